@@ -1,0 +1,72 @@
+#pragma once
+
+// The root of every failure raised in the system, and the runtime's standard
+// errors that many units name. A message is UTF-8 text, copied exactly as the
+// code that raises it words it.
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : FMessage(std::move(message)) {}
+    ~Exception() override = default;
+
+    const char* what() const noexcept override { return FMessage.c_str(); }
+    const std::string& Message() const noexcept { return FMessage; }
+    void SetMessage(std::string message) { FMessage = std::move(message); }
+    // The class name that error texts and logs show ("EConvertError").
+    virtual const char* ClassName() const noexcept { return "Exception"; }
+
+private:
+    std::string FMessage;
+};
+
+// Declares an exception class deriving from Parent whose ClassName() is its own name.
+#define RTL_DECLARE_EXCEPTION(Name, Parent)                                                                            \
+    class Name : public Parent {                                                                                       \
+    public:                                                                                                            \
+        using Parent::Parent;                                                                                          \
+        const char* ClassName() const noexcept override { return #Name; }                                             \
+    }
+
+RTL_DECLARE_EXCEPTION(EAbort, Exception);
+RTL_DECLARE_EXCEPTION(EArgumentException, Exception);
+RTL_DECLARE_EXCEPTION(EArgumentOutOfRangeException, EArgumentException);
+RTL_DECLARE_EXCEPTION(EArgumentNilException, EArgumentException);
+RTL_DECLARE_EXCEPTION(EConvertError, Exception);
+RTL_DECLARE_EXCEPTION(EListError, Exception);
+RTL_DECLARE_EXCEPTION(EStringListError, Exception);
+RTL_DECLARE_EXCEPTION(EStreamError, Exception);
+RTL_DECLARE_EXCEPTION(EReadError, EStreamError);
+RTL_DECLARE_EXCEPTION(EWriteError, EStreamError);
+RTL_DECLARE_EXCEPTION(EFileStreamError, EStreamError);
+RTL_DECLARE_EXCEPTION(EFCreateError, EFileStreamError);
+RTL_DECLARE_EXCEPTION(EFOpenError, EFileStreamError);
+RTL_DECLARE_EXCEPTION(EInOutError, Exception);
+RTL_DECLARE_EXCEPTION(EOSError, Exception);
+RTL_DECLARE_EXCEPTION(EIntError, Exception);
+RTL_DECLARE_EXCEPTION(EIntOverflow, EIntError);
+RTL_DECLARE_EXCEPTION(EDivByZero, EIntError);
+RTL_DECLARE_EXCEPTION(ERangeError, EIntError);
+RTL_DECLARE_EXCEPTION(EMathError, Exception);
+RTL_DECLARE_EXCEPTION(EOverflow, EMathError);
+RTL_DECLARE_EXCEPTION(EZeroDivide, EMathError);
+RTL_DECLARE_EXCEPTION(EInvalidOp, EMathError);
+RTL_DECLARE_EXCEPTION(EVariantError, Exception);
+RTL_DECLARE_EXCEPTION(EVariantTypeCastError, EVariantError);
+RTL_DECLARE_EXCEPTION(EInvalidCast, Exception);
+RTL_DECLARE_EXCEPTION(EInvalidOperation, Exception);
+RTL_DECLARE_EXCEPTION(ENotSupportedException, Exception);
+RTL_DECLARE_EXCEPTION(ENotImplemented, Exception);
+RTL_DECLARE_EXCEPTION(EThread, Exception);
+RTL_DECLARE_EXCEPTION(EEncodingError, Exception);
+
+namespace rtl {
+
+// Raises EOSError for the current errno, with what was being done and the
+// system's own text: "<action>: <strerror> (errno N)".
+[[noreturn]] void RaiseLastOSError(std::string_view action);
+
+}  // namespace rtl
