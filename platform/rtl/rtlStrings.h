@@ -171,6 +171,9 @@ protected:
     [[noreturn]] static void IndexError(int32_t index);
 
 private:
+    std::string JoinDelimited(char delimiter, char quote, bool strict) const;
+    void SplitDelimited(std::string_view text, char delimiter, char quote, bool strict);
+
     char FNameValueSeparator = '=';
     char FDelimiter = ',';
     char FQuoteChar = '"';
@@ -204,7 +207,7 @@ public:
 
     // On a sorted list the line goes to its place; an equal line is then
     // ignored (dupIgnore, returning its index), added (dupAccept) or refused
-    // (dupError).
+    // (dupError). The object of an ignored or refused line stays the caller's.
     int32_t Add(const std::string& s) override;
     int32_t AddObject(const std::string& s, TObject* object) override;
     void Insert(int32_t index, const std::string& s) override;
@@ -214,6 +217,9 @@ public:
     void Exchange(int32_t index1, int32_t index2) override;
     void Move(int32_t curIndex, int32_t newIndex) override;
     int32_t IndexOf(const std::string& s) const override;
+    // From another TStringList also takes Sorted, Duplicates and CaseSensitive.
+    // The objects are shared, not copied: never Assign between two owning lists.
+    void Assign(const TStrings& source) override;
 
     // Binary search of a sorted list: true when found; index is the first
     // equal line, or where s would go.
