@@ -35,4 +35,4 @@ private:
 // Central European time with its daylight saving rule; needs no zone files.
 inline constexpr const char* kCentralEuropeanZone = "CET-1CEST,M3.5.0,M10.5.0/3";
 
-}  // namespace kvtest
+} // namespace kvtest

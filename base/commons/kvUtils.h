@@ -364,8 +364,6 @@ void Nothing();
 #include <string_view>
 #include <vector>
 
-class TCharSet;
-
 // Options of the argument tokenizer: pargKeepSwitch keeps the switch character
 // on names (as the preferred one), pargDeqoute removes enclosing quotes from
 // items, pargValues reads a bare word that is no switch as a value without name.
@@ -420,8 +418,7 @@ void ISOStrToDate(std::string_view S, int32_t& Year, int32_t& Month, int32_t& Da
 // raises the rtl's date or time encoding error.
 TDateTime ISOStrToDate(std::string_view S, char DateSeparator = '-', char DateTimeSeparator = '\0',
                        bool UseNow = false);
-TDateTime ISOStrToDate(std::string_view S, TDateTime Default, char DateSeparator = '-',
-                       char DateTimeSeparator = '\0');
+TDateTime ISOStrToDate(std::string_view S, TDateTime Default, char DateSeparator = '-', char DateTimeSeparator = '\0');
 // A bare number would silently pick the separator form above.
 TDateTime ISOStrToDate(std::string_view S, double Default, char DateSeparator = '-',
                        char DateTimeSeparator = '\0') = delete;
@@ -556,8 +553,8 @@ using TEnumFilesOptions = TSet<TEnumFilesOption>;
 
 // Called per reported entry; Index counts reported entries from 0. Resume
 // comes in true; setting it false stops the listing.
-using TEnumFilesCallback = std::function<void(TObject* AObject, const std::string& FileName, int32_t Index,
-                                              bool IsDirectory, bool& Resume)>;
+using TEnumFilesCallback =
+    std::function<void(TObject* AObject, const std::string& FileName, int32_t Index, bool IsDirectory, bool& Resume)>;
 
 namespace kvUtils {
 

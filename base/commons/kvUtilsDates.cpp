@@ -40,7 +40,9 @@ std::vector<std::string> SplitAt(std::string_view s, char separator) {
     }
 }
 
-bool TryInt(std::string_view text, int32_t& value) { return !text.empty() && rtl::TryStrToInt(text, value); }
+bool TryInt(std::string_view text, int32_t& value) {
+    return !text.empty() && rtl::TryStrToInt(text, value);
+}
 
 std::string TwoDigits(int value) {
     std::string text = std::to_string(value);
@@ -54,7 +56,9 @@ std::string FourDigits(int value) {
 
 // An encoder argument: a value that does not fit a Word becomes one that the
 // encoder refuses, so that it raises its own error.
-Word EncoderPart(int32_t value) { return value < 0 || value > 0xFFFF ? Word{0xFFFF} : static_cast<Word>(value); }
+Word EncoderPart(int32_t value) {
+    return value < 0 || value > 0xFFFF ? Word{0xFFFF} : static_cast<Word>(value);
+}
 
 TDateTime EncodeParts(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second) {
     // Each encoder raises its own error for its own parts.
@@ -120,7 +124,9 @@ void SplitIsoText(std::string_view S, int32_t& Year, int32_t& Month, int32_t& Da
     }
 }
 
-TDateTime DefaultDate(bool useNow) { return useNow ? rtl::Date() : TDateTime(0); }
+TDateTime DefaultDate(bool useNow) {
+    return useNow ? rtl::Date() : TDateTime(0);
+}
 
 // --- RFC 2822 ---------------------------------------------------------------------
 
@@ -135,12 +141,13 @@ struct TZoneName {
     std::string_view Name;
     int32_t Offset; // +-hhmm
 };
-constexpr TZoneName kZoneNames[] = {{"UT", 0},      {"UTC", 0},     {"GMT", 0},     {"Z", 0},
-                                    {"AST", -400},  {"ADT", -300},  {"EST", -500},  {"EDT", -400},
-                                    {"CST", -600},  {"CDT", -500},  {"MST", -700},  {"MDT", -600},
-                                    {"PST", -800},  {"PDT", -700}};
+constexpr TZoneName kZoneNames[] = {{"UT", 0},     {"UTC", 0},    {"GMT", 0},    {"Z", 0},      {"AST", -400},
+                                    {"ADT", -300}, {"EST", -500}, {"EDT", -400}, {"CST", -600}, {"CDT", -500},
+                                    {"MST", -700}, {"MDT", -600}, {"PST", -800}, {"PDT", -700}};
 
-std::string FirstThreeLower(std::string_view s) { return rtl::LowerCase(s.substr(0, 3)); }
+std::string FirstThreeLower(std::string_view s) {
+    return rtl::LowerCase(s.substr(0, 3));
+}
 
 bool IsReadDayName(std::string_view s) {
     const std::string key = FirstThreeLower(s);
@@ -178,7 +185,9 @@ int32_t ZoneOffsetSeconds(std::string_view zone) {
     return offset < 0 ? -seconds : seconds;
 }
 
-bool ReadNonNegative(std::string_view text, int32_t& value) { return TryInt(text, value) && value >= 0; }
+bool ReadNonNegative(std::string_view text, int32_t& value) {
+    return TryInt(text, value) && value >= 0;
+}
 
 // --- argument tokenizer ---------------------------------------------------------------
 
@@ -196,7 +205,9 @@ std::vector<TCodePoint> CodePoints(std::string_view text) {
     return points;
 }
 
-bool IsSwitchChar(char32_t c, const std::u32string& switches) { return switches.find(c) != std::u32string::npos; }
+bool IsSwitchChar(char32_t c, const std::u32string& switches) {
+    return switches.find(c) != std::u32string::npos;
+}
 
 std::u32string ToCodePoints(std::string_view text) {
     std::u32string result;
@@ -245,7 +256,9 @@ TArgumentLine SplitArgumentLine(const TStrings& strings, int32_t index) {
     return {line.substr(0, at), line.substr(at + 1), true};
 }
 
-std::string_view AskedSwitch(std::string_view name) { return name.starts_with("--") ? name.substr(1) : name; }
+std::string_view AskedSwitch(std::string_view name) {
+    return name.starts_with("--") ? name.substr(1) : name;
+}
 
 // The index of the first line named switchName or alias, -1 when none.
 int32_t FindArgument(const TStrings& strings, std::string_view switchName, std::string_view alias, bool noValue) {
@@ -253,8 +266,7 @@ int32_t FindArgument(const TStrings& strings, std::string_view switchName, std::
     const std::string_view askedAlias = AskedSwitch(alias);
     for (int32_t i = 0; i < strings.Count(); ++i) {
         const TArgumentLine line = SplitArgumentLine(strings, i);
-        if (!rtl::SameText(line.Name, asked) && (askedAlias.empty() || !rtl::SameText(line.Name, askedAlias)))
-            continue;
+        if (!rtl::SameText(line.Name, asked) && (askedAlias.empty() || !rtl::SameText(line.Name, askedAlias))) continue;
         if (noValue && !line.Value.empty()) continue;
         return i;
     }
@@ -316,9 +328,13 @@ bool IsService() {
     return value;
 }
 
-const TFormatSettings& DefFormatSettings() { return rtl::InvariantFormatSettings(); }
+const TFormatSettings& DefFormatSettings() {
+    return rtl::InvariantFormatSettings();
+}
 
-TFormatSettings GetFormatSettings() { return rtl::FormatSettings(); }
+TFormatSettings GetFormatSettings() {
+    return rtl::FormatSettings();
+}
 
 // --- ISO 8601 ----------------------------------------------------------------------------
 
@@ -352,8 +368,8 @@ std::string ISODateToStr(TDateTime DateTime, char DateSeparator, char DateTimeSe
     rtl::DecodeDateTime(DateTime, year, month, day, hour, minute, second, milliSecond);
     std::string text = FourDigits(year) + DateSeparator + TwoDigits(month) + DateSeparator + TwoDigits(day);
     if (WithTime)
-        text += DateTimeSeparator + TwoDigits(hour) + TimeSeparator + TwoDigits(minute) + TimeSeparator +
-                TwoDigits(second);
+        text +=
+            DateTimeSeparator + TwoDigits(hour) + TimeSeparator + TwoDigits(minute) + TimeSeparator + TwoDigits(second);
     return text;
 }
 
@@ -367,8 +383,8 @@ std::string DateTimeToRFC822(TDateTime DateTime) {
     Word year, month, day, hour, minute, second, milliSecond;
     rtl::DecodeDateTime(DateTime, year, month, day, hour, minute, second, milliSecond);
     std::string text(kShortDayNames[rtl::DayOfWeek(DateTime) - 1]);
-    text += ", " + std::to_string(day) + " " + std::string(kShortMonthNames[month - 1]) + " " + FourDigits(year) +
-            " " + TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second) + " +0000";
+    text += ", " + std::to_string(day) + " " + std::string(kShortMonthNames[month - 1]) + " " + FourDigits(year) + " " +
+            TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second) + " +0000";
     return text;
 }
 
@@ -458,7 +474,9 @@ std::string TicksToString(uint32_t Ticks) {
     return rtl::Format("%2d:%2d:%4d", {Ticks / 60000, Ticks / 1000 % 60, Ticks % 1000});
 }
 
-int64_t GetTimeStamp() { return std::bit_cast<int64_t>(static_cast<double>(rtl::Now())); }
+int64_t GetTimeStamp() {
+    return std::bit_cast<int64_t>(static_cast<double>(rtl::Now()));
+}
 
 // --- argument tokenizer -----------------------------------------------------------------------
 
@@ -730,8 +748,7 @@ bool CheckSubValue(std::string_view Text, std::string_view Name, const TCharSet&
         found = true;
         resume = false;
     };
-    ParseArgumentsCallback(Text, match, nullptr, {}, {pargDeqoute}, Separators, WhiteSpaces, Quotes,
-                           ValueSeparators);
+    ParseArgumentsCallback(Text, match, nullptr, {}, {pargDeqoute}, Separators, WhiteSpaces, Quotes, ValueSeparators);
     return found;
 }
 

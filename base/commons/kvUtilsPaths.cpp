@@ -27,7 +27,9 @@ namespace {
 
 constexpr char kPathDelimiter = '/';
 
-bool IsDelimiter(char c) { return c == '/' || c == '\\'; }
+bool IsDelimiter(char c) {
+    return c == '/' || c == '\\';
+}
 
 const TCharSet& PathDelimiters() {
     static const TCharSet delimiters{U'/', U'\\'};
@@ -88,7 +90,9 @@ std::string RealPath(std::string_view path) {
     return error ? std::string() : ResolvedText(resolved);
 }
 
-bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcard(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
 
 // A mask in the old syntax ("*", "?"; "*.*" for every name) as an fnmatch
 // pattern: "[" is literal there.
@@ -136,7 +140,8 @@ std::vector<TFolderEntry> MatchingEntries(const std::string& folder, std::string
 std::string FirstMatchingEntry(std::string_view fileName) {
     const std::string path = ToUnixPathDelimiter(fileName);
     const size_t slash = path.rfind('/');
-    const std::string_view name = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    const std::string_view name =
+        slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
     if (!HasWildcard(name)) {
         struct stat info {};
         return lstat(path.c_str(), &info) == 0 ? path : std::string();
@@ -189,11 +194,17 @@ std::string ValidUtf8(std::string text) {
 
 // --- delimiters -------------------------------------------------------------------------------
 
-bool StartsDelimiter(std::string_view S) { return !S.empty() && IsDelimiter(S.front()); }
+bool StartsDelimiter(std::string_view S) {
+    return !S.empty() && IsDelimiter(S.front());
+}
 
-bool EndsDelimiter(std::string_view S) { return !S.empty() && IsDelimiter(S.back()); }
+bool EndsDelimiter(std::string_view S) {
+    return !S.empty() && IsDelimiter(S.back());
+}
 
-bool IsURLDelimiter(std::string_view S) { return S == "/" || S == "\\"; }
+bool IsURLDelimiter(std::string_view S) {
+    return S == "/" || S == "\\";
+}
 
 std::string IncludePathDelimiter(std::string_view S, bool Force) {
     if (S.empty()) return Force ? std::string(1, kPathDelimiter) : std::string();
@@ -208,7 +219,9 @@ std::string IncludeURLDelimiter(std::string_view S) {
     return S.ends_with('/') ? std::string(S) : std::string(S) + '/';
 }
 
-std::string CorrectPath(std::string_view S) { return ToUnixPathDelimiter(S); }
+std::string CorrectPath(std::string_view S) {
+    return ToUnixPathDelimiter(S);
+}
 
 std::string ToUnixPathDelimiter(std::string_view S) {
     std::string result(S);
@@ -234,11 +247,17 @@ std::string RemoveEndDelimiter(std::string_view S, char Delimiter) {
     return std::string(!S.empty() && S.back() == Delimiter ? S.substr(0, S.size() - 1) : S);
 }
 
-std::string AddStartURL(std::string_view S, bool Force) { return AddStartDelimiter(S, '/', Force); }
+std::string AddStartURL(std::string_view S, bool Force) {
+    return AddStartDelimiter(S, '/', Force);
+}
 
-std::string AddEndURL(std::string_view S, bool Force) { return AddEndDelimiter(S, '/', Force); }
+std::string AddEndURL(std::string_view S, bool Force) {
+    return AddEndDelimiter(S, '/', Force);
+}
 
-std::string RemoveStartURL(std::string_view S) { return std::string(StartsDelimiter(S) ? S.substr(1) : S); }
+std::string RemoveStartURL(std::string_view S) {
+    return std::string(StartsDelimiter(S) ? S.substr(1) : S);
+}
 
 std::string RemoveEndURL(std::string_view S) {
     return std::string(EndsDelimiter(S) ? S.substr(0, S.size() - 1) : S);
@@ -283,7 +302,9 @@ void SplitStr(std::string_view S, int32_t Count, const TCharSet& Delimiters, std
         Right = S;
 }
 
-std::string TruncPath(std::string_view S, int32_t Count) { return SplitPath(S, Count); }
+std::string TruncPath(std::string_view S, int32_t Count) {
+    return SplitPath(S, Count);
+}
 
 std::string SplitPath(std::string_view S, std::string& Right, int32_t Count) {
     std::string left;
@@ -300,7 +321,9 @@ std::string SplitPath(std::string_view S, int32_t Count) {
     return SplitPath(S, right, Count);
 }
 
-std::string SubPath(std::string_view S, int32_t Index) { return SubStr(S, PathDelimiters(), Index); }
+std::string SubPath(std::string_view S, int32_t Index) {
+    return SubStr(S, PathDelimiters(), Index);
+}
 
 std::string ExpandFile(std::string_view S) {
     if (S.empty()) return {};
@@ -376,9 +399,9 @@ bool IsValidFileName(std::string_view S) {
 }
 
 bool IsReservedFileName(std::string_view S) {
-    static constexpr std::string_view kReserved[] = {
-        "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
-        "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+    static constexpr std::string_view kReserved[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
+                                                     "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3",
+                                                     "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
     const std::string stem = rtl::UpperCase(S.substr(0, S.find('.')));
     return std::find(std::begin(kReserved), std::end(kReserved), stem) != std::end(kReserved);
 }

@@ -52,8 +52,7 @@ std::ostream& operator<<(std::ostream& out, const TArg& arg) {
 }
 
 TArgumentsCallbackProc Collect(std::vector<TArg>& args) {
-    return [&args](TObject*, int32_t index, const std::string& name, const std::string& value, bool isSwitch,
-                   bool&) {
+    return [&args](TObject*, int32_t index, const std::string& name, const std::string& value, bool isSwitch, bool&) {
         EXPECT_EQ(index, static_cast<int32_t>(args.size()));
         args.push_back({name, value, isSwitch});
     };
@@ -97,8 +96,7 @@ TEST(kvUtilsDates, ISOStrToDateReadsDatesTimesAndDropsZones) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
         TParts p{};
-        ISOStrToDate(c.Text, p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, defaultDate, '-',
-                     c.DateTimeSeparator);
+        ISOStrToDate(c.Text, p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, defaultDate, '-', c.DateTimeSeparator);
         EXPECT_EQ(PartsText(p), PartsText(c.Expected));
         EXPECT_EQ(PartsText(PartsOf(ISOStrToDate(c.Text, defaultDate, '-', c.DateTimeSeparator))),
                   PartsText(c.Expected));
@@ -212,13 +210,8 @@ TEST(kvUtilsDates, PeriodToStringCountsHoursWithoutWrapping) {
         bool WithSeconds;
         const char* Expected;
     } cases[] = {
-        {1.5, true, "36:00:00"},
-        {1.5, false, "36:00"},
-        {61.0 / 86400, true, "00:01:01"},
-        {-0.5, false, "-12:00"},
-        {0, true, "00:00:00"},
-        {100.0, false, "2400:00"},
-        {59.6 / 86400, true, "00:01:00"},
+        {1.5, true, "36:00:00"}, {1.5, false, "36:00"},     {61.0 / 86400, true, "00:01:01"}, {-0.5, false, "-12:00"},
+        {0, true, "00:00:00"},   {100.0, false, "2400:00"}, {59.6 / 86400, true, "00:01:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Expected);
@@ -348,8 +341,7 @@ TEST(kvUtilsDates, ParseCommandArgumentsReadsSwitchesAndValues) {
 TEST(kvUtilsDates, ParseCommandArgumentsFillsListsAndReadsTheProcess) {
     TStringList list;
     ParseCommandArguments({"--suffix", "test", "/port=80", "-v", "run", "file.txt"}, list, {"-suffix"});
-    EXPECT_EQ(list.ToStringArray(),
-              (std::vector<std::string>{"-suffix=test", "-port=80", "-v", "run", "file.txt"}));
+    EXPECT_EQ(list.ToStringArray(), (std::vector<std::string>{"-suffix=test", "-port=80", "-v", "run", "file.txt"}));
 
     // The process's own parameters: this test program was started with some.
     const std::vector<std::string> params = CommandLineParams();
@@ -431,10 +423,24 @@ TEST(kvUtilsDates, kvMulDivRoundsHalfAwayFromZero) {
     struct Case {
         int32_t A, B, C, Expected;
     } cases[] = {
-        {-3, 2, 10, -1}, {1, 1, 2, 1},     {1, 1, -2, 0},   {10, 3, 4, 8},   {-10, 3, 4, -8}, {5, 1, 3, 2},
-        {4, 1, 3, 1},    {-4, 1, 3, -1},   {7, 1, -2, -3},  {-7, 1, -2, 3},  {100, 2, 3, 67}, {0, 5, 7, 0},
-        {3, 1, 2, 2},    {-3, 1, 2, -2},   {1, 1, 3, 0},    {60000, 60000, 100000, 36000},
-        {2147483647, 2, 2, 2147483647},    {-2147483647, 3, 3, -2147483647},
+        {-3, 2, 10, -1},
+        {1, 1, 2, 1},
+        {1, 1, -2, 0},
+        {10, 3, 4, 8},
+        {-10, 3, 4, -8},
+        {5, 1, 3, 2},
+        {4, 1, 3, 1},
+        {-4, 1, 3, -1},
+        {7, 1, -2, -3},
+        {-7, 1, -2, 3},
+        {100, 2, 3, 67},
+        {0, 5, 7, 0},
+        {3, 1, 2, 2},
+        {-3, 1, 2, -2},
+        {1, 1, 3, 0},
+        {60000, 60000, 100000, 36000},
+        {2147483647, 2, 2, 2147483647},
+        {-2147483647, 3, 3, -2147483647},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.A) + "*" + std::to_string(c.B) + "/" + std::to_string(c.C));
@@ -458,8 +464,18 @@ TEST(kvUtilsDates, kvRoundRoundsHalfAwayFromZero) {
         double X;
         int64_t Expected;
     } cases[] = {
-        {2.5, 3},  {-2.5, -3}, {-0.7, -1}, {-0.5, -1},  {0.5, 1},  {0.49999999999999994, 0}, {1.4999, 1},
-        {3.5, 4},  {-3.5, -4}, {0, 0},     {-0.2, 0},   {4503599627370495.5, 4503599627370496},
+        {2.5, 3},
+        {-2.5, -3},
+        {-0.7, -1},
+        {-0.5, -1},
+        {0.5, 1},
+        {0.49999999999999994, 0},
+        {1.4999, 1},
+        {3.5, 4},
+        {-3.5, -4},
+        {0, 0},
+        {-0.2, 0},
+        {4503599627370495.5, 4503599627370496},
         {-9223372036854775808.0, std::numeric_limits<int64_t>::min()},
     };
     for (const Case& c : cases) {

@@ -133,12 +133,10 @@ TEST(kvUtilsPaths, SplitPathCutsAfterTheCountedDelimiter) {
         const char* Left;
         const char* Right;
     } cases[] = {
-        {"a/b/c", 1, "a/", "b/c"},     {"a/b/c", -1, "a/b/", "c"},  {"/a/b", 1, "/a/", "b"},
-        {"a/b/c", -3, "", "a/b/c"},    {"a/b/c", 5, "a/b/c", ""},   {"a/b/c", 2, "a/b/", "c"},
-        {"a/b/c", -2, "a/", "b/c"},    {"abc", 1, "abc", ""},       {"abc", -1, "", "abc"},
-        {"a\\b/c", 2, "a\\b/", "c"},   {"a/b/", -1, "a/", "b/"},    {"a/b/c", 0, "a/b/c", ""},
-        {"", 1, "", ""},               {"/", 1, "/", ""},           {"/", -1, "", "/"},
-        {"ä/ö/ü", -1, "ä/ö/", "ü"},
+        {"a/b/c", 1, "a/", "b/c"}, {"a/b/c", -1, "a/b/", "c"},  {"/a/b", 1, "/a/", "b"},    {"a/b/c", -3, "", "a/b/c"},
+        {"a/b/c", 5, "a/b/c", ""}, {"a/b/c", 2, "a/b/", "c"},   {"a/b/c", -2, "a/", "b/c"}, {"abc", 1, "abc", ""},
+        {"abc", -1, "", "abc"},    {"a\\b/c", 2, "a\\b/", "c"}, {"a/b/", -1, "a/", "b/"},   {"a/b/c", 0, "a/b/c", ""},
+        {"", 1, "", ""},           {"/", 1, "/", ""},           {"/", -1, "", "/"},         {"ä/ö/ü", -1, "ä/ö/", "ü"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.S) + " " + std::to_string(c.Count));
@@ -228,10 +226,10 @@ TEST_F(PathTree, IsPathInsideRefusesEveryWayOut) {
         {R("sub/inner.txt"), true},
         {R("sub/../sub/inner.txt"), true},
         {R("sub\\inner.txt"), true},
-        {R("self/inner.txt"), true},       // a link that stays inside
-        {R("new/folder/file.txt"), true},  // not there yet
+        {R("self/inner.txt"), true},      // a link that stays inside
+        {R("new/folder/file.txt"), true}, // not there yet
         {R("sub"), true},
-        {R(), false},                      // the root itself
+        {R(), false}, // the root itself
         {R() + "/", false},
         {R() + "/.", false},
         {R("sub/.."), false},
@@ -244,7 +242,7 @@ TEST_F(PathTree, IsPathInsideRefusesEveryWayOut) {
         {R("sub/inner.txt/../../.."), false},
         {"/etc/passwd", false},
         {Root.parent_path().string(), false},
-        {R() + "2/x", false},              // a sibling whose name starts like the root
+        {R() + "2/x", false}, // a sibling whose name starts like the root
         {"", false},
     };
     for (const Case& c : cases) {
@@ -265,7 +263,8 @@ TEST_F(PathTree, IsPathInsideRefusesEveryWayOut) {
     EXPECT_FALSE(IsPathInside("out/secret.txt", "."));
 }
 
-// --- file facts -------------------------------------------------------------------------------------------------------
+// --- file facts
+// -------------------------------------------------------------------------------------------------------
 
 TEST_F(PathTree, FileFactsOfTheFirstMatchingEntry) {
     EXPECT_EQ(GetSizeOfFile(R("b.txt")), 2);
@@ -331,12 +330,11 @@ TEST(kvUtilsPaths, FileNameChecks) {
         bool Valid;
         bool Reserved;
     } cases[] = {
-        {"report.pdf", true, false}, {"a:b", false, false},      {"", false, false},
-        {".", false, false},         {"..", false, false},       {"..x", true, false},
-        {"a/b", false, false},       {"a\\b", false, false},     {"a\tb", false, false},
-        {"q?.txt", false, false},    {"\"x\"", false, false},    {"con.txt", true, true},
-        {"COM1", true, true},        {"CONSOLE", true, false},   {"lpt9.log.txt", true, true},
-        {"com10", true, false},      {"nul", true, true},        {"تقرير.txt", true, false},
+        {"report.pdf", true, false}, {"a:b", false, false},      {"", false, false},           {".", false, false},
+        {"..", false, false},        {"..x", true, false},       {"a/b", false, false},        {"a\\b", false, false},
+        {"a\tb", false, false},      {"q?.txt", false, false},   {"\"x\"", false, false},      {"con.txt", true, true},
+        {"COM1", true, true},        {"CONSOLE", true, false},   {"lpt9.log.txt", true, true}, {"com10", true, false},
+        {"nul", true, true},         {"تقرير.txt", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -345,7 +343,8 @@ TEST(kvUtilsPaths, FileNameChecks) {
     }
 }
 
-// --- listings ------------------------------------------------------------------------------------------------------------
+// --- listings
+// ------------------------------------------------------------------------------------------------------------
 
 TEST_F(PathTree, EnumFilesListsMatchingEntriesInNameOrder) {
     using V = std::vector<std::string>;
@@ -382,7 +381,8 @@ TEST_F(PathTree, DeleteFilesAndFirstFile) {
     EXPECT_EQ(DeleteFiles(R("missing"), "*"), 0);
 }
 
-// --- whole files -----------------------------------------------------------------------------------------------------------
+// --- whole files
+// -----------------------------------------------------------------------------------------------------------
 
 TEST(kvUtilsPaths, WholeFileReadsAndWrites) {
     kvtest::TempDir temp;
@@ -435,7 +435,8 @@ TEST(kvUtilsPaths, LoadFileStringSkipsTheByteOrderMark) {
     }
 }
 
-// --- other ---------------------------------------------------------------------------------------------------------------------
+// --- other
+// ---------------------------------------------------------------------------------------------------------------------
 
 TEST(kvUtilsPaths, OpenURLPassesTheURLAsOneArgument) {
     kvtest::TempDir temp;
