@@ -45,10 +45,10 @@ private:
     fs::path FOld;
 };
 
-// A folder tree for the tests of IsPathInside and the listings:
+// Every test gets a fresh folder tree (used by IsPathInside and the listings):
 //   root/a.txt, root/b.txt, root/c.log, root/.hidden.txt, root/sub/inner.txt,
 //   root/out -> outside, root/up -> .., root/self -> sub; outside/secret.txt
-class PathTree : public ::testing::Test {
+class kvUtilsPaths : public ::testing::Test {
 protected:
     void SetUp() override {
         Root = Temp.Path() / "root";
@@ -82,7 +82,7 @@ std::vector<std::string> Listed(std::string_view path, std::string_view mask, TE
 
 // --- delimiters ---------------------------------------------------------------------------------------------------
 
-TEST(kvUtilsPaths, DelimitersAreAddedAndRemoved) {
+TEST_F(kvUtilsPaths, DelimitersAreAddedAndRemoved) {
     EXPECT_EQ(IncludePathDelimiter(""), "");
     EXPECT_EQ(IncludePathDelimiter("", true), "/");
     EXPECT_EQ(IncludePathDelimiter("a"), "a/");
@@ -126,7 +126,7 @@ TEST(kvUtilsPaths, DelimitersAreAddedAndRemoved) {
 
 // --- splitting ---------------------------------------------------------------------------------------------------
 
-TEST(kvUtilsPaths, SplitPathCutsAfterTheCountedDelimiter) {
+TEST_F(kvUtilsPaths, SplitPathCutsAfterTheCountedDelimiter) {
     struct Case {
         const char* S;
         int32_t Count;
@@ -156,7 +156,7 @@ TEST(kvUtilsPaths, SplitPathCutsAfterTheCountedDelimiter) {
     EXPECT_EQ(right, "v;k2=v");
 }
 
-TEST(kvUtilsPaths, SubPathPicksAComponent) {
+TEST_F(kvUtilsPaths, SubPathPicksAComponent) {
     EXPECT_EQ(SubPath("a/b\\c", 0), "a");
     EXPECT_EQ(SubPath("a/b\\c", 1), "b");
     EXPECT_EQ(SubPath("a/b\\c", -1), "c");
@@ -166,7 +166,7 @@ TEST(kvUtilsPaths, SubPathPicksAComponent) {
 
 // --- expanding -----------------------------------------------------------------------------------------------------
 
-TEST(kvUtilsPaths, ExpandFileGivesFullLinuxPaths) {
+TEST_F(kvUtilsPaths, ExpandFileGivesFullLinuxPaths) {
     kvtest::TempDir temp;
     const std::string cwd = fs::canonical(temp.Path()).string();
     ScopedCurrentFolder inTemp(cwd);
@@ -189,7 +189,7 @@ TEST(kvUtilsPaths, ExpandFileGivesFullLinuxPaths) {
     }
 }
 
-TEST(kvUtilsPaths, ExpandToPathResolvesAgainstRootAndPath) {
+TEST_F(kvUtilsPaths, ExpandToPathResolvesAgainstRootAndPath) {
     struct Case {
         const char* FileName;
         const char* Path;
@@ -217,7 +217,7 @@ TEST(kvUtilsPaths, ExpandToPathResolvesAgainstRootAndPath) {
     }
 }
 
-TEST_F(PathTree, IsPathInsideRefusesEveryWayOut) {
+TEST_F(kvUtilsPaths, IsPathInsideRefusesEveryWayOut) {
     struct Case {
         std::string Path;
         bool Inside;
@@ -266,7 +266,7 @@ TEST_F(PathTree, IsPathInsideRefusesEveryWayOut) {
 // --- file facts
 // -------------------------------------------------------------------------------------------------------
 
-TEST_F(PathTree, FileFactsOfTheFirstMatchingEntry) {
+TEST_F(kvUtilsPaths, FileFactsOfTheFirstMatchingEntry) {
     EXPECT_EQ(GetSizeOfFile(R("b.txt")), 2);
     EXPECT_EQ(GetSizeOfFile(R("*.log")), 3);
     EXPECT_EQ(GetSizeOfFile(R("?.txt")), 1); // a.txt comes first
@@ -295,7 +295,7 @@ TEST_F(PathTree, FileFactsOfTheFirstMatchingEntry) {
     EXPECT_TRUE(GetFileInfo(R("sub"), info));
 }
 
-TEST(kvUtilsPaths, FileSizeToStrUsesBinaryUnits) {
+TEST_F(kvUtilsPaths, FileSizeToStrUsesBinaryUnits) {
     struct Case {
         int64_t Size;
         const char* Expected;
@@ -324,7 +324,7 @@ TEST(kvUtilsPaths, FileSizeToStrUsesBinaryUnits) {
     rtl::SetFormatSettings(saved);
 }
 
-TEST(kvUtilsPaths, FileNameChecks) {
+TEST_F(kvUtilsPaths, FileNameChecks) {
     struct Case {
         const char* Name;
         bool Valid;
@@ -346,7 +346,7 @@ TEST(kvUtilsPaths, FileNameChecks) {
 // --- listings
 // ------------------------------------------------------------------------------------------------------------
 
-TEST_F(PathTree, EnumFilesListsMatchingEntriesInNameOrder) {
+TEST_F(kvUtilsPaths, EnumFilesListsMatchingEntriesInNameOrder) {
     using V = std::vector<std::string>;
     EXPECT_EQ(Listed(R(), "*.txt", {efFile}), (V{".hidden.txt", "a.txt", "b.txt"}));
     EXPECT_EQ(Listed(R(), "*.*", {efFile}), (V{".hidden.txt", "a.txt", "b.txt", "c.log"}));
@@ -367,7 +367,7 @@ TEST_F(PathTree, EnumFilesListsMatchingEntriesInNameOrder) {
     EXPECT_EQ(seen, (std::vector<std::pair<int32_t, std::string>>{{0, ".hidden.txt"}, {1, "a.txt"}}));
 }
 
-TEST_F(PathTree, DeleteFilesAndFirstFile) {
+TEST_F(kvUtilsPaths, DeleteFilesAndFirstFile) {
     EXPECT_EQ(FirstFile(R(), "*.txt"), R() + "/.hidden.txt");
     EXPECT_EQ(FirstFile(R(), "*.none"), "");
     EXPECT_EQ(FirstFile(R("missing"), "*"), "");
@@ -384,7 +384,7 @@ TEST_F(PathTree, DeleteFilesAndFirstFile) {
 // --- whole files
 // -----------------------------------------------------------------------------------------------------------
 
-TEST(kvUtilsPaths, WholeFileReadsAndWrites) {
+TEST_F(kvUtilsPaths, WholeFileReadsAndWrites) {
     kvtest::TempDir temp;
     const std::string file = temp.File("data.bin");
     const TBytes bytes{0x00, 0xFF, 0x0D, 0x0A, 0x1A, 0x80, 0x00};
@@ -413,7 +413,7 @@ TEST(kvUtilsPaths, WholeFileReadsAndWrites) {
     EXPECT_THROW(SaveFileUTF8String(temp.File("no/such/folder"), "x"), EFCreateError);
 }
 
-TEST(kvUtilsPaths, LoadFileStringSkipsTheByteOrderMark) {
+TEST_F(kvUtilsPaths, LoadFileStringSkipsTheByteOrderMark) {
     kvtest::TempDir temp;
     struct Case {
         std::string Content;
@@ -438,7 +438,7 @@ TEST(kvUtilsPaths, LoadFileStringSkipsTheByteOrderMark) {
 // --- other
 // ---------------------------------------------------------------------------------------------------------------------
 
-TEST(kvUtilsPaths, OpenURLPassesTheURLAsOneArgument) {
+TEST_F(kvUtilsPaths, OpenURLPassesTheURLAsOneArgument) {
     kvtest::TempDir temp;
     const fs::path output = temp.Path() / "args.txt";
     const fs::path handler = temp.Path() / "xdg-open";
@@ -460,7 +460,7 @@ TEST(kvUtilsPaths, OpenURLPassesTheURLAsOneArgument) {
     EXPECT_FALSE(fs::exists("pwned"));
 }
 
-TEST(kvUtilsPaths, IPToBytesReadsDottedAddresses) {
+TEST_F(kvUtilsPaths, IPToBytesReadsDottedAddresses) {
     EXPECT_EQ(IPToBytes("10.0.0.1"), (TBytes{10, 0, 0, 1}));
     EXPECT_EQ(IPToBytes("192.168.255.254"), (TBytes{192, 168, 255, 254}));
     EXPECT_EQ(IPToBytes("256.1.1.1"), (TBytes{0, 1, 1, 1}));
