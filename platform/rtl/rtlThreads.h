@@ -40,6 +40,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,12 +81,14 @@ public:
 
     // Waits until the thread has ended (Execute() returned and OnTerminate ran)
     // and returns ReturnValue(). On the main thread it runs queued calls while it
-    // waits. Raises EThread for a free-on-terminate thread, a thread that was
+    // waits; when one of them raised, that exception is raised once the thread
+    // has ended. Raises EThread for a free-on-terminate thread, a thread that was
     // never started, or a thread waiting for itself.
     int WaitFor();
     // Terminate(), then wait for the end of a started thread. Safe in a
     // destructor: it does not wait for a free-on-terminate thread or from the
-    // thread itself.
+    // thread itself, and raises nothing (an exception of a queued call run
+    // meanwhile is written to stderr).
     void TerminateAndWait();
 
     // Execute() has returned (OnTerminate may still be pending).
@@ -136,15 +139,15 @@ protected:
 private:
     friend struct TThreadAccess;
     void StartLocked(std::unique_lock<std::mutex>& lock);
-    void Run();
-    void WaitUntilDone();
+    void Run(std::promise<void>& running);
+    [[nodiscard]] std::exception_ptr WaitUntilDone();
+    void ReportQueuedError(const std::exception_ptr& error) const;
 
     const bool FCreateSuspended;
     std::thread FThread;
     mutable std::mutex FMutex;
     std::condition_variable FStateChanged;
     bool FStarted = false; // Start() was called
-    bool FRunning = false; // the OS thread has begun Run()
     bool FDone = false;    // Run() has finished its work (after DoTerminate)
     bool FFreeOnTerminate = false;
     std::exception_ptr FFatalException;
