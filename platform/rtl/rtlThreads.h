@@ -18,9 +18,9 @@
 // which hands out a non-owning pointer. The object deletes itself on its own
 // thread after Execute() ended and OnTerminate ran on the main thread. The pointer
 // may be used until Start() returns; after that only where the thread cannot have
-// ended yet: on the main thread before its OnTerminate has run (the thread waits
-// for that call before it frees itself), which is where a manager drops it from
-// its lists. rtl::TakeOwnership() hands the object back to a caller that then
+// ended yet: when it has an OnTerminate, on the main thread before that has run
+// (the thread waits for the call before it frees itself), which is where a
+// manager drops it from its lists. rtl::TakeOwnership() hands the object back to a caller that then
 // stops and frees it itself.
 //
 // The main thread. Threads hand calls to the main thread with Synchronize (waits
@@ -75,7 +75,8 @@ public:
     bool Suspended() const;
 
     // Sets the Terminated flag, then calls TerminatedSet(). Execute() is
-    // expected to watch Terminated() and return.
+    // expected to watch Terminated() and return; a thread terminated before its
+    // Execute() began skips it.
     void Terminate();
     bool Terminated() const { return FTerminated.load(std::memory_order_acquire); }
 
