@@ -342,7 +342,7 @@ void ISOStrToDate(std::string_view S, int32_t& Year, int32_t& Month, int32_t& Da
                   int32_t& Second, TDateTime Default, char DateSeparator, char DateTimeSeparator) {
     try {
         SplitIsoText(S, Year, Month, Day, Hour, Minute, Second, Default, DateSeparator, DateTimeSeparator);
-    } catch (const std::exception&) {
+    } catch (const Exception&) {
         throw Exception("Not valid DateTime");
     }
 }

@@ -241,8 +241,10 @@ TEST(kvUtilsDates, ProcessValuesAreSetOnceAtStart) {
     // The GUID's text form reads back as the same GUID.
     EXPECT_EQ(rtl::StringToGUID(rtl::GUIDToString(uid)), uid);
 
+    // The program file's last write, in local time.
     EXPECT_GT(static_cast<double>(InstanceDate()), 0.0);
     EXPECT_LE(InstanceDate(), rtl::Now());
+    EXPECT_TRUE(rtl::SameDateTime(InstanceDate(), GetFileInfo("/proc/self/exe").TimeStamp));
     EXPECT_EQ(IsService(), IsService());
     EXPECT_FALSE(DeveloperMode);
     EXPECT_EQ(SystemAnsiCodePage, 1256u);
