@@ -146,7 +146,7 @@ int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin) {
 
 void THandleStream::SetSize(int64_t newSize) {
     if (::ftruncate(FHandle, static_cast<off_t>(newSize)) != 0) rtl::RaiseLastOSError("Set stream size");
-    if (Position() > newSize) Seek(0, soEnd);
+    Seek(newSize, soBeginning);
 }
 
 // --- TFileStream -------------------------------------------------------------

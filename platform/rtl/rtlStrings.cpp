@@ -855,11 +855,9 @@ void TStringList::ReplaceLine(int32_t index, const std::string& s) {
     if (Find(s, place) && place != index && FDuplicates == dupError) DuplicateError();
     TUpdateScope update(*this);
     TStringItem item{s, FList[static_cast<size_t>(index)].FObject};
-    Changing();
     FList.erase(FList.begin() + index);
     Find(s, place);
     FList.insert(FList.begin() + place, std::move(item));
-    Changed();
 }
 
 void TStringList::Changing() {
