@@ -179,7 +179,16 @@ void TCipherBuffer::Resize(Integer newSize) {
 
 void TExCipher::UpdateBuffer() {
     if (FInBuffer.Count() == 0) return;
-    const Integer consumed = FWay == cyEncrypt ? Encrypt(FInBuffer, FOutBuffer) : Decrypt(FInBuffer, FOutBuffer);
+    // Output of a transform that fails part way is dropped, so that the
+    // input, still held, is not transformed twice.
+    const Integer produced = FOutBuffer.Count();
+    Integer consumed = 0;
+    try {
+        consumed = FWay == cyEncrypt ? Encrypt(FInBuffer, FOutBuffer) : Decrypt(FInBuffer, FOutBuffer);
+    } catch (...) {
+        FOutBuffer.Seek(produced, soBeginning);
+        throw;
+    }
     FInBuffer.DeleteReaded(consumed);
 }
 

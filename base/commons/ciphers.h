@@ -218,7 +218,7 @@ public:
     virtual Integer Encrypt(TCipherBuffer& InBuffer, TCipherBuffer& OutBuffer) = 0;
     virtual Integer Decrypt(TCipherBuffer& InBuffer, TCipherBuffer& OutBuffer) = 0;
     // Runs Encrypt or Decrypt (by the way) over the in buffer and removes the
-    // input consumed.
+    // input consumed. When the cipher raises, the out buffer is as before.
     virtual void UpdateBuffer();
     // The source and target; none here.
     virtual Integer InternalRead(void* Buffer, Integer Count);
