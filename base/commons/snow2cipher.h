@@ -119,6 +119,8 @@ public:
     virtual void StreamBlock(const void* inBuffer, Integer inCount, void* outBuffer, Integer& outCount);
 };
 
+// The extended form. Reading runs ahead of the caller by up to 1024 source
+// bytes, transformed with the key loaded at that time.
 class TSnow2ExCipherStream : public TExCipherStream, public TSnow2StreamKey {
 public:
     using TExCipherStream::TExCipherStream;
