@@ -545,8 +545,8 @@ void udtISOStrToDate(std::string_view S, Word& Year, Word& Month, Word& Day, Wor
 TDateTime udtISOStrToDate(const TUniviersalDateSystem& System, std::string_view S, char DateSeparator,
                           char DateTimeSeparator, bool UseNow) {
     Word year, month, day, hour, minute, second;
-    // The defaults of the missing date parts come from the current system;
-    // they are then encoded in System, as callers have always had it.
+    // Missing date parts default to the current system's date; the parts are
+    // then encoded in System.
     udtISOStrToDate(S, year, month, day, hour, minute, second, DateSeparator, DateTimeSeparator, UseNow);
     return JoinDateTime(udtEncodeDate(System, year, month, day), rtl::EncodeTime(hour, minute, second, 0));
 }
