@@ -27,6 +27,7 @@
 // milliseconds, -1 meaning none.
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlObjects.h"
 #include "platform/rtl/rtlSet.h"
 #include "platform/rtl/rtlStreams.h"
@@ -35,6 +36,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -417,6 +419,8 @@ public:
     Integer WriteUTF8Strings(const TStrings& value);
     // WriteLine of command, a blank and params (command alone for empty params).
     Integer WriteCommand(std::string_view command, std::string_view params);
+    // The same with params formatted into format (rtl::Format) first.
+    Integer WriteCommand(std::string_view command, std::string_view format, std::initializer_list<FormatArg> params);
 
     const std::string& EndOfLine() const { return FEndOfLine; }
     void SetEndOfLine(std::string_view value) { FEndOfLine = value; }
