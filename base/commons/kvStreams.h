@@ -20,8 +20,10 @@
 //   ...UTF8... (ReadLineUTF8, ReadUTF8Line, WriteUTF8Line, WriteLineUTF8, ...)
 //       UTF-8 bytes;
 //   ...Ansi... / ...RawByte...
-//       the bytes of the string unconverted; end-of-line texts are ASCII, so
-//       their bytes are the same in every single-byte code page.
+//       the bytes of the string unconverted, as an ANSI string holds them: text
+//       in the system ANSI code page is decoded by the caller with
+//       kvUtils::StringOf(..., kvUtils::SystemAnsiCodePage). End-of-line texts
+//       are ASCII, the same bytes in every single-byte code page.
 //
 // Counts are 32-bit signed, as everywhere in this layer. Time-outs are in
 // milliseconds, -1 meaning none.
