@@ -16,11 +16,12 @@
 // (or TerminateAndWait()).
 // A free-on-terminate thread owns itself: make it with rtl::NewFreeOnTerminate<T>,
 // which hands out a non-owning pointer. The object deletes itself on its own
-// thread after Execute() ended and OnTerminate ran. The pointer stays valid
-// until the thread has been started and then until its OnTerminate has run on the
-// main thread; rtl::TakeOwnership() hands the object back to a caller that must
-// stop and free it itself (and answers nullptr when it is already freeing
-// itself, without touching the object).
+// thread after Execute() ended and OnTerminate ran on the main thread. The pointer
+// may be used until Start() returns; after that only where the thread cannot have
+// ended yet: on the main thread before its OnTerminate has run (the thread waits
+// for that call before it frees itself), which is where a manager drops it from
+// its lists. rtl::TakeOwnership() hands the object back to a caller that then
+// stops and frees it itself.
 //
 // The main thread. Threads hand calls to the main thread with Synchronize (waits
 // for the call) and Queue (does not wait). The main thread runs them when it
@@ -82,7 +83,9 @@ public:
     // waits. Raises EThread for a free-on-terminate thread, a thread that was
     // never started, or a thread waiting for itself.
     int WaitFor();
-    // Terminate(), then WaitFor() when the thread has been started.
+    // Terminate(), then wait for the end of a started thread. Safe in a
+    // destructor: it does not wait for a free-on-terminate thread or from the
+    // thread itself.
     void TerminateAndWait();
 
     // Execute() has returned (OnTerminate may still be pending).
@@ -92,8 +95,8 @@ public:
     // The exception that left Execute(), or null. Read it after WaitFor() or
     // from OnTerminate.
     std::exception_ptr FatalException() const;
-    // The text of FatalException() ("<ClassName>: <message>" for an Exception,
-    // what() for another std::exception), empty when there was none.
+    // The message of FatalException() (what() of a std::exception), empty when
+    // there was none.
     std::string FatalExceptionMessage() const;
     // The OS thread id (gettid); 0 until the thread has been started.
     TThreadID ThreadID() const { return FThreadID.load(std::memory_order_acquire); }
@@ -132,8 +135,9 @@ protected:
 
 private:
     friend struct TThreadAccess;
+    void StartLocked(std::unique_lock<std::mutex>& lock);
     void Run();
-    void ReportUnhandled(const std::string& what) const;
+    void WaitUntilDone();
 
     const bool FCreateSuspended;
     std::thread FThread;
