@@ -14,6 +14,335 @@ namespace kvUtils {
 // Text and string routines (kvUtils.cpp)
 // ---------------------------------------------------------------------------
 
+} // namespace kvUtils
+
+#include "platform/rtl/rtlGuid.h"
+#include "platform/rtl/rtlObjects.h"
+#include "platform/rtl/rtlSet.h"
+#include "platform/rtl/rtlStrings.h"
+#include "platform/rtl/rtlTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+// A set of characters over the code points 0..255 (one bit each). A character
+// above U+00FF is never a member. Built from a list of characters or from UTF-8
+// text ("\t ,;" or "äö"), both constexpr, so sets can be constants.
+class TCharSet {
+public:
+    constexpr TCharSet() = default;
+    constexpr TCharSet(std::initializer_list<char32_t> chars) {
+        for (char32_t ch : chars)
+            Include(ch);
+    }
+    // Every character of the UTF-8 text; a character above U+00FF is left out.
+    constexpr explicit TCharSet(std::string_view utf8) {
+        for (size_t i = 0; i < utf8.size();) {
+            const auto lead = static_cast<unsigned char>(utf8[i]);
+            if (lead < 0x80) {
+                Include(lead);
+                ++i;
+            } else if ((lead & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
+                Include(((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu));
+                i += 2;
+            } else {
+                ++i; // longer sequences hold characters above U+00FF
+            }
+        }
+    }
+
+    constexpr bool Contains(char32_t ch) const { return ch < 256 && (FBits[ch >> 6] >> (ch & 63)) & 1; }
+    constexpr TCharSet& Include(char32_t ch) {
+        if (ch < 256) FBits[ch >> 6] |= uint64_t{1} << (ch & 63);
+        return *this;
+    }
+    constexpr TCharSet& Exclude(char32_t ch) {
+        if (ch < 256) FBits[ch >> 6] &= ~(uint64_t{1} << (ch & 63));
+        return *this;
+    }
+    constexpr bool Empty() const { return (FBits[0] | FBits[1] | FBits[2] | FBits[3]) == 0; }
+
+    friend constexpr TCharSet operator+(TCharSet left, const TCharSet& right) {
+        for (int i = 0; i < 4; ++i)
+            left.FBits[i] |= right.FBits[i];
+        return left;
+    }
+    friend constexpr bool operator==(const TCharSet&, const TCharSet&) = default;
+
+private:
+    uint64_t FBits[4] = {0, 0, 0, 0};
+};
+
+// Options of the two tokenizers. stsoKeepEmpty reports empty items;
+// stsoGroupSeparators is accepted and has no effect.
+enum TStrToStringsOption : int { stsoKeepEmpty, stsoGroupSeparators };
+using TStrToStringsOptions = TSet<TStrToStringsOption>;
+
+// Options of CollectStrings. Empty items never add a separator, so
+// collectNulls changes nothing visible.
+enum TCollectStringsOption : int { collectNulls, collectTrim };
+using TCollectStringsOptions = TSet<TCollectStringsOption>;
+
+// Options of variable replacement. Brackets inside a variable are always
+// honoured; vrAllowBrackets is accepted and has no effect.
+enum TVarOption : int { vrSmartLowerCase, vrPathValues, vrAllowBrackets };
+using TVarOptions = TSet<TVarOption>;
+
+// Options of AlignStr.
+enum TAlignStrOption : int { alsLeft, alsRight, alsCut };
+using TAlignStrOptions = TSet<TAlignStrOption>;
+
+// Called per item; Index counts the reported items from 0. Resume comes in
+// true; setting it false stops the scan.
+using TStrToStringsCallbackProc = std::function<void(TObject* Sender, int32_t Index, std::string_view S, bool& Resume)>;
+// As above, with the item's 1-based start and the position after its separator.
+using TStrToStringsExCallbackProc = std::function<void(TObject* Sender, int32_t Index, int32_t CharIndex,
+                                                       int32_t NextIndex, std::string_view S, bool& Resume)>;
+// Asked for a variable that the value list does not hold; may set Value.
+using TVarReplacesCallbackProc = std::function<void(TObject* Sender, const std::string& Name, std::string& Value)>;
+
+namespace kvUtils {
+
+// --- quoting and enclosing --------------------------------------------------
+
+// Quote + S + Quote; Quote + Quote for empty S. A text that already starts with
+// a double quote or an apostrophe only gets that quote appended when its last
+// character is not the same quote.
+std::string QuoteStr(std::string_view S, std::string_view Quote = "\"");
+// Removes a leading Quote and a trailing one. Without Quote (empty or the text
+// holding U+0000) a leading double quote or apostrophe is removed, and the same
+// character at the end.
+std::string DequoteStr(std::string_view S, std::string_view Quote = {});
+// S with Open in front unless its first character equals Open, then Close at
+// the end unless the last character equals Close. Empty for empty S.
+std::string EncloseStr(std::string_view S, std::string_view Open, std::string_view Close);
+// S without Open at its start and Close at its end, each compared with one
+// character ignoring ASCII case.
+std::string UncloseStr(std::string_view S, std::string_view Open, std::string_view Close);
+// S without its last character when that character equals Ch.
+std::string ExcludeTrailing(std::string_view S, std::string_view Ch);
+
+// --- building and joining ---------------------------------------------------
+
+std::string RepeatString(std::string_view S, int32_t Count);
+// A + Delimiter + B, the delimiter only when A and B are both non-empty.
+std::string ConcatString(std::string_view A, std::string_view Delimiter, std::string_view B);
+std::string SpaceIf(std::string_view S);
+std::string SpaceIf(std::string_view A, std::string_view B);
+// S, or Default when S is empty.
+std::string When(std::string_view S, std::string_view Default);
+std::string When(bool Condition, std::string_view A, std::string_view B);
+int32_t When(bool Condition, int32_t A, int32_t B);
+// "true" or "false".
+std::string When(bool Value);
+std::string BooleanToStr(bool Value, std::string_view TrueText, std::string_view FalseText);
+// The items joined by Separator, skipping empty ones (trimmed first with collectTrim).
+std::string CollectStrings(const std::vector<std::string>& Items, std::string_view Separator,
+                           TCollectStringsOptions Options = {});
+std::string CollectStrings(const TStrings& Strings, std::string_view Separator, TCollectStringsOptions Options = {});
+// All lines joined; Separator goes before a line whenever the result so far is
+// not empty.
+std::string StringsToString(const TStrings& Strings, std::string_view Separator);
+// Pads S to Width with PadChar: alsRight pads on the left, alsLeft on the right,
+// both centre S. A longer S is kept whole, or cut to Width with alsCut.
+std::string AlignStr(std::string_view S, int32_t Width, TAlignStrOptions Options, char32_t PadChar = U' ');
+// The GUID as 8-4-4-4-12 lower-case hex digits joined by Separator, no braces.
+std::string UUIDToString(const TGUID& GUID, std::string_view Separator = "-");
+std::string NewUUID(std::string_view Separator = "-");
+
+// --- characters and look-ups ------------------------------------------------
+
+bool HaveChar(std::string_view S, const TCharSet& Set);
+// 1-based position of the first character of S in Set, 0 when none.
+int32_t IndexOfChar(std::string_view S, const TCharSet& Set);
+// The set of the characters; characters above U+00FF are left out.
+TCharSet CharArrayToSet(const std::vector<char32_t>& Chars);
+// The last character of S, or 0 for empty S.
+char32_t LastChar(std::string_view S);
+// CaseInsensitive compares the upper-case forms (Unicode simple mapping).
+bool CharInArray(char32_t Ch, const std::vector<char32_t>& Chars, bool CaseInsensitive = false);
+// Index of the first item equal to S (ignoring ASCII case when asked), -1 when none.
+int32_t StrInArray(std::string_view S, const std::vector<std::string>& Items, bool CaseInsensitive = false);
+bool IsStrInArray(std::string_view S, const std::vector<std::string>& Items, bool CaseInsensitive = false);
+// Index of the first item that occurs in S at Position; MatchLength gets its
+// length in UTF-16 units (0 with -1).
+int32_t StrInArray(std::string_view S, int32_t Position, const std::vector<std::string>& Items, int32_t& MatchLength,
+                   bool CaseInsensitive = false);
+bool IsStrInArray(std::string_view S, int32_t Position, const std::vector<std::string>& Items, int32_t& MatchLength,
+                  bool CaseInsensitive = false);
+// True when Sub occurs in S at Position (case-sensitive); true for empty Sub.
+bool CompareLeftStr(std::string_view S, std::string_view Sub, int32_t Position);
+// True when A occurs inside B, ignoring ASCII case.
+bool ContainsText(std::string_view A, std::string_view B);
+// 1-based position of the last Sub in S, 0 when none; From bounds where the
+// match may start.
+int32_t ReversePos(std::string_view Sub, std::string_view S);
+int32_t ReversePos(std::string_view Sub, std::string_view S, int32_t From);
+// False when S holds an upper-case letter (Unicode), else true.
+bool IsAllLowerCase(std::string_view S);
+
+// --- sub-strings and splitting (positions 1-based, parts 0-based) -----------
+
+// From 0 means 1, a negative From counts back from the end; To <= 0 counts
+// back from the end. Copy(S, From, To - From + 1).
+std::string SubStr(std::string_view S, int32_t From, int32_t To);
+// Parts FromPart..ToPart of S split at Separator, with the separators between them.
+std::string SubStr(std::string_view S, char32_t Separator, int32_t FromPart, int32_t ToPart);
+// Part Index of S split at any character of Separators; -1 is the last part.
+std::string SubStr(std::string_view S, const TCharSet& Separators, int32_t Index);
+std::string SubStr(std::string_view S, char32_t Separator, int32_t Index);
+// A plain char would otherwise pick the From/To form.
+inline std::string SubStr(std::string_view S, char Separator, int32_t Index) {
+    return SubStr(S, static_cast<char32_t>(static_cast<unsigned char>(Separator)), Index);
+}
+// Name := text before the first Delimiter, Value := text after it; without
+// one, Name = S and Value is empty.
+void SplitStr(std::string_view S, std::string_view Delimiter, std::string& Name, std::string& Value);
+// The text before the first Delimiter (all of S without one). With Delete, S
+// loses that text and the delimiter. Matching is always case-sensitive.
+std::string FetchStr(std::string& S, std::string_view Delimiter, bool Delete = true, bool CaseSensitive = false);
+
+// --- tokenizers ---------------------------------------------------------------
+
+// Splits Content at characters of Separators that stand outside quotes. A
+// character of Quotes opens a run that only the same character closes; quotes
+// stay in the item. WhiteSpaces are skipped before each item. Returns the
+// number of items reported. Raises "StrToStrings: CallBackProc is nil".
+int32_t StrToStringsCallback(std::string_view Content, TObject* Sender, const TStrToStringsCallbackProc& Proc,
+                             const TCharSet& Separators, const TCharSet& WhiteSpaces = {}, const TCharSet& Quotes = {},
+                             TStrToStringsOptions Options = {});
+// Appends every item, empty ones included, to Strings. Raises
+// "StrToStrings: Strings is nil".
+int32_t StrToStrings(std::string_view Content, TStrings* Strings, const TCharSet& Separators,
+                     const TCharSet& WhiteSpaces = {}, const TCharSet& Quotes = {});
+// Ready-made callbacks; Sender is the TStrings to append to. The dequoting one
+// appends name=value with the value dequoted.
+void StrToStringsCallbackProc(TObject* Sender, int32_t Index, std::string_view S, bool& Resume);
+void StrToStringsDequoteCallbackProc(TObject* Sender, int32_t Index, std::string_view S, bool& Resume);
+
+// The same over separator texts, tried in order at each position, starting at
+// the 1-based FromIndex (0 means 1). MatchCount counts the separators met.
+// Empty separator texts are ignored.
+int32_t StrToStringsExCallback(std::string_view Content, int32_t FromIndex, TObject* Sender,
+                               const std::vector<std::string>& Separators, int32_t& MatchCount,
+                               const TStrToStringsExCallbackProc& Proc, const TCharSet& WhiteSpaces = {},
+                               const TCharSet& Quotes = {}, TStrToStringsOptions Options = {});
+int32_t StrToStringsEx(std::string_view Content, TStrings* Strings, const std::vector<std::string>& Separators,
+                       const TCharSet& WhiteSpaces = {}, const TCharSet& Quotes = {});
+// The first non-empty item from FromIndex: its text, start and the position
+// after its separator. False when none is left.
+bool StrScanTo(std::string_view Content, int32_t FromIndex, std::string& Token, int32_t& CharIndex, int32_t& NextIndex,
+               int32_t& MatchCount, const std::vector<std::string>& Separators, const TCharSet& WhiteSpaces = {},
+               const TCharSet& Quotes = {});
+
+// --- variable replacement -----------------------------------------------------
+
+// Replaces every variable (VarInit, a name, the one-character VarTerminator or,
+// without one, the end of the name characters A-Z a-z 0-9 _ and VarChars) by
+// the value that Values holds for its name, else by what Proc gives; an unknown
+// one stays as written. A terminator of more than one character raises.
+std::string VarReplace(std::string_view S, const TStrings* Values, std::string_view VarInit,
+                       std::string_view VarTerminator, const TCharSet& VarChars, TVarOptions Options, TObject* Sender,
+                       const TVarReplacesCallbackProc& Proc);
+std::string VarReplace(std::string_view S, const TStrings* Values, TVarOptions Options = {},
+                       std::string_view VarInit = "$", std::string_view VarTerminator = {},
+                       const TCharSet& VarChars = {});
+// Variables from the process environment (EnvironmentValues), then Proc.
+std::string VarEnvReplace(std::string_view S, std::string_view VarInit, std::string_view VarTerminator,
+                          const TCharSet& VarChars, TVarOptions Options, TObject* Sender,
+                          const TVarReplacesCallbackProc& Proc);
+std::string VarEnvReplace(std::string_view S, TVarOptions Options = {}, std::string_view VarInit = "$");
+
+// --- escaping -------------------------------------------------------------------
+
+// Writes Chars[k] as Escape + Escapes[k]. Arrays of different length raise
+// "Chars and Escapes not identical".
+std::string EscapeString(std::string_view S, std::string_view Escape, const std::vector<char32_t>& Chars,
+                         const std::vector<std::string>& Escapes);
+// The reverse; an Escape followed by none of the Escapes is kept.
+std::string DescapeString(std::string_view S, std::string_view Escape, const std::vector<char32_t>& Chars,
+                          const std::vector<std::string>& Escapes);
+std::string EscapeCString(std::string_view S, char32_t Quote = U'"');
+std::string DescapeCString(std::string_view S);
+std::string EscapeJSONString(std::string_view S);
+// EscapeJSONString, then every apostrophe as \'.
+std::string EscapeJSONAttr(std::string_view S);
+// & < > " and the apostrophe as character references.
+std::string HTMLEncode(std::string_view S);
+// Every UTF-8 byte except A-Z a-z 0-9 - . _ ~ as %XX.
+std::string URLEncodeComponent(std::string_view S);
+
+// --- booleans as text -------------------------------------------------------------
+
+// Trimmed and lower-cased: "true", "on", "yes" or "1".
+bool BooleanOf(std::string_view S);
+// Default for empty S; else lower-cased, untrimmed: "true", "1", "on", "yes", "ok".
+bool StrToBoolean(std::string_view S, bool Default = false);
+
+// --- code pages and decoding ----------------------------------------------------------
+
+// The iconv name of a code page: 1200 UTF-16LE, 1201 UTF-16BE, 65000 UTF-7,
+// 65001 UTF-8, a Windows or DOS code page that iconv knows as CP<n>, and the
+// system ANSI code page for any other number (0 included).
+std::string CodePageEncoding(uint32_t CodePage);
+// Count bytes decoded from CodePage to UTF-8; ill-formed input reads as U+FFFD.
+std::string StringOf(const void* Data, int64_t Count, uint32_t CodePage);
+std::string StringOf(const void* Data, int64_t Start, int64_t Count, uint32_t CodePage);
+std::string StringOf(const TBytes& Bytes, uint32_t CodePage);
+std::string StringOfUTF8(const void* Data, int64_t Count);
+// Exactly these bytes, unconverted.
+std::string UTF8StringOf(const void* Data, int64_t Count);
+std::string UTF8StringOf(const TBytes& Bytes);
+
+// --- UTF-8 byte strings (code points counted by their lead bytes) ------------------------
+
+int32_t UTF8Length(std::string_view S);
+// Code points Index..Index+Count-1 (1-based); empty when Index or Count is not
+// positive or Index is past the last code point.
+std::string UTF8Copy(std::string_view S, int32_t Index, int32_t Count);
+// The byte length of the sequence that LeadByte starts: 1 to 4; 1 for a
+// continuation or invalid byte.
+int32_t UTF8CodepointSize(unsigned char LeadByte);
+
+// --- hexadecimal, binary and bytes (hex output in upper case) ------------------------
+
+// Two hex digits per source byte; returns Count.
+int32_t BinToHex(const void* Src, char* Dst, int32_t Count);
+// Up to Count digit pairs into bytes; stops at the first bad pair. Returns the
+// bytes written.
+int32_t HexToBin(const char* Src, void* Dst, int32_t Count);
+std::string DataToHex(const void* Data, int32_t Count);
+// The UTF-16LE bytes of S as hex (four digits per UTF-16 unit).
+std::string StringToHex(std::string_view S);
+// The reverse of StringToHex; bytes after a bad pair stay 0.
+std::string HexToString(std::string_view S);
+std::string BytesToHex(const TBytes& Bytes);
+// A pair that is not hex raises EConvertError.
+TBytes HexToBytes(std::string_view S);
+std::string ByteToBinStr(uint8_t B);
+// The bytes from the last to the first, eight bits each, joined by Separator.
+std::string DataToBinStr(const void* Data, int32_t Count, std::string_view Separator = {});
+TBytes ConcatBytes(const TBytes& A, const TBytes& B);
+void InitMemory(void* P, int32_t Count);
+// Dst[i] := Src[Count - 1 - i]; returns Count. Src and Dst must not overlap.
+int32_t SwapBytes(const void* Src, void* Dst, int32_t Count);
+uint16_t SwapBytes(uint16_t Value);
+int16_t SwapBytes(int16_t Value);
+uint32_t SwapBytes(uint32_t Value);
+int64_t SwapBytes(int64_t Value);
+
+// --- environment -------------------------------------------------------------------
+
+// Clears Strings and adds one name=value line per environment entry, in order.
+// Nothing for a null list.
+void GetEnvironmentList(TStrings* Strings);
+// The process environment as name=value lines, read once on first use (by any
+// thread) and read-only afterwards; later changes are not seen.
+const TStrings& EnvironmentValues();
+void Nothing();
 
 
 // ---------------------------------------------------------------------------
