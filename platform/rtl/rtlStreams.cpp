@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -145,7 +146,7 @@ int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin) {
 
 void THandleStream::SetSize(int64_t newSize) {
     if (::ftruncate(FHandle, static_cast<off_t>(newSize)) != 0) rtl::RaiseLastOSError("Set stream size");
-    if (Position() > newSize) Seek(0, soEnd);
+    Seek(newSize, soBeginning);
 }
 
 // --- TFileStream -------------------------------------------------------------
@@ -189,6 +190,8 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode, uint32_t ri
     };
     FHandle = ::open(fileName.c_str(), AccessFlags(mode) | O_CLOEXEC, static_cast<mode_t>(rights));
     if (FHandle < 0) fail(errno);
+    // A directory opens for reading on Linux but is no file to stream.
+    if (struct stat info{}; ::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) fail(EISDIR);
     // The lock is taken before truncating, so a locked file keeps its content.
     if (const int lock = ShareLock(mode); lock != 0 && ::flock(FHandle, lock) != 0) fail(errno);
     if (create && ::ftruncate(FHandle, 0) != 0) fail(errno);

@@ -111,7 +111,8 @@ public:
     int32_t Write(const void* buffer, int32_t count) override;
     // Raises EStreamError when the descriptor cannot seek (a pipe, a socket).
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-    // Truncates or extends the file (EOSError on failure).
+    // Truncates or extends the file and moves the position to its new end
+    // (EOSError on failure).
     void SetSize(int64_t newSize) override;
 
     int Handle() const { return FHandle; }

@@ -89,6 +89,26 @@ int Sign(int64_t value) {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
+// --- comparisons -------------------------------------------------------------
+
+int CompareExact(std::string_view s1, std::string_view s2) {
+    // Byte order of UTF-8 is code point order.
+    const int c = std::memcmp(s1.data(), s2.data(), std::min(s1.size(), s2.size()));
+    if (c != 0) return c < 0 ? -1 : 1;
+    return Sign(static_cast<int64_t>(s1.size()) - static_cast<int64_t>(s2.size()));
+}
+
+int CompareIgnoringCase(std::string_view s1, std::string_view s2) {
+    size_t p1 = 0;
+    size_t p2 = 0;
+    while (p1 < s1.size() && p2 < s2.size()) {
+        const char32_t c1 = FoldCase(NextCodePoint(s1, p1));
+        const char32_t c2 = FoldCase(NextCodePoint(s2, p2));
+        if (c1 != c2) return c1 < c2 ? -1 : 1;
+    }
+    return Sign(static_cast<int64_t>(s1.size() - p1) - static_cast<int64_t>(s2.size() - p2));
+}
+
 // --- text encodings ----------------------------------------------------------
 
 // The system ANSI code page of the data this system exchanges.
@@ -289,34 +309,6 @@ private:
 
 } // namespace
 
-// --- comparisons -------------------------------------------------------------
-
-namespace rtlStrings {
-
-int CompareStr(std::string_view s1, std::string_view s2) {
-    // Byte order of UTF-8 is code point order.
-    const int c = std::memcmp(s1.data(), s2.data(), std::min(s1.size(), s2.size()));
-    if (c != 0) return c < 0 ? -1 : 1;
-    return Sign(static_cast<int64_t>(s1.size()) - static_cast<int64_t>(s2.size()));
-}
-
-int CompareText(std::string_view s1, std::string_view s2) {
-    size_t p1 = 0;
-    size_t p2 = 0;
-    while (p1 < s1.size() && p2 < s2.size()) {
-        const char32_t c1 = FoldCase(NextCodePoint(s1, p1));
-        const char32_t c2 = FoldCase(NextCodePoint(s2, p2));
-        if (c1 != c2) return c1 < c2 ? -1 : 1;
-    }
-    return Sign(static_cast<int64_t>(s1.size() - p1) - static_cast<int64_t>(s2.size() - p2));
-}
-
-bool SameText(std::string_view s1, std::string_view s2) {
-    return CompareText(s1, s2) == 0;
-}
-
-} // namespace rtlStrings
-
 // --- TStrings ----------------------------------------------------------------
 
 void TStrings::IndexError(int32_t index) {
@@ -324,7 +316,7 @@ void TStrings::IndexError(int32_t index) {
 }
 
 int TStrings::CompareStrings(std::string_view s1, std::string_view s2) const {
-    return rtlStrings::CompareText(s1, s2);
+    return CompareIgnoringCase(s1, s2);
 }
 
 void TStrings::Put(int32_t index, const std::string& s) {
@@ -475,10 +467,14 @@ void TStrings::SetValueFromIndex(int32_t index, const std::string& value) {
         if (index >= 0) Delete(index);
         return;
     }
-    if (index < 0)
+    if (index < 0) {
         Add(FNameValueSeparator + value);
-    else
-        ReplaceLine(index, Names(index) + FNameValueSeparator + value);
+        return;
+    }
+    // A line without a separator is all name: it keeps it and gains the value.
+    const std::string line = Get(index);
+    const std::string name = line.substr(0, line.find(FNameValueSeparator));
+    ReplaceLine(index, name + FNameValueSeparator + value);
 }
 
 std::string TStrings::DelimitedText() const {
@@ -838,7 +834,7 @@ void TStringList::SetCaseSensitive(bool caseSensitive) {
 }
 
 int TStringList::CompareStrings(std::string_view s1, std::string_view s2) const {
-    return FCaseSensitive ? rtlStrings::CompareStr(s1, s2) : rtlStrings::CompareText(s1, s2);
+    return FCaseSensitive ? CompareExact(s1, s2) : CompareIgnoringCase(s1, s2);
 }
 
 void TStringList::SetUpdateState(bool updating) {
@@ -859,11 +855,9 @@ void TStringList::ReplaceLine(int32_t index, const std::string& s) {
     if (Find(s, place) && place != index && FDuplicates == dupError) DuplicateError();
     TUpdateScope update(*this);
     TStringItem item{s, FList[static_cast<size_t>(index)].FObject};
-    Changing();
     FList.erase(FList.begin() + index);
     Find(s, place);
     FList.insert(FList.begin() + place, std::move(item));
-    Changed();
 }
 
 void TStringList::Changing() {

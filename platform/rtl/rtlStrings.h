@@ -79,6 +79,8 @@ public:
     // deletes the line.
     void SetValue(const std::string& name, const std::string& value);
     std::string ValueFromIndex(int32_t index) const;
+    // Sets the value of the line at index (a line without a separator keeps
+    // its text as the name); an empty value deletes the line.
     void SetValueFromIndex(int32_t index, const std::string& value);
 
     // --- text forms --------------------------------------------------------
@@ -268,13 +270,3 @@ private:
     bool FCaseSensitive = false;
     bool FOwnsObjects = false;
 };
-
-namespace rtlStrings {
-
-// Exact comparison (code point order): <0, 0, >0.
-int CompareStr(std::string_view s1, std::string_view s2);
-// Comparison ignoring case (ASCII and Unicode simple lower-case mapping).
-int CompareText(std::string_view s1, std::string_view s2);
-bool SameText(std::string_view s1, std::string_view s2);
-
-} // namespace rtlStrings
