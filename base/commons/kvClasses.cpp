@@ -15,7 +15,9 @@ void TkvInterfacedPersistent::Assign(const TObject* Source) {
     AssignError(Source);
 }
 
-void TkvInterfacedPersistent::AssignTo(TkvInterfacedPersistent* Dest) const { Dest->AssignError(this); }
+void TkvInterfacedPersistent::AssignTo(TkvInterfacedPersistent* Dest) const {
+    Dest->AssignError(this);
+}
 
 void TkvInterfacedPersistent::AssignError(const TObject* Source) const {
     const std::string sourceName = Source == nullptr ? std::string("nil") : Source->ClassName();
@@ -24,31 +26,13 @@ void TkvInterfacedPersistent::AssignError(const TObject* Source) const {
 
 namespace kvClasses {
 
-std::string NameKey(std::string_view Name) {
-    // TODO(rtl): rtl::AnsiLowerCase once rtlUnicode lands.
-    std::string key(Name);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
+void RaiseIndexOutOfRange() {
+    throw EArgumentOutOfRangeException("Argument out of range");
 }
-
-bool SameName(std::string_view Left, std::string_view Right) {
-    if (Left.size() != Right.size()) return false;
-    for (size_t i = 0; i < Left.size(); ++i) {
-        char l = Left[i];
-        char r = Right[i];
-        if (l >= 'A' && l <= 'Z') l = static_cast<char>(l - 'A' + 'a');
-        if (r >= 'A' && r <= 'Z') r = static_cast<char>(r - 'A' + 'a');
-        if (l != r) return false;
-    }
-    return true;
-}
-
-void RaiseIndexOutOfRange() { throw EArgumentOutOfRangeException("Argument out of range"); }
 
 void RaiseOwnershipMismatch(bool ListOwnsItems) {
     throw EListError(ListOwnsItems ? "The list owns its items: hand them over as std::unique_ptr"
                                    : "The list borrows its items: it neither takes nor hands back ownership");
 }
 
-}  // namespace kvClasses
+} // namespace kvClasses

@@ -16,7 +16,9 @@
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlObjects.h"
+#include "platform/rtl/rtlThreads.h"
 #include "platform/rtl/rtlTypes.h"
+#include "platform/rtl/rtlUnicode.h"
 
 #include <concepts>
 #include <cstdint>
@@ -70,23 +72,22 @@ std::unique_ptr<T> NewNameValue(const std::string& Name, const std::string& Valu
     auto object = std::make_unique<T>();
     object->SetName(Name);
     object->SetValue(Value);
-    object->Created();
+    object->AfterConstruction();
     return object;
 }
 
 // Makes a name-value object of class T with an empty name and value, assigns
 // FromObject to it (see TkvNameValueObject::Assign), then runs Created().
-template <std::derived_from<TkvNameValueObject> T>
-std::unique_ptr<T> NewNameValueFrom(const TObject* FromObject) {
+template <std::derived_from<TkvNameValueObject> T> std::unique_ptr<T> NewNameValueFrom(const TObject* FromObject) {
     auto object = std::make_unique<T>();
     object->SetName("");
     object->SetValue("");
     object->Assign(FromObject);
-    object->Created();
+    object->AfterConstruction();
     return object;
 }
 
-}  // namespace kvClasses
+} // namespace kvClasses
 
 // An object that implements interfaces (abstract classes, found with
 // dynamic_cast) and keeps no reference count: its owner frees it. Assign and
@@ -124,16 +125,9 @@ namespace kvClasses {
 template <std::derived_from<TkvRefInterfacedPersistent> T, typename... Args>
 std::shared_ptr<T> NewShared(Args&&... args) {
     auto object = std::make_shared<T>(std::forward<Args>(args)...);
-    object->Created();
+    object->AfterConstruction();
     return object;
 }
-
-// The key under which the name index files a name: the Unicode lower case of
-// the whole name.
-std::string NameKey(std::string_view Name);
-
-// Names compare ignoring the case of the ASCII letters A to Z only.
-bool SameName(std::string_view Left, std::string_view Right);
 
 // Raises EArgumentOutOfRangeException for a list index outside the allowed range.
 [[noreturn]] void RaiseIndexOutOfRange();
@@ -141,7 +135,39 @@ bool SameName(std::string_view Left, std::string_view Right);
 // Raises EListError for an item given to a list in the wrong ownership form.
 [[noreturn]] void RaiseOwnershipMismatch(bool ListOwnsItems);
 
-}  // namespace kvClasses
+} // namespace kvClasses
+
+class TkvCriticalSection : public TCriticalSection {
+public:
+    std::string ClassName() const override { return "TkvCriticalSection"; }
+};
+
+// A thread that is created suspended (it runs once started) and that its
+// owner frees; the body (Execute) is empty here.
+class TkvThread : public TThread {
+public:
+    TkvThread() : TThread(true) {}
+    std::string ClassName() const override { return "TkvThread"; }
+
+protected:
+    void Execute() override {}
+};
+
+// A thread that carries a re-entrant lock for the data it shares with other
+// threads. The lock lives as long as the object. A descendant whose body runs
+// stops it in its own destructor (TerminateAndWait()), before its members and
+// the lock go.
+class TkvLockThread : public TkvThread {
+public:
+    std::string ClassName() const override { return "TkvLockThread"; }
+
+    void Enter() { FLock.Enter(); }
+    void Leave() { FLock.Leave(); }
+    TkvCriticalSection& Lock() { return FLock; }
+
+private:
+    TkvCriticalSection FLock;
+};
 
 // What happened to an item of a list, as the list tells its Notify. Only
 // cnAdded, cnExtracted and cnRemoved are sent.
@@ -164,8 +190,7 @@ enum TCollectionNotification : int { cnAdding, cnAdded, cnExtracting, cnExtracte
 // Destroying a list frees its items without calling a descendant's Notify or
 // Removing (the descendant is gone by then); a descendant that needs them for
 // every item calls Clear() in its own destructor.
-template <typename T>
-class TkvObjectList : public TObject {
+template <typename T> class TkvObjectList : public TObject {
 public:
     explicit TkvObjectList(bool AOwnsObjects = true) : FOwnsObjects(AOwnsObjects) {}
     ~TkvObjectList() override { Clear(); }
@@ -252,10 +277,12 @@ public:
             bool Owns;
             ~LetGoBorrowed() {
                 if (!Owns)
-                    for (auto& item : Items) (void)item.release();
+                    for (auto& item : Items)
+                        (void)item.release();
             }
         } guard{left, FOwnsObjects};
-        for (auto& item : left) ItemLeft(item.release(), cnRemoved);
+        for (auto& item : left)
+            ItemLeft(item.release(), cnRemoved);
     }
 
     Int64 IndexOf(const T* Item) const {
@@ -388,8 +415,10 @@ private:
         Int64 i = Lo;
         Int64 j = Hi;
         do {
-            while (i < Hi && Compare(Items(i), pivot) < 0) ++i;
-            while (j > Lo && Compare(Items(j), pivot) > 0) --j;
+            while (i < Hi && Compare(Items(i), pivot) < 0)
+                ++i;
+            while (j > Lo && Compare(Items(j), pivot) > 0)
+                --j;
             if (i <= j) {
                 if (i != j && Compare(Items(i), Items(j)) != 0) Exchange(i, j);
                 ++i;
@@ -410,8 +439,7 @@ private:
 // the name, which answers the item added last under a name that is still in
 // the list. The index reads an item's name when it enters the list: renaming
 // an item inside the list leaves it filed under its old name until it leaves.
-template <std::derived_from<TkvNamedObject> T>
-class TkvNamedObjectList : public TkvObjectList<T> {
+template <std::derived_from<TkvNamedObject> T> class TkvNamedObjectList : public TkvObjectList<T> {
     using Inherited = TkvObjectList<T>;
 
 public:
@@ -432,12 +460,12 @@ public:
 
     T* Find(std::string_view Name) const {
         if (FDic) {
-            auto found = FDic->find(kvClasses::NameKey(Name));
+            auto found = FDic->find(rtl::AnsiLowerCase(Name));
             return found == FDic->end() ? nullptr : found->second.back();
         }
         if (Name.empty()) return nullptr;
         for (T* item : *this)
-            if (item != nullptr && kvClasses::SameName(item->Name(), Name)) return item;
+            if (item != nullptr && rtl::SameText(item->Name(), Name)) return item;
         return nullptr;
     }
 
@@ -450,7 +478,7 @@ protected:
     void Notify(T* Item, TCollectionNotification Action) override {
         if (FDic && Item != nullptr && (Action == cnExtracted || Action == cnRemoved)) Unindex(Item);
         Inherited::Notify(Item, Action);
-        if (FDic && Item != nullptr && Action == cnAdded) (*FDic)[kvClasses::NameKey(Item->Name())].push_back(Item);
+        if (FDic && Item != nullptr && Action == cnAdded) (*FDic)[rtl::AnsiLowerCase(Item->Name())].push_back(Item);
     }
 
 private:
@@ -460,7 +488,7 @@ private:
     // Drops one entry of the item: under its present name, or wherever it was
     // filed when it has been renamed since.
     void Unindex(T* Item) {
-        auto filed = FDic->find(kvClasses::NameKey(Item->Name()));
+        auto filed = FDic->find(rtl::AnsiLowerCase(Item->Name()));
         if (filed != FDic->end() && DropEntry(filed, Item)) return;
         for (auto it = FDic->begin(); it != FDic->end(); ++it)
             if (DropEntry(it, Item)) return;
@@ -482,13 +510,12 @@ private:
 };
 
 // A list of name-value objects with text accessors by name.
-template <std::derived_from<TkvNameValueObject> T>
-class TkvNameValueObjectList : public TkvNamedObjectList<T> {
+template <std::derived_from<TkvNameValueObject> T> class TkvNameValueObjectList : public TkvNamedObjectList<T> {
     using Inherited = TkvNamedObjectList<T>;
 
 public:
-    using Inherited::Inherited;
     using Inherited::Add;
+    using Inherited::Inherited;
 
     std::string ClassName() const override { return "TkvNameValueObjectList"; }
 
@@ -504,16 +531,15 @@ public:
     // The decimal text of the number.
     T* Add(const std::string& Name, Integer Value) { return Add(Name, std::to_string(Value)); }
     // "-1" for true, "0" for false.
-    template <std::same_as<bool> B>
-    T* Add(const std::string& Name, B Value) {
+    template <std::same_as<bool> B> T* Add(const std::string& Name, B Value) {
         return Add(Name, std::string(Value ? "-1" : "0"));
     }
 
-    // Adds the text form of Value when Condition holds; nullptr otherwise.
+    // Adds Value when Condition holds; nullptr otherwise.
     T* AddIf(bool Condition, const std::string& Name, const std::string& Value) {
         return Condition ? Add(Name, Value) : nullptr;
     }
-    // Adds Value when its text form is not empty; nullptr otherwise.
+    // Adds Value when it is not empty; nullptr otherwise.
     T* AddIf(const std::string& Name, const std::string& Value) { return AddIf(!Value.empty(), Name, Value); }
 
     // The value of the item of that name, empty when there is none.

@@ -1,6 +1,8 @@
 #include "base/commons/kvClasses.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -54,11 +56,12 @@ private:
 
 std::vector<std::string> Names(const TTrackedList& List) {
     std::vector<std::string> names;
-    for (TTracked* item : List) names.push_back(item->Name());
+    for (TTracked* item : List)
+        names.push_back(item->Name());
     return names;
 }
 
-}  // namespace
+} // namespace
 
 TEST(kvClasses, CreatedRunsAfterTheWholeObjectIsBuilt) {
     struct TBase : TkvObject {
@@ -79,11 +82,12 @@ TEST(kvClasses, CreatedRunsAfterTheWholeObjectIsBuilt) {
 }
 
 TEST(kvClasses, ClassNamesAreVirtual) {
-    const std::unique_ptr<TObject> objects[] = {
-        std::make_unique<TkvObject>(), std::make_unique<TkvNameValueObject>(),
-        std::make_unique<TkvObjectList<TkvObject>>(), std::make_unique<TkvNameValueObjectList<TkvNameValueObject>>()};
+    const std::unique_ptr<TObject> objects[] = {std::make_unique<TkvObject>(), std::make_unique<TkvNameValueObject>(),
+                                                std::make_unique<TkvObjectList<TkvObject>>(),
+                                                std::make_unique<TkvNameValueObjectList<TkvNameValueObject>>()};
     const char* expected[] = {"TkvObject", "TkvNameValueObject", "TkvObjectList", "TkvNameValueObjectList"};
-    for (size_t i = 0; i < std::size(objects); ++i) EXPECT_EQ(objects[i]->ClassName(), expected[i]);
+    for (size_t i = 0; i < std::size(objects); ++i)
+        EXPECT_EQ(objects[i]->ClassName(), expected[i]);
 }
 
 // Removing runs once the item has left the list and before it is freed; Added
@@ -106,7 +110,10 @@ TEST(kvClasses, NotificationsRunInOrderAroundFreeing) {
          [](TTrackedList& l) { l.SetItems(0, l.Make("c")); },
          {"removing a", "free a", "added c"},
          {"c", "b"}},
-        {"Extract", [](TTrackedList& l) { EXPECT_NE(l.Extract(l.Items(0)), nullptr); }, {"removing a", "free a"}, {"b"}},
+        {"Extract",
+         [](TTrackedList& l) { EXPECT_NE(l.Extract(l.Items(0)), nullptr); },
+         {"removing a", "free a"},
+         {"b"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -130,8 +137,8 @@ TEST(kvClasses, ExtractHandsTheItemBackUnfreed) {
     std::unique_ptr<TTracked> extracted = list.Extract(a);
     ASSERT_EQ(extracted.get(), a);
     EXPECT_EQ(log, (TLog{"added a", "added b", "removing a"}));
-    EXPECT_EQ(list.Extract(a), nullptr);  // no longer listed
-    EXPECT_EQ(extracted->Name(), "a");    // alive and ours
+    EXPECT_EQ(list.Extract(a), nullptr); // no longer listed
+    EXPECT_EQ(extracted->Name(), "a");   // alive and ours
     extracted.reset();
     EXPECT_EQ(log.back(), "free a");
 }
@@ -191,13 +198,13 @@ TEST(kvClasses, IndexesOutsideTheListRaiseAndChangeNothing) {
         log.clear();
         EXPECT_THROW(c.Change(list), EArgumentOutOfRangeException);
         EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "b"}));
-        std::erase(log, "free x");  // the refused new item, freed by the caller's unique_ptr
+        std::erase(log, "free x"); // the refused new item, freed by the caller's unique_ptr
         EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
     }
 
     TLog log;
     TTrackedList list(&log);
-    list.Insert(0, list.Make("at count"));  // Count itself is a valid insert position
+    list.Insert(0, list.Make("at count")); // Count itself is a valid insert position
     EXPECT_EQ(list.Count(), 1);
 }
 
@@ -242,7 +249,8 @@ TEST(kvClasses, EnumerationReadsTheCountAtEveryStep) {
 
     auto enumerator = list.GetEnumerator();
     seen.clear();
-    while (enumerator.MoveNext()) seen.push_back(enumerator.Current()->Name());
+    while (enumerator.MoveNext())
+        seen.push_back(enumerator.Current()->Name());
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "a+", "a++"}));
 }
 
@@ -267,11 +275,12 @@ protected:
 
 std::vector<int> Keys(const TkvObjectList<TKeyed>& List) {
     std::vector<int> keys;
-    for (TKeyed* item : List) keys.push_back(item->Key);
+    for (TKeyed* item : List)
+        keys.push_back(item->Key);
     return keys;
 }
 
-}  // namespace
+} // namespace
 
 TEST(kvClasses, QuickSortOrdersEveryPermutation) {
     for (int size : {4, 5}) {
@@ -280,7 +289,8 @@ TEST(kvClasses, QuickSortOrdersEveryPermutation) {
         const std::vector<int> sorted = keys;
         do {
             TKeyedList list;
-            for (int key : keys) list.Add(std::make_unique<TKeyed>(key));
+            for (int key : keys)
+                list.Add(std::make_unique<TKeyed>(key));
             list.QuickSort();
             ASSERT_EQ(Keys(list), sorted) << "from " << ::testing::PrintToString(keys);
         } while (std::next_permutation(keys.begin(), keys.end()));
@@ -329,12 +339,12 @@ TEST(kvClasses, NameIndexAnswersTheLastAddedItemStillListed) {
     EXPECT_EQ(list.Find("alpha"), second);
 
     list.Remove(second);
-    EXPECT_EQ(list.Find("alpha"), first);  // the twin still listed is found
+    EXPECT_EQ(list.Find("alpha"), first); // the twin still listed is found
     EXPECT_EQ(list.IndexOfName("ALPHA"), 0);
 
     TTracked* third = list.AddNew("alpha");
     TTracked* fourth = list.AddNew("ALPHA");
-    std::unique_ptr<TTracked> kept = list.Extract(first);  // not the answering one
+    std::unique_ptr<TTracked> kept = list.Extract(first); // not the answering one
     EXPECT_EQ(list.Find("Alpha"), fourth);
     list.Delete(list.IndexOf(fourth));
     EXPECT_EQ(list.Find("Alpha"), third);
@@ -349,10 +359,10 @@ TEST(kvClasses, NameIndexForgetsARenamedItemWhenItLeaves) {
     TTrackedList list(&log, 4);
     TTracked* item = list.AddNew("old");
     item->SetName("new");
-    EXPECT_EQ(list.Find("old"), item);  // filed under the name it entered with
+    EXPECT_EQ(list.Find("old"), item); // filed under the name it entered with
     EXPECT_EQ(list.Find("new"), nullptr);
     list.Remove(item);
-    EXPECT_EQ(list.Find("old"), nullptr);  // nothing dangles once it is freed
+    EXPECT_EQ(list.Find("old"), nullptr); // nothing dangles once it is freed
     EXPECT_EQ(list.Find("new"), nullptr);
 }
 
@@ -362,16 +372,18 @@ TEST(kvClasses, FindWithoutIndexScansIgnoringAsciiCase) {
     list.AddNew("");
     TTracked* first = list.AddNew("Alpha");
     list.AddNew("ALPHA");
-    list.AddNew("\xC3\x84rger");  // "Ärger"
+    list.AddNew("\xC3\x84rger"); // "Ärger"
     EXPECT_EQ(list.Find(""), nullptr);
     EXPECT_EQ(list.Find("alpha"), first);
     EXPECT_EQ(list.IndexOfName("aLpHa"), 1);
-    EXPECT_EQ(list.Find("\xC3\xA4rger"), nullptr);  // "ärger": only ASCII letters fold
+    EXPECT_EQ(list.Find("\xC3\xA4rger"), nullptr); // "ärger": only ASCII letters fold
     EXPECT_NE(list.Find("\xC3\x84RGER"), nullptr);
 
     TTrackedList indexed(&log, 8);
     TTracked* unnamed = indexed.AddNew("");
-    EXPECT_EQ(indexed.Find(""), unnamed);  // the index looks an empty name up like any other
+    EXPECT_EQ(indexed.Find(""), unnamed); // the index looks an empty name up like any other
+    TTracked* umlaut = indexed.AddNew("\xC3\x84rger");
+    EXPECT_EQ(indexed.Find("\xC3\xA4RGER"), umlaut); // the index lower-cases every letter
 }
 
 namespace {
@@ -393,7 +405,7 @@ public:
     std::string NameWhenCreated;
 };
 
-}  // namespace
+} // namespace
 
 TEST(kvClasses, NameValueObjectsAreMadeThroughTheirSettersButAssignedDirectly) {
     auto made = kvClasses::NewNameValue<TCountingPair>("n", "v");
@@ -430,12 +442,13 @@ TEST(kvClasses, NameValueListsAddTextForms) {
     EXPECT_EQ(list.AddIf("empty", ""), nullptr);
     EXPECT_EQ(list.AddIf(false, "off", "x"), nullptr);
     EXPECT_EQ(list.AddIf("full", "x")->Value(), "x");
-    EXPECT_EQ(list.Count(), 5);
+    EXPECT_EQ(list.AddIf(true, "blank", "")->Value(), "");
+    EXPECT_EQ(list.Count(), 6);
     EXPECT_EQ(list.Values("N"), "42");
     EXPECT_EQ(list.Values("missing"), "");
 
     TkvNameValueObjectList<TCountingPair> counting;
-    EXPECT_EQ(counting.Add("a", "b")->Value(), "b!");  // the item's own setters take part
+    EXPECT_EQ(counting.Add("a", "b")->Value(), "b!"); // the item's own setters take part
 }
 
 TEST(kvClasses, WritingValuesSetsAddsOrAutoRemoves) {
@@ -488,7 +501,7 @@ private:
     bool* FFreed;
 };
 
-}  // namespace
+} // namespace
 
 TEST(kvClasses, ReferenceCountedObjectsLiveUntilTheLastReference) {
     bool freed = false;
@@ -503,4 +516,61 @@ TEST(kvClasses, ReferenceCountedObjectsLiveUntilTheLastReference) {
     EXPECT_FALSE(freed);
     second.reset();
     EXPECT_TRUE(freed);
+}
+
+TEST(kvClasses, AThreadRunsOnlyOnceStartedAndOutlivesItsBody) {
+    class TCounting : public TkvThread {
+    public:
+        ~TCounting() override { TerminateAndWait(); }
+        std::atomic<int> Runs{0};
+
+    protected:
+        void Execute() override { ++Runs; }
+    };
+    auto thread = rtl::New<TCounting>();
+    TThread::Sleep(20);
+    EXPECT_EQ(thread->Runs, 0);
+    EXPECT_TRUE(thread->Suspended());
+    EXPECT_FALSE(thread->FreeOnTerminate());
+
+    thread->Start();
+    thread->WaitFor();
+    EXPECT_EQ(thread->Runs, 1);
+    EXPECT_TRUE(thread->Finished());
+    EXPECT_EQ(thread->ClassName(), "TkvThread"); // still a valid object after its body
+}
+
+TEST(kvClasses, ALockThreadSharesItsReentrantLock) {
+    // The body counts under the lock until it is told to stop.
+    class TLocking : public TkvLockThread {
+    public:
+        explicit TLocking(std::atomic<int>* Counter) : FCounter(Counter) {}
+        ~TLocking() override { TerminateAndWait(); }
+
+    protected:
+        void Execute() override {
+            while (!Terminated()) {
+                Enter();
+                ++*FCounter;
+                Leave();
+            }
+        }
+
+    private:
+        std::atomic<int>* FCounter;
+    };
+    std::atomic<int> counter{0};
+    auto thread = rtl::New<TLocking>(&counter);
+    thread->Start();
+    while (counter == 0)
+        TThread::Yield();
+
+    thread->Enter();
+    thread->Lock().Enter(); // re-entrant for the holder
+    const int held = counter;
+    TThread::Sleep(20);
+    EXPECT_EQ(counter, held); // the body waits while we hold the lock
+    thread->Lock().Leave();
+    thread->Leave();
+    EXPECT_EQ(thread->ClassName(), "TkvLockThread");
 }
