@@ -19,6 +19,7 @@
 #include "platform/rtl/rtlThreads.h"
 #include "platform/rtl/rtlTypes.h"
 #include "platform/rtl/rtlUnicode.h"
+#include "platform/rtl/rtlVariant.h"
 
 #include <concepts>
 #include <cstdint>
@@ -535,12 +536,16 @@ public:
         return Add(Name, std::string(Value ? "-1" : "0"));
     }
 
-    // Adds Value when Condition holds; nullptr otherwise.
-    T* AddIf(bool Condition, const std::string& Name, const std::string& Value) {
-        return Condition ? Add(Name, Value) : nullptr;
+    // Adds the text form of Value (rtl::VarToStr) when Condition holds;
+    // nullptr otherwise.
+    T* AddIf(bool Condition, const std::string& Name, const Variant& Value) {
+        return Condition ? Add(Name, rtl::VarToStr(Value)) : nullptr;
     }
-    // Adds Value when it is not empty; nullptr otherwise.
-    T* AddIf(const std::string& Name, const std::string& Value) { return AddIf(!Value.empty(), Name, Value); }
+    // Adds Value when its text form is not empty; nullptr otherwise.
+    T* AddIf(const std::string& Name, const Variant& Value) {
+        const std::string text = rtl::VarToStr(Value);
+        return text.empty() ? nullptr : Add(Name, text);
+    }
 
     // The value of the item of that name, empty when there is none.
     std::string Values(std::string_view Name) const {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <future>
 #include <optional>
 #include <unordered_set>
 
@@ -49,8 +50,10 @@ struct MainQueue {
     std::shared_ptr<const std::function<void()>> wake;
 };
 
+// The queue and the list below are never destroyed: threads still running
+// while the process exits may use them after static destruction began.
 MainQueue& CallQueue() {
-    static MainQueue queue;
+    static MainQueue& queue = *new MainQueue;
     return queue;
 }
 
@@ -98,7 +101,9 @@ void RequireMainThread() {
 
 // Runs the calls pending now. When none is pending, waits up to timeoutMs for
 // one, or (with seenSignals) until a thread ends after seenSignals was read.
-bool Drain(int timeoutMs, std::optional<uint64_t> seenSignals) {
+// An exception raised by a queued call leaves here, unless deferred is given:
+// then the first one is kept there and the drain goes on.
+bool Drain(int timeoutMs, std::optional<uint64_t> seenSignals, std::exception_ptr* deferred = nullptr) {
     RequireMainThread();
     MainQueue& queue = CallQueue();
     uint64_t last = 0;
@@ -125,7 +130,15 @@ bool Drain(int timeoutMs, std::optional<uint64_t> seenSignals) {
         }
         ran = true;
         if (!call.sync) {
-            call.fn(); // an exception leaves the drain; later calls stay queued
+            if (!deferred) {
+                call.fn(); // an exception leaves the drain; later calls stay queued
+                continue;
+            }
+            try {
+                call.fn();
+            } catch (...) {
+                if (!*deferred) *deferred = std::current_exception();
+            }
             continue;
         }
         std::exception_ptr error;
@@ -134,10 +147,14 @@ bool Drain(int timeoutMs, std::optional<uint64_t> seenSignals) {
         } catch (...) {
             error = std::current_exception();
         }
+        // Everything of the call goes before the waiting thread resumes, so that
+        // thread alone holds the request (and its error) from then on.
+        call.fn = nullptr;
         {
             std::lock_guard lock(queue.mutex);
+            call.sync->error = std::move(error);
             call.sync->done = true;
-            call.sync->error = error;
+            call.sync.reset();
         }
         queue.completed.notify_all();
     }
@@ -152,7 +169,7 @@ struct SelfOwned {
 };
 
 SelfOwned& SelfOwnedThreads() {
-    static SelfOwned selfOwned;
+    static SelfOwned& selfOwned = *new SelfOwned;
     return selfOwned;
 }
 
@@ -200,7 +217,7 @@ TThread::~TThread() {
         }
         if (started) {
             Terminate();
-            WaitUntilDone();
+            ReportQueuedError(WaitUntilDone());
         }
         if (FThread.joinable()) FThread.join();
     }
@@ -224,11 +241,16 @@ void TThread::Resume() {
 }
 
 void TThread::StartLocked(std::unique_lock<std::mutex>& lock) {
-    // The new thread blocks on FMutex until this holds FThread, and this waits
-    // until the thread has published its id.
-    FThread = std::thread([this] { Run(); });
+    // The new thread blocks on FMutex until FThread is set. This then waits until
+    // the thread has published its id, through a state of its own: a
+    // free-on-terminate thread may end and free this object at any time after
+    // the unlock, so nothing of the object is touched from there on.
+    std::promise<void> running;
+    std::future<void> ran = running.get_future();
+    FThread = std::thread([this, running = std::move(running)]() mutable { Run(running); });
     FStarted = true;
-    FStateChanged.wait(lock, [this] { return FRunning; });
+    lock.unlock();
+    ran.wait();
 }
 
 bool TThread::Suspended() const {
@@ -262,26 +284,34 @@ int TThread::WaitFor() {
         if (!FStarted) throw EThread("Cannot call WaitFor on a thread that was not started");
     }
     if (CurrentThread() == this) throw EThread("A thread cannot wait for itself");
-    WaitUntilDone();
+    if (std::exception_ptr queuedError = WaitUntilDone()) std::rethrow_exception(queuedError);
     return ReturnValue();
 }
 
-void TThread::WaitUntilDone() {
+std::exception_ptr TThread::WaitUntilDone() {
     if (!rtl::IsMainThread()) {
         std::unique_lock lock(FMutex);
         FStateChanged.wait(lock, [this] { return FDone; });
-        return;
+        return nullptr;
     }
     // The main thread keeps running queued calls: the thread may be waiting in
-    // Synchronize (OnTerminate at least) for it.
+    // Synchronize (OnTerminate at least) for it. A queued call that raises does
+    // not cut the wait short.
+    std::exception_ptr queuedError;
     for (;;) {
         const uint64_t signals = SignalCount();
         {
             std::lock_guard lock(FMutex);
-            if (FDone) return;
+            if (FDone) return queuedError;
         }
-        Drain(1000, signals);
+        Drain(1000, signals, &queuedError);
     }
+}
+
+void TThread::ReportQueuedError(const std::exception_ptr& error) const {
+    if (error)
+        std::fprintf(stderr, "A call queued for the main thread raised while waiting for thread %s: %s\n",
+                     ClassName().c_str(), MessageOf(error).c_str());
 }
 
 void TThread::TerminateAndWait() {
@@ -290,20 +320,19 @@ void TThread::TerminateAndWait() {
         std::lock_guard lock(FMutex);
         if (!FStarted || FFreeOnTerminate) return;
     }
-    if (CurrentThread() != this) WaitUntilDone();
+    if (CurrentThread() != this) ReportQueuedError(WaitUntilDone());
 }
 
 void TThread::DoTerminate() {
     if (OnTerminate) Synchronize([this] { OnTerminate(this); });
 }
 
-void TThread::Run() {
+void TThread::Run(std::promise<void>& running) {
     {
-        std::lock_guard lock(FMutex);
+        std::lock_guard lock(FMutex); // Start() has set FThread
         FThreadID.store(CurrentThreadID(), std::memory_order_release);
-        FRunning = true;
     }
-    FStateChanged.notify_all();
+    running.set_value();
     tCurrentThread = this;
 
     std::exception_ptr fatal;
@@ -558,10 +587,18 @@ bool TMultiReadExclusiveWriteSynchronizer::BeginWrite() {
     const uint64_t writesBefore = FWriteCount;
     const bool upgrading = FindReader(FReaders, self) != FReaders.end();
     ++FWaitingWriters;
-    if (upgrading) ++FUpgrading;
+    if (upgrading) {
+        ++FUpgrading;
+        FChanged.notify_all(); // a waiting writer may now go ahead of this reader
+    }
     // Readers that wait here to write themselves do not read meanwhile, so they
     // do not hold a writer out (two upgrading readers would dead-lock otherwise).
-    FChanged.wait(lock, [&] { return FWriter == 0 && OtherReaders(self) - (FUpgrading - (upgrading ? 1 : 0)) <= 0; });
+    // A reader asking to write lets writers that do not read go first.
+    FChanged.wait(lock, [&] {
+        const int otherUpgrading = FUpgrading - (upgrading ? 1 : 0);
+        const int plainWriters = FWaitingWriters - FUpgrading;
+        return FWriter == 0 && OtherReaders(self) - otherUpgrading <= 0 && (!upgrading || plainWriters == 0);
+    });
     --FWaitingWriters;
     if (upgrading) --FUpgrading;
     FWriter = self;

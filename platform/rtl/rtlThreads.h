@@ -18,9 +18,9 @@
 // which hands out a non-owning pointer. The object deletes itself on its own
 // thread after Execute() ended and OnTerminate ran on the main thread. The pointer
 // may be used until Start() returns; after that only where the thread cannot have
-// ended yet: on the main thread before its OnTerminate has run (the thread waits
-// for that call before it frees itself), which is where a manager drops it from
-// its lists. rtl::TakeOwnership() hands the object back to a caller that then
+// ended yet: when it has an OnTerminate, on the main thread before that has run
+// (the thread waits for the call before it frees itself), which is where a
+// manager drops it from its lists. rtl::TakeOwnership() hands the object back to a caller that then
 // stops and frees it itself.
 //
 // The main thread. Threads hand calls to the main thread with Synchronize (waits
@@ -40,6 +40,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -74,18 +75,21 @@ public:
     bool Suspended() const;
 
     // Sets the Terminated flag, then calls TerminatedSet(). Execute() is
-    // expected to watch Terminated() and return.
+    // expected to watch Terminated() and return; a thread terminated before its
+    // Execute() began skips it.
     void Terminate();
     bool Terminated() const { return FTerminated.load(std::memory_order_acquire); }
 
     // Waits until the thread has ended (Execute() returned and OnTerminate ran)
     // and returns ReturnValue(). On the main thread it runs queued calls while it
-    // waits. Raises EThread for a free-on-terminate thread, a thread that was
+    // waits; when one of them raised, that exception is raised once the thread
+    // has ended. Raises EThread for a free-on-terminate thread, a thread that was
     // never started, or a thread waiting for itself.
     int WaitFor();
     // Terminate(), then wait for the end of a started thread. Safe in a
     // destructor: it does not wait for a free-on-terminate thread or from the
-    // thread itself.
+    // thread itself, and raises nothing (an exception of a queued call run
+    // meanwhile is written to stderr).
     void TerminateAndWait();
 
     // Execute() has returned (OnTerminate may still be pending).
@@ -136,15 +140,15 @@ protected:
 private:
     friend struct TThreadAccess;
     void StartLocked(std::unique_lock<std::mutex>& lock);
-    void Run();
-    void WaitUntilDone();
+    void Run(std::promise<void>& running);
+    [[nodiscard]] std::exception_ptr WaitUntilDone();
+    void ReportQueuedError(const std::exception_ptr& error) const;
 
     const bool FCreateSuspended;
     std::thread FThread;
     mutable std::mutex FMutex;
     std::condition_variable FStateChanged;
     bool FStarted = false; // Start() was called
-    bool FRunning = false; // the OS thread has begun Run()
     bool FDone = false;    // Run() has finished its work (after DoTerminate)
     bool FFreeOnTerminate = false;
     std::exception_ptr FFatalException;

@@ -51,9 +51,10 @@ char32_t UnicodeLower(char32_t cp) {
     return locale ? static_cast<char32_t>(::towlower_l(static_cast<wint_t>(cp), locale)) : AsciiLower(cp);
 }
 
-// Folding through upper then lower case makes ς, σ, Σ and ß, ẞ compare equal.
+// Folding through lower then upper case makes ς, σ, Σ and ß, ẞ compare equal,
+// and orders letters as upper case, as CompareText does.
 char32_t UnicodeFold(char32_t cp) {
-    return UnicodeLower(UnicodeUpper(cp));
+    return UnicodeUpper(UnicodeLower(cp));
 }
 
 template <typename Map> std::string MapCodePoints(std::string_view text, Map map) {

@@ -441,9 +441,11 @@ TEST(kvClasses, NameValueListsAddTextForms) {
     EXPECT_EQ(list.Add("s", "text")->Value(), "text");
     EXPECT_EQ(list.AddIf("empty", ""), nullptr);
     EXPECT_EQ(list.AddIf(false, "off", "x"), nullptr);
+    EXPECT_EQ(list.AddIf("null", rtl::Null()), nullptr);
     EXPECT_EQ(list.AddIf("full", "x")->Value(), "x");
+    EXPECT_EQ(list.AddIf(true, "num", 12345)->Value(), "12345");
     EXPECT_EQ(list.AddIf(true, "blank", "")->Value(), "");
-    EXPECT_EQ(list.Count(), 6);
+    EXPECT_EQ(list.Count(), 7);
     EXPECT_EQ(list.Values("N"), "42");
     EXPECT_EQ(list.Values("missing"), "");
 
