@@ -189,6 +189,8 @@ void TkvJSONParser::Init(TObject* AParent, TkvJsonAcquireProc vAcquireProc, TJSO
     Options = vOptions;
     ErrorMessage.clear();
     LastChar = 0;
+    MaxDepth = 0;
+    Stopped = false;
 }
 
 void TkvJSONParser::RaiseError(const std::string& Msg, int64_t Line, int64_t Column) {
@@ -211,7 +213,19 @@ void TkvJSONParser::ErrorNotExpected(TExpects Expects, TContexts Contexts) {
     if (!Contexts.Contains(Context)) Error(Context == cxArray ? "Expected in Array" : "Expected in Pairs");
 }
 
+namespace {
+
+// Ends the reading of a chunk once the parser has stopped for good.
+struct StopReading {};
+
+} // namespace
+
 void TkvJSONParser::Push() {
+    if (MaxDepth > 0 && StackIndex >= MaxDepth) {
+        Stopped = true;
+        Error("Nesting is too deep");
+        throw StopReading{};
+    }
     if (StackIndex >= Stack.size()) Stack.resize(Stack.empty() ? 100 : Stack.size() * 2);
     Stack[StackIndex] = TStackItem{State, Context, Parent};
     ++StackIndex;
@@ -251,12 +265,15 @@ void TkvJSONParser::Parse(const char* Content, size_t Size, size_t From) {
         ++LineNumber;
         return;
     }
-    if (From >= Size) return;
+    if (From >= Size || Stopped) return;
     Index = From;
     Collector.Started = From;
     try {
         ParseBytes(Content, Size);
+    } catch (const StopReading&) {
+        // The error is kept in ErrorMessage.
     } catch (const std::exception& e) {
+        if (Stopped) throw;
         // Errors of the parser itself have been raised already; an error of
         // the builder or of a conversion ends the chunk and, under jsoSafe,
         // is kept with the position where it happened.
@@ -731,6 +748,7 @@ void TkvJSONParser::SkipComment(const char* Content, size_t Size, size_t& I) {
 }
 
 void TkvJSONParser::Finish() {
+    if (Stopped) return;
     // A number or bare word that runs to the end of the input is complete.
     if (Token == tkNumber || Token == tkIdentifire) {
         try {

@@ -120,6 +120,10 @@ struct TkvJSONParser {
     TJSONParseOptions Options;
     std::string ErrorMessage;
     char LastChar = 0;
+    // The deepest nesting (pushed levels: arrays, objects and pairs) that is
+    // read; 0 for no limit. Deeper text fails with "Nesting is too deep" and
+    // the rest of the input is not read, also under jsoSafe. Init sets 0.
+    size_t MaxDepth = 0;
 
     void Init(TObject* AParent, TkvJsonAcquireProc vAcquireProc, TJSONParseOptions vOptions);
     // Reads Content[From] .. Content[Size - 1]. A null Content counts one line
@@ -160,6 +164,7 @@ private:
     void SkipComment(const char* Content, size_t Size, size_t& I);
     void UnpairedSurrogate();
     std::string ValidText; // scratch for a token text that needed repair
+    bool Stopped = false;  // reading ended for good (nesting too deep)
 };
 
 namespace kvJSON {
