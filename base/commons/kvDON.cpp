@@ -224,13 +224,13 @@ void TDON_Parent::SetAsString(const std::string& /*Value*/) {
     throw EInvalidOperation("Value can not be set to:" + ClassName());
 }
 
-TDON_Array::TDON_Array(TDON_Parent* AParent) : TDON_Parent(AParent, dkArray), FItems(std::make_unique<TDON_List>()) {}
+TDON_Array::TDON_Array(TDON_Parent* AParent) : TDON_Parent(AParent, dkArray) {}
 
 TDON_Array::~TDON_Array() = default;
 
 TDON_Value* TDON_Array::Add(std::unique_ptr<TDON_Value> Value) {
     TDON_Value* value = Value.get();
-    FItems->Add(std::move(Value));
+    FItems.Add(std::move(Value));
     return value;
 }
 
@@ -273,11 +273,11 @@ TDON_Value* TDON_Array::FindItem(std::string_view /*Name*/) const {
 }
 
 TDON_Value* TDON_Array::GetItem(Integer Index) const {
-    return FItems->Peek(Index);
+    return FItems.Peek(Index);
 }
 
 std::unique_ptr<TDON_Value> TDON_Array::ReleaseValue(const TDON_Value* Child) {
-    return FItems->Extract(Child);
+    return FItems.Extract(Child);
 }
 
 TDON_Pair::TDON_Pair(TDON_Parent* AParent, std::string AName) : TDON_Parent(AParent, dkPair), FName(std::move(AName)) {}
@@ -309,8 +309,7 @@ TDON_Value* TDON_Pair::FindItem(std::string_view Name) const {
     return FValue ? FValue->FindItem(Name) : nullptr;
 }
 
-TDON_Object::TDON_Object(TDON_Parent* AParent)
-    : TDON_Parent(AParent, dkObject), FPairs(std::make_unique<TDON_Pairs>()) {}
+TDON_Object::TDON_Object(TDON_Parent* AParent) : TDON_Parent(AParent, dkObject) {}
 
 TDON_Object::~TDON_Object() = default;
 
@@ -326,7 +325,7 @@ void TDON_Object::AcquirePair(std::string_view AName, TObject*& AObject) {
 
 TDON_Pair* TDON_Object::Add(std::unique_ptr<TDON_Pair> Value) {
     TDON_Pair* pair = Value.get();
-    FPairs->Add(std::move(Value));
+    FPairs.Add(std::move(Value));
     return pair;
 }
 
@@ -400,19 +399,19 @@ TDON_Pair* TDON_Object::SetPair(const std::string& AName, std::unique_ptr<TDON_V
 }
 
 TDON_Pair* TDON_Object::FindPair(std::string_view Name) const {
-    for (TDON_Pair* pair : *FPairs)
+    for (TDON_Pair* pair : FPairs)
         if (rtl::SameText(pair->Name(), Name)) return pair;
     return nullptr;
 }
 
 TDON_Pair* TDON_Object::FindByValue(const TDON_Value* Value) const {
-    for (TDON_Pair* pair : *FPairs)
+    for (TDON_Pair* pair : FPairs)
         if (pair->Value() == Value) return pair;
     return nullptr;
 }
 
 TDON_Pair* TDON_Object::FindByValue(std::string_view Value) const {
-    for (TDON_Pair* pair : *FPairs)
+    for (TDON_Pair* pair : FPairs)
         if (rtl::SameText(kvFields::ReadAsString(pair->Value()), Value)) return pair;
     return nullptr;
 }
@@ -424,12 +423,12 @@ std::string TDON_Object::FindNameByValue(std::string_view Value) const {
 
 std::unique_ptr<TDON_Pair> TDON_Object::ReleaseValue(std::string_view Child) {
     const TDON_Pair* pair = FindPair(Child);
-    return pair ? FPairs->Extract(pair) : nullptr;
+    return pair ? FPairs.Extract(pair) : nullptr;
 }
 
 std::unique_ptr<TDON_Pair> TDON_Object::ReleaseValue(const TDON_Value* Child) {
     const TDON_Pair* pair = FindByValue(Child);
-    return pair ? FPairs->Extract(pair) : nullptr;
+    return pair ? FPairs.Extract(pair) : nullptr;
 }
 
 TDON_Value* TDON_Object::FindItem(std::string_view Name) const {
@@ -438,7 +437,7 @@ TDON_Value* TDON_Object::FindItem(std::string_view Name) const {
 }
 
 TDON_Value* TDON_Object::GetItem(Integer Index) const {
-    return FPairs->Items(Index)->Value();
+    return FPairs.Items(Index)->Value();
 }
 
 // --- building from the parser --------------------------------------------------------------
@@ -478,27 +477,44 @@ std::unique_ptr<TDON_Value> NewValue(std::string_view Value, TkvJsonType ValueTy
 
 namespace kvDON {
 
-void JsonParseAcquireCallback(TObject*& AObject, TObject* AParentObject, std::string_view Value, TkvJsonType ValueType,
-                              const TkvJsonStringType& StringType) {
-    auto* parent = dynamic_cast<TDON_Value*>(AParentObject);
+namespace {
+
+// Builds a value under Parent, the node AParentObject is (nullptr when it is
+// none or not a node of the tree).
+void AcquireUnder(TObject*& AObject, TDON_Value* Parent, const TObject* AParentObject, std::string_view Value,
+                  TkvJsonType ValueType, const TkvJsonStringType& StringType) {
     if (ValueType == aqPair) {
-        if (!IsKind(parent, TDON_Value::dkObject)) throw EInvalidCast("Invalid class typecast");
-        static_cast<TDON_Object*>(parent)->AcquirePair(Value, AObject);
+        if (!IsKind(Parent, TDON_Value::dkObject)) throw EInvalidCast("Invalid class typecast");
+        static_cast<TDON_Object*>(Parent)->AcquirePair(Value, AObject);
         return;
     }
     AObject = nullptr;
     if (AParentObject == nullptr) throw Exception("Can not set value to nil object");
-    if (IsKind(parent, TDON_Value::dkArray)) {
+    if (IsKind(Parent, TDON_Value::dkArray)) {
         std::unique_ptr<TDON_Value> value = NewValue(Value, ValueType, StringType);
-        if (value) AObject = static_cast<TDON_Array*>(parent)->Add(std::move(value));
+        if (value) AObject = static_cast<TDON_Array*>(Parent)->Add(std::move(value));
         return;
     }
-    if (!IsKind(parent, TDON_Value::dkPair)) throw Exception("Value can not be set to:" + AParentObject->ClassName());
-    auto* pair = static_cast<TDON_Pair*>(parent);
+    if (!IsKind(Parent, TDON_Value::dkPair)) throw Exception("Value can not be set to:" + AParentObject->ClassName());
+    auto* pair = static_cast<TDON_Pair*>(Parent);
     if (pair->Value() != nullptr) throw Exception("Value is already set and it is not array: " + pair->ClassName());
     std::unique_ptr<TDON_Value> value = NewValue(Value, ValueType, StringType);
     AObject = value.get();
     pair->SetValueObject(std::move(value));
+}
+
+// The callback of the readers here: every parent the parser hands it is the
+// holder they passed or a node this callback made, so no cast needs checking.
+void AcquireIntoTree(TObject*& AObject, TObject* AParentObject, std::string_view Value, TkvJsonType ValueType,
+                     const TkvJsonStringType& StringType) {
+    AcquireUnder(AObject, static_cast<TDON_Value*>(AParentObject), AParentObject, Value, ValueType, StringType);
+}
+
+} // namespace
+
+void JsonParseAcquireCallback(TObject*& AObject, TObject* AParentObject, std::string_view Value, TkvJsonType ValueType,
+                              const TkvJsonStringType& StringType) {
+    AcquireUnder(AObject, dynamic_cast<TDON_Value*>(AParentObject), AParentObject, Value, ValueType, StringType);
 }
 
 namespace {
@@ -506,7 +522,7 @@ namespace {
 // A parser that builds under APair, refusing text nested deeper than the tree
 // can take.
 void InitBuilder(TkvJSONParser& Parser, TDON_Pair* APair, TJSONParseOptions Options) {
-    Parser.Init(APair, JsonParseAcquireCallback, Options);
+    Parser.Init(APair, AcquireIntoTree, Options);
     Parser.MaxDepth = MaxNesting;
 }
 

@@ -270,12 +270,12 @@ public:
     ~TDON_Array() override;
     std::string ClassName() const override { return "TDON_Array"; }
 
-    const TDON_List& Items() const { return *FItems; }
-    TDON_Value* Item(Int64 Index) const { return FItems->Items(Index); }
-    Int64 Count() const { return FItems->Count(); }
-    TArrayEnumerator GetEnumerator() const { return FItems->GetEnumerator(); }
-    auto begin() const { return FItems->begin(); }
-    auto end() const { return FItems->end(); }
+    const TDON_List& Items() const { return FItems; }
+    TDON_Value* Item(Int64 Index) const { return FItems.Items(Index); }
+    Int64 Count() const { return FItems.Count(); }
+    TArrayEnumerator GetEnumerator() const { return FItems.GetEnumerator(); }
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
 
     // Appends the node (its parent is not changed) and answers it.
     TDON_Value* Add(std::unique_ptr<TDON_Value> Value);
@@ -303,7 +303,7 @@ public:
     std::unique_ptr<TDON_Value> ReleaseValue(const TDON_Value* Child);
 
 private:
-    std::unique_ptr<TDON_List> FItems;
+    TDON_List FItems;
 };
 
 class TDON_Pair : public TDON_Parent {
@@ -352,13 +352,13 @@ public:
     ~TDON_Object() override;
     std::string ClassName() const override { return "TDON_Object"; }
 
-    const TDON_Pairs& Pairs() const { return *FPairs; }
+    const TDON_Pairs& Pairs() const { return FPairs; }
     // The pair at index.
-    TDON_Pair* Items(Int64 Index) const { return FPairs->Items(Index); }
-    Int64 Count() const { return FPairs->Count(); }
-    TPairsEnumerator GetEnumerator() const { return FPairs->GetEnumerator(); }
-    auto begin() const { return FPairs->begin(); }
-    auto end() const { return FPairs->end(); }
+    TDON_Pair* Items(Int64 Index) const { return FPairs.Items(Index); }
+    Int64 Count() const { return FPairs.Count(); }
+    TPairsEnumerator GetEnumerator() const { return FPairs.GetEnumerator(); }
+    auto begin() const { return FPairs.begin(); }
+    auto end() const { return FPairs.end(); }
 
     // A new pair named PairName holding AValue, appended.
     TDON_Pair* CreatePair(const std::string& PairName, std::unique_ptr<TDON_Value> AValue = nullptr);
@@ -407,7 +407,7 @@ public:
     TDON_Value* GetItem(Integer Index) const override;
 
 private:
-    std::unique_ptr<TDON_Pairs> FPairs;
+    TDON_Pairs FPairs;
 };
 
 // --- reading ----------------------------------------------------------------------

@@ -382,13 +382,21 @@ int64_t TkvTidyWriter::WriteStream(TStream& AStream, int64_t Count) {
 
 namespace {
 
-std::string Attributes(std::string_view TagName, std::string_view TagAttributes) {
-    std::string text(TagName);
-    if (!TagAttributes.empty()) {
-        text.push_back(' ');
-        text.append(TagAttributes);
-    }
+// The pieces of a tag text joined in one string.
+std::string Join(std::initializer_list<std::string_view> Pieces) {
+    size_t size = 0;
+    for (const std::string_view piece : Pieces)
+        size += piece.size();
+    std::string text;
+    text.reserve(size);
+    for (const std::string_view piece : Pieces)
+        text.append(piece);
     return text;
+}
+
+// " " and Text, or nothing when Text is empty.
+std::string_view Blank(std::string_view Text) {
+    return Text.empty() ? std::string_view() : std::string_view(" ");
 }
 
 const TkvTidyWriterOptions LineOpen{woEndLine, woOpenIndent};
@@ -400,53 +408,49 @@ const TkvTidyWriterOptions InlineLevel{woOpenIndent, woCloseIndent};
 } // namespace
 
 void TkvTidyWriter::OpenTag(std::string_view Tag) {
-    Write("<" + std::string(Tag) + ">", LineOpen);
+    Write(Join({"<", Tag, ">"}), LineOpen);
 }
 
 void TkvTidyWriter::OpenTag(std::string_view TagName, std::string_view TagAttributes, std::string_view TagText) {
-    Write("<" + Attributes(TagName, TagAttributes) + ">" + std::string(TagText), LineOpen);
+    Write(Join({"<", TagName, Blank(TagAttributes), TagAttributes, ">", TagText}), LineOpen);
 }
 
 void TkvTidyWriter::OpenTagA(std::string_view TagName, std::string_view Classes, std::string_view TagAttributes,
                              std::string_view TagText) {
-    std::string text = "<" + std::string(TagName);
-    if (!Classes.empty()) text += " class=\"" + std::string(Classes) + "\"";
-    if (!TagAttributes.empty()) text += " " + std::string(TagAttributes);
-    Write(text + ">" + std::string(TagText), LineOpen);
+    const std::string classes = Classes.empty() ? std::string() : Join({" class=\"", Classes, "\""});
+    Write(Join({"<", TagName, classes, Blank(TagAttributes), TagAttributes, ">", TagText}), LineOpen);
 }
 
 void TkvTidyWriter::OpenInlineTag(std::string_view TagName, std::string_view TagAttributes, std::string_view TagText) {
-    Write("<" + Attributes(TagName, TagAttributes) + ">" + std::string(TagText), InlineOpen);
+    Write(Join({"<", TagName, Blank(TagAttributes), TagAttributes, ">", TagText}), InlineOpen);
 }
 
 void TkvTidyWriter::CloseTag(std::string_view Tag, std::string_view TrailText) {
-    Write(std::string(TrailText) + "</" + std::string(Tag) + ">", LineClose);
+    Write(Join({TrailText, "</", Tag, ">"}), LineClose);
 }
 
 void TkvTidyWriter::AddShortTag(std::string_view TagName, std::string_view TagAttributes) {
-    Write("<" + Attributes(TagName, TagAttributes) + ">", LineLevel);
+    Write(Join({"<", TagName, Blank(TagAttributes), TagAttributes, ">"}), LineLevel);
 }
 
 void TkvTidyWriter::AddInlineShortTag(std::string_view TagName, std::string_view TagAttributes) {
-    Write("<" + Attributes(TagName, TagAttributes) + ">", InlineLevel);
+    Write(Join({"<", TagName, Blank(TagAttributes), TagAttributes, ">"}), InlineLevel);
 }
 
 void TkvTidyWriter::AddTag(std::string_view TagName, std::string_view TagAttributes) {
-    Write("<" + Attributes(TagName, TagAttributes) + "></" + std::string(TagName) + ">", LineLevel);
+    Write(Join({"<", TagName, Blank(TagAttributes), TagAttributes, "></", TagName, ">"}), LineLevel);
 }
 
 void TkvTidyWriter::AddTag(std::string_view TagName, std::string_view TagAttributes, std::string_view Value) {
-    Write("<" + Attributes(TagName, TagAttributes) + ">" + std::string(Value) + "</" + std::string(TagName) + ">",
-          LineLevel);
+    Write(Join({"<", TagName, Blank(TagAttributes), TagAttributes, ">", Value, "</", TagName, ">"}), LineLevel);
 }
 
 void TkvTidyWriter::AddInlineTag(std::string_view TagName, std::string_view TagAttributes, std::string_view Value) {
-    Write("<" + Attributes(TagName, TagAttributes) + ">" + std::string(Value) + "</" + std::string(TagName) + ">",
-          InlineLevel);
+    Write(Join({"<", TagName, Blank(TagAttributes), TagAttributes, ">", Value, "</", TagName, ">"}), InlineLevel);
 }
 
 void TkvTidyWriter::AddComment(std::string_view Comment) {
-    Write("<!--" + std::string(Comment) + "-->", LineLevel);
+    Write(Join({"<!--", Comment, "-->"}), LineLevel);
 }
 
 void TkvTidyWriter::AddSpace() {
@@ -454,9 +458,7 @@ void TkvTidyWriter::AddSpace() {
 }
 
 void TkvTidyWriter::AddEmbedScript(std::string_view TagAttributes, std::string_view Text, bool Defer) {
-    std::string tag = Attributes("script", TagAttributes);
-    if (Defer) tag += " defer";
-    OpenTag(tag);
+    OpenTag(Join({"script", Blank(TagAttributes), TagAttributes, Defer ? " defer" : ""}));
     WriteLines(Text);
     CloseTag("script");
 }
@@ -476,22 +478,18 @@ void TkvTidyWriter::AddEmbedStyle(std::string_view TagAttributes, std::string_vi
 
 void TkvTidyWriter::AddLinkScript(std::string_view TagAttributes, std::string_view src, std::string_view Integrity,
                                   bool Defer, bool Cross) {
-    std::string text = "src=\"" + std::string(src) + "\" ";
-    if (!TagAttributes.empty()) text += " " + std::string(TagAttributes);
-    if (!Integrity.empty()) text += " integrity=\"" + std::string(Integrity) + "\"";
-    if (Cross) text += " crossorigin=\"anonymous\"";
-    if (Defer) text += " defer";
-    AddTag("script", text);
+    // The blank after the source's closing quote is part of the form pages
+    // have always had.
+    const std::string integrity = Integrity.empty() ? std::string() : Join({" integrity=\"", Integrity, "\""});
+    AddTag("script", Join({"src=\"", src, "\" ", Blank(TagAttributes), TagAttributes, integrity,
+                           Cross ? " crossorigin=\"anonymous\"" : "", Defer ? " defer" : ""}));
 }
 
 void TkvTidyWriter::AddLinkStyle(std::string_view TagAttributes, std::string_view src, std::string_view Integrity,
                                  bool Cross, bool Disabled) {
-    std::string text = "rel=\"stylesheet\" href=\"" + std::string(src) + "\"";
-    if (!TagAttributes.empty()) text += " " + std::string(TagAttributes);
-    if (!Integrity.empty()) text += " integrity=\"" + std::string(Integrity) + "\"";
-    if (Cross) text += " crossorigin=\"anonymous\"";
-    if (Disabled) text += " disabled";
-    AddShortTag("link", text);
+    const std::string integrity = Integrity.empty() ? std::string() : Join({" integrity=\"", Integrity, "\""});
+    AddShortTag("link", Join({"rel=\"stylesheet\" href=\"", src, "\"", Blank(TagAttributes), TagAttributes, integrity,
+                              Cross ? " crossorigin=\"anonymous\"" : "", Disabled ? " disabled" : ""}));
 }
 
 void TkvTidyWriter::AddLinkStyle(std::string_view src, std::string_view Integrity, bool Cross) {
