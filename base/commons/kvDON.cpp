@@ -76,7 +76,7 @@ TDON_Value* TDON_Value::ByPath(std::string_view Path, char Delimiter) const {
 TDON_Object* TDON_Value::AddObject(const std::string& Name) {
     if (FKind != dkObject) throw Exception("You can add object with name here");
     TDON_Pair* pair = static_cast<TDON_Object*>(this)->CreatePair(Name);
-    auto object = std::make_unique<TDON_Object>(pair);
+    auto object = rtl::New<TDON_Object>(pair);
     TDON_Object* made = object.get();
     pair->SetValueObject(std::move(object));
     return made;
@@ -85,7 +85,7 @@ TDON_Object* TDON_Value::AddObject(const std::string& Name) {
 TDON_Array* TDON_Value::AddArray(const std::string& Name) {
     if (FKind != dkObject) throw Exception("You cant add object here");
     TDON_Pair* pair = static_cast<TDON_Object*>(this)->CreatePair(Name);
-    auto array = std::make_unique<TDON_Array>(pair);
+    auto array = rtl::New<TDON_Array>(pair);
     TDON_Array* made = array.get();
     pair->SetValueObject(std::move(array));
     return made;
@@ -95,14 +95,14 @@ TDON_Object* TDON_Value::AddObject() {
     if (FKind == dkObject) return AddObject(std::string());
     if (FKind != dkArray) throw Exception("Can not add object here");
     auto* array = static_cast<TDON_Array*>(this);
-    return static_cast<TDON_Object*>(array->Add(std::make_unique<TDON_Object>(array)));
+    return static_cast<TDON_Object*>(array->Add(rtl::New<TDON_Object>(array)));
 }
 
 TDON_Array* TDON_Value::AddArray() {
     if (FKind == dkObject) return AddArray(std::string());
     if (FKind != dkArray) throw Exception("Can not add array here");
     auto* array = static_cast<TDON_Array*>(this);
-    return static_cast<TDON_Array*>(array->Add(std::make_unique<TDON_Array>(array)));
+    return static_cast<TDON_Array*>(array->Add(rtl::New<TDON_Array>(array)));
 }
 
 TDON_Value* TDON_Value::AddPair(const std::string& Name, const std::string& Value) {
@@ -235,22 +235,22 @@ TDON_Value* TDON_Array::Add(std::unique_ptr<TDON_Value> Value) {
 }
 
 TDON_String* TDON_Array::Add(const std::string& Value) {
-    return static_cast<TDON_String*>(Add(std::make_unique<TDON_String>(this, Value)));
+    return static_cast<TDON_String*>(Add(rtl::New<TDON_String>(this, Value)));
 }
 
 void TDON_Array::Add(std::initializer_list<Variant> Values) {
     for (const Variant& value : Values) {
         const auto& held = value.Value();
         if (const auto* flag = std::get_if<bool>(&held))
-            Add(std::make_unique<TDON_Boolean>(this, *flag));
+            Add(rtl::New<TDON_Boolean>(this, *flag));
         else if (const auto* integer = std::get_if<int32_t>(&held))
-            Add(std::make_unique<TDON_Number>(this, *integer));
+            Add(rtl::New<TDON_Number>(this, *integer));
         else if (const auto* wide = std::get_if<int64_t>(&held))
-            Add(std::make_unique<TDON_Number>(this, static_cast<double>(*wide)));
+            Add(rtl::New<TDON_Number>(this, static_cast<double>(*wide)));
         else if (const auto* number = std::get_if<double>(&held))
-            Add(std::make_unique<TDON_Number>(this, *number));
+            Add(rtl::New<TDON_Number>(this, *number));
         else if (const auto* text = std::get_if<std::string>(&held))
-            Add(std::make_unique<TDON_String>(this, *text));
+            Add(rtl::New<TDON_String>(this, *text));
     }
 }
 
@@ -314,7 +314,7 @@ TDON_Object::TDON_Object(TDON_Parent* AParent) : TDON_Parent(AParent, dkObject) 
 TDON_Object::~TDON_Object() = default;
 
 TDON_Pair* TDON_Object::CreatePair(const std::string& PairName, std::unique_ptr<TDON_Value> AValue) {
-    auto pair = std::make_unique<TDON_Pair>(this, PairName);
+    auto pair = rtl::New<TDON_Pair>(this, PairName);
     if (AValue) pair->SetValueObject(std::move(AValue));
     return Add(std::move(pair));
 }
@@ -330,20 +330,20 @@ TDON_Pair* TDON_Object::Add(std::unique_ptr<TDON_Pair> Value) {
 }
 
 TDON_String* TDON_Object::Add(const std::string& Name, const std::string& Value) {
-    return static_cast<TDON_String*>(CreatePair(Name, std::make_unique<TDON_String>(nullptr, Value))->Value());
+    return static_cast<TDON_String*>(CreatePair(Name, rtl::New<TDON_String>(nullptr, Value))->Value());
 }
 
 TDON_Number* TDON_Object::Add(const std::string& Name, Integer Value) {
-    return static_cast<TDON_Number*>(CreatePair(Name, std::make_unique<TDON_Number>(nullptr, Value))->Value());
+    return static_cast<TDON_Number*>(CreatePair(Name, rtl::New<TDON_Number>(nullptr, Value))->Value());
 }
 
 TDON_Number* TDON_Object::Add(const std::string& Name, Int64 Value) {
     return static_cast<TDON_Number*>(
-        CreatePair(Name, std::make_unique<TDON_Number>(nullptr, static_cast<double>(Value)))->Value());
+        CreatePair(Name, rtl::New<TDON_Number>(nullptr, static_cast<double>(Value)))->Value());
 }
 
 TDON_Boolean* TDON_Object::Add(const std::string& Name, bool Value) {
-    return static_cast<TDON_Boolean*>(CreatePair(Name, std::make_unique<TDON_Boolean>(nullptr, Value))->Value());
+    return static_cast<TDON_Boolean*>(CreatePair(Name, rtl::New<TDON_Boolean>(nullptr, Value))->Value());
 }
 
 TDON_Value* TDON_Object::Add(const std::string& Name, std::unique_ptr<TDON_Value> Value) {
@@ -355,7 +355,7 @@ TDON_Pair* TDON_Object::SetPair(const std::string& AName, const std::string& AVa
         kvFields::WriteAsString(pair->Value(), AValue);
         return pair;
     }
-    return CreatePair(AName, std::make_unique<TDON_String>(nullptr, AValue));
+    return CreatePair(AName, rtl::New<TDON_String>(nullptr, AValue));
 }
 
 TDON_Pair* TDON_Object::SetPair(const std::string& AName, Integer AValue) {
@@ -363,7 +363,7 @@ TDON_Pair* TDON_Object::SetPair(const std::string& AName, Integer AValue) {
         kvFields::WriteAsInteger(pair->Value(), AValue);
         return pair;
     }
-    return CreatePair(AName, std::make_unique<TDON_Number>(nullptr, AValue));
+    return CreatePair(AName, rtl::New<TDON_Number>(nullptr, AValue));
 }
 
 TDON_Pair* TDON_Object::SetPair(const std::string& AName, Int64 AValue) {
@@ -371,7 +371,7 @@ TDON_Pair* TDON_Object::SetPair(const std::string& AName, Int64 AValue) {
         kvFields::WriteAsInt64(pair->Value(), AValue);
         return pair;
     }
-    return CreatePair(AName, std::make_unique<TDON_Number>(nullptr, static_cast<double>(AValue)));
+    return CreatePair(AName, rtl::New<TDON_Number>(nullptr, static_cast<double>(AValue)));
 }
 
 TDON_Pair* TDON_Object::SetPair(const std::string& AName, TDateTime AValue) {
@@ -379,7 +379,7 @@ TDON_Pair* TDON_Object::SetPair(const std::string& AName, TDateTime AValue) {
         kvFields::WriteAsDateTime(pair->Value(), AValue);
         return pair;
     }
-    return CreatePair(AName, std::make_unique<TDON_Number>(nullptr, AValue.Value));
+    return CreatePair(AName, rtl::New<TDON_Number>(nullptr, AValue.Value));
 }
 
 TDON_Pair* TDON_Object::SetPair(const std::string& AName, bool AValue) {
@@ -387,7 +387,7 @@ TDON_Pair* TDON_Object::SetPair(const std::string& AName, bool AValue) {
         kvFields::WriteAsBoolean(pair->Value(), AValue);
         return pair;
     }
-    return CreatePair(AName, std::make_unique<TDON_Boolean>(nullptr, AValue));
+    return CreatePair(AName, rtl::New<TDON_Boolean>(nullptr, AValue));
 }
 
 TDON_Pair* TDON_Object::SetPair(const std::string& AName, std::unique_ptr<TDON_Value> AValue) {
@@ -448,24 +448,24 @@ std::unique_ptr<TDON_Value> NewValue(std::string_view Value, TkvJsonType ValueTy
                                      const TkvJsonStringType& StringType) {
     switch (ValueType) {
     case aqString:
-        return std::make_unique<TDON_String>(nullptr, std::string(Value), StringType);
+        return rtl::New<TDON_String>(nullptr, std::string(Value), StringType);
     case aqIdentifier:
-        if (rtl::SameText(Value, "true")) return std::make_unique<TDON_Boolean>(nullptr, true);
-        if (rtl::SameText(Value, "false")) return std::make_unique<TDON_Boolean>(nullptr, false);
-        return std::make_unique<TDON_Identifier>(nullptr, std::string(Value));
+        if (rtl::SameText(Value, "true")) return rtl::New<TDON_Boolean>(nullptr, true);
+        if (rtl::SameText(Value, "false")) return rtl::New<TDON_Boolean>(nullptr, false);
+        return rtl::New<TDON_Identifier>(nullptr, std::string(Value));
     case aqNumber:
         if (Value.starts_with("0x")) {
             Integer number = 0;
             if (!rtl::TryStrToInt(Value, number)) number = 0;
-            return std::make_unique<TDON_Number>(nullptr, number, true);
+            return rtl::New<TDON_Number>(nullptr, number, true);
         }
-        return std::make_unique<TDON_Number>(nullptr, ReadNumberText(Value));
+        return rtl::New<TDON_Number>(nullptr, ReadNumberText(Value));
     case aqBoolean:
-        return std::make_unique<TDON_Boolean>(nullptr, rtl::SameText(Value, "true") || ReadNumberText(Value) != 0);
+        return rtl::New<TDON_Boolean>(nullptr, rtl::SameText(Value, "true") || ReadNumberText(Value) != 0);
     case aqArray:
-        return std::make_unique<TDON_Array>(nullptr);
+        return rtl::New<TDON_Array>(nullptr);
     case aqObject:
-        return std::make_unique<TDON_Object>(nullptr);
+        return rtl::New<TDON_Object>(nullptr);
     case aqComment:
     case aqPair:
         break;
@@ -548,7 +548,7 @@ void JsonParseString(TDON_Pair* APair, std::string_view S, TJSONParseOptions Opt
 }
 
 std::unique_ptr<TDON_Pair> JsonParseString(std::string_view S, TJSONParseOptions Options) {
-    auto holder = std::make_unique<TDON_Pair>(nullptr);
+    auto holder = rtl::New<TDON_Pair>(nullptr);
     JsonParseString(holder.get(), S, Options);
     return holder;
 }
@@ -574,7 +574,7 @@ void JsonParseString(std::unique_ptr<TDON_Array>& AArray, std::string_view S, TJ
 
 std::unique_ptr<TDON_Pair> JsonParseChunks(std::string_view S, TJSONParseOptions Options, size_t ChunkSize) {
     if (ChunkSize < 1) ChunkSize = 1;
-    auto holder = std::make_unique<TDON_Pair>(nullptr);
+    auto holder = rtl::New<TDON_Pair>(nullptr);
     TkvJSONParser parser;
     InitBuilder(parser, holder.get(), Options);
     for (size_t from = 0; from < S.size(); from += ChunkSize) {
@@ -587,7 +587,7 @@ std::unique_ptr<TDON_Pair> JsonParseChunks(std::string_view S, TJSONParseOptions
 
 std::unique_ptr<TDON_Pair> JsonParsePairString(std::string_view Content, std::string& Error,
                                                TJSONParseOptions Options) {
-    auto holder = std::make_unique<TDON_Pair>(nullptr);
+    auto holder = rtl::New<TDON_Pair>(nullptr);
     TkvJSONParser parser;
     InitBuilder(parser, holder.get(), Options);
     parser.Parse(Content.data() ? Content.data() : "", Content.size(), 0);
@@ -629,7 +629,7 @@ void JsonLoadStream(TDON_Pair* APair, TStream& AStream, TJSONParseOptions Option
 }
 
 std::unique_ptr<TDON_Pair> JsonLoadPairStream(TStream& AStream, TJSONParseOptions Options) {
-    auto holder = std::make_unique<TDON_Pair>(nullptr);
+    auto holder = rtl::New<TDON_Pair>(nullptr);
     JsonLoadStream(holder.get(), AStream, Options);
     return holder;
 }
@@ -646,7 +646,7 @@ void JsonLoadFile(TDON_Pair* APair, const std::string& FileName, TJSONParseOptio
 }
 
 std::unique_ptr<TDON_Pair> JsonLoadFile(const std::string& FileName, TJSONParseOptions Options) {
-    auto holder = std::make_unique<TDON_Pair>(nullptr);
+    auto holder = rtl::New<TDON_Pair>(nullptr);
     JsonLoadFile(holder.get(), FileName, Options);
     return holder;
 }
