@@ -57,12 +57,16 @@ Integer TkvCustomField::GetAsInteger() const {
 // string storage once inlined here (a known false positive of std::variant).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-void TkvCustomField::SetAsInteger(Integer Value) { SetValue(Variant(Value)); }
+void TkvCustomField::SetAsInteger(Integer Value) {
+    SetValue(Variant(Value));
+}
 
 Int64 TkvCustomField::GetAsInt64() const {
     return GetValue().AsInt64();
 }
-void TkvCustomField::SetAsInt64(Int64 Value) { SetValue(Variant(Value)); }
+void TkvCustomField::SetAsInt64(Int64 Value) {
+    SetValue(Variant(Value));
+}
 #pragma GCC diagnostic pop
 
 double TkvCustomField::GetAsDouble() const {

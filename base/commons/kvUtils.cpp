@@ -1031,11 +1031,6 @@ bool StrToBoolean(std::string_view S, bool Default) {
 
 namespace {
 
-// The system ANSI code page of the original platform; a setting that defaults to Arabic.
-uint32_t AnsiCodePage() {
-    return 1256;
-}
-
 // One iconv descriptor per charset and thread: descriptors keep conversion
 // state and must not be shared between threads.
 class TIconvCache {
@@ -1165,7 +1160,7 @@ std::string CodePageEncoding(uint32_t CodePage) {
         std::string named = "CP" + std::to_string(CodePage);
         if (IconvKnows(named)) return named;
     }
-    return "CP" + std::to_string(AnsiCodePage());
+    return "CP" + std::to_string(SystemAnsiCodePage);
 }
 
 std::string StringOf(const void* Data, int64_t Count, uint32_t CodePage) {

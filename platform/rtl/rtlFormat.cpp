@@ -3,6 +3,7 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlNumberText.h"
+#include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
 #include <charconv>
@@ -481,39 +482,6 @@ bool StrToBoolDef(std::string_view text, bool defaultValue) {
 
 namespace {
 
-// UTF-16 code units of UTF-8 text: a four-byte sequence is two, every other
-// sequence (and every stray byte) one.
-size_t Utf16Units(std::string_view text) {
-    size_t units = 0;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
-    }
-    return units;
-}
-
-// The longest prefix of UTF-8 text within `units` UTF-16 code units; a
-// character that would be split is left out whole.
-std::string_view Utf16Prefix(std::string_view text, size_t units) {
-    size_t used = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        size_t length = 1;
-        if (byte >= 0xF0)
-            length = 4;
-        else if (byte >= 0xE0)
-            length = 3;
-        else if (byte >= 0xC0)
-            length = 2;
-        const size_t cost = byte >= 0xF0 ? 2 : 1;
-        if (used + cost > units) break;
-        used += cost;
-        i = std::min(text.size(), i + length);
-    }
-    return text.substr(0, i);
-}
-
 class TFormatter {
 public:
     TFormatter(std::string_view format, const FormatArg* args, size_t count, const TFormatSettings& settings)
@@ -588,7 +556,7 @@ private:
         if (i >= FFormat.size()) Invalid();
         const char type = static_cast<char>(FFormat[i] >= 'A' && FFormat[i] <= 'Z' ? FFormat[i] + 32 : FFormat[i]);
         const std::string text = Convert(type, precision, NextArg());
-        const size_t units = Utf16Units(text);
+        const size_t units = Utf16Length(text);
         const size_t padding = width > 0 && static_cast<size_t>(width) > units ? static_cast<size_t>(width) - units : 0;
         if (left) {
             out += text;
@@ -664,7 +632,8 @@ private:
         case 's': {
             if (kind != Kind::Text) Invalid();
             const std::string& text = arg.TextValue();
-            if (precision >= 0) return std::string(Utf16Prefix(text, static_cast<size_t>(precision)));
+            // Counted in UTF-16 code units; a surrogate pair is never split.
+            if (precision >= 0) return LeftStr(text, static_cast<int>(precision));
             return text;
         }
         case 'p': {

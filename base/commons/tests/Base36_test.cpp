@@ -52,6 +52,13 @@ TEST(Base36, DecodesEitherCaseAndCountsOtherCharactersAsZero) {
         {"\xF0\x9F\x98\x80"
          "1",
          1296},
+        // Ill-formed UTF-8 counts as one U+FFFD per ill-formed sequence.
+        {"\x80"
+         "1",
+         36},
+        {"\xE2\x82"
+         "1",
+         36},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.digits);

@@ -708,6 +708,13 @@ TEST(kvUtils, CodePages) {
         EXPECT_EQ(StringOf(c.Bytes, c.CodePage), c.Expected);
         EXPECT_EQ(StringOf(c.Bytes.data(), static_cast<int64_t>(c.Bytes.size()), c.CodePage), c.Expected);
     }
+    // The system ANSI code page is a setting.
+    const uint32_t saved = SystemAnsiCodePage;
+    SystemAnsiCodePage = 1252;
+    EXPECT_EQ(CodePageEncoding(0), "CP1252");
+    EXPECT_EQ(StringOf(TBytes{0xE9}, 0), "é");
+    SystemAnsiCodePage = saved;
+
     const TBytes framed{'[', 0xC3, 0xA4, ']'};
     EXPECT_EQ(StringOf(framed.data(), 1, 2, 65001), "ä");
     EXPECT_EQ(StringOf(framed.data(), 1, 0, 65001), "");

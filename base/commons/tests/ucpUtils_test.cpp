@@ -167,4 +167,11 @@ TEST(ucpUtils, MalformedUtf8CountsAsReplacementCharacters) {
     EXPECT_EQ(ucpUtils::CodePointAt(text, 2), 0xFFFDu);
     EXPECT_EQ(ucpUtils::CodePointAt(text, 3), uint32_t{'b'});
     EXPECT_EQ(ucpUtils::ucpUnicodeToAnsi(text, ucp1250::cp1250_wctomb), "a?b");
+
+    // A sequence cut short is one replacement character, as the rtl counts it.
+    const std::string cut = "a\xE2\x82"
+                            "b";
+    EXPECT_EQ(ucpUtils::CodePointAt(cut, 2), 0xFFFDu);
+    EXPECT_EQ(ucpUtils::CodePointAt(cut, 3), uint32_t{'b'});
+    EXPECT_EQ(ucpUtils::ucpUnicodeToAnsi(cut, ucp1250::cp1250_wctomb), "a?b");
 }

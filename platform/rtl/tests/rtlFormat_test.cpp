@@ -347,7 +347,19 @@ TEST(rtlFormat, FormatRejectsWrongArguments) {
 // Text from numbers never follows the C library's locale.
 TEST(rtlFormat, IgnoresTheCLocale) {
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
+    // Any installed locale whose decimal separator is a comma will do.
+    bool switched = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name)) {
+            switched = true;
+            break;
+        }
+    }
+    if (!switched) GTEST_SKIP() << "no locale with a decimal comma is installed (de_DE.UTF-8)";
+    if (std::string(std::localeconv()->decimal_point) != ",") {
+        std::setlocale(LC_NUMERIC, saved.c_str());
+        GTEST_SKIP() << "the locale found has no decimal comma";
+    }
     const std::string floatText = rtl::FloatToStr(1.5);
     const std::string formatted = rtl::Format("%.2f|%e", {1.5, 1.5});
     const std::string picture = rtl::FormatFloat("#,##0.00", 1234.5);

@@ -1,0 +1,73 @@
+#pragma once
+
+// Streams and helpers that the cipher tests share.
+
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlStreams.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace ciphertest {
+
+// A source that hands out at most Piece bytes per read, as a pipe or a socket
+// may, and counts its reads.
+class TTrickleStream : public TStream {
+public:
+    TTrickleStream(std::string data, int32_t piece) : FData(std::move(data)), FPiece(piece) {}
+
+    using TStream::Read;
+    using TStream::Write;
+    int32_t Read(void* buffer, int32_t count) override {
+        ++Reads;
+        const auto left = static_cast<int32_t>(FData.size() - FAt);
+        const int32_t taken = std::min({count, FPiece, left});
+        if (taken <= 0) return 0;
+        std::copy_n(FData.data() + FAt, taken, static_cast<char*>(buffer));
+        FAt += static_cast<size_t>(taken);
+        return taken;
+    }
+    int32_t Write(const void*, int32_t) override { return 0; }
+    int64_t Seek(int64_t, TSeekOrigin) override { throw EStreamError("TTrickleStream cannot seek"); }
+
+    int Reads = 0;
+
+private:
+    std::string FData;
+    size_t FAt = 0;
+    int32_t FPiece;
+};
+
+// Reads stream to its end in pieces of piece bytes.
+inline std::string ReadInPieces(TStream& stream, int32_t piece) {
+    std::string result;
+    std::string buffer(static_cast<size_t>(piece), '\0');
+    for (;;) {
+        const int32_t count = stream.Read(buffer.data(), piece);
+        if (count <= 0) break;
+        result.append(buffer, 0, static_cast<size_t>(count));
+    }
+    return result;
+}
+
+// Bytes 0..255 and on, so that every byte value and block edge is met.
+inline std::string SampleBytes(size_t size) {
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>(i * 37 + 11);
+    return data;
+}
+
+// The message of the Exception that call raises.
+inline std::string RaisedMessage(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "nothing raised";
+}
+
+} // namespace ciphertest
