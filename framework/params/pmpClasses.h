@@ -25,6 +25,9 @@
 // wrote as Json.GetAsInteger('a.b'). They accept nullptr where a missing value
 // is an ordinary answer.
 
+#include "framework/params/pmpPropTables.h"
+#include "framework/params/pmpUtils.h"
+
 #include "base/commons/kvDON.h"
 
 #include "platform/rtl/rtlCurrency.h"
@@ -265,16 +268,9 @@ struct TKeyNamePairArrHelper {
     static Int64 Append(TKeyNamePairArr& Self, Int64 Key, const std::string& Text);
 };
 
-// The text forms of TArrList<T>, given by the value utilities: the display
-// form of one item (numbers with thousands separators, zero as empty text),
-// the items of a list text, and a list written as "{a,b}". Declared here,
-// made for the element types in pmpClassesContainers.cpp.
 namespace pmpClasses {
-template <typename T> std::string ArrItemText(const T& Item);
-template <typename T> std::vector<T> ArrItemsOfText(std::string_view Text);
-template <typename T> std::string ArrListText(const std::vector<T>& Items);
 // Creates or overwrites the file with the text's UTF-16LE code units.
-void ArrSaveText(const std::string& Text, std::string_view FileName);
+void ArrSaveText(std::string_view Text, const std::string& FileName);
 } // namespace pmpClasses
 
 // A growable array for fast appends: the storage grows from 256 slots by
@@ -327,7 +323,7 @@ template <typename T> struct TArrList {
     }
     // Appends the values of a list text ("{1,2}", "[1,2]" or "1,2"); answers the new count.
     Integer AddTextArray(std::string_view Text) {
-        Add(pmpClasses::ArrItemsOfText<T>(Text));
+        Add(pmu::StrToArray<T>(Text));
         return static_cast<Integer>(FCount);
     }
     T GetItems(Int64 Index) const { return InRange(Index) ? FList[static_cast<size_t>(Index)] : T{}; }
@@ -377,14 +373,13 @@ template <typename T> struct TArrList {
         std::string text;
         for (Int64 i = 0; i < FCount; ++i) {
             if (i > 0) text += ',';
-            text += pmpClasses::ArrItemText(FList[static_cast<size_t>(i)]);
+            text += pmu::AsString(TValue::From(FList[static_cast<size_t>(i)]));
         }
         return text;
     }
     // Writes "{", the items, "}" (nothing for no items) as UTF-16LE.
-    void SaveToFile(std::string_view FileName) const {
-        pmpClasses::ArrSaveText(pmpClasses::ArrListText(std::vector<T>(FList.begin(), FList.begin() + FCount)),
-                                FileName);
+    void SaveToFile(const std::string& FileName) const {
+        pmpClasses::ArrSaveText(pmu::ArrayToText(std::vector<T>(FList.begin(), FList.begin() + FCount)), FileName);
     }
     // Calls Proc with a dictionary of the items (each mapped to true) for quick
     // membership tests. An item held twice raises the dictionary's duplicate
@@ -914,6 +909,12 @@ struct TJSONObjectHelper {
     static TJSONObject* AddJson(TJSONObject* Self, const std::string& Name, std::string_view Text);
     // A new empty array, answered.
     static TJSONArray* AddJsonArray(TJSONObject* Self, const std::string& Name);
+    // A nested object, one member per key with the value at the same index
+    // made by pmu::CreateJsonValue (null past the values); always added.
+    static TJSONObject* AddData(TJSONObject* Self, const std::string& Name, const std::vector<std::string>& Keys,
+                                const std::vector<TValue>& Values);
+    // A new object with the one member Name = pmu::CreateJsonValue(Value).
+    static std::unique_ptr<TJSONObject> CreateEX(const std::string& Name, const TValue& Value);
 
     // Replaces the value of the member of exactly that name (true) or adds one (false).
     static bool Force(TJSONObject* Self, const std::string& Name, std::unique_ptr<TJSONValue> Value);
@@ -986,6 +987,51 @@ bool JsonHandleArray(std::string_view Text, const std::function<void(TJSONArray*
 // and names past the values, left out).
 std::string BuildJsonString(const std::vector<std::string>& Names, const std::vector<std::string>& Values);
 std::string JsonErr(std::string_view Code, std::string_view Message);
+// A new object of the names with the values at the same index (pmu::CreateJsonValue),
+// values that are their type's default and names past the values left out.
+std::unique_ptr<TJSONObject> MakeJson(const std::vector<std::string>& Names, const std::vector<TValue>& Values);
+// The compact text of MakeJson; empty text instead of "{}".
+std::string MakeJsonString(const std::vector<std::string>& Names, const std::vector<TValue>& Values);
 TJSONObjectParseOptions MakeParseOptions(bool IsUTF8, bool UseBool, bool RaiseExc);
 
 } // namespace pmpClasses
+
+// --- object helpers --------------------------------------------------------------------------
+
+// Implemented by objects that add members of their own to their JSON form.
+class IJsonObject {
+public:
+    virtual void WriteCustomProp(TJSONObject* Json) = 0;
+
+protected:
+    ~IJsonObject() = default;
+};
+
+// On any object; what the old helper read from the type information comes
+// from the property tables (pmpPropTables).
+struct TObjectHelper {
+    // A new object with one member per published property (ancestors first)
+    // whose value is not its type's default, made by pmu::CreateJsonValue;
+    // then IJsonObject::WriteCustomProp when the object implements it.
+    static std::unique_ptr<TJSONObject> AsJsonObject(const TObject* Self);
+    // The first public or published method of that name (ASCII case ignored);
+    // nullptr when none.
+    static const TMethodInfo* FindMethod(const TObject* Self, std::string_view Name);
+    // Its caller; empty when none.
+    static TMethodCode FindMethodAddress(const TObject* Self, std::string_view Name);
+    // The class name without its first character: TFoo gives Foo.
+    static std::string ClassGuid(const TObject* Self);
+    static std::string ClassGuid(std::string_view ClassName);
+    // The published Tag of a component (a class whose table has an integer
+    // property Tag), else 0.
+    static Int64 Tags(const TObject* Self);
+    static Int64 AsIntPtr(const TObject* Self) { return static_cast<Int64>(reinterpret_cast<intptr_t>(Self)); }
+    static TObject* This(TObject* Self) { return Self; }
+    // Runs Proc under the object's monitor lock (re-entrant, per object),
+    // leaving it also when Proc raises.
+    static void LockExecute(const TObject* Self, const std::function<void()>& Proc);
+};
+
+struct TValueHelper {
+    static bool IsDefault(const TValue& Self) { return pmu::IsValueDefault(Self); }
+};

@@ -2,10 +2,16 @@
 
 #include "framework/params/pmpClasses.h"
 
+#include "platform/rtl/rtlUnicode.h"
+
 namespace pmpClasses {
 
 void RaiseDuplicateKey() {
     throw EListError("Duplicates not allowed");
+}
+
+void ArrSaveText(std::string_view Text, const std::string& FileName) {
+    TBytesHelper::SaveToFile(rtl::Utf8ToUtf16LEBytes(Text), FileName);
 }
 
 } // namespace pmpClasses
@@ -13,8 +19,7 @@ void RaiseDuplicateKey() {
 namespace {
 
 std::string GuidKey(std::string_view Guid, Int64 Id) {
-    std::string key = rtl::IntToStr(Id);
-    return Guid.empty() ? key : std::string(Guid) + "." + key;
+    return pmu::ConcatNS(Guid, rtl::IntToStr(Id));
 }
 
 } // namespace

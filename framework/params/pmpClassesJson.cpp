@@ -375,6 +375,12 @@ template <typename T> bool ReadWhole(std::string_view Text, T& Value) {
     return !Text.empty() && error == std::errc() && end == Text.data() + Text.size();
 }
 
+// Number texts are read as they stand: blanks around them make them no number.
+bool Unpadded(std::string_view Text) {
+    return !Text.empty() && static_cast<unsigned char>(Text.front()) > ' ' &&
+           static_cast<unsigned char>(Text.back()) > ' ';
+}
+
 template <typename T> T ReadWholeAt(const TJSONValue* Self, std::string_view Path) {
     std::string text;
     bool isBoolean = false;
@@ -441,7 +447,7 @@ bool TJSONValueHelper::GetAsBoolean(const TJSONValue* Self, std::string_view Pat
     if (rtl::SameText(text, "true")) return true;
     if (rtl::SameText(text, "false")) return false;
     double number = 0;
-    return rtl::TryStrToFloat(text, number, rtl::InvariantFormatSettings()) && number != 0;
+    return Unpadded(text) && rtl::TryStrToFloat(text, number, rtl::InvariantFormatSettings()) && number != 0;
 }
 
 Currency TJSONValueHelper::GetAsCurrency(const TJSONValue* Self, std::string_view Path) {
@@ -449,7 +455,7 @@ Currency TJSONValueHelper::GetAsCurrency(const TJSONValue* Self, std::string_vie
     bool isBoolean = false;
     if (!ScalarText(FindValue(Self, Path), text, isBoolean)) return Currency();
     Currency value;
-    return rtl::TryStrToCurr(text, value, rtl::InvariantFormatSettings()) ? value : Currency();
+    return Unpadded(text) && rtl::TryStrToCurr(text, value, rtl::InvariantFormatSettings()) ? value : Currency();
 }
 
 Currency TJSONValueHelper::GetAsDouble(const TJSONValue* Self, std::string_view Path) {
@@ -457,7 +463,8 @@ Currency TJSONValueHelper::GetAsDouble(const TJSONValue* Self, std::string_view 
     bool isBoolean = false;
     if (!ScalarText(FindValue(Self, Path), text, isBoolean)) return Currency();
     double value = 0;
-    if (!rtl::TryStrToFloat(text, value, rtl::InvariantFormatSettings()) || !std::isfinite(value)) return Currency();
+    if (!Unpadded(text) || !rtl::TryStrToFloat(text, value, rtl::InvariantFormatSettings()) || !std::isfinite(value))
+        return Currency();
     try {
         return Currency::FromDouble(value);
     } catch (const EOverflow&) {
@@ -477,6 +484,27 @@ TJSONArray* TJSONValueHelper::GetAsJsonArray(const TJSONValue* Self, std::string
 
 TObject* TJSONValueHelper::GetAsObject(const TJSONValue* Self, std::string_view Path) {
     return reinterpret_cast<TObject*>(static_cast<intptr_t>(GetAsInt64(Self, Path)));
+}
+
+TDateTime TJSONValueHelper::GetAsDateTime(const TJSONValue* Self, std::string_view Path) {
+    const TJSONValue* value = FindValue(Self, Path);
+    if (value == nullptr) return TDateTime(0.0);
+    if (value->DONKind() == TDON_Value::dkNumber) {
+        const double number = static_cast<const TDON_Number*>(value)->Value();
+        if (!std::isfinite(number)) return TDateTime(0.0);
+        if (number != std::trunc(number)) return TDateTime(number);
+        // Whole numbers are Unix seconds; beyond the years a date-time holds they give 0.
+        if (std::fabs(number) > 3e11) return TDateTime(0.0);
+        return rtl::UnixToDateTime(static_cast<Int64>(number), true);
+    }
+    const std::string text = pmpClasses::JsonValueText(value);
+    // ISO 8601 with a time, as AddIso writes it ("2024-03-05T10:20:30.000Z"):
+    // the date rules below would read it through the short date format only.
+    TDateTime dateTime;
+    if (text.size() > 10 && (text[10] == 'T' || text[10] == 't' || text[10] == ' ') &&
+        rtl::TryISO8601ToDate(text, dateTime, true))
+        return dateTime;
+    return pmu::StrTo<TDateTime>(text, TDateTime(0.0));
 }
 
 TDateTime TJSONValueHelper::GetAsTime(const TJSONValue* Self, std::string_view Path) {
@@ -656,6 +684,20 @@ TJSONArray* TJSONObjectHelper::AddJsonArray(TJSONObject* Self, const std::string
     TJSONArray* added = array.get();
     Self->CreatePair(Name, std::move(array));
     return added;
+}
+
+TJSONObject* TJSONObjectHelper::AddData(TJSONObject* Self, const std::string& Name,
+                                        const std::vector<std::string>& Keys, const std::vector<TValue>& Values) {
+    auto object = rtl::New<TDON_Object>(nullptr);
+    for (size_t i = 0; i < Keys.size(); ++i)
+        object->CreatePair(Keys[i], pmu::CreateJsonValue(i < Values.size() ? Values[i] : TValue()));
+    return AddMember(Self, Name, std::move(object));
+}
+
+std::unique_ptr<TJSONObject> TJSONObjectHelper::CreateEX(const std::string& Name, const TValue& Value) {
+    auto object = rtl::New<TDON_Object>(nullptr);
+    AddMember(object.get(), Name, pmu::CreateJsonValue(Value));
+    return object;
 }
 
 bool TJSONObjectHelper::Force(TJSONObject* Self, const std::string& Name, std::unique_ptr<TJSONValue> Value) {
@@ -893,6 +935,18 @@ std::string BuildJsonString(const std::vector<std::string>& Names, const std::ve
 
 std::string JsonErr(std::string_view Code, std::string_view Message) {
     return TJSONObjectHelper::FormatErrStr(Code, Message);
+}
+
+std::unique_ptr<TJSONObject> MakeJson(const std::vector<std::string>& Names, const std::vector<TValue>& Values) {
+    auto object = rtl::New<TDON_Object>(nullptr);
+    for (size_t i = 0; i < Names.size() && i < Values.size(); ++i)
+        if (!pmu::IsValueDefault(Values[i])) AddMember(object.get(), Names[i], pmu::CreateJsonValue(Values[i]));
+    return object;
+}
+
+std::string MakeJsonString(const std::vector<std::string>& Names, const std::vector<TValue>& Values) {
+    const std::string text = JsonText(MakeJson(Names, Values).get());
+    return text == "{}" ? std::string() : text;
 }
 
 TJSONObjectParseOptions MakeParseOptions(bool IsUTF8, bool UseBool, bool RaiseExc) {
