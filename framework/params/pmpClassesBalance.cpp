@@ -9,12 +9,13 @@
 // --- TBalance -------------------------------------------------------------------------
 
 TBalance TBalance::FromString(std::string_view Text) {
-    TManagedParams members(Text);
     TBalance balance;
-    balance.Debit = members.Find("Debit").AsCurrency();
-    balance.Credit = members.Find("Credit").AsCurrency();
-    balance.HoldDebit = members.Find("HoldDebit").AsCurrency();
-    balance.HoldCredit = members.Find("HoldCredit").AsCurrency();
+    const auto object = TJSONObjectHelper::ParseJSONObject(Text, false, false);
+    if (!object) return balance;
+    balance.Debit = TJSONValueHelper::GetAsCurrency(object.get(), "Debit");
+    balance.Credit = TJSONValueHelper::GetAsCurrency(object.get(), "Credit");
+    balance.HoldDebit = TJSONValueHelper::GetAsCurrency(object.get(), "HoldDebit");
+    balance.HoldCredit = TJSONValueHelper::GetAsCurrency(object.get(), "HoldCredit");
     return balance;
 }
 

@@ -3,7 +3,6 @@
 
 #include "framework/params/pmpClasses.h"
 
-#include "base/commons/kvJSON.h"
 #include "base/commons/kvUtils.h"
 
 #include "platform/rtl/rtlExceptions.h"
@@ -43,78 +42,6 @@ Currency ClampPositive(Currency Value) {
 Currency ClampNegative(Currency Value) {
     return Value > Currency() ? Currency() : Value;
 }
-
-// --- reading a JSON object (or an array of them) into bags ---------------------------------
-
-// Reads the members of a JSON object straight from the parser, keeping each
-// value's text as written (numbers included), without building a tree.
-// Nested objects and arrays give an empty text and their content is skipped.
-class TFlatJsonReader {
-public:
-    // Rows: the text is an array of objects, one bag per object.
-    explicit TFlatJsonReader(bool Rows) : FRows(Rows) {}
-
-    // False when the text is malformed or not of the expected shape.
-    bool Read(std::string_view Text) {
-        TkvJSONParser parser;
-        parser.Init(
-            &FRoot,
-            [this](TObject*& AObject, TObject* AParent, std::string_view Value, TkvJsonType Type,
-                   const TkvJsonStringType&) { Acquire(AObject, AParent, Value, Type); },
-            TJSONParseOptions{jsoSafe});
-        parser.MaxDepth = kvDON::MaxNesting;
-        try {
-            parser.Parse(Text.data() ? Text.data() : "", Text.size(), 0);
-            parser.Finish();
-        } catch (const Exception&) {
-            return false;
-        }
-        return parser.ErrorMessage.empty() && FShapeFound;
-    }
-
-    std::vector<TManagedParams> Bags;
-
-private:
-    class TMarker : public TObject {};
-
-    void Acquire(TObject*& AObject, TObject* AParent, std::string_view Value, TkvJsonType Type) {
-        AObject = nullptr;
-        const bool container = Type == aqObject || Type == aqArray;
-        if (AParent == &FRoot) {
-            const bool expected = FRows ? Type == aqArray : Type == aqObject;
-            FShapeFound = expected;
-            if (expected && !FRows) {
-                Bags.emplace_back();
-                AObject = &FObject;
-            } else if (container) {
-                AObject = expected ? &FRowsArray : &FNested;
-            }
-        } else if (AParent == &FRowsArray) {
-            if (Type == aqObject) {
-                Bags.emplace_back();
-                AObject = &FObject;
-            } else if (container) {
-                AObject = &FNested;
-            }
-        } else if (AParent == &FObject) {
-            if (Type == aqPair) {
-                Bags.back().AppendPair(std::string(Value), DataString());
-                AObject = &FMember;
-            }
-        } else if (AParent == &FMember) {
-            if (container)
-                AObject = &FNested;
-            else
-                Bags.back().GetPairs(Bags.back().Count() - 1)->Value.assign(Value);
-        } else if (container || Type == aqPair) {
-            AObject = &FNested;
-        }
-    }
-
-    bool FRows;
-    bool FShapeFound = false;
-    TMarker FRoot, FRowsArray, FObject, FMember, FNested;
-};
 
 } // namespace
 
@@ -299,14 +226,8 @@ void PDataString::UpdateValue(TValue& Value) const {
 
 TManagedParams::TManagedParams(const TDON_Object& Json) {
     FParams.reserve(static_cast<size_t>(Json.Count()));
-    for (const TDON_Pair* pair : Json) {
-        const TDON_Value* value = pair->Value();
-        std::string text;
-        if (value != nullptr && value->DONKind() != TDON_Value::dkObject && value->DONKind() != TDON_Value::dkArray &&
-            value->DONKind() != TDON_Value::dkComment)
-            text = value->GetAsString();
-        FParams.emplace_back(pair->Name(), std::move(text));
-    }
+    for (const TDON_Pair* pair : Json)
+        FParams.emplace_back(pair->Name(), pmpClasses::JsonValueText(pair->Value()));
 }
 
 TManagedParams TManagedParams::FromValue(const std::string& Name, const TValue& Value) {
@@ -462,13 +383,14 @@ std::unique_ptr<TDON_Object> TManagedParams::AsJsonObject() const {
     WalkTypedMembers(FParams, [&](const std::string& Name, TMemberKind Kind, const std::string& Text) {
         switch (Kind) {
         case TMemberKind::String:
-            object->Add(Name, Text);
+            TJSONObjectHelper::AddData(object.get(), Name, std::string_view(Text));
             break;
         case TMemberKind::Boolean:
-            object->Add(Name, Text == "true");
+            TJSONObjectHelper::AddData(object.get(), Name, Text == "true");
             break;
         case TMemberKind::Number:
-            object->Add(Name, rtl::New<TDON_Number>(nullptr, rtl::StrToFloat(Text, NumberFormat())));
+            // The exact text: amounts and 64-bit integers do not pass a double.
+            object->CreatePair(Name, rtl::New<TJSONNumber>(nullptr, Text));
             break;
         }
     });
@@ -499,8 +421,7 @@ std::string TManagedParams::GetAsJson() const {
 
 void TManagedParams::SetAsJson(std::string_view Text) {
     FParams.clear();
-    TFlatJsonReader reader(false);
-    if (reader.Read(Text) && !reader.Bags.empty()) FParams = std::move(reader.Bags.front().FParams);
+    if (const auto object = TJSONObjectHelper::ParseJSONObject(Text, false, false)) *this = TManagedParams(*object);
 }
 
 void TManagedParams::LoadStrings(std::string_view Text) {
@@ -534,12 +455,11 @@ TManagedParams MakeParamsEx(const std::vector<std::string>& Keys, const std::vec
 
 TManagedParamsArray TManagedParamsArray::FromJson(std::string_view Text) {
     TManagedParamsArray rows;
-    TFlatJsonReader reader(true);
-    if (reader.Read(Text)) {
-        rows.reserve(reader.Bags.size());
-        for (TManagedParams& bag : reader.Bags)
-            rows.push_back(std::move(bag));
-    }
+    const auto array = TJSONObjectHelper::ParseJSONArray(Text, false, false);
+    if (!array) return rows;
+    rows.reserve(static_cast<size_t>(array->Count()));
+    for (const TDON_Value* item : *array)
+        if (item->DONKind() == TDON_Value::dkObject) rows.emplace_back(*static_cast<const TDON_Object*>(item));
     return rows;
 }
 
@@ -601,6 +521,13 @@ std::unique_ptr<TDON_Array> TManagedParamsArray::AsJsonArray() const {
     for (const TManagedParams& bag : *this)
         array->Add(bag.AsJsonObject());
     return array;
+}
+
+std::unique_ptr<TDictionaryEx<Integer, PManagedParams>> TManagedParamsArray::BuildIDDic(std::string_view IdName) {
+    auto dictionary = std::make_unique<TDictionaryEx<Integer, PManagedParams>>(Count());
+    for (TManagedParams& bag : *this)
+        dictionary->AddOrSetValue(bag.GetData(IdName).AsInteger(), &bag);
+    return dictionary;
 }
 
 std::string TManagedParamsArray::AsJson() const {

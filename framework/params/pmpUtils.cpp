@@ -2,7 +2,7 @@
 
 #include "framework/params/pmpUtils.h"
 
-#include "base/commons/kvFields.h"
+#include "framework/params/pmpClasses.h"
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlGuid.h"
@@ -276,59 +276,56 @@ std::unique_ptr<TDON_Value> pmu::CreateJsonValue(const TValue& Value) {
     switch (Value.Kind()) {
     case tkInteger:
     case tkInt64:
-        return rtl::New<TDON_Number>(nullptr, static_cast<double>(Value.AsInt64()));
+        return pmpClasses::NewJsonNumber(Value.AsInt64());
     case tkEnumeration:
         if (pmpUtils::IsBoolean(Value.TypeInfo())) return rtl::New<TDON_Boolean>(nullptr, Value.AsBoolean());
         return rtl::New<TDON_String>(nullptr, rtl::GetEnumName(Value.TypeInfo(), Value.AsOrdinal()));
-    case tkFloat:
+    case tkFloat: {
         if (IsDateType(Value.TypeInfo()))
-            return rtl::New<TDON_Number>(nullptr, static_cast<double>(rtl::DateTimeToUnix(Value.AsExtended(), true)));
-        return rtl::New<TDON_Number>(nullptr, Value.AsExtended());
+            return pmpClasses::NewJsonNumber(rtl::DateTimeToUnix(Value.AsExtended(), true));
+        if (pmpUtils::SubType(Value.TypeInfo()) == stkCurrency) return pmpClasses::NewJsonNumber(Value.AsCurrency());
+        // NaN and infinities have no JSON form: null.
+        if (auto number = pmpClasses::NewJsonNumber(Value.AsExtended())) return number;
+        return pmpClasses::NewJsonNull();
+    }
     default:
         break;
     }
     const std::string text = Value.IsEmpty() ? std::string() : Value.ToString();
-    if (text.empty()) return rtl::New<TDON_Identifier>(nullptr, "null");
-    if (text.front() == '[' || text.front() == '{') {
-        std::string error;
-        auto holder = kvDON::JsonParsePairString(text, error, TJSONParseOptions{jsoSafe});
-        if (error.empty() && holder && holder->Value() != nullptr) return holder->ReleaseValue();
-    }
+    if (text.empty()) return pmpClasses::NewJsonNull();
+    if (text.front() == '[' || text.front() == '{')
+        if (auto parsed = pmpClasses::ParseJSONValue(text)) return parsed;
     return rtl::New<TDON_String>(nullptr, text);
 }
 
+// Reads through the JSON getters (Name is their path); a Double is read from
+// the number's text, where GetAsDouble would round it to four decimals.
 void pmu::UpdateValue(TValue& Value, std::string_view Name, const TDON_Value* Json) {
-    const TDON_Value* member = TDON_Value::Values(Json, Name);
     const TTypeInfo* type = Value.TypeInfo();
     switch (Value.Kind()) {
     case tkInteger:
-        Value = TValue::FromOrdinal(type, kvFields::ReadAsInteger(member));
+        Value = TValue::FromOrdinal(type, TJSONValueHelper::GetAsInteger(Json, Name));
         return;
     case tkInt64:
-        Value = TValue::FromOrdinal(type, kvFields::ReadAsInt64(member));
+        Value = TValue::FromOrdinal(type, TJSONValueHelper::GetAsInt64(Json, Name));
         return;
     case tkEnumeration:
-        if (pmpUtils::IsBoolean(type)) {
-            Value = TValue::From(kvFields::ReadAsBoolean(member));
-            return;
-        }
-        Value = TValue::From(rtl::GetEnumName(type, kvFields::ReadAsInteger(member)));
+        if (pmpUtils::IsBoolean(type))
+            Value = TValue::From(TJSONValueHelper::GetAsBoolean(Json, Name));
+        else
+            Value = TValue::From(rtl::GetEnumName(type, TJSONValueHelper::GetAsInteger(Json, Name)));
         return;
     case tkFloat:
-        if (IsDateType(type)) {
-            // Dates travel as Unix seconds or as ISO text.
-            TDateTime date = 0;
-            if (member != nullptr && member->DONKind() == TDON_Value::dkNumber)
-                date = rtl::UnixToDateTime(kvFields::ReadAsInt64(member), true);
-            else if (const std::string text = kvFields::ReadAsString(member); !text.empty())
-                date = kvUtils::ISOStrToDate(text);
-            Value = TValue::FromFloat(type, date);
-            return;
-        }
-        Value = TValue::FromFloat(type, kvFields::ReadAsDouble(member));
+        if (IsDateType(type))
+            Value = TValue::FromFloat(type, TJSONValueHelper::GetAsDateTime(Json, Name));
+        else if (pmpUtils::SubType(type) == stkCurrency)
+            Value = TValue::From(TJSONValueHelper::GetAsCurrency(Json, Name));
+        else
+            Value = TValue::FromFloat(
+                type, rtl::StrToFloatDef(TJSONValueHelper::GetAsString(Json, Name), 0, rtl::InvariantFormatSettings()));
         return;
     default:
-        Value = TValue::From(kvFields::ReadAsString(member));
+        Value = TValue::From(TJSONValueHelper::GetAsString(Json, Name));
         return;
     }
 }

@@ -121,8 +121,8 @@ TEST(pmpClassesBalance, ReadingTextThatIsNoObjectGivesTheEmptyBalance) {
         SCOPED_TRACE(text);
         ExpectBalance(TBalance::FromString(text), TBalance());
     }
-    // Missing members are 0; other members are ignored; names ignore case.
-    ExpectBalance(TBalance::FromString(R"({"credit": 3.25, "Other": 9})"), Balance("0", "3.25"));
+    // Missing members are 0; other members are ignored; names are exact.
+    ExpectBalance(TBalance::FromString(R"({"Credit": 3.25, "Other": 9, "debit": 4})"), Balance("0", "3.25"));
 }
 
 TEST(pmpClassesBalance, BalancesTravelInsideParameterBags) {

@@ -13,7 +13,7 @@ Currency C(const char* Text) {
 }
 
 std::string Compact(const TDON_Value* Value) {
-    return kvDON::JsonSaveString(Value, TSerializerOptions{sroCompact});
+    return pmpClasses::JsonText(Value);
 }
 
 TEST(pmpClassesParams, GetDataAddsAndFindDoesNot) {
@@ -93,7 +93,8 @@ TEST(pmpClassesParams, JsonLoadKeepsEveryMemberAndTheNumberText) {
 }
 
 TEST(pmpClassesParams, JsonLoadOfOtherTextLeavesTheBagEmpty) {
-    const char* texts[] = {"", "[1,2]", "12", "\"x\"", "{", "{\"a\":}", "{\"a\":1} x", "null"};
+    const char* texts[] = {"",     "[1,2]",        "12",          "\"x\"",  "{", "{\"a\":}", "{\"a\":1} x",
+                           "null", "{\"a\":0x10}", "{\"a\":yes}", "{'a':1}"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         TManagedParams params;
@@ -107,10 +108,10 @@ TEST(pmpClassesParams, JsonLoadOfOtherTextLeavesTheBagEmpty) {
 }
 
 TEST(pmpClassesParams, ConstructorsFromAJsonTreeAndFromValues) {
-    auto tree = kvDON::JsonParseValueString(R"({"n": 2.5, "s": "x", "o": {}, "b": false, "z": null, "n": 3})", {});
+    auto tree = pmpClasses::ParseJSONValue(R"({"n": 2.50, "s": "x", "o": {}, "b": false, "z": null, "n": 3})");
     const TManagedParams fromTree(*static_cast<TDON_Object*>(tree.get()));
     ASSERT_EQ(fromTree.Count(), 6);
-    EXPECT_EQ(fromTree.Pairs()[0].Value, "2.5");
+    EXPECT_EQ(fromTree.Pairs()[0].Value, "2.50");
     EXPECT_EQ(fromTree.Pairs()[2].Value, "");
     EXPECT_EQ(fromTree.Pairs()[3].Value, "false");
     EXPECT_EQ(fromTree.Pairs()[4].Value, "null");

@@ -1,5 +1,7 @@
 #include "framework/params/pmpUtils.h"
 
+#include "framework/params/pmpClasses.h"
+
 #include "platform/rtl/rtlDateTime.h"
 
 #include <gtest/gtest.h>
@@ -259,11 +261,13 @@ TEST(pmpUtils, ValueTextsByKind) {
 }
 
 std::string JsonText(const std::unique_ptr<TDON_Value>& Value) {
-    return kvDON::JsonSaveString(Value.get(), TSerializerOptions{sroCompact});
+    return pmpClasses::JsonText(Value.get());
 }
 
 TEST(pmpUtils, CreateJsonValueByKind) {
     EXPECT_EQ(JsonText(pmu::CreateJsonValue(TValue::From(Integer{7}))), "7");
+    EXPECT_EQ(JsonText(pmu::CreateJsonValue(TValue::From(Int64{9007199254740993}))), "9007199254740993");
+    EXPECT_EQ(JsonText(pmu::CreateJsonValue(TValue::From(Currency::MaxValue()))), "922337203685477.5807");
     EXPECT_EQ(JsonText(pmu::CreateJsonValue(TValue::From(false))), "false");
     EXPECT_EQ(JsonText(pmu::CreateJsonValue(TValue::From(ckGreen))), "\"ckGreen\"");
     EXPECT_EQ(JsonText(pmu::CreateJsonValue(TValue::From(Moment()))), rtl::IntToStr(MomentSeconds));
@@ -275,10 +279,11 @@ TEST(pmpUtils, CreateJsonValueByKind) {
 }
 
 TEST(pmpUtils, UpdateValueReadsTheMemberByTheValuesKind) {
-    auto json = kvDON::JsonParseValueString(
-        R"({"n": 12, "b": true, "e": 2, "d": 1709634030, "iso": "2024-03-05T10:20:30", "f": 1.5, "s": "x"})", {});
+    auto json = pmpClasses::ParseJSONValue(
+        R"({"n": 12, "b": true, "e": 2, "d": 1709634030, "iso": "2024-03-05T10:20:30", "f": 1.23456789, "s": "x",)"
+        R"( "m": 922337203685477.5807})");
     TValue number = TValue::From(Integer{0});
-    pmu::UpdateValue(number, "N", json.get());
+    pmu::UpdateValue(number, "n", json.get());
     EXPECT_EQ(number.AsInteger(), 12);
     TValue flag = TValue::From(false);
     pmu::UpdateValue(flag, "b", json.get());
@@ -293,7 +298,10 @@ TEST(pmpUtils, UpdateValueReadsTheMemberByTheValuesKind) {
     EXPECT_EQ(date.AsExtended(), Moment().Value);
     TValue real = TValue::From(0.0);
     pmu::UpdateValue(real, "f", json.get());
-    EXPECT_EQ(real.AsExtended(), 1.5);
+    EXPECT_EQ(real.AsExtended(), 1.23456789);
+    TValue amount = TValue::From(Currency());
+    pmu::UpdateValue(amount, "m", json.get());
+    EXPECT_EQ(amount.AsCurrency(), Currency::MaxValue());
     TValue text = TValue::From(std::string());
     pmu::UpdateValue(text, "missing", json.get());
     EXPECT_EQ(text.AsString(), "");
