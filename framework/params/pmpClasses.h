@@ -1024,6 +1024,7 @@ TJSONObjectParseOptions MakeParseOptions(bool IsUTF8, bool UseBool, bool RaiseEx
 // Implemented by objects that add members of their own to their JSON form.
 class IJsonObject {
 public:
+    static constexpr std::string_view IID = "{AE01CB8C-E936-4FFC-ABD3-9D02BBA30544}";
     virtual void WriteCustomProp(TJSONObject* Json) = 0;
 
 protected:
