@@ -95,3 +95,43 @@ void TObjectHelper::LockExecute(const TObject* Self, const std::function<void()>
     } leave{Self};
     Proc();
 }
+
+// --- settings -------------------------------------------------------------------------------
+
+const TPropTable TprmSetting::PropTable{"TprmSetting",
+                                        nullptr,
+                                        {pmpPropTables::MakeProp("Name", &TprmSetting::Name, &TprmSetting::SetName),
+                                         pmpPropTables::MakeProp("Data", &TprmSetting::Data, &TprmSetting::SetData)},
+                                        {}};
+
+static TPropTableRegistrar SettingTable(&TprmSetting::PropTable);
+
+TprmSetting* TprmSettings::Find(std::string_view Name) const {
+    for (TprmSetting* setting : *this)
+        if (rtl::SameText(setting->Name(), Name)) return setting;
+    return nullptr;
+}
+
+TprmSetting* TprmSettings::Force(std::string_view Name) {
+    if (TprmSetting* setting = Find(Name)) return setting;
+    auto setting = rtl::New<TprmSetting>(std::string(Name));
+    TprmSetting* added = setting.get();
+    Add(std::move(setting));
+    return added;
+}
+
+std::string TprmSettings::GetAsJson() const {
+    if (Count() == 0) return {};
+    auto json = rtl::New<TDON_Object>(nullptr);
+    for (const TprmSetting* setting : *this)
+        TJSONObjectHelper::AddData(json.get(), setting->Name(), std::string_view(setting->Data()));
+    return pmpClasses::JsonText(json.get());
+}
+
+void TprmSettings::SetAsJson(std::string_view Text) {
+    Clear();
+    const std::unique_ptr<TJSONObject> json = TJSONObjectHelper::ParseJSONObject(Text, false, false);
+    if (!json) return;
+    for (const TDON_Pair* member : *json)
+        GetData(member->Name()).SetAsString(pmpClasses::JsonValueText(member->Value()));
+}

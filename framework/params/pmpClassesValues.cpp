@@ -5,12 +5,14 @@
 #include "framework/params/pmpClasses.h"
 
 #include "base/commons/kvUtils.h"
+#include "base/commons/ucp1256.h"
 #include "base/commons/ucpUtils.h"
 
 #include "platform/rtl/rtlGuid.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <mutex>
 
@@ -72,8 +74,29 @@ std::string TMemoryStreamHelper::AsString(TMemoryStream& Self, bool IsUnicode) {
     return kvUtils::StringOfUTF8(SOD(Self), Self.Size());
 }
 
+namespace {
+
+// A pointer stream that also writes, within the memory it was given.
+class TWritablePointerStream : public TPointerStream {
+public:
+    using TPointerStream::TPointerStream;
+    std::string ClassName() const override { return "TPointerStream"; }
+
+    using TStream::Write;
+    int32_t Write(const void* Buffer, int32_t Count) override {
+        if (Count <= 0 || FPosition < 0 || FPosition >= FSize) return 0;
+        const auto count = static_cast<int32_t>(std::min<int64_t>(Count, FSize - FPosition));
+        std::memcpy(FMemory + FPosition, Buffer, static_cast<size_t>(count));
+        FPosition += count;
+        return count;
+    }
+};
+
+} // namespace
+
 std::unique_ptr<TPointerStream> TPointerStreamHelper::Create(TBytes& Bytes) {
-    return rtl::New<TPointerStream>(Bytes.empty() ? nullptr : Bytes.data(), static_cast<int64_t>(Bytes.size()));
+    return rtl::New<TWritablePointerStream>(Bytes.empty() ? nullptr : Bytes.data(),
+                                            static_cast<int64_t>(Bytes.size()));
 }
 
 void TBytesHelper::SaveToFile(const TBytes& Self, const std::string& FileName) {
@@ -133,7 +156,7 @@ TBytes TEncodingHelper::GetBytes(TEncoding Self, std::string_view Text) {
         return bytes;
     }
     case TEncoding::ANSI: {
-        const std::string ansi = ucpUtils::ucpUnicodeToAnsi(Text);
+        const std::string ansi = ucpUtils::ucpUnicodeToAnsi(Text, ucp1256::cp1256_wctomb);
         return TBytes(ansi.begin(), ansi.end());
     }
     case TEncoding::Default:
