@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -17,6 +18,30 @@ namespace {
 
 std::mutex InitLock;
 std::atomic<bool> InitDone{false};
+
+// The providers loaded at start-up. They are unloaded when the process ends:
+// this object is made after OpenSSL registered its own clean-up at exit, so it
+// goes before that clean-up runs.
+struct TProviders {
+    OSSL_PROVIDER* Default = nullptr;
+    OSSL_PROVIDER* Legacy = nullptr;
+    ~TProviders() {
+        if (Legacy != nullptr) api::OSSL_PROVIDER_unload(Legacy);
+        if (Default != nullptr) api::OSSL_PROVIDER_unload(Default);
+    }
+};
+
+TProviders& Providers() {
+    static TProviders providers;
+    return providers;
+}
+
+// OpenSSL writes to its sockets with write(): a peer that has gone must give
+// EPIPE, not end the process. A handler the program installed stays.
+void IgnoreBrokenPipes() {
+    struct sigaction current {};
+    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
+}
 
 bool FileExists(const std::string& FileName) {
     std::error_code error;
@@ -85,10 +110,12 @@ void InitOpenSSLLibrary(bool All) {
             api::OpenSSL_add_all_algorithms();
         else
             api::OPENSSL_init_crypto(0, nullptr);
-        // Results ignored: the legacy provider may be missing.
-        api::OSSL_PROVIDER_load(nullptr, "default");
-        api::OSSL_PROVIDER_load(nullptr, "legacy");
+        // A missing legacy provider is no error.
+        TProviders& providers = Providers();
+        providers.Default = api::OSSL_PROVIDER_load(nullptr, "default");
+        providers.Legacy = api::OSSL_PROVIDER_load(nullptr, "legacy");
     }
+    IgnoreBrokenPipes();
     InitDone.store(true, std::memory_order_release);
 }
 

@@ -105,6 +105,7 @@
 #define KV_OPENSSL_CRYPTO_ENTRY_POINTS(X)                                                                              \
     X(OPENSSL_init_crypto)                                                                                             \
     X(OSSL_PROVIDER_load)                                                                                              \
+    X(OSSL_PROVIDER_unload)                                                                                            \
     X(ERR_get_error)                                                                                                   \
     X(ERR_peek_error)                                                                                                  \
     X(ERR_error_string)                                                                                                \
