@@ -43,6 +43,13 @@ void IgnoreBrokenPipes() {
     if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
 }
 
+// Drops the errors a failed handshake queued: they belong to that failure,
+// not to the thread's next one.
+void ClearErrors() {
+    while (api::ERR_get_error() != 0) {
+    }
+}
+
 bool FileExists(const std::string& FileName) {
     std::error_code error;
     return std::filesystem::is_regular_file(FileName, error);
@@ -440,12 +447,8 @@ bool TSSL::ClientHandshake() {
     }
     const int result = api::SSL_connect(Handle);
     if (result > 0) return true;
-    if (result < 0) {
-        kvLogs::WriteLn(lglDebug, "Connect: " + kvOpenSSL::ErrorText(api::ERR_get_error()));
-        // The rest belongs to this failure, not to the thread's next one.
-        while (api::ERR_get_error() != 0) {
-        }
-    }
+    if (result < 0) kvLogs::WriteLn(lglDebug, "Connect: " + kvOpenSSL::ErrorText(api::ERR_get_error()));
+    ClearErrors();
     return false;
 }
 
@@ -453,8 +456,7 @@ bool TSSL::ServerHandshake() {
     const int result = api::SSL_accept(Handle);
     if (result > 0) return true;
     kvLogs::WriteLn(lglDebug, "ServerHandshake: " + kvOpenSSL::ErrorText(api::SSL_get_error(Handle, result)));
-    while (api::ERR_get_error() != 0) {
-    }
+    ClearErrors();
     return false;
 }
 
