@@ -4,7 +4,6 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <array>
-#include <cstring>
 
 namespace {
 
