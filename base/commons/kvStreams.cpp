@@ -1,5 +1,6 @@
 #include "base/commons/kvStreams.h"
 
+#include "base/commons/kvUtils.h"
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlUnicode.h"
 
@@ -238,8 +239,8 @@ void TkvInitialStreamProxy::CloseTransmission() {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
+// Unlike kvUtils::HexToBin, which stops at the first bad pair, the proxy does
+// not check what it reads: a character that is not a hex digit counts 0.
 uint8_t HexValue(char c) {
     if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
     if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
@@ -250,12 +251,8 @@ uint8_t HexValue(char c) {
 } // namespace
 
 bool TkvHexStreamProxy::DoWrite(const void* buffer, Integer count, Integer& resultCount, Integer& realCount) {
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
     std::string text(2 * static_cast<size_t>(std::max(count, 0)), '\0');
-    for (size_t i = 0; i < text.size() / 2; ++i) {
-        text[2 * i] = kHexDigits[bytes[i] >> 4];
-        text[2 * i + 1] = kHexDigits[bytes[i] & 0x0F];
-    }
+    kvUtils::BinToHex(buffer, text.data(), std::max(count, 0));
     Integer written = 0;
     Lower().Write(text.data(), ToCount(text.size()), written, realCount);
     resultCount = written / 2;
@@ -785,6 +782,11 @@ Integer TkvBufferStream::WriteCommand(std::string_view command, std::string_view
     std::string line(command);
     line.append(" ").append(params);
     return WriteLine(line);
+}
+
+Integer TkvBufferStream::WriteCommand(std::string_view command, std::string_view format,
+                                      std::initializer_list<FormatArg> params) {
+    return WriteCommand(command, rtl::Format(format, params));
 }
 
 void TkvBufferStream::SetReadBufferSize(Integer value) {

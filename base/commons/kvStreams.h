@@ -20,13 +20,16 @@
 //   ...UTF8... (ReadLineUTF8, ReadUTF8Line, WriteUTF8Line, WriteLineUTF8, ...)
 //       UTF-8 bytes;
 //   ...Ansi... / ...RawByte...
-//       the bytes of the string unconverted; end-of-line texts are ASCII, so
-//       their bytes are the same in every single-byte code page.
+//       the bytes of the string unconverted, as an ANSI string holds them: text
+//       in the system ANSI code page is decoded by the caller with
+//       kvUtils::StringOf(..., kvUtils::SystemAnsiCodePage). End-of-line texts
+//       are ASCII, the same bytes in every single-byte code page.
 //
 // Counts are 32-bit signed, as everywhere in this layer. Time-outs are in
 // milliseconds, -1 meaning none.
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlObjects.h"
 #include "platform/rtl/rtlSet.h"
 #include "platform/rtl/rtlStreams.h"
@@ -35,6 +38,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -417,6 +421,8 @@ public:
     Integer WriteUTF8Strings(const TStrings& value);
     // WriteLine of command, a blank and params (command alone for empty params).
     Integer WriteCommand(std::string_view command, std::string_view params);
+    // The same with params formatted into format (rtl::Format) first.
+    Integer WriteCommand(std::string_view command, std::string_view format, std::initializer_list<FormatArg> params);
 
     const std::string& EndOfLine() const { return FEndOfLine; }
     void SetEndOfLine(std::string_view value) { FEndOfLine = value; }

@@ -410,7 +410,7 @@ TEST(kvStreams, LineAndCommandWrites) {
 
 TEST(kvStreams, CommandsRoundTripAsUtf16Lines) {
     TMemoryTransport writer;
-    writer.WriteCommand("GET", "/a b");
+    writer.WriteCommand("GET", "/%s b", {"a"});
     writer.WriteCommand("QUIT", "");
 
     TMemoryTransport reader(writer.Written());
