@@ -1,6 +1,7 @@
 #include "base/net/kvClients.h"
 
 #include "base/net/tests/kvNetTesting.h"
+#include "base/net/tests/kvTlsTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,56 @@ TEST(kvClients, ReconnectAfterFreeingTheSocket) {
     client.Connect();
     EXPECT_TRUE(Echoes(client, "second")); // a new connection reads and writes afresh
     server->Stop();
+}
+
+// A TLS client socket that trusts what Trust trusts.
+class TTrustingClientSocket : public TkvClientSocket {
+public:
+    TTrustingClientSocket(const std::string& AAddress, const std::string& APort, TContext& Trust)
+        : TkvClientSocket(AAddress, APort, {soSSL, soWaitBeforeRead}), FTrust(Trust) {}
+
+protected:
+    std::unique_ptr<TkvCustomSocket> CreateSocket(Integer& Err) override {
+        std::unique_ptr<TkvCustomSocket> socket = TkvClientSocket::CreateSocket(Err);
+        if (socket) socket->Context = &FTrust;
+        return socket;
+    }
+
+private:
+    TContext& FTrust;
+};
+
+TEST(kvClients, TlsClientSendsTheServerNameOnlyForNames) {
+    // The server shows the second certificate only to clients that name
+    // localhost in their hello, and the first to all others.
+    kvtest::TempDir dir;
+    const kvtest::CertFiles byDefault = kvtest::MakeSelfSigned(dir, "default", "/CN=default", "IP:127.0.0.1");
+    const kvtest::CertFiles byName = kvtest::MakeSelfSigned(dir, "named", "/CN=localhost", "DNS:localhost");
+    kvtest::OpenSSLProcess server({"s_server", "-accept", "127.0.0.1:0", "-cert", byDefault.Cert, "-key", byDefault.Key,
+                                   "-servername", "localhost", "-cert2", byName.Cert, "-key2", byName.Key, "-rev"});
+    const std::string port = std::to_string(kvtest::AcceptedPort(server));
+    ASSERT_NE(port, "0") << server.Output();
+    TContext trustDefault(&TTLS_SSLClientMethod::Create, {});
+    trustDefault.SetVerifyFile(byDefault.Cert);
+    TContext trustNamed(&TTLS_SSLClientMethod::Create, {});
+    trustNamed.SetVerifyFile(byName.Cert);
+
+    TTrustingClientSocket named("localhost", port, trustNamed);
+    named.Connect();
+    EXPECT_TRUE(named.Socket()->SSL().Active);
+    named.WriteUTF8Line("olleh"); // s_server -rev answers each line reversed
+    std::string answer;
+    EXPECT_TRUE(named.ReadLineUTF8(answer));
+    EXPECT_EQ(answer, "hello");
+    named.Disconnect();
+
+    TTrustingClientSocket numeric("127.0.0.1", port, trustDefault);
+    EXPECT_NO_THROW(numeric.Connect()); // no name sent: the default certificate, checked by address
+    numeric.Disconnect();
+
+    TTrustingClientSocket mistrusting("localhost", port, trustDefault);
+    EXPECT_EQ(MessageOf<EkvSocketException>([&] { mistrusting.Connect(); }), "SSL Connect failed");
+    EXPECT_FALSE(mistrusting.Connected());
 }
 
 // --- client connections and their set
