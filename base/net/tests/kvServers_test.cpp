@@ -77,39 +77,42 @@ protected:
     }
 };
 
-TEST(kvServers, EchoServesManyClientsOverIPv4AndIPv6) {
-    for (const std::string address : {"127.0.0.1", "[::1]"}) {
-        SCOPED_TRACE(address);
-        if (address == "[::1]" && !kvtest::HasIPv6Loopback()) {
-            std::printf("skipped [::1]: no IPv6 loopback on this machine\n");
-            continue;
-        }
-        auto server = rtl::New<TEchoServer>(address);
-        server->Start(true);
-        ASSERT_TRUE(server->Active());
-        ASSERT_TRUE(server->Connected());
-        const std::string port = server->UsedPort();
-        EXPECT_NE(port, "0");
+// Many clients at once, each sending lines and reading them back.
+void ServeManyClients(const std::string& Address) {
+    auto server = rtl::New<TEchoServer>(Address);
+    server->Start(true);
+    ASSERT_TRUE(server->Active());
+    ASSERT_TRUE(server->Connected());
+    const std::string port = server->UsedPort();
+    EXPECT_NE(port, "0");
 
-        constexpr int clients = 16;
-        std::atomic<int> served{0};
-        std::vector<std::thread> threads;
-        for (int i = 0; i < clients; ++i)
-            threads.emplace_back([&, i] {
-                auto stream = ConnectStream(address, port);
-                if (!stream) return;
-                bool all = true;
-                for (int line = 0; line < 20 && all; ++line)
-                    all = Echoes(*stream, "client " + std::to_string(i) + " line " + std::to_string(line));
-                if (all) ++served;
-            });
-        for (std::thread& thread : threads)
-            thread.join();
-        EXPECT_EQ(served, clients);
-        server->Stop();
-        EXPECT_EQ(server->Count(), 0);
-        EXPECT_EQ(gLiveConnections, 0);
-    }
+    constexpr int clients = 16;
+    std::atomic<int> served{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back([&, i] {
+            auto stream = ConnectStream(Address, port);
+            if (!stream) return;
+            bool all = true;
+            for (int line = 0; line < 20 && all; ++line)
+                all = Echoes(*stream, "client " + std::to_string(i) + " line " + std::to_string(line));
+            if (all) ++served;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(served, clients);
+    server->Stop();
+    EXPECT_EQ(server->Count(), 0);
+    EXPECT_EQ(gLiveConnections, 0);
+}
+
+TEST(kvServers, EchoServesManyClientsOverIPv4) {
+    ServeManyClients("127.0.0.1");
+}
+
+TEST(kvServers, EchoServesManyClientsOverIPv6) {
+    if (!kvtest::HasIPv6Loopback()) GTEST_SKIP() << "no ::1 on this machine";
+    ServeManyClients("[::1]");
 }
 
 TEST(kvServers, StopEndsLiveConnections) {
