@@ -142,7 +142,7 @@ protected:
     // Closes the buffered stream; the caller's stream stays open.
     void DoClose() override { FCSVStream.reset(); }
     std::unique_ptr<TkvcFields> CreateFields(TkvcColumns* Columns) override {
-        return std::make_unique<TkvcVariantFields>(Columns);
+        return rtl::New<TkvcVariantFields>(Columns);
     }
     std::unique_ptr<TkvcParams> CreateParams() override { return rtl::New<TkvcVariantParams>(); }
 
