@@ -6,6 +6,110 @@
 #include <array>
 #include <vector>
 
+// --- engine registry ------------------------------------------------------------
+
+TkvcEngine* TkvcEngines::Require(const std::string& Name) {
+    if (TkvcEngine* engine = Find(Name)) return engine;
+    auto added = std::make_unique<TkvcEngine>(Name);
+    TkvcEngine* engine = added.get();
+    Add(std::move(added));
+    return engine;
+}
+
+TkvcEngine* TkvcEngines::RegisterConnection(const std::string& Name, const std::string& Title,
+                                            const TkvcConnectionClass& ConnectionClass) {
+    TkvcEngine* engine = Require(Name);
+    if (engine->FConnectionClass) throw Exception(Name + " is already registered");
+    engine->FConnectionClass = ConnectionClass;
+    engine->FTitle = Title;
+    return engine;
+}
+
+TkvcEngine* TkvcEngines::RegisterORM(const std::string& Name, const TkvcORMClass& ORMClass) {
+    TkvcEngine* engine = Require(Name);
+    if (engine->FORMClass) throw Exception(Name + " is already registered");
+    engine->FORMClass = ORMClass;
+    return engine;
+}
+
+TkvcEngine* TkvcEngines::RegisterMeta(const std::string& Name, const TkvcMetaClass& MetaClass) {
+    TkvcEngine* engine = Require(Name);
+    if (engine->FMetaClass) throw Exception(Name + " is already registered");
+    engine->FMetaClass = MetaClass;
+    return engine;
+}
+
+TkvcEngine* TkvcEngines::Find(std::string_view Name) const {
+    const Integer index = IndexOf(Name);
+    return index < 0 ? nullptr : Items(index);
+}
+
+Integer TkvcEngines::IndexOf(std::string_view Name) const {
+    for (Integer i = 0; i < Count(); ++i)
+        if (rtl::SameText(Items(i)->Name(), Name)) return i;
+    return -1;
+}
+
+TkvcEngine* TkvcEngines::Find(const TkvcConnection& Connection) const {
+    for (TkvcEngine* engine : *this)
+        if (engine->ConnectionClass().IsClassOf(Connection)) return engine;
+    return nullptr;
+}
+
+TkvcEngine* TkvcEngines::FindORMType(const std::type_info& Type) const {
+    for (TkvcEngine* engine : *this)
+        if (engine->ORMClass() && *engine->ORMClass().Type() == Type) return engine;
+    return nullptr;
+}
+
+std::unique_ptr<TkvcConnection> TkvcEngines::CreateConnection(std::string_view EngineName) const {
+    const TkvcEngine* engine = Find(EngineName);
+    if (engine == nullptr || !engine->ConnectionClass())
+        throw EkvcException("Engine " + std::string(EngineName) + " not found");
+    return engine->ConnectionClass().Create();
+}
+
+std::unique_ptr<TkvcConnection> TkvcEngines::CreateConnectionForORM(const TkvcEngine* Engine) const {
+    if (Engine == nullptr) throw EkvcException("ORM class not not found");
+    return CreateConnection(Engine->Name());
+}
+
+namespace {
+
+void EnumEngines(const TkvcEngines& Engines, TStrings& Strings, bool (*Has)(const TkvcEngine&), bool NameForNoTitle) {
+    for (TkvcEngine* engine : Engines) {
+        if (!Has(*engine)) continue;
+        const std::string& caption = NameForNoTitle && engine->Title().empty() ? engine->Name() : engine->Title();
+        Strings.AddObject(caption, engine);
+    }
+}
+
+} // namespace
+
+void TkvcEngines::EnumConnections(TStrings& Strings) const {
+    EnumEngines(
+        *this, Strings, [](const TkvcEngine& e) { return static_cast<bool>(e.ConnectionClass()); }, false);
+}
+
+void TkvcEngines::EnumORMs(TStrings& Strings) const {
+    EnumEngines(
+        *this, Strings, [](const TkvcEngine& e) { return static_cast<bool>(e.ORMClass()); }, true);
+}
+
+void TkvcEngines::EnumMatas(TStrings& Strings) const {
+    EnumEngines(
+        *this, Strings, [](const TkvcEngine& e) { return static_cast<bool>(e.MetaClass()); }, true);
+}
+
+namespace kvcDB {
+
+TkvcEngines& Engines() {
+    static TkvcEngines engines;
+    return engines;
+}
+
+} // namespace kvcDB
+
 namespace {
 
 // The keys of a connection string, in the order they are written.
@@ -104,6 +208,11 @@ void DecomposeConnectionString(std::string_view Composed, std::string& EngineNam
     User = std::move(values[ckUser]);
     Password = std::move(values[ckPassword]);
     Role = std::move(values[ckRole]);
+}
+
+std::string ComposeConnectionString(const TkvcConnection& Connection) {
+    return ComposeConnectionString(Connection.EngineName(), Connection.Resource(), Connection.Host(), Connection.Port(),
+                                   Connection.UserName(), Connection.Password(), Connection.Role());
 }
 
 std::string DisplayConnectionString(std::string_view Composed) {

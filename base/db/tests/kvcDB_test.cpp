@@ -1,8 +1,11 @@
 #include "base/db/kvcDB.h"
 
+#include "base/db/tests/kvcTestEngine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 
 using namespace kvcDB;
 
@@ -103,4 +106,99 @@ TEST(kvcDB, DisplayFormNeverShowsThePassword) {
     // An empty password stays empty, so the display does not suggest one.
     EXPECT_EQ(DisplayConnectionString(ComposeConnectionString("SQLite", "f.db", "", "", "", "", "")),
               ComposeConnectionString("SQLite", "f.db", "", "", "", "", ""));
+}
+
+// --- engine registry ---------------------------------------------------------------
+
+TEST(TkvcEngines, RegistersClassesUnderOneEngineIgnoringCase) {
+    TkvcEngines engines;
+    TkvcEngine* test =
+        engines.RegisterConnection("Test", "Test Database", TkvcConnectionClass::Of<TkvcTestConnection>());
+    TkvcEngine* multi = engines.RegisterConnection("TestMulti", "", TkvcConnectionClass::Of<TkvcTestMultiConnection>());
+    EXPECT_EQ(engines.Find("TEST"), test);
+    EXPECT_EQ(engines.IndexOf("testmulti"), 1);
+    EXPECT_EQ(engines.Find("Nope"), nullptr);
+    EXPECT_EQ(engines.IndexOf("Nope"), -1);
+    EXPECT_EQ(test->Name(), "Test");
+    EXPECT_EQ(test->Title(), "Test Database");
+    EXPECT_TRUE(test->ConnectionClass() == TkvcConnectionClass::Of<TkvcTestConnection>());
+    EXPECT_FALSE(test->MetaClass());
+    EXPECT_FALSE(test->ORMClass());
+
+    // A second connection class for an engine, under any case, is refused and changes nothing.
+    try {
+        engines.RegisterConnection("test", "Other", TkvcConnectionClass::Of<TkvcTestStrictConnection>());
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "test is already registered");
+    }
+    EXPECT_EQ(engines.Count(), 2);
+    EXPECT_EQ(test->Title(), "Test Database");
+    EXPECT_TRUE(test->ConnectionClass() == TkvcConnectionClass::Of<TkvcTestConnection>());
+
+    TStringList titles;
+    engines.EnumConnections(titles);
+    ASSERT_EQ(titles.Count(), 2);
+    EXPECT_EQ(titles[0], "Test Database");
+    EXPECT_EQ(titles.Objects(0), test);
+    EXPECT_EQ(titles[1], ""); // connection lists show the title as it is
+    EXPECT_EQ(titles.Objects(1), multi);
+}
+
+TEST(TkvcEngines, FindsTheEngineOfAConnectionByItsExactClass) {
+    TkvcEngines engines;
+    TkvcEngine* test = engines.RegisterConnection("Test", "", TkvcConnectionClass::Of<TkvcTestConnection>());
+    auto plain = kvctest::NewTestConnection("registry", false);
+    auto derived = kvctest::NewTestConnection<TkvcTestMultiConnection>("registry", false);
+    EXPECT_EQ(engines.Find(*plain), test);
+    EXPECT_EQ(engines.Find(*derived), nullptr);
+}
+
+TEST(TkvcEngines, CreatesUnconnectedConnectionsByEngineName) {
+    TkvcEngines engines;
+    engines.RegisterConnection("Test", "", TkvcConnectionClass::Of<TkvcTestConnection>());
+    std::unique_ptr<TkvcConnection> connection = engines.CreateConnection("test");
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(typeid(*connection), typeid(TkvcTestConnection));
+    EXPECT_FALSE(connection->Connected());
+    try {
+        engines.CreateConnection("Nope");
+        ADD_FAILURE() << "no exception";
+    } catch (const EkvcException& e) {
+        EXPECT_EQ(e.Message(), "Engine Nope not found");
+    }
+}
+
+TEST(TkvcEngines, TheRegistryIsOneObject) {
+    EXPECT_EQ(&kvcDB::Engines(), &kvcDB::Engines());
+}
+
+// From a stored connection string to a connection, as a program does it; a
+// refused login does not show the password, whatever it holds.
+TEST(TkvcEngines, ConnectionFromAConnectionString) {
+    TkvcEngines engines;
+    engines.RegisterConnection("Test", "", TkvcConnectionClass::Of<TkvcTestConnection>());
+    const std::string password = "p\"w,d;x";
+    kvctest::TTestStore::Drop("stored");
+    kvctest::TTestStore::Open("stored")->Password = password;
+    const std::string stored =
+        ComposeConnectionString("Test", "stored", "db.local", "7000", "clerk", password, "reader");
+
+    TConnectionValues v = Decomposed(stored);
+    std::unique_ptr<TkvcConnection> connection = engines.CreateConnection(v.Engine);
+    connection->SetResource(v.Resource);
+    connection->SetServerInfo({v.Host, v.Port, v.User, v.Password, v.Role});
+    EXPECT_EQ(ComposeConnectionString(*connection), stored);
+    connection->Connect();
+    EXPECT_TRUE(connection->Connected());
+    connection->Disconnect();
+
+    connection->SetPassword(password + "?");
+    try {
+        connection->Connect();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.Message()).find(password), std::string::npos) << e.Message();
+    }
+    kvctest::TTestStore::Drop("stored");
 }
