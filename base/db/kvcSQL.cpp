@@ -378,7 +378,7 @@ void TkvcProcessedSQLText::ParseSQL(TkvcSQLCommand& Command, TkvcParseSQLOptions
     const std::string sql = Command.SQL().Text();
     const std::string trimmed = rtl::Trim(sql);
     if (trimmed.empty()) throw EkvcException("Empty SQL to parse!");
-    if (!Command.ProcessSQL()) {
+    if (!Command.ProcessSQL() || Options.Contains(psoNoParams)) {
         FText = sql;
         return;
     }
@@ -433,9 +433,8 @@ void TkvcSQLCommand::ExecuteScript(const TStrings& Lines, const std::string& Ter
 }
 
 void TkvcSQLCommand::DoParse() {
-    const TkvcParseSQLOptions options = GetParseOptions();
-    if (options.Contains(psoNoParams)) return;
-    ParseSQL(options);
+    // With psoNoParams the text is not scanned, but the engine still gets it.
+    ParseSQL(GetParseOptions());
 }
 
 void TkvcSQLCommand::DoRequestChanged(TObject* Sender) {

@@ -41,7 +41,7 @@ class TkvcSQLTransaction;
 class TkvcSQLCommand;
 
 enum TkvcParseSQLOption : int {
-    psoNoParams,       // the text is not parsed at all
+    psoNoParams,       // the text goes to the engine as written, as with ProcessSQL off
     psoGenerateParams, // a marker without a name gets the name "_Param_" + its number
     psoAddParamsID,    // the occurrence number follows the engine marker
     psoAddParamsNames  // the name follows the engine marker
@@ -215,8 +215,8 @@ public:
 //   or a name in double quotes. Without a name: "Parameter name expected", or
 //   with psoGenerateParams the name "_Param_<n>".
 // - The character right after a name is copied without being examined.
-// - With ProcessSQL off the text is taken as it is and the parameters and
-//   binds stay as they were.
+// - With ProcessSQL off, or psoNoParams among the options, the text is taken
+//   as it is and the parameters and binds stay as they were.
 class TkvcProcessedSQLText : public TkvcProcessedSQL {
 public:
     std::string ClassName() const override { return "TkvcProcessedSQLText"; }

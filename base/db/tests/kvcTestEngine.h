@@ -16,9 +16,9 @@
 //   create table t (a integer, b string, c float, d currency, e boolean, f blob)
 //   drop table t
 //   insert into t [(a, b)] values (1, ?)
-//   select * | a, b from t [where a = ?]      -- rows in insertion order
+//   select * | a, b from t [where a = ? [or b = 2]]  -- rows in insertion order
 //   select 1 as one, ?                        -- one row of values
-//   delete from t [where a = 1]
+//   delete from t [where a = 1 [or ...]]
 //   next seq 5                                -- a sequence: one row "id"
 //   fail 'message'                            -- raises EkvcException(message)
 //
@@ -345,15 +345,23 @@ private:
         table.Rows.push_back(std::move(row));
     }
 
-    // A row filter from an optional "where column = value".
+    // A row filter from an optional "where column = value {or column = value}".
     std::function<bool(const std::vector<Variant>&)> WhereFilter(const TTestTable& Table) {
-        if (!Accept("where")) return [](const std::vector<Variant>&) { return true; };
-        const int column = Column(Table, Identifier());
-        ExpectSymbol('=');
-        const Variant value = Value();
-        return [column, value](const std::vector<Variant>& row) {
-            const Variant& cell = row[static_cast<size_t>(column)];
-            return !cell.IsNull() && !value.IsNull() && cell == value;
+        std::vector<std::pair<int, Variant>> terms;
+        if (Accept("where")) {
+            do {
+                const int column = Column(Table, Identifier());
+                ExpectSymbol('=');
+                terms.emplace_back(column, Value());
+            } while (Accept("or"));
+        }
+        return [terms](const std::vector<Variant>& row) {
+            if (terms.empty()) return true;
+            for (const auto& [column, value] : terms) {
+                const Variant& cell = row[static_cast<size_t>(column)];
+                if (!cell.IsNull() && !value.IsNull() && cell == value) return true;
+            }
+            return false;
         };
     }
 
