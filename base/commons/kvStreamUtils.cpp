@@ -1,0 +1,571 @@
+#include "base/commons/kvStreamUtils.h"
+
+#include "base/commons/kvUtils.h"
+#include "platform/rtl/rtlFormat.h"
+
+#include <sys/random.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+// Frame lengths go on the wire big-endian: swapped from this machine's order.
+static_assert(std::endian::native == std::endian::little, "frame lengths are byte-swapped from little-endian");
+
+namespace {
+
+[[noreturn]] void RaiseZLib(int code) {
+    throw Exception(zError(code));
+}
+
+// XORs data with the key, starting at key byte index; moves index on.
+void ApplyMask(uint8_t* data, size_t count, const TWSMask& key, uint32_t& index) {
+    uint8_t pattern[8];
+    for (size_t i = 0; i < sizeof pattern; ++i)
+        pattern[i] = key.Mask[(index + i) % 4];
+    uint64_t wide = 0;
+    std::memcpy(&wide, pattern, sizeof wide);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, data + i, 8);
+        word ^= wide;
+        std::memcpy(data + i, &word, 8);
+    }
+    for (; i < count; ++i)
+        data[i] ^= pattern[i % 8];
+    index = static_cast<uint32_t>((index + count) % 4);
+}
+
+// A fresh, unpredictable masking key, as RFC 6455 asks of a client.
+TWSMask FreshMask() {
+    TWSMask mask;
+    size_t got = 0;
+    while (got < mask.Mask.size()) {
+        const ssize_t n = ::getrandom(mask.Mask.data() + got, mask.Mask.size() - got, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            rtl::RaiseLastOSError("getrandom");
+        }
+        got += static_cast<size_t>(n);
+    }
+    return mask;
+}
+
+// The size of a chunk-size line: hexadecimal digits up to an extension (";"),
+// blanks around them allowed. Text that is not such a size gives 0.
+Integer ParseChunkSize(std::string_view line) {
+    line = line.substr(0, line.find(';'));
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!line.empty() && blank(line.front()))
+        line.remove_prefix(1);
+    while (!line.empty() && blank(line.back()))
+        line.remove_suffix(1);
+    uint64_t size = 0;
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), size, 16);
+    if (line.empty() || error != std::errc() || end != line.data() + line.size()) return 0;
+    if (size > static_cast<uint64_t>(std::numeric_limits<Integer>::max())) return 0;
+    return static_cast<Integer>(size);
+}
+
+} // namespace
+
+// --- small types ---------------------------------------------------------------
+
+uint32_t TWSMask::Key() const {
+    uint32_t key = 0;
+    std::memcpy(&key, Mask.data(), sizeof key);
+    return key;
+}
+
+void TWSMask::SetKey(uint32_t key) {
+    std::memcpy(Mask.data(), &key, sizeof key);
+}
+
+TWSSizeType TWebsocketPayloadHeader::SizeType() const {
+    if (InteralSize() < 126) return wsoSmall;
+    return InteralSize() == 126 ? wsoSize16 : wsoSize64;
+}
+
+// --- deflate and gzip ----------------------------------------------------------
+
+// One direction of a compression proxy: a zlib stream and its work block.
+// Freeing it ends the zlib stream.
+struct TkvDeflateStreamProxy::TInflateInfo {
+    TInflateInfo(bool deflating, Integer bufSize)
+        : ZBuffer(std::make_unique<uint8_t[]>(static_cast<size_t>(bufSize))), Deflating(deflating) {}
+    ~TInflateInfo() {
+        if (!Started) return;
+        if (Deflating)
+            deflateEnd(&ZStream);
+        else
+            inflateEnd(&ZStream);
+    }
+    TInflateInfo(const TInflateInfo&) = delete;
+    TInflateInfo& operator=(const TInflateInfo&) = delete;
+
+    z_stream ZStream{};
+    std::unique_ptr<uint8_t[]> ZBuffer;
+    bool ZEnd = false;
+    bool Deflating;
+    bool Started = false;
+};
+
+TkvDeflateStreamProxy::TkvDeflateStreamProxy(TkvStreamCompress compress, TkvCompressLevel level)
+    : FLevel(level), FCompress(compress) {}
+
+TkvDeflateStreamProxy::~TkvDeflateStreamProxy() {
+    try {
+        CloseRead();
+        CloseWrite();
+    } catch (...) {
+        // A destructor cannot report; the end of the compressed stream is lost.
+    }
+}
+
+TkvGzipStreamProxy::TkvGzipStreamProxy(TkvStreamCompress compress, TkvCompressLevel level)
+    : TkvDeflateStreamProxy(compress, level) {
+    FGZip = true;
+}
+
+void TkvDeflateStreamProxy::WriteBlock(Integer count, Integer& realCount) {
+    Integer written = 0;
+    Integer real = 0;
+    Lower().Write(DeflateInfo->ZBuffer.get(), count, written, real);
+    realCount += real;
+    DeflateInfo->ZStream.next_out = DeflateInfo->ZBuffer.get();
+    DeflateInfo->ZStream.avail_out = static_cast<uInt>(FBufSize);
+}
+
+bool TkvDeflateStreamProxy::DoWrite(const void* buffer, Integer count, Integer& resultCount, Integer& realCount) {
+    if (!FCompress.Contains(cprsWrite)) return Lower().Write(buffer, count, resultCount, realCount);
+    if (!DeflateInfo) {
+        auto info = std::make_unique<TInflateInfo>(true, FBufSize);
+        info->ZStream.next_out = info->ZBuffer.get();
+        info->ZStream.avail_out = static_cast<uInt>(FBufSize);
+        const int rc = deflateInit2(&info->ZStream, FLevel, Z_DEFLATED, FGZip ? 31 : -15, 8, Z_DEFAULT_STRATEGY);
+        if (rc != Z_OK) RaiseZLib(rc);
+        info->Started = true;
+        DeflateInfo = std::move(info);
+    }
+    z_stream& z = DeflateInfo->ZStream;
+    z.next_in = static_cast<Bytef*>(const_cast<void*>(buffer));
+    z.avail_in = static_cast<uInt>(std::max(count, 0));
+    realCount = 0;
+    while (z.avail_in > 0) {
+        if (z.avail_out == 0) WriteBlock(FBufSize, realCount);
+        const int rc = deflate(&z, Z_NO_FLUSH);
+        if (rc < 0) RaiseZLib(rc);
+    }
+    resultCount = count;
+    return true;
+}
+
+void TkvDeflateStreamProxy::CloseWrite() {
+    if (!DeflateInfo) return;
+    // Whatever happens, the next write starts a new compressed stream.
+    const std::unique_ptr<TInflateInfo> info = std::move(DeflateInfo);
+    DeflateInfo = nullptr;
+    z_stream& z = info->ZStream;
+    Integer realCount = 0;
+    const auto writeUsed = [&] {
+        const Integer used = FBufSize - static_cast<Integer>(z.avail_out);
+        if (used > 0) {
+            Integer written = 0;
+            Lower().Write(info->ZBuffer.get(), used, written, realCount);
+        }
+        z.next_out = info->ZBuffer.get();
+        z.avail_out = static_cast<uInt>(FBufSize);
+    };
+    for (;;) {
+        if (z.avail_out == 0) writeUsed();
+        const int rc = deflate(&z, Z_FINISH);
+        if (rc == Z_STREAM_END) break;
+        if (rc < 0 && !(rc == Z_BUF_ERROR && z.avail_out == 0)) RaiseZLib(rc);
+    }
+    writeUsed();
+}
+
+bool TkvDeflateStreamProxy::DoRead(void* buffer, Integer count, Integer& resultCount, Integer& realCount) {
+    if (!FCompress.Contains(cprsRead)) return Lower().Read(buffer, count, resultCount, realCount);
+    resultCount = 0;
+    realCount = 0;
+    if (!InflateInfo) {
+        auto info = std::make_unique<TInflateInfo>(false, FBufSize);
+        const int rc = inflateInit2(&info->ZStream, FGZip ? 31 : -15);
+        if (rc != Z_OK) RaiseZLib(rc);
+        info->Started = true;
+        InflateInfo = std::move(info);
+        FLimitRead = 0;
+    }
+    z_stream& z = InflateInfo->ZStream;
+    z.next_out = static_cast<Bytef*>(buffer);
+    z.avail_out = static_cast<uInt>(std::max(count, 0));
+    while (z.avail_out > 0) {
+        if (z.avail_in == 0) {
+            const Integer want = FLimit != 0 ? std::min(FLimit - FLimitRead, FBufSize) : FBufSize;
+            if (want > 0) {
+                Integer got = 0;
+                Lower().Read(InflateInfo->ZBuffer.get(), want, got, realCount);
+                if (got <= 0) break;
+                z.next_in = InflateInfo->ZBuffer.get();
+                z.avail_in = static_cast<uInt>(got);
+                if (FLimit != 0) FLimitRead += got;
+            } else if (InflateInfo->ZEnd) {
+                break;
+            }
+        }
+        if (InflateInfo->ZEnd) {
+            // Bytes of the body after the compressed stream are dropped, so
+            // that the body's end (below, or at the Limit) is still reached.
+            z.avail_in = 0;
+            continue;
+        }
+        // Without input (the body's bytes are all read) zlib reports a buffer
+        // error, so cut input raises rather than waits.
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) {
+            InflateInfo->ZEnd = true;
+            break;
+        }
+        if (rc < 0 || rc == Z_NEED_DICT) {
+            InflateInfo->ZEnd = true;
+            RaiseZLib(rc == Z_NEED_DICT ? Z_DATA_ERROR : rc);
+        }
+    }
+    resultCount = count - static_cast<Integer>(z.avail_out);
+    if (FLimit != 0 && z.avail_in == 0 && FLimitRead >= FLimit) {
+        InflateInfo->ZEnd = true;
+        CloseFragment();
+        FLimitRead = 0;
+        FLimit = 0;
+    }
+    return true;
+}
+
+void TkvDeflateStreamProxy::CloseRead() {
+    InflateInfo.reset();
+}
+
+// --- chunked transfer ------------------------------------------------------------
+
+namespace {
+constexpr Integer kChunkSize = 1024;
+}
+
+bool TkvChunkStreamProxy::WriteText(std::string_view text) {
+    Integer written = 0;
+    Integer real = 0;
+    return Lower().Write(text.data(), static_cast<Integer>(text.size()), written, real);
+}
+
+bool TkvChunkStreamProxy::DoWrite(const void* buffer, Integer count, Integer& resultCount, Integer& realCount) {
+    resultCount = count;
+    realCount = count;
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    Integer offset = 0;
+    bool result = false;
+    do {
+        const Integer piece = std::min(kChunkSize, count - offset);
+        result = WriteText(rtl::IntToHex(piece, 1) + "\r\n");
+        if (piece > 0) {
+            Integer written = 0;
+            Integer real = 0;
+            result = Lower().Write(bytes + offset, piece, written, real);
+        }
+        WriteText("\r\n");
+        offset += piece;
+    } while (offset < count);
+    return result;
+}
+
+void TkvChunkStreamProxy::CloseWrite() {
+    // A disabled proxy ended its body when it was disabled; a second last
+    // chunk at the stream's close would be stray bytes for the peer.
+    if (!Enabled()) return;
+    WriteText("0\r\n\r\n");
+}
+
+bool TkvChunkStreamProxy::ReadByte(uint8_t& b) {
+    Integer got = 0;
+    Integer real = 0;
+    Lower().Read(&b, 1, got, real);
+    return got == 1;
+}
+
+Integer TkvChunkStreamProxy::ReadSizeLine() {
+    std::string line;
+    uint8_t b = 0;
+    for (;;) {
+        if (!ReadByte(b)) return -1;
+        if (b == '\r') {
+            ReadByte(b); // the LF
+            break;
+        }
+        if (b == '\n') break;
+        if (line.size() < 255) line.push_back(static_cast<char>(b));
+    }
+    return ParseChunkSize(line);
+}
+
+void TkvChunkStreamProxy::SkipTrailers() {
+    for (;;) {
+        size_t length = 0;
+        uint8_t b = 0;
+        for (;;) {
+            if (!ReadByte(b)) return;
+            if (b == '\n') break;
+            if (b != '\r') ++length;
+        }
+        if (length == 0) return;
+    }
+}
+
+bool TkvChunkStreamProxy::DoRead(void* buffer, Integer count, Integer& resultCount, Integer& realCount) {
+    resultCount = 0;
+    realCount = 0;
+    if (FReadSize == 0) {
+        FReadSize = ReadSizeLine();
+        if (FReadSize == 0) {
+            SkipTrailers();
+            CloseFragment();
+        }
+    }
+    if (FReadSize > 0 && count > 0) {
+        Lower().Read(buffer, std::min(FReadSize, count), resultCount, realCount);
+        if (resultCount > 0) FReadSize -= resultCount;
+        if (FReadSize == 0) {
+            uint8_t b = 0;
+            if (ReadByte(b) && b == '\r') ReadByte(b);
+        }
+    }
+    return true;
+}
+
+// --- WebSocket ---------------------------------------------------------------------
+
+namespace {
+// Masked payloads go out through a work area of this size.
+constexpr size_t kMaskWorkArea = 4096;
+} // namespace
+
+TkvWebSocket13StreamProxy::TkvWebSocket13StreamProxy(bool binary, bool masked, uint32_t mask)
+    : Binary(binary), FMasked(masked) {
+    FMask.SetKey(mask);
+}
+
+bool TkvWebSocket13StreamProxy::SendFrame(TWSOpcode opcode, const void* payload, Integer count, Integer& payloadCount,
+                                          Integer& realCount) {
+    uint8_t head[14];
+    size_t size = 0;
+    head[size++] = static_cast<uint8_t>(0x80 | opcode);
+    const uint8_t maskBit = FMasked ? 0x80 : 0;
+    if (count <= 125) {
+        head[size++] = static_cast<uint8_t>(maskBit | count);
+    } else if (count <= 0xFFFF) {
+        head[size++] = maskBit | 126;
+        const uint16_t length = kvUtils::SwapBytes(static_cast<uint16_t>(count));
+        std::memcpy(head + size, &length, sizeof length);
+        size += sizeof length;
+    } else {
+        head[size++] = maskBit | 127;
+        const int64_t length = kvUtils::SwapBytes(static_cast<int64_t>(count));
+        std::memcpy(head + size, &length, sizeof length);
+        size += sizeof length;
+    }
+    TWSMask key;
+    if (FMasked) {
+        key = FreshMask();
+        std::memcpy(head + size, key.Mask.data(), key.Mask.size());
+        size += key.Mask.size();
+    }
+    realCount = 0;
+    payloadCount = 0;
+    Integer written = 0;
+    Integer real = 0;
+    bool result = Lower().Write(head, static_cast<Integer>(size), written, real);
+    realCount += real;
+    if (count <= 0) return result;
+    if (!FMasked) {
+        result = Lower().Write(payload, count, payloadCount, real);
+        realCount += real;
+        return result;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(payload);
+    uint8_t work[kMaskWorkArea];
+    uint32_t index = 0;
+    for (Integer offset = 0; offset < count;) {
+        const auto piece = static_cast<Integer>(std::min<size_t>(kMaskWorkArea, static_cast<size_t>(count - offset)));
+        std::memcpy(work, bytes + offset, static_cast<size_t>(piece));
+        ApplyMask(work, static_cast<size_t>(piece), key, index);
+        result = Lower().Write(work, piece, written, real);
+        payloadCount += written;
+        realCount += real;
+        offset += piece;
+    }
+    return result;
+}
+
+bool TkvWebSocket13StreamProxy::DoWrite(const void* buffer, Integer count, Integer& resultCount, Integer& realCount) {
+    return SendFrame(Binary ? kvStreamUtils::wsBinary : kvStreamUtils::wsText, buffer, count, resultCount, realCount);
+}
+
+bool TkvWebSocket13StreamProxy::ReadExact(void* buffer, Integer count) {
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    for (Integer done = 0; done < count;) {
+        Integer got = 0;
+        Integer real = 0;
+        Lower().Read(bytes + done, count - done, got, real);
+        if (got <= 0) return false;
+        done += got;
+    }
+    return true;
+}
+
+bool TkvWebSocket13StreamProxy::FailConnection(uint16_t status) {
+    const uint16_t payload = kvUtils::SwapBytes(status);
+    Integer payloadCount = 0;
+    Integer realCount = 0;
+    SendFrame(kvStreamUtils::wsClose, &payload, sizeof payload, payloadCount, realCount);
+    FFailed = true;
+    FSize = 0;
+    CloseTransmission();
+    return false;
+}
+
+bool TkvWebSocket13StreamProxy::ReadHeader() {
+    using namespace kvStreamUtils;
+    uint8_t first[2];
+    if (!ReadExact(first, 2)) return false;
+    for (;;) {
+        Header.Byte1 = first[0];
+        Header.Byte2 = first[1];
+        FMaskIndex = 0;
+        uint64_t length = Header.InteralSize();
+        if (Header.SizeType() == wsoSize16) {
+            uint16_t wire = 0;
+            if (!ReadExact(&wire, sizeof wire)) return false;
+            length = kvUtils::SwapBytes(wire);
+        } else if (Header.SizeType() == wsoSize64) {
+            int64_t wire = 0;
+            if (!ReadExact(&wire, sizeof wire)) return false;
+            length = static_cast<uint64_t>(kvUtils::SwapBytes(wire));
+        }
+        if (Header.Masked()) {
+            if (!ReadExact(FMask.Mask.data(), 4)) return false;
+        } else {
+            FMask.Clear();
+        }
+
+        const TWSOpcode opcode = Header.Opcode();
+        if ((opcode > wsBinary && opcode < wsClose) || opcode > wsPong) return FailConnection(wsCloseProtocolError);
+        if (opcode >= wsClose && (length > 125 || !Header.Finished())) return FailConnection(wsCloseProtocolError);
+        if (opcode <= wsBinary) {
+            if (length > static_cast<uint64_t>(std::numeric_limits<Integer>::max()))
+                return FailConnection(wsCloseMessageTooBig);
+            FSize = static_cast<Integer>(length);
+            return true;
+        }
+
+        uint8_t payload[125];
+        const auto size = static_cast<Integer>(length);
+        if (!ReadExact(payload, size)) return false;
+        if (opcode == wsClose) {
+            CloseTransmission();
+            return false;
+        }
+        if (opcode == wsPing) {
+            uint32_t index = 0;
+            if (Header.Masked()) ApplyMask(payload, static_cast<size_t>(size), FMask, index);
+            Integer payloadCount = 0;
+            Integer realCount = 0;
+            SendFrame(wsPong, payload, size, payloadCount, realCount);
+        }
+        if (!ReadExact(first, 2)) return false;
+    }
+}
+
+bool TkvWebSocket13StreamProxy::DoRead(void* buffer, Integer count, Integer& resultCount, Integer& realCount) {
+    resultCount = 0;
+    realCount = 0;
+    if (FFailed) return false;
+    if (FSize == 0) {
+        if (!ReadHeader()) return false;
+        if (FSize == 0) {
+            if (Header.Finished()) CloseFragment();
+            return true;
+        }
+    }
+    if (count <= 0) return true;
+    const bool result = Lower().Read(buffer, std::min(FSize, count), resultCount, realCount);
+    if (resultCount > 0) {
+        if (Header.Masked())
+            ApplyMask(static_cast<uint8_t*>(buffer), static_cast<size_t>(resultCount), FMask, FMaskIndex);
+        FSize -= resultCount;
+        if (FSize == 0 && Header.Finished()) CloseFragment();
+    }
+    return result;
+}
+
+// --- gzipDecompressStream ----------------------------------------------------------
+
+namespace kvStreamUtils {
+
+Int64 gzipDecompressStream(TStream& source, TStream& dest, Int64 count) {
+    constexpr Integer kBlock = 32768;
+    z_stream z{};
+    int rc = inflateInit2(&z, 31);
+    if (rc != Z_OK) throw EZDecompressionError(zError(rc));
+    struct Ender {
+        z_stream& stream;
+        ~Ender() { inflateEnd(&stream); }
+    } ender{z};
+    std::vector<uint8_t> input(kBlock);
+    std::vector<uint8_t> output(kBlock);
+    Int64 total = 0;
+    // Inflates into the output block and writes what came to dest.
+    const auto inflateBlock = [&](int flush) {
+        z.next_out = output.data();
+        z.avail_out = kBlock;
+        rc = inflate(&z, flush);
+        // zlib calls a finish that fills the block a buffer error: more follows then.
+        const bool moreToFinish = flush == Z_FINISH && rc == Z_BUF_ERROR && z.avail_out == 0;
+        if (rc < 0 && !moreToFinish) throw EZDecompressionError(zError(rc));
+        const Integer produced = kBlock - static_cast<Integer>(z.avail_out);
+        if (produced > 0) dest.WriteBuffer(output.data(), produced);
+        total += produced;
+    };
+
+    Int64 left = count;
+    while (left > 0) {
+        const Integer got = source.Read(input.data(), static_cast<Integer>(std::min<Int64>(kBlock, left)));
+        if (got <= 0) break;
+        left -= got;
+        z.next_in = input.data();
+        z.avail_in = static_cast<uInt>(got);
+        do {
+            inflateBlock(Z_NO_FLUSH);
+        } while (z.avail_in > 0 && z.avail_out == 0 && rc != Z_STREAM_END);
+    }
+    do {
+        inflateBlock(Z_FINISH);
+    } while (rc != Z_STREAM_END && z.avail_out == 0);
+    return total;
+}
+
+} // namespace kvStreamUtils
+
+// --- registries -----------------------------------------------------------------
+
+namespace {
+const TClassRegistrar<TkvCompressStreamProxy, TkvDeflateStreamProxy, TkvStreamCompress, TkvCompressLevel>
+    deflateRegistrar("TkvDeflateStreamProxy");
+const TClassRegistrar<TkvCompressStreamProxy, TkvGzipStreamProxy, TkvStreamCompress, TkvCompressLevel>
+    gzipRegistrar("TkvGzipStreamProxy");
+const TClassRegistrar<TkvProtcolStreamProxy, TkvWebSocket13StreamProxy> webSocketRegistrar("TkvWebSocket13StreamProxy");
+} // namespace
