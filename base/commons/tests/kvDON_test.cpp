@@ -638,7 +638,8 @@ TEST(kvDON, FilesAndStreams) {
 // Python's json module reads what we write from what it wrote the same way it
 // reads its own text.
 TEST(kvDON, AgreesWithPythonJson) {
-    const std::string script = (std::filesystem::path(__FILE__).parent_path() / "kvDON_differential.py").string();
+    // Tests run in their folder's source directory.
+    const std::string script = std::filesystem::absolute("tests/kvDON_differential.py").string();
     kvtest::TempDir dir;
     const std::string folder = dir.File("corpus");
     const std::string log = dir.File("python.log");
