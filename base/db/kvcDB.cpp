@@ -74,6 +74,30 @@ std::unique_ptr<TkvcConnection> TkvcEngines::CreateConnectionForORM(const TkvcEn
     return CreateConnection(Engine->Name());
 }
 
+std::unique_ptr<TkvcMeta> TkvcEngines::CreateMeta(const TkvcConnection& Connection) const {
+    const TkvcEngine* engine = Find(Connection);
+    if (engine == nullptr || !engine->MetaClass()) throw EkvcException("Meta class not not found");
+    return engine->MetaClass().Create();
+}
+
+std::unique_ptr<TkvcMeta> TkvcEngines::CreateMeta(TkvcTransaction& Transaction) const {
+    std::unique_ptr<TkvcMeta> meta = CreateMetaOf(Transaction);
+    meta->SetTransaction(&Transaction);
+    return meta;
+}
+
+std::unique_ptr<TkvcMeta> TkvcEngines::CreateMeta(std::unique_ptr<TkvcTransaction> Transaction) const {
+    if (Transaction == nullptr) throw EkvcException("Meta class not not found");
+    std::unique_ptr<TkvcMeta> meta = CreateMetaOf(*Transaction);
+    meta->AdoptTransaction(std::move(Transaction));
+    return meta;
+}
+
+std::unique_ptr<TkvcMeta> TkvcEngines::CreateMetaOf(const TkvcTransaction& Transaction) const {
+    if (Transaction.Connection() == nullptr) throw EkvcException("Meta class not not found");
+    return CreateMeta(*Transaction.Connection());
+}
+
 namespace {
 
 void EnumEngines(const TkvcEngines& Engines, TStrings& Strings, bool (*Has)(const TkvcEngine&), bool NameForNoTitle) {

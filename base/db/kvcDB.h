@@ -4,10 +4,13 @@
 // string that names an engine, a resource and the server settings.
 //
 // Registry: each engine unit registers its classes under its engine name when
-// the library loads (a static registrar in its source), before any connection
-// is made; afterwards the registry is only read. Names compare ignoring
-// ASCII case. A connection, a mapper or a metadata reader is then made from
-// an engine name or from an object of the same engine.
+// the library loads, from a static object in its source, before any
+// connection is made; afterwards the registry is only read. Names compare
+// ignoring ASCII case. A connection or a metadata reader is then made from an
+// engine name or from an object of the same engine:
+//
+//   static const TkvcEngine* Registered = kvcDB::Engines().RegisterConnection(
+//       "SQLite", "SQLite Database", TkvcConnectionClass::Of<TkvcSQLiteConnection>());
 //
 // Connection string: comma-separated items Key="Value" in the order Resource,
 // Engine, Host, Port, User, Password, Role. A double quote inside a value is
@@ -17,6 +20,7 @@
 
 #include "base/db/kvcCommons.h"
 #include "base/db/kvcConnections.h"
+#include "base/db/kvcMeta.h"
 
 #include "base/commons/kvClasses.h"
 
@@ -27,10 +31,6 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
-
-class TkvcMeta;
-// The metadata reader classes.
-using TkvcMetaClass = TkvcClassRef<TkvcMeta>;
 
 class TkvcORM;
 // The object-to-table mapper classes. The registry tells them apart by class;
@@ -92,6 +92,17 @@ public:
         return CreateConnectionForORM(FindORMType(typeid(ORM)));
     }
 
+    // A new metadata reader of Connection's engine (found by the exact class,
+    // as Find), linked to nothing; EkvcException "Meta class not not found"
+    // when the engine is unknown or has no metadata class.
+    std::unique_ptr<TkvcMeta> CreateMeta(const TkvcConnection& Connection) const;
+    // The same for the engine of Transaction's connection, linked to
+    // Transaction, which stays the caller's.
+    std::unique_ptr<TkvcMeta> CreateMeta(TkvcTransaction& Transaction) const;
+    // The same, and the reader owns Transaction: it frees it when it goes
+    // (as does a failure here).
+    std::unique_ptr<TkvcMeta> CreateMeta(std::unique_ptr<TkvcTransaction> Transaction) const;
+
     // Each engine with a connection class, in registration order: its title,
     // the engine as the line's object.
     void EnumConnections(TStrings& Strings) const;
@@ -105,6 +116,7 @@ private:
     TkvcEngine* Require(const std::string& Name);
     TkvcEngine* FindORMType(const std::type_info& Type) const;
     std::unique_ptr<TkvcConnection> CreateConnectionForORM(const TkvcEngine* Engine) const;
+    std::unique_ptr<TkvcMeta> CreateMetaOf(const TkvcTransaction& Transaction) const;
 };
 
 namespace kvcDB {

@@ -169,6 +169,65 @@ TEST(TkvcEngines, CreatesUnconnectedConnectionsByEngineName) {
     }
 }
 
+namespace {
+
+class TTestEngineMeta : public TkvcSQLMeta {
+public:
+    std::string ClassName() const override { return "TTestEngineMeta"; }
+    TkvcMetaClass ClassType() const override { return TkvcMetaClass::Of<TTestEngineMeta>(); }
+};
+
+} // namespace
+
+TEST(TkvcEngines, MetadataReadersOfAConnectionsEngine) {
+    TkvcEngines engines;
+    TkvcEngine* test = engines.RegisterConnection("Test", "", TkvcConnectionClass::Of<TkvcTestConnection>());
+    engines.RegisterConnection("TestMulti", "Multi", TkvcConnectionClass::Of<TkvcTestMultiConnection>());
+    // The metadata class completes the engine registered under another case.
+    EXPECT_EQ(engines.RegisterMeta("TEST", TkvcMetaClass::Of<TTestEngineMeta>()), test);
+    EXPECT_EQ(engines.Count(), 2);
+    EXPECT_THROW(engines.RegisterMeta("test", TkvcMetaClass::Of<TTestEngineMeta>()), Exception);
+
+    auto connection = kvctest::NewTestConnection("registry");
+    std::unique_ptr<TkvcMeta> unlinked = engines.CreateMeta(*connection);
+    EXPECT_EQ(typeid(*unlinked), typeid(TTestEngineMeta));
+    EXPECT_EQ(unlinked->Transaction(), nullptr);
+
+    auto transaction = connection->CreateTransaction();
+    std::unique_ptr<TkvcMeta> linked = engines.CreateMeta(*transaction);
+    EXPECT_EQ(linked->Transaction(), transaction.get());
+    EXPECT_FALSE(linked->OwnTransaction());
+    linked.reset();
+    EXPECT_EQ(transaction->Connection(), connection.get()); // still the caller's
+
+    TkvcTransaction* adopted = transaction.get();
+    std::unique_ptr<TkvcMeta> owner = engines.CreateMeta(std::move(transaction));
+    EXPECT_EQ(owner->Transaction(), adopted);
+    EXPECT_TRUE(owner->OwnTransaction());
+    EXPECT_EQ(connection->Transactions().Count(), 1);
+    owner.reset();
+    EXPECT_EQ(connection->Transactions().Count(), 0); // freed with its reader
+
+    // Engines without a metadata class, and connections of no engine.
+    auto multi = kvctest::NewTestConnection<TkvcTestMultiConnection>("registry");
+    auto strict = kvctest::NewTestConnection<TkvcTestStrictConnection>("registry");
+    for (const TkvcConnection* without :
+         {static_cast<const TkvcConnection*>(multi.get()), static_cast<const TkvcConnection*>(strict.get())}) {
+        try {
+            engines.CreateMeta(*without);
+            ADD_FAILURE() << "no exception";
+        } catch (const EkvcException& e) {
+            EXPECT_EQ(e.Message(), "Meta class not not found");
+        }
+    }
+
+    TStringList list;
+    engines.EnumMatas(list);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list[0], "Test"); // the name stands in for a missing title
+    EXPECT_EQ(list.Objects(0), test);
+}
+
 TEST(TkvcEngines, TheRegistryIsOneObject) {
     EXPECT_EQ(&kvcDB::Engines(), &kvcDB::Engines());
 }
