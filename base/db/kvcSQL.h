@@ -20,6 +20,8 @@
 // DropDatabase, Execute), as C++ hides them otherwise.
 
 #include "base/db/kvcConnections.h"
+#include "base/db/kvcSQLDispatchers.h"
+#include "base/db/kvcSQLModes.h"
 
 #include "base/commons/kvClasses.h"
 
@@ -119,6 +121,10 @@ public:
     virtual void StartListen(const std::string& /*Channel*/) {}
     virtual void StopListen(const std::string& /*Channel*/) {}
 
+    // The notification handlers registered on this connection.
+    TDBDispatchers& Dispatchers() { return FDispatchers; }
+    const TDBDispatchers& Dispatchers() const { return FDispatchers; }
+
 protected:
     // Copies the engine's own settings into a clone.
     virtual void DoClone(TkvcSQLConnection* /*Target*/) {}
@@ -131,6 +137,7 @@ private:
     std::unique_ptr<TkvcSQLConnection> NewClone(const std::string& Resource);
 
     bool FIsReconnecting = false;
+    TDBDispatchers FDispatchers{this};
 };
 
 class TkvcSQLTransaction : public TkvcTransaction {
