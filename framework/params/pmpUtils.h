@@ -19,6 +19,7 @@
 // 1-based, as everywhere in the system.
 
 #include "base/commons/kvDON.h"
+#include "base/commons/kvStreamUtils.h"
 #include "base/commons/kvUtils.h"
 
 #include "platform/rtl/rtlCurrency.h"
@@ -63,6 +64,9 @@ private:
 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// Failures of zlib while packing (unpacking raises EZDecompressionError).
+RTL_DECLARE_EXCEPTION(EZCompressionError, EZLibError);
 
 // --- random numbers ------------------------------------------------------------------
 
@@ -331,7 +335,7 @@ void AppendToFile(std::string_view Text, std::string_view FileName);
 void TextToFile(std::string_view Utf8Bytes, std::string_view FileName);
 void TextToFile(const TBytes& Bytes, std::string_view FileName);
 void TextToFile(const void* Data, size_t Count, std::string_view FileName);
-// The text as UTF-16LE code units, no byte-order mark.
+// The text as UTF-16LE code units, no byte-order mark (the string form).
 void TextToFileUtf16(std::string_view Text, std::string_view FileName);
 // The file decoded as UTF-8, or as UTF-16LE; empty for a missing file.
 std::string FileText(std::string_view FileName, bool UTF8);
@@ -342,9 +346,11 @@ inline const uint8_t* IncPByte(const uint8_t* P, size_t Count = 1) {
     return P + Count;
 }
 
-// A zip archive in memory with one Deflate entry holding the text's UTF-8.
+// A zip archive in memory with one Deflate entry holding the text's UTF-8
+// (entry name flagged UTF-8).
 TBytes ZipString(std::string_view EntryName, std::string_view Text);
-// The entry's content; empty when the archive or the entry cannot be read.
+// The entry's content; empty when the archive or the entry cannot be read
+// (also for sizes and offsets that lead outside the bytes, or a bad CRC).
 std::string UnZipString(std::string_view EntryName, const TBytes& Archive);
 
 // zlib (Gzip false) or gzip (Gzip true) streams; empty input gives empty
