@@ -1,0 +1,654 @@
+// The document tree, the builder the parser calls, and the reading functions.
+
+#include "base/commons/kvDON.h"
+
+#include "base/commons/kvUtils.h"
+
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlUnicode.h"
+
+#include <charconv>
+#include <cmath>
+#include <sys/stat.h>
+
+namespace {
+
+[[noreturn]] void AbstractError() {
+    throw Exception("Abstract Error");
+}
+
+// A JSON number text read as a double, always with "." whatever the locale;
+// 0 when the whole text is no number.
+double ReadNumberText(std::string_view Text) {
+    if (Text.size() > 1 && Text[0] == '+' && Text[1] != '-') Text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
+    if (error != std::errc() || end != Text.data() + Text.size()) return 0;
+    return value;
+}
+
+bool IsKind(const TDON_Value* Node, TDON_Value::TDON_Kind Kind) {
+    return Node != nullptr && Node->DONKind() == Kind;
+}
+
+} // namespace
+
+// --- TDON_Value ------------------------------------------------------------------
+
+Variant TDON_Value::GetValue() const {
+    AbstractError();
+}
+
+void TDON_Value::SetValue(const Variant& /*Value*/) {
+    AbstractError();
+}
+
+TDON_Value* TDON_Value::FindItem(std::string_view Name) const {
+    return Name.empty() ? const_cast<TDON_Value*>(this) : nullptr;
+}
+
+TDON_Value* TDON_Value::GetItem(Integer Index) const {
+    return Index == -1 ? const_cast<TDON_Value*>(this) : nullptr;
+}
+
+TDON_Value* TDON_Value::ByPath(const std::vector<std::string>& Path) const {
+    auto* node = const_cast<TDON_Value*>(this);
+    for (const std::string& name : Path) {
+        node = node->FindItem(name);
+        if (node == nullptr) return nullptr;
+    }
+    return node;
+}
+
+TDON_Value* TDON_Value::ByPath(const TStrings& Path) const {
+    return ByPath(Path.ToStringArray());
+}
+
+TDON_Value* TDON_Value::ByPath(std::string_view Path, char Delimiter) const {
+    TStringList names;
+    names.SetDelimiter(Delimiter);
+    names.SetStrictDelimiter(false);
+    names.SetDelimitedText(Path);
+    return ByPath(names);
+}
+
+TDON_Object* TDON_Value::AddObject(const std::string& Name) {
+    if (FKind != dkObject) throw Exception("You can add object with name here");
+    TDON_Pair* pair = static_cast<TDON_Object*>(this)->CreatePair(Name);
+    auto object = rtl::New<TDON_Object>(pair);
+    TDON_Object* made = object.get();
+    pair->SetValueObject(std::move(object));
+    return made;
+}
+
+TDON_Array* TDON_Value::AddArray(const std::string& Name) {
+    if (FKind != dkObject) throw Exception("You cant add object here");
+    TDON_Pair* pair = static_cast<TDON_Object*>(this)->CreatePair(Name);
+    auto array = rtl::New<TDON_Array>(pair);
+    TDON_Array* made = array.get();
+    pair->SetValueObject(std::move(array));
+    return made;
+}
+
+TDON_Object* TDON_Value::AddObject() {
+    if (FKind == dkObject) return AddObject(std::string());
+    if (FKind != dkArray) throw Exception("Can not add object here");
+    auto* array = static_cast<TDON_Array*>(this);
+    return static_cast<TDON_Object*>(array->Add(rtl::New<TDON_Object>(array)));
+}
+
+TDON_Array* TDON_Value::AddArray() {
+    if (FKind == dkObject) return AddArray(std::string());
+    if (FKind != dkArray) throw Exception("Can not add array here");
+    auto* array = static_cast<TDON_Array*>(this);
+    return static_cast<TDON_Array*>(array->Add(rtl::New<TDON_Array>(array)));
+}
+
+TDON_Value* TDON_Value::AddPair(const std::string& Name, const std::string& Value) {
+    if (FKind != dkObject) throw Exception("Not an object");
+    return static_cast<TDON_Object*>(this)->Add(Name, Value);
+}
+
+std::string TDON_Value::ToString() const {
+    return kvFields::ReadAsString(this);
+}
+
+// --- strings and bare words -----------------------------------------------------------
+
+TDON_CustomStringValue::TDON_CustomStringValue(TDON_Parent* AParent, std::string AText, TkvJsonStringType AStringType)
+    : TDON_CustomStringValue(AParent, dkString, std::move(AText), std::move(AStringType)) {}
+
+TDON_CustomStringValue::TDON_CustomStringValue(TDON_Parent* AParent, TDON_Kind AKind, std::string AText,
+                                               TkvJsonStringType AStringType)
+    : TDON_ScalarValue(AParent, AKind), FValue(std::move(AText)), FStringType(std::move(AStringType)) {}
+
+Integer TDON_CustomStringValue::GetAsInteger() const {
+    Integer value = 0;
+    return rtl::TryStrToInt(FValue, value) ? value : 0;
+}
+
+void TDON_CustomStringValue::SetAsInteger(Integer Value) {
+    FValue = rtl::IntToStr(Value);
+}
+
+double TDON_CustomStringValue::GetAsDouble() const {
+    double value = 0;
+    return rtl::TryStrToFloat(FValue, value) ? value : 0;
+}
+
+void TDON_CustomStringValue::SetAsDouble(double Value) {
+    FValue = rtl::FloatToStr(Value);
+}
+
+bool TDON_CustomStringValue::GetAsBoolean() const {
+    return kvUtils::StrToBoolean(FValue, false);
+}
+
+void TDON_CustomStringValue::SetAsBoolean(bool Value) {
+    FValue = Value ? "true" : "false";
+}
+
+Currency TDON_CustomStringValue::GetAsCurrency() const {
+    Currency value;
+    return rtl::TryStrToCurr(FValue, value, rtl::FormatSettings()) ? value : Currency();
+}
+
+void TDON_CustomStringValue::SetAsCurrency(Currency Value) {
+    FValue = rtl::CurrToStr(Value, rtl::FormatSettings());
+}
+
+TDateTime TDON_CustomStringValue::GetAsDateTime() const {
+    TDateTime value;
+    return rtl::TryStrToDateTime(FValue, value) ? value : TDateTime(0.0);
+}
+
+void TDON_CustomStringValue::SetAsDateTime(TDateTime Value) {
+    FValue = rtl::DateTimeToStr(Value);
+}
+
+bool TDON_Identifier::GetIsNull() const {
+    return rtl::SameText(Value(), "null");
+}
+
+// --- numbers and Booleans ---------------------------------------------------------------
+
+std::string TDON_Number::GetAsString() const {
+    return kvDON::NumberToText(FValue, false);
+}
+
+void TDON_Number::SetAsString(const std::string& Value) {
+    FValue = ReadNumberText(Value);
+}
+
+Integer TDON_Number::GetAsInteger() const {
+    const double whole = std::trunc(FValue);
+    if (!std::isfinite(whole) || std::fabs(whole) >= 9.2233720368547758e18)
+        throw EInvalidOp("Invalid floating point operation");
+    // The low 32 bits of the 64-bit whole number, as the old code kept them.
+    return static_cast<Integer>(static_cast<Int64>(whole));
+}
+
+Currency TDON_Number::GetAsCurrency() const {
+    return Currency::FromDouble(FValue);
+}
+
+void TDON_Number::SetAsCurrency(Currency Value) {
+    FValue = Value.ToDouble();
+}
+
+void TDON_Boolean::SetAsString(const std::string& Value) {
+    if (rtl::SameText(Value, "true")) {
+        FValue = true;
+        return;
+    }
+    double number = 0;
+    FValue = rtl::TryStrToFloat(Value, number, rtl::InvariantFormatSettings()) && number != 0;
+}
+
+// --- containers and pairs ------------------------------------------------------------
+
+Variant TDON_Parent::GetValue() const {
+    return Variant(GetAsString());
+}
+
+void TDON_Parent::SetValue(const Variant& /*Value*/) {
+    throw EInvalidOperation("Value can not be set to:" + ClassName());
+}
+
+std::string TDON_Parent::GetAsString() const {
+    return kvDON::JsonSaveString(this, {});
+}
+
+void TDON_Parent::SetAsString(const std::string& /*Value*/) {
+    throw EInvalidOperation("Value can not be set to:" + ClassName());
+}
+
+TDON_Array::TDON_Array(TDON_Parent* AParent) : TDON_Parent(AParent, dkArray) {}
+
+TDON_Array::~TDON_Array() = default;
+
+TDON_Value* TDON_Array::Add(std::unique_ptr<TDON_Value> Value) {
+    TDON_Value* value = Value.get();
+    FItems.Add(std::move(Value));
+    return value;
+}
+
+TDON_String* TDON_Array::Add(const std::string& Value) {
+    return static_cast<TDON_String*>(Add(rtl::New<TDON_String>(this, Value)));
+}
+
+void TDON_Array::Add(std::initializer_list<Variant> Values) {
+    for (const Variant& value : Values) {
+        const auto& held = value.Value();
+        if (const auto* flag = std::get_if<bool>(&held))
+            Add(rtl::New<TDON_Boolean>(this, *flag));
+        else if (const auto* integer = std::get_if<int32_t>(&held))
+            Add(rtl::New<TDON_Number>(this, *integer));
+        else if (const auto* wide = std::get_if<int64_t>(&held))
+            Add(rtl::New<TDON_Number>(this, static_cast<double>(*wide)));
+        else if (const auto* number = std::get_if<double>(&held))
+            Add(rtl::New<TDON_Number>(this, *number));
+        else if (const auto* text = std::get_if<std::string>(&held))
+            Add(rtl::New<TDON_String>(this, *text));
+    }
+}
+
+void TDON_Array::Add(const std::vector<Variant>& Values) {
+    for (const Variant& value : Values)
+        Add({value});
+}
+
+Integer TDON_Array::Find(std::string_view AName) const {
+    for (Int64 i = 0; i < Count(); ++i) {
+        const TDON_Value* item = Item(i);
+        if (IsKind(item, dkArray) || IsKind(item, dkObject) || IsKind(item, dkPair)) continue;
+        if (rtl::SameText(item->ToString(), AName)) return static_cast<Integer>(i);
+    }
+    return -1;
+}
+
+TDON_Value* TDON_Array::FindItem(std::string_view /*Name*/) const {
+    return nullptr;
+}
+
+TDON_Value* TDON_Array::GetItem(Integer Index) const {
+    return FItems.Peek(Index);
+}
+
+std::unique_ptr<TDON_Value> TDON_Array::ReleaseValue(const TDON_Value* Child) {
+    return FItems.Extract(Child);
+}
+
+TDON_Pair::TDON_Pair(TDON_Parent* AParent, std::string AName) : TDON_Parent(AParent, dkPair), FName(std::move(AName)) {}
+
+TDON_Pair::~TDON_Pair() = default;
+
+void TDON_Pair::SetValueObject(std::unique_ptr<TDON_Value>&& Value) {
+    if (!Value) {
+        FValue.reset();
+        return;
+    }
+    if (Value.get() == FValue.get()) return;
+    CheckNewValue(Value.get());
+    Value->FParent = this;
+    FValue = std::move(Value);
+}
+
+void TDON_Pair::CheckNewValue(const TDON_Value* Value) const {
+    if (Value != nullptr && Value->FParent != nullptr && Value->FParent != this)
+        throw Exception("Value have parent we can`t move it to another parent");
+}
+
+std::unique_ptr<TDON_Value> TDON_Pair::ReleaseValue() {
+    if (FValue) FValue->FParent = nullptr;
+    return std::move(FValue);
+}
+
+TDON_Value* TDON_Pair::FindItem(std::string_view Name) const {
+    return FValue ? FValue->FindItem(Name) : nullptr;
+}
+
+TDON_Object::TDON_Object(TDON_Parent* AParent) : TDON_Parent(AParent, dkObject) {}
+
+TDON_Object::~TDON_Object() = default;
+
+TDON_Pair* TDON_Object::CreatePair(const std::string& PairName, std::unique_ptr<TDON_Value> AValue) {
+    auto pair = rtl::New<TDON_Pair>(this, PairName);
+    if (AValue) pair->SetValueObject(std::move(AValue));
+    return Add(std::move(pair));
+}
+
+void TDON_Object::AcquirePair(std::string_view AName, TObject*& AObject) {
+    AObject = CreatePair(std::string(AName));
+}
+
+TDON_Pair* TDON_Object::Add(std::unique_ptr<TDON_Pair> Value) {
+    TDON_Pair* pair = Value.get();
+    FPairs.Add(std::move(Value));
+    return pair;
+}
+
+TDON_String* TDON_Object::Add(const std::string& Name, const std::string& Value) {
+    return static_cast<TDON_String*>(CreatePair(Name, rtl::New<TDON_String>(nullptr, Value))->Value());
+}
+
+TDON_Number* TDON_Object::Add(const std::string& Name, Integer Value) {
+    return static_cast<TDON_Number*>(CreatePair(Name, rtl::New<TDON_Number>(nullptr, Value))->Value());
+}
+
+TDON_Number* TDON_Object::Add(const std::string& Name, Int64 Value) {
+    return static_cast<TDON_Number*>(
+        CreatePair(Name, rtl::New<TDON_Number>(nullptr, static_cast<double>(Value)))->Value());
+}
+
+TDON_Boolean* TDON_Object::Add(const std::string& Name, bool Value) {
+    return static_cast<TDON_Boolean*>(CreatePair(Name, rtl::New<TDON_Boolean>(nullptr, Value))->Value());
+}
+
+TDON_Value* TDON_Object::Add(const std::string& Name, std::unique_ptr<TDON_Value> Value) {
+    return CreatePair(Name, std::move(Value))->Value();
+}
+
+TDON_Pair* TDON_Object::SetPair(const std::string& AName, const std::string& AValue) {
+    if (TDON_Pair* pair = FindPair(AName)) {
+        kvFields::WriteAsString(pair->Value(), AValue);
+        return pair;
+    }
+    return CreatePair(AName, rtl::New<TDON_String>(nullptr, AValue));
+}
+
+TDON_Pair* TDON_Object::SetPair(const std::string& AName, Integer AValue) {
+    if (TDON_Pair* pair = FindPair(AName)) {
+        kvFields::WriteAsInteger(pair->Value(), AValue);
+        return pair;
+    }
+    return CreatePair(AName, rtl::New<TDON_Number>(nullptr, AValue));
+}
+
+TDON_Pair* TDON_Object::SetPair(const std::string& AName, Int64 AValue) {
+    if (TDON_Pair* pair = FindPair(AName)) {
+        kvFields::WriteAsInt64(pair->Value(), AValue);
+        return pair;
+    }
+    return CreatePair(AName, rtl::New<TDON_Number>(nullptr, static_cast<double>(AValue)));
+}
+
+TDON_Pair* TDON_Object::SetPair(const std::string& AName, TDateTime AValue) {
+    if (TDON_Pair* pair = FindPair(AName)) {
+        kvFields::WriteAsDateTime(pair->Value(), AValue);
+        return pair;
+    }
+    return CreatePair(AName, rtl::New<TDON_Number>(nullptr, AValue.Value));
+}
+
+TDON_Pair* TDON_Object::SetPair(const std::string& AName, bool AValue) {
+    if (TDON_Pair* pair = FindPair(AName)) {
+        kvFields::WriteAsBoolean(pair->Value(), AValue);
+        return pair;
+    }
+    return CreatePair(AName, rtl::New<TDON_Boolean>(nullptr, AValue));
+}
+
+TDON_Pair* TDON_Object::SetPair(const std::string& AName, std::unique_ptr<TDON_Value> AValue) {
+    if (TDON_Pair* pair = FindPair(AName)) {
+        pair->SetValueObject(std::move(AValue));
+        return pair;
+    }
+    return CreatePair(AName, std::move(AValue));
+}
+
+TDON_Pair* TDON_Object::FindPair(std::string_view Name) const {
+    for (TDON_Pair* pair : FPairs)
+        if (rtl::SameText(pair->Name(), Name)) return pair;
+    return nullptr;
+}
+
+TDON_Pair* TDON_Object::FindByValue(const TDON_Value* Value) const {
+    for (TDON_Pair* pair : FPairs)
+        if (pair->Value() == Value) return pair;
+    return nullptr;
+}
+
+TDON_Pair* TDON_Object::FindByValue(std::string_view Value) const {
+    for (TDON_Pair* pair : FPairs)
+        if (rtl::SameText(kvFields::ReadAsString(pair->Value()), Value)) return pair;
+    return nullptr;
+}
+
+std::string TDON_Object::FindNameByValue(std::string_view Value) const {
+    const TDON_Pair* pair = FindByValue(Value);
+    return pair ? pair->Name() : std::string();
+}
+
+std::unique_ptr<TDON_Pair> TDON_Object::ReleaseValue(std::string_view Child) {
+    const TDON_Pair* pair = FindPair(Child);
+    return pair ? FPairs.Extract(pair) : nullptr;
+}
+
+std::unique_ptr<TDON_Pair> TDON_Object::ReleaseValue(const TDON_Value* Child) {
+    const TDON_Pair* pair = FindByValue(Child);
+    return pair ? FPairs.Extract(pair) : nullptr;
+}
+
+TDON_Value* TDON_Object::FindItem(std::string_view Name) const {
+    const TDON_Pair* pair = FindPair(Name);
+    return pair ? pair->Value() : nullptr;
+}
+
+TDON_Value* TDON_Object::GetItem(Integer Index) const {
+    return FPairs.Items(Index)->Value();
+}
+
+// --- building from the parser --------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<TDON_Value> NewValue(std::string_view Value, TkvJsonType ValueType,
+                                     const TkvJsonStringType& StringType) {
+    switch (ValueType) {
+    case aqString:
+        return rtl::New<TDON_String>(nullptr, std::string(Value), StringType);
+    case aqIdentifier:
+        if (rtl::SameText(Value, "true")) return rtl::New<TDON_Boolean>(nullptr, true);
+        if (rtl::SameText(Value, "false")) return rtl::New<TDON_Boolean>(nullptr, false);
+        return rtl::New<TDON_Identifier>(nullptr, std::string(Value));
+    case aqNumber:
+        if (Value.starts_with("0x")) {
+            Integer number = 0;
+            if (!rtl::TryStrToInt(Value, number)) number = 0;
+            return rtl::New<TDON_Number>(nullptr, number, true);
+        }
+        return rtl::New<TDON_Number>(nullptr, ReadNumberText(Value));
+    case aqBoolean:
+        return rtl::New<TDON_Boolean>(nullptr, rtl::SameText(Value, "true") || ReadNumberText(Value) != 0);
+    case aqArray:
+        return rtl::New<TDON_Array>(nullptr);
+    case aqObject:
+        return rtl::New<TDON_Object>(nullptr);
+    case aqComment:
+    case aqPair:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace kvDON {
+
+namespace {
+
+// Builds a value under Parent, the node AParentObject is (nullptr when it is
+// none or not a node of the tree).
+void AcquireUnder(TObject*& AObject, TDON_Value* Parent, const TObject* AParentObject, std::string_view Value,
+                  TkvJsonType ValueType, const TkvJsonStringType& StringType) {
+    if (ValueType == aqPair) {
+        if (!IsKind(Parent, TDON_Value::dkObject)) throw EInvalidCast("Invalid class typecast");
+        static_cast<TDON_Object*>(Parent)->AcquirePair(Value, AObject);
+        return;
+    }
+    AObject = nullptr;
+    if (AParentObject == nullptr) throw Exception("Can not set value to nil object");
+    if (IsKind(Parent, TDON_Value::dkArray)) {
+        std::unique_ptr<TDON_Value> value = NewValue(Value, ValueType, StringType);
+        if (value) AObject = static_cast<TDON_Array*>(Parent)->Add(std::move(value));
+        return;
+    }
+    if (!IsKind(Parent, TDON_Value::dkPair)) throw Exception("Value can not be set to:" + AParentObject->ClassName());
+    auto* pair = static_cast<TDON_Pair*>(Parent);
+    if (pair->Value() != nullptr) throw Exception("Value is already set and it is not array: " + pair->ClassName());
+    std::unique_ptr<TDON_Value> value = NewValue(Value, ValueType, StringType);
+    AObject = value.get();
+    pair->SetValueObject(std::move(value));
+}
+
+// The callback of the readers here: every parent the parser hands it is the
+// holder they passed or a node this callback made, so no cast needs checking.
+void AcquireIntoTree(TObject*& AObject, TObject* AParentObject, std::string_view Value, TkvJsonType ValueType,
+                     const TkvJsonStringType& StringType) {
+    AcquireUnder(AObject, static_cast<TDON_Value*>(AParentObject), AParentObject, Value, ValueType, StringType);
+}
+
+} // namespace
+
+void JsonParseAcquireCallback(TObject*& AObject, TObject* AParentObject, std::string_view Value, TkvJsonType ValueType,
+                              const TkvJsonStringType& StringType) {
+    AcquireUnder(AObject, dynamic_cast<TDON_Value*>(AParentObject), AParentObject, Value, ValueType, StringType);
+}
+
+namespace {
+
+// A parser that builds under APair, refusing text nested deeper than the tree
+// can take.
+void InitBuilder(TkvJSONParser& Parser, TDON_Pair* APair, TJSONParseOptions Options) {
+    Parser.Init(APair, AcquireIntoTree, Options);
+    Parser.MaxDepth = MaxNesting;
+}
+
+std::string_view WithoutBOM(std::string_view Text) {
+    if (Text.starts_with("\xEF\xBB\xBF")) Text.remove_prefix(3);
+    return Text;
+}
+
+std::string ReadWholeFile(const std::string& FileName) {
+    TFileStream file(FileName, fmOpenRead | fmShareDenyNone);
+    std::string text(static_cast<size_t>(file.Size()), '\0');
+    if (!text.empty()) file.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
+    return text;
+}
+
+} // namespace
+
+void JsonParseString(TDON_Pair* APair, std::string_view S, TJSONParseOptions Options) {
+    TkvJSONParser parser;
+    InitBuilder(parser, APair, Options);
+    parser.Parse(S.data() ? S.data() : "", S.size(), 0);
+    parser.Finish();
+}
+
+std::unique_ptr<TDON_Pair> JsonParseString(std::string_view S, TJSONParseOptions Options) {
+    auto holder = rtl::New<TDON_Pair>(nullptr);
+    JsonParseString(holder.get(), S, Options);
+    return holder;
+}
+
+std::unique_ptr<TDON_Value> JsonParseValueString(std::string_view S, TJSONParseOptions Options) {
+    return JsonParseString(S, Options)->ReleaseValue();
+}
+
+void JsonParseString(std::unique_ptr<TDON_Object>& AObject, std::string_view S, TJSONParseOptions Options) {
+    AObject.reset();
+    std::unique_ptr<TDON_Value> root = JsonParseValueString(S, Options);
+    if (!root) return;
+    if (!IsKind(root.get(), TDON_Value::dkObject)) throw EInvalidCast("Invalid class typecast");
+    AObject.reset(static_cast<TDON_Object*>(root.release()));
+}
+
+void JsonParseString(std::unique_ptr<TDON_Array>& AArray, std::string_view S, TJSONParseOptions Options) {
+    AArray.reset();
+    std::unique_ptr<TDON_Value> root = JsonParseValueString(S, Options);
+    if (!IsKind(root.get(), TDON_Value::dkArray)) throw Exception("Content is not an array");
+    AArray.reset(static_cast<TDON_Array*>(root.release()));
+}
+
+std::unique_ptr<TDON_Pair> JsonParseChunks(std::string_view S, TJSONParseOptions Options, size_t ChunkSize) {
+    if (ChunkSize < 1) ChunkSize = 1;
+    auto holder = rtl::New<TDON_Pair>(nullptr);
+    TkvJSONParser parser;
+    InitBuilder(parser, holder.get(), Options);
+    for (size_t from = 0; from < S.size(); from += ChunkSize) {
+        const std::string_view piece = S.substr(from, ChunkSize);
+        parser.Parse(piece.data(), piece.size(), 0);
+    }
+    parser.Finish();
+    return holder;
+}
+
+std::unique_ptr<TDON_Pair> JsonParsePairString(std::string_view Content, std::string& Error,
+                                               TJSONParseOptions Options) {
+    auto holder = rtl::New<TDON_Pair>(nullptr);
+    TkvJSONParser parser;
+    InitBuilder(parser, holder.get(), Options);
+    parser.Parse(Content.data() ? Content.data() : "", Content.size(), 0);
+    parser.Finish();
+    Error = parser.ErrorMessage;
+    return holder;
+}
+
+std::unique_ptr<TDON_Pair> JsonParsePairString(std::string_view Content, TJSONParseOptions Options) {
+    std::string error;
+    return JsonParsePairString(Content, error, Options);
+}
+
+std::unique_ptr<TDON_Pair> JsonParsePairFile(const std::string& FileName, std::string& Error,
+                                             TJSONParseOptions Options) {
+    const std::string text = ReadWholeFile(FileName);
+    return JsonParsePairString(WithoutBOM(text), Error, Options);
+}
+
+std::unique_ptr<TDON_Value> JsonParseValueFile(const std::string& FileName, std::string& Error,
+                                               TJSONParseOptions Options) {
+    return JsonParsePairFile(FileName, Error, Options)->ReleaseValue();
+}
+
+void JsonLoadStream(TDON_Pair* APair, TStream& AStream, TJSONParseOptions Options) {
+    TkvJSONParser parser;
+    InitBuilder(parser, APair, Options);
+    std::vector<char> block(64 * 1024);
+    bool first = true;
+    for (;;) {
+        const int32_t count = AStream.Read(block.data(), static_cast<int32_t>(block.size()));
+        if (count <= 0) break;
+        std::string_view piece(block.data(), static_cast<size_t>(count));
+        if (first) piece = WithoutBOM(piece);
+        first = false;
+        if (!piece.empty()) parser.Parse(piece.data(), piece.size(), 0);
+    }
+    parser.Finish();
+}
+
+std::unique_ptr<TDON_Pair> JsonLoadPairStream(TStream& AStream, TJSONParseOptions Options) {
+    auto holder = rtl::New<TDON_Pair>(nullptr);
+    JsonLoadStream(holder.get(), AStream, Options);
+    return holder;
+}
+
+std::unique_ptr<TDON_Value> JsonLoadValueStream(TStream& AStream, TJSONParseOptions Options) {
+    return JsonLoadPairStream(AStream, Options)->ReleaseValue();
+}
+
+void JsonLoadFile(TDON_Pair* APair, const std::string& FileName, TJSONParseOptions Options) {
+    struct stat info {};
+    if (::stat(FileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) throw Exception("File not found " + FileName);
+    TFileStream file(FileName, fmOpenRead | fmShareDenyNone);
+    JsonLoadStream(APair, file, Options);
+}
+
+std::unique_ptr<TDON_Pair> JsonLoadFile(const std::string& FileName, TJSONParseOptions Options) {
+    auto holder = rtl::New<TDON_Pair>(nullptr);
+    JsonLoadFile(holder.get(), FileName, Options);
+    return holder;
+}
+
+} // namespace kvDON

@@ -1,0 +1,650 @@
+#pragma once
+
+// JSON documents in memory (the DON tree), reading them from text, streams and
+// files, writing them back, and the indenting line writer for mark-up.
+//
+// The tree: scalars (strings, bare words, numbers, Booleans, comments), arrays
+// of values, objects made of named pairs, and the pair, which also holds the
+// root of a whole document (the holder: a pair with an empty name and no
+// parent). Every node is a field (TkvCustomField), so the safe readers of
+// kvFields work on it and on nullptr alike:
+//
+//   auto doc = kvDON::JsonParseString(text, {});
+//   kvFields::ReadAsString(TDON_Value::Values(TDON_Value::Values(doc.get(), "a"), "b"))
+//
+// Ownership: an object owns its pairs, a pair its value, an array its items;
+// Parent() never owns. Whatever is handed over goes as std::unique_ptr, and
+// ReleaseValue hands a node back the same way.
+//
+// Source: the tree and the readers in kvDON.cpp, the writers in
+// kvDONWriters.cpp.
+
+#include "base/commons/kvClasses.h"
+#include "base/commons/kvFields.h"
+#include "base/commons/kvJSON.h"
+
+#include "platform/rtl/rtlSet.h"
+#include "platform/rtl/rtlStreams.h"
+#include "platform/rtl/rtlStrings.h"
+#include "platform/rtl/rtlVariant.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TDON_Parent;
+class TDON_Pair;
+class TDON_Object;
+class TDON_Array;
+
+// --- the tree --------------------------------------------------------------------
+
+class TDON_Value : public TkvCustomField {
+public:
+    // What the writer and the builder tell nodes apart by: each class of the
+    // tree sets its own, and a descendant outside this unit keeps the one of
+    // its nearest listed ancestor.
+    enum TDON_Kind : int { dkValue, dkString, dkIdentifier, dkNumber, dkBoolean, dkComment, dkArray, dkPair, dkObject };
+
+    explicit TDON_Value(TDON_Parent* AParent) : FParent(AParent) {}
+    std::string ClassName() const override { return "TDON_Value"; }
+
+    TDON_Parent* Parent() const { return FParent; }
+    TDON_Kind DONKind() const { return FKind; }
+
+    // A node that keeps no value of its own: reading or writing raises
+    // "Abstract Error".
+    Variant GetValue() const override;
+    void SetValue(const Variant& Value) override;
+    bool GetIsNull() const override { return false; }
+
+    // The node itself for an empty name, nothing otherwise; containers and
+    // pairs look among their children.
+    virtual TDON_Value* FindItem(std::string_view Name) const;
+    // The node itself for -1, nothing otherwise.
+    virtual TDON_Value* GetItem(Integer Index) const;
+
+    // FindItem on a node that may be nullptr, so look-ups chain without tests.
+    static TDON_Value* Values(const TDON_Value* Node, std::string_view Name) {
+        return Node ? Node->FindItem(Name) : nullptr;
+    }
+    TDON_Value* operator[](std::string_view Name) const { return FindItem(Name); }
+    TDON_Value* ByIndex(Integer Index) const { return GetItem(Index); }
+    // FindItem name after name from this node; nothing as soon as a step finds
+    // nothing; the node itself for an empty path.
+    TDON_Value* ByPath(const std::vector<std::string>& Path) const;
+    TDON_Value* ByPath(const TStrings& Path) const;
+    // The names of a text split at Delimiter, as delimited text is split:
+    // items also end at blanks and control characters, unless double-quoted.
+    TDON_Value* ByPath(std::string_view Path, char Delimiter) const;
+
+    // On an object: a new pair named Name holding a new empty object (array).
+    // Elsewhere raises "You can add object with name here" ("You cant add
+    // object here").
+    TDON_Object* AddObject(const std::string& Name);
+    TDON_Array* AddArray(const std::string& Name);
+    // On an object: a new pair with an empty name holding the new container;
+    // on an array: the new container appended. Elsewhere raises "Can not add
+    // object here" / "Can not add array here".
+    TDON_Object* AddObject();
+    TDON_Array* AddArray();
+    // On an object: a new pair holding a string; elsewhere raises "Not an object".
+    TDON_Value* AddPair(const std::string& Name, const std::string& Value);
+
+    // ReadAsString.
+    std::string ToString() const;
+
+protected:
+    TDON_Value(TDON_Parent* AParent, TDON_Kind AKind) : FParent(AParent), FKind(AKind) {}
+
+private:
+    friend class TDON_Pair;
+    friend class TDON_Array;
+    friend class TDON_Object;
+    TDON_Parent* FParent;
+    TDON_Kind FKind = dkValue;
+};
+
+class TDON_ScalarValue : public TDON_Value {
+public:
+    using TDON_Value::TDON_Value;
+    std::string ClassName() const override { return "TDON_ScalarValue"; }
+};
+
+// A text value: a quoted string or a bare word. Conversions read the text with
+// the process-wide format settings and answer 0 when it does not convert.
+class TDON_CustomStringValue : public TDON_ScalarValue {
+public:
+    TDON_CustomStringValue(TDON_Parent* AParent, std::string AText, TkvJsonStringType AStringType = {});
+    std::string ClassName() const override { return "TDON_CustomStringValue"; }
+
+    const std::string& Value() const { return FValue; }
+    void SetValueText(std::string AValue) { FValue = std::move(AValue); }
+    const TkvJsonStringType& StringType() const { return FStringType; }
+    void SetStringType(TkvJsonStringType AStringType) { FStringType = std::move(AStringType); }
+
+    Variant GetValue() const override { return Variant(FValue); }
+    void SetValue(const Variant& Value) override { FValue = Value.AsString(); }
+    std::string GetAsString() const override { return FValue; }
+    void SetAsString(const std::string& Value) override { FValue = Value; }
+    Integer GetAsInteger() const override;
+    void SetAsInteger(Integer Value) override;
+    double GetAsDouble() const override;
+    void SetAsDouble(double Value) override;
+    // True for true, 1, on, yes and ok in any letter case.
+    bool GetAsBoolean() const override;
+    void SetAsBoolean(bool Value) override;
+    Currency GetAsCurrency() const override;
+    void SetAsCurrency(Currency Value) override;
+    TDateTime GetAsDateTime() const override;
+    void SetAsDateTime(TDateTime Value) override;
+
+protected:
+    TDON_CustomStringValue(TDON_Parent* AParent, TDON_Kind AKind, std::string AText, TkvJsonStringType AStringType);
+
+private:
+    std::string FValue;
+    TkvJsonStringType FStringType;
+};
+
+// A quoted string.
+class TDON_String : public TDON_CustomStringValue {
+public:
+    TDON_String(TDON_Parent* AParent, std::string AText, TkvJsonStringType AStringType = {})
+        : TDON_CustomStringValue(AParent, dkString, std::move(AText), std::move(AStringType)) {}
+    std::string ClassName() const override { return "TDON_String"; }
+};
+
+// A bare word other than true and false; null (any case) is null.
+class TDON_Identifier : public TDON_CustomStringValue {
+public:
+    TDON_Identifier(TDON_Parent* AParent, std::string AText, TkvJsonStringType AStringType = {})
+        : TDON_CustomStringValue(AParent, dkIdentifier, std::move(AText), std::move(AStringType)) {}
+    std::string ClassName() const override { return "TDON_Identifier"; }
+    bool GetIsNull() const override;
+};
+
+// A number. Its text forms (AsString, reading a text into it) always use ".".
+class TDON_Number : public TDON_ScalarValue {
+public:
+    TDON_Number(TDON_Parent* AParent, double ANumber, bool aIsHex = false)
+        : TDON_ScalarValue(AParent, dkNumber), FValue(ANumber), FIsHex(aIsHex) {}
+    std::string ClassName() const override { return "TDON_Number"; }
+
+    double Value() const { return FValue; }
+    void SetValueNumber(double AValue) { FValue = AValue; }
+    // Written as 0x and upper-case hex digits.
+    bool IsHex() const { return FIsHex; }
+    void SetIsHex(bool AIsHex) { FIsHex = AIsHex; }
+
+    Variant GetValue() const override { return Variant(FValue); }
+    void SetValue(const Variant& Value) override { FValue = Value.AsDouble(); }
+    std::string GetAsString() const override;
+    void SetAsString(const std::string& Value) override;
+    // Truncated toward zero.
+    Integer GetAsInteger() const override;
+    void SetAsInteger(Integer Value) override { FValue = Value; }
+    double GetAsDouble() const override { return FValue; }
+    void SetAsDouble(double Value) override { FValue = Value; }
+    bool GetAsBoolean() const override { return FValue != 0; }
+    void SetAsBoolean(bool Value) override { FValue = Value ? 1 : 0; }
+    Currency GetAsCurrency() const override;
+    void SetAsCurrency(Currency Value) override;
+    TDateTime GetAsDateTime() const override { return TDateTime(FValue); }
+    void SetAsDateTime(TDateTime Value) override { FValue = Value.Value; }
+
+private:
+    double FValue;
+    bool FIsHex;
+};
+
+class TDON_Boolean : public TDON_ScalarValue {
+public:
+    TDON_Boolean(TDON_Parent* AParent, bool AValue) : TDON_ScalarValue(AParent, dkBoolean), FValue(AValue) {}
+    std::string ClassName() const override { return "TDON_Boolean"; }
+
+    bool Value() const { return FValue; }
+    void SetValueFlag(bool AValue) { FValue = AValue; }
+
+    Variant GetValue() const override { return Variant(FValue); }
+    void SetValue(const Variant& Value) override { FValue = Value.AsBoolean(); }
+    std::string GetAsString() const override { return FValue ? "true" : "false"; }
+    // True for the word true in any case or a number other than 0.
+    void SetAsString(const std::string& Value) override;
+    Integer GetAsInteger() const override { return FValue ? 1 : 0; }
+    void SetAsInteger(Integer Value) override { FValue = Value != 0; }
+    double GetAsDouble() const override { return FValue ? 1 : 0; }
+    void SetAsDouble(double Value) override { FValue = Value != 0; }
+    bool GetAsBoolean() const override { return FValue; }
+    void SetAsBoolean(bool Value) override { FValue = Value; }
+    Currency GetAsCurrency() const override { return Currency(FValue ? 1 : 0); }
+    void SetAsCurrency(Currency Value) override { FValue = Value.Raw() != 0; }
+    // Always 0.
+    TDateTime GetAsDateTime() const override { return TDateTime(0.0); }
+    void SetAsDateTime(TDateTime Value) override { FValue = Value.Value != 0; }
+
+private:
+    bool FValue;
+};
+
+// A comment: no typed access (the value operations raise "Abstract Error").
+class TDON_Comment : public TDON_ScalarValue {
+public:
+    TDON_Comment(TDON_Parent* AParent, std::string AValue)
+        : TDON_ScalarValue(AParent, dkComment), FValue(std::move(AValue)) {}
+    std::string ClassName() const override { return "TDON_Comment"; }
+
+    const std::string& Value() const { return FValue; }
+    void SetValueText(std::string AValue) { FValue = std::move(AValue); }
+
+private:
+    std::string FValue;
+};
+
+// The base of containers and pairs. Their value is their JSON text (as written
+// with no options); a value cannot be written into them: every setter raises
+// "Value can not be set to:" and the class name.
+class TDON_Parent : public TDON_Value {
+public:
+    using TDON_Value::TDON_Value;
+    std::string ClassName() const override { return "TDON_Parent"; }
+
+    Variant GetValue() const override;
+    void SetValue(const Variant& Value) override;
+    std::string GetAsString() const override;
+    void SetAsString(const std::string& Value) override;
+};
+
+class TDON_Array : public TDON_Parent {
+public:
+    class TDON_List : public TkvObjectList<TDON_Value> {
+    public:
+        std::string ClassName() const override { return "TDON_List"; }
+    };
+    using TArrayEnumerator = TDON_List::TkvObjectListEnumerator;
+
+    explicit TDON_Array(TDON_Parent* AParent);
+    ~TDON_Array() override;
+    std::string ClassName() const override { return "TDON_Array"; }
+
+    const TDON_List& Items() const { return FItems; }
+    TDON_Value* Item(Int64 Index) const { return FItems.Items(Index); }
+    Int64 Count() const { return FItems.Count(); }
+    TArrayEnumerator GetEnumerator() const { return FItems.GetEnumerator(); }
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+    // Appends the node (its parent is not changed) and answers it.
+    TDON_Value* Add(std::unique_ptr<TDON_Value> Value);
+    // Appends a new string (parent the array) and answers it.
+    TDON_String* Add(const std::string& Value);
+    TDON_String* Add(const char* Value) { return Add(std::string(Value)); }
+    // Appends a value for each element: integers and floats become numbers,
+    // Booleans Booleans, texts strings; null, empty, currency, date-time and
+    // byte values are skipped.
+    void Add(std::initializer_list<Variant> Values);
+    void Add(const std::vector<Variant>& Values);
+
+    // The index of the first scalar whose text equals AName ignoring case; -1
+    // when none.
+    Integer Find(std::string_view AName) const;
+    bool IsExists(std::string_view AName) const { return Find(AName) >= 0; }
+
+    // Nothing: items are reached by index.
+    TDON_Value* FindItem(std::string_view Name) const override;
+    // The item at Index, nothing past the end; a negative index raises.
+    TDON_Value* GetItem(Integer Index) const override;
+
+    // Takes Child out of the list unfreed (its parent is not changed) and hands
+    // it back; nothing when it was not there.
+    std::unique_ptr<TDON_Value> ReleaseValue(const TDON_Value* Child);
+
+private:
+    TDON_List FItems;
+};
+
+class TDON_Pair : public TDON_Parent {
+public:
+    TDON_Pair(TDON_Parent* AParent, std::string AName = {});
+    ~TDON_Pair() override;
+    std::string ClassName() const override { return "TDON_Pair"; }
+
+    const std::string& Name() const { return FName; }
+    void SetName(std::string AName) { FName = std::move(AName); }
+    TDON_Value* Value() const { return FValue.get(); }
+
+    // Stores Value (destroying the old one) and makes the pair its parent;
+    // nullptr empties the pair. A node that belongs to another parent raises
+    // "Value have parent we can`t move it to another parent" and stays with the
+    // caller.
+    void SetValueObject(std::unique_ptr<TDON_Value>&& Value);
+    template <std::derived_from<TDON_Value> T> void SetValueObject(std::unique_ptr<T>&& Value) {
+        CheckNewValue(Value.get()); // before the node leaves the caller
+        std::unique_ptr<TDON_Value> value(std::move(Value));
+        SetValueObject(std::move(value));
+    }
+    // Hands the value back detached (its parent cleared, the pair empty);
+    // nothing when the pair is empty.
+    std::unique_ptr<TDON_Value> ReleaseValue();
+
+    // The value's FindItem; nothing when the pair is empty.
+    TDON_Value* FindItem(std::string_view Name) const override;
+
+private:
+    // Raises the foreign-parent error for a node that belongs elsewhere.
+    void CheckNewValue(const TDON_Value* Value) const;
+    std::string FName;
+    std::unique_ptr<TDON_Value> FValue;
+};
+
+class TDON_Object : public TDON_Parent {
+public:
+    class TDON_Pairs : public TkvObjectList<TDON_Pair> {
+    public:
+        std::string ClassName() const override { return "TDON_Pairs"; }
+    };
+    using TPairsEnumerator = TDON_Pairs::TkvObjectListEnumerator;
+
+    explicit TDON_Object(TDON_Parent* AParent);
+    ~TDON_Object() override;
+    std::string ClassName() const override { return "TDON_Object"; }
+
+    const TDON_Pairs& Pairs() const { return FPairs; }
+    // The pair at index.
+    TDON_Pair* Items(Int64 Index) const { return FPairs.Items(Index); }
+    Int64 Count() const { return FPairs.Count(); }
+    TPairsEnumerator GetEnumerator() const { return FPairs.GetEnumerator(); }
+    auto begin() const { return FPairs.begin(); }
+    auto end() const { return FPairs.end(); }
+
+    // A new pair named PairName holding AValue, appended.
+    TDON_Pair* CreatePair(const std::string& PairName, std::unique_ptr<TDON_Value> AValue = nullptr);
+    // A new empty pair named AName, appended; AObject := the pair.
+    void AcquirePair(std::string_view AName, TObject*& AObject);
+
+    // Appends the pair (its parent is not changed) and answers it.
+    TDON_Pair* Add(std::unique_ptr<TDON_Pair> Value);
+    // A new pair holding a new value; answers the value.
+    TDON_String* Add(const std::string& Name, const std::string& Value);
+    TDON_String* Add(const std::string& Name, const char* Value) { return Add(Name, std::string(Value)); }
+    TDON_Number* Add(const std::string& Name, Integer Value);
+    TDON_Number* Add(const std::string& Name, Int64 Value);
+    TDON_Boolean* Add(const std::string& Name, bool Value);
+    TDON_Value* Add(const std::string& Name, std::unique_ptr<TDON_Value> Value);
+
+    // Writes AValue into the present value of the pair named AName (which keeps
+    // its kind; a pair without a value raises "Field is nil"), or, when there is
+    // no such pair, appends one holding a new value. A node replaces the old
+    // value. Answers the pair.
+    TDON_Pair* SetPair(const std::string& AName, const std::string& AValue);
+    TDON_Pair* SetPair(const std::string& AName, const char* AValue) { return SetPair(AName, std::string(AValue)); }
+    TDON_Pair* SetPair(const std::string& AName, Integer AValue);
+    TDON_Pair* SetPair(const std::string& AName, Int64 AValue);
+    TDON_Pair* SetPair(const std::string& AName, TDateTime AValue);
+    TDON_Pair* SetPair(const std::string& AName, bool AValue);
+    TDON_Pair* SetPair(const std::string& AName, std::unique_ptr<TDON_Value> AValue);
+
+    // The first pair whose name equals Name ignoring ASCII case.
+    TDON_Pair* FindPair(std::string_view Name) const;
+    bool PairExists(std::string_view Name) const { return FindPair(Name) != nullptr; }
+    // The pair holding that very node.
+    TDON_Pair* FindByValue(const TDON_Value* Value) const;
+    // The first pair whose value reads as Value ignoring case.
+    TDON_Pair* FindByValue(std::string_view Value) const;
+    std::string FindNameByValue(std::string_view Value) const;
+
+    // Takes the pair named Child (holding Child) out of the list and hands it
+    // back with its value; nothing when there is none.
+    std::unique_ptr<TDON_Pair> ReleaseValue(std::string_view Child);
+    std::unique_ptr<TDON_Pair> ReleaseValue(const TDON_Value* Child);
+
+    // The value of FindPair.
+    TDON_Value* FindItem(std::string_view Name) const override;
+    // The value of the pair at Index; raises outside 0 to Count - 1.
+    TDON_Value* GetItem(Integer Index) const override;
+
+private:
+    TDON_Pairs FPairs;
+};
+
+// --- reading ----------------------------------------------------------------------
+
+namespace kvDON {
+
+// The deepest nesting of arrays, objects and pairs a reader accepts. Deeper
+// text is refused with "Nesting is too deep", before it can exhaust the stack
+// of the recursive operations on the tree.
+inline constexpr size_t MaxNesting = 4000;
+
+// The callback with which the parser builds a tree under a holder pair.
+void JsonParseAcquireCallback(TObject*& AObject, TObject* AParentObject, std::string_view Value, TkvJsonType ValueType,
+                              const TkvJsonStringType& StringType);
+
+// Parses S into the holder APair.
+void JsonParseString(TDON_Pair* APair, std::string_view S, TJSONParseOptions Options);
+// A new holder with the parsed root.
+std::unique_ptr<TDON_Pair> JsonParseString(std::string_view S, TJSONParseOptions Options);
+// The root alone; nothing when the document has none (possible under jsoSafe).
+std::unique_ptr<TDON_Value> JsonParseValueString(std::string_view S, TJSONParseOptions Options);
+// The root as an object: a root of another class raises EInvalidCast; no root
+// gives nothing.
+void JsonParseString(std::unique_ptr<TDON_Object>& AObject, std::string_view S, TJSONParseOptions Options);
+// The root as an array; any other root (or none) raises "Content is not an array".
+void JsonParseString(std::unique_ptr<TDON_Array>& AArray, std::string_view S, TJSONParseOptions Options);
+// A new holder; S fed to the parser in pieces of ChunkSize bytes.
+std::unique_ptr<TDON_Pair> JsonParseChunks(std::string_view S, TJSONParseOptions Options, size_t ChunkSize);
+// A new holder from UTF-8 Content; Error gets the parser's error text (empty
+// unless jsoSafe kept one).
+std::unique_ptr<TDON_Pair> JsonParsePairString(std::string_view Content, std::string& Error, TJSONParseOptions Options);
+std::unique_ptr<TDON_Pair> JsonParsePairString(std::string_view Content, TJSONParseOptions Options);
+// The file read whole (a leading UTF-8 byte-order mark skipped).
+std::unique_ptr<TDON_Pair> JsonParsePairFile(const std::string& FileName, std::string& Error,
+                                             TJSONParseOptions Options);
+std::unique_ptr<TDON_Value> JsonParseValueFile(const std::string& FileName, std::string& Error,
+                                               TJSONParseOptions Options);
+// Reads the stream from its position to its end, block by block, into APair
+// (a leading UTF-8 byte-order mark skipped).
+void JsonLoadStream(TDON_Pair* APair, TStream& AStream, TJSONParseOptions Options);
+std::unique_ptr<TDON_Pair> JsonLoadPairStream(TStream& AStream, TJSONParseOptions Options);
+std::unique_ptr<TDON_Value> JsonLoadValueStream(TStream& AStream, TJSONParseOptions Options);
+// A missing file raises "File not found " and its name.
+void JsonLoadFile(TDON_Pair* APair, const std::string& FileName, TJSONParseOptions Options);
+std::unique_ptr<TDON_Pair> JsonLoadFile(const std::string& FileName, TJSONParseOptions Options);
+
+} // namespace kvDON
+
+// --- serializers ------------------------------------------------------------------
+
+enum TSerializerOption : int { sroCompact, sroModern };
+using TSerializerOptions = TSet<TSerializerOption, 8>;
+
+class TSerializeGernerator;
+class TSerializer;
+// Makes a generator on a serializer (the generator class).
+using TSerializeGerneratorClass = std::unique_ptr<TSerializeGernerator> (*)(TSerializer* ASerializer);
+
+// Where the text goes and how lines and indentation are made.
+class TSerializer : public TObject {
+public:
+    std::string ClassName() const override { return "TSerializer"; }
+
+    int32_t TabWidth = 2;
+    std::string LineTerminator = "\n"; // kept for descendants; the writers end lines with CR LF
+    TSerializerOptions Options;
+
+    virtual void Add(std::string_view S) = 0;
+    // CR LF (nothing under sroCompact).
+    virtual void NewLine();
+    virtual void Flush() {}
+
+    // S after Level × TabWidth blanks (none under sroCompact).
+    void Add(int32_t Level, std::string_view S);
+    // S, then Separator unless LastOne.
+    void Add(std::string_view S, bool LastOne, std::string_view Separator);
+    // Generates AObject with a generator of that class, then flushes.
+    void Serialize(TSerializeGerneratorClass AGerneratorClass, const TDON_Value* AObject);
+
+private:
+    std::string_view Indent(int32_t Level);
+    std::string FBlanks;
+};
+
+// Writes every fragment straight to a stream it does not own: UTF-8, or UTF-16
+// little-endian when not IsUTF8.
+class TStreamSerializer : public TSerializer {
+public:
+    TStreamSerializer(TStream* vStream, bool vIsUTF8) : FStream(vStream), FIsUTF8(vIsUTF8) {}
+    std::string ClassName() const override { return "TStreamSerializer"; }
+    bool IsUTF8() const { return FIsUTF8; }
+
+    using TSerializer::Add;
+    void Add(std::string_view S) override;
+
+private:
+    TStream* FStream;
+    bool FIsUTF8;
+};
+
+// Adds the lines to a string list it does not own.
+class TStringsSerializer : public TSerializer {
+public:
+    explicit TStringsSerializer(TStrings* Strings) : FStrings(Strings) {}
+    std::string ClassName() const override { return "TStringsSerializer"; }
+
+    using TSerializer::Add;
+    void Add(std::string_view S) override { FLine.append(S); }
+    void NewLine() override;
+    void Flush() override;
+
+private:
+    TStrings* FStrings;
+    std::string FLine;
+};
+
+// Writes the lines to the standard output.
+class TConsoleSerializer : public TSerializer {
+public:
+    std::string ClassName() const override { return "TConsoleSerializer"; }
+
+    using TSerializer::Add;
+    void Add(std::string_view S) override { FLine.append(S); }
+    void NewLine() override;
+    void Flush() override;
+
+private:
+    std::string FLine;
+};
+
+// Walks a tree and decides what is written.
+class TSerializeGernerator : public TObject {
+public:
+    explicit TSerializeGernerator(TSerializer* ASerializer);
+    std::string ClassName() const override { return "TSerializeGernerator"; }
+
+    TSerializer* Serializer;
+    virtual void Generate(const TDON_Value* AObject, bool LastOne, int32_t Level) = 0;
+};
+
+// Writes JSON text: indented by TabWidth with CR LF line ends, or compact;
+// under sroModern names that are bare words go without quotes.
+class TJsonSerializeGernerator : public TSerializeGernerator {
+public:
+    using TSerializeGernerator::TSerializeGernerator;
+    std::string ClassName() const override { return "TJsonSerializeGernerator"; }
+    static std::unique_ptr<TSerializeGernerator> Create(TSerializer* ASerializer);
+
+    void Generate(const TDON_Value* AObject, bool LastOne, int32_t Level) override;
+
+private:
+    std::string FText; // scratch for one fragment
+};
+
+// --- writing ----------------------------------------------------------------------
+
+namespace kvDON {
+
+// S between Quote characters, escaped for JSON: \b \t \n \r, the backslash
+// and the quote; other control characters as \u00XX; everything else as is.
+void AppendQuoted(std::string& Out, std::string_view S, char Quote);
+// A number as the writer writes it: the general float form with "." and up to
+// 15 digits (1E20, 1.5E-7), or 0x and upper-case hex digits.
+std::string NumberToText(double Value, bool IsHex);
+
+// UTF-8 JSON text of the node into the stream (not owned).
+void JsonSaveStream(const TDON_Value* AObject, TStream& vStream, TSerializerOptions Options);
+// The file is created, or emptied when it exists; no byte-order mark.
+void JsonSaveFile(const TDON_Value* AObject, const std::string& FileName, TSerializerOptions Options);
+void JsonSaveString(const TDON_Value* AObject, std::string& S, TSerializerOptions Options);
+std::string JsonSaveString(const TDON_Value* AObject, TSerializerOptions Options);
+// The lines added to Strings.
+void JsonSerialize(const TDON_Value* AObject, TStrings& Strings, TSerializerOptions Options);
+// The lines written to the standard output.
+void JsonConsoleSerialize(const TDON_Value* AObject, TSerializerOptions Options);
+
+} // namespace kvDON
+
+// --- the tidy writer ----------------------------------------------------------------
+
+enum TkvTidyWriterOption : int { woEndLine, woOpenIndent, woCloseIndent };
+using TkvTidyWriterOptions = TSet<TkvTidyWriterOption, 8>;
+
+// Writes lines of UTF-8 text into a stream it does not own, indented by two
+// blanks a level; opening and closing tags move the level. The mark-up
+// operations (OpenTag ... ReadFromFile) write their texts unchanged: callers
+// escape what they put in.
+class TkvTidyWriter : public TkvObject {
+public:
+    TkvTidyWriter(std::string_view AName, TStream* AStream) : FStream(AStream) { (void)AName; }
+    std::string ClassName() const override { return "TkvTidyWriter"; }
+
+    int32_t Level = 0;
+    bool NewLine = false; // the next write starts a line
+    bool Compact = false; // no indentation and no line breaks (the level still moves)
+
+    TStream* Stream() const { return FStream; }
+
+    virtual void Write(std::string_view S, TkvTidyWriterOptions Options = {});
+    void WriteLn(std::string_view S, TkvTidyWriterOptions Options = {}) {
+        Write(S, Options + TkvTidyWriterOptions{woEndLine});
+    }
+    void WriteLine(std::string_view S, TkvTidyWriterOptions Options = {}) { WriteLn(S, Options); }
+    // Each line of S (cut at CR LF, CR and LF) with WriteLn; an empty S writes
+    // one empty line, a final line break no empty line after it.
+    void WriteLines(std::string_view S, TkvTidyWriterOptions Options = {});
+    // The UTF-8 byte-order mark.
+    void WriteBOM();
+    // Copies Count bytes of AStream (all of it from its start for Count <= 0).
+    int64_t WriteStream(TStream& AStream, int64_t Count);
+
+    // Mark-up; a bracketed part goes only when its argument is not empty.
+    void OpenTag(std::string_view Tag);                                                               // <Tag>
+    void OpenTag(std::string_view TagName, std::string_view TagAttributes, std::string_view TagText); // <N [A]>T
+    void OpenTagA(std::string_view TagName, std::string_view Classes, std::string_view TagAttributes,
+                  std::string_view TagText); // <N [class="C"] [A]>T
+    void OpenInlineTag(std::string_view TagName, std::string_view TagAttributes, std::string_view TagText);
+    void CloseTag(std::string_view Tag, std::string_view TrailText = {}); // T</Tag>
+    void AddShortTag(std::string_view TagName, std::string_view TagAttributes = {});
+    void AddInlineShortTag(std::string_view TagName, std::string_view TagAttributes = {});
+    void AddTag(std::string_view TagName, std::string_view TagAttributes);                         // <N [A]></N>
+    void AddTag(std::string_view TagName, std::string_view TagAttributes, std::string_view Value); // <N [A]>V</N>
+    void AddInlineTag(std::string_view TagName, std::string_view TagAttributes, std::string_view Value);
+    void AddComment(std::string_view Comment);
+    void AddSpace();
+    void AddEmbedScript(std::string_view TagAttributes, std::string_view Text, bool Defer);
+    void AddEmbedScript(std::string_view Text, bool Defer);
+    void AddEmbedStyle(std::string_view TagAttributes, std::string_view Text);
+    void AddLinkScript(std::string_view TagAttributes, std::string_view src, std::string_view Integrity, bool Defer,
+                       bool Cross);
+    void AddLinkStyle(std::string_view TagAttributes, std::string_view src, std::string_view Integrity, bool Cross,
+                      bool Disabled);
+    void AddLinkStyle(std::string_view src, std::string_view Integrity, bool Cross);
+    // Every line of the UTF-8 file, without its line break, with WriteLn.
+    void ReadFromFile(const std::string& FileName);
+
+private:
+    TStream* FStream;
+    std::string FLine;
+};

@@ -1,0 +1,512 @@
+// Writing document trees as JSON text (serializers and the JSON generator),
+// and the indenting line writer for mark-up.
+
+#include "base/commons/kvDON.h"
+
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlStreams.h"
+#include "platform/rtl/rtlUnicode.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+// --- serializers ---------------------------------------------------------------
+
+void TSerializer::NewLine() {
+    if (!Options.Contains(sroCompact)) Add("\r\n");
+}
+
+void TSerializer::Add(int32_t Level, std::string_view S) {
+    if (!Options.Contains(sroCompact) && Level > 0 && TabWidth > 0) Add(Indent(Level));
+    Add(S);
+}
+
+void TSerializer::Add(std::string_view S, bool LastOne, std::string_view Separator) {
+    Add(S);
+    if (!LastOne) Add(Separator);
+}
+
+void TSerializer::Serialize(TSerializeGerneratorClass AGerneratorClass, const TDON_Value* AObject) {
+    const std::unique_ptr<TSerializeGernerator> generator = AGerneratorClass(this);
+    generator->Generate(AObject, true, 0);
+    Flush();
+}
+
+std::string_view TSerializer::Indent(int32_t Level) {
+    const size_t width = static_cast<size_t>(Level) * static_cast<size_t>(TabWidth);
+    if (FBlanks.size() < width) FBlanks.assign(width * 2, ' ');
+    return std::string_view(FBlanks).substr(0, width);
+}
+
+void TStreamSerializer::Add(std::string_view S) {
+    if (S.empty()) return;
+    if (FIsUTF8) {
+        FStream->WriteBuffer(S.data(), static_cast<int64_t>(S.size()));
+    } else {
+        const TBytes bytes = rtl::Utf8ToUtf16LEBytes(S);
+        FStream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    }
+}
+
+void TStringsSerializer::NewLine() {
+    if (Options.Contains(sroCompact)) return;
+    FStrings->Add(FLine);
+    FLine.clear();
+}
+
+void TStringsSerializer::Flush() {
+    if (FLine.empty()) return;
+    FStrings->Add(FLine);
+    FLine.clear();
+}
+
+void TConsoleSerializer::NewLine() {
+    if (Options.Contains(sroCompact)) return;
+    std::cout << FLine << '\n';
+    FLine.clear();
+}
+
+void TConsoleSerializer::Flush() {
+    if (FLine.empty()) return;
+    std::cout << FLine << '\n';
+    FLine.clear();
+}
+
+namespace {
+
+// Appends text to a string: the fast path behind JsonSaveString and the text
+// form of containers.
+class TTextSerializer : public TSerializer {
+public:
+    explicit TTextSerializer(std::string& Text) : FText(Text) {}
+    std::string ClassName() const override { return "TTextSerializer"; }
+    using TSerializer::Add;
+    void Add(std::string_view S) override { FText.append(S); }
+
+private:
+    std::string& FText;
+};
+
+} // namespace
+
+// --- the JSON generator ----------------------------------------------------------
+
+TSerializeGernerator::TSerializeGernerator(TSerializer* ASerializer) : Serializer(ASerializer) {}
+
+std::unique_ptr<TSerializeGernerator> TJsonSerializeGernerator::Create(TSerializer* ASerializer) {
+    return std::make_unique<TJsonSerializeGernerator>(ASerializer);
+}
+
+namespace {
+
+const char HexDigits[] = "0123456789ABCDEF";
+
+// A name written without quotes under sroModern must read back as a bare word.
+bool IsBareWord(std::string_view Name) {
+    if (Name.empty()) return false;
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (!isLetter(Name[0])) return false;
+    for (const char c : Name)
+        if (!isLetter(c) && !(c >= '0' && c <= '9')) return false;
+    return true;
+}
+
+} // namespace
+
+namespace kvDON {
+
+void AppendQuoted(std::string& Out, std::string_view S, char Quote) {
+    Out.push_back(Quote);
+    size_t run = 0; // start of the bytes not yet copied
+    for (size_t i = 0; i < S.size(); ++i) {
+        const auto c = static_cast<uint8_t>(S[i]);
+        if (c >= 0x20 && c != '\\' && c != static_cast<uint8_t>(Quote)) continue;
+        Out.append(S.data() + run, i - run);
+        run = i + 1;
+        switch (c) {
+        case '\b':
+            Out.append("\\b");
+            break;
+        case '\t':
+            Out.append("\\t");
+            break;
+        case '\n':
+            Out.append("\\n");
+            break;
+        case '\r':
+            Out.append("\\r");
+            break;
+        case '\\':
+            Out.append("\\\\");
+            break;
+        default:
+            if (c == static_cast<uint8_t>(Quote)) {
+                Out.push_back('\\');
+                Out.push_back(Quote);
+            } else {
+                // Other control characters are not allowed raw in JSON text.
+                Out.append("\\u00");
+                Out.push_back(HexDigits[c >> 4]);
+                Out.push_back(HexDigits[c & 15]);
+            }
+            break;
+        }
+    }
+    Out.append(S.data() + run, S.size() - run);
+    Out.push_back(Quote);
+}
+
+std::string NumberToText(double Value, bool IsHex) {
+    if (IsHex) {
+        // The value truncated to a 64-bit integer; a negative one shows its two's
+        // complement in 16 digits.
+        const double truncated = std::trunc(Value);
+        const Int64 whole =
+            std::isfinite(truncated) && std::fabs(truncated) < 9.2e18 ? static_cast<Int64>(truncated) : 0;
+        return "0x" + rtl::IntToHex(whole, 1);
+    }
+    return rtl::FloatToStr(Value, rtl::InvariantFormatSettings());
+}
+
+} // namespace kvDON
+
+void TJsonSerializeGernerator::Generate(const TDON_Value* AObject, bool LastOne, int32_t Level) {
+    TSerializer& out = *Serializer;
+    const bool compact = out.Options.Contains(sroCompact);
+    const auto separatorAndEnd = [&] {
+        if (!LastOne) out.Add(",");
+        out.NewLine();
+    };
+    switch (AObject ? AObject->DONKind() : TDON_Value::dkValue) {
+    case TDON_Value::dkPair: {
+        const auto* pair = static_cast<const TDON_Pair*>(AObject);
+        FText.clear();
+        if (out.Options.Contains(sroModern) && IsBareWord(pair->Name()))
+            FText.append(pair->Name());
+        else
+            kvDON::AppendQuoted(FText, pair->Name(), '"');
+        FText.append(compact ? ":" : ": ");
+        out.Add(Level, FText);
+        if (pair->Value()) {
+            Generate(pair->Value(), LastOne, Level);
+        } else {
+            out.Add("null");
+            separatorAndEnd();
+        }
+        return;
+    }
+    case TDON_Value::dkObject: {
+        const auto* object = static_cast<const TDON_Object*>(AObject);
+        const Int64 count = object->Count();
+        if (count == 0) {
+            out.Add("{}");
+        } else {
+            out.Add("{");
+            out.NewLine();
+            for (Int64 i = 0; i < count; ++i)
+                Generate(object->Items(i), i == count - 1, Level + 1);
+            out.Add(Level, "}");
+        }
+        separatorAndEnd();
+        return;
+    }
+    case TDON_Value::dkArray: {
+        const auto* array = static_cast<const TDON_Array*>(AObject);
+        const Int64 count = array->Count();
+        if (count == 0) {
+            out.Add("[]");
+        } else {
+            out.Add("[");
+            out.NewLine();
+            for (Int64 i = 0; i < count; ++i) {
+                out.Add(Level + 1, "");
+                Generate(array->Item(i), i == count - 1, Level + 1);
+            }
+            out.Add(Level, "]");
+        }
+        separatorAndEnd();
+        return;
+    }
+    case TDON_Value::dkString: {
+        const auto* string = static_cast<const TDON_CustomStringValue*>(AObject);
+        const TkvJsonStringType& type = string->StringType();
+        FText.clear();
+        if (type.Options.Contains(jtoBackQuote)) {
+            // The text goes unchanged but for the backslash and the back quote,
+            // which the reader would take as an escape or the end.
+            out.Add("`");
+            out.Add(type.Name);
+            if (type.Options.Contains(jtoMultiLine) && !compact)
+                out.NewLine();
+            else
+                out.Add(" ");
+            const std::string_view text = string->Value();
+            size_t run = 0;
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (text[i] != '\\' && text[i] != '`') continue;
+                FText.append(text.data() + run, i - run);
+                FText.push_back('\\');
+                run = i;
+            }
+            FText.append(text.data() + run, text.size() - run);
+            FText.push_back('`');
+        } else {
+            kvDON::AppendQuoted(FText, string->Value(), type.Options.Contains(jtoSingleQuote) ? '\'' : '"');
+        }
+        out.Add(FText);
+        separatorAndEnd();
+        return;
+    }
+    case TDON_Value::dkIdentifier:
+        out.Add(static_cast<const TDON_CustomStringValue*>(AObject)->Value());
+        separatorAndEnd();
+        return;
+    case TDON_Value::dkNumber: {
+        const auto* number = static_cast<const TDON_Number*>(AObject);
+        out.Add(kvDON::NumberToText(number->Value(), number->IsHex()));
+        separatorAndEnd();
+        return;
+    }
+    case TDON_Value::dkBoolean:
+        out.Add(static_cast<const TDON_Boolean*>(AObject)->Value() ? "true" : "false");
+        separatorAndEnd();
+        return;
+    case TDON_Value::dkComment: {
+        const std::string& text = static_cast<const TDON_Comment*>(AObject)->Value();
+        // A line comment would swallow what follows it on the same line, so
+        // compact text and texts with line breaks take the block form.
+        if (compact || text.find_first_of("\r\n") != std::string::npos) {
+            out.Add("/*");
+            out.Add(text);
+            out.Add("*/");
+        } else {
+            out.Add("//");
+            out.Add(text);
+        }
+        out.NewLine();
+        return;
+    }
+    case TDON_Value::dkValue:
+        break;
+    }
+    separatorAndEnd();
+}
+
+// --- writing functions -------------------------------------------------------------
+
+namespace kvDON {
+
+void JsonSaveStream(const TDON_Value* AObject, TStream& vStream, TSerializerOptions Options) {
+    TStreamSerializer serializer(&vStream, true);
+    serializer.Options = Options;
+    serializer.Serialize(TJsonSerializeGernerator::Create, AObject);
+}
+
+void JsonSaveFile(const TDON_Value* AObject, const std::string& FileName, TSerializerOptions Options) {
+    TFileStream file(FileName, fmCreate);
+    JsonSaveStream(AObject, file, Options);
+}
+
+void JsonSaveString(const TDON_Value* AObject, std::string& S, TSerializerOptions Options) {
+    S.clear();
+    TTextSerializer serializer(S);
+    serializer.Options = Options;
+    serializer.Serialize(TJsonSerializeGernerator::Create, AObject);
+}
+
+std::string JsonSaveString(const TDON_Value* AObject, TSerializerOptions Options) {
+    std::string text;
+    JsonSaveString(AObject, text, Options);
+    return text;
+}
+
+void JsonSerialize(const TDON_Value* AObject, TStrings& Strings, TSerializerOptions Options) {
+    TStringsSerializer serializer(&Strings);
+    serializer.Options = Options;
+    serializer.Serialize(TJsonSerializeGernerator::Create, AObject);
+}
+
+void JsonConsoleSerialize(const TDON_Value* AObject, TSerializerOptions Options) {
+    TConsoleSerializer serializer;
+    serializer.Options = Options;
+    serializer.Serialize(TJsonSerializeGernerator::Create, AObject);
+    std::cout.flush();
+}
+
+} // namespace kvDON
+
+// --- the tidy writer -----------------------------------------------------------------
+
+void TkvTidyWriter::Write(std::string_view S, TkvTidyWriterOptions Options) {
+    const bool open = Options.Contains(woOpenIndent);
+    const bool close = Options.Contains(woCloseIndent);
+    if (close && !open) --Level;
+    FLine.clear();
+    if (!Compact && NewLine && Level > 0) FLine.append(static_cast<size_t>(Level) * 2, ' ');
+    FLine.append(S);
+    NewLine = false;
+    if (Options.Contains(woEndLine)) {
+        NewLine = true;
+        if (!Compact) FLine.append("\r\n");
+    }
+    if (!FLine.empty()) FStream->WriteBuffer(FLine.data(), static_cast<int64_t>(FLine.size()));
+    if (open && !close) ++Level;
+}
+
+void TkvTidyWriter::WriteLines(std::string_view S, TkvTidyWriterOptions Options) {
+    if (S.empty()) {
+        WriteLn("", Options);
+        return;
+    }
+    size_t start = 0;
+    for (size_t i = 0; i < S.size(); ++i) {
+        if (S[i] != '\r' && S[i] != '\n') continue;
+        WriteLn(S.substr(start, i - start), Options);
+        if (S[i] == '\r' && i + 1 < S.size() && S[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < S.size()) WriteLn(S.substr(start), Options);
+}
+
+void TkvTidyWriter::WriteBOM() {
+    // The writer's text is UTF-8, so its mark is the UTF-8 one.
+    static const uint8_t mark[] = {0xEF, 0xBB, 0xBF};
+    FStream->WriteBuffer(mark, sizeof mark);
+}
+
+int64_t TkvTidyWriter::WriteStream(TStream& AStream, int64_t Count) {
+    return FStream->CopyFrom(AStream, Count);
+}
+
+namespace {
+
+// The pieces of a tag text joined in one string.
+std::string Join(std::initializer_list<std::string_view> Pieces) {
+    size_t size = 0;
+    for (const std::string_view piece : Pieces)
+        size += piece.size();
+    std::string text;
+    text.reserve(size);
+    for (const std::string_view piece : Pieces)
+        text.append(piece);
+    return text;
+}
+
+// " " and Text, or nothing when Text is empty.
+std::string_view Blank(std::string_view Text) {
+    return Text.empty() ? std::string_view() : std::string_view(" ");
+}
+
+const TkvTidyWriterOptions LineOpen{woEndLine, woOpenIndent};
+const TkvTidyWriterOptions LineClose{woEndLine, woCloseIndent};
+const TkvTidyWriterOptions LineLevel{woEndLine, woOpenIndent, woCloseIndent};
+const TkvTidyWriterOptions InlineOpen{woOpenIndent};
+const TkvTidyWriterOptions InlineLevel{woOpenIndent, woCloseIndent};
+
+} // namespace
+
+void TkvTidyWriter::OpenTag(std::string_view Tag) {
+    Write(Join({"<", Tag, ">"}), LineOpen);
+}
+
+void TkvTidyWriter::OpenTag(std::string_view TagName, std::string_view TagAttributes, std::string_view TagText) {
+    Write(Join({"<", TagName, Blank(TagAttributes), TagAttributes, ">", TagText}), LineOpen);
+}
+
+void TkvTidyWriter::OpenTagA(std::string_view TagName, std::string_view Classes, std::string_view TagAttributes,
+                             std::string_view TagText) {
+    const std::string classes = Classes.empty() ? std::string() : Join({" class=\"", Classes, "\""});
+    Write(Join({"<", TagName, classes, Blank(TagAttributes), TagAttributes, ">", TagText}), LineOpen);
+}
+
+void TkvTidyWriter::OpenInlineTag(std::string_view TagName, std::string_view TagAttributes, std::string_view TagText) {
+    Write(Join({"<", TagName, Blank(TagAttributes), TagAttributes, ">", TagText}), InlineOpen);
+}
+
+void TkvTidyWriter::CloseTag(std::string_view Tag, std::string_view TrailText) {
+    Write(Join({TrailText, "</", Tag, ">"}), LineClose);
+}
+
+void TkvTidyWriter::AddShortTag(std::string_view TagName, std::string_view TagAttributes) {
+    Write(Join({"<", TagName, Blank(TagAttributes), TagAttributes, ">"}), LineLevel);
+}
+
+void TkvTidyWriter::AddInlineShortTag(std::string_view TagName, std::string_view TagAttributes) {
+    Write(Join({"<", TagName, Blank(TagAttributes), TagAttributes, ">"}), InlineLevel);
+}
+
+void TkvTidyWriter::AddTag(std::string_view TagName, std::string_view TagAttributes) {
+    Write(Join({"<", TagName, Blank(TagAttributes), TagAttributes, "></", TagName, ">"}), LineLevel);
+}
+
+void TkvTidyWriter::AddTag(std::string_view TagName, std::string_view TagAttributes, std::string_view Value) {
+    Write(Join({"<", TagName, Blank(TagAttributes), TagAttributes, ">", Value, "</", TagName, ">"}), LineLevel);
+}
+
+void TkvTidyWriter::AddInlineTag(std::string_view TagName, std::string_view TagAttributes, std::string_view Value) {
+    Write(Join({"<", TagName, Blank(TagAttributes), TagAttributes, ">", Value, "</", TagName, ">"}), InlineLevel);
+}
+
+void TkvTidyWriter::AddComment(std::string_view Comment) {
+    Write(Join({"<!--", Comment, "-->"}), LineLevel);
+}
+
+void TkvTidyWriter::AddSpace() {
+    Write("&nbsp;", {});
+}
+
+void TkvTidyWriter::AddEmbedScript(std::string_view TagAttributes, std::string_view Text, bool Defer) {
+    OpenTag(Join({"script", Blank(TagAttributes), TagAttributes, Defer ? " defer" : ""}));
+    WriteLines(Text);
+    CloseTag("script");
+}
+
+void TkvTidyWriter::AddEmbedScript(std::string_view Text, bool Defer) {
+    AddEmbedScript("", Text, Defer);
+}
+
+void TkvTidyWriter::AddEmbedStyle(std::string_view TagAttributes, std::string_view Text) {
+    if (!TagAttributes.empty())
+        OpenTag("style", TagAttributes, "");
+    else
+        OpenTag("style");
+    WriteLines(Text);
+    CloseTag("style");
+}
+
+void TkvTidyWriter::AddLinkScript(std::string_view TagAttributes, std::string_view src, std::string_view Integrity,
+                                  bool Defer, bool Cross) {
+    // The blank after the source's closing quote is part of the form pages
+    // have always had.
+    const std::string integrity = Integrity.empty() ? std::string() : Join({" integrity=\"", Integrity, "\""});
+    AddTag("script", Join({"src=\"", src, "\" ", Blank(TagAttributes), TagAttributes, integrity,
+                           Cross ? " crossorigin=\"anonymous\"" : "", Defer ? " defer" : ""}));
+}
+
+void TkvTidyWriter::AddLinkStyle(std::string_view TagAttributes, std::string_view src, std::string_view Integrity,
+                                 bool Cross, bool Disabled) {
+    const std::string integrity = Integrity.empty() ? std::string() : Join({" integrity=\"", Integrity, "\""});
+    AddShortTag("link", Join({"rel=\"stylesheet\" href=\"", src, "\"", Blank(TagAttributes), TagAttributes, integrity,
+                              Cross ? " crossorigin=\"anonymous\"" : "", Disabled ? " disabled" : ""}));
+}
+
+void TkvTidyWriter::AddLinkStyle(std::string_view src, std::string_view Integrity, bool Cross) {
+    AddLinkStyle("", src, Integrity, Cross, false);
+}
+
+void TkvTidyWriter::ReadFromFile(const std::string& FileName) {
+    TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+    std::string text(static_cast<size_t>(file.Size()), '\0');
+    if (!text.empty()) file.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
+    // Every line of the file, without its line break.
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        WriteLn(std::string_view(text).substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) WriteLn(std::string_view(text).substr(start));
+}

@@ -1,0 +1,816 @@
+#include "base/commons/kvJSON.h"
+
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlUnicode.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+using Parser = TkvJSONParser;
+
+// Byte classes, built once and only read afterwards.
+struct ByteClasses {
+    std::array<bool, 256> Number{};     // bytes of a number text
+    std::array<int8_t, 256> HexValue{}; // value of a hex digit, -1 for other bytes
+    std::array<bool, 256> Word{};       // bytes of a bare word
+    std::array<bool, 256> Blank{};      // skipped between tokens
+    std::array<bool, 256> StringStop{}; // bytes a string must look at (other than its quote)
+    std::array<bool, 256> TypeWordEnd{};
+
+    ByteClasses() {
+        HexValue.fill(-1);
+        for (int c = '0'; c <= '9'; ++c) {
+            Number[c] = Word[c] = true;
+            HexValue[c] = static_cast<int8_t>(c - '0');
+        }
+        for (int c = 'a'; c <= 'f'; ++c) {
+            Number[c] = Number[c - 32] = true;
+            HexValue[c] = HexValue[c - 32] = static_cast<int8_t>(c - 'a' + 10);
+        }
+        for (const char c : {'.', '-', '+', 'h', 'x', 'H', 'X'})
+            Number[static_cast<uint8_t>(c)] = true;
+        for (int c = 'a'; c <= 'z'; ++c)
+            Word[c] = Word[c - 32] = true;
+        Word['_'] = true;
+        Blank[' '] = Blank['\t'] = Blank[8] = true;
+        StringStop['\\'] = StringStop['\r'] = StringStop['\n'] = StringStop[0] = true;
+        TypeWordEnd[' '] = TypeWordEnd['\r'] = TypeWordEnd['\n'] = true;
+    }
+};
+
+const ByteClasses& Classes() {
+    static const ByteClasses classes;
+    return classes;
+}
+
+inline uint8_t At(const char* content, size_t index) {
+    return static_cast<uint8_t>(content[index]);
+}
+
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<uint8_t>(c) >= 0x80) return false;
+    return true;
+}
+
+// The quote that closes a string token.
+char QuoteOf(Parser::TToken token) {
+    switch (token) {
+    case Parser::tkSingleQuoteString:
+        return '\'';
+    case Parser::tkBackQuoteString:
+        return '`';
+    default:
+        return '"';
+    }
+}
+
+bool IsStringToken(Parser::TToken token) {
+    return token == Parser::tkDoubleQuoteString || token == Parser::tkSingleQuoteString ||
+           token == Parser::tkBackQuoteString;
+}
+
+const char* ExpectPhrase(Parser::TExpect expect) {
+    switch (expect) {
+    case Parser::exValue:
+        return " a Value";
+    case Parser::exName:
+        return " a Name";
+    case Parser::exAssign:
+        return " a Colon `:`";
+    case Parser::exNext:
+        return " a Comma `,`";
+    case Parser::exEnd:
+        break;
+    }
+    return "";
+}
+
+// A byte that starts no token, as the error shows it: printable ASCII as
+// itself; other bytes (controls, parts of UTF-8 sequences) as "?", the hex
+// code that follows naming them exactly.
+std::string IllegalCharacterMessage(uint8_t byte) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string message = "Illigal character: `";
+    message += (byte >= 0x20 && byte < 0x7F) ? static_cast<char>(byte) : '?';
+    message += "` ";
+    message += hex[byte >> 4];
+    message += hex[byte & 15];
+    return message;
+}
+
+const TkvJsonStringType& EmptyStringType() {
+    static const TkvJsonStringType empty;
+    return empty;
+}
+
+// The sets the checks use, built once.
+struct CheckSets {
+    Parser::TExpects ValueNameEnd{Parser::exValue, Parser::exName, Parser::exEnd};
+    Parser::TExpects ValueEnd{Parser::exValue, Parser::exEnd};
+    Parser::TExpects Next{Parser::exNext};
+    Parser::TExpects Assign{Parser::exAssign};
+    Parser::TExpects Value{Parser::exValue};
+    Parser::TExpects ValueName{Parser::exValue, Parser::exName};
+    Parser::TExpects ValueNext{Parser::exValue, Parser::exNext};
+    Parser::TExpects NameNext{Parser::exName, Parser::exNext};
+    Parser::TExpects End{Parser::exEnd};
+    Parser::TContexts Both{Parser::cxPair, Parser::cxArray};
+    Parser::TContexts Pairs{Parser::cxPair};
+    Parser::TContexts Array{Parser::cxArray};
+};
+
+const CheckSets& Sets() {
+    static const CheckSets sets;
+    return sets;
+}
+
+Parser::TContexts Only(Parser::TContext context) {
+    return context == Parser::cxArray ? Sets().Array : Sets().Pairs;
+}
+
+} // namespace
+
+// --- collector ---------------------------------------------------------------
+
+void TkvJSONParser::TStringCollector::Reset(size_t AIndex, TToken AToken) {
+    Token = AToken;
+    Started = AIndex;
+    Buffer.clear();
+    Escape = 0;
+    EscapeDigits = 0;
+    EscapeLength = 2;
+    IsMultiLine = false;
+    HighSurrogate = 0;
+    DropLF = false;
+}
+
+void TkvJSONParser::TStringCollector::Collect(const char* Content, size_t Index) {
+    if (Index > Started) Buffer.append(Content + Started, Index - Started);
+    Started = Index;
+}
+
+TkvJsonStringType TkvJSONParser::TStringCollector::GetStringOptions() const {
+    TkvJsonStringType type;
+    switch (Token) {
+    case tkSingleQuoteString:
+        type.Options.Include(jtoSingleQuote);
+        break;
+    case tkBackQuoteString:
+        type.Name = Name;
+        type.Options.Include(jtoSingleQuote).Include(jtoBackQuote);
+        break;
+    default:
+        break;
+    }
+    if (IsMultiLine) type.Options.Include(jtoMultiLine);
+    return type;
+}
+
+// --- set-up and errors -------------------------------------------------------
+
+void TkvJSONParser::Init(TObject* AParent, TkvJsonAcquireProc vAcquireProc, TJSONParseOptions vOptions) {
+    AcquireProc = std::move(vAcquireProc);
+    Stack.assign(100, TStackItem{});
+    Parent = AParent;
+    Pair = nullptr;
+    Context = cxPair;
+    State = stOpen;
+    StackIndex = 0;
+    Expect = exValue;
+    LineNumber = 1;
+    ColumnNumber = 1;
+    Token = tkNone;
+    Collector.Reset(0, tkNone);
+    Collector.Name.clear();
+    Index = 0;
+    Options = vOptions;
+    ErrorMessage.clear();
+    LastChar = 0;
+    MaxDepth = 0;
+    Stopped = false;
+}
+
+void TkvJSONParser::RaiseError(const std::string& Msg, int64_t Line, int64_t Column) {
+    ErrorMessage = "JSON: " + Msg;
+    if (Line > 0)
+        ErrorMessage += " [line: " + std::to_string(Line) + ", column: " + std::to_string(Column) + "]";
+    else
+        ErrorMessage += " [column: " + std::to_string(Column) + "]";
+    if (!Is(jsoSafe)) throw Exception(ErrorMessage);
+}
+
+bool TkvJSONParser::CheckExpected(TExpects Expects, TContexts Contexts) {
+    if (Expects.Contains(Expect) && Contexts.Contains(Context)) return true;
+    ErrorNotExpected(Expects, Contexts);
+    return false;
+}
+
+void TkvJSONParser::ErrorNotExpected(TExpects Expects, TContexts Contexts) {
+    if (!Expects.Contains(Expect)) Error(std::string("Expected") + ExpectPhrase(Expect));
+    if (!Contexts.Contains(Context)) Error(Context == cxArray ? "Expected in Array" : "Expected in Pairs");
+}
+
+namespace {
+
+// Ends the reading of a chunk once the parser has stopped for good.
+struct StopReading {};
+
+} // namespace
+
+void TkvJSONParser::Push() {
+    if (MaxDepth > 0 && StackIndex >= MaxDepth) {
+        Stopped = true;
+        Error("Nesting is too deep");
+        throw StopReading{};
+    }
+    if (StackIndex >= Stack.size()) Stack.resize(Stack.empty() ? 100 : Stack.size() * 2);
+    Stack[StackIndex] = TStackItem{State, Context, Parent};
+    ++StackIndex;
+}
+
+void TkvJSONParser::Pop() {
+    if (StackIndex == 0) {
+        Error("Expected EOF");
+        return;
+    }
+    --StackIndex;
+    const TStackItem& item = Stack[StackIndex];
+    Parent = item.Parent;
+    Context = item.Context;
+    State = item.State;
+}
+
+void TkvJSONParser::NewLine() {
+    ++LineNumber;
+    ColumnNumber = 0; // the advance past the break byte makes the next byte column 1
+}
+
+void TkvJSONParser::Acquire(TObject*& AObject, std::string_view Value, TkvJsonType ValueType,
+                            const TkvJsonStringType& StringType) {
+    AObject = nullptr;
+    AcquireProc(AObject, Parent, Value, ValueType, StringType);
+}
+
+// --- reading -----------------------------------------------------------------
+
+void TkvJSONParser::Parse(const char* Content, size_t Size, size_t From) {
+    if (!AcquireProc) {
+        Error("JSON Parser: Acquire is nil");
+        return;
+    }
+    if (Content == nullptr) {
+        ++LineNumber;
+        return;
+    }
+    if (From >= Size || Stopped) return;
+    Index = From;
+    Collector.Started = From;
+    try {
+        ParseBytes(Content, Size);
+    } catch (const StopReading&) {
+        // The error is kept in ErrorMessage.
+    } catch (const std::exception& e) {
+        if (Stopped) throw;
+        // Errors of the parser itself have been raised already; an error of
+        // the builder or of a conversion ends the chunk and, under jsoSafe,
+        // is kept with the position where it happened.
+        if (!Is(jsoSafe)) throw;
+        RaiseError(e.what(), LineNumber, ColumnNumber);
+    }
+}
+
+void TkvJSONParser::ParseBytes(const char* Content, size_t Size) {
+    size_t& I = Index;
+    while (I < Size) {
+        switch (Token) {
+        case tkNone:
+            StepNone(Content, Size, I);
+            break;
+        case tkDoubleQuoteString:
+        case tkSingleQuoteString:
+        case tkBackQuoteString:
+            StepString(Content, Size, I);
+            break;
+        case tkEscape:
+            StepEscape(Content, I);
+            break;
+        case tkEscapeHex:
+            StepEscapeHex(Content, I);
+            break;
+        case tkNumber:
+        case tkIdentifire:
+        case tkBackQuoteType: {
+            const auto& classes = Classes();
+            const size_t start = I;
+            if (Token == tkNumber)
+                while (I < Size && classes.Number[At(Content, I)])
+                    ++I;
+            else if (Token == tkIdentifire)
+                while (I < Size && classes.Word[At(Content, I)])
+                    ++I;
+            else
+                while (I < Size && !classes.TypeWordEnd[At(Content, I)])
+                    ++I;
+            if (I > start) {
+                ColumnNumber += static_cast<int64_t>(I - start);
+                LastChar = Content[I - 1];
+            }
+            if (I < Size) {
+                if (Token == tkNumber)
+                    EndNumber(Content, I);
+                else if (Token == tkIdentifire)
+                    EndWord(Content, I);
+                else
+                    EndTypeWord(Content, I);
+            }
+            break;
+        }
+        case tkCommentOpen: {
+            const char c = Content[I];
+            if (c == '/')
+                Token = tkSingleLineComment;
+            else if (c == '*')
+                Token = tkMultiLineComment;
+            else
+                Error(std::string("Expected / or * for comment, but found ") + c);
+            LastChar = c;
+            ++I;
+            ++ColumnNumber;
+            break;
+        }
+        case tkSingleLineComment:
+        case tkMultiLineComment:
+            SkipComment(Content, Size, I);
+            break;
+        }
+    }
+    // A token still open keeps what this chunk holds of it.
+    if (IsStringToken(Token) || Token == tkNumber || Token == tkIdentifire || Token == tkBackQuoteType)
+        Collector.Collect(Content, Size);
+}
+
+void TkvJSONParser::StepNone(const char* Content, size_t Size, size_t& I) {
+    const auto& sets = Sets();
+    const uint8_t c = At(Content, I);
+    const auto advance = [&] {
+        LastChar = static_cast<char>(c);
+        ++I;
+        ++ColumnNumber;
+    };
+    switch (c) {
+    case ' ':
+    case '\t':
+    case 8: {
+        const auto& blank = Classes().Blank;
+        const size_t start = I;
+        while (I < Size && blank[At(Content, I)])
+            ++I;
+        ColumnNumber += static_cast<int64_t>(I - start);
+        LastChar = Content[I - 1];
+        return;
+    }
+    case '\r':
+        NewLine();
+        advance();
+        return;
+    case '\n':
+        if (LastChar == '\r')
+            ColumnNumber = 0; // the LF of a CR LF belongs to the break
+        else
+            NewLine();
+        advance();
+        return;
+    case '"':
+        CheckExpected(sets.ValueNameEnd, sets.Both);
+        Collector.Reset(I + 1, tkDoubleQuoteString);
+        Token = tkDoubleQuoteString;
+        advance();
+        return;
+    case '\'':
+    case '`':
+        if (!Is(jsoModern)) break;
+        CheckExpected(sets.ValueNameEnd, sets.Both);
+        Token = c == '\'' ? tkSingleQuoteString : tkBackQuoteType;
+        Collector.Reset(I + 1, Token);
+        advance();
+        return;
+    case '/':
+        if (!Is(jsoModern)) break;
+        Token = tkCommentOpen;
+        advance();
+        return;
+    case ',':
+        CheckExpected(sets.Next, sets.Both);
+        if (Context == cxArray) {
+            Expect = exValue;
+        } else {
+            Pop();
+            Expect = exName;
+        }
+        State = stNone;
+        advance();
+        return;
+    case ':':
+        CheckExpected(sets.Assign, sets.Pairs);
+        Expect = exValue;
+        Push();
+        Parent = Pair;
+        advance();
+        return;
+    case '[':
+    case '{': {
+        CheckExpected(sets.Value, sets.Both);
+        Push();
+        TObject* made = nullptr;
+        Acquire(made, {}, c == '[' ? aqArray : aqObject, EmptyStringType());
+        Parent = made;
+        Context = c == '[' ? cxArray : cxPair;
+        Expect = c == '[' ? exValue : exName;
+        State = stOpen;
+        advance();
+        return;
+    }
+    case ']':
+        if (State == stOpen)
+            CheckExpected(sets.ValueNext, sets.Array);
+        else if (!Is(jsoModern))
+            CheckExpected(sets.Next, sets.Array);
+        Pop();
+        Expect = exNext;
+        advance();
+        return;
+    case '}':
+        if (State == stOpen)
+            CheckExpected(sets.NameNext, sets.Pairs);
+        else if (!Is(jsoModern))
+            CheckExpected(sets.Next, sets.Pairs);
+        if (Expect == exNext) Pop(); // ends the level of the last pair
+        Pop();
+        Expect = exNext;
+        advance();
+        return;
+    default:
+        if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')) {
+            CheckExpected(sets.ValueEnd, sets.Both);
+            Collector.Reset(I, tkNumber);
+            Token = tkNumber;
+            advance();
+            return;
+        }
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
+            CheckExpected(sets.ValueNameEnd, sets.Both);
+            Collector.Reset(I, tkIdentifire);
+            Token = tkIdentifire;
+            advance();
+            return;
+        }
+        break;
+    }
+    Error(IllegalCharacterMessage(c));
+    advance();
+}
+
+void TkvJSONParser::UnpairedSurrogate() {
+    Collector.HighSurrogate = 0;
+    Error("Unpaired surrogate in \\u escape");
+    rtl::Utf8Encode(0xFFFD, Collector.Buffer);
+}
+
+void TkvJSONParser::StepString(const char* Content, size_t Size, size_t& I) {
+    const uint8_t c = At(Content, I);
+    const bool dropLF = Collector.DropLF;
+    Collector.DropLF = false;
+    const auto advance = [&] {
+        LastChar = static_cast<char>(c);
+        ++I;
+        ++ColumnNumber;
+    };
+    if (Collector.HighSurrogate != 0 && c != '\\') UnpairedSurrogate();
+    if (c == static_cast<uint8_t>(QuoteOf(Token))) {
+        CloseString(Content, I);
+        advance();
+        return;
+    }
+    if (c == '\\') {
+        Collector.Collect(Content, I);
+        Collector.Started = I + 1;
+        Token = tkEscape;
+        advance();
+        return;
+    }
+    if (c == '\r' || c == '\n' || c == 0) {
+        const bool secondHalfOfCRLF = c == '\n' && LastChar == '\r';
+        if (secondHalfOfCRLF) ColumnNumber = 0;
+        if (!Is(jsoModern)) {
+            Error("End of line in string!");
+            // Under jsoSafe the byte stays in the text.
+            if (!secondHalfOfCRLF && c != 0) NewLine();
+        } else if (secondHalfOfCRLF) {
+            // The CR has ended the line. A back-quoted string keeps its line
+            // breaks whole; every other string drops them whole.
+            if (dropLF || Token != tkBackQuoteString) {
+                Collector.Collect(Content, I);
+                Collector.Started = I + 1;
+            }
+        } else {
+            if (c != 0 && Token == tkBackQuoteString) {
+                Collector.IsMultiLine = true;
+                Collector.Collect(Content, I + 1);
+            } else {
+                Collector.Collect(Content, I);
+            }
+            Collector.Started = I + 1;
+            NewLine();
+        }
+        advance();
+        return;
+    }
+    // A run of plain bytes.
+    const auto& stop = Classes().StringStop;
+    const char quote = QuoteOf(Token);
+    const size_t start = I;
+    ++I;
+    while (I < Size && !stop[At(Content, I)] && Content[I] != quote)
+        ++I;
+    ColumnNumber += static_cast<int64_t>(I - start);
+    LastChar = Content[I - 1];
+}
+
+void TkvJSONParser::StepEscape(const char* Content, size_t& I) {
+    const uint8_t c = At(Content, I);
+    const auto finish = [&] {
+        LastChar = static_cast<char>(c);
+        ++I;
+        ++ColumnNumber;
+        Collector.Started = I;
+        Token = Collector.Token;
+    };
+    if (Collector.HighSurrogate != 0 && c != 'u') UnpairedSurrogate();
+    if (c == '\r' || c == '\n' || c == 0) {
+        if (!Is(jsoModern)) {
+            Error("End of line in string!");
+            Collector.AppendChar(static_cast<char>(c));
+            if (c != 0) NewLine();
+        } else {
+            // A backslash at the end of a line continues the string on the
+            // next line: the break adds nothing to the text.
+            NewLine();
+            if (c == '\r') Collector.DropLF = true;
+        }
+        finish();
+        return;
+    }
+    switch (c) {
+    case 'n':
+        Collector.AppendChar('\n');
+        break;
+    case '0':
+        Collector.AppendChar('\0');
+        break;
+    case 'b':
+        Collector.AppendChar('\b');
+        break;
+    case 'f':
+        Collector.AppendChar('\f');
+        break;
+    case 'r':
+        Collector.AppendChar('\r');
+        break;
+    case 't':
+        Collector.AppendChar('\t');
+        break;
+    case 'u':
+    case 'x':
+        Collector.Escape = 0;
+        Collector.EscapeDigits = 0;
+        Collector.EscapeLength = c == 'u' ? 4 : 2;
+        LastChar = static_cast<char>(c);
+        ++I;
+        ++ColumnNumber;
+        Collector.Started = I;
+        Token = tkEscapeHex;
+        return;
+    default:
+        Collector.AppendChar(static_cast<char>(c));
+        break;
+    }
+    finish();
+}
+
+void TkvJSONParser::StepEscapeHex(const char* Content, size_t& I) {
+    const uint8_t c = At(Content, I);
+    const int8_t digit = Classes().HexValue[c];
+    if (digit >= 0 && Collector.EscapeDigits < Collector.EscapeLength) {
+        Collector.Escape = Collector.Escape * 16 + static_cast<uint32_t>(digit);
+        ++Collector.EscapeDigits;
+        LastChar = static_cast<char>(c);
+        ++I;
+        ++ColumnNumber;
+        if (Collector.EscapeDigits < Collector.EscapeLength) return;
+    }
+    // The escape is complete, or this byte ends it and is read again inside
+    // the string.
+    EndEscapeHex();
+    Collector.Started = I;
+    Token = Collector.Token;
+}
+
+void TkvJSONParser::EndEscapeHex() {
+    auto& collector = Collector;
+    if (collector.EscapeDigits == 0) {
+        if (collector.HighSurrogate != 0) UnpairedSurrogate();
+        return;
+    }
+    const uint32_t value = collector.Escape;
+    collector.Escape = 0;
+    collector.EscapeDigits = 0;
+    if (value >= 0xD800 && value <= 0xDBFF) {
+        if (collector.HighSurrogate != 0) UnpairedSurrogate();
+        collector.HighSurrogate = value;
+        return;
+    }
+    if (value >= 0xDC00 && value <= 0xDFFF) {
+        if (collector.HighSurrogate == 0) {
+            UnpairedSurrogate();
+            return;
+        }
+        const uint32_t high = collector.HighSurrogate;
+        collector.HighSurrogate = 0;
+        rtl::Utf8Encode(static_cast<char32_t>(0x10000 + ((high - 0xD800) << 10) + (value - 0xDC00)), collector.Buffer);
+        return;
+    }
+    if (collector.HighSurrogate != 0) UnpairedSurrogate();
+    rtl::Utf8Encode(static_cast<char32_t>(value), collector.Buffer);
+}
+
+std::string_view TkvJSONParser::TokenText(const char* Content, size_t I) {
+    std::string_view text;
+    if (Collector.Buffer.empty()) {
+        text = Content ? std::string_view(Content + Collector.Started, I - Collector.Started) : std::string_view();
+        Collector.Started = I;
+    } else {
+        if (Content) Collector.Collect(Content, I);
+        text = Collector.Buffer;
+    }
+    if (IsAscii(text) || rtl::IsValidUtf8(text)) return text;
+    // Ill-formed UTF-8 reads as U+FFFD, one for each maximal ill-formed part.
+    ValidText.clear();
+    for (size_t pos = 0; pos < text.size();)
+        rtl::Utf8Encode(rtl::Utf8Decode(text, pos), ValidText);
+    return ValidText;
+}
+
+void TkvJSONParser::CloseString(const char* Content, size_t I) {
+    const std::string_view text = TokenText(Content, I);
+    TObject* made = nullptr;
+    if (Expect == exName) {
+        Acquire(made, text, aqPair, EmptyStringType());
+        Pair = made;
+        Expect = exAssign;
+    } else if (Expect == exValue) {
+        Acquire(made, text, aqString, Collector.GetStringOptions());
+        Expect = exNext;
+    } else {
+        CheckExpected(Sets().ValueName, Only(Context));
+    }
+    Token = tkNone;
+    Collector.Token = tkNone;
+}
+
+void TkvJSONParser::EndNumber(const char* Content, size_t I) {
+    if (Expect == exValue) {
+        TObject* made = nullptr;
+        Acquire(made, TokenText(Content, I), aqNumber, EmptyStringType());
+        Expect = exNext;
+    } else {
+        CheckExpected(Sets().Value, Only(Context));
+    }
+    Token = tkNone;
+    Collector.Token = tkNone;
+}
+
+void TkvJSONParser::EndWord(const char* Content, size_t I) {
+    TObject* made = nullptr;
+    if (Expect == exName) {
+        Acquire(made, TokenText(Content, I), aqPair, EmptyStringType());
+        Pair = made;
+        Expect = exAssign;
+    } else if (Expect == exValue) {
+        Acquire(made, TokenText(Content, I), aqIdentifier, EmptyStringType());
+        Expect = exNext;
+    } else {
+        CheckExpected(Sets().ValueName, Only(Context));
+    }
+    Token = tkNone;
+    Collector.Token = tkNone;
+}
+
+void TkvJSONParser::EndTypeWord(const char* Content, size_t I) {
+    // The separator after the type word (one blank or one line break) belongs
+    // to the form, not to the text.
+    const uint8_t c = At(Content, I);
+    Collector.Name = std::string(TokenText(Content, I));
+    Collector.Reset(I + 1, tkBackQuoteString);
+    Token = tkBackQuoteString;
+    if (c == '\r') {
+        NewLine();
+        Collector.DropLF = true;
+    } else if (c == '\n') {
+        NewLine();
+    }
+    LastChar = static_cast<char>(c);
+    ++Index; // the separator is read
+    ++ColumnNumber;
+}
+
+void TkvJSONParser::SkipComment(const char* Content, size_t Size, size_t& I) {
+    while (I < Size) {
+        const char c = Content[I];
+        if (c == '\n' && LastChar == '\r') {
+            ColumnNumber = 0;
+        } else if (c == '\r' || c == '\n') {
+            NewLine();
+            if (Token == tkSingleLineComment) Token = tkNone;
+        } else if (Token == tkSingleLineComment && c == 0) {
+            NewLine();
+            Token = tkNone;
+        } else if (Token == tkMultiLineComment && c == '/' && LastChar == '*') {
+            Token = tkNone;
+        }
+        LastChar = c;
+        ++I;
+        ++ColumnNumber;
+        if (Token == tkNone) return;
+    }
+}
+
+void TkvJSONParser::Finish() {
+    if (Stopped) return;
+    // A number or bare word that runs to the end of the input is complete.
+    if (Token == tkNumber || Token == tkIdentifire) {
+        try {
+            if (Token == tkNumber)
+                EndNumber(nullptr, 0);
+            else
+                EndWord(nullptr, 0);
+        } catch (const std::exception& e) {
+            if (!Is(jsoSafe)) throw;
+            RaiseError(e.what(), LineNumber, ColumnNumber);
+            Token = tkNone;
+        }
+    }
+    switch (Expect) {
+    case exNext:
+        if (StackIndex > 0) Error(Context == cxArray ? "Expected ] but found EOF" : "Expected } but found EOF");
+        break;
+    case exEnd:
+        break;
+    default:
+        CheckExpected(Sets().End, Only(Context));
+        break;
+    }
+}
+
+// --- free functions ------------------------------------------------------------
+
+namespace kvJSON {
+
+void JsonParseCallback(std::string_view Content, std::string& Error, TObject* AParent,
+                       const TkvJsonAcquireProc& AcquireProc, TJSONParseOptions Options) {
+    TkvJSONParser parser;
+    parser.Init(AParent, AcquireProc, Options);
+    parser.Parse(Content.data() ? Content.data() : "", Content.size(), 0);
+    parser.Finish();
+    Error = parser.ErrorMessage;
+}
+
+namespace {
+
+void AcquireNothing(TObject*& AObject, TObject*, std::string_view, TkvJsonType, const TkvJsonStringType&) {
+    AObject = nullptr;
+}
+
+} // namespace
+
+std::string JsonLintString(std::string_view S, TJSONParseOptions Options) {
+    std::string error;
+    JsonParseCallback(S, error, nullptr, AcquireNothing, Options);
+    return error;
+}
+
+std::string JsonLintChunks(std::string_view S, TJSONParseOptions Options, size_t ChunkSize) {
+    if (ChunkSize < 1) ChunkSize = 1;
+    TkvJSONParser parser;
+    parser.Init(nullptr, AcquireNothing, Options);
+    for (size_t from = 0; from < S.size(); from += ChunkSize) {
+        const std::string_view piece = S.substr(from, ChunkSize);
+        parser.Parse(piece.data(), piece.size(), 0);
+    }
+    parser.Finish();
+    return parser.ErrorMessage;
+}
+
+} // namespace kvJSON

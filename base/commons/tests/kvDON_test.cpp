@@ -1,0 +1,705 @@
+#include "base/commons/kvDON.h"
+
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlStreams.h"
+#include "platform/rtl/rtlStrings.h"
+#include "testing/kvTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const TJSONParseOptions Strict{};
+const TJSONParseOptions Modern{jsoModern};
+const TSerializerOptions Indented{};
+const TSerializerOptions Compact{sroCompact};
+const TSerializerOptions ModernNames{sroModern};
+const TSerializerOptions CompactModern{sroCompact, sroModern};
+
+std::unique_ptr<TDON_Value> Parse(std::string_view text, TJSONParseOptions options = Strict) {
+    return kvDON::JsonParseValueString(text, options);
+}
+
+std::string Write(const TDON_Value* node, TSerializerOptions options) {
+    return kvDON::JsonSaveString(node, options);
+}
+
+// Parses and writes compact: the canonical text of a document.
+std::string Canonical(std::string_view text, TJSONParseOptions options = Strict) {
+    return Write(Parse(text, options).get(), Compact);
+}
+
+std::string ReadFile(const std::string& name) {
+    std::ifstream file(name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& name, std::string_view text) {
+    std::ofstream file(name, std::ios::binary);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// Runs a program with an argument vector; its output goes to outputFile.
+int RunProgram(const std::vector<std::string>& arguments, const std::string& outputFile) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+// --- the tree ------------------------------------------------------------------------
+
+TEST(kvDON, BuildsNodesOfEachKind) {
+    const auto root = Parse(R"({"s": "x", "w": word, "nil": null, "n": -1.5e2, "h": 0x1F, "upper": 0X1F,)"
+                            R"( "neg": 0xFFFFFFFF, "t": TRUE, "f": False, "a": [1, {}], "o": {}})");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->ClassName(), "TDON_Object");
+    struct Case {
+        const char* name;
+        const char* className;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"s", "TDON_String", "x"},      {"w", "TDON_Identifier", "word"},
+        {"nil", "TDON_Identifier", ""}, {"n", "TDON_Number", "-150"},
+        {"h", "TDON_Number", "31"},     {"upper", "TDON_Number", "0"},
+        {"neg", "TDON_Number", "-1"},   {"t", "TDON_Boolean", "true"},
+        {"f", "TDON_Boolean", "false"}, {"a", "TDON_Array", "[\r\n  1,\r\n  {}\r\n]\r\n"},
+        {"o", "TDON_Object", "{}\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TDON_Value* node = root->FindItem(c.name);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->ClassName(), c.className);
+        EXPECT_EQ(kvFields::ReadAsString(node), c.text);
+    }
+    const auto* hex = static_cast<TDON_Number*>(root->FindItem("h"));
+    EXPECT_TRUE(hex->IsHex());
+    EXPECT_EQ(hex->Value(), 31);
+    EXPECT_FALSE(static_cast<TDON_Number*>(root->FindItem("upper"))->IsHex());
+    const TDON_Value* nil = root->FindItem("nil");
+    EXPECT_TRUE(kvFields::ReadIsNull(nil));
+    EXPECT_EQ(kvFields::ReadAsInteger(nil), 0);
+    EXPECT_FALSE(kvFields::ReadIsNull(root->FindItem("w")));
+    // Values placed into a pair get the pair as parent.
+    EXPECT_EQ(root->FindItem("s")->Parent(), static_cast<TDON_Object*>(root.get())->FindPair("s"));
+}
+
+TEST(kvDON, LooksUpByNameIndexAndPath) {
+    const auto doc =
+        kvDON::JsonParseString(R"({"Name": 1, "name": 2, "a": {"b": {"c": "deep"}}, "list": [7, 8]})", Strict);
+    const TDON_Value* root = doc->Value();
+    EXPECT_EQ(TDON_Value::Values(nullptr, "x"), nullptr);
+    EXPECT_EQ(TDON_Value::Values(TDON_Value::Values(root, "missing"), "b"), nullptr);
+    EXPECT_EQ(kvFields::ReadAsString(TDON_Value::Values(TDON_Value::Values(doc.get(), "a"), "b")),
+              kvFields::ReadAsString(root->ByPath({"a", "b"})));
+    // Letter case is ignored and the first pair of a name wins.
+    EXPECT_EQ(kvFields::ReadAsInteger((*root)["NAME"]), 1);
+    const TDON_Value* deep = root->ByPath({"a", "b", "c"});
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep->ToString(), "deep");
+    EXPECT_EQ(root->ByPath("a/b/c", '/'), deep);
+    TStringList names;
+    names.Add("a");
+    names.Add("b");
+    names.Add("c");
+    EXPECT_EQ(root->ByPath(names), deep);
+    EXPECT_EQ(root->ByPath("a/x/c", '/'), nullptr);
+    EXPECT_EQ(root->ByPath(std::vector<std::string>{}), root);
+    // Arrays answer by index only.
+    const TDON_Value* list = root->FindItem("list");
+    EXPECT_EQ(list->FindItem("0"), nullptr);
+    EXPECT_EQ(kvFields::ReadAsInteger(list->ByIndex(1)), 8);
+    EXPECT_EQ(list->ByIndex(2), nullptr);
+    EXPECT_THROW(list->ByIndex(-2), EArgumentOutOfRangeException);
+    EXPECT_EQ(kvFields::ReadAsInteger(root->ByIndex(1)), 2);
+    EXPECT_THROW(root->ByIndex(9), EArgumentOutOfRangeException);
+    EXPECT_EQ(deep->ByIndex(-1), deep);
+    EXPECT_EQ(deep->FindItem(""), deep);
+}
+
+TEST(kvDON, TypedAccessByKind) {
+    struct Case {
+        const char* json;
+        const char* asString;
+        Integer asInteger;
+        double asDouble;
+        bool asBoolean;
+        int64_t currencyRaw;
+        double dateTime;
+    };
+    const Case cases[] = {
+        {R"("42")", "42", 42, 42, false, 420000, 0},
+        {R"("2.5")", "2.5", 0, 2.5, false, 25000, 0},
+        {R"("Yes")", "Yes", 0, 0, true, 0, 0},
+        {R"("OK")", "OK", 0, 0, true, 0, 0},
+        {R"("1")", "1", 1, 1, true, 10000, 0},
+        {R"(2.75)", "2.75", 2, 2.75, true, 27500, 2.75},
+        {R"(-2.75)", "-2.75", -2, -2.75, true, -27500, -2.75},
+        {R"(1e20)", "1E20", 1661992960, 1e20, true, 0, 1e20},
+        {R"(0)", "0", 0, 0, false, 0, 0},
+        {R"(true)", "true", 1, 1, true, 10000, 0},
+        {R"(false)", "false", 0, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto node = Parse(c.json);
+        EXPECT_EQ(kvFields::ReadAsString(node.get()), c.asString);
+        if (std::string(c.json) != "1e20") {
+            EXPECT_EQ(kvFields::ReadAsInteger(node.get()), c.asInteger);
+            EXPECT_EQ(kvFields::ReadAsCurrency(node.get()).Raw(), c.currencyRaw);
+        }
+        EXPECT_EQ(kvFields::ReadAsDouble(node.get()), c.asDouble);
+        EXPECT_EQ(kvFields::ReadAsBoolean(node.get()), c.asBoolean);
+        if (c.json[0] != '"') {
+            EXPECT_EQ(kvFields::ReadAsDateTime(node.get()).Value, c.dateTime);
+        }
+    }
+    // Setters keep the kind of the node.
+    auto number = std::make_unique<TDON_Number>(nullptr, 0, true);
+    kvFields::WriteAsString(number.get(), "12.5");
+    EXPECT_EQ(number->Value(), 12.5);
+    EXPECT_TRUE(number->IsHex());
+    kvFields::WriteAsString(number.get(), "abc");
+    EXPECT_EQ(number->Value(), 0);
+    kvFields::WriteAsCurrency(number.get(), Currency::FromRaw(12345));
+    EXPECT_EQ(number->Value(), 1.2345);
+    auto flag = std::make_unique<TDON_Boolean>(nullptr, false);
+    kvFields::WriteAsString(flag.get(), "TRUE");
+    EXPECT_TRUE(flag->Value());
+    kvFields::WriteAsString(flag.get(), "0.0");
+    EXPECT_FALSE(flag->Value());
+    kvFields::WriteAsString(flag.get(), "-3");
+    EXPECT_TRUE(flag->Value());
+    auto text = std::make_unique<TDON_String>(nullptr, "");
+    kvFields::WriteAsBoolean(text.get(), true);
+    EXPECT_EQ(text->Value(), "true");
+    kvFields::WriteAsInteger(text.get(), -7);
+    EXPECT_EQ(text->Value(), "-7");
+    kvFields::WriteAsDouble(text.get(), 0.25);
+    EXPECT_EQ(text->Value(), "0.25");
+    // A comment has no typed access.
+    TDON_Comment comment(nullptr, "note");
+    EXPECT_THROW(kvFields::ReadAsString(&comment), Exception);
+}
+
+TEST(kvDON, NumbersUseThePointWhateverTheSettings) {
+    const TFormatSettings saved = rtl::FormatSettings();
+    TFormatSettings comma = saved;
+    comma.DecimalSeparator = ",";
+    comma.ThousandSeparator = ".";
+    rtl::SetFormatSettings(comma);
+    const auto doc = Parse(R"({"n": 0.5, "s": "1,5"})");
+    const std::string written = Write(doc.get(), Compact);
+    const std::string asString = kvFields::ReadAsString(doc->FindItem("n"));
+    const double stringAsDouble = kvFields::ReadAsDouble(doc->FindItem("s"));
+    rtl::SetFormatSettings(saved);
+    EXPECT_EQ(written, R"({"n":0.5,"s":"1,5"})");
+    EXPECT_EQ(asString, "0.5");
+    // A string converts with the process-wide settings.
+    EXPECT_EQ(stringAsDouble, 1.5);
+}
+
+TEST(kvDON, BuildsAndChangesTrees) {
+    auto root = std::make_unique<TDON_Object>(nullptr);
+    root->Add("text", "v");
+    root->Add("int", 5);
+    root->Add("big", Int64{5000000000});
+    root->Add("flag", true);
+    root->AddObject("obj")->Add("x", 1);
+    TDON_Array* list = root->AddArray("list");
+    list->Add({1, 2.5, true, "s", Variant::Null()});
+    list->AddObject()->Add("in", "array");
+    list->AddArray();
+    list->Add("tail");
+    root->AddPair("pair", "p");
+    root->AddObject();
+    EXPECT_EQ(Write(root.get(), Compact), R"({"text":"v","int":5,"big":5000000000,"flag":true,"obj":{"x":1},)"
+                                          R"("list":[1,2.5,true,"s",{"in":"array"},[],"tail"],"pair":"p","":{}})");
+    EXPECT_EQ(list->Find("S"), 3);
+    EXPECT_EQ(list->Find("2.5"), 1);
+    EXPECT_FALSE(list->IsExists("in"));
+
+    // SetPair writes into the value that is there, keeping its kind.
+    root->SetPair("text", 5);
+    EXPECT_EQ(root->FindItem("text")->ClassName(), "TDON_String");
+    EXPECT_EQ(kvFields::ReadAsString(root->FindItem("text")), "5");
+    root->SetPair("n", 5);
+    EXPECT_EQ(root->FindItem("n")->ClassName(), "TDON_Number");
+    root->SetPair("when", TDateTime(45351.5));
+    EXPECT_EQ(kvFields::ReadAsDouble(root->FindItem("when")), 45351.5);
+    root->SetPair("flag", std::make_unique<TDON_String>(nullptr, "replaced"));
+    EXPECT_EQ(kvFields::ReadAsString(root->FindItem("flag")), "replaced");
+    root->FindPair("flag")->SetValueObject(nullptr);
+    EXPECT_THROW(root->SetPair("flag", std::string("x")), Exception);
+
+    EXPECT_EQ(root->FindNameByValue("REPLACED"), "");
+    EXPECT_EQ(root->FindNameByValue("P"), "pair");
+    EXPECT_EQ(root->FindByValue(root->FindItem("int")), root->FindPair("int"));
+
+    // The operations that need an object or an array say so.
+    TDON_Value* text = root->FindItem("text");
+    try {
+        text->AddObject("x");
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "You can add object with name here");
+    }
+    try {
+        text->AddArray("x");
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "You cant add object here");
+    }
+    try {
+        text->AddObject();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Can not add object here");
+    }
+    try {
+        text->AddArray();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Can not add array here");
+    }
+    try {
+        list->AddPair("a", "b");
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Not an object");
+    }
+}
+
+TEST(kvDON, WritingAValueIntoAContainerRaises) {
+    const auto doc = kvDON::JsonParseString(R"({"a": [1]})", Strict);
+    TDON_Value* object = doc->Value();
+    TDON_Value* array = object->FindItem("a");
+    TDON_Value* pair = static_cast<TDON_Object*>(object)->FindPair("a");
+    for (TDON_Value* node : {object, array, pair, static_cast<TDON_Value*>(doc.get())}) {
+        SCOPED_TRACE(node->ClassName());
+        EXPECT_THROW(kvFields::WriteAsString(node, "{}"), EInvalidOperation);
+        EXPECT_THROW(kvFields::WriteAsInteger(node, 1), EInvalidOperation);
+        EXPECT_THROW(kvFields::WriteAsBoolean(node, true), EInvalidOperation);
+        EXPECT_THROW(node->SetValue(Variant(2.5)), EInvalidOperation);
+    }
+    try {
+        kvFields::WriteAsString(array, "x");
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Value can not be set to:TDON_Array");
+    }
+    // Reading gives the JSON text.
+    EXPECT_EQ(kvFields::ReadAsString(array), "[\r\n  1\r\n]\r\n");
+    EXPECT_EQ(array->GetValue().AsString(), "[\r\n  1\r\n]\r\n");
+}
+
+TEST(kvDON, OwnershipMovesWithReleaseValue) {
+    auto holder = kvDON::JsonParseString(R"({"a": {"x": 1}, "b": [true, "y"], "c": 3})", Strict);
+    std::unique_ptr<TDON_Value> root = holder->ReleaseValue();
+    EXPECT_EQ(holder->Value(), nullptr);
+    EXPECT_EQ(root->Parent(), nullptr);
+    holder.reset();
+    auto* object = static_cast<TDON_Object*>(root.get());
+    EXPECT_EQ(object->Count(), 3);
+
+    // An object hands the released pair back with its value.
+    std::unique_ptr<TDON_Pair> a = object->ReleaseValue("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Name(), "a");
+    EXPECT_EQ(Write(a->Value(), Compact), R"({"x":1})");
+    EXPECT_EQ(object->ReleaseValue("a"), nullptr);
+    std::unique_ptr<TDON_Pair> c = object->ReleaseValue(object->FindItem("c"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(object->Count(), 1);
+
+    // An array hands an item back; a pair takes a node with no other parent.
+    auto* list = static_cast<TDON_Array*>(object->FindItem("b"));
+    std::unique_ptr<TDON_Value> item = list->ReleaseValue(list->Item(1));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->ReleaseValue(item.get()), nullptr);
+    c->SetValueObject(std::move(item));
+    EXPECT_EQ(kvFields::ReadAsString(c->Value()), "y");
+    EXPECT_EQ(c->Value()->Parent(), c.get());
+
+    // A node that belongs to another parent stays with the caller.
+    auto owned = std::make_unique<TDON_String>(list, "owned elsewhere");
+    try {
+        c->SetValueObject(std::move(owned));
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Value have parent we can`t move it to another parent");
+    }
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(kvFields::ReadAsString(c->Value()), "y");
+}
+
+TEST(kvDON, ReadsRootsOfAKind) {
+    std::unique_ptr<TDON_Array> array;
+    try {
+        kvDON::JsonParseString(array, "{}", Strict);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Content is not an array");
+    }
+    kvDON::JsonParseString(array, "[1, 2]", Strict);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->Count(), 2);
+
+    std::unique_ptr<TDON_Object> object;
+    EXPECT_THROW(kvDON::JsonParseString(object, "[1]", Strict), EInvalidCast);
+    kvDON::JsonParseString(object, "{\"a\": 1}", Strict);
+    ASSERT_NE(object, nullptr);
+    kvDON::JsonParseString(object, "", TJSONParseOptions{jsoSafe});
+    EXPECT_EQ(object, nullptr);
+
+    EXPECT_THROW(kvDON::JsonParsePairString("[1,", Strict), Exception);
+}
+
+TEST(kvDON, BuilderRefusesValuesWithoutAPlace) {
+    TDON_Pair holder(nullptr);
+    TObject* made = nullptr;
+    const TkvJsonStringType plain;
+    kvDON::JsonParseAcquireCallback(made, &holder, "1", aqNumber, plain);
+    EXPECT_EQ(made, holder.Value());
+    struct Case {
+        TObject* parent;
+        TkvJsonType type;
+        const char* error;
+    };
+    TDON_Number scalar(nullptr, 1);
+    const Case cases[] = {
+        {&holder, aqNumber, "Value is already set and it is not array: TDON_Pair"},
+        {nullptr, aqString, "Can not set value to nil object"},
+        {&scalar, aqString, "Value can not be set to:TDON_Number"},
+        {&holder, aqPair, "Invalid class typecast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        try {
+            kvDON::JsonParseAcquireCallback(made, c.parent, "2", c.type, plain);
+            FAIL();
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.error);
+        }
+    }
+}
+
+TEST(kvDON, PiecesGiveTheSameTree) {
+    const std::string text = "{\"name\": \"caf\xC3\xA9 \\ud83d\\ude00\", 'q': `sql\r\nSELECT 1`, list: [1.5, -2, 0x10,"
+                             " true, null, {\"deep\": [[]]}], /* c */ \"e\": \"\\\"\"}";
+    const std::string whole = Canonical(text, Modern);
+    ASSERT_EQ(whole, "{\"name\":\"caf\xC3\xA9 \xF0\x9F\x98\x80\",\"q\":`sql SELECT 1`,\"list\":[1.5,-2,0x10,true,null,"
+                     "{\"deep\":[[]]}],\"e\":\"\\\"\"}");
+    for (size_t size = 1; size <= text.size(); ++size) {
+        SCOPED_TRACE(size);
+        const auto holder = kvDON::JsonParseChunks(text, Modern, size);
+        ASSERT_EQ(Write(holder->Value(), Compact), whole);
+    }
+    // Streams are read block by block, a leading byte-order mark skipped.
+    TStringStream stream("\xEF\xBB\xBF" + text);
+    EXPECT_EQ(Write(kvDON::JsonLoadValueStream(stream, Modern).get(), Compact), whole);
+}
+
+TEST(kvDON, ParseChunksDoesNotEcho) {
+    testing::internal::CaptureStdout();
+    const auto holder = kvDON::JsonParseChunks("[1, 2, 3]", Strict, 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(Write(holder->Value(), Compact), "[1,2,3]");
+}
+
+TEST(kvDON, RefusesNestingDeeperThanTheTreeTakes) {
+    // Each array is one level; each object two (the object and its pair).
+    const size_t limit = kvDON::MaxNesting;
+    const std::string deepest = std::string(limit, '[') + std::string(limit, ']');
+    const auto root = Parse(deepest);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Write(root.get(), Compact), deepest);
+
+    const std::string tooDeep = "[" + deepest + "]";
+    try {
+        Parse(tooDeep);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "JSON: Nesting is too deep [line: 1, column: " + std::to_string(limit + 1) + "]");
+    }
+    std::string error;
+    const auto holder = kvDON::JsonParsePairString(tooDeep + "garbage", error, TJSONParseOptions{jsoSafe});
+    EXPECT_EQ(error, "JSON: Nesting is too deep [line: 1, column: " + std::to_string(limit + 1) + "]");
+}
+
+// --- writing ---------------------------------------------------------------------------
+
+TEST(kvDON, WriterLayouts) {
+    const auto doc = Parse(R"({"a": 1, "b": [true, false]})");
+    EXPECT_EQ(Write(doc.get(), ModernNames), "{\r\n  a: 1,\r\n  b: [\r\n    true,\r\n    false\r\n  ]\r\n}\r\n");
+    EXPECT_EQ(Write(doc.get(), Indented), "{\r\n  \"a\": 1,\r\n  \"b\": [\r\n    true,\r\n    false\r\n  ]\r\n}\r\n");
+    EXPECT_EQ(Write(doc.get(), CompactModern), "{a:1,b:[true,false]}");
+    EXPECT_EQ(Write(doc.get(), Compact), R"({"a":1,"b":[true,false]})");
+
+    struct Case {
+        const char* json;
+        TSerializerOptions options;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"{}", Indented, "{}\r\n"},
+        {"[]", Indented, "[]\r\n"},
+        {"[{}, [], {}]", Indented, "[\r\n  {},\r\n  [],\r\n  {}\r\n]\r\n"},
+        {R"({"o": {"p": {}}})", Indented, "{\r\n  \"o\": {\r\n    \"p\": {}\r\n  }\r\n}\r\n"},
+        {"[[1]]", Indented, "[\r\n  [\r\n    1\r\n  ]\r\n]\r\n"},
+        {"1e20", Compact, "1E20"},
+        {"1.5e-7", Compact, "1.5E-7"},
+        {"0.5", Compact, "0.5"},
+        {"0.00001", Compact, "1E-5"},
+        {"123456789012345", Compact, "123456789012345"},
+        {"1234567890123456", Compact, "1.23456789012346E15"},
+        {"0xFF", Compact, "0xFF"},
+        {"-0", Compact, "0"},
+        {R"("a\r\nb\"c")", Compact, R"("a\r\nb\"c")"},
+        {R"('say "hi" it\'s')", Compact, R"('say "hi" it\'s')"},
+        {R"("\u0001\u001f\b\f\t/é")", Compact, "\"\\u0001\\u001F\\b\\u000C\\t/\xC3\xA9\""},
+        {R"({"we\"ird\\name\u0007": 1})", Compact, R"({"we\"ird\\name\u0007":1})"},
+        {R"({"two words": 1, "_ok9": 2, "9no": 3, "": 4, "é": 5})", CompactModern,
+         R"({"two words":1,_ok9:2,"9no":3,"":4,"é":5})"},
+        {"[null, word]", Compact, "[null,word]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(Write(Parse(c.json, Modern).get(), c.options), c.written);
+    }
+    // A negative hexadecimal number shows its 64-bit two's complement.
+    TDON_Number negative(nullptr, -1, true);
+    EXPECT_EQ(Write(&negative, Compact), "0xFFFFFFFFFFFFFFFF");
+    // A holder pair is written with its (empty) name; an empty pair as null.
+    const auto holder = kvDON::JsonParseString("[1]", Strict);
+    EXPECT_EQ(Write(holder.get(), Indented), "\"\": [\r\n  1\r\n]\r\n");
+    TDON_Pair empty(nullptr, "e");
+    EXPECT_EQ(Write(&empty, Compact), "\"e\":null");
+}
+
+TEST(kvDON, BackQuotedStringsKeepTheirText) {
+    struct Case {
+        const char* json;
+        const char* indented;
+        const char* compact;
+    };
+    const Case cases[] = {
+        {"`sql SELECT 1`", "`sql SELECT 1`\r\n", "`sql SELECT 1`"},
+        {"`sql\r\nSELECT *\r\nFROM t`", "`sql\r\nSELECT *\r\nFROM t`\r\n", "`sql SELECT *\r\nFROM t`"},
+        {"` plain`", "` plain`\r\n", "` plain`"},
+        {"`t a\\\\b\\`c`", "`t a\\\\b\\`c`\r\n", "`t a\\\\b\\`c`"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto node = Parse(c.json, Modern);
+        const std::string indented = Write(node.get(), Indented);
+        EXPECT_EQ(indented, c.indented);
+        EXPECT_EQ(Write(node.get(), Compact), c.compact);
+        // Read again and written again, nothing is gained.
+        const auto again = Parse(indented, Modern);
+        EXPECT_EQ(kvFields::ReadAsString(again.get()), kvFields::ReadAsString(node.get()));
+        EXPECT_EQ(Write(again.get(), Indented), indented);
+        EXPECT_EQ(Write(Parse(c.compact, Modern).get(), Compact), c.compact);
+    }
+}
+
+TEST(kvDON, CommentsAreWrittenSoTheyEndWhereTheyShould) {
+    auto list = std::make_unique<TDON_Array>(nullptr);
+    list->Add(std::make_unique<TDON_Comment>(list.get(), "line"));
+    list->Add(std::make_unique<TDON_Comment>(list.get(), "two\nlines"));
+    list->Add({1});
+    EXPECT_EQ(Write(list.get(), Indented), "[\r\n  //line\r\n  /*two\nlines*/\r\n  1\r\n]\r\n");
+    const std::string compact = Write(list.get(), Compact);
+    EXPECT_EQ(compact, "[/*line*//*two\nlines*/1]");
+    EXPECT_EQ(Canonical(compact, Modern), "[1]");
+}
+
+TEST(kvDON, SerializersSendTextWhereItBelongs) {
+    const auto doc = Parse(R"({"a": "é", "b": [1]})");
+    TStringList lines;
+    kvDON::JsonSerialize(doc.get(), lines, Indented);
+    EXPECT_EQ(lines.ToStringArray(),
+              (std::vector<std::string>{"{", "  \"a\": \"\xC3\xA9\",", "  \"b\": [", "    1", "  ]", "}"}));
+    TStringList compactLines;
+    kvDON::JsonSerialize(doc.get(), compactLines, Compact);
+    EXPECT_EQ(compactLines.ToStringArray(), (std::vector<std::string>{"{\"a\":\"\xC3\xA9\",\"b\":[1]}"}));
+
+    TBytesStream utf16;
+    TStreamSerializer wide(&utf16, false);
+    wide.Options = Compact;
+    wide.Serialize(TJsonSerializeGernerator::Create, doc->FindItem("a"));
+    EXPECT_EQ(utf16.Bytes(), (TBytes{'"', 0, 0xE9, 0, '"', 0}));
+
+    testing::internal::CaptureStdout();
+    kvDON::JsonConsoleSerialize(doc->FindItem("b"), Indented);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[\n  1\n]\n");
+}
+
+TEST(kvDON, FilesAndStreams) {
+    kvtest::TempDir dir;
+    const std::string name = dir.File("doc.json");
+    const auto doc = Parse(R"({"k": ["v", 2]})");
+    kvDON::JsonSaveFile(doc.get(), name, Compact);
+    EXPECT_EQ(ReadFile(name), R"({"k":["v",2]})");
+    kvDON::JsonSaveFile(doc->FindItem("k"), name, Compact); // emptied, then written
+    EXPECT_EQ(ReadFile(name), R"(["v",2])");
+
+    WriteFile(name, "\xEF\xBB\xBF{\"bom\": true}");
+    std::string error;
+    EXPECT_EQ(Write(kvDON::JsonParseValueFile(name, error, Strict).get(), Compact), R"({"bom":true})");
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(Write(kvDON::JsonLoadFile(name, Strict)->Value(), Compact), R"({"bom":true})");
+
+    TMemoryStream stream;
+    kvDON::JsonSaveStream(doc.get(), stream, Indented);
+    stream.SetPosition(0);
+    EXPECT_EQ(Write(kvDON::JsonLoadPairStream(stream, Strict)->Value(), Compact), R"({"k":["v",2]})");
+
+    const std::string missing = dir.File("missing.json");
+    try {
+        kvDON::JsonLoadFile(missing, Strict);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "File not found " + missing);
+    }
+}
+
+// Python's json module reads what we write from what it wrote the same way it
+// reads its own text.
+TEST(kvDON, AgreesWithPythonJson) {
+    const std::string script = (std::filesystem::path(__FILE__).parent_path() / "kvDON_differential.py").string();
+    kvtest::TempDir dir;
+    const std::string folder = dir.File("corpus");
+    const std::string log = dir.File("python.log");
+    ASSERT_EQ(RunProgram({"python3", script, "generate", folder, "1117", "300"}, log), 0) << ReadFile(log);
+    int documents = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string path = entry.path().string();
+        if (entry.path().extension() != ".json") continue;
+        ++documents;
+        SCOPED_TRACE(path);
+        const std::string text = ReadFile(path);
+        std::unique_ptr<TDON_Value> root;
+        ASSERT_NO_THROW(root = Parse(text)) << text;
+        const std::string stem = path.substr(0, path.size() - 5);
+        const std::string compact = Write(root.get(), Compact);
+        WriteFile(stem + ".compact", compact);
+        WriteFile(stem + ".indented", Write(root.get(), Indented));
+        // Written text reads back to the same text.
+        ASSERT_EQ(Canonical(compact), compact);
+        ASSERT_EQ(Canonical(Write(root.get(), CompactModern), Modern), compact);
+    }
+    EXPECT_EQ(documents, 300);
+    EXPECT_EQ(RunProgram({"python3", script, "compare", folder}, log), 0) << ReadFile(log);
+}
+
+// --- the tidy writer -----------------------------------------------------------------------
+
+TEST(kvDON, TidyWriterIndentsByTags) {
+    TStringStream stream;
+    TkvTidyWriter writer("page", &stream);
+    writer.OpenTag("div");
+    writer.WriteLn("text");
+    writer.OpenTagA("p", "note wide", "id=\"x\"", "");
+    writer.AddTag("b", "", "bold");
+    writer.AddShortTag("br");
+    writer.OpenInlineTag("span", "", "in");
+    writer.CloseTag("span", "line");
+    writer.CloseTag("p");
+    writer.AddComment(" c ");
+    writer.Write("a");
+    writer.AddSpace();
+    writer.WriteLn("b");
+    writer.CloseTag("div");
+    EXPECT_EQ(stream.DataString(), "<div>\r\n"
+                                   "  text\r\n"
+                                   "  <p class=\"note wide\" id=\"x\">\r\n"
+                                   "    <b>bold</b>\r\n"
+                                   "    <br>\r\n"
+                                   "    <span>inline</span>\r\n"
+                                   "  </p>\r\n"
+                                   "  <!-- c -->\r\n"
+                                   "  a&nbsp;b\r\n"
+                                   "</div>\r\n");
+    EXPECT_EQ(writer.Level, 0);
+}
+
+TEST(kvDON, TidyWriterCompactLinksAndLines) {
+    TStringStream compact;
+    TkvTidyWriter flat("flat", &compact);
+    flat.Compact = true;
+    flat.OpenTag("ul");
+    flat.AddTag("li", "class=\"x\"", "1");
+    EXPECT_EQ(flat.Level, 1);
+    flat.CloseTag("ul");
+    EXPECT_EQ(compact.DataString(), "<ul><li class=\"x\">1</li></ul>");
+    EXPECT_EQ(flat.Level, 0);
+
+    TStringStream stream;
+    TkvTidyWriter writer("links", &stream);
+    writer.AddLinkScript("", "a.js", "", false, false);
+    writer.AddLinkScript("type=\"module\"", "b.js", "sha-1", true, true);
+    writer.AddLinkStyle("s.css", "", false);
+    writer.AddLinkStyle("media=\"print\"", "p.css", "sha-2", true, true);
+    writer.AddEmbedScript("x();\r\ny();\n", true);
+    writer.AddEmbedStyle("", "");
+    writer.WriteLines("one\rtwo\n\nthree");
+    EXPECT_EQ(stream.DataString(),
+              "<script src=\"a.js\" ></script>\r\n"
+              "<script src=\"b.js\"  type=\"module\" integrity=\"sha-1\" crossorigin=\"anonymous\" defer></script>\r\n"
+              "<link rel=\"stylesheet\" href=\"s.css\">\r\n"
+              "<link rel=\"stylesheet\" href=\"p.css\" media=\"print\" integrity=\"sha-2\" crossorigin=\"anonymous\""
+              " disabled>\r\n"
+              "<script defer>\r\n"
+              "  x();\r\n"
+              "  y();\r\n"
+              "</script>\r\n"
+              "<style>\r\n"
+              "  \r\n"
+              "</style>\r\n"
+              "one\r\ntwo\r\n\r\nthree\r\n");
+
+    TStringStream marked;
+    TkvTidyWriter withMark("bom", &marked);
+    withMark.WriteBOM();
+    EXPECT_EQ(marked.DataString(), "\xEF\xBB\xBF");
+
+    kvtest::TempDir dir;
+    WriteFile(dir.File("part.html"), "<i>1</i>\r\n<i>2</i>\n");
+    TStringStream copied;
+    TkvTidyWriter reader("file", &copied);
+    reader.OpenTag("body");
+    reader.ReadFromFile(dir.File("part.html"));
+    EXPECT_EQ(copied.DataString(), "<body>\r\n  <i>1</i>\r\n  <i>2</i>\r\n");
+    TStringStream source("raw");
+    EXPECT_EQ(reader.WriteStream(source, 0), 3);
+}
