@@ -643,6 +643,17 @@ TEST(kvrClasses, HtmlExportWritesAnEscapedTable) {
     EXPECT_EQ(kvUtils::LoadFileString(dir.File("out.html")), stream.DataString());
 }
 
+TEST(kvrClasses, SectionsOfNoReportDoNotRun) {
+    auto sections = rtl::New<TkvrSections>();
+    TkvrSection* details = sections->RegisterSection("Lines", "Lines", sciDetails);
+    EXPECT_EQ(details->Report(), nullptr);
+    EXPECT_EQ(details->ID(), 6);
+    EXPECT_THROW(sections->Loop(), EInvalidOperation);
+    details->SetSectionLoopWay(slwSingle);
+    EXPECT_THROW(sections->Loop(), EInvalidOperation);
+    EXPECT_EQ(sections->Count(), 1);
+}
+
 TEST(kvrClasses, FetchRecordSteps) {
     TkvrFetch fetch;
     fetch.Clear();
