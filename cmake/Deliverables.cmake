@@ -30,7 +30,9 @@ function(kv_plugin name)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KV_PLUGIN_DIR})
 endfunction()
 
-# One test program per folder: <name>_tests. DATABASE marks tests that need the
+# One test program per folder: <name>_tests, run in the folder's source directory
+# (so tests reach their data files as "tests/..."; never through __FILE__, which
+# the compiler cache may rewrite). DATABASE marks tests that need the
 # throw-away PostgreSQL cluster; they get the label "database".
 function(kv_tests name)
     if(NOT KV_BUILD_TESTS)

@@ -3,13 +3,12 @@
 
 #include "base/commons/kvDON.h"
 
-#include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <cmath>
-#include <cstdio>
+#include <initializer_list>
 #include <iostream>
 
 // --- serializers ---------------------------------------------------------------

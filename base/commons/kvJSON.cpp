@@ -4,7 +4,6 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -274,11 +273,13 @@ void TkvJSONParser::Parse(const char* Content, size_t Size, size_t From) {
         // The error is kept in ErrorMessage.
     } catch (const std::exception& e) {
         if (Stopped) throw;
-        // Errors of the parser itself have been raised already; an error of
-        // the builder or of a conversion ends the chunk and, under jsoSafe,
-        // is kept with the position where it happened.
+        // Errors of the parser itself have been raised already. An error of
+        // the builder leaves the document half made, so reading ends for good
+        // (whatever the pieces the text came in); under jsoSafe the error is
+        // kept with the position where it happened.
         if (!Is(jsoSafe)) throw;
         RaiseError(e.what(), LineNumber, ColumnNumber);
+        Stopped = true;
     }
 }
 
@@ -759,7 +760,8 @@ void TkvJSONParser::Finish() {
         } catch (const std::exception& e) {
             if (!Is(jsoSafe)) throw;
             RaiseError(e.what(), LineNumber, ColumnNumber);
-            Token = tkNone;
+            Stopped = true;
+            return;
         }
     }
     switch (Expect) {

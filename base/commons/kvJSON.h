@@ -12,7 +12,8 @@
 // false, null and any other word) and number texts in hexadecimal forms;
 // jsoModern adds comments, single- and back-quoted strings, line breaks inside
 // strings and trailing commas. Errors name the line and the column; under
-// jsoSafe they are collected in ErrorMessage instead of raised.
+// jsoSafe they are collected in ErrorMessage instead of raised, and reading
+// goes on, except after an error of the callback, which ends it.
 
 #include "platform/rtl/rtlObjects.h"
 #include "platform/rtl/rtlSet.h"
@@ -164,7 +165,7 @@ private:
     void SkipComment(const char* Content, size_t Size, size_t& I);
     void UnpairedSurrogate();
     std::string ValidText; // scratch for a token text that needed repair
-    bool Stopped = false;  // reading ended for good (nesting too deep)
+    bool Stopped = false;  // reading ended for good (nesting too deep, an error of the builder)
 };
 
 namespace kvJSON {

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -429,6 +430,47 @@ TEST(kvDON, PiecesGiveTheSameTree) {
     EXPECT_EQ(Write(kvDON::JsonLoadValueStream(stream, Modern).get(), Compact), whole);
 }
 
+// Damaged texts (bytes changed, added, dropped) read the same whole and in
+// pieces, in both modes, and what is written of them reads back unchanged.
+TEST(kvDON, DamagedTextsReadTheSameInPieces) {
+    const std::string seeds[] = {
+        "{\"a\": [1, 2.5e3, \"x\\u00e9\\ud83d\\ude00\", true, null, {\"b\": 'c'}], `t x\r\ny`: /*c*/ 0x1F,"
+        " // d\n e: -1,}",
+        "[\"\\\\\\\"\", 'a\\\r\nb', \"\\x41\\q\", `` , 1e400, -, +., {}, []]"};
+    const std::string alphabet = "{}[]:,\"'`\\/*\r\n \t\b0123456789abcdefxuDE.-+_\x01\x80\xC3\xA9\xFF";
+    std::mt19937 random(1117);
+    for (int round = 0; round < 1500; ++round) {
+        std::string text = seeds[round % 2];
+        for (int edit = 0, edits = 1 + static_cast<int>(random() % 6); edit < edits && !text.empty(); ++edit) {
+            const size_t at = random() % text.size();
+            const char byte = alphabet[random() % alphabet.size()];
+            switch (random() % 3) {
+            case 0:
+                text[at] = byte;
+                break;
+            case 1:
+                text.insert(at, 1, byte);
+                break;
+            default:
+                text.erase(at, 1);
+                break;
+            }
+        }
+        for (const TJSONParseOptions options : {TJSONParseOptions{jsoSafe}, TJSONParseOptions{jsoSafe, jsoModern}}) {
+            SCOPED_TRACE(text);
+            const size_t piece = 1 + random() % 7;
+            std::string error;
+            const auto whole = kvDON::JsonParsePairString(text, error, options);
+            const std::string written = Write(whole->Value(), Compact);
+            ASSERT_EQ(Write(kvDON::JsonParseChunks(text, options, piece)->Value(), Compact), written);
+            ASSERT_EQ(kvJSON::JsonLintChunks(text, options, piece).empty(), error.empty());
+            if (error.empty() && whole->Value()) {
+                ASSERT_EQ(Canonical(written, Modern), written);
+            }
+        }
+    }
+}
+
 TEST(kvDON, ParseChunksDoesNotEcho) {
     testing::internal::CaptureStdout();
     const auto holder = kvDON::JsonParseChunks("[1, 2, 3]", Strict, 2);
@@ -596,7 +638,8 @@ TEST(kvDON, FilesAndStreams) {
 // Python's json module reads what we write from what it wrote the same way it
 // reads its own text.
 TEST(kvDON, AgreesWithPythonJson) {
-    const std::string script = (std::filesystem::path(__FILE__).parent_path() / "kvDON_differential.py").string();
+    // Tests run in their folder's source directory.
+    const std::string script = std::filesystem::absolute("tests/kvDON_differential.py").string();
     kvtest::TempDir dir;
     const std::string folder = dir.File("corpus");
     const std::string log = dir.File("python.log");

@@ -190,9 +190,20 @@ TEST(kvJSON, ErrorsOfTheBuilderPassOrAreKept) {
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.Message(), "cannot take bad");
     }
-    parser.Init(nullptr, failing, TJSONParseOptions{jsoSafe});
-    parser.Parse("[1, bad]");
+    // Under jsoSafe the error is kept and reading ends there, whatever the
+    // pieces the rest comes in.
+    std::vector<std::string> seen;
+    const auto recording = [&](TObject*& made, TObject* parent, std::string_view value, TkvJsonType type,
+                               const TkvJsonStringType& stringType) {
+        seen.emplace_back(value);
+        failing(made, parent, value, type, stringType);
+    };
+    parser.Init(nullptr, recording, TJSONParseOptions{jsoSafe});
+    parser.Parse("[1, bad, ");
+    parser.Parse("2]");
+    parser.Finish();
     EXPECT_EQ(parser.ErrorMessage, "JSON: cannot take bad [line: 1, column: 8]");
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "1", "bad"}));
 }
 
 TEST(kvJSON, ReportsValuesUnderTheirParents) {
