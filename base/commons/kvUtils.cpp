@@ -97,12 +97,6 @@ inline bool IsUpperLetter(char32_t ch) {
     return locale != nullptr && iswupper_l(static_cast<wint_t>(ch), locale);
 }
 
-inline char32_t UnicodeUpper(char32_t ch) {
-    if (ch < 0x80) return ch >= 'a' && ch <= 'z' ? ch - ('a' - 'A') : ch;
-    const locale_t locale = Utf8Locale();
-    return locale == nullptr ? ch : static_cast<char32_t>(towupper_l(static_cast<wint_t>(ch), locale));
-}
-
 // EndUpdate also when the work in between raises.
 class TUpdateGuard {
 public:
@@ -366,8 +360,8 @@ char32_t LastChar(std::string_view S) {
 
 bool CharInArray(char32_t Ch, const std::vector<char32_t>& Chars, bool CaseInsensitive) {
     if (!CaseInsensitive) return std::find(Chars.begin(), Chars.end(), Ch) != Chars.end();
-    const char32_t upper = UnicodeUpper(Ch);
-    return std::any_of(Chars.begin(), Chars.end(), [upper](char32_t c) { return UnicodeUpper(c) == upper; });
+    const char32_t upper = rtl::SimpleUpperCase(Ch);
+    return std::any_of(Chars.begin(), Chars.end(), [upper](char32_t c) { return rtl::SimpleUpperCase(c) == upper; });
 }
 
 int32_t StrInArray(std::string_view S, const std::vector<std::string>& Items, bool CaseInsensitive) {
@@ -1084,14 +1078,6 @@ std::string DecodeUtf8(const char* data, size_t count) {
     return result;
 }
 
-std::string DecodeUtf16(const uint8_t* data, size_t count, bool bigEndian) {
-    if (!bigEndian) return rtl::Utf16LEBytesToUtf8(data, count);
-    std::vector<uint8_t> swapped(data, data + count);
-    for (size_t i = 0; i + 1 < count; i += 2)
-        std::swap(swapped[i], swapped[i + 1]);
-    return rtl::Utf16LEBytesToUtf8(swapped.data(), swapped.size());
-}
-
 std::string DecodeWithIconv(const std::string& charset, const char* data, size_t count) {
     iconv_t cd = IconvFor(charset);
     if (cd == reinterpret_cast<iconv_t>(-1))
@@ -1169,8 +1155,9 @@ std::string StringOf(const void* Data, int64_t Count, uint32_t CodePage) {
     const auto count = static_cast<size_t>(Count);
     const std::string charset = CodePageEncoding(CodePage);
     if (charset == "UTF-8") return DecodeUtf8(bytes, count);
-    if (charset == "UTF-16LE" || charset == "UTF-16BE")
-        return DecodeUtf16(reinterpret_cast<const uint8_t*>(bytes), count, charset == "UTF-16BE");
+    const auto* units = reinterpret_cast<const uint8_t*>(bytes);
+    if (charset == "UTF-16LE") return rtl::Utf16LEBytesToUtf8(units, count);
+    if (charset == "UTF-16BE") return rtl::Utf16BEBytesToUtf8(units, count);
     return DecodeWithIconv(charset, bytes, count);
 }
 

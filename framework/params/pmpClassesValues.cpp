@@ -148,12 +148,8 @@ TBytes TEncodingHelper::GetBytes(TEncoding Self, std::string_view Text) {
     switch (Self) {
     case TEncoding::UTF16LE:
         return rtl::Utf8ToUtf16LEBytes(Text);
-    case TEncoding::UTF16BE: {
-        TBytes bytes = rtl::Utf8ToUtf16LEBytes(Text);
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-            std::swap(bytes[i], bytes[i + 1]);
-        return bytes;
-    }
+    case TEncoding::UTF16BE:
+        return rtl::Utf8ToUtf16BEBytes(Text);
     case TEncoding::ANSI: {
         const std::string ansi = ucpUtils::ucpUnicodeToAnsi(Text, ucp1256::cp1256_wctomb);
         return TBytes(ansi.begin(), ansi.end());
