@@ -1067,17 +1067,6 @@ bool IconvKnows(const std::string& charset) {
     return ok;
 }
 
-// UTF-8 in, well-formed UTF-8 out: every ill-formed sequence becomes U+FFFD.
-std::string DecodeUtf8(const char* data, size_t count) {
-    const std::string_view text(data, count);
-    if (rtl::IsValidUtf8(text)) return std::string(text);
-    std::string result;
-    result.reserve(count + 8);
-    for (size_t pos = 0; pos < count;)
-        rtl::Utf8Encode(NextChar(text, pos), result);
-    return result;
-}
-
 std::string DecodeWithIconv(const std::string& charset, const char* data, size_t count) {
     iconv_t cd = IconvFor(charset);
     if (cd == reinterpret_cast<iconv_t>(-1))
@@ -1154,7 +1143,7 @@ std::string StringOf(const void* Data, int64_t Count, uint32_t CodePage) {
     const auto* bytes = static_cast<const char*>(Data);
     const auto count = static_cast<size_t>(Count);
     const std::string charset = CodePageEncoding(CodePage);
-    if (charset == "UTF-8") return DecodeUtf8(bytes, count);
+    if (charset == "UTF-8") return rtl::ValidUtf8({bytes, count});
     const auto* units = reinterpret_cast<const uint8_t*>(bytes);
     if (charset == "UTF-16LE") return rtl::Utf16LEBytesToUtf8(units, count);
     if (charset == "UTF-16BE") return rtl::Utf16BEBytesToUtf8(units, count);
@@ -1172,7 +1161,7 @@ std::string StringOf(const TBytes& Bytes, uint32_t CodePage) {
 
 std::string StringOfUTF8(const void* Data, int64_t Count) {
     if (Count <= 0 || Data == nullptr) return {};
-    return DecodeUtf8(static_cast<const char*>(Data), static_cast<size_t>(Count));
+    return rtl::ValidUtf8({static_cast<const char*>(Data), static_cast<size_t>(Count)});
 }
 
 std::string UTF8StringOf(const void* Data, int64_t Count) {

@@ -228,6 +228,15 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+std::string ValidUtf8(std::string_view text) {
+    if (IsValidUtf8(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t pos = 0; pos < text.size();)
+        Utf8Encode(Utf8Decode(text, pos), out);
+    return out;
+}
+
 // --- conversions
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {

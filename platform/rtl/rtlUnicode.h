@@ -37,6 +37,8 @@ std::string Utf16BEBytesToUtf8(const TBytes& bytes);
 
 // --- code points
 bool IsValidUtf8(std::string_view text);
+// text with every ill-formed sequence replaced by U+FFFD (text itself when valid).
+std::string ValidUtf8(std::string_view text);
 // The code point at pos; moves pos past it. An ill-formed sequence gives U+FFFD.
 // pos must be below text.size().
 char32_t Utf8Decode(std::string_view text, size_t& pos);

@@ -124,6 +124,7 @@ TEST(rtlUnicode, ValidTextRoundTrips) {
     EXPECT_EQ(utf16, u"A\u0645\u0631\u062D\u0628\u0627\U0001F600b\U0001D11Ec");
     EXPECT_EQ(rtl::Utf16ToUtf8(utf16), kMixed);
     EXPECT_TRUE(rtl::IsValidUtf8(kMixed));
+    EXPECT_EQ(rtl::ValidUtf8(kMixed), kMixed);
 
     const TBytes bytes = rtl::Utf8ToUtf16LEBytes("A\U0001F600");
     EXPECT_EQ(bytes, (TBytes{0x41, 0x00, 0x3D, 0xD8, 0x00, 0xDE}));
@@ -162,6 +163,7 @@ TEST(rtlUnicode, InvalidInputIsReplaced) {
         SCOPED_TRACE(testing::PrintToString(c.input));
         EXPECT_FALSE(rtl::IsValidUtf8(c.input));
         EXPECT_EQ(rtl::Utf16ToUtf8(rtl::Utf8ToUtf16(c.input)), c.output);
+        EXPECT_EQ(rtl::ValidUtf8(c.input), c.output);
         EXPECT_EQ(rtl::Utf16Length(c.input), rtl::Utf16Length(c.output));
     }
     EXPECT_TRUE(rtl::IsValidUtf8("\xEF\xBF\xBD")); // a real U+FFFD
