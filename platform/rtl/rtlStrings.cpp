@@ -1,13 +1,12 @@
 #include "platform/rtl/rtlStrings.h"
 
+#include "platform/rtl/rtlCodePages.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <iconv.h>
 #include <memory>
 #include <numeric>
 
@@ -40,47 +39,12 @@ int CompareIgnoringCase(std::string_view s1, std::string_view s2) {
 
 // --- text encodings ----------------------------------------------------------
 
-// The system ANSI code page of the data this system exchanges.
-constexpr const char* kAnsiCodePage = "WINDOWS-1256";
-
 std::string AsString(const TBytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
 const uint8_t* BytesOf(std::string_view bytes) {
     return reinterpret_cast<const uint8_t*>(bytes.data());
-}
-
-// Converts with iconv; a sequence the target cannot hold becomes substitute
-// and conversion goes on after it.
-std::string Iconv(std::string_view text, const char* to, const char* from, std::string_view substitute) {
-    const iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw EEncodingError(std::string("No conversion from ") + from + " to " + to + ": " + std::strerror(errno));
-    std::unique_ptr<void, int (*)(iconv_t)> closer(cd, iconv_close);
-    std::string out;
-    char buffer[4096];
-    auto* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        const size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<size_t>(outPtr - buffer));
-        if (done != static_cast<size_t>(-1)) continue;
-        if (errno == E2BIG) continue;
-        // EILSEQ or EINVAL: skip the offending character (a whole UTF-8
-        // sequence when converting from UTF-8) and mark it.
-        size_t skip = 1;
-        if (std::strcmp(from, "UTF-8") == 0) {
-            skip = 0;
-            rtl::Utf8DecodeOrByte(std::string_view(in, inLeft), skip);
-        }
-        in += skip;
-        inLeft -= skip;
-        out += substitute;
-    }
-    return out;
 }
 
 const char* Preamble(TEncoding encoding) {
@@ -119,7 +83,7 @@ std::string Decode(std::string_view bytes, TEncoding encoding) {
     case TEncoding::UTF16BE:
         return rtl::Utf16BEBytesToUtf8(BytesOf(bytes), bytes.size());
     case TEncoding::ANSI:
-        return Iconv(bytes, "UTF-8", kAnsiCodePage, "\xEF\xBF\xBD");
+        return rtl::AnsiToUtf8(bytes);
     default:
         // Kept as they are, so that a file that is not quite UTF-8 is saved
         // back unchanged.
@@ -134,7 +98,7 @@ std::string Encode(std::string_view text, TEncoding encoding) {
     case TEncoding::UTF16BE:
         return AsString(rtl::Utf8ToUtf16BEBytes(text));
     case TEncoding::ANSI:
-        return Iconv(text, kAnsiCodePage, "UTF-8", "?");
+        return rtl::Utf8ToAnsi(text);
     default:
         return std::string(text);
     }
