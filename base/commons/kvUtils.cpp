@@ -1158,7 +1158,7 @@ TBytes HexToBytes(std::string_view S) {
         const int highValue = high < 0x80 ? HexValue(static_cast<char>(high)) : -1;
         const int lowValue = low < 0x80 ? HexValue(static_cast<char>(low)) : -1;
         if (highValue < 0 || lowValue < 0)
-            throw EConvertError("'$" + std::string(S.substr(start, pos - start)) + "' is not a valid integer value");
+            rtl::RaiseNotValid("$" + std::string(S.substr(start, pos - start)), "integer value");
         byte = static_cast<uint8_t>((highValue << 4) | lowValue);
     }
     return bytes;

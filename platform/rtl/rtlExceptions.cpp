@@ -10,4 +10,8 @@ void RaiseLastOSError(std::string_view action) {
     throw EOSError(std::string(action) + ": " + std::strerror(code) + " (errno " + std::to_string(code) + ")");
 }
 
-}  // namespace rtl
+void RaiseNotValid(std::string_view text, std::string_view what) {
+    throw EConvertError("'" + std::string(text) + "' is not a valid " + std::string(what));
+}
+
+} // namespace rtl
