@@ -3,6 +3,7 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/tests/rtlTesting.h"
+#include "testing/kvScopedFormatSettings.h"
 
 #include <clocale>
 #include <cmath>
@@ -353,7 +354,7 @@ TEST(rtlFormat, IgnoresTheCLocale) {
 }
 
 TEST(rtlFormat, ProcessSettingsAreUsedByDefault) {
-    rtltest::ScopedFormatSettings settings;
+    kvtest::ScopedFormatSettings settings;
     TFormatSettings german = rtl::InvariantFormatSettings();
     german.DecimalSeparator = ",";
     german.ThousandSeparator = ".";
