@@ -1,6 +1,5 @@
 #include "platform/rtl/rtlVariant.h"
 
-#include "platform/rtl/tests/rtlTesting.h"
 #include "testing/kvScopedFormatSettings.h"
 
 #include <functional>
