@@ -857,18 +857,18 @@ private:
 // A last-in, first-out stack of tokens it does not own.
 class TprmEvalStack {
 public:
-    void Push(TprmEvalItem* Item) { FItems.push_back(Item); }
-    TprmEvalItem* Pop() {
-        TprmEvalItem* item = FItems.back();
+    void Push(const TprmEvalItem* Item) { FItems.push_back(Item); }
+    const TprmEvalItem* Pop() {
+        const TprmEvalItem* item = FItems.back();
         FItems.pop_back();
         return item;
     }
-    TprmEvalItem* Peek() const { return FItems.back(); }
+    const TprmEvalItem* Peek() const { return FItems.back(); }
     bool Empty() const { return FItems.empty(); }
     Integer Count() const { return static_cast<Integer>(FItems.size()); }
 
 private:
-    std::vector<TprmEvalItem*> FItems;
+    std::vector<const TprmEvalItem*> FItems;
 };
 
 // An evaluator made for one text with rtl::New: the constructor tokenizes,

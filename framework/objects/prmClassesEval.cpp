@@ -210,7 +210,7 @@ void TprmSimpleEval::Calc(double& AValue, bool& AIsValid) {
 
 bool TprmShuntingYardEval::CreateRPNList(std::vector<const TprmEvalItem*>& Output) const {
     static const TprmEvalItem negate(eoNEG);
-    std::vector<const TprmEvalItem*> stack;
+    TprmEvalStack stack;
     bool expectOperand = true; // at the start, after "(" and after an operator
     for (const TprmEvalItem* item : *Items()) {
         if (item->EvalType() == ettOperand) {
@@ -223,46 +223,39 @@ bool TprmShuntingYardEval::CreateRPNList(std::vector<const TprmEvalItem*>& Outpu
         switch (op) {
         case eoLP:
             if (!expectOperand) return false;
-            stack.push_back(item);
+            stack.Push(item);
             break;
         case eoRP:
             if (expectOperand) return false; // () or an operator before ")"
-            while (!stack.empty() && stack.back()->EvalOP() != eoLP) {
-                Output.push_back(stack.back());
-                stack.pop_back();
-            }
-            if (stack.empty()) return false; // ")" without its "("
-            stack.pop_back();
+            while (!stack.Empty() && stack.Peek()->EvalOP() != eoLP)
+                Output.push_back(stack.Pop());
+            if (stack.Empty()) return false; // ")" without its "("
+            stack.Pop();
             break;
         case eoADD:
         case eoSUB:
             if (expectOperand) {
-                if (op == eoSUB) stack.push_back(&negate);
+                if (op == eoSUB) stack.Push(&negate);
                 break;
             }
-            while (!stack.empty() && stack.back()->EvalOP() != eoLP) {
-                Output.push_back(stack.back());
-                stack.pop_back();
-            }
-            stack.push_back(item);
+            while (!stack.Empty() && stack.Peek()->EvalOP() != eoLP)
+                Output.push_back(stack.Pop());
+            stack.Push(item);
             expectOperand = true;
             break;
         default: // * / % #
             if (expectOperand) return false;
-            while (!stack.empty() && (IsMultiplicative(stack.back()->EvalOP()) || stack.back()->EvalOP() == eoNEG)) {
-                Output.push_back(stack.back());
-                stack.pop_back();
-            }
-            stack.push_back(item);
+            while (!stack.Empty() && (IsMultiplicative(stack.Peek()->EvalOP()) || stack.Peek()->EvalOP() == eoNEG))
+                Output.push_back(stack.Pop());
+            stack.Push(item);
             expectOperand = true;
             break;
         }
     }
     if (expectOperand) return false; // empty, or ends with an operator
-    while (!stack.empty()) {
-        if (stack.back()->EvalOP() == eoLP) return false; // "(" without its ")"
-        Output.push_back(stack.back());
-        stack.pop_back();
+    while (!stack.Empty()) {
+        if (stack.Peek()->EvalOP() == eoLP) return false; // "(" without its ")"
+        Output.push_back(stack.Pop());
     }
     return true;
 }
