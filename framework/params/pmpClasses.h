@@ -748,6 +748,8 @@ struct TSizeHelper {
 
 // --- JSON helpers ----------------------------------------------------------------------------
 
+class TManagedParams;
+
 using TJSONValue = TDON_Value;
 using TJSONObject = TDON_Object;
 using TJSONArray = TDON_Array;
@@ -877,6 +879,10 @@ struct TJSONValueHelper {
 
     // Indented by 2.
     static std::string Formated(const TJSONValue* Self) { return pmpClasses::JsonFormatted(Self, 2); }
+    // The value flattened into a bag: each scalar under its path of member
+    // names joined by "." (array elements named Items0, Items1, ...) with its
+    // value text; {"a":{"b":1},"c":[{"d":2},3]} gives a.b, c.Items0.d, c.Items1.
+    static TManagedParams AsManagedParams(const TJSONValue* Self);
     // The compact text as UTF-8 or UTF-16LE bytes; Builder is emptied and used as scratch.
     static TBytes AsBytes(const TJSONValue* Self, std::string& Builder, bool UTF8);
     // Writes the compact text piece by piece, UTF-8 or UTF-16LE, no byte-order mark.
@@ -985,6 +991,8 @@ struct TJSONArrayHelper {
 struct TJSONCellsHelper {
     // GetAsInt64 of "data" of the first cell whose "name" is exactly Name; 0 when none.
     static Int64 DataOf(const TJSONCells* Self, std::string_view Name);
+    // The cells named exactly "_Param_" as pairs of their "text" and "data".
+    static TManagedParams EnumParams(const TJSONCells* Self);
 };
 
 namespace pmpClasses {
@@ -1016,6 +1024,7 @@ TJSONObjectParseOptions MakeParseOptions(bool IsUTF8, bool UseBool, bool RaiseEx
 // Implemented by objects that add members of their own to their JSON form.
 class IJsonObject {
 public:
+    static constexpr std::string_view IID = "{AE01CB8C-E936-4FFC-ABD3-9D02BBA30544}";
     virtual void WriteCustomProp(TJSONObject* Json) = 0;
 
 protected:

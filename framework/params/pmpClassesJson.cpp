@@ -529,6 +529,31 @@ bool TJSONValueHelper::IsExists(const TJSONValue* Self, std::string_view Path) {
     return FindValue(Self, Path) != nullptr;
 }
 
+namespace {
+
+void Flatten(TManagedParams& Params, const TJSONValue* Value, std::string_view Name, std::string_view Prefix) {
+    Value = Unwrap(Value);
+    const std::string path = pmu::ConcatNS(Prefix, Name);
+    if (Value != nullptr && Value->DONKind() == TDON_Value::dkObject) {
+        for (const TDON_Pair* member : *static_cast<const TDON_Object*>(Value))
+            Flatten(Params, member->Value(), member->Name(), path);
+    } else if (Value != nullptr && Value->DONKind() == TDON_Value::dkArray) {
+        Int64 index = 0;
+        for (const TDON_Value* item : *static_cast<const TDON_Array*>(Value))
+            Flatten(Params, item, "Items" + rtl::IntToStr(index++), path);
+    } else if (Value != nullptr && Value->DONKind() != TDON_Value::dkComment) {
+        Params.GetData(path).SetAsString(pmpClasses::JsonValueText(Value));
+    }
+}
+
+} // namespace
+
+TManagedParams TJSONValueHelper::AsManagedParams(const TJSONValue* Self) {
+    TManagedParams params;
+    Flatten(params, Self, "", "");
+    return params;
+}
+
 // --- stream input and output ---------------------------------------------------------------
 
 namespace {
@@ -885,6 +910,16 @@ Int64 TJSONCellsHelper::DataOf(const TJSONCells* Self, std::string_view Name) {
         for (const TDON_Value* cell : *Self)
             if (TJSONValueHelper::GetAsString(cell, "name") == Name) return TJSONValueHelper::GetAsInt64(cell, "data");
     return 0;
+}
+
+TManagedParams TJSONCellsHelper::EnumParams(const TJSONCells* Self) {
+    TManagedParams params;
+    if (Self != nullptr)
+        for (const TDON_Value* cell : *Self)
+            if (TJSONValueHelper::GetAsString(cell, "name") == "_Param_")
+                params.GetData(TJSONValueHelper::GetAsString(cell, "text"))
+                    .SetAsString(TJSONValueHelper::GetAsString(cell, "data"));
+    return params;
 }
 
 // --- unit functions ----------------------------------------------------------------------------------

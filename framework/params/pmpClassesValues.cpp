@@ -95,8 +95,7 @@ public:
 } // namespace
 
 std::unique_ptr<TPointerStream> TPointerStreamHelper::Create(TBytes& Bytes) {
-    return rtl::New<TWritablePointerStream>(Bytes.empty() ? nullptr : Bytes.data(),
-                                            static_cast<int64_t>(Bytes.size()));
+    return rtl::New<TWritablePointerStream>(Bytes.empty() ? nullptr : Bytes.data(), static_cast<int64_t>(Bytes.size()));
 }
 
 void TBytesHelper::SaveToFile(const TBytes& Self, const std::string& FileName) {

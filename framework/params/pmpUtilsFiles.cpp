@@ -121,9 +121,10 @@ void LogAppMsg(std::string_view Format, std::initializer_list<FormatArg> Args) {
     LogAppMsg(rtl::Format(Format, Args), std::string_view());
 }
 
-// Appended at once for now; the file log job of the pool takes this over.
+// Handed to the pool's worker as a file log job named "logging"; the caller
+// does not wait for the disk.
 void AppendTextToFile(std::string_view Text, std::string_view FileName) {
-    AppendToFile(Text, FileName);
+    pmpClasses::NewPoolObject<TFileLogPool>("logging", std::string(FileName), std::string(Text));
 }
 
 void AppendTextToFile(std::string_view Format, std::initializer_list<FormatArg> Args, std::string_view FileName) {

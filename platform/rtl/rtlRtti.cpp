@@ -263,7 +263,12 @@ std::string TValue::ToString() const {
         if (object == nullptr) return "(empty)";
         char address[32];
         std::snprintf(address, sizeof address, "%p", static_cast<const void*>(object));
-        return "(" + object->ClassName() + " @ " + address + ")";
+        std::string text = "(";
+        text += object->ClassName();
+        text += " @ ";
+        text += address;
+        text += ')';
+        return text;
     }
     case tkArray:
     case tkDynArray: {
@@ -281,7 +286,10 @@ std::string TValue::ToString() const {
     case tkInterface:
         return std::get<std::shared_ptr<void>>(FData) ? "(interface)" : "(empty)";
     default:
-        return "(" + FType->Name + ")";
+        std::string text = "(";
+        text += FType->Name;
+        text += ')';
+        return text;
     }
 }
 

@@ -461,6 +461,26 @@ TEST(pmpClassesJson, StreamsCarryTheCompactTextInEitherEncoding) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST(pmpClassesJson, AsManagedParamsFlattensByPath) {
+    const auto value = Parse(R"({"a": {"b": 1}, "c": [{"d": 2}, 3], "e": null, "f": "x", "g": [], "h": 1.50})");
+    const TManagedParams params = TJV::AsManagedParams(value.get());
+    std::vector<std::string> lines;
+    for (const TManagedParam& pair : params.Pairs())
+        lines.push_back(pair.NameValue());
+    EXPECT_EQ(lines, (std::vector<std::string>{"a.b=1", "c.Items0.d=2", "c.Items1=3", "e=null", "f=x", "h=1.50"}));
+    EXPECT_EQ(TJV::AsManagedParams(Parse("7").get()).Pairs().front().NameValue(), "=7");
+}
+
+TEST(pmpClassesJson, CellsGiveTheirParameters) {
+    const auto cells = Parse(R"([{"name": "_Param_", "text": "From", "data": 20240101},
+        {"name": "Other", "text": "x", "data": 1}, {"name": "_Param_", "text": "To", "data": "end"},
+        {"name": "_param_", "text": "no", "data": 2}])");
+    TManagedParams params = TJSONCellsHelper::EnumParams(static_cast<const TJSONCells*>(cells.get()));
+    EXPECT_EQ(params.Count(), 2);
+    EXPECT_EQ(params.GetData("From").AsString(), "20240101");
+    EXPECT_EQ(params.GetData("To").AsString(), "end");
+}
+
 TEST(pmpClassesJson, FormatedIndentsByTwo) {
     const auto value = Parse(R"({"a": [1, {}], "b": {"c": "d"}, "e": []})");
     EXPECT_EQ(TJV::Formated(value.get()), "{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"b\": {\n    \"c\": \"d\"\n  },\n"
