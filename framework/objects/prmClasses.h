@@ -54,6 +54,7 @@
 #include <atomic>
 #include <chrono>
 #include <concepts>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -1107,7 +1108,7 @@ private:
 // holds 8192. One buffer holds less than 2 GiB; a write past that raises.
 class TprmBuffer : public TObject {
 public:
-    TprmBuffer() = default;
+    TprmBuffer();
     ~TprmBuffer() override;
     std::string ClassName() const override { return "TprmBuffer"; }
 
@@ -2207,8 +2208,10 @@ public:
     // Installs (or removes, with nullptr) the sink; pending lines are handed
     // to a new sink at once, on the calling thread, as one text.
     void SetLogger(const std::shared_ptr<ILogger>& Value);
-    // Lines waiting for a sink.
+    // Lines waiting for a sink: the last MaxPendingLines, so a program that
+    // never installs one does not grow without end.
     std::vector<std::string> PendingLines() const;
+    static constexpr size_t MaxPendingLines = 10000;
 
     void BeginTick();
     // A stopwatch reported only while the development debugger is attached.
@@ -2233,7 +2236,7 @@ private:
     void Route(const std::string& vLog, Integer vColor, bool Line);
 
     mutable TCriticalSection FLock;
-    std::vector<std::string> FLogs; // pending lines
+    std::deque<std::string> FLogs; // pending lines
     std::weak_ptr<ILogger> FLogger;
     std::vector<std::unique_ptr<TStopwatchItem>> FTicks;
 };

@@ -118,6 +118,8 @@ public:
     }
 };
 
+TprmBuffer::TprmBuffer() = default;
+
 TprmBuffer::~TprmBuffer() = default;
 
 void TprmBuffer::CheckRoom(Int64 Count) const {

@@ -401,9 +401,7 @@ bool TprmStringsHelper::ReadSwitch(const TStrings& Self, const std::string& Name
         const std::string value = Self.ValueFromIndex(index);
         return value.empty() ? DefaultWhenPresent : rtl::StrToBoolDef(value, Default);
     }
-    for (int32_t i = 0; i < Self.Count(); ++i)
-        if (rtl::AnsiSameText(Self.Get(i), Name)) return DefaultWhenPresent;
-    return Default;
+    return Self.IndexOf(Name) >= 0 ? DefaultWhenPresent : Default;
 }
 
 // --- TprmIntegerList --------------------------------------------------------------------------

@@ -131,6 +131,7 @@ void TLogger::Route(const std::string& vLog, Integer vColor, bool Line) {
             return;
         }
         if (!prmClasses::IsConsole) {
+            if (FLogs.size() == MaxPendingLines) FLogs.pop_front();
             FLogs.push_back(vLog);
             return;
         }
@@ -164,7 +165,7 @@ void TLogger::SetLogger(const std::shared_ptr<ILogger>& Value) {
 
 std::vector<std::string> TLogger::PendingLines() const {
     TLock lock(FLock);
-    return FLogs;
+    return std::vector<std::string>(FLogs.begin(), FLogs.end());
 }
 
 void TLogger::BeginTick() {
