@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -143,8 +144,14 @@ void TprmBuffer::Grow(Integer Count, bool MoveEnd) {
 
 void TprmBuffer::Write(const Byte* Data, Integer Count) {
     if (Count <= 0) return;
+    // Bytes of the buffer itself must be found again after the block moved.
+    const Byte* start = FBlock.data();
+    const bool own = !FBlock.empty() && std::less_equal<const Byte*>()(start, Data) &&
+                     std::less<const Byte*>()(Data, start + FBlock.size());
+    const size_t offset = own ? static_cast<size_t>(Data - start) : 0;
     Grow(Count, false);
-    std::memcpy(FBlock.data() + FCount, Data, static_cast<size_t>(Count));
+    if (own) Data = FBlock.data() + offset;
+    std::memmove(FBlock.data() + FCount, Data, static_cast<size_t>(Count));
     FCount += Count;
     FChanged = true;
 }

@@ -94,6 +94,16 @@ TEST(TprmBuffer, WritesTextAsUtf16AndReadsItBack) {
     EXPECT_EQ(Utf16("x;42n=7\r\n\u0645\u0631") + "!", Bytes(buffer));
 }
 
+TEST(TprmBuffer, AppendsItsOwnBytesAcrossAGrowth) {
+    TprmBuffer buffer;
+    buffer.WriteUTF8(std::string(4000, 'a') + "xyz");
+    const Integer size = buffer.Size();
+    buffer.Write(buffer.Memory(), buffer.Count()); // the block moves meanwhile
+    EXPECT_LT(size, buffer.Size());
+    EXPECT_EQ(8006, buffer.Count());
+    EXPECT_EQ("xyz", Bytes(buffer).substr(8003));
+}
+
 TEST(TprmBuffer, GetAsStringIgnoresAnOddLastByte) {
     TprmBuffer buffer;
     buffer.Write("hi");
