@@ -2,6 +2,8 @@
 
 #include "base/net/kvLogs.h"
 
+#include "platform/rtl/rtlUnicode.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -223,7 +225,15 @@ void TkvServerConnection::Prepare() {
         Disconnect();
         return;
     }
+    // A TLS socket has no receive time-out of its own (its reads wait first):
+    // the handshake gets one, so that a peer that stops half-way is let go.
+    auto* socketStream = dynamic_cast<TkvSocketStream*>(FStream.get());
+    TkvCustomSocket* socket = socketStream ? socketStream->Socket() : nullptr;
+    const bool bounded = FFirstRequestTimeout > 0 && socket && socket->Options().Contains(soSSL) &&
+                         socket->Options().Contains(soWaitBeforeRead);
+    if (bounded) socket->SetReceiveTimeout(FFirstRequestTimeout);
     FStream->Prepare();
+    if (bounded && socket->Active()) socket->SetReceiveTimeout(-1);
 }
 
 // --- TkvListener -------------------------------------------------------------------
@@ -265,6 +275,55 @@ void TkvListener::CloseListening() {
     if (FSocket) FSocket->Interrupt();
 }
 
+void TkvListener::Prepare() {
+    if (!FOptions.Contains(soSSL)) return;
+    FContext = std::make_unique<TContext>(&TTLS_SSLServerMethod::Create, TContextOptions{coServer, coNoCompressing});
+    ReloadContext();
+}
+
+void TkvListener::Unprepare() {
+    if (FOptions.Contains(soSSL)) FContext.reset();
+}
+
+void TkvListener::ReloadContext() {
+    if (!FOptions.Contains(soSSL) || !FContext) return;
+    TLock lock(Lock());
+    std::error_code error;
+    FCertificateFileDate = std::filesystem::last_write_time(CertificateFile, error);
+    const std::string form = rtl::LowerCase(CertificateFile);
+    if (form.starts_with("system:")) {
+        const size_t start = CertificateFile.find(':') + 1;
+        const size_t end = CertificateFile.find(':', start);
+        FContext->LoadSysStore(CertificateFile.substr(start, end == std::string::npos ? end : end - start));
+    } else if (form.starts_with("pfx:")) {
+        FContext->LoadPFXFile(CertificateFile.substr(4), CertPassword);
+    } else if (form.ends_with(".pfx")) {
+        FContext->LoadPFXFile(CertificateFile, CertPassword);
+    } else {
+        FContext->LoadFullChainFile(CertificateFile, PrivateKeyFile);
+    }
+}
+
+void TkvListener::CheckCertificate() {
+    if (!FOptions.Contains(soSSL)) return;
+    const uint64_t now = TickCount();
+    if (static_cast<Int64>(now - FLastCheck) <= FCertificateCheckInterval) return;
+    FLastCheck = now;
+    std::error_code error;
+    const auto date = std::filesystem::last_write_time(CertificateFile, error);
+    bool changed;
+    {
+        TLock lock(Lock());
+        changed = !error && date != FCertificateFileDate;
+    }
+    if (!changed) return;
+    try {
+        ReloadContext();
+    } catch (const std::exception& E) {
+        Log(E.what()); // the context keeps the certificate it had
+    }
+}
+
 void TkvListener::TerminatedSet() {
     TLock lock(Lock());
     if (FSocket) FSocket->Interrupt();
@@ -303,6 +362,10 @@ void TkvListener::AcceptLoop() {
                 accepted = FSocket->Accept(FOptions, FTimeout);
             } catch (const std::exception&) {
                 accepted.reset(); // counts as no connection
+            }
+            if (accepted) {
+                CheckCertificate();
+                accepted->Context = FContext.get();
             }
         }
         if (!Terminated()) {
@@ -498,6 +561,7 @@ void TkvServer::Start(bool WaitToStart) {
             Log("PrivateKeyFile not exists:" + PrivateKeyFile);
             return;
         }
+        kvOpenSSL::InitOpenSSL();
     }
 
     std::unique_ptr<TkvListener> listener = DoCreateListener();
@@ -725,9 +789,15 @@ void TkvServerSocket::SetFullAddress(const std::string& Value) {
 void TkvServerSocket::FreeSocket() {
     TkvSocketStream::FreeSocket();
     FListenerSocket.reset();
+    FContext.reset();
 }
 
 std::unique_ptr<TkvCustomSocket> TkvServerSocket::CreateSocket(Integer& Err) {
+    if (Options().Contains(soSSL)) {
+        FContext =
+            std::make_unique<TContext>(&TTLS_SSLServerMethod::Create, TContextOptions{coServer, coNoCompressing});
+        FContext->LoadFullChainFile(CertificateFile, PrivateKeyFile);
+    }
     std::unique_ptr<TkvCustomSocket> listening;
     kvSockets::WallSocket().Bind(Options(), ReadTimeout(), FPort, FAddress, listening, Err);
     if (!listening) return nullptr;
@@ -741,7 +811,9 @@ std::unique_ptr<TkvCustomSocket> TkvServerSocket::CreateSocket(Integer& Err) {
     if (!accepted) {
         Err = -1;
         FListenerSocket.reset();
+        return nullptr;
     }
+    accepted->Context = FContext.get();
     return accepted;
 }
 

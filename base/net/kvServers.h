@@ -35,6 +35,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -167,7 +168,8 @@ protected:
     void TerminatedSet() override;
     bool GetConnected() override;
     // Waits for the first bytes (FirstRequestTimeout), then prepares the
-    // stream (the TLS handshake of a secure server).
+    // stream: the TLS handshake of a secure server, which must also end within
+    // FirstRequestTimeout.
     void Prepare() override;
 
 private:
@@ -222,8 +224,23 @@ public:
 
     // Hands a line to the server's DoLog on the main thread, when the log is enabled.
     virtual void Log(const std::string& S);
-    virtual void Prepare() {}
-    virtual void Unprepare() {}
+    // With soSSL: makes the TLS server context and loads the certificate.
+    virtual void Prepare();
+    // With soSSL: frees the TLS server context (after the connections ended).
+    virtual void Unprepare();
+    // With soSSL: loads CertificateFile into the context by its form:
+    // "system:<store>" a store of the system (not available: raises), "pfx:<file>"
+    // or a ".pfx" file a PKCS#12 file with CertPassword, anything else a PEM
+    // chain with PrivateKeyFile. Connections made before go on with the
+    // certificate they had; a load that fails raises and leaves the context as
+    // it was. From any thread.
+    void ReloadContext();
+    // The TLS server context handed to every accepted socket (with soSSL).
+    TContext* Context() const { return FContext.get(); }
+    // The least time between two checks of the certificate file's date on
+    // accept (ms); a changed date reloads the context.
+    Integer CertificateCheckInterval() const { return FCertificateCheckInterval; }
+    void SetCertificateCheckInterval(Integer Value) { FCertificateCheckInterval = Value; }
 
     std::string CertPassword;
     std::string CertificateFile;
@@ -244,6 +261,7 @@ private:
     void StartConnection(std::unique_ptr<TkvCustomSocket> ASocket);
     void Finish();
     void DeliverLog();
+    void CheckCertificate();
 
     TkvServer* FServer = nullptr;
     Integer FTimeout = 3000;
@@ -254,6 +272,10 @@ private:
     Integer FMaxConnections = 0;
     Integer FFirstRequestTimeout = -1;
     std::atomic<bool> FClosing{false};
+    std::unique_ptr<TContext> FContext;
+    uint64_t FLastCheck = 0;
+    Integer FCertificateCheckInterval = 60000;
+    std::filesystem::file_time_type FCertificateFileDate{}; // under the lock
 };
 
 // A server: its configuration, start and stop, and the hooks that descendants
@@ -432,7 +454,8 @@ private:
 };
 
 // A socket stream that, when it connects, binds Address and Port, listens and
-// accepts exactly one peer, whose socket it then reads and writes.
+// accepts exactly one peer, whose socket it then reads and writes. With soSSL
+// it serves TLS with CertificateFile and PrivateKeyFile (PEM).
 class TkvServerSocket : public TkvSocketStream {
 public:
     // A port inside Address wins over the Port argument.
@@ -450,7 +473,7 @@ public:
     // "address:port", the address bracketed when it is IPv6.
     std::string FullAddress() const;
     void SetFullAddress(const std::string& Value);
-    // Frees the accepted socket and the listening socket.
+    // Frees the accepted socket, the listening socket and the TLS context.
     void FreeSocket() override;
 
     std::string CertPassword;
@@ -464,6 +487,7 @@ private:
     std::string FAddress;
     std::string FPort;
     std::unique_ptr<TkvCustomSocket> FListenerSocket;
+    std::unique_ptr<TContext> FContext;
 };
 
 namespace kvServers {

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
@@ -106,8 +105,10 @@ TkvCustomSocket::TkvCustomSocket(TSocketHandle Handle, TkvsoOptions Options, TSo
 
 TkvCustomSocket::~TkvCustomSocket() {
     // The descendant is gone by now, so the handle is closed here directly.
+    if (FSSL.Active && Connected()) FSSL.ShutDown();
     bool failed = false;
     (void)CloseHandle(failed);
+    FSSL.Free();
 }
 
 Integer TkvCustomSocket::PoolSize() {
@@ -117,7 +118,41 @@ Integer TkvCustomSocket::PoolSize() {
 }
 
 void TkvCustomSocket::Prepare() {
+    if (FOptions.Contains(soSSL)) EnableSSL();
     FPrepared = true;
+}
+
+void TkvCustomSocket::EnableSSL() {
+    if ((FKind != skClient && FKind != skServer) || FSSL.Active) return;
+    FOptions += TkvsoOptions{soWaitBeforeRead, soSSL};
+    if (!Context) {
+        FOwnedContext = std::make_unique<TContext>(
+            FKind == skServer ? &TTLS_SSLServerMethod::Create : &TTLS_SSLClientMethod::Create, TContextOptions{});
+        Context = FOwnedContext.get();
+    }
+    FSSL.Init(Context);
+    FSSL.SetHostName(FHostName);
+    FSSL.SetSocket(Handle());
+    // A connection whose handshake failed is freed at once: a close notify on
+    // a half-made connection would only queue OpenSSL errors on this thread.
+    if (FKind == skServer) {
+        if (!FSSL.ServerHandshake()) {
+            FSSL.Free();
+            Close();
+        }
+    } else if (!FSSL.ClientHandshake()) {
+        FSSL.Free();
+        throw EkvSocketException("SSL Connect failed");
+    }
+}
+
+void TkvCustomSocket::SetReceiveTimeout(Integer Timeout) {
+    timeval tv{};
+    if (Timeout > 0) {
+        tv.tv_sec = Timeout / 1000;
+        tv.tv_usec = (Timeout % 1000) * 1000;
+    }
+    (void)::setsockopt(Handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 }
 
 TkvError TkvCustomSocket::Receive(void* Buffer, Integer& Count) {
@@ -125,7 +160,26 @@ TkvError TkvCustomSocket::Receive(void* Buffer, Integer& Count) {
         Count = 0;
         return erClosed;
     }
-    const TkvError result = DoReceive(Buffer, Count);
+    TkvError result;
+    if (FSSL.Active) {
+        int32_t got = 0;
+        switch (FSSL.Read(Buffer, Count, got)) {
+        case seSuccess:
+            result = erSuccess;
+            break;
+        case seTimeout:
+            result = erTimeout;
+            break;
+        case seClosed:
+            result = erClosed;
+            break;
+        default:
+            result = erInvalid;
+        }
+        Count = result == erSuccess ? got : 0;
+    } else {
+        result = DoReceive(Buffer, Count);
+    }
     if (IsFatal(result))
         Close();
     else if (result == erTimeout && Count == 0)
@@ -142,7 +196,20 @@ TkvError TkvCustomSocket::Send(const void* Buffer, Integer& Count) {
         Count = 0;
         return erClosed;
     }
-    const TkvError result = DoSend(Buffer, Count);
+    TkvError result;
+    if (FSSL.Active) {
+        int32_t written = 0;
+        if (FSSL.Write(Buffer, Count, written)) {
+            if (written != Count) throw EkvSocketException("Ops WriteSize <> Count we should care about real size");
+            result = erSuccess;
+        } else {
+            written = 0;
+            result = erInvalid;
+        }
+        Count = written;
+    } else {
+        result = DoSend(Buffer, Count);
+    }
     if (IsFatal(result)) Close();
     return result;
 }
@@ -154,7 +221,7 @@ TkvError TkvCustomSocket::Select(Integer Timeout, TSelectCheck Check) {
 }
 
 bool TkvCustomSocket::Pending() {
-    return DoPending();
+    return FSSL.Active ? FSSL.Pending() : DoPending();
 }
 
 TkvError TkvCustomSocket::Listen() {
@@ -181,6 +248,7 @@ TkvError TkvCustomSocket::Shutdown(TkvSocketStates How) {
 
 TkvError TkvCustomSocket::Close() {
     if (!Connected()) return erSuccess;
+    if (FSSL.Active) FSSL.ShutDown();
     FStates.Include(sdClose);
     return DoClose();
 }
@@ -375,11 +443,6 @@ Word TkvCustomWallSocket::LookupPort(std::string_view Port) {
 }
 
 // --- TkvWallSocket -------------------------------------------------------------
-
-TkvWallSocket::TkvWallSocket() {
-    struct sigaction current {};
-    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
-}
 
 Integer TkvWallSocket::GetSocketError(TSocketHandle Handle) {
     int error = 0;
@@ -616,12 +679,17 @@ void TkvSocketStream::Prepare() {
     TkvConnectionStream::Prepare();
 }
 
+void TkvSocketStream::EnableSSL() {
+    if (FSocket) FSocket->EnableSSL();
+}
+
 bool TkvSocketStream::GetConnected() {
     return FSocket && FSocket->Connected();
 }
 
 TkvConnectionError TkvSocketStream::WaitToRead(Integer Timeout) {
     if (!FSocket) return cerError;
+    if (FSocket->SSL().Active && FSocket->SSL().Pending()) return cerSuccess;
     switch (FSocket->Select(Timeout, slRead)) {
     case erSuccess:
         return cerSuccess;

@@ -6,7 +6,8 @@
 // stream that servers and clients read and write.
 //
 // POSIX sockets underneath: waits are poll() on one socket, sends never raise
-// SIGPIPE (MSG_NOSIGNAL), handles are close-on-exec. Error codes are errno
+// SIGPIPE (MSG_NOSIGNAL; TLS writes go through OpenSSL, whose start-up ignores
+// SIGPIPE), handles are close-on-exec. Error codes are errno
 // values; a host name that cannot be resolved reports getaddrinfo's EAI_ code
 // (negative).
 //
@@ -17,6 +18,7 @@
 // handle number is never closed under a thread that still uses it.
 
 #include "base/commons/kvStreams.h"
+#include "base/net/kvOpenSSL.h"
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlObjects.h"
@@ -69,12 +71,14 @@ inline constexpr TSocketHandle NoSocket = -1;
 
 // One socket handle, owned. Every operation reports a TkvError; a fatal result
 // (erClosed, erInvalid) of a receive, send, wait, listen or shut-down closes the
-// socket at once.
+// socket at once. With TLS on (EnableSSL), receives and sends go through the
+// TLS connection.
 class TkvCustomSocket : public TObject {
 public:
     TkvCustomSocket(TSocketHandle Handle, TkvsoOptions Options, TSocketKind Kind, std::string HostAddress,
                     std::string HostName, TSocketFamily Family);
-    // Closes an active socket.
+    // Closes an active socket (after TLS's close notify) and frees the TLS
+    // connection and a context of its own.
     ~TkvCustomSocket() override;
     std::string ClassName() const override { return "TkvCustomSocket"; }
 
@@ -103,6 +107,17 @@ public:
 
     // Starts TLS when the options hold soSSL; then the socket is prepared.
     virtual void Prepare();
+    // Starts TLS on a client or accepted socket, once: the options gain
+    // soWaitBeforeRead and soSSL; without a Context one of the socket's own is
+    // made (client or server method); a client sends HostName as the server
+    // name and checks the server's identity. A failed server handshake closes
+    // the socket; a failed client handshake raises EkvSocketException "SSL
+    // Connect failed".
+    void EnableSSL();
+    // The TLS connection (Active while TLS is on).
+    const TSSL& SSL() const { return FSSL; }
+    // Sets the receive time-out of the socket (ms; -1: none).
+    void SetReceiveTimeout(Integer Timeout);
 
     // Count is the size on entry and the number of bytes moved on return. A
     // receive time-out that read nothing gives erTimeout and Count -1.
@@ -136,6 +151,10 @@ public:
     // the socket is not active.
     void CheckActive();
 
+    // The TLS context: a listener hands its own to every socket it accepts (not
+    // owned; it outlives the socket); without one, EnableSSL makes one.
+    TContext* Context = nullptr;
+
 protected:
     virtual bool GetActive() = 0;
     virtual TkvError DoSelect(Integer Timeout, TSelectCheck Check) = 0;
@@ -168,6 +187,8 @@ private:
     bool FPrepared = false;
     TSocketFamily FFamily;
     std::mutex FHandleLock; // closing against Interrupt()
+    TSSL FSSL;
+    std::unique_ptr<TContext> FOwnedContext;
 };
 
 // The socket over the POSIX socket calls.
@@ -239,10 +260,6 @@ public:
 
 class TkvWallSocket : public TkvCustomWallSocket {
 public:
-    // Sending to a closed peer must report an error, not end the process:
-    // SIGPIPE is ignored unless the program has its own handler (TLS writes go
-    // through OpenSSL's own send calls, which cannot pass MSG_NOSIGNAL).
-    TkvWallSocket();
     std::string ClassName() const override { return "TkvWallSocket"; }
 
     Integer GetSocketError(TSocketHandle Handle) override;
@@ -286,6 +303,9 @@ public:
     void Disconnect() override;
     // The socket's Prepare, then the connection stream's.
     void Prepare() override;
+    // Starts TLS on the socket (see TkvCustomSocket::EnableSSL).
+    void EnableSSL();
+    // At once when TLS holds decrypted bytes; else a wait on the socket.
     TkvConnectionError WaitToRead(Integer Timeout) override;
     TkvConnectionError WaitToWrite(Integer Timeout) override;
     // The raw bytes waiting on the socket; True when the peek did not fail.

@@ -1,6 +1,7 @@
 #include "base/net/kvServers.h"
 
 #include "base/net/tests/kvNetTesting.h"
+#include "base/net/tests/kvTlsTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -76,39 +77,42 @@ protected:
     }
 };
 
-TEST(kvServers, EchoServesManyClientsOverIPv4AndIPv6) {
-    for (const std::string address : {"127.0.0.1", "[::1]"}) {
-        SCOPED_TRACE(address);
-        if (address == "[::1]" && !kvtest::HasIPv6Loopback()) {
-            std::printf("skipped [::1]: no IPv6 loopback on this machine\n");
-            continue;
-        }
-        auto server = rtl::New<TEchoServer>(address);
-        server->Start(true);
-        ASSERT_TRUE(server->Active());
-        ASSERT_TRUE(server->Connected());
-        const std::string port = server->UsedPort();
-        EXPECT_NE(port, "0");
+// Many clients at once, each sending lines and reading them back.
+void ServeManyClients(const std::string& Address) {
+    auto server = rtl::New<TEchoServer>(Address);
+    server->Start(true);
+    ASSERT_TRUE(server->Active());
+    ASSERT_TRUE(server->Connected());
+    const std::string port = server->UsedPort();
+    EXPECT_NE(port, "0");
 
-        constexpr int clients = 16;
-        std::atomic<int> served{0};
-        std::vector<std::thread> threads;
-        for (int i = 0; i < clients; ++i)
-            threads.emplace_back([&, i] {
-                auto stream = ConnectStream(address, port);
-                if (!stream) return;
-                bool all = true;
-                for (int line = 0; line < 20 && all; ++line)
-                    all = Echoes(*stream, "client " + std::to_string(i) + " line " + std::to_string(line));
-                if (all) ++served;
-            });
-        for (std::thread& thread : threads)
-            thread.join();
-        EXPECT_EQ(served, clients);
-        server->Stop();
-        EXPECT_EQ(server->Count(), 0);
-        EXPECT_EQ(gLiveConnections, 0);
-    }
+    constexpr int clients = 16;
+    std::atomic<int> served{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back([&, i] {
+            auto stream = ConnectStream(Address, port);
+            if (!stream) return;
+            bool all = true;
+            for (int line = 0; line < 20 && all; ++line)
+                all = Echoes(*stream, "client " + std::to_string(i) + " line " + std::to_string(line));
+            if (all) ++served;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(served, clients);
+    server->Stop();
+    EXPECT_EQ(server->Count(), 0);
+    EXPECT_EQ(gLiveConnections, 0);
+}
+
+TEST(kvServers, EchoServesManyClientsOverIPv4) {
+    ServeManyClients("127.0.0.1");
+}
+
+TEST(kvServers, EchoServesManyClientsOverIPv6) {
+    if (!kvtest::HasIPv6Loopback()) GTEST_SKIP() << "no ::1 on this machine";
+    ServeManyClients("[::1]");
 }
 
 TEST(kvServers, StopEndsLiveConnections) {
@@ -377,6 +381,144 @@ TEST(kvServers, ServerSocketAcceptsOnePeer) {
     EXPECT_EQ(received, "there");
     EXPECT_EQ(answer, "back");
     EXPECT_THROW(serverSocket.SetPort("2"), EkvException);
+}
+
+// --- TLS
+
+// A TLS client stream on loopback that trusts what Trust trusts; null when the
+// handshake fails.
+std::unique_ptr<TkvSocketStream> ConnectTls(const std::string& Port, TContext& Trust) {
+    Integer err = 0;
+    const TkvsoOptions options{soSSL, soWaitBeforeRead};
+    auto socket = WallSocket().Connect("127.0.0.1", Port, "", err, options, 2000, -1);
+    if (!socket) return nullptr;
+    socket->Context = &Trust;
+    auto stream = rtl::New<TkvSocketStream>(std::move(socket));
+    stream->SetOptions(options);
+    stream->SetReadTimeout(5000);
+    try {
+        stream->Prepare();
+    } catch (const EkvSocketException&) {
+        return nullptr;
+    }
+    return stream;
+}
+
+// A TLS echo server that checks its certificate file at every accept.
+class TSecureEchoServer : public TEchoServer {
+public:
+    TSecureEchoServer(const std::string& Cert, const std::string& Key) : TEchoServer("127.0.0.1") {
+        SetIsSecure(true);
+        CertificateFile = Cert;
+        PrivateKeyFile = Key;
+    }
+
+protected:
+    std::unique_ptr<TkvListener> DoCreateListener() override {
+        auto listener = TEchoServer::DoCreateListener();
+        listener->SetCertificateCheckInterval(0);
+        return listener;
+    }
+};
+
+struct TlsFiles {
+    kvtest::TempDir Dir;
+    kvtest::ChainFiles Chain = kvtest::MakeChain(Dir);
+};
+
+TEST(kvServers, TlsEchoAnswersOpenSSLClient) {
+    TlsFiles files;
+    auto server = rtl::New<TSecureEchoServer>(files.Chain.Leaf.Cert, files.Chain.Leaf.Key);
+    server->Start(true);
+    ASSERT_TRUE(server->Active());
+    kvtest::OpenSSLProcess client({"s_client", "-connect", "127.0.0.1:" + server->UsedPort(), "-servername",
+                                   "localhost", "-CAfile", files.Chain.CA.Cert, "-verify_return_error", "-quiet",
+                                   "-no_ign_eof"});
+    client.Write("hello over tls\n");
+    EXPECT_TRUE(client.WaitFor("hello over tls")) << client.Output();
+    client.CloseInput();
+    EXPECT_EQ(client.Wait(), 0) << client.Output();
+
+    TContext trust(&TTLS_SSLClientMethod::Create, {});
+    trust.SetVerifyFile(files.Chain.CA.Cert);
+    auto ours = ConnectTls(server->UsedPort(), trust);
+    ASSERT_TRUE(ours);
+    EXPECT_TRUE(ours->Socket()->SSL().Active);
+    EXPECT_TRUE(Echoes(*ours, "and from our own client"));
+    server->Stop();
+    EXPECT_EQ(gLiveConnections, 0);
+}
+
+TEST(kvServers, RenewedCertificateServesNewConnectionsWhileOldOnesGoOn) {
+    kvtest::TempDir dir;
+    const kvtest::CertFiles first = kvtest::MakeSelfSigned(dir, "first", "/CN=localhost", "DNS:localhost,IP:127.0.0.1");
+    const kvtest::CertFiles renewed =
+        kvtest::MakeSelfSigned(dir, "renewed", "/CN=localhost/O=Renewed", "DNS:localhost,IP:127.0.0.1");
+    const std::string served = dir.File("served.pem");
+    const std::string servedKey = dir.File("served.key");
+    kvtest::WriteFile(served, kvtest::ReadFile(first.Cert));
+    kvtest::WriteFile(servedKey, kvtest::ReadFile(first.Key));
+    TContext trustFirst(&TTLS_SSLClientMethod::Create, {});
+    trustFirst.SetVerifyFile(first.Cert);
+    TContext trustRenewed(&TTLS_SSLClientMethod::Create, {});
+    trustRenewed.SetVerifyFile(renewed.Cert);
+
+    auto server = rtl::New<TSecureEchoServer>(served, servedKey);
+    server->Start(true);
+    auto old = ConnectTls(server->UsedPort(), trustFirst);
+    ASSERT_TRUE(old && Echoes(*old, "first certificate"));
+    EXPECT_EQ(ConnectTls(server->UsedPort(), trustRenewed), nullptr);
+
+    kvtest::WriteFile(served, kvtest::ReadFile(renewed.Cert)); // the certificate is renewed on disk
+    kvtest::WriteFile(servedKey, kvtest::ReadFile(renewed.Key));
+    auto fresh = ConnectTls(server->UsedPort(), trustRenewed); // its accept reloads the context
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(Echoes(*fresh, "renewed certificate"));
+    EXPECT_EQ(ConnectTls(server->UsedPort(), trustFirst), nullptr);
+    EXPECT_TRUE(Echoes(*old, "still over the first")); // the old connection lives on
+    server->Stop();
+}
+
+TEST(kvServers, CertificateThatDoesNotLoadStopsStart) {
+    kvtest::TempDir dir;
+    const std::string garbage = dir.File("garbage.pem");
+    kvtest::WriteFile(garbage, "not a certificate");
+    auto server = rtl::New<TSecureEchoServer>(garbage, garbage);
+    EXPECT_THROW(server->Start(true), EkvOpenSSLException);
+    EXPECT_FALSE(server->Active());
+    EXPECT_EQ(server->Listener(), nullptr);
+}
+
+TEST(kvServers, FailedOrStalledHandshakeEndsTheConnection) {
+    TlsFiles files;
+    auto server = rtl::New<TSecureEchoServer>(files.Chain.Leaf.Cert, files.Chain.Leaf.Key);
+    server->SetFirstRequestTimeout(300);
+    server->Start(true);
+    const std::string port = server->UsedPort();
+
+    auto plain = ConnectStream("127.0.0.1", port);
+    plain->WriteUTF8Line("GET / HTTP/1.0"); // not TLS: the handshake fails
+    char buffer[256];
+    while (plain->Read(buffer, sizeof buffer) > 0) {
+        // the server's alert, then the end
+    }
+    EXPECT_FALSE(plain->Connected());
+
+    auto stalled = ConnectStream("127.0.0.1", port);
+    stalled->WriteBuffer("\x16", 1); // the first byte of a handshake, and no more
+    const auto start = std::chrono::steady_clock::now();
+    while (stalled->Read(buffer, sizeof buffer) > 0) {
+    }
+    EXPECT_FALSE(stalled->Connected());
+    EXPECT_LT(kvtest::ElapsedMs(start), 4000);
+    ASSERT_TRUE(WaitUntil([&] { return server->Count() == 0; }));
+
+    TContext trust(&TTLS_SSLClientMethod::Create, {});
+    trust.SetVerifyFile(files.Chain.CA.Cert);
+    auto good = ConnectTls(port, trust);
+    ASSERT_TRUE(good);
+    EXPECT_TRUE(Echoes(*good, "served after the failures"));
+    server->Stop();
 }
 
 TEST(kvServers, CheckError) {
