@@ -350,6 +350,33 @@ bool ReadRequestLine(TkvBufferStream& Stream, std::string& Line, const TmodLimit
     return ReadLimitedLine(Stream, Line, Limits.MaxLineLength, 400);
 }
 
+void ReadLimitedHeader(TkvBufferStream& Stream, TkvHeader& Header, const TmodLimits& Limits, Integer Status) {
+    const size_t eolSize = Stream.EndOfLine().size();
+    size_t total = 0;
+    Integer count = 0;
+    std::string line;
+    while (!Stream.State().Contains(cloRead) && ReadLimitedLine(Stream, line, Limits.MaxLineLength, Status)) {
+        if (line.empty()) break;
+        total += line.size() + eolSize;
+        if (total > static_cast<size_t>(std::max(Limits.MaxHeaderSize, 0)))
+            throw EmodRequestRefused(Status,
+                                     "Header is larger than " + std::to_string(Limits.MaxHeaderSize) + " bytes");
+        if (++count > Limits.MaxHeaderCount)
+            throw EmodRequestRefused(Status,
+                                     "Header has more than " + std::to_string(Limits.MaxHeaderCount) + " fields");
+        std::string name;
+        std::string value;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) {
+            value = rtl::Trim(line);
+        } else {
+            name = rtl::Trim(std::string_view(line).substr(0, colon));
+            value = rtl::Trim(std::string_view(line).substr(colon + 1));
+        }
+        Header.Add(name, value);
+    }
+}
+
 void SendRefusal(TkvBufferStream& Stream, Integer Status) {
     const char* text = Status == 431 ? "Request Header Fields Too Large" : "Bad Request";
     const std::string eol = Stream.EndOfLine();
@@ -564,30 +591,7 @@ void TmodCommunicate::Clear() {
 }
 
 void TmodCommunicate::ReadHeaderFields() {
-    TkvBufferStream* stream = GetStream();
-    if (!stream) return;
-    const size_t eolSize = stream->EndOfLine().size();
-    size_t total = 0;
-    Integer count = 0;
-    std::string line;
-    while (!stream->State().Contains(cloRead) && kvModules::ReadLimitedLine(*stream, line, Limits.MaxLineLength, 431)) {
-        if (line.empty()) break;
-        total += line.size() + eolSize;
-        if (total > static_cast<size_t>(std::max(Limits.MaxHeaderSize, 0)))
-            throw EmodRequestRefused(431, "Header is larger than " + std::to_string(Limits.MaxHeaderSize) + " bytes");
-        if (++count > Limits.MaxHeaderCount)
-            throw EmodRequestRefused(431, "Header has more than " + std::to_string(Limits.MaxHeaderCount) + " fields");
-        std::string name;
-        std::string value;
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos) {
-            value = rtl::Trim(line);
-        } else {
-            name = rtl::Trim(std::string_view(line).substr(0, colon));
-            value = rtl::Trim(std::string_view(line).substr(colon + 1));
-        }
-        FHeader->Add(name, value);
-    }
+    if (TkvBufferStream* stream = GetStream()) kvModules::ReadLimitedHeader(*stream, *FHeader, Limits, 431);
 }
 
 void TmodCommunicate::ReceiveHeader(bool WithHead) {

@@ -223,6 +223,11 @@ std::string ExtractDomain(std::string_view URL);
 bool ReadLimitedLine(TkvBufferStream& Stream, std::string& Line, Integer MaxLength, Integer Status);
 // The request line, refused (400) past Limits.MaxLineLength.
 bool ReadRequestLine(TkvBufferStream& Stream, std::string& Line, const TmodLimits& Limits = DefaultLimits);
+// "Name: value" lines up to the empty line (or the end of the stream) into
+// Header, each split at its first ":" and trimmed; a line longer than
+// Limits.MaxLineLength, a header larger than MaxHeaderSize or with more than
+// MaxHeaderCount lines raises EmodRequestRefused with Status.
+void ReadLimitedHeader(TkvBufferStream& Stream, TkvHeader& Header, const TmodLimits& Limits, Integer Status);
 // Answers a refused request: "HTTP/1.1 <status> <text>", "Content-Length: 0"
 // and "Connection: close".
 void SendRefusal(TkvBufferStream& Stream, Integer Status);

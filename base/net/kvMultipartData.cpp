@@ -3,6 +3,7 @@
 #include "base/commons/kvStreams.h"
 #include "base/commons/kvUtils.h"
 #include "base/net/kvMIME.h"
+#include "base/net/kvModules.h"
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlUnicode.h"
@@ -221,7 +222,9 @@ std::string TkvMultipartData::StoredNameFor(std::string_view ClientName) const {
 
 std::unique_ptr<TMPDItem> TkvMultipartData::CreateItem(TkvBufferStream& Stream) {
     auto header = std::make_unique<TkvHeader>();
-    header->ReadHeader(&Stream);
+    // A part's header comes from outside like a request's: it is read within
+    // the same limits.
+    kvModules::ReadLimitedHeader(Stream, *header, kvModules::DefaultLimits, 400);
     const std::string disposition = header->Values("Content-Disposition");
 
     std::unique_ptr<TMPDItem> item = DoCreateItem(Stream, *header);

@@ -14,6 +14,8 @@
 // characters a file name may not hold, longer than 255 bytes) is replaced by a UUID, as every
 // name is with UseUUID. A stored file is always a new file: when the name is
 // taken, the upload goes under a UUID instead; nothing is ever overwritten.
+// A part's header is read within the limits of a request header
+// (kvModules::DefaultLimits): past them Read raises EmodRequestRefused (400).
 
 #include "base/commons/kvDON.h"
 #include "base/commons/kvParams.h"

@@ -194,6 +194,19 @@ TEST(kvMultipartData, ABodyWithoutTheBoundaryLineReadsNothing) {
     EXPECT_EQ(form.Count(), 0);
 }
 
+TEST(kvMultipartData, APartHeaderOverTheLimitsIsRefused) {
+    TMemoryTransport stream(Part("name=\"a\"", "x") + "--" + kBoundary + "\r\nX-Long: " + std::string(9000, 'h') +
+                            "\r\n\r\nvalue\r\n" + Closing());
+    TkvMultipartData form(kBoundary, "", false);
+    try {
+        form.Read(stream);
+        FAIL() << "read past the limits";
+    } catch (const EmodRequestRefused& E) {
+        EXPECT_EQ(E.Status(), 400);
+    }
+    EXPECT_EQ(form.Count(), 1);
+}
+
 TEST(kvMultipartData, WritesPreparedPartsThatReadBack) {
     kvtest::TempDir dir;
     const std::string source = dir.File("out/notes.txt");
