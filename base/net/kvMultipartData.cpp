@@ -31,13 +31,12 @@ public:
             if (errno == EEXIST) return nullptr;
             throw EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(errno));
         }
-        return std::unique_ptr<TNewFileStream>(new TNewFileStream(handle));
+        return std::make_unique<TNewFileStream>(handle);
     }
+    // Takes the handle over.
+    explicit TNewFileStream(int Handle) : THandleStream(Handle) {}
     ~TNewFileStream() override { ::close(FHandle); }
     std::string ClassName() const override { return "TNewFileStream"; }
-
-private:
-    explicit TNewFileStream(int Handle) : THandleStream(Handle) {}
 };
 
 // A form name or file name inside the double quotes of a header parameter:
