@@ -415,6 +415,21 @@ struct TCertExtension {
 
 namespace kvOpenSSL {
 
+// Owners of a stack of general names and of a stack of extensions, which free
+// the items with the stack.
+struct TGeneralNamesFree {
+    void operator()(STACK_OF(GENERAL_NAME) * names) const {
+        kvOpenSSL3API::sk_GENERAL_NAME_pop_free(names, kvOpenSSL3API::GENERAL_NAME_free);
+    }
+};
+using TGeneralNamesPtr = std::unique_ptr<STACK_OF(GENERAL_NAME), TGeneralNamesFree>;
+struct TExtensionsFree {
+    void operator()(STACK_OF(X509_EXTENSION) * extensions) const {
+        kvOpenSSL3API::sk_X509_EXTENSION_pop_free(extensions, kvOpenSSL3API::X509_EXTENSION_free);
+    }
+};
+using TExtensionsPtr = std::unique_ptr<STACK_OF(X509_EXTENSION), TExtensionsFree>;
+
 // Digests of bytes or of the UTF-8 bytes of a text: 32, 20 and 16 bytes.
 // Failures raise EkvOpenSSLException with OpenSSL's errors.
 TBytes HashSHA256(const void* Data, uint64_t Size);
@@ -476,6 +491,9 @@ EVP_PKEY* LoadEckey(const std::string& FileName);
 // Appends Field=Value (UTF-8) to the name; nothing for a nil name or an empty
 // value. Raises Exception "X509_NAME_add_entry_by_txt failed for <Field>".
 void AddNameEntry(X509_NAME* Name, const std::string& Field, const std::string& Value);
+// General-name types whose value is text (an IP address: its bytes): e-mail,
+// DNS name, URI, IP address. The other types hold objects, not strings.
+bool IsTextNameType(int32_t NameType);
 // One general name per entry that can be built, in order; nil for no
 // entries. A directory name with an attribute OpenSSL refuses, an empty
 // value, or a type that holds no text (0, 3, 5, 8) leaves the entry out; an
@@ -508,6 +526,9 @@ bool SelfSignedCert(X509*& Certificate, EVP_PKEY*& Key, const std::string& CN, c
 bool SelfSignedCert(const std::string& CertificateFile, const std::string& KeyFile, const std::string& CN,
                     const std::string& O, const std::string& C, const std::string& OU, int32_t Bits, int32_t Serial,
                     int32_t Days);
+// Adds the extension made with the certificate as its own issuer and subject
+// at the end; false when it cannot be made or added (its errors stay queued).
+bool AddCertExtension(X509* Certificate, int32_t Nid, const std::string& Value);
 // The steps of SelfSignedCert with the given extensions. With CheckSteps every
 // step must succeed; without it only the key, the certificate and the
 // signature must, and the other steps' failures are dropped.

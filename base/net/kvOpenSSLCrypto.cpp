@@ -64,21 +64,8 @@ using TNamePtr = api::TOpenSSLPtr<X509_NAME, api::X509_NAME_free>;
 using TGeneralNamePtr = api::TOpenSSLPtr<GENERAL_NAME, api::GENERAL_NAME_free>;
 using TTimePtr = api::TOpenSSLPtr<ASN1_TIME, api::ASN1_TIME_free>;
 
-// A stack of general names, freed with its names.
-struct TGeneralNamesFree {
-    void operator()(STACK_OF(GENERAL_NAME) * names) const {
-        api::sk_GENERAL_NAME_pop_free(names, api::GENERAL_NAME_free);
-    }
-};
-using TGeneralNamesPtr = std::unique_ptr<STACK_OF(GENERAL_NAME), TGeneralNamesFree>;
-
-// A stack of extensions, freed with its extensions.
-struct TExtensionsFree {
-    void operator()(STACK_OF(X509_EXTENSION) * extensions) const {
-        api::sk_X509_EXTENSION_pop_free(extensions, api::X509_EXTENSION_free);
-    }
-};
-using TExtensionsPtr = std::unique_ptr<STACK_OF(X509_EXTENSION), TExtensionsFree>;
+using kvOpenSSL::TExtensionsPtr;
+using kvOpenSSL::TGeneralNamesPtr;
 
 // A plain EkvOpenSSLException; the errors OpenSSL queued for the failure are
 // dropped, so that they do not show up in the thread's next error.
@@ -190,12 +177,6 @@ TNamePtr BuildDirName(const TDirNames& DirNames) {
     return name;
 }
 
-// General-name types whose value is text (an IP address: its bytes). The
-// others hold objects that OpenSSL would take a string for.
-bool IsTextNameType(int32_t NameType) {
-    return NameType == GEN_EMAIL || NameType == GEN_DNS || NameType == GEN_URI || NameType == GEN_IPADD;
-}
-
 // The general name of one entry; nil when it cannot be built.
 GENERAL_NAME* BuildGeneralName(const TAltName& AltName) {
     TGeneralNamePtr gen(api::GENERAL_NAME_new());
@@ -209,7 +190,7 @@ GENERAL_NAME* BuildGeneralName(const TAltName& AltName) {
         api::GENERAL_NAME_set0_value(gen.get(), GEN_DIRNAME, name.release());
         return gen.release();
     }
-    if (!IsTextNameType(AltName.NameType) || AltName.Value.empty()) return nullptr;
+    if (!kvOpenSSL::IsTextNameType(AltName.NameType) || AltName.Value.empty()) return nullptr;
     api::TOpenSSLPtr<ASN1_IA5STRING, api::ASN1_IA5STRING_free> text(api::ASN1_IA5STRING_new());
     if (!text) return nullptr;
     std::string value = AltName.Value;
@@ -277,19 +258,6 @@ bool SetValidity(X509* Certificate, int32_t Days) {
     TTimePtr notAfter(api::X509_time_adj_ex(nullptr, Days, 0, nullptr));
     return notBefore && notAfter && api::X509_set1_notBefore(Certificate, notBefore.get()) == 1 &&
            api::X509_set1_notAfter(Certificate, notAfter.get()) == 1;
-}
-
-// The extension made with the certificate as issuer and subject, added at
-// the end.
-bool AddCertExtension(X509* Certificate, const TCertExtension& Extension) {
-    X509V3_CTX context{};
-    api::X509V3_set_ctx_nodb(&context);
-    api::X509V3_set_ctx(&context, Certificate, Certificate, nullptr, nullptr, 0);
-    const char* name = api::OBJ_nid2sn(Extension.Nid);
-    if (name == nullptr) return false;
-    api::TOpenSSLPtr<X509_EXTENSION, api::X509_EXTENSION_free> made(
-        api::X509V3_EXT_nconf(nullptr, &context, name, Extension.Value.c_str()));
-    return made && api::X509_add_ext(Certificate, made.get(), -1) == 1;
 }
 
 } // namespace
@@ -426,6 +394,7 @@ namespace {
 // Runs Proc on a new memory BIO and hands its content to Take; raises when
 // the BIO is not made or Proc wrote nothing.
 template <typename Take> void WithMemoryBIO(const TBIOWriteProc& Proc, Take take) {
+    InitOpenSSL();
     TBIOPtr mem(api::BIO_new(api::BIO_s_mem()));
     if (!mem) RaisePlain("Error BIO_new mem");
     Proc(mem.get());
@@ -448,6 +417,7 @@ void BIOToStream(const TBIOWriteProc& Proc, TStream& Stream) {
 }
 
 void BIOToFile(const TBIOWriteProc& Proc, const std::string& FileName) {
+    InitOpenSSL();
     WriteFileBIO(api::BIO_new_file(FileName.c_str(), "wb"), Proc);
 }
 
@@ -534,6 +504,10 @@ void AddNameEntry(X509_NAME* Name, const std::string& Field, const std::string& 
         api::ERR_clear_error();
         throw Exception("X509_NAME_add_entry_by_txt failed for " + Field);
     }
+}
+
+bool IsTextNameType(int32_t NameType) {
+    return NameType == GEN_EMAIL || NameType == GEN_DNS || NameType == GEN_URI || NameType == GEN_IPADD;
 }
 
 STACK_OF(GENERAL_NAME) * BuildSanStack(const TAltNameEntries& AltNames) {
@@ -624,6 +598,17 @@ X509_REQ* CreateECCsr(const TDNInfo& DNInfo, const TAltNameEntries& AltNames, EV
 
 // Self-signed certificates
 
+bool AddCertExtension(X509* Certificate, int32_t Nid, const std::string& Value) {
+    X509V3_CTX context{};
+    api::X509V3_set_ctx_nodb(&context);
+    api::X509V3_set_ctx(&context, Certificate, Certificate, nullptr, nullptr, 0);
+    const char* name = api::OBJ_nid2sn(Nid);
+    if (name == nullptr) return false;
+    api::TOpenSSLPtr<X509_EXTENSION, api::X509_EXTENSION_free> made(
+        api::X509V3_EXT_nconf(nullptr, &context, name, Value.c_str()));
+    return made && api::X509_add_ext(Certificate, made.get(), -1) == 1;
+}
+
 bool BuildSelfSignedCert(X509*& Certificate, EVP_PKEY*& Key, const std::string& CN, const std::string& O,
                          const std::string& C, const std::string& OU, int32_t Bits, int32_t Serial, int32_t Days,
                          const std::vector<TCertExtension>& Extensions, bool CheckSteps) {
@@ -666,7 +651,7 @@ bool BuildSelfSignedCert(X509*& Certificate, EVP_PKEY*& Key, const std::string& 
     if (!holds(api::X509_set_issuer_name(certificate, subject) == 1)) return fail();
 
     for (const TCertExtension& extension : Extensions)
-        if (!holds(AddCertExtension(certificate, extension))) return fail();
+        if (!holds(AddCertExtension(certificate, extension.Nid, extension.Value))) return fail();
 
     if (api::X509_sign(certificate, key, api::EVP_sha256()) == 0) return fail();
 

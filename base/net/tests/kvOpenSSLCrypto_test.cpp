@@ -132,15 +132,21 @@ private:
 };
 
 // Runs check on a thread; false when it does not end within the time (the
-// thread is then left behind, blocked).
+// thread is then left behind, blocked). A thread that ends is joined, so that
+// OpenSSL frees its per-thread state before the process ends.
 template <typename Check> bool EndsWithin(std::chrono::seconds time, Check check) {
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> ended = done->get_future();
-    std::thread([done, check] {
+    std::thread thread([done, check] {
         check();
         done->set_value();
-    }).detach();
-    return ended.wait_for(time) == std::future_status::ready;
+    });
+    if (ended.wait_for(time) != std::future_status::ready) {
+        thread.detach();
+        return false;
+    }
+    thread.join();
+    return true;
 }
 
 } // namespace
