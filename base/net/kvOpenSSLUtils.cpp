@@ -107,7 +107,10 @@ const std::vector<TCertExtension>& MakeCertificateExtensions() {
 std::unique_ptr<TStringList> TsslConfig::AltNames() const {
     auto lines = std::make_unique<TStringList>();
     try {
-        ReadSectionValues("alt_names", *lines);
+        TStringList names;
+        ReadSection("alt_names", names);
+        for (const std::string& name : names)
+            lines->Add(name + "=" + ReadString("alt_names", name, ""));
     } catch (const std::exception&) {
         return nullptr;
     }

@@ -1,125 +1,140 @@
 #include "platform/rtl/rtlIniFiles.h"
 
 #include "platform/rtl/rtlFormat.h"
-#include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <utility>
 
-namespace {
+// --- TCustomIniFile --------------------------------------------------------------
 
-// The name of a "name=value" line (the whole line when it has no "=").
-std::string_view LineName(std::string_view Line) {
-    return Line.substr(0, Line.find('='));
+Integer TCustomIniFile::ReadInteger(const std::string& Section, const std::string& Ident, Integer Default) const {
+    std::string text = ReadString(Section, Ident, {});
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text = "$" + text.substr(2);
+    return rtl::StrToIntDef(text, Default);
 }
 
-// The index of the key's line in Lines, -1 when missing.
-int IndexOfKey(const std::vector<std::string>& Lines, std::string_view Ident) {
-    for (size_t i = 0; i < Lines.size(); ++i)
-        if (Lines[i].find('=') != std::string::npos && rtl::SameText(LineName(Lines[i]), Ident))
-            return static_cast<int>(i);
-    return -1;
+void TCustomIniFile::WriteInteger(const std::string& Section, const std::string& Ident, Integer Value) {
+    WriteString(Section, Ident, rtl::IntToStr(Value));
 }
 
-} // namespace
+bool TCustomIniFile::ReadBool(const std::string& Section, const std::string& Ident, bool Default) const {
+    return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
 
-TMemIniFile::TMemIniFile(std::string FileName) : FFileName(std::move(FileName)) {
-    std::error_code error;
-    if (FFileName.empty() || !std::filesystem::is_regular_file(FFileName, error)) return;
+void TCustomIniFile::WriteBool(const std::string& Section, const std::string& Ident, bool Value) {
+    WriteString(Section, Ident, Value ? "1" : "0");
+}
+
+// --- TMemIniFile -----------------------------------------------------------------
+
+TMemIniFile::TMemIniFile(std::string FileName) : TCustomIniFile(std::move(FileName)) {
+    if (this->FileName().empty() || !std::filesystem::exists(this->FileName())) return;
     TStringList lines;
-    lines.LoadFromFile(FFileName, TEncoding::UTF8);
+    lines.LoadFromFile(this->FileName(), TEncoding::UTF8);
     SetStrings(lines);
 }
 
-const TMemIniFile::TSection* TMemIniFile::FindSection(std::string_view Section) const {
+const TMemIniFile::TSection* TMemIniFile::Find(const std::string& Section) const {
     for (const TSection& section : FSections)
         if (rtl::SameText(section.Name, Section)) return &section;
     return nullptr;
 }
 
-TMemIniFile::TSection& TMemIniFile::AddSection(std::string_view Section) {
-    if (const TSection* section = FindSection(Section)) return const_cast<TSection&>(*section);
-    FSections.push_back(TSection{std::string(Section), {}});
-    return FSections.back();
+TMemIniFile::TSection* TMemIniFile::Find(const std::string& Section) {
+    return const_cast<TSection*>(static_cast<const TMemIniFile*>(this)->Find(Section));
 }
 
-std::string TMemIniFile::ReadString(std::string_view Section, std::string_view Ident,
+const std::string* TMemIniFile::FindValue(const TSection& Section, const std::string& Ident) {
+    for (const auto& [name, value] : Section.Values)
+        if (rtl::SameText(name, Ident)) return &value;
+    return nullptr;
+}
+
+std::string TMemIniFile::ReadString(const std::string& Section, const std::string& Ident,
                                     const std::string& Default) const {
-    const TSection* section = FindSection(Section);
-    if (section == nullptr) return Default;
-    const int index = IndexOfKey(section->Lines, Ident);
-    if (index < 0) return Default;
-    const std::string& line = section->Lines[static_cast<size_t>(index)];
-    return line.substr(line.find('=') + 1);
+    const TSection* section = Find(Section);
+    const std::string* value = section ? FindValue(*section, Ident) : nullptr;
+    return value ? *value : Default;
 }
 
-Integer TMemIniFile::ReadInteger(std::string_view Section, std::string_view Ident, Integer Default) const {
-    return rtl::StrToIntDef(ReadString(Section, Ident, ""), Default);
+void TMemIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+    TSection* section = Find(Section);
+    if (section == nullptr) section = &FSections.emplace_back(TSection{Section, {}});
+    // The value is kept as given (text read from lines is trimmed there):
+    // a PEM text keeps its closing line break.
+    for (auto& [name, old] : section->Values)
+        if (rtl::SameText(name, Ident)) {
+            old = Value;
+            return;
+        }
+    section->Values.emplace_back(Ident, Value);
 }
 
-void TMemIniFile::WriteString(std::string_view Section, std::string_view Ident, const std::string& Value) {
-    TSection& section = AddSection(Section);
-    std::string line = std::string(Ident) + "=" + Value;
-    const int index = IndexOfKey(section.Lines, Ident);
-    if (index >= 0)
-        section.Lines[static_cast<size_t>(index)] = std::move(line);
-    else
-        section.Lines.push_back(std::move(line));
+bool TMemIniFile::SectionExists(const std::string& Section) const {
+    return Find(Section) != nullptr;
 }
 
-bool TMemIniFile::SectionExists(std::string_view Section) const {
-    return FindSection(Section) != nullptr;
+bool TMemIniFile::ValueExists(const std::string& Section, const std::string& Ident) const {
+    const TSection* section = Find(Section);
+    return section && FindValue(*section, Ident);
 }
 
-void TMemIniFile::ReadSectionValues(std::string_view Section, TStrings& Values) const {
-    Values.BeginUpdate();
-    Values.Clear();
-    if (const TSection* section = FindSection(Section))
-        for (const std::string& line : section->Lines)
-            Values.Add(line);
-    Values.EndUpdate();
+void TMemIniFile::ReadSection(const std::string& Section, TStrings& Idents) const {
+    if (const TSection* section = Find(Section))
+        for (const auto& [name, value] : section->Values)
+            Idents.Add(name);
 }
 
-void TMemIniFile::GetStrings(TStrings& List) const {
-    List.BeginUpdate();
-    for (const TSection& section : FSections) {
-        List.Add("[" + section.Name + "]");
-        for (const std::string& line : section.Lines)
-            List.Add(line);
-        List.Add("");
+void TMemIniFile::ReadSections(TStrings& Sections) const {
+    for (const TSection& section : FSections)
+        Sections.Add(section.Name);
+}
+
+void TMemIniFile::EraseSection(const std::string& Section) {
+    std::erase_if(FSections, [&](const TSection& section) { return rtl::SameText(section.Name, Section); });
+}
+
+void TMemIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
+    if (TSection* section = Find(Section))
+        std::erase_if(section->Values, [&](const auto& value) { return rtl::SameText(value.first, Ident); });
+}
+
+void TMemIniFile::UpdateFile() {
+    if (FileName().empty()) return;
+    TStringList lines;
+    GetStrings(lines);
+    lines.SetWriteBOM(false);
+    lines.SaveToFile(FileName(), TEncoding::Default);
+}
+
+void TMemIniFile::GetStrings(TStrings& Lines) const {
+    Lines.BeginUpdate();
+    for (size_t i = 0; i < FSections.size(); ++i) {
+        if (i > 0) Lines.Add("");
+        Lines.Add("[" + FSections[i].Name + "]");
+        for (const auto& [name, value] : FSections[i].Values)
+            Lines.Add(name + "=" + value);
     }
-    List.EndUpdate();
+    Lines.EndUpdate();
 }
 
-void TMemIniFile::SetStrings(const TStrings& List) {
+void TMemIniFile::SetStrings(const TStrings& Lines) {
     Clear();
     TSection* section = nullptr;
-    for (int32_t i = 0; i < List.Count(); ++i) {
-        const std::string line = rtl::Trim(List[i]);
-        if (line.empty() || line.front() == ';') continue;
-        if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-            section = &AddSection(rtl::Trim(std::string_view(line).substr(1, line.size() - 2)));
+    for (const std::string& raw : Lines) {
+        const std::string line = rtl::Trim(raw);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            const std::string name = rtl::Trim(line.substr(1, line.size() - 2));
+            section = Find(name);
+            if (section == nullptr) section = &FSections.emplace_back(TSection{name, {}});
             continue;
         }
         if (section == nullptr) continue;
         const size_t equals = line.find('=');
-        if (equals == std::string::npos)
-            section->Lines.push_back(line);
-        else
-            section->Lines.push_back(rtl::Trim(std::string_view(line).substr(0, equals)) + "=" +
-                                     rtl::Trim(std::string_view(line).substr(equals + 1)));
+        const std::string name = rtl::Trim(line.substr(0, equals));
+        const std::string value = equals == std::string::npos ? std::string() : rtl::Trim(line.substr(equals + 1));
+        WriteString(section->Name, name, value);
     }
-}
-
-void TMemIniFile::Clear() {
-    FSections.clear();
-}
-
-void TMemIniFile::UpdateFile() {
-    if (FFileName.empty()) return;
-    TStringList lines;
-    GetStrings(lines);
-    lines.SetWriteBOM(false);
-    lines.SaveToFile(FFileName, TEncoding::UTF8);
 }

@@ -1,0 +1,77 @@
+#include "base/db/kvcCommons.h"
+
+// --- TkvcLinks -------------------------------------------------------------------
+
+void TkvcLinks::Close() {
+    for (TkvcLinkObject* item : *this)
+        item->SetActive(false);
+}
+
+void TkvcLinks::Unlink() {
+    while (TkvcLinkObject* item = First())
+        item->SetLink(nullptr);
+}
+
+// --- TkvcLinksObject -------------------------------------------------------------
+
+TkvcLinksObject::~TkvcLinksObject() {
+    FLinks.Unlink();
+}
+
+// --- TkvcLinkObject --------------------------------------------------------------
+
+TkvcLinkObject::~TkvcLinkObject() {
+    SetLink(nullptr);
+}
+
+void TkvcLinkObject::SetLink(TkvcLinksObject* Value) {
+    if (Value == FLink) return;
+    if (FLink != nullptr) FLink->Links().Remove(this);
+    FLink = Value;
+    if (FLink != nullptr) FLink->Links().Add(this);
+}
+
+// --- helpers ---------------------------------------------------------------------
+
+namespace kvcCommons {
+
+std::string HideSecret(std::string Text, std::string_view Secret) {
+    if (Secret.empty()) return Text;
+    static constexpr std::string_view kMask = "********";
+    for (size_t at = Text.find(Secret); at != std::string::npos; at = Text.find(Secret, at + kMask.size()))
+        Text.replace(at, Secret.size(), kMask);
+    return Text;
+}
+
+void AppendToMessage(Exception& E, std::string_view Suffix, std::string_view Secret) {
+    std::string message = E.Message();
+    message += Suffix;
+    E.SetMessage(HideSecret(std::move(message), Secret));
+}
+
+std::string DelimitedCell(std::string_view Value, char Delimiter, char Quote) {
+    if (Quote == '\0' || Value.empty()) return std::string(Value);
+    const bool needsQuotes = Value.find_first_of(std::string{Delimiter, Quote, '\n', '\r'}) != std::string_view::npos ||
+                             Value.front() == '"' || Value.front() == '\'' ||
+                             static_cast<unsigned char>(Value.front()) <= ' ' ||
+                             static_cast<unsigned char>(Value.back()) <= ' ';
+    if (!needsQuotes) return std::string(Value);
+    std::string cell(1, Quote);
+    for (char c : Value) {
+        cell += c;
+        if (c == Quote) cell += c;
+    }
+    cell += Quote;
+    return cell;
+}
+
+std::string DelimitedLine(const std::vector<std::string>& Values, char Delimiter, char Quote) {
+    std::string line;
+    for (size_t i = 0; i < Values.size(); ++i) {
+        if (i > 0) line += Delimiter;
+        line += DelimitedCell(Values[i], Delimiter, Quote);
+    }
+    return line;
+}
+
+} // namespace kvcCommons

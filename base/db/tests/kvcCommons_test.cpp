@@ -1,0 +1,79 @@
+#include "base/db/kvcCommons.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+class TOwner : public TkvcLinksObject {};
+
+class TLinked : public TkvcLinkObject {
+public:
+    using TkvcLinkObject::TkvcLinkObject;
+    bool GetActive() const override { return FActive; }
+    void SetActive(bool Value) override { FActive = Value; }
+
+private:
+    bool FActive = true;
+};
+
+} // namespace
+
+TEST(kvcCommons, LinksFollowTheObjectsBothWays) {
+    TOwner first;
+    TOwner second;
+    auto a = std::make_unique<TLinked>(&first);
+    auto b = std::make_unique<TLinked>(&first);
+    EXPECT_EQ(first.Links().Count(), 2);
+    b->SetLink(&second);
+    EXPECT_EQ(first.Links().Count(), 1);
+    EXPECT_EQ(second.Links().First(), b.get());
+
+    first.Links().Close();
+    EXPECT_FALSE(a->Active());
+    EXPECT_TRUE(b->Active());
+
+    b.reset();
+    EXPECT_EQ(second.Links().Count(), 0);
+    {
+        TOwner gone;
+        a->SetLink(&gone);
+        EXPECT_EQ(first.Links().Count(), 0);
+    }
+    EXPECT_EQ(a->Link(), nullptr);
+}
+
+TEST(kvcCommons, HideSecretMasksEveryOccurrence) {
+    EXPECT_EQ(kvcCommons::HideSecret("user=a password=pw; again pw", "pw"), "user=a password=********; again ********");
+    EXPECT_EQ(kvcCommons::HideSecret("nothing to hide", ""), "nothing to hide");
+    EXPECT_EQ(kvcCommons::HideSecret("aaaa", "aa"), "****************");
+
+    Exception e("login failed for s3cret");
+    kvcCommons::AppendToMessage(e, " (s3cret)", "s3cret");
+    EXPECT_EQ(e.Message(), "login failed for ******** (********)");
+}
+
+TEST(kvcCommons, DelimitedCellsQuoteOnlyWhatAReaderWouldMisread) {
+    struct TCase {
+        const char* Value;
+        char Quote;
+        const char* Cell;
+    };
+    const TCase cases[] = {
+        {"plain", '"', "plain"},
+        {"", '"', ""},
+        {"a;b", '"', "\"a;b\""},
+        {"say \"hi\"", '"', "\"say \"\"hi\"\"\""},
+        {"two\nlines", '"', "\"two\nlines\""},
+        {"'quoted'", '"', "\"'quoted'\""},
+        {" padded", '"', "\" padded\""},
+        {"padded ", '"', "\"padded \""},
+        {"a;b", '\0', "a;b"},
+        {"it's", '\'', "'it''s'"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Value);
+        EXPECT_EQ(kvcCommons::DelimitedCell(c.Value, ';', c.Quote), c.Cell);
+    }
+}
