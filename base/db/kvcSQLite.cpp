@@ -4,6 +4,7 @@
 
 #include "base/commons/kvUtils.h"
 
+#include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <cmath>
@@ -69,6 +70,14 @@ TkvDataType ColumnDataType(int StorageClass, const std::string& Declared) {
     default:
         return dtUnknown;
     }
+}
+
+// The day number of a Julian day number. A Julian number holds a time of day
+// only to some ten microseconds; rounded to the millisecond (the finest a
+// date-time carries), a value comes back as it was written.
+TDateTime FromJulianDay(double Julian) {
+    const double day = Julian - kvcSQLite::JulianDayDelta;
+    return TDateTime(std::round(day * rtl::MSecsPerDay) / rtl::MSecsPerDay);
 }
 
 bool IsDateType(TkvDataType DataType) {
@@ -578,7 +587,7 @@ void TkvcSQLiteCommand::FetchValues() {
         case SQLITE_FLOAT: {
             const double number = sl::sqlite3_column_double(FStatment, index);
             if (dateColumn)
-                value = TDateTime(correct ? number - kvcSQLite::JulianDayDelta : number);
+                value = correct ? FromJulianDay(number) : TDateTime(number);
             else
                 value = number;
             break;

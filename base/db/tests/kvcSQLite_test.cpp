@@ -354,6 +354,11 @@ TEST(kvcSQLite, DateTimesAreJulianDayNumbersWithCorrectDateTime) {
     file.Execute("create table t (d datetime)");
     ExecuteWith(file, "insert into t values (?v)", rtl::EncodeDateTime(2024, 3, 5, 10, 20, 30, 0));
     EXPECT_EQ(file.Text("select datetime(d) from t"), "2024-03-05 10:20:30");
+    // Read back to the millisecond, though a Julian number holds less.
+    const TDateTime written = rtl::EncodeDateTime(2031, 12, 31, 23, 59, 59, 999);
+    file.Execute("delete from t");
+    ExecuteWith(file, "insert into t values (?v)", written);
+    EXPECT_EQ(file.Value("select d from t").AsDateTime(), written);
 }
 
 TEST(kvcSQLite, ColumnsAreTypedFromTheFirstValueAndTheDeclaredType) {
