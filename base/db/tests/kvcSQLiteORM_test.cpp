@@ -8,7 +8,7 @@
 
 #include "platform/rtl/rtlDateTime.h"
 
-#include "testing/kvRunProgram.h"
+#include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -56,16 +56,16 @@ struct TStore {
 };
 
 // The script with each "^" line as ";", run by the sqlite3 tool on Database;
-// what the tool said when it failed.
-kvtest::ProgramResult RunWithSQLiteTool(const std::vector<std::string>& Script, const std::string& Database,
-                                        const kvtest::TempDir& Dir) {
+// its output (errors go to the test's standard error) and exit status.
+std::string RunWithSQLiteTool(const std::vector<std::string>& Script, const std::string& Database,
+                              const kvtest::TempDir& Dir, int& ExitStatus) {
     const std::string file = Dir.File("script.sql");
     {
         std::ofstream out(file);
         for (const std::string& line : Script)
             out << (line == "^" ? ";" : line) << '\n';
     }
-    return kvtest::RunProgram({"sqlite3", "-bail", Database, ".read " + file});
+    return kvtest::RunTool({"sqlite3", "-bail", Database, ".read " + file}, ExitStatus);
 }
 
 } // namespace
@@ -192,26 +192,23 @@ TEST(kvcSQLiteORM, WritesEveryColumnFormAndConstraint) {
     EXPECT_EQ(LinesOf(lines), expected);
 
     kvtest::TempDir dir;
-    const kvtest::ProgramResult run = RunWithSQLiteTool(LinesOf(lines), dir.File("edge.sqlite"), dir);
-    EXPECT_EQ(run.ExitStatus, 0) << run.Output;
-    const kvtest::ProgramResult read =
-        kvtest::RunProgram({"sqlite3", dir.File("edge.sqlite"), "select Code from Codes"});
-    EXPECT_EQ(read.Output, "O'Brien\n");
+    int status = -1;
+    RunWithSQLiteTool(LinesOf(lines), dir.File("edge.sqlite"), dir, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(kvtest::RunTool({"sqlite3", dir.File("edge.sqlite"), "select Code from Codes"}), "O'Brien\n");
 }
 
 TEST(kvcSQLiteORM, TheScriptRunsInTheSQLiteTool) {
     TStore store;
     kvtest::TempDir dir;
     const std::string database = dir.File("store.sqlite");
-    const kvtest::ProgramResult run = RunWithSQLiteTool(store.Script(), database, dir);
-    ASSERT_EQ(run.ExitStatus, 0) << run.Output;
-    EXPECT_EQ(run.Output, "");
-    const kvtest::ProgramResult read =
-        kvtest::RunProgram({"sqlite3", database,
-                            "select ID || '|' || Name from Items; select name from sqlite_master where type = 'index' "
-                            "order by name"});
-    EXPECT_EQ(read.ExitStatus, 0) << read.Output;
-    EXPECT_EQ(read.Output, "1|Main\nIDX_Groups_Name\nIDX_Items_Name\n");
+    int status = -1;
+    EXPECT_EQ(RunWithSQLiteTool(store.Script(), database, dir, status), "");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(kvtest::RunTool({"sqlite3", database,
+                               "select ID || '|' || Name from Items; "
+                               "select name from sqlite_master where type = 'index' order by name"}),
+              "1|Main\nIDX_Groups_Name\nIDX_Items_Name\n");
 }
 
 TEST(kvcSQLiteORM, TheScriptRunsThroughTheEngineAndItsConstraintsHold) {
