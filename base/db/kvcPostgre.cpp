@@ -78,19 +78,6 @@ bool IsFailure(PGresult* Result) {
     return status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR || status == PGRES_FATAL_ERROR;
 }
 
-// One notice as libpq hands it over, parsed into its level and text.
-std::pair<TkvcPGNoticeLevel, std::string> ParseNotice(std::string_view Text) {
-    if (StartsWithText(Text, "LOG")) return {mpnINFO, rtl::Trim(Text.size() > 4 ? Text.substr(4) : "")};
-    for (int level = mpnDEBUG; level <= mpnERROR; ++level) {
-        const std::string_view name = kNoticeLevelNames[static_cast<size_t>(level)];
-        if (StartsWithText(Text, name)) {
-            const size_t rest = name.size() + 1; // the name and the colon after it
-            return {static_cast<TkvcPGNoticeLevel>(level), rtl::Trim(Text.size() > rest ? Text.substr(rest) : "")};
-        }
-    }
-    return {mpnNone, rtl::Trim(Text)};
-}
-
 [[noreturn]] void RaiseLargeObject(PGconn* Session, std::string_view What) {
     throw EkvcException("Postgre large object: " + std::string(What) + ": " + LibpqText(pq::PQerrorMessage(Session)));
 }
@@ -180,6 +167,18 @@ PGconn* OpenSession(const TkvcPGSettings& Settings, std::string_view Context) {
     }
     if (!Context.empty()) message += " - " + std::string(Context);
     throw EkvcException(kvcCommons::HideSecret(message, Settings.Password));
+}
+
+std::pair<TkvcPGNoticeLevel, std::string> ParseNotice(std::string_view Text) {
+    if (StartsWithText(Text, "LOG")) return {mpnINFO, rtl::Trim(Text.size() > 4 ? Text.substr(4) : "")};
+    for (int level = mpnDEBUG; level <= mpnERROR; ++level) {
+        const std::string_view name = kNoticeLevelNames[static_cast<size_t>(level)];
+        if (StartsWithText(Text, name)) {
+            const size_t rest = name.size() + 1; // the name and the colon after it
+            return {static_cast<TkvcPGNoticeLevel>(level), rtl::Trim(Text.size() > rest ? Text.substr(rest) : "")};
+        }
+    }
+    return {mpnNone, rtl::Trim(Text)};
 }
 
 std::string FoldedIdentifier(std::string_view Name) {
@@ -371,7 +370,7 @@ void TkvcPGConnection::NoticeProcessor(void* Arg, const char* Message) {
     // Runs inside libpq: nothing may leave by exception.
     try {
         if (Arg == nullptr || Message == nullptr || *Message == '\0') return;
-        auto [level, text] = ParseNotice(Message);
+        auto [level, text] = kvcPostgre::ParseNotice(Message);
         static_cast<TkvcPGConnection*>(Arg)->Notice(text, level);
     } catch (...) {
     }

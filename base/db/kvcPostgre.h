@@ -67,6 +67,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TkvcPGConnection;
@@ -146,6 +147,13 @@ std::string ConnectionInfo(const TkvcPGSettings& Settings);
 // appears) and leaving nothing open; "Postgre not assigned" when libpq lacks
 // PQsetdbLogin.
 PGconn* OpenSession(const TkvcPGSettings& Settings, std::string_view Context = {});
+
+// A notice as libpq hands it over ("NOTICE:  text"), as its level and its
+// text: "LOG" at the start is mpnINFO; otherwise the first level name (DEBUG,
+// INFO, NOTICE, WARNING, EXCEPTION) it starts with, any case, with the name
+// and the character after it cut off; else mpnNone and the whole text. The
+// text is trimmed.
+std::pair<TkvcPGNoticeLevel, std::string> ParseNotice(std::string_view Text);
 
 // A database or channel name as an identifier: ASCII letters folded to lower
 // case (as the server folds names written without quotes), in double quotes
