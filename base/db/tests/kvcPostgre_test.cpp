@@ -619,17 +619,22 @@ TEST(TkvcPGNotice, ThreadsSharingAConnectionCollectEveryNotice) {
                            "raise notice '%', message; return 1; end $$");
     db.Connection->SetUseLock(true);
     constexpr int kThreads = 4, kCalls = 25;
+    // The objects are made by one thread (the model's lists take no lock);
+    // the statements run on several at once.
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    std::vector<std::unique_ptr<TkvcPGCommand>> commands;
+    for (int t = 0; t < kThreads; ++t)
+        commands.push_back(NewCommand(*transaction, "select kv_say(?message)"));
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&db, &failures, t] {
+        threads.emplace_back([&commands, &failures, t] {
             try {
-                std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
-                auto say = NewCommand(*transaction, "select kv_say(?message)");
+                TkvcPGCommand& say = *commands[static_cast<size_t>(t)];
                 for (int i = 0; i < kCalls; ++i) {
-                    kvFields::WriteAsString(say->Param("message"), std::to_string(t) + "." + std::to_string(i));
-                    say->Execute();
-                    say->Close();
+                    kvFields::WriteAsString(say.Param("message"), std::to_string(t) + "." + std::to_string(i));
+                    say.Execute();
+                    say.Close();
                 }
             } catch (const std::exception&) {
                 ++failures;
