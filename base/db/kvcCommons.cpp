@@ -65,4 +65,13 @@ std::string DelimitedCell(std::string_view Value, char Delimiter, char Quote) {
     return cell;
 }
 
+std::string DelimitedLine(const std::vector<std::string>& Values, char Delimiter, char Quote) {
+    std::string line;
+    for (size_t i = 0; i < Values.size(); ++i) {
+        if (i > 0) line += Delimiter;
+        line += DelimitedCell(Values[i], Delimiter, Quote);
+    }
+    return line;
+}
+
 } // namespace kvcCommons

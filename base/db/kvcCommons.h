@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 // Every failure the layer raises itself.
 RTL_DECLARE_EXCEPTION(EkvcException, Exception);
@@ -116,6 +117,16 @@ private:
 
 namespace kvcCommons {
 
+// Object as T (a link or an owner of a narrower class than its holder's):
+// nullptr for nullptr; an object of another class raises EInvalidCast
+// "<What> is of class <class>".
+template <typename T, typename From> T* CheckedCast(From* Object, std::string_view What) {
+    if (Object == nullptr) return nullptr;
+    T* result = dynamic_cast<T*>(Object);
+    if (result == nullptr) throw EInvalidCast(std::string(What) + " is of class " + Object->ClassName());
+    return result;
+}
+
 // Text with every occurrence of Secret replaced by asterisks, so that a
 // password an engine or a server echoes never reaches an error text or a log.
 // An empty Secret changes nothing.
@@ -131,5 +142,7 @@ void AppendToMessage(Exception& E, std::string_view Suffix, std::string_view Sec
 // carriage return, starts with a quote character, or starts or ends with a
 // blank or control character. A Quote of code 0 writes every value as it is.
 std::string DelimitedCell(std::string_view Value, char Delimiter, char Quote);
+// The values as DelimitedCell writes them, joined by Delimiter.
+std::string DelimitedLine(const std::vector<std::string>& Values, char Delimiter, char Quote);
 
 } // namespace kvcCommons

@@ -257,10 +257,7 @@ void TkvcTransaction::StopEmulated(TkvcTransactionAction Action, bool Retaining)
 // --- TkvcLinkTransaction -------------------------------------------------------------
 
 TkvcTransaction* TkvcLinkTransaction::Transaction() const {
-    if (Link() == nullptr) return nullptr;
-    auto* transaction = dynamic_cast<TkvcTransaction*>(Link());
-    if (transaction == nullptr) throw EInvalidCast("The link of " + ClassName() + " is not a transaction");
-    return transaction;
+    return kvcCommons::CheckedCast<TkvcTransaction>(Link(), "The link of a command");
 }
 
 // --- TkvcCommand -------------------------------------------------------------------
@@ -411,18 +408,11 @@ TkvcCommand::TkvcCommandEnumerator::TkvcCommandEnumerator(TkvcCommand* Command) 
 std::string TkvcCommand::AsCSV(TkvcFetchOptions Options, char Delimiter) {
     if (!FFields) return {};
     std::string text;
-    auto addLine = [&](const std::vector<std::string>& cells) {
-        for (size_t i = 0; i < cells.size(); ++i) {
-            if (i > 0) text += Delimiter;
-            text += kvcCommons::DelimitedCell(cells[i], Delimiter, '"');
-        }
-    };
     if (Options.Contains(asNames)) {
         std::vector<std::string> names;
         for (const TkvcField* field : *FFields)
             names.push_back(field->GetName());
-        addLine(names);
-        text += '\n';
+        text += kvcCommons::DelimitedLine(names, Delimiter, '"') + '\n';
     }
     bool first = true;
     while (!FDone) {
@@ -431,7 +421,7 @@ std::string TkvcCommand::AsCSV(TkvcFetchOptions Options, char Delimiter) {
         std::vector<std::string> values;
         for (const TkvcField* field : *FFields)
             values.push_back(kvFields::ReadAsString(field));
-        addLine(values);
+        text += kvcCommons::DelimitedLine(values, Delimiter, '"');
         Next();
     }
     return text;

@@ -61,10 +61,7 @@ TkvcMeta::~TkvcMeta() {
 }
 
 TkvcTransaction* TkvcMeta::Transaction() const {
-    if (Link() == nullptr) return nullptr;
-    auto* transaction = dynamic_cast<TkvcTransaction*>(Link());
-    if (transaction == nullptr) throw EInvalidCast("The link of " + ClassName() + " is not a transaction");
-    return transaction;
+    return kvcCommons::CheckedCast<TkvcTransaction>(Link(), "The link of a metadata reader");
 }
 
 void TkvcMeta::SetTransaction(TkvcTransaction* Transaction) {
@@ -127,11 +124,7 @@ std::string TkvcMeta::GetNewFieldSQL(const std::string& TableName) {
 // --- TkvcSQLMeta -----------------------------------------------------------------
 
 TkvcSQLTransaction* TkvcSQLMeta::Transaction() const {
-    TkvcTransaction* transaction = TkvcMeta::Transaction();
-    if (transaction == nullptr) return nullptr;
-    auto* sql = dynamic_cast<TkvcSQLTransaction*>(transaction);
-    if (sql == nullptr) throw EInvalidCast("The transaction of " + ClassName() + " is not a SQL transaction");
-    return sql;
+    return kvcCommons::CheckedCast<TkvcSQLTransaction>(TkvcMeta::Transaction(), "The transaction of a SQL reader");
 }
 
 TkvcSQLTransaction& TkvcSQLMeta::CheckedTransaction() const {

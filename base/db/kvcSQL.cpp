@@ -12,14 +12,6 @@ std::function<void(TkvcSQLConnection& Connection)> ReconnectProc;
 
 namespace {
 
-// The object as T, nullptr for nullptr; another class raises EInvalidCast.
-template <typename T, typename From> T* CheckedLink(From* Object, const char* What) {
-    if (Object == nullptr) return nullptr;
-    T* result = dynamic_cast<T*>(Object);
-    if (result == nullptr) throw EInvalidCast(std::string(What) + " is of class " + Object->ClassName());
-    return result;
-}
-
 bool EndsWithText(std::string_view Text, std::string_view Tail) {
     return Tail.size() <= Text.size() && rtl::SameText(Text.substr(Text.size() - Tail.size()), Tail);
 }
@@ -147,7 +139,8 @@ void TkvcSQLConnection::Reconnect() {
 // --- TkvcSQLTransaction ----------------------------------------------------------
 
 TkvcSQLConnection* TkvcSQLTransaction::Connection() const {
-    return CheckedLink<TkvcSQLConnection>(TkvcTransaction::Connection(), "The connection of a SQL transaction");
+    return kvcCommons::CheckedCast<TkvcSQLConnection>(TkvcTransaction::Connection(),
+                                                      "The connection of a SQL transaction");
 }
 
 std::unique_ptr<TkvcSQLCommand> TkvcSQLTransaction::CreateCommand(const std::string& SQL) {
@@ -402,7 +395,7 @@ void TkvcSQLCommand::Created() {
 }
 
 TkvcSQLTransaction* TkvcSQLCommand::Transaction() const {
-    return CheckedLink<TkvcSQLTransaction>(TkvcCommand::Transaction(), "The transaction of a SQL command");
+    return kvcCommons::CheckedCast<TkvcSQLTransaction>(TkvcCommand::Transaction(), "The transaction of a SQL command");
 }
 
 TkvcSQLConnection* TkvcSQLCommand::Connection() const {

@@ -697,7 +697,7 @@ protected:
     }
     void DoClose() override { FResult.reset(); }
     std::unique_ptr<TkvcFields> CreateFields(TkvcColumns* Columns) override {
-        return std::make_unique<TkvcVariantFields>(Columns);
+        return rtl::New<TkvcVariantFields>(Columns);
     }
     std::unique_ptr<TkvcParams> CreateParams() override { return rtl::New<TkvcVariantParams>(); }
 

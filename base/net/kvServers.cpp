@@ -1,0 +1,828 @@
+#include "base/net/kvServers.h"
+
+#include "base/net/kvLogs.h"
+
+#include "platform/rtl/rtlUnicode.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+// Connection numbers are unique in the process.
+std::atomic<Integer> gConnectionCounter{0};
+
+uint64_t TickCount() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool LogEnabled() {
+    TLogDispatcher* log = kvLogs::Log();
+    return log != nullptr && log->Enabled();
+}
+
+bool FileExists(const std::string& FileName) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(FileName, error);
+}
+
+} // namespace
+
+// --- TkvConnection -------------------------------------------------------------
+
+TkvConnection::~TkvConnection() {
+    // A connection that frees itself leaves the list here, after its stream
+    // and everything else of it is gone: a listed connection is a live one.
+    if (FOwner) FOwner->Remove(this);
+}
+
+void TkvConnection::Execute() {
+    SetID(gConnectionCounter.fetch_add(1, std::memory_order_acq_rel) + 1);
+    std::exception_ptr failure;
+    try {
+        if (FOwner) FOwner->Add(this);
+        Prepare();
+        while (!Terminated() && Connected()) {
+            try {
+                Process();
+            } catch (const std::exception& E) {
+                HandleException(E);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        Unprepare();
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+// --- TkvConnectionList ---------------------------------------------------------
+
+TkvConnection* TkvConnectionList::Items(Integer Index) const {
+    if (Index < 0 || Index >= Count()) kvClasses::RaiseIndexOutOfRange();
+    return FItems[static_cast<size_t>(Index)];
+}
+
+void TkvConnectionList::SetItems(Integer Index, TkvConnection* Item) {
+    if (Index < 0 || Index >= Count()) kvClasses::RaiseIndexOutOfRange();
+    FItems[static_cast<size_t>(Index)] = Item;
+}
+
+Integer TkvConnectionList::Add(TkvConnection* Item) {
+    FItems.push_back(Item);
+    return Count() - 1;
+}
+
+Integer TkvConnectionList::IndexOf(const TkvConnection* Item) const {
+    const auto found = std::find(FItems.begin(), FItems.end(), Item);
+    return found == FItems.end() ? -1 : static_cast<Integer>(found - FItems.begin());
+}
+
+Integer TkvConnectionList::Remove(const TkvConnection* Item) {
+    const Integer index = IndexOf(Item);
+    if (index >= 0) Delete(index);
+    return index;
+}
+
+void TkvConnectionList::Delete(Integer Index) {
+    if (Index < 0 || Index >= Count()) kvClasses::RaiseIndexOutOfRange();
+    FItems.erase(FItems.begin() + Index);
+}
+
+// --- TkvConnections --------------------------------------------------------------
+
+TkvConnections::TkvConnections() : FList(std::make_unique<TkvConnectionList>()) {}
+
+TkvConnections::~TkvConnections() = default;
+
+std::string TkvConnections::Port() {
+    TLock lock(Lock());
+    return FPort;
+}
+
+void TkvConnections::SetPort(const std::string& Value) {
+    TLock lock(Lock());
+    FPort = Value;
+}
+
+std::string TkvConnections::Address() {
+    TLock lock(Lock());
+    return FAddress;
+}
+
+void TkvConnections::SetAddress(const std::string& Value) {
+    TLock lock(Lock());
+    FAddress = Value;
+}
+
+Integer TkvConnections::Count() {
+    TLock lock(Lock());
+    return FList->Count();
+}
+
+bool TkvConnections::Add(TkvConnection* Connection) {
+    TLock lock(Lock());
+    if (FList->IndexOf(Connection) >= 0) return false;
+    FList->Add(Connection);
+    return true;
+}
+
+bool TkvConnections::Remove(TkvConnection* Connection) {
+    TLock lock(Lock());
+    return FList->Remove(Connection) >= 0;
+}
+
+void TkvConnections::StopConnections() {
+    std::vector<std::unique_ptr<TkvConnection>> taken;
+    // Only a connection still running can be taken over; one that could not be
+    // has ended and is freeing itself.
+    const auto takeOver = [&taken](TkvConnection* connection) {
+        std::unique_ptr<TkvConnection> owned = rtl::TakeOwnership(connection);
+        if (!owned) return false;
+        owned->Terminate();
+        taken.push_back(std::move(owned));
+        return true;
+    };
+    {
+        TLock lock(Lock());
+        for (Integer i = 0; i < FList->Count(); ++i)
+            takeOver(FList->Items(i));
+    }
+    for (;;) {
+        std::unique_ptr<TkvConnection> next;
+        {
+            TLock lock(Lock());
+            if (FList->Count() == 0) break;
+            TkvConnection* first = FList->Items(0);
+            auto owned =
+                std::find_if(taken.begin(), taken.end(), [first](const auto& item) { return item.get() == first; });
+            if (owned == taken.end() && takeOver(first)) owned = taken.end() - 1; // listed since the first pass
+            if (owned != taken.end()) {
+                next = std::move(*owned);
+                taken.erase(owned);
+                FList->Delete(0);
+            }
+        }
+        if (next) {
+            next->TerminateAndWait();
+            next.reset();
+        } else {
+            TThread::Sleep(1); // it leaves the list when it has freed itself
+        }
+    }
+}
+
+// --- TkvServerConnection -----------------------------------------------------------
+
+TkvServerConnection::TkvServerConnection(TkvListener* AOwner, std::unique_ptr<TkvConnectionStream> AStream)
+    : TkvConnection(AOwner), FStream(std::move(AStream)) {}
+
+TkvServerConnection::~TkvServerConnection() {
+    TerminateAndWait();
+    std::unique_ptr<TkvConnectionStream> stream;
+    {
+        std::lock_guard lock(FStreamLock);
+        stream = std::move(FStream);
+    }
+    if (stream) stream->Disconnect();
+}
+
+TkvListener* TkvServerConnection::Listener() const {
+    return dynamic_cast<TkvListener*>(Owner());
+}
+
+void TkvServerConnection::Disconnect() {
+    if (FStream) FStream->Disconnect();
+}
+
+std::unique_ptr<TkvConnectionStream> TkvServerConnection::Detach() {
+    std::lock_guard lock(FStreamLock);
+    return std::move(FStream);
+}
+
+void TkvServerConnection::TerminatedSet() {
+    // From the stopping thread: wake the connection's thread where it waits on
+    // its socket; that thread then closes the socket itself.
+    std::lock_guard lock(FStreamLock);
+    if (auto* socketStream = dynamic_cast<TkvSocketStream*>(FStream.get())) socketStream->Interrupt();
+}
+
+bool TkvServerConnection::GetConnected() {
+    return FStream && FStream->Connected();
+}
+
+void TkvServerConnection::Prepare() {
+    if (!FStream) return;
+    if (FFirstRequestTimeout >= 0 && FStream->WaitToRead(FFirstRequestTimeout) != cerSuccess) {
+        Disconnect();
+        return;
+    }
+    // A TLS socket has no receive time-out of its own (its reads wait first):
+    // the handshake gets one, so that a peer that stops half-way is let go.
+    auto* socketStream = dynamic_cast<TkvSocketStream*>(FStream.get());
+    TkvCustomSocket* socket = socketStream ? socketStream->Socket() : nullptr;
+    const bool bounded = FFirstRequestTimeout > 0 && socket && socket->Options().Contains(soSSL) &&
+                         socket->Options().Contains(soWaitBeforeRead);
+    if (bounded) socket->SetReceiveTimeout(FFirstRequestTimeout);
+    FStream->Prepare();
+    if (bounded && socket->Active()) socket->SetReceiveTimeout(-1);
+}
+
+// --- TkvListener -------------------------------------------------------------------
+
+TkvListener::~TkvListener() {
+    TerminateAndWait();
+    TThread::RemoveQueuedEvents(this);
+}
+
+bool TkvListener::Connected() {
+    TLock lock(Lock());
+    return FSocket && FSocket->Active();
+}
+
+void TkvListener::Bind() {
+    if (FSocket) return;
+    std::string port = Port();
+    const std::string address = Address();
+    std::unique_ptr<TkvCustomSocket> socket;
+    Integer err = 0;
+    kvSockets::WallSocket().Bind(FOptions, FTimeout, port, address, socket, err);
+    if (socket) {
+        socket->Prepare();
+        if (socket->Listen() != erSuccess) {
+            err = errno != 0 ? errno : -1;
+            socket.reset();
+        }
+    }
+    if (!socket)
+        throw EkvStreamException("Bind fail [" + std::to_string(err) + "] on port " + Port() + " address " + address);
+    SetPort(port);
+    TLock lock(Lock());
+    FSocket = std::move(socket);
+}
+
+void TkvListener::CloseListening() {
+    FClosing.store(true, std::memory_order_release);
+    TLock lock(Lock());
+    if (FSocket) FSocket->Interrupt();
+}
+
+void TkvListener::Prepare() {
+    if (!FOptions.Contains(soSSL)) return;
+    FContext = std::make_unique<TContext>(&TTLS_SSLServerMethod::Create, TContextOptions{coServer, coNoCompressing});
+    ReloadContext();
+}
+
+void TkvListener::Unprepare() {
+    if (FOptions.Contains(soSSL)) FContext.reset();
+}
+
+void TkvListener::ReloadContext() {
+    if (!FOptions.Contains(soSSL) || !FContext) return;
+    TLock lock(Lock());
+    std::error_code error;
+    FCertificateFileDate = std::filesystem::last_write_time(CertificateFile, error);
+    const std::string form = rtl::LowerCase(CertificateFile);
+    if (form.starts_with("system:")) {
+        const size_t start = CertificateFile.find(':') + 1;
+        const size_t end = CertificateFile.find(':', start);
+        FContext->LoadSysStore(CertificateFile.substr(start, end == std::string::npos ? end : end - start));
+    } else if (form.starts_with("pfx:")) {
+        FContext->LoadPFXFile(CertificateFile.substr(4), CertPassword);
+    } else if (form.ends_with(".pfx")) {
+        FContext->LoadPFXFile(CertificateFile, CertPassword);
+    } else {
+        FContext->LoadFullChainFile(CertificateFile, PrivateKeyFile);
+    }
+}
+
+void TkvListener::CheckCertificate() {
+    if (!FOptions.Contains(soSSL)) return;
+    const uint64_t now = TickCount();
+    if (static_cast<Int64>(now - FLastCheck) <= FCertificateCheckInterval) return;
+    FLastCheck = now;
+    std::error_code error;
+    const auto date = std::filesystem::last_write_time(CertificateFile, error);
+    bool changed;
+    {
+        TLock lock(Lock());
+        changed = !error && date != FCertificateFileDate;
+    }
+    if (!changed) return;
+    try {
+        ReloadContext();
+    } catch (const std::exception& E) {
+        Log(E.what()); // the context keeps the certificate it had
+    }
+}
+
+void TkvListener::TerminatedSet() {
+    TLock lock(Lock());
+    if (FSocket) FSocket->Interrupt();
+}
+
+void TkvListener::Execute() {
+    try {
+        if (!Terminated()) Bind();
+        if (Connected()) {
+            Changed();
+            Started();
+            Log("Server " + (FServer ? FServer->Name() : std::string()) + " started at port: " + Port() +
+                (FOptions.Contains(soSSL) ? " Secured" : ""));
+        }
+        FEvent.SetEvent();
+        AcceptLoop();
+    } catch (const std::exception& E) {
+        Log(E.what());
+    }
+    // Whatever ended the loop, the connections end before the listener does.
+    try {
+        Finish();
+    } catch (const std::exception& E) {
+        Log(E.what());
+    }
+    FEvent.SetEvent();
+}
+
+void TkvListener::AcceptLoop() {
+    while (Connected() && !Terminated() && !FClosing.load(std::memory_order_acquire)) {
+        const TkvError waited = FSocket->Select(FTimeout, slRead);
+        if (Terminated() || FClosing.load(std::memory_order_acquire) || !Connected()) break;
+        std::unique_ptr<TkvCustomSocket> accepted;
+        if (waited == erSuccess) {
+            try {
+                accepted = FSocket->Accept(FOptions, FTimeout);
+            } catch (const std::exception&) {
+                accepted.reset(); // counts as no connection
+            }
+            if (accepted) {
+                CheckCertificate();
+                accepted->Context = FContext.get();
+            }
+        }
+        if (!Terminated()) {
+            if (Connected() && FServer) FServer->CheckIdle(this);
+            if (accepted) StartConnection(std::move(accepted));
+        }
+        TThread::Yield();
+    }
+}
+
+void TkvListener::StartConnection(std::unique_ptr<TkvCustomSocket> ASocket) {
+    if (FMaxConnections > 0 && Count() >= FMaxConnections) {
+        Log("Connection refused: " + std::to_string(FMaxConnections) + " connections are open");
+        return; // the socket closes as it goes
+    }
+    TkvServerConnection* connection = AcceptSocket(std::move(ASocket));
+    if (!connection) return;
+    Add(connection); // listed before its thread runs, so that stopping finds it
+    try {
+        connection->Start();
+    } catch (const std::exception& E) {
+        Log(E.what());
+        {
+            TLock lock(Lock());
+            List().Remove(connection);
+        }
+        (void)rtl::TakeOwnership(connection); // never ran: freed here
+    }
+}
+
+void TkvListener::Finish() {
+    DropConnections();
+    {
+        TLock lock(Lock());
+        if (FSocket) {
+            FSocket->Close();
+            FSocket.reset();
+        }
+    }
+    Unprepare();
+    Changed();
+}
+
+TkvServerConnection* TkvListener::AcceptSocket(std::unique_ptr<TkvCustomSocket> ASocket) {
+    if (!ASocket) throw EkvStreamException("socket is null");
+    try {
+        const std::string remoteIP = ASocket->GetRemoteAddress();
+        const bool secure = ASocket->Options().Contains(soSSL);
+        TkvServerConnection* connection = DoCreateConnection(DoCreateStream(std::move(ASocket)));
+        if (!connection) return nullptr;
+        connection->SetID(static_cast<Integer>(NewID()));
+        connection->FRemoteIP = remoteIP;
+        connection->FIsSecure = secure;
+        connection->SetFirstRequestTimeout(FFirstRequestTimeout);
+        return connection;
+    } catch (const std::exception& E) {
+        Log(E.what());
+        return nullptr;
+    }
+}
+
+std::unique_ptr<TkvConnectionStream> TkvListener::DoCreateStream(std::unique_ptr<TkvCustomSocket> ASocket) {
+    auto stream = rtl::New<TkvSocketStream>(std::move(ASocket));
+    TkvsoOptions options = FOptions;
+    if (FServer && FServer->IsSecure()) options.Include(soSSL);
+    stream->SetOptions(options);
+    return stream;
+}
+
+TkvServerConnection* TkvListener::DoCreateConnection(std::unique_ptr<TkvConnectionStream> Stream) {
+    return rtl::NewFreeOnTerminate<TkvServerConnection>(this, std::move(Stream));
+}
+
+bool TkvListener::Add(TkvConnection* Connection) {
+    TLock lock(Lock());
+    if (!TkvConnections::Add(Connection)) return false;
+    Changed();
+    return true;
+}
+
+bool TkvListener::Remove(TkvConnection* Connection) {
+    // The notice is posted under the lock: once a connection is off the list,
+    // the listener may go.
+    TLock lock(Lock());
+    if (!TkvConnections::Remove(Connection)) return false;
+    Changed();
+    return true;
+}
+
+void TkvListener::DropConnections() {
+    StopConnections();
+}
+
+void TkvListener::Changed() {
+    TThread::Queue(this, [this] {
+        if (FServer) FServer->DoChanged(this);
+    });
+}
+
+void TkvListener::Started() {
+    TThread::Queue(this, [this] {
+        if (FServer) FServer->DoStarted(this);
+    });
+}
+
+void TkvListener::Log(const std::string& S) {
+    if (!LogEnabled()) return;
+    {
+        TLock lock(FLogMessages.Lock());
+        FLogMessages.Add(S);
+    }
+    TThread::Queue(this, [this] { DeliverLog(); });
+}
+
+void TkvListener::DeliverLog() {
+    for (;;) {
+        std::string line;
+        {
+            TLock lock(FLogMessages.Lock());
+            if (FLogMessages.Count() == 0) return;
+            line = FLogMessages[0];
+            FLogMessages.Delete(0);
+        }
+        if (FServer) FServer->DoLog(line);
+    }
+}
+
+// --- TkvServer -----------------------------------------------------------------------
+
+TkvServer::~TkvServer() {
+    FIsDestroying = true;
+    try {
+        Stop();
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "Stopping server %s raised: %s\n", FName.c_str(), E.what());
+    }
+}
+
+void TkvServer::SetActive(bool Value) {
+    if (Value == FActive) return;
+    if (Value)
+        Start(false);
+    else
+        Stop();
+}
+
+void TkvServer::SetName(const std::string& Value) {
+    if (Value == FName) return;
+    if (FActive) throw Exception("Server is active you cannot change the name");
+    FName = Value;
+}
+
+void TkvServer::SetPort(const std::string& Value) {
+    if (FActive) throw EkvException("Can not change Port value when active");
+    FPort = Value;
+}
+
+void TkvServer::SetBind(const std::string& Value) {
+    if (FActive) throw EkvException("Can not change Address value when active");
+    FBind = Value;
+}
+
+Integer TkvServer::Count() {
+    return FListener ? FListener->Count() : 0;
+}
+
+std::string TkvServer::UsedPort() {
+    return FListener ? FListener->Port() : FPort;
+}
+
+bool TkvServer::Connected() {
+    return FListener && FListener->Connected();
+}
+
+std::unique_ptr<TkvListener> TkvServer::DoCreateListener() {
+    return rtl::New<TkvListener>();
+}
+
+void TkvServer::Start(bool WaitToStart) {
+    if (!FPrepared) {
+        DoPrepare();
+        FPrepared = true;
+    }
+    if (FListener) return;
+    DoBeforeOpen();
+    DoStarting();
+    if (FIsSecure) {
+        if (!FileExists(CertificateFile)) {
+            Log("CertificateFile not exists:" + CertificateFile);
+            return;
+        }
+        if (!PrivateKeyFile.empty() && !FileExists(PrivateKeyFile)) {
+            Log("PrivateKeyFile not exists:" + PrivateKeyFile);
+            return;
+        }
+        kvOpenSSL::InitOpenSSL();
+    }
+
+    std::unique_ptr<TkvListener> listener = DoCreateListener();
+    listener->SetServer(this);
+    listener->SetPort(FPort);
+    listener->SetAddress(FBind);
+    TkvsoOptions options;
+    if (FReuseAddress) options.Include(soReuseAddr);
+    if (FIsSecure) options += TkvsoOptions{soWaitBeforeRead, soSSL};
+    listener->SetOptions(options);
+    listener->CertificateFile = CertificateFile;
+    listener->CertPassword = CertPassword;
+    listener->PrivateKeyFile = PrivateKeyFile;
+    listener->SetMaxConnections(FMaxConnections);
+    listener->SetFirstRequestTimeout(FFirstRequestTimeout);
+    listener->Prepare();
+    try {
+        listener->Bind();
+    } catch (const Exception& E) {
+        Log(E.Message());
+        throw;
+    }
+    // A server is started only once it listens: every failure up to here
+    // leaves it stopped, with the listener freed.
+    FListener = std::move(listener);
+    try {
+        DoStart();
+        FListener->Start();
+        if (WaitToStart) FListener->WaitForStart();
+    } catch (...) {
+        FListener.reset();
+        throw;
+    }
+    FActive = true;
+    DoAfterOpen();
+}
+
+void TkvServer::Stop() {
+    if (FListener && !FIsStopping) {
+        FIsStopping = true;
+        struct ClearStopping {
+            bool& Flag;
+            ~ClearStopping() { Flag = false; }
+        } clearStopping{FIsStopping};
+        DoBeforeClose();
+        DoStopping();
+        FListener->TerminateAndWait();
+        const std::string port = FListener->Port();
+        // Calls the listener posted to the main thread run before it goes.
+        std::exception_ptr queuedError;
+        try {
+            if (rtl::IsMainThread())
+                (void)rtl::ProcessPending(0);
+            else
+                TThread::Synchronize([] {});
+        } catch (...) {
+            queuedError = std::current_exception();
+        }
+        FListener.reset();
+        FActive = false;
+        DoAfterClose();
+        FIsStopping = false;
+        Log("Server stopped at port: " + port);
+        if (queuedError) std::rethrow_exception(queuedError);
+    }
+    DoStop();
+}
+
+void TkvServer::Restart() {
+    Stop();
+    Start(false);
+}
+
+void TkvServer::Wait() {
+    if (FListener && !FListener->Suspended()) (void)FListener->WaitFor();
+}
+
+void TkvServer::Disconnect() {
+    if (FListener) FListener->CloseListening();
+}
+
+void TkvServer::Log(const std::string& S) {
+    if (LogEnabled()) DoLog(S);
+}
+
+bool TkvServer::Log(bool Check, const std::string& S) {
+    if (Check) Log(S);
+    return Check;
+}
+
+void TkvServer::CheckIdle(TkvListener* Source) {
+    const uint64_t now = TickCount();
+    if (static_cast<Int64>(now - FIdleTick.load(std::memory_order_acquire)) <= FIdleInterval) return;
+    FIdleTick.store(now, std::memory_order_release);
+    TThread::Queue(Source, [this] { DoIdle(); });
+}
+
+// --- TkvEventServer ------------------------------------------------------------------
+
+TkvEventServer::~TkvEventServer() {
+    BeforeDestruction();
+    try {
+        Stop();
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "Stopping server %s raised: %s\n", Name().c_str(), E.what());
+    }
+}
+
+void TkvEventServer::DoBeforeOpen() {
+    TkvServer::DoBeforeOpen();
+    if (!IsDestroying() && OnBeforeOpen) OnBeforeOpen(this);
+}
+
+void TkvEventServer::DoAfterOpen() {
+    TkvServer::DoAfterOpen();
+    if (!IsDestroying() && OnAfterOpen) OnAfterOpen(this);
+}
+
+void TkvEventServer::DoBeforeClose() {
+    TkvServer::DoBeforeClose();
+    if (!IsDestroying() && OnBeforeClose) OnBeforeClose(this);
+}
+
+void TkvEventServer::DoAfterClose() {
+    TkvServer::DoAfterClose();
+    if (!IsDestroying() && OnAfterClose) OnAfterClose(this);
+}
+
+void TkvEventServer::DoLog(const std::string& S) {
+    TkvServer::DoLog(S);
+    if (!IsDestroying() && OnLog) OnLog(S);
+}
+
+void TkvEventServer::DoChanged(TkvListener* Listener) {
+    TkvServer::DoChanged(Listener);
+    if (!IsDestroying() && OnChanged) OnChanged(Listener);
+}
+
+void TkvEventServer::DoStarted(TkvListener* Listener) {
+    TkvServer::DoStarted(Listener);
+    if (!IsDestroying() && OnStarted) OnStarted(Listener);
+}
+
+// --- simple server -------------------------------------------------------------------
+
+TkvServerConnection* TkvSimpleListener::DoCreateConnection(std::unique_ptr<TkvConnectionStream> Stream) {
+    return rtl::NewFreeOnTerminate<TkvSimpleServerConnection>(this, std::move(Stream));
+}
+
+void TkvSimpleServerConnection::Process() {
+    auto* listener = dynamic_cast<TkvSimpleListener*>(Listener());
+    if (!listener || !listener->ExecuteProc) {
+        Disconnect();
+        return;
+    }
+    listener->ExecuteProc(Stream());
+}
+
+TkvSimpleServer::TkvSimpleServer(bool AutoStart, const std::string& AAddress, const std::string& APort,
+                                 Integer /*ReadTimeout*/, TkvExecuteProc AExecuteProc)
+    : ExecuteProc(std::move(AExecuteProc)), FAutoStart(AutoStart) {
+    SetBind(AAddress);
+    SetPort(APort);
+}
+
+TkvSimpleServer::~TkvSimpleServer() {
+    BeforeDestruction();
+    try {
+        Stop();
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "Stopping server %s raised: %s\n", Name().c_str(), E.what());
+    }
+}
+
+void TkvSimpleServer::Created() {
+    TkvServer::Created();
+    if (FAutoStart) Start(false);
+}
+
+std::unique_ptr<TkvListener> TkvSimpleServer::DoCreateListener() {
+    auto listener = rtl::New<TkvSimpleListener>();
+    listener->ExecuteProc = ExecuteProc;
+    return listener;
+}
+
+// --- TkvServerSocket -----------------------------------------------------------------
+
+TkvServerSocket::TkvServerSocket(const std::string& AAddress, const std::string& APort, TkvsoOptions AOptions) {
+    std::string port;
+    kvSockets::SplitHostPort(AAddress, FAddress, port);
+    FPort = port.empty() ? APort : port;
+    SetOptions(AOptions);
+}
+
+TkvServerSocket::~TkvServerSocket() {
+    Disconnect();
+    TkvServerSocket::FreeSocket();
+}
+
+void TkvServerSocket::SetAddress(const std::string& Value) {
+    if (Value == FAddress) return;
+    if (Connected()) throw EkvException("Can not change Address value when active");
+    FAddress = Value;
+}
+
+void TkvServerSocket::SetPort(const std::string& Value) {
+    if (Value == FPort) return;
+    if (Connected()) throw EkvException("Can not change Port value when active");
+    FPort = Value;
+}
+
+std::string TkvServerSocket::FullAddress() const {
+    return kvSockets::JoinHostPort(FAddress, FPort);
+}
+
+void TkvServerSocket::SetFullAddress(const std::string& Value) {
+    if (Connected()) throw EkvException("Can not change Address value when active");
+    std::string host;
+    std::string port;
+    kvSockets::SplitHostPort(Value, host, port);
+    FAddress = host;
+    if (!port.empty()) FPort = port;
+}
+
+void TkvServerSocket::FreeSocket() {
+    TkvSocketStream::FreeSocket();
+    FListenerSocket.reset();
+    FContext.reset();
+}
+
+std::unique_ptr<TkvCustomSocket> TkvServerSocket::CreateSocket(Integer& Err) {
+    if (Options().Contains(soSSL)) {
+        FContext =
+            std::make_unique<TContext>(&TTLS_SSLServerMethod::Create, TContextOptions{coServer, coNoCompressing});
+        FContext->LoadFullChainFile(CertificateFile, PrivateKeyFile);
+    }
+    std::unique_ptr<TkvCustomSocket> listening;
+    kvSockets::WallSocket().Bind(Options(), ReadTimeout(), FPort, FAddress, listening, Err);
+    if (!listening) return nullptr;
+    listening->Prepare();
+    if (listening->Listen() != erSuccess) {
+        Err = errno != 0 ? errno : -1;
+        return nullptr;
+    }
+    FListenerSocket = std::move(listening);
+    std::unique_ptr<TkvCustomSocket> accepted = FListenerSocket->Accept(Options(), ReadTimeout());
+    if (!accepted) {
+        Err = -1;
+        FListenerSocket.reset();
+        return nullptr;
+    }
+    accepted->Context = FContext.get();
+    return accepted;
+}
+
+// --- routines ------------------------------------------------------------------------
+
+namespace kvServers {
+
+void kvCheckError(Integer Code) {
+    if (Code > 0) throw EkvException("WinSocket, error #" + std::to_string(Code));
+}
+
+} // namespace kvServers

@@ -1,0 +1,1096 @@
+#pragma once
+
+// The tabular report model on which every report (and the grids) is built.
+//
+// A report (TkvrCustomReport) owns a tree of sections. Each section has design
+// rows of design cells, the columns a user placed, each showing a layout (a
+// field the report offers, declared in named groups), and a fetch handler that
+// hands the section its records one by one. Generating the report walks the
+// sections in order, asks each for its records and makes, for every accepted
+// record, one result row per design row with one cell per design cell; the
+// layout makes the cell and its request handler fills the value. On the way
+// the loop adds title rows, group totals, page totals and report totals, and
+// the design cells keep running totals of their columns. The result is the
+// report's list of rows (Items), which report engines page, print and export.
+//
+// Life of a report:
+//
+//   auto report = rtl::New<TMyReport>();   // factories and Created() run here
+//   report->Prepare();                     // sections, layouts, design loaded
+//   report->Generate();                    // rows made; Items(), Rows(i)
+//   report->ExportCSV(stream, {kvrTAB});
+//
+// A fetch handler answers through its TkvrFetch:
+//
+//   void TMyReport::FetchLines(TkvrFetch& Fetch) {
+//       if (!Fetch.Step(FIndex, Integer(FLines.size()))) return; // acmEof at the end
+//       Fetch.ID = FLines[FIndex].ID;
+//   }
+//
+// Ownership: the report owns its rows (Items), the JSON row data, the sections,
+// the layout groups, the row index and the profiler; a section owns its child
+// sections, design rows and group reference rows, and only points into Items
+// with its Rows list. Nodes follow the rules of kvrLists.
+//
+// Column totals: number columns keep their totals as Double (Total, SubTotal,
+// PageTotal, ToPageTotal); money columns (currency layouts) also keep them as
+// exact Currency sums, which the totals rows and total cells read, so money
+// never passes through a double there.
+//
+// Sources: kvrClasses.cpp (report, index, profiler, exports),
+// kvrClassesSections.cpp (sections, fetch, loop, result rows),
+// kvrClassesLayouts.cpp (cells, layouts, groups, design cells and rows).
+
+#include "framework/params/kvrLists.h"
+
+#include "base/commons/kvClasses.h"
+#include "base/commons/kvDON.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlSet.h"
+#include "platform/rtl/rtlStreams.h"
+#include "platform/rtl/rtlStrings.h"
+#include "platform/rtl/rtlVariant.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TkvrCustomReport;
+class TkvrSections;
+class TkvrSection;
+class TkvrRow;
+class TkvrRows;
+class TkvrReference;
+class TkvrReferencesRow;
+class TkvrReferencesRows;
+class TkvrCell;
+class TkvrLayout;
+class TkvrLayouts;
+class TkvrGroups;
+class TkvrDesignCell;
+class TkvrDesignRow;
+class TkvrDesignRows;
+class TkvrProfiler;
+class TkvrRowsIndex;
+
+// --- kinds --------------------------------------------------------------------------
+
+enum TkvrSectionClassID : int {
+    sciReport,
+    sciHeaderReport,
+    sciHeaderPage,
+    sciHeaderTitles,
+    sciHeaderDetails,
+    sciDetailTitles,
+    sciDetails,
+    sciFooterDetails,
+    sciFooterPage,
+    sciFooterReport
+};
+using TkvrSectionClassIDs = TSet<TkvrSectionClassID, 16>;
+
+enum TkvrSectionLoopWay : int { slCustom, slwAuto, slwSingle, slwMulti };
+enum TkvrFetchMode : int { fmFirst, fmNext };
+enum TkvrAcceptMode : int { acmAccept, acmSkip, acmSkipAll, acmRepeat, acmEof };
+enum TkvrSumStringIndex : int { ssiTotal, ssiPageTotal, ssiToPageTotal };
+enum TkvrExportOption : int { kvrExportDisplayText, kvrTAB, kvrBOM };
+using TkvrExportOptions = TSet<TkvrExportOption, 8>;
+
+// --- the fetch record ---------------------------------------------------------------
+
+// What a fetch handler is asked and answers, once per record.
+struct TkvrFetch {
+    TkvrFetchMode FetchMode = fmFirst;     // fmFirst on the first call of a section run
+    TkvrAcceptMode AcceptMode = acmAccept; // the handler's answer
+    Int64 ID = 0;                          // the record's key; the row data's "ID"
+    bool Locked = false;                   // the record's rows take no part in totals
+    TDON_Object* Data = nullptr;           // row data of the record (the report owns it)
+
+    bool Accepted() const { return AcceptMode == acmAccept; }
+    bool IsFirst() const { return FetchMode == fmFirst; }
+    // ID 0, not locked, no data; the modes stay.
+    void Reset();
+    // Accept, first fetch, then Reset.
+    void Clear();
+    // Index := 0 on the first fetch, else Index + 1.
+    void Step(Integer& Index) const;
+    void Step(Int64& Index) const;
+    // Step, then answers acmEof once Index has reached Count; whether Index is
+    // below Count.
+    bool Step(Integer& Index, Integer Count);
+    bool Step(Int64& Index, Int64 Count);
+};
+
+// --- events and class references ----------------------------------------------------
+
+using TOnFetch = std::function<void(TkvrFetch& Fetch)>;
+using TOnRequest = std::function<void(TkvrCell* Cell)>;
+using TkvrCellAction = std::function<void(TkvrCell* Cell)>;
+
+// A class reference makes a new object of its class, built and hanging
+// nowhere (Created() has run); lists take it over with Adopt.
+using TkvrCellClass = std::function<std::unique_ptr<TkvrCell>()>;
+using TkvrLayoutClass = std::function<std::unique_ptr<TkvrLayout>()>;
+using TkvrDesignCellClass = std::function<std::unique_ptr<TkvrDesignCell>()>;
+using TkvrCustomReportClass = std::function<std::unique_ptr<TkvrCustomReport>()>;
+using TkvrProfilerClass = std::function<std::unique_ptr<TkvrProfiler>(TkvrCustomReport* Report)>;
+
+// --- plain lists --------------------------------------------------------------------
+
+// The JSON row data made for the fetches of a run (owned).
+class TRowsData : public TkvObjectList<TDON_Object> {
+public:
+    TRowsData() : TkvObjectList<TDON_Object>(true) {}
+    std::string ClassName() const override { return "TRowsData"; }
+};
+
+// Rows borrowed from a report.
+class TkvrRowList : public TkvObjectList<TkvrRow> {
+public:
+    TkvrRowList() : TkvObjectList<TkvrRow>(false) {}
+    std::string ClassName() const override { return "TkvrRowList"; }
+};
+
+// Design cells borrowed from a report.
+class TkvrDesignCellList : public TkvObjectList<TkvrDesignCell> {
+public:
+    TkvrDesignCellList() : TkvObjectList<TkvrDesignCell>(false) {}
+    std::string ClassName() const override { return "TkvrDesignCellList"; }
+};
+
+// Layouts borrowed from a report's groups.
+class TkvrLayoutList : public TkvObjectList<TkvrLayout> {
+public:
+    TkvrLayoutList() : TkvObjectList<TkvrLayout>(false) {}
+    std::string ClassName() const override { return "TkvrLayoutList"; }
+
+    // The first layout with that Number and Data (that Number and exactly that
+    // Guid); nullptr when none.
+    TkvrLayout* FindLayout(Integer Number, Integer Data) const;
+    TkvrLayout* FindLayout(Integer Number, const std::string& Guid) const;
+};
+
+// --- cells --------------------------------------------------------------------------
+
+// Neutral values: False, 0, empty text; setters do nothing except SetAsData,
+// which sets the integer.
+class TkvrBaseCell : public TkvrValueNode {
+public:
+    using TkvrValueNode::TkvrValueNode;
+    std::string ClassName() const override { return "TkvrBaseCell"; }
+
+    bool GetAsBoolean() const override { return false; }
+    Currency GetAsCurrency() const override { return Currency(); }
+    TDateTime GetAsDateTime() const override { return TDateTime(AsCurrency().ToDouble()); }
+    double GetAsDouble() const override { return AsCurrency().ToDouble(); }
+    Integer GetAsInteger() const override { return 0; }
+    std::string GetAsString() const override { return {}; }
+    Variant GetAsVariant() const override { return Variant(std::string()); }
+    Integer GetAsData() const override { return AsInteger(); }
+    void SetAsBoolean(bool) override {}
+    void SetAsCurrency(Currency) override {}
+    void SetAsDateTime(TDateTime) override {}
+    void SetAsDouble(double) override {}
+    void SetAsInteger(Integer) override {}
+    void SetAsString(const std::string&) override {}
+    void SetAsVariant(const Variant&) override {}
+    void SetAsData(Integer Value) override { SetAsInteger(Value); }
+
+    // The text shown; AsString here.
+    virtual std::string DisplayText() const { return AsString(); }
+    virtual Integer GetImageIndex() const { return -1; }
+};
+
+// A cell of a result row, made by a layout for a design cell.
+class TkvrCell : public TkvrBaseCell {
+public:
+    explicit TkvrCell(TkvrRow* ARow = nullptr);
+    std::string ClassName() const override { return "TkvrCell"; }
+
+    // The group reference, design cell and layout the cell was made for.
+    TkvrReference* Reference() const { return FReference; }
+    TkvrDesignCell* DesignCell() const { return FDesignCell; }
+    TkvrLayout* Layout() const { return FLayout; }
+    // When set, the cell shows an empty text whatever its value.
+    bool IsNull() const { return FIsNull; }
+    void SetIsNull(bool Value) { FIsNull = Value; }
+    const TkvrCellAction& Action() const { return FAction; }
+    void SetAction(TkvrCellAction Value) { FAction = std::move(Value); }
+
+    TkvrRow* Row() const;
+    TkvrCell* Next() const;
+    TkvrCell* Prior() const;
+
+    // Empty while IsNull; else DoGetDisplayText, then the design cell's
+    // display hook.
+    std::string DisplayText() const override;
+    // Whether the value is empty (here: AsString is empty).
+    virtual bool GetIsNull() const { return AsString().empty(); }
+    Integer Compare(const TkvrCell* Cell) const { return DoCompare(Cell); }
+    // Adds the other cell's value into this one.
+    void SumCell(const TkvrCell* Cell) { DoSumCell(Cell); }
+    // Runs Action with the cell; whether there was one.
+    bool ExecuteAction();
+    // Adds the cell into its design cell's totals.
+    void Scale();
+
+protected:
+    void Created() override;
+    virtual std::string DoGetDisplayText() const { return TkvrBaseCell::DisplayText(); }
+    virtual Integer DoCompare(const TkvrCell* /*Cell*/) const { return 0; }
+    // Texts: with A this cell's text and B the other's, A becomes B when A is
+    // empty or part of B, else "B – A"; an empty B changes nothing.
+    virtual void DoSumCell(const TkvrCell* Cell);
+
+private:
+    friend class TkvrLayout;
+    friend class TkvrSection;
+    void Bind(TkvrLayout* ALayout, TkvrDesignCell* ADesignCell, TkvrReference* AReference);
+
+    TkvrReference* FReference = nullptr;
+    TkvrDesignCell* FDesignCell = nullptr;
+    TkvrLayout* FLayout = nullptr;
+    bool FIsNull = false;
+    TkvrCellAction FAction;
+};
+
+// --- layouts ------------------------------------------------------------------------
+
+// A field a report offers. Its class decides the cell type; its request
+// handler fills a new cell's value.
+class TkvrLayout : public TkvrBaseCell {
+public:
+    explicit TkvrLayout(TkvrLayouts* ALayouts = nullptr);
+    std::string ClassName() const override { return "TkvrLayout"; }
+
+    const TOnRequest& OnRequest() const { return FOnRequest; }
+    void SetOnRequest(TOnRequest Value) { FOnRequest = std::move(Value); }
+    const TOnRequest& OnDataRequest() const { return FOnDataRequest; }
+    void SetOnDataRequest(TOnRequest Value) { FOnDataRequest = std::move(Value); }
+    TkvrSectionClassIDs ExcludeSections() const { return GetExcludeSections(); }
+    void SetExcludeSections(TkvrSectionClassIDs Value) { FExcludeSections = Value; }
+    TkvrSectionClassIDs IncludeSections() const { return GetIncludeSections(); }
+    void SetIncludeSections(TkvrSectionClassIDs Value) { FIncludeSections = Value; }
+    std::string Name() const { return GetName(); }
+    void SetName(const std::string& Value) { FName = Value; }
+    Integer Number() const { return GetNumber(); }
+    void SetNumber(Integer Value) { FNumber = Value; }
+    Integer Tag() const { return FTag; }
+    const std::string& Chain() const { return FChain; }
+    void SetChain(const std::string& Value) { FChain = Value; }
+    Integer Data() const { return FData; }
+    void SetData(Integer Value) { FData = Value; }
+    const std::string& Title() const { return FTitle; }
+    void SetTitle(const std::string& Value) { FTitle = Value; }
+    const std::string& Format() const { return FFormat; }
+    void SetFormat(const std::string& Value) { FFormat = Value; }
+    const std::string& Guid() const { return FGuid; }
+    void SetGuid(const std::string& Value) { FGuid = Value; }
+
+    TkvrLayout* Next() const;
+    TkvrLayout* Prior() const;
+    TkvrLayouts* Layouts() const;
+    TkvrCustomReport* Report() const;
+
+    // Makes a cell of the layout's type in Row (which holds it), bound to the
+    // layout, the design cell and its current reference, and asks for its
+    // value. No cell raises "Error Creating Cell for <name>". When the request
+    // or the report's DoNewCell raises, the cell is freed and an error raised
+    // with the message "<design cell's DisplayText>\r[<name>] <message>"
+    // ("[<name>] <message>" without a design cell).
+    TkvrCell* NewCell(TkvrDesignCell* ADesignCell, TkvrRow* Row);
+    // The same for a cell in no row, held by the caller.
+    std::unique_ptr<TkvrCell> NewCell(TkvrDesignCell* ADesignCell);
+    void Request(TkvrCell* Cell) { DoRequest(Cell); }
+
+    // The values of a cell made and requested without row or design cell.
+    bool GetAsBoolean() const override;
+    Currency GetAsCurrency() const override;
+    TDateTime GetAsDateTime() const override;
+    double GetAsDouble() const override;
+    Integer GetAsInteger() const override;
+    std::string GetAsString() const override;
+    Variant GetAsVariant() const override;
+    Integer GetAsData() const override;
+    // Title, else Name.
+    std::string DisplayText() const override;
+
+    // A design cell in Row showing this layout, named after it; InitDesignCell
+    // runs when Init is set.
+    TkvrDesignCell* CreateDesignCell(TkvrDesignRow* Row, bool Init);
+    // Tells the layout that two of its cells were swapped.
+    void CellsExchanged(TkvrCell* Cell1, TkvrCell* Cell2) { DoCellsExchanged(Cell1, Cell2); }
+    // Adds a cell into its design cell's totals (Reverse: takes it out);
+    // nothing here, the number layouts sum.
+    virtual void ScaleCell(TkvrCell* /*Cell*/, bool /*Reverse*/) {}
+
+protected:
+    // Calls OnRequest with the cell when there is one.
+    virtual void DoRequest(TkvrCell* Cell);
+    // A new cell of the layout's type for Row (not yet in it); none here.
+    virtual std::unique_ptr<TkvrCell> CreateCell(TkvrRow* Row);
+    virtual void InitDesignCell(TkvrDesignCell* /*DesignCell*/) {}
+    virtual TkvrDesignCell* DoCreateDesignCell(TkvrDesignRow* Row);
+    virtual void DoCellsExchanged(TkvrCell* /*Cell1*/, TkvrCell* /*Cell2*/) {}
+    virtual TkvrSectionClassIDs GetExcludeSections() const { return FExcludeSections; }
+    virtual TkvrSectionClassIDs GetIncludeSections() const { return FIncludeSections; }
+    virtual std::string GetName() const { return FName; }
+    virtual Integer GetNumber() const { return FNumber; }
+
+private:
+    friend class TkvrLayouts;
+    std::unique_ptr<TkvrCell> MakeCell(TkvrRow* Row);
+    void FillCell(TkvrCell* Cell, TkvrDesignCell* ADesignCell);
+    std::string RequestError(const TkvrDesignCell* ADesignCell, const char* Message) const;
+    std::unique_ptr<TkvrCell> RequestedCell() const;
+
+    TOnRequest FOnRequest;
+    TkvrSectionClassIDs FExcludeSections;
+    TkvrSectionClassIDs FIncludeSections;
+    std::string FName;
+    Integer FNumber = 0;
+    Integer FTag = 0;
+    std::string FChain;
+    TOnRequest FOnDataRequest;
+    Integer FData = 0;
+    std::string FTitle;
+    std::string FFormat;
+    std::string FGuid;
+};
+
+// A named group of layouts.
+class TkvrLayouts : public TkvrLinkNodes {
+public:
+    explicit TkvrLayouts(TkvrGroups* AGroups = nullptr);
+    std::string ClassName() const override { return "TkvrLayouts"; }
+
+    const std::string& Name() const { return FName; }
+    void SetName(const std::string& Value) { FName = Value; }
+
+    TkvrLayout* First() const;
+    TkvrLayout* Last() const;
+    TkvrLayouts* Next() const;
+    TkvrLayouts* Prior() const;
+    TkvrGroups* Groups() const;
+    TkvrCustomReport* Report() const;
+
+    // A new plain layout in the group.
+    TkvrLayout* Add();
+    // A layout of LayoutClass in the group with those fields.
+    TkvrLayout* CreateLayout(const TkvrLayoutClass& LayoutClass, const std::string& AName, TOnRequest ARequest,
+                             Integer ANumber, Integer ATag, TkvrSectionClassIDs AIncludeSections,
+                             TkvrSectionClassIDs AExcludeSections);
+    // The first layout of that name (ASCII case ignored); nullptr for an empty name.
+    TkvrLayout* Find(std::string_view AName) const;
+
+private:
+    std::string FName;
+};
+
+// The layout groups of a report: its catalogue of fields.
+class TkvrGroups : public TkvrLinkNodes {
+public:
+    TkvrGroups() = default;
+    std::string ClassName() const override { return "TkvrGroups"; }
+
+    TkvrCustomReport* Report() const { return FReport; }
+    void SetReport(TkvrCustomReport* Value) { FReport = Value; }
+    TkvrLayouts* First() const;
+    TkvrLayouts* Last() const;
+
+    // A new group.
+    TkvrLayouts* Add();
+    // The first group of that name (ASCII case ignored); nullptr for an empty name.
+    TkvrLayouts* Find(std::string_view AName) const;
+    // A layout of LayoutClass in the group named GroupName (made when missing)
+    // with those fields and Title. Reports declare their fields so.
+    TkvrLayout* CreateLayout(const std::string& GroupName, const TkvrLayoutClass& LayoutClass, const std::string& AName,
+                             TOnRequest ARequest, const std::string& ATitle, Integer ANumber = 0, Integer ATag = 0,
+                             TkvrSectionClassIDs AIncludeSections = {}, TkvrSectionClassIDs AExcludeSections = {});
+    // Gives the layout found by FindLayout this request handler when it has none yet.
+    void CreateRequest(const std::string& AName, TOnRequest ARequest);
+    // DoInitLayouts: the report's InitLayouts with these groups.
+    void InitLayouts() { DoInitLayouts(); }
+    // A new list of all layouts, group by group.
+    std::unique_ptr<TkvrLayoutList> EnumLayouts() const;
+    // Over all layouts in group order, the first whose Name equals AName, or,
+    // when AName has no ".", whose Name followed by its Number does (Price2
+    // finds Price number 2); ASCII case ignored; nullptr for an empty name.
+    TkvrLayout* FindLayout(std::string_view AName) const;
+
+protected:
+    virtual void DoInitLayouts();
+
+private:
+    TkvrCustomReport* FReport = nullptr;
+};
+
+// --- design cells and rows ------------------------------------------------------------
+
+// One running total of a column: the sum as a Double, and for money columns
+// also the exact sum of the amounts.
+class TkvrTotal {
+public:
+    double Value() const { return FExact ? FMoney.ToDouble() : FValue; }
+    // The exact sum of a money column; for other columns the Double to the
+    // nearest ten-thousandth.
+    Currency AsCurrency() const { return FExact ? FMoney : Currency(FValue); }
+    bool Exact() const { return FExact; }
+
+    void Add(double Value) { FValue += Value; }
+    void Add(Currency Amount);
+    void Set(double Value);
+
+private:
+    double FValue = 0;
+    Currency FMoney;
+    bool FExact = false;
+};
+
+// A layout placed in a design row: the column's width, alias and totals.
+class TkvrDesignCell : public TkvrLinkNode {
+public:
+    explicit TkvrDesignCell(TkvrDesignRow* ARow = nullptr);
+    std::string ClassName() const override { return "TkvrDesignCell"; }
+
+    // 0 while Hidden. A negative width stores 1000.
+    Integer Width() const { return FHidden ? 0 : FWidth; }
+    void SetWidth(Integer Value) { FWidth = Value < 0 ? 1000 : Value; }
+    TkvrLayout* Layout() const { return FLayout; }
+    void SetLayout(TkvrLayout* Value) { FLayout = Value; }
+    const std::string& Name() const { return FName; }
+    // A new name is stored and, while the cell has no layout and belongs to a
+    // report, binds the layout the report's groups find under it.
+    void SetName(const std::string& Value);
+    bool AppendTotals() const { return FAppendTotals; }
+    void SetAppendTotals(bool Value) { FAppendTotals = Value; }
+    Integer Number() const { return FNumber; }
+    void SetNumber(Integer Value) { FNumber = Value; }
+    bool Hidden() const { return FHidden; }
+    void SetHidden(bool Value) { FHidden = Value; }
+    const std::string& Alias() const { return FAlias; }
+    void SetAlias(const std::string& Value) { FAlias = Value; }
+    TkvrReference* Reference() const { return FReference; }
+    void SetReference(TkvrReference* Value) { FReference = Value; }
+
+    // Running totals and the range of the values scaled in.
+    double MinValue() const { return FMinValue; }
+    void SetMinValue(double Value) { FMinValue = Value; }
+    double MaxValue() const { return FMaxValue; }
+    void SetMaxValue(double Value) { FMaxValue = Value; }
+    double SelectedTotal() const { return FSelectedTotal; }
+    void SetSelectedTotal(double Value) { FSelectedTotal = Value; }
+    double PageTotal() const { return FPageTotal.Value(); }
+    void SetPageTotal(double Value) { FPageTotal.Set(Value); }
+    double SubTotal() const { return FSubTotal.Value(); }
+    void SetSubTotal(double Value) { FSubTotal.Set(Value); }
+    double ToPageTotal() const { return FToPageTotal.Value(); }
+    void SetToPageTotal(double Value) { FToPageTotal.Set(Value); }
+    double Total() const { return FTotal.Value(); }
+    void SetTotal(double Value) { FTotal.Set(Value); }
+    // The totals as Currency: exact for money columns.
+    Currency PageTotalCurrency() const { return FPageTotal.AsCurrency(); }
+    Currency SubTotalCurrency() const { return FSubTotal.AsCurrency(); }
+    Currency ToPageTotalCurrency() const { return FToPageTotal.AsCurrency(); }
+    Currency TotalCurrency() const { return FTotal.AsCurrency(); }
+    // Adds a value (an exact amount) to the sub, report, page and carried totals.
+    void AddToTotals(double Value);
+    void AddToTotals(Currency Amount);
+    Integer LockCount() const { return FLockCount; }
+    Integer Count() const { return FCount; }
+
+    TkvrDesignCell* Next() const;
+    TkvrDesignCell* Prior() const;
+    TkvrDesignRow* Row() const;
+    TkvrSection* Section() const;
+    TkvrCustomReport* Report() const;
+
+    // Alias, else the layout's name (empty without layout).
+    std::string AliasName() const;
+    // Name or AliasName equals AName (ASCII case ignored); DoHasName may change it.
+    bool HasName(std::string_view AName) const;
+    void Lock() { ++FLockCount; }
+    void UnLock() { --FLockCount; }
+    bool Locked() const { return FLockCount != 0; }
+    // Unless locked: the layout adds (takes out) the cell, and Count rises (falls).
+    virtual void ScaleCell(TkvrCell* Cell);
+    virtual void DescaleCell(TkvrCell* Cell);
+    // The caption of the column; empty here.
+    virtual std::string DisplayText() const { return {}; }
+    // The class of the value cells of detail totals rows.
+    virtual TkvrCellClass CurrencyCellClass() const;
+    void UpdateCellDisplayText(const TkvrCell* Cell, std::string& Text) { DoUpdateCellDisplayText(Cell, Text); }
+
+protected:
+    // Where report engines format a cell's text; nothing here.
+    virtual void DoUpdateCellDisplayText(const TkvrCell* /*Cell*/, std::string& /*Text*/) {}
+    virtual void DoHasName(std::string_view /*AName*/, bool& /*Result*/) const {}
+    // Copies Width, Number and AppendTotals into another design cell.
+    void AssignTo(TkvInterfacedPersistent* Dest) const override;
+
+private:
+    Integer FWidth = 1000;
+    TkvrLayout* FLayout = nullptr;
+    std::string FName;
+    bool FAppendTotals = false;
+    Integer FNumber = 0;
+    double FMinValue = 0;
+    double FSelectedTotal = 0;
+    TkvrTotal FPageTotal;
+    TkvrTotal FSubTotal;
+    TkvrTotal FToPageTotal;
+    TkvrTotal FTotal;
+    double FMaxValue = 0;
+    Integer FLockCount = 0;
+    Integer FCount = 0;
+    TkvrReference* FReference = nullptr;
+    bool FHidden = false;
+    std::string FAlias;
+};
+
+class TkvrDesignRow : public TkvrRowNode {
+public:
+    explicit TkvrDesignRow(TkvrDesignRows* ARows = nullptr);
+    std::string ClassName() const override { return "TkvrDesignRow"; }
+
+    TkvrCustomReport* RowReport() const { return FRowReport; }
+    void SetRowReport(TkvrCustomReport* Value) { FRowReport = Value; }
+    TkvrDesignCell* First() const;
+    TkvrDesignCell* Last() const;
+    TkvrDesignRow* Next() const;
+    TkvrDesignRow* Prior() const;
+    TkvrDesignRows* DesignRows() const;
+    TkvrSection* Section() const;
+    // RowReport when set, else the section's report.
+    TkvrCustomReport* Report() const;
+
+    TkvrDesignCell* Add();
+    // The sum of the widths (hidden cells count 0).
+    Integer SumWidth() const;
+    // The first cell whose HasName holds.
+    TkvrDesignCell* FindName(std::string_view AName) const;
+    // Appends every cell whose Name or AliasName equals AName (ASCII case ignored).
+    void EnumByName(TkvrDesignCellList& List, std::string_view AName) const;
+    // Appends each cell's layout not yet in the list.
+    void EnumLayouts(TkvrLayoutList& List) const;
+    void ClearSubTotals();
+
+private:
+    TkvrCustomReport* FRowReport = nullptr;
+};
+
+class TkvrDesignRows : public TkvrRowNodes {
+public:
+    explicit TkvrDesignRows(TkvrSection* ASection = nullptr) : FSection(ASection) {}
+    std::string ClassName() const override { return "TkvrDesignRows"; }
+
+    TkvrSection* Section() const { return FSection; }
+    TkvrDesignRow* First() const;
+    TkvrDesignRow* Last() const;
+    TkvrDesignRow* Add();
+    TkvrDesignRow* GetByIndex(Integer Index) const;
+    TkvrDesignCell* FindName(std::string_view AName) const;
+    void EnumByName(TkvrDesignCellList& List, std::string_view AName) const;
+    void EnumLauouts(TkvrLayoutList& List) const;
+    void ClearSubTotals();
+
+private:
+    TkvrSection* FSection;
+};
+
+// --- result rows and group references ---------------------------------------------------
+
+// The sum of one column within one group; kept by subclasses.
+class TkvrReference : public TkvrLinkNode {
+public:
+    explicit TkvrReference(TkvrReferencesRow* ARow = nullptr);
+    std::string ClassName() const override { return "TkvrReference"; }
+
+    Currency Total;
+};
+
+// The references of one group, one per design cell of the section.
+class TkvrReferencesRow : public TkvrRowNode {
+public:
+    explicit TkvrReferencesRow(TkvrReferencesRows* ARows = nullptr);
+    std::string ClassName() const override { return "TkvrReferencesRow"; }
+};
+
+class TkvrReferencesRows : public TkvrRowNodes {
+public:
+    std::string ClassName() const override { return "TkvrReferencesRows"; }
+};
+
+// A result row; its children are its cells.
+class TkvrRow : public TkvrRowNode {
+public:
+    explicit TkvrRow(TkvrRowNodes* ARows = nullptr) : TkvrRowNode(ARows) {}
+    std::string ClassName() const override { return "TkvrRow"; }
+
+    TkvrReferencesRow* ReferencesRow() const { return FReferencesRow; }
+    void SetReferencesRow(TkvrReferencesRow* Value) { FReferencesRow = Value; }
+    TkvrDesignRow* DesignRow() const { return FDesignRow; }
+    void SetDesignRow(TkvrDesignRow* Value) { FDesignRow = Value; }
+    TkvrSection* Section() const { return FSection; }
+    void SetSection(TkvrSection* Value) { FSection = Value; }
+    // The row's cells take no part in totals.
+    bool Locked() const { return FLocked; }
+    // The record's row data (shared by the rows of one record; the report owns it).
+    TDON_Object* JData() const { return FJData; }
+    void SetJData(TDON_Object* Value) { FJData = Value; }
+
+    TkvrCell* First() const;
+    TkvrCell* Last() const;
+    TkvrRow* Next() const;
+    TkvrRow* Prior() const;
+    // The number members "ID" and "Index" of the row data; 0 when missing,
+    // null or not a number.
+    Int64 ID() const;
+    Integer RowIndex() const;
+
+    // A cell of kvrClasses::DefaultCellClass() in the row; nullptr without one.
+    TkvrCell* Add();
+    // The cell at that position; nullptr outside the row.
+    TkvrCell* GetCellByIndex(Integer Index) const;
+    TkvrCell* GetByIndex(Integer Index) const { return GetCellByIndex(Index); }
+    // The first cell whose layout's class name, design cell's Name or alias
+    // name equals AName (ASCII case ignored).
+    TkvrCell* FindCell(std::string_view AName) const;
+    // Unless locked: every cell into (out of) its design cell's totals.
+    void ScaleCells();
+    void DescaleCells();
+
+private:
+    friend class TkvrSection;
+    TkvrReferencesRow* FReferencesRow = nullptr;
+    TkvrDesignRow* FDesignRow = nullptr;
+    TkvrSection* FSection = nullptr;
+    bool FLocked = false;
+    TDON_Object* FJData = nullptr;
+};
+
+// The result rows of a report, in the order they were made.
+class TkvrRows : public TkvrRowNodes {
+public:
+    std::string ClassName() const override { return "TkvrRows"; }
+
+    // A new row at the end.
+    TkvrRow* Add();
+    TkvrRow* First() const;
+    TkvrRow* Last() const;
+};
+
+// --- sections -----------------------------------------------------------------------------
+
+class TkvrSections : public TkvrLinkNodes {
+public:
+    explicit TkvrSections(TkvrCustomReport* AReport = nullptr) : FReport(AReport) {}
+    std::string ClassName() const override { return "TkvrSections"; }
+
+    TkvrCustomReport* Report() const { return FReport; }
+    TkvrSection* First() const;
+    TkvrSection* Last() const;
+
+    // A section of that class in this list with those fields (ID 0 takes the
+    // class's ordinal); then its Registered().
+    TkvrSection* RegisterSection(const std::string& AName, const std::string& ACaption, TkvrSectionClassID AClassID,
+                                 Integer AID = 0, TOnFetch AOnFetch = nullptr, TkvrSectionLoopWay ALoopWay = slwAuto);
+    // Depth first, pre-order: the first section of that name (ASCII case ignored).
+    TkvrSection* Find(std::string_view AName) const;
+    // The same at this level only.
+    TkvrSection* GetByName(std::string_view AName) const;
+    // Depth first: the first design cell whose HasName holds.
+    TkvrDesignCell* FindDesignCellName(std::string_view AName) const;
+    // Depth first: appends every design cell whose Name or alias equals AName.
+    void EnumByName(TkvrDesignCellList& List, std::string_view AName) const;
+    // Depth first: appends every layout a design cell shows, each once.
+    void EnumLayouts(TkvrLayoutList& List) const;
+    // The reference rows of all sections, recursively.
+    Integer RefRowsCount() const;
+    // Recursively: forgets the rows of the run, frees the reference rows and
+    // resets the once-only titles.
+    void ClearItems();
+    // Recursively frees the design rows.
+    void ClearDesignItems();
+
+    // Runs the sections in order, each by its loop way.
+    void Loop();
+    // Runs the custom-loop sections of this list (a parent's fetch handler
+    // calls it on its child sections).
+    void CustomLoop();
+    // Depth first: page and running-total rows of every section that asks for them.
+    void DoAppendPageTotals(TkvrSection* Target);
+    // Depth first: report totals rows of every section that asks for them.
+    void DoAppendReportTotals(TkvrSection* Target);
+
+protected:
+    virtual TkvrSection* DoCreateSection(TkvrSectionClassID AClassID);
+    virtual void DoBeginLoop(TkvrSection* /*Section*/) {}
+    virtual void DoEndLoop(TkvrSection* /*Section*/) {}
+
+private:
+    TkvrCustomReport* LoopReport() const;
+    void RunSingle(TkvrSection* Section, TkvrFetch& Fetch);
+    void RunMulti(TkvrSection* Section, TkvrFetch& Fetch);
+    void RunCustom(TkvrSection* Section);
+
+    TkvrCustomReport* FReport;
+};
+
+class TkvrSection : public TkvrLinkNode {
+public:
+    TkvrSection(TkvrSections* ASections, TkvrSectionClassID AClassID);
+    ~TkvrSection() override;
+    std::string ClassName() const override { return "TkvrSection"; }
+
+    TkvrSections* Sections() const { return FSections.get(); }
+    const std::string& Name() const { return FName; }
+    void SetName(const std::string& Value) { FName = Value; }
+    std::string Caption() const { return GetCaption(); }
+    void SetCaption(const std::string& Value) { FCaption = Value; }
+    Integer ID() const { return FID; }
+    void SetID(Integer Value) { FID = Value; }
+    TkvrDesignRows* DesignRows() const { return FDesignRows.get(); }
+    TkvrSectionClassID ClassID() const { return FClassID; }
+    const TOnFetch& OnFetch() const { return FOnFetch; }
+    void SetOnFetch(TOnFetch Value) { FOnFetch = std::move(Value); }
+    TkvrReferencesRows* ReferencesRows() const { return FReferencesRows.get(); }
+
+    bool AppendDetailTotals() const { return FAppendDetailTotals; }
+    void SetAppendDetailTotals(bool Value) { FAppendDetailTotals = Value; }
+    bool AppendReportTotals() const { return FAppendReportTotals; }
+    void SetAppendReportTotals(bool Value) { FAppendReportTotals = Value; }
+    bool AppendDetailTitles() const { return FAppendDetailTitles; }
+    void SetAppendDetailTitles(bool Value) { FAppendDetailTitles = Value; }
+    bool AppendPageTitles() const { return FAppendPageTitles; }
+    void SetAppendPageTitles(bool Value) { FAppendPageTitles = Value; }
+    bool AppendReportTitles() const { return FAppendReportTitles; }
+    void SetAppendReportTitles(bool Value) { FAppendReportTitles = Value; }
+    // Saved with the design only when it differs from GetAppendTitlesDefault.
+    bool AppendReportTitlesStored() const { return FAppendReportTitles != GetAppendTitlesDefault(); }
+    bool AppendPageTotals() const { return FAppendPageTotals; }
+    void SetAppendPageTotals(bool Value) { FAppendPageTotals = Value; }
+    TkvrSectionLoopWay SectionLoopWay() const { return FSectionLoopWay; }
+    void SetSectionLoopWay(TkvrSectionLoopWay Value) { FSectionLoopWay = Value; }
+    // SectionLoopWay, where slwAuto means slwMulti for header-details and
+    // details sections and slwSingle for the others.
+    TkvrSectionLoopWay LoopWay() const;
+
+    // Run state: titles added in this run, the rows made here, the first title row.
+    bool HitAppendTitles() const { return FHitAppendTitles; }
+    TkvrRowList* Rows() const { return FRows.get(); }
+    TkvrRow* TitleRow() const { return FTitleRow; }
+
+    TkvrSection* Next() const;
+    TkvrSection* Prior() const;
+    TkvrCustomReport* Report() const;
+    TkvrSections* ParentSections() const;
+
+    // Opens a group: a new references row with a new reference for every
+    // design cell, which becomes the cell's current reference.
+    TkvrReferencesRow* NewReference();
+    TkvrDesignCell* FindDesignCellName(std::string_view AName) const;
+    void ClearSubTotals();
+    // Page and report title rows, once per run.
+    void AddReportTitles();
+    // Detail title rows, when asked for.
+    void AddDetailTitles();
+    // Asks the handler (or the report) for the next record; its answer.
+    TkvrAcceptMode DoFetch(TkvrFetch& Fetch);
+    // Makes the rows of one record.
+    virtual void FillNow(TkvrFetch& Fetch, Integer Index, TkvrReferencesRow* Reference);
+
+    // Totals rows of this section, appended to Target.
+    void DoAppendDetailTotals(TkvrSection* Target);
+    void DoAppendPageTotals(TkvrSection* Target);
+    void DoAppendToPageTotals(TkvrSection* Target);
+    void DoAppendReportTotals(TkvrSection* Target);
+
+protected:
+    void Construct() override;
+    virtual std::unique_ptr<TkvrDesignRows> DoCreateDesignRows();
+    virtual void DoUpdateRowData(TkvrRow* /*Row*/, TDON_Object* /*Data*/) {}
+    virtual std::string GetCaption() const { return FCaption; }
+    // Bracket a group, for subclasses.
+    virtual void DoBeginFill(TkvrReferencesRow* /*Reference*/) {}
+    virtual void DoEndFill(TkvrReferencesRow* /*Reference*/) {}
+    virtual void Registered() {}
+    virtual bool GetAppendTitlesDefault() const { return false; }
+
+private:
+    friend class TkvrSections;
+    friend class TkvrCustomReport;
+    using TValueCellMaker = std::function<std::unique_ptr<TkvrCell>(TkvrDesignCell* DesignCell)>;
+    void AddTitles(TkvrSection* Target);
+    void AppendTotals(TkvrSection* Target, TkvrSumStringIndex Label, const TValueCellMaker& MakeValueCell);
+    void ForgetRun();
+    bool ProducedRows() const;
+
+    std::unique_ptr<TkvrSections> FSections;
+    std::string FName;
+    std::string FCaption;
+    Integer FID = 0;
+    std::unique_ptr<TkvrDesignRows> FDesignRows;
+    TkvrSectionClassID FClassID;
+    TOnFetch FOnFetch;
+    std::unique_ptr<TkvrReferencesRows> FReferencesRows;
+    bool FAppendDetailTotals = false;
+    bool FAppendReportTotals = false;
+    bool FAppendDetailTitles = false;
+    bool FAppendPageTitles = false;
+    bool FAppendReportTitles = false;
+    TkvrSectionLoopWay FSectionLoopWay = slwAuto;
+    bool FAppendPageTotals = false;
+    bool FHitAppendTitles = false;
+    std::unique_ptr<TkvrRowList> FRows;
+    TkvrRow* FTitleRow = nullptr;
+};
+
+// --- index, profiler, designer -----------------------------------------------------------
+
+// A view over a report, computed by Build.
+class TkvrIndex : public TObject {
+public:
+    explicit TkvrIndex(TkvrCustomReport* AReport) : FReport(AReport) {}
+    std::string ClassName() const override { return "TkvrIndex"; }
+
+    TkvrCustomReport* Report() const { return FReport; }
+    // Compute, when there is a report.
+    void Build();
+
+protected:
+    virtual void Compute(TkvrCustomReport* /*AReport*/) {}
+
+private:
+    TkvrCustomReport* FReport;
+};
+
+// The report's rows in an array, as they were at the last Build.
+class TkvrRowsIndex : public TkvrIndex {
+public:
+    using TkvrIndex::TkvrIndex;
+    std::string ClassName() const override { return "TkvrRowsIndex"; }
+
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    // nullptr outside the array.
+    TkvrRow* Items(Integer Index) const;
+
+protected:
+    void Compute(TkvrCustomReport* AReport) override;
+
+private:
+    std::vector<TkvrRow*> FItems;
+};
+
+// Stores and loads report designs; nothing here, report subclasses do.
+class TkvrProfiler : public TObject {
+public:
+    explicit TkvrProfiler(TkvrCustomReport* AReport) : FReport(AReport) {}
+    std::string ClassName() const override { return "TkvrProfiler"; }
+
+    TkvrCustomReport* Report() const { return FReport; }
+    virtual void SaveReport() {}
+    virtual void LoadReport() {}
+    virtual void NewReport(const std::string& /*NewName*/) {}
+    virtual void DeleteReport(const std::string& /*AName*/) {}
+    virtual void CopyReport(const std::string& /*AName*/, const std::string& /*NewName*/) {}
+    // Clears the list, then DoEnumReports.
+    void EnumReports(TStrings& List);
+    std::unique_ptr<TStringList> EnumReports();
+
+protected:
+    virtual void DoEnumReports(TStrings& /*List*/) {}
+
+private:
+    TkvrCustomReport* FReport;
+};
+
+// The report designer of the system implements it.
+class IkvrReportDesigner {
+public:
+    virtual ~IkvrReportDesigner() = default;
+    // Takes the report over.
+    virtual void DesignReport(std::unique_ptr<TkvrCustomReport> Report) = 0;
+    virtual void UpdateView(TkvrDesignCell* DesignCell) = 0;
+    virtual void ProcessDrop(TkvrLayout* Layout) = 0;
+};
+
+// --- the report ------------------------------------------------------------------------
+
+class TkvrCustomReport : public TkvInterfacedPersistent {
+public:
+    TkvrCustomReport() = default;
+    ~TkvrCustomReport() override;
+    std::string ClassName() const override { return "TkvrCustomReport"; }
+
+    // Makes the parts through the virtual factories, then runs Created().
+    void AfterConstruction() override;
+
+    bool Canceled() const { return FCanceled; }
+    TRowsData* RowsData() const { return FRowsData.get(); }
+    TkvrRows* Items() const { return FItems.get(); }
+    TkvrSections* Sections() const { return FSections.get(); }
+    TkvrGroups* Groups() const { return FGroups.get(); }
+    TkvrRowsIndex* RowsIndex() const { return FRowsIndex.get(); }
+    TkvrProfiler* Profiler() const { return FProfiler.get(); }
+    const std::shared_ptr<IkvrReportDesigner>& Designer() const { return FDesigner; }
+    void SetDesigner(std::shared_ptr<IkvrReportDesigner> Value) { FDesigner = std::move(Value); }
+
+    // The standard sections (set by Prepare).
+    TkvrSection* HeaderReport() const { return FHeaderReport; }
+    TkvrSection* DetailTotals() const { return FDetailTotals; }
+    TkvrSection* ReportTotals() const { return FReportTotals; }
+    TkvrSection* DetailTitles() const { return FDetailTitles; }
+    TkvrSection* ReportTitles() const { return FReportTitles; }
+    TkvrSection* HeaderPage() const { return FHeaderPage; }
+    TkvrSection* FooterPage() const { return FFooterPage; }
+    TkvrSection* FooterReport() const { return FFooterReport; }
+
+    bool DesigningMode() const { return FDesigningMode; }
+    // The layouts the design cells show.
+    TkvrLayoutList* DesignLayouts() const { return FDesignLayouts.get(); }
+    bool Working() const { return FWorking; }
+    bool Finished() const { return !FWorking; }
+
+    std::string ReportName() const { return DoGetReportName(); }
+    std::string ReportCaption() const { return DoGetReportCaption(); }
+    // The row at Index as of the last Finish; nullptr outside.
+    TkvrRow* Rows(Integer Index) const;
+    // The cell at that row and column; nullptr when missing.
+    TkvrCell* Cells(Integer RowIndex, Integer ColIndex) const;
+
+    // Declares sections and layouts, then Load.
+    void Prepare();
+    // Clears the last result and loads the design through the profiler.
+    void Load();
+    // Runs the sections and makes the rows (see the source for the steps).
+    void Generate();
+    // Stops the section loops before their next fetch.
+    void Cancel() { FCanceled = true; }
+    TkvrSection* FindSection(std::string_view AName) const;
+    // A new row for Section in the group of Reference (at the end of Items).
+    TkvrRow* CreateNewRow(TkvrSection* Section, TkvrReferencesRow* Reference);
+    // A new list of the rows to export (all of Items here).
+    std::unique_ptr<TkvrRowList> EnumExportRows();
+
+    // Delimited text in UTF-16LE: cells split by ";" (TAB with kvrTAB), rows by
+    // CR LF, a text quoted when it holds the separator, a quote or a line break.
+    virtual void ExportCSV(TStream& Stream, TkvrExportOptions Options);
+    void ExportCSV(const std::string& FileName, TkvrExportOptions Options);
+    // A UTF-8 HTML table of the rows' display texts, escaped.
+    void ExportHTML(TStream& Stream);
+    void ExportHTML(const std::string& FileName);
+
+    // Sets DesigningMode and answers DoCreateReportDesgin.
+    std::shared_ptr<IkvrReportDesigner> CreateReportDesgin();
+    // Hands the report to a designer; without one the report is freed.
+    static void Desgin(std::unique_ptr<TkvrCustomReport> Report);
+
+    // Gives the layout of that name this request handler, replacing any other.
+    virtual void RegisterRequest(const std::string& AName, TOnRequest ARequest);
+    // Frees the rows, the row data and the sections' run state.
+    virtual void Clear();
+    // The label of a totals row.
+    virtual std::string SumString(TkvrSumStringIndex Index) const;
+    // Called for every filled row with Accept True; False drops the row.
+    virtual void AcceptNewRow(TkvrRow* /*Row*/, bool& /*Accept*/) {}
+    // Called for every kept row; the answer is not used here.
+    virtual bool HandleNewRow(TkvrRow* /*Row*/) { return false; }
+
+protected:
+    virtual void DoInitSections(TkvrSections* /*ASections*/) {}
+    virtual void InitLayouts(TkvrGroups* /*AGroups*/) {}
+    virtual void InitRequests() {}
+    virtual void Start() {}
+    // Builds the row index.
+    virtual void Finish();
+    virtual void DoPrepare() {}
+    virtual TkvrProfilerClass DoGetProfilerClass() const;
+    virtual TkvrRow* DoCreateNewRow(TkvrSection* Section);
+    virtual std::unique_ptr<TkvrProfiler> DoCreateProfiler();
+    virtual std::unique_ptr<TkvrSections> DoCreateSections();
+    virtual std::unique_ptr<TkvrGroups> DoCreateGroups();
+    virtual std::unique_ptr<TkvrRows> DoCreateItems();
+    virtual void DoNewCell(TkvrCell* /*Cell*/) {}
+    virtual void DoReportLoaded() {}
+    // The class name without its first letter.
+    virtual std::string DoGetReportName() const;
+    virtual std::string DoGetReportCaption() const { return ReportName(); }
+    // The profiler's LoadReport, then DoReportLoaded.
+    virtual void DoLoad();
+    virtual void DoBeforeStart() {}
+    virtual void DoAfterStart() {}
+    virtual void DoBeforeLoop() {}
+    virtual void DoAfterLoop() {}
+    virtual void DoLoopError() {}
+    virtual std::shared_ptr<IkvrReportDesigner> DoCreateReportDesgin() { return nullptr; }
+    virtual void DoEnumExportRows(TkvrRowList& List);
+    virtual void DoUpdateDesignLayouts() {}
+    // Asked for a record of a section that has no fetch handler; nothing here.
+    virtual void Fetch(TkvrSection* /*Section*/, TkvrFetch& /*AFetch*/) {}
+
+private:
+    friend class TkvrSection;
+    friend class TkvrSections;
+    friend class TkvrLayout;
+    friend class TkvrGroups;
+
+    void InitSections();
+    void UpdateDesignLayouts();
+    void RunLoop();
+    TDON_Object* NewRowData();
+
+    bool FCanceled = false;
+    std::unique_ptr<TRowsData> FRowsData;
+    std::unique_ptr<TkvrRows> FItems;
+    std::unique_ptr<TkvrSections> FSections;
+    std::unique_ptr<TkvrGroups> FGroups;
+    std::unique_ptr<TkvrRowsIndex> FRowsIndex;
+    std::unique_ptr<TkvrProfiler> FProfiler;
+    std::shared_ptr<IkvrReportDesigner> FDesigner;
+    TkvrSection* FHeaderReport = nullptr;
+    TkvrSection* FDetailTotals = nullptr;
+    TkvrSection* FReportTotals = nullptr;
+    TkvrSection* FDetailTitles = nullptr;
+    TkvrSection* FReportTitles = nullptr;
+    TkvrSection* FHeaderPage = nullptr;
+    TkvrSection* FFooterPage = nullptr;
+    TkvrSection* FFooterReport = nullptr;
+    bool FDesigningMode = false;
+    std::unique_ptr<TkvrLayoutList> FDesignLayouts;
+    bool FWorking = false;
+};
+
+// --- unit routines -------------------------------------------------------------------------
+
+namespace kvrClasses {
+
+// The class of the cells TkvrRow::Add makes; kvrNodes sets it to the text cell.
+TkvrCellClass& DefaultCellClass();
+
+// Makes a report of that class, prepares it and hands it to a designer; without
+// a designer, or when a step raises, the report is freed (and the error passed on).
+void DesignReport(const TkvrCustomReportClass& ReportClass);
+
+// The class references of T.
+template <std::derived_from<TkvrCell> T> TkvrCellClass CellClassOf() {
+    return []() -> std::unique_ptr<TkvrCell> { return rtl::New<T>(); };
+}
+template <std::derived_from<TkvrLayout> T> TkvrLayoutClass LayoutClassOf() {
+    return []() -> std::unique_ptr<TkvrLayout> { return rtl::New<T>(); };
+}
+template <std::derived_from<TkvrDesignCell> T> TkvrDesignCellClass DesignCellClassOf() {
+    return []() -> std::unique_ptr<TkvrDesignCell> { return rtl::New<T>(); };
+}
+template <std::derived_from<TkvrCustomReport> T> TkvrCustomReportClass ReportClassOf() {
+    return []() -> std::unique_ptr<TkvrCustomReport> { return rtl::New<T>(); };
+}
+template <std::derived_from<TkvrProfiler> T> TkvrProfilerClass ProfilerClassOf() {
+    return [](TkvrCustomReport* Report) -> std::unique_ptr<TkvrProfiler> { return rtl::New<T>(Report); };
+}
+
+} // namespace kvrClasses

@@ -1,0 +1,494 @@
+// Cells, layouts, layout groups, design cells and design rows of the report model.
+
+#include "framework/params/kvrClasses.h"
+#include "framework/params/kvrNodes.h"
+
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlUnicode.h"
+
+// --- cells ------------------------------------------------------------------------
+
+TkvrCell::TkvrCell(TkvrRow* ARow) : TkvrBaseCell(ARow) {}
+
+void TkvrCell::Created() {
+    TkvrBaseCell::Created();
+    FIsNull = false;
+}
+
+TkvrRow* TkvrCell::Row() const {
+    return dynamic_cast<TkvrRow*>(TkvrNode::Nodes());
+}
+TkvrCell* TkvrCell::Next() const {
+    return dynamic_cast<TkvrCell*>(TkvrNode::Next());
+}
+TkvrCell* TkvrCell::Prior() const {
+    return dynamic_cast<TkvrCell*>(TkvrNode::Prior());
+}
+
+void TkvrCell::Bind(TkvrLayout* ALayout, TkvrDesignCell* ADesignCell, TkvrReference* AReference) {
+    FLayout = ALayout;
+    FDesignCell = ADesignCell;
+    FReference = AReference;
+}
+
+std::string TkvrCell::DisplayText() const {
+    if (FIsNull) return {};
+    std::string text = DoGetDisplayText();
+    if (FDesignCell != nullptr) FDesignCell->UpdateCellDisplayText(this, text);
+    return text;
+}
+
+bool TkvrCell::ExecuteAction() {
+    if (!FAction) return false;
+    FAction(this);
+    return true;
+}
+
+void TkvrCell::Scale() {
+    if (FDesignCell != nullptr) FDesignCell->ScaleCell(this);
+}
+
+void TkvrCell::DoSumCell(const TkvrCell* Cell) {
+    const std::string mine = AsString();
+    const std::string other = Cell->AsString();
+    if (other.empty()) return;
+    if (mine.empty() || other.find(mine) != std::string::npos)
+        SetAsString(other);
+    else
+        SetAsString(other + " \u2013 " + mine);
+}
+
+// --- layouts ----------------------------------------------------------------------
+
+TkvrLayout::TkvrLayout(TkvrLayouts* ALayouts) : TkvrBaseCell(ALayouts) {}
+
+TkvrLayout* TkvrLayout::Next() const {
+    return dynamic_cast<TkvrLayout*>(TkvrNode::Next());
+}
+TkvrLayout* TkvrLayout::Prior() const {
+    return dynamic_cast<TkvrLayout*>(TkvrNode::Prior());
+}
+TkvrLayouts* TkvrLayout::Layouts() const {
+    return dynamic_cast<TkvrLayouts*>(TkvrNode::Nodes());
+}
+TkvrCustomReport* TkvrLayout::Report() const {
+    const TkvrLayouts* layouts = Layouts();
+    return layouts != nullptr ? layouts->Report() : nullptr;
+}
+
+std::unique_ptr<TkvrCell> TkvrLayout::CreateCell(TkvrRow* /*Row*/) {
+    return nullptr;
+}
+
+void TkvrLayout::DoRequest(TkvrCell* Cell) {
+    if (FOnRequest) FOnRequest(Cell);
+}
+
+std::unique_ptr<TkvrCell> TkvrLayout::MakeCell(TkvrRow* Row) {
+    std::unique_ptr<TkvrCell> cell = CreateCell(Row);
+    if (cell == nullptr) throw Exception("Error Creating Cell for " + Name());
+    return cell;
+}
+
+void TkvrLayout::FillCell(TkvrCell* Cell, TkvrDesignCell* ADesignCell) {
+    DoRequest(Cell);
+    if (ADesignCell == nullptr) return;
+    TkvrCustomReport* report = Report() != nullptr ? Report() : ADesignCell->Report();
+    if (report != nullptr) report->DoNewCell(Cell);
+}
+
+std::string TkvrLayout::RequestError(const TkvrDesignCell* ADesignCell, const char* Message) const {
+    std::string text = "[" + Name() + "] " + Message;
+    return ADesignCell != nullptr ? ADesignCell->DisplayText() + "\r" + text : text;
+}
+
+TkvrCell* TkvrLayout::NewCell(TkvrDesignCell* ADesignCell, TkvrRow* Row) {
+    if (Row == nullptr) throw EArgumentNilException("A cell of layout " + Name() + " needs a row");
+    TkvrCell* cell = Row->Adopt(MakeCell(Row));
+    cell->Bind(this, ADesignCell, ADesignCell != nullptr ? ADesignCell->Reference() : nullptr);
+    try {
+        FillCell(cell, ADesignCell);
+    } catch (const std::exception& e) {
+        Row->Remove(cell); // no half-made cell stays in the row
+        throw Exception(RequestError(ADesignCell, e.what()));
+    } catch (...) {
+        Row->Remove(cell);
+        throw;
+    }
+    return cell;
+}
+
+std::unique_ptr<TkvrCell> TkvrLayout::NewCell(TkvrDesignCell* ADesignCell) {
+    std::unique_ptr<TkvrCell> cell = MakeCell(nullptr);
+    cell->Bind(this, ADesignCell, ADesignCell != nullptr ? ADesignCell->Reference() : nullptr);
+    try {
+        FillCell(cell.get(), ADesignCell);
+    } catch (const std::exception& e) {
+        throw Exception(RequestError(ADesignCell, e.what()));
+    }
+    return cell;
+}
+
+// A layout read as a value asks its handler for a cell of its own; the layout
+// is not changed by that, the handler only fills the new cell.
+std::unique_ptr<TkvrCell> TkvrLayout::RequestedCell() const {
+    return const_cast<TkvrLayout*>(this)->NewCell(nullptr);
+}
+
+bool TkvrLayout::GetAsBoolean() const {
+    return RequestedCell()->AsBoolean();
+}
+Currency TkvrLayout::GetAsCurrency() const {
+    return RequestedCell()->AsCurrency();
+}
+TDateTime TkvrLayout::GetAsDateTime() const {
+    return RequestedCell()->AsDateTime();
+}
+double TkvrLayout::GetAsDouble() const {
+    return RequestedCell()->AsDouble();
+}
+Integer TkvrLayout::GetAsInteger() const {
+    return RequestedCell()->AsInteger();
+}
+std::string TkvrLayout::GetAsString() const {
+    return RequestedCell()->AsString();
+}
+Variant TkvrLayout::GetAsVariant() const {
+    return RequestedCell()->AsVariant();
+}
+Integer TkvrLayout::GetAsData() const {
+    return RequestedCell()->AsData();
+}
+
+std::string TkvrLayout::DisplayText() const {
+    return FTitle.empty() ? Name() : FTitle;
+}
+
+TkvrDesignCell* TkvrLayout::DoCreateDesignCell(TkvrDesignRow* Row) {
+    return kvrLists::NewIn<TkvrDesignCell>(Row);
+}
+
+TkvrDesignCell* TkvrLayout::CreateDesignCell(TkvrDesignRow* Row, bool Init) {
+    TkvrDesignCell* designCell = DoCreateDesignCell(Row);
+    designCell->SetLayout(this);
+    designCell->SetName(Name());
+    if (Init) InitDesignCell(designCell);
+    return designCell;
+}
+
+// --- layout groups ----------------------------------------------------------------
+
+TkvrLayouts::TkvrLayouts(TkvrGroups* AGroups) : TkvrLinkNodes(AGroups) {}
+
+TkvrLayout* TkvrLayouts::First() const {
+    return dynamic_cast<TkvrLayout*>(TkvrNode::First());
+}
+TkvrLayout* TkvrLayouts::Last() const {
+    return dynamic_cast<TkvrLayout*>(TkvrNode::Last());
+}
+TkvrLayouts* TkvrLayouts::Next() const {
+    return dynamic_cast<TkvrLayouts*>(TkvrNode::Next());
+}
+TkvrLayouts* TkvrLayouts::Prior() const {
+    return dynamic_cast<TkvrLayouts*>(TkvrNode::Prior());
+}
+TkvrGroups* TkvrLayouts::Groups() const {
+    return dynamic_cast<TkvrGroups*>(TkvrNode::Nodes());
+}
+TkvrCustomReport* TkvrLayouts::Report() const {
+    const TkvrGroups* groups = Groups();
+    return groups != nullptr ? groups->Report() : nullptr;
+}
+
+TkvrLayout* TkvrLayouts::Add() {
+    return kvrLists::NewIn<TkvrLayout>(this);
+}
+
+TkvrLayout* TkvrLayouts::CreateLayout(const TkvrLayoutClass& LayoutClass, const std::string& AName, TOnRequest ARequest,
+                                      Integer ANumber, Integer ATag, TkvrSectionClassIDs AIncludeSections,
+                                      TkvrSectionClassIDs AExcludeSections) {
+    if (!LayoutClass) throw EArgumentNilException("No layout class for " + AName);
+    TkvrLayout* layout = Adopt(LayoutClass());
+    layout->FName = AName;
+    layout->FOnRequest = std::move(ARequest);
+    layout->FNumber = ANumber;
+    layout->FTag = ATag;
+    layout->FIncludeSections = AIncludeSections;
+    layout->FExcludeSections = AExcludeSections;
+    return layout;
+}
+
+TkvrLayout* TkvrLayouts::Find(std::string_view AName) const {
+    if (AName.empty()) return nullptr;
+    for (TkvrLayout* layout = First(); layout != nullptr; layout = layout->Next())
+        if (rtl::SameText(layout->Name(), AName)) return layout;
+    return nullptr;
+}
+
+TkvrLayouts* TkvrGroups::First() const {
+    return dynamic_cast<TkvrLayouts*>(TkvrNode::First());
+}
+TkvrLayouts* TkvrGroups::Last() const {
+    return dynamic_cast<TkvrLayouts*>(TkvrNode::Last());
+}
+
+TkvrLayouts* TkvrGroups::Add() {
+    return kvrLists::NewIn<TkvrLayouts>(this);
+}
+
+TkvrLayouts* TkvrGroups::Find(std::string_view AName) const {
+    if (AName.empty()) return nullptr;
+    for (TkvrLayouts* group = First(); group != nullptr; group = group->Next())
+        if (rtl::SameText(group->Name(), AName)) return group;
+    return nullptr;
+}
+
+TkvrLayout* TkvrGroups::CreateLayout(const std::string& GroupName, const TkvrLayoutClass& LayoutClass,
+                                     const std::string& AName, TOnRequest ARequest, const std::string& ATitle,
+                                     Integer ANumber, Integer ATag, TkvrSectionClassIDs AIncludeSections,
+                                     TkvrSectionClassIDs AExcludeSections) {
+    TkvrLayouts* group = Find(GroupName);
+    if (group == nullptr) {
+        group = Add();
+        group->SetName(GroupName);
+    }
+    TkvrLayout* layout =
+        group->CreateLayout(LayoutClass, AName, std::move(ARequest), ANumber, ATag, AIncludeSections, AExcludeSections);
+    layout->SetTitle(ATitle);
+    return layout;
+}
+
+void TkvrGroups::CreateRequest(const std::string& AName, TOnRequest ARequest) {
+    TkvrLayout* layout = FindLayout(AName);
+    if (layout != nullptr && !layout->OnRequest()) layout->SetOnRequest(std::move(ARequest));
+}
+
+void TkvrGroups::DoInitLayouts() {
+    if (FReport != nullptr) FReport->InitLayouts(this);
+}
+
+std::unique_ptr<TkvrLayoutList> TkvrGroups::EnumLayouts() const {
+    auto list = rtl::New<TkvrLayoutList>();
+    for (TkvrLayouts* group = First(); group != nullptr; group = group->Next())
+        for (TkvrLayout* layout = group->First(); layout != nullptr; layout = layout->Next())
+            list->Add(layout);
+    return list;
+}
+
+TkvrLayout* TkvrGroups::FindLayout(std::string_view AName) const {
+    if (AName.empty()) return nullptr;
+    const bool numbered = AName.find('.') == std::string_view::npos;
+    for (TkvrLayouts* group = First(); group != nullptr; group = group->Next())
+        for (TkvrLayout* layout = group->First(); layout != nullptr; layout = layout->Next()) {
+            const std::string name = layout->Name();
+            if (rtl::SameText(name, AName)) return layout;
+            if (numbered && rtl::SameText(name + rtl::IntToStr(layout->Number()), AName)) return layout;
+        }
+    return nullptr;
+}
+
+TkvrLayout* TkvrLayoutList::FindLayout(Integer Number, Integer Data) const {
+    for (TkvrLayout* layout : *this)
+        if (layout->Number() == Number && layout->Data() == Data) return layout;
+    return nullptr;
+}
+
+TkvrLayout* TkvrLayoutList::FindLayout(Integer Number, const std::string& Guid) const {
+    for (TkvrLayout* layout : *this)
+        if (layout->Number() == Number && layout->Guid() == Guid) return layout;
+    return nullptr;
+}
+
+// --- totals -----------------------------------------------------------------------
+
+void TkvrTotal::Add(Currency Amount) {
+    if (!FExact) {
+        // The first amount of a money column: what was summed before joins exactly once.
+        FMoney = FValue == 0 ? Currency() : Currency(FValue);
+        FExact = true;
+    }
+    FMoney += Amount;
+    FValue = FMoney.ToDouble();
+}
+
+void TkvrTotal::Set(double Value) {
+    FValue = Value;
+    if (FExact) FMoney = Currency(Value);
+}
+
+// --- design cells -----------------------------------------------------------------
+
+TkvrDesignCell::TkvrDesignCell(TkvrDesignRow* ARow) : TkvrLinkNode(ARow) {}
+
+TkvrDesignCell* TkvrDesignCell::Next() const {
+    return dynamic_cast<TkvrDesignCell*>(TkvrNode::Next());
+}
+TkvrDesignCell* TkvrDesignCell::Prior() const {
+    return dynamic_cast<TkvrDesignCell*>(TkvrNode::Prior());
+}
+TkvrDesignRow* TkvrDesignCell::Row() const {
+    return dynamic_cast<TkvrDesignRow*>(TkvrNode::Nodes());
+}
+TkvrSection* TkvrDesignCell::Section() const {
+    const TkvrDesignRow* row = Row();
+    return row != nullptr ? row->Section() : nullptr;
+}
+TkvrCustomReport* TkvrDesignCell::Report() const {
+    const TkvrDesignRow* row = Row();
+    return row != nullptr ? row->Report() : nullptr;
+}
+
+void TkvrDesignCell::SetName(const std::string& Value) {
+    if (Value == FName) return;
+    FName = Value;
+    if (FLayout != nullptr) return;
+    if (const TkvrCustomReport* report = Report(); report != nullptr && report->Groups() != nullptr)
+        FLayout = report->Groups()->FindLayout(Value);
+}
+
+void TkvrDesignCell::AddToTotals(double Value) {
+    FSubTotal.Add(Value);
+    FTotal.Add(Value);
+    FPageTotal.Add(Value);
+    FToPageTotal.Add(Value);
+}
+
+void TkvrDesignCell::AddToTotals(Currency Amount) {
+    FSubTotal.Add(Amount);
+    FTotal.Add(Amount);
+    FPageTotal.Add(Amount);
+    FToPageTotal.Add(Amount);
+}
+
+std::string TkvrDesignCell::AliasName() const {
+    if (!FAlias.empty()) return FAlias;
+    return FLayout != nullptr ? FLayout->Name() : std::string();
+}
+
+bool TkvrDesignCell::HasName(std::string_view AName) const {
+    bool result = rtl::SameText(FName, AName) || rtl::SameText(AliasName(), AName);
+    DoHasName(AName, result);
+    return result;
+}
+
+void TkvrDesignCell::ScaleCell(TkvrCell* Cell) {
+    if (Locked()) return;
+    if (FLayout != nullptr) FLayout->ScaleCell(Cell, false);
+    ++FCount;
+}
+
+void TkvrDesignCell::DescaleCell(TkvrCell* Cell) {
+    if (Locked()) return;
+    if (FLayout != nullptr) FLayout->ScaleCell(Cell, true);
+    --FCount;
+}
+
+TkvrCellClass TkvrDesignCell::CurrencyCellClass() const {
+    return kvrClasses::CellClassOf<TkvrCurrencyReportCell>();
+}
+
+void TkvrDesignCell::AssignTo(TkvInterfacedPersistent* Dest) const {
+    auto* other = dynamic_cast<TkvrDesignCell*>(Dest);
+    if (other == nullptr) {
+        TkvrLinkNode::AssignTo(Dest);
+        return;
+    }
+    other->FWidth = FWidth;
+    other->FNumber = FNumber;
+    other->FAppendTotals = FAppendTotals;
+}
+
+// --- design rows ------------------------------------------------------------------
+
+TkvrDesignRow::TkvrDesignRow(TkvrDesignRows* ARows) : TkvrRowNode(ARows) {}
+
+TkvrDesignCell* TkvrDesignRow::First() const {
+    return dynamic_cast<TkvrDesignCell*>(TkvrNode::First());
+}
+TkvrDesignCell* TkvrDesignRow::Last() const {
+    return dynamic_cast<TkvrDesignCell*>(TkvrNode::Last());
+}
+TkvrDesignRow* TkvrDesignRow::Next() const {
+    return dynamic_cast<TkvrDesignRow*>(TkvrNode::Next());
+}
+TkvrDesignRow* TkvrDesignRow::Prior() const {
+    return dynamic_cast<TkvrDesignRow*>(TkvrNode::Prior());
+}
+TkvrDesignRows* TkvrDesignRow::DesignRows() const {
+    return dynamic_cast<TkvrDesignRows*>(TkvrNode::Nodes());
+}
+TkvrSection* TkvrDesignRow::Section() const {
+    const TkvrDesignRows* rows = DesignRows();
+    return rows != nullptr ? rows->Section() : nullptr;
+}
+TkvrCustomReport* TkvrDesignRow::Report() const {
+    if (FRowReport != nullptr) return FRowReport;
+    const TkvrSection* section = Section();
+    return section != nullptr ? section->Report() : nullptr;
+}
+
+TkvrDesignCell* TkvrDesignRow::Add() {
+    return kvrLists::NewIn<TkvrDesignCell>(this);
+}
+
+Integer TkvrDesignRow::SumWidth() const {
+    Integer sum = 0;
+    for (const TkvrDesignCell* cell = First(); cell != nullptr; cell = cell->Next())
+        sum += cell->Width();
+    return sum;
+}
+
+TkvrDesignCell* TkvrDesignRow::FindName(std::string_view AName) const {
+    for (TkvrDesignCell* cell = First(); cell != nullptr; cell = cell->Next())
+        if (cell->HasName(AName)) return cell;
+    return nullptr;
+}
+
+void TkvrDesignRow::EnumByName(TkvrDesignCellList& List, std::string_view AName) const {
+    for (TkvrDesignCell* cell = First(); cell != nullptr; cell = cell->Next())
+        if (rtl::SameText(cell->Name(), AName) || rtl::SameText(cell->AliasName(), AName)) List.Add(cell);
+}
+
+void TkvrDesignRow::EnumLayouts(TkvrLayoutList& List) const {
+    for (const TkvrDesignCell* cell = First(); cell != nullptr; cell = cell->Next())
+        if (cell->Layout() != nullptr && List.IndexOf(cell->Layout()) < 0) List.Add(cell->Layout());
+}
+
+void TkvrDesignRow::ClearSubTotals() {
+    for (TkvrDesignCell* cell = First(); cell != nullptr; cell = cell->Next())
+        cell->SetSubTotal(0);
+}
+
+TkvrDesignRow* TkvrDesignRows::First() const {
+    return dynamic_cast<TkvrDesignRow*>(TkvrNode::First());
+}
+TkvrDesignRow* TkvrDesignRows::Last() const {
+    return dynamic_cast<TkvrDesignRow*>(TkvrNode::Last());
+}
+TkvrDesignRow* TkvrDesignRows::Add() {
+    return kvrLists::NewIn<TkvrDesignRow>(this);
+}
+TkvrDesignRow* TkvrDesignRows::GetByIndex(Integer Index) const {
+    return dynamic_cast<TkvrDesignRow*>(TkvrRowNodes::GetByIndex(Index));
+}
+
+TkvrDesignCell* TkvrDesignRows::FindName(std::string_view AName) const {
+    for (const TkvrDesignRow* row = First(); row != nullptr; row = row->Next())
+        if (TkvrDesignCell* cell = row->FindName(AName)) return cell;
+    return nullptr;
+}
+
+void TkvrDesignRows::EnumByName(TkvrDesignCellList& List, std::string_view AName) const {
+    for (const TkvrDesignRow* row = First(); row != nullptr; row = row->Next())
+        row->EnumByName(List, AName);
+}
+
+void TkvrDesignRows::EnumLauouts(TkvrLayoutList& List) const {
+    for (const TkvrDesignRow* row = First(); row != nullptr; row = row->Next())
+        row->EnumLayouts(List);
+}
+
+void TkvrDesignRows::ClearSubTotals() {
+    for (TkvrDesignRow* row = First(); row != nullptr; row = row->Next())
+        row->ClearSubTotals();
+}

@@ -1,0 +1,579 @@
+// The fetch record, result rows, group references and sections with their loops.
+
+#include "framework/params/kvrClasses.h"
+#include "framework/params/kvrNodes.h"
+
+#include "platform/rtl/rtlUnicode.h"
+
+#include <cmath>
+
+namespace {
+
+// Frees a row made for a report: rows hang in a list that owns them.
+void FreeRow(TkvrRow* Row) {
+    if (auto* owner = dynamic_cast<TkvrNodes*>(Row->TkvrNode::Nodes())) owner->Remove(Row);
+}
+
+// A whole number member of a row's data; nothing when missing, null or not a
+// number (or a number outside the Int64 range).
+bool NumberMember(const TDON_Object* Data, std::string_view Name, Int64& Value) {
+    if (Data == nullptr) return false;
+    const auto* number = dynamic_cast<const TDON_Number*>(Data->FindItem(Name));
+    if (number == nullptr) return false;
+    const double whole = std::trunc(number->Value());
+    if (!std::isfinite(whole) || whole < -9223372036854775808.0 || whole >= 9223372036854775808.0) return false;
+    Value = static_cast<Int64>(whole);
+    return true;
+}
+
+} // namespace
+
+// --- the fetch record ---------------------------------------------------------------
+
+void TkvrFetch::Reset() {
+    ID = 0;
+    Locked = false;
+    Data = nullptr;
+}
+
+void TkvrFetch::Clear() {
+    AcceptMode = acmAccept;
+    FetchMode = fmFirst;
+    Reset();
+}
+
+void TkvrFetch::Step(Integer& Index) const {
+    Index = FetchMode == fmFirst ? 0 : Index + 1;
+}
+
+void TkvrFetch::Step(Int64& Index) const {
+    Index = FetchMode == fmFirst ? 0 : Index + 1;
+}
+
+bool TkvrFetch::Step(Integer& Index, Integer Count) {
+    Step(Index);
+    if (Index >= Count) AcceptMode = acmEof;
+    return Index < Count;
+}
+
+bool TkvrFetch::Step(Int64& Index, Int64 Count) {
+    Step(Index);
+    if (Index >= Count) AcceptMode = acmEof;
+    return Index < Count;
+}
+
+// --- rows -------------------------------------------------------------------------
+
+TkvrReference::TkvrReference(TkvrReferencesRow* ARow) : TkvrLinkNode(ARow) {}
+
+TkvrReferencesRow::TkvrReferencesRow(TkvrReferencesRows* ARows) : TkvrRowNode(ARows) {}
+
+TkvrCell* TkvrRow::First() const {
+    return dynamic_cast<TkvrCell*>(TkvrNode::First());
+}
+TkvrCell* TkvrRow::Last() const {
+    return dynamic_cast<TkvrCell*>(TkvrNode::Last());
+}
+TkvrRow* TkvrRow::Next() const {
+    return dynamic_cast<TkvrRow*>(TkvrNode::Next());
+}
+TkvrRow* TkvrRow::Prior() const {
+    return dynamic_cast<TkvrRow*>(TkvrNode::Prior());
+}
+
+Int64 TkvrRow::ID() const {
+    Int64 value = 0;
+    return NumberMember(FJData, "ID", value) ? value : 0;
+}
+
+Integer TkvrRow::RowIndex() const {
+    Int64 value = 0;
+    if (!NumberMember(FJData, "Index", value) || value < INT32_MIN || value > INT32_MAX) return 0;
+    return static_cast<Integer>(value);
+}
+
+TkvrCell* TkvrRow::Add() {
+    const TkvrCellClass& cellClass = kvrClasses::DefaultCellClass();
+    if (!cellClass) return nullptr;
+    return Adopt(cellClass());
+}
+
+TkvrCell* TkvrRow::GetCellByIndex(Integer Index) const {
+    return dynamic_cast<TkvrCell*>(TkvrLinkNodes::GetByIndex(Index));
+}
+
+TkvrCell* TkvrRow::FindCell(std::string_view AName) const {
+    for (TkvrCell* cell = First(); cell != nullptr; cell = cell->Next()) {
+        if (cell->Layout() != nullptr && rtl::SameText(cell->Layout()->ClassName(), AName)) return cell;
+        const TkvrDesignCell* designCell = cell->DesignCell();
+        if (designCell != nullptr &&
+            (rtl::SameText(designCell->Name(), AName) || rtl::SameText(designCell->AliasName(), AName)))
+            return cell;
+    }
+    return nullptr;
+}
+
+void TkvrRow::ScaleCells() {
+    if (FLocked) return;
+    for (TkvrCell* cell = First(); cell != nullptr; cell = cell->Next())
+        cell->Scale();
+}
+
+void TkvrRow::DescaleCells() {
+    if (FLocked) return;
+    for (TkvrCell* cell = First(); cell != nullptr; cell = cell->Next())
+        if (cell->DesignCell() != nullptr) cell->DesignCell()->DescaleCell(cell);
+}
+
+TkvrRow* TkvrRows::Add() {
+    return kvrLists::NewIn<TkvrRow>(this);
+}
+TkvrRow* TkvrRows::First() const {
+    return dynamic_cast<TkvrRow*>(TkvrNode::First());
+}
+TkvrRow* TkvrRows::Last() const {
+    return dynamic_cast<TkvrRow*>(TkvrNode::Last());
+}
+
+// --- section lists ------------------------------------------------------------------
+
+TkvrSection* TkvrSections::First() const {
+    return dynamic_cast<TkvrSection*>(TkvrNode::First());
+}
+TkvrSection* TkvrSections::Last() const {
+    return dynamic_cast<TkvrSection*>(TkvrNode::Last());
+}
+
+TkvrSection* TkvrSections::DoCreateSection(TkvrSectionClassID AClassID) {
+    return kvrLists::NewIn<TkvrSection>(this, AClassID);
+}
+
+TkvrSection* TkvrSections::RegisterSection(const std::string& AName, const std::string& ACaption,
+                                           TkvrSectionClassID AClassID, Integer AID, TOnFetch AOnFetch,
+                                           TkvrSectionLoopWay ALoopWay) {
+    TkvrSection* section = DoCreateSection(AClassID);
+    section->SetName(AName);
+    section->SetOnFetch(std::move(AOnFetch));
+    section->SetCaption(ACaption);
+    section->SetSectionLoopWay(ALoopWay);
+    section->SetID(AID != 0 ? AID : static_cast<Integer>(AClassID));
+    section->Registered();
+    return section;
+}
+
+TkvrSection* TkvrSections::Find(std::string_view AName) const {
+    for (TkvrSection* section = First(); section != nullptr; section = section->Next()) {
+        if (rtl::SameText(section->Name(), AName)) return section;
+        if (TkvrSection* found = section->Sections()->Find(AName)) return found;
+    }
+    return nullptr;
+}
+
+TkvrSection* TkvrSections::GetByName(std::string_view AName) const {
+    for (TkvrSection* section = First(); section != nullptr; section = section->Next())
+        if (rtl::SameText(section->Name(), AName)) return section;
+    return nullptr;
+}
+
+TkvrDesignCell* TkvrSections::FindDesignCellName(std::string_view AName) const {
+    for (TkvrSection* section = First(); section != nullptr; section = section->Next()) {
+        if (TkvrDesignCell* cell = section->FindDesignCellName(AName)) return cell;
+        if (TkvrDesignCell* cell = section->Sections()->FindDesignCellName(AName)) return cell;
+    }
+    return nullptr;
+}
+
+void TkvrSections::EnumByName(TkvrDesignCellList& List, std::string_view AName) const {
+    for (TkvrSection* section = First(); section != nullptr; section = section->Next()) {
+        section->DesignRows()->EnumByName(List, AName);
+        section->Sections()->EnumByName(List, AName);
+    }
+}
+
+void TkvrSections::EnumLayouts(TkvrLayoutList& List) const {
+    for (TkvrSection* section = First(); section != nullptr; section = section->Next()) {
+        section->DesignRows()->EnumLauouts(List);
+        section->Sections()->EnumLayouts(List);
+    }
+}
+
+Integer TkvrSections::RefRowsCount() const {
+    Integer count = 0;
+    for (TkvrSection* section = First(); section != nullptr; section = section->Next())
+        count += section->ReferencesRows()->Count() + section->Sections()->RefRowsCount();
+    return count;
+}
+
+void TkvrSections::ClearItems() {
+    for (TkvrSection* section = First(); section != nullptr; section = section->Next()) {
+        section->ForgetRun();
+        section->Sections()->ClearItems();
+    }
+}
+
+void TkvrSections::ClearDesignItems() {
+    for (TkvrSection* section = First(); section != nullptr; section = section->Next()) {
+        section->DesignRows()->Clear();
+        section->Sections()->ClearDesignItems();
+    }
+}
+
+void TkvrSections::DoAppendPageTotals(TkvrSection* Target) {
+    for (TkvrSection* section = First(); section != nullptr; section = section->Next()) {
+        if (section->AppendPageTotals()) {
+            section->DoAppendPageTotals(Target);
+            section->DoAppendToPageTotals(Target);
+        }
+        section->Sections()->DoAppendPageTotals(Target);
+    }
+}
+
+void TkvrSections::DoAppendReportTotals(TkvrSection* Target) {
+    for (TkvrSection* section = First(); section != nullptr; section = section->Next()) {
+        if (section->AppendReportTotals()) section->DoAppendReportTotals(Target);
+        section->Sections()->DoAppendReportTotals(Target);
+    }
+}
+
+// --- the loops ----------------------------------------------------------------------
+
+TkvrCustomReport* TkvrSections::LoopReport() const {
+    if (FReport == nullptr) throw EInvalidOperation("Sections that belong to no report cannot run");
+    return FReport;
+}
+
+void TkvrSections::Loop() {
+    for (TkvrSection* section = First(); section != nullptr; section = section->Next()) {
+        TkvrFetch fetch;
+        fetch.Clear();
+        DoBeginLoop(section);
+        try {
+            section->AddReportTitles();
+            switch (section->LoopWay()) {
+            case slwSingle:
+                RunSingle(section, fetch);
+                break;
+            case slwMulti:
+                RunMulti(section, fetch);
+                break;
+            default: // custom sections run from their parent's handler (CustomLoop)
+                break;
+            }
+        } catch (...) {
+            DoEndLoop(section);
+            throw;
+        }
+        DoEndLoop(section);
+    }
+}
+
+void TkvrSections::RunSingle(TkvrSection* Section, TkvrFetch& Fetch) {
+    if (Section->DoFetch(Fetch) != acmAccept) return;
+    TkvrReferencesRow* reference = Section->NewReference();
+    Section->DoBeginFill(reference);
+    try {
+        Section->FillNow(Fetch, 0, reference);
+    } catch (...) {
+        Section->DoEndFill(reference);
+        throw;
+    }
+    Section->DoEndFill(reference);
+    Section->Sections()->Loop();
+}
+
+void TkvrSections::RunMulti(TkvrSection* Section, TkvrFetch& Fetch) {
+    const TkvrCustomReport* report = LoopReport();
+    const TkvrSectionClassID classID = Section->ClassID();
+    TkvrReferencesRow* reference = nullptr;
+    Integer counter = 0;
+    while (!report->Canceled() && Fetch.AcceptMode != acmEof) {
+        const TkvrAcceptMode answer = Section->DoFetch(Fetch);
+        const bool accepted = answer == acmAccept;
+        if (Fetch.FetchMode == fmFirst) {
+            if (answer != acmSkipAll && answer != acmEof) {
+                reference = Section->NewReference();
+                Section->DoBeginFill(reference);
+                Section->AddDetailTitles();
+            }
+        } else if (classID != sciDetails && classID != sciFooterReport) {
+            reference = Section->NewReference();
+            Section->DoBeginFill(reference);
+            if (accepted) Section->AddDetailTitles();
+        }
+
+        if (accepted) {
+            Section->FillNow(Fetch, counter, reference);
+            if (classID == sciHeaderDetails) Section->DoEndFill(reference);
+            Section->Sections()->Loop();
+        } else if (answer == acmSkip && classID == sciHeaderDetails) {
+            Section->Sections()->Loop();
+        }
+
+        if (Fetch.AcceptMode == acmEof && Section->ProducedRows() && reference != nullptr) {
+            if (Section->AppendDetailTotals()) Section->DoAppendDetailTotals(report->DetailTotals());
+            Section->DoEndFill(reference);
+            Section->ClearSubTotals();
+        }
+
+        Fetch.FetchMode = fmNext;
+        if (Fetch.AcceptMode == acmAccept)
+            ++counter;
+        else if (Fetch.AcceptMode == acmSkip || Fetch.AcceptMode == acmSkipAll)
+            Fetch.AcceptMode = acmAccept;
+    }
+    if (classID == sciHeaderDetails) Section->Sections()->DoAppendReportTotals(report->ReportTotals());
+}
+
+void TkvrSections::CustomLoop() {
+    for (TkvrSection* section = First(); section != nullptr; section = section->Next())
+        if (section->LoopWay() == slCustom) RunCustom(section);
+}
+
+void TkvrSections::RunCustom(TkvrSection* Section) {
+    const TkvrCustomReport* report = LoopReport();
+    TkvrFetch fetch;
+    fetch.Clear();
+    TkvrReferencesRow* reference = nullptr;
+    Integer counter = 0;
+    while (!report->Canceled() && fetch.AcceptMode != acmEof) {
+        const TkvrAcceptMode answer = Section->DoFetch(fetch);
+        if (fetch.FetchMode == fmFirst && answer != acmEof) {
+            reference = Section->NewReference();
+            Section->DoBeginFill(reference);
+            Section->AddDetailTitles();
+        }
+        if (answer == acmAccept) {
+            Section->FillNow(fetch, counter, reference);
+            Section->Sections()->CustomLoop();
+        }
+        if (fetch.AcceptMode == acmEof && Section->ProducedRows() && reference != nullptr) {
+            if (Section->AppendDetailTotals()) Section->DoAppendDetailTotals(report->DetailTotals());
+            Section->DoEndFill(reference);
+            Section->ClearSubTotals();
+        }
+        fetch.FetchMode = fmNext;
+        if (fetch.AcceptMode == acmAccept)
+            ++counter;
+        else if (fetch.AcceptMode == acmSkip || fetch.AcceptMode == acmSkipAll)
+            fetch.AcceptMode = acmAccept;
+    }
+}
+
+// --- sections -----------------------------------------------------------------------
+
+TkvrSection::TkvrSection(TkvrSections* ASections, TkvrSectionClassID AClassID)
+    : TkvrLinkNode(ASections), FClassID(AClassID) {}
+
+TkvrSection::~TkvrSection() = default;
+
+void TkvrSection::Construct() {
+    TkvrLinkNode::Construct();
+    TkvrCustomReport* report = Report();
+    FSections = report != nullptr ? report->DoCreateSections() : rtl::New<TkvrSections>();
+    FDesignRows = DoCreateDesignRows();
+    FReferencesRows = rtl::New<TkvrReferencesRows>();
+    FRows = rtl::New<TkvrRowList>();
+    FAppendReportTitles = GetAppendTitlesDefault();
+}
+
+std::unique_ptr<TkvrDesignRows> TkvrSection::DoCreateDesignRows() {
+    return rtl::New<TkvrDesignRows>(this);
+}
+
+TkvrSection* TkvrSection::Next() const {
+    return dynamic_cast<TkvrSection*>(TkvrNode::Next());
+}
+TkvrSection* TkvrSection::Prior() const {
+    return dynamic_cast<TkvrSection*>(TkvrNode::Prior());
+}
+
+TkvrSectionLoopWay TkvrSection::LoopWay() const {
+    if (FSectionLoopWay != slwAuto) return FSectionLoopWay;
+    return FClassID == sciHeaderDetails || FClassID == sciDetails ? slwMulti : slwSingle;
+}
+
+TkvrSections* TkvrSection::ParentSections() const {
+    return dynamic_cast<TkvrSections*>(TkvrNode::Nodes());
+}
+
+TkvrCustomReport* TkvrSection::Report() const {
+    const TkvrSections* parent = ParentSections();
+    return parent != nullptr ? parent->Report() : nullptr;
+}
+
+TkvrReferencesRow* TkvrSection::NewReference() {
+    auto* row = kvrLists::NewIn<TkvrReferencesRow>(FReferencesRows.get());
+    for (TkvrDesignRow* designRow = FDesignRows->First(); designRow != nullptr; designRow = designRow->Next())
+        for (TkvrDesignCell* cell = designRow->First(); cell != nullptr; cell = cell->Next())
+            cell->SetReference(kvrLists::NewIn<TkvrReference>(row));
+    return row;
+}
+
+TkvrDesignCell* TkvrSection::FindDesignCellName(std::string_view AName) const {
+    return FDesignRows->FindName(AName);
+}
+
+void TkvrSection::ClearSubTotals() {
+    FDesignRows->ClearSubTotals();
+}
+
+bool TkvrSection::ProducedRows() const {
+    return FRows->Count() > 0;
+}
+
+void TkvrSection::ForgetRun() {
+    FRows->Clear();
+    // The design cells must not point at the references freed here.
+    for (TkvrDesignRow* designRow = FDesignRows->First(); designRow != nullptr; designRow = designRow->Next())
+        for (TkvrDesignCell* cell = designRow->First(); cell != nullptr; cell = cell->Next())
+            cell->SetReference(nullptr);
+    FReferencesRows->Clear();
+    FHitAppendTitles = false;
+    FTitleRow = nullptr;
+}
+
+TkvrAcceptMode TkvrSection::DoFetch(TkvrFetch& Fetch) {
+    TkvrCustomReport* report = Report();
+    if (report == nullptr) throw EInvalidOperation("Section " + FName + " belongs to no report");
+    Fetch.Reset();
+    Fetch.Data = report->NewRowData();
+    if (FOnFetch)
+        FOnFetch(Fetch);
+    else
+        report->Fetch(this, Fetch);
+    return Fetch.AcceptMode;
+}
+
+void TkvrSection::FillNow(TkvrFetch& Fetch, Integer Index, TkvrReferencesRow* Reference) {
+    TkvrCustomReport* report = Report();
+    if (report == nullptr) throw EInvalidOperation("Section " + FName + " belongs to no report");
+    if (Fetch.Data == nullptr) Fetch.Data = report->NewRowData();
+    Fetch.Data->Add("ID", Fetch.ID);
+    Fetch.Data->Add("Locked", Fetch.Locked);
+    Fetch.Data->Add("Index", Index);
+
+    for (TkvrDesignRow* designRow = FDesignRows->First(); designRow != nullptr; designRow = designRow->Next()) {
+        TkvrRow* row = report->CreateNewRow(this, Reference);
+        bool accept = true;
+        try {
+            row->FLocked = Fetch.Locked;
+            row->SetDesignRow(designRow);
+            row->SetJData(Fetch.Data);
+            DoUpdateRowData(row, Fetch.Data);
+            for (TkvrDesignCell* cell = designRow->First(); cell != nullptr; cell = cell->Next())
+                if (cell->Layout() != nullptr) cell->Layout()->NewCell(cell, row);
+            report->AcceptNewRow(row, accept);
+        } catch (...) {
+            FreeRow(row);
+            throw;
+        }
+        if (!accept) {
+            FreeRow(row);
+            continue;
+        }
+        report->HandleNewRow(row);
+        row->ScaleCells();
+        FRows->Add(row);
+    }
+}
+
+// --- titles and totals ------------------------------------------------------------------
+
+void TkvrSection::AddReportTitles() {
+    if (FHitAppendTitles) return;
+    FHitAppendTitles = true;
+    TkvrCustomReport* report = Report();
+    if (report == nullptr) return;
+    if (FAppendPageTitles) AddTitles(report->HeaderPage());
+    if (FAppendReportTitles) AddTitles(report->ReportTitles());
+}
+
+void TkvrSection::AddDetailTitles() {
+    if (!FAppendDetailTitles) return;
+    TkvrCustomReport* report = Report();
+    if (report == nullptr) return;
+    AddTitles(FClassID == sciFooterReport ? report->FooterReport() : report->DetailTitles());
+}
+
+void TkvrSection::AddTitles(TkvrSection* Target) {
+    if (Target == nullptr) return;
+    TkvrCustomReport* report = Report();
+    for (TkvrDesignRow* designRow = FDesignRows->First(); designRow != nullptr; designRow = designRow->Next()) {
+        TkvrRow* row = report->CreateNewRow(Target, nullptr);
+        try {
+            row->FLocked = false;
+            row->SetDesignRow(designRow);
+            for (TkvrDesignCell* designCell = designRow->First(); designCell != nullptr;
+                 designCell = designCell->Next()) {
+                TkvrCell* cell = row->Adopt(rtl::New<TkvrTextReportCell>());
+                if (designCell->Layout() == nullptr) continue;
+                cell->Bind(nullptr, designCell, designCell->Reference());
+                std::string text = designCell->DisplayText();
+                cell->SetAsString(text.empty() ? designCell->Layout()->DisplayText() : text);
+            }
+        } catch (...) {
+            FreeRow(row);
+            throw;
+        }
+        if (FTitleRow == nullptr) FTitleRow = row;
+        report->HandleNewRow(row);
+        Target->FRows->Add(row);
+    }
+}
+
+void TkvrSection::AppendTotals(TkvrSection* Target, TkvrSumStringIndex Label, const TValueCellMaker& MakeValueCell) {
+    if (Target == nullptr) return;
+    TkvrCustomReport* report = Report();
+    bool label = true;
+    for (TkvrDesignRow* designRow = FDesignRows->First(); designRow != nullptr; designRow = designRow->Next()) {
+        TkvrRow* row = report->CreateNewRow(Target, nullptr);
+        try {
+            row->FLocked = true;
+            row->SetDesignRow(designRow);
+            for (TkvrDesignCell* designCell = designRow->First(); designCell != nullptr;
+                 designCell = designCell->Next()) {
+                std::unique_ptr<TkvrCell> made;
+                if (label && !designCell->AppendTotals()) {
+                    made = rtl::New<TkvrTextReportCell>();
+                    made->SetAsString(report->SumString(Label));
+                    label = false;
+                } else {
+                    made = MakeValueCell(designCell);
+                    if (made == nullptr) throw Exception("Error Creating Cell for " + designCell->Name());
+                }
+                TkvrCell* cell = row->Adopt(std::move(made));
+                cell->Bind(nullptr, designCell, designCell->Reference());
+            }
+        } catch (...) {
+            FreeRow(row);
+            throw;
+        }
+        report->HandleNewRow(row);
+        Target->FRows->Add(row);
+    }
+}
+
+void TkvrSection::DoAppendDetailTotals(TkvrSection* Target) {
+    AppendTotals(Target, ssiTotal, [](TkvrDesignCell* designCell) -> std::unique_ptr<TkvrCell> {
+        const TkvrCellClass cellClass = designCell->CurrencyCellClass();
+        if (!cellClass) return nullptr;
+        std::unique_ptr<TkvrCell> cell = cellClass();
+        if (designCell->AppendTotals()) cell->SetAsCurrency(designCell->SubTotalCurrency());
+        return cell;
+    });
+}
+
+void TkvrSection::DoAppendPageTotals(TkvrSection* Target) {
+    AppendTotals(Target, ssiPageTotal,
+                 [](TkvrDesignCell*) -> std::unique_ptr<TkvrCell> { return rtl::New<TkvrPageTotalCell>(); });
+}
+
+void TkvrSection::DoAppendToPageTotals(TkvrSection* Target) {
+    AppendTotals(Target, ssiToPageTotal,
+                 [](TkvrDesignCell*) -> std::unique_ptr<TkvrCell> { return rtl::New<TkvrToPageTotalCell>(); });
+}
+
+void TkvrSection::DoAppendReportTotals(TkvrSection* Target) {
+    AppendTotals(Target, ssiTotal,
+                 [](TkvrDesignCell*) -> std::unique_ptr<TkvrCell> { return rtl::New<TkvrReportTotalCell>(); });
+}

@@ -1,0 +1,330 @@
+#pragma once
+
+// The node tree under every report and grid object: each node knows the list
+// it hangs in, its neighbours there, and the first and last of its own
+// children. Lists count what is linked into them, move their nodes about and
+// give array views of themselves.
+//
+// Ownership. A list of class TkvrNodes (and everything derived from it) owns
+// the nodes that hang in it and frees them in Clear, in Remove and when it is
+// destroyed. A plain TkvrNode or TkvrLinkNode never frees its children. So:
+//
+//   - a node for a list that owns its nodes is made in it with
+//     kvrLists::NewIn<T>(list, ...) and handed out as a borrowed pointer, or made
+//     on its own with rtl::New<T>() and handed over with list->Adopt(...);
+//   - a node in no list, or in a list that does not own it, is made with
+//     rtl::New<T>(list or nullptr, ...) and held by the caller's unique_ptr.
+//
+// Either way the node hangs in its list once it is built, before its Created()
+// runs, so the virtual Attach and Link of the full classes take part. A node may
+// move to another list through SetNodes, as long as that does not change who
+// owns it (from one owning list to another, or between lists that own nothing).
+//
+// Counting. When a node is linked into a list the list's count rises by the
+// node's Count, and falls by it when the node is unlinked; a plain node counts
+// 1, a TkvrLinkNodes its stored count, and a TkvrRowNodes list counts one more
+// for every row. Rows are linked while still empty and unlinked after their
+// cells are gone, so a row list counts its rows and a row its cells.
+
+#include "base/commons/kvClasses.h"
+
+#include "platform/rtl/rtlObjects.h"
+#include "platform/rtl/rtlTypes.h"
+
+#include <concepts>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+class TkvrNodes;
+class TkvrLinkNodes;
+class TkvrRowNodes;
+
+class TkvrNode : public TkvInterfacedPersistent {
+public:
+    // The node will hang in ANodes once it is built (see the unit comment).
+    explicit TkvrNode(TkvrNode* ANodes = nullptr);
+    ~TkvrNode() override;
+    std::string ClassName() const override { return "TkvrNode"; }
+
+    // Links the node into the list it was made for, then runs Construct() and
+    // Created().
+    void AfterConstruction() override;
+
+    // The list the node hangs in; nullptr when detached.
+    TkvrNode* Nodes() const { return FNodes; }
+    // Unlinks the node from its list and appends it to Value (nothing when
+    // Value is the current list). A move that would change who owns the node
+    // raises EInvalidOperation.
+    void SetNodes(TkvrNode* Value);
+
+    // Neighbours in the list, and the first and last own children. The setters
+    // only store the reference.
+    TkvrNode* Next() const { return FNext; }
+    void SetNext(TkvrNode* Value) { FNext = Value; }
+    TkvrNode* Prior() const { return FPrior; }
+    void SetPrior(TkvrNode* Value) { FPrior = Value; }
+    TkvrNode* First() const { return FFirst; }
+    void SetFirst(TkvrNode* Value) { FFirst = Value; }
+    TkvrNode* Last() const { return FLast; }
+    void SetLast(TkvrNode* Value) { FLast = Value; }
+
+    TkvrNode* Head() const { return DoGetHead(); }
+    Integer Count() const { return GetCount(); }
+    Integer Index() const { return GetIndex(); }
+
+    // Whether the nodes that hang in this one belong to it.
+    virtual bool OwnsNodes() const { return false; }
+
+    // Moves within the same list; a node of another list (or the node itself)
+    // changes nothing. Counts do not change.
+    void MoveAfter(TkvrNode* Node);
+    void MoveBefore(TkvrNode* Node);
+    // False, and nothing moves, when there is no prior (next) node.
+    bool MoveUp();
+    bool MoveDown();
+    void MoveFirst();
+    void MoveLast();
+
+protected:
+    // Builds the parts that need the whole object and its list (virtual
+    // factories); runs between linking and Created(). Overrides call the
+    // inherited one first.
+    virtual void Construct() {}
+
+    // Called on the list: appends Node and counts it in / takes it out and
+    // counts it out. Node's own links are cleared by Detach, not here.
+    virtual void Link(TkvrNode* Node);
+    virtual void UnLink(TkvrNode* Node);
+    // Asks the list to link (unlink) this node.
+    virtual void Attach();
+    virtual void Detach();
+    // 0-based position in the list; -1 when detached.
+    virtual Integer GetIndex() const;
+    virtual Integer GetCount() const { return 1; }
+    virtual TkvrNode* DoGetHead() const { return FFirst; }
+    virtual void IncCount(Integer /*Value*/) {}
+    virtual void DecCount(Integer /*Value*/) {}
+
+    // What must happen before the node is freed by its owning list, while the
+    // whole object still exists: leaving the list. A list first frees its own
+    // children.
+    virtual void BeforeDestruction();
+
+private:
+    friend class TkvrNodes;
+
+    void ChangeNodes(TkvrNode* Value);
+    void TakeOutOfPlace();
+    void PutAfter(TkvrNode* Node);
+    void PutBefore(TkvrNode* Node);
+
+    TkvrNode* FNodes = nullptr;
+    TkvrNode* FNext = nullptr;
+    TkvrNode* FPrior = nullptr;
+    TkvrNode* FFirst = nullptr;
+    TkvrNode* FLast = nullptr;
+    TkvrNode* FCreateIn = nullptr; // the list named at construction
+    bool FMadeForOwner = false;    // made by kvrLists::NewIn, so the list may own it
+};
+
+// A node that owns and frees its children.
+class TkvrNodes : public TkvrNode {
+public:
+    explicit TkvrNodes(TkvrNode* ANodes = nullptr) : TkvrNode(ANodes) {}
+    ~TkvrNodes() override;
+    std::string ClassName() const override { return "TkvrNodes"; }
+
+    bool OwnsNodes() const override { return true; }
+
+    // Frees every child, from First on, without letting them unlink themselves.
+    virtual void Clear();
+    // 0-based position of Node among the children; -1 when absent.
+    Integer IndexOf(const TkvrNode* Node) const;
+
+    // Appends a node that hangs nowhere and takes it over; answers it.
+    template <std::derived_from<TkvrNode> T> T* Adopt(std::unique_ptr<T> Node) {
+        T* node = Node.get();
+        AdoptNode(std::move(Node));
+        return node;
+    }
+    // Frees a child: its own children go first, then it leaves the list. A node
+    // that is not a child raises EListError.
+    void Remove(TkvrNode* Node);
+
+    // For kvrLists::NewIn: lets a node just made for an owning list be linked
+    // into it.
+    static void MadeForOwner(TkvrNode& Node) { Node.FMadeForOwner = true; }
+
+protected:
+    void BeforeDestruction() override;
+
+private:
+    void AdoptNode(std::unique_ptr<TkvrNode> Node);
+};
+
+namespace kvrLists {
+
+// Makes a node of class T in Owner (a list that owns its nodes, of the type T's
+// constructor takes), which holds it; answers the borrowed node. The node is
+// linked before its Created() runs.
+template <std::derived_from<TkvrNode> T, typename Owner, typename... Args> T* NewIn(Owner* AOwner, Args&&... args) {
+    static_assert(std::is_base_of_v<TkvrNodes, Owner>, "the owner must be a list that owns its nodes");
+    if (AOwner == nullptr) throw EArgumentNilException("A node made for its owner needs the owner");
+    auto node = std::make_unique<T>(AOwner, std::forward<Args>(args)...);
+    TkvrNodes::MadeForOwner(*node);
+    node->AfterConstruction();
+    return node.release();
+}
+
+} // namespace kvrLists
+
+class TkvrLinkNode : public TkvrNode {
+public:
+    explicit TkvrLinkNode(TkvrLinkNodes* ANodes = nullptr);
+    std::string ClassName() const override { return "TkvrLinkNode"; }
+
+    TkvrLinkNodes* Nodes() const;
+};
+
+// A node with a value that can be read and written in every type. The base
+// implements none of them: each raises "Abstract Error".
+class TkvrValueNode : public TkvrLinkNode {
+public:
+    using TkvrLinkNode::TkvrLinkNode;
+    std::string ClassName() const override { return "TkvrValueNode"; }
+
+    virtual bool GetAsBoolean() const;
+    virtual Currency GetAsCurrency() const;
+    virtual TDateTime GetAsDateTime() const;
+    virtual double GetAsDouble() const;
+    virtual Integer GetAsInteger() const;
+    virtual std::string GetAsString() const;
+    virtual Variant GetAsVariant() const;
+    virtual Integer GetAsData() const;
+    virtual void SetAsBoolean(bool Value);
+    virtual void SetAsCurrency(Currency Value);
+    virtual void SetAsDateTime(TDateTime Value);
+    virtual void SetAsDouble(double Value);
+    virtual void SetAsInteger(Integer Value);
+    virtual void SetAsString(const std::string& Value);
+    virtual void SetAsVariant(const Variant& Value);
+    virtual void SetAsData(Integer Value);
+
+    bool AsBoolean() const { return GetAsBoolean(); }
+    Currency AsCurrency() const { return GetAsCurrency(); }
+    TDateTime AsDateTime() const { return GetAsDateTime(); }
+    double AsDouble() const { return GetAsDouble(); }
+    Integer AsInteger() const { return GetAsInteger(); }
+    std::string AsString() const { return GetAsString(); }
+    Variant AsVariant() const { return GetAsVariant(); }
+    Integer AsData() const { return GetAsData(); }
+    Variant Value() const { return GetAsVariant(); }
+    void SetValue(const Variant& Value) { SetAsVariant(Value); }
+};
+
+// A list that keeps its count: the sum of the counts of what was linked in.
+class TkvrLinkNodes : public TkvrNodes {
+public:
+    explicit TkvrLinkNodes(TkvrNode* ANodes = nullptr) : TkvrNodes(ANodes) {}
+    std::string ClassName() const override { return "TkvrLinkNodes"; }
+
+    // The inherited Clear, then the count is 0.
+    void Clear() override;
+    // A new TkvrLinkNode child.
+    TkvrLinkNode* Add();
+    // The node that many steps from First; nullptr past the end.
+    TkvrNode* GetByIndex(Integer Index) const;
+
+protected:
+    Integer GetCount() const override { return FCount; }
+    void IncCount(Integer Value) override { FCount += Value; }
+    void DecCount(Integer Value) override { FCount -= Value; }
+
+private:
+    Integer FCount = 0;
+};
+
+// A row: numbered with its position at the moment it was linked. The number
+// stays when rows move or others go.
+class TkvrRowNode : public TkvrLinkNodes {
+public:
+    explicit TkvrRowNode(TkvrRowNodes* ANodes = nullptr);
+    std::string ClassName() const override { return "TkvrRowNode"; }
+
+    Integer ID() const { return FID; }
+    TkvrRowNodes* Nodes() const;
+    TkvrRowNode* Next() const;
+    TkvrRowNode* Prior() const;
+
+protected:
+    void Attach() override;
+
+private:
+    Integer FID = 0;
+};
+
+// A list of rows: counts one more for every row linked in.
+class TkvrRowNodes : public TkvrLinkNodes {
+public:
+    explicit TkvrRowNodes(TkvrNode* ANodes = nullptr) : TkvrLinkNodes(ANodes) {}
+    std::string ClassName() const override { return "TkvrRowNodes"; }
+
+    // A new TkvrRowNode child.
+    TkvrRowNode* Add();
+    TkvrRowNode* First() const;
+    TkvrRowNode* Last() const;
+
+protected:
+    void Link(TkvrNode* Node) override;
+    void UnLink(TkvrNode* Node) override;
+};
+
+namespace kvrLists {
+
+// An array view over a list, computed once it is made (rtl::New). It shows
+// nothing here; descendants compute.
+class TkvrIndex : public TObject {
+public:
+    explicit TkvrIndex(TkvrNode* ANodes) : FNodes(ANodes) {}
+    std::string ClassName() const override { return "TkvrIndex"; }
+
+    void Created() override { Compute(); }
+
+    TkvrNode* Nodes() const { return FNodes; }
+    virtual Integer Count() const { return 0; }
+    virtual TkvrNode* Items(Integer /*Index*/) const { return nullptr; }
+
+protected:
+    virtual void Compute() {}
+
+private:
+    TkvrNode* FNodes;
+};
+
+// The number of report nodes made by this process so far. Two readings taken
+// around a report run differ by the nodes made during the run.
+Integer CurrentNodesCount();
+
+} // namespace kvrLists
+
+// The nodes of a TkvrLinkNodes in an array, as they were when it was made;
+// make a new index after the list changes.
+class TkvrLinkNodesListIndex : public kvrLists::TkvrIndex {
+public:
+    explicit TkvrLinkNodesListIndex(TkvrLinkNodes* ANodes) : kvrLists::TkvrIndex(ANodes) {}
+    std::string ClassName() const override { return "TkvrLinkNodesListIndex"; }
+
+    // The list's count now.
+    Integer Count() const override;
+    // The node at Index in the array; nullptr outside it.
+    TkvrNode* Items(Integer Index) const override;
+
+protected:
+    void Compute() override;
+
+private:
+    std::vector<TkvrNode*> FItems;
+};

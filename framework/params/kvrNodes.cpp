@@ -1,0 +1,237 @@
+#include "framework/params/kvrNodes.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlFormat.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The whole part of a value as an Integer; beyond the Integer range raises
+// rather than wrapping.
+Integer WholeInteger(double Value) {
+    const double whole = std::trunc(Value);
+    if (!(whole >= std::numeric_limits<Integer>::min() && whole <= std::numeric_limits<Integer>::max()))
+        throw ERangeError("Range check error");
+    return static_cast<Integer>(whole);
+}
+
+Integer WholeInteger(Int64 Value) {
+    if (Value < std::numeric_limits<Integer>::min() || Value > std::numeric_limits<Integer>::max())
+        throw ERangeError("Range check error");
+    return static_cast<Integer>(Value);
+}
+
+// Text read as a value of a kind; 0 (False) when it is not one.
+Integer TextAsInteger(const std::string& Text) {
+    Integer value = 0;
+    return rtl::TryStrToInt(Text, value) ? value : 0;
+}
+
+double TextAsDouble(const std::string& Text) {
+    double value = 0;
+    return rtl::TryStrToFloat(Text, value, rtl::FormatSettings()) ? value : 0;
+}
+
+Currency TextAsCurrency(const std::string& Text) {
+    Currency value;
+    return rtl::TryStrToCurr(Text, value, rtl::FormatSettings()) ? value : Currency();
+}
+
+TDateTime TextAsDateTime(const std::string& Text) {
+    TDateTime value;
+    return rtl::TryStrToDateTime(Text, value, rtl::FormatSettings()) ? value : TDateTime(0.0);
+}
+
+bool TextAsBoolean(const std::string& Text) {
+    bool value = false;
+    return rtl::TryStrToBool(Text, value) && value;
+}
+
+// Fixed forms: the invariant settings keep ":" whatever the process uses.
+std::string FixedDateTimeText(std::string_view Format, double Value) {
+    return rtl::FormatDateTime(Format, TDateTime(Value), rtl::InvariantFormatSettings());
+}
+
+} // namespace
+
+// --- text ------------------------------------------------------------------------------
+
+bool TkvrTextReportCell::GetAsBoolean() const {
+    return TextAsBoolean(FValue);
+}
+Currency TkvrTextReportCell::GetAsCurrency() const {
+    return TextAsCurrency(FValue);
+}
+TDateTime TkvrTextReportCell::GetAsDateTime() const {
+    return TextAsDateTime(FValue);
+}
+double TkvrTextReportCell::GetAsDouble() const {
+    return TextAsDouble(FValue);
+}
+Integer TkvrTextReportCell::GetAsInteger() const {
+    return TextAsInteger(FValue);
+}
+void TkvrTextReportCell::SetAsBoolean(bool Value) {
+    FValue = Value ? "-1" : "0";
+}
+void TkvrTextReportCell::SetAsCurrency(Currency Value) {
+    FValue = rtl::CurrToStr(Value, rtl::FormatSettings());
+}
+void TkvrTextReportCell::SetAsDateTime(TDateTime Value) {
+    FValue = rtl::DateTimeToStr(Value, rtl::FormatSettings());
+}
+void TkvrTextReportCell::SetAsDouble(double Value) {
+    FValue = rtl::FloatToStr(Value, rtl::FormatSettings());
+}
+void TkvrTextReportCell::SetAsInteger(Integer Value) {
+    FValue = rtl::IntToStr(Value);
+}
+void TkvrTextReportCell::SetAsVariant(const Variant& Value) {
+    FValue = rtl::VarToStr(Value);
+}
+
+// --- integer ---------------------------------------------------------------------------
+
+std::string TkvrIntegerReportCell::GetAsString() const {
+    return rtl::IntToStr(FValue);
+}
+void TkvrIntegerReportCell::SetAsCurrency(Currency Value) {
+    FValue = WholeInteger(Value.Trunc());
+}
+void TkvrIntegerReportCell::SetAsDateTime(TDateTime Value) {
+    FValue = WholeInteger(Value.Value);
+}
+void TkvrIntegerReportCell::SetAsDouble(double Value) {
+    FValue = WholeInteger(Value);
+}
+void TkvrIntegerReportCell::SetAsString(const std::string& Value) {
+    FValue = TextAsInteger(Value);
+}
+std::string TkvrIntegerReportCell::DoGetDisplayText() const {
+    return FValue == 0 ? std::string() : AsString();
+}
+void TkvrIntegerReportCell::DoSumCell(const TkvrCell* Cell) {
+    SetAsInteger(WholeInteger(Int64{AsInteger()} + Cell->AsInteger()));
+}
+
+// --- date and time ---------------------------------------------------------------------
+
+Integer TkvrDateTimeReportCell::GetAsInteger() const {
+    return WholeInteger(FValue);
+}
+std::string TkvrDateTimeReportCell::GetAsString() const {
+    return FixedDateTimeText("yyyy-mm-dd hh:nn:ss", FValue);
+}
+void TkvrDateTimeReportCell::SetAsString(const std::string& Value) {
+    FValue = TextAsDateTime(Value).Value;
+}
+std::string TkvrDateTimeReportCell::DoGetDisplayText() const {
+    return FValue == 0 ? std::string() : AsString();
+}
+
+std::string TkvrTimeReportCell::GetAsString() const {
+    return FixedDateTimeText("hh:nn:ss", FValue);
+}
+
+// --- money -----------------------------------------------------------------------------
+
+Integer TkvrBaseCurrencyReportCell::GetAsInteger() const {
+    return WholeInteger(AsCurrency().Trunc());
+}
+std::string TkvrBaseCurrencyReportCell::GetAsString() const {
+    return rtl::CurrToStr(AsCurrency(), rtl::FormatSettings());
+}
+void TkvrBaseCurrencyReportCell::SetAsString(const std::string& Value) {
+    SetAsCurrency(TextAsCurrency(Value));
+}
+void TkvrBaseCurrencyReportCell::DoSumCell(const TkvrCell* Cell) {
+    SetAsCurrency(AsCurrency() + Cell->AsCurrency());
+}
+
+Currency TkvrReportTotalCell::GetAsCurrency() const {
+    return DesignCell() != nullptr ? DesignCell()->TotalCurrency() : Currency();
+}
+Currency TkvrPageTotalCell::GetAsCurrency() const {
+    return DesignCell() != nullptr ? DesignCell()->PageTotalCurrency() : Currency();
+}
+Currency TkvrToPageTotalCell::GetAsCurrency() const {
+    return DesignCell() != nullptr ? DesignCell()->ToPageTotalCurrency() : Currency();
+}
+
+// --- double and Boolean ----------------------------------------------------------------
+
+Integer TkvrDoubleReportCell::GetAsInteger() const {
+    return WholeInteger(FValue);
+}
+std::string TkvrDoubleReportCell::GetAsString() const {
+    return rtl::FloatToStr(FValue, rtl::FormatSettings());
+}
+void TkvrDoubleReportCell::SetAsString(const std::string& Value) {
+    FValue = TextAsDouble(Value);
+}
+void TkvrDoubleReportCell::DoSumCell(const TkvrCell* Cell) {
+    SetAsDouble(AsDouble() + Cell->AsDouble());
+}
+
+void TkvrBooleanReportCell::SetAsString(const std::string& Value) {
+    FValue = TextAsBoolean(Value);
+}
+
+// --- layouts ---------------------------------------------------------------------------
+
+std::unique_ptr<TkvrCell> TkvrTextLayout::CreateCell(TkvrRow*) {
+    return rtl::New<TkvrTextReportCell>();
+}
+std::unique_ptr<TkvrCell> TkvrDataLayout::CreateCell(TkvrRow*) {
+    return rtl::New<TkvrDataReportCell>();
+}
+std::unique_ptr<TkvrCell> TkvrIntegerLayout::CreateCell(TkvrRow*) {
+    return rtl::New<TkvrIntegerReportCell>();
+}
+std::unique_ptr<TkvrCell> TkvrCurrencyLayout::CreateCell(TkvrRow*) {
+    return rtl::New<TkvrCurrencyReportCell>();
+}
+std::unique_ptr<TkvrCell> TkvrDoubleLayout::CreateCell(TkvrRow*) {
+    return rtl::New<TkvrDoubleReportCell>();
+}
+std::unique_ptr<TkvrCell> TkvrDateTimeLayout::CreateCell(TkvrRow*) {
+    return rtl::New<TkvrDateTimeReportCell>();
+}
+std::unique_ptr<TkvrCell> TkvrTimeLayout::CreateCell(TkvrRow*) {
+    return rtl::New<TkvrTimeReportCell>();
+}
+std::unique_ptr<TkvrCell> TkvrBooleanLayout::CreateCell(TkvrRow*) {
+    return rtl::New<TkvrBooleanReportCell>();
+}
+
+void TkvrIntegerLayout::ScaleCell(TkvrCell* Cell, bool Reverse) {
+    TkvrDesignCell* designCell = Cell->DesignCell();
+    if (designCell == nullptr) return;
+    double value = Cell->AsDouble();
+    if (designCell->AppendTotals()) {
+        if (Reverse) value = -value;
+        if (SumsMoney()) {
+            const Currency amount = Cell->AsCurrency();
+            designCell->AddToTotals(Reverse ? -amount : amount);
+        } else {
+            designCell->AddToTotals(value);
+        }
+    }
+    // Count is the number of cells before this one.
+    if (designCell->Count() == 0 || designCell->MinValue() > value) designCell->SetMinValue(value);
+    if (designCell->Count() == 0 || value > designCell->MaxValue()) designCell->SetMaxValue(value);
+}
+
+namespace {
+
+// The text cell is the cell of a row's Add, once this unit is loaded.
+struct TDefaultCellClassRegistrar {
+    TDefaultCellClassRegistrar() { kvrClasses::DefaultCellClass() = kvrClasses::CellClassOf<TkvrTextReportCell>(); }
+    ~TDefaultCellClassRegistrar() { kvrClasses::DefaultCellClass() = nullptr; }
+};
+const TDefaultCellClassRegistrar DefaultCellClassRegistrar;
+
+} // namespace

@@ -1,0 +1,280 @@
+#include "framework/params/kvrLists.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// The nodes of a list walked forwards from First and backwards from Last.
+std::vector<TkvrNode*> Forward(const TkvrNode& List) {
+    std::vector<TkvrNode*> nodes;
+    for (TkvrNode* node = List.First(); node != nullptr; node = node->Next())
+        nodes.push_back(node);
+    return nodes;
+}
+
+std::vector<TkvrNode*> Backward(const TkvrNode& List) {
+    std::vector<TkvrNode*> nodes;
+    for (TkvrNode* node = List.Last(); node != nullptr; node = node->Prior())
+        nodes.insert(nodes.begin(), node);
+    return nodes;
+}
+
+// Both walks agree, every node knows its list and index, and the ends have no
+// outer neighbours.
+void ExpectLinked(const TkvrNode& List, const std::vector<TkvrNode*>& Expected) {
+    EXPECT_EQ(Forward(List), Expected);
+    EXPECT_EQ(Backward(List), Expected);
+    for (size_t i = 0; i < Expected.size(); ++i) {
+        EXPECT_EQ(Expected[i]->Nodes(), &List);
+        EXPECT_EQ(Expected[i]->Index(), static_cast<Integer>(i));
+    }
+    if (!Expected.empty()) {
+        EXPECT_EQ(List.First()->Prior(), nullptr);
+        EXPECT_EQ(List.Last()->Next(), nullptr);
+    }
+}
+
+// A node that records its own destruction.
+class TCountedNode : public TkvrLinkNode {
+public:
+    TCountedNode(TkvrLinkNodes* ANodes, int& AFreed) : TkvrLinkNode(ANodes), FFreed(AFreed) {}
+    ~TCountedNode() override { ++FFreed; }
+
+private:
+    int& FFreed;
+};
+
+struct ThreeNodes {
+    std::unique_ptr<TkvrLinkNodes> List = rtl::New<TkvrLinkNodes>();
+    TkvrLinkNode* A = List->Add();
+    TkvrLinkNode* B = List->Add();
+    TkvrLinkNode* C = List->Add();
+};
+
+} // namespace
+
+TEST(kvrLists, DetachedNodeHasNoPlace) {
+    auto node = rtl::New<TkvrNode>();
+    EXPECT_EQ(node->Nodes(), nullptr);
+    EXPECT_EQ(node->Index(), -1);
+    EXPECT_EQ(node->Next(), nullptr);
+    EXPECT_EQ(node->Prior(), nullptr);
+    EXPECT_EQ(node->Count(), 1);
+    EXPECT_FALSE(node->MoveUp());
+    EXPECT_FALSE(node->MoveDown());
+}
+
+TEST(kvrLists, LinkedNodesCountAndAreFoundByIndex) {
+    ThreeNodes t;
+    EXPECT_EQ(t.List->Count(), 3);
+    ExpectLinked(*t.List, {t.A, t.B, t.C});
+    EXPECT_EQ(t.List->GetByIndex(0), t.A);
+    EXPECT_EQ(t.List->GetByIndex(2), t.C);
+    EXPECT_EQ(t.List->GetByIndex(3), nullptr);
+    EXPECT_EQ(t.List->GetByIndex(-1), nullptr);
+    EXPECT_EQ(t.List->IndexOf(t.B), 1);
+    EXPECT_EQ(t.List->Head(), t.A);
+
+    auto empty = rtl::New<TkvrLinkNodes>();
+    EXPECT_EQ(empty->GetByIndex(0), nullptr);
+    EXPECT_EQ(empty->Count(), 0);
+}
+
+TEST(kvrLists, PlainNodeDoesNotOwnItsChildren) {
+    auto parent = rtl::New<TkvrNode>();
+    auto child1 = rtl::New<TkvrNode>(parent.get());
+    auto child2 = rtl::New<TkvrNode>(parent.get());
+    ExpectLinked(*parent, {child1.get(), child2.get()});
+    EXPECT_EQ(parent->Count(), 1); // a plain node keeps no count
+
+    child1.reset(); // the freed child unlinks itself
+    ExpectLinked(*parent, {child2.get()});
+    // Detaching by hand is allowed between lists that own nothing.
+    child2->SetNodes(nullptr);
+    EXPECT_EQ(parent->First(), nullptr);
+    EXPECT_EQ(child2->Index(), -1);
+}
+
+TEST(kvrLists, RowsKeepTheirIDAfterOthersGo) {
+    auto rows = rtl::New<TkvrRowNodes>();
+    TkvrRowNode* r0 = rows->Add();
+    TkvrRowNode* r1 = rows->Add();
+    TkvrRowNode* r2 = rows->Add();
+    EXPECT_EQ(r0->ID(), 0);
+    EXPECT_EQ(r1->ID(), 1);
+    EXPECT_EQ(r2->ID(), 2);
+    EXPECT_EQ(rows->Count(), 3);
+
+    // Cells of a row count in the row only.
+    r1->Add();
+    r1->Add();
+    EXPECT_EQ(r1->Count(), 2);
+    EXPECT_EQ(rows->Count(), 3);
+
+    rows->Remove(r1);
+    EXPECT_EQ(rows->Count(), 2);
+    ExpectLinked(*rows, {r0, r2});
+    EXPECT_EQ(r0->ID(), 0);
+    EXPECT_EQ(r2->ID(), 2);
+    EXPECT_EQ(r2->Index(), 1);
+
+    // A new row is numbered by the count at the moment it is linked.
+    TkvrRowNode* r3 = rows->Add();
+    EXPECT_EQ(r3->ID(), 2);
+    EXPECT_EQ(rows->First(), r0);
+    EXPECT_EQ(rows->Last(), r3);
+}
+
+TEST(kvrLists, FreeingAListFreesEveryChildOnce) {
+    int freed = 0;
+    {
+        auto list = rtl::New<TkvrLinkNodes>();
+        for (int i = 0; i < 4; ++i)
+            kvrLists::NewIn<TCountedNode>(list.get(), freed);
+        TkvrLinkNodes* nested = kvrLists::NewIn<TkvrLinkNodes>(list.get());
+        kvrLists::NewIn<TCountedNode>(nested, freed);
+        EXPECT_EQ(list->Count(), 4); // the nested list counted 0 when it was linked
+    }
+    EXPECT_EQ(freed, 5);
+
+    auto list = rtl::New<TkvrLinkNodes>();
+    kvrLists::NewIn<TCountedNode>(list.get(), freed);
+    list->Clear();
+    EXPECT_EQ(freed, 6);
+    EXPECT_EQ(list->Count(), 0);
+    EXPECT_EQ(list->First(), nullptr);
+    EXPECT_EQ(list->Last(), nullptr);
+}
+
+TEST(kvrLists, MovesKeepBothWalksInStep) {
+    struct Case {
+        const char* Name;
+        void (*Move)(ThreeNodes&);
+        std::vector<int> Order; // 0 = A, 1 = B, 2 = C
+    };
+    const Case cases[] = {
+        {"A after C", [](ThreeNodes& t) { t.A->MoveAfter(t.C); }, {1, 2, 0}},
+        {"C before A", [](ThreeNodes& t) { t.C->MoveBefore(t.A); }, {2, 0, 1}},
+        {"B after A (already there)", [](ThreeNodes& t) { t.B->MoveAfter(t.A); }, {0, 1, 2}},
+        {"A after B", [](ThreeNodes& t) { t.A->MoveAfter(t.B); }, {1, 0, 2}},
+        {"C before B", [](ThreeNodes& t) { t.C->MoveBefore(t.B); }, {0, 2, 1}},
+        {"B after itself", [](ThreeNodes& t) { t.B->MoveAfter(t.B); }, {0, 1, 2}},
+        {"B before itself", [](ThreeNodes& t) { t.B->MoveBefore(t.B); }, {0, 1, 2}},
+        {"B up", [](ThreeNodes& t) { EXPECT_TRUE(t.B->MoveUp()); }, {1, 0, 2}},
+        {"B down", [](ThreeNodes& t) { EXPECT_TRUE(t.B->MoveDown()); }, {0, 2, 1}},
+        {"A up", [](ThreeNodes& t) { EXPECT_FALSE(t.A->MoveUp()); }, {0, 1, 2}},
+        {"C down", [](ThreeNodes& t) { EXPECT_FALSE(t.C->MoveDown()); }, {0, 1, 2}},
+        {"C first", [](ThreeNodes& t) { t.C->MoveFirst(); }, {2, 0, 1}},
+        {"A last", [](ThreeNodes& t) { t.A->MoveLast(); }, {1, 2, 0}},
+        {"A first (already)", [](ThreeNodes& t) { t.A->MoveFirst(); }, {0, 1, 2}},
+        {"B after a node of another list",
+         [](ThreeNodes& t) {
+             ThreeNodes other;
+             t.B->MoveAfter(other.A);
+         },
+         {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ThreeNodes t;
+        c.Move(t);
+        TkvrNode* nodes[] = {t.A, t.B, t.C};
+        std::vector<TkvrNode*> expected;
+        for (int i : c.Order)
+            expected.push_back(nodes[i]);
+        ExpectLinked(*t.List, expected);
+        EXPECT_EQ(t.List->Count(), 3);
+    }
+}
+
+TEST(kvrLists, ReparentingMovesBetweenCounts) {
+    ThreeNodes from;
+    auto to = rtl::New<TkvrLinkNodes>();
+    TkvrLinkNode* existing = to->Add();
+
+    from.B->SetNodes(to.get());
+    EXPECT_EQ(from.List->Count(), 2);
+    EXPECT_EQ(to->Count(), 2);
+    ExpectLinked(*from.List, {from.A, from.C});
+    ExpectLinked(*to, {existing, from.B});
+
+    // Ownership follows the list: freeing the new list frees the moved node.
+    int freed = 0;
+    TCountedNode* counted = kvrLists::NewIn<TCountedNode>(from.List.get(), freed);
+    counted->SetNodes(to.get());
+    to.reset();
+    EXPECT_EQ(freed, 1);
+    ExpectLinked(*from.List, {from.A, from.C});
+}
+
+TEST(kvrLists, OwnershipCannotBeLostOrShared) {
+    ThreeNodes t;
+    // Leaving an owning list for no list would leave the node with no owner.
+    EXPECT_THROW(t.B->SetNodes(nullptr), EInvalidOperation);
+    ExpectLinked(*t.List, {t.A, t.B, t.C});
+
+    // A node held by a unique_ptr cannot be made in an owning list ...
+    EXPECT_THROW(rtl::New<TkvrLinkNode>(t.List.get()), EInvalidOperation);
+    EXPECT_EQ(t.List->Count(), 3);
+    // ... but can be handed over.
+    TkvrLinkNode* adopted = t.List->Adopt(rtl::New<TkvrLinkNode>());
+    ExpectLinked(*t.List, {t.A, t.B, t.C, adopted});
+
+    auto stranger = rtl::New<TkvrLinkNodes>();
+    TkvrLinkNode* foreign = stranger->Add();
+    EXPECT_THROW(t.List->Remove(foreign), EListError);
+    EXPECT_THROW(t.List->Remove(nullptr), EListError);
+}
+
+TEST(kvrLists, ListIndexIsASnapshot) {
+    auto rows = rtl::New<TkvrRowNodes>();
+    TkvrRowNode* r0 = rows->Add();
+    TkvrRowNode* r1 = rows->Add();
+    TkvrRowNode* r2 = rows->Add();
+
+    auto index = rtl::New<TkvrLinkNodesListIndex>(rows.get());
+    ASSERT_EQ(index->Count(), 3);
+    EXPECT_EQ(index->Items(0), r0);
+    EXPECT_EQ(index->Items(2), r2);
+    EXPECT_EQ(index->Items(3), nullptr);
+    EXPECT_EQ(index->Items(-1), nullptr);
+
+    // After a move and a delete a new index shows the list as it is.
+    r2->MoveFirst();
+    rows->Remove(r1);
+    auto fresh = rtl::New<TkvrLinkNodesListIndex>(rows.get());
+    ASSERT_EQ(fresh->Count(), 2);
+    EXPECT_EQ(fresh->Items(0), r2);
+    EXPECT_EQ(fresh->Items(1), r0);
+    EXPECT_EQ(fresh->Items(2), nullptr);
+    EXPECT_EQ(r2->Index(), 0);
+    EXPECT_EQ(r0->Index(), 1);
+
+    auto empty = rtl::New<TkvrLinkNodes>();
+    auto none = rtl::New<TkvrLinkNodesListIndex>(empty.get());
+    EXPECT_EQ(none->Count(), 0);
+    EXPECT_EQ(none->Items(0), nullptr);
+
+    auto base = rtl::New<kvrLists::TkvrIndex>(rows.get());
+    EXPECT_EQ(base->Count(), 0);
+    EXPECT_EQ(base->Items(0), nullptr);
+}
+
+TEST(kvrLists, ValueNodeBaseIsAbstract) {
+    auto node = rtl::New<TkvrValueNode>();
+    EXPECT_THROW((void)node->AsString(), Exception);
+    EXPECT_THROW(node->SetAsInteger(1), Exception);
+    try {
+        (void)node->AsCurrency();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Abstract Error");
+    }
+}
+
+TEST(kvrLists, NodesMadeAreCounted) {
+    const Integer before = kvrLists::CurrentNodesCount();
+    { ThreeNodes t; }
+    EXPECT_EQ(kvrLists::CurrentNodesCount() - before, 4);
+}
