@@ -8,7 +8,7 @@
 
 #include "base/db/kvcPostgre.h"
 
-#include "testing/kvTestProcess.h"
+#include "testing/kvRunTool.h"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +72,10 @@ private:
     }
 
     static std::string Run(const std::vector<std::string>& Argv) {
-        const kvtest::ProcessResult result = kvtest::RunProcess(Argv);
-        if (result.ExitCode != 0) throw std::runtime_error(Argv[0] + " failed: " + result.Output);
-        return result.Output;
+        int status = 0;
+        std::string output = kvtest::RunTool(Argv, status);
+        if (status != 0) throw std::runtime_error(Argv[0] + " failed: " + output);
+        return output;
     }
 
     // A self-signed certificate for localhost and 127.0.0.1.
@@ -140,7 +141,8 @@ private:
     void Stop() {
         if (!FRunning) return;
         FRunning = false;
-        kvtest::RunProcess({"../../scripts/pgcluster", "stop", FDir.string()});
+        int status = 0;
+        kvtest::RunTool({"../../scripts/pgcluster", "stop", FDir.string()}, status);
     }
 
     std::filesystem::path FDir;
