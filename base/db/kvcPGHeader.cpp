@@ -6,10 +6,6 @@ namespace kvcPGHeader {
 KVC_PG_ENTRIES(KVC_PG_DEFINE_ENTRY)
 #undef KVC_PG_DEFINE_ENTRY
 
-void RaiseUnbound(const char* Name) {
-    throw EkvcException(std::string(Name) + " is not available in the loaded libpq");
-}
-
 TkvcPGLib& PGLib() {
     static TkvcPGLib lib;
     return lib;

@@ -291,38 +291,11 @@ using pg_valid_server_encoding_id = int(int encoding);
     X(PQsetSSLKeyPassHook_OpenSSL, decltype(::PQsetSSLKeyPassHook_OpenSSL))                                            \
     X(PQdefaultSSLKeyPassHook_OpenSSL, decltype(::PQdefaultSSLKeyPassHook_OpenSSL))
 
-namespace kvcPGHeader {
-
-// Raises EkvcException "<Name> is not available in the loaded libpq".
-[[noreturn]] void RaiseUnbound(const char* Name);
-
-} // namespace kvcPGHeader
-
-// One entry point of libpq: called like the C function, empty until bound.
-template <typename Signature> class TkvcPGEntry;
-
-template <typename R, typename... A> class TkvcPGEntry<R(A...)> {
+// One entry point of libpq: called like the C function, empty until bound;
+// calling an empty entry raises "<name> is not available in the loaded libpq".
+template <typename Signature> class TkvcPGEntry : public TkvcLibraryEntry<Signature> {
 public:
-    using TProc = R (*)(A...);
-
-    constexpr explicit TkvcPGEntry(const char* AName) : FName(AName) {}
-    TkvcPGEntry(const TkvcPGEntry&) = delete;
-    TkvcPGEntry& operator=(const TkvcPGEntry&) = delete;
-
-    // Calls the function; an empty entry raises (see the header).
-    R operator()(A... Args) const {
-        if (FProc == nullptr) kvcPGHeader::RaiseUnbound(FName);
-        return FProc(Args...);
-    }
-    explicit operator bool() const { return FProc != nullptr; }
-    const char* Name() const { return FName; }
-    TProc Proc() const { return FProc; }
-    // The variable the binder stores the address into.
-    TProc& Address() { return FProc; }
-
-private:
-    const char* FName;
-    TProc FProc = nullptr;
+    constexpr explicit TkvcPGEntry(const char* AName) : TkvcLibraryEntry<Signature>(AName, "libpq") {}
 };
 
 // The binding object of libpq: Link looks every entry point up, in the order
