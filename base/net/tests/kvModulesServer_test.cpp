@@ -39,6 +39,11 @@ public:
         SetBind("127.0.0.1");
         SetPort("0");
     }
+    // The listener calls into the server: it stops before the server goes.
+    ~TTestServer() override {
+        BeforeDestruction();
+        Stop();
+    }
     std::string URL(const std::string& Path) { return "http://127.0.0.1:" + UsedPort() + Path; }
 
 protected:
