@@ -1,5 +1,6 @@
 #include "framework/params/pmpUtils.h"
 
+#include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
 
 #include "platform/rtl/rtlDateTime.h"
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <thread>
 
 namespace {
@@ -36,25 +36,6 @@ bool HavePython() {
     static const bool have = RunCommand("python3 -c 'import zlib, zipfile' > /dev/null 2>&1") == 0;
     return have;
 }
-
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* Name, const std::string& Value) : FName(Name) {
-        if (const char* old = std::getenv(Name)) FOld = old;
-        setenv(Name, Value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (FOld)
-            setenv(FName, FOld->c_str(), 1);
-        else
-            unsetenv(FName);
-    }
-
-private:
-    const char* FName;
-    std::optional<std::string> FOld;
-};
 
 TEST(pmpUtilsFiles, ExtractFilePureNameCutsAtTheLastInnerDot) {
     struct Case {
@@ -87,7 +68,7 @@ TEST(pmpUtilsFiles, AppendToFileWritesUtf16LineByLine) {
 
 TEST(pmpUtilsFiles, LogFolderAndNames) {
     kvtest::TempDir dir;
-    const ScopedEnvironment data("XDG_DATA_HOME", dir.Path().string());
+    const kvtest::ScopedEnvironment data("XDG_DATA_HOME", dir.Path().string());
     EXPECT_EQ(pmpUtils::AppLogFolder(), dir.Path().string() + "/Velqor/Logs/basekit_tests/");
     pmpUtils::AppIsDaemon = true;
     EXPECT_EQ(pmpUtils::AppLogFolder(), "/var/lib/Velqor/Logs/basekit_tests/");
@@ -113,7 +94,7 @@ std::string WaitForFile(const std::string& FileName, size_t Size) {
 
 TEST(pmpUtilsFiles, LogAppMsgWritesTheDaysFile) {
     kvtest::TempDir dir;
-    const ScopedEnvironment data("XDG_DATA_HOME", dir.Path().string());
+    const kvtest::ScopedEnvironment data("XDG_DATA_HOME", dir.Path().string());
     const TDateTime before = rtl::Now();
     pmpUtils::LogAppMsg("first entry");
     pmpUtils::LogAppMsg("n=%d", {5});
