@@ -611,7 +611,13 @@ void TmodCommunicate::ReceiveHeader(bool WithHead) {
 }
 
 void TmodCommunicate::WriteHeaderLine(const std::string& Line) {
-    if (TkvBufferStream* stream = GetStream()) stream->WriteUTF8Line(Line);
+    TkvBufferStream* stream = GetStream();
+    if (!stream) return;
+    if (FPendingHeader) {
+        FPendingHeader->append(Line).append(stream->EndOfLine());
+        return;
+    }
+    stream->WriteUTF8Line(Line);
 }
 
 void TmodCommunicate::SendHead() {
@@ -636,12 +642,21 @@ void TmodCommunicate::SendHeader(bool /*WithHead*/) {
     for (const TkvwCookie* cookie : *FCookies)
         if (HasLineBreak(cookie->GetText())) throw EmodModuleException("Cookie holds a line break: " + cookie->Name());
 
-    SendHead();
-    for (const TkvField* field : *FHeader)
-        WriteHeaderLine(field->Name() + ": " + field->GetAsString());
-    DoSendHeader();
-    if (FParent) FParent->DoSendHeader(*this);
-    if (TkvBufferStream* stream = GetStream()) stream->WriteUTF8String(stream->EndOfLine());
+    std::string text;
+    FPendingHeader = &text;
+    try {
+        SendHead();
+        for (const TkvField* field : *FHeader)
+            WriteHeaderLine(field->Name() + ": " + field->GetAsString());
+        DoSendHeader();
+        if (FParent) FParent->DoSendHeader(*this);
+    } catch (...) {
+        FPendingHeader = nullptr;
+        throw;
+    }
+    FPendingHeader = nullptr;
+    // One write for the whole header: a send per line costs a system call each.
+    if (TkvBufferStream* stream = GetStream()) stream->WriteUTF8String(text + stream->EndOfLine());
     FHeader->States.Include(resHeaderSent);
     FHeader->States.Exclude(resHeaderSending);
     DoHeaderSent();

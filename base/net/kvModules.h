@@ -484,6 +484,8 @@ protected:
 
 private:
     friend class TmodCommunicateStreamControl;
+    // While SendHeader runs, header lines gather here and leave in one write.
+    std::string* FPendingHeader = nullptr;
     // The control's hook: sends the header before the first bytes of a body.
     void Writing();
     void ReadHeaderFields();
