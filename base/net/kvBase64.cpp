@@ -1,12 +1,11 @@
 #include "base/net/kvBase64.h"
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlNetEncoding.h"
 
 #include <cstdint>
 
 namespace {
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 uint32_t SixBits(char C) {
     if (C >= 'A' && C <= 'Z') return static_cast<uint32_t>(C - 'A');
@@ -21,19 +20,7 @@ uint32_t SixBits(char C) {
 namespace kvBase64 {
 
 std::string Base64Encode(std::string_view S) {
-    std::string result;
-    result.reserve(4 * ((S.size() + 2) / 3));
-    for (size_t i = 0; i < S.size(); i += 3) {
-        const size_t left = S.size() - i;
-        uint32_t group = static_cast<uint32_t>(static_cast<uint8_t>(S[i])) << 16;
-        if (left > 1) group |= static_cast<uint32_t>(static_cast<uint8_t>(S[i + 1])) << 8;
-        if (left > 2) group |= static_cast<uint32_t>(static_cast<uint8_t>(S[i + 2]));
-        result.push_back(kAlphabet[(group >> 18) & 63]);
-        result.push_back(kAlphabet[(group >> 12) & 63]);
-        result.push_back(left > 1 ? kAlphabet[(group >> 6) & 63] : '=');
-        result.push_back(left > 2 ? kAlphabet[group & 63] : '=');
-    }
-    return result;
+    return rtl::Base64Encode(S.data(), S.size());
 }
 
 std::string Base64Decode(std::string_view S) {

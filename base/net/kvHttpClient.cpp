@@ -184,7 +184,7 @@ TkvCustomHttpClient::~TkvCustomHttpClient() {
 }
 
 void TkvCustomHttpClient::Created() {
-    TkvCustomCommand::Created();
+    TkvCustomClientCommand::Created();
     std::unique_ptr<TmodRequest> request = CreateRequest(nullptr);
     FWebRequest.reset(static_cast<TwebRequest*>(request.release()));
     FRequest = FWebRequest.get();

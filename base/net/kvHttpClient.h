@@ -120,7 +120,7 @@ private:
     bool FCancel = false;
 };
 
-class TkvCustomHttpClient : public TkvCustomCommand {
+class TkvCustomHttpClient : public TkvCustomClientCommand {
 public:
     TkvCustomHttpClient();
     ~TkvCustomHttpClient() override;

@@ -35,8 +35,31 @@
 // last chunk, so the next request on the connection is read as it came.
 //
 // The stream a message works on must outlive it. The command classes of the
-// module server (TkvCustomCommand here; servers, modules and routing in the
-// same unit) own and drive the messages.
+// module server own and drive the messages.
+//
+// The module server (sources kvModulesServer.cpp and kvModulesPool.cpp):
+//
+//   TmodModuleServer    a TCP server (kvServers) whose connection threads read
+//                       request lines and hand each request to a module
+//   TmodModules         its modules, sorted by Level at Start; a request goes
+//                       to the first enabled module whose alias is the first
+//                       path segment (case-sensitive), else to the last
+//                       enabled module without an alias
+//   TmodModule          answers one alias; keeps command classes by name (the
+//                       HTTP method) and a fallback command
+//   TwebCommand         made for one request: Prepare (WebSocket upgrade,
+//                       keep-alive fields), RespondResult (its own work),
+//                       Unprepare (whether the connection stays)
+//   TkvPool             a queue of work objects that one worker processes in
+//                       order
+//
+// Connection threads read the module list and the command tables without
+// locks: both are frozen while the server runs (adding a module or a command
+// then raises). A connection's first request must come within the server's
+// FirstRequestTimeout and a kept connection waits for its next request no
+// longer than the module's KeepAliveTimeOut (a client may ask for less, not
+// more); at most MaxConnections connection threads run. A refused request is
+// answered with its status (400, 431) and the connection is closed.
 
 #include "base/commons/kvClasses.h"
 #include "base/commons/kvDON.h"
@@ -49,11 +72,20 @@
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlSet.h"
 #include "platform/rtl/rtlStrings.h"
+#include "platform/rtl/rtlThreads.h"
 #include "platform/rtl/rtlTypes.h"
 
+#include "base/net/kvServers.h"
+
+#include <atomic>
+#include <concepts>
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 RTL_DECLARE_EXCEPTION(EmodModuleException, Exception);
@@ -398,6 +430,9 @@ public:
     // 0 when there is none.
     Int64 ContentLength = 0;
     TkvCustomCommand* Parent() const { return FParent; }
+    // The command that now owns the message (a server command takes over the
+    // request it answers); not owned.
+    void SetParent(TkvCustomCommand* Value) { FParent = Value; }
     // The entity tag without quotes.
     std::string Stamp;
     TmodLimits Limits = kvModules::DefaultLimits;
@@ -510,6 +545,11 @@ public:
     bool ReadString(std::string& S, Integer Count);
     // "/" Path, then "?" Query when there is one.
     std::string CollectURI() const;
+    // Takes the first route segment off the path: CurrentPath loses it,
+    // BasePath gains it with a "/". With CheckValue the segment must equal it
+    // ignoring case ("PopSubPath dosnt match value"); an empty route gives ""
+    // for an empty CheckValue and raises "Route Count=0" otherwise.
+    std::string PopSubPath(const std::string& CheckValue = {});
 
     // Chunked: switches the chunked-body proxy on (the request's own, else
     // the one already on the stream's chain, else a new one pushed on it);
@@ -681,3 +721,566 @@ private:
     void SendBody(std::string_view Body);
     bool FIsResponded = false;
 };
+
+// --- commands, modules and the module server -------------------------------------------
+
+enum TmodeResult : int { mrSuccess, mrError, mrStayConnected };
+using TmodeResults = TSet<TmodeResult, 8>;
+
+// The outcome of one request. With mrStayConnected the connection waits up
+// to Timout ms for the next request; otherwise it is closed.
+struct TmodRespondResult {
+    TmodeResults Status;
+    Integer Timout = 0;
+};
+
+class TmodModule;
+class TmodModules;
+class TmodModuleServer;
+class TwebCommand;
+
+// A class reference: makes objects of one class and tells whether an object
+// is of it. Make only constructs; Create also runs AfterConstruction (and so
+// Created), as rtl::New does.
+template <typename Base, typename... Args> class TmodClassRef {
+public:
+    TmodClassRef() = default;
+    TmodClassRef(std::nullptr_t) {}
+
+    template <std::derived_from<Base> T> static TmodClassRef Of() {
+        TmodClassRef ref;
+        ref.FType = &typeid(T);
+        ref.FIsKindOf = [](const Base& Object) { return dynamic_cast<const T*>(&Object) != nullptr; };
+        if constexpr (std::is_constructible_v<T, Args...>)
+            ref.FMake = [](Args... args) -> std::unique_ptr<Base> { return std::make_unique<T>(args...); };
+        return ref;
+    }
+
+    explicit operator bool() const { return FType != nullptr; }
+    // Raises EmodModuleException "Class reference is empty" for an empty
+    // reference or a class that cannot be made with these arguments.
+    std::unique_ptr<Base> Make(Args... args) const {
+        if (FMake == nullptr) throw EmodModuleException("Class reference is empty");
+        return FMake(args...);
+    }
+    std::unique_ptr<Base> Create(Args... args) const {
+        std::unique_ptr<Base> object = Make(args...);
+        object->AfterConstruction();
+        return object;
+    }
+    // The object is of exactly this class.
+    bool IsClassOf(const Base& Object) const { return FType != nullptr && typeid(Object) == *FType; }
+    // The object is of this class or a descendant.
+    bool IsKindOf(const Base& Object) const { return FIsKindOf != nullptr && FIsKindOf(Object); }
+    const std::type_info* Type() const { return FType; }
+
+    friend bool operator==(const TmodClassRef& A, const TmodClassRef& B) {
+        if (A.FType == nullptr || B.FType == nullptr) return A.FType == B.FType;
+        return *A.FType == *B.FType;
+    }
+
+private:
+    const std::type_info* FType = nullptr;
+    bool (*FIsKindOf)(const Base&) = nullptr;
+    std::unique_ptr<Base> (*FMake)(Args...) = nullptr;
+};
+
+using TwebCommandClass = TmodClassRef<TwebCommand, TmodModule*, TmodRequest*>;
+using TmodModuleClass = TmodClassRef<TmodModule, TmodModuleServer*, const std::string&, const std::string&>;
+using TmodModuleServerClass = TmodClassRef<TmodModuleServer>;
+
+// A command of the server side: made for one request, it becomes the
+// request's parent and makes its response, whose first write sends the
+// header.
+class TkvCustomServerCommand : public TkvCustomCommand {
+public:
+    explicit TkvCustomServerCommand(TmodRequest* ARequest) { FRequest = ARequest; }
+    ~TkvCustomServerCommand() override;
+    std::string ClassName() const override { return "TkvCustomServerCommand"; }
+
+    // Takes the request over, makes the response (CreateResponse) and
+    // attaches the response's stream control.
+    void Created() override;
+};
+
+// A command of the client side, which makes its own request and response.
+class TkvCustomClientCommand : public TkvCustomCommand {
+public:
+    std::string ClassName() const override { return "TkvCustomClientCommand"; }
+};
+
+// The command a module makes for one request (by the request's command
+// name, the HTTP method). Descendants do their work in RespondResult.
+class TwebCommand : public TkvCustomServerCommand {
+public:
+    TwebCommand(TmodModule* AModule, TmodRequest* ARequest) : TkvCustomServerCommand(ARequest), FModule(AModule) {}
+    std::string ClassName() const override { return "TwebCommand"; }
+
+    TmodModule* Module() const { return FModule; }
+    virtual void SetModule(TmodModule* Value) { FModule = Value; }
+    // The response as a TwebResponse; EInvalidCast when CreateResponse made
+    // another kind.
+    TwebResponse* Response() const;
+    // The module is set and active.
+    bool Active() const;
+
+    // Prepare, RespondResult, the header when the answer is set and nothing
+    // sent it, Unprepare (also after a failure). The result starts with the
+    // request's KeepAliveTimeOut as Timout.
+    TmodRespondResult Execute();
+    // Hands the text to the module's Log.
+    virtual void Log(const std::string& S);
+
+    std::unique_ptr<TmodRequest> CreateRequest(TkvBufferStream* Stream) override;
+    std::unique_ptr<TmodResponse> CreateResponse() override;
+
+protected:
+    // The WebSocket upgrade when the request asks for it and the module
+    // allows it; the keep-alive fields when the request keeps the connection;
+    // the request type of a form or JSON body.
+    virtual void Prepare(TmodRespondResult& Result);
+    virtual void RespondResult(TmodRespondResult& /*Result*/) {}
+    // Decides whether the connection stays: only after a response with a
+    // Content-Length, a request body read to its end and a request that keeps
+    // the connection.
+    virtual void Unprepare(TmodRespondResult& Result);
+
+private:
+    // The opening handshake of RFC 6455: 101, the accept value, the frame
+    // proxy pushed on the stream.
+    void UpgradeWebSocket(TmodRespondResult& Result);
+
+    TmodModule* FModule; // not owned
+};
+
+class TmodCommandClassItem : public TkvNamedObject {
+public:
+    std::string ClassName() const override { return "TmodCommandClassItem"; }
+    TwebCommandClass CommandClass;
+};
+
+// Command classes by name (ignoring case); owns its items.
+class TmodCommandClasses : public TkvNamedObjectList<TmodCommandClassItem> {
+public:
+    std::string ClassName() const override { return "TmodCommandClasses"; }
+    using TkvNamedObjectList<TmodCommandClassItem>::Add;
+    // Stores the name in upper case; returns the index.
+    Integer Add(const std::string& Name, const TwebCommandClass& CommandClass);
+};
+
+// A module: answers one alias (the first path segment) with its commands.
+// Made under a server through TmodModuleServer::Add, which lists it before
+// its Init and InitItems run (where descendants register their commands);
+// made alone with rtl::New it belongs to no list.
+class TmodModule : public TkvNamedObject {
+public:
+    TmodModule(TmodModuleServer* AServer, const std::string& AName, const std::string& AAliasName);
+    std::string ClassName() const override { return "TmodModule"; }
+    // Init, then InitItems.
+    void Created() override;
+
+    const std::string& AliasName() const { return FAliasName; }
+    void SetAliasName(const std::string& Value) { FAliasName = Value; }
+    TmodCommandClasses& Commands() const { return *FCommands; }
+    // The sort key of the module list (ascending).
+    Integer Level = 0;
+    TmodModuleServer* Server() const { return FServer; }
+    // When not empty, the request protocols the module accepts ("HTTP/1.1").
+    const std::vector<std::string>& Protocols() const { return FProtocols; }
+    // EmodModuleException "You can't change protocol while module is active".
+    void SetProtocols(const std::vector<std::string>& Value);
+    // Copied into every request the module runs (AcceptCompressing excepted).
+    TmodCommunicateUsing Use;
+    Integer KeepAliveTimeOut() const { return Use.KeepAliveTimeOut; }
+    void SetKeepAliveTimeOut(Integer Value) { Use.KeepAliveTimeOut = Value; }
+    TmodOptionValue UseKeepAlive() const { return Use.KeepAlive; }
+    void SetUseKeepAlive(TmodOptionValue Value) { Use.KeepAlive = Value; }
+    TmodOptionValue UseCompressing() const { return Use.Compressing; }
+    void SetUseCompressing(TmodOptionValue Value) { Use.Compressing = Value; }
+    bool UseWebSocket() const { return Use.WebSocket; }
+    void SetUseWebSocket(bool Value) { Use.WebSocket = Value; }
+    // A disabled module never matches.
+    bool Enabled = true;
+    // Runs when no command name matches; empty by default.
+    TwebCommandClass FallbackCommand;
+    // The module list is active (False without a server).
+    bool Active() const { return GetActive(); }
+
+    // Adds a command class under the name (stored in upper case); with
+    // AFallback it also becomes the fallback. EmodModuleException "Command
+    // already exists: <name>", or "You can't register a command while module
+    // is active".
+    Integer RegisterCommand(const std::string& Name, const TwebCommandClass& CommandClass, bool AFallback = false);
+    template <std::derived_from<TwebCommand> T>
+    Integer RegisterCommand(const std::string& Name, bool AFallback = false) {
+        return RegisterCommand(Name, TwebCommandClass::Of<T>(), AFallback);
+    }
+    // False when Protocols are set and lack the request's protocol; else DoMatch.
+    bool Match(TmodRequest& Request);
+    // The query into Params, with "Module" (the alias) and "ModuleName";
+    // then DoMatched.
+    void Matched(TmodRequest& Request);
+    // The command of that name (or the fallback) for the request, named;
+    // nullptr when there is none.
+    std::unique_ptr<TwebCommand> CreateCommand(const std::string& Name, TmodRequest& Request);
+    // Copies the module's options into the request, receives its header and
+    // runs its command. Without a command: InternalExecute, and when that
+    // reports mrError and InternalError does not handle it,
+    // EmodModuleException "Can not find command or fallback command: <command>".
+    virtual TmodRespondResult Execute(TmodRequest& Request);
+
+    virtual void Log(const std::string& /*S*/) {}
+    virtual void Start() {}
+    virtual void Started() {}
+    virtual void Stop() {}
+    virtual void Reload() {}
+    // Once per module list, from the first connection's thread.
+    virtual void Prepare() {}
+    // On the server's idle tick (the main thread).
+    virtual void Idle() {}
+    // True: Execute does not receive the request header itself.
+    virtual bool SkipHeader() { return false; }
+
+protected:
+    virtual bool GetActive() const;
+    // The class registered under Name (which becomes the stored name), else
+    // FallbackCommand (Name unchanged).
+    virtual TwebCommandClass GetCommandClass(std::string& Name);
+    virtual void Init() {}
+    virtual void InitItems() {}
+    // True when the alias is not empty and equals the first route segment
+    // exactly.
+    virtual void DoMatch(TmodRequest& Request, bool& Matched);
+    // The request's Command becomes its Method; an aliased module pops its
+    // alias off the path.
+    virtual void DoMatched(TmodRequest& Request);
+    virtual std::unique_ptr<TwebCommand> RequestCommand(TmodRequest& Request);
+    virtual void InternalError(TmodRequest& /*Request*/, bool& /*Handled*/) {}
+    // A result holding mrError.
+    virtual TmodRespondResult InternalExecute(TmodRequest& Request);
+    virtual void DoReceiveHeader(TmodRequest& /*Request*/) {}
+
+private:
+    friend class TmodModules;
+    // ReceiveHeader(false) and DoReceiveHeader, once per request.
+    void ReceiveRequestHeader(TmodRequest& Request);
+
+    std::string FAliasName;
+    std::unique_ptr<TmodCommandClasses> FCommands;
+    TmodModuleServer* FServer; // not owned
+    std::vector<std::string> FProtocols;
+};
+
+// The modules of a server, owned; a name index finds them ignoring case.
+class TmodModules : public TkvNamedObjectList<TmodModule> {
+public:
+    explicit TmodModules(TmodModuleServer* AServer);
+    ~TmodModules() override;
+    std::string ClassName() const override { return "TmodModules"; }
+
+    // True between Start and Stop: the list and the modules' command tables
+    // are read by connection threads without locks and do not change.
+    bool Active() const { return GetActive(); }
+    // Stored for users: the first module made under the server, or a
+    // registered default.
+    TmodModule* Default() const { return FDefault; }
+    void SetDefault(TmodModule* Value) { FDefault = Value; }
+    TmodModuleServer* Server() const { return FServer; }
+
+    using TkvNamedObjectList<TmodModule>::Find;
+    // The first module of that class or a descendant; nullptr when none.
+    TmodModule* Find(const TmodModuleClass& ModuleClass) const;
+    // Names the module and appends it. Exception "Module <name> is already
+    // exists" for a name taken; EmodModuleException while active.
+    TmodModule* Add(const std::string& Name, const std::string& AliasName, std::unique_ptr<TmodModule> Module);
+
+    // A plain request on the stream (its header is read but not interpreted).
+    virtual std::unique_ptr<TmodRequest> CreateRequest(TkvBufferStream* Stream);
+    // Method, URI, Protocol, Path, Query of the line; the route of the path.
+    virtual void ParseHead(TmodRequest& Request, const std::string& Line);
+    // The module for the request (see the unit comment), matched; nullptr
+    // when none.
+    virtual TmodModule* Match(TmodRequest& Request);
+
+    // Sorts by Level, starts every module and becomes active.
+    void Start();
+    void Started();
+    // Stops being active, then stops every module.
+    void Stop();
+    void Idle();
+    // Every module's Prepare, once for the life of the list; concurrent
+    // callers wait until it has run.
+    void Prepare();
+
+protected:
+    virtual bool GetActive() const { return FActive.load(std::memory_order_acquire); }
+    // Sets the module's server.
+    void Added(TmodModule* Item) override;
+    void Removing(TmodModule* Item) override;
+    Integer Compare(TmodModule* Left, TmodModule* Right) override;
+
+private:
+    friend class TmodModuleServer;
+    friend class TkvRegisteredModules;
+    // Lists a module made (not yet Created) under the server; it becomes the
+    // Default when there is none; then its Created runs.
+    TmodModule* AddCreated(std::unique_ptr<TmodModule> Module);
+    void CheckNotActive(const std::string& What) const;
+
+    TmodModuleServer* FServer; // not owned
+    TmodModule* FDefault = nullptr;
+    std::atomic<bool> FActive{false};
+    std::mutex FPrepareLock;
+    bool FPrepared = false; // under FPrepareLock
+};
+
+// An HTTP/1.1 server of modules. Make it with rtl::New (Created makes the
+// module list). Modules and commands are added before Start. Its listener
+// calls into it: a descendant calls BeforeDestruction() and Stop() in its own
+// destructor.
+class TmodModuleServer : public TkvEventServer {
+public:
+    TmodModuleServer();
+    ~TmodModuleServer() override;
+    std::string ClassName() const override { return "TmodModuleServer"; }
+    // Makes the module list (CreateModules).
+    void Created() override;
+
+    TmodModules& Modules() const { return *FModules; }
+    // The end of line of every connection stream ("\r\n").
+    const std::string& EndOfLine() const { return FEndOfLine; }
+    void SetEndOfLine(const std::string& Value) { FEndOfLine = Value; }
+    // Stored for users.
+    std::string DefaultProtocol;
+    // Not consulted by the server itself (the web server registry starts
+    // enabled servers only).
+    bool Enabled = true;
+    // The limits every request is read within.
+    TmodLimits Limits = kvModules::DefaultLimits;
+
+    // Makes a module of that class under the server and lists it.
+    TmodModule* Add(const TmodModuleClass& ModuleClass, const std::string& Name, const std::string& AliasName);
+    template <std::derived_from<TmodModule> T> T* Add(const std::string& Name, const std::string& AliasName) {
+        return static_cast<T*>(Add(TmodModuleClass::Of<T>(), Name, AliasName));
+    }
+    // The first module of that class or a descendant; nullptr when none.
+    TmodModule* Find(const TmodModuleClass& ModuleClass) const { return FModules->Find(ModuleClass); }
+
+    // A new connection's stream: sets its end of line.
+    virtual void StreamCreated(TkvConnectionStream& Stream);
+
+protected:
+    virtual std::unique_ptr<TmodModules> CreateModules();
+    std::unique_ptr<TkvListener> DoCreateListener() override;
+    // Creates the registered modules that are not there yet.
+    void DoBeforeOpen() override;
+    // Starts the modules before the listener accepts anything.
+    void DoStart() override;
+    void DoStop() override;
+    void DoIdle() override;
+
+private:
+    std::unique_ptr<TmodModules> FModules;
+    std::string FEndOfLine = "\r\n";
+};
+
+// The listener of a module server: connection streams wait for each read up
+// to their read time-out and close when it runs out; a new connection's
+// first request must come within FirstRequestTimeout.
+class TmodModuleListener : public TkvListener {
+public:
+    std::string ClassName() const override { return "TmodModuleListener"; }
+    TmodModuleServer* ModuleServer() const;
+
+protected:
+    std::unique_ptr<TkvConnectionStream> DoCreateStream(std::unique_ptr<TkvCustomSocket> ASocket) override;
+    TkvServerConnection* DoCreateConnection(std::unique_ptr<TkvConnectionStream> Stream) override;
+};
+
+// One connection of a module server: reads request lines and serves them
+// until the connection closes.
+class TmodModuleConnection : public TkvServerConnection {
+public:
+    using TkvServerConnection::TkvServerConnection;
+    ~TmodModuleConnection() override { TerminateAndWait(); }
+    std::string ClassName() const override { return "TmodModuleConnection"; }
+
+    TmodModuleServer* Server() const;
+
+protected:
+    // The connection's preparation (first bytes, TLS), then the modules'
+    // Prepare once.
+    void Prepare() override;
+    // One request: its line, the module, the module's Execute; then the
+    // connection stays (with the result's read time-out) or closes. A
+    // refused request is answered with its status and the connection closed.
+    void Process() override;
+    // Logs the message at lglError.
+    void HandleException(const std::exception& E) override;
+
+private:
+    void Serve(TmodModuleServer& Server, TkvConnectionStream& Stream, const std::string& Line);
+    void Refuse(TkvConnectionStream& Stream, const EmodRequestRefused& E);
+};
+
+// A module kind that every module server makes when it opens.
+class TkvRegisteredModule : public TkvNamedObject {
+public:
+    std::string ClassName() const override { return "TkvRegisteredModule"; }
+    std::string Alias;
+    // Only servers of this class (or descendants) get the module; empty: all.
+    TmodModuleServerClass ServerClass;
+    TmodModuleClass ModuleClass;
+    bool IsDefault = false;
+};
+
+class TkvRegisteredModules : public TkvObjectList<TkvRegisteredModule> {
+public:
+    std::string ClassName() const override { return "TkvRegisteredModules"; }
+
+    void RegisterModule(const std::string& Name, const std::string& Alias, const TmodModuleServerClass& ServerClass,
+                        const TmodModuleClass& ModuleClass, bool AsDefault);
+    void RegisterModule(const std::string& Name, const std::string& Alias, const TmodModuleClass& ModuleClass,
+                        bool AsDefault);
+    // Makes, under the server, each registered module meant for it whose name
+    // the server does not have yet (so a server opened again gets no second
+    // copies); a default one becomes the list's Default.
+    void CreateModules(TmodModuleServer& Server);
+
+private:
+    mutable std::mutex FLock;
+};
+
+// --- WebSocket upgrade and the work pool --------------------------------------------
+
+class TkvPool;
+
+// A piece of work for a pool. Make it with rtl::New (Created runs DoPrepare)
+// and hand it to the pool's Add; the pool unprepares (DoUnprepare) and frees
+// it once it is processed or skipped.
+class TkvPoolObject : public TkvObject {
+public:
+    TkvPoolObject(TkvPool* APool, const std::string& AName) : FPool(APool), FName(AName) {}
+    std::string ClassName() const override { return "TkvPoolObject"; }
+    // DoPrepare.
+    void Created() override;
+
+    TkvPool* Pool() const { return FPool; }
+    const std::string& Name() const { return FName; }
+    // Set by SkipClass for a queued item: it is freed without processing.
+    bool Skipped() const { return FSkip.load(std::memory_order_acquire); }
+    bool Terminated() const { return FTerminated.load(std::memory_order_acquire); }
+    // Asks a running DoProcess to stop (it reads Terminated).
+    virtual void Terminate() { FTerminated.store(true, std::memory_order_release); }
+    // DoProcess, then the object leaves its pool's TaskList.
+    void Execute();
+
+protected:
+    virtual void DoPrepare() {}
+    virtual void DoProcess() {}
+    virtual void DoUnprepare() {}
+
+private:
+    friend class TkvPool;
+    TkvPool* FPool; // not owned
+    std::atomic<bool> FSkip{false};
+    std::string FName;
+    std::atomic<bool> FTerminated{false};
+};
+
+using TPoolObjectClass = TmodClassRef<TkvPoolObject, TkvPool*, const std::string&>;
+
+class TPoolList : public TkvObjectList<TkvPoolObject> {
+public:
+    using TkvObjectList<TkvPoolObject>::TkvObjectList;
+    std::string ClassName() const override { return "TPoolList"; }
+};
+
+// The worker thread of a pool: runs the pool's Execute; told to terminate, it
+// ends the pool's loop.
+class TkvPoolThread : public TkvThread {
+public:
+    explicit TkvPoolThread(TkvPool* APool) : FPool(APool) {}
+    ~TkvPoolThread() override { TerminateAndWait(); }
+    std::string ClassName() const override { return "TkvPoolThread"; }
+    TkvPool* Pool() const { return FPool; }
+
+protected:
+    void Execute() override;
+    void TerminatedSet() override;
+
+private:
+    TkvPool* FPool; // not owned
+};
+
+// A queue of work objects that one worker takes out and processes in the
+// order they were added. Start (also run by Add) starts the pool's own worker
+// thread once; the pool is built for that one worker. An exception of a
+// DoProcess is logged (lglError) and the worker goes on with the next item.
+// Destroying the pool asks the item being processed to terminate, ends the
+// worker and frees what is still queued.
+class TkvPool : public TObject {
+public:
+    TkvPool();
+    ~TkvPool() override;
+    std::string ClassName() const override { return "TkvPool"; }
+
+    // Queues the item (the pool owns it from now on) and starts the pool.
+    void Add(std::unique_ptr<TkvPoolObject> Item);
+    // The worker loop: until the pool is terminated, takes the first queued
+    // item, processes it unless it is skipped, unprepares and frees it; waits
+    // while the queue is empty.
+    void Execute();
+    // A queued item (not the one being processed) of exactly that class and
+    // name (case-sensitive).
+    bool IsExists(const TPoolObjectClass& Class, const std::string& Name);
+    // Marks every queued item of exactly that class skipped, asks the item
+    // being processed to terminate when it is of that class, then waits until
+    // the worker is between items. Not from inside a DoProcess.
+    void SkipClass(const TPoolObjectClass& Class);
+    // Marks the pool started and starts its worker thread, once.
+    void Start();
+    // Ends the worker loop (it wakes when it waits).
+    virtual void TerminateSet();
+
+    TPoolList& PoolList() { return *FPoolList; }
+    // Borrowed items; an item's Execute removes it.
+    TPoolList& TaskList() { return *FTaskList; }
+    TMultiReadExclusiveWriteSynchronizer& Lock() { return FLock; }
+    bool Started() const { return FStarted.load(std::memory_order_acquire); }
+    bool Terminated() const { return FTerminated.load(std::memory_order_acquire); }
+
+private:
+    // Unprepares the item and frees it.
+    static void Release(std::unique_ptr<TkvPoolObject> Item);
+
+    TkvPoolObject* FCurrent = nullptr; // under FLock
+    TMultiReadExclusiveWriteSynchronizer FLock;
+    TEvent FWakeUp{false, false};
+    TEvent FWait{true, true};
+    std::unique_ptr<TPoolList> FPoolList;
+    std::unique_ptr<TPoolList> FTaskList;
+    std::atomic<bool> FStarted{false};
+    std::atomic<bool> FTerminated{false};
+    std::mutex FStartLock;
+    std::unique_ptr<TkvPoolThread> FThread;
+};
+
+namespace kvModules {
+
+// The Sec-WebSocket-Accept value of a client's Sec-WebSocket-Key: Base64 of
+// the SHA-1 of the key followed by the GUID of RFC 6455.
+std::string HashWebSocketKey(std::string_view Key);
+
+// The first "/"-separated segment of Path, a leading "/" ignored.
+std::string GetSubPath(std::string_view Path);
+// Path without SubPath at its start (after a leading "/"); Exception "Can
+// not DeleteSubPath subkey is not match <SubPath>" when it does not start so.
+std::string DeleteSubPath(std::string_view SubPath, std::string_view Path);
+// Path starts with SubPath; a SubPath that begins with "/" is compared with
+// "/" + Path. Case-sensitive.
+bool StartsSubPath(std::string_view Path, std::string_view SubPath);
+// The module kinds every module server makes when it opens; made on first use.
+TkvRegisteredModules& RegisteredModules();
+
+} // namespace kvModules

@@ -252,7 +252,8 @@ struct TSSL {
 
     // Raises "SSL object is not Active" when TLS is off. seClosed when the
     // peer closed TLS, seInvalid on any other failure (logged); ReadSize is 0
-    // then.
+    // then. A failed read, write or shut-down leaves no OpenSSL error queued
+    // on the thread.
     TsslError Read(void* Buf, int32_t Size, int32_t& ReadSize);
     // False (logged) when nothing could be written; WriteSize keeps OpenSSL's
     // result.
