@@ -16,18 +16,24 @@ public:
         if (const char* old = std::getenv(FName.c_str())) FOld = old;
         setenv(FName.c_str(), value.c_str(), 1);
     }
-    ~ScopedEnvironment() {
+    ~ScopedEnvironment() { Restore(); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+    // Puts the previous value back now (once; the destructor then does nothing).
+    void Restore() {
+        if (FRestored) return;
+        FRestored = true;
         if (FOld)
             setenv(FName.c_str(), FOld->c_str(), 1);
         else
             unsetenv(FName.c_str());
     }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
     std::string FName;
     std::optional<std::string> FOld;
+    bool FRestored = false;
 };
 
 } // namespace kvtest

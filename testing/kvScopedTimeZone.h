@@ -4,32 +4,25 @@
 // restores the previous one afterwards, so that tests of local-time
 // conversions do not depend on the machine's zone.
 
-#include <cstdlib>
+#include "testing/kvScopedEnvironment.h"
+
 #include <ctime>
-#include <optional>
 #include <string>
 
 namespace kvtest {
 
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const std::string& zone) {
-        if (const char* old = std::getenv("TZ")) FOld = old;
-        setenv("TZ", zone.c_str(), 1);
-        tzset();
-    }
+    explicit ScopedTimeZone(const std::string& zone) : FZone("TZ", zone) { tzset(); }
     ~ScopedTimeZone() {
-        if (FOld)
-            setenv("TZ", FOld->c_str(), 1);
-        else
-            unsetenv("TZ");
+        FZone.Restore();
         tzset();
     }
     ScopedTimeZone(const ScopedTimeZone&) = delete;
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
 private:
-    std::optional<std::string> FOld;
+    ScopedEnvironment FZone;
 };
 
 // Central European time with its daylight saving rule; needs no zone files.

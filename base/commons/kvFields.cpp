@@ -1,9 +1,8 @@
 #include "base/commons/kvFields.h"
 
 #include "base/commons/kvUtils.h"
-#include "base/commons/ucp1256.h"
-#include "base/commons/ucpUtils.h"
 
+#include "platform/rtl/rtlCodePages.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <cstdint>
@@ -12,15 +11,6 @@ namespace {
 
 [[noreturn]] void RaiseNotImplemented() {
     throw Exception("Not implemented yet");
-}
-
-// Text in the system ANSI code page (Windows-1256, which defines every byte;
-// "?" for a character it lacks) to and from UTF-8.
-std::string Utf8ToAnsi(std::string_view Text) {
-    return ucpUtils::ucpUnicodeToAnsi(Text, ucp1256::cp1256_wctomb);
-}
-std::string AnsiToUtf8(std::string_view Text) {
-    return ucpUtils::ucpAnsiToUnicode(Text, ucp1256::cp1256_mbtowc);
 }
 
 } // namespace
@@ -352,7 +342,7 @@ std::string ReadAsAsUID(const TkvCustomField* Field) {
 }
 
 std::string ReadAsAnsiString(const TkvCustomField* Field) {
-    return Field == nullptr ? std::string() : Utf8ToAnsi(Field->GetAsString());
+    return Field == nullptr ? std::string() : rtl::Utf8ToAnsi(Field->GetAsString());
 }
 std::u16string ReadAsWideString(const TkvCustomField* Field) {
     return Field == nullptr ? std::u16string() : rtl::Utf8ToUtf16(Field->GetAsString());
@@ -469,7 +459,7 @@ void WriteAsUID(TkvCustomField* Field, const std::string& Value) {
 
 void WriteAsAnsiString(TkvCustomField* Field, std::string_view Value) {
     CheckIsNil(Field);
-    Field->SetAsString(AnsiToUtf8(Value));
+    Field->SetAsString(rtl::AnsiToUtf8(Value));
 }
 
 void WriteAsWideString(TkvCustomField* Field, std::u16string_view Value) {

@@ -269,8 +269,8 @@ TBytes ReadAsBytes(const TkvCustomField* Field);
 // nil or null field; EArgumentException for bytes of another length.
 TGUID ReadAsGuid(const TkvCustomField* Field);
 std::string ReadAsAsUID(const TkvCustomField* Field);
-// GetAsString in the system ANSI code page (Windows-1256; "?" for a character
-// it lacks).
+// GetAsString in the system ANSI code page (rtl::SystemAnsiCodePage,
+// Windows-1256 by default; "?" for a character it lacks).
 std::string ReadAsAnsiString(const TkvCustomField* Field);
 std::u16string ReadAsWideString(const TkvCustomField* Field);
 std::string ReadAsUtf8String(const TkvCustomField* Field);

@@ -658,9 +658,7 @@ std::string_view TkvJSONParser::TokenText(const char* Content, size_t I) {
     }
     if (IsAscii(text) || rtl::IsValidUtf8(text)) return text;
     // Ill-formed UTF-8 reads as U+FFFD, one for each maximal ill-formed part.
-    ValidText.clear();
-    for (size_t pos = 0; pos < text.size();)
-        rtl::Utf8Encode(rtl::Utf8Decode(text, pos), ValidText);
+    ValidText = rtl::ValidUtf8(text);
     return ValidText;
 }
 

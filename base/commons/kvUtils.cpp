@@ -7,18 +7,15 @@
 
 #include "base/commons/kvUtils.h"
 
+#include "platform/rtl/rtlCodePages.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <cwctype>
-#include <iconv.h>
 #include <locale.h>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <unistd.h>
 
 extern char** environ;
@@ -95,12 +92,6 @@ inline bool IsUpperLetter(char32_t ch) {
     if (ch < 0x80) return ch >= 'A' && ch <= 'Z';
     const locale_t locale = Utf8Locale();
     return locale != nullptr && iswupper_l(static_cast<wint_t>(ch), locale);
-}
-
-inline char32_t UnicodeUpper(char32_t ch) {
-    if (ch < 0x80) return ch >= 'a' && ch <= 'z' ? ch - ('a' - 'A') : ch;
-    const locale_t locale = Utf8Locale();
-    return locale == nullptr ? ch : static_cast<char32_t>(towupper_l(static_cast<wint_t>(ch), locale));
 }
 
 // EndUpdate also when the work in between raises.
@@ -366,8 +357,8 @@ char32_t LastChar(std::string_view S) {
 
 bool CharInArray(char32_t Ch, const std::vector<char32_t>& Chars, bool CaseInsensitive) {
     if (!CaseInsensitive) return std::find(Chars.begin(), Chars.end(), Ch) != Chars.end();
-    const char32_t upper = UnicodeUpper(Ch);
-    return std::any_of(Chars.begin(), Chars.end(), [upper](char32_t c) { return UnicodeUpper(c) == upper; });
+    const char32_t upper = rtl::SimpleUpperCase(Ch);
+    return std::any_of(Chars.begin(), Chars.end(), [upper](char32_t c) { return rtl::SimpleUpperCase(c) == upper; });
 }
 
 int32_t StrInArray(std::string_view S, const std::vector<std::string>& Items, bool CaseInsensitive) {
@@ -1029,149 +1020,13 @@ bool StrToBoolean(std::string_view S, bool Default) {
 
 // --- code pages and decoding ----------------------------------------------------------
 
-namespace {
-
-// One iconv descriptor per charset and thread: descriptors keep conversion
-// state and must not be shared between threads.
-class TIconvCache {
-public:
-    ~TIconvCache() {
-        for (auto& [name, cd] : FDescriptors)
-            iconv_close(cd);
-    }
-    // The descriptor from charset to UTF-8, or (iconv_t)-1 when iconv does not know it.
-    iconv_t Get(const std::string& charset) {
-        auto found = FDescriptors.find(charset);
-        if (found != FDescriptors.end()) {
-            iconv(found->second, nullptr, nullptr, nullptr, nullptr); // back to the initial state
-            return found->second;
-        }
-        iconv_t cd = iconv_open("UTF-8", charset.c_str());
-        if (cd != reinterpret_cast<iconv_t>(-1)) FDescriptors.emplace(charset, cd);
-        return cd;
-    }
-
-private:
-    std::map<std::string, iconv_t> FDescriptors;
-};
-
-iconv_t IconvFor(const std::string& charset) {
-    thread_local TIconvCache cache;
-    return cache.Get(charset);
-}
-
-bool IconvKnows(const std::string& charset) {
-    static std::mutex lock;
-    static std::map<std::string, bool> known;
-    std::lock_guard guard(lock);
-    auto found = known.find(charset);
-    if (found != known.end()) return found->second;
-    iconv_t cd = iconv_open("UTF-8", charset.c_str());
-    const bool ok = cd != reinterpret_cast<iconv_t>(-1);
-    if (ok) iconv_close(cd);
-    known.emplace(charset, ok);
-    return ok;
-}
-
-// UTF-8 in, well-formed UTF-8 out: every ill-formed sequence becomes U+FFFD.
-std::string DecodeUtf8(const char* data, size_t count) {
-    const std::string_view text(data, count);
-    if (rtl::IsValidUtf8(text)) return std::string(text);
-    std::string result;
-    result.reserve(count + 8);
-    for (size_t pos = 0; pos < count;)
-        rtl::Utf8Encode(NextChar(text, pos), result);
-    return result;
-}
-
-std::string DecodeUtf16(const uint8_t* data, size_t count, bool bigEndian) {
-    if (!bigEndian) return rtl::Utf16LEBytesToUtf8(data, count);
-    std::vector<uint8_t> swapped(data, data + count);
-    for (size_t i = 0; i + 1 < count; i += 2)
-        std::swap(swapped[i], swapped[i + 1]);
-    return rtl::Utf16LEBytesToUtf8(swapped.data(), swapped.size());
-}
-
-std::string DecodeWithIconv(const std::string& charset, const char* data, size_t count) {
-    iconv_t cd = IconvFor(charset);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw EEncodingError("No conversion from " + charset + " to UTF-8 is available");
-    std::string result;
-    result.resize(count * 4 + 16);
-    char* in = const_cast<char*>(data);
-    size_t inLeft = count;
-    size_t written = 0;
-    while (inLeft > 0) {
-        char* out = result.data() + written;
-        size_t outLeft = result.size() - written;
-        const size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
-        written = result.size() - outLeft;
-        if (rc != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) {
-            result.resize(result.size() * 2);
-        } else if (errno == EILSEQ) {
-            // A byte the code page leaves undefined.
-            result.resize(std::max(result.size(), written + 3 + inLeft * 4));
-            std::string replacement;
-            rtl::Utf8Encode(0xFFFD, replacement);
-            std::memcpy(result.data() + written, replacement.data(), replacement.size());
-            written += replacement.size();
-            ++in;
-            --inLeft;
-        } else { // EINVAL: the input ends inside a sequence
-            std::string replacement;
-            rtl::Utf8Encode(0xFFFD, replacement);
-            result.resize(written);
-            result += replacement;
-            return result;
-        }
-    }
-    // Flush a stateful encoding (UTF-7) at the end of the input.
-    for (;;) {
-        char* out = result.data() + written;
-        size_t outLeft = result.size() - written;
-        if (iconv(cd, nullptr, nullptr, &out, &outLeft) != static_cast<size_t>(-1)) {
-            written = result.size() - outLeft;
-            break;
-        }
-        if (errno != E2BIG) break;
-        result.resize(result.size() * 2);
-    }
-    result.resize(written);
-    return result;
-}
-
-} // namespace
-
 std::string CodePageEncoding(uint32_t CodePage) {
-    switch (CodePage) {
-    case 1200:
-        return "UTF-16LE";
-    case 1201:
-        return "UTF-16BE";
-    case 65000:
-        return "UTF-7";
-    case 65001:
-        return "UTF-8";
-    default:
-        break;
-    }
-    if (CodePage != 0) {
-        std::string named = "CP" + std::to_string(CodePage);
-        if (IconvKnows(named)) return named;
-    }
-    return "CP" + std::to_string(SystemAnsiCodePage);
+    return rtl::CodePageCharset(CodePage);
 }
 
 std::string StringOf(const void* Data, int64_t Count, uint32_t CodePage) {
     if (Count <= 0 || Data == nullptr) return {};
-    const auto* bytes = static_cast<const char*>(Data);
-    const auto count = static_cast<size_t>(Count);
-    const std::string charset = CodePageEncoding(CodePage);
-    if (charset == "UTF-8") return DecodeUtf8(bytes, count);
-    if (charset == "UTF-16LE" || charset == "UTF-16BE")
-        return DecodeUtf16(reinterpret_cast<const uint8_t*>(bytes), count, charset == "UTF-16BE");
-    return DecodeWithIconv(charset, bytes, count);
+    return rtl::CodePageToUtf8({static_cast<const char*>(Data), static_cast<size_t>(Count)}, CodePage);
 }
 
 std::string StringOf(const void* Data, int64_t Start, int64_t Count, uint32_t CodePage) {
@@ -1185,7 +1040,7 @@ std::string StringOf(const TBytes& Bytes, uint32_t CodePage) {
 
 std::string StringOfUTF8(const void* Data, int64_t Count) {
     if (Count <= 0 || Data == nullptr) return {};
-    return DecodeUtf8(static_cast<const char*>(Data), static_cast<size_t>(Count));
+    return rtl::ValidUtf8({static_cast<const char*>(Data), static_cast<size_t>(Count)});
 }
 
 std::string UTF8StringOf(const void* Data, int64_t Count) {

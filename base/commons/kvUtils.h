@@ -16,6 +16,7 @@ namespace kvUtils {
 
 } // namespace kvUtils
 
+#include "platform/rtl/rtlCodePages.h"
 #include "platform/rtl/rtlGuid.h"
 #include "platform/rtl/rtlObjects.h"
 #include "platform/rtl/rtlSet.h"
@@ -344,15 +345,15 @@ void GetEnvironmentList(TStrings* Strings);
 const TStrings& EnvironmentValues();
 void Nothing();
 
-
 // ---------------------------------------------------------------------------
 // Dates, times, arguments, numbers and process-wide values (kvUtilsDates.cpp)
 // ---------------------------------------------------------------------------
 
-}  // namespace kvUtils
+} // namespace kvUtils
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlCodePages.h"
 #include "platform/rtl/rtlGuid.h"
 #include "platform/rtl/rtlObjects.h"
 #include "platform/rtl/rtlSet.h"
@@ -383,8 +384,9 @@ namespace kvUtils {
 
 // When true the web file server ignores its cache stamps. Never written here.
 extern bool DeveloperMode;
-// The code page number of the old single-byte texts (a setting, Windows-1256).
-extern uint32_t SystemAnsiCodePage;
+// The code page number of the old single-byte texts (a setting, Windows-1256):
+// the rtl's, which its ANSI conversions read.
+using rtl::SystemAnsiCodePage;
 // The last modification time of the running program's file (local time), 0
 // when it cannot be read.
 TDateTime InstanceDate();
@@ -532,13 +534,11 @@ template <typename TRectLike> void CenterRect(TRectLike& R, const TRectLike& Bou
     R.Bottom += dy;
 }
 
-
-
 // ---------------------------------------------------------------------------
 // Paths, URLs and files (kvUtilsPaths.cpp)
 // ---------------------------------------------------------------------------
 
-}  // namespace kvUtils
+} // namespace kvUtils
 
 // Facts about one file.
 struct TFileInfo {
@@ -668,6 +668,4 @@ void OpenURL(std::string_view URL);
 // integer: EConvertError. A part above 255 keeps its low eight bits.
 TBytes IPToBytes(std::string_view S);
 
-
-
-}  // namespace kvUtils
+} // namespace kvUtils

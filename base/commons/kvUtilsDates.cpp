@@ -20,7 +20,6 @@
 namespace kvUtils {
 
 bool DeveloperMode = false;
-uint32_t SystemAnsiCodePage = 1256;
 
 namespace {
 

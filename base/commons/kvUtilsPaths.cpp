@@ -180,16 +180,6 @@ void WriteWholeFile(const std::string& fileName, const void* data, size_t count)
     }
 }
 
-// Valid UTF-8: ill-formed sequences become U+FFFD.
-std::string ValidUtf8(std::string text) {
-    if (rtl::IsValidUtf8(text)) return text;
-    std::string result;
-    result.reserve(text.size());
-    for (size_t pos = 0; pos < text.size();)
-        rtl::Utf8Encode(rtl::Utf8Decode(text, pos), result);
-    return result;
-}
-
 } // namespace
 
 // --- delimiters -------------------------------------------------------------------------------
@@ -451,7 +441,7 @@ std::string FirstFile(std::string_view Path, std::string_view Mask) {
 std::string LoadFileString(std::string_view FileName) {
     std::string content = ReadWholeFile(ToUnixPathDelimiter(FileName), fmOpenRead | fmShareDenyNone);
     if (content.size() > 2 && content.starts_with("\xEF\xBB\xBF")) content.erase(0, 3);
-    return ValidUtf8(std::move(content));
+    return rtl::ValidUtf8(content);
 }
 
 TBytes LoadFileBytes(std::string_view FileName) {

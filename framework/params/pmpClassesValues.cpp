@@ -5,9 +5,8 @@
 #include "framework/params/pmpClasses.h"
 
 #include "base/commons/kvUtils.h"
-#include "base/commons/ucp1256.h"
-#include "base/commons/ucpUtils.h"
 
+#include "platform/rtl/rtlCodePages.h"
 #include "platform/rtl/rtlGuid.h"
 #include "platform/rtl/rtlUnicode.h"
 
@@ -148,14 +147,10 @@ TBytes TEncodingHelper::GetBytes(TEncoding Self, std::string_view Text) {
     switch (Self) {
     case TEncoding::UTF16LE:
         return rtl::Utf8ToUtf16LEBytes(Text);
-    case TEncoding::UTF16BE: {
-        TBytes bytes = rtl::Utf8ToUtf16LEBytes(Text);
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-            std::swap(bytes[i], bytes[i + 1]);
-        return bytes;
-    }
+    case TEncoding::UTF16BE:
+        return rtl::Utf8ToUtf16BEBytes(Text);
     case TEncoding::ANSI: {
-        const std::string ansi = ucpUtils::ucpUnicodeToAnsi(Text, ucp1256::cp1256_wctomb);
+        const std::string ansi = rtl::Utf8ToAnsi(Text);
         return TBytes(ansi.begin(), ansi.end());
     }
     case TEncoding::Default:

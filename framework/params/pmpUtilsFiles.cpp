@@ -189,7 +189,7 @@ std::string FileText(std::string_view FileName, bool UTF8) {
     if (!UTF8) return rtl::Utf16LEBytesToUtf8(bytes);
     std::string text(bytes.begin(), bytes.end());
     // Bytes that are no UTF-8 become U+FFFD, as every text read here.
-    return rtl::IsValidUtf8(text) ? text : rtl::Utf16ToUtf8(rtl::Utf8ToUtf16(text));
+    return rtl::ValidUtf8(text);
 }
 
 TBytes FileBytes(std::string_view FileName) {
@@ -513,7 +513,7 @@ std::string UnZipString(std::string_view EntryName, const TBytes& Archive) {
     const auto crc = static_cast<uint32_t>(
         crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
     if (crc != entry.Crc) return {};
-    return rtl::IsValidUtf8(text) ? text : rtl::Utf16ToUtf8(rtl::Utf8ToUtf16(text));
+    return rtl::ValidUtf8(text);
 }
 
 } // namespace pmpUtils

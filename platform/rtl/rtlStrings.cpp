@@ -1,89 +1,16 @@
 #include "platform/rtl/rtlStrings.h"
 
+#include "platform/rtl/rtlCodePages.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlStreams.h"
+#include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <clocale>
 #include <cstring>
-#include <iconv.h>
 #include <memory>
 #include <numeric>
-#include <wctype.h>
 
 namespace {
-
-// --- code points -------------------------------------------------------------
-
-constexpr char32_t kReplacement = 0xFFFD;
-// Bytes that do not start a valid UTF-8 sequence compare after every code point.
-constexpr char32_t kInvalidBase = 0x110000;
-
-// Decodes the code point at text[pos] and advances pos; an invalid byte comes
-// back as kInvalidBase + byte.
-char32_t NextCodePoint(std::string_view text, size_t& pos) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    }
-    int length = 0;
-    char32_t cp = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, cp = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, cp = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, cp = lead & 0x07, minimum = 0x10000;
-    }
-    if (length == 0 || pos + length > text.size()) {
-        ++pos;
-        return kInvalidBase + lead;
-    }
-    for (int i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0) != 0x80) {
-            ++pos;
-            return kInvalidBase + lead;
-        }
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++pos;
-        return kInvalidBase + lead;
-    }
-    pos += length;
-    return cp;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// The simple lower-case mapping of the C.UTF-8 locale, whatever the process locale.
-char32_t FoldCase(char32_t cp) {
-    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + ('a' - 'A') : cp;
-    if (cp >= kInvalidBase) return cp;
-    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    if (utf8 == static_cast<locale_t>(nullptr)) return cp;
-    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), utf8));
-}
 
 int Sign(int64_t value) {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
@@ -102,8 +29,9 @@ int CompareIgnoringCase(std::string_view s1, std::string_view s2) {
     size_t p1 = 0;
     size_t p2 = 0;
     while (p1 < s1.size() && p2 < s2.size()) {
-        const char32_t c1 = FoldCase(NextCodePoint(s1, p1));
-        const char32_t c2 = FoldCase(NextCodePoint(s2, p2));
+        // Code point order after lower-casing; invalid bytes stay apart.
+        const char32_t c1 = rtl::SimpleLowerCase(rtl::Utf8DecodeOrByte(s1, p1));
+        const char32_t c2 = rtl::SimpleLowerCase(rtl::Utf8DecodeOrByte(s2, p2));
         if (c1 != c2) return c1 < c2 ? -1 : 1;
     }
     return Sign(static_cast<int64_t>(s1.size() - p1) - static_cast<int64_t>(s2.size() - p2));
@@ -111,96 +39,12 @@ int CompareIgnoringCase(std::string_view s1, std::string_view s2) {
 
 // --- text encodings ----------------------------------------------------------
 
-// The system ANSI code page of the data this system exchanges.
-constexpr const char* kAnsiCodePage = "WINDOWS-1256";
-
-void AppendUtf16(std::string& out, char16_t unit, bool bigEndian) {
-    const auto low = static_cast<char>(unit & 0xFF);
-    const auto high = static_cast<char>(unit >> 8);
-    if (bigEndian) {
-        out += high;
-        out += low;
-    } else {
-        out += low;
-        out += high;
-    }
+std::string AsString(const TBytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
 }
 
-// UTF-8 to UTF-16 bytes; bytes that are not UTF-8 become U+FFFD.
-std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (size_t pos = 0; pos < text.size();) {
-        char32_t cp = NextCodePoint(text, pos);
-        if (cp >= kInvalidBase) cp = kReplacement;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            AppendUtf16(out, static_cast<char16_t>(0xD800 + (cp >> 10)), bigEndian);
-            AppendUtf16(out, static_cast<char16_t>(0xDC00 + (cp & 0x3FF)), bigEndian);
-        } else {
-            AppendUtf16(out, static_cast<char16_t>(cp), bigEndian);
-        }
-    }
-    return out;
-}
-
-// UTF-16 bytes to UTF-8; unpaired surrogates and an odd last byte become U+FFFD.
-std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
-    const size_t units = bytes.size() / 2;
-    auto unitAt = [&](size_t i) -> char16_t {
-        const auto first = static_cast<unsigned char>(bytes[2 * i]);
-        const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
-        return static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
-    };
-    std::string out;
-    out.reserve(bytes.size());
-    for (size_t i = 0; i < units; ++i) {
-        const char16_t unit = unitAt(i);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
-            const char16_t next = unitAt(i + 1);
-            if (next >= 0xDC00 && next <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        AppendUtf8(out, (unit >= 0xD800 && unit <= 0xDFFF) ? kReplacement : unit);
-    }
-    if (bytes.size() % 2 != 0) AppendUtf8(out, kReplacement);
-    return out;
-}
-
-// Converts with iconv; a sequence the target cannot hold becomes substitute
-// and conversion goes on after it.
-std::string Iconv(std::string_view text, const char* to, const char* from, std::string_view substitute) {
-    const iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw EEncodingError(std::string("No conversion from ") + from + " to " + to + ": " + std::strerror(errno));
-    std::unique_ptr<void, int (*)(iconv_t)> closer(cd, iconv_close);
-    std::string out;
-    char buffer[4096];
-    auto* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        size_t outLeft = sizeof buffer;
-        const size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<size_t>(outPtr - buffer));
-        if (done != static_cast<size_t>(-1)) continue;
-        if (errno == E2BIG) continue;
-        // EILSEQ or EINVAL: skip the offending character (a whole UTF-8
-        // sequence when converting from UTF-8) and mark it.
-        size_t skip = 1;
-        if (std::strcmp(from, "UTF-8") == 0) {
-            size_t pos = 0;
-            NextCodePoint(std::string_view(in, inLeft), pos);
-            skip = pos;
-        }
-        in += skip;
-        inLeft -= skip;
-        out += substitute;
-    }
-    return out;
+const uint8_t* BytesOf(std::string_view bytes) {
+    return reinterpret_cast<const uint8_t*>(bytes.data());
 }
 
 const char* Preamble(TEncoding encoding) {
@@ -235,11 +79,11 @@ TEncoding DetectEncoding(std::string_view bytes, size_t& markLength) {
 std::string Decode(std::string_view bytes, TEncoding encoding) {
     switch (encoding) {
     case TEncoding::UTF16LE:
-        return Utf16ToUtf8(bytes, false);
+        return rtl::Utf16LEBytesToUtf8(BytesOf(bytes), bytes.size());
     case TEncoding::UTF16BE:
-        return Utf16ToUtf8(bytes, true);
+        return rtl::Utf16BEBytesToUtf8(BytesOf(bytes), bytes.size());
     case TEncoding::ANSI:
-        return Iconv(bytes, "UTF-8", kAnsiCodePage, "\xEF\xBF\xBD");
+        return rtl::AnsiToUtf8(bytes);
     default:
         // Kept as they are, so that a file that is not quite UTF-8 is saved
         // back unchanged.
@@ -250,11 +94,11 @@ std::string Decode(std::string_view bytes, TEncoding encoding) {
 std::string Encode(std::string_view text, TEncoding encoding) {
     switch (encoding) {
     case TEncoding::UTF16LE:
-        return Utf8ToUtf16(text, false);
+        return AsString(rtl::Utf8ToUtf16LEBytes(text));
     case TEncoding::UTF16BE:
-        return Utf8ToUtf16(text, true);
+        return AsString(rtl::Utf8ToUtf16BEBytes(text));
     case TEncoding::ANSI:
-        return Iconv(text, kAnsiCodePage, "UTF-8", "?");
+        return rtl::Utf8ToAnsi(text);
     default:
         return std::string(text);
     }

@@ -28,7 +28,7 @@ enum TDuplicates : int { dupIgnore, dupAccept, dupError };
 //   Default  UTF-8 without a byte order mark.
 //   UTF8     UTF-8 with the mark EF BB BF.
 //   UTF16LE  with FF FE; UTF16BE with FE FF.
-//   ANSI     the system ANSI code page (Windows-1256), no mark.
+//   ANSI     the system ANSI code page (rtl::SystemAnsiCodePage), no mark.
 enum class TEncoding : int { Default, UTF8, UTF16LE, UTF16BE, ANSI };
 
 class TStrings : public TObject {

@@ -27,6 +27,35 @@ void AppendUtf16(char32_t cp, std::u16string& out) {
     }
 }
 
+enum class TByteOrder { LittleEndian, BigEndian };
+
+TBytes Utf8ToUtf16Bytes(std::string_view utf8, TByteOrder order) {
+    const std::u16string units = Utf8ToUtf16(utf8);
+    TBytes bytes;
+    bytes.reserve(units.size() * 2);
+    for (char16_t unit : units) {
+        const auto low = static_cast<uint8_t>(unit & 0xFF);
+        const auto high = static_cast<uint8_t>(unit >> 8);
+        bytes.push_back(order == TByteOrder::LittleEndian ? low : high);
+        bytes.push_back(order == TByteOrder::LittleEndian ? high : low);
+    }
+    return bytes;
+}
+
+// An odd last byte reads as U+FFFD.
+std::string Utf16BytesToUtf8(const uint8_t* data, size_t size, TByteOrder order) {
+    std::u16string units;
+    units.reserve(size / 2 + 1);
+    for (size_t i = 0; i + 1 < size; i += 2) {
+        const uint8_t first = data[i], second = data[i + 1];
+        units.push_back(
+            static_cast<char16_t>(order == TByteOrder::LittleEndian ? first | second << 8 : first << 8 | second));
+    }
+    std::string out = Utf16ToUtf8(units);
+    if (size % 2 != 0) Utf8Encode(kReplacement, out);
+    return out;
+}
+
 // Unicode simple case mapping from the C library's C.UTF-8 locale (ASCII only
 // when that locale is missing).
 locale_t CaseLocale() {
@@ -94,6 +123,51 @@ template <typename Fold> int CompareFolded(std::string_view a, std::string_view 
     return 0;
 }
 
+// A UTF-8 sequence found at some position: a well-formed one with its code
+// point, or the maximal ill-formed subsequence there.
+struct TSequence {
+    char32_t CodePoint;
+    size_t Length;
+    bool WellFormed;
+};
+
+// The sequence at text[pos] (pos below text.size()). Well-formed sequences are
+// those of the Unicode standard's table 3-7; an ill-formed one ends at the
+// first byte that cannot continue it.
+TSequence SequenceAt(std::string_view text, size_t pos) {
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (lead < 0x80) return {lead, 1, true};
+    int trail;
+    char32_t cp;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        trail = 1;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        trail = 2;
+        cp = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;  // no overlong forms
+        if (lead == 0xED) high = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        trail = 3;
+        cp = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;  // no overlong forms
+        if (lead == 0xF4) high = 0x8F; // nothing past U+10FFFF
+    } else {
+        return {kReplacement, 1, false};
+    }
+    size_t next = pos + 1;
+    for (int i = 0; i < trail; ++i, ++next) {
+        if (next >= text.size()) return {kReplacement, next - pos, false};
+        const auto byte = static_cast<unsigned char>(text[next]);
+        if (byte < low || byte > high) return {kReplacement, next - pos, false};
+        cp = cp << 6 | (byte & 0x3F);
+        low = 0x80;
+        high = 0xBF;
+    }
+    return {cp, next - pos, true};
+}
+
 bool IsTrimmed(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
@@ -114,50 +188,16 @@ std::string_view Range(std::string_view text, int index, int count) {
 // --- code points
 
 char32_t Utf8Decode(std::string_view text, size_t& pos) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    }
-    // Well-formed sequences as the Unicode standard's table 3-7 lists them; an
-    // ill-formed one ends at the first byte that cannot continue it.
-    int trail;
-    char32_t cp;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        trail = 1;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        trail = 2;
-        cp = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;  // no overlong forms
-        if (lead == 0xED) high = 0x9F; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        trail = 3;
-        cp = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;  // no overlong forms
-        if (lead == 0xF4) high = 0x8F; // nothing past U+10FFFF
-    } else {
-        ++pos;
-        return kReplacement;
-    }
-    size_t next = pos + 1;
-    for (int i = 0; i < trail; ++i, ++next) {
-        if (next >= text.size()) {
-            pos = next;
-            return kReplacement;
-        }
-        const auto byte = static_cast<unsigned char>(text[next]);
-        if (byte < low || byte > high) {
-            pos = next;
-            return kReplacement;
-        }
-        cp = cp << 6 | (byte & 0x3F);
-        low = 0x80;
-        high = 0xBF;
-    }
-    pos = next;
-    return cp;
+    const TSequence sequence = SequenceAt(text, pos);
+    pos += sequence.Length;
+    return sequence.WellFormed ? sequence.CodePoint : kReplacement;
+}
+
+char32_t Utf8DecodeOrByte(std::string_view text, size_t& pos) {
+    const TSequence sequence = SequenceAt(text, pos);
+    if (!sequence.WellFormed) return kInvalidUtf8Byte + static_cast<unsigned char>(text[pos++]);
+    pos += sequence.Length;
+    return sequence.CodePoint;
 }
 
 void Utf8Encode(char32_t cp, std::string& out) {
@@ -181,13 +221,20 @@ void Utf8Encode(char32_t cp, std::string& out) {
 
 bool IsValidUtf8(std::string_view text) {
     for (size_t pos = 0; pos < text.size();) {
-        const size_t start = pos;
-        if (Utf8Decode(text, pos) == kReplacement) {
-            // A real U+FFFD is EF BF BD; anything else that decodes to it is ill-formed.
-            if (pos - start != 3) return false;
-        }
+        const TSequence sequence = SequenceAt(text, pos);
+        if (!sequence.WellFormed) return false;
+        pos += sequence.Length;
     }
     return true;
+}
+
+std::string ValidUtf8(std::string_view text) {
+    if (IsValidUtf8(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t pos = 0; pos < text.size();)
+        Utf8Encode(Utf8Decode(text, pos), out);
+    return out;
 }
 
 // --- conversions
@@ -217,28 +264,23 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 }
 
 TBytes Utf8ToUtf16LEBytes(std::string_view utf8) {
-    const std::u16string units = Utf8ToUtf16(utf8);
-    TBytes bytes;
-    bytes.reserve(units.size() * 2);
-    for (char16_t unit : units) {
-        bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<uint8_t>(unit >> 8));
-    }
-    return bytes;
+    return Utf8ToUtf16Bytes(utf8, TByteOrder::LittleEndian);
+}
+TBytes Utf8ToUtf16BEBytes(std::string_view utf8) {
+    return Utf8ToUtf16Bytes(utf8, TByteOrder::BigEndian);
 }
 
 std::string Utf16LEBytesToUtf8(const uint8_t* data, size_t size) {
-    std::u16string units;
-    units.reserve(size / 2 + 1);
-    for (size_t i = 0; i + 1 < size; i += 2)
-        units.push_back(static_cast<char16_t>(data[i] | data[i + 1] << 8));
-    std::string out = Utf16ToUtf8(units);
-    if (size % 2 != 0) Utf8Encode(kReplacement, out);
-    return out;
+    return Utf16BytesToUtf8(data, size, TByteOrder::LittleEndian);
 }
-
 std::string Utf16LEBytesToUtf8(const TBytes& bytes) {
     return Utf16LEBytesToUtf8(bytes.data(), bytes.size());
+}
+std::string Utf16BEBytesToUtf8(const uint8_t* data, size_t size) {
+    return Utf16BytesToUtf8(data, size, TByteOrder::BigEndian);
+}
+std::string Utf16BEBytesToUtf8(const TBytes& bytes) {
+    return Utf16BEBytesToUtf8(bytes.data(), bytes.size());
 }
 
 // --- UTF-16 lengths and positions
@@ -314,6 +356,13 @@ std::string MidStr(std::string_view text, int start, int count) {
 }
 
 // --- case
+
+char32_t SimpleLowerCase(char32_t cp) {
+    return cp > 0x10FFFF ? cp : UnicodeLower(cp);
+}
+char32_t SimpleUpperCase(char32_t cp) {
+    return cp > 0x10FFFF ? cp : UnicodeUpper(cp);
+}
 
 std::string UpperCase(std::string_view text) {
     return MapAscii(text, AsciiUpper);

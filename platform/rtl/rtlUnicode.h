@@ -25,17 +25,28 @@ namespace rtl {
 // --- conversions
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
-// UTF-16LE bytes without a byte-order mark (file formats, hashes of text).
+// UTF-16LE and UTF-16BE bytes without a byte-order mark (file formats, hashes
+// of text).
 TBytes Utf8ToUtf16LEBytes(std::string_view utf8);
+TBytes Utf8ToUtf16BEBytes(std::string_view utf8);
 // An odd last byte reads as U+FFFD. A byte-order mark is kept as U+FEFF.
 std::string Utf16LEBytesToUtf8(const uint8_t* data, size_t size);
 std::string Utf16LEBytesToUtf8(const TBytes& bytes);
+std::string Utf16BEBytesToUtf8(const uint8_t* data, size_t size);
+std::string Utf16BEBytesToUtf8(const TBytes& bytes);
 
 // --- code points
 bool IsValidUtf8(std::string_view text);
+// text with every ill-formed sequence replaced by U+FFFD (text itself when valid).
+std::string ValidUtf8(std::string_view text);
 // The code point at pos; moves pos past it. An ill-formed sequence gives U+FFFD.
 // pos must be below text.size().
 char32_t Utf8Decode(std::string_view text, size_t& pos);
+// As Utf8Decode, but a byte that starts no well-formed sequence comes back
+// alone, as kInvalidUtf8Byte + byte: texts with different invalid bytes stay
+// apart, and such bytes sort after every code point.
+constexpr char32_t kInvalidUtf8Byte = 0x110000;
+char32_t Utf8DecodeOrByte(std::string_view text, size_t& pos);
 // Appends the UTF-8 form of cp (U+FFFD for a surrogate or a value past U+10FFFF).
 void Utf8Encode(char32_t cp, std::string& out);
 
@@ -65,6 +76,9 @@ std::string MidStr(std::string_view text, int start, int count);
 
 // --- case (UpperCase/LowerCase/SameText/CompareText change ASCII letters only;
 // the Ansi forms use Unicode simple case mapping)
+// The Unicode simple case mappings of cp (values past U+10FFFF are kept).
+char32_t SimpleLowerCase(char32_t cp);
+char32_t SimpleUpperCase(char32_t cp);
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
 std::string AnsiUpperCase(std::string_view text);

@@ -1,5 +1,7 @@
 #include "base/commons/HejriDates.h"
 
+#include "base/commons/tests/hejriTesting.h"
+
 #include "platform/rtl/rtlDateTime.h"
 
 #include <gtest/gtest.h>
@@ -8,23 +10,9 @@
 
 using namespace HejriDates;
 
-namespace {
-
-struct THejriDay {
-    Word Year, Month, Day;
-};
-
-std::string Text(const THejriDay& d) {
-    return std::to_string(d.Year) + "-" + std::to_string(d.Month) + "-" + std::to_string(d.Day);
-}
-
-THejriDay Decode(TDateTime value) {
-    THejriDay d{};
-    Hejri_DecodeDate(value, d.Year, d.Month, d.Day);
-    return d;
-}
-
-} // namespace
+using hejritest::ArithmeticDay;
+using hejritest::Text;
+using hejritest::THejriDay;
 
 TEST(HejriDates, EpochIsSixteenthJuly622) {
     EXPECT_EQ(static_cast<double>(HejriEpoch()), -466582);
@@ -43,7 +31,7 @@ TEST(HejriDates, KnownDatesBothWays) {
         SCOPED_TRACE(Text(c.Hejri));
         const TDateTime date = Hejri_EncodeDate(c.Hejri.Year, c.Hejri.Month, c.Hejri.Day);
         EXPECT_EQ(static_cast<double>(date), static_cast<double>(rtl::EncodeDate(c.Year, c.Month, c.Day)));
-        EXPECT_EQ(Text(Decode(date)), Text(c.Hejri));
+        EXPECT_EQ(Text(ArithmeticDay(date)), Text(c.Hejri));
     }
 }
 
@@ -67,7 +55,7 @@ TEST(HejriDates, EncodeAndDecodeAreInverseOnEveryDay) {
             for (Word day = 1; day <= days; ++day) {
                 const TDateTime date = Hejri_EncodeDate(year, month, day);
                 ASSERT_EQ(static_cast<double>(date), expected) << Text({year, month, day});
-                ASSERT_EQ(Text(Decode(date)), Text({year, month, day}));
+                ASSERT_EQ(Text(ArithmeticDay(date)), Text({year, month, day}));
                 expected += 1;
             }
         }
@@ -85,10 +73,10 @@ TEST(HejriDates, TimeOfDayDoesNotMoveTheDay) {
     // 1 Muharram 1445 at 18:00, and a day before 1899-12-30 at 18:00 (whose
     // time of day counts away from zero).
     const double after = rtl::EncodeDate(2023, 7, 19);
-    EXPECT_EQ(Text(Decode(after + 0.75)), "1445-1-1");
+    EXPECT_EQ(Text(ArithmeticDay(after + 0.75)), "1445-1-1");
     const double before = Hejri_EncodeDate(1300, 5, 10);
     ASSERT_LT(before, 0);
-    EXPECT_EQ(Text(Decode(before - 0.75)), "1300-5-10");
+    EXPECT_EQ(Text(ArithmeticDay(before - 0.75)), "1300-5-10");
 }
 
 TEST(HejriDates, MonthNamesInBothLanguages) {

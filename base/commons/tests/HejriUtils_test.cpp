@@ -2,6 +2,7 @@
 
 #include "base/commons/HejriDates.h"
 #include "base/commons/UniDates.h"
+#include "base/commons/tests/hejriTesting.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
@@ -19,15 +20,12 @@
 using namespace HejriUtils;
 using namespace UniDates;
 
+using hejritest::ArithmeticDay;
+using hejritest::Iso;
+using hejritest::Text;
+using hejritest::THejriDay;
+
 namespace {
-
-struct THejriDay {
-    Word Year, Month, Day;
-};
-
-std::string Text(const THejriDay& d) {
-    return std::to_string(d.Year) + "-" + std::to_string(d.Month) + "-" + std::to_string(d.Day);
-}
 
 THejriDay Decode(TDateTime value) {
     THejriDay d{};
@@ -35,18 +33,8 @@ THejriDay Decode(TDateTime value) {
     return d;
 }
 
-THejriDay DecodeArithmetic(TDateTime value) {
-    THejriDay d{};
-    HejriDates::Hejri_DecodeDate(value, d.Year, d.Month, d.Day);
-    return d;
-}
-
 double Greg(Word y, Word m, Word d) {
     return rtl::EncodeDate(y, m, d);
-}
-
-std::string Iso(TDateTime value) {
-    return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", value, rtl::InvariantFormatSettings());
 }
 
 // A table whose months follow one another from Start.
@@ -91,25 +79,8 @@ TBytes ReadFile(const std::string& fileName) {
 class HejriUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FSettings = rtl::FormatSettings();
-        rtl::SetFormatSettings(rtl::InvariantFormatSettings());
-        FCurrent = UniDate().Current();
-        FCorrespond = UniDate().Correspond();
         UniDate().SetCurrent(UniDate().Find("Gregorian"));
         UniDate().SetCorrespond(UniDate().Find("Hejri"));
-        THejriItems& table = HejriItems();
-        FTable.HejriYear = table.HejriYear;
-        FTable.StartDate = table.StartDate;
-        FTable.Items.swap(table.Items);
-    }
-    void TearDown() override {
-        rtl::SetFormatSettings(FSettings);
-        UniDate().SetCurrent(FCurrent);
-        UniDate().SetCorrespond(FCorrespond);
-        THejriItems& table = HejriItems();
-        table.HejriYear = FTable.HejriYear;
-        table.StartDate = FTable.StartDate;
-        table.Items.swap(FTable.Items);
     }
 
     // Every day of the table: encoding walks the days one by one without gap,
@@ -128,17 +99,14 @@ protected:
             }
         }
         // Around the table the arithmetic calendar answers.
-        EXPECT_EQ(Text(Decode(table.StartDate - 1)), Text(DecodeArithmetic(table.StartDate - 1)));
-        EXPECT_EQ(Text(Decode(expected)), Text(DecodeArithmetic(expected)));
+        EXPECT_EQ(Text(Decode(table.StartDate - 1)), Text(ArithmeticDay(table.StartDate - 1)));
+        EXPECT_EQ(Text(Decode(expected)), Text(ArithmeticDay(expected)));
     }
 
     kvtest::TempDir FDir;
 
 private:
-    TFormatSettings FSettings;
-    TUniviersalDateSystem* FCurrent = nullptr;
-    TUniviersalDateSystem* FCorrespond = nullptr;
-    THejriItems FTable;
+    hejritest::ScopedDateSystems FDates;
 };
 
 } // namespace
@@ -190,7 +158,7 @@ TEST_F(HejriUtilsTest, TableEntryLengthHoldsTheDay) {
 TEST_F(HejriUtilsTest, OutsideTheTableTheMeanMonthsApply) {
     FillTable(HejriItems(), 1445, Greg(2023, 7, 19), Months1445);
     const double before = Greg(2023, 7, 18);
-    EXPECT_EQ(Text(Decode(before)), Text(DecodeArithmetic(before)));
+    EXPECT_EQ(Text(Decode(before)), Text(ArithmeticDay(before)));
     EXPECT_EQ(HejriDaysInMonth(1444, 12), HejriDates::Hejri_MonthDays(1444, 12));
     EXPECT_EQ(HejriDaysInMonth(1446, 6), HejriDates::Hejri_MonthDays(1446, 6));
     EXPECT_EQ(static_cast<double>(HejriEncodeDate(1446, 6, 1)),
@@ -209,7 +177,7 @@ TEST_F(HejriUtilsTest, LastMonthOfTheTableDecodesAsItEncodes) {
     }
     EXPECT_EQ(Text(Decode(Greg(2024, 4, 10))), "1445-10-1");
     EXPECT_EQ(Text(Decode(Greg(2024, 5, 8))), "1445-10-29");
-    EXPECT_EQ(Text(Decode(Greg(2024, 5, 9))), Text(DecodeArithmetic(Greg(2024, 5, 9))));
+    EXPECT_EQ(Text(Decode(Greg(2024, 5, 9))), Text(ArithmeticDay(Greg(2024, 5, 9))));
     ExpectInverseOnEveryDay(HejriItems());
 }
 

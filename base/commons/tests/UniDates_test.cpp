@@ -1,6 +1,7 @@
 #include "base/commons/UniDates.h"
 
 #include "base/commons/HejriUtils.h"
+#include "base/commons/tests/hejriTesting.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
@@ -15,6 +16,7 @@
 #include <vector>
 
 using namespace UniDates;
+using hejritest::Iso;
 
 namespace {
 
@@ -22,40 +24,12 @@ TDateTime At(Word y, Word m, Word d, Word h = 0, Word n = 0, Word s = 0, Word ms
     return rtl::EncodeDateTime(y, m, d, h, n, s, ms);
 }
 
-std::string Iso(TDateTime value) {
-    return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", value, rtl::InvariantFormatSettings());
-}
-
 // Every test runs in the default registry with the invariant settings ("/"
 // and ":" as separators, English names, AM/PM) and an empty Hijri table; what
 // a test changes is put back.
 class UniDatesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        FSettings = rtl::FormatSettings();
-        rtl::SetFormatSettings(rtl::InvariantFormatSettings());
-        FCurrent = UniDate().Current();
-        FCorrespond = UniDate().Correspond();
-        THejriItems& table = HejriUtils::HejriItems();
-        FTable.HejriYear = table.HejriYear;
-        FTable.StartDate = table.StartDate;
-        FTable.Items.swap(table.Items);
-    }
-    void TearDown() override {
-        rtl::SetFormatSettings(FSettings);
-        UniDate().SetCurrent(FCurrent);
-        UniDate().SetCorrespond(FCorrespond);
-        THejriItems& table = HejriUtils::HejriItems();
-        table.HejriYear = FTable.HejriYear;
-        table.StartDate = FTable.StartDate;
-        table.Items.swap(FTable.Items);
-    }
-
 private:
-    TFormatSettings FSettings;
-    TUniviersalDateSystem* FCurrent = nullptr;
-    TUniviersalDateSystem* FCorrespond = nullptr;
-    THejriItems FTable;
+    hejritest::ScopedDateSystems FDates;
 };
 
 // A registry of its own with both classes registered.

@@ -2,12 +2,17 @@
 
 // Streams and helpers that the cipher tests share.
 
+#include "base/commons/ciphers.h"
+
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlStreams.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace ciphertest {
@@ -50,6 +55,31 @@ inline std::string ReadInPieces(TStream& stream, int32_t piece) {
         result.append(buffer, 0, static_cast<size_t>(count));
     }
     return result;
+}
+
+// One class of cipher stream, made over a source or a target.
+using TMakeStream = std::function<std::unique_ptr<TStream>(TStream*, TCipherWay, TCipherMode)>;
+struct Family {
+    const char* name;
+    TMakeStream make;
+};
+
+// source read through a new stream of the family, piece bytes a read.
+inline std::string ReadThrough(const Family& family, const std::string& source, TCipherWay way, int32_t piece) {
+    TStringStream input(source);
+    auto stream = family.make(&input, way, cimRead);
+    return ReadInPieces(*stream, piece);
+}
+
+// data written through a new stream of the family, piece bytes a write.
+inline std::string WriteThrough(const Family& family, const std::string& data, TCipherWay way, size_t piece) {
+    TStringStream output;
+    auto stream = family.make(&output, way, cimWrite);
+    for (size_t at = 0; at < data.size(); at += piece) {
+        const auto count = static_cast<int32_t>(std::min(piece, data.size() - at));
+        EXPECT_EQ(stream->Write(data.data() + at, count), count);
+    }
+    return output.DataString();
 }
 
 // Bytes 0..255 and on, so that every byte value and block edge is met.

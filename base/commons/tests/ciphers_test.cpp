@@ -27,9 +27,10 @@ Integer SumGroups(TCipherBuffer& InBuffer, TCipherBuffer& OutBuffer) {
     return groups * 3;
 }
 
-class TSumCipher : public TExStreamCipher {
+// A cipher of either buffered kind whose both ways are SumGroups.
+template <typename TBase> class TSummingCipher : public TBase {
 public:
-    using TExStreamCipher::TExStreamCipher;
+    using TBase::TBase;
     void Encrypt(Integer& InCount, Integer& OutCount) override { InCount = OutCount = 0; }
     void Decrypt(Integer& InCount, Integer& OutCount) override { InCount = OutCount = 0; }
     Integer Encrypt(TCipherBuffer& InBuffer, TCipherBuffer& OutBuffer) override {
@@ -39,6 +40,8 @@ public:
         return SumGroups(InBuffer, OutBuffer);
     }
 };
+
+using TSumCipher = TSummingCipher<TExStreamCipher>;
 
 class TSumCipherStream : public TExCipherStream {
 public:
@@ -49,18 +52,7 @@ protected:
 };
 
 // The same sums without a source or target.
-class TInBufferdSum : public TInBufferdCipher {
-public:
-    using TInBufferdCipher::TInBufferdCipher;
-    void Encrypt(Integer& InCount, Integer& OutCount) override { InCount = OutCount = 0; }
-    void Decrypt(Integer& InCount, Integer& OutCount) override { InCount = OutCount = 0; }
-    Integer Encrypt(TCipherBuffer& InBuffer, TCipherBuffer& OutBuffer) override {
-        return SumGroups(InBuffer, OutBuffer);
-    }
-    Integer Decrypt(TCipherBuffer& InBuffer, TCipherBuffer& OutBuffer) override {
-        return SumGroups(InBuffer, OutBuffer);
-    }
-};
+using TInBufferdSum = TSummingCipher<TInBufferdCipher>;
 
 std::string Sums(const std::string& data) {
     std::string result;

@@ -5,22 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
+using ciphertest::Family;
 using ciphertest::RaisedMessage;
 using ciphertest::ReadInPieces;
+using ciphertest::ReadThrough;
 using ciphertest::SampleBytes;
 using ciphertest::TTrickleStream;
+using ciphertest::WriteThrough;
 
 namespace {
-
-using TMakeStream = std::function<std::unique_ptr<TStream>(TStream*, TCipherWay, TCipherMode)>;
-
-struct Family {
-    const char* name;
-    TMakeStream make;
-};
 
 const Family kFamilies[] = {
     {"THexCipherStream", [](TStream* s, TCipherWay w, TCipherMode m) { return rtl::New<THexCipherStream>(s, w, m); }},
@@ -30,22 +25,6 @@ const Family kFamilies[] = {
 
 std::string Hex(const std::string& bytes) {
     return kvUtils::DataToHex(bytes.data(), static_cast<int32_t>(bytes.size()));
-}
-
-std::string ReadThrough(const Family& family, const std::string& source, TCipherWay way, int32_t piece) {
-    TStringStream input(source);
-    auto stream = family.make(&input, way, cimRead);
-    return ReadInPieces(*stream, piece);
-}
-
-std::string WriteThrough(const Family& family, const std::string& data, TCipherWay way, size_t piece) {
-    TStringStream output;
-    auto stream = family.make(&output, way, cimWrite);
-    for (size_t at = 0; at < data.size(); at += piece) {
-        const auto count = static_cast<int32_t>(std::min(piece, data.size() - at));
-        EXPECT_EQ(stream->Write(data.data() + at, count), count);
-    }
-    return output.DataString();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStrings.h"
+#include "testing/kvScopedEnvironment.h"
 #include "testing/kvScopedTimeZone.h"
 #include "testing/kvTempDir.h"
 
@@ -447,11 +448,10 @@ TEST_F(kvUtilsPaths, OpenURLPassesTheURLAsOneArgument) {
     fs::permissions(handler, fs::perms::owner_all);
 
     const char* oldPath = std::getenv("PATH");
-    const std::string savedPath = oldPath ? oldPath : "";
-    setenv("PATH", (temp.Path().string() + ":" + savedPath).c_str(), 1);
+    kvtest::ScopedEnvironment path("PATH", temp.Path().string() + ":" + (oldPath ? oldPath : ""));
     const std::string url = "https://example.test/a b?x=1&y=$(touch pwned);'\"`id`";
     OpenURL(url);
-    setenv("PATH", savedPath.c_str(), 1);
+    path.Restore();
 
     for (int i = 0; i < 500 && !fs::exists(output); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -5,14 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+using ciphertest::Family;
 using ciphertest::RaisedMessage;
 using ciphertest::ReadInPieces;
+using ciphertest::ReadThrough;
 using ciphertest::SampleBytes;
 using ciphertest::TTrickleStream;
+using ciphertest::WriteThrough;
 
 namespace {
 
@@ -46,13 +48,6 @@ std::vector<uint8_t> EncryptWhole(const std::vector<uint8_t>& data) {
 
 // --- stream helpers ---
 
-using TMakeStream = std::function<std::unique_ptr<TStream>(TStream*, TCipherWay, TCipherMode)>;
-
-struct Family {
-    const char* name;
-    TMakeStream make;
-};
-
 // A stream that sets its own key after the inherited preparation.
 template <typename TBase> class TVectorKeyStream : public TBase {
 public:
@@ -76,22 +71,6 @@ const Family kVectorKeyFamilies[] = {
     {"TSnow2ExCipherStream",
      [](TStream* s, TCipherWay w, TCipherMode m) { return rtl::New<TVectorKeyStream<TSnow2ExCipherStream>>(s, w, m); }},
 };
-
-std::string ReadThrough(const Family& family, const std::string& source, TCipherWay way, int32_t piece) {
-    TStringStream input(source);
-    auto stream = family.make(&input, way, cimRead);
-    return ReadInPieces(*stream, piece);
-}
-
-std::string WriteThrough(const Family& family, const std::string& data, TCipherWay way, size_t piece) {
-    TStringStream output;
-    auto stream = family.make(&output, way, cimWrite);
-    for (size_t at = 0; at < data.size(); at += piece) {
-        const auto count = static_cast<int32_t>(std::min(piece, data.size() - at));
-        EXPECT_EQ(stream->Write(data.data() + at, count), count);
-    }
-    return output.DataString();
-}
 
 // The text run through a fresh buffer cipher keyed with the default (zero) key.
 std::string BufferCipher(const std::string& text, TCipherWay way) {

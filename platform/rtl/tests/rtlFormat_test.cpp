@@ -2,34 +2,12 @@
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/tests/rtlTesting.h"
 
 #include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
-
-namespace {
-
-// Restores the process-wide settings a test changes.
-class SettingsGuard {
-public:
-    SettingsGuard() : FSaved(rtl::FormatSettings()) {}
-    ~SettingsGuard() { rtl::SetFormatSettings(FSaved); }
-
-private:
-    TFormatSettings FSaved;
-};
-
-std::string ConvertErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EConvertError& e) {
-        return e.Message();
-    }
-    return "(no EConvertError)";
-}
-
-} // namespace
 
 TEST(rtlFormat, InvariantSettings) {
     const TFormatSettings& s = rtl::InvariantFormatSettings();
@@ -196,7 +174,7 @@ TEST(rtlFormat, StrToIntRules) {
         }
         EXPECT_EQ(rtl::StrToIntDef(c.text, -99), c.valid ? c.value : -99);
     }
-    EXPECT_EQ(ConvertErrorOf([] { (void)rtl::StrToInt("abc"); }), "'abc' is not a valid integer value");
+    EXPECT_EQ(rtltest::ConvertErrorOf([] { (void)rtl::StrToInt("abc"); }), "'abc' is not a valid integer value");
     EXPECT_EQ(rtl::StrToInt64("9223372036854775807"), Int64{9223372036854775807});
     EXPECT_EQ(rtl::StrToInt64("$FFFFFFFFFFFFFFFF"), -1);
     EXPECT_EQ(rtl::StrToInt64Def("9223372036854775808", 5), 5);
@@ -240,7 +218,8 @@ TEST(rtlFormat, StrToFloatRules) {
     EXPECT_TRUE(std::isnan(rtl::StrToFloat("NAN")));
     EXPECT_EQ(rtl::StrToFloat("-INF"), -std::numeric_limits<double>::infinity());
     EXPECT_EQ(rtl::StrToFloatDef("x", 2.5), 2.5);
-    EXPECT_EQ(ConvertErrorOf([] { (void)rtl::StrToFloat("1,5"); }), "'1,5' is not a valid floating point value");
+    EXPECT_EQ(rtltest::ConvertErrorOf([] { (void)rtl::StrToFloat("1,5"); }),
+              "'1,5' is not a valid floating point value");
 }
 
 TEST(rtlFormat, Booleans) {
@@ -264,7 +243,7 @@ TEST(rtlFormat, Booleans) {
             EXPECT_EQ(value, c.value);
         }
     }
-    EXPECT_EQ(ConvertErrorOf([] { (void)rtl::StrToBool("yes"); }), "'yes' is not a valid boolean value");
+    EXPECT_EQ(rtltest::ConvertErrorOf([] { (void)rtl::StrToBool("yes"); }), "'yes' is not a valid boolean value");
 }
 
 TEST(rtlFormat, FormatSpecifiers) {
@@ -340,7 +319,7 @@ TEST(rtlFormat, FormatRejectsWrongArguments) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
-        EXPECT_EQ(ConvertErrorOf([&] { (void)rtl::Format(c.format, c.args); }), c.message);
+        EXPECT_EQ(rtltest::ConvertErrorOf([&] { (void)rtl::Format(c.format, c.args); }), c.message);
     }
 }
 
@@ -374,7 +353,7 @@ TEST(rtlFormat, IgnoresTheCLocale) {
 }
 
 TEST(rtlFormat, ProcessSettingsAreUsedByDefault) {
-    SettingsGuard guard;
+    rtltest::ScopedFormatSettings settings;
     TFormatSettings german = rtl::InvariantFormatSettings();
     german.DecimalSeparator = ",";
     german.ThousandSeparator = ".";

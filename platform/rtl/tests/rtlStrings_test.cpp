@@ -283,6 +283,14 @@ TEST(rtlStrings, CaseInsensitiveComparisonFoldsLatinAndLeavesArabic) {
     }
 }
 
+TEST(rtlStrings, SortedOrderIsCodePointOrderOfLowerCase) {
+    // "_" sorts before letters (they compare as lower case); astral characters
+    // after U+E000..U+FFFF; bytes that are not UTF-8 last, each kept apart.
+    TStringList list(dupIgnore, true, false);
+    list.AddStrings(Lines{"\xFF", "\xFE", "B", "\U0001F600", "\uE000", "_", "a"});
+    EXPECT_EQ(list.ToStringArray(), (Lines{"_", "a", "B", "\uE000", "\U0001F600", "\xFE", "\xFF"}));
+}
+
 TEST(rtlStrings, CaseSensitivityGovernsLookupAndOrder) {
     TStringList list;
     list.AddStrings(Lines{"Zeta", "alpha", "سعيد", "Ömer", "beta", "ALPHA"});

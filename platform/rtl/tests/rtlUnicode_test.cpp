@@ -124,11 +124,16 @@ TEST(rtlUnicode, ValidTextRoundTrips) {
     EXPECT_EQ(utf16, u"A\u0645\u0631\u062D\u0628\u0627\U0001F600b\U0001D11Ec");
     EXPECT_EQ(rtl::Utf16ToUtf8(utf16), kMixed);
     EXPECT_TRUE(rtl::IsValidUtf8(kMixed));
+    EXPECT_EQ(rtl::ValidUtf8(kMixed), kMixed);
 
     const TBytes bytes = rtl::Utf8ToUtf16LEBytes("A\U0001F600");
     EXPECT_EQ(bytes, (TBytes{0x41, 0x00, 0x3D, 0xD8, 0x00, 0xDE}));
     EXPECT_EQ(rtl::Utf16LEBytesToUtf8(bytes), "A\U0001F600");
     EXPECT_EQ(rtl::Utf16LEBytesToUtf8(rtl::Utf8ToUtf16LEBytes(kMixed)), kMixed);
+    const TBytes bigEndian = rtl::Utf8ToUtf16BEBytes("A\U0001F600");
+    EXPECT_EQ(bigEndian, (TBytes{0x00, 0x41, 0xD8, 0x3D, 0xDE, 0x00}));
+    EXPECT_EQ(rtl::Utf16BEBytesToUtf8(bigEndian), "A\U0001F600");
+    EXPECT_EQ(rtl::Utf16BEBytesToUtf8(rtl::Utf8ToUtf16BEBytes(kMixed)), kMixed);
 
     std::vector<char32_t> codePoints;
     const std::string text = "a\U0001F600\u062D";
@@ -151,11 +156,14 @@ TEST(rtlUnicode, InvalidInputIsReplaced) {
         {"\xC0\xAF", R + R},                 // overlong
         {"\xF4\x90\x80\x80", R + R + R + R}, // past U+10FFFF
         {"\x80z", R + "z"},                  // stray continuation byte
+        {"\xF0\x90\x80", R},                 // cut four-byte sequence, three bytes long
+        {"\xF0\x90\x80z", R + "z"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.input));
         EXPECT_FALSE(rtl::IsValidUtf8(c.input));
         EXPECT_EQ(rtl::Utf16ToUtf8(rtl::Utf8ToUtf16(c.input)), c.output);
+        EXPECT_EQ(rtl::ValidUtf8(c.input), c.output);
         EXPECT_EQ(rtl::Utf16Length(c.input), rtl::Utf16Length(c.output));
     }
     EXPECT_TRUE(rtl::IsValidUtf8("\xEF\xBF\xBD")); // a real U+FFFD
@@ -167,6 +175,16 @@ TEST(rtlUnicode, InvalidInputIsReplaced) {
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(rtl::Utf16ToUtf8(lone[i]), expected[i]);
     EXPECT_EQ(rtl::Utf16LEBytesToUtf8(TBytes{0x41, 0x00, 0x42}), "A" + R); // odd byte
+    EXPECT_EQ(rtl::Utf16BEBytesToUtf8(TBytes{0x00, 0x41, 0x42}), "A" + R);
+}
+
+TEST(rtlUnicode, DecodingOrBytesKeepsEachInvalidByte) {
+    const std::string text = "a\xE2\x82\u062D\xFF";
+    std::vector<char32_t> codePoints;
+    for (size_t pos = 0; pos < text.size();)
+        codePoints.push_back(rtl::Utf8DecodeOrByte(text, pos));
+    const char32_t invalid = rtl::kInvalidUtf8Byte;
+    EXPECT_EQ(codePoints, (std::vector<char32_t>{0x61, invalid + 0xE2, invalid + 0x82, 0x62D, invalid + 0xFF}));
 }
 
 TEST(rtlUnicode, CaseMappingAndComparison) {
@@ -174,6 +192,9 @@ TEST(rtlUnicode, CaseMappingAndComparison) {
     EXPECT_EQ(rtl::LowerCase("ABC \u00C9Z"), "abc \u00C9z");
     EXPECT_EQ(rtl::AnsiUpperCase("stra\u00DFe \u00E9\u03B1\u0645"), "STRA\u00DFE \u00C9\u0391\u0645");
     EXPECT_EQ(rtl::AnsiLowerCase("\u00C9\u0391\U00010400"), "\u00E9\u03B1\U00010428");
+    EXPECT_EQ(rtl::SimpleLowerCase(U'\u0391'), U'\u03B1');
+    EXPECT_EQ(rtl::SimpleUpperCase(U'\u03B1'), U'\u0391');
+    EXPECT_EQ(rtl::SimpleLowerCase(rtl::kInvalidUtf8Byte + 'A'), rtl::kInvalidUtf8Byte + 'A');
 
     struct Case {
         std::string a, b;

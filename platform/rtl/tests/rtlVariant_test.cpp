@@ -1,5 +1,7 @@
 #include "platform/rtl/rtlVariant.h"
 
+#include "platform/rtl/tests/rtlTesting.h"
+
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -17,15 +19,6 @@ std::string Outcome(const std::function<std::string()>& convert) {
         return "overflow: " + e.Message();
     }
 }
-
-class SettingsGuard {
-public:
-    SettingsGuard() : FSaved(rtl::FormatSettings()) {}
-    ~SettingsGuard() { rtl::SetFormatSettings(FSaved); }
-
-private:
-    TFormatSettings FSaved;
-};
 
 } // namespace
 
@@ -186,7 +179,7 @@ TEST(rtlVariant, ToBooleanDateAndBytes) {
 }
 
 TEST(rtlVariant, TextFollowsTheProcessSettingsThenTheInvariantOnes) {
-    SettingsGuard guard;
+    rtltest::ScopedFormatSettings settings;
     TFormatSettings german = rtl::InvariantFormatSettings();
     german.DecimalSeparator = ",";
     german.DateSeparator = ".";
