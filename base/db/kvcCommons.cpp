@@ -74,4 +74,8 @@ std::string DelimitedLine(const std::vector<std::string>& Values, char Delimiter
     return line;
 }
 
+void RaiseUnboundEntry(const char* Name, const char* Library) {
+    throw EkvcException(std::string(Name) + " is not available in the loaded " + Library);
+}
+
 } // namespace kvcCommons

@@ -145,4 +145,64 @@ std::string DelimitedCell(std::string_view Value, char Delimiter, char Quote);
 // The values as DelimitedCell writes them, joined by Delimiter.
 std::string DelimitedLine(const std::vector<std::string>& Values, char Delimiter, char Quote);
 
+// Raises EkvcException "<Name> is not available in the loaded <Library>" (see
+// TkvcLibraryEntry).
+[[noreturn]] void RaiseUnboundEntry(const char* Name, const char* Library);
+
 } // namespace kvcCommons
+
+// One entry point of a client library bound at run time by name (through a
+// TkvLibrary descendant, whose Link stores the address): called like the C
+// function it stands for, empty until bound. Calling an empty entry (the
+// library is not loaded, or its version lacks the function) raises
+// EkvcException "<name> is not available in the loaded <library>" instead of
+// jumping to nowhere; test it first with `if (entry)`.
+template <typename Signature> class TkvcLibraryEntry;
+
+template <typename R, typename... A> class TkvcLibraryEntry<R(A...)> {
+public:
+    using TProc = R (*)(A...);
+
+    constexpr TkvcLibraryEntry(const char* AName, const char* ALibrary) : FName(AName), FLibrary(ALibrary) {}
+    TkvcLibraryEntry(const TkvcLibraryEntry&) = delete;
+    TkvcLibraryEntry& operator=(const TkvcLibraryEntry&) = delete;
+
+    R operator()(A... Args) const {
+        if (FProc == nullptr) kvcCommons::RaiseUnboundEntry(FName, FLibrary);
+        return FProc(Args...);
+    }
+    explicit operator bool() const { return FProc != nullptr; }
+    const char* Name() const { return FName; }
+    TProc Proc() const { return FProc; }
+    // The variable the binder stores the address into.
+    TProc& Address() { return FProc; }
+
+private:
+    const char* FName;
+    const char* FLibrary;
+    TProc FProc = nullptr;
+};
+
+// The same for a C function with a variable argument list.
+template <typename R, typename... A> class TkvcLibraryEntry<R(A..., ...)> {
+public:
+    using TProc = R (*)(A..., ...);
+
+    constexpr TkvcLibraryEntry(const char* AName, const char* ALibrary) : FName(AName), FLibrary(ALibrary) {}
+    TkvcLibraryEntry(const TkvcLibraryEntry&) = delete;
+    TkvcLibraryEntry& operator=(const TkvcLibraryEntry&) = delete;
+
+    template <typename... V> R operator()(A... Args, V... Rest) const {
+        if (FProc == nullptr) kvcCommons::RaiseUnboundEntry(FName, FLibrary);
+        return FProc(Args..., Rest...);
+    }
+    explicit operator bool() const { return FProc != nullptr; }
+    const char* Name() const { return FName; }
+    TProc Proc() const { return FProc; }
+    TProc& Address() { return FProc; }
+
+private:
+    const char* FName;
+    const char* FLibrary;
+    TProc FProc = nullptr;
+};

@@ -43,11 +43,11 @@ void IgnoreBrokenPipes() {
     if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
 }
 
-// Drops the errors a failed handshake queued: they belong to that failure,
-// not to the thread's next one.
+// Drops the errors a failed TLS call queued on the thread: they belong to that
+// failure, not to the thread's next one (EkvOpenSSLException::CreateLastError
+// lists the whole queue).
 void ClearErrors() {
-    while (api::ERR_get_error() != 0) {
-    }
+    api::ERR_clear_error();
 }
 
 bool FileExists(const std::string& FileName) {
@@ -474,9 +474,13 @@ TsslError TSSL::Read(void* Buf, int32_t Size, int32_t& ReadSize) {
     if (ReadSize > 0) return seSuccess;
     const int error = api::SSL_get_error(Handle, ReadSize);
     ReadSize = 0;
-    if (error == SSL_ERROR_ZERO_RETURN) return seClosed;
+    if (error == SSL_ERROR_ZERO_RETURN) {
+        ClearErrors();
+        return seClosed;
+    }
     kvLogs::WriteLn(lglInfo,
                     "Read: " + kvOpenSSL::ErrorText(error) + ", Socket Error: " + std::to_string(SocketError(FSocket)));
+    ClearErrors();
     return seInvalid;
 }
 
@@ -485,6 +489,7 @@ bool TSSL::Write(const void* Buf, int32_t Size, int32_t& WriteSize) {
     WriteSize = api::SSL_write(Handle, Buf, Size);
     if (WriteSize > 0) return true;
     kvLogs::WriteLn(lglInfo, "Write: " + kvOpenSSL::ErrorText(api::SSL_get_error(Handle, WriteSize)));
+    ClearErrors();
     return false;
 }
 
@@ -493,7 +498,12 @@ bool TSSL::Pending() const {
 }
 
 void TSSL::ShutDown() {
-    if (Active && Handle != nullptr) api::SSL_shutdown(Handle);
+    if (Active && Handle != nullptr) {
+        // A peer that has gone or a connection still in its handshake makes
+        // the close notify fail; that is no error of the caller's next call.
+        api::SSL_shutdown(Handle);
+        ClearErrors();
+    }
     Active = false;
 }
 

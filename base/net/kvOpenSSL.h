@@ -36,8 +36,10 @@
 #include "platform/rtl/rtlObjects.h"
 #include "platform/rtl/rtlSet.h"
 #include "platform/rtl/rtlStreams.h"
+#include "platform/rtl/rtlTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -250,7 +252,8 @@ struct TSSL {
 
     // Raises "SSL object is not Active" when TLS is off. seClosed when the
     // peer closed TLS, seInvalid on any other failure (logged); ReadSize is 0
-    // then.
+    // then. A failed read, write or shut-down leaves no OpenSSL error queued
+    // on the thread.
     TsslError Read(void* Buf, int32_t Size, int32_t& ReadSize);
     // False (logged) when nothing could be written; WriteSize keeps OpenSSL's
     // result.
@@ -323,3 +326,215 @@ private:
     TContext* FCTX = nullptr;
     bool Active = false;
 };
+
+// Hashes, keys and certificate requests (kvOpenSSLCrypto.cpp)
+//
+// - digests SHA-256, SHA-1 and MD5, each thread reusing one digest context per
+//   algorithm; HMAC-SHA-256; Base64; ECDSA signatures of a given digest;
+// - PEM output of requests, keys and certificates into text, streams or files;
+// - EC keys, PKCS#10 requests with subject alternative names (directory names
+//   among them) and free extensions, and a self-signed CA certificate.
+//
+//   kvOpenSSL::InitOpenSSL();
+//   EVP_PKEY* key = kvOpenSSL::GenerateEckey(714); // secp256k1
+//   TAltNameEntries names;
+//   names.Add(GEN_DIRNAME, TDirNames{{"SN", "1-ERP|2-1.0|3-42"}, {"UID", "300000000000003"}});
+//   TReqExtensions extensions;
+//   extensions.Add("1.3.6.1.4.1.311.20.2", "ASN1:PRINTABLESTRING:CodeSigning");
+//   X509_REQ* request = kvOpenSSL::CreateECCsr({.Cn = "ERP", .O = "Company", .C = "SA"}, names, extensions, key);
+//   std::string pem = kvOpenSSL::CsrToString(request);
+//
+// Keys, requests, certificates and stacks returned belong to the caller, who
+// frees them with EVP_PKEY_free, X509_REQ_free, X509_free.
+//
+// Private keys are written to files that only their owner may read or write
+// (mode 0600, also when the file was there before), and keys are read with a
+// password callback that fails: an encrypted key is refused, never prompted for.
+
+// The subject of a request; empty fields are left out.
+struct TDNInfo {
+    std::string Cn{}, O{}, Ou{}, C{}, State{}, City{}, Email{};
+};
+
+// One attribute of a directory name; FieldName is a name OpenSSL knows (short,
+// long or dotted).
+struct TDirName {
+    std::string FieldName, Value;
+    TDirName() = default;
+    TDirName(std::string AFieldName, std::string AValue);
+};
+
+struct TDirNames : std::vector<TDirName> {
+    using std::vector<TDirName>::vector;
+    // Appends one attribute; the new length.
+    int32_t Add(const std::string& FieldName, const std::string& Value);
+};
+
+// A subject alternative name of a general-name type of RFC 5280 (1 e-mail,
+// 2 DNS name, 4 directory name: DirNames, 6 URI, 7 IPv4 address as dotted
+// text).
+struct TAltName {
+    int32_t NameType = 0;
+    std::string Value;
+    TDirNames DirNames;
+    TAltName() = default;
+    TAltName(int32_t ANameType, std::string AValue);
+    TAltName(int32_t ANameType, TDirNames ADirNames);
+};
+
+struct TAltNameEntries : std::vector<TAltName> {
+    using std::vector<TAltName>::vector;
+    int32_t Add(int32_t ANameType, const std::string& AValue);
+    int32_t Add(int32_t ANameType, const TDirNames& ADirs);
+};
+
+// A request extension named by Name (short, long or dotted), or by Nid when
+// Name is empty; Value in OpenSSL's extension configuration syntax
+// ("critical,CA:TRUE", "ASN1:PRINTABLESTRING:text").
+struct TReqExtension {
+    int32_t Nid = 0;
+    std::string Name, Value;
+    TReqExtension() = default;
+    TReqExtension(int32_t ANid, std::string AValue);
+    TReqExtension(std::string AName, std::string AValue);
+};
+
+struct TReqExtensions : std::vector<TReqExtension> {
+    using std::vector<TReqExtension>::vector;
+    int32_t Add(int32_t ANid, const std::string& AValue);
+    int32_t Add(const std::string& AName, const std::string& AValue);
+};
+
+// Writes into the BIO it is given.
+using TBIOWriteProc = std::function<void(BIO* bio)>;
+
+// A certificate extension by number and value, for BuildSelfSignedCert.
+struct TCertExtension {
+    int32_t Nid = 0;
+    std::string Value;
+};
+
+namespace kvOpenSSL {
+
+// Owners of a stack of general names and of a stack of extensions, which free
+// the items with the stack.
+struct TGeneralNamesFree {
+    void operator()(STACK_OF(GENERAL_NAME) * names) const {
+        kvOpenSSL3API::sk_GENERAL_NAME_pop_free(names, kvOpenSSL3API::GENERAL_NAME_free);
+    }
+};
+using TGeneralNamesPtr = std::unique_ptr<STACK_OF(GENERAL_NAME), TGeneralNamesFree>;
+struct TExtensionsFree {
+    void operator()(STACK_OF(X509_EXTENSION) * extensions) const {
+        kvOpenSSL3API::sk_X509_EXTENSION_pop_free(extensions, kvOpenSSL3API::X509_EXTENSION_free);
+    }
+};
+using TExtensionsPtr = std::unique_ptr<STACK_OF(X509_EXTENSION), TExtensionsFree>;
+
+// Digests of bytes or of the UTF-8 bytes of a text: 32, 20 and 16 bytes.
+// Failures raise EkvOpenSSLException with OpenSSL's errors.
+TBytes HashSHA256(const void* Data, uint64_t Size);
+TBytes HashSHA256(std::string_view S);
+TBytes HashSHA1(const void* Data, uint64_t Size);
+TBytes HashSHA1(std::string_view S);
+TBytes HashMD5(const void* Data, uint64_t Size);
+TBytes HashMD5(std::string_view S);
+
+// HMAC-SHA-256 (32 bytes); an empty key is a key of no bytes.
+TBytes HmacSHA256(const void* Key, size_t KeySize, const void* Data, uint64_t DataSize);
+TBytes HmacSHA256(const TBytes& Key, const TBytes& Data);
+TBytes HmacSHA256(std::string_view Key, std::string_view Data);
+// Base64 of the MAC.
+std::string HmacSHA256Base64(const TBytes& Key, const TBytes& Data);
+std::string HmacSHA256Base64(std::string_view Key, std::string_view Data);
+
+// Standard Base64 with "=" padding and no line breaks.
+std::string BioBase64Encode(const void* Data, int32_t Len);
+
+// Signs Data as it is (a digest already: nothing is hashed here) with the PEM
+// private key: for an EC key the DER-encoded ECDSA signature. Empty when the
+// key cannot be read (an encrypted one included) or signing fails.
+TBytes ECDSASign(std::string_view Data, const std::string& PrivateKey);
+std::string ECDSASignBase64(std::string_view Data, const std::string& PrivateKey);
+
+// The bytes Proc writes into a memory BIO: as text (raises "Error
+// BIO_get_mem_data" when Proc wrote nothing), into Stream, or into a file
+// ("Error BIO_new_file" when it cannot be opened).
+std::string BIOToString(const TBIOWriteProc& Proc);
+void BIOToStream(const TBIOWriteProc& Proc, TStream& Stream);
+void BIOToFile(const TBIOWriteProc& Proc, const std::string& FileName);
+// The content of a memory BIO as text; empty when it holds nothing.
+std::string MemBIOText(BIO* bio);
+// A file BIO writing FileName from its start, for a private key: the file is
+// created with mode 0600, or emptied and given mode 0600. nullptr when it
+// cannot be opened.
+BIO* NewPrivateFileBIO(const std::string& FileName);
+
+// PEM texts and files: the PKCS#10 request, the private key as unencrypted
+// PKCS#8 (its file private to its owner), the SubjectPublicKeyInfo, the
+// certificate.
+std::string CsrToString(X509_REQ* Req);
+std::string KeyToString(EVP_PKEY* Key);
+std::string PublicKeyToString(EVP_PKEY* Key);
+void CsrToFile(X509_REQ* Req, const std::string& FileName);
+void KeyToFile(EVP_PKEY* Key, const std::string& FileName);
+void PublicKeyToFile(EVP_PKEY* Key, const std::string& FileName);
+// Reports nothing.
+void X509SaveToFile(X509* Certificate, const std::string& FileName);
+
+// A new EC key on the curve (714: secp256k1); raises "Error
+// EC_KEY_new_by_curve_name" when none is made.
+EVP_PKEY* GenerateEckey(int32_t CurveNid);
+// Any unencrypted PEM private key of the file. Raises "Key file not exist:"
+// + FileName, or with OpenSSL's errors when it cannot be read.
+EVP_PKEY* LoadEckey(const std::string& FileName);
+
+// Appends Field=Value (UTF-8) to the name; nothing for a nil name or an empty
+// value. Raises Exception "X509_NAME_add_entry_by_txt failed for <Field>".
+void AddNameEntry(X509_NAME* Name, const std::string& Field, const std::string& Value);
+// General-name types whose value is text (an IP address: its bytes): e-mail,
+// DNS name, URI, IP address. The other types hold objects, not strings.
+bool IsTextNameType(int32_t NameType);
+// One general name per entry that can be built, in order; nil for no
+// entries. A directory name with an attribute OpenSSL refuses, an empty
+// value, or a type that holds no text (0, 3, 5, 8) leaves the entry out; an
+// IP address that is no dotted IPv4 text raises.
+STACK_OF(GENERAL_NAME) * BuildSanStack(const TAltNameEntries& AltNames);
+// Adds the names as the request's subjectAltName; false for a nil request or
+// no names.
+bool AddSanToReq(X509_REQ* Req, const TAltNameEntries& AltNames);
+// Adds the extensions, then the names as subjectAltName, to the request;
+// false for a nil request or when both are empty.
+bool AddReqExtensions(X509_REQ* Req, const TAltNameEntries& AltNames, const TReqExtensions& Extensions);
+// A version 1 request with the subject C, OU, O, CN, ST, L, emailAddress,
+// the names and extensions, the key's public key, signed with SHA-256 by Key.
+X509_REQ* CreateECCsr(const TDNInfo& DNInfo, const TAltNameEntries& AltNames, const TReqExtensions& Extensions,
+                      EVP_PKEY* Key);
+X509_REQ* CreateECCsr(const TDNInfo& DNInfo, const TAltNameEntries& AltNames, EVP_PKEY* Key);
+
+// A self-signed CA certificate: version 3, Serial, valid from now for Days
+// days, subject and issuer CN, O, C, OU, basicConstraints "critical,CA:TRUE",
+// keyUsage "critical,cRLSign,digitalSignature,keyCertSign", subjectKeyIdentifier
+// "hash", authorityKeyIdentifier "keyid:always", signed with SHA-256. A nil
+// Certificate or Key is made (the key: RSA of Bits bits, exponent 65537); on
+// success both are the caller's. False when any step fails; what the routine
+// made is freed then, what the caller gave stays the caller's.
+bool SelfSignedCert(X509*& Certificate, EVP_PKEY*& Key, const std::string& CN, const std::string& O,
+                    const std::string& C, const std::string& OU, int32_t Bits, int32_t Serial, int32_t Days);
+// The same into a key file (private to its owner), a certificate file and a
+// request of the certificate beside it (its extension changed to ".csr").
+// False when the certificate, the key file or the certificate file fails.
+bool SelfSignedCert(const std::string& CertificateFile, const std::string& KeyFile, const std::string& CN,
+                    const std::string& O, const std::string& C, const std::string& OU, int32_t Bits, int32_t Serial,
+                    int32_t Days);
+// Adds the extension made with the certificate as its own issuer and subject
+// at the end; false when it cannot be made or added (its errors stay queued).
+bool AddCertExtension(X509* Certificate, int32_t Nid, const std::string& Value);
+// The steps of SelfSignedCert with the given extensions. With CheckSteps every
+// step must succeed; without it only the key, the certificate and the
+// signature must, and the other steps' failures are dropped.
+bool BuildSelfSignedCert(X509*& Certificate, EVP_PKEY*& Key, const std::string& CN, const std::string& O,
+                         const std::string& C, const std::string& OU, int32_t Bits, int32_t Serial, int32_t Days,
+                         const std::vector<TCertExtension>& Extensions, bool CheckSteps);
+
+} // namespace kvOpenSSL

@@ -256,7 +256,9 @@
     X(OPENSSL_sk_free)                                                                                                 \
     X(OPENSSL_sk_pop_free)                                                                                             \
     /* the IP address a server certificate must name */                                                                \
-    X(X509_VERIFY_PARAM_set1_ip_asc)
+    X(X509_VERIFY_PARAM_set1_ip_asc)                                                                                   \
+    /* certificate requests and X.509 helpers: steps whose results are not examined drop their errors */               \
+    X(ERR_clear_error)
 
 // OpenSSL's function-like macros that this unit offers as routines.
 #undef OpenSSL_add_all_algorithms

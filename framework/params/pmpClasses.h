@@ -1432,6 +1432,10 @@ class TpoolServices;
 
 namespace pmpClasses {
 template <typename T, typename... Args> T* NewPoolObject(Args&&... args);
+// In the unit's namespace: the networking library has a TPoolList of its own,
+// and two classes of one name in two libraries would share one vtable in a
+// program that loads both.
+class TPoolList;
 } // namespace pmpClasses
 
 // A job of the process-wide pool: made by pmpClasses::NewPoolObject, which
@@ -1468,7 +1472,7 @@ protected:
 private:
     friend class TpoolServices;
     friend class TpoolSrvThread;
-    friend class TPoolList;
+    friend class pmpClasses::TPoolList;
     template <typename T, typename... Args> friend T* pmpClasses::NewPoolObject(Args&&... args);
     // What the maker runs once the object is built: DoPrepare, the pending settings, Created.
     void Prepare();
@@ -1481,6 +1485,8 @@ private:
     std::vector<TValue> FPendingValues;
 };
 
+namespace pmpClasses {
+
 // The queue: it owns the jobs, first in first out; a job that leaves it by
 // Delete, Remove or Clear runs its DoUnprepare before it is freed.
 class TPoolList : public TkvObjectList<TPoolObject> {
@@ -1491,6 +1497,8 @@ public:
 protected:
     void Notify(TPoolObject* Item, TCollectionNotification Action) override;
 };
+
+} // namespace pmpClasses
 
 class TpmpCriticalSection : public TCriticalSection {
 public:
@@ -1523,7 +1531,7 @@ public:
     bool WaitForIdle(Cardinal TimeoutMs);
 
     TpmpCriticalSection& Lock() { return FLock; }
-    TPoolList& PoolList() { return FPoolList; }
+    pmpClasses::TPoolList& PoolList() { return FPoolList; }
     // How long the end of the process waits for queued jobs (default 5000 ms).
     Cardinal DrainTimeoutMs = 5000;
 
@@ -1532,7 +1540,7 @@ private:
     TpmpCriticalSection FLock;
     TEvent FEvent{false, false};   // auto-reset: work arrived or the end was asked
     TEvent FWaitEvent{true, true}; // manual-reset: not signalled while a job runs
-    TPoolList FPoolList;
+    pmpClasses::TPoolList FPoolList;
     std::unique_ptr<TpoolSrvThread> FThread;
     bool FStarted = false;
 };

@@ -36,7 +36,7 @@ void TPoolObject::Leave() {
     pmpClasses::poolServices().Lock().Leave();
 }
 
-void TPoolList::Notify(TPoolObject* Item, TCollectionNotification Action) {
+void pmpClasses::TPoolList::Notify(TPoolObject* Item, TCollectionNotification Action) {
     // A job that leaves for good is unprepared while it still exists; one
     // that is extracted goes on to the worker.
     if (Action == cnRemoved && Item != nullptr) Item->DoUnprepare();

@@ -61,13 +61,14 @@ std::string TMemIniFile::ReadString(const std::string& Section, const std::strin
 void TMemIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
     TSection* section = Find(Section);
     if (section == nullptr) section = &FSections.emplace_back(TSection{Section, {}});
-    const std::string value = rtl::Trim(Value);
+    // The value is kept as given (text read from lines is trimmed there):
+    // a PEM text keeps its closing line break.
     for (auto& [name, old] : section->Values)
         if (rtl::SameText(name, Ident)) {
-            old = value;
+            old = Value;
             return;
         }
-    section->Values.emplace_back(Ident, value);
+    section->Values.emplace_back(Ident, Value);
 }
 
 bool TMemIniFile::SectionExists(const std::string& Section) const {

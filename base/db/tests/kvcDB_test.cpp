@@ -1,5 +1,7 @@
 #include "base/db/kvcDB.h"
 
+#include "base/db/kvcSQLite.h"
+#include "base/db/kvcSQLiteORM.h"
 #include "base/db/tests/kvcTestEngine.h"
 
 #include <gtest/gtest.h>
@@ -260,4 +262,85 @@ TEST(TkvcEngines, ConnectionFromAConnectionString) {
         EXPECT_EQ(std::string(e.Message()).find(password), std::string::npos) << e.Message();
     }
     kvctest::TTestStore::Drop("stored");
+}
+
+// --- mappers ------------------------------------------------------------------------
+
+namespace {
+
+// A mapper of its own class: the registry tells classes apart exactly.
+class TDerivedSQLiteORM : public TkvcSQLiteORM {
+    KVC_ORM_CLASS(TDerivedSQLiteORM, TkvcSQLiteORM)
+
+public:
+    using TkvcSQLiteORM::TkvcSQLiteORM;
+};
+
+} // namespace
+
+TEST(TkvcEngines, TheSQLiteMapperFindsItsEngineAndConnection) {
+    TkvcEngines& engines = Engines();
+    const TkvcEngine* sqlite = engines.Find("SQLite");
+    ASSERT_NE(sqlite, nullptr);
+    EXPECT_TRUE(sqlite->ORMClass() == TkvcORMClass::Of<TkvcSQLiteORM>());
+
+    auto orm = rtl::New<TkvcSQLiteORM>("Store");
+    EXPECT_EQ(engines.Find(*orm), sqlite);
+    std::unique_ptr<TkvcConnection> connection = engines.CreateConnection(*orm);
+    EXPECT_EQ(typeid(*connection), typeid(TkvcSQLiteConnection));
+    EXPECT_FALSE(connection->Connected());
+    // Through the root class, the mapper's own class still decides.
+    const TkvcORM& root = *orm;
+    EXPECT_EQ(engines.Find(root), sqlite);
+
+    auto derived = rtl::New<TDerivedSQLiteORM>("Other");
+    EXPECT_EQ(engines.Find(*derived), nullptr);
+    try {
+        engines.CreateConnection(*derived);
+        ADD_FAILURE() << "no exception";
+    } catch (const EkvcException& e) {
+        EXPECT_EQ(e.Message(), "ORM class not not found");
+    }
+
+    // One mapper per engine.
+    try {
+        engines.RegisterORM("sqlite", TkvcORMClass::Of<TDerivedSQLiteORM>());
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "sqlite is already registered");
+    }
+    EXPECT_TRUE(sqlite->ORMClass() == TkvcORMClass::Of<TkvcSQLiteORM>());
+}
+
+TEST(TkvcEngines, EnumORMsListsEnginesWithAMapper) {
+    TStringList registered;
+    Engines().EnumORMs(registered);
+    ASSERT_EQ(registered.Count(), 1);
+    EXPECT_EQ(registered[0], "SQLite Database");
+    EXPECT_EQ(registered.Objects(0), Engines().Find("SQLite"));
+
+    TkvcEngines engines;
+    engines.RegisterConnection("Test", "Test Database", TkvcConnectionClass::Of<TkvcTestConnection>());
+    TkvcEngine* untitled = engines.RegisterORM("Lite", TkvcORMClass::Of<TkvcSQLiteORM>());
+    TkvcEngine* titled = engines.RegisterORM("test", TkvcORMClass::Of<TDerivedSQLiteORM>());
+    TStringList titles;
+    engines.EnumORMs(titles);
+    ASSERT_EQ(titles.Count(), 2);
+    // In registration order of the engines; an engine without title by its name.
+    EXPECT_EQ(titles[0], "Test Database");
+    EXPECT_EQ(titles.Objects(0), titled);
+    EXPECT_EQ(titles[1], "Lite");
+    EXPECT_EQ(titles.Objects(1), untitled);
+
+    auto orm = rtl::New<TkvcSQLiteORM>();
+    EXPECT_EQ(engines.Find(*orm), untitled);
+    // An engine with a mapper but no connection class cannot connect.
+    try {
+        engines.CreateConnection(*orm);
+        ADD_FAILURE() << "no exception";
+    } catch (const EkvcException& e) {
+        EXPECT_EQ(e.Message(), "Engine Lite not found");
+    }
+    auto derived = rtl::New<TDerivedSQLiteORM>();
+    EXPECT_EQ(typeid(*engines.CreateConnection(*derived)), typeid(TkvcTestConnection));
 }

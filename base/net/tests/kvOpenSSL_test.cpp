@@ -575,3 +575,43 @@ TEST(kvOpenSSL, FileBIOStreamReadsAFile) {
     while (api::ERR_get_error() != 0) {
     }
 }
+
+TEST(kvOpenSSL, FailedReadsWritesAndShutDownsLeaveNoErrorsQueued) {
+    auto server = ServerContext(Files().Local);
+    auto client = ClientContext(Files().Local.Cert);
+    kvtest::LogCapture log;
+    // What the thread's next failure reports must be that failure alone.
+    const auto expectNothingQueued = [] {
+        EXPECT_EQ(api::ERR_peek_error(), 0u);
+        EXPECT_EQ(EkvOpenSSLException::CreateLastError("next").Message(), "next []");
+    };
+    {
+        SCOPED_TRACE("shut-down before the handshake");
+        int sockets[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+        kvtest::Fd own(sockets[0]), peer(sockets[1]);
+        TSSL ssl;
+        ssl.Init(server.get());
+        ssl.SetSocket(own.Get());
+        ssl.ShutDown();
+        expectNothingQueued();
+        ssl.Free();
+    }
+    {
+        SCOPED_TRACE("read of a forged record, then a write");
+        TlsPair pair(*server, *client, [](TSSL& ssl) { ssl.SetHostName("localhost"); });
+        ASSERT_TRUE(pair.ClientConnected);
+        ASSERT_TRUE(pair.ServerAccepted);
+        // An application-data record that no key sealed.
+        const std::string forged = std::string("\x17\x03\x03\x00\x20", 5) + std::string(32, 'x');
+        ASSERT_EQ(::write(pair.ClientSocket.Get(), forged.data(), forged.size()), static_cast<ssize_t>(forged.size()));
+        char buffer[64];
+        int32_t count = -1;
+        EXPECT_EQ(pair.Server.Read(buffer, sizeof(buffer), count), seInvalid);
+        expectNothingQueued();
+        EXPECT_FALSE(pair.Server.Write("after", 5, count));
+        expectNothingQueued();
+        pair.Server.ShutDown();
+        expectNothingQueued();
+    }
+}

@@ -68,3 +68,13 @@ TEST(rtlIniFiles, WritesBackOnlyOnUpdate) {
     EXPECT_EQ(sections.CommaText(), "First");
     EXPECT_FALSE(again.ValueExists("First", "Count"));
 }
+
+TEST(rtlIniFiles, WrittenValuesAreKeptAsGiven) {
+    TMemIniFile ini;
+    ini.WriteString("Result", "Csr", " -----BEGIN-----\nAAAA\n-----END-----\n");
+    EXPECT_EQ(ini.ReadString("Result", "Csr", ""), " -----BEGIN-----\nAAAA\n-----END-----\n");
+    TStringList lines;
+    lines.SetText("[s]\n  k =  v  \n");
+    ini.SetStrings(lines);
+    EXPECT_EQ(ini.ReadString("s", "k", ""), "v");
+}

@@ -1,0 +1,701 @@
+// The PostgreSQL engine: connection, transactions, notices, database
+// administration and large objects. Commands are in kvcPostgreCommands.cpp,
+// notifications in kvcPostgreListen.cpp.
+
+#include "base/db/kvcPostgre.h"
+
+#include "base/db/kvcDB.h"
+#include "base/db/kvcSQLModes.h"
+
+#include "base/commons/kvFields.h"
+#include "base/commons/kvUtils.h"
+
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlUnicode.h"
+
+#include <array>
+#include <filesystem>
+
+namespace pq = kvcPGHeader;
+
+namespace {
+
+// The engine in the registry, from the library's start.
+const TkvcEngine* const Registered = kvcDB::Engines().RegisterConnection(
+    TkvcPGConnection::ClassEngineName(), "PostgreSQL Database", TkvcConnectionClass::Of<TkvcPGConnection>());
+
+constexpr int kLargeObjectChunk = 2048;
+constexpr int kImportChunk = 512;
+
+// Level names, indexed by level.
+constexpr std::array<std::string_view, 6> kNoticeLevelNames{"None", "DEBUG", "INFO", "NOTICE", "WARNING", "EXCEPTION"};
+
+bool StartsWithText(std::string_view Text, std::string_view Head) {
+    return Text.size() >= Head.size() && rtl::SameText(Text.substr(0, Head.size()), Head);
+}
+
+// A libpq text without the line break libpq ends it with.
+std::string LibpqText(const char* Text) {
+    return Text == nullptr ? std::string() : rtl::TrimRight(Text);
+}
+
+// A value of a libpq connection string: in single quotes, backslashes and
+// single quotes escaped with a backslash.
+std::string ConnValue(std::string_view Value) {
+    std::string quoted = "'";
+    for (char c : Value) {
+        if (c == '\\' || c == '\'') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "'";
+}
+
+// A null pointer for an empty text (libpq's "use the default").
+const char* OrNull(const std::string& Text) {
+    return Text.empty() ? nullptr : Text.c_str();
+}
+
+// A libpq result released when the holder goes.
+struct TResultHolder {
+    explicit TResultHolder(PGresult* AResult) : Result(AResult) {}
+    ~TResultHolder() {
+        if (Result != nullptr) pq::PQclear(Result);
+    }
+    TResultHolder(const TResultHolder&) = delete;
+    TResultHolder& operator=(const TResultHolder&) = delete;
+    PGresult* Result;
+};
+
+// The message of a failed result: the result's own, or the session's.
+std::string FailureText(PGresult* Result, PGconn* Session) {
+    std::string message = Result != nullptr ? LibpqText(pq::PQresultErrorMessage(Result)) : std::string();
+    if (message.empty() && Session != nullptr) message = LibpqText(pq::PQerrorMessage(Session));
+    return message;
+}
+
+bool IsFailure(PGresult* Result) {
+    const ExecStatusType status = pq::PQresultStatus(Result); // a missing result is a fatal error
+    return status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR || status == PGRES_FATAL_ERROR;
+}
+
+[[noreturn]] void RaiseLargeObject(PGconn* Session, std::string_view What) {
+    throw EkvcException("Postgre large object: " + std::string(What) + ": " + LibpqText(pq::PQerrorMessage(Session)));
+}
+
+} // namespace
+
+// --- notices ---------------------------------------------------------------------------
+
+std::string TkvcPGNotice::DisplayText() const {
+    if (FLevel == mpnNone) return FMessage;
+    return std::string(kNoticeLevelNames[static_cast<size_t>(FLevel)]) + ": " + FMessage;
+}
+
+TkvcPGNotice* TkvcPGNoticeItems::Add(const std::string& Message, TkvcPGNoticeLevel Level) {
+    auto notice = std::make_unique<TkvcPGNotice>(this, Message, Level);
+    TkvcPGNotice* added = notice.get();
+    Add(std::move(notice));
+    return added;
+}
+
+bool TkvcPGNoticeItems::HasLevel(TkvcPGNoticeLevel Level) const {
+    for (const TkvcPGNotice* notice : *this)
+        if (notice->Level() == Level) return true;
+    return false;
+}
+
+std::string TkvcPGNoticeItems::Message() const {
+    std::string text;
+    for (const TkvcPGNotice* notice : *this) {
+        if (!text.empty()) text += '\r';
+        text += notice->DisplayText();
+    }
+    return text;
+}
+
+// --- sessions ----------------------------------------------------------------------------
+
+namespace kvcPostgre {
+
+int PQLibVersion() {
+    pq::PGLib().Load(false);
+    return kvcPGHeader::PQlibVersion();
+}
+
+std::string ConnectionInfo(const TkvcPGSettings& Settings) {
+    const bool ssl = !Settings.SSLMode.empty() && Settings.SSLMode != "disable";
+    std::string info;
+    auto add = [&info](std::string_view Keyword, std::string_view Value) {
+        if (!info.empty()) info += ' ';
+        info += Keyword;
+        info += '=';
+        info += ConnValue(Value);
+    };
+    if (!Settings.UserName.empty() || !Settings.Password.empty()) {
+        add("user", Settings.UserName);
+        add("password", Settings.Password);
+    }
+    add("host", Settings.Host.empty() ? "127.0.0.1" : Settings.Host);
+    add("port", Settings.Port.empty() ? "5432" : Settings.Port);
+    add("dbname", Settings.Database);
+    add("sslmode", Settings.SSLMode.empty() ? "disable" : Settings.SSLMode);
+    add("sslcompression", ssl ? "1" : "0");
+    if (!Settings.SSLRootCert.empty()) add("sslrootcert", Settings.SSLRootCert);
+    add("application_name", Settings.AppName);
+    return info;
+}
+
+PGconn* OpenSession(const TkvcPGSettings& Settings, std::string_view Context) {
+    pq::PGLib().Load(false);
+    if (!kvcPGHeader::PQsetdbLogin) throw EkvcException("Postgre not assigned");
+    PGconn* session = nullptr;
+    if (Settings.SimpleConnection) {
+        const std::string host = Settings.Host.empty() ? "127.0.0.1" : Settings.Host;
+        const std::string port = Settings.Port.empty() ? "5432" : Settings.Port;
+        session = pq::PQsetdbLogin(host.c_str(), port.c_str(), nullptr, nullptr, OrNull(Settings.Database),
+                                   OrNull(Settings.UserName), OrNull(Settings.Password));
+    } else {
+        session = pq::PQconnectdb(ConnectionInfo(Settings).c_str());
+    }
+    if (session != nullptr && pq::PQstatus(session) != CONNECTION_BAD) return session;
+    std::string message = "Postgre connection failed\r";
+    if (session != nullptr) {
+        message += LibpqText(pq::PQerrorMessage(session));
+        pq::PQfinish(session);
+    } else {
+        message += "out of memory";
+    }
+    if (!Context.empty()) message += " - " + std::string(Context);
+    throw EkvcException(kvcCommons::HideSecret(message, Settings.Password));
+}
+
+std::pair<TkvcPGNoticeLevel, std::string> ParseNotice(std::string_view Text) {
+    if (StartsWithText(Text, "LOG")) return {mpnINFO, rtl::Trim(Text.size() > 4 ? Text.substr(4) : "")};
+    for (int level = mpnDEBUG; level <= mpnERROR; ++level) {
+        const std::string_view name = kNoticeLevelNames[static_cast<size_t>(level)];
+        if (StartsWithText(Text, name)) {
+            const size_t rest = name.size() + 1; // the name and the colon after it
+            return {static_cast<TkvcPGNoticeLevel>(level), rtl::Trim(Text.size() > rest ? Text.substr(rest) : "")};
+        }
+    }
+    return {mpnNone, rtl::Trim(Text)};
+}
+
+std::string FoldedIdentifier(std::string_view Name) {
+    return TPostgreMode().QuoteField(rtl::LowerCase(Name));
+}
+
+} // namespace kvcPostgre
+
+// --- connection -----------------------------------------------------------------------------
+
+TkvcPGConnection::TkvcPGConnection() = default;
+
+TkvcPGConnection::~TkvcPGConnection() {
+    // The listen thread goes first: it may be handing a notification over.
+    Listen({});
+    BeforeDestruction();
+}
+
+void TkvcPGConnection::DoInit() {
+    TkvcSQLConnection::DoInit();
+    pq::PGLib().Load(false);
+}
+
+std::unique_ptr<TkvcPGTransaction> TkvcPGConnection::CreateTransaction() {
+    std::unique_ptr<TkvcSQLTransaction> made = DoCreateTransaction();
+    auto* transaction = static_cast<TkvcPGTransaction*>(made.release());
+    return std::unique_ptr<TkvcPGTransaction>(transaction);
+}
+
+std::unique_ptr<TkvcSQLTransaction> TkvcPGConnection::DoCreateTransaction() {
+    return rtl::New<TkvcPGTransaction>(this);
+}
+
+TkvcPGSettings TkvcPGConnection::Settings(const std::string& Database) const {
+    TkvcPGSettings settings;
+    settings.Host = Host();
+    settings.Port = Port();
+    settings.Database = Database.empty() ? Resource() : Database;
+    settings.UserName = UserName();
+    settings.Password = Password();
+    settings.AppName = FAppName;
+    settings.SSLMode = !FSSLMode.empty() ? FSSLMode : (FUseSSL ? "prefer" : "disable");
+    settings.SSLRootCert = FSSLRootCert;
+    settings.SimpleConnection = FSimpleConnection;
+    return settings;
+}
+
+std::unique_lock<TkvCriticalSection> TkvcPGConnection::LockCalls() {
+    if (!FUseLock) return {};
+    return std::unique_lock<TkvCriticalSection>(FLock);
+}
+
+void TkvcPGConnection::DoConnect() {
+    {
+        std::lock_guard lock(FNoticeLock);
+        if (FNotices) FNotices->Clear();
+    }
+    FHandle = kvcPostgre::OpenSession(Settings());
+    pq::PQsetNoticeProcessor(FHandle, &TkvcPGConnection::NoticeProcessor, this);
+    if (FChannel.empty()) return;
+    try {
+        Listen(FChannel);
+    } catch (...) {
+        // A connect that raised leaves nothing open.
+        CloseHandle();
+        throw;
+    }
+}
+
+void TkvcPGConnection::DoConnected() {
+    TkvcSQLConnection::DoConnected();
+    try {
+        SendSessionSettings();
+    } catch (...) {
+        Listen({});
+        CloseHandle();
+        throw;
+    }
+}
+
+void TkvcPGConnection::SendSessionSettings() {
+    const TPostgreMode mode;
+    if (!FClientEncoding.empty())
+        ExecuteOn(FHandle, "set client_encoding to " + mode.QuoteString(FClientEncoding) + ";");
+    if (!FByteaOutput.empty()) ExecuteOn(FHandle, "set bytea_output = " + mode.QuoteString(FByteaOutput) + ";");
+    if (!FDateStyle.empty()) ExecuteOn(FHandle, "set datestyle to " + mode.QuoteString(FDateStyle) + ";");
+    if (FLockTimeout != 0) ExecuteOn(FHandle, "set lock_timeout to '" + std::to_string(FLockTimeout) + "';");
+}
+
+void TkvcPGConnection::DoDisconnect() {
+    CloseHandle();
+}
+
+void TkvcPGConnection::CloseHandle() {
+    if (FHandle == nullptr) return;
+    auto lock = LockCalls();
+    try {
+        pq::PQfinish(FHandle);
+    } catch (...) {
+        // Closing never fails the caller.
+    }
+    FHandle = nullptr;
+}
+
+void TkvcPGConnection::DoClone(TkvcSQLConnection* Target) {
+    TkvcSQLConnection::DoClone(Target);
+    auto* target = dynamic_cast<TkvcPGConnection*>(Target);
+    if (target == nullptr) return;
+    target->SetUseSSL(FUseSSL);
+    target->SetSimpleConnection(FSimpleConnection);
+    // A clone must not fall back to a weaker transport than its origin.
+    target->SetSSLMode(FSSLMode);
+    target->SetSSLRootCert(FSSLRootCert);
+}
+
+void TkvcPGConnection::DoExecute(const std::string& SQL) {
+    ExecuteOn(FHandle, SQL);
+}
+
+void TkvcPGConnection::ExecuteOn(PGconn* Session, const std::string& SQL) {
+    if (Session == nullptr) {
+        CheckActive();
+        Session = FHandle;
+    }
+    auto lock = LockCalls();
+    PGresult* result = pq::PQexec(Session, SQL.c_str());
+    CheckResult(result, Session);
+    ClearStatement(result);
+}
+
+void TkvcPGConnection::ClearStatement(PGresult*& Result) {
+    if (Result == nullptr) return;
+    DoClearStatement(Result);
+    Result = nullptr;
+}
+
+void TkvcPGConnection::DoClearStatement(PGresult*& Result) {
+    pq::PQclear(Result);
+    Result = nullptr;
+}
+
+// A result failed when its status is a bad response or an error. On a session
+// that still works that is a command error; on a broken one the connection is
+// lost, unless DoResetConnection says it dealt with it. The result is
+// released before the error leaves.
+void TkvcPGConnection::CheckResult(PGresult*& Result, PGconn* Session) {
+    if (!IsFailure(Result)) return;
+    if (Session == nullptr) Session = FHandle;
+    const std::string message = FailureText(Result, Session);
+    bool lost = Session == nullptr || pq::PQstatus(Session) == CONNECTION_BAD;
+    if (lost && Session == FHandle) {
+        bool handled = false;
+        DoResetConnection(Result, handled);
+        lost = !handled;
+    }
+    ClearStatement(Result);
+    throw EkvcException((lost ? "Postgre lost connection with: " : "Postgre command: ") + message);
+}
+
+bool TkvcPGConnection::TestConnected() {
+    if (FHandle == nullptr) return false;
+    auto lock = LockCalls();
+    return pq::PQstatus(FHandle) == CONNECTION_OK;
+}
+
+void TkvcPGConnection::RecoverConnection() {
+    if (FHandle == nullptr) return;
+    {
+        auto lock = LockCalls();
+        pq::PQreset(FHandle);
+        if (pq::PQstatus(FHandle) != CONNECTION_OK) return;
+    }
+    // A new server session: its settings and its listening are gone.
+    SendSessionSettings();
+    for (const TDBChannel* channel : Dispatchers().Channels())
+        StartListen(channel->Name);
+}
+
+std::string TkvcPGConnection::GetNextIDSQL(const std::string& Name, Integer Step) {
+    const std::string name = TPostgreMode().QuoteString(Name);
+    if (Step == 0) return "select currval(" + name + ")";
+    if (Step == 1) return "select nextval(" + name + ")";
+    return "select setval(" + name + ", nextval(" + name + ")+" + std::to_string(Step) + "-1)";
+}
+
+// --- notices --------------------------------------------------------------------------------
+
+void TkvcPGConnection::NoticeProcessor(void* Arg, const char* Message) {
+    // Runs inside libpq: nothing may leave by exception.
+    try {
+        if (Arg == nullptr || Message == nullptr || *Message == '\0') return;
+        auto [level, text] = kvcPostgre::ParseNotice(Message);
+        static_cast<TkvcPGConnection*>(Arg)->Notice(text, level);
+    } catch (...) {
+    }
+}
+
+TkvcPGNoticeItems& TkvcPGConnection::Notices() {
+    std::lock_guard lock(FNoticeLock);
+    if (!FNotices) FNotices = rtl::New<TkvcPGNoticeItems>();
+    return *FNotices;
+}
+
+void TkvcPGConnection::Notice(const std::string& Message, TkvcPGNoticeLevel Level) {
+    std::lock_guard lock(FNoticeLock);
+    if (!FNotices) FNotices = rtl::New<TkvcPGNoticeItems>();
+    FNotices->Add(Message, Level);
+}
+
+void TkvcPGConnection::ShowNotices(bool Commit) {
+    std::unique_ptr<TkvcPGNoticeItems> shown;
+    {
+        // Taken out whole, so that notices arriving meanwhile wait for the
+        // next transaction end.
+        std::lock_guard lock(FNoticeLock);
+        if (!FNotices || FNotices->Count() == 0) return;
+        shown = std::move(FNotices);
+    }
+    DoShowNotices(*shown, Commit);
+}
+
+// --- database administration --------------------------------------------------------------
+
+bool TkvcPGConnection::IsDatabaseExists(const std::string& Name) {
+    PGconn* session = kvcPostgre::OpenSession(Settings("postgres"));
+    try {
+        const std::string name = rtl::LowerCase(Name);
+        const char* values[] = {name.c_str()};
+        TResultHolder result(pq::PQexecParams(session, "select datname from pg_database where datname = $1", 1, nullptr,
+                                              values, nullptr, nullptr, 0));
+        if (IsFailure(result.Result)) throw EkvcException("Postgre command: " + FailureText(result.Result, session));
+        const bool exists = pq::PQntuples(result.Result) == 1;
+        pq::PQfinish(session);
+        return exists;
+    } catch (...) {
+        pq::PQfinish(session);
+        throw;
+    }
+}
+
+void TkvcPGConnection::CreateDatabase(const std::string& Name, bool /*CheckExists*/) {
+    CloneExecute("postgres", "create database " + kvcPostgre::FoldedIdentifier(Name));
+}
+
+void TkvcPGConnection::DropDatabase(const std::string& Name, bool /*CheckExists*/) {
+    CloneExecute("postgres", "drop database if exists " + kvcPostgre::FoldedIdentifier(Name));
+}
+
+void TkvcPGConnection::RenameDatabase(const std::string& Name, const std::string& ToName) {
+    CloneExecute("postgres", "alter database " + kvcPostgre::FoldedIdentifier(Name) + " rename to " +
+                                 kvcPostgre::FoldedIdentifier(ToName));
+}
+
+void TkvcPGConnection::TerminateConnections(const std::string& Resource) {
+    std::unique_ptr<TkvcSQLConnection> maintenance = Clone("postgres", false);
+    if (!maintenance) throw EkvcException("Postgre maintenance connection could not be made");
+    maintenance->Connect();
+    std::unique_ptr<TkvcSQLTransaction> transaction = maintenance->CreateTransaction();
+    // Not the maintenance session itself, when Resource is "postgres".
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+        "select pg_terminate_backend(pid) from pg_stat_activity where datname = ?name and pid <> pg_backend_pid()");
+    kvFields::WriteAsString(command->Param("name"), Resource);
+    command->Execute();
+}
+
+std::unique_ptr<TStringList> TkvcPGConnection::EnumDatabases() {
+    try {
+        auto list = std::make_unique<TStringList>();
+        std::unique_ptr<TkvcPGTransaction> transaction = CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> command =
+            transaction->CreateCommand("select datname from pg_database where datistemplate = false");
+        while (command->Fetch())
+            list->Add(kvFields::ReadAsString(command->Field("datname")));
+        return list;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+std::string TkvcPGConnection::UniqueDBName(const std::string& Base) {
+    if (!IsDatabaseExists(Base)) return Base;
+    for (Integer n = 1;; ++n) {
+        const std::string name = Base + std::to_string(n);
+        if (!IsDatabaseExists(name)) return name;
+    }
+}
+
+// --- advisory locks --------------------------------------------------------------------------
+
+namespace {
+
+bool FirstBoolean(TkvcPGConnection& Connection, const std::string& SQL, Integer ID) {
+    std::unique_ptr<TkvcPGTransaction> transaction = Connection.CreateTransaction();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(SQL);
+    kvFields::WriteAsInteger(command->Param("id"), ID);
+    if (!command->Execute(true) || command->Fields() == nullptr || command->Fields()->Count() == 0) return false;
+    return kvFields::ReadAsBoolean(command->Fields()->Items(0));
+}
+
+} // namespace
+
+bool TkvcPGConnection::TryAdvisoryLock(Integer ID) {
+    return FirstBoolean(*this, "select pg_try_advisory_lock(?id::integer)", ID);
+}
+
+bool TkvcPGConnection::AdvisoryUnlock(Integer ID) {
+    return FirstBoolean(*this, "select pg_advisory_unlock(?id::integer)", ID);
+}
+
+// --- large objects -----------------------------------------------------------------------------
+
+// Large-object descriptors live until the end of the server transaction, so
+// work on an idle session runs inside a transaction of its own.
+template <typename F> auto TkvcPGConnection::InOwnTransaction(F&& Work) {
+    CheckActive();
+    auto lock = LockCalls();
+    if (pq::PQtransactionStatus(FHandle) != PQTRANS_IDLE) return Work();
+    ExecuteOn(FHandle, "begin");
+    try {
+        auto result = Work();
+        ExecuteOn(FHandle, "commit");
+        return result;
+    } catch (...) {
+        try {
+            ExecuteOn(FHandle, "rollback");
+        } catch (...) {
+            // The first error is the one to report.
+        }
+        throw;
+    }
+}
+
+namespace {
+
+// Removes an object made by a call that then failed; a failure here is not
+// reported over the first one.
+void DiscardLargeObject(PGconn* Session, Oid AOid) {
+    try {
+        pq::lo_unlink(Session, AOid);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+Oid TkvcPGConnection::loCopy(TkvcPGConnection& Source, Oid AOid) {
+    return InOwnTransaction([&] {
+        return Source.InOwnTransaction([&]() -> Oid {
+            const Oid copy = pq::lo_creat(FHandle, kvcINV_READWRITE);
+            if (copy == InvalidOid) return InvalidOid;
+            try {
+                const int target = pq::lo_open(FHandle, copy, kvcINV_WRITE);
+                if (target < 0) RaiseLargeObject(FHandle, "open of the copy failed");
+                const int source = pq::lo_open(Source.FHandle, AOid, kvcINV_READ);
+                if (source < 0) RaiseLargeObject(Source.FHandle, "open of " + std::to_string(AOid) + " failed");
+                std::array<char, kLargeObjectChunk> buffer{};
+                for (;;) {
+                    const int read = pq::lo_read(Source.FHandle, source, buffer.data(), buffer.size());
+                    if (read < 0) RaiseLargeObject(Source.FHandle, "read failed");
+                    if (read > 0 && pq::lo_write(FHandle, target, buffer.data(), static_cast<size_t>(read)) != read)
+                        RaiseLargeObject(FHandle, "write failed");
+                    if (read < kLargeObjectChunk) break;
+                }
+            } catch (...) {
+                DiscardLargeObject(FHandle, copy);
+                throw;
+            }
+            return copy;
+        });
+    });
+}
+
+Oid TkvcPGConnection::loCopy(Oid AOid) {
+    return loCopy(*this, AOid);
+}
+
+Int64 TkvcPGConnection::loExport(Oid AOid, TStream& Stream) {
+    if (AOid == InvalidOid) return 0;
+    return InOwnTransaction([&]() -> Int64 {
+        const int source = pq::lo_open(FHandle, AOid, kvcINV_READ);
+        if (source < 0) return -1;
+        std::array<char, kLargeObjectChunk> buffer{};
+        Int64 total = 0;
+        for (;;) {
+            const int read = pq::lo_read(FHandle, source, buffer.data(), buffer.size());
+            if (read < 0) RaiseLargeObject(FHandle, "read failed");
+            if (read > 0) Stream.WriteBuffer(buffer.data(), read);
+            total += read;
+            if (read < kLargeObjectChunk) break;
+        }
+        return total;
+    });
+}
+
+Int64 TkvcPGConnection::loExport(Oid AOid, const std::string& FileName) {
+    TFileStream stream(FileName, fmCreate);
+    return loExport(AOid, stream);
+}
+
+Oid TkvcPGConnection::loImport(TStream& Stream, Oid AOid) {
+    return InOwnTransaction([&]() -> Oid {
+        const Oid made = AOid != InvalidOid ? pq::lo_create(FHandle, AOid) : pq::lo_creat(FHandle, kvcINV_READWRITE);
+        if (made == InvalidOid) {
+            if (AOid != InvalidOid) RaiseLargeObject(FHandle, "create of " + std::to_string(AOid) + " failed");
+            return InvalidOid;
+        }
+        try {
+            const int target = pq::lo_open(FHandle, made, kvcINV_WRITE);
+            if (target < 0) RaiseLargeObject(FHandle, "open failed");
+            std::array<char, kImportChunk> buffer{};
+            for (;;) {
+                const int32_t read = Stream.Read(buffer.data(), kImportChunk);
+                if (read > 0 && pq::lo_write(FHandle, target, buffer.data(), static_cast<size_t>(read)) != read)
+                    RaiseLargeObject(FHandle, "write failed");
+                if (read < kImportChunk) break;
+            }
+        } catch (...) {
+            DiscardLargeObject(FHandle, made);
+            throw;
+        }
+        return made;
+    });
+}
+
+Oid TkvcPGConnection::loImport(const std::string& FileName) {
+    if (!std::filesystem::is_regular_file(FileName)) return InvalidOid;
+    TFileStream stream(FileName, fmOpenRead | fmShareDenyNone);
+    return loImport(stream, InvalidOid);
+}
+
+int TkvcPGConnection::loUnlink(Oid AOid) {
+    CheckActive();
+    auto lock = LockCalls();
+    return pq::lo_unlink(FHandle, AOid);
+}
+
+// --- transaction ------------------------------------------------------------------------------
+
+TkvcPGTransaction::TkvcPGTransaction(TkvcConnection* Connection) : TkvcSQLTransaction(Connection) {}
+
+TkvcPGTransaction::~TkvcPGTransaction() {
+    BeforeDestruction();
+    CloseOwnSession();
+}
+
+TkvcPGConnection* TkvcPGTransaction::Connection() const {
+    TkvcConnection* connection = TkvcTransaction::Connection();
+    if (connection == nullptr) return nullptr;
+    auto* pg = dynamic_cast<TkvcPGConnection*>(connection);
+    if (pg == nullptr) throw EInvalidCast("The connection of a PostgreSQL transaction is " + connection->ClassName());
+    return pg;
+}
+
+PGconn* TkvcPGTransaction::GetDBHandle() {
+    TkvcPGConnection* connection = Connection();
+    if (connection == nullptr) throw EkvcException("Connection is not connected");
+    if (FIsolated) {
+        connection->CheckActive();
+        return connection->Handle();
+    }
+    if (FDBHandle == nullptr) {
+        FDBHandle = kvcPostgre::OpenSession(connection->Settings());
+        pq::PQsetNoticeProcessor(FDBHandle, &TkvcPGConnection::NoticeProcessor, connection);
+    }
+    return FDBHandle;
+}
+
+void TkvcPGTransaction::CloseOwnSession() {
+    if (FDBHandle == nullptr) return;
+    try {
+        pq::PQfinish(FDBHandle);
+    } catch (...) {
+        // Closing never fails the caller.
+    }
+    FDBHandle = nullptr;
+}
+
+void TkvcPGTransaction::SetExclusive(bool Value) {
+    if (Value == FExclusive) return;
+    if (Active()) throw EkvcException("You can not set Exclusive when Transaction active");
+    FExclusive = Value;
+}
+
+void TkvcPGTransaction::SetIsolated(bool Value) {
+    if (Value == FIsolated) return;
+    CheckInactive();
+    CloseOwnSession();
+    FIsolated = Value;
+}
+
+void TkvcPGTransaction::Execute(const std::string& SQL) {
+    TkvcPGConnection* connection = Connection();
+    if (connection == nullptr) throw EkvcException("Connection is not connected");
+    connection->ExecuteOn(GetDBHandle(), SQL);
+}
+
+std::string TkvcPGTransaction::NewToken() {
+    static std::atomic<uint32_t> counter{0};
+    return "kivolib_" + std::to_string(counter.fetch_add(1) + 1);
+}
+
+void TkvcPGTransaction::DoStart() {
+    Execute("begin isolation level read committed;");
+}
+
+void TkvcPGTransaction::DoStop(TkvcTransactionAction Action, bool Retaining) {
+    try {
+        Execute(Action == sdaCommit ? "COMMIT" : "ROLLBACK");
+        if (Retaining) DoStart();
+    } catch (...) {
+        if (!Retaining) CloseOwnSession();
+        throw;
+    }
+    if (!Retaining) CloseOwnSession();
+    if (TkvcPGConnection* connection = Connection()) connection->ShowNotices(Action == sdaCommit);
+}
+
+std::unique_ptr<TkvcSQLCommand> TkvcPGTransaction::DoCreateCommand() {
+    return rtl::New<TkvcPGCommand>();
+}

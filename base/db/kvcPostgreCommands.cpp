@@ -1,0 +1,661 @@
+// The PostgreSQL engine: commands, cursors, columns, fields and parameters.
+
+#include "base/db/kvcPostgre.h"
+
+#include "base/commons/kvUtils.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlUnicode.h"
+
+#include <charconv>
+#include <cmath>
+#include <variant>
+
+namespace pq = kvcPGHeader;
+
+namespace {
+
+// Server type codes.
+constexpr int32_t kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26;
+constexpr int32_t kFloat4 = 700, kFloat8 = 701, kMoney = 790, kNumeric = 1700;
+constexpr int32_t kDate = 1082, kTime = 1083, kTimestamp = 1114;
+
+TkvDataType DataTypeOf(int32_t PGType, TkvDataType Default) {
+    switch (PGType) {
+    case kBool:
+        return dtBoolean;
+    case kInt8:
+    case kInt2:
+    case kInt4:
+    case kOid:
+        return dtInteger;
+    case kFloat4:
+    case kFloat8:
+    case kMoney:
+    case kNumeric:
+        return dtCurrency;
+    case kDate:
+        return dtDate;
+    case kTime:
+    case kTimestamp:
+        return dtDateTime;
+    default:
+        return Default;
+    }
+}
+
+// A double in the shortest form that reads back to the same value.
+std::string DoubleText(double Value) {
+    if (std::isnan(Value)) return "NaN";
+    if (std::isinf(Value)) return Value > 0 ? "Infinity" : "-Infinity";
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), Value);
+    return std::string(buffer, end);
+}
+
+std::string ByteaText(const TBytes& Bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text = "\\x";
+    text.reserve(2 + Bytes.size() * 2);
+    for (const uint8_t b : Bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 0x0F];
+    }
+    return text;
+}
+
+// A value as the server reads it in text format; the same text is what a
+// written field keeps.
+std::string ValueText(const Variant& Value) {
+    return std::visit(
+        [&Value](const auto& held) -> std::string {
+            using T = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<T, double>)
+                return DoubleText(held);
+            else if constexpr (std::is_same_v<T, Currency>)
+                return rtl::CurrToStr(held, rtl::InvariantFormatSettings());
+            else if constexpr (std::is_same_v<T, TDateTime>)
+                return kvUtils::ISODateToStr(held, '-', ' ', ':', true);
+            else if constexpr (std::is_same_v<T, bool>)
+                return held ? "true" : "false";
+            else if constexpr (std::is_same_v<T, TBytes>)
+                return ByteaText(held);
+            else
+                return Value.AsString();
+        },
+        Value.Value());
+}
+
+// Text cut to at most Size bytes without splitting a character.
+std::string CutText(std::string Text, size_t Size) {
+    if (Text.size() <= Size) return Text;
+    size_t end = Size;
+    while (end > 0 && (static_cast<unsigned char>(Text[end]) & 0xC0) == 0x80)
+        --end;
+    Text.resize(end);
+    return Text;
+}
+
+int HexDigit(char C) {
+    if (C >= '0' && C <= '9') return C - '0';
+    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+    return -1;
+}
+
+bool IsOctal(char C) {
+    return C >= '0' && C <= '7';
+}
+
+// The bytes of a bytea value in the server's hex ("\x0a1b") or escape
+// ("a\\b\001") output.
+TBytes DecodeBytea(std::string_view Text) {
+    TBytes bytes;
+    if (Text.size() >= 2 && Text[0] == '\\' && Text[1] == 'x') {
+        bytes.reserve((Text.size() - 2) / 2);
+        for (size_t i = 2; i + 1 < Text.size(); i += 2) {
+            const int high = HexDigit(Text[i]), low = HexDigit(Text[i + 1]);
+            if (high < 0 || low < 0) throw EkvcException("Postgre bytea value is not readable");
+            bytes.push_back(static_cast<uint8_t>(high * 16 + low));
+        }
+        return bytes;
+    }
+    for (size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] != '\\') {
+            bytes.push_back(static_cast<uint8_t>(Text[i]));
+        } else if (i + 1 < Text.size() && Text[i + 1] == '\\') {
+            bytes.push_back('\\');
+            ++i;
+        } else if (i + 3 < Text.size() && IsOctal(Text[i + 1]) && IsOctal(Text[i + 2]) && IsOctal(Text[i + 3])) {
+            bytes.push_back(
+                static_cast<uint8_t>((Text[i + 1] - '0') * 64 + (Text[i + 2] - '0') * 8 + (Text[i + 3] - '0')));
+            i += 3;
+        } else {
+            throw EkvcException("Postgre bytea value is not readable");
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+// --- columns ------------------------------------------------------------------------------
+
+void TkvcPGColumn::SetPGType(int32_t Value) {
+    FPGType = Value;
+    SetDataType(DataTypeOf(Value, DataType()));
+}
+
+TkvcPGColumn* TkvcPGColumns::Add(const std::string& Name, int32_t PGType, int32_t Size) {
+    auto* column = static_cast<TkvcPGColumn*>(
+        TkvcColumns::Add(static_cast<Integer>(Count()), Name, dtUnknown, TkvcColumnClass::Of<TkvcPGColumn>()));
+    column->SetPGType(PGType);
+    column->SetFieldSize(Size);
+    return column;
+}
+
+// --- fields -------------------------------------------------------------------------------
+
+void TkvcPostgreField::SetData(const char* Data, int32_t DataLen, bool IsNull) {
+    FData = IsNull ? nullptr : Data;
+    FDataLen = IsNull ? 0 : DataLen;
+    FIsNull = IsNull;
+    FValue.clear();
+}
+
+std::string_view TkvcPostgreField::Text() const {
+    if (FIsNull) return {};
+    if (FData != nullptr) return std::string_view(FData, static_cast<size_t>(FDataLen));
+    return FValue;
+}
+
+std::string TkvcPostgreField::GetAsString() const {
+    return std::string(Text());
+}
+
+bool TkvcPostgreField::GetAsBoolean() const {
+    const std::string_view text = Text();
+    return !text.empty() && std::string_view("1TYty").find(text.front()) != std::string_view::npos;
+}
+
+Integer TkvcPostgreField::GetAsInteger() const {
+    Integer value = 0;
+    return rtl::TryStrToInt(Text(), value) ? value : 0;
+}
+
+Int64 TkvcPostgreField::GetAsInt64() const {
+    Int64 value = 0;
+    return rtl::TryStrToInt64(Text(), value) ? value : 0;
+}
+
+double TkvcPostgreField::GetAsDouble() const {
+    double value = 0;
+    return rtl::TryStrToFloat(Text(), value, rtl::InvariantFormatSettings()) ? value : 0;
+}
+
+Currency TkvcPostgreField::GetAsCurrency() const {
+    Currency value;
+    return rtl::TryStrToCurr(Text(), value, rtl::InvariantFormatSettings()) ? value : Currency();
+}
+
+TDateTime TkvcPostgreField::GetAsDateTime() const {
+    const std::string_view text = Text();
+    if (text.empty()) return TDateTime(0.0);
+    return kvUtils::ISOStrToDate(text, '-', '\0');
+}
+
+TDateTime TkvcPostgreField::GetAsDate() const {
+    return rtl::DateOf(GetAsDateTime());
+}
+
+TDateTime TkvcPostgreField::GetAsTime() const {
+    return rtl::TimeOf(GetAsDateTime());
+}
+
+TBytes TkvcPostgreField::GetAsBytes() const {
+    const std::string_view text = Text();
+    const auto* column = dynamic_cast<const TkvcPGColumn*>(Column());
+    if (column != nullptr && column->PGType() == kBytea) return DecodeBytea(text);
+    return TBytes(text.begin(), text.end());
+}
+
+Variant TkvcPostgreField::GetValue() const {
+    if (FIsNull) return Variant::Null();
+    return Variant(std::string(Text()));
+}
+
+void TkvcPostgreField::SetValue(const Variant& Value) {
+    FData = nullptr;
+    FDataLen = 0;
+    FIsNull = Value.IsNull();
+    FValue = FIsNull ? std::string() : ValueText(Value);
+}
+
+void TkvcPostgreField::SetIsNull(bool Value) {
+    if (Value) {
+        SetData(nullptr, 0, true);
+    } else if (FIsNull) {
+        FIsNull = false;
+    }
+}
+
+bool TkvcPostgreFields::IsNull() const {
+    for (const TkvcField* field : *this)
+        if (!field->GetIsNull()) return false;
+    return true;
+}
+
+void TkvcPostgreFields::Detach() {
+    for (TkvcField* field : *this)
+        if (auto* pg = dynamic_cast<TkvcPostgreField*>(field)) pg->SetData(nullptr, 0, true);
+}
+
+std::unique_ptr<TkvcField> TkvcPostgreFields::DoCreateField(TkvcColumn* Column) {
+    auto field = rtl::New<TkvcPostgreField>(Column);
+    if (Column != nullptr) field->SetDataType(Column->DataType());
+    return field;
+}
+
+// --- parameters ------------------------------------------------------------------------------
+
+void TkvcPostgreParam::SetValue(const Variant& Value) {
+    const auto& held = Value.Value();
+    const bool zeroDate = std::holds_alternative<TDateTime>(held) && std::get<TDateTime>(held).Value == 0.0;
+    const bool emptyText = std::holds_alternative<std::string>(held) && std::get<std::string>(held).empty();
+    TkvcVariantParam::SetValue(zeroDate || emptyText ? Variant::Null() : Value);
+}
+
+// --- the command base ----------------------------------------------------------------------------
+
+TkvcPGTransaction* TkvcCustomPGCommand::Transaction() const {
+    TkvcTransaction* transaction = TkvcSQLCommand::Transaction();
+    if (transaction == nullptr) return nullptr;
+    auto* pg = dynamic_cast<TkvcPGTransaction*>(transaction);
+    if (pg == nullptr) throw EInvalidCast("The transaction of a PostgreSQL command is " + transaction->ClassName());
+    return pg;
+}
+
+TkvcPGConnection* TkvcCustomPGCommand::Connection() const {
+    const TkvcPGTransaction* transaction = Transaction();
+    return transaction ? transaction->Connection() : nullptr;
+}
+
+TkvcPGParamValues TkvcCustomPGCommand::CreateParamValues() const {
+    TkvcPGParamValues values;
+    const TkvcBinds& binds = Binds();
+    values.FTexts.resize(static_cast<size_t>(binds.Count()));
+    std::vector<bool> isNull(values.FTexts.size(), true);
+    for (size_t i = 0; i < values.FTexts.size(); ++i) {
+        const TkvcParam* param = binds.Items(static_cast<Int64>(i))->Param();
+        if (param == nullptr || param->GetIsNull()) continue;
+        const Variant value = param->GetValue();
+        if (!value.IsAssigned()) continue;
+        std::string text = ValueText(value);
+        // Text travels zero-terminated: a zero inside would cut it silently.
+        if (text.find('\0') != std::string::npos)
+            throw EkvcException("Postgre parameter " + param->GetName() + " holds a zero character");
+        const auto* pgParam = dynamic_cast<const TkvcPostgreParam*>(param);
+        if (Options().Contains(cmoTruncate) && pgParam != nullptr && pgParam->FieldSize() > 0 &&
+            std::holds_alternative<std::string>(value.Value()))
+            text = CutText(std::move(text), static_cast<size_t>(pgParam->FieldSize()));
+        values.FTexts[i] = std::move(text);
+        isNull[i] = false;
+    }
+    values.FPointers.reserve(values.FTexts.size());
+    for (size_t i = 0; i < values.FTexts.size(); ++i)
+        values.FPointers.push_back(isNull[i] ? nullptr : values.FTexts[i].c_str());
+    return values;
+}
+
+std::unique_ptr<TkvcFields> TkvcCustomPGCommand::CreateFields(TkvcColumns* Columns) {
+    auto fields = rtl::New<TkvcPostgreFields>(Columns, this);
+    for (TkvcColumn* column : *Columns)
+        fields->Add(column);
+    return fields;
+}
+
+void TkvcCustomPGCommand::FetchFields(PGresult* Result) {
+    TkvcPGColumns& columns = Columns();
+    columns.Clear();
+    const int count = pq::PQnfields(Result);
+    for (int i = 0; i < count; ++i) {
+        const std::string received = kvUtils::DequoteStr(pq::PQfname(Result, i));
+        std::string name = received;
+        for (int n = 1; columns.Find(name) != nullptr; ++n)
+            name = received + "_" + std::to_string(n);
+        columns.Add(name, static_cast<int32_t>(pq::PQftype(Result, i)), pq::PQfsize(Result, i));
+    }
+    SetFields(CreateFields(&columns));
+}
+
+void TkvcCustomPGCommand::FetchValues(PGresult* Result, int Row) {
+    TkvcFields* fields = Fields();
+    if (fields == nullptr) return;
+    for (Int64 i = 0; i < fields->Count(); ++i) {
+        auto* field = static_cast<TkvcPostgreField*>(fields->Items(i));
+        const int column = static_cast<int>(i);
+        if (pq::PQgetisnull(Result, Row, column))
+            field->SetData(nullptr, 0, true);
+        else
+            field->SetData(pq::PQgetvalue(Result, Row, column), pq::PQgetlength(Result, Row, column), false);
+    }
+}
+
+void TkvcCustomPGCommand::DetachFields() {
+    if (auto* fields = dynamic_cast<TkvcPostgreFields*>(Fields())) fields->Detach();
+}
+
+void TkvcCustomPGCommand::ReleaseResult(PGresult*& Result) {
+    if (Result == nullptr) return;
+    DetachFields();
+    TkvcPGConnection* connection = nullptr;
+    try {
+        connection = Connection();
+    } catch (...) {
+    }
+    if (connection != nullptr) {
+        connection->ClearStatement(Result);
+    } else {
+        pq::PQclear(Result);
+        Result = nullptr;
+    }
+}
+
+void TkvcCustomPGCommand::DeallocateStatement() {
+    if (FHandle.empty()) return;
+    try {
+        TkvcPGTransaction* transaction = Transaction();
+        TkvcPGConnection* connection = transaction ? transaction->Connection() : nullptr;
+        if (connection != nullptr && connection->Connected()) {
+            PGconn* session = transaction->GetDBHandle();
+            auto lock = connection->LockCalls();
+            pq::PQclear(pq::PQexec(session, ("deallocate " + FHandle).c_str()));
+        }
+    } catch (...) {
+        // A statement that cannot be dropped dies with its session.
+    }
+    FHandle.clear();
+}
+
+void TkvcCustomPGCommand::DoUnprepare() {
+    TkvcSQLCommand::DoUnprepare();
+    DeallocateStatement();
+}
+
+void TkvcCustomPGCommand::BeforePGDestruction() {
+    // A command prepared but never run holds a server statement too.
+    if (!GetActive() && Prepared()) DeallocateStatement();
+    BeforeDestruction();
+}
+
+// --- the ordinary command ---------------------------------------------------------------------------
+
+TkvcPGCommand::~TkvcPGCommand() {
+    BeforePGDestruction();
+}
+
+void TkvcPGCommand::ClearStatement(PGresult*& Result) {
+    ReleaseResult(Result);
+}
+
+void TkvcPGCommand::ReleaseStatement() {
+    ClearStatement(FStatement);
+    FStatement = nullptr;
+}
+
+void TkvcPGCommand::SafeRun(const std::function<void()>& Proc) {
+    TkvcPGConnection* connection = Connection();
+    if (connection == nullptr) {
+        Proc();
+        return;
+    }
+    auto lock = connection->LockCalls();
+    Proc();
+}
+
+void TkvcPGCommand::DoPrepare() {
+    TkvcPGTransaction* transaction = Transaction();
+    TkvcPGConnection* connection = Connection();
+    if (connection == nullptr) throw EkvcException("Connection is not connected");
+    const std::string name = TkvcPGTransaction::NewToken();
+    const std::string sql = GetProcessedSQL();
+    PGconn* session = transaction->GetDBHandle();
+    auto lock = connection->LockCalls();
+    PGresult* result = pq::PQprepare(session, name.c_str(), sql.c_str(), static_cast<int>(Binds().Count()), nullptr);
+    connection->CheckResult(result, session);
+    connection->ClearStatement(result);
+    SetHandle(name);
+}
+
+void TkvcPGCommand::DoExecute() {
+    if (FStreaming || FStatement != nullptr) InternalClose();
+    TkvcPGConnection* connection = Connection();
+    if (connection == nullptr) throw EkvcException("Connection is not connected");
+    PGconn* session = Transaction()->GetDBHandle();
+    const TkvcPGParamValues values = CreateParamValues();
+    const int format = ResultFormat() == mrfBinary ? 1 : 0;
+    {
+        auto lock = connection->LockCalls();
+        if (!FSingleRowMode) {
+            FStatement = pq::PQexecPrepared(session, Handle().c_str(), values.Count(), values.Values(), nullptr,
+                                            nullptr, format);
+        } else {
+            if (!pq::PQsendQueryPrepared(session, Handle().c_str(), values.Count(), values.Values(), nullptr, nullptr,
+                                         format))
+                throw EkvcException("Postgre command: " + rtl::TrimRight(pq::PQerrorMessage(session)));
+            FStreaming = true;
+            pq::PQsetSingleRowMode(session);
+            FStatement = pq::PQgetResult(session);
+        }
+    }
+    SetStatus(pq::PQresultStatus(FStatement));
+    HitDone(FStatement == nullptr || Status() != (FSingleRowMode ? PGRES_SINGLE_TUPLE : PGRES_TUPLES_OK));
+    FTuple = 0;
+    FTuples = FStatement != nullptr ? pq::PQntuples(FStatement) : 0;
+    if (FStatement == nullptr) return;
+    try {
+        connection->CheckResult(FStatement, session);
+    } catch (...) {
+        InternalClose();
+        throw;
+    }
+    // A streamed statement without rows is over: free the session.
+    if (FStreaming && Done()) DrainResults();
+}
+
+void TkvcPGCommand::FetchStatement() {
+    TkvcPGConnection* connection = Connection();
+    if (connection == nullptr) throw EkvcException("Connection is not connected");
+    PGconn* session = Transaction()->GetDBHandle();
+    auto lock = connection->LockCalls();
+    FStatement = pq::PQgetResult(session);
+}
+
+void TkvcPGCommand::DrainResults() {
+    if (!FStreaming) return;
+    FStreaming = false;
+    try {
+        TkvcPGConnection* connection = Connection();
+        if (connection == nullptr || !connection->Connected()) return;
+        PGconn* session = Transaction()->GetDBHandle();
+        auto lock = connection->LockCalls();
+        while (PGresult* rest = pq::PQgetResult(session))
+            pq::PQclear(rest);
+    } catch (...) {
+        // Nothing more to read from a session that is gone.
+    }
+}
+
+void TkvcPGCommand::DoNext() {
+    if (Done()) return;
+    if (FSingleRowMode) {
+        NextSingleRow();
+        return;
+    }
+    if (Ready()) {
+        FetchFields(FStatement);
+        FTuple = 0;
+    } else {
+        ++FTuple;
+    }
+    if (FTuple >= FTuples)
+        HitDone();
+    else
+        FetchValues(FStatement, FTuple);
+}
+
+// Each result holds one row; the one whose row the fields show lives until
+// the next step.
+void TkvcPGCommand::NextSingleRow() {
+    if (Ready()) {
+        FetchFields(FStatement);
+        FetchValues(FStatement, 0);
+        return;
+    }
+    ReleaseStatement();
+    FetchStatement();
+    SetStatus(pq::PQresultStatus(FStatement));
+    if (FStatement != nullptr && Status() == PGRES_SINGLE_TUPLE) {
+        FetchValues(FStatement, 0);
+        return;
+    }
+    HitDone();
+    if (FStatement == nullptr) {
+        FStreaming = false;
+        return;
+    }
+    try {
+        TkvcPGConnection* connection = Connection();
+        connection->CheckResult(FStatement, Transaction()->GetDBHandle());
+    } catch (...) {
+        InternalClose();
+        throw;
+    }
+    DrainResults();
+}
+
+void TkvcPGCommand::DoClose() {
+    InternalClose();
+}
+
+void TkvcPGCommand::InternalClose() {
+    ReleaseStatement();
+    DrainResults();
+    SetStatus(PGRES_EMPTY_QUERY);
+    FTuple = 0;
+}
+
+Integer TkvcPGCommand::GetRowsChanged() {
+    CheckActive();
+    Integer count = 0;
+    return rtl::TryStrToInt(pq::PQcmdTuples(FStatement), count) ? count : 0;
+}
+
+// --- DDL command ------------------------------------------------------------------------------------
+
+TkvcPGDDLCommand::~TkvcPGDDLCommand() {
+    BeforePGDestruction();
+}
+
+void TkvcPGDDLCommand::DoExecute() {
+    HitDone();
+    TkvcPGConnection* connection = Connection();
+    if (connection == nullptr) throw EkvcException("Connection is not connected");
+    connection->ExecuteOn(Transaction()->GetDBHandle(), SQL().Text());
+}
+
+// --- cursor command ---------------------------------------------------------------------------------
+
+TkvcPGCursorCommand::~TkvcPGCursorCommand() {
+    BeforePGDestruction();
+}
+
+void TkvcPGCursorCommand::ReleaseStatement() {
+    ReleaseResult(FStatement);
+    FStatement = nullptr;
+}
+
+void TkvcPGCursorCommand::DoPrepare() {
+    TkvcPGConnection* connection = Connection();
+    if (connection == nullptr) throw EkvcException("Connection is not connected");
+    const std::string name = TkvcPGTransaction::NewToken();
+    const std::string declare =
+        "declare " + name + " " + (ResultFormat() == mrfBinary ? "binary" : "") + " cursor for " + GetProcessedSQL();
+    PGconn* session = Transaction()->GetDBHandle();
+    auto lock = connection->LockCalls();
+    PGresult* result =
+        pq::PQprepare(session, name.c_str(), declare.c_str(), static_cast<int>(Binds().Count()), nullptr);
+    connection->CheckResult(result, session);
+    connection->ClearStatement(result);
+    SetHandle(name);
+}
+
+void TkvcPGCursorCommand::DoExecute() {
+    if (GetActive()) {
+        ReleaseStatement();
+        InternalClose();
+    }
+    TkvcPGConnection* connection = Connection();
+    if (connection == nullptr) throw EkvcException("Connection is not connected");
+    PGconn* session = Transaction()->GetDBHandle();
+    const TkvcPGParamValues values = CreateParamValues();
+    PGresult* result = nullptr;
+    {
+        auto lock = connection->LockCalls();
+        result = pq::PQexecPrepared(session, Handle().c_str(), values.Count(), values.Values(), nullptr, nullptr, 0);
+    }
+    SetStatus(pq::PQresultStatus(result));
+    HitDone(Status() != PGRES_COMMAND_OK);
+    try {
+        connection->CheckResult(result, session);
+    } catch (...) {
+        InternalClose();
+        throw;
+    }
+    connection->ClearStatement(result);
+    FDeclared = Status() == PGRES_COMMAND_OK;
+}
+
+void TkvcPGCursorCommand::DoNext() {
+    ReleaseStatement();
+    TkvcPGConnection* connection = Connection();
+    if (connection == nullptr) throw EkvcException("Connection is not connected");
+    PGconn* session = Transaction()->GetDBHandle();
+    {
+        auto lock = connection->LockCalls();
+        FStatement = pq::PQexec(session, ("fetch in " + Handle()).c_str());
+    }
+    SetStatus(pq::PQresultStatus(FStatement));
+    if (Status() == PGRES_TUPLES_OK && pq::PQntuples(FStatement) > 0) {
+        if (Ready() || Fields() == nullptr) FetchFields(FStatement);
+        FetchValues(FStatement, 0);
+        return;
+    }
+    HitDone();
+    // A failed fetch is an error, not the end of the rows.
+    connection->CheckResult(FStatement, session);
+}
+
+void TkvcPGCursorCommand::DoClose() {
+    ReleaseStatement();
+    InternalClose();
+}
+
+void TkvcPGCursorCommand::InternalClose() {
+    if (FDeclared) {
+        FDeclared = false;
+        try {
+            TkvcPGConnection* connection = Connection();
+            if (connection != nullptr && connection->Connected()) {
+                PGconn* session = Transaction()->GetDBHandle();
+                auto lock = connection->LockCalls();
+                pq::PQclear(pq::PQexec(session, ("close " + Handle()).c_str()));
+            }
+        } catch (...) {
+            // The cursor ends with its transaction anyway.
+        }
+    }
+    SetStatus(PGRES_EMPTY_QUERY);
+}

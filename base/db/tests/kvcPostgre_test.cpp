@@ -1,0 +1,1196 @@
+#include "base/db/kvcPostgre.h"
+
+#include "base/db/kvcDB.h"
+#include "base/db/tests/kvcPGTestCluster.h"
+
+#include "base/commons/kvFields.h"
+
+#include "platform/rtl/rtlThreads.h"
+
+#include "testing/kvTempDir.h"
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pq = kvcPGHeader;
+
+namespace {
+
+// A connection to the test's database, not connected.
+template <typename T = TkvcPGConnection> std::unique_ptr<T> NewConnection(const kvtest::TestDatabase& Db) {
+    auto connection = rtl::New<T>();
+    connection->SetHost(Db.Host());
+    connection->SetPort(std::to_string(Db.Port()));
+    connection->SetUserName(Db.User());
+    connection->SetResource(Db.Name());
+    return connection;
+}
+
+// A command of the engine's own class on Transaction.
+template <typename T = TkvcPGCommand>
+std::unique_ptr<T> NewCommand(TkvcTransaction& Transaction, const std::string& SQL) {
+    auto command = rtl::New<T>(&Transaction);
+    command->SetSQLText(SQL);
+    return command;
+}
+
+// The first value of the first row, as text; "<no row>" when there is none.
+std::string Scalar(TkvcPGConnection& Connection, const std::string& SQL) {
+    std::unique_ptr<TkvcPGTransaction> transaction = Connection.CreateTransaction();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(SQL);
+    if (!command->Execute(true)) return "<no row>";
+    return kvFields::ReadAsString(command->Fields()->Items(0));
+}
+
+std::string ErrorOf(const std::function<void()>& Action) {
+    try {
+        Action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+// A connection that records what reaches its hooks.
+class TRecordingConnection : public TkvcPGConnection {
+public:
+    ~TRecordingConnection() override {
+        Listen({});
+        BeforeDestruction();
+    }
+
+    struct TShown {
+        std::vector<std::pair<TkvcPGNoticeLevel, std::string>> Notices;
+        bool Commit = false;
+    };
+    std::vector<TShown> Shown;
+    TkvcNotifications Notified;
+    std::vector<std::string> Lost;
+
+protected:
+    void DoShowNotices(TkvcPGNoticeItems& Notices, bool Commit) override {
+        TShown shown;
+        shown.Commit = Commit;
+        for (const TkvcPGNotice* notice : Notices)
+            shown.Notices.emplace_back(notice->Level(), notice->Message());
+        Shown.push_back(shown);
+    }
+    void DoNotify(intptr_t PID, const std::string& Channel, const std::string& Payload) override {
+        Notified.push_back({Channel, Payload, PID});
+    }
+    void DoListenLost(const std::string& Message) override { Lost.push_back(Message); }
+};
+
+// The test's database with a connected connection.
+struct TPGDatabase {
+    kvtest::TestDatabase Db;
+    std::unique_ptr<TRecordingConnection> Connection = Connect<TRecordingConnection>();
+
+    template <typename T = TkvcPGConnection> std::unique_ptr<T> Connect() {
+        auto connection = NewConnection<T>(Db);
+        connection->Connect();
+        return connection;
+    }
+    std::string Scalar(const std::string& SQL) { return ::Scalar(*Connection, SQL); }
+};
+
+} // namespace
+
+// --- connection -----------------------------------------------------------------------------
+
+TEST(TkvcPGConnection, IsTheRegisteredPostgreSQLEngine) {
+    const TkvcEngine* engine = kvcDB::Engines().Find("postgresql");
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->Title(), "PostgreSQL Database");
+    std::unique_ptr<TkvcConnection> made = kvcDB::Engines().CreateConnection("PostgreSQL");
+    EXPECT_NE(dynamic_cast<TkvcPGConnection*>(made.get()), nullptr);
+    EXPECT_EQ(made->Capabilities(), TkvcPGConnection::ClassCapabilities());
+    auto* pg = static_cast<TkvcPGConnection*>(made.get());
+    EXPECT_EQ(pg->GetParamChar(), "$");
+}
+
+TEST(TkvcPGConnection, ConnectionStringsEscapeTheirValues) {
+    struct TCase {
+        const char* Name;
+        TkvcPGSettings Settings;
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        {"defaults",
+         {"", "", "db", "", "", "", "disable", "", false},
+         "host='127.0.0.1' port='5432' dbname='db' sslmode='disable' sslcompression='0' application_name=''"},
+        {"login",
+         {"h", "6000", "db", "me", "p", "app", "prefer", "", false},
+         "user='me' password='p' host='h' port='6000' dbname='db' sslmode='prefer' sslcompression='1' "
+         "application_name='app'"},
+        {"password alone",
+         {"h", "1", "d", "", "x", "", "disable", "", false},
+         "user='' password='x' host='h' port='1' dbname='d' sslmode='disable' sslcompression='0' "
+         "application_name=''"},
+        {"quotes and backslashes",
+         {"h", "1", "it's", "u", "a'b\\c d", "", "disable", "", false},
+         "user='u' password='a\\'b\\\\c d' host='h' port='1' dbname='it\\'s' sslmode='disable' "
+         "sslcompression='0' application_name=''"},
+        {"verify-full",
+         {"h", "1", "d", "", "", "", "verify-full", "/etc/ca.pem", false},
+         "host='h' port='1' dbname='d' sslmode='verify-full' sslcompression='1' sslrootcert='/etc/ca.pem' "
+         "application_name=''"},
+    };
+    pq::PGLib().Load(false);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string info = kvcPostgre::ConnectionInfo(c.Settings);
+        EXPECT_EQ(info, c.Expected);
+        // libpq reads every value back as it was given.
+        char* error = nullptr;
+        PQconninfoOption* options = pq::PQconninfoParse(info.c_str(), &error);
+        ASSERT_NE(options, nullptr) << (error ? error : "");
+        for (PQconninfoOption* option = options; option->keyword != nullptr; ++option) {
+            const std::string keyword = option->keyword;
+            if (keyword == "password" && option->val) {
+                EXPECT_EQ(option->val, c.Settings.Password);
+            }
+            if (keyword == "dbname" && option->val) {
+                EXPECT_EQ(option->val, c.Settings.Database);
+            }
+        }
+        pq::PQconninfoFree(options);
+    }
+}
+
+TEST(TkvcPGConnection, SSLModeFollowsUseSSLUnlessSetItself) {
+    auto connection = rtl::New<TkvcPGConnection>();
+    EXPECT_EQ(connection->Settings().SSLMode, "disable");
+    connection->SetUseSSL(true);
+    EXPECT_EQ(connection->Settings().SSLMode, "prefer");
+    connection->SetSSLMode("verify-full");
+    EXPECT_EQ(connection->Settings().SSLMode, "verify-full");
+}
+
+TEST(TkvcPGConnection, ConnectsWithTheSessionSettings) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    auto connection = NewConnection(db);
+    connection->SetClientEncoding("UNICODE");
+    connection->SetByteaOutput("escape");
+    connection->SetDateStyle("iso, mdy");
+    connection->SetLockTimeout(1500);
+    connection->SetAppName("kv's test");
+    connection->Connect();
+    ASSERT_TRUE(connection->Connected());
+    EXPECT_TRUE(connection->TestConnected());
+    EXPECT_EQ(Scalar(*connection, "show client_encoding"), "UNICODE");
+    EXPECT_EQ(Scalar(*connection, "show bytea_output"), "escape");
+    EXPECT_EQ(Scalar(*connection, "show datestyle"), "ISO, MDY");
+    EXPECT_EQ(Scalar(*connection, "show lock_timeout"), "1500ms");
+    EXPECT_EQ(Scalar(*connection, "show application_name"), "kv's test");
+    connection->Disconnect();
+    EXPECT_FALSE(connection->Connected());
+    EXPECT_EQ(connection->Handle(), nullptr);
+}
+
+TEST(TkvcPGConnection, WithoutSettingsTheSessionKeepsTheServerDefaults) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    EXPECT_EQ(db.Scalar("show lock_timeout"), "0");
+    EXPECT_EQ(db.Scalar("show bytea_output"), "hex");
+}
+
+TEST(TkvcPGConnection, SimpleConnectionLogsInWithThePositionalCall) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    auto connection = NewConnection(db);
+    connection->SetSimpleConnection(true);
+    connection->Connect();
+    EXPECT_EQ(Scalar(*connection, "select current_database()"), db.Name());
+}
+
+TEST(TkvcPGConnection, AFailedConnectSaysWhyAndLeavesNothingOpen) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    auto connection = NewConnection(db);
+    connection->SetResource("kv_no_such_database");
+    const std::string error = ErrorOf([&] { connection->Connect(); });
+    EXPECT_EQ(error.rfind("Postgre connection failed\r", 0), 0u) << error;
+    EXPECT_NE(error.find("kv_no_such_database"), std::string::npos) << error;
+    EXPECT_FALSE(connection->Connected());
+    EXPECT_EQ(connection->Handle(), nullptr);
+}
+
+TEST(TkvcPGConnection, BadSessionSettingsFailTheConnect) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    auto connection = NewConnection(db);
+    connection->SetDateStyle("no such style");
+    EXPECT_NE(ErrorOf([&] { connection->Connect(); }).find("Postgre command: "), std::string::npos);
+    EXPECT_FALSE(connection->Connected());
+}
+
+TEST(TkvcPGConnection, CommandErrorsAndLostSessionsAreTold) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    EXPECT_EQ(ErrorOf([&] { db.Connection->Execute("select * from kv_missing_table"); }).rfind("Postgre command: ", 0),
+              0u);
+    const std::string pid = db.Scalar("select pg_backend_pid()");
+    std::unique_ptr<TkvcPGConnection> other = db.Connect();
+    Scalar(*other, "select pg_terminate_backend(" + pid + ")");
+    const std::string error = ErrorOf([&] { db.Connection->Execute("select 1"); });
+    EXPECT_EQ(error.rfind("Postgre lost connection with: ", 0), 0u) << error;
+    EXPECT_FALSE(db.Connection->TestConnected());
+}
+
+TEST(TkvcPGConnection, RecoverConnectionRestoresTheSessionItsSettingsAndItsListening) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    auto connection = NewConnection(db);
+    connection->SetLockTimeout(700);
+    connection->Connect();
+    std::vector<std::string> received;
+    connection->Dispatchers().RegisterDispatcher(
+        "agenda", "Agenda", [&](const std::string& Message, intptr_t, bool&) { received.push_back(Message); });
+    auto other = NewConnection(db);
+    other->Connect();
+    other->Execute("select pg_terminate_backend(" + Scalar(*connection, "select pg_backend_pid()") + ")");
+    EXPECT_NE(ErrorOf([&] { connection->Execute("select 1"); }).find("Postgre lost connection with: "),
+              std::string::npos);
+    EXPECT_FALSE(connection->TestConnected());
+
+    connection->RecoverConnection();
+    ASSERT_TRUE(connection->TestConnected());
+    EXPECT_EQ(Scalar(*connection, "show lock_timeout"), "700ms");
+    other->Execute("notify agenda, 'after the reset'");
+    ASSERT_TRUE(rtl::ProcessPendingUntil(
+        [&] {
+            connection->Dispatchers().Process();
+            return !received.empty();
+        },
+        5000));
+    EXPECT_EQ(received.front(), "after the reset");
+}
+
+TEST(TkvcPGConnection, NextIDReadsSequencesAndReservesSteps) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    EXPECT_EQ(db.Connection->GetNextIDSQL("s", 0), "select currval('s')");
+    EXPECT_EQ(db.Connection->GetNextIDSQL("s", 1), "select nextval('s')");
+    EXPECT_EQ(db.Connection->GetNextIDSQL("s", 5), "select setval('s', nextval('s')+5-1)");
+    // A name is a string literal, never SQL.
+    EXPECT_EQ(db.Connection->GetNextIDSQL("s'); drop table t; --", 1), "select nextval('s''); drop table t; --')");
+
+    db.Connection->Execute("create sequence kv_seq");
+    EXPECT_EQ(db.Connection->NextID("kv_seq"), 1);
+    EXPECT_EQ(db.Connection->NextID("kv_seq", 5), 6);
+    EXPECT_EQ(db.Connection->NextID("kv_seq", 0), 6);
+    EXPECT_EQ(db.Connection->NextID("kv_seq"), 7);
+}
+
+TEST(TkvcPGConnection, AdvisoryLocksAreHeldPerSession) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    std::unique_ptr<TkvcPGConnection> other = db.Connect();
+    EXPECT_TRUE(db.Connection->TryAdvisoryLock(4711));
+    EXPECT_FALSE(other->TryAdvisoryLock(4711));
+    EXPECT_TRUE(db.Connection->AdvisoryUnlock(4711));
+    EXPECT_TRUE(other->TryAdvisoryLock(4711));
+    EXPECT_FALSE(db.Connection->AdvisoryUnlock(4711));
+}
+
+// --- SSL and passwords (on the private cluster) ------------------------------------------------
+
+TEST(TkvcPGConnection, AWrongPasswordIsRefusedWithoutShowingIt) {
+    KV_REQUIRE_PRIVATE_PG();
+    const kvctest::TPGPrivateCluster& cluster = *kvctest::TPGPrivateCluster::Get();
+    const std::string wrong = "N0t-the'one\\";
+    auto connection = cluster.NewConnection("127.0.0.1", kvctest::TPGPrivateCluster::UserName, wrong);
+    const std::string error = ErrorOf([&] { connection->Connect(); });
+    EXPECT_EQ(error.rfind("Postgre connection failed\r", 0), 0u) << error;
+    EXPECT_NE(error.find("password authentication failed"), std::string::npos) << error;
+    EXPECT_EQ(error.find(wrong), std::string::npos) << error;
+    EXPECT_EQ(error.find(kvctest::TPGPrivateCluster::UserPassword), std::string::npos) << error;
+    EXPECT_FALSE(connection->Connected());
+
+    // The right one, with a quote, a backslash and a blank in it.
+    connection->SetPassword(kvctest::TPGPrivateCluster::UserPassword);
+    connection->Connect();
+    EXPECT_EQ(Scalar(*connection, "select current_user"), kvctest::TPGPrivateCluster::UserName);
+}
+
+TEST(TkvcPGConnection, SSLModesReachTheServer) {
+    KV_REQUIRE_PRIVATE_PG();
+    const kvctest::TPGPrivateCluster& cluster = *kvctest::TPGPrivateCluster::Get();
+    struct TCase {
+        const char* Mode;
+        bool UseSSL;
+        std::string RootCert;
+        const char* Host;
+        bool Encrypted;
+    };
+    const TCase cases[] = {
+        {"", false, "", "127.0.0.1", false},
+        {"", true, "", "127.0.0.1", true},
+        {"disable", true, "", "127.0.0.1", false},
+        {"prefer", false, "", "127.0.0.1", true},
+        {"require", false, "", "127.0.0.1", true},
+        {"verify-full", false, cluster.CAFile(), "localhost", true},
+        {"verify-full", false, cluster.CAFile(), "127.0.0.1", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Mode) + (c.UseSSL ? " with UseSSL" : "") + " on " + c.Host);
+        auto connection = cluster.NewConnection(c.Host, kvctest::TPGPrivateCluster::UserName,
+                                                kvctest::TPGPrivateCluster::UserPassword);
+        connection->SetSSLMode(c.Mode);
+        connection->SetUseSSL(c.UseSSL);
+        connection->SetSSLRootCert(c.RootCert);
+        connection->Connect();
+        EXPECT_EQ(Scalar(*connection, "select ssl from pg_stat_ssl where pid = pg_backend_pid()"),
+                  c.Encrypted ? "t" : "f");
+    }
+}
+
+TEST(TkvcPGConnection, VerifyFullRefusesAServerItCannotVerify) {
+    KV_REQUIRE_PRIVATE_PG();
+    const kvctest::TPGPrivateCluster& cluster = *kvctest::TPGPrivateCluster::Get();
+    auto connection = cluster.NewConnection("localhost", kvctest::TPGPrivateCluster::UserName,
+                                            kvctest::TPGPrivateCluster::UserPassword);
+    connection->SetSSLMode("verify-full");
+    connection->SetSSLRootCert(cluster.OtherCAFile());
+    const std::string error = ErrorOf([&] { connection->Connect(); });
+    EXPECT_EQ(error.rfind("Postgre connection failed\r", 0), 0u) << error;
+    EXPECT_NE(error.find("certificate verify failed"), std::string::npos) << error;
+    EXPECT_EQ(error.find(kvctest::TPGPrivateCluster::UserPassword), std::string::npos) << error;
+    EXPECT_FALSE(connection->Connected());
+}
+
+TEST(TkvcPGConnection, ClonesKeepTheSSLSettings) {
+    KV_REQUIRE_PRIVATE_PG();
+    const kvctest::TPGPrivateCluster& cluster = *kvctest::TPGPrivateCluster::Get();
+    auto connection = cluster.NewConnection("localhost", kvctest::TPGPrivateCluster::UserName,
+                                            kvctest::TPGPrivateCluster::UserPassword);
+    connection->SetSSLMode("verify-full");
+    connection->SetSSLRootCert(cluster.CAFile());
+    std::unique_ptr<TkvcSQLConnection> clone = connection->Clone("postgres", true);
+    ASSERT_NE(clone, nullptr);
+    auto* pg = dynamic_cast<TkvcPGConnection*>(clone.get());
+    ASSERT_NE(pg, nullptr);
+    EXPECT_EQ(pg->SSLMode(), "verify-full");
+    EXPECT_EQ(Scalar(*pg, "select ssl from pg_stat_ssl where pid = pg_backend_pid()"), "t");
+}
+
+// --- database administration -----------------------------------------------------------------
+
+TEST(TkvcPGConnection, CreatesRenamesAndDropsDatabasesWithAnyName) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    // Not connected: administration runs on "postgres".
+    auto connection = NewConnection(db);
+    const std::string suffix = std::to_string(::getpid());
+    const std::string name = "Kv \"Quoted\" It's DB " + suffix;
+    const std::string renamed = "Kv Renamed \"Again\" " + suffix;
+    const std::string folded = "kv \"quoted\" it's db " + suffix;
+
+    EXPECT_FALSE(connection->IsDatabaseExists(name));
+    connection->CreateDatabase(name, true);
+    EXPECT_TRUE(connection->IsDatabaseExists(name));
+    EXPECT_TRUE(connection->IsDatabaseExists(folded));
+
+    auto lister = NewConnection(db);
+    lister->Connect();
+    std::unique_ptr<TStringList> names = lister->EnumDatabases();
+    ASSERT_NE(names, nullptr);
+    EXPECT_GE(names->IndexOf(folded), 0);
+    EXPECT_GE(names->IndexOf(db.Name()), 0);
+    EXPECT_LT(names->IndexOf("template0"), 0);
+
+    connection->RenameDatabase(name, renamed);
+    EXPECT_FALSE(connection->IsDatabaseExists(name));
+    EXPECT_TRUE(connection->IsDatabaseExists(renamed));
+    connection->DropDatabase(renamed, true);
+    EXPECT_FALSE(connection->IsDatabaseExists(renamed));
+    // Dropping what is not there is no error.
+    connection->DropDatabase(renamed, true);
+}
+
+TEST(TkvcPGConnection, UniqueDBNameCountsPastTakenNames) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    auto connection = NewConnection(db);
+    const std::string base = "kv_unique_" + std::to_string(::getpid());
+    EXPECT_EQ(connection->UniqueDBName(base), base);
+    connection->CreateDatabase(base, false);
+    connection->CreateDatabase(base + "1", false);
+    EXPECT_EQ(connection->UniqueDBName(base), base + "2");
+    connection->DropDatabase(base, false);
+    connection->DropDatabase(base + "1", false);
+}
+
+TEST(TkvcPGConnection, TerminateConnectionsEndsTheOtherSessionsOfADatabase) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    std::unique_ptr<TkvcPGConnection> other = db.Connect();
+    auto admin = NewConnection(db.Db);
+    admin->TerminateConnections(db.Db.Name());
+    EXPECT_NE(ErrorOf([&] { other->Execute("select 1"); }).find("Postgre lost connection with: "), std::string::npos);
+    EXPECT_NE(ErrorOf([&] { db.Connection->Execute("select 1"); }).find("Postgre lost connection with: "),
+              std::string::npos);
+    // A name that is SQL is only a value.
+    admin->TerminateConnections("x' or true or datname = '");
+    EXPECT_EQ(Scalar(*db.Connect(), "select 1"), "1");
+}
+
+TEST(TkvcPGConnection, EnumDatabasesGivesNoListWhenItCannotAsk) {
+    auto connection = rtl::New<TkvcPGConnection>();
+    EXPECT_EQ(connection->EnumDatabases(), nullptr);
+}
+
+// --- transactions and notices -----------------------------------------------------------------
+
+TEST(TkvcPGTransaction, BeginsReadCommittedAndCommitsOrRollsBack) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    std::unique_ptr<TkvcPGConnection> observer = db.Connect();
+    db.Connection->Execute("create table t (a integer)");
+
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    transaction->Start();
+    EXPECT_EQ(pq::PQtransactionStatus(db.Connection->Handle()), PQTRANS_INTRANS);
+    EXPECT_EQ(db.Scalar("show transaction_isolation"), "read committed");
+    transaction->Execute("insert into t values (1)");
+    EXPECT_EQ(Scalar(*observer, "select count(*) from t"), "0");
+    transaction->Commit();
+    EXPECT_FALSE(transaction->Active());
+    EXPECT_EQ(pq::PQtransactionStatus(db.Connection->Handle()), PQTRANS_IDLE);
+    EXPECT_EQ(Scalar(*observer, "select count(*) from t"), "1");
+
+    transaction->Start();
+    transaction->Execute("insert into t values (2)");
+    transaction->Rollback();
+    EXPECT_EQ(Scalar(*observer, "select count(*) from t"), "1");
+
+    // Only the outermost start and the last stop reach the server.
+    transaction->Start();
+    transaction->Start();
+    transaction->Execute("insert into t values (3)");
+    transaction->Commit();
+    EXPECT_EQ(Scalar(*observer, "select count(*) from t"), "1");
+    transaction->Commit();
+    EXPECT_EQ(Scalar(*observer, "select count(*) from t"), "2");
+}
+
+TEST(TkvcPGTransaction, ARetainingCommitKeepsATransactionOpen) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    std::unique_ptr<TkvcPGConnection> observer = db.Connect();
+    db.Connection->Execute("create table t (a integer)");
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    transaction->Start();
+    transaction->Execute("insert into t values (1)");
+    transaction->CommitRetaining();
+    EXPECT_TRUE(transaction->Active());
+    EXPECT_EQ(pq::PQtransactionStatus(db.Connection->Handle()), PQTRANS_INTRANS);
+    EXPECT_EQ(Scalar(*observer, "select count(*) from t"), "1");
+    transaction->Execute("insert into t values (2)");
+    transaction->Rollback();
+    EXPECT_EQ(Scalar(*observer, "select count(*) from t"), "1");
+}
+
+TEST(TkvcPGTransaction, ExclusiveCannotChangeWhileActive) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    transaction->SetExclusive(true);
+    transaction->Start();
+    EXPECT_EQ(ErrorOf([&] { transaction->SetExclusive(false); }), "You can not set Exclusive when Transaction active");
+    EXPECT_TRUE(transaction->Exclusive());
+    transaction->Commit();
+}
+
+TEST(TkvcPGTransaction, WithoutIsolatedItRunsInASessionOfItsOwn) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    db.Connection->Execute("create table t (a integer)");
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    transaction->SetIsolated(false);
+    transaction->Start();
+    ASSERT_NE(transaction->DBHandle(), nullptr);
+    auto insert = NewCommand(*transaction, "insert into t values (?a)");
+    kvFields::WriteAsInteger(insert->Param("a"), 5);
+    insert->Execute();
+    EXPECT_EQ(db.Scalar("select count(*) from t"), "0") << "the main session must not see it yet";
+    EXPECT_EQ(pq::PQtransactionStatus(db.Connection->Handle()), PQTRANS_IDLE);
+    transaction->Commit();
+    EXPECT_EQ(transaction->DBHandle(), nullptr);
+    EXPECT_EQ(db.Scalar("select count(*) from t"), "1");
+}
+
+TEST(TkvcPGTransaction, TokensAreUniqueAcrossThreads) {
+    std::vector<std::string> names(4000);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&names, t] {
+            for (int i = 0; i < 1000; ++i)
+                names[static_cast<size_t>(t * 1000 + i)] = TkvcPGTransaction::NewToken();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+    EXPECT_EQ(names.front().rfind("kivolib_", 0), 0u);
+}
+
+TEST(TkvcPGNotice, NoticesAreParsedByTheirLevel) {
+    struct TCase {
+        const char* Text;
+        TkvcPGNoticeLevel Level;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"NOTICE:  table created\n", mpnNOTICE, "table created"},
+        {"WARNING:  there is no transaction in progress\n", mpnWARNING, "there is no transaction in progress"},
+        {"INFO:  information", mpnINFO, "information"},
+        {"debug:  lower case", mpnDEBUG, "lower case"},
+        {"LOG:  logged", mpnINFO, "logged"},
+        {"EXCEPTION: raised", mpnERROR, "raised"},
+        {"  something else  ", mpnNone, "something else"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const auto [level, message] = kvcPostgre::ParseNotice(c.Text);
+        EXPECT_EQ(level, c.Level);
+        EXPECT_EQ(message, c.Message);
+    }
+    TkvcPGNoticeItems items;
+    items.Add("first", mpnNOTICE);
+    items.Add("second", mpnNone);
+    EXPECT_EQ(items.Message(), "NOTICE: first\rsecond");
+    EXPECT_TRUE(items.HasLevel(mpnNOTICE));
+    EXPECT_FALSE(items.HasLevel(mpnWARNING));
+    EXPECT_EQ(items.First()->Items(), &items);
+}
+
+TEST(TkvcPGNotice, NoticesAreShownWhenATransactionEnds) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    db.Connection->Execute(
+        "create function kv_say(level text, message text) returns integer language plpgsql as $$ begin "
+        "if level = 'warning' then raise warning '%', message; else raise notice '%', message; end if; "
+        "return 1; end $$");
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    auto say = NewCommand(*transaction, "select kv_say(?level, ?message)");
+
+    transaction->Start();
+    kvFields::WriteAsString(say->Param("level"), "notice");
+    kvFields::WriteAsString(say->Param("message"), "first");
+    say->Execute();
+    kvFields::WriteAsString(say->Param("level"), "warning");
+    kvFields::WriteAsString(say->Param("message"), "second");
+    say->Execute();
+    EXPECT_EQ(db.Connection->Notices().Count(), 2);
+    transaction->Commit();
+    ASSERT_EQ(db.Connection->Shown.size(), 1u);
+    EXPECT_TRUE(db.Connection->Shown[0].Commit);
+    using TNotices = std::vector<std::pair<TkvcPGNoticeLevel, std::string>>;
+    EXPECT_EQ(db.Connection->Shown[0].Notices, (TNotices{{mpnNOTICE, "first"}, {mpnWARNING, "second"}}));
+    EXPECT_EQ(db.Connection->Notices().Count(), 0);
+
+    transaction->Start();
+    kvFields::WriteAsString(say->Param("level"), "notice");
+    kvFields::WriteAsString(say->Param("message"), "undone");
+    say->Execute();
+    transaction->Rollback();
+    ASSERT_EQ(db.Connection->Shown.size(), 2u);
+    EXPECT_FALSE(db.Connection->Shown[1].Commit);
+    EXPECT_EQ(db.Connection->Shown[1].Notices, (TNotices{{mpnNOTICE, "undone"}}));
+
+    // Nothing collected, nothing shown.
+    transaction->Start();
+    transaction->Commit();
+    EXPECT_EQ(db.Connection->Shown.size(), 2u);
+}
+
+TEST(TkvcPGNotice, ThreadsSharingAConnectionCollectEveryNotice) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    db.Connection->Execute("create function kv_say(message text) returns integer language plpgsql as $$ begin "
+                           "raise notice '%', message; return 1; end $$");
+    db.Connection->SetUseLock(true);
+    constexpr int kThreads = 4, kCalls = 25;
+    // The objects are made by one thread (the model's lists take no lock);
+    // the statements run on several at once.
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    std::vector<std::unique_ptr<TkvcPGCommand>> commands;
+    for (int t = 0; t < kThreads; ++t)
+        commands.push_back(NewCommand(*transaction, "select kv_say(?message)"));
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&commands, &failures, t] {
+            try {
+                TkvcPGCommand& say = *commands[static_cast<size_t>(t)];
+                for (int i = 0; i < kCalls; ++i) {
+                    kvFields::WriteAsString(say.Param("message"), std::to_string(t) + "." + std::to_string(i));
+                    say.Execute();
+                    say.Close();
+                }
+            } catch (const std::exception&) {
+                ++failures;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(db.Connection->Notices().Count(), kThreads * kCalls);
+    db.Connection->ShowNotices(true);
+    ASSERT_EQ(db.Connection->Shown.size(), 1u);
+    EXPECT_EQ(db.Connection->Shown[0].Notices.size(), static_cast<size_t>(kThreads * kCalls));
+}
+
+// --- commands ----------------------------------------------------------------------------------
+
+TEST(TkvcPGCommand, IsANamedPreparedStatementUntilClosed) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    auto command = NewCommand(*transaction, "select ?a::integer + ?b::integer as sum, ?a::integer as a");
+    command->Prepare();
+    const std::string name = command->Handle();
+    EXPECT_EQ(name.rfind("kivolib_", 0), 0u);
+    EXPECT_EQ(command->GetProcessedSQL(), "select $1::integer + $2::integer as sum, $3::integer as a ");
+    auto prepared = [&] {
+        return Scalar(*db.Connection, "select count(*) from pg_prepared_statements where name = '" + name + "'");
+    };
+    EXPECT_EQ(prepared(), "1");
+    for (int a : {1, 10}) {
+        kvFields::WriteAsInteger(command->Param("a"), a);
+        kvFields::WriteAsInteger(command->Param("b"), 2);
+        ASSERT_TRUE(command->Execute(true));
+        EXPECT_EQ(kvFields::ReadAsInteger(command->Field("sum")), a + 2);
+        EXPECT_EQ(kvFields::ReadAsInteger(command->Field("a")), a);
+        EXPECT_EQ(command->Handle(), name) << "executed again without a new preparation";
+    }
+    command->Close();
+    EXPECT_EQ(command->Handle(), "");
+    EXPECT_EQ(prepared(), "0");
+
+    // A command prepared and dropped unused gives its statement back too.
+    auto unused = NewCommand(*transaction, "select 1");
+    unused->Prepare();
+    const std::string unusedName = unused->Handle();
+    unused.reset();
+    EXPECT_EQ(Scalar(*db.Connection, "select count(*) from pg_prepared_statements where name = '" + unusedName + "'"),
+              "0");
+}
+
+TEST(TkvcPGCommand, WalksTheRowsOfAResult) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    auto command = NewCommand(*transaction, "select x, 'row ' || x as label from generate_series(1, 3) x");
+    std::vector<std::string> labels;
+    while (command->Fetch())
+        labels.push_back(kvFields::ReadAsString(command->Field("label")));
+    EXPECT_EQ(labels, (std::vector<std::string>{"row 1", "row 2", "row 3"}));
+    EXPECT_FALSE(command->Active());
+    // The fields of a closed command point into no result any more.
+    EXPECT_TRUE(kvFields::ReadIsNull(command->Field("label")));
+}
+
+TEST(TkvcPGCommand, SingleRowModeStreamsTheRowsInOrder) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    auto command = NewCommand(*transaction, "select x from generate_series(1, 3) x");
+    command->SetSingleRowMode(true);
+    std::vector<int> rows;
+    ASSERT_TRUE(command->Execute(true));
+    EXPECT_EQ(command->Status(), PGRES_SINGLE_TUPLE);
+    EXPECT_EQ(pq::PQntuples(command->Statement()), 1);
+    while (!command->Done()) {
+        rows.push_back(kvFields::ReadAsInteger(command->Field("x")));
+        command->Next();
+    }
+    EXPECT_EQ(rows, (std::vector<int>{1, 2, 3}));
+    command->Close();
+    EXPECT_EQ(db.Scalar("select 'free'"), "free");
+
+    // Closed before the end: the session is free again at once.
+    auto early = NewCommand(*transaction, "select x from generate_series(1, 1000) x");
+    early->SetSingleRowMode(true);
+    ASSERT_TRUE(early->Execute(true));
+    early->Close();
+    EXPECT_EQ(db.Scalar("select 'free again'"), "free again");
+
+    // An error in the middle of the stream is an error.
+    auto failing = NewCommand(*transaction, "select 10 / (3 - x) from generate_series(1, 5) x");
+    failing->SetSingleRowMode(true);
+    ASSERT_TRUE(failing->Execute(true));
+    EXPECT_TRUE(failing->Next());
+    EXPECT_NE(ErrorOf([&] { failing->Next(); }).find("division by zero"), std::string::npos);
+    EXPECT_EQ(db.Scalar("select 'usable'"), "usable");
+}
+
+TEST(TkvcPGCommand, AnUpdateIsDoneAtOnceAndCountsItsRows) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    db.Connection->Execute("create table t (a integer); insert into t select generate_series(1, 5)");
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    auto update = NewCommand(*transaction, "update t set a = a * 10 where a > ?limit");
+    EXPECT_EQ(ErrorOf([&] { update->GetRowsChanged(); }), "Command is not active/opened");
+    kvFields::WriteAsInteger(update->Param("limit"), 2);
+    EXPECT_FALSE(update->Execute(true));
+    EXPECT_TRUE(update->Done());
+    EXPECT_EQ(update->GetRowsChanged(), 3);
+    EXPECT_EQ(update->GetLastInsertID(), 0);
+}
+
+TEST(TkvcPGCommand, ARepeatedColumnNameGetsANumber) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    auto command = NewCommand(*transaction, "select 1 as id, 2 as id, 3 as \"ID\", 4 as \"\"\"quoted\"\"\"");
+    ASSERT_TRUE(command->Execute(true));
+    std::vector<std::string> names;
+    for (const TkvcColumn* column : command->Columns())
+        names.push_back(column->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"id", "id_1", "ID_2", "quoted"}));
+    EXPECT_EQ(kvFields::ReadAsInteger(command->Field("id_1")), 2);
+}
+
+TEST(TkvcPGCommand, AFailedExecutionLeavesTheCommandClosed) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    auto command = NewCommand(*transaction, "select 1 / ?d::integer");
+    kvFields::WriteAsInteger(command->Param("d"), 0);
+    const std::string error = ErrorOf([&] { command->Execute(); });
+    EXPECT_EQ(error.rfind("Postgre command: ", 0), 0u) << error;
+    EXPECT_FALSE(command->Active());
+    EXPECT_EQ(command->Statement(), nullptr);
+    // A statement that does not parse fails in its preparation.
+    auto broken = NewCommand(*transaction, "selec 1");
+    EXPECT_EQ(ErrorOf([&] { broken->Execute(); }).rfind("Postgre command: ", 0), 0u);
+    EXPECT_FALSE(broken->Prepared());
+}
+
+TEST(TkvcPGCommand, ValuesTravelAsParametersNeverAsSQL) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    db.Connection->Execute("create table t (name text)");
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    auto insert = NewCommand(*transaction, "insert into t values (?name)");
+    const std::string hostile = "x'); drop table t; --";
+    kvFields::WriteAsString(insert->Param("name"), hostile);
+    insert->Execute();
+    EXPECT_EQ(db.Scalar("select name from t"), hostile);
+    // Text cannot hold a zero character: refused, not cut.
+    kvFields::WriteAsString(insert->Param("name"), std::string("a\0b", 3));
+    EXPECT_NE(ErrorOf([&] { insert->Execute(); }).find("holds a zero character"), std::string::npos);
+}
+
+TEST(TkvcPGCommand, TruncatedTextIsCutBetweenCharacters) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    auto command = NewCommand(*transaction, "select ?text::text as t");
+    command->SetOptions({cmoTruncate});
+    command->Prepare();
+    auto* param = dynamic_cast<TkvcPostgreParam*>(command->Param("text"));
+    ASSERT_NE(param, nullptr);
+    struct TCase {
+        int32_t Size;
+        const char* Expected;
+    };
+    const TCase cases[] = {{0, "aéééé"}, {5, "aéé"}, {4, "aé"}, {1, "a"}, {9, "aéééé"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Size);
+        param->SetFieldSize(c.Size);
+        kvFields::WriteAsString(param, "aéééé");
+        ASSERT_TRUE(command->Execute(true));
+        EXPECT_EQ(kvFields::ReadAsString(command->Field("t")), c.Expected);
+    }
+}
+
+TEST(TkvcPGCommand, TypesMapOverATable) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    db.Connection->Execute("create table typed (b boolean, i2 smallint, i4 integer, i8 bigint, o oid, "
+                           "n numeric(14, 4), f float8, r real, d date, tm time, ts timestamp, tz timestamptz, "
+                           "by bytea, tx text, vc varchar(20))");
+    const TBytes bytes{0, 1, 2, 0x5C, 0x27, 0x7F, 0x80, 0xFF};
+    const std::string text = "مرحبا ✓ it's \"quoted\"";
+    const TDateTime day = rtl::EncodeDate(2024, 2, 29);
+    const TDateTime stamp = rtl::EncodeDateTime(2024, 2, 29, 13, 45, 30, 0);
+    {
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+        auto insert = NewCommand(*transaction,
+                                 "insert into typed values (?b, ?i2, ?i4, ?i8, ?o, ?n, ?f, ?r, ?d, ?tm, ?ts, ?tz, ?by, "
+                                 "?tx, ?vc)");
+        kvFields::WriteAsBoolean(insert->Param("b"), true);
+        kvFields::WriteAsInteger(insert->Param("i2"), -12);
+        kvFields::WriteAsInteger(insert->Param("i4"), 123456);
+        kvFields::WriteAsInt64(insert->Param("i8"), 9000000000LL);
+        kvFields::WriteAsInt64(insert->Param("o"), 4000000000LL);
+        kvFields::WriteAsCurrency(insert->Param("n"), Currency::FromRaw(12345678));
+        kvFields::WriteAsDouble(insert->Param("f"), 0.1);
+        kvFields::WriteAsDouble(insert->Param("r"), 2.5);
+        kvFields::WriteAsDate(insert->Param("d"), day);
+        kvFields::WriteAsDateTime(insert->Param("tm"), rtl::EncodeDateTime(2000, 1, 1, 7, 8, 9, 0));
+        kvFields::WriteAsDateTime(insert->Param("ts"), stamp);
+        kvFields::WriteAsString(insert->Param("tz"), "2024-02-29 13:45:30+00");
+        kvFields::WriteAsBytes(insert->Param("by"), bytes);
+        kvFields::WriteAsString(insert->Param("tx"), text);
+        kvFields::WriteAsString(insert->Param("vc"), "abc");
+        insert->Execute();
+    }
+
+    for (const char* output : {"hex", "escape"}) {
+        SCOPED_TRACE(output);
+        kvtest::TestDatabase& testDb = db.Db;
+        auto connection = NewConnection(testDb);
+        connection->SetByteaOutput(output);
+        connection->SetClientEncoding("UNICODE");
+        connection->SetDateStyle("iso, mdy");
+        connection->Connect();
+        std::unique_ptr<TkvcPGTransaction> transaction = connection->CreateTransaction();
+        auto select = NewCommand(*transaction, "select * from typed");
+        ASSERT_TRUE(select->Execute(true));
+
+        struct TTyped {
+            const char* Column;
+            TkvDataType DataType;
+            int32_t PGType;
+        };
+        const TTyped typed[] = {
+            {"b", dtBoolean, 16},  {"i2", dtInteger, 21},    {"i4", dtInteger, 23},    {"i8", dtInteger, 20},
+            {"o", dtInteger, 26},  {"n", dtCurrency, 1700},  {"f", dtCurrency, 701},   {"r", dtCurrency, 700},
+            {"d", dtDate, 1082},   {"tm", dtDateTime, 1083}, {"ts", dtDateTime, 1114}, {"tz", dtUnknown, 1184},
+            {"by", dtUnknown, 17}, {"tx", dtUnknown, 25},    {"vc", dtUnknown, 1043},
+        };
+        for (const TTyped& t : typed) {
+            SCOPED_TRACE(t.Column);
+            auto* column = dynamic_cast<TkvcPGColumn*>(select->Columns().Find(t.Column));
+            ASSERT_NE(column, nullptr);
+            EXPECT_EQ(column->DataType(), t.DataType);
+            EXPECT_EQ(column->PGType(), t.PGType);
+            EXPECT_EQ(select->Field(t.Column)->DataType(), t.DataType);
+        }
+        EXPECT_TRUE(kvFields::ReadAsBoolean(select->Field("b")));
+        EXPECT_EQ(kvFields::ReadAsString(select->Field("b")), "t");
+        EXPECT_EQ(kvFields::ReadAsInteger(select->Field("i2")), -12);
+        EXPECT_EQ(kvFields::ReadAsInteger(select->Field("i4")), 123456);
+        EXPECT_EQ(kvFields::ReadAsInt64(select->Field("i8")), 9000000000LL);
+        EXPECT_EQ(kvFields::ReadAsInt64(select->Field("o")), 4000000000LL);
+        EXPECT_EQ(kvFields::ReadAsCurrency(select->Field("n")), Currency::FromRaw(12345678));
+        EXPECT_EQ(kvFields::ReadAsString(select->Field("n")), "1234.5678");
+        EXPECT_EQ(kvFields::ReadAsDouble(select->Field("f")), 0.1);
+        EXPECT_EQ(kvFields::ReadAsDouble(select->Field("r")), 2.5);
+        EXPECT_EQ(kvFields::ReadAsDate(select->Field("d")).Value, day.Value);
+        EXPECT_NEAR(kvFields::ReadAsTime(select->Field("tm")).Value, rtl::EncodeTime(7, 8, 9, 0).Value, 1e-9);
+        EXPECT_NEAR(kvFields::ReadAsDateTime(select->Field("ts")).Value, stamp.Value, 1e-9);
+        EXPECT_EQ(kvFields::ReadAsString(select->Field("ts")), "2024-02-29 13:45:30");
+        EXPECT_EQ(kvFields::ReadAsBytes(select->Field("by")), bytes);
+        EXPECT_EQ(kvFields::ReadAsString(select->Field("tx")), text);
+        EXPECT_EQ(kvFields::ReadAsString(select->Field("vc")), "abc");
+        EXPECT_FALSE(dynamic_cast<TkvcPostgreFields*>(select->Fields())->IsNull());
+    }
+}
+
+TEST(TkvcPGCommand, EmptyTextAndZeroDatesAreNull) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    db.Connection->Execute("create table t (tx text, d date, ts timestamp, i integer, n numeric, b boolean)");
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    auto insert = NewCommand(*transaction, "insert into t values (?tx, ?d, ?ts, ?i, ?n, ?b)");
+    kvFields::WriteAsString(insert->Param("tx"), "");
+    kvFields::WriteAsDate(insert->Param("d"), TDateTime(0.0));
+    insert->Param("ts")->SetValue(Variant(TDateTime(0.0)));
+    insert->Param("i")->SetValue(Variant(std::string()));
+    // n is never written: a prepared command's parameters start null.
+    insert->Param("b")->SetValue(Variant());
+    insert->Execute();
+    EXPECT_EQ(db.Scalar("select count(*) from t where tx is null and d is null and ts is null and i is null and "
+                        "n is null and b is null"),
+              "1");
+
+    auto select = NewCommand(*transaction, "select * from t");
+    ASSERT_TRUE(select->Execute(true));
+    EXPECT_TRUE(dynamic_cast<TkvcPostgreFields*>(select->Fields())->IsNull());
+    for (const char* name : {"tx", "d", "ts", "i", "n", "b"}) {
+        SCOPED_TRACE(name);
+        TkvcField* field = select->Field(name);
+        EXPECT_TRUE(field->GetIsNull());
+        EXPECT_TRUE(field->GetValue().IsNull());
+        EXPECT_EQ(field->GetAsString(), "");
+        EXPECT_EQ(field->GetAsInteger(), 0);
+        EXPECT_EQ(field->GetAsCurrency(), Currency());
+        EXPECT_FALSE(field->GetAsBoolean());
+        EXPECT_EQ(field->GetAsDateTime().Value, 0.0);
+    }
+}
+
+TEST(TkvcPostgreField, WrittenValuesAreReadAsText) {
+    TkvcPGColumns columns;
+    TkvcPGColumn* column = columns.Add("c", 1700, -1);
+    EXPECT_EQ(column->DataType(), dtCurrency);
+    TkvcPostgreField field(column);
+    EXPECT_TRUE(field.GetIsNull());
+    field.SetValue(Variant(Currency::FromRaw(25000)));
+    EXPECT_EQ(field.GetAsString(), "2.5");
+    EXPECT_EQ(field.GetAsCurrency(), Currency::FromRaw(25000));
+    field.SetAsBoolean(true);
+    EXPECT_TRUE(field.GetAsBoolean());
+    field.SetValue(Variant(1.25));
+    EXPECT_EQ(field.GetAsDouble(), 1.25);
+    field.SetValue(Variant("12x"));
+    EXPECT_EQ(field.GetAsInteger(), 0) << "not a number reads as 0";
+    field.SetIsNull(true);
+    EXPECT_TRUE(field.GetIsNull());
+    EXPECT_EQ(field.GetAsString(), "");
+}
+
+TEST(TkvcPGDDLCommand, RunsItsTextAsWritten) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    auto ddl = NewCommand<TkvcPGDDLCommand>(
+        *transaction, "create table a (x integer); create table b (note text default '?not_a_param')");
+    ddl->Execute();
+    EXPECT_TRUE(ddl->Done());
+    EXPECT_EQ(db.Scalar("select count(*) from pg_tables where tablename in ('a', 'b')"), "2");
+    auto failing = NewCommand<TkvcPGDDLCommand>(*transaction, "create table a (x integer)");
+    EXPECT_EQ(ErrorOf([&] { failing->Execute(); }).rfind("Postgre command: ", 0), 0u);
+}
+
+TEST(TkvcPGCursorCommand, WalksACursorOneRowPerFetch) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    db.Connection->Execute("create table t (a integer, b text)");
+    db.Connection->Execute("insert into t values (1, 'one'), (null, null), (3, 'three')");
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    transaction->Start();
+    auto cursor = NewCommand<TkvcPGCursorCommand>(*transaction, "select a, b from t where a is null or a >= ?low "
+                                                                "order by a nulls first");
+    kvFields::WriteAsInteger(cursor->Param("low"), 1);
+    std::vector<std::string> rows;
+    std::string name;
+    while (cursor->Fetch()) {
+        name = cursor->Handle();
+        const auto* fields = dynamic_cast<TkvcPostgreFields*>(cursor->Fields());
+        rows.push_back(fields->IsNull() ? "<null row>" : kvFields::ReadAsString(cursor->Field("b")));
+        if (rows.size() == 1) {
+            EXPECT_EQ(db.Scalar("select count(*) from pg_cursors where name = '" + name + "'"), "1");
+        }
+        EXPECT_EQ(pq::PQntuples(cursor->Statement()), 1);
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"<null row>", "one", "three"}));
+    EXPECT_EQ(name.rfind("kivolib_", 0), 0u);
+    EXPECT_EQ(db.Scalar("select count(*) from pg_cursors where name = '" + name + "'"), "0") << "closed";
+    EXPECT_EQ(db.Scalar("select count(*) from pg_prepared_statements where name = '" + name + "'"), "0");
+
+    // A cursor over nothing ends at its first fetch.
+    auto empty = NewCommand<TkvcPGCursorCommand>(*transaction, "select a from t where false");
+    EXPECT_FALSE(empty->Execute(true));
+    transaction->Commit();
+
+    // Outside a transaction the server refuses the cursor.
+    auto outside = NewCommand<TkvcPGCursorCommand>(*transaction, "select 1");
+    EXPECT_NE(ErrorOf([&] { outside->Execute(); }).find("Postgre command: "), std::string::npos);
+}
+
+// --- large objects ------------------------------------------------------------------------------
+
+TEST(TkvcPGConnection, LargeObjectsGoInAndOutWhole) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    TBytes data(5000);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 7 % 256);
+    TBytesStream input(data);
+    // Outside a transaction each call runs in one of its own.
+    const Oid stored = db.Connection->loImport(input);
+    ASSERT_NE(stored, InvalidOid);
+    TBytesStream output;
+    EXPECT_EQ(db.Connection->loExport(stored, output), static_cast<Int64>(data.size()));
+    EXPECT_EQ(output.Bytes(), data);
+
+    const Oid copy = db.Connection->loCopy(stored);
+    ASSERT_NE(copy, InvalidOid);
+    EXPECT_NE(copy, stored);
+    kvtest::TempDir dir;
+    EXPECT_EQ(db.Connection->loExport(copy, dir.File("copy.bin")), static_cast<Int64>(data.size()));
+    const Oid fromFile = db.Connection->loImport(dir.File("copy.bin"));
+    TBytesStream again;
+    db.Connection->loExport(fromFile, again);
+    EXPECT_EQ(again.Bytes(), data);
+
+    EXPECT_EQ(db.Connection->loExport(0, output), 0);
+    EXPECT_EQ(db.Connection->loImport(dir.File("missing.bin")), InvalidOid);
+    EXPECT_EQ(db.Connection->loUnlink(copy), 1);
+    EXPECT_EQ(db.Connection->loExport(copy, output), -1);
+}
+
+TEST(TkvcPGConnection, AFailedLargeObjectCopyRaisesAndLeavesNothing) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    const std::string before = db.Scalar("select count(*) from pg_largeobject_metadata");
+    EXPECT_NE(ErrorOf([&] { db.Connection->loCopy(987654); }).find("Postgre large object: "), std::string::npos);
+    EXPECT_EQ(db.Scalar("select count(*) from pg_largeobject_metadata"), before);
+}
+
+// --- notifications ------------------------------------------------------------------------------
+
+TEST(TkvcPGConnection, NotificationsArriveInSendOrderWithTheSender) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    db.Connection->StartListen("KV_Channel");
+    std::unique_ptr<TkvcPGConnection> sender = db.Connect();
+    const intptr_t senderPID = rtl::StrToInt(Scalar(*sender, "select pg_backend_pid()"));
+    std::unique_ptr<TkvcPGTransaction> transaction = sender->CreateTransaction();
+    transaction->Start();
+    transaction->Execute("notify kv_channel, 'first'");
+    transaction->Execute("notify kv_channel, 'second'");
+    transaction->Execute("notify kv_channel");
+    transaction->Commit();
+
+    TkvcNotifications received;
+    ASSERT_TRUE(rtl::ProcessPendingUntil(
+        [&] {
+            for (TkvcNotification& n : db.Connection->ReceiveNotifications())
+                received.push_back(n);
+            return received.size() >= 3;
+        },
+        5000));
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0].Channel, "kv_channel");
+    EXPECT_EQ(received[0].Payload, "first");
+    EXPECT_EQ(received[1].Payload, "second");
+    EXPECT_EQ(received[2].Payload, "");
+    for (const TkvcNotification& n : received)
+        EXPECT_EQ(n.PID, senderPID);
+
+    db.Connection->StopListen("KV_Channel");
+    sender->Execute("notify kv_channel, 'unheard'");
+    rtl::ProcessPendingUntil([] { return false; }, 200);
+    EXPECT_TRUE(db.Connection->ReceiveNotifications().empty());
+    // Disconnected, listening is nothing.
+    auto offline = rtl::New<TkvcPGConnection>();
+    offline->StartListen("x");
+    EXPECT_TRUE(offline->ReceiveNotifications().empty());
+}
+
+TEST(TkvcPGConnection, DispatchersHearChannelsOfAnyCase) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    std::vector<std::pair<std::string, intptr_t>> calls;
+    db.Connection->Dispatchers().RegisterDispatcher(
+        "agenda", "Agenda", [&](const std::string& Message, intptr_t PID, bool&) { calls.emplace_back(Message, PID); });
+    std::unique_ptr<TkvcPGConnection> sender = db.Connect();
+    const intptr_t senderPID = rtl::StrToInt(Scalar(*sender, "select pg_backend_pid()"));
+    // Sent together, so that they arrive together.
+    std::unique_ptr<TkvcPGTransaction> transaction = sender->CreateTransaction();
+    transaction->Start();
+    transaction->Execute("notify agenda, 'old'");
+    transaction->Execute("notify \"Agenda\", 'other channel'");
+    transaction->Execute("select pg_notify('agenda', 'new')");
+    transaction->Commit();
+    ASSERT_TRUE(rtl::ProcessPendingUntil(
+        [&] {
+            db.Connection->Dispatchers().Process();
+            return !calls.empty();
+        },
+        5000));
+    // The newest of the channel; "Agenda" in quotes is another channel.
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, "new");
+    EXPECT_EQ(calls[0].second, senderPID);
+
+    db.Connection->Dispatchers().UnregisterDispatcher("agenda");
+    EXPECT_EQ(db.Scalar("select count(*) from pg_listening_channels()"), "0");
+}
+
+TEST(TPGListenThread, HandsNotificationsToTheMainThread) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    TRecordingConnection& connection = *db.Connection;
+    connection.SetChannel("KV Thread \"Channel\"");
+    TPGListenThread* listener = connection.EventListener();
+    ASSERT_NE(listener, nullptr);
+    connection.SetChannel("KV Thread \"Channel\"");
+    EXPECT_EQ(connection.EventListener(), listener) << "the same channel again changes nothing";
+
+    std::unique_ptr<TkvcPGConnection> sender = db.Connect();
+    const intptr_t senderPID = rtl::StrToInt(Scalar(*sender, "select pg_backend_pid()"));
+    sender->Execute("notify \"KV Thread \"\"Channel\"\"\", 'one'");
+    sender->Execute("notify \"KV Thread \"\"Channel\"\"\", 'two'");
+    ASSERT_TRUE(rtl::ProcessPendingUntil([&] { return connection.Notified.size() >= 2; }, 5000));
+    EXPECT_EQ(connection.Notified[0].Channel, "KV Thread \"Channel\"");
+    EXPECT_EQ(connection.Notified[0].Payload, "one");
+    EXPECT_EQ(connection.Notified[1].Payload, "two");
+    EXPECT_EQ(connection.Notified[0].PID, senderPID);
+
+    connection.SetChannel("kv_other");
+    EXPECT_NE(connection.EventListener(), nullptr);
+    EXPECT_EQ(connection.EventListener()->Channel(), "kv_other");
+    connection.Notified.clear();
+    sender->Execute("notify \"KV Thread \"\"Channel\"\"\", 'old channel'");
+    sender->Execute("notify kv_other, 'new channel'");
+    ASSERT_TRUE(rtl::ProcessPendingUntil([&] { return !connection.Notified.empty(); }, 5000));
+    rtl::ProcessPendingUntil([] { return false; }, 100);
+    ASSERT_EQ(connection.Notified.size(), 1u);
+    EXPECT_EQ(connection.Notified[0].Payload, "new channel");
+
+    connection.SetChannel("");
+    EXPECT_EQ(connection.EventListener(), nullptr);
+}
+
+TEST(TPGListenThread, StartsWithTheConnectionAndOutlivesADisconnect) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    auto connection = NewConnection<TRecordingConnection>(db);
+    connection->SetChannel("kv_start");
+    EXPECT_EQ(connection->EventListener(), nullptr) << "not connected: nothing runs yet";
+    connection->Connect();
+    ASSERT_NE(connection->EventListener(), nullptr);
+    connection->Disconnect();
+    ASSERT_NE(connection->EventListener(), nullptr);
+    auto sender = NewConnection(db);
+    sender->Connect();
+    sender->Execute("notify kv_start, 'still heard'");
+    ASSERT_TRUE(rtl::ProcessPendingUntil([&] { return !connection->Notified.empty(); }, 5000));
+    EXPECT_EQ(connection->Notified[0].Payload, "still heard");
+    // Freed with its thread running: the thread stops first.
+    connection.reset();
+}
+
+TEST(TPGListenThread, RestoresALostSessionAndSaysSo) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    TRecordingConnection& connection = *db.Connection;
+    connection.SetChannel("kv_restore");
+    const int firstPID = connection.EventListener()->BackendPID();
+    ASSERT_NE(firstPID, 0);
+    std::unique_ptr<TkvcPGConnection> sender = db.Connect();
+    sender->Execute("select pg_terminate_backend(" + std::to_string(firstPID) + ")");
+    ASSERT_TRUE(rtl::ProcessPendingUntil(
+        [&] {
+            const int pid = connection.EventListener()->BackendPID();
+            return !connection.Lost.empty() && pid != 0 && pid != firstPID;
+        },
+        10000));
+    sender->Execute("notify kv_restore, 'after the loss'");
+    ASSERT_TRUE(rtl::ProcessPendingUntil([&] { return !connection.Notified.empty(); }, 5000));
+    EXPECT_EQ(connection.Notified[0].Payload, "after the loss");
+}
+
+TEST(TPGListenThread, AListenThatCannotStartFailsTheCaller) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    db.Connection->SetPort("1");
+    EXPECT_NE(ErrorOf([&] { db.Connection->SetChannel("kv_nowhere"); }).find("Postgre connection failed"),
+              std::string::npos);
+    EXPECT_EQ(db.Connection->EventListener(), nullptr);
+}

@@ -1,0 +1,1235 @@
+#include "base/net/kvModules.h"
+
+#include "base/commons/kvUtils.h"
+#include "base/net/kvMIME.h"
+
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlUnicode.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+// Bodies are copied and compressed in blocks of this size.
+constexpr Integer kBodyBlock = 65536;
+// zlib's default compression level (Z_DEFAULT_COMPRESSION).
+constexpr TkvCompressLevel kDefaultCompression = -1;
+constexpr Integer kCookieYear = 31536000;
+
+const TCharSet kCommaItems{U','};
+
+struct TAnswerEntry {
+    TmodAnswer Answer;
+    Integer Number;
+    const char* Text;
+};
+
+constexpr TAnswerEntry kAnswers[] = {
+    {hrOK, 200, "200 OK"},
+    {hrNoContent, 204, "204 No Content"},
+    {hrUnauthorized, 401, "401 Unauthorized"},
+    {hrForbidden, 403, "403 Forbidden"},
+    {hrError, 500, "500 Internal Server Error"},
+    {hrRedirect, 302, "302 Found Redirect"},
+    {hrNotModified, 304, "304 Not Modified"},
+    {hrMovedTemporarily, 307, "307 Temporary Redirect"},
+    {hrPermanentRedirect, 308, "308 Permanent Redirect"},
+    {hrMovedPermanently, 301, "301 Moved Permanently"},
+    {hrNotFound, 404, "404 Not Found"},
+    {hrSwitchingProtocols, 101, "101 Switching Protocols"},
+    {hrServiceUnavailable, 503, "503 Service Unavailable"},
+};
+
+bool HasLineBreak(std::string_view S) {
+    return S.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// The words of a line at single blanks; empty words between two blanks count.
+std::vector<std::string> Words(std::string_view Line) {
+    std::vector<std::string> words;
+    size_t start = 0;
+    for (;;) {
+        const size_t blank = Line.find(' ', start);
+        words.emplace_back(
+            Line.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start));
+        if (blank == std::string_view::npos) break;
+        start = blank + 1;
+    }
+    return words;
+}
+
+// The value of a parameter of a header value ("text/html; charset=utf-8"):
+// items at ";", the name compared ignoring case (as HTTP parameter names
+// are), the value without its double quotes; "" when missing.
+std::string HeaderParameter(std::string_view Value, std::string_view Name) {
+    std::string result;
+    bool found = false;
+    kvUtils::StrToStringsCallback(
+        Value, nullptr,
+        [&](TObject*, int32_t, std::string_view Item, bool& Resume) {
+            const size_t equal = Item.find('=');
+            if (equal == std::string_view::npos) return;
+            if (!rtl::SameText(rtl::Trim(Item.substr(0, equal)), Name)) return;
+            result = kvUtils::DequoteStr(rtl::Trim(Item.substr(equal + 1)), "\"");
+            found = true;
+            Resume = false;
+        },
+        TCharSet{U';'}, TCharSet{U' ', U'\t'}, TCharSet{U'"'});
+    return found ? result : std::string();
+}
+
+// The value before a header value's parameters, trimmed.
+std::string HeaderBareValue(std::string_view Value) {
+    return rtl::Trim(Value.substr(0, Value.find(';')));
+}
+
+// Items of a query or parameter text: split at Separator (outside Quotes,
+// blanks at item starts skipped, empty items skipped), name before the first
+// "=", the value after it dequoted; each piece decoded when Decode.
+template <typename Fields>
+void AddItems(std::string_view Text, char32_t Separator, const TCharSet& Quotes, bool Decode, Fields& Target) {
+    kvUtils::StrToStringsCallback(
+        Text, nullptr,
+        [&](TObject*, int32_t, std::string_view Item, bool&) {
+            if (Item.empty()) return;
+            std::string name;
+            std::string value;
+            kvUtils::SplitStr(Item, "=", name, value);
+            value = kvUtils::DequoteStr(value);
+            if (Decode) {
+                name = kvModules::URIDecode(name);
+                value = kvModules::URIDecode(value);
+            }
+            Target.Add(name, value);
+        },
+        TCharSet{Separator}, TCharSet{U' '}, Quotes);
+}
+
+// A Content-Length of digits only; -1 for anything else.
+Int64 ParseContentLength(std::string_view Text) {
+    const std::string text = rtl::Trim(Text);
+    if (text.empty() || text.size() > 18) return -1;
+    Int64 value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// A text inside double quotes, with quotes and backslashes escaped.
+std::string QuotedString(std::string_view S) {
+    std::string result = "\"";
+    for (char c : S) {
+        if (c == '"' || c == '\\') result.push_back('\\');
+        result.push_back(c);
+    }
+    return result + "\"";
+}
+
+// The 16 upper-case hex digits of the date's 8 bytes in memory order, then
+// "-" and the size when it is not 0.
+std::string MakeStamp(TDateTime FileDate, Int64 Size) {
+    const double value = FileDate.Value;
+    std::string stamp = kvUtils::DataToHex(&value, sizeof value);
+    if (Size != 0) stamp += "-" + std::to_string(Size);
+    return stamp;
+}
+
+// Writes all of Count bytes; False when the stream took fewer.
+bool WriteAll(TStream& Stream, const void* Data, Int64 Count) {
+    const auto* bytes = static_cast<const uint8_t*>(Data);
+    while (Count > 0) {
+        const Integer piece = static_cast<Integer>(std::min<Int64>(Count, kBodyBlock));
+        const Integer written = Stream.Write(bytes, piece);
+        if (written < piece) return false;
+        bytes += piece;
+        Count -= piece;
+    }
+    return true;
+}
+
+// A buffered stream over memory that gzip-compresses what is written; Finish
+// ends the compressed data.
+class TGzipMemoryWriter {
+public:
+    TGzipMemoryWriter() : FWrapper(&Compressed, "\r\n") {
+        FProxy =
+            FWrapper.AddProxy(std::make_unique<TkvGzipStreamProxy>(TkvStreamCompress{cprsWrite}, kDefaultCompression));
+    }
+    TkvBufferStream& Stream() { return FWrapper; }
+    void Finish() { FProxy->SetEnabled(false); }
+
+    TMemoryStream Compressed;
+
+private:
+    TkvWrapperStream FWrapper;
+    TkvGzipStreamProxy* FProxy;
+};
+
+std::mutex gResourceLock;
+std::map<std::string, std::string>& Resources() {
+    static std::map<std::string, std::string> resources;
+    return resources;
+}
+
+} // namespace
+
+// --- unit routines ---------------------------------------------------------------------
+
+namespace kvModules {
+
+bool AsBoolean(TmodOptionValue Value) {
+    return Value != ovNo;
+}
+
+std::string AsString(TmodOptionValue Value) {
+    switch (Value) {
+    case ovNo:
+        return "No";
+    case ovYes:
+        return "Yes";
+    default:
+        return "Undefined";
+    }
+}
+
+bool OptionValue(TmodOptionValue Value) {
+    return Value == ovYes;
+}
+
+TmodOptionValue OptionValue(bool Value) {
+    return Value ? ovYes : ovNo;
+}
+
+std::string ToString(TmodAnswer Answer) {
+    for (const TAnswerEntry& entry : kAnswers)
+        if (entry.Answer == Answer) return std::string("HTTP/1.1 ") + entry.Text;
+    return {};
+}
+
+Integer ToNumber(TmodAnswer Answer) {
+    for (const TAnswerEntry& entry : kAnswers)
+        if (entry.Answer == Answer) return entry.Number;
+    return 0;
+}
+
+TmodAnswer FromNumber(Integer Number) {
+    if (Number == 0) return hrNone;
+    for (const TAnswerEntry& entry : kAnswers)
+        if (entry.Number == Number) return entry.Answer;
+    return hrCustom;
+}
+
+std::string ComposeHttpURL(std::string_view Protocol, std::string_view Host, std::string_view Port,
+                           std::string_view Path) {
+    std::string url = std::string(Protocol) + "://" + std::string(Host);
+    if (!Port.empty() && ((Protocol == "https" && Port != "443") || (Protocol == "http" && Port != "80")))
+        url += ":" + std::string(Port);
+    if (!Path.empty()) url += "/" + std::string(Path);
+    return url;
+}
+
+std::string ComposeHttpURL(bool Secure, std::string_view Host, std::string_view Port, std::string_view Path) {
+    return ComposeHttpURL(std::string_view(Secure ? "https" : "http"), Host, Port, Path);
+}
+
+std::string URIDecode(std::string_view S) {
+    const auto hexValue = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string result;
+    result.reserve(S.size());
+    for (size_t i = 0; i < S.size(); ++i) {
+        const char c = S[i];
+        if (c == '+') {
+            result.push_back(' ');
+        } else if (c == '%' && i + 2 < S.size() && hexValue(S[i + 1]) >= 0 && hexValue(S[i + 2]) >= 0) {
+            result.push_back(static_cast<char>(hexValue(S[i + 1]) * 16 + hexValue(S[i + 2])));
+            i += 2;
+        } else {
+            result.push_back(c);
+        }
+    }
+    return result;
+}
+
+bool ParseHttpHead(std::string_view Line, std::string& Method, std::string& URI, std::string& Protocol) {
+    // A request target holds no blanks, so the line is cut at each blank;
+    // quotes in a target ("/it's") are ordinary characters.
+    const std::vector<std::string> words = Words(Line);
+    Method = words.size() > 0 ? words[0] : std::string();
+    URI = words.size() > 1 ? words[1] : std::string();
+    Protocol = words.size() > 2 ? words[2] : std::string();
+    return true;
+}
+
+bool ParseHttpHead(std::string_view Line, std::string& Method, std::string& URI) {
+    std::string protocol;
+    return ParseHttpHead(Line, Method, URI, protocol);
+}
+
+bool ParseAnswerHead(std::string_view Line, Integer& Code, std::string& Version, std::string& Message) {
+    const size_t first = Line.find(' ');
+    Version = std::string(Line.substr(0, first));
+    std::string_view rest = first == std::string_view::npos ? std::string_view() : Line.substr(first + 1);
+    const size_t second = rest.find(' ');
+    Code = rtl::StrToIntDef(rest.substr(0, second), 0);
+    Message = second == std::string_view::npos ? std::string() : std::string(rest.substr(second + 1));
+    return true;
+}
+
+bool ParseAnswerHead(std::string_view Line, TmodAnswer& Answer, std::string /*Version*/, std::string& Message) {
+    Integer code = 0;
+    std::string version;
+    ParseAnswerHead(Line, code, version, Message);
+    Answer = FromNumber(code);
+    return true;
+}
+
+bool ParseURI(std::string_view URI, std::string& Path, std::string& Query) {
+    const size_t question = URI.find('?');
+    Path = URIDecode(URI.substr(0, question));
+    Query = question == std::string_view::npos ? std::string() : std::string(URI.substr(question + 1));
+    // A NUL would cut the path short at every file call.
+    if (Path.find('\0') != std::string::npos) throw EmodRequestRefused(400, "Bad request: NUL in the path");
+    return true;
+}
+
+void ParseQuery(std::string_view Query, TkvFields& Params) {
+    // A query as sent is cut at every "&": an apostrophe in it ("q=it's&p=2")
+    // opens no quoted run that would swallow the items after it.
+    AddItems(Query, U'&', TCharSet{}, true, Params);
+}
+
+void ParseParamsEx(std::string_view S, TkvParams& Params) {
+    AddItems(S, U'/', TCharSet{U'"', U'\''}, false, Params);
+}
+
+std::string FormatHTTPDate(TDateTime DateTime) {
+    return kvUtils::DateTimeToRFC2822(DateTime);
+}
+
+std::string ExtractDomain(std::string_view URL) {
+    for (std::string_view scheme : {"https://", "http://"}) {
+        if (URL.size() >= scheme.size() && rtl::SameText(URL.substr(0, scheme.size()), scheme)) {
+            URL.remove_prefix(scheme.size());
+            break;
+        }
+    }
+    return std::string(URL.substr(0, URL.find_first_of(":/")));
+}
+
+bool ReadLimitedLine(TkvBufferStream& Stream, std::string& Line, Integer MaxLength, Integer Status) {
+    Line.clear();
+    const std::string eol = Stream.EndOfLine();
+    const size_t limit = static_cast<size_t>(std::max(MaxLength, 0)) + eol.size();
+    char c = 0;
+    while (Stream.Read(&c, 1) == 1) {
+        Line.push_back(c);
+        if (!eol.empty() && Line.ends_with(eol)) {
+            Line.resize(Line.size() - eol.size());
+            return true;
+        }
+        if (Line.size() >= limit)
+            throw EmodRequestRefused(Status, "Line is longer than " + std::to_string(MaxLength) + " bytes");
+    }
+    return !Line.empty();
+}
+
+bool ReadRequestLine(TkvBufferStream& Stream, std::string& Line, const TmodLimits& Limits) {
+    return ReadLimitedLine(Stream, Line, Limits.MaxLineLength, 400);
+}
+
+void ReadLimitedHeader(TkvBufferStream& Stream, TkvHeader& Header, const TmodLimits& Limits, Integer Status) {
+    const size_t eolSize = Stream.EndOfLine().size();
+    size_t total = 0;
+    Integer count = 0;
+    std::string line;
+    while (!Stream.State().Contains(cloRead) && ReadLimitedLine(Stream, line, Limits.MaxLineLength, Status)) {
+        if (line.empty()) break;
+        total += line.size() + eolSize;
+        if (total > static_cast<size_t>(std::max(Limits.MaxHeaderSize, 0)))
+            throw EmodRequestRefused(Status,
+                                     "Header is larger than " + std::to_string(Limits.MaxHeaderSize) + " bytes");
+        if (++count > Limits.MaxHeaderCount)
+            throw EmodRequestRefused(Status,
+                                     "Header has more than " + std::to_string(Limits.MaxHeaderCount) + " fields");
+        std::string name;
+        std::string value;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) {
+            value = rtl::Trim(line);
+        } else {
+            name = rtl::Trim(std::string_view(line).substr(0, colon));
+            value = rtl::Trim(std::string_view(line).substr(colon + 1));
+        }
+        Header.Add(name, value);
+    }
+}
+
+void SendRefusal(TkvBufferStream& Stream, Integer Status) {
+    const char* text = Status == 431 ? "Request Header Fields Too Large" : "Bad Request";
+    const std::string eol = Stream.EndOfLine();
+    Stream.WriteUTF8String("HTTP/1.1 " + std::to_string(Status) + " " + text + eol + "Content-Length: 0" + eol +
+                           "Connection: close" + eol + eol);
+}
+
+void RegisterResource(const std::string& Name, std::string Data) {
+    const std::scoped_lock lock(gResourceLock);
+    Resources()[rtl::LowerCase(Name)] = std::move(Data);
+}
+
+const std::string* FindResource(std::string_view Name) {
+    const std::scoped_lock lock(gResourceLock);
+    const auto found = Resources().find(rtl::LowerCase(Name));
+    return found == Resources().end() ? nullptr : &found->second;
+}
+
+} // namespace kvModules
+
+// --- header and cookies -------------------------------------------------------------------
+
+void TmodHeader::Clear() {
+    TkvHeader::Clear();
+    States.Clear();
+}
+
+std::string TmodHeader::Host() const {
+    const std::string host = Values("Host");
+    return host.empty() ? "localhost" : host;
+}
+
+std::string TmodHeader::Origin() const {
+    const std::string origin = Values("Origin");
+    return origin.empty() ? "*" : origin;
+}
+
+std::string TmodHeader::Domain() const {
+    const std::string origin = Origin();
+    return origin == "*" ? std::string() : kvModules::ExtractDomain(origin);
+}
+
+void TkvwCookie::SetValue(const std::string& AValue) {
+    if (!rtl::SameText(AValue, FValue)) FChanged = true;
+    FValue = AValue;
+}
+
+void TkvwCookie::SetDomain(const std::string& Value) {
+    if (!rtl::SameText(Value, FDomain)) FChanged = true;
+    FDomain = Value;
+}
+
+void TkvwCookie::SetPath(const std::string& Value) {
+    if (!rtl::SameText(Value, FPath)) FChanged = true;
+    FPath = Value;
+}
+
+void TkvwCookie::SetAge(Integer Value) {
+    if (Value != FAge) FChanged = true;
+    FAge = Value;
+}
+
+void TkvwCookie::SetOptions(TkvwCookieOptions Value) {
+    if (!(Value == FOptions)) FChanged = true;
+    FOptions = Value;
+}
+
+void TkvwCookie::Delete() {
+    FDeleting = true;
+    FChanged = true;
+}
+
+std::string TkvwCookie::GenerateValue() const {
+    using enum TkvwCookieOption;
+    std::string text = FValue;
+    if (FDeleting || FValue.empty())
+        text += "; max-age=0";
+    else if (FAge >= 0)
+        text += "; max-age=" + std::to_string(FAge);
+    if (!FDomain.empty() && !rtl::SameText(FDomain, "localhost")) text += "; Domain=" + rtl::LowerCase(FDomain);
+    if (FOptions.Contains(Stricted))
+        text += "; SameSite=Strict";
+    else if (FOptions.Contains(Secured))
+        text += "; SameSite=None";
+    else
+        text += "; SameSite=Lax";
+    if (FOptions.Contains(Secured)) text += "; Secure";
+    if (FOptions.Contains(HttpOnly)) text += "; HttpOnly";
+    if (FOptions.Contains(HostOnly)) text += "; HostOnly";
+    text += "; Path=" + (FPath.empty() ? std::string("/") : FPath);
+    return text;
+}
+
+std::string TkvwCookie::GetText() const {
+    return Name() + "=" + GenerateValue();
+}
+
+void TkvwCookies::SetRequestText(std::string_view S) {
+    Clear();
+    kvUtils::StrToStringsCallback(
+        S, nullptr,
+        [this](TObject*, int32_t, std::string_view Item, bool&) {
+            const std::string item = rtl::Trim(Item);
+            if (item.empty()) return;
+            std::string name;
+            std::string value;
+            kvUtils::SplitStr(item, "=", name, value);
+            Add(name, kvUtils::DequoteStr(value));
+        },
+        TCharSet{U';'}, TCharSet{U'\0', U'\n', U'\r', U' '}, TCharSet{U'"'});
+}
+
+std::string TkvwCookies::GetRequestText() const {
+    std::string text;
+    for (const TkvwCookie* cookie : *this) {
+        if (!text.empty()) text += "; ";
+        text += cookie->Name() + "=" + cookie->Value();
+    }
+    return text;
+}
+
+TkvwCookie* TkvwCookies::SetCookie(const std::string& Domain, const std::string& Path, const std::string& Name,
+                                   const std::string& Value, TkvwCookieOptions Options, Integer Age) {
+    TkvwCookie* cookie = Find(Name);
+    if (cookie == nullptr)
+        cookie = Add(Name, Value);
+    else
+        cookie->SetValue(Value);
+    cookie->SetDomain(Domain);
+    cookie->SetPath(Path);
+    cookie->SetAge(Age);
+    cookie->SetOptions(Options);
+    cookie->SetChanged();
+    return cookie;
+}
+
+// --- commands and routes ------------------------------------------------------------------
+
+std::string TkvRoute::GetRoute(int32_t Index) const {
+    return Index >= 0 && Index < Count() ? Get(Index) : std::string();
+}
+
+std::string TkvRoute::ToPath() const {
+    std::string path;
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (i > 0) path += "/";
+        path += Get(i);
+    }
+    return IsRooted ? "/" + path : path;
+}
+
+std::unique_ptr<TmodRequest> TkvCustomCommand::CreateRequest(TkvBufferStream* Stream) {
+    return rtl::New<TmodRequest>(this, Stream);
+}
+
+std::unique_ptr<TmodResponse> TkvCustomCommand::CreateResponse() {
+    return rtl::New<TmodResponse>(FRequest);
+}
+
+// --- the chunked-body proxy and the stream control ------------------------------------------
+
+void TmodChunkReadProxy::CloseFragment() {
+    if (FReading) FBodyEnded = true;
+    TkvChunkStreamProxy::CloseFragment();
+}
+
+bool TmodChunkReadProxy::DoRead(void* Buffer, Integer Count, Integer& ResultCount, Integer& RealCount) {
+    FReading = true;
+    FBodyEnded = false;
+    bool result = false;
+    try {
+        result = TkvChunkStreamProxy::DoRead(Buffer, Count, ResultCount, RealCount);
+    } catch (...) {
+        FReading = false;
+        throw;
+    }
+    FReading = false;
+    // The last chunk is read: what follows on the stream is the next message.
+    if (FBodyEnded) SetEnabled(false);
+    return result;
+}
+
+bool TmodChunkReadProxy::DoWrite(const void* Buffer, Integer Count, Integer& ResultCount, Integer& RealCount) {
+    return Lower().Write(Buffer, Count, ResultCount, RealCount);
+}
+
+void TmodCommunicateStreamControl::Writing(Integer Count) {
+    TkvStreamControl::Writing(Count);
+    if (Communicate) Communicate->Writing();
+}
+
+void TmodCommunicateStreamControl::Reading(Integer Count) {
+    TkvStreamControl::Reading(Count);
+}
+
+// --- TmodCommunicate ------------------------------------------------------------------------
+
+TmodCommunicate::TmodCommunicate(TkvCustomCommand* AParent)
+    : FHeader(std::make_unique<TmodHeader>()), FCookies(std::make_unique<TkvwCookies>()), FParent(AParent),
+      FStreamControl(std::make_unique<TmodCommunicateStreamControl>(this)) {}
+
+// The control detaches itself from the stream when it goes.
+TmodCommunicate::~TmodCommunicate() = default;
+
+void TmodCommunicate::Reset() {
+    FWritingStarted = false;
+    FHeader->States.Clear();
+}
+
+void TmodCommunicate::Clear() {
+    Reset();
+}
+
+void TmodCommunicate::ReadHeaderFields() {
+    if (TkvBufferStream* stream = GetStream()) kvModules::ReadLimitedHeader(*stream, *FHeader, Limits, 431);
+}
+
+void TmodCommunicate::ReceiveHeader(bool WithHead) {
+    Reset();
+    InitProtocol();
+    if (WithHead) {
+        TkvBufferStream* stream = GetStream();
+        std::string head;
+        if (stream) kvModules::ReadLimitedLine(*stream, head, Limits.MaxLineLength, 400);
+        SetHead(head);
+        FHeader->States.Include(resHeadReceived);
+    }
+    FHeader->Clear();
+    ReadHeaderFields();
+    FHeader->States.Include(resHeaderReceived);
+    DoHeaderReceived();
+}
+
+void TmodCommunicate::WriteHeaderLine(const std::string& Line) {
+    TkvBufferStream* stream = GetStream();
+    if (!stream) return;
+    if (FPendingHeader) {
+        FPendingHeader->append(Line).append(stream->EndOfLine());
+        return;
+    }
+    stream->WriteUTF8Line(Line);
+}
+
+void TmodCommunicate::SendHead() {
+    InitProtocol();
+    if (FHeader->States.Contains(resHeadSent)) throw EmodModuleException("Head is sent");
+    if (FHead.empty()) throw EmodModuleException("Head is not set");
+    WriteHeaderLine(FHead);
+    FHeader->States.Include(resHeadSent);
+}
+
+void TmodCommunicate::SendHeader(bool /*WithHead*/) {
+    if (FHeader->States.Contains(resHeaderSent)) throw EmodModuleException("Header is sent");
+    FHeader->States.Include(resHeaderSending);
+    DoPrepareHeader();
+    if (FParent) FParent->DoPrepareHeader(*this);
+    DoSetCookies();
+    // A line break inside a field would let its text start fields (or a body)
+    // of its own: nothing of such a header goes out.
+    for (const TkvField* field : *FHeader)
+        if (HasLineBreak(field->Name()) || HasLineBreak(field->GetAsString()))
+            throw EmodModuleException("Header field holds a line break: " + field->Name());
+    for (const TkvwCookie* cookie : *FCookies)
+        if (HasLineBreak(cookie->GetText())) throw EmodModuleException("Cookie holds a line break: " + cookie->Name());
+
+    std::string text;
+    FPendingHeader = &text;
+    try {
+        SendHead();
+        for (const TkvField* field : *FHeader)
+            WriteHeaderLine(field->Name() + ": " + field->GetAsString());
+        DoSendHeader();
+        if (FParent) FParent->DoSendHeader(*this);
+    } catch (...) {
+        FPendingHeader = nullptr;
+        throw;
+    }
+    FPendingHeader = nullptr;
+    // One write for the whole header: a send per line costs a system call each.
+    if (TkvBufferStream* stream = GetStream()) stream->WriteUTF8String(text + stream->EndOfLine());
+    FHeader->States.Include(resHeaderSent);
+    FHeader->States.Exclude(resHeaderSending);
+    DoHeaderSent();
+    if (FParent) FParent->DoHeaderSent(*this);
+}
+
+void TmodCommunicate::Writing() {
+    if (FWritingStarted) return;
+    FWritingStarted = true;
+    try {
+        if (!FHeader->States.Contains(resHeaderSending) && !FHeader->States.Contains(resHeaderSent)) SendHeader(true);
+    } catch (...) {
+        FWritingStarted = false;
+        throw;
+    }
+    FWritingStarted = false;
+}
+
+void TmodCommunicate::AddHeader(const std::string& Name, const std::string& Value) {
+    if (IsHeaderSent()) throw EmodModuleException("Header is already sent: " + FHead);
+    FHeader->Add(Name, Value);
+}
+
+void TmodCommunicate::AddHeader(const std::string& Name, TDateTime Value) {
+    AddHeader(Name, kvModules::FormatHTTPDate(Value));
+}
+
+void TmodCommunicate::AddHeader(const std::string& Name, const std::vector<std::string>& Values) {
+    std::string joined;
+    for (const std::string& value : Values) {
+        if (!joined.empty()) joined += ", ";
+        joined += value;
+    }
+    AddHeader(Name, joined);
+}
+
+void TmodCommunicate::PutHeader(const std::string& Name, const std::string& Value) {
+    if (IsHeaderSent()) throw EmodModuleException("Header is sent");
+    FHeader->SetValues(Name, Value);
+}
+
+TkvwCookie* TmodCommunicate::SetCookie(const std::string& Name, const std::string& Value) {
+    return FCookies->SetCookie("", "", Name, Value, {}, kCookieYear);
+}
+
+std::string TmodCommunicate::GetCookie(const std::string& NameSpace, const std::string& Name) const {
+    return FCookies->Values(NameSpace.empty() ? Name : NameSpace + "." + Name);
+}
+
+void TmodCommunicate::SetTrigger(bool TriggerHeader) {
+    TkvBufferStream* stream = GetStream();
+    if (!stream) return;
+    if (TriggerHeader)
+        stream->SetControl(FStreamControl.get());
+    else if (stream->Control() == FStreamControl.get())
+        stream->SetControl(nullptr);
+}
+
+// --- TmodRequest ----------------------------------------------------------------------------
+
+TmodRequest::TmodRequest(TkvCustomCommand* AParent, TkvBufferStream* AStream)
+    : TmodCommunicate(AParent), FParams(std::make_unique<TkvFields>()), FStream(AStream),
+      FRoute(std::make_unique<TkvRoute>()) {
+    FRoute->SetDelimiter('/');
+}
+
+TmodRequest::~TmodRequest() = default;
+
+bool TmodRequest::Connected() {
+    return FStream != nullptr && FStream->Connected();
+}
+
+void TmodRequest::SetStream(TkvBufferStream* AStream, bool TriggerHeader) {
+    SetTrigger(false);
+    FStream = AStream;
+    if (TriggerHeader) SetTrigger(true);
+}
+
+bool TmodRequest::ReadLine(std::string& S) {
+    S.clear();
+    return FStream && FStream->ReadLineUTF8(S, true);
+}
+
+bool TmodRequest::ReadString(std::string& S) {
+    S.clear();
+    if (!FStream) return false;
+    // A chunked body has no length: it ends with its last chunk.
+    if (FChunkedProxy && FChunkedProxy->Enabled()) return FStream->ReadUTF8String(S, -1);
+    if (ContentLength <= 0) return false;
+    return FStream->ReadUTF8String(S, static_cast<Integer>(std::min<Int64>(ContentLength, INT32_MAX)));
+}
+
+bool TmodRequest::ReadString(std::string& S, Integer Count) {
+    S.clear();
+    return FStream && FStream->ReadUTF8String(S, Count);
+}
+
+std::string TmodRequest::CollectURI() const {
+    std::string uri = Info.Path.starts_with('/') ? Info.Path : "/" + Info.Path;
+    if (!Info.Query.empty()) uri += "?" + Info.Query;
+    return uri;
+}
+
+void TmodRequest::SetChunkedProxy(TkvChunkStreamProxy* Value) {
+    if (Value && FChunkedProxy) throw EmodModuleException("Chunked class is already set!");
+    FChunkedProxy = Value;
+}
+
+void TmodRequest::InitProxies(bool Chunked) {
+    if (!Chunked) {
+        TkvStreamProxy::Disable(FChunkedProxy);
+        return;
+    }
+    if (!FChunkedProxy && FStream) {
+        // A kept connection reuses the proxy an earlier request pushed.
+        for (TkvStreamProxy* proxy = FStream->Proxy(); proxy; proxy = proxy->Over()) {
+            if (auto* found = dynamic_cast<TmodChunkReadProxy*>(proxy)) {
+                SetChunkedProxy(found);
+                break;
+            }
+        }
+        if (!FChunkedProxy) SetChunkedProxy(FStream->AddProxy(std::make_unique<TmodChunkReadProxy>()));
+    }
+    TkvStreamProxy::Enable(FChunkedProxy);
+}
+
+void TmodRequest::ResetProxies() {
+    TkvStreamProxy::Disable(FChunkedProxy);
+    TkvStreamProxy::Disable(ProtcolProxy);
+}
+
+void TmodRequest::InitProtocol() {
+    ResetProxies();
+}
+
+void TmodRequest::Clear() {
+    Info = TmodRequestInfo();
+}
+
+// --- TmodResponse ---------------------------------------------------------------------------
+
+TmodResponse::TmodResponse(TmodRequest* ARequest)
+    : TmodCommunicate(ARequest ? ARequest->Parent() : nullptr), FRequest(ARequest) {}
+
+TkvBufferStream* TmodResponse::GetStream() {
+    return FRequest ? FRequest->Stream() : nullptr;
+}
+
+void TmodResponse::SetAnswer(TmodAnswer Value) {
+    if (IsHeaderSent()) throw EmodModuleException("Header is already sent");
+    FAnswer = Value;
+    TmodCommunicate::SetHead(kvModules::ToString(Value));
+}
+
+void TmodResponse::SetHead(const std::string& Value) {
+    TmodCommunicate::SetHead(Value);
+    FAnswer = hrCustom;
+}
+
+bool TmodResponse::WriteString(std::string_view S) {
+    TkvBufferStream* stream = GetStream();
+    return stream && stream->WriteUTF8String(S) > 0;
+}
+
+bool TmodResponse::WriteLine(std::string_view S) {
+    TkvBufferStream* stream = GetStream();
+    return stream && stream->WriteUTF8Line(S) > 0;
+}
+
+bool TmodResponse::SendUTF8String(std::string_view S) {
+    TPointerStream body(S.data(), static_cast<Int64>(S.size()));
+    return SendStream(body, static_cast<Int64>(S.size()));
+}
+
+bool TmodResponse::SendString(std::string_view S) {
+    return SendUTF8String(S);
+}
+
+bool TmodResponse::Compressing(TmodSendOptions Options) const {
+    return FRequest && kvModules::AllowCompress(FRequest->Mode) && !Options.Contains(sndoAlreadyCompressed);
+}
+
+void TmodResponse::SendBodyHeader(Int64 Size, bool Compressed) {
+    if (IsHeaderSent()) return;
+    ContentLength = Size;
+    if (Compressed) PutHeader("Content-Encoding", "gzip");
+    SendHeader(true);
+}
+
+bool TmodResponse::SendCompressed(TMemoryStream& Compressed) {
+    TkvBufferStream* stream = GetStream();
+    if (!stream) return false;
+    SendBodyHeader(Compressed.Size(), true);
+    return WriteAll(*stream, Compressed.Memory(), Compressed.Size());
+}
+
+bool TmodResponse::SendStream(TStream& Stream, Int64 Size, TmodSendOptions Options) {
+    TkvBufferStream* stream = GetStream();
+    if (!stream) return false;
+    if (Size == 0) {
+        SendBodyHeader(0, false);
+        return true;
+    }
+    std::vector<uint8_t> block(static_cast<size_t>(kBodyBlock));
+    if (Compressing(Options)) {
+        // The header carries the compressed length: the whole body is
+        // compressed first.
+        TGzipMemoryWriter gzip;
+        for (Int64 left = Size; left > 0;) {
+            const Integer got = Stream.Read(block.data(), static_cast<Integer>(std::min<Int64>(left, kBodyBlock)));
+            if (got <= 0) break;
+            gzip.Stream().Write(block.data(), got);
+            left -= got;
+        }
+        gzip.Finish();
+        return SendCompressed(gzip.Compressed);
+    }
+    SendBodyHeader(Size, false);
+    for (Int64 left = Size; left > 0;) {
+        const Integer got = Stream.Read(block.data(), static_cast<Integer>(std::min<Int64>(left, kBodyBlock)));
+        if (got <= 0) return false;
+        if (stream->Write(block.data(), got) < got) return false;
+        left -= got;
+    }
+    return true;
+}
+
+bool TmodResponse::SendStream(IkvStreamPersist& Persist, Int64 Count, TmodSendOptions Options) {
+    TkvBufferStream* stream = GetStream();
+    if (!stream) return false;
+    if (Count == 0) {
+        SendBodyHeader(0, false);
+        return true;
+    }
+    if (Compressing(Options)) {
+        TGzipMemoryWriter gzip;
+        Persist.SaveToStream(gzip.Stream(), Count);
+        gzip.Finish();
+        return SendCompressed(gzip.Compressed);
+    }
+    SendBodyHeader(Count, false);
+    Persist.SaveToStream(*stream, Count);
+    return true;
+}
+
+bool TmodResponse::SendStream(TStream& Stream, const std::string& Alias, Int64 Size, TDateTime FileDate,
+                              TmodFileDispositions Dispositions, const std::string& AContentType) {
+    Stamp = MakeStamp(FileDate, Size);
+    if (!kvUtils::DeveloperMode && !Dispositions.Contains(fdResend) && FRequest && FRequest->Stamp == Stamp) {
+        SetAnswer(hrNotModified);
+        return false;
+    }
+    if (FileDate.Value > 0) PutHeader("Last-Modified", kvModules::FormatHTTPDate(FileDate));
+
+    std::string disposition;
+    if (Dispositions.Contains(fdInline))
+        disposition = "inline";
+    else if (Dispositions.Contains(fdAttachment))
+        disposition = "attachment";
+
+    TkvMIMEItem* mime = AContentType.empty() ? nullptr : kvMIME::ContentTypeToMIME(AContentType);
+    if (!mime) mime = kvMIME::DocumentToMIME(Alias);
+    TmodSendOptions options;
+    if (mime) {
+        ContentType = mime->ContentType;
+        if (mime->Features.Contains(TMIMEFeature::Binary) && disposition.empty()) disposition = "attachment";
+        if (mime->Features.Contains(TMIMEFeature::Compressed)) options.Include(sndoAlreadyCompressed);
+    }
+    if (!disposition.empty()) {
+        if (!Alias.empty()) disposition += "; filename=" + QuotedString(Alias);
+        PutHeader("Content-Disposition", disposition);
+    }
+    PutHeader("Cache-Control",
+              kvModules::ClientCacheMode ? "public, max-age=3600, must-revalidate" : "public, no-cache");
+    if (Size >= 1) return SendStream(Stream, Size, options);
+    return false;
+}
+
+bool TmodResponse::SendFile(const std::string& FileName, const std::string& Alias, TmodFileDispositions Dispositions,
+                            const std::string& AContentType) {
+    // The name is taken as it is: no masks, and a NUL (which would cut the
+    // name short) finds nothing.
+    struct stat status {};
+    if (FileName.find('\0') != std::string::npos || ::stat(FileName.c_str(), &status) != 0 ||
+        !S_ISREG(status.st_mode)) {
+        SetAnswer(hrNotFound);
+        return false;
+    }
+    const std::string alias = Alias.empty() ? FileName.substr(FileName.find_last_of("/\\") + 1) : Alias;
+    SetAnswer(hrOK);
+    const Int64 milliSeconds =
+        static_cast<Int64>(status.st_mtim.tv_sec) * 1000 + static_cast<Int64>(status.st_mtim.tv_nsec / 1000000);
+    const TDateTime fileDate = rtl::UnixMsToDateTime(milliSeconds, false);
+    const Int64 size = static_cast<Int64>(status.st_size);
+    Stamp = MakeStamp(fileDate, size);
+    if (!kvUtils::DeveloperMode && !Dispositions.Contains(fdResend) && FRequest && FRequest->Stamp == Stamp) {
+        SetAnswer(hrNotModified);
+        return false;
+    }
+    TFileStream file(FileName, fmOpenRead | fmShareDenyNone);
+    return SendStream(file, alias, size, fileDate, Dispositions + TmodFileDispositions{fdResend}, AContentType);
+}
+
+bool TmodResponse::SendResource(const std::string& ResName, const std::string& Alias) {
+    const std::string name = ResName.substr(0, ResName.rfind('.'));
+    const std::string* data = kvModules::FindResource(name);
+    if (!data) throw EResNotFound("Resource " + name + " not found");
+    TPointerStream body(data->data(), static_cast<Int64>(data->size()));
+    return SendStream(body, Alias.empty() ? ResName : Alias, static_cast<Int64>(data->size()), kvUtils::InstanceDate(),
+                      {});
+}
+
+bool TmodResponse::InflateReceived() const {
+    const TmodOptionValue accept = FRequest ? FRequest->Use.AcceptCompressing : ovUndefined;
+    return kvModules::AsBoolean(accept) && kvParams::Have(Header().FindField("Content-Encoding"), "gzip", kCommaItems);
+}
+
+Int64 TmodResponse::ReceiveStream(TStream& Target) {
+    TkvBufferStream* stream = GetStream();
+    if (!stream) return 0;
+    const bool gzip = InflateReceived();
+    if (ContentLength > 0 && gzip) return kvStreamUtils::gzipDecompressStream(*stream, Target, ContentLength);
+
+    TMemoryStream inflateLater;
+    TStream& sink = gzip ? static_cast<TStream&>(inflateLater) : Target;
+    std::vector<uint8_t> block(static_cast<size_t>(kBodyBlock));
+    Int64 copied = 0;
+    for (Int64 left = ContentLength; ContentLength <= 0 || left > 0;) {
+        const Integer want = static_cast<Integer>(ContentLength > 0 ? std::min<Int64>(left, kBodyBlock) : kBodyBlock);
+        const Integer got = stream->Read(block.data(), want);
+        if (got > 0) {
+            sink.WriteBuffer(block.data(), got);
+            copied += got;
+            left -= got;
+        }
+        // A body without a length ends with the connection or its last chunk.
+        if (got <= 0 || !stream->CanRead()) break;
+    }
+    if (!gzip) return copied;
+    inflateLater.SetPosition(0);
+    return kvStreamUtils::gzipDecompressStream(inflateLater, Target, inflateLater.Size());
+}
+
+Int64 TmodResponse::ReceiveStream(IkvStreamPersist& Persist, Int64 Count) {
+    TkvBufferStream* stream = GetStream();
+    if (!stream) return 0;
+    if (InflateReceived()) {
+        TMemoryStream inflated;
+        const Int64 size = kvStreamUtils::gzipDecompressStream(*stream, inflated, Count);
+        inflated.SetPosition(0);
+        Persist.LoadFromStream(inflated, size);
+        return size;
+    }
+    Persist.LoadFromStream(*stream, Count);
+    return Count;
+}
+
+// --- TwebRequest ----------------------------------------------------------------------------
+
+void TwebRequest::DoHeaderReceived() {
+    const TmodHeader& header = Header();
+    Host = header.Values("Host");
+    // "host:port", or "[IPv6]:port".
+    const size_t portColon = Host.starts_with('[') ? Host.find(':', Host.find(']')) : Host.find(':');
+    FDomain = Host.substr(0, portColon);
+    FPort = portColon == std::string::npos ? std::string() : Host.substr(portColon + 1);
+
+    Origin = kvUtils::DequoteStr(header.Values("Origin"));
+    Stamp = kvUtils::DequoteStr(header.Values("If-None-Match"));
+
+    const bool chunked = kvParams::Have(header.FindField("Transfer-Encoding"), "chunked", kCommaItems);
+    ContentLength = 0;
+    if (const TkvField* length = header.FindField("Content-Length"); length && !chunked) {
+        // A chunked body's own framing wins over a length beside it.
+        ContentLength = ParseContentLength(length->GetAsString());
+        if (ContentLength < 0) throw EmodRequestRefused(400, "Bad request: invalid Content-Length");
+    }
+    if (const TkvField* type = header.FindField("Content-Type")) {
+        ContentType = HeaderBareValue(type->GetAsString());
+        Charset = HeaderParameter(type->GetAsString(), "Charset");
+    }
+    Cookies().SetRequestText(header.Values("Cookie"));
+    Accept = header.Values("Accept");
+
+    const std::string connection = header.Values("Connection");
+    switch (Use.KeepAlive) {
+    case ovUndefined:
+        KeepAlive = rtl::SameText(connection, "Keep-Alive");
+        break;
+    case ovYes:
+        KeepAlive = !rtl::SameText(connection, "close");
+        break;
+    default:
+        KeepAlive = false;
+        break;
+    }
+
+    Mode.Clear();
+    if (kvParams::Have(header.FindField("Content-Encoding"), "gzip", kCommaItems)) Mode.Include(smRequestCompress);
+    if (kvParams::Have(header.FindField("Accept-Encoding"), "gzip", kCommaItems) &&
+        kvModules::AsBoolean(Use.Compressing))
+        Mode.Include(smAllowCompress);
+    InitProxies(chunked);
+}
+
+void TwebRequest::DoPrepareHeader() {
+    PutHeader("Host", Host);
+    if (ContentLength > 0) PutHeader("Content-Length", std::to_string(ContentLength));
+    if (!Accept.empty()) PutHeader("Accept", Accept);
+    if (Use.KeepAlive == ovNo)
+        PutHeader("Connection", "close");
+    else if (Use.KeepAlive == ovYes)
+        PutHeader("Connection", "Keep-Alive");
+    // Only gzip is decoded on receiving, so only gzip is asked for.
+    if (kvModules::AsBoolean(Use.AcceptCompressing)) PutHeader("Accept-Encoding", "gzip");
+    PutHeader("User-Agent", UserAgent);
+}
+
+void TwebRequest::DoSendHeader() {
+    const std::string cookies = Cookies().GetRequestText();
+    if (!cookies.empty()) WriteHeaderLine("Cookie: " + cookies);
+}
+
+// --- TwebResponse ---------------------------------------------------------------------------
+
+TwebRequest* TwebResponse::Request() const {
+    auto* request = dynamic_cast<TwebRequest*>(TmodResponse::Request());
+    if (!request) throw EInvalidCast("Invalid class typecast");
+    return request;
+}
+
+void TwebResponse::SetIsResponded(bool Value) {
+    if (Value && !FIsResponded) Responded();
+    if (!Value) FIsResponded = false;
+}
+
+void TwebResponse::DoPrepareHeader() {
+    PutHeader("server", "kivolib.server/v1");
+    PutHeader("Date", kvModules::FormatHTTPDate(rtl::Now()));
+    if (ContentLength > 0) PutHeader("Content-Length", std::to_string(ContentLength));
+    if (!ContentType.empty()) PutHeader("Content-Type", ContentType + (Charset.empty() ? "" : "; Charset=" + Charset));
+    if (!Stamp.empty()) PutHeader("ETag", "\"" + Stamp + "\"");
+    if (!Redirect.empty()) PutHeader("Location", Redirect);
+}
+
+void TwebResponse::DoSendHeader() {
+    for (const TkvwCookie* cookie : Cookies())
+        WriteHeaderLine("Set-Cookie: " + cookie->GetText());
+}
+
+void TwebResponse::DoHeaderReceived() {
+    const TmodHeader& header = Header();
+    if (const TkvField* length = header.FindField("Content-Length")) {
+        const Int64 value = ParseContentLength(length->GetAsString());
+        if (value >= 0) ContentLength = value;
+    }
+    if (const TkvField* type = header.FindField("Content-Type")) {
+        Charset = HeaderParameter(type->GetAsString(), "Charset");
+        ContentType = HeaderBareValue(type->GetAsString());
+    }
+    DispositionFile = HeaderParameter(header.Values("Content-Disposition"), "filename");
+    Stamp = kvUtils::DequoteStr(header.Values("ETag"));
+    if (header.FindField("Connection")) KeepAlive = rtl::SameText(header.Values("Connection"), "Keep-Alive");
+    if (TmodRequest* request = TmodResponse::Request())
+        request->InitProxies(kvParams::Have(header.FindField("Transfer-Encoding"), "chunked", kCommaItems));
+}
+
+void TwebResponse::SendBody(std::string_view Body) {
+    SendUTF8String(Body);
+    Responded();
+}
+
+void TwebResponse::Respond(TmodAnswer AAnswer) {
+    SetAnswer(AAnswer);
+    Responded();
+}
+
+void TwebResponse::Respond(TmodAnswer AAnswer, const std::string& AContentType) {
+    SetAnswer(AAnswer);
+    ContentType = AContentType;
+    Responded();
+}
+
+void TwebResponse::RespondText(std::string_view S, TmodAnswer AAnswer) {
+    SetAnswer(AAnswer);
+    ContentType = "text/plain";
+    SendBody(S);
+}
+
+void TwebResponse::RespondHTML(std::string_view S) {
+    SetAnswer(hrOK);
+    ContentType = kvMIME::ContentTypeOf(".html");
+    SendBody(S);
+}
+
+void TwebResponse::RespondJSON(std::string_view S, TmodAnswer AAnswer) {
+    SetAnswer(AAnswer);
+    ContentType = kvMIME::ContentTypeOf(".json");
+    SendBody(S);
+}
+
+void TwebResponse::RespondJSON(const TDON_Object& Object, TmodAnswer AAnswer) {
+    RespondJSON(kvDON::JsonSaveString(&Object, {}), AAnswer);
+}
+
+void TwebResponse::RespondJSON(std::string_view ResultType, std::string_view State, std::string_view Message,
+                               TmodAnswer AAnswer) {
+    RespondJSON("{\"type\": \"" + kvUtils::EscapeJSONString(ResultType) + "\", \"state\": \"" +
+                    kvUtils::EscapeJSONString(State) + "\", \"message\": \"" + kvUtils::EscapeJSONString(Message) +
+                    "\"}",
+                AAnswer);
+}
+
+void TwebResponse::RespondJSON(std::string_view ResultType, std::string_view State, std::string_view Message,
+                               std::string_view ARedirect, TmodAnswer AAnswer) {
+    RespondJSON("{\"type\": \"" + kvUtils::EscapeJSONString(ResultType) + "\", \"state\": \"" +
+                    kvUtils::EscapeJSONString(State) + "\", \"message\": \"" + kvUtils::EscapeJSONString(Message) +
+                    "\", \"redirect\":\"" + kvUtils::EscapeJSONString(ARedirect) + "\"}",
+                AAnswer);
+}
+
+void TwebResponse::RespondCSV(std::string_view S, TmodAnswer AAnswer) {
+    SetAnswer(AAnswer);
+    ContentType = kvMIME::ContentTypeOf(".csv");
+    SendBody(S);
+}
+
+void TwebResponse::RespondNoContent() {
+    SetAnswer(hrNoContent);
+    ContentLength = 0;
+    Responded();
+}
+
+void TwebResponse::RespondNotFound() {
+    RespondText("404 Not Found", hrNotFound);
+}
+
+void TwebResponse::RespondForbidden() {
+    RespondText("403 Forbidden", hrForbidden);
+}
+
+void TwebResponse::RespondUnauthorized() {
+    RespondText("401 Unauthorized", hrUnauthorized);
+}
+
+void TwebResponse::RespondRedirectTo(const std::string& NewURL, bool WithQuery) {
+    SetAnswer(hrRedirect);
+    const TmodRequest* request = TmodResponse::Request();
+    Redirect = NewURL;
+    if (WithQuery && request && !request->Query().empty()) Redirect += "?" + request->Query();
+    SendHeader(true);
+    Responded();
+}
+
+void TwebResponse::RespondRedirectBack(const std::string& FallbackURL, bool WithQuery) {
+    const TmodRequest* request = TmodResponse::Request();
+    const std::string referer = request ? request->Header().Values("Referer") : std::string();
+    if (referer.empty())
+        RespondRedirectTo(FallbackURL, WithQuery);
+    else
+        RespondRedirectTo(referer, false);
+}
+
+Integer TwebResponse::StatusCode() const {
+    const std::vector<std::string> words = Words(Head());
+    return words.size() > 1 ? rtl::StrToIntDef(words[1], 0) : 0;
+}
+
+std::string TwebResponse::StatusResult() const {
+    const std::vector<std::string> words = Words(Head());
+    return words.size() > 2 ? words[2] : std::string();
+}
+
+std::string TwebResponse::StatusVersion() const {
+    return Words(Head()).front();
+}

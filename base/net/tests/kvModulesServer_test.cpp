@@ -1,0 +1,821 @@
+#include "base/net/kvModules.h"
+
+#include "base/net/tests/kvHttpTesting.h"
+#include "base/net/tests/kvNetTesting.h"
+#include "base/net/tests/kvTlsTesting.h"
+
+#include "base/commons/kvUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+// --- a module server for the tests ----------------------------------------------------------
+
+// Requests are read with the HTTP header conventions (keep-alive, length,
+// chunked bodies, gzip, cookies).
+class TTestModules : public TmodModules {
+public:
+    using TmodModules::TmodModules;
+    std::unique_ptr<TmodRequest> CreateRequest(TkvBufferStream* Stream) override {
+        return rtl::New<TwebRequest>(nullptr, Stream);
+    }
+};
+
+class TTestServer : public TmodModuleServer {
+public:
+    TTestServer() {
+        SetBind("127.0.0.1");
+        SetPort("0");
+    }
+    // The listener calls into the server: it stops before the server goes.
+    ~TTestServer() override {
+        BeforeDestruction();
+        Stop();
+    }
+    std::string URL(const std::string& Path) { return "http://127.0.0.1:" + UsedPort() + Path; }
+
+protected:
+    std::unique_ptr<TmodModules> CreateModules() override { return std::make_unique<TTestModules>(this); }
+};
+
+// The file that ".../file" sends.
+std::string gFileToSend;
+
+// Answers by the path left after the module's alias.
+class TTestCommand : public TwebCommand {
+public:
+    using TwebCommand::TwebCommand;
+
+protected:
+    void RespondResult(TmodRespondResult& Result) override {
+        TwebResponse& response = *Response();
+        TmodRequest& request = *Request();
+        const std::string& path = request.CurrentPath;
+        if (path == "text") {
+            response.RespondText("hello");
+        } else if (path == "body") {
+            std::string body;
+            request.ReadString(body);
+            response.RespondText("body=" + body);
+        } else if (path == "cookies") {
+            response.SetCookie("plain", "1");
+            response.Cookies()
+                .SetCookie("LocalHost", "/app", "strict", "2",
+                           {TkvwCookieOption::Secured, TkvwCookieOption::Stricted, TkvwCookieOption::HttpOnly}, 60)
+                ->SetChanged();
+            response.SetCookie("gone", "");
+            response.RespondText("cookies");
+        } else if (path == "file") {
+            response.SendFile(gFileToSend);
+        } else if (path == "redirect") {
+            response.RespondRedirectTo("/api/text", false);
+        } else if (path == "boom") {
+            throw Exception("boom in the command");
+        } else if (path == "ws") {
+            Echo(Result);
+        } else {
+            std::string text =
+                "module=" + Module()->Name() + " command=" + Name() + " path=" + path + " base=" + request.BasePath;
+            for (const TkvField* field : request.Params())
+                text += " " + field->Name() + "=" + field->GetAsString();
+            response.RespondText(text);
+        }
+    }
+
+private:
+    // Sends every message back until the peer ends the transmission.
+    void Echo(TmodRespondResult& /*Result*/) {
+        TkvBufferStream* stream = Request()->Stream();
+        if (Request()->RequestType != rtWebSocket) {
+            Response()->RespondText("no upgrade");
+            return;
+        }
+        while (stream->Connected()) {
+            std::string message;
+            stream->ReadUTF8String(message, -1);
+            if (stream->State().Contains(cloTransmission) || !stream->Connected()) break;
+            stream->WriteUTF8String(message);
+        }
+        if (auto* connection = dynamic_cast<TkvConnectionStream*>(stream)) connection->Disconnect();
+    }
+};
+
+class TApiModule : public TmodModule {
+public:
+    using TmodModule::TmodModule;
+
+protected:
+    void InitItems() override {
+        RegisterCommand<TTestCommand>("GET");
+        RegisterCommand<TTestCommand>("post");
+        FallbackCommand = TwebCommandClass::Of<TTestCommand>();
+        Use.WebSocket = true;
+    }
+};
+
+// GET alone, no fallback.
+class TStrictModule : public TmodModule {
+public:
+    using TmodModule::TmodModule;
+
+protected:
+    void InitItems() override { RegisterCommand<TTestCommand>("GET"); }
+};
+
+// A server with the modules most tests use: "Api" (alias api), "Plain"
+// (alias plain, no gzip, no WebSocket), "Strict" (alias strict), "Old"
+// (alias old, HTTP/1.1 only), "Off" (alias off, disabled) and "Default" (no
+// alias).
+std::unique_ptr<TTestServer> MakeServer(bool WithDefault = true) {
+    auto server = rtl::New<TTestServer>();
+    server->Add<TApiModule>("Api", "api");
+    TmodModule* plain = server->Add<TApiModule>("Plain", "plain");
+    plain->SetUseCompressing(ovNo);
+    plain->SetUseWebSocket(false);
+    server->Add<TStrictModule>("Strict", "strict");
+    server->Add<TApiModule>("Old", "old")->SetProtocols({"HTTP/1.1"});
+    server->Add<TApiModule>("Off", "off")->Enabled = false;
+    if (WithDefault) server->Add<TApiModule>("Default", "");
+    return server;
+}
+
+std::unique_ptr<TTestServer> StartServer(bool WithDefault = true) {
+    auto server = MakeServer(WithDefault);
+    server->Start(true);
+    return server;
+}
+
+// --- a raw client for what curl does not send -------------------------------------------------
+
+class TRawClient {
+public:
+    explicit TRawClient(const std::string& Port)
+        : FSocket(kvtest::ConnectLoopback(static_cast<uint16_t>(std::stoi(Port)))) {}
+
+    void Send(const std::string& Text) {
+        ASSERT_EQ(::send(FSocket.Get(), Text.data(), Text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(Text.size()));
+    }
+    // What came until the text was read (or the peer closed, or the time ran out).
+    std::string ReadUntil(const std::string& Text, int TimeoutMs = 5000) {
+        const auto start = std::chrono::steady_clock::now();
+        while (FReceived.find(Text) == std::string::npos && !FClosed) {
+            const long long left = TimeoutMs - kvtest::ElapsedMs(start);
+            if (left <= 0 || !ReadSome(static_cast<int>(left))) break;
+        }
+        return FReceived;
+    }
+    // Reads until the peer closes; False when it does not within the time.
+    bool ClosedWithin(int TimeoutMs) {
+        const auto start = std::chrono::steady_clock::now();
+        while (!FClosed) {
+            const long long left = TimeoutMs - kvtest::ElapsedMs(start);
+            if (left <= 0 || !ReadSome(static_cast<int>(left))) break;
+        }
+        return FClosed;
+    }
+    const std::string& Received() const { return FReceived; }
+
+private:
+    bool ReadSome(int TimeoutMs) {
+        pollfd fd{FSocket.Get(), POLLIN, 0};
+        if (::poll(&fd, 1, TimeoutMs) <= 0) return false;
+        char buffer[4096];
+        const ssize_t got = ::recv(FSocket.Get(), buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            FClosed = true;
+            return false;
+        }
+        FReceived.append(buffer, static_cast<size_t>(got));
+        return true;
+    }
+
+    kvtest::Fd FSocket;
+    std::string FReceived;
+    bool FClosed = false;
+};
+
+// The header lines of a dump (curl -D, or a raw answer) up to the empty line.
+std::vector<std::string> HeaderLines(const std::string& Text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = Text.find("\r\n", start);
+        if (end == std::string::npos || end == start) break;
+        lines.push_back(Text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+bool HasLine(const std::vector<std::string>& Lines, const std::string& Line) {
+    return std::find(Lines.begin(), Lines.end(), Line) != Lines.end();
+}
+
+std::string CurlWithStatus(std::vector<std::string> Args, int& Status) {
+    Args.insert(Args.begin(), {"curl", "-s", "--max-time", "10"});
+    return kvtest::RunTool(Args, Status);
+}
+
+// Text matches Shape character by character: 'A' an upper-case letter, 'a' a
+// lower-case one, '0' a digit, 'X' an upper-case hexadecimal digit, anything
+// else itself.
+bool HasShape(const std::string& Text, const std::string& Shape) {
+    if (Text.size() != Shape.size()) return false;
+    for (size_t i = 0; i < Text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(Text[i]);
+        const bool fits = Shape[i] == 'A'   ? std::isupper(c) != 0
+                          : Shape[i] == 'a' ? std::islower(c) != 0
+                          : Shape[i] == '0' ? std::isdigit(c) != 0
+                          : Shape[i] == 'X' ? std::isxdigit(c) != 0 && !std::islower(c)
+                                            : Text[i] == Shape[i];
+        if (!fits) return false;
+    }
+    return true;
+}
+
+bool LogHas(const kvtest::LogCapture& Log, const std::string& Text) {
+    for (int i = 0; i < 100; ++i) {
+        for (const std::string& line : Log.Lines())
+            if (line.find(Text) != std::string::npos) return true;
+        TThread::Sleep(20);
+    }
+    return false;
+}
+
+} // namespace
+
+// --- routing, without sockets ------------------------------------------------------------------
+
+TEST(kvModulesServer, RequestsGoToTheModuleOfTheirAliasAndTheCommandOfTheirMethod) {
+    struct Case {
+        const char* Line;
+        const char* Module; // "" for none
+        const char* CurrentPath;
+        const char* BasePath;
+        std::vector<std::string> Route;
+        std::vector<std::pair<std::string, std::string>> Params;
+    };
+    const Case cases[] = {
+        {"GET /api/items?id=3 HTTP/1.1",
+         "Api",
+         "items",
+         "api/",
+         {"items"},
+         {{"id", "3"}, {"Module", "api"}, {"ModuleName", "Api"}}},
+        {"GET / HTTP/1.1", "Default", "/", "", {"", ""}, {{"Module", ""}, {"ModuleName", "Default"}}},
+        // The alias is compared with the first segment case-sensitively.
+        {"GET /API/x HTTP/1.1", "Default", "API/x", "", {"API", "x"}, {{"Module", ""}, {"ModuleName", "Default"}}},
+        // A module for HTTP/1.1 only, and a disabled one.
+        {"GET /old/x HTTP/1.0", "Default", "old/x", "", {"old", "x"}, {{"Module", ""}, {"ModuleName", "Default"}}},
+        {"GET /old/x HTTP/1.1", "Old", "x", "old/", {"x"}, {{"Module", "old"}, {"ModuleName", "Old"}}},
+        {"GET /off/x HTTP/1.1", "Default", "off/x", "", {"off", "x"}, {{"Module", ""}, {"ModuleName", "Default"}}},
+        // The query is cut before its values are decoded.
+        {"GET /api/q?x=1&y=%26 HTTP/1.1",
+         "Api",
+         "q",
+         "api/",
+         {"q"},
+         {{"x", "1"}, {"y", "&"}, {"Module", "api"}, {"ModuleName", "Api"}}},
+        {"GET /a%20b/c HTTP/1.1", "Default", "a b/c", "", {"a b", "c"}, {{"Module", ""}, {"ModuleName", "Default"}}},
+        {"GET /api HTTP/1.1", "Api", "", "api/", {}, {{"Module", "api"}, {"ModuleName", "Api"}}},
+    };
+    auto server = MakeServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Line);
+        std::unique_ptr<TmodRequest> request = server->Modules().CreateRequest(nullptr);
+        server->Modules().ParseHead(*request, c.Line);
+        TmodModule* module = server->Modules().Match(*request);
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(module->Name(), c.Module);
+        EXPECT_EQ(request->Command(), "GET");
+        EXPECT_EQ(request->CurrentPath, c.CurrentPath);
+        EXPECT_EQ(request->BasePath, c.BasePath);
+        std::vector<std::string> route;
+        for (int32_t i = 0; i < request->Route().Count(); ++i)
+            route.push_back(request->Route()[i]);
+        EXPECT_EQ(route, c.Route);
+        std::vector<std::pair<std::string, std::string>> params;
+        for (const TkvField* field : request->Params())
+            params.emplace_back(field->Name(), field->GetAsString());
+        EXPECT_EQ(params, c.Params);
+    }
+
+    // Without a module that has no alias, a request no alias matches has none.
+    auto aliasedOnly = MakeServer(false);
+    std::unique_ptr<TmodRequest> request = aliasedOnly->Modules().CreateRequest(nullptr);
+    aliasedOnly->Modules().ParseHead(*request, "GET /old/x HTTP/1.0");
+    EXPECT_EQ(aliasedOnly->Modules().Match(*request), nullptr);
+}
+
+TEST(kvModulesServer, CommandsAreFoundByNameIgnoringCaseElseTheFallbackRuns) {
+    auto server = MakeServer();
+    TmodModule* api = server->Modules().Find("api");
+    TmodModule* strict = server->Modules().Find("Strict");
+    ASSERT_NE(api, nullptr);
+    ASSERT_NE(strict, nullptr);
+    std::unique_ptr<TmodRequest> request = server->Modules().CreateRequest(nullptr);
+    struct Case {
+        TmodModule* Module;
+        const char* Asked;
+        const char* Name; // "" when no command is made
+    };
+    const Case cases[] = {
+        {api, "get", "GET"},    {api, "POST", "POST"},  {api, "DELETE", "DELETE"},
+        {strict, "get", "GET"}, {strict, "DELETE", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Module->Name() + " " + c.Asked);
+        std::unique_ptr<TwebCommand> command = c.Module->CreateCommand(c.Asked, *request);
+        if (*c.Name == '\0') {
+            EXPECT_EQ(command, nullptr);
+            continue;
+        }
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->Name(), c.Name);
+        EXPECT_EQ(command->Module(), c.Module);
+        // The command took the request over and made a web response for it.
+        EXPECT_EQ(request->Parent(), command.get());
+        EXPECT_NE(command->Response(), nullptr);
+        command.reset();
+        EXPECT_EQ(request->Parent(), nullptr);
+    }
+    EXPECT_EQ(api->Commands()[0]->Name(), "GET");
+    EXPECT_EQ(api->Commands()[1]->Name(), "POST");
+    try {
+        api->RegisterCommand<TTestCommand>("Get");
+        FAIL() << "no exception";
+    } catch (const EmodModuleException& E) {
+        EXPECT_EQ(E.Message(), "Command already exists: Get");
+    }
+}
+
+TEST(kvModulesServer, PathSegmentsArePoppedOffTheRoute) {
+    auto server = MakeServer();
+    std::unique_ptr<TmodRequest> request = server->Modules().CreateRequest(nullptr);
+    server->Modules().ParseHead(*request, "GET /api/items/5 HTTP/1.1");
+    EXPECT_EQ(request->PopSubPath("API"), "api"); // the check ignores case
+    EXPECT_EQ(request->PopSubPath(), "items");
+    EXPECT_EQ(request->CurrentPath, "5");
+    EXPECT_EQ(request->BasePath, "api/items/");
+    EXPECT_EQ(request->Route().Count(), 1);
+    EXPECT_FALSE(request->Route().IsRooted);
+    try {
+        request->PopSubPath("6");
+        FAIL() << "no exception";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "PopSubPath dosnt match value");
+    }
+    EXPECT_EQ(request->PopSubPath("5"), "5");
+    EXPECT_EQ(request->CurrentPath, "");
+    EXPECT_EQ(request->PopSubPath(), "");
+    try {
+        request->PopSubPath("x");
+        FAIL() << "no exception";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "Route Count=0");
+    }
+
+    struct Case {
+        const char* SubPath;
+        const char* Path;
+        const char* Deleted; // nullptr: raises
+        bool Starts;
+    };
+    const Case cases[] = {
+        {"api", "/api/items", "/items", false}, {"api", "api/items", "/items", true},  {"api", "/apix", "x", false},
+        {"/api", "api/items", nullptr, true},   {"app", "/api/items", nullptr, false}, {"API", "api", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.SubPath) + " of " + c.Path);
+        EXPECT_EQ(kvModules::StartsSubPath(c.Path, c.SubPath), c.Starts);
+        if (c.Deleted) {
+            EXPECT_EQ(kvModules::DeleteSubPath(c.SubPath, c.Path), c.Deleted);
+        } else {
+            try {
+                kvModules::DeleteSubPath(c.SubPath, c.Path);
+                FAIL() << "no exception";
+            } catch (const Exception& E) {
+                EXPECT_EQ(E.Message(), std::string("Can not DeleteSubPath subkey is not match ") + c.SubPath);
+            }
+        }
+    }
+    EXPECT_EQ(kvModules::GetSubPath("/api/items"), "api");
+    EXPECT_EQ(kvModules::GetSubPath("api"), "api");
+    EXPECT_EQ(kvModules::GetSubPath(""), "");
+}
+
+TEST(kvModulesServer, StartSortsByLevelAndTheLastModuleWithoutAliasIsTheFallback) {
+    auto server = rtl::New<TTestServer>();
+    TmodModule* late = server->Add<TApiModule>("Late", "x");
+    TmodModule* early = server->Add<TApiModule>("Early", "x");
+    server->Add<TApiModule>("First default", "");
+    server->Add<TApiModule>("Second default", "");
+    late->Level = 2;
+    early->Level = 1;
+    EXPECT_EQ(server->Modules().Default()->Name(), "Late"); // the first one made
+
+    const auto match = [&server](const std::string& Line) {
+        std::unique_ptr<TmodRequest> request = server->Modules().CreateRequest(nullptr);
+        server->Modules().ParseHead(*request, Line);
+        TmodModule* module = server->Modules().Match(*request);
+        return module ? module->Name() : std::string();
+    };
+    EXPECT_EQ(match("GET /x/1 HTTP/1.1"), "Late"); // creation order before Start
+    EXPECT_EQ(match("GET /y HTTP/1.1"), "Second default");
+    server->Start(true);
+    EXPECT_EQ(match("GET /x/1 HTTP/1.1"), "Early");
+    server->Stop();
+}
+
+TEST(kvModulesServer, ModuleTablesAreFrozenWhileTheServerRuns) {
+    auto server = MakeServer();
+    try {
+        server->Modules().Add("Api", "again", std::make_unique<TApiModule>(nullptr, "", ""));
+        FAIL() << "no exception";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "Module Api is already exists");
+    }
+    server->Start(true);
+    TmodModule* api = server->Modules().Find("Api");
+    EXPECT_TRUE(api->Active());
+    const std::function<void()> changes[] = {
+        [&] { server->Add<TApiModule>("Late", "late"); },
+        [&] { server->Modules().Add("Other", "other", std::make_unique<TApiModule>(nullptr, "", "")); },
+        [&] { api->RegisterCommand<TTestCommand>("PUT"); },
+        [&] { api->SetProtocols({"HTTP/1.0"}); },
+    };
+    for (const auto& change : changes)
+        EXPECT_THROW(change(), EmodModuleException);
+    try {
+        api->SetProtocols({});
+    } catch (const EmodModuleException& E) {
+        EXPECT_EQ(E.Message(), "You can't change protocol while module is active");
+    }
+    const Int64 count = server->Modules().Count();
+    server->Stop();
+    EXPECT_FALSE(api->Active());
+    server->Add<TApiModule>("Late", "late");
+    api->RegisterCommand<TTestCommand>("PUT");
+    EXPECT_EQ(server->Modules().Count(), count + 1);
+}
+
+namespace {
+
+class TReopenServer : public TTestServer {
+public:
+    std::string ClassName() const override { return "TReopenServer"; }
+};
+
+} // namespace
+
+TEST(kvModulesServer, OpeningAgainKeepsTheRegisteredModulesMadeBefore) {
+    kvModules::RegisteredModules().RegisterModule("Registered", "reg", TmodModuleServerClass::Of<TReopenServer>(),
+                                                  TmodModuleClass::Of<TApiModule>(), true);
+    auto server = rtl::New<TReopenServer>();
+    server->Add<TApiModule>("Own", "own");
+    server->Start(true);
+    TmodModule* registered = server->Modules().Find("Registered");
+    ASSERT_NE(registered, nullptr);
+    EXPECT_EQ(registered->AliasName(), "reg");
+    EXPECT_EQ(server->Modules().Default(), registered);
+    EXPECT_EQ(server->Modules().Count(), 2);
+    server->Stop();
+    server->Start(true);
+    EXPECT_EQ(server->Modules().Count(), 2);
+    EXPECT_EQ(server->Modules().Find("Registered"), registered);
+    EXPECT_EQ(server->Find(TmodModuleClass::Of<TApiModule>())->Name(), "Own");
+    EXPECT_EQ(kvtest::Curl({server->URL("/reg/text")}), "hello");
+    server->Stop();
+
+    // Servers of other classes do not get it.
+    auto other = rtl::New<TTestServer>();
+    other->Start(true);
+    EXPECT_EQ(other->Modules().Find("Registered"), nullptr);
+    other->Stop();
+}
+
+// --- over the wire ---------------------------------------------------------------------------------
+
+TEST(kvModulesServer, CurlIsAnsweredByAliasAndMethod) {
+    auto server = StartServer();
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Answer;
+    };
+    const Case cases[] = {
+        {{"/api/items?id=3"}, "module=Api command=GET path=items base=api/ id=3 Module=api ModuleName=Api"},
+        {{"/api/q?x=1&y=%26"}, "module=Api command=GET path=q base=api/ x=1 y=& Module=api ModuleName=Api"},
+        {{"-d", "a=b", "/api/body"}, "body=a=b"},
+        {{"-X", "DELETE", "/api/gone"}, "module=Api command=DELETE path=gone base=api/ Module=api ModuleName=Api"},
+        {{"/other/x"}, "module=Default command=GET path=other/x base= Module= ModuleName=Default"},
+        {{"/API/x"}, "module=Default command=GET path=API/x base= Module= ModuleName=Default"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.Args;
+        args.back() = server->URL(args.back());
+        SCOPED_TRACE(args.back());
+        EXPECT_EQ(kvtest::Curl(args), c.Answer);
+    }
+}
+
+TEST(kvModulesServer, ResponsesCarryTheServersHeaders) {
+    auto server = StartServer();
+    int status = 0;
+    const std::string kept = CurlWithStatus(
+        {"-D", "-", "-o", "/dev/null", "-H", "Connection: Keep-Alive", server->URL("/api/text")}, status);
+    ASSERT_EQ(status, 0);
+    const std::vector<std::string> lines = HeaderLines(kept);
+    ASSERT_EQ(lines.size(), 7u) << kept;
+    EXPECT_EQ(lines[0], "HTTP/1.1 200 OK");
+    EXPECT_EQ(lines[1], "Connection: Keep-Alive");
+    EXPECT_EQ(lines[2], "Keep-Alive: timeout=50, max=100");
+    EXPECT_EQ(lines[3], "server: kivolib.server/v1");
+    EXPECT_TRUE(HasShape(lines[4], "Date: Aaa, 00 Aaa 0000 00:00:00 GMT")) << lines[4];
+    EXPECT_EQ(lines[5], "Content-Length: 5");
+    EXPECT_EQ(lines[6], "Content-Type: text/plain; Charset=utf-8");
+
+    // Without "Connection: Keep-Alive" nothing is announced and the connection closes.
+    const std::vector<std::string> closed =
+        HeaderLines(CurlWithStatus({"-D", "-", "-o", "/dev/null", server->URL("/api/text")}, status));
+    EXPECT_FALSE(HasLine(closed, "Keep-Alive: timeout=50, max=100"));
+    EXPECT_TRUE(HasLine(closed, "server: kivolib.server/v1"));
+
+    const std::vector<std::string> redirect =
+        HeaderLines(CurlWithStatus({"-D", "-", "-o", "/dev/null", server->URL("/api/redirect")}, status));
+    ASSERT_FALSE(redirect.empty());
+    EXPECT_EQ(redirect[0], "HTTP/1.1 302 Found Redirect");
+    EXPECT_TRUE(HasLine(redirect, "Location: /api/text"));
+}
+
+TEST(kvModulesServer, KeptConnectionsServeTheNextRequest) {
+    auto server = StartServer();
+    // num_connects: the connections each transfer opened (0: it reused one).
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string Written;
+    };
+    kvtest::TempDir dir;
+    const std::string posted = dir.File("posted.txt");
+    kvtest::WriteFile(posted, "chunked from curl");
+    const Case cases[] = {
+        {"two GETs", {"-H", "Connection: Keep-Alive", "/api/text", "/api/text"}, "hello1\nhello0\n"},
+        {"a chunked POST, then a GET",
+         {"-H", "Connection: Keep-Alive", "-H", "Transfer-Encoding: chunked", "--data-binary", "@" + posted,
+          "/api/body", "--next", "-H", "Connection: Keep-Alive", "/api/text"},
+         "body=chunked from curl1\nhello0\n"},
+        // No length, no keep-alive.
+        {"a redirect, then a GET", {"-H", "Connection: Keep-Alive", "/api/redirect", "/api/text"}, "1\nhello1\n"},
+        {"without Connection: Keep-Alive", {"/api/text", "/api/text"}, "hello1\nhello1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> args{"-w", "%{num_connects}\n"};
+        for (const std::string& arg : c.Args) {
+            args.push_back(arg.starts_with("/") ? server->URL(arg) : arg);
+            if (arg == "--next") args.insert(args.end(), {"-w", "%{num_connects}\n"});
+        }
+        EXPECT_EQ(kvtest::Curl(args), c.Written);
+    }
+}
+
+TEST(kvModulesServer, AChunkedPostAndThePipelinedRequestAfterItBothAreAnswered) {
+    auto server = StartServer();
+    TRawClient client(server->UsedPort());
+    client.Send("POST /api/body HTTP/1.1\r\nHost: localhost\r\nConnection: Keep-Alive\r\n"
+                "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6;ext=1\r\n world\r\n0\r\n\r\n"
+                "GET /api/text HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    EXPECT_TRUE(client.ClosedWithin(5000));
+    const std::string& answers = client.Received();
+    const size_t second = answers.find("HTTP/1.1", 1);
+    ASSERT_NE(second, std::string::npos) << answers;
+    EXPECT_TRUE(answers.substr(0, second).ends_with("\r\n\r\nbody=hello world")) << answers;
+    EXPECT_TRUE(answers.substr(second).starts_with("HTTP/1.1 200 OK\r\n")) << answers;
+    EXPECT_TRUE(answers.ends_with("\r\n\r\nhello")) << answers;
+
+    // A chunked body the command leaves unread ends the connection.
+    TRawClient unread(server->UsedPort());
+    unread.Send("POST /api/text HTTP/1.1\r\nConnection: Keep-Alive\r\nTransfer-Encoding: chunked\r\n\r\n"
+                "5\r\nhello\r\n0\r\n\r\n");
+    EXPECT_TRUE(unread.ClosedWithin(5000));
+    EXPECT_TRUE(unread.Received().ends_with("\r\n\r\nhello")) << unread.Received();
+}
+
+TEST(kvModulesServer, GzipEntityTagsAndCookiesReachCurl) {
+    auto server = StartServer();
+    kvtest::TempDir dir;
+    gFileToSend = dir.File("page.txt");
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + " of a text that compresses well\n";
+    kvtest::WriteFile(gFileToSend, text);
+    int status = 0;
+
+    // gzip when the client accepts it and the module allows it.
+    struct Case {
+        const char* Path;
+        bool Accepts;
+        bool Gzip;
+    };
+    const Case cases[] = {{"/api/file", true, true}, {"/api/file", false, false}, {"/plain/file", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Path) + (c.Accepts ? " accepting gzip" : ""));
+        std::vector<std::string> args{"-D", "-", "-o", dir.File("body")};
+        if (c.Accepts) args.insert(args.end(), {"-H", "Accept-Encoding: gzip"});
+        args.push_back(server->URL(c.Path));
+        const std::vector<std::string> lines = HeaderLines(CurlWithStatus(args, status));
+        EXPECT_EQ(HasLine(lines, "Content-Encoding: gzip"), c.Gzip);
+        EXPECT_TRUE(HasLine(lines, "Cache-Control: public, no-cache"));
+        EXPECT_EQ(kvtest::ReadFile(dir.File("body")) == text, !c.Gzip);
+    }
+    EXPECT_EQ(kvtest::Curl({"--compressed", server->URL("/api/file")}), text);
+
+    // The entity tag comes back: 304 and no body.
+    const std::vector<std::string> first = HeaderLines(CurlWithStatus({"-D", "-", server->URL("/api/file")}, status));
+    const auto tag =
+        std::find_if(first.begin(), first.end(), [](const std::string& L) { return L.starts_with("ETag: "); });
+    ASSERT_NE(tag, first.end());
+    EXPECT_TRUE(HasShape(*tag, "ETag: \"XXXXXXXXXXXXXXXX-" + std::to_string(text.size()) + "\"")) << *tag;
+    const std::string again = CurlWithStatus(
+        {"-D", "-", "-H", "If-None-Match: " + tag->substr(6), "-H", "Connection: Keep-Alive", server->URL("/api/file")},
+        status);
+    EXPECT_EQ(HeaderLines(again)[0], "HTTP/1.1 304 Not Modified");
+    EXPECT_TRUE(again.ends_with("\r\n\r\n"));
+
+    const std::vector<std::string> cookies =
+        HeaderLines(CurlWithStatus({"-D", "-", "-o", "/dev/null", server->URL("/api/cookies")}, status));
+    EXPECT_TRUE(HasLine(cookies, "Set-Cookie: plain=1; max-age=31536000; SameSite=Lax; Path=/"));
+    EXPECT_TRUE(HasLine(cookies, "Set-Cookie: strict=2; max-age=60; SameSite=Strict; Secure; HttpOnly; Path=/app"));
+    EXPECT_TRUE(HasLine(cookies, "Set-Cookie: gone=; max-age=0; SameSite=Lax; Path=/"));
+}
+
+TEST(kvModulesServer, RefusedRequestsAreAnsweredAndTheConnectionClosed) {
+    auto server = MakeServer();
+    server->Limits.MaxLineLength = 200;
+    server->Limits.MaxHeaderCount = 5;
+    server->Limits.MaxHeaderSize = 400;
+    server->Start(true);
+    const std::string field = "X-Field: " + std::string(100, 'v') + "\r\n";
+    struct Case {
+        const char* Name;
+        std::string Request;
+        const char* Status;
+    };
+    const Case cases[] = {
+        {"request line too long", "GET /" + std::string(300, 'a') + " HTTP/1.1\r\n\r\n", "400 Bad Request"},
+        {"request line without end", "GET /" + std::string(300, 'a'), "400 Bad Request"},
+        {"NUL in the path", "GET /api/a%00b HTTP/1.1\r\n\r\n", "400 Bad Request"},
+        {"header line too long", "GET /api/text HTTP/1.1\r\nX-Big: " + std::string(300, 'b') + "\r\n\r\n",
+         "431 Request Header Fields Too Large"},
+        {"too many fields", "GET /api/text HTTP/1.1\r\nA: 1\r\nB: 2\r\nC: 3\r\nD: 4\r\nE: 5\r\nF: 6\r\n\r\n",
+         "431 Request Header Fields Too Large"},
+        {"header too large", "GET /api/text HTTP/1.1\r\n" + field + field + field + field + "\r\n",
+         "431 Request Header Fields Too Large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRawClient client(server->UsedPort());
+        client.Send(c.Request);
+        EXPECT_TRUE(client.ClosedWithin(5000));
+        EXPECT_EQ(client.Received(),
+                  std::string("HTTP/1.1 ") + c.Status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    }
+    // The server goes on.
+    EXPECT_EQ(kvtest::Curl({server->URL("/api/text")}), "hello");
+}
+
+TEST(kvModulesServer, SilentConnectionsAreClosedAndConnectionThreadsAreCapped) {
+    auto server = MakeServer();
+    server->SetFirstRequestTimeout(300);
+    server->SetMaxConnections(2);
+    server->Modules().Find("Api")->SetKeepAliveTimeOut(300);
+    server->Start(true);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        TRawClient silent(server->UsedPort());
+        TRawClient halfLine(server->UsedPort());
+        halfLine.Send("GET /api/te");
+        EXPECT_TRUE(silent.ClosedWithin(5000));
+        EXPECT_TRUE(halfLine.ClosedWithin(5000));
+        EXPECT_EQ(halfLine.Received(), "");
+        EXPECT_LT(kvtest::ElapsedMs(start), 4000);
+    }
+    // A kept connection waits its keep-alive time (300 ms) and no longer, even
+    // when the client asks for more.
+    {
+        TRawClient kept(server->UsedPort());
+        kept.Send("GET /api/text HTTP/1.1\r\nConnection: Keep-Alive\r\nKeep-Alive: timeout=100\r\n\r\n");
+        EXPECT_NE(kept.ReadUntil("\r\n\r\nhello").find("Keep-Alive: timeout=0, max=100"), std::string::npos);
+        const auto sent = std::chrono::steady_clock::now();
+        EXPECT_TRUE(kept.ClosedWithin(5000));
+        EXPECT_LT(kvtest::ElapsedMs(sent), 4000);
+    }
+    // Two connection threads at most: a third connection is closed at once.
+    ASSERT_TRUE(rtl::ProcessPendingUntil([&server] { return server->Count() == 0; }, 5000));
+    server->Stop();
+    server->SetFirstRequestTimeout(10000);
+    server->Start(true);
+    TRawClient first(server->UsedPort());
+    TRawClient second(server->UsedPort());
+    ASSERT_TRUE(rtl::ProcessPendingUntil([&server] { return server->Count() == 2; }, 5000));
+    TRawClient third(server->UsedPort());
+    EXPECT_TRUE(third.ClosedWithin(3000));
+    EXPECT_EQ(third.Received(), "");
+    first.Send("GET /api/text HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(first.ReadUntil("hello").ends_with("\r\n\r\nhello"));
+}
+
+TEST(kvModulesServer, FailuresAreLoggedAndEndTheirConnectionOnly) {
+    kvtest::LogCapture log;
+    auto server = StartServer(false);
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        const char* Logged;
+    };
+    const Case cases[] = {
+        {"no module", {"/nowhere"}, "Disconnected no module found: /nowhere"},
+        {"no command and no fallback",
+         {"-X", "DELETE", "/strict/x"},
+         "Can not find command or fallback command: DELETE"},
+        {"a command that raises", {"/api/boom"}, "boom in the command"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> args = c.Args;
+        args.back() = server->URL(args.back());
+        int status = 0;
+        EXPECT_EQ(CurlWithStatus(args, status), "");
+        EXPECT_EQ(status, 52); // an empty reply
+        EXPECT_TRUE(LogHas(log, c.Logged));
+    }
+    EXPECT_EQ(kvtest::Curl({server->URL("/api/text")}), "hello");
+}
+
+// --- WebSocket ------------------------------------------------------------------------------------
+
+TEST(kvModulesServer, AnUpgradeIsAnsweredWithTheAcceptValueOfItsKey) {
+    auto server = StartServer();
+    const std::string upgrade = "Connection: keep-alive, Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
+                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+    struct Case {
+        const char* Name;
+        std::string Request;
+        std::vector<std::string> Lines; // besides the date lines
+    };
+    const Case cases[] = {
+        {"the sample key of RFC 6455",
+         "GET /api/ws HTTP/1.1\r\n" + upgrade + "\r\n",
+         {"HTTP/1.1 101 Switching Protocols", "Connection: Upgrade", "upgrade: websocket",
+          "Sec-Websocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=", "server: kivolib.server/v1"}},
+        {"plain asked for",
+         "GET /api/ws HTTP/1.1\r\n" + upgrade + "Sec-WebSocket-Protocol: plain\r\n\r\n",
+         {"HTTP/1.1 101 Switching Protocols", "Connection: Upgrade", "upgrade: websocket",
+          "Sec-Websocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=", "Sec-WebSocket-Protocol: plain",
+          "server: kivolib.server/v1"}},
+        {"chat or plain offered",
+         "GET /api/ws HTTP/1.1\r\n" + upgrade + "Sec-WebSocket-Protocol: chat, plain\r\n\r\n",
+         {"HTTP/1.1 101 Switching Protocols", "Connection: Upgrade", "upgrade: websocket",
+          "Sec-Websocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=", "server: kivolib.server/v1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRawClient client(server->UsedPort());
+        client.Send(c.Request);
+        std::vector<std::string> lines = HeaderLines(client.ReadUntil("\r\n\r\n"));
+        // "date" as the handshake names it, with the value the response gives every "Date".
+        ASSERT_EQ(
+            std::count_if(lines.begin(), lines.end(), [](const std::string& L) { return L.starts_with("date: "); }), 1);
+        std::erase_if(lines, [](const std::string& L) { return L.starts_with("date: "); });
+        EXPECT_EQ(lines, c.Lines);
+    }
+
+    // A module that does not take WebSocket answers as plain HTTP.
+    TRawClient plain(server->UsedPort());
+    plain.Send("GET /plain/ws HTTP/1.1\r\n" + upgrade + "\r\n");
+    EXPECT_TRUE(plain.ClosedWithin(5000));
+    EXPECT_TRUE(plain.Received().starts_with("HTTP/1.1 200 OK\r\n"));
+    EXPECT_TRUE(plain.Received().ends_with("no upgrade"));
+}
+
+TEST(kvModulesServer, APythonWebSocketClientGetsEchoesAndPongs) {
+    auto server = StartServer();
+    int status = 0;
+    const std::string output = kvtest::RunTool(
+        {"/usr/bin/python3", "tests/kvModulesServer_ws.py", "ws://127.0.0.1:" + server->UsedPort() + "/api/ws"},
+        status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output, "protocol plain\necho hello\necho second message\npong\n");
+}
