@@ -365,9 +365,18 @@ void CheckIsNil(const TkvCustomField* Field) {
     if (Field == nullptr) throw Exception("Field is nil");
 }
 
-void WriteAsString(TkvCustomField* Field, const std::string& Value) {
+namespace {
+
+// The field a writer sets; Exception "Field is nil" for none.
+TkvCustomField& Target(TkvCustomField* Field) {
     CheckIsNil(Field);
-    Field->SetAsString(Value);
+    return *Field;
+}
+
+} // namespace
+
+void WriteAsString(TkvCustomField* Field, const std::string& Value) {
+    Target(Field).SetAsString(Value);
 }
 
 void WriteAsNullString(TkvCustomField* Field, const std::string& Value) {
@@ -379,8 +388,7 @@ void WriteAsNullString(TkvCustomField* Field, const std::string& Value) {
 }
 
 void WriteAsText(TkvCustomField* Field, const std::string& Value) {
-    CheckIsNil(Field);
-    Field->SetAsText(Value);
+    Target(Field).SetAsText(Value);
 }
 
 void WriteAsTrimString(TkvCustomField* Field, std::string_view Value) {
@@ -388,18 +396,15 @@ void WriteAsTrimString(TkvCustomField* Field, std::string_view Value) {
 }
 
 void WriteAsHex(TkvCustomField* Field, std::string_view Value) {
-    CheckIsNil(Field);
-    Field->SetAsString(kvUtils::HexToString(Value));
+    Target(Field).SetAsString(kvUtils::HexToString(Value));
 }
 
 void WriteAsInteger(TkvCustomField* Field, Integer Value) {
-    CheckIsNil(Field);
-    Field->SetAsInteger(Value);
+    Target(Field).SetAsInteger(Value);
 }
 
 void WriteAsInt64(TkvCustomField* Field, Int64 Value) {
-    CheckIsNil(Field);
-    Field->SetAsInt64(Value);
+    Target(Field).SetAsInt64(Value);
 }
 
 void WriteAsForeign(TkvCustomField* Field, Int64 Value) {
@@ -411,38 +416,31 @@ void WriteAsForeign(TkvCustomField* Field, Int64 Value) {
 }
 
 void WriteAsDouble(TkvCustomField* Field, double Value) {
-    CheckIsNil(Field);
-    Field->SetAsDouble(Value);
+    Target(Field).SetAsDouble(Value);
 }
 
 void WriteAsBoolean(TkvCustomField* Field, bool Value) {
-    CheckIsNil(Field);
-    Field->SetAsBoolean(Value);
+    Target(Field).SetAsBoolean(Value);
 }
 
 void WriteAsCurrency(TkvCustomField* Field, Currency Value) {
-    CheckIsNil(Field);
-    Field->SetAsCurrency(Value);
+    Target(Field).SetAsCurrency(Value);
 }
 
 void WriteAsDate(TkvCustomField* Field, TDateTime Value) {
-    CheckIsNil(Field);
-    Field->SetAsDate(Value);
+    Target(Field).SetAsDate(Value);
 }
 
 void WriteAsTime(TkvCustomField* Field, TDateTime Value) {
-    CheckIsNil(Field);
-    Field->SetAsTime(Value);
+    Target(Field).SetAsTime(Value);
 }
 
 void WriteAsDateTime(TkvCustomField* Field, TDateTime Value) {
-    CheckIsNil(Field);
-    Field->SetAsDateTime(Value);
+    Target(Field).SetAsDateTime(Value);
 }
 
 void WriteAsBytes(TkvCustomField* Field, const TBytes& Value) {
-    CheckIsNil(Field);
-    Field->SetAsBytes(Value);
+    Target(Field).SetAsBytes(Value);
 }
 
 void WriteAsGuid(TkvCustomField* Field, const TGUID& Value) {
@@ -450,31 +448,23 @@ void WriteAsGuid(TkvCustomField* Field, const TGUID& Value) {
 }
 
 void WriteAsUID(TkvCustomField* Field, const std::string& Value) {
-    CheckIsNil(Field);
-    if (Value.empty() || Value == "0")
-        Field->Clear();
-    else
-        Field->SetAsString(Value);
+    WriteAsNullString(Field, Value == "0" ? std::string() : Value);
 }
 
 void WriteAsAnsiString(TkvCustomField* Field, std::string_view Value) {
-    CheckIsNil(Field);
-    Field->SetAsString(rtl::AnsiToUtf8(Value));
+    Target(Field).SetAsString(rtl::AnsiToUtf8(Value));
 }
 
 void WriteAsWideString(TkvCustomField* Field, std::u16string_view Value) {
-    CheckIsNil(Field);
-    Field->SetAsString(rtl::Utf16ToUtf8(Value));
+    Target(Field).SetAsString(rtl::Utf16ToUtf8(Value));
 }
 
 void WriteAsUtf8String(TkvCustomField* Field, const std::string& Value) {
-    CheckIsNil(Field);
-    Field->SetAsString(Value);
+    WriteAsString(Field, Value);
 }
 
 void WriteIsNull(TkvCustomField* Field, bool Value) {
-    CheckIsNil(Field);
-    Field->SetIsNull(Value);
+    Target(Field).SetIsNull(Value);
 }
 
 } // namespace kvFields

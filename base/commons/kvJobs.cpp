@@ -1,22 +1,10 @@
 #include "base/commons/kvJobs.h"
 
+#include "platform/rtl/rtlExceptions.h"
+
 #include <exception>
 #include <utility>
 #include <vector>
-
-namespace {
-
-std::string ExceptionText(const std::exception_ptr& Error) {
-    try {
-        std::rethrow_exception(Error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown exception";
-    }
-}
-
-} // namespace
 
 // --- TExecuteObject ------------------------------------------------------------------------------------------------
 
@@ -144,7 +132,7 @@ bool TJobThread::RunStep(TExecuteObject& Step) {
         Step.Unprepare();
     } catch (...) {
         Step.SetStatus(1);
-        Log(ExceptionText(std::current_exception()), TLogKind::lgEndStatus);
+        Log(rtl::ExceptionMessage(std::current_exception()), TLogKind::lgEndStatus);
         LogEnd(Step);
         throw; // ends the job; the thread keeps it as its fatal exception
     }

@@ -94,18 +94,6 @@ inline bool IsUpperLetter(char32_t ch) {
     return locale != nullptr && iswupper_l(static_cast<wint_t>(ch), locale);
 }
 
-// EndUpdate also when the work in between raises.
-class TUpdateGuard {
-public:
-    explicit TUpdateGuard(TStrings& strings) : FStrings(strings) { FStrings.BeginUpdate(); }
-    ~TUpdateGuard() { FStrings.EndUpdate(); }
-    TUpdateGuard(const TUpdateGuard&) = delete;
-    TUpdateGuard& operator=(const TUpdateGuard&) = delete;
-
-private:
-    TStrings& FStrings;
-};
-
 TStrings* SenderAsStrings(TObject* Sender) {
     auto* strings = dynamic_cast<TStrings*>(Sender);
     if (strings == nullptr) throw Exception("StrToStrings: Strings is nil");
@@ -570,7 +558,7 @@ int32_t StrToStringsCallback(std::string_view Content, TObject* Sender, const TS
 int32_t StrToStrings(std::string_view Content, TStrings* Strings, const TCharSet& Separators,
                      const TCharSet& WhiteSpaces, const TCharSet& Quotes) {
     if (Strings == nullptr) throw Exception("StrToStrings: Strings is nil");
-    TUpdateGuard update(*Strings);
+    TStringsUpdate update(*Strings);
     return StrToStringsCallback(Content, Strings, StrToStringsCallbackProc, Separators, WhiteSpaces, Quotes,
                                 {stsoKeepEmpty});
 }
@@ -666,7 +654,7 @@ int32_t StrToStringsExCallback(std::string_view Content, int32_t FromIndex, TObj
 int32_t StrToStringsEx(std::string_view Content, TStrings* Strings, const std::vector<std::string>& Separators,
                        const TCharSet& WhiteSpaces, const TCharSet& Quotes) {
     if (Strings == nullptr) throw Exception("StrToStrings: Strings is nil");
-    TUpdateGuard update(*Strings);
+    TStringsUpdate update(*Strings);
     int32_t matchCount = 0;
     return StrToStringsExCallback(
         Content, 0, Strings, Separators, matchCount,
@@ -1170,7 +1158,7 @@ TBytes HexToBytes(std::string_view S) {
         const int highValue = high < 0x80 ? HexValue(static_cast<char>(high)) : -1;
         const int lowValue = low < 0x80 ? HexValue(static_cast<char>(low)) : -1;
         if (highValue < 0 || lowValue < 0)
-            throw EConvertError("'$" + std::string(S.substr(start, pos - start)) + "' is not a valid integer value");
+            rtl::RaiseNotValid("$" + std::string(S.substr(start, pos - start)), "integer value");
         byte = static_cast<uint8_t>((highValue << 4) | lowValue);
     }
     return bytes;
@@ -1235,7 +1223,7 @@ int64_t SwapBytes(int64_t Value) {
 
 void GetEnvironmentList(TStrings* Strings) {
     if (Strings == nullptr) return;
-    TUpdateGuard update(*Strings);
+    TStringsUpdate update(*Strings);
     Strings->Clear();
     if (environ == nullptr) return;
     for (char** entry = environ; *entry != nullptr; ++entry)

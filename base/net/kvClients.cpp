@@ -26,21 +26,15 @@ std::unique_ptr<TkvClientSocket> TkvClientSocket::CreateBy(const std::string& Ho
 }
 
 void TkvClientSocket::SetAddress(const std::string& Value) {
-    if (Value == FAddress) return;
-    if (Connected()) throw EkvException("Can not change Address value when active");
-    FAddress = Value;
+    SetWhileInactive(FAddress, Value, "Address");
 }
 
 void TkvClientSocket::SetBindAddress(const std::string& Value) {
-    if (Value == FBindAddress) return;
-    if (Connected()) throw EkvException("Can not change Address value when active");
-    FBindAddress = Value;
+    SetWhileInactive(FBindAddress, Value, "Address");
 }
 
 void TkvClientSocket::SetPort(const std::string& Value) {
-    if (Value == FPort) return;
-    if (Connected()) throw EkvException("Can not change Port value when active");
-    FPort = Value;
+    SetWhileInactive(FPort, Value, "Port");
 }
 
 std::string TkvClientSocket::FullAddress() const {
@@ -48,12 +42,7 @@ std::string TkvClientSocket::FullAddress() const {
 }
 
 void TkvClientSocket::SetFullAddress(const std::string& Value) {
-    if (Connected()) throw EkvException("Can not change Address value when active");
-    std::string host;
-    std::string port;
-    kvSockets::SplitHostPort(Value, host, port);
-    FAddress = host;
-    if (!port.empty()) FPort = port;
+    SetFullAddressWhileInactive(FAddress, FPort, Value);
 }
 
 std::unique_ptr<TkvCustomSocket> TkvClientSocket::CreateSocket(Integer& Err) {

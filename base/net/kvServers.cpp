@@ -762,15 +762,11 @@ TkvServerSocket::~TkvServerSocket() {
 }
 
 void TkvServerSocket::SetAddress(const std::string& Value) {
-    if (Value == FAddress) return;
-    if (Connected()) throw EkvException("Can not change Address value when active");
-    FAddress = Value;
+    SetWhileInactive(FAddress, Value, "Address");
 }
 
 void TkvServerSocket::SetPort(const std::string& Value) {
-    if (Value == FPort) return;
-    if (Connected()) throw EkvException("Can not change Port value when active");
-    FPort = Value;
+    SetWhileInactive(FPort, Value, "Port");
 }
 
 std::string TkvServerSocket::FullAddress() const {
@@ -778,12 +774,7 @@ std::string TkvServerSocket::FullAddress() const {
 }
 
 void TkvServerSocket::SetFullAddress(const std::string& Value) {
-    if (Connected()) throw EkvException("Can not change Address value when active");
-    std::string host;
-    std::string port;
-    kvSockets::SplitHostPort(Value, host, port);
-    FAddress = host;
-    if (!port.empty()) FPort = port;
+    SetFullAddressWhileInactive(FAddress, FPort, Value);
 }
 
 void TkvServerSocket::FreeSocket() {

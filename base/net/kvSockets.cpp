@@ -41,6 +41,35 @@ void ApplyOptions(TSocketHandle Handle, TkvsoOptions Options, Integer Timeout) {
     }
 }
 
+// A new TCP socket for an IPv4 or IPv6 address, with Options applied;
+// NoSocket with Err set when none could be made.
+TSocketHandle OpenTcpSocket(bool IPv6, TkvsoOptions Options, Integer Timeout, Integer& Err) {
+    const TSocketHandle handle = ::socket(IPv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (handle == NoSocket) {
+        Err = errno;
+        return NoSocket;
+    }
+    ApplyOptions(handle, Options, Timeout);
+    return handle;
+}
+
+// Address made an IPv4 or IPv6 socket address of Port, its host still to
+// set; Length is what to pass with it.
+sockaddr_in& IPv4Address(sockaddr_storage& Address, Word Port, socklen_t& Length) {
+    auto& in = reinterpret_cast<sockaddr_in&>(Address);
+    in.sin_family = AF_INET;
+    in.sin_port = htons(Port);
+    Length = sizeof(sockaddr_in);
+    return in;
+}
+sockaddr_in6& IPv6Address(sockaddr_storage& Address, Word Port, socklen_t& Length) {
+    auto& in6 = reinterpret_cast<sockaddr_in6&>(Address);
+    in6.sin6_family = AF_INET6;
+    in6.sin6_port = htons(Port);
+    Length = sizeof(sockaddr_in6);
+    return in6;
+}
+
 bool SetBlocking(TSocketHandle Handle, bool Blocking) {
     const int flags = ::fcntl(Handle, F_GETFL, 0);
     if (flags < 0) return false;
@@ -456,35 +485,25 @@ void TkvWallSocket::Bind(TkvsoOptions Options, Integer ListenTimeout, std::strin
     Socket.reset();
     Err = 0;
     const bool v6 = kvSockets::IsIPv6Address(Address);
-    TSocketHandle handle = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (handle == NoSocket) {
-        Err = errno;
-        return;
-    }
+    TSocketHandle handle = OpenTcpSocket(v6, Options, ListenTimeout, Err);
+    if (handle == NoSocket) return;
     const auto fail = [&](Integer code) {
         Err = code;
         FreeSocket(handle);
     };
-    ApplyOptions(handle, Options, ListenTimeout);
     if (Options.Contains(soReuseAddr)) SetOption(handle, SOL_SOCKET, SO_REUSEADDR);
 
     const Word port = LookupPort(Port);
     sockaddr_storage address{};
     socklen_t length;
     if (!v6) {
-        auto& in = reinterpret_cast<sockaddr_in&>(address);
-        in.sin_family = AF_INET;
-        in.sin_port = htons(port);
-        length = sizeof(sockaddr_in);
+        auto& in = IPv4Address(address, port, length);
         if (Address.empty() || Address == "0.0.0.0")
             in.sin_addr.s_addr = htonl(INADDR_ANY);
         else if (::inet_pton(AF_INET, Address.c_str(), &in.sin_addr) != 1 && ResolveIPv4(Address, in.sin_addr) != 0)
             in.sin_addr.s_addr = INADDR_NONE; // an unknown name: the bind refuses it
     } else {
-        auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
-        in6.sin6_family = AF_INET6;
-        in6.sin6_port = htons(port);
-        length = sizeof(sockaddr_in6);
+        auto& in6 = IPv6Address(address, port, length);
         if (Address != "::" && Address != "[::]" &&
             ::inet_pton(AF_INET6, kvSockets::StripHostBrackets(Address).c_str(), &in6.sin6_addr) != 1) {
             fail(EINVAL);
@@ -529,16 +548,12 @@ void TkvWallSocket::Connect(TkvsoOptions Options, Integer ConnectTimeout, Intege
     Socket.reset();
     Err = 0;
     const bool v6 = kvSockets::IsIPv6Address(Address);
-    TSocketHandle handle = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (handle == NoSocket) {
-        Err = errno;
-        return;
-    }
+    TSocketHandle handle = OpenTcpSocket(v6, Options, ReadTimeout, Err);
+    if (handle == NoSocket) return;
     const auto fail = [&](Integer code) {
         Err = code;
         FreeSocket(handle);
     };
-    ApplyOptions(handle, Options, ReadTimeout);
 
     if (!v6 && !BindAddress.empty()) {
         sockaddr_in local{};
@@ -552,10 +567,7 @@ void TkvWallSocket::Connect(TkvsoOptions Options, Integer ConnectTimeout, Intege
     sockaddr_storage address{};
     socklen_t length;
     if (!v6) {
-        auto& in = reinterpret_cast<sockaddr_in&>(address);
-        in.sin_family = AF_INET;
-        in.sin_port = htons(LookupPort(Port));
-        length = sizeof(sockaddr_in);
+        auto& in = IPv4Address(address, LookupPort(Port), length);
         if (Address.empty())
             in.sin_addr.s_addr = htonl(INADDR_ANY);
         else if (::inet_pton(AF_INET, Address.c_str(), &in.sin_addr) != 1 || in.sin_addr.s_addr == 0) {
@@ -563,10 +575,7 @@ void TkvWallSocket::Connect(TkvsoOptions Options, Integer ConnectTimeout, Intege
             hostName = Address;
         }
     } else {
-        auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
-        in6.sin6_family = AF_INET6;
-        in6.sin6_port = htons(LookupPort(Port));
-        length = sizeof(sockaddr_in6);
+        auto& in6 = IPv6Address(address, LookupPort(Port), length);
         const std::string literal = kvSockets::StripHostBrackets(Address);
         if (::inet_pton(AF_INET6, literal.c_str(), &in6.sin6_addr) != 1) {
             addrinfo hints{};
@@ -723,6 +732,21 @@ bool TkvSocketStream::HandleError(Integer Error) {
 std::unique_ptr<TkvCustomSocket> TkvSocketStream::CreateSocket(Integer& Err) {
     Err = 0;
     return nullptr;
+}
+
+void TkvSocketStream::SetWhileInactive(std::string& Field, const std::string& Value, const char* What) {
+    if (Value == Field) return;
+    if (Connected()) throw EkvException(std::string("Can not change ") + What + " value when active");
+    Field = Value;
+}
+
+void TkvSocketStream::SetFullAddressWhileInactive(std::string& Address, std::string& Port, const std::string& Value) {
+    if (Connected()) throw EkvException("Can not change Address value when active");
+    std::string host;
+    std::string port;
+    kvSockets::SplitHostPort(Value, host, port); // Value may be Address itself
+    Address = host;
+    if (!port.empty()) Port = port;
 }
 
 Integer TkvSocketStream::DoRead(void* Buffer, Integer Count) {

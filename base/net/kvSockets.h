@@ -325,6 +325,13 @@ protected:
     // The socket of Connect; null with Err set when none could be made.
     virtual std::unique_ptr<TkvCustomSocket> CreateSocket(Integer& Err);
     virtual void DoHandleError(bool& /*Handled*/, Integer /*Error*/) {}
+    // Field = Value, for the address settings of clients and servers: unless
+    // Value is already there, EkvException "Can not change <What> value when
+    // active" while connected.
+    void SetWhileInactive(std::string& Field, const std::string& Value, const char* What);
+    // The host of "host[:port]" into Address and a port it gives into Port;
+    // EkvException "Can not change Address value when active" while connected.
+    void SetFullAddressWhileInactive(std::string& Address, std::string& Port, const std::string& Value);
 
 private:
     void SetSocket(std::unique_ptr<TkvCustomSocket> ASocket);

@@ -6,6 +6,7 @@
 #include "base/commons/kvJSON.h"
 #include "base/commons/kvUtils.h"
 
+#include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <charconv>
@@ -164,7 +165,7 @@ std::unique_ptr<TJSONValue> ParseUtf8(std::string_view Text, bool RaiseExc) {
 } // namespace
 
 TJSONNumber::TJSONNumber(TDON_Parent* AParent, std::string AText) : TDON_Number(AParent, 0) {
-    if (!pmpClasses::IsJsonNumberText(AText)) throw EConvertError("'" + AText + "' is not a valid JSON number");
+    if (!pmpClasses::IsJsonNumberText(AText)) rtl::RaiseNotValid(AText, "JSON number");
     SetValueNumber(NumberOfText(AText));
     FText = std::move(AText);
 }

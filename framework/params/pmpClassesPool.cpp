@@ -3,6 +3,8 @@
 
 #include "framework/params/pmpClasses.h"
 
+#include "platform/rtl/rtlExceptions.h"
+
 #include <cstdio>
 
 // --- jobs -----------------------------------------------------------------------------------
@@ -48,16 +50,6 @@ void ReportToStderr(const std::string& Text) {
     std::fprintf(stderr, "%s\n", Text.c_str());
 }
 
-std::string ExceptionMessage(const std::exception_ptr& Error) {
-    try {
-        std::rethrow_exception(Error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
 } // namespace
 
 TFileLogPool::TFileLogPool(std::string AName, const std::string& FileName, const std::string& Text)
@@ -89,8 +81,8 @@ void TpoolSrvThread::Execute() {
             try {
                 job->DoProcess();
             } catch (...) {
-                const std::string text = rtl::Format("Error Pool Object [%s]: %s",
-                                                     {job->ClassName(), ExceptionMessage(std::current_exception())});
+                const std::string text = rtl::Format(
+                    "Error Pool Object [%s]: %s", {job->ClassName(), rtl::ExceptionMessage(std::current_exception())});
                 try {
                     pmpUtils::LogAppMsg(text);
                 } catch (...) {
@@ -105,7 +97,7 @@ void TpoolSrvThread::Execute() {
         try {
             job->DoUnprepare();
         } catch (...) {
-            ReportToStderr("Error Pool Object: " + ExceptionMessage(std::current_exception()));
+            ReportToStderr("Error Pool Object: " + rtl::ExceptionMessage(std::current_exception()));
         }
         job.reset();
         services.FWaitEvent.SetEvent();

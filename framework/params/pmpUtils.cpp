@@ -14,6 +14,14 @@
 
 namespace {
 
+// Boolean text by its first character: 1, T(rue) or Y(es); 0, F(alse) or N(o).
+bool StartsTrue(std::string_view Text) {
+    return !Text.empty() && std::string_view("1TYty").find(Text[0]) != std::string_view::npos;
+}
+bool StartsFalse(std::string_view Text) {
+    return !Text.empty() && std::string_view("0FNfn").find(Text[0]) != std::string_view::npos;
+}
+
 bool IsDigit(char C) {
     return C >= '0' && C <= '9';
 }
@@ -175,22 +183,9 @@ std::string pmu::ConcatNS(std::string_view NS, std::string_view Name) {
 
 bool pmu::AsBoolean(std::string_view Text, bool Default) {
     if (Text.empty()) return Default;
-    switch (Text[0]) {
-    case '1':
-    case 'T':
-    case 'Y':
-    case 't':
-    case 'y':
-        return true;
-    case '0':
-    case 'F':
-    case 'N':
-    case 'f':
-    case 'n':
-        return false;
-    default:
-        return Default;
-    }
+    if (StartsTrue(Text)) return true;
+    if (StartsFalse(Text)) return false;
+    return Default;
 }
 
 // --- values as text and JSON ----------------------------------------------------------------
@@ -529,17 +524,7 @@ Int64 pmu::StrToInt64Value(std::string_view Text, Int64 Default) {
 }
 
 bool pmu::StrToBooleanValue(std::string_view Text) {
-    if (Text == "-1") return true;
-    switch (Text[0]) {
-    case '1':
-    case 'T':
-    case 'Y':
-    case 't':
-    case 'y':
-        return true;
-    default:
-        return false;
-    }
+    return Text == "-1" || StartsTrue(Text);
 }
 
 // An ISO date; else the user's short date form; else a number: with a

@@ -192,8 +192,7 @@ Currency StrToCurr(std::string_view text) {
 
 Currency StrToCurr(std::string_view text, const TFormatSettings& settings) {
     Currency value;
-    if (!TryStrToCurr(text, value, settings))
-        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    if (!TryStrToCurr(text, value, settings)) RaiseNotValid(text, "floating point value");
     return value;
 }
 

@@ -583,8 +583,7 @@ bool TryISO8601ToDate(std::string_view text, TDateTime& value, bool returnUTC) {
 
 TDateTime ISO8601ToDate(std::string_view text, bool returnUTC) {
     TDateTime value;
-    if (!TryISO8601ToDate(text, value, returnUTC))
-        throw EConvertError("'" + std::string(text) + "' is not a valid date and time");
+    if (!TryISO8601ToDate(text, value, returnUTC)) RaiseNotValid(text, "date and time");
     return value;
 }
 
@@ -966,7 +965,7 @@ TDateTime StrToDate(std::string_view text) {
 
 TDateTime StrToDate(std::string_view text, const TFormatSettings& settings) {
     TDateTime value;
-    if (!TryStrToDate(text, value, settings)) throw EConvertError("'" + std::string(text) + "' is not a valid date");
+    if (!TryStrToDate(text, value, settings)) RaiseNotValid(text, "date");
     return value;
 }
 
@@ -976,7 +975,7 @@ TDateTime StrToTime(std::string_view text) {
 
 TDateTime StrToTime(std::string_view text, const TFormatSettings& settings) {
     TDateTime value;
-    if (!TryStrToTime(text, value, settings)) throw EConvertError("'" + std::string(text) + "' is not a valid time");
+    if (!TryStrToTime(text, value, settings)) RaiseNotValid(text, "time");
     return value;
 }
 
@@ -986,8 +985,7 @@ TDateTime StrToDateTime(std::string_view text) {
 
 TDateTime StrToDateTime(std::string_view text, const TFormatSettings& settings) {
     TDateTime value;
-    if (!TryStrToDateTime(text, value, settings))
-        throw EConvertError("'" + std::string(text) + "' is not a valid date and time");
+    if (!TryStrToDateTime(text, value, settings)) RaiseNotValid(text, "date and time");
     return value;
 }
 

@@ -10,4 +10,19 @@ void RaiseLastOSError(std::string_view action) {
     throw EOSError(std::string(action) + ": " + std::strerror(code) + " (errno " + std::to_string(code) + ")");
 }
 
-}  // namespace rtl
+std::string ExceptionMessage(const std::exception_ptr& error) {
+    if (!error) return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown exception";
+    }
+}
+
+void RaiseNotValid(std::string_view text, std::string_view what) {
+    throw EConvertError("'" + std::string(text) + "' is not a valid " + std::string(what));
+}
+
+} // namespace rtl

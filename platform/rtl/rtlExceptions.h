@@ -28,7 +28,7 @@ private:
     class Name : public Parent {                                                                                       \
     public:                                                                                                            \
         using Parent::Parent;                                                                                          \
-        const char* ClassName() const noexcept override { return #Name; }                                             \
+        const char* ClassName() const noexcept override { return #Name; }                                              \
     }
 
 RTL_DECLARE_EXCEPTION(EAbort, Exception);
@@ -69,4 +69,12 @@ namespace rtl {
 // system's own text: "<action>: <strerror> (errno N)".
 [[noreturn]] void RaiseLastOSError(std::string_view action);
 
-}  // namespace rtl
+// The message of the exception that error holds: what() of a std::exception,
+// "Unknown exception" for anything else, "" for none.
+std::string ExceptionMessage(const std::exception_ptr& error);
+
+// Raises EConvertError "'<text>' is not a valid <what>" for text that a StrTo
+// routine cannot read ("integer value", "date" ...).
+[[noreturn]] void RaiseNotValid(std::string_view text, std::string_view what);
+
+} // namespace rtl

@@ -286,14 +286,6 @@ bool ScanInteger(std::string_view text, int bits, int64_t& value) {
     return true;
 }
 
-[[noreturn]] void RaiseInvalidInteger(std::string_view text) {
-    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
-}
-
-[[noreturn]] void RaiseInvalidFloat(std::string_view text) {
-    throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
-}
-
 } // namespace
 
 std::string IntToStr(Int64 value) {
@@ -324,7 +316,7 @@ bool TryStrToInt(std::string_view text, Integer& value) {
 
 Integer StrToInt(std::string_view text) {
     Integer value = 0;
-    if (!TryStrToInt(text, value)) RaiseInvalidInteger(text);
+    if (!TryStrToInt(text, value)) RaiseNotValid(text, "integer value");
     return value;
 }
 
@@ -342,7 +334,7 @@ bool TryStrToInt64(std::string_view text, Int64& value) {
 
 Int64 StrToInt64(std::string_view text) {
     Int64 value = 0;
-    if (!TryStrToInt64(text, value)) RaiseInvalidInteger(text);
+    if (!TryStrToInt64(text, value)) RaiseNotValid(text, "integer value");
     return value;
 }
 
@@ -421,7 +413,7 @@ double StrToFloat(std::string_view text) {
 
 double StrToFloat(std::string_view text, const TFormatSettings& settings) {
     double value = 0;
-    if (!TryStrToFloat(text, value, settings)) RaiseInvalidFloat(text);
+    if (!TryStrToFloat(text, value, settings)) RaiseNotValid(text, "floating point value");
     return value;
 }
 
@@ -468,7 +460,7 @@ bool TryStrToBool(std::string_view text, bool& value) {
 
 bool StrToBool(std::string_view text) {
     bool value = false;
-    if (!TryStrToBool(text, value)) throw EConvertError("'" + std::string(text) + "' is not a valid boolean value");
+    if (!TryStrToBool(text, value)) RaiseNotValid(text, "boolean value");
     return value;
 }
 

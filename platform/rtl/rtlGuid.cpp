@@ -89,7 +89,7 @@ bool TryStringToGUID(std::string_view text, TGUID& guid) {
 
 TGUID StringToGUID(std::string_view text) {
     TGUID guid;
-    if (!TryStringToGUID(text, guid)) throw EConvertError("'" + std::string(text) + "' is not a valid GUID value");
+    if (!TryStringToGUID(text, guid)) RaiseNotValid(text, "GUID value");
     return guid;
 }
 

@@ -139,18 +139,6 @@ std::string ExtractQuoted(std::string_view text, size_t& pos, char quote) {
     return result;
 }
 
-// Runs BeginUpdate now and EndUpdate when the scope ends, also on failure.
-class TUpdateScope {
-public:
-    explicit TUpdateScope(TStrings& strings) : FStrings(strings) { FStrings.BeginUpdate(); }
-    ~TUpdateScope() { FStrings.EndUpdate(); }
-    TUpdateScope(const TUpdateScope&) = delete;
-    TUpdateScope& operator=(const TUpdateScope&) = delete;
-
-private:
-    TStrings& FStrings;
-};
-
 } // namespace
 
 // --- TStrings ----------------------------------------------------------------
@@ -165,7 +153,7 @@ int TStrings::CompareStrings(std::string_view s1, std::string_view s2) const {
 
 void TStrings::Put(int32_t index, const std::string& s) {
     TObject* object = GetObject(index);
-    TUpdateScope update(*this);
+    TStringsUpdate update(*this);
     Delete(index);
     InsertObject(index, s, object);
 }
@@ -194,7 +182,7 @@ void TStrings::InsertObject(int32_t index, const std::string& s, TObject* object
 }
 
 void TStrings::Exchange(int32_t index1, int32_t index2) {
-    TUpdateScope update(*this);
+    TStringsUpdate update(*this);
     const std::string s1 = Get(index1);
     TObject* object1 = GetObject(index1);
     Put(index1, Get(index2));
@@ -205,7 +193,7 @@ void TStrings::Exchange(int32_t index1, int32_t index2) {
 
 void TStrings::Move(int32_t curIndex, int32_t newIndex) {
     if (curIndex == newIndex) return;
-    TUpdateScope update(*this);
+    TStringsUpdate update(*this);
     const std::string s = Get(curIndex);
     TObject* object = GetObject(curIndex);
     Delete(curIndex);
@@ -213,21 +201,21 @@ void TStrings::Move(int32_t curIndex, int32_t newIndex) {
 }
 
 void TStrings::AddStrings(const TStrings& strings) {
-    TUpdateScope update(*this);
+    TStringsUpdate update(*this);
     const int32_t count = strings.Count();
     for (int32_t i = 0; i < count; ++i)
         AddObject(strings.Get(i), strings.GetObject(i));
 }
 
 void TStrings::AddStrings(const std::vector<std::string>& strings) {
-    TUpdateScope update(*this);
+    TStringsUpdate update(*this);
     for (const std::string& s : strings)
         Add(s);
 }
 
 void TStrings::Assign(const TStrings& source) {
     if (&source == this) return;
-    TUpdateScope update(*this);
+    TStringsUpdate update(*this);
     Clear();
     FNameValueSeparator = source.FNameValueSeparator;
     FDelimiter = source.FDelimiter;
@@ -358,7 +346,7 @@ std::string TStrings::JoinDelimited(char delimiter, char quote, bool strict) con
 // control characters, which are also dropped around items; an item that
 // starts with the quote char runs to its closing quote.
 void TStrings::SplitDelimited(std::string_view text, char delimiter, char quote, bool strict) {
-    TUpdateScope update(*this);
+    TStringsUpdate update(*this);
     Clear();
     const size_t n = text.size();
     size_t pos = 0;
@@ -398,7 +386,7 @@ std::string TStrings::Text() const {
 }
 
 void TStrings::SetText(std::string_view text) {
-    TUpdateScope update(*this);
+    TStringsUpdate update(*this);
     Clear();
     const bool anyBreak = FLineBreak == "\n" || FLineBreak == "\r\n" || FLineBreak == "\r";
     if (!anyBreak && FLineBreak.empty()) {
@@ -437,7 +425,7 @@ void TStrings::LoadFromStream(TStream& stream, std::optional<TEncoding> encoding
         encoding = DetectEncoding(bytes, markLength);
     }
     const std::string text = Decode(std::string_view(bytes).substr(markLength), *encoding);
-    TUpdateScope update(*this);
+    TStringsUpdate update(*this);
     FEncoding = *encoding;
     SetText(text);
 }
@@ -620,7 +608,7 @@ int32_t TStringList::IndexOf(const std::string& s) const {
 
 void TStringList::Assign(const TStrings& source) {
     if (&source == this) return;
-    TUpdateScope update(*this);
+    TStringsUpdate update(*this);
     if (const auto* list = dynamic_cast<const TStringList*>(&source)) {
         Clear();
         FSorted = list->FSorted;
@@ -697,7 +685,7 @@ void TStringList::ReplaceLine(int32_t index, const std::string& s) {
     // A sorted list moves the new line to its place, keeping its object.
     int32_t place = 0;
     if (Find(s, place) && place != index && FDuplicates == dupError) DuplicateError();
-    TUpdateScope update(*this);
+    TStringsUpdate update(*this);
     TStringItem item{s, FList[static_cast<size_t>(index)].FObject};
     FList.erase(FList.begin() + index);
     Find(s, place);

@@ -187,6 +187,18 @@ private:
     int32_t FUpdateCount = 0;
 };
 
+// Runs BeginUpdate now and EndUpdate when the scope ends, also on failure.
+class TStringsUpdate {
+public:
+    explicit TStringsUpdate(TStrings& strings) : FStrings(strings) { FStrings.BeginUpdate(); }
+    ~TStringsUpdate() { FStrings.EndUpdate(); }
+    TStringsUpdate(const TStringsUpdate&) = delete;
+    TStringsUpdate& operator=(const TStringsUpdate&) = delete;
+
+private:
+    TStrings& FStrings;
+};
+
 class TStringList;
 
 // Compares the lines at index1 and index2 of list: <0, 0, >0.

@@ -173,17 +173,6 @@ SelfOwned& SelfOwnedThreads() {
     return selfOwned;
 }
 
-std::string MessageOf(const std::exception_ptr& error) {
-    if (!error) return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown exception";
-    }
-}
-
 } // namespace
 
 // The private state that the free functions of this unit work on.
@@ -274,7 +263,7 @@ std::exception_ptr TThread::FatalException() const {
 }
 
 std::string TThread::FatalExceptionMessage() const {
-    return MessageOf(FatalException());
+    return rtl::ExceptionMessage(FatalException());
 }
 
 int TThread::WaitFor() {
@@ -311,7 +300,7 @@ std::exception_ptr TThread::WaitUntilDone() {
 void TThread::ReportQueuedError(const std::exception_ptr& error) const {
     if (error)
         std::fprintf(stderr, "A call queued for the main thread raised while waiting for thread %s: %s\n",
-                     ClassName().c_str(), MessageOf(error).c_str());
+                     ClassName().c_str(), rtl::ExceptionMessage(error).c_str());
 }
 
 void TThread::TerminateAndWait() {

@@ -71,13 +71,15 @@ char32_t AsciiLower(char32_t cp) {
 }
 
 char32_t UnicodeUpper(char32_t cp) {
+    if (cp < 0x80) return AsciiUpper(cp);
     const locale_t locale = CaseLocale();
-    return locale ? static_cast<char32_t>(::towupper_l(static_cast<wint_t>(cp), locale)) : AsciiUpper(cp);
+    return locale ? static_cast<char32_t>(::towupper_l(static_cast<wint_t>(cp), locale)) : cp;
 }
 
 char32_t UnicodeLower(char32_t cp) {
+    if (cp < 0x80) return AsciiLower(cp);
     const locale_t locale = CaseLocale();
-    return locale ? static_cast<char32_t>(::towlower_l(static_cast<wint_t>(cp), locale)) : AsciiLower(cp);
+    return locale ? static_cast<char32_t>(::towlower_l(static_cast<wint_t>(cp), locale)) : cp;
 }
 
 // Folding through lower then upper case makes ς, σ, Σ and ß, ẞ compare equal,

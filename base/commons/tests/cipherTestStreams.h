@@ -90,14 +90,4 @@ inline std::string SampleBytes(size_t size) {
     return data;
 }
 
-// The message of the Exception that call raises.
-inline std::string RaisedMessage(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "nothing raised";
-}
-
 } // namespace ciphertest

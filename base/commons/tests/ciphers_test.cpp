@@ -1,6 +1,7 @@
 #include "base/commons/ciphers.h"
 
 #include "base/commons/tests/cipherTestStreams.h"
+#include "testing/kvRaisedMessage.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-using ciphertest::RaisedMessage;
 using ciphertest::SampleBytes;
 using ciphertest::TTrickleStream;
 
@@ -236,11 +236,14 @@ TEST(ciphers, BufferSavesItsDataToStreamsAndFiles) {
 // --- cipher streams ------------------------------------------------------------
 
 TEST(ciphers, MissingStreamIsRefused) {
-    EXPECT_EQ(RaisedMessage([] { rtl::New<TCipherStream>(static_cast<TStream*>(nullptr), cyEncrypt, cimRead); }),
+    EXPECT_EQ(kvtest::MessageOf<Exception>(
+                  [] { rtl::New<TCipherStream>(static_cast<TStream*>(nullptr), cyEncrypt, cimRead); }),
               "Stream = nil");
-    EXPECT_EQ(RaisedMessage([] { rtl::New<TCipherStream>(std::unique_ptr<TStream>(), cyEncrypt, cimRead); }),
-              "Stream = nil");
-    EXPECT_EQ(RaisedMessage([] { rtl::New<TExCipherStream>(static_cast<TStream*>(nullptr), cyDecrypt, cimWrite); }),
+    EXPECT_EQ(
+        kvtest::MessageOf<Exception>([] { rtl::New<TCipherStream>(std::unique_ptr<TStream>(), cyEncrypt, cimRead); }),
+        "Stream = nil");
+    EXPECT_EQ(kvtest::MessageOf<Exception>(
+                  [] { rtl::New<TExCipherStream>(static_cast<TStream*>(nullptr), cyDecrypt, cimWrite); }),
               "Stream = nil");
     EXPECT_THROW(TSumCipher(nullptr, cyEncrypt, cimRead), ECipherException);
 }
@@ -259,14 +262,14 @@ TEST(ciphers, StreamsRefuseTheOtherDirection) {
         TStringStream source("abcdef");
         char buffer[4];
         auto writer = family.make(&source, cimWrite);
-        EXPECT_EQ(RaisedMessage([&] { writer->Read(buffer, 4); }), "Stream created for Write");
-        EXPECT_EQ(RaisedMessage([&] {
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { writer->Read(buffer, 4); }), "Stream created for Write");
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] {
                       TStringStream target;
                       static_cast<TCustomCipherStream&>(*writer).SaveToStream(target);
                   }),
                   "Stream created for Write");
         auto reader = family.make(&source, cimRead);
-        EXPECT_EQ(RaisedMessage([&] { reader->Write("ab", 2); }), "Stream created for Read");
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { reader->Write("ab", 2); }), "Stream created for Read");
         EXPECT_EQ(source.Position(), 0); // nothing was read from the source
     }
 }
@@ -337,7 +340,7 @@ TEST(ciphers, StreamWithoutCipherRefusesToTransform) {
     TStringStream source("abc");
     auto stream = rtl::New<TExCipherStream>(&source, cyEncrypt, cimRead); // makes no cipher
     char buffer[3];
-    EXPECT_EQ(RaisedMessage([&] { stream->Read(buffer, 3); }), "Cipher = nil");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { stream->Read(buffer, 3); }), "Cipher = nil");
 }
 
 // --- TExCipher -----------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
+#include "testing/kvScopedFormatSettings.h"
 
 #include <string>
 
@@ -39,17 +40,13 @@ inline std::string Iso(TDateTime value) {
 // afterwards.
 class ScopedDateSystems {
 public:
-    ScopedDateSystems()
-        : FSettings(rtl::FormatSettings()), FCurrent(UniDates::UniDate().Current()),
-          FCorrespond(UniDates::UniDate().Correspond()) {
-        rtl::SetFormatSettings(rtl::InvariantFormatSettings());
+    ScopedDateSystems() : FCurrent(UniDates::UniDate().Current()), FCorrespond(UniDates::UniDate().Correspond()) {
         THejriItems& table = HejriUtils::HejriItems();
         FTable.HejriYear = table.HejriYear;
         FTable.StartDate = table.StartDate;
         FTable.Items.swap(table.Items);
     }
     ~ScopedDateSystems() {
-        rtl::SetFormatSettings(FSettings);
         UniDates::UniDate().SetCurrent(FCurrent);
         UniDates::UniDate().SetCorrespond(FCorrespond);
         THejriItems& table = HejriUtils::HejriItems();
@@ -61,7 +58,7 @@ public:
     ScopedDateSystems& operator=(const ScopedDateSystems&) = delete;
 
 private:
-    TFormatSettings FSettings;
+    kvtest::ScopedFormatSettings FSettings{rtl::InvariantFormatSettings()};
     TUniviersalDateSystem* FCurrent;
     TUniviersalDateSystem* FCorrespond;
     THejriItems FTable;

@@ -2,13 +2,13 @@
 
 #include "base/commons/kvUtils.h"
 #include "base/commons/tests/cipherTestStreams.h"
+#include "testing/kvRaisedMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using ciphertest::Family;
-using ciphertest::RaisedMessage;
 using ciphertest::ReadInPieces;
 using ciphertest::ReadThrough;
 using ciphertest::SampleBytes;
@@ -46,7 +46,7 @@ TEST(hexcipher, BuffersBecomeUpperCaseDigitsAndBack) {
     cipher.Decrypt("ABC", 3, back, count); // a lone last digit is left alone
     EXPECT_EQ(count, 1);
     EXPECT_EQ(back[0], 0xAB);
-    EXPECT_EQ(RaisedMessage([&] { cipher.Decrypt("4G", 2, back, count); }), "Invalid hex text");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { cipher.Decrypt("4G", 2, back, count); }), "Invalid hex text");
 }
 
 TEST(hexcipher, StreamsRoundTripWithExactText) {
@@ -151,14 +151,16 @@ TEST(hexcipher, ExtendedCipherKeepsAnOddDigitInItsInBuffer) {
 TEST(hexcipher, InvalidHexIsRefused) {
     for (const Family& family : kFamilies) {
         SCOPED_TRACE(family.name);
-        EXPECT_EQ(RaisedMessage([&] { ReadThrough(family, "00ZZ11", cyDecrypt, 64); }), "Invalid hex text");
-        EXPECT_EQ(RaisedMessage([&] { ReadThrough(family, "0A\r\n", cyDecrypt, 64); }), "Invalid hex text");
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { ReadThrough(family, "00ZZ11", cyDecrypt, 64); }),
+                  "Invalid hex text");
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { ReadThrough(family, "0A\r\n", cyDecrypt, 64); }),
+                  "Invalid hex text");
 
         // A refused write writes nothing and leaves the stream usable.
         TStringStream output;
         auto stream = family.make(&output, cyDecrypt, cimWrite);
         stream->Write("1", 1);
-        EXPECT_EQ(RaisedMessage([&] { stream->Write("2 3", 3); }), "Invalid hex text");
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { stream->Write("2 3", 3); }), "Invalid hex text");
         EXPECT_EQ(output.Size(), 0);
         stream->Write("2", 1);
         EXPECT_EQ(output.DataString(), "\x12");

@@ -4,6 +4,7 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlStrings.h"
+#include "testing/kvScopedFormatSettings.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -213,20 +214,15 @@ TEST(kvDON, TypedAccessByKind) {
 }
 
 TEST(kvDON, NumbersUseThePointWhateverTheSettings) {
-    const TFormatSettings saved = rtl::FormatSettings();
-    TFormatSettings comma = saved;
+    TFormatSettings comma = rtl::FormatSettings();
     comma.DecimalSeparator = ",";
     comma.ThousandSeparator = ".";
-    rtl::SetFormatSettings(comma);
+    const kvtest::ScopedFormatSettings settings(comma);
     const auto doc = Parse(R"({"n": 0.5, "s": "1,5"})");
-    const std::string written = Write(doc.get(), Compact);
-    const std::string asString = kvFields::ReadAsString(doc->FindItem("n"));
-    const double stringAsDouble = kvFields::ReadAsDouble(doc->FindItem("s"));
-    rtl::SetFormatSettings(saved);
-    EXPECT_EQ(written, R"({"n":0.5,"s":"1,5"})");
-    EXPECT_EQ(asString, "0.5");
+    EXPECT_EQ(Write(doc.get(), Compact), R"({"n":0.5,"s":"1,5"})");
+    EXPECT_EQ(kvFields::ReadAsString(doc->FindItem("n")), "0.5");
     // A string converts with the process-wide settings.
-    EXPECT_EQ(stringAsDouble, 1.5);
+    EXPECT_EQ(kvFields::ReadAsDouble(doc->FindItem("s")), 1.5);
 }
 
 TEST(kvDON, BuildsAndChangesTrees) {

@@ -5,6 +5,7 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStrings.h"
 #include "testing/kvScopedEnvironment.h"
+#include "testing/kvScopedFormatSettings.h"
 #include "testing/kvScopedTimeZone.h"
 #include "testing/kvTempDir.h"
 
@@ -317,12 +318,10 @@ TEST_F(kvUtilsPaths, FileSizeToStrUsesBinaryUnits) {
         EXPECT_EQ(FileSizeToStr(c.Size), c.Expected);
     }
     // The process's decimal separator.
-    const TFormatSettings saved = rtl::FormatSettings();
-    TFormatSettings comma = saved;
+    TFormatSettings comma = rtl::FormatSettings();
     comma.DecimalSeparator = ",";
-    rtl::SetFormatSettings(comma);
+    const kvtest::ScopedFormatSettings settings(comma);
     EXPECT_EQ(FileSizeToStr(1536), "1,5 KB");
-    rtl::SetFormatSettings(saved);
 }
 
 TEST_F(kvUtilsPaths, FileNameChecks) {

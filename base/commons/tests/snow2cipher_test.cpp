@@ -1,6 +1,7 @@
 #include "base/commons/snow2cipher.h"
 
 #include "base/commons/tests/cipherTestStreams.h"
+#include "testing/kvRaisedMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <vector>
 
 using ciphertest::Family;
-using ciphertest::RaisedMessage;
 using ciphertest::ReadInPieces;
 using ciphertest::ReadThrough;
 using ciphertest::SampleBytes;
@@ -254,12 +254,12 @@ TEST(snow2cipher, RefusedWriteLeavesTheKeystreamAlone) {
         SCOPED_TRACE(family.name);
         TStringStream input(data);
         auto reader = family.make(&input, cyEncrypt, cimRead);
-        EXPECT_EQ(RaisedMessage([&] { reader->Write("abc", 3); }), "Stream created for Read");
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { reader->Write("abc", 3); }), "Stream created for Read");
         EXPECT_EQ(ReadInPieces(*reader, 64), BufferCipher(data, cyEncrypt));
 
         TStringStream output;
         auto writer = family.make(&output, cyEncrypt, cimWrite);
         char buffer[4];
-        EXPECT_EQ(RaisedMessage([&] { writer->Read(buffer, 4); }), "Stream created for Write");
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { writer->Read(buffer, 4); }), "Stream created for Write");
     }
 }

@@ -3,6 +3,7 @@
 #include "base/commons/ucp1250.h"
 #include "base/commons/ucp1256.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "testing/kvRaisedMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,6 @@ protected:
 };
 
 const std::string kGrinningFace = "\xF0\x9F\x98\x80"; // U+1F600, the UTF-16 units D83D DE00
-
-std::string RaisedMessage(void (*call)()) {
-    try {
-        call();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "nothing raised";
-}
 
 } // namespace
 
@@ -46,8 +38,10 @@ TEST(ucpUtils, OneByteForEachUtf16Unit) {
 }
 
 TEST(ucpUtils, MissingProcedureRaises) {
-    EXPECT_EQ(RaisedMessage([] { ucpUtils::ucpAnsiToUnicode("x", nullptr); }), "AnsiToUnicode: Proc params = nil!");
-    EXPECT_EQ(RaisedMessage([] { ucpUtils::ucpUnicodeToAnsi("x", nullptr); }), "UnicodeToAnsi: Proc params = nil!");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([] { ucpUtils::ucpAnsiToUnicode("x", nullptr); }),
+              "AnsiToUnicode: Proc params = nil!");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([] { ucpUtils::ucpUnicodeToAnsi("x", nullptr); }),
+              "UnicodeToAnsi: Proc params = nil!");
 }
 
 TEST(ucpUtils, RangesCoverEveryCodePointInMaximalRuns) {

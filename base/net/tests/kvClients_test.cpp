@@ -2,6 +2,7 @@
 
 #include "base/net/tests/kvNetTesting.h"
 #include "base/net/tests/kvTlsTesting.h"
+#include "testing/kvRaisedMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +29,6 @@ bool Echoes(TkvSocketStream& Stream, const std::string& Text) {
     Stream.WriteUTF8Line(Text);
     std::string line;
     return Stream.ReadLineUTF8(line) && line == Text;
-}
-
-template <typename E> std::string MessageOf(const std::function<void()>& Action) {
-    try {
-        Action();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "no exception";
 }
 
 TEST(kvClients, AddressAndPortFromTheirTexts) {
@@ -96,12 +88,12 @@ TEST(kvClients, ConnectedSocketKeepsItsAddress) {
     client.Connect();
     EXPECT_NO_THROW(client.SetAddress("127.0.0.1"));
     EXPECT_NO_THROW(client.SetPort(server->UsedPort()));
-    EXPECT_EQ(MessageOf<EkvException>([&] { client.SetAddress("localhost"); }),
+    EXPECT_EQ(kvtest::MessageOf<EkvException>([&] { client.SetAddress("localhost"); }),
               "Can not change Address value when active");
-    EXPECT_EQ(MessageOf<EkvException>([&] { client.SetBindAddress("127.0.0.1"); }),
+    EXPECT_EQ(kvtest::MessageOf<EkvException>([&] { client.SetBindAddress("127.0.0.1"); }),
               "Can not change Address value when active");
-    EXPECT_EQ(MessageOf<EkvException>([&] { client.SetPort("1"); }), "Can not change Port value when active");
-    EXPECT_EQ(MessageOf<EkvException>([&] { client.SetFullAddress("localhost:1"); }),
+    EXPECT_EQ(kvtest::MessageOf<EkvException>([&] { client.SetPort("1"); }), "Can not change Port value when active");
+    EXPECT_EQ(kvtest::MessageOf<EkvException>([&] { client.SetFullAddress("localhost:1"); }),
               "Can not change Address value when active");
     EXPECT_EQ(client.FullAddress(), "127.0.0.1:" + server->UsedPort());
 
@@ -114,7 +106,7 @@ TEST(kvClients, ConnectedSocketKeepsItsAddress) {
 
 TEST(kvClients, ConnectFailuresRaiseWithTheErrorCode) {
     TkvClientSocket refused("127.0.0.1", kvtest::ClosedPort(), {});
-    EXPECT_EQ(MessageOf<EkvSocketException>([&] { refused.Connect(); }),
+    EXPECT_EQ(kvtest::MessageOf<EkvSocketException>([&] { refused.Connect(); }),
               "Connect failed [#" + std::to_string(ECONNREFUSED) + "]");
     EXPECT_FALSE(refused.Connected());
 
@@ -123,7 +115,7 @@ TEST(kvClients, ConnectFailuresRaiseWithTheErrorCode) {
     TkvClientSocket waiting("127.0.0.1", silent.Port(), {});
     waiting.SetConnectTimeout(300);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(MessageOf<EkvSocketException>([&] { waiting.Connect(); }),
+    EXPECT_EQ(kvtest::MessageOf<EkvSocketException>([&] { waiting.Connect(); }),
               "Connect failed [#" + std::to_string(ETIMEDOUT) + "]");
     EXPECT_GE(kvtest::ElapsedMs(start), 250);
     EXPECT_LT(kvtest::ElapsedMs(start), 5000);
@@ -187,7 +179,7 @@ TEST(kvClients, TlsClientSendsTheServerNameOnlyForNames) {
     numeric.Disconnect();
 
     TTrustingClientSocket mistrusting("localhost", port, trustDefault);
-    EXPECT_EQ(MessageOf<EkvSocketException>([&] { mistrusting.Connect(); }), "SSL Connect failed");
+    EXPECT_EQ(kvtest::MessageOf<EkvSocketException>([&] { mistrusting.Connect(); }), "SSL Connect failed");
     EXPECT_FALSE(mistrusting.Connected());
 }
 

@@ -1,7 +1,7 @@
 #include "platform/rtl/rtlDateTime.h"
 
 #include "platform/rtl/rtlExceptions.h"
-#include "platform/rtl/tests/rtlTesting.h"
+#include "testing/kvRaisedMessage.h"
 #include "testing/kvScopedTimeZone.h"
 
 #include <cmath>
@@ -78,9 +78,11 @@ TEST(rtlDateTime, InvalidPartsRaise) {
     EXPECT_FALSE(rtl::TryEncodeTime(24, 0, 0, 0, value));
     EXPECT_FALSE(rtl::TryEncodeTime(0, 0, 60, 0, value));
     EXPECT_FALSE(rtl::TryEncodeTime(0, 0, 0, 1000, value));
-    EXPECT_EQ(rtltest::ConvertErrorOf([] { (void)rtl::EncodeDate(2023, 2, 29); }), "Invalid argument to date encode");
-    EXPECT_EQ(rtltest::ConvertErrorOf([] { (void)rtl::EncodeTime(24, 0, 0, 0); }), "Invalid argument to time encode");
-    EXPECT_EQ(rtltest::ConvertErrorOf([] { (void)rtl::EncodeDateTime(2024, 1, 1, 0, 60, 0, 0); }),
+    EXPECT_EQ(kvtest::MessageOf<EConvertError>([] { (void)rtl::EncodeDate(2023, 2, 29); }),
+              "Invalid argument to date encode");
+    EXPECT_EQ(kvtest::MessageOf<EConvertError>([] { (void)rtl::EncodeTime(24, 0, 0, 0); }),
+              "Invalid argument to time encode");
+    EXPECT_EQ(kvtest::MessageOf<EConvertError>([] { (void)rtl::EncodeDateTime(2024, 1, 1, 0, 60, 0, 0); }),
               "Invalid argument to time encode");
     Word y, m, d;
     rtl::DecodeDate(std::nan(""), y, m, d);
@@ -258,7 +260,7 @@ TEST(rtlDateTime, IsoTexts) {
         TDateTime value;
         EXPECT_FALSE(rtl::TryISO8601ToDate(bad, value));
     }
-    EXPECT_EQ(rtltest::ConvertErrorOf([] { (void)rtl::ISO8601ToDate("2024-02-30"); }),
+    EXPECT_EQ(kvtest::MessageOf<EConvertError>([] { (void)rtl::ISO8601ToDate("2024-02-30"); }),
               "'2024-02-30' is not a valid date and time");
 }
 
@@ -366,7 +368,8 @@ TEST(rtlDateTime, ReadingDatesAndTimes) {
         }
     }
     EXPECT_EQ(rtl::YearOf(rtl::StrToDate("3/15")), thisYear);
-    EXPECT_EQ(rtltest::ConvertErrorOf([] { (void)rtl::StrToDate("13/01/2024"); }), "'13/01/2024' is not a valid date");
+    EXPECT_EQ(kvtest::MessageOf<EConvertError>([] { (void)rtl::StrToDate("13/01/2024"); }),
+              "'13/01/2024' is not a valid date");
 
     struct TimeCase {
         const char* text;
@@ -392,14 +395,15 @@ TEST(rtlDateTime, ReadingDatesAndTimes) {
             EXPECT_EQ(Text(value), c.expected);
         }
     }
-    EXPECT_EQ(rtltest::ConvertErrorOf([] { (void)rtl::StrToTime("25:00"); }), "'25:00' is not a valid time");
+    EXPECT_EQ(kvtest::MessageOf<EConvertError>([] { (void)rtl::StrToTime("25:00"); }), "'25:00' is not a valid time");
 
     EXPECT_EQ(Text(rtl::StrToDateTime("02/29/2024 13:05:09")), "2024-02-29 13:05:09.000");
     EXPECT_EQ(Text(rtl::StrToDateTime("02/29/2024")), "2024-02-29 00:00:00.000");
     EXPECT_EQ(Text(rtl::StrToDateTime("13:05")), "1899-12-30 13:05:00.000");
     EXPECT_EQ(Text(rtl::StrToDateTime("12/29/1899 06:00")), "1899-12-29 06:00:00.000");
     EXPECT_EQ(rtl::StrToDateTime("12/29/1899 06:00"), -1.25);
-    EXPECT_EQ(rtltest::ConvertErrorOf([] { (void)rtl::StrToDateTime("x"); }), "'x' is not a valid date and time");
+    EXPECT_EQ(kvtest::MessageOf<EConvertError>([] { (void)rtl::StrToDateTime("x"); }),
+              "'x' is not a valid date and time");
     EXPECT_EQ(rtl::StrToDateTimeDef("x", 5.0), 5.0);
     // What DateTimeToStr writes reads back.
     const TDateTime t = rtl::EncodeDateTime(2024, 2, 29, 13, 5, 9, 0);

@@ -1,6 +1,7 @@
 #include "platform/rtl/rtlExceptions.h"
 
 #include <cerrno>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 TEST(rtlExceptions, CarriesMessageAndClassName) {
@@ -19,5 +20,21 @@ TEST(rtlExceptions, OSErrorNamesTheAction) {
         FAIL();
     } catch (const EOSError& e) {
         EXPECT_EQ(e.Message(), "open /nope: No such file or directory (errno 2)");
+    }
+}
+
+TEST(rtlExceptions, MessagesOfHeldExceptions) {
+    EXPECT_EQ(rtl::ExceptionMessage(std::make_exception_ptr(EConvertError("bad"))), "bad");
+    EXPECT_EQ(rtl::ExceptionMessage(std::make_exception_ptr(std::runtime_error("gone"))), "gone");
+    EXPECT_EQ(rtl::ExceptionMessage(std::make_exception_ptr(42)), "Unknown exception");
+    EXPECT_EQ(rtl::ExceptionMessage(nullptr), "");
+}
+
+TEST(rtlExceptions, NotValidNamesTheTextAndWhatItShouldBe) {
+    try {
+        rtl::RaiseNotValid("x1", "date");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'x1' is not a valid date");
     }
 }

@@ -2,7 +2,8 @@
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlExceptions.h"
-#include "platform/rtl/tests/rtlTesting.h"
+#include "testing/kvRaisedMessage.h"
+#include "testing/kvScopedFormatSettings.h"
 
 #include <clocale>
 #include <cmath>
@@ -174,7 +175,8 @@ TEST(rtlFormat, StrToIntRules) {
         }
         EXPECT_EQ(rtl::StrToIntDef(c.text, -99), c.valid ? c.value : -99);
     }
-    EXPECT_EQ(rtltest::ConvertErrorOf([] { (void)rtl::StrToInt("abc"); }), "'abc' is not a valid integer value");
+    EXPECT_EQ(kvtest::MessageOf<EConvertError>([] { (void)rtl::StrToInt("abc"); }),
+              "'abc' is not a valid integer value");
     EXPECT_EQ(rtl::StrToInt64("9223372036854775807"), Int64{9223372036854775807});
     EXPECT_EQ(rtl::StrToInt64("$FFFFFFFFFFFFFFFF"), -1);
     EXPECT_EQ(rtl::StrToInt64Def("9223372036854775808", 5), 5);
@@ -218,7 +220,7 @@ TEST(rtlFormat, StrToFloatRules) {
     EXPECT_TRUE(std::isnan(rtl::StrToFloat("NAN")));
     EXPECT_EQ(rtl::StrToFloat("-INF"), -std::numeric_limits<double>::infinity());
     EXPECT_EQ(rtl::StrToFloatDef("x", 2.5), 2.5);
-    EXPECT_EQ(rtltest::ConvertErrorOf([] { (void)rtl::StrToFloat("1,5"); }),
+    EXPECT_EQ(kvtest::MessageOf<EConvertError>([] { (void)rtl::StrToFloat("1,5"); }),
               "'1,5' is not a valid floating point value");
 }
 
@@ -243,7 +245,8 @@ TEST(rtlFormat, Booleans) {
             EXPECT_EQ(value, c.value);
         }
     }
-    EXPECT_EQ(rtltest::ConvertErrorOf([] { (void)rtl::StrToBool("yes"); }), "'yes' is not a valid boolean value");
+    EXPECT_EQ(kvtest::MessageOf<EConvertError>([] { (void)rtl::StrToBool("yes"); }),
+              "'yes' is not a valid boolean value");
 }
 
 TEST(rtlFormat, FormatSpecifiers) {
@@ -319,7 +322,7 @@ TEST(rtlFormat, FormatRejectsWrongArguments) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
-        EXPECT_EQ(rtltest::ConvertErrorOf([&] { (void)rtl::Format(c.format, c.args); }), c.message);
+        EXPECT_EQ(kvtest::MessageOf<EConvertError>([&] { (void)rtl::Format(c.format, c.args); }), c.message);
     }
 }
 
@@ -353,7 +356,7 @@ TEST(rtlFormat, IgnoresTheCLocale) {
 }
 
 TEST(rtlFormat, ProcessSettingsAreUsedByDefault) {
-    rtltest::ScopedFormatSettings settings;
+    kvtest::ScopedFormatSettings settings;
     TFormatSettings german = rtl::InvariantFormatSettings();
     german.DecimalSeparator = ",";
     german.ThousandSeparator = ".";

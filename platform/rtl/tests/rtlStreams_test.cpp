@@ -1,11 +1,11 @@
 #include "platform/rtl/rtlStreams.h"
 
 #include "platform/rtl/rtlExceptions.h"
+#include "testing/kvRaisedMessage.h"
 #include "testing/kvTempDir.h"
 
 #include <cstring>
 #include <fcntl.h>
-#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <unistd.h>
@@ -23,25 +23,16 @@ void WriteText(TStream& stream, std::string_view text) {
     stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
 }
 
-template <typename E> std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return "<no exception>";
-}
-
 } // namespace
 
 TEST(rtlStreams, ExactTransfersRaiseOnShortCounts) {
     TStringStream stream("abc");
     char buffer[8] = {};
-    EXPECT_EQ(MessageOf<EReadError>([&] { stream.ReadBuffer(buffer, 4); }), "Stream read error");
+    EXPECT_EQ(kvtest::MessageOf<EReadError>([&] { stream.ReadBuffer(buffer, 4); }), "Stream read error");
 
     const char block[] = "xyz";
     TPointerStream view(block, 3);
-    EXPECT_EQ(MessageOf<EWriteError>([&] { view.WriteBuffer("q", 1); }), "Stream write error");
+    EXPECT_EQ(kvtest::MessageOf<EWriteError>([&] { view.WriteBuffer("q", 1); }), "Stream write error");
     EXPECT_EQ(ReadAll(view), "xyz");
 }
 
@@ -245,11 +236,11 @@ TEST(rtlStreams, FileStreamWritesReadsAndResizes) {
 TEST(rtlStreams, FileStreamErrorsNameThePath) {
     kvtest::TempDir dir;
     const std::string missing = dir.File("none/x.txt");
-    EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream(missing, fmOpenRead); }),
+    EXPECT_EQ(kvtest::MessageOf<EFOpenError>([&] { TFileStream(missing, fmOpenRead); }),
               "Cannot open file \"" + missing + "\". No such file or directory");
-    EXPECT_EQ(MessageOf<EFCreateError>([&] { TFileStream(missing, fmCreate); }),
+    EXPECT_EQ(kvtest::MessageOf<EFCreateError>([&] { TFileStream(missing, fmCreate); }),
               "Cannot create file \"" + missing + "\". No such file or directory");
-    EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream(dir.Path().string(), fmOpenRead); }),
+    EXPECT_EQ(kvtest::MessageOf<EFOpenError>([&] { TFileStream(dir.Path().string(), fmOpenRead); }),
               "Cannot open file \"" + dir.Path().string() + "\". Is a directory");
     // Both derive from EFileStreamError and EStreamError.
     EXPECT_THROW(TFileStream(missing, fmOpenRead), EStreamError);

@@ -2,9 +2,9 @@
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlStreams.h"
+#include "testing/kvRaisedMessage.h"
 #include "testing/kvTempDir.h"
 
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -17,15 +17,6 @@ using Lines = std::vector<std::string>;
 void Fill(TStrings& list, const Lines& lines) {
     list.Clear();
     list.AddStrings(lines);
-}
-
-std::string ListError(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EStringListError& e) {
-        return e.Message();
-    }
-    return "<no exception>";
 }
 
 // Counts its live instances, to see which objects an owning list frees.
@@ -207,7 +198,8 @@ TEST(rtlStrings, SortedListsAndDuplicates) {
         list.Add("Banana");
         list.Add("apple");
         if (c.raises) {
-            EXPECT_EQ(ListError([&] { list.Add("banana"); }), "String list does not allow duplicates");
+            EXPECT_EQ(kvtest::MessageOf<EStringListError>([&] { list.Add("banana"); }),
+                      "String list does not allow duplicates");
         } else {
             const int32_t index = list.Add("banana");
             EXPECT_EQ(index, 1);
@@ -234,10 +226,10 @@ TEST(rtlStrings, SortedListsRefuseOrderBreakingEdits) {
     TStringList list(dupIgnore, true, false);
     list.AddStrings(Lines{"a", "b", "c"});
     const std::string sortedError = "Operation not allowed on sorted list";
-    EXPECT_EQ(ListError([&] { list.Insert(0, "z"); }), sortedError);
-    EXPECT_EQ(ListError([&] { list.Put(0, "z"); }), sortedError);
-    EXPECT_EQ(ListError([&] { list.Exchange(0, 2); }), sortedError);
-    EXPECT_EQ(ListError([&] { list.Move(0, 2); }), sortedError);
+    EXPECT_EQ(kvtest::MessageOf<EStringListError>([&] { list.Insert(0, "z"); }), sortedError);
+    EXPECT_EQ(kvtest::MessageOf<EStringListError>([&] { list.Put(0, "z"); }), sortedError);
+    EXPECT_EQ(kvtest::MessageOf<EStringListError>([&] { list.Exchange(0, 2); }), sortedError);
+    EXPECT_EQ(kvtest::MessageOf<EStringListError>([&] { list.Move(0, 2); }), sortedError);
     EXPECT_EQ(list.ToStringArray(), (Lines{"a", "b", "c"}));
 
     list.SetSorted(false);
@@ -249,11 +241,12 @@ TEST(rtlStrings, SortedListsRefuseOrderBreakingEdits) {
 TEST(rtlStrings, IndexErrorsNameTheIndex) {
     TStringList list;
     list.Add("only");
-    EXPECT_EQ(ListError([&] { (void)list[1]; }), "List index out of bounds (1)");
-    EXPECT_EQ(ListError([&] { list.Delete(-1); }), "List index out of bounds (-1)");
-    EXPECT_EQ(ListError([&] { list.Insert(2, "x"); }), "List index out of bounds (2)");
-    EXPECT_EQ(ListError([&] { list.Move(0, 1); }), "List index out of bounds (1)");
-    EXPECT_EQ(ListError([&] { list.SetObjects(3, nullptr); }), "List index out of bounds (3)");
+    EXPECT_EQ(kvtest::MessageOf<EStringListError>([&] { (void)list[1]; }), "List index out of bounds (1)");
+    EXPECT_EQ(kvtest::MessageOf<EStringListError>([&] { list.Delete(-1); }), "List index out of bounds (-1)");
+    EXPECT_EQ(kvtest::MessageOf<EStringListError>([&] { list.Insert(2, "x"); }), "List index out of bounds (2)");
+    EXPECT_EQ(kvtest::MessageOf<EStringListError>([&] { list.Move(0, 1); }), "List index out of bounds (1)");
+    EXPECT_EQ(kvtest::MessageOf<EStringListError>([&] { list.SetObjects(3, nullptr); }),
+              "List index out of bounds (3)");
 }
 
 TEST(rtlStrings, CaseInsensitiveComparisonFoldsLatinAndLeavesArabic) {

@@ -1,6 +1,6 @@
 #include "platform/rtl/rtlVariant.h"
 
-#include "platform/rtl/tests/rtlTesting.h"
+#include "testing/kvScopedFormatSettings.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -179,7 +179,7 @@ TEST(rtlVariant, ToBooleanDateAndBytes) {
 }
 
 TEST(rtlVariant, TextFollowsTheProcessSettingsThenTheInvariantOnes) {
-    rtltest::ScopedFormatSettings settings;
+    kvtest::ScopedFormatSettings settings;
     TFormatSettings german = rtl::InvariantFormatSettings();
     german.DecimalSeparator = ",";
     german.DateSeparator = ".";
