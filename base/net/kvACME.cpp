@@ -152,8 +152,7 @@ std::string CertificateRequestDER(const std::string& Domain, EVP_PKEY* Key) {
     kvOpenSSL::AddNameEntry(api::X509_REQ_get_subject_name(request.get()), "CN", Domain);
     if (api::X509_REQ_set_pubkey(request.get(), Key) != 1) Raise("ACME: cannot create certificate request");
     // A name OpenSSL cannot turn into an alternative name leaves the request without one.
-    if (!kvOpenSSL::AddSanToReq(request.get(), TAltNameEntries{TAltName(GEN_DNS, Domain)}))
-        api::ERR_clear_error();
+    if (!kvOpenSSL::AddSanToReq(request.get(), TAltNameEntries{TAltName(GEN_DNS, Domain)})) api::ERR_clear_error();
     if (api::X509_REQ_sign(request.get(), Key, api::EVP_sha256()) <= 0) Raise("ACME: cannot sign certificate request");
     const std::string pem = kvOpenSSL::CsrToString(request.get());
 
@@ -351,8 +350,8 @@ std::string TAcmeSession::SignedRequest(const std::string& URL, const std::strin
     const std::string payload64 = Base64Url(Payload);
     const std::string protected64 = Base64Url(ProtectedHeader(URL));
     const std::string signature64 = Base64Url(Sign(protected64 + "." + payload64));
-    const std::string body = R"({"protected":")" + protected64 + R"(","payload":")" + payload64 +
-                             R"(","signature":")" + signature64 + R"("})";
+    const std::string body = R"({"protected":")" + protected64 + R"(","payload":")" + payload64 + R"(","signature":")" +
+                             signature64 + R"("})";
     Log("POST " + URL);
     Log("Request " + body);
 
@@ -466,8 +465,7 @@ void AcmeRenewCertificate(const std::string& Domain, const std::string& EMail, c
         const std::unique_ptr<TDON_Pair> order = ParseJson(orderBody);
         if (!order) Raise("ACME: invalid order response");
         finalizeURL = Member(order.get(), "finalize");
-        const auto* authorizations =
-            dynamic_cast<const TDON_Array*>(TDON_Value::Values(order.get(), "authorizations"));
+        const auto* authorizations = dynamic_cast<const TDON_Array*>(TDON_Value::Values(order.get(), "authorizations"));
         if (finalizeURL.empty() || authorizations == nullptr || authorizations->Count() == 0)
             Raise("ACME: order has no finalize/authorizations");
         authorizationURL = kvFields::ReadAsString(authorizations->Item(0));

@@ -79,8 +79,7 @@ public:
         WriteFile(config, R"({"pebble": {"listenAddress": "127.0.0.1:)" + Port +
                               R"(", "managementListenAddress": "127.0.0.1:)" + kvtest::ClosedPort() +
                               R"(", "certificate": ")" + Chain.Leaf.Cert + R"(", "privateKey": ")" + Chain.Leaf.Key +
-                              R"(", "httpPort": )" + kvtest::ClosedPort() + R"(, "tlsPort": )" +
-                              kvtest::ClosedPort() +
+                              R"(", "httpPort": )" + kvtest::ClosedPort() + R"(, "tlsPort": )" + kvtest::ClosedPort() +
                               R"(, "ocspResponderURL": "", "externalAccountBindingRequired": false}})");
 
         std::vector<std::string> environment{"PEBBLE_WFE_NONCEREJECT=0", "PEBBLE_VA_NOSLEEP=1",
@@ -179,10 +178,8 @@ TEST_F(AcmePebbleTest, IssuesCertificateAndReusesTheAccount) {
 
     const std::string certificate = Dir.File("certs/cert.pem");
     int status = -1;
-    const std::string shown =
-        kvtest::RunTool({"openssl", "x509", "-noout", "-in", certificate, "-subject", "-ext", "subjectAltName",
-                         "-enddate"},
-                        status);
+    const std::string shown = kvtest::RunTool(
+        {"openssl", "x509", "-noout", "-in", certificate, "-subject", "-ext", "subjectAltName", "-enddate"}, status);
     ASSERT_EQ(status, 0);
     EXPECT_NE(shown.find("DNS:shop.example.test"), std::string::npos) << shown;
     EXPECT_NE(shown.find("notAfter="), std::string::npos) << shown;
@@ -232,9 +229,18 @@ TEST_F(AcmePebbleTest, EmptyKidFileNameRegistersOnEveryCall) {
         EXPECT_EQ(Contains(log.Lines, "ACME: using account key"), call == 1);
     }
     EXPECT_FALSE(std::filesystem::exists(Dir.File("account/acme-account.kid")));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.File("account")),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(Dir.File("account")), std::filesystem::directory_iterator()),
+        1);
+}
+
+TEST_F(AcmePebbleTest, RefusesACertificateAuthorityItCannotVerify) {
+    const kvtest::CertFiles other = kvtest::MakeSelfSigned(Dir, "other", "/CN=Other CA", "DNS:localhost");
+    const kvtest::ScopedEnvironment trustOther("SSL_CERT_FILE", other.Cert);
+    LogLines log;
+    EXPECT_THROW(Renew(Dir.File("account/acme-account.kid"), log), Exception);
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("certs/cert.pem")));
+    EXPECT_FALSE(Contains(log.Lines, "registering account"));
 }
 
 // --- a fake ACME server over plain HTTP ------------------------------------------
@@ -256,10 +262,9 @@ std::string JsonMember(const std::string& Json, std::string_view Name) {
 // Answers each path with a canned JSON text and keeps the bodies posted.
 class FakeAcmeServer {
 public:
-    FakeAcmeServer()
-        : FServer([this](TwebRequest& Request, TwebResponse& Response) { Answer(Request, Response); }) {
-        Directory = R"({"newNonce":")" + URL("/nonce") + R"(","newAccount":")" + URL("/account") +
-                    R"(","newOrder":")" + URL("/order") + R"("})";
+    FakeAcmeServer() : FServer([this](TwebRequest& Request, TwebResponse& Response) { Answer(Request, Response); }) {
+        Directory = R"({"newNonce":")" + URL("/nonce") + R"(","newAccount":")" + URL("/account") + R"(","newOrder":")" +
+                    URL("/order") + R"("})";
         Locations["/account"] = URL("/account/1");
         Locations["/order"] = URL("/order/1");
         Bodies["/order"] = R"({"status":"pending","finalize":")" + URL("/finalize") + R"(","authorizations":[")" +
@@ -451,10 +456,9 @@ TEST_F(AcmeFakeServerTest, SignsEachRequestWithAFreshNonceAndEscapesTexts) {
         WriteFile(Dir.File("signed.txt"), jws->SigningInput);
         WriteFile(Dir.File("signature.bin"), jws->Signature);
         int status = -1;
-        const std::string verified =
-            kvtest::RunTool({"openssl", "dgst", "-sha256", "-verify", publicKey, "-signature",
-                             Dir.File("signature.bin"), Dir.File("signed.txt")},
-                            status);
+        const std::string verified = kvtest::RunTool({"openssl", "dgst", "-sha256", "-verify", publicKey, "-signature",
+                                                      Dir.File("signature.bin"), Dir.File("signed.txt")},
+                                                     status);
         EXPECT_EQ(status, 0) << verified;
     }
 }
@@ -487,7 +491,7 @@ TEST_F(AcmeFakeServerTest, WritesTheKeyAuthorizationAndStopsOnAnInvalidAuthoriza
 }
 
 TEST_F(AcmeFakeServerTest, ReplacesAnAccountKeyThatWouldNeedAPassPhrase) {
-    kvtest::RunTool({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:1024", "-aes256",
+    kvtest::RunTool({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:1024", "-quiet", "-aes256",
                      "-pass", "pass:secret", "-out", Dir.File("locked.key")});
     std::filesystem::create_directories(Dir.File("keys"));
     std::filesystem::copy_file(Dir.File("locked.key"), AccountKey());
