@@ -221,7 +221,7 @@ public:
     void Poll(const std::string& URL, const std::string& Target);
 
     const std::string& Thumbprint() const { return FThumbprint; }
-    std::string NewOrderURL() const { return FNewOrder; }
+    const std::string& NewOrderURL() const { return FNewOrder; }
 
 private:
     // Connects afresh to URL (request headers cleared).
