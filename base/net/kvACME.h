@@ -27,6 +27,15 @@ using TacmeLog = std::function<void(const std::string& S)>;
 // from and stored in AccountKidFile unless that name is empty. The challenge
 // file goes into ChallengePath/acme-challenge, the folder the domain's web
 // server publishes under /.well-known/. Raises Exception on every failure.
+//
+// The CA's challenge token names the challenge file, so it must be non-empty
+// base64url text (A-Z a-z 0-9 - _); any other token raises "ACME: invalid
+// http-01 challenge token" before a file is written. Domain and EMail go into
+// the JSON payloads escaped. Both key files are created with mode 0600 (their
+// folders made first); a key that needs a pass phrase is never prompted for:
+// it does not load, and a new account key takes its place. The HTTPS
+// connections verify the CA against OpenSSL's default trust (SSL_CERT_FILE
+// and SSL_CERT_DIR are honoured).
 void AcmeRenewCertificate(const std::string& Domain, const std::string& EMail, const std::string& CertificateFile,
                           const std::string& CertificateKeyFile, const std::string& AccountKeyFile,
                           const std::string& AccountKidFile, const std::string& ChallengePath, const TacmeLog& OnLog,
@@ -36,6 +45,6 @@ void AcmeRenewCertificate(const std::string& Domain, const std::string& EMail, c
 // file is missing, holds no certificate or the time cannot be read.
 TDateTime CertExpiryDate(const std::string& FileName);
 TDateTime CertExpiryDateFromFile(const std::string& FileName);
-// Whole days until CertExpiryDate, truncated toward zero (negative once
-// expired); 2147483647 when there is no date.
+// Whole days from UTC now until CertExpiryDate, truncated toward zero
+// (negative once expired); 2147483647 when there is no date.
 int CertDaysLeft(const std::string& FileName);
