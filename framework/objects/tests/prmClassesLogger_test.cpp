@@ -241,7 +241,7 @@ TEST_F(TLoggerTest, TicksAreOneStackForTheProcess) {
     LogBeginTick();
     std::thread([] { LogBeginTick(); }).join();
     EXPECT_EQ(2, Log()->TickCount());
-    EXPECT_EQ(0, LogEndTick(""));
+    LogEndTick(""); // its elapsed time depends on the machine's load
     EXPECT_EQ(1, Log()->TickCount()) << "the last pushed, whoever pushed it";
     LogEndTick("");
 }
