@@ -568,6 +568,7 @@ private:
         return negative ? "-" + digits : digits;
     }
 
+    // The digits of a Double or Currency argument; any other is invalid.
     TDecimal FloatArg(const FormatArg& arg, int precision) const {
         if (arg.GetKind() == FormatArg::Kind::Double) return detail::DecimalFromDouble(arg.DoubleValue(), precision);
         if (arg.GetKind() == FormatArg::Kind::Currency) return detail::DecimalFromCurrencyRaw(arg.CurrencyRaw());
@@ -578,8 +579,7 @@ private:
         using Kind = FormatArg::Kind;
         const Kind kind = arg.GetKind();
         const bool integer = kind == Kind::Int32 || kind == Kind::Int64 || kind == Kind::UInt64;
-        const bool isCurrency = kind == Kind::Currency;
-        const int maxPrecision = isCurrency ? detail::CurrencyPrecision : detail::DoublePrecision;
+        const int maxPrecision = kind == Kind::Currency ? detail::CurrencyPrecision : detail::DoublePrecision;
         auto floatText = [&](TFloatFormat format, long defaultPrecision, bool precisionIsDigits) {
             const long p = precision < 0 ? defaultPrecision : precision;
             if (precisionIsDigits) {
@@ -607,19 +607,14 @@ private:
             return HexDigits(arg.UIntValue(), digits);
         }
         case 'e':
-            if (kind != Kind::Double && !isCurrency) Invalid();
             return floatText(ffExponent, 15, false);
         case 'g':
-            if (kind != Kind::Double && !isCurrency) Invalid();
             return floatText(ffGeneral, 15, false);
         case 'f':
-            if (kind != Kind::Double && !isCurrency) Invalid();
             return floatText(ffFixed, 2, true);
         case 'n':
-            if (kind != Kind::Double && !isCurrency) Invalid();
             return floatText(ffNumber, 2, true);
         case 'm':
-            if (kind != Kind::Double && !isCurrency) Invalid();
             return floatText(ffCurrency, FSettings.CurrencyDecimals, true);
         case 's': {
             if (kind != Kind::Text) Invalid();
