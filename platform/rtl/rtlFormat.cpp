@@ -435,20 +435,11 @@ std::string BoolToStr(bool value, bool useBoolStrs) {
 }
 
 bool TryStrToBool(std::string_view text, bool& value) {
-    auto equalsNoCase = [&](std::string_view word) {
-        if (text.size() != word.size()) return false;
-        for (size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 32) : text[i];
-            const char w = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] + 32) : word[i];
-            if (c != w) return false;
-        }
-        return true;
-    };
-    if (equalsNoCase("true")) {
+    if (SameText(text, "true")) {
         value = true;
         return true;
     }
-    if (equalsNoCase("false")) {
+    if (SameText(text, "false")) {
         value = false;
         return true;
     }

@@ -1,5 +1,7 @@
 #include "platform/rtl/rtlNumberText.h"
 
+#include "platform/rtl/rtlUnicode.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -449,15 +451,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool ScanNumber(std::string_view text, std::string_view decimalSeparator, TScannedNumber& number) {
@@ -473,11 +466,11 @@ bool ScanNumber(std::string_view text, std::string_view decimalSeparator, TScann
         number.Negative = body[0] == '-';
         body.remove_prefix(1);
     }
-    if (EqualsNoCase(body, "NAN")) {
+    if (SameText(body, "NAN")) {
         number.NaN = true;
         return true;
     }
-    if (EqualsNoCase(body, "INF")) {
+    if (SameText(body, "INF")) {
         number.Infinite = true;
         return true;
     }
