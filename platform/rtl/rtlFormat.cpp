@@ -435,20 +435,11 @@ std::string BoolToStr(bool value, bool useBoolStrs) {
 }
 
 bool TryStrToBool(std::string_view text, bool& value) {
-    auto equalsNoCase = [&](std::string_view word) {
-        if (text.size() != word.size()) return false;
-        for (size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 32) : text[i];
-            const char w = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] + 32) : word[i];
-            if (c != w) return false;
-        }
-        return true;
-    };
-    if (equalsNoCase("true")) {
+    if (SameText(text, "true")) {
         value = true;
         return true;
     }
-    if (equalsNoCase("false")) {
+    if (SameText(text, "false")) {
         value = false;
         return true;
     }
@@ -568,6 +559,7 @@ private:
         return negative ? "-" + digits : digits;
     }
 
+    // The digits of a Double or Currency argument; any other is invalid.
     TDecimal FloatArg(const FormatArg& arg, int precision) const {
         if (arg.GetKind() == FormatArg::Kind::Double) return detail::DecimalFromDouble(arg.DoubleValue(), precision);
         if (arg.GetKind() == FormatArg::Kind::Currency) return detail::DecimalFromCurrencyRaw(arg.CurrencyRaw());
@@ -578,8 +570,7 @@ private:
         using Kind = FormatArg::Kind;
         const Kind kind = arg.GetKind();
         const bool integer = kind == Kind::Int32 || kind == Kind::Int64 || kind == Kind::UInt64;
-        const bool isCurrency = kind == Kind::Currency;
-        const int maxPrecision = isCurrency ? detail::CurrencyPrecision : detail::DoublePrecision;
+        const int maxPrecision = kind == Kind::Currency ? detail::CurrencyPrecision : detail::DoublePrecision;
         auto floatText = [&](TFloatFormat format, long defaultPrecision, bool precisionIsDigits) {
             const long p = precision < 0 ? defaultPrecision : precision;
             if (precisionIsDigits) {
@@ -607,19 +598,14 @@ private:
             return HexDigits(arg.UIntValue(), digits);
         }
         case 'e':
-            if (kind != Kind::Double && !isCurrency) Invalid();
             return floatText(ffExponent, 15, false);
         case 'g':
-            if (kind != Kind::Double && !isCurrency) Invalid();
             return floatText(ffGeneral, 15, false);
         case 'f':
-            if (kind != Kind::Double && !isCurrency) Invalid();
             return floatText(ffFixed, 2, true);
         case 'n':
-            if (kind != Kind::Double && !isCurrency) Invalid();
             return floatText(ffNumber, 2, true);
         case 'm':
-            if (kind != Kind::Double && !isCurrency) Invalid();
             return floatText(ffCurrency, FSettings.CurrencyDecimals, true);
         case 's': {
             if (kind != Kind::Text) Invalid();

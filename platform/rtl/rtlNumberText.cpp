@@ -1,5 +1,7 @@
 #include "platform/rtl/rtlNumberText.h"
 
+#include "platform/rtl/rtlUnicode.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -19,7 +21,8 @@ void TrimTrailingZeros(TDecimal& value) {
     }
 }
 
-// Keeps the first `count` digits, rounding half away from zero on the rest.
+// Keeps the first `count` digits, rounding half away from zero on the rest
+// (with no digits kept, 0.5 x 10^e becomes 10^e).
 void RoundAt(TDecimal& value, size_t count) {
     if (value.Digits.size() <= count) return;
     const bool up = value.Digits[count] >= '5';
@@ -188,14 +191,6 @@ TDecimal DecimalFromDouble(double value, int precision) {
     if (cut < result.Digits.size() && result.Digits[cut] == '5' &&
         result.Digits.find_first_not_of('0', cut + 1) == std::string::npos)
         result.Exponent = ScientificDigits(magnitude, 1100, result.Digits) + 1;
-    if (cut == 0) {
-        // Rounding to no digits: 0.5 x 10^e becomes 10^e.
-        const bool up = result.Digits[0] >= '5';
-        result.Digits = up ? "1" : "";
-        if (up) ++result.Exponent;
-        TrimTrailingZeros(result);
-        return result;
-    }
     RoundAt(result, cut);
     TrimTrailingZeros(result);
     return result;
@@ -218,13 +213,6 @@ void RoundDecimals(TDecimal& value, int decimals) {
     if (keep >= static_cast<long>(value.Digits.size())) return;
     if (keep < 0) {
         value.Digits.clear();
-        TrimTrailingZeros(value);
-        return;
-    }
-    if (keep == 0) {
-        const bool up = value.Digits[0] >= '5';
-        value.Digits = up ? "1" : "";
-        if (up) ++value.Exponent;
         TrimTrailingZeros(value);
         return;
     }
@@ -463,15 +451,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool ScanNumber(std::string_view text, std::string_view decimalSeparator, TScannedNumber& number) {
@@ -487,11 +466,11 @@ bool ScanNumber(std::string_view text, std::string_view decimalSeparator, TScann
         number.Negative = body[0] == '-';
         body.remove_prefix(1);
     }
-    if (EqualsNoCase(body, "NAN")) {
+    if (SameText(body, "NAN")) {
         number.NaN = true;
         return true;
     }
-    if (EqualsNoCase(body, "INF")) {
+    if (SameText(body, "INF")) {
         number.Infinite = true;
         return true;
     }
