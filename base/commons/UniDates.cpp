@@ -163,22 +163,6 @@ size_t FirstDigit(std::string_view S) {
     return std::string_view::npos;
 }
 
-// S cut at every Separator; S itself when the separator is empty.
-std::vector<std::string> SplitAt(std::string_view S, std::string_view Separator) {
-    std::vector<std::string> pieces;
-    if (Separator.empty()) {
-        pieces.emplace_back(S);
-        return pieces;
-    }
-    size_t start = 0;
-    for (size_t at = S.find(Separator); at != std::string_view::npos; at = S.find(Separator, start)) {
-        pieces.emplace_back(S.substr(start, at - start));
-        start = at + Separator.size();
-    }
-    pieces.emplace_back(S.substr(start));
-    return pieces;
-}
-
 std::string PieceAt(const std::vector<std::string>& Pieces, size_t Index) {
     return Index < Pieces.size() ? rtl::Trim(Pieces[Index]) : std::string();
 }
@@ -187,7 +171,7 @@ std::string PieceAt(const std::vector<std::string>& Pieces, size_t Index) {
 // a date). Year, Month and Day come in as the defaults and keep what is
 // missing, unreadable, 0 or out of range. False when there is no day at all.
 bool ReadDayFirst(std::string_view Text, std::string_view Separator, Word& Year, Word& Month, Word& Day) {
-    const std::vector<std::string> pieces = SplitAt(Text, Separator);
+    const std::vector<std::string> pieces = kvUtils::SplitAt(Text, Separator);
     const std::string dayPiece = PieceAt(pieces, 0);
     if (dayPiece.empty()) return false;
     const int32_t day = rtl::StrToIntDef(dayPiece, 0);
@@ -412,7 +396,7 @@ std::string udtTimeToString(TDateTime DateTime) {
 TDateTime udtStringToTime(std::string_view S) {
     if (S.empty()) return rtl::Time();
     const TFormatSettings settings = kvUtils::GetFormatSettings();
-    const std::vector<std::string> pieces = SplitAt(S, settings.TimeSeparator);
+    const std::vector<std::string> pieces = kvUtils::SplitAt(S, settings.TimeSeparator);
     const std::string hourPiece = PieceAt(pieces, 0);
     if (hourPiece.empty()) return 0.0;
     int32_t hour = rtl::StrToIntDef(hourPiece, 0);
@@ -477,7 +461,7 @@ std::string udtHourPeriodToString(double Hours) {
 
 double udtStringToPeriod(std::string_view S) {
     const TFormatSettings settings = kvUtils::GetFormatSettings();
-    const std::vector<std::string> pieces = SplitAt(S, settings.TimeSeparator);
+    const std::vector<std::string> pieces = kvUtils::SplitAt(S, settings.TimeSeparator);
     const std::string hourPiece = PieceAt(pieces, 0);
     const double hours = std::fabs(rtl::StrToFloatDef(hourPiece, 0, settings));
     const double minutes = rtl::StrToFloatDef(PieceAt(pieces, 1), 0, settings);
@@ -517,7 +501,7 @@ void udtISOStrToDate(std::string_view S, Word& Year, Word& Month, Word& Day, Wor
         Second = 0;
         const size_t at = text.find(separator);
         const std::vector<std::string> dateParts =
-            SplitAt(std::string_view(text).substr(0, at), std::string_view(&DateSeparator, 1));
+            kvUtils::SplitAt(std::string_view(text).substr(0, at), DateSeparator);
         Word* const dateTargets[] = {&Year, &Month, &Day};
         for (size_t i = 0; i < dateParts.size() && i < 3; ++i) {
             Word value;
@@ -528,7 +512,7 @@ void udtISOStrToDate(std::string_view S, Word& Year, Word& Month, Word& Day, Wor
         // must not spoil the seconds either.
         std::string_view time = std::string_view(text).substr(at + 1);
         time = time.substr(0, time.find_first_of("+-Zz"));
-        const std::vector<std::string> timeParts = SplitAt(time, ":");
+        const std::vector<std::string> timeParts = kvUtils::SplitAt(time, ":");
         Word value;
         if (timeParts.size() > 0 && TryReadWord(timeParts[0], value)) Hour = value;
         if (timeParts.size() > 1 && TryReadWord(timeParts[1], value)) Minute = value;

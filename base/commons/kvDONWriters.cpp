@@ -305,7 +305,10 @@ void JsonSaveStream(const TDON_Value* AObject, TStream& vStream, TSerializerOpti
 
 void JsonSaveFile(const TDON_Value* AObject, const std::string& FileName, TSerializerOptions Options) {
     TFileStream file(FileName, fmCreate);
-    JsonSaveStream(AObject, file, Options);
+    // Made whole first and written at once: the stream serializer would make a
+    // system call for every token of the file.
+    const std::string text = JsonSaveString(AObject, Options);
+    if (!text.empty()) file.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
 }
 
 void JsonSaveString(const TDON_Value* AObject, std::string& S, TSerializerOptions Options) {

@@ -500,6 +500,21 @@ std::string FetchStr(std::string& S, std::string_view Delimiter, bool Delete, bo
     return result;
 }
 
+std::vector<std::string> SplitAt(std::string_view S, std::string_view Separator) {
+    std::vector<std::string> pieces;
+    if (Separator.empty()) {
+        pieces.emplace_back(S);
+        return pieces;
+    }
+    size_t start = 0;
+    for (size_t at = S.find(Separator); at != std::string_view::npos; at = S.find(Separator, start)) {
+        pieces.emplace_back(S.substr(start, at - start));
+        start = at + Separator.size();
+    }
+    pieces.emplace_back(S.substr(start));
+    return pieces;
+}
+
 // --- tokenizers ---------------------------------------------------------------
 
 int32_t StrToStringsCallback(std::string_view Content, TObject* Sender, const TStrToStringsCallbackProc& Proc,

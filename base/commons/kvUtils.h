@@ -205,6 +205,12 @@ void SplitStr(std::string_view S, std::string_view Delimiter, std::string& Name,
 // The text before the first Delimiter (all of S without one). With Delete, S
 // loses that text and the delimiter. Matching is always case-sensitive.
 std::string FetchStr(std::string& S, std::string_view Delimiter, bool Delete = true, bool CaseSensitive = false);
+// S cut at every Separator, byte for byte: n separators give n + 1 pieces,
+// empty ones kept; S whole when Separator is empty.
+std::vector<std::string> SplitAt(std::string_view S, std::string_view Separator);
+inline std::vector<std::string> SplitAt(std::string_view S, char Separator) {
+    return SplitAt(S, std::string_view(&Separator, 1));
+}
 
 // --- tokenizers ---------------------------------------------------------------
 

@@ -25,20 +25,6 @@ namespace {
 
 // --- small helpers ---------------------------------------------------------------
 
-std::vector<std::string> SplitAt(std::string_view s, char separator) {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = s.find(separator, start);
-        if (at == std::string_view::npos) {
-            pieces.emplace_back(s.substr(start));
-            return pieces;
-        }
-        pieces.emplace_back(s.substr(start, at - start));
-        start = at + 1;
-    }
-}
-
 bool TryInt(std::string_view text, int32_t& value) {
     return !text.empty() && rtl::TryStrToInt(text, value);
 }

@@ -309,6 +309,26 @@ TEST(kvUtils, SplitAndFetch) {
     EXPECT_EQ(FetchStr(s, "b", true, false), "ABC"); // matching stays case-sensitive
 }
 
+TEST(kvUtils, SplitAtKeepsEveryPiece) {
+    struct TCase {
+        std::string_view S, Separator;
+        std::vector<std::string> Pieces;
+    };
+    const TCase cases[] = {
+        {"2024-05-06", "-", {"2024", "05", "06"}},
+        {"a::b", ":", {"a", "", "b"}},
+        {":a:", ":", {"", "a", ""}},
+        {"", ":", {""}},
+        {"h.mm.ss", ".mm.", {"h", "ss"}},
+        {"a:b", "", {"a:b"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.S) + " at " + std::string(c.Separator));
+        EXPECT_EQ(SplitAt(c.S, c.Separator), c.Pieces);
+    }
+    EXPECT_EQ(SplitAt("1 2", ' '), (std::vector<std::string>{"1", "2"}));
+}
+
 // --- tokenizers ---------------------------------------------------------------------
 
 TEST(kvUtils, CharacterTokenizer) {
