@@ -275,11 +275,6 @@ void TAcmeSession::LoadOrCreateAccountKey(const std::string& FileName) {
 void TAcmeSession::ConnectTo(const std::string& URL) {
     FClient->Disconnect();
     FClient->Connect(URL);
-    // The Host header names a port other than the scheme's default (RFC 9110
-    // section 7.2): servers build the URLs they return from it.
-    const THttpURLParts parts = kvHttpClient::SplitURL(URL);
-    const std::string defaultPort = kvHttpClient::IsSecureProtocol(parts.Protocol) ? "443" : "80";
-    if (parts.Port != defaultPort) FClient->Request()->Host = kvSockets::JoinHostPort(parts.Host, parts.Port);
 }
 
 std::string TAcmeSession::ReceiveBody() {

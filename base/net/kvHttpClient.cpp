@@ -209,7 +209,10 @@ void TkvCustomHttpClient::CreateStream(const std::string& URL) {
     FProtocol = parts.Protocol;
     FPort = parts.Port;
     FPath = parts.Path;
-    Request()->Host = parts.Host;
+    // The Host header names a port other than the scheme's default (RFC 9110
+    // section 7.2): servers build the URLs they return from it.
+    const std::string defaultPort = kvHttpClient::IsSecureProtocol(parts.Protocol) ? "443" : "80";
+    Request()->Host = kvSockets::JoinHostPort(parts.Host, parts.Port == defaultPort ? "" : parts.Port);
     Request()->SetStream(FStream.get(), true);
 }
 

@@ -58,7 +58,8 @@ public:
                            " server {\n  listen 127.0.0.1:" +
                            Port + ";\n  root " + d +
                            "/www;\n"
-                           "  location = /moved { return 302 /hello.txt; }\n }\n"
+                           "  location = /moved { return 302 /hello.txt; }\n"
+                           "  location = /host { default_type text/plain; return 200 $http_host; }\n }\n"
                            " server {\n  listen 127.0.0.1:" +
                            TlsPort + " ssl;\n  root " + d +
                            "/www;\n"
@@ -205,6 +206,14 @@ TEST_F(HttpClientTest, RedirectIsReturnedNotFollowed) {
     EXPECT_EQ(client->Response()->StatusCode(), 302);
     EXPECT_EQ(client->Response()->Header().Values("Location"), "http://127.0.0.1:" + Server->Port + "/hello.txt");
     EXPECT_EQ(text.find("the text body"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, HostHeaderNamesAPortThatIsNotTheDefault) {
+    // Servers build the addresses they return from this header.
+    auto client = rtl::New<TkvHttpClient>();
+    std::string text;
+    client->GetString(Server->URL("/host"), text);
+    EXPECT_EQ(text, "127.0.0.1:" + Server->Port);
 }
 
 TEST_F(HttpClientTest, GetFileSizeReadsTheLengthOfAHeadAnswer) {
