@@ -16,14 +16,8 @@ const std::vector<std::string> kEndOfLineEscapes = {"r", "n", "t", "b", "\""};
 // loses them and reads a doubled Quote inside as one; other cells as
 // kvUtils::DequoteStr reads them.
 std::string DequoteCell(const std::string& Cell, char Quote) {
-    if (Cell.size() >= 2 && Cell.front() == Quote && Cell.back() == Quote) {
-        std::string value;
-        for (size_t i = 1; i + 1 < Cell.size(); ++i) {
-            value += Cell[i];
-            if (Cell[i] == Quote && i + 2 < Cell.size() && Cell[i + 1] == Quote) ++i;
-        }
-        return value;
-    }
+    if (Cell.size() >= 2 && Cell.front() == Quote && Cell.back() == Quote)
+        return kvcCommons::CollapseDoubledQuotes(std::string_view(Cell).substr(1, Cell.size() - 2), Quote);
     return kvUtils::DequoteStr(Cell, std::string(1, Quote));
 }
 
