@@ -2,55 +2,22 @@
 
 #include "base/commons/kvUtils.h"
 
+#include "platform/rtl/rtlCodePages.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <iconv.h>
 
 namespace {
 
 const std::vector<char32_t> kEndOfLineChars = {U'\r', U'\n', U'\t', U'\b', U'"'};
 const std::vector<std::string> kEndOfLineEscapes = {"r", "n", "t", "b", "\""};
 
-// UTF-8 text in the system ANSI code page; a character the code page lacks
-// becomes "?".
-std::string ToAnsi(std::string_view Text) {
-    const std::string encoding = kvUtils::CodePageEncoding(kvUtils::SystemAnsiCodePage);
-    const iconv_t cd = iconv_open(encoding.c_str(), "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw EEncodingError("No conversion to " + encoding);
-    std::string result;
-    size_t at = 0;
-    while (at < Text.size()) {
-        char buffer[256];
-        char* in = const_cast<char*>(Text.data() + at);
-        size_t inLeft = Text.size() - at;
-        char* out = buffer;
-        size_t outLeft = sizeof(buffer);
-        const size_t done = iconv(cd, &in, &inLeft, &out, &outLeft);
-        result.append(buffer, static_cast<size_t>(out - buffer));
-        at = static_cast<size_t>(in - Text.data());
-        if (done == static_cast<size_t>(-1) && errno != E2BIG) {
-            result += '?';
-            rtl::Utf8Decode(Text, at); // skips the character
-        }
-    }
-    iconv_close(cd);
-    return result;
-}
-
 // A record cell without its quotes: a cell quoted with Quote at both ends
 // loses them and reads a doubled Quote inside as one; other cells as
 // kvUtils::DequoteStr reads them.
 std::string DequoteCell(const std::string& Cell, char Quote) {
-    if (Cell.size() >= 2 && Cell.front() == Quote && Cell.back() == Quote) {
-        std::string value;
-        for (size_t i = 1; i + 1 < Cell.size(); ++i) {
-            value += Cell[i];
-            if (Cell[i] == Quote && i + 2 < Cell.size() && Cell[i + 1] == Quote) ++i;
-        }
-        return value;
-    }
+    if (Cell.size() >= 2 && Cell.front() == Quote && Cell.back() == Quote)
+        return kvcCommons::CollapseDoubledQuotes(std::string_view(Cell).substr(1, Cell.size() - 2), Quote);
     return kvUtils::DequoteStr(Cell, std::string(1, Quote));
 }
 
@@ -140,7 +107,7 @@ bool TkvcCSVCommand::ReadRawLine(std::string& Line) {
     if (CSVOptions().ANSIContents) {
         std::string bytes;
         if (!FCSVStream->ReadLineRawByte(bytes)) return false;
-        Line = kvUtils::StringOf(bytes.data(), static_cast<int64_t>(bytes.size()), kvUtils::SystemAnsiCodePage);
+        Line = rtl::AnsiToUtf8(bytes);
     } else if (!FCSVStream->ReadLine(Line)) {
         return false;
     }
@@ -215,7 +182,7 @@ void TkvcCSVCommand::WriteLine(const std::string& Line) {
     const std::string piece = FBeginOfStream ? Line : options.EndOfLine + Line;
     FBeginOfStream = false;
     if (options.ANSIContents)
-        FCSVStream->WriteAnsiString(ToAnsi(piece));
+        FCSVStream->WriteAnsiString(rtl::Utf8ToAnsi(piece));
     else
         kvStreams::WriteString(*FCSVStream, piece);
 }

@@ -49,20 +49,33 @@ void AppendToMessage(Exception& E, std::string_view Suffix, std::string_view Sec
     E.SetMessage(HideSecret(std::move(message), Secret));
 }
 
+std::string EncloseInQuotes(std::string_view Value, char Quote) {
+    std::string quoted(1, Quote);
+    for (char c : Value) {
+        quoted += c;
+        if (c == Quote) quoted += c;
+    }
+    quoted += Quote;
+    return quoted;
+}
+
+std::string CollapseDoubledQuotes(std::string_view Value, char Quote) {
+    std::string plain;
+    plain.reserve(Value.size());
+    for (size_t i = 0; i < Value.size(); ++i) {
+        plain += Value[i];
+        if (Value[i] == Quote && i + 1 < Value.size() && Value[i + 1] == Quote) ++i;
+    }
+    return plain;
+}
+
 std::string DelimitedCell(std::string_view Value, char Delimiter, char Quote) {
     if (Quote == '\0' || Value.empty()) return std::string(Value);
     const bool needsQuotes = Value.find_first_of(std::string{Delimiter, Quote, '\n', '\r'}) != std::string_view::npos ||
                              Value.front() == '"' || Value.front() == '\'' ||
                              static_cast<unsigned char>(Value.front()) <= ' ' ||
                              static_cast<unsigned char>(Value.back()) <= ' ';
-    if (!needsQuotes) return std::string(Value);
-    std::string cell(1, Quote);
-    for (char c : Value) {
-        cell += c;
-        if (c == Quote) cell += c;
-    }
-    cell += Quote;
-    return cell;
+    return needsQuotes ? EncloseInQuotes(Value, Quote) : std::string(Value);
 }
 
 std::string DelimitedLine(const std::vector<std::string>& Values, char Delimiter, char Quote) {

@@ -136,6 +136,11 @@ std::string HideSecret(std::string Text, std::string_view Secret);
 // E again with `throw;`, so the exception keeps its class.
 void AppendToMessage(Exception& E, std::string_view Suffix, std::string_view Secret = {});
 
+// Value between two Quote characters, each Quote inside written twice.
+std::string EncloseInQuotes(std::string_view Value, char Quote);
+// The reverse inside the quotes: each doubled Quote in Value read as one.
+std::string CollapseDoubledQuotes(std::string_view Value, char Quote);
+
 // A cell of delimited text as a reader that trims lines and strips quotes gets
 // it back: the value as it is, or between Quote characters (inner ones
 // doubled) when it holds the delimiter, a quote character, a line feed or a

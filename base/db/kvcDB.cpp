@@ -144,33 +144,16 @@ constexpr std::array<std::string_view, ckCount> ConnectionKeys = {"Resource", "E
 
 using TConnectionValues = std::array<std::string, ckCount>;
 
-// Value between double quotes, each double quote inside written twice.
-std::string QuoteValue(std::string_view Value) {
-    std::string quoted = "\"";
-    for (char ch : Value) {
-        if (ch == '"') quoted += '"';
-        quoted += ch;
-    }
-    quoted += '"';
-    return quoted;
-}
-
-// Undoes QuoteValue; a value in single quotes (written by hand) only loses
-// the quotes, and an unquoted one is taken as it is.
+// A value as Compose wrote it (between double quotes, inner ones doubled); a
+// value in single quotes (written by hand) only loses the quotes, and an
+// unquoted one is taken as it is.
 std::string UnquoteValue(std::string_view Value) {
     if (Value.empty()) return {};
     const char quote = Value.front();
     if (quote != '"' && quote != '\'') return std::string(Value);
     Value.remove_prefix(1);
     if (!Value.empty() && Value.back() == quote) Value.remove_suffix(1);
-    if (quote == '\'') return std::string(Value);
-    std::string plain;
-    plain.reserve(Value.size());
-    for (size_t i = 0; i < Value.size(); ++i) {
-        plain += Value[i];
-        if (Value[i] == '"' && i + 1 < Value.size() && Value[i + 1] == '"') ++i;
-    }
-    return plain;
+    return quote == '\'' ? std::string(Value) : kvcCommons::CollapseDoubledQuotes(Value, '"');
 }
 
 std::string Compose(const TConnectionValues& Values) {
@@ -179,7 +162,7 @@ std::string Compose(const TConnectionValues& Values) {
         if (key > 0) composed += ',';
         composed += ConnectionKeys[key];
         composed += '=';
-        composed += QuoteValue(Values[key]);
+        composed += kvcCommons::EncloseInQuotes(Values[key], '"');
     }
     return composed;
 }

@@ -587,14 +587,7 @@ namespace kvcORM {
 std::string ValueToStr(const Variant& Value) {
     const auto& held = Value.Value();
     if (std::holds_alternative<std::monostate>(held)) return "''";
-    if (const auto* text = std::get_if<std::string>(&held)) {
-        std::string quoted = "'";
-        for (char c : *text) {
-            if (c == '\'') quoted += '\'';
-            quoted += c;
-        }
-        return quoted + "'";
-    }
+    if (const auto* text = std::get_if<std::string>(&held)) return kvcCommons::EncloseInQuotes(*text, '\'');
     // Text in SQL must not depend on the process's format settings, and a
     // date written bare would be read as a subtraction.
     if (Value.IsNull()) return "null";

@@ -1,5 +1,7 @@
 #include "base/db/kvcSQLModes.h"
 
+#include "base/db/kvcCommons.h"
+
 #include "base/commons/kvUtils.h"
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlFormat.h"
@@ -7,17 +9,6 @@
 #include <variant>
 
 namespace {
-
-// Text between Quote characters, each Quote inside written twice.
-std::string DoubledQuotes(std::string_view Text, char Quote) {
-    std::string quoted(1, Quote);
-    for (char ch : Text) {
-        if (ch == Quote) quoted += Quote;
-        quoted += ch;
-    }
-    quoted += Quote;
-    return quoted;
-}
 
 std::string TrueFalse(bool B) {
     return B ? "true" : "false";
@@ -52,7 +43,7 @@ std::string TkvcSQLMode::QuoteField(std::string_view Name) const {
 }
 
 std::string TkvcSQLMode::QuoteString(std::string_view Text) const {
-    return DoubledQuotes(Text, '\'');
+    return kvcCommons::EncloseInQuotes(Text, '\'');
 }
 
 std::string TkvcSQLMode::BoolValue(bool B) const {
@@ -68,7 +59,7 @@ std::string TSQLStandardMode::BoolValue(bool B) const {
 }
 
 std::string TPostgreMode::QuoteField(std::string_view Name) const {
-    return DoubledQuotes(Name, '"');
+    return kvcCommons::EncloseInQuotes(Name, '"');
 }
 
 std::string TPostgreMode::QuoteString(std::string_view Text) const {
@@ -87,7 +78,7 @@ std::string TPostgreMode::BoolValue(bool B) const {
 }
 
 std::string TSQLiteMode::QuoteField(std::string_view Name) const {
-    return DoubledQuotes(Name, '"');
+    return kvcCommons::EncloseInQuotes(Name, '"');
 }
 
 std::string TSQLiteMode::BoolValue(bool B) const {

@@ -77,3 +77,15 @@ TEST(kvcCommons, DelimitedCellsQuoteOnlyWhatAReaderWouldMisread) {
         EXPECT_EQ(kvcCommons::DelimitedCell(c.Value, ';', c.Quote), c.Cell);
     }
 }
+
+TEST(kvcCommons, DoubledQuotesComeBackAsOne) {
+    const char* values[] = {"", "plain", "'", "it's", "''", "a''b'"};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        const std::string quoted = kvcCommons::EncloseInQuotes(value, '\'');
+        EXPECT_EQ(kvcCommons::CollapseDoubledQuotes(std::string_view(quoted).substr(1, quoted.size() - 2), '\''),
+                  value);
+    }
+    EXPECT_EQ(kvcCommons::EncloseInQuotes("it's", '\''), "'it''s'");
+    EXPECT_EQ(kvcCommons::CollapseDoubledQuotes("a\"\"b\"", '"'), "a\"b\"");
+}

@@ -2,21 +2,14 @@
 
 #include "base/db/tests/kvcTestEngine.h"
 
+#include "testing/kvRaisedMessage.h"
+
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
-
-void ExpectMessage(const std::function<void()>& Action, const std::string& Message) {
-    try {
-        Action();
-        ADD_FAILURE() << "no exception, expected \"" << Message << "\"";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), Message);
-    }
-}
 
 // A connected test database with the table t (id integer, name string) of
 // Rows rows: (1, "a"), (2, "b") ...
@@ -147,7 +140,7 @@ TEST(kvcConnections, PrepareOnlyOnce) {
     auto transaction = db.Connection->CreateTransaction();
     auto command = transaction->CreateCommand("select * from t");
     command->Prepare();
-    ExpectMessage([&] { command->Prepare(); }, "Command is already prepared!");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { command->Prepare(); }), "Command is already prepared!");
     command->Execute();
     EXPECT_EQ(db.Count("prepare"), 1u);
 }
@@ -200,7 +193,7 @@ TEST(kvcConnections, ValuesNeedARow) {
     TDatabase db;
     auto transaction = db.Connection->CreateTransaction();
     auto command = transaction->CreateCommand("select * from t where id = 99");
-    ExpectMessage([&] { command->Values("id"); }, "Current record not found");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { command->Values("id"); }), "Current record not found");
     command->SetSQLText("select * from t");
     command->Execute();
     EXPECT_EQ(command->Values("ID").AsInteger(), 1);
@@ -211,9 +204,9 @@ TEST(kvcConnections, CommandChecks) {
     TDatabase db;
     auto transaction = db.Connection->CreateTransaction();
     auto command = transaction->CreateCommand("select * from t");
-    ExpectMessage([&] { command->CheckActive(); }, "Command is not active/opened");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { command->CheckActive(); }), "Command is not active/opened");
     command->Execute();
-    ExpectMessage([&] { command->CheckInactive(); }, "Command is active/opened");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { command->CheckInactive(); }), "Command is active/opened");
 }
 
 TEST(kvcConnections, CommandOutlivingItsTransactionIsUnlinked) {
@@ -223,7 +216,7 @@ TEST(kvcConnections, CommandOutlivingItsTransactionIsUnlinked) {
     EXPECT_EQ(transaction->Links().Count(), 1);
     transaction.reset();
     EXPECT_EQ(command->Link(), nullptr);
-    ExpectMessage([&] { command->Prepare(); }, "Transaction not assigned");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { command->Prepare(); }), "Transaction not assigned");
 }
 
 TEST(kvcConnections, AsCSVWritesTheRowsFromTheCurrentOne) {
@@ -283,7 +276,7 @@ TEST(kvcConnections, EmulatedNestingReachesTheEngineOnce) {
     outer->Commit();
     EXPECT_EQ(db.Store().Journal, (std::vector<std::string>{"start", "commit"}));
     EXPECT_FALSE(outer->Active());
-    ExpectMessage([&] { outer->Commit(); }, "Transaction not started yet!");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { outer->Commit(); }), "Transaction not started yet!");
 }
 
 TEST(kvcConnections, EmulatedNestingEndsWithARollbackWhenAnyPartAskedForOne) {
@@ -385,18 +378,18 @@ TEST(kvcConnections, BehavioursFollowTheCapabilities) {
 TEST(kvcConnections, StrictConnectionsCheckEveryStartAndStop) {
     auto connection = kvctest::NewTestConnection<TkvcTestStrictConnection>("strict");
     auto transaction = connection->CreateTransaction();
-    ExpectMessage([&] { transaction->Commit(); }, "Oops you have not started it yet!");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { transaction->Commit(); }), "Oops you have not started it yet!");
     transaction->Start();
-    ExpectMessage([&] { transaction->Start(); }, "Transaction is already active.");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { transaction->Start(); }), "Transaction is already active.");
     transaction->Commit();
     connection->Disconnect();
-    ExpectMessage([&] { transaction->Start(); }, "Connection is not connected");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { transaction->Start(); }), "Connection is not connected");
 
     // mcmStrict turns the same checks on for any engine.
     TDatabase db;
     db.Connection->SetMode({mcmStrict});
     auto other = db.Connection->CreateTransaction();
-    ExpectMessage([&] { other->Rollback(); }, "Oops you have not started it yet!");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { other->Rollback(); }), "Oops you have not started it yet!");
 }
 
 TEST(kvcConnections, AutoStartStartsEveryNewTransaction) {
@@ -414,11 +407,11 @@ TEST(kvcConnections, TransactionParamsAreFixedWhileActive) {
     transaction->Params().Add("isolation=snapshot");
     EXPECT_TRUE(transaction->ParamsChanged());
     transaction->Start();
-    ExpectMessage([&] { transaction->Params().Add("x"); }, "Transaction is active/opened");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { transaction->Params().Add("x"); }), "Transaction is active/opened");
     EXPECT_EQ(transaction->Params().Count(), 1);
-    ExpectMessage([&] { transaction->CheckInactive(); }, "Transaction is active/opened");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { transaction->CheckInactive(); }), "Transaction is active/opened");
     transaction->Commit();
-    ExpectMessage([&] { transaction->CheckActive(); }, "Transaction is not active/opened");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { transaction->CheckActive(); }), "Transaction is not active/opened");
 }
 
 TEST(kvcConnections, FreeingAConnectionStopsAndDetachesItsTransactions) {
@@ -446,10 +439,10 @@ TEST(kvcConnections, ConnectAndDisconnectCheckTheStateAndTellTheOwner) {
     std::vector<std::string> events;
     connection->OnConnected = [&](TObject*) { events.push_back("connected"); };
     connection->OnDisconnected = [&](TObject*) { events.push_back("disconnected"); };
-    ExpectMessage([&] { connection->Disconnect(); }, "Connection is not connected");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { connection->Disconnect(); }), "Connection is not connected");
     connection->SetConnected(true);
     connection->SetConnected(true);
-    ExpectMessage([&] { connection->Connect(); }, "Connection is connected");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { connection->Connect(); }), "Connection is connected");
     connection->Close();
     EXPECT_EQ(events, (std::vector<std::string>{"connected", "disconnected"}));
 }
@@ -464,8 +457,8 @@ TEST(kvcConnections, SettingsAreFixedWhileConnected) {
     EXPECT_TRUE(connection->ParamsChanged());
     connection->SetServerInfo({"localhost", "5432", "me", "pw", "role"});
     connection->Connect();
-    ExpectMessage([&] { connection->Params().Add("b=2"); }, "Connection is connected");
-    ExpectMessage([&] { connection->SetServerInfo({}); }, "Connection is connected");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { connection->Params().Add("b=2"); }), "Connection is connected");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { connection->SetServerInfo({}); }), "Connection is connected");
     EXPECT_EQ(connection->Params().Count(), 1);
     EXPECT_EQ(connection->Role(), "role");
 }
@@ -524,8 +517,8 @@ TEST(kvcConnections, ItemsAreFoundIgnoringCase) {
     EXPECT_EQ(row.Fields.Field("Customer"), nullptr);
     EXPECT_TRUE(row.Fields.IsExist("customerNAME"));
     EXPECT_EQ(row.Fields.Values("nope").IsEmpty(), true);
-    ExpectMessage([&] { row.Fields.FieldByName("nope"); }, "Field \"nope\" not found");
-    ExpectMessage([&] { row.Fields.SetValues("nope", 1); }, "Field \"nope\" not found");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { row.Fields.FieldByName("nope"); }), "Field \"nope\" not found");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { row.Fields.SetValues("nope", 1); }), "Field \"nope\" not found");
 }
 
 TEST(kvcConnections, SameNamedItemsAnswerTheLastAddedStillListed) {
@@ -552,17 +545,17 @@ TEST(kvcConnections, FieldBeyondTheColumnsHasNoName) {
     EXPECT_EQ(field->GetName(), "");
     EXPECT_EQ(row.Fields.Field(""), nullptr);
     EXPECT_EQ(row.Fields.Add(1, Variant("y"))->GetName(), "b");
-    ExpectMessage([] { TkvcVariantFields fields(nullptr); }, "vColumns must be not nil");
-    ExpectMessage([] { kvcConnections::FieldAt(nullptr, 0); }, "Fields is nil");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([] { TkvcVariantFields fields(nullptr); }), "vColumns must be not nil");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([] { kvcConnections::FieldAt(nullptr, 0); }), "Fields is nil");
 }
 
 TEST(kvcConnections, ColumnsHoldNoValue) {
     TkvcColumns columns;
     TkvcColumn* column = columns.Add("a", dtString);
     const std::string message = "Field have no value, You must not use it, try use Fields!";
-    ExpectMessage([&] { column->GetValue(); }, message);
-    ExpectMessage([&] { column->SetValue(1); }, message);
-    ExpectMessage([&] { column->SetIsNull(true); }, message);
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { column->GetValue(); }), message);
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { column->SetValue(1); }), message);
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { column->SetIsNull(true); }), message);
     EXPECT_FALSE(column->GetIsNull());
 }
 
@@ -609,7 +602,7 @@ TEST(kvcConnections, ParamsByName) {
     TkvcParam* y = params.Require("y");
     EXPECT_EQ(params.Count(), 3);
     EXPECT_EQ(params.ParamByName("Y"), y);
-    ExpectMessage([&] { params.ParamByName("z"); }, "Param z not found");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { params.ParamByName("z"); }), "Param z not found");
 }
 
 TEST(kvcConnections, BindsPointAtTheirParams) {

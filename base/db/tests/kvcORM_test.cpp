@@ -4,6 +4,8 @@
 
 #include "platform/rtl/rtlDateTime.h"
 
+#include "testing/kvRaisedMessage.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,15 +16,6 @@ namespace {
 
 using TTable = TkvcORM::TTable;
 using TField = TkvcORM::TField;
-
-std::string MessageOf(const std::function<void()>& Action) {
-    try {
-        Action();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(no exception)";
-}
 
 std::vector<std::string> LinesOf(const TStrings& Lines) {
     return Lines.ToStringArray();
@@ -80,7 +73,8 @@ TEST(kvcORM, NodesAreFoundByNameAndClass) {
     // Descendant classes count.
     EXPECT_EQ(groups->FindObject<TField>("id", false)->ClassName(), "TIDField");
     EXPECT_EQ(model.ORM->FindObject<TTable>("Nope", false), nullptr);
-    EXPECT_EQ(MessageOf([&] { model.ORM->FindObject<TTable>("Nope", true); }), "TTable: Nope not exists in App");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { model.ORM->FindObject<TTable>("Nope", true); }),
+              "TTable: Nope not exists in App");
 
     EXPECT_EQ(model.Schema->Find("ITEMS"), items);
     EXPECT_EQ(model.Schema->IndexOfName("items"), 1);
@@ -230,9 +224,9 @@ TEST(kvcORM, CheckNamesWhatIsMissing) {
         SCOPED_TRACE(c.Title);
         TModel<> model;
         c.Declare(model);
-        EXPECT_EQ(MessageOf([&] { model.ORM->Check(); }), c.Message);
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { model.ORM->Check(); }), c.Message);
         TStringList lines;
-        EXPECT_EQ(MessageOf([&] { model.ORM->GenerateSQL(lines); }), c.Message);
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { model.ORM->GenerateSQL(lines); }), c.Message);
     }
 }
 
@@ -261,7 +255,8 @@ TEST(kvcORM, ARootWithoutTableGeneratorRefusesTables) {
         SCOPED_TRACE(standard ? "TkvcStdORM" : "TkvcORM");
         std::unique_ptr<TkvcORM> orm = standard ? rtl::New<TkvcStdORM>("Std") : rtl::New<TkvcORM>("Plain");
         TkvcORM::TSchema* schema = orm->AddSchema(orm->AddDatabase("D"), "S");
-        EXPECT_EQ(MessageOf([&] { orm->AddTable(schema, "T"); }), "Generator should be TableGenerator");
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { orm->AddTable(schema, "T"); }),
+                  "Generator should be TableGenerator");
         EXPECT_EQ(schema->Count(), 0);
         // Nodes of other classes get the base generator, which writes nothing.
         TStringList lines;

@@ -4,32 +4,14 @@
 
 #include "base/commons/kvUtils.h"
 
+#include "testing/kvRaisedMessage.h"
 #include "testing/kvTempDir.h"
 
-#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
-
-void ExpectMessage(const std::function<void()>& Action, const std::string& Message) {
-    try {
-        Action();
-        ADD_FAILURE() << "no exception, expected \"" << Message << "\"";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), Message);
-    }
-}
-
-std::string MessageOf(const std::function<void()>& Action) {
-    try {
-        Action();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(no exception)";
-}
 
 std::unique_ptr<TStringList> Lines(std::initializer_list<const char*> Items) {
     auto lines = std::make_unique<TStringList>();
@@ -145,10 +127,10 @@ TEST(kvcSQL, ParsingErrorsSayWhereTheTextEnded) {
         SCOPED_TRACE(c.SQL);
         connection->SetParseOptions(c.Options);
         auto command = transaction->CreateCommand(c.SQL);
-        ExpectMessage([&] { command->Parse(); }, c.Message);
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { command->Parse(); }), c.Message);
         EXPECT_FALSE(command->Parsed());
     }
-    ExpectMessage([&] { transaction->Execute(""); }, "Empty SQL to parse!");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { transaction->Execute(""); }), "Empty SQL to parse!");
 }
 
 TEST(kvcSQL, OtherMarkersAndNoParsing) {
@@ -224,8 +206,8 @@ TEST(kvcSQL, ValuesAreNeverReplacedInTheText) {
     auto transaction = connection->CreateTransaction();
     auto command = transaction->CreateCommand("select ?a");
     command->SetOptions({cmoReplaceParams});
-    ExpectMessage([&] { command->Prepare(); },
-                  "Parameter values are sent as binds only, they are never replaced in the SQL text");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { command->Prepare(); }),
+              "Parameter values are sent as binds only, they are never replaced in the SQL text");
 }
 
 // --- scripts ------------------------------------------------------------------------
@@ -244,13 +226,12 @@ TEST(kvcSQL, ScriptsRunStatementByStatement) {
     EXPECT_EQ(store.Tables["s"].Rows[0][1].AsString(), "x?y");
     EXPECT_TRUE(store.JournalOf("commit").empty());
 
-    ExpectMessage(
-        [&] {
-            transaction->ExecuteScript(*Lines({"insert into s values (2, 'b');", "insert into nosuch",
-                                               "values (3, 'c');", "insert into s values (4, 'd');"}),
-                                       true, ";");
-        },
-        "Test engine: no table nosuch\r on script number 2");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] {
+                  transaction->ExecuteScript(*Lines({"insert into s values (2, 'b');", "insert into nosuch",
+                                                     "values (3, 'c');", "insert into s values (4, 'd');"}),
+                                             true, ";");
+              }),
+              "Test engine: no table nosuch\r on script number 2");
     EXPECT_EQ(store.Tables["s"].Rows.size(), 2u);
     EXPECT_EQ(store.JournalOf("commit"), std::vector<std::string>{"commit retaining"});
 }
@@ -277,8 +258,8 @@ TEST(kvcSQL, ScriptFilesTellTheFailingStatement) {
                                       "select nothing;\r\n");
     auto connection = kvctest::NewTestConnection("script");
     auto transaction = connection->CreateTransaction();
-    ExpectMessage([&] { transaction->ExecuteFile(file, false, ";"); },
-                  "Test engine: no column nothing\r\n on script number 3");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { transaction->ExecuteFile(file, false, ";"); }),
+              "Test engine: no column nothing\r\n on script number 3");
     EXPECT_EQ(connection->Store()->Tables["s"].Rows.at(0).at(0).AsString(), "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85");
     EXPECT_THROW(transaction->ExecuteFile(dir.File("missing.sql"), false, ";"), Exception);
 }
@@ -291,11 +272,10 @@ TEST(kvcSQL, ScriptOnACommandTakesTheLinesAsTheyAre) {
     EXPECT_EQ(connection->Store()->JournalOf("execute").back(), "execute insert into s\n\nvalues (?) ");
     EXPECT_TRUE(command->ProcessSQL());
     EXPECT_EQ(connection->Store()->Tables["s"].Rows.size(), 1u);
-    ExpectMessage(
-        [&] {
-            command->ExecuteScript(*Lines({"insert into s values (1);", "drop table q;"}), ";");
-        },
-        "Test engine: no table q\r on script number 2");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] {
+                  command->ExecuteScript(*Lines({"insert into s values (1);", "drop table q;"}), ";");
+              }),
+              "Test engine: no table q\r on script number 2");
 }
 
 TEST(kvcSQL, ScriptErrorsNeverShowThePassword) {
@@ -303,8 +283,8 @@ TEST(kvcSQL, ScriptErrorsNeverShowThePassword) {
     connection->SetPassword("Tr0ub4dor");
     connection->Connect();
     auto transaction = connection->CreateTransaction();
-    const std::string message =
-        MessageOf([&] { transaction->ExecuteScript(*Lines({"fail 'login Tr0ub4dor refused';"}), false, ";"); });
+    const std::string message = kvtest::MessageOf<Exception>(
+        [&] { transaction->ExecuteScript(*Lines({"fail 'login Tr0ub4dor refused';"}), false, ";"); });
     EXPECT_EQ(message.find("Tr0ub4dor"), std::string::npos) << message;
     EXPECT_NE(message.find("on script number 1"), std::string::npos) << message;
 }
@@ -316,7 +296,8 @@ TEST(kvcSQL, ExecuteRunsDirectlyOnlyWhenConnected) {
     connection->Execute("create table %s (a integer)", {"d"});
     EXPECT_EQ(connection->Store()->JournalOf("direct"), std::vector<std::string>{"direct create table d (a integer)"});
     connection->Disconnect();
-    ExpectMessage([&] { connection->Execute("drop table d"); }, "Connection is not connected");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { connection->Execute("drop table d"); }),
+              "Connection is not connected");
 }
 
 namespace {
@@ -379,8 +360,8 @@ TEST(kvcSQL, ClonesCopyTheServerSettingsButTheRole) {
 TEST(kvcSQL, CloneExecuteRunsOnAnotherDatabaseAndPassesFailuresOn) {
     auto connection = kvctest::NewTestConnection("origin");
     kvctest::TTestStore::Drop("target");
-    ExpectMessage([&] { connection->CloneExecute("target", "create table z (a integer)"); },
-                  "Test engine: database target does not exist");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { connection->CloneExecute("target", "create table z (a integer)"); }),
+              "Test engine: database target does not exist");
     connection->CreateDatabase("target", true);
     connection->CloneExecute("target", "create table %s (a integer)", {"z"});
     EXPECT_EQ(kvctest::TTestStore::Find("target")->Tables.count("z"), 1u);
@@ -423,7 +404,7 @@ TEST(kvcSQL, CommandsBelongToTheirTransaction) {
     EXPECT_FALSE(command->FetchBlobs());
     connection.reset();
     EXPECT_EQ(command->Connection(), nullptr);
-    ExpectMessage([&] { command->Prepare("select 1"); }, "Connection is not connected");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { command->Prepare("select 1"); }), "Connection is not connected");
 }
 
 TEST(kvcSQL, ResourcesFindTextsByName) {

@@ -2,6 +2,8 @@
 
 #include "base/db/tests/kvcSQLiteTesting.h"
 
+#include "testing/kvRaisedMessage.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,7 +40,8 @@ TEST(kvcSQLiteHeader, AnEmptyEntryRaisesNamingTheFunction) {
     // An entry the binder found nothing for.
     TkvcLibraryEntry<decltype(::sqlite3_libversion)> missing("sqlite3_libversion", "sqlite3");
     EXPECT_FALSE(missing);
-    EXPECT_EQ(kvctest::MessageOf([&] { missing(); }), "sqlite3_libversion is not available in the loaded sqlite3");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { missing(); }),
+              "sqlite3_libversion is not available in the loaded sqlite3");
     TkvcLibraryEntry<decltype(::sqlite3_mprintf)> variadic("sqlite3_mprintf", "sqlite3");
     EXPECT_THROW(variadic("%d", 1), EkvcException);
 }

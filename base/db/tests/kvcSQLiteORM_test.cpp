@@ -8,6 +8,7 @@
 
 #include "platform/rtl/rtlDateTime.h"
 
+#include "testing/kvRaisedMessage.h"
 #include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
 
@@ -17,7 +18,6 @@
 #include <string>
 #include <vector>
 
-using kvctest::MessageOf;
 using kvctest::TSQLiteFile;
 
 namespace {
@@ -133,7 +133,8 @@ TEST(kvcSQLiteORM, WritesTheCreationScriptOfAStore) {
     TStringList database;
     store.ORM->GenerateSQL("Main", database);
     EXPECT_EQ(LinesOf(database), expected);
-    EXPECT_EQ(MessageOf([&] { store.ORM->GenerateSQL("Nope", items); }), "TormSQLObject: Nope not exists in Store");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { store.ORM->GenerateSQL("Nope", items); }),
+              "TormSQLObject: Nope not exists in Store");
 }
 
 TEST(kvcSQLiteORM, WritesEveryColumnFormAndConstraint) {
@@ -227,7 +228,7 @@ TEST(kvcSQLiteORM, TheScriptRunsThroughTheEngineAndItsConstraintsHold) {
     EXPECT_EQ(indexes.Items(0)->Name(), "IDX_Items_Name");
     EXPECT_EQ(file.Text("select Name from Items where ID = 1"), "Main");
     // The engine turns foreign keys on: the generated constraint holds.
-    EXPECT_EQ(MessageOf([&] { file.Execute("insert into Items (Name, GroupID) values ('x', 99)"); }),
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { file.Execute("insert into Items (Name, GroupID) values ('x', 99)"); }),
               "sqlite: FOREIGN KEY constraint failed");
 }
 

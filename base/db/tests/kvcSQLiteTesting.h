@@ -9,21 +9,10 @@
 
 #include "testing/kvTempDir.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
 namespace kvctest {
-
-// The message of the exception Action raises; "(no exception)" when none.
-inline std::string MessageOf(const std::function<void()>& Action) {
-    try {
-        Action();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(no exception)";
-}
 
 // A connected SQLite file (made when missing) and a transaction on it, not
 // started.

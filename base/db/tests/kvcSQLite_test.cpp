@@ -7,6 +7,8 @@
 
 #include "platform/rtl/rtlDateTime.h"
 
+#include "testing/kvRaisedMessage.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +16,6 @@
 #include <string>
 #include <vector>
 
-using kvctest::MessageOf;
 using kvctest::TSQLiteFile;
 
 namespace {
@@ -80,13 +81,14 @@ TEST(kvcSQLite, ConnectsWithThePragmasOfTheSettings) {
 TEST(kvcSQLite, SettingsThatShapeThePragmasAreRefusedWhileConnected) {
     TSQLiteFile file;
     TkvcSQLiteConnection& connection = *file.Connection;
-    EXPECT_EQ(MessageOf([&] { connection.SetJournalMode(jrmWal); }),
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { connection.SetJournalMode(jrmWal); }),
               "You can not set JournalMode when Transaction active");
     EXPECT_EQ(connection.JournalMode(), jrmDefault);
-    EXPECT_EQ(MessageOf([&] { connection.SetExclusive(true); }), "You can not set Exclusive when Transaction active");
-    EXPECT_EQ(MessageOf([&] { connection.SetReadCommited(true); }),
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { connection.SetExclusive(true); }),
+              "You can not set Exclusive when Transaction active");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { connection.SetReadCommited(true); }),
               "You can not set ReadCommited when Transaction active");
-    EXPECT_EQ(MessageOf([&] { connection.SetTempStore(tmpFile); }),
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { connection.SetTempStore(tmpFile); }),
               "You can not set TempStore when Transaction active");
     EXPECT_FALSE(connection.Exclusive());
     EXPECT_FALSE(connection.ReadCommited());
@@ -111,7 +113,7 @@ TEST(kvcSQLite, ANewFileIsMarkedCreatedAndAMissingOneRefusedWithoutAutoCreate) {
     auto connection = rtl::New<TkvcSQLiteConnection>();
     connection->SetResource(file.Dir.File("missing.sqlite"));
     connection->SetAutoCreate(false);
-    EXPECT_EQ(MessageOf([&] { connection->Connect(); }),
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { connection->Connect(); }),
               "Database not exist: \"" + file.Dir.File("missing.sqlite") + "\"");
     EXPECT_FALSE(connection->Connected());
     EXPECT_FALSE(std::filesystem::exists(file.Dir.File("missing.sqlite")));
@@ -134,7 +136,7 @@ TEST(kvcSQLite, AFileThatCannotBeOpenedLeavesTheConnectionClosed) {
         SCOPED_TRACE(c.Path);
         auto connection = rtl::New<TkvcSQLiteConnection>();
         connection->SetResource(c.Path);
-        EXPECT_EQ(MessageOf([&] { connection->Connect(); }), c.Message);
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { connection->Connect(); }), c.Message);
         EXPECT_FALSE(connection->Connected());
         EXPECT_EQ(connection->DBHandle(), nullptr);
         EXPECT_FALSE(connection->States().Contains(cstCreated));
@@ -161,7 +163,7 @@ TEST(kvcSQLite, ErrorsCarrySQLitesOwnMessage) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Message);
-        EXPECT_EQ(MessageOf(c.Action), c.Message);
+        EXPECT_EQ(kvtest::MessageOf<Exception>(c.Action), c.Message);
     }
     // The class is the layer's.
     EXPECT_THROW(file.Execute("selec 1"), EkvcException);
@@ -172,7 +174,7 @@ TEST(kvcSQLite, DisconnectingWithAnOpenStatementFailsAndStaysConnected) {
     file.Execute("create table t (a integer)");
     std::unique_ptr<TkvcSQLCommand> command = file.Transaction->CreateCommand("select * from t");
     command->Prepare();
-    EXPECT_EQ(MessageOf([&] { file.Connection->Disconnect(); }),
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { file.Connection->Disconnect(); }),
               "sqlite: unable to close due to unfinalized statements or unfinished backups");
     EXPECT_TRUE(file.Connection->Connected());
     command->Close();
@@ -196,7 +198,7 @@ TEST(kvcSQLite, ACommandMayOutliveItsConnection) {
 
 TEST(kvcSQLite, NextIDIsRefusedPlainly) {
     TSQLiteFile file;
-    const std::string message = MessageOf([&] { file.Connection->NextID("GEN_ITEMS", 1); });
+    const std::string message = kvtest::MessageOf<Exception>([&] { file.Connection->NextID("GEN_ITEMS", 1); });
     EXPECT_EQ(message, "NextID is not supported in SQLite: it has no sequences (asked for GEN_ITEMS)");
 }
 
@@ -221,7 +223,7 @@ TEST(kvcSQLite, DatabaseFilesExistAndAreDroppedWithTheirLogs) {
         writer->Execute("create table t (a integer)");
         writer->Execute("insert into t values (1)");
         EXPECT_TRUE(std::filesystem::exists(other + "-wal"));
-        EXPECT_EQ(MessageOf([&] { writer->DropDatabase(false); }),
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { writer->DropDatabase(false); }),
                   "sqlite: can not drop the open database \"" + other + "\"");
         connection.DropDatabase(other, true);
         EXPECT_FALSE(std::filesystem::exists(other));
@@ -260,7 +262,7 @@ TEST(kvcSQLite, ALockedDatabaseFailsAtOnce) {
     auto other = rtl::New<TkvcSQLiteConnection>();
     other->SetResource(file.Path);
     other->Connect();
-    const std::string message = MessageOf([&] { other->Execute("insert into t values (2)"); });
+    const std::string message = kvtest::MessageOf<Exception>([&] { other->Execute("insert into t values (2)"); });
     EXPECT_EQ(message.rfind("sqlite: database", 0), 0u) << message;
     EXPECT_NE(message.find("locked"), std::string::npos) << message;
     file.Transaction->Rollback();
@@ -274,7 +276,7 @@ TEST(kvcSQLite, TransactionsCommitAndRollBack) {
     TkvcSQLTransaction& transaction = *file.Transaction;
     auto* sqlite = dynamic_cast<TkvcSQLiteTransaction*>(&transaction);
     ASSERT_NE(sqlite, nullptr);
-    EXPECT_EQ(MessageOf([&] { sqlite->GetLastRowID(); }), "Transaction is not active/opened");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { sqlite->GetLastRowID(); }), "Transaction is not active/opened");
 
     transaction.Start();
     transaction.Execute("insert into t values (1)");
@@ -456,7 +458,7 @@ TEST(kvcSQLite, AFailedCommandPreparesAgainOnItsNextExecute) {
     file.Execute("insert into t values (1)");
     std::unique_ptr<TkvcSQLCommand> command = file.Transaction->CreateCommand("insert into t values (?v)");
     command->Param("v")->SetValue(1);
-    EXPECT_EQ(MessageOf([&] { command->Execute(); }), "sqlite: UNIQUE constraint failed: t.a");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { command->Execute(); }), "sqlite: UNIQUE constraint failed: t.a");
     EXPECT_FALSE(command->Active());
     command->Param("v")->SetValue(2);
     command->Execute();
@@ -468,7 +470,7 @@ TEST(kvcSQLite, AnExecuteWithoutLoadingReportsTheFailure) {
     file.Execute("create table t (a integer primary key)");
     file.Execute("insert into t values (1)");
     std::unique_ptr<TkvcSQLCommand> command = file.Transaction->CreateCommand("insert into t values (1)");
-    EXPECT_EQ(MessageOf([&] { command->Execute(false); }), "sqlite: UNIQUE constraint failed: t.a");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { command->Execute(false); }), "sqlite: UNIQUE constraint failed: t.a");
 }
 
 TEST(kvcSQLite, AFinishedStatementIsNotRunAgainByNext) {
@@ -512,7 +514,7 @@ TEST(kvcSQLite, ScriptsRunStatementByStatement) {
     TSQLiteFile file;
     TStringList lines;
     lines.SetText("create table t (a integer)\n^\ninsert into t\nvalues (1)\n^\ninsert into u values (2)\n^\n");
-    EXPECT_EQ(MessageOf([&] { file.Transaction->ExecuteScript(lines, false, "^"); }),
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { file.Transaction->ExecuteScript(lines, false, "^"); }),
               "sqlite: no such table: u\r on script number 3");
     EXPECT_EQ(file.Text("select count(*) from t"), "1");
 }
