@@ -425,6 +425,47 @@ void FindHttpChallenge(const std::string& AuthorizationBody, std::string& Token,
     if (!IsValidToken(Token)) Raise("ACME: invalid http-01 challenge token");
 }
 
+// The order's second half, once its authorization is valid: a new certificate
+// key and request, the finalize call, the wait for the certificate and its
+// download. The challenge file, when there is one, is removed at the end.
+void FinishOrder(TAcmeSession& Session, const std::string& Domain, const std::string& CertificateFile,
+                 const std::string& CertificateKeyFile, const std::string& OrderURL, const std::string& FinalizeURL,
+                 const std::string& ChallengeFile) {
+    Session.Log("generating certificate key " + CertificateKeyFile);
+    const TKeyPtr certificateKey = GenerateKey("ACME: cannot generate certificate key");
+    SavePrivateKey(certificateKey.get(), CertificateKeyFile);
+    const std::string csr = Base64Url(CertificateRequestDER(Domain, certificateKey.get()));
+    std::string ignoredLocation;
+    Session.SignedRequest(FinalizeURL, R"({"csr":")" + csr + R"("})", ignoredLocation);
+
+    Session.Poll(OrderURL, "valid");
+    std::string certificateURL;
+    {
+        const std::unique_ptr<TDON_Pair> order = ParseJson(Session.PostAsGet(OrderURL));
+        if (!order) Raise("ACME: invalid order response");
+        certificateURL = Member(order.get(), "certificate");
+    }
+    if (certificateURL.empty()) Raise("ACME: no certificate url in order");
+
+    Session.Log("downloading certificate");
+    const std::string chain = Session.PostAsGet(certificateURL);
+    CheckAcmeError(chain, "certificate");
+    CreateFolderOf(CertificateFile);
+    WriteText(CertificateFile, chain);
+    if (!ChallengeFile.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(ChallengeFile, ignored);
+    }
+    Session.Log("certificate saved: " + CertificateFile + " (expires " +
+                rtl::FormatDateTime("yyyy-mm-dd", CertExpiryDate(CertificateFile)) + ")");
+}
+
+// The authorization's status is "valid" already.
+bool AuthorizationIsValid(const std::string& AuthorizationBody) {
+    const std::unique_ptr<TDON_Pair> authorization = ParseJson(AuthorizationBody);
+    return authorization && rtl::SameText(Member(authorization.get(), "status"), "valid");
+}
+
 } // namespace
 
 void AcmeRenewCertificate(const std::string& Domain, const std::string& EMail, const std::string& CertificateFile,
@@ -466,8 +507,16 @@ void AcmeRenewCertificate(const std::string& Domain, const std::string& EMail, c
         authorizationURL = kvFields::ReadAsString(authorizations->Item(0));
     }
 
+    const std::string authorizationBody = session.PostAsGet(authorizationURL);
+    if (AuthorizationIsValid(authorizationBody)) {
+        // A CA may reuse an authorization it validated for an earlier order:
+        // its challenge can no longer be answered, and needs not be.
+        session.Log("authorization already valid");
+        FinishOrder(session, Domain, CertificateFile, CertificateKeyFile, orderURL, finalizeURL, "");
+        return;
+    }
     std::string token, challengeURL;
-    FindHttpChallenge(session.PostAsGet(authorizationURL), token, challengeURL);
+    FindHttpChallenge(authorizationBody, token, challengeURL);
     const std::string challengeFolder = kvUtils::IncludePathDelimiter(ChallengePath) + kChallengeFolder;
     {
         std::error_code ignored;
@@ -482,30 +531,7 @@ void AcmeRenewCertificate(const std::string& Domain, const std::string& EMail, c
     session.SignedRequest(challengeURL, "{}", ignoredLocation);
     session.Poll(authorizationURL, "valid");
 
-    session.Log("generating certificate key " + CertificateKeyFile);
-    const TKeyPtr certificateKey = GenerateKey("ACME: cannot generate certificate key");
-    SavePrivateKey(certificateKey.get(), CertificateKeyFile);
-    const std::string csr = Base64Url(CertificateRequestDER(Domain, certificateKey.get()));
-    session.SignedRequest(finalizeURL, R"({"csr":")" + csr + R"("})", ignoredLocation);
-
-    session.Poll(orderURL, "valid");
-    std::string certificateURL;
-    {
-        const std::unique_ptr<TDON_Pair> order = ParseJson(session.PostAsGet(orderURL));
-        if (!order) Raise("ACME: invalid order response");
-        certificateURL = Member(order.get(), "certificate");
-    }
-    if (certificateURL.empty()) Raise("ACME: no certificate url in order");
-
-    session.Log("downloading certificate");
-    const std::string chain = session.PostAsGet(certificateURL);
-    CheckAcmeError(chain, "certificate");
-    CreateFolderOf(CertificateFile);
-    WriteText(CertificateFile, chain);
-    std::error_code ignored;
-    std::filesystem::remove(challengeFile, ignored);
-    session.Log("certificate saved: " + CertificateFile + " (expires " +
-                rtl::FormatDateTime("yyyy-mm-dd", CertExpiryDate(CertificateFile)) + ")");
+    FinishOrder(session, Domain, CertificateFile, CertificateKeyFile, orderURL, finalizeURL, challengeFile);
 }
 
 namespace {

@@ -68,7 +68,8 @@ struct LogLines {
 };
 
 // pebble with its own configuration, TLS certificate and ports in a temp dir;
-// it issues at once (every challenge counts as valid).
+// it issues at once (every challenge counts as valid) and always hands an
+// account the authorization it validated before.
 class PebbleServer {
 public:
     PebbleServer() {
@@ -83,7 +84,7 @@ public:
                               R"(, "ocspResponderURL": "", "externalAccountBindingRequired": false}})");
 
         std::vector<std::string> environment{"PEBBLE_WFE_NONCEREJECT=0", "PEBBLE_VA_NOSLEEP=1",
-                                             "PEBBLE_VA_ALWAYS_VALID=1", "PEBBLE_AUTHZREUSE=0"};
+                                             "PEBBLE_VA_ALWAYS_VALID=1", "PEBBLE_AUTHZREUSE=100"};
         for (char** variable = environ; *variable != nullptr; ++variable)
             if (std::string_view(*variable).substr(0, 7) != "PEBBLE_") environment.emplace_back(*variable);
         std::vector<char*> envp;
@@ -216,6 +217,10 @@ TEST_F(AcmePebbleTest, IssuesCertificateAndReusesTheAccount) {
     Renew(kidFile, second);
     EXPECT_TRUE(Contains(second.Lines, "ACME: using account key " + Dir.File("account/acme-account.key")));
     EXPECT_FALSE(Contains(second.Lines, "registering account"));
+    // pebble hands the same account the authorization it validated before,
+    // whose challenge cannot be answered again.
+    EXPECT_TRUE(Contains(second.Lines, "ACME: authorization already valid"));
+    EXPECT_FALSE(Contains(second.Lines, "challenge file saved"));
     EXPECT_EQ(ReadFile(kidFile), accountURL);
     EXPECT_NE(ReadFile(certificate), firstCertificate);
 }
@@ -227,6 +232,7 @@ TEST_F(AcmePebbleTest, EmptyKidFileNameRegistersOnEveryCall) {
         Renew("", log);
         EXPECT_TRUE(Contains(log.Lines, "ACME: registering account for admin@example.test"));
         EXPECT_EQ(Contains(log.Lines, "ACME: using account key"), call == 1);
+        EXPECT_EQ(Contains(log.Lines, "ACME: authorization already valid"), call == 1);
     }
     EXPECT_FALSE(std::filesystem::exists(Dir.File("account/acme-account.kid")));
     EXPECT_EQ(
