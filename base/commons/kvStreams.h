@@ -22,7 +22,7 @@
 //   ...Ansi... / ...RawByte...
 //       the bytes of the string unconverted, as an ANSI string holds them: text
 //       in the system ANSI code page is decoded by the caller with
-//       kvUtils::StringOf(..., kvUtils::SystemAnsiCodePage). End-of-line texts
+//       rtl::AnsiToUtf8 (rtlCodePages.h). End-of-line texts
 //       are ASCII, the same bytes in every single-byte code page.
 //
 // Counts are 32-bit signed, as everywhere in this layer. Time-outs are in
