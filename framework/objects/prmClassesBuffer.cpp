@@ -2,16 +2,14 @@
 
 #include "framework/objects/prmClasses.h"
 #include "framework/objects/prmmd5.h"
+#include "framework/params/pmpUtils.h"
 
 #include "base/commons/hexcipher.h"
-#include "base/commons/kvStreamUtils.h"
 #include "base/commons/kvUtils.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -25,49 +23,6 @@ constexpr Integer GrowHeadroom = 4096;
 constexpr Integer StreamChunk = 8192;
 constexpr Integer InflateChunk = 1 << 20;
 constexpr Int64 MaxBufferSize = std::numeric_limits<Integer>::max();
-
-// zlib window bits that accept a zlib or a gzip header.
-constexpr int AutoHeaderBits = 15 + 32;
-
-[[noreturn]] void RaiseZlib(const z_stream& Stream, int Code) {
-    const std::string reason = Stream.msg != nullptr ? Stream.msg : zError(Code);
-    throw EZDecompressionError("zlib: " + reason);
-}
-
-// Inflates compressed data (zlib or gzip) handed in by Source and passes each
-// piece of output to Sink. Source fills the buffer and answers the bytes it
-// gave, 0 at the end. Data that ends before the compressed stream does, or
-// that zlib refuses, raises EZDecompressionError.
-template <typename SourceFn, typename SinkFn> void Inflate(SourceFn&& Source, SinkFn&& Sink, Integer OutChunk) {
-    z_stream stream{};
-    if (inflateInit2(&stream, AutoHeaderBits) != Z_OK) throw EZDecompressionError("zlib: inflate can not start");
-    struct Guard {
-        z_stream& S;
-        ~Guard() { inflateEnd(&S); }
-    } guard{stream};
-
-    TBytes input(StreamChunk);
-    TBytes output(static_cast<size_t>(OutChunk));
-    int code = Z_OK;
-    while (code != Z_STREAM_END) {
-        if (stream.avail_in == 0) {
-            const Integer got = Source(input.data(), static_cast<Integer>(input.size()));
-            if (got <= 0) throw EZDecompressionError("zlib: unexpected end of compressed data");
-            stream.next_in = input.data();
-            stream.avail_in = static_cast<uInt>(got);
-        }
-        do {
-            stream.next_out = output.data();
-            stream.avail_out = static_cast<uInt>(output.size());
-            code = inflate(&stream, Z_NO_FLUSH);
-            if (code == Z_NEED_DICT || code == Z_DATA_ERROR || code == Z_MEM_ERROR || code == Z_STREAM_ERROR)
-                RaiseZlib(stream, code);
-            const size_t produced = output.size() - stream.avail_out;
-            if (produced > 0) Sink(output.data(), static_cast<Integer>(produced));
-            if (code == Z_BUF_ERROR && stream.avail_in > 0) RaiseZlib(stream, code);
-        } while (stream.avail_out == 0 && code != Z_STREAM_END);
-    }
-}
 
 } // namespace
 
@@ -335,8 +290,9 @@ void TprmBuffer::CompressToFile(const std::string& FileName, bool Gzip) {
 }
 
 void TprmBuffer::Decompress(TStream& Stream) {
-    Inflate([&](Byte* Buffer, Integer Room) { return Stream.Read(Buffer, Room); },
-            [&](const Byte* Data, Integer Count) { Write(Data, Count); }, GrowStep);
+    pmpUtils::InflateData(
+        pmpUtils::AnyHeaderBits, [&](Byte* Buffer, Integer Room) { return Stream.Read(Buffer, Room); },
+        [&](const Byte* Data, Integer Count) { Write(Data, Count); }, GrowStep);
 }
 
 void TprmBuffer::Decompress(const Byte* Data, Integer Count) {
@@ -356,8 +312,9 @@ std::string TprmBuffer::DecompressTo() const {
 void TprmBuffer::DecompressTo(TStream& Stream) const {
     if (FCount == 0) return;
     TprmPointerStream source(FBlock.data(), FCount);
-    Inflate([&](Byte* Buffer, Integer Room) { return source.Read(Buffer, Room); },
-            [&](const Byte* Data, Integer Count) { Stream.WriteBuffer(Data, Count); }, InflateChunk);
+    pmpUtils::InflateData(
+        pmpUtils::AnyHeaderBits, [&](Byte* Buffer, Integer Room) { return source.Read(Buffer, Room); },
+        [&](const Byte* Data, Integer Count) { Stream.WriteBuffer(Data, Count); }, InflateChunk);
 }
 
 void TprmBuffer::DecompressTo(const std::string& FileName) const {

@@ -3,6 +3,7 @@
 #include "base/commons/hexcipher.h"
 #include "framework/objects/prmStrings.h"
 #include "framework/params/pmpPropTables.h"
+#include "platform/rtl/rtlCodePages.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlNetEncoding.h"
 #include "platform/rtl/rtlUnicode.h"
@@ -311,7 +312,7 @@ std::string prmTextDecrypt(std::string_view Text) {
     prmTextDecrypt(Text, headers, bytes);
     std::string text(bytes.begin(), bytes.end());
     if (rtl::IsValidUtf8(text)) return text;
-    return kvUtils::StringOf(bytes, kvUtils::SystemAnsiCodePage);
+    return rtl::AnsiToUtf8(text);
 }
 
 // --- properties -------------------------------------------------------------------------------

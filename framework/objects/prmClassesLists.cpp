@@ -4,6 +4,8 @@
 #include "framework/objects/prmClasses.h"
 #include "framework/objects/prmStrings.h"
 
+#include "base/commons/kvUtils.h"
+
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 
@@ -519,18 +521,6 @@ namespace prmClasses {
 
 namespace {
 
-// The pieces between the separators (n separators give n + 1 pieces).
-std::vector<std::string_view> SplitAll(std::string_view Text, char Separator) {
-    std::vector<std::string_view> pieces;
-    size_t start = 0;
-    for (;;) {
-        const size_t at = Text.find(Separator, start);
-        pieces.push_back(Text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos) return pieces;
-        start = at + 1;
-    }
-}
-
 // Drops the first character and the last (whatever they are).
 std::string_view Inner(std::string_view Text) {
     const size_t first = rtl::Utf16ToByteOffset(Text, 1);
@@ -540,7 +530,7 @@ std::string_view Inner(std::string_view Text) {
 
 std::vector<Integer> IntPieces(std::string_view Text, char Separator) {
     std::vector<Integer> values;
-    for (std::string_view piece : SplitAll(Text, Separator))
+    for (const std::string& piece : kvUtils::SplitAt(Text, Separator))
         values.push_back(rtl::StrToIntDef(piece, 0));
     return values;
 }
@@ -562,7 +552,7 @@ std::vector<Currency> TextToCurrArray(std::string_view Text) {
     if (Text.empty() || Text == "{}") return {};
     if (Text.front() == '{') Text = Inner(Text);
     std::vector<Currency> values;
-    for (std::string_view piece : SplitAll(Text, ','))
+    for (const std::string& piece : kvUtils::SplitAt(Text, ','))
         values.push_back(rtl::StrToCurrDef(rtl::TrimLeft(piece), Currency()));
     return values;
 }
@@ -570,7 +560,7 @@ std::vector<Currency> TextToCurrArray(std::string_view Text) {
 std::vector<std::string> TextToStringArray(std::string_view Text, char16_t Quote) {
     if (Text.empty() || Text == "{}" || Text == "[]") return {};
     std::vector<std::string> values;
-    for (std::string_view piece : SplitAll(Inner(Text), ','))
+    for (const std::string& piece : kvUtils::SplitAt(Inner(Text), ','))
         values.push_back(Quote != 0 ? prmStrings::DequotedStr(piece, Quote) : rtl::Trim(piece));
     return values;
 }

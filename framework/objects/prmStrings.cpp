@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <vector>
 
 #include <sys/random.h>
 
@@ -136,14 +137,23 @@ void FillRandom(void* buffer, size_t size) {
     }
 }
 
-// A uniform value below n (n > 0), without the bias of a plain modulo.
-uint32_t RandomBelow(uint32_t n) {
+// Count uniform values below n (n > 0), without the bias of a plain modulo:
+// one read of the random source for all of them, and another only for a
+// value that falls in the biased top range.
+std::vector<uint32_t> RandomValuesBelow(uint32_t n, size_t count) {
     const uint32_t limit = std::numeric_limits<uint32_t>::max() - std::numeric_limits<uint32_t>::max() % n;
-    uint32_t value;
-    do {
-        FillRandom(&value, sizeof value);
-    } while (value >= limit);
-    return value % n;
+    std::vector<uint32_t> values(count);
+    FillRandom(values.data(), count * sizeof(uint32_t));
+    for (uint32_t& value : values) {
+        while (value >= limit)
+            FillRandom(&value, sizeof value);
+        value %= n;
+    }
+    return values;
+}
+
+uint32_t RandomBelow(uint32_t n) {
+    return RandomValuesBelow(n, 1).front();
 }
 
 } // namespace
@@ -776,9 +786,9 @@ std::string MakeRandomFrom(std::string_view Chars, Integer Count) {
     ForEachChar(Chars,
                 [&](char32_t, size_t start, size_t next) { alphabet.push_back(Chars.substr(start, next - start)); });
     std::string result;
-    if (alphabet.empty()) return result;
-    for (Integer i = 0; i < Count; ++i)
-        result += alphabet[RandomBelow(static_cast<uint32_t>(alphabet.size()))];
+    if (alphabet.empty() || Count <= 0) return result;
+    for (const uint32_t index : RandomValuesBelow(static_cast<uint32_t>(alphabet.size()), static_cast<size_t>(Count)))
+        result += alphabet[index];
     return result;
 }
 

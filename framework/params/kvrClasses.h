@@ -737,6 +737,10 @@ private:
     void RunSingle(TkvrSection* Section, TkvrFetch& Fetch);
     void RunMulti(TkvrSection* Section, TkvrFetch& Fetch);
     void RunCustom(TkvrSection* Section);
+    // The steps that end each fetch of RunMulti and RunCustom: at the end of
+    // the data, the section's detail totals and the end of its fill; then the
+    // move to the next record.
+    void EndFetch(TkvrSection* Section, TkvrFetch& Fetch, TkvrReferencesRow* Reference, Integer& Counter) const;
 
     TkvrCustomReport* FReport;
 };

@@ -309,17 +309,7 @@ void TkvrSections::RunMulti(TkvrSection* Section, TkvrFetch& Fetch) {
             Section->Sections()->Loop();
         }
 
-        if (Fetch.AcceptMode == acmEof && Section->ProducedRows() && reference != nullptr) {
-            if (Section->AppendDetailTotals()) Section->DoAppendDetailTotals(report->DetailTotals());
-            Section->DoEndFill(reference);
-            Section->ClearSubTotals();
-        }
-
-        Fetch.FetchMode = fmNext;
-        if (Fetch.AcceptMode == acmAccept)
-            ++counter;
-        else if (Fetch.AcceptMode == acmSkip || Fetch.AcceptMode == acmSkipAll)
-            Fetch.AcceptMode = acmAccept;
+        EndFetch(Section, Fetch, reference, counter);
     }
     if (classID == sciHeaderDetails) Section->Sections()->DoAppendReportTotals(report->ReportTotals());
 }
@@ -346,17 +336,22 @@ void TkvrSections::RunCustom(TkvrSection* Section) {
             Section->FillNow(fetch, counter, reference);
             Section->Sections()->CustomLoop();
         }
-        if (fetch.AcceptMode == acmEof && Section->ProducedRows() && reference != nullptr) {
-            if (Section->AppendDetailTotals()) Section->DoAppendDetailTotals(report->DetailTotals());
-            Section->DoEndFill(reference);
-            Section->ClearSubTotals();
-        }
-        fetch.FetchMode = fmNext;
-        if (fetch.AcceptMode == acmAccept)
-            ++counter;
-        else if (fetch.AcceptMode == acmSkip || fetch.AcceptMode == acmSkipAll)
-            fetch.AcceptMode = acmAccept;
+        EndFetch(Section, fetch, reference, counter);
     }
+}
+
+void TkvrSections::EndFetch(TkvrSection* Section, TkvrFetch& Fetch, TkvrReferencesRow* Reference,
+                            Integer& Counter) const {
+    if (Fetch.AcceptMode == acmEof && Section->ProducedRows() && Reference != nullptr) {
+        if (Section->AppendDetailTotals()) Section->DoAppendDetailTotals(LoopReport()->DetailTotals());
+        Section->DoEndFill(Reference);
+        Section->ClearSubTotals();
+    }
+    Fetch.FetchMode = fmNext;
+    if (Fetch.AcceptMode == acmAccept)
+        ++Counter;
+    else if (Fetch.AcceptMode == acmSkip || Fetch.AcceptMode == acmSkipAll)
+        Fetch.AcceptMode = acmAccept;
 }
 
 // --- sections -----------------------------------------------------------------------

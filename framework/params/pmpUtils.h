@@ -363,6 +363,20 @@ void DecompressData(const void* Data, size_t Size, bool Gzip, TBytes& Output);
 TBytes DecompressData(const void* Data, size_t Size, bool Gzip);
 std::string DecompressDataBase64(std::string_view Text, bool Gzip);
 
+// The window bits that accept a zlib stream or a gzip member, told apart by
+// their header.
+inline constexpr int AnyHeaderBits = 15 + 32;
+// Fills Buffer with up to Room bytes of input; answers how many, 0 at the end.
+using TInflateSource = std::function<Integer(Byte* Buffer, Integer Room)>;
+// Takes one piece of inflated output.
+using TInflateSink = std::function<void(const Byte* Data, Integer Count)>;
+// Inflates the compressed stream that Source hands in (window bits as zlib
+// takes them: GzipBits or AnyHeaderBits) and passes the output to Sink in
+// pieces of at most OutChunk bytes; input after the stream's end is not read
+// on. Input that ends before the stream does, or that zlib refuses, raises
+// EZDecompressionError; the pieces passed before stay passed.
+void InflateData(int WindowBits, const TInflateSource& Source, const TInflateSink& Sink, Integer OutChunk);
+
 } // namespace pmpUtils
 
 // --- the generic conversions ----------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -206,8 +207,7 @@ TBytes FileBytes(std::string_view FileName) {
 
 namespace {
 
-// The output buffer grows by doubling from its first size, so that data that
-// packs very small still inflates in a few steps.
+// The output buffer grows by doubling from its first size.
 void Grow(TBytes& Output, z_stream& Stream, size_t Step) {
     const size_t used = Output.size() - Stream.avail_out;
     const size_t added = std::max(Step, Output.size());
@@ -218,15 +218,28 @@ void Grow(TBytes& Output, z_stream& Stream, size_t Step) {
     Stream.avail_out = static_cast<uInt>(added);
 }
 
-[[noreturn]] void Fail(TBytes& Output, const z_stream& Stream, int Code, bool Compressing) {
+// zlib's message for the failure, else the text of its code.
+std::string ZlibReason(const z_stream& Stream, int Code) {
+    return std::string("zlib: ") + (Stream.msg != nullptr ? Stream.msg : zError(Code));
+}
+
+[[noreturn]] void FailDeflate(TBytes& Output, const z_stream& Stream, int Code) {
     Output.clear();
-    const std::string reason = Stream.msg ? Stream.msg : zError(Code);
-    if (Compressing) throw EZCompressionError("zlib: " + reason);
-    throw EZDecompressionError("zlib: " + reason);
+    throw EZCompressionError(ZlibReason(Stream, Code));
+}
+
+[[noreturn]] void FailInflate(const z_stream& Stream, int Code) {
+    throw EZDecompressionError(ZlibReason(Stream, Code));
 }
 
 void CheckSize(size_t Size) {
     if (Size > std::numeric_limits<uInt>::max()) throw EArgumentOutOfRangeException("Data too large for zlib");
+}
+
+// Output pieces for Size bytes of packed data: its size, at least 16 KiB (so
+// that data that packs very small still inflates in few steps) and at most 1 MiB.
+Integer InflateChunk(size_t Size) {
+    return static_cast<Integer>(std::clamp<size_t>(Size, 16 * 1024, 1024 * 1024));
 }
 
 } // namespace
@@ -237,7 +250,7 @@ void CompressData(const void* Data, size_t Size, bool Gzip, TBytes& Output) {
     CheckSize(Size);
     z_stream stream{};
     int code = deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, GzipBits(Gzip), 8, Z_DEFAULT_STRATEGY);
-    if (code != Z_OK) Fail(Output, stream, code, true);
+    if (code != Z_OK) FailDeflate(Output, stream, code);
     // deflate never needs more than the input plus a tenth plus 267 bytes.
     Output.resize(std::max<size_t>((Size + Size / 10 + 267) / 256 * 256, 256));
     stream.next_in = static_cast<Bytef*>(const_cast<void*>(Data));
@@ -248,11 +261,11 @@ void CompressData(const void* Data, size_t Size, bool Gzip, TBytes& Output) {
         for (;;) {
             code = deflate(&stream, Z_FINISH);
             if (code == Z_STREAM_END) break;
-            if (code != Z_OK && code != Z_BUF_ERROR) Fail(Output, stream, code, true);
+            if (code != Z_OK && code != Z_BUF_ERROR) FailDeflate(Output, stream, code);
             if (stream.avail_out == 0)
                 Grow(Output, stream, 256);
             else if (code == Z_BUF_ERROR)
-                Fail(Output, stream, code, true); // no progress is possible
+                FailDeflate(Output, stream, code); // no progress is possible
         }
         Output.resize(stream.total_out);
     } catch (...) {
@@ -281,33 +294,21 @@ void DecompressData(const void* Data, size_t Size, bool Gzip, TBytes& Output) {
     Output.clear();
     if (Size == 0) return;
     CheckSize(Size);
-    z_stream stream{};
-    int code = inflateInit2(&stream, GzipBits(Gzip));
-    if (code != Z_OK) Fail(Output, stream, code, false);
-    const size_t step = (Size + 255) / 256 * 256;
-    Output.resize(step);
-    stream.next_in = static_cast<Bytef*>(const_cast<void*>(Data));
-    stream.avail_in = static_cast<uInt>(Size);
-    stream.next_out = Output.data();
-    stream.avail_out = static_cast<uInt>(Output.size());
+    const auto* input = static_cast<const Byte*>(Data);
+    size_t taken = 0;
+    const auto source = [&](Byte* Buffer, Integer Room) {
+        const size_t count = std::min(static_cast<size_t>(Room), Size - taken);
+        std::memcpy(Buffer, input + taken, count);
+        taken += count;
+        return static_cast<Integer>(count);
+    };
+    const auto sink = [&](const Byte* Piece, Integer Count) { Output.insert(Output.end(), Piece, Piece + Count); };
     try {
-        for (;;) {
-            code = inflate(&stream, Z_NO_FLUSH);
-            if (code == Z_STREAM_END) break;
-            if (code != Z_OK && code != Z_BUF_ERROR) Fail(Output, stream, code, false);
-            if (stream.avail_out == 0)
-                Grow(Output, stream, step);
-            else if (stream.avail_in == 0 || code == Z_BUF_ERROR)
-                // All input is taken and the stream has not ended: truncated.
-                Fail(Output, stream, Z_BUF_ERROR, false);
-        }
-        Output.resize(stream.total_out);
+        InflateData(GzipBits(Gzip), source, sink, InflateChunk(Size));
     } catch (...) {
-        inflateEnd(&stream);
         Output.clear();
         throw;
     }
-    inflateEnd(&stream);
 }
 
 TBytes DecompressData(const void* Data, size_t Size, bool Gzip) {
@@ -320,6 +321,37 @@ std::string DecompressDataBase64(std::string_view Text, bool Gzip) {
     const TBytes packed = rtl::Base64Decode(Text);
     const TBytes bytes = DecompressData(packed.data(), packed.size(), Gzip);
     return std::string(bytes.begin(), bytes.end());
+}
+
+void InflateData(int WindowBits, const TInflateSource& Source, const TInflateSink& Sink, Integer OutChunk) {
+    z_stream stream{};
+    if (inflateInit2(&stream, WindowBits) != Z_OK) throw EZDecompressionError("zlib: inflate can not start");
+    struct Guard {
+        z_stream& S;
+        ~Guard() { inflateEnd(&S); }
+    } guard{stream};
+
+    TBytes input(8192);
+    TBytes output(static_cast<size_t>(OutChunk));
+    int code = Z_OK;
+    while (code != Z_STREAM_END) {
+        if (stream.avail_in == 0) {
+            const Integer got = Source(input.data(), static_cast<Integer>(input.size()));
+            if (got <= 0) throw EZDecompressionError("zlib: unexpected end of compressed data");
+            stream.next_in = input.data();
+            stream.avail_in = static_cast<uInt>(got);
+        }
+        do {
+            stream.next_out = output.data();
+            stream.avail_out = static_cast<uInt>(output.size());
+            code = inflate(&stream, Z_NO_FLUSH);
+            if (code == Z_NEED_DICT || code == Z_DATA_ERROR || code == Z_MEM_ERROR || code == Z_STREAM_ERROR)
+                FailInflate(stream, code);
+            const size_t produced = output.size() - stream.avail_out;
+            if (produced > 0) Sink(output.data(), static_cast<Integer>(produced));
+            if (code == Z_BUF_ERROR && stream.avail_in > 0) FailInflate(stream, code);
+        } while (stream.avail_out == 0 && code != Z_STREAM_END);
+    }
 }
 
 // --- zip --------------------------------------------------------------------------------------
