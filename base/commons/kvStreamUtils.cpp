@@ -2,13 +2,12 @@
 
 #include "base/commons/kvUtils.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlGuid.h"
 
-#include <sys/random.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -45,15 +44,7 @@ void ApplyMask(uint8_t* data, size_t count, const TWSMask& key, uint32_t& index)
 // A fresh, unpredictable masking key, as RFC 6455 asks of a client.
 TWSMask FreshMask() {
     TWSMask mask;
-    size_t got = 0;
-    while (got < mask.Mask.size()) {
-        const ssize_t n = ::getrandom(mask.Mask.data() + got, mask.Mask.size() - got, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            rtl::RaiseLastOSError("getrandom");
-        }
-        got += static_cast<size_t>(n);
-    }
+    rtl::FillRandom(mask.Mask.data(), mask.Mask.size());
     return mask;
 }
 

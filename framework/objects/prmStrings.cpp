@@ -4,15 +4,13 @@
 #include "framework/objects/prmClasses.h"
 #include "framework/params/pmpUtils.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlGuid.h"
 #include "platform/rtl/rtlObjects.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <vector>
-
-#include <sys/random.h>
 
 namespace {
 
@@ -122,31 +120,16 @@ size_t ArabicSearch(std::u16string_view pattern, std::u16string_view text, bool 
     return std::u16string_view::npos;
 }
 
-// --- the secure random source
-
-void FillRandom(void* buffer, size_t size) {
-    auto* bytes = static_cast<uint8_t*>(buffer);
-    while (size > 0) {
-        const ssize_t got = ::getrandom(bytes, size, 0);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            rtl::RaiseLastOSError("getrandom");
-        }
-        bytes += got;
-        size -= static_cast<size_t>(got);
-    }
-}
-
 // Count uniform values below n (n > 0), without the bias of a plain modulo:
 // one read of the random source for all of them, and another only for a
 // value that falls in the biased top range.
 std::vector<uint32_t> RandomValuesBelow(uint32_t n, size_t count) {
     const uint32_t limit = std::numeric_limits<uint32_t>::max() - std::numeric_limits<uint32_t>::max() % n;
     std::vector<uint32_t> values(count);
-    FillRandom(values.data(), count * sizeof(uint32_t));
+    rtl::FillRandom(values.data(), count * sizeof(uint32_t));
     for (uint32_t& value : values) {
         while (value >= limit)
-            FillRandom(&value, sizeof value);
+            rtl::FillRandom(&value, sizeof value);
         value %= n;
     }
     return values;

@@ -8,7 +8,7 @@
 
 #include <sys/random.h>
 
-namespace {
+namespace rtl {
 
 void FillRandom(void* buffer, size_t size) {
     auto* bytes = static_cast<uint8_t*>(buffer);
@@ -22,6 +22,10 @@ void FillRandom(void* buffer, size_t size) {
         size -= static_cast<size_t>(got);
     }
 }
+
+} // namespace rtl
+
+namespace {
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -22,6 +22,10 @@ inline constexpr TGUID GUID_NULL{};
 
 namespace rtl {
 
+// Fills the buffer from the kernel's secure random source (getrandom);
+// raises EOSError when the source fails.
+void FillRandom(void* buffer, size_t size);
+
 // A new random (version 4) GUID from the kernel's random source.
 TGUID CreateGUID();
 std::string GUIDToString(const TGUID& guid);
