@@ -85,34 +85,66 @@ std::string Joined(const TStrings& Lines, std::string_view Separator) {
     return text;
 }
 
-// Reads the request body into the open file: ContentLength bytes, or a
-// chunked body to its last chunk. False when the body is cut short, a write
-// fails or more than Limit bytes come.
-bool CopyBody(TmodRequest& Request, int File, Int64 Limit, bool& TooLarge) {
-    TkvBufferStream* stream = Request.Stream();
-    if (!stream) return false;
-    const bool chunked = Request.ChunkedProxy() && Request.ChunkedProxy()->Enabled();
-    std::vector<uint8_t> block(65536);
-    Int64 left = Request.ContentLength;
-    Int64 total = 0;
-    while (chunked || left > 0) {
-        const Integer want =
-            static_cast<Integer>(chunked ? Int64(block.size()) : std::min<Int64>(left, Int64(block.size())));
-        const Integer got = stream->Read(block.data(), want);
-        if (got <= 0) return chunked && !Request.ChunkedProxy()->Enabled();
-        total += got;
-        if (total > Limit) {
-            TooLarge = true;
-            return false;
+// A request body block by block: ContentLength bytes, or a chunked body to
+// its last chunk.
+class TBodyReader {
+public:
+    explicit TBodyReader(TmodRequest& Request)
+        : FStream(Request.Stream()), FChunks(Request.ChunkedProxy()),
+          FChunked(Request.ChunkedProxy() && Request.ChunkedProxy()->Enabled()), FLeft(Request.ContentLength) {}
+
+    // The body has been read to its end.
+    bool Ended() const { return FChunked ? !FChunks->Enabled() : FLeft <= 0; }
+    // The next block into Buffer; 0 at the end, and when the stream ends
+    // before the body does (then Ended() stays false).
+    Integer Next(std::vector<uint8_t>& Buffer) {
+        if (!FStream || Ended()) return 0;
+        const Int64 want = FChunked ? Int64(Buffer.size()) : std::min<Int64>(FLeft, Int64(Buffer.size()));
+        const Integer got = FStream->Read(Buffer.data(), static_cast<Integer>(want));
+        if (got <= 0) {
+            FStream = nullptr;
+            return 0;
         }
-        for (size_t written = 0; written < static_cast<size_t>(got);) {
-            const ssize_t n = ::write(File, block.data() + written, static_cast<size_t>(got) - written);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            written += static_cast<size_t>(n);
+        if (!FChunked) FLeft -= got;
+        return got;
+    }
+    // Reads and drops the rest of the body, at most Limit bytes; true when
+    // the body has ended.
+    bool Drain(Int64 Limit) {
+        std::vector<uint8_t> block(65536);
+        for (Int64 dropped = 0; dropped <= Limit;) {
+            const Integer got = Next(block);
+            if (got <= 0) break;
+            dropped += got;
         }
-        if (!chunked) left -= got;
-        if (chunked && !Request.ChunkedProxy()->Enabled()) return true;
+        return Ended();
+    }
+
+private:
+    TkvBufferStream* FStream; // not owned
+    TkvChunkStreamProxy* FChunks;
+    bool FChunked;
+    Int64 FLeft;
+};
+
+// How much of a refused body is read and dropped so that the client gets the
+// answer (a peer that closes with unread data resets the connection) and the
+// connection can stay.
+constexpr Int64 kDrainLimit = Int64(1024) * 1024;
+
+// Answers a request whose body is not taken: the body is dropped when it is
+// small enough, else the connection closes after the answer.
+void RefuseBody(TwebResponse& Response, TBodyReader& Body) {
+    if (!Body.Drain(kDrainLimit)) CloseAfterResponse(Response);
+}
+
+// Writes the whole buffer to the file; false when a write fails.
+bool WriteAll(int File, const uint8_t* Data, size_t Size) {
+    for (size_t written = 0; written < Size;) {
+        const ssize_t n = ::write(File, Data + written, Size - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<size_t>(n);
     }
     return true;
 }
@@ -167,8 +199,7 @@ void TmodWebModule::InternalError(TmodRequest& Request, bool& Handled) {
     Handled = true;
 }
 
-TmodWebFileModule::TmodWebFileModule(TmodModuleServer* AServer, const std::string& AName,
-                                     const std::string& AAliasName)
+TmodWebFileModule::TmodWebFileModule(TmodModuleServer* AServer, const std::string& AName, const std::string& AAliasName)
     : TmodWebModule(AServer, AName, AAliasName), FDefaultDocuments(std::make_unique<TStringList>()) {
     FDefaultDocuments->AddStrings(std::vector<std::string>{"index.html", "index.htm", "default.html", "default.htm"});
 }
@@ -287,7 +318,8 @@ void TwebOptionCommand::RespondResult(TmodRespondResult& /*Result*/) {
     response.PutHeader("server", "kivolib.server/v1");
     response.PutHeader("Allow", kAllowedMethods);
     response.PutHeader("Access-Control-Allow-Methods", kAllowedMethods);
-    response.PutHeader("Access-Control-Allow-Headers", "Location, Content-Type, Authorization, Accept, Origin, X-PINGOTHER");
+    response.PutHeader("Access-Control-Allow-Headers",
+                       "Location, Content-Type, Authorization, Accept, Origin, X-PINGOTHER");
     std::string origin;
     const TmodWebModule* module = WebModule();
     if (module && module->Origins().Count() > 0) {
@@ -314,23 +346,22 @@ void TmodServerInfoCommand::RespondResult(TmodRespondResult& /*Result*/) {
 void TwebPutCommand::RespondResult(TmodRespondResult& /*Result*/) {
     TwebResponse& response = *Response();
     TmodRequest& request = *Request();
+    TBodyReader body(request);
     const TkvField* param = request.Param("FileName");
     const std::string name = LastComponent(param ? param->GetAsString() : std::string());
     const std::string root = PublicRoot(response);
     const TmodWebModule* module = WebModule();
     const Int64 limit = module ? module->MaxUploadSize : kDefaultMaxUploadSize;
-    CloseAfterResponse(response);
-    if (!IsPlainFileName(name) || !IsFolder(root)) {
-        response.RespondForbidden();
-        return;
-    }
     const std::string target = root + "/" + name;
     std::error_code error;
-    if (fs::exists(fs::symlink_status(target, error)) && !IsFile(target)) {
+    if (!IsPlainFileName(name) || !IsFolder(root) ||
+        (fs::exists(fs::symlink_status(target, error)) && !IsFile(target))) {
+        RefuseBody(response, body);
         response.RespondForbidden();
         return;
     }
     if (request.ContentLength > limit) {
+        RefuseBody(response, body);
         RespondTooLarge(response);
         return;
     }
@@ -339,16 +370,26 @@ void TwebPutCommand::RespondResult(TmodRespondResult& /*Result*/) {
     std::string temporary = root + "/.upload-XXXXXX";
     const int file = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (file < 0) throw EInOutError("Cannot create a file in " + root);
-    bool tooLarge = false;
-    bool complete = CopyBody(request, file, limit, tooLarge);
-    complete = ::fchmod(file, 0644) == 0 && complete;
-    complete = ::close(file) == 0 && complete;
-    if (!complete || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    std::vector<uint8_t> block(65536);
+    Int64 total = 0;
+    bool written = true;
+    for (Integer got; written && total <= limit && (got = body.Next(block)) > 0;) {
+        total += got;
+        written = total <= limit && WriteAll(file, block.data(), static_cast<size_t>(got));
+    }
+    written = ::fchmod(file, 0644) == 0 && written;
+    written = ::close(file) == 0 && written;
+    if (!written || !body.Ended() || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
-        if (tooLarge)
+        if (total > limit) {
+            RefuseBody(response, body);
             RespondTooLarge(response);
-        else
+        } else if (!body.Ended()) {
+            CloseAfterResponse(response);
+            response.RespondText("Incomplete upload", hrError);
+        } else {
             response.RespondText("Upload failed", hrError);
+        }
         return;
     }
     response.RespondText("OK");
@@ -385,8 +426,7 @@ void TmodDeleteFileCommand::RespondResult(TmodRespondResult& /*Result*/) {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(file, error);
     const bool refused = !IsPlainFileName(LastComponent(path)) || kvWebModules::IsHiddenWebPath(path) ||
-                         !kvUtils::IsPathInside(file, root) ||
-                         (fs::exists(status) && !fs::is_regular_file(status));
+                         !kvUtils::IsPathInside(file, root) || (fs::exists(status) && !fs::is_regular_file(status));
     if (refused) {
         response.RespondForbidden();
         return;
@@ -512,10 +552,9 @@ TWebServers& WebServers() {
 bool WebFindDocument(const std::string& Root, const std::string& Path, std::string& Result, bool Smart) {
     std::string path = Path;
     for (;;) {
-        Result = Root;
-        if (!path.empty() && !kvUtils::StartsDelimiter(path) && !path.starts_with("./") && !path.starts_with("../"))
-            Result += "/";
-        Result = kvUtils::ExpandFile(Result + path);
+        // A relative path ("a", "./a", "../a") always gets a delimiter after
+        // the root: "root../a" would name another folder here.
+        Result = kvUtils::ExpandFile(path.empty() || kvUtils::StartsDelimiter(path) ? Root + path : Root + "/" + path);
         const bool found = (IsFile(Result) || IsFolder(Result)) && InsideOrAtRoot(Result, Root);
         if (!Smart || found || path.empty()) return found;
         const std::string parent = kvUtils::TruncPath(path, -1);

@@ -374,7 +374,7 @@ public:
 
 private:
     friend class TWebServers;
-    TmodWebServer* FServer = nullptr;        // not owned unless FOwned holds it
+    TmodWebServer* FServer = nullptr; // not owned unless FOwned holds it
     std::unique_ptr<TmodWebServer> FOwned;
 };
 
