@@ -457,7 +457,13 @@ void TmodModuleServer::DoBeforeOpen() {
 void TmodModuleServer::DoStart() {
     TkvEventServer::DoStart();
     FModules->Start();
-    FModules->Started();
+    try {
+        FModules->Started();
+    } catch (...) {
+        // The start failed: the list takes changes again.
+        FModules->Stop();
+        throw;
+    }
 }
 
 void TmodModuleServer::DoStop() {

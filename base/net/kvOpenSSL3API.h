@@ -111,6 +111,7 @@
     X(ERR_error_string)                                                                                                \
     X(ERR_error_string_n)                                                                                              \
     X(RAND_bytes)                                                                                                      \
+    X(CRYPTO_memcmp)                                                                                                   \
     X(X509_new)                                                                                                        \
     X(X509_free)                                                                                                       \
     X(X509_sign)                                                                                                       \
