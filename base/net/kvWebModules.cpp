@@ -724,4 +724,28 @@ std::unique_ptr<TDON_Object> JWTPayload(std::string_view Token, std::string_view
     return std::unique_ptr<TDON_Object>(static_cast<TDON_Object*>(root.release()));
 }
 
+// --- the server certificate ----------------------------------------------------------------
+
+std::string AcmeDirectoryURL = "https://acme-v02.api.letsencrypt.org/directory";
+std::string AcmeStagingDirectoryURL = "https://acme-staging-v02.api.letsencrypt.org/directory";
+
+void RenewCertificate(const std::string& Domain, const std::string& EMail, const std::string& CertificateFile,
+                      const std::string& PrivateKeyFile, const std::string& ChallengePath, bool Staging,
+                      const TacmeLog& OnLog) {
+    if (Domain.empty() || EMail.empty()) throw Exception("Domain and EMail must be defined");
+    const std::string suffix = Staging ? "-staging" : "";
+    const std::string folder = kvUtils::IncludePathDelimiter(std::filesystem::path(CertificateFile).parent_path().string());
+    AcmeRenewCertificate(Domain, EMail, CertificateFile, PrivateKeyFile, folder + "acme-account" + suffix + ".key",
+                         folder + "acme-account" + suffix + ".kid", ChallengePath, OnLog,
+                         Staging ? AcmeStagingDirectoryURL : AcmeDirectoryURL);
+}
+
+TDateTime GetCertExpiryDate(const std::string& FileName) {
+    return CertExpiryDateFromFile(FileName);
+}
+
+int GetCertDaysLeft(const std::string& FileName) {
+    return CertDaysLeft(FileName);
+}
+
 } // namespace kvWebModules

@@ -33,6 +33,7 @@
 
 #include "base/commons/kvClasses.h"
 #include "base/commons/kvDON.h"
+#include "base/net/kvACME.h"
 #include "base/net/kvModules.h"
 
 #include "platform/rtl/rtlSet.h"
@@ -466,5 +467,24 @@ std::string JWTEncode(std::string_view Payload, std::string_view Secret);
 // wrong signature, a token not of three parts, an empty payload or one that
 // is no JSON object.
 std::unique_ptr<TDON_Object> JWTPayload(std::string_view Token, std::string_view Secret);
+
+// --- the server certificate ----------------------------------------------------------------
+
+// The directories of the ACME certificate authority, settings a program may
+// change at its start.
+extern std::string AcmeDirectoryURL;
+extern std::string AcmeStagingDirectoryURL;
+
+// A new certificate for Domain from the ACME directory (the staging one with
+// Staging), proved over http-01 with a file in ChallengePath/acme-challenge.
+// The account key and the account URL are kept beside CertificateFile in
+// "acme-account.key" and "acme-account.kid" ("acme-account-staging.*" for
+// staging). Raises Exception "Domain and EMail must be defined" without
+// either, and the client's exceptions on any failure.
+void RenewCertificate(const std::string& Domain, const std::string& EMail, const std::string& CertificateFile,
+                      const std::string& PrivateKeyFile, const std::string& ChallengePath, bool Staging,
+                      const TacmeLog& OnLog);
+TDateTime GetCertExpiryDate(const std::string& FileName);
+int GetCertDaysLeft(const std::string& FileName);
 
 } // namespace kvWebModules

@@ -9,6 +9,7 @@
 #include "base/net/kvBase64.h"
 #include "base/net/kvOpenSSL.h"
 
+#include "kvAcmeTesting.h"
 #include "kvHttpTesting.h"
 #include "kvNetTesting.h"
 #include "kvTlsTesting.h"
@@ -35,18 +36,6 @@ namespace api = kvOpenSSL3API;
 using kvtest::ReadFile;
 using kvtest::WriteFile;
 
-const std::string kPebble = "/usr/bin/pebble";
-
-// A TCP connection to the port of 127.0.0.1 can be made.
-bool Accepts(const std::string& Port) {
-    const kvtest::Fd probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(std::stoi(Port)));
-    return ::connect(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-}
-
 mode_t FileMode(const std::string& FileName) {
     struct stat info {};
     if (::stat(FileName.c_str(), &info) != 0) return 0;
@@ -67,72 +56,11 @@ struct LogLines {
     }
 };
 
-// pebble with its own configuration, TLS certificate and ports in a temp dir;
-// it issues at once (every challenge counts as valid) and always hands an
-// account the authorization it validated before.
-class PebbleServer {
-public:
-    PebbleServer() {
-        kvOpenSSL::InitOpenSSL();
-        Chain = kvtest::MakeChain(FDir);
-        Port = kvtest::ClosedPort();
-        const std::string config = FDir.File("pebble-config.json");
-        WriteFile(config, R"({"pebble": {"listenAddress": "127.0.0.1:)" + Port +
-                              R"(", "managementListenAddress": "127.0.0.1:)" + kvtest::ClosedPort() +
-                              R"(", "certificate": ")" + Chain.Leaf.Cert + R"(", "privateKey": ")" + Chain.Leaf.Key +
-                              R"(", "httpPort": )" + kvtest::ClosedPort() + R"(, "tlsPort": )" + kvtest::ClosedPort() +
-                              R"(, "ocspResponderURL": "", "externalAccountBindingRequired": false}})");
-
-        std::vector<std::string> environment{"PEBBLE_WFE_NONCEREJECT=0", "PEBBLE_VA_NOSLEEP=1",
-                                             "PEBBLE_VA_ALWAYS_VALID=1", "PEBBLE_AUTHZREUSE=100"};
-        for (char** variable = environ; *variable != nullptr; ++variable)
-            if (std::string_view(*variable).substr(0, 7) != "PEBBLE_") environment.emplace_back(*variable);
-        std::vector<char*> envp;
-        for (std::string& variable : environment)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> args{kPebble, "-config", config};
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string log = LogFile();
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        if (::posix_spawn(&FPid, kPebble.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) FPid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        for (int i = 0; i < 200 && FPid > 0 && !Accepts(Port); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ~PebbleServer() {
-        if (FPid > 0) {
-            ::kill(FPid, SIGTERM);
-            ::waitpid(FPid, nullptr, 0);
-        }
-    }
-    PebbleServer(const PebbleServer&) = delete;
-    PebbleServer& operator=(const PebbleServer&) = delete;
-
-    bool Listening() const { return FPid > 0 && Accepts(Port); }
-    std::string DirectoryURL() const { return "https://localhost:" + Port + "/dir"; }
-    std::string LogFile() const { return FDir.File("pebble.log"); }
-
-    std::string Port;
-    kvtest::ChainFiles Chain;
-
-private:
-    kvtest::TempDir FDir;
-    pid_t FPid = -1;
-};
-
 class AcmePebbleTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (::access(kPebble.c_str(), X_OK) != 0) return;
-        Server = std::make_unique<PebbleServer>();
+        if (::access(kvtest::kPebble.c_str(), X_OK) != 0) return;
+        Server = std::make_unique<kvtest::PebbleServer>();
         // Client connections trust the test CA that signed pebble's listener.
         TrustTestCA = std::make_unique<kvtest::ScopedEnvironment>("SSL_CERT_FILE", Server->Chain.CA.Cert);
     }
@@ -141,7 +69,7 @@ protected:
         Server.reset();
     }
     void SetUp() override {
-        if (!Server) GTEST_SKIP() << kPebble << " is not installed";
+        if (!Server) GTEST_SKIP() << kvtest::kPebble << " is not installed";
         ASSERT_TRUE(Server->Listening()) << ReadFile(Server->LogFile());
     }
 
@@ -153,12 +81,12 @@ protected:
     }
 
     static constexpr const char* kDomain = "shop.example.test";
-    static std::unique_ptr<PebbleServer> Server;
+    static std::unique_ptr<kvtest::PebbleServer> Server;
     static std::unique_ptr<kvtest::ScopedEnvironment> TrustTestCA;
     kvtest::TempDir Dir;
 };
 
-std::unique_ptr<PebbleServer> AcmePebbleTest::Server;
+std::unique_ptr<kvtest::PebbleServer> AcmePebbleTest::Server;
 std::unique_ptr<kvtest::ScopedEnvironment> AcmePebbleTest::TrustTestCA;
 
 // "notAfter=Jun 15 12:00:00 2049 GMT" as a day number.

@@ -1,5 +1,6 @@
 #include "base/net/kvWebModules.h"
 
+#include "base/net/tests/kvAcmeTesting.h"
 #include "base/net/tests/kvHttpTesting.h"
 
 #include "base/commons/kvFields.h"
@@ -8,10 +9,12 @@
 #include "base/net/kvOpenSSL.h"
 #include "testing/kvRaisedMessage.h"
 #include "testing/kvRunTool.h"
+#include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -769,4 +772,49 @@ TEST(kvWebModules, TokensRoundTripWithTheirSecretOnly) {
         SCOPED_TRACE(c.Token + " / " + c.Secret);
         EXPECT_EQ(JWTPayload(c.Token, c.Secret), nullptr);
     }
+}
+
+// Renewal against pebble, which fetches the http-01 challenge from the
+// server's "well-known" module.
+TEST(kvWebModules, RenewCertificateAnswersTheChallengeFromTheWellKnownModule) {
+    if (::access(kvtest::kPebble.c_str(), X_OK) != 0) GTEST_SKIP() << kvtest::kPebble << " is not installed";
+    kvtest::TempDir dir;
+    std::filesystem::create_directories(dir.File("www"));
+    auto server = NewServer();
+    server->AddChallengeAcme(dir.File("www"));
+    server->Start(true);
+    kvtest::PebbleServer pebble(false, server->UsedPort());
+    ASSERT_TRUE(pebble.Listening()) << kvtest::ReadFile(pebble.LogFile());
+    const kvtest::ScopedEnvironment trustTestCA("SSL_CERT_FILE", pebble.Chain.CA.Cert);
+    const std::string saved[] = {kvWebModules::AcmeDirectoryURL, kvWebModules::AcmeStagingDirectoryURL};
+    kvWebModules::AcmeDirectoryURL = pebble.DirectoryURL();
+    kvWebModules::AcmeStagingDirectoryURL = pebble.DirectoryURL();
+
+    const std::string certificate = dir.File("certs/cert.pem");
+    std::vector<std::string> log;
+    const TacmeLog onLog = [&log](const std::string& S) { log.push_back(S); };
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] {
+                  RenewCertificate("localhost", "", certificate, dir.File("certs/key.pem"), dir.File("www"), false,
+                                   onLog);
+              }),
+              "Domain and EMail must be defined");
+    EXPECT_EQ(GetCertDaysLeft(certificate), INT_MAX);
+
+    for (const bool staging : {false, true}) {
+        SCOPED_TRACE(staging);
+        RenewCertificate("localhost", "admin@example.test", certificate, dir.File("certs/key.pem"), dir.File("www"),
+                         staging, onLog);
+        const std::string suffix = staging ? "-staging" : "";
+        EXPECT_TRUE(std::filesystem::exists(dir.File("certs/acme-account" + suffix + ".key")));
+        EXPECT_TRUE(std::filesystem::exists(dir.File("certs/acme-account" + suffix + ".kid")));
+    }
+    EXPECT_NE(kvtest::RunTool({"openssl", "x509", "-noout", "-ext", "subjectAltName", "-in", certificate})
+                  .find("DNS:localhost"),
+              std::string::npos);
+    EXPECT_GT(GetCertDaysLeft(certificate), 0);
+    EXPECT_EQ(GetCertExpiryDate(certificate), CertExpiryDate(certificate));
+    // The challenge file was served and is gone.
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("www/acme-challenge")));
+    kvWebModules::AcmeDirectoryURL = saved[0];
+    kvWebModules::AcmeStagingDirectoryURL = saved[1];
 }

@@ -1,0 +1,101 @@
+#pragma once
+
+// Debian's pebble, a test-only ACME server, run on loopback by a test.
+
+#include "kvNetTesting.h"
+#include "kvTlsTesting.h"
+
+#include "base/net/kvOpenSSL.h"
+
+#include "testing/kvTempDir.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace kvtest {
+
+inline const std::string kPebble = "/usr/bin/pebble";
+
+// A TCP connection to the port of 127.0.0.1 can be made.
+inline bool Accepts(const std::string& Port) {
+    const kvtest::Fd probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(std::stoi(Port)));
+    return ::connect(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+// pebble with its own configuration, TLS certificate and ports in a temp dir;
+// it always hands an account the authorization it validated before. With
+// AlwaysValid it issues at once (every challenge counts as valid); otherwise
+// it fetches the http-01 challenge from the domain's HttpPort.
+class PebbleServer {
+public:
+    explicit PebbleServer(bool AlwaysValid = true, const std::string& HttpPort = ClosedPort()) {
+        kvOpenSSL::InitOpenSSL();
+        Chain = MakeChain(FDir);
+        Port = ClosedPort();
+        const std::string config = FDir.File("pebble-config.json");
+        WriteFile(config, R"({"pebble": {"listenAddress": "127.0.0.1:)" + Port +
+                              R"(", "managementListenAddress": "127.0.0.1:)" + ClosedPort() + R"(", "certificate": ")" +
+                              Chain.Leaf.Cert + R"(", "privateKey": ")" + Chain.Leaf.Key + R"(", "httpPort": )" +
+                              HttpPort + R"(, "tlsPort": )" + ClosedPort() +
+                              R"(, "ocspResponderURL": "", "externalAccountBindingRequired": false}})");
+
+        std::vector<std::string> environment{"PEBBLE_WFE_NONCEREJECT=0", "PEBBLE_VA_NOSLEEP=1",
+                                             "PEBBLE_AUTHZREUSE=100"};
+        if (AlwaysValid) environment.emplace_back("PEBBLE_VA_ALWAYS_VALID=1");
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            if (std::string_view(*variable).substr(0, 7) != "PEBBLE_") environment.emplace_back(*variable);
+        std::vector<char*> envp;
+        for (std::string& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> args{kPebble, "-config", config};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string log = LogFile();
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (::posix_spawn(&FPid, kPebble.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) FPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        for (int i = 0; i < 200 && FPid > 0 && !Accepts(Port); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~PebbleServer() {
+        if (FPid > 0) {
+            ::kill(FPid, SIGTERM);
+            ::waitpid(FPid, nullptr, 0);
+        }
+    }
+    PebbleServer(const PebbleServer&) = delete;
+    PebbleServer& operator=(const PebbleServer&) = delete;
+
+    bool Listening() const { return FPid > 0 && Accepts(Port); }
+    std::string DirectoryURL() const { return "https://localhost:" + Port + "/dir"; }
+    std::string LogFile() const { return FDir.File("pebble.log"); }
+
+    std::string Port;
+    ChainFiles Chain;
+
+private:
+    TempDir FDir;
+    pid_t FPid = -1;
+};
+
+} // namespace kvtest
