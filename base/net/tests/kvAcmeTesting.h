@@ -25,16 +25,6 @@ namespace kvtest {
 
 inline const std::string kPebble = "/usr/bin/pebble";
 
-// A TCP connection to the port of 127.0.0.1 can be made.
-inline bool Accepts(const std::string& Port) {
-    const kvtest::Fd probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(std::stoi(Port)));
-    return ::connect(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-}
-
 // pebble with its own configuration, TLS certificate and ports in a temp dir;
 // it always hands an account the authorization it validated before. With
 // AlwaysValid it issues at once (every challenge counts as valid); otherwise

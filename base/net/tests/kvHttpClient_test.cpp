@@ -13,18 +13,9 @@
 
 namespace {
 
+using kvtest::Accepts;
 using kvtest::ReadFile;
 using kvtest::WriteFile;
-
-// A TCP connection to the port of 127.0.0.1 can be made.
-bool Accepts(const std::string& Port) {
-    const kvtest::Fd probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(std::stoi(Port)));
-    return ::connect(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-}
 
 // nginx with its own configuration, pid, log and temp paths in a temp dir.
 class NginxServer {

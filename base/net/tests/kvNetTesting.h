@@ -55,6 +55,18 @@ inline std::string ClosedPort() {
     return port;
 }
 
+// A TCP connection to the port of 127.0.0.1 can be made.
+inline bool Accepts(const std::string& Port) {
+    const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(std::stoi(Port)));
+    const bool connected = ::connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(handle);
+    return connected;
+}
+
 // A listener on 127.0.0.1 whose accept queue is full and never drained: the
 // kernel drops further connection requests, so a connect to Port() hangs
 // until its own time-out.
