@@ -563,6 +563,26 @@ bool TmodChunkReadProxy::DoWrite(const void* Buffer, Integer Count, Integer& Res
     return Lower().Write(Buffer, Count, ResultCount, RealCount);
 }
 
+void TmodLengthReadProxy::Start(Int64 Length) {
+    FLeft = std::max<Int64>(Length, 0);
+    SetEnabled(FLeft > 0);
+}
+
+bool TmodLengthReadProxy::DoRead(void* Buffer, Integer Count, Integer& ResultCount, Integer& RealCount) {
+    ResultCount = 0;
+    RealCount = 0;
+    bool result = false;
+    if (FLeft > 0)
+        result = Lower().Read(Buffer, static_cast<Integer>(std::min<Int64>(Count, FLeft)), ResultCount, RealCount);
+    if (ResultCount > 0) FLeft -= ResultCount;
+    if (FLeft <= 0) {
+        // The body is read: what follows on the stream is the next message.
+        CloseFragment();
+        SetEnabled(false);
+    }
+    return result;
+}
+
 void TmodCommunicateStreamControl::Writing(Integer Count) {
     TkvStreamControl::Writing(Count);
     if (Communicate) Communicate->Writing();
@@ -783,8 +803,33 @@ void TmodRequest::InitProxies(bool Chunked) {
     TkvStreamProxy::Enable(FChunkedProxy);
 }
 
+void TmodRequest::InitLengthProxy(Int64 Length) {
+    if (Length <= 0) {
+        TkvStreamProxy::Disable(FLengthProxy);
+        return;
+    }
+    if (!FStream) return;
+    if (!FLengthProxy) {
+        // A kept connection reuses the proxy an earlier request pushed.
+        for (TkvStreamProxy* proxy = FStream->Proxy(); proxy && !FLengthProxy; proxy = proxy->Over())
+            FLengthProxy = dynamic_cast<TmodLengthReadProxy*>(proxy);
+        if (!FLengthProxy) FLengthProxy = FStream->AddProxy(std::make_unique<TmodLengthReadProxy>());
+    }
+    FLengthProxy->Start(Length);
+}
+
+bool TmodRequest::DiscardBody(Int64 MaxCount) {
+    if (!FLengthProxy || !FLengthProxy->Enabled()) return true;
+    if (!FStream || FLengthProxy->Left() > MaxCount) return false;
+    std::vector<uint8_t> block(static_cast<size_t>(kBodyBlock));
+    while (FLengthProxy->Enabled())
+        if (FStream->Read(block.data(), static_cast<Integer>(block.size())) <= 0) return false;
+    return true;
+}
+
 void TmodRequest::ResetProxies() {
     TkvStreamProxy::Disable(FChunkedProxy);
+    TkvStreamProxy::Disable(FLengthProxy);
     TkvStreamProxy::Disable(ProtcolProxy);
 }
 
@@ -1060,6 +1105,9 @@ void TwebRequest::DoHeaderReceived() {
         kvModules::AsBoolean(Use.Compressing))
         Mode.Include(smAllowCompress);
     InitProxies(chunked);
+    // Body readers stop at the body's end, and what a command leaves unread
+    // is known when it is done.
+    InitLengthProxy(ContentLength);
 }
 
 void TwebRequest::DoPrepareHeader() {

@@ -32,7 +32,11 @@
 // A chunked request body is read through a TmodChunkReadProxy: it decodes
 // what is read, passes what is written unchanged (responses are never sent
 // chunked) and switches itself off, writing nothing, when it has read the
-// last chunk, so the next request on the connection is read as it came.
+// last chunk, so the next request on the connection is read as it came. A
+// body of known length is read through a TmodLengthReadProxy that stops at
+// its end the same way; what a command leaves unread of it is read and
+// dropped when short (64 KiB at most), else the connection closes. A kept
+// connection serves kvModules::MaxKeptRequests requests at most.
 //
 // The stream a message works on must outlive it. The command classes of the
 // module server own and drive the messages.
@@ -195,6 +199,9 @@ namespace kvModules {
 inline bool ClientCacheMode = false;
 // The limits every new message starts with; set by the program at start.
 inline TmodLimits DefaultLimits;
+// The requests one kept connection serves; the last is answered with
+// "Connection: close".
+inline constexpr Integer MaxKeptRequests = 100;
 
 // TmodOptionValue: True unless ovNo; "Undefined", "No", "Yes".
 bool AsBoolean(TmodOptionValue Value);
@@ -498,6 +505,27 @@ private:
     std::unique_ptr<TmodCommunicateStreamControl> FStreamControl;
 };
 
+// Reads a request body of known length: delivers at most its Left bytes, and
+// after the last one marks the end of the fragment and switches itself off,
+// so the bytes after the body are read as the next request. While it is on,
+// the body has not been read to its end.
+class TmodLengthReadProxy : public TkvStreamOverProxy {
+public:
+    std::string ClassName() const override { return "TmodLengthReadProxy"; }
+
+    // Bytes of the body not read yet.
+    Int64 Left() const { return FLeft; }
+    // Switches on for a body of Length bytes; off for 0.
+    void Start(Int64 Length);
+    void CloseRead() override { FLeft = 0; }
+
+protected:
+    bool DoRead(void* Buffer, Integer Count, Integer& ResultCount, Integer& RealCount) override;
+
+private:
+    Int64 FLeft = 0;
+};
+
 class TmodRequest : public TmodCommunicate {
 public:
     TmodRequest(TkvCustomCommand* AParent, TkvBufferStream* AStream);
@@ -510,7 +538,13 @@ public:
     TRequestType RequestType = rtNormal;
     TkvProtcolStreamProxyClass ProtcolClass() const { return FProtcolClass; }
     TkvProtcolStreamProxy* ProtcolProxy = nullptr; // belongs to the stream's chain
+    // The connection closes after this request: it is the last one a kept
+    // connection serves (kvModules::MaxKeptRequests).
+    bool LastOnConnection = false;
     TkvChunkStreamProxy* ChunkedProxy() const { return FChunkedProxy; }
+    // On while a body of known length has bytes left to read; nullptr until
+    // a request with a body came on the stream.
+    TmodLengthReadProxy* LengthProxy() const { return FLengthProxy; }
     TStreamMode Mode;
     std::string NameSpace;
     TkvRoute& Route() const { return *FRoute; }
@@ -557,7 +591,15 @@ public:
     // the one already on the stream's chain, else a new one pushed on it);
     // otherwise switches it off.
     void InitProxies(bool Chunked);
-    // Switches the chunked and protocol proxies off.
+    // Length > 0: the body of that length is read through the length proxy
+    // (found on the stream's chain or pushed on it); 0: it is switched off.
+    void InitLengthProxy(Int64 Length);
+    // Reads and drops what is left of a body of known length when that is at
+    // most MaxCount bytes. False when more is left or the rest did not come
+    // (the peer closed, the read time-out ran out): then the stream does not
+    // stand at the next request.
+    bool DiscardBody(Int64 MaxCount);
+    // Switches the chunked, length and protocol proxies off.
     virtual void ResetProxies();
     // Raises EmodModuleException "Chunked class is already set!" for a proxy
     // when one is stored.
@@ -575,6 +617,7 @@ private:
     std::unique_ptr<TkvFields> FParams;
     TkvProtcolStreamProxyClass FProtcolClass;
     TkvChunkStreamProxy* FChunkedProxy = nullptr; // belongs to the stream's chain
+    TmodLengthReadProxy* FLengthProxy = nullptr;  // belongs to the stream's chain
     TkvBufferStream* FStream;                     // not owned
     std::unique_ptr<TkvRoute> FRoute;
 };
@@ -1123,6 +1166,9 @@ protected:
 private:
     void Serve(TmodModuleServer& Server, TkvConnectionStream& Stream, const std::string& Line);
     void Refuse(TkvConnectionStream& Stream, const EmodRequestRefused& E);
+
+    // Requests served on the connection so far.
+    Integer FServed = 0;
 };
 
 // A module kind that every module server makes when it opens.

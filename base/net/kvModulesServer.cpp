@@ -20,6 +20,9 @@
 namespace {
 
 const TCharSet kCommaTokens{U','};
+// The most of an unread request body that is read and dropped to keep the
+// connection.
+constexpr Int64 kMaxDiscardedBody = 64 * 1024;
 const TCharSet kSemicolonTokens{U';'};
 
 std::string WithSlash(const std::string& S) {
@@ -116,10 +119,14 @@ void TwebCommand::Prepare(TmodRespondResult& Result) {
         UpgradeWebSocket(Result);
 
     if (!response.IsHeaderSent() && request.KeepAlive) {
-        response.KeepAlive = true;
-        response.AddHeader("Connection", "Keep-Alive");
-        response.AddHeader("Keep-Alive",
-                           "timeout=" + std::to_string(request.Use.KeepAliveTimeOut / 1000) + ", max=100");
+        if (request.LastOnConnection) {
+            response.AddHeader("Connection", "close");
+        } else {
+            response.KeepAlive = true;
+            response.AddHeader("Connection", "Keep-Alive");
+            response.AddHeader("Keep-Alive", "timeout=" + std::to_string(request.Use.KeepAliveTimeOut / 1000) +
+                                                 ", max=" + std::to_string(kvModules::MaxKeptRequests));
+        }
     }
     if (request.RequestType != rtWebSocket) {
         const TkvField* type = header.FindField("Content-type");
@@ -159,6 +166,9 @@ void TwebCommand::Unprepare(TmodRespondResult& Result) {
     // A chunked body the command did not read to its end stands where the
     // next request line would be.
     if (request.ChunkedProxy() && request.ChunkedProxy()->Enabled()) response.KeepAlive = false;
+    // So would the rest of a body of known length: a short rest is read and
+    // dropped, a longer one (or one that does not come) ends the connection.
+    if (response.KeepAlive && !request.DiscardBody(kMaxDiscardedBody)) response.KeepAlive = false;
     if (!response.KeepAlive) return;
     // The client may ask for a shorter wait, never a longer one.
     const Int64 asked = request.Header().FindField("Keep-Alive")
@@ -546,6 +556,7 @@ void TmodModuleConnection::Serve(TmodModuleServer& Server, TkvConnectionStream& 
     request->Limits = Server.Limits;
     request->SetClient(RemoteIP());
     request->SetIsSecure(IsSecure());
+    request->LastOnConnection = ++FServed >= kvModules::MaxKeptRequests;
     modules.ParseHead(*request, Line);
     TmodModule* module = modules.Match(*request);
     if (!module) {

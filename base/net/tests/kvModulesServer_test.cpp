@@ -613,6 +613,68 @@ TEST(kvModulesServer, AChunkedPostAndThePipelinedRequestAfterItBothAreAnswered) 
     EXPECT_TRUE(unread.Received().ends_with("\r\n\r\nhello")) << unread.Received();
 }
 
+TEST(kvModulesServer, ABodyLeftUnreadIsNeverTakenForTheNextRequest) {
+    auto server = StartServer();
+    const std::string smuggled = "GET /api/secret HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    const std::string next = "GET /api/next HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    const auto request = [](const std::string& Line, const std::string& Body) {
+        return Line + " HTTP/1.1\r\nHost: localhost\r\nConnection: Keep-Alive\r\nContent-Length: " +
+               std::to_string(Body.size()) + "\r\n\r\n" + Body;
+    };
+    struct Case {
+        const char* Name;
+        std::string Sent;
+        std::string FirstBody;
+        // Else the connection ends after the first answer.
+        bool NextAnswered;
+    };
+    const Case cases[] = {
+        {"a GET with a body it ignores", request("GET /api/text", smuggled) + next, "hello", true},
+        {"a POST whose command reads no body", request("POST /api/text", smuggled + smuggled) + next, "hello", true},
+        {"a body read by the command", request("POST /api/body", "hello") + next, "body=hello", true},
+        {"an unread body over the drained size",
+         request("GET /api/text", smuggled + std::string(70000, 'x') + smuggled) + next, "hello", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRawClient client(server->UsedPort());
+        client.Send(c.Sent);
+        EXPECT_TRUE(client.ClosedWithin(5000));
+        const std::string& answers = client.Received();
+        EXPECT_EQ(answers.find("path=secret"), std::string::npos) << answers;
+        const size_t second = answers.find("HTTP/1.1", 1);
+        EXPECT_TRUE(answers.substr(0, second).ends_with("\r\n\r\n" + c.FirstBody)) << answers;
+        if (c.NextAnswered) {
+            ASSERT_NE(second, std::string::npos) << answers;
+            EXPECT_TRUE(answers.substr(second).starts_with("HTTP/1.1 200 OK\r\n")) << answers;
+            EXPECT_NE(answers.find("path=next", second), std::string::npos) << answers;
+            EXPECT_EQ(answers.find("HTTP/1.1", second + 1), std::string::npos) << answers;
+        } else {
+            EXPECT_EQ(second, std::string::npos) << answers;
+        }
+    }
+}
+
+TEST(kvModulesServer, AKeptConnectionServesAtMostTheAnnouncedNumberOfRequests) {
+    auto server = StartServer();
+    TRawClient client(server->UsedPort());
+    std::string requests;
+    for (Integer i = 0; i <= kvModules::MaxKeptRequests; ++i)
+        requests += "GET /api/text HTTP/1.1\r\nHost: localhost\r\nConnection: Keep-Alive\r\n\r\n";
+    client.Send(requests);
+    EXPECT_TRUE(client.ClosedWithin(10000));
+    const std::string& answers = client.Received();
+    std::vector<size_t> starts;
+    for (size_t at = answers.find("HTTP/1.1 200 OK"); at != std::string::npos;
+         at = answers.find("HTTP/1.1 200 OK", at + 1))
+        starts.push_back(at);
+    ASSERT_EQ(starts.size(), static_cast<size_t>(kvModules::MaxKeptRequests)) << answers.substr(0, 2000);
+    EXPECT_TRUE(HasLine(HeaderLines(answers.substr(starts.front())), "Keep-Alive: timeout=50, max=100"));
+    const std::vector<std::string> last = HeaderLines(answers.substr(starts.back()));
+    EXPECT_TRUE(HasLine(last, "Connection: close"));
+    EXPECT_FALSE(HasLine(last, "Connection: Keep-Alive"));
+}
+
 TEST(kvModulesServer, GzipEntityTagsAndCookiesReachCurl) {
     auto server = StartServer();
     kvtest::TempDir dir;
