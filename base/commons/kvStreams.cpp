@@ -560,16 +560,26 @@ void TkvBufferStream::ReadError() {
     Close({cloRead});
 }
 
-bool TkvBufferStream::ReadsFromBuffer() const {
-    for (const TkvStreamProxy* proxy = FProxy.get(); proxy; proxy = proxy->Over())
-        if (proxy->Enabled()) return false;
-    return FReadBuffer->Size > 0 && FReadBuffer->Pos < FReadBuffer->Stop;
+Integer TkvBufferStream::BufferedReadCount() const {
+    if (FReadBuffer->Size <= 0 || FReadBuffer->Pos >= FReadBuffer->Stop) return 0;
+    Int64 count = FReadBuffer->Count();
+    for (const TkvStreamProxy* proxy = FProxy.get(); proxy && count > 0; proxy = proxy->Over())
+        if (proxy->Enabled()) count = std::min(count, proxy->PassThroughCount());
+    return static_cast<Integer>(count);
+}
+
+void TkvBufferStream::PassThroughProxies(Integer count) {
+    std::vector<TkvStreamProxy*> enabled;
+    for (TkvStreamProxy* proxy = FProxy.get(); proxy; proxy = proxy->Over())
+        if (proxy->Enabled()) enabled.push_back(proxy);
+    for (TkvStreamProxy* proxy : enabled)
+        proxy->PassedThrough(count);
 }
 
 // The search reads one byte at a time through the stream's Read, so that
 // proxies, close flags and refills act byte by byte. Bytes that already wait in
-// the read buffer, with no enabled proxy over it, are taken in one scan: what
-// one-byte reads would give, without a call per byte.
+// the read buffer, as far as the enabled proxies hand them on unchanged, are
+// taken in one scan: what one-byte reads would give, without a call per byte.
 bool TkvBufferStream::ReadBufferUntil(const void* match, Word matchSize, bool excludeMatch, TBytes& buffer,
                                       bool& matched) {
     if (!match || matchSize == 0) throw Exception("Match is empty!");
@@ -578,13 +588,15 @@ bool TkvBufferStream::ReadBufferUntil(const void* match, Word matchSize, bool ex
     buffer.clear();
     matched = false;
     while (!matched) {
-        if (ReadsFromBuffer() && !FState.Contains(cloRead)) {
+        const Integer buffered = BufferedReadCount();
+        if (buffered > 0 && !FState.Contains(cloRead)) {
             Flush();
             ResetClose();
             TkvReadWriteBuffer& rb = *FReadBuffer;
-            const size_t used = search.Scan(rb.Pos, static_cast<size_t>(rb.Count()));
+            const size_t used = search.Scan(rb.Pos, static_cast<size_t>(buffered));
             buffer.insert(buffer.end(), rb.Pos, rb.Pos + used);
             rb.Pos += used;
+            PassThroughProxies(static_cast<Integer>(used));
         } else {
             uint8_t b = 0;
             if (Read(&b, 1) != 1) break;
@@ -623,13 +635,15 @@ bool TkvBufferStream::ReadUntilCallback(TObject* vData, const void* match, Word 
     data.reserve(static_cast<size_t>(2 * kCallbackBlockSize + matchSize));
     matched = false;
     while (!matched) {
-        if (ReadsFromBuffer()) {
+        const Integer buffered = BufferedReadCount();
+        if (buffered > 0) {
             Flush();
             ResetClose();
             TkvReadWriteBuffer& rb = *FReadBuffer;
-            const size_t used = search.Scan(rb.Pos, static_cast<size_t>(std::min(rb.Count(), kCallbackBlockSize)));
+            const size_t used = search.Scan(rb.Pos, static_cast<size_t>(std::min(buffered, kCallbackBlockSize)));
             data.insert(data.end(), rb.Pos, rb.Pos + used);
             rb.Pos += used;
+            PassThroughProxies(static_cast<Integer>(used));
         } else {
             uint8_t b = 0;
             if (Read(&b, 1) != 1) break;

@@ -127,6 +127,13 @@ public:
     virtual bool Read(void* buffer, Integer count, Integer& resultCount, Integer& realCount);
     virtual bool Write(const void* buffer, Integer count, Integer& resultCount, Integer& realCount);
 
+    // How many of the next bytes read the proxy hands on unchanged: a reader
+    // may take that many straight from the stream's read buffer and then
+    // report them with PassedThrough. 0 (the default): every byte goes
+    // through Read.
+    virtual Int64 PassThroughCount() const { return 0; }
+    virtual void PassedThrough(Integer /*count*/) {}
+
     // The next proxy toward the transport (owned), or none at the bottom.
     TkvStreamProxy* Over() const { return FOver.get(); }
 
@@ -462,9 +469,11 @@ private:
     friend class TkvStreamControl;
 
     void PushProxy(std::unique_ptr<TkvStreamProxy> proxy);
-    // True when a read would take its bytes straight from the read buffer:
-    // no enabled proxy in the chain and a buffer in use.
-    bool ReadsFromBuffer() const;
+    // How many bytes a read may take straight from the read buffer: what it
+    // holds, no more than any enabled proxy hands on unchanged.
+    Integer BufferedReadCount() const;
+    // Tells the enabled proxies that count bytes were taken from the buffer.
+    void PassThroughProxies(Integer count);
     bool ReadLineBytes(const TBytes& eol, bool excludeEOL, TBytes& line);
 
     std::unique_ptr<TkvReadWriteBuffer> FReadBuffer;

@@ -574,13 +574,17 @@ bool TmodLengthReadProxy::DoRead(void* Buffer, Integer Count, Integer& ResultCou
     bool result = false;
     if (FLeft > 0)
         result = Lower().Read(Buffer, static_cast<Integer>(std::min<Int64>(Count, FLeft)), ResultCount, RealCount);
-    if (ResultCount > 0) FLeft -= ResultCount;
+    Consumed(std::max<Integer>(ResultCount, 0));
+    return result;
+}
+
+void TmodLengthReadProxy::Consumed(Int64 Count) {
+    FLeft -= Count;
     if (FLeft <= 0) {
         // The body is read: what follows on the stream is the next message.
         CloseFragment();
         SetEnabled(false);
     }
-    return result;
 }
 
 void TmodCommunicateStreamControl::Writing(Integer Count) {

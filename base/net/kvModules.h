@@ -518,11 +518,18 @@ public:
     // Switches on for a body of Length bytes; off for 0.
     void Start(Int64 Length);
     void CloseRead() override { FLeft = 0; }
+    // Body bytes pass unchanged: a reader may take them from the buffer.
+    Int64 PassThroughCount() const override { return FLeft; }
+    void PassedThrough(Integer Count) override { Consumed(Count); }
 
 protected:
     bool DoRead(void* Buffer, Integer Count, Integer& ResultCount, Integer& RealCount) override;
 
 private:
+    // Count body bytes were read; after the last one what follows on the
+    // stream is the next message.
+    void Consumed(Int64 Count);
+
     Int64 FLeft = 0;
 };
 

@@ -321,6 +321,56 @@ TEST(kvStreams, ProxiesTransformInChainOrderAndPassThroughWhenDisabled) {
     EXPECT_EQ(back[1], 255);
 }
 
+// Hands on the next Left bytes unchanged, then switches itself off; counts
+// the bytes it was told of and the reads that went through it.
+class TWindowProxy : public TkvStreamOverProxy {
+public:
+    explicit TWindowProxy(Int64 left) : Left(left) {}
+    void CloseRead() override {}
+    void CloseWrite() override {}
+    Int64 PassThroughCount() const override { return Left; }
+    void PassedThrough(Integer count) override {
+        Passed += count;
+        Taken(count);
+    }
+    Int64 Left;
+    Int64 Passed = 0;
+    int Reads = 0;
+
+protected:
+    bool DoRead(void* buffer, Integer count, Integer& resultCount, Integer& realCount) override {
+        ++Reads;
+        const bool result =
+            Lower().Read(buffer, static_cast<Integer>(std::min<Int64>(count, Left)), resultCount, realCount);
+        Taken(resultCount);
+        return result;
+    }
+
+private:
+    void Taken(Int64 count) {
+        Left -= count;
+        if (Left <= 0) SetEnabled(false);
+    }
+};
+
+TEST(kvStreams, PatternReadsScanTheBufferAsFarAsAProxyPassesBytesUnchanged) {
+    TMemoryTransport stream;
+    auto* window = stream.AddProxy(std::make_unique<TWindowProxy>(4));
+    window->SetEnabled(true);
+    stream.Feed("abcdef--b--tail");
+    std::string collected;
+    bool matched = false;
+    // The first byte fills the buffer through the proxy; the rest of the
+    // window is scanned in place and told to the proxy, which then steps
+    // aside for the remaining bytes.
+    EXPECT_TRUE(stream.ReadUntil("--b--", false, collected, matched));
+    EXPECT_TRUE(matched);
+    EXPECT_EQ(collected, "abcdef--b--");
+    EXPECT_EQ(window->Reads, 1);
+    EXPECT_EQ(window->Passed, 3);
+    EXPECT_FALSE(window->Enabled());
+}
+
 TEST(kvStreams, CloseReachesEveryProxyOnceEnabledOrNot) {
     TMemoryTransport stream;
     auto* lower = stream.AddProxy(std::make_unique<TXorProxy>(1));
