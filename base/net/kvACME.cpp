@@ -31,12 +31,12 @@ namespace api = kvOpenSSL3API;
 
 namespace {
 
-using TKeyPtr = api::TOpenSSLPtr<EVP_PKEY, api::EVP_PKEY_free>;
-using TBIOPtr = api::TOpenSSLPtr<BIO, api::BIO_free>;
+using api::TBIOPtr;
+using api::TKeyPtr;
 using TBNPtr = api::TOpenSSLPtr<BIGNUM, api::BN_free>;
 using TKeyCtxPtr = api::TOpenSSLPtr<EVP_PKEY_CTX, api::EVP_PKEY_CTX_free>;
-using TReqPtr = api::TOpenSSLPtr<X509_REQ, api::X509_REQ_free>;
-using TX509Ptr = api::TOpenSSLPtr<X509, api::X509_free>;
+using api::TCertPtr;
+using api::TReqPtr;
 
 constexpr int kKeyBits = 2048;
 constexpr int kPollAttempts = 60;
@@ -563,7 +563,7 @@ TDateTime CertExpiryDate(const std::string& FileName) {
     kvOpenSSL::InitOpenSSL();
     TBIOPtr bio(api::BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
     if (!bio) return 0;
-    const TX509Ptr certificate(api::PEM_read_bio_X509(bio.get(), nullptr, api::NoPasswordCallback, nullptr));
+    const TCertPtr certificate(api::PEM_read_bio_X509(bio.get(), nullptr, api::NoPasswordCallback, nullptr));
     if (!certificate) {
         api::ERR_clear_error();
         return 0;

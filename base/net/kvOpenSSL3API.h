@@ -343,6 +343,11 @@ template <auto& FreeFunction> struct TOpenSSLFree {
     template <typename T> void operator()(T* handle) const { FreeFunction(handle); }
 };
 template <typename T, auto& FreeFunction> using TOpenSSLPtr = std::unique_ptr<T, TOpenSSLFree<FreeFunction>>;
+// The owners the units use most.
+using TKeyPtr = TOpenSSLPtr<EVP_PKEY, EVP_PKEY_free>;
+using TCertPtr = TOpenSSLPtr<X509, X509_free>;
+using TReqPtr = TOpenSSLPtr<X509_REQ, X509_REQ_free>;
+using TBIOPtr = TOpenSSLPtr<BIO, BIO_free>;
 
 // A password callback that never asks: reading an encrypted private key fails
 // at once instead of waiting on a prompt at the terminal.

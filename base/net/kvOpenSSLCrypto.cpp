@@ -56,10 +56,10 @@ int32_t TReqExtensions::Add(const std::string& AName, const std::string& AValue)
 
 namespace {
 
-using TBIOPtr = api::TOpenSSLPtr<BIO, api::BIO_free>;
-using TKeyPtr = api::TOpenSSLPtr<EVP_PKEY, api::EVP_PKEY_free>;
-using TCertPtr = api::TOpenSSLPtr<X509, api::X509_free>;
-using TReqPtr = api::TOpenSSLPtr<X509_REQ, api::X509_REQ_free>;
+using api::TBIOPtr;
+using api::TCertPtr;
+using api::TKeyPtr;
+using api::TReqPtr;
 using TNamePtr = api::TOpenSSLPtr<X509_NAME, api::X509_NAME_free>;
 using TGeneralNamePtr = api::TOpenSSLPtr<GENERAL_NAME, api::GENERAL_NAME_free>;
 using TTimePtr = api::TOpenSSLPtr<ASN1_TIME, api::ASN1_TIME_free>;

@@ -25,9 +25,9 @@ using kvtest::WriteFile;
 
 namespace {
 
-using TKeyPtr = api::TOpenSSLPtr<EVP_PKEY, api::EVP_PKEY_free>;
-using TCertPtr = api::TOpenSSLPtr<X509, api::X509_free>;
-using TReqPtr = api::TOpenSSLPtr<X509_REQ, api::X509_REQ_free>;
+using api::TCertPtr;
+using api::TKeyPtr;
+using api::TReqPtr;
 
 std::string Hex(const TBytes& bytes) {
     static const char digits[] = "0123456789abcdef";

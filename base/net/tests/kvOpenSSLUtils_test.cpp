@@ -17,9 +17,9 @@ using kvtest::WriteFile;
 
 namespace {
 
-using TKeyPtr = api::TOpenSSLPtr<EVP_PKEY, api::EVP_PKEY_free>;
-using TCertPtr = api::TOpenSSLPtr<X509, api::X509_free>;
-using TReqPtr = api::TOpenSSLPtr<X509_REQ, api::X509_REQ_free>;
+using api::TCertPtr;
+using api::TKeyPtr;
+using api::TReqPtr;
 
 const char* const FullConfiguration = "[req]\n"
                                       "Serial=4660\n"
