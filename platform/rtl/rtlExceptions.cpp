@@ -10,6 +10,12 @@ void RaiseLastOSError(std::string_view action) {
     throw EOSError(std::string(action) + ": " + std::strerror(code) + " (errno " + std::to_string(code) + ")");
 }
 
+int LastOSErrorCode() noexcept { return errno; }
+
+std::string CannotText(std::string_view action, std::string_view object, int code) {
+    return "Cannot " + std::string(action) + " \"" + std::string(object) + "\": " + std::strerror(code);
+}
+
 std::string ExceptionMessage(const std::exception_ptr& error) {
     if (!error) return {};
     try {

@@ -65,9 +65,26 @@ RTL_DECLARE_EXCEPTION(EEncodingError, Exception);
 
 namespace rtl {
 
+// errno, read through a function so that templates in headers need not include <cerrno>.
+int LastOSErrorCode() noexcept;
+
 // Raises EOSError for the current errno, with what was being done and the
 // system's own text: "<action>: <strerror> (errno N)".
 [[noreturn]] void RaiseLastOSError(std::string_view action);
+
+// The text of our own failures of the system: "Cannot <action> \"<object>\":
+// <the system's reason>", the reason taken from the error code (errno by default).
+std::string CannotText(std::string_view action, std::string_view object, int code);
+
+// Raises E with CannotText, e.g. RaiseCannot<EFOpenError>("open file", path).
+template <class E = EOSError>
+[[noreturn]] void RaiseCannot(std::string_view action, std::string_view object, int code) {
+    throw E(CannotText(action, object, code));
+}
+template <class E = EOSError>
+[[noreturn]] void RaiseCannot(std::string_view action, std::string_view object) {
+    RaiseCannot<E>(action, object, LastOSErrorCode());
+}
 
 // The message of the exception that error holds: what() of a std::exception,
 // "Unknown exception" for anything else, "" for none.

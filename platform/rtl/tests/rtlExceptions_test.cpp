@@ -23,6 +23,17 @@ TEST(rtlExceptions, OSErrorNamesTheAction) {
     }
 }
 
+TEST(rtlExceptions, CannotNamesTheObjectAndTheSystemsReason) {
+    errno = EACCES;
+    try {
+        rtl::RaiseCannot<EFOpenError>("open file", "/srv/a b.txt");
+        FAIL();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file \"/srv/a b.txt\": Permission denied");
+    }
+    EXPECT_EQ(rtl::CannotText("delete", "x", ENOENT), "Cannot delete \"x\": No such file or directory");
+}
+
 TEST(rtlExceptions, MessagesOfHeldExceptions) {
     EXPECT_EQ(rtl::ExceptionMessage(std::make_exception_ptr(EConvertError("bad"))), "bad");
     EXPECT_EQ(rtl::ExceptionMessage(std::make_exception_ptr(std::runtime_error("gone"))), "gone");
