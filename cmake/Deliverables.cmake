@@ -4,6 +4,7 @@
 #   kv_program(toolhost SOURCES main.cpp LINKS commonry)
 #   kv_plugin(ledgerplug SOURCES ... LINKS ledgerwise)
 #   kv_tests(commonry SOURCES tests/a_test.cpp LINKS commonry [DATABASE])
+#   kv_deliverable(frameheart FOLDERS objects engines ... LINKS commonry)
 #
 # Every deliverable sees the source root on its include path, so headers are
 # included by their path from the root ("platform/rtl/rtlCurrency.h").
@@ -32,13 +33,17 @@ endfunction()
 
 # One test program per folder: <name>_tests, run in the folder's source directory
 # (so tests reach their data files as "tests/..."; never through __FILE__, which
-# the compiler cache may rewrite). DATABASE marks tests that need the
-# throw-away PostgreSQL cluster; they get the label "database".
+# the compiler cache may rewrite). FOLDER names that directory when it is not
+# the current one. DATABASE marks tests that need the throw-away PostgreSQL
+# cluster; they get the label "database".
 function(kv_tests name)
     if(NOT KV_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "DATABASE" "" "SOURCES;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "DATABASE" "FOLDER" "SOURCES;LINKS" ${ARGN})
+    if(NOT ARG_FOLDER)
+        set(ARG_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
     set(target ${name}_tests)
     add_executable(${target} ${ARG_SOURCES})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -48,24 +53,59 @@ function(kv_tests name)
         set(labels database)
     endif()
     gtest_discover_tests(${target}
-        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+        WORKING_DIRECTORY ${ARG_FOLDER}
         PROPERTIES LABELS "${labels}"
         DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# A deliverable gathered from several subsystem folders, given relative to the
+# current directory: one library of every *.cpp of every folder that exists,
+# and one test program per folder of its tests/*_test.cpp, run in that folder.
+# The first folder listed names its test program after the deliverable
+# (frameheart_tests), the others after the deliverable and the folder
+# (frameheart_engines_tests). Until one of the folders has a source the
+# deliverable is not built.
+#   kv_deliverable(frameheart FOLDERS objects engines sql protocols graphics
+#                  LINKS commonry PRIVATE_LINKS ZLIB::ZLIB TEST_LINKS ... [DATABASE])
+function(kv_deliverable name)
+    cmake_parse_arguments(ARG "DATABASE" "" "FOLDERS;LINKS;PRIVATE_LINKS;TEST_LINKS" ${ARGN})
+    set(sources)
+    foreach(folder ${ARG_FOLDERS})
+        if(NOT folder STREQUAL "." AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+            message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${folder} is part of the deliverable ${name}, "
+                "which ${CMAKE_CURRENT_LIST_FILE} declares; it takes no CMakeLists.txt of its own")
+        endif()
+        file(GLOB folder_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+        list(APPEND sources ${folder_sources})
+    endforeach()
+    if(NOT sources)
+        return()
+    endif()
+    kv_library(${name} SOURCES ${sources} LINKS ${ARG_LINKS} PRIVATE_LINKS ${ARG_PRIVATE_LINKS})
+
+    set(db)
+    if(ARG_DATABASE)
+        set(db DATABASE)
+    endif()
+    list(GET ARG_FOLDERS 0 first)
+    foreach(folder ${ARG_FOLDERS})
+        get_filename_component(dir ${CMAKE_CURRENT_SOURCE_DIR}/${folder} ABSOLUTE)
+        file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*_test.cpp)
+        if(NOT tests)
+            continue()
+        endif()
+        set(tests_name ${name})
+        if(NOT folder STREQUAL first)
+            get_filename_component(folder_name ${dir} NAME)
+            set(tests_name ${name}_${folder_name})
+        endif()
+        kv_tests(${tests_name} SOURCES ${tests} LINKS ${name} ${ARG_TEST_LINKS} ${db} FOLDER ${dir})
+    endforeach()
 endfunction()
 
 # A folder that is one deliverable: every *.cpp of the folder is its source and
 # every tests/*_test.cpp one of its tests.
 #   kv_folder_library(commonry LINKS rtl PRIVATE_LINKS ZLIB::ZLIB TEST_LINKS ...)
 function(kv_folder_library name)
-    cmake_parse_arguments(ARG "DATABASE" "" "LINKS;PRIVATE_LINKS;TEST_LINKS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
-    kv_library(${name} SOURCES ${sources} LINKS ${ARG_LINKS} PRIVATE_LINKS ${ARG_PRIVATE_LINKS})
-    if(tests)
-        set(db)
-        if(ARG_DATABASE)
-            set(db DATABASE)
-        endif()
-        kv_tests(${name} SOURCES ${tests} LINKS ${name} ${ARG_TEST_LINKS} ${db})
-    endif()
+    kv_deliverable(${name} FOLDERS . ${ARGN})
 endfunction()

@@ -1,0 +1,11 @@
+# The layer rule as two tests: the tree's includes point only down the layout
+# (scripts/layercheck), and the check itself catches bad includes on small
+# fixture trees (scripts/tests/layercheck_test.py). Both run with every ctest.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+add_test(NAME LayerCheck.Tree
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/layercheck ${PROJECT_SOURCE_DIR})
+add_test(NAME LayerCheck.Fixtures
+    COMMAND ${Python3_EXECUTABLE} -m unittest discover -s ${PROJECT_SOURCE_DIR}/scripts/tests -p layercheck_test.py)
+set_tests_properties(LayerCheck.Tree LayerCheck.Fixtures PROPERTIES
+    LABELS unit ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)

@@ -1,0 +1,132 @@
+"""Tests of scripts/layercheck on small fixture trees built in a temp dir.
+
+    python3 -m unittest discover -s scripts/tests -p 'layercheck_test.py'
+"""
+
+import importlib.machinery
+import importlib.util
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+LAYERCHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "layercheck")
+
+# Headers every fixture tree holds, so that includes of them resolve.
+HEADERS = [
+    "platform/rtl/rtlClasses.h",
+    "platform/os/osSettings.h",
+    "base/commons/kvClasses.h",
+    "base/net/kvSockets.h",
+    "base/net/tests/kvNetTesting.h",
+    "base/db/kvcClasses.h",
+    "framework/params/pmpClasses.h",
+    "framework/objects/prmClasses.h",
+    "core/admin/admClasses.h",
+    "core/shell/shlMain.h",
+    "modules/stock/stcClasses.h",
+    "modules/pos/posClasses.h",
+    "testing/kvTempDir.h",
+]
+
+# One including file per case: its path, its text, and a piece of the fault line it must give
+# (None when the include is allowed).
+CASES = [
+    ("base/commons/kvA.cpp", '#include "platform/rtl/rtlClasses.h"\n', None),
+    ("base/net/kvA.cpp", '#include "base/commons/kvClasses.h"\n', None),
+    ("base/commons/kvA.h", '#pragma once\n#include "framework/objects/prmClasses.h"\n',
+     'base/commons/kvA.h:2: #include "framework/objects/prmClasses.h": base/commons (Commonry) '
+     "may not include up the layout into framework/objects (Frameheart)"),
+    ("platform/rtl/rtlA.cpp", '#include "base/commons/kvClasses.h"\n', "may not include up the layout"),
+    ("base/commons/kvA.cpp", '#include "base/net/kvSockets.h"\n',
+     "base/commons (Commonry) does not link base/net (Socketry)"),
+    ("platform/rtl/rtlA.cpp", '#include "platform/os/osSettings.h"\n', "platform/rtl (rtl) does not link"),
+    ("platform/os/osA.cpp", '#include "platform/rtl/rtlClasses.h"\n', None),
+    ("framework/engines/prmA.cpp", '#include "framework/objects/prmClasses.h"\n', None),
+    ("framework/objects/prmA.cpp", '#include "framework/params/pmpClasses.h"\n', None),
+    ("framework/objects/prmA.cpp", '#include "base/db/kvcClasses.h"\n', None),
+    ("framework/params/pmpA.cpp", '#include "framework/objects/prmClasses.h"\n',
+     "framework/params (Basekit) does not link framework/objects (Frameheart)"),
+    ("core/admin/admA.cpp", '#include "core/shell/shlMain.h"\n', None),
+    ("core/shell/shlA.cpp", '#include "core/admin/admClasses.h"\n', "does not link core/admin"),
+    ("modules/pos/posA.cpp", '#include "modules/stock/stcClasses.h"\n', "does not link modules/stock"),
+    ("modules/store/stoA.cpp", '#include "modules/pos/posClasses.h"\n', None),
+    ("base/net/tests/kvA_test.cpp", '#include "testing/kvTempDir.h"\n', None),
+    ("base/net/tests/kvA_test.cpp", '#include "kvNetTesting.h"\n', None),
+    ("base/net/kvA.cpp", '#include "testing/kvTempDir.h"\n', "only tests may include the test helpers"),
+    ("base/net/tests/kvA_test.cpp", '#include "../../../framework/objects/prmClasses.h"\n',
+     "may not include up the layout"),
+    ("base/net/kvA.cpp", '#include "zlib.h"\n#include <framework/objects/prmClasses.h>\n', None),
+    ("base/net/kvA.cpp", '// #include "framework/objects/prmClasses.h"\n', None),
+    ("base/tools/kvA.cpp", "int x;\n", "base/tools is not a folder of the layout"),
+]
+
+
+def load_layercheck():
+    loader = importlib.machinery.SourceFileLoader("layercheck", LAYERCHECK)
+    spec = importlib.util.spec_from_loader("layercheck", loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
+
+
+layercheck = load_layercheck()
+
+
+def run_layercheck(root):
+    return subprocess.run([sys.executable, LAYERCHECK, root], capture_output=True, text=True)
+
+
+def make_tree(root, files):
+    for path, text in files.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+class LayerCheck(unittest.TestCase):
+    def test_each_include(self):
+        for source, text, fault in CASES:
+            with self.subTest(source=source, text=text), tempfile.TemporaryDirectory() as root:
+                files = {header: "#pragma once\n" for header in HEADERS}
+                files[source] = text
+                make_tree(root, files)
+                faults = layercheck.check_tree(root)
+                if fault is None:
+                    self.assertEqual(faults, [])
+                else:
+                    self.assertEqual(len(faults), 1, faults)
+                    self.assertIn(fault, faults[0])
+
+    def test_reports_every_fault_of_a_tree(self):
+        with tempfile.TemporaryDirectory() as root:
+            make_tree(root, {
+                "base/commons/kvClasses.h": '#include "framework/objects/prmClasses.h"\n',
+                "framework/objects/prmClasses.h": '#include "base/commons/kvClasses.h"\n',
+                "platform/rtl/rtlClasses.h": '#include "base/net/kvSockets.h"\n#include "base/commons/kvClasses.h"\n',
+                "base/net/kvSockets.h": "#pragma once\n",
+            })
+            result = run_layercheck(root)
+            self.assertEqual(result.returncode, 1)
+            # Layers lowest first, then by path.
+            self.assertEqual(result.stdout.splitlines(), [
+                'platform/rtl/rtlClasses.h:1: #include "base/net/kvSockets.h": platform/rtl (rtl) '
+                "may not include up the layout into base/net (Socketry)",
+                'platform/rtl/rtlClasses.h:2: #include "base/commons/kvClasses.h": platform/rtl (rtl) '
+                "may not include up the layout into base/commons (Commonry)",
+                'base/commons/kvClasses.h:1: #include "framework/objects/prmClasses.h": base/commons (Commonry) '
+                "may not include up the layout into framework/objects (Frameheart)",
+            ])
+            self.assertIn("3 include(s) break the layer rule", result.stderr)
+
+    def test_missing_root_is_an_error(self):
+        with tempfile.TemporaryDirectory() as root:
+            result = run_layercheck(os.path.join(root, "absent"))
+            self.assertEqual(result.returncode, 2)
+            self.assertIn("Cannot open folder", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
