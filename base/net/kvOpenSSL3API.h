@@ -112,6 +112,7 @@
     X(ERR_error_string_n)                                                                                              \
     X(RAND_bytes)                                                                                                      \
     X(CRYPTO_memcmp)                                                                                                   \
+    X(OPENSSL_cleanse)                                                                                                 \
     X(X509_new)                                                                                                        \
     X(X509_free)                                                                                                       \
     X(X509_sign)                                                                                                       \
@@ -201,6 +202,8 @@
     X(EVP_PKEY_sign_init)                                                                                              \
     X(EVP_PKEY_sign)                                                                                                   \
     X(EVP_PKEY_CTX_set_signature_md)                                                                                   \
+    X(EVP_MD_fetch)                                                                                                    \
+    X(EVP_MD_free)                                                                                                     \
     X(EVP_MD_CTX_new)                                                                                                  \
     X(EVP_MD_CTX_free)                                                                                                 \
     X(EVP_DigestInit_ex)                                                                                               \

@@ -79,24 +79,25 @@ using kvOpenSSL::TGeneralNamesPtr;
 enum TDigestKind : int { dkSHA256, dkSHA1, dkMD5 };
 
 struct TDigestAlgorithm {
-    const char* Name;
+    const char* Name; // in messages, and the name OpenSSL fetches by
     size_t Size;
-    decltype(&::EVP_sha256)* Digest; // the entry point giving the digest
 };
 
 const TDigestAlgorithm DigestAlgorithms[] = {
-    {"SHA256", 32, &api::EVP_sha256},
-    {"SHA1", 20, &api::EVP_sha1},
-    {"MD5", 16, &api::EVP_md5},
+    {"SHA256", 32},
+    {"SHA1", 20},
+    {"MD5", 16},
 };
 
-// The digests of one thread: per algorithm the digest and one context that
-// every digest of the algorithm on this thread reuses. The contexts go when
-// the thread ends.
+// The digests of one thread: per algorithm the fetched digest and one context
+// that every digest of the algorithm on this thread reuses. Fetching once
+// matters: a digest named through EVP_sha256() and the like is looked up in
+// the provider tables again at every EVP_DigestInit_ex. Both go when the
+// thread ends.
 class TThreadDigests {
 public:
     struct TItem {
-        const EVP_MD* Digest = nullptr;
+        EVP_MD* Digest = nullptr;
         EVP_MD_CTX* Context = nullptr;
     };
 
@@ -104,15 +105,17 @@ public:
     TThreadDigests(const TThreadDigests&) = delete;
     TThreadDigests& operator=(const TThreadDigests&) = delete;
     ~TThreadDigests() {
-        for (TItem& item : FItems)
+        for (TItem& item : FItems) {
             if (item.Context != nullptr) api::EVP_MD_CTX_free(item.Context);
+            if (item.Digest != nullptr) api::EVP_MD_free(item.Digest);
+        }
     }
 
     TItem& Item(TDigestKind Kind) {
         TItem& item = FItems[Kind];
         if (item.Context != nullptr) return item;
         const TDigestAlgorithm& algorithm = DigestAlgorithms[Kind];
-        item.Digest = (*algorithm.Digest)();
+        if (item.Digest == nullptr) item.Digest = api::EVP_MD_fetch(nullptr, algorithm.Name, nullptr);
         if (item.Digest == nullptr)
             throw EkvOpenSSLException::CreateLastError(std::string("Error get digest ") + algorithm.Name);
         item.Context = api::EVP_MD_CTX_new();
@@ -126,21 +129,125 @@ private:
 
 thread_local TThreadDigests ThreadDigests;
 
+[[noreturn, gnu::cold]] void RaiseDigestError(const char* Step, TDigestKind Kind) {
+    throw EkvOpenSSLException::CreateLastError(std::string("Error ") + Step + " " + DigestAlgorithms[Kind].Name);
+}
+
 TBytes Digest(TDigestKind Kind, const void* Data, uint64_t Size) {
     kvOpenSSL::InitOpenSSL();
-    const TDigestAlgorithm& algorithm = DigestAlgorithms[Kind];
-    const std::string name = algorithm.Name;
     TThreadDigests::TItem& item = ThreadDigests.Item(Kind);
-    TBytes result(algorithm.Size);
-    if (api::EVP_DigestInit_ex(item.Context, item.Digest, nullptr) != 1)
-        throw EkvOpenSSLException::CreateLastError("Error EVP_DigestInit_ex " + name);
+    TBytes result(DigestAlgorithms[Kind].Size);
+    if (api::EVP_DigestInit_ex(item.Context, item.Digest, nullptr) != 1) RaiseDigestError("EVP_DigestInit_ex", Kind);
     if (Data != nullptr && Size > 0 && api::EVP_DigestUpdate(item.Context, Data, Size) != 1)
-        throw EkvOpenSSLException::CreateLastError("Error EVP_DigestUpdate " + name);
+        RaiseDigestError("EVP_DigestUpdate", Kind);
     unsigned int length = 0;
     if (api::EVP_DigestFinal_ex(item.Context, result.data(), &length) != 1)
-        throw EkvOpenSSLException::CreateLastError("Error EVP_DigestFinal_ex " + name);
+        RaiseDigestError("EVP_DigestFinal_ex", Kind);
     return result;
 }
+
+// HMAC-SHA-256 of one thread: the fetched MAC and one context, kept for the
+// thread's life. Most MACs a thread computes use the key of the one before
+// (a token signer, a webhook check), so the context keeps its key schedule
+// and a copy of the key: the same key again only restarts the context, which
+// saves hashing the padded key twice per message. A different key is set
+// afresh; the digest is named once, at the first key, since naming it fetches
+// the digest again.
+class TThreadHmac {
+public:
+    TThreadHmac() = default;
+    TThreadHmac(const TThreadHmac&) = delete;
+    TThreadHmac& operator=(const TThreadHmac&) = delete;
+    ~TThreadHmac() {
+        Reset();
+        if (FMac != nullptr) api::EVP_MAC_free(FMac);
+    }
+
+    void Compute(const unsigned char* Key, size_t KeySize, const unsigned char* Data, uint64_t DataSize,
+                 TBytes& Result) {
+        try {
+            Start(Key, KeySize);
+            if (DataSize > 0 && api::EVP_MAC_update(FContext, Data, DataSize) != 1)
+                throw EkvOpenSSLException::CreateLastError("Error EVP_MAC_update");
+            size_t length = 0;
+            if (api::EVP_MAC_final(FContext, Result.data(), &length, Result.size()) != 1)
+                throw EkvOpenSSLException::CreateLastError("Error EVP_MAC_final");
+            Result.resize(length);
+        } catch (...) {
+            // A context in an unknown state is never reused.
+            Reset();
+            throw;
+        }
+    }
+
+private:
+    static constexpr size_t KeptKeySize = 128;
+
+    // Compares every byte whatever the first difference, so that the time
+    // taken tells nothing of how much of a key matched the kept one.
+    // (CRYPTO_memcmp does the same a byte at a time, slower by far than this
+    // loop, which the compiler widens.)
+    static bool SameBytes(const unsigned char* A, const unsigned char* B, size_t Size) {
+        unsigned char difference = 0;
+        for (size_t i = 0; i < Size; ++i)
+            difference |= A[i] ^ B[i];
+        return difference == 0;
+    }
+
+    void Start(const unsigned char* Key, size_t KeySize) {
+        if (FContext == nullptr) Create();
+        if (FKeyed && KeySize == FKeySize && SameBytes(Key, FKey, KeySize)) {
+            // A nil key keeps the key set before.
+            if (api::EVP_MAC_init(FContext, nullptr, 0, nullptr) != 1)
+                throw EkvOpenSSLException::CreateLastError("Error EVP_MAC_init");
+            return;
+        }
+        ForgetKey();
+        char digest[] = "SHA256";
+        const OSSL_PARAM parameters[] = {
+            {"digest", OSSL_PARAM_UTF8_STRING, digest, sizeof(digest), 0},
+            {nullptr, 0, nullptr, 0, 0},
+        };
+        if (api::EVP_MAC_init(FContext, Key, KeySize, FDigestSet ? nullptr : parameters) != 1)
+            throw EkvOpenSSLException::CreateLastError("Error EVP_MAC_init");
+        FDigestSet = true;
+        if (KeySize <= KeptKeySize) {
+            std::copy_n(Key, KeySize, FKey);
+            FKeySize = KeySize;
+            FKeyed = true;
+        }
+    }
+
+    void Create() {
+        if (FMac == nullptr) FMac = api::EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        if (FMac == nullptr) throw EkvOpenSSLException::CreateLastError("Error EVP_MAC_fetch");
+        FContext = api::EVP_MAC_CTX_new(FMac);
+        if (FContext == nullptr) throw EkvOpenSSLException::CreateLastError("Error EVP_MAC_CTX_new");
+        FDigestSet = false;
+    }
+
+    void ForgetKey() {
+        if (FKeySize > 0) api::OPENSSL_cleanse(FKey, FKeySize);
+        FKeySize = 0;
+        FKeyed = false;
+    }
+
+    void Reset() {
+        ForgetKey();
+        if (FContext != nullptr) api::EVP_MAC_CTX_free(FContext);
+        FContext = nullptr;
+        FDigestSet = false;
+    }
+
+    EVP_MAC* FMac = nullptr; // kept across resets: fetching is the costly part
+    EVP_MAC_CTX* FContext = nullptr;
+    bool FDigestSet = false;
+    bool FKeyed = false;
+    size_t FKeySize = 0;
+    unsigned char FKey[KeptKeySize] = {};
+};
+
+thread_local TThreadHmac ThreadHmac;
 
 // Files
 
@@ -294,29 +401,12 @@ TBytes HashMD5(std::string_view S) {
 
 TBytes HmacSHA256(const void* Key, size_t KeySize, const void* Data, uint64_t DataSize) {
     InitOpenSSL();
-    api::TOpenSSLPtr<EVP_MAC, api::EVP_MAC_free> mac(api::EVP_MAC_fetch(nullptr, "HMAC", nullptr));
-    if (!mac) throw EkvOpenSSLException::CreateLastError("Error EVP_MAC_fetch");
-    api::TOpenSSLPtr<EVP_MAC_CTX, api::EVP_MAC_CTX_free> ctx(api::EVP_MAC_CTX_new(mac.get()));
-    if (!ctx) throw EkvOpenSSLException::CreateLastError("Error EVP_MAC_CTX_new");
-
-    char digest[] = "SHA256";
-    const OSSL_PARAM parameters[] = {
-        {"digest", OSSL_PARAM_UTF8_STRING, digest, sizeof(digest), 0},
-        {nullptr, 0, nullptr, 0, 0},
-    };
-    // OpenSSL takes a nil key as "keep the key set before", and a new context
-    // has none: an empty key is passed as a key of no bytes.
+    // OpenSSL takes a nil key as "keep the key set before": an empty key is
+    // passed as a key of no bytes.
     static const unsigned char NoKey = 0;
-    if (api::EVP_MAC_init(ctx.get(), Key != nullptr ? static_cast<const unsigned char*>(Key) : &NoKey, KeySize,
-                          parameters) != 1)
-        throw EkvOpenSSLException::CreateLastError("Error EVP_MAC_init");
-    if (DataSize > 0 && api::EVP_MAC_update(ctx.get(), static_cast<const unsigned char*>(Data), DataSize) != 1)
-        throw EkvOpenSSLException::CreateLastError("Error EVP_MAC_update");
     TBytes result(32);
-    size_t length = 0;
-    if (api::EVP_MAC_final(ctx.get(), result.data(), &length, result.size()) != 1)
-        throw EkvOpenSSLException::CreateLastError("Error EVP_MAC_final");
-    result.resize(length);
+    ThreadHmac.Compute(Key != nullptr ? static_cast<const unsigned char*>(Key) : &NoKey, KeySize,
+                       static_cast<const unsigned char*>(Data), DataSize, result);
     return result;
 }
 

@@ -5,10 +5,11 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,32 +153,29 @@ private:
     int FFd;
 };
 
-// A read-only view of a whole file, unmapped on every path.
-class TFileView {
-public:
-    TFileView(void* data, size_t size) : FData(data), FSize(size) {}
-    ~TFileView() { ::munmap(FData, FSize); }
-    TFileView(const TFileView&) = delete;
-    TFileView& operator=(const TFileView&) = delete;
-    const uint8_t* Data() const { return static_cast<const uint8_t*>(FData); }
-
-private:
-    void* FData;
-    size_t FSize;
-};
+// Files are read in blocks of this size: memory stays the same for a file of
+// any size, and a block is large enough that the system calls cost little
+// beside the hashing.
+constexpr size_t FileBlockSize = size_t{1} << 20;
 
 // Adds the whole file to the context; see MD5File.
 void UpdateFile(TMD5Context& context, std::string_view fileName) {
-    const TFileHandle file(::open(std::string(fileName).c_str(), O_RDONLY | O_CLOEXEC));
+    const std::string name(fileName);
+    const TFileHandle file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0) return;
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return;
-    const auto size = static_cast<size_t>(info.st_size);
-    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Get(), 0);
-    if (data == MAP_FAILED) rtl::RaiseLastOSError("MD5File");
-    const TFileView view(data, size);
-    ::madvise(data, size, MADV_SEQUENTIAL);
-    UpdateLarge(context, view.Data(), size);
+    ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    const auto block = std::make_unique_for_overwrite<uint8_t[]>(FileBlockSize);
+    for (;;) {
+        const ssize_t count = ::read(file.Get(), block.get(), FileBlockSize);
+        if (count == 0) return;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            rtl::RaiseCannot("read file", name);
+        }
+        prmmd5::MD5Update(context, block.get(), static_cast<Cardinal>(count));
+    }
 }
 
 TMD5Digest Digest(const void* buffer, Cardinal count) {

@@ -45,9 +45,10 @@ void MD5Final(TMD5Context& Context, TMD5Digest& Digest);
 TMD5Digest MD5String(std::string_view S);
 // Every line of the list in order, each as MD5String, without separators.
 TMD5Digest MD5Strings(const TStrings& List);
-// The whole file's bytes, then the UTF-16LE bytes of Extra. A file that cannot
-// be opened, and an empty file, add no bytes; a file that cannot be mapped
-// raises EOSError.
+// The whole file's bytes, then the UTF-16LE bytes of Extra. The file is read
+// in blocks of 1 MiB, so memory stays bounded for files of any size. A file
+// that cannot be opened, and an empty file, add no bytes; a file that fails
+// while it is read raises EOSError ("Cannot read file ...").
 TMD5Digest MD5File(std::string_view FileName, std::string_view Extra);
 // The hexadecimal text of MD5File(FileName, "").
 std::string MD5File(std::string_view FileName);

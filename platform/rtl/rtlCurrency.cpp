@@ -12,12 +12,9 @@ using Int128 = __int128;
 
 constexpr int64_t MaxUnits = Currency::MaxRaw / Currency::Scale;
 
-[[noreturn]] void RaiseOverflow() {
-    throw EOverflow("Floating point overflow");
-}
-
+// Back to the 64-bit range; outside it raises EOverflow.
 int64_t CheckedRaw(Int128 raw) {
-    if (raw > Currency::MaxRaw || raw < Currency::MinRaw) RaiseOverflow();
+    if (raw > Currency::MaxRaw || raw < Currency::MinRaw) throw EOverflow("Floating point overflow");
     return static_cast<int64_t>(raw);
 }
 
@@ -35,6 +32,10 @@ Int128 DivideRoundingToEven(Int128 numerator, Int128 denominator) {
 }
 
 } // namespace
+
+void Currency::RaiseOverflow() {
+    throw EOverflow("Floating point overflow");
+}
 
 int64_t Currency::CheckedUnits(int64_t units) {
     if (units > MaxUnits || units < -MaxUnits) RaiseOverflow();
@@ -76,19 +77,6 @@ Currency Currency::Frac() const {
 
 Currency Currency::Abs() const {
     return FRaw < 0 ? -*this : *this;
-}
-
-Currency Currency::operator-() const {
-    if (FRaw == MinRaw) RaiseOverflow();
-    return FromRaw(-FRaw);
-}
-
-Currency operator+(Currency a, Currency b) {
-    return Currency::FromRaw(CheckedRaw(Int128(a.FRaw) + b.FRaw));
-}
-
-Currency operator-(Currency a, Currency b) {
-    return Currency::FromRaw(CheckedRaw(Int128(a.FRaw) - b.FRaw));
 }
 
 Currency operator*(Currency a, Currency b) {

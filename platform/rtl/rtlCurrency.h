@@ -53,11 +53,24 @@ public:
     Currency Frac() const;
     Currency Abs() const;
 
-    friend Currency operator+(Currency a, Currency b);
-    friend Currency operator-(Currency a, Currency b);
+    // Sums are the hot path of every ledger total, so + and - are inline: the
+    // overflow check is the processor's flag, the raise out of line.
+    friend Currency operator+(Currency a, Currency b) {
+        int64_t sum;
+        if (__builtin_add_overflow(a.FRaw, b.FRaw, &sum)) RaiseOverflow();
+        return FromRaw(sum);
+    }
+    friend Currency operator-(Currency a, Currency b) {
+        int64_t difference;
+        if (__builtin_sub_overflow(a.FRaw, b.FRaw, &difference)) RaiseOverflow();
+        return FromRaw(difference);
+    }
     friend Currency operator*(Currency a, Currency b);
     friend Currency operator/(Currency a, Currency b);
-    Currency operator-() const;
+    Currency operator-() const {
+        if (FRaw == MinRaw) RaiseOverflow();
+        return FromRaw(-FRaw);
+    }
     Currency operator+() const { return *this; }
     Currency& operator+=(Currency other) { return *this = *this + other; }
     Currency& operator-=(Currency other) { return *this = *this - other; }
@@ -77,6 +90,8 @@ private:
             return CheckedUnsignedUnits(static_cast<uint64_t>(units));
         }
     }
+    // Raises EOverflow ("Floating point overflow").
+    [[noreturn, gnu::cold, gnu::noinline]] static void RaiseOverflow();
     static int64_t CheckedUnits(int64_t units);
     static int64_t CheckedUnsignedUnits(uint64_t units);
 

@@ -4,6 +4,7 @@
 #include "base/net/kvOpenSSL.h"
 
 #include "base/net/tests/kvTlsTesting.h"
+#include "testing/kvRunTool.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -222,6 +224,88 @@ TEST(kvOpenSSLCrypto, HmacMatchesTheOpenSSLTool) {
         EXPECT_EQ(base64.size(), 44u);
         EXPECT_EQ(base64, ToolBase64(mac));
         EXPECT_EQ(kvOpenSSL::HmacSHA256Base64(key, bytes), base64);
+    }
+}
+
+// RFC 4231's HMAC-SHA-256 vectors (cases 1-4, 6, 7) in an order that goes back
+// to keys used before, switches between keys of one length, and repeats a key
+// longer than a block: every MAC is that of its own key, whatever the thread
+// computed before.
+TEST(kvOpenSSLCrypto, HmacFollowsTheKeyOfEachCall) {
+    std::string counting;
+    for (char c = 1; c <= 25; ++c)
+        counting += c;
+    struct Vector {
+        std::string Key, Data, Mac;
+    };
+    const Vector vectors[] = {
+        {std::string(20, '\x0b'), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+        {"Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+        {std::string(20, '\xaa'), std::string(50, '\xdd'),
+         "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
+        {counting, std::string(50, '\xcd'), "82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b"},
+        {std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
+         "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+        {std::string(131, '\xaa'),
+         "This is a test using a larger than block-size key and a larger than block-size data. The key needs to be "
+         "hashed before being used by the HMAC algorithm.",
+         "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
+    };
+    const size_t order[] = {0, 0, 1, 0, 2, 0, 2, 3, 3, 1, 4, 5, 4, 5, 0};
+    for (const size_t i : order) {
+        SCOPED_TRACE("vector " + std::to_string(i));
+        EXPECT_EQ(Hex(kvOpenSSL::HmacSHA256(vectors[i].Key, vectors[i].Data)), vectors[i].Mac);
+    }
+    // A key that the one before begins with, and the empty key after a long one.
+    const TBytes jefe = kvOpenSSL::HmacSHA256("Jefe", "abc");
+    EXPECT_NE(kvOpenSSL::HmacSHA256("Jef", "abc"), jefe);
+    EXPECT_EQ(kvOpenSSL::HmacSHA256("Jefe", "abc"), jefe);
+    const TBytes empty = kvOpenSSL::HmacSHA256("", "abc");
+    (void)kvOpenSSL::HmacSHA256(std::string(200, 'k'), "abc");
+    EXPECT_EQ(kvOpenSSL::HmacSHA256("", "abc"), empty);
+    EXPECT_EQ(kvOpenSSL::HmacSHA256(TBytes{}, TBytes{'a', 'b', 'c'}), empty);
+}
+
+TEST(kvOpenSSLCrypto, ThreadsMacWithTheirOwnKeys) {
+    std::vector<std::string> keys, data;
+    std::vector<TBytes> expected;
+    for (int i = 0; i < 12; ++i) {
+        keys.push_back("key " + std::to_string(i % 5));
+        data.push_back(BinaryData(40 + i * 13));
+        expected.push_back(kvOpenSSL::HmacSHA256(keys.back(), data.back()));
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 300; ++round) {
+                const size_t i = static_cast<size_t>(t * 7 + round / (t + 1)) % data.size();
+                if (kvOpenSSL::HmacSHA256(keys[i], data[i]) != expected[i]) ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+// Digests of a generated file of a few MB, as sha256sum and md5sum give them.
+TEST(kvOpenSSLCrypto, DigestsMatchSha256sumAndMd5sum) {
+    kvtest::TempDir dir;
+    const std::string content = BinaryData((size_t{3} << 20) + 12345);
+    const std::string file = dir.File("data.bin");
+    WriteFile(file, content);
+    struct Tool {
+        const char* Name;
+        TBytes (*Hash)(std::string_view);
+        size_t HexSize;
+    };
+    const Tool tools[] = {{"sha256sum", &kvOpenSSL::HashSHA256, 64}, {"md5sum", &kvOpenSSL::HashMD5, 32}};
+    for (const Tool& tool : tools) {
+        SCOPED_TRACE(tool.Name);
+        int status = -1;
+        const std::string output = kvtest::RunTool({tool.Name, "-b", file}, status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(Hex(tool.Hash(content)), output.substr(0, tool.HexSize));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlStrings.h"
+#include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -117,6 +119,32 @@ TEST(prmmd5, FileDigests) {
     EXPECT_EQ(MD5ToStr(MD5File(dir.File("missing"), "extra")), "ce4f508f5d49347663b7e8bcce77c598");
     WriteFile(dir.File("empty"), "");
     EXPECT_EQ(MD5File(dir.File("empty")), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+// Files of a few MB, their sizes on and around the 1 MiB blocks the file is
+// read in, digested as md5sum digests them.
+TEST(prmmd5, FileDigestsMatchMd5sum) {
+    kvtest::TempDir dir;
+    const size_t MiB = size_t{1} << 20;
+    const size_t sizes[] = {1, 63, 64, 65, MiB - 1, MiB, MiB + 1, 3 * MiB + 777};
+    uint32_t seed = 2463534242u;
+    for (const size_t size : sizes) {
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        std::string content(size, '\0');
+        for (char& c : content) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            c = static_cast<char>(seed);
+        }
+        const std::string name = dir.File("data.bin");
+        WriteFile(name, content);
+        int status = -1;
+        const std::string tool = kvtest::RunTool({"md5sum", "-b", name}, status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(MD5File(name), tool.substr(0, 32));
+        EXPECT_EQ(MD5File(name), DigestOfBytes(content));
+    }
 }
 
 // The whole of a file past 4 GiB is hashed, not the low 32 bits of its size.

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -86,6 +88,56 @@ TEST(rtlCurrency, OverflowRaisesAndNeverWraps) {
     EXPECT_EQ(total, max); // left as it was
     EXPECT_EQ(max - tick + tick, max);
     EXPECT_EQ(Currency(int64_t{922337203685477}).Raw(), 9223372036854770000);
+}
+
+// Sums and differences at the edges of the range: exact up to the last
+// ten-thousandth, EOverflow one past it, whatever the signs.
+TEST(rtlCurrency, AddAndSubtractAtTheRangeEdges) {
+    constexpr int64_t Max = Currency::MaxRaw;
+    constexpr int64_t Min = Currency::MinRaw;
+    enum Op { Add, Sub };
+    struct Case {
+        int64_t a;
+        Op op;
+        int64_t b;
+        bool overflows;
+        int64_t result;
+    };
+    const Case cases[] = {
+        {Max - 1, Add, 1, false, Max},  {Max, Add, 1, true, 0},         {Max, Add, Max, true, 0},
+        {Min + 1, Add, -1, false, Min}, {Min, Add, -1, true, 0},        {Min, Add, Min, true, 0},
+        {Min, Add, Max, false, -1},     {Max, Add, Min, false, -1},     {Max, Sub, Max, false, 0},
+        {Min, Sub, Min, false, 0},      {Max, Sub, Min, true, 0},       {Min, Sub, Max, true, 0},
+        {-1, Sub, Max, false, Min},     {-2, Sub, Max, true, 0},        {0, Sub, Min, true, 0},
+        {Min, Sub, -1, false, Min + 1}, {Max, Sub, -1, true, 0},        {12345, Sub, 67890, false, -55545},
+        {-12345, Add, -67890, false, -80235},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a) + (c.op == Add ? " + " : " - ") + std::to_string(c.b));
+        const Currency a = Currency::FromRaw(c.a);
+        const Currency b = Currency::FromRaw(c.b);
+        Currency accumulated = a;
+        if (c.overflows) {
+            EXPECT_THROW((void)(c.op == Add ? a + b : a - b), EOverflow);
+            EXPECT_THROW(c.op == Add ? accumulated += b : accumulated -= b, EOverflow);
+            EXPECT_EQ(accumulated, a);
+        } else {
+            EXPECT_EQ((c.op == Add ? a + b : a - b).Raw(), c.result);
+            EXPECT_EQ((c.op == Add ? accumulated += b : accumulated -= b).Raw(), c.result);
+        }
+    }
+}
+
+TEST(rtlCurrency, ComparesOverTheWholeRange) {
+    const Currency ordered[] = {Currency::MinValue(), Currency::FromRaw(Currency::MinRaw + 1), C("-0.0001"), Currency(),
+                                C("0.0001"), Currency::FromRaw(Currency::MaxRaw - 1), Currency::MaxValue()};
+    for (size_t i = 0; i < std::size(ordered); ++i)
+        for (size_t j = 0; j < std::size(ordered); ++j) {
+            SCOPED_TRACE(std::to_string(i) + " against " + std::to_string(j));
+            EXPECT_EQ(ordered[i] < ordered[j], i < j);
+            EXPECT_EQ(ordered[i] == ordered[j], i == j);
+            EXPECT_EQ(ordered[i] >= ordered[j], i >= j);
+        }
 }
 
 TEST(rtlCurrency, DivisionByZeroRaises) {
