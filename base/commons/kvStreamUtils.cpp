@@ -49,7 +49,8 @@ TWSMask FreshMask() {
 }
 
 // The size of a chunk-size line: hexadecimal digits up to an extension (";"),
-// blanks around them allowed. Text that is not such a size gives 0.
+// blanks around them allowed. -1 for text that is no such size or a size
+// over 2147483647.
 Integer ParseChunkSize(std::string_view line) {
     line = line.substr(0, line.find(';'));
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -59,8 +60,8 @@ Integer ParseChunkSize(std::string_view line) {
         line.remove_suffix(1);
     uint64_t size = 0;
     const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), size, 16);
-    if (line.empty() || error != std::errc() || end != line.data() + line.size()) return 0;
-    if (size > static_cast<uint64_t>(std::numeric_limits<Integer>::max())) return 0;
+    if (line.empty() || error != std::errc() || end != line.data() + line.size()) return -1;
+    if (size > static_cast<uint64_t>(std::numeric_limits<Integer>::max())) return -1;
     return static_cast<Integer>(size);
 }
 
@@ -289,31 +290,38 @@ bool TkvChunkStreamProxy::ReadByte(uint8_t& b) {
     return got == 1;
 }
 
-Integer TkvChunkStreamProxy::ReadSizeLine() {
-    std::string line;
+namespace {
+// The longest size or trailer line read (extensions and fields included).
+constexpr size_t kMaxChunkLine = 4096;
+} // namespace
+
+bool TkvChunkStreamProxy::ReadChunkLine(std::string& Line) {
+    Line.clear();
     uint8_t b = 0;
     for (;;) {
-        if (!ReadByte(b)) return -1;
+        if (!ReadByte(b)) return false;
+        if (b == '\n') return true;
         if (b == '\r') {
-            ReadByte(b); // the LF
-            break;
+            if (!ReadByte(b)) return false;
+            if (b != '\n') throw EkvChunkedBodyError("Chunked body: CR without LF");
+            return true;
         }
-        if (b == '\n') break;
-        if (line.size() < 255) line.push_back(static_cast<char>(b));
+        if (Line.size() >= kMaxChunkLine) throw EkvChunkedBodyError("Chunked body: line too long");
+        Line.push_back(static_cast<char>(b));
     }
-    return ParseChunkSize(line);
+}
+
+Integer TkvChunkStreamProxy::ReadSizeLine() {
+    std::string line;
+    if (!ReadChunkLine(line)) return -1;
+    const Integer size = ParseChunkSize(line);
+    if (size < 0) throw EkvChunkedBodyError("Chunked body: invalid chunk size");
+    return size;
 }
 
 void TkvChunkStreamProxy::SkipTrailers() {
-    for (;;) {
-        size_t length = 0;
-        uint8_t b = 0;
-        for (;;) {
-            if (!ReadByte(b)) return;
-            if (b == '\n') break;
-            if (b != '\r') ++length;
-        }
-        if (length == 0) return;
+    std::string line;
+    while (ReadChunkLine(line) && !line.empty()) {
     }
 }
 
@@ -331,8 +339,10 @@ bool TkvChunkStreamProxy::DoRead(void* buffer, Integer count, Integer& resultCou
         Lower().Read(buffer, std::min(FReadSize, count), resultCount, realCount);
         if (resultCount > 0) FReadSize -= resultCount;
         if (FReadSize == 0) {
-            uint8_t b = 0;
-            if (ReadByte(b) && b == '\r') ReadByte(b);
+            // The data ends with its line break; other bytes there mean the
+            // size did not tell the data's length.
+            std::string rest;
+            if (ReadChunkLine(rest) && !rest.empty()) throw EkvChunkedBodyError("Chunked body: data longer than its size");
         }
     }
     return true;
@@ -375,6 +385,7 @@ bool TkvWebSocket13StreamProxy::SendFrame(TWSOpcode opcode, const void* payload,
         std::memcpy(head + size, key.Mask.data(), key.Mask.size());
         size += key.Mask.size();
     }
+    if (opcode == kvStreamUtils::wsClose) FCloseSent = true;
     realCount = 0;
     payloadCount = 0;
     Integer written = 0;
@@ -429,6 +440,24 @@ bool TkvWebSocket13StreamProxy::FailConnection(uint16_t status) {
     return false;
 }
 
+bool TkvWebSocket13StreamProxy::AnswerClose(uint8_t* Payload, Integer Size) {
+    // A status is two bytes: one alone is no close frame of the protocol.
+    if (Size == 1) return FailConnection(kvStreamUtils::wsCloseProtocolError);
+    uint32_t index = 0;
+    if (Header.Masked()) ApplyMask(Payload, static_cast<size_t>(Size), FMask, index);
+    // The close is answered with one of ours carrying its status (RFC 6455
+    // 5.5.1), unless ours went first.
+    if (!FCloseSent) {
+        Integer payloadCount = 0;
+        Integer realCount = 0;
+        SendFrame(kvStreamUtils::wsClose, Payload, std::min<Integer>(Size, 2), payloadCount, realCount);
+    }
+    FFailed = true;
+    FSize = 0;
+    CloseTransmission();
+    return false;
+}
+
 bool TkvWebSocket13StreamProxy::ReadHeader() {
     using namespace kvStreamUtils;
     uint8_t first[2];
@@ -456,9 +485,12 @@ bool TkvWebSocket13StreamProxy::ReadHeader() {
         const TWSOpcode opcode = Header.Opcode();
         if ((opcode > wsBinary && opcode < wsClose) || opcode > wsPong) return FailConnection(wsCloseProtocolError);
         if (opcode >= wsClose && (length > 125 || !Header.Finished())) return FailConnection(wsCloseProtocolError);
+        if (opcode <= wsBinary && length > static_cast<uint64_t>(std::numeric_limits<Integer>::max()))
+            return FailConnection(wsCloseMessageTooBig);
+        // Clients mask every frame and servers none (RFC 6455 5.1); a frame
+        // the other way round is not delivered.
+        if (Header.Masked() == FMasked) return FailConnection(wsCloseProtocolError);
         if (opcode <= wsBinary) {
-            if (length > static_cast<uint64_t>(std::numeric_limits<Integer>::max()))
-                return FailConnection(wsCloseMessageTooBig);
             FSize = static_cast<Integer>(length);
             return true;
         }
@@ -466,10 +498,7 @@ bool TkvWebSocket13StreamProxy::ReadHeader() {
         uint8_t payload[125];
         const auto size = static_cast<Integer>(length);
         if (!ReadExact(payload, size)) return false;
-        if (opcode == wsClose) {
-            CloseTransmission();
-            return false;
-        }
+        if (opcode == wsClose) return AnswerClose(payload, size);
         if (opcode == wsPing) {
             uint32_t index = 0;
             if (Header.Masked()) ApplyMask(payload, static_cast<size_t>(size), FMask, index);

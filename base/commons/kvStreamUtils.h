@@ -23,6 +23,9 @@
 // Failures of zlib in gzipDecompressStream.
 RTL_DECLARE_EXCEPTION(EZLibError, Exception);
 RTL_DECLARE_EXCEPTION(EZDecompressionError, EZLibError);
+// A chunked body whose framing is broken: a size line that is no hexadecimal
+// number (or over 2147483647), or chunk data not followed by its line break.
+RTL_DECLARE_EXCEPTION(EkvChunkedBodyError, EkvStreamException);
 
 // zlib compression level, 0 to 9.
 using TkvCompressLevel = int32_t;
@@ -186,6 +189,10 @@ public:
 // write side while the proxy is enabled. Reading delivers the data of the
 // chunks and marks the end of the body (cloFragment) at the last chunk;
 // chunk extensions (";name=value") and trailer fields are read and dropped.
+// A size line that is not a hexadecimal number up to 2147483647, a size line
+// or trailer over 4096 bytes, or chunk data not followed by CRLF (or LF)
+// raises EkvChunkedBodyError: the reader cannot tell where the body ends,
+// and guessing would read its bytes as the next message.
 class TkvChunkStreamProxy : public TkvStreamOverProxy {
 public:
     std::string ClassName() const override { return "TkvChunkStreamProxy"; }
@@ -198,8 +205,12 @@ protected:
     bool DoWrite(const void* buffer, Integer count, Integer& resultCount, Integer& realCount) override;
 
 private:
-    // The next size line: the chunk size, or -1 when the line could not be read.
+    // The next size line: the chunk size, or -1 when the line could not be
+    // read; EkvChunkedBodyError for a line that is no size.
     Integer ReadSizeLine();
+    // One line without its CRLF (or LF): False when the stream ended first;
+    // EkvChunkedBodyError for a longer line or a CR without LF.
+    bool ReadChunkLine(std::string& Line);
     // Reads and drops trailer lines up to the empty line that ends the body.
     void SkipTrailers();
     bool ReadByte(uint8_t& b);
@@ -226,12 +237,15 @@ public:
 // masked frame gets a fresh random key. Reading delivers the payload of data
 // frames, continuation frames included, and marks the end of a message
 // (cloFragment); a ping is answered with a pong carrying its payload and a
-// pong is skipped. A close frame from the peer ends the transmission
-// (cloFragment and cloTransmission); a frame that breaks the protocol (a
-// reserved opcode, a control frame over 125 bytes or fragmented) is answered
-// with a close frame of status 1002 and ends the transmission the same way;
-// a data frame over 2147483647 bytes with status 1009. RSV1 is carried in
-// Header but not acted on.
+// pong is skipped. A close frame from the peer is answered with a close
+// frame carrying its status (none when it had none), unless this side sent
+// its close first, and ends the transmission (cloFragment and
+// cloTransmission); a frame that breaks the protocol (a reserved opcode, a
+// control frame over 125 bytes or fragmented, a close frame of one byte, an
+// unmasked frame to a server or a masked one to a client) is answered with a
+// close frame of status 1002 and ends the transmission the same way; a data
+// frame over 2147483647 bytes with status 1009. Nothing is read after the
+// transmission ended. RSV1 is carried in Header but not acted on.
 class TkvWebSocket13StreamProxy : public TkvProtcolStreamProxy {
 public:
     // A server's proxy: unmasked text frames.
@@ -263,10 +277,14 @@ private:
     bool SendFrame(TWSOpcode opcode, const void* payload, Integer count, Integer& payloadCount, Integer& realCount);
     // Sends a close frame with status and ends the transmission; False.
     bool FailConnection(uint16_t status);
+    // The peer's close frame (its payload as read): answered, then the
+    // transmission ends; False.
+    bool AnswerClose(uint8_t* Payload, Integer Size);
 
     Integer FSize = 0;
     bool FMasked = false;
     TWSMask FMask;
     uint32_t FMaskIndex = 0;
     bool FFailed = false;
+    bool FCloseSent = false;
 };

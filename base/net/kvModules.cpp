@@ -377,8 +377,18 @@ void ReadLimitedHeader(TkvBufferStream& Stream, TkvHeader& Header, const TmodLim
     }
 }
 
+bool KeepsConnection(std::string_view Protocol, const TkvHeader& Header) {
+    const TkvField* connection = Header.FindField("Connection");
+    if (kvParams::Have(connection, "close", kCommaItems)) return false;
+    // HTTP/1.1 keeps the connection unless a side says close (RFC 9112
+    // 9.3); HTTP/1.0 only when it asks for it.
+    return Protocol == "HTTP/1.1" || kvParams::Have(connection, "Keep-Alive", kCommaItems);
+}
+
 void SendRefusal(TkvBufferStream& Stream, Integer Status) {
-    const char* text = Status == 431 ? "Request Header Fields Too Large" : "Bad Request";
+    const char* text = Status == 431   ? "Request Header Fields Too Large"
+                       : Status == 413 ? "Payload Too Large"
+                                       : "Bad Request";
     const std::string eol = Stream.EndOfLine();
     Stream.WriteUTF8String("HTTP/1.1 " + std::to_string(Status) + " " + text + eol + "Content-Length: 0" + eol +
                            "Connection: close" + eol + eol);
@@ -587,6 +597,12 @@ void TmodLengthReadProxy::Consumed(Int64 Count) {
     }
 }
 
+bool TmodDropWriteProxy::DoWrite(const void* /*Buffer*/, Integer Count, Integer& ResultCount, Integer& RealCount) {
+    ResultCount = Count;
+    RealCount = 0;
+    return true;
+}
+
 void TmodCommunicateStreamControl::Writing(Integer Count) {
     TkvStreamControl::Writing(Count);
     if (Communicate) Communicate->Writing();
@@ -747,7 +763,10 @@ TmodRequest::TmodRequest(TkvCustomCommand* AParent, TkvBufferStream* AStream)
     FRoute->SetDelimiter('/');
 }
 
-TmodRequest::~TmodRequest() = default;
+TmodRequest::~TmodRequest() {
+    // What is written after this request (a refusal of the next one) goes out.
+    TkvStreamProxy::Disable(FDropProxy);
+}
 
 bool TmodRequest::Connected() {
     return FStream != nullptr && FStream->Connected();
@@ -831,9 +850,21 @@ bool TmodRequest::DiscardBody(Int64 MaxCount) {
     return true;
 }
 
+void TmodRequest::DropWrites() {
+    if (!FStream) return;
+    if (!FDropProxy) {
+        // A kept connection reuses the proxy an earlier request pushed.
+        for (TkvStreamProxy* proxy = FStream->Proxy(); proxy && !FDropProxy; proxy = proxy->Over())
+            FDropProxy = dynamic_cast<TmodDropWriteProxy*>(proxy);
+        if (!FDropProxy) FDropProxy = FStream->AddProxy(std::make_unique<TmodDropWriteProxy>());
+    }
+    FDropProxy->SetEnabled(true);
+}
+
 void TmodRequest::ResetProxies() {
     TkvStreamProxy::Disable(FChunkedProxy);
     TkvStreamProxy::Disable(FLengthProxy);
+    TkvStreamProxy::Disable(FDropProxy);
     TkvStreamProxy::Disable(ProtcolProxy);
 }
 
@@ -852,6 +883,11 @@ TmodResponse::TmodResponse(TmodRequest* ARequest)
 
 TkvBufferStream* TmodResponse::GetStream() {
     return FRequest ? FRequest->Stream() : nullptr;
+}
+
+void TmodResponse::DoHeaderSent() {
+    TmodCommunicate::DoHeaderSent();
+    if (FRequest && FRequest->Method() == "HEAD") FRequest->DropWrites();
 }
 
 void TmodResponse::SetAnswer(TmodAnswer Value) {
@@ -1090,18 +1126,7 @@ void TwebRequest::DoHeaderReceived() {
     Cookies().SetRequestText(header.Values("Cookie"));
     Accept = header.Values("Accept");
 
-    const std::string connection = header.Values("Connection");
-    switch (Use.KeepAlive) {
-    case ovUndefined:
-        KeepAlive = rtl::SameText(connection, "Keep-Alive");
-        break;
-    case ovYes:
-        KeepAlive = !rtl::SameText(connection, "close");
-        break;
-    default:
-        KeepAlive = false;
-        break;
-    }
+    KeepAlive = kvModules::AsBoolean(Use.KeepAlive) && kvModules::KeepsConnection(Protocol(), header);
 
     Mode.Clear();
     if (kvParams::Have(header.FindField("Content-Encoding"), "gzip", kCommaItems)) Mode.Include(smRequestCompress);

@@ -270,6 +270,10 @@ void ReadLimitedHeader(TkvBufferStream& Stream, TkvHeader& Header, const TmodLim
 // Answers a refused request: "HTTP/1.1 <status> <text>", "Content-Length: 0"
 // and "Connection: close".
 void SendRefusal(TkvBufferStream& Stream, Integer Status);
+// Whether a message of that protocol with that header lets the connection
+// stay: not when its Connection field holds "close"; HTTP/1.1 otherwise,
+// HTTP/1.0 only with "Keep-Alive" in it (tokens ignore case).
+bool KeepsConnection(std::string_view Protocol, const TkvHeader& Header);
 
 // Raw resources that SendResource sends, by name without extension (any case).
 void RegisterResource(const std::string& Name, std::string Data);
@@ -533,6 +537,16 @@ private:
     Int64 FLeft = 0;
 };
 
+// Drops what is written while it is on, reporting it as written: the body of
+// an answer to HEAD goes nowhere, whichever way a command writes it.
+class TmodDropWriteProxy : public TkvStreamOverProxy {
+public:
+    std::string ClassName() const override { return "TmodDropWriteProxy"; }
+
+protected:
+    bool DoWrite(const void* Buffer, Integer Count, Integer& ResultCount, Integer& RealCount) override;
+};
+
 class TmodRequest : public TmodCommunicate {
 public:
     TmodRequest(TkvCustomCommand* AParent, TkvBufferStream* AStream);
@@ -606,7 +620,10 @@ public:
     // (the peer closed, the read time-out ran out): then the stream does not
     // stand at the next request.
     bool DiscardBody(Int64 MaxCount);
-    // Switches the chunked, length and protocol proxies off.
+    // From now until the next request, nothing written to the stream goes
+    // out (the body after the header of an answer to HEAD).
+    void DropWrites();
+    // Switches the chunked, length, write-dropping and protocol proxies off.
     virtual void ResetProxies();
     // Raises EmodModuleException "Chunked class is already set!" for a proxy
     // when one is stored.
@@ -625,6 +642,7 @@ private:
     TkvProtcolStreamProxyClass FProtcolClass;
     TkvChunkStreamProxy* FChunkedProxy = nullptr; // belongs to the stream's chain
     TmodLengthReadProxy* FLengthProxy = nullptr;  // belongs to the stream's chain
+    TmodDropWriteProxy* FDropProxy = nullptr;     // belongs to the stream's chain
     TkvBufferStream* FStream;                     // not owned
     std::unique_ptr<TkvRoute> FRoute;
 };
@@ -675,6 +693,8 @@ public:
 
 protected:
     TkvBufferStream* GetStream() override;
+    // After the header of an answer to HEAD, the body is dropped.
+    void DoHeaderSent() override;
 
 private:
     // The header for a body of Size bytes, unless it went out already.
@@ -885,6 +905,11 @@ public:
 
     std::unique_ptr<TmodRequest> CreateRequest(TkvBufferStream* Stream) override;
     std::unique_ptr<TmodResponse> CreateResponse() override;
+    // As the response's header goes out: a connection that cannot stay (the
+    // body has no length, or the request's body is not read and too long to
+    // drop) loses its keep-alive, and a response after which the connection
+    // closes carries "Connection: close" (never "Keep-Alive").
+    void DoPrepareHeader(TmodCommunicate& Communicate) override;
 
 protected:
     // The WebSocket upgrade when the request asks for it and the module
@@ -901,6 +926,12 @@ private:
     // The opening handshake of RFC 6455: 101, the accept value, the frame
     // proxy pushed on the stream.
     void UpgradeWebSocket(TmodRespondResult& Result);
+    // The client can tell where the response ends: it has a length or no
+    // body (HEAD, 204, 304).
+    bool BodyFramed() const;
+    // The request's body is read, or what is left of it is short enough to
+    // be dropped.
+    bool RequestBodyEnds() const;
 
     TmodModule* FModule; // not owned
 };

@@ -95,16 +95,46 @@ TmodRespondResult TwebCommand::Execute() {
     TmodRespondResult result;
     result.Timout = FRequest ? FRequest->Use.KeepAliveTimeOut : 0;
     Prepare(result);
+    TmodResponse* response = TkvCustomCommand::Response();
     try {
         RespondResult(result);
-        TmodResponse* response = TkvCustomCommand::Response();
         if (response && !response->IsHeaderSent() && response->Answer() != hrNone) response->SendHeader(true);
+    } catch (const EkvChunkedBodyError& E) {
+        Unprepare(result);
+        // Where the body ends is unknown: nothing more is read. Before an
+        // answer went out the client hears why.
+        if (response && !response->IsHeaderSent()) throw EmodRequestRefused(400, "Bad request: " + E.Message());
+        throw;
     } catch (...) {
         Unprepare(result);
         throw;
     }
     Unprepare(result);
     return result;
+}
+
+void TwebCommand::DoPrepareHeader(TmodCommunicate& Communicate) {
+    TkvCustomServerCommand::DoPrepareHeader(Communicate);
+    TmodResponse* response = TkvCustomCommand::Response();
+    if (&Communicate != response || !FRequest || response->Answer() == hrSwitchingProtocols) return;
+    if (response->KeepAlive && !(BodyFramed() && RequestBodyEnds())) response->KeepAlive = false;
+    if (response->KeepAlive) return;
+    // The connection ends after this response: the client is told so.
+    response->Header().RemoveByName("Keep-Alive");
+    response->PutHeader("Connection", "close");
+}
+
+bool TwebCommand::BodyFramed() const {
+    const TmodResponse& response = *TkvCustomCommand::Response();
+    // Answers without a body: a HEAD request's, 204 and 304.
+    return response.Header().FindField("Content-Length") || FRequest->Method() == "HEAD" ||
+           response.Answer() == hrNoContent || response.Answer() == hrNotModified;
+}
+
+bool TwebCommand::RequestBodyEnds() const {
+    const TkvChunkStreamProxy* chunked = FRequest->ChunkedProxy();
+    const TmodLengthReadProxy* length = FRequest->LengthProxy();
+    return !(chunked && chunked->Enabled()) && !(length && length->Enabled() && length->Left() > kMaxDiscardedBody);
 }
 
 void TwebCommand::Prepare(TmodRespondResult& Result) {
@@ -161,8 +191,9 @@ void TwebCommand::Unprepare(TmodRespondResult& Result) {
     TmodRequest& request = *FRequest;
     if (request.RequestType == rtWebSocket) return;
     TmodResponse& response = *TkvCustomCommand::Response();
-    // Without a length the client reads the body to the end of the connection.
-    if (!response.Header().FindField("Content-Length")) response.KeepAlive = false;
+    // Without a length the client reads the body to the end of the
+    // connection; without an answer it waits for one.
+    if (!response.IsHeaderSent() || !BodyFramed()) response.KeepAlive = false;
     // A chunked body the command did not read to its end stands where the
     // next request line would be.
     if (request.ChunkedProxy() && request.ChunkedProxy()->Enabled()) response.KeepAlive = false;

@@ -205,6 +205,36 @@ TEST(kvStreamUtils, ChunkReadStopsWhenTheSizeLineIsCutOff) {
     EXPECT_TRUE(stream.State().Contains(cloRead));
 }
 
+// A body whose framing cannot be trusted is refused, never cut short at a
+// guessed end: what follows would be read as the next message.
+TEST(kvStreamUtils, ChunkedBodiesWithBrokenFramingRaise) {
+    struct Case {
+        const char* name;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"size that is no hex number", "5\r\nhello\r\nzz\r\nGET /x HTTP/1.1\r\n\r\n"},
+        {"empty size line", "\r\nhello\r\n0\r\n\r\n"},
+        {"size with a sign", "+5\r\nhello\r\n0\r\n\r\n"},
+        {"size with 0x", "0x5\r\nhello\r\n0\r\n\r\n"},
+        {"size over 2147483647", "80000000\r\nhello\r\n0\r\n\r\n"},
+        {"size over 64 bits", "10000000000000000\r\nhello\r\n0\r\n\r\n"},
+        {"data longer than its size", "3\r\nhello\r\n0\r\n\r\n"},
+        {"CR without LF", "5\rhello\r\n0\r\n\r\n"},
+        {"size line over 4096 bytes", "5;" + std::string(5000, 'x') + "\r\nhello\r\n0\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoryTransport stream(c.input);
+        stream.AddProxy(std::make_unique<TkvChunkStreamProxy>());
+        EXPECT_THROW(ReadBody(stream), EkvChunkedBodyError);
+    }
+    // The largest size is still a size.
+    TMemoryTransport largest("7FFFFFFF\r\nab");
+    largest.AddProxy(std::make_unique<TkvChunkStreamProxy>());
+    EXPECT_EQ(ReadBody(largest), "ab");
+}
+
 // --- WebSocket -------------------------------------------------------------------------
 
 TEST(kvStreamUtils, WebSocketFrameHeadersFollowThePayloadLength) {
@@ -288,7 +318,7 @@ TEST(kvStreamUtils, WebSocketRoundTripFromAMaskingClientToAServer) {
 TEST(kvStreamUtils, PingIsAnsweredAndPongSkippedBeforeTheData) {
     for (const Delivery& delivery : kDeliveries) {
         SCOPED_TRACE(delivery.name);
-        TMemoryTransport server(Frame(9, "are you there", true, kKey) + Frame(10, "late pong") +
+        TMemoryTransport server(Frame(9, "are you there", true, kKey) + Frame(10, "late pong", true, kKey) +
                                     Frame(1, "data", true, kKey),
                                 delivery.piece);
         server.AddProxy(std::make_unique<TkvWebSocket13StreamProxy>());
@@ -300,7 +330,8 @@ TEST(kvStreamUtils, PingIsAnsweredAndPongSkippedBeforeTheData) {
 }
 
 TEST(kvStreamUtils, FragmentedAndEmptyMessages) {
-    TMemoryTransport server(Frame(1, "Hel", false) + Frame(0, "lo", true) + Frame(1, "") + Frame(2, "next"));
+    TMemoryTransport server(Frame(1, "Hel", false, kKey) + Frame(0, "lo", true, kKey) + Frame(1, "", true, kKey) +
+                            Frame(2, "next", true, kKey));
     server.AddProxy(std::make_unique<TkvWebSocket13StreamProxy>());
     EXPECT_EQ(ReadBody(server), "Hello");
     char buffer[8];
@@ -309,19 +340,28 @@ TEST(kvStreamUtils, FragmentedAndEmptyMessages) {
     EXPECT_EQ(ReadBody(server), "next");
 }
 
-TEST(kvStreamUtils, CloseFrameEndsTheTransmission) {
-    TMemoryTransport server(Frame(8,
-                                  std::string("\x03\xE8"
-                                              "bye",
-                                              5),
-                                  true, kKey) +
-                            Frame(1, "after"));
-    server.AddProxy(std::make_unique<TkvWebSocket13StreamProxy>());
-    char buffer[8];
-    EXPECT_EQ(server.Read(buffer, 8), 0);
-    EXPECT_TRUE(server.State().Contains(cloFragment));
-    EXPECT_TRUE(server.State().Contains(cloTransmission));
-    EXPECT_TRUE(server.Written().empty());
+TEST(kvStreamUtils, CloseFrameIsAnsweredInKindAndEndsTheTransmission) {
+    struct Case {
+        const char* name;
+        std::string payload;
+        std::string answer; // the payload of the close frame sent back
+    };
+    const Case cases[] = {
+        {"status and reason", std::string("\x03\xE8" "bye", 5), std::string("\x03\xE8", 2)},
+        {"status 1001", std::string("\x03\xE9", 2), std::string("\x03\xE9", 2)},
+        {"no status", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoryTransport server(Frame(8, c.payload, true, kKey) + Frame(1, "after", true, kKey));
+        server.AddProxy(std::make_unique<TkvWebSocket13StreamProxy>());
+        char buffer[8];
+        EXPECT_EQ(server.Read(buffer, 8), 0);
+        EXPECT_TRUE(server.State().Contains(cloFragment));
+        EXPECT_TRUE(server.State().Contains(cloTransmission));
+        EXPECT_EQ(server.Written(), Frame(8, c.answer));
+        EXPECT_EQ(server.Read(buffer, 8), 0); // nothing after the close
+    }
 }
 
 TEST(kvStreamUtils, FramesThatBreakTheProtocolCloseWith1002) {
@@ -358,6 +398,37 @@ TEST(kvStreamUtils, FramesThatBreakTheProtocolCloseWith1002) {
                     status[i] = static_cast<char>(status[i] ^ sent[2 + i]);
             EXPECT_EQ(status, CloseFrame(c.status).substr(2));
         }
+    }
+}
+
+// A server takes masked frames only and a client unmasked ones: a frame the
+// other way round closes with 1002 and its payload is never delivered.
+TEST(kvStreamUtils, FramesMaskedTheWrongWayCloseWith1002) {
+    struct Case {
+        const char* name;
+        bool client;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"unmasked text to a server", false, Frame(1, "secret")},
+        {"unmasked ping to a server", false, Frame(9, "ping")},
+        {"unmasked close to a server", false, Frame(8, std::string("\x03\xE8", 2))},
+        {"masked text to a client", true, Frame(1, "secret", true, kKey)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoryTransport stream(c.input + Frame(1, "never read", true, c.client ? nullptr : kKey));
+        stream.AddProxy(std::make_unique<TkvWebSocket13StreamProxy>(false, c.client, 0));
+        EXPECT_EQ(ReadBody(stream), "");
+        EXPECT_TRUE(stream.State().Contains(cloTransmission));
+        const std::string sent = stream.Written();
+        ASSERT_EQ(sent.size(), c.client ? 8u : 4u);
+        EXPECT_EQ(uint8_t(sent[0]), 0x88);
+        std::string status = sent.substr(c.client ? 6 : 2);
+        if (c.client)
+            for (size_t i = 0; i < 2; ++i)
+                status[i] = static_cast<char>(status[i] ^ sent[2 + i]);
+        EXPECT_EQ(status, CloseFrame(1002).substr(2));
     }
 }
 

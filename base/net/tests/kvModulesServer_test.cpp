@@ -546,17 +546,39 @@ TEST(kvModulesServer, ResponsesCarryTheServersHeaders) {
     EXPECT_EQ(lines[5], "Content-Length: 5");
     EXPECT_EQ(lines[6], "Content-Type: text/plain; Charset=utf-8");
 
-    // Without "Connection: Keep-Alive" nothing is announced and the connection closes.
-    const std::vector<std::string> closed =
-        HeaderLines(CurlWithStatus({"-D", "-", "-o", "/dev/null", server->URL("/api/text")}, status));
-    EXPECT_FALSE(HasLine(closed, "Keep-Alive: timeout=50, max=100"));
-    EXPECT_TRUE(HasLine(closed, "server: kivolib.server/v1"));
+    // HTTP/1.1 keeps the connection without asking; "Connection: close" and
+    // HTTP/1.0 without asking close it, and the answer says so.
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        bool Kept;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1", {}, true},
+        {"HTTP/1.1 asking to close", {"-H", "Connection: close"}, false},
+        {"HTTP/1.0", {"--http1.0"}, false},
+        {"HTTP/1.0 asking to keep", {"--http1.0", "-H", "Connection: Keep-Alive"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> args{"-D", "-", "-o", "/dev/null"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        args.push_back(server->URL("/api/text"));
+        const std::vector<std::string> lines = HeaderLines(CurlWithStatus(args, status));
+        EXPECT_TRUE(HasLine(lines, "server: kivolib.server/v1"));
+        EXPECT_EQ(HasLine(lines, "Keep-Alive: timeout=50, max=100"), c.Kept);
+        EXPECT_EQ(HasLine(lines, "Connection: Keep-Alive"), c.Kept);
+        EXPECT_EQ(HasLine(lines, "Connection: close"), !c.Kept);
+    }
 
     const std::vector<std::string> redirect =
         HeaderLines(CurlWithStatus({"-D", "-", "-o", "/dev/null", server->URL("/api/redirect")}, status));
     ASSERT_FALSE(redirect.empty());
     EXPECT_EQ(redirect[0], "HTTP/1.1 302 Found Redirect");
     EXPECT_TRUE(HasLine(redirect, "Location: /api/text"));
+    // No length: the connection ends after it, and the answer says so.
+    EXPECT_TRUE(HasLine(redirect, "Connection: close"));
+    EXPECT_FALSE(HasLine(redirect, "Keep-Alive: timeout=50, max=100"));
 }
 
 TEST(kvModulesServer, KeptConnectionsServeTheNextRequest) {
@@ -578,7 +600,9 @@ TEST(kvModulesServer, KeptConnectionsServeTheNextRequest) {
          "body=chunked from curl1\nhello0\n"},
         // No length, no keep-alive.
         {"a redirect, then a GET", {"-H", "Connection: Keep-Alive", "/api/redirect", "/api/text"}, "1\nhello1\n"},
-        {"without Connection: Keep-Alive", {"/api/text", "/api/text"}, "hello1\nhello1\n"},
+        {"HTTP/1.1 without asking", {"/api/text", "/api/text"}, "hello1\nhello0\n"},
+        {"HTTP/1.1 asking to close", {"-H", "Connection: close", "/api/text", "/api/text"}, "hello1\nhello1\n"},
+        {"HTTP/1.0 without asking", {"--http1.0", "/api/text", "/api/text"}, "hello1\nhello1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -596,7 +620,7 @@ TEST(kvModulesServer, AChunkedPostAndThePipelinedRequestAfterItBothAreAnswered) 
     TRawClient client(server->UsedPort());
     client.Send("POST /api/body HTTP/1.1\r\nHost: localhost\r\nConnection: Keep-Alive\r\n"
                 "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6;ext=1\r\n world\r\n0\r\n\r\n"
-                "GET /api/text HTTP/1.1\r\nHost: localhost\r\n\r\n");
+                "GET /api/text HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(client.ClosedWithin(5000));
     const std::string& answers = client.Received();
     const size_t second = answers.find("HTTP/1.1", 1);
@@ -611,12 +635,42 @@ TEST(kvModulesServer, AChunkedPostAndThePipelinedRequestAfterItBothAreAnswered) 
                 "5\r\nhello\r\n0\r\n\r\n");
     EXPECT_TRUE(unread.ClosedWithin(5000));
     EXPECT_TRUE(unread.Received().ends_with("\r\n\r\nhello")) << unread.Received();
+    EXPECT_TRUE(HasLine(HeaderLines(unread.Received()), "Connection: close")) << unread.Received();
+}
+
+// A chunk size that is no hexadecimal number, or over 2147483647, leaves the
+// body's end unknown: 400, the connection closes, and nothing after it is
+// read as a request.
+TEST(kvModulesServer, ABrokenChunkSizeIsRefusedAndClosesTheConnection) {
+    auto server = StartServer();
+    const std::string smuggled = "GET /api/secret HTTP/1.1\r\nHost: h\r\n\r\n";
+    struct Case {
+        const char* Name;
+        std::string Chunks;
+    };
+    const Case cases[] = {
+        {"no hex number", "5\r\nhello\r\nzz\r\n" + smuggled},
+        {"a sign", "-5\r\nhello\r\n0\r\n\r\n" + smuggled},
+        {"over 2147483647", "80000000\r\nhello\r\n0\r\n\r\n" + smuggled},
+        {"over 64 bits", "1" + std::string(16, '0') + "\r\nhello\r\n0\r\n\r\n" + smuggled},
+        {"data longer than its size", "3\r\nhello\r\n0\r\n\r\n" + smuggled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRawClient client(server->UsedPort());
+        client.Send("POST /api/body HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n" + c.Chunks);
+        EXPECT_TRUE(client.ClosedWithin(5000));
+        EXPECT_EQ(client.Received(), "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    }
+    // With curl's own chunks the same command answers.
+    EXPECT_EQ(kvtest::Curl({"-H", "Transfer-Encoding: chunked", "--data-binary", "abc", server->URL("/api/body")}),
+              "body=abc");
 }
 
 TEST(kvModulesServer, ABodyLeftUnreadIsNeverTakenForTheNextRequest) {
     auto server = StartServer();
     const std::string smuggled = "GET /api/secret HTTP/1.1\r\nHost: localhost\r\n\r\n";
-    const std::string next = "GET /api/next HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    const std::string next = "GET /api/next HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n";
     const auto request = [](const std::string& Line, const std::string& Body) {
         return Line + " HTTP/1.1\r\nHost: localhost\r\nConnection: Keep-Alive\r\nContent-Length: " +
                std::to_string(Body.size()) + "\r\n\r\n" + Body;
@@ -651,6 +705,7 @@ TEST(kvModulesServer, ABodyLeftUnreadIsNeverTakenForTheNextRequest) {
             EXPECT_EQ(answers.find("HTTP/1.1", second + 1), std::string::npos) << answers;
         } else {
             EXPECT_EQ(second, std::string::npos) << answers;
+            EXPECT_TRUE(HasLine(HeaderLines(answers), "Connection: close")) << answers;
         }
     }
 }
@@ -673,6 +728,55 @@ TEST(kvModulesServer, AKeptConnectionServesAtMostTheAnnouncedNumberOfRequests) {
     const std::vector<std::string> last = HeaderLines(answers.substr(starts.back()));
     EXPECT_TRUE(HasLine(last, "Connection: close"));
     EXPECT_FALSE(HasLine(last, "Connection: Keep-Alive"));
+}
+
+// The answer to HEAD is the header a GET would get, the length of its body
+// included, and never the body, whichever way the command sends it.
+TEST(kvModulesServer, HeadAnswersCarryTheHeaderAndNoBody) {
+    auto server = StartServer();
+    kvtest::TempDir dir;
+    gFileToSend = dir.File("page.txt");
+    const std::string text(3000, 'f');
+    kvtest::WriteFile(gFileToSend, text);
+    struct Case {
+        const char* Name;
+        std::string Request;
+        std::string Length;
+    };
+    const Case cases[] = {
+        {"a text", "HEAD /api/text HTTP/1.1\r\nHost: h\r\n\r\n", "5"},
+        {"a file", "HEAD /api/file HTTP/1.1\r\nHost: h\r\n\r\n", std::to_string(text.size())},
+        {"a file gzipped", "HEAD /api/file HTTP/1.1\r\nHost: h\r\nAccept-Encoding: gzip\r\n\r\n", ""},
+        {"HTTP/1.0", "HEAD /api/text HTTP/1.0\r\n\r\n", "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Pipelined after the HEAD, a GET shows where the HEAD's answer ended.
+        TRawClient client(server->UsedPort());
+        client.Send(c.Request + "GET /api/text HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+        EXPECT_TRUE(client.ClosedWithin(5000));
+        const std::string& answers = client.Received();
+        const size_t end = answers.find("\r\n\r\n");
+        ASSERT_NE(end, std::string::npos) << answers;
+        const std::vector<std::string> lines = HeaderLines(answers);
+        EXPECT_EQ(lines[0], "HTTP/1.1 200 OK");
+        if (!c.Length.empty()) {
+            EXPECT_TRUE(HasLine(lines, "Content-Length: " + c.Length)) << answers;
+        }
+        const std::string rest = answers.substr(end + 4);
+        if (std::string(c.Name) == "HTTP/1.0") {
+            // HTTP/1.0 did not ask to keep the connection: nothing follows.
+            EXPECT_TRUE(HasLine(lines, "Connection: close"));
+            EXPECT_EQ(rest, "");
+        } else {
+            EXPECT_TRUE(rest.starts_with("HTTP/1.1 200 OK\r\n")) << answers;
+            EXPECT_TRUE(rest.ends_with("\r\n\r\nhello")) << answers;
+        }
+    }
+    int status = 0;
+    const std::string head = CurlWithStatus({"-I", server->URL("/api/file")}, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(HasLine(HeaderLines(head), "Content-Length: " + std::to_string(text.size()))) << head;
 }
 
 TEST(kvModulesServer, GzipEntityTagsAndCookiesReachCurl) {
@@ -867,17 +971,32 @@ TEST(kvModulesServer, AnUpgradeIsAnsweredWithTheAcceptValueOfItsKey) {
     // A module that does not take WebSocket answers as plain HTTP.
     TRawClient plain(server->UsedPort());
     plain.Send("GET /plain/ws HTTP/1.1\r\n" + upgrade + "\r\n");
-    EXPECT_TRUE(plain.ClosedWithin(5000));
-    EXPECT_TRUE(plain.Received().starts_with("HTTP/1.1 200 OK\r\n"));
+    EXPECT_TRUE(plain.ReadUntil("no upgrade").starts_with("HTTP/1.1 200 OK\r\n"));
     EXPECT_TRUE(plain.Received().ends_with("no upgrade"));
 }
 
-TEST(kvModulesServer, APythonWebSocketClientGetsEchoesAndPongs) {
+TEST(kvModulesServer, APythonWebSocketClientGetsEchoesPongsAndTheClose) {
     auto server = StartServer();
     int status = 0;
     const std::string output = kvtest::RunTool(
         {"/usr/bin/python3", "tests/kvModulesServer_ws.py", "ws://127.0.0.1:" + server->UsedPort() + "/api/ws"},
         status);
     EXPECT_EQ(status, 0) << output;
-    EXPECT_EQ(output, "protocol plain\necho hello\necho second message\npong\n");
+    // The client's close (1000, "done") came back as the server's close.
+    EXPECT_EQ(output, "protocol plain\necho hello\necho second message\npong\nclosed 1000 1000\n");
+}
+
+// An unmasked frame from a client breaks RFC 6455: the server answers with a
+// close frame of status 1002 and closes, and the frame is not delivered.
+TEST(kvModulesServer, AnUnmaskedClientFrameClosesWith1002) {
+    auto server = StartServer();
+    TRawClient client(server->UsedPort());
+    client.Send("GET /api/ws HTTP/1.1\r\nHost: h\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+                "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
+    const std::string handshake = client.ReadUntil("\r\n\r\n");
+    ASSERT_TRUE(handshake.starts_with("HTTP/1.1 101 Switching Protocols\r\n")) << handshake;
+    client.Send(std::string("\x81\x06secret", 8));
+    EXPECT_TRUE(client.ClosedWithin(5000));
+    // No echo of "secret": the close frame alone.
+    EXPECT_EQ(client.Received().substr(handshake.size()), std::string("\x88\x02\x03\xEA", 4));
 }

@@ -312,25 +312,37 @@ TEST(kvModules, AnIPv6HostKeepsItsBrackets) {
     EXPECT_EQ(exchange.Request.Header().Domain(), "");
 }
 
-TEST(kvModules, KeepAliveFollowsTheConnectionFieldAndTheModuleOption) {
+TEST(kvModules, KeepAliveFollowsTheVersionTheConnectionFieldAndTheModuleOption) {
     struct Case {
+        const char* Protocol;
         const char* Connection; // nullptr: no field
         TmodOptionValue Use;
         bool KeepAlive;
     };
     const Case cases[] = {
-        {"Keep-Alive", ovUndefined, true},
-        {"keep-alive", ovUndefined, true},
-        {"keep-alive, Upgrade", ovUndefined, false},
-        {nullptr, ovUndefined, false},
-        {"keep-alive, Upgrade", ovYes, true},
-        {nullptr, ovYes, true},
-        {"Close", ovYes, false},
-        {"Keep-Alive", ovNo, false},
+        // HTTP/1.1 keeps the connection unless a side says close.
+        {"HTTP/1.1", nullptr, ovUndefined, true},
+        {"HTTP/1.1", "Keep-Alive", ovUndefined, true},
+        {"HTTP/1.1", "keep-alive, Upgrade", ovUndefined, true},
+        {"HTTP/1.1", "Close", ovUndefined, false},
+        {"HTTP/1.1", "Upgrade, close", ovUndefined, false},
+        {"HTTP/1.1", nullptr, ovYes, true},
+        {"HTTP/1.1", "close", ovYes, false},
+        // HTTP/1.0 only when it asks for it.
+        {"HTTP/1.0", nullptr, ovUndefined, false},
+        {"HTTP/1.0", "keep-alive", ovUndefined, true},
+        {"HTTP/1.0", "Keep-Alive, close", ovUndefined, false},
+        {"HTTP/1.0", nullptr, ovYes, false},
+        {"HTTP/1.0", "Keep-Alive", ovYes, true},
+        {"", nullptr, ovUndefined, false},
+        // The module may forbid it.
+        {"HTTP/1.1", "Keep-Alive", ovNo, false},
+        {"HTTP/1.1", nullptr, ovNo, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.Connection ? c.Connection : "(none)") + " / " + kvModules::AsString(c.Use));
-        TMemoryTransport stream(std::string("GET / HTTP/1.1\r\n") +
+        SCOPED_TRACE(std::string(c.Protocol) + " " + (c.Connection ? c.Connection : "(none)") + " / " +
+                     kvModules::AsString(c.Use));
+        TMemoryTransport stream(std::string("GET / ") + c.Protocol + "\r\n" +
                                 (c.Connection ? std::string("Connection: ") + c.Connection + "\r\n" : "") + "\r\n");
         TwebRequest request(nullptr, &stream);
         request.Use.KeepAlive = c.Use;
