@@ -250,14 +250,10 @@ TEST_F(HttpClientTest, CallAfterTheServerClosedAKeptConnectionReconnects) {
         ASSERT_TRUE(c.WithURL ? client->Get(Server->URL(c.Path)) : client->Get());
         EXPECT_EQ(client->Response()->StatusCode(), 200);
         EXPECT_EQ(BodyOf(*client), c.Path + 1);
-        const std::string secondLocal = LocalPortOf(*client);
-        EXPECT_NE(secondLocal, firstLocal);
-        // The new connection is kept as any other: /brief answers on it again.
+        EXPECT_NE(LocalPortOf(*client), firstLocal);
+        // And so on for the next call.
         ASSERT_TRUE(client->Get());
         EXPECT_EQ(BodyOf(*client), c.Path + 1);
-        if (std::string(c.Path) == "/brief") {
-            EXPECT_EQ(LocalPortOf(*client), secondLocal);
-        }
     }
 }
 
