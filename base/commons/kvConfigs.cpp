@@ -97,6 +97,21 @@ TConfHeader SplitHeader(std::string_view Header, std::string_view Separator) {
     return header;
 }
 
+// The attributes of a header as NewSection sets them.
+std::vector<std::string> AttributeList(const std::string& Text) {
+    TStringList list;
+    list.SetDelimiter(',');
+    list.SetStrictDelimiter(true);
+    if (!Text.empty()) list.SetDelimitedText(Text);
+    return list.ToStringArray();
+}
+
+// The text starts with bytes that a reader takes for a byte-order mark
+// (UTF-8, UTF-16 either way) and drops.
+bool StartsWithByteOrderMark(std::string_view S) {
+    return S.starts_with("\xEF\xBB\xBF") || S.starts_with("\xFE\xFF") || S.starts_with("\xFF\xFE");
+}
+
 bool HasLineBreak(std::string_view S) {
     return S.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -588,28 +603,36 @@ void TConfSection::WriteEntries(TConfWriter& Writer, Integer Level) const {
                 line = "\"" + line + "\"";
             }
         }
+        // An empty first line keeps such bytes from being read as a mark.
+        if (Writer.Count() == 0 && Level == 0 && StartsWithByteOrderMark(line)) Writer.WriteEndOfLine();
         Writer.WriteLine(line, Level);
     }
 }
 
 void TConfSection::WriteSectionHeader(TConfWriter& Writer, const TConfSection& Section, Integer Level) const {
+    std::string header = Section.Name();
+    if (!Section.SectionType().empty()) header += FSeparator + Section.SectionType();
+    if (Section.Attributes().Count() > 0) header += " " + Section.Attributes().DelimitedText();
     std::string line;
     TLineKind kind;
     if (Section.Sections().Count() > 0) {
-        line = "[" + Section.Name();
+        line = "[" + header;
         kind = TLineKind::Block;
     } else if (Level == 0) {
-        line = "[" + Section.Name() + "]";
+        line = "[" + header + "]";
         kind = TLineKind::Section;
     } else {
-        line = "\\" + Section.Name();
+        line = "\\" + header;
         kind = TLineKind::SubSection;
     }
-    // The header must read back as the same section, with no type or attributes.
+    // The header must read back as the same section: the reader trims the
+    // line, so a name that starts or ends with a blank or a control character
+    // would come back without it.
     const TConfLine read = ClassifyLine(line);
-    const TConfHeader header = SplitHeader(rtl::Trim(read.Text), FSeparator);
-    if (HasLineBreak(line) || read.Kind != kind || header.Name.empty() || header.Name != rtl::Trim(Section.Name()) ||
-        !header.SectionType.empty() || !header.Attributes.empty())
+    const TConfHeader parts = SplitHeader(rtl::Trim(read.Text), FSeparator);
+    if (HasLineBreak(line) || read.Kind != kind || parts.Name.empty() || parts.Name != Section.Name() ||
+        parts.SectionType != Section.SectionType() ||
+        AttributeList(parts.Attributes) != Section.Attributes().ToStringArray())
         RaiseUnwritable("The section \"" + Section.Name() + "\"");
     Writer.WriteLine(line, Level);
 }

@@ -5,7 +5,8 @@
 //
 // The file format (what the writer makes; the reader takes it and more):
 //   - UTF-8 without a byte order mark, every line ended by CR LF. The reader
-//     takes any line end and a byte order mark.
+//     takes any line end and a byte order mark. When the first entry starts
+//     with bytes that read as a mark, the writer puts an empty line first.
 //   - Blanks and control characters at both ends of a line are ignored, and so
 //     are empty lines. A line starting with "#" or ";" is a comment.
 //   - "name=value" is an entry; a line without "=", or one enclosed in single
@@ -14,7 +15,9 @@
 //     block (a section that holds sections) which the line "]" closes;
 //     "\header" starts a section inside the last bracketed section (or inside
 //     the block opened last). A header is name, name=type, "name attr1,attr2"
-//     or "name=type attr1,attr2".
+//     or "name=type attr1,attr2"; the writer writes a section's type and
+//     attributes so, and refuses a section whose header would not read back
+//     as its name, type and attributes exactly.
 //   - Lines of level 2 and deeper are indented by four blanks per level.
 //
 // Names of entries and sections compare ignoring the case of the ASCII

@@ -2,16 +2,16 @@
 
 #include "base/commons/kvStreams.h"
 #include "base/commons/kvParams.h"
+#include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStrings.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -26,7 +26,7 @@ public:
     explicit TTempFile(const std::string& Target) {
         std::string pattern = Target + ".XXXXXX";
         FHandle = ::mkstemp(pattern.data());
-        if (FHandle < 0) throw EFCreateError("Cannot create file \"" + pattern + "\". " + std::strerror(errno));
+        if (FHandle < 0) rtl::RaiseCannot<EFCreateError>("create file", pattern);
         FName = pattern;
         struct stat existing {};
         ::fchmod(FHandle, ::stat(Target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
@@ -43,8 +43,7 @@ public:
     void RenameTo(const std::string& Target) {
         ::close(FHandle);
         FHandle = -1;
-        if (std::rename(FName.c_str(), Target.c_str()) != 0)
-            throw EFCreateError("Cannot create file \"" + Target + "\". " + std::strerror(errno));
+        if (std::rename(FName.c_str(), Target.c_str()) != 0) rtl::RaiseCannot<EFCreateError>("create file", Target);
         FKept = true;
     }
 
@@ -107,6 +106,20 @@ THttpURLParts SplitURL(std::string_view URL) {
 } // namespace kvHttpClient
 
 // --- streams ----------------------------------------------------------------------------------
+
+void TkvHttpStream::Connect() {
+    // A socket the peer or a failure closed is dropped, so that the stream can
+    // connect again for its address.
+    if (Socket() && !Connected()) FreeSocket();
+    TkvClientSocket::Connect();
+}
+
+bool TkvHttpStream::PeerClosed() {
+    TkvCustomSocket* socket = Socket();
+    if (!socket || !socket->Connected()) return true;
+    pollfd check{socket->Handle(), POLLRDHUP, 0};
+    return ::poll(&check, 1, 0) > 0 && (check.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
 
 std::unique_ptr<TkvCustomSocket> TkvHttpStream::CreateSocket(Integer& Err) {
     std::unique_ptr<TkvCustomSocket> socket = TkvClientSocket::CreateSocket(Err);
@@ -217,15 +230,26 @@ void TkvCustomHttpClient::CreateStream(const std::string& URL) {
 }
 
 bool TkvCustomHttpClient::Connect(const std::string& URL) {
-    if (!FStream) CreateStream(URL);
+    if (!FStream)
+        CreateStream(URL);
+    else if (FStream->Connected() && KeptConnectionEnded())
+        FStream->Disconnect();
     FStream->Connect();
+    FAnswered = false;
     Request()->Reset();
     return Connected();
 }
 
 bool TkvCustomHttpClient::Reconnect(const std::string& URL) {
-    if (Connected()) FStream->Disconnect();
+    // A connection that is up is dropped with its stream, so URL is used; a
+    // stream already disconnected is kept and connects again for its own URL.
+    if (Connected()) Disconnect();
     return Connect(URL);
+}
+
+bool TkvCustomHttpClient::RenewConnection() {
+    if (FStream->Connected()) FStream->Disconnect();
+    return Connect(FLastURL);
 }
 
 bool TkvCustomHttpClient::Connected() {
@@ -263,8 +287,12 @@ void TkvCustomHttpClient::Clear() {
 
 void TkvCustomHttpClient::SendCommand(const std::string& Method, std::string_view Data) {
     TwebRequest& request = *Request();
+    FLastMethod = Method;
     request.SetHead(Method + " " + FPath + " HTTP/1.1");
     request.ContentLength = request.Use.Compressing == ovYes ? 0 : static_cast<Int64>(Data.size());
+    // The header stays from request to request: the length of an earlier body
+    // would make the server wait for one that never comes.
+    if (request.ContentLength <= 0) request.Header().RemoveByName("Content-Length");
     request.Reset();
     request.SendHeader(true);
     if (!Data.empty()) FStream->WriteBuffer(Data.data(), static_cast<Int64>(Data.size()));
@@ -279,10 +307,51 @@ void TkvCustomHttpClient::ReceiveHeader() {
     response.ReceiveHeader(true);
 }
 
+namespace {
+
+// Methods that may be sent twice with the effect of once (RFC 9110 section 9.2.2).
+bool IsIdempotent(std::string_view Method) {
+    for (const char* idempotent : {"GET", "HEAD", "PUT", "DELETE", "OPTIONS", "TRACE"})
+        if (Method == idempotent) return true;
+    return false;
+}
+
+} // namespace
+
+bool TkvCustomHttpClient::KeptConnectionEnded() {
+    if (!FStream || !FAnswered) return false;
+    if (!FStream->Connected() || !Response()->KeepAlive) return true;
+    auto* socketStream = dynamic_cast<TkvHttpStream*>(FStream.get());
+    return socketStream && socketStream->PeerClosed();
+}
+
+bool TkvCustomHttpClient::Exchange(const std::string& Method, std::string_view Body, bool MayRepeat) {
+    FAnswered = false;
+    try {
+        SendCommand(Method, Body);
+    } catch (const EStreamError&) {
+        // A kept connection the peer has just reset fails the write.
+        if (!MayRepeat || Connected()) throw;
+        return false;
+    }
+    if (!Connected()) return false;
+    ReceiveHeader();
+    FAnswered = !Response()->Head().empty();
+    return FAnswered;
+}
+
 bool TkvCustomHttpClient::RunRequest(const std::string& Method, std::string_view Body) {
+    // A kept connection the peer has ended since its last answer is made anew
+    // for the same address.
+    if (KeptConnectionEnded()) RenewConnection();
     if (!Connected()) throw EkvStreamException("Not connected yet");
-    SendCommand(Method, Body);
-    if (Connected()) ReceiveHeader();
+    const bool mayRepeat = FAnswered && IsIdempotent(Method);
+    if (!Exchange(Method, Body, mayRepeat) && mayRepeat) {
+        // The peer closed the kept connection while the request was on its
+        // way, and nothing of it was answered: it goes once more on a new one.
+        RenewConnection();
+        Exchange(Method, Body, false);
+    }
     return Connected();
 }
 
@@ -326,7 +395,19 @@ bool TkvCustomHttpClient::Execute(const std::string& URL, const std::string& Met
     return Execute(Method, Body);
 }
 
+bool TkvCustomHttpClient::AnswerHasNoBody() const {
+    // RFC 9112 section 6.3: no body after HEAD, with 1xx, 204 and 304, and a
+    // length of 0 is an empty body, not one that lasts until the close.
+    const TwebResponse& response = *Response();
+    const Integer status = response.StatusCode();
+    if (FLastMethod == "HEAD" || (status >= 100 && status < 200) || status == 204 || status == 304) return true;
+    const TkvChunkStreamProxy* chunked = Request()->ChunkedProxy();
+    return !(chunked && chunked->Enabled()) && response.ContentLength == 0 &&
+           response.Header().FindField("Content-Length") != nullptr;
+}
+
 Int64 TkvCustomHttpClient::ReceiveStream(TStream& Target) {
+    if (AnswerHasNoBody()) return 0;
     return Response()->ReceiveStream(Target);
 }
 
@@ -337,7 +418,7 @@ Int64 TkvCustomHttpClient::ReceiveMemoryStream(TMemoryStream& Target) {
 }
 
 Int64 TkvCustomHttpClient::ReadStream(TStream& Target, Int64 Count) {
-    if (!FStream) return 0;
+    if (!FStream || (Count <= 0 && AnswerHasNoBody())) return 0;
     const TwebResponse& response = *Response();
     const TkvChunkStreamProxy* chunked = Request()->ChunkedProxy();
     if (Count <= 0 && !(chunked && chunked->Enabled()) && response.ContentLength > 0 && response.KeepAlive)

@@ -62,6 +62,10 @@ public:
     using TkvClientSocket::TkvClientSocket;
     std::string ClassName() const override { return "TkvHttpStream"; }
     Int64 Seek(Int64 /*Offset*/, TSeekOrigin /*Origin*/) override { return 0; }
+    // Connects again also after the peer closed the last connection.
+    void Connect() override;
+    // The socket is gone or the peer has shut its side of it.
+    bool PeerClosed();
     // The TLS client context of the socket (not owned); its own when null.
     TContext* Context = nullptr;
 
@@ -199,6 +203,16 @@ private:
     void CreateStream(const std::string& URL);
     void SendCommand(const std::string& Method, std::string_view Data);
     bool RunRequest(const std::string& Method, std::string_view Body);
+    // Sends and reads the answer's head; whether an answer came. A failed
+    // write on a connection the peer closed gives False when MayRepeat.
+    bool Exchange(const std::string& Method, std::string_view Body, bool MayRepeat);
+    // An answer came on the connection and since then the peer closed it or
+    // said it would.
+    bool KeptConnectionEnded();
+    // The stream connects again for its URL; request header fields stay.
+    bool RenewConnection();
+    // The last answer has no body, by its method, status or length.
+    bool AnswerHasNoBody() const;
     // Whether the body just received was whole.
     bool BodyComplete(Int64 Received) const;
     Int64 DownloadToFile(const std::string& URL, const std::string& FileName, bool WithProgress);
@@ -207,6 +221,10 @@ private:
     std::unique_ptr<TkvConnectionStream> FStream;
     std::string FProtocol, FPort, FPath, FLastURL;
     TContext* FContext = nullptr;
+    // An answer's head was read on the current connection.
+    bool FAnswered = false;
+    // The method of the request sent last.
+    std::string FLastMethod;
 };
 
 class TkvHttpClient : public TkvCustomHttpClient {

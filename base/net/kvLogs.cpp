@@ -175,14 +175,11 @@ void TLogDispatcher::AppendToFile(const std::string& vFile, std::string_view vTe
     std::string line(vText);
     line += "\r\n";
     const int fd = OpenForAppend(vFile);
-    if (fd < 0) rtl::RaiseLastOSError("Cannot append to file \"" + vFile + "\"");
+    if (fd < 0) rtl::RaiseCannot("append to file", vFile);
     const bool written = WriteWhole(fd, line);
     const int error = errno;
     ::close(fd);
-    if (!written) {
-        errno = error;
-        rtl::RaiseLastOSError("Cannot append to file \"" + vFile + "\"");
-    }
+    if (!written) rtl::RaiseCannot("append to file", vFile, error);
 }
 
 // --- sinks ------------------------------------------------------------------------------

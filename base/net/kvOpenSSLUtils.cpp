@@ -68,7 +68,7 @@ bool PushExtension(STACK_OF(X509_EXTENSION) * Stack, X509V3_CTX& Context, const 
 void WriteTextFile(const std::string& FileName, const std::string& Text, bool Private) {
     TFileStream file(FileName, fmCreate, Private ? 0600 : 0666);
     if (Private && ::fchmod(file.Handle(), S_IRUSR | S_IWUSR) != 0)
-        rtl::RaiseLastOSError("Cannot restrict file \"" + FileName + "\" to its owner");
+        rtl::RaiseCannot("restrict the rights of file", FileName);
     file.WriteBuffer(Text.data(), static_cast<int64_t>(Text.size()));
 }
 

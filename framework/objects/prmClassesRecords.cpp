@@ -5,6 +5,7 @@
 #include "framework/objects/prmStrings.h"
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlExceptions.h"
 
 #include <cmath>
 #include <filesystem>
@@ -135,16 +136,18 @@ void TJsonSettings::Load() {
 void TJsonSettings::Save() const {
     if (!FData) return;
     const std::filesystem::path file = FileName();
-    std::filesystem::create_directories(file.parent_path());
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) rtl::RaiseCannot<EInOutError>("create folder", file.parent_path().string(), error.value());
     // Written beside the file and renamed over it, so a failed write leaves
     // the old settings whole.
     const std::filesystem::path temporary = file.string() + ".tmp" + std::to_string(::getpid());
     pmpUtils::TextToFile(TJSONValueHelper::Formated(FData.get()), temporary.string());
-    std::error_code error;
     std::filesystem::rename(temporary, file, error);
     if (error) {
+        const int code = error.value();
         std::filesystem::remove(temporary, error);
-        throw EInOutError("Cannot save \"" + file.string() + "\"");
+        rtl::RaiseCannot<EInOutError>("save", file.string(), code);
     }
 }
 

@@ -713,12 +713,27 @@ namespace {
 
 enum class TExpressionResult { Value, Malformed, NoExpression };
 
-// The text evaluated with precedence and brackets.
+// The text joins numbers with an operator (a minus after a number or a
+// bracket; a leading minus is a sign).
+bool HasOperator(std::string_view Text) {
+    char last = 0;
+    for (const char c : Text) {
+        if (c == ' ') continue;
+        if (c == '+' || c == '*' || c == '/' || c == '^') return true;
+        if (c == '-' && (IsAsciiDigit(static_cast<unsigned char>(last)) || last == ')' || last == '.')) return true;
+        last = c;
+    }
+    return false;
+}
+
+// The text evaluated with precedence and brackets. A text that does not
+// evaluate is Malformed when it joins numbers with an operator: reading its
+// digits as one number would give a wrong amount.
 TExpressionResult EvaluateAmount(std::string_view text, double& value) {
     const auto eval = rtl::New<TprmShuntingYardEval>(text);
     value = eval->Value();
     if (eval->IsValid()) return TExpressionResult::Value;
-    return eval->Items()->IsValid() ? TExpressionResult::Malformed : TExpressionResult::NoExpression;
+    return HasOperator(text) ? TExpressionResult::Malformed : TExpressionResult::NoExpression;
 }
 
 } // namespace

@@ -237,8 +237,9 @@ Integer StrToIntNumber(std::string_view Text, Integer Default = 0);
 Currency StrToCurrNumber(std::string_view Text, Currency Default = Currency());
 // A number that may be typed as an arithmetic expression, with precedence and
 // brackets ("2+3*4" is 14). Default when the text holds no number character or
-// is a malformed expression (unbalanced brackets, a missing operand); a text
-// that is no expression is read as a plain number. Currency rounds to four
+// joins numbers with an operator that does not evaluate ("(2+3", "5-"); any
+// other text that does not evaluate is read as a plain number from its number
+// characters ("2(3)" is 23, "SAR 12.5" is 12.5). Currency rounds to four
 // decimals, halves to even.
 double StrToFloatEx(std::string_view Text, double Default = 0);
 Currency StrToCurrEx(std::string_view Text, Currency Default = Currency());

@@ -102,18 +102,34 @@ std::string TkvrLayout::RequestError(const TkvrDesignCell* ADesignCell, const ch
     return ADesignCell != nullptr ? ADesignCell->DisplayText() + "\r" + text : text;
 }
 
+namespace {
+
+// Rethrows the error being handled with the message Rename gives. An error of
+// the system goes on as the same object, so callers still catch it by its
+// class; another standard error becomes an Exception; anything else goes on
+// unchanged.
+template <class TRename> [[noreturn]] void RethrowRenamed(TRename&& Rename) {
+    try {
+        throw;
+    } catch (Exception& e) {
+        e.SetMessage(Rename(e.Message().c_str()));
+        throw;
+    } catch (const std::exception& e) {
+        throw Exception(Rename(e.what()));
+    }
+}
+
+} // namespace
+
 TkvrCell* TkvrLayout::NewCell(TkvrDesignCell* ADesignCell, TkvrRow* Row) {
     if (Row == nullptr) throw EArgumentNilException("A cell of layout " + Name() + " needs a row");
     TkvrCell* cell = Row->Adopt(MakeCell(Row));
     cell->Bind(this, ADesignCell, ADesignCell != nullptr ? ADesignCell->Reference() : nullptr);
     try {
         FillCell(cell, ADesignCell);
-    } catch (const std::exception& e) {
-        Row->Remove(cell); // no half-made cell stays in the row
-        throw Exception(RequestError(ADesignCell, e.what()));
     } catch (...) {
-        Row->Remove(cell);
-        throw;
+        Row->Remove(cell); // no half-made cell stays in the row
+        RethrowRenamed([&](const char* Message) { return RequestError(ADesignCell, Message); });
     }
     return cell;
 }
@@ -123,8 +139,8 @@ std::unique_ptr<TkvrCell> TkvrLayout::NewCell(TkvrDesignCell* ADesignCell) {
     cell->Bind(this, ADesignCell, ADesignCell != nullptr ? ADesignCell->Reference() : nullptr);
     try {
         FillCell(cell.get(), ADesignCell);
-    } catch (const std::exception& e) {
-        throw Exception(RequestError(ADesignCell, e.what()));
+    } catch (...) {
+        RethrowRenamed([&](const char* Message) { return RequestError(ADesignCell, Message); });
     }
     return cell;
 }

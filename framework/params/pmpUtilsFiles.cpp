@@ -42,7 +42,7 @@ std::string Environment(const char* Name) {
 void ForceFolder(const std::string& Folder) {
     std::error_code error;
     std::filesystem::create_directories(Folder, error);
-    if (error) throw EInOutError("Can not create folder \"" + Folder + "\": " + error.message());
+    if (error) rtl::RaiseCannot<EInOutError>("create folder", Folder, error.value());
 }
 
 std::string FolderOf(std::string_view FileName) {
@@ -142,8 +142,8 @@ void WriteAll(int Handle, const void* Data, size_t Size, std::string_view FileNa
     while (Size > 0) {
         const ssize_t written = ::write(Handle, bytes, Size);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0)
-            throw EWriteError("Can not write file \"" + std::string(FileName) + "\": " + std::strerror(errno));
+        // A write of nothing sets no error code of its own.
+        if (written <= 0) rtl::RaiseCannot<EWriteError>("write file", FileName, written < 0 ? errno : EIO);
         bytes += written;
         Size -= static_cast<size_t>(written);
     }
@@ -159,7 +159,7 @@ void AppendToFile(std::string_view Text, std::string_view FileName) {
     const std::string name(FileName);
     // O_APPEND: each entry goes to the end in one write, whoever else appends.
     const int handle = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (handle < 0) throw EFOpenError("Can not open file \"" + name + "\": " + std::strerror(errno));
+    if (handle < 0) rtl::RaiseCannot<EFOpenError>("open file", name);
     try {
         WriteAll(handle, bytes.data(), bytes.size(), FileName);
     } catch (...) {

@@ -24,8 +24,14 @@ void CheckBytesRange(size_t arraySize, int32_t offset, int32_t count, bool mayGr
         throw EArgumentOutOfRangeException("Argument out of range");
 }
 
-std::string SystemText(int code) {
-    return std::strerror(code);
+// What a handle is open on, for error texts: the path of a file, or
+// "socket:[...]" and the like; "handle N" when the system does not say.
+std::string HandleName(int handle) {
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(handle);
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return "handle " + std::to_string(handle);
+    return std::string(target, static_cast<size_t>(length));
 }
 
 } // namespace
@@ -124,7 +130,7 @@ int32_t THandleStream::Read(void* buffer, int32_t count) {
     for (;;) {
         const ssize_t done = ::read(FHandle, buffer, static_cast<size_t>(count));
         if (done >= 0) return static_cast<int32_t>(done);
-        if (errno != EINTR) throw EReadError("Stream read error. " + SystemText(errno));
+        if (errno != EINTR) rtl::RaiseCannot<EReadError>("read from", HandleName(FHandle));
     }
 }
 
@@ -133,19 +139,20 @@ int32_t THandleStream::Write(const void* buffer, int32_t count) {
     for (;;) {
         const ssize_t done = ::write(FHandle, buffer, static_cast<size_t>(count));
         if (done >= 0) return static_cast<int32_t>(done);
-        if (errno != EINTR) throw EWriteError("Stream write error. " + SystemText(errno));
+        if (errno != EINTR) rtl::RaiseCannot<EWriteError>("write to", HandleName(FHandle));
     }
 }
 
 int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin) {
     static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     const off_t result = ::lseek(FHandle, static_cast<off_t>(offset), kWhence[origin]);
-    if (result < 0) throw EStreamError("Stream seek error. " + SystemText(errno));
+    if (result < 0) rtl::RaiseCannot<EStreamError>("seek in", HandleName(FHandle));
     return result;
 }
 
 void THandleStream::SetSize(int64_t newSize) {
-    if (::ftruncate(FHandle, static_cast<off_t>(newSize)) != 0) rtl::RaiseLastOSError("Set stream size");
+    if (::ftruncate(FHandle, static_cast<off_t>(newSize)) != 0)
+        rtl::RaiseCannot("set the size of", HandleName(FHandle));
     Seek(newSize, soBeginning);
 }
 
@@ -183,10 +190,9 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode, uint32_t ri
     : THandleStream(-1), FFileName(fileName) {
     const bool create = (mode & fmCreate) == fmCreate;
     auto fail = [&](int code) -> void {
-        const std::string text = "\"" + fileName + "\". " + SystemText(code);
         if (FHandle >= 0) ::close(FHandle);
-        if (create) throw EFCreateError("Cannot create file " + text);
-        throw EFOpenError("Cannot open file " + text);
+        if (create) rtl::RaiseCannot<EFCreateError>("create file", fileName, code);
+        rtl::RaiseCannot<EFOpenError>("open file", fileName, code);
     };
     FHandle = ::open(fileName.c_str(), AccessFlags(mode) | O_CLOEXEC, static_cast<mode_t>(rights));
     if (FHandle < 0) fail(errno);

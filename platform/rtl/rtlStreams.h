@@ -122,8 +122,8 @@ protected:
 };
 
 // A stream over a named file, opened close-on-exec. Failures raise
-// EFCreateError "Cannot create file \"<path>\". <system text>" or
-// EFOpenError "Cannot open file \"<path>\". <system text>".
+// EFCreateError "Cannot create file \"<path>\": <system text>" or
+// EFOpenError "Cannot open file \"<path>\": <system text>".
 // fmShareExclusive takes an exclusive flock and fmShareDenyWrite a shared one,
 // both without waiting, so two such openers of one file exclude each other;
 // the other share modes take no lock.

@@ -6,6 +6,7 @@
 #include "platform/rtl/rtlStrings.h"
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -140,8 +141,132 @@ TEST(kvConfigs, HeaderCarriesTypeAndAttributes) {
     EXPECT_EQ(cache->SectionType(), "");
     EXPECT_TRUE(file->Sections().ReadAttribute("cache", "FAST"));
     EXPECT_FALSE(file->Sections().ReadAttribute("plain", "fast"));
-    // Types and attributes are not written.
-    EXPECT_EQ(Save(*file), "[db]\r\nhost=h\r\n\r\n[cache]\r\n\r\n[plain]\r\n");
+    // Types and attributes are written back in the header.
+    const std::string saved = Save(*file);
+    EXPECT_EQ(saved, "[db=pg primary,read only]\r\nhost=h\r\n\r\n[cache fast]\r\n\r\n[plain]\r\n");
+    auto again = Load(saved);
+    EXPECT_EQ(again->GetSection("db")->SectionType(), "pg");
+    EXPECT_EQ(Lines(again->GetSection("db")->Attributes()), (std::vector<std::string>{"primary", "read only"}));
+    EXPECT_TRUE(again->Sections().ReadAttribute("cache", "fast"));
+}
+
+// Byte-order marks that a reader drops from the start of a file.
+const std::string kUtf8Mark = "\xEF\xBB\xBF";
+const std::string kUtf16BEMark = "\xFE\xFF";
+
+// The fixture files, read from the folder of these tests.
+std::string Fixture(const std::string& Name) {
+    return ReadFile("tests/fixtures/kvConfigs/" + Name);
+}
+
+TEST(kvConfigs, FixturesReadBackAsWrittenByteForByte) {
+    // A typed section with an attribute; first entries whose name starts with
+    // bytes a reader takes for a byte-order mark (the writer puts an empty
+    // line before them).
+    struct Case {
+        const char* File;
+        std::function<void(TConfFile&)> Check;
+    };
+    const Case cases[] = {
+        {"section-type-attributes.conf",
+         [](TConfFile& f) {
+             ASSERT_NE(f.GetSection("s"), nullptr);
+             EXPECT_EQ(f.GetSection("s")->SectionType(), "type");
+             EXPECT_EQ(Lines(f.GetSection("s")->Attributes()), std::vector<std::string>{"a1"});
+         }},
+        {"first-entry-utf8-mark.conf", [](TConfFile& f) { EXPECT_EQ(f.ReadString(kUtf8Mark + "a"), "1"); }},
+        {"first-entry-fe-ff.conf", [](TConfFile& f) { EXPECT_EQ(f.ReadString(kUtf16BEMark + "b"), "2"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        const std::string bytes = Fixture(c.File);
+        ASSERT_FALSE(bytes.empty());
+        auto file = Load(bytes);
+        c.Check(*file);
+        EXPECT_EQ(Save(*file), bytes);
+    }
+}
+
+TEST(kvConfigs, FirstEntriesStartingWithMarkBytesReadBack) {
+    const std::string names[] = {kUtf8Mark + "a", kUtf16BEMark + "a", "\xFF\xFE" + std::string("a")};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        for (const bool Nameless : {false, true}) {
+            TConfFile root;
+            if (Nameless)
+                root.Add("", name);
+            else
+                root.Add(name, "v");
+            root.Add("next", "1");
+            root.NewSection("s")->Add("k", "v");
+            auto again = Load(Save(root));
+            ASSERT_EQ(again->Count(), 2);
+            EXPECT_EQ(again->Items(0)->Name(), Nameless ? "" : name);
+            EXPECT_EQ(again->Items(0)->Value(), Nameless ? name : "v");
+            EXPECT_EQ(Save(*again), Save(root));
+        }
+    }
+    // Other first entries are written as before, without an empty line.
+    TConfFile plain;
+    plain.Add("a", "\xEF\xBB\xBF");
+    EXPECT_EQ(Save(plain), "a=\xEF\xBB\xBF\r\n");
+}
+
+TEST(kvConfigs, SectionNameTheReaderWouldTrimIsRefused) {
+    // The bytes once written for the section "s\x01": they read back as "s".
+    auto written = Load(Fixture("section-name-control-end.conf"));
+    ASSERT_EQ(written->Sections().Count(), 1);
+    EXPECT_EQ(written->Sections()[0]->Name(), "s");
+
+    const std::string names[] = {"s\x01", "s\x1f", "s\t", "s ", "\x01s", " s"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        for (const bool Nested : {false, true}) {
+            TConfFile root;
+            root.Add("a", "1");
+            TConfSection* section = Nested ? root.NewSection("outer")->NewSection(name) : root.NewSection(name);
+            section->Add("k", "v");
+            TStringStream stream;
+            EXPECT_THROW(root.SaveToStream(stream), EConfError);
+            EXPECT_EQ(stream.Size(), 0);
+        }
+    }
+}
+
+TEST(kvConfigs, TypesAndAttributesThatWouldNotReadBackAreRefused) {
+    struct Case {
+        const char* What;
+        std::function<void(TConfSection&)> Make;
+    };
+    const Case cases[] = {
+        {"type with a blank", [](TConfSection& s) { s.SetSectionType("two words"); }},
+        {"type starting with a blank", [](TConfSection& s) { s.SetSectionType(" t"); }},
+        {"type ending in a control character", [](TConfSection& s) { s.SetSectionType("t\x02"); }},
+        {"attribute with a line break", [](TConfSection& s) { s.Attributes().Add("a\nb"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TConfFile root;
+        c.Make(*root.NewSection("s"));
+        TStringStream stream;
+        EXPECT_THROW(root.SaveToStream(stream), EConfError);
+        EXPECT_EQ(stream.Size(), 0);
+    }
+    // What reads back is written: a type alone (also one holding the
+    // separator), attributes alone, a quoted attribute, an empty one.
+    TConfFile root;
+    root.NewSection("a", "pg");
+    root.NewSection("d", "x=y")->Attributes().Add("");
+    root.NewSection("b")->Attributes().Add("x y");
+    root.NewSection("c", "t")->Attributes().Add("p,q");
+    auto again = Load(Save(root));
+    EXPECT_EQ(again->GetSection("a")->SectionType(), "pg");
+    EXPECT_EQ(Lines(again->GetSection("b")->Attributes()), std::vector<std::string>{"x y"});
+    EXPECT_EQ(again->GetSection("c")->SectionType(), "t");
+    EXPECT_EQ(Lines(again->GetSection("c")->Attributes()), std::vector<std::string>{"p,q"});
+    EXPECT_EQ(again->GetSection("d")->SectionType(), "x=y");
+    EXPECT_EQ(Lines(again->GetSection("d")->Attributes()), std::vector<std::string>{""});
+    EXPECT_EQ(Save(*again), Save(root));
 }
 
 TEST(kvConfigs, RepeatedHeaderReusesTheSectionAndLaterValuesWin) {

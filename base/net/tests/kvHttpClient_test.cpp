@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <filesystem>
+#include <functional>
+#include <semaphore>
 #include <thread>
 
 namespace {
@@ -23,7 +28,7 @@ public:
     NginxServer() {
         kvOpenSSL::InitOpenSSL();
         Chain = kvtest::MakeChain(FDir);
-        std::filesystem::create_directories(FDir.File("www"));
+        std::filesystem::create_directories(FDir.File("www/dav"));
         Text = std::string(2000, 'a') + " the text body " + std::string(2000, 'z');
         WriteFile(FDir.File("www/hello.txt"), Text);
         Binary.resize(3 * 1024 * 1024 + 7);
@@ -33,29 +38,40 @@ public:
         Port = kvtest::ClosedPort();
         TlsPort = kvtest::ClosedPort();
         const std::string d = FDir.Path().string();
-        std::string conf = (::geteuid() == 0 ? "user root;\n" : "") + std::string("worker_processes 1;\n") + "pid " +
-                           d + "/nginx.pid;\nerror_log " + d + "/error.log;\n" +
-                           "events { worker_connections 64; }\n"
-                           "http {\n access_log off;\n"
-                           " client_body_temp_path " +
-                           d + "/body; proxy_temp_path " + d +
-                           "/proxy;\n"
-                           " fastcgi_temp_path " +
-                           d + "/fcgi; uwsgi_temp_path " + d + "/uwsgi; scgi_temp_path " + d +
-                           "/scgi;\n"
-                           " types { text/plain txt; application/octet-stream bin; }\n"
-                           " keepalive_requests 100; keepalive_timeout 30s;\n"
-                           " gzip on; gzip_types text/plain; gzip_min_length 1;\n"
-                           " server {\n  listen 127.0.0.1:" +
-                           Port + ";\n  root " + d +
-                           "/www;\n"
-                           "  location = /moved { return 302 /hello.txt; }\n"
-                           "  location = /host { default_type text/plain; return 200 $http_host; }\n }\n"
-                           " server {\n  listen 127.0.0.1:" +
-                           TlsPort + " ssl;\n  root " + d +
-                           "/www;\n"
-                           "  ssl_certificate " +
-                           Chain.Leaf.Cert + ";\n  ssl_certificate_key " + Chain.Leaf.Key + ";\n }\n}\n";
+        std::string conf =
+            (::geteuid() == 0 ? "user root;\n" : "") + std::string("worker_processes 1;\n") + "pid " + d +
+            "/nginx.pid;\nerror_log " + d + "/error.log;\n" +
+            "events { worker_connections 64; }\n"
+            "http {\n access_log off;\n"
+            " client_body_temp_path " +
+            d + "/body; proxy_temp_path " + d +
+            "/proxy;\n"
+            " fastcgi_temp_path " +
+            d + "/fcgi; uwsgi_temp_path " + d + "/uwsgi; scgi_temp_path " + d +
+            "/scgi;\n"
+            " types { text/plain txt; application/octet-stream bin; }\n"
+            " keepalive_requests 100; keepalive_timeout 30s;\n"
+            " gzip on; gzip_types text/plain; gzip_min_length 1;\n"
+            " server {\n  listen 127.0.0.1:" +
+            Port + ";\n  root " + d +
+            "/www;\n"
+            "  location = /moved { return 302 /hello.txt; }\n"
+            "  location = /host { default_type text/plain; return 200 $http_host; }\n"
+            // The answer says Connection: close.
+            "  location = /once { keepalive_requests 1; default_type text/plain; return 200 once; }\n"
+            // The connection is closed one second after the answer.
+            "  location = /brief { keepalive_timeout 1s; default_type text/plain; return 200 brief; }\n"
+            // The method and the body come back as the answer.
+            "  location = /echo { proxy_pass http://127.0.0.1:" +
+            Port +
+            "/sink; proxy_set_header X-Body $request_body; }\n"
+            "  location = /sink { default_type text/plain; return 200 \"$request_method $http_x_body\"; }\n"
+            "  location /dav/ { dav_methods PUT DELETE; }\n }\n"
+            " server {\n  listen 127.0.0.1:" +
+            TlsPort + " ssl;\n  root " + d +
+            "/www;\n"
+            "  ssl_certificate " +
+            Chain.Leaf.Cert + ";\n  ssl_certificate_key " + Chain.Leaf.Key + ";\n }\n}\n";
         WriteFile(FDir.File("nginx.conf"), conf);
         std::vector<std::string> args{"nginx", "-p", d, "-c", FDir.File("nginx.conf"), "-g", "daemon off;"};
         std::vector<char*> argv;
@@ -190,6 +206,253 @@ TEST_F(HttpClientTest, KeepAliveReusesTheConnection) {
     }
 }
 
+// The answer's body, inflated.
+std::string BodyOf(TkvCustomHttpClient& Client) {
+    TMemoryStream body;
+    Client.ReceiveStream(body);
+    return std::string(static_cast<const char*>(body.Memory()), static_cast<size_t>(body.Size()));
+}
+
+// The local port of the connection: a new connection has a new one.
+std::string LocalPortOf(const TkvCustomHttpClient& Client) {
+    return kvtest::PortOf(static_cast<TkvSocketStream*>(Client.Stream())->Socket()->Handle());
+}
+
+// Waits (bounded) until the server's close of the connection has arrived.
+bool PeerClosed(const TkvCustomHttpClient& Client) {
+    auto* stream = static_cast<TkvHttpStream*>(Client.Stream());
+    for (int i = 0; i < 1500 && !stream->PeerClosed(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return stream->PeerClosed();
+}
+
+TEST_F(HttpClientTest, CallAfterTheServerClosedAKeptConnectionReconnects) {
+    // /once answers with Connection: close; /brief keeps the connection one
+    // second. The next call goes on a new connection to the same address,
+    // given as a URL or not.
+    const struct {
+        const char* Path;
+        bool WaitForClose, WithURL;
+    } cases[] = {{"/once", false, false},
+                 {"/once", false, true},
+                 {"/once", true, false},
+                 {"/brief", true, false},
+                 {"/brief", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Path) + (c.WaitForClose ? " closed" : "") + (c.WithURL ? " URL" : ""));
+        auto client = rtl::New<TkvHttpClient>();
+        ASSERT_TRUE(client->Get(Server->URL(c.Path)));
+        EXPECT_EQ(BodyOf(*client), c.Path + 1);
+        const std::string firstLocal = LocalPortOf(*client);
+        if (c.WaitForClose) {
+            ASSERT_TRUE(PeerClosed(*client));
+        }
+        ASSERT_TRUE(c.WithURL ? client->Get(Server->URL(c.Path)) : client->Get());
+        EXPECT_EQ(client->Response()->StatusCode(), 200);
+        EXPECT_EQ(BodyOf(*client), c.Path + 1);
+        EXPECT_NE(LocalPortOf(*client), firstLocal);
+        // And so on for the next call.
+        ASSERT_TRUE(client->Get());
+        EXPECT_EQ(BodyOf(*client), c.Path + 1);
+    }
+}
+
+// A peer that answers the first request on a connection and closes the
+// connection on reading the second one, unanswered. Every later connection
+// gets its one request answered.
+class TClosingPeer {
+public:
+    TClosingPeer() : FListener(kvtest::LoopbackSocket(true)) {
+        FThread = std::thread([this] { Serve(); });
+    }
+    ~TClosingPeer() {
+        ::shutdown(FListener, SHUT_RDWR);
+        FThread.join();
+        ::close(FListener);
+    }
+    std::string URL() const { return "http://127.0.0.1:" + kvtest::PortOf(FListener) + "/x"; }
+    // A connection is waiting to be taken.
+    bool Waiting() const {
+        pollfd check{FListener, POLLIN, 0};
+        return ::poll(&check, 1, 0) > 0;
+    }
+    // Accepting stops after the first connection until Resume.
+    void Resume() { FResume.release(); }
+
+private:
+    static bool ReadRequest(int Connection) {
+        std::string request;
+        char c = 0;
+        while (!request.ends_with("\r\n\r\n")) {
+            if (::read(Connection, &c, 1) != 1) return false;
+            request.push_back(c);
+        }
+        return true;
+    }
+    static void Answer(int Connection) {
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+        (void)::write(Connection, answer.data(), answer.size());
+    }
+    void Serve() {
+        const int first = ::accept(FListener, nullptr, nullptr);
+        if (first < 0) return;
+        if (ReadRequest(first)) Answer(first);
+        ReadRequest(first);
+        ::close(first);
+        FResume.acquire();
+        for (int connection; (connection = ::accept(FListener, nullptr, nullptr)) >= 0; ::close(connection))
+            if (ReadRequest(connection)) Answer(connection);
+    }
+
+    int FListener;
+    std::binary_semaphore FResume{0};
+    std::thread FThread;
+};
+
+TEST_F(HttpClientTest, RequestLostOnAClosingKeptConnectionIsSentAgainWhenIdempotent) {
+    {
+        TClosingPeer peer;
+        auto client = rtl::New<TkvHttpClient>();
+        ASSERT_TRUE(client->Get(peer.URL()));
+        EXPECT_EQ(BodyOf(*client), "ok");
+        peer.Resume();
+        ASSERT_TRUE(client->Get());
+        EXPECT_EQ(client->Response()->StatusCode(), 200);
+        EXPECT_EQ(BodyOf(*client), "ok");
+    }
+    {
+        // A POST may have taken effect: it is not sent twice.
+        TClosingPeer peer;
+        auto client = rtl::New<TkvHttpClient>();
+        ASSERT_TRUE(client->Post(peer.URL(), "a=1"));
+        EXPECT_EQ(BodyOf(*client), "ok");
+        EXPECT_FALSE(client->Post("a=2"));
+        EXPECT_FALSE(peer.Waiting());
+        peer.Resume();
+    }
+}
+
+TEST_F(HttpClientTest, AnswersWithoutABodyReadAsEmpty) {
+    // The peer sends the answer, then bytes that are no part of it, and
+    // closes: a client that reads on after the answer gets them.
+    const struct {
+        const char* Method;
+        std::string Answer;
+    } cases[] = {
+        {"GET", "HTTP/1.1 204 No Content\r\n\r\n"},
+        {"GET", "HTTP/1.1 304 Not Modified\r\nETag: \"e\"\r\n\r\n"},
+        {"PUT", "HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n"},
+        {"HEAD", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Answer);
+        for (const bool Raw : {false, true}) {
+            const int listener = kvtest::LoopbackSocket(true);
+            std::thread peer([&] {
+                const int connection = ::accept(listener, nullptr, nullptr);
+                char request[4096];
+                (void)::read(connection, request, sizeof request);
+                const std::string bytes = c.Answer + "XYZ";
+                (void)::write(connection, bytes.data(), bytes.size());
+                ::close(connection);
+            });
+            auto client = rtl::New<TkvHttpClient>();
+            ASSERT_TRUE(client->Connect("http://127.0.0.1:" + kvtest::PortOf(listener) + "/x"));
+            client->Execute(c.Method, "");
+            TMemoryStream body;
+            EXPECT_EQ(Raw ? client->ReadStream(body) : client->ReceiveStream(body), 0);
+            peer.join();
+            ::close(listener);
+        }
+    }
+}
+
+TEST_F(HttpClientTest, ReconnectAndReopen) {
+    auto client = rtl::New<TkvHttpClient>();
+    ASSERT_TRUE(client->Get(Server->URL("/hello.txt")));
+    EXPECT_EQ(BodyOf(*client), Server->Text);
+    const std::string firstLocal = LocalPortOf(*client);
+    // While connected, Reconnect drops the stream: the new URL counts.
+    ASSERT_TRUE(client->Reconnect(Server->URL("/big.bin")));
+    EXPECT_EQ(client->Path(), "/big.bin");
+    EXPECT_NE(LocalPortOf(*client), firstLocal);
+    ASSERT_TRUE(client->Get());
+    EXPECT_EQ(BodyOf(*client), Server->Binary);
+
+    // Reopen connects afresh and sends GET for the new URL.
+    ASSERT_TRUE(client->Reopen(Server->URL("/hello.txt")));
+    EXPECT_EQ(client->Response()->StatusCode(), 200);
+    EXPECT_EQ(BodyOf(*client), Server->Text);
+
+    // Once the stream has seen the peer's close, Reconnect keeps the stream
+    // and its URL.
+    ASSERT_TRUE(client->Reopen(Server->URL("/once")));
+    EXPECT_EQ(BodyOf(*client), "once");
+    ASSERT_TRUE(PeerClosed(*client));
+    TMemoryStream rest;
+    EXPECT_EQ(client->ReadStream(rest, 1), 0);
+    EXPECT_FALSE(client->Connected());
+    ASSERT_TRUE(client->Reconnect(Server->URL("/hello.txt")));
+    EXPECT_EQ(client->Path(), "/once");
+    ASSERT_TRUE(client->Get());
+    EXPECT_EQ(BodyOf(*client), "once");
+}
+
+TEST_F(HttpClientTest, PatchDeleteAndExecuteSendTheirMethodAndBody) {
+    auto client = rtl::New<TkvHttpClient>();
+    const struct {
+        std::string Method, Body;
+        std::function<bool()> Call;
+    } cases[] = {
+        {"PATCH", "p=1", [&] { return client->Patch(Server->URL("/echo"), "p=1"); }},
+        {"DELETE", "d=2", [&] { return client->Delete(Server->URL("/echo"), "d=2"); }},
+        {"REPORT", "r=3", [&] { return client->Execute(Server->URL("/echo"), "REPORT", "r=3"); }},
+        {"PATCH", "q=4", [&] { return client->Connect(Server->URL("/echo")) && client->Patch("q=4"); }},
+        {"DELETE", "e=5", [&] { return client->Connect(Server->URL("/echo")) && client->Delete("e=5"); }},
+        {"OPTIONS", "o=6", [&] { return client->Connect(Server->URL("/echo")) && client->Execute("OPTIONS", "o=6"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Method + " " + c.Body);
+        ASSERT_TRUE(c.Call());
+        EXPECT_EQ(client->Response()->StatusCode(), 200);
+        EXPECT_EQ(BodyOf(*client), c.Method + " " + c.Body);
+        // A URL form needs a new connection.
+        client->Disconnect();
+    }
+
+    // A request without a body after one with a body carries no length.
+    ASSERT_TRUE(client->Patch(Server->URL("/echo"), "abc"));
+    EXPECT_EQ(BodyOf(*client), "PATCH abc");
+    ASSERT_TRUE(client->Get());
+    EXPECT_EQ(BodyOf(*client), "GET ");
+    EXPECT_EQ(client->Request()->Header().FindField("Content-Length"), nullptr);
+    client->Disconnect();
+
+    // Real effects: a file stored with PUT, then deleted.
+    const std::string stored = Server->File("www/dav/note.txt");
+    ASSERT_TRUE(client->Execute(Server->URL("/dav/note.txt"), "PUT", "stored text"));
+    EXPECT_EQ(client->Response()->StatusCode(), 201);
+    EXPECT_EQ(ReadFile(stored), "stored text");
+    BodyOf(*client);
+    ASSERT_TRUE(client->Reconnect(Server->URL("/dav/note.txt")));
+    ASSERT_TRUE(client->Delete(""));
+    EXPECT_EQ(client->Response()->StatusCode(), 204);
+    EXPECT_FALSE(std::filesystem::exists(stored));
+}
+
+TEST_F(HttpClientTest, ReadToFileWritesTheRawBody) {
+    const std::string target = Out("raw.bin");
+    WriteFile(target, std::string(5 * 1024 * 1024, 'o'));
+    auto client = rtl::New<TkvHttpClient>();
+    ASSERT_TRUE(client->Get(Server->URL("/big.bin")));
+    EXPECT_EQ(client->ReadToFile(target, 0), static_cast<Int64>(Server->Binary.size()));
+    EXPECT_EQ(ReadFile(target), Server->Binary);
+    // The connection carries the next answer; Count bytes of it are read.
+    ASSERT_TRUE(client->Get());
+    EXPECT_EQ(client->ReadToFile(target, 1000), 1000);
+    EXPECT_EQ(ReadFile(target), Server->Binary.substr(0, 1000));
+}
+
 TEST_F(HttpClientTest, RedirectIsReturnedNotFollowed) {
     auto client = rtl::New<TkvHttpClient>();
     std::string text;
@@ -230,6 +493,16 @@ TEST_F(HttpClientTest, GetFileReplacesTheTargetOnlyWhenTheDownloadSucceeded) {
               static_cast<Int64>(Server->Binary.size()));
     EXPECT_EQ(ReadFile(target), Server->Binary);
     EXPECT_EQ(Server->Downloads(), std::vector<std::string>{"file.bin"});
+
+    // A folder that is not there: the temporary file cannot be made.
+    const std::string nowhere = Out("none/file.bin");
+    try {
+        kvHttpClient::HttpDownloadFile(Server->URL("/big.bin"), nowhere);
+        ADD_FAILURE() << "no error";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message().rfind("Cannot create file \"" + nowhere + ".", 0), 0u) << e.Message();
+        EXPECT_TRUE(e.Message().ends_with("\": No such file or directory")) << e.Message();
+    }
 
     const std::string fresh = Out("hello.txt");
     EXPECT_EQ(kvHttpClient::HttpDownloadFile(Server->URL("/hello.txt"), fresh),

@@ -1,6 +1,7 @@
 #include "base/net/kvLogs.h"
 
 #include "platform/rtl/rtlStreams.h"
+#include "testing/kvRaisedMessage.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -259,7 +260,8 @@ TEST(kvLogs, AppendToFileAddsALineAndReportsFailures) {
     TLogDispatcher::AppendToFile(file, "one");
     TLogDispatcher::AppendToFile(file, "two\r\nthree");
     EXPECT_EQ(ReadFile(file), "one\r\ntwo\r\nthree\r\n");
-    EXPECT_THROW(TLogDispatcher::AppendToFile(dir.File("missing/append.txt"), "x"), EOSError);
+    EXPECT_EQ(kvtest::MessageOf<EOSError>([&] { TLogDispatcher::AppendToFile(dir.File("missing/append.txt"), "x"); }),
+              "Cannot append to file \"" + dir.File("missing/append.txt") + "\": No such file or directory");
 }
 
 TEST(kvLogs, InstallsOneConsoleSinkAndAnyNumberOfDebugSinks) {

@@ -1,5 +1,6 @@
 #include "framework/objects/prmClasses.h"
 
+#include "testing/kvRaisedMessage.h"
 #include "testing/kvRunTool.h"
 #include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <typeindex>
 
 namespace {
@@ -198,4 +200,21 @@ TEST(TJsonSettings, SaveMakesTheFolder) {
     TJsonSettings settings("made");
     settings.Save();
     EXPECT_TRUE(std::filesystem::exists(settings.FileName()));
+}
+
+TEST(TJsonSettings, FailedSavesGiveTheSystemsReasonAndLeaveNoTemporaryFile) {
+    kvtest::TempDir dir;
+    kvtest::ScopedEnvironment data("XDG_DATA_HOME", dir.Path().string());
+    TJsonSettings settings("taken");
+    // A folder stands where the file goes.
+    std::filesystem::create_directories(std::filesystem::path(settings.FileName()) / "inside");
+    EXPECT_EQ(kvtest::MessageOf<EInOutError>([&] { settings.Save(); }),
+              "Cannot save \"" + settings.FileName() + "\": Is a directory");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
+
+    // The folder of the file cannot be made under a plain file.
+    std::ofstream(dir.File("plain")) << "x";
+    kvtest::ScopedEnvironment under("XDG_DATA_HOME", dir.File("plain/sub"));
+    TJsonSettings nowhere("x");
+    EXPECT_EQ(kvtest::MessageOf<EInOutError>([&] { nowhere.Save(); }).rfind("Cannot create folder \"", 0), 0u);
 }

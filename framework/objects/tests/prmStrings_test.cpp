@@ -346,11 +346,27 @@ TEST(prmStrings, AmountsTypedAsExpressions) {
     };
     const double fallback = -99;
     const Case cases[] = {
-        {"2+3*4", 14},        {"2*(3+4)", 14},     {"100+50", 150},    {"-5", -5},
-        {"1,250.50", 1250.5}, {"10/4", 2.5},       {"abc", fallback},  // no number character
-        {"(2+3", fallback},                                            // unbalanced brackets: invalid, never 0
-        {"2+3)", fallback},   {"5-", fallback},    {"SAR 12.5", 12.5}, // no expression: read as a plain number
-        {"12.5 kg", 12.5},    {"1.2.3", fallback},
+        {"2+3*4", 14},
+        {"2*(3+4)", 14},
+        {"100+50", 150},
+        {"-5", -5},
+        {"1,250.50", 1250.5},
+        {"10/4", 2.5},
+        {"abc", fallback},  // no number character
+        {"(2+3", fallback}, // unbalanced brackets: invalid, never 0
+        {"2+3)", fallback},
+        {"5-", fallback},
+        {"SAR 12.5", 12.5}, // no expression: read as a plain number
+        {"12.5 kg", 12.5},
+        {"1.2.3", fallback},
+        // Not an expression: the number characters as one plain number.
+        {"2(3)", 23},
+        {"(2)3", 23},
+        {"2 (3)", 23},
+        // Numbers joined by an operator that do not evaluate: never their digits.
+        {"SAR 10+5", fallback},
+        {"3*", fallback},
+        {"(12-9", fallback},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

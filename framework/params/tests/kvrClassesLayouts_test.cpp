@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 namespace {
 
 // Layouts in groups, a design row and a row of results, outside any report.
@@ -322,21 +325,39 @@ TEST(kvrClassesLayouts, AFailingRequestIsNamedAndLeavesNoCell) {
     TColumns c;
     TkvrLayout* weight = c.Layout<TSizedLayout>("Weight");
     TkvrDesignCell* column = weight->CreateDesignCell(c.DesignRow, false);
+    // The error keeps its class; a standard error that is not one of the
+    // system's becomes an Exception.
+    struct Case {
+        std::function<void()> Raise;
+        const char* ClassName;
+    };
+    const Case cases[] = {
+        {[] { throw EConvertError("boom"); }, "EConvertError"},
+        {[] { throw EDivByZero("boom"); }, "EDivByZero"},
+        {[] { throw std::runtime_error("boom"); }, "Exception"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.ClassName);
+        weight->SetOnRequest([&](TkvrCell*) { k.Raise(); });
+        try {
+            (void)weight->NewCell(column, c.Row);
+            FAIL() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Weight\r[Weight] boom");
+            EXPECT_STREQ(e.ClassName(), k.ClassName);
+        }
+        EXPECT_EQ(c.Row->Count(), 0);
+        EXPECT_EQ(c.Row->First(), nullptr);
+        try {
+            (void)weight->NewCell(nullptr);
+            FAIL() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "[Weight] boom");
+            EXPECT_STREQ(e.ClassName(), k.ClassName);
+        }
+    }
     weight->SetOnRequest([](TkvrCell*) { throw EConvertError("boom"); });
-    try {
-        (void)weight->NewCell(column, c.Row);
-        FAIL() << "no error";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Weight\r[Weight] boom");
-    }
-    EXPECT_EQ(c.Row->Count(), 0);
-    EXPECT_EQ(c.Row->First(), nullptr);
-    try {
-        (void)weight->NewCell(nullptr);
-        FAIL() << "no error";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "[Weight] boom");
-    }
+    EXPECT_THROW((void)weight->NewCell(column, c.Row), EConvertError);
     EXPECT_THROW((void)weight->NewCell(column, nullptr), EArgumentNilException);
 }
 

@@ -1,5 +1,6 @@
 #include "framework/params/pmpUtils.h"
 
+#include "testing/kvRaisedMessage.h"
 #include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -64,6 +66,21 @@ TEST(pmpUtilsFiles, AppendToFileWritesUtf16LineByLine) {
     pmpUtils::AppendToFile("ab", file);
     pmpUtils::AppendToFile("\xC3\xA4\U0001F600", file);
     EXPECT_EQ(ReadAll(file), std::string("a\0b\0\r\0\n\0\xE4\0\x3D\xD8\x00\xDE\r\0\n\0", 18));
+}
+
+TEST(pmpUtilsFiles, AppendToFileFailuresGiveTheSystemsReason) {
+    kvtest::TempDir dir;
+    const std::string folder = dir.File("a folder");
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(kvtest::MessageOf<EFOpenError>([&] { pmpUtils::AppendToFile("x", folder); }),
+              "Cannot open file \"" + folder + "\": Is a directory");
+    const std::string plain = dir.File("plain");
+    pmpUtils::AppendToFile("x", plain);
+    const std::string under = plain + "/sub";
+    EXPECT_EQ(kvtest::MessageOf<EInOutError>([&] {
+                  pmpUtils::AppendToFile("x", under + "/log.txt");
+              }).rfind("Cannot create folder \"" + under + "\": ", 0),
+              0u);
 }
 
 TEST(pmpUtilsFiles, LogFolderAndNames) {

@@ -237,11 +237,11 @@ TEST(rtlStreams, FileStreamErrorsNameThePath) {
     kvtest::TempDir dir;
     const std::string missing = dir.File("none/x.txt");
     EXPECT_EQ(kvtest::MessageOf<EFOpenError>([&] { TFileStream(missing, fmOpenRead); }),
-              "Cannot open file \"" + missing + "\". No such file or directory");
+              "Cannot open file \"" + missing + "\": No such file or directory");
     EXPECT_EQ(kvtest::MessageOf<EFCreateError>([&] { TFileStream(missing, fmCreate); }),
-              "Cannot create file \"" + missing + "\". No such file or directory");
+              "Cannot create file \"" + missing + "\": No such file or directory");
     EXPECT_EQ(kvtest::MessageOf<EFOpenError>([&] { TFileStream(dir.Path().string(), fmOpenRead); }),
-              "Cannot open file \"" + dir.Path().string() + "\". Is a directory");
+              "Cannot open file \"" + dir.Path().string() + "\": Is a directory");
     // Both derive from EFileStreamError and EStreamError.
     EXPECT_THROW(TFileStream(missing, fmOpenRead), EStreamError);
 }
@@ -279,6 +279,30 @@ TEST(rtlStreams, MemoryStreamFileRoundTrip) {
     in.LoadFromFile(path);
     EXPECT_EQ(ReadAll(in), std::string("a\0b", 3));
     EXPECT_THROW(in.LoadFromFile(dir.File("nope")), EFOpenError);
+}
+
+TEST(rtlStreams, HandleStreamErrorsNameWhatTheHandleIsOpenOn) {
+    kvtest::TempDir dir;
+    const std::string path = dir.File("only-written.txt");
+    TFileStream file(path, fmCreate);
+    {
+        const int writeOnly = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(writeOnly, 0);
+        THandleStream stream(writeOnly);
+        char buffer[4];
+        EXPECT_EQ(kvtest::MessageOf<EReadError>([&] { (void)stream.Read(buffer, 4); }),
+                  "Cannot read from \"" + path + "\": Bad file descriptor");
+        ::close(writeOnly);
+    }
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    THandleStream reader(fds[0]);
+    EXPECT_EQ(kvtest::MessageOf<EWriteError>([&] { (void)reader.Write("x", 1); }).rfind("Cannot write to \"pipe:[", 0),
+              0u);
+    EXPECT_EQ(kvtest::MessageOf<EStreamError>([&] { (void)reader.Seek(0, soEnd); }).rfind("Cannot seek in \"pipe:[", 0),
+              0u);
+    close(fds[0]);
+    close(fds[1]);
 }
 
 TEST(rtlStreams, HandleStreamOverAPipe) {
