@@ -7,6 +7,10 @@
 //   int main(int argc, char** argv) {
 //       return benchRatio::RunAndCompare(argc, argv, {{"BM_CurrencySum", "BM_Int64Sum"}});
 //   }
+//
+// Unless the command line says otherwise, every benchmark runs five times with
+// the runs of all benchmarks shuffled together, and each side keeps its best
+// run: on a shared machine a burst of load then hurts neither side alone.
 
 #include <benchmark/benchmark.h>
 
@@ -25,12 +29,15 @@ class TRecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                FSeconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+                const double time = run.GetAdjustedCPUTime();
+                const auto [entry, added] = FSeconds.emplace(run.benchmark_name(), time);
+                if (!added && time < entry->second) entry->second = time;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
-    // CPU time per iteration (steadier than wall time on a shared machine); 0
-    // when the run is missing.
+    // The best CPU time per iteration (steadier than wall time on a shared
+    // machine); 0 when the benchmark did not run.
     double Time(const std::string& name) const {
         const auto found = FSeconds.find(name);
         return found == FSeconds.end() ? 0 : found->second;
@@ -41,8 +48,15 @@ private:
 };
 
 inline int RunAndCompare(int argc, char** argv, const TPairs& pairs) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The defaults go first, so that the same flags given by hand win.
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> arguments{argv[0], repetitions, interleaving};
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    arguments.push_back(nullptr);
+    int count = static_cast<int>(arguments.size()) - 1;
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
     TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto& [ours, peer] : pairs) {
