@@ -35,7 +35,8 @@ endfunction()
 # (so tests reach their data files as "tests/..."; never through __FILE__, which
 # the compiler cache may rewrite). FOLDER names that directory when it is not
 # the current one. DATABASE marks tests that need the throw-away PostgreSQL
-# cluster; they get the label "database".
+# cluster; they get the label "database". A tree configured with
+# KV_TEST_PROGRAMS defines only the test programs listed there.
 function(kv_tests name)
     if(NOT KV_BUILD_TESTS)
         return()
@@ -45,6 +46,9 @@ function(kv_tests name)
         set(ARG_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
     endif()
     set(target ${name}_tests)
+    if(KV_TEST_PROGRAMS AND NOT target IN_LIST KV_TEST_PROGRAMS)
+        return()
+    endif()
     add_executable(${target} ${ARG_SOURCES})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} kvtesting GTest::gtest GTest::gmock)

@@ -365,6 +365,7 @@ void Nothing();
 #include "platform/rtl/rtlSet.h"
 #include "platform/rtl/rtlStrings.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -389,7 +390,8 @@ namespace kvUtils {
 // DeveloperMode and SystemAnsiCodePage, which a program sets at its own start.
 
 // When true the web file server ignores its cache stamps. Never written here.
-extern bool DeveloperMode;
+// Atomic: connection threads read it while a program or test may set it.
+extern std::atomic<bool> DeveloperMode;
 // The code page number of the old single-byte texts (a setting, Windows-1256):
 // the rtl's, which its ANSI conversions read.
 using rtl::SystemAnsiCodePage;

@@ -7,6 +7,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -19,7 +20,7 @@
 
 namespace kvUtils {
 
-bool DeveloperMode = false;
+std::atomic<bool> DeveloperMode = false;
 
 namespace {
 
