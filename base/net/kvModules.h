@@ -1119,7 +1119,7 @@ private:
 
 // An HTTP/1.1 server of modules. Make it with rtl::New (Created makes the
 // module list). Modules and commands are added before Start. Its listener
-// calls into it: a descendant calls BeforeDestruction() and Stop() in its own
+// calls into it: a descendant calls StopForDestruction() in its own
 // destructor.
 class TmodModuleServer : public TkvEventServer {
 public:

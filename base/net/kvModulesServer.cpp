@@ -460,12 +460,7 @@ TmodModuleServer::TmodModuleServer() {
 
 TmodModuleServer::~TmodModuleServer() {
     // The connections read the modules: they end before the modules go.
-    BeforeDestruction();
-    try {
-        Stop();
-    } catch (const std::exception& E) {
-        kvLogs::WriteLn(lglError, "Stopping server " + Name() + " raised: " + E.what());
-    }
+    StopForDestruction();
 }
 
 void TmodModuleServer::Created() {

@@ -401,7 +401,7 @@ void TkvListener::Finish() {
     {
         TLock lock(Lock());
         if (FSocket) {
-            FSocket->Close();
+            (void)FSocket->Close(); // the listener ends whatever the close says
             FSocket.reset();
         }
     }
@@ -496,11 +496,17 @@ void TkvListener::DeliverLog() {
 // --- TkvServer -----------------------------------------------------------------------
 
 TkvServer::~TkvServer() {
-    FIsDestroying = true;
+    StopForDestruction();
+}
+
+void TkvServer::StopForDestruction() noexcept {
+    BeforeDestruction();
     try {
         Stop();
     } catch (const std::exception& E) {
         std::fprintf(stderr, "Stopping server %s raised: %s\n", FName.c_str(), E.what());
+    } catch (...) {
+        std::fprintf(stderr, "Stopping server %s failed\n", FName.c_str());
     }
 }
 
@@ -662,12 +668,7 @@ void TkvServer::CheckIdle(TkvListener* Source) {
 // --- TkvEventServer ------------------------------------------------------------------
 
 TkvEventServer::~TkvEventServer() {
-    BeforeDestruction();
-    try {
-        Stop();
-    } catch (const std::exception& E) {
-        std::fprintf(stderr, "Stopping server %s raised: %s\n", Name().c_str(), E.what());
-    }
+    StopForDestruction();
 }
 
 void TkvEventServer::DoBeforeOpen() {
@@ -728,12 +729,7 @@ TkvSimpleServer::TkvSimpleServer(bool AutoStart, const std::string& AAddress, co
 }
 
 TkvSimpleServer::~TkvSimpleServer() {
-    BeforeDestruction();
-    try {
-        Stop();
-    } catch (const std::exception& E) {
-        std::fprintf(stderr, "Stopping server %s raised: %s\n", Name().c_str(), E.what());
-    }
+    StopForDestruction();
 }
 
 void TkvSimpleServer::Created() {

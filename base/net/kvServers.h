@@ -279,8 +279,10 @@ private:
 };
 
 // A server: its configuration, start and stop, and the hooks that descendants
-// fill. Make it with rtl::New. A descendant whose hooks or listener use its
-// own members calls BeforeDestruction() and Stop() in its own destructor.
+// fill. Make it with rtl::New. A running server calls into its most derived
+// part (hooks, listener, connections): every descendant that adds members or
+// overrides calls StopForDestruction() in its own destructor, so the server
+// is stopped before any of its parts goes.
 class TkvServer : public TkvObject {
 public:
     TkvServer() = default;
@@ -328,6 +330,10 @@ public:
 
     // From now on no event is raised.
     void BeforeDestruction() { FIsDestroying = true; }
+    // For destructors (and owners about to free the server): BeforeDestruction,
+    // then Stop; a failure of Stop is written to the standard error, never
+    // raised.
+    void StopForDestruction() noexcept;
     // Starts the listener; with WaitToStart returns once it has started. A
     // failure to create, prepare or bind the listener raises, and the server
     // stays stopped.

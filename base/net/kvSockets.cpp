@@ -167,7 +167,7 @@ void TkvCustomSocket::EnableSSL() {
     if (FKind == skServer) {
         if (!FSSL.ServerHandshake()) {
             FSSL.Free();
-            Close();
+            CloseAfterFailure();
         }
     } else if (!FSSL.ClientHandshake()) {
         FSSL.Free();
@@ -209,8 +209,7 @@ TkvError TkvCustomSocket::Receive(void* Buffer, Integer& Count) {
     } else {
         result = DoReceive(Buffer, Count);
     }
-    if (IsFatal(result))
-        Close();
+    if (IsFatal(result)) CloseAfterFailure();
     else if (result == erTimeout && Count == 0)
         Count = -1;
     return result;
@@ -239,13 +238,13 @@ TkvError TkvCustomSocket::Send(const void* Buffer, Integer& Count) {
     } else {
         result = DoSend(Buffer, Count);
     }
-    if (IsFatal(result)) Close();
+    if (IsFatal(result)) CloseAfterFailure();
     return result;
 }
 
 TkvError TkvCustomSocket::Select(Integer Timeout, TSelectCheck Check) {
     const TkvError result = DoSelect(Timeout, Check);
-    if (IsFatal(result)) Close();
+    if (IsFatal(result)) CloseAfterFailure();
     return result;
 }
 
@@ -253,9 +252,14 @@ bool TkvCustomSocket::Pending() {
     return FSSL.Active ? FSSL.Pending() : DoPending();
 }
 
+void TkvCustomSocket::CloseAfterFailure() {
+    // The failure that led here is what the caller hears of, not the close.
+    (void)Close();
+}
+
 TkvError TkvCustomSocket::Listen() {
     const TkvError result = DoListen();
-    if (IsFatal(result)) Close();
+    if (IsFatal(result)) CloseAfterFailure();
     return result;
 }
 
@@ -271,7 +275,7 @@ TkvError TkvCustomSocket::Shutdown(TkvSocketStates How) {
     if (How.Empty()) return erSuccess;
     const TkvError result = DoShutdown(How);
     if (result == erSuccess) FStates += How;
-    if (IsFatal(result)) Close();
+    if (IsFatal(result)) CloseAfterFailure();
     return result;
 }
 
@@ -290,7 +294,7 @@ void TkvCustomSocket::Interrupt() {
 
 void TkvCustomSocket::CheckActive() {
     if (!Active()) {
-        Close();
+        CloseAfterFailure();
         throw EkvException("Socket is inactive");
     }
 }
@@ -679,7 +683,7 @@ void TkvSocketStream::Connect() {
 void TkvSocketStream::Disconnect() {
     if (FSocket && FSocket->Connected()) {
         Close({cloRead, cloWrite});
-        FSocket->Close();
+        (void)FSocket->Close(); // disconnected whatever the close reports
     }
 }
 

@@ -48,8 +48,9 @@ enum TkvsoOption : int {
 };
 using TkvsoOptions = TSet<TkvsoOption, 9>;
 
-// Result of every socket operation; erClosed and erInvalid are fatal.
-enum TkvError : int { erSuccess, erTimeout, erClosed, erInvalid };
+// Result of every socket operation; erClosed and erInvalid are fatal. A
+// status: every call that returns one is looked at ([[nodiscard]]).
+enum [[nodiscard]] TkvError : int { erSuccess, erTimeout, erClosed, erInvalid };
 
 // What has been shut down on a socket.
 enum TkvSocketState : int { sdReceive, sdSend, sdClose };
@@ -129,7 +130,7 @@ public:
     // or written.
     TkvError Select(Integer Timeout, TSelectCheck Check);
     // Bytes are waiting to be read.
-    bool Pending();
+    [[nodiscard]] bool Pending();
     TkvError Listen();
     // Takes one pending connection (nullptr when none could be taken).
     std::unique_ptr<TkvCustomSocket> Accept(TkvsoOptions AOptions, Integer ReadTimeout);
@@ -169,7 +170,9 @@ protected:
 
     // Closes the handle and sets it to NoSocket; false when there was none.
     // Interrupt() never runs on a handle that is being closed.
-    bool CloseHandle(bool& Failed);
+    [[nodiscard]] bool CloseHandle(bool& Failed);
+    // Closes the socket after a failed operation, whose result is reported.
+    void CloseAfterFailure();
     // Runs Fn on the handle under the lock that Interrupt() takes.
     template <typename F> void WithHandle(F&& Fn) {
         std::lock_guard lock(FHandleLock);
@@ -251,7 +254,7 @@ public:
 
     // Waits up to Timeout ms (-1: without limit) on one handle; Count is the
     // number of ready handles (-1 on failure).
-    TkvError Select(TSocketHandle Handle, Integer Timeout, TSelectCheck Check, Integer& Count);
+    [[nodiscard]] TkvError Select(TSocketHandle Handle, Integer Timeout, TSelectCheck Check, Integer& Count);
     // Closes a raw handle and sets it to NoSocket.
     void FreeSocket(TSocketHandle& Handle);
     // The port number of a decimal text; 0 when the text is not a port number.
@@ -306,14 +309,14 @@ public:
     // Starts TLS on the socket (see TkvCustomSocket::EnableSSL).
     void EnableSSL();
     // At once when TLS holds decrypted bytes; else a wait on the socket.
-    TkvConnectionError WaitToRead(Integer Timeout) override;
-    TkvConnectionError WaitToWrite(Integer Timeout) override;
+    [[nodiscard]] TkvConnectionError WaitToRead(Integer Timeout) override;
+    [[nodiscard]] TkvConnectionError WaitToWrite(Integer Timeout) override;
     // The raw bytes waiting on the socket; True when the peek did not fail.
-    bool Peek(void* Buffer, Integer& Count) override;
+    [[nodiscard]] bool Peek(void* Buffer, Integer& Count) override;
     // Frees the socket object (the destructor frees this class's socket only).
     virtual void FreeSocket();
     // True when DoHandleError handled the error.
-    bool HandleError(Integer Error);
+    [[nodiscard]] bool HandleError(Integer Error);
     // From any thread: wakes the stream's own thread blocked on the socket
     // (see Interrupt() of the socket).
     void Interrupt();

@@ -248,6 +248,10 @@ void TmodWebModules::ParseHead(TmodRequest& Request, const std::string& Line) {
 
 // --- servers --------------------------------------------------------------------------------
 
+TmodWebServer::~TmodWebServer() {
+    StopForDestruction();
+}
+
 std::unique_ptr<TmodModules> TmodWebServer::CreateModules() {
     return std::make_unique<TmodWebModules>(this);
 }
@@ -285,6 +289,10 @@ void TmodWebServer::SetNotfound() {
 TmodWebEventServer::TmodWebEventServer(const std::string& APort, std::shared_ptr<TmodWebEventProc> AProc)
     : FProc(std::move(AProc)) {
     SetPort(APort);
+}
+
+TmodWebEventServer::~TmodWebEventServer() {
+    StopForDestruction();
 }
 
 void TmodWebEventServer::Created() {
@@ -511,6 +519,13 @@ TmodWebServer* TWebServers::Default() const {
     if (FDefault) return FDefault;
     if (Count() == 0) throw Exception("No web server");
     return Servers(0);
+}
+
+TWebServers::~TWebServers() {
+    // Servers of one registry may serve each other's clients: none goes
+    // while another still runs.
+    for (TWebServerItem* item : *this)
+        if (item->OwnIt()) item->Server()->StopForDestruction();
 }
 
 void TWebServers::Removing(TWebServerItem* Item) {

@@ -203,6 +203,8 @@ public:
 // A module server of web modules, on port "80" until told otherwise.
 class TmodWebServer : public TmodModuleServer {
 public:
+    // Stopped before its modules' list of web modules goes.
+    ~TmodWebServer() override;
     std::string ClassName() const override { return "TmodWebServer"; }
 
     TmodWebModules& Modules() const { return static_cast<TmodWebModules&>(TmodModuleServer::Modules()); }
@@ -230,6 +232,8 @@ protected:
 class TmodWebEventServer : public TmodWebServer {
 public:
     TmodWebEventServer(const std::string& APort, std::shared_ptr<TmodWebEventProc> AProc);
+    // Stopped before the procedure goes.
+    ~TmodWebEventServer() override;
     std::string ClassName() const override { return "TmodWebEventServer"; }
     void Created() override;
 
@@ -383,6 +387,9 @@ private:
 class TWebServers : public TkvNamedObjectList<TWebServerItem> {
 public:
     TWebServers() : TkvNamedObjectList<TWebServerItem>(1024) {}
+    // Every server it owns is stopped before any of them is freed (the
+    // process-wide registry goes at exit).
+    ~TWebServers() override;
     std::string ClassName() const override { return "TWebServers"; }
 
     // An item named Name for the server, which takes the name too (Exception

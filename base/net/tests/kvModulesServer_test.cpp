@@ -40,10 +40,7 @@ public:
         SetPort("0");
     }
     // The listener calls into the server: it stops before the server goes.
-    ~TTestServer() override {
-        BeforeDestruction();
-        Stop();
-    }
+    ~TTestServer() override { StopForDestruction(); }
     std::string URL(const std::string& Path) { return "http://127.0.0.1:" + UsedPort() + Path; }
 
 protected:
@@ -733,11 +730,12 @@ TEST(kvModulesServer, AKeptConnectionServesAtMostTheAnnouncedNumberOfRequests) {
 // The answer to HEAD is the header a GET would get, the length of its body
 // included, and never the body, whichever way the command sends it.
 TEST(kvModulesServer, HeadAnswersCarryTheHeaderAndNoBody) {
-    auto server = StartServer();
+    // Connection threads read the setting: it is set before they run.
     kvtest::TempDir dir;
     gFileToSend = dir.File("page.txt");
     const std::string text(3000, 'f');
     kvtest::WriteFile(gFileToSend, text);
+    auto server = StartServer();
     struct Case {
         const char* Name;
         std::string Request;
@@ -780,9 +778,10 @@ TEST(kvModulesServer, HeadAnswersCarryTheHeaderAndNoBody) {
 }
 
 TEST(kvModulesServer, GzipEntityTagsAndCookiesReachCurl) {
-    auto server = StartServer();
+    // Connection threads read the setting: it is set before they run.
     kvtest::TempDir dir;
     gFileToSend = dir.File("page.txt");
+    auto server = StartServer();
     std::string text;
     for (int i = 0; i < 200; ++i)
         text += "line " + std::to_string(i) + " of a text that compresses well\n";

@@ -499,22 +499,42 @@ TEST(kvOpenSSL, ReloadSwapsInANewContextWhileOldConnectionsGoOn) {
     EXPECT_EQ(PeerCertificate(afterFailure.Client), kvtest::ReadFile(Files().Renewed.Cert));
 }
 
+// Handshakes made while another thread swaps the certificate in and out
+// each complete, and each shows one of the two certificates whole.
 TEST(kvOpenSSL, ConnectionsMadeDuringReloadsAreSafe) {
     auto server = ServerContext(Files().Local);
+    kvtest::TempDir dir;
+    const std::string local = kvtest::ReadFile(Files().Local.Cert);
+    const std::string renewed = kvtest::ReadFile(Files().Renewed.Cert);
+    const std::string both = dir.File("both.pem");
+    kvtest::WriteFile(both, local + renewed);
+    auto client = ClientContext(both);
     std::atomic<bool> done{false};
+    std::atomic<int> made{0};
+    std::atomic<int> failed{0};
+    std::atomic<int> foreign{0};
     std::thread connecting([&] {
         while (!done) {
-            TSSL ssl;
-            ssl.Init(server.get());
-            ssl.Free();
+            TlsPair pair(*server, *client, [](TSSL& ssl) { ssl.SetHostName("localhost"); });
+            if (!pair.ClientConnected || !pair.ServerAccepted) {
+                ++failed;
+                continue;
+            }
+            const std::string shown = PeerCertificate(pair.Client);
+            if (shown != local && shown != renewed) ++foreign;
+            ++made;
         }
     });
-    for (int i = 0; i < 20; ++i) {
+    // Reloads go on until handshakes ran among them (bounded in count).
+    for (int i = 0; i < 400 && (i < 20 || made < 20); ++i) {
         const CertFiles& files = i % 2 == 0 ? Files().Renewed : Files().Local;
         server->LoadFullChainFile(files.Cert, files.Key);
     }
     done = true;
     connecting.join();
+    EXPECT_GE(made, 1);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(foreign, 0);
 }
 
 TEST(kvOpenSSL, ConnectionThatOpenSSLCannotMakeRaises) {

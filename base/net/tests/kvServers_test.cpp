@@ -68,6 +68,7 @@ protected:
 class TEchoServer : public TkvSimpleServer {
 public:
     explicit TEchoServer(const std::string& AAddress) : TkvSimpleServer(false, AAddress, "0", 0, EchoProc) {}
+    ~TEchoServer() override { StopForDestruction(); }
 
 protected:
     std::unique_ptr<TkvListener> DoCreateListener() override {
@@ -239,10 +240,7 @@ TEST(kvServers, SilentConnectionIsClosedAfterTheFirstRequestTimeOut) {
 // A server that records its hooks.
 class TRecordingServer : public TkvServer {
 public:
-    ~TRecordingServer() override {
-        BeforeDestruction();
-        Stop();
-    }
+    ~TRecordingServer() override { StopForDestruction(); }
     std::vector<std::string> Hooks;
     std::atomic<int> Idles{0};
 

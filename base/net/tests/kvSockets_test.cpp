@@ -204,7 +204,7 @@ TEST(kvSockets, ReceiveTimeOutLeavesTheSocketOpen) {
 
 TEST(kvSockets, PeerCloseIsFatalAndClosesTheSocket) {
     LoopbackPair pair;
-    pair.Client->Close();
+    ASSERT_EQ(pair.Client->Close(), erSuccess);
     char buffer[8];
     Integer count = sizeof buffer;
     EXPECT_EQ(pair.Server->Receive(buffer, count), erClosed);

@@ -2,6 +2,7 @@
 
 #include "base/net/tests/kvAcmeTesting.h"
 #include "base/net/tests/kvHttpTesting.h"
+#include "base/net/tests/kvTlsTesting.h"
 
 #include "base/commons/kvFields.h"
 #include "base/commons/kvUtils.h"
@@ -14,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -356,8 +361,12 @@ TEST_F(kvWebModulesServing, InfoTellsTheProgramPathInDeveloperModeOnly) {
     EXPECT_EQ(hidden.Status, 404);
     EXPECT_EQ(hidden.Body.find("the server is"), std::string::npos);
 
+    // Connection threads read the setting: it changes while no server runs.
+    server->Stop();
     kvUtils::DeveloperMode = true;
+    server->Start(true);
     const Answer shown = Fetch({"-X", "INFO", URL(*server, "/files/")});
+    server->Stop();
     kvUtils::DeveloperMode = false;
     EXPECT_EQ(shown.Status, 200);
     EXPECT_EQ(shown.Body, "the server is: \"" + fs::read_symlink("/proc/self/exe").string() + "\"\r\n");
@@ -418,7 +427,6 @@ TEST(kvWebModules, ForwardingToHttpsKeepsHostAndURIButNotThePlainPort) {
     server->AddRedirectHttps();
     server->AddRedirectHttps();
     ASSERT_EQ(server->Modules().Count(), 1);
-    server->Start(true);
     auto* forward = static_cast<TmodForwardHttpsModule*>(server->Modules().Find("ForwardHttps"));
     struct Case {
         std::string HttpsPort;
@@ -434,9 +442,11 @@ TEST(kvWebModules, ForwardingToHttpsKeepsHostAndURIButNotThePlainPort) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Location);
-        // The module is read by the connection threads: it changes between
-        // requests only.
+        // The module is read by the connection threads: it changes while
+        // the server is stopped.
+        server->Stop();
         forward->HttpsPort = c.HttpsPort;
+        server->Start(true);
         std::vector<std::string> args;
         for (const std::string& header : c.Headers)
             args.insert(args.end(), {"-H", header});
@@ -710,6 +720,60 @@ TEST(kvWebModules, TheRegistryNamesStartsAndStopsItsServers) {
 
     servers.Remove(servers.Find("Kept"));
     EXPECT_EQ(servers.Default(), owned);
+}
+
+namespace {
+
+// Answers every request after a pause, so that a request can be under way
+// when its server goes; counts the answers.
+class TSlowProc : public TmodWebEventProc {
+public:
+    void Invoke(TwebRequest& /*Request*/, TwebResponse& Response, TmodRespondResult& /*Result*/) override {
+        Started = true;
+        TThread::Sleep(200);
+        Response.RespondText("late");
+        ++Answered;
+    }
+    std::atomic<bool> Started{false};
+    std::atomic<int> Answered{0};
+};
+
+} // namespace
+
+// A registry that goes (as the process-wide one does at exit) stops every
+// server it owns before any part of one is freed: a request under way is
+// answered or cut off, never served by a half-destroyed server.
+TEST(kvWebModules, ARegistryStopsItsServersBeforeFreeingThem) {
+    auto proc = std::make_shared<TSlowProc>();
+    kvtest::Fd kept;
+    kvtest::Fd busy;
+    {
+        TWebServers servers;
+        auto server = rtl::New<TmodWebEventServer>("0", proc);
+        server->SetBind("127.0.0.1");
+        TmodWebEventServer* running = server.get();
+        servers.AddServer("Events", std::move(server), {wsoOwnIt});
+        running->Start(true);
+        const auto port = static_cast<uint16_t>(std::stoi(running->UsedPort()));
+        kept = kvtest::ConnectLoopback(port);
+        busy = kvtest::ConnectLoopback(port);
+        const std::string request = "GET /doc/x HTTP/1.1\r\nHost: h\r\n\r\n";
+        ASSERT_EQ(::send(busy.Get(), request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
+        for (int i = 0; i < 500 && !proc->Started; ++i)
+            TThread::Sleep(10);
+        ASSERT_TRUE(proc->Started);
+    }
+    // Both connections are closed (the busy one perhaps after its answer).
+    for (const kvtest::Fd* connection : {&kept, &busy}) {
+        std::string received;
+        char buffer[512];
+        ssize_t got = 0;
+        pollfd watched{connection->Get(), POLLIN, 0};
+        while (::poll(&watched, 1, 5000) > 0 && (got = ::recv(connection->Get(), buffer, sizeof buffer, 0)) > 0)
+            received.append(buffer, static_cast<size_t>(got));
+        EXPECT_EQ(got, 0) << received;
+    }
+    EXPECT_LE(proc->Answered, 1);
 }
 
 TEST(kvWebModules, TheProcessRegistryIsOne) {
