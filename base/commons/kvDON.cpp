@@ -174,11 +174,15 @@ bool TDON_Identifier::GetIsNull() const {
 // --- numbers and Booleans ---------------------------------------------------------------
 
 std::string TDON_Number::GetAsString() const {
-    return kvDON::NumberToText(FValue, false);
+    return FHasExact ? std::to_string(FExact) : kvDON::NumberToText(FValue, false);
 }
 
 void TDON_Number::SetAsString(const std::string& Value) {
-    FValue = ReadNumberText(Value);
+    Store(ReadNumberText(Value));
+}
+
+Int64 TDON_Number::GetAsInt64() const {
+    return FHasExact ? FExact : TDON_ScalarValue::GetAsInt64();
 }
 
 Integer TDON_Number::GetAsInteger() const {
@@ -194,7 +198,7 @@ Currency TDON_Number::GetAsCurrency() const {
 }
 
 void TDON_Number::SetAsCurrency(Currency Value) {
-    FValue = Value.ToDouble();
+    Store(Value.ToDouble());
 }
 
 void TDON_Boolean::SetAsString(const std::string& Value) {
@@ -444,6 +448,29 @@ TDON_Value* TDON_Object::GetItem(Integer Index) const {
 
 namespace {
 
+// A number text as the parser passes it: checked already, so a hex text holds
+// at most 16 significant digits; a failed check (a caller of the callback of
+// its own) raises.
+std::unique_ptr<TDON_Number> NewNumber(std::string_view Text) {
+    if (const std::string fault = kvJSON::NumberTextFault(Text); !fault.empty()) throw EConvertError(fault);
+    const bool hex = Text.size() > 2 && Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X');
+    auto number = rtl::New<TDON_Number>(nullptr, 0.0, hex);
+    if (hex) {
+        // Sixteen digits fill the 64 bits: their top bit is the sign.
+        uint64_t bits = 0;
+        std::from_chars(Text.data() + 2, Text.data() + Text.size(), bits, 16);
+        number->SetExactInteger(static_cast<Int64>(bits));
+        return number;
+    }
+    Int64 whole = 0;
+    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), whole);
+    if (error == std::errc() && end == Text.data() + Text.size() && !(whole == 0 && Text[0] == '-'))
+        number->SetExactInteger(whole);
+    else
+        number->SetValueNumber(ReadNumberText(Text));
+    return number;
+}
+
 std::unique_ptr<TDON_Value> NewValue(std::string_view Value, TkvJsonType ValueType,
                                      const TkvJsonStringType& StringType) {
     switch (ValueType) {
@@ -454,12 +481,7 @@ std::unique_ptr<TDON_Value> NewValue(std::string_view Value, TkvJsonType ValueTy
         if (rtl::SameText(Value, "false")) return rtl::New<TDON_Boolean>(nullptr, false);
         return rtl::New<TDON_Identifier>(nullptr, std::string(Value));
     case aqNumber:
-        if (Value.starts_with("0x")) {
-            Integer number = 0;
-            if (!rtl::TryStrToInt(Value, number)) number = 0;
-            return rtl::New<TDON_Number>(nullptr, number, true);
-        }
-        return rtl::New<TDON_Number>(nullptr, ReadNumberText(Value));
+        return NewNumber(Value);
     case aqBoolean:
         return rtl::New<TDON_Boolean>(nullptr, rtl::SameText(Value, "true") || ReadNumberText(Value) != 0);
     case aqArray:

@@ -168,6 +168,9 @@ public:
 };
 
 // A number. Its text forms (AsString, reading a text into it) always use ".".
+// A number read from a whole-number text within 64 bits (decimal or hex)
+// also keeps that integer exactly, so it is written back digit for digit;
+// storing any value through a setter drops the exact integer.
 class TDON_Number : public TDON_ScalarValue {
 public:
     TDON_Number(TDON_Parent* AParent, double ANumber, bool aIsHex = false)
@@ -175,30 +178,47 @@ public:
     std::string ClassName() const override { return "TDON_Number"; }
 
     double Value() const { return FValue; }
-    void SetValueNumber(double AValue) { FValue = AValue; }
+    void SetValueNumber(double AValue) { Store(AValue); }
     // Written as 0x and upper-case hex digits.
     bool IsHex() const { return FIsHex; }
     void SetIsHex(bool AIsHex) { FIsHex = AIsHex; }
+    // The exact integer, when the number holds one.
+    bool HasExactInteger() const { return FHasExact; }
+    Int64 ExactInteger() const { return FExact; }
+    // Stores the integer exactly (Value becomes the nearest double).
+    void SetExactInteger(Int64 AValue) {
+        FValue = static_cast<double>(AValue);
+        FExact = AValue;
+        FHasExact = true;
+    }
 
     Variant GetValue() const override { return Variant(FValue); }
-    void SetValue(const Variant& Value) override { FValue = Value.AsDouble(); }
+    void SetValue(const Variant& Value) override { Store(Value.AsDouble()); }
     std::string GetAsString() const override;
     void SetAsString(const std::string& Value) override;
     // Truncated toward zero.
     Integer GetAsInteger() const override;
-    void SetAsInteger(Integer Value) override { FValue = Value; }
+    void SetAsInteger(Integer Value) override { Store(Value); }
+    // The exact integer when there is one, else the value truncated.
+    Int64 GetAsInt64() const override;
     double GetAsDouble() const override { return FValue; }
-    void SetAsDouble(double Value) override { FValue = Value; }
+    void SetAsDouble(double Value) override { Store(Value); }
     bool GetAsBoolean() const override { return FValue != 0; }
-    void SetAsBoolean(bool Value) override { FValue = Value ? 1 : 0; }
+    void SetAsBoolean(bool Value) override { Store(Value ? 1 : 0); }
     Currency GetAsCurrency() const override;
     void SetAsCurrency(Currency Value) override;
     TDateTime GetAsDateTime() const override { return TDateTime(FValue); }
-    void SetAsDateTime(TDateTime Value) override { FValue = Value.Value; }
+    void SetAsDateTime(TDateTime Value) override { Store(Value.Value); }
 
 private:
+    void Store(double AValue) {
+        FValue = AValue;
+        FHasExact = false;
+    }
     double FValue;
+    Int64 FExact = 0;
     bool FIsHex;
+    bool FHasExact = false;
 };
 
 class TDON_Boolean : public TDON_ScalarValue {
@@ -570,8 +590,13 @@ namespace kvDON {
 // and the quote; other control characters as \u00XX; everything else as is.
 void AppendQuoted(std::string& Out, std::string_view S, char Quote);
 // A number as the writer writes it: the general float form with "." and up to
-// 15 digits (1E20, 1.5E-7), or 0x and upper-case hex digits.
+// 15 digits (1E20, 1.5E-7) when that reads back as the same double, else the
+// shortest text that does (0.30000000000000004, 1.7976931348623157E308); or 0x
+// and upper-case hex digits.
 std::string NumberToText(double Value, bool IsHex);
+// The text the writer writes for the node: its exact integer when it holds
+// one, else NumberToText.
+std::string NumberToText(const TDON_Number& Number);
 
 // UTF-8 JSON text of the node into the stream (not owned).
 void JsonSaveStream(const TDON_Value* AObject, TStream& vStream, TSerializerOptions Options);

@@ -7,6 +7,7 @@
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <iostream>
@@ -157,16 +158,59 @@ void AppendQuoted(std::string& Out, std::string_view S, char Quote) {
     Out.push_back(Quote);
 }
 
+namespace {
+
+// 0x and the 64 bits in upper-case hex digits without leading zeros; a
+// negative value shows its two's complement in 16 digits.
+std::string HexText(Int64 Value) {
+    return "0x" + rtl::IntToHex(Value, 1);
+}
+
+// The shortest text that reads back as Value, in the writer's style: "E"
+// and no plus sign before the exponent.
+std::string ShortestText(double Value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, Value);
+    std::string shortest(text, result.ptr);
+    const size_t e = shortest.find('e');
+    if (e != std::string::npos) {
+        shortest[e] = 'E';
+        if (shortest[e + 1] == '+') shortest.erase(e + 1, 1);
+    }
+    return shortest;
+}
+
+bool ReadsBackAs(const std::string& Text, double Value) {
+    double read = 0;
+    const auto result = std::from_chars(Text.data(), Text.data() + Text.size(), read);
+    return result.ec == std::errc() && result.ptr == Text.data() + Text.size() && read == Value;
+}
+
+} // namespace
+
 std::string NumberToText(double Value, bool IsHex) {
     if (IsHex) {
-        // The value truncated to a 64-bit integer; a negative one shows its two's
-        // complement in 16 digits.
+        // The value truncated to 64 bits; whole numbers from 2^63 up to 2^64
+        // keep their bits, others out of range give 0.
         const double truncated = std::trunc(Value);
-        const Int64 whole =
-            std::isfinite(truncated) && std::fabs(truncated) < 9.2e18 ? static_cast<Int64>(truncated) : 0;
-        return "0x" + rtl::IntToHex(whole, 1);
+        Int64 whole = 0;
+        if (std::isfinite(truncated) && std::fabs(truncated) < 9223372036854775808.0)
+            whole = static_cast<Int64>(truncated);
+        else if (truncated >= 9223372036854775808.0 && truncated < 18446744073709551616.0)
+            whole = static_cast<Int64>(static_cast<uint64_t>(truncated));
+        return HexText(whole);
     }
-    return rtl::FloatToStr(Value, rtl::InvariantFormatSettings());
+    // The fifteen-digit form wherever it is exact; the shortest exact text
+    // where it is not. Infinities and NaN have no JSON form: they keep the
+    // general form.
+    std::string text = rtl::FloatToStr(Value, rtl::InvariantFormatSettings());
+    if (!std::isfinite(Value) || ReadsBackAs(text, Value)) return text;
+    return ShortestText(Value);
+}
+
+std::string NumberToText(const TDON_Number& Number) {
+    if (!Number.HasExactInteger()) return NumberToText(Number.Value(), Number.IsHex());
+    return Number.IsHex() ? HexText(Number.ExactInteger()) : std::to_string(Number.ExactInteger());
 }
 
 } // namespace kvDON
@@ -234,7 +278,8 @@ void TJsonSerializeGernerator::Generate(const TDON_Value* AObject, bool LastOne,
         FText.clear();
         if (type.Options.Contains(jtoBackQuote)) {
             // The text goes unchanged but for the backslash and the back quote,
-            // which the reader would take as an escape or the end.
+            // which the reader would take as an escape or the end, and byte 0,
+            // which it would take as a line break.
             out.Add("`");
             out.Add(type.Name);
             if (type.Options.Contains(jtoMultiLine) && !compact)
@@ -244,10 +289,15 @@ void TJsonSerializeGernerator::Generate(const TDON_Value* AObject, bool LastOne,
             const std::string_view text = string->Value();
             size_t run = 0;
             for (size_t i = 0; i < text.size(); ++i) {
-                if (text[i] != '\\' && text[i] != '`') continue;
+                if (text[i] != '\\' && text[i] != '`' && text[i] != '\0') continue;
                 FText.append(text.data() + run, i - run);
                 FText.push_back('\\');
-                run = i;
+                if (text[i] == '\0') {
+                    FText.push_back('0');
+                    run = i + 1;
+                } else {
+                    run = i;
+                }
             }
             FText.append(text.data() + run, text.size() - run);
             FText.push_back('`');
@@ -264,7 +314,7 @@ void TJsonSerializeGernerator::Generate(const TDON_Value* AObject, bool LastOne,
         return;
     case TDON_Value::dkNumber: {
         const auto* number = static_cast<const TDON_Number*>(AObject);
-        out.Add(kvDON::NumberToText(number->Value(), number->IsHex()));
+        out.Add(kvDON::NumberToText(*number));
         separatorAndEnd();
         return;
     }
