@@ -28,6 +28,7 @@
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlVariant.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -51,6 +52,12 @@ public:
 
     explicit TDON_Value(TDON_Parent* AParent) : FParent(AParent) {}
     std::string ClassName() const override { return "TDON_Value"; }
+
+    // Nodes that the readers make come from an arena of the document they
+    // read (freed with its last node); all others from the heap. Every node is
+    // freed the same way, through its owner.
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* Node, std::size_t Size);
 
     TDON_Parent* Parent() const { return FParent; }
     TDON_Kind DONKind() const { return FKind; }
@@ -123,8 +130,8 @@ public:
 
     const std::string& Value() const { return FValue; }
     void SetValueText(std::string AValue) { FValue = std::move(AValue); }
-    const TkvJsonStringType& StringType() const { return FStringType; }
-    void SetStringType(TkvJsonStringType AStringType) { FStringType = std::move(AStringType); }
+    const TkvJsonStringType& StringType() const { return FStringType ? *FStringType : NoStringType(); }
+    void SetStringType(TkvJsonStringType AStringType);
 
     Variant GetValue() const override { return Variant(FValue); }
     void SetValue(const Variant& Value) override { FValue = Value.AsString(); }
@@ -146,8 +153,10 @@ protected:
     TDON_CustomStringValue(TDON_Parent* AParent, TDON_Kind AKind, std::string AText, TkvJsonStringType AStringType);
 
 private:
+    static const TkvJsonStringType& NoStringType();
     std::string FValue;
-    TkvJsonStringType FStringType;
+    // Nothing for a double-quoted string, the most frequent kind.
+    std::unique_ptr<TkvJsonStringType> FStringType;
 };
 
 // A quoted string.
@@ -174,7 +183,7 @@ public:
 class TDON_Number : public TDON_ScalarValue {
 public:
     TDON_Number(TDON_Parent* AParent, double ANumber, bool aIsHex = false)
-        : TDON_ScalarValue(AParent, dkNumber), FValue(ANumber), FIsHex(aIsHex) {}
+        : TDON_ScalarValue(AParent, dkNumber), FIsHex(aIsHex), FValue(ANumber) {}
     std::string ClassName() const override { return "TDON_Number"; }
 
     double Value() const { return FValue; }
@@ -215,10 +224,11 @@ private:
         FValue = AValue;
         FHasExact = false;
     }
-    double FValue;
-    Int64 FExact = 0;
+    // The flags first: they fit in the padding at the end of the base.
     bool FIsHex;
     bool FHasExact = false;
+    double FValue;
+    Int64 FExact = 0;
 };
 
 class TDON_Boolean : public TDON_ScalarValue {
@@ -579,7 +589,12 @@ public:
     void Generate(const TDON_Value* AObject, bool LastOne, int32_t Level) override;
 
 private:
-    std::string FText; // scratch for one fragment
+    // Where a fragment is made: the text of a serializer that only appends
+    // to a string (written straight into it), or FText, handed on after.
+    std::string& BeginFragment();
+    void EndFragment();
+    std::string FText;              // scratch for one fragment
+    std::string* FDirect = nullptr; // the text of an appending serializer
 };
 
 // --- writing ----------------------------------------------------------------------

@@ -187,6 +187,10 @@ void JsonParseCallback(std::string_view Content, std::string& Error, TObject* AP
 std::string JsonLintString(std::string_view S, TJSONParseOptions Options);
 // As JsonLintString, feeding S in pieces of ChunkSize bytes (at least 1).
 std::string JsonLintChunks(std::string_view S, TJSONParseOptions Options, size_t ChunkSize);
+// The first position from I on where a block of eight bytes holds a byte a
+// quoted string must look at (Quote, a backslash or a control byte), or where
+// fewer than eight bytes are left: the bytes from I up to it are plain.
+size_t PlainBytesEnd(const char* Content, size_t I, size_t Size, char Quote);
 // Why a number text is refused, empty when it is taken: a JSON number whose
 // value a double holds (a value too small for one reads as zero; without
 // CheckRange any magnitude), or 0x or 0X and hex digits of at most 64 bits.

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -767,6 +772,60 @@ TEST(kvDON, NumbersAreExactOrRefused) {
     EXPECT_EQ(Write(holder->Value(), Compact), "[1,3]");
     // A value too small for a double reads as zero.
     EXPECT_EQ(Write(Parse("[1e-400, -2.5e-99999]").get(), Compact), "[0,0]");
+}
+
+// Wherever the general form with 15 digits reads back exactly, numbers are
+// written in it as they always were; elsewhere in the shortest exact text.
+TEST(kvDON, NumbersKeepTheFifteenDigitFormWhereItIsExact) {
+    std::mt19937_64 random(1117);
+    std::vector<double> values = {0.5,    1e20,  1.5e-7, 1e-5,      0.0001, 123456789012345.0, 1e15, -0.1,
+                                  1e308, 5e-324, -2e-310, 1234.5678, 100,    0.30000000000000004, 2.0 / 3};
+    for (int i = 0; i < 20000; ++i) {
+        // Decimals of up to 15 digits at powers from 1e-30 to 1e30, and raw bit patterns.
+        char text[64];
+        std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(random() % 1000000000000000ULL),
+                      static_cast<int>(random() % 61) - 30);
+        values.push_back(std::strtod(text, nullptr));
+        uint64_t bits = random();
+        double raw = 0;
+        std::memcpy(&raw, &bits, sizeof raw);
+        if (std::isfinite(raw)) values.push_back(raw);
+    }
+    for (const double value : values) {
+        const std::string general = rtl::FloatToStr(value, rtl::InvariantFormatSettings());
+        const std::string written = kvDON::NumberToText(value, false);
+        double read = 0;
+        std::from_chars(written.data(), written.data() + written.size(), read);
+        ASSERT_EQ(read, value) << written;
+        double generalRead = 0;
+        const auto result = std::from_chars(general.data(), general.data() + general.size(), generalRead);
+        if (result.ec == std::errc() && generalRead == value)
+            ASSERT_EQ(written, general);
+        else
+            ASSERT_LE(written.size(), 24u) << written;
+    }
+}
+
+// A node taken out of a document that was read stays whole after the rest of
+// the document is gone, also when another thread frees it.
+TEST(kvDON, ReleasedNodesOutliveTheirDocument) {
+    auto root = Parse(R"({"keep": {"list": [1, "two", null, {"deep": true}]}, "drop": [3, 4]})");
+    ASSERT_NE(root, nullptr);
+    auto* object = static_cast<TDON_Object*>(root.get());
+    std::unique_ptr<TDON_Pair> kept = object->ReleaseValue("keep");
+    ASSERT_NE(kept, nullptr);
+    root.reset();
+    EXPECT_EQ(Write(kept->Value(), Compact), R"({"list":[1,"two",null,{"deep":true}]})");
+    // Nodes added later come from the heap and go the same way.
+    static_cast<TDON_Object*>(kept->Value())->Add("added", std::string(100, 'x'));
+    std::thread([&kept] { kept.reset(); }).join();
+    EXPECT_EQ(kept, nullptr);
+    // Reading in pieces and from streams gives trees that free cleanly too.
+    auto pieces = kvDON::JsonParseChunks(R"([{"a": 1}, "b"])", Strict, 3);
+    std::unique_ptr<TDON_Value> first = static_cast<TDON_Array*>(pieces->Value())->ReleaseValue(
+        static_cast<TDON_Array*>(pieces->Value())->Item(0));
+    pieces.reset();
+    EXPECT_EQ(Write(first.get(), Compact), R"({"a":1})");
 }
 
 // A back-quoted text keeps every byte through writing and reading, byte 0 too.
