@@ -8,6 +8,8 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <sys/stat.h>
@@ -33,6 +35,88 @@ bool IsKind(const TDON_Value* Node, TDON_Value::TDON_Kind Kind) {
 }
 
 } // namespace
+
+// --- where nodes live ------------------------------------------------------------------
+//
+// Nodes that a reader makes come from one arena per document: a few large
+// blocks instead of a heap block per node, so that reading and freeing a big
+// document cost little. Every node starts after a header naming its arena
+// (nullptr for a node from the heap). The arena counts its live nodes and goes
+// when the last one does, so a node taken out of the tree (ReleaseValue)
+// outlives the rest of the tree safely; its arena's memory stays until then.
+
+namespace {
+
+class NodeArena {
+public:
+    explicit NodeArena(size_t FirstBlock) : FNextBlock(std::clamp<size_t>(FirstBlock, 1024, MaxBlock)) {}
+
+    void* Allocate(size_t Size) {
+        if (static_cast<size_t>(FEnd - FNext) < Size) NewBlock(Size);
+        void* node = FNext;
+        FNext += Size;
+        ++FAllocated;
+        return node;
+    }
+    // The reader is done: from now on the live nodes alone hold the arena.
+    void EndReading() { Drop(static_cast<int64_t>(FAllocated) - ReadingHold); }
+    void NodeFreed() { Drop(-1); }
+
+private:
+    // While the reader allocates, the count holds this much more than the live
+    // nodes, so that nodes freed meanwhile never bring it to zero.
+    static constexpr int64_t ReadingHold = int64_t(1) << 62;
+    static constexpr size_t MaxBlock = 1 << 20;
+
+    void NewBlock(size_t Size) {
+        const size_t size = std::max(Size, FNextBlock);
+        FBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        FNext = FBlocks.back().get();
+        FEnd = FNext + size;
+        FNextBlock = std::min(FNextBlock * 2, MaxBlock);
+    }
+    // The arena owns itself through its count: the last node to go (or the
+    // reader, when it made none) frees it.
+    void Drop(int64_t Change) {
+        if (FLive.fetch_add(Change, std::memory_order_acq_rel) + Change == 0) delete this;
+    }
+
+    std::atomic<int64_t> FLive{ReadingHold};
+    size_t FAllocated = 0;
+    size_t FNextBlock;
+    std::vector<std::unique_ptr<char[]>> FBlocks;
+    char* FNext = nullptr;
+    char* FEnd = nullptr;
+};
+
+struct NodeHeader {
+    NodeArena* Arena;
+};
+
+// The arena of the reader running on this thread, if any.
+thread_local NodeArena* ReadingArena = nullptr;
+
+size_t Rounded(size_t Size) {
+    return (Size + sizeof(NodeHeader) + 7) & ~size_t(7);
+}
+
+} // namespace
+
+void* TDON_Value::operator new(std::size_t Size) {
+    NodeArena* arena = ReadingArena;
+    void* block = arena ? arena->Allocate(Rounded(Size)) : ::operator new(Rounded(Size));
+    static_cast<NodeHeader*>(block)->Arena = arena;
+    return static_cast<char*>(block) + sizeof(NodeHeader);
+}
+
+void TDON_Value::operator delete(void* Node, std::size_t Size) {
+    void* block = static_cast<char*>(Node) - sizeof(NodeHeader);
+    if (NodeArena* arena = static_cast<NodeHeader*>(block)->Arena)
+        arena->NodeFreed();
+    else
+        ::operator delete(block, Rounded(Size));
+}
+
 
 // --- TDON_Value ------------------------------------------------------------------
 
@@ -121,7 +205,21 @@ TDON_CustomStringValue::TDON_CustomStringValue(TDON_Parent* AParent, std::string
 
 TDON_CustomStringValue::TDON_CustomStringValue(TDON_Parent* AParent, TDON_Kind AKind, std::string AText,
                                                TkvJsonStringType AStringType)
-    : TDON_ScalarValue(AParent, AKind), FValue(std::move(AText)), FStringType(std::move(AStringType)) {}
+    : TDON_ScalarValue(AParent, AKind), FValue(std::move(AText)) {
+    SetStringType(std::move(AStringType));
+}
+
+const TkvJsonStringType& TDON_CustomStringValue::NoStringType() {
+    static const TkvJsonStringType none;
+    return none;
+}
+
+void TDON_CustomStringValue::SetStringType(TkvJsonStringType AStringType) {
+    if (AStringType == NoStringType())
+        FStringType.reset();
+    else
+        FStringType = std::make_unique<TkvJsonStringType>(std::move(AStringType));
+}
 
 Integer TDON_CustomStringValue::GetAsInteger() const {
     Integer value = 0;
@@ -174,11 +272,15 @@ bool TDON_Identifier::GetIsNull() const {
 // --- numbers and Booleans ---------------------------------------------------------------
 
 std::string TDON_Number::GetAsString() const {
-    return kvDON::NumberToText(FValue, false);
+    return FHasExact ? std::to_string(FExact) : kvDON::NumberToText(FValue, false);
 }
 
 void TDON_Number::SetAsString(const std::string& Value) {
-    FValue = ReadNumberText(Value);
+    Store(ReadNumberText(Value));
+}
+
+Int64 TDON_Number::GetAsInt64() const {
+    return FHasExact ? FExact : TDON_ScalarValue::GetAsInt64();
 }
 
 Integer TDON_Number::GetAsInteger() const {
@@ -194,7 +296,7 @@ Currency TDON_Number::GetAsCurrency() const {
 }
 
 void TDON_Number::SetAsCurrency(Currency Value) {
-    FValue = Value.ToDouble();
+    Store(Value.ToDouble());
 }
 
 void TDON_Boolean::SetAsString(const std::string& Value) {
@@ -444,8 +546,32 @@ TDON_Value* TDON_Object::GetItem(Integer Index) const {
 
 namespace {
 
+// A number text as the parser passes it. Unless Checked (the readers here,
+// whose parser has checked it), the text is checked first and a fault raises
+// (a caller of the callback with a parser of its own).
+std::unique_ptr<TDON_Number> NewNumber(std::string_view Text, bool Checked) {
+    if (!Checked)
+        if (const std::string fault = kvJSON::NumberTextFault(Text); !fault.empty()) throw EConvertError(fault);
+    const bool hex = Text.size() > 2 && Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X');
+    auto number = rtl::New<TDON_Number>(nullptr, 0.0, hex);
+    if (hex) {
+        // Sixteen digits fill the 64 bits: their top bit is the sign.
+        uint64_t bits = 0;
+        std::from_chars(Text.data() + 2, Text.data() + Text.size(), bits, 16);
+        number->SetExactInteger(static_cast<Int64>(bits));
+        return number;
+    }
+    Int64 whole = 0;
+    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), whole);
+    if (error == std::errc() && end == Text.data() + Text.size() && !(whole == 0 && Text[0] == '-'))
+        number->SetExactInteger(whole);
+    else
+        number->SetValueNumber(ReadNumberText(Text));
+    return number;
+}
+
 std::unique_ptr<TDON_Value> NewValue(std::string_view Value, TkvJsonType ValueType,
-                                     const TkvJsonStringType& StringType) {
+                                     const TkvJsonStringType& StringType, bool Checked) {
     switch (ValueType) {
     case aqString:
         return rtl::New<TDON_String>(nullptr, std::string(Value), StringType);
@@ -454,12 +580,7 @@ std::unique_ptr<TDON_Value> NewValue(std::string_view Value, TkvJsonType ValueTy
         if (rtl::SameText(Value, "false")) return rtl::New<TDON_Boolean>(nullptr, false);
         return rtl::New<TDON_Identifier>(nullptr, std::string(Value));
     case aqNumber:
-        if (Value.starts_with("0x")) {
-            Integer number = 0;
-            if (!rtl::TryStrToInt(Value, number)) number = 0;
-            return rtl::New<TDON_Number>(nullptr, number, true);
-        }
-        return rtl::New<TDON_Number>(nullptr, ReadNumberText(Value));
+        return NewNumber(Value, Checked);
     case aqBoolean:
         return rtl::New<TDON_Boolean>(nullptr, rtl::SameText(Value, "true") || ReadNumberText(Value) != 0);
     case aqArray:
@@ -482,7 +603,7 @@ namespace {
 // Builds a value under Parent, the node AParentObject is (nullptr when it is
 // none or not a node of the tree).
 void AcquireUnder(TObject*& AObject, TDON_Value* Parent, const TObject* AParentObject, std::string_view Value,
-                  TkvJsonType ValueType, const TkvJsonStringType& StringType) {
+                  TkvJsonType ValueType, const TkvJsonStringType& StringType, bool Checked) {
     if (ValueType == aqPair) {
         if (!IsKind(Parent, TDON_Value::dkObject)) throw EInvalidCast("Invalid class typecast");
         static_cast<TDON_Object*>(Parent)->AcquirePair(Value, AObject);
@@ -491,14 +612,14 @@ void AcquireUnder(TObject*& AObject, TDON_Value* Parent, const TObject* AParentO
     AObject = nullptr;
     if (AParentObject == nullptr) throw Exception("Can not set value to nil object");
     if (IsKind(Parent, TDON_Value::dkArray)) {
-        std::unique_ptr<TDON_Value> value = NewValue(Value, ValueType, StringType);
+        std::unique_ptr<TDON_Value> value = NewValue(Value, ValueType, StringType, Checked);
         if (value) AObject = static_cast<TDON_Array*>(Parent)->Add(std::move(value));
         return;
     }
     if (!IsKind(Parent, TDON_Value::dkPair)) throw Exception("Value can not be set to:" + AParentObject->ClassName());
     auto* pair = static_cast<TDON_Pair*>(Parent);
     if (pair->Value() != nullptr) throw Exception("Value is already set and it is not array: " + pair->ClassName());
-    std::unique_ptr<TDON_Value> value = NewValue(Value, ValueType, StringType);
+    std::unique_ptr<TDON_Value> value = NewValue(Value, ValueType, StringType, Checked);
     AObject = value.get();
     pair->SetValueObject(std::move(value));
 }
@@ -507,17 +628,37 @@ void AcquireUnder(TObject*& AObject, TDON_Value* Parent, const TObject* AParentO
 // holder they passed or a node this callback made, so no cast needs checking.
 void AcquireIntoTree(TObject*& AObject, TObject* AParentObject, std::string_view Value, TkvJsonType ValueType,
                      const TkvJsonStringType& StringType) {
-    AcquireUnder(AObject, static_cast<TDON_Value*>(AParentObject), AParentObject, Value, ValueType, StringType);
+    AcquireUnder(AObject, static_cast<TDON_Value*>(AParentObject), AParentObject, Value, ValueType, StringType, true);
 }
 
 } // namespace
 
 void JsonParseAcquireCallback(TObject*& AObject, TObject* AParentObject, std::string_view Value, TkvJsonType ValueType,
                               const TkvJsonStringType& StringType) {
-    AcquireUnder(AObject, dynamic_cast<TDON_Value*>(AParentObject), AParentObject, Value, ValueType, StringType);
+    AcquireUnder(AObject, dynamic_cast<TDON_Value*>(AParentObject), AParentObject, Value, ValueType, StringType,
+                 false);
 }
 
 namespace {
+
+// Nodes made on this thread while it lives come from a new arena, sized
+// after the text to read (0 when unknown).
+class ReadingScope {
+public:
+    explicit ReadingScope(size_t TextSize) : FOuter(ReadingArena), FArena(new NodeArena(TextSize * 2)) {
+        ReadingArena = FArena;
+    }
+    ReadingScope(const ReadingScope&) = delete;
+    ReadingScope& operator=(const ReadingScope&) = delete;
+    ~ReadingScope() {
+        ReadingArena = FOuter;
+        FArena->EndReading();
+    }
+
+private:
+    NodeArena* FOuter;
+    NodeArena* FArena;
+};
 
 // A parser that builds under APair, refusing text nested deeper than the tree
 // can take.
@@ -541,6 +682,7 @@ std::string ReadWholeFile(const std::string& FileName) {
 } // namespace
 
 void JsonParseString(TDON_Pair* APair, std::string_view S, TJSONParseOptions Options) {
+    const ReadingScope scope(S.size());
     TkvJSONParser parser;
     InitBuilder(parser, APair, Options);
     parser.Parse(S.data() ? S.data() : "", S.size(), 0);
@@ -575,6 +717,7 @@ void JsonParseString(std::unique_ptr<TDON_Array>& AArray, std::string_view S, TJ
 std::unique_ptr<TDON_Pair> JsonParseChunks(std::string_view S, TJSONParseOptions Options, size_t ChunkSize) {
     if (ChunkSize < 1) ChunkSize = 1;
     auto holder = rtl::New<TDON_Pair>(nullptr);
+    const ReadingScope scope(S.size());
     TkvJSONParser parser;
     InitBuilder(parser, holder.get(), Options);
     for (size_t from = 0; from < S.size(); from += ChunkSize) {
@@ -588,6 +731,7 @@ std::unique_ptr<TDON_Pair> JsonParseChunks(std::string_view S, TJSONParseOptions
 std::unique_ptr<TDON_Pair> JsonParsePairString(std::string_view Content, std::string& Error,
                                                TJSONParseOptions Options) {
     auto holder = rtl::New<TDON_Pair>(nullptr);
+    const ReadingScope scope(Content.size());
     TkvJSONParser parser;
     InitBuilder(parser, holder.get(), Options);
     parser.Parse(Content.data() ? Content.data() : "", Content.size(), 0);
@@ -613,6 +757,7 @@ std::unique_ptr<TDON_Value> JsonParseValueFile(const std::string& FileName, std:
 }
 
 void JsonLoadStream(TDON_Pair* APair, TStream& AStream, TJSONParseOptions Options) {
+    const ReadingScope scope(0);
     TkvJSONParser parser;
     InitBuilder(parser, APair, Options);
     std::vector<char> block(64 * 1024);

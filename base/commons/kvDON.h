@@ -28,6 +28,7 @@
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlVariant.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -51,6 +52,12 @@ public:
 
     explicit TDON_Value(TDON_Parent* AParent) : FParent(AParent) {}
     std::string ClassName() const override { return "TDON_Value"; }
+
+    // Nodes that the readers make come from an arena of the document they
+    // read (freed with its last node); all others from the heap. Every node is
+    // freed the same way, through its owner.
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* Node, std::size_t Size);
 
     TDON_Parent* Parent() const { return FParent; }
     TDON_Kind DONKind() const { return FKind; }
@@ -123,8 +130,8 @@ public:
 
     const std::string& Value() const { return FValue; }
     void SetValueText(std::string AValue) { FValue = std::move(AValue); }
-    const TkvJsonStringType& StringType() const { return FStringType; }
-    void SetStringType(TkvJsonStringType AStringType) { FStringType = std::move(AStringType); }
+    const TkvJsonStringType& StringType() const { return FStringType ? *FStringType : NoStringType(); }
+    void SetStringType(TkvJsonStringType AStringType);
 
     Variant GetValue() const override { return Variant(FValue); }
     void SetValue(const Variant& Value) override { FValue = Value.AsString(); }
@@ -146,8 +153,10 @@ protected:
     TDON_CustomStringValue(TDON_Parent* AParent, TDON_Kind AKind, std::string AText, TkvJsonStringType AStringType);
 
 private:
+    static const TkvJsonStringType& NoStringType();
     std::string FValue;
-    TkvJsonStringType FStringType;
+    // Nothing for a double-quoted string, the most frequent kind.
+    std::unique_ptr<TkvJsonStringType> FStringType;
 };
 
 // A quoted string.
@@ -168,37 +177,58 @@ public:
 };
 
 // A number. Its text forms (AsString, reading a text into it) always use ".".
+// A number read from a whole-number text within 64 bits (decimal or hex)
+// also keeps that integer exactly, so it is written back digit for digit;
+// storing any value through a setter drops the exact integer.
 class TDON_Number : public TDON_ScalarValue {
 public:
     TDON_Number(TDON_Parent* AParent, double ANumber, bool aIsHex = false)
-        : TDON_ScalarValue(AParent, dkNumber), FValue(ANumber), FIsHex(aIsHex) {}
+        : TDON_ScalarValue(AParent, dkNumber), FIsHex(aIsHex), FValue(ANumber) {}
     std::string ClassName() const override { return "TDON_Number"; }
 
     double Value() const { return FValue; }
-    void SetValueNumber(double AValue) { FValue = AValue; }
+    void SetValueNumber(double AValue) { Store(AValue); }
     // Written as 0x and upper-case hex digits.
     bool IsHex() const { return FIsHex; }
     void SetIsHex(bool AIsHex) { FIsHex = AIsHex; }
+    // The exact integer, when the number holds one.
+    bool HasExactInteger() const { return FHasExact; }
+    Int64 ExactInteger() const { return FExact; }
+    // Stores the integer exactly (Value becomes the nearest double).
+    void SetExactInteger(Int64 AValue) {
+        FValue = static_cast<double>(AValue);
+        FExact = AValue;
+        FHasExact = true;
+    }
 
     Variant GetValue() const override { return Variant(FValue); }
-    void SetValue(const Variant& Value) override { FValue = Value.AsDouble(); }
+    void SetValue(const Variant& Value) override { Store(Value.AsDouble()); }
     std::string GetAsString() const override;
     void SetAsString(const std::string& Value) override;
     // Truncated toward zero.
     Integer GetAsInteger() const override;
-    void SetAsInteger(Integer Value) override { FValue = Value; }
+    void SetAsInteger(Integer Value) override { Store(Value); }
+    // The exact integer when there is one, else the value truncated.
+    Int64 GetAsInt64() const override;
     double GetAsDouble() const override { return FValue; }
-    void SetAsDouble(double Value) override { FValue = Value; }
+    void SetAsDouble(double Value) override { Store(Value); }
     bool GetAsBoolean() const override { return FValue != 0; }
-    void SetAsBoolean(bool Value) override { FValue = Value ? 1 : 0; }
+    void SetAsBoolean(bool Value) override { Store(Value ? 1 : 0); }
     Currency GetAsCurrency() const override;
     void SetAsCurrency(Currency Value) override;
     TDateTime GetAsDateTime() const override { return TDateTime(FValue); }
-    void SetAsDateTime(TDateTime Value) override { FValue = Value.Value; }
+    void SetAsDateTime(TDateTime Value) override { Store(Value.Value); }
 
 private:
-    double FValue;
+    void Store(double AValue) {
+        FValue = AValue;
+        FHasExact = false;
+    }
+    // The flags first: they fit in the padding at the end of the base.
     bool FIsHex;
+    bool FHasExact = false;
+    double FValue;
+    Int64 FExact = 0;
 };
 
 class TDON_Boolean : public TDON_ScalarValue {
@@ -559,7 +589,12 @@ public:
     void Generate(const TDON_Value* AObject, bool LastOne, int32_t Level) override;
 
 private:
-    std::string FText; // scratch for one fragment
+    // Where a fragment is made: the text of a serializer that only appends
+    // to a string (written straight into it), or FText, handed on after.
+    std::string& BeginFragment();
+    void EndFragment();
+    std::string FText;              // scratch for one fragment
+    std::string* FDirect = nullptr; // the text of an appending serializer
 };
 
 // --- writing ----------------------------------------------------------------------
@@ -570,8 +605,13 @@ namespace kvDON {
 // and the quote; other control characters as \u00XX; everything else as is.
 void AppendQuoted(std::string& Out, std::string_view S, char Quote);
 // A number as the writer writes it: the general float form with "." and up to
-// 15 digits (1E20, 1.5E-7), or 0x and upper-case hex digits.
+// 15 digits (1E20, 1.5E-7) when that reads back as the same double, else the
+// shortest text that does (0.30000000000000004, 1.7976931348623157E308); or 0x
+// and upper-case hex digits.
 std::string NumberToText(double Value, bool IsHex);
+// The text the writer writes for the node: its exact integer when it holds
+// one, else NumberToText.
+std::string NumberToText(const TDON_Number& Number);
 
 // UTF-8 JSON text of the node into the stream (not owned).
 void JsonSaveStream(const TDON_Value* AObject, TStream& vStream, TSerializerOptions Options);

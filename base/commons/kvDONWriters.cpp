@@ -7,7 +7,9 @@
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <initializer_list>
 #include <iostream>
 
@@ -80,6 +82,7 @@ namespace {
 class TTextSerializer : public TSerializer {
 public:
     explicit TTextSerializer(std::string& Text) : FText(Text) {}
+    std::string& Text() { return FText; }
     std::string ClassName() const override { return "TTextSerializer"; }
     using TSerializer::Add;
     void Add(std::string_view S) override { FText.append(S); }
@@ -95,7 +98,19 @@ private:
 TSerializeGernerator::TSerializeGernerator(TSerializer* ASerializer) : Serializer(ASerializer) {}
 
 std::unique_ptr<TSerializeGernerator> TJsonSerializeGernerator::Create(TSerializer* ASerializer) {
-    return std::make_unique<TJsonSerializeGernerator>(ASerializer);
+    auto generator = std::make_unique<TJsonSerializeGernerator>(ASerializer);
+    if (auto* text = dynamic_cast<TTextSerializer*>(ASerializer)) generator->FDirect = &text->Text();
+    return generator;
+}
+
+std::string& TJsonSerializeGernerator::BeginFragment() {
+    if (FDirect) return *FDirect;
+    FText.clear();
+    return FText;
+}
+
+void TJsonSerializeGernerator::EndFragment() {
+    if (!FDirect) Serializer->Add(FText);
 }
 
 namespace {
@@ -119,11 +134,18 @@ namespace kvDON {
 void AppendQuoted(std::string& Out, std::string_view S, char Quote) {
     Out.push_back(Quote);
     size_t run = 0; // start of the bytes not yet copied
-    for (size_t i = 0; i < S.size(); ++i) {
+    size_t i = 0;
+    for (;;) {
+        i = kvJSON::PlainBytesEnd(S.data(), i, S.size(), Quote);
+        if (i >= S.size()) break;
         const auto c = static_cast<uint8_t>(S[i]);
-        if (c >= 0x20 && c != '\\' && c != static_cast<uint8_t>(Quote)) continue;
+        if (c >= 0x20 && c != '\\' && c != static_cast<uint8_t>(Quote)) {
+            ++i;
+            continue;
+        }
         Out.append(S.data() + run, i - run);
         run = i + 1;
+        ++i;
         switch (c) {
         case '\b':
             Out.append("\\b");
@@ -157,16 +179,116 @@ void AppendQuoted(std::string& Out, std::string_view S, char Quote) {
     Out.push_back(Quote);
 }
 
+namespace {
+
+// 0x and the 64 bits in upper-case hex digits without leading zeros; a
+// negative value shows its two's complement in 16 digits.
+std::string HexText(Int64 Value) {
+    return "0x" + rtl::IntToHex(Value, 1);
+}
+
+// The shortest text that reads back as Value, as to_chars picks its form, in
+// the writer's style: "E" and no plus sign before the exponent.
+void AppendShortest(std::string& Out, double Value) {
+    char text[64];
+    const char* end = std::to_chars(text, text + sizeof text, Value).ptr;
+    for (const char* c = text; c < end; ++c) {
+        if (*c != 'e') {
+            Out.push_back(*c);
+            continue;
+        }
+        Out.push_back('E');
+        if (c[1] == '+') ++c;
+    }
+}
+
+// The general form with up to 15 significant digits (the form numbers have
+// always had), from the shortest digits that read back as Value. Whenever
+// those are 15 or fewer, they are what rounding to 15 digits gives too.
+// Answers false, writing nothing, when more digits are needed.
+bool AppendFifteenDigitForm(std::string& Out, double Value) {
+    char text[40];
+    const char* end = std::to_chars(text, text + sizeof text, Value, std::chars_format::scientific).ptr;
+    const char* c = text; // [-]d[.ddd]e(+|-)x
+    const bool negative = *c == '-';
+    if (negative) ++c;
+    char digits[24];
+    int count = 0;
+    for (; *c != 'e'; ++c)
+        if (*c != '.') digits[count++] = *c;
+    if (count > 15) return false;
+    int exponent = 0;
+    std::from_chars(c + (c[1] == '+' ? 2 : 1), end, exponent);
+    if (negative) Out.push_back('-');
+    if (exponent >= -4 && exponent < 15) {
+        // Fixed: at most 15 digits before the point, and no more than four
+        // zeros after it before the first digit.
+        if (exponent < 0) {
+            Out.append("0.");
+            Out.append(static_cast<size_t>(-exponent - 1), '0');
+            Out.append(digits, static_cast<size_t>(count));
+        } else if (count <= exponent + 1) {
+            Out.append(digits, static_cast<size_t>(count));
+            Out.append(static_cast<size_t>(exponent + 1 - count), '0');
+        } else {
+            Out.append(digits, static_cast<size_t>(exponent + 1));
+            Out.push_back('.');
+            Out.append(digits + exponent + 1, static_cast<size_t>(count - exponent - 1));
+        }
+        return true;
+    }
+    Out.push_back(digits[0]);
+    if (count > 1) {
+        Out.push_back('.');
+        Out.append(digits + 1, static_cast<size_t>(count - 1));
+    }
+    Out.push_back('E');
+    char power[8];
+    Out.append(power, std::to_chars(power, power + sizeof power, exponent).ptr);
+    return true;
+}
+
+std::string Shortest(double Value) {
+    std::string text;
+    AppendShortest(text, Value);
+    return text;
+}
+
+bool ReadsBackAs(const std::string& Text, double Value) {
+    double read = 0;
+    const auto result = std::from_chars(Text.data(), Text.data() + Text.size(), read);
+    return result.ec == std::errc() && result.ptr == Text.data() + Text.size() && read == Value;
+}
+
+} // namespace
+
 std::string NumberToText(double Value, bool IsHex) {
     if (IsHex) {
-        // The value truncated to a 64-bit integer; a negative one shows its two's
-        // complement in 16 digits.
+        // The value truncated to 64 bits; whole numbers from 2^63 up to 2^64
+        // keep their bits, others out of range give 0.
         const double truncated = std::trunc(Value);
-        const Int64 whole =
-            std::isfinite(truncated) && std::fabs(truncated) < 9.2e18 ? static_cast<Int64>(truncated) : 0;
-        return "0x" + rtl::IntToHex(whole, 1);
+        Int64 whole = 0;
+        if (std::isfinite(truncated) && std::fabs(truncated) < 9223372036854775808.0)
+            whole = static_cast<Int64>(truncated);
+        else if (truncated >= 9223372036854775808.0 && truncated < 18446744073709551616.0)
+            whole = static_cast<Int64>(static_cast<uint64_t>(truncated));
+        return HexText(whole);
     }
-    return rtl::FloatToStr(Value, rtl::InvariantFormatSettings());
+    // The fifteen-digit form wherever it is exact; the shortest exact text
+    // where it is not. Infinities and NaN have no JSON form, and subnormal
+    // numbers hold fewer than 15 digits: they keep the general form.
+    if (!std::isfinite(Value) || std::fabs(Value) < std::numeric_limits<double>::min()) {
+        std::string text = rtl::FloatToStr(Value, rtl::InvariantFormatSettings());
+        return Value == 0 || !std::isfinite(Value) || ReadsBackAs(text, Value) ? text : Shortest(Value);
+    }
+    std::string text;
+    if (!AppendFifteenDigitForm(text, Value)) AppendShortest(text, Value);
+    return text;
+}
+
+std::string NumberToText(const TDON_Number& Number) {
+    if (!Number.HasExactInteger()) return NumberToText(Number.Value(), Number.IsHex());
+    return Number.IsHex() ? HexText(Number.ExactInteger()) : std::to_string(Number.ExactInteger());
 }
 
 } // namespace kvDON
@@ -181,13 +303,14 @@ void TJsonSerializeGernerator::Generate(const TDON_Value* AObject, bool LastOne,
     switch (AObject ? AObject->DONKind() : TDON_Value::dkValue) {
     case TDON_Value::dkPair: {
         const auto* pair = static_cast<const TDON_Pair*>(AObject);
-        FText.clear();
+        out.Add(Level, ""); // the indentation
+        std::string& text = BeginFragment();
         if (out.Options.Contains(sroModern) && IsBareWord(pair->Name()))
-            FText.append(pair->Name());
+            text.append(pair->Name());
         else
-            kvDON::AppendQuoted(FText, pair->Name(), '"');
-        FText.append(compact ? ":" : ": ");
-        out.Add(Level, FText);
+            kvDON::AppendQuoted(text, pair->Name(), '"');
+        text.append(compact ? ":" : ": ");
+        EndFragment();
         if (pair->Value()) {
             Generate(pair->Value(), LastOne, Level);
         } else {
@@ -231,10 +354,10 @@ void TJsonSerializeGernerator::Generate(const TDON_Value* AObject, bool LastOne,
     case TDON_Value::dkString: {
         const auto* string = static_cast<const TDON_CustomStringValue*>(AObject);
         const TkvJsonStringType& type = string->StringType();
-        FText.clear();
         if (type.Options.Contains(jtoBackQuote)) {
             // The text goes unchanged but for the backslash and the back quote,
-            // which the reader would take as an escape or the end.
+            // which the reader would take as an escape or the end, and byte 0,
+            // which it would take as a line break.
             out.Add("`");
             out.Add(type.Name);
             if (type.Options.Contains(jtoMultiLine) && !compact)
@@ -242,19 +365,25 @@ void TJsonSerializeGernerator::Generate(const TDON_Value* AObject, bool LastOne,
             else
                 out.Add(" ");
             const std::string_view text = string->Value();
+            std::string& fragment = BeginFragment();
             size_t run = 0;
             for (size_t i = 0; i < text.size(); ++i) {
-                if (text[i] != '\\' && text[i] != '`') continue;
-                FText.append(text.data() + run, i - run);
-                FText.push_back('\\');
-                run = i;
+                if (text[i] != '\\' && text[i] != '`' && text[i] != '\0') continue;
+                fragment.append(text.data() + run, i - run);
+                fragment.push_back('\\');
+                if (text[i] == '\0') {
+                    fragment.push_back('0');
+                    run = i + 1;
+                } else {
+                    run = i;
+                }
             }
-            FText.append(text.data() + run, text.size() - run);
-            FText.push_back('`');
+            fragment.append(text.data() + run, text.size() - run);
+            fragment.push_back('`');
         } else {
-            kvDON::AppendQuoted(FText, string->Value(), type.Options.Contains(jtoSingleQuote) ? '\'' : '"');
+            kvDON::AppendQuoted(BeginFragment(), string->Value(), type.Options.Contains(jtoSingleQuote) ? '\'' : '"');
         }
-        out.Add(FText);
+        EndFragment();
         separatorAndEnd();
         return;
     }
@@ -264,7 +393,7 @@ void TJsonSerializeGernerator::Generate(const TDON_Value* AObject, bool LastOne,
         return;
     case TDON_Value::dkNumber: {
         const auto* number = static_cast<const TDON_Number*>(AObject);
-        out.Add(kvDON::NumberToText(number->Value(), number->IsHex()));
+        out.Add(kvDON::NumberToText(*number));
         separatorAndEnd();
         return;
     }

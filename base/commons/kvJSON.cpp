@@ -3,7 +3,10 @@
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -34,7 +37,9 @@ struct ByteClasses {
             Word[c] = Word[c - 32] = true;
         Word['_'] = true;
         Blank[' '] = Blank['\t'] = Blank[8] = true;
-        StringStop['\\'] = StringStop['\r'] = StringStop['\n'] = StringStop[0] = true;
+        StringStop['\\'] = true;
+        for (int c = 0; c < 0x20; ++c)
+            StringStop[c] = true;
         TypeWordEnd[' '] = TypeWordEnd['\r'] = TypeWordEnd['\n'] = true;
     }
 };
@@ -87,18 +92,137 @@ const char* ExpectPhrase(Parser::TExpect expect) {
     return "";
 }
 
+std::string HexByte(uint8_t byte) {
+    static const char hex[] = "0123456789ABCDEF";
+    return {hex[byte >> 4], hex[byte & 15]};
+}
+
 // A byte that starts no token, as the error shows it: printable ASCII as
 // itself; other bytes (controls, parts of UTF-8 sequences) as "?", the hex
 // code that follows naming them exactly.
 std::string IllegalCharacterMessage(uint8_t byte) {
-    static const char hex[] = "0123456789ABCDEF";
     std::string message = "Illigal character: `";
     message += (byte >= 0x20 && byte < 0x7F) ? static_cast<char>(byte) : '?';
-    message += "` ";
-    message += hex[byte >> 4];
-    message += hex[byte & 15];
-    return message;
+    return message + "` " + HexByte(byte);
 }
+
+std::string InvalidEscapeMessage(uint8_t byte) {
+    std::string message = "Invalid escape: \\";
+    message += (byte >= 0x20 && byte < 0x7F) ? static_cast<char>(byte) : '?';
+    return message + " " + HexByte(byte);
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+size_t SkipDigits(std::string_view text, size_t i) {
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    return i;
+}
+
+// Whether a decimal number text that from_chars finds out of range is too
+// large (rather than too small, which reads as zero): the power of ten of its
+// first significant digit is above zero.
+bool Overflows(std::string_view text) {
+    size_t i = text[0] == '-' ? 1 : 0;
+    int64_t power = 0;
+    const size_t wholeEnd = SkipDigits(text, i);
+    size_t first = i;
+    while (first < wholeEnd && text[first] == '0')
+        ++first;
+    if (first < wholeEnd) {
+        power = static_cast<int64_t>(wholeEnd - first);
+    } else if (wholeEnd < text.size() && text[wholeEnd] == '.') {
+        size_t j = wholeEnd + 1;
+        while (j < text.size() && text[j] == '0')
+            ++j;
+        power = -static_cast<int64_t>(j - wholeEnd - 1);
+    }
+    const size_t e = text.find_first_of("eE");
+    if (e != std::string_view::npos) {
+        // Exponents past any double's range saturate; the sign is what counts.
+        int64_t exponent = 0;
+        size_t j = e + 1;
+        const bool negative = j < text.size() && text[j] == '-';
+        if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
+        for (; j < text.size(); ++j)
+            exponent = std::min<int64_t>(exponent * 10 + (text[j] - '0'), 1'000'000'000);
+        power += negative ? -exponent : exponent;
+    }
+    return power > 0;
+}
+
+} // namespace
+
+namespace kvJSON {
+
+// The first position from I on where a block of eight bytes holds a byte a
+// string must look at (the quote, a backslash or a control byte), or where
+// fewer than eight bytes are left; the bytes before it are plain.
+size_t PlainBytesEnd(const char* Content, size_t I, size_t Size, char Quote) {
+    constexpr uint64_t ones = 0x0101010101010101ULL;
+    constexpr uint64_t highs = 0x8080808080808080ULL;
+    const uint64_t quotes = ones * static_cast<uint8_t>(Quote);
+    const uint64_t backslashes = ones * static_cast<uint8_t>('\\');
+    while (Size - I >= 8) {
+        uint64_t block;
+        std::memcpy(&block, Content + I, sizeof block);
+        // A byte below 0x20, or one equal to the quote or the backslash, sets
+        // the high bit of its lane (bytes from 0x80 up are masked out).
+        const uint64_t control = (block - ones * 0x20) & ~block;
+        const uint64_t quote = ((block ^ quotes) - ones) & ~(block ^ quotes);
+        const uint64_t backslash = ((block ^ backslashes) - ones) & ~(block ^ backslashes);
+        if ((control | quote | backslash) & highs) break;
+        I += 8;
+    }
+    return I;
+}
+
+std::string NumberTextFault(std::string_view Text, bool CheckRange) {
+    const auto invalid = [Text] { return "Invalid number: " + std::string(Text); };
+    if (Text.size() > 2 && Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X')) {
+        std::string_view digits = Text.substr(2);
+        for (const char c : digits)
+            if (Classes().HexValue[static_cast<uint8_t>(c)] < 0) return invalid();
+        while (digits.size() > 1 && digits[0] == '0')
+            digits.remove_prefix(1);
+        if (digits.size() > 16) return "Hexadecimal number wider than 64 bits: " + std::string(Text);
+        return {};
+    }
+    size_t i = !Text.empty() && Text[0] == '-' ? 1 : 0;
+    if (i >= Text.size() || !IsDigit(Text[i])) return invalid();
+    const size_t wholeEnd = Text[i] == '0' ? i + 1 : SkipDigits(Text, i);
+    i = wholeEnd;
+    if (i < Text.size() && Text[i] == '.') {
+        const size_t fractionEnd = SkipDigits(Text, i + 1);
+        if (fractionEnd == i + 1) return invalid();
+        i = fractionEnd;
+    }
+    bool exponent = false;
+    if (i < Text.size() && (Text[i] == 'e' || Text[i] == 'E')) {
+        ++i;
+        if (i < Text.size() && (Text[i] == '+' || Text[i] == '-')) ++i;
+        const size_t exponentEnd = SkipDigits(Text, i);
+        if (exponentEnd == i) return invalid();
+        i = exponentEnd;
+        exponent = true;
+    }
+    if (i != Text.size()) return invalid();
+    // Only an exponent or a very long whole part reaches past the doubles.
+    if (CheckRange && (exponent || wholeEnd > 300)) {
+        double value = 0;
+        const auto result = std::from_chars(Text.data(), Text.data() + Text.size(), value);
+        if (result.ec == std::errc::result_out_of_range && Overflows(Text))
+            return "Number out of range: " + std::string(Text);
+    }
+    return {};
+}
+
+} // namespace kvJSON
+
+namespace {
 
 const TkvJsonStringType& EmptyStringType() {
     static const TkvJsonStringType empty;
@@ -189,6 +313,7 @@ void TkvJSONParser::Init(TObject* AParent, TkvJsonAcquireProc vAcquireProc, TJSO
     ErrorMessage.clear();
     LastChar = 0;
     MaxDepth = 0;
+    CheckNumberRange = true;
     Stopped = false;
 }
 
@@ -529,11 +654,14 @@ void TkvJSONParser::StepString(const char* Content, size_t Size, size_t& I) {
         advance();
         return;
     }
+    // Strict text takes control characters only escaped; under jsoSafe the
+    // byte stays in the text. Relaxed text keeps them as they are.
+    if (c < 0x20 && !Is(jsoModern)) Error("Control character in string: " + HexByte(c));
     // A run of plain bytes.
     const auto& stop = Classes().StringStop;
     const char quote = QuoteOf(Token);
     const size_t start = I;
-    ++I;
+    I = kvJSON::PlainBytesEnd(Content, I + 1, Size, quote);
     while (I < Size && !stop[At(Content, I)] && Content[I] != quote)
         ++I;
     ColumnNumber += static_cast<int64_t>(I - start);
@@ -594,7 +722,20 @@ void TkvJSONParser::StepEscape(const char* Content, size_t& I) {
         Collector.Started = I;
         Token = tkEscapeHex;
         return;
+    case '"':
+    case '\\':
+    case '/':
+        Collector.AppendChar(static_cast<char>(c));
+        break;
+    case '\'':
+    case '`':
+        // The quotes of relaxed strings.
+        if (!Is(jsoModern)) Error(InvalidEscapeMessage(c));
+        Collector.AppendChar(static_cast<char>(c));
+        break;
     default:
+        // Under jsoSafe the byte stays in the text.
+        Error(InvalidEscapeMessage(c));
         Collector.AppendChar(static_cast<char>(c));
         break;
     }
@@ -612,8 +753,11 @@ void TkvJSONParser::StepEscapeHex(const char* Content, size_t& I) {
         ++ColumnNumber;
         if (Collector.EscapeDigits < Collector.EscapeLength) return;
     }
-    // The escape is complete, or this byte ends it and is read again inside
-    // the string.
+    // The escape is complete, or this byte cuts it short and is read again
+    // inside the string (under jsoSafe, with the digits read so far).
+    if (Collector.EscapeDigits < Collector.EscapeLength)
+        Error(std::string(Collector.EscapeLength == 4 ? "\\u" : "\\x") + " escape needs " +
+              std::to_string(Collector.EscapeLength) + " hex digits");
     EndEscapeHex();
     Collector.Started = I;
     Token = Collector.Token;
@@ -681,8 +825,15 @@ void TkvJSONParser::CloseString(const char* Content, size_t I) {
 
 void TkvJSONParser::EndNumber(const char* Content, size_t I) {
     if (Expect == exValue) {
-        TObject* made = nullptr;
-        Acquire(made, TokenText(Content, I), aqNumber, EmptyStringType());
+        const std::string_view text = TokenText(Content, I);
+        const std::string fault = kvJSON::NumberTextFault(text, CheckNumberRange);
+        if (fault.empty()) {
+            TObject* made = nullptr;
+            Acquire(made, text, aqNumber, EmptyStringType());
+        } else {
+            // Under jsoSafe the number is left out rather than read as 0.
+            Error(fault);
+        }
         Expect = exNext;
     } else {
         CheckExpected(Sets().Value, Only(Context));

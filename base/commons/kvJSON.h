@@ -9,11 +9,16 @@
 // pieces) and gives the same result as when fed whole.
 //
 // Beyond strict JSON every mode takes bare words as names and values (true,
-// false, null and any other word) and number texts in hexadecimal forms;
-// jsoModern adds comments, single- and back-quoted strings, line breaks inside
-// strings and trailing commas. Errors name the line and the column; under
-// jsoSafe they are collected in ErrorMessage instead of raised, and reading
-// goes on, except after an error of the callback, which ends it.
+// false, null and any other word), hexadecimal numbers (0x or 0X and up to 64
+// bits of hex digits) and the escapes \xHH and \0; jsoModern adds comments,
+// single- and back-quoted strings (with the escapes \' and \`), line breaks and
+// other control characters inside strings and trailing commas. Anything else
+// is refused: a number text that is not a JSON number (or too large for a
+// double), another escape, a \u without four hex digits, a control character
+// in a strict string. Errors name the line and the column; under jsoSafe they
+// are collected in ErrorMessage instead of raised, and reading goes on (a
+// refused number is left out), except after an error of the callback, which
+// ends it.
 
 #include "platform/rtl/rtlObjects.h"
 #include "platform/rtl/rtlSet.h"
@@ -125,6 +130,10 @@ struct TkvJSONParser {
     // read; 0 for no limit. Deeper text fails with "Nesting is too deep" and
     // the rest of the input is not read, also under jsoSafe. Init sets 0.
     size_t MaxDepth = 0;
+    // Whether a number beyond the range of a double is refused ("Number out
+    // of range"); Init sets true. A reader that keeps number texts as they
+    // are may take them.
+    bool CheckNumberRange = true;
 
     void Init(TObject* AParent, TkvJsonAcquireProc vAcquireProc, TJSONParseOptions vOptions);
     // Reads Content[From] .. Content[Size - 1]. A null Content counts one line
@@ -178,5 +187,13 @@ void JsonParseCallback(std::string_view Content, std::string& Error, TObject* AP
 std::string JsonLintString(std::string_view S, TJSONParseOptions Options);
 // As JsonLintString, feeding S in pieces of ChunkSize bytes (at least 1).
 std::string JsonLintChunks(std::string_view S, TJSONParseOptions Options, size_t ChunkSize);
+// The first position from I on where a block of eight bytes holds a byte a
+// quoted string must look at (Quote, a backslash or a control byte), or where
+// fewer than eight bytes are left: the bytes from I up to it are plain.
+size_t PlainBytesEnd(const char* Content, size_t I, size_t Size, char Quote);
+// Why a number text is refused, empty when it is taken: a JSON number whose
+// value a double holds (a value too small for one reads as zero; without
+// CheckRange any magnitude), or 0x or 0X and hex digits of at most 64 bits.
+std::string NumberTextFault(std::string_view Text, bool CheckRange = true);
 
 } // namespace kvJSON

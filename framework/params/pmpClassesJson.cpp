@@ -156,6 +156,7 @@ std::unique_ptr<TJSONValue> ParseUtf8(std::string_view Text, bool RaiseExc) {
     TkvJSONParser parser;
     parser.Init(holder.get(), AcquireStrict, RaiseExc ? TJSONParseOptions{} : TJSONParseOptions{jsoSafe});
     parser.MaxDepth = kvDON::MaxNesting;
+    parser.CheckNumberRange = false; // numbers keep their text, 1e400 too
     parser.Parse(Text.data() ? Text.data() : "", Text.size(), 0);
     parser.Finish();
     if (!parser.ErrorMessage.empty()) return nullptr;

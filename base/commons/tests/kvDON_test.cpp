@@ -1,4 +1,5 @@
 #include "base/commons/kvDON.h"
+#include "base/commons/tests/jsonTestSuite.h"
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
@@ -9,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -91,8 +97,8 @@ TEST(kvDON, BuildsNodesOfEachKind) {
     const Case cases[] = {
         {"s", "TDON_String", "x"},      {"w", "TDON_Identifier", "word"},
         {"nil", "TDON_Identifier", ""}, {"n", "TDON_Number", "-150"},
-        {"h", "TDON_Number", "31"},     {"upper", "TDON_Number", "0"},
-        {"neg", "TDON_Number", "-1"},   {"t", "TDON_Boolean", "true"},
+        {"h", "TDON_Number", "31"},     {"upper", "TDON_Number", "31"},
+        {"neg", "TDON_Number", "4294967295"},   {"t", "TDON_Boolean", "true"},
         {"f", "TDON_Boolean", "false"}, {"a", "TDON_Array", "[\r\n  1,\r\n  {}\r\n]\r\n"},
         {"o", "TDON_Object", "{}\r\n"},
     };
@@ -106,7 +112,7 @@ TEST(kvDON, BuildsNodesOfEachKind) {
     const auto* hex = static_cast<TDON_Number*>(root->FindItem("h"));
     EXPECT_TRUE(hex->IsHex());
     EXPECT_EQ(hex->Value(), 31);
-    EXPECT_FALSE(static_cast<TDON_Number*>(root->FindItem("upper"))->IsHex());
+    EXPECT_TRUE(static_cast<TDON_Number*>(root->FindItem("upper"))->IsHex());
     const TDON_Value* nil = root->FindItem("nil");
     EXPECT_TRUE(kvFields::ReadIsNull(nil));
     EXPECT_EQ(kvFields::ReadAsInteger(nil), 0);
@@ -519,7 +525,18 @@ TEST(kvDON, WriterLayouts) {
         {"0.5", Compact, "0.5"},
         {"0.00001", Compact, "1E-5"},
         {"123456789012345", Compact, "123456789012345"},
-        {"1234567890123456", Compact, "1.23456789012346E15"},
+        {"1234567890123456", Compact, "1234567890123456"},
+        {"1234567890123456.5", Compact, "1234567890123456.5"},
+        {"0.30000000000000004", Compact, "0.30000000000000004"},
+        {"0.1", Compact, "0.1"},
+        {"9007199254740993", Compact, "9007199254740993"},
+        {"9007199254740993.0", Compact, "9007199254740992"},
+        {"-9223372036854775808", Compact, "-9223372036854775808"},
+        {"9223372036854775808", Compact, "9223372036854775808"},
+        {"1.7976931348623157e308", Compact, "1.7976931348623157E308"},
+        {"5e-324", Compact, "4.94065645841247E-324"},
+        {"1e22", Compact, "1E22"},
+        {"123456789012345678901234567890", Compact, "1.2345678901234568E29"},
         {"0xFF", Compact, "0xFF"},
         {"-0", Compact, "0"},
         {R"("a\r\nb\"c")", Compact, R"("a\r\nb\"c")"},
@@ -629,6 +646,201 @@ TEST(kvDON, FilesAndStreams) {
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "File not found " + missing);
     }
+}
+
+namespace {
+
+// Two trees hold the same values: same kinds, names, texts and string types,
+// and numbers of the same value and text.
+void ExpectSameTree(const TDON_Value* a, const TDON_Value* b) {
+    ASSERT_EQ(a == nullptr, b == nullptr);
+    if (a == nullptr) return;
+    ASSERT_EQ(a->DONKind(), b->DONKind()) << a->ClassName() << " / " << b->ClassName();
+    switch (a->DONKind()) {
+    case TDON_Value::dkPair: {
+        const auto* pa = static_cast<const TDON_Pair*>(a);
+        const auto* pb = static_cast<const TDON_Pair*>(b);
+        EXPECT_EQ(pa->Name(), pb->Name());
+        ExpectSameTree(pa->Value(), pb->Value());
+        return;
+    }
+    case TDON_Value::dkObject: {
+        const auto* oa = static_cast<const TDON_Object*>(a);
+        const auto* ob = static_cast<const TDON_Object*>(b);
+        ASSERT_EQ(oa->Count(), ob->Count());
+        for (Int64 i = 0; i < oa->Count(); ++i)
+            ExpectSameTree(oa->Items(i), ob->Items(i));
+        return;
+    }
+    case TDON_Value::dkArray: {
+        const auto* aa = static_cast<const TDON_Array*>(a);
+        const auto* ab = static_cast<const TDON_Array*>(b);
+        ASSERT_EQ(aa->Count(), ab->Count());
+        for (Int64 i = 0; i < aa->Count(); ++i)
+            ExpectSameTree(aa->Item(i), ab->Item(i));
+        return;
+    }
+    case TDON_Value::dkNumber: {
+        const auto* na = static_cast<const TDON_Number*>(a);
+        const auto* nb = static_cast<const TDON_Number*>(b);
+        EXPECT_EQ(na->Value(), nb->Value());
+        EXPECT_EQ(kvDON::NumberToText(*na), kvDON::NumberToText(*nb));
+        EXPECT_EQ(na->IsHex(), nb->IsHex());
+        return;
+    }
+    case TDON_Value::dkString:
+    case TDON_Value::dkIdentifier: {
+        const auto* sa = static_cast<const TDON_CustomStringValue*>(a);
+        const auto* sb = static_cast<const TDON_CustomStringValue*>(b);
+        EXPECT_EQ(sa->Value(), sb->Value());
+        EXPECT_EQ(sa->StringType(), sb->StringType());
+        return;
+    }
+    case TDON_Value::dkBoolean:
+        EXPECT_EQ(static_cast<const TDON_Boolean*>(a)->Value(), static_cast<const TDON_Boolean*>(b)->Value());
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+// Every document the published suite says is valid reads back, after it is
+// written in each layout, as the same tree.
+TEST(kvDON, PublishedSuiteDocumentsRoundTrip) {
+    std::vector<jsonTestSuite::Case> cases;
+    ASSERT_NO_THROW(cases = jsonTestSuite::ParsingCases());
+    int documents = 0;
+    for (const auto& c : cases) {
+        if (c.Kind() != 'y') continue;
+        ++documents;
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<TDON_Value> root;
+        ASSERT_NO_THROW(root = Parse(c.Input));
+        for (const TSerializerOptions options : {Compact, Indented, CompactModern}) {
+            const std::string written = Write(root.get(), options);
+            SCOPED_TRACE(written);
+            std::unique_ptr<TDON_Value> again;
+            ASSERT_NO_THROW(again = Parse(written, options.Contains(sroModern) ? Modern : Strict));
+            ExpectSameTree(root.get(), again.get());
+        }
+    }
+    EXPECT_EQ(documents, 95);
+}
+
+// Numbers keep their value, or are refused with their place: never read as 0.
+TEST(kvDON, NumbersAreExactOrRefused) {
+    struct Case {
+        const char* file; // in tests/json
+        const char* written;
+        double value;
+    };
+    const Case cases[] = {
+        {"hex_above_31_bits.json", "[0xBBBBFB00]", 3149658880.0},
+        {"hex_int64_max.json", "[0x7FFFFFFFFFFFFFFF]", 9223372036854775807.0},
+        {"hex_64_bits_set.json", "[0xFFFFFFFFFFFFFFFF]", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto root = Parse(ReadFile(std::string("tests/json/") + c.file));
+        ASSERT_NE(root, nullptr);
+        const auto* number = static_cast<const TDON_Number*>(root->GetItem(0));
+        EXPECT_TRUE(number->IsHex());
+        EXPECT_EQ(number->Value(), c.value);
+        EXPECT_EQ(Write(root.get(), Compact), c.written);
+    }
+    EXPECT_EQ(kvFields::ReadAsInt64(Parse("0x7FFFFFFFFFFFFFFF").get()), INT64_MAX);
+    EXPECT_EQ(kvFields::ReadAsInt64(Parse("-9007199254740993").get()), -9007199254740993LL);
+
+    const auto refused = [](const std::string& text) {
+        try {
+            (void)Parse(text);
+            return std::string("taken");
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+    };
+    EXPECT_EQ(refused(ReadFile("tests/json/hex_wider_than_64_bits.json")),
+              "JSON: Hexadecimal number wider than 64 bits: 0x10000000000000000 [line: 1, column: 21]");
+    EXPECT_EQ(refused("{\"a\": 1e400}"), "JSON: Number out of range: 1e400 [line: 1, column: 12]");
+    EXPECT_EQ(refused("[\n-01]"), "JSON: Invalid number: -01 [line: 2, column: 4]");
+    // Under jsoSafe the number is left out, not read as 0.
+    std::string error;
+    const auto holder = kvDON::JsonParsePairString("[1, 2., 3]", error, TJSONParseOptions{jsoSafe});
+    EXPECT_EQ(error, "JSON: Invalid number: 2. [line: 1, column: 7]");
+    EXPECT_EQ(Write(holder->Value(), Compact), "[1,3]");
+    // A value too small for a double reads as zero.
+    EXPECT_EQ(Write(Parse("[1e-400, -2.5e-99999]").get(), Compact), "[0,0]");
+}
+
+// Wherever the general form with 15 digits reads back exactly, numbers are
+// written in it as they always were; elsewhere in the shortest exact text.
+TEST(kvDON, NumbersKeepTheFifteenDigitFormWhereItIsExact) {
+    std::mt19937_64 random(1117);
+    std::vector<double> values = {0.5,    1e20,  1.5e-7, 1e-5,      0.0001, 123456789012345.0, 1e15, -0.1,
+                                  1e308, 5e-324, -2e-310, 1234.5678, 100,    0.30000000000000004, 2.0 / 3};
+    for (int i = 0; i < 20000; ++i) {
+        // Decimals of up to 15 digits at powers from 1e-30 to 1e30, and raw bit patterns.
+        char text[64];
+        std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(random() % 1000000000000000ULL),
+                      static_cast<int>(random() % 61) - 30);
+        values.push_back(std::strtod(text, nullptr));
+        uint64_t bits = random();
+        double raw = 0;
+        std::memcpy(&raw, &bits, sizeof raw);
+        if (std::isfinite(raw)) values.push_back(raw);
+    }
+    for (const double value : values) {
+        const std::string general = rtl::FloatToStr(value, rtl::InvariantFormatSettings());
+        const std::string written = kvDON::NumberToText(value, false);
+        double read = 0;
+        std::from_chars(written.data(), written.data() + written.size(), read);
+        ASSERT_EQ(read, value) << written;
+        double generalRead = 0;
+        const auto result = std::from_chars(general.data(), general.data() + general.size(), generalRead);
+        if (result.ec == std::errc() && generalRead == value)
+            ASSERT_EQ(written, general);
+        else
+            ASSERT_LE(written.size(), 24u) << written;
+    }
+}
+
+// A node taken out of a document that was read stays whole after the rest of
+// the document is gone, also when another thread frees it.
+TEST(kvDON, ReleasedNodesOutliveTheirDocument) {
+    auto root = Parse(R"({"keep": {"list": [1, "two", null, {"deep": true}]}, "drop": [3, 4]})");
+    ASSERT_NE(root, nullptr);
+    auto* object = static_cast<TDON_Object*>(root.get());
+    std::unique_ptr<TDON_Pair> kept = object->ReleaseValue("keep");
+    ASSERT_NE(kept, nullptr);
+    root.reset();
+    EXPECT_EQ(Write(kept->Value(), Compact), R"({"list":[1,"two",null,{"deep":true}]})");
+    // Nodes added later come from the heap and go the same way.
+    static_cast<TDON_Object*>(kept->Value())->Add("added", std::string(100, 'x'));
+    std::thread([&kept] { kept.reset(); }).join();
+    EXPECT_EQ(kept, nullptr);
+    // Reading in pieces and from streams gives trees that free cleanly too.
+    auto pieces = kvDON::JsonParseChunks(R"([{"a": 1}, "b"])", Strict, 3);
+    std::unique_ptr<TDON_Value> first = static_cast<TDON_Array*>(pieces->Value())->ReleaseValue(
+        static_cast<TDON_Array*>(pieces->Value())->Item(0));
+    pieces.reset();
+    EXPECT_EQ(Write(first.get(), Compact), R"({"a":1})");
+}
+
+// A back-quoted text keeps every byte through writing and reading, byte 0 too.
+TEST(kvDON, BackQuotedTextKeepsByteZero) {
+    const auto root = Parse(ReadFile("tests/json/backquote_nul.json"), Modern);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(static_cast<const TDON_String*>(root.get())->Value(), std::string("a\0b", 3));
+    for (const TSerializerOptions options : {Compact, Indented, CompactModern}) {
+        const std::string written = Write(root.get(), options);
+        SCOPED_TRACE(written);
+        EXPECT_EQ(written.find('\0'), std::string::npos);
+        ExpectSameTree(root.get(), Parse(written, Modern).get());
+    }
+    TDON_String multi(nullptr, std::string("x\0\r\ny\0", 6), {"sql", {jtoSingleQuote, jtoBackQuote, jtoMultiLine}});
+    ExpectSameTree(&multi, Parse(Write(&multi, Indented), Modern).get());
 }
 
 // Python's json module reads what we write from what it wrote the same way it

@@ -1,9 +1,11 @@
 #include "base/commons/kvJSON.h"
+#include "base/commons/tests/jsonTestSuite.h"
 
 #include "platform/rtl/rtlExceptions.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +128,38 @@ TEST(kvJSON, AcceptsAndRejectsByMode) {
         {"[\"\\ud83d\"]", "Unpaired surrogate in \\u escape", "Unpaired surrogate in \\u escape"},
         {"[\"\\ude00\"]", "Unpaired surrogate in \\u escape", "Unpaired surrogate in \\u escape"},
         {"[\"\\ud83d\\u0041\"]", "Unpaired surrogate in \\u escape", "Unpaired surrogate in \\u escape"},
+        // Numbers are JSON numbers or hex forms; nothing else is read as 0.
+        {"-01", "Invalid number: -01 [line: 1, column: 4]", "Invalid number: -01"},
+        {"[1.0e+]", "Invalid number: 1.0e+ [line: 1, column: 7]", "Invalid number: 1.0e+"},
+        {"[.2e-3]", "Invalid number: .2e-3", "Invalid number: .2e-3"},
+        {"[2.]", "Invalid number: 2.", "Invalid number: 2."},
+        {"[-]", "Invalid number: -", "Invalid number: -"},
+        {"[1+2]", "Invalid number: 1+2", "Invalid number: 1+2"},
+        {"[-1x]", "Invalid number: -1x", "Invalid number: -1x"},
+        {"[+1]", "Invalid number: +1", "Invalid number: +1"},
+        {"[1e]", "Invalid number: 1e", "Invalid number: 1e"},
+        {"[0x]", "Invalid number: 0x", "Invalid number: 0x"},
+        {"[-0x1]", "Invalid number: -0x1", "Invalid number: -0x1"},
+        {"[1Fh]", "Invalid number: 1Fh", "Invalid number: 1Fh"},
+        {"[0x1FFFFFFFFFFFFFFFF]", "Hexadecimal number wider than 64 bits: 0x1FFFFFFFFFFFFFFFF",
+         "Hexadecimal number wider than 64 bits"},
+        {"[0x0000FFFFFFFFFFFFFFFF]", "", ""},
+        {"[1e400]", "Number out of range: 1e400 [line: 1, column: 7]", "Number out of range: 1e400"},
+        {"[-1.5E+308999]", "Number out of range: -1.5E+308999", "Number out of range"},
+        {"[123e-10000000, 0.0000e99999, 4.9e-324, -0, 0e1, 1E+2]", "", ""},
+        // Escapes: the JSON ones, \x with two hex digits and \0; the quotes of
+        // relaxed strings in relaxed text only.
+        {R"(["\uqqqq"])", "\\u escape needs 4 hex digits [line: 1, column: 5]", "\\u escape needs 4 hex digits"},
+        {R"(["\u00A"])", "\\u escape needs 4 hex digits [line: 1, column: 8]", "\\u escape needs 4 hex digits"},
+        {R"(["\u41z"])", "\\u escape needs 4 hex digits", "\\u escape needs 4 hex digits"},
+        {R"(["\x4"])", "\\x escape needs 2 hex digits", "\\x escape needs 2 hex digits"},
+        {R"(["\a"])", "Invalid escape: \\a 61 [line: 1, column: 4]", "Invalid escape: \\a 61"},
+        {R"(["\q"])", "Invalid escape: \\q 71", "Invalid escape: \\q 71"},
+        {R"(["\'"])", "Invalid escape: \\' 27", ""},
+        {R"(["\x41\0\/"])", "", ""},
+        {"[\"a\tb\"]", "Control character in string: 09 [line: 1, column: 4]", ""},
+        {"[\"a\x01\"]", "Control character in string: 01", ""},
+        {"[\"a\x1F\"]", "Control character in string: 1F", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -229,12 +263,9 @@ TEST(kvJSON, EscapesInStrings) {
     const Case cases[] = {
         {R"(["\u00e9"])", "\xC3\xA9"},
         {R"(["\x41"])", "A"},
-        {R"(["\q"])", "q"},
         {R"(["a\"b\\c\/d"])", "a\"b\\c/d"},
         {R"(["\n\r\t\b\f"])", "\n\r\t\b\f"},
-        {R"(["\u41z"])", "Az"},
         {R"(["\u0041BC"])", "ABC"},
-        {R"(["\uz"])", "z"},
         {R"(["\ud83d\ude00"])", "\xF0\x9F\x98\x80"},
         {R"(["\uD834\uDD1E!"])", "\xF0\x9D\x84\x9E!"},
         {"[\"\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85\"]", "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85"},
@@ -248,6 +279,8 @@ TEST(kvJSON, EscapesInStrings) {
         EXPECT_EQ(Record(c.text, Strict),
                   (std::vector<std::string>{"0 array ", std::string("1 string ") + c.value, "error: "}));
     }
+    // Under jsoSafe an escape that is refused still gives what it did.
+    EXPECT_EQ(Record(R"(["\q\u41z\uz"])", Strict)[1], "1 string qAzz");
     // Under jsoSafe a lone surrogate half reads as U+FFFD.
     EXPECT_EQ(Record(R"(["\ud83dx"])", Strict)[1], "1 string \xEF\xBF\xBDx");
 }
@@ -324,4 +357,111 @@ TEST(kvJSON, DeepNestingGrowsTheStack) {
     const std::string text = std::string(100000, '[') + std::string(100000, ']');
     EXPECT_EQ(kvJSON::JsonLintString(text, Strict), "");
     EXPECT_NE(Lint(text.substr(1), Strict).find("Expected EOF"), std::string::npos);
+}
+
+namespace {
+
+struct AllowedCase {
+    const char* name;
+    const char* reason;
+};
+
+bool IsListed(const std::string& name, std::initializer_list<AllowedCase> list) {
+    for (const AllowedCase& allowed : list)
+        if (name == allowed.name) return true;
+    return false;
+}
+
+bool HasPosition(const std::string& error) {
+    return error.find(" [line: ") != std::string::npos && error.find(", column: ") != std::string::npos;
+}
+
+} // namespace
+
+// The published suite's parsing cases, read in strict mode: every y_ case is
+// taken, every n_ case refused with its position unless listed below, and no
+// i_ case ends otherwise than with a result or an error of ours.
+TEST(kvJSON, PublishedSuiteParsingCases) {
+    // Refused by strict JSON, taken here by design: bare words stand for
+    // names and values (true, false, null and any other word), hex numbers
+    // are 0x and hex digits, and \x escapes read two hex digits.
+    const std::initializer_list<AllowedCase> extensions = {
+        {"n_incomplete_false.json", "bare word fals"},
+        {"n_incomplete_null.json", "bare word nul"},
+        {"n_incomplete_true.json", "bare word tru"},
+        {"n_number_Inf.json", "bare word Inf"},
+        {"n_number_NaN.json", "bare word NaN"},
+        {"n_number_infinity.json", "bare word Infinity"},
+        {"n_object_bad_value.json", "bare word truth"},
+        {"n_object_repeated_null_null.json", "bare word null as a name"},
+        {"n_object_unquoted_key.json", "bare word a as a name"},
+        {"n_string_single_string_no_double_quotes.json", "bare word abc"},
+        {"n_structure_capitalized_True.json", "bare word True"},
+        {"n_number_hex_1_digit.json", "hex number 0x1"},
+        {"n_number_hex_2_digits.json", "hex number 0x42"},
+        {"n_string_escape_x.json", "escape \\x00"},
+    };
+    // The package holds the suite's raw bytes that were not UTF-8 as U+FFFD,
+    // so those cases lose what they were written for; each of them is still
+    // refused, for a byte outside a string or an escape around it. The tests
+    // above cover ill-formed UTF-8.
+    std::vector<jsonTestSuite::Case> cases;
+    ASSERT_NO_THROW(cases = jsonTestSuite::ParsingCases());
+    ASSERT_GT(cases.size(), 300u);
+    size_t seen[3] = {};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string error;
+        try {
+            error = kvJSON::JsonLintString(c.Input, Strict);
+        } catch (const Exception& e) {
+            error = e.Message();
+            if (error.empty()) error = "(empty message)";
+        }
+        switch (c.Kind()) {
+        case 'y':
+            ++seen[0];
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(FirstError(c.Input, Modern), "");
+            break;
+        case 'n':
+            ++seen[1];
+            if (IsListed(c.Name, extensions)) {
+                EXPECT_EQ(error, "") << "listed as taken";
+            } else {
+                EXPECT_TRUE(HasPosition(error)) << "taken or refused without position: \"" << error << "\"";
+            }
+            break;
+        case 'i':
+            ++seen[2];
+            (void)FirstError(c.Input, Modern);
+            break;
+        default:
+            ADD_FAILURE() << "unknown kind of case";
+        }
+        // Reading on after errors never fails otherwise.
+        (void)Lint(c.Input, Strict);
+        (void)Lint(c.Input, Modern);
+    }
+    EXPECT_EQ(seen[0], 95u);
+    EXPECT_EQ(seen[1], 188u);
+    EXPECT_EQ(seen[2], 35u);
+}
+
+// A reader that keeps number texts may take numbers past a double's range;
+// their form is checked all the same.
+TEST(kvJSON, RangeCheckOfNumbersCanBeLeftOut) {
+    std::vector<std::string> seen;
+    const auto recording = [&](TObject*& made, TObject*, std::string_view value, TkvJsonType, const TkvJsonStringType&) {
+        made = nullptr;
+        seen.emplace_back(value);
+    };
+    TkvJSONParser parser;
+    parser.Init(nullptr, recording, TJSONParseOptions{jsoSafe});
+    EXPECT_TRUE(parser.CheckNumberRange);
+    parser.CheckNumberRange = false;
+    parser.Parse("[1e400, -2E+99999, 1e]");
+    parser.Finish();
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "1e400", "-2E+99999"}));
+    EXPECT_EQ(parser.ErrorMessage, "JSON: Invalid number: 1e [line: 1, column: 22]");
 }

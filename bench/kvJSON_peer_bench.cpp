@@ -1,0 +1,224 @@
+// Links: commonry
+//
+// The document tree against RapidJSON (header-only, compiled here with the
+// same flags) on one generated document of 40,000 records, about 8 MB: Arabic
+// and Latin strings, integers, 4-place decimals, Booleans, nulls and nested
+// arrays. Reading into the tree against RapidJSON's DOM, compact writing
+// against its Writer, the memory of the tree against its document's, and the
+// time to free the tree. After the run it prints each ratio (peer time / our
+// time, so above 1 is faster than the peer) from the figures of that run, in
+// CPU time, which other work on a shared machine disturbs less than wall time.
+//
+// The peer reads with its default flags, and again with full-precision numbers
+// and UTF-8 validation, the work the tree's reader always does.
+
+#include "base/commons/kvDON.h"
+#include "base/commons/kvJSON.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int Records = 40000;
+constexpr size_t TargetSize = 8'000'000;
+
+// Deterministic: the same document on every run.
+std::string MakeDocument() {
+    static const char* const arabic[] = {"\xD8\xA7\xD9\x84\xD8\xB9\xD9\x85\xD9\x8A\xD9\x84",         // client
+                                         "\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF \xD8\xB9\xD9\x84\xD9\x8A", // a name
+                                         "\xD8\xA7\xD9\x84\xD8\xB1\xD9\x8A\xD8\xA7\xD8\xB6",         // a city
+                                         "\xD9\x81\xD8\xA7\xD8\xAA\xD9\x88\xD8\xB1\xD8\xA9 \xD8\xB4\xD9\x87\xD8\xB1\xD9\x8A\xD8\xA9"};
+    static const char* const latin[] = {"Northwind Traders", "Invoice for March", "Riyadh branch", "Cash sale"};
+    // A note of fixed length fills each record up to the target size.
+    const std::string note(110, 'n');
+    std::string text;
+    text.reserve(TargetSize + TargetSize / 8);
+    text += "{\"version\":3,\"records\":[";
+    unsigned seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFFFF;
+    };
+    for (int i = 0; i < Records; ++i) {
+        if (i > 0) text += ',';
+        const unsigned r = next();
+        char amount[32];
+        std::snprintf(amount, sizeof amount, "%u.%04u", r % 100000, next() % 10000);
+        text += "{\"id\":" + std::to_string(100000 + i);
+        text += ",\"name\":\"" + std::string(arabic[r % 4]) + " " + std::to_string(i) + "\"";
+        text += ",\"title\":\"" + std::string(latin[(r >> 3) % 4]) + "\"";
+        text += ",\"amount\":" + std::string(amount);
+        text += ",\"quantity\":" + std::to_string(static_cast<int>(r % 2001) - 1000);
+        text += ",\"active\":" + std::string(r % 3 ? "true" : "false");
+        text += ",\"parent\":null";
+        text += ",\"tags\":[\"" + std::string(arabic[(r >> 5) % 4]) + "\",\"" + latin[(r >> 7) % 4] + "\"," +
+                std::to_string(r % 17) + "]";
+        text += ",\"lines\":[[" + std::to_string(r % 100) + ",\"" + std::string(amount) + "\"],[" +
+                std::to_string(r % 7) + ",null,false]]";
+        text += ",\"note\":\"" + note.substr(0, (r % 2) ? note.size() : note.size() - 20) + "\"}";
+    }
+    text += "]}";
+    return text;
+}
+
+const std::string& Document() {
+    static const std::string document = MakeDocument();
+    return document;
+}
+
+size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void SetBytes(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Document().size()));
+}
+
+// --- reading ------------------------------------------------------------------------
+
+// The tree is freed outside the timing: freeing has its own benchmark.
+void BM_TreeParse(benchmark::State& state) {
+    const std::string& text = Document();
+    for (auto _ : state) {
+        auto root = kvDON::JsonParseValueString(text, {});
+        benchmark::DoNotOptimize(root.get());
+        state.PauseTiming();
+        root.reset();
+        state.ResumeTiming();
+    }
+    SetBytes(state);
+}
+BENCHMARK(BM_TreeParse)->Unit(benchmark::kMillisecond);
+
+template <unsigned Flags> void PeerParse(benchmark::State& state) {
+    const std::string& text = Document();
+    for (auto _ : state) {
+        auto document = std::make_unique<rapidjson::Document>();
+        document->Parse<Flags>(text.data(), text.size());
+        if (document->HasParseError()) state.SkipWithError("the peer refused the document");
+        benchmark::DoNotOptimize(document.get());
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    SetBytes(state);
+}
+
+void BM_PeerParse(benchmark::State& state) {
+    PeerParse<rapidjson::kParseDefaultFlags>(state);
+}
+BENCHMARK(BM_PeerParse)->Unit(benchmark::kMillisecond);
+
+void BM_PeerParseExact(benchmark::State& state) {
+    PeerParse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag>(state);
+}
+BENCHMARK(BM_PeerParseExact)->Unit(benchmark::kMillisecond);
+
+void BM_TreeFree(benchmark::State& state) {
+    const std::string& text = Document();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto root = kvDON::JsonParseValueString(text, {});
+        state.ResumeTiming();
+        root.reset();
+    }
+    SetBytes(state);
+}
+BENCHMARK(BM_TreeFree)->Unit(benchmark::kMillisecond);
+
+// --- writing ------------------------------------------------------------------------
+
+void BM_TreeWriteCompact(benchmark::State& state) {
+    const auto root = kvDON::JsonParseValueString(Document(), {});
+    std::string text;
+    for (auto _ : state) {
+        kvDON::JsonSaveString(root.get(), text, {sroCompact});
+        benchmark::DoNotOptimize(text.data());
+    }
+    SetBytes(state);
+}
+BENCHMARK(BM_TreeWriteCompact)->Unit(benchmark::kMillisecond);
+
+void BM_PeerWriteCompact(benchmark::State& state) {
+    rapidjson::Document document;
+    document.Parse(Document().data(), Document().size());
+    for (auto _ : state) {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        document.Accept(writer);
+        benchmark::DoNotOptimize(buffer.GetString());
+    }
+    SetBytes(state);
+}
+BENCHMARK(BM_PeerWriteCompact)->Unit(benchmark::kMillisecond);
+
+// --- the ratios -----------------------------------------------------------------------
+
+// Keeps each benchmark's time per iteration while the console shows the run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (!run.error_occurred) Times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> Times;
+};
+
+void PrintRatio(const RatioReporter& reporter, const char* what, const char* ours, const char* peer) {
+    const auto o = reporter.Times.find(ours);
+    const auto p = reporter.Times.find(peer);
+    if (o == reporter.Times.end() || p == reporter.Times.end()) return;
+    std::printf("%-44s %6.2fx  (%.1f ms against %.1f ms)\n", what, p->second / o->second, o->second, p->second);
+}
+
+void PrintShare(const RatioReporter& reporter) {
+    const auto free = reporter.Times.find("BM_TreeFree");
+    const auto parse = reporter.Times.find("BM_TreeParse");
+    if (free == reporter.Times.end() || parse == reporter.Times.end()) return;
+    std::printf("%-44s %6.2f   (%.1f ms against %.1f ms)\n", "freeing the tree / parsing it", free->second / parse->second,
+                free->second, parse->second);
+}
+
+void PrintMemory() {
+    const std::string& text = Document();
+    const size_t before = HeapInUse();
+    auto root = kvDON::JsonParseValueString(text, {});
+    const size_t tree = HeapInUse() - before;
+    root.reset();
+    const size_t beforePeer = HeapInUse();
+    auto document = std::make_unique<rapidjson::Document>();
+    document->Parse(text.data(), text.size());
+    const size_t peer = HeapInUse() - beforePeer;
+    document.reset();
+    std::printf("%-44s %6.2fx  (%.1f MB against %.1f MB)\n", "tree memory / peer document memory",
+                static_cast<double>(tree) / static_cast<double>(peer), tree / 1e6, peer / 1e6);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::printf("document: %zu bytes, %d records\n", Document().size(), Records);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nratios of this run (peer time / our time; above 1 is faster than the peer):\n");
+    PrintRatio(reporter, "parse into the tree / peer DOM parse", "BM_TreeParse", "BM_PeerParse");
+    PrintRatio(reporter, "parse into the tree / peer exact DOM parse", "BM_TreeParse", "BM_PeerParseExact");
+    PrintRatio(reporter, "compact write / peer Writer", "BM_TreeWriteCompact", "BM_PeerWriteCompact");
+    PrintShare(reporter);
+    PrintMemory();
+    benchmark::Shutdown();
+    return 0;
+}
