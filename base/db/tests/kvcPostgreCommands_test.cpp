@@ -1,0 +1,208 @@
+// Pipelined execution of the PostgreSQL engine's commands, against the test
+// cluster: rows all arrive, and every error reaches the caller, at the
+// statement that caused it or later, at the latest at commit.
+
+#include "base/db/kvcPostgre.h"
+
+#include "base/commons/kvFields.h"
+
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct TPipelineDatabase {
+    kvtest::TestDatabase Db;
+    std::unique_ptr<TkvcPGConnection> Connection = Connect();
+
+    std::unique_ptr<TkvcPGConnection> Connect() {
+        auto connection = rtl::New<TkvcPGConnection>();
+        connection->SetHost(Db.Host());
+        connection->SetPort(std::to_string(Db.Port()));
+        connection->SetUserName(Db.User());
+        connection->SetResource(Db.Name());
+        connection->Connect();
+        return connection;
+    }
+
+    // The row count of table t, read on a session of its own.
+    Int64 Count() {
+        std::unique_ptr<TkvcPGConnection> other = Connect();
+        std::unique_ptr<TkvcPGTransaction> transaction = other->CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand("select count(*) from t");
+        EXPECT_TRUE(command->Execute(true));
+        return kvFields::ReadAsInt64(command->Fields()->Items(0));
+    }
+
+    // A started, pipelined transaction.
+    std::unique_ptr<TkvcPGTransaction> Pipelined() {
+        std::unique_ptr<TkvcPGTransaction> transaction = Connection->CreateTransaction();
+        transaction->SetPipelined(true);
+        transaction->Start();
+        return transaction;
+    }
+};
+
+std::string ErrorOf(const std::function<void()>& Action) {
+    try {
+        Action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+void Insert(TkvcSQLCommand& Command, Int64 ID) {
+    kvFields::WriteAsInt64(Command.Param("id"), ID);
+    kvFields::WriteAsString(Command.Param("name"), "row " + std::to_string(ID));
+    Command.Execute();
+}
+
+bool IsDuplicateKey(const std::string& Error) {
+    return Error.rfind("Postgre command: ", 0) == 0 && Error.find("duplicate key") != std::string::npos;
+}
+
+} // namespace
+
+TEST(TkvcPGCommand, PipelinedRowsAllArriveAtCommit) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    db.Connection->Execute("create table t (id bigint primary key, name text)");
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+    std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+    bool pipelined = false;
+    for (Int64 id = 1; id <= 2000; ++id) {
+        Insert(*insert, id);
+        pipelined = pipelined || (db.Connection->Pipeline() != nullptr && db.Connection->Pipeline()->Running());
+    }
+    EXPECT_TRUE(pipelined);
+    EXPECT_EQ(db.Count(), 0) << "nothing is visible before the commit";
+    transaction->Commit();
+    EXPECT_EQ(db.Count(), 2000);
+}
+
+// A duplicate key at row Failing of Rows: raised by that statement or a later
+// one, or at the latest by Commit; never before it, never lost.
+TEST(TkvcPGCommand, PipelinedErrorReachesTheCallerByCommitAtTheLatest) {
+    KV_REQUIRE_PG();
+    struct TCase {
+        Int64 Rows;
+        Int64 Failing;
+    };
+    const TCase cases[] = {{1, 1}, {10, 10}, {500, 3}, {3000, 1500}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Rows) + " rows, failing at " + std::to_string(c.Failing));
+        TPipelineDatabase db;
+        db.Connection->Execute("create table t (id bigint primary key, name text)");
+        db.Connection->Execute("insert into t values (0, 'there before')");
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+        std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+        Int64 raisedAt = 0;
+        std::string error;
+        for (Int64 row = 1; row <= c.Rows && raisedAt == 0; ++row) {
+            error = ErrorOf([&] { Insert(*insert, row == c.Failing ? 0 : row); });
+            if (error != "<no error>") raisedAt = row;
+        }
+        if (raisedAt == 0) {
+            error = ErrorOf([&] { transaction->Commit(); });
+            raisedAt = c.Rows + 1;
+        }
+        EXPECT_TRUE(IsDuplicateKey(error)) << error;
+        EXPECT_GE(raisedAt, c.Failing);
+        // The transaction is still the caller's to roll back.
+        EXPECT_TRUE(transaction->Active());
+        transaction->Rollback();
+        EXPECT_EQ(db.Count(), 1);
+    }
+}
+
+TEST(TkvcPGCommand, PipelinedErrorIsRaisedByTheNextStatementThatWaits) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    db.Connection->Execute("create table t (id bigint primary key, name text)");
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+    std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+    Insert(*insert, 1);
+    // Raised here only when the answer happened to be read already.
+    std::string error = ErrorOf([&] { Insert(*insert, 1); });
+    std::unique_ptr<TkvcSQLCommand> select = transaction->CreateCommand("select count(*) from t");
+    if (error == "<no error>") error = ErrorOf([&] { select->Execute(); });
+    EXPECT_TRUE(IsDuplicateKey(error)) << error;
+    // Reported once: the rollback that follows raises nothing.
+    EXPECT_EQ(ErrorOf([&] { transaction->Rollback(); }), "<no error>");
+    EXPECT_EQ(db.Count(), 0);
+}
+
+TEST(TkvcPGCommand, RollbackForgetsPipelinedErrors) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    db.Connection->Execute("create table t (id bigint primary key, name text)");
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+    std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+    Insert(*insert, 7);
+    ErrorOf([&] { Insert(*insert, 7); });
+    EXPECT_EQ(ErrorOf([&] { transaction->Rollback(); }), "<no error>");
+    EXPECT_FALSE(transaction->Active());
+    // The session is usable again, outside the pipeline.
+    db.Connection->Execute("insert into t values (8, 'after')");
+    EXPECT_EQ(db.Count(), 1);
+}
+
+TEST(TkvcPGCommand, PipelinedCommandsKeepTheirResults) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    db.Connection->Execute("create table t (id bigint primary key, name text)");
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+    std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+    for (Int64 id = 1; id <= 5; ++id)
+        Insert(*insert, id);
+    // An update waits for its own count; a select sees what came before it.
+    std::unique_ptr<TkvcSQLCommand> update = transaction->CreateCommand("update t set name = 'x' where id > ?above");
+    kvFields::WriteAsInteger(update->Param("above"), 2);
+    update->Execute();
+    EXPECT_EQ(update->GetRowsChanged(), 3);
+    std::unique_ptr<TkvcSQLCommand> select =
+        transaction->CreateCommand("select count(*) as n from t where name = ?name");
+    kvFields::WriteAsString(select->Param("name"), "x");
+    ASSERT_TRUE(select->Execute(true));
+    EXPECT_EQ(kvFields::ReadAsInteger(select->Field("n")), 3);
+    transaction->Commit();
+    EXPECT_EQ(db.Count(), 5);
+}
+
+TEST(TkvcPGCommand, NothingIsPipelinedOutsideAServerTransaction) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    db.Connection->Execute("create table t (id bigint primary key, name text)");
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    transaction->SetPipelined(true);
+    std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+    Insert(*insert, 1);
+    // Each statement commits on its own, so its error comes at once.
+    EXPECT_TRUE(IsDuplicateKey(ErrorOf([&] { Insert(*insert, 1); })));
+    EXPECT_TRUE(db.Connection->Pipeline() == nullptr || !db.Connection->Pipeline()->Running());
+    EXPECT_EQ(db.Count(), 1);
+}
+
+TEST(TkvcPGCommand, CommandsClosedOrFreedWhilePipelinedLeaveNothingBehind) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    db.Connection->Execute("create table t (id bigint primary key, name text)");
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+    {
+        std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+        Insert(*insert, 1);
+        Insert(*insert, 2);
+    }
+    std::unique_ptr<TkvcSQLCommand> closed = transaction->CreateCommand("insert into t values (?id, ?name)");
+    Insert(*closed, 3);
+    closed->Close();
+    Insert(*closed, 4);
+    transaction->Commit();
+    EXPECT_EQ(db.Count(), 4);
+}
