@@ -317,9 +317,16 @@ void BM_EngineRowByRow(benchmark::State& State) {
 
 // --- reading 100,000 rows -------------------------------------------------------------------
 
+// The rows, loaded once for all readers and settled (hint bits set,
+// statistics taken), so that no reader pays for the load.
 void Fill() {
-    Truncate();
-    Psql(DatabaseInfo(), {"-c", std::string("\\copy ") + kTable + " from '" + PeerFiles().CopyFile + "'"});
+    static const bool filled = [] {
+        Truncate();
+        Psql(DatabaseInfo(), {"-c", std::string("\\copy ") + kTable + " from '" + PeerFiles().CopyFile + "'"});
+        Psql(DatabaseInfo(), {"-c", std::string("vacuum (analyze) ") + kTable});
+        return true;
+    }();
+    (void)filled;
 }
 
 void BM_PsqlFetch(benchmark::State& State) {

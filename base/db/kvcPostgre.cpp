@@ -630,6 +630,11 @@ int TkvcPGConnection::loUnlink(Oid AOid) {
 TkvcPGTransaction::TkvcPGTransaction(TkvcConnection* Connection) : TkvcSQLTransaction(Connection) {}
 
 TkvcPGTransaction::~TkvcPGTransaction() {
+    // The stop below ends the server transaction, and it must not raise from
+    // here: errors still pipelined are read and dropped first.
+    if (TkvcPGConnection* connection = Active() ? Connection() : nullptr;
+        connection != nullptr && FIsolated && connection->StartCount() <= 1)
+        connection->AbandonPipeline();
     BeforeDestruction();
     CloseOwnSession();
 }

@@ -34,23 +34,35 @@
 // parameter (text) or formatted once per execution (numbers, dates); a name
 // is found among a command's parameters by one hash look-up.
 //
-// Pipelining. A transaction with Pipelined set (off by default; only on the
-// connection's main session, Isolated) sends the executions of its commands
-// that return no rows (insert, update, delete without returning) without
-// waiting for the server's answer, while the server session is inside the
-// transaction; many statements then share one round trip. Errors are not
-// lost and still reach the caller, but later: the error of a pipelined
-// statement is raised by the statement that caused it when its answer is
-// already there, else by a later call on the session: the next execution
-// that finds it among the answers read so far, the next statement that
-// must wait for the server (a select, a prepare, a DDL command,
-// GetRowsChanged, large objects), and at the latest by Commit, which raises
-// it before sending COMMIT (the server has rolled the work back by then; the
-// transaction stays active for the caller's Rollback). The message is the
-// one the statement would have raised itself ("Postgre command: ..."). A
-// rollback forgets such errors; so does closing the session. A statement
-// that returns rows, one in single-row mode, and anything outside a server
-// transaction run one by one as before.
+// Pipelining. A transaction with Pipelined set (off by default) sends the
+// executions of its commands that return no rows (insert, update, delete
+// without returning) on the connection's main session without waiting for
+// the server's answer, as long as the session is inside a server
+// transaction; many statements then share one round trip. Whether a prepared
+// statement returns rows is asked of the server once, when it first runs so.
+// Errors of pipelined statements are never lost, but they may reach the
+// caller later than the statement that caused them:
+//   - an execution raises the first error among the answers read so far
+//     (answers are read every 128 statements, so the statement raising it
+//     may be a later one than the statement that failed);
+//   - any call that must wait for the server on that session first reads
+//     every answer due and raises such an error: a statement with rows, a
+//     prepare, a DDL command, GetRowsChanged of a pipelined command, large
+//     objects, Execute on the connection or the transaction;
+//   - at the latest Commit (also a retaining one) raises it, before COMMIT is
+//     sent. The server transaction has failed by then (nothing of it can be
+//     committed); the transaction stays active, and the caller's Rollback
+//     ends it.
+// Free a pipelined transaction after its Commit or Rollback: one freed while
+// active stops as the model says (commits), and a destructor cannot raise,
+// so an error still pipelined then is dropped; the server, whose transaction
+// failed, commits nothing of it.
+// The message is the one the statement would have raised itself ("Postgre
+// command: ..." or "Postgre lost connection with: ..."). Rollback forgets
+// such errors (it undoes their work anyway), and so does closing the
+// session. Statements with rows, single-row mode, a transaction with
+// Isolated off and anything outside a server transaction run one by one,
+// each raising its own error, as without Pipelined.
 //
 // Result columns get a data type from the server's type code: bool is
 // dtBoolean; int2, int4, int8 and oid dtInteger; float4, float8, money and

@@ -5,6 +5,10 @@
 #include "base/db/kvcPostgre.h"
 
 #include "base/commons/kvFields.h"
+#include "base/commons/kvUtils.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlFormat.h"
 
 #include "testing/kvTestDatabase.h"
 
@@ -205,4 +209,84 @@ TEST(TkvcPGCommand, CommandsClosedOrFreedWhilePipelinedLeaveNothingBehind) {
     Insert(*closed, 4);
     transaction->Commit();
     EXPECT_EQ(db.Count(), 4);
+}
+
+// What the server writes, read typed: the same values as the general readers
+// give for the same text, at every edge of the quick forms.
+TEST(TkvcPostgreField, ServerTextsReadAsTheGeneralReadersReadThem) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    struct TCase {
+        const char* Expression;
+    };
+    const TCase cases[] = {
+        {"'2024-02-29 23:59:59'::timestamp"},
+        {"'0001-01-01 00:00:00'::timestamp"},
+        {"'9999-12-31'::date"},
+        {"'2024-01-01 10:00:00.25'::timestamp"},
+        {"'2024-01-01 10:00:00+02'::timestamptz"},
+        {"9223372036854775807::bigint"},
+        {"(-9223372036854775807 - 1)::bigint"},
+        {"2147483648::bigint"},
+        {"(-2147483648)::int"},
+        {"'-0.5'::numeric(18,4)"},
+        {"'12.3456'::numeric"},
+        {"'99999999999999.9999'::numeric(18,4)"},
+        {"'123456789012345.5'::numeric"},
+        {"'1.23456'::numeric"},
+        {"'NaN'::numeric"},
+        {"'abc'::text"},
+        {"''::text"},
+        {"'007'::text"},
+    };
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Expression);
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+            std::string("select ") + c.Expression + " as v, (" + c.Expression + ")::text as t");
+        ASSERT_TRUE(command->Execute(true));
+        const TkvcField* value = command->Field("v");
+        const std::string text = kvFields::ReadAsString(command->Field("t"));
+        Integer integer = 0;
+        Int64 int64 = 0;
+        Currency currency;
+        EXPECT_EQ(kvFields::ReadAsInteger(value), rtl::TryStrToInt(text, integer) ? integer : 0);
+        EXPECT_EQ(kvFields::ReadAsInt64(value), rtl::TryStrToInt64(text, int64) ? int64 : 0);
+        EXPECT_EQ(kvFields::ReadAsCurrency(value).Raw(),
+                  rtl::TryStrToCurr(text, currency, rtl::InvariantFormatSettings()) ? currency.Raw() : 0);
+        std::string general, quick;
+        try {
+            general = std::to_string(kvUtils::ISOStrToDate(text, '-', '\0').Value);
+        } catch (const std::exception& e) {
+            general = e.what();
+        }
+        try {
+            quick = std::to_string(kvFields::ReadAsDateTime(value).Value);
+        } catch (const std::exception& e) {
+            quick = e.what();
+        }
+        EXPECT_EQ(quick, general);
+    }
+}
+
+TEST(TkvcPGCommand, APipelinedTransactionFreedWhileActiveCommitsNothingThatFailed) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    db.Connection->Execute("create table t (id bigint primary key, name text)");
+    {
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+        std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+        Insert(*insert, 1);
+        ErrorOf([&] { Insert(*insert, 1); });
+        insert.reset();
+    }
+    EXPECT_EQ(db.Count(), 0);
+    // Without a failure the stop of the destructor commits, as it always did.
+    {
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+        std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+        Insert(*insert, 2);
+        insert.reset();
+    }
+    EXPECT_EQ(db.Count(), 1);
 }
