@@ -227,6 +227,23 @@ void BM_PsqlInsertScript(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * kRows);
 }
 
+// An empty table and a started transaction on a new connection.
+struct TWriter {
+    std::unique_ptr<TkvcPGConnection> Connection;
+    std::unique_ptr<TkvcPGTransaction> Transaction;
+};
+
+TWriter StartWriting(benchmark::State& State, bool Pipelined) {
+    State.PauseTiming();
+    Truncate();
+    State.ResumeTiming();
+    TWriter writer{Connect(), nullptr};
+    writer.Transaction = writer.Connection->CreateTransaction();
+    writer.Transaction->SetPipelined(Pipelined);
+    writer.Transaction->Start();
+    return writer;
+}
+
 // "insert into bench_rows values (?id0, ?name0, ...), (?id1, ...) ..."
 std::string MultiRowInsert() {
     std::string sql = std::string("insert into ") + kTable + " values ";
@@ -249,14 +266,8 @@ void EngineMultiRowInsert(benchmark::State& State, bool Pipelined) {
     }
     const std::vector<TRow>& rows = Rows();
     for (auto _ : State) {
-        State.PauseTiming();
-        Truncate();
-        State.ResumeTiming();
-        std::unique_ptr<TkvcPGConnection> connection = Connect();
-        std::unique_ptr<TkvcPGTransaction> transaction = connection->CreateTransaction();
-        transaction->SetPipelined(Pipelined);
-        transaction->Start();
-        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(sql);
+        TWriter writer = StartWriting(State, Pipelined);
+        std::unique_ptr<TkvcSQLCommand> command = writer.Transaction->CreateCommand(sql);
         for (int first = 0; first < kRows; first += kBatch) {
             for (int r = 0; r < kBatch; ++r) {
                 const TRow& row = rows[first + r];
@@ -268,7 +279,7 @@ void EngineMultiRowInsert(benchmark::State& State, bool Pipelined) {
             }
             command->Execute();
         }
-        transaction->Commit();
+        writer.Transaction->Commit();
     }
     State.SetItemsProcessed(State.iterations() * kRows);
 }
@@ -285,14 +296,8 @@ void BM_EngineMultiRowInsertPipelined(benchmark::State& State) {
 void EngineRowByRow(benchmark::State& State, bool Pipelined) {
     const std::vector<TRow>& rows = Rows();
     for (auto _ : State) {
-        State.PauseTiming();
-        Truncate();
-        State.ResumeTiming();
-        std::unique_ptr<TkvcPGConnection> connection = Connect();
-        std::unique_ptr<TkvcPGTransaction> transaction = connection->CreateTransaction();
-        transaction->SetPipelined(Pipelined);
-        transaction->Start();
-        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+        TWriter writer = StartWriting(State, Pipelined);
+        std::unique_ptr<TkvcSQLCommand> command = writer.Transaction->CreateCommand(
             std::string("insert into ") + kTable + " values (?id, ?name, ?amount, ?qty, ?stamp)");
         for (const TRow& row : rows) {
             kvFields::WriteAsInt64(command->Param("id"), row.ID);
@@ -302,7 +307,7 @@ void EngineRowByRow(benchmark::State& State, bool Pipelined) {
             kvFields::WriteAsDateTime(command->Param("stamp"), row.Stamp);
             command->Execute();
         }
-        transaction->Commit();
+        writer.Transaction->Commit();
     }
     State.SetItemsProcessed(State.iterations() * kRows);
 }
@@ -336,14 +341,20 @@ void BM_PsqlFetch(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * kRows);
 }
 
+// A new connection with a command reading the whole table.
+struct TReader {
+    std::unique_ptr<TkvcPGConnection> Connection = Connect();
+    std::unique_ptr<TkvcPGTransaction> Transaction = Connection->CreateTransaction();
+    std::unique_ptr<TkvcSQLCommand> Command = Transaction->CreateCommand(std::string("select * from ") + kTable);
+};
+
 // Every value read as text, as psql prints it.
 void BM_EngineFetchText(benchmark::State& State) {
     Fill();
     for (auto _ : State) {
-        std::unique_ptr<TkvcPGConnection> connection = Connect();
-        std::unique_ptr<TkvcPGTransaction> transaction = connection->CreateTransaction();
-        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(std::string("select * from ") + kTable);
+        TReader reader;
         size_t length = 0;
+        TkvcSQLCommand* command = reader.Command.get();
         while (command->Fetch())
             for (const TkvcField* field : *command->Fields())
                 length += kvFields::ReadAsString(field).size();
@@ -356,9 +367,8 @@ void BM_EngineFetchText(benchmark::State& State) {
 void BM_EngineFetch(benchmark::State& State) {
     Fill();
     for (auto _ : State) {
-        std::unique_ptr<TkvcPGConnection> connection = Connect();
-        std::unique_ptr<TkvcPGTransaction> transaction = connection->CreateTransaction();
-        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(std::string("select * from ") + kTable);
+        TReader reader;
+        TkvcSQLCommand* command = reader.Command.get();
         Int64 sum = 0;
         size_t length = 0;
         while (command->Fetch()) {

@@ -10,6 +10,7 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include "testing/kvRaisedMessage.h"
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,12 @@
 
 namespace {
 
+// The test's database with table t (id bigint primary key, name text).
 struct TPipelineDatabase {
     kvtest::TestDatabase Db;
     std::unique_ptr<TkvcPGConnection> Connection = Connect();
+
+    TPipelineDatabase() { Connection->Execute("create table t (id bigint primary key, name text)"); }
 
     std::unique_ptr<TkvcPGConnection> Connect() {
         auto connection = rtl::New<TkvcPGConnection>();
@@ -43,22 +47,23 @@ struct TPipelineDatabase {
         return kvFields::ReadAsInt64(command->Fields()->Items(0));
     }
 
-    // A started, pipelined transaction.
-    std::unique_ptr<TkvcPGTransaction> Pipelined() {
+    // A pipelined transaction, started unless Start is off.
+    std::unique_ptr<TkvcPGTransaction> Pipelined(bool Start = true) {
         std::unique_ptr<TkvcPGTransaction> transaction = Connection->CreateTransaction();
         transaction->SetPipelined(true);
-        transaction->Start();
+        if (Start) transaction->Start();
         return transaction;
     }
 };
 
+std::unique_ptr<TkvcSQLCommand> NewInsert(TkvcPGTransaction& Transaction) {
+    return Transaction.CreateCommand("insert into t values (?id, ?name)");
+}
+
+constexpr const char* kNoError = "(nothing raised)";
+
 std::string ErrorOf(const std::function<void()>& Action) {
-    try {
-        Action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no error>";
+    return kvtest::MessageOf<std::exception>(Action);
 }
 
 void Insert(TkvcSQLCommand& Command, Int64 ID) {
@@ -76,9 +81,8 @@ bool IsDuplicateKey(const std::string& Error) {
 TEST(TkvcPGCommand, PipelinedRowsAllArriveAtCommit) {
     KV_REQUIRE_PG();
     TPipelineDatabase db;
-    db.Connection->Execute("create table t (id bigint primary key, name text)");
     std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
-    std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+    std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
     bool pipelined = false;
     for (Int64 id = 1; id <= 2000; ++id) {
         Insert(*insert, id);
@@ -102,15 +106,14 @@ TEST(TkvcPGCommand, PipelinedErrorReachesTheCallerByCommitAtTheLatest) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Rows) + " rows, failing at " + std::to_string(c.Failing));
         TPipelineDatabase db;
-        db.Connection->Execute("create table t (id bigint primary key, name text)");
         db.Connection->Execute("insert into t values (0, 'there before')");
         std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
-        std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+        std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
         Int64 raisedAt = 0;
         std::string error;
         for (Int64 row = 1; row <= c.Rows && raisedAt == 0; ++row) {
             error = ErrorOf([&] { Insert(*insert, row == c.Failing ? 0 : row); });
-            if (error != "<no error>") raisedAt = row;
+            if (error != kNoError) raisedAt = row;
         }
         if (raisedAt == 0) {
             error = ErrorOf([&] { transaction->Commit(); });
@@ -128,29 +131,27 @@ TEST(TkvcPGCommand, PipelinedErrorReachesTheCallerByCommitAtTheLatest) {
 TEST(TkvcPGCommand, PipelinedErrorIsRaisedByTheNextStatementThatWaits) {
     KV_REQUIRE_PG();
     TPipelineDatabase db;
-    db.Connection->Execute("create table t (id bigint primary key, name text)");
     std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
-    std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+    std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
     Insert(*insert, 1);
     // Raised here only when the answer happened to be read already.
     std::string error = ErrorOf([&] { Insert(*insert, 1); });
     std::unique_ptr<TkvcSQLCommand> select = transaction->CreateCommand("select count(*) from t");
-    if (error == "<no error>") error = ErrorOf([&] { select->Execute(); });
+    if (error == kNoError) error = ErrorOf([&] { select->Execute(); });
     EXPECT_TRUE(IsDuplicateKey(error)) << error;
     // Reported once: the rollback that follows raises nothing.
-    EXPECT_EQ(ErrorOf([&] { transaction->Rollback(); }), "<no error>");
+    EXPECT_EQ(ErrorOf([&] { transaction->Rollback(); }), kNoError);
     EXPECT_EQ(db.Count(), 0);
 }
 
 TEST(TkvcPGCommand, RollbackForgetsPipelinedErrors) {
     KV_REQUIRE_PG();
     TPipelineDatabase db;
-    db.Connection->Execute("create table t (id bigint primary key, name text)");
     std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
-    std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+    std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
     Insert(*insert, 7);
     ErrorOf([&] { Insert(*insert, 7); });
-    EXPECT_EQ(ErrorOf([&] { transaction->Rollback(); }), "<no error>");
+    EXPECT_EQ(ErrorOf([&] { transaction->Rollback(); }), kNoError);
     EXPECT_FALSE(transaction->Active());
     // The session is usable again, outside the pipeline.
     db.Connection->Execute("insert into t values (8, 'after')");
@@ -160,9 +161,8 @@ TEST(TkvcPGCommand, RollbackForgetsPipelinedErrors) {
 TEST(TkvcPGCommand, PipelinedCommandsKeepTheirResults) {
     KV_REQUIRE_PG();
     TPipelineDatabase db;
-    db.Connection->Execute("create table t (id bigint primary key, name text)");
     std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
-    std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+    std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
     for (Int64 id = 1; id <= 5; ++id)
         Insert(*insert, id);
     // An update waits for its own count; a select sees what came before it.
@@ -182,10 +182,8 @@ TEST(TkvcPGCommand, PipelinedCommandsKeepTheirResults) {
 TEST(TkvcPGCommand, NothingIsPipelinedOutsideAServerTransaction) {
     KV_REQUIRE_PG();
     TPipelineDatabase db;
-    db.Connection->Execute("create table t (id bigint primary key, name text)");
-    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
-    transaction->SetPipelined(true);
-    std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined(false);
+    std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
     Insert(*insert, 1);
     // Each statement commits on its own, so its error comes at once.
     EXPECT_TRUE(IsDuplicateKey(ErrorOf([&] { Insert(*insert, 1); })));
@@ -196,14 +194,13 @@ TEST(TkvcPGCommand, NothingIsPipelinedOutsideAServerTransaction) {
 TEST(TkvcPGCommand, CommandsClosedOrFreedWhilePipelinedLeaveNothingBehind) {
     KV_REQUIRE_PG();
     TPipelineDatabase db;
-    db.Connection->Execute("create table t (id bigint primary key, name text)");
     std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
     {
-        std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+        std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
         Insert(*insert, 1);
         Insert(*insert, 2);
     }
-    std::unique_ptr<TkvcSQLCommand> closed = transaction->CreateCommand("insert into t values (?id, ?name)");
+    std::unique_ptr<TkvcSQLCommand> closed = NewInsert(*transaction);
     Insert(*closed, 3);
     closed->Close();
     Insert(*closed, 4);
@@ -272,10 +269,9 @@ TEST(TkvcPostgreField, ServerTextsReadAsTheGeneralReadersReadThem) {
 TEST(TkvcPGCommand, APipelinedTransactionFreedWhileActiveCommitsNothingThatFailed) {
     KV_REQUIRE_PG();
     TPipelineDatabase db;
-    db.Connection->Execute("create table t (id bigint primary key, name text)");
     {
         std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
-        std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+        std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
         Insert(*insert, 1);
         ErrorOf([&] { Insert(*insert, 1); });
         insert.reset();
@@ -284,7 +280,7 @@ TEST(TkvcPGCommand, APipelinedTransactionFreedWhileActiveCommitsNothingThatFaile
     // Without a failure the stop of the destructor commits, as it always did.
     {
         std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
-        std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into t values (?id, ?name)");
+        std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
         Insert(*insert, 2);
         insert.reset();
     }
