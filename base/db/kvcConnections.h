@@ -425,9 +425,11 @@ private:
 };
 
 // Hashes stored names and looked-up views alike, so a look-up makes no string.
+// Not declared noexcept on purpose: the standard library then keeps each
+// name's hash beside it, and walking a bucket compares hashes, not names.
 struct TNameHash {
     using is_transparent = void;
-    size_t operator()(std::string_view Name) const noexcept { return std::hash<std::string_view>{}(Name); }
+    size_t operator()(std::string_view Name) const { return std::hash<std::string_view>{}(Name); }
 };
 
 } // namespace kvcConnections
