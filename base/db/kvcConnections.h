@@ -39,6 +39,7 @@
 
 #include "platform/rtl/rtlSet.h"
 #include "platform/rtl/rtlStrings.h"
+#include "platform/rtl/rtlUnicode.h"
 #include "platform/rtl/rtlVariant.h"
 
 #include <concepts>
@@ -383,6 +384,56 @@ private:
 
 using TkvcColumnClass = TkvcClassRef<TkvcColumn>;
 
+namespace kvcConnections {
+
+// A name as the item lists index it: lower-cased (AnsiLowerCase). Names of
+// ASCII characters, nearly all of them, are folded into a buffer on the stack.
+class TFoldedName {
+public:
+    explicit TFoldedName(std::string_view Name) {
+        bool upper = false;
+        for (const char c : Name) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                FOwned = rtl::AnsiLowerCase(Name);
+                FView = FOwned;
+                return;
+            }
+            upper = upper || (c >= 'A' && c <= 'Z');
+        }
+        if (!upper) {
+            FView = Name;
+            return;
+        }
+        char* target = FBuffer;
+        if (Name.size() > sizeof(FBuffer)) {
+            FOwned.resize(Name.size());
+            target = FOwned.data();
+        }
+        for (size_t i = 0; i < Name.size(); ++i)
+            target[i] = Name[i] >= 'A' && Name[i] <= 'Z' ? static_cast<char>(Name[i] + ('a' - 'A')) : Name[i];
+        FView = std::string_view(target, Name.size());
+    }
+    TFoldedName(const TFoldedName&) = delete;
+    TFoldedName& operator=(const TFoldedName&) = delete;
+
+    std::string_view View() const { return FView; }
+
+private:
+    char FBuffer[64];
+    std::string FOwned;
+    std::string_view FView;
+};
+
+// Hashes stored names and looked-up views alike, so a look-up makes no string.
+// Not declared noexcept on purpose: the standard library then keeps each
+// name's hash beside it, and walking a bucket compares hashes, not names.
+struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view Name) const { return std::hash<std::string_view>{}(Name); }
+};
+
+} // namespace kvcConnections
+
 // The items of a list by name: Find ignores case (through an index of the
 // lower-cased names); of several items of one name the one added last answers,
 // and when it leaves, the one added before it answers again.
@@ -397,37 +448,60 @@ public:
     }
     std::string ClassName() const override { return "TkvcItems"; }
 
-    // nullptr when no item has that name (or the name is empty).
+    // nullptr when no item has that name (or the name is empty). One hash
+    // look-up whatever the count; an ASCII name is folded without allocating.
     T* Find(std::string_view Name) const {
         if (Name.empty()) return nullptr;
-        auto found = FDic.find(rtl::AnsiLowerCase(Name));
-        return found == FDic.end() ? nullptr : found->second.back();
+        kvcConnections::TFoldedName folded(Name);
+        auto found = FDic.find(folded.View());
+        return found == FDic.end() ? nullptr : found->second.Last;
     }
 
 protected:
     void Notify(T* Item, TCollectionNotification Action) override {
         if (FIndexing && Item != nullptr) {
-            if (Action == cnAdded) FDic[rtl::AnsiLowerCase(Item->GetName())].push_back(Item);
+            if (Action == cnAdded) Index(Item);
             if (Action == cnExtracted || Action == cnRemoved) Unindex(Item);
         }
         TkvCustomFields<T>::Notify(Item, Action);
     }
 
 private:
+    // The items of one name: the one that answers kept in the index entry
+    // itself, the ones added before it (rare) aside.
+    struct TNamed {
+        T* Last = nullptr;
+        std::vector<T*> Earlier;
+    };
+
+    void Index(T* Item) {
+        TNamed& named = FDic[std::string(kvcConnections::TFoldedName(Item->GetName()).View())];
+        if (named.Last != nullptr) named.Earlier.push_back(named.Last);
+        named.Last = Item;
+    }
+
     void Unindex(T* Item) {
-        auto filed = FDic.find(rtl::AnsiLowerCase(Item->GetName()));
+        auto filed = FDic.find(kvcConnections::TFoldedName(Item->GetName()).View());
         if (filed == FDic.end()) return;
-        auto& items = filed->second;
-        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        TNamed& named = filed->second;
+        if (named.Last == Item) {
+            if (named.Earlier.empty()) {
+                FDic.erase(filed);
+                return;
+            }
+            named.Last = named.Earlier.back();
+            named.Earlier.pop_back();
+            return;
+        }
+        for (auto it = named.Earlier.rbegin(); it != named.Earlier.rend(); ++it) {
             if (*it == Item) {
-                items.erase(std::next(it).base());
+                named.Earlier.erase(std::next(it).base());
                 break;
             }
         }
-        if (items.empty()) FDic.erase(filed);
     }
 
-    std::unordered_map<std::string, std::vector<T*>> FDic;
+    std::unordered_map<std::string, TNamed, kvcConnections::TNameHash, std::equal_to<>> FDic;
     bool FIndexing = true;
 };
 
@@ -845,6 +919,8 @@ public:
     void SetValue(const Variant& Value) override { FValue = Value; }
     bool GetIsNull() const override { return FValue.IsNull(); }
     void SetIsNull(bool Value) override;
+    // The value itself, for engines that read it without a copy.
+    const Variant& StoredValue() const { return FValue; }
 
 private:
     Variant FValue;

@@ -274,6 +274,7 @@ void TkvcPGConnection::DoDisconnect() {
 
 void TkvcPGConnection::CloseHandle() {
     if (FHandle == nullptr) return;
+    DropPipeline();
     auto lock = LockCalls();
     try {
         pq::PQfinish(FHandle);
@@ -303,6 +304,7 @@ void TkvcPGConnection::ExecuteOn(PGconn* Session, const std::string& SQL) {
         CheckActive();
         Session = FHandle;
     }
+    FinishPipeline(Session);
     auto lock = LockCalls();
     PGresult* result = pq::PQexec(Session, SQL.c_str());
     CheckResult(result, Session);
@@ -326,6 +328,12 @@ void TkvcPGConnection::DoClearStatement(PGresult*& Result) {
 // released before the error leaves.
 void TkvcPGConnection::CheckResult(PGresult*& Result, PGconn* Session) {
     if (!IsFailure(Result)) return;
+    const std::string message = FailureMessage(Result, Session);
+    ClearStatement(Result);
+    throw EkvcException(message);
+}
+
+std::string TkvcPGConnection::FailureMessage(PGresult* Result, PGconn* Session) {
     if (Session == nullptr) Session = FHandle;
     const std::string message = FailureText(Result, Session);
     bool lost = Session == nullptr || pq::PQstatus(Session) == CONNECTION_BAD;
@@ -334,8 +342,7 @@ void TkvcPGConnection::CheckResult(PGresult*& Result, PGconn* Session) {
         DoResetConnection(Result, handled);
         lost = !handled;
     }
-    ClearStatement(Result);
-    throw EkvcException((lost ? "Postgre lost connection with: " : "Postgre command: ") + message);
+    return (lost ? "Postgre lost connection with: " : "Postgre command: ") + message;
 }
 
 bool TkvcPGConnection::TestConnected() {
@@ -346,6 +353,7 @@ bool TkvcPGConnection::TestConnected() {
 
 void TkvcPGConnection::RecoverConnection() {
     if (FHandle == nullptr) return;
+    DropPipeline();
     {
         auto lock = LockCalls();
         pq::PQreset(FHandle);
@@ -494,6 +502,7 @@ bool TkvcPGConnection::AdvisoryUnlock(Integer ID) {
 // work on an idle session runs inside a transaction of its own.
 template <typename F> auto TkvcPGConnection::InOwnTransaction(F&& Work) {
     CheckActive();
+    FinishPipeline(FHandle);
     auto lock = LockCalls();
     if (pq::PQtransactionStatus(FHandle) != PQTRANS_IDLE) return Work();
     ExecuteOn(FHandle, "begin");
@@ -611,6 +620,7 @@ Oid TkvcPGConnection::loImport(const std::string& FileName) {
 
 int TkvcPGConnection::loUnlink(Oid AOid) {
     CheckActive();
+    FinishPipeline(FHandle);
     auto lock = LockCalls();
     return pq::lo_unlink(FHandle, AOid);
 }
@@ -620,6 +630,11 @@ int TkvcPGConnection::loUnlink(Oid AOid) {
 TkvcPGTransaction::TkvcPGTransaction(TkvcConnection* Connection) : TkvcSQLTransaction(Connection) {}
 
 TkvcPGTransaction::~TkvcPGTransaction() {
+    // The stop below ends the server transaction, and it must not raise from
+    // here: errors still pipelined are read and dropped first.
+    if (TkvcPGConnection* connection = Active() ? Connection() : nullptr;
+        connection != nullptr && FIsolated && connection->StartCount() <= 1)
+        connection->AbandonPipeline();
     BeforeDestruction();
     CloseOwnSession();
 }
@@ -686,6 +701,8 @@ void TkvcPGTransaction::DoStart() {
 
 void TkvcPGTransaction::DoStop(TkvcTransactionAction Action, bool Retaining) {
     try {
+        // What a rollback undoes needs no error of its own.
+        if (Action == sdaRollback && Connection() != nullptr) Connection()->AbandonPipeline();
         Execute(Action == sdaCommit ? "COMMIT" : "ROLLBACK");
         if (Retaining) DoStart();
     } catch (...) {

@@ -30,7 +30,39 @@
 // valid until the command moves on. SingleRowMode streams one row per result;
 // TkvcPGCursorCommand walks a server-side cursor (inside a transaction) one
 // row per round trip; TkvcPGDDLCommand runs its text as written (several
-// statements, DDL).
+// statements, DDL). A parameter's value is handed to libpq straight from the
+// parameter (text) or formatted once per execution (numbers, dates); a name
+// is found among a command's parameters by one hash look-up.
+//
+// Pipelining. A transaction with Pipelined set (off by default) sends the
+// executions of its commands that return no rows (insert, update, delete
+// without returning) on the connection's main session without waiting for
+// the server's answer, as long as the session is inside a server
+// transaction; many statements then share one round trip. Whether a prepared
+// statement returns rows is asked of the server once, when it first runs so.
+// Errors of pipelined statements are never lost, but they may reach the
+// caller later than the statement that caused them:
+//   - an execution raises the first error among the answers read so far
+//     (answers are read every 128 statements, so the statement raising it
+//     may be a later one than the statement that failed);
+//   - any call that must wait for the server on that session first reads
+//     every answer due and raises such an error: a statement with rows, a
+//     prepare, a DDL command, GetRowsChanged of a pipelined command, large
+//     objects, Execute on the connection or the transaction;
+//   - at the latest Commit (also a retaining one) raises it, before COMMIT is
+//     sent. The server transaction has failed by then (nothing of it can be
+//     committed); the transaction stays active, and the caller's Rollback
+//     ends it.
+// Free a pipelined transaction after its Commit or Rollback: one freed while
+// active stops as the model says (commits), and a destructor cannot raise,
+// so an error still pipelined then is dropped; the server, whose transaction
+// failed, commits nothing of it.
+// The message is the one the statement would have raised itself ("Postgre
+// command: ..." or "Postgre lost connection with: ..."). Rollback forgets
+// such errors (it undoes their work anyway), and so does closing the
+// session. Statements with rows, single-row mode, a transaction with
+// Isolated off and anything outside a server transaction run one by one,
+// each raising its own error, as without Pipelined.
 //
 // Result columns get a data type from the server's type code: bool is
 // dtBoolean; int2, int4, int8 and oid dtInteger; float4, float8, money and
@@ -62,6 +94,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -73,6 +106,7 @@
 class TkvcPGConnection;
 class TkvcPGTransaction;
 class TkvcPGCommand;
+class TkvcPGPipeline;
 class TPGListenThread;
 
 // --- notices -----------------------------------------------------------------------
@@ -272,6 +306,19 @@ public:
     // Raises for a failed result (see kvcPostgre.cpp) after releasing it
     // (Result is emptied then); a good result stays.
     void CheckResult(PGresult*& Result, PGconn* Session = nullptr);
+    // The message CheckResult raises for a failed result.
+    std::string FailureMessage(PGresult* Result, PGconn* Session);
+
+    // --- pipelining (see the header), on the main session
+    // Reads every answer still due on Session when it is the main session,
+    // leaves pipeline mode and raises the first error among the answers (or
+    // one kept from before). Without Raise the error is kept for the next
+    // call that raises. Nothing to do costs one test.
+    void FinishPipeline(PGconn* Session, bool Raise = true);
+    // The same, forgetting the errors: a rollback undoes their work anyway.
+    void AbandonPipeline();
+    // The main session's pipeline; nullptr until a statement was pipelined.
+    TkvcPGPipeline* Pipeline() const { return FPipeline.get(); }
     // PQexec on Session (the main one when nullptr), checked and released.
     void ExecuteOn(PGconn* Session, const std::string& SQL);
 
@@ -324,6 +371,7 @@ protected:
 private:
     friend class TPGListenThread;
     friend class TkvcPGTransaction;
+    friend class TkvcPGCommand;
     static void NoticeProcessor(void* Arg, const char* Message);
     // Sends the session settings on the main session.
     void SendSessionSettings();
@@ -331,8 +379,13 @@ private:
     // in one.
     template <typename F> auto InOwnTransaction(F&& Work);
     void CloseHandle();
+    // The main session is going or being reset: the pipeline forgets it.
+    void DropPipeline();
+    // The main session's pipeline, made when missing.
+    TkvcPGPipeline& MainPipeline();
 
     PGconn* FHandle = nullptr;
+    std::unique_ptr<TkvcPGPipeline> FPipeline;
     std::string FChannel;
     std::unique_ptr<TPGListenThread> FEventListener;
     std::string FClientEncoding;
@@ -374,6 +427,10 @@ public:
     // Changing it while active raises "Transaction is active/opened".
     bool Isolated() const { return FIsolated; }
     void SetIsolated(bool Value);
+    // Pipeline the executions of statements without rows (see the header
+    // for when errors are raised then). Off after construction.
+    bool Pipelined() const { return FPipelined; }
+    void SetPipelined(bool Value) { FPipelined = Value; }
 
     // Runs the statement with PQexec on the transaction's session.
     void Execute(const std::string& SQL) override;
@@ -393,6 +450,7 @@ private:
     PGconn* FDBHandle = nullptr;
     bool FExclusive = false;
     bool FIsolated = true;
+    bool FPipelined = false;
 };
 
 // --- columns, fields, parameters, binds --------------------------------------------------
@@ -533,7 +591,8 @@ protected:
 enum TmpgResultFormat : int { mrfText, mrfBinary };
 
 // The parameter values of one execution, as text in bind order (nullptr for
-// NULL); the pointers stay valid while the object lives.
+// NULL); the pointers stay valid while the object lives and the parameters
+// keep their values (a text value is not copied).
 class TkvcPGParamValues {
 public:
     int Count() const { return static_cast<int>(FPointers.size()); }
@@ -571,6 +630,8 @@ public:
     // "yyyy-mm-dd hh:nn:ss", a Boolean as "true" or "false", bytes as bytea
     // hex ("\x..."), anything else as its text.
     TkvcPGParamValues CreateParamValues() const;
+    // The same into Values, reusing its buffers.
+    void FillParamValues(TkvcPGParamValues& Values) const;
 
 protected:
     std::unique_ptr<TkvcFields> CreateFields(TkvcColumns* Columns) override;
@@ -596,6 +657,10 @@ protected:
 
     void SetHandle(const std::string& Value) { FHandle = Value; }
     void SetStatus(ExecStatusType Value) { FStatus = Value; }
+    // The transaction's session, for a call that waits for the server: what
+    // is still pipelined on it is finished first (raising its errors, or
+    // keeping them when Raise is off).
+    PGconn* WaitingSession(bool Raise = true);
 
 private:
     std::string FHandle;
@@ -618,9 +683,10 @@ public:
     bool SingleRowMode() const { return FSingleRowMode; }
     void SetSingleRowMode(bool Value) { FSingleRowMode = Value; }
 
-    bool GetActive() const override { return FStatement != nullptr; }
+    // A result is held, or a pipelined execution is not answered yet.
+    bool GetActive() const override { return FStatement != nullptr || FPending; }
     // The server's count of the rows the statement changed; the command must
-    // be active.
+    // be active. A pipelined execution is waited for.
     Integer GetRowsChanged() override;
     Int64 GetLastInsertID() { return 0; }
     // Runs Proc under the connection's lock when UseLock is set.
@@ -638,17 +704,35 @@ protected:
     void FetchStatement();
 
 private:
+    friend class TkvcPGPipeline;
+
     // Reads the rest of a streamed execution, so the session is free again.
     void DrainResults();
     void NextSingleRow();
     // Releases the result (the fields are emptied first: they point into it).
     void ReleaseStatement();
+    // Whether this execution goes into the pipeline of Session.
+    bool CanPipeline(PGconn* Session);
+    void ExecutePipelined(PGconn* Session);
+    // The answer to the last pipelined execution arrived (a good one).
+    void TakePipelinedResult(PGresult* Result);
+    // Stops waiting for pipelined answers.
+    void ForgetPipelined();
 
     PGresult* FStatement = nullptr;
     int FTuple = 0;
     int FTuples = 0;
     bool FSingleRowMode = false;
     bool FStreaming = false;
+    // The parameter values of the last execution (buffers reused).
+    TkvcPGParamValues FValues;
+    // Pipelined: the number of the last execution sent, whether its answer
+    // is still due and the pipeline that will read it.
+    uint64_t FTicket = 0;
+    bool FPending = false;
+    TkvcPGPipeline* FPipeline = nullptr;
+    // Whether the prepared statement returns rows: -1 not asked yet.
+    int FReturnsRows = -1;
 };
 
 // Runs its SQL text as written: no parameters, no preparation, one or more
@@ -692,6 +776,62 @@ private:
 
     PGresult* FStatement = nullptr;
     bool FDeclared = false;
+};
+
+// --- pipeline ---------------------------------------------------------------------------------
+
+// The statements sent on one session in libpq's pipeline mode whose answers
+// have not been read yet, in order, and the first error read among the
+// answers. Owned by the connection; used under its lock.
+class TkvcPGPipeline {
+public:
+    TkvcPGPipeline(TkvcPGConnection* Connection, PGconn* Session) : FConnection(Connection), FSession(Session) {}
+    ~TkvcPGPipeline() { Drop(); }
+    TkvcPGPipeline(const TkvcPGPipeline&) = delete;
+    TkvcPGPipeline& operator=(const TkvcPGPipeline&) = delete;
+
+    PGconn* Session() const { return FSession; }
+    // In pipeline mode.
+    bool Running() const { return FRunning; }
+    // Sent, answer not read yet.
+    size_t Pending() const { return FQueue.size(); }
+    bool HasError() const { return !FError.empty(); }
+    // Nothing sent and no error kept: finishing has nothing to do.
+    bool Idle() const { return !FRunning && FError.empty(); }
+
+    // Enters pipeline mode when not in it; raises when libpq refuses.
+    void Enter();
+    // A statement was just sent for Command (its execution number Ticket).
+    void Sent(TkvcPGCommand* Command, uint64_t Ticket);
+    // Reads the answers that are there, without waiting; asks the server
+    // now and then to send what it has.
+    void Poll();
+    // Sends a sync, reads every answer due and leaves pipeline mode.
+    void Finish();
+    // The first error read (empty when none), forgotten here.
+    std::string TakeError();
+    // Command waits for no answer any more (it closes or goes).
+    void Forget(const TkvcPGCommand* Command);
+    // The session is closing or being reset: forgets everything unread.
+    void Drop();
+
+private:
+    struct TEntry {
+        TkvcPGCommand* Command;
+        uint64_t Ticket;
+    };
+    // Reads one statement's answer (its results up to the end marker).
+    void ReadAnswer(const TEntry& Entry);
+    void Deliver(const TEntry& Entry, PGresult* Result);
+    void Resolve(const TEntry& Entry);
+    void NoteError(const std::string& Message);
+
+    TkvcPGConnection* FConnection;
+    PGconn* FSession;
+    std::deque<TEntry> FQueue;
+    std::string FError;
+    int FSinceFlush = 0;
+    bool FRunning = false;
 };
 
 // --- listen thread ---------------------------------------------------------------------------

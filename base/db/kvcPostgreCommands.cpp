@@ -11,6 +11,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <typeinfo>
+#include <utility>
 #include <variant>
 
 namespace pq = kvcPGHeader;
@@ -98,6 +100,73 @@ std::string CutText(std::string Text, size_t Size) {
     return Text;
 }
 
+// The server writes integers as plain decimal digits: those are read here at
+// once, anything else (or out of range) by the general routine.
+template <typename T> bool FastDecimal(std::string_view Text, T& Value) {
+    if (Text.empty() || Text.size() > 20) return false;
+    const char* end = Text.data() + Text.size();
+    const auto [stop, error] = std::from_chars(Text.data(), end, Value);
+    return error == std::errc() && stop == end;
+}
+
+// A numeric value with at most 14 whole and 4 decimal digits, as the server
+// writes numeric(18,4) and smaller, read exactly; false for anything else.
+bool FastCurrency(std::string_view Text, Currency& Value) {
+    const bool negative = !Text.empty() && Text.front() == '-';
+    if (negative) Text.remove_prefix(1);
+    const size_t point = Text.find('.');
+    const std::string_view whole = Text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : Text.substr(point + 1);
+    if (whole.empty() || whole.size() > 14 || fraction.size() > 4 ||
+        (point != std::string_view::npos && fraction.empty()))
+        return false;
+    int64_t raw = 0;
+    for (const char c : whole) {
+        if (c < '0' || c > '9') return false;
+        raw = raw * 10 + (c - '0');
+    }
+    size_t digits = 0;
+    for (const char c : fraction) {
+        if (c < '0' || c > '9') return false;
+        raw = raw * 10 + (c - '0');
+        ++digits;
+    }
+    for (; digits < 4; ++digits)
+        raw *= 10;
+    Value = Currency::FromRaw(negative ? -raw : raw);
+    return true;
+}
+
+// Digits at Text[At..At+Count) as a number; -1 when one is not a digit.
+int DigitsAt(std::string_view Text, size_t At, size_t Count) {
+    int value = 0;
+    for (size_t i = At; i < At + Count; ++i) {
+        if (Text[i] < '0' || Text[i] > '9') return -1;
+        value = value * 10 + (Text[i] - '0');
+    }
+    return value;
+}
+
+// The server's date ("yyyy-mm-dd") and timestamp ("yyyy-mm-dd hh:nn:ss")
+// without fractions, read at once into the value the general reader gives;
+// false for any other text, which the general reader takes.
+bool FastTimestamp(std::string_view Text, TDateTime& Value) {
+    if (Text.size() != 10 && Text.size() != 19) return false;
+    if (Text[4] != '-' || Text[7] != '-') return false;
+    const int year = DigitsAt(Text, 0, 4), month = DigitsAt(Text, 5, 2), day = DigitsAt(Text, 8, 2);
+    int hour = 0, minute = 0, second = 0;
+    if (Text.size() == 19) {
+        if (Text[10] != ' ' || Text[13] != ':' || Text[16] != ':') return false;
+        hour = DigitsAt(Text, 11, 2);
+        minute = DigitsAt(Text, 14, 2);
+        second = DigitsAt(Text, 17, 2);
+    }
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) return false;
+    return rtl::TryEncodeDateTime(static_cast<Word>(year), static_cast<Word>(month), static_cast<Word>(day),
+                                  static_cast<Word>(hour), static_cast<Word>(minute), static_cast<Word>(second), 0,
+                                  Value);
+}
+
 int HexDigit(char C) {
     if (C >= '0' && C <= '9') return C - '0';
     if (C >= 'a' && C <= 'f') return C - 'a' + 10;
@@ -182,11 +251,13 @@ bool TkvcPostgreField::GetAsBoolean() const {
 
 Integer TkvcPostgreField::GetAsInteger() const {
     Integer value = 0;
+    if (FastDecimal(Text(), value)) return value;
     return rtl::TryStrToInt(Text(), value) ? value : 0;
 }
 
 Int64 TkvcPostgreField::GetAsInt64() const {
     Int64 value = 0;
+    if (FastDecimal(Text(), value)) return value;
     return rtl::TryStrToInt64(Text(), value) ? value : 0;
 }
 
@@ -197,12 +268,14 @@ double TkvcPostgreField::GetAsDouble() const {
 
 Currency TkvcPostgreField::GetAsCurrency() const {
     Currency value;
+    if (FastCurrency(Text(), value)) return value;
     return rtl::TryStrToCurr(Text(), value, rtl::InvariantFormatSettings()) ? value : Currency();
 }
 
 TDateTime TkvcPostgreField::GetAsDateTime() const {
     const std::string_view text = Text();
     if (text.empty()) return TDateTime(0.0);
+    if (TDateTime value; FastTimestamp(text, value)) return value;
     return kvUtils::ISOStrToDate(text, '-', '\0');
 }
 
@@ -284,29 +357,73 @@ TkvcPGConnection* TkvcCustomPGCommand::Connection() const {
 
 TkvcPGParamValues TkvcCustomPGCommand::CreateParamValues() const {
     TkvcPGParamValues values;
-    const TkvcBinds& binds = Binds();
-    values.FTexts.resize(static_cast<size_t>(binds.Count()));
-    std::vector<bool> isNull(values.FTexts.size(), true);
-    for (size_t i = 0; i < values.FTexts.size(); ++i) {
-        const TkvcParam* param = binds.Items(static_cast<Int64>(i))->Param();
-        if (param == nullptr || param->GetIsNull()) continue;
-        const Variant value = param->GetValue();
-        if (!value.IsAssigned()) continue;
-        std::string text = ValueText(value);
-        // Text travels zero-terminated: a zero inside would cut it silently.
-        if (text.find('\0') != std::string::npos)
-            throw EkvcException("Postgre parameter " + param->GetName() + " holds a zero character");
-        const auto* pgParam = dynamic_cast<const TkvcPostgreParam*>(param);
-        if (Options().Contains(cmoTruncate) && pgParam != nullptr && pgParam->FieldSize() > 0 &&
-            std::holds_alternative<std::string>(value.Value()))
-            text = CutText(std::move(text), static_cast<size_t>(pgParam->FieldSize()));
-        values.FTexts[i] = std::move(text);
-        isNull[i] = false;
-    }
-    values.FPointers.reserve(values.FTexts.size());
-    for (size_t i = 0; i < values.FTexts.size(); ++i)
-        values.FPointers.push_back(isNull[i] ? nullptr : values.FTexts[i].c_str());
+    FillParamValues(values);
     return values;
+}
+
+namespace {
+
+// An integer value in decimal digits; empty for any other kind.
+std::string IntegerText(const Variant& Value) {
+    char digits[24];
+    char* end = nullptr;
+    if (const auto* held = std::get_if<int32_t>(&Value.Value()))
+        end = std::to_chars(digits, digits + sizeof(digits), *held).ptr;
+    else if (const auto* held64 = std::get_if<int64_t>(&Value.Value()))
+        end = std::to_chars(digits, digits + sizeof(digits), *held64).ptr;
+    return end == nullptr ? std::string() : std::string(digits, end);
+}
+
+// Text travels zero-terminated: a zero inside would cut it silently.
+void CheckNoZero(std::string_view Text, const TkvcParam& Param) {
+    if (Text.find('\0') != std::string_view::npos)
+        throw EkvcException("Postgre parameter " + Param.GetName() + " holds a zero character");
+}
+
+// The text of a parameter's value as it travels (nullptr for NULL): a text
+// value straight from the parameter, any other formatted into Scratch.
+// Values are read through the parameter's virtual accessors unless it is
+// exactly the engine's own parameter, whose stored value is read in place.
+const char* ParamText(const TkvcParam* Param, bool Truncate, std::string& Scratch) {
+    if (Param == nullptr) return nullptr;
+    const auto* pgParam = typeid(*Param) == typeid(TkvcPostgreParam) ? static_cast<const TkvcPostgreParam*>(Param)
+                                                                     : dynamic_cast<const TkvcPostgreParam*>(Param);
+    const size_t limit = Truncate && pgParam != nullptr && pgParam->FieldSize() > 0
+                             ? static_cast<size_t>(pgParam->FieldSize())
+                             : std::string::npos;
+    if (typeid(*Param) == typeid(TkvcPostgreParam)) {
+        const Variant& value = pgParam->StoredValue();
+        if (!value.IsAssigned()) return nullptr;
+        if (const auto* text = std::get_if<std::string>(&value.Value())) {
+            CheckNoZero(*text, *Param);
+            if (text->size() <= limit) return text->c_str();
+            Scratch = CutText(*text, limit);
+            return Scratch.c_str();
+        }
+        Scratch = IntegerText(value);
+        if (Scratch.empty()) Scratch = ValueText(value);
+        return Scratch.c_str();
+    }
+    if (Param->GetIsNull()) return nullptr;
+    const Variant value = Param->GetValue();
+    if (!value.IsAssigned()) return nullptr;
+    Scratch = ValueText(value);
+    CheckNoZero(Scratch, *Param);
+    if (Scratch.size() > limit && std::holds_alternative<std::string>(value.Value()))
+        Scratch = CutText(std::move(Scratch), limit);
+    return Scratch.c_str();
+}
+
+} // namespace
+
+void TkvcCustomPGCommand::FillParamValues(TkvcPGParamValues& Values) const {
+    const TkvcBinds& binds = Binds();
+    const size_t count = static_cast<size_t>(binds.Count());
+    const bool truncate = Options().Contains(cmoTruncate);
+    Values.FTexts.resize(count);
+    Values.FPointers.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        Values.FPointers[i] = ParamText(binds.Items(static_cast<Int64>(i))->Param(), truncate, Values.FTexts[i]);
 }
 
 std::unique_ptr<TkvcFields> TkvcCustomPGCommand::CreateFields(TkvcColumns* Columns) {
@@ -363,13 +480,23 @@ void TkvcCustomPGCommand::ReleaseResult(PGresult*& Result) {
     }
 }
 
+PGconn* TkvcCustomPGCommand::WaitingSession(bool Raise) {
+    TkvcPGTransaction* transaction = Transaction();
+    TkvcPGConnection* connection = transaction != nullptr ? transaction->Connection() : nullptr;
+    if (connection == nullptr) throw EkvcException("Connection is not connected");
+    PGconn* session = transaction->GetDBHandle();
+    connection->FinishPipeline(session, Raise);
+    return session;
+}
+
 void TkvcCustomPGCommand::DeallocateStatement() {
     if (FHandle.empty()) return;
     try {
         TkvcPGTransaction* transaction = Transaction();
         TkvcPGConnection* connection = transaction ? transaction->Connection() : nullptr;
         if (connection != nullptr && connection->Connected()) {
-            PGconn* session = transaction->GetDBHandle();
+            // Errors still pipelined wait for a call that may raise them.
+            PGconn* session = WaitingSession(false);
             auto lock = connection->LockCalls();
             pq::PQclear(pq::PQexec(session, ("deallocate " + FHandle).c_str()));
         }
@@ -416,12 +543,12 @@ void TkvcPGCommand::SafeRun(const std::function<void()>& Proc) {
 }
 
 void TkvcPGCommand::DoPrepare() {
-    TkvcPGTransaction* transaction = Transaction();
     TkvcPGConnection* connection = Connection();
     if (connection == nullptr) throw EkvcException("Connection is not connected");
     const std::string name = TkvcPGTransaction::NewToken();
     const std::string sql = GetProcessedSQL();
-    PGconn* session = transaction->GetDBHandle();
+    PGconn* session = WaitingSession();
+    FReturnsRows = -1;
     auto lock = connection->LockCalls();
     PGresult* result = pq::PQprepare(session, name.c_str(), sql.c_str(), static_cast<int>(Binds().Count()), nullptr);
     connection->CheckResult(result, session);
@@ -434,7 +561,15 @@ void TkvcPGCommand::DoExecute() {
     TkvcPGConnection* connection = Connection();
     if (connection == nullptr) throw EkvcException("Connection is not connected");
     PGconn* session = Transaction()->GetDBHandle();
-    const TkvcPGParamValues values = CreateParamValues();
+    if (CanPipeline(session)) {
+        ExecutePipelined(session);
+        return;
+    }
+    connection->FinishPipeline(session);
+    // The answer to this command's last pipelined execution, if it came.
+    if (FStatement != nullptr) ReleaseStatement();
+    FillParamValues(FValues);
+    const TkvcPGParamValues& values = FValues;
     const int format = ResultFormat() == mrfBinary ? 1 : 0;
     {
         auto lock = connection->LockCalls();
@@ -463,6 +598,69 @@ void TkvcPGCommand::DoExecute() {
     }
     // A streamed statement without rows is over: free the session.
     if (FStreaming && Done()) DrainResults();
+}
+
+// Pipelined: a statement without rows, executed on the main session inside a
+// server transaction of a transaction that asks for it.
+bool TkvcPGCommand::CanPipeline(PGconn* Session) {
+    if (FSingleRowMode) return false;
+    TkvcPGTransaction* transaction = Transaction();
+    TkvcPGConnection* connection = transaction->Connection();
+    if (!transaction->Pipelined() || Session != connection->Handle()) return false;
+    const TkvcPGPipeline* pipeline = connection->Pipeline();
+    const bool running = pipeline != nullptr && pipeline->Running();
+    if (!running && pq::PQtransactionStatus(Session) != PQTRANS_INTRANS) return false;
+    if (FReturnsRows < 0) {
+        // Asked once per prepared statement; the answer must be waited for.
+        PGconn* session = WaitingSession();
+        auto lock = connection->LockCalls();
+        PGresult* described = pq::PQdescribePrepared(session, Handle().c_str());
+        connection->CheckResult(described, session);
+        FReturnsRows = pq::PQnfields(described) > 0 ? 1 : 0;
+        connection->ClearStatement(described);
+    }
+    return FReturnsRows == 0;
+}
+
+void TkvcPGCommand::ExecutePipelined(PGconn* Session) {
+    TkvcPGConnection* connection = Connection();
+    FillParamValues(FValues);
+    const int format = ResultFormat() == mrfBinary ? 1 : 0;
+    {
+        auto lock = connection->LockCalls();
+        TkvcPGPipeline& pipeline = connection->MainPipeline();
+        pipeline.Enter();
+        if (!pq::PQsendQueryPrepared(Session, Handle().c_str(), FValues.Count(), FValues.Values(), nullptr, nullptr,
+                                     format)) {
+            const std::string message = rtl::TrimRight(pq::PQerrorMessage(Session));
+            connection->FinishPipeline(Session, false);
+            throw EkvcException("Postgre command: " + message);
+        }
+        SetStatus(PGRES_EMPTY_QUERY);
+        FTuple = 0;
+        FTuples = 0;
+        HitDone();
+        FPending = true;
+        FPipeline = &pipeline;
+        pipeline.Sent(this, ++FTicket);
+    }
+    // An error read meanwhile reaches the caller now.
+    if (connection->Pipeline()->HasError()) connection->FinishPipeline(Session);
+}
+
+void TkvcPGCommand::TakePipelinedResult(PGresult* Result) {
+    ReleaseStatement();
+    FStatement = Result;
+    SetStatus(pq::PQresultStatus(Result));
+    FTuple = 0;
+    FTuples = pq::PQntuples(Result);
+}
+
+void TkvcPGCommand::ForgetPipelined() {
+    if (!FPending) return;
+    FPending = false;
+    TkvcPGPipeline* pipeline = std::exchange(FPipeline, nullptr);
+    if (pipeline != nullptr) pipeline->Forget(this);
 }
 
 void TkvcPGCommand::FetchStatement() {
@@ -541,6 +739,7 @@ void TkvcPGCommand::DoClose() {
 }
 
 void TkvcPGCommand::InternalClose() {
+    ForgetPipelined();
     ReleaseStatement();
     DrainResults();
     SetStatus(PGRES_EMPTY_QUERY);
@@ -549,6 +748,8 @@ void TkvcPGCommand::InternalClose() {
 
 Integer TkvcPGCommand::GetRowsChanged() {
     CheckActive();
+    if (FPending) WaitingSession();
+    if (FStatement == nullptr) return 0;
     Integer count = 0;
     return rtl::TryStrToInt(pq::PQcmdTuples(FStatement), count) ? count : 0;
 }
@@ -583,7 +784,7 @@ void TkvcPGCursorCommand::DoPrepare() {
     const std::string name = TkvcPGTransaction::NewToken();
     const std::string declare =
         "declare " + name + " " + (ResultFormat() == mrfBinary ? "binary" : "") + " cursor for " + GetProcessedSQL();
-    PGconn* session = Transaction()->GetDBHandle();
+    PGconn* session = WaitingSession();
     auto lock = connection->LockCalls();
     PGresult* result =
         pq::PQprepare(session, name.c_str(), declare.c_str(), static_cast<int>(Binds().Count()), nullptr);
@@ -599,7 +800,7 @@ void TkvcPGCursorCommand::DoExecute() {
     }
     TkvcPGConnection* connection = Connection();
     if (connection == nullptr) throw EkvcException("Connection is not connected");
-    PGconn* session = Transaction()->GetDBHandle();
+    PGconn* session = WaitingSession();
     const TkvcPGParamValues values = CreateParamValues();
     PGresult* result = nullptr;
     {
@@ -622,7 +823,7 @@ void TkvcPGCursorCommand::DoNext() {
     ReleaseStatement();
     TkvcPGConnection* connection = Connection();
     if (connection == nullptr) throw EkvcException("Connection is not connected");
-    PGconn* session = Transaction()->GetDBHandle();
+    PGconn* session = WaitingSession();
     {
         auto lock = connection->LockCalls();
         FStatement = pq::PQexec(session, ("fetch in " + Handle()).c_str());
@@ -649,7 +850,7 @@ void TkvcPGCursorCommand::InternalClose() {
         try {
             TkvcPGConnection* connection = Connection();
             if (connection != nullptr && connection->Connected()) {
-                PGconn* session = Transaction()->GetDBHandle();
+                PGconn* session = WaitingSession(false);
                 auto lock = connection->LockCalls();
                 pq::PQclear(pq::PQexec(session, ("close " + Handle()).c_str()));
             }

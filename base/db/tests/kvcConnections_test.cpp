@@ -662,3 +662,44 @@ TEST(kvcConnections, ColumnCopiesKeepClassAndDescription) {
     EXPECT_EQ(clone.Items(0)->DataType(), dtString);
     EXPECT_EQ(clone.Items(0)->FullName(), "amount");
 }
+
+TEST(kvcConnections, ItemsOfEveryNameShapeAreFoundIgnoringCase) {
+    struct TCase {
+        const char* Added;
+        const char* Asked;
+        bool Found;
+    };
+    const std::string longName(100, 'N');
+    const std::string longAsked(100, 'n');
+    const TCase cases[] = {
+        {"amount17", "AMOUNT17", true},
+        {"Customer_ID", "customer_id", true},
+        {longName.c_str(), longAsked.c_str(), true},
+        {"Émission", "émission", true},
+        {"رقم", "رقم", true},
+        {"Straße", "STRASSE", false},
+        {"id", "id ", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Added);
+        TkvcColumns columns;
+        TkvcColumn* added = columns.Add(c.Added, dtString);
+        EXPECT_EQ(columns.Find(c.Asked), c.Found ? added : nullptr);
+        EXPECT_EQ(columns.Find(c.Added), added);
+    }
+}
+
+TEST(kvcConnections, ParamsAmongThousandsAreFoundByName) {
+    TkvcVariantParams params;
+    for (int i = 0; i < 5000; ++i)
+        params.Add("Param" + std::to_string(i));
+    for (int i : {0, 17, 2500, 4999}) {
+        SCOPED_TRACE(i);
+        TkvcParam* param = params.Param("PARAM" + std::to_string(i));
+        ASSERT_NE(param, nullptr);
+        EXPECT_EQ(param->GetName(), "Param" + std::to_string(i));
+    }
+    EXPECT_EQ(params.Param("Param5000"), nullptr);
+    EXPECT_EQ(params.Require("param42"), params.Param("Param42"));
+    EXPECT_EQ(params.Count(), 5000);
+}

@@ -1,0 +1,288 @@
+// Pipelined execution of the PostgreSQL engine's commands, against the test
+// cluster: rows all arrive, and every error reaches the caller, at the
+// statement that caused it or later, at the latest at commit.
+
+#include "base/db/kvcPostgre.h"
+
+#include "base/commons/kvFields.h"
+#include "base/commons/kvUtils.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlFormat.h"
+
+#include "testing/kvRaisedMessage.h"
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The test's database with table t (id bigint primary key, name text).
+struct TPipelineDatabase {
+    kvtest::TestDatabase Db;
+    std::unique_ptr<TkvcPGConnection> Connection = Connect();
+
+    TPipelineDatabase() { Connection->Execute("create table t (id bigint primary key, name text)"); }
+
+    std::unique_ptr<TkvcPGConnection> Connect() {
+        auto connection = rtl::New<TkvcPGConnection>();
+        connection->SetHost(Db.Host());
+        connection->SetPort(std::to_string(Db.Port()));
+        connection->SetUserName(Db.User());
+        connection->SetResource(Db.Name());
+        connection->Connect();
+        return connection;
+    }
+
+    // The row count of table t, read on a session of its own.
+    Int64 Count() {
+        std::unique_ptr<TkvcPGConnection> other = Connect();
+        std::unique_ptr<TkvcPGTransaction> transaction = other->CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand("select count(*) from t");
+        EXPECT_TRUE(command->Execute(true));
+        return kvFields::ReadAsInt64(command->Fields()->Items(0));
+    }
+
+    // A pipelined transaction, started unless Start is off.
+    std::unique_ptr<TkvcPGTransaction> Pipelined(bool Start = true) {
+        std::unique_ptr<TkvcPGTransaction> transaction = Connection->CreateTransaction();
+        transaction->SetPipelined(true);
+        if (Start) transaction->Start();
+        return transaction;
+    }
+};
+
+std::unique_ptr<TkvcSQLCommand> NewInsert(TkvcPGTransaction& Transaction) {
+    return Transaction.CreateCommand("insert into t values (?id, ?name)");
+}
+
+constexpr const char* kNoError = "(nothing raised)";
+
+std::string ErrorOf(const std::function<void()>& Action) {
+    return kvtest::MessageOf<std::exception>(Action);
+}
+
+void Insert(TkvcSQLCommand& Command, Int64 ID) {
+    kvFields::WriteAsInt64(Command.Param("id"), ID);
+    kvFields::WriteAsString(Command.Param("name"), "row " + std::to_string(ID));
+    Command.Execute();
+}
+
+bool IsDuplicateKey(const std::string& Error) {
+    return Error.rfind("Postgre command: ", 0) == 0 && Error.find("duplicate key") != std::string::npos;
+}
+
+} // namespace
+
+TEST(TkvcPGCommand, PipelinedRowsAllArriveAtCommit) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+    std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
+    bool pipelined = false;
+    for (Int64 id = 1; id <= 2000; ++id) {
+        Insert(*insert, id);
+        pipelined = pipelined || (db.Connection->Pipeline() != nullptr && db.Connection->Pipeline()->Running());
+    }
+    EXPECT_TRUE(pipelined);
+    EXPECT_EQ(db.Count(), 0) << "nothing is visible before the commit";
+    transaction->Commit();
+    EXPECT_EQ(db.Count(), 2000);
+}
+
+// A duplicate key at row Failing of Rows: raised by that statement or a later
+// one, or at the latest by Commit; never before it, never lost.
+TEST(TkvcPGCommand, PipelinedErrorReachesTheCallerByCommitAtTheLatest) {
+    KV_REQUIRE_PG();
+    struct TCase {
+        Int64 Rows;
+        Int64 Failing;
+    };
+    const TCase cases[] = {{1, 1}, {10, 10}, {500, 3}, {3000, 1500}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Rows) + " rows, failing at " + std::to_string(c.Failing));
+        TPipelineDatabase db;
+        db.Connection->Execute("insert into t values (0, 'there before')");
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+        std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
+        Int64 raisedAt = 0;
+        std::string error;
+        for (Int64 row = 1; row <= c.Rows && raisedAt == 0; ++row) {
+            error = ErrorOf([&] { Insert(*insert, row == c.Failing ? 0 : row); });
+            if (error != kNoError) raisedAt = row;
+        }
+        if (raisedAt == 0) {
+            error = ErrorOf([&] { transaction->Commit(); });
+            raisedAt = c.Rows + 1;
+        }
+        EXPECT_TRUE(IsDuplicateKey(error)) << error;
+        EXPECT_GE(raisedAt, c.Failing);
+        // The transaction is still the caller's to roll back.
+        EXPECT_TRUE(transaction->Active());
+        transaction->Rollback();
+        EXPECT_EQ(db.Count(), 1);
+    }
+}
+
+TEST(TkvcPGCommand, PipelinedErrorIsRaisedByTheNextStatementThatWaits) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+    std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
+    Insert(*insert, 1);
+    // Raised here only when the answer happened to be read already.
+    std::string error = ErrorOf([&] { Insert(*insert, 1); });
+    std::unique_ptr<TkvcSQLCommand> select = transaction->CreateCommand("select count(*) from t");
+    if (error == kNoError) error = ErrorOf([&] { select->Execute(); });
+    EXPECT_TRUE(IsDuplicateKey(error)) << error;
+    // Reported once: the rollback that follows raises nothing.
+    EXPECT_EQ(ErrorOf([&] { transaction->Rollback(); }), kNoError);
+    EXPECT_EQ(db.Count(), 0);
+}
+
+TEST(TkvcPGCommand, RollbackForgetsPipelinedErrors) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+    std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
+    Insert(*insert, 7);
+    ErrorOf([&] { Insert(*insert, 7); });
+    EXPECT_EQ(ErrorOf([&] { transaction->Rollback(); }), kNoError);
+    EXPECT_FALSE(transaction->Active());
+    // The session is usable again, outside the pipeline.
+    db.Connection->Execute("insert into t values (8, 'after')");
+    EXPECT_EQ(db.Count(), 1);
+}
+
+TEST(TkvcPGCommand, PipelinedCommandsKeepTheirResults) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+    std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
+    for (Int64 id = 1; id <= 5; ++id)
+        Insert(*insert, id);
+    // An update waits for its own count; a select sees what came before it.
+    std::unique_ptr<TkvcSQLCommand> update = transaction->CreateCommand("update t set name = 'x' where id > ?above");
+    kvFields::WriteAsInteger(update->Param("above"), 2);
+    update->Execute();
+    EXPECT_EQ(update->GetRowsChanged(), 3);
+    std::unique_ptr<TkvcSQLCommand> select =
+        transaction->CreateCommand("select count(*) as n from t where name = ?name");
+    kvFields::WriteAsString(select->Param("name"), "x");
+    ASSERT_TRUE(select->Execute(true));
+    EXPECT_EQ(kvFields::ReadAsInteger(select->Field("n")), 3);
+    transaction->Commit();
+    EXPECT_EQ(db.Count(), 5);
+}
+
+TEST(TkvcPGCommand, NothingIsPipelinedOutsideAServerTransaction) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined(false);
+    std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
+    Insert(*insert, 1);
+    // Each statement commits on its own, so its error comes at once.
+    EXPECT_TRUE(IsDuplicateKey(ErrorOf([&] { Insert(*insert, 1); })));
+    EXPECT_TRUE(db.Connection->Pipeline() == nullptr || !db.Connection->Pipeline()->Running());
+    EXPECT_EQ(db.Count(), 1);
+}
+
+TEST(TkvcPGCommand, CommandsClosedOrFreedWhilePipelinedLeaveNothingBehind) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+    {
+        std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
+        Insert(*insert, 1);
+        Insert(*insert, 2);
+    }
+    std::unique_ptr<TkvcSQLCommand> closed = NewInsert(*transaction);
+    Insert(*closed, 3);
+    closed->Close();
+    Insert(*closed, 4);
+    transaction->Commit();
+    EXPECT_EQ(db.Count(), 4);
+}
+
+// What the server writes, read typed: the same values as the general readers
+// give for the same text, at every edge of the quick forms.
+TEST(TkvcPostgreField, ServerTextsReadAsTheGeneralReadersReadThem) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    struct TCase {
+        const char* Expression;
+    };
+    const TCase cases[] = {
+        {"'2024-02-29 23:59:59'::timestamp"},
+        {"'0001-01-01 00:00:00'::timestamp"},
+        {"'9999-12-31'::date"},
+        {"'2024-01-01 10:00:00.25'::timestamp"},
+        {"'2024-01-01 10:00:00+02'::timestamptz"},
+        {"9223372036854775807::bigint"},
+        {"(-9223372036854775807 - 1)::bigint"},
+        {"2147483648::bigint"},
+        {"(-2147483648)::int"},
+        {"'-0.5'::numeric(18,4)"},
+        {"'12.3456'::numeric"},
+        {"'99999999999999.9999'::numeric(18,4)"},
+        {"'123456789012345.5'::numeric"},
+        {"'1.23456'::numeric"},
+        {"'NaN'::numeric"},
+        {"'abc'::text"},
+        {"''::text"},
+        {"'007'::text"},
+    };
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Expression);
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+            std::string("select ") + c.Expression + " as v, (" + c.Expression + ")::text as t");
+        ASSERT_TRUE(command->Execute(true));
+        const TkvcField* value = command->Field("v");
+        const std::string text = kvFields::ReadAsString(command->Field("t"));
+        Integer integer = 0;
+        Int64 int64 = 0;
+        Currency currency;
+        EXPECT_EQ(kvFields::ReadAsInteger(value), rtl::TryStrToInt(text, integer) ? integer : 0);
+        EXPECT_EQ(kvFields::ReadAsInt64(value), rtl::TryStrToInt64(text, int64) ? int64 : 0);
+        EXPECT_EQ(kvFields::ReadAsCurrency(value).Raw(),
+                  rtl::TryStrToCurr(text, currency, rtl::InvariantFormatSettings()) ? currency.Raw() : 0);
+        std::string general, quick;
+        try {
+            general = std::to_string(kvUtils::ISOStrToDate(text, '-', '\0').Value);
+        } catch (const std::exception& e) {
+            general = e.what();
+        }
+        try {
+            quick = std::to_string(kvFields::ReadAsDateTime(value).Value);
+        } catch (const std::exception& e) {
+            quick = e.what();
+        }
+        EXPECT_EQ(quick, general);
+    }
+}
+
+TEST(TkvcPGCommand, APipelinedTransactionFreedWhileActiveCommitsNothingThatFailed) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    {
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+        std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
+        Insert(*insert, 1);
+        ErrorOf([&] { Insert(*insert, 1); });
+        insert.reset();
+    }
+    EXPECT_EQ(db.Count(), 0);
+    // Without a failure the stop of the destructor commits, as it always did.
+    {
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+        std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
+        Insert(*insert, 2);
+        insert.reset();
+    }
+    EXPECT_EQ(db.Count(), 1);
+}

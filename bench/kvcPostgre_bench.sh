@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The PostgreSQL engine against psql on one throw-away cluster, in one run:
+# 100,000 rows written by psql \copy, by a psql script of 1,000-row INSERTs
+# and through the engine (multi-row and row by row), then read back; the
+# ratios are printed at the end.
+#
+#   bench/kvcPostgre_bench.sh [benchmark options, e.g. --benchmark_filter=Fetch]
+#
+# Builds the benchmark program in build-bench/ (release, no sanitizers) when it
+# is missing. The cluster listens on 127.0.0.1 only and is removed afterwards.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${KV_BENCH_BUILD:-$ROOT/build-bench}
+
+if [ ! -x "$BUILD/bin/kvcPostgre_bench" ]; then
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCH=ON -DKV_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$BUILD" -j8 --target kvcPostgre_bench >/dev/null
+fi
+
+CLUSTER=$(mktemp -d /tmp/kvpg-bench.XXXXXX)
+cleanup() { "$ROOT/scripts/pgcluster" stop "$CLUSTER" >/dev/null 2>&1 || true; }
+trap cleanup EXIT
+
+KV_BENCH_PG=$("$ROOT/scripts/pgcluster" start "$CLUSTER")
+export KV_BENCH_PG
+"$BUILD/bin/kvcPostgre_bench" "$@"
