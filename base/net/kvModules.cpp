@@ -783,17 +783,38 @@ bool TmodRequest::ReadLine(std::string& S) {
     return FStream && FStream->ReadLineUTF8(S, true);
 }
 
+void TmodRequest::CheckBodySize(Int64 Size) const {
+    if (Size > Limits.MaxBodySize)
+        throw EmodRequestRefused(413, "Request body is larger than " + std::to_string(Limits.MaxBodySize) + " bytes");
+}
+
+bool TmodRequest::ReadChunkedString(std::string& S) {
+    std::vector<char> block(static_cast<size_t>(kBodyBlock));
+    for (;;) {
+        const Integer got = FStream->Read(block.data(), static_cast<Integer>(block.size()));
+        if (got <= 0) break;
+        CheckBodySize(static_cast<Int64>(S.size()) + got);
+        S.append(block.data(), static_cast<size_t>(got));
+        // After the last chunk the stream stands at the next request.
+        if (!FChunkedProxy->Enabled()) break;
+    }
+    return !S.empty();
+}
+
 bool TmodRequest::ReadString(std::string& S) {
     S.clear();
     if (!FStream) return false;
     // A chunked body has no length: it ends with its last chunk.
-    if (FChunkedProxy && FChunkedProxy->Enabled()) return FStream->ReadUTF8String(S, -1);
+    if (FChunkedProxy && FChunkedProxy->Enabled()) return ReadChunkedString(S);
     if (ContentLength <= 0) return false;
+    CheckBodySize(ContentLength);
     return FStream->ReadUTF8String(S, static_cast<Integer>(std::min<Int64>(ContentLength, INT32_MAX)));
 }
 
 bool TmodRequest::ReadString(std::string& S, Integer Count) {
     S.clear();
+    if (Count < 0 && FChunkedProxy && FChunkedProxy->Enabled() && FStream) return ReadChunkedString(S);
+    CheckBodySize(Count);
     return FStream && FStream->ReadUTF8String(S, Count);
 }
 
