@@ -60,10 +60,15 @@
 // Connection threads read the module list and the command tables without
 // locks: both are frozen while the server runs (adding a module or a command
 // then raises). A connection's first request must come within the server's
-// FirstRequestTimeout and a kept connection waits for its next request no
-// longer than the module's KeepAliveTimeOut (a client may ask for less, not
-// more); at most MaxConnections connection threads run. A refused request is
-// answered with its status (400, 431) and the connection is closed.
+// FirstRequestTimeout, and every request's whole head within that time from
+// its first byte (however slowly the bytes trickle in); a kept connection
+// waits for its next request no longer than the module's KeepAliveTimeOut (a
+// client may ask for less, not more); at most MaxConnections connection
+// threads run. HTTP/1.1 connections stay unless a side says close, HTTP/1.0
+// ones only when asked (RFC 9112 9.3); a response after which the connection
+// closes says "Connection: close", and an answer to HEAD carries no body. A
+// refused request is answered with its status (400, 413, 431) and the
+// connection is closed.
 
 #include "base/commons/kvClasses.h"
 #include "base/commons/kvDON.h"
