@@ -173,6 +173,14 @@ private:
     TkvGzipStreamProxy* FProxy;
 };
 
+// The stream's proxy of that class (a kept connection reuses the one an
+// earlier request pushed), else a new one pushed on it.
+template <typename T> T* FindOrPushProxy(TkvBufferStream& Stream) {
+    for (TkvStreamProxy* proxy = Stream.Proxy(); proxy; proxy = proxy->Over())
+        if (auto* found = dynamic_cast<T*>(proxy)) return found;
+    return Stream.AddProxy(std::make_unique<T>());
+}
+
 std::mutex gResourceLock;
 std::map<std::string, std::string>& Resources() {
     static std::map<std::string, std::string> resources;
@@ -834,16 +842,7 @@ void TmodRequest::InitProxies(bool Chunked) {
         TkvStreamProxy::Disable(FChunkedProxy);
         return;
     }
-    if (!FChunkedProxy && FStream) {
-        // A kept connection reuses the proxy an earlier request pushed.
-        for (TkvStreamProxy* proxy = FStream->Proxy(); proxy; proxy = proxy->Over()) {
-            if (auto* found = dynamic_cast<TmodChunkReadProxy*>(proxy)) {
-                SetChunkedProxy(found);
-                break;
-            }
-        }
-        if (!FChunkedProxy) SetChunkedProxy(FStream->AddProxy(std::make_unique<TmodChunkReadProxy>()));
-    }
+    if (!FChunkedProxy && FStream) SetChunkedProxy(FindOrPushProxy<TmodChunkReadProxy>(*FStream));
     TkvStreamProxy::Enable(FChunkedProxy);
 }
 
@@ -853,12 +852,7 @@ void TmodRequest::InitLengthProxy(Int64 Length) {
         return;
     }
     if (!FStream) return;
-    if (!FLengthProxy) {
-        // A kept connection reuses the proxy an earlier request pushed.
-        for (TkvStreamProxy* proxy = FStream->Proxy(); proxy && !FLengthProxy; proxy = proxy->Over())
-            FLengthProxy = dynamic_cast<TmodLengthReadProxy*>(proxy);
-        if (!FLengthProxy) FLengthProxy = FStream->AddProxy(std::make_unique<TmodLengthReadProxy>());
-    }
+    if (!FLengthProxy) FLengthProxy = FindOrPushProxy<TmodLengthReadProxy>(*FStream);
     FLengthProxy->Start(Length);
 }
 
@@ -873,12 +867,7 @@ bool TmodRequest::DiscardBody(Int64 MaxCount) {
 
 void TmodRequest::DropWrites() {
     if (!FStream) return;
-    if (!FDropProxy) {
-        // A kept connection reuses the proxy an earlier request pushed.
-        for (TkvStreamProxy* proxy = FStream->Proxy(); proxy && !FDropProxy; proxy = proxy->Over())
-            FDropProxy = dynamic_cast<TmodDropWriteProxy*>(proxy);
-        if (!FDropProxy) FDropProxy = FStream->AddProxy(std::make_unique<TmodDropWriteProxy>());
-    }
+    if (!FDropProxy) FDropProxy = FindOrPushProxy<TmodDropWriteProxy>(*FStream);
     FDropProxy->SetEnabled(true);
 }
 
