@@ -865,9 +865,28 @@ bool TkvConnectionStream::Peek(void* /*buffer*/, Integer& count) {
     return false;
 }
 
+void TkvConnectionStream::SetReadDeadline(Integer value) {
+    if (value < 0)
+        FDeadline.reset();
+    else
+        FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(value);
+}
+
+bool TkvConnectionStream::ReadDeadlinePassed() const {
+    return FDeadline && std::chrono::steady_clock::now() >= *FDeadline;
+}
+
+Integer TkvConnectionStream::ReadWaitTime() const {
+    if (!FDeadline) return FReadTimeout;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*FDeadline - std::chrono::steady_clock::now()).count();
+    const Integer leftMs = static_cast<Integer>(std::clamp<long long>(left, 0, INT32_MAX));
+    return FReadTimeout < 0 ? leftMs : std::min(FReadTimeout, leftMs);
+}
+
 bool TkvConnectionStream::WaitToRead() {
-    if (!Connected()) return false;
-    return WaitToRead(FReadTimeout) == cerSuccess;
+    if (!Connected() || ReadDeadlinePassed()) return false;
+    return WaitToRead(ReadWaitTime()) == cerSuccess;
 }
 
 bool TkvConnectionStream::WaitToWrite() {

@@ -36,10 +36,12 @@
 #include "platform/rtl/rtlTypes.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -532,19 +534,31 @@ public:
     // Looks at waiting bytes without taking them; here count := 0 and False.
     virtual bool Peek(void* buffer, Integer& count);
 
-    // False at once when not connected; else whether bytes came within ReadTimeout.
+    // False at once when not connected or past the read deadline; else
+    // whether bytes came within ReadWaitTime().
     bool WaitToRead();
     // Whether the stream can take bytes within WriteTimeout.
     bool WaitToWrite();
 
     Integer ReadTimeout() const { return FReadTimeout; }
     void SetReadTimeout(Integer value) { FReadTimeout = value; }
+    // A limit for all reads from now on together (a message head that must
+    // come whole within a time, however slowly its bytes trickle in): after
+    // value ms every read waits no more and gives nothing. -1 removes it.
+    void SetReadDeadline(Integer value);
+    bool HasReadDeadline() const { return FDeadline.has_value(); }
+    // The deadline is set and has passed.
+    bool ReadDeadlinePassed() const;
+    // What a read may wait: ReadTimeout, cut to what is left before the
+    // deadline.
+    Integer ReadWaitTime() const;
     Integer WriteTimeout() const { return FWriteTimeout; }
     void SetWriteTimeout(Integer value) { FWriteTimeout = value; }
     Integer ConnectTimeout() const { return FConnectTimeout; }
     void SetConnectTimeout(Integer value) { FConnectTimeout = value; }
 
 private:
+    std::optional<std::chrono::steady_clock::time_point> FDeadline;
     Integer FReadTimeout = 15000;
     Integer FWriteTimeout = 1875;
     Integer FConnectTimeout = 3750;

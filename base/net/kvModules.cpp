@@ -173,6 +173,14 @@ private:
     TkvGzipStreamProxy* FProxy;
 };
 
+// The stream's proxy of that class (a kept connection reuses the one an
+// earlier request pushed), else a new one pushed on it.
+template <typename T> T* FindOrPushProxy(TkvBufferStream& Stream) {
+    for (TkvStreamProxy* proxy = Stream.Proxy(); proxy; proxy = proxy->Over())
+        if (auto* found = dynamic_cast<T*>(proxy)) return found;
+    return Stream.AddProxy(std::make_unique<T>());
+}
+
 std::mutex gResourceLock;
 std::map<std::string, std::string>& Resources() {
     static std::map<std::string, std::string> resources;
@@ -783,17 +791,38 @@ bool TmodRequest::ReadLine(std::string& S) {
     return FStream && FStream->ReadLineUTF8(S, true);
 }
 
+void TmodRequest::CheckBodySize(Int64 Size) const {
+    if (Size > Limits.MaxBodySize)
+        throw EmodRequestRefused(413, "Request body is larger than " + std::to_string(Limits.MaxBodySize) + " bytes");
+}
+
+bool TmodRequest::ReadChunkedString(std::string& S) {
+    std::vector<char> block(static_cast<size_t>(kBodyBlock));
+    for (;;) {
+        const Integer got = FStream->Read(block.data(), static_cast<Integer>(block.size()));
+        if (got <= 0) break;
+        CheckBodySize(static_cast<Int64>(S.size()) + got);
+        S.append(block.data(), static_cast<size_t>(got));
+        // After the last chunk the stream stands at the next request.
+        if (!FChunkedProxy->Enabled()) break;
+    }
+    return !S.empty();
+}
+
 bool TmodRequest::ReadString(std::string& S) {
     S.clear();
     if (!FStream) return false;
     // A chunked body has no length: it ends with its last chunk.
-    if (FChunkedProxy && FChunkedProxy->Enabled()) return FStream->ReadUTF8String(S, -1);
+    if (FChunkedProxy && FChunkedProxy->Enabled()) return ReadChunkedString(S);
     if (ContentLength <= 0) return false;
+    CheckBodySize(ContentLength);
     return FStream->ReadUTF8String(S, static_cast<Integer>(std::min<Int64>(ContentLength, INT32_MAX)));
 }
 
 bool TmodRequest::ReadString(std::string& S, Integer Count) {
     S.clear();
+    if (Count < 0 && FChunkedProxy && FChunkedProxy->Enabled() && FStream) return ReadChunkedString(S);
+    CheckBodySize(Count);
     return FStream && FStream->ReadUTF8String(S, Count);
 }
 
@@ -813,16 +842,7 @@ void TmodRequest::InitProxies(bool Chunked) {
         TkvStreamProxy::Disable(FChunkedProxy);
         return;
     }
-    if (!FChunkedProxy && FStream) {
-        // A kept connection reuses the proxy an earlier request pushed.
-        for (TkvStreamProxy* proxy = FStream->Proxy(); proxy; proxy = proxy->Over()) {
-            if (auto* found = dynamic_cast<TmodChunkReadProxy*>(proxy)) {
-                SetChunkedProxy(found);
-                break;
-            }
-        }
-        if (!FChunkedProxy) SetChunkedProxy(FStream->AddProxy(std::make_unique<TmodChunkReadProxy>()));
-    }
+    if (!FChunkedProxy && FStream) SetChunkedProxy(FindOrPushProxy<TmodChunkReadProxy>(*FStream));
     TkvStreamProxy::Enable(FChunkedProxy);
 }
 
@@ -832,12 +852,7 @@ void TmodRequest::InitLengthProxy(Int64 Length) {
         return;
     }
     if (!FStream) return;
-    if (!FLengthProxy) {
-        // A kept connection reuses the proxy an earlier request pushed.
-        for (TkvStreamProxy* proxy = FStream->Proxy(); proxy && !FLengthProxy; proxy = proxy->Over())
-            FLengthProxy = dynamic_cast<TmodLengthReadProxy*>(proxy);
-        if (!FLengthProxy) FLengthProxy = FStream->AddProxy(std::make_unique<TmodLengthReadProxy>());
-    }
+    if (!FLengthProxy) FLengthProxy = FindOrPushProxy<TmodLengthReadProxy>(*FStream);
     FLengthProxy->Start(Length);
 }
 
@@ -852,12 +867,7 @@ bool TmodRequest::DiscardBody(Int64 MaxCount) {
 
 void TmodRequest::DropWrites() {
     if (!FStream) return;
-    if (!FDropProxy) {
-        // A kept connection reuses the proxy an earlier request pushed.
-        for (TkvStreamProxy* proxy = FStream->Proxy(); proxy && !FDropProxy; proxy = proxy->Over())
-            FDropProxy = dynamic_cast<TmodDropWriteProxy*>(proxy);
-        if (!FDropProxy) FDropProxy = FStream->AddProxy(std::make_unique<TmodDropWriteProxy>());
-    }
+    if (!FDropProxy) FDropProxy = FindOrPushProxy<TmodDropWriteProxy>(*FStream);
     FDropProxy->SetEnabled(true);
 }
 

@@ -60,10 +60,15 @@
 // Connection threads read the module list and the command tables without
 // locks: both are frozen while the server runs (adding a module or a command
 // then raises). A connection's first request must come within the server's
-// FirstRequestTimeout and a kept connection waits for its next request no
-// longer than the module's KeepAliveTimeOut (a client may ask for less, not
-// more); at most MaxConnections connection threads run. A refused request is
-// answered with its status (400, 431) and the connection is closed.
+// FirstRequestTimeout, and every request's whole head within that time from
+// its first byte (however slowly the bytes trickle in); a kept connection
+// waits for its next request no longer than the module's KeepAliveTimeOut (a
+// client may ask for less, not more); at most MaxConnections connection
+// threads run. HTTP/1.1 connections stay unless a side says close, HTTP/1.0
+// ones only when asked (RFC 9112 9.3); a response after which the connection
+// closes says "Connection: close", and an answer to HEAD carries no body. A
+// refused request is answered with its status (400, 413, 431) and the
+// connection is closed.
 
 #include "base/commons/kvClasses.h"
 #include "base/commons/kvDON.h"
@@ -118,6 +123,9 @@ struct TmodLimits {
     Integer MaxHeaderSize = 65536;
     // The number of header lines.
     Integer MaxHeaderCount = 100;
+    // A request body read into memory (ReadString); more is refused with
+    // 413.
+    Int64 MaxBodySize = 64 * 1024 * 1024;
 };
 
 enum TmodHeaderState : int { resHeaderSending, resHeadSent, resHeaderSent, resHeadReceived, resHeaderReceived, resEnd };
@@ -597,7 +605,8 @@ public:
     // One UTF-8 line of the body.
     bool ReadLine(std::string& S);
     // The body as UTF-8 text: ContentLength bytes, or a chunked body to its
-    // last chunk.
+    // last chunk. A body over Limits.MaxBodySize (or a Count over it) raises
+    // EmodRequestRefused 413 instead of filling memory.
     bool ReadString(std::string& S);
     bool ReadString(std::string& S, Integer Count);
     // "/" Path, then "?" Query when there is one.
@@ -638,6 +647,11 @@ protected:
     TkvBufferStream* GetStream() override { return FStream; }
 
 private:
+    // EmodRequestRefused 413 for a body of Size bytes over Limits.MaxBodySize.
+    void CheckBodySize(Int64 Size) const;
+    // A chunked body to its last chunk, within Limits.MaxBodySize.
+    bool ReadChunkedString(std::string& S);
+
     std::unique_ptr<TkvFields> FParams;
     TkvProtcolStreamProxyClass FProtcolClass;
     TkvChunkStreamProxy* FChunkedProxy = nullptr; // belongs to the stream's chain
@@ -1202,6 +1216,8 @@ protected:
     void HandleException(const std::exception& E) override;
 
 private:
+    // Between requests of a kept connection: False when none came in time.
+    bool AwaitNextRequest(TmodModuleServer& Server, TkvConnectionStream& Stream);
     void Serve(TmodModuleServer& Server, TkvConnectionStream& Stream, const std::string& Line);
     void Refuse(TkvConnectionStream& Stream, const EmodRequestRefused& E);
 

@@ -105,6 +105,11 @@ TmodRespondResult TwebCommand::Execute() {
         // answer went out the client hears why.
         if (response && !response->IsHeaderSent()) throw EmodRequestRefused(400, "Bad request: " + E.Message());
         throw;
+    } catch (const EmodRequestRefused& E) {
+        Unprepare(result);
+        // A refusal after the answer began would be read as part of it.
+        if (response && response->IsHeaderSent()) throw EmodModuleException(E.Message());
+        throw;
     } catch (...) {
         Unprepare(result);
         throw;
@@ -304,6 +309,8 @@ TmodRespondResult TmodModule::InternalExecute(TmodRequest& /*Request*/) {
 void TmodModule::ReceiveRequestHeader(TmodRequest& Request) {
     if (Request.Header().States.Contains(resHeaderReceived)) return;
     Request.ReceiveHeader(false);
+    // The head is in: the body is read with the per-read waits alone.
+    if (auto* stream = dynamic_cast<TkvConnectionStream*>(Request.Stream())) stream->SetReadDeadline(-1);
     DoReceiveHeader(Request);
 }
 
@@ -530,6 +537,9 @@ std::unique_ptr<TkvConnectionStream> TmodModuleListener::DoCreateStream(std::uni
         socketStream->SetOptions(options);
     }
     stream->SetReadTimeout(FirstRequestTimeout());
+    // The first request's head comes whole within the time-out, however
+    // slowly its bytes trickle in.
+    stream->SetReadDeadline(FirstRequestTimeout());
     if (TmodModuleServer* server = ModuleServer()) server->StreamCreated(*stream);
     return stream;
 }
@@ -562,6 +572,10 @@ void TmodModuleConnection::Process() {
         return;
     }
     try {
+        if (FServed > 0 && !AwaitNextRequest(*server, *stream)) {
+            Disconnect();
+            return;
+        }
         std::string line;
         if (!kvModules::ReadRequestLine(*stream, line, server->Limits)) {
             // Nothing came: the peer closed, or the wait ran out.
@@ -574,6 +588,14 @@ void TmodModuleConnection::Process() {
     } catch (const EmodRequestRefused& E) {
         Refuse(*stream, E);
     }
+}
+
+bool TmodModuleConnection::AwaitNextRequest(TmodModuleServer& Server, TkvConnectionStream& Stream) {
+    // A kept connection waits its keep-alive time for the first byte; from
+    // then on the head must come whole within the head time-out.
+    if (Stream.ReadBufferObject().Count() == 0 && !Stream.WaitToRead()) return false;
+    Stream.SetReadDeadline(Server.FirstRequestTimeout());
+    return true;
 }
 
 void TmodModuleConnection::Serve(TmodModuleServer& Server, TkvConnectionStream& Stream, const std::string& Line) {
@@ -592,6 +614,7 @@ void TmodModuleConnection::Serve(TmodModuleServer& Server, TkvConnectionStream& 
     }
     TmodRespondResult result;
     const auto finish = [this, &Stream](const TmodRespondResult& Result) {
+        Stream.SetReadDeadline(-1);
         if (!Stream.Connected()) return;
         if (Result.Status.Contains(mrStayConnected))
             Stream.SetReadTimeout(Result.Timout);

@@ -759,7 +759,10 @@ Integer TkvSocketStream::DoRead(void* Buffer, Integer Count) {
         return 0;
     }
     if (Count <= 0) return 0; // a receive of nothing would read as the peer's close
-    const TkvConnectionError waited = FOptions.Contains(soWaitBeforeRead) ? WaitToRead(ReadTimeout()) : cerSuccess;
+    // Past the read deadline nothing more is read, however fast bytes come.
+    const TkvConnectionError waited = ReadDeadlinePassed()                 ? cerTimeout
+                                      : FOptions.Contains(soWaitBeforeRead) ? WaitToRead(ReadWaitTime())
+                                                                            : cerSuccess;
     if (waited == cerTimeout) {
         if (FOptions.Contains(soCloseTimeout)) Disconnect();
         return 0;

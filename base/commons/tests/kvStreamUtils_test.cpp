@@ -364,6 +364,21 @@ TEST(kvStreamUtils, CloseFrameIsAnsweredInKindAndEndsTheTransmission) {
     }
 }
 
+namespace {
+
+// The two status bytes of the one close frame in Sent (unmasked when a client
+// sent it); "" when Sent is no such frame.
+std::string SentCloseStatus(const std::string& Sent, bool Masked) {
+    if (Sent.size() != (Masked ? 8u : 4u) || uint8_t(Sent[0]) != 0x88) return {};
+    std::string status = Sent.substr(Masked ? 6 : 2);
+    if (Masked)
+        for (size_t i = 0; i < 2; ++i)
+            status[i] = static_cast<char>(status[i] ^ Sent[2 + i]);
+    return status;
+}
+
+} // namespace
+
 TEST(kvStreamUtils, FramesThatBreakTheProtocolCloseWith1002) {
     struct Case {
         const char* name;
@@ -389,14 +404,7 @@ TEST(kvStreamUtils, FramesThatBreakTheProtocolCloseWith1002) {
             EXPECT_EQ(stream.Read(buffer, 16), 0);
             EXPECT_TRUE(stream.State().Contains(cloTransmission));
             EXPECT_EQ(stream.Read(buffer, 16), 0); // the connection stays failed
-            const std::string sent = stream.Written();
-            ASSERT_EQ(sent.size(), masking ? 8u : 4u);
-            EXPECT_EQ(uint8_t(sent[0]), 0x88);
-            std::string status = sent.substr(masking ? 6 : 2);
-            if (masking)
-                for (size_t i = 0; i < 2; ++i)
-                    status[i] = static_cast<char>(status[i] ^ sent[2 + i]);
-            EXPECT_EQ(status, CloseFrame(c.status).substr(2));
+            EXPECT_EQ(SentCloseStatus(stream.Written(), masking), CloseFrame(c.status).substr(2));
         }
     }
 }
@@ -421,14 +429,7 @@ TEST(kvStreamUtils, FramesMaskedTheWrongWayCloseWith1002) {
         stream.AddProxy(std::make_unique<TkvWebSocket13StreamProxy>(false, c.client, 0));
         EXPECT_EQ(ReadBody(stream), "");
         EXPECT_TRUE(stream.State().Contains(cloTransmission));
-        const std::string sent = stream.Written();
-        ASSERT_EQ(sent.size(), c.client ? 8u : 4u);
-        EXPECT_EQ(uint8_t(sent[0]), 0x88);
-        std::string status = sent.substr(c.client ? 6 : 2);
-        if (c.client)
-            for (size_t i = 0; i < 2; ++i)
-                status[i] = static_cast<char>(status[i] ^ sent[2 + i]);
-        EXPECT_EQ(status, CloseFrame(1002).substr(2));
+        EXPECT_EQ(SentCloseStatus(stream.Written(), c.client), CloseFrame(1002).substr(2));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -927,6 +928,127 @@ TEST(kvModulesServer, FailuresAreLoggedAndEndTheirConnectionOnly) {
         EXPECT_TRUE(LogHas(log, c.Logged));
     }
     EXPECT_EQ(kvtest::Curl({server->URL("/api/text")}), "hello");
+}
+
+// --- slow and large clients -------------------------------------------------------------------------
+
+namespace {
+
+// A fixture file beside the tests.
+std::string Fixture(const std::string& Name) {
+    return kvtest::ReadFile("tests/fixtures/" + Name);
+}
+
+// Raises the soft limit of open files to what Count sockets of each side need.
+bool EnoughFileHandles(rlim_t Count) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    if (limit.rlim_cur >= Count) return true;
+    if (limit.rlim_max < Count) return false;
+    limit.rlim_cur = Count;
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+// The peer closed the socket (or reset it); nothing is waited for.
+bool PeerClosed(int Socket) {
+    pollfd watched{Socket, POLLIN, 0};
+    if (::poll(&watched, 1, 0) <= 0) return false;
+    char buffer[256];
+    return ::recv(Socket, buffer, sizeof buffer, MSG_DONTWAIT) <= 0;
+}
+
+} // namespace
+
+// A head that trickles in one byte at a time never keeps its connection
+// longer than the first-request time-out, however short the gaps between its
+// bytes; while a thousand of them trickle, a normal client is served.
+TEST(kvModulesServer, TricklingHeadsAreClosedWhileOthersAreServed) {
+    constexpr int trickling = 1000;
+    if (!EnoughFileHandles(2 * trickling + 256)) GTEST_SKIP() << "not enough file handles";
+    auto server = MakeServer();
+    // Bytes come every 300 ms, well within the wait of one read.
+    server->SetFirstRequestTimeout(2000);
+    server->Start(true);
+    const uint16_t port = static_cast<uint16_t>(std::stoi(server->UsedPort()));
+    const std::string head = Fixture("trickled-head.http");
+
+    std::vector<kvtest::Fd> clients;
+    std::vector<bool> closed(trickling, false);
+    for (int i = 0; i < trickling; ++i) {
+        clients.push_back(kvtest::ConnectLoopback(port));
+        ASSERT_GE(clients.back().Get(), 0);
+    }
+    int open = trickling;
+    int served = 0;
+    int rounds = 0;
+    const auto start = std::chrono::steady_clock::now();
+    // Bounded: 60 rounds of 300 ms at most.
+    for (size_t sent = 0; open > 0 && rounds < 60; ++rounds, ++sent) {
+        for (int i = 0; i < trickling; ++i) {
+            if (closed[i]) continue;
+            if (PeerClosed(clients[i].Get()) ||
+                ::send(clients[i].Get(), &head[sent % (head.size() - 4)], 1, MSG_NOSIGNAL) != 1) {
+                closed[i] = true;
+                --open;
+            }
+        }
+        if (rounds % 5 == 0) {
+            TRawClient normal(server->UsedPort());
+            normal.Send("GET /api/text HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+            if (normal.ReadUntil("\r\n\r\nhello", 10000).ends_with("\r\n\r\nhello")) ++served;
+        }
+        TThread::Sleep(300);
+    }
+    EXPECT_EQ(open, 0) << "after " << kvtest::ElapsedMs(start) << " ms";
+    EXPECT_EQ(served, (rounds + 4) / 5);
+    // Their threads are gone.
+    EXPECT_TRUE(rtl::ProcessPendingUntil([&server] { return server->Count() == 0; }, 20000));
+}
+
+// A body read into memory has a cap: over it the request is answered 413
+// and the connection closes; at the cap it is read.
+TEST(kvModulesServer, BodiesOverTheCapAreRefusedWith413) {
+    auto server = MakeServer();
+    server->Limits.MaxBodySize = 64;
+    server->Start(true);
+    for (const char* name : {"body-over-cap.http", "chunked-body-over-cap.http"}) {
+        SCOPED_TRACE(name);
+        TRawClient client(server->UsedPort());
+        client.Send(Fixture(name));
+        EXPECT_TRUE(client.ClosedWithin(5000));
+        EXPECT_EQ(client.Received(),
+                  "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    }
+    TRawClient atCap(server->UsedPort());
+    atCap.Send(Fixture("body-at-cap.http"));
+    EXPECT_TRUE(atCap.ClosedWithin(5000));
+    EXPECT_TRUE(atCap.Received().ends_with("\r\n\r\nbody=" + std::string("0123456789012345678901234567890123456789"
+                                                                           "012345678901234567890123")))
+        << atCap.Received();
+    // The default cap is 64 MiB.
+    EXPECT_EQ(kvModules::DefaultLimits.MaxBodySize, 64 * 1024 * 1024);
+}
+
+// Kept connections that leave free what they held: after 2,000 of them the
+// server lists no connection (each is listed until it is freed).
+TEST(kvModulesServer, ConnectionsOfClientsThatLeaveAreFreed) {
+    if (!EnoughFileHandles(1024)) GTEST_SKIP() << "not enough file handles";
+    auto server = StartServer();
+    constexpr int waves = 10;
+    constexpr int perWave = 200;
+    int answered = 0;
+    for (int wave = 0; wave < waves; ++wave) {
+        std::vector<std::unique_ptr<TRawClient>> clients;
+        for (int i = 0; i < perWave; ++i) {
+            clients.push_back(std::make_unique<TRawClient>(server->UsedPort()));
+            clients.back()->Send("GET /api/text HTTP/1.1\r\nHost: h\r\nConnection: Keep-Alive\r\n\r\n");
+        }
+        for (auto& client : clients)
+            if (client->ReadUntil("\r\n\r\nhello", 10000).ends_with("\r\n\r\nhello")) ++answered;
+        // The clients leave with their connections kept.
+    }
+    EXPECT_EQ(answered, waves * perWave);
+    EXPECT_TRUE(rtl::ProcessPendingUntil([&server] { return server->Count() == 0; }, 30000)) << server->Count();
 }
 
 // --- WebSocket ------------------------------------------------------------------------------------
