@@ -1,5 +1,7 @@
 #include "base/db/kvcCommons.h"
 
+#include <cstdio>
+
 // --- TkvcLinks -------------------------------------------------------------------
 
 void TkvcLinks::Close() {
@@ -89,6 +91,20 @@ std::string DelimitedLine(const std::vector<std::string>& Values, char Delimiter
 
 void RaiseUnboundEntry(const char* Name, const char* Library) {
     throw EkvcException(std::string(Name) + " is not available in the loaded " + Library);
+}
+
+std::function<void(const std::string& Message)> FailureLog;
+
+void LogFailure(const std::string& Message) noexcept {
+    try {
+        if (FailureLog) {
+            FailureLog(Message);
+            return;
+        }
+    } catch (...) {
+        // A failing log still gets the line below.
+    }
+    std::fprintf(stderr, "%s\n", Message.c_str());
 }
 
 } // namespace kvcCommons

@@ -15,6 +15,7 @@
 #include "platform/rtl/rtlObjects.h"
 
 #include <concepts>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -153,6 +154,13 @@ std::string DelimitedLine(const std::vector<std::string>& Values, char Delimiter
 // Raises EkvcException "<Name> is not available in the loaded <Library>" (see
 // TkvcLibraryEntry).
 [[noreturn]] void RaiseUnboundEntry(const char* Name, const char* Library);
+
+// Where the layer reports a failure it cannot raise (a destructor's rollback
+// that failed): the host routes it to its log; unset, it goes to standard
+// error. Called on the thread that failed.
+extern std::function<void(const std::string& Message)> FailureLog;
+// Hands Message to FailureLog; never raises.
+void LogFailure(const std::string& Message) noexcept;
 
 } // namespace kvcCommons
 

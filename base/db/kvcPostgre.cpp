@@ -349,12 +349,30 @@ void TkvcPGConnection::RecoverConnection() {
     {
         auto lock = LockCalls();
         pq::PQreset(FHandle);
-        if (pq::PQstatus(FHandle) != CONNECTION_OK) return;
+        if (pq::PQstatus(FHandle) != CONNECTION_OK)
+            throw EkvcException("Postgre lost connection with: " + LibpqText(pq::PQerrorMessage(FHandle)));
     }
     // A new server session: its settings and its listening are gone.
     SendSessionSettings();
     for (const TDBChannel* channel : Dispatchers().Channels())
         StartListen(channel->Name);
+    ReopenLostTransaction();
+}
+
+// The server transaction that was open went with the old session and its
+// work with it. Its objects are still active: a transaction is begun in its
+// place, so that what they run next stays inside one, and marked failed, so
+// that it can only end with a rollback.
+void TkvcPGConnection::ReopenLostTransaction() {
+    if (StartCount() == 0) return;
+    bool lost = false;
+    for (TkvcTransaction* transaction : Transactions()) {
+        const auto* pg = dynamic_cast<const TkvcPGTransaction*>(transaction);
+        if (pg == nullptr || !pg->Active() || !pg->Isolated()) continue;
+        transaction->MarkFailed();
+        lost = true;
+    }
+    if (lost) ExecuteOn(FHandle, "begin isolation level read committed;");
 }
 
 std::string TkvcPGConnection::GetNextIDSQL(const std::string& Name, Integer Step) {
@@ -672,7 +690,13 @@ void TkvcPGTransaction::SetIsolated(bool Value) {
 void TkvcPGTransaction::Execute(const std::string& SQL) {
     TkvcPGConnection* connection = Connection();
     if (connection == nullptr) throw EkvcException("Connection is not connected");
-    connection->ExecuteOn(GetDBHandle(), SQL);
+    try {
+        connection->ExecuteOn(GetDBHandle(), SQL);
+    } catch (...) {
+        // The server has aborted the transaction (or the session is gone).
+        MarkFailed();
+        throw;
+    }
 }
 
 std::string TkvcPGTransaction::NewToken() {
@@ -686,14 +710,34 @@ void TkvcPGTransaction::DoStart() {
 
 void TkvcPGTransaction::DoStop(TkvcTransactionAction Action, bool Retaining) {
     try {
+        if (Action == sdaCommit && Failed()) {
+            // The server would answer COMMIT of an aborted transaction with a
+            // rollback reported as success.
+            Execute("ROLLBACK");
+            throw EkvcException("Postgre command: the transaction was rolled back, a statement of it failed");
+        }
         Execute(Action == sdaCommit ? "COMMIT" : "ROLLBACK");
         if (Retaining) DoStart();
     } catch (...) {
-        if (!Retaining) CloseOwnSession();
+        EndFailedStop(Retaining);
         throw;
     }
     if (!Retaining) CloseOwnSession();
     if (TkvcPGConnection* connection = Connection()) connection->ShowNotices(Action == sdaCommit);
+}
+
+// After a failed COMMIT or ROLLBACK nothing of the transaction stays open on
+// the server; a retaining stop begins a new one, as its caller expects to go
+// on inside a transaction. Failures here are not reported over the first one.
+void TkvcPGTransaction::EndFailedStop(bool Retaining) noexcept {
+    try {
+        PGconn* session = GetDBHandle();
+        const PGTransactionStatusType status = pq::PQtransactionStatus(session);
+        if (status == PQTRANS_INTRANS || status == PQTRANS_INERROR) Connection()->ExecuteOn(session, "ROLLBACK");
+        if (Retaining) DoStart();
+    } catch (...) {
+    }
+    if (!Retaining) CloseOwnSession();
 }
 
 std::unique_ptr<TkvcSQLCommand> TkvcPGTransaction::DoCreateCommand() {

@@ -264,7 +264,10 @@ public:
     // PQstatus of the main session is CONNECTION_OK.
     bool TestConnected() override;
     // Resets the main session and, when it is back, sends the session settings
-    // and listens again on the channels of the dispatchers.
+    // and listens again on the channels of the dispatchers; raises "Postgre
+    // lost connection with: <reason>" while the server cannot be reached. A
+    // transaction that was open on the lost session is begun again and marked
+    // failed: its work is gone, so it can only be rolled back.
     void RecoverConnection() override;
 
     // Releases a result through DoClearStatement and empties the variable.
@@ -330,6 +333,7 @@ private:
     // Runs Work inside a transaction of its own when the main session is not
     // in one.
     template <typename F> auto InOwnTransaction(F&& Work);
+    void ReopenLostTransaction();
     void CloseHandle();
 
     PGconn* FHandle = nullptr;
@@ -389,6 +393,7 @@ protected:
 
 private:
     void CloseOwnSession();
+    void EndFailedStop(bool Retaining) noexcept;
 
     PGconn* FDBHandle = nullptr;
     bool FExclusive = false;

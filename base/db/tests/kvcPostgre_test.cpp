@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -496,6 +498,155 @@ TEST(TkvcPGTransaction, ARetainingCommitKeepsATransactionOpen) {
     transaction->Execute("insert into t values (2)");
     transaction->Rollback();
     EXPECT_EQ(Scalar(*observer, "select count(*) from t"), "1");
+}
+
+TEST(TkvcPGTransaction, AServerStoppedInsideATransactionLosesItsWorkAndNothingElse) {
+    KV_REQUIRE_PG();
+    kvctest::TPGOwnCluster cluster("crash");
+    if (!cluster.Started()) GTEST_SKIP() << "no cluster of the test's own: " << cluster.Error();
+    std::unique_ptr<TkvcPGConnection> connection = cluster.NewConnection();
+    connection->Connect();
+    // The table outlives the crash (the cluster commits asynchronously).
+    connection->Execute("set synchronous_commit to on");
+    connection->Execute("create table t (a integer)");
+
+    std::unique_ptr<TkvcPGTransaction> transaction = connection->CreateTransaction();
+    transaction->Start();
+    auto insert = NewCommand(*transaction, "insert into t values (?a)");
+    kvFields::WriteAsInteger(insert->Param("a"), 1);
+    insert->Execute();
+
+    cluster.Crash();
+    kvFields::WriteAsInteger(insert->Param("a"), 2);
+    const std::string lost = ErrorOf([&] { insert->Execute(); });
+    EXPECT_EQ(lost.rfind("Postgre lost connection with: ", 0), 0u) << lost;
+    EXPECT_TRUE(transaction->Failed());
+    EXPECT_FALSE(connection->TestConnected());
+    const std::string down = ErrorOf([&] { connection->RecoverConnection(); });
+    EXPECT_EQ(down.rfind("Postgre lost connection with: ", 0), 0u) << down;
+    std::unique_ptr<TkvcPGTransaction> other = connection->CreateTransaction();
+    EXPECT_EQ(ErrorOf([&] { other->Start(); }), "Transaction failed and is still open: roll it back first");
+
+    cluster.Restart();
+    connection->RecoverConnection();
+    ASSERT_TRUE(connection->TestConnected());
+    // In place of the lost one, so that nothing runs outside a transaction.
+    EXPECT_EQ(pq::PQtransactionStatus(connection->Handle()), PQTRANS_INTRANS);
+    transaction->Execute("insert into t values (3)");
+    EXPECT_EQ(ErrorOf([&] { transaction->Commit(); }),
+              "Postgre command: the transaction was rolled back, a statement of it failed");
+    EXPECT_FALSE(transaction->Active());
+    EXPECT_EQ(pq::PQtransactionStatus(connection->Handle()), PQTRANS_IDLE);
+    EXPECT_EQ(Scalar(*connection, "select count(*) from t"), "0") << "the uncommitted rows are gone";
+
+    other->Start();
+    EXPECT_EQ(pq::PQtransactionStatus(connection->Handle()), PQTRANS_INTRANS);
+    other->Execute("insert into t values (4)");
+    other->Commit();
+    EXPECT_EQ(Scalar(*connection, "select a from t"), "4");
+}
+
+TEST(TkvcPGTransaction, ATransactionGoingAwayWhileTheServerIsDownNeitherRaisesNorCommits) {
+    KV_REQUIRE_PG();
+    kvctest::TPGOwnCluster cluster("gone");
+    if (!cluster.Started()) GTEST_SKIP() << "no cluster of the test's own: " << cluster.Error();
+    std::unique_ptr<TkvcPGConnection> connection = cluster.NewConnection();
+    connection->Connect();
+    // The table outlives the crash (the cluster commits asynchronously).
+    connection->Execute("set synchronous_commit to on");
+    connection->Execute("create table t (a integer)");
+    std::vector<std::string> logged;
+    kvcCommons::FailureLog = [&](const std::string& Message) { logged.push_back(Message); };
+    {
+        std::unique_ptr<TkvcPGTransaction> transaction = connection->CreateTransaction();
+        transaction->Start();
+        transaction->Execute("insert into t values (1)");
+        cluster.Crash();
+    }
+    kvcCommons::FailureLog = nullptr;
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].rfind("Cannot commit the transaction of \"postgres\": Postgre lost connection with: ", 0), 0u)
+        << logged[0];
+    EXPECT_EQ(connection->StartCount(), 0);
+    cluster.Restart();
+    connection->RecoverConnection();
+    EXPECT_EQ(Scalar(*connection, "select count(*) from t"), "0");
+}
+
+TEST(TkvcPGTransaction, ADeferredUniqueConstraintFailingAtCommitLeavesNothingOpen) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    db.Connection->Execute("create table t (a integer unique deferrable initially deferred)");
+    for (const bool retaining : {false, true}) {
+        SCOPED_TRACE(retaining ? "retaining" : "final");
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+        transaction->Start();
+        transaction->Execute("insert into t values (1)");
+        transaction->Execute("insert into t values (1)");
+        const std::string error = ErrorOf([&] { transaction->Commit(retaining); });
+        EXPECT_EQ(error.rfind("Postgre command: ERROR:  duplicate key value violates unique constraint", 0), 0u)
+            << error;
+        EXPECT_EQ(transaction->Active(), retaining);
+        EXPECT_EQ(db.Scalar("select count(*) from t"), "0");
+        if (retaining) {
+            // It goes on inside a new transaction that can only be rolled back.
+            EXPECT_EQ(pq::PQtransactionStatus(db.Connection->Handle()), PQTRANS_INTRANS);
+            EXPECT_TRUE(transaction->Failed());
+            transaction.reset();
+        }
+        EXPECT_EQ(pq::PQtransactionStatus(db.Connection->Handle()), PQTRANS_IDLE);
+        EXPECT_EQ(db.Connection->StartCount(), 0);
+
+        std::unique_ptr<TkvcPGTransaction> next = db.Connection->CreateTransaction();
+        next->Start();
+        EXPECT_EQ(pq::PQtransactionStatus(db.Connection->Handle()), PQTRANS_INTRANS) << "a BEGIN of its own";
+        next->Execute("insert into t values (2)");
+        next->Commit();
+        EXPECT_EQ(db.Scalar("select count(*) from t"), "1");
+        db.Connection->Execute("delete from t");
+    }
+}
+
+TEST(TkvcPGTransaction, AnInsertBeforeAFailedStatementIsNeverCommitted) {
+    KV_REQUIRE_PG();
+    struct TCase {
+        const char* Name;
+        // Ends the transaction after its failed statement.
+        std::function<void(std::unique_ptr<TkvcPGTransaction>&)> End;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        {"it goes", [](std::unique_ptr<TkvcPGTransaction>& Transaction) { Transaction.reset(); }, "<no error>"},
+        {"it is committed", [](std::unique_ptr<TkvcPGTransaction>& Transaction) { Transaction->Commit(); },
+         "Postgre command: the transaction was rolled back, a statement of it failed"},
+        {"it is rolled back", [](std::unique_ptr<TkvcPGTransaction>& Transaction) { Transaction->Rollback(); },
+         "<no error>"},
+        {"it goes while unwinding",
+         [](std::unique_ptr<TkvcPGTransaction>& Transaction) {
+             try {
+                 std::unique_ptr<TkvcPGTransaction> going = std::move(Transaction);
+                 throw std::runtime_error("the caller gave up");
+             } catch (const std::runtime_error&) {
+             }
+         },
+         "<no error>"},
+    };
+    TPGDatabase db;
+    db.Connection->Execute("create table t (a integer not null)");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+        transaction->Start();
+        auto insert = NewCommand(*transaction, "insert into t values (?a)");
+        kvFields::WriteAsInteger(insert->Param("a"), 1);
+        insert->Execute();
+        insert->Param("a")->SetValue(Variant::Null());
+        EXPECT_NE(ErrorOf([&] { insert->Execute(); }).find("null value in column"), std::string::npos);
+        insert.reset();
+        EXPECT_EQ(ErrorOf([&] { c.End(transaction); }), c.Error);
+        EXPECT_EQ(db.Scalar("select count(*) from t"), "0");
+        EXPECT_EQ(pq::PQtransactionStatus(db.Connection->Handle()), PQTRANS_IDLE);
+    }
 }
 
 TEST(TkvcPGTransaction, ExclusiveCannotChangeWhileActive) {
