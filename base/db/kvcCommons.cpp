@@ -81,6 +81,9 @@ std::string DelimitedCell(std::string_view Value, char Delimiter, char Quote) {
 }
 
 std::string DelimitedLine(const std::vector<std::string>& Values, char Delimiter, char Quote) {
+    // A lone empty value would be an empty line, which readers skip or take
+    // for the end of the data.
+    if (Values.size() == 1 && Values[0].empty() && Quote != '\0') return EncloseInQuotes({}, Quote);
     std::string line;
     for (size_t i = 0; i < Values.size(); ++i) {
         if (i > 0) line += Delimiter;

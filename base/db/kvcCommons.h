@@ -148,7 +148,8 @@ std::string CollapseDoubledQuotes(std::string_view Value, char Quote);
 // carriage return, starts with a quote character, or starts or ends with a
 // blank or control character. A Quote of code 0 writes every value as it is.
 std::string DelimitedCell(std::string_view Value, char Delimiter, char Quote);
-// The values as DelimitedCell writes them, joined by Delimiter.
+// The values as DelimitedCell writes them, joined by Delimiter; a single
+// empty value is written as two quotes, so that its line is not empty.
 std::string DelimitedLine(const std::vector<std::string>& Values, char Delimiter, char Quote);
 
 // Raises EkvcException "<Name> is not available in the loaded <Library>" (see
