@@ -160,6 +160,16 @@ std::pair<TkvcPGNoticeLevel, std::string> ParseNotice(std::string_view Text);
 // with inner ones doubled.
 std::string FoldedIdentifier(std::string_view Name);
 
+// A date-time as the server reads a timestamp: "yyyy-mm-dd hh:nn:ss", with
+// ".zzz" when it has milliseconds.
+std::string TimestampText(TDateTime Value);
+// A date, time or timestamp as the server writes it in ISO style
+// ("1850-03-04", "07:08:09.5", "2040-01-02 03:04:05.999999+02"): the
+// fraction of the second is kept (to the precision of TDateTime), a zone is
+// dropped, not applied; the days before 1899-12-30 hold their time as the
+// other days do. Other text is read by kvUtils::ISOStrToDate.
+TDateTime ParseTimestamp(std::string_view Text);
+
 } // namespace kvcPostgre
 
 // --- connection ------------------------------------------------------------------------

@@ -77,7 +77,7 @@ std::string ValueText(const Variant& Value) {
             else if constexpr (std::is_same_v<T, Currency>)
                 return rtl::CurrToStr(held, rtl::InvariantFormatSettings());
             else if constexpr (std::is_same_v<T, TDateTime>)
-                return kvUtils::ISODateToStr(held, '-', ' ', ':', true);
+                return kvcPostgre::TimestampText(held);
             else if constexpr (std::is_same_v<T, bool>)
                 return held ? "true" : "false";
             else if constexpr (std::is_same_v<T, TBytes>)
@@ -203,7 +203,7 @@ Currency TkvcPostgreField::GetAsCurrency() const {
 TDateTime TkvcPostgreField::GetAsDateTime() const {
     const std::string_view text = Text();
     if (text.empty()) return TDateTime(0.0);
-    return kvUtils::ISOStrToDate(text, '-', '\0');
+    return kvcPostgre::ParseTimestamp(text);
 }
 
 TDateTime TkvcPostgreField::GetAsDate() const {

@@ -5,8 +5,10 @@
 
 #include "base/commons/kvFields.h"
 
+#include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlThreads.h"
 
+#include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
 
@@ -1048,6 +1050,103 @@ TEST(TkvcPGCommand, TypesMapOverATable) {
         EXPECT_EQ(kvFields::ReadAsString(select->Field("vc")), "abc");
         EXPECT_FALSE(dynamic_cast<TkvcPostgreFields*>(select->Fields())->IsNull());
     }
+}
+
+namespace {
+
+// A date-time with milliseconds, far from 1900 to 2038 on both sides, and
+// the server's text of it.
+struct TStamp {
+    const char* Text;
+    Word Year, Month, Day, Hour, Minute, Second, MilliSecond;
+    TDateTime Value() const { return rtl::EncodeDateTime(Year, Month, Day, Hour, Minute, Second, MilliSecond); }
+};
+
+const TStamp kStamps[] = {
+    {"0001-01-01 00:00:00.001", 1, 1, 1, 0, 0, 0, 1},
+    {"1850-03-04 05:06:07.123", 1850, 3, 4, 5, 6, 7, 123},
+    {"1899-12-29 23:59:59.999", 1899, 12, 29, 23, 59, 59, 999},
+    {"1899-12-30 00:00:00.5", 1899, 12, 30, 0, 0, 0, 500},
+    {"2024-02-29 13:45:30", 2024, 2, 29, 13, 45, 30, 0},
+    {"2038-01-19 03:14:08.999", 2038, 1, 19, 3, 14, 8, 999},
+    {"2100-12-31 23:59:59.001", 2100, 12, 31, 23, 59, 59, 1},
+    {"9999-12-31 23:59:59.999", 9999, 12, 31, 23, 59, 59, 999},
+};
+
+void ExpectStamp(TDateTime Value, const TStamp& Expected) {
+    Word year, month, day, hour, minute, second, milliSecond;
+    rtl::DecodeDateTime(Value, year, month, day, hour, minute, second, milliSecond);
+    EXPECT_EQ((std::vector<Word>{year, month, day, hour, minute, second, milliSecond}),
+              (std::vector<Word>{Expected.Year, Expected.Month, Expected.Day, Expected.Hour, Expected.Minute,
+                                 Expected.Second, Expected.MilliSecond}));
+}
+
+} // namespace
+
+TEST(kvcPostgre, TimestampTextsKeepTheirMilliseconds) {
+    for (const TStamp& stamp : kStamps) {
+        SCOPED_TRACE(stamp.Text);
+        const std::string written = kvcPostgre::TimestampText(stamp.Value());
+        ExpectStamp(kvcPostgre::ParseTimestamp(written), stamp);
+        ExpectStamp(kvcPostgre::ParseTimestamp(stamp.Text), stamp);
+    }
+    EXPECT_EQ(kvcPostgre::TimestampText(rtl::EncodeDateTime(1850, 3, 4, 5, 6, 7, 123)), "1850-03-04 05:06:07.123");
+    EXPECT_EQ(kvcPostgre::TimestampText(rtl::EncodeDateTime(2024, 2, 29, 13, 45, 30, 0)), "2024-02-29 13:45:30");
+
+    struct TRead {
+        const char* Text;
+        TStamp Expected;
+    };
+    const TRead reads[] = {
+        {"1850-03-04", {"", 1850, 3, 4, 0, 0, 0, 0}},
+        {"07:08:09.25", {"", 1899, 12, 30, 7, 8, 9, 250}},
+        {"2040-01-02 03:04:05.999+02", {"", 2040, 1, 2, 3, 4, 5, 999}},
+        {"1900-01-01 00:00:00.1234-05:30", {"", 1900, 1, 1, 0, 0, 0, 123}},
+        {"2024-05-06T10:20:30.040", {"", 2024, 5, 6, 10, 20, 30, 40}},
+    };
+    for (const TRead& read : reads) {
+        SCOPED_TRACE(read.Text);
+        ExpectStamp(kvcPostgre::ParseTimestamp(read.Text), read.Expected);
+    }
+}
+
+TEST(TkvcPGCommand, TimestampsKeepMillisecondsFarFromTheUsualYears) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    db.Connection->Execute("create table stamps (k integer, ts timestamp(3), d date, written_by text)");
+    {
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+        auto insert = NewCommand(*transaction, "insert into stamps values (?k, ?ts, ?d, 'engine')");
+        for (size_t i = 0; i < std::size(kStamps); ++i) {
+            kvFields::WriteAsInteger(insert->Param("k"), static_cast<Integer>(i));
+            kvFields::WriteAsDateTime(insert->Param("ts"), kStamps[i].Value());
+            kvFields::WriteAsDate(insert->Param("d"), rtl::DateOf(kStamps[i].Value()));
+            insert->Execute();
+        }
+    }
+    // The same values from a peer that writes its own text.
+    std::string script;
+    for (size_t i = 0; i < std::size(kStamps); ++i)
+        script += "insert into stamps values (" + std::to_string(i) + ", '" + kStamps[i].Text + "', '" +
+                  std::string(kStamps[i].Text).substr(0, 10) + "', 'psql');";
+    int status = 0;
+    const std::string output =
+        kvtest::RunTool({"psql", db.Db.ConnInfo(), "-q", "-v", "ON_ERROR_STOP=1", "-c", script}, status);
+    ASSERT_EQ(status, 0) << output;
+
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    auto select = NewCommand(*transaction, "select k, ts, ts::text as server, d, written_by from stamps order by 5, 1");
+    size_t rows = 0;
+    while (select->Fetch()) {
+        const TStamp& stamp = kStamps[static_cast<size_t>(kvFields::ReadAsInteger(select->Field("k")))];
+        SCOPED_TRACE(std::string(stamp.Text) + " by " + kvFields::ReadAsString(select->Field("written_by")));
+        ExpectStamp(kvFields::ReadAsDateTime(select->Field("ts")), stamp);
+        EXPECT_EQ(kvFields::ReadAsDate(select->Field("d")).Value, rtl::DateOf(stamp.Value()).Value);
+        // What the server made of the written text.
+        EXPECT_EQ(kvFields::ReadAsString(select->Field("server")), stamp.Text);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 2 * std::size(kStamps));
 }
 
 TEST(TkvcPGCommand, EmptyTextAndZeroDatesAreNull) {
