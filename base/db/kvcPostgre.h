@@ -714,7 +714,8 @@ private:
 // Listens on one channel in a server session of its own and hands every
 // notification to the connection's Notify on the main thread (waiting for
 // it). Made by the connection's Listen; the constructor opens the session and
-// listens (raising on failure), Start runs the loop.
+// listens (raising on failure), Start runs the loop. A lost session is
+// opened again with the connection's settings of that moment.
 class TPGListenThread : public TkvThread {
 public:
     TPGListenThread(TkvcPGConnection* Connection, std::string Channel);
@@ -733,6 +734,10 @@ protected:
 private:
     // Opens the session and listens; raises on failure.
     void Open();
+    // Takes the connection's current settings (on the main thread, which
+    // owns them), so that a lost session is opened again where the
+    // connection now points, with its current login.
+    void RefreshSettings();
     void CloseSession();
     // Hands one notification over (on the main thread).
     void PostEvent(intptr_t PID, const std::string& Channel, const std::string& Payload);

@@ -1436,6 +1436,36 @@ TEST(TPGListenThread, RestoresALostSessionAndSaysSo) {
     EXPECT_EQ(connection.Notified[0].Payload, "after the loss");
 }
 
+TEST(TPGListenThread, ALostSessionIsOpenedAgainWithTheConnectionsCurrentSettings) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    TRecordingConnection& connection = *db.Connection;
+    connection.SetAppName("kv listen before");
+    connection.SetChannel("kv_settings");
+    const int firstPID = connection.EventListener()->BackendPID();
+    ASSERT_NE(firstPID, 0);
+    std::unique_ptr<TkvcPGConnection> observer = db.Connect();
+    EXPECT_EQ(
+        Scalar(*observer, "select application_name from pg_stat_activity where pid = " + std::to_string(firstPID)),
+        "kv listen before");
+
+    connection.SetAppName("kv listen after");
+    observer->Execute("select pg_terminate_backend(" + std::to_string(firstPID) + ")");
+    ASSERT_TRUE(rtl::ProcessPendingUntil(
+        [&] {
+            const int pid = connection.EventListener()->BackendPID();
+            return pid != 0 && pid != firstPID;
+        },
+        10000));
+    const int secondPID = connection.EventListener()->BackendPID();
+    EXPECT_EQ(
+        Scalar(*observer, "select application_name from pg_stat_activity where pid = " + std::to_string(secondPID)),
+        "kv listen after");
+    observer->Execute("notify kv_settings, 'heard again'");
+    ASSERT_TRUE(rtl::ProcessPendingUntil([&] { return !connection.Notified.empty(); }, 5000));
+    EXPECT_EQ(connection.Notified[0].Payload, "heard again");
+}
+
 TEST(TPGListenThread, AListenThatCannotStartFailsTheCaller) {
     KV_REQUIRE_PG();
     TPGDatabase db;
