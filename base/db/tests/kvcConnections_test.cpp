@@ -471,6 +471,14 @@ std::vector<std::string> StartsAndStops(TkvcTestConnection& Connection) {
     return lines;
 }
 
+// A transaction of Connection, started, that has inserted one row.
+std::unique_ptr<TkvcSQLTransaction> StartedWithARow(TkvcTestConnection& Connection) {
+    std::unique_ptr<TkvcSQLTransaction> transaction = Connection.CreateTransaction();
+    transaction->Start();
+    transaction->Execute("insert into t values (1)");
+    return transaction;
+}
+
 // What the layer logged while the object lives.
 struct TFailureLogCapture {
     TFailureLogCapture() {
@@ -486,11 +494,7 @@ TEST(kvcConnections, ATransactionGoingAwayNormallyEndsAsItsActionSays) {
     for (const TEngineKind& kind : kEngineKinds) {
         SCOPED_TRACE(kind.Name);
         auto connection = WithTable(kind);
-        {
-            auto transaction = connection->CreateTransaction();
-            transaction->Start();
-            transaction->Execute("insert into t values (1)");
-        }
+        StartedWithARow(*connection).reset();
         EXPECT_EQ(connection->Store()->Journal.back(), "commit");
         EXPECT_EQ(RowsOf(*connection), 1u);
     }
@@ -501,9 +505,7 @@ TEST(kvcConnections, ATransactionGoingAwayWhileAnExceptionUnwindsRollsBack) {
         SCOPED_TRACE(kind.Name);
         auto connection = WithTable(kind);
         try {
-            auto transaction = connection->CreateTransaction();
-            transaction->Start();
-            transaction->Execute("insert into t values (1)");
+            auto transaction = StartedWithARow(*connection);
             throw std::runtime_error("the caller gave up");
         } catch (const std::runtime_error&) {
         }
@@ -541,9 +543,7 @@ TEST(kvcConnections, ATransactionWhoseStatementFailedRollsBackWhenItGoes) {
             SCOPED_TRACE(std::string(kind.Name) + " failure " + std::to_string(i));
             auto connection = WithTable(kind);
             {
-                auto transaction = connection->CreateTransaction();
-                transaction->Start();
-                transaction->Execute("insert into t values (1)");
+                auto transaction = StartedWithARow(*connection);
                 EXPECT_FALSE(transaction->Failed());
                 EXPECT_THROW(failures[i](*transaction), EkvcException);
                 EXPECT_TRUE(transaction->Failed());
@@ -585,9 +585,7 @@ TEST(kvcConnections, AFailedStopEndsTheEngineTransactionSoTheNextStartBeginsAgai
     for (const TEngineKind& kind : kEngineKinds) {
         SCOPED_TRACE(kind.Name);
         auto connection = WithTable(kind);
-        auto transaction = connection->CreateTransaction();
-        transaction->Start();
-        transaction->Execute("insert into t values (1)");
+        auto transaction = StartedWithARow(*connection);
         connection->SetFailStops(true);
         EXPECT_EQ(kvtest::MessageOf<Exception>([&] { transaction->Commit(); }), "Test engine: stop failed");
         connection->SetFailStops(false);
@@ -624,9 +622,7 @@ TEST(kvcConnections, ADestructorNeverRaisesAndLogsWhatFailed) {
         SCOPED_TRACE(kind.Name);
         TFailureLogCapture log;
         auto connection = WithTable(kind);
-        auto transaction = connection->CreateTransaction();
-        transaction->Start();
-        transaction->Execute("insert into t values (1)");
+        auto transaction = StartedWithARow(*connection);
         connection->SetFailStops(true);
         EXPECT_NO_THROW(transaction.reset());
         ASSERT_EQ(log.Lines.size(), 1u);

@@ -502,15 +502,26 @@ TEST(TkvcPGTransaction, ARetainingCommitKeepsATransactionOpen) {
     EXPECT_EQ(Scalar(*observer, "select count(*) from t"), "1");
 }
 
+namespace {
+
+// A connection to the cluster, whose database holds the empty table t (a
+// integer), made to outlive a crash.
+std::unique_ptr<TkvcPGConnection> ConnectWithTable(const kvctest::TPGOwnCluster& Cluster) {
+    std::unique_ptr<TkvcPGConnection> connection = Cluster.NewConnection();
+    connection->Connect();
+    // The cluster commits asynchronously: the table must not wait for it.
+    connection->Execute("set synchronous_commit to on");
+    connection->Execute("create table t (a integer)");
+    return connection;
+}
+
+} // namespace
+
 TEST(TkvcPGTransaction, AServerStoppedInsideATransactionLosesItsWorkAndNothingElse) {
     KV_REQUIRE_PG();
     kvctest::TPGOwnCluster cluster("crash");
     if (!cluster.Started()) GTEST_SKIP() << "no cluster of the test's own: " << cluster.Error();
-    std::unique_ptr<TkvcPGConnection> connection = cluster.NewConnection();
-    connection->Connect();
-    // The table outlives the crash (the cluster commits asynchronously).
-    connection->Execute("set synchronous_commit to on");
-    connection->Execute("create table t (a integer)");
+    std::unique_ptr<TkvcPGConnection> connection = ConnectWithTable(cluster);
 
     std::unique_ptr<TkvcPGTransaction> transaction = connection->CreateTransaction();
     transaction->Start();
@@ -552,11 +563,7 @@ TEST(TkvcPGTransaction, ATransactionGoingAwayWhileTheServerIsDownNeitherRaisesNo
     KV_REQUIRE_PG();
     kvctest::TPGOwnCluster cluster("gone");
     if (!cluster.Started()) GTEST_SKIP() << "no cluster of the test's own: " << cluster.Error();
-    std::unique_ptr<TkvcPGConnection> connection = cluster.NewConnection();
-    connection->Connect();
-    // The table outlives the crash (the cluster commits asynchronously).
-    connection->Execute("set synchronous_commit to on");
-    connection->Execute("create table t (a integer)");
+    std::unique_ptr<TkvcPGConnection> connection = ConnectWithTable(cluster);
     std::vector<std::string> logged;
     kvcCommons::FailureLog = [&](const std::string& Message) { logged.push_back(Message); };
     {
