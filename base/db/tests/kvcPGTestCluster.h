@@ -26,6 +26,14 @@
 
 namespace kvctest {
 
+// What the tool wrote; raises when it fails.
+inline std::string RunOrRaise(const std::vector<std::string>& Argv) {
+    int status = 0;
+    std::string output = kvtest::RunTool(Argv, status);
+    if (status != 0) throw std::runtime_error(Argv[0] + " failed: " + output);
+    return output;
+}
+
 class TPGPrivateCluster {
 public:
     // The role that must give its password, and that password (with a quote,
@@ -74,12 +82,7 @@ private:
         return cluster;
     }
 
-    static std::string Run(const std::vector<std::string>& Argv) {
-        int status = 0;
-        std::string output = kvtest::RunTool(Argv, status);
-        if (status != 0) throw std::runtime_error(Argv[0] + " failed: " + output);
-        return output;
-    }
+    static std::string Run(const std::vector<std::string>& Argv) { return RunOrRaise(Argv); }
 
     // A self-signed certificate for localhost and 127.0.0.1.
     static void MakeCertificate(const std::filesystem::path& Cert, const std::filesystem::path& Key) {
@@ -217,12 +220,7 @@ private:
         argv.insert(argv.end(), Argv.begin(), Argv.end());
         return argv;
     }
-    static std::string Run(const std::vector<std::string>& Argv) {
-        int status = 0;
-        std::string output = kvtest::RunTool(Argv, status);
-        if (status != 0) throw std::runtime_error(Argv[0] + " failed: " + output);
-        return output;
-    }
+    static std::string Run(const std::vector<std::string>& Argv) { return RunOrRaise(Argv); }
 
     std::filesystem::path FDir;
     std::string FPort;
