@@ -21,6 +21,20 @@ std::string DequoteCell(const std::string& Cell, char Quote) {
     return kvUtils::DequoteStr(Cell, std::string(1, Quote));
 }
 
+// The line without its leading and trailing blanks and control characters,
+// the delimiter excepted: a tab-delimited record keeps its empty first and
+// last cells.
+std::string TrimRecord(const std::string& Line, char Delimiter) {
+    const auto trimmed = [Delimiter](char C) { return static_cast<unsigned char>(C) <= ' ' && C != Delimiter; };
+    size_t begin = 0;
+    size_t end = Line.size();
+    while (begin < end && trimmed(Line[begin]))
+        ++begin;
+    while (end > begin && trimmed(Line[end - 1]))
+        --end;
+    return Line.substr(begin, end - begin);
+}
+
 } // namespace
 
 // --- TkvcCSVOptions ----------------------------------------------------------------
@@ -128,7 +142,7 @@ bool TkvcCSVCommand::ReadLine(std::string& Line) {
         while (options.QuoteChar != '\0' && std::count(line.begin(), line.end(), options.QuoteChar) % 2 != 0 &&
                ReadRawLine(more))
             line += options.EndOfLine + more;
-        line = rtl::Trim(line);
+        line = TrimRecord(line, options.DelimiterChar);
         if (line.empty() && FEmptyLine == elSkip) continue;
         if (line.empty() && FEmptyLine == elDone) return false;
         Line = std::move(line);

@@ -1,5 +1,7 @@
 #include "base/db/kvcCommons.h"
 
+#include <cstdio>
+
 // --- TkvcLinks -------------------------------------------------------------------
 
 void TkvcLinks::Close() {
@@ -79,6 +81,9 @@ std::string DelimitedCell(std::string_view Value, char Delimiter, char Quote) {
 }
 
 std::string DelimitedLine(const std::vector<std::string>& Values, char Delimiter, char Quote) {
+    // A lone empty value would be an empty line, which readers skip or take
+    // for the end of the data.
+    if (Values.size() == 1 && Values[0].empty() && Quote != '\0') return EncloseInQuotes({}, Quote);
     std::string line;
     for (size_t i = 0; i < Values.size(); ++i) {
         if (i > 0) line += Delimiter;
@@ -89,6 +94,20 @@ std::string DelimitedLine(const std::vector<std::string>& Values, char Delimiter
 
 void RaiseUnboundEntry(const char* Name, const char* Library) {
     throw EkvcException(std::string(Name) + " is not available in the loaded " + Library);
+}
+
+std::function<void(const std::string& Message)> FailureLog;
+
+void LogFailure(const std::string& Message) noexcept {
+    try {
+        if (FailureLog) {
+            FailureLog(Message);
+            return;
+        }
+    } catch (...) {
+        // A failing log still gets the line below.
+    }
+    std::fprintf(stderr, "%s\n", Message.c_str());
 }
 
 } // namespace kvcCommons

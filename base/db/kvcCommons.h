@@ -15,6 +15,7 @@
 #include "platform/rtl/rtlObjects.h"
 
 #include <concepts>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -147,12 +148,20 @@ std::string CollapseDoubledQuotes(std::string_view Value, char Quote);
 // carriage return, starts with a quote character, or starts or ends with a
 // blank or control character. A Quote of code 0 writes every value as it is.
 std::string DelimitedCell(std::string_view Value, char Delimiter, char Quote);
-// The values as DelimitedCell writes them, joined by Delimiter.
+// The values as DelimitedCell writes them, joined by Delimiter; a single
+// empty value is written as two quotes, so that its line is not empty.
 std::string DelimitedLine(const std::vector<std::string>& Values, char Delimiter, char Quote);
 
 // Raises EkvcException "<Name> is not available in the loaded <Library>" (see
 // TkvcLibraryEntry).
 [[noreturn]] void RaiseUnboundEntry(const char* Name, const char* Library);
+
+// Where the layer reports a failure it cannot raise (a destructor's rollback
+// that failed): the host routes it to its log; unset, it goes to standard
+// error. Called on the thread that failed.
+extern std::function<void(const std::string& Message)> FailureLog;
+// Hands Message to FailureLog; never raises.
+void LogFailure(const std::string& Message) noexcept;
 
 } // namespace kvcCommons
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -62,10 +63,17 @@ void TkvcConnection::Created() {
 void TkvcConnection::BeforeDestruction() {
     if (FDestroyed) return;
     FDestroyed = true;
-    FTransactions.Stop();
+    // As each transaction ends when it goes itself: never raising here.
+    for (TkvcTransaction* transaction : FTransactions)
+        transaction->EndOnDestruction();
     while (TkvcTransaction* transaction = FTransactions.First())
         transaction->SetConnection(nullptr);
-    if (GetConnected()) Disconnect();
+    if (!GetConnected()) return;
+    try {
+        Disconnect();
+    } catch (const std::exception& e) {
+        kvcCommons::LogFailure("Cannot disconnect \"" + Resource() + "\": " + e.what());
+    }
 }
 
 bool TkvcConnection::IsStrict() const {
@@ -150,12 +158,64 @@ void TkvcTransaction::Created() {
     if (FConnection != nullptr && FConnection->AutoStart()) Start();
 }
 
-void TkvcTransaction::BeforeDestruction() {
+void TkvcTransaction::BeforeDestruction() noexcept {
     if (FDestroyed) return;
     FDestroyed = true;
-    if (Active()) Stop();
+    EndOnDestruction();
     Links().Unlink();
     SetConnection(nullptr);
+}
+
+void TkvcTransaction::EndOnDestruction() noexcept {
+    if (!Active()) return;
+    const bool unwinding = std::uncaught_exceptions() > FUncaughtAtStart;
+    const TkvcTransactionAction action = unwinding || Failed() ? sdaRollback : FAction;
+    try {
+        // Every start of this object is undone, so that no engine transaction
+        // stays open for later work to run in without its own BEGIN.
+        while (Active()) {
+            const Integer before = FStartCount;
+            InternalStop(action, false);
+            if (FStartCount >= before) break;
+        }
+    } catch (const std::exception& e) {
+        const std::string resource = FConnection != nullptr ? FConnection->Resource() : std::string();
+        kvcCommons::LogFailure(std::string("Cannot ") + (action == sdaCommit ? "commit" : "roll back") +
+                               " the transaction of \"" + resource + "\": " + e.what());
+    }
+}
+
+bool TkvcTransaction::EngineOpen() const {
+    if (FBehaviors.Contains(sbhEmulate)) return FConnection != nullptr && FConnection->FStartCount > 0;
+    if (FBehaviors.Contains(sbhMultiple)) return FStartCount > 0;
+    return false;
+}
+
+bool TkvcTransaction::Failed() const {
+    if (!EngineOpen()) return false;
+    return FBehaviors.Contains(sbhEmulate) ? FConnection->FFailed : FFailed;
+}
+
+void TkvcTransaction::MarkFailed() {
+    if (!EngineOpen()) return;
+    if (FBehaviors.Contains(sbhEmulate))
+        FConnection->FFailed = true;
+    else
+        FFailed = true;
+}
+
+void TkvcTransaction::StopFailed(bool Retaining) {
+    if (Retaining) {
+        MarkFailed();
+        return;
+    }
+    if (FStartCount > 0) --FStartCount;
+    if (FBehaviors.Contains(sbhEmulate) && FConnection != nullptr) {
+        FConnection->FStartCount = 0;
+        FConnection->FPendingAction = sdaCommit;
+        FConnection->FFailed = false;
+    }
+    FFailed = false;
 }
 
 void TkvcTransaction::SetParams(const TStrings& Value) {
@@ -202,15 +262,21 @@ void TkvcTransaction::InternalStart() {
         DoInit();
         FIsInit = true;
     }
+    // Joining a failed engine transaction would run the new work where it can
+    // only be rolled back (or, with the session gone, outside any transaction).
+    if (Failed()) throw EkvcException("Transaction failed and is still open: roll it back first");
+    if (FStartCount == 0) FUncaughtAtStart = std::uncaught_exceptions();
     if (FBehaviors.Contains(sbhEmulate)) {
         if (FConnection == nullptr) throw EkvcException("Connection is not connected");
         if (FConnection->FStartCount == 0) {
             FCurrentAction = sdaCommit;
             FConnection->FPendingAction = sdaCommit;
+            FConnection->FFailed = false;
             DoStart();
         }
         ++FConnection->FStartCount;
     } else if (FBehaviors.Contains(sbhMultiple)) {
+        if (FStartCount == 0) FFailed = false;
         DoStart();
     }
     ++FStartCount;
@@ -219,10 +285,15 @@ void TkvcTransaction::InternalStart() {
 void TkvcTransaction::InternalStop(TkvcTransactionAction Action, bool Retaining) {
     if (FConnection != nullptr && FConnection->IsStrict() && !Active())
         throw EkvcException("Oops you have not started it yet!");
-    if (FBehaviors.Contains(sbhEmulate))
-        StopEmulated(Action, Retaining);
-    else if (FBehaviors.Contains(sbhMultiple))
-        DoStop(Action, Retaining);
+    try {
+        if (FBehaviors.Contains(sbhEmulate))
+            StopEmulated(Action, Retaining);
+        else if (FBehaviors.Contains(sbhMultiple))
+            DoStop(Action, Retaining);
+    } catch (...) {
+        StopFailed(Retaining);
+        throw;
+    }
     // A stop of a transaction that was never started leaves it inactive
     // rather than owing a start.
     if (!Retaining && FStartCount > 0) --FStartCount;
@@ -250,6 +321,7 @@ void TkvcTransaction::StopEmulated(TkvcTransactionAction Action, bool Retaining)
     if (FConnection->FStartCount == 1) {
         DoStop(Action, false);
         FConnection->FPendingAction = sdaCommit;
+        FConnection->FFailed = false;
     }
     --FConnection->FStartCount;
 }
@@ -287,6 +359,17 @@ void TkvcCommand::BeforeDestruction() {
     SetLink(nullptr);
 }
 
+void TkvcCommand::RunStatementStep(const std::function<void()>& Step) {
+    try {
+        Step();
+    } catch (...) {
+        // The engine transaction may be unusable now (PostgreSQL aborts it):
+        // it must not be committed by its object going away.
+        if (auto* transaction = dynamic_cast<TkvcTransaction*>(Link())) transaction->MarkFailed();
+        throw;
+    }
+}
+
 void TkvcCommand::SetActive(bool Value) {
     if (Value == GetActive()) return;
     if (Value)
@@ -308,7 +391,7 @@ void TkvcCommand::Prepare() {
     if (FPrepared) throw EkvcException("Command is already prepared!");
     CheckTransaction();
     if (!FParsed) Parse();
-    DoPrepare();
+    RunStatementStep([this] { DoPrepare(); });
     FPrepared = true;
     FParams->Clean();
 }
@@ -318,7 +401,7 @@ bool TkvcCommand::InternalExecute(bool LoadFirst) {
     if (!FPrepared) Prepare();
     FReady = true;
     FDone = false;
-    DoExecute();
+    RunStatementStep([this] { DoExecute(); });
     FExecuted = true;
     if (LoadFirst && !FDone) {
         const bool loaded = Next();
@@ -330,7 +413,7 @@ bool TkvcCommand::InternalExecute(bool LoadFirst) {
 }
 
 bool TkvcCommand::Next() {
-    DoNext();
+    RunStatementStep([this] { DoNext(); });
     HitUnready();
     const bool loaded = !FDone;
     FFetched = true;

@@ -259,6 +259,8 @@ private:
     // What the emulated engine transaction ends with: any rollback asked for
     // inside the nesting wins over the commits.
     TkvcTransactionAction FPendingAction = sdaCommit;
+    // A statement of the open emulated engine transaction failed.
+    bool FFailed = false;
     TkvcStates FStates;
     TkvcModes FMode;
     bool FDestroyed = false;
@@ -316,6 +318,15 @@ public:
     void CheckActive() const;
     void CheckInactive() const;
 
+    // Whether a statement failed inside the engine transaction this object
+    // takes part in while it is open (with emulated nesting the one engine
+    // transaction of the connection). Such a transaction is rolled back when
+    // its object goes while still active, and starting it again raises until
+    // it has been stopped. Commands mark it when a statement raises; the stop
+    // that ends the engine transaction clears it.
+    bool Failed() const;
+    void MarkFailed();
+
 protected:
     virtual bool GetActive() const { return FStartCount > 0; }
     virtual void DoInit() {}
@@ -324,14 +335,26 @@ protected:
     virtual void InternalStart();
     virtual void InternalStop(TkvcTransactionAction Action, bool Retaining);
 
-    // Stops the transaction when active, cuts the links of its commands and
+    // Ends the transaction when active, cuts the links of its commands and
     // leaves the connection; the destructor of every concrete engine class
-    // calls it first. Runs once.
-    void BeforeDestruction();
+    // calls it first. Runs once and never raises (see EndOnDestruction).
+    void BeforeDestruction() noexcept;
 
 private:
+    friend class TkvcConnection;
+
     static TkvcTransactionBehaviors BehaviorsOf(const TkvcConnection* Connection);
     void StopEmulated(TkvcTransactionAction Action, bool Retaining);
+    // Whether the engine transaction of this object is open.
+    bool EngineOpen() const;
+    // After a stop raised: a retaining stop leaves the engine transaction in
+    // doubt (marked failed); a final one has ended it, so the nesting ends.
+    void StopFailed(bool Retaining);
+    // Stops an active transaction that is going away: with Action as the
+    // Part's rule says when it ends normally, with a rollback when it goes
+    // while an exception unwinds or after a statement of it failed. A failure
+    // is logged (kvcCommons::LogFailure), never raised.
+    void EndOnDestruction() noexcept;
 
     TStringList FParams;
     TkvcConnection* FConnection = nullptr;
@@ -342,6 +365,13 @@ private:
     TkvcTransactionAction FCurrentAction = sdaCommit;
     TkvcTransactionBehaviors FBehaviors;
     bool FDestroyed = false;
+    // A statement of this object's own engine transaction failed (without
+    // emulated nesting; with it the connection keeps the mark).
+    bool FFailed = false;
+    // std::uncaught_exceptions() when the engine transaction last started
+    // from this object: more of them at destruction means it goes while an
+    // exception unwinds.
+    int FUncaughtAtStart = 0;
 };
 
 // An object linked to a transaction.
@@ -874,6 +904,10 @@ protected:
     void BeforeDestruction();
 
 private:
+    // Runs an engine step of the statement (prepare, execute, next); when it
+    // raises, the transaction is marked failed (TkvcTransaction::MarkFailed).
+    void RunStatementStep(const std::function<void()>& Step);
+
     std::unique_ptr<TStringList> FRequest;
     std::unique_ptr<TkvcColumns> FColumns;
     std::unique_ptr<TkvcFields> FFields;

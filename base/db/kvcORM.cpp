@@ -304,7 +304,7 @@ TkvcORM::TIDField::TIDField(TFields* AFields, const std::string& AName)
 TkvcORM::TUUIDField::TUUIDField(TFields* AFields, const std::string& AName, TormFieldOptions AOptions,
                                 const std::string& ADefault)
     : TField(AFields, AName, ftUUID, AOptions) {
-    if (!ADefault.empty()) SetDefaultValue(ADefault);
+    if (!ADefault.empty()) SetDefaultSQL(ADefault);
 }
 
 TkvcORM::TUIDField::TUIDField(TFields* AFields, const std::string& AName)
@@ -329,13 +329,13 @@ TkvcORM::TCommentField::TCommentField(TFields* AFields, const std::string& AName
 TkvcORM::TIntegerField::TIntegerField(TFields* AFields, const std::string& AName, TormFieldOptions AOptions,
                                       const std::string& ADefault)
     : TField(AFields, AName, ftInteger, AOptions) {
-    if (!ADefault.empty()) SetDefaultValue(ADefault);
+    if (!ADefault.empty()) SetDefaultSQL(ADefault);
 }
 
 TkvcORM::TDateTimeField::TDateTimeField(TFields* AFields, const std::string& AName, TormFieldOptions AOptions,
                                         const std::string& ADefault)
     : TField(AFields, AName, ftDateTime, AOptions) {
-    if (!ADefault.empty()) SetDefaultValue(ADefault);
+    if (!ADefault.empty()) SetDefaultSQL(ADefault);
 }
 
 TkvcORM::TBooleanField::TBooleanField(TFields* AFields, const std::string& AName, bool ADefault)

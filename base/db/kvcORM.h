@@ -512,8 +512,19 @@ public:
     // Title = the name, Filter = every kind, FieldSize 60 for ftString.
     TField(TFields* AFields, const std::string& AName, TormFieldType AFieldType, TormFieldOptions AOptions);
 
+    // The column's default. A value set here is a value (a text is written
+    // as a string literal); SetDefaultSQL stores an SQL expression or number
+    // as text, written as it is (what the typed fields' default texts hold).
     const Variant& DefaultValue() const { return FDefaultValue; }
-    void SetDefaultValue(const Variant& Value) { FDefaultValue = Value; }
+    void SetDefaultValue(const Variant& Value) {
+        FDefaultValue = Value;
+        FDefaultIsSQL = false;
+    }
+    void SetDefaultSQL(const std::string& Expression) {
+        FDefaultValue = Expression;
+        FDefaultIsSQL = true;
+    }
+    bool DefaultIsSQL() const { return FDefaultIsSQL; }
     Integer FieldSize() const { return FFieldSize; }
     void SetFieldSize(Integer Value) { FFieldSize = Value; }
     TormFieldType FieldType() const { return FFieldType; }
@@ -557,6 +568,7 @@ private:
     void SetOption(TormFieldOption Option, bool Value);
 
     Variant FDefaultValue;
+    bool FDefaultIsSQL = false;
     Integer FFieldSize = 0;
     TormFieldType FFieldType = ftString;
     TFieldFilter FFilter;

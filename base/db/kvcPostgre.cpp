@@ -185,6 +185,107 @@ std::string FoldedIdentifier(std::string_view Name) {
     return TPostgreMode().QuoteField(rtl::LowerCase(Name));
 }
 
+namespace {
+
+std::string Digits(unsigned Value, size_t Width) {
+    std::string text = std::to_string(Value);
+    return text.size() < Width ? std::string(Width - text.size(), '0') + text : text;
+}
+
+// Reads Count digits at At into Value.
+bool ReadDigits(std::string_view Text, size_t& At, size_t Count, unsigned& Value) {
+    if (At + Count > Text.size()) return false;
+    Value = 0;
+    for (size_t i = 0; i < Count; ++i) {
+        const char c = Text[At + i];
+        if (c < '0' || c > '9') return false;
+        Value = Value * 10 + static_cast<unsigned>(c - '0');
+    }
+    At += Count;
+    return true;
+}
+
+bool ReadChar(std::string_view Text, size_t& At, char C) {
+    if (At >= Text.size() || Text[At] != C) return false;
+    ++At;
+    return true;
+}
+
+// "hh:mm:ss[.f...]" at At, as seconds of the day.
+bool ReadTime(std::string_view Text, size_t& At, double& Seconds) {
+    unsigned hour = 0, minute = 0, second = 0;
+    if (!ReadDigits(Text, At, 2, hour) || !ReadChar(Text, At, ':') || !ReadDigits(Text, At, 2, minute) ||
+        !ReadChar(Text, At, ':') || !ReadDigits(Text, At, 2, second))
+        return false;
+    if (hour > 24 || minute > 59 || second > 59) return false;
+    double fraction = 0;
+    if (ReadChar(Text, At, '.')) {
+        double scale = 0.1;
+        const size_t first = At;
+        for (; At < Text.size() && Text[At] >= '0' && Text[At] <= '9'; ++At, scale /= 10)
+            fraction += (Text[At] - '0') * scale;
+        if (At == first) return false;
+    }
+    Seconds = hour * 3600.0 + minute * 60.0 + second + fraction;
+    return Seconds <= 86400.0;
+}
+
+// A zone the server appends ("+02", "-05:30", "+05:45:12") or nothing.
+bool ReadZone(std::string_view Text, size_t& At) {
+    if (At == Text.size()) return true;
+    if (Text[At] != '+' && Text[At] != '-') return false;
+    ++At;
+    unsigned part = 0;
+    if (!ReadDigits(Text, At, 2, part)) return false;
+    while (ReadChar(Text, At, ':'))
+        if (!ReadDigits(Text, At, 2, part)) return false;
+    return At == Text.size();
+}
+
+// The server's ISO forms; false for anything else (infinity, BC dates ...).
+bool TryParseTimestamp(std::string_view Text, TDateTime& Value) {
+    size_t at = 0;
+    double seconds = 0;
+    if (Text.size() > 2 && Text[2] == ':') {
+        if (!ReadTime(Text, at, seconds) || !ReadZone(Text, at)) return false;
+        Value = TDateTime(seconds / 86400.0);
+        return true;
+    }
+    unsigned year = 0, month = 0, day = 0;
+    if (!ReadDigits(Text, at, 4, year) || !ReadChar(Text, at, '-') || !ReadDigits(Text, at, 2, month) ||
+        !ReadChar(Text, at, '-') || !ReadDigits(Text, at, 2, day))
+        return false;
+    if (ReadChar(Text, at, ' ') || ReadChar(Text, at, 'T')) {
+        if (!ReadTime(Text, at, seconds)) return false;
+    }
+    if (!ReadZone(Text, at)) return false;
+    TDateTime date;
+    if (year == 0 ||
+        !rtl::TryEncodeDate(static_cast<Word>(year), static_cast<Word>(month), static_cast<Word>(day), date))
+        return false;
+    // Before 1899-12-30 the day counts down while its time still counts up.
+    const double time = seconds / 86400.0;
+    Value = TDateTime(date.Value >= 0 ? date.Value + time : date.Value - time);
+    return true;
+}
+
+} // namespace
+
+std::string TimestampText(TDateTime Value) {
+    Word year, month, day, hour, minute, second, milliSecond;
+    rtl::DecodeDateTime(Value, year, month, day, hour, minute, second, milliSecond);
+    std::string text = Digits(year, 4) + '-' + Digits(month, 2) + '-' + Digits(day, 2) + ' ' + Digits(hour, 2) + ':' +
+                       Digits(minute, 2) + ':' + Digits(second, 2);
+    if (milliSecond != 0) text += '.' + Digits(milliSecond, 3);
+    return text;
+}
+
+TDateTime ParseTimestamp(std::string_view Text) {
+    TDateTime value;
+    if (TryParseTimestamp(Text, value)) return value;
+    return kvUtils::ISOStrToDate(Text, '-', '\0');
+}
+
 } // namespace kvcPostgre
 
 // --- connection -----------------------------------------------------------------------------
@@ -357,12 +458,30 @@ void TkvcPGConnection::RecoverConnection() {
     {
         auto lock = LockCalls();
         pq::PQreset(FHandle);
-        if (pq::PQstatus(FHandle) != CONNECTION_OK) return;
+        if (pq::PQstatus(FHandle) != CONNECTION_OK)
+            throw EkvcException("Postgre lost connection with: " + LibpqText(pq::PQerrorMessage(FHandle)));
     }
     // A new server session: its settings and its listening are gone.
     SendSessionSettings();
     for (const TDBChannel* channel : Dispatchers().Channels())
         StartListen(channel->Name);
+    ReopenLostTransaction();
+}
+
+// The server transaction that was open went with the old session and its
+// work with it. Its objects are still active: a transaction is begun in its
+// place, so that what they run next stays inside one, and marked failed, so
+// that it can only end with a rollback.
+void TkvcPGConnection::ReopenLostTransaction() {
+    if (StartCount() == 0) return;
+    bool lost = false;
+    for (TkvcTransaction* transaction : Transactions()) {
+        const auto* pg = dynamic_cast<const TkvcPGTransaction*>(transaction);
+        if (pg == nullptr || !pg->Active() || !pg->Isolated()) continue;
+        transaction->MarkFailed();
+        lost = true;
+    }
+    if (lost) ExecuteOn(FHandle, "begin isolation level read committed;");
 }
 
 std::string TkvcPGConnection::GetNextIDSQL(const std::string& Name, Integer Step) {
@@ -687,7 +806,13 @@ void TkvcPGTransaction::SetIsolated(bool Value) {
 void TkvcPGTransaction::Execute(const std::string& SQL) {
     TkvcPGConnection* connection = Connection();
     if (connection == nullptr) throw EkvcException("Connection is not connected");
-    connection->ExecuteOn(GetDBHandle(), SQL);
+    try {
+        connection->ExecuteOn(GetDBHandle(), SQL);
+    } catch (...) {
+        // The server has aborted the transaction (or the session is gone).
+        MarkFailed();
+        throw;
+    }
 }
 
 std::string TkvcPGTransaction::NewToken() {
@@ -701,16 +826,37 @@ void TkvcPGTransaction::DoStart() {
 
 void TkvcPGTransaction::DoStop(TkvcTransactionAction Action, bool Retaining) {
     try {
+        if (Action == sdaCommit && Failed()) {
+            // The server would answer COMMIT of an aborted transaction with a
+            // rollback reported as success.
+            if (Connection() != nullptr) Connection()->AbandonPipeline();
+            Execute("ROLLBACK");
+            throw EkvcException("Postgre command: the transaction was rolled back, a statement of it failed");
+        }
         // What a rollback undoes needs no error of its own.
         if (Action == sdaRollback && Connection() != nullptr) Connection()->AbandonPipeline();
         Execute(Action == sdaCommit ? "COMMIT" : "ROLLBACK");
         if (Retaining) DoStart();
     } catch (...) {
-        if (!Retaining) CloseOwnSession();
+        EndFailedStop(Retaining);
         throw;
     }
     if (!Retaining) CloseOwnSession();
     if (TkvcPGConnection* connection = Connection()) connection->ShowNotices(Action == sdaCommit);
+}
+
+// After a failed COMMIT or ROLLBACK nothing of the transaction stays open on
+// the server; a retaining stop begins a new one, as its caller expects to go
+// on inside a transaction. Failures here are not reported over the first one.
+void TkvcPGTransaction::EndFailedStop(bool Retaining) noexcept {
+    try {
+        PGconn* session = GetDBHandle();
+        const PGTransactionStatusType status = pq::PQtransactionStatus(session);
+        if (status == PQTRANS_INTRANS || status == PQTRANS_INERROR) Connection()->ExecuteOn(session, "ROLLBACK");
+        if (Retaining) DoStart();
+    } catch (...) {
+    }
+    if (!Retaining) CloseOwnSession();
 }
 
 std::unique_ptr<TkvcSQLCommand> TkvcPGTransaction::DoCreateCommand() {

@@ -194,6 +194,16 @@ std::pair<TkvcPGNoticeLevel, std::string> ParseNotice(std::string_view Text);
 // with inner ones doubled.
 std::string FoldedIdentifier(std::string_view Name);
 
+// A date-time as the server reads a timestamp: "yyyy-mm-dd hh:nn:ss", with
+// ".zzz" when it has milliseconds.
+std::string TimestampText(TDateTime Value);
+// A date, time or timestamp as the server writes it in ISO style
+// ("1850-03-04", "07:08:09.5", "2040-01-02 03:04:05.999999+02"): the
+// fraction of the second is kept (to the precision of TDateTime), a zone is
+// dropped, not applied; the days before 1899-12-30 hold their time as the
+// other days do. Other text is read by kvUtils::ISOStrToDate.
+TDateTime ParseTimestamp(std::string_view Text);
+
 } // namespace kvcPostgre
 
 // --- connection ------------------------------------------------------------------------
@@ -298,7 +308,10 @@ public:
     // PQstatus of the main session is CONNECTION_OK.
     bool TestConnected() override;
     // Resets the main session and, when it is back, sends the session settings
-    // and listens again on the channels of the dispatchers.
+    // and listens again on the channels of the dispatchers; raises "Postgre
+    // lost connection with: <reason>" while the server cannot be reached. A
+    // transaction that was open on the lost session is begun again and marked
+    // failed: its work is gone, so it can only be rolled back.
     void RecoverConnection() override;
 
     // Releases a result through DoClearStatement and empties the variable.
@@ -378,6 +391,7 @@ private:
     // Runs Work inside a transaction of its own when the main session is not
     // in one.
     template <typename F> auto InOwnTransaction(F&& Work);
+    void ReopenLostTransaction();
     void CloseHandle();
     // The main session is going or being reset: the pipeline forgets it.
     void DropPipeline();
@@ -446,6 +460,7 @@ protected:
 
 private:
     void CloseOwnSession();
+    void EndFailedStop(bool Retaining) noexcept;
 
     PGconn* FDBHandle = nullptr;
     bool FExclusive = false;
@@ -839,7 +854,8 @@ private:
 // Listens on one channel in a server session of its own and hands every
 // notification to the connection's Notify on the main thread (waiting for
 // it). Made by the connection's Listen; the constructor opens the session and
-// listens (raising on failure), Start runs the loop.
+// listens (raising on failure), Start runs the loop. A lost session is
+// opened again with the connection's settings of that moment.
 class TPGListenThread : public TkvThread {
 public:
     TPGListenThread(TkvcPGConnection* Connection, std::string Channel);
@@ -858,6 +874,10 @@ protected:
 private:
     // Opens the session and listens; raises on failure.
     void Open();
+    // Takes the connection's current settings (on the main thread, which
+    // owns them), so that a lost session is opened again where the
+    // connection now points, with its current login.
+    void RefreshSettings();
     void CloseSession();
     // Hands one notification over (on the main thread).
     void PostEvent(intptr_t PID, const std::string& Channel, const std::string& Payload);

@@ -79,7 +79,7 @@ std::string ValueText(const Variant& Value) {
             else if constexpr (std::is_same_v<T, Currency>)
                 return rtl::CurrToStr(held, rtl::InvariantFormatSettings());
             else if constexpr (std::is_same_v<T, TDateTime>)
-                return kvUtils::ISODateToStr(held, '-', ' ', ':', true);
+                return kvcPostgre::TimestampText(held);
             else if constexpr (std::is_same_v<T, bool>)
                 return held ? "true" : "false";
             else if constexpr (std::is_same_v<T, TBytes>)
@@ -135,36 +135,6 @@ bool FastCurrency(std::string_view Text, Currency& Value) {
         raw *= 10;
     Value = Currency::FromRaw(negative ? -raw : raw);
     return true;
-}
-
-// Digits at Text[At..At+Count) as a number; -1 when one is not a digit.
-int DigitsAt(std::string_view Text, size_t At, size_t Count) {
-    int value = 0;
-    for (size_t i = At; i < At + Count; ++i) {
-        if (Text[i] < '0' || Text[i] > '9') return -1;
-        value = value * 10 + (Text[i] - '0');
-    }
-    return value;
-}
-
-// The server's date ("yyyy-mm-dd") and timestamp ("yyyy-mm-dd hh:nn:ss")
-// without fractions, read at once into the value the general reader gives;
-// false for any other text, which the general reader takes.
-bool FastTimestamp(std::string_view Text, TDateTime& Value) {
-    if (Text.size() != 10 && Text.size() != 19) return false;
-    if (Text[4] != '-' || Text[7] != '-') return false;
-    const int year = DigitsAt(Text, 0, 4), month = DigitsAt(Text, 5, 2), day = DigitsAt(Text, 8, 2);
-    int hour = 0, minute = 0, second = 0;
-    if (Text.size() == 19) {
-        if (Text[10] != ' ' || Text[13] != ':' || Text[16] != ':') return false;
-        hour = DigitsAt(Text, 11, 2);
-        minute = DigitsAt(Text, 14, 2);
-        second = DigitsAt(Text, 17, 2);
-    }
-    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) return false;
-    return rtl::TryEncodeDateTime(static_cast<Word>(year), static_cast<Word>(month), static_cast<Word>(day),
-                                  static_cast<Word>(hour), static_cast<Word>(minute), static_cast<Word>(second), 0,
-                                  Value);
 }
 
 int HexDigit(char C) {
@@ -275,8 +245,7 @@ Currency TkvcPostgreField::GetAsCurrency() const {
 TDateTime TkvcPostgreField::GetAsDateTime() const {
     const std::string_view text = Text();
     if (text.empty()) return TDateTime(0.0);
-    if (TDateTime value; FastTimestamp(text, value)) return value;
-    return kvUtils::ISOStrToDate(text, '-', '\0');
+    return kvcPostgre::ParseTimestamp(text);
 }
 
 TDateTime TkvcPostgreField::GetAsDate() const {

@@ -104,6 +104,12 @@ void TPGListenThread::Open() {
     FBackendPID = pq::PQbackendPID(session);
 }
 
+void TPGListenThread::RefreshSettings() {
+    Synchronize([this] {
+        if (!Terminated()) FSettings = FConnection->Settings();
+    });
+}
+
 void TPGListenThread::CloseSession() {
     FBackendPID = 0;
     if (FHandle == nullptr) return;
@@ -127,6 +133,7 @@ void TPGListenThread::Execute() {
             // A lost session is opened again, with growing pauses while the
             // server cannot be reached.
             try {
+                RefreshSettings();
                 Open();
                 retryMs = kFirstRetryMs;
             } catch (const std::exception&) {

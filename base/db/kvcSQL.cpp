@@ -271,6 +271,7 @@ private:
             Emit(c);
         } else if (c == FPrefix) {
             Emit(FParamChar);
+            FMarkerPosition = Position();
             FState = TState::Name;
             FName.clear();
             FFirstNameChar = true;
@@ -312,6 +313,10 @@ private:
         const char32_t c = Current();
         if (FQuotedName) {
             if (c == '"') {
+                // No value could ever be given to a parameter without a name.
+                if (FName.empty())
+                    throw EkvcException("Parameter name expected: the quoted name of the marker at " +
+                                        std::to_string(FMarkerPosition) + " is empty");
                 FNames.Add(FID, FName, -1);
                 FState = TState::Normal;
                 EmitNextUnexamined();
@@ -360,6 +365,7 @@ private:
     std::string FName;
     bool FFirstNameChar = false;
     bool FQuotedName = false;
+    Integer FMarkerPosition = 0;
     Integer FID = 1;
     std::string FText;
     Integer FUnits = 0;

@@ -213,7 +213,9 @@ public:
 // - The marker is followed by a name: a first character that is a space, an
 //   ASCII letter, digit or underscore, then letters, digits and underscores;
 //   or a name in double quotes. Without a name: "Parameter name expected", or
-//   with psoGenerateParams the name "_Param_<n>".
+//   with psoGenerateParams the name "_Param_<n>". An empty quoted name raises
+//   "Parameter name expected: the quoted name of the marker at <position> is
+//   empty" (no value could reach it).
 // - The character right after a name is copied without being examined.
 // - With ProcessSQL off, or psoNoParams among the options, the text is taken
 //   as it is and the parameters and binds stay as they were.

@@ -311,7 +311,12 @@ TkvcSQLiteConnection& TkvcSQLiteTransaction::CheckedConnection() const {
 }
 
 void TkvcSQLiteTransaction::Execute(const std::string& SQL) {
-    CheckedConnection().Execute(SQL);
+    try {
+        CheckedConnection().Execute(SQL);
+    } catch (...) {
+        MarkFailed();
+        throw;
+    }
 }
 
 Int64 TkvcSQLiteTransaction::GetLastRowID() const {
@@ -330,8 +335,25 @@ void TkvcSQLiteTransaction::DoStart() {
 
 void TkvcSQLiteTransaction::DoStop(TkvcTransactionAction Action, bool Retaining) {
     TkvcSQLiteConnection& connection = CheckedConnection();
-    connection.Execute(Action == sdaCommit ? "COMMIT" : "ROLLBACK");
-    if (Retaining) connection.Execute("BEGIN");
+    try {
+        connection.Execute(Action == sdaCommit ? "COMMIT" : "ROLLBACK");
+        if (Retaining) connection.Execute("BEGIN");
+    } catch (...) {
+        EndFailedStop(connection, Retaining);
+        throw;
+    }
+}
+
+// A COMMIT that failed (a deferred constraint, a busy database) leaves the
+// transaction open: it is rolled back, so that nothing of it can be committed
+// by later work; a retaining stop begins a new one, as its caller expects to
+// go on inside a transaction. Failures here are not reported over the first.
+void TkvcSQLiteTransaction::EndFailedStop(TkvcSQLiteConnection& Connection, bool Retaining) noexcept {
+    try {
+        if (sl::sqlite3_get_autocommit(Connection.DBHandle()) == 0) Connection.Execute("ROLLBACK");
+        if (Retaining) Connection.Execute("BEGIN");
+    } catch (...) {
+    }
 }
 
 std::unique_ptr<TkvcSQLCommand> TkvcSQLiteTransaction::DoCreateCommand() {

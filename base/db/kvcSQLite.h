@@ -176,6 +176,7 @@ protected:
 
 private:
     TkvcSQLiteConnection& CheckedConnection() const;
+    static void EndFailedStop(TkvcSQLiteConnection& Connection, bool Retaining) noexcept;
 };
 
 // A field or parameter that keeps its value as a variant.

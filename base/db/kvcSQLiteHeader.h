@@ -140,10 +140,11 @@ using sqlite3_version = const char*();
     KVC_SQLITE_DECLARED(X, sqlite3_libversion_number)                                                                  \
     /* what the engine needs beyond: statements that survive schema changes, */                                        \
     /* closing a connection whose statements are finalized later, and the text */                                      \
-    /* of a result code without a connection */                                                                        \
+    /* of a result code without a connection, whether a transaction is open */                                         \
     KVC_SQLITE_DECLARED(X, sqlite3_prepare_v2)                                                                         \
     KVC_SQLITE_DECLARED(X, sqlite3_close_v2)                                                                           \
-    KVC_SQLITE_DECLARED(X, sqlite3_errstr)
+    KVC_SQLITE_DECLARED(X, sqlite3_errstr)                                                                             \
+    KVC_SQLITE_DECLARED(X, sqlite3_get_autocommit)
 
 // The binding object of SQLite: Link looks every entry point up, in the order
 // of KVC_SQLITE_ENTRIES, leaving the missing ones empty (listed in

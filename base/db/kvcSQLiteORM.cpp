@@ -12,13 +12,14 @@ const TkvcEngine* const Registered = kvcDB::Engines().RegisterORM("SQLite", Tkvc
 
 using TField = TkvcORM::TField;
 
-// The default of a column: a Boolean as 1 or 0; a text as written (the typed
-// fields keep SQL expressions and numbers as text); any other value as its
-// SQL literal.
-std::string DefaultText(const Variant& Value) {
-    if (Value.VarType() == varBoolean) return Value.AsBoolean() ? "1" : "0";
-    if (Value.VarType() == varUString) return Value.AsString();
-    return kvcORM::ValueToStr(Value);
+// The default of a column: a Boolean as 1 or 0; an SQL expression (the
+// typed fields' default texts) as written; any other value, a text too, as
+// its SQL literal, so that no text can end its literal early.
+std::string DefaultText(const TField& Field) {
+    const Variant& value = Field.DefaultValue();
+    if (value.VarType() == varBoolean) return value.AsBoolean() ? "1" : "0";
+    if (Field.DefaultIsSQL()) return value.AsString();
+    return kvcORM::ValueToStr(value);
 }
 
 } // namespace
@@ -89,7 +90,7 @@ bool TkvcSQLiteORM::TFieldSQLite::DoGenerateSQL(TormSQLObject& AObject, TCallbac
     const TFields* fields = field.Fields();
     if (field.Primary() && fields != nullptr && fields->PrimaryKeys() == 1) SQL.Add(" primary key");
     if (field.Sequenced()) SQL.Add(" autoincrement");
-    if (!field.DefaultValue().IsEmpty()) SQL.Add(" default " + DefaultText(field.DefaultValue()));
+    if (!field.DefaultValue().IsEmpty()) SQL.Add(" default " + DefaultText(field));
     return true;
 }
 

@@ -211,6 +211,72 @@ TEST(kvcCSV, WrittenValuesReadBackAsTheyWere) {
     EXPECT_EQ(reader->Columns().Items(0)->Name(), "n;ame");
 }
 
+namespace {
+
+// A fixture file of this folder as text.
+std::string Fixture(const std::string& Name) {
+    TStringList lines;
+    lines.LoadFromFile("tests/fixtures/" + Name, TEncoding::UTF8);
+    std::string text;
+    for (Integer i = 0; i < lines.Count(); ++i)
+        text += (i > 0 ? "\n" : "") + lines[i];
+    return text;
+}
+
+} // namespace
+
+TEST(kvcCSV, TabDelimitedRecordsKeepTheirEmptyFirstAndLastCells) {
+    TCSV csv;
+    csv.Transaction->SetDelimiterChar('\t');
+    csv.SetText(Fixture("csv-tab-empty-edges.tsv"));
+    auto reader = csv.Reader();
+    EXPECT_EQ(csv.Rows(*reader), (TRows{{"", "x", ""}, {"1", "", ""}, {"", "", "3"}}));
+    ASSERT_EQ(reader->Columns().Count(), 3);
+    EXPECT_EQ(reader->Columns().Items(2)->Name(), "c");
+}
+
+TEST(kvcCSV, AOneColumnEmptyValueIsARowOfItsOwn) {
+    TCSV csv;
+    csv.Transaction->SetDelimiterChar('\t');
+    csv.SetText(Fixture("csv-one-column-empty-values.tsv"));
+    for (const TkvcEmptyLine mode : {elFetch, elSkip, elDone}) {
+        SCOPED_TRACE(mode);
+        csv.Stream.SetPosition(0);
+        auto reader = csv.Reader();
+        reader->SetEmptyLine(mode);
+        EXPECT_EQ(csv.Rows(*reader), (TRows{{"x"}, {""}, {"y"}, {""}}));
+    }
+}
+
+TEST(kvcCSV, TabDelimitedEmptyCellsSurviveARoundTrip) {
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Columns;
+        TRows Rows;
+    };
+    const TCase cases[] = {
+        {"empty first and last cells", {"a", "b", "c"}, {{"", "x", ""}, {"", "", ""}, {"1", "2", "3"}, {"", "", "z"}}},
+        {"one column ending with an empty value", {"a"}, {{"x"}, {""}, {"y"}, {""}}},
+        {"values with blanks and tabs", {"a", "b"}, {{" x", "y "}, {"\t", "in\tside"}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCSV csv;
+        csv.Transaction->SetDelimiterChar('\t');
+        auto writer = csv.Writer();
+        for (const std::string& column : c.Columns)
+            writer->Columns().Add(column, dtString);
+        for (const std::vector<std::string>& row : c.Rows) {
+            for (size_t i = 0; i < row.size(); ++i)
+                kvFields::WriteAsString(writer->Param(c.Columns[i]), row[i]);
+            writer->Execute();
+        }
+        writer->Close();
+        csv.Stream.SetPosition(0);
+        EXPECT_EQ(csv.Rows(*csv.Reader()), c.Rows);
+    }
+}
+
 TEST(kvcCSV, AnsiContentsUseTheSystemCodePage) {
     TCSV csv;
     csv.Transaction->CSVOptions().ANSIContents = true;

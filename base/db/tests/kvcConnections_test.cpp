@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -430,6 +431,230 @@ TEST(kvcConnections, FreeingAConnectionStopsAndDetachesItsTransactions) {
     EXPECT_EQ(store2->Journal, (std::vector<std::string>{"connect", "start", "rollback", "disconnect"}));
     EXPECT_EQ(committed->Connection(), nullptr);
     EXPECT_FALSE(committed->Active());
+}
+
+// --- transactions under failure ------------------------------------------------------
+
+namespace {
+
+// The connection classes whose transactions reach the engine: one engine
+// transaction per connection (emulated nesting) or per object.
+struct TEngineKind {
+    const char* Name;
+    std::function<std::unique_ptr<TkvcTestConnection>(const std::string& Resource)> Make;
+};
+
+const TEngineKind kEngineKinds[] = {
+    {"emulated", [](const std::string& Resource) { return kvctest::NewTestConnection(Resource); }},
+    {"multiple",
+     [](const std::string& Resource) { return kvctest::NewTestConnection<TkvcTestMultiConnection>(Resource); }},
+};
+
+// A connection of Kind on a store with the empty table t (a integer).
+std::unique_ptr<TkvcTestConnection> WithTable(const TEngineKind& Kind) {
+    auto connection = Kind.Make("failures");
+    auto setup = connection->CreateTransaction();
+    setup->Execute("create table t (a integer)");
+    connection->Store()->Journal.clear();
+    return connection;
+}
+
+size_t RowsOf(TkvcTestConnection& Connection) {
+    return Connection.Store()->Tables["t"].Rows.size();
+}
+
+// The starts and stops that reached the engine, in order.
+std::vector<std::string> StartsAndStops(TkvcTestConnection& Connection) {
+    std::vector<std::string> lines;
+    for (const std::string& line : Connection.Store()->Journal)
+        if (line == "start" || line.starts_with("commit") || line.starts_with("rollback")) lines.push_back(line);
+    return lines;
+}
+
+// A transaction of Connection, started, that has inserted one row.
+std::unique_ptr<TkvcSQLTransaction> StartedWithARow(TkvcTestConnection& Connection) {
+    std::unique_ptr<TkvcSQLTransaction> transaction = Connection.CreateTransaction();
+    transaction->Start();
+    transaction->Execute("insert into t values (1)");
+    return transaction;
+}
+
+// What the layer logged while the object lives.
+struct TFailureLogCapture {
+    TFailureLogCapture() {
+        kvcCommons::FailureLog = [this](const std::string& Message) { Lines.push_back(Message); };
+    }
+    ~TFailureLogCapture() { kvcCommons::FailureLog = nullptr; }
+    std::vector<std::string> Lines;
+};
+
+} // namespace
+
+TEST(kvcConnections, ATransactionGoingAwayNormallyEndsAsItsActionSays) {
+    for (const TEngineKind& kind : kEngineKinds) {
+        SCOPED_TRACE(kind.Name);
+        auto connection = WithTable(kind);
+        StartedWithARow(*connection).reset();
+        EXPECT_EQ(connection->Store()->Journal.back(), "commit");
+        EXPECT_EQ(RowsOf(*connection), 1u);
+    }
+}
+
+TEST(kvcConnections, ATransactionGoingAwayWhileAnExceptionUnwindsRollsBack) {
+    for (const TEngineKind& kind : kEngineKinds) {
+        SCOPED_TRACE(kind.Name);
+        auto connection = WithTable(kind);
+        try {
+            auto transaction = StartedWithARow(*connection);
+            throw std::runtime_error("the caller gave up");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(connection->Store()->JournalOf("commit").size(), 0u);
+        EXPECT_EQ(connection->Store()->Journal.back(), "rollback");
+        EXPECT_EQ(RowsOf(*connection), 0u);
+        EXPECT_EQ(connection->StartCount(), 0);
+    }
+}
+
+TEST(kvcConnections, AnInnerTransactionGoingAwayWhileUnwindingRollsTheWholeNestingBack) {
+    auto connection = WithTable(kEngineKinds[0]);
+    auto outer = connection->CreateTransaction();
+    outer->Start();
+    outer->Execute("insert into t values (1)");
+    try {
+        auto inner = connection->CreateTransaction();
+        inner->Start();
+        inner->Execute("insert into t values (2)");
+        throw std::runtime_error("inner work failed");
+    } catch (const std::runtime_error&) {
+    }
+    outer->Commit();
+    EXPECT_EQ(connection->Store()->Journal.back(), "rollback");
+    EXPECT_EQ(RowsOf(*connection), 0u);
+}
+
+TEST(kvcConnections, ATransactionWhoseStatementFailedRollsBackWhenItGoes) {
+    const std::function<void(TkvcSQLTransaction&)> failures[] = {
+        [](TkvcSQLTransaction& Transaction) { Transaction.Execute("fail 'no such thing'"); },
+        [](TkvcSQLTransaction& Transaction) { Transaction.CreateCommand("select * from missing")->Execute(); },
+    };
+    for (const TEngineKind& kind : kEngineKinds) {
+        for (size_t i = 0; i < std::size(failures); ++i) {
+            SCOPED_TRACE(std::string(kind.Name) + " failure " + std::to_string(i));
+            auto connection = WithTable(kind);
+            {
+                auto transaction = StartedWithARow(*connection);
+                EXPECT_FALSE(transaction->Failed());
+                EXPECT_THROW(failures[i](*transaction), EkvcException);
+                EXPECT_TRUE(transaction->Failed());
+            }
+            EXPECT_EQ(connection->Store()->JournalOf("commit").size(), 0u);
+            EXPECT_EQ(RowsOf(*connection), 0u);
+        }
+    }
+}
+
+TEST(kvcConnections, AFailedStatementOutsideATransactionMarksNothing) {
+    auto connection = WithTable(kEngineKinds[0]);
+    auto idle = connection->CreateTransaction();
+    EXPECT_THROW(idle->Execute("fail 'x'"), EkvcException);
+    EXPECT_FALSE(idle->Failed());
+    idle->Start();
+    EXPECT_FALSE(idle->Failed());
+    idle->Commit();
+}
+
+TEST(kvcConnections, AFailedTransactionLeftOpenIsNotJoinedByTheNextStart) {
+    auto connection = WithTable(kEngineKinds[0]);
+    auto failed = connection->CreateTransaction();
+    failed->Start();
+    EXPECT_THROW(failed->Execute("fail 'x'"), EkvcException);
+    auto next = connection->CreateTransaction();
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { next->Start(); }),
+              "Transaction failed and is still open: roll it back first");
+    EXPECT_FALSE(next->Active());
+    EXPECT_EQ(connection->StartCount(), 1);
+    failed->Rollback();
+    next->Start();
+    EXPECT_FALSE(next->Failed());
+    EXPECT_EQ(StartsAndStops(*connection), (std::vector<std::string>{"start", "rollback", "start"}));
+    next->Commit();
+}
+
+TEST(kvcConnections, AFailedStopEndsTheEngineTransactionSoTheNextStartBeginsAgain) {
+    for (const TEngineKind& kind : kEngineKinds) {
+        SCOPED_TRACE(kind.Name);
+        auto connection = WithTable(kind);
+        auto transaction = StartedWithARow(*connection);
+        connection->SetFailStops(true);
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { transaction->Commit(); }), "Test engine: stop failed");
+        connection->SetFailStops(false);
+        EXPECT_FALSE(transaction->Active());
+        EXPECT_EQ(connection->StartCount(), 0);
+        EXPECT_EQ(RowsOf(*connection), 0u);
+
+        auto next = connection->CreateTransaction();
+        next->Start();
+        EXPECT_EQ(StartsAndStops(*connection), (std::vector<std::string>{"start", "commit", "start"}));
+        next->Execute("insert into t values (2)");
+        next->Commit();
+        EXPECT_EQ(RowsOf(*connection), 1u);
+    }
+}
+
+TEST(kvcConnections, AFailedRetainingStopLeavesTheTransactionToBeRolledBack) {
+    auto connection = WithTable(kEngineKinds[0]);
+    {
+        auto transaction = connection->CreateTransaction();
+        transaction->Start();
+        connection->SetFailStops(true);
+        EXPECT_THROW(transaction->CommitRetaining(), EkvcException);
+        connection->SetFailStops(false);
+        EXPECT_TRUE(transaction->Active());
+        EXPECT_TRUE(transaction->Failed());
+    }
+    EXPECT_EQ(connection->Store()->Journal.back(), "rollback");
+    EXPECT_EQ(connection->StartCount(), 0);
+}
+
+TEST(kvcConnections, ADestructorNeverRaisesAndLogsWhatFailed) {
+    for (const TEngineKind& kind : kEngineKinds) {
+        SCOPED_TRACE(kind.Name);
+        TFailureLogCapture log;
+        auto connection = WithTable(kind);
+        auto transaction = StartedWithARow(*connection);
+        connection->SetFailStops(true);
+        EXPECT_NO_THROW(transaction.reset());
+        ASSERT_EQ(log.Lines.size(), 1u);
+        EXPECT_EQ(log.Lines[0], "Cannot commit the transaction of \"failures\": Test engine: stop failed");
+        EXPECT_EQ(connection->StartCount(), 0);
+        EXPECT_EQ(RowsOf(*connection), 0u);
+
+        // The same when the connection goes first.
+        auto other = connection->CreateTransaction();
+        connection->SetFailStops(false);
+        other->Start();
+        connection->SetFailStops(true);
+        EXPECT_NO_THROW(connection.reset());
+        EXPECT_EQ(log.Lines.size(), 2u);
+        EXPECT_FALSE(other->Active());
+    }
+}
+
+TEST(kvcConnections, AnObjectStartedTwiceEndsItsEngineTransactionWhenItGoes) {
+    auto connection = WithTable(kEngineKinds[0]);
+    {
+        auto transaction = connection->CreateTransaction();
+        transaction->Start();
+        transaction->Start();
+        transaction->Execute("insert into t values (1)");
+    }
+    EXPECT_EQ(connection->StartCount(), 0);
+    EXPECT_EQ(connection->Store()->Journal.back(), "commit");
+    auto next = connection->CreateTransaction();
+    next->Start();
+    EXPECT_EQ(connection->Store()->Journal.back(), "start");
+    next->Commit();
 }
 
 // --- connections ---------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #pragma once
 
-// A second, private PostgreSQL cluster for the tests that the shared test
-// cluster cannot serve: it accepts SSL with a self-signed certificate for
+// Clusters of the tests' own, beside the shared test cluster. A second,
+// private PostgreSQL cluster for the tests that the shared test cluster cannot
+// serve: it accepts SSL with a self-signed certificate for
 // localhost and 127.0.0.1, and asks every role but postgres for its password
 // (scram-sha-256). It is started by scripts/pgcluster on first use and stopped
 // when the test program ends. Header only.
@@ -18,10 +19,20 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace kvctest {
+
+// What the tool wrote; raises when it fails.
+inline std::string RunOrRaise(const std::vector<std::string>& Argv) {
+    int status = 0;
+    std::string output = kvtest::RunTool(Argv, status);
+    if (status != 0) throw std::runtime_error(Argv[0] + " failed: " + output);
+    return output;
+}
 
 class TPGPrivateCluster {
 public:
@@ -71,12 +82,7 @@ private:
         return cluster;
     }
 
-    static std::string Run(const std::vector<std::string>& Argv) {
-        int status = 0;
-        std::string output = kvtest::RunTool(Argv, status);
-        if (status != 0) throw std::runtime_error(Argv[0] + " failed: " + output);
-        return output;
-    }
+    static std::string Run(const std::vector<std::string>& Argv) { return RunOrRaise(Argv); }
 
     // A self-signed certificate for localhost and 127.0.0.1.
     static void MakeCertificate(const std::filesystem::path& Cert, const std::filesystem::path& Key) {
@@ -150,6 +156,75 @@ private:
     std::string FError;
     bool FTried = false;
     bool FStarted = false;
+    bool FRunning = false;
+};
+
+// A cluster of one test's own, for tests that stop the server: made by
+// scripts/pgcluster in a fresh folder, trusting postgres on loopback, and
+// removed when the object goes. The shared test cluster is never stopped.
+class TPGOwnCluster {
+public:
+    explicit TPGOwnCluster(const std::string& Name)
+        : FDir(std::filesystem::temp_directory_path() / ("kvpg-db-" + Name + "-" + std::to_string(::getpid()))) {
+        try {
+            const std::string info = Run({"../../scripts/pgcluster", "start", FDir.string()});
+            FRunning = true;
+            const size_t at = info.find("port=");
+            if (at == std::string::npos) throw std::runtime_error("pgcluster gave no port: " + info);
+            FPort = info.substr(at + 5, info.find(' ', at) - at - 5);
+        } catch (const std::exception& e) {
+            FError = e.what();
+        }
+    }
+    ~TPGOwnCluster() {
+        if (!FRunning) return;
+        int status = 0;
+        kvtest::RunTool({"../../scripts/pgcluster", "stop", FDir.string()}, status);
+    }
+    TPGOwnCluster(const TPGOwnCluster&) = delete;
+    TPGOwnCluster& operator=(const TPGOwnCluster&) = delete;
+
+    bool Started() const { return !FPort.empty(); }
+    const std::string& Error() const { return FError; }
+    const std::string& Port() const { return FPort; }
+
+    // A connection to database postgres as postgres, not connected.
+    std::unique_ptr<TkvcPGConnection> NewConnection() const {
+        auto connection = rtl::New<TkvcPGConnection>();
+        connection->SetHost("127.0.0.1");
+        connection->SetPort(FPort);
+        connection->SetUserName("postgres");
+        connection->SetResource("postgres");
+        return connection;
+    }
+
+    // Stops the server at once, as a crash would: sessions are cut, nothing
+    // is rolled back in an orderly way.
+    void Crash() { Run(AsOwner({PGBin("pg_ctl"), "-D", (FDir / "data").string(), "-m", "immediate", "-w", "stop"})); }
+    // Starts the stopped server again on its port.
+    void Restart() {
+        Run(AsOwner({PGBin("pg_ctl"), "-D", (FDir / "data").string(), "-l", (FDir / "server.log").string(), "-w", "-t",
+                     "60", "-o",
+                     "-c listen_addresses=127.0.0.1 -c port=" + FPort + " -c unix_socket_directories=" + FDir.string() +
+                         " -c fsync=off",
+                     "start"}));
+    }
+
+private:
+    static std::string PGBin(const std::string& Tool) { return "/usr/lib/postgresql/15/bin/" + Tool; }
+    // PostgreSQL refuses to run as root: its tools run as the folder's owner
+    // then, as scripts/pgcluster does.
+    static std::vector<std::string> AsOwner(std::vector<std::string> Argv) {
+        if (::geteuid() != 0) return Argv;
+        std::vector<std::string> argv{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+        argv.insert(argv.end(), Argv.begin(), Argv.end());
+        return argv;
+    }
+    static std::string Run(const std::vector<std::string>& Argv) { return RunOrRaise(Argv); }
+
+    std::filesystem::path FDir;
+    std::string FPort;
+    std::string FError;
     bool FRunning = false;
 };
 

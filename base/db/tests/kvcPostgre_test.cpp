@@ -5,14 +5,18 @@
 
 #include "base/commons/kvFields.h"
 
+#include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlThreads.h"
 
+#include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -498,6 +502,162 @@ TEST(TkvcPGTransaction, ARetainingCommitKeepsATransactionOpen) {
     EXPECT_EQ(Scalar(*observer, "select count(*) from t"), "1");
 }
 
+namespace {
+
+// A connection to the cluster, whose database holds the empty table t (a
+// integer), made to outlive a crash.
+std::unique_ptr<TkvcPGConnection> ConnectWithTable(const kvctest::TPGOwnCluster& Cluster) {
+    std::unique_ptr<TkvcPGConnection> connection = Cluster.NewConnection();
+    connection->Connect();
+    // The cluster commits asynchronously: the table must not wait for it.
+    connection->Execute("set synchronous_commit to on");
+    connection->Execute("create table t (a integer)");
+    return connection;
+}
+
+} // namespace
+
+TEST(TkvcPGTransaction, AServerStoppedInsideATransactionLosesItsWorkAndNothingElse) {
+    KV_REQUIRE_PG();
+    kvctest::TPGOwnCluster cluster("crash");
+    if (!cluster.Started()) GTEST_SKIP() << "no cluster of the test's own: " << cluster.Error();
+    std::unique_ptr<TkvcPGConnection> connection = ConnectWithTable(cluster);
+
+    std::unique_ptr<TkvcPGTransaction> transaction = connection->CreateTransaction();
+    transaction->Start();
+    auto insert = NewCommand(*transaction, "insert into t values (?a)");
+    kvFields::WriteAsInteger(insert->Param("a"), 1);
+    insert->Execute();
+
+    cluster.Crash();
+    kvFields::WriteAsInteger(insert->Param("a"), 2);
+    const std::string lost = ErrorOf([&] { insert->Execute(); });
+    EXPECT_EQ(lost.rfind("Postgre lost connection with: ", 0), 0u) << lost;
+    EXPECT_TRUE(transaction->Failed());
+    EXPECT_FALSE(connection->TestConnected());
+    const std::string down = ErrorOf([&] { connection->RecoverConnection(); });
+    EXPECT_EQ(down.rfind("Postgre lost connection with: ", 0), 0u) << down;
+    std::unique_ptr<TkvcPGTransaction> other = connection->CreateTransaction();
+    EXPECT_EQ(ErrorOf([&] { other->Start(); }), "Transaction failed and is still open: roll it back first");
+
+    cluster.Restart();
+    connection->RecoverConnection();
+    ASSERT_TRUE(connection->TestConnected());
+    // In place of the lost one, so that nothing runs outside a transaction.
+    EXPECT_EQ(pq::PQtransactionStatus(connection->Handle()), PQTRANS_INTRANS);
+    transaction->Execute("insert into t values (3)");
+    EXPECT_EQ(ErrorOf([&] { transaction->Commit(); }),
+              "Postgre command: the transaction was rolled back, a statement of it failed");
+    EXPECT_FALSE(transaction->Active());
+    EXPECT_EQ(pq::PQtransactionStatus(connection->Handle()), PQTRANS_IDLE);
+    EXPECT_EQ(Scalar(*connection, "select count(*) from t"), "0") << "the uncommitted rows are gone";
+
+    other->Start();
+    EXPECT_EQ(pq::PQtransactionStatus(connection->Handle()), PQTRANS_INTRANS);
+    other->Execute("insert into t values (4)");
+    other->Commit();
+    EXPECT_EQ(Scalar(*connection, "select a from t"), "4");
+}
+
+TEST(TkvcPGTransaction, ATransactionGoingAwayWhileTheServerIsDownNeitherRaisesNorCommits) {
+    KV_REQUIRE_PG();
+    kvctest::TPGOwnCluster cluster("gone");
+    if (!cluster.Started()) GTEST_SKIP() << "no cluster of the test's own: " << cluster.Error();
+    std::unique_ptr<TkvcPGConnection> connection = ConnectWithTable(cluster);
+    std::vector<std::string> logged;
+    kvcCommons::FailureLog = [&](const std::string& Message) { logged.push_back(Message); };
+    {
+        std::unique_ptr<TkvcPGTransaction> transaction = connection->CreateTransaction();
+        transaction->Start();
+        transaction->Execute("insert into t values (1)");
+        cluster.Crash();
+    }
+    kvcCommons::FailureLog = nullptr;
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].rfind("Cannot commit the transaction of \"postgres\": Postgre lost connection with: ", 0), 0u)
+        << logged[0];
+    EXPECT_EQ(connection->StartCount(), 0);
+    cluster.Restart();
+    connection->RecoverConnection();
+    EXPECT_EQ(Scalar(*connection, "select count(*) from t"), "0");
+}
+
+TEST(TkvcPGTransaction, ADeferredUniqueConstraintFailingAtCommitLeavesNothingOpen) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    db.Connection->Execute("create table t (a integer unique deferrable initially deferred)");
+    for (const bool retaining : {false, true}) {
+        SCOPED_TRACE(retaining ? "retaining" : "final");
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+        transaction->Start();
+        transaction->Execute("insert into t values (1)");
+        transaction->Execute("insert into t values (1)");
+        const std::string error = ErrorOf([&] { transaction->Commit(retaining); });
+        EXPECT_EQ(error.rfind("Postgre command: ERROR:  duplicate key value violates unique constraint", 0), 0u)
+            << error;
+        EXPECT_EQ(transaction->Active(), retaining);
+        EXPECT_EQ(db.Scalar("select count(*) from t"), "0");
+        if (retaining) {
+            // It goes on inside a new transaction that can only be rolled back.
+            EXPECT_EQ(pq::PQtransactionStatus(db.Connection->Handle()), PQTRANS_INTRANS);
+            EXPECT_TRUE(transaction->Failed());
+            transaction.reset();
+        }
+        EXPECT_EQ(pq::PQtransactionStatus(db.Connection->Handle()), PQTRANS_IDLE);
+        EXPECT_EQ(db.Connection->StartCount(), 0);
+
+        std::unique_ptr<TkvcPGTransaction> next = db.Connection->CreateTransaction();
+        next->Start();
+        EXPECT_EQ(pq::PQtransactionStatus(db.Connection->Handle()), PQTRANS_INTRANS) << "a BEGIN of its own";
+        next->Execute("insert into t values (2)");
+        next->Commit();
+        EXPECT_EQ(db.Scalar("select count(*) from t"), "1");
+        db.Connection->Execute("delete from t");
+    }
+}
+
+TEST(TkvcPGTransaction, AnInsertBeforeAFailedStatementIsNeverCommitted) {
+    KV_REQUIRE_PG();
+    struct TCase {
+        const char* Name;
+        // Ends the transaction after its failed statement.
+        std::function<void(std::unique_ptr<TkvcPGTransaction>&)> End;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        {"it goes", [](std::unique_ptr<TkvcPGTransaction>& Transaction) { Transaction.reset(); }, "<no error>"},
+        {"it is committed", [](std::unique_ptr<TkvcPGTransaction>& Transaction) { Transaction->Commit(); },
+         "Postgre command: the transaction was rolled back, a statement of it failed"},
+        {"it is rolled back", [](std::unique_ptr<TkvcPGTransaction>& Transaction) { Transaction->Rollback(); },
+         "<no error>"},
+        {"it goes while unwinding",
+         [](std::unique_ptr<TkvcPGTransaction>& Transaction) {
+             try {
+                 std::unique_ptr<TkvcPGTransaction> going = std::move(Transaction);
+                 throw std::runtime_error("the caller gave up");
+             } catch (const std::runtime_error&) {
+             }
+         },
+         "<no error>"},
+    };
+    TPGDatabase db;
+    db.Connection->Execute("create table t (a integer not null)");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+        transaction->Start();
+        auto insert = NewCommand(*transaction, "insert into t values (?a)");
+        kvFields::WriteAsInteger(insert->Param("a"), 1);
+        insert->Execute();
+        insert->Param("a")->SetValue(Variant::Null());
+        EXPECT_NE(ErrorOf([&] { insert->Execute(); }).find("null value in column"), std::string::npos);
+        insert.reset();
+        EXPECT_EQ(ErrorOf([&] { c.End(transaction); }), c.Error);
+        EXPECT_EQ(db.Scalar("select count(*) from t"), "0");
+        EXPECT_EQ(pq::PQtransactionStatus(db.Connection->Handle()), PQTRANS_IDLE);
+    }
+}
+
 TEST(TkvcPGTransaction, ExclusiveCannotChangeWhileActive) {
     KV_REQUIRE_PG();
     TPGDatabase db;
@@ -899,6 +1059,103 @@ TEST(TkvcPGCommand, TypesMapOverATable) {
     }
 }
 
+namespace {
+
+// A date-time with milliseconds, far from 1900 to 2038 on both sides, and
+// the server's text of it.
+struct TStamp {
+    const char* Text;
+    Word Year, Month, Day, Hour, Minute, Second, MilliSecond;
+    TDateTime Value() const { return rtl::EncodeDateTime(Year, Month, Day, Hour, Minute, Second, MilliSecond); }
+};
+
+const TStamp kStamps[] = {
+    {"0001-01-01 00:00:00.001", 1, 1, 1, 0, 0, 0, 1},
+    {"1850-03-04 05:06:07.123", 1850, 3, 4, 5, 6, 7, 123},
+    {"1899-12-29 23:59:59.999", 1899, 12, 29, 23, 59, 59, 999},
+    {"1899-12-30 00:00:00.5", 1899, 12, 30, 0, 0, 0, 500},
+    {"2024-02-29 13:45:30", 2024, 2, 29, 13, 45, 30, 0},
+    {"2038-01-19 03:14:08.999", 2038, 1, 19, 3, 14, 8, 999},
+    {"2100-12-31 23:59:59.001", 2100, 12, 31, 23, 59, 59, 1},
+    {"9999-12-31 23:59:59.999", 9999, 12, 31, 23, 59, 59, 999},
+};
+
+void ExpectStamp(TDateTime Value, const TStamp& Expected) {
+    Word year, month, day, hour, minute, second, milliSecond;
+    rtl::DecodeDateTime(Value, year, month, day, hour, minute, second, milliSecond);
+    EXPECT_EQ((std::vector<Word>{year, month, day, hour, minute, second, milliSecond}),
+              (std::vector<Word>{Expected.Year, Expected.Month, Expected.Day, Expected.Hour, Expected.Minute,
+                                 Expected.Second, Expected.MilliSecond}));
+}
+
+} // namespace
+
+TEST(kvcPostgre, TimestampTextsKeepTheirMilliseconds) {
+    for (const TStamp& stamp : kStamps) {
+        SCOPED_TRACE(stamp.Text);
+        const std::string written = kvcPostgre::TimestampText(stamp.Value());
+        ExpectStamp(kvcPostgre::ParseTimestamp(written), stamp);
+        ExpectStamp(kvcPostgre::ParseTimestamp(stamp.Text), stamp);
+    }
+    EXPECT_EQ(kvcPostgre::TimestampText(rtl::EncodeDateTime(1850, 3, 4, 5, 6, 7, 123)), "1850-03-04 05:06:07.123");
+    EXPECT_EQ(kvcPostgre::TimestampText(rtl::EncodeDateTime(2024, 2, 29, 13, 45, 30, 0)), "2024-02-29 13:45:30");
+
+    struct TRead {
+        const char* Text;
+        TStamp Expected;
+    };
+    const TRead reads[] = {
+        {"1850-03-04", {"", 1850, 3, 4, 0, 0, 0, 0}},
+        {"07:08:09.25", {"", 1899, 12, 30, 7, 8, 9, 250}},
+        {"2040-01-02 03:04:05.999+02", {"", 2040, 1, 2, 3, 4, 5, 999}},
+        {"1900-01-01 00:00:00.1234-05:30", {"", 1900, 1, 1, 0, 0, 0, 123}},
+        {"2024-05-06T10:20:30.040", {"", 2024, 5, 6, 10, 20, 30, 40}},
+    };
+    for (const TRead& read : reads) {
+        SCOPED_TRACE(read.Text);
+        ExpectStamp(kvcPostgre::ParseTimestamp(read.Text), read.Expected);
+    }
+}
+
+TEST(TkvcPGCommand, TimestampsKeepMillisecondsFarFromTheUsualYears) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    db.Connection->Execute("create table stamps (k integer, ts timestamp(3), d date, written_by text)");
+    {
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+        auto insert = NewCommand(*transaction, "insert into stamps values (?k, ?ts, ?d, 'engine')");
+        for (size_t i = 0; i < std::size(kStamps); ++i) {
+            kvFields::WriteAsInteger(insert->Param("k"), static_cast<Integer>(i));
+            kvFields::WriteAsDateTime(insert->Param("ts"), kStamps[i].Value());
+            kvFields::WriteAsDate(insert->Param("d"), rtl::DateOf(kStamps[i].Value()));
+            insert->Execute();
+        }
+    }
+    // The same values from a peer that writes its own text.
+    std::string script;
+    for (size_t i = 0; i < std::size(kStamps); ++i)
+        script += "insert into stamps values (" + std::to_string(i) + ", '" + kStamps[i].Text + "', '" +
+                  std::string(kStamps[i].Text).substr(0, 10) + "', 'psql');";
+    int status = 0;
+    const std::string output =
+        kvtest::RunTool({"psql", db.Db.ConnInfo(), "-q", "-v", "ON_ERROR_STOP=1", "-c", script}, status);
+    ASSERT_EQ(status, 0) << output;
+
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    auto select = NewCommand(*transaction, "select k, ts, ts::text as server, d, written_by from stamps order by 5, 1");
+    size_t rows = 0;
+    while (select->Fetch()) {
+        const TStamp& stamp = kStamps[static_cast<size_t>(kvFields::ReadAsInteger(select->Field("k")))];
+        SCOPED_TRACE(std::string(stamp.Text) + " by " + kvFields::ReadAsString(select->Field("written_by")));
+        ExpectStamp(kvFields::ReadAsDateTime(select->Field("ts")), stamp);
+        EXPECT_EQ(kvFields::ReadAsDate(select->Field("d")).Value, rtl::DateOf(stamp.Value()).Value);
+        // What the server made of the written text.
+        EXPECT_EQ(kvFields::ReadAsString(select->Field("server")), stamp.Text);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 2 * std::size(kStamps));
+}
+
 TEST(TkvcPGCommand, EmptyTextAndZeroDatesAreNull) {
     KV_REQUIRE_PG();
     TPGDatabase db;
@@ -1184,6 +1441,36 @@ TEST(TPGListenThread, RestoresALostSessionAndSaysSo) {
     sender->Execute("notify kv_restore, 'after the loss'");
     ASSERT_TRUE(rtl::ProcessPendingUntil([&] { return !connection.Notified.empty(); }, 5000));
     EXPECT_EQ(connection.Notified[0].Payload, "after the loss");
+}
+
+TEST(TPGListenThread, ALostSessionIsOpenedAgainWithTheConnectionsCurrentSettings) {
+    KV_REQUIRE_PG();
+    TPGDatabase db;
+    TRecordingConnection& connection = *db.Connection;
+    connection.SetAppName("kv listen before");
+    connection.SetChannel("kv_settings");
+    const int firstPID = connection.EventListener()->BackendPID();
+    ASSERT_NE(firstPID, 0);
+    std::unique_ptr<TkvcPGConnection> observer = db.Connect();
+    EXPECT_EQ(
+        Scalar(*observer, "select application_name from pg_stat_activity where pid = " + std::to_string(firstPID)),
+        "kv listen before");
+
+    connection.SetAppName("kv listen after");
+    observer->Execute("select pg_terminate_backend(" + std::to_string(firstPID) + ")");
+    ASSERT_TRUE(rtl::ProcessPendingUntil(
+        [&] {
+            const int pid = connection.EventListener()->BackendPID();
+            return pid != 0 && pid != firstPID;
+        },
+        10000));
+    const int secondPID = connection.EventListener()->BackendPID();
+    EXPECT_EQ(
+        Scalar(*observer, "select application_name from pg_stat_activity where pid = " + std::to_string(secondPID)),
+        "kv listen after");
+    observer->Execute("notify kv_settings, 'heard again'");
+    ASSERT_TRUE(rtl::ProcessPendingUntil([&] { return !connection.Notified.empty(); }, 5000));
+    EXPECT_EQ(connection.Notified[0].Payload, "heard again");
 }
 
 TEST(TPGListenThread, AListenThatCannotStartFailsTheCaller) {

@@ -119,6 +119,10 @@ TEST(kvcSQL, ParsingErrorsSayWhereTheTextEnded) {
         {"where s = '\xF0\x9F\x98\x80", {}, "Done in string detected: 14"},
         {"where a = ?,", {}, "Parameter name expected"},
         {"where a = ?)", {psoAddParamsID}, "Parameter name expected"},
+        {"where a = ?\"\"", {}, "Parameter name expected: the quoted name of the marker at 11 is empty"},
+        {"where a = ?\"\" or b = 1",
+         {psoGenerateParams},
+         "Parameter name expected: the quoted name of the marker at 11 is empty"},
         {" \r\n ", {}, "Empty SQL to parse!"},
     };
     auto connection = kvctest::NewTestConnection("parse");
@@ -131,6 +135,18 @@ TEST(kvcSQL, ParsingErrorsSayWhereTheTextEnded) {
         EXPECT_FALSE(command->Parsed());
     }
     EXPECT_EQ(kvtest::MessageOf<Exception>([&] { transaction->Execute(""); }), "Empty SQL to parse!");
+}
+
+TEST(kvcSQL, AnEmptyQuotedParameterNameIsRefused) {
+    TStringList text;
+    text.LoadFromFile("tests/fixtures/sql-empty-quoted-param.sql", TEncoding::UTF8);
+    auto connection = kvctest::NewTestConnection("parse");
+    auto transaction = connection->CreateTransaction();
+    auto command = transaction->CreateCommand(text.Text());
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { command->Prepare(); }),
+              "Parameter name expected: the quoted name of the marker at 27 is empty");
+    EXPECT_EQ(command->Params().Count(), 0);
+    EXPECT_FALSE(command->Prepared());
 }
 
 TEST(kvcSQL, OtherMarkersAndNoParsing) {

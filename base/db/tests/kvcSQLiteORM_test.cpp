@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -197,6 +199,56 @@ TEST(kvcSQLiteORM, WritesEveryColumnFormAndConstraint) {
     RunWithSQLiteTool(LinesOf(lines), dir.File("edge.sqlite"), dir, status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(kvtest::RunTool({"sqlite3", dir.File("edge.sqlite"), "select Code from Codes"}), "O'Brien\n");
+}
+
+TEST(kvcSQLiteORM, TextDefaultsAreStringLiteralsAndTypedDefaultsExpressions) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TkvcORM::TFields&)> Add;
+        const char* Line;
+        const char* Stored; // what a row without the column gets
+    };
+    const TCase cases[] = {
+        {"a text",
+         [](TkvcORM::TFields& Fields) {
+             Fields.Add<TkvcORM::TStringField>("V", TormFieldOptions{}, 40)->SetDefaultValue("new");
+         },
+         "    V varchar(40) default 'new'", "new"},
+        {"a text with apostrophes and SQL",
+         [](TkvcORM::TFields& Fields) {
+             Fields.Add<TkvcORM::TStringField>("V", TormFieldOptions{}, 40)->SetDefaultValue("it's'); drop table T;--");
+         },
+         "    V varchar(40) default 'it''s''); drop table T;--'", "it's'); drop table T;--"},
+        {"a number",
+         [](TkvcORM::TFields& Fields) {
+             Fields.Add<TkvcORM::TIntegerField>("V", TormFieldOptions{})->SetDefaultValue(7);
+         },
+         "    V integer default 7", "7"},
+        {"a typed expression",
+         [](TkvcORM::TFields& Fields) { Fields.Add<TkvcORM::TIntegerField>("V", TormFieldOptions{}, "(1 + 2)"); },
+         "    V integer default (1 + 2)", "3"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto orm = rtl::New<TkvcSQLiteORM>();
+        TkvcORM::TDatabase* database = orm->AddDatabase("main");
+        TTable* table = orm->AddTable(orm->AddSchema(database, "main"), "T");
+        table->Fields()->Add<TkvcORM::TIDField>();
+        c.Add(*table->Fields());
+        TStringList lines;
+        orm->GenerateSQL(lines);
+        const std::vector<std::string> script = LinesOf(lines);
+        ASSERT_GE(script.size(), 3u);
+        EXPECT_EQ(script[2], c.Line);
+
+        kvtest::TempDir dir;
+        int status = -1;
+        RunWithSQLiteTool(script, dir.File("defaults.sqlite"), dir, status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(
+            kvtest::RunTool({"sqlite3", dir.File("defaults.sqlite"), "insert into T (ID) values (1); select V from T"}),
+            std::string(c.Stored) + "\n");
+    }
 }
 
 TEST(kvcSQLiteORM, TheScriptRunsInTheSQLiteTool) {

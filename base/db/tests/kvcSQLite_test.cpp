@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -298,6 +300,91 @@ TEST(kvcSQLite, TransactionsCommitAndRollBack) {
     transaction.Execute("insert into t values (6)");
     transaction.Rollback();
     EXPECT_EQ(file.Text("select group_concat(a) from t"), "5");
+}
+
+TEST(kvcSQLite, AnInsertBeforeAFailedStatementIsRolledBackWhenTheTransactionGoes) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TkvcSQLTransaction&)> Fail;
+    };
+    const TCase cases[] = {
+        {"a statement that breaks a constraint",
+         [](TkvcSQLTransaction& Transaction) { Transaction.Execute("insert into t values (1)"); }},
+        {"a command that does not prepare",
+         [](TkvcSQLTransaction& Transaction) { Transaction.CreateCommand("select * from missing")->Prepare(); }},
+        {"a command whose execution fails",
+         [](TkvcSQLTransaction& Transaction) {
+             std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand("insert into t values (?v)");
+             command->Param("v")->SetValue(1);
+             command->Execute();
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSQLiteFile file;
+        file.Execute("create table t (a integer primary key not null)");
+        {
+            std::unique_ptr<TkvcSQLTransaction> transaction = file.Connection->CreateTransaction();
+            transaction->Start();
+            transaction->Execute("insert into t values (1)");
+            EXPECT_THROW(c.Fail(*transaction), EkvcException);
+            EXPECT_TRUE(transaction->Failed());
+        }
+        EXPECT_EQ(file.Text("select count(*) from t"), "0");
+        EXPECT_NE(kvcSQLiteHeader::sqlite3_get_autocommit(file.Connection->DBHandle()), 0) << "nothing left open";
+    }
+}
+
+TEST(kvcSQLite, ATransactionGoingAwayWhileAnExceptionUnwindsRollsBack) {
+    TSQLiteFile file;
+    file.Execute("create table t (a integer)");
+    try {
+        std::unique_ptr<TkvcSQLTransaction> transaction = file.Connection->CreateTransaction();
+        transaction->Start();
+        transaction->Execute("insert into t values (1)");
+        throw std::runtime_error("the caller gave up");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(file.Text("select count(*) from t"), "0");
+    {
+        std::unique_ptr<TkvcSQLTransaction> transaction = file.Connection->CreateTransaction();
+        transaction->Start();
+        transaction->Execute("insert into t values (2)");
+    }
+    EXPECT_EQ(file.Text("select group_concat(a) from t"), "2") << "a normal end commits";
+}
+
+TEST(kvcSQLite, ADeferredConstraintFailingAtCommitLeavesNothingOpen) {
+    TSQLiteFile file;
+    file.Execute("pragma foreign_keys = on");
+    file.Execute("create table parent (id integer primary key)");
+    file.Execute("create table child (parent integer references parent (id) deferrable initially deferred)");
+    for (const bool retaining : {false, true}) {
+        SCOPED_TRACE(retaining ? "retaining" : "final");
+        std::unique_ptr<TkvcSQLTransaction> transaction = file.Connection->CreateTransaction();
+        transaction->Start();
+        transaction->Execute("insert into child values (7)");
+        const std::string error = kvtest::MessageOf<Exception>([&] { transaction->Commit(retaining); });
+        EXPECT_EQ(error, "sqlite: FOREIGN KEY constraint failed");
+        EXPECT_EQ(file.Text("select count(*) from child"), "0");
+        EXPECT_EQ(transaction->Active(), retaining);
+        if (retaining) {
+            // Going on inside a new transaction that can only be rolled back.
+            EXPECT_TRUE(transaction->Failed());
+            EXPECT_EQ(kvcSQLiteHeader::sqlite3_get_autocommit(file.Connection->DBHandle()), 0);
+            transaction.reset();
+        }
+        EXPECT_NE(kvcSQLiteHeader::sqlite3_get_autocommit(file.Connection->DBHandle()), 0);
+        std::unique_ptr<TkvcSQLTransaction> next = file.Connection->CreateTransaction();
+        next->Start();
+        EXPECT_EQ(kvcSQLiteHeader::sqlite3_get_autocommit(file.Connection->DBHandle()), 0) << "a BEGIN of its own";
+        next->Execute("insert into parent values (7)");
+        next->Execute("insert into child values (7)");
+        next->Commit();
+        EXPECT_EQ(file.Text("select count(*) from child"), "1");
+        file.Execute("delete from child");
+        file.Execute("delete from parent");
+    }
 }
 
 // --- binding and reading values ----------------------------------------------------

@@ -477,6 +477,11 @@ public:
     void SetSequences(bool Value) { FSequences = Value; }
     // A broken session: TestConnected is false until RecoverConnection.
     void SetBroken(bool Value) { FBroken = Value; }
+    // Every commit and rollback fails ("Test engine: stop failed"), as a
+    // deferred constraint or a lost server would make it; the engine
+    // transaction is over then, its work rolled back.
+    bool FailStops() const { return FFailStops; }
+    void SetFailStops(bool Value) { FFailStops = Value; }
     // Hands a notification to the connection, as the server would, when it
     // listens on the channel (any case).
     void Notify(const std::string& Channel, const std::string& Payload, intptr_t PID) {
@@ -566,6 +571,7 @@ private:
     std::string FParamChar = "?";
     bool FSequences = true;
     bool FBroken = false;
+    bool FFailStops = false;
     std::vector<std::string> FListening;
     TkvcNotifications FNotifications;
     int FReceiveCount = 0;
@@ -620,6 +626,11 @@ protected:
     void DoStop(TkvcTransactionAction Action, bool Retaining) override {
         kvctest::TTestStore& store = TestConnection()->CheckedStore();
         store.Log(std::string(Action == sdaCommit ? "commit" : "rollback") + (Retaining ? " retaining" : ""));
+        if (TestConnection()->FailStops()) {
+            if (Snapshot()) store.Tables = *Snapshot();
+            Snapshot().reset();
+            throw EkvcException("Test engine: stop failed");
+        }
         if (Action == sdaRollback && Snapshot()) store.Tables = *Snapshot();
         if (Retaining)
             Snapshot() = store.Tables;
