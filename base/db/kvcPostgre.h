@@ -51,8 +51,8 @@
 //     objects, Execute on the connection or the transaction;
 //   - at the latest Commit (also a retaining one) raises it, before COMMIT is
 //     sent. The server transaction has failed by then (nothing of it can be
-//     committed); the transaction stays active, and the caller's Rollback
-//     ends it.
+//     committed); like any failed commit, it is rolled back and the
+//     transaction is no longer active.
 // Free a pipelined transaction after its Commit or Rollback: one freed while
 // active stops as the model says (commits), and a destructor cannot raise,
 // so an error still pipelined then is dropped; the server, whose transaction

@@ -121,9 +121,11 @@ TEST(TkvcPGCommand, PipelinedErrorReachesTheCallerByCommitAtTheLatest) {
         }
         EXPECT_TRUE(IsDuplicateKey(error)) << error;
         EXPECT_GE(raisedAt, c.Failing);
-        // The transaction is still the caller's to roll back.
-        EXPECT_TRUE(transaction->Active());
-        transaction->Rollback();
+        // Raised by a statement, the transaction is still the caller's to roll
+        // back; raised by Commit, the commit failed and rolled it back.
+        const bool raisedByCommit = raisedAt == c.Rows + 1;
+        EXPECT_EQ(transaction->Active(), !raisedByCommit);
+        if (!raisedByCommit) transaction->Rollback();
         EXPECT_EQ(db.Count(), 1);
     }
 }
@@ -253,7 +255,7 @@ TEST(TkvcPostgreField, ServerTextsReadAsTheGeneralReadersReadThem) {
                   rtl::TryStrToCurr(text, currency, rtl::InvariantFormatSettings()) ? currency.Raw() : 0);
         std::string general, quick;
         try {
-            general = std::to_string(kvUtils::ISOStrToDate(text, '-', '\0').Value);
+            general = std::to_string(kvcPostgre::ParseTimestamp(text).Value);
         } catch (const std::exception& e) {
             general = e.what();
         }
