@@ -1,0 +1,193 @@
+#include "framework/engines/prmVQL.h"
+
+#include "platform/rtl/rtlUnicode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// A flat profile with one property of each common kind.
+enum TTone : int { toSoft, toLoud };
+const TTypeInfo* RttiEnumTypeInfo(TTone) {
+    static const TTypeInfo info = rtl::MakeEnumTypeInfo("TTone", {"toSoft", "toLoud"});
+    return &info;
+}
+
+class TSampleProfile : public TVQLProfile {
+public:
+    std::string ClassName() const override { return "TSampleProfile"; }
+    static const TPropTable Table;
+
+    Integer Count = 0;
+    bool Active = false;
+    std::string Title;
+    TTone Tone = toSoft;
+    TDateTime When;
+    Variant Extra;
+    Currency Amount;
+    std::vector<std::string> Hooks;
+
+    Integer GetCount() const { return Count; }
+    void SetCount(Integer V) { Count = V; }
+    bool GetActive() const { return Active; }
+    void SetActive(bool V) { Active = V; }
+    std::string GetTitle() const { return Title; }
+    void SetTitle(const std::string& V) { Title = V; }
+    TTone GetTone() const { return Tone; }
+    void SetTone(TTone V) { Tone = V; }
+    TDateTime GetWhen() const { return When; }
+    void SetWhen(TDateTime V) { When = V; }
+    Variant GetExtra() const { return Extra; }
+    void SetExtra(Variant V) { Extra = V; }
+    Currency GetAmount() const { return Amount; }
+    void SetAmount(Currency V) { Amount = V; }
+
+protected:
+    void Loading() override { Hooks.push_back("Loading"); }
+    void Loaded(bool Failed) override { Hooks.push_back(Failed ? "Loaded(true)" : "Loaded(false)"); }
+    void Clear() override { Hooks.push_back("Clear"); }
+};
+
+const TPropTable TSampleProfile::Table{
+    "TSampleProfile",
+    nullptr,
+    {rtl::MakeProp("Count", &TSampleProfile::GetCount, &TSampleProfile::SetCount).WithDefault(0),
+     rtl::MakeProp("Active", &TSampleProfile::GetActive, &TSampleProfile::SetActive).WithDefault(0),
+     rtl::MakeProp("Title", &TSampleProfile::GetTitle, &TSampleProfile::SetTitle),
+     rtl::MakeProp("Tone", &TSampleProfile::GetTone, &TSampleProfile::SetTone).WithDefault(toSoft),
+     rtl::MakeProp("When", &TSampleProfile::GetWhen, &TSampleProfile::SetWhen),
+     rtl::MakeProp("Extra", &TSampleProfile::GetExtra, &TSampleProfile::SetExtra),
+     rtl::MakeProp("Amount", &TSampleProfile::GetAmount, &TSampleProfile::SetAmount)},
+    {}};
+TPropTableRegistrar sampleTable(&TSampleProfile::Table);
+
+std::unique_ptr<TVQLDataList> WorkedExampleList() {
+    auto list = rtl::New<TVQLDataList>();
+    list->Add(5, 0, "Cash");
+    list->Add(7, 2, "Bank's fees");
+    return list;
+}
+
+const char* const WorkedExampleText = "TVQLDataList {\n"
+                                      "  Objects = {\n"
+                                      "    TVQLDataItem {\n"
+                                      "      Data = 5;\n"
+                                      "      Text = 'Cash';\n"
+                                      "    }\n"
+                                      "    TVQLDataItem {\n"
+                                      "      Data = 7;\n"
+                                      "      Text = 'Bank&apos&s fees';\n"
+                                      "      Tag = 2;\n"
+                                      "    }\n"
+                                      "  }\n"
+                                      "}\n";
+
+TEST(prmVQL, WorkedExampleByteForByte) {
+    auto list = WorkedExampleList();
+    EXPECT_EQ(list->VQLString(), WorkedExampleText);
+
+    TMemoryStream stream;
+    list->SaveToStream(stream);
+    const TBytes expected = rtl::Utf8ToUtf16LEBytes(WorkedExampleText);
+    ASSERT_EQ(stream.Size(), static_cast<int64_t>(expected.size()));
+    EXPECT_EQ(0, std::memcmp(stream.Memory(), expected.data(), expected.size()));
+}
+
+TEST(prmVQL, WorkedExampleReadsBack) {
+    auto list = rtl::New<TVQLDataList>();
+    list->SetVQLString(WorkedExampleText);
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->GetItem(0)->Data(), 5);
+    EXPECT_EQ(list->GetItem(0)->Text(), "Cash");
+    EXPECT_EQ(list->GetItem(1)->Text(), "Bank's fees");
+    EXPECT_EQ(list->GetItem(1)->Tag(), 2);
+    EXPECT_EQ(list->GetItem(1)->Items(), list.get());
+    EXPECT_EQ(list->VQLString(), WorkedExampleText);
+}
+
+TEST(prmVQL, EmptyObjectIsHeaderAndBrace) {
+    auto list = rtl::New<TVQLDataList>();
+    EXPECT_EQ(list->VQLString(), "TVQLDataList {\n}\n");
+    auto item = rtl::New<TVQLDataItem>();
+    EXPECT_EQ(prmVQL::vqlWriteObject(item.get()), "TVQLDataItem {\n}\n");
+    item->SetText("x");
+    EXPECT_EQ(prmVQL::vqlWriteObject(item.get()), "TVQLDataItem {\n  Text = 'x';\n}\n");
+}
+
+TEST(prmVQL, ValuesByKindRoundTrip) {
+    auto profile = rtl::New<TSampleProfile>();
+    profile->Count = 12;
+    profile->Active = true;
+    profile->Title = "it's {a} ; line\r\nnext\nlast\rend";
+    profile->Tone = toLoud;
+    profile->When = rtl::EncodeDate(2024, 1, 1);
+    profile->Extra = Variant(5);
+    profile->Amount = rtl::StrToCurr("12.5", rtl::InvariantFormatSettings());
+    const std::string text = profile->VQLString();
+    EXPECT_EQ(text, "TSampleProfile {\n"
+                    "  Count = 12;\n"
+                    "  Active = True;\n"
+                    "  Title = 'it&apos&s {a} ; line&weof&next&ueof&last&meol&end';\n"
+                    "  Tone = toLoud;\n"
+                    "  When = 45292;\n"
+                    "  Extra = 5;\n"
+                    "  Amount = 12.5;\n"
+                    "}\n");
+
+    auto back = rtl::New<TSampleProfile>();
+    back->SetVQLString(text);
+    EXPECT_EQ(back->Count, 12);
+    EXPECT_TRUE(back->Active);
+    EXPECT_EQ(back->Title, profile->Title);
+    EXPECT_EQ(back->Tone, toLoud);
+    EXPECT_EQ(back->When.Value, 45292.0);
+    EXPECT_EQ(back->Extra.VarType(), varUString);
+    EXPECT_EQ(back->Extra.AsString(), "5");
+    EXPECT_EQ(back->Amount, profile->Amount);
+}
+
+TEST(prmVQL, ReaderIsLenient) {
+    struct Case {
+        const char* Text;
+        Integer Count;
+        std::string Title;
+    };
+    const Case cases[] = {
+        {"TSampleProfile {\n  Title = abc;\n}\n", 0, "abc"},          // no apostrophes
+        {"TSampleProfile {\n  count = 3;\n}\n", 3, ""},               // other letter case
+        {"TSampleProfile {\n  Count = x;\n}\n", 0, ""},               // not a number: 0
+        {"TSampleProfile {\n  Nothing = 1;\n  Count = 4;\n}\n", 4, ""}, // unknown name ignored
+        {"TSampleProfile {\n  junk;\n  Count = 4;\n}\n", 4, ""},      // ";" without "="
+        {"TSampleProfile {\n  Count = 4;\n}\n  Count = 9;\n", 4, ""},  // after the root
+        {"TSampleProfile {\n  Count = 4;", 4, ""},                     // cut short
+        {"TSampleProfile {\n  Title = 'a;b}c{d';\n}\n", 0, "a;b}c{d"}, // stops inside quotes
+        {"TSampleProfile {\n  Title = '&obkt&&cbkt&&scln&&eol&';\n}\n", 0, "{};\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        auto profile = rtl::New<TSampleProfile>();
+        profile->SetVQLString(c.Text);
+        EXPECT_EQ(profile->Count, c.Count);
+        EXPECT_EQ(profile->Title, c.Title);
+    }
+}
+
+TEST(prmVQL, BadValueIsLoggedAndReadingGoesOn) {
+    auto profile = rtl::New<TSampleProfile>();
+    profile->SetVQLString("TSampleProfile {\n  Active = maybe;\n  Count = 2;\n}\n");
+    EXPECT_FALSE(profile->Active);
+    EXPECT_EQ(profile->Count, 2);
+}
+
+TEST(prmVQL, ProfileHooksAndStates) {
+    auto profile = rtl::New<TSampleProfile>();
+    profile->SetAsString("");
+    EXPECT_TRUE(profile->Hooks.empty());
+    profile->SetAsString("TSampleProfile {\n}\n");
+    EXPECT_EQ(profile->Hooks, (std::vector<std::string>{"Loading", "Clear", "Loaded(false)"}));
+    EXPECT_FALSE(profile->ProfileState().Contains(psLoading));
+}
+
+} // namespace
