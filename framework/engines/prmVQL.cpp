@@ -345,7 +345,7 @@ void TVQLReader::ReadPropertyValue(TObject* Instance, const TPropInfo& Prop, con
     }
     case tkChar:
     case tkWChar:
-        Prop.SetValue(Instance, TValue::FromOrdinal(Prop.PropType, CharCode(Value)));
+        Prop.SetValue(Instance, TValue::FromOrdinal(Prop.PropType, CharValue(Value)));
         break;
     case tkEnumeration: {
         const Int64 ordinal = rtl::GetEnumValue(Prop.PropType, Value);
@@ -372,7 +372,7 @@ void TVQLReader::ReadPropertyValue(TObject* Instance, const TPropInfo& Prop, con
         TObject* child = Prop.GetValue(Instance).AsObject();
         const auto* component = dynamic_cast<const TComponent*>(child);
         if (child == nullptr || (component != nullptr && !component->IsSubComponent())) {
-            TVQLParser(*this).SkipToEOO();
+            SkipObject();
             break;
         }
         ReadProperties("", child, false);
@@ -387,6 +387,14 @@ void TVQLReader::ReadPropertyValue(TObject* Instance, const TPropInfo& Prop, con
     default:
         break;
     }
+}
+
+void TVQLReader::SkipObject() {
+    TVQLParser(*this).SkipToEOO();
+}
+
+Int64 TVQLReader::CharValue(const std::string& Value) {
+    return CharCode(Value);
 }
 
 Variant TVQLReader::ReadVariant(const std::string& Value, const std::string& TypeName) {

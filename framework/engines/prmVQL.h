@@ -48,9 +48,17 @@ public:
 
     void ReadRoot(TObject* Instance) override;
     void ReadObject(TObject* Instance) override;
-    void ReadProperties(const std::string& Name, TObject* Instance, bool SkipFirst);
+    virtual void ReadProperties(const std::string& Name, TObject* Instance, bool SkipFirst);
     void ReadProperty(const std::string& PropName, const std::string& PropValue, TObject* Instance);
     void ReadPropertyValue(TObject* Instance, const TPropInfo& Prop, const std::string& Value);
+
+protected:
+    // Passes over the rest of the current object, up to its end token.
+    virtual void SkipObject();
+    // The character code a text stands for.
+    virtual Int64 CharValue(const std::string& Value);
+
+public:
     // The root object named by the first token, made only from the classes
     // registered for Base; nullptr when the text does not start with an
     // object token or no class of that base has the name. The caller owns it.
