@@ -200,6 +200,7 @@ bool TJsonParser::Next() {
     buffer.ReadUntilChars(stops, quotes, text, matched);
     if (!matched) return false;
     buffer.Peek(stop);
+    FOpensObject = stop == u'{';
     const size_t colon = text.find(':');
     if (colon != std::string::npos) {
         FKind = TJsonPosKind::ppkProperty;
@@ -242,7 +243,7 @@ bool TJsonParser::Next() {
 void TJsonParser::SkipToEOO() {
     Integer depth = 0;
     while (Next()) {
-        if (FKind == TJsonPosKind::ppkObject)
+        if (FKind == TJsonPosKind::ppkObject || (FKind == TJsonPosKind::ppkProperty && FOpensObject))
             ++depth;
         else if (FKind == TJsonPosKind::ppkEOO) {
             if (depth == 0) return;

@@ -68,11 +68,13 @@ public:
     const std::string& value() const { return FValue; }
 
     [[nodiscard]] bool Next();
+    // As the VQL tokenizer's: a property whose value opens an object nests.
     void SkipToEOO();
 
 private:
     std::string FName;
     TJsonPosKind FKind = TJsonPosKind::ppkUnknown;
+    bool FOpensObject = false;
     std::string FInfo;
     std::string FValue;
     TprmFiler& FFiler;

@@ -224,6 +224,7 @@ bool TVQLParser::Next() {
     buffer.ReadUntilChars(StopChars(), Apostrophe(), text, matched);
     if (!matched) return false;
     buffer.Peek(stop);
+    FOpensBlock = stop == u'{';
     const size_t equals = text.find('=');
     if (equals != std::string::npos) {
         FKind = ppkProperty;
@@ -254,7 +255,7 @@ bool TVQLParser::Next() {
 void TVQLParser::SkipToEOO() {
     Integer depth = 0;
     while (Next()) {
-        if (FKind == ppkObject)
+        if (FKind == ppkObject || (FKind == ppkProperty && FOpensBlock))
             ++depth;
         else if (FKind == ppkEOO) {
             if (depth == 0) return;

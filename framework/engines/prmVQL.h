@@ -78,12 +78,18 @@ public:
     const std::string& value() const { return FValue; }
 
     [[nodiscard]] bool Next();
+    // Skips up to and including the end token of the current object; blocks
+    // opened inside it (objects, and property lines ending at "{") count as
+    // nesting, so that a skipped element's own blocks do not end it early.
     void SkipToEOO();
     static std::string FixValue(const std::string& Value);
+    // Whether the last token ended at "{".
+    bool OpensBlock() const { return FOpensBlock; }
 
 private:
     std::string FName;
     TParserPosKind FKind = ppkUnknown;
+    bool FOpensBlock = false;
     std::string FInfo;
     std::string FValue;
     TprmFiler& FFiler;

@@ -172,3 +172,21 @@ TEST(prmJson, RootObjectIsNeverMadeFromWriterText) {
 }
 
 } // namespace
+
+namespace {
+
+class TMixedJsonItems : public TJsonItems {
+public:
+    std::string ClassName() const override { return "TMixedJsonItems"; }
+};
+
+TEST(prmJson, UnknownElementIsSkippedWithItsBlocks) {
+    auto items = rtl::New<TMixedJsonItems>();
+    // Elements name no registered class: each is skipped whole, nested
+    // object included, and the list block still ends where it should.
+    items->SetJSONString("{\n  \"Objects\" : [\n    TNobody {\n      \"Inner\": {\n        \"X\": 1}\n    }\n"
+                         "  ],\n  \"After\": 1}\n");
+    EXPECT_EQ(items->Count(), 0);
+}
+
+} // namespace

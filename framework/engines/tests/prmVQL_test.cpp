@@ -191,3 +191,135 @@ TEST(prmVQL, ProfileHooksAndStates) {
 }
 
 } // namespace
+
+namespace {
+
+// A list that holds several kinds of item, chosen by the element's class name
+// among the classes registered for TVQLItem.
+class TMixedList : public TVQLItems {
+public:
+    std::string ClassName() const override { return "TMixedList"; }
+
+protected:
+    std::unique_ptr<TVQLItem> DoCreateItem(const std::string& ItemClassName, const std::string&) override {
+        auto factory = TprmReadableClasses<TVQLItem>::Instance().Find(ItemClassName);
+        if (!factory) return nullptr;
+        auto item = factory();
+        item->AfterConstruction();
+        return item;
+    }
+};
+
+TClassRegistrar<TVQLItem, TVQLDataItem> dataItemClass("TVQLDataItem");
+
+// A class that exists but is not an item: it must never be made from a text
+// that expects items.
+class TNotAnItem : public TObject {
+public:
+    std::string ClassName() const override { return "TNotAnItem"; }
+    static inline int Made = 0;
+    TNotAnItem() { ++Made; }
+};
+TClassRegistrar<TObject, TNotAnItem> notAnItemClass("TNotAnItem");
+
+TEST(prmVQL, UnknownElementIsSkippedAndTheNextRead) {
+    auto list = rtl::New<TMixedList>();
+    list->SetVQLString("TMixedList {\n  Objects = {\n"
+                       "    TNotAnItem {\n      Data = 1;\n      Inner = {\n        X = 1;\n      }\n    }\n"
+                       "    TVQLDataItem {\n      Data = 2;\n    }\n  }\n}\n");
+    EXPECT_EQ(TNotAnItem::Made, 0);
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(static_cast<TVQLDataItem*>(list->GetItem(0))->Data(), 2);
+}
+
+TEST(prmVQL, RootObjectOnlyOfTheExpectedBase) {
+    struct Case {
+        const char* Text;
+        bool Made;
+    };
+    const Case cases[] = {
+        {"TVQLDataItem {\n  Data = 4;\n}\n", true},
+        {"TNotAnItem {\n}\n", false},
+        {"Data = 4;\n", false},
+        {"TNobody {\n}\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const TBytes bytes = rtl::Utf8ToUtf16LEBytes(c.Text);
+        TPointerStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+        auto reader = rtl::New<TVQLReader>(&stream, false);
+        reader->Start();
+        std::unique_ptr<TVQLItem> item = reader->ReadRootObject<TVQLItem>();
+        reader->Stop();
+        EXPECT_EQ(item != nullptr, c.Made);
+        if (item) {
+            EXPECT_EQ(static_cast<TVQLDataItem*>(item.get())->Data(), 4);
+        }
+    }
+    EXPECT_EQ(TNotAnItem::Made, 0);
+}
+
+TEST(prmVQL, TokenizerCases) {
+    struct Token {
+        TParserPosKind Kind;
+        std::string Name;
+        std::string Value;
+    };
+    struct Case {
+        const char* Text;
+        std::vector<Token> Tokens;
+    };
+    const Case cases[] = {
+        {"TVQLDataList {\n", {{ppkObject, "TVQLDataList", ""}}},
+        {"Main: TForm {", {{ppkObject, "Main", "TForm"}}},
+        {"  Data = 5;\n", {{ppkProperty, "Data", "5"}}},
+        {"Objects = {\n}", {{ppkProperty, "Objects", ""}, {ppkEOO, "", ""}}},
+        {"Text = 'a;{b}';", {{ppkProperty, "Text", "'a;{b}'"}}},
+        {"Text = 'it''s;x';", {{ppkProperty, "Text", "'it''s;x'"}}}, // a doubled apostrophe toggles twice
+        {"A = 1;} B = 2;", {{ppkProperty, "A", "1"}, {ppkProperty, "B", "2"}}}, // "}" after ";" goes with it
+        {"junk;", {{ppkUnknown, "", ""}}},
+        {"A = 1; trailing", {{ppkProperty, "A", "1"}}},
+        {"\t \r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const TBytes bytes = rtl::Utf8ToUtf16LEBytes(c.Text);
+        TPointerStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+        auto reader = rtl::New<TVQLReader>(&stream, false);
+        TVQLParser parser(*reader);
+        std::vector<Token> tokens;
+        while (parser.Next())
+            tokens.push_back({parser.Kind(), parser.Name(), parser.value()});
+        ASSERT_EQ(tokens.size(), c.Tokens.size());
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            EXPECT_EQ(tokens[i].Kind, c.Tokens[i].Kind) << i;
+            EXPECT_EQ(tokens[i].Name, c.Tokens[i].Name) << i;
+            EXPECT_EQ(tokens[i].Value, c.Tokens[i].Value) << i;
+        }
+    }
+}
+
+TEST(prmVQL, FixValueJoinsQuotedPieces) {
+    EXPECT_EQ(TVQLParser::FixValue(""), "");
+    EXPECT_EQ(TVQLParser::FixValue("'ab' 'cd'"), "'ab\rcd'");
+    EXPECT_EQ(TVQLParser::FixValue("'ab'"), "'ab'");
+}
+
+TEST(prmVQL, DataListOperations) {
+    auto list = rtl::New<TVQLDataList>();
+    EXPECT_EQ(list->Add(0, 1, "x"), nullptr);
+    EXPECT_EQ(list->Count(), 0);
+    TVQLDataItem* first = list->Add(3, 0, "a");
+    list->Add(3, 0, "b");
+    EXPECT_EQ(list->Find(3), first);
+    auto loose = rtl::New<TVQLDataItem>();
+    EXPECT_EQ(list->Remove(loose.get()), -1);
+    EXPECT_EQ(loose->ItemIndex(), -1);
+    EXPECT_EQ(list->GetItem(1)->ItemIndex(), 1);
+    list->GetItem(1)->SetItemIndex(0);
+    EXPECT_EQ(list->GetItem(0)->Text(), "b");
+    list->SetVQLString("TVQLDataList {\n  Objects = {\n  }\n}\n");
+    EXPECT_EQ(list->Count(), 0);
+}
+
+} // namespace
