@@ -250,6 +250,48 @@ void ReadListBlock(TprmfRttiReader& Reader, const std::function<std::unique_ptr<
                    const std::function<bool(std::unique_ptr<TObject>&)>& Accept);
 } // namespace prmVQL
 
+// A hash list with a VQL text form, written as an "Items" block whose items
+// are sorted by the text of their keys (ordinal: "B" before "a").
+class TVQLHashList : public TprmHashList {
+public:
+    using TprmHashList::TprmHashList;
+    std::string ClassName() const override { return "TVQLHashList"; }
+
+    // Made by DoCreateItem; not added.
+    std::unique_ptr<TprmHashItem> CreateItem(const std::string& ItemClassName, const std::string& Name) {
+        return DoCreateItem(ItemClassName, Name);
+    }
+    std::string GetAsString() { return prmVQL::vqlWriteObject(this); }
+    void SetAsString(const std::string& Text);
+    void SaveToStream(TStream& Stream) { rtl::New<TVQLWriter>(&Stream, false)->Process(this, this); }
+    // Clears the list first.
+    void LoadFromStream(TStream& Stream);
+    void SaveToFile(const std::string& FileName);
+    void LoadFromFile(const std::string& FileName);
+
+    virtual std::unique_ptr<TprmHashItem> DoCreateItem(const std::string& /*ItemClassName*/,
+                                                       const std::string& /*Name*/) {
+        return nullptr;
+    }
+    virtual bool DoAcceptItem(TprmHashItem* /*Item*/) { return true; }
+};
+
+namespace prmVQL {
+// The items of a hash list in the order of their keys' text, compared by code unit.
+std::vector<TObject*> SortedHashItems(const TprmHashList& List);
+} // namespace prmVQL
+
+class TVQLHashListFiler : public TprmRttiFiler {
+public:
+    TVQLHashListFiler() : TprmRttiFiler(InitFilerData()) {}
+    std::string ClassName() const override { return "TVQLHashListFiler"; }
+    static TprmRttiFilerData InitFilerData() { return MakeFilerData<TVQLHashList>("Items"); }
+
+protected:
+    void DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Integer PropIndex) override;
+    void DoRead(TprmfRttiReader& Reader, TObject* Instance, const std::string& Value) override;
+};
+
 // A typed owning list with a VQL text form, written as an "Items" block.
 template <typename T> class TVQLObjectList : public TprmObjectList<T> {
 public:

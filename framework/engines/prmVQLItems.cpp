@@ -2,6 +2,9 @@
 
 #include "framework/objects/prmStrings.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlUnicode.h"
+
+#include <algorithm>
 
 // --- TVQLProfile --------------------------------------------------------------------
 
@@ -210,10 +213,71 @@ void TprmRttiCollection::DoRead(TprmfRttiReader& Reader, TObject* Instance, cons
         Reader.ReadObject(collection->Add());
 }
 
+// --- TVQLHashList -------------------------------------------------------------------
+
+void TVQLHashList::SetAsString(const std::string& Text) {
+    if (Text.empty()) return;
+    const TBytes bytes = rtl::Utf8ToUtf16LEBytes(Text);
+    TPointerStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+    LoadFromStream(stream);
+}
+
+void TVQLHashList::LoadFromStream(TStream& Stream) {
+    Clear();
+    rtl::New<TVQLReader>(&Stream, false)->Process(this, this);
+}
+
+void TVQLHashList::SaveToFile(const std::string& FileName) {
+    std::unique_ptr<TFileStream> stream = prmClasses::CreateFileWriteStream(FileName);
+    SaveToStream(*stream);
+}
+
+void TVQLHashList::LoadFromFile(const std::string& FileName) {
+    TFileStream stream(FileName, fmOpenRead);
+    LoadFromStream(stream);
+}
+
+namespace prmVQL {
+
+std::vector<TObject*> SortedHashItems(const TprmHashList& List) {
+    std::vector<std::pair<std::u16string, TObject*>> keyed;
+    List.Process([&keyed](TprmHashItem* Item, TObject*) { keyed.emplace_back(rtl::Utf8ToUtf16(Item->Key().AsString()), Item); },
+                 nullptr);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TObject*> items;
+    items.reserve(keyed.size());
+    for (const auto& entry : keyed)
+        items.push_back(entry.second);
+    return items;
+}
+
+} // namespace prmVQL
+
+void TVQLHashListFiler::DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Integer) {
+    auto* list = dynamic_cast<TVQLHashList*>(Instance);
+    if (list == nullptr) throw EprmException("Not support this class");
+    prmVQL::WriteListBlock(Writer, "Items", prmVQL::SortedHashItems(*list));
+}
+
+void TVQLHashListFiler::DoRead(TprmfRttiReader& Reader, TObject* Instance, const std::string&) {
+    auto* list = dynamic_cast<TVQLHashList*>(Instance);
+    if (list == nullptr) throw EprmException("Not support this class");
+    prmVQL::ReadListBlock(
+        Reader, [list](const std::string& Name) -> std::unique_ptr<TObject> { return list->CreateItem(Name, ""); },
+        [list](std::unique_ptr<TObject>& Object) {
+            auto* item = static_cast<TprmHashItem*>(Object.get());
+            if (!list->DoAcceptItem(item)) return false;
+            Object.release();
+            list->Add(std::unique_ptr<TprmHashItem>(item));
+            return true;
+        });
+}
+
 namespace {
 struct TVQLRegistrar {
     TVQLRegistrar() {
         prmFilers::RttiRegisterFiler<TVQLItemsObjectsFiler>();
+        prmFilers::RttiRegisterFiler<TVQLHashListFiler>();
         prmFilers::RttiRegisterFiler<TprmRttiCollection>();
     }
 } vqlRegistrar;

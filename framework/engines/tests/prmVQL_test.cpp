@@ -323,3 +323,73 @@ TEST(prmVQL, DataListOperations) {
 }
 
 } // namespace
+
+namespace {
+
+class TNamedItem : public TprmHashItem {
+public:
+    std::string ClassName() const override { return "TNamedItem"; }
+    static const TPropTable Table;
+    Variant Key() const override { return Variant(FName); }
+    const std::string& Name() const { return FName; }
+    void SetName(const std::string& Value) { FName = Value; }
+
+private:
+    std::string FName;
+};
+const TPropTable TNamedItem::Table{"TNamedItem", nullptr, {rtl::MakeProp("Name", &TNamedItem::Name, &TNamedItem::SetName)}, {}};
+TPropTableRegistrar namedItemTable(&TNamedItem::Table);
+
+class TNamedList : public TVQLHashList {
+public:
+    std::string ClassName() const override { return "TNamedList"; }
+    void AddName(const std::string& Name) {
+        auto item = std::make_unique<TNamedItem>();
+        item->SetName(Name);
+        Add(std::move(item));
+    }
+    std::unique_ptr<TprmHashItem> DoCreateItem(const std::string& ItemClassName, const std::string&) override {
+        if (ItemClassName != "TNamedItem") return nullptr;
+        return std::make_unique<TNamedItem>();
+    }
+    bool DoAcceptItem(TprmHashItem* Item) override { return static_cast<TNamedItem*>(Item)->Name() != "refused"; }
+
+protected:
+    Cardinal DoHashOf(const Variant& Key) const override { const std::string key = Key.AsString();
+        return prmClasses::HashData(key.data(), static_cast<Integer>(key.size())); }
+};
+
+TEST(prmVQL, HashListSortedByKeyText) {
+    TNamedList one, two;
+    for (const char* name : {"a", "B", "c"})
+        one.AddName(name);
+    for (const char* name : {"c", "a", "B"})
+        two.AddName(name);
+    const std::string text = one.GetAsString();
+    EXPECT_EQ(text, two.GetAsString());
+    EXPECT_EQ(text, "TNamedList {\n  Items = {\n    TNamedItem {\n      Name = 'B';\n    }\n"
+                    "    TNamedItem {\n      Name = 'a';\n    }\n    TNamedItem {\n      Name = 'c';\n    }\n  }\n}\n");
+
+    TNamedList back;
+    back.AddName("old");
+    back.SetAsString(text);
+    EXPECT_EQ(back.Count(), 3);
+    EXPECT_FALSE(back.IsExist(Variant("old")));
+    back.SetAsString("");
+    EXPECT_EQ(back.Count(), 3);
+}
+
+TEST(prmVQL, HashListRefusedAndUnknownElements) {
+    TNamedList list;
+    list.SetAsString("TNamedList {\n  Items = {\n    TNamedItem {\n      Name = 'refused';\n    }\n"
+                     "    TOther {\n      Name = 'x';\n    }\n    TNamedItem {\n      Name = 'kept';\n    }\n  }\n}\n");
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_TRUE(list.IsExist(Variant("kept")));
+}
+
+TEST(prmVQL, EmptyListWritesNoBlock) {
+    TNamedList list;
+    EXPECT_EQ(list.GetAsString(), "TNamedList {\n}\n");
+}
+
+} // namespace
