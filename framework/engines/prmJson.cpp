@@ -419,9 +419,45 @@ void TJsonItemsObjectsFiler::DoRead(TprmfRttiReader& Reader, TObject* Instance, 
     }
 }
 
+void TJsonHashList::SetAsString(const std::string& Text) {
+    if (Text.empty()) return;
+    const TBytes bytes = rtl::Utf8ToUtf16LEBytes(Text);
+    TPointerStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+    LoadFromStream(stream);
+}
+
+void TJsonHashListFiler::DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Integer) {
+    auto* list = dynamic_cast<TJsonHashList*>(Instance);
+    auto* writer = dynamic_cast<TJsonWriter*>(&Writer);
+    if (list == nullptr || writer == nullptr) throw EprmException("Not support this class");
+    writer->WriteListBlock("Items", prmVQL::SortedHashItems(*list), false);
+}
+
+void TJsonHashListFiler::DoRead(TprmfRttiReader& Reader, TObject* Instance, const std::string&) {
+    auto* list = dynamic_cast<TJsonHashList*>(Instance);
+    if (list == nullptr) throw EprmException("Not support this class");
+    TJsonParser parser(Reader);
+    while (parser.Next() && parser.Kind() != TJsonPosKind::ppkEOA && parser.Kind() != TJsonPosKind::ppkEOO) {
+        std::unique_ptr<TprmHashItem> item = list->CreateItem(parser.Name(), "");
+        if (!item) {
+            if (parser.Kind() == TJsonPosKind::ppkObject) parser.SkipToEOO();
+            continue;
+        }
+        try {
+            Reader.ReadObject(item.get());
+            if (list->DoAcceptItem(item.get())) list->Add(std::move(item));
+        } catch (const Exception&) {
+            // The element is freed with `item`; reading goes on.
+        }
+    }
+}
+
 namespace {
 struct TJsonRegistrar {
-    TJsonRegistrar() { prmFilers::RttiRegisterFiler<TJsonItemsObjectsFiler>(); }
+    TJsonRegistrar() {
+        prmFilers::RttiRegisterFiler<TJsonItemsObjectsFiler>();
+        prmFilers::RttiRegisterFiler<TJsonHashListFiler>();
+    }
 } jsonRegistrar;
 TPropTableRegistrar jsonDataItemTable(&TJsonDataItem::Table);
 } // namespace

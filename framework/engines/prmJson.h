@@ -183,3 +183,36 @@ protected:
     void DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Integer PropIndex) override;
     void DoRead(TprmfRttiReader& Reader, TObject* Instance, const std::string& Value) override;
 };
+
+// A hash list with a JSON text form ("Items": [ ... ], sorted by key text).
+// LoadFromStream does not clear first: loading into a filled list adds to it.
+class TJsonHashList : public TprmHashList {
+public:
+    using TprmHashList::TprmHashList;
+    std::string ClassName() const override { return "TJsonHashList"; }
+
+    std::unique_ptr<TprmHashItem> CreateItem(const std::string& ItemClassName, const std::string& Name) {
+        return DoCreateItem(ItemClassName, Name);
+    }
+    std::string GetAsString() { return prmJson::jsonWriteObject(this); }
+    void SetAsString(const std::string& Text);
+    void SaveToStream(TStream& Stream) { rtl::New<TJsonWriter>(&Stream, false)->Process(this, this); }
+    void LoadFromStream(TStream& Stream) { rtl::New<TJsonReader>(&Stream, false)->Process(this, this); }
+
+    virtual std::unique_ptr<TprmHashItem> DoCreateItem(const std::string& /*ItemClassName*/,
+                                                       const std::string& /*Name*/) {
+        return nullptr;
+    }
+    virtual bool DoAcceptItem(TprmHashItem* /*Item*/) { return true; }
+};
+
+class TJsonHashListFiler : public TprmRttiFiler {
+public:
+    TJsonHashListFiler() : TprmRttiFiler(InitFilerData()) {}
+    std::string ClassName() const override { return "TJsonHashListFiler"; }
+    static TprmRttiFilerData InitFilerData() { return MakeFilerData<TJsonHashList>("Items"); }
+
+protected:
+    void DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Integer PropIndex) override;
+    void DoRead(TprmfRttiReader& Reader, TObject* Instance, const std::string& Value) override;
+};

@@ -190,3 +190,51 @@ TEST(prmJson, UnknownElementIsSkippedWithItsBlocks) {
 }
 
 } // namespace
+
+namespace {
+
+class TKeyItem : public TprmHashItem {
+public:
+    std::string ClassName() const override { return "TKeyItem"; }
+    static const TPropTable Table;
+    Variant Key() const override { return Variant(FName); }
+    const std::string& Name() const { return FName; }
+    void SetName(const std::string& Value) { FName = Value; }
+
+private:
+    std::string FName;
+};
+const TPropTable TKeyItem::Table{"TKeyItem", nullptr, {rtl::MakeProp("Name", &TKeyItem::Name, &TKeyItem::SetName)}, {}};
+TPropTableRegistrar keyItemTable(&TKeyItem::Table);
+
+class TKeyList : public TJsonHashList {
+public:
+    std::string ClassName() const override { return "TKeyList"; }
+    void AddName(const std::string& Name) {
+        auto item = std::make_unique<TKeyItem>();
+        item->SetName(Name);
+        Add(std::move(item));
+    }
+    std::unique_ptr<TprmHashItem> DoCreateItem(const std::string&, const std::string&) override {
+        return std::make_unique<TKeyItem>();
+    }
+
+protected:
+    Cardinal DoHashOf(const Variant& Key) const override { return prmClasses::HashData(Key.AsString()); }
+};
+
+TEST(prmJson, HashListAppendsOnASecondLoad) {
+    TKeyList list;
+    list.AddName("b");
+    list.AddName("A");
+    const std::string text = list.GetAsString();
+    EXPECT_EQ(text, "{\n  \"Items\": [\n    {\n      \"Name\": \"A\"    }\n    ,\n    {\n      \"Name\": \"b\"    }\n"
+                    "  ]\n}\n");
+    TKeyList back;
+    back.SetAsString(text);
+    EXPECT_EQ(back.Count(), 2);
+    back.SetAsString(text);
+    EXPECT_EQ(back.Count(), 4);
+}
+
+} // namespace
