@@ -384,6 +384,40 @@ const TprmRttiFilerClass* TRttiRegister::FindFilerClass(const std::string& Prope
 
 namespace prmFilers {
 
+bool IsWrittenKind(TTypeKind Kind) {
+    switch (Kind) {
+    case tkMethod:
+    case tkArray:
+    case tkRecord:
+    case tkDynArray:
+    case tkUnknown:
+    case tkClassRef:
+    case tkPointer:
+    case tkProcedure:
+    case tkMRecord:
+        return false;
+    default:
+        return true;
+    }
+}
+
+std::string SetToText(const TPropInfo& Prop, Int64 Mask) {
+    std::string text;
+    const std::vector<std::string>& names = Prop.ElementNames();
+    for (size_t i = 0; i < names.size() && i < 64; ++i)
+        if (Mask & (Int64{1} << i)) {
+            if (!text.empty()) text += ',';
+            text += names[i];
+        }
+    return text;
+}
+
+void LoadFromText(const std::string& Text, const std::function<void(TStream&)>& Load) {
+    const TBytes bytes = rtl::Utf8ToUtf16LEBytes(Text);
+    TPointerStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+    Load(stream);
+}
+
 TRttiRegister& RttiRegister() {
     // The string-list filer comes first, whichever unit asks first.
     static TRttiRegister registry = [] {
@@ -494,9 +528,7 @@ std::string TprmCustomProfile::GetAsString() {
 
 void TprmCustomProfile::LoadFromString(const std::string& Text) {
     if (Text.empty()) return;
-    const TBytes bytes = rtl::Utf8ToUtf16LEBytes(Text);
-    TPointerStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
-    LoadFromStream(stream);
+    prmFilers::LoadFromText(Text, [this](TStream& Stream) { LoadFromStream(Stream); });
 }
 
 void TprmCustomProfile::CompressToFile(const std::string& FileName) {

@@ -309,6 +309,13 @@ inline bool IsDefaultValue(const TObject* Instance, const TPropInfo& Prop) {
 inline TTypeKind GetPropType(const TPropInfo& Prop) {
     return Prop.Kind();
 }
+// Whether the object text forms write a property of this kind at all
+// (methods, arrays, records, references and unknown kinds are left out).
+bool IsWrittenKind(TTypeKind Kind);
+// The members of a set value, by element name, joined by ",".
+std::string SetToText(const TPropInfo& Prop, Int64 Mask);
+// A text as UTF-16LE in a stream, handed to Load.
+void LoadFromText(const std::string& Text, const std::function<void(TStream&)>& Load);
 
 } // namespace prmFilers
 

@@ -98,9 +98,7 @@ void TJsonWriter::WriteVariant(const Variant& Value) {
 
 void TJsonWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) {
     const TTypeKind kind = Prop.Kind();
-    if (kind == tkMethod || kind == tkArray || kind == tkRecord || kind == tkDynArray || kind == tkUnknown ||
-        kind == tkClassRef || kind == tkPointer || kind == tkProcedure || kind == tkMRecord)
-        return;
+    if (!prmFilers::IsWrittenKind(kind)) return;
     BeginMember();
     WriteText(GetIndents() + Quoted(Prop.Name) + ": ", false);
     if (kind == tkClass) {
@@ -151,14 +149,9 @@ void TJsonWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) 
     case tkUString:
         WriteStrValue(value.AsString());
         break;
-    case tkSet: {
-        std::string text;
-        const std::vector<std::string>& names = Prop.ElementNames();
-        for (size_t i = 0; i < names.size() && i < 64; ++i)
-            if (value.AsOrdinal() & (Int64{1} << i)) text += (text.empty() ? "" : ",") + names[i];
-        WriteStrValue(text);
+    case tkSet:
+        WriteStrValue(prmFilers::SetToText(Prop, value.AsOrdinal()));
         break;
-    }
     case tkInt64:
         WriteText(rtl::IntToStr(value.AsInt64()), false);
         break;
@@ -421,9 +414,7 @@ void TJsonItemsObjectsFiler::DoRead(TprmfRttiReader& Reader, TObject* Instance, 
 
 void TJsonHashList::SetAsString(const std::string& Text) {
     if (Text.empty()) return;
-    const TBytes bytes = rtl::Utf8ToUtf16LEBytes(Text);
-    TPointerStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
-    LoadFromStream(stream);
+    prmFilers::LoadFromText(Text, [this](TStream& Stream) { LoadFromStream(Stream); });
 }
 
 void TJsonHashListFiler::DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Integer) {

@@ -36,17 +36,6 @@ std::string OrdinalText(const TPropInfo& Prop, Int64 Value) {
     return rtl::IntToStr(Value);
 }
 
-std::string SetText(const TPropInfo& Prop, Int64 Mask) {
-    std::string text;
-    const std::vector<std::string>& names = Prop.ElementNames();
-    for (size_t i = 0; i < names.size() && i < 64; ++i)
-        if (Mask & (Int64{1} << i)) {
-            if (!text.empty()) text += ',';
-            text += names[i];
-        }
-    return text;
-}
-
 Int64 SetFromText(const TPropInfo& Prop, const std::string& Text) {
     std::string body = rtl::Trim(Text);
     if (!body.empty() && body.front() == '[') body.erase(0, 1);
@@ -153,9 +142,7 @@ void TVQLWriter::WriteVariant(const Variant& Value) {
 
 void TVQLWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) {
     const TTypeKind kind = Prop.Kind();
-    if (kind == tkMethod || kind == tkArray || kind == tkRecord || kind == tkDynArray || kind == tkUnknown ||
-        kind == tkClassRef || kind == tkPointer || kind == tkProcedure || kind == tkMRecord)
-        return;
+    if (!prmFilers::IsWrittenKind(kind)) return;
     WriteValue(GetIndents() + Prop.Name + " = ");
     if (kind == tkClass) {
         WritelnText(" { ", false);
@@ -198,7 +185,7 @@ void TVQLWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) {
         WriteStrValue(value.AsString());
         break;
     case tkSet:
-        WriteValue(SetText(Prop, value.AsOrdinal()));
+        WriteValue(prmFilers::SetToText(Prop, value.AsOrdinal()));
         break;
     case tkInt64:
         WriteValue(rtl::IntToStr(value.AsInt64()));
@@ -446,17 +433,17 @@ std::string vqlWriteObject(TObject* Instance) {
 }
 
 void vqlReadObject(TObject* Instance, const std::string& Text) {
-    const TBytes bytes = rtl::Utf8ToUtf16LEBytes(Text);
-    TPointerStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
-    auto reader = rtl::New<TVQLReader>(&stream, false);
-    reader->Start();
-    try {
-        reader->ReadObject(Instance);
-    } catch (...) {
+    prmFilers::LoadFromText(Text, [Instance](TStream& Stream) {
+        auto reader = rtl::New<TVQLReader>(&Stream, false);
+        reader->Start();
+        try {
+            reader->ReadObject(Instance);
+        } catch (...) {
+            reader->Stop();
+            throw;
+        }
         reader->Stop();
-        throw;
-    }
-    reader->Stop();
+    });
 }
 
 void WriteListBlock(TprmfRttiWriter& Writer, const std::string& Name, const std::vector<TObject*>& Elements) {

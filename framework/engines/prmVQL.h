@@ -304,9 +304,7 @@ public:
     std::string GetAsString() { return prmVQL::vqlWriteObject(this); }
     void SetAsString(const std::string& Text) {
         if (Text.empty()) return;
-        const TBytes bytes = rtl::Utf8ToUtf16LEBytes(Text);
-        TPointerStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
-        LoadFromStream(stream);
+        prmFilers::LoadFromText(Text, [this](TStream& Stream) { LoadFromStream(Stream); });
     }
     void SaveToStream(TStream& Stream) { rtl::New<TVQLWriter>(&Stream, false)->Process(this, this); }
     void LoadFromStream(TStream& Stream) {

@@ -217,9 +217,7 @@ void TprmRttiCollection::DoRead(TprmfRttiReader& Reader, TObject* Instance, cons
 
 void TVQLHashList::SetAsString(const std::string& Text) {
     if (Text.empty()) return;
-    const TBytes bytes = rtl::Utf8ToUtf16LEBytes(Text);
-    TPointerStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
-    LoadFromStream(stream);
+    prmFilers::LoadFromText(Text, [this](TStream& Stream) { LoadFromStream(Stream); });
 }
 
 void TVQLHashList::LoadFromStream(TStream& Stream) {

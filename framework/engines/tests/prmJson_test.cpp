@@ -1,5 +1,7 @@
 #include "framework/engines/prmJson.h"
 
+#include "framework/engines/tests/prmTestItems.h"
+
 #include "platform/rtl/rtlUnicode.h"
 #include "testing/kvRunTool.h"
 
@@ -193,35 +195,7 @@ TEST(prmJson, UnknownElementIsSkippedWithItsBlocks) {
 
 namespace {
 
-class TKeyItem : public TprmHashItem {
-public:
-    std::string ClassName() const override { return "TKeyItem"; }
-    static const TPropTable Table;
-    Variant Key() const override { return Variant(FName); }
-    const std::string& Name() const { return FName; }
-    void SetName(const std::string& Value) { FName = Value; }
-
-private:
-    std::string FName;
-};
-const TPropTable TKeyItem::Table{"TKeyItem", nullptr, {rtl::MakeProp("Name", &TKeyItem::Name, &TKeyItem::SetName)}, {}};
-TPropTableRegistrar keyItemTable(&TKeyItem::Table);
-
-class TKeyList : public TJsonHashList {
-public:
-    std::string ClassName() const override { return "TKeyList"; }
-    void AddName(const std::string& Name) {
-        auto item = std::make_unique<TKeyItem>();
-        item->SetName(Name);
-        Add(std::move(item));
-    }
-    std::unique_ptr<TprmHashItem> DoCreateItem(const std::string&, const std::string&) override {
-        return std::make_unique<TKeyItem>();
-    }
-
-protected:
-    Cardinal DoHashOf(const Variant& Key) const override { return prmClasses::HashData(Key.AsString()); }
-};
+using TKeyList = prmtest::TNamedList<TJsonHashList>;
 
 TEST(prmJson, HashListAppendsOnASecondLoad) {
     TKeyList list;

@@ -1,5 +1,7 @@
 #include "framework/engines/prmVQL.h"
 
+#include "framework/engines/tests/prmTestItems.h"
+
 #include "platform/rtl/rtlUnicode.h"
 
 #include <gtest/gtest.h>
@@ -326,38 +328,7 @@ TEST(prmVQL, DataListOperations) {
 
 namespace {
 
-class TNamedItem : public TprmHashItem {
-public:
-    std::string ClassName() const override { return "TNamedItem"; }
-    static const TPropTable Table;
-    Variant Key() const override { return Variant(FName); }
-    const std::string& Name() const { return FName; }
-    void SetName(const std::string& Value) { FName = Value; }
-
-private:
-    std::string FName;
-};
-const TPropTable TNamedItem::Table{"TNamedItem", nullptr, {rtl::MakeProp("Name", &TNamedItem::Name, &TNamedItem::SetName)}, {}};
-TPropTableRegistrar namedItemTable(&TNamedItem::Table);
-
-class TNamedList : public TVQLHashList {
-public:
-    std::string ClassName() const override { return "TNamedList"; }
-    void AddName(const std::string& Name) {
-        auto item = std::make_unique<TNamedItem>();
-        item->SetName(Name);
-        Add(std::move(item));
-    }
-    std::unique_ptr<TprmHashItem> DoCreateItem(const std::string& ItemClassName, const std::string&) override {
-        if (ItemClassName != "TNamedItem") return nullptr;
-        return std::make_unique<TNamedItem>();
-    }
-    bool DoAcceptItem(TprmHashItem* Item) override { return static_cast<TNamedItem*>(Item)->Name() != "refused"; }
-
-protected:
-    Cardinal DoHashOf(const Variant& Key) const override { const std::string key = Key.AsString();
-        return prmClasses::HashData(key.data(), static_cast<Integer>(key.size())); }
-};
+using TNamedList = prmtest::TNamedList<TVQLHashList>;
 
 TEST(prmVQL, HashListSortedByKeyText) {
     TNamedList one, two;
