@@ -364,3 +364,59 @@ TEST(prmVQL, EmptyListWritesNoBlock) {
 }
 
 } // namespace
+
+namespace {
+
+// A profile that holds a part of its own (a read-only object property) and
+// refers to a component it does not own.
+class TPart : public TObject {
+public:
+    std::string ClassName() const override { return "TPart"; }
+    static const TPropTable Table;
+    Integer Size = 0;
+    Integer GetSize() const { return Size; }
+    void SetSize(Integer V) { Size = V; }
+};
+const TPropTable TPart::Table{"TPart", nullptr, {rtl::MakeProp("Size", &TPart::GetSize, &TPart::SetSize)}, {}};
+TPropTableRegistrar partTable(&TPart::Table);
+
+class TWhole : public TVQLProfile {
+public:
+    std::string ClassName() const override { return "TWhole"; }
+    static const TPropTable Table;
+    TPart Part;
+    TComponent* Link = nullptr;
+    Integer After = 0;
+    TPart* GetPart() const { return const_cast<TPart*>(&Part); }
+    TComponent* GetLink() const { return Link; }
+    Integer GetAfter() const { return After; }
+    void SetAfter(Integer V) { After = V; }
+};
+const TPropTable TWhole::Table{"TWhole",
+                               nullptr,
+                               {rtl::MakeProp("Part", &TWhole::GetPart), rtl::MakeProp("Link", &TWhole::GetLink),
+                                rtl::MakeProp("After", &TWhole::GetAfter, &TWhole::SetAfter)},
+                               {}};
+TPropTableRegistrar wholeTable(&TWhole::Table);
+
+TEST(prmVQL, ObjectPropertiesAreFilledNotReplaced) {
+    auto whole = rtl::New<TWhole>();
+    auto other = rtl::New<TComponent>();
+    other->SetName("Other");
+    whole->Part.Size = 3;
+    whole->Link = other.get();
+    whole->After = 1;
+    const std::string text = whole->VQLString();
+    EXPECT_EQ(text, "TWhole {\n  Part =  { \n    Size = 3;\n  }\n  Link =  { \n  }\n  After = 1;\n}\n");
+
+    auto back = rtl::New<TWhole>();
+    back->Link = other.get();
+    back->SetVQLString("TWhole {\n  Part =  { \n    Size = 4;\n  }\n  Link =  { \n    Name = 'x';\n  }\n"
+                       "  After = 2;\n}\n");
+    EXPECT_EQ(back->Part.Size, 4);
+    EXPECT_EQ(back->Link, other.get());
+    EXPECT_EQ(other->Name(), "Other");
+    EXPECT_EQ(back->After, 2);
+}
+
+} // namespace
