@@ -59,6 +59,9 @@ void TprmStreamBuffer::ReadUntilChars(const TprmCharSet& Until, std::string& Res
 void TprmStreamBuffer::ReadUntilChars(const TprmCharSet& Until, const TprmCharSet& Quotes, std::string& Result,
                                       bool& Matched) {
     if (Until.none()) throw Exception("UntilStr is empty!");
+    // ASCII goes straight into the result; other units are gathered and
+    // converted together, so that surrogate pairs stay whole.
+    Result.clear();
     std::u16string units;
     bool quoted = false;
     Matched = false;
@@ -70,10 +73,18 @@ void TprmStreamBuffer::ReadUntilChars(const TprmCharSet& Until, const TprmCharSe
             Matched = true;
             break;
         }
-        AppendUnit(units, unit);
+        if (unit < 0x80) {
+            if (!units.empty()) {
+                Result += rtl::Utf16ToUtf8(units);
+                units.clear();
+            }
+            Result += static_cast<char>(unit);
+        } else {
+            AppendUnit(units, unit);
+        }
         FPos += 2;
     }
-    Result = rtl::Utf16ToUtf8(units);
+    if (!units.empty()) Result += rtl::Utf16ToUtf8(units);
 }
 
 void TprmStreamBuffer::SkipChars(const TprmCharSet& Chars) {
@@ -115,11 +126,23 @@ void TprmFiler::SetHeader(const TStrings& Value) {
     FHeader->Assign(Value);
 }
 
+namespace {
+
+bool HasAnyOf(std::string_view Text, const TprmCharSet& Starts) {
+    for (char c : Text)
+        if (Starts.test(static_cast<unsigned char>(c))) return true;
+    return false;
+}
+
+} // namespace
+
 std::string TprmFiler::EntityEncode(std::string_view Value) const {
+    if (!HasAnyOf(Value, FEncodeStarts)) return std::string(Value);
     return FEntities->RenderText(Value, erwEncode);
 }
 
 std::string TprmFiler::EntityDecode(std::string_view Value) const {
+    if (!HasAnyOf(Value, FDecodeStarts)) return std::string(Value);
     return FEntities->RenderText(Value, erwDecode);
 }
 
@@ -143,6 +166,13 @@ void TprmFiler::Start() {
     FActive = true;
     FEntities->Clear();
     DeclareEntities();
+    FEncodeStarts.reset();
+    FDecodeStarts.reset();
+    for (Int64 i = 0; i < FEntities->Count(); ++i) {
+        const TprmEntity* entity = FEntities->Items(i);
+        if (!entity->Value().empty()) FEncodeStarts.set(static_cast<unsigned char>(entity->Value()[0]));
+        if (!entity->Name().empty()) FDecodeStarts.set(static_cast<unsigned char>(entity->Name()[0]));
+    }
     if (FUseHeader) ProcessHeader();
     DoStart();
 }

@@ -120,6 +120,10 @@ private:
     bool FUseHeader = false;
     std::unique_ptr<TprmStreamBuffer> FBuffer;
     bool FMultiLine = false;
+    // The first bytes of what encoding and decoding search for: a text with
+    // none of them passes through unchanged without a rendering pass.
+    TprmCharSet FEncodeStarts;
+    TprmCharSet FDecodeStarts;
 };
 
 
