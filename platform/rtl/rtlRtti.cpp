@@ -122,6 +122,7 @@ bool TValue::IsOrdinal() const {
     case tkChar:
     case tkWChar:
     case tkEnumeration:
+    case tkSet: // the bit mask of the members
     case tkInt64:
         return true;
     default:

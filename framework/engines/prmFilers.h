@@ -1,0 +1,383 @@
+#pragma once
+
+// The machinery under the framework's object text forms.
+//
+// - TprmFiler owns (or borrows) a stream, a character buffer over it, an
+//   entity table and a header; TprmfWriter and TprmfReader add the writing
+//   and reading basics; TprmfRttiWriter and TprmfRttiReader walk an object's
+//   published properties (its property table, rtlPropTables.h).
+// - Property filers (TprmRttiFiler) write and read whole blocks for objects
+//   of given classes; they are kept in the ordered registry RttiRegister().
+// - TprmCustomProfile is the base of every object saved and loaded as a whole.
+//
+// Texts are held as UTF-8 in memory; the stream holds UTF-16LE code units.
+// Filers are made with rtl::New, which runs Init() once they are built.
+
+#include "framework/objects/prmClasses.h"
+#include "platform/rtl/rtlClasses.h"
+#include "platform/rtl/rtlPropTables.h"
+#include "platform/rtl/rtlStreams.h"
+#include "platform/rtl/rtlStrings.h"
+
+#include <bitset>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum TExBool : int { exDefault, exTrue, exFalse };
+
+RTL_DECLARE_EXCEPTION(EprmParserException, EprmException);
+
+// A set of code units 0..255; a unit above 255 is never in a set.
+using TprmCharSet = std::bitset<256>;
+TprmCharSet CharSetOf(std::string_view Chars);
+
+// The read buffer of a filer: blocks of bytes of the stream, seen as UTF-16LE
+// code units, refilled as they are used up.
+class TprmStreamBuffer {
+public:
+    static constexpr Integer BlockSize = 1024;
+    explicit TprmStreamBuffer(TStream& Stream) : FStream(Stream) {}
+
+    // The code unit at the read position; false at the end of the stream.
+    bool Peek(char16_t& Unit);
+    // Advances past one code unit when one is available.
+    void Step();
+    // Collects units into Result (UTF-8) up to the first one of Until met
+    // outside quotes (a unit of Quotes toggles the quoted state, which starts
+    // off); Matched tells whether one was met; the position stays on it.
+    // Raises Exception "UntilStr is empty!" for an empty Until.
+    void ReadUntilChars(const TprmCharSet& Until, std::string& Result, bool& Matched);
+    void ReadUntilChars(const TprmCharSet& Until, const TprmCharSet& Quotes, std::string& Result, bool& Matched);
+    // Advances past every unit of the set.
+    void SkipChars(const TprmCharSet& Chars);
+
+private:
+    bool Fill();
+
+    TStream& FStream;
+    uint8_t FBlock[BlockSize + 1] = {};
+    Integer FPos = 0;
+    Integer FStop = 0;
+};
+
+class TprmFiler : public TprmObject {
+public:
+    // Reads the named file; the filer owns the file stream.
+    explicit TprmFiler(const std::string& FileName);
+    // Works on the stream, freeing it with the filer when Owned is set.
+    TprmFiler(TStream* Stream, bool Owned);
+    ~TprmFiler() override;
+    std::string ClassName() const override { return "TprmFiler"; }
+    void AfterConstruction() override;
+
+    bool Active() const { return FActive; }
+    TStream& Stream() const { return *FStream; }
+    TprmStreamBuffer& Buffer() { return *FBuffer; }
+    TprmEntities& Entities() { return *FEntities; }
+    TStringList& Header() { return *FHeader; }
+    void SetHeader(const TStrings& Value);
+    TExBool Standalone() const { return FStandalone; }
+    void SetStandalone(TExBool Value) { FStandalone = Value; }
+    const std::string& Version() const { return FVersion; }
+    void SetVersion(const std::string& Value) { FVersion = Value; }
+    const std::string& Charset() const { return FCharset; }
+    void SetCharset(const std::string& Value) { FCharset = Value; }
+    bool UseHeader() const { return FUseHeader; }
+    void SetUseHeader(bool Value) { FUseHeader = Value; }
+    bool MultiLine() const { return FMultiLine; }
+    void SetMultiLine(bool Value) { FMultiLine = Value; }
+
+    std::string EntityEncode(std::string_view Value) const;
+    std::string EntityDecode(std::string_view Value) const;
+
+    // EprmException "File already opened" when active.
+    void Start();
+    // EprmException "File already closed" when not active.
+    void Stop();
+    // Start, DoProcess, Stop (also when DoProcess raises).
+    void Process(TObject* Sender, TObject* Data);
+
+protected:
+    virtual void DeclareEntities();
+    virtual void DoStart() {}
+    virtual void DoStop() {}
+    virtual void Init();
+    virtual void DoProcess(TObject* Sender, TObject* Data) = 0;
+    virtual void ProcessHeader() {}
+
+private:
+    bool FActive = false;
+    std::unique_ptr<TStream> FOwnedStream; // set when the filer owns FStream
+    std::string FVersion;
+    TStream* FStream = nullptr;
+    std::unique_ptr<TStringList> FHeader;
+    std::string FCharset;
+    std::unique_ptr<TprmEntities> FEntities;
+    TExBool FStandalone = exDefault;
+    bool FUseHeader = false;
+    std::unique_ptr<TprmStreamBuffer> FBuffer;
+    bool FMultiLine = false;
+    // The first bytes of what encoding and decoding search for: a text with
+    // none of them passes through unchanged without a rendering pass.
+    TprmCharSet FEncodeStarts;
+    TprmCharSet FDecodeStarts;
+};
+
+
+class TprmfWriter : public TprmFiler {
+public:
+    using TprmFiler::TprmFiler;
+    std::string ClassName() const override { return "TprmfWriter"; }
+
+    const std::string& Tabs() const { return FTabs; }
+    void SetTabs(const std::string& Value) { FTabs = Value; }
+    bool Encoding() const { return FEncoding; }
+    void SetEncoding(bool Value) { FEncoding = Value; }
+    bool TagStarted() const { return FTagStarted; }
+
+    virtual void OpenTag(const std::string& Name) { FOpenedTags.push_back(Name); }
+    virtual void CloseTag() {
+        if (!FOpenedTags.empty()) FOpenedTags.pop_back();
+    }
+    std::string GetIndents() const;
+    void WriteText(std::string_view Value, bool Encode);
+    void WritelnText(std::string_view Value, bool Encode);
+    void WriteHeader();
+    std::string CharsetEncode(const std::string& Value) const { return Value; }
+
+protected:
+    void Init() override;
+    void DoStop() override;
+    void ProcessHeader() override;
+    // Writes the collected text to the stream as UTF-16LE.
+    void Flush();
+
+private:
+    std::vector<std::string> FOpenedTags;
+    std::string FTabs;
+    bool FEncoding = true;
+    bool FTagStarted = false;
+    std::string FPending; // UTF-8 text not yet in the stream
+};
+
+class TprmfReader : public TprmFiler {
+public:
+    using TprmFiler::TprmFiler;
+    std::string ClassName() const override { return "TprmfReader"; }
+
+    std::string PropName;
+    std::string PropValue;
+
+protected:
+    void ProcessHeader() override;
+};
+
+class TprmfRttiWriter : public TprmfWriter {
+public:
+    using TprmfWriter::TprmfWriter;
+    std::string ClassName() const override { return "TprmfRttiWriter"; }
+
+    bool WriteRefrences() const { return FWriteRefrences; }
+    void SetWriteRefrences(bool Value) { FWriteRefrences = Value; }
+    bool WriteDataTypes() const { return FWriteDataTypes; }
+    void SetWriteDataTypes(bool Value) { FWriteDataTypes = Value; }
+    TComponent* Root() const { return FRoot; }
+
+    virtual bool CheckIsDefault(const TObject* Instance, const TPropInfo& Prop);
+    virtual void WriteRoot(TObject* Instance);
+    virtual void WriteStart(TObject*) {}
+    virtual void WriteEnd(TObject*) {}
+    virtual void WriteProperty(TObject*, const TPropInfo&, bool /*IsLast*/) {}
+    virtual void WriteProperties(TObject* Instance);
+    virtual void WriteComponent(TComponent* Component) { WriteObject(Component, true); }
+    virtual void WriteObject(TObject* Instance, bool Full);
+
+    // The published properties that WriteProperties writes, in order.
+    std::vector<const TPropInfo*> WrittenProperties(TObject* Instance);
+
+protected:
+    void Init() override;
+    void DoProcess(TObject* Sender, TObject* Data) override;
+
+private:
+    bool FWriteRefrences = false;
+    bool FWriteDataTypes = false;
+    TComponent* FRoot = nullptr;
+};
+
+// The classes a reader may create by the names in a text: only those
+// registered here under the base class the reader expects.
+template <typename Base> using TprmReadableClasses = TClassRegistry<Base>;
+
+class TprmfRttiReader : public TprmfReader {
+public:
+    using TprmfReader::TprmfReader;
+    std::string ClassName() const override { return "TprmfRttiReader"; }
+
+    virtual void ReadRoot(TObject* Instance) = 0;
+    virtual void ReadObject(TObject* Instance) = 0;
+    // An object of the class registered under Name for the base Base; nullptr
+    // when no class of that base has the name.
+    template <typename Base> std::unique_ptr<Base> CreateObject(std::string_view Name) {
+        auto factory = TprmReadableClasses<Base>::Instance().Find(Name);
+        if (!factory) return nullptr;
+        std::unique_ptr<Base> object = factory();
+        object->AfterConstruction();
+        return object;
+    }
+
+protected:
+    void DoProcess(TObject* Sender, TObject* Data) override;
+};
+
+class TprmfRttiWriter;
+class TprmfRttiReader;
+
+struct TprmRttiFilerData {
+    std::string PropertyClassName;
+    // Whether an object belongs to the filer's class (or a descendant).
+    std::function<bool(const TObject*)> IsPropertyClass;
+    std::string PropertyName;
+    bool IsInterface = false;
+};
+
+// A property filer: writes and reads one block for objects of its class.
+class TprmRttiFiler : public TObject {
+public:
+    std::string ClassName() const override { return "TprmRttiFiler"; }
+    const TprmRttiFilerData& FilerData() const { return FFilerData; }
+    const std::string& PropertyName() const { return FFilerData.PropertyName; }
+
+    void Write(TprmfRttiWriter& Writer, TObject* Instance, Integer PropIndex) { DoWrite(Writer, Instance, PropIndex); }
+    void Read(TprmfRttiReader& Reader, TObject* Instance, const std::string& Value) { DoRead(Reader, Instance, Value); }
+
+protected:
+    explicit TprmRttiFiler(TprmRttiFilerData Data) : FFilerData(std::move(Data)) {}
+    virtual void DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Integer PropIndex) = 0;
+    virtual void DoRead(TprmfRttiReader& Reader, TObject* Instance, const std::string& Value) = 0;
+
+private:
+    TprmRttiFilerData FFilerData;
+};
+
+// A registered filer class: its data and a factory.
+struct TprmRttiFilerClass {
+    TprmRttiFilerData Data;
+    std::function<std::unique_ptr<TprmRttiFiler>()> Create;
+};
+
+// Filer data for objects of class T.
+template <typename T> TprmRttiFilerData MakeFilerData(std::string PropertyName, std::string PropertyClassName = {}) {
+    TprmRttiFilerData data;
+    data.PropertyClassName = std::move(PropertyClassName);
+    data.IsPropertyClass = [](const TObject* Instance) { return dynamic_cast<const T*>(Instance) != nullptr; };
+    data.PropertyName = std::move(PropertyName);
+    return data;
+}
+
+// The registered filer classes, in registration order.
+class TRttiRegister {
+public:
+    void Add(TprmRttiFilerClass FilerClass) { FItems.push_back(std::move(FilerClass)); }
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    const TprmRttiFilerClass& Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)); }
+
+    void WriteClassProperties(const std::string& PropertyClassName, TprmfRttiWriter& Writer, TObject* Instance,
+                              Integer PropIndex) const;
+    bool HaveClassProperties(const std::string& PropertyClassName, const TObject* Instance) const;
+    // Reads the block named PropertyName (surrounding double quotes removed,
+    // case ignored) with the first filer of the object's class.
+    bool ReadClassProperty(const std::string& PropertyName, const std::string& PropertyValue,
+                           TprmfRttiReader& Reader, TObject* Instance) const;
+    void WriteInterface(const std::string& PropertyName, TprmfRttiWriter& Writer, TObject* Instance) const;
+    const TprmRttiFilerClass* FindFilerClass(const std::string& PropertyName, const TObject* Instance) const;
+
+private:
+    bool Applies(const TprmRttiFilerClass& FilerClass, const std::string& PropertyClassName,
+                 const TObject* Instance) const;
+    std::vector<TprmRttiFilerClass> FItems;
+};
+
+namespace prmFilers {
+
+TRttiRegister& RttiRegister();
+template <typename F> void RttiRegisterFiler() {
+    RttiRegister().Add(TprmRttiFilerClass{F::InitFilerData(), [] { return std::unique_ptr<TprmRttiFiler>(new F()); }});
+}
+inline bool IsDefaultValue(const TObject* Instance, const TPropInfo& Prop) {
+    return rtl::IsDefaultValue(Instance, Prop);
+}
+inline TTypeKind GetPropType(const TPropInfo& Prop) {
+    return Prop.Kind();
+}
+// Whether the object text forms write a property of this kind at all
+// (methods, arrays, records, references and unknown kinds are left out).
+bool IsWrittenKind(TTypeKind Kind);
+// The members of a set value, by element name, joined by ",".
+std::string SetToText(const TPropInfo& Prop, Int64 Mask);
+// A text as UTF-16LE in a stream, handed to Load.
+void LoadFromText(const std::string& Text, const std::function<void(TStream&)>& Load);
+
+} // namespace prmFilers
+
+// The filer of string lists: "Text" = the lines joined by CR LF.
+class TprmRttiStrings : public TprmRttiFiler {
+public:
+    TprmRttiStrings() : TprmRttiFiler(InitFilerData()) {}
+    std::string ClassName() const override { return "TprmRttiStrings"; }
+    static TprmRttiFilerData InitFilerData() { return MakeFilerData<TStrings>("Text"); }
+
+protected:
+    void DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Integer PropIndex) override;
+    void DoRead(TprmfRttiReader& Reader, TObject* Instance, const std::string& Value) override;
+};
+
+// ============================================================================
+// Profiles
+// ============================================================================
+
+enum TprmProfileState : int { psChanged, psLoading, psSaving };
+using TprmProfileStates = TSet<TprmProfileState, 3>;
+
+// An object saved and loaded as a whole in one object text form.
+class TprmCustomProfile : public TprmInterfacedObject {
+public:
+    std::string ClassName() const override { return "TprmCustomProfile"; }
+    void AfterConstruction() override;
+
+    TprmProfileStates ProfileState() const { return FProfileState; }
+    void SetProfileState(TprmProfileStates Value) { FProfileState = Value; }
+
+    std::string GetAsString();
+    // An empty text changes nothing and calls no hook.
+    void SetAsString(const std::string& Text) { LoadFromString(Text); }
+
+    virtual void Clear() {}
+    virtual void LoadFromStream(TStream& Stream);
+    virtual void SaveToStream(TStream& Stream);
+    // Nothing when the file does not exist.
+    virtual void LoadFromFile(const std::string& FileName);
+    // A failure leaves the profile cleared and raises nothing.
+    virtual void SafeLoadFromFile(const std::string& FileName);
+    virtual void SaveToFile(const std::string& FileName);
+    virtual void SaveToString(std::string& Text);
+    virtual void LoadFromString(const std::string& Text);
+    // The text form through zlib (RFC 1950, default level).
+    void CompressToFile(const std::string& FileName);
+
+protected:
+    virtual void Loading() {}
+    virtual void Loaded(bool /*Failed*/) {}
+    virtual void Saving() {}
+    virtual void Saved(bool /*Failed*/) {}
+    virtual void LoadDefault() {}
+    virtual std::unique_ptr<TprmfRttiWriter> CreateWriter(TStream& Stream) = 0;
+    virtual std::unique_ptr<TprmfRttiReader> CreateReader(TStream& Stream) = 0;
+    virtual void DoInitFiler(TprmFiler&) {}
+
+private:
+    TprmProfileStates FProfileState;
+};

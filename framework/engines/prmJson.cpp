@@ -1,0 +1,454 @@
+#include "framework/engines/prmJson.h"
+
+#include "framework/objects/prmStrings.h"
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlUnicode.h"
+
+namespace {
+
+const TFormatSettings& Numbers() {
+    return rtl::InvariantFormatSettings();
+}
+
+const TprmCharSet& WhiteSpace() {
+    static const TprmCharSet set = CharSetOf("\t\n\r ");
+    return set;
+}
+
+void DeclareJsonEntities(TprmEntities& Entities) {
+    Entities.Add("&amp;", "&");
+    Entities.Add("\\n", "\n");
+    Entities.Add("\\r", "\r");
+    Entities.Add("&lsqb;", "[");
+    Entities.Add("&rsqb;", "]");
+    Entities.Add("&comma;", "'");
+    Entities.Add("&quot;", "\"");
+    Entities.Add("&slash;", "\\");
+}
+
+std::string Quoted(const std::string& Text) {
+    return "\"" + Text + "\"";
+}
+
+} // namespace
+
+// --- TJsonWriter --------------------------------------------------------------------
+
+void TJsonWriter::DeclareEntities() {
+    DeclareJsonEntities(Entities());
+}
+
+void TJsonWriter::Init() {
+    TprmfRttiWriter::Init();
+    Header().Add("Language=Json");
+    Header().Add("Version=1.0");
+}
+
+void TJsonWriter::BeginMember() {
+    if (FValueOpen) WritelnText(",", false);
+    FValueOpen = false;
+}
+
+void TJsonWriter::WriteStart(TObject* Instance) {
+    WritelnText(GetIndents() + "{", false);
+    FValueOpen = false;
+    OpenTag(Instance->ClassName());
+}
+
+void TJsonWriter::WriteEnd(TObject*) {
+    CloseTag();
+    WritelnText(GetIndents() + "}", false);
+    FValueOpen = false;
+}
+
+void TJsonWriter::WriteStrValue(std::string_view Value) {
+    WriteText("\"", false);
+    WriteText(Value, true);
+    WriteText("\"", false);
+}
+
+void TJsonWriter::WriteVariant(const Variant& Value) {
+    switch (Value.VarType()) {
+    case varBoolean:
+        WriteText(Value.AsBoolean() ? "true" : "false", false);
+        return;
+    case varOleStr:
+    case varString:
+    case varUString:
+        WriteStrValue(Value.AsString());
+        return;
+    case varDate: {
+        const TDateTime date = Value.AsDateTime();
+        std::string text = rtl::FormatDateTime("yyyy-mm-dd", date);
+        if (date.Value != static_cast<double>(static_cast<Int64>(date.Value)))
+            text += rtl::FormatDateTime(" hh:nn:ss", date);
+        WriteText(text, false);
+        return;
+    }
+    case varNull:
+    case varEmpty:
+        return;
+    default:
+        if (Value.VarType() <= varUInt64) WriteText(Value.AsString(), true);
+        return;
+    }
+}
+
+void TJsonWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) {
+    const TTypeKind kind = Prop.Kind();
+    if (!prmFilers::IsWrittenKind(kind)) return;
+    BeginMember();
+    WriteText(GetIndents() + Quoted(Prop.Name) + ": ", false);
+    if (kind == tkClass) {
+        WritelnText("{", false);
+        OpenTag(Prop.Name);
+        TObject* child = Prop.GetValue(Instance).AsObject();
+        const auto* component = dynamic_cast<const TComponent*>(child);
+        if (component != nullptr && !component->IsSubComponent()) {
+            if (WriteRefrences()) WriteText(component->Name(), false);
+        } else {
+            WriteObject(child, false);
+        }
+        CloseTag();
+        // Directly after the last member's value, as the object's own end.
+        WriteText(GetIndents() + "}", false);
+        FValueOpen = true;
+        return;
+    }
+    if (kind == tkInterface) {
+        prmFilers::RttiRegister().WriteInterface(Prop.Name, *this, Instance);
+        FValueOpen = true;
+        return;
+    }
+    const TValue value = Prop.GetValue(Instance);
+    switch (kind) {
+    case tkInteger: {
+        std::string ident;
+        if (!rtl::IntToIdent(Prop.Constants, static_cast<int32_t>(value.AsOrdinal()), ident))
+            ident = rtl::IntToStr(value.AsOrdinal());
+        WriteText(ident, true);
+        break;
+    }
+    case tkChar:
+    case tkWChar:
+        WriteStrValue(value.AsString());
+        break;
+    case tkEnumeration:
+        WriteText(rtl::LowerCase(rtl::GetEnumName(Prop.PropType, value.AsOrdinal())), true);
+        break;
+    case tkFloat:
+        WriteText(Prop.IsCurrency() ? rtl::CurrToStr(value.AsCurrency(), Numbers())
+                                    : rtl::FloatToStr(value.AsExtended(), Numbers()),
+                  true);
+        break;
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString:
+        WriteStrValue(value.AsString());
+        break;
+    case tkSet:
+        WriteStrValue(prmFilers::SetToText(Prop, value.AsOrdinal()));
+        break;
+    case tkInt64:
+        WriteText(rtl::IntToStr(value.AsInt64()), false);
+        break;
+    case tkVariant:
+        WriteVariant(value.AsVariant());
+        break;
+    default:
+        break;
+    }
+    FValueOpen = true;
+}
+
+void TJsonWriter::WriteListBlock(const std::string& Name, const std::vector<TObject*>& Elements, bool Spaced) {
+    if (Elements.empty()) return;
+    BeginMember();
+    WritelnText(GetIndents() + Quoted(Name) + (Spaced ? " : [" : ": ["), false);
+    OpenTag(Name);
+    for (size_t i = 0; i < Elements.size(); ++i) {
+        if (i > 0) WritelnText(GetIndents() + ",", false);
+        WriteObject(Elements[i], true);
+    }
+    CloseTag();
+    WritelnText(GetIndents() + "]", false);
+    FValueOpen = false;
+}
+
+// --- TJsonParser --------------------------------------------------------------------
+
+bool TJsonParser::Next() {
+    TprmStreamBuffer& buffer = FFiler.Buffer();
+    buffer.SkipChars(WhiteSpace());
+    char16_t stop;
+    if (!buffer.Peek(stop)) return false;
+    static const TprmCharSet stops = CharSetOf(",[]{}");
+    static const TprmCharSet quotes = CharSetOf("\"");
+    static const TprmCharSet commas = CharSetOf(",");
+    std::string text;
+    bool matched = false;
+    buffer.ReadUntilChars(stops, quotes, text, matched);
+    if (!matched) return false;
+    buffer.Peek(stop);
+    FOpensObject = stop == u'{';
+    const size_t colon = text.find(':');
+    if (colon != std::string::npos) {
+        FKind = TJsonPosKind::ppkProperty;
+        FName = prmStrings::DequotedStr(rtl::Trim(std::string_view(text).substr(0, colon)), u'"');
+        FValue = prmStrings::DequotedStr(rtl::Trim(std::string_view(text).substr(colon + 1)), u'"');
+        if (stop != u'}') buffer.Step();
+        return true;
+    }
+    buffer.Step();
+    switch (stop) {
+    case u'[':
+        FKind = TJsonPosKind::ppkBOA;
+        FName.clear();
+        FValue.clear();
+        break;
+    case u']':
+        FKind = TJsonPosKind::ppkEOA;
+        FName.clear();
+        FValue.clear();
+        buffer.SkipChars(commas);
+        break;
+    case u'{':
+        FKind = TJsonPosKind::ppkObject;
+        FName = prmStrings::DequotedStr(rtl::Trim(text), u'"');
+        FValue.clear();
+        break;
+    case u'}':
+        FKind = TJsonPosKind::ppkEOO;
+        FName.clear();
+        FValue.clear();
+        buffer.SkipChars(commas);
+        break;
+    default:
+        FKind = TJsonPosKind::ppkUnknown;
+        break;
+    }
+    return true;
+}
+
+void TJsonParser::SkipToEOO() {
+    Integer depth = 0;
+    while (Next()) {
+        if (FKind == TJsonPosKind::ppkObject || (FKind == TJsonPosKind::ppkProperty && FOpensObject))
+            ++depth;
+        else if (FKind == TJsonPosKind::ppkEOO) {
+            if (depth == 0) return;
+            --depth;
+        }
+    }
+}
+
+// --- TJsonReader --------------------------------------------------------------------
+
+void TJsonReader::DeclareEntities() {
+    DeclareJsonEntities(Entities());
+}
+
+void TJsonReader::ReadProperties(const std::string&, TObject* Instance, bool SkipFirst) {
+    TJsonParser parser(*this);
+    if (SkipFirst) (void)parser.Next();
+    while (parser.Next() && parser.Kind() != TJsonPosKind::ppkEOO) {
+        if (parser.Kind() == TJsonPosKind::ppkUnknown) continue;
+        ReadProperty(parser.Name(), parser.value(), Instance);
+    }
+}
+
+void TJsonReader::SkipObject() {
+    TJsonParser(*this).SkipToEOO();
+}
+
+Int64 TJsonReader::CharValue(const std::string& Value) {
+    const std::u16string units = rtl::Utf8ToUtf16(EntityDecode(Value));
+    return units.empty() ? 0 : units[0];
+}
+
+// --- functions ----------------------------------------------------------------------
+
+namespace prmJson {
+
+std::string jsonWriteObject(TObject* Instance) {
+    TMemoryStream stream;
+    rtl::New<TJsonWriter>(&stream, false)->Process(Instance, Instance);
+    return rtl::Utf16LEBytesToUtf8(static_cast<const uint8_t*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+}
+
+void jsonReadObject(TObject* Instance, const std::string& Text) {
+    auto stream = std::make_unique<TBytesStream>(rtl::Utf8ToUtf16LEBytes(Text));
+    auto reader = rtl::New<TJsonReader>(stream.release(), true);
+    reader->Start();
+    try {
+        reader->ReadObject(Instance);
+    } catch (...) {
+        reader->Stop();
+        throw;
+    }
+    reader->Stop();
+}
+
+} // namespace prmJson
+
+// --- profiles and items -------------------------------------------------------------
+
+std::unique_ptr<TprmfRttiWriter> TJsonProfile::CreateWriter(TStream& Stream) {
+    return rtl::New<TJsonWriter>(&Stream, false);
+}
+
+std::unique_ptr<TprmfRttiReader> TJsonProfile::CreateReader(TStream& Stream) {
+    return rtl::New<TJsonReader>(&Stream, false);
+}
+
+Integer TJsonItem::ItemIndex() const {
+    return FItems ? FItems->IndexOf(this) : -1;
+}
+
+Integer TJsonItems::Add(std::unique_ptr<TJsonItem> Item) {
+    Item->FItems = this;
+    FList.push_back(std::move(Item));
+    return Count() - 1;
+}
+
+void TJsonItems::Delete(Integer Index) {
+    FList.erase(FList.begin() + Index);
+}
+
+Integer TJsonItems::IndexOf(const TJsonItem* Item) const {
+    for (size_t i = 0; i < FList.size(); ++i)
+        if (FList[i].get() == Item) return static_cast<Integer>(i);
+    return -1;
+}
+
+std::unique_ptr<TJsonItem> TJsonItems::Extract(TJsonItem* Item) {
+    const Integer index = IndexOf(Item);
+    if (index < 0) return nullptr;
+    std::unique_ptr<TJsonItem> result = std::move(FList[static_cast<size_t>(index)]);
+    FList.erase(FList.begin() + index);
+    result->FItems = nullptr;
+    return result;
+}
+
+void TJsonItems::Clear() {
+    FList.clear();
+    TJsonItem::Clear();
+}
+
+TJsonItem* TJsonItems::CreateItem(const std::string& ItemClassName) {
+    std::unique_ptr<TJsonItem> item = DoCreateItem(ItemClassName);
+    if (!item) return nullptr;
+    TJsonItem* raw = item.get();
+    Add(std::move(item));
+    return raw;
+}
+
+std::unique_ptr<TJsonItem> TJsonItems::DoCreateItem(const std::string& ItemClassName) {
+    auto factory = TprmReadableClasses<TJsonItem>::Instance().Find(ItemClassName);
+    if (!factory) return nullptr;
+    std::unique_ptr<TJsonItem> item = factory();
+    item->AfterConstruction();
+    return item;
+}
+
+const TPropTable TJsonDataItem::Table{"TJsonDataItem",
+                                      nullptr,
+                                      {rtl::MakeProp("Name", &TJsonDataItem::Name, &TJsonDataItem::SetName),
+                                       rtl::MakeProp("Text", &TJsonDataItem::Text, &TJsonDataItem::SetText),
+                                       rtl::MakeProp("Data", &TJsonDataItem::Data, &TJsonDataItem::SetData)
+                                           .WithDefault(0)},
+                                      {}};
+
+TJsonDataItem* TJsonDataItems::Find(const std::string& Name) const {
+    if (Name.empty()) return nullptr;
+    for (Integer i = 0; i < Count(); ++i)
+        if (rtl::SameText(GetItem(i)->Name(), Name)) return GetItem(i);
+    return nullptr;
+}
+
+Integer TJsonDataItems::FindData(const std::string& Name) const {
+    const TJsonDataItem* item = Find(Name);
+    return item ? item->Data() : 0;
+}
+
+void TJsonDataItems::RegisterItem(const std::string& Name, const std::string& Text, Integer Data) {
+    if (Name.empty() || Name[0] == '_' || (Text.empty() && Data == 0)) return;
+    auto item = rtl::New<TJsonDataItem>();
+    item->SetName(Name);
+    item->SetText(Text);
+    item->SetData(Data);
+    Add(std::move(item));
+}
+
+std::unique_ptr<TJsonItem> TJsonDataItems::DoCreateItem(const std::string&) {
+    return rtl::New<TJsonDataItem>();
+}
+
+// --- filers -------------------------------------------------------------------------
+
+void TJsonItemsObjectsFiler::DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Integer) {
+    auto* items = dynamic_cast<TJsonItems*>(Instance);
+    auto* writer = dynamic_cast<TJsonWriter*>(&Writer);
+    if (items == nullptr || writer == nullptr) throw EprmException("Not support this class");
+    std::vector<TObject*> elements;
+    for (Integer i = 0; i < items->Count(); ++i)
+        elements.push_back(items->GetItem(i));
+    writer->WriteListBlock("Objects", elements, true);
+}
+
+void TJsonItemsObjectsFiler::DoRead(TprmfRttiReader& Reader, TObject* Instance, const std::string&) {
+    auto* items = dynamic_cast<TJsonItems*>(Instance);
+    if (items == nullptr) throw EprmException("Not support this class");
+    TJsonParser parser(Reader);
+    while (parser.Next() && parser.Kind() != TJsonPosKind::ppkEOA) {
+        TJsonItem* item = items->CreateItem(parser.Name());
+        if (item != nullptr)
+            Reader.ReadObject(item);
+        else if (parser.Kind() == TJsonPosKind::ppkObject)
+            parser.SkipToEOO();
+    }
+}
+
+void TJsonHashList::SetAsString(const std::string& Text) {
+    if (Text.empty()) return;
+    prmFilers::LoadFromText(Text, [this](TStream& Stream) { LoadFromStream(Stream); });
+}
+
+void TJsonHashListFiler::DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Integer) {
+    auto* list = dynamic_cast<TJsonHashList*>(Instance);
+    auto* writer = dynamic_cast<TJsonWriter*>(&Writer);
+    if (list == nullptr || writer == nullptr) throw EprmException("Not support this class");
+    writer->WriteListBlock("Items", prmVQL::SortedHashItems(*list), false);
+}
+
+void TJsonHashListFiler::DoRead(TprmfRttiReader& Reader, TObject* Instance, const std::string&) {
+    auto* list = dynamic_cast<TJsonHashList*>(Instance);
+    if (list == nullptr) throw EprmException("Not support this class");
+    TJsonParser parser(Reader);
+    while (parser.Next() && parser.Kind() != TJsonPosKind::ppkEOA && parser.Kind() != TJsonPosKind::ppkEOO) {
+        std::unique_ptr<TprmHashItem> item = list->CreateItem(parser.Name(), "");
+        if (!item) {
+            if (parser.Kind() == TJsonPosKind::ppkObject) parser.SkipToEOO();
+            continue;
+        }
+        try {
+            Reader.ReadObject(item.get());
+            if (list->DoAcceptItem(item.get())) list->Add(std::move(item));
+        } catch (const Exception&) {
+            // The element is freed with `item`; reading goes on.
+        }
+    }
+}
+
+namespace {
+struct TJsonRegistrar {
+    TJsonRegistrar() {
+        prmFilers::RttiRegisterFiler<TJsonItemsObjectsFiler>();
+        prmFilers::RttiRegisterFiler<TJsonHashListFiler>();
+    }
+} jsonRegistrar;
+TPropTableRegistrar jsonDataItemTable(&TJsonDataItem::Table);
+} // namespace

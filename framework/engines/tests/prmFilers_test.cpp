@@ -1,0 +1,184 @@
+#include "framework/engines/prmFilers.h"
+
+#include "framework/engines/prmVQL.h"
+#include "platform/rtl/rtlUnicode.h"
+#include "testing/kvRaisedMessage.h"
+#include "testing/kvRunTool.h"
+#include "testing/kvTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// A filer that does nothing in its pass: the base machinery alone.
+class TPlainFiler : public TprmfRttiReader {
+public:
+    using TprmfRttiReader::TprmfRttiReader;
+    void ReadRoot(TObject*) override {}
+    void ReadObject(TObject*) override {}
+};
+
+// A stream that records its destruction.
+class TWatchedStream : public TMemoryStream {
+public:
+    explicit TWatchedStream(bool& Freed) : FFreed(Freed) {}
+    ~TWatchedStream() override { FFreed = true; }
+
+private:
+    bool& FFreed;
+};
+
+TEST(prmFilers, StartAndStopGuardTheirState) {
+    TMemoryStream stream;
+    auto filer = rtl::New<TPlainFiler>(&stream, false);
+    EXPECT_EQ(kvtest::MessageOf<EprmException>([&] { filer->Stop(); }), "File already closed");
+    filer->Start();
+    EXPECT_EQ(kvtest::MessageOf<EprmException>([&] { filer->Start(); }), "File already opened");
+    filer->Stop();
+    EXPECT_FALSE(filer->Active());
+    EXPECT_EQ(kvtest::MessageOf<EprmException>([] { rtl::New<TPlainFiler>(nullptr, false); }), "Stream is nil");
+}
+
+TEST(prmFilers, OwnedStreamGoesWithTheFiler) {
+    bool freed = false;
+    {
+        TWatchedStream stream(freed);
+        rtl::New<TPlainFiler>(&stream, false).reset();
+        EXPECT_FALSE(freed);
+    }
+    freed = false;
+    rtl::New<TPlainFiler>(std::make_unique<TWatchedStream>(freed).release(), true).reset();
+    EXPECT_TRUE(freed);
+}
+
+TEST(prmFilers, EntitiesOfTheWriterAndTheReader) {
+    TMemoryStream stream;
+    auto writer = rtl::New<TVQLWriter>(&stream, false);
+    auto reader = rtl::New<TVQLReader>(&stream, false);
+    writer->Start();
+    reader->Start();
+    EXPECT_EQ(writer->Entities().Count(), 7);
+    EXPECT_EQ(reader->Entities().Count(), 10);
+    struct Case {
+        const char* Plain;
+        const char* Encoded;
+    };
+    const Case cases[] = {
+        {"a\r\nb", "a&weof&b"}, {"a\nb", "a&ueof&b"},   {"a\rb", "a&meol&b"},
+        {"x&y", "x&and&y"},     {"it's", "it&apos&s"}, {"{;}", "{;}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Plain);
+        EXPECT_EQ(writer->EntityEncode(c.Plain), c.Encoded);
+        EXPECT_EQ(reader->EntityDecode(c.Encoded), c.Plain);
+    }
+    EXPECT_EQ(reader->EntityDecode("&eol&"), "\n");
+    EXPECT_EQ(reader->EntityDecode("&obkt&&cbkt&&scln&&null&"), std::string("{};\0", 4));
+    EXPECT_EQ(reader->EntityDecode("&AND&"), "&AND&"); // entities are case-sensitive
+    writer->Stop();
+    reader->Stop();
+}
+
+TEST(prmFilers, ReadUntilCharsNeedsStopCharacters) {
+    TMemoryStream stream;
+    TprmStreamBuffer buffer(stream);
+    std::string result;
+    bool matched = true;
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { buffer.ReadUntilChars(TprmCharSet(), result, matched); }),
+              "UntilStr is empty!");
+}
+
+TEST(prmFilers, BufferReadsAcrossBlocksAndKeepsSurrogates) {
+    // Longer than a block, with a character outside the BMP at the seam.
+    std::string text(TprmStreamBuffer::BlockSize / 2 - 1, 'a');
+    text += "\U0001F600;rest";
+    const TBytes bytes = rtl::Utf8ToUtf16LEBytes(text);
+    TPointerStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+    TprmStreamBuffer buffer(stream);
+    std::string result;
+    bool matched = false;
+    buffer.ReadUntilChars(CharSetOf(";"), result, matched);
+    EXPECT_TRUE(matched);
+    EXPECT_EQ(result, text.substr(0, text.find(';')));
+}
+
+TEST(prmFilers, ReadClassPropertyTakesQuotedNames) {
+    auto list = rtl::New<TVQLDataList>();
+    TMemoryStream stream;
+    const TBytes body = rtl::Utf8ToUtf16LEBytes("TVQLDataItem {\n Data = 3;\n}\n}\n");
+    stream.WriteBuffer(body.data(), static_cast<int64_t>(body.size()));
+    stream.SetPosition(0);
+    auto reader = rtl::New<TVQLReader>(&stream, false);
+    reader->Start();
+    EXPECT_TRUE(prmFilers::RttiRegister().ReadClassProperty("\"objects\"", "", *reader, list.get()));
+    EXPECT_FALSE(prmFilers::RttiRegister().ReadClassProperty("Nothing", "", *reader, list.get()));
+    reader->Stop();
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->GetItem(0)->Data(), 3);
+}
+
+TEST(prmFilers, StringListsWriteTheirText) {
+    TStringList lines;
+    lines.Add("one");
+    lines.Add("it's");
+    EXPECT_EQ(prmVQL::vqlWriteObject(&lines), "TStringList {\n  Text = 'one&weof&it&apos&s&weof&';\n}\n");
+    TStringList back;
+    prmVQL::vqlReadObject(&back, prmVQL::vqlWriteObject(&lines));
+    EXPECT_EQ(back.Count(), 2);
+    EXPECT_EQ(back[1], "it's");
+}
+
+TEST(prmFilers, FilesMatchTheTextThroughOutsideTools) {
+    if (!kvtest::HaveTool("iconv") || !kvtest::HaveTool("zlib-flate")) GTEST_SKIP() << "iconv or zlib-flate missing";
+    kvtest::TempDir dir;
+    auto list = rtl::New<TVQLDataList>();
+    list->Add(5, 0, "Cash");
+    list->Add(7, 2, "Bank's fees \xD8\xB1\xD9\x8A\xD8\xA7\xD9\x84");
+    list->SaveToFile(dir.File("list.vql"));
+    list->CompressToFile(dir.File("list.z"));
+
+    EXPECT_EQ(kvtest::RunTool({"iconv", "-f", "UTF-16LE", "-t", "UTF-8", dir.File("list.vql")}), list->VQLString());
+
+    int status = -1;
+    std::ifstream packed(dir.File("list.z"), std::ios::binary);
+    const std::string input((std::istreambuf_iterator<char>(packed)), std::istreambuf_iterator<char>());
+    const std::string inflated = kvtest::RunTool({"zlib-flate", "-uncompress"}, input, status);
+    EXPECT_EQ(status, 0);
+    std::ifstream plain(dir.File("list.vql"), std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(plain)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(inflated, saved);
+}
+
+TEST(prmFilers, ProfileFilesMissingOrBroken) {
+    kvtest::TempDir dir;
+    auto list = rtl::New<TVQLDataList>();
+    list->Add(1, 0, "kept");
+    list->LoadFromFile(dir.File("missing.vql"));
+    EXPECT_EQ(list->Count(), 1);
+    list->SafeLoadFromFile(dir.File("missing.vql"));
+    EXPECT_EQ(list->Count(), 1);
+
+    std::filesystem::create_directory(dir.File("folder.vql"));
+    list->SafeLoadFromFile(dir.File("folder.vql")); // not a file: nothing happens
+    EXPECT_EQ(list->Count(), 1);
+}
+
+TEST(prmFilers, StreamIsReadFromItsPosition) {
+    const std::string prefix = "garbage";
+    TBytes bytes(prefix.begin(), prefix.end());
+    const TBytes body = rtl::Utf8ToUtf16LEBytes("TVQLDataList {\n  Objects = {\n    TVQLDataItem {\n      Data = 9;\n"
+                                                "    }\n  }\n}\n");
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    TBytesStream stream(bytes);
+    stream.SetPosition(static_cast<int64_t>(prefix.size()));
+    auto list = rtl::New<TVQLDataList>();
+    list->LoadFromStream(stream);
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->GetItem(0)->Data(), 9);
+}
+
+} // namespace
