@@ -34,6 +34,25 @@ public:
     explicit PebbleServer(bool AlwaysValid = true, const std::string& HttpPort = ClosedPort()) {
         kvOpenSSL::InitOpenSSL();
         Chain = MakeChain(FDir);
+        // A port found closed may be taken by another test before pebble binds
+        // it; pebble then exits, and is started again on other ports.
+        for (int attempt = 0; attempt < 5 && !Listening(); ++attempt)
+            Start(AlwaysValid, HttpPort);
+    }
+    ~PebbleServer() { Stop(); }
+    PebbleServer(const PebbleServer&) = delete;
+    PebbleServer& operator=(const PebbleServer&) = delete;
+
+    bool Listening() const { return FPid > 0 && Accepts(Port); }
+    std::string DirectoryURL() const { return "https://localhost:" + Port + "/dir"; }
+    std::string LogFile() const { return FDir.File("pebble.log"); }
+
+    std::string Port;
+    ChainFiles Chain;
+
+private:
+    void Start(bool AlwaysValid, const std::string& HttpPort) {
+        Stop();
         Port = ClosedPort();
         const std::string config = FDir.File("pebble-config.json");
         WriteFile(config, R"({"pebble": {"listenAddress": "127.0.0.1:)" + Port +
@@ -64,26 +83,27 @@ public:
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         if (::posix_spawn(&FPid, kPebble.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) FPid = -1;
         posix_spawn_file_actions_destroy(&actions);
-        for (int i = 0; i < 200 && FPid > 0 && !Accepts(Port); ++i)
+        for (int i = 0; i < 200 && FPid > 0 && !Accepts(Port); ++i) {
+            if (::waitpid(FPid, nullptr, WNOHANG) == FPid) {
+                FPid = -1; // it could not bind its ports
+                return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // The management port is bound just after the directory's: give a
+        // failure there the moment it takes to end the process.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (FPid > 0 && ::waitpid(FPid, nullptr, WNOHANG) == FPid) FPid = -1;
     }
-    ~PebbleServer() {
+
+    void Stop() {
         if (FPid > 0) {
             ::kill(FPid, SIGTERM);
             ::waitpid(FPid, nullptr, 0);
         }
+        FPid = -1;
     }
-    PebbleServer(const PebbleServer&) = delete;
-    PebbleServer& operator=(const PebbleServer&) = delete;
 
-    bool Listening() const { return FPid > 0 && Accepts(Port); }
-    std::string DirectoryURL() const { return "https://localhost:" + Port + "/dir"; }
-    std::string LogFile() const { return FDir.File("pebble.log"); }
-
-    std::string Port;
-    ChainFiles Chain;
-
-private:
     TempDir FDir;
     pid_t FPid = -1;
 };
