@@ -2,6 +2,8 @@
 
 #include "framework/engines/tests/prmTestItems.h"
 
+#include "framework/objects/prmClasses.h"
+
 #include "platform/rtl/rtlUnicode.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +183,45 @@ TEST(prmVQL, BadValueIsLoggedAndReadingGoesOn) {
     profile->SetVQLString("TSampleProfile {\n  Active = maybe;\n  Count = 2;\n}\n");
     EXPECT_FALSE(profile->Active);
     EXPECT_EQ(profile->Count, 2);
+}
+
+// Lines written while no sink is installed wait in the logger, so a test can
+// read them there; the logger is left as it was found.
+class TPendingLog {
+public:
+    TPendingLog() : FWasConsole(prmClasses::IsConsole.exchange(false)) { Drain(); }
+    ~TPendingLog() {
+        Drain();
+        prmClasses::IsConsole = FWasConsole;
+    }
+    std::vector<std::string> Lines() const { return prmClasses::Log()->PendingLines(); }
+
+private:
+    static void Drain() {
+        prmClasses::Log()->SetLogger(std::make_shared<TDiscardingSink>());
+        prmClasses::Log()->SetLogger(nullptr);
+    }
+    class TDiscardingSink : public ILogger {
+    public:
+        void LogWrite(const std::string&, Integer) override {}
+        void LogWriteLn(const std::string&, Integer) override {}
+    };
+    bool FWasConsole;
+};
+
+TEST(prmVQL, BadValueLogsNameAndValueAndLaterPropertiesAreRead) {
+    TPendingLog log;
+    auto profile = rtl::New<TSampleProfile>();
+    profile->SetVQLString("TSampleProfile {\n  Count = 3;\n  Tone = toShrill;\n  Title = 'after';\n"
+                          "  Active = maybe;\n  Amount = 1.5;\n}\n");
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"invalid property [Tone]: toShrill",
+                                                     "invalid property [Active]: maybe"}));
+    EXPECT_EQ(profile->Count, 3);
+    EXPECT_EQ(profile->Tone, toSoft);
+    EXPECT_EQ(profile->Title, "after");
+    EXPECT_FALSE(profile->Active);
+    EXPECT_EQ(profile->Amount, Currency(1.5));
+    EXPECT_EQ(profile->Hooks, (std::vector<std::string>{"Loading", "Clear", "Loaded(false)"}));
 }
 
 TEST(prmVQL, ProfileHooksAndStates) {
