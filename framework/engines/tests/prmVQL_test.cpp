@@ -365,6 +365,66 @@ TEST(prmVQL, DataListOperations) {
     EXPECT_EQ(list->Count(), 0);
 }
 
+// An item that reports when it is freed.
+class TWatchedItem : public TVQLDataItem {
+public:
+    explicit TWatchedItem(std::vector<std::string>& Freed, std::string Name)
+        : FFreed(Freed), FName(std::move(Name)) {}
+    ~TWatchedItem() override { FFreed.push_back(FName); }
+
+private:
+    std::vector<std::string>& FFreed;
+    std::string FName;
+};
+
+// A list that records the indexes it is told were deleted.
+class TDeletionList : public TVQLItems {
+public:
+    using TVQLItems::TVQLItems;
+    std::vector<Integer> Deleted;
+
+protected:
+    void DoDeleted(Integer Index) override { Deleted.push_back(Index); }
+};
+
+TEST(prmVQL, CountShortensTheListFromTheEnd) {
+    std::vector<std::string> freed;
+    auto owning = rtl::New<TDeletionList>(true);
+    for (const char* name : {"a", "b", "c", "d"})
+        owning->Add(std::make_unique<TWatchedItem>(freed, name));
+    TVQLItem* first = owning->GetItem(0);
+    owning->SetCount(4);
+    EXPECT_TRUE(freed.empty());
+    owning->SetCount(2);
+    EXPECT_EQ(owning->Count(), 2);
+    EXPECT_EQ(owning->GetItem(0), first);
+    EXPECT_EQ(freed, (std::vector<std::string>{"d", "c"}));
+    EXPECT_EQ(owning->Deleted, (std::vector<Integer>{3, 2}));
+
+    struct Case {
+        Integer Count;
+    };
+    for (const Case c : {Case{3}, Case{-1}}) {
+        SCOPED_TRACE(c.Count);
+        EXPECT_THROW(owning->SetCount(c.Count), EArgumentOutOfRangeException);
+        EXPECT_EQ(owning->Count(), 2);
+    }
+    owning->SetCount(0);
+    EXPECT_EQ(freed, (std::vector<std::string>{"d", "c", "b", "a"}));
+
+    // A borrowing list lets its items go, unlisted and alive.
+    auto borrowing = rtl::New<TDeletionList>(false);
+    TVQLDataItem kept, dropped;
+    borrowing->Add(&kept);
+    borrowing->Add(&dropped);
+    borrowing->SetCount(1);
+    EXPECT_EQ(borrowing->Count(), 1);
+    EXPECT_EQ(kept.Items(), borrowing.get());
+    EXPECT_EQ(dropped.Items(), nullptr);
+    EXPECT_EQ(dropped.ItemIndex(), -1);
+    borrowing->SetCount(0);
+}
+
 } // namespace
 
 namespace {
