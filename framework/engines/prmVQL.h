@@ -143,6 +143,10 @@ public:
     std::string ClassName() const override { return "TVQLItems"; }
 
     Integer Count() const { return FList ? static_cast<Integer>(FList->Count()) : 0; }
+    // Shortens the list to Value items, deleting from the end as Delete does.
+    // The list holds no empty slots, so a longer or negative count raises
+    // EArgumentOutOfRangeException and changes nothing.
+    void SetCount(Integer Value);
     bool OwnsObjects() const { return FOwnsObjects; }
     void SetOwnsObjects(bool Value);
 

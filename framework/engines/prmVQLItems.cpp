@@ -94,6 +94,12 @@ void TVQLItems::Delete(Integer Index) {
     DoDeleted(Index);
 }
 
+void TVQLItems::SetCount(Integer Value) {
+    if (Value < 0 || Value > Count()) kvClasses::RaiseIndexOutOfRange();
+    while (Count() > Value)
+        Delete(Count() - 1);
+}
+
 Integer TVQLItems::Remove(TVQLItem* Item) {
     const Integer index = IndexOf(Item);
     if (index >= 0) Delete(index);

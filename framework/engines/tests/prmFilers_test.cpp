@@ -132,6 +132,53 @@ TEST(prmFilers, StringListsWriteTheirText) {
     EXPECT_EQ(back[1], "it's");
 }
 
+std::string WrittenText(TObject* Instance, bool UseHeader, const TStrings* Header = nullptr) {
+    TMemoryStream stream;
+    auto writer = rtl::New<TVQLWriter>(&stream, false);
+    writer->SetUseHeader(UseHeader);
+    if (Header != nullptr) writer->SetHeader(*Header);
+    writer->Process(Instance, Instance);
+    return rtl::Utf16LEBytesToUtf8(static_cast<const uint8_t*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+}
+
+TEST(prmFilers, HeaderLineOnlyWithUseHeader) {
+    TStringList lines;
+    lines.Add("one");
+    const std::string body = "TStringList {\n  Text = 'one&weof&';\n}\n";
+    EXPECT_EQ(WrittenText(&lines, false), body);
+    EXPECT_EQ(WrittenText(&lines, true), "<Language=VQL&weof&Version=1.0&weof&>\n" + body);
+
+    TStringList header;
+    header.Add("Owner=R&D <x>");
+    header.Add("Note=a\rb");
+    EXPECT_EQ(WrittenText(&lines, true, &header), "<Owner=R&D <x>&weof&Note=a&meol&b&weof&>\n" + body);
+
+    struct Case {
+        const char* Text;
+        std::vector<std::string> Header;
+    };
+    const Case cases[] = {
+        {"<Language=VQL&weof&Version=1.0&weof&>\n", {"Language=VQL", "Version=1.0"}},
+        {"<Owner=R&D <x>&weof&>\r\n", {"Owner=R&D <x>"}},
+        {"<A=1&ueof&B=2&eol&C=3&meol&D=4>\n", {"A=1", "B=2", "C=3", "D=4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const TBytes bytes = rtl::Utf8ToUtf16LEBytes(c.Text + body);
+        TPointerStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+        auto reader = rtl::New<TVQLReader>(&stream, false);
+        reader->SetUseHeader(true);
+        TStringList back;
+        reader->Process(&back, &back);
+        std::vector<std::string> entries;
+        for (Integer i = 0; i < reader->Header().Count(); ++i)
+            entries.push_back(reader->Header()[i]);
+        EXPECT_EQ(entries, c.Header);
+        ASSERT_EQ(back.Count(), 1);
+        EXPECT_EQ(back[0], "one");
+    }
+}
+
 TEST(prmFilers, FilesMatchTheTextThroughOutsideTools) {
     if (!kvtest::HaveTool("iconv") || !kvtest::HaveTool("zlib-flate")) GTEST_SKIP() << "iconv or zlib-flate missing";
     kvtest::TempDir dir;

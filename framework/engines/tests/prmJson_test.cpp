@@ -182,6 +182,9 @@ public:
     std::string ClassName() const override { return "TMixedJsonItems"; }
 };
 
+// A known element kind for the mixed list, under a name of this test's own.
+TClassRegistrar<TJsonItem, TJsonDataItem> keptItemClass("TKeptJsonItem");
+
 TEST(prmJson, UnknownElementIsSkippedWithItsBlocks) {
     auto items = rtl::New<TMixedJsonItems>();
     // Elements name no registered class: each is skipped whole, nested
@@ -189,6 +192,17 @@ TEST(prmJson, UnknownElementIsSkippedWithItsBlocks) {
     items->SetJSONString("{\n  \"Objects\" : [\n    TNobody {\n      \"Inner\": {\n        \"X\": 1}\n    }\n"
                          "  ],\n  \"After\": 1}\n");
     EXPECT_EQ(items->Count(), 0);
+
+    // The element after a skipped one with nested blocks is read in full.
+    items->SetJSONString("{\n  \"Objects\" : [\n    TNobody {\n      \"Inner\": {\n        \"Deeper\": {\n"
+                         "          \"X\": 1},\n        \"Y\": 2},\n      \"Z\": 3\n    }\n    ,\n"
+                         "    TKeptJsonItem {\n      \"Name\": \"kept\",\n      \"Data\": 7\n    }\n"
+                         "  ]}\n");
+    ASSERT_EQ(items->Count(), 1);
+    const auto* kept = dynamic_cast<const TJsonDataItem*>(items->GetItem(0));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Name(), "kept");
+    EXPECT_EQ(kept->Data(), 7);
 }
 
 } // namespace

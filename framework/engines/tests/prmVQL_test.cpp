@@ -2,6 +2,8 @@
 
 #include "framework/engines/tests/prmTestItems.h"
 
+#include "framework/objects/prmClasses.h"
+
 #include "platform/rtl/rtlUnicode.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +185,45 @@ TEST(prmVQL, BadValueIsLoggedAndReadingGoesOn) {
     EXPECT_EQ(profile->Count, 2);
 }
 
+// Lines written while no sink is installed wait in the logger, so a test can
+// read them there; the logger is left as it was found.
+class TPendingLog {
+public:
+    TPendingLog() : FWasConsole(prmClasses::IsConsole.exchange(false)) { Drain(); }
+    ~TPendingLog() {
+        Drain();
+        prmClasses::IsConsole = FWasConsole;
+    }
+    std::vector<std::string> Lines() const { return prmClasses::Log()->PendingLines(); }
+
+private:
+    static void Drain() {
+        prmClasses::Log()->SetLogger(std::make_shared<TDiscardingSink>());
+        prmClasses::Log()->SetLogger(nullptr);
+    }
+    class TDiscardingSink : public ILogger {
+    public:
+        void LogWrite(const std::string&, Integer) override {}
+        void LogWriteLn(const std::string&, Integer) override {}
+    };
+    bool FWasConsole;
+};
+
+TEST(prmVQL, BadValueLogsNameAndValueAndLaterPropertiesAreRead) {
+    TPendingLog log;
+    auto profile = rtl::New<TSampleProfile>();
+    profile->SetVQLString("TSampleProfile {\n  Count = 3;\n  Tone = toShrill;\n  Title = 'after';\n"
+                          "  Active = maybe;\n  Amount = 1.5;\n}\n");
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"invalid property [Tone]: toShrill",
+                                                     "invalid property [Active]: maybe"}));
+    EXPECT_EQ(profile->Count, 3);
+    EXPECT_EQ(profile->Tone, toSoft);
+    EXPECT_EQ(profile->Title, "after");
+    EXPECT_FALSE(profile->Active);
+    EXPECT_EQ(profile->Amount, Currency(1.5));
+    EXPECT_EQ(profile->Hooks, (std::vector<std::string>{"Loading", "Clear", "Loaded(false)"}));
+}
+
 TEST(prmVQL, ProfileHooksAndStates) {
     auto profile = rtl::New<TSampleProfile>();
     profile->SetAsString("");
@@ -322,6 +363,66 @@ TEST(prmVQL, DataListOperations) {
     EXPECT_EQ(list->GetItem(0)->Text(), "b");
     list->SetVQLString("TVQLDataList {\n  Objects = {\n  }\n}\n");
     EXPECT_EQ(list->Count(), 0);
+}
+
+// An item that reports when it is freed.
+class TWatchedItem : public TVQLDataItem {
+public:
+    explicit TWatchedItem(std::vector<std::string>& Freed, std::string Name)
+        : FFreed(Freed), FName(std::move(Name)) {}
+    ~TWatchedItem() override { FFreed.push_back(FName); }
+
+private:
+    std::vector<std::string>& FFreed;
+    std::string FName;
+};
+
+// A list that records the indexes it is told were deleted.
+class TDeletionList : public TVQLItems {
+public:
+    using TVQLItems::TVQLItems;
+    std::vector<Integer> Deleted;
+
+protected:
+    void DoDeleted(Integer Index) override { Deleted.push_back(Index); }
+};
+
+TEST(prmVQL, CountShortensTheListFromTheEnd) {
+    std::vector<std::string> freed;
+    auto owning = rtl::New<TDeletionList>(true);
+    for (const char* name : {"a", "b", "c", "d"})
+        owning->Add(std::make_unique<TWatchedItem>(freed, name));
+    TVQLItem* first = owning->GetItem(0);
+    owning->SetCount(4);
+    EXPECT_TRUE(freed.empty());
+    owning->SetCount(2);
+    EXPECT_EQ(owning->Count(), 2);
+    EXPECT_EQ(owning->GetItem(0), first);
+    EXPECT_EQ(freed, (std::vector<std::string>{"d", "c"}));
+    EXPECT_EQ(owning->Deleted, (std::vector<Integer>{3, 2}));
+
+    struct Case {
+        Integer Count;
+    };
+    for (const Case c : {Case{3}, Case{-1}}) {
+        SCOPED_TRACE(c.Count);
+        EXPECT_THROW(owning->SetCount(c.Count), EArgumentOutOfRangeException);
+        EXPECT_EQ(owning->Count(), 2);
+    }
+    owning->SetCount(0);
+    EXPECT_EQ(freed, (std::vector<std::string>{"d", "c", "b", "a"}));
+
+    // A borrowing list lets its items go, unlisted and alive.
+    auto borrowing = rtl::New<TDeletionList>(false);
+    TVQLDataItem kept, dropped;
+    borrowing->Add(&kept);
+    borrowing->Add(&dropped);
+    borrowing->SetCount(1);
+    EXPECT_EQ(borrowing->Count(), 1);
+    EXPECT_EQ(kept.Items(), borrowing.get());
+    EXPECT_EQ(dropped.Items(), nullptr);
+    EXPECT_EQ(dropped.ItemIndex(), -1);
+    borrowing->SetCount(0);
 }
 
 } // namespace
