@@ -1,0 +1,172 @@
+// The typed object lists and the toolkit's collections in the object text:
+// their "Items" blocks written and read back.
+
+#include "framework/engines/prmVQL.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// An element with two published properties.
+class TEntry : public TObject {
+public:
+    std::string ClassName() const override { return "TEntry"; }
+    static const TPropTable Table;
+    const std::string& Name() const { return FName; }
+    void SetName(const std::string& Value) { FName = Value; }
+    Integer Size() const { return FSize; }
+    void SetSize(Integer Value) { FSize = Value; }
+
+private:
+    std::string FName;
+    Integer FSize = 0;
+};
+const TPropTable TEntry::Table{"TEntry",
+                               nullptr,
+                               {rtl::MakeProp("Name", &TEntry::Name, &TEntry::SetName),
+                                rtl::MakeProp("Size", &TEntry::Size, &TEntry::SetSize)},
+                               {}};
+TPropTableRegistrar entryTable(&TEntry::Table);
+
+// Makes TEntry elements only, refuses the one named "refused" and fails on
+// the one named "throws".
+class TEntryList : public TVQLObjectList<TEntry> {
+public:
+    std::string ClassName() const override { return "TEntryList"; }
+    void AddEntry(const std::string& Name, Integer Size) {
+        auto entry = std::make_unique<TEntry>();
+        entry->SetName(Name);
+        entry->SetSize(Size);
+        Add(std::move(entry));
+    }
+    std::string Names() const {
+        std::string names;
+        for (Int64 i = 0; i < Count(); ++i)
+            names += (i ? "," : "") + Items(i)->Name() + ":" + std::to_string(Items(i)->Size());
+        return names;
+    }
+    std::unique_ptr<TEntry> DoCreateItem(const std::string& ItemClassName, const std::string&) override {
+        if (ItemClassName != "TEntry") return nullptr;
+        return std::make_unique<TEntry>();
+    }
+    bool DoAcceptItem(TEntry* Item) override {
+        if (Item->Name() == "throws") throw EprmException("no room");
+        return Item->Name() != "refused";
+    }
+};
+
+struct TEntryFilerRegistrar {
+    TEntryFilerRegistrar() { prmFilers::RttiRegisterFiler<TVQLObjectListFiler<TEntry>>(); }
+} entryFilerRegistrar;
+
+TEST(prmObjectLists, VQLObjectListRoundTrip) {
+    TEntryList list;
+    list.AddEntry("b", 2);
+    list.AddEntry("a", 1);
+    list.AddEntry("c", 3);
+    const std::string text = list.GetAsString();
+    EXPECT_EQ(text, "TEntryList {\n  Items = {\n"
+                    "    TEntry {\n      Name = 'b';\n      Size = 2;\n    }\n"
+                    "    TEntry {\n      Name = 'a';\n      Size = 1;\n    }\n"
+                    "    TEntry {\n      Name = 'c';\n      Size = 3;\n    }\n  }\n}\n");
+
+    TEntryList back;
+    back.AddEntry("old", 9);
+    back.SetAsString(text);
+    EXPECT_EQ(back.Names(), "b:2,a:1,c:3");
+    back.SetAsString("");
+    EXPECT_EQ(back.Names(), "b:2,a:1,c:3");
+    EXPECT_EQ(back.GetAsString(), text);
+}
+
+TEST(prmObjectLists, VQLObjectListSkipsRefusedAndUnknownElements) {
+    TEntryList list;
+    list.SetAsString("TEntryList {\n  Items = {\n"
+                     "    TEntry {\n      Name = 'refused';\n      Size = 1;\n    }\n"
+                     "    TOther {\n      Name = 'x';\n      Inner = {\n        TEntry {\n          Name = 'deep';\n"
+                     "        }\n      }\n    }\n"
+                     "    TEntry {\n      Name = 'throws';\n    }\n"
+                     "    TEntry {\n      Name = 'kept';\n      Size = 5;\n    }\n  }\n}\n");
+    EXPECT_EQ(list.Names(), "kept:5");
+}
+
+TEST(prmObjectLists, VQLObjectListEmptyWritesNoBlock) {
+    TEntryList list;
+    EXPECT_EQ(list.GetAsString(), "TEntryList {\n}\n");
+}
+
+// A collection item with one published property.
+class TLine : public TCollectionItem {
+public:
+    std::string ClassName() const override { return "TLine"; }
+    static const TPropTable Table;
+    const std::string& Caption() const { return FCaption; }
+    void SetCaption(const std::string& Value) { FCaption = Value; }
+
+private:
+    std::string FCaption;
+};
+const TPropTable TLine::Table{
+    "TLine", nullptr, {rtl::MakeProp("Caption", &TLine::Caption, &TLine::SetCaption)}, {}};
+TPropTableRegistrar lineTable(&TLine::Table);
+
+std::string Captions(const TOwnedCollection<TLine>& Lines) {
+    std::string captions;
+    for (Integer i = 0; i < Lines.Count(); ++i)
+        captions += (i ? "," : "") + Lines.Items(i)->Caption();
+    return captions;
+}
+
+TEST(prmObjectLists, CollectionRoundTripAppends) {
+    TOwnedCollection<TLine> lines("TLine");
+    lines.Add()->SetCaption("one");
+    lines.Add()->SetCaption("two");
+    const std::string text = prmVQL::vqlWriteObject(&lines);
+    EXPECT_EQ(text, "TCollection {\n  Items = {\n    TLine {\n      Caption = 'one';\n    }\n"
+                    "    TLine {\n      Caption = 'two';\n    }\n  }\n}\n");
+
+    TOwnedCollection<TLine> back("TLine");
+    back.Add()->SetCaption("kept");
+    prmVQL::vqlReadObject(&back, text);
+    EXPECT_EQ(Captions(back), "kept,one,two");
+    for (Integer i = 0; i < back.Count(); ++i) {
+        EXPECT_EQ(back.Items(i)->Collection(), &back);
+        EXPECT_EQ(back.Items(i)->Index(), i);
+    }
+}
+
+// A collection as a published object property of a profile.
+class TSheet : public TVQLProfile {
+public:
+    std::string ClassName() const override { return "TSheet"; }
+    static const TPropTable Table;
+    TOwnedCollection<TLine> Lines{"TLine"};
+    Integer After = 0;
+    TOwnedCollection<TLine>* GetLines() const { return const_cast<TOwnedCollection<TLine>*>(&Lines); }
+    Integer GetAfter() const { return After; }
+    void SetAfter(Integer Value) { After = Value; }
+};
+const TPropTable TSheet::Table{
+    "TSheet",
+    nullptr,
+    {rtl::MakeProp("Lines", &TSheet::GetLines), rtl::MakeProp("After", &TSheet::GetAfter, &TSheet::SetAfter)},
+    {}};
+TPropTableRegistrar sheetTable(&TSheet::Table);
+
+TEST(prmObjectLists, CollectionAsPropertyRoundTrip) {
+    TSheet sheet;
+    sheet.Lines.Add()->SetCaption("x");
+    sheet.Lines.Add()->SetCaption("y");
+    sheet.After = 7;
+    const std::string text = prmVQL::vqlWriteObject(&sheet);
+
+    TSheet back;
+    prmVQL::vqlReadObject(&back, text);
+    EXPECT_EQ(Captions(back.Lines), "x,y");
+    EXPECT_EQ(back.After, 7);
+}
+
+} // namespace
