@@ -1,7 +1,9 @@
 // The typed object lists and the toolkit's collections in the object text:
 // their "Items" blocks written and read back.
 
-#include "framework/engines/prmVQL.h"
+#include "framework/engines/prmJson.h"
+
+#include "testing/kvRunTool.h"
 
 #include <gtest/gtest.h>
 
@@ -31,25 +33,25 @@ const TPropTable TEntry::Table{"TEntry",
                                {}};
 TPropTableRegistrar entryTable(&TEntry::Table);
 
-// Makes TEntry elements only, refuses the one named "refused" and fails on
-// the one named "throws".
-class TEntryList : public TVQLObjectList<TEntry> {
+// Makes TEntry elements only (the JSON text names no class), refuses the one
+// named "refused" and fails on the one named "throws".
+template <typename Base> class TEntryListOf : public Base {
 public:
     std::string ClassName() const override { return "TEntryList"; }
     void AddEntry(const std::string& Name, Integer Size) {
         auto entry = std::make_unique<TEntry>();
         entry->SetName(Name);
         entry->SetSize(Size);
-        Add(std::move(entry));
+        this->Add(std::move(entry));
     }
     std::string Names() const {
         std::string names;
-        for (Int64 i = 0; i < Count(); ++i)
-            names += (i ? "," : "") + Items(i)->Name() + ":" + std::to_string(Items(i)->Size());
+        for (Int64 i = 0; i < this->Count(); ++i)
+            names += (i ? "," : "") + this->Items(i)->Name() + ":" + std::to_string(this->Items(i)->Size());
         return names;
     }
     std::unique_ptr<TEntry> DoCreateItem(const std::string& ItemClassName, const std::string&) override {
-        if (ItemClassName != "TEntry") return nullptr;
+        if (!ItemClassName.empty() && ItemClassName != "TEntry") return nullptr;
         return std::make_unique<TEntry>();
     }
     bool DoAcceptItem(TEntry* Item) override {
@@ -58,8 +60,14 @@ public:
     }
 };
 
+using TEntryList = TEntryListOf<TVQLObjectList<TEntry>>;
+using TJsonEntryList = TEntryListOf<TJsonObjectList<TEntry>>;
+
 struct TEntryFilerRegistrar {
-    TEntryFilerRegistrar() { prmFilers::RttiRegisterFiler<TVQLObjectListFiler<TEntry>>(); }
+    TEntryFilerRegistrar() {
+        prmFilers::RttiRegisterFiler<TVQLObjectListFiler<TEntry>>();
+        prmFilers::RttiRegisterFiler<TJsonObjectListFiler<TEntry>>();
+    }
 } entryFilerRegistrar;
 
 TEST(prmObjectLists, VQLObjectListRoundTrip) {
@@ -96,6 +104,50 @@ TEST(prmObjectLists, VQLObjectListSkipsRefusedAndUnknownElements) {
 TEST(prmObjectLists, VQLObjectListEmptyWritesNoBlock) {
     TEntryList list;
     EXPECT_EQ(list.GetAsString(), "TEntryList {\n}\n");
+}
+
+TEST(prmObjectLists, JsonObjectListRoundTrip) {
+    TJsonEntryList list;
+    list.AddEntry("b", 2);
+    list.AddEntry("a", 1);
+    list.AddEntry("c", 3);
+    const std::string text = list.GetAsString();
+    EXPECT_EQ(text, "{\n  \"Items\": [\n"
+                    "    {\n      \"Name\": \"b\",\n      \"Size\": 2    }\n    ,\n"
+                    "    {\n      \"Name\": \"a\",\n      \"Size\": 1    }\n    ,\n"
+                    "    {\n      \"Name\": \"c\",\n      \"Size\": 3    }\n  ]\n}\n");
+    if (kvtest::HaveTool("jq")) {
+        int status = -1;
+        const std::string parsed = kvtest::RunTool({"jq", "-c", "."}, text, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(parsed, "{\"Items\":[{\"Name\":\"b\",\"Size\":2},{\"Name\":\"a\",\"Size\":1},"
+                          "{\"Name\":\"c\",\"Size\":3}]}\n");
+    }
+
+    TJsonEntryList back;
+    back.AddEntry("old", 9);
+    back.SetAsString(text);
+    EXPECT_EQ(back.Names(), "b:2,a:1,c:3");
+    back.SetAsString("");
+    EXPECT_EQ(back.Names(), "b:2,a:1,c:3");
+    EXPECT_EQ(back.GetAsString(), text);
+}
+
+TEST(prmObjectLists, JsonObjectListSkipsRefusedAndUnknownElements) {
+    TJsonEntryList list;
+    // The writer names no class; a named element is seen as such only where
+    // its "{" starts the element, first in the block.
+    list.SetAsString("{\n  \"Items\": [\n"
+                     "    TOther {\n      \"Inner\": {\n        \"Name\": \"deep\"      }\n    }\n    ,\n"
+                     "    {\n      \"Name\": \"refused\",\n      \"Size\": 1    }\n    ,\n"
+                     "    {\n      \"Name\": \"throws\"    }\n    ,\n"
+                     "    {\n      \"Name\": \"kept\",\n      \"Size\": 5    }\n  ]\n}\n");
+    EXPECT_EQ(list.Names(), "kept:5");
+}
+
+TEST(prmObjectLists, JsonObjectListEmptyWritesNoBlock) {
+    TJsonEntryList list;
+    EXPECT_EQ(list.GetAsString(), "{\n}\n");
 }
 
 // A collection item with one published property.
