@@ -70,24 +70,32 @@ struct TEntryFilerRegistrar {
     }
 } entryFilerRegistrar;
 
-TEST(prmObjectLists, VQLObjectListRoundTrip) {
-    TEntryList list;
+// Writes a list of three entries, checks its text, and reads the text back
+// into a filled list (which the load clears); an empty text then changes
+// nothing. Returns the text.
+template <typename List> std::string ExpectRoundTrip(const std::string& Expected) {
+    List list;
     list.AddEntry("b", 2);
     list.AddEntry("a", 1);
     list.AddEntry("c", 3);
     const std::string text = list.GetAsString();
-    EXPECT_EQ(text, "TEntryList {\n  Items = {\n"
-                    "    TEntry {\n      Name = 'b';\n      Size = 2;\n    }\n"
-                    "    TEntry {\n      Name = 'a';\n      Size = 1;\n    }\n"
-                    "    TEntry {\n      Name = 'c';\n      Size = 3;\n    }\n  }\n}\n");
+    EXPECT_EQ(text, Expected);
 
-    TEntryList back;
+    List back;
     back.AddEntry("old", 9);
     back.SetAsString(text);
     EXPECT_EQ(back.Names(), "b:2,a:1,c:3");
     back.SetAsString("");
     EXPECT_EQ(back.Names(), "b:2,a:1,c:3");
     EXPECT_EQ(back.GetAsString(), text);
+    return text;
+}
+
+TEST(prmObjectLists, VQLObjectListRoundTrip) {
+    ExpectRoundTrip<TEntryList>("TEntryList {\n  Items = {\n"
+                                "    TEntry {\n      Name = 'b';\n      Size = 2;\n    }\n"
+                                "    TEntry {\n      Name = 'a';\n      Size = 1;\n    }\n"
+                                "    TEntry {\n      Name = 'c';\n      Size = 3;\n    }\n  }\n}\n");
 }
 
 TEST(prmObjectLists, VQLObjectListSkipsRefusedAndUnknownElements) {
@@ -107,15 +115,11 @@ TEST(prmObjectLists, VQLObjectListEmptyWritesNoBlock) {
 }
 
 TEST(prmObjectLists, JsonObjectListRoundTrip) {
-    TJsonEntryList list;
-    list.AddEntry("b", 2);
-    list.AddEntry("a", 1);
-    list.AddEntry("c", 3);
-    const std::string text = list.GetAsString();
-    EXPECT_EQ(text, "{\n  \"Items\": [\n"
-                    "    {\n      \"Name\": \"b\",\n      \"Size\": 2    }\n    ,\n"
-                    "    {\n      \"Name\": \"a\",\n      \"Size\": 1    }\n    ,\n"
-                    "    {\n      \"Name\": \"c\",\n      \"Size\": 3    }\n  ]\n}\n");
+    const std::string text =
+        ExpectRoundTrip<TJsonEntryList>("{\n  \"Items\": [\n"
+                                        "    {\n      \"Name\": \"b\",\n      \"Size\": 2    }\n    ,\n"
+                                        "    {\n      \"Name\": \"a\",\n      \"Size\": 1    }\n    ,\n"
+                                        "    {\n      \"Name\": \"c\",\n      \"Size\": 3    }\n  ]\n}\n");
     if (kvtest::HaveTool("jq")) {
         int status = -1;
         const std::string parsed = kvtest::RunTool({"jq", "-c", "."}, text, status);
@@ -123,14 +127,6 @@ TEST(prmObjectLists, JsonObjectListRoundTrip) {
         EXPECT_EQ(parsed, "{\"Items\":[{\"Name\":\"b\",\"Size\":2},{\"Name\":\"a\",\"Size\":1},"
                           "{\"Name\":\"c\",\"Size\":3}]}\n");
     }
-
-    TJsonEntryList back;
-    back.AddEntry("old", 9);
-    back.SetAsString(text);
-    EXPECT_EQ(back.Names(), "b:2,a:1,c:3");
-    back.SetAsString("");
-    EXPECT_EQ(back.Names(), "b:2,a:1,c:3");
-    EXPECT_EQ(back.GetAsString(), text);
 }
 
 TEST(prmObjectLists, JsonObjectListSkipsRefusedAndUnknownElements) {
