@@ -427,21 +427,36 @@ void TJsonHashListFiler::DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Int
 void TJsonHashListFiler::DoRead(TprmfRttiReader& Reader, TObject* Instance, const std::string&) {
     auto* list = dynamic_cast<TJsonHashList*>(Instance);
     if (list == nullptr) throw EprmException("Not support this class");
+    prmJson::ReadItemsBlock(
+        Reader, [list](const std::string& Name) -> std::unique_ptr<TObject> { return list->CreateItem(Name, ""); },
+        [list](std::unique_ptr<TObject>& Object) {
+            if (!list->DoAcceptItem(static_cast<TprmHashItem*>(Object.get()))) return false;
+            list->Add(std::unique_ptr<TprmHashItem>(static_cast<TprmHashItem*>(Object.release())));
+            return true;
+        });
+}
+
+namespace prmJson {
+
+void ReadItemsBlock(TprmfRttiReader& Reader, const std::function<std::unique_ptr<TObject>(const std::string&)>& Create,
+                    const std::function<bool(std::unique_ptr<TObject>&)>& Accept) {
     TJsonParser parser(Reader);
     while (parser.Next() && parser.Kind() != TJsonPosKind::ppkEOA && parser.Kind() != TJsonPosKind::ppkEOO) {
-        std::unique_ptr<TprmHashItem> item = list->CreateItem(parser.Name(), "");
-        if (!item) {
+        std::unique_ptr<TObject> element = Create(parser.Name());
+        if (!element) {
             if (parser.Kind() == TJsonPosKind::ppkObject) parser.SkipToEOO();
             continue;
         }
         try {
-            Reader.ReadObject(item.get());
-            if (list->DoAcceptItem(item.get())) list->Add(std::move(item));
+            Reader.ReadObject(element.get());
+            Accept(element);
         } catch (const Exception&) {
-            // The element is freed with `item`; reading goes on.
+            // The element is freed with `element` unless Accept took it; reading goes on.
         }
     }
 }
+
+} // namespace prmJson
 
 namespace {
 struct TJsonRegistrar {

@@ -206,6 +206,15 @@ public:
     virtual bool DoAcceptItem(TprmHashItem* /*Item*/) { return true; }
 };
 
+namespace prmJson {
+// Reads the elements of an "Items" block up to its end token: Create makes
+// the element for a token's name (nullptr: the element is skipped); Accept
+// takes it over once read (false: it is freed). A failure while one element
+// is read or accepted frees it and reading goes on.
+void ReadItemsBlock(TprmfRttiReader& Reader, const std::function<std::unique_ptr<TObject>(const std::string&)>& Create,
+                    const std::function<bool(std::unique_ptr<TObject>&)>& Accept);
+} // namespace prmJson
+
 class TJsonHashListFiler : public TprmRttiFiler {
 public:
     TJsonHashListFiler() : TprmRttiFiler(InitFilerData()) {}
@@ -215,4 +224,77 @@ public:
 protected:
     void DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Integer PropIndex) override;
     void DoRead(TprmfRttiReader& Reader, TObject* Instance, const std::string& Value) override;
+};
+
+// A typed owning list with a JSON text form, written as an "Items" block.
+template <typename T> class TJsonObjectList : public TprmObjectList<T> {
+public:
+    explicit TJsonObjectList(bool AOwnsObjects = true) : TprmObjectList<T>(AOwnsObjects) {}
+    std::string ClassName() const override { return "TJsonObjectList"; }
+
+    // Made by DoCreateItem; not added.
+    std::unique_ptr<T> CreateItem(const std::string& ItemClassName, const std::string& Name) {
+        return DoCreateItem(ItemClassName, Name);
+    }
+    std::string GetAsString() { return prmJson::jsonWriteObject(this); }
+    void SetAsString(const std::string& Text) {
+        if (Text.empty()) return;
+        prmFilers::LoadFromText(Text, [this](TStream& Stream) { LoadFromStream(Stream); });
+    }
+    void SaveToStream(TStream& Stream) { rtl::New<TJsonWriter>(&Stream, false)->Process(this, this); }
+    // Clears the list first.
+    void LoadFromStream(TStream& Stream) {
+        this->Clear();
+        rtl::New<TJsonReader>(&Stream, false)->Process(this, this);
+    }
+    void SaveToFile(const std::string& FileName) {
+        auto stream = prmClasses::CreateFileWriteStream(FileName);
+        SaveToStream(*stream);
+    }
+    void LoadFromFile(const std::string& FileName) {
+        TFileStream stream(FileName, fmOpenRead);
+        LoadFromStream(stream);
+    }
+
+    virtual std::unique_ptr<T> DoCreateItem(const std::string& /*ItemClassName*/, const std::string& /*Name*/) {
+        return nullptr;
+    }
+    virtual bool DoAcceptItem(T* /*Item*/) { return true; }
+};
+
+// The "Items" block of TJsonObjectList<T>; register it once per element type
+// from the unit that declares the list type.
+template <typename T> class TJsonObjectListFiler : public TprmRttiFiler {
+public:
+    TJsonObjectListFiler() : TprmRttiFiler(InitFilerData()) {}
+    std::string ClassName() const override { return "TJsonObjectListFiler"; }
+    static TprmRttiFilerData InitFilerData() { return MakeFilerData<TJsonObjectList<T>>("Items"); }
+
+protected:
+    void DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Integer) override {
+        auto& list = CheckClass(Instance);
+        auto* writer = dynamic_cast<TJsonWriter*>(&Writer);
+        if (writer == nullptr) throw EprmException("Not support this class");
+        std::vector<TObject*> elements;
+        for (Int64 i = 0; i < list.Count(); ++i)
+            elements.push_back(list.Items(i));
+        writer->WriteListBlock("Items", elements, false);
+    }
+    void DoRead(TprmfRttiReader& Reader, TObject* Instance, const std::string&) override {
+        auto& list = CheckClass(Instance);
+        prmJson::ReadItemsBlock(
+            Reader, [&list](const std::string& Name) -> std::unique_ptr<TObject> { return list.CreateItem(Name, ""); },
+            [&list](std::unique_ptr<TObject>& Object) {
+                if (!list.DoAcceptItem(static_cast<T*>(Object.get()))) return false;
+                list.Add(std::unique_ptr<T>(static_cast<T*>(Object.release())));
+                return true;
+            });
+    }
+
+private:
+    static TJsonObjectList<T>& CheckClass(TObject* Instance) {
+        auto* list = dynamic_cast<TJsonObjectList<T>*>(Instance);
+        if (list == nullptr) throw EprmException("Not support this class");
+        return *list;
+    }
 };
