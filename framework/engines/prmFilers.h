@@ -323,6 +323,42 @@ void LoadFromText(const std::string& Text, const std::function<void(TStream&)>& 
 
 } // namespace prmFilers
 
+// A typed owning list with a text form, written as an "Items" block. Form
+// gives the form: its Writer and Reader classes and Write(object) -> text.
+template <typename T, typename Form> class TprmTextObjectList : public TprmObjectList<T> {
+public:
+    explicit TprmTextObjectList(bool AOwnsObjects = true) : TprmObjectList<T>(AOwnsObjects) {}
+
+    // Made by DoCreateItem; not added.
+    std::unique_ptr<T> CreateItem(const std::string& ItemClassName, const std::string& Name) {
+        return DoCreateItem(ItemClassName, Name);
+    }
+    std::string GetAsString() { return Form::Write(this); }
+    void SetAsString(const std::string& Text) {
+        if (Text.empty()) return;
+        prmFilers::LoadFromText(Text, [this](TStream& Stream) { LoadFromStream(Stream); });
+    }
+    void SaveToStream(TStream& Stream) { rtl::New<typename Form::Writer>(&Stream, false)->Process(this, this); }
+    // Clears the list first.
+    void LoadFromStream(TStream& Stream) {
+        this->Clear();
+        rtl::New<typename Form::Reader>(&Stream, false)->Process(this, this);
+    }
+    void SaveToFile(const std::string& FileName) {
+        auto stream = prmClasses::CreateFileWriteStream(FileName);
+        SaveToStream(*stream);
+    }
+    void LoadFromFile(const std::string& FileName) {
+        TFileStream stream(FileName, fmOpenRead);
+        LoadFromStream(stream);
+    }
+
+    virtual std::unique_ptr<T> DoCreateItem(const std::string& /*ItemClassName*/, const std::string& /*Name*/) {
+        return nullptr;
+    }
+    virtual bool DoAcceptItem(T* /*Item*/) { return true; }
+};
+
 // The filer of string lists: "Text" = the lines joined by CR LF.
 class TprmRttiStrings : public TprmRttiFiler {
 public:

@@ -227,39 +227,16 @@ protected:
 };
 
 // A typed owning list with a JSON text form, written as an "Items" block.
-template <typename T> class TJsonObjectList : public TprmObjectList<T> {
+struct TJsonTextForm {
+    using Writer = TJsonWriter;
+    using Reader = TJsonReader;
+    static std::string Write(TObject* Instance) { return prmJson::jsonWriteObject(Instance); }
+};
+
+template <typename T> class TJsonObjectList : public TprmTextObjectList<T, TJsonTextForm> {
 public:
-    explicit TJsonObjectList(bool AOwnsObjects = true) : TprmObjectList<T>(AOwnsObjects) {}
+    using TprmTextObjectList<T, TJsonTextForm>::TprmTextObjectList;
     std::string ClassName() const override { return "TJsonObjectList"; }
-
-    // Made by DoCreateItem; not added.
-    std::unique_ptr<T> CreateItem(const std::string& ItemClassName, const std::string& Name) {
-        return DoCreateItem(ItemClassName, Name);
-    }
-    std::string GetAsString() { return prmJson::jsonWriteObject(this); }
-    void SetAsString(const std::string& Text) {
-        if (Text.empty()) return;
-        prmFilers::LoadFromText(Text, [this](TStream& Stream) { LoadFromStream(Stream); });
-    }
-    void SaveToStream(TStream& Stream) { rtl::New<TJsonWriter>(&Stream, false)->Process(this, this); }
-    // Clears the list first.
-    void LoadFromStream(TStream& Stream) {
-        this->Clear();
-        rtl::New<TJsonReader>(&Stream, false)->Process(this, this);
-    }
-    void SaveToFile(const std::string& FileName) {
-        auto stream = prmClasses::CreateFileWriteStream(FileName);
-        SaveToStream(*stream);
-    }
-    void LoadFromFile(const std::string& FileName) {
-        TFileStream stream(FileName, fmOpenRead);
-        LoadFromStream(stream);
-    }
-
-    virtual std::unique_ptr<T> DoCreateItem(const std::string& /*ItemClassName*/, const std::string& /*Name*/) {
-        return nullptr;
-    }
-    virtual bool DoAcceptItem(T* /*Item*/) { return true; }
 };
 
 // The "Items" block of TJsonObjectList<T>; register it once per element type

@@ -297,37 +297,16 @@ protected:
 };
 
 // A typed owning list with a VQL text form, written as an "Items" block.
-template <typename T> class TVQLObjectList : public TprmObjectList<T> {
+struct TVQLTextForm {
+    using Writer = TVQLWriter;
+    using Reader = TVQLReader;
+    static std::string Write(TObject* Instance) { return prmVQL::vqlWriteObject(Instance); }
+};
+
+template <typename T> class TVQLObjectList : public TprmTextObjectList<T, TVQLTextForm> {
 public:
-    explicit TVQLObjectList(bool AOwnsObjects = true) : TprmObjectList<T>(AOwnsObjects) {}
+    using TprmTextObjectList<T, TVQLTextForm>::TprmTextObjectList;
     std::string ClassName() const override { return "TVQLObjectList"; }
-
-    std::unique_ptr<T> CreateItem(const std::string& ItemClassName, const std::string& Name) {
-        return DoCreateItem(ItemClassName, Name);
-    }
-    std::string GetAsString() { return prmVQL::vqlWriteObject(this); }
-    void SetAsString(const std::string& Text) {
-        if (Text.empty()) return;
-        prmFilers::LoadFromText(Text, [this](TStream& Stream) { LoadFromStream(Stream); });
-    }
-    void SaveToStream(TStream& Stream) { rtl::New<TVQLWriter>(&Stream, false)->Process(this, this); }
-    void LoadFromStream(TStream& Stream) {
-        this->Clear();
-        rtl::New<TVQLReader>(&Stream, false)->Process(this, this);
-    }
-    void SaveToFile(const std::string& FileName) {
-        auto stream = prmClasses::CreateFileWriteStream(FileName);
-        SaveToStream(*stream);
-    }
-    void LoadFromFile(const std::string& FileName) {
-        TFileStream stream(FileName, fmOpenRead);
-        LoadFromStream(stream);
-    }
-
-    virtual std::unique_ptr<T> DoCreateItem(const std::string& /*ItemClassName*/, const std::string& /*Name*/) {
-        return nullptr;
-    }
-    virtual bool DoAcceptItem(T* /*Item*/) { return true; }
 };
 
 // The "Items" block of TVQLObjectList<T>; register it once per element type
