@@ -1,0 +1,3 @@
+#pragma once
+
+// Clipboard, keyboard, screen units, drop-down positions, paint lock, machine and session information.

@@ -1,0 +1,3 @@
+#pragma once
+
+// Folders, listings, temporary names, files as text, downloads and the recycle bin.

@@ -1,0 +1,3 @@
+#pragma once
+
+// Names derived from class names, suffixes, links and small integer helpers.

@@ -1,0 +1,3 @@
+#pragma once
+
+// Money settings and masks, rounding rules, file sizes, ages, birthdays and day names.

@@ -1,0 +1,3 @@
+#pragma once
+
+// Running commands and programs, their output, opening files with their program.

@@ -1,0 +1,3 @@
+#pragma once
+
+// Version information of module files.

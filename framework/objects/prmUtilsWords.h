@@ -1,0 +1,3 @@
+#pragma once
+
+// Numbers and money in words: the process-wide number-to-text slot and the English words.
