@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -111,8 +112,8 @@ bool SendEcho(int fd, const sockaddr_in& target, const TEchoTag& tag) {
 // IP header too and sees replies meant for other pingers; a datagram socket
 // hands the ICMP message alone, already sorted to us by the kernel (which
 // sets the identifier itself).
-bool IsOurReply(const uint8_t* data, size_t size, TEchoSocket kind, const sockaddr_in& from,
-                const sockaddr_in& target, const TEchoTag& tag) {
+bool IsOurReply(const uint8_t* data, size_t size, TEchoSocket kind, const sockaddr_in& from, const sockaddr_in& target,
+                const TEchoTag& tag) {
     if (kind == TEchoSocket::Raw) {
         if (size < 20) return false;
         const size_t ipHeader = static_cast<size_t>(data[0] & 0x0F) * 4;

@@ -15,10 +15,10 @@ namespace osPing {
 enum class TEchoSocket { None, Datagram, Raw };
 
 struct TEchoResult {
-    bool Resolved = false;                    // the host named an IPv4 address other than 0.0.0.0
-    TEchoSocket Socket = TEchoSocket::None;   // None: nothing was sent
-    bool Answered = false;                    // an echo reply came within the time-out
-    std::string Address;                      // the dotted address pinged, "" when unresolved
+    bool Resolved = false;                  // the host named an IPv4 address other than 0.0.0.0
+    TEchoSocket Socket = TEchoSocket::None; // None: nothing was sent
+    bool Answered = false;                  // an echo reply came within the time-out
+    std::string Address;                    // the dotted address pinged, "" when unresolved
 };
 
 // Sends one echo with no data to the first IPv4 address of the host and waits

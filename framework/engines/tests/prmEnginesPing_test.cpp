@@ -73,7 +73,8 @@ TEST(prmEnginesPing, NoBagOrNoValuesGiveEmptyText) {
 }
 
 TEST(prmEnginesPing, TextThatIsNotTheObjectTextGivesAnEmptyBag) {
-    for (const char* text : {"", "not json", "{", "{\n  \"Objects\" : [\n    {\n      \"Name\": ", "[1, 2]", "\x01\xff"}) {
+    for (const char* text :
+         {"", "not json", "{", "{\n  \"Objects\" : [\n    {\n      \"Name\": ", "[1, 2]", "\x01\xff"}) {
         SCOPED_TRACE(text);
         std::shared_ptr<IMiscParams> params;
         ASSERT_NO_THROW(params = JsonToMiscParams(text));

@@ -56,7 +56,7 @@ inline bool DropCapability(int capability) {
 struct TChildOutcome {
     bool Unavailable = false; // the namespaces could not be made
     int ExitStatus = -1;
-    std::string Message;      // the child's failure text, or why namespaces are unavailable
+    std::string Message; // the child's failure text, or why namespaces are unavailable
 };
 
 // Forks; the child enters a new user namespace (mapping the caller to root)
