@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -138,7 +140,7 @@ bool AwaitReply(int fd, TEchoSocket kind, const sockaddr_in& target, const TEcho
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd watch{fd, POLLIN, 0};
-        const int ready = ::poll(&watch, 1, left > 0 ? static_cast<int>(left) : 0);
+        const int ready = ::poll(&watch, 1, static_cast<int>(std::clamp<long long>(left, 0, INT_MAX)));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return false;
         uint8_t buffer[ReplyBufferSize];
