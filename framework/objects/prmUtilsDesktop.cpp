@@ -54,11 +54,7 @@ void SetClipboardText(TClipFormat vFormat, const std::string& vText) {
 std::string GetClipboardText(TClipFormat vFormat) {
     osDesktop::IDesktop& desktop = osDesktop::Desktop();
     if (!desktop.HasClipboardFormat(vFormat)) return desktop.ClipboardText();
-    const TBytes data = desktop.ClipboardData(vFormat);
-    size_t size = data.size() & ~size_t{1};
-    for (size_t i = 0; i + 1 < size; i += 2)
-        if (data[i] == 0 && data[i + 1] == 0) size = i;
-    return rtl::Utf16LEBytesToUtf8(data.data(), size);
+    return osDesktop::UnicodeTextOf(desktop.ClipboardData(vFormat));
 }
 
 std::unique_ptr<TMemoryStream> GetClipboardStream(const std::vector<TClipFormat>& vFormats) {

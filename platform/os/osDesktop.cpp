@@ -31,13 +31,9 @@ TInstalled& Installed() {
     return installed;
 }
 
-// The text of 8-bit or 16-bit units up to the first NUL unit.
-std::string TextUpToNul(const TBytes& data, bool utf16) {
-    if (!utf16) return std::string(data.begin(), std::find(data.begin(), data.end(), uint8_t{0}));
-    size_t size = data.size() & ~size_t{1};
-    for (size_t i = 0; i + 1 < size; i += 2)
-        if (data[i] == 0 && data[i + 1] == 0) size = i;
-    return rtl::Utf16LEBytesToUtf8(data.data(), size);
+// 8-bit text up to its first NUL.
+std::string TextUpToNul(const TBytes& data) {
+    return std::string(data.begin(), std::find(data.begin(), data.end(), uint8_t{0}));
 }
 
 } // namespace
@@ -58,6 +54,13 @@ std::string ClipboardFormatName(TClipFormat Format) {
     if (Format < FirstRegisteredFormat || static_cast<size_t>(Format - FirstRegisteredFormat) >= names.Names.size())
         return {};
     return names.Names[Format - FirstRegisteredFormat];
+}
+
+std::string UnicodeTextOf(const TBytes& Data) {
+    size_t size = Data.size() & ~size_t{1};
+    for (size_t i = 0; i + 1 < size; i += 2)
+        if (Data[i] == 0 && Data[i + 1] == 0) size = i;
+    return rtl::Utf16LEBytesToUtf8(Data.data(), size);
 }
 
 TClipFormat CF_PICTURE() {
@@ -85,8 +88,8 @@ void TDefaultDesktop::SetClipboardData(TClipFormat Format, const TBytes& Data) {
 }
 
 std::string TDefaultDesktop::ClipboardText() const {
-    if (HasClipboardFormat(CF_UNICODETEXT)) return TextUpToNul(ClipboardData(CF_UNICODETEXT), true);
-    return TextUpToNul(ClipboardData(CF_TEXT), false);
+    if (HasClipboardFormat(CF_UNICODETEXT)) return UnicodeTextOf(ClipboardData(CF_UNICODETEXT));
+    return TextUpToNul(ClipboardData(CF_TEXT));
 }
 
 IDesktop& Desktop() {

@@ -34,6 +34,8 @@ inline constexpr TClipFormat CF_UNICODETEXT = 13;
 TClipFormat RegisterClipboardFormat(std::string_view Name);
 // The name a format was registered under; "" for a predefined or unknown one.
 std::string ClipboardFormatName(TClipFormat Format);
+// Text of CF_UNICODETEXT-style data: its UTF-16LE units up to the first NUL unit.
+std::string UnicodeTextOf(const TBytes& Data);
 // The toolkit's picture format ("Picture"): its data is the picture as PNG file bytes.
 TClipFormat CF_PICTURE();
 

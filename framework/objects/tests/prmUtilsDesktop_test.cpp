@@ -1,7 +1,6 @@
 #include "framework/objects/prmUtilsDesktop.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <filesystem>
 #include <fstream>
@@ -178,10 +177,7 @@ TEST(prmUtilsDesktopSession, RemoteSessionNameIsComputerAtUserAndTheSessionWhenR
     const std::string passwd = temp.File("passwd");
     std::ofstream(passwd) << "clerk1:x:0:0:Clerk:/:/bin/sh\n";
     OSTEST_IN_NAMESPACES(CLONE_NEWUTS | CLONE_NEWNS, [&] {
-        if (::sethostname("PC1", 3) != 0) return std::string("cannot set the host name");
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount(passwd.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
-            return std::string("cannot bind a password file");
+        if (std::string failure = ostest::BecomeHostAndUser("PC1", passwd); !failure.empty()) return failure;
         for (const char* name : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY"})
             ::unsetenv(name);
         ::setenv("DISPLAY", ":0", 1);

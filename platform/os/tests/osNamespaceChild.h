@@ -10,6 +10,7 @@
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -51,6 +52,16 @@ inline bool DropCapability(int capability) {
     data[capability / 32].effective &= ~(1U << (capability % 32));
     data[capability / 32].permitted &= ~(1U << (capability % 32));
     return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// In a child with new host-name and mount namespaces: names the host and binds
+// a password file whose one line makes the (mapped) root user that user.
+inline std::string BecomeHostAndUser(const std::string& host, const std::string& passwdFile) {
+    if (::sethostname(host.c_str(), host.size()) != 0) return "cannot set the host name";
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(passwdFile.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
+        return "cannot bind a password file";
+    return {};
 }
 
 struct TChildOutcome {
