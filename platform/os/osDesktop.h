@@ -45,7 +45,9 @@ public:
 
     // Clipboard.
     virtual bool HasClipboardFormat(TClipFormat Format) const = 0;
-    // The bytes under the format; empty when it is not on the clipboard.
+    // The bytes under the format; empty when it is not on the clipboard. For
+    // CF_PICTURE() a toolkit draws the clipboard's picture into a new PNG
+    // (RGB, 16 bits per sample, the picture's size) and gives the file bytes.
     virtual TBytes ClipboardData(TClipFormat Format) const = 0;
     // Puts the bytes under the format; the other formats on the clipboard stay.
     virtual void SetClipboardData(TClipFormat Format, const TBytes& Data) = 0;
