@@ -42,3 +42,25 @@ public:
 protected:
     std::unique_ptr<TVQLItem> DoCreateItem(const std::string& ItemClassName, const std::string& Name) override;
 };
+
+namespace prmEngines {
+
+// Whether the host answers one ICMP echo within TimeoutMS milliseconds. Every
+// failure is false, never an exception; a name that does not resolve sends
+// nothing. When this process may open no ICMP socket at all, one log line
+// says so (once per process). Any thread may call it.
+bool Ping(const std::string& Host, Cardinal TimeoutMS);
+
+// The bag as the JSON text of a TJsonDataItems list, one item per value in
+// the bag's order, leaving out values with empty text and names that are
+// empty or begin with "_". With Shorten, a text longer than 100 characters is
+// cut to its first 100 and " ..." is appended. "" for nullptr or no values.
+std::string JsonOfMiscParams(const IMiscParams* Params, bool Shorten);
+inline std::string JsonOfMiscParams(const std::shared_ptr<IMiscParams>& Params, bool Shorten) {
+    return JsonOfMiscParams(Params.get(), Shorten);
+}
+
+// A new bag of the items of that text; an empty bag for text that cannot be read.
+std::shared_ptr<IMiscParams> JsonToMiscParams(const std::string& Text);
+
+} // namespace prmEngines
