@@ -64,6 +64,10 @@ inline std::string BecomeHostAndUser(const std::string& host, const std::string&
     return {};
 }
 
+// What a Body answers when the machine lacks what the test needs inside the
+// namespaces (a read-only /proc/sys in a container): the test skips.
+inline std::string Unavailable(const std::string& why) { return "unavailable: " + why; }
+
 struct TChildOutcome {
     bool Unavailable = false; // the namespaces could not be made
     int ExitStatus = -1;
@@ -98,7 +102,8 @@ inline TChildOutcome RunInNamespaces(int extraNamespaces, const std::function<st
         } catch (const std::exception& error) {
             failure = std::string("exception: ") + error.what();
         }
-        report(failure, failure.empty() ? 0 : 1);
+        const bool unavailable = failure.rfind(Unavailable(""), 0) == 0;
+        report(failure, failure.empty() ? 0 : unavailable ? unavailableStatus : 1);
     }
     ::close(channel[1]);
     TChildOutcome outcome;

@@ -49,7 +49,7 @@ TEST(osPing, SilenceIsFalseOnlyAfterTheTimeout) {
         if (!ostest::BringLoopbackUp()) return std::string("cannot set lo up");
         std::string failures = Expect(osPing::Ping("127.0.0.1", 2000), "loopback did not answer");
         if (!ostest::WriteFileText("/proc/sys/net/ipv4/icmp_echo_ignore_all", "1"))
-            return failures + "cannot set icmp_echo_ignore_all";
+            return failures.empty() ? ostest::Unavailable("/proc/sys is read-only") : failures;
         const auto start = std::chrono::steady_clock::now();
         const osPing::TEchoResult result = osPing::Echo("127.0.0.1", 300);
         const auto waited = std::chrono::steady_clock::now() - start;
@@ -75,7 +75,7 @@ TEST(osPing, DatagramWhereThePingGroupRangeAllowsElseRawElseNothing) {
     OSTEST_IN_NAMESPACES(CLONE_NEWNET, [] {
         if (!ostest::BringLoopbackUp()) return std::string("cannot set lo up");
         if (!ostest::WriteFileText("/proc/sys/net/ipv4/ping_group_range", "0 0"))
-            return std::string("cannot open ping_group_range");
+            return ostest::Unavailable("/proc/sys is read-only");
         const osPing::TEchoResult result = osPing::Echo("127.0.0.1", 2000);
         return Expect(result.Socket == TEchoSocket::Datagram && result.Answered, "datagram echo");
     });
