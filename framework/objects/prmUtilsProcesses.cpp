@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace {
@@ -197,18 +199,34 @@ void ShellFile(const std::string& file, const std::string& /*parameters*/) {
     }
     command.StdOut = osProcess::TOutput::Discard;
     command.StdErr = osProcess::TOutput::Discard;
-    (void)osProcess::StartDetached(command); // the caller is told nothing, as before
+    (void)osProcess::StartDetached(command); // ShellFile reports nothing
 }
 
 } // namespace prmUtils
 
 TPipeReadStdThread::TPipeReadStdThread(int pipe, prmUtils::TOnStdOut onStdOut)
-    : TThread(false), HPipe(pipe), OnStdOut(std::move(onStdOut)) {}
+    : TThread(false), HPipe(pipe), OnStdOut(std::move(onStdOut)), FWake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (FWake < 0) rtl::RaiseCannot<EThread>("create the wake-up event of", "TPipeReadStdThread");
+}
 
-TPipeReadStdThread::~TPipeReadStdThread() { TerminateAndWait(); }
+TPipeReadStdThread::~TPipeReadStdThread() {
+    TerminateAndWait();
+    ::close(FWake);
+}
+
+void TPipeReadStdThread::TerminatedSet() {
+    const uint64_t one = 1;
+    (void)!::write(FWake, &one, sizeof one);
+}
 
 void TPipeReadStdThread::Execute() {
     while (!Terminated()) {
+        pollfd fds[2] = {{HPipe, POLLIN, 0}, {FWake, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[1].revents != 0) break; // terminated
         // Room for the bytes of an unfinished character kept from the last piece.
         const ssize_t count = ::read(HPipe, Buffer, BufferSize - FPending.size());
         if (count < 0 && errno == EINTR) continue;

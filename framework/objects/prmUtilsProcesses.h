@@ -88,8 +88,9 @@ void ShellFile(const std::string& file, const std::string& parameters = "");
 // bytes, cut at its first NUL, decoded as UTF-8 without splitting a character)
 // to OnStdOut on the main thread, waiting until it ran. Starts at once when
 // made by rtl::New<TPipeReadStdThread>(pipe, handler); ends when the pipe ends
-// (every writer closed it), a read fails, or it is terminated (seen after the
-// current read returns). Its creator frees it; the pipe stays the creator's.
+// (every writer closed it), a read fails, or it is terminated (also while it
+// waits for the pipe, so freeing it never waits for a writer). Its creator
+// frees it; the pipe stays the creator's.
 class TPipeReadStdThread : public TThread {
 public:
     TPipeReadStdThread(int pipe, prmUtils::TOnStdOut onStdOut);
@@ -101,6 +102,7 @@ public:
 
 protected:
     void Execute() override;
+    void TerminatedSet() override;
 
 private:
     void DoStdOut();
@@ -111,4 +113,5 @@ private:
     char Buffer[BufferSize];
     Cardinal Count = 0;
     std::string FPending; // an unfinished character at the end of the last piece
+    int FWake = -1;       // an eventfd that Terminate() signals
 };

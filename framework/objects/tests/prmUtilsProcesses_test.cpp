@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/rtl/rtlUnicode.h"
 #include "testing/kvScopedEnvironment.h"
@@ -269,4 +271,24 @@ TEST(prmUtilsProcesses, ShellFileOpensByXdgOpenInTheFilesFolder) {
     // A desktop without xdg-open: nothing is reported.
     kvtest::ScopedEnvironment empty("PATH", temp.File("docs"));
     EXPECT_NO_THROW(prmUtils::ShellFile(docs + "/x.pdf"));
+}
+
+TEST(prmUtilsProcesses, PipeReaderKeepsCharactersWholeAcrossReads) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    TPieces pieces;
+    auto reader = rtl::New<TPipeReadStdThread>(ends[0], pieces.Handler());
+    // One character in two writes; the pause makes the reader likely to see the
+    // first byte alone, and the text must come out whole either way.
+    const std::string text = "x\xd8\xa8y";
+    ASSERT_EQ(::write(ends[1], text.data(), 2), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(::write(ends[1], text.data() + 2, 2), 2);
+    EXPECT_TRUE(rtl::ProcessPendingUntil([&] { return pieces.Joined() == text; }, 30000));
+    for (const std::string& piece : pieces.Items)
+        EXPECT_TRUE(rtl::IsValidUtf8(piece));
+    // Freed while the pipe is still open: terminating wakes the waiting reader.
+    reader.reset();
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
