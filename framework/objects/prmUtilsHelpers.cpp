@@ -28,10 +28,18 @@ std::string RemoveSuffix(const std::string& text, const std::string& suffix) {
 // of address characters that ends with one that may end an address.
 namespace {
 
-bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsWordChar(char c) { return IsAsciiAlnum(c) || c == '_'; }
-bool CanEndLink(char c) { return IsAsciiAlnum(c) || std::string_view("+&@#/%=~_|").find(c) != std::string_view::npos; }
-bool IsLinkChar(char c) { return CanEndLink(c) || std::string_view("-?!:,.;").find(c) != std::string_view::npos; }
+bool IsAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsWordChar(char c) {
+    return IsAsciiAlnum(c) || c == '_';
+}
+bool CanEndLink(char c) {
+    return IsAsciiAlnum(c) || std::string_view("+&@#/%=~_|").find(c) != std::string_view::npos;
+}
+bool IsLinkChar(char c) {
+    return CanEndLink(c) || std::string_view("-?!:,.;").find(c) != std::string_view::npos;
+}
 
 // The length of the scheme and "://" at position, 0 when none starts there.
 size_t SchemeAt(std::string_view text, size_t position) {

@@ -71,9 +71,13 @@ Cardinal ExitCodeOf(const osProcess::TResult& result) {
     }
 }
 
-bool IsQuote(char c) { return c == '"'; }
+bool IsQuote(char c) {
+    return c == '"';
+}
 // Blanks and control characters (1..32) separate parameters.
-bool IsSeparator(char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; }
+bool IsSeparator(char c) {
+    return c != '\0' && static_cast<unsigned char>(c) <= ' ';
+}
 
 // Reads the merged output of a started child in pieces of at most 512 bytes.
 void ReadCMDOutput(osProcess::TChild& child, const prmUtils::TOnStdOut& output) {

@@ -97,6 +97,19 @@ private:
     posix_spawnattr_t FAttributes;
 };
 
+// Texts that a C string would cut short or an environment entry would misread.
+void CheckTexts(const TCommand& command) {
+    for (const std::string& arg : command.Args)
+        if (arg.find('\0') != std::string::npos)
+            throw EArgumentException("An argument of a program cannot hold a NUL character");
+    for (const auto& [name, value] : command.Environment) {
+        if (name.empty() || name.find_first_of(std::string_view("=\0", 2)) != std::string::npos)
+            throw EArgumentException("Invalid environment variable name \"" + name + "\"");
+        if (value.find('\0') != std::string::npos)
+            throw EArgumentException("The value of environment variable \"" + name + "\" cannot hold a NUL character");
+    }
+}
+
 TResult StartFailure(const std::string& program, int error) {
     TResult result;
     result.End = TEnd::StartFailed;
@@ -132,7 +145,9 @@ TChild& TChild::operator=(TChild&& other) noexcept {
     return *this;
 }
 
-TChild::~TChild() { Reset(); }
+TChild::~TChild() {
+    Reset();
+}
 
 void TChild::Reset() noexcept {
     CloseFd(FStdOut);
@@ -149,8 +164,8 @@ void TChild::Reset() noexcept {
 bool TChild::Start(const TCommand& command) {
     if (FPid > 0 || FStdOut >= 0 || FStdErr >= 0)
         throw EInvalidOperation("Cannot start a child process object that is already in use");
-    if (command.StdOut == TOutput::ToStdOut)
-        throw EArgumentException("Standard output cannot be sent to itself");
+    if (command.StdOut == TOutput::ToStdOut) throw EArgumentException("Standard output cannot be sent to itself");
+    CheckTexts(command);
     if (command.Args.empty() || command.Args.front().empty()) {
         FResult = StartFailure("", ENOENT);
         return false;
@@ -201,9 +216,13 @@ bool TChild::Start(const TCommand& command) {
     return true;
 }
 
-void TChild::CloseStdOut() { CloseFd(FStdOut); }
+void TChild::CloseStdOut() {
+    CloseFd(FStdOut);
+}
 
-void TChild::CloseStdErr() { CloseFd(FStdErr); }
+void TChild::CloseStdErr() {
+    CloseFd(FStdErr);
+}
 
 void TChild::Kill(int signal) {
     if (FPid > 0) ::kill(FPid, signal);

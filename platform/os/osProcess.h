@@ -37,7 +37,8 @@ enum class TStream { StdOut, StdErr };
 
 // What to start.
 struct TCommand {
-    // The program and its arguments. A program without "/" is looked up in PATH.
+    // The program and its arguments. A program without "/" is looked up in PATH;
+    // a relative path with "/" is taken from WorkingFolder when that is set.
     std::vector<std::string> Args;
     // Variables set in the child on top of this process's environment (a name
     // given here replaces the inherited value).
@@ -107,8 +108,9 @@ public:
     ~TChild();
 
     // Starts the command. False when it could not be started: StartResult()
-    // then holds the reason. Raises EInvalidOperation while the object still
-    // holds a child or a pipe of an earlier start.
+    // then holds the reason. Raises EArgumentException for an argument or an
+    // environment value holding a NUL, or a variable name that is empty or holds "=". Raises EInvalidOperation while
+    // the object still holds a child or a pipe of an earlier start.
     [[nodiscard]] bool Start(const TCommand& command);
     // TEnd::StartFailed with the reason after a failed Start().
     const TResult& StartResult() const { return FResult; }

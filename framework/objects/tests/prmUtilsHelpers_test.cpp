@@ -11,15 +11,15 @@ TEST(prmUtilsHelpers, GuessNameFromClassName) {
     } cases[] = {
         {"TprmCustomGrid", "CustomGrid"},
         {"TSeedItem", "SeedItem"},
-        {"Tab", "Tab"},                  // no capital after the T: the whole name
-        {"button", "button"},            // no capital at all
+        {"Tab", "Tab"},       // no capital after the T: the whole name
+        {"button", "button"}, // no capital at all
         {"", ""},
         {"T", "T"},
         {"prmReportForm", "ReportForm"}, // no leading T: the search starts at the first character
         {"Report", "Report"},
-        {"TT", "T"},                     // the second T is the capital found
-        {"TprmÉtat", "État"},            // a capital outside ASCII
-        {"Tprm\xd8\xa8Grid", "Grid"},    // a letter without case is not a capital
+        {"TT", "T"},                  // the second T is the capital found
+        {"TprmÉtat", "État"},         // a capital outside ASCII
+        {"Tprm\xd8\xa8Grid", "Grid"}, // a letter without case is not a capital
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.className);
@@ -49,16 +49,17 @@ TEST(prmUtilsHelpers, ExtractLinksJoinsByCarriageReturn) {
         const char *text, *links;
     } cases[] = {
         {"see https://example.com/a?b=1 and http://host.test/x.", "https://example.com/a?b=1\rhttp://host.test/x"},
-        {"FTP://Files.Example.org/pub, file:///home/clerk1/r.pdf;", "FTP://Files.Example.org/pub\rfile:///home/clerk1/r.pdf"},
+        {"FTP://Files.Example.org/pub, file:///home/clerk1/r.pdf;",
+         "FTP://Files.Example.org/pub\rfile:///home/clerk1/r.pdf"},
         {"no links here, mailto:a@b.c or www.example.com", ""},
         {"", ""},
         {"xhttp://glued.example", ""}, // no word boundary before the scheme
         {"(http://a.example/path_(1))", "http://a.example/path_"},
         {"https://x.example/é", "https://x.example/"},
         {"HTTPS://A.EXAMPLE/Q?X=1!", "HTTPS://A.EXAMPLE/Q?X=1"}, // "!" may not end a link
-        {"http://", ""},                                       // nothing after the scheme
-        {"http://.,", ""},                                      // nothing that may end a link
-        {"_http://a.example", ""},                              // "_" is a word character
+        {"http://", ""},                                         // nothing after the scheme
+        {"http://.,", ""},                                       // nothing that may end a link
+        {"_http://a.example", ""},                               // "_" is a word character
         {"a http://a.example/x.pdf\nb ftp://b.example", "http://a.example/x.pdf\rftp://b.example"},
     };
     for (const auto& c : cases) {

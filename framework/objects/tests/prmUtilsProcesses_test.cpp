@@ -72,7 +72,8 @@ TEST(prmUtilsProcesses, GetParamStrReadsParametersLikeTheCommandLine) {
         {"an open quote runs to the end", "\"open to the end", "open to the end", 16},
         {"control characters separate", "\t\r\nx\ty", "x", 4},
         {"a NUL ends the text", std::string("ab\0cd", 5), "ab", 2},
-        {"letters beyond ASCII", " \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 world", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7", 11},
+        {"letters beyond ASCII", " \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 world",
+         "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7", 11},
         {"empty text", "", "", 0},
         {"only blanks", "   ", "", 3},
     };
@@ -99,8 +100,8 @@ TEST(prmUtilsProcesses, RunCommandGivesTheExitCodeAndAStartFailureApart) {
 TEST(prmUtilsProcesses, RunCommandPassesParametersWithoutAShell) {
     kvtest::TempDir temp;
     // Without waiting: 0 once started, and the program runs on.
-    EXPECT_EQ(prmUtils::RunCommand("touch \"" + temp.File("a b") + "\" " + temp.File("c;touch") + " " +
-                                       temp.File("d"), false),
+    EXPECT_EQ(prmUtils::RunCommand("touch \"" + temp.File("a b") + "\" " + temp.File("c;touch") + " " + temp.File("d"),
+                                   false),
               0u);
     EXPECT_TRUE(FileAppears(temp.File("d")));
     EXPECT_TRUE(std::filesystem::exists(temp.File("a b")));
@@ -162,9 +163,8 @@ TEST(prmUtilsProcesses, GetCMDOutputCutsAPieceAtItsNul) {
 
 TEST(prmUtilsProcesses, GetCMDOutputTakesAMebibyteOfErrorOutput) {
     size_t received = 0;
-    EXPECT_TRUE(prmUtils::GetCMDOutput(
-        "/bin/sh -c \"head -c 1048576 /dev/zero | tr '\\000' e >&2\"",
-        [&](const std::string& text) { received += text.size(); }));
+    EXPECT_TRUE(prmUtils::GetCMDOutput("/bin/sh -c \"head -c 1048576 /dev/zero | tr '\\000' e >&2\"",
+                                       [&](const std::string& text) { received += text.size(); }));
     EXPECT_EQ(received, 1048576u);
 }
 

@@ -76,8 +76,7 @@ TEST(osProcess, AStartFailureIsAnOutcomeOfItsOwnNeverAnExitCode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         bool called = false;
-        const osProcess::TResult result =
-            osProcess::Run(c.command, [&](TStream, std::string_view) { called = true; });
+        const osProcess::TResult result = osProcess::Run(c.command, [&](TStream, std::string_view) { called = true; });
         EXPECT_EQ(result.End, TEnd::StartFailed);
         EXPECT_FALSE(result.Started());
         EXPECT_FALSE(result.Succeeded());
@@ -149,9 +148,20 @@ TEST(osProcess, OutputModes) {
         EXPECT_EQ(result.StdOut, c.capturedOut);
         EXPECT_EQ(result.StdErr, c.capturedErr);
     }
-    TCommand wrong = Script("true");
-    wrong.StdOut = TOutput::ToStdOut;
-    EXPECT_THROW((void)osProcess::Run(wrong), EArgumentException);
+}
+
+TEST(osProcess, TextsThatCannotReachTheChildAreRefused) {
+    TCommand toItself = Script("true");
+    toItself.StdOut = TOutput::ToStdOut;
+    TCommand nulArgument = Program({"echo", std::string("a\0b", 3)});
+    TCommand emptyName = Script("true");
+    emptyName.Environment = {{"", "x"}};
+    TCommand equalsInName = Script("true");
+    equalsInName.Environment = {{"A=B", "x"}};
+    TCommand nulValue = Script("true");
+    nulValue.Environment = {{"PGPASSWORD", std::string("se\0cret", 7)}};
+    for (const TCommand* command : {&toItself, &nulArgument, &emptyName, &equalsInName, &nulValue})
+        EXPECT_THROW((void)osProcess::Run(*command), EArgumentException);
 }
 
 TEST(osProcess, HandlerGetsPiecesOfAtMostTheChunkSize) {
