@@ -130,16 +130,13 @@ size_t prmGetParamStr(const std::string& text, size_t position, std::string& par
 std::vector<std::string> SplitCommandLine(const std::string& text) {
     std::vector<std::string> args;
     std::string parameter;
-    size_t position = 0;
-    for (;;) {
+    for (size_t position = 0;;) {
         const size_t next = prmGetParamStr(text, position, parameter);
-        if (parameter.empty() && next == position) break;
-        // An empty parameter is only a lone quote at the end: nothing to pass.
+        // Empty only at the end of the text (after blanks or a lone quote).
         if (!parameter.empty()) args.push_back(parameter);
-        if (next == position) break;
+        if (next == position) return args;
         position = next;
     }
-    return args;
 }
 
 Cardinal RunCommand(const std::string& commandLine, bool wait, Word /*showMode*/) {
