@@ -21,8 +21,12 @@ bool StartsWith(std::string_view Text, std::string_view Prefix) {
     return Text.substr(0, Prefix.size()) == Prefix;
 }
 
-bool IsAsciiLower(char C) { return C >= 'a' && C <= 'z'; }
-bool IsAsciiUpper(char C) { return C >= 'A' && C <= 'Z'; }
+bool IsAsciiLower(char C) {
+    return C >= 'a' && C <= 'z';
+}
+bool IsAsciiUpper(char C) {
+    return C >= 'A' && C <= 'Z';
+}
 
 // The unit's globals, freed by FinalizeLanguages in the order store, listener
 // list, enumeration list; the object itself lives until the library unloads.
@@ -79,14 +83,14 @@ std::string TprmTranslateItem::HashID() const {
     return TprmTranslateItems::HashID(FID, FLanguage);
 }
 
-const TPropTable TprmTranslateItem::Table{"TprmTranslateItem",
-                                          nullptr,
-                                          {rtl::MakeProp("Source", &TprmTranslateItem::Source),
-                                           rtl::MakeProp("ID", &TprmTranslateItem::ID, &TprmTranslateItem::SetID),
-                                           rtl::MakeProp("CreateDate", &TprmTranslateItem::CreateDate),
-                                           rtl::MakeProp("Trans", &TprmTranslateItem::Trans,
-                                                         &TprmTranslateItem::SetTrans)},
-                                          {}};
+const TPropTable TprmTranslateItem::Table{
+    "TprmTranslateItem",
+    nullptr,
+    {rtl::MakeProp("Source", &TprmTranslateItem::Source),
+     rtl::MakeProp("ID", &TprmTranslateItem::ID, &TprmTranslateItem::SetID),
+     rtl::MakeProp("CreateDate", &TprmTranslateItem::CreateDate),
+     rtl::MakeProp("Trans", &TprmTranslateItem::Trans, &TprmTranslateItem::SetTrans)},
+    {}};
 
 namespace {
 TPropTableRegistrar translateItemTable(&TprmTranslateItem::Table);
@@ -127,9 +131,8 @@ void TprmTranslateItems::Removing(TprmTranslateItem* Item) {
     if (FDic.GetData(key) == Item) FDic.Remove(key);
 }
 
-TprmTranslateItem* TprmTranslateItems::AddTrans(TprmLanguage* vLang, const std::string& vSource,
-                                                const std::string& vID, const std::string& vTrans,
-                                                TDateTime vCreateDate) {
+TprmTranslateItem* TprmTranslateItems::AddTrans(TprmLanguage* vLang, const std::string& vSource, const std::string& vID,
+                                                const std::string& vTrans, TDateTime vCreateDate) {
     auto item = rtl::New<TprmTranslateItem>(vLang, vSource, vID, vTrans, vCreateDate);
     TprmTranslateItem* added = item.get();
     Add(std::move(item));
@@ -607,11 +610,20 @@ Cardinal HashMsgText(std::string_view vText) {
     // The ELF hash, one step per UTF-16 unit (not per byte as HashData does),
     // so that the stored "ID_" keys stay what they have always been.
     Cardinal h = 0;
-    for (const char16_t unit : rtl::Utf8ToUtf16(vText)) {
-        h = (h << 4) + unit;
+    const auto step = [&h](Cardinal Unit16) {
+        h = (h << 4) + Unit16;
         const Cardinal g = h & 0xF0000000u;
         if (g != 0) h ^= g >> 24;
         h &= ~g;
+    };
+    for (size_t pos = 0; pos < vText.size();) {
+        const char32_t cp = rtl::Utf8Decode(vText, pos);
+        if (cp >= 0x10000) {
+            step(0xD800u + ((cp - 0x10000u) >> 10));
+            step(0xDC00u + ((cp - 0x10000u) & 0x3FFu));
+        } else {
+            step(cp);
+        }
     }
     return h;
 }
@@ -621,6 +633,8 @@ bool LangIsRTL(std::string_view vName) {
     if (store == nullptr) return false;
     const TprmLanguage* current = store->Current();
     if (current && (vName.empty() || rtl::SameText(current->LangName(), vName))) return current->IsRightToLeft();
+    // No name and no current language: none is meant (never one without a code).
+    if (vName.empty()) return false;
     const TprmLanguage* lang = store->FindLanguage(vName);
     return lang != nullptr && lang->IsRightToLeft();
 }

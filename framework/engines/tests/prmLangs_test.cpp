@@ -230,8 +230,8 @@ TEST_F(LangsTest, TranslateWithMissingEntries) {
 }
 
 TEST_F(LangsTest, EmptyEntryGivesEmptyForEveryForm) {
-    TprmLangs* store = InitStore({{1025, "None", ""}, {1025, "msgRound", ""}, {1025, "Caption", ""},
-                                  {1025, "ID_0000026499", ""}});
+    TprmLangs* store =
+        InitStore({{1025, "None", ""}, {1025, "msgRound", ""}, {1025, "Caption", ""}, {1025, "ID_0000026499", ""}});
     store->SetLanguage("ar");
     for (const char* id : {"msgNone", "stocks->msgRound", "stocks->Caption", "abc"}) {
         SCOPED_TRACE(id);
@@ -319,10 +319,10 @@ TEST_F(LangsTest, WriteEnumsWalksTheRegistryInOrder) {
     EXPECT_THROW(prmLangs::RegisterLangEnum("x", rtl::TypeInfo<Integer>()), EArgumentException);
     TRecordingLangs store(prmClasses::MakeParams());
     store.WriteEnums();
-    EXPECT_EQ(store.Written, (std::vector<std::string>{
-                                 "types->sdLeft=sdLeft", "types->sdRight=sdRight", "medicals->mcNone=mcNone",
-                                 "medicals->mcOK=mcOK", "medicals->mcCancel=mcCancel",
-                                 "medicals->mcYesToAll=mcYesToAll", "medicals->lower=lower", "medicals->Upper=Upper"}));
+    EXPECT_EQ(store.Written, (std::vector<std::string>{"types->sdLeft=sdLeft", "types->sdRight=sdRight",
+                                                       "medicals->mcNone=mcNone", "medicals->mcOK=mcOK",
+                                                       "medicals->mcCancel=mcCancel", "medicals->mcYesToAll=mcYesToAll",
+                                                       "medicals->lower=lower", "medicals->Upper=Upper"}));
 }
 
 // --- languages -------------------------------------------------------------------------------
@@ -341,8 +341,8 @@ TEST_F(LangsTest, ReloadSortsAndPicksTheDefault) {
     EXPECT_EQ(store->DefaultLang()->LangID(), 1033u); // none marked: the last
     EXPECT_EQ(store->Current(), nullptr);
 
-    Data().Langs = {{1036, "French", "fr", false, true}, {1033, "English", "en", false, true},
-                    {1025, "Arabic", "ar", true, false}};
+    Data().Langs = {
+        {1036, "French", "fr", false, true}, {1033, "English", "en", false, true}, {1025, "Arabic", "ar", true, false}};
     store->Reload();
     EXPECT_EQ(store->DefaultLang()->LangID(), 1033u); // the first marked, in id order
     store->SetLanguage("fr");
@@ -413,6 +413,8 @@ TEST_F(LangsTest, LangIsRTL) {
     EXPECT_FALSE(prmLangs::LangIsRTL());
     EXPECT_TRUE(prmLangs::LangIsRTL("ar"));
     EXPECT_FALSE(prmLangs::LangIsRTL("Klingon"));
+    store->LangItems().Items(0)->SetLangCode(""); // no name given never finds a language without a code
+    EXPECT_FALSE(prmLangs::LangIsRTL(""));
     store->SetLanguage("Arabic");
     EXPECT_TRUE(prmLangs::LangIsRTL());
     EXPECT_FALSE(prmLangs::LangIsRTL("en"));
@@ -488,7 +490,7 @@ TEST_F(LangsTest, IndexFollowsItemsThatLeave) {
     TprmTranslateItem* older = items.AddTrans(arabic, "a", "Key", "older", 0);
     TprmTranslateItem* newer = items.AddTrans(arabic, "b", "KEY", "newer", 0);
     EXPECT_EQ(items.Translate("key", arabic), "newer"); // the item added last
-    items.Delete(older);                                  // not the indexed one
+    items.Delete(older);                                // not the indexed one
     EXPECT_EQ(items.Translate("key", arabic), "newer");
     items.Delete(newer); // leaves by the list, not DeleteMsgID: the index lets go too
     EXPECT_EQ(items.Find("key", arabic), nullptr);
@@ -545,8 +547,7 @@ protected:
     kvtest::TempDir FRoot;
 
     TprmLangs* InitJson() {
-        prmLangs::InitprmLanguages("TJsonLangProvider",
-                                   prmClasses::MakeParams("RootPath=" + FRoot.Path().string()));
+        prmLangs::InitprmLanguages("TJsonLangProvider", prmClasses::MakeParams("RootPath=" + FRoot.Path().string()));
         return prmLangs::Langs();
     }
     std::string FilePath() const { return FRoot.File("langs.json"); }
@@ -625,8 +626,7 @@ TEST_F(LangsJsonTest, JqReadsTheFile) {
     store->Save();
     int status = -1;
     const std::string out = kvtest::RunTool(
-        {"jq", "-c", "[.langs[0].ID, .langs[0].Local, .langs[0].RightToLeft, .langs[0].Default, .items]",
-         FilePath()},
+        {"jq", "-c", "[.langs[0].ID, .langs[0].Local, .langs[0].RightToLeft, .langs[0].Default, .items]", FilePath()},
         status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "[1025,\"العربية\",true,false,[{\"ID\":1025,\"Name\":\"Save\",\"Value\":\"حفظ\"}]]\n");
@@ -697,8 +697,8 @@ TEST_F(LangsJsonTest, PartialAndBrokenFiles) {
         {"unknown language skipped",
          R"({"langs":[{"ID":1033}],"items":[{"ID":1025,"Name":"a","Value":"x"},{"ID":1033,"Name":"b","Value":"y"}]})",
          1, 1},
-        {"older writer's member ignored", R"({"langs":[{"ID":1033}],"trans":[{"ID":1033,"Name":"a","Value":"b"}]})",
-         1, 0},
+        {"older writer's member ignored", R"({"langs":[{"ID":1033}],"trans":[{"ID":1033,"Name":"a","Value":"b"}]})", 1,
+         0},
         {"missing members read as empty", R"({"langs":[{}],"items":[{"ID":0}]})", 1, 1},
         {"not JSON", "{\"langs\": [", 0, 0},
         {"empty", "", 0, 0},
