@@ -41,6 +41,23 @@ struct TProviderData {
     std::vector<std::string> Made; // "<from> -> <id> <name> <code> <local> <rtl>"
 };
 
+// A language of the row; its local name is its name unless given.
+TprmLanguage* AddLanguage(TprmLanguageItems& Langs, const TLangRow& Row, const std::string& Local = "") {
+    auto lang = rtl::New<TprmLanguage>();
+    lang->SetLangID(Row.ID);
+    lang->SetLangName(Row.Name);
+    lang->SetLangCode(Row.Code);
+    lang->SetLocalName(Local.empty() ? Row.Name : Local);
+    lang->SetIsRightToLeft(Row.RightToLeft);
+    lang->SetIsDefault(Row.Default);
+    TprmLanguage* added = lang.get();
+    Langs.Add(std::move(lang));
+    return added;
+}
+
+const TLangRow kEnglishRow{1033, "English", "en", false, true};
+const TLangRow kArabicRow{1025, "Arabic", "ar", true, false};
+
 TProviderData& Data() {
     static TProviderData data;
     return data;
@@ -53,15 +70,8 @@ public:
 protected:
     void DoEnumLanguages(TprmLanguageItems& vLangs, TprmTranslateItems& vTrans) override {
         ++Data().Loads;
-        for (const TLangRow& row : Data().Langs) {
-            auto lang = rtl::New<TprmLanguage>();
-            lang->SetLangID(row.ID);
-            lang->SetLangName(row.Name);
-            lang->SetLangCode(row.Code);
-            lang->SetIsRightToLeft(row.RightToLeft);
-            lang->SetIsDefault(row.Default);
-            vLangs.Add(std::move(lang));
-        }
+        for (const TLangRow& row : Data().Langs)
+            AddLanguage(vLangs, row);
         if (Data().FailAfterLangs) throw EprmException("provider failed");
         for (const TTransRow& row : Data().Trans)
             vTrans.AddTrans(vLangs.Find(row.LangID), "general", row.Key, row.Value, 0);
@@ -134,7 +144,7 @@ protected:
     // The global store over the test provider: English 1033 (default) and
     // Arabic 1025 with the given translations.
     TprmLangs* InitStore(std::vector<TTransRow> Trans = {}) {
-        Data().Langs = {{1033, "English", "en", false, true}, {1025, "Arabic", "ar", true, false}};
+        Data().Langs = {kEnglishRow, kArabicRow};
         Data().Trans = std::move(Trans);
         prmLangs::InitprmLanguages("TTestLangProvider", prmClasses::MakeParams());
         return prmLangs::Langs();
@@ -557,22 +567,9 @@ protected:
 TEST_F(LangsJsonTest, RoundTripThroughItemsWithArabic) {
     TprmLangs* store = InitJson();
     EXPECT_EQ(store->LangItems().Count(), 0); // no file yet
-    auto english = rtl::New<TprmLanguage>();
-    english->SetLangID(1033);
-    english->SetLangCode("en");
-    english->SetLangName("English");
-    english->SetLocalName("English");
-    english->SetIsDefault(true);
-    auto arabic = rtl::New<TprmLanguage>();
-    arabic->SetLangID(1025);
-    arabic->SetLangCode("ar");
-    arabic->SetLangName("Arabic");
-    arabic->SetLocalName("العربية");
-    arabic->SetIsRightToLeft(true);
-    TprmLanguage* ar = arabic.get();
-    TprmLanguage* en = english.get();
-    store->LangItems().Add(std::move(arabic)); // in the order a reload gives
-    store->LangItems().Add(std::move(english));
+    // In the order a reload gives.
+    TprmLanguage* ar = AddLanguage(store->LangItems(), kArabicRow, "العربية");
+    TprmLanguage* en = AddLanguage(store->LangItems(), kEnglishRow);
     store->UpdateTranslate("stocks->Save", kArabic, ar);
     store->UpdateTranslate("Quote \" and \\ and\nline", "\"اقتباس\"\t\\", ar);
     store->UpdateTranslate("stocks->Save", "Save", en);
@@ -614,14 +611,7 @@ TEST_F(LangsJsonTest, RoundTripThroughItemsWithArabic) {
 TEST_F(LangsJsonTest, JqReadsTheFile) {
     if (!kvtest::HaveTool("jq")) GTEST_SKIP() << "jq is not installed";
     TprmLangs* store = InitJson();
-    auto arabic = rtl::New<TprmLanguage>();
-    arabic->SetLangID(1025);
-    arabic->SetLangCode("ar");
-    arabic->SetLangName("Arabic");
-    arabic->SetLocalName("العربية");
-    arabic->SetIsRightToLeft(true);
-    TprmLanguage* ar = arabic.get();
-    store->LangItems().Add(std::move(arabic));
+    TprmLanguage* ar = AddLanguage(store->LangItems(), kArabicRow, "العربية");
     store->UpdateTranslate("stocks->Save", kArabic, ar);
     store->Save();
     int status = -1;
