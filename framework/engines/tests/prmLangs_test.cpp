@@ -602,10 +602,19 @@ TEST_F(LangsJsonTest, RoundTripThroughItemsWithArabic) {
     EXPECT_EQ(store->Translate("Quote \" and \\ and\nline", arBack), "\"اقتباس\"\t\\");
     EXPECT_EQ(store->Translate("x->Save", store->FindLanguage(1033)), "Save");
 
-    // Written again from what was read: the same file.
+    // Written again from what was read: the same file, replaced in place.
     store->Save();
     const TBytes again = kvUtils::LoadFileBytes(FilePath());
     EXPECT_EQ(again, bytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FRoot.Path()), {}), 1);
+}
+
+TEST_F(LangsJsonTest, SavingWhereNoFileCanBeMadeRaises) {
+    prmLangs::InitprmLanguages("TJsonLangProvider", prmClasses::MakeParams("RootPath=" + FRoot.File("missing")));
+    TprmLangs* store = prmLangs::Langs();
+    AddLanguage(store->LangItems(), kArabicRow);
+    EXPECT_THROW(store->Save(), EFCreateError);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FRoot.Path()), {}), 0);
 }
 
 TEST_F(LangsJsonTest, JqReadsTheFile) {
