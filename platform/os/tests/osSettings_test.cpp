@@ -17,7 +17,7 @@
 namespace {
 
 // Points both stores into a temporary folder.
-class SettingsStore : public ::testing::Test {
+class osSettingsStore : public ::testing::Test {
 protected:
     kvtest::TempDir FTemp;
     kvtest::ScopedEnvironment FUser{"XDG_CONFIG_HOME", FTemp.File("user")};
@@ -42,12 +42,12 @@ TBytes Bytes(std::initializer_list<uint8_t> list) {
 
 } // namespace
 
-TEST_F(SettingsStore, StoreFilesFollowTheXdgFolders) {
+TEST_F(osSettingsStore, StoreFilesFollowTheXdgFolders) {
     EXPECT_EQ(osSettings::StoreFile(osSettings::TRoot::CurrentUser), FTemp.File("user") + "/Velqor/settings.reg");
     EXPECT_EQ(osSettings::StoreFile(osSettings::TRoot::LocalMachine), FTemp.File("machine") + "/Velqor/settings.reg");
 }
 
-TEST_F(SettingsStore, EveryKindRoundTripsAndIsWrittenAsDocumented) {
+TEST_F(osSettingsStore, EveryKindRoundTripsAndIsWrittenAsDocumented) {
     TRegistry registry;
     ASSERT_TRUE(registry.OpenKey("\\Software\\Velqor\\vqpos\\", true));
     EXPECT_EQ(registry.CurrentPath(), "Software\\Velqor\\vqpos");
@@ -81,7 +81,7 @@ TEST_F(SettingsStore, EveryKindRoundTripsAndIsWrittenAsDocumented) {
               "\"Empty\"=hex:\n");
 }
 
-TEST_F(SettingsStore, ReadingAnotherKindRaises) {
+TEST_F(osSettingsStore, ReadingAnotherKindRaises) {
     TRegistry registry;
     ASSERT_TRUE(registry.OpenKey("Kinds", true));
     registry.WriteInteger("Integer", 7);
@@ -117,7 +117,7 @@ TEST_F(SettingsStore, ReadingAnotherKindRaises) {
     EXPECT_EQ(registry.ReadString("Missing"), "");
 }
 
-TEST_F(SettingsStore, NamesIgnoreCaseInEveryAlphabetAndKeepTheirSpelling) {
+TEST_F(osSettingsStore, NamesIgnoreCaseInEveryAlphabetAndKeepTheirSpelling) {
     TRegistry registry;
     ASSERT_TRUE(registry.OpenKey("Software\\Ärzte\\ΣΟΦΙΑ", true));
     registry.WriteString("Größe", "1");
@@ -136,7 +136,7 @@ TEST_F(SettingsStore, NamesIgnoreCaseInEveryAlphabetAndKeepTheirSpelling) {
     EXPECT_EQ(names.ToStringArray(), (std::vector<std::string>{"Ärzte"}));
 }
 
-TEST_F(SettingsStore, KeysBelowMakeTheirParentsExistAndGoWithThem) {
+TEST_F(osSettingsStore, KeysBelowMakeTheirParentsExistAndGoWithThem) {
     osSettings::Change(HKEY_CURRENT_USER, [](osSettings::TStore& store) {
         store.CreateKey("A\\b\\C");
         store.Write("a\\Beta", "x", osSettings::TValue::OfInteger(1));
@@ -159,7 +159,7 @@ TEST_F(SettingsStore, KeysBelowMakeTheirParentsExistAndGoWithThem) {
     EXPECT_TRUE(after.KeyExists("AB"));
 }
 
-TEST_F(SettingsStore, AnyNameAndTextSurviveTheFile) {
+TEST_F(osSettingsStore, AnyNameAndTextSurviveTheFile) {
     const struct {
         std::string name;
         std::string text;
@@ -189,7 +189,7 @@ TEST_F(SettingsStore, AnyNameAndTextSurviveTheFile) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 + std::ssize(cases));
 }
 
-TEST_F(SettingsStore, AMalformedFileRaisesAndIsNeverRewritten) {
+TEST_F(osSettingsStore, AMalformedFileRaisesAndIsNeverRewritten) {
     const std::string path = osSettings::StoreFile(HKEY_CURRENT_USER);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     const struct {
@@ -217,7 +217,7 @@ TEST_F(SettingsStore, AMalformedFileRaisesAndIsNeverRewritten) {
     }
 }
 
-TEST_F(SettingsStore, TheFileReadsCrLfLinesAndAByteOrderMark) {
+TEST_F(osSettingsStore, TheFileReadsCrLfLinesAndAByteOrderMark) {
     const std::string path = osSettings::StoreFile(HKEY_CURRENT_USER);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF[Key]\r\n\"x\"=dword:2A\r\n\"y\"=\"t\"\r\n";
@@ -226,7 +226,7 @@ TEST_F(SettingsStore, TheFileReadsCrLfLinesAndAByteOrderMark) {
     EXPECT_EQ(store.Find("key", "y")->Text, "t");
 }
 
-TEST_F(SettingsStore, TheUserStoreIsOwnerOnlyAndTheMachineStoreReadableByAll) {
+TEST_F(osSettingsStore, TheUserStoreIsOwnerOnlyAndTheMachineStoreReadableByAll) {
     const mode_t previous = ::umask(0);
     TRegistry user;
     ASSERT_TRUE(user.OpenKey("Software\\Velqor\\Test", true));
@@ -244,7 +244,7 @@ TEST_F(SettingsStore, TheUserStoreIsOwnerOnlyAndTheMachineStoreReadableByAll) {
     EXPECT_EQ(osSettings::Read(HKEY_CURRENT_USER).Find("Software\\Velqor\\Test", "Server"), nullptr);
 }
 
-TEST_F(SettingsStore, OpeningReadOnlyOrNotAtAllLeavesNothingToWrite) {
+TEST_F(osSettingsStore, OpeningReadOnlyOrNotAtAllLeavesNothingToWrite) {
     TRegistry registry;
     EXPECT_FALSE(registry.OpenKeyReadOnly("Missing"));
     EXPECT_FALSE(registry.OpenKey("Missing", false));
@@ -259,13 +259,13 @@ TEST_F(SettingsStore, OpeningReadOnlyOrNotAtAllLeavesNothingToWrite) {
     EXPECT_FALSE(std::filesystem::exists(osSettings::StoreFile(HKEY_LOCAL_MACHINE)));
 }
 
-TEST_F(SettingsStore, KeyNamesHoldNoControlCharacters) {
+TEST_F(osSettingsStore, KeyNamesHoldNoControlCharacters) {
     TRegistry registry;
     EXPECT_EQ(kvtest::MessageOf<ERegistryException>([&] { (void)registry.OpenKey("A\\b\nc", true); }),
               "Invalid key name \"A\\b\nc\": a key name holds no control character");
 }
 
-TEST_F(SettingsStore, SaveKeyWritesTheKeyAndItsSubKeysAsAStoreFile) {
+TEST_F(osSettingsStore, SaveKeyWritesTheKeyAndItsSubKeysAsAStoreFile) {
     osSettings::Change(HKEY_CURRENT_USER, [](osSettings::TStore& store) {
         store.Write("Software\\Velqor\\A", "x", osSettings::TValue::OfString("1"));
         store.Write("Software\\Velqor\\A\\B", "y", osSettings::TValue::OfInteger(2));
@@ -288,7 +288,7 @@ TEST_F(SettingsStore, SaveKeyWritesTheKeyAndItsSubKeysAsAStoreFile) {
 // Writers in two processes, each adding values to one shared key and to a key
 // of its own, while the other process also reads: every value arrives and no
 // read ever sees half a file.
-TEST_F(SettingsStore, TwoProcessesWritingAtOnceLoseNothing) {
+TEST_F(osSettingsStore, TwoProcessesWritingAtOnceLoseNothing) {
     constexpr int kWrites = 100;
     const auto work = [](const std::string& who) {
         TRegistry shared;
