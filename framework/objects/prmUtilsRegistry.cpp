@@ -9,8 +9,7 @@ namespace {
 
 // The value read from a key opened read-only, or vDefault when the key is
 // missing or the read raises.
-template <class T, class Read>
-T ReadOr(HKEY vRoot, const std::string& vKey, T vDefault, Read read) {
+template <class T, class Read> T ReadOr(HKEY vRoot, const std::string& vKey, T vDefault, Read read) {
     try {
         TRegistry registry;
         registry.SetRootKey(vRoot);
@@ -184,8 +183,8 @@ osServices::TServiceUnit ServiceUnit(const std::string& vBinaryPath, const std::
     unit.Description = vDescription.empty() ? vDisplayName : vDescription;
     unit.Command = osServices::SplitCommandLine(vBinaryPath);
     if (vDependencies != nullptr) unit.Requires = vDependencies->ToStringArray();
-    unit.Enable = vStartType == SERVICE_AUTO_START || vStartType == SERVICE_BOOT_START ||
-                  vStartType == SERVICE_SYSTEM_START;
+    unit.Enable =
+        vStartType == SERVICE_AUTO_START || vStartType == SERVICE_BOOT_START || vStartType == SERVICE_SYSTEM_START;
     return unit;
 }
 

@@ -189,11 +189,11 @@ bool IsLocalMachine(std::string machine) {
 // --- unit files
 
 std::string UnitFileName(const std::string& name) {
-    const bool valid = !name.empty() && name.size() <= 240 && name.front() != '.' &&
-                       std::all_of(name.begin(), name.end(), [](char c) {
-                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                                  std::strchr(":-_.\\", c) != nullptr;
-                       });
+    const bool valid =
+        !name.empty() && name.size() <= 240 && name.front() != '.' && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   std::strchr(":-_.\\", c) != nullptr;
+        });
     if (!valid) throw EArgumentException("Invalid service name \"" + name + "\"");
     return name + ".service";
 }
@@ -213,15 +213,14 @@ std::string UnitText(const TServiceUnit& unit) {
     const std::string fileName = UnitFileName(unit.Name);
     if (unit.Command.empty() || unit.Command.front().empty() || unit.Command.front().front() != '/')
         throw EArgumentException("Cannot write unit \"" + fileName + "\": the program path \"" +
-                                 (unit.Command.empty() ? std::string() : unit.Command.front()) +
-                                 "\" is not absolute");
+                                 (unit.Command.empty() ? std::string() : unit.Command.front()) + "\" is not absolute");
     std::string command;
     for (const std::string& argument : unit.Command) {
         if (!command.empty()) command += ' ';
         command += ExecArgument(argument);
     }
-    std::string text = "[Unit]\nDescription=" + PlainValue(unit.Description.empty() ? unit.Name : unit.Description) +
-                       "\n";
+    std::string text =
+        "[Unit]\nDescription=" + PlainValue(unit.Description.empty() ? unit.Name : unit.Description) + "\n";
     if (!unit.Requires.empty()) {
         const std::string dependencies = JoinedDependencies(unit.Requires);
         text += "Requires=" + dependencies + "\nAfter=" + dependencies + "\n";

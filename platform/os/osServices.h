@@ -13,11 +13,11 @@ namespace osServices {
 
 // A service as its unit file says it.
 struct TServiceUnit {
-    std::string Name;                 // unit name without ".service"
-    std::string Description;          // one line; empty: the name
-    std::vector<std::string> Command; // program (absolute path) and its arguments
+    std::string Name;                  // unit name without ".service"
+    std::string Description;           // one line; empty: the name
+    std::vector<std::string> Command;  // program (absolute path) and its arguments
     std::vector<std::string> Requires; // units started before it ("db" is "db.service")
-    bool Enable = true;               // started at boot (WantedBy multi-user.target)
+    bool Enable = true;                // started at boot (WantedBy multi-user.target)
 };
 
 // The unit file name of a service name: "name.service". Raises

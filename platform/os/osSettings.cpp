@@ -42,11 +42,21 @@ std::string Quoted(std::string_view text) {
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (IsControl(c)) {
                 out += "\\x";
@@ -61,7 +71,8 @@ std::string Quoted(std::string_view text) {
 
 std::string ValueText(const TValue& value) {
     switch (value.Kind) {
-    case TValueKind::String: return Quoted(value.Text);
+    case TValueKind::String:
+        return Quoted(value.Text);
     case TValueKind::Integer: {
         char digits[9];
         std::snprintf(digits, sizeof digits, "%08x", static_cast<uint32_t>(value.Number));
@@ -102,11 +113,21 @@ bool ReadQuoted(std::string_view line, size_t& pos, std::string& text) {
         if (pos >= line.size()) return false;
         const char escaped = line[pos++];
         switch (escaped) {
-        case '\\': text += '\\'; break;
-        case '"': text += '"'; break;
-        case 'n': text += '\n'; break;
-        case 'r': text += '\r'; break;
-        case 't': text += '\t'; break;
+        case '\\':
+            text += '\\';
+            break;
+        case '"':
+            text += '"';
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case 't':
+            text += '\t';
+            break;
         case 'x': {
             if (pos + 2 > line.size()) return false;
             const int high = HexDigit(line[pos]), low = HexDigit(line[pos + 1]);
@@ -115,7 +136,8 @@ bool ReadQuoted(std::string_view line, size_t& pos, std::string& text) {
             pos += 2;
             break;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
     return false;
@@ -280,9 +302,12 @@ TValue TValue::OfBinary(TBytes bytes) {
 
 std::string KindName(TValueKind kind) {
     switch (kind) {
-    case TValueKind::String: return "a string";
-    case TValueKind::Integer: return "an integer";
-    case TValueKind::Binary: return "binary data";
+    case TValueKind::String:
+        return "a string";
+    case TValueKind::Integer:
+        return "an integer";
+    case TValueKind::Binary:
+        return "binary data";
     }
     return {};
 }
@@ -384,8 +409,8 @@ void TStore::CreateKey(std::string_view key) {
 bool TStore::DeleteKey(std::string_view key) {
     const std::string folded = Fold(NormalKeyPath(key));
     if (folded.empty()) return false;
-    const auto removed = std::remove_if(FKeys.begin(), FKeys.end(),
-                                        [&](const TKey& item) { return IsAtOrBelow(item.Folded, folded); });
+    const auto removed =
+        std::remove_if(FKeys.begin(), FKeys.end(), [&](const TKey& item) { return IsAtOrBelow(item.Folded, folded); });
     const bool any = removed != FKeys.end();
     FKeys.erase(removed, FKeys.end());
     return any;
@@ -584,7 +609,8 @@ bool TRegistry::ValueExists(std::string_view name) const {
 
 bool TRegistry::DeleteValue(std::string_view name) {
     if (!FCurrentPath) return false;
-    if (FReadOnly) throw ERegistryException("Cannot delete value \"" + std::string(name) + "\": the key is open read-only");
+    if (FReadOnly)
+        throw ERegistryException("Cannot delete value \"" + std::string(name) + "\": the key is open read-only");
     bool deleted = false;
     osSettings::Change(FRootKey,
                        [&](osSettings::TStore& store) { return deleted = store.DeleteValue(*FCurrentPath, name); });
@@ -650,7 +676,8 @@ std::string TRegistry::ReadString(std::string_view name) const {
 
 void TRegistry::Write(std::string_view name, TValue value) {
     if (!FCurrentPath) throw ERegistryException("Cannot write value \"" + std::string(name) + "\": no key is open");
-    if (FReadOnly) throw ERegistryException("Cannot write value \"" + std::string(name) + "\": the key is open read-only");
+    if (FReadOnly)
+        throw ERegistryException("Cannot write value \"" + std::string(name) + "\": the key is open read-only");
     osSettings::Change(FRootKey, [&](osSettings::TStore& store) {
         store.Write(*FCurrentPath, name, std::move(value));
         return true;

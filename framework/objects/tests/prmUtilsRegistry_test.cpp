@@ -217,8 +217,10 @@ TEST_F(prmUtilsRegistry, WithoutSystemdAsInitEveryServiceCallRaises) {
     EXPECT_FALSE(IsServiceManagerAvailable(""));
     const std::function<void()> calls[] = {
         [] { (void)IsServiceInstalled("kvtasks"); },
-        [] { (void)InstallService("/usr/bin/true", "kvtasks", "Tasks", "", SERVICE_WIN32_OWN_PROCESS,
-                                  SERVICE_AUTO_START); },
+        [] {
+            (void)InstallService("/usr/bin/true", "kvtasks", "Tasks", "", SERVICE_WIN32_OWN_PROCESS,
+                                 SERVICE_AUTO_START);
+        },
         [] { (void)RemoveService("kvtasks"); },
         [] { (void)StartService("kvtasks"); },
         [] { (void)StopService("kvtasks"); },
@@ -241,8 +243,8 @@ TEST_F(prmUtilsRegistry, AnotherMachineHasNoServiceManager) {
 TEST_F(prmUtilsRegistry, AServiceInstallsStartsOnceStopsAndGoes) {
     if (!SystemdIsInit() || ::geteuid() != 0) GTEST_SKIP() << "needs systemd as init and root";
     const std::string name = "kvtest-" + std::to_string(::getpid());
-    ASSERT_TRUE(InstallService("/usr/bin/sleep 600", name, "KV test", "", SERVICE_WIN32_OWN_PROCESS,
-                               SERVICE_DEMAND_START));
+    ASSERT_TRUE(
+        InstallService("/usr/bin/sleep 600", name, "KV test", "", SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START));
     EXPECT_TRUE(IsServiceInstalled(name));
     EXPECT_THROW((void)InstallService("/usr/bin/sleep 600", name, "KV test", "", SERVICE_WIN32_OWN_PROCESS,
                                       SERVICE_DEMAND_START),

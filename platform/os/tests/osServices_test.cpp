@@ -85,12 +85,14 @@ TEST(osServices, NamesThatAreNoUnitNamesAreRefused) {
 }
 
 TEST(osServices, CommandsNeedAnAbsoluteProgramAndNoControlCharacters) {
-    EXPECT_EQ(kvtest::MessageOf<EArgumentException>(
-                  [] { (void)osServices::UnitText({"kvtasks", "", {"kvtasks", "--service"}, {}}); }),
+    EXPECT_EQ(kvtest::MessageOf<EArgumentException>([] {
+                  (void)osServices::UnitText({"kvtasks", "", {"kvtasks", "--service"}, {}});
+              }),
               "Cannot write unit \"kvtasks.service\": the program path \"kvtasks\" is not absolute");
     EXPECT_THROW((void)osServices::UnitText({"kvtasks", "", {}, {}}), EArgumentException);
-    EXPECT_EQ(kvtest::MessageOf<EArgumentException>(
-                  [] { (void)osServices::UnitText({"kvtasks", "", {"/bin/kv", "a\nb"}, {}}); }),
+    EXPECT_EQ(kvtest::MessageOf<EArgumentException>([] {
+                  (void)osServices::UnitText({"kvtasks", "", {"/bin/kv", "a\nb"}, {}});
+              }),
               "Invalid service command argument \"a\nb\": it holds a control character");
 }
 
