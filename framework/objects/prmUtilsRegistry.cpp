@@ -8,14 +8,14 @@ namespace prmUtils {
 namespace {
 
 // The value read from a key opened read-only, or vDefault when the key is
-// missing or the read raises.
+// missing or the read raises (an unreadable store file too).
 template <class T, class Read> T ReadOr(HKEY vRoot, const std::string& vKey, T vDefault, Read read) {
     try {
         TRegistry registry;
         registry.SetRootKey(vRoot);
         if (!registry.OpenKeyReadOnly(vKey)) return vDefault;
         return read(registry);
-    } catch (const Exception&) {
+    } catch (const std::exception&) {
         return vDefault;
     }
 }
