@@ -103,9 +103,11 @@ TWords ScaledGroupWords(std::string_view group, int index, int g) {
     return words;
 }
 
+// Single blanks between the words; an empty name adds no blank.
 std::string JoinWords(const TWords& words) {
     std::string text;
     for (const auto& word : words) {
+        if (word.empty()) continue;
         if (!text.empty()) text += ' ';
         text += word;
     }

@@ -94,6 +94,8 @@ TEST(SimpleFigures, ArabicSimpleFigureFractionSize) {
     EXPECT_EQ(ArabicSimpleFigure("7.5", "دينار", "فلس", 3, false), "سبعة دينار و خمسمائة فلس");
     EXPECT_EQ(ArabicSimpleFigure("7.5", "ريال", "هللة", 0, false), "سبعة ريال"); // no fraction digit to write
     EXPECT_EQ(ArabicSimpleFigure("", "ريال", "هللة", 2, false), "");
+    // Without names no blank is left at either end.
+    EXPECT_EQ(ArabicSimpleFigure("21.5", "", "", 2, false), "واحد و عشرون و خمسون");
 }
 
 TEST(SimpleFigures, ArabicSimpleFigureRefusesWhatItCannotWrite) {
