@@ -10,6 +10,10 @@
 
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace prmUtils;
 
 namespace {
@@ -356,6 +360,19 @@ TEST_F(prmUtilsMoneyTest, DayNames) {
     EXPECT_EQ(MapLongDayNames(1), "الاثنين");
 }
 
+// The C library keeps the LOCPATH list that newlocale reads (its leak, not
+// ours); the leak checker is told to pass over it.
+static Integer FirstDayOfWeekUnderLocPath() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+    const Integer first = FirstDayOfWeek();
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    return first;
+}
+
 TEST_F(prmUtilsMoneyTest, FirstDayOfWeekFollowsTheLocale) {
     {
         kvtest::ScopedEnvironment all("LC_ALL", "C");
@@ -376,7 +393,7 @@ TEST_F(prmUtilsMoneyTest, FirstDayOfWeekFollowsTheLocale) {
         ASSERT_EQ(status, 0);
         kvtest::ScopedEnvironment path("LOCPATH", dir.Path().string());
         kvtest::ScopedEnvironment all("LC_ALL", std::string(c.locale) + ".UTF-8");
-        EXPECT_EQ(FirstDayOfWeek(), c.first);
+        EXPECT_EQ(FirstDayOfWeekUnderLocPath(), c.first);
     }
 }
 
