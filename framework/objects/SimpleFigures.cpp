@@ -217,11 +217,7 @@ std::string NumberToArabicWords(Currency Value, const std::string& CurrencyName,
     if (integerText.size() > MaxIntegerDigits)
         throw EConvertError("Cannot write \"" + integerText +
                             "\" in Arabic words: the words go up to the milliards, twelve digits");
-    // Hundredths from the ten-thousandths, halves to even.
-    const int64_t fractionRaw = Value.Raw() % Currency::Scale;
-    int64_t hundredths = fractionRaw / 100;
-    const int64_t rest = fractionRaw % 100;
-    if (rest > 50 || (rest == 50 && hundredths % 2 != 0)) ++hundredths;
+    const int64_t hundredths = (Value.Frac() * Currency(100)).Round(); // halves to even
 
     const std::string fractionWords = PlainGroupWords(static_cast<int>(hundredths), "درهم", "درهمين", "دراهم");
     auto group = [&](int64_t divisor) { return static_cast<int>(integer / divisor % 1000); };

@@ -63,20 +63,16 @@ std::string IntegerWords(const TNumToWords_Static& words, uint64_t n) {
     return IntegerWords(words, n / Million) + words.thousands[2] + " " + (below ? WalkDigits(words, below) : "");
 }
 
-// The fraction (0 .. 9999 ten-thousandths) as a whole count of 10^-Size
-// units, rounded halves to even.
-uint64_t FractionUnits(int64_t fractionRaw, Integer fractionSize) {
+// The fraction as a whole count of 10^-Size units, rounded halves to even.
+uint64_t FractionUnits(Currency fraction, Integer fractionSize) {
     if (fractionSize < 0) return 0; // 10^-n rounds to no unit at all
-    if (fractionSize > 18)
+    if (fractionSize > 14)
         throw EArgumentOutOfRangeException("Cannot write a fraction of " + std::to_string(fractionSize) +
-                                           " digits in words: at most 18");
-    __int128 scaled = fractionRaw;
+                                           " digits in words: at most 14");
+    int64_t units = 1;
     for (Integer i = 0; i < fractionSize; ++i)
-        scaled *= 10;
-    const __int128 quotient = scaled / Currency::Scale;
-    const __int128 twice = (scaled % Currency::Scale) * 2;
-    const bool up = twice > Currency::Scale || (twice == Currency::Scale && quotient % 2 != 0);
-    return static_cast<uint64_t>(quotient + (up ? 1 : 0));
+        units *= 10;
+    return static_cast<uint64_t>((fraction * Currency(units)).Round());
 }
 
 struct TLanguageNumToTextRegistrar {
@@ -137,10 +133,9 @@ std::string EnglishNumToWords(const TNumToTextData& Data) {
     if (raw < 0) rtl::RaiseNotValid(rtl::CurrToStr(Data.Number), "amount to write in words");
     const auto& words = Data.NumToWords;
     std::string text = IntegerWords(words, static_cast<uint64_t>(raw / Currency::Scale)) + " " + Data.CurrencyName;
-    const int64_t fraction = raw % Currency::Scale;
-    if (fraction != 0) {
-        text += " " + words.AndText + " " + IntegerWords(words, FractionUnits(fraction, Data.FractionSize)) + " " +
-                Data.CurrencyFractionName;
+    if (raw % Currency::Scale != 0) {
+        text += " " + words.AndText + " " + IntegerWords(words, FractionUnits(Data.Number.Frac(), Data.FractionSize)) +
+                " " + Data.CurrencyFractionName;
     }
     return text;
 }

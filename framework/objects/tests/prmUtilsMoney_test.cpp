@@ -42,27 +42,20 @@ protected:
         Currencies.clear();
     }
 
+    static TCurInf Record(Integer id, const char* name, const char* code, const char* part, Integer len = 0) {
+        TCurInf currency;
+        currency.ID = id;
+        currency.Name = name;
+        currency.Code = code;
+        currency.Part = part;
+        currency.Len = len;
+        return currency;
+    }
+
     // The table the accounting module fills: 0 the base, 1 riyal, 2 dollar, 3 dinar.
     static void FillCurrencies() {
-        TCurInf none;
-        TCurInf riyal;
-        riyal.ID = 1;
-        riyal.Name = "ريال";
-        riyal.Code = "SAR";
-        riyal.Part = "هللة";
-        riyal.Equ = 1;
-        TCurInf dollar;
-        dollar.ID = 2;
-        dollar.Name = "Dollar";
-        dollar.Code = "USD";
-        dollar.Part = "Cent";
-        TCurInf dinar;
-        dinar.ID = 3;
-        dinar.Name = "Dinar";
-        dinar.Code = "KWD";
-        dinar.Part = "Fils";
-        dinar.Len = 3;
-        Currencies = {none, riyal, dollar, dinar};
+        Currencies = {TCurInf{}, Record(1, "ريال", "SAR", "هللة"), Record(2, "Dollar", "USD", "Cent"),
+                      Record(3, "Dinar", "KWD", "Fils", 3)};
     }
 };
 

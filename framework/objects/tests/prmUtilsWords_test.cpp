@@ -72,6 +72,10 @@ TEST(prmUtilsWords, EnglishFractionDoubleBlanksAsTheTableGives) {
     EXPECT_EQ(EnglishNumToWords(English("1.135")), "One  Dollar and Fourteen  Cent");
     EXPECT_EQ(EnglishNumToWords(English("3.5", "Dinar", "Fils", 3)), "Three  Dinar and Five Hundred  Fils");
     EXPECT_EQ(EnglishNumToWords(English("2.0001", "Dinar", "", 4)), "Two  Dinar and One  ");
+    EXPECT_EQ(EnglishNumToWords(English("2.5", "A", "B", 14)), "Two  A and Fifty Million Million  B");
+    EXPECT_THROW((void)EnglishNumToWords(English("2.5", "A", "B", 15)), EArgumentOutOfRangeException);
+    EXPECT_EQ(EnglishNumToWords(English("2.5", "A", "B", 0)), "Two  A and Zero  B"); // a half rounds to even
+    EXPECT_EQ(EnglishNumToWords(English("2", "A", "B", 15)), "Two  A"); // no fraction, no fraction size needed
 }
 
 TEST(prmUtilsWords, EnglishFromAThousandMillionOn) {
