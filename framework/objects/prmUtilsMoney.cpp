@@ -212,12 +212,11 @@ std::string FormatFileSize(Int64 Size) {
     constexpr Int64 KB = 1024;
     constexpr Int64 MB = KB * 1024;
     constexpr Int64 GB = MB * 1024;
-    const auto& invariant = rtl::InvariantFormatSettings();
     if (Size <= 0) return "";
-    if (Size < KB) return rtl::Format("%d B", {Size}, invariant);
-    if (Size < MB) return rtl::Format("%.2f KB", {static_cast<double>(Size) / KB}, invariant);
-    if (Size < GB) return rtl::Format("%.2f MB", {static_cast<double>(Size) / MB}, invariant);
-    return rtl::Format("%.2f GB", {static_cast<double>(Size) / GB}, invariant);
+    if (Size < KB) return rtl::Format("%d B", {Size});
+    if (Size < MB) return rtl::Format("%.2f KB", {static_cast<double>(Size) / KB});
+    if (Size < GB) return rtl::Format("%.2f MB", {static_cast<double>(Size) / MB});
+    return rtl::Format("%.2f GB", {static_cast<double>(Size) / GB});
 }
 
 std::string DateToAge(TDateTime Birth, TDateTime Reference) {
@@ -252,6 +251,7 @@ bool IsBirthday(TDateTime Birth, TDateTime Now) {
 Integer FirstDayOfWeek() {
     locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
     if (!locale) locale = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
+    if (!locale) return 7;
     // glibc: the week's first day as a date (yyyymmdd) and 1-based offset from it.
     const auto firstDate =
         static_cast<unsigned>(reinterpret_cast<uintptr_t>(nl_langinfo_l(_NL_TIME_WEEK_1STDAY, locale)));

@@ -89,7 +89,8 @@ Currency prmRoundTo(Currency Amount, Currency Step, TprmRoundWay Way);
 // "0.5". An empty rule or a step of 0 leaves the amount.
 Currency prmRoundTo(Currency Amount, std::string_view Rule);
 
-// "1023 B", "1.50 KB", "2.00 MB", "1.00 GB"; empty for 0 or less.
+// "1023 B", "1.50 KB", "2.00 MB", "1.00 GB" (the process's decimal separator);
+// empty for 0 or less.
 std::string FormatFileSize(Int64 Size);
 
 // --- dates

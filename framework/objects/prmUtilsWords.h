@@ -52,13 +52,13 @@ const TNumToWords_Static& NumToWords_Static();
 void RegisterNumToText(TNumToTextProc Proc);
 // The registered function's result and text for these arguments; "not
 // supported yet" and false when the slot is empty.
-bool NumToText(Currency Number, const std::string& CurrencyName, const std::string& CurrencyFractionName,
-               Integer FractionSize, bool Gender, bool RightToLeft, const TNumToWords_Static& NumToWords,
-               std::string& Text);
+[[nodiscard]] bool NumToText(Currency Number, const std::string& CurrencyName, const std::string& CurrencyFractionName,
+                             Integer FractionSize, bool Gender, bool RightToLeft, const TNumToWords_Static& NumToWords,
+                             std::string& Text);
 
 // Arabic (SimpleFigures::ArabicSimpleFigure) for right-to-left text, else
 // EnglishNumToWords; the function the slot holds from start-up.
-bool LanguageNumToText(const TNumToTextData& Data, std::string& Text);
+[[nodiscard]] bool LanguageNumToText(const TNumToTextData& Data, std::string& Text);
 
 // The integer part in words, a blank and the currency name, then, when the
 // amount has a fraction, a blank, AndText, a blank, the fraction rounded to

@@ -180,8 +180,7 @@ TEST_F(prmUtilsMoneyTest, FormatFileSize) {
         {1073741824, "1.00 GB"},
         {5368709120, "5.00 GB"},
     };
-    kvtest::ScopedFormatSettings settings;
-    rtl::FormatSettings().DecimalSeparator = ","; // sizes keep their point
+    kvtest::ScopedFormatSettings settings(rtl::InvariantFormatSettings()); // the client's "." decimal point
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         EXPECT_EQ(FormatFileSize(c.size), c.text);
