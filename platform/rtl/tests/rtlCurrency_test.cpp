@@ -293,3 +293,44 @@ TEST(rtlCurrency, FormatTakesCurrencyExactly) {
     EXPECT_EQ(rtl::Format("%.2f", {C("2.675")}), "2.68");
     EXPECT_EQ(rtl::Format("%.2n", {C("1234567.125")}), "1,234,567.13");
 }
+
+TEST(rtlCurrency, MoneyMasksOnTheExactAmount) {
+    // The masks that money settings hold, on amounts a double cannot carry:
+    // 922337203685477.5807 as a double is 922337203685477.625.
+    struct Case {
+        const char* format;
+        const char* value;
+        const char* text;
+    } cases[] = {
+        {"#,##0.0000", "922337203685477.5807", "922,337,203,685,477.5807"},
+        {"#,##0.00", "922337203685477.5807", "922,337,203,685,477.58"},
+        {"#,##0.0000", "-922337203685477.5808", "-922,337,203,685,477.5808"},
+        {"#,##0.00", "90071992547409.925", "90,071,992,547,409.93"}, // half away from zero
+        {"#,##0.00", "-90071992547409.925", "-90,071,992,547,409.93"},
+        {"0.00", "2.675", "2.68"},
+        {"#,##0.00;(#,##0.00)", "-1234.5", "(1,234.50)"},
+        {"#,##0.00;(#,##0.00);-", "0", "-"},
+        {"#,##0.00;(#,##0.00);-", "-0.004", "-"}, // rounds to zero: the zero section
+        {"#,##0.00;;zero", "-1234.5", "-1,234.50"},
+        {"#,##0.00 \"SAR\"", "1234.5", "1,234.50 SAR"},
+        {"0.###", "1.5", "1.5"},
+        {"0.###", "2", "2"},
+        {"#,##0", "999999.5", "1,000,000"},
+        {"", "1234.5", "1234.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.value);
+        EXPECT_EQ(rtl::FormatCurr(c.format, C(c.value)), c.text);
+    }
+}
+
+TEST(rtlCurrency, MoneyMasksWriteTheSettingsSeparators) {
+    TFormatSettings settings = rtl::InvariantFormatSettings();
+    settings.ThousandSeparator = "\xD9\xAC"; // ARABIC THOUSANDS SEPARATOR
+    settings.DecimalSeparator = "\xD9\xAB";  // ARABIC DECIMAL SEPARATOR
+    EXPECT_EQ(rtl::FormatCurr("#,##0.00", C("1234567.5"), settings),
+              "1\xD9\xAC"
+              "234\xD9\xAC"
+              "567\xD9\xAB"
+              "50");
+}
