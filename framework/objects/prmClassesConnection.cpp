@@ -46,18 +46,21 @@ void TprmConnectionInfo::SetJsonData(std::string_view Text) {
     const std::unique_ptr<TJSONObject> json = TJSONObjectHelper::ParseJSONObject(Text, true, false);
     if (!json) return;
     const TJSONValue* self = json.get();
-    DBName = TJSONValueHelper::GetAsString(self, "DBName");
-    DBHost = TJSONValueHelper::GetAsString(self, "DBHost");
-    DBPort = TJSONValueHelper::GetAsString(self, "DBPort");
-    DBUserName = TJSONValueHelper::GetAsString(self, "DBUserName");
-    DBPassword = prmClasses::prmTextDecrypt(TJSONValueHelper::GetAsString(self, "DBPassword"));
-    UserName = TJSONValueHelper::GetAsString(self, "UserName");
-    UseSSL = JsonBoolean(self, "UseSSL", false);
-    SimpleConnection = JsonBoolean(self, "SimpleConnection", false);
-    AppGuid = TJSONValueHelper::GetAsString(self, "AppGuid");
-    Language = TJSONValueHelper::GetAsString(self, "Language");
-    DBService = JsonBoolean(self, "DBService", true);
-    DBServicePort = TJSONValueHelper::GetAsString(self, "DBServicePort");
+    // Filled in a copy: a password that cannot be deciphered raises and leaves the record whole.
+    TprmConnectionInfo read = *this;
+    read.DBName = TJSONValueHelper::GetAsString(self, "DBName");
+    read.DBHost = TJSONValueHelper::GetAsString(self, "DBHost");
+    read.DBPort = TJSONValueHelper::GetAsString(self, "DBPort");
+    read.DBUserName = TJSONValueHelper::GetAsString(self, "DBUserName");
+    read.DBPassword = prmClasses::prmTextDecrypt(TJSONValueHelper::GetAsString(self, "DBPassword"));
+    read.UserName = TJSONValueHelper::GetAsString(self, "UserName");
+    read.UseSSL = JsonBoolean(self, "UseSSL", false);
+    read.SimpleConnection = JsonBoolean(self, "SimpleConnection", false);
+    read.AppGuid = TJSONValueHelper::GetAsString(self, "AppGuid");
+    read.Language = TJSONValueHelper::GetAsString(self, "Language");
+    read.DBService = JsonBoolean(self, "DBService", true);
+    read.DBServicePort = TJSONValueHelper::GetAsString(self, "DBServicePort");
+    *this = std::move(read);
 }
 
 void TprmConnectionInfo::SetAsBase64(std::string_view Text) {

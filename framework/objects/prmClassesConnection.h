@@ -34,7 +34,8 @@ struct TprmConnectionInfo {
     // Text that is no JSON object changes nothing. Otherwise every field comes
     // from its key (missing: empty), the password deciphered, and the
     // Booleans read as text with the defaults UseSSL false,
-    // SimpleConnection false and DBService true.
+    // SimpleConnection false and DBService true. A password that is no
+    // enciphered text raises ECipherException and changes nothing.
     void SetJsonData(std::string_view Text);
     void SetAsBase64(std::string_view Text);
     // Empty text clears the record, any other is the Base64 form.

@@ -138,6 +138,13 @@ TEST(prmClassesConnection, TextThatIsNoObjectChangesNothing) {
     }
 }
 
+TEST(prmClassesConnection, PlainPasswordRaisesAndKeepsTheRecord) {
+    const TprmConnectionInfo before = FullRecord();
+    TprmConnectionInfo info = before;
+    EXPECT_THROW(info.SetJsonData(R"({"DBName":"other","DBPassword":"not enciphered"})"), ECipherException);
+    ExpectSameFields(info, before);
+}
+
 TEST(prmClassesConnection, EmptyTextClearsToTheDefaults) {
     TprmConnectionInfo info = FullRecord();
     info.Load("");

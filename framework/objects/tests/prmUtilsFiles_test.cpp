@@ -1,5 +1,6 @@
 #include "framework/objects/prmUtils.h"
 
+#include "base/commons/kvUtils.h"
 #include "framework/objects/prmClasses.h"
 
 #include "testing/kvRunTool.h"
@@ -16,7 +17,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 extern char** environ;
 
@@ -25,14 +25,12 @@ using namespace prmUtils;
 namespace {
 
 void WriteFile(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
+    kvUtils::SaveFileBytes(content.data(), content.size(), path);
 }
 
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const TBytes bytes = kvUtils::LoadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::string Tool(const std::vector<std::string>& args, const std::string& input) {
