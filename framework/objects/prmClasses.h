@@ -29,6 +29,8 @@
 // - Small records (prmClassesRecords.cpp): debit/credit helpers, balances,
 //   keyed and hit records, points, flags, ranges, the JSON settings file.
 // - Logger (prmClassesLogger.cpp): the process-wide log and its tick stack.
+// - Connection record and QR payload (prmClassesConnection.cpp): the record the
+//   launcher hands the client, and the tag-length-value text of invoice QR codes.
 //
 // Objects whose set-up runs in DoCreated (or Created) are made with rtl::New.
 //
@@ -46,3 +48,4 @@
 #include "framework/objects/prmClassesEntities.h"
 #include "framework/objects/prmClassesRecords.h"
 #include "framework/objects/prmClassesLogger.h"
+#include "framework/objects/prmClassesConnection.h"
