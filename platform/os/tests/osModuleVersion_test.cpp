@@ -131,7 +131,9 @@ TEST(osModuleVersion, ForeignAndDamagedFilesHaveNoVersion) {
         const char* name;
         std::string content;
     };
-    std::string hugeTables = library;
+    // Counts whose tables cannot fit the file: the file is cut short, since a
+    // big enough library would hold even 65535 entries.
+    std::string hugeTables = library.substr(0, 64 * 1024);
     std::memset(hugeTables.data() + 0x3C, 0xFF, 2); // e_shnum
     std::memset(hugeTables.data() + 0x38, 0xFF, 2); // e_phnum
     std::string farTables = library;
