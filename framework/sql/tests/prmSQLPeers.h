@@ -17,9 +17,13 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// Failures show the text.
+inline void PrintTo(const TSQLText& Text, std::ostream* Out) { *Out << '"' << Text.View() << '"'; }
 
 namespace sqltest {
 
