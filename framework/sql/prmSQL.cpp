@@ -33,8 +33,12 @@ TSQLText& TSQLText::operator+=(const TSQLText& Other) {
 
 namespace {
 
-bool IsAsciiLetter(char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+bool IsAsciiLetter(char C) {
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z');
+}
+bool IsDigit(char C) {
+    return C >= '0' && C <= '9';
+}
 
 bool IsIdentifier(std::string_view S) {
     if (S.empty() || !(IsAsciiLetter(S[0]) || S[0] == '_')) return false;
@@ -72,7 +76,8 @@ std::string TSQLName::ParamName() const {
     bool plain = !name.empty();
     for (char c : name)
         plain = plain && (IsAsciiLetter(c) || IsDigit(c) || c == '_');
-    if (!plain) throw ESQLTextError("Cannot use \"" + std::string(name) + "\" as a parameter name: it is not a plain name");
+    if (!plain)
+        throw ESQLTextError("Cannot use \"" + std::string(name) + "\" as a parameter name: it is not a plain name");
     return std::string(name);
 }
 
@@ -97,11 +102,17 @@ TSQLText TSQLEngine::DBName(const TSQLName& vName) const {
     return TSQLText::Trusted(std::string(name));
 }
 
-std::string TSQLEngine::DateFormat() const { return IsoSQL ? "yyyy-mm-dd" : "mm/dd/yyyy"; }
+std::string TSQLEngine::DateFormat() const {
+    return IsoSQL ? "yyyy-mm-dd" : "mm/dd/yyyy";
+}
 
-std::string TSQLEngine::DateTimeFormat() const { return IsoSQL ? "yyyy-mm-dd hh:nn:ss" : "mm/dd/yyyy hh:nn:ss"; }
+std::string TSQLEngine::DateTimeFormat() const {
+    return IsoSQL ? "yyyy-mm-dd hh:nn:ss" : "mm/dd/yyyy hh:nn:ss";
+}
 
-bool TSQLEngine::NumericBoolean() const { return Bools[1] == "1"; }
+bool TSQLEngine::NumericBoolean() const {
+    return Bools[1] == "1";
+}
 
 std::string TJoinTypeHelper::SQL(TJoinType Self) {
     switch (Self) {
@@ -175,9 +186,13 @@ TSQLEngine planSQLEngine() {
     return engine;
 }
 
-const TSQLEngine& Default_SQL_Engine() { return DefaultEngine(); }
+const TSQLEngine& Default_SQL_Engine() {
+    return DefaultEngine();
+}
 
-void SetDefault_SQL_Engine(const TSQLEngine& Engine) { DefaultEngine() = Engine; }
+void SetDefault_SQL_Engine(const TSQLEngine& Engine) {
+    DefaultEngine() = Engine;
+}
 
 std::string QuotedName(std::string_view S, char16_t Q) {
     if (Q == 0) return std::string(S);
@@ -186,9 +201,13 @@ std::string QuotedName(std::string_view S, char16_t Q) {
     return quote + std::string(S) + quote;
 }
 
-TSQLText GDBName(const TSQLName& vName) { return Default_SQL_Engine().DBName(vName); }
+TSQLText GDBName(const TSQLName& vName) {
+    return Default_SQL_Engine().DBName(vName);
+}
 
-TSQLText GDBName(const TSQLName& vName, const TSQLEngine& Engine) { return Engine.DBName(vName); }
+TSQLText GDBName(const TSQLName& vName, const TSQLEngine& Engine) {
+    return Engine.DBName(vName);
+}
 
 TSQLText GDBNames(const std::vector<TSQLName>& Names) {
     TSQLText result;
@@ -210,15 +229,25 @@ TSQLText GDBParams(const std::vector<TSQLName>& Names) {
     return TSQLText::Trusted(std::move(result));
 }
 
-std::string DBBool(bool Value) { return Default_SQL_Engine().Bools[Value ? 1 : 0]; }
+std::string DBBool(bool Value) {
+    return Default_SQL_Engine().Bools[Value ? 1 : 0];
+}
 
-std::string DBBool(bool Value, const TSQLEngine& Engine) { return Engine.Bools[Value ? 1 : 0]; }
+std::string DBBool(bool Value, const TSQLEngine& Engine) {
+    return Engine.Bools[Value ? 1 : 0];
+}
 
-TSQLText DateToSqlDate(TDateTime D) { return TSQLText::Trusted(FormatSqlDate(D, false)); }
+TSQLText DateToSqlDate(TDateTime D) {
+    return TSQLText::Trusted(FormatSqlDate(D, false));
+}
 
-TSQLText DateTimeToSqlDateTime(TDateTime D) { return TSQLText::Trusted(FormatSqlDate(D, true)); }
+TSQLText DateTimeToSqlDateTime(TDateTime D) {
+    return TSQLText::Trusted(FormatSqlDate(D, true));
+}
 
-std::string BoolToSqlText(bool Value) { return Value ? "TRUE" : "FALSE"; }
+std::string BoolToSqlText(bool Value) {
+    return Value ? "TRUE" : "FALSE";
+}
 
 TSQLText SQLStr(std::string_view Value) {
     std::string result;
@@ -232,8 +261,20 @@ TSQLText SQLStr(std::string_view Value) {
     return TSQLText::Trusted(std::move(result));
 }
 
-TSQLText SQLNumber(Int64 Value) { return TSQLText::Trusted(std::to_string(Value)); }
+TSQLText FormatSQL(const TSQLText& Text, TSQLArgs Args) {
+    std::vector<FormatArg> args;
+    args.reserve(Args.size());
+    for (const TSQLArg& arg : Args)
+        args.push_back(arg.Arg());
+    return TSQLText::Trusted(rtl::Format(Text.View(), args));
+}
 
-TSQLText SQLNumber(Currency Value) { return TSQLText::Trusted(rtl::CurrToStr(Value, rtl::InvariantFormatSettings())); }
+TSQLText SQLNumber(Int64 Value) {
+    return TSQLText::Trusted(std::to_string(Value));
+}
+
+TSQLText SQLNumber(Currency Value) {
+    return TSQLText::Trusted(rtl::CurrToStr(Value, rtl::InvariantFormatSettings()));
+}
 
 } // namespace prmSQL

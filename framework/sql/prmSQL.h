@@ -118,11 +118,11 @@ using TSQLArgs = std::initializer_list<TSQLArg>;
 // ============================================================================
 
 struct TSQLEngine {
-    std::string Name; // "postgresql", "firebird", "sqlite", "plan"; empty: none chosen
+    std::string Name;   // "postgresql", "firebird", "sqlite", "plan"; empty: none chosen
     char16_t Quote = 0; // identifier quote; 0: none
     bool UseQuote = false;
     std::array<std::string, 2> Bools{"False", "True"}; // [false], [true]
-    bool IsoSQL = true; // ISO dates and limit/offset; else month-first dates and "first"
+    bool IsoSQL = true;                                // ISO dates and limit/offset; else month-first dates and "first"
 
     // The name as this dialect writes it: quoted when UseQuote, the quote is
     // set and the name is not "*". A plain name holding the quote character
@@ -177,6 +177,8 @@ TSQLText SQLStr(std::string_view Value);
 // Integers and amounts as SQL numbers ("-12", "3.25").
 TSQLText SQLNumber(Int64 Value);
 TSQLText SQLNumber(Currency Value);
+// The code text formatted with the arguments (rtl::Format).
+TSQLText FormatSQL(const TSQLText& Text, TSQLArgs Args);
 
 } // namespace prmSQL
 
@@ -206,7 +208,7 @@ public:
 
     std::vector<TSQLFieldInfo> Fields;
     std::string Params; // the caller's own text; the builder never reads it
-    TSQLText Joins; // lines separated by CR LF
+    TSQLText Joins;     // lines separated by CR LF
     TSQLText Where;
     TSQLText Window; // lines separated by CR
     TSQLText WithStatement;

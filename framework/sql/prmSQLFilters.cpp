@@ -33,9 +33,30 @@ TSQLText CheckedConnector(std::string_view vAndOr) {
 }
 
 constexpr std::string_view Operators[] = {
-    "=",  "<>", "!=", "<",  ">",   "<=",  ">=",       "like",       "not like", "ilike",         "not ilike",
-    "~",  "~*", "!~", "!~*", "&&", "@>",  "<@",       "is",         "is not",   "is distinct from",
-    "is not distinct from", "similar to", "not similar to",
+    "=",
+    "<>",
+    "!=",
+    "<",
+    ">",
+    "<=",
+    ">=",
+    "like",
+    "not like",
+    "ilike",
+    "not ilike",
+    "~",
+    "~*",
+    "!~",
+    "!~*",
+    "&&",
+    "@>",
+    "<@",
+    "is",
+    "is not",
+    "is distinct from",
+    "is not distinct from",
+    "similar to",
+    "not similar to",
 };
 
 TSQLText CheckedOperator(std::string_view vEqual) {
@@ -49,14 +70,6 @@ TSQLText CheckedIn(std::string_view vIn) {
     const std::string word = Lowered(Trimmed(vIn));
     if (word == "in" || word == "not in") return TSQLText::Trusted(std::string(vIn));
     throw ESQLTextError("Cannot use \"" + std::string(vIn) + "\" as an SQL list test: it is not in/not in");
-}
-
-TSQLText Formatted(const TSQLText& Text, TSQLArgs Args) {
-    std::vector<FormatArg> args;
-    args.reserve(Args.size());
-    for (const TSQLArg& arg : Args)
-        args.push_back(arg.Arg());
-    return TSQLText::Trusted(rtl::Format(Text.View(), args));
 }
 
 // A like pattern as a literal. PostgreSQL reads a backslash in a pattern as
@@ -146,7 +159,9 @@ void TSQLGather::AddCondition(std::string_view vAndOr, const TSQLText& Condition
     Where += " (" + Condition + ")";
 }
 
-TSQLText TSQLGather::LikePattern(std::string_view Value) const { return LikeLiteral(*SQLEngine(), "%", Value, "%"); }
+TSQLText TSQLGather::LikePattern(std::string_view Value) const {
+    return LikeLiteral(*SQLEngine(), "%", Value, "%");
+}
 
 // --- value filters -------------------------------------------------------------------
 
@@ -168,8 +183,8 @@ void TSQLGather::FilterLike(const TSQLName& vFieldName, std::string_view Value, 
     if (vFunction.empty())
         AddCondition(vAndOr, DBName(vFieldName) + " like " + LikePattern(Value));
     else
-        AddCondition(vAndOr, vFunction + "(" + DBName(vFieldName) + ") like " + vFunction + "(" + LikePattern(Value) +
-                                 ")");
+        AddCondition(vAndOr,
+                     vFunction + "(" + DBName(vFieldName) + ") like " + vFunction + "(" + LikePattern(Value) + ")");
 }
 
 void TSQLGather::FilterLike(const std::vector<TSQLName>& vFields, std::string_view Value, std::string_view vAndOr,
@@ -213,7 +228,7 @@ void TSQLGather::FilterIn(const TSQLName& vFieldName, const TSQLText& Value, std
 
 void TSQLGather::FilterIn(const TSQLName& vFieldName, const TSQLText& Value, TSQLArgs vArgs, std::string_view vIn,
                           std::string_view vAndOr) {
-    FilterIn(vFieldName, Formatted(Value, vArgs), vIn, vAndOr);
+    FilterIn(vFieldName, prmSQL::FormatSQL(Value, vArgs), vIn, vAndOr);
 }
 
 void TSQLGather::FilterIn(const TSQLName& vFieldName, const std::vector<std::string>& Values, std::string_view vIn,
@@ -240,9 +255,9 @@ void TSQLGather::FilterAny(const TSQLName& vFieldName, std::string_view Value, s
     }
 }
 
-void TSQLGather::FilterAny(const TSQLName& vFieldName, const TSQLText& Value, TSQLArgs vArgs,
-                           std::string_view vEqual, std::string_view vAndOr) {
-    FilterAny(vFieldName, Formatted(Value, vArgs).View(), vEqual, vAndOr);
+void TSQLGather::FilterAny(const TSQLName& vFieldName, const TSQLText& Value, TSQLArgs vArgs, std::string_view vEqual,
+                           std::string_view vAndOr) {
+    FilterAny(vFieldName, prmSQL::FormatSQL(Value, vArgs).View(), vEqual, vAndOr);
 }
 
 void TSQLGather::FilterAny(const TSQLName& vFieldName, const std::vector<Int64>& Value, std::string_view vEqual,
@@ -263,7 +278,7 @@ void TSQLGather::FilterCustom(const TSQLText& vCustStr, std::string_view vAndOr)
 }
 
 void TSQLGather::FilterCustom(const TSQLText& vCustStr, TSQLArgs vArgs, std::string_view vAndOr) {
-    FilterCustom(Formatted(vCustStr, vArgs), vAndOr);
+    FilterCustom(prmSQL::FormatSQL(vCustStr, vArgs), vAndOr);
 }
 
 void TSQLGather::FilterCustom(bool vCheck, const TSQLText& vCustStr, TSQLArgs vArgs, std::string_view vAndOr) {
@@ -285,8 +300,7 @@ void TSQLGather::FilterRangeNumber(const TSQLName& vFieldName, Integer vFromNumb
     FilterNumber(vFieldName, Int64(vToNumber), "<=", "and");
 }
 
-void TSQLGather::FilterData(const TSQLName& vFieldName, Int64 Value, std::string_view vEqual,
-                            std::string_view vAndOr) {
+void TSQLGather::FilterData(const TSQLName& vFieldName, Int64 Value, std::string_view vEqual, std::string_view vAndOr) {
     if (vFieldName.empty() || Value == 0) return;
     const TSQLText field = DBName(vFieldName);
     if (Value == -1024)
@@ -324,13 +338,11 @@ void TSQLGather::FilterBool(const TSQLName& vFieldName, bool vCheck, bool AValue
 }
 
 void TSQLGather::FilterParam(const TSQLName& vFieldName, std::string_view vEqual, std::string_view vAndOr) {
-    FilterCustom(DBName(vFieldName) + " " + CheckedOperator(vEqual) + " ?" +
-                     TSQLText::Trusted(vFieldName.ParamName()),
+    FilterCustom(DBName(vFieldName) + " " + CheckedOperator(vEqual) + " ?" + TSQLText::Trusted(vFieldName.ParamName()),
                  vAndOr);
 }
 
-void TSQLGather::FilterParam(const std::vector<TSQLName>& vFields, std::string_view vEqual,
-                             std::string_view vAndOr) {
+void TSQLGather::FilterParam(const std::vector<TSQLName>& vFields, std::string_view vEqual, std::string_view vAndOr) {
     for (const TSQLName& field : vFields)
         FilterParam(field, vEqual, vAndOr);
 }
@@ -358,7 +370,9 @@ void TSQLGather::FilterOverlaps(const TSQLName& vFieldName, std::string_view Val
 
 // --- text functions ------------------------------------------------------------------
 
-TSQLText TSQLGather::JoinFields(const std::vector<TSQLName>& vFields) { return prmSQL::GDBNames(vFields); }
+TSQLText TSQLGather::JoinFields(const std::vector<TSQLName>& vFields) {
+    return prmSQL::GDBNames(vFields);
+}
 
 TSQLText TSQLGather::LikeConcat(const std::vector<TSQLName>& vFields) {
     const TSQLText fields = JoinFields(vFields);

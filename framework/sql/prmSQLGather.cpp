@@ -14,15 +14,9 @@ namespace {
 
 constexpr char CR = '\r';
 
-TSQLText Formatted(const TSQLText& Text, TSQLArgs Args) {
-    std::vector<FormatArg> args;
-    args.reserve(Args.size());
-    for (const TSQLArg& arg : Args)
-        args.push_back(arg.Arg());
-    return TSQLText::Trusted(rtl::Format(Text.View(), args));
+bool Contains(std::string_view Text, std::string_view Part) {
+    return Text.find(Part) != std::string_view::npos;
 }
-
-bool Contains(std::string_view Text, std::string_view Part) { return Text.find(Part) != std::string_view::npos; }
 
 // A whole number, or a "?Name" parameter.
 TSQLText CheckedCount(std::string_view Text, const char* What) {
@@ -71,15 +65,21 @@ void TSQLGather::Create(const TSQLName& vTableName) {
     TableName = vTableName;
 }
 
-void TSQLGather::Create(const TSQLText& vName, TSQLArgs vArgs) { Create(TSQLName(Formatted(vName, vArgs))); }
+void TSQLGather::Create(const TSQLText& vName, TSQLArgs vArgs) {
+    Create(TSQLName(prmSQL::FormatSQL(vName, vArgs)));
+}
 
-void TSQLGather::Clear() { *this = TSQLGather(); }
+void TSQLGather::Clear() {
+    *this = TSQLGather();
+}
 
 const TSQLEngine* TSQLGather::SQLEngine() const {
     return FSQLEngine.Name.empty() ? &prmSQL::Default_SQL_Engine() : &FSQLEngine;
 }
 
-TSQLText TSQLGather::DBName(const TSQLName& vName) const { return SQLEngine()->DBName(vName); }
+TSQLText TSQLGather::DBName(const TSQLName& vName) const {
+    return SQLEngine()->DBName(vName);
+}
 
 TSQLText TSQLGather::DBName(const TSQLName& vField, const TSQLName& vAlias) const {
     const std::string_view field = vField.View();
@@ -126,7 +126,7 @@ void TSQLGather::RegisterField(const std::vector<TSQLName>& vFields) {
 }
 
 void TSQLGather::RegisterField(const TSQLText& vField, TSQLArgs vArgs, bool vIsKey, const TSQLName& vAlias) {
-    RegisterField(TSQLName(Formatted(vField, vArgs)), vIsKey, vAlias);
+    RegisterField(TSQLName(prmSQL::FormatSQL(vField, vArgs)), vIsKey, vAlias);
 }
 
 void TSQLGather::RegisterFieldGroupBy(const TSQLName& vField, bool vOrderBy, const TSQLName& vAlias) {
@@ -172,7 +172,9 @@ void TSQLGather::RegisterHaving(const TSQLText& vHaving) {
     Having += " ( " + vHaving + " ) ";
 }
 
-void TSQLGather::RegisterHaving(const TSQLText& vHaving, TSQLArgs vArgs) { RegisterHaving(Formatted(vHaving, vArgs)); }
+void TSQLGather::RegisterHaving(const TSQLText& vHaving, TSQLArgs vArgs) {
+    RegisterHaving(prmSQL::FormatSQL(vHaving, vArgs));
+}
 
 void TSQLGather::RegisterJoin(const TSQLText& vJoin, bool vAddFirst) {
     if (vJoin.empty()) return;
@@ -183,11 +185,11 @@ void TSQLGather::RegisterJoin(const TSQLText& vJoin, bool vAddFirst) {
 }
 
 void TSQLGather::RegisterJoin(const TSQLText& vJoin, TSQLArgs vArgs, bool vAddFirst) {
-    RegisterJoin(Formatted(vJoin, vArgs), vAddFirst);
+    RegisterJoin(prmSQL::FormatSQL(vJoin, vArgs), vAddFirst);
 }
 
-void TSQLGather::RegisterJoin(const TSQLName& vTable, const TSQLName& vField, const TSQLName& vLinkFld,
-                              TJoinType vType, bool vAddFirst, const TSQLName& vSource) {
+void TSQLGather::RegisterJoin(const TSQLName& vTable, const TSQLName& vField, const TSQLName& vLinkFld, TJoinType vType,
+                              bool vAddFirst, const TSQLName& vSource) {
     const TSQLText join = TSQLText::Trusted(TJoinTypeHelper::SQL(vType)) + " join " + DBName(vTable);
     if (!vSource.empty()) {
         const TSQLText source = vSource.Identifier();
@@ -204,14 +206,14 @@ void TSQLGather::RegisterJoin(const TSQLName& vTable, const TSQLName& vField, co
         RegisterJoin(vTable, vField, vLinkFld, vType, vAddFirst);
         return;
     }
-    RegisterJoin(TSQLText::Trusted(TJoinTypeHelper::SQL(vType)) + " join " + DBName(vTable) + " on " +
-                     DBName(vField) + " = " + DBName(vLinkFld) + " and " + vAndCustom,
+    RegisterJoin(TSQLText::Trusted(TJoinTypeHelper::SQL(vType)) + " join " + DBName(vTable) + " on " + DBName(vField) +
+                     " = " + DBName(vLinkFld) + " and " + vAndCustom,
                  vAddFirst);
 }
 
 void TSQLGather::RegisterJoin(const TSQLName& vTable, const TSQLName& vField, const TSQLName& vLinkFld,
                               const TSQLText& vAndCustom, TSQLArgs vArgs, TJoinType vType, bool vAddFirst) {
-    RegisterJoin(vTable, vField, vLinkFld, Formatted(vAndCustom, vArgs), vType, vAddFirst);
+    RegisterJoin(vTable, vField, vLinkFld, prmSQL::FormatSQL(vAndCustom, vArgs), vType, vAddFirst);
 }
 
 void TSQLGather::RegisterJoin(const TSQLName& vTable, const TSQLName& vField, const TSQLName& vLinkFld,
@@ -224,8 +226,8 @@ void TSQLGather::RegisterJoin(const TSQLName& vTable, const TSQLName& vField, co
     const TSQLText join = TSQLText::Trusted(TJoinTypeHelper::SQL(vType)) + " join " + DBName(vTable);
     if (!vSource.empty()) {
         const TSQLText source = vSource.Identifier();
-        RegisterJoin(join + " " + source + " on " + source + "." + DBName(vField) + " = " + DBName(vLinkFld) +
-                         " and " + source + "." + DBName(vExField) + " = " + DBName(vExLinkFld),
+        RegisterJoin(join + " " + source + " on " + source + "." + DBName(vField) + " = " + DBName(vLinkFld) + " and " +
+                         source + "." + DBName(vExField) + " = " + DBName(vExLinkFld),
                      vAddFirst);
     } else {
         RegisterJoin(join + " on " + DBName(vField) + " = " + DBName(vLinkFld) + " and " + DBName(vExField) + " = " +
@@ -234,13 +236,21 @@ void TSQLGather::RegisterJoin(const TSQLName& vTable, const TSQLName& vField, co
     }
 }
 
-void TSQLGather::RegisterLimit(Integer vLimit) { Limit = TSQLText::Trusted(std::to_string(vLimit)); }
+void TSQLGather::RegisterLimit(Integer vLimit) {
+    Limit = TSQLText::Trusted(std::to_string(vLimit));
+}
 
-void TSQLGather::RegisterLimit(std::string_view vLimit) { Limit = CheckedCount(vLimit, "row limit"); }
+void TSQLGather::RegisterLimit(std::string_view vLimit) {
+    Limit = CheckedCount(vLimit, "row limit");
+}
 
-void TSQLGather::RegisterSkip(Integer vSkip) { Skip = TSQLText::Trusted(std::to_string(vSkip)); }
+void TSQLGather::RegisterSkip(Integer vSkip) {
+    Skip = TSQLText::Trusted(std::to_string(vSkip));
+}
 
-void TSQLGather::RegisterSkip(std::string_view vSkip) { Skip = CheckedCount(vSkip, "row skip"); }
+void TSQLGather::RegisterSkip(std::string_view vSkip) {
+    Skip = CheckedCount(vSkip, "row skip");
+}
 
 void TSQLGather::RegisterOrder(const TSQLName& vField) {
     if (vField.empty()) return;
@@ -261,7 +271,7 @@ void TSQLGather::RegisterOrder(const TSQLName& vField, bool vDesc) {
 }
 
 void TSQLGather::RegisterOrder(const TSQLText& vField, TSQLArgs vArgs, bool vDesc) {
-    RegisterOrder(TSQLName(Formatted(vField, vArgs)), vDesc);
+    RegisterOrder(TSQLName(prmSQL::FormatSQL(vField, vArgs)), vDesc);
 }
 
 void TSQLGather::RegisterOrder(const std::vector<TSQLName>& vOrderBy, bool vDesc) {
@@ -281,7 +291,7 @@ void TSQLGather::RegisterWithStatement(const TSQLName& vName, const TSQLText& vS
 }
 
 void TSQLGather::RegisterWithStatement(const TSQLText& vWith, TSQLArgs vArgs, bool vRecursive) {
-    RegisterWithStatement(Formatted(vWith, vArgs), vRecursive);
+    RegisterWithStatement(prmSQL::FormatSQL(vWith, vArgs), vRecursive);
 }
 
 void TSQLGather::RegisterWindow(const TSQLText& vWindow) {
@@ -289,7 +299,9 @@ void TSQLGather::RegisterWindow(const TSQLText& vWindow) {
     Window += vWindow;
 }
 
-void TSQLGather::RegisterWindow(const TSQLText& vWindow, TSQLArgs vArgs) { RegisterWindow(Formatted(vWindow, vArgs)); }
+void TSQLGather::RegisterWindow(const TSQLText& vWindow, TSQLArgs vArgs) {
+    RegisterWindow(prmSQL::FormatSQL(vWindow, vArgs));
+}
 
 // --- queries ----------------------------------------------------------------------
 
@@ -375,9 +387,11 @@ struct TJsonText {
 };
 
 constexpr TJsonText JsonTexts[] = {
-    {"Joins", &TSQLGather::Joins},     {"Where", &TSQLGather::Where},     {"Window", &TSQLGather::Window},
-    {"WithStatement", &TSQLGather::WithStatement}, {"Limit", &TSQLGather::Limit}, {"Skip", &TSQLGather::Skip},
-    {"OrderBy", &TSQLGather::OrderBy}, {"GroupBy", &TSQLGather::GroupBy}, {"Having", &TSQLGather::Having},
+    {"Joins", &TSQLGather::Joins},     {"Where", &TSQLGather::Where},
+    {"Window", &TSQLGather::Window},   {"WithStatement", &TSQLGather::WithStatement},
+    {"Limit", &TSQLGather::Limit},     {"Skip", &TSQLGather::Skip},
+    {"OrderBy", &TSQLGather::OrderBy}, {"GroupBy", &TSQLGather::GroupBy},
+    {"Having", &TSQLGather::Having},
 };
 
 } // namespace

@@ -30,7 +30,9 @@ bool IsIntegerText(std::string_view Text) {
 
 // --- script buffer ---------------------------------------------------------------------
 
-Integer TprmSQLScriptBuffer::CurrentStart() const { return FStatement < 0 ? 0 : FStatement; }
+Integer TprmSQLScriptBuffer::CurrentStart() const {
+    return FStatement < 0 ? 0 : FStatement;
+}
 
 const char16_t* TprmSQLScriptBuffer::Statement() const {
     if (FStatement < 0 || !Memory()) return nullptr;
@@ -78,7 +80,9 @@ void TprmSQLScriptBuffer::Next() {
     FStatementLen = i - FStatement;
 }
 
-bool TprmSQLScriptBuffer::Eof() const { return CurrentStart() >= CharCount(); }
+bool TprmSQLScriptBuffer::Eof() const {
+    return CurrentStart() >= CharCount();
+}
 
 std::string TprmSQLScriptBuffer::SQLStatement() const {
     if (StatementIsEmpty()) return {};
@@ -105,13 +109,17 @@ void TprmSQLScriptBuffer::WriteSQLData(std::string_view vData, bool vComma) {
     WriteSQLText(TSQLText::Trusted(SqlLiteral(vData)), vComma);
 }
 
-void TprmSQLScriptBuffer::WriteSQLData(bool vData, bool vComma) { WriteSQLText(vData ? TSQLText("True") : TSQLText("False"), vComma); }
+void TprmSQLScriptBuffer::WriteSQLData(bool vData, bool vComma) {
+    WriteSQLText(vData ? TSQLText("True") : TSQLText("False"), vComma);
+}
 
 void TprmSQLScriptBuffer::WriteSQLData(Integer vData, bool vComma) {
     WriteSQLText(prmSQL::SQLNumber(Int64(vData)), vComma);
 }
 
-void TprmSQLScriptBuffer::WriteSQLData(Int64 vData, bool vComma) { WriteSQLText(prmSQL::SQLNumber(vData), vComma); }
+void TprmSQLScriptBuffer::WriteSQLData(Int64 vData, bool vComma) {
+    WriteSQLText(prmSQL::SQLNumber(vData), vComma);
+}
 
 void TprmSQLScriptBuffer::WriteSQLData(Currency vData, bool vComma) {
     WriteSQLText(prmSQL::SQLNumber(vData), vComma);
@@ -150,7 +158,9 @@ namespace {
 constexpr std::string_view CRLF = "\r\n";
 
 // Bytes of the text as UTF-16.
-Integer Utf16Bytes(std::string_view Text) { return static_cast<Integer>(rtl::Utf16Length(Text) * 2); }
+Integer Utf16Bytes(std::string_view Text) {
+    return static_cast<Integer>(rtl::Utf16Length(Text) * 2);
+}
 
 std::string WithoutCarets(std::string_view Text) {
     std::string result;
@@ -248,9 +258,13 @@ TSQLRecent& SQLRecent() {
     return recent;
 }
 
-void RecentSQL(std::string_view S) { SQLRecent().Recent(S); }
+void RecentSQL(std::string_view S) {
+    SQLRecent().Recent(S);
+}
 
-void RecentSQL(const TStrings& vStrings) { RecentSQL(vStrings.Text()); }
+void RecentSQL(const TStrings& vStrings) {
+    RecentSQL(vStrings.Text());
+}
 
 void RecentSQL(IprmStrings& vStrings) {
     if (TStrings* strings = vStrings.Strings()) RecentSQL(*strings);

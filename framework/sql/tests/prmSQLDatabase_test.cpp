@@ -90,8 +90,8 @@ TEST_F(prmSQLPostgreSQL, StatementShapesRun) {
         {"with recursive",
          [](TSQLGather& g) {
              g.TableName = "Numbers";
-             g.RegisterWithStatement("\"Numbers\" (n) as (select 1 union all select n + 1 from \"Numbers\" where n < 3)",
-                                     true);
+             g.RegisterWithStatement(
+                 "\"Numbers\" (n) as (select 1 union all select n + 1 from \"Numbers\" where n < 3)", true);
              g.RegisterField("n");
          },
          {},
@@ -153,19 +153,23 @@ TEST_F(prmSQLPostgreSQL, ViewsAndWithStatementsRun) {
 // Values that break text pasted into SQL, each in a row of its own, with rows
 // that a wrong escape would find instead.
 const char* const Hostile[] = {
-    "O'Brien's",     "'); drop table \"Hostile\"; --", "back\\slash\\", "$$x$$", "محمد علي",
-    "C++",           ".*[",                            "a\"b",          "%_",
+    "O'Brien's", "'); drop table \"Hostile\"; --", "back\\slash\\", "$$x$$", "محمد علي", "C++", ".*[", "a\"b", "%_",
 };
 const char* const Decoys[] = {"backslash", "OBriens", "xx", "Cpp", "ab"};
+
+// The hostile values get ids 1, 2 ...; the decoys ids past 100.
+template <typename P> void InsertHostile(P& Peer, const char* Insert) {
+    int id = 0;
+    for (const char* value : Hostile)
+        Peer.Query(Insert, {{"id", std::to_string(++id)}, {"text", value}});
+    for (const char* value : Decoys)
+        Peer.Query(Insert, {{"id", std::to_string(100 + ++id)}, {"text", value}});
+}
 
 TEST_F(prmSQLPostgreSQL, HostileValuesFindTheirOwnRow) {
     ASSERT_EQ(Peer->Setting("standard_conforming_strings"), "on");
     Peer->Exec("create table \"Hostile\" (\"HstID\" int, \"HstText\" text)");
-    int id = 0;
-    for (const char* value : Hostile)
-        Peer->Query("insert into \"Hostile\" values (?id, ?text)", {{"id", std::to_string(++id)}, {"text", value}});
-    for (const char* value : Decoys)
-        Peer->Query("insert into \"Hostile\" values (?id, ?text)", {{"id", std::to_string(100 + ++id)}, {"text", value}});
+    InsertHostile(*Peer, "insert into \"Hostile\" values (?id, ?text)");
 
     const std::pair<const char*, std::function<void(TSQLGather&, const std::string&)>> filters[] = {
         {"FilterText", [](TSQLGather& g, const std::string& v) { g.FilterText("HstText", v); }},
@@ -175,7 +179,8 @@ TEST_F(prmSQLPostgreSQL, HostileValuesFindTheirOwnRow) {
         {"FilterLeftLike", [](TSQLGather& g, const std::string& v) { g.FilterLeftLike("HstText", v); }},
         {"FilterLikeWords", [](TSQLGather& g, const std::string& v) { g.FilterLikeWords("HstText", v); }},
         {"FilterIn", [](TSQLGather& g, const std::string& v) { g.FilterIn("HstText", std::vector<std::string>{v}); }},
-        {"LikeConcat", [](TSQLGather& g, const std::string& v) { g.FilterCustom(TSQLGather::LikeConcat({"HstText"}, v)); }},
+        {"LikeConcat",
+         [](TSQLGather& g, const std::string& v) { g.FilterCustom(TSQLGather::LikeConcat({"HstText"}, v)); }},
         {"pg_like", [](TSQLGather& g, const std::string& v) { g.FilterCustom(prmSQL::pg_like("HstText", v)); }},
         {"SqlLiteral",
          [](TSQLGather& g, const std::string& v) {
@@ -188,7 +193,7 @@ TEST_F(prmSQLPostgreSQL, HostileValuesFindTheirOwnRow) {
              g.FilterCustom("\"HstText\" = " + TSQLText::Trusted(buffer.GetAsString()));
          }},
     };
-    id = 0;
+    int id = 0;
     for (const char* value : Hostile) {
         ++id;
         for (const auto& [name, filter] : filters) {
@@ -204,7 +209,8 @@ TEST_F(prmSQLPostgreSQL, HostileValuesFindTheirOwnRow) {
             EXPECT_EQ(Peer->Query(sql.View()), (TRows{{std::to_string(id)}}));
         }
     }
-    EXPECT_EQ(Peer->Query("select count(*) from \"Hostile\""), (TRows{{std::to_string(id + std::size(Decoys))}}));
+    EXPECT_EQ(Peer->Query("select count(*) from \"Hostile\""),
+              (TRows{{std::to_string(std::size(Hostile) + std::size(Decoys))}}));
 }
 
 TEST_F(prmSQLPostgreSQL, ScriptStatementsRunOneByOne) {
@@ -280,8 +286,7 @@ TEST_F(prmSQLSQLite, SubsetRuns) {
         {"with recursive and in",
          [](TSQLGather& g) {
              g.TableName = "Numbers";
-             g.RegisterWithStatement("Numbers (n) as (select 1 union all select n + 1 from Numbers where n < 5)",
-                                     true);
+             g.RegisterWithStatement("Numbers (n) as (select 1 union all select n + 1 from Numbers where n < 5)", true);
              g.RegisterField("n");
              g.FilterIn("n", "2, 4");
              g.FilterFromTo("n", "3-");
@@ -301,12 +306,8 @@ TEST_F(prmSQLSQLite, SubsetRuns) {
 
 TEST_F(prmSQLSQLite, HostileValuesFindTheirOwnRow) {
     Peer->Exec("create table Hostile (HstID int, HstText text)");
+    InsertHostile(*Peer, "insert into Hostile values (?id, ?text)");
     int id = 0;
-    for (const char* value : Hostile)
-        Peer->Query("insert into Hostile values (?id, ?text)", {{"id", std::to_string(++id)}, {"text", value}});
-    for (const char* value : Decoys)
-        Peer->Query("insert into Hostile values (?id, ?text)", {{"id", std::to_string(100 + ++id)}, {"text", value}});
-    id = 0;
     for (const char* value : Hostile) {
         ++id;
         SCOPED_TRACE(value);
@@ -321,7 +322,9 @@ TEST_F(prmSQLSQLite, HostileValuesFindTheirOwnRow) {
         const TRows own{{std::to_string(id)}};
         EXPECT_EQ(Peer->Query(text.MakeSelectSQL().View()), own);
         EXPECT_EQ(Peer->Query(script.MakeSelectSQL().View()), own);
-        if (std::string(value) != "%_") EXPECT_EQ(Peer->Query(like.MakeSelectSQL().View()), own);
+        if (std::string(value) != "%_") {
+            EXPECT_EQ(Peer->Query(like.MakeSelectSQL().View()), own);
+        }
     }
 }
 

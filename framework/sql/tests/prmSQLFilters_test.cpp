@@ -39,12 +39,22 @@ TEST_F(prmSQLFilters, ConditionsOfOneValue) {
          " (lower(A) like lower('%ab%'))"},
         {"left like", [](TSQLGather& g) { g.FilterLeftLike("A", "ab"); }, " (A like 'ab%')"},
         {"not like", [](TSQLGather& g) { g.FilterNotLike("A", "ab"); }, " (A not like '%ab%')"},
-        {"like fields", [](TSQLGather& g) { g.FilterLike(std::vector<TSQLName>{"A", "B"}, "x"); },
+        {"like fields",
+         [](TSQLGather& g) {
+             g.FilterLike(std::vector<TSQLName>{"A", "B"}, "x");
+         },
          " (concat_ws(' ', A, B) like '%x%')"},
         {"in list", [](TSQLGather& g) { g.FilterIn("A", "1, 2", "not in"); }, " (A not in (1, 2))"},
-        {"in format", [](TSQLGather& g) { g.FilterIn("A", "%d, %d", {1, 2}); }, " (A in (1, 2))"},
+        {"in format",
+         [](TSQLGather& g) {
+             g.FilterIn("A", "%d, %d", {1, 2});
+         },
+         " (A in (1, 2))"},
         {"any", [](TSQLGather& g) { g.FilterAny("A", "{1,2}"); }, " (A = any('{1,2}'))"},
-        {"any not", [](TSQLGather& g) { g.FilterAny("A", std::vector<Int64>{1, 2, 3}, "<>"); },
+        {"any not",
+         [](TSQLGather& g) {
+             g.FilterAny("A", std::vector<Int64>{1, 2, 3}, "<>");
+         },
          " not (A =  any('{1,2,3}'))"},
         {"custom", [](TSQLGather& g) { g.FilterCustom("A > %d", {4}); }, " (A > 4)"},
         {"custom off", [](TSQLGather& g) { g.FilterCustom(false, "A > %d", {4}); }, ""},

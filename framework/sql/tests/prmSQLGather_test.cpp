@@ -12,15 +12,21 @@ namespace {
 
 using sqltest::TScopedEngine;
 
+// The Materials select: two fields, a join, a condition, an order, a limit.
+void FillMaterials(TSQLGather& Gather) {
+    Gather.Create("Materials");
+    Gather.RegisterField("MatID", true);
+    Gather.RegisterField("MatName");
+    Gather.RegisterJoin("Units", "UntID", "MatUnity", jtLeft, false);
+    Gather.FilterData("MatClass", 5, "=", "and");
+    Gather.RegisterOrder("-MatName");
+    Gather.RegisterLimit(10);
+}
+
 TEST(prmSQLGather, MaterialsSelectPieceByPiece) {
     TScopedEngine scope(prmSQL::pgSQLEngine(false));
-    TSQLGather gather("Materials");
-    gather.RegisterField("MatID", true);
-    gather.RegisterField("MatName");
-    gather.RegisterJoin("Units", "UntID", "MatUnity", jtLeft, false);
-    gather.FilterData("MatClass", 5, "=", "and");
-    gather.RegisterOrder("-MatName");
-    gather.RegisterLimit(10);
+    TSQLGather gather;
+    FillMaterials(gather);
     EXPECT_EQ(gather.MakeSelectSQL(), "select \r"
                                       "  MatID ,\r"
                                       "  MatName \r"
@@ -31,13 +37,8 @@ TEST(prmSQLGather, MaterialsSelectPieceByPiece) {
                                       " limit 10 ");
     // Names are written as the dialect says when they are registered.
     TScopedEngine quoted(prmSQL::pgSQLEngine(true));
-    TSQLGather again("Materials");
-    again.RegisterField("MatID", true);
-    again.RegisterField("MatName");
-    again.RegisterJoin("Units", "UntID", "MatUnity", jtLeft, false);
-    again.FilterData("MatClass", 5, "=", "and");
-    again.RegisterOrder("-MatName");
-    again.RegisterLimit(10);
+    TSQLGather again;
+    FillMaterials(again);
     EXPECT_EQ(again.MakeSelectSQL(), "select \r"
                                      "  \"MatID\" ,\r"
                                      "  \"MatName\" \r"
@@ -203,9 +204,9 @@ TEST(prmSQLGather, JsonRoundTrip) {
 
     TSQLGather copy;
     copy.SetAsJson(TSQLTrustedJson(json.get()));
-    for (auto member : {&TSQLGather::Joins, &TSQLGather::Where, &TSQLGather::Window, &TSQLGather::WithStatement,
-                        &TSQLGather::Limit, &TSQLGather::Skip, &TSQLGather::OrderBy, &TSQLGather::GroupBy,
-                        &TSQLGather::Having})
+    for (auto member :
+         {&TSQLGather::Joins, &TSQLGather::Where, &TSQLGather::Window, &TSQLGather::WithStatement, &TSQLGather::Limit,
+          &TSQLGather::Skip, &TSQLGather::OrderBy, &TSQLGather::GroupBy, &TSQLGather::Having})
         EXPECT_EQ((copy.*member).str(), (gather.*member).str());
     EXPECT_EQ(copy.TableName.str(), "Materials");
     ASSERT_EQ(copy.FieldsCount(), 2);

@@ -23,7 +23,9 @@
 #include <vector>
 
 // Failures show the text.
-inline void PrintTo(const TSQLText& Text, std::ostream* Out) { *Out << '"' << Text.View() << '"'; }
+inline void PrintTo(const TSQLText& Text, std::ostream* Out) {
+    *Out << '"' << Text.View() << '"';
+}
 
 namespace sqltest {
 
