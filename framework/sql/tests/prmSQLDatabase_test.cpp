@@ -46,6 +46,20 @@ struct TShape {
     TRows Rows;
 };
 
+// Each shape's select over Materials, run with its parameters; the shape
+// named Keyed selects by its key fields for update nowait.
+template <typename P, size_t N> void RunShapes(P& Peer, const TShape (&Shapes)[N], std::string_view Keyed) {
+    for (const TShape& shape : Shapes) {
+        SCOPED_TRACE(shape.Name);
+        TSQLGather gather("Materials");
+        shape.Fill(gather);
+        const bool keyed = shape.Name == Keyed;
+        const TSQLText sql = gather.MakeSelectSQL(keyed, keyed, keyed);
+        SCOPED_TRACE(sql.str());
+        EXPECT_EQ(Peer.Query(sql.View(), shape.Binds), shape.Rows);
+    }
+}
+
 TEST_F(prmSQLPostgreSQL, StatementShapesRun) {
     const TShape shapes[] = {
         {"join and parameter",
@@ -127,15 +141,7 @@ TEST_F(prmSQLPostgreSQL, StatementShapesRun) {
          {{"MatID", "4"}},
          {{"4", "Date"}}},
     };
-    for (const TShape& shape : shapes) {
-        SCOPED_TRACE(shape.Name);
-        TSQLGather gather("Materials");
-        shape.Fill(gather);
-        const bool keyed = std::string(shape.Name) == "keys for update nowait";
-        const TSQLText sql = gather.MakeSelectSQL(keyed, keyed, keyed);
-        SCOPED_TRACE(sql.str());
-        EXPECT_EQ(Peer->Query(sql.View(), shape.Binds), shape.Rows);
-    }
+    RunShapes(*Peer, shapes, "keys for update nowait");
 }
 
 TEST_F(prmSQLPostgreSQL, ViewsAndWithStatementsRun) {
@@ -294,14 +300,7 @@ TEST_F(prmSQLSQLite, SubsetRuns) {
          {},
          {{"4"}}},
     };
-    for (const TShape& shape : shapes) {
-        SCOPED_TRACE(shape.Name);
-        TSQLGather gather("Materials");
-        shape.Fill(gather);
-        const TSQLText sql = gather.MakeSelectSQL();
-        SCOPED_TRACE(sql.str());
-        EXPECT_EQ(Peer->Query(sql.View(), shape.Binds), shape.Rows);
-    }
+    RunShapes(*Peer, shapes, "");
 }
 
 TEST_F(prmSQLSQLite, HostileValuesFindTheirOwnRow) {
