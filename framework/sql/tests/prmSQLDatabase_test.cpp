@@ -215,6 +215,16 @@ TEST_F(prmSQLPostgreSQL, HostileValuesFindTheirOwnRow) {
             EXPECT_EQ(Peer->Query(sql.View()), (TRows{{std::to_string(id)}}));
         }
     }
+    // Not like: every row but the value's own.
+    for (const char* value : Hostile) {
+        if (std::string(value) == "%_") continue;
+        SCOPED_TRACE(std::string("FilterNotLike of ") + value);
+        TSQLGather gather("Hostile");
+        gather.RegisterField("count(*)");
+        gather.FilterNotLike("HstText", value);
+        EXPECT_EQ(Peer->Query(gather.MakeSelectSQL().View()),
+                  (TRows{{std::to_string(std::size(Hostile) + std::size(Decoys) - 1)}}));
+    }
     EXPECT_EQ(Peer->Query("select count(*) from \"Hostile\""),
               (TRows{{std::to_string(std::size(Hostile) + std::size(Decoys))}}));
 }

@@ -4,6 +4,8 @@
 
 #include "framework/sql/tests/prmSQLPeers.h"
 
+#include "framework/objects/prmStrings.h"
+
 #include "platform/rtl/rtlStrings.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +105,13 @@ TEST(prmSQLScript, SelectsGoToTheProcessLog) {
     lines.Add("select 1");
     prmSQL::RecentSQL(lines);
     EXPECT_NE(prmSQL::SQLRecent().GetAsString().find("select 1\n\r\n\r\n"), std::string::npos);
+    struct TLines : IprmStrings {
+        TStringList List;
+        TStrings* Strings() override { return &List; }
+    } held;
+    held.List.Add("select 2");
+    prmSQL::RecentSQL(held);
+    EXPECT_NE(prmSQL::SQLRecent().GetAsString().find("select 2\n\r\n\r\n"), std::string::npos);
     prmSQL::SQLRecent().ClearLog();
 }
 

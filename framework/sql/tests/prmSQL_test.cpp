@@ -4,7 +4,11 @@
 
 #include "framework/sql/tests/prmSQLPeers.h"
 
+#include "base/commons/kvDON.h"
+
 #include <gtest/gtest.h>
+
+#include <type_traits>
 
 namespace {
 
@@ -115,6 +119,20 @@ TEST(prmSQL, JoinWords) {
     EXPECT_EQ(TJoinTypeHelper::SQL(jtRight), "right");
     EXPECT_EQ(TJoinTypeHelper::SQL(jtInner), "inner");
     EXPECT_EQ(TJoinTypeHelper::SQL(static_cast<TJoinType>(7)), "");
+}
+
+// Text held at run time is data: it must never turn into SQL code unseen.
+TEST(prmSQL, RunTimeTextIsNoCode) {
+    static_assert(!std::is_convertible_v<std::string, TSQLText>);
+    static_assert(!std::is_convertible_v<const char*, TSQLText>);
+    static_assert(!std::is_convertible_v<std::string_view, TSQLText>);
+    static_assert(!std::is_constructible_v<TSQLArg, std::string>);
+    static_assert(!std::is_constructible_v<TSQLArg, const char*>);
+    static_assert(!std::is_convertible_v<const TDON_Object*, TSQLTrustedJson>);
+    const TSQLName outside(std::string("count(*)"));
+    EXPECT_FALSE(outside.IsCode());
+    EXPECT_THROW((void)prmSQL::GDBName(outside, prmSQL::pgSQLEngine(true)), ESQLTextError);
+    EXPECT_TRUE(TSQLName("count(*)").IsCode());
 }
 
 TEST(prmSQL, CodeTextSharesUntilItGrows) {
