@@ -303,6 +303,8 @@ public:
     const TDON_List& Items() const { return FItems; }
     TDON_Value* Item(Int64 Index) const { return FItems.Items(Index); }
     Int64 Count() const { return FItems.Count(); }
+    // Room for that many items without the list growing again.
+    void SetCapacity(Int64 Capacity) { FItems.SetCapacity(Capacity); }
     TArrayEnumerator GetEnumerator() const { return FItems.GetEnumerator(); }
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
@@ -386,6 +388,8 @@ public:
     // The pair at index.
     TDON_Pair* Items(Int64 Index) const { return FPairs.Items(Index); }
     Int64 Count() const { return FPairs.Count(); }
+    // Room for that many pairs without the list growing again.
+    void SetCapacity(Int64 Capacity) { FPairs.SetCapacity(Capacity); }
     TPairsEnumerator GetEnumerator() const { return FPairs.GetEnumerator(); }
     auto begin() const { return FPairs.begin(); }
     auto end() const { return FPairs.end(); }
@@ -589,10 +593,6 @@ public:
     void Generate(const TDON_Value* AObject, bool LastOne, int32_t Level) override;
 
 private:
-    // Where a fragment is made: the text of a serializer that only appends
-    // to a string (written straight into it), or FText, handed on after.
-    std::string& BeginFragment();
-    void EndFragment();
     std::string FText;              // scratch for one fragment
     std::string* FDirect = nullptr; // the text of an appending serializer
 };
@@ -612,6 +612,8 @@ std::string NumberToText(double Value, bool IsHex);
 // The text the writer writes for the node: its exact integer when it holds
 // one, else NumberToText.
 std::string NumberToText(const TDON_Number& Number);
+// NumberToText(Number) appended to Out.
+void AppendNumber(std::string& Out, const TDON_Number& Number);
 
 // UTF-8 JSON text of the node into the stream (not owned).
 void JsonSaveStream(const TDON_Value* AObject, TStream& vStream, TSerializerOptions Options);

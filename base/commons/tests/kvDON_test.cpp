@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -953,4 +954,214 @@ TEST(kvDON, TidyWriterCompactLinksAndLines) {
     EXPECT_EQ(copied.DataString(), "<body>\r\n  <i>1</i>\r\n  <i>2</i>\r\n");
     TStringStream source("raw");
     EXPECT_EQ(reader.WriteStream(source, 0), 3);
+}
+
+// --- the plain reader --------------------------------------------------------------------
+
+namespace {
+
+// Two trees read from one text are alike down to what the writer does not
+// show: which nodes have a parent (items of arrays have none, values of pairs
+// their pair), exact integers, and the sign of zero.
+// Deeper levels are left to the comparison of the written texts.
+void ExpectSameBuild(const TDON_Value* a, const TDON_Value* b, const TDON_Value* parentA, const TDON_Value* parentB,
+                     int depth = 0) {
+    ASSERT_EQ(a == nullptr, b == nullptr);
+    if (a == nullptr || depth > 100) return;
+    ASSERT_EQ(a->DONKind(), b->DONKind()) << a->ClassName() << " / " << b->ClassName();
+    ASSERT_EQ(a->ClassName(), b->ClassName());
+    EXPECT_EQ(a->Parent() == parentA, b->Parent() == parentB) << a->ClassName();
+    EXPECT_EQ(a->Parent() == nullptr, b->Parent() == nullptr) << a->ClassName();
+    switch (a->DONKind()) {
+    case TDON_Value::dkPair: {
+        const auto* pa = static_cast<const TDON_Pair*>(a);
+        const auto* pb = static_cast<const TDON_Pair*>(b);
+        EXPECT_EQ(pa->Name(), pb->Name());
+        ExpectSameBuild(pa->Value(), pb->Value(), pa, pb, depth + 1);
+        return;
+    }
+    case TDON_Value::dkObject: {
+        const auto* oa = static_cast<const TDON_Object*>(a);
+        const auto* ob = static_cast<const TDON_Object*>(b);
+        ASSERT_EQ(oa->Count(), ob->Count());
+        for (Int64 i = 0; i < oa->Count(); ++i)
+            ExpectSameBuild(oa->Items(i), ob->Items(i), oa, ob, depth + 1);
+        return;
+    }
+    case TDON_Value::dkArray: {
+        const auto* aa = static_cast<const TDON_Array*>(a);
+        const auto* ab = static_cast<const TDON_Array*>(b);
+        ASSERT_EQ(aa->Count(), ab->Count());
+        for (Int64 i = 0; i < aa->Count(); ++i)
+            ExpectSameBuild(aa->Item(i), ab->Item(i), aa, ab, depth + 1);
+        return;
+    }
+    case TDON_Value::dkNumber: {
+        const auto* na = static_cast<const TDON_Number*>(a);
+        const auto* nb = static_cast<const TDON_Number*>(b);
+        const double va = na->Value();
+        const double vb = nb->Value();
+        EXPECT_EQ(std::memcmp(&va, &vb, sizeof va), 0) << va << " / " << vb;
+        EXPECT_EQ(na->HasExactInteger(), nb->HasExactInteger());
+        EXPECT_EQ(na->ExactInteger(), nb->ExactInteger());
+        EXPECT_EQ(na->IsHex(), nb->IsHex());
+        return;
+    }
+    case TDON_Value::dkString:
+    case TDON_Value::dkIdentifier: {
+        const auto* sa = static_cast<const TDON_CustomStringValue*>(a);
+        const auto* sb = static_cast<const TDON_CustomStringValue*>(b);
+        EXPECT_EQ(sa->Value(), sb->Value());
+        EXPECT_EQ(sa->StringType(), sb->StringType());
+        return;
+    }
+    case TDON_Value::dkBoolean:
+        EXPECT_EQ(static_cast<const TDON_Boolean*>(a)->Value(), static_cast<const TDON_Boolean*>(b)->Value());
+        return;
+    default:
+        return;
+    }
+}
+
+// Reads the text whole (the plain reader, when the text is plain) and in
+// one piece through the general reader, and expects the same tree under each
+// option set, and the same error raised where errors are raised.
+void ExpectBothReadersAgree(const std::string& text) {
+    for (const TJSONParseOptions options :
+         {TJSONParseOptions{jsoSafe}, TJSONParseOptions{jsoSafe, jsoModern}, Strict, Modern}) {
+        SCOPED_TRACE(options.Contains(jsoModern) ? "modern" : "strict");
+        std::string wholeError;
+        std::string pieceError;
+        std::unique_ptr<TDON_Pair> whole;
+        std::unique_ptr<TDON_Pair> general;
+        try {
+            whole = kvDON::JsonParsePairString(text, wholeError, options);
+        } catch (const Exception& e) {
+            wholeError = "raised " + e.Message();
+        }
+        try {
+            general = kvDON::JsonParseChunks(text, options, std::max<size_t>(text.size(), 1));
+        } catch (const Exception& e) {
+            pieceError = "raised " + e.Message();
+        }
+        // Reading in pieces keeps no error text under jsoSafe; the strict
+        // runs compare the errors raised.
+        if (!options.Contains(jsoSafe)) ASSERT_EQ(wholeError, pieceError);
+        ASSERT_EQ(whole == nullptr, general == nullptr);
+        if (!whole) continue;
+        ASSERT_EQ(Write(whole->Value(), Compact), Write(general->Value(), Compact));
+        ExpectSameBuild(whole->Value(), general->Value(), whole.get(), general.get());
+    }
+}
+
+} // namespace
+
+// Plain texts are read by a reader of their own; whatever it reads, and
+// every text it passes on, comes out as the general reader makes it.
+TEST(kvDON, PlainTextsReadAsTheGeneralReaderReadsThem) {
+    const std::string cases[] = {
+        "",
+        "   ",
+        "42",
+        " -0 ",
+        "-0.0",
+        "1e400",
+        "-1e400",
+        "1e-400",
+        "9223372036854775807",
+        "9223372036854775808",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "123456789012345678",
+        "1234567890123456789",
+        "0.1",
+        "1.5E+3",
+        "01",
+        "1.",
+        ".5",
+        "+1",
+        "1x",
+        "0x1F",
+        "1_",
+        "TRUE",
+        "False",
+        "Null",
+        "nothing_at_all",
+        "\"\"",
+        "\"caf\xC3\xA9 \xD8\xB9\xD9\x85\xD9\x8A\xD9\x84\"",
+        "\"\\u00e9\\ud83d\\ude00\\/\\b\\f\\n\\r\\t\\\"\\\\\"",
+        "\"\\u0000\"",
+        "\"\\ud83d\"",
+        "\"\\ude00\"",
+        "\"\\ud83d\\u0041\"",
+        "\"\\x41\"",
+        "\"\\0\"",
+        "\"\\'\"",
+        "\"tab\there\"",
+        "\"line\nbreak\"",
+        "\"\xC3\"",
+        "\"\xE0\x80\x80\"",
+        "\"\xED\xA0\x80\"",
+        "\"\xF4\x90\x80\x80\"",
+        "\"\xC3\xA9\xF0\x9F\x98\x80 and more than eight bytes of text\"",
+        "'single'",
+        "`sql SELECT 1`",
+        "[]",
+        "{}",
+        "[1,]",
+        "{\"a\":1,}",
+        "[1 2]",
+        "{\"a\" 1}",
+        "{a: 1}",
+        "{\"a\": 1, \"a\": [true, {\"b\": null}]}",
+        "[1, /* c */ 2]",
+        "[1] // tail",
+        "[1]]",
+        "[1] [2]",
+        "{\"a\": {\"b\": [[], {}, [{}]]}}",
+        "\b[\t1\r\n,\b2 ]\n",
+        "[\x0C" "1]",
+        "\xEF\xBB\xBF[1]",
+        std::string(600, '[') + std::string(600, ']'),
+        "[" + std::string(400, '{') + "\"a\":1" + std::string(400, '}') + "]",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 80));
+        ExpectBothReadersAgree(text);
+    }
+}
+
+// Every case of the published suite, and plain documents damaged at random,
+// read the same through both readers.
+TEST(kvDON, PlainReaderAgreesOnThePublishedSuiteAndDamagedTexts) {
+    std::vector<jsonTestSuite::Case> suite;
+    ASSERT_NO_THROW(suite = jsonTestSuite::ParsingCases());
+    for (const auto& c : suite) {
+        SCOPED_TRACE(c.Name);
+        ExpectBothReadersAgree(c.Input);
+    }
+    const std::string seed = "{\"id\": 100001, \"name\": \"\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF \\u00e9\", \"amount\": 12.3400,"
+                             " \"q\": -7, \"ok\": true, \"no\": null, \"tags\": [\"a\", 1e5, [false, {}]], \"e\": 0}";
+    const std::string alphabet = "{}[]:,\"\\/ \t\r\n0123456789.-+eEuxabcdtrfn\x01\x80\xC3\xA9\xD9";
+    std::mt19937 random(2219);
+    for (int round = 0; round < 400; ++round) {
+        std::string text = seed;
+        for (int edit = 0, edits = static_cast<int>(random() % 4); edit < edits; ++edit) {
+            const size_t at = random() % text.size();
+            const char byte = alphabet[random() % alphabet.size()];
+            switch (random() % 3) {
+            case 0:
+                text[at] = byte;
+                break;
+            case 1:
+                text.insert(at, 1, byte);
+                break;
+            default:
+                text.erase(at, 1);
+                break;
+            }
+        }
+        SCOPED_TRACE(text);
+        ExpectBothReadersAgree(text);
+    }
 }
