@@ -9,10 +9,12 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace {
@@ -41,16 +43,79 @@ bool IsKind(const TDON_Value* Node, TDON_Value::TDON_Kind Kind) {
 //
 // Nodes that a reader makes come from one arena per document: a few large
 // blocks instead of a heap block per node, so that reading and freeing a big
-// document cost little. Every node starts after a header naming its arena
-// (nullptr for a node from the heap). The arena counts its live nodes and goes
-// when the last one does, so a node taken out of the tree (ReleaseValue)
-// outlives the rest of the tree safely; its arena's memory stays until then.
+// document cost little. A node knows its arena by a slot number (0 for a node
+// from the heap). The arena counts its live nodes and goes when the last one
+// does, so a node taken out of the tree (ReleaseValue) outlives the rest of
+// the tree safely; its arena's memory stays until then.
 
 namespace {
 
+class NodeArena;
+
+// The slot numbers of the arenas alive. A slot is taken when an arena is made
+// and given back when it goes, so no node ever holds the number of an arena
+// that is gone. The table grows by chunks that stay (a node may look its arena
+// up on any thread while another thread makes a new one).
+class ArenaSlots {
+public:
+    // A free slot holding Arena; 0 when all are taken.
+    uint32_t Take(NodeArena* Arena) {
+        const std::lock_guard lock(FLock);
+        uint32_t slot;
+        if (!FFree.empty()) {
+            slot = FFree.back();
+            FFree.pop_back();
+        } else {
+            if (FNext >= ChunkSize * ChunkCount) return 0;
+            slot = FNext++;
+        }
+        Cell(slot, true).store(Arena, std::memory_order_release);
+        return slot;
+    }
+    void Give(uint32_t Slot) {
+        const std::lock_guard lock(FLock);
+        Cell(Slot, false).store(nullptr, std::memory_order_release);
+        FFree.push_back(Slot);
+    }
+    NodeArena* At(uint32_t Slot) { return Cell(Slot, false).load(std::memory_order_acquire); }
+
+private:
+    static constexpr uint32_t ChunkBits = 12;
+    static constexpr uint32_t ChunkSize = 1u << ChunkBits;
+    static constexpr uint32_t ChunkCount = 1u << 12;
+
+    std::atomic<NodeArena*>& Cell(uint32_t Slot, bool Make) {
+        std::atomic<std::atomic<NodeArena*>*>& chunk = FChunks[Slot >> ChunkBits];
+        std::atomic<NodeArena*>* cells = chunk.load(std::memory_order_acquire);
+        if (cells == nullptr && Make) {
+            cells = new std::atomic<NodeArena*>[ChunkSize]();
+            chunk.store(cells, std::memory_order_release);
+        }
+        return cells[Slot & (ChunkSize - 1)];
+    }
+
+    std::mutex FLock;
+    std::vector<uint32_t> FFree;
+    uint32_t FNext = 1; // slot 0 means the heap
+    std::array<std::atomic<std::atomic<NodeArena*>*>, ChunkCount> FChunks{};
+};
+
+// Never destroyed: nodes may still be freed while the program ends.
+ArenaSlots& Slots() {
+    static ArenaSlots* const slots = new ArenaSlots;
+    return *slots;
+}
+
 class NodeArena {
 public:
-    explicit NodeArena(size_t FirstBlock) : FNextBlock(std::clamp<size_t>(FirstBlock, 1024, MaxBlock)) {}
+    explicit NodeArena(size_t FirstBlock)
+        : FSlot(Slots().Take(this)), FNextBlock(std::clamp<size_t>(FirstBlock, 1024, MaxBlock)) {}
+    ~NodeArena() {
+        if (FSlot != 0) Slots().Give(FSlot);
+    }
+
+    // 0 when no slot was free: the reader then takes nodes from the heap.
+    uint32_t Slot() const { return FSlot; }
 
     void* Allocate(size_t Size) {
         if (static_cast<size_t>(FEnd - FNext) < Size) NewBlock(Size);
@@ -82,6 +147,7 @@ private:
         if (FLive.fetch_add(Change, std::memory_order_acq_rel) + Change == 0) delete this;
     }
 
+    const uint32_t FSlot;
     std::atomic<int64_t> FLive{ReadingHold};
     size_t FAllocated = 0;
     size_t FNextBlock;
@@ -90,32 +156,35 @@ private:
     char* FEnd = nullptr;
 };
 
-struct NodeHeader {
-    NodeArena* Arena;
-};
-
-// The arena of the reader running on this thread, if any.
-thread_local NodeArena* ReadingArena = nullptr;
+// The arena of the reader running on this thread, if any. The library is
+// loaded with the program, so the cheap static TLS model serves.
+thread_local NodeArena* ReadingArena __attribute__((tls_model("initial-exec"))) = nullptr;
 
 size_t Rounded(size_t Size) {
-    return (Size + sizeof(NodeHeader) + 7) & ~size_t(7);
+    return (Size + 7) & ~size_t(7);
 }
 
 } // namespace
 
+// A node made while a reader runs on this thread takes its memory from the
+// reader's arena; operator new and the constructor see the same arena.
+TDON_Value::TDON_Value(TDON_Parent* AParent) : TDON_Value(AParent, dkValue) {}
+
+TDON_Value::TDON_Value(TDON_Parent* AParent, TDON_Kind AKind)
+    : FParent(AParent), FArenaSlot(ReadingArena ? ReadingArena->Slot() : 0), FKind(static_cast<uint8_t>(AKind)) {}
+
 void* TDON_Value::operator new(std::size_t Size) {
     NodeArena* arena = ReadingArena;
-    void* block = arena ? arena->Allocate(Rounded(Size)) : ::operator new(Rounded(Size));
-    static_cast<NodeHeader*>(block)->Arena = arena;
-    return static_cast<char*>(block) + sizeof(NodeHeader);
+    return arena ? arena->Allocate(Rounded(Size)) : ::operator new(Size);
 }
 
-void TDON_Value::operator delete(void* Node, std::size_t Size) {
-    void* block = static_cast<char*>(Node) - sizeof(NodeHeader);
-    if (NodeArena* arena = static_cast<NodeHeader*>(block)->Arena)
-        arena->NodeFreed();
+void TDON_Value::operator delete(TDON_Value* Node, std::destroying_delete_t) {
+    const uint32_t slot = Node->FArenaSlot;
+    Node->~TDON_Value();
+    if (slot == 0)
+        ::operator delete(Node);
     else
-        ::operator delete(block, Rounded(Size));
+        Slots().At(slot)->NodeFreed();
 }
 
 
@@ -647,7 +716,8 @@ namespace {
 class ReadingScope {
 public:
     explicit ReadingScope(size_t TextSize) : FOuter(ReadingArena), FArena(new NodeArena(TextSize * 2)) {
-        ReadingArena = FArena;
+        // Without a slot the arena serves nothing and the nodes come from the heap.
+        ReadingArena = FArena->Slot() != 0 ? FArena : nullptr;
     }
     ReadingScope(const ReadingScope&) = delete;
     ReadingScope& operator=(const ReadingScope&) = delete;

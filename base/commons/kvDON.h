@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,17 +51,17 @@ public:
     // its nearest listed ancestor.
     enum TDON_Kind : int { dkValue, dkString, dkIdentifier, dkNumber, dkBoolean, dkComment, dkArray, dkPair, dkObject };
 
-    explicit TDON_Value(TDON_Parent* AParent) : FParent(AParent) {}
+    explicit TDON_Value(TDON_Parent* AParent);
     std::string ClassName() const override { return "TDON_Value"; }
 
     // Nodes that the readers make come from an arena of the document they
     // read (freed with its last node); all others from the heap. Every node is
     // freed the same way, through its owner.
     static void* operator new(std::size_t Size);
-    static void operator delete(void* Node, std::size_t Size);
+    static void operator delete(TDON_Value* Node, std::destroying_delete_t);
 
     TDON_Parent* Parent() const { return FParent; }
-    TDON_Kind DONKind() const { return FKind; }
+    TDON_Kind DONKind() const { return static_cast<TDON_Kind>(FKind); }
 
     // A node that keeps no value of its own: reading or writing raises
     // "Abstract Error".
@@ -105,14 +106,17 @@ public:
     std::string ToString() const;
 
 protected:
-    TDON_Value(TDON_Parent* AParent, TDON_Kind AKind) : FParent(AParent), FKind(AKind) {}
+    TDON_Value(TDON_Parent* AParent, TDON_Kind AKind);
 
 private:
     friend class TDON_Pair;
     friend class TDON_Array;
     friend class TDON_Object;
     TDON_Parent* FParent;
-    TDON_Kind FKind = dkValue;
+    // The arena the node lives in, by number (0: the heap). With the kind in
+    // one byte it leaves room at the end for the small fields of descendants.
+    uint32_t FArenaSlot;
+    uint8_t FKind = dkValue;
 };
 
 class TDON_ScalarValue : public TDON_Value {

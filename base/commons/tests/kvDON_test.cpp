@@ -1165,3 +1165,40 @@ TEST(kvDON, PlainReaderAgreesOnThePublishedSuiteAndDamagedTexts) {
         ExpectBothReadersAgree(text);
     }
 }
+
+// Trees of many documents, read on several threads and freed on others in
+// any order, each with nodes added from the heap, free cleanly; their arenas'
+// slots are used again by the documents read after.
+TEST(kvDON, TreesOfManyDocumentsFreeOnAnyThread) {
+    constexpr int Threads = 4;
+    constexpr int PerThread = 50;
+    std::vector<std::unique_ptr<TDON_Value>> roots(Threads * PerThread);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < Threads; ++t)
+        readers.emplace_back([&roots, t] {
+            for (int i = 0; i < PerThread; ++i) {
+                const int n = t * PerThread + i;
+                auto root = kvDON::JsonParseValueString(
+                    "{\"n\": " + std::to_string(n) + ", \"list\": [\"" + std::string(40, 'x') + "\", {}]}", Strict);
+                static_cast<TDON_Object*>(root.get())->Add("heap", std::string(30, 'y'));
+                roots[static_cast<size_t>(n)] = std::move(root);
+            }
+        });
+    for (auto& reader : readers)
+        reader.join();
+    std::vector<std::unique_ptr<TDON_Pair>> lists;
+    for (auto& root : roots)
+        lists.push_back(static_cast<TDON_Object*>(root.get())->ReleaseValue("list"));
+    std::vector<std::thread> freers;
+    for (int t = 0; t < Threads; ++t)
+        freers.emplace_back([&roots, &lists, t] {
+            for (size_t i = static_cast<size_t>(t); i < roots.size(); i += Threads) {
+                roots[i].reset();
+                EXPECT_EQ(Write(lists[i]->Value(), Compact), "[\"" + std::string(40, 'x') + "\",{}]");
+                lists[i].reset();
+            }
+        });
+    for (auto& freer : freers)
+        freer.join();
+    EXPECT_EQ(Canonical("[1, {\"a\": true}]"), "[1,{\"a\":true}]");
+}
