@@ -1106,7 +1106,7 @@ private:
 // Reads S into the empty holder APair with the plain reader, in an arena of
 // its own; false, leaving APair as it was, when S is not plain.
 bool ReadPlain(TDON_Pair* APair, std::string_view S) {
-    if (APair->Value() != nullptr) return false;
+    if (APair == nullptr || APair->Value() != nullptr) return false;
     const ReadingScope scope(S.size());
     std::unique_ptr<TDON_Value> root = PlainReader(S).Read();
     if (!root) return false;

@@ -1129,6 +1129,12 @@ TEST(kvDON, PlainTextsReadAsTheGeneralReaderReadsThem) {
         SCOPED_TRACE(text.substr(0, 80));
         ExpectBothReadersAgree(text);
     }
+    // A plain text for no holder, or for a pair that holds a value already,
+    // fails as the general reader fails.
+    EXPECT_THROW(kvDON::JsonParseString(static_cast<TDON_Pair*>(nullptr), "[1]", Strict), Exception);
+    auto holder = kvDON::JsonParseString("[1]", Strict);
+    EXPECT_THROW(kvDON::JsonParseString(holder.get(), "[2]", Strict), Exception);
+    EXPECT_EQ(Write(holder->Value(), Compact), "[1]");
 }
 
 // Every case of the published suite, and plain documents damaged at random,
