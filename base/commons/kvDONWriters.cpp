@@ -121,15 +121,24 @@ bool IsBareWord(std::string_view Name) {
 
 namespace kvDON {
 
+namespace {
+
+// The first byte from I on that must be escaped; the size of S when none.
+size_t EscapedByte(std::string_view S, size_t I, char Quote) {
+    I = kvJSON::PlainBytesEnd(S.data(), I, S.size(), Quote);
+    while (I < S.size() && static_cast<uint8_t>(S[I]) >= 0x20 && S[I] != '\\' && S[I] != Quote)
+        ++I;
+    return I;
+}
+
+} // namespace
+
 void AppendQuoted(std::string& Out, std::string_view S, char Quote) {
+    size_t i = EscapedByte(S, 0, Quote);
+    Out.reserve(Out.size() + S.size() + 2);
     Out.push_back(Quote);
     size_t run = 0; // start of the bytes not yet copied
-    size_t i = 0;
-    for (;;) {
-        i = kvJSON::PlainBytesEnd(S.data(), i, S.size(), Quote);
-        while (i < S.size() && static_cast<uint8_t>(S[i]) >= 0x20 && S[i] != '\\' && S[i] != Quote)
-            ++i;
-        if (i >= S.size()) break;
+    for (; i < S.size(); i = EscapedByte(S, i, Quote)) {
         const auto c = static_cast<uint8_t>(S[i]);
         Out.append(S.data() + run, i - run);
         run = i + 1;
