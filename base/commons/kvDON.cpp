@@ -833,25 +833,12 @@ private:
         if (Depth > MaxDepth) GiveUp();
         ++FNext;
         auto array = rtl::New<TDON_Array>(nullptr);
-        SkipBlanks();
-        if (Peek() == ']') {
-            ++FNext;
-            return array;
-        }
+        if (Closes(']')) return array;
         const size_t first = FItems.size();
-        for (;;) {
+        do
             FItems.push_back(ReadValue(Depth));
-            SkipBlanks();
-            const char c = Peek();
-            ++FNext;
-            if (c == ']') break;
-            if (c != ',') GiveUp();
-            SkipBlanks();
-        }
-        array->SetCapacity(static_cast<Int64>(FItems.size() - first));
-        for (size_t i = first; i < FItems.size(); ++i)
-            array->Add(std::move(FItems[i]));
-        FItems.resize(first);
+        while (NextItem(']'));
+        MoveItems(*array, FItems, first);
         return array;
     }
 
@@ -859,34 +846,51 @@ private:
         if (Depth > MaxDepth) GiveUp();
         ++FNext;
         auto object = rtl::New<TDON_Object>(nullptr);
-        SkipBlanks();
-        if (Peek() == '}') {
-            ++FNext;
-            return object;
-        }
+        if (Closes('}')) return object;
         const size_t first = FPairs.size();
-        for (;;) {
-            if (Peek() != '"') GiveUp();
-            ++FNext;
+        do {
+            Expect('"');
             auto pair = rtl::New<TDON_Pair>(object.get(), std::string(ReadStringText()));
             SkipBlanks();
-            if (Peek() != ':') GiveUp();
-            ++FNext;
+            Expect(':');
             SkipBlanks();
             pair->SetValueObject(ReadValue(Depth));
             FPairs.push_back(std::move(pair));
-            SkipBlanks();
-            const char c = Peek();
-            ++FNext;
-            if (c == '}') break;
-            if (c != ',') GiveUp();
-            SkipBlanks();
-        }
-        object->SetCapacity(static_cast<Int64>(FPairs.size() - first));
-        for (size_t i = first; i < FPairs.size(); ++i)
-            object->Add(std::move(FPairs[i]));
-        FPairs.resize(first);
+        } while (NextItem('}'));
+        MoveItems(*object, FPairs, first);
         return object;
+    }
+
+    void Expect(char C) {
+        if (Peek() != C) GiveUp();
+        ++FNext;
+    }
+    // Right after the opening bracket: whether the container is empty (its
+    // closing bracket is read then).
+    bool Closes(char Closer) {
+        SkipBlanks();
+        if (Peek() != Closer) return false;
+        ++FNext;
+        return true;
+    }
+    // After an item: whether another follows (the comma is read) or the
+    // closing bracket ends the container (it is read).
+    bool NextItem(char Closer) {
+        SkipBlanks();
+        const char c = Peek();
+        ++FNext;
+        if (c == Closer) return false;
+        if (c != ',') GiveUp();
+        SkipBlanks();
+        return true;
+    }
+    // Moves the items from First on off the stack into the container.
+    template <class Container, class Item>
+    static void MoveItems(Container& Into, std::vector<std::unique_ptr<Item>>& Stack, size_t First) {
+        Into.SetCapacity(static_cast<Int64>(Stack.size() - First));
+        for (size_t i = First; i < Stack.size(); ++i)
+            Into.Add(std::move(Stack[i]));
+        Stack.resize(First);
     }
 
     // The text of a string whose opening quote is read; the closing quote is

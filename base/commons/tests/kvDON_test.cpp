@@ -651,18 +651,34 @@ TEST(kvDON, FilesAndStreams) {
 
 namespace {
 
-// Two trees hold the same values: same kinds, names, texts and string types,
-// and numbers of the same value and text.
-void ExpectSameTree(const TDON_Value* a, const TDON_Value* b) {
+// How alike two trees must be: Build, also in what the writer does not show
+// (which nodes have a parent, exact integers, the bits of a double), the
+// parents expected of the two roots, and how deep to look.
+struct TreeMatch {
+    bool Build = false;
+    const TDON_Value* ParentA = nullptr;
+    const TDON_Value* ParentB = nullptr;
+    int Depth = 1 << 20;
+};
+
+void CompareTrees(const TDON_Value* a, const TDON_Value* b, const TreeMatch& match) {
     ASSERT_EQ(a == nullptr, b == nullptr);
-    if (a == nullptr) return;
+    if (a == nullptr || match.Depth < 0) return;
     ASSERT_EQ(a->DONKind(), b->DONKind()) << a->ClassName() << " / " << b->ClassName();
+    if (match.Build) {
+        ASSERT_EQ(a->ClassName(), b->ClassName());
+        EXPECT_EQ(a->Parent() == match.ParentA, b->Parent() == match.ParentB) << a->ClassName();
+        EXPECT_EQ(a->Parent() == nullptr, b->Parent() == nullptr) << a->ClassName();
+    }
+    const auto below = [&match](const TDON_Value* parentA, const TDON_Value* parentB) {
+        return TreeMatch{match.Build, parentA, parentB, match.Depth - 1};
+    };
     switch (a->DONKind()) {
     case TDON_Value::dkPair: {
         const auto* pa = static_cast<const TDON_Pair*>(a);
         const auto* pb = static_cast<const TDON_Pair*>(b);
         EXPECT_EQ(pa->Name(), pb->Name());
-        ExpectSameTree(pa->Value(), pb->Value());
+        CompareTrees(pa->Value(), pb->Value(), below(pa, pb));
         return;
     }
     case TDON_Value::dkObject: {
@@ -670,7 +686,7 @@ void ExpectSameTree(const TDON_Value* a, const TDON_Value* b) {
         const auto* ob = static_cast<const TDON_Object*>(b);
         ASSERT_EQ(oa->Count(), ob->Count());
         for (Int64 i = 0; i < oa->Count(); ++i)
-            ExpectSameTree(oa->Items(i), ob->Items(i));
+            CompareTrees(oa->Items(i), ob->Items(i), below(oa, ob));
         return;
     }
     case TDON_Value::dkArray: {
@@ -678,7 +694,7 @@ void ExpectSameTree(const TDON_Value* a, const TDON_Value* b) {
         const auto* ab = static_cast<const TDON_Array*>(b);
         ASSERT_EQ(aa->Count(), ab->Count());
         for (Int64 i = 0; i < aa->Count(); ++i)
-            ExpectSameTree(aa->Item(i), ab->Item(i));
+            CompareTrees(aa->Item(i), ab->Item(i), below(aa, ab));
         return;
     }
     case TDON_Value::dkNumber: {
@@ -687,6 +703,13 @@ void ExpectSameTree(const TDON_Value* a, const TDON_Value* b) {
         EXPECT_EQ(na->Value(), nb->Value());
         EXPECT_EQ(kvDON::NumberToText(*na), kvDON::NumberToText(*nb));
         EXPECT_EQ(na->IsHex(), nb->IsHex());
+        if (match.Build) {
+            const double va = na->Value();
+            const double vb = nb->Value();
+            EXPECT_EQ(std::memcmp(&va, &vb, sizeof va), 0) << va << " / " << vb;
+            EXPECT_EQ(na->HasExactInteger(), nb->HasExactInteger());
+            EXPECT_EQ(na->ExactInteger(), nb->ExactInteger());
+        }
         return;
     }
     case TDON_Value::dkString:
@@ -703,6 +726,12 @@ void ExpectSameTree(const TDON_Value* a, const TDON_Value* b) {
     default:
         return;
     }
+}
+
+// Two trees hold the same values: same kinds, names, texts and string types,
+// and numbers of the same value and text.
+void ExpectSameTree(const TDON_Value* a, const TDON_Value* b) {
+    CompareTrees(a, b, TreeMatch{});
 }
 
 } // namespace
@@ -962,65 +991,10 @@ namespace {
 
 // Two trees read from one text are alike down to what the writer does not
 // show: which nodes have a parent (items of arrays have none, values of pairs
-// their pair), exact integers, and the sign of zero.
-// Deeper levels are left to the comparison of the written texts.
-void ExpectSameBuild(const TDON_Value* a, const TDON_Value* b, const TDON_Value* parentA, const TDON_Value* parentB,
-                     int depth = 0) {
-    ASSERT_EQ(a == nullptr, b == nullptr);
-    if (a == nullptr || depth > 100) return;
-    ASSERT_EQ(a->DONKind(), b->DONKind()) << a->ClassName() << " / " << b->ClassName();
-    ASSERT_EQ(a->ClassName(), b->ClassName());
-    EXPECT_EQ(a->Parent() == parentA, b->Parent() == parentB) << a->ClassName();
-    EXPECT_EQ(a->Parent() == nullptr, b->Parent() == nullptr) << a->ClassName();
-    switch (a->DONKind()) {
-    case TDON_Value::dkPair: {
-        const auto* pa = static_cast<const TDON_Pair*>(a);
-        const auto* pb = static_cast<const TDON_Pair*>(b);
-        EXPECT_EQ(pa->Name(), pb->Name());
-        ExpectSameBuild(pa->Value(), pb->Value(), pa, pb, depth + 1);
-        return;
-    }
-    case TDON_Value::dkObject: {
-        const auto* oa = static_cast<const TDON_Object*>(a);
-        const auto* ob = static_cast<const TDON_Object*>(b);
-        ASSERT_EQ(oa->Count(), ob->Count());
-        for (Int64 i = 0; i < oa->Count(); ++i)
-            ExpectSameBuild(oa->Items(i), ob->Items(i), oa, ob, depth + 1);
-        return;
-    }
-    case TDON_Value::dkArray: {
-        const auto* aa = static_cast<const TDON_Array*>(a);
-        const auto* ab = static_cast<const TDON_Array*>(b);
-        ASSERT_EQ(aa->Count(), ab->Count());
-        for (Int64 i = 0; i < aa->Count(); ++i)
-            ExpectSameBuild(aa->Item(i), ab->Item(i), aa, ab, depth + 1);
-        return;
-    }
-    case TDON_Value::dkNumber: {
-        const auto* na = static_cast<const TDON_Number*>(a);
-        const auto* nb = static_cast<const TDON_Number*>(b);
-        const double va = na->Value();
-        const double vb = nb->Value();
-        EXPECT_EQ(std::memcmp(&va, &vb, sizeof va), 0) << va << " / " << vb;
-        EXPECT_EQ(na->HasExactInteger(), nb->HasExactInteger());
-        EXPECT_EQ(na->ExactInteger(), nb->ExactInteger());
-        EXPECT_EQ(na->IsHex(), nb->IsHex());
-        return;
-    }
-    case TDON_Value::dkString:
-    case TDON_Value::dkIdentifier: {
-        const auto* sa = static_cast<const TDON_CustomStringValue*>(a);
-        const auto* sb = static_cast<const TDON_CustomStringValue*>(b);
-        EXPECT_EQ(sa->Value(), sb->Value());
-        EXPECT_EQ(sa->StringType(), sb->StringType());
-        return;
-    }
-    case TDON_Value::dkBoolean:
-        EXPECT_EQ(static_cast<const TDON_Boolean*>(a)->Value(), static_cast<const TDON_Boolean*>(b)->Value());
-        return;
-    default:
-        return;
-    }
+// their pair), exact integers, and the sign of zero. Levels past 100 are left
+// to the comparison of the written texts.
+void ExpectSameBuild(const TDON_Value* a, const TDON_Value* b, const TDON_Value* parentA, const TDON_Value* parentB) {
+    CompareTrees(a, b, TreeMatch{true, parentA, parentB, 100});
 }
 
 // Reads the text whole (the plain reader, when the text is plain) and in
