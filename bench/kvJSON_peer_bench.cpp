@@ -7,7 +7,8 @@
 // against its Writer, the memory of the tree against its document's, and the
 // time to free the tree. After the run it prints each ratio (peer time / our
 // time, so above 1 is faster than the peer) from the figures of that run, in
-// CPU time, which other work on a shared machine disturbs less than wall time.
+// CPU time, which other work on a shared machine disturbs less than wall time;
+// run it with --benchmark_repetitions=N to take the medians.
 //
 // The peer reads with its default flags, and again with full-precision numbers
 // and UTF-8 validation, the work the tree's reader always does.
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -165,13 +167,23 @@ BENCHMARK(BM_PeerWriteCompact)->Unit(benchmark::kMillisecond);
 // --- the ratios -----------------------------------------------------------------------
 
 // Keeps each benchmark's time per iteration while the console shows the run.
+// With --benchmark_repetitions the median of the repetitions counts, which a
+// busy machine disturbs less than any single run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred) Times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            if (run.run_type == Run::RT_Iteration && !Medians.contains(run.run_name.str()))
+                Times[run.run_name.str()] = run.GetAdjustedCPUTime();
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                Times[run.run_name.str()] = run.GetAdjustedCPUTime();
+                Medians.insert(run.run_name.str());
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
+    std::set<std::string> Medians;
     std::map<std::string, double> Times;
 };
 

@@ -200,6 +200,11 @@ public:
 
     bool OwnsObjects() const { return FOwnsObjects; }
     Int64 Count() const { return static_cast<Int64>(FItems.size()); }
+    // Makes room for that many items, so that adding up to them never moves
+    // the list; never shrinks it.
+    void SetCapacity(Int64 Capacity) {
+        if (Capacity > 0) FItems.reserve(static_cast<size_t>(Capacity));
+    }
 
     // The item at Index; EArgumentOutOfRangeException outside 0 to Count - 1.
     T* Items(Int64 Index) const {

@@ -9,9 +9,12 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace {
@@ -40,16 +43,79 @@ bool IsKind(const TDON_Value* Node, TDON_Value::TDON_Kind Kind) {
 //
 // Nodes that a reader makes come from one arena per document: a few large
 // blocks instead of a heap block per node, so that reading and freeing a big
-// document cost little. Every node starts after a header naming its arena
-// (nullptr for a node from the heap). The arena counts its live nodes and goes
-// when the last one does, so a node taken out of the tree (ReleaseValue)
-// outlives the rest of the tree safely; its arena's memory stays until then.
+// document cost little. A node knows its arena by a slot number (0 for a node
+// from the heap). The arena counts its live nodes and goes when the last one
+// does, so a node taken out of the tree (ReleaseValue) outlives the rest of
+// the tree safely; its arena's memory stays until then.
 
 namespace {
 
+class NodeArena;
+
+// The slot numbers of the arenas alive. A slot is taken when an arena is made
+// and given back when it goes, so no node ever holds the number of an arena
+// that is gone. The table grows by chunks that stay (a node may look its arena
+// up on any thread while another thread makes a new one).
+class ArenaSlots {
+public:
+    // A free slot holding Arena; 0 when all are taken.
+    uint32_t Take(NodeArena* Arena) {
+        const std::lock_guard lock(FLock);
+        uint32_t slot;
+        if (!FFree.empty()) {
+            slot = FFree.back();
+            FFree.pop_back();
+        } else {
+            if (FNext >= ChunkSize * ChunkCount) return 0;
+            slot = FNext++;
+        }
+        Cell(slot, true).store(Arena, std::memory_order_release);
+        return slot;
+    }
+    void Give(uint32_t Slot) {
+        const std::lock_guard lock(FLock);
+        Cell(Slot, false).store(nullptr, std::memory_order_release);
+        FFree.push_back(Slot);
+    }
+    NodeArena* At(uint32_t Slot) { return Cell(Slot, false).load(std::memory_order_acquire); }
+
+private:
+    static constexpr uint32_t ChunkBits = 12;
+    static constexpr uint32_t ChunkSize = 1u << ChunkBits;
+    static constexpr uint32_t ChunkCount = 1u << 12;
+
+    std::atomic<NodeArena*>& Cell(uint32_t Slot, bool Make) {
+        std::atomic<std::atomic<NodeArena*>*>& chunk = FChunks[Slot >> ChunkBits];
+        std::atomic<NodeArena*>* cells = chunk.load(std::memory_order_acquire);
+        if (cells == nullptr && Make) {
+            cells = new std::atomic<NodeArena*>[ChunkSize]();
+            chunk.store(cells, std::memory_order_release);
+        }
+        return cells[Slot & (ChunkSize - 1)];
+    }
+
+    std::mutex FLock;
+    std::vector<uint32_t> FFree;
+    uint32_t FNext = 1; // slot 0 means the heap
+    std::array<std::atomic<std::atomic<NodeArena*>*>, ChunkCount> FChunks{};
+};
+
+// Never destroyed: nodes may still be freed while the program ends.
+ArenaSlots& Slots() {
+    static ArenaSlots* const slots = new ArenaSlots;
+    return *slots;
+}
+
 class NodeArena {
 public:
-    explicit NodeArena(size_t FirstBlock) : FNextBlock(std::clamp<size_t>(FirstBlock, 1024, MaxBlock)) {}
+    explicit NodeArena(size_t FirstBlock)
+        : FSlot(Slots().Take(this)), FNextBlock(std::clamp<size_t>(FirstBlock, 1024, MaxBlock)) {}
+    ~NodeArena() {
+        if (FSlot != 0) Slots().Give(FSlot);
+    }
+
+    // 0 when no slot was free: the reader then takes nodes from the heap.
+    uint32_t Slot() const { return FSlot; }
 
     void* Allocate(size_t Size) {
         if (static_cast<size_t>(FEnd - FNext) < Size) NewBlock(Size);
@@ -81,6 +147,7 @@ private:
         if (FLive.fetch_add(Change, std::memory_order_acq_rel) + Change == 0) delete this;
     }
 
+    const uint32_t FSlot;
     std::atomic<int64_t> FLive{ReadingHold};
     size_t FAllocated = 0;
     size_t FNextBlock;
@@ -89,32 +156,35 @@ private:
     char* FEnd = nullptr;
 };
 
-struct NodeHeader {
-    NodeArena* Arena;
-};
-
-// The arena of the reader running on this thread, if any.
-thread_local NodeArena* ReadingArena = nullptr;
+// The arena of the reader running on this thread, if any. The library is
+// loaded with the program, so the cheap static TLS model serves.
+thread_local NodeArena* ReadingArena __attribute__((tls_model("initial-exec"))) = nullptr;
 
 size_t Rounded(size_t Size) {
-    return (Size + sizeof(NodeHeader) + 7) & ~size_t(7);
+    return (Size + 7) & ~size_t(7);
 }
 
 } // namespace
 
+// A node made while a reader runs on this thread takes its memory from the
+// reader's arena; operator new and the constructor see the same arena.
+TDON_Value::TDON_Value(TDON_Parent* AParent) : TDON_Value(AParent, dkValue) {}
+
+TDON_Value::TDON_Value(TDON_Parent* AParent, TDON_Kind AKind)
+    : FParent(AParent), FArenaSlot(ReadingArena ? ReadingArena->Slot() : 0), FKind(static_cast<uint8_t>(AKind)) {}
+
 void* TDON_Value::operator new(std::size_t Size) {
     NodeArena* arena = ReadingArena;
-    void* block = arena ? arena->Allocate(Rounded(Size)) : ::operator new(Rounded(Size));
-    static_cast<NodeHeader*>(block)->Arena = arena;
-    return static_cast<char*>(block) + sizeof(NodeHeader);
+    return arena ? arena->Allocate(Rounded(Size)) : ::operator new(Size);
 }
 
-void TDON_Value::operator delete(void* Node, std::size_t Size) {
-    void* block = static_cast<char*>(Node) - sizeof(NodeHeader);
-    if (NodeArena* arena = static_cast<NodeHeader*>(block)->Arena)
-        arena->NodeFreed();
+void TDON_Value::operator delete(TDON_Value* Node, std::destroying_delete_t) {
+    const uint32_t slot = Node->FArenaSlot;
+    Node->~TDON_Value();
+    if (slot == 0)
+        ::operator delete(Node);
     else
-        ::operator delete(block, Rounded(Size));
+        Slots().At(slot)->NodeFreed();
 }
 
 
@@ -646,7 +716,8 @@ namespace {
 class ReadingScope {
 public:
     explicit ReadingScope(size_t TextSize) : FOuter(ReadingArena), FArena(new NodeArena(TextSize * 2)) {
-        ReadingArena = FArena;
+        // Without a slot the arena serves nothing and the nodes come from the heap.
+        ReadingArena = FArena->Slot() != 0 ? FArena : nullptr;
     }
     ReadingScope(const ReadingScope&) = delete;
     ReadingScope& operator=(const ReadingScope&) = delete;
@@ -681,7 +752,376 @@ std::string ReadWholeFile(const std::string& FileName) {
 
 } // namespace
 
+// --- the plain reader ----------------------------------------------------------------------
+//
+// Most texts are plain JSON: double-quoted strings with the standard escapes,
+// decimal numbers, true, false, null and other bare words as values, no
+// comments and no errors. The plain reader reads a whole text of that form
+// straight into nodes, without the parser's byte-by-byte state and its
+// callback per token. Anything else (another quote, a comment, a bare-word
+// name, a trailing comma, an escape it does not know, a control byte or
+// ill-formed UTF-8 in a string, a number that is not plain or not within a
+// double, deep nesting, any error) makes it give up, and the general reader
+// reads the text again from its start: results, error texts and positions
+// are always those of the general reader.
+
+namespace {
+
+class PlainReader {
+public:
+    explicit PlainReader(std::string_view Text) : FNext(Text.data()), FEnd(Text.data() + Text.size()) {}
+
+    // The root, or nothing when the text is not plain.
+    std::unique_ptr<TDON_Value> Read() {
+        try {
+            SkipBlanks();
+            std::unique_ptr<TDON_Value> root = ReadValue(0);
+            SkipBlanks();
+            if (FNext != FEnd) return nullptr;
+            return root;
+        } catch (const NotPlain&) {
+            return nullptr;
+        }
+    }
+
+private:
+    struct NotPlain {};
+    // Deeper texts go to the general reader, which holds the nesting limit.
+    static constexpr int MaxDepth = 500;
+
+    [[noreturn]] static void GiveUp() { throw NotPlain{}; }
+
+    static bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+    static bool IsWordByte(char C) {
+        return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || C == '_' || IsDigit(C);
+    }
+    // A byte that would carry a number text on in the general reader.
+    static bool IsNumberByte(char C) {
+        return IsDigit(C) || (C >= 'a' && C <= 'f') || (C >= 'A' && C <= 'F') || C == '.' || C == '-' || C == '+' ||
+               C == 'h' || C == 'H' || C == 'x' || C == 'X';
+    }
+
+    char Peek() const {
+        if (FNext == FEnd) GiveUp();
+        return *FNext;
+    }
+
+    void SkipBlanks() {
+        while (FNext != FEnd) {
+            const char c = *FNext;
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t' && c != '\b') return;
+            ++FNext;
+        }
+    }
+
+    std::unique_ptr<TDON_Value> ReadValue(int Depth) {
+        const char c = Peek();
+        if (c == '"') {
+            ++FNext;
+            return rtl::New<TDON_String>(nullptr, std::string(ReadStringText()));
+        }
+        if (c == '{') return ReadObject(Depth + 1);
+        if (c == '[') return ReadArray(Depth + 1);
+        if (c == '-' || IsDigit(c)) return ReadNumber();
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') return ReadWord();
+        GiveUp();
+    }
+
+    // The items wait on one stack shared by all levels, so that each list is
+    // made once at its final size.
+    std::unique_ptr<TDON_Value> ReadArray(int Depth) {
+        if (Depth > MaxDepth) GiveUp();
+        ++FNext;
+        auto array = rtl::New<TDON_Array>(nullptr);
+        if (Closes(']')) return array;
+        const size_t first = FItems.size();
+        do
+            FItems.push_back(ReadValue(Depth));
+        while (NextItem(']'));
+        MoveItems(*array, FItems, first);
+        return array;
+    }
+
+    std::unique_ptr<TDON_Value> ReadObject(int Depth) {
+        if (Depth > MaxDepth) GiveUp();
+        ++FNext;
+        auto object = rtl::New<TDON_Object>(nullptr);
+        if (Closes('}')) return object;
+        const size_t first = FPairs.size();
+        do {
+            Expect('"');
+            auto pair = rtl::New<TDON_Pair>(object.get(), std::string(ReadStringText()));
+            SkipBlanks();
+            Expect(':');
+            SkipBlanks();
+            pair->SetValueObject(ReadValue(Depth));
+            FPairs.push_back(std::move(pair));
+        } while (NextItem('}'));
+        MoveItems(*object, FPairs, first);
+        return object;
+    }
+
+    void Expect(char C) {
+        if (Peek() != C) GiveUp();
+        ++FNext;
+    }
+    // Right after the opening bracket: whether the container is empty (its
+    // closing bracket is read then).
+    bool Closes(char Closer) {
+        SkipBlanks();
+        if (Peek() != Closer) return false;
+        ++FNext;
+        return true;
+    }
+    // After an item: whether another follows (the comma is read) or the
+    // closing bracket ends the container (it is read).
+    bool NextItem(char Closer) {
+        SkipBlanks();
+        const char c = Peek();
+        ++FNext;
+        if (c == Closer) return false;
+        if (c != ',') GiveUp();
+        SkipBlanks();
+        return true;
+    }
+    // Moves the items from First on off the stack into the container.
+    template <class Container, class Item>
+    static void MoveItems(Container& Into, std::vector<std::unique_ptr<Item>>& Stack, size_t First) {
+        Into.SetCapacity(static_cast<Int64>(Stack.size() - First));
+        for (size_t i = First; i < Stack.size(); ++i)
+            Into.Add(std::move(Stack[i]));
+        Stack.resize(First);
+    }
+
+    // The text of a string whose opening quote is read; the closing quote is
+    // read too. Valid until the next string.
+    std::string_view ReadStringText() {
+        const char* run = FNext;
+        bool escaped = false;
+        for (;;) {
+            SkipPlainBytes(run);
+            const char c = Peek();
+            if (c == '"') break;
+            if (c != '\\') GiveUp(); // a control byte
+            if (!escaped) FText.clear();
+            escaped = true;
+            FText.append(run, FNext);
+            ++FNext;
+            ReadEscape();
+            run = FNext;
+        }
+        const std::string_view tail(run, static_cast<size_t>(FNext - run));
+        ++FNext;
+        if (!escaped) return tail;
+        FText.append(tail);
+        return FText;
+    }
+
+    // Moves past the bytes a string keeps as they are, eight at a time where
+    // it can, and checks that those from Run on are well-formed UTF-8.
+    void SkipPlainBytes(const char* Run) {
+        constexpr uint64_t ones = 0x0101010101010101ULL;
+        constexpr uint64_t highs = 0x8080808080808080ULL;
+        constexpr uint64_t quotes = ones * '"';
+        constexpr uint64_t backslashes = ones * '\\';
+        uint64_t seen = 0;
+        while (FEnd - FNext >= 8) {
+            uint64_t block;
+            std::memcpy(&block, FNext, sizeof block);
+            const uint64_t control = (block - ones * 0x20) & ~block;
+            const uint64_t quote = ((block ^ quotes) - ones) & ~(block ^ quotes);
+            const uint64_t backslash = ((block ^ backslashes) - ones) & ~(block ^ backslashes);
+            if ((control | quote | backslash) & highs) break;
+            seen |= block;
+            FNext += 8;
+        }
+        while (FNext != FEnd) {
+            const auto c = static_cast<uint8_t>(*FNext);
+            if (c == '"' || c == '\\' || c < 0x20) break;
+            seen |= c;
+            ++FNext;
+        }
+        if ((seen & highs) != 0 && !IsWellFormedUtf8(Run, FNext)) GiveUp();
+    }
+
+    // Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+    static bool IsWellFormedUtf8(const char* From, const char* To) {
+        const auto* s = reinterpret_cast<const uint8_t*>(From);
+        const auto* end = reinterpret_cast<const uint8_t*>(To);
+        const auto continues = [](uint8_t Byte) { return (Byte & 0xC0) == 0x80; };
+        while (s < end) {
+            const uint8_t c = *s;
+            if (c < 0x80) {
+                ++s;
+                continue;
+            }
+            if (c < 0xC2) return false;
+            if (c < 0xE0) {
+                if (end - s < 2 || !continues(s[1])) return false;
+                s += 2;
+                continue;
+            }
+            if (c < 0xF0) {
+                if (end - s < 3 || !continues(s[1]) || !continues(s[2])) return false;
+                if ((c == 0xE0 && s[1] < 0xA0) || (c == 0xED && s[1] > 0x9F)) return false;
+                s += 3;
+                continue;
+            }
+            if (c > 0xF4 || end - s < 4 || !continues(s[1]) || !continues(s[2]) || !continues(s[3])) return false;
+            if ((c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] > 0x8F)) return false;
+            s += 4;
+        }
+        return true;
+    }
+
+    void ReadEscape() {
+        const char c = Peek();
+        ++FNext;
+        switch (c) {
+        case '"':
+        case '\\':
+        case '/':
+            FText.push_back(c);
+            return;
+        case 'b':
+            FText.push_back('\b');
+            return;
+        case 'f':
+            FText.push_back('\f');
+            return;
+        case 'n':
+            FText.push_back('\n');
+            return;
+        case 'r':
+            FText.push_back('\r');
+            return;
+        case 't':
+            FText.push_back('\t');
+            return;
+        case 'u':
+            break;
+        default:
+            GiveUp();
+        }
+        uint32_t code = ReadHex4();
+        if (code >= 0xDC00 && code <= 0xDFFF) GiveUp();
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            if (FEnd - FNext < 2 || FNext[0] != '\\' || FNext[1] != 'u') GiveUp();
+            FNext += 2;
+            const uint32_t low = ReadHex4();
+            if (low < 0xDC00 || low > 0xDFFF) GiveUp();
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        }
+        rtl::Utf8Encode(static_cast<char32_t>(code), FText);
+    }
+
+    uint32_t ReadHex4() {
+        if (FEnd - FNext < 4) GiveUp();
+        uint32_t code = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *FNext++;
+            uint32_t digit;
+            if (IsDigit(c))
+                digit = static_cast<uint32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                digit = static_cast<uint32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                digit = static_cast<uint32_t>(c - 'A' + 10);
+            else
+                GiveUp();
+            code = code * 16 + digit;
+        }
+        return code;
+    }
+
+    // A number as the general builder makes it: an exact integer for a whole
+    // number within 64 bits (but -0), else the nearest double.
+    std::unique_ptr<TDON_Value> ReadNumber() {
+        const char* start = FNext;
+        const bool negative = *FNext == '-';
+        if (negative) ++FNext;
+        if (FNext == FEnd || !IsDigit(*FNext)) GiveUp();
+        const char* digits = FNext;
+        if (*FNext == '0')
+            ++FNext;
+        else
+            while (FNext != FEnd && IsDigit(*FNext))
+                ++FNext;
+        const char* wholeEnd = FNext;
+        bool whole = true;
+        if (FNext != FEnd && *FNext == '.') {
+            ++FNext;
+            if (FNext == FEnd || !IsDigit(*FNext)) GiveUp();
+            while (FNext != FEnd && IsDigit(*FNext))
+                ++FNext;
+            whole = false;
+        }
+        if (FNext != FEnd && (*FNext == 'e' || *FNext == 'E')) {
+            ++FNext;
+            if (FNext != FEnd && (*FNext == '+' || *FNext == '-')) ++FNext;
+            if (FNext == FEnd || !IsDigit(*FNext)) GiveUp();
+            while (FNext != FEnd && IsDigit(*FNext))
+                ++FNext;
+            whole = false;
+        }
+        if (FNext != FEnd && IsNumberByte(*FNext)) GiveUp();
+        auto number = rtl::New<TDON_Number>(nullptr, 0.0, false);
+        if (whole && wholeEnd - digits <= 18) {
+            Int64 value = 0;
+            for (const char* d = digits; d != wholeEnd; ++d)
+                value = value * 10 + (*d - '0');
+            if (value != 0 || !negative) {
+                number->SetExactInteger(negative ? -value : value);
+                return number;
+            }
+        }
+        if (whole) {
+            Int64 value = 0;
+            const auto [end, error] = std::from_chars(start, FNext, value);
+            if (error == std::errc() && end == FNext && !(value == 0 && negative)) {
+                number->SetExactInteger(value);
+                return number;
+            }
+        }
+        double value = 0;
+        const auto [end, error] = std::from_chars(start, FNext, value);
+        if (error != std::errc() || end != FNext) GiveUp(); // out of range: the general reader decides
+        number->SetValueNumber(value);
+        return number;
+    }
+
+    std::unique_ptr<TDON_Value> ReadWord() {
+        const char* start = FNext;
+        while (FNext != FEnd && IsWordByte(*FNext))
+            ++FNext;
+        const std::string_view word(start, static_cast<size_t>(FNext - start));
+        if (rtl::SameText(word, "true")) return rtl::New<TDON_Boolean>(nullptr, true);
+        if (rtl::SameText(word, "false")) return rtl::New<TDON_Boolean>(nullptr, false);
+        return rtl::New<TDON_Identifier>(nullptr, std::string(word));
+    }
+
+    const char* FNext;
+    const char* FEnd;
+    std::string FText; // the text of a string that held escapes
+    std::vector<std::unique_ptr<TDON_Value>> FItems;
+    std::vector<std::unique_ptr<TDON_Pair>> FPairs;
+};
+
+// Reads S into the empty holder APair with the plain reader, in an arena of
+// its own; false, leaving APair as it was, when S is not plain.
+bool ReadPlain(TDON_Pair* APair, std::string_view S) {
+    if (APair == nullptr || APair->Value() != nullptr) return false;
+    const ReadingScope scope(S.size());
+    std::unique_ptr<TDON_Value> root = PlainReader(S).Read();
+    if (!root) return false;
+    APair->SetValueObject(std::move(root));
+    return true;
+}
+
+} // namespace
+
 void JsonParseString(TDON_Pair* APair, std::string_view S, TJSONParseOptions Options) {
+    if (ReadPlain(APair, S)) return;
     const ReadingScope scope(S.size());
     TkvJSONParser parser;
     InitBuilder(parser, APair, Options);
@@ -731,6 +1171,10 @@ std::unique_ptr<TDON_Pair> JsonParseChunks(std::string_view S, TJSONParseOptions
 std::unique_ptr<TDON_Pair> JsonParsePairString(std::string_view Content, std::string& Error,
                                                TJSONParseOptions Options) {
     auto holder = rtl::New<TDON_Pair>(nullptr);
+    if (ReadPlain(holder.get(), Content)) {
+        Error.clear();
+        return holder;
+    }
     const ReadingScope scope(Content.size());
     TkvJSONParser parser;
     InitBuilder(parser, holder.get(), Options);

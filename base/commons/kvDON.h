@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,17 +51,17 @@ public:
     // its nearest listed ancestor.
     enum TDON_Kind : int { dkValue, dkString, dkIdentifier, dkNumber, dkBoolean, dkComment, dkArray, dkPair, dkObject };
 
-    explicit TDON_Value(TDON_Parent* AParent) : FParent(AParent) {}
+    explicit TDON_Value(TDON_Parent* AParent);
     std::string ClassName() const override { return "TDON_Value"; }
 
     // Nodes that the readers make come from an arena of the document they
     // read (freed with its last node); all others from the heap. Every node is
     // freed the same way, through its owner.
     static void* operator new(std::size_t Size);
-    static void operator delete(void* Node, std::size_t Size);
+    static void operator delete(TDON_Value* Node, std::destroying_delete_t);
 
     TDON_Parent* Parent() const { return FParent; }
-    TDON_Kind DONKind() const { return FKind; }
+    TDON_Kind DONKind() const { return static_cast<TDON_Kind>(FKind); }
 
     // A node that keeps no value of its own: reading or writing raises
     // "Abstract Error".
@@ -105,14 +106,17 @@ public:
     std::string ToString() const;
 
 protected:
-    TDON_Value(TDON_Parent* AParent, TDON_Kind AKind) : FParent(AParent), FKind(AKind) {}
+    TDON_Value(TDON_Parent* AParent, TDON_Kind AKind);
 
 private:
     friend class TDON_Pair;
     friend class TDON_Array;
     friend class TDON_Object;
     TDON_Parent* FParent;
-    TDON_Kind FKind = dkValue;
+    // The arena the node lives in, by number (0: the heap). With the kind in
+    // one byte it leaves room at the end for the small fields of descendants.
+    uint32_t FArenaSlot;
+    uint8_t FKind = dkValue;
 };
 
 class TDON_ScalarValue : public TDON_Value {
@@ -303,6 +307,8 @@ public:
     const TDON_List& Items() const { return FItems; }
     TDON_Value* Item(Int64 Index) const { return FItems.Items(Index); }
     Int64 Count() const { return FItems.Count(); }
+    // Room for that many items without the list growing again.
+    void SetCapacity(Int64 Capacity) { FItems.SetCapacity(Capacity); }
     TArrayEnumerator GetEnumerator() const { return FItems.GetEnumerator(); }
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
@@ -386,6 +392,8 @@ public:
     // The pair at index.
     TDON_Pair* Items(Int64 Index) const { return FPairs.Items(Index); }
     Int64 Count() const { return FPairs.Count(); }
+    // Room for that many pairs without the list growing again.
+    void SetCapacity(Int64 Capacity) { FPairs.SetCapacity(Capacity); }
     TPairsEnumerator GetEnumerator() const { return FPairs.GetEnumerator(); }
     auto begin() const { return FPairs.begin(); }
     auto end() const { return FPairs.end(); }
@@ -589,10 +597,6 @@ public:
     void Generate(const TDON_Value* AObject, bool LastOne, int32_t Level) override;
 
 private:
-    // Where a fragment is made: the text of a serializer that only appends
-    // to a string (written straight into it), or FText, handed on after.
-    std::string& BeginFragment();
-    void EndFragment();
     std::string FText;              // scratch for one fragment
     std::string* FDirect = nullptr; // the text of an appending serializer
 };
@@ -612,6 +616,8 @@ std::string NumberToText(double Value, bool IsHex);
 // The text the writer writes for the node: its exact integer when it holds
 // one, else NumberToText.
 std::string NumberToText(const TDON_Number& Number);
+// NumberToText(Number) appended to Out.
+void AppendNumber(std::string& Out, const TDON_Number& Number);
 
 // UTF-8 JSON text of the node into the stream (not owned).
 void JsonSaveStream(const TDON_Value* AObject, TStream& vStream, TSerializerOptions Options);

@@ -103,16 +103,6 @@ std::unique_ptr<TSerializeGernerator> TJsonSerializeGernerator::Create(TSerializ
     return generator;
 }
 
-std::string& TJsonSerializeGernerator::BeginFragment() {
-    if (FDirect) return *FDirect;
-    FText.clear();
-    return FText;
-}
-
-void TJsonSerializeGernerator::EndFragment() {
-    if (!FDirect) Serializer->Add(FText);
-}
-
 namespace {
 
 const char HexDigits[] = "0123456789ABCDEF";
@@ -131,18 +121,25 @@ bool IsBareWord(std::string_view Name) {
 
 namespace kvDON {
 
+namespace {
+
+// The first byte from I on that must be escaped; the size of S when none.
+size_t EscapedByte(std::string_view S, size_t I, char Quote) {
+    I = kvJSON::PlainBytesEnd(S.data(), I, S.size(), Quote);
+    while (I < S.size() && static_cast<uint8_t>(S[I]) >= 0x20 && S[I] != '\\' && S[I] != Quote)
+        ++I;
+    return I;
+}
+
+} // namespace
+
 void AppendQuoted(std::string& Out, std::string_view S, char Quote) {
+    size_t i = EscapedByte(S, 0, Quote);
+    Out.reserve(Out.size() + S.size() + 2);
     Out.push_back(Quote);
     size_t run = 0; // start of the bytes not yet copied
-    size_t i = 0;
-    for (;;) {
-        i = kvJSON::PlainBytesEnd(S.data(), i, S.size(), Quote);
-        if (i >= S.size()) break;
+    for (; i < S.size(); i = EscapedByte(S, i, Quote)) {
         const auto c = static_cast<uint8_t>(S[i]);
-        if (c >= 0x20 && c != '\\' && c != static_cast<uint8_t>(Quote)) {
-            ++i;
-            continue;
-        }
         Out.append(S.data() + run, i - run);
         run = i + 1;
         ++i;
@@ -286,6 +283,20 @@ std::string NumberToText(double Value, bool IsHex) {
     return text;
 }
 
+void AppendNumber(std::string& Out, const TDON_Number& Number) {
+    if (Number.HasExactInteger() && !Number.IsHex()) {
+        char digits[24];
+        Out.append(digits, std::to_chars(digits, digits + sizeof digits, Number.ExactInteger()).ptr);
+        return;
+    }
+    const double value = Number.Value();
+    if (!Number.IsHex() && std::isfinite(value) && std::fabs(value) >= std::numeric_limits<double>::min()) {
+        if (!AppendFifteenDigitForm(Out, value)) AppendShortest(Out, value);
+        return;
+    }
+    Out.append(NumberToText(Number));
+}
+
 std::string NumberToText(const TDON_Number& Number) {
     if (!Number.HasExactInteger()) return NumberToText(Number.Value(), Number.IsHex());
     return Number.IsHex() ? HexText(Number.ExactInteger()) : std::to_string(Number.ExactInteger());
@@ -293,28 +304,106 @@ std::string NumberToText(const TDON_Number& Number) {
 
 } // namespace kvDON
 
-void TJsonSerializeGernerator::Generate(const TDON_Value* AObject, bool LastOne, int32_t Level) {
-    TSerializer& out = *Serializer;
-    const bool compact = out.Options.Contains(sroCompact);
+namespace {
+
+// Where the generator's text goes. The text sink appends straight to the
+// string of a text serializer and walks the tree itself; the serializer sink
+// hands every piece to any other serializer and lets the generator's
+// Generate write each child.
+class TextSink {
+public:
+    TextSink(std::string& Out, const TSerializer& Serializer)
+        : Compact(Serializer.Options.Contains(sroCompact)), Modern(Serializer.Options.Contains(sroModern)),
+          FOut(Out), FTabWidth(Serializer.TabWidth) {}
+    const bool Compact;
+    const bool Modern;
+
+    void Add(std::string_view S) { FOut.append(S); }
+    void Add(char C) { FOut.push_back(C); }
+    // Level × TabWidth blanks (none when compact).
+    void Indent(int32_t Level) {
+        if (!Compact && Level > 0 && FTabWidth > 0)
+            FOut.append(static_cast<size_t>(Level) * static_cast<size_t>(FTabWidth), ' ');
+    }
+    void NewLine() {
+        if (!Compact) FOut.append("\r\n");
+    }
+    std::string& BeginFragment() { return FOut; }
+    void EndFragment() {}
+    void AddNumber(const TDON_Number& Number) { kvDON::AppendNumber(FOut, Number); }
+    void Child(const TDON_Value* Node, bool LastOne, int32_t Level);
+
+private:
+    std::string& FOut;
+    const int32_t FTabWidth;
+};
+
+class SerializerSink {
+public:
+    SerializerSink(TSerializer& Serializer, std::string& Scratch, TSerializeGernerator& Generator)
+        : Compact(Serializer.Options.Contains(sroCompact)), Modern(Serializer.Options.Contains(sroModern)),
+          FSerializer(Serializer), FScratch(Scratch), FGenerator(Generator) {}
+    const bool Compact;
+    const bool Modern;
+
+    void Add(std::string_view S) { FSerializer.Add(S); }
+    void Add(char C) { FSerializer.Add(std::string_view(&C, 1)); }
+    void Indent(int32_t Level) { FSerializer.Add(Level, ""); }
+    void NewLine() { FSerializer.NewLine(); }
+    std::string& BeginFragment() {
+        FScratch.clear();
+        return FScratch;
+    }
+    void EndFragment() { FSerializer.Add(FScratch); }
+    void AddNumber(const TDON_Number& Number) { FSerializer.Add(kvDON::NumberToText(Number)); }
+    void Child(const TDON_Value* Node, bool LastOne, int32_t Level) { FGenerator.Generate(Node, LastOne, Level); }
+
+private:
+    TSerializer& FSerializer;
+    std::string& FScratch;
+    TSerializeGernerator& FGenerator;
+};
+
+// A back-quoted string: the text goes unchanged but for the backslash and the
+// back quote, which the reader would take as an escape or the end, and byte
+// 0, which it would take as a line break.
+void AppendBackQuoted(std::string& Out, std::string_view Text) {
+    size_t run = 0;
+    for (size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] != '\\' && Text[i] != '`' && Text[i] != '\0') continue;
+        Out.append(Text.data() + run, i - run);
+        Out.push_back('\\');
+        if (Text[i] == '\0') {
+            Out.push_back('0');
+            run = i + 1;
+        } else {
+            run = i;
+        }
+    }
+    Out.append(Text.data() + run, Text.size() - run);
+    Out.push_back('`');
+}
+
+template <class Sink> void WriteNode(Sink& Out, const TDON_Value* AObject, bool LastOne, int32_t Level) {
     const auto separatorAndEnd = [&] {
-        if (!LastOne) out.Add(",");
-        out.NewLine();
+        if (!LastOne) Out.Add(',');
+        Out.NewLine();
     };
     switch (AObject ? AObject->DONKind() : TDON_Value::dkValue) {
     case TDON_Value::dkPair: {
         const auto* pair = static_cast<const TDON_Pair*>(AObject);
-        out.Add(Level, ""); // the indentation
-        std::string& text = BeginFragment();
-        if (out.Options.Contains(sroModern) && IsBareWord(pair->Name()))
+        Out.Indent(Level);
+        std::string& text = Out.BeginFragment();
+        if (Out.Modern && IsBareWord(pair->Name()))
             text.append(pair->Name());
         else
             kvDON::AppendQuoted(text, pair->Name(), '"');
-        text.append(compact ? ":" : ": ");
-        EndFragment();
+        text.append(Out.Compact ? ":" : ": ");
+        Out.EndFragment();
         if (pair->Value()) {
-            Generate(pair->Value(), LastOne, Level);
+            Out.Child(pair->Value(), LastOne, Level);
         } else {
-            out.Add("null");
+            Out.Add("null");
             separatorAndEnd();
         }
         return;
@@ -323,13 +412,14 @@ void TJsonSerializeGernerator::Generate(const TDON_Value* AObject, bool LastOne,
         const auto* object = static_cast<const TDON_Object*>(AObject);
         const Int64 count = object->Count();
         if (count == 0) {
-            out.Add("{}");
+            Out.Add("{}");
         } else {
-            out.Add("{");
-            out.NewLine();
+            Out.Add('{');
+            Out.NewLine();
             for (Int64 i = 0; i < count; ++i)
-                Generate(object->Items(i), i == count - 1, Level + 1);
-            out.Add(Level, "}");
+                Out.Child(object->Items(i), i == count - 1, Level + 1);
+            Out.Indent(Level);
+            Out.Add('}');
         }
         separatorAndEnd();
         return;
@@ -338,15 +428,16 @@ void TJsonSerializeGernerator::Generate(const TDON_Value* AObject, bool LastOne,
         const auto* array = static_cast<const TDON_Array*>(AObject);
         const Int64 count = array->Count();
         if (count == 0) {
-            out.Add("[]");
+            Out.Add("[]");
         } else {
-            out.Add("[");
-            out.NewLine();
+            Out.Add('[');
+            Out.NewLine();
             for (Int64 i = 0; i < count; ++i) {
-                out.Add(Level + 1, "");
-                Generate(array->Item(i), i == count - 1, Level + 1);
+                Out.Indent(Level + 1);
+                Out.Child(array->Item(i), i == count - 1, Level + 1);
             }
-            out.Add(Level, "]");
+            Out.Indent(Level);
+            Out.Add(']');
         }
         separatorAndEnd();
         return;
@@ -355,71 +446,68 @@ void TJsonSerializeGernerator::Generate(const TDON_Value* AObject, bool LastOne,
         const auto* string = static_cast<const TDON_CustomStringValue*>(AObject);
         const TkvJsonStringType& type = string->StringType();
         if (type.Options.Contains(jtoBackQuote)) {
-            // The text goes unchanged but for the backslash and the back quote,
-            // which the reader would take as an escape or the end, and byte 0,
-            // which it would take as a line break.
-            out.Add("`");
-            out.Add(type.Name);
-            if (type.Options.Contains(jtoMultiLine) && !compact)
-                out.NewLine();
+            Out.Add('`');
+            Out.Add(type.Name);
+            if (type.Options.Contains(jtoMultiLine) && !Out.Compact)
+                Out.NewLine();
             else
-                out.Add(" ");
-            const std::string_view text = string->Value();
-            std::string& fragment = BeginFragment();
-            size_t run = 0;
-            for (size_t i = 0; i < text.size(); ++i) {
-                if (text[i] != '\\' && text[i] != '`' && text[i] != '\0') continue;
-                fragment.append(text.data() + run, i - run);
-                fragment.push_back('\\');
-                if (text[i] == '\0') {
-                    fragment.push_back('0');
-                    run = i + 1;
-                } else {
-                    run = i;
-                }
-            }
-            fragment.append(text.data() + run, text.size() - run);
-            fragment.push_back('`');
+                Out.Add(' ');
+            AppendBackQuoted(Out.BeginFragment(), string->Value());
         } else {
-            kvDON::AppendQuoted(BeginFragment(), string->Value(), type.Options.Contains(jtoSingleQuote) ? '\'' : '"');
+            kvDON::AppendQuoted(Out.BeginFragment(), string->Value(),
+                                type.Options.Contains(jtoSingleQuote) ? '\'' : '"');
         }
-        EndFragment();
+        Out.EndFragment();
         separatorAndEnd();
         return;
     }
     case TDON_Value::dkIdentifier:
-        out.Add(static_cast<const TDON_CustomStringValue*>(AObject)->Value());
+        Out.Add(static_cast<const TDON_CustomStringValue*>(AObject)->Value());
         separatorAndEnd();
         return;
-    case TDON_Value::dkNumber: {
-        const auto* number = static_cast<const TDON_Number*>(AObject);
-        out.Add(kvDON::NumberToText(*number));
+    case TDON_Value::dkNumber:
+        Out.AddNumber(*static_cast<const TDON_Number*>(AObject));
         separatorAndEnd();
         return;
-    }
     case TDON_Value::dkBoolean:
-        out.Add(static_cast<const TDON_Boolean*>(AObject)->Value() ? "true" : "false");
+        Out.Add(static_cast<const TDON_Boolean*>(AObject)->Value() ? "true" : "false");
         separatorAndEnd();
         return;
     case TDON_Value::dkComment: {
         const std::string& text = static_cast<const TDON_Comment*>(AObject)->Value();
         // A line comment would swallow what follows it on the same line, so
         // compact text and texts with line breaks take the block form.
-        if (compact || text.find_first_of("\r\n") != std::string::npos) {
-            out.Add("/*");
-            out.Add(text);
-            out.Add("*/");
+        if (Out.Compact || text.find_first_of("\r\n") != std::string::npos) {
+            Out.Add("/*");
+            Out.Add(text);
+            Out.Add("*/");
         } else {
-            out.Add("//");
-            out.Add(text);
+            Out.Add("//");
+            Out.Add(text);
         }
-        out.NewLine();
+        Out.NewLine();
         return;
     }
     case TDON_Value::dkValue:
         break;
     }
     separatorAndEnd();
+}
+
+void TextSink::Child(const TDON_Value* Node, bool LastOne, int32_t Level) {
+    WriteNode(*this, Node, LastOne, Level);
+}
+
+} // namespace
+
+void TJsonSerializeGernerator::Generate(const TDON_Value* AObject, bool LastOne, int32_t Level) {
+    if (FDirect) {
+        TextSink sink(*FDirect, *Serializer);
+        WriteNode(sink, AObject, LastOne, Level);
+    } else {
+        SerializerSink sink(*Serializer, FText, *this);
+        WriteNode(sink, AObject, LastOne, Level);
+    }
 }
 
 // --- writing functions -------------------------------------------------------------

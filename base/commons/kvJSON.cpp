@@ -158,28 +158,6 @@ bool Overflows(std::string_view text) {
 
 namespace kvJSON {
 
-// The first position from I on where a block of eight bytes holds a byte a
-// string must look at (the quote, a backslash or a control byte), or where
-// fewer than eight bytes are left; the bytes before it are plain.
-size_t PlainBytesEnd(const char* Content, size_t I, size_t Size, char Quote) {
-    constexpr uint64_t ones = 0x0101010101010101ULL;
-    constexpr uint64_t highs = 0x8080808080808080ULL;
-    const uint64_t quotes = ones * static_cast<uint8_t>(Quote);
-    const uint64_t backslashes = ones * static_cast<uint8_t>('\\');
-    while (Size - I >= 8) {
-        uint64_t block;
-        std::memcpy(&block, Content + I, sizeof block);
-        // A byte below 0x20, or one equal to the quote or the backslash, sets
-        // the high bit of its lane (bytes from 0x80 up are masked out).
-        const uint64_t control = (block - ones * 0x20) & ~block;
-        const uint64_t quote = ((block ^ quotes) - ones) & ~(block ^ quotes);
-        const uint64_t backslash = ((block ^ backslashes) - ones) & ~(block ^ backslashes);
-        if ((control | quote | backslash) & highs) break;
-        I += 8;
-    }
-    return I;
-}
-
 std::string NumberTextFault(std::string_view Text, bool CheckRange) {
     const auto invalid = [Text] { return "Invalid number: " + std::string(Text); };
     if (Text.size() > 2 && Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X')) {

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -190,7 +191,24 @@ std::string JsonLintChunks(std::string_view S, TJSONParseOptions Options, size_t
 // The first position from I on where a block of eight bytes holds a byte a
 // quoted string must look at (Quote, a backslash or a control byte), or where
 // fewer than eight bytes are left: the bytes from I up to it are plain.
-size_t PlainBytesEnd(const char* Content, size_t I, size_t Size, char Quote);
+inline size_t PlainBytesEnd(const char* Content, size_t I, size_t Size, char Quote) {
+    constexpr uint64_t ones = 0x0101010101010101ULL;
+    constexpr uint64_t highs = 0x8080808080808080ULL;
+    const uint64_t quotes = ones * static_cast<uint8_t>(Quote);
+    const uint64_t backslashes = ones * static_cast<uint8_t>('\\');
+    while (Size - I >= 8) {
+        uint64_t block;
+        std::memcpy(&block, Content + I, sizeof block);
+        // A byte below 0x20, or one equal to the quote or the backslash, sets
+        // the high bit of its lane (bytes from 0x80 up are masked out).
+        const uint64_t control = (block - ones * 0x20) & ~block;
+        const uint64_t quote = ((block ^ quotes) - ones) & ~(block ^ quotes);
+        const uint64_t backslash = ((block ^ backslashes) - ones) & ~(block ^ backslashes);
+        if ((control | quote | backslash) & highs) break;
+        I += 8;
+    }
+    return I;
+}
 // Why a number text is refused, empty when it is taken: a JSON number whose
 // value a double holds (a value too small for one reads as zero; without
 // CheckRange any magnitude), or 0x or 0X and hex digits of at most 64 bits.

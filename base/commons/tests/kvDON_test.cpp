@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -650,18 +651,34 @@ TEST(kvDON, FilesAndStreams) {
 
 namespace {
 
-// Two trees hold the same values: same kinds, names, texts and string types,
-// and numbers of the same value and text.
-void ExpectSameTree(const TDON_Value* a, const TDON_Value* b) {
+// How alike two trees must be: Build, also in what the writer does not show
+// (which nodes have a parent, exact integers, the bits of a double), the
+// parents expected of the two roots, and how deep to look.
+struct TreeMatch {
+    bool Build = false;
+    const TDON_Value* ParentA = nullptr;
+    const TDON_Value* ParentB = nullptr;
+    int Depth = 1 << 20;
+};
+
+void CompareTrees(const TDON_Value* a, const TDON_Value* b, const TreeMatch& match) {
     ASSERT_EQ(a == nullptr, b == nullptr);
-    if (a == nullptr) return;
+    if (a == nullptr || match.Depth < 0) return;
     ASSERT_EQ(a->DONKind(), b->DONKind()) << a->ClassName() << " / " << b->ClassName();
+    if (match.Build) {
+        ASSERT_EQ(a->ClassName(), b->ClassName());
+        EXPECT_EQ(a->Parent() == match.ParentA, b->Parent() == match.ParentB) << a->ClassName();
+        EXPECT_EQ(a->Parent() == nullptr, b->Parent() == nullptr) << a->ClassName();
+    }
+    const auto below = [&match](const TDON_Value* parentA, const TDON_Value* parentB) {
+        return TreeMatch{match.Build, parentA, parentB, match.Depth - 1};
+    };
     switch (a->DONKind()) {
     case TDON_Value::dkPair: {
         const auto* pa = static_cast<const TDON_Pair*>(a);
         const auto* pb = static_cast<const TDON_Pair*>(b);
         EXPECT_EQ(pa->Name(), pb->Name());
-        ExpectSameTree(pa->Value(), pb->Value());
+        CompareTrees(pa->Value(), pb->Value(), below(pa, pb));
         return;
     }
     case TDON_Value::dkObject: {
@@ -669,7 +686,7 @@ void ExpectSameTree(const TDON_Value* a, const TDON_Value* b) {
         const auto* ob = static_cast<const TDON_Object*>(b);
         ASSERT_EQ(oa->Count(), ob->Count());
         for (Int64 i = 0; i < oa->Count(); ++i)
-            ExpectSameTree(oa->Items(i), ob->Items(i));
+            CompareTrees(oa->Items(i), ob->Items(i), below(oa, ob));
         return;
     }
     case TDON_Value::dkArray: {
@@ -677,7 +694,7 @@ void ExpectSameTree(const TDON_Value* a, const TDON_Value* b) {
         const auto* ab = static_cast<const TDON_Array*>(b);
         ASSERT_EQ(aa->Count(), ab->Count());
         for (Int64 i = 0; i < aa->Count(); ++i)
-            ExpectSameTree(aa->Item(i), ab->Item(i));
+            CompareTrees(aa->Item(i), ab->Item(i), below(aa, ab));
         return;
     }
     case TDON_Value::dkNumber: {
@@ -686,6 +703,13 @@ void ExpectSameTree(const TDON_Value* a, const TDON_Value* b) {
         EXPECT_EQ(na->Value(), nb->Value());
         EXPECT_EQ(kvDON::NumberToText(*na), kvDON::NumberToText(*nb));
         EXPECT_EQ(na->IsHex(), nb->IsHex());
+        if (match.Build) {
+            const double va = na->Value();
+            const double vb = nb->Value();
+            EXPECT_EQ(std::memcmp(&va, &vb, sizeof va), 0) << va << " / " << vb;
+            EXPECT_EQ(na->HasExactInteger(), nb->HasExactInteger());
+            EXPECT_EQ(na->ExactInteger(), nb->ExactInteger());
+        }
         return;
     }
     case TDON_Value::dkString:
@@ -702,6 +726,12 @@ void ExpectSameTree(const TDON_Value* a, const TDON_Value* b) {
     default:
         return;
     }
+}
+
+// Two trees hold the same values: same kinds, names, texts and string types,
+// and numbers of the same value and text.
+void ExpectSameTree(const TDON_Value* a, const TDON_Value* b) {
+    CompareTrees(a, b, TreeMatch{});
 }
 
 } // namespace
@@ -953,4 +983,202 @@ TEST(kvDON, TidyWriterCompactLinksAndLines) {
     EXPECT_EQ(copied.DataString(), "<body>\r\n  <i>1</i>\r\n  <i>2</i>\r\n");
     TStringStream source("raw");
     EXPECT_EQ(reader.WriteStream(source, 0), 3);
+}
+
+// --- the plain reader --------------------------------------------------------------------
+
+namespace {
+
+// Two trees read from one text are alike down to what the writer does not
+// show: which nodes have a parent (items of arrays have none, values of pairs
+// their pair), exact integers, and the sign of zero. Levels past 100 are left
+// to the comparison of the written texts.
+void ExpectSameBuild(const TDON_Value* a, const TDON_Value* b, const TDON_Value* parentA, const TDON_Value* parentB) {
+    CompareTrees(a, b, TreeMatch{true, parentA, parentB, 100});
+}
+
+// Reads the text whole (the plain reader, when the text is plain) and in
+// one piece through the general reader, and expects the same tree under each
+// option set, and the same error raised where errors are raised.
+void ExpectBothReadersAgree(const std::string& text) {
+    for (const TJSONParseOptions options :
+         {TJSONParseOptions{jsoSafe}, TJSONParseOptions{jsoSafe, jsoModern}, Strict, Modern}) {
+        SCOPED_TRACE(options.Contains(jsoModern) ? "modern" : "strict");
+        std::string wholeError;
+        std::string pieceError;
+        std::unique_ptr<TDON_Pair> whole;
+        std::unique_ptr<TDON_Pair> general;
+        try {
+            whole = kvDON::JsonParsePairString(text, wholeError, options);
+        } catch (const Exception& e) {
+            wholeError = "raised " + e.Message();
+        }
+        try {
+            general = kvDON::JsonParseChunks(text, options, std::max<size_t>(text.size(), 1));
+        } catch (const Exception& e) {
+            pieceError = "raised " + e.Message();
+        }
+        // Reading in pieces keeps no error text under jsoSafe; the strict
+        // runs compare the errors raised.
+        if (!options.Contains(jsoSafe)) ASSERT_EQ(wholeError, pieceError);
+        ASSERT_EQ(whole == nullptr, general == nullptr);
+        if (!whole) continue;
+        ASSERT_EQ(Write(whole->Value(), Compact), Write(general->Value(), Compact));
+        ExpectSameBuild(whole->Value(), general->Value(), whole.get(), general.get());
+    }
+}
+
+} // namespace
+
+// Plain texts are read by a reader of their own; whatever it reads, and
+// every text it passes on, comes out as the general reader makes it.
+TEST(kvDON, PlainTextsReadAsTheGeneralReaderReadsThem) {
+    const std::string cases[] = {
+        "",
+        "   ",
+        "42",
+        " -0 ",
+        "-0.0",
+        "1e400",
+        "-1e400",
+        "1e-400",
+        "9223372036854775807",
+        "9223372036854775808",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "123456789012345678",
+        "1234567890123456789",
+        "0.1",
+        "1.5E+3",
+        "01",
+        "1.",
+        ".5",
+        "+1",
+        "1x",
+        "0x1F",
+        "1_",
+        "TRUE",
+        "False",
+        "Null",
+        "nothing_at_all",
+        "\"\"",
+        "\"caf\xC3\xA9 \xD8\xB9\xD9\x85\xD9\x8A\xD9\x84\"",
+        "\"\\u00e9\\ud83d\\ude00\\/\\b\\f\\n\\r\\t\\\"\\\\\"",
+        "\"\\u0000\"",
+        "\"\\ud83d\"",
+        "\"\\ude00\"",
+        "\"\\ud83d\\u0041\"",
+        "\"\\x41\"",
+        "\"\\0\"",
+        "\"\\'\"",
+        "\"tab\there\"",
+        "\"line\nbreak\"",
+        "\"\xC3\"",
+        "\"\xE0\x80\x80\"",
+        "\"\xED\xA0\x80\"",
+        "\"\xF4\x90\x80\x80\"",
+        "\"\xC3\xA9\xF0\x9F\x98\x80 and more than eight bytes of text\"",
+        "'single'",
+        "`sql SELECT 1`",
+        "[]",
+        "{}",
+        "[1,]",
+        "{\"a\":1,}",
+        "[1 2]",
+        "{\"a\" 1}",
+        "{a: 1}",
+        "{\"a\": 1, \"a\": [true, {\"b\": null}]}",
+        "[1, /* c */ 2]",
+        "[1] // tail",
+        "[1]]",
+        "[1] [2]",
+        "{\"a\": {\"b\": [[], {}, [{}]]}}",
+        "\b[\t1\r\n,\b2 ]\n",
+        "[\x0C" "1]",
+        "\xEF\xBB\xBF[1]",
+        std::string(600, '[') + std::string(600, ']'),
+        "[" + std::string(400, '{') + "\"a\":1" + std::string(400, '}') + "]",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 80));
+        ExpectBothReadersAgree(text);
+    }
+    // A plain text for no holder, or for a pair that holds a value already,
+    // fails as the general reader fails.
+    EXPECT_THROW(kvDON::JsonParseString(static_cast<TDON_Pair*>(nullptr), "[1]", Strict), Exception);
+    auto holder = kvDON::JsonParseString("[1]", Strict);
+    EXPECT_THROW(kvDON::JsonParseString(holder.get(), "[2]", Strict), Exception);
+    EXPECT_EQ(Write(holder->Value(), Compact), "[1]");
+}
+
+// Every case of the published suite, and plain documents damaged at random,
+// read the same through both readers.
+TEST(kvDON, PlainReaderAgreesOnThePublishedSuiteAndDamagedTexts) {
+    std::vector<jsonTestSuite::Case> suite;
+    ASSERT_NO_THROW(suite = jsonTestSuite::ParsingCases());
+    for (const auto& c : suite) {
+        SCOPED_TRACE(c.Name);
+        ExpectBothReadersAgree(c.Input);
+    }
+    const std::string seed = "{\"id\": 100001, \"name\": \"\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF \\u00e9\", \"amount\": 12.3400,"
+                             " \"q\": -7, \"ok\": true, \"no\": null, \"tags\": [\"a\", 1e5, [false, {}]], \"e\": 0}";
+    const std::string alphabet = "{}[]:,\"\\/ \t\r\n0123456789.-+eEuxabcdtrfn\x01\x80\xC3\xA9\xD9";
+    std::mt19937 random(2219);
+    for (int round = 0; round < 400; ++round) {
+        std::string text = seed;
+        for (int edit = 0, edits = static_cast<int>(random() % 4); edit < edits; ++edit) {
+            const size_t at = random() % text.size();
+            const char byte = alphabet[random() % alphabet.size()];
+            switch (random() % 3) {
+            case 0:
+                text[at] = byte;
+                break;
+            case 1:
+                text.insert(at, 1, byte);
+                break;
+            default:
+                text.erase(at, 1);
+                break;
+            }
+        }
+        SCOPED_TRACE(text);
+        ExpectBothReadersAgree(text);
+    }
+}
+
+// Trees of many documents, read on several threads and freed on others in
+// any order, each with nodes added from the heap, free cleanly; their arenas'
+// slots are used again by the documents read after.
+TEST(kvDON, TreesOfManyDocumentsFreeOnAnyThread) {
+    constexpr int Threads = 4;
+    constexpr int PerThread = 50;
+    std::vector<std::unique_ptr<TDON_Value>> roots(Threads * PerThread);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < Threads; ++t)
+        readers.emplace_back([&roots, t] {
+            for (int i = 0; i < PerThread; ++i) {
+                const int n = t * PerThread + i;
+                auto root = kvDON::JsonParseValueString(
+                    "{\"n\": " + std::to_string(n) + ", \"list\": [\"" + std::string(40, 'x') + "\", {}]}", Strict);
+                static_cast<TDON_Object*>(root.get())->Add("heap", std::string(30, 'y'));
+                roots[static_cast<size_t>(n)] = std::move(root);
+            }
+        });
+    for (auto& reader : readers)
+        reader.join();
+    std::vector<std::unique_ptr<TDON_Pair>> lists;
+    for (auto& root : roots)
+        lists.push_back(static_cast<TDON_Object*>(root.get())->ReleaseValue("list"));
+    std::vector<std::thread> freers;
+    for (int t = 0; t < Threads; ++t)
+        freers.emplace_back([&roots, &lists, t] {
+            for (size_t i = static_cast<size_t>(t); i < roots.size(); i += Threads) {
+                roots[i].reset();
+                EXPECT_EQ(Write(lists[i]->Value(), Compact), "[\"" + std::string(40, 'x') + "\",{}]");
+                lists[i].reset();
+            }
+        });
+    for (auto& freer : freers)
+        freer.join();
+    EXPECT_EQ(Canonical("[1, {\"a\": true}]"), "[1,{\"a\":true}]");
 }
