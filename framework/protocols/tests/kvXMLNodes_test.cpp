@@ -203,4 +203,58 @@ TEST(kvXMLNodes, EntitiesAreNeverExpandedOrFetched) {
                  EkvXMLParserException);
 }
 
+// Small documents in the manner of the W3C conformance suite's "wf" and
+// "not-wf" cases, within what this reader checks (it does not match closing
+// names, nor parse DTDs). xmllint, the reader and FormatXML must agree, and
+// what FormatXML writes must be well-formed again.
+TEST(kvXMLNodes, AgreesWithXmllintOnWellFormedness) {
+    KV_REQUIRE_XMLLINT();
+    struct Case {
+        const char* Text;
+        bool WellFormed;
+    };
+    const Case cases[] = {
+        {"<doc></doc>", true},
+        {"<doc/>", true},
+        {"<?xml version=\"1.0\"?>\n<doc a1=\"v1\" a2='v2'/>", true},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><doc/>", true},
+        {"<!-- before --><doc><!-- a - b --></doc><!-- after -->", true},
+        {"<doc><![CDATA[<foo>&amp;]]></doc>", true},
+        {"<doc>&lt;&gt;&amp;&quot;&apos;</doc>", true},
+        {"<?pi data?><doc><?pi?></doc>", true},
+        {"<doc>\n  <a>x</a>\n  y\n  <b/>z\n</doc>\n", true},
+        {"\xEF\xBB\xBF<doc/>", true},
+        {"<!DOCTYPE doc>\n<doc></doc>", true},
+        {"<doc att=\"a&gt;b\" att2='\"'>\xD9\x86\xD8\xB5</doc>", true},
+        {"text<doc/>", false},
+        {"<doc/><doc/>", false},
+        {"<doc></doc>trailing", false},
+        {"<doc/>trailing", false},
+        {"</doc>", false},
+        {"<doc><!-x--></doc>", false},
+        {"<doc><![CDAT[x]]></doc>", false},
+        {"<doc></doc><!DOCTYPE doc>", false},
+        {"<doc a=\"1\"/ >", false},
+        {"<!DOCTYPE doc [<!ENTITY e \"x\">]><doc>&e;</doc>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(Lint(c.Text).Status == 0, c.WellFormed) << "xmllint's verdict";
+        std::string formatted;
+        bool read = true;
+        try {
+            formatted = FormatXML(c.Text);
+        } catch (const EkvXMLException&) {
+            read = false;
+        }
+        // A DTD with an internal subset is well-formed, but this reader
+        // refuses it: entities are never defined by a document.
+        const bool internalSubset = std::string(c.Text).find("<!ENTITY") != std::string::npos;
+        EXPECT_EQ(read, c.WellFormed && !internalSubset) << "the reader's verdict";
+        if (read) {
+            EXPECT_EQ(Lint(formatted).Status, 0) << formatted;
+        }
+    }
+}
+
 } // namespace
