@@ -5,7 +5,8 @@
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlUnicode.h"
 
-#include <array>
+#include <cstring>
+
 
 // --- EkvXMLException ---------------------------------------------------------
 
@@ -69,35 +70,55 @@ std::string TkvXMLEntities::Encode(std::string_view Value) const {
 
 namespace {
 
-// The texts searched in one direction and the set of their first bytes, so
-// that the walk tries the table only where a match may begin.
-struct TSearchForms {
-    std::vector<std::string_view> Forms;
-    std::array<bool, 256> First{};
+// The bytes that may begin a match in one direction, so that the walk tries
+// the table only there. Built on the stack: rendering allocates nothing
+// until a match is found.
+struct TFirstBytes {
+    bool Has[256] = {};
+    unsigned char Only = 0; // the one first byte when all forms share it
+    int Distinct = 0;
+
+    // The next position at or after Pos where a match may begin.
+    size_t Next(std::string_view Text, size_t Pos) const {
+        if (Distinct == 1) {
+            const void* found = std::memchr(Text.data() + Pos, Only, Text.size() - Pos);
+            return found ? static_cast<size_t>(static_cast<const char*>(found) - Text.data()) : Text.size();
+        }
+        while (Pos < Text.size() && !Has[static_cast<unsigned char>(Text[Pos])])
+            ++Pos;
+        return Pos;
+    }
 };
 
-TSearchForms SearchForms(const std::vector<std::unique_ptr<TkvXMLEntity>>& Items, TEntityRenderWay Way) {
-    TSearchForms result;
-    result.Forms.reserve(Items.size());
+const std::string& SearchedForm(const TkvXMLEntity& Entity, TEntityRenderWay Way) {
+    return Way == erwEncode ? Entity.Value() : Entity.Name();
+}
+
+TFirstBytes FirstBytes(const std::vector<std::unique_ptr<TkvXMLEntity>>& Items, TEntityRenderWay Way) {
+    TFirstBytes first;
     for (const auto& item : Items) {
-        const std::string& form = Way == erwEncode ? item->Value() : item->Name();
-        result.Forms.push_back(form);
-        if (!form.empty()) result.First[static_cast<unsigned char>(form.front())] = true;
+        const std::string& form = SearchedForm(*item, Way);
+        if (form.empty()) continue;
+        const auto byte = static_cast<unsigned char>(form.front());
+        if (!first.Has[byte]) {
+            first.Has[byte] = true;
+            first.Only = byte;
+            ++first.Distinct;
+        }
     }
-    return result;
+    return first;
 }
 
 // Calls Found(index, pos) for each match, left to right.
-template <typename F> void ForEachMatch(std::string_view Text, const TSearchForms& Search, F&& Found) {
-    size_t pos = 0;
-    while (pos < Text.size()) {
-        if (!Search.First[static_cast<unsigned char>(Text[pos])]) {
-            ++pos;
-            continue;
-        }
+template <typename F>
+void ForEachMatch(std::string_view Text, const std::vector<std::unique_ptr<TkvXMLEntity>>& Items,
+                  TEntityRenderWay Way, F&& Found) {
+    const TFirstBytes first = FirstBytes(Items, Way);
+    if (first.Distinct == 0) return;
+    for (size_t pos = first.Next(Text, 0); pos < Text.size(); pos = first.Next(Text, pos)) {
         bool matched = false;
-        for (size_t i = 0; i < Search.Forms.size(); ++i) {
-            const std::string_view form = Search.Forms[i];
+        for (size_t i = 0; i < Items.size(); ++i) {
+            const std::string& form = SearchedForm(*Items[i], Way);
             if (form.empty() || Text.compare(pos, form.size(), form) != 0) continue;
             Found(i, pos);
             pos += form.size();
@@ -112,28 +133,34 @@ template <typename F> void ForEachMatch(std::string_view Text, const TSearchForm
 
 TkveReplaceArr TkvXMLEntities::CreateReplaceArr(std::string_view Value, TEntityRenderWay vWay) const {
     TkveReplaceArr matches;
-    ForEachMatch(Value, SearchForms(FItems, vWay), [&matches](size_t index, size_t pos) {
+    ForEachMatch(Value, FItems, vWay, [&matches](size_t index, size_t pos) {
         matches.push_back(TkveReplaceRec{static_cast<Integer>(index), pos});
     });
     return matches;
 }
 
-std::string TkvXMLEntities::RenderText(std::string_view vText, TEntityRenderWay vWay) const {
-    const TSearchForms search = SearchForms(FItems, vWay);
-    std::string result;
+bool TkvXMLEntities::RenderTo(std::string_view vText, TEntityRenderWay vWay, std::string& Rendered) const {
     bool matched = false;
     size_t done = 0;
-    ForEachMatch(vText, search, [&](size_t index, size_t pos) {
-        if (!matched) result.reserve(vText.size() + vText.size() / 8);
+    ForEachMatch(vText, FItems, vWay, [&](size_t index, size_t pos) {
+        if (!matched) {
+            Rendered.clear();
+            Rendered.reserve(vText.size() + vText.size() / 8);
+        }
         matched = true;
         const TkvXMLEntity& entity = *FItems[index];
-        result.append(vText.substr(done, pos - done));
-        result.append(vWay == erwEncode ? entity.Name() : entity.Value());
-        done = pos + search.Forms[index].size();
+        Rendered.append(vText.substr(done, pos - done));
+        Rendered.append(vWay == erwEncode ? entity.Name() : entity.Value());
+        done = pos + SearchedForm(entity, vWay).size();
     });
-    if (!matched) return std::string(vText);
-    result.append(vText.substr(done));
-    return result;
+    if (matched) Rendered.append(vText.substr(done));
+    return matched;
+}
+
+std::string TkvXMLEntities::RenderText(std::string_view vText, TEntityRenderWay vWay) const {
+    std::string rendered;
+    if (!RenderTo(vText, vWay, rendered)) return std::string(vText);
+    return rendered;
 }
 
 // --- TkvXMLFiler -----------------------------------------------------------------

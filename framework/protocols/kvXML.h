@@ -116,6 +116,9 @@ public:
     TkveReplaceArr CreateReplaceArr(std::string_view Value, TEntityRenderWay vWay) const;
     // The text with every match replaced by the other form of its entry.
     std::string RenderText(std::string_view vText, TEntityRenderWay vWay) const;
+    // The same into Rendered; False, and Rendered untouched, when nothing
+    // matched (the text stays as it is).
+    bool RenderTo(std::string_view vText, TEntityRenderWay vWay, std::string& Rendered) const;
 
 private:
     std::vector<std::unique_ptr<TkvXMLEntity>> FItems;

@@ -44,6 +44,14 @@ void TkvXMLScanner::DoStop() {
     FBuffer.clear();
 }
 
+void TkvXMLScanner::PlainReadText(const std::string& Text) {
+    std::string decoded;
+    if (Entities().RenderTo(Text, erwDecode, decoded))
+        ReadText(decoded);
+    else
+        ReadText(Text);
+}
+
 void TkvXMLScanner::ReadHeader(const std::string& Text) {
     // Pieces between blanks and line breaks; a quoted part is never split and keeps its quotes.
     size_t pos = 0;
@@ -100,12 +108,9 @@ void TkvXMLScanner::Deliver(TkvScanState Left, const std::string& Text) {
 void TkvXMLScanner::ChangeState(TkvScanState NewState) {
     if (NewState == FState) return;
     const TkvScanState left = FState;
-    // The buffer is handed over before the receiver runs, so that a receiver
-    // that raises leaves the scanner in its new state.
-    std::string text;
-    text.swap(FBuffer);
     FState = NewState;
-    Deliver(left, text);
+    Deliver(left, FBuffer);
+    FBuffer.clear();
 }
 
 void TkvXMLScanner::AddBuffer(std::string_view Text, TkvScanState NewState) {

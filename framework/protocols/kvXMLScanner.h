@@ -75,7 +75,7 @@ protected:
     // Everything between the element name and its ">" or "/>".
     virtual void ReadAttributes(const std::string& /*Text*/) {}
     // Passes the text to ReadText with its entities decoded.
-    virtual void PlainReadText(const std::string& Text) { ReadText(EntityDecode(Text)); }
+    virtual void PlainReadText(const std::string& Text);
     virtual void ReadText(const std::string& /*Text*/) {}
     virtual void ReadComment(const std::string& /*Text*/) {}
     // The content, not decoded.

@@ -36,11 +36,6 @@ std::string RangeStr(std::string_view S, int From, int To) {
     return rtl::Copy(S, From, To - From + 1);
 }
 
-bool IsIdentifierChar(char C) {
-    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '-' || C == '.' ||
-           C == ':' || C == '_';
-}
-
 size_t ScanIdentifierBytes(std::string_view S, size_t Start) {
     if (Start >= S.size()) return Start;
     if (!IsIdentifierChar(S[Start])) {

@@ -22,7 +22,10 @@ int ScanIdentifier(std::string_view S, int Start);
 // The same over bytes, 0-based: the byte offset of the last character of the
 // run, or of the character at Start (a whole UTF-8 sequence) when none begins.
 size_t ScanIdentifierBytes(std::string_view S, size_t Start);
-bool IsIdentifierChar(char C);
+inline bool IsIdentifierChar(char C) {
+    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '-' || C == '.' ||
+           C == ':' || C == '_';
+}
 // Left + S + Right; empty for an empty S.
 std::string Enclose(std::string_view S, std::string_view Left, std::string_view Right);
 // S without a leading Left and a trailing Right, each compared ignoring case.

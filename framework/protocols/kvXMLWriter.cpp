@@ -244,7 +244,8 @@ void TkvXMLWriter::DoWriteCloseTag(const std::string& Name) {
 }
 
 void TkvXMLWriter::DoWriteText(const std::string& Value) {
-    WriteString(EntityEncode(Value));
+    std::string encoded;
+    WriteString(Entities().RenderTo(Value, erwEncode, encoded) ? encoded : Value);
 }
 
 void TkvXMLWriter::DoWriteComment(const std::string& Value) {
