@@ -27,6 +27,12 @@ void TkvXMLScanner::ParseLine(std::string_view vText, Integer vLine) {
 }
 
 void TkvXMLScanner::Parse(std::string_view vText) {
+    // Ill-formed UTF-8 reads as U+FFFD here too, as it does from a stream.
+    if (!rtl::IsValidUtf8(vText)) {
+        const std::string valid = rtl::ValidUtf8(vText);
+        Parse(valid);
+        return;
+    }
     Integer line = 1;
     size_t start = 0;
     while (start < vText.size()) {

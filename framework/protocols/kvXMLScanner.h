@@ -54,7 +54,7 @@ public:
     // buffer carry over to the next line, so a token may span lines.
     void ParseLine(std::string_view vText, Integer vLine);
     // Splits the text at CR, LF or CR LF (the breaks are not passed on) and
-    // parses the lines, numbered from 1.
+    // parses the lines, numbered from 1. Ill-formed UTF-8 reads as U+FFFD.
     void Parse(std::string_view vText);
 
     TkvScanState State() const { return FState; }

@@ -3,6 +3,7 @@
 
 #include "platform/rtl/rtlStreams.h"
 #include "testing/kvRaisedMessage.h"
+#include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,21 @@ TEST(kvXMLReader, WithoutADeclarationReadsToTheEnd) {
 TEST(kvXMLReader, IllFormedUtf8BecomesReplacementCharacters) {
     const TReadResult result = Read("<a>\xFF</a>");
     EXPECT_EQ(result.Tokens[2], "text:\xEF\xBF\xBD");
+    EXPECT_EQ(Scan("<a>\xC3</a>")[2], "text:\xEF\xBF\xBD");
+}
+
+TEST(kvXMLReader, ReadsAFileByName) {
+    kvtest::TempDir dir;
+    const std::string file = dir.File("doc.xml");
+    {
+        TFileStream out(file, fmCreate);
+        const std::string text = "<?xml version=\"1.0\"?>\n<a>x</a>\n";
+        out.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+    }
+    TReadRecorder reader(file);
+    reader.Start();
+    reader.Stop();
+    EXPECT_EQ(reader.Tokens, (Tokens{"open:a", "attrs:", "text:x", "close:a"}));
 }
 
 } // namespace
