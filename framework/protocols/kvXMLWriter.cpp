@@ -1,0 +1,325 @@
+#include "framework/protocols/kvXMLWriter.h"
+
+#include "base/commons/kvUtils.h"
+#include "platform/rtl/rtlUnicode.h"
+
+namespace {
+
+std::string Qualified(const std::string& NameSpace, const std::string& Name) {
+    return NameSpace.empty() ? Name : NameSpace + ":" + Name;
+}
+
+} // namespace
+
+// --- output -------------------------------------------------------------------
+
+void TkvCustomXMLWriter::WriteString(std::string_view S) {
+    Stream()->WriteUTF8String(S);
+}
+
+void TkvCustomXMLWriter::WriteLine(std::string_view S) {
+    Stream()->WriteUTF8Line(S);
+}
+
+void TkvCustomXMLWriter::Break(Integer Level) {
+    std::string text = Stream()->EndOfLine();
+    for (Integer i = 0; i < Level; ++i)
+        text += FTabs;
+    WriteString(text);
+}
+
+std::string TkvCustomXMLWriter::GetIndents(Integer Count) const {
+    return kvUtils::RepeatString(FTabs, Count);
+}
+
+void TkvCustomXMLWriter::SetSmart(bool Value) {
+    if (Active()) throw EkvXMLException("Can not change smart value white opened");
+    FSmart = Value;
+}
+
+// --- declaration and end -------------------------------------------------------
+
+void TkvCustomXMLWriter::DoStart() {
+    TStringList& header = Header();
+    if (!Version().empty()) header.SetValue("version", "\"" + Version() + "\"");
+    if (!Charset().empty()) header.SetValue("encoding", "\"" + Charset() + "\"");
+    if (Standalone() == TkvBoolean::Yes)
+        header.SetValue("standalone", "\"yes\"");
+    else if (Standalone() == TkvBoolean::No)
+        header.SetValue("standalone", "\"no\"");
+    std::string declaration = "<?xml ";
+    for (Integer i = 0; i < header.Count(); ++i) {
+        if (i > 0) declaration += ' ';
+        declaration += header.Strings(i);
+    }
+    declaration += " ?>";
+    WriteLine(declaration);
+}
+
+void TkvCustomXMLWriter::DoStop() {
+    if (!FSmart) return;
+    while (OpenedCount() > 0)
+        CloseTag();
+}
+
+// --- building blocks -------------------------------------------------------------
+
+void TkvCustomXMLWriter::StartTag(const std::string& NameSpace, const std::string& Name) {
+    const std::string name = Qualified(NameSpace, Name);
+    FAttributesCount = 0;
+    if (FSmart && FTaging && !FTabs.empty()) Break(OpenedCount());
+    DoWriteStartTag(name);
+    FTaging = true;
+    FTagStarted = true;
+    if (FSmart) FOpenedTags.Add(name);
+}
+
+void TkvCustomXMLWriter::AddAttribute(const std::string& Name, const std::string& Value) {
+    if (!FTagStarted) throw EkvXMLException("There is no tag started");
+    if (!FSmart)
+        WriteString(" ");
+    else if (FBreaks)
+        Break(OpenedCount());
+    else if (FAttributesCount > 0 && static_cast<Integer>(rtl::Utf16Length(Value)) > FMaxLine)
+        Break(OpenedCount());
+    else
+        WriteString(" ");
+    DoWriteAttribute(Name, Value);
+    ++FAttributesCount;
+}
+
+void TkvCustomXMLWriter::AddAttributes(const TNames& AttNames, const TNames& AttValues) {
+    for (size_t i = 0; i < AttNames.size() && i < AttValues.size(); ++i)
+        AddAttribute(AttNames[i], AttValues[i]);
+}
+
+void TkvCustomXMLWriter::AddXMLNS(const std::string& NameSpace, const std::string& Value) {
+    AddAttribute(NameSpace.empty() ? "xmlns" : "xmlns:" + NameSpace, Value);
+}
+
+void TkvCustomXMLWriter::StopTag(const std::string& NameSpace, const std::string& Name, bool CloseIt) {
+    const std::string name = Qualified(NameSpace, Name);
+    if (!FTagStarted) throw EkvXMLException("Tag not started");
+    DoWriteStopTag(name, CloseIt);
+    FTagStarted = false;
+    FAttributesCount = 0;
+    if (!CloseIt) return;
+    if (FSmart) CloseOpened(name);
+    FTaging = true;
+}
+
+void TkvCustomXMLWriter::StopTag(const std::string& NameSpace, const std::string& Name, const TCallback& vCallback) {
+    StopTag(NameSpace, Name, false);
+    if (vCallback) vCallback();
+    CloseTag(NameSpace, Name);
+}
+
+std::string TkvCustomXMLWriter::CloseOpened(const std::string& Name) {
+    if (Name.empty()) {
+        // An empty list fails with the list's own index error.
+        const std::string last = FOpenedTags.Strings(OpenedCount() - 1);
+        FOpenedTags.Delete(OpenedCount() - 1);
+        return last;
+    }
+    if (OpenedCount() == 0) throw EkvXMLException("Tag name not opened");
+    const std::string last = FOpenedTags.Strings(OpenedCount() - 1);
+    if (last != Name) throw EkvXMLException("Tag name \"" + Name + "\" is not \"" + last + "\"");
+    FOpenedTags.Delete(OpenedCount() - 1);
+    return Name;
+}
+
+void TkvCustomXMLWriter::CloseTag(const std::string& NameSpace, const std::string& Name) {
+    std::string name = Qualified(NameSpace, Name);
+    if (FSmart) {
+        name = CloseOpened(name);
+        if (FTaging && !FTabs.empty()) Break(OpenedCount());
+    }
+    DoWriteCloseTag(name);
+    FTaging = true;
+}
+
+// --- composite operations ----------------------------------------------------------
+
+void TkvCustomXMLWriter::OpenTag(const std::string& NameSpace, const std::string& Name, const TNames& AttNames,
+                                 const TNames& AttValues, bool CloseIt) {
+    StartTag(NameSpace, Name);
+    static const std::string empty;
+    for (size_t i = 0; i < AttNames.size(); ++i)
+        AddAttribute(AttNames[i], i < AttValues.size() ? AttValues[i] : empty);
+    StopTag(NameSpace, Name, CloseIt);
+}
+
+void TkvCustomXMLWriter::AddTag(const std::string& NameSpace, const std::string& Name, const TNames& AttNames,
+                                const TNames& AttValues, const TCallback& vCallback) {
+    if (!vCallback) {
+        OpenTag(NameSpace, Name, AttNames, AttValues, true);
+        return;
+    }
+    OpenTag(NameSpace, Name, AttNames, AttValues, false);
+    vCallback();
+    CloseTag(NameSpace, Name);
+}
+
+void TkvCustomXMLWriter::AddTag(const std::string& NameSpace, const std::string& Name, const std::string& xNameSpace,
+                                const std::string& xName, const std::string& xText, const TNames& xAttNames,
+                                const TNames& xAttValues) {
+    AddTag(NameSpace, Name, [&] { AddText(xNameSpace, xName, xText, xAttNames, xAttValues); });
+}
+
+void TkvCustomXMLWriter::AddText(const std::string& Value) {
+    if (Value.empty()) return;
+    DoWriteText(Value);
+    FTaging = false;
+}
+
+void TkvCustomXMLWriter::AddText(const std::string& NameSpace, const std::string& TagName, const std::string& Text,
+                                 const TNames& AttNames, const TNames& AttValues) {
+    if (Text.empty()) return;
+    OpenTag(NameSpace, TagName, AttNames, AttValues, false);
+    AddText(Text);
+    CloseTag(NameSpace, TagName);
+}
+
+void TkvCustomXMLWriter::AddComment(const std::string& Value) {
+    if (FSmart) WriteString(" ");
+    DoWriteComment(Value);
+}
+
+void TkvCustomXMLWriter::AddCommentLine(const std::string& Value) {
+    if (FSmart && !FTabs.empty()) {
+        WriteLine("");
+        WriteString(GetIndents());
+    }
+    DoWriteComment(Value);
+}
+
+void TkvCustomXMLWriter::AddCDATA(const std::string& Value) {
+    if (FSmart && !FTabs.empty()) WriteString(GetIndents());
+    DoWriteCDATA(Value);
+}
+
+// --- TkvXMLWriter -----------------------------------------------------------------
+
+namespace {
+
+// Comment text as XML allows it: no "--" inside and no "-" at the end.
+std::string SafeComment(std::string Text) {
+    for (size_t pos = Text.find("--"); pos != std::string::npos; pos = Text.find("--", pos + 2))
+        Text.insert(pos + 1, " ");
+    if (!Text.empty() && Text.back() == '-') Text += ' ';
+    return Text;
+}
+
+// CDATA content written raw; a "]]>" inside ends one section and starts the next.
+std::string CDATASections(const std::string& Text) {
+    std::string result = "<![CDATA[";
+    size_t done = 0;
+    for (size_t pos = Text.find("]]>"); pos != std::string::npos; pos = Text.find("]]>", done)) {
+        result.append(Text, done, pos + 2 - done);
+        result += "]]><![CDATA[";
+        done = pos + 2;
+    }
+    result.append(Text, done, std::string::npos);
+    result += "]]>";
+    return result;
+}
+
+} // namespace
+
+void TkvXMLWriter::DoWriteStartTag(const std::string& Name) {
+    WriteString("<" + Name);
+}
+
+void TkvXMLWriter::DoWriteAttribute(const std::string& Name, const std::string& Value) {
+    // Always in double quotes: the escaped value holds none, whatever it begins with.
+    WriteString(Name + "=\"" + EntityEncode(Value) + "\"");
+}
+
+void TkvXMLWriter::DoWriteStopTag(const std::string&, bool CloseIt) {
+    WriteString(CloseIt ? "/>" : ">");
+}
+
+void TkvXMLWriter::DoWriteCloseTag(const std::string& Name) {
+    WriteString("</" + Name + ">");
+}
+
+void TkvXMLWriter::DoWriteText(const std::string& Value) {
+    std::string encoded;
+    WriteString(Entities().RenderTo(Value, erwEncode, encoded) ? encoded : Value);
+}
+
+void TkvXMLWriter::DoWriteComment(const std::string& Value) {
+    WriteString("<!--" + SafeComment(EntityEncode(Value)) + "-->");
+}
+
+void TkvXMLWriter::DoWriteCDATA(const std::string& Value) {
+    WriteString(CDATASections(Value));
+}
+
+// --- TkvCodelineWriter ------------------------------------------------------------
+
+namespace {
+
+std::string q(const std::string& S) {
+    return kvUtils::QuoteStr(S, "'");
+}
+
+std::string Q(const std::string& S) {
+    return kvUtils::QuoteStr(S, "\"");
+}
+
+} // namespace
+
+void TkvCodelineWriter::DoWriteStartTag(const std::string& Name) {
+    WriteString("AddStartTag(" + q(Name) + ");");
+}
+
+void TkvCodelineWriter::DoWriteAttribute(const std::string& Name, const std::string& Value) {
+    WriteString("AddAttribute(" + q(Name) + ", " + q(Value) + ");");
+}
+
+void TkvCodelineWriter::DoWriteStopTag(const std::string& Name, bool) {
+    WriteString("StopTag(" + q(Name) + ");");
+}
+
+void TkvCodelineWriter::DoWriteCloseTag(const std::string& Name) {
+    WriteString("CloseTag(" + q(Name) + ");");
+}
+
+void TkvCodelineWriter::DoWriteText(const std::string& Value) {
+    WriteString("AddText(" + q(Value) + ");");
+}
+
+void TkvCodelineWriter::DoWriteComment(const std::string& Value) {
+    WriteString("AddComment(" + q(Value) + ");");
+}
+
+void TkvCodelineWriter::DoWriteCDATA(const std::string& Value) {
+    WriteString("AddCDATA(" + q(Value) + ");");
+}
+
+// --- TkvJSONWriter -----------------------------------------------------------------
+
+void TkvJSONWriter::DoWriteStartTag(const std::string& Name) {
+    WriteString(Q(Name) + " = {");
+}
+
+void TkvJSONWriter::DoWriteAttribute(const std::string& Name, const std::string& Value) {
+    WriteString(Q(Name) + " = " + Q(Value));
+}
+
+void TkvJSONWriter::DoWriteStopTag(const std::string&, bool CloseIt) {
+    if (CloseIt) WriteString("}");
+}
+
+void TkvJSONWriter::DoWriteCloseTag(const std::string&) {
+    WriteString("}");
+}
+
+void TkvJSONWriter::DoWriteText(const std::string& Value) {
+    DoWriteAttribute("Value", Value);
+}
+
+void TkvJSONWriter::DoWriteComment(const std::string&) {}
+
+void TkvJSONWriter::DoWriteCDATA(const std::string&) {}
