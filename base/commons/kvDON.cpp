@@ -187,6 +187,13 @@ void TDON_Value::operator delete(TDON_Value* Node, std::destroying_delete_t) {
         Slots().At(slot)->NodeFreed();
 }
 
+void TDON_Value::operator delete(void* Memory, std::size_t /*Size*/) {
+    // The constructor raised on this thread, right after operator new: memory
+    // taken from a running reader's arena goes with the arena.
+    if (ReadingArena == nullptr)
+        ::operator delete(Memory);
+}
+
 
 // --- TDON_Value ------------------------------------------------------------------
 
