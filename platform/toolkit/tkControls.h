@@ -16,6 +16,9 @@
 #include <memory>
 #include <string>
 
+enum TAlignment : int { taLeftJustify, taRightJustify, taCenter };
+enum TTextLayout : int { tlTop, tlCenter, tlBottom };
+enum TCheckBoxState : int { cbUnchecked, cbChecked, cbGrayed };
 enum TBiDiMode : int { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 enum TMouseButton : int { mbLeft, mbRight, mbMiddle };
 enum TShiftStateItem : int { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };

@@ -213,9 +213,26 @@ bool StyleDot(TPenStyle Style, int Index) {
 
 } // namespace
 
-TCanvas::TCanvas(QPaintDevice* Device) : FDevice(Device) {}
+TCanvas::TCanvas(QPaintDevice* Device) : FDevice(Device) {
+    FFont.OnChange = [this] {
+        FMetrics.reset();
+        FQtFont.reset();
+    };
+}
 
-TCanvas::TCanvas(QPainter& Painter) : FDevice(Painter.device()), FBorrowed(&Painter) {}
+TCanvas::TCanvas(QPainter& Painter) : TCanvas(Painter.device()) { FBorrowed = &Painter; }
+
+const QFont& TCanvas::QtFont() {
+    if (!FQtFont)
+        FQtFont = FFont.ToQFont();
+    return *FQtFont;
+}
+
+const QFontMetrics& TCanvas::FontMetrics() {
+    if (!FMetrics)
+        FMetrics.emplace(QtFont());
+    return *FMetrics;
+}
 
 TCanvas::~TCanvas() { ReleasePainter(); }
 
@@ -513,11 +530,13 @@ TColor TCanvas::Pixel(Integer X, Integer Y) {
 
 // ---------------------------------------------------------------- text
 
-TSize TCanvas::TextExtent16(const std::u16string& Text) {
-    const QFontMetrics metrics(FFont.ToQFont());
-    const QString text = QString::fromUtf16(Text.data(), qsizetype(Text.size()));
+TSize TCanvas::TextExtent16(const char16_t* Text, size_t Count) {
+    const QFontMetrics& metrics = FontMetrics();
+    const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(Text), qsizetype(Count));
     return {Integer(metrics.horizontalAdvance(text)), Integer(metrics.height())};
 }
+
+TSize TCanvas::TextExtent16(const std::u16string& Text) { return TextExtent16(Text.data(), Text.size()); }
 
 TSize TCanvas::TextExtent(std::string_view Text) { return TextExtent16(rtl::Utf8ToUtf16(Text)); }
 
@@ -539,8 +558,8 @@ void TCanvas::TextRect(const TRect& R, Integer X, Integer Y, std::string_view Te
 }
 
 void TCanvas::ExtTextOut(Integer X, Integer Y, const std::u16string& Text, const TTextOutOptions& Options) {
-    const QFont font = FFont.ToQFont();
-    const QFontMetrics metrics(font);
+    const QFont font = QtFont();
+    const QFontMetrics& metrics = FontMetrics();
     const QString text = QString::fromUtf16(Text.data(), qsizetype(Text.size()));
     const int width = metrics.horizontalAdvance(text);
     const int height = metrics.height();

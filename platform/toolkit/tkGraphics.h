@@ -22,6 +22,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -261,6 +262,10 @@ public:
     Integer TextHeight(std::string_view Text);
     TSize TextExtent(std::string_view Text);
     TSize TextExtent16(const std::u16string& Text);
+    TSize TextExtent16(const char16_t* Text, size_t Count);
+    // The canvas font as Qt sees it, and its metrics (kept until the font changes).
+    const QFont& QtFont();
+    const QFontMetrics& FontMetrics();
     void TextOut(Integer X, Integer Y, std::string_view Text);
     void TextRect(const TRect& R, Integer X, Integer Y, std::string_view Text);
     // Text at (X, Y) with output options; the text is UTF-16 as laid out.
@@ -314,6 +319,8 @@ private:
     TPoint FPenPos;
     bool FTransparentText = false;
     std::optional<QRegion> FClip;
+    std::optional<QFont> FQtFont;
+    std::optional<QFontMetrics> FMetrics;
 };
 
 enum TPixelFormat : int { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
