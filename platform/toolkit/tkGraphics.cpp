@@ -2,6 +2,7 @@
 
 #include "platform/os/osDesktop.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlThreads.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <QBuffer>
@@ -242,6 +243,8 @@ QPainter& TCanvas::Painter() {
         return *FBorrowed;
     }
     if (!FOwn) {
+        if (FDevice && FDevice->devType() == QInternal::Widget && !rtl::IsMainThread())
+            throw Exception("Cannot paint on a window: only the main thread paints windows");
         FOwn = std::make_unique<QPainter>();
         if (!FOwn->begin(FDevice)) {
             FOwn.reset();
@@ -440,7 +443,10 @@ void TCanvas::Rectangle(Integer X1, Integer Y1, Integer X2, Integer Y2) {
     PaintLinePixels(*p, {r.Left, r.Bottom - 1}, {r.Left, r.Top});
 }
 
-void TCanvas::RoundRect(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer W, Integer H) {
+// A curved shape in (X1, Y1, X2, Y2): Qt's outline of a rectangle (x, y, w, h)
+// covers x..x+w, so the rectangle handed on is one pixel narrower and lower.
+void TCanvas::PaintCurved(Integer X1, Integer Y1, Integer X2, Integer Y2,
+                          const std::function<void(QPainter&, const QRect&)>& Draw) {
     const TRect r = Normalized(X1, Y1, X2, Y2);
     if (r.Width() <= 1 || r.Height() <= 1)
         return;
@@ -449,19 +455,15 @@ void TCanvas::RoundRect(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer 
     ApplyPenMode(*p);
     p->setPen(PenVisible() ? QPen(ToQColor(FPen.Color()), 0) : QPen(Qt::NoPen));
     p->setBrush(ToQBrush());
-    p->drawRoundedRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1), W / 2.0, H / 2.0);
+    Draw(*p, QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+}
+
+void TCanvas::RoundRect(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer W, Integer H) {
+    PaintCurved(X1, Y1, X2, Y2, [W, H](QPainter& P, const QRect& R) { P.drawRoundedRect(R, W / 2.0, H / 2.0); });
 }
 
 void TCanvas::Ellipse(Integer X1, Integer Y1, Integer X2, Integer Y2) {
-    const TRect r = Normalized(X1, Y1, X2, Y2);
-    if (r.Width() <= 0 || r.Height() <= 0)
-        return;
-    TPaintScope p(Painter());
-    ApplyClip(*p);
-    ApplyPenMode(*p);
-    p->setPen(PenVisible() ? QPen(ToQColor(FPen.Color()), 0) : QPen(Qt::NoPen));
-    p->setBrush(ToQBrush());
-    p->drawEllipse(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+    PaintCurved(X1, Y1, X2, Y2, [](QPainter& P, const QRect& R) { P.drawEllipse(R); });
 }
 
 void TCanvas::FillRect(const TRect& R) {

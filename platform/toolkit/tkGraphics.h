@@ -306,6 +306,8 @@ private:
     void ApplyPenMode(QPainter& P);
     void FillPixels(QPainter& P, const QRect& R, const QColor& C);
     void PaintLinePixels(QPainter& P, TPoint From, TPoint To);
+    void PaintCurved(Integer X1, Integer Y1, Integer X2, Integer Y2,
+                     const std::function<void(QPainter&, const QRect&)>& Draw);
     bool PenVisible() const { return FPen.Style() != psClear; }
     bool BrushVisible() const { return FBrush.Style() != bsClear; }
     QBrush ToQBrush() const;

@@ -100,3 +100,20 @@ TEST(tkForms, CustomControlPaintsFrameThenInsetClient) {
     EXPECT_EQ(image.pixel(5, 4), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(17, 8), qRgb(0, 0, 255));
 }
+
+TEST(tkForms, OnlyTheMainThreadPaintsAWindow) {
+    tkForms::EnsureApplication();
+    TCustomControl control;
+    control.SetBounds(0, 0, 10, 10);
+    bool raised = false;
+    std::thread worker([&] {
+        TCanvas canvas(control.Widget());
+        try {
+            canvas.FillRect({0, 0, 5, 5});
+        } catch (const Exception&) {
+            raised = true;
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(raised);
+}
