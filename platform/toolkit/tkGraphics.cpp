@@ -1,6 +1,7 @@
 #include "platform/toolkit/tkGraphics.h"
 
 #include "platform/os/osDesktop.h"
+#include "platform/os/osSettings.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlThreads.h"
 #include "platform/rtl/rtlUnicode.h"
@@ -36,18 +37,46 @@ std::array<TColor, 31>& SysColors() {
     return table;
 }
 
-struct TFontTable {
-    std::mutex Lock;
-    std::map<std::string, std::string> Faces = {
+// The installed faces that stand for the faces stored forms and reports name.
+const std::map<std::string, std::string>& DefaultFaces() {
+    static const std::map<std::string, std::string> faces = {
         {"sakkal majalla", "Noto Naskh Arabic"}, {"traditional arabic", "Noto Naskh Arabic"},
         {"simplified arabic", "Noto Sans Arabic"}, {"arabic typesetting", "Noto Naskh Arabic"},
         {"tahoma", "Noto Sans"}, {"segoe ui", "Noto Sans"}, {"ms sans serif", "Noto Sans"},
         {"arial", "Noto Sans"}, {"times new roman", "Noto Serif"}};
+    return faces;
+}
+
+struct TFontTable {
+    std::mutex Lock;
+    bool Loaded = false;
+    std::map<std::string, std::string> Faces;
 };
 
 TFontTable& FontTable() {
     static TFontTable table;
     return table;
+}
+
+std::string Lower(std::string_view Text);
+
+// The defaults, then the machine's and the user's settings over them. A
+// settings file that cannot be read leaves what was there: a font lookup never
+// fails for it.
+void LoadFaces(TFontTable& Table) {
+    Table.Faces = DefaultFaces();
+    for (osSettings::TRoot root : {osSettings::TRoot::LocalMachine, osSettings::TRoot::CurrentUser}) {
+        try {
+            const osSettings::TStore store = osSettings::Read(root);
+            for (const std::string& name : store.ValueNames(FontSubstitutesKey)) {
+                const osSettings::TValue* value = store.Find(FontSubstitutesKey, name);
+                if (value && value->Kind == osSettings::TValueKind::String && !value->Text.empty())
+                    Table.Faces[Lower(name)] = value->Text;
+            }
+        } catch (const Exception&) {
+        }
+    }
+    Table.Loaded = true;
 }
 
 std::string Lower(std::string_view Text) {
@@ -102,6 +131,8 @@ Integer MulDiv(Integer A, Integer B, Integer C) {
 std::string FontSubstitute(std::string_view Face) {
     auto& table = FontTable();
     std::lock_guard guard(table.Lock);
+    if (!table.Loaded)
+        LoadFaces(table);
     auto it = table.Faces.find(Lower(Face));
     return it == table.Faces.end() ? std::string(Face) : it->second;
 }
@@ -109,7 +140,15 @@ std::string FontSubstitute(std::string_view Face) {
 void SetFontSubstitute(std::string_view Face, std::string_view InstalledFace) {
     auto& table = FontTable();
     std::lock_guard guard(table.Lock);
+    if (!table.Loaded)
+        LoadFaces(table);
     table.Faces[Lower(Face)] = std::string(InstalledFace);
+}
+
+void ReloadFontSubstitutes() {
+    auto& table = FontTable();
+    std::lock_guard guard(table.Lock);
+    LoadFaces(table);
 }
 
 int ScreenPixelsPerInch() { return osDesktop::Desktop().PixelsPerInch(); }

@@ -113,10 +113,16 @@ TColor FromQColor(const QColor& Color);
 Integer MulDiv(Integer A, Integer B, Integer C);
 
 // Face names that the stored forms and reports use map to fonts installed on
-// Debian ("Sakkal Majalla" to "Noto Naskh Arabic" by default). The table is a
-// setting: SetFontSubstitute changes or adds an entry for this process.
+// Debian ("Sakkal Majalla" to "Noto Naskh Arabic" by default). The settings
+// store overrides and adds entries: string values under FontSubstitutesKey,
+// named after the face (case ignored), holding the installed face; the user's
+// over the machine's. They are read on first use; SetFontSubstitute changes
+// an entry for this process only.
+inline constexpr std::string_view FontSubstitutesKey = "Software\\Velqor\\Fonts\\Substitutes";
 std::string FontSubstitute(std::string_view Face);
 void SetFontSubstitute(std::string_view Face, std::string_view InstalledFace);
+// Reads the defaults and the settings again (after the settings changed).
+void ReloadFontSubstitutes();
 
 // Logical pixels per inch of the screen.
 int ScreenPixelsPerInch();

@@ -1,6 +1,10 @@
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkGraphics.h"
 
+#include "platform/os/osSettings.h"
+#include "testing/kvScopedEnvironment.h"
+#include "testing/kvTempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -44,6 +48,22 @@ TEST(tkGraphics, MulDivRoundsAsThePlatform) {
 
 TEST(tkGraphics, FontSubstitutesAreASetting) {
     EXPECT_EQ(FontSubstitute("Sakkal Majalla"), "Noto Naskh Arabic");
+    {
+        kvtest::TempDir dir;
+        kvtest::ScopedEnvironment home("XDG_CONFIG_HOME", dir.Path().string());
+        osSettings::Change(osSettings::TRoot::CurrentUser, [](osSettings::TStore& store) {
+            store.Write(FontSubstitutesKey, "SAKKAL MAJALLA", osSettings::TValue::OfString("Noto Sans Arabic"));
+            store.Write(FontSubstitutesKey, "Old Face", osSettings::TValue::OfString("Noto Serif"));
+            return true;
+        });
+        ReloadFontSubstitutes();
+        EXPECT_EQ(FontSubstitute("Sakkal Majalla"), "Noto Sans Arabic");
+        EXPECT_EQ(FontSubstitute("old face"), "Noto Serif");
+        EXPECT_EQ(FontSubstitute("Tahoma"), "Noto Sans");
+    }
+    ReloadFontSubstitutes();
+    EXPECT_EQ(FontSubstitute("Sakkal Majalla"), "Noto Naskh Arabic");
+    EXPECT_EQ(FontSubstitute("Old Face"), "Old Face");
     EXPECT_EQ(FontSubstitute("No Such Face"), "No Such Face");
     SetFontSubstitute("Custom Face", "Noto Sans");
     EXPECT_EQ(FontSubstitute("custom face"), "Noto Sans");
