@@ -41,7 +41,7 @@ public:
     TLineLayout(TCanvas& Canvas, const char16_t* Text, size_t Count, const TRect& Rect, TTextFlags Flags)
         : FCanvas(Canvas), FText(Text), FCount(Count), FRect(Rect), FFlags(Flags) {
         FWidth = Rect.Width();
-        FLineHeight = Canvas.TextExtent16(u"A").cy;
+        FLineHeight = Canvas.FontMetrics().height();
         FExpandTabs = Flags.Contains(txtExpandTabs);
         FRtl = Flags.Contains(txtRtlReading);
         if (Flags.Contains(txtEndEllipsis))
@@ -144,8 +144,10 @@ public:
         if (Line.End > Line.First) {
             if (FExpandTabs)
                 DrawTabbed(Line, x, Top, options);
-            else
+            else {
+                options.Width = Line.Width;
                 FCanvas.ExtTextOut(x, Top, std::u16string(FText + Line.First, FText + Line.End), options);
+            }
         }
         if (Line.Ellipsis)
             DrawEllipsis(box);

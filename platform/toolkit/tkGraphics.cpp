@@ -599,10 +599,11 @@ void TCanvas::TextRect(const TRect& R, Integer X, Integer Y, std::string_view Te
 }
 
 void TCanvas::ExtTextOut(Integer X, Integer Y, const std::u16string& Text, const TTextOutOptions& Options) {
-    const QFont font = QtFont();
+    const QFont& font = QtFont();
     const QFontMetrics& metrics = FontMetrics();
     const QString text = QString::fromUtf16(Text.data(), qsizetype(Text.size()));
-    const int width = metrics.horizontalAdvance(text);
+    const bool fillsCell = BrushVisible() && !FTransparentText && !Options.Opaque;
+    const int width = Options.Width >= 0 || !fillsCell ? Options.Width : metrics.horizontalAdvance(text);
     const int height = metrics.height();
     TPaintScope p(Painter());
     ApplyClip(*p);
@@ -612,13 +613,13 @@ void TCanvas::ExtTextOut(Integer X, Integer Y, const std::u16string& Text, const
         p->fillRect(ToQRect(*Options.Rect), ToQColor(FBrush.Color()));
     if (text.isEmpty())
         return;
-    if (BrushVisible() && !FTransparentText && !Options.Opaque)
+    if (fillsCell)
         p->fillRect(QRect(X, Y, width, height), ToQColor(FBrush.Color()));
     p->setFont(font);
     p->setPen(ToQColor(FFont.Color()));
     p->setLayoutDirection(Options.RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    p->drawText(QRect(X, Y, width + 1, height), Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                text);
+    // One shaped run whose left edge is X, whatever its direction.
+    p->drawText(QPointF(X, Y + metrics.ascent()), text);
 }
 
 // ---------------------------------------------------------------- clipping

@@ -223,6 +223,8 @@ struct TTextOutOptions {
     bool Opaque = false;    // fill Rect with the brush first
     bool RightToLeft = false;
     std::optional<TRect> Rect;
+    // The text's width when the caller has measured it already; -1 measures.
+    Integer Width = -1;
 };
 
 class TCanvas {
