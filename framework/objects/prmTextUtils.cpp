@@ -28,18 +28,27 @@ TRect Intersection(const TRect& A, const TRect& B) {
     return IsEmptyRect(r) ? TRect{} : r;
 }
 
+constexpr Integer UnknownWidth = -1;
+
 struct TLine {
     size_t First = 0;
     size_t End = 0; // one past the last character
-    Integer Width = 0;
+    Integer Width = 0; // UnknownWidth when the line needs none
     bool Ellipsis = false;
 };
 
 // One call's layout: the lines of the text and where each goes.
 class TLineLayout {
 public:
-    TLineLayout(TCanvas& Canvas, const char16_t* Text, size_t Count, const TRect& Rect, TTextFlags Flags)
+    // WantBoxes: the caller reads the lines' boxes, so every line is measured.
+    TLineLayout(TCanvas& Canvas, const char16_t* Text, size_t Count, const TRect& Rect, TTextFlags Flags,
+                bool WantBoxes = true)
         : FCanvas(Canvas), FText(Text), FCount(Count), FRect(Rect), FFlags(Flags) {
+        // A left-aligned line that is not shortened, boxed, filled or split at
+        // tabs is placed without its width: it is left unmeasured.
+        FMeasureAll = WantBoxes || HTextFlag(Flags) != txtLeft ||
+                      Flags.Contains(txtEndEllipsis) || Flags.Contains(txtExclude) || Flags.Contains(txtOpaque) ||
+                      Flags.Contains(txtExpandTabs);
         FWidth = Rect.Width();
         FLineHeight = Canvas.FontMetrics().height();
         FExpandTabs = Flags.Contains(txtExpandTabs);
@@ -159,7 +168,7 @@ private:
     // A piece between breaks: wrapped into lines, or one line.
     void AddPiece(size_t First, size_t End) {
         if (!FFlags.Contains(txtWordBreak) || End == First) {
-            AddLine(First, End, Measure(First, End));
+            AddLine(First, End, FMeasureAll ? Measure(First, End) : UnknownWidth);
             return;
         }
         size_t lineStart = First;
@@ -265,6 +274,7 @@ private:
     Integer FTabWidth = 0;
     bool FExpandTabs = false;
     bool FRtl = false;
+    bool FMeasureAll = true;
     std::vector<TLine> FLines;
 };
 
@@ -303,7 +313,7 @@ void DrawString(TCanvas& Canvas, const char16_t* Text, Integer Count, const TRec
     if (!Text || Count <= 0)
         return;
     TTransparentScope transparent(Canvas, Flags.Contains(txtClear));
-    TLineLayout layout(Canvas, Text, size_t(Count), Rect, Flags);
+    TLineLayout layout(Canvas, Text, size_t(Count), Rect, Flags, OutRect != nullptr);
     layout.Break();
     const bool draw = !Flags.Contains(txtCalcRect);
     bool first = true;

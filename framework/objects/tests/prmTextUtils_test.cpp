@@ -212,6 +212,23 @@ TEST_F(prmTextUtilsDrawing, EffectTextKeepsTheFontColour) {
     EXPECT_TRUE(InkIn({10, 10, 300, 10 + h}));
 }
 
+TEST_F(prmTextUtilsDrawing, DrawingIsTheSameWithOrWithoutAnOutRect) {
+    const TTextFlags cases[] = {{}, {txtRtlReading}, {txtMiddle}, {txtSingleLine}};
+    for (const TTextFlags flags : cases) {
+        SCOPED_TRACE(flags.ToInt());
+        FImage.fill(Qt::white);
+        DrawString(*FCanvas, "Hello\rالاسم", {10, 10, 300, 190}, flags);
+        FCanvas->ReleasePainter();
+        const QImage without = FImage.copy();
+        FImage.fill(Qt::white);
+        TRect out;
+        DrawString(*FCanvas, "Hello\rالاسم", {10, 10, 300, 190}, flags, &out);
+        FCanvas->ReleasePainter();
+        EXPECT_EQ(FImage, without);
+        EXPECT_TRUE(InkIn({10, out.Top, 20, out.Top + h}));
+    }
+}
+
 TEST_F(prmTextUtilsDrawing, ExpandedTabsTakeEightBlanks) {
     TRect out;
     DrawString(*FCanvas, "a\tb", {0, 0, 400, 100}, {txtExpandTabs, txtCalcRect}, &out);
