@@ -1,0 +1,202 @@
+#include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkGraphics.h"
+
+#include "platform/os/osSettings.h"
+#include "testing/kvScopedEnvironment.h"
+#include "testing/kvTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+using namespace tkGraphics;
+
+namespace {
+
+// A white image with the application made (fonts need one).
+QImage WhiteImage(int Width, int Height) {
+    tkForms::EnsureApplication();
+    QImage image(Width, Height, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+TColor At(const QImage& Image, int X, int Y) { return FromQColor(Image.pixelColor(X, Y)); }
+
+} // namespace
+
+TEST(tkGraphics, ColoursKeepTheirStoredForm) {
+    EXPECT_EQ(RGB(1, 2, 3), 0x030201);
+    EXPECT_EQ(clNone, 0x1FFFFFFF);
+    EXPECT_EQ(ToQColor(clRed), QColor(255, 0, 0));
+    EXPECT_EQ(ColorToRGB(clWindow), RGB(255, 255, 255));
+    EXPECT_EQ(ColorToRGB(clBtnFace), GetSysColor(15));
+    EXPECT_EQ(ColorToRGB(RGB(10, 20, 30)), RGB(10, 20, 30));
+    EXPECT_EQ(GetSysColor(99), clBlack);
+}
+
+TEST(tkGraphics, MulDivRoundsAsThePlatform) {
+    struct Case {
+        Integer A, B, C, Result;
+    } cases[] = {{8, 96, 72, 11},  {10, 96, 72, 13},  {-12, 150, 100, -18}, {3, 1, 2, 2}, {-3, 1, 2, -2},
+                 {5, 1, 0, -1},    {1, 1, -2, -1},    {2147483647, 2, 1, -1}, {7, 3, -2, -11}, {100, 50, 200, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.A) + "*" + std::to_string(c.B) + "/" + std::to_string(c.C));
+        EXPECT_EQ(MulDiv(c.A, c.B, c.C), c.Result);
+    }
+}
+
+TEST(tkGraphics, FontSubstitutesAreASetting) {
+    EXPECT_EQ(FontSubstitute("Sakkal Majalla"), "Noto Naskh Arabic");
+    {
+        kvtest::TempDir dir;
+        kvtest::ScopedEnvironment home("XDG_CONFIG_HOME", dir.Path().string());
+        osSettings::Change(osSettings::TRoot::CurrentUser, [](osSettings::TStore& store) {
+            store.Write(FontSubstitutesKey, "SAKKAL MAJALLA", osSettings::TValue::OfString("Noto Sans Arabic"));
+            store.Write(FontSubstitutesKey, "Old Face", osSettings::TValue::OfString("Noto Serif"));
+            return true;
+        });
+        ReloadFontSubstitutes();
+        EXPECT_EQ(FontSubstitute("Sakkal Majalla"), "Noto Sans Arabic");
+        EXPECT_EQ(FontSubstitute("old face"), "Noto Serif");
+        EXPECT_EQ(FontSubstitute("Tahoma"), "Noto Sans");
+    }
+    ReloadFontSubstitutes();
+    EXPECT_EQ(FontSubstitute("Sakkal Majalla"), "Noto Naskh Arabic");
+    EXPECT_EQ(FontSubstitute("Old Face"), "Old Face");
+    EXPECT_EQ(FontSubstitute("No Such Face"), "No Such Face");
+    SetFontSubstitute("Custom Face", "Noto Sans");
+    EXPECT_EQ(FontSubstitute("custom face"), "Noto Sans");
+    TFont font;
+    font.SetSize(12);
+    EXPECT_EQ(font.Height(), -16);
+    EXPECT_EQ(font.Size(), 12);
+}
+
+TEST(tkGraphics, FillRectLeavesRightAndBottomOut) {
+    QImage image = WhiteImage(10, 10);
+    {
+        TCanvas canvas(&image);
+        canvas.Brush().SetColor(clRed);
+        canvas.FillRect({2, 3, 5, 7});
+    }
+    EXPECT_EQ(At(image, 2, 3), clRed);
+    EXPECT_EQ(At(image, 4, 6), clRed);
+    EXPECT_EQ(At(image, 5, 6), clWhite);
+    EXPECT_EQ(At(image, 4, 7), clWhite);
+    EXPECT_EQ(At(image, 5, 7), clWhite);
+    EXPECT_EQ(At(image, 1, 3), clWhite);
+}
+
+TEST(tkGraphics, LineToLeavesItsEndPointBlank) {
+    struct Case {
+        TPoint From, To;
+        TPoint Inside;
+    } cases[] = {{{1, 1}, {8, 1}, {7, 1}}, {{8, 2}, {1, 2}, {2, 2}}, {{1, 1}, {1, 8}, {1, 7}},
+                 {{1, 1}, {7, 7}, {6, 6}}, {{8, 1}, {2, 4}, {3, 4}}, {{2, 8}, {8, 6}, {5, 7}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.To.X) + "," + std::to_string(c.To.Y));
+        QImage image = WhiteImage(10, 10);
+        TCanvas canvas(&image);
+        canvas.Pen().SetColor(clBlue);
+        canvas.MoveTo(c.From.X, c.From.Y);
+        canvas.LineTo(c.To.X, c.To.Y);
+        EXPECT_EQ(canvas.Pixel(c.From.X, c.From.Y), clBlue);
+        EXPECT_EQ(canvas.Pixel(c.Inside.X, c.Inside.Y), clBlue);
+        EXPECT_EQ(canvas.Pixel(c.To.X, c.To.Y), clWhite);
+        EXPECT_EQ(canvas.PenPos(), c.To);
+    }
+}
+
+TEST(tkGraphics, PolygonPaintsItsVerticesAndInside) {
+    QImage image = WhiteImage(20, 20);
+    TCanvas canvas(&image);
+    canvas.Pen().SetColor(clRed);
+    canvas.Brush().SetColor(clBlue);
+    canvas.Polygon({{8, 10}, {11, 7}, {11, 13}});
+    EXPECT_EQ(canvas.Pixel(8, 10), clRed);
+    EXPECT_EQ(canvas.Pixel(11, 7), clRed);
+    EXPECT_EQ(canvas.Pixel(11, 13), clRed);
+    EXPECT_EQ(canvas.Pixel(10, 10), clBlue);
+    EXPECT_EQ(canvas.Pixel(12, 10), clWhite);
+    EXPECT_EQ(canvas.Pixel(7, 10), clWhite);
+}
+
+TEST(tkGraphics, RectangleOutlinesInsideItsRightAndBottom) {
+    QImage image = WhiteImage(12, 12);
+    TCanvas canvas(&image);
+    canvas.Pen().SetColor(clBlack);
+    canvas.Brush().SetColor(clLime);
+    canvas.Rectangle(2, 2, 8, 7);
+    EXPECT_EQ(canvas.Pixel(2, 2), clBlack);
+    EXPECT_EQ(canvas.Pixel(7, 6), clBlack);
+    EXPECT_EQ(canvas.Pixel(8, 6), clWhite);
+    EXPECT_EQ(canvas.Pixel(7, 7), clWhite);
+    EXPECT_EQ(canvas.Pixel(4, 4), clLime);
+    canvas.Brush().SetStyle(bsClear);
+    canvas.Pen().SetColor(clRed);
+    canvas.Rectangle(2, 2, 8, 7);
+    EXPECT_EQ(canvas.Pixel(4, 4), clLime);
+    EXPECT_EQ(canvas.Pixel(7, 4), clRed);
+}
+
+TEST(tkGraphics, ExcludedRectangleSurvivesALaterFill) {
+    QImage image = WhiteImage(10, 10);
+    TCanvas canvas(&image);
+    canvas.ExcludeClipRect({2, 2, 5, 5});
+    EXPECT_FALSE(canvas.PtVisible(3, 3));
+    canvas.Brush().SetColor(clRed);
+    canvas.FillRect({0, 0, 10, 10});
+    EXPECT_EQ(canvas.Pixel(3, 3), clWhite);
+    EXPECT_EQ(canvas.Pixel(4, 4), clWhite);
+    EXPECT_EQ(canvas.Pixel(5, 5), clRed);
+    EXPECT_EQ(canvas.Pixel(1, 1), clRed);
+    canvas.ResetClip();
+    canvas.FillRect({0, 0, 10, 10});
+    EXPECT_EQ(canvas.Pixel(3, 3), clRed);
+}
+
+TEST(tkGraphics, TextDrawsInkInTheFontColourAndMeasures) {
+    QImage image = WhiteImage(120, 40);
+    TCanvas canvas(&image);
+    canvas.Font().SetName("Sakkal Majalla");
+    canvas.Font().SetHeight(-20);
+    canvas.Font().SetColor(clBlack);
+    const TSize latin = canvas.TextExtent("Hello");
+    const TSize arabic = canvas.TextExtent("الاسم");
+    EXPECT_GT(latin.cx, 10);
+    EXPECT_GT(arabic.cx, 10);
+    EXPECT_GE(latin.cy, 20);
+    canvas.Brush().SetStyle(bsClear);
+    canvas.TextOut(5, 5, "الاسم");
+    int ink = 0;
+    for (int x = 0; x < 120; ++x)
+        for (int y = 0; y < 40; ++y)
+            if (qGray(image.pixel(x, y)) < 100) {
+                ++ink;
+                EXPECT_GE(x, 5);
+                EXPECT_LT(x, 5 + arabic.cx + 1);
+            }
+    canvas.ReleasePainter();
+    EXPECT_GT(ink, 10);
+}
+
+TEST(tkGraphics, BitmapScanLinesReadBlueGreenRedAlpha) {
+    tkForms::EnsureApplication();
+    TBitmap bitmap(4, 3);
+    bitmap.Canvas().Brush().SetColor(RGB(10, 20, 30));
+    bitmap.Canvas().FillRect({1, 1, 2, 2});
+    const uint8_t* line = bitmap.ScanLine(1);
+    EXPECT_EQ(line[4], 30);
+    EXPECT_EQ(line[5], 20);
+    EXPECT_EQ(line[6], 10);
+    EXPECT_EQ(line[7], 255);
+    uint8_t* row = bitmap.ScanLine(2);
+    row[0] = 1, row[1] = 2, row[2] = 3, row[3] = 4;
+    EXPECT_EQ(qAlpha(bitmap.Image().pixel(0, 2)), 4);
+    EXPECT_EQ(qRed(bitmap.Image().pixel(0, 2)), 3);
+}
+
+// Qt's font database keeps fontconfig patterns for the process's life; the
+// leak checker sees them as lost when the program exits.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -1,0 +1,395 @@
+#include "platform/toolkit/tkControls.h"
+
+#include "platform/toolkit/tkForms.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+// The widget of a control: forwards its events to the control's virtual
+// operations.
+class TControlWidget : public QWidget {
+public:
+    explicit TControlWidget(TWinControl* Owner) : FOwner(Owner) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        FOwner->PaintWindow(painter);
+    }
+    void mousePressEvent(QMouseEvent* Event) override {
+        if (auto* c = Custom())
+            c->MouseDown(ButtonOf(Event->button()), tkControls::ShiftStateOf(Event->modifiers(), Event->buttons()),
+                         ClientX(Event->position().x()), ClientY(Event->position().y()));
+    }
+    void mouseMoveEvent(QMouseEvent* Event) override {
+        if (auto* c = Custom())
+            c->MouseMove(tkControls::ShiftStateOf(Event->modifiers(), Event->buttons()),
+                         ClientX(Event->position().x()), ClientY(Event->position().y()));
+    }
+    void mouseReleaseEvent(QMouseEvent* Event) override {
+        if (auto* c = Custom())
+            c->MouseUp(ButtonOf(Event->button()), tkControls::ShiftStateOf(Event->modifiers(), Event->buttons()),
+                       ClientX(Event->position().x()), ClientY(Event->position().y()));
+    }
+    void mouseDoubleClickEvent(QMouseEvent* Event) override {
+        if (auto* c = Custom()) {
+            c->DblClick();
+            c->MouseDown(ButtonOf(Event->button()),
+                         tkControls::ShiftStateOf(Event->modifiers(), Event->buttons()).Include(ssDouble),
+                         ClientX(Event->position().x()), ClientY(Event->position().y()));
+        }
+    }
+    void keyPressEvent(QKeyEvent* Event) override {
+        auto* c = Custom();
+        if (!c)
+            return QWidget::keyPressEvent(Event);
+        Word key = tkControls::VirtualKeyOf(Event->key());
+        if (key != 0)
+            c->KeyDown(key, tkControls::ShiftStateOf(Event->modifiers()));
+        std::string text = Event->text().toStdString();
+        if (!text.empty() && static_cast<unsigned char>(text[0]) >= 32)
+            c->KeyPress(text);
+    }
+    void keyReleaseEvent(QKeyEvent* Event) override {
+        if (auto* c = Custom()) {
+            Word key = tkControls::VirtualKeyOf(Event->key());
+            if (key != 0)
+                c->KeyUp(key, tkControls::ShiftStateOf(Event->modifiers()));
+        }
+    }
+    void wheelEvent(QWheelEvent* Event) override {
+        auto* c = Custom();
+        if (!c || !c->DoMouseWheel(tkControls::ShiftStateOf(Event->modifiers(), Event->buttons()),
+                                   Event->angleDelta().y(), ClientX(Event->position().x()),
+                                   ClientY(Event->position().y())))
+            QWidget::wheelEvent(Event);
+    }
+    void focusInEvent(QFocusEvent* Event) override {
+        QWidget::focusInEvent(Event);
+        if (auto* c = Custom())
+            c->DoEnter();
+    }
+    void focusOutEvent(QFocusEvent* Event) override {
+        QWidget::focusOutEvent(Event);
+        if (auto* c = Custom())
+            c->DoExit();
+    }
+
+private:
+    TCustomControl* Custom() const { return dynamic_cast<TCustomControl*>(FOwner); }
+    Integer ClientX(double X) const { return Integer(X) - FOwner->ClientRectInWindow().Left; }
+    Integer ClientY(double Y) const { return Integer(Y) - FOwner->ClientRectInWindow().Top; }
+    static TMouseButton ButtonOf(Qt::MouseButton Button) {
+        switch (Button) {
+        case Qt::RightButton:
+            return mbRight;
+        case Qt::MiddleButton:
+            return mbMiddle;
+        default:
+            return mbLeft;
+        }
+    }
+
+    TWinControl* FOwner;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- TControl
+
+TControl::TControl() {
+    if (TApplication* app = Application())
+        FFont.Assign(app->Font());
+    FFont.OnChange = [this] {
+        if (!FApplyingParentFont)
+            FParentFont = false;
+        FontChanged();
+    };
+}
+
+TControl::~TControl() {
+    if (FParent) {
+        auto& list = FParent->FControls;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    if (auto* win = dynamic_cast<TWinControl*>(this))
+        for (TControl* child : win->FControls)
+            child->FParent = nullptr;
+    delete FWidget.data();
+}
+
+void TControl::SetWidget(QWidget* Widget) {
+    FWidget = Widget;
+    FWidget->setObjectName(QString::fromStdString(FName));
+    FWidget->setFont(FFont.ToQFont());
+}
+
+void TControl::SetName(const std::string& Value) {
+    FName = Value;
+    if (FWidget)
+        FWidget->setObjectName(QString::fromStdString(Value));
+}
+
+void TControl::SetParent(TWinControl* Value) {
+    if (FParent == Value)
+        return;
+    if (FParent) {
+        auto& list = FParent->FControls;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    FParent = Value;
+    if (FParent)
+        FParent->FControls.push_back(this);
+    if (FWidget)
+        FWidget->setParent(FParent ? FParent->Widget() : nullptr);
+    if (FParentFont)
+        ParentFontChanged();
+}
+
+Integer TControl::Left() const { return FWidget ? FWidget->x() : 0; }
+Integer TControl::Top() const { return FWidget ? FWidget->y() : 0; }
+Integer TControl::Width() const { return FWidget ? FWidget->width() : 0; }
+Integer TControl::Height() const { return FWidget ? FWidget->height() : 0; }
+
+void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+    if (FWidget)
+        FWidget->setGeometry(ALeft, ATop, std::max(0, AWidth), std::max(0, AHeight));
+}
+
+TRect TControl::BoundsRect() const { return {Left(), Top(), Left() + Width(), Top() + Height()}; }
+
+TRect TControl::ClientRect() const { return {0, 0, Width(), Height()}; }
+
+void TControl::SetParentFont(bool Value) {
+    FParentFont = Value;
+    if (Value)
+        ParentFontChanged();
+}
+
+void TControl::ParentFontChanged() {
+    if (!FParentFont)
+        return;
+    const TFont* source = nullptr;
+    if (FParent)
+        source = &FParent->Font();
+    else if (Application())
+        source = &Application()->Font();
+    if (!source)
+        return;
+    FApplyingParentFont = true;
+    FFont.Assign(*source);
+    FApplyingParentFont = false;
+}
+
+void TControl::FontChanged() {
+    if (FWidget)
+        FWidget->setFont(FFont.ToQFont());
+    Invalidate();
+}
+
+void TControl::SetColor(TColor Value) {
+    if (FColor != Value) {
+        FColor = Value;
+        Invalidate();
+    }
+}
+
+bool TControl::Enabled() const { return FWidget ? FWidget->isEnabled() : true; }
+
+void TControl::SetEnabled(bool Value) {
+    if (FWidget)
+        FWidget->setEnabled(Value);
+}
+
+bool TControl::Visible() const { return FWidget ? !FWidget->isHidden() : false; }
+
+void TControl::SetVisible(bool Value) {
+    if (FWidget)
+        FWidget->setVisible(Value);
+}
+
+void TControl::SetBiDiMode(TBiDiMode Value) {
+    FBiDiMode = Value;
+    if (FWidget)
+        FWidget->setLayoutDirection(Value == bdRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    Invalidate();
+}
+
+void TControl::SetHint(const std::string& Value) {
+    FHint = Value;
+    if (FWidget)
+        FWidget->setToolTip(QString::fromStdString(Value));
+}
+
+void TControl::Invalidate() {
+    if (FWidget)
+        FWidget->update();
+}
+
+void TControl::Repaint() {
+    if (FWidget)
+        FWidget->repaint();
+}
+
+QImage TControl::Grab() {
+    if (!FWidget)
+        return {};
+    QImage image(FWidget->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    FWidget->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return image;
+}
+
+// ---------------------------------------------------------------- TWinControl
+
+TWinControl::TWinControl() { SetWidget(new TControlWidget(this)); }
+
+TWinControl::~TWinControl() = default;
+
+void TWinControl::SetNCInsets(const TRect& Value) {
+    FNCInsets = Value;
+    Invalidate();
+}
+
+TRect TWinControl::ClientRectInWindow() const {
+    return {FNCInsets.Left, FNCInsets.Top, std::max(FNCInsets.Left, Width() - FNCInsets.Right),
+            std::max(FNCInsets.Top, Height() - FNCInsets.Bottom)};
+}
+
+TRect TWinControl::ClientRect() const {
+    const TRect r = ClientRectInWindow();
+    return {0, 0, r.Width(), r.Height()};
+}
+
+void TWinControl::ParentFontChanged() {
+    TControl::ParentFontChanged();
+    for (TControl* child : FControls)
+        child->ParentFontChanged();
+}
+
+void TWinControl::PaintWindow(QPainter& Painter) {
+    {
+        TCanvas window(Painter);
+        window.Font().Assign(Font());
+        FWindowCanvas = &window;
+        try {
+            PaintNC(window);
+        } catch (...) {
+            FWindowCanvas = nullptr;
+            throw;
+        }
+        FWindowCanvas = nullptr;
+    }
+    const TRect client = ClientRectInWindow();
+    Painter.save();
+    Painter.setClipRect(QRect(client.Left, client.Top, client.Width(), client.Height()));
+    Painter.translate(client.Left, client.Top);
+    {
+        TCanvas canvas(Painter);
+        canvas.Font().Assign(Font());
+        canvas.Brush().SetColor(Color());
+        PaintClient(canvas);
+    }
+    Painter.restore();
+}
+
+// ---------------------------------------------------------------- TCustomControl
+
+TCustomControl::TCustomControl() = default;
+
+void TCustomControl::PaintClient(TCanvas& ACanvas) {
+    ACanvas.FillRect(ClientRect());
+    FCanvas = &ACanvas;
+    try {
+        Paint();
+    } catch (...) {
+        FCanvas = nullptr;
+        throw;
+    }
+    FCanvas = nullptr;
+}
+
+// ---------------------------------------------------------------- keys
+
+namespace tkControls {
+
+Word VirtualKeyOf(int QtKey) {
+    if (QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z)
+        return Word('A' + (QtKey - Qt::Key_A));
+    if (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9)
+        return Word('0' + (QtKey - Qt::Key_0));
+    if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F24)
+        return Word(0x70 + (QtKey - Qt::Key_F1));
+    switch (QtKey) {
+    case Qt::Key_Backspace:
+        return 0x08;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 0x0D;
+    case Qt::Key_Shift:
+        return 0x10;
+    case Qt::Key_Control:
+        return 0x11;
+    case Qt::Key_Alt:
+        return 0x12;
+    case Qt::Key_Escape:
+        return 0x1B;
+    case Qt::Key_Space:
+        return 0x20;
+    case Qt::Key_PageUp:
+        return 0x21;
+    case Qt::Key_PageDown:
+        return 0x22;
+    case Qt::Key_End:
+        return 0x23;
+    case Qt::Key_Home:
+        return 0x24;
+    case Qt::Key_Left:
+        return 0x25;
+    case Qt::Key_Up:
+        return 0x26;
+    case Qt::Key_Right:
+        return 0x27;
+    case Qt::Key_Down:
+        return 0x28;
+    case Qt::Key_Insert:
+        return 0x2D;
+    case Qt::Key_Delete:
+        return 0x2E;
+    default:
+        return 0;
+    }
+}
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons) {
+    TShiftState state;
+    if (Modifiers & Qt::ShiftModifier)
+        state.Include(ssShift);
+    if (Modifiers & Qt::AltModifier)
+        state.Include(ssAlt);
+    if (Modifiers & Qt::ControlModifier)
+        state.Include(ssCtrl);
+    if (Buttons & Qt::LeftButton)
+        state.Include(ssLeft);
+    if (Buttons & Qt::RightButton)
+        state.Include(ssRight);
+    if (Buttons & Qt::MiddleButton)
+        state.Include(ssMiddle);
+    return state;
+}
+
+} // namespace tkControls

@@ -1,0 +1,823 @@
+#include "platform/toolkit/tkGraphics.h"
+
+#include "platform/os/osDesktop.h"
+#include "platform/os/osSettings.h"
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlThreads.h"
+#include "platform/rtl/rtlUnicode.h"
+
+#include <QBuffer>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPaintEngine>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace tkGraphics {
+
+namespace {
+
+// The system colours a desktop shows by default, written as red, green, blue.
+std::array<TColor, 31>& SysColors() {
+    static std::array<TColor, 31> table = {
+        RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
+        RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
+        RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(0, 120, 215),   RGB(255, 255, 255),
+        RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
+        RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225),
+        RGB(0, 0, 0),       RGB(0, 102, 204),   RGB(185, 209, 234), RGB(215, 228, 242), RGB(51, 153, 255),
+        RGB(240, 240, 240)};
+    return table;
+}
+
+// The installed faces that stand for the faces stored forms and reports name.
+const std::map<std::string, std::string>& DefaultFaces() {
+    static const std::map<std::string, std::string> faces = {
+        {"sakkal majalla", "Noto Naskh Arabic"}, {"traditional arabic", "Noto Naskh Arabic"},
+        {"simplified arabic", "Noto Sans Arabic"}, {"arabic typesetting", "Noto Naskh Arabic"},
+        {"tahoma", "Noto Sans"}, {"segoe ui", "Noto Sans"}, {"ms sans serif", "Noto Sans"},
+        {"arial", "Noto Sans"}, {"times new roman", "Noto Serif"}};
+    return faces;
+}
+
+struct TFontTable {
+    std::mutex Lock;
+    bool Loaded = false;
+    std::map<std::string, std::string> Faces;
+};
+
+TFontTable& FontTable() {
+    static TFontTable table;
+    return table;
+}
+
+std::string Lower(std::string_view Text);
+
+// The defaults, then the machine's and the user's settings over them. A
+// settings file that cannot be read leaves what was there: a font lookup never
+// fails for it.
+void LoadFaces(TFontTable& Table) {
+    Table.Faces = DefaultFaces();
+    for (osSettings::TRoot root : {osSettings::TRoot::LocalMachine, osSettings::TRoot::CurrentUser}) {
+        try {
+            const osSettings::TStore store = osSettings::Read(root);
+            for (const std::string& name : store.ValueNames(FontSubstitutesKey)) {
+                const osSettings::TValue* value = store.Find(FontSubstitutesKey, name);
+                if (value && value->Kind == osSettings::TValueKind::String && !value->Text.empty())
+                    Table.Faces[Lower(name)] = value->Text;
+            }
+        } catch (const Exception&) {
+        }
+    }
+    Table.Loaded = true;
+}
+
+std::string Lower(std::string_view Text) {
+    std::string result(Text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+} // namespace
+
+TColor ColorToRGB(TColor Color) {
+    if ((Color & clSystemColor) == clSystemColor)
+        return GetSysColor(Color & 0xFF);
+    return Color & 0x00FFFFFF;
+}
+
+TColor GetSysColor(int Index) {
+    if (Index < 0 || Index >= int(SysColors().size()))
+        return clBlack;
+    return SysColors()[size_t(Index)];
+}
+
+void SetSysColor(int Index, TColor Value) {
+    if (Index >= 0 && Index < int(SysColors().size()))
+        SysColors()[size_t(Index)] = ColorToRGB(Value);
+}
+
+QColor ToQColor(TColor Color) {
+    const TColor c = ColorToRGB(Color);
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+TColor FromQColor(const QColor& Color) { return RGB(Byte(Color.red()), Byte(Color.green()), Byte(Color.blue())); }
+
+Integer MulDiv(Integer A, Integer B, Integer C) {
+    if (C == 0)
+        return -1;
+    int64_t a = A;
+    int64_t c = C;
+    if (c < 0) {
+        a = -a;
+        c = -c;
+    }
+    const int64_t product = a * int64_t(B);
+    const int64_t result = product < 0 ? (product - c / 2) / c : (product + c / 2) / c;
+    if (result > 2147483647 || result < -2147483647)
+        return -1;
+    return Integer(result);
+}
+
+std::string FontSubstitute(std::string_view Face) {
+    auto& table = FontTable();
+    std::lock_guard guard(table.Lock);
+    if (!table.Loaded)
+        LoadFaces(table);
+    auto it = table.Faces.find(Lower(Face));
+    return it == table.Faces.end() ? std::string(Face) : it->second;
+}
+
+void SetFontSubstitute(std::string_view Face, std::string_view InstalledFace) {
+    auto& table = FontTable();
+    std::lock_guard guard(table.Lock);
+    if (!table.Loaded)
+        LoadFaces(table);
+    table.Faces[Lower(Face)] = std::string(InstalledFace);
+}
+
+void ReloadFontSubstitutes() {
+    auto& table = FontTable();
+    std::lock_guard guard(table.Lock);
+    LoadFaces(table);
+}
+
+int ScreenPixelsPerInch() { return osDesktop::Desktop().PixelsPerInch(); }
+
+} // namespace tkGraphics
+
+using namespace tkGraphics;
+
+// ---------------------------------------------------------------- TFont
+
+TFont::TFont() : FName("Tahoma"), FPixelsPerInch(ScreenPixelsPerInch()) { FHeight = -MulDiv(8, FPixelsPerInch, 72); }
+
+void TFont::SetName(const std::string& Value) {
+    if (FName != Value) {
+        FName = Value;
+        Changed();
+    }
+}
+
+Integer TFont::Size() const { return -MulDiv(FHeight, 72, FPixelsPerInch); }
+
+void TFont::SetSize(Integer Points) { SetHeight(-MulDiv(Points, FPixelsPerInch, 72)); }
+
+void TFont::SetHeight(Integer Value) {
+    if (FHeight != Value) {
+        FHeight = Value;
+        Changed();
+    }
+}
+
+void TFont::SetColor(TColor Value) {
+    if (FColor != Value) {
+        FColor = Value;
+        Changed();
+    }
+}
+
+void TFont::SetStyle(TFontStyles Value) {
+    if (!(FStyle == Value)) {
+        FStyle = Value;
+        Changed();
+    }
+}
+
+void TFont::Assign(const TFont& Source) {
+    FName = Source.FName;
+    FHeight = Source.FHeight;
+    FColor = Source.FColor;
+    FStyle = Source.FStyle;
+    FPixelsPerInch = Source.FPixelsPerInch;
+    Changed();
+}
+
+QFont TFont::ToQFont() const {
+    QFont font(QString::fromStdString(FontSubstitute(FName)));
+    font.setPixelSize(std::max(1, std::abs(FHeight == 0 ? 11 : FHeight)));
+    font.setBold(FStyle.Contains(fsBold));
+    font.setItalic(FStyle.Contains(fsItalic));
+    font.setUnderline(FStyle.Contains(fsUnderline));
+    font.setStrikeOut(FStyle.Contains(fsStrikeOut));
+    return font;
+}
+
+void TFont::Changed() {
+    if (OnChange)
+        OnChange();
+}
+
+void TBrush::SetColor(TColor Value) {
+    FColor = Value;
+    if (FStyle == bsClear)
+        FStyle = bsSolid;
+}
+
+// ---------------------------------------------------------------- TCanvas
+
+namespace {
+
+QRect ToQRect(const TRect& R) { return QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top); }
+
+TRect FromQRect(const QRect& R) { return {R.left(), R.top(), R.left() + R.width(), R.top() + R.height()}; }
+
+TRect Normalized(Integer X1, Integer Y1, Integer X2, Integer Y2) {
+    return {std::min(X1, X2), std::min(Y1, Y2), std::max(X1, X2), std::max(Y1, Y2)};
+}
+
+// Whether pixel number Index of a one-pixel line of this style is painted.
+bool StyleDot(TPenStyle Style, int Index) {
+    switch (Style) {
+    case psDash:
+        return Index % 24 < 18;
+    case psDot:
+        return Index % 6 < 3;
+    case psDashDot:
+        return Index % 30 < 18 || (Index % 30 >= 24 && Index % 30 < 27);
+    case psDashDotDot:
+        return Index % 36 < 18 || (Index % 36 >= 24 && Index % 36 < 27) || (Index % 36 >= 30 && Index % 36 < 33);
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+TCanvas::TCanvas(QPaintDevice* Device) : FDevice(Device) {
+    FFont.OnChange = [this] {
+        FMetrics.reset();
+        FQtFont.reset();
+    };
+}
+
+TCanvas::TCanvas(QPainter& Painter) : TCanvas(Painter.device()) { FBorrowed = &Painter; }
+
+const QFont& TCanvas::QtFont() {
+    if (!FQtFont)
+        FQtFont = FFont.ToQFont();
+    return *FQtFont;
+}
+
+const QFontMetrics& TCanvas::FontMetrics() {
+    if (!FMetrics)
+        FMetrics.emplace(QtFont());
+    return *FMetrics;
+}
+
+TCanvas::~TCanvas() { ReleasePainter(); }
+
+QPainter& TCanvas::Painter() {
+    if (FBorrowed) {
+        FBorrowed->save();
+        return *FBorrowed;
+    }
+    if (!FOwn) {
+        if (FDevice && FDevice->devType() == QInternal::Widget && !rtl::IsMainThread())
+            throw Exception("Cannot paint on a window: only the main thread paints windows");
+        FOwn = std::make_unique<QPainter>();
+        if (!FOwn->begin(FDevice)) {
+            FOwn.reset();
+            throw Exception("Cannot paint on the device: it is not ready");
+        }
+    }
+    FOwn->save();
+    return *FOwn;
+}
+
+void TCanvas::ReleasePainter() {
+    if (FOwn) {
+        FOwn->end();
+        FOwn.reset();
+    }
+}
+
+namespace {
+
+// Restores the painter's state when a drawing call leaves.
+class TPaintScope {
+public:
+    explicit TPaintScope(QPainter& P) : FP(P) {
+        FP.setRenderHint(QPainter::Antialiasing, false);
+        FP.setRenderHint(QPainter::TextAntialiasing, true);
+    }
+    ~TPaintScope() { FP.restore(); }
+    QPainter& operator*() { return FP; }
+    QPainter* operator->() { return &FP; }
+
+private:
+    QPainter& FP;
+};
+
+} // namespace
+
+void TCanvas::ApplyClip(QPainter& P) {
+    if (FClip)
+        P.setClipRegion(*FClip, FBorrowed ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void TCanvas::ApplyPenMode(QPainter& P) {
+    const bool raster = P.paintEngine() && P.paintEngine()->type() == QPaintEngine::Raster;
+    if (!raster)
+        return;
+    switch (FPen.Mode()) {
+    case pmXor:
+        P.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        break;
+    case pmNot:
+        P.setCompositionMode(QPainter::RasterOp_NotDestination);
+        break;
+    case pmNotCopy:
+        P.setCompositionMode(QPainter::RasterOp_NotSource);
+        break;
+    default:
+        break;
+    }
+}
+
+void TCanvas::FillPixels(QPainter& P, const QRect& R, const QColor& C) { P.fillRect(R, C); }
+
+// Bresenham from From to To, leaving out To; each pixel in the pen colour.
+void TCanvas::PaintLinePixels(QPainter& P, TPoint From, TPoint To) {
+    const QColor color = ToQColor(FPen.Color());
+    if (FPen.Width() > 1) {
+        QPen pen(color, FPen.Width(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        P.setPen(pen);
+        P.drawLine(From.X, From.Y, To.X, To.Y);
+        return;
+    }
+    const int dx = std::abs(To.X - From.X);
+    const int dy = -std::abs(To.Y - From.Y);
+    const int sx = From.X < To.X ? 1 : -1;
+    const int sy = From.Y < To.Y ? 1 : -1;
+    if (FPen.Style() == psSolid || FPen.Style() == psInsideFrame) {
+        if (dy == 0) {
+            const int left = sx > 0 ? From.X : To.X + 1;
+            P.fillRect(QRect(left, From.Y, dx, 1), color);
+            return;
+        }
+        if (dx == 0) {
+            const int top = sy > 0 ? From.Y : To.Y + 1;
+            P.fillRect(QRect(From.X, top, 1, -dy), color);
+            return;
+        }
+    }
+    std::vector<QPoint> points;
+    points.reserve(size_t(std::max(dx, -dy)));
+    int x = From.X, y = From.Y, err = dx + dy, index = 0;
+    while (!(x == To.X && y == To.Y)) {
+        if (StyleDot(FPen.Style(), index++))
+            points.emplace_back(x, y);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    P.setPen(QPen(color, 0));
+    P.drawPoints(points.data(), int(points.size()));
+}
+
+void TCanvas::LineTo(Integer X, Integer Y) {
+    const TPoint from = FPenPos;
+    FPenPos = {X, Y};
+    if (!PenVisible())
+        return;
+    TPaintScope p(Painter());
+    ApplyClip(*p);
+    ApplyPenMode(*p);
+    PaintLinePixels(*p, from, {X, Y});
+}
+
+void TCanvas::Polyline(const std::vector<TPoint>& Points) {
+    if (Points.empty())
+        return;
+    MoveTo(Points[0].X, Points[0].Y);
+    for (size_t i = 1; i < Points.size(); ++i)
+        LineTo(Points[i].X, Points[i].Y);
+}
+
+QBrush TCanvas::ToQBrush() const {
+    const QColor color = ToQColor(FBrush.Color());
+    switch (FBrush.Style()) {
+    case bsClear:
+        return Qt::NoBrush;
+    case bsHorizontal:
+        return QBrush(color, Qt::HorPattern);
+    case bsVertical:
+        return QBrush(color, Qt::VerPattern);
+    case bsFDiagonal:
+        return QBrush(color, Qt::FDiagPattern);
+    case bsBDiagonal:
+        return QBrush(color, Qt::BDiagPattern);
+    case bsCross:
+        return QBrush(color, Qt::CrossPattern);
+    case bsDiagCross:
+        return QBrush(color, Qt::DiagCrossPattern);
+    default:
+        return QBrush(color);
+    }
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& Points) {
+    if (Points.size() < 2)
+        return;
+    TPaintScope p(Painter());
+    ApplyClip(*p);
+    ApplyPenMode(*p);
+    if (BrushVisible()) {
+        QPolygon polygon;
+        for (const TPoint& point : Points)
+            polygon << QPoint(point.X, point.Y);
+        p->setPen(Qt::NoPen);
+        p->setBrush(ToQBrush());
+        p->drawPolygon(polygon, Qt::WindingFill);
+    }
+    if (PenVisible()) {
+        for (size_t i = 0; i < Points.size(); ++i)
+            PaintLinePixels(*p, Points[i], Points[(i + 1) % Points.size()]);
+    }
+}
+
+void TCanvas::Rectangle(Integer X1, Integer Y1, Integer X2, Integer Y2) {
+    const TRect r = Normalized(X1, Y1, X2, Y2);
+    if (r.Width() <= 0 || r.Height() <= 0)
+        return;
+    TPaintScope p(Painter());
+    ApplyClip(*p);
+    ApplyPenMode(*p);
+    if (!PenVisible()) {
+        // Without a pen the platform fills one pixel less to the right and below.
+        if (BrushVisible())
+            p->fillRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1), ToQBrush());
+        return;
+    }
+    const int w = std::min({FPen.Width(), (r.Width() + 1) / 2, (r.Height() + 1) / 2});
+    if (BrushVisible() && r.Width() > 2 * w && r.Height() > 2 * w)
+        p->fillRect(QRect(r.Left + w, r.Top + w, r.Width() - 2 * w, r.Height() - 2 * w), ToQBrush());
+    const QColor pen = ToQColor(FPen.Color());
+    if (FPen.Style() == psSolid || FPen.Style() == psInsideFrame || FPen.Width() > 1) {
+        p->fillRect(QRect(r.Left, r.Top, r.Width(), w), pen);
+        p->fillRect(QRect(r.Left, r.Bottom - w, r.Width(), w), pen);
+        p->fillRect(QRect(r.Left, r.Top, w, r.Height()), pen);
+        p->fillRect(QRect(r.Right - w, r.Top, w, r.Height()), pen);
+        return;
+    }
+    PaintLinePixels(*p, {r.Left, r.Top}, {r.Right - 1, r.Top});
+    PaintLinePixels(*p, {r.Right - 1, r.Top}, {r.Right - 1, r.Bottom - 1});
+    PaintLinePixels(*p, {r.Right - 1, r.Bottom - 1}, {r.Left, r.Bottom - 1});
+    PaintLinePixels(*p, {r.Left, r.Bottom - 1}, {r.Left, r.Top});
+}
+
+// A curved shape in (X1, Y1, X2, Y2): Qt's outline of a rectangle (x, y, w, h)
+// covers x..x+w, so the rectangle handed on is one pixel narrower and lower.
+void TCanvas::PaintCurved(Integer X1, Integer Y1, Integer X2, Integer Y2,
+                          const std::function<void(QPainter&, const QRect&)>& Draw) {
+    const TRect r = Normalized(X1, Y1, X2, Y2);
+    if (r.Width() <= 1 || r.Height() <= 1)
+        return;
+    TPaintScope p(Painter());
+    ApplyClip(*p);
+    ApplyPenMode(*p);
+    p->setPen(PenVisible() ? QPen(ToQColor(FPen.Color()), 0) : QPen(Qt::NoPen));
+    p->setBrush(ToQBrush());
+    Draw(*p, QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+}
+
+void TCanvas::RoundRect(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer W, Integer H) {
+    PaintCurved(X1, Y1, X2, Y2, [W, H](QPainter& P, const QRect& R) { P.drawRoundedRect(R, W / 2.0, H / 2.0); });
+}
+
+void TCanvas::Ellipse(Integer X1, Integer Y1, Integer X2, Integer Y2) {
+    PaintCurved(X1, Y1, X2, Y2, [](QPainter& P, const QRect& R) { P.drawEllipse(R); });
+}
+
+void TCanvas::FillRect(const TRect& R) {
+    if (R.Width() <= 0 || R.Height() <= 0 || !BrushVisible())
+        return;
+    TPaintScope p(Painter());
+    ApplyClip(*p);
+    p->fillRect(ToQRect(R), ToQBrush());
+}
+
+void TCanvas::FrameRect(const TRect& R) {
+    if (R.Width() <= 0 || R.Height() <= 0)
+        return;
+    TPaintScope p(Painter());
+    ApplyClip(*p);
+    const QColor color = ToQColor(FBrush.Color());
+    p->fillRect(QRect(R.Left, R.Top, R.Width(), 1), color);
+    p->fillRect(QRect(R.Left, R.Bottom - 1, R.Width(), 1), color);
+    p->fillRect(QRect(R.Left, R.Top, 1, R.Height()), color);
+    p->fillRect(QRect(R.Right - 1, R.Top, 1, R.Height()), color);
+}
+
+void TCanvas::DrawFocusRect(const TRect& R) {
+    if (R.Width() <= 0 || R.Height() <= 0)
+        return;
+    TPaintScope p(Painter());
+    ApplyClip(*p);
+    const bool raster = p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Raster;
+    QColor color = Qt::gray;
+    if (raster) {
+        p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        color = Qt::white;
+    }
+    std::vector<QPoint> points;
+    auto dot = [&](int x, int y) {
+        if ((x + y) % 2 == 0)
+            points.emplace_back(x, y);
+    };
+    for (int x = R.Left; x < R.Right; ++x) {
+        dot(x, R.Top);
+        if (R.Bottom - 1 > R.Top)
+            dot(x, R.Bottom - 1);
+    }
+    for (int y = R.Top + 1; y < R.Bottom - 1; ++y) {
+        dot(R.Left, y);
+        if (R.Right - 1 > R.Left)
+            dot(R.Right - 1, y);
+    }
+    p->setPen(QPen(color, 0));
+    p->drawPoints(points.data(), int(points.size()));
+}
+
+void TCanvas::SetPixel(Integer X, Integer Y, TColor Color) {
+    TPaintScope p(Painter());
+    ApplyClip(*p);
+    p->fillRect(QRect(X, Y, 1, 1), ToQColor(Color));
+}
+
+TColor TCanvas::Pixel(Integer X, Integer Y) {
+    auto* image = dynamic_cast<QImage*>(FDevice);
+    if (!image || X < 0 || Y < 0 || X >= image->width() || Y >= image->height())
+        return clNone;
+    ReleasePainter();
+    return FromQColor(image->pixelColor(X, Y));
+}
+
+// ---------------------------------------------------------------- text
+
+TSize TCanvas::TextExtent16(const char16_t* Text, size_t Count) {
+    const QFontMetrics& metrics = FontMetrics();
+    const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(Text), qsizetype(Count));
+    return {Integer(metrics.horizontalAdvance(text)), Integer(metrics.height())};
+}
+
+TSize TCanvas::TextExtent16(const std::u16string& Text) { return TextExtent16(Text.data(), Text.size()); }
+
+TSize TCanvas::TextExtent(std::string_view Text) { return TextExtent16(rtl::Utf8ToUtf16(Text)); }
+
+Integer TCanvas::TextWidth(std::string_view Text) { return TextExtent(Text).cx; }
+
+Integer TCanvas::TextHeight(std::string_view Text) { return TextExtent(Text).cy; }
+
+void TCanvas::TextOut(Integer X, Integer Y, std::string_view Text) {
+    ExtTextOut(X, Y, rtl::Utf8ToUtf16(Text), {});
+    FPenPos = {X + TextWidth(Text), Y};
+}
+
+void TCanvas::TextRect(const TRect& R, Integer X, Integer Y, std::string_view Text) {
+    TTextOutOptions options;
+    options.Clipped = true;
+    options.Opaque = BrushVisible() && !FTransparentText;
+    options.Rect = R;
+    ExtTextOut(X, Y, rtl::Utf8ToUtf16(Text), options);
+}
+
+void TCanvas::ExtTextOut(Integer X, Integer Y, const std::u16string& Text, const TTextOutOptions& Options) {
+    const QFont& font = QtFont();
+    const QFontMetrics& metrics = FontMetrics();
+    const QString text = QString::fromUtf16(Text.data(), qsizetype(Text.size()));
+    const bool fillsCell = BrushVisible() && !FTransparentText && !Options.Opaque;
+    const int width = Options.Width >= 0 || !fillsCell ? Options.Width : metrics.horizontalAdvance(text);
+    const int height = metrics.height();
+    TPaintScope p(Painter());
+    ApplyClip(*p);
+    if (Options.Clipped && Options.Rect)
+        p->setClipRect(ToQRect(*Options.Rect), FClip || FBorrowed ? Qt::IntersectClip : Qt::ReplaceClip);
+    if (Options.Opaque && Options.Rect)
+        p->fillRect(ToQRect(*Options.Rect), ToQColor(FBrush.Color()));
+    if (text.isEmpty())
+        return;
+    if (fillsCell)
+        p->fillRect(QRect(X, Y, width, height), ToQColor(FBrush.Color()));
+    p->setFont(font);
+    p->setPen(ToQColor(FFont.Color()));
+    p->setLayoutDirection(Options.RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    // One shaped run whose left edge is X, whatever its direction.
+    p->drawText(QPointF(X, Y + metrics.ascent()), text);
+}
+
+// ---------------------------------------------------------------- clipping
+
+TRect TCanvas::DeviceRect() const {
+    if (!FDevice)
+        return {};
+    return {0, 0, FDevice->width(), FDevice->height()};
+}
+
+void TCanvas::ExcludeClipRect(const TRect& R) {
+    QRegion region = FClip ? *FClip : QRegion(ToQRect(DeviceRect()));
+    if (R.Width() > 0 && R.Height() > 0)
+        region -= QRegion(ToQRect(R));
+    FClip = region;
+}
+
+void TCanvas::IntersectClipRect(const TRect& R) {
+    QRegion region = FClip ? *FClip : QRegion(ToQRect(DeviceRect()));
+    FClip = region & QRegion(ToQRect(R));
+}
+
+void TCanvas::SetClipRect(const TRect& R) { FClip = QRegion(ToQRect(R)); }
+
+void TCanvas::ResetClip() { FClip.reset(); }
+
+TRect TCanvas::ClipRect() const {
+    if (!FClip)
+        return DeviceRect();
+    return FromQRect(FClip->boundingRect());
+}
+
+bool TCanvas::PtVisible(Integer X, Integer Y) const {
+    if (!FClip)
+        return true;
+    return FClip->contains(QPoint(X, Y));
+}
+
+// ---------------------------------------------------------------- pictures
+
+void TCanvas::Draw(Integer X, Integer Y, const TBitmap& Bitmap) { Draw(X, Y, Bitmap.Image()); }
+
+void TCanvas::Draw(Integer X, Integer Y, const QImage& Image) {
+    TPaintScope p(Painter());
+    ApplyClip(*p);
+    p->drawImage(QPoint(X, Y), Image);
+}
+
+void TCanvas::StretchDraw(const TRect& R, const QImage& Image) {
+    TPaintScope p(Painter());
+    ApplyClip(*p);
+    p->drawImage(ToQRect(R), Image);
+}
+
+void TCanvas::CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRect) {
+    auto* image = dynamic_cast<QImage*>(Source.Device());
+    if (!image)
+        return;
+    Source.ReleasePainter();
+    const QImage part = image->copy(ToQRect(SourceRect));
+    TPaintScope p(Painter());
+    ApplyClip(*p);
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    p->drawImage(ToQRect(Dest), part);
+}
+
+// ---------------------------------------------------------------- TBitmap
+
+namespace {
+
+QImage::Format QtFormat(TPixelFormat Format) {
+    switch (Format) {
+    case pf24bit:
+        return QImage::Format_BGR888;
+    case pf32bit:
+        return QImage::Format_ARGB32;
+    default:
+        return QImage::Format_RGB32;
+    }
+}
+
+} // namespace
+
+TBitmap::TBitmap() = default;
+
+TBitmap::TBitmap(Integer Width, Integer Height, TPixelFormat Format) : FFormat(Format) { SetSize(Width, Height); }
+
+TBitmap::~TBitmap() { FCanvas.reset(); }
+
+void TBitmap::EndPaint() const {
+    if (FCanvas)
+        FCanvas->ReleasePainter();
+}
+
+void TBitmap::SetSize(Integer Width, Integer Height) {
+    EndPaint();
+    Width = std::max(0, Width);
+    Height = std::max(0, Height);
+    if (Width == FImage.width() && Height == FImage.height() && !FImage.isNull())
+        return;
+    QImage image(Width, Height, QtFormat(FFormat));
+    image.fill(Qt::white);
+    if (!FImage.isNull()) {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, FImage);
+    }
+    FImage = image;
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat Value) {
+    EndPaint();
+    FFormat = Value;
+    if (!FImage.isNull())
+        FImage = FImage.convertToFormat(QtFormat(Value));
+}
+
+uint8_t* TBitmap::ScanLine(Integer Y) {
+    EndPaint();
+    if (Y < 0 || Y >= Height())
+        throw Exception("Scan line index out of range");
+    return FImage.scanLine(Y);
+}
+
+const uint8_t* TBitmap::ScanLine(Integer Y) const {
+    EndPaint();
+    if (Y < 0 || Y >= Height())
+        throw Exception("Scan line index out of range");
+    return FImage.constScanLine(Y);
+}
+
+TCanvas& TBitmap::Canvas() {
+    if (!FCanvas)
+        FCanvas = std::make_unique<TCanvas>(&FImage);
+    return *FCanvas;
+}
+
+void TBitmap::Assign(const TBitmap& Source) {
+    EndPaint();
+    FFormat = Source.FFormat;
+    FImage = Source.Image().copy();
+}
+
+void TBitmap::Assign(const QImage& Source) {
+    EndPaint();
+    FImage = Source.convertToFormat(QtFormat(FFormat));
+}
+
+QImage TBitmap::ToImage() const { return Image().convertToFormat(QImage::Format_ARGB32); }
+
+const QImage& TBitmap::Image() const {
+    EndPaint();
+    return FImage;
+}
+
+// ---------------------------------------------------------------- TPicture
+
+void TPicture::LoadFromBytes(const TBytes& Data) {
+    QByteArray bytes(reinterpret_cast<const char*>(Data.data()), qsizetype(Data.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
+    QImage image = reader.read();
+    if (image.isNull())
+        throw Exception("Cannot read picture: " + reader.errorString().toStdString());
+    FFormat = format.toUpper().toStdString();
+    FImage = std::move(image);
+}
+
+void TPicture::LoadFromFile(const std::string& FileName) {
+    QImageReader reader(QString::fromStdString(FileName));
+    const QByteArray format = reader.format();
+    QImage image = reader.read();
+    if (image.isNull())
+        throw Exception("Cannot read picture \"" + FileName + "\": " + reader.errorString().toStdString());
+    FFormat = format.toUpper().toStdString();
+    FImage = std::move(image);
+}
+
+TBytes TPicture::SaveToBytes(std::string_view Format) const {
+    const std::string format = Format.empty() ? FFormat : std::string(Format);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, QByteArray::fromStdString(format));
+    if (!writer.write(FImage))
+        throw Exception("Cannot write picture as " + format + ": " + writer.errorString().toStdString());
+    return TBytes(bytes.begin(), bytes.end());
+}
+
+void TPicture::SaveToFile(const std::string& FileName) const {
+    QImageWriter writer(QString::fromStdString(FileName));
+    if (!writer.write(FImage))
+        throw Exception("Cannot write picture \"" + FileName + "\": " + writer.errorString().toStdString());
+}
+
+void TPicture::Assign(const QImage& Image) {
+    FImage = Image;
+    FFormat = "PNG";
+}
