@@ -395,3 +395,17 @@ TEST(pdcClasses, WireBytesAgainstAPythonPeer) {
 }
 
 } // namespace
+
+namespace {
+
+// Streams made in the same millisecond still get handles of their own.
+TEST(pdcClasses, ClientStreamHandlesNeverRepeat) {
+    std::vector<std::unique_ptr<TpdcClientSocketStream>> streams;
+    for (int i = 0; i < 100; ++i)
+        streams.push_back(std::make_unique<TpdcClientSocketStream>("127.0.0.1", "979"));
+    for (size_t i = 1; i < streams.size(); ++i)
+        EXPECT_GT(streams[i]->HID(), streams[i - 1]->HID());
+    EXPECT_FALSE(streams[0]->Connected()); // made, not connected
+}
+
+} // namespace
