@@ -76,34 +76,64 @@ private:
 
 // --- zlib ---------------------------------------------------------------------------------
 
+// One deflate and one inflate state per thread, reset for each message: a
+// state costs some 300 KiB of zeroed memory, more than a small message's work.
+struct TZlibStates {
+    z_stream Deflater{};
+    z_stream Inflater{};
+    bool DeflaterReady = false;
+    bool InflaterReady = false;
+    ~TZlibStates() {
+        if (DeflaterReady) deflateEnd(&Deflater);
+        if (InflaterReady) inflateEnd(&Inflater);
+    }
+};
+
+TZlibStates& ZlibStates() {
+    thread_local TZlibStates states;
+    return states;
+}
+
 // The zlib stream (default level, window bits 15) of the bytes.
 std::string Deflate(const void* Data, size_t Size) {
-    uLongf packedSize = compressBound(static_cast<uLong>(Size));
-    std::string packed(packedSize, '\0');
-    const int status = compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                                 static_cast<const Bytef*>(Data), static_cast<uLong>(Size), Z_DEFAULT_COMPRESSION);
-    if (status != Z_OK) throw EpdcProtocolError(std::string("Cannot compress message: ") + zError(status));
-    packed.resize(packedSize);
+    TZlibStates& states = ZlibStates();
+    z_stream& zs = states.Deflater;
+    if (!states.DeflaterReady) {
+        if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) throw EpdcProtocolError("Cannot compress message: no memory");
+        states.DeflaterReady = true;
+    } else {
+        deflateReset(&zs);
+    }
+    std::string packed(deflateBound(&zs, static_cast<uLong>(Size)), '\0');
+    zs.next_in = static_cast<Bytef*>(const_cast<void*>(Data));
+    zs.avail_in = static_cast<uInt>(Size);
+    zs.next_out = reinterpret_cast<Bytef*>(packed.data());
+    zs.avail_out = static_cast<uInt>(packed.size());
+    const int status = deflate(&zs, Z_FINISH);
+    if (status != Z_STREAM_END) throw EpdcProtocolError(std::string("Cannot compress message: ") + zError(status));
+    packed.resize(packed.size() - zs.avail_out);
     return packed;
 }
 
 // Inflates a whole zlib stream; more than Limit bytes out, a truncated or
 // corrupt stream, or bytes after its end raise.
 TBytes Inflate(const TBytes& Packed, Int64 Limit) {
-    z_stream zs{};
-    if (inflateInit2(&zs, 15) != Z_OK) throw EpdcProtocolError("Cannot inflate message: no memory");
-    struct TEnd {
-        z_stream& Stream;
-        ~TEnd() { inflateEnd(&Stream); }
-    } end{zs};
+    TZlibStates& states = ZlibStates();
+    z_stream& zs = states.Inflater;
+    if (!states.InflaterReady) {
+        if (inflateInit2(&zs, 15) != Z_OK) throw EpdcProtocolError("Cannot inflate message: no memory");
+        states.InflaterReady = true;
+    } else {
+        inflateReset(&zs);
+    }
     zs.next_in = const_cast<Bytef*>(Packed.data());
     zs.avail_in = static_cast<uInt>(Packed.size());
     TBytes out;
     int status = Z_OK;
     while (status != Z_STREAM_END) {
         const size_t used = out.size();
-        const size_t piece = std::min<size_t>(std::max<size_t>(used, 64 * 1024), 4 * 1024 * 1024);
         if (static_cast<Int64>(used) >= Limit + 1) break;
+        const size_t piece = std::min<size_t>(std::max<size_t>(used, 16 * 1024), 4 * 1024 * 1024);
         const size_t room = static_cast<size_t>(std::min<Int64>(static_cast<Int64>(piece), Limit + 1 - used));
         out.resize(used + room);
         zs.next_out = out.data() + used;
@@ -178,8 +208,8 @@ void TStreamDataWriter::WriteXResponse(const std::string& Command) {
     if (!Command.empty()) ReadResponse();
 }
 
-// The request line (when any), the size fields and the body go out in one
-// write; a buffer goes after them as it is, uncopied.
+// The request line (when any), the size fields, the body and a small buffer
+// go out in one write; a large buffer goes after them as it is, uncopied.
 void TStreamDataWriter::WriteBody(std::string Head) {
     if (FProtocol == dpJSON) {
         std::unique_ptr<TJSONObject> json = MakeJSON();
@@ -196,8 +226,12 @@ void TStreamDataWriter::WriteBody(std::string Head) {
     Head += FormatSize(static_cast<Int64>(packed.size()));
     Head += packed;
     Head += FormatSize(Buffer().Count());
+    // A small buffer rides in the same write; a large one is not copied.
+    const bool together = Buffer().Count() <= 64 * 1024;
+    if (together && Buffer().Count() > 0)
+        Head.append(reinterpret_cast<const char*>(Buffer().Memory()), static_cast<size_t>(Buffer().Count()));
     DoWriteAnsi(Head);
-    if (Buffer().Count() > 0) DoWriteBytes(Buffer().Memory(), Buffer().Count());
+    if (!together) DoWriteBytes(Buffer().Memory(), Buffer().Count());
 }
 
 Int64 TStreamDataWriter::ReadCheckedSize() {

@@ -340,9 +340,10 @@ TEST(pdcClasses, WireBytesAgainstAPythonPeer) {
             EXPECT_EQ(answer.GetAsInteger("Peer", "Seen"), step.BufferSize);
             const std::string reversed(bytes.rbegin(), bytes.rend());
             ASSERT_EQ(answer.Buffer().Count(), step.BufferSize);
-            if (step.BufferSize > 0)
+            if (step.BufferSize > 0) {
                 EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.Buffer().Memory()), reversed.size()),
                           reversed);
+            }
         }
         stream->Disconnect();
         stream.reset();

@@ -178,7 +178,9 @@ TEST_F(pdcServers, ErrorAnswersInTheRequestsFormAndTheConnectionGoesOn) {
         writer->WriteData();
         EXPECT_FALSE(writer->Response().IsOK());
         EXPECT_EQ(writer->Response().SysErrorText(), c.Error);
-        if (c.Protocol == dpVQL) EXPECT_EQ(writer->Response().Name(), "Error");
+        if (c.Protocol == dpVQL) {
+            EXPECT_EQ(writer->Response().Name(), "Error");
+        }
         // Still served.
         auto echo = Echo(*stream);
         EXPECT_TRUE(echo->Response().IsOK());
@@ -234,10 +236,11 @@ TEST_F(pdcServers, PasswordIsComparedExactlyAndARefusedLineCloses) {
         SCOPED_TRACE(c.Password);
         auto stream = Connect();
         Send(*stream, std::string("Protocol=VQL;Command=C;Password=") + c.Password + ";\r");
-        if (c.Served)
+        if (c.Served) {
             EXPECT_EQ(Receive(*stream, 1), "O");
-        else
+        } else {
             EXPECT_TRUE(Closed(*stream));
+        }
     }
 }
 
