@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,9 +23,20 @@ namespace pdctest {
 
 // The protocol's log lines go to the application log under $XDG_DATA_HOME:
 // point it at a folder of the test program's own, before any thread runs.
+// The folder goes when the program ends.
+inline std::string& LogFolder() {
+    static std::string folder;
+    return folder;
+}
 inline const bool LogFolderSet = [] {
     char folder[] = "/tmp/pdctest.XXXXXX";
-    if (::mkdtemp(folder) != nullptr) ::setenv("XDG_DATA_HOME", folder, 1);
+    if (::mkdtemp(folder) == nullptr) return false;
+    LogFolder() = folder;
+    ::setenv("XDG_DATA_HOME", folder, 1);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(LogFolder(), ignored);
+    });
     return true;
 }();
 
