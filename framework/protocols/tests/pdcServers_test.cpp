@@ -3,6 +3,7 @@
 #include "framework/protocols/tests/pdcTesting.h"
 
 #include "testing/kvRaisedMessage.h"
+#include "testing/kvScopedFormatSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,20 @@ TEST_F(pdcServers, HandlesCountFromOne) {
 
 TEST_F(pdcServers, ListensOnLoopbackByDefault) {
     EXPECT_EQ(Server->Bind(), "127.0.0.1");
+}
+
+// The wire's number texts are invariant, so the process keeps its own settings.
+TEST_F(pdcServers, LeavesTheProcessFormatSettingsAlone) {
+    TFormatSettings comma = rtl::FormatSettings();
+    comma.DecimalSeparator = ',';
+    comma.ThousandSeparator = '.';
+    kvtest::ScopedFormatSettings scoped(comma);
+    auto server = rtl::New<TpdcDataCommandServer>();
+    server->SetPort("0");
+    server->Start(true);
+    EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, ",");
+    EXPECT_EQ(rtl::FormatSettings().ThousandSeparator, ".");
+    server->Stop();
 }
 
 TEST_F(pdcServers, PasswordIsComparedExactlyAndARefusedLineCloses) {
