@@ -146,8 +146,8 @@ int main(int argc, char** argv) {
 
     TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* suffix : {"1024/real_time", "1048576/real_time", "1024/real_time/threads:16",
-                               "1048576/real_time/threads:16"}) {
+    for (const char* suffix :
+         {"1024/real_time", "1048576/real_time", "1024/real_time/threads:16", "1048576/real_time/threads:16"}) {
         const double ours = reporter.Time(std::string("BM_pdcRoundTrip/") + suffix);
         const double peer = reporter.Time(std::string("BM_pqRoundTrip/") + suffix);
         if (ours > 0 && peer > 0)

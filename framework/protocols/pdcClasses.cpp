@@ -13,11 +13,10 @@
 // --- routines -------------------------------------------------------------------------------
 
 const TTypeInfo* RttiEnumTypeInfo(TDataHeaderType) {
-    static const TTypeInfo info =
-        rtl::MakeEnumTypeInfo("TDataHeaderType",
-                              {"dhtString", "dhtInteger", "dhtCardinal", "dhtBoolean", "dhtCurrency", "dhtDouble",
-                               "dhtDateTime", "dhtBytes"},
-                              sizeof(TDataHeaderType));
+    static const TTypeInfo info = rtl::MakeEnumTypeInfo(
+        "TDataHeaderType",
+        {"dhtString", "dhtInteger", "dhtCardinal", "dhtBoolean", "dhtCurrency", "dhtDouble", "dhtDateTime", "dhtBytes"},
+        sizeof(TDataHeaderType));
     return &info;
 }
 
@@ -311,8 +310,7 @@ TStreamDataHeader* TStreamDataHeaders::RegisterHeader(const std::string& Group, 
     return Store(ForceHeader(Group, Name), CurrencyText(Value), dhtCurrency);
 }
 
-TStreamDataHeader* TStreamDataHeaders::RegisterHeader(const std::string& Group, const std::string& Name,
-                                                      double Value) {
+TStreamDataHeader* TStreamDataHeaders::RegisterHeader(const std::string& Group, const std::string& Name, double Value) {
     return Store(ForceHeader(Group, Name), FloatText(Value), dhtDouble);
 }
 

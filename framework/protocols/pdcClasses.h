@@ -154,7 +154,9 @@ public:
     TStreamDataHeader* Items(Integer Index) const { return static_cast<TStreamDataHeader*>(GetItem(Index)); }
     // ForceHeader.
     TStreamDataHeader* Headers(const std::string& Group, const std::string& Name) { return ForceHeader(Group, Name); }
-    TStreamDataHeader* GetHeaders(const std::string& Group, const std::string& Name) { return ForceHeader(Group, Name); }
+    TStreamDataHeader* GetHeaders(const std::string& Group, const std::string& Name) {
+        return ForceHeader(Group, Name);
+    }
 
     TStreamDataHeader* FindHeader(std::string_view Group, std::string_view Name) const;
     // FindHeader, else a new header appended.
@@ -332,8 +334,7 @@ private:
 
 // Writers over any buffered stream.
 struct TStreamDataHelper {
-    static std::unique_ptr<TStreamDataWriter> CreateStreamData(TkvBufferStream& Stream,
-                                                               TDataProtocol Protocol = dpVQL);
+    static std::unique_ptr<TStreamDataWriter> CreateStreamData(TkvBufferStream& Stream, TDataProtocol Protocol = dpVQL);
     // The writer frees the stream.
     static std::unique_ptr<TStreamDataWriter> CreateStreamData(std::unique_ptr<TkvBufferStream> Stream,
                                                                TDataProtocol Protocol = dpVQL);

@@ -99,7 +99,8 @@ std::string Deflate(const void* Data, size_t Size) {
     TZlibStates& states = ZlibStates();
     z_stream& zs = states.Deflater;
     if (!states.DeflaterReady) {
-        if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) throw EpdcProtocolError("Cannot compress message: no memory");
+        if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK)
+            throw EpdcProtocolError("Cannot compress message: no memory");
         states.DeflaterReady = true;
     } else {
         deflateReset(&zs);
@@ -269,8 +270,8 @@ TBytes TStreamDataWriter::ReadBlock(Int64 Size) {
         const Integer got = FStream->Read(block.data() + used, want);
         block.resize(used + static_cast<size_t>(std::max(got, 0)));
         if (got <= 0)
-            throw EpdcProtocolError(rtl::Format("Message cut short: %d of %d bytes came",
-                                                {static_cast<Int64>(block.size()), Size}));
+            throw EpdcProtocolError(
+                rtl::Format("Message cut short: %d of %d bytes came", {static_cast<Int64>(block.size()), Size}));
     }
     return block;
 }

@@ -134,8 +134,8 @@ void TkvCustomDataCommandListener::Execute() {
     }
 }
 
-std::unique_ptr<TkvConnectionStream> TkvCustomDataCommandListener::DoCreateStream(
-    std::unique_ptr<TkvCustomSocket> ASocket) {
+std::unique_ptr<TkvConnectionStream>
+TkvCustomDataCommandListener::DoCreateStream(std::unique_ptr<TkvCustomSocket> ASocket) {
     std::unique_ptr<TkvConnectionStream> stream = TkvListener::DoCreateStream(std::move(ASocket));
     stream->SetEndOfLine("\r");
     return stream;

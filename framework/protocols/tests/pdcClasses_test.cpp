@@ -72,7 +72,7 @@ TEST(pdcClasses, TypedValuesAndTheirTexts) {
         bool Boolean;
         Integer Number;
     };
-    const Case cases[] = {{"yes", true, 0}, {"1", true, 1}, {"T", true, 0}, {"no", false, 0},
+    const Case cases[] = {{"yes", true, 0}, {"1", true, 1},     {"T", true, 0}, {"no", false, 0},
                           {"", false, 0},   {"12abc", true, 0}, {"Y", true, 0}, {"-7", false, -7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);

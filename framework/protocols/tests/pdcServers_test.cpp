@@ -169,7 +169,9 @@ TEST_F(pdcServers, ErrorAnswersInTheRequestsFormAndTheConnectionGoesOn) {
         const char* Error;
     };
     const Case cases[] = {
-        {"", dpVQL, "Missing Name :)"}, {"ping", dpVQL, "Invalid Command :)"}, {"Boom", dpVQL, "boom"},
+        {"", dpVQL, "Missing Name :)"},
+        {"ping", dpVQL, "Invalid Command :)"},
+        {"Boom", dpVQL, "boom"},
         {"Boom", dpJSON, "Missing Name :)"}, // the JSON form carries no message name
     };
     for (const Case& c : cases) {
