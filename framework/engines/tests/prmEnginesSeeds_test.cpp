@@ -1,6 +1,8 @@
 #include "framework/engines/prmEngines.h"
 
+#include "base/commons/kvUtils.h"
 #include "platform/rtl/rtlThreads.h"
+#include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +191,28 @@ TEST_F(prmEnginesSeeds, UnknownLanguageIdRaises) {
         EXPECT_STREQ(e.what(), "Can not find language iD: 7");
     }
     EXPECT_EQ(List()->Count(), 0);
+}
+
+TEST_F(prmEnginesSeeds, LanguageSeedsSwitchTheLanguage) {
+    kvtest::TempDir root;
+    kvUtils::SaveFileUTF8String(root.File("langs.json"),
+                                R"({"langs":[{"ID":1025,"Name":"Arabic","Local":"\u0627\u0644\u0639\u0631\u0628\u064A\u0629","RightToLeft":true},)"
+                                R"({"ID":1033,"Name":"English","Local":"English","Default":true},)"
+                                R"({"ID":1065,"Name":"Farsi","Local":"Farsi"}]})");
+    prmLangs::InitprmLanguages("TJsonLangProvider", prmClasses::MakeParams("RootPath=" + root.Path().string()));
+    TFrameheart* core = prmEngines::Core(); // listens to language changes
+    prmEngines::RegisterLangSeeds(List(), "Languages");
+    ASSERT_EQ(List()->Count(), 2); // Farsi is not offered
+    TSeedItem* arabic = List()->Find("arabic");
+    ASSERT_NE(arabic, nullptr);
+    EXPECT_EQ(arabic->Caption(), "\u0627\u0644\u0639\u0631\u0628\u064A\u0629");
+    EXPECT_EQ(arabic->Parent(), "Languages");
+    EXPECT_TRUE(arabic->Active()); // the list is closed, yet a language can be chosen
+    EXPECT_TRUE(arabic->Execute());
+    EXPECT_EQ(prmLangs::Langs()->CurrentLangName(), "Arabic");
+    EXPECT_TRUE(core->IsRightToLeft());
+    prmEngines::Finalize(); // the core leaves the listeners before the store goes
+    prmLangs::FinalizeLanguages();
 }
 
 TEST_F(prmEnginesSeeds, KindsKeepTheirOptions) {
