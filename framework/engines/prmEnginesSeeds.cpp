@@ -122,12 +122,7 @@ void TSeedItem::OnClick(TObject* /*Sender*/) {
 TSeedItem* TSeedItem::CreateNew(TSeedItems* vItems) const {
     std::unique_ptr<TSeedItem> seed = NewInstance();
     seed->Assign(*this);
-    TSeedItem* raw = seed.get();
-    if (vItems->OwnsObjects())
-        vItems->Add(std::move(seed));
-    else
-        vItems->Add(seed.release());
-    return raw;
+    return vItems->AddNew(std::move(seed));
 }
 
 void TSeedItem::Assign(const TSeedItem& Source) {
@@ -246,6 +241,15 @@ void TSeedItems::Added(TSeedItem* Item) {
 
 void TSeedItems::Removing(TSeedItem* Item) {
     if (Item->FSeeds == this) Item->FSeeds = nullptr;
+}
+
+TSeedItem* TSeedItems::AddNew(std::unique_ptr<TSeedItem> Seed) {
+    TSeedItem* seed = Seed.get();
+    if (OwnsObjects())
+        Add(std::move(Seed));
+    else
+        Add(Seed.release());
+    return seed;
 }
 
 TSeedItem* TSeedItems::Find(const std::string& vName) const {

@@ -263,6 +263,9 @@ public:
     // False, running nothing, when vID is 0; else runs it with "ID" = vID.
     bool Execute(const std::string& vName, Int64 vID);
     template <std::integral I> bool Execute(const std::string& vName, I vID) { return Execute(vName, Int64{vID}); }
+    // Lists a new seed: an owning list owns it; a list that does not own its
+    // seeds only lists it, and the caller hands it to an owner.
+    TSeedItem* AddNew(std::unique_ptr<TSeedItem> Seed);
     // Runs the first seed whose options hold doMain; nothing when none has.
     void ExecuteMainSeed(const std::shared_ptr<IMiscParams>& vParams = nullptr);
     // Closed := false, without telling anyone.
@@ -315,13 +318,7 @@ public:
 };
 
 template <std::derived_from<TSeedItem> T, typename... Args> T* TSeedItem::Create(TSeedItems* vItems, Args&&... args) {
-    std::unique_ptr<T> seed = rtl::New<T>(std::forward<Args>(args)...);
-    T* raw = seed.get();
-    if (vItems->OwnsObjects())
-        vItems->Add(std::move(seed));
-    else
-        vItems->Add(seed.release());
-    return raw;
+    return static_cast<T*>(vItems->AddNew(rtl::New<T>(std::forward<Args>(args)...)));
 }
 
 namespace prmEngines {
