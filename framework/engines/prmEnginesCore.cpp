@@ -57,6 +57,25 @@ std::string Refusal(const std::string& Path) {
     return {};
 }
 
+// The same for the folder and every folder above it, since whoever may
+// write a parent can put another folder in its place. A parent with the
+// sticky bit (/tmp) lets others add entries but not replace ours.
+std::string FolderRefusal(const std::string& Folder) {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(Folder, error);
+    if (error) return error.message();
+    if (std::string refused = Refusal(real.string()); !refused.empty()) return refused;
+    for (std::filesystem::path parent = real.parent_path(); ; parent = parent.parent_path()) {
+        struct stat facts{};
+        if (::stat(parent.c_str(), &facts) != 0) return std::strerror(errno);
+        const bool othersWrite = (facts.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (facts.st_mode & S_ISVTX) == 0;
+        if ((facts.st_uid != 0 && facts.st_uid != ::geteuid()) || othersWrite)
+            return "folder " + parent.string() + " is open to other users";
+        if (parent == parent.root_path()) break;
+    }
+    return {};
+}
+
 // Why the loader could not map the library: a file cut short (a copy that did
 // not finish) makes the loader touch pages past the file's end, which ends
 // the process instead of failing the load. Empty when every loadable segment
@@ -175,7 +194,7 @@ void TFrameheart::LoadPlugins(const std::string& vFolder) {
         names.SetSorted(true);
         names.SetDuplicates(dupAccept);
         prmUtils::EnumFileList(folder, "*.so", &names, false);
-        const std::string refused = names.Count() > 0 ? Refusal(folder) : std::string();
+        const std::string refused = names.Count() > 0 ? FolderRefusal(folder) : std::string();
         if (!refused.empty())
             Log("Error : " + vFolder + " refused: " + refused);
         else if (names.Count() > 0) {

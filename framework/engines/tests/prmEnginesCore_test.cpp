@@ -331,6 +331,24 @@ TEST_F(prmEnginesCore, PluginFolderOthersCanWriteIsRefused) {
     EXPECT_EQ(lines[2], "Plugins loaded count = 0");
 }
 
+TEST_F(prmEnginesCore, PluginFolderUnderAParentOthersCanWriteIsRefused) {
+    kvtest::TempDir data;
+    const kvtest::ScopedEnvironment home("XDG_DATA_HOME", data.Path().string());
+    kvtest::TempDir dir;
+    const fs::path open = dir.Path() / "open";
+    const fs::path folder = open / "plugins";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms(0755));
+    CopyPlugin(folder / "module.so");
+    fs::permissions(open, fs::perms(0777)); // anyone may rename "plugins" and put another in its place
+    prmEngines::Core()->LoadPlugins(folder.string());
+    const std::vector<std::string> lines =
+        PluginLogLines(WaitForLog("is open to other users"), folder.string());
+    ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[1], "Error : " + folder.string() + " refused: folder " + fs::canonical(open).string() + " is open to other users");
+    EXPECT_EQ(lines[2], "Plugins loaded count = 0");
+}
+
 TEST_F(prmEnginesCore, MissingPluginFolderLogsOnlyTheCount) {
     kvtest::TempDir data;
     const kvtest::ScopedEnvironment home("XDG_DATA_HOME", data.Path().string());
