@@ -50,7 +50,7 @@ void Log(const std::string& Text) {
 // Why a plug-in file or its folder may not be loaded: anyone but its owner
 // (this user or root) could have put code there. Empty when it may.
 std::string Refusal(const std::string& Path) {
-    struct stat facts{};
+    struct stat facts {};
     if (::stat(Path.c_str(), &facts) != 0) return std::strerror(errno);
     if (facts.st_uid != 0 && facts.st_uid != ::geteuid()) return "owned by another user";
     if ((facts.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "writable by other users";
@@ -65,8 +65,8 @@ std::string FolderRefusal(const std::string& Folder) {
     const std::filesystem::path real = std::filesystem::canonical(Folder, error);
     if (error) return error.message();
     if (std::string refused = Refusal(real.string()); !refused.empty()) return refused;
-    for (std::filesystem::path parent = real.parent_path(); ; parent = parent.parent_path()) {
-        struct stat facts{};
+    for (std::filesystem::path parent = real.parent_path();; parent = parent.parent_path()) {
+        struct stat facts {};
         if (::stat(parent.c_str(), &facts) != 0) return std::strerror(errno);
         const bool othersWrite = (facts.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (facts.st_mode & S_ISVTX) == 0;
         if ((facts.st_uid != 0 && facts.st_uid != ::geteuid()) || othersWrite)
@@ -86,7 +86,8 @@ std::string ShortFileReason(const std::string& FileName) {
     const auto size = static_cast<uint64_t>(file.tellg());
     Elf64_Ehdr header{};
     file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(&header), sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+    if (!file.read(reinterpret_cast<char*>(&header), sizeof header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
         return "not an ELF file";
     if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_phentsize != sizeof(Elf64_Phdr)) return {};
     for (uint16_t i = 0; i < header.e_phnum; ++i) {
@@ -130,7 +131,7 @@ std::string ReadDescriptor(int Descriptor) {
 std::string ReadConnectionFile(const std::string& FileName) {
     const int descriptor = ::open(FileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) rtl::RaiseCannot<EprmException>("open file", FileName);
-    struct stat facts{};
+    struct stat facts {};
     const bool safe = ::fstat(descriptor, &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_uid == ::geteuid() &&
                       (facts.st_mode & 077) == 0;
     if (!safe) {
@@ -232,8 +233,7 @@ void TFrameheart::LoadPlugin(const std::string& vFolder, const std::string& vNam
     }
     const unsigned code = static_cast<unsigned>(errno);
     const char* reason = ::dlerror();
-    Log("Error : " + vName + " " + version + " fail to load![" + std::to_string(code) + "]" +
-        (reason ? reason : ""));
+    Log("Error : " + vName + " " + version + " fail to load![" + std::to_string(code) + "]" + (reason ? reason : ""));
 }
 
 void TFrameheart::UnLoadPlugins() {
@@ -375,10 +375,11 @@ Integer DateFormatKind(Integer Index) {
 
 std::string PosixToDateFormat(std::string_view Format) {
     static const std::pair<char, const char*> conversions[] = {
-        {'d', "dd"},   {'e', "d"},        {'m', "mm"},       {'y', "yy"},   {'Y', "yyyy"},     {'b', "mmm"},
-        {'h', "mmm"},  {'B', "mmmm"},     {'a', "ddd"},      {'A', "dddd"}, {'H', "hh"},       {'I', "hh"},
-        {'M', "mm"},   {'S', "ss"},       {'p', "am/pm"},    {'T', "hh:mm:ss"}, {'R', "hh:mm"}, {'D', "mm/dd/yy"},
-        {'F', "yyyy-mm-dd"}, {'r', "hh:mm:ss am/pm"}, {'n', " "}, {'t', " "}, {'%', "%"}};
+        {'d', "dd"},       {'e', "d"},     {'m', "mm"},       {'y', "yy"},         {'Y', "yyyy"},
+        {'b', "mmm"},      {'h', "mmm"},   {'B', "mmmm"},     {'a', "ddd"},        {'A', "dddd"},
+        {'H', "hh"},       {'I', "hh"},    {'M', "mm"},       {'S', "ss"},         {'p', "am/pm"},
+        {'T', "hh:mm:ss"}, {'R', "hh:mm"}, {'D', "mm/dd/yy"}, {'F', "yyyy-mm-dd"}, {'r', "hh:mm:ss am/pm"},
+        {'n', " "},        {'t', " "},     {'%', "%"}};
     std::string result;
     for (size_t i = 0; i < Format.size(); ++i) {
         if (Format[i] != '%' || i + 1 == Format.size()) {

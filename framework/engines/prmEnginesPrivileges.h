@@ -22,8 +22,7 @@ public:
     static TPrivilege* Create(TCustomPrivileges* vPrivileges, const std::string& vName, const std::string& vGroup = {},
                               const std::string& vTitle = {});
     // The same in the process-wide list.
-    static TPrivilege* Create(const std::string& vName, const std::string& vGroup = {},
-                              const std::string& vTitle = {});
+    static TPrivilege* Create(const std::string& vName, const std::string& vGroup = {}, const std::string& vTitle = {});
 
     const std::string& Group() const { return FGroup; }
     // The members grouped under this privilege; not owned by this list.

@@ -143,7 +143,8 @@ void TMsgBoxer::HideStatus(const TObject* Sender) {
 TGauge::~TGauge() = default;
 
 void TGauge::Send(TGaugeOperation vOperation, bool ForSub, Integer Value, const std::string& Text) {
-    if (const std::shared_ptr<IGauge> control = FControl.lock()) control->DoGaugeOperation(vOperation, ForSub, Value, Text);
+    if (const std::shared_ptr<IGauge> control = FControl.lock())
+        control->DoGaugeOperation(vOperation, ForSub, Value, Text);
 }
 
 void TGauge::Reset() {

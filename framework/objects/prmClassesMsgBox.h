@@ -26,19 +26,7 @@ enum TMsgKind : int {
 };
 const TTypeInfo* RttiEnumTypeInfo(TMsgKind);
 
-enum TMsgChoice : int {
-    mcYes,
-    mcNo,
-    mcOK,
-    mcCancel,
-    mcAbort,
-    mcRetry,
-    mcIgnore,
-    mcAll,
-    mcNoToAll,
-    mcYesToAll,
-    mcHelp
-};
+enum TMsgChoice : int { mcYes, mcNo, mcOK, mcCancel, mcAbort, mcRetry, mcIgnore, mcAll, mcNoToAll, mcYesToAll, mcHelp };
 const TTypeInfo* RttiEnumTypeInfo(TMsgChoice);
 using TMsgChoices = TSet<TMsgChoice, 11>;
 

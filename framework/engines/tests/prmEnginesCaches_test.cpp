@@ -17,8 +17,11 @@ TEST(prmEnginesCaches, ValidForTenSecondsAcrossTheTickWrap) {
     struct Case {
         Cardinal Made, Now;
         bool Valid;
-    } cases[] = {{1000, 1000, true},          {1000, 10999, true},         {1000, 11000, false},
-                 {0xFFFFF000u, 0xFFFFF000u + 9999u, true}, {0xFFFFF000u, 0xFFFFF000u + 10000u, false},
+    } cases[] = {{1000, 1000, true},
+                 {1000, 10999, true},
+                 {1000, 11000, false},
+                 {0xFFFFF000u, 0xFFFFF000u + 9999u, true},
+                 {0xFFFFF000u, 0xFFFFF000u + 10000u, false},
                  {0xFFFFFFFFu, 9998u, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Made << " " << c.Now);

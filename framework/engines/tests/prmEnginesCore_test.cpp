@@ -208,8 +208,8 @@ TEST_F(prmEnginesCore, DateFormatsFromThePosixLocale) {
     TStringList list;
     prmEngines::FillDateFormats(list);
     const std::vector<std::pair<std::string, Integer>> expected = {
-        {"mm/dd/yy", 1},       {"yyyy-mm-dd hh:mm:ss", 1}, {"hh:mm:ss yyyy-mm-dd", 1}, {"hh:mm:ss dd/mm/yyyy", 1},
-        {"hh:mm:ss", 0},       {"hh:mm:ss am/pm", 0},      {"hh:mm:ss am/pm", 0}};
+        {"mm/dd/yy", 1}, {"yyyy-mm-dd hh:mm:ss", 1}, {"hh:mm:ss yyyy-mm-dd", 1}, {"hh:mm:ss dd/mm/yyyy", 1},
+        {"hh:mm:ss", 0}, {"hh:mm:ss am/pm", 0},      {"hh:mm:ss am/pm", 0}};
     ASSERT_EQ(list.Count(), static_cast<Integer>(expected.size()));
     for (Integer i = 0; i < list.Count(); ++i) {
         SCOPED_TRACE(i);
@@ -223,8 +223,9 @@ TEST_F(prmEnginesCore, PosixFormatsTurnIntoDayMonthLetters) {
     struct Case {
         const char* Posix;
         const char* Format;
-    } cases[] = {{"%d.%m.%Y", "dd.mm.yyyy"}, {"%e/%b/%y", "d/mmm/yy"}, {"%A %B", "dddd mmmm"},
-                 {"%I:%M:%S %p", "hh:mm:ss am/pm"}, {"%Ey %Od", "yy dd"}, {"%T", "hh:mm:ss"}, {"100%%", "100%"}};
+    } cases[] = {
+        {"%d.%m.%Y", "dd.mm.yyyy"}, {"%e/%b/%y", "d/mmm/yy"}, {"%A %B", "dddd mmmm"}, {"%I:%M:%S %p", "hh:mm:ss am/pm"},
+        {"%Ey %Od", "yy dd"},       {"%T", "hh:mm:ss"},       {"100%%", "100%"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Posix);
         EXPECT_EQ(prmEngines::PosixToDateFormat(c.Posix), c.Format);
@@ -290,8 +291,7 @@ TEST_F(prmEnginesCore, PluginsLoadInNameOrderWithTheProgramsVersion) {
     const std::string version = core->Version();
     ASSERT_EQ(version, "1.0.0.0");
 
-    const std::vector<std::string> lines =
-        PluginLogLines(WaitForLog("Plugins loaded count = 3"), folder.string());
+    const std::vector<std::string> lines = PluginLogLines(WaitForLog("Plugins loaded count = 3"), folder.string());
     ASSERT_EQ(lines.size(), 10u) << testing::PrintToString(lines);
     EXPECT_EQ(lines[0], "loading plugins: " + folder.string());
     EXPECT_EQ(lines[1], "loading " + (folder / "aBroken.so").string() + " " + version);
@@ -342,10 +342,10 @@ TEST_F(prmEnginesCore, PluginFolderUnderAParentOthersCanWriteIsRefused) {
     CopyPlugin(folder / "module.so");
     fs::permissions(open, fs::perms(0777)); // anyone may rename "plugins" and put another in its place
     prmEngines::Core()->LoadPlugins(folder.string());
-    const std::vector<std::string> lines =
-        PluginLogLines(WaitForLog("is open to other users"), folder.string());
+    const std::vector<std::string> lines = PluginLogLines(WaitForLog("is open to other users"), folder.string());
     ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(lines);
-    EXPECT_EQ(lines[1], "Error : " + folder.string() + " refused: folder " + fs::canonical(open).string() + " is open to other users");
+    EXPECT_EQ(lines[1], "Error : " + folder.string() + " refused: folder " + fs::canonical(open).string() +
+                            " is open to other users");
     EXPECT_EQ(lines[2], "Plugins loaded count = 0");
 }
 

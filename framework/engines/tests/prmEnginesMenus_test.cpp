@@ -67,7 +67,9 @@ TEST_F(prmEnginesMenus, ClearMakesAFreshPopupMenu) {
 class TPopup : public TObject, public IMenuPopup {
 public:
     static inline std::vector<std::string> Calls;
-    void PopupAt(TObject*, Integer X, Integer Y) override { Calls.push_back(std::to_string(X) + "," + std::to_string(Y)); }
+    void PopupAt(TObject*, Integer X, Integer Y) override {
+        Calls.push_back(std::to_string(X) + "," + std::to_string(Y));
+    }
 };
 
 TEST_F(prmEnginesMenus, PopupOnlyForAMenuThatCanPopUp) {

@@ -160,7 +160,8 @@ TEST_F(prmEnginesSeeds, KeyTipSkipsTheArticle) {
     struct Case {
         const char* Caption;
         const char* Tip;
-    } cases[] = {{"Sales", "Sa"}, {"A", "A"}, {"", ""}, {"\u0627\u0644\u0645\u0628\u064A\u0639\u0627\u062A", "\u0645\u0628"}};
+    } cases[] = {
+        {"Sales", "Sa"}, {"A", "A"}, {"", ""}, {"\u0627\u0644\u0645\u0628\u064A\u0639\u0627\u062A", "\u0645\u0628"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Caption);
         TSeedItems list;
@@ -195,10 +196,11 @@ TEST_F(prmEnginesSeeds, UnknownLanguageIdRaises) {
 
 TEST_F(prmEnginesSeeds, LanguageSeedsSwitchTheLanguage) {
     kvtest::TempDir root;
-    kvUtils::SaveFileUTF8String(root.File("langs.json"),
-                                R"({"langs":[{"ID":1025,"Name":"Arabic","Local":"\u0627\u0644\u0639\u0631\u0628\u064A\u0629","RightToLeft":true},)"
-                                R"({"ID":1033,"Name":"English","Local":"English","Default":true},)"
-                                R"({"ID":1065,"Name":"Farsi","Local":"Farsi"}]})");
+    kvUtils::SaveFileUTF8String(
+        root.File("langs.json"),
+        R"({"langs":[{"ID":1025,"Name":"Arabic","Local":"\u0627\u0644\u0639\u0631\u0628\u064A\u0629","RightToLeft":true},)"
+        R"({"ID":1033,"Name":"English","Local":"English","Default":true},)"
+        R"({"ID":1065,"Name":"Farsi","Local":"Farsi"}]})");
     prmLangs::InitprmLanguages("TJsonLangProvider", prmClasses::MakeParams("RootPath=" + root.Path().string()));
     TFrameheart* core = prmEngines::Core(); // listens to language changes
     prmEngines::RegisterLangSeeds(List(), "Languages");
@@ -228,7 +230,8 @@ TEST_F(prmEnginesSeeds, KindsKeepTheirOptions) {
     EXPECT_EQ(copy->Caption(), "View");
     EXPECT_EQ(copy->Seeds(), &copies);
     int runs = 0;
-    auto* proc = TSeedItem::Create<TProcSeed>(List(), "Proc", [&](TSeedItem*, const std::shared_ptr<IMiscParams>&) { ++runs; });
+    auto* proc =
+        TSeedItem::Create<TProcSeed>(List(), "Proc", [&](TSeedItem*, const std::shared_ptr<IMiscParams>&) { ++runs; });
     proc->CreateNew(&copies)->OnClick(nullptr);
     EXPECT_EQ(runs, 1);
 }
