@@ -1,8 +1,23 @@
 #pragma once
 
-// The engine's settings lists kept in the object text: the user's own
-// shortcuts for seeds.
+// The engine of the client. Its topics are declared in headers named after
+// their sources, all included here: include this header, not a topic header.
+// - prmEnginesCore: the core (Core), the registries and their finalisation,
+//   plug-ins, folders, scale, command line and date formats.
+// - prmEnginesMsgs: the message functions over the message boxer.
+// - prmEnginesMenus: the menu holder.
+// - prmEnginesSeeds: seeds, the seed list and its listeners.
+// - prmEnginesPrivileges: privileges and their titles.
+// - prmEnginesCaches: the cache list.
+// This header itself: the user's own shortcuts for seeds (kept in the object
+// text), host ping and the parameter bag as JSON.
 
+#include "framework/engines/prmEnginesCaches.h"
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmEnginesMenus.h"
+#include "framework/engines/prmEnginesMsgs.h"
+#include "framework/engines/prmEnginesPrivileges.h"
+#include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmVQL.h"
 
 // The toolkit's 16-bit shortcut code: a key plus modifier flags; 0 for none.

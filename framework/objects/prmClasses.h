@@ -31,6 +31,8 @@
 // - Logger (prmClassesLogger.cpp): the process-wide log and its tick stack.
 // - Connection record and QR payload (prmClassesConnection.cpp): the record the
 //   launcher hands the client, and the tag-length-value text of invoice QR codes.
+// - Message boxer and gauge (prmClassesMsgBox.cpp): the facades MsgBox and Gauge
+//   through which code without screens asks the user and reports progress.
 //
 // Objects whose set-up runs in DoCreated (or Created) are made with rtl::New.
 //
@@ -49,3 +51,4 @@
 #include "framework/objects/prmClassesRecords.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesConnection.h"
+#include "framework/objects/prmClassesMsgBox.h"
