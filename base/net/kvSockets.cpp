@@ -215,6 +215,20 @@ TkvError TkvCustomSocket::Receive(void* Buffer, Integer& Count) {
     return result;
 }
 
+TkvError TkvCustomSocket::ReceiveWaiting(void* Buffer, Integer& Count) {
+    if (!Active()) {
+        Count = 0;
+        return erClosed;
+    }
+    if (FSSL.Active) {
+        Count = 0;
+        return erTimeout;
+    }
+    const TkvError result = DoReceiveWaiting(Buffer, Count);
+    if (IsFatal(result)) CloseAfterFailure();
+    return result;
+}
+
 TkvError TkvCustomSocket::Peek(void* Buffer, Integer& Count) {
     return DoPeek(Buffer, Count);
 }
@@ -358,6 +372,18 @@ TkvError TkvSocket::DoReceive(void* Buffer, Integer& Count) {
     if (got == 0) return erClosed;
     if (Options().Contains(soWaitBeforeRead)) return erInvalid;
     // The receive time-out (SO_RCVTIMEO) ran out.
+    return errno == EAGAIN || errno == EWOULDBLOCK ? erTimeout : erInvalid;
+}
+
+TkvError TkvSocket::DoReceiveWaiting(void* Buffer, Integer& Count) {
+    const size_t size = static_cast<size_t>(std::max(Count, 0));
+    const ssize_t got = Repeat([&] { return ::recv(Handle(), Buffer, size, MSG_DONTWAIT); });
+    if (got > 0) {
+        Count = static_cast<Integer>(got);
+        return erSuccess;
+    }
+    Count = 0;
+    if (got == 0) return erClosed;
     return errno == EAGAIN || errno == EWOULDBLOCK ? erTimeout : erInvalid;
 }
 
@@ -760,7 +786,19 @@ Integer TkvSocketStream::DoRead(void* Buffer, Integer Count) {
     }
     if (Count <= 0) return 0; // a receive of nothing would read as the peer's close
     // Past the read deadline nothing more is read, however fast bytes come.
-    const TkvConnectionError waited = ReadDeadlinePassed()                 ? cerTimeout
+    const bool late = ReadDeadlinePassed();
+    if (!late && FOptions.Contains(soWaitBeforeRead)) {
+        // Bytes already there are taken without a wait: a wait and a receive
+        // cost two system calls.
+        Integer count = Count;
+        const TkvError now = FSocket->ReceiveWaiting(Buffer, count);
+        if (now == erSuccess) return count;
+        if (IsFatal(now)) {
+            Disconnect();
+            return 0;
+        }
+    }
+    const TkvConnectionError waited = late                                 ? cerTimeout
                                       : FOptions.Contains(soWaitBeforeRead) ? WaitToRead(ReadWaitTime())
                                                                             : cerSuccess;
     if (waited == cerTimeout) {
