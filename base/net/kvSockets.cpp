@@ -123,6 +123,22 @@ template <typename Call> ssize_t Repeat(Call&& Fn) {
     return result;
 }
 
+// One recv with Flags. Waited: a wait before it said bytes are there.
+TkvError ReceiveWith(TSocketHandle Handle, void* Buffer, Integer& Count, int Flags, bool Waited) {
+    const size_t size = static_cast<size_t>(std::max(Count, 0));
+    const ssize_t got = Repeat([&] { return ::recv(Handle, Buffer, size, Flags); });
+    if (got > 0) {
+        Count = static_cast<Integer>(got);
+        return erSuccess;
+    }
+    Count = 0;
+    if (got == 0) return erClosed;
+    // After a wait that said bytes are there, none is a failure.
+    if (Waited) return erInvalid;
+    // The receive time-out (SO_RCVTIMEO) ran out, or nothing waits yet.
+    return errno == EAGAIN || errno == EWOULDBLOCK ? erTimeout : erInvalid;
+}
+
 } // namespace
 
 // --- TkvCustomSocket ---------------------------------------------------------
@@ -362,42 +378,15 @@ TkvError TkvSocket::DoSend(const void* Buffer, Integer& Count) {
 }
 
 TkvError TkvSocket::DoReceive(void* Buffer, Integer& Count) {
-    const size_t size = static_cast<size_t>(std::max(Count, 0));
-    const ssize_t got = Repeat([&] { return ::recv(Handle(), Buffer, size, 0); });
-    if (got > 0) {
-        Count = static_cast<Integer>(got);
-        return erSuccess;
-    }
-    Count = 0;
-    if (got == 0) return erClosed;
-    if (Options().Contains(soWaitBeforeRead)) return erInvalid;
-    // The receive time-out (SO_RCVTIMEO) ran out.
-    return errno == EAGAIN || errno == EWOULDBLOCK ? erTimeout : erInvalid;
+    return ReceiveWith(Handle(), Buffer, Count, 0, Options().Contains(soWaitBeforeRead));
 }
 
 TkvError TkvSocket::DoReceiveWaiting(void* Buffer, Integer& Count) {
-    const size_t size = static_cast<size_t>(std::max(Count, 0));
-    const ssize_t got = Repeat([&] { return ::recv(Handle(), Buffer, size, MSG_DONTWAIT); });
-    if (got > 0) {
-        Count = static_cast<Integer>(got);
-        return erSuccess;
-    }
-    Count = 0;
-    if (got == 0) return erClosed;
-    return errno == EAGAIN || errno == EWOULDBLOCK ? erTimeout : erInvalid;
+    return ReceiveWith(Handle(), Buffer, Count, MSG_DONTWAIT, false);
 }
 
 TkvError TkvSocket::DoPeek(void* Buffer, Integer& Count) {
-    const size_t size = static_cast<size_t>(std::max(Count, 0));
-    const ssize_t got = Repeat([&] { return ::recv(Handle(), Buffer, size, MSG_PEEK); });
-    if (got > 0) {
-        Count = static_cast<Integer>(got);
-        return erSuccess;
-    }
-    Count = 0;
-    if (got == 0) return erClosed;
-    if (Options().Contains(soWaitBeforeRead)) return erInvalid;
-    return errno == EAGAIN || errno == EWOULDBLOCK ? erTimeout : erInvalid;
+    return ReceiveWith(Handle(), Buffer, Count, MSG_PEEK, Options().Contains(soWaitBeforeRead));
 }
 
 bool TkvSocket::DoPending() {
