@@ -1219,11 +1219,15 @@ protected:
     // One request: its line, the module, the module's Execute; then the
     // connection stays (with the result's read time-out) or closes. A
     // refused request is answered with its status and the connection closed.
+    // A thread whose connection closed serves the next connection already
+    // waiting at the listener, if any, instead of ending (see
+    // TkvListener::RenewConnection).
     void Process() override;
     // Logs the message at lglError.
     void HandleException(const std::exception& E) override;
 
 private:
+    void ProcessRequest();
     // Between requests of a kept connection: False when none came in time.
     bool AwaitNextRequest(TmodModuleServer& Server, TkvConnectionStream& Stream);
     void Serve(TmodModuleServer& Server, TkvConnectionStream& Stream, const std::string& Line);

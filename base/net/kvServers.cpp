@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -248,6 +250,40 @@ bool TkvListener::Connected() {
     return FSocket && FSocket->Active();
 }
 
+bool TkvListener::RenewConnection(TkvServerConnection& Connection) {
+    if (Connection.Terminated() || FOptions.Contains(soSSL) || (FServer && FServer->IsSecure())) return false;
+    std::unique_ptr<TkvCustomSocket> accepted;
+    {
+        TLock lock(Lock());
+        if (Terminated() || FClosing.load(std::memory_order_acquire) || !FSocket || !FSocket->Active())
+            return false;
+        // The listening socket does not block: none waiting is no socket.
+        try {
+            accepted = FSocket->Accept(FOptions, FTimeout);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    if (!accepted) return false;
+    std::unique_ptr<TkvConnectionStream> old;
+    try {
+        const std::string remoteIP = accepted->GetRemoteAddress();
+        std::unique_ptr<TkvConnectionStream> stream = DoCreateStream(std::move(accepted));
+        Connection.SetID(static_cast<Integer>(NewID()));
+        Connection.FRemoteIP = remoteIP;
+        Connection.FIsSecure = false;
+        Connection.SetFirstRequestTimeout(FFirstRequestTimeout);
+        std::lock_guard lock(Connection.FStreamLock);
+        old = std::exchange(Connection.FStream, std::move(stream));
+    } catch (const std::exception& E) {
+        Log(E.what());
+        return false;
+    }
+    // Told to stop while the stream changed: the new one is woken too.
+    if (Connection.Terminated()) Connection.TerminatedSet();
+    return true;
+}
+
 void TkvListener::Bind() {
     if (FSocket) return;
     std::string port = Port();
@@ -260,6 +296,12 @@ void TkvListener::Bind() {
         if (socket->Listen() != erSuccess) {
             err = errno != 0 ? errno : -1;
             socket.reset();
+        } else {
+            // The accept loop waits before it accepts; connection threads
+            // take waiting connections too (RenewConnection), so an accept
+            // may find none left and must not block.
+            const int flags = ::fcntl(socket->Handle(), F_GETFL);
+            if (flags >= 0) (void)::fcntl(socket->Handle(), F_SETFL, flags | O_NONBLOCK);
         }
     }
     if (!socket)

@@ -203,6 +203,11 @@ public:
     void SetFirstRequestTimeout(Integer Value) { FFirstRequestTimeout = Value; }
     // The listening socket exists and is active.
     bool Connected();
+    // On the thread of Connection, whose connection has ended: hands it the
+    // next plain (not TLS) connection that already waits to be accepted, as
+    // the accept loop would hand it a new thread, without waiting. False when
+    // none waits, the listener is stopping or it speaks TLS.
+    [[nodiscard]] bool RenewConnection(TkvServerConnection& Connection);
 
     // Binds Address and Port (Port then holds the port bound) and listens,
     // unless a listening socket exists. Raises EkvStreamException "Bind fail
