@@ -7,12 +7,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
 
 namespace {
+
+// How long a connection thread whose connection ended waits for the next
+// one (ms).
+constexpr int kRenewalWait = 50;
 
 // Connection numbers are unique in the process.
 std::atomic<Integer> gConnectionCounter{0};
@@ -250,20 +255,40 @@ bool TkvListener::Connected() {
     return FSocket && FSocket->Active();
 }
 
+std::unique_ptr<TkvCustomSocket> TkvListener::TakeWaitingSocket(const TkvServerConnection& Connection) {
+    // A client that renews its connection comes back at once: the thread
+    // waits that long for it, unless its slot is the last one under the cap
+    // (a connection refused for it would otherwise have been served).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRenewalWait);
+    for (;;) {
+        TSocketHandle handle;
+        {
+            TLock lock(Lock());
+            if (Terminated() || FClosing.load(std::memory_order_acquire) || !FSocket || !FSocket->Active())
+                return nullptr;
+            // The listening socket does not block: none waiting is no socket.
+            try {
+                if (std::unique_ptr<TkvCustomSocket> accepted = FSocket->Accept(FOptions, FTimeout)) return accepted;
+            } catch (const std::exception&) {
+                return nullptr;
+            }
+            if (FMaxConnections > 0 && List().Count() >= FMaxConnections) return nullptr;
+            handle = FSocket->Handle();
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || Connection.Terminated()) return nullptr;
+        // The handle stays open while a listed connection runs (the listener
+        // closes it after its connections have ended); closing the listener
+        // shuts it down, which ends the wait.
+        pollfd watched{handle, POLLIN, 0};
+        (void)::poll(&watched, 1, static_cast<int>(left));
+    }
+}
+
 bool TkvListener::RenewConnection(TkvServerConnection& Connection) {
     if (Connection.Terminated() || FOptions.Contains(soSSL) || (FServer && FServer->IsSecure())) return false;
-    std::unique_ptr<TkvCustomSocket> accepted;
-    {
-        TLock lock(Lock());
-        if (Terminated() || FClosing.load(std::memory_order_acquire) || !FSocket || !FSocket->Active())
-            return false;
-        // The listening socket does not block: none waiting is no socket.
-        try {
-            accepted = FSocket->Accept(FOptions, FTimeout);
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
+    std::unique_ptr<TkvCustomSocket> accepted = TakeWaitingSocket(Connection);
     if (!accepted) return false;
     std::unique_ptr<TkvConnectionStream> old;
     try {
