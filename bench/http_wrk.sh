@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
-# Requests per second of keep-alive GETs of a small body (13 bytes) on
-# loopback, measured with wrk against the module server and against nginx.
+# Requests per second and p99 latency of keep-alive GETs of a small body
+# (13 bytes) on loopback, measured with wrk against the module server and
+# against nginx (all workers) in the same run.
 #
-#   bench/http_wrk.sh [seconds] [connections] [threads]
+#   bench/http_wrk.sh [seconds] [connections...]
+#
+# Defaults: 10 seconds, 64 and 256 connections, 4 wrk threads (KV_WRK_THREADS),
+# 3 rounds (KV_WRK_ROUNDS). nginx runs twice: with its default
+# keepalive_requests and with keepalive_requests 100, the module server's own
+# limit (it answers "max=100" and closes at the 100th request). In each round
+# the three servers are measured one after the other, so that a busy machine
+# weighs on all of them alike; the summary gives the median of the rounds.
 #
 # Needs the Debian packages wrk and nginx-light (installed by hand: the
 # benchmarks are not part of the tests). Builds the benchmark program in
-# build-bench/ (release, no sanitizers) when it is missing. Both servers listen
+# build-bench/ (release, no sanitizers) when it is missing. The servers listen
 # on 127.0.0.1 only and stop by themselves when the run is over.
 set -euo pipefail
 
 SECONDS_TO_RUN=${1:-10}
-CONNECTIONS=${2:-32}
-THREADS=${3:-4}
+shift || true
+CONNECTION_COUNTS=("$@")
+[ ${#CONNECTION_COUNTS[@]} -gt 0 ] || CONNECTION_COUNTS=(64 256)
+THREADS=${KV_WRK_THREADS:-4}
+ROUNDS=${KV_WRK_ROUNDS:-3}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${KV_BENCH_BUILD:-$ROOT/build-bench}
 
@@ -52,38 +63,36 @@ wait_for_port() {
     exit 1
 }
 
-run_wrk() { # name port
-    local rps
-    rps=$(wrk -t"$THREADS" -c"$CONNECTIONS" -d"${SECONDS_TO_RUN}s" -H "Connection: Keep-Alive" \
-        "http://127.0.0.1:$2/bench/hello" | tee "$WORK/$1.txt" | awk '/^Requests\/sec:/ {print $2}')
-    echo "$1: $rps requests/sec"
-}
+# Every server stays up for the whole run and a margin.
+LIFETIME=$((SECONDS_TO_RUN * 3 * ROUNDS * ${#CONNECTION_COUNTS[@]} + 60))
 
-# The module server, for the run and a margin.
 MODULE_PORT=$(free_port)
-"$BUILD/bin/kvModuleServer_bench" --serve "$MODULE_PORT" $((SECONDS_TO_RUN + 30)) >"$WORK/module.log" 2>&1 &
+"$BUILD/bin/kvModuleServer_bench" --serve "$MODULE_PORT" "$LIFETIME" >"$WORK/module.log" 2>&1 &
 PIDS+=($!)
 wait_for_port "$MODULE_PORT"
 
 # nginx with a configuration of its own: one worker per core, the same body.
-NGINX_PORT=$(free_port)
-mkdir -p "$WORK/nginx"
-cat >"$WORK/nginx/nginx.conf" <<EOF
+# Sets NGINX_PORT.
+start_nginx() { # name keepalive-line
+    local dir="$WORK/$1" port
+    port=$(free_port)
+    mkdir -p "$dir"
+    cat >"$dir/nginx.conf" <<EOF
 worker_processes auto;
 daemon off;
-pid $WORK/nginx/nginx.pid;
-error_log $WORK/nginx/error.log;
+pid $dir/nginx.pid;
+error_log $dir/error.log;
 events { worker_connections 1024; }
 http {
     access_log off;
-    keepalive_requests 100000;
-    client_body_temp_path $WORK/nginx/body;
-    proxy_temp_path $WORK/nginx/proxy;
-    fastcgi_temp_path $WORK/nginx/fastcgi;
-    uwsgi_temp_path $WORK/nginx/uwsgi;
-    scgi_temp_path $WORK/nginx/scgi;
+    $2
+    client_body_temp_path $dir/body;
+    proxy_temp_path $dir/proxy;
+    fastcgi_temp_path $dir/fastcgi;
+    uwsgi_temp_path $dir/uwsgi;
+    scgi_temp_path $dir/scgi;
     server {
-        listen 127.0.0.1:$NGINX_PORT;
+        listen 127.0.0.1:$port;
         location /bench/hello {
             default_type text/plain;
             return 200 "hello, world\n";
@@ -91,10 +100,49 @@ http {
     }
 }
 EOF
-timeout $((SECONDS_TO_RUN + 30)) "$NGINX" -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" &
-PIDS+=($!)
-wait_for_port "$NGINX_PORT"
+    timeout "$LIFETIME" "$NGINX" -p "$dir" -c "$dir/nginx.conf" &
+    PIDS+=($!)
+    wait_for_port "$port"
+    NGINX_PORT=$port
+}
+start_nginx nginx-default ""
+NGINX_DEFAULT_PORT=$NGINX_PORT
+start_nginx nginx-100 "keepalive_requests 100;"
+NGINX_100_PORT=$NGINX_PORT
 
-echo "keep-alive GET of 13 bytes, $CONNECTIONS connections, $THREADS wrk threads, ${SECONDS_TO_RUN}s, $(nproc) cores"
-run_wrk "module server" "$MODULE_PORT"
-run_wrk "nginx" "$NGINX_PORT"
+# One wrk run: prints "<requests/sec> <p99 in ms>".
+run_wrk() { # port connections
+    wrk -t"$THREADS" -c"$2" -d"${SECONDS_TO_RUN}s" --latency -H "Connection: Keep-Alive" \
+        "http://127.0.0.1:$1/bench/hello" | awk '
+        function ms(v) {
+            if (v ~ /us$/) return substr(v, 1, length(v) - 2) / 1000;
+            if (v ~ /ms$/) return substr(v, 1, length(v) - 2) + 0;
+            if (v ~ /s$/) return substr(v, 1, length(v) - 1) * 1000;
+            return v + 0;
+        }
+        /^ +99%/ { p99 = ms($2) }
+        /^Requests\/sec:/ { rps = $2 }
+        END { printf "%.0f %.3f\n", rps, p99 }'
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "keep-alive GET of 13 bytes, $THREADS wrk threads, ${SECONDS_TO_RUN}s a run, $ROUNDS rounds, $(nproc) cores"
+for connections in "${CONNECTION_COUNTS[@]}"; do
+    : >"$WORK/rounds"
+    for round in $(seq "$ROUNDS"); do
+        read -r m_rps m_p99 < <(run_wrk "$MODULE_PORT" "$connections")
+        read -r d_rps d_p99 < <(run_wrk "$NGINX_DEFAULT_PORT" "$connections")
+        read -r h_rps h_p99 < <(run_wrk "$NGINX_100_PORT" "$connections")
+        printf '%4d connections, round %d: module %8d req/s p99 %7.2f ms | nginx %8d req/s p99 %7.2f ms | nginx max 100 %8d req/s p99 %7.2f ms\n' \
+            "$connections" "$round" "$m_rps" "$m_p99" "$d_rps" "$d_p99" "$h_rps" "$h_p99"
+        awk -v m="$m_rps" -v d="$d_rps" -v h="$h_rps" -v mp="$m_p99" -v dp="$d_p99" -v hp="$h_p99" \
+            'BEGIN { printf "%f %f %f %f\n", m / d, m / h, mp / dp, mp / hp }' >>"$WORK/rounds"
+    done
+    rd=$(awk '{ print $1 }' "$WORK/rounds" | median)
+    rh=$(awk '{ print $2 }' "$WORK/rounds" | median)
+    pd=$(awk '{ print $3 }' "$WORK/rounds" | median)
+    ph=$(awk '{ print $4 }' "$WORK/rounds" | median)
+    printf '%4d connections, median of %d: requests/s %.2fx nginx, %.2fx nginx max 100; p99 %.2fx nginx, %.2fx nginx max 100\n' \
+        "$connections" "$ROUNDS" "$rd" "$rh" "$pd" "$ph"
+done

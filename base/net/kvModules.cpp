@@ -7,6 +7,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstring>
@@ -142,6 +143,33 @@ std::string MakeStamp(TDateTime FileDate, Int64 Size) {
     return stamp;
 }
 
+// Moves the bytes waiting in the stream's read buffer onto Line, up to the end
+// of line or until Line holds Limit bytes, as reading them one at a time
+// would: True when the end of line came (and is cut off). Nothing is taken
+// while a proxy of the stream is on, since it may change what is read.
+bool TakeBufferedLine(TkvBufferStream& Stream, std::string& Line, std::string_view Eol, size_t Limit) {
+    if (Eol.empty()) return false;
+    for (const TkvStreamProxy* proxy = Stream.Proxy(); proxy; proxy = proxy->Over())
+        if (proxy->Enabled()) return false;
+    TkvReadWriteBuffer& buffer = Stream.ReadBufferObject();
+    const size_t waiting = static_cast<size_t>(std::max(buffer.Count(), 0));
+    const size_t room = Limit > Line.size() ? Limit - Line.size() : 0;
+    const size_t taken = std::min(waiting, room);
+    if (taken == 0) return false;
+    const size_t before = Line.size();
+    Line.append(reinterpret_cast<const char*>(buffer.Pos), taken);
+    // The end of line may have begun in the bytes already on Line.
+    const size_t from = before >= Eol.size() - 1 ? before - (Eol.size() - 1) : 0;
+    const size_t found = Line.find(Eol, from);
+    if (found == std::string::npos) {
+        buffer.Pos += taken;
+        return false;
+    }
+    buffer.Pos += found + Eol.size() - before;
+    Line.resize(found);
+    return true;
+}
+
 // Writes all of Count bytes; False when the stream took fewer.
 bool WriteAll(TStream& Stream, const void* Data, Int64 Count) {
     const auto* bytes = static_cast<const uint8_t*>(Data);
@@ -153,6 +181,57 @@ bool WriteAll(TStream& Stream, const void* Data, Int64 Count) {
         Count -= piece;
     }
     return true;
+}
+
+// Size bytes of a stream in pieces of at most kBodyBlock: a stream in memory
+// hands out its own bytes, any other is read into one block.
+class TBodyReader {
+public:
+    TBodyReader(TStream& Source, Int64 Size) : FSource(Source), FLeft(Size) {
+        if (auto* memory = dynamic_cast<TCustomMemoryStream*>(&Source)) {
+            const Int64 position = memory->Position();
+            const Int64 available = std::max<Int64>(0, std::min(memory->Size() - position, Size));
+            FMemory = static_cast<const char*>(memory->Memory()) + (available > 0 ? position : 0);
+            FMemoryLeft = available;
+        }
+    }
+
+    // The next piece; empty at the end or when the stream gives nothing more.
+    std::string_view Next() {
+        if (FLeft <= 0) return {};
+        const Integer want = static_cast<Integer>(std::min<Int64>(FLeft, kBodyBlock));
+        if (FMemory) {
+            const Integer got = static_cast<Integer>(std::min<Int64>(want, FMemoryLeft));
+            if (got <= 0) return {};
+            const std::string_view piece(FMemory, static_cast<size_t>(got));
+            (void)FSource.Seek(got, soCurrent);
+            FMemory += got;
+            FMemoryLeft -= got;
+            FLeft -= got;
+            return piece;
+        }
+        if (!FBlock) FBlock = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(want));
+        const Integer got = FSource.Read(FBlock.get(), want);
+        if (got <= 0) return {};
+        FLeft -= got;
+        return {FBlock.get(), static_cast<size_t>(got)};
+    }
+    // True when all Size bytes were handed out.
+    bool Done() const { return FLeft <= 0; }
+
+private:
+    TStream& FSource;
+    Int64 FLeft;
+    const char* FMemory = nullptr;
+    Int64 FMemoryLeft = 0;
+    std::unique_ptr<char[]> FBlock;
+};
+
+// Copies up to Size bytes of Source to Target, less when Source ends early.
+void CopyStream(TStream& Source, Int64 Size, TStream& Target) {
+    TBodyReader body(Source, Size);
+    for (std::string_view piece = body.Next(); !piece.empty(); piece = body.Next())
+        Target.Write(piece.data(), static_cast<Integer>(piece.size()));
 }
 
 // A buffered stream over memory that gzip-compresses what is written; Finish
@@ -179,6 +258,20 @@ template <typename T> T* FindOrPushProxy(TkvBufferStream& Stream) {
     for (TkvStreamProxy* proxy = Stream.Proxy(); proxy; proxy = proxy->Over())
         if (auto* found = dynamic_cast<T*>(proxy)) return found;
     return Stream.AddProxy(std::make_unique<T>());
+}
+
+// The Date field of this second: made once a second per thread, since the
+// conversion through the time zone takes a process-wide lock.
+const std::string& CurrentHTTPDate() {
+    thread_local time_t cachedSecond = -1;
+    thread_local std::string cachedText;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec != cachedSecond) {
+        cachedText = kvModules::FormatHTTPDate(rtl::Now());
+        cachedSecond = now.tv_sec;
+    }
+    return cachedText;
 }
 
 std::mutex gResourceLock;
@@ -341,15 +434,21 @@ bool ReadLimitedLine(TkvBufferStream& Stream, std::string& Line, Integer MaxLeng
     Line.clear();
     const std::string eol = Stream.EndOfLine();
     const size_t limit = static_cast<size_t>(std::max(MaxLength, 0)) + eol.size();
+    const auto tooLong = [&] {
+        return EmodRequestRefused(Status, "Line is longer than " + std::to_string(MaxLength) + " bytes");
+    };
     char c = 0;
+    // Each Stream.Read of one byte refills the buffer when it is empty; the
+    // bytes that then wait there are taken in one piece.
     while (Stream.Read(&c, 1) == 1) {
         Line.push_back(c);
         if (!eol.empty() && Line.ends_with(eol)) {
             Line.resize(Line.size() - eol.size());
             return true;
         }
-        if (Line.size() >= limit)
-            throw EmodRequestRefused(Status, "Line is longer than " + std::to_string(MaxLength) + " bytes");
+        if (Line.size() >= limit) throw tooLong();
+        if (TakeBufferedLine(Stream, Line, eol, limit)) return true;
+        if (Line.size() >= limit) throw tooLong();
     }
     return !Line.empty();
 }
@@ -677,6 +776,10 @@ void TmodCommunicate::SendHead() {
 }
 
 void TmodCommunicate::SendHeader(bool /*WithHead*/) {
+    (void)SendHeaderWithBody({});
+}
+
+bool TmodCommunicate::SendHeaderWithBody(std::string_view Body) {
     if (FHeader->States.Contains(resHeaderSent)) throw EmodModuleException("Header is sent");
     FHeader->States.Include(resHeaderSending);
     DoPrepareHeader();
@@ -703,12 +806,18 @@ void TmodCommunicate::SendHeader(bool /*WithHead*/) {
         throw;
     }
     FPendingHeader = nullptr;
-    // One write for the whole header: a send per line costs a system call each.
-    if (TkvBufferStream* stream = GetStream()) stream->WriteUTF8String(text + stream->EndOfLine());
+    // One write for the whole header and the body that follows it: a send
+    // per piece costs a system call and a segment each.
+    bool written = true;
+    if (TkvBufferStream* stream = GetStream()) {
+        text.append(stream->EndOfLine()).append(Body);
+        written = stream->WriteUTF8String(text) == static_cast<Integer>(text.size());
+    }
     FHeader->States.Include(resHeaderSent);
     FHeader->States.Exclude(resHeaderSending);
     DoHeaderSent();
     if (FParent) FParent->DoHeaderSent(*this);
+    return written;
 }
 
 void TmodCommunicate::Writing() {
@@ -797,12 +906,12 @@ void TmodRequest::CheckBodySize(Int64 Size) const {
 }
 
 bool TmodRequest::ReadChunkedString(std::string& S) {
-    std::vector<char> block(static_cast<size_t>(kBodyBlock));
+    const auto block = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(kBodyBlock));
     for (;;) {
-        const Integer got = FStream->Read(block.data(), static_cast<Integer>(block.size()));
+        const Integer got = FStream->Read(block.get(), kBodyBlock);
         if (got <= 0) break;
         CheckBodySize(static_cast<Int64>(S.size()) + got);
-        S.append(block.data(), static_cast<size_t>(got));
+        S.append(block.get(), static_cast<size_t>(got));
         // After the last chunk the stream stands at the next request.
         if (!FChunkedProxy->Enabled()) break;
     }
@@ -859,9 +968,10 @@ void TmodRequest::InitLengthProxy(Int64 Length) {
 bool TmodRequest::DiscardBody(Int64 MaxCount) {
     if (!FLengthProxy || !FLengthProxy->Enabled()) return true;
     if (!FStream || FLengthProxy->Left() > MaxCount) return false;
-    std::vector<uint8_t> block(static_cast<size_t>(kBodyBlock));
+    const Integer size = static_cast<Integer>(std::clamp<Int64>(FLengthProxy->Left(), 1, kBodyBlock));
+    const auto block = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
     while (FLengthProxy->Enabled())
-        if (FStream->Read(block.data(), static_cast<Integer>(block.size())) <= 0) return false;
+        if (FStream->Read(block.get(), size) <= 0) return false;
     return true;
 }
 
@@ -942,10 +1052,29 @@ void TmodResponse::SendBodyHeader(Int64 Size, bool Compressed) {
 }
 
 bool TmodResponse::SendCompressed(TMemoryStream& Compressed) {
+    Compressed.SetPosition(0);
+    return SendBody(Compressed, Compressed.Size(), true);
+}
+
+bool TmodResponse::SendBody(TStream& Source, Int64 Size, bool Compressed) {
     TkvBufferStream* stream = GetStream();
     if (!stream) return false;
-    SendBodyHeader(Compressed.Size(), true);
-    return WriteAll(*stream, Compressed.Memory(), Compressed.Size());
+    TBodyReader body(Source, Size);
+    std::string_view piece = body.Next();
+    if (!IsHeaderSent()) {
+        ContentLength = Size;
+        if (Compressed) PutHeader("Content-Encoding", "gzip");
+        // The answer to HEAD drops its body once the header is out.
+        if (FRequest && FRequest->Method() == "HEAD") {
+            SendHeader(true);
+        } else {
+            if (!SendHeaderWithBody(piece)) return false;
+            piece = body.Next();
+        }
+    }
+    for (; !piece.empty(); piece = body.Next())
+        if (!WriteAll(*stream, piece.data(), static_cast<Int64>(piece.size()))) return false;
+    return body.Done();
 }
 
 bool TmodResponse::SendStream(TStream& Stream, Int64 Size, TmodSendOptions Options) {
@@ -955,28 +1084,16 @@ bool TmodResponse::SendStream(TStream& Stream, Int64 Size, TmodSendOptions Optio
         SendBodyHeader(0, false);
         return true;
     }
-    std::vector<uint8_t> block(static_cast<size_t>(kBodyBlock));
     if (Compressing(Options)) {
         // The header carries the compressed length: the whole body is
         // compressed first.
         TGzipMemoryWriter gzip;
-        for (Int64 left = Size; left > 0;) {
-            const Integer got = Stream.Read(block.data(), static_cast<Integer>(std::min<Int64>(left, kBodyBlock)));
-            if (got <= 0) break;
-            gzip.Stream().Write(block.data(), got);
-            left -= got;
-        }
+        // A source that ends early sends what it gave.
+        CopyStream(Stream, Size, gzip.Stream());
         gzip.Finish();
         return SendCompressed(gzip.Compressed);
     }
-    SendBodyHeader(Size, false);
-    for (Int64 left = Size; left > 0;) {
-        const Integer got = Stream.Read(block.data(), static_cast<Integer>(std::min<Int64>(left, kBodyBlock)));
-        if (got <= 0) return false;
-        if (stream->Write(block.data(), got) < got) return false;
-        left -= got;
-    }
-    return true;
+    return SendBody(Stream, Size, false);
 }
 
 bool TmodResponse::SendStream(IkvStreamPersist& Persist, Int64 Count, TmodSendOptions Options) {
@@ -1077,13 +1194,13 @@ Int64 TmodResponse::ReceiveStream(TStream& Target) {
 
     TMemoryStream inflateLater;
     TStream& sink = gzip ? static_cast<TStream&>(inflateLater) : Target;
-    std::vector<uint8_t> block(static_cast<size_t>(kBodyBlock));
+    const auto block = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(kBodyBlock));
     Int64 copied = 0;
     for (Int64 left = ContentLength; ContentLength <= 0 || left > 0;) {
         const Integer want = static_cast<Integer>(ContentLength > 0 ? std::min<Int64>(left, kBodyBlock) : kBodyBlock);
-        const Integer got = stream->Read(block.data(), want);
+        const Integer got = stream->Read(block.get(), want);
         if (got > 0) {
-            sink.WriteBuffer(block.data(), got);
+            sink.WriteBuffer(block.get(), got);
             copied += got;
             left -= got;
         }
@@ -1182,7 +1299,7 @@ void TwebResponse::SetIsResponded(bool Value) {
 
 void TwebResponse::DoPrepareHeader() {
     PutHeader("server", "kivolib.server/v1");
-    PutHeader("Date", kvModules::FormatHTTPDate(rtl::Now()));
+    PutHeader("Date", CurrentHTTPDate());
     if (ContentLength > 0) PutHeader("Content-Length", std::to_string(ContentLength));
     if (!ContentType.empty()) PutHeader("Content-Type", ContentType + (Charset.empty() ? "" : "; Charset=" + Charset));
     if (!Stamp.empty()) PutHeader("ETag", "\"" + Stamp + "\"");

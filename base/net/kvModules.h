@@ -496,6 +496,10 @@ protected:
     virtual void DoHeaderReceived() {}
     virtual TkvBufferStream* GetStream() = 0;
 
+    // SendHeader with Body written right after the empty line, in the same
+    // write; the hooks that run once the header is sent (DoHeaderSent) come
+    // after the body. False when the stream took less than all of it.
+    [[nodiscard]] bool SendHeaderWithBody(std::string_view Body);
     // Writes the head line; raises "Head is sent" / "Head is not set".
     void SendHead();
     // A header line of the stream's text (UTF-8).
@@ -717,6 +721,10 @@ private:
     bool Compressing(TmodSendOptions Options) const;
     // Sends memory as a gzip-compressed body.
     bool SendCompressed(TMemoryStream& Compressed);
+    // Size bytes of Source as the body (Compressed: gzip-coded), the first
+    // block in the header's write; False when Source ends early or the
+    // stream takes less.
+    bool SendBody(TStream& Source, Int64 Size, bool Compressed);
     // True when the header of a received gzip body is to be inflated.
     bool InflateReceived() const;
 
@@ -1211,11 +1219,15 @@ protected:
     // One request: its line, the module, the module's Execute; then the
     // connection stays (with the result's read time-out) or closes. A
     // refused request is answered with its status and the connection closed.
+    // A thread whose connection closed serves the next connection already
+    // waiting at the listener, if any, instead of ending (see
+    // TkvListener::RenewConnection).
     void Process() override;
     // Logs the message at lglError.
     void HandleException(const std::exception& E) override;
 
 private:
+    void ProcessRequest();
     // Between requests of a kept connection: False when none came in time.
     bool AwaitNextRequest(TmodModuleServer& Server, TkvConnectionStream& Stream);
     void Serve(TmodModuleServer& Server, TkvConnectionStream& Stream, const std::string& Line);

@@ -565,6 +565,17 @@ void TmodModuleConnection::HandleException(const std::exception& E) {
 }
 
 void TmodModuleConnection::Process() {
+    ProcessRequest();
+    if (Connected() || Terminated()) return;
+    // A client that renews its connection (after the last kept request)
+    // finds this thread instead of waiting for a new one to start.
+    TkvListener* listener = Listener();
+    if (!listener || !listener->RenewConnection(*this)) return;
+    FServed = 0;
+    Prepare();
+}
+
+void TmodModuleConnection::ProcessRequest() {
     TmodModuleServer* server = Server();
     TkvConnectionStream* stream = Stream();
     if (!server || !stream) {

@@ -6,11 +6,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace {
+
+// How long a connection thread whose connection ended waits for the next
+// one (ms).
+constexpr int kRenewalWait = 50;
 
 // Connection numbers are unique in the process.
 std::atomic<Integer> gConnectionCounter{0};
@@ -248,6 +255,60 @@ bool TkvListener::Connected() {
     return FSocket && FSocket->Active();
 }
 
+std::unique_ptr<TkvCustomSocket> TkvListener::TakeWaitingSocket(const TkvServerConnection& Connection) {
+    // A client that renews its connection comes back at once: the thread
+    // waits that long for it, unless its slot is the last one under the cap
+    // (a connection refused for it would otherwise have been served).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRenewalWait);
+    for (;;) {
+        TSocketHandle handle;
+        {
+            TLock lock(Lock());
+            if (Terminated() || FClosing.load(std::memory_order_acquire) || !FSocket || !FSocket->Active())
+                return nullptr;
+            // The listening socket does not block: none waiting is no socket.
+            try {
+                if (std::unique_ptr<TkvCustomSocket> accepted = FSocket->Accept(FOptions, FTimeout)) return accepted;
+            } catch (const std::exception&) {
+                return nullptr;
+            }
+            if (FMaxConnections > 0 && List().Count() >= FMaxConnections) return nullptr;
+            handle = FSocket->Handle();
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || Connection.Terminated()) return nullptr;
+        // The handle stays open while a listed connection runs (the listener
+        // closes it after its connections have ended); closing the listener
+        // shuts it down, which ends the wait.
+        pollfd watched{handle, POLLIN, 0};
+        (void)::poll(&watched, 1, static_cast<int>(left));
+    }
+}
+
+bool TkvListener::RenewConnection(TkvServerConnection& Connection) {
+    if (Connection.Terminated() || FOptions.Contains(soSSL) || (FServer && FServer->IsSecure())) return false;
+    std::unique_ptr<TkvCustomSocket> accepted = TakeWaitingSocket(Connection);
+    if (!accepted) return false;
+    std::unique_ptr<TkvConnectionStream> old;
+    try {
+        const std::string remoteIP = accepted->GetRemoteAddress();
+        std::unique_ptr<TkvConnectionStream> stream = DoCreateStream(std::move(accepted));
+        Connection.SetID(static_cast<Integer>(NewID()));
+        Connection.FRemoteIP = remoteIP;
+        Connection.FIsSecure = false;
+        Connection.SetFirstRequestTimeout(FFirstRequestTimeout);
+        std::lock_guard lock(Connection.FStreamLock);
+        old = std::exchange(Connection.FStream, std::move(stream));
+    } catch (const std::exception& E) {
+        Log(E.what());
+        return false;
+    }
+    // Told to stop while the stream changed: the new one is woken too.
+    if (Connection.Terminated()) Connection.TerminatedSet();
+    return true;
+}
+
 void TkvListener::Bind() {
     if (FSocket) return;
     std::string port = Port();
@@ -260,6 +321,12 @@ void TkvListener::Bind() {
         if (socket->Listen() != erSuccess) {
             err = errno != 0 ? errno : -1;
             socket.reset();
+        } else {
+            // The accept loop waits before it accepts; connection threads
+            // take waiting connections too (RenewConnection), so an accept
+            // may find none left and must not block.
+            const int flags = ::fcntl(socket->Handle(), F_GETFL);
+            if (flags >= 0) (void)::fcntl(socket->Handle(), F_SETFL, flags | O_NONBLOCK);
         }
     }
     if (!socket)

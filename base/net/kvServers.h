@@ -203,6 +203,11 @@ public:
     void SetFirstRequestTimeout(Integer Value) { FFirstRequestTimeout = Value; }
     // The listening socket exists and is active.
     bool Connected();
+    // On the thread of Connection, whose connection has ended: hands it the
+    // next plain (not TLS) connection to be accepted, as the accept loop
+    // would hand it a new thread; waits a little (50 ms) for one to come.
+    // False when none came, the listener is stopping or it speaks TLS.
+    [[nodiscard]] bool RenewConnection(TkvServerConnection& Connection);
 
     // Binds Address and Port (Port then holds the port bound) and listens,
     // unless a listening socket exists. Raises EkvStreamException "Bind fail
@@ -262,6 +267,8 @@ private:
     void Finish();
     void DeliverLog();
     void CheckCertificate();
+    // The next connection to be accepted for Connection's thread, or null.
+    std::unique_ptr<TkvCustomSocket> TakeWaitingSocket(const TkvServerConnection& Connection);
 
     TkvServer* FServer = nullptr;
     Integer FTimeout = 3000;

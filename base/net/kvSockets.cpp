@@ -123,6 +123,22 @@ template <typename Call> ssize_t Repeat(Call&& Fn) {
     return result;
 }
 
+// One recv with Flags. Waited: a wait before it said bytes are there.
+TkvError ReceiveWith(TSocketHandle Handle, void* Buffer, Integer& Count, int Flags, bool Waited) {
+    const size_t size = static_cast<size_t>(std::max(Count, 0));
+    const ssize_t got = Repeat([&] { return ::recv(Handle, Buffer, size, Flags); });
+    if (got > 0) {
+        Count = static_cast<Integer>(got);
+        return erSuccess;
+    }
+    Count = 0;
+    if (got == 0) return erClosed;
+    // After a wait that said bytes are there, none is a failure.
+    if (Waited) return erInvalid;
+    // The receive time-out (SO_RCVTIMEO) ran out, or nothing waits yet.
+    return errno == EAGAIN || errno == EWOULDBLOCK ? erTimeout : erInvalid;
+}
+
 } // namespace
 
 // --- TkvCustomSocket ---------------------------------------------------------
@@ -212,6 +228,20 @@ TkvError TkvCustomSocket::Receive(void* Buffer, Integer& Count) {
     if (IsFatal(result)) CloseAfterFailure();
     else if (result == erTimeout && Count == 0)
         Count = -1;
+    return result;
+}
+
+TkvError TkvCustomSocket::ReceiveWaiting(void* Buffer, Integer& Count) {
+    if (!Active()) {
+        Count = 0;
+        return erClosed;
+    }
+    if (FSSL.Active) {
+        Count = 0;
+        return erTimeout;
+    }
+    const TkvError result = DoReceiveWaiting(Buffer, Count);
+    if (IsFatal(result)) CloseAfterFailure();
     return result;
 }
 
@@ -348,30 +378,15 @@ TkvError TkvSocket::DoSend(const void* Buffer, Integer& Count) {
 }
 
 TkvError TkvSocket::DoReceive(void* Buffer, Integer& Count) {
-    const size_t size = static_cast<size_t>(std::max(Count, 0));
-    const ssize_t got = Repeat([&] { return ::recv(Handle(), Buffer, size, 0); });
-    if (got > 0) {
-        Count = static_cast<Integer>(got);
-        return erSuccess;
-    }
-    Count = 0;
-    if (got == 0) return erClosed;
-    if (Options().Contains(soWaitBeforeRead)) return erInvalid;
-    // The receive time-out (SO_RCVTIMEO) ran out.
-    return errno == EAGAIN || errno == EWOULDBLOCK ? erTimeout : erInvalid;
+    return ReceiveWith(Handle(), Buffer, Count, 0, Options().Contains(soWaitBeforeRead));
+}
+
+TkvError TkvSocket::DoReceiveWaiting(void* Buffer, Integer& Count) {
+    return ReceiveWith(Handle(), Buffer, Count, MSG_DONTWAIT, false);
 }
 
 TkvError TkvSocket::DoPeek(void* Buffer, Integer& Count) {
-    const size_t size = static_cast<size_t>(std::max(Count, 0));
-    const ssize_t got = Repeat([&] { return ::recv(Handle(), Buffer, size, MSG_PEEK); });
-    if (got > 0) {
-        Count = static_cast<Integer>(got);
-        return erSuccess;
-    }
-    Count = 0;
-    if (got == 0) return erClosed;
-    if (Options().Contains(soWaitBeforeRead)) return erInvalid;
-    return errno == EAGAIN || errno == EWOULDBLOCK ? erTimeout : erInvalid;
+    return ReceiveWith(Handle(), Buffer, Count, MSG_PEEK, Options().Contains(soWaitBeforeRead));
 }
 
 bool TkvSocket::DoPending() {
@@ -760,7 +775,19 @@ Integer TkvSocketStream::DoRead(void* Buffer, Integer Count) {
     }
     if (Count <= 0) return 0; // a receive of nothing would read as the peer's close
     // Past the read deadline nothing more is read, however fast bytes come.
-    const TkvConnectionError waited = ReadDeadlinePassed()                 ? cerTimeout
+    const bool late = ReadDeadlinePassed();
+    if (!late && FOptions.Contains(soWaitBeforeRead)) {
+        // Bytes already there are taken without a wait: a wait and a receive
+        // cost two system calls.
+        Integer count = Count;
+        const TkvError now = FSocket->ReceiveWaiting(Buffer, count);
+        if (now == erSuccess) return count;
+        if (IsFatal(now)) {
+            Disconnect();
+            return 0;
+        }
+    }
+    const TkvConnectionError waited = late                                 ? cerTimeout
                                       : FOptions.Contains(soWaitBeforeRead) ? WaitToRead(ReadWaitTime())
                                                                             : cerSuccess;
     if (waited == cerTimeout) {

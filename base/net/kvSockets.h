@@ -123,6 +123,10 @@ public:
     // Count is the size on entry and the number of bytes moved on return. A
     // receive time-out that read nothing gives erTimeout and Count -1.
     TkvError Receive(void* Buffer, Integer& Count);
+    // Takes the bytes already waiting, without blocking: erSuccess with Count
+    // bytes, erTimeout and Count 0 when none are there yet (always over TLS,
+    // whose records a wait and Receive read), else what Receive would report.
+    TkvError ReceiveWaiting(void* Buffer, Integer& Count);
     // The raw bytes waiting on the socket, left there.
     TkvError Peek(void* Buffer, Integer& Count);
     TkvError Send(const void* Buffer, Integer& Count);
@@ -164,6 +168,11 @@ protected:
     virtual TkvError DoSend(const void* Buffer, Integer& Count) = 0;
     virtual TkvError DoReceive(void* Buffer, Integer& Count) = 0;
     virtual TkvError DoPeek(void* Buffer, Integer& Count) = 0;
+    // Nothing is taken without blocking unless the transport can.
+    virtual TkvError DoReceiveWaiting(void* /*Buffer*/, Integer& Count) {
+        Count = 0;
+        return erTimeout;
+    }
     virtual bool DoPending() = 0;
     virtual TkvError DoClose() = 0;
     virtual Integer DefaultPoolSize() { return 0; }
@@ -219,6 +228,7 @@ protected:
     TkvError DoSend(const void* Buffer, Integer& Count) override;
     TkvError DoReceive(void* Buffer, Integer& Count) override;
     TkvError DoPeek(void* Buffer, Integer& Count) override;
+    TkvError DoReceiveWaiting(void* Buffer, Integer& Count) override;
     bool DoPending() override;
     TkvError DoClose() override;
     // The largest backlog; the kernel clamps it to its own limit.

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <fstream>
 #include <cctype>
 #include <string>
@@ -706,6 +708,108 @@ TEST(kvModulesServer, ABodyLeftUnreadIsNeverTakenForTheNextRequest) {
             EXPECT_TRUE(HasLine(HeaderLines(answers), "Connection: close")) << answers;
         }
     }
+}
+
+// A listener that holds its accept loop at the second connection until told
+// to go on, so that the connections after it wait at the listening socket.
+class THeldListener : public TmodModuleListener {
+public:
+    // Waits until the accept loop holds; False when it does not within 5 s.
+    bool WaitUntilHolding() {
+        std::unique_lock lock(FLock);
+        return FChanged.wait_for(lock, std::chrono::seconds(5), [this] { return FAccepted >= 2; });
+    }
+    void Release() {
+        {
+            std::lock_guard lock(FLock);
+            FHold = false;
+        }
+        FChanged.notify_all();
+    }
+
+protected:
+    TkvServerConnection* DoCreateConnection(std::unique_ptr<TkvConnectionStream> Stream) override {
+        {
+            std::unique_lock lock(FLock);
+            if (++FAccepted == 2) {
+                FChanged.notify_all();
+                FChanged.wait_for(lock, std::chrono::seconds(20), [this] { return !FHold; });
+            }
+        }
+        return TmodModuleListener::DoCreateConnection(std::move(Stream));
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    int FAccepted = 0;
+    bool FHold = true;
+};
+
+class THeldServer : public TTestServer {
+public:
+    THeldListener* Held = nullptr;
+
+protected:
+    std::unique_ptr<TkvListener> DoCreateListener() override {
+        auto listener = rtl::New<THeldListener>();
+        Held = listener.get();
+        return listener;
+    }
+};
+
+// The answers of a kept connection that sends its requests at once.
+std::string KeptRequests(Integer Count) {
+    std::string requests;
+    for (Integer i = 0; i < Count; ++i)
+        requests += "GET /api/text HTTP/1.1\r\nHost: localhost\r\nConnection: Keep-Alive\r\n\r\n";
+    return requests;
+}
+
+size_t CountAnswers(const std::string& Answers) {
+    size_t count = 0;
+    for (size_t at = Answers.find("HTTP/1.1 200 OK"); at != std::string::npos;
+         at = Answers.find("HTTP/1.1 200 OK", at + 1))
+        ++count;
+    return count;
+}
+
+TEST(kvModulesServer, AThreadWhoseConnectionEndedServesTheNextWaitingOne) {
+    auto server = rtl::New<THeldServer>();
+    server->Add<TApiModule>("Api", "api");
+    server->Start(true);
+    ASSERT_NE(server->Held, nullptr);
+    // Whatever fails, the accept loop goes on, so that the server can stop.
+    struct TRelease {
+        THeldListener* Listener;
+        ~TRelease() { Listener->Release(); }
+    } release{server->Held};
+
+    TRawClient first(server->UsedPort());
+    first.Send(KeptRequests(1));
+    ASSERT_TRUE(first.ReadUntil("\r\n\r\nhello").ends_with("\r\n\r\nhello"));
+    TRawClient held(server->UsedPort());
+    ASSERT_TRUE(server->Held->WaitUntilHolding());
+    TRawClient waiting(server->UsedPort());
+
+    // The first connection's last request ends it; its thread takes the
+    // connection that waits, which the held accept loop cannot.
+    first.Send(KeptRequests(kvModules::MaxKeptRequests - 1));
+    EXPECT_TRUE(first.ClosedWithin(10000));
+    EXPECT_EQ(CountAnswers(first.Received()), static_cast<size_t>(kvModules::MaxKeptRequests));
+
+    // A renewed connection counts its own requests from the start.
+    waiting.Send(KeptRequests(kvModules::MaxKeptRequests + 1));
+    EXPECT_TRUE(waiting.ClosedWithin(10000));
+    const std::string& answers = waiting.Received();
+    EXPECT_EQ(CountAnswers(answers), static_cast<size_t>(kvModules::MaxKeptRequests));
+    EXPECT_TRUE(HasLine(HeaderLines(answers), "Keep-Alive: timeout=50, max=100"));
+    EXPECT_TRUE(HasLine(HeaderLines(answers.substr(answers.rfind("HTTP/1.1 200 OK"))), "Connection: close"));
+
+    // The held connection is served once the accept loop goes on.
+    server->Held->Release();
+    held.Send(KeptRequests(1));
+    EXPECT_TRUE(held.ReadUntil("\r\n\r\nhello").ends_with("\r\n\r\nhello"));
 }
 
 TEST(kvModulesServer, AKeptConnectionServesAtMostTheAnnouncedNumberOfRequests) {

@@ -455,6 +455,84 @@ TEST(kvModules, RequestsOverTheLimitsAreRefused) {
               "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 
+TEST(kvModules, LinesReadAlikeHoweverTheBytesArrive) {
+    // The limit is 10 bytes; lines come in pieces of every size, so that the
+    // end of line and the limit fall inside a piece and across two.
+    struct Case {
+        const char* Name;
+        std::string Input;
+        std::vector<std::string> Lines; // read one after the other
+        bool Refused;                   // the next read is refused
+        std::string Rest;               // else what the stream still holds
+    };
+    const Case cases[] = {
+        {"two lines", "GET / H\r\nHost: x\r\nrest", {"GET / H", "Host: x"}, false, "rest"},
+        {"exactly the limit", "0123456789\r\nnext", {"0123456789"}, false, "next"},
+        {"one over the limit", "ok\r\n01234567890\r\n", {"ok"}, true, ""},
+        {"no end within the limit", "0123456789012345", {}, true, ""},
+        {"carriage return alone", "ab\rc\r\n\r", {"ab\rc"}, false, "\r"},
+        {"empty lines", "\r\n\r\nx", {"", ""}, false, "x"},
+        {"last line without its end", "abc", {"abc"}, false, ""},
+    };
+    for (const Case& c : cases) {
+        for (const Integer piece : {1, 2, 3, 5, 11, TMemoryTransport::kWhole}) {
+            SCOPED_TRACE(std::string(c.Name) + ", pieces of " + std::to_string(piece));
+            TMemoryTransport stream(c.Input, piece);
+            std::string line;
+            for (const std::string& expected : c.Lines) {
+                ASSERT_TRUE(kvModules::ReadLimitedLine(stream, line, 10, 400));
+                EXPECT_EQ(line, expected);
+            }
+            if (c.Refused) {
+                EXPECT_EQ(MessageOf([&] { (void)kvModules::ReadLimitedLine(stream, line, 10, 400); }),
+                          "Line is longer than 10 bytes");
+                continue;
+            }
+            std::string rest;
+            (void)stream.ReadUTF8String(rest, -1);
+            EXPECT_EQ(rest, c.Rest);
+        }
+    }
+}
+
+TEST(kvModules, AnAnswerAndItsBodyLeaveInOneWrite) {
+    const std::string big(70000, 'b'); // more than one block of 64 KiB
+    struct Case {
+        const char* Name;
+        const char* Method;
+        const char* AcceptEncoding;
+        std::string Body;
+        size_t Writes;
+        bool BodySent;
+    };
+    const Case cases[] = {
+        {"a small body", "GET", nullptr, "hello, world\n", 1, true},
+        {"a compressed body", "GET", "gzip", SampleText(), 1, true},
+        {"an answer to HEAD", "HEAD", nullptr, "hello, world\n", 1, false},
+        {"a body over one block", "GET", nullptr, big, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TExchange exchange(std::string(c.Method) + " / HTTP/1.1\r\nHost: h\r\n" +
+                           (c.AcceptEncoding ? std::string("Accept-Encoding: ") + c.AcceptEncoding + "\r\n" : "") +
+                           "\r\n");
+        exchange.Response.RespondText(c.Body);
+        const std::vector<std::string>& writes = exchange.Stream.Writes();
+        EXPECT_EQ(writes.size(), c.Writes);
+        ASSERT_FALSE(writes.empty());
+        const TWritten answer(exchange.Stream.Written());
+        const std::string body = c.AcceptEncoding ? Gunzip(answer.Body) : answer.Body;
+        EXPECT_EQ(body, c.BodySent ? c.Body : std::string());
+        EXPECT_EQ(answer.Field("Content-Length"),
+                  std::to_string(c.AcceptEncoding ? answer.Body.size() : c.Body.size()));
+        // The first write carries the header and, but for HEAD, the body's start.
+        EXPECT_NE(writes[0].find("\r\n\r\n"), std::string::npos);
+        if (c.BodySent) {
+            EXPECT_GT(writes[0].size(), writes[0].find("\r\n\r\n") + 4);
+        }
+    }
+}
+
 TEST(kvModules, AnInvalidContentLengthIsRefused) {
     for (const char* length : {"-5", "12abc", "0x10", ""}) {
         SCOPED_TRACE(length);

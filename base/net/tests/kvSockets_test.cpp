@@ -229,6 +229,31 @@ TEST(kvSockets, PeerCloseIsFatalAndClosesTheSocket) {
         EkvException);
 }
 
+TEST(kvSockets, ReceiveWaitingTakesOnlyWhatIsThere) {
+    LoopbackPair pair;
+    char buffer[8];
+    // Nothing sent yet: nothing taken, no wait, the socket stays open.
+    Integer count = sizeof buffer;
+    EXPECT_EQ(pair.Server->ReceiveWaiting(buffer, count), erTimeout);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(pair.Server->Connected());
+
+    Integer sent = 3;
+    ASSERT_EQ(pair.Client->Send("abc", sent), erSuccess);
+    ASSERT_EQ(pair.Server->Select(2000, slRead), erSuccess);
+    count = sizeof buffer;
+    EXPECT_EQ(pair.Server->ReceiveWaiting(buffer, count), erSuccess);
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(count)), "abc");
+
+    // The peer's close is fatal, as for Receive.
+    ASSERT_EQ(pair.Client->Close(), erSuccess);
+    ASSERT_EQ(pair.Server->Select(2000, slRead), erSuccess);
+    count = sizeof buffer;
+    EXPECT_EQ(pair.Server->ReceiveWaiting(buffer, count), erClosed);
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(pair.Server->Active());
+}
+
 TEST(kvSockets, ShutdownDirections) {
     LoopbackPair pair;
     EXPECT_EQ(pair.Client->Shutdown({}), erSuccess);
