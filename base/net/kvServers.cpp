@@ -1,5 +1,7 @@
 #include "base/net/kvServers.h"
 
+#include <dlfcn.h>
+
 #include "base/net/kvLogs.h"
 
 #include "platform/rtl/rtlUnicode.h"
@@ -47,6 +49,21 @@ TkvConnection::~TkvConnection() {
     if (FOwner) FOwner->Remove(this);
 }
 
+namespace {
+
+// OpenSSL keeps per-thread state (the error queue ...) that it frees only when
+// the thread exits, after a connection that frees itself has left its list, so
+// a server stopped at that moment would leave it behind. The connection's
+// thread gives it back first, when the library is in the process at all.
+void ReleaseThreadTlsState() {
+    void* crypto = ::dlopen("libcrypto.so.3", RTLD_LAZY | RTLD_NOLOAD);
+    if (crypto == nullptr) return;
+    if (auto stop = reinterpret_cast<void (*)()>(::dlsym(crypto, "OPENSSL_thread_stop"))) stop();
+    ::dlclose(crypto);
+}
+
+} // namespace
+
 void TkvConnection::Execute() {
     SetID(gConnectionCounter.fetch_add(1, std::memory_order_acq_rel) + 1);
     std::exception_ptr failure;
@@ -68,6 +85,7 @@ void TkvConnection::Execute() {
     } catch (...) {
         if (!failure) failure = std::current_exception();
     }
+    ReleaseThreadTlsState();
     if (failure) std::rethrow_exception(failure);
 }
 
