@@ -178,6 +178,15 @@ void* TDON_Value::operator new(std::size_t Size) {
     return arena ? arena->Allocate(Rounded(Size)) : ::operator new(Size);
 }
 
+// The reader that gave the memory (if any) still runs on this thread: a
+// reading scope inside the constructor has ended by now.
+void TDON_Value::operator delete(void* Node, std::size_t /*Size*/) {
+    if (NodeArena* arena = ReadingArena)
+        arena->NodeFreed();
+    else
+        ::operator delete(Node);
+}
+
 void TDON_Value::operator delete(TDON_Value* Node, std::destroying_delete_t) {
     const uint32_t slot = Node->FArenaSlot;
     Node->~TDON_Value();

@@ -1173,3 +1173,20 @@ TEST(kvDON, TreesOfManyDocumentsFreeOnAnyThread) {
         freer.join();
     EXPECT_EQ(Canonical("[1, {\"a\": true}]"), "[1,{\"a\":true}]");
 }
+
+namespace {
+
+// A node of a descendant class whose constructor refuses its value.
+class RefusingString : public TDON_String {
+public:
+    RefusingString() : TDON_String(nullptr, std::string(40, 'x')) { throw EConvertError("refused"); }
+};
+
+} // namespace
+
+// The memory of a node whose constructor raises goes back where it came from
+// (the leak check of the sanitized build would show it otherwise).
+TEST(kvDON, ANodeWhoseConstructorRaisesLeavesNothingBehind) {
+    EXPECT_THROW(rtl::New<RefusingString>(), EConvertError);
+    EXPECT_EQ(Canonical("[\"after\"]"), "[\"after\"]");
+}
