@@ -178,6 +178,15 @@ void* TDON_Value::operator new(std::size_t Size) {
     return arena ? arena->Allocate(Rounded(Size)) : ::operator new(Size);
 }
 
+// The reader that gave the memory (if any) still runs on this thread: a
+// reading scope inside the constructor has ended by now.
+void TDON_Value::operator delete(void* Node, std::size_t /*Size*/) {
+    if (NodeArena* arena = ReadingArena)
+        arena->NodeFreed();
+    else
+        ::operator delete(Node);
+}
+
 void TDON_Value::operator delete(TDON_Value* Node, std::destroying_delete_t) {
     const uint32_t slot = Node->FArenaSlot;
     Node->~TDON_Value();
@@ -185,13 +194,6 @@ void TDON_Value::operator delete(TDON_Value* Node, std::destroying_delete_t) {
         ::operator delete(Node);
     else
         Slots().At(slot)->NodeFreed();
-}
-
-void TDON_Value::operator delete(void* Memory, std::size_t /*Size*/) {
-    // The constructor raised on this thread, right after operator new: memory
-    // taken from a running reader's arena goes with the arena.
-    if (ReadingArena == nullptr)
-        ::operator delete(Memory);
 }
 
 

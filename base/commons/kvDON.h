@@ -59,9 +59,8 @@ public:
     // freed the same way, through its owner.
     static void* operator new(std::size_t Size);
     static void operator delete(TDON_Value* Node, std::destroying_delete_t);
-    // What a new-expression calls when the constructor raises: a destroying
-    // delete is never chosen there, so without this the memory would leak.
-    static void operator delete(void* Memory, std::size_t Size);
+    // Frees the memory of a node whose constructor raised.
+    static void operator delete(void* Node, std::size_t Size);
 
     TDON_Parent* Parent() const { return FParent; }
     TDON_Kind DONKind() const { return static_cast<TDON_Kind>(FKind); }

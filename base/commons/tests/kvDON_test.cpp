@@ -62,6 +62,25 @@ void WriteFile(const std::string& name, std::string_view text) {
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+// Changes, adds or drops a byte at random, Edits times while bytes are left.
+void Damage(std::string& text, std::mt19937& random, std::string_view alphabet, int edits) {
+    for (int edit = 0; edit < edits && !text.empty(); ++edit) {
+        const size_t at = random() % text.size();
+        const char byte = alphabet[random() % alphabet.size()];
+        switch (random() % 3) {
+        case 0:
+            text[at] = byte;
+            break;
+        case 1:
+            text.insert(at, 1, byte);
+            break;
+        default:
+            text.erase(at, 1);
+            break;
+        }
+    }
+}
+
 // Runs a program with an argument vector; its output goes to outputFile.
 int RunProgram(const std::vector<std::string>& arguments, const std::string& outputFile) {
     std::vector<char*> argv;
@@ -444,21 +463,7 @@ TEST(kvDON, DamagedTextsReadTheSameInPieces) {
     std::mt19937 random(1117);
     for (int round = 0; round < 1500; ++round) {
         std::string text = seeds[round % 2];
-        for (int edit = 0, edits = 1 + static_cast<int>(random() % 6); edit < edits && !text.empty(); ++edit) {
-            const size_t at = random() % text.size();
-            const char byte = alphabet[random() % alphabet.size()];
-            switch (random() % 3) {
-            case 0:
-                text[at] = byte;
-                break;
-            case 1:
-                text.insert(at, 1, byte);
-                break;
-            default:
-                text.erase(at, 1);
-                break;
-            }
-        }
+        Damage(text, random, alphabet, 1 + static_cast<int>(random() % 6));
         for (const TJSONParseOptions options : {TJSONParseOptions{jsoSafe}, TJSONParseOptions{jsoSafe, jsoModern}}) {
             SCOPED_TRACE(text);
             const size_t piece = 1 + random() % 7;
@@ -1126,21 +1131,7 @@ TEST(kvDON, PlainReaderAgreesOnThePublishedSuiteAndDamagedTexts) {
     std::mt19937 random(2219);
     for (int round = 0; round < 400; ++round) {
         std::string text = seed;
-        for (int edit = 0, edits = static_cast<int>(random() % 4); edit < edits; ++edit) {
-            const size_t at = random() % text.size();
-            const char byte = alphabet[random() % alphabet.size()];
-            switch (random() % 3) {
-            case 0:
-                text[at] = byte;
-                break;
-            case 1:
-                text.insert(at, 1, byte);
-                break;
-            default:
-                text.erase(at, 1);
-                break;
-            }
-        }
+        Damage(text, random, alphabet, static_cast<int>(random() % 4));
         SCOPED_TRACE(text);
         ExpectBothReadersAgree(text);
     }
@@ -1181,4 +1172,21 @@ TEST(kvDON, TreesOfManyDocumentsFreeOnAnyThread) {
     for (auto& freer : freers)
         freer.join();
     EXPECT_EQ(Canonical("[1, {\"a\": true}]"), "[1,{\"a\":true}]");
+}
+
+namespace {
+
+// A node of a descendant class whose constructor refuses its value.
+class RefusingString : public TDON_String {
+public:
+    RefusingString() : TDON_String(nullptr, std::string(40, 'x')) { throw EConvertError("refused"); }
+};
+
+} // namespace
+
+// The memory of a node whose constructor raises goes back where it came from
+// (the leak check of the sanitized build would show it otherwise).
+TEST(kvDON, ANodeWhoseConstructorRaisesLeavesNothingBehind) {
+    EXPECT_THROW(rtl::New<RefusingString>(), EConvertError);
+    EXPECT_EQ(Canonical("[\"after\"]"), "[\"after\"]");
 }
