@@ -509,6 +509,7 @@ enum TSQLToken : int {
     stOrderBy,
     stForUpdate,
     stEnd,
+    stLimit,      // LIMIT, OFFSET or FETCH: ends the section before it
     stWord,       // a name or another keyword
     stQuotedName, // "name"
     stString,     // 'text', E'text' or $tag$text$tag$
