@@ -445,6 +445,17 @@ private:
     TSQLText KeyConditions(std::string_view vStatement) const;
     // The typed-in connector, then "(" + C + ")".
     void AddTyped(std::string_view vAndOr, const TSQLText& Condition);
+
+public:
+    // The words of a date range: both bounds, the lower one, the upper one.
+    struct TDateRangeWords {
+        TSQLText Between, FromOp, ToOp;
+    };
+
+private:
+    // "(F between A and B)", "(F>=A)" or "(F<=B)" (as Words say) for the bounds given (not empty).
+    void AddDateRange(std::string_view vAndOr, const TSQLText& Field, const TSQLText& From, const TSQLText& To,
+                      const TDateRangeWords& Words);
     // " " + C after the connector, when C is not empty.
     void AddBlankJoined(std::string_view vAndOr, const TSQLText& Condition);
     // " (" + C + ")" after the connector.

@@ -41,13 +41,6 @@ TSQLText SqlTime(TDateTime T) {
     return TSQLText::Trusted(text);
 }
 
-std::string_view Trimmed(std::string_view Text) {
-    const size_t first = Text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const size_t last = Text.find_last_not_of(" \t\r\n");
-    return Text.substr(first, last - first + 1);
-}
-
 // A real number written plainly ("-12.5", "3e2"), nothing else: no sign
 // twice, no comment, no other text after it.
 bool IsRealNumber(std::string_view Text) {
@@ -94,56 +87,56 @@ void TSQLGather::FilterToDateTime(const TSQLName& vFieldName, TDateTime vDate, s
     AddCondition(vAndOr, DBName(vFieldName) + "<=" + DateTimeToSqlDateTime(EndOfDay(vDate)));
 }
 
+void TSQLGather::AddDateRange(std::string_view vAndOr, const TSQLText& Field, const TSQLText& From, const TSQLText& To,
+                              const TDateRangeWords& Words) {
+    if (!From.empty() && !To.empty())
+        AddBlankJoined(vAndOr, "(" + Field + Words.Between + From + " and " + To + ")");
+    else if (!From.empty())
+        AddBlankJoined(vAndOr, "(" + Field + Words.FromOp + From + ")");
+    else
+        AddBlankJoined(vAndOr, "(" + Field + Words.ToOp + To + ")");
+}
+
+namespace {
+
+const TSQLGather::TDateRangeWords InRange{" between ", ">=", "<="};
+const TSQLGather::TDateRangeWords OutOfRange{" not between ", "<", ">"};
+
+// The literal of a given date, empty for a missing one.
+TSQLText DateOrNone(TDateTime D) {
+    return Given(D) ? DateToSqlDate(D) : TSQLText();
+}
+
+TSQLText DateTimeOrNone(TDateTime D) {
+    return Given(D) ? DateTimeToSqlDateTime(D) : TSQLText();
+}
+
+} // namespace
+
 void TSQLGather::FilterDateEx(const TSQLName& vFieldName, TDateTime vFromDate, TDateTime vToDate,
                               std::string_view vAndOr, bool vCastToDate) {
     if (RangeNotGiven(vFromDate, vToDate)) return;
     const TSQLText field = vCastToDate ? "cast(" + DBName(vFieldName) + " as Date)" : DBName(vFieldName);
-    if (Given(vFromDate) && Given(vToDate))
-        AddBlankJoined(vAndOr,
-                       "(" + field + " between " + DateToSqlDate(vFromDate) + " and " + DateToSqlDate(vToDate) + ")");
-    else if (Given(vFromDate))
-        AddBlankJoined(vAndOr, "(" + field + ">=" + DateToSqlDate(vFromDate) + ")");
-    else
-        AddBlankJoined(vAndOr, "(" + field + "<=" + DateToSqlDate(vToDate) + ")");
+    AddDateRange(vAndOr, field, DateOrNone(vFromDate), DateOrNone(vToDate), InRange);
 }
 
 void TSQLGather::FilterDateTime(const TSQLName& vFieldName, TDateTime vFromDate, TDateTime vToDate,
                                 std::string_view vAndOr) {
     if (RangeNotGiven(vFromDate, vToDate)) return;
-    const TSQLText field = DBName(vFieldName);
-    if (Given(vFromDate) && Given(vToDate))
-        AddBlankJoined(vAndOr, "(" + field + " between " + DateToSqlDate(vFromDate) + " and " +
-                                   DateTimeToSqlDateTime(EndOfDay(vToDate)) + ")");
-    else if (Given(vFromDate))
-        AddBlankJoined(vAndOr, "(" + field + ">=" + DateToSqlDate(vFromDate) + ")");
-    else
-        AddBlankJoined(vAndOr, "(" + field + "<=" + DateTimeToSqlDateTime(EndOfDay(vToDate)) + ")");
+    const TSQLText to = Given(vToDate) ? DateTimeToSqlDateTime(EndOfDay(vToDate)) : TSQLText();
+    AddDateRange(vAndOr, DBName(vFieldName), DateOrNone(vFromDate), to, InRange);
 }
 
 void TSQLGather::FilterBetweenDateTime(const TSQLName& vFieldName, TDateTime vFromDate, TDateTime vToDate,
                                        std::string_view vAndOr) {
     if (RangeNotGiven(vFromDate, vToDate)) return;
-    const TSQLText field = DBName(vFieldName);
-    if (Given(vFromDate) && Given(vToDate))
-        AddBlankJoined(vAndOr, "(" + field + " between " + DateTimeToSqlDateTime(vFromDate) + " and " +
-                                   DateTimeToSqlDateTime(vToDate) + ")");
-    else if (Given(vFromDate))
-        AddBlankJoined(vAndOr, "(" + field + ">=" + DateTimeToSqlDateTime(vFromDate) + ")");
-    else
-        AddBlankJoined(vAndOr, "(" + field + "<=" + DateTimeToSqlDateTime(vToDate) + ")");
+    AddDateRange(vAndOr, DBName(vFieldName), DateTimeOrNone(vFromDate), DateTimeOrNone(vToDate), InRange);
 }
 
 void TSQLGather::FilterNotDate(const TSQLName& vFieldName, TDateTime vFromDate, TDateTime vToDate,
                                std::string_view vAndOr) {
     if (RangeNotGiven(vFromDate, vToDate)) return;
-    const TSQLText field = DBName(vFieldName);
-    if (Given(vFromDate) && Given(vToDate))
-        AddBlankJoined(vAndOr, "(" + field + " not between " + DateToSqlDate(vFromDate) + " and " +
-                                   DateToSqlDate(vToDate) + ")");
-    else if (Given(vFromDate))
-        AddBlankJoined(vAndOr, "(" + field + "<" + DateToSqlDate(vFromDate) + ")");
-    else
-        AddBlankJoined(vAndOr, "(" + field + ">" + DateToSqlDate(vToDate) + ")");
+    AddDateRange(vAndOr, DBName(vFieldName), DateOrNone(vFromDate), DateOrNone(vToDate), OutOfRange);
 }
 
 void TSQLGather::FilterDateTime(TDateTime vDate, const TSQLName& vFromFieldName, const TSQLName& vToFieldName,
@@ -219,7 +212,7 @@ void TSQLGather::AddTyped(std::string_view vAndOr, const TSQLText& Condition) {
 void TSQLGather::AddNumber(std::string_view vAndOr, const TSQLName& vFieldName, std::string_view Value) {
     std::string rest(Value);
     const std::string op = CheckEquals(rest);
-    const std::string_view number = Trimmed(rest);
+    const std::string_view number = prmSQLChecks::Trimmed(rest);
     if (!TypedComparison(op)) return;
     // Only a real number reaches the text: "", "--1" or "1;drop" add nothing.
     if (!IsRealNumber(number)) return;
@@ -258,7 +251,7 @@ void TSQLGather::AddData(std::string_view vAndOr, const TSQLName& vFieldName, In
 void TSQLGather::AddDate(std::string_view vAndOr, const TSQLName& vFieldName, std::string_view Value) {
     std::string rest(Value);
     const std::string op = CheckEquals(rest);
-    const std::string_view text = Trimmed(rest);
+    const std::string_view text = prmSQLChecks::Trimmed(rest);
     if (text.empty() || !TypedComparison(op)) return;
     // Read before anything is written, so a date that does not parse leaves Where as it was.
     const TDateTime date = UniDates::udtISOStrToDate(text);

@@ -109,6 +109,10 @@ TSQLText Operator(std::string_view vEqual) {
     return CheckedOperator(vEqual);
 }
 
+std::string_view Trimmed(std::string_view Text) {
+    return ::Trimmed(Text);
+}
+
 TSQLText Like(const TSQLEngine& Engine, std::string_view Prefix, std::string_view Value, std::string_view Suffix) {
     return LikeLiteral(Engine, Prefix, Value, Suffix);
 }

@@ -5,6 +5,8 @@
 
 #include "framework/sql/prmSQL.h"
 
+#include "framework/sql/prmSQLChecks.h"
+
 #include <cctype>
 
 namespace {
@@ -113,10 +115,7 @@ Integer Utf16Offset(std::string_view Text, size_t Offset) {
 }
 
 std::string Trim(std::string_view Text) {
-    const size_t first = Text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const size_t last = Text.find_last_not_of(" \t\r\n");
-    return std::string(Text.substr(first, last - first + 1));
+    return std::string(prmSQLChecks::Trimmed(Text));
 }
 
 // True when one bracket pair encloses the whole condition ("(a) or (b)" is not).
