@@ -252,7 +252,10 @@ void TSQLGather::AddDate(std::string_view vAndOr, const TSQLName& vFieldName, st
     std::string rest(Value);
     const std::string op = CheckEquals(rest);
     const std::string_view text = prmSQLChecks::Trimmed(rest);
-    if (text.empty() || !TypedComparison(op)) return;
+    // Only "yyyy-mm-dd" (parts may be left out) is read as a date.
+    if (text.find_first_not_of("0123456789-") != std::string_view::npos ||
+        text.find_first_of("0123456789") == std::string_view::npos || !TypedComparison(op))
+        return;
     // Read before anything is written, so a date that does not parse leaves Where as it was.
     const TDateTime date = UniDates::udtISOStrToDate(text);
     AddTyped(vAndOr, DBName(vFieldName) + prmSQLChecks::Operator(op) + DateToSqlDate(date));

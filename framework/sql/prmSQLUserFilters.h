@@ -207,4 +207,8 @@ public:
 
 protected:
     std::unique_ptr<TVQLItem> DoCreateItem(const std::string& ItemClassName, const std::string& Name) override;
+    // A list that does not own its filters (EnumItems) leaves them with their owner.
+    void Inserted(Integer Index, TVQLItem* Item) override {
+        if (OwnsObjects()) TVQLItems::Inserted(Index, Item);
+    }
 };

@@ -149,6 +149,8 @@ TEST(prmSQLDateFilters, TypedInTexts) {
         {"data", [](TSQLGather& g) { g.AddData("and", "N", 5); }, "(A=1) and (N=5)"},
         {"date", [](TSQLGather& g) { g.AddDate("and", "D", ">=2024-02-01"); }, "(A=1) and (D>='2024-02-01')"},
         {"date, empty", [](TSQLGather& g) { g.AddDate("and", "D", "<="); }, "(A=1)"},
+        {"date, not a date", [](TSQLGather& g) { g.AddDate("and", "D", ">=abc"); }, "(A=1)"},
+        {"date, statement after", [](TSQLGather& g) { g.AddDate("and", "D", "2024-01-01';--"); }, "(A=1)"},
         {"no connector", [](TSQLGather& g) { g.AddData("", "N", 5); }, "(A=1)(N=5)"},
     };
     for (const TWhereCase& c : cases)

@@ -157,6 +157,10 @@ TEST(prmSQLUserFilters, OneOrGroupPerName) {
     EXPECT_EQ(gather.Where, "(( (Kind=1)) and ( (BrID=3) or (BrID<>7))) and ( (Note like '%ab''%'))");
     EXPECT_EQ(list->DataArr("Branch"), "{3,7}");
     EXPECT_EQ(list->EnumData("Branch")->Count(), 2);
+    // The filters stay their list's after a look-up list is gone.
+    EXPECT_EQ(list->EnumItems("Note")->Count(), 1);
+    EXPECT_EQ(list->Items(4)->Items(), list.get());
+    EXPECT_EQ(list->Items(4)->ItemIndex(), 4);
     EXPECT_EQ(list->DataArr("Nothing"), "");
     EXPECT_EQ(list->FirstData("Note"), 0);
     EXPECT_EQ(list->FirstData("Branch"), 3);
