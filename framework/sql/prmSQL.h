@@ -23,6 +23,7 @@
 #include <array>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -133,6 +134,10 @@ struct TSQLEngine {
     std::string DateTimeFormat() const;
     // The text of true is "1".
     bool NumericBoolean() const;
+    // A select of Fields from Table keyed by "Key = ?Key" for each key, in
+    // this dialect, ordered by Order when given.
+    TSQLText ForSelect(const TSQLName& Table, const std::vector<TSQLName>& Fields, const std::vector<TSQLName>& Keys,
+                       const std::vector<TSQLName>& Order = {}) const;
 };
 
 enum TJoinType : int { jtLeft, jtRight, jtInner };
@@ -290,6 +295,73 @@ public:
     TSQLText FlatSelectSQL() const;
     TSQLText AsWithStatment(const TSQLName& vName, bool vFlat) const;
     TSQLText MakeViewSQL(const TSQLName& vName, bool vIsReplace = false, bool vIsTemp = false) const;
+    // Insert of the registered fields as "?Name" parameters, then each extra
+    // field with its value (an SQL expression of the program), then
+    // "returning" the non-empty Returns.
+    TSQLText MakeInsertSQL() const { return MakeInsertSQL({}, {}, {}); }
+    TSQLText MakeInsertSQL(const std::vector<TSQLName>& vFields, const std::vector<TSQLText>& Values) const {
+        return MakeInsertSQL(vFields, Values, {});
+    }
+    TSQLText MakeInsertSQL(const std::vector<TSQLName>& vFields, const std::vector<TSQLText>& Values,
+                           const std::vector<TSQLName>& Returns) const;
+    // Update and delete of the row the key fields choose ("Key = ?Key"); the
+    // gather's Where is not used. Extra values of an update are written as
+    // literals. Without a key field they would reach every row of the table,
+    // so they raise ESQLTextError.
+    TSQLText MakeUpdateSQL() const { return MakeUpdateSQL({}, {}); }
+    TSQLText MakeUpdateSQL(const std::vector<TSQLName>& vFields, const std::vector<std::string>& Values) const;
+    TSQLText MakeDeleteSQL() const;
+
+    // --- date and time filters (a date of 0 is not given; an upper bound at
+    // UniDates::FinalDate is not given where it stands alone)
+    void FilterDate(const TSQLName& vFieldName, TDateTime vDate, std::string_view vEqual = "=",
+                    std::string_view vAndOr = "and", bool vTime = false);
+    void FilterRangeDate(const TSQLName& vFieldName, TDateTime vFromDate, TDateTime vToDate);
+    void FilterEqualDateTime(const TSQLName& vFieldName, TDateTime vDate, std::string_view vAndOr = "and");
+    void FilterToDateTime(const TSQLName& vFieldName, TDateTime vDate, std::string_view vAndOr = "and");
+    void FilterDateEx(const TSQLName& vFieldName, TDateTime vFromDate, TDateTime vToDate,
+                      std::string_view vAndOr = "and", bool vCastToDate = false);
+    // The upper bound takes the whole last day (23:59:59).
+    void FilterDateTime(const TSQLName& vFieldName, TDateTime vFromDate, TDateTime vToDate,
+                        std::string_view vAndOr = "and");
+    void FilterBetweenDateTime(const TSQLName& vFieldName, TDateTime vFromDate, TDateTime vToDate,
+                               std::string_view vAndOr = "and");
+    void FilterNotDate(const TSQLName& vFieldName, TDateTime vFromDate, TDateTime vToDate,
+                       std::string_view vAndOr = "and");
+    // The stored period from vFromFieldName to the end of vToFieldName's day contains vDate.
+    void FilterDateTime(TDateTime vDate, const TSQLName& vFromFieldName, const TSQLName& vToFieldName,
+                        std::string_view vAndOr = "and");
+    // Times of day ("hh:nn:ss"); 0 is not given.
+    void FilterTime(const TSQLName& vFieldName, TDateTime vFromTime, TDateTime vToTime,
+                    std::string_view vAndOr = "and");
+    // Rows whose stored period (two fields) overlaps the asked one.
+    void FilterOverlaps(const TSQLName& vFromFieldName, const TSQLName& vToFieldName, TDateTime vFromDate,
+                        TDateTime vToDate, bool vDateTime, bool vForce, std::string_view vAndOr = "and");
+    // FilterRangeDate, or FilterDate "=" without an upper date; the whole Where.
+    TSQLText SqlFormatDate(const TSQLName& FieldName, TDateTime FromDate, TDateTime ToDate);
+
+    // --- typed-in conditions: a user's text with an optional operator in front
+    // The operator in front of Value ("=", "<", ">", "<=", ">=", "<>"), removed from it.
+    static std::string CheckEquals(std::string& Value);
+    // The rest must be a real number; otherwise nothing is added.
+    void AddNumber(std::string_view vAndOr, const TSQLName& vFieldName, std::string_view Value);
+    // The absolute value compared through squares.
+    void AddAbsolute(std::string_view vAndOr, const TSQLName& vFieldName, std::string_view Value);
+    // "=": like, "<>": not like; any other operator adds nothing.
+    void AddLike(std::string_view vAndOr, const TSQLName& vFieldName, std::string_view Value);
+    void AddData(std::string_view vAndOr, const TSQLName& vFieldName, Integer Value);
+    // The rest as an ISO date in the user's current calendar; nothing when empty.
+    void AddDate(std::string_view vAndOr, const TSQLName& vFieldName, std::string_view Value);
+    static void AddAndOr(TSQLText& vSQL, const TSQLText& S, std::string_view vAndOr);
+    TSQLText SqlFormatData(const TSQLName& FieldName, Integer vData, std::string_view vEqual = "=");
+    TSQLText SqlFormatNumber(const TSQLName& FieldName, Integer vData, std::string_view vEqual = "=");
+
+    // --- a filter from a JSON object of field values, in one bracket group
+    void FilterParam(const std::vector<TSQLName>& vFields, const std::vector<TSQLName>& vDateFields,
+                     const TDON_Object* vData, std::string_view vAndOr = "and");
+    void FilterParam(const std::vector<TSQLName>& vFields, const TDON_Object* vData, std::string_view vAndOr = "and") {
+        FilterParam(vFields, {}, vData, vAndOr);
+    }
 
     // --- JSON form
     void CopyToJson(TDON_Object* vJson) const;
@@ -369,6 +441,23 @@ public:
     static TSQLText LikeConcat(const std::vector<TSQLName>& vFields, std::string_view Value);
 
 private:
+    // A key condition list ("K = ?K" joined by " and "); raises without keys.
+    TSQLText KeyConditions(std::string_view vStatement) const;
+    // The typed-in connector, then "(" + C + ")".
+    void AddTyped(std::string_view vAndOr, const TSQLText& Condition);
+
+public:
+    // The words of a date range: both bounds, the lower one, the upper one.
+    struct TDateRangeWords {
+        TSQLText Between, FromOp, ToOp;
+    };
+
+private:
+    // "(F between A and B)", "(F>=A)" or "(F<=B)" (as Words say) for the bounds given (not empty).
+    void AddDateRange(std::string_view vAndOr, const TSQLText& Field, const TSQLText& From, const TSQLText& To,
+                      const TDateRangeWords& Words);
+    // " " + C after the connector, when C is not empty.
+    void AddBlankJoined(std::string_view vAndOr, const TSQLText& Condition);
     // " (" + C + ")" after the connector.
     void AddCondition(std::string_view vAndOr, const TSQLText& Condition);
     // A like pattern of the value for this gather's dialect.
@@ -387,6 +476,75 @@ std::vector<std::string> SQLExtractParts(std::string_view S);
 // field, joined by " and ". The words are matched as plain text: regular
 // expression characters are escaped and the quotes around a stretch dropped.
 TSQLText pg_like(const TSQLName& vField, std::string_view Value);
+
+// --- one-shot statements over Default_SQL_Engine ("?Name" parameters)
+
+// Extra fields "function->Field": the field written from function(?Field).
+using TExFieldsProc = std::function<void(const std::string& Function, const std::string& Field)>;
+// Calls Proc for each item with a function and a field around "->".
+void ProcessExFields(const std::vector<std::string>& ExFields, const TExFieldsProc& Proc);
+
+TSQLText ForSelect(const TSQLName& Table, const std::vector<TSQLName>& Fields, const std::vector<TSQLName>& Keys,
+                   const std::vector<TSQLName>& Order = {});
+// Keyed by the id when the id field is given and the id is not 0.
+TSQLText ForSelectID(const TSQLName& Table, const std::vector<TSQLName>& Fields, const TSQLName& IDField, Integer ID,
+                     bool Lock = false);
+TSQLText SelectFields(const std::vector<TSQLName>& Fields);
+TSQLText ForInsert(const TSQLName& Table, const std::vector<TSQLName>& Fields,
+                   const std::vector<TSQLName>& Returns = {}, const std::vector<std::string>& ExFields = {});
+TSQLText ForUpdate(const TSQLName& Table, const std::vector<TSQLName>& Fields, const std::vector<TSQLName>& Keys,
+                   const std::vector<TSQLName>& Returns = {}, const std::vector<std::string>& ExFields = {});
+// Insert, and on a conflict of the keys update the other fields (only the
+// UpdateFields when given) from "excluded", or do nothing.
+TSQLText ForUpsert(const TSQLName& Table, const std::vector<TSQLName>& Fields, const std::vector<TSQLName>& Keys,
+                   bool DoNothing = false, const std::vector<TSQLName>& Returns = {},
+                   const std::vector<TSQLName>& UpdateFields = {});
+TSQLText ForUpdateOrInsert(bool Update, bool Returning, const TSQLName& Table, const std::vector<TSQLName>& Fields,
+                           const std::vector<TSQLName>& Keys);
+// Empty key names are skipped; without a key left it raises ESQLTextError,
+// since a delete without a where-clause empties the table.
+TSQLText ForDelete(const TSQLName& Table, const std::vector<TSQLName>& Keys);
+
+} // namespace prmSQL
+
+// Section keywords and the other token kinds of NextSQLToken.
+enum TSQLToken : int {
+    stUnknown,
+    stSelect,
+    stFrom,
+    stWhere,
+    stGroupBy,
+    stHaving,
+    stUnion,
+    stPlan,
+    stOrderBy,
+    stForUpdate,
+    stEnd,
+    stLimit,      // LIMIT, OFFSET or FETCH: ends the section before it
+    stWord,       // a name or another keyword
+    stQuotedName, // "name"
+    stString,     // 'text', E'text' or $tag$text$tag$
+    stNumber,
+    stComment, // -- line or /* block */
+    stSymbol,  // operators, brackets, commas ...
+};
+
+namespace prmSQL {
+
+// --- surgery on finished select texts
+
+// The token at Pos (blanks skipped), Pos moved past it. Keywords only count
+// outside brackets: Depth carries the bracket depth from call to call.
+std::string NextSQLToken(std::string_view SQL, size_t& Pos, TSQLToken& Token, Integer& Depth);
+// Str trimmed, without a leading "Reserved " (ignoring case).
+std::string RemoveReserved(std::string_view Str, std::string_view Reserved);
+// The section's keyword offset and the offset of the next section keyword (or
+// the end), in UTF-16 units; false when the text has no such section.
+[[nodiscard]] bool GetSqlSectionRange(std::string_view SQL, TSQLToken Section, Integer& StartPos, Integer& EndPos);
+// The where-condition replaced, or joined to the old one with AND.
+TSQLText ChangeWhereSql(const TSQLText& SQL, const TSQLText& Where, bool Replace);
+// The order-by list replaced or added; an empty order drops the section.
+TSQLText ChangeOrderBySql(const TSQLText& SQL, const TSQLText& Order);
 
 } // namespace prmSQL
 

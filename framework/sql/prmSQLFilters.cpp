@@ -3,6 +3,8 @@
 
 #include "framework/sql/prmSQL.h"
 
+#include "framework/sql/prmSQLChecks.h"
+
 #include "framework/objects/prmStrings.h"
 
 #include <algorithm>
@@ -96,6 +98,26 @@ bool ReadWholeNumber(std::string_view Text, Int64& Value) {
 }
 
 } // namespace
+
+namespace prmSQLChecks {
+
+TSQLText Connector(std::string_view vAndOr) {
+    return CheckedConnector(vAndOr);
+}
+
+TSQLText Operator(std::string_view vEqual) {
+    return CheckedOperator(vEqual);
+}
+
+std::string_view Trimmed(std::string_view Text) {
+    return ::Trimmed(Text);
+}
+
+TSQLText Like(const TSQLEngine& Engine, std::string_view Prefix, std::string_view Value, std::string_view Suffix) {
+    return LikeLiteral(Engine, Prefix, Value, Suffix);
+}
+
+} // namespace prmSQLChecks
 
 // --- connectors and brackets -------------------------------------------------------
 

@@ -97,4 +97,33 @@ TEST_F(prmSQLFirebird, HostileLiteralsFindTheirOwnRow) {
     }
 }
 
+TEST_F(prmSQLFirebird, MonthFirstDateFiltersRun) {
+    std::string script = Connect() + "alter table \"T\" add \"At\" timestamp;\ncommit;\n";
+    for (int id = 1; id <= 3; ++id) {
+        TprmSQLScriptBuffer insert;
+        const TDateTime day = rtl::EncodeDate(2024, 1, 30).Value + id;
+        insert.Write("insert into \"T\" (\"ID\", \"DayOf\", \"At\") values (");
+        insert.WriteSQLData(id, true);
+        insert.WriteSQLData(day, true);
+        insert.WriteSQLData(TDateTime(day.Value + 0.75), true, false);
+        insert.Writeln(");");
+        script += insert.GetAsString();
+    }
+    script += "commit;\n";
+    TSQLGather range("T");
+    range.RegisterField("ID", false, "InRange");
+    range.FilterDateEx("DayOf", rtl::EncodeDate(2024, 2, 1), rtl::EncodeDate(2024, 2, 29));
+    EXPECT_NE(range.Where.View().find("'02/01/2024' and '02/29/2024'"), std::string_view::npos);
+    TSQLGather lastDay("T");
+    lastDay.RegisterField("ID", false, "ToLastDay");
+    lastDay.FilterBetweenDateTime("At", rtl::EncodeDate(2024, 1, 31), rtl::EncodeDate(2024, 1, 31) + 0.8);
+    script += range.MakeSelectSQL().str() + ";\n" + lastDay.MakeSelectSQL().str() + ";\n";
+    const std::string output = Run(script);
+    EXPECT_NE(output.find("InRange                         2"), std::string::npos) << output;
+    EXPECT_NE(output.find("InRange                         3"), std::string::npos) << output;
+    EXPECT_EQ(output.find("InRange                         1"), std::string::npos) << output;
+    EXPECT_NE(output.find("ToLastDay                       1"), std::string::npos) << output;
+    EXPECT_EQ(output.find("ToLastDay                       2"), std::string::npos) << output;
+}
+
 } // namespace
