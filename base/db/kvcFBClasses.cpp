@@ -404,6 +404,8 @@ void TkvcSQLVAR::Prepare() {
         case SQL_TEXT: case SQL_DOUBLE: case SQL_FLOAT: case SQL_LONG: case SQL_SHORT: case SQL_TIMESTAMP:
         case SQL_BLOB: case SQL_D_FLOAT: case SQL_ARRAY: case SQL_QUAD: case SQL_TYPE_TIME: case SQL_TYPE_DATE:
         case SQL_INT64: case SQL_INT128: case SQL_BOOLEAN:
+        // "? is null": a parameter whose type the server cannot tell.
+        case SQL_NULL:
             UpdateData(0, DataSize(def, FXSQLVAR->sqllen));
             break;
         default:
@@ -466,10 +468,26 @@ void TkvcSQLVAR::ClearNull() {
 
 namespace {
 
+constexpr short CharsetUtf8 = 4;
+constexpr short BytesPerUtf8Char = 4;
+
+// A CHAR(n) value in UTF-8 comes padded with blanks to 4n bytes: its n
+// characters are the value with the padding that n characters take.
+std::string_view Utf8Chars(std::string_view Bytes, size_t Count) {
+    size_t position = 0;
+    for (size_t chars = 0; chars < Count && position < Bytes.size(); ++chars)
+        (void)rtl::Utf8DecodeOrByte(Bytes, position);
+    return Bytes.substr(0, position);
+}
+
 // The bytes of a text entry: SQL_TEXT its length, SQL_VARYING after its
 // 2-byte length.
 std::string_view TextBytes(const XSQLVAR& Entry) {
-    if (FBSqlDef(Entry.sqltype) == SQL_TEXT) return {Entry.sqldata, static_cast<size_t>(Entry.sqllen)};
+    if (FBSqlDef(Entry.sqltype) == SQL_TEXT) {
+        const std::string_view bytes(Entry.sqldata, static_cast<size_t>(Entry.sqllen));
+        if ((Entry.sqlsubtype & 0xFF) == CharsetUtf8) return Utf8Chars(bytes, bytes.size() / BytesPerUtf8Char);
+        return bytes;
+    }
     const short length = Load<short>(Entry.sqldata);
     return {Entry.sqldata + 2, static_cast<size_t>(std::clamp<int>(length, 0, Entry.sqllen))};
 }

@@ -32,10 +32,16 @@
 #include <string>
 #include <string_view>
 
-// SQL_INT128 is a type code of later clients; a Firebird 3 server never sends
+// SQL_INT128, SQL_DEC16 and SQL_DEC34 are type codes of later clients; a Firebird 3 server never sends
 // it, but the SQL variables accept an entry of it.
 #ifndef SQL_INT128
 #define SQL_INT128 32752
+#endif
+#ifndef SQL_DEC16
+#define SQL_DEC16 32760
+#endif
+#ifndef SQL_DEC34
+#define SQL_DEC34 32762
 #endif
 
 // The entry points in binding order: X(exported function).
