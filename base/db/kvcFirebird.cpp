@@ -114,6 +114,10 @@ ISC_STATUS TkvcFBConnection::CheckErr(ISC_STATUS Result, const ISC_STATUS* Statu
             }
             FClosingLost = false;
             FHandle = 0;
+            // Their server transactions went with the attachment.
+            for (Int64 i = 0; i < Transactions().Count(); ++i)
+                if (auto* transaction = dynamic_cast<TkvcFBTransaction*>(Transactions().Items(i)))
+                    transaction->FHandle = 0;
             throw;
         }
     }

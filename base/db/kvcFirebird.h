@@ -163,6 +163,8 @@ protected:
     std::unique_ptr<TkvcSQLCommand> DoCreateCommand() override;
 
 private:
+    friend class TkvcFBConnection;
+
     isc_tr_handle FHandle = 0;
     TBytes FTPB;
 };

@@ -2,6 +2,7 @@
 
 #include "base/db/kvcDB.h"
 #include "base/db/kvcFBUtils.h"
+#include "base/db/tests/kvcFBServer.h"
 #include "base/db/tests/kvcFBTesting.h"
 
 #include "testing/kvRaisedMessage.h"
@@ -318,4 +319,93 @@ TEST(kvcFirebird, ExecutingWithoutAStatementRaises) {
     EXPECT_EQ(command->Cursor(), "c1");
     command->Execute();
     EXPECT_THROW(command->SetCursor("c2"), EkvcException);
+}
+
+// --- through a server -------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<TkvcFBConnection> ServerConnection(const kvctest::TFBServer& Server, const std::string& Port,
+                                                   const std::string& Path, const std::string& Password) {
+    auto connection = rtl::New<TkvcFBConnection>();
+    connection->SetHost("127.0.0.1");
+    connection->SetPort(Port);
+    connection->SetUserName("SYSDBA");
+    connection->SetPassword(Password);
+    connection->SetResource(Path);
+    (void)Server;
+    return connection;
+}
+
+} // namespace
+
+TEST(kvcFirebird, AttachesThroughAServerAsHostPortPath) {
+    kvctest::UseOwnFirebirdLockFolder();
+    kvctest::TFBServer server;
+    if (!server.Ready()) GTEST_SKIP() << "no Firebird server could be started";
+    const std::string path = server.DatabasePath("remote.fdb");
+    auto connection = ServerConnection(server, server.Port(), path, server.Password);
+    connection->CreateDatabase(path, false);
+    connection->Connect();
+    auto transaction = connection->CreateTransaction();
+    transaction->Start();
+    auto command = transaction->CreateCommand(
+        "select mon$remote_protocol from mon$attachments where mon$attachment_id = current_connection");
+    command->Execute();
+    EXPECT_EQ(rtl::Trim(command->Fields()->Items(0)->GetAsString()), "TCPv4");
+}
+
+TEST(kvcFirebird, AWrongPasswordIsRefusedAndNeverShown) {
+    kvctest::UseOwnFirebirdLockFolder();
+    kvctest::TFBServer server;
+    if (!server.Ready()) GTEST_SKIP() << "no Firebird server could be started";
+    const std::string path = server.DatabasePath("guarded.fdb");
+    ServerConnection(server, server.Port(), path, server.Password)->CreateDatabase(path, false);
+    const std::string wrong = "Wrong" + server.Password;
+    auto connection = ServerConnection(server, server.Port(), path, wrong);
+    const std::string message = kvtest::MessageOf<EFBError>([&] { connection->Connect(); });
+    EXPECT_NE(message, "(nothing raised)");
+    EXPECT_EQ(message.find(wrong), std::string::npos) << message;
+    EXPECT_EQ(message.find(server.Password), std::string::npos) << message;
+    EXPECT_FALSE(connection->Connected());
+}
+
+TEST(kvcFirebird, ALostNetworkClosesTheConnectionWhenExecutingNotWhenFetching) {
+    kvctest::UseOwnFirebirdLockFolder();
+    kvctest::TFBServer server;
+    if (!server.Ready()) GTEST_SKIP() << "no Firebird server could be started";
+    const std::string path = server.DatabasePath("relay.fdb");
+    {
+        auto direct = ServerConnection(server, server.Port(), path, server.Password);
+        direct->CreateDatabase(path, false);
+        direct->Connect();
+        auto transaction = direct->CreateTransaction();
+        transaction->Start();
+        transaction->Execute("create table t (id integer, name varchar(40))");
+        transaction->CommitRetaining();
+        transaction->Execute("execute block as declare i integer = 0; begin while (i < 20000) do begin "
+                             "insert into t values (:i, 'a row of some length to fill packets'); i = i + 1; end end");
+        transaction->Commit();
+    }
+    kvctest::TRelay relay(server.PortNumber);
+    auto connection = ServerConnection(server, relay.PortText(), path, server.Password);
+    connection->Connect();
+    auto transaction = connection->CreateTransaction();
+    transaction->Start();
+    auto select = transaction->CreateCommand("select id, name from t");
+    select->Execute();
+    ASSERT_FALSE(select->Done());
+    relay.Cut();
+    bool raised = false;
+    try {
+        while (select->Next()) {
+        }
+    } catch (const EFBError&) {
+        raised = true;
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_TRUE(connection->Connected());
+    auto other = transaction->CreateCommand("select 1 from rdb$database");
+    EXPECT_THROW(other->Execute(), EFBError);
+    EXPECT_FALSE(connection->Connected());
 }
