@@ -59,16 +59,20 @@ TBytes TkvcFBConnection::BuildDPB() const {
     return kvcFBUtils::GenerateDPBEx(params);
 }
 
-void TkvcFBConnection::DoConnect() {
+void TkvcFBConnection::Attach(const std::string& Database, isc_db_handle& Handle) const {
     const TBytes dpb = BuildDPB();
-    const std::string path = kvcFBUtils::FBComposeConnectionString(Resource(), Host(), Port());
+    const std::string path = kvcFBUtils::FBComposeConnectionString(Database, Host(), Port());
     ISC_STATUS_ARRAY status{};
-    FHandle = 0;
-    if (fb::isc_attach_database(status, static_cast<short>(path.size()), path.c_str(), &FHandle,
+    if (fb::isc_attach_database(status, static_cast<short>(path.size()), path.c_str(), &Handle,
                                 static_cast<short>(dpb.size()), reinterpret_cast<const char*>(dpb.data())) > 0) {
-        FHandle = 0;
+        Handle = 0;
         FBRaiseError(status);
     }
+}
+
+void TkvcFBConnection::DoConnect() {
+    FHandle = 0;
+    Attach(Resource(), FHandle);
     Integer dialect = 0;
     try {
         dialect = GetDBSQLDialect();
@@ -155,13 +159,9 @@ void TkvcFBConnection::CreateDatabase(const std::string& Name, bool /*CheckExist
 
 void TkvcFBConnection::DropDatabase(const std::string& Name, bool /*CheckExists*/) {
     // The client drops the database of an attachment: attach, then drop.
-    const TBytes dpb = BuildDPB();
-    const std::string path = kvcFBUtils::FBComposeConnectionString(Name, Host(), Port());
-    ISC_STATUS_ARRAY status{};
     isc_db_handle database = 0;
-    if (fb::isc_attach_database(status, static_cast<short>(path.size()), path.c_str(), &database,
-                                static_cast<short>(dpb.size()), reinterpret_cast<const char*>(dpb.data())) > 0)
-        FBRaiseError(status);
+    Attach(Name, database);
+    ISC_STATUS_ARRAY status{};
     if (fb::isc_drop_database(status, &database) > 0) {
         ISC_STATUS_ARRAY ignored{};
         (void)fb::isc_detach_database(ignored, &database);
@@ -282,12 +282,20 @@ void TkvcFBTransaction::Execute(const std::string& vSQL) {
 
 // --- fields and parameters -----------------------------------------------------------
 
-void TkvcFBField::SetAsString(const std::string& Value) {
-    if (Value.empty())
-        Clear();
-    else
-        FSQLVAR.SetAsString(Value);
+namespace {
+
+template <typename TList> void DetachAll(const TList& List) {
+    for (Int64 i = 0; i < List.Count(); ++i)
+        List.Items(i)->SQLVAR().Detach();
 }
+
+template <typename TList> bool AnyModified(const TList& List) {
+    for (Int64 i = 0; i < List.Count(); ++i)
+        if (List.Items(i)->SQLVAR().Modified()) return true;
+    return false;
+}
+
+} // namespace
 
 void TkvcFBFields::Clear() {
     TkvcFields::Clear();
@@ -295,37 +303,25 @@ void TkvcFBFields::Clear() {
 }
 
 void TkvcFBFields::Detach() {
-    for (Int64 i = 0; i < Count(); ++i)
-        Items(i)->SQLVAR().Detach();
+    DetachAll(*this);
 }
 
 bool TkvcFBFields::GetModified() const {
-    for (Int64 i = 0; i < Count(); ++i)
-        if (Items(i)->SQLVAR().Modified()) return true;
-    return false;
+    return AnyModified(*this);
 }
 
 TkvcFBParam::~TkvcFBParam() {
-    std::free(FXSQLVAR.sqlind);
-    FXSQLVAR.sqlind = nullptr;
-}
-
-void TkvcFBParam::SetAsString(const std::string& Value) {
-    if (Value.empty())
-        Clear();
-    else
-        FSQLVAR.SetAsString(Value);
+    // The variable, destroyed after this entry, is left nothing to free.
+    kvcFBClasses::CleanXSQLVAR(FXSQLVAR);
+    FSQLVAR.SetXSQLVar(nullptr);
 }
 
 void TkvcFBParams::Detach() {
-    for (Int64 i = 0; i < Count(); ++i)
-        Items(i)->SQLVAR().Detach();
+    DetachAll(*this);
 }
 
 bool TkvcFBParams::GetModified() const {
-    for (Int64 i = 0; i < Count(); ++i)
-        if (Items(i)->SQLVAR().Modified()) return true;
-    return false;
+    return AnyModified(*this);
 }
 
 // --- commands ------------------------------------------------------------------------

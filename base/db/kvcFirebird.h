@@ -125,6 +125,9 @@ protected:
 
 private:
     TBytes BuildDPB() const;
+    // Attaches Handle to Database on Host and Port with the DPB of the
+    // connection; raises the client's error.
+    void Attach(const std::string& Database, isc_db_handle& Handle) const;
     // Releases the attachment, ignoring what the client answers.
     void DropAttachment() noexcept;
 
@@ -169,12 +172,11 @@ private:
     TBytes FTPB;
 };
 
-// A field of the current row: its value lives in the row buffer the client
-// fetches into.
-class TkvcFBField : public TkvcField {
+// The typed accessors of a field or a parameter, each forwarded to its SQL
+// variable; an empty text is null.
+template <typename Base> class TkvcFBValue : public Base {
 public:
-    explicit TkvcFBField(TkvcColumn* Column) : TkvcField(Column) {}
-    std::string ClassName() const override { return "TkvcFBField"; }
+    using Base::Base;
 
     TkvcSQLVAR& SQLVAR() { return FSQLVAR; }
     const TkvcSQLVAR& SQLVAR() const { return FSQLVAR; }
@@ -184,7 +186,12 @@ public:
     std::string GetAsText() const override { return FSQLVAR.GetAsText(); }
     void SetAsText(const std::string& Value) override { FSQLVAR.SetAsText(Value); }
     std::string GetAsString() const override { return FSQLVAR.GetAsString(); }
-    void SetAsString(const std::string& Value) override;
+    void SetAsString(const std::string& Value) override {
+        if (Value.empty())
+            this->Clear();
+        else
+            FSQLVAR.SetAsString(Value);
+    }
     Integer GetAsInteger() const override { return FSQLVAR.GetAsInteger(); }
     void SetAsInteger(Integer Value) override { FSQLVAR.SetAsInteger(Value); }
     Int64 GetAsInt64() const override { return FSQLVAR.GetAsInt64(); }
@@ -208,8 +215,16 @@ public:
     // The value trimmed of trailing blanks (a CHAR column's padding).
     std::string AsStrip() const { return FSQLVAR.GetAsStrip(); }
 
-private:
+protected:
     TkvcSQLVAR FSQLVAR;
+};
+
+// A field of the current row: its value lives in the row buffer the client
+// fetches into.
+class TkvcFBField : public TkvcFBValue<TkvcField> {
+public:
+    explicit TkvcFBField(TkvcColumn* Column) : TkvcFBValue<TkvcField>(Column) {}
+    std::string ClassName() const override { return "TkvcFBField"; }
 };
 
 class TkvcFBFields : public TkvcFields {
@@ -235,47 +250,18 @@ private:
 
 // A parameter: one descriptor entry of its own, whose buffers it owns and
 // which every occurrence of its name sends.
-class TkvcFBParam : public TkvcParam {
+class TkvcFBParam : public TkvcFBValue<TkvcParam> {
 public:
     TkvcFBParam() { FSQLVAR.SetXSQLVar(&FXSQLVAR); }
+    // Frees the entry's buffers.
     ~TkvcFBParam() override;
     std::string ClassName() const override { return "TkvcFBParam"; }
 
     XSQLVAR& XSQLVar() { return FXSQLVAR; }
-    TkvcSQLVAR& SQLVAR() { return FSQLVAR; }
-    const TkvcSQLVAR& SQLVAR() const { return FSQLVAR; }
-
-    Variant GetValue() const override { return FSQLVAR.GetAsVariant(); }
-    void SetValue(const Variant& Value) override { FSQLVAR.SetAsVariant(Value); }
-    std::string GetAsText() const override { return FSQLVAR.GetAsText(); }
-    void SetAsText(const std::string& Value) override { FSQLVAR.SetAsText(Value); }
-    std::string GetAsString() const override { return FSQLVAR.GetAsString(); }
-    void SetAsString(const std::string& Value) override;
-    Integer GetAsInteger() const override { return FSQLVAR.GetAsInteger(); }
-    void SetAsInteger(Integer Value) override { FSQLVAR.SetAsInteger(Value); }
-    Int64 GetAsInt64() const override { return FSQLVAR.GetAsInt64(); }
-    void SetAsInt64(Int64 Value) override { FSQLVAR.SetAsInt64(Value); }
-    double GetAsDouble() const override { return FSQLVAR.GetAsDouble(); }
-    void SetAsDouble(double Value) override { FSQLVAR.SetAsDouble(Value); }
-    bool GetAsBoolean() const override { return FSQLVAR.GetAsBoolean(); }
-    void SetAsBoolean(bool Value) override { FSQLVAR.SetAsBoolean(Value); }
-    Currency GetAsCurrency() const override { return FSQLVAR.GetAsCurrency(); }
-    void SetAsCurrency(Currency Value) override { FSQLVAR.SetAsCurrency(Value); }
-    TDateTime GetAsDateTime() const override { return FSQLVAR.GetAsDateTime(); }
-    void SetAsDateTime(TDateTime Value) override { FSQLVAR.SetAsDateTime(Value); }
-    TDateTime GetAsDate() const override { return FSQLVAR.GetAsDateTime(); }
-    void SetAsDate(TDateTime Value) override { FSQLVAR.SetAsDate(Value); }
-    TDateTime GetAsTime() const override { return FSQLVAR.GetAsDateTime(); }
-    void SetAsTime(TDateTime Value) override { FSQLVAR.SetAsTime(Value); }
-    TBytes GetAsBytes() const override { return FSQLVAR.GetBytes(); }
     void SetAsBytes(const TBytes& Value) override { FSQLVAR.SetBytes(Value); }
-    bool GetIsNull() const override { return FSQLVAR.IsNull(); }
-    void SetIsNull(bool Value) override { FSQLVAR.SetIsNull(Value); }
 
 private:
-    // Declared before the variable, which frees the entry's data buffer.
     XSQLVAR FXSQLVAR{};
-    TkvcSQLVAR FSQLVAR;
 };
 
 class TkvcFBParams : public TkvcParams {
