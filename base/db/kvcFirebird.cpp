@@ -129,10 +129,18 @@ ISC_STATUS TkvcFBConnection::CheckErr(ISC_STATUS Result, const ISC_STATUS* Statu
 }
 
 void TkvcFBConnection::DoExecute(const std::string& SQL) {
+    // The server runs no statement outside a transaction: the statement gets
+    // one of its own, committed after it ran and rolled back when it failed.
     ISC_STATUS_ARRAY status{};
-    isc_tr_handle noTransaction = 0;
-    CheckErr(fb::isc_dsql_execute_immediate(status, &FHandle, &noTransaction, 0, SQL.c_str(), Dialect, nullptr),
-             status, true);
+    isc_tr_handle transaction = 0;
+    TFBTransactionBlock block{&FHandle, 0, nullptr};
+    CheckErr(fb::isc_start_multiple(status, &transaction, 1, &block), status, true);
+    if (fb::isc_dsql_execute_immediate(status, &FHandle, &transaction, 0, SQL.c_str(), Dialect, nullptr) > 0) {
+        ISC_STATUS_ARRAY ignored{};
+        (void)fb::isc_rollback_transaction(ignored, &transaction);
+        CheckErr(1, status, true);
+    }
+    CheckErr(fb::isc_commit_transaction(status, &transaction), status, true);
 }
 
 std::unique_ptr<TkvcSQLTransaction> TkvcFBConnection::DoCreateTransaction() {

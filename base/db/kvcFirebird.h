@@ -119,7 +119,7 @@ protected:
     bool GetConnected() const override { return FHandle != 0; }
     // Loads the client (EInOutError when it is missing).
     void DoInit() override;
-    // Runs the statement without a transaction.
+    // Runs the statement in a transaction of its own, committed at once.
     void DoExecute(const std::string& SQL) override;
     std::unique_ptr<TkvcSQLTransaction> DoCreateTransaction() override;
 

@@ -409,3 +409,24 @@ TEST(kvcFirebird, ALostNetworkClosesTheConnectionWhenExecutingNotWhenFetching) {
     EXPECT_THROW(other->Execute(), EFBError);
     EXPECT_FALSE(connection->Connected());
 }
+
+TEST(kvcFirebird, ConnectionExecuteAndVariablesNeedNoTransactionOfTheCaller) {
+    TFBFile file;
+    file.Connection->Execute("create table direct (id integer)");
+    file.Transaction->Commit();
+    file.Transaction->Start();
+    auto command = file.Command("select count(*) from rdb$relations where rdb$relation_name = 'DIRECT'");
+    command->Execute();
+    EXPECT_EQ(command->Fields()->Items(0)->GetAsInteger(), 1);
+    // A value with quotes is sent as a parameter, never pasted into the text.
+    EXPECT_NO_THROW(file.Connection->SetVariable("who", "O'Brien"));
+}
+
+TEST(kvcFirebird, WithoutDisconnectHandlingTheHandleIsForgotten) {
+    TFBFile file;
+    file.Transaction->Commit();
+    file.Connection->SetErrorHandles({});
+    file.Connection->Disconnect();
+    EXPECT_FALSE(file.Connection->Connected());
+    EXPECT_EQ(file.Connection->Handle(), 0u);
+}
