@@ -970,3 +970,15 @@ void TkvcSQLVAR::LoadFromStream(TStream& Stream) {
     blob->Finalize();
     SetAsQuad(blob->BlobID());
 }
+
+void TkvcSQLVAR::SaveToFile(const std::string& Name) const {
+    CheckHandles();
+    TFileStream file(Name, fmCreate | fmShareExclusive);
+    SaveToStream(file);
+}
+
+void TkvcSQLVAR::LoadFromFile(const std::string& Name) {
+    CheckHandles();
+    TFileStream file(Name, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(file);
+}

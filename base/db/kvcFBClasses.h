@@ -329,6 +329,9 @@ public:
     std::unique_ptr<TFBBlobStream> CreateWriteBlobSteam() const;
     void SaveToStream(TStream& Stream) const;
     void LoadFromStream(TStream& Stream);
+    // The blob into a file made anew, and a new blob from a file.
+    void SaveToFile(const std::string& Name) const;
+    void LoadFromFile(const std::string& Name);
 
 private:
     // Clears the null state of a nullable variable.

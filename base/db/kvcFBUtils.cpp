@@ -445,6 +445,10 @@ std::string FBGetString(const char* Buffer, size_t MaxLen) {
     return std::string(Buffer, ::strnlen(Buffer, MaxLen + 1));
 }
 
+std::string FBGetString(const char* Buffer, size_t /*MaxLen*/, size_t Offset, size_t Count) {
+    return Count == 0 ? std::string() : std::string(Buffer + Offset, Count);
+}
+
 namespace {
 Int64 Power10(int N) {
     Int64 power = 1;

@@ -74,6 +74,8 @@ Integer GetInfoReqRecord(const char* Buffer, size_t Size, char Item);
 
 // The bytes up to the first NUL (at most MaxLen + 1) as text.
 std::string FBGetString(const char* Buffer, size_t MaxLen);
+// Count bytes from Offset as text.
+std::string FBGetString(const char* Buffer, size_t MaxLen, size_t Offset, size_t Count);
 // A scaled integer as a currency's 4-decimal integer (digits beyond four
 // decimals are dropped).
 Int64 FBScaleCurrency(Int64 Value, int Scale);

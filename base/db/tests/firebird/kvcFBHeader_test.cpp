@@ -1,7 +1,7 @@
 #include "base/db/kvcFBHeader.h"
 
 #include "base/db/kvcFirebird.h"
-#include "base/db/tests/kvcFBTesting.h"
+#include "base/db/tests/firebird/kvcFBTesting.h"
 
 #include <gtest/gtest.h>
 

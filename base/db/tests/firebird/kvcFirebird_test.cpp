@@ -2,8 +2,8 @@
 
 #include "base/db/kvcDB.h"
 #include "base/db/kvcFBUtils.h"
-#include "base/db/tests/kvcFBServer.h"
-#include "base/db/tests/kvcFBTesting.h"
+#include "base/db/tests/firebird/kvcFBServer.h"
+#include "base/db/tests/firebird/kvcFBTesting.h"
 
 #include "testing/kvRaisedMessage.h"
 
@@ -17,9 +17,19 @@
 using kvctest::TFBFile;
 
 // The embedded engine loads ICU for its collations and keeps ICU's tables for
-// the life of the process, which the leak checker reports at exit.
+// the life of the process, which the leak checker reports at exit. Without
+// the scan of thread-local storage (below), the loader's own blocks of a
+// library opened at run time read as leaked too.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libicuuc.so\nleak:libicui18n.so\n";
+    return "leak:libicuuc.so\nleak:libicui18n.so\nleak:_dl_map_object_deps\n";
+}
+
+// The leak checker's scan of thread-local storage stops with a fatal error of
+// its own on the embedded engine's threads, so this program (the Firebird
+// tests alone) leaves it out: memory reachable only from thread-local storage
+// then counts as leaked, a stricter check.
+extern "C" const char* __lsan_default_options() {
+    return "use_tls=0";
 }
 
 namespace {

@@ -3,7 +3,7 @@
 #include "base/db/kvcFirebird.h"
 
 #include "base/db/kvcFBUtils.h"
-#include "base/db/tests/kvcFBTesting.h"
+#include "base/db/tests/firebird/kvcFBTesting.h"
 
 #include "testing/kvRaisedMessage.h"
 
@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace fb = kvcFBHeader;
@@ -231,6 +232,13 @@ TEST(kvcFBClasses, ABlobIsWrittenIn16KSegmentsAndReadWhole) {
     char byte = 0;
     EXPECT_EQ(stream->Read(&byte, 1), 0);
     EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] { stream->Write("x", 1); }), "Blob stream cannot be written");
+    // Through a file and back into a new blob.
+    const std::string saved = file.Dir.File("blob.bin");
+    blob.SaveToFile(saved);
+    EXPECT_EQ(std::filesystem::file_size(saved), 40000u);
+    blob.LoadFromFile(saved);
+    const ISC_QUAD copy = blob.GetAsQuad();
+    EXPECT_EQ(Segments(file, copy), (std::vector<int>{16384, 16384, 7232}));
 }
 
 TEST(kvcFBClasses, AnEmptyBlobReadsEmpty) {
