@@ -1,0 +1,266 @@
+#include "base/db/kvcFBClasses.h"
+
+#include "base/db/kvcFirebird.h"
+
+#include "base/db/kvcFBUtils.h"
+#include "base/db/tests/firebird/kvcFBTesting.h"
+
+#include "testing/kvRaisedMessage.h"
+
+#include "platform/rtl/rtlStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace fb = kvcFBHeader;
+
+namespace {
+
+// A described entry of a type and length, held by a variable as a statement
+// would hold it.
+struct TEntry {
+    TEntry(short Type, short Length, short Scale = 0, short SubType = 0) {
+        Entry.sqltype = Type;
+        Entry.sqllen = Length;
+        Entry.sqlscale = Scale;
+        Entry.sqlsubtype = SubType;
+        Var.SetXSQLVar(&Entry);
+        Var.Prepare();
+    }
+    ~TEntry() {
+        std::free(Entry.sqlind);
+        Entry.sqlind = nullptr;
+    }
+    template <typename T> void Put(T Value) { std::memcpy(Entry.sqldata, &Value, sizeof Value); }
+
+    XSQLVAR Entry{};
+    TkvcSQLVAR Var;
+};
+
+} // namespace
+
+TEST(kvcFBClasses, ACharColumnKeepsItsPaddingUnlessStripped) {
+    TEntry c(SQL_TEXT, 10);
+    std::memcpy(c.Entry.sqldata, "ab        ", 10);
+    EXPECT_EQ(c.Var.GetAsString(), "ab        ");
+    EXPECT_EQ(c.Var.GetAsStrip(), "ab");
+    EXPECT_EQ(c.Var.MaxLen(), 10);
+}
+
+TEST(kvcFBClasses, ScaledIntegersReadAsCurrencyDoubleTextAndWholeNumber) {
+    TEntry n(SQL_INT64, 8, -2);
+    n.Put<int64_t>(12345);
+    EXPECT_EQ(n.Var.GetAsCurrency(), Currency::FromRaw(1234500));
+    EXPECT_DOUBLE_EQ(n.Var.GetAsDouble(), 123.45);
+    EXPECT_EQ(n.Var.GetAsString(), rtl::CurrToStr(Currency::FromRaw(1234500)));
+    EXPECT_EQ(n.Var.GetAsInt64(), 123);
+    EXPECT_EQ(n.Var.GetAsVariant().VarType(), varCurrency);
+    EXPECT_EQ(n.Var.SqlPrecision(), 18);
+
+    TEntry micro(SQL_LONG, 4, -6);
+    micro.Put<int32_t>(1234567);
+    EXPECT_EQ(micro.Var.GetAsString(), rtl::FloatToStr(1.234567));
+    EXPECT_EQ(micro.Var.GetAsVariant().VarType(), varDouble);
+    // Digits beyond four decimals are dropped.
+    EXPECT_EQ(micro.Var.GetAsCurrency(), Currency::FromRaw(12345));
+}
+
+TEST(kvcFBClasses, Int128IsReadWholeAndRaisesBeyond64Bits) {
+    TEntry big(SQL_INT128, 16, -2);
+    big.Put<__int128>(-1234567);
+    EXPECT_EQ(big.Var.GetAsInt64(), -12345);
+    EXPECT_EQ(big.Var.GetAsCurrency(), Currency::FromRaw(-123456700));
+    big.Put<__int128>(static_cast<__int128>(1) << 70);
+    // Its first 8 bytes alone would read as 0.
+    EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] { (void)big.Var.GetAsInt64(); }), "Invalid data conversion");
+    EXPECT_DOUBLE_EQ(big.Var.GetAsDouble(), std::ldexp(1.0, 70) / 100);
+}
+
+TEST(kvcFBClasses, TextIsCutToTheDescribedLengthAtACharacterBoundary) {
+    struct Case {
+        std::string Value;
+        std::string Sent;
+    };
+    const Case cases[] = {
+        {"abcdefg", "abcde"},
+        {"abcdس", "abcd"}, // the two bytes of the letter do not fit: both stay out
+        {"abcس", "abcس"},
+        {"سلام", "سل"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Value);
+        TEntry v(SQL_VARYING + 1, 5);
+        v.Var.SetAsString(c.Value);
+        EXPECT_EQ(kvcFBClasses::FBSqlDef(v.Entry.sqltype), SQL_TEXT);
+        EXPECT_TRUE(v.Var.IsNullable());
+        EXPECT_EQ(std::string(v.Entry.sqldata, v.Entry.sqllen), c.Sent);
+    }
+}
+
+TEST(kvcFBClasses, SettersSendTheValuesOwnType) {
+    TEntry p(SQL_VARYING + 1, 20);
+    p.Var.SetAsCurrency(Currency::FromRaw(15000));
+    EXPECT_EQ(p.Entry.sqltype, SQL_INT64 + 1);
+    EXPECT_EQ(p.Entry.sqlscale, -4);
+    EXPECT_EQ(p.Entry.sqllen, 8);
+    int64_t sent = 0;
+    std::memcpy(&sent, p.Entry.sqldata, 8);
+    EXPECT_EQ(sent, 15000);
+    EXPECT_TRUE(p.Var.Modified());
+
+    p.Var.SetAsVariant(Variant(Int64(1) << 40));
+    EXPECT_EQ(p.Entry.sqltype, SQL_INT64 + 1);
+    EXPECT_EQ(p.Var.GetAsInt64(), Int64(1) << 40);
+    p.Var.SetAsVariant(Variant(2.5));
+    EXPECT_EQ(p.Entry.sqltype, SQL_DOUBLE + 1);
+    p.Var.SetAsVariant(Variant::Null());
+    EXPECT_TRUE(p.Var.IsNull());
+    EXPECT_EQ(p.Var.GetAsString(), "");
+    EXPECT_TRUE(p.Var.GetAsVariant().IsNull());
+}
+
+TEST(kvcFBClasses, NullStateOfNullableAndRequiredVariables) {
+    TEntry required(SQL_LONG, 4);
+    EXPECT_FALSE(required.Var.IsNullable());
+    required.Var.SetIsNull(false);
+    EXPECT_FALSE(required.Var.IsNullable());
+    EXPECT_FALSE(required.Var.Modified());
+    required.Var.SetIsNull(true);
+    EXPECT_TRUE(required.Var.IsNullable());
+    EXPECT_TRUE(required.Var.IsNull());
+    required.Var.SetAsLong(3);
+    EXPECT_FALSE(required.Var.IsNull());
+    EXPECT_EQ(required.Var.GetAsLong(), 3);
+}
+
+TEST(kvcFBClasses, ConversionsOutsideTheTypeRaise) {
+    TEntry date(SQL_TYPE_DATE, 4);
+    EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] { (void)date.Var.GetAsInt64(); }), "Invalid data conversion");
+    TEntry text(SQL_TEXT, 3);
+    std::memcpy(text.Entry.sqldata, "abc", 3);
+    EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] { (void)text.Var.GetAsInt64(); }), "Invalid data conversion");
+    EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] { (void)text.Var.GetAsBoolean(); }), "Invalid data conversion");
+    XSQLVAR odd{};
+    odd.sqltype = 999;
+    TkvcSQLVAR var;
+    var.SetXSQLVar(&odd);
+    EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] { var.Prepare(); }), "Unknown SQL Data type (998)");
+    TEntry blob(SQL_BLOB, 8);
+    EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] { (void)blob.Var.GetAsString(); }), "Handles not opened");
+}
+
+TEST(kvcFBClasses, OctetTextReadsAsHexAndBytes) {
+    TEntry octets(SQL_TEXT, 3, 0, 1);
+    std::memcpy(octets.Entry.sqldata, "\x01\xAB\xFF", 3);
+    EXPECT_EQ(octets.Var.GetAsString(), "01ABFF");
+    EXPECT_EQ(octets.Var.GetBytes(), (TBytes{0x01, 0xAB, 0xFF}));
+    EXPECT_EQ(octets.Var.GetAsVariant().VarType(), varByteArray);
+}
+
+TEST(kvcFBClasses, DescriptorAreasGrowClearedAndShrinkCleaned) {
+    XSQLDA* area = nullptr;
+    kvcFBClasses::InitSQLDA(area, 2, true);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->version, SQLDA_VERSION1);
+    EXPECT_EQ(area->sqln, 2);
+    EXPECT_EQ(area->sqlvar[1].sqldata, nullptr);
+    area->sqlvar[1].sqldata = static_cast<char*>(std::malloc(4));
+    kvcFBClasses::InitSQLDA(area, 1, true);
+    EXPECT_EQ(area->sqln, 1);
+    kvcFBClasses::FreeSQLDA(area, true);
+    EXPECT_EQ(area, nullptr);
+    EXPECT_EQ(XSQLDA_LENGTH(3), 24u + 3 * 160u);
+}
+
+// --- blobs on an embedded database -----------------------------------------------
+
+namespace {
+
+// The segment lengths of a stored blob, read one by one.
+std::vector<int> Segments(kvctest::TFBFile& File, const ISC_QUAD& Id) {
+    auto* transaction = static_cast<TkvcFBTransaction*>(File.Transaction.get());
+    ISC_STATUS_ARRAY status{};
+    isc_blob_handle blob = 0;
+    ISC_QUAD id = Id;
+    EXPECT_EQ(fb::isc_open_blob2(status, File.Connection->HandleAddress(), transaction->HandleAddress(), &blob, &id,
+                                 0, nullptr),
+              0);
+    std::vector<int> lengths;
+    std::string buffer(65535, '\0');
+    for (;;) {
+        unsigned short got = 0;
+        const ISC_STATUS result = fb::isc_get_segment(status, &blob, &got, 65535, buffer.data());
+        if (result != 0 && status[1] != isc_segment) break;
+        lengths.push_back(got);
+    }
+    (void)fb::isc_close_blob(status, &blob);
+    return lengths;
+}
+
+} // namespace
+
+TEST(kvcFBClasses, ABlobIsWrittenIn16KSegmentsAndReadWhole) {
+    kvctest::TFBFile file;
+    file.Execute("create table t (id integer, b blob)");
+    std::string data(40000, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 7 + i / 256);
+    auto insert = file.Command("insert into t values (?id, ?b)");
+    insert->Prepare();
+    insert->Param("id")->SetAsInteger(1);
+    TBytesStream source(TBytes(data.begin(), data.end()));
+    static_cast<TkvcFBParam*>(insert->Param("b"))->SQLVAR().LoadFromStream(source);
+    insert->Execute();
+
+    auto select = file.Command("select b from t where id = 1");
+    select->Execute();
+    TkvcSQLVAR& blob = static_cast<TkvcFBField*>(select->Field("b"))->SQLVAR();
+    EXPECT_EQ(Segments(file, blob.GetAsQuad()), (std::vector<int>{16384, 16384, 7232}));
+    std::unique_ptr<TFBBlobStream> stream = blob.CreateReadBlobSteam();
+    stream->EnsureBlobInitialized();
+    EXPECT_EQ(stream->BlobNumSegments(), 3);
+    EXPECT_EQ(stream->BlobMaxSegmentSize(), 16384);
+    EXPECT_EQ(stream->BlobSize(), 40000);
+    EXPECT_TRUE(stream->Bytes() == data);
+    // Reads after a seek past the end give nothing.
+    EXPECT_EQ(stream->Seek(50000, soBeginning), 50000);
+    char byte = 0;
+    EXPECT_EQ(stream->Read(&byte, 1), 0);
+    EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] { stream->Write("x", 1); }), "Blob stream cannot be written");
+    // Through a file and back into a new blob.
+    const std::string saved = file.Dir.File("blob.bin");
+    blob.SaveToFile(saved);
+    EXPECT_EQ(std::filesystem::file_size(saved), 40000u);
+    blob.LoadFromFile(saved);
+    const ISC_QUAD copy = blob.GetAsQuad();
+    EXPECT_EQ(Segments(file, copy), (std::vector<int>{16384, 16384, 7232}));
+}
+
+TEST(kvcFBClasses, AnEmptyBlobReadsEmpty) {
+    kvctest::TFBFile file;
+    file.Execute("create table t (b blob sub_type text)");
+    auto insert = file.Command("insert into t values (?b)");
+    insert->Prepare();
+    TBytesStream empty;
+    static_cast<TkvcFBParam*>(insert->Param("b"))->SQLVAR().LoadFromStream(empty);
+    insert->Execute();
+    auto select = file.Command("select b from t");
+    select->Execute();
+    TkvcSQLVAR& blob = static_cast<TkvcFBField*>(select->Field("b"))->SQLVAR();
+    EXPECT_FALSE(blob.IsNull());
+    EXPECT_EQ(blob.GetAsString(), "");
+    TBytesStream target;
+    blob.SaveToStream(target);
+    EXPECT_EQ(target.Size(), 0);
+    std::unique_ptr<TFBBlobStream> writer = blob.CreateWriteBlobSteam();
+    EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] {
+                  char c;
+                  (void)writer->Read(&c, 1);
+              }),
+              "Blob stream cannot be read");
+}

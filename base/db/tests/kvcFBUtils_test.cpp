@@ -1,0 +1,282 @@
+#include "base/db/kvcFBUtils.h"
+
+#include "testing/kvRaisedMessage.h"
+
+#include "platform/rtl/rtlStrings.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fu = kvcFBUtils;
+
+namespace {
+
+std::unique_ptr<TStringList> Lines(const std::vector<std::string>& Items) {
+    auto list = std::make_unique<TStringList>();
+    for (const std::string& item : Items)
+        list->Add(item);
+    return list;
+}
+
+TBytes Bytes(std::initializer_list<int> Head, std::string_view Tail = {}) {
+    TBytes bytes;
+    for (const int b : Head)
+        bytes.push_back(static_cast<uint8_t>(b));
+    bytes.insert(bytes.end(), Tail.begin(), Tail.end());
+    return bytes;
+}
+
+TBytes Concat(std::initializer_list<TBytes> Parts) {
+    TBytes all;
+    for (const TBytes& part : Parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Restores the default password setting after a test changed it.
+struct TPasswordSetting {
+    TPasswordSetting() : Saved(fu::DefaultDatabasePassword()) {}
+    ~TPasswordSetting() { fu::SetDefaultDatabasePassword(Saved); }
+    std::string Saved;
+};
+
+} // namespace
+
+TEST(kvcFBUtils, AConnectionWithoutCredentialsSendsTheDefaultUserAndPasswordSetting) {
+    TPasswordSetting saved;
+    TStringList params;
+    fu::FBDatabaseInfo("", "", "", "UTF8", params);
+    EXPECT_EQ(fu::GenerateDPBEx(params), Concat({Bytes({1, 48, 4}, "UTF8"), Bytes({28, 6}, "sysdba"),
+                                                 Bytes({29, 9}, "quillbore")}));
+
+    // The password is a setting: a deployment changes it without a rebuild.
+    fu::SetDefaultDatabasePassword("other");
+    TStringList changed;
+    fu::FBDatabaseInfo("", "", "", "UTF8", changed);
+    EXPECT_EQ(changed.Values("password"), "other");
+}
+
+TEST(kvcFBUtils, DatabaseInfoKeepsWhatTheListNamesAndAddsRole) {
+    TStringList params;
+    params.Add("lc_ctype=WIN1256");
+    params.Add("user_name=anna");
+    fu::FBDatabaseInfo("", "secret", "MANAGER", "UTF8", params);
+    EXPECT_EQ(params.Values("lc_ctype"), "WIN1256");
+    EXPECT_EQ(params.Values("user_name"), "anna");
+    EXPECT_EQ(params.Values("password"), "secret");
+    EXPECT_EQ(params.Values("sql_role_name"), "MANAGER");
+    // A user given by the connection wins over the list's.
+    fu::FBDatabaseInfo("bob", "", "", "UTF8", params);
+    EXPECT_EQ(params.Values("user_name"), "bob");
+}
+
+TEST(kvcFBUtils, DatabaseParameterBufferItems) {
+    struct Case {
+        std::vector<std::string> Lines;
+        TBytes Expected;
+    };
+    const Case cases[] = {
+        {{"num_buffers=90"}, Bytes({1, 5, 1, 90})},
+        {{"isc_dpb_num_buffers=90"}, Bytes({1, 5, 1, 90})},
+        {{"ISC_DPB_NUM_BUFFERS=90"}, Bytes({1, 5, 1, 90})},
+        {{"sql_dialect=3"}, Bytes({1, 63, 1, 3})},
+        {{"sweep=anything"}, Bytes({1, 10, 1, 2})},
+        {{"activate_shadow"}, Bytes({1, 21, 1, 0})},
+        {{"sweep_interval=20000"}, Bytes({1, 22, 4, 0x20, 0x4E, 0, 0})},
+        {{"user_name=a=b"}, Bytes({1, 28, 3}, "a=b")},
+        {{"  ", "=x", "force_write=1"}, Bytes({1, 24, 1, 1})},
+        {{}, Bytes({1})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Lines.empty() ? std::string("(none)") : c.Lines.back());
+        EXPECT_EQ(fu::GenerateDPBEx(*Lines(c.Lines)), c.Expected);
+    }
+}
+
+TEST(kvcFBUtils, TransactionParameterBufferItems) {
+    struct Case {
+        std::vector<std::string> Lines;
+        TBytes Expected;
+    };
+    const Case cases[] = {
+        {{"read_committed", "rec_version", "nowait"}, Bytes({3, 15, 17, 7})},
+        {{"isc_tpb_concurrency", " wait "}, Bytes({3, 2, 6})},
+        {{"lock_read=ORDERS"}, Bytes({3, 10, 6}, "ORDERS")},
+        {{"lock_timeout=5"}, Bytes({3, 21, 4, 5, 0, 0, 0})},
+        {{"", "  "}, Bytes({})},
+        {{}, Bytes({})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Lines.empty() ? std::string("(none)") : c.Lines.front());
+        EXPECT_EQ(fu::GenerateTPBEx(*Lines(c.Lines)), c.Expected);
+    }
+}
+
+TEST(kvcFBUtils, ItemsThatCannotBeEncodedRaiseBeforeAnythingIsSent) {
+    struct Case {
+        bool Transaction;
+        std::string Line;
+        std::string Message;
+    };
+    const Case cases[] = {
+        {true, "verb_time", "TPB Constant (isc_tpb_verb_time) is unsupported"},
+        {true, "foo=1", "TPB Constant (foo) is unknown"},
+        {true, "foo", "TPB Constant () is unknown"},
+        {false, "foo=1", "DPB Constant (foo) is unknown"},
+        {false, "Page_Size=4096", "DPB Constant (isc_dpb_page_size) is unsupported"},
+        {false, "sql_dialect=", "Invalid SQL dialect"},
+        // A text item's length is one byte: 256 bytes cannot be told.
+        {false, "password=" + std::string(256, 'x'), "Parameter buffer item (password) is longer than 255 bytes"},
+        {true, "lock_write=" + std::string(300, 'T'), "Parameter buffer item (lock_write) is longer than 255 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Line.substr(0, 20));
+        const std::unique_ptr<TStringList> lines = Lines({c.Line});
+        EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] {
+                      if (c.Transaction)
+                          (void)fu::GenerateTPBEx(*lines);
+                      else
+                          (void)fu::GenerateDPBEx(*lines);
+                  }),
+                  c.Message);
+    }
+    EXPECT_EQ(fu::GenerateDPBEx(*Lines({"password=" + std::string(255, 'x')})).size(), 1u + 2u + 255u);
+}
+
+TEST(kvcFBUtils, ClientErrorsCarryTheCodeOrdinal) {
+    try {
+        fu::FBRaiseError(fbceInvalidDataConversion);
+        FAIL();
+    } catch (const EFBClientError& e) {
+        EXPECT_EQ(e.SQLCode(), 35);
+        EXPECT_EQ(e.Message(), "Invalid data conversion");
+    }
+    EXPECT_EQ(static_cast<int>(fbceStringTooLarge), 115);
+    EXPECT_EQ(static_cast<int>(fbceDPBConstantUnknownEx), 110);
+}
+
+TEST(kvcFBUtils, ConnectionStrings) {
+    struct Case {
+        std::string Database, Host, Port, Expected;
+    };
+    const Case cases[] = {
+        {"C:\\db\\x.fdb", "srv", "3051", "srv/3051:C:\\db\\x.fdb"},
+        {"/var/db/x.fdb", "", "3051", "/var/db/x.fdb"},
+        {"x.fdb", "srv/3052", "3051", "srv/3052:x.fdb"},
+        {"alias", "srv", "", "srv:alias"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        EXPECT_EQ(fu::FBComposeConnectionString(c.Database, c.Host, c.Port), c.Expected);
+    }
+    std::string host, database;
+    fu::FBDecomposeConnectionString("srv/3051:C:\\x.fdb", host, database);
+    EXPECT_EQ(host, "srv/3051");
+    EXPECT_EQ(database, "C:\\x.fdb");
+    fu::FBDecomposeConnectionString("x.fdb", host, database);
+    EXPECT_EQ(host, "");
+    EXPECT_EQ(database, "x.fdb");
+}
+
+TEST(kvcFBUtils, ScaledIntegers) {
+    EXPECT_EQ(fu::FBScaleCurrency(12345, -2), 1234500);
+    // Digits beyond four decimals are dropped, not rounded.
+    EXPECT_EQ(fu::FBScaleCurrency(123456, -6), 1234);
+    EXPECT_EQ(fu::FBScaleCurrency(-123459, -5), -12345);
+    EXPECT_EQ(fu::FBScaleCurrency(7, 1), 700000);
+    EXPECT_DOUBLE_EQ(fu::FBScaleDouble(12345, -2), 123.45);
+    EXPECT_EQ(fu::FBScaleInt64(12345, -2), 123);
+    EXPECT_EQ(fu::FBScaleInt64(-12399, -2), -123);
+    EXPECT_EQ(fu::FBScaleInt64(12, 2), 1200);
+}
+
+TEST(kvcFBUtils, StatusVectorArguments) {
+    static const char name[] = "E_LIMIT";
+    static const char message[] = "limit reached";
+    static const char counted[] = "skipped";
+    const ISC_STATUS status[ISC_STATUS_LENGTH] = {isc_arg_gds, isc_except, isc_arg_number, 7,
+                                                 isc_arg_cstring, 7, reinterpret_cast<ISC_STATUS>(counted),
+                                                 isc_arg_string, reinterpret_cast<ISC_STATUS>(name),
+                                                 isc_arg_gds, isc_random, isc_arg_string,
+                                                 reinterpret_cast<ISC_STATUS>(message), isc_arg_end};
+    EXPECT_TRUE(fu::CheckStatusVector(status, {isc_random}));
+    EXPECT_TRUE(fu::CheckStatusVector(status, {isc_lost_db_connection, 7}));
+    EXPECT_FALSE(fu::CheckStatusVector(status, {isc_net_read_err}));
+    // The counted string's length word is not read as a number.
+    ISC_STATUS number = 0;
+    ASSERT_TRUE(fu::GetStatusErrorNumber(status, 0, number));
+    EXPECT_EQ(number, 7);
+    EXPECT_FALSE(fu::GetStatusErrorNumber(status, 1, number));
+    std::string text;
+    ASSERT_TRUE(fu::GetStatusErrorMsg(status, 0, text));
+    EXPECT_EQ(text, "E_LIMIT");
+    ASSERT_TRUE(fu::GetStatusErrorMsg(status, 1, text));
+    EXPECT_EQ(text, "limit reached");
+    EXPECT_FALSE(fu::GetStatusErrorMsg(status, 2, text));
+    const std::string dump = fu::StatusVectorAsText(status);
+    EXPECT_EQ(dump.substr(0, dump.find("\r\n")), "1 " + std::to_string(isc_except));
+}
+
+TEST(kvcFBUtils, InformationAnswers) {
+    // isc_info_sql_stmt_type = 2 (insert), then the end item.
+    const char type[] = {isc_info_sql_stmt_type, 4, 0, 2, 0, 0, 0, isc_info_end};
+    Integer value = 0;
+    ASSERT_TRUE(fu::GetInfoReqInteger(type, sizeof type, isc_info_sql_stmt_type, value));
+    EXPECT_EQ(value, 2);
+    EXPECT_FALSE(fu::GetInfoReqInteger(type, sizeof type, isc_info_sql_records, value));
+
+    const char records[] = {isc_info_sql_records, 29, 0,
+                            isc_info_req_update_count, 4, 0, 0, 0, 0, 0,
+                            isc_info_req_delete_count, 4, 0, 0, 0, 0, 0,
+                            isc_info_req_select_count, 4, 0, 1, 0, 0, 0,
+                            isc_info_req_insert_count, 4, 0, 0x2C, 1, 0, 0,
+                            isc_info_end};
+    EXPECT_EQ(fu::GetInfoReqRecord(records, sizeof records, isc_info_req_insert_count), 300);
+    EXPECT_EQ(fu::GetInfoReqRecord(records, sizeof records, isc_info_req_select_count), 1);
+    EXPECT_EQ(fu::GetInfoReqRecord(type, sizeof type, isc_info_req_insert_count), -1);
+}
+
+TEST(kvcFBUtils, ErrorTextPartsFollowTheProcessWideChoice) {
+    kvcFBHeader::LoadFB();
+    // The client's own error for a lost connection.
+    const ISC_STATUS status[ISC_STATUS_LENGTH] = {isc_arg_gds, isc_network_error, isc_arg_string,
+                                                 reinterpret_cast<ISC_STATUS>("srv"), isc_arg_end};
+    const TFBDataBaseErrorMessages all = fu::GetFBDataBaseErrorMessages();
+    const auto raised = [&status] {
+        try {
+            fu::FBRaiseError(status);
+        } catch (const EFBError& e) {
+            return e;
+        }
+        return EFBError(0, "(nothing raised)");
+    };
+    const EFBError full = raised();
+    const std::string code = "sqlcode: " + std::to_string(full.SQLCode()) +
+                             ", fberrorcode: " + std::to_string(isc_network_error);
+    EXPECT_EQ(full.ErrorCode(), isc_network_error);
+    EXPECT_TRUE(full.Message().ends_with("\r\n" + code)) << full.Message();
+    EXPECT_NE(full.Message().find("srv"), std::string::npos) << full.Message();
+
+    fu::SetFBDataBaseErrorMessages({ShowSQLCode});
+    EXPECT_EQ(raised().Message(), code);
+    fu::SetFBDataBaseErrorMessages({});
+    const EFBError none = raised();
+    EXPECT_EQ(none.Message(), "");
+    EXPECT_EQ(none.ErrorCode(), isc_network_error);
+    fu::SetFBDataBaseErrorMessages(all);
+}
+
+TEST(kvcFBUtils, Identifiers) {
+    EXPECT_EQ(fu::FormatIdentifier(3, " name "), "NAME");
+    EXPECT_EQ(fu::FormatIdentifier(3, "\"a\"b\""), "\"\"\"a\"\"b\"\"\"");
+    EXPECT_EQ(fu::FormatIdentifier(1, "\"x\""), "\"X\"");
+    EXPECT_EQ(fu::ExtractIdentifier(3, "\"Say \"\"hi\"\"\""), "Say \"hi\"");
+    EXPECT_EQ(fu::FBQuoteName("ORDER_1"), "ORDER_1");
+    EXPECT_EQ(fu::FBQuoteName("Order"), "\"Order\"");
+    EXPECT_EQ(fu::FBDequoteName("\"Order\""), "Order");
+    EXPECT_EQ(fu::FBDequoteName("order"), "ORDER");
+    EXPECT_EQ(fu::FBStripString("a-b_c", "-_"), "abc");
+}
