@@ -25,25 +25,31 @@ namespace benchRatio {
 // Ours first, the peer second.
 using TPairs = std::vector<std::pair<std::string, std::string>>;
 
+// Which time of a run a ratio compares.
+enum class TTimeKind { Cpu, Real };
+
 class TRecordingReporter : public benchmark::ConsoleReporter {
 public:
+    explicit TRecordingReporter(TTimeKind Kind = TTimeKind::Cpu) : FKind(Kind) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                const double time = run.GetAdjustedCPUTime();
+                const double time = FKind == TTimeKind::Real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
                 const auto [entry, added] = FSeconds.emplace(run.benchmark_name(), time);
                 if (!added && time < entry->second) entry->second = time;
             }
         ConsoleReporter::ReportRuns(runs);
     }
-    // The best CPU time per iteration (steadier than wall time on a shared
-    // machine); 0 when the benchmark did not run.
+    // The best time per iteration (CPU time unless asked otherwise: steadier
+    // than wall time on a shared machine); 0 when the benchmark did not run.
     double Time(const std::string& name) const {
         const auto found = FSeconds.find(name);
         return found == FSeconds.end() ? 0 : found->second;
     }
 
 private:
+    TTimeKind FKind;
     std::map<std::string, double> FSeconds;
 };
 

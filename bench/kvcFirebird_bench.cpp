@@ -16,6 +16,8 @@
 
 #include "platform/rtl/rtlCurrency.h"
 
+#include "bench/benchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -162,23 +164,17 @@ BENCHMARK(BM_IsqlInsertScript)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 BENCHMARK(BM_EngineFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_IsqlSelect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-class TRatioReporter : public benchmark::ConsoleReporter {
+class TRatioReporter : public benchRatio::TRecordingReporter {
 public:
-    void ReportRuns(const std::vector<Run>& Runs) override {
-        for (const Run& run : Runs)
-            if (!run.error_occurred) Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(Runs);
-    }
+    TRatioReporter() : TRecordingReporter(benchRatio::TTimeKind::Real) {}
 
     void PrintRatio(const std::string& What, const std::string& Peer, const std::string& Engine) const {
-        const auto peer = Times.find(Peer), engine = Times.find(Engine);
-        if (peer == Times.end() || engine == Times.end() || engine->second <= 0 || peer->second <= 0) return;
+        const double peer = Time(Peer), engine = Time(Engine);
+        if (engine <= 0 || peer <= 0) return;
         // Times are in milliseconds per iteration of kRows rows.
-        std::printf("%-34s %6.2fx  (engine %.0f rows/s, isql-fb %.0f rows/s)\n", What.c_str(),
-                    peer->second / engine->second, kRows * 1000.0 / engine->second, kRows * 1000.0 / peer->second);
+        std::printf("%-34s %6.2fx  (engine %.0f rows/s, isql-fb %.0f rows/s)\n", What.c_str(), peer / engine,
+                    kRows * 1000.0 / engine, kRows * 1000.0 / peer);
     }
-
-    std::map<std::string, double> Times;
 };
 
 } // namespace

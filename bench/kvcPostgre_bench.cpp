@@ -20,6 +20,8 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
 
+#include "bench/benchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -418,25 +420,19 @@ BENCHMARK(BM_EngineFetchText)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(BM_EngineFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ParamLookup)->Arg(10)->Arg(1000)->Arg(10000);
 
-// The console report, keeping each benchmark's time per iteration for the
-// ratios.
-class TRatioReporter : public benchmark::ConsoleReporter {
+// The console report, keeping each benchmark's wall time per iteration for
+// the ratios.
+class TRatioReporter : public benchRatio::TRecordingReporter {
 public:
-    void ReportRuns(const std::vector<Run>& Runs) override {
-        for (const Run& run : Runs)
-            if (!run.error_occurred) Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(Runs);
-    }
+    TRatioReporter() : TRecordingReporter(benchRatio::TTimeKind::Real) {}
 
     void PrintRatio(const std::string& What, const std::string& Peer, const std::string& Engine, double Goal) const {
-        const auto peer = Times.find(Peer), engine = Times.find(Engine);
-        if (peer == Times.end() || engine == Times.end() || engine->second <= 0) return;
-        const double ratio = peer->second / engine->second;
+        const double peer = Time(Peer), engine = Time(Engine);
+        if (engine <= 0 || peer <= 0) return;
+        const double ratio = peer / engine;
         std::printf("%-58s %6.2fx  (goal %s %.2fx) %s\n", What.c_str(), ratio, Goal >= 1 ? ">" : ">=", Goal,
                     (Goal >= 1 ? ratio > Goal : ratio >= Goal) ? "met" : "MISSED");
     }
-
-    std::map<std::string, double> Times;
 };
 
 } // namespace
@@ -466,10 +462,10 @@ int main(int argc, char** argv) {
                         "BM_EngineFetchText/iterations:5/real_time", 1.0);
     reporter.PrintRatio("fetch all rows, typed / psql -At", "BM_PsqlFetch/iterations:5/real_time",
                         "BM_EngineFetch/iterations:5/real_time", 1.0);
-    const auto small = reporter.Times.find("BM_ParamLookup/10"), large = reporter.Times.find("BM_ParamLookup/10000");
-    if (small != reporter.Times.end() && large != reporter.Times.end())
+    const double small = reporter.Time("BM_ParamLookup/10"), large = reporter.Time("BM_ParamLookup/10000");
+    if (small > 0 && large > 0)
         std::printf("%-58s %6.2fx  (constant time: about 1)\n", "look-up among 10,000 parameters / among 10",
-                    large->second / small->second);
+                    large / small);
     benchmark::Shutdown();
     return 0;
 }

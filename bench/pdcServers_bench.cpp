@@ -12,6 +12,8 @@
 
 #include "framework/protocols/pdcServers.h"
 
+#include "bench/benchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
@@ -105,26 +107,6 @@ BENCHMARK(BM_pqRoundTrip)->Arg(kKB)->Arg(kMB)->UseRealTime();
 BENCHMARK(BM_pdcRoundTrip)->Arg(kKB)->Arg(kMB)->Threads(16)->UseRealTime();
 BENCHMARK(BM_pqRoundTrip)->Arg(kKB)->Arg(kMB)->Threads(16)->UseRealTime();
 
-// Keeps the best wall-clock time per round trip of each benchmark.
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                const double time = run.GetAdjustedRealTime();
-                const auto [entry, added] = FTimes.emplace(run.benchmark_name(), time);
-                if (!added && time < entry->second) entry->second = time;
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& Name) const {
-        const auto found = FTimes.find(Name);
-        return found == FTimes.end() ? 0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> FTimes;
-};
 
 } // namespace
 
@@ -144,7 +126,7 @@ int main(int argc, char** argv) {
     server->Start(true);
     gPort = server->UsedPort();
 
-    TRecordingReporter reporter;
+    benchRatio::TRecordingReporter reporter(benchRatio::TTimeKind::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* suffix :
          {"1024/real_time", "1048576/real_time", "1024/real_time/threads:16", "1048576/real_time/threads:16"}) {
