@@ -49,3 +49,4 @@
 #include "framework/objects/prmClassesRecords.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesConnection.h"
+#include "framework/objects/prmClassesWebAPI.h"
