@@ -321,3 +321,81 @@ TZatcaLib& ZatcaLib();
 // Where the binding looks for the library; set before the first use.
 void SetZatcaLibName(const std::string& Name);
 } // namespace prmEInvoices
+
+// --- the tax authority's portal -------------------------------------------------------
+
+class TkvHttpClient;
+class TContext;
+
+// 0 the developer portal (and any other value), 1 simulation, 2 core.
+using TZatcaPortal = Integer;
+
+// The exchanges of portal clients. Every failure comes back as the text of a
+// JSON object {"Exception": message}, written with a JSON writer.
+class TEInvoiceAPI : public TObject {
+public:
+    std::string ClassName() const override { return "TEInvoiceAPI"; }
+    // One request: vProc sets the headers and sends it on the client. The body
+    // of a 200 or 202 answer; of another answer the body, or an exception text
+    // holding the status line when the body is empty; "No Response" when
+    // nothing came.
+    std::string Execute(const std::function<void(TkvHttpClient&)>& vProc) const;
+    // The TLS context of the requests (not owned); none: the client's own,
+    // which checks the portal's certificate against the system's trust store.
+    void SetContext(TContext* Value) { FContext = Value; }
+
+    static std::string ExceptionText(const std::string& Message);
+
+private:
+    TContext* FContext = nullptr;
+};
+
+class TZatcaAPI : public TEInvoiceAPI {
+public:
+    explicit TZatcaAPI(TZatcaPortal vPortal) : FZatcaPortal(vPortal) {}
+    std::string ClassName() const override { return "TZatcaAPI"; }
+
+    TZatcaPortal Portal() const { return FZatcaPortal; }
+    std::string ZatcaAPI() const;
+
+    // The parsed answers, or nothing when an answer is not JSON. vUser and
+    // vPass (the certificate's token and secret) go only into the
+    // Authorization header and are never logged.
+    std::unique_ptr<TDON_Value> Compliance(const std::string& vCSR, const std::string& vOTP) const;
+    std::unique_ptr<TDON_Value> Production(const std::string& vUser, const std::string& vPass,
+                                           const std::string& vID) const;
+    std::unique_ptr<TDON_Value> ProductionRenews(const std::string& vUser, const std::string& vPass,
+                                                 const std::string& vCSR, const std::string& vOTP) const;
+    std::unique_ptr<TDON_Value> Upload(const std::string& vUser, const std::string& vPass, const std::string& vUUID,
+                                       const std::string& vHash, const std::string& vXML, bool vIsStandard,
+                                       bool vCheck) const;
+
+    static std::string Base64Str(std::string_view Text);
+    // The lines not starting with "--", joined with nothing between them.
+    static std::string CorrectText(std::string_view Text);
+
+private:
+    using THeaders = std::vector<std::pair<std::string, std::string>>;
+    // Sends Body with Headers by Method to the path; on a 303 answer to
+    // FallbackPath (when given) the same request goes there.
+    std::string Send(const std::string& Method, const std::string& Path, const THeaders& Headers,
+                     const std::string& Body, const std::string& FallbackPath = "") const;
+
+    TZatcaPortal FZatcaPortal;
+};
+
+namespace prmEInvoices {
+// The portal's gateway address (a setting; the authority's address by default).
+void SetZatcaGateway(const std::string& Address);
+std::string ZatcaGateway();
+std::string PortalAPI(TZatcaPortal Portal);
+std::string OPTMsg(TZatcaPortal Portal);
+std::string TemplateName(TZatcaPortal Portal);
+} // namespace prmEInvoices
+
+// The compliance answer when the certificate was issued, else nothing (logged).
+std::unique_ptr<TDON_Value> ZatcaApiCompliance(const std::string& CSR, const std::string& OTP, TZatcaPortal Portal,
+                                               TContext* Context = nullptr);
+std::unique_ptr<TDON_Value> ZatcaApiProduction(const std::string& User, const std::string& Password,
+                                               const std::string& CSR, const std::string& ID, const std::string& OTP,
+                                               TZatcaPortal Portal, TContext* Context = nullptr);

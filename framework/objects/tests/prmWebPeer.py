@@ -14,6 +14,8 @@ import json
 import os
 import ssl
 import sys
+import threading
+import time
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -56,5 +58,13 @@ if len(sys.argv) == 3:
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(sys.argv[1], sys.argv[2])
     server.socket = context.wrap_socket(server.socket, server_side=True)
+def leave_with_the_test(parent=os.getppid()):
+    # A test that dies never stops the peer; the peer stops with it.
+    while os.getppid() == parent:
+        time.sleep(0.2)
+    os._exit(0)
+
+
+threading.Thread(target=leave_with_the_test, daemon=True).start()
 print(server.server_address[1], os.getpid(), flush=True)
 server.serve_forever()
