@@ -3,6 +3,7 @@
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlExceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -274,4 +275,26 @@ TEST(prmEInvoices, EmptyInvoiceWritesZeros) {
     EXPECT_EQ(XPath(xml, "string(//*[local-name()='LineCountNumeric'])"), "0");
     EXPECT_EQ(XPath(xml, "count(//*[local-name()='InvoiceLine'] | //*[local-name()='TaxSubtotal'])"), "0");
     EXPECT_EQ(XPath(xml, "string(//*[local-name()='PayableAmount'])"), "0.00");
+}
+
+// --- the signing library ---------------------------------------------------------
+
+TEST(prmEInvoices, SigningRequestKeepsOrderAndLeavesOutEmptyMembers) {
+    TInvoice invoice;
+    invoice.PublicKey = "PUB";
+    invoice.Certificate = "TUlJQg=="; // Base64 of the certificate's own Base64 body "MIIB"
+    const std::string request = invoice.Writer()->ZatcaLibData("<a>\"</a>");
+    EXPECT_EQ(request, R"({"XML":"<a>\"</a>","PublicKey":"PUB","Certificate":"MIIB","PIH":")" +
+                           std::string(TEInvoiceSAWriter::FirstPIH) + "\"}");
+    invoice.PrivateKey = "KEY";
+    invoice.PIH = "prev";
+    EXPECT_NE(invoice.Writer()->ZatcaLibData("x").find(R"("PublicKey":"PUB","PrivateKey":"KEY")"), std::string::npos);
+}
+
+TEST(prmEInvoices, AMissingSigningLibraryRaisesAndWritesNothing) {
+    prmEInvoices::SetZatcaLibName("/nonexistent/libzatca_api_missing.so");
+    TInvoice invoice;
+    TStringStream output;
+    EXPECT_THROW(invoice.Writer()->Generate(output), EInOutError);
+    EXPECT_EQ(output.DataString(), "");
 }
