@@ -52,3 +52,4 @@
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesConnection.h"
 #include "framework/objects/prmClassesMsgBox.h"
+#include "framework/objects/prmClassesWebAPI.h"

@@ -18,20 +18,26 @@ int64_t CheckedRaw(Int128 raw) {
     return static_cast<int64_t>(raw);
 }
 
+} // namespace
+
+namespace rtl {
+
 // numerator / denominator rounded to the nearest integer, ties to even.
-Int128 DivideRoundingToEven(Int128 numerator, Int128 denominator) {
+__int128 DivideRoundingToEven(__int128 numerator, __int128 denominator) {
     if (denominator < 0) {
         numerator = -numerator;
         denominator = -denominator;
     }
-    Int128 quotient = numerator / denominator;
-    const Int128 remainder = numerator % denominator;
-    const Int128 twice = (remainder < 0 ? -remainder : remainder) * 2;
+    __int128 quotient = numerator / denominator;
+    const __int128 remainder = numerator % denominator;
+    const __int128 twice = (remainder < 0 ? -remainder : remainder) * 2;
     if (twice > denominator || (twice == denominator && (quotient % 2 != 0))) quotient += numerator < 0 ? -1 : 1;
     return quotient;
 }
 
-} // namespace
+} // namespace rtl
+
+using rtl::DivideRoundingToEven;
 
 void Currency::RaiseOverflow() {
     throw EOverflow("Floating point overflow");

@@ -100,6 +100,10 @@ private:
 
 namespace rtl {
 
+// numerator / denominator rounded to the nearest integer, ties to even: the
+// one rounding of exact money arithmetic (the denominator is not zero).
+__int128 DivideRoundingToEven(__int128 numerator, __int128 denominator);
+
 // Exact decimal text with "." and no trailing zeros: "0.3", "-12.5", "7".
 std::string CurrToStr(Currency value);
 // The same with the settings' decimal separator.

@@ -1,0 +1,300 @@
+#include "framework/protocols/prmEInvoices.h"
+#include "framework/protocols/tests/kvXMLTesting.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlExceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+Currency Money(const char* Text) {
+    return rtl::StrToCurr(Text);
+}
+
+using TInvoice = TEInvoice<TEInvoiceSAWriter>;
+
+TEItem* AddLine(TCustomEInvoice& Invoice, const char* Qnt, const char* Rate, const char* Total,
+                const char* Discount = "0") {
+    TEItem* line = Invoice.Add("P", "Pen", "pcs", Money(Qnt), Money(Discount), Money(Rate), Money(Total));
+    line->TaxCode = "S";
+    line->TaxName = "VAT";
+    return line;
+}
+
+} // namespace
+
+TEST(prmEInvoices, LineArithmeticIsExact) {
+    struct TCase {
+        const char *Qnt, *Rate, *Total, *Discount;
+        const char *RPreTax, *Tax, *RTax, *RTotal, *Price;
+    } cases[] = {
+        {"4", "15", "115", "0", "100", "15", "15", "115", "25.00000000"},
+        {"1", "15", "100", "0", "86.96", "13.044", "13.04", "100", "86.95652174"},
+        // 11.517200550 / 1.15 = 10.014957: cut to four places first it would round to 10.02.
+        {"1", "15", "11.5172", "0", "10.01", "1.5015", "1.50", "11.51", "10.01495652"},
+        {"2", "15", "115", "5", "100", "15", "15", "115", "52.50000000"},
+        {"3", "0", "10", "0", "10", "0", "0", "10", "3.33333333"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Total) + " at " + c.Rate);
+        TInvoice invoice;
+        const TEItem* line = AddLine(invoice, c.Qnt, c.Rate, c.Total, c.Discount);
+        EXPECT_EQ(line->RPreTax(), Money(c.RPreTax));
+        EXPECT_EQ(line->Tax(), Money(c.Tax));
+        EXPECT_EQ(line->RTax(), Money(c.RTax));
+        EXPECT_EQ(line->RTotal(), Money(c.RTotal));
+        EXPECT_EQ(line->PriceText(), c.Price);
+    }
+}
+
+TEST(prmEInvoices, TwoDecimalRoundingTiesToEvenExactly) {
+    struct TCase {
+        const char *Value, *Rounded;
+    } cases[] = {
+        {"1.0150", "1.02"}, // a double holds 1.01499999..., and would give 1.01
+        {"1.0250", "1.02"},
+        {"1.0251", "1.03"},
+        {"-1.0150", "-1.02"},
+        {"0.005", "0.00"},
+        {"13.044", "13.04"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Value);
+        EXPECT_EQ(prmEInvoices::AmountText(Money(c.Value)), c.Rounded);
+    }
+}
+
+TEST(prmEInvoices, TotalsRoundTheTaxOnceAndPayableTakesTheDifference) {
+    TInvoice invoice;
+    for (int i = 0; i < 3; ++i) AddLine(invoice, "1", "15", "100");
+    invoice.UpdateTotals();
+    EXPECT_EQ(invoice.Tax, Money("39.132"));
+    EXPECT_EQ(prmEInvoices::Round2(invoice.Tax), Money("39.13")); // not 3 × 13.04 = 39.12
+    EXPECT_EQ(invoice.RPreTax, Money("260.88"));
+    EXPECT_EQ(invoice.RTotal(), Money("300.01"));
+    EXPECT_EQ(invoice.PayAmount(), Money("300"));
+    EXPECT_EQ(invoice.TotalDiff(), Money("-0.01"));
+    EXPECT_EQ(invoice.Items(2)->Index, 2);
+}
+
+TEST(prmEInvoices, AddStoresAbsoluteValuesAndSubtotalsGroupInFirstOrder) {
+    TInvoice invoice;
+    const TEItem* line = AddLine(invoice, "-2", "15", "-115", "-1");
+    EXPECT_EQ(line->Qnt, Money("2"));
+    EXPECT_EQ(line->Total, Money("115"));
+    EXPECT_EQ(line->Discount, Money("1"));
+    AddLine(invoice, "1", "15", "100");
+    TEItem* zero = AddLine(invoice, "1", "0", "50");
+    zero->TaxCode = "Z";
+    zero->TaxExemption = "VATEX-SA-32";
+    const TEInvoiceTaxSubTotals groups = invoice.TaxSubTotals();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].PreTax, Money("186.96"));
+    EXPECT_EQ(groups[0].Tax, Money("28.044"));
+    EXPECT_EQ(groups[1].TaxCode, "Z");
+    EXPECT_EQ(groups[1].TaxExemptionSA(), "Export of goods");
+    EXPECT_EQ(groups[0].TaxExemptionSA(), "");
+    TEInvoiceTaxSubTotal unknown = groups[1];
+    unknown.TaxCode = "E";
+    unknown.TaxExemption = "vatex-sa-99";
+    EXPECT_EQ(unknown.TaxExemptionSA(), "undefined");
+}
+
+TEST(prmEInvoices, HeaderValues) {
+    TInvoice invoice;
+    EXPECT_EQ(invoice.RefNumbersText(), "");
+    invoice.AddRefNumber("A1");
+    invoice.AddRefNumber("");
+    invoice.AddRefNumber("A2");
+    EXPECT_EQ(invoice.RefNumbersText(), "{A1,A2}");
+    invoice.Customer.GetData("TaxNumber") = "   ";
+    EXPECT_FALSE(invoice.Standard());
+    invoice.Date = rtl::EncodeDate(2024, 3, 1);
+    invoice.Muniment = 7;
+    invoice.ID = 15;
+    EXPECT_EQ(invoice.IRN(), "2024-7-15");
+    EXPECT_EQ(invoice.RefIRN(), "2024-0-0");
+    AddLine(invoice, "1", "15", "76.6667");
+    invoice.UpdateTotals();
+    invoice.Currency.Code = invoice.LocalCurrency.Code = "SAR";
+    EXPECT_EQ(invoice.LocalRTax(), prmEInvoices::AmountText(invoice.Tax));
+    TInvoice foreign;
+    AddLine(foreign, "1", "0", "10");
+    foreign.Tax = Money("10");
+    foreign.Currency = {"Dollar", "USD", 3.75};
+    foreign.LocalCurrency = {"Riyal", "SAR", 1};
+    EXPECT_EQ(foreign.LocalRTax(), "37.50");
+}
+
+TEST(prmEInvoices, AddressDefaults) {
+    TEAddress address;
+    EXPECT_EQ(address.GetCity(), "None");
+    EXPECT_EQ(address.GetBuilding(), "0000");
+    EXPECT_EQ(address.GetPostal(), "00000");
+    TECompany company;
+    company.GetData("AccName") = " Acme ";
+    EXPECT_EQ(company.GetRegistrationName(), "Acme");
+    EXPECT_EQ(company.GetCountry("SA"), "SA");
+}
+
+// --- the document ------------------------------------------------------------------
+
+namespace {
+
+// The text of an XPath expression over the document, the UBL prefixes bound.
+std::string XPath(const std::string& Document, const std::string& Expression) {
+    // xmllint binds no prefixes; local-name() tests keep the expressions plain.
+    const kvxmltest::TLintResult result = kvxmltest::Lint(Document, {"--xpath", Expression});
+    EXPECT_EQ(result.Status, 0) << Expression << "\n" << result.Output;
+    std::string text = result.Output;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+std::string Path(std::initializer_list<const char*> Names) {
+    std::string path;
+    for (const char* name : Names) path += std::string("/*[local-name()='") + name + "']";
+    return path;
+}
+
+void FillInvoice(TCustomEInvoice& Invoice) {
+    Invoice.Number = "INV-1";
+    Invoice.InvoiceUUID = "3CF5EE18-EE25-44EA-A444-2C37BA7F28BE";
+    Invoice.Date = rtl::EncodeDateTime(2024, 5, 6, 13, 4, 5, 0);
+    Invoice.Currency = Invoice.LocalCurrency = {"Riyal", "SAR", 1};
+    Invoice.ICV = 12;
+    Invoice.Supplier.GetData("CRN") = "7001234567";
+    Invoice.Supplier.GetData("MOM") = "55";
+    Invoice.Supplier.GetData("TaxNumber") = "300000000000003";
+    Invoice.Supplier.GetData("RegistrationName") = "Seller & Co";
+    AddLine(Invoice, "2", "15", "115");
+    AddLine(Invoice, "1", "15", "100");
+    AddLine(Invoice, "1", "15", "100");
+}
+
+} // namespace
+
+TEST(prmEInvoices, DocumentKinds) {
+    KV_REQUIRE_XMLLINT();
+    struct TCase {
+        TEInvoiceType Type;
+        const char* CustomerTax;
+        const char *Code, *Name;
+        int BillingReferences;
+    } cases[] = {
+        {itInvoice, "311111111111113", "388", "0100000", 0},
+        {itInvoice, "", "388", "0200000", 0},
+        {itDebitNote, "311111111111113", "383", "0100000", 2},
+        {itCreditNote, "", "381", "0200000", 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Code + std::string(" ") + c.Name);
+        TInvoice invoice;
+        FillInvoice(invoice);
+        invoice.InvoiceType = c.Type;
+        invoice.Customer.GetData("TaxNumber") = c.CustomerTax;
+        invoice.AddRefNumber("R1");
+        invoice.AddRefNumber("R2");
+        invoice.UpdateTotals();
+        const std::string xml = invoice.Writer()->UnsignedXML();
+        ASSERT_EQ(kvxmltest::Lint(xml).Status, 0) << xml;
+        const std::string root = Path({"Invoice"});
+        EXPECT_EQ(XPath(xml, "string(" + root + "/*[local-name()='InvoiceTypeCode'])"), c.Code);
+        EXPECT_EQ(XPath(xml, "string(" + root + "/*[local-name()='InvoiceTypeCode']/@name)"), c.Name);
+        EXPECT_EQ(XPath(xml, "count(" + root + "/*[local-name()='BillingReference'])"),
+                  std::to_string(c.BillingReferences));
+        EXPECT_EQ(XPath(xml, "count(" + root + "/*[local-name()='AccountingCustomerParty']//*[local-name()='PartyTaxScheme'])"),
+                  *c.CustomerTax ? "1" : "0");
+    }
+}
+
+TEST(prmEInvoices, DocumentOrderNamespacesAndValues) {
+    KV_REQUIRE_XMLLINT();
+    TInvoice invoice;
+    FillInvoice(invoice);
+    invoice.UpdateTotals();
+    const std::string xml = invoice.Writer()->UnsignedXML();
+    ASSERT_EQ(kvxmltest::Lint(xml).Status, 0) << xml;
+    const std::string root = Path({"Invoice"});
+    std::string order;
+    const int children = std::stoi(XPath(xml, "count(" + root + "/*)"));
+    for (int i = 1; i <= children; ++i) {
+        const std::string name = XPath(xml, "name(" + root + "/*[" + std::to_string(i) + "])");
+        if (order.empty() || order.substr(order.rfind(' ') + 1) != name) order += " " + name;
+    }
+    EXPECT_EQ(order, " ext:UBLExtensions cbc:ProfileID cbc:ID cbc:UUID cbc:IssueDate cbc:IssueTime "
+                     "cbc:InvoiceTypeCode cbc:DocumentCurrencyCode cbc:TaxCurrencyCode cbc:LineCountNumeric "
+                     "cac:AdditionalDocumentReference cac:Signature cac:AccountingSupplierParty "
+                     "cac:AccountingCustomerParty cac:Delivery cac:PaymentMeans cac:TaxTotal cac:LegalMonetaryTotal "
+                     "cac:InvoiceLine");
+    EXPECT_EQ(XPath(xml, "namespace-uri(/*)"), "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2");
+    EXPECT_EQ(XPath(xml, "namespace-uri(//*[local-name()='UBLDocumentSignatures'])"),
+              "urn:oasis:names:specification:ubl:schema:xsd:CommonSignatureComponents-2");
+    EXPECT_EQ(XPath(xml, "namespace-uri(//*[local-name()='QualifyingProperties'])"),
+              "http://uri.etsi.org/01903/v1.3.2#");
+    EXPECT_EQ(XPath(xml, "string(" + root + "/*[local-name()='ProfileID'])"), "reporting:1.0");
+    EXPECT_EQ(XPath(xml, "string(" + root + "/*[local-name()='IssueDate'])"), "2024-05-06");
+    EXPECT_EQ(XPath(xml, "string(" + root + "/*[local-name()='IssueTime'])"), "13:04:05");
+    EXPECT_EQ(XPath(xml, "string(//*[local-name()='AccountingSupplierParty']//*[local-name()='PartyIdentification']/*/@schemeID)"),
+              "700");
+    EXPECT_EQ(XPath(xml, "count(//*[local-name()='AccountingSupplierParty']//*[local-name()='PartyIdentification'])"), "1");
+    EXPECT_EQ(XPath(xml, "string(//*[local-name()='AccountingCustomerParty']//*[local-name()='PartyIdentification']/*)"),
+              "00000000");
+    EXPECT_EQ(XPath(xml, "string(//*[local-name()='AccountingCustomerParty']//*[local-name()='PartyIdentification']/*/@schemeID)"),
+              "OTH");
+    EXPECT_EQ(XPath(xml, "string(//*[local-name()='RegistrationName'])"), "Seller & Co");
+    EXPECT_EQ(XPath(xml, "string(//*[local-name()='IdentificationCode'])"), "SA");
+    EXPECT_EQ(XPath(xml, "string((//*[local-name()='InvoicedQuantity'])[1])"), "2.0000");
+    EXPECT_EQ(XPath(xml, "string((//*[local-name()='PriceAmount'])[1])"), "50.00000000");
+    EXPECT_EQ(XPath(xml, "string((//*[local-name()='InvoiceLine']/*[local-name()='ID'])[2])"), "1");
+    EXPECT_EQ(XPath(xml, "string(//*[local-name()='PayableRoundingAmount'])"), "-0.01");
+    EXPECT_EQ(XPath(xml, "string(//*[local-name()='TaxInclusiveAmount'])"), "315.01");
+    EXPECT_EQ(XPath(xml, "string(//*[local-name()='PayableAmount']/@currencyID)"), "SAR");
+    EXPECT_EQ(XPath(xml, "string(//*[local-name()='AdditionalDocumentReference'][*[local-name()='ID']='PIH']//*[local-name()='EmbeddedDocumentBinaryObject'])"),
+              TEInvoiceSAWriter::FirstPIH);
+    EXPECT_EQ(XPath(xml, "count(//*[local-name()='OrderReference'])"), "0");
+}
+
+TEST(prmEInvoices, FirstPIHIsTheDigestOfZero) {
+    if (!kvtest::HaveTool("openssl")) GTEST_SKIP() << "openssl is not installed";
+    int status = -1;
+    const std::string digest = kvtest::RunTool({"sh", "-c", "printf 0 | openssl dgst -sha256 -binary | base64"}, status);
+    EXPECT_EQ(digest, std::string(TEInvoiceSAWriter::FirstPIH) + "\n");
+}
+
+TEST(prmEInvoices, EmptyInvoiceWritesZeros) {
+    KV_REQUIRE_XMLLINT();
+    TInvoice invoice;
+    invoice.UpdateTotals();
+    const std::string xml = invoice.Writer()->UnsignedXML();
+    EXPECT_EQ(XPath(xml, "string(//*[local-name()='LineCountNumeric'])"), "0");
+    EXPECT_EQ(XPath(xml, "count(//*[local-name()='InvoiceLine'] | //*[local-name()='TaxSubtotal'])"), "0");
+    EXPECT_EQ(XPath(xml, "string(//*[local-name()='PayableAmount'])"), "0.00");
+}
+
+// --- the signing library ---------------------------------------------------------
+
+TEST(prmEInvoices, SigningRequestKeepsOrderAndLeavesOutEmptyMembers) {
+    TInvoice invoice;
+    invoice.PublicKey = "PUB";
+    invoice.Certificate = "TUlJQg=="; // Base64 of the certificate's own Base64 body "MIIB"
+    const std::string request = invoice.Writer()->ZatcaLibData("<a>\"</a>");
+    EXPECT_EQ(request, R"({"XML":"<a>\"</a>","PublicKey":"PUB","Certificate":"MIIB","PIH":")" +
+                           std::string(TEInvoiceSAWriter::FirstPIH) + "\"}");
+    invoice.PrivateKey = "KEY";
+    invoice.PIH = "prev";
+    EXPECT_NE(invoice.Writer()->ZatcaLibData("x").find(R"("PublicKey":"PUB","PrivateKey":"KEY")"), std::string::npos);
+}
+
+TEST(prmEInvoices, AMissingSigningLibraryRaisesAndWritesNothing) {
+    prmEInvoices::SetZatcaLibName("/nonexistent/libzatca_api_missing.so");
+    TInvoice invoice;
+    TStringStream output;
+    EXPECT_THROW(invoice.Writer()->Generate(output), EInOutError);
+    EXPECT_EQ(output.DataString(), "");
+}
