@@ -197,11 +197,11 @@ void TEInvoiceSAWriter::DoSAGenerate(TkvXMLWriter& Writer) {
         Writer.AddText("cbc", "ID", "ICV", {}, {});
         Writer.AddText("cbc", "UUID", std::to_string(invoice.ICV), {}, {});
     });
-    for (const auto& [id, text] : {std::pair<std::string, std::string>{"PIH", GetPIH()}, {"QR", "x"}})
+    for (const auto& reference : {std::pair<std::string, std::string>{"PIH", GetPIH()}, {"QR", "x"}})
         Writer.AddTag("cac", "AdditionalDocumentReference", [&] {
-            Writer.AddText("cbc", "ID", id, {}, {});
+            Writer.AddText("cbc", "ID", reference.first, {}, {});
             Writer.AddTag("cac", "Attachment", [&] {
-                Writer.AddText("cbc", "EmbeddedDocumentBinaryObject", text, {"mimeCode"}, {"text/plain"});
+                Writer.AddText("cbc", "EmbeddedDocumentBinaryObject", reference.second, {"mimeCode"}, {"text/plain"});
             });
         });
     Writer.AddTag("cac", "Signature", [&] {
