@@ -362,3 +362,51 @@ TEST(kvcFBClasses, AnEmptyBlobReadsEmpty) {
               }),
               "Blob stream cannot be read");
 }
+
+TEST(kvcFBClasses, AssignMovesBlobBytesToNewBlobsAndToText) {
+    kvctest::TFBFile file;
+    file.Execute("create table t (id integer, b blob sub_type text)");
+    auto* transaction = static_cast<TkvcFBTransaction*>(file.Transaction.get());
+    // Text into a new blob.
+    auto insert = file.Command("insert into t values (?id, ?b)");
+    insert->Prepare();
+    TEntry text(SQL_VARYING, 20);
+    text.Var.SetAsString("hello blob");
+    insert->Param("id")->SetAsInteger(1);
+    static_cast<TkvcFBParam*>(insert->Param("b"))->SQLVAR().Assign(text.Var);
+    insert->Execute();
+
+    auto select = file.Command("select b from t where id = 1");
+    select->Execute();
+    TkvcSQLVAR& stored = static_cast<TkvcFBField*>(select->Field("b"))->SQLVAR();
+    EXPECT_EQ(stored.GetAsString(), "hello blob");
+
+    // A blob into another new blob, read on the target's handles.
+    auto copy = file.Command("insert into t values (?id, ?b)");
+    copy->Prepare();
+    copy->Param("id")->SetAsInteger(2);
+    TkvcSQLVAR& target = static_cast<TkvcFBParam*>(copy->Param("b"))->SQLVAR();
+    target.Assign(stored);
+    EXPECT_FALSE(target.IsNull());
+    const ISC_QUAD newId = target.GetAsQuad();
+    const ISC_QUAD oldId = stored.GetAsQuad();
+    EXPECT_NE(std::memcmp(&newId, &oldId, sizeof(ISC_QUAD)), 0);
+    copy->Execute();
+    auto again = file.Command("select b from t where id = 2");
+    again->Execute();
+    EXPECT_EQ(static_cast<TkvcFBField*>(again->Field("b"))->SQLVAR().GetAsString(), "hello blob");
+
+    // A blob into text: cut to a described text's length, whole into any other.
+    TEntry shortText(SQL_VARYING | 1, 5);
+    shortText.Var.Attach(file.Connection->HandleAddress(), transaction->HandleAddress());
+    shortText.Var.Assign(stored);
+    EXPECT_EQ(shortText.Var.SqlDef(), SQL_TEXT);
+    EXPECT_EQ(shortText.Var.GetAsString(), "hello");
+    TEntry number(SQL_LONG, 4);
+    number.Var.Attach(file.Connection->HandleAddress(), transaction->HandleAddress());
+    number.Var.Assign(stored);
+    EXPECT_EQ(number.Var.GetAsString(), "hello blob");
+    // Without handles nothing is read.
+    TEntry detached(SQL_VARYING, 5);
+    EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] { detached.Var.Assign(stored); }), "Handles not opened");
+}
