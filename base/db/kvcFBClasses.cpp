@@ -6,6 +6,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -286,6 +287,36 @@ void TFBBlobStream::SaveToFile(const std::string& Name) {
     TFileStream file(Name, fmCreate);
     SaveToStream(file);
 }
+
+namespace kvcFBClasses {
+
+std::string FBGetBlob(isc_db_handle DBHandle, isc_tr_handle TRHandle, ISC_QUAD BlobID) {
+    FB_BLOB_STREAM stream = fb::Bopen(&BlobID, DBHandle, TRHandle, "R");
+    if (stream == nullptr) FBRaiseError(fbceBlobCannotBeRead);
+    std::string bytes;
+    bytes.reserve(1024);
+    for (int c = getb(stream); c != EOF; c = getb(stream))
+        bytes += static_cast<char>(c);
+    (void)fb::BLOB_close(stream);
+    return bytes;
+}
+
+int getb(FB_BLOB_STREAM Stream) {
+    if (--Stream->bstr_cnt >= 0) return static_cast<uint8_t>(*Stream->bstr_ptr++);
+    return fb::BLOB_get(Stream);
+}
+
+int putb(char C, FB_BLOB_STREAM Stream) {
+    if (C == '\n' || --Stream->bstr_cnt == 0) return fb::BLOB_put(C, Stream);
+    return static_cast<uint8_t>(*Stream->bstr_ptr++ = C);
+}
+
+int putbx(char C, FB_BLOB_STREAM Stream) {
+    if (--Stream->bstr_cnt == 0) return fb::BLOB_put(C, Stream);
+    return static_cast<uint8_t>(*Stream->bstr_ptr++ = C);
+}
+
+} // namespace kvcFBClasses
 
 // --- SQL variable ---------------------------------------------------------------
 

@@ -230,6 +230,18 @@ void FBReadBlob(isc_blob_handle* Handle, char* Buffer, int32_t Size);
 // Writes Size bytes in segments of 16384 bytes.
 void FBWriteBlob(isc_blob_handle* Handle, const char* Buffer, int32_t Size);
 
+// The client's old byte-stream interface. FBGetBlob reads a whole blob
+// through it; getb takes the next byte (EOF at the end), putb puts one and
+// sends the buffer at a line end or when it is full, putbx only when full.
+std::string FBGetBlob(isc_db_handle DBHandle, isc_tr_handle TRHandle, ISC_QUAD BlobID);
+// The client's header gives these names as macros; here they are routines.
+#undef getb
+#undef putb
+#undef putbx
+int getb(FB_BLOB_STREAM Stream);
+int putb(char C, FB_BLOB_STREAM Stream);
+int putbx(char C, FB_BLOB_STREAM Stream);
+
 } // namespace kvcFBClasses
 
 // --- SQL variable ---------------------------------------------------------------

@@ -410,3 +410,27 @@ TEST(kvcFBClasses, AssignMovesBlobBytesToNewBlobsAndToText) {
     TEntry detached(SQL_VARYING, 5);
     EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] { detached.Var.Assign(stored); }), "Handles not opened");
 }
+
+TEST(kvcFBClasses, TheByteStreamInterfaceWritesAndReadsWholeBlobs) {
+    kvctest::TFBFile file;
+    auto* transaction = static_cast<TkvcFBTransaction*>(file.Transaction.get());
+    const isc_db_handle db = *file.Connection->HandleAddress();
+    const isc_tr_handle tr = *transaction->HandleAddress();
+    // Lines through putb (sent at each line end), the rest through putbx;
+    // more than one buffer's worth.
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    text += std::string(3000, 'x');
+    ISC_QUAD id{};
+    FB_BLOB_STREAM writer = fb::Bopen(&id, db, tr, "w");
+    ASSERT_NE(writer, nullptr);
+    for (const char c : text)
+        if (c == '\n' || c != 'x')
+            (void)kvcFBClasses::putb(c, writer);
+        else
+            (void)kvcFBClasses::putbx(c, writer);
+    // The stream interface answers true for success.
+    ASSERT_EQ(fb::BLOB_close(writer), 1);
+    EXPECT_TRUE(kvcFBClasses::FBGetBlob(db, tr, id) == text);
+}
