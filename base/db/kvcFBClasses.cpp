@@ -6,6 +6,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -46,10 +47,8 @@ short WriteName(char* Buffer, std::string_view Name) {
 } // namespace
 
 void CleanXSQLVAR(XSQLVAR& Entry) {
-    std::free(Entry.sqldata);
-    std::free(Entry.sqlind);
-    Entry.sqldata = nullptr;
-    Entry.sqlind = nullptr;
+    kvcFBUtils::FBFree(Entry.sqldata);
+    kvcFBUtils::FBFree(Entry.sqlind);
 }
 
 std::string GetSqlName(const XSQLVAR& Entry) { return ReadName(Entry.sqlname, Entry.sqlname_length); }
@@ -68,10 +67,7 @@ void InitSQLDA(XSQLDA*& SQLDA, int Count, bool Clean) {
             CleanXSQLVAR(SQLDA->sqlvar[i]);
     const size_t oldSize = SQLDA != nullptr ? XSQLDA_LENGTH(oldCount) : 0;
     const size_t newSize = XSQLDA_LENGTH(Count);
-    void* grown = std::realloc(SQLDA, newSize);
-    if (grown == nullptr) throw std::bad_alloc();
-    SQLDA = static_cast<XSQLDA*>(grown);
-    if (newSize > oldSize) std::memset(reinterpret_cast<char*>(SQLDA) + oldSize, 0, newSize - oldSize);
+    kvcFBUtils::FBAlloc(SQLDA, oldSize, newSize, true);
     SQLDA->version = SQLDA_VERSION1;
     SQLDA->sqln = static_cast<ISC_SHORT>(Count);
 }
@@ -81,8 +77,7 @@ void FreeSQLDA(XSQLDA*& SQLDA, bool Clean) {
     if (Clean)
         for (int i = 0; i < SQLDA->sqln; ++i)
             CleanXSQLVAR(SQLDA->sqlvar[i]);
-    std::free(SQLDA);
-    SQLDA = nullptr;
+    kvcFBUtils::FBFree(SQLDA);
 }
 
 // --- blob routines -----------------------------------------------------------------
@@ -293,6 +288,36 @@ void TFBBlobStream::SaveToFile(const std::string& Name) {
     SaveToStream(file);
 }
 
+namespace kvcFBClasses {
+
+std::string FBGetBlob(isc_db_handle DBHandle, isc_tr_handle TRHandle, ISC_QUAD BlobID) {
+    FB_BLOB_STREAM stream = fb::Bopen(&BlobID, DBHandle, TRHandle, "R");
+    if (stream == nullptr) FBRaiseError(fbceBlobCannotBeRead);
+    std::string bytes;
+    bytes.reserve(1024);
+    for (int c = getb(stream); c != EOF; c = getb(stream))
+        bytes += static_cast<char>(c);
+    (void)fb::BLOB_close(stream);
+    return bytes;
+}
+
+int getb(FB_BLOB_STREAM Stream) {
+    if (--Stream->bstr_cnt >= 0) return static_cast<uint8_t>(*Stream->bstr_ptr++);
+    return fb::BLOB_get(Stream);
+}
+
+int putb(char C, FB_BLOB_STREAM Stream) {
+    if (C == '\n' || --Stream->bstr_cnt == 0) return fb::BLOB_put(C, Stream);
+    return static_cast<uint8_t>(*Stream->bstr_ptr++ = C);
+}
+
+int putbx(char C, FB_BLOB_STREAM Stream) {
+    if (--Stream->bstr_cnt == 0) return fb::BLOB_put(C, Stream);
+    return static_cast<uint8_t>(*Stream->bstr_ptr++ = C);
+}
+
+} // namespace kvcFBClasses
+
 // --- SQL variable ---------------------------------------------------------------
 
 namespace {
@@ -416,15 +441,8 @@ void TkvcSQLVAR::Prepare() {
 }
 
 void TkvcSQLVAR::UpdateData(int OldSize, int NewSize) {
-    if (NewSize <= 0) {
-        std::free(FXSQLVAR->sqldata);
-        FXSQLVAR->sqldata = nullptr;
-        return;
-    }
-    void* grown = std::realloc(FXSQLVAR->sqldata, static_cast<size_t>(NewSize));
-    if (grown == nullptr) throw std::bad_alloc();
-    FXSQLVAR->sqldata = static_cast<char*>(grown);
-    if (NewSize > OldSize) std::memset(FXSQLVAR->sqldata + std::max(OldSize, 0), 0, NewSize - std::max(OldSize, 0));
+    kvcFBUtils::FBAlloc(FXSQLVAR->sqldata, static_cast<size_t>(std::max(OldSize, 0)),
+                        static_cast<size_t>(std::max(NewSize, 0)), true);
 }
 
 void TkvcSQLVAR::UpdateSQLInd() {
@@ -755,6 +773,37 @@ const char* TkvcSQLVAR::GetAsPointer() const {
     return IsNull() ? nullptr : FXSQLVAR->sqldata;
 }
 
+TGUID TkvcSQLVAR::GetAsGUID() const {
+    if (IsNull()) return GUID_NULL;
+    const short def = SqlDef();
+    if (def != SQL_TEXT && def != SQL_VARYING) RaiseConversion();
+    const std::string_view bytes = TextBytes(*FXSQLVAR);
+    if (IsOctets(*FXSQLVAR)) {
+        if (bytes.size() != 16) RaiseConversion();
+        return rtl::BytesToGUID(TBytes(bytes.begin(), bytes.end()));
+    }
+    TGUID value;
+    if (!rtl::TryStringToGUID(rtl::Trim(bytes), value)) RaiseConversion();
+    return value;
+}
+
+int TkvcSQLVAR::SetBuffer(void* Buffer, int Size) const {
+    const char* data = FXSQLVAR->sqldata;
+    if (IsNull() || data == nullptr) return 0;
+    std::string_view bytes;
+    if (SqlDef() == SQL_TEXT) {
+        bytes = {data, static_cast<size_t>(std::max<short>(FXSQLVAR->sqllen, 0))};
+    } else {
+        // The bytes after the prefix, as many as the data buffer holds.
+        const int held = SqlDef() == SQL_VARYING ? FXSQLVAR->sqllen : DataSize(SqlDef(), FXSQLVAR->sqllen) - 2;
+        const int length = held >= 0 ? std::clamp<int>(Load<short>(data), 0, held) : 0;
+        bytes = {data + 2, static_cast<size_t>(length)};
+    }
+    const size_t count = Size > 0 ? std::min(bytes.size(), static_cast<size_t>(Size)) : bytes.size();
+    if (count > 0) std::memcpy(Buffer, bytes.data(), count);
+    return static_cast<int>(count);
+}
+
 // --- writing ---------------------------------------------------------------------
 
 void TkvcSQLVAR::Retype(short Type, short Scale, short Length) {
@@ -820,6 +869,22 @@ void TkvcSQLVAR::SetAsQuad(const ISC_QUAD& Value) {
     if (def != SQL_BLOB && def != SQL_ARRAY) RaiseConversion();
     Retype(def, FXSQLVAR->sqlscale, 8);
     Store<ISC_QUAD>(FXSQLVAR->sqldata, Value);
+}
+
+void TkvcSQLVAR::SetAsGUID(const TGUID& Value) {
+    if (IsOctets(*FXSQLVAR) && (SqlDef() == SQL_TEXT || SqlDef() == SQL_VARYING) && FMaxLen == 16)
+        SetBytes(rtl::GUIDToBytes(Value));
+    else
+        SetAsString(rtl::GUIDToString(Value));
+}
+
+void TkvcSQLVAR::SetAsPointer(const void* Value) {
+    if (Value == nullptr) {
+        Clear();
+        return;
+    }
+    Retype(SQL_TEXT, FXSQLVAR->sqlscale, FXSQLVAR->sqllen);
+    if (FXSQLVAR->sqllen > 0) std::memcpy(FXSQLVAR->sqldata, Value, static_cast<size_t>(FXSQLVAR->sqllen));
 }
 
 void TkvcSQLVAR::SetBytes(const TBytes& Value) {
@@ -940,6 +1005,57 @@ void TkvcSQLVAR::SetAsVariant(const Variant& Value) {
     case varInt64: SetAsInt64(Value.AsInt64()); break;
     case varDispatch: case varError: case varVariant: case varUnknown: FBRaiseError(fbceNotPermitted);
     default: FBRaiseError(fbceNotSupported);
+    }
+}
+
+// --- copies ------------------------------------------------------------------------
+
+void TkvcSQLVAR::CopySQLVAR(const TkvcSQLVAR& AValue) {
+    if (&AValue == this || AValue.FXSQLVAR == FXSQLVAR) return;
+    const XSQLVAR& source = *AValue.FXSQLVAR;
+    char* data = FXSQLVAR->sqldata;
+    short* indicator = FXSQLVAR->sqlind;
+    const int oldSize = data != nullptr ? DataSize(SqlDef(), FXSQLVAR->sqllen) : 0;
+    *FXSQLVAR = source;
+    FXSQLVAR->sqldata = data;
+    FXSQLVAR->sqlind = indicator;
+    UpdateSQLInd();
+    if (IsNullable()) *FXSQLVAR->sqlind = source.sqlind != nullptr ? *source.sqlind : 0;
+    const int newSize = DataSize(SqlDef(), FXSQLVAR->sqllen);
+    UpdateData(oldSize, newSize);
+    // The source's buffer holds at least the size of its type and length.
+    if (source.sqldata != nullptr) std::memcpy(FXSQLVAR->sqldata, source.sqldata, static_cast<size_t>(newSize));
+    FModified = true;
+}
+
+void TkvcSQLVAR::Assign(const TkvcSQLVAR& Source) {
+    if (Source.IsNull()) {
+        Clear();
+        return;
+    }
+    if (SqlDef() == SQL_ARRAY || Source.SqlDef() == SQL_ARRAY) return;
+    if (SqlDef() != SQL_BLOB && Source.SqlDef() != SQL_BLOB) {
+        SetAsVariant(Source.GetAsVariant());
+        return;
+    }
+    std::string bytes;
+    if (Source.SqlDef() == SQL_BLOB) {
+        CheckHandles();
+        TFBBlobStream blob(FDBHandle, FTRHandle);
+        blob.SetMode(bmRead);
+        blob.SetBlobID(Source.GetAsQuad());
+        blob.EnsureBlobInitialized();
+        bytes = blob.Bytes();
+    } else if (const char* data = Source.FXSQLVAR->sqldata) {
+        const short length = Source.FXSQLVAR->sqllen;
+        bytes = Source.SqlDef() == SQL_VARYING ? std::string(data + 2, std::clamp<int>(Load<short>(data), 0, length))
+                                               : std::string(data, std::max<short>(length, 0));
+    }
+    if (SqlDef() == SQL_BLOB) {
+        TBytesStream stream(TBytes(bytes.begin(), bytes.end()));
+        LoadFromStream(stream);
+    } else {
+        SetTextBytes(bytes);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlGuid.h"
 #include "platform/rtl/rtlSet.h"
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlTypes.h"
@@ -229,6 +230,18 @@ void FBReadBlob(isc_blob_handle* Handle, char* Buffer, int32_t Size);
 // Writes Size bytes in segments of 16384 bytes.
 void FBWriteBlob(isc_blob_handle* Handle, const char* Buffer, int32_t Size);
 
+// The client's old byte-stream interface. FBGetBlob reads a whole blob
+// through it; getb takes the next byte (EOF at the end), putb puts one and
+// sends the buffer at a line end or when it is full, putbx only when full.
+std::string FBGetBlob(isc_db_handle DBHandle, isc_tr_handle TRHandle, ISC_QUAD BlobID);
+// The client's header gives these names as macros; here they are routines.
+#undef getb
+#undef putb
+#undef putbx
+int getb(FB_BLOB_STREAM Stream);
+int putb(char C, FB_BLOB_STREAM Stream);
+int putbx(char C, FB_BLOB_STREAM Stream);
+
 } // namespace kvcFBClasses
 
 // --- SQL variable ---------------------------------------------------------------
@@ -304,6 +317,13 @@ public:
     TBytes GetBytes() const;
     ISC_QUAD GetAsQuad() const;
     const char* GetAsPointer() const;
+    // A 16-byte octet text as the GUID's 16-byte form, any other text as the
+    // GUID's text form; null reads as GUID_NULL.
+    TGUID GetAsGUID() const;
+    // Copies the value's bytes into Buffer: SQL_TEXT its length, any other
+    // type read as a 2-byte length and the bytes after it (never past the
+    // entry's own data); at most Size bytes when Size > 0. Returns the count.
+    int SetBuffer(void* Buffer, int Size) const;
 
     void SetAsString(const std::string& Value);
     void SetAsStrip(const std::string& Value);
@@ -323,6 +343,20 @@ public:
     void SetAsVariant(const Variant& Value);
     void SetBytes(const TBytes& Value);
     void SetAsQuad(const ISC_QUAD& Value);
+    // An octet entry described as 16 bytes takes the GUID's 16 bytes, any
+    // other entry its text form.
+    void SetAsGUID(const TGUID& Value);
+    // SQL_TEXT of the kept length, copied from Value (which must hold that
+    // many bytes); a nil Value sets null.
+    void SetAsPointer(const void* Value);
+
+    // Takes AValue's whole entry description, data and null state into its
+    // own buffers; marks itself modified.
+    void CopySQLVAR(const TkvcSQLVAR& AValue);
+    // The value of Source: null stays null; arrays are left alone; a blob on
+    // either side moves the bytes (read on this variable's handles) into a
+    // new blob or into text; any other pair goes through AsVariant.
+    void Assign(const TkvcSQLVAR& Source);
 
     // Blob bridges; the caller owns the stream.
     std::unique_ptr<TFBBlobStream> CreateReadBlobSteam() const;

@@ -5,7 +5,10 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <mutex>
 
 namespace kvcFBUtils {
@@ -206,6 +209,25 @@ TBytes GenerateTPBEx(const TStrings& Params) {
         }
     }
     return tpb;
+}
+
+namespace {
+void AsBufferText(const TBytes& Bytes, std::string& Buffer, short& Length) {
+    if (Bytes.size() > static_cast<size_t>(std::numeric_limits<short>::max()))
+        throw EFBClientError(static_cast<Integer>(fbceStringTooLarge),
+                             rtl::Format("Parameter buffer of %d bytes is longer than %d bytes",
+                                         {Integer(Bytes.size()), Integer(std::numeric_limits<short>::max())}));
+    Buffer.assign(Bytes.begin(), Bytes.end());
+    Length = static_cast<short>(Bytes.size());
+}
+} // namespace
+
+void GenerateDPB(const TStrings& Params, std::string& Buffer, short& Length) {
+    AsBufferText(GenerateDPBEx(Params), Buffer, Length);
+}
+
+void GenerateTPB(const TStrings& Params, std::string& Buffer, short& Length) {
+    AsBufferText(GenerateTPBEx(Params), Buffer, Length);
 }
 
 std::string FBComposeConnectionString(const std::string& Database, const std::string& Host, const std::string& Port) {
@@ -437,6 +459,27 @@ Integer GetInfoReqRecord(const char* Buffer, size_t Size, char Item) {
         i += 3 + static_cast<size_t>(length);
     }
     return -1;
+}
+
+bool GetInfoReqString(const char* Buffer, size_t Size, char Item, std::string& Text) {
+    const char* at = FindTokenReq(Buffer, Size, Item);
+    if (at == nullptr || at + 2 > Buffer + Size) return false;
+    const size_t length = static_cast<size_t>(LittleEndian16(at));
+    if (static_cast<size_t>(Buffer + Size - (at + 2)) < length) return false;
+    Text.assign(at + 2, length);
+    return true;
+}
+
+void FBAlloc(void*& P, size_t OldSize, size_t NewSize, bool Zero) {
+    if (NewSize == 0) {
+        std::free(P);
+        P = nullptr;
+        return;
+    }
+    void* grown = std::realloc(P, NewSize);
+    if (grown == nullptr) throw std::bad_alloc();
+    P = grown;
+    if (Zero && NewSize > OldSize) std::memset(static_cast<char*>(P) + OldSize, 0, NewSize - OldSize);
 }
 
 // --- conversions ---------------------------------------------------------------------

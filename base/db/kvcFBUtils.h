@@ -42,6 +42,10 @@ void FBDatabaseInfo(const std::string& User, const std::string& Password, const 
 TBytes GenerateDPBEx(const TStrings& Params);
 // Empty for a list without items (the client then uses its default).
 TBytes GenerateTPBEx(const TStrings& Params);
+// The same buffers as 8-bit strings with their 16-bit length; a buffer
+// longer than that length can tell raises EFBClientError.
+void GenerateDPB(const TStrings& Params, std::string& Buffer, short& Length);
+void GenerateTPB(const TStrings& Params, std::string& Buffer, short& Length);
 
 // Database alone for an empty host; else host, "/port" (when there is a port
 // and the host holds no "/"), ":" and the database.
@@ -71,6 +75,24 @@ const char* FindTokenReq(const char* Buffer, size_t Size, char Item);
 [[nodiscard]] bool GetInfoReqInteger(const char* Buffer, size_t Size, char Item, Integer& Value);
 // The sub-item of an isc_info_sql_records answer; -1 when absent.
 Integer GetInfoReqRecord(const char* Buffer, size_t Size, char Item);
+// The value bytes of a text item (as UTF-8); false when the item is absent or
+// its value runs past the answer.
+[[nodiscard]] bool GetInfoReqString(const char* Buffer, size_t Size, char Item, std::string& Text);
+
+// Reallocates P to NewSize bytes (allocates when P is empty, frees and
+// empties it for 0); with Zero the bytes from OldSize to NewSize are cleared.
+void FBAlloc(void*& P, size_t OldSize, size_t NewSize, bool Zero);
+template <typename T> void FBAlloc(T*& P, size_t OldSize, size_t NewSize, bool Zero) {
+    void* block = P;
+    FBAlloc(block, OldSize, NewSize, Zero);
+    P = static_cast<T*>(block);
+}
+// Frees and empties P (a plain block, an indicator, a descriptor area).
+template <typename T> void FBFree(T*& P) {
+    void* block = P;
+    FBAlloc(block, 0, 0, false);
+    P = nullptr;
+}
 
 // The bytes up to the first NUL (at most MaxLen + 1) as text.
 std::string FBGetString(const char* Buffer, size_t MaxLen);

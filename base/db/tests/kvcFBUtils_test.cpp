@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -279,4 +280,65 @@ TEST(kvcFBUtils, Identifiers) {
     EXPECT_EQ(fu::FBDequoteName("\"Order\""), "Order");
     EXPECT_EQ(fu::FBDequoteName("order"), "ORDER");
     EXPECT_EQ(fu::FBStripString("a-b_c", "-_"), "abc");
+}
+
+TEST(kvcFBUtils, TextBuffersHoldTheSameBytesAndTheirLength) {
+    std::string buffer = "stale";
+    short length = -1;
+    fu::GenerateDPB(*Lines({"sql_dialect=3", "num_buffers=90"}), buffer, length);
+    EXPECT_EQ(TBytes(buffer.begin(), buffer.end()), Bytes({1, 63, 1, 3, 5, 1, 90}));
+    EXPECT_EQ(length, 7);
+    fu::GenerateTPB(*Lines({"read_committed", "lock_read=ORDERS"}), buffer, length);
+    EXPECT_EQ(TBytes(buffer.begin(), buffer.end()), Bytes({3, 15, 10, 6}, "ORDERS"));
+    EXPECT_EQ(length, 10);
+    fu::GenerateTPB(TStringList(), buffer, length);
+    EXPECT_EQ(buffer, "");
+    EXPECT_EQ(length, 0);
+    // Nothing is written when a line is refused.
+    buffer = "kept";
+    EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] { fu::GenerateTPB(*Lines({"foo=1"}), buffer, length); }),
+              "TPB Constant (foo) is unknown");
+    EXPECT_EQ(buffer, "kept");
+}
+
+TEST(kvcFBUtils, ATextBufferPastItsSixteenBitLengthRaises) {
+    // 130 lock lines of 257 bytes each pass 32767 bytes.
+    std::vector<std::string> lines(130, "lock_write=" + std::string(255, 'T'));
+    std::string buffer;
+    short length = 0;
+    EXPECT_THROW(fu::GenerateTPB(*Lines(lines), buffer, length), EFBClientError);
+    EXPECT_EQ(buffer, "");
+    lines.resize(127);
+    fu::GenerateTPB(*Lines(lines), buffer, length);
+    EXPECT_EQ(length, 1 + 127 * 257);
+}
+
+TEST(kvcFBUtils, TextInformationItems) {
+    const char answer[] = {isc_info_sql_stmt_type, 4, 0, 2, 0, 0, 0, isc_info_sql_get_plan, 5, 0, 'P', 'L', 'A', 'N',
+                           ' ', isc_info_end};
+    std::string text = "stale";
+    ASSERT_TRUE(fu::GetInfoReqString(answer, sizeof answer, isc_info_sql_get_plan, text));
+    EXPECT_EQ(text, "PLAN ");
+    EXPECT_FALSE(fu::GetInfoReqString(answer, sizeof answer, isc_info_sql_records, text));
+    // A length word that runs past the answer gives nothing.
+    const char cut[] = {isc_info_sql_get_plan, 40, 0, 'P', 'L'};
+    EXPECT_FALSE(fu::GetInfoReqString(cut, sizeof cut, isc_info_sql_get_plan, text));
+    EXPECT_EQ(text, "PLAN ");
+}
+
+TEST(kvcFBUtils, BlocksGrowClearedAndFreeEmpty) {
+    char* block = nullptr;
+    fu::FBAlloc(block, 0, 4, true);
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, "abcd", 4);
+    fu::FBAlloc(block, 4, 8, true);
+    EXPECT_EQ(std::string(block, 8), std::string("abcd\0\0\0\0", 8));
+    fu::FBFree(block);
+    EXPECT_EQ(block, nullptr);
+    fu::FBFree(block);
+    short* indicator = nullptr;
+    fu::FBAlloc(indicator, 0, sizeof(short), true);
+    EXPECT_EQ(*indicator, 0);
+    fu::FBAlloc(indicator, sizeof(short), 0, false);
+    EXPECT_EQ(indicator, nullptr);
 }

@@ -177,6 +177,104 @@ TEST(kvcFBClasses, DescriptorAreasGrowClearedAndShrinkCleaned) {
     EXPECT_EQ(XSQLDA_LENGTH(3), 24u + 3 * 160u);
 }
 
+TEST(kvcFBClasses, CopySQLVARTakesTheDescriptionValueAndNullStateIntoItsOwnBuffers) {
+    TEntry source(SQL_VARYING | 1, 10, 0, 0);
+    kvcFBClasses::SetSqlName(source.Entry, "NAME");
+    source.Var.SetAsString("abc");
+    TEntry target(SQL_LONG, 4);
+    const short* ownIndicator = target.Entry.sqlind;
+    EXPECT_EQ(ownIndicator, nullptr);
+    target.Var.SetModified(false);
+    target.Var.CopySQLVAR(source.Var);
+    EXPECT_EQ(target.Var.SqlType(), source.Entry.sqltype);
+    EXPECT_EQ(target.Var.SqlLen(), source.Entry.sqllen);
+    EXPECT_EQ(target.Var.SqlName(), "NAME");
+    EXPECT_NE(target.Entry.sqldata, source.Entry.sqldata);
+    ASSERT_NE(target.Entry.sqlind, nullptr);
+    EXPECT_NE(target.Entry.sqlind, source.Entry.sqlind);
+    EXPECT_EQ(target.Var.GetAsString(), "abc");
+    EXPECT_TRUE(target.Var.Modified());
+    // The copy is its own: changing the source leaves it.
+    source.Var.Clear();
+    EXPECT_EQ(target.Var.GetAsString(), "abc");
+    target.Var.CopySQLVAR(source.Var);
+    EXPECT_TRUE(target.Var.IsNull());
+    // A required source drops the indicator.
+    TEntry required(SQL_INT64, 8);
+    required.Put<int64_t>(42);
+    target.Var.CopySQLVAR(required.Var);
+    EXPECT_EQ(target.Entry.sqlind, nullptr);
+    EXPECT_EQ(target.Var.GetAsInt64(), 42);
+}
+
+TEST(kvcFBClasses, AssignCopiesThroughTheValueAndLeavesArraysAlone) {
+    TEntry source(SQL_INT64 | 1, 8, -2);
+    source.Put<int64_t>(12345);
+    TEntry target(SQL_LONG | 1, 4);
+    target.Var.Assign(source.Var);
+    EXPECT_EQ(target.Var.GetAsCurrency(), Currency::FromRaw(1234500));
+    source.Var.Clear();
+    target.Var.Assign(source.Var);
+    EXPECT_TRUE(target.Var.IsNull());
+
+    TEntry array(SQL_ARRAY, 8);
+    TEntry number(SQL_LONG, 4);
+    number.Put<int32_t>(7);
+    array.Var.Assign(number.Var);
+    EXPECT_EQ(array.Var.SqlDef(), SQL_ARRAY);
+    number.Var.Assign(array.Var);
+    EXPECT_EQ(number.Var.GetAsLong(), 7);
+}
+
+TEST(kvcFBClasses, GUIDsAsOctetsOrText) {
+    const TGUID guid = rtl::StringToGUID("{12345678-9ABC-DEF0-1122-334455667788}");
+    TEntry octets(SQL_TEXT | 1, 16, 0, 1);
+    EXPECT_EQ(octets.Var.GetAsGUID(), GUID_NULL);
+    octets.Var.SetAsGUID(guid);
+    EXPECT_EQ(octets.Var.SqlLen(), 16);
+    EXPECT_EQ(octets.Var.GetBytes(), rtl::GUIDToBytes(guid));
+    EXPECT_EQ(octets.Var.GetAsGUID(), guid);
+    TEntry text(SQL_VARYING, 38);
+    text.Var.SetAsGUID(guid);
+    EXPECT_EQ(text.Var.GetAsString(), "{12345678-9ABC-DEF0-1122-334455667788}");
+    EXPECT_EQ(text.Var.GetAsGUID(), guid);
+    TEntry number(SQL_LONG, 4);
+    EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] { (void)number.Var.GetAsGUID(); }), "Invalid data conversion");
+    text.Var.SetAsString("not a guid");
+    EXPECT_THROW((void)text.Var.GetAsGUID(), EFBClientError);
+}
+
+TEST(kvcFBClasses, SetBufferCopiesNoMoreThanTheValueOrTheSize) {
+    TEntry varying(SQL_VARYING, 10);
+    varying.Put<short>(3);
+    std::memcpy(varying.Entry.sqldata + 2, "abcdefgh", 8);
+    char out[16] = {};
+    EXPECT_EQ(varying.Var.SetBuffer(out, 0), 3);
+    EXPECT_EQ(std::string(out, 3), "abc");
+    EXPECT_EQ(varying.Var.SetBuffer(out, 2), 2);
+    // A length word beyond the described length stops at the data.
+    varying.Put<short>(900);
+    EXPECT_EQ(varying.Var.SetBuffer(out, 0), 10);
+    TEntry text(SQL_TEXT, 4);
+    std::memcpy(text.Entry.sqldata, "wxyz", 4);
+    EXPECT_EQ(text.Var.SetBuffer(out, 0), 4);
+    EXPECT_EQ(std::string(out, 4), "wxyz");
+    text.Var.Clear();
+    EXPECT_EQ(text.Var.SetBuffer(out, 0), 0);
+}
+
+TEST(kvcFBClasses, SetAsPointerSendsTheDescribedLengthAsText) {
+    TEntry entry(SQL_VARYING | 1, 5);
+    entry.Var.SetModified(false);
+    entry.Var.SetAsPointer("hello world");
+    EXPECT_EQ(entry.Var.SqlDef(), SQL_TEXT);
+    EXPECT_EQ(entry.Var.SqlLen(), 5);
+    EXPECT_EQ(entry.Var.GetAsString(), "hello");
+    EXPECT_TRUE(entry.Var.Modified());
+    entry.Var.SetAsPointer(nullptr);
+    EXPECT_TRUE(entry.Var.IsNull());
+}
+
 // --- blobs on an embedded database -----------------------------------------------
 
 namespace {
@@ -263,4 +361,76 @@ TEST(kvcFBClasses, AnEmptyBlobReadsEmpty) {
                   (void)writer->Read(&c, 1);
               }),
               "Blob stream cannot be read");
+}
+
+TEST(kvcFBClasses, AssignMovesBlobBytesToNewBlobsAndToText) {
+    kvctest::TFBFile file;
+    file.Execute("create table t (id integer, b blob sub_type text)");
+    auto* transaction = static_cast<TkvcFBTransaction*>(file.Transaction.get());
+    // Text into a new blob.
+    auto insert = file.Command("insert into t values (?id, ?b)");
+    insert->Prepare();
+    TEntry text(SQL_VARYING, 20);
+    text.Var.SetAsString("hello blob");
+    insert->Param("id")->SetAsInteger(1);
+    static_cast<TkvcFBParam*>(insert->Param("b"))->SQLVAR().Assign(text.Var);
+    insert->Execute();
+
+    auto select = file.Command("select b from t where id = 1");
+    select->Execute();
+    TkvcSQLVAR& stored = static_cast<TkvcFBField*>(select->Field("b"))->SQLVAR();
+    EXPECT_EQ(stored.GetAsString(), "hello blob");
+
+    // A blob into another new blob, read on the target's handles.
+    auto copy = file.Command("insert into t values (?id, ?b)");
+    copy->Prepare();
+    copy->Param("id")->SetAsInteger(2);
+    TkvcSQLVAR& target = static_cast<TkvcFBParam*>(copy->Param("b"))->SQLVAR();
+    target.Assign(stored);
+    EXPECT_FALSE(target.IsNull());
+    const ISC_QUAD newId = target.GetAsQuad();
+    const ISC_QUAD oldId = stored.GetAsQuad();
+    EXPECT_NE(std::memcmp(&newId, &oldId, sizeof(ISC_QUAD)), 0);
+    copy->Execute();
+    auto again = file.Command("select b from t where id = 2");
+    again->Execute();
+    EXPECT_EQ(static_cast<TkvcFBField*>(again->Field("b"))->SQLVAR().GetAsString(), "hello blob");
+
+    // A blob into text: cut to a described text's length, whole into any other.
+    TEntry shortText(SQL_VARYING | 1, 5);
+    shortText.Var.Attach(file.Connection->HandleAddress(), transaction->HandleAddress());
+    shortText.Var.Assign(stored);
+    EXPECT_EQ(shortText.Var.SqlDef(), SQL_TEXT);
+    EXPECT_EQ(shortText.Var.GetAsString(), "hello");
+    TEntry number(SQL_LONG, 4);
+    number.Var.Attach(file.Connection->HandleAddress(), transaction->HandleAddress());
+    number.Var.Assign(stored);
+    EXPECT_EQ(number.Var.GetAsString(), "hello blob");
+    // Without handles nothing is read.
+    TEntry detached(SQL_VARYING, 5);
+    EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] { detached.Var.Assign(stored); }), "Handles not opened");
+}
+
+TEST(kvcFBClasses, TheByteStreamInterfaceWritesAndReadsWholeBlobs) {
+    kvctest::TFBFile file;
+    auto* transaction = static_cast<TkvcFBTransaction*>(file.Transaction.get());
+    const isc_db_handle db = *file.Connection->HandleAddress();
+    const isc_tr_handle tr = *transaction->HandleAddress();
+    // Lines through putb (sent at each line end), the rest through putbx;
+    // more than one buffer's worth.
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    text += std::string(3000, 'x');
+    ISC_QUAD id{};
+    FB_BLOB_STREAM writer = fb::Bopen(&id, db, tr, "w");
+    ASSERT_NE(writer, nullptr);
+    for (const char c : text)
+        if (c == '\n' || c != 'x')
+            (void)kvcFBClasses::putb(c, writer);
+        else
+            (void)kvcFBClasses::putbx(c, writer);
+    // The stream interface answers true for success.
+    ASSERT_EQ(fb::BLOB_close(writer), 1);
+    EXPECT_TRUE(kvcFBClasses::FBGetBlob(db, tr, id) == text);
 }
