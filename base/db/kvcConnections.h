@@ -350,10 +350,10 @@ private:
     // After a stop raised: a retaining stop leaves the engine transaction in
     // doubt (marked failed); a final one has ended it, so the nesting ends.
     void StopFailed(bool Retaining);
-    // Stops an active transaction that is going away: with Action as the
-    // Part's rule says when it ends normally, with a rollback when it goes
-    // while an exception unwinds or after a statement of it failed. A failure
-    // is logged (kvcCommons::LogFailure), never raised.
+    // Stops an active transaction that is going away: by its Action when it
+    // ends normally, with a rollback when it goes while an exception unwinds
+    // or after a statement of it failed. A failure is logged
+    // (kvcCommons::LogFailure), never raised.
     void EndOnDestruction() noexcept;
 
     TStringList FParams;

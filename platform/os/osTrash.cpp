@@ -81,7 +81,7 @@ std::string TopTrash(const std::string& top) {
             ForceTrash(own);
             return own;
         } catch (const EOSError&) {
-            // the spec's second choice follows
+            // the volume's own .Trash-<uid> folder is tried next
         }
     }
     const std::string own = base + "/.Trash-" + uid;
