@@ -300,10 +300,8 @@ std::string TCustomSQLMaker::ElementsText(TprmSQLItem* vItem) {
     std::string uses = vItem->GetParam("ConstsName");
     if (uses.empty()) uses = pmpUtils::ExtractFilePureName(vItem->GetParam("ConstsFile"));
     // Joined only to a list that has units: an empty one would leave ", ," in the uses clause.
-    if (vItem->GetIsExist("UseUnits")) {
-        const std::string units = vItem->GetParam("UseUnits");
+    if (const std::string units = vItem->GetParam("UseUnits"); !units.empty())
         uses = uses.empty() ? units : units + ", " + uses;
-    }
     TprmSQLBuffer types;
     TprmSQLBuffer implementation;
     DoGenerateElements(vItem, types, implementation);
