@@ -35,24 +35,6 @@ TPropTableRegistrar projectItemTableRegistrar(&projectItemTable);
 const TPropTable itemsTable{"TprmSQLItems", nullptr, {}, {}};
 TPropTableRegistrar itemsTableRegistrar(&itemsTable);
 
-// The lines of a text broken at CR LF, CR or LF; a break at the very end
-// starts no further line.
-std::vector<std::string> SplitLines(std::string_view Text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < Text.size()) {
-        size_t end = Text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(Text.substr(start));
-            break;
-        }
-        lines.emplace_back(Text.substr(start, end - start));
-        if (Text[end] == '\r' && end + 1 < Text.size() && Text[end + 1] == '\n') ++end;
-        start = end + 1;
-    }
-    return lines;
-}
-
 bool IsFieldClassing(std::string_view Classing) {
     return rtl::SameText(Classing, "Field") || rtl::SameText(Classing, "ExtField");
 }
@@ -102,8 +84,7 @@ TprmSQLItem* TprmSQLList::FindGuid(std::string_view vGuid) const {
 
 // --- the item: life ------------------------------------------------------------------------
 
-TprmSQLItem::TprmSQLItem()
-    : FItems(rtl::New<TprmSQLItems>(this)), FBuffer(std::make_unique<TprmSQLBuffer>()) {}
+TprmSQLItem::TprmSQLItem() : FItems(rtl::New<TprmSQLItems>(this)), FBuffer(std::make_unique<TprmSQLBuffer>()) {}
 
 TprmSQLItem::~TprmSQLItem() {
     // Only an item that hangs in a tree tells its root; its descendants go
@@ -207,8 +188,7 @@ void TprmSQLItem::IncVersion() {
 
 bool TprmSQLItem::IsStatic() const {
     if (FInfo.Classing == "Consts") return true;
-    const std::string& comment = FInfo.Comment;
-    return comment.size() >= 5 && rtl::SameText(std::string_view(comment).substr(comment.size() - 5), "_temp");
+    return prmSQLItems::EndsWithText(FInfo.Comment, "_temp");
 }
 
 TprmSQLItem* TprmSQLItem::Root() {
@@ -260,7 +240,7 @@ void TprmSQLItem::Analysis() const {
     FScript = std::make_unique<TStringList>();
     const std::string text = FBuffer->GetAsString();
     bool inScript = false;
-    for (const std::string& line : SplitLines(text)) {
+    for (const std::string& line : prmSQLItems::TextLines(text)) {
         const std::string trimmed = rtl::Trim(line);
         const size_t equals = trimmed.find('=');
         if (equals == std::string::npos) inScript = true;
@@ -459,15 +439,7 @@ TprmSQLItem* TprmSQLItem::FindItem(const std::string& vClass, const std::string&
 }
 
 TprmSQLItem* TprmSQLItem::FindItem(const std::string& vName) {
-    TprmSQLItem* root = Root();
-    if (root == nullptr) return nullptr;
-    TprmSQLItem* found = nullptr;
-    root->Loop([&](TprmSQLItem* Item, bool& Continue) {
-        if (!rtl::SameText(Item->Name(), vName)) return;
-        found = Item;
-        Continue = false;
-    });
-    return found;
+    return prmSQLItems::FirstInTree(Root(), [&](const TprmSQLItem& Item) { return rtl::SameText(Item.Name(), vName); });
 }
 
 void TprmSQLItem::CollectInheritedFields(TprmSQLList& vList, std::vector<const TprmSQLItem*>& vPath) {
@@ -500,6 +472,40 @@ std::unique_ptr<TprmSQLList> TprmSQLItem::EnumFieldsEx() {
 // --- unique names -------------------------------------------------------------------------
 
 namespace prmSQLItems {
+
+std::vector<std::string> TextLines(std::string_view Text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < Text.size()) {
+        const size_t end = Text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(Text.substr(start));
+            break;
+        }
+        lines.emplace_back(Text.substr(start, end - start));
+        start = end + (Text[end] == '\r' && end + 1 < Text.size() && Text[end + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
+
+bool StartsWithText(std::string_view Text, std::string_view Prefix) {
+    return Text.size() >= Prefix.size() && rtl::SameText(Text.substr(0, Prefix.size()), Prefix);
+}
+
+bool EndsWithText(std::string_view Text, std::string_view Suffix) {
+    return Text.size() >= Suffix.size() && rtl::SameText(Text.substr(Text.size() - Suffix.size()), Suffix);
+}
+
+TprmSQLItem* FirstInTree(TprmSQLItem* vFrom, const std::function<bool(const TprmSQLItem&)>& Test) {
+    if (vFrom == nullptr) return nullptr;
+    TprmSQLItem* found = nullptr;
+    vFrom->Loop([&](TprmSQLItem* Item, bool& Continue) {
+        if (!Test(*Item)) return;
+        found = Item;
+        Continue = false;
+    });
+    return found;
+}
 
 std::string ScriptText(const TprmSQLItem& vItem) {
     std::string text;

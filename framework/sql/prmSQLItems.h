@@ -74,8 +74,7 @@ public:
     // Fills the values of the records that have none, one request per distinct placeholder.
     virtual void UpdateVarValues(TprmSQLItem* vItem, TCustomSQLGenerator* vGenerator, TSQLMVarArray& vVars);
     // The value of one variable name for the item.
-    virtual std::string RequestVarValue(TprmSQLItem* vItem, TCustomSQLGenerator* vGenerator,
-                                        const std::string& vName);
+    virtual std::string RequestVarValue(TprmSQLItem* vItem, TCustomSQLGenerator* vGenerator, const std::string& vName);
     // A placeholder at the very start of vText resolved, the rest kept.
     std::string FixVarText(TprmSQLItem* vItem, TCustomSQLGenerator* vGenerator, const std::string& vText);
 
@@ -207,10 +206,10 @@ public:
     // --- children
     // A new child made by CreateItem, attached at once.
     TprmSQLItem* Add();
-    TprmSQLItem* Add(const std::string& vName, const std::string& vClassing, const std::string& vGuid,
-                     Integer AVersion, const std::string& vText);
-    TprmSQLItem* Add(const std::string& vName, const std::string& vClassing, const std::string& vGuid,
-                     Integer AVersion, const std::vector<std::string>& vKeys, const std::vector<std::string>& AValues);
+    TprmSQLItem* Add(const std::string& vName, const std::string& vClassing, const std::string& vGuid, Integer AVersion,
+                     const std::string& vText);
+    TprmSQLItem* Add(const std::string& vName, const std::string& vClassing, const std::string& vGuid, Integer AVersion,
+                     const std::vector<std::string>& vKeys, const std::vector<std::string>& AValues);
 
     // --- changes and versions
     void Changed();
@@ -294,6 +293,14 @@ bool IsUniqueName(TprmSQLItem* vParent, TprmSQLItem* vItem, const std::string& v
 std::string CreateUniqueName(TprmSQLItem* vParent, TprmSQLItem* vItem, const std::string& vName);
 // The item's script lines, each followed by CR LF.
 std::string ScriptText(const TprmSQLItem& vItem);
+// The lines of a text broken at CR LF, CR or LF; a break at the very end
+// starts no further line.
+std::vector<std::string> TextLines(std::string_view Text);
+// The text starts (ends) with the affix, ASCII case ignored.
+bool StartsWithText(std::string_view Text, std::string_view Prefix);
+bool EndsWithText(std::string_view Text, std::string_view Suffix);
+// The first item of a pre-order walk from vFrom that Test accepts; nullptr when none.
+TprmSQLItem* FirstInTree(TprmSQLItem* vFrom, const std::function<bool(const TprmSQLItem&)>& Test);
 
 } // namespace prmSQLItems
 

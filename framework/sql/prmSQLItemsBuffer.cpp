@@ -14,10 +14,6 @@ bool IsVarNameChar(char C) {
     return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_' || C == '.';
 }
 
-bool StartsWithText(std::string_view Text, std::string_view Prefix) {
-    return Text.size() >= Prefix.size() && rtl::SameText(Text.substr(0, Prefix.size()), Prefix);
-}
-
 // The requests being resolved on this thread, outermost first. A value that
 // leads back to a request still open (a constant naming itself, items that
 // include each other) would recurse without end: it raises instead.
@@ -34,8 +30,7 @@ public:
         std::vector<TVarRequest>& open = Open();
         for (const TVarRequest& request : open)
             if (request.Item == Item && request.Name == Name)
-                throw ESQLSchemaError("Cannot resolve the variable \"" + Name +
-                                      "\": its value refers back to itself");
+                throw ESQLSchemaError("Cannot resolve the variable \"" + Name + "\": its value refers back to itself");
         if (open.size() >= MaxDepth)
             throw ESQLSchemaError("Cannot resolve the variable \"" + Name + "\": its values nest more than " +
                                   std::to_string(MaxDepth) + " deep");
@@ -147,7 +142,7 @@ std::string TprmSQLBuffer::RequestVarValue(TprmSQLItem* vItem, TCustomSQLGenerat
         if (table == nullptr) return {};
         return rtl::SameText(vName, "Table") ? table->GetDisplayName() : table->GetParam("Prefix");
     }
-    if (StartsWithText(vName, "SQLItem.")) {
+    if (prmSQLItems::StartsWithText(vName, "SQLItem.")) {
         TprmSQLItem* found = vItem->FindItem(vName.substr(8));
         if (found == nullptr) return {};
         TprmSQLBuffer part;

@@ -13,8 +13,7 @@ namespace {
 
 using TPairs = std::vector<std::pair<std::string, std::string>>;
 
-const TPropTable projectTable{
-    "TprmSQLProject", nullptr, {rtl::MakeProp("Items", &TprmSQLProject::Items)}, {}};
+const TPropTable projectTable{"TprmSQLProject", nullptr, {rtl::MakeProp("Items", &TprmSQLProject::Items)}, {}};
 TPropTableRegistrar projectTableRegistrar(&projectTable);
 
 struct TTextFilerRegistrar {
@@ -103,9 +102,9 @@ TprmSQLItem* TprmSQLRootItem::RegisterTable(const std::string& vName, const std:
     return table;
 }
 
-TprmSQLItem* TprmSQLRootItem::RegisterField(TprmSQLItem* vTable, const std::string& vName,
-                                            const std::string& vDataType, const std::string& vGuid, bool vPrimary,
-                                            bool vAutoInc, bool vIndexed, const std::string& vDefault) {
+TprmSQLItem* TprmSQLRootItem::RegisterField(TprmSQLItem* vTable, const std::string& vName, const std::string& vDataType,
+                                            const std::string& vGuid, bool vPrimary, bool vAutoInc, bool vIndexed,
+                                            const std::string& vDefault) {
     return AddField(vTable, vName, vGuid, FieldParams(vDataType, vPrimary, vAutoInc, vIndexed, vDefault, false));
 }
 
@@ -193,23 +192,11 @@ TprmSQLItem* TprmSQLRootItem::FindDatabase(std::string_view vGuid) const {
 }
 
 TprmSQLItem* TprmSQLRootItem::FindName(std::string_view vName) {
-    TprmSQLItem* found = nullptr;
-    Loop([&](TprmSQLItem* Item, bool& Continue) {
-        if (!rtl::SameText(Item->Name(), vName)) return;
-        found = Item;
-        Continue = false;
-    });
-    return found;
+    return prmSQLItems::FirstInTree(this, [&](const TprmSQLItem& Item) { return rtl::SameText(Item.Name(), vName); });
 }
 
 TprmSQLItem* TprmSQLRootItem::FindGuid(std::string_view vGuid) {
-    TprmSQLItem* found = nullptr;
-    Loop([&](TprmSQLItem* Item, bool& Continue) {
-        if (!rtl::SameText(Item->Guid(), vGuid)) return;
-        found = Item;
-        Continue = false;
-    });
-    return found;
+    return prmSQLItems::FirstInTree(this, [&](const TprmSQLItem& Item) { return rtl::SameText(Item.Guid(), vGuid); });
 }
 
 void TprmSQLRootItem::ResetVersion() {
@@ -227,8 +214,7 @@ void TprmSQLProjectItem::DoItemChanged(TprmSQLItem* vItem) {
     if (Project != nullptr) Project->SetChanged(true);
 }
 
-TprmSQLProject::TprmSQLProject()
-    : FRoot(rtl::New<TprmSQLProjectItem>()), FItems(std::make_unique<TStringList>()) {
+TprmSQLProject::TprmSQLProject() : FRoot(rtl::New<TprmSQLProjectItem>()), FItems(std::make_unique<TStringList>()) {
     FRoot->Project = this;
     // File names compare as the file system does.
     FItems->SetCaseSensitive(true);
@@ -314,29 +300,6 @@ namespace {
 constexpr std::string_view OpenMark = "<?SQLText";
 constexpr std::string_view CloseMark = "SQLText?>;";
 
-bool EndsWithText(std::string_view Text, std::string_view Suffix) {
-    return Text.size() >= Suffix.size() && rtl::SameText(Text.substr(Text.size() - Suffix.size()), Suffix);
-}
-
-bool StartsWithText(std::string_view Text, std::string_view Prefix) {
-    return Text.size() >= Prefix.size() && rtl::SameText(Text.substr(0, Prefix.size()), Prefix);
-}
-
-std::vector<std::string> TextLines(std::string_view Text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= Text.size()) {
-        const size_t end = Text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(Text.substr(start));
-            break;
-        }
-        lines.emplace_back(Text.substr(start, end - start));
-        start = end + (Text[end] == '\r' && end + 1 < Text.size() && Text[end + 1] == '\n' ? 2 : 1);
-    }
-    return lines;
-}
-
 } // namespace
 
 void TSQLItemTextFiler::DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Integer) {
@@ -347,7 +310,7 @@ void TSQLItemTextFiler::DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Inte
     Writer.WritelnText(Writer.GetIndents() + "Text = " + std::string(OpenMark) + ";", false);
     Writer.OpenTag("Text");
     const std::string indents = Writer.GetIndents();
-    for (const std::string& line : TextLines(rtl::Trim(text)))
+    for (const std::string& line : prmSQLItems::TextLines(rtl::Trim(text)))
         Writer.WritelnText(indents + line, false);
     Writer.WritelnText(indents + std::string(CloseMark), false);
     Writer.CloseTag();
@@ -356,7 +319,7 @@ void TSQLItemTextFiler::DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Inte
 void TSQLItemTextFiler::DoRead(TprmfRttiReader& Reader, TObject* Instance, const std::string& Value) {
     auto* item = dynamic_cast<TprmSQLItem*>(Instance);
     if (item == nullptr) throw EprmException("Not support this class");
-    if (!EndsWithText(Value, OpenMark)) {
+    if (!prmSQLItems::EndsWithText(Value, OpenMark)) {
         item->SetText(Reader.EntityDecode(prmStrings::DequoteStr(Value, "'")));
         return;
     }
@@ -369,7 +332,7 @@ void TSQLItemTextFiler::DoRead(TprmfRttiReader& Reader, TObject* Instance, const
         std::string line;
         bool matched = false;
         buffer.ReadUntilChars(lineEnds, line, matched);
-        if (EndsWithText(line, CloseMark)) {
+        if (prmSQLItems::EndsWithText(line, CloseMark)) {
             indents = line.substr(0, line.size() - CloseMark.size());
             break;
         }
@@ -380,7 +343,7 @@ void TSQLItemTextFiler::DoRead(TprmfRttiReader& Reader, TObject* Instance, const
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string_view line = lines[i];
-        if (!indents.empty() && StartsWithText(line, indents)) line.remove_prefix(indents.size());
+        if (!indents.empty() && prmSQLItems::StartsWithText(line, indents)) line.remove_prefix(indents.size());
         if (i > 0) text += "\r\n";
         text += line;
     }

@@ -35,17 +35,20 @@ TSQLText TCustomSQLGenerator::DBName(const std::string& vName) const {
 void TCustomClassingGenerator::DoGenerateSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer,
                                              const TSQLMakerOptions& vOptions) {
     TCustomSQLGenerator::DoGenerateSQL(vItem, vBuffer, vOptions);
-    const std::unique_ptr<TprmSQLList> items = vItem->EnumClassing(ClassSupportName());
-    for (TprmSQLItem* item : *items)
-        if (AcceptItem(item, vOptions)) GenerateItemSQL(item, vBuffer, vOptions);
+    ForEachAccepted(vItem, vOptions, [&](TprmSQLItem* Item) { GenerateItemSQL(Item, vBuffer, vOptions); });
 }
 
 void TCustomClassingGenerator::DoGenerateIndexSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer,
                                                   const TSQLMakerOptions& vOptions) {
     TCustomSQLGenerator::DoGenerateIndexSQL(vItem, vBuffer, vOptions);
+    ForEachAccepted(vItem, vOptions, [&](TprmSQLItem* Item) { GenerateItemIndexSQL(Item, vBuffer, vOptions); });
+}
+
+void TCustomClassingGenerator::ForEachAccepted(TprmSQLItem* vItem, const TSQLMakerOptions& vOptions,
+                                               const std::function<void(TprmSQLItem*)>& Proc) {
     const std::unique_ptr<TprmSQLList> items = vItem->EnumClassing(ClassSupportName());
     for (TprmSQLItem* item : *items)
-        if (AcceptItem(item, vOptions)) GenerateItemIndexSQL(item, vBuffer, vOptions);
+        if (AcceptItem(item, vOptions)) Proc(item);
 }
 
 void TCustomClassingGenerator::GenerateThrough(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer,
@@ -68,8 +71,7 @@ void TCustomClassingGenerator::GenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer
 
 void TCustomClassingGenerator::GenerateItemIndexSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer,
                                                     const TSQLMakerOptions& vOptions) {
-    GenerateThrough(vItem, vBuffer,
-                    [&](TprmSQLBuffer& Buffer) { DoGenerateItemIndexSQL(vItem, Buffer, vOptions); });
+    GenerateThrough(vItem, vBuffer, [&](TprmSQLBuffer& Buffer) { DoGenerateItemIndexSQL(vItem, Buffer, vOptions); });
 }
 
 std::string TCustomClassingGenerator::GetScriptText(TprmSQLItem* vItem) {

@@ -115,14 +115,14 @@ private:
 
 // The class of generator T.
 template <typename T> TSQLGeneratorClass SQLGeneratorClass() {
-    static const TSQLGeneratorClassInfo info{
-        T(nullptr).ClassName(), [](TprmSQLItem* vItem) { return T::DoSupportItem(vItem); },
-        [] { return T::SupportName(); },
-        [](TCustomSQLMaker* vMaker) -> std::unique_ptr<TCustomSQLGenerator> {
-            std::unique_ptr<T> generator = rtl::New<T>(vMaker);
-            generator->FSupportName = T::SupportName();
-            return generator;
-        }};
+    static const TSQLGeneratorClassInfo info{T(nullptr).ClassName(),
+                                             [](TprmSQLItem* vItem) { return T::DoSupportItem(vItem); },
+                                             [] { return T::SupportName(); },
+                                             [](TCustomSQLMaker* vMaker) -> std::unique_ptr<TCustomSQLGenerator> {
+                                                 std::unique_ptr<T> generator = rtl::New<T>(vMaker);
+                                                 generator->FSupportName = T::SupportName();
+                                                 return generator;
+                                             }};
     return &info;
 }
 
@@ -146,6 +146,9 @@ protected:
     void DoGenerateIndexSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions& vOptions) override;
 
 private:
+    // Proc for every item of the supported classing below vItem that is accepted.
+    void ForEachAccepted(TprmSQLItem* vItem, const TSQLMakerOptions& vOptions,
+                         const std::function<void(TprmSQLItem*)>& Proc);
     // Runs Generate into the buffer, or through a buffer of the item's variables.
     void GenerateThrough(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer,
                          const std::function<void(TprmSQLBuffer&)>& Generate);
@@ -160,8 +163,7 @@ public:
 protected:
     virtual void DoGenerateSyncLogsIndexSQL(TprmSQLItem* /*vItem*/, TprmSQLBuffer& /*vBuffer*/,
                                             const TSQLMakerOptions& /*vOptions*/) {}
-    void DoGenerateItemIndexSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer,
-                                const TSQLMakerOptions& vOptions) override;
+    void DoGenerateItemIndexSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions& vOptions) override;
 };
 
 // Generator objects, owned or not.

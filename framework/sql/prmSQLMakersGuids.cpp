@@ -56,8 +56,8 @@ std::string TCustomGuidsGenerator::GuidsInsertSQL(const std::string& vClassing, 
                                                   Integer vVersion) const {
     std::string values = "0, " + rtl::IntToStr(vVersion);
     for (const std::string* text :
-         {&vClassing, &vName, &vGuid, &vParentGuid, &vOwnerGuid, static_cast<const std::string*>(nullptr),
-          &vDataType, &vTitle, &vCaption, static_cast<const std::string*>(nullptr)})
+         {&vClassing, &vName, &vGuid, &vParentGuid, &vOwnerGuid, static_cast<const std::string*>(nullptr), &vDataType,
+          &vTitle, &vCaption, static_cast<const std::string*>(nullptr)})
         values += ", " + TprmSQLScriptBuffer::SqlLiteral(text ? *text : std::string());
     std::string columns;
     for (const char* column : GuidsColumns) {
@@ -69,8 +69,7 @@ std::string TCustomGuidsGenerator::GuidsInsertSQL(const std::string& vClassing, 
 
 // --- the flat maker -----------------------------------------------------------------------
 
-void TFlatTableGenerator::DoGenerateSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer,
-                                        const TSQLMakerOptions& vOptions) {
+void TFlatTableGenerator::DoGenerateSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions& vOptions) {
     TCustomSQLGenerator::DoGenerateSQL(vItem, vBuffer, vOptions);
     const std::unique_ptr<TprmSQLList> tables = vItem->EnumClassing("Table");
     for (TprmSQLItem* table : *tables)
@@ -122,9 +121,8 @@ void TFlatTableGenerator::GenerateTableSQL(TprmSQLItem* vTable, TprmSQLBuffer& v
     if (!foreignFields.empty() && !foreignTable.empty() && !foreignTableFields.empty()) {
         vBuffer.WriteSeparate();
         vBuffer.Writeln("alter table " + table + " add constraint " + DBName("fk" + vTable->GetDisplayName()).str() +
-                        " foreign key (" +
-                        foreignFields + ") references " + foreignTable + "(" + foreignTableFields + ")" +
-                        ForeignActions(*vTable));
+                        " foreign key (" + foreignFields + ") references " + foreignTable + "(" + foreignTableFields +
+                        ")" + ForeignActions(*vTable));
     }
     for (const TprmSQLItem* field : *fields) {
         const std::string fieldTable = field->GetParam("ForeignTable");
@@ -132,8 +130,7 @@ void TFlatTableGenerator::GenerateTableSQL(TprmSQLItem* vTable, TprmSQLBuffer& v
         if (fieldTable.empty() || fieldForeign.empty()) continue;
         vBuffer.WriteSeparate();
         vBuffer.Writeln("alter table " + table + " add constraint " + DBName("fk" + field->GetDisplayName()).str() +
-                        " foreign key (" +
-                        name(field) + ") references " + fieldTable + "(" + fieldForeign + ")" +
+                        " foreign key (" + name(field) + ") references " + fieldTable + "(" + fieldForeign + ")" +
                         ForeignActions(*field));
     }
     for (const TprmSQLItem* field : *fields) {

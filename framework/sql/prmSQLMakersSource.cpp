@@ -43,21 +43,6 @@ std::string FieldConstList(const TprmSQLList& Fields) {
     return list;
 }
 
-std::vector<std::string> TextLines(std::string_view Text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < Text.size()) {
-        const size_t end = Text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(Text.substr(start));
-            break;
-        }
-        lines.emplace_back(Text.substr(start, end - start));
-        start = end + (Text[end] == '\r' && end + 1 < Text.size() && Text[end + 1] == '\n' ? 2 : 1);
-    }
-    return lines;
-}
-
 // Writes the text in the system ANSI code page, replacing the file.
 void SaveAnsi(const std::string& FileName, const std::string& Text) {
     TprmSQLBuffer buffer;
@@ -108,7 +93,7 @@ void TCustomSQLMaker::DoGenerateConsts(TprmSQLItem* vItem, TprmSQLBuffer& vBuffe
         DoGenerateCustomConsts(Table, vBuffer);
     };
     auto constsLines = [&](TprmSQLItem* Consts) {
-        for (const std::string& raw : TextLines(Consts->GetText())) {
+        for (const std::string& raw : prmSQLItems::TextLines(Consts->GetText())) {
             const std::string line = rtl::Trim(raw);
             const size_t equals = line.find('=');
             if (line.empty())
@@ -243,14 +228,15 @@ void TCustomSQLMaker::DoGenerateElements(TprmSQLItem* vItem, TprmSQLBuffer& vTyp
                 m.Writeln(idKey ? "constructor T" + n + "Rec.Create(vTR: TprmSQLTransaction; vID: Int64);"
                                 : "constructor T" + n + "Rec.Create(vTR: TprmSQLTransaction; const vUID: string);");
                 m.Writeln("begin");
-                m.Writeln(idKey ? "\tif vID=0 then begin Clear; Exit; end;" : "\tif vUID='' then begin Clear; Exit; end;");
+                m.Writeln(idKey ? "\tif vID=0 then begin Clear; Exit; end;"
+                                : "\tif vUID='' then begin Clear; Exit; end;");
                 m.Writeln("\tvar g := TSQLGather.Create(s" + n + ");");
                 m.Writeln("\tg.RegisterField([" + FieldConstList(*fields) + "]);");
                 m.Writeln(idKey ? "\tg.FilterData(s" + key->GetDisplayName() + ", vID);"
                                 : "\tg.FilterStr(s" + key->GetDisplayName() + ", vUID);");
-                for (const char* line : {"\tvar aCmd := vTR.CreateCommand;", "\ttry", "\t  aCmd.SQL.Text := g.MakeSelectSQL;",
-                                         "\t  if aCmd.Execute then", "\t    Create(aCmd);", "\tfinally", "\t  aCmd.Free",
-                                         "\tend;"})
+                for (const char* line :
+                     {"\tvar aCmd := vTR.CreateCommand;", "\ttry", "\t  aCmd.SQL.Text := g.MakeSelectSQL;",
+                      "\t  if aCmd.Execute then", "\t    Create(aCmd);", "\tfinally", "\t  aCmd.Free", "\tend;"})
                     m.Writeln(line);
                 m.Writeln("end;");
                 m.Writeln();
@@ -283,8 +269,8 @@ void TCustomSQLMaker::DoGenerateElements(TprmSQLItem* vItem, TprmSQLBuffer& vTyp
                 const std::string id = FieldIdentifier(*field);
                 const std::string as = FieldTypeToAsIdiomType(field->GetParam("DataType"));
                 if (named)
-                    m.Writeln("\tif vCmd.Field[s" + Pad(name, 18) + "]<>nil then Self." + id + " := vCmd.Field[s" + name +
-                              "]." + as + ";");
+                    m.Writeln("\tif vCmd.Field[s" + Pad(name, 18) + "]<>nil then Self." + id + " := vCmd.Field[s" +
+                              name + "]." + as + ";");
                 else
                     m.Writeln("\tif vCmd.Field['" + name + "']<>nil then Self." + id + " := vCmd.Field['" + name +
                               "']." + as + ";");

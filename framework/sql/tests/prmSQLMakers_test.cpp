@@ -167,7 +167,8 @@ TEST(prmSQLMakers, SyncTablesOnlyForMastersAndSlaves) {
     EXPECT_EQ(slave, "table Guids\r\ntable System\r\ntable Syncs\r\ntable SyncLogs\r\ntable Users\r\ntable syncs\r\n"
                      "index Guids\r\nindex System\r\nindex Syncs\r\nsync log index\r\nindex SyncLogs\r\n"
                      "index Users\r\nindex syncs\r\n"
-                     "\r\n") << "the script of syncs, whose text is one empty line";
+                     "\r\n")
+        << "the script of syncs, whose text is one empty line";
     EXPECT_EQ(s.Root->SQLGenerator(), nullptr) << "the root carries a generator only while it runs";
 }
 
@@ -177,10 +178,8 @@ TEST(prmSQLMakers, IndexFlagsChooseWhatIsWritten) {
         const char* Expected;
     };
     const TCase cases[] = {
-        {{}, "table Users\r\nindex Users\r\n"},
-        {{smfNoIndexes}, "table Users\r\n"},
-        {{smfOnlyIndexes}, "index Users\r\n"},
-        {{smfNoIndexes, smfOnlyIndexes}, "index Users\r\n"},
+        {{}, "table Users\r\nindex Users\r\n"},          {{smfNoIndexes}, "table Users\r\n"},
+        {{smfOnlyIndexes}, "index Users\r\n"},           {{smfNoIndexes, smfOnlyIndexes}, "index Users\r\n"},
         {{smfQuaded}, "table Users\r\nindex Users\r\n"},
     };
     for (const TCase& c : cases) {
@@ -300,10 +299,10 @@ TEST(prmSQLGuids, PlainDatabaseRowsInTheirOrder) {
     std::vector<std::string> names;
     for (const std::string& statement : Statements(*buffer))
         names.push_back(RowName(statement));
-    EXPECT_EQ(names, (std::vector<std::string>{"Sales",     "System",     "Users",      "SysSection", "SysIdent",
-                                               "SysValue",  "SyncID",     "SyncFinal",  "SyncGuid",   "SyncDate",
-                                               "SyncMode",  "SclgID",     "SclgGuid",   "SclgSync",   "SclgAction",
-                                               "SclgCode",  "SclgSyncID", "SclgSyncMaster", "UsrID",  "UsrName"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Sales",    "System",     "Users",          "SysSection", "SysIdent",
+                                               "SysValue", "SyncID",     "SyncFinal",      "SyncGuid",   "SyncDate",
+                                               "SyncMode", "SclgID",     "SclgGuid",       "SclgSync",   "SclgAction",
+                                               "SclgCode", "SclgSyncID", "SclgSyncMaster", "UsrID",      "UsrName"}));
     const std::string text = buffer->GetAsString();
     EXPECT_NE(text.find("'Field', 'SysSection', '{28B2904F-C1CC-4D38-8223-9DE50C103857}', "
                         "'{CBA610C7-D9A7-434A-A7D9-8C97DA9AE496}', null, null, 'varchar(40)'"),
@@ -440,8 +439,8 @@ TEST(prmSQLFlat, MakerWritesEveryTableWhateverTheMode) {
     for (const char* table : {"Guids", "System", "Syncs", "SyncLogs", "Users"})
         EXPECT_NE(text.find(std::string("create table ") + table + "\r\n"), std::string::npos) << table;
     EXPECT_LT(text.find("create table Guids"), text.find("create table Users"));
-    auto indexes = prmSQLMakers::SQLMakers().MakeSQL(s.Root.get(), TSQLMakerOptions::Create(u'^', dmNone, {smfOnlyIndexes}),
-                                                     TFlatSQLMaker::Guid());
+    auto indexes = prmSQLMakers::SQLMakers().MakeSQL(
+        s.Root.get(), TSQLMakerOptions::Create(u'^', dmNone, {smfOnlyIndexes}), TFlatSQLMaker::Guid());
     EXPECT_EQ(indexes->GetAsString(), "");
 }
 
@@ -484,16 +483,26 @@ TEST(prmSQLSource, ConstantsOfATable) {
     s.Root->FindItem("Field", "Name")->SetText("DataType=varchar(50)\rHint=Full name");
     auto maker = rtl::New<TFlatSQLMaker>();
     EXPECT_EQ(maker->ConstsText(s.Database), "\r\n"
-                                             "\ts" + P("Users", 35) + " = 'Users';\r\n"
-                                             "\ts" + P("UsersPrefix", 35) + " = 'Usr';\r\n"
-                                             "\r\n"
-                                             "\ts" + P("UsrID", 35) + " = 'UsrID';\r\n"
-                                             "\ts" + P("UsrName", 35) + " = 'UsrName';\t// Full name\r\n"
-                                             "\r\n"
-                                             "\ts" + P("UsersFields: TStringDynArray", 35) + " = [sUsrID, sUsrName];\r\n"
-                                             "\r\n"
-                                             "\r\n"
-                                             "\r\n");
+                                             "\ts" +
+                                                 P("Users", 35) +
+                                                 " = 'Users';\r\n"
+                                                 "\ts" +
+                                                 P("UsersPrefix", 35) +
+                                                 " = 'Usr';\r\n"
+                                                 "\r\n"
+                                                 "\ts" +
+                                                 P("UsrID", 35) +
+                                                 " = 'UsrID';\r\n"
+                                                 "\ts" +
+                                                 P("UsrName", 35) +
+                                                 " = 'UsrName';\t// Full name\r\n"
+                                                 "\r\n"
+                                                 "\ts" +
+                                                 P("UsersFields: TStringDynArray", 35) +
+                                                 " = [sUsrID, sUsrName];\r\n"
+                                                 "\r\n"
+                                                 "\r\n"
+                                                 "\r\n");
 }
 
 TEST(prmSQLSource, ConstantsOfKeylessTablesConstsAndViews) {
@@ -527,9 +536,10 @@ TEST(prmSQLSource, ElementsUnitOfUsers) {
     s.Database->SetText("ElementsFile=/src/stcElements.pas");
     auto maker = rtl::New<TFlatSQLMaker>();
     const std::string unit = maker->ElementsText(s.Database);
-    EXPECT_TRUE(unit.starts_with("unit stcElements;\r\n\r\ninterface\r\n\r\nuses\r\n  SysUtils, Classes, Json,\r\n"
-                                 "  pmpClasses, pmpUtils, prmSQL, prmDB;\r\n\r\ntype\r\n\r\n\tPUsersRec = ^TUsersRec;\r\n"
-                                 "\tTUsersRec = record\r\n"))
+    EXPECT_TRUE(
+        unit.starts_with("unit stcElements;\r\n\r\ninterface\r\n\r\nuses\r\n  SysUtils, Classes, Json,\r\n"
+                         "  pmpClasses, pmpUtils, prmSQL, prmDB;\r\n\r\ntype\r\n\r\n\tPUsersRec = ^TUsersRec;\r\n"
+                         "\tTUsersRec = record\r\n"))
         << unit;
     for (const std::string& line : {
              "\t\t" + P("[Name('UsrID')]", 28) + " ID: Integer;",
