@@ -391,6 +391,19 @@ TEST(prmSQLFiles, TextIsWrittenAsABlockAndReadBack) {
     EXPECT_EQ(back->GetText(), "select a\r\n  from t\r\nwhere a = 'x;{}'");
 }
 
+TEST(prmSQLFiles, BlankLinesKeepTheScriptWhereItStarts) {
+    // The first line without "=" starts the script: a lost blank line would
+    // turn "select x=1" into a parameter.
+    auto item = rtl::New<TprmSQLItem>();
+    item->SetText("Kind=view\r\n\r\nselect x=1\r\nfrom t");
+    const std::string text = prmVQL::vqlWriteObject(item.get());
+    EXPECT_NE(text.find("    Kind=view\n    \n    select x=1\n"), std::string::npos) << text;
+    auto back = rtl::New<TprmSQLItem>();
+    back->SetAsString(text);
+    EXPECT_EQ(back->GetText(), item->GetText());
+    EXPECT_EQ(Lines(back->GetScript()), (std::vector<std::string>{"", "select x=1", "from t"}));
+}
+
 TEST(prmSQLFiles, QuotedTextAndABlockWithoutItsEnd) {
     struct TCase {
         const char* Source;
