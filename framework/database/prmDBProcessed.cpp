@@ -214,7 +214,7 @@ void SaveConnectionParams(const std::string& FileName, IMiscParams& vParams) {
     const TBytes bytes = rtl::Utf8ToUtf16LEBytes(prmClasses::prmTextEncrypt(profile->GetAsString()));
 
     // The file holds a password: only its owner may read it.
-    const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) rtl::RaiseCannot<EFCreateError>("create file", FileName);
     struct TClose {
         int Fd;

@@ -137,7 +137,13 @@ TEST(prmDBTRExecute, TheConnectionFormsWorkOnATransactionOfTheirOwn) {
     // The transaction form starts and commits nothing itself.
     prmDB::TRExecute(*db.Connection, [&](TkvcSQLTransaction& Transaction) {
         EXPECT_FALSE(Transaction.Active());
-        prmDB::TRExecute(Transaction, [&] { Insert(Transaction, 2); });
+        prmDB::TRExecute(
+            Transaction,
+            [&](TkvcSQLTransaction& Level) {
+                EXPECT_EQ(&Level, &Transaction);
+                Insert(Level, 2);
+            },
+            false);
     });
     EXPECT_EQ(db.Scalar(R"(select count(*) from "Items")"), "2");
     prmDB::Enter(*db.Connection);
