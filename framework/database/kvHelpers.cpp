@@ -68,7 +68,8 @@ bool TryReadInteger(const std::string& Text, Integer& Value) {
 TprmCustomDBIni::TprmCustomDBIni(TkvcSQLTransaction* vTransaction, std::string vTableName, std::string vPrefix)
     : FPrefix(std::move(vPrefix)), FTransaction(vTransaction), FRequestedTable(std::move(vTableName)) {
     if (!IsPlainName(FPrefix))
-        throw EkvcException("Cannot use \"" + FPrefix + "\" as the column prefix of a settings table: it is not a plain name");
+        throw EkvcException("Cannot use \"" + FPrefix +
+                            "\" as the column prefix of a settings table: it is not a plain name");
 }
 
 TprmCustomDBIni::~TprmCustomDBIni() = default;
@@ -78,7 +79,8 @@ void TprmCustomDBIni::AfterConstruction() {
     TObject::AfterConstruction();
     FTableName = DBName(FRequestedTable);
     if (FTableName == FRequestedTable && !IsPlainName(FTableName))
-        throw EkvcException("Cannot use \"" + FTableName + "\" as the name of a settings table: it is not a plain name");
+        throw EkvcException("Cannot use \"" + FTableName +
+                            "\" as the name of a settings table: it is not a plain name");
     FTableExist = IsTableExists(FRequestedTable);
 }
 
@@ -89,9 +91,9 @@ void TprmCustomDBIni::BindKey(TkvcSQLCommand& Command, const std::string& Sectio
 
 std::unique_ptr<TkvcSQLCommand> TprmCustomDBIni::KeyedCommand(const std::string& SQL, const std::string& Section,
                                                               const std::string& Ident) {
-    std::unique_ptr<TkvcSQLCommand> command = FTransaction->CreateCommand(
-        SQL + " where " + DBSectionField() + " = ?" + GetSectionField() + " and " + DBIdentField() + " = ?" +
-        GetIdentField());
+    std::unique_ptr<TkvcSQLCommand> command =
+        FTransaction->CreateCommand(SQL + " where " + DBSectionField() + " = ?" + GetSectionField() + " and " +
+                                    DBIdentField() + " = ?" + GetIdentField());
     BindKey(*command, Section, Ident);
     return command;
 }
@@ -114,10 +116,10 @@ TkvcSQLCommand& TprmCustomDBIni::PreparedCommand(std::unique_ptr<TkvcSQLCommand>
 std::string TprmCustomDBIni::ReadString(const std::string& Section, const std::string& Ident,
                                         const std::string& Default) {
     if (!FTableExist) return Default;
-    TkvcSQLCommand& command = PreparedCommand(
-        FReadCmd, rtl::Format("select %s from %s where %s = ?%s and %s = ?%s",
-                              {DBValueField(), FTableName, DBSectionField(), GetSectionField(), DBIdentField(),
-                               GetIdentField()}));
+    TkvcSQLCommand& command =
+        PreparedCommand(FReadCmd, rtl::Format("select %s from %s where %s = ?%s and %s = ?%s",
+                                              {DBValueField(), FTableName, DBSectionField(), GetSectionField(),
+                                               DBIdentField(), GetIdentField()}));
     BindKey(command, Section, Ident);
     if (!command.Execute(true)) return Default;
     return kvFields::ReadAsString(kvcConnections::FieldAt(command.Fields(), 0));
@@ -137,10 +139,10 @@ void TprmCustomDBIni::WriteString(const std::string& Section, const std::string&
         return;
     }
     if (stored == Value) return;
-    TkvcSQLCommand& command = PreparedCommand(
-        FUpdateCmd, rtl::Format("update %s set %s = ?%s\r\nwhere %s = ?%s and %s = ?%s",
-                                {FTableName, DBValueField(), GetValueField(), DBSectionField(), GetSectionField(),
-                                 DBIdentField(), GetIdentField()}));
+    TkvcSQLCommand& command =
+        PreparedCommand(FUpdateCmd, rtl::Format("update %s set %s = ?%s\r\nwhere %s = ?%s and %s = ?%s",
+                                                {FTableName, DBValueField(), GetValueField(), DBSectionField(),
+                                                 GetSectionField(), DBIdentField(), GetIdentField()}));
     BindKey(command, Section, Ident);
     kvFields::WriteAsString(command.Param(GetValueField()), Value);
     command.Execute(true);
@@ -338,7 +340,8 @@ char udtDateSeparator(std::string_view Text) {
 
 std::string udtCompleteDate(std::string_view Text, TDateTime Today) {
     const size_t firstDigit = Text.find_first_of("0123456789");
-    const std::string_view prefix = firstDigit == std::string_view::npos ? std::string_view() : Text.substr(0, firstDigit);
+    const std::string_view prefix =
+        firstDigit == std::string_view::npos ? std::string_view() : Text.substr(0, firstDigit);
     const std::string_view date = firstDigit == std::string_view::npos ? Text : Text.substr(firstDigit);
     const char separator = udtDateSeparator(date);
     const TUniviersalDateSystem& system = CurrentSystem();

@@ -114,8 +114,8 @@ private:
     // Binds Section, Ident (and Value) by the plain column names.
     void BindKey(TkvcSQLCommand& Command, const std::string& Section, const std::string& Ident);
     // ReadString, with the default for empty text and text Read cannot read.
-    template <typename T, typename R> T ReadConverted(const std::string& Section, const std::string& Ident,
-                                                      T Default, R Read);
+    template <typename T, typename R>
+    T ReadConverted(const std::string& Section, const std::string& Ident, T Default, R Read);
 
     std::string FTableName;
     std::string FPrefix;

@@ -126,8 +126,8 @@ std::unique_ptr<TkvcSQLCommand> NewCommand(TkvcSQLTransaction& Transaction, cons
 
 // "select <fields> from <table> where <field> = <id>".
 TSQLText SelectByID(const TSQLName& Table, const TSQLName& IDField, Int64 ID, const std::vector<TSQLName>& Fields) {
-    return "select " + SelectFields(Fields) + " from " + prmSQL::GDBName(Table) + " where " +
-           prmSQL::GDBName(IDField) + " = " + prmSQL::SQLNumber(ID);
+    return "select " + SelectFields(Fields) + " from " + prmSQL::GDBName(Table) + " where " + prmSQL::GDBName(IDField) +
+           " = " + prmSQL::SQLNumber(ID);
 }
 
 TSQLText AndEquals(const TSQLName& Field, const TSQLText& Value) {
@@ -182,9 +182,10 @@ TSQLGather TableGather(const TSQLName& Table, const std::vector<TSQLName>& Field
 void CheckSettingName(std::string_view Setting) {
     bool plain = !Setting.empty();
     for (const char c : Setting)
-        plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                          c == '.');
-    if (!plain) throw ESQLTextError("Cannot show the setting \"" + std::string(Setting) + "\": it is not a setting name");
+        plain = plain &&
+                ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.');
+    if (!plain)
+        throw ESQLTextError("Cannot show the setting \"" + std::string(Setting) + "\": it is not a setting name");
 }
 
 } // namespace
@@ -420,18 +421,18 @@ Integer CountTable(TkvcSQLTransaction& Transaction, const TSQLName& Table, const
 Int64 DeleteTableRows(TkvcSQLTransaction& Transaction, const TSQLName& Table, const TSQLName& IDField, Int64 ID) {
     if (ID == 0) return 0;
     std::unique_ptr<TkvcSQLCommand> command =
-        NewCommand(Transaction, "delete from " + prmSQL::GDBName(Table) + " where " + prmSQL::GDBName(IDField) +
-                                    " = " + prmSQL::SQLNumber(ID) + " returning " + prmSQL::GDBName(IDField));
+        NewCommand(Transaction, "delete from " + prmSQL::GDBName(Table) + " where " + prmSQL::GDBName(IDField) + " = " +
+                                    prmSQL::SQLNumber(ID) + " returning " + prmSQL::GDBName(IDField));
     return kvFields::ReadAsInt64(FirstField(*command));
 }
 
 Int64 DeleteTableRows(TkvcSQLTransaction& Transaction, const TSQLName& Table, const TSQLName& IDField,
                       const TSQLName& NumberField, Int64 ID, Integer Number) {
     if (ID == 0 || Number == 0) return 0;
-    std::unique_ptr<TkvcSQLCommand> command = NewCommand(
-        Transaction, "delete from " + prmSQL::GDBName(Table) + " where " + prmSQL::GDBName(IDField) + " = " +
-                         prmSQL::SQLNumber(ID) + AndEquals(NumberField, prmSQL::SQLNumber(Int64(Number))) +
-                         " returning " + prmSQL::GDBName(IDField));
+    std::unique_ptr<TkvcSQLCommand> command =
+        NewCommand(Transaction, "delete from " + prmSQL::GDBName(Table) + " where " + prmSQL::GDBName(IDField) + " = " +
+                                    prmSQL::SQLNumber(ID) + AndEquals(NumberField, prmSQL::SQLNumber(Int64(Number))) +
+                                    " returning " + prmSQL::GDBName(IDField));
     return kvFields::ReadAsInt64(FirstField(*command));
 }
 

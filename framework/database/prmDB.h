@@ -62,8 +62,7 @@ void TRExecute(TkvcSQLTransaction& Transaction, const TTRTransactionProc& Proc, 
 // The same; Proc receives a new command of the transaction, freed after Proc
 // returned or raised (before the level is committed).
 void TRExecuteCommand(TkvcSQLTransaction& Transaction, const TTRCommandProc& Proc, bool Tick);
-template <std::same_as<bool> B>
-void TRExecute(TkvcSQLTransaction& Transaction, const TTRCommandProc& Proc, B Tick) {
+template <std::same_as<bool> B> void TRExecute(TkvcSQLTransaction& Transaction, const TTRCommandProc& Proc, B Tick) {
     TRExecuteCommand(Transaction, Proc, Tick);
 }
 // The command form untimed; when it fails, FailProc gets the error after the

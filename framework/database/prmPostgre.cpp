@@ -247,10 +247,10 @@ size_t MatchCount(std::string_view Text, size_t Pos, std::string_view& Count, st
 
 void TpgInterval::SetAsInterval(std::string_view Text) {
     *this = TpgInterval();
-    static constexpr std::array<std::string_view, 13> units = {"year",  "years",   "mon",     "month",  "months",
-                                                               "day",   "days",    "hour",    "hours",  "minute",
+    static constexpr std::array<std::string_view, 13> units = {"year",    "years",  "mon",    "month", "months",
+                                                               "day",     "days",   "hour",   "hours", "minute",
                                                                "minutes", "second", "seconds"};
-    int32_t* const fields[] = {&Years, &Years, &Months,  &Months,  &Months,  &Days,    &Days,
+    int32_t* const fields[] = {&Years, &Years, &Months,  &Months,  &Months,  &Days,   &Days,
                                &Hours, &Hours, &Minutes, &Minutes, &Seconds, &Seconds};
     size_t pos = 0;
     while (pos < Text.size()) {
@@ -272,8 +272,8 @@ void TpgInterval::SetAsInterval(std::string_view Text) {
 }
 
 std::string TpgInterval::GetAsInterval() const {
-    const std::pair<int32_t, const char*> parts[] = {{Years, " year"},    {Months, " mon"},     {Days, " day"},
-                                                     {Hours, " hour"},    {Minutes, " minute"}, {Seconds, " second"}};
+    const std::pair<int32_t, const char*> parts[] = {{Years, " year"}, {Months, " mon"},     {Days, " day"},
+                                                     {Hours, " hour"}, {Minutes, " minute"}, {Seconds, " second"}};
     std::string text;
     for (const auto& [value, word] : parts) {
         if (value == 0) continue;

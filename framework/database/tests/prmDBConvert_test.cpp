@@ -104,11 +104,12 @@ TEST(prmDBConvert, JsonFillsParametersByName) {
     params.Require("flag");
     params.Require("gone");
     params.Require("nothing");
-    std::unique_ptr<TJSONValue> data = pmpClasses::ParseJSONValue(
-        R"({"d":1700000000,"n":1700000000,"m":{"a":[1,2]},"flag":true,"nothing":null})");
+    std::unique_ptr<TJSONValue> data =
+        pmpClasses::ParseJSONValue(R"({"d":1700000000,"n":1700000000,"m":{"a":[1,2]},"flag":true,"nothing":null})");
     params.Require("gone")->SetValue(Variant(5));
     prmDB::LoadParams(params, data.get());
-    EXPECT_EQ(kvFields::ReadAsDateTime(params.Param("d")).Value, rtl::EncodeDateTime(2023, 11, 14, 22, 13, 20, 0).Value);
+    EXPECT_EQ(kvFields::ReadAsDateTime(params.Param("d")).Value,
+              rtl::EncodeDateTime(2023, 11, 14, 22, 13, 20, 0).Value);
     EXPECT_EQ(params.Param("n")->GetValue().AsString(), "1700000000");
     EXPECT_EQ(params.Param("m.a")->GetValue().AsString(), "[1,2]");
     EXPECT_EQ(params.Param("m")->GetValue().AsString(), R"({"a":[1,2]})");
@@ -155,7 +156,8 @@ TEST(prmDBConvert, TypedValuesFillParametersByPosition) {
     TkvcVariantParams two;
     two.Require("a");
     two.Require("b");
-    EXPECT_ANY_THROW(prmDB::LoadParams(two, {TValue::From(Integer(1)), TValue::From(Integer(2)), TValue::From(Integer(3))}));
+    EXPECT_ANY_THROW(
+        prmDB::LoadParams(two, {TValue::From(Integer(1)), TValue::From(Integer(2)), TValue::From(Integer(3))}));
     EXPECT_EQ(kvFields::ReadAsInteger(two.Param("b")), 2);
 }
 

@@ -57,13 +57,22 @@ TEST(TprmSQLProcessed, TurnsNamesIntoNumberedMarksAndParameters) {
         std::vector<std::string> Binds;
     };
     const TCase cases[] = {
-        {"  select * from t where a = ?a and b = ?b  ", {psoAddParamsID}, "select * from t where a = $1 and b = $2 ",
-         {"a", "b"}, {"a", "b"}},
+        {"  select * from t where a = ?a and b = ?b  ",
+         {psoAddParamsID},
+         "select * from t where a = $1 and b = $2 ",
+         {"a", "b"},
+         {"a", "b"}},
         {"select ?x + ?x", {psoAddParamsID}, "select $1 + $2 ", {"x"}, {"x", "x"}},
-        {"select '?a', \"b?c\", 'it''s ?d' /* ?e */", {psoAddParamsID},
-         "select '?a', \"b?c\", 'it''s ?d' /* ?e */ ", {}, {}},
+        {"select '?a', \"b?c\", 'it''s ?d' /* ?e */",
+         {psoAddParamsID},
+         "select '?a', \"b?c\", 'it''s ?d' /* ?e */ ",
+         {},
+         {}},
         {"select ?\"a b\", 1", {psoAddParamsID}, "select $1, 1 ", {"a b"}, {"a b"}},
-        {"select f(?, ?)", {psoGenerateParams, psoAddParamsID}, "select f($1, $2) ", {"_Param_1", "_Param_2"},
+        {"select f(?, ?)",
+         {psoGenerateParams, psoAddParamsID},
+         "select f($1, $2) ",
+         {"_Param_1", "_Param_2"},
          {"_Param_1", "_Param_2"}},
         // Only the character right after "?" may be a blank: the appended one
         // is a name here, which ends the text.
@@ -138,9 +147,9 @@ TEST(prmDBProcessed, TypeToDBDataTypeComparesExactly) {
         const char* Text;
         TkvDataType Type;
     };
-    const TCase cases[] = {{"date", dtDateTime},    {"time", dtDateTime},   {"timestamp", dtDateTime},
-                           {"integer", dtInteger},  {"bigint", dtInteger},  {"int", dtInteger},
-                           {"DATE", dtUnknown},     {"text", dtUnknown},    {"", dtUnknown}};
+    const TCase cases[] = {{"date", dtDateTime},   {"time", dtDateTime},  {"timestamp", dtDateTime},
+                           {"integer", dtInteger}, {"bigint", dtInteger}, {"int", dtInteger},
+                           {"DATE", dtUnknown},    {"text", dtUnknown},   {"", dtUnknown}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(prmDB::TypeToDBDataType(c.Text), c.Type);

@@ -271,7 +271,8 @@ TEST(prmDBLookups, WritesByKeyInsertUpdateAndDelete) {
 
     prmDB::TTypedValues returned = prmDB::InsertTableData(
         *tr, "Items", {"ID", "Uid", "Num", "Name"},
-        {TValue::From(Int64(4)), TValue::From(std::string("u'4")), TValue::From(Integer(40)), TValue()}, {"ID", "Name"});
+        {TValue::From(Int64(4)), TValue::From(std::string("u'4")), TValue::From(Integer(40)), TValue()},
+        {"ID", "Name"});
     ASSERT_EQ(returned.size(), 2u);
     EXPECT_EQ(returned[0].AsInteger(), 4);
     EXPECT_TRUE(returned[1].IsEmpty()); // a null name
@@ -317,7 +318,8 @@ TEST(prmDBLookups, ForInsertAndForUpsertGiveReadyCommandsOrNothing) {
     ASSERT_NE(insert, nullptr);
     prmDB::LoadParams(*insert, {TValue::From(Integer(1)), TValue::From(std::string("a"))});
     insert->Execute();
-    std::unique_ptr<TkvcSQLCommand> upsert = prmDB::ForUpsert(*tr, "Items", {"ID", "Name"}, {"ID"}, false, {}, {"Name"});
+    std::unique_ptr<TkvcSQLCommand> upsert =
+        prmDB::ForUpsert(*tr, "Items", {"ID", "Name"}, {"ID"}, false, {}, {"Name"});
     ASSERT_NE(upsert, nullptr);
     prmDB::LoadParams(*upsert, {TValue::From(Integer(1)), TValue::From(std::string("b"))});
     ASSERT_TRUE(upsert->Execute(true));

@@ -73,8 +73,8 @@ TEST(TprmJsonCommand, NestedObjectsAndArraysBecomePathColumns) {
     // A JSON null is no null field: it reads as "".
     EXPECT_FALSE(command->Field("z")->GetIsNull());
     EXPECT_EQ(Text(*command, "z"), "");
-    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { command->Field("m.a")->SetValue(Variant(1)); }),
-              "msgErrorSetField");
+    const Variant one(1);
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { command->Field("m.a")->SetValue(one); }), "msgErrorSetField");
 }
 
 TEST(TprmJsonCommand, TextWithoutRowsRunsWithoutRows) {
