@@ -43,12 +43,28 @@ std::vector<std::string> BindsOf(const TkvcBinds& Binds) {
     return names;
 }
 
+// A processed command with the text on a transaction of the test database.
+class TprmSQLProcessedOnPG : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        FDb = std::make_unique<TPGDatabase>();
+        FTransaction = FDb->Connection->CreateTransaction();
+    }
+    std::unique_ptr<TProcessedCommand> Command(const char* SQL) {
+        auto command = rtl::New<TProcessedCommand>(FTransaction.get());
+        command->SetSQLText(SQL);
+        return command;
+    }
+
+private:
+    std::unique_ptr<TPGDatabase> FDb;
+    std::unique_ptr<TkvcSQLTransaction> FTransaction;
+};
+
 } // namespace
 
-TEST(TprmSQLProcessed, TurnsNamesIntoNumberedMarksAndParameters) {
-    KV_REQUIRE_PG();
-    TPGDatabase db;
-    std::unique_ptr<TkvcSQLTransaction> tr = db.Connection->CreateTransaction();
+TEST_F(TprmSQLProcessedOnPG, TurnsNamesIntoNumberedMarksAndParameters) {
     struct TCase {
         const char* SQL;
         TkvcParseSQLOptions Options;
@@ -82,8 +98,7 @@ TEST(TprmSQLProcessed, TurnsNamesIntoNumberedMarksAndParameters) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.SQL);
-        auto command = rtl::New<TProcessedCommand>(tr.get());
-        command->SetSQLText(c.SQL);
+        std::unique_ptr<TProcessedCommand> command = Command(c.SQL);
         command->ParseSQL(c.Options);
         EXPECT_EQ(command->ProcessedSQL().GetSQL(), c.Processed);
         EXPECT_EQ(NamesOf(command->Params()), c.Params);
@@ -91,10 +106,7 @@ TEST(TprmSQLProcessed, TurnsNamesIntoNumberedMarksAndParameters) {
     }
 }
 
-TEST(TprmSQLProcessed, RaisesForTextItCannotParse) {
-    KV_REQUIRE_PG();
-    TPGDatabase db;
-    std::unique_ptr<TkvcSQLTransaction> tr = db.Connection->CreateTransaction();
+TEST_F(TprmSQLProcessedOnPG, RaisesForTextItCannotParse) {
     struct TCase {
         const char* SQL;
         TkvcParseSQLOptions Options;
@@ -111,8 +123,7 @@ TEST(TprmSQLProcessed, RaisesForTextItCannotParse) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.SQL);
-        auto command = rtl::New<TProcessedCommand>(tr.get());
-        command->SetSQLText(c.SQL);
+        std::unique_ptr<TProcessedCommand> command = Command(c.SQL);
         EXPECT_EQ(kvtest::MessageOf<EprmException>([&] { command->ParseSQL(c.Options); }), c.Message);
     }
 }
