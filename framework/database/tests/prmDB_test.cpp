@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using prmdbtest::TPGDatabase;
@@ -146,10 +147,32 @@ TEST(prmDBTRExecute, TheConnectionFormsWorkOnATransactionOfTheirOwn) {
             false);
     });
     EXPECT_EQ(db.Scalar(R"(select count(*) from "Items")"), "2");
-    prmDB::Enter(*db.Connection);
-    prmDB::Enter(*db.Connection); // re-entrant for the owning thread
-    prmDB::Leave(*db.Connection);
-    prmDB::Leave(*db.Connection);
+}
+
+TEST(prmDBTRExecute, EnterAndLeaveShareAConnectionBetweenThreads) {
+    TSQLiteDatabase db;
+    const TkvcSQLConnection& connection = *db.Connection;
+    // Re-entrant for the owning thread.
+    prmDB::Enter(connection);
+    prmDB::Enter(connection);
+    prmDB::Leave(connection);
+    prmDB::Leave(connection);
+
+    // A plain counter changed only under the lock ends exact.
+    constexpr int Rounds = 20000;
+    long counter = 0;
+    const auto work = [&] {
+        for (int i = 0; i < Rounds; ++i) {
+            prmDB::Enter(connection);
+            ++counter;
+            prmDB::Leave(connection);
+        }
+    };
+    std::thread a(work);
+    std::thread b(work);
+    a.join();
+    b.join();
+    EXPECT_EQ(counter, 2L * Rounds);
 }
 
 TEST(prmDBTRExecute, NestedScopesOnASQLiteFileCommitOrRollBackAsOne) {
