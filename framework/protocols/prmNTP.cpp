@@ -1,5 +1,6 @@
 #include "framework/protocols/prmNTP.h"
 
+#include "platform/os/osPing.h"
 #include "platform/rtl/rtlFormat.h"
 
 #include <arpa/inet.h>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -76,18 +76,6 @@ public:
 private:
     int FFd;
 };
-
-bool Resolve(const std::string& Server, in_addr& Address) {
-    if (::inet_pton(AF_INET, Server.c_str(), &Address) == 1) return true;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(Server.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
-    Address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-    ::freeaddrinfo(found);
-    return Address.s_addr != 0;
-}
 
 bool SameTimestamp(const TNTPTimestamp& A, const TNTPTimestamp& B) {
     return A.Seconds == B.Seconds && A.SubSeconds == B.SubSeconds;
@@ -214,7 +202,7 @@ void GetTimeFromNTP(const std::string& Server, Integer Port, TSyncServerStatus& 
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(Port));
-    if (!Resolve(Server, address.sin_addr)) return;
+    if (!osPing::ResolveIPv4(Server, address.sin_addr)) return;
     const TSocket socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (socket.Fd() < 0) return;
     const Integer timeout = std::max<Integer>(NTPSettings().ReceiveTimeout, 1); // 0 would wait for ever
