@@ -193,3 +193,23 @@ TEST_F(kvCommStreamsOnSocat, DiscardNullDropsNulBytes) {
     ASSERT_EQ(other->Write("a\0b\0c", 5), 5);
     EXPECT_EQ(ReadBytes(*port, 3), "abc");
 }
+
+TEST_F(kvCommStreamsOnSocat, PurgeDropsWhatWaitsAndFlushSendsWhatWasWritten) {
+    auto port = OpenPort(FPair.A(), true, 10000);
+    auto other = OpenPort(FPair.B(), true, 10000);
+    ASSERT_EQ(other->Write("abc", 3), 3);
+    other->Flush();
+    // Wait until all three bytes wait in the queue (socat may pass them on in pieces).
+    for (int i = 0; i < 1000 && port->GetInQue() < 3; ++i) {
+        ASSERT_TRUE(port->WaitRead());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(port->GetInQue(), 3);
+    port->Purge();
+    EXPECT_EQ(port->GetInQue(), 0);
+    port->SetFailTimeout(false);
+    port->SetTimeout(50);
+    char buffer[8];
+    EXPECT_EQ(port->Read(buffer, sizeof buffer), 0);
+    EXPECT_TRUE(port->WaitWrite()); // nothing left to send
+}
