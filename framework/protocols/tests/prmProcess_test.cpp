@@ -307,3 +307,42 @@ TEST(prmProcess, PipeStreamsRefuseWhatTheyCannotDo) {
     in.reset();
     EXPECT_THROW(out->WriteBuffer("abc", 3), EWriteError);
 }
+
+TEST(prmProcess, RunIdleEventsWhileTheChildIsQuiet) {
+    TProcess process;
+    process.SetExecutable("cat");
+    process.SetOptions({poRunIdle});
+    std::vector<TRunCommandEventCode> events;
+    process.OnRunCommandEvent = [&](TObject* Sender, TObject*, TRunCommandEventCode Status, const std::string&) {
+        EXPECT_EQ(Sender, &process);
+        // cat says nothing until its input ends: the first idle event ends it.
+        if (Status == RunCommandIdle && process.Input() != nullptr) {
+            process.Input()->WriteBuffer("fed\n", 4);
+            process.CloseInput();
+        }
+        if (events.empty() || events.back() != Status) events.push_back(Status);
+    };
+    std::string out, err;
+    Integer status = -1;
+    EXPECT_EQ(process.RunCommandLoop(out, err, status), 0);
+    EXPECT_EQ(out, "fed\n");
+    EXPECT_EQ(status, 0);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), RunCommandIdle);
+    EXPECT_EQ(events.back(), RunCommandFinished);
+}
+
+TEST(prmProcess, TheDefaultIdleHandlerSleepsOnlyOnIdle) {
+    TProcess process;
+    process.SetRunCommandSleepTime(1);
+    EXPECT_EQ(process.RunCommandSleepTime(), 1);
+    process.IntOnIdleSleep(&process, nullptr, RunCommandIdle, "");
+    process.IntOnIdleSleep(&process, nullptr, RunCommandFinished, "");
+    std::string out, err;
+    Integer status = -1;
+    process.SetExecutable("printf");
+    process.Parameters().Add("quiet");
+    process.SetOptions({poRunIdle});
+    EXPECT_EQ(process.RunCommandLoop(out, err, status), 0);
+    EXPECT_EQ(out, "quiet");
+}
