@@ -63,20 +63,6 @@ Int64 RoundEven(double Value) {
     return static_cast<Int64>(std::nearbyint(Value));
 }
 
-class TSocket {
-public:
-    explicit TSocket(int Fd) : FFd(Fd) {}
-    ~TSocket() {
-        if (FFd >= 0) ::close(FFd);
-    }
-    TSocket(const TSocket&) = delete;
-    TSocket& operator=(const TSocket&) = delete;
-    int Fd() const { return FFd; }
-
-private:
-    int FFd;
-};
-
 bool SameTimestamp(const TNTPTimestamp& A, const TNTPTimestamp& B) {
     return A.Seconds == B.Seconds && A.SubSeconds == B.SubSeconds;
 }
@@ -196,30 +182,26 @@ void LoadUnitStrings(TStrings& List, Integer First, Integer Last) {
         List.Add(TimeUnits[i].Name);
 }
 
-void GetTimeFromNTP(const std::string& Server, Integer Port, TSyncServerStatus& Status, TDateTime& Time,
-                    TDateTime& Delay, TDateTime& Received) {
-    Status = ssFailed;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(Port));
-    if (!osPing::ResolveIPv4(Server, address.sin_addr)) return;
-    const TSocket socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (socket.Fd() < 0) return;
+namespace {
+
+// The exchange on an open UDP socket; returns early (status failed) on any fault.
+void Exchange(int Fd, const sockaddr_in& Address, TSyncServerStatus& Status, TDateTime& Time, TDateTime& Delay,
+              TDateTime& Received) {
     const Integer timeout = std::max<Integer>(NTPSettings().ReceiveTimeout, 1); // 0 would wait for ever
     const timeval wait{timeout / 1000, (timeout % 1000) * 1000};
-    if (::setsockopt(socket.Fd(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) return;
+    if (::setsockopt(Fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) return;
     // A connected socket takes datagrams from the server's address and port only.
-    if (::connect(socket.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
+    if (::connect(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0) return;
 
     const TDateTime t1 = rtl::Now();
     TNTPRequest request;
     request.LI_VN_Mode = 0x1B; // leap 0, version 3, mode 3 (client)
     request.TransmitTimestamp = DateTimeToNTP(rtl::Now());
-    if (::send(socket.Fd(), &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request)) return;
+    if (::send(Fd, &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request)) return;
 
     unsigned char buffer[128];
     ssize_t count;
-    while ((count = ::recv(socket.Fd(), buffer, sizeof buffer, 0)) < 0 && errno == EINTR) {
+    while ((count = ::recv(Fd, buffer, sizeof buffer, 0)) < 0 && errno == EINTR) {
     }
     if (count != static_cast<ssize_t>(sizeof(TNTPRequest))) return;
     TNTPRequest answer;
@@ -241,6 +223,26 @@ void GetTimeFromNTP(const std::string& Server, Integer Port, TSyncServerStatus& 
         Status = ssFailed;
     else
         Status = ssGood;
+}
+
+} // namespace
+
+void GetTimeFromNTP(const std::string& Server, Integer Port, TSyncServerStatus& Status, TDateTime& Time,
+                    TDateTime& Delay, TDateTime& Received) {
+    Status = ssFailed;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(Port));
+    if (!osPing::ResolveIPv4(Server, address.sin_addr)) return;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    try {
+        Exchange(fd, address, Status, Time, Delay, Received);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
 }
 
 bool GetNTP(TDateTime& Time) {
