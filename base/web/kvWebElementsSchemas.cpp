@@ -172,7 +172,14 @@ std::string TkvwSchema::GetPublicPath() {
 }
 
 void TkvwSchema::DoRespond(TkvwContext& Ctx) {
-    if (ServeFiles.Contains(serveEnabled) && ServeFile(GetPublicPath(), &FDefaultDocuments, ServeFiles, Ctx)) return;
+    if (ServeFiles.Contains(serveEnabled)) {
+        if (ServeFile(GetPublicPath(), &FDefaultDocuments, ServeFiles, Ctx)) return;
+        // A path that names no file and no element is not found.
+        if (Ctx.HaveRoute()) {
+            if (Ctx.Response()) Ctx.Response()->SetAnswer(hrNotFound);
+            return;
+        }
+    }
     Render(Ctx);
 }
 
@@ -543,7 +550,9 @@ bool TkvwWeb::InquireElement(TkvwContext& Ctx, bool FindNested, TkvwSchema*& Use
     for (size_t i = named ? 1 : 0; i < segments.size(); ++i) {
         if (segments[i].empty()) return true;
         TkvwElement* found = Ctx.Element->FindByRoute(segments[i]);
-        if (!found) return false;
+        // A schema that serves a public folder answers the rest of the path
+        // from it.
+        if (!found) return Ctx.Element == schema && schema->ServeFiles.Contains(serveEnabled);
         Ctx.Element = found;
         Ctx.CurrentPath = DropFirstSegment(Ctx.CurrentPath, segments[i]);
     }
