@@ -487,6 +487,13 @@ TMouseButton ButtonOf(Qt::MouseButton Button) {
     }
 }
 
+bool IsWithin(const TControl* Control, const TControl* Ancestor) {
+    for (const TControl* c = Control; c; c = c->Parent())
+        if (c == Ancestor)
+            return true;
+    return false;
+}
+
 void CheckMainThread(const char* What) {
 #ifndef NDEBUG
     if (!rtl::IsMainThread()) {

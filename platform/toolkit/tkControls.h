@@ -273,6 +273,8 @@ namespace tkControls {
 Word VirtualKeyOf(int QtKey);
 TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons = Qt::NoButton);
 TMouseButton ButtonOf(Qt::MouseButton Button);
+// Whether Control is Ancestor or one of the controls inside it.
+bool IsWithin(const TControl* Control, const TControl* Ancestor);
 // Debug builds abort with What in the message when the caller is not the main
 // thread; release builds check nothing.
 void CheckMainThread(const char* What);

@@ -115,11 +115,7 @@ public:
     bool DropperMouseWheel(Integer WheelDelta, TShiftState Shift, TPoint MousePos) override {
         return DoMouseWheel(Shift, WheelDelta, MousePos.X, MousePos.Y);
     }
-    bool IsDropped(const TControl* Control) override {
-        for (const TControl* c = Control; c; c = c->Parent())
-            if (c == this) return true;
-        return false;
-    }
+    bool IsDropped(const TControl* Control) override { return tkControls::IsWithin(Control, this); }
     void CloseUp(bool Accept) override;
     void Release() override;
     void DropperChanged() override;

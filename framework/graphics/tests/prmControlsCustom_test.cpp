@@ -396,3 +396,14 @@ TEST(prmControlsCustom, ControlTouchedOffTheMainThreadAbortsInDebugBuilds) {
         "off the main thread");
 #endif
 }
+
+TEST(prmControlsCustom, FontChangeMeasuresTheFontAgain) {
+    auto c = MakeControl();
+    const Integer before = c->FontHeight();
+    c->Font().SetHeight(-30);
+    EXPECT_EQ(c->FontHeight(), prmControls::GetMetricsHeight(c->Font()));
+    EXPECT_GT(c->FontHeight(), before);
+    // The strip derived from the font follows it.
+    c->SetShowCaption(true);
+    EXPECT_EQ(c->ClientRectInWindow().Top, 2 + c->FontHeight() + prmUtils::PointsToPixels(2));
+}

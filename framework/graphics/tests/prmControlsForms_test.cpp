@@ -41,11 +41,7 @@ public:
         Selected -= WheelDelta / 120;
         return true;
     }
-    bool IsDropped(const TControl* Control) override {
-        for (const TControl* c = Control; c; c = c->Parent())
-            if (c == this) return true;
-        return false;
-    }
+    bool IsDropped(const TControl* Control) override { return tkControls::IsWithin(Control, this); }
     void CloseUp(bool Accept) override;
     void Release() override;
     void DropperChanged() override;
