@@ -270,6 +270,7 @@ private:
 // What an edit asks of its open drop-down window.
 class IDroopyControl {
 public:
+    static constexpr const char* IID = "{27205CE5-B081-4E04-9A45-8AB8971359D4}";
     virtual ~IDroopyControl() = default;
     virtual void DropperKeyDown(Word& Key, TShiftState Shift) = 0;
     virtual bool DropperMouseWheel(Integer WheelDelta, TShiftState Shift, TPoint MousePos) = 0;

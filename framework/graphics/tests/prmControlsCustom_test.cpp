@@ -407,3 +407,61 @@ TEST(prmControlsCustom, FontChangeMeasuresTheFontAgain) {
     c->SetShowCaption(true);
     EXPECT_EQ(c->ClientRectInWindow().Top, 2 + c->FontHeight() + prmUtils::PointsToPixels(2));
 }
+
+namespace {
+
+// A control that counts how often its frame is laid out.
+class TFrameCountingControl : public TTestControl {
+public:
+    int Layouts = 0;
+    Integer NCSize() override {
+        ++Layouts;
+        return TTestControl::NCSize();
+    }
+};
+
+// A caption button that asks its control, while being freed, whether it updates.
+class TProbeBtn : public TprmCaptionBtn {
+public:
+    bool* SawUpdating;
+    TProbeBtn(TprmCustomControl* Control, bool* Seen)
+        : TprmCaptionBtn(Control, nullptr, 0, nullptr), SawUpdating(Seen) {}
+    ~TProbeBtn() override { *SawUpdating = Control()->IsUpdating(); }
+};
+
+} // namespace
+
+TEST(prmControlsCustom, SettingAPropertyToItsValueLeavesTheFrameAlone) {
+    tkForms::EnsureApplication();
+    auto c = rtl::New<TFrameCountingControl>();
+    struct Case {
+        const char* name;
+        std::function<void(TprmCustomControl&)> same, other;
+    };
+    const Case cases[] = {
+        {"LabelWidth", [](auto& x) { x.SetLabelWidth(60); }, [](auto& x) { x.SetLabelWidth(70); }},
+        {"ButtonWidth", [](auto& x) { x.SetButtonWidth(13); }, [](auto& x) { x.SetButtonWidth(15); }},
+        {"SkinStyle", [](auto& x) { x.SetSkinStyle(sknFlat); }, [](auto& x) { x.SetSkinStyle(sknSpace); }},
+        {"LabelText", [](auto& x) { x.SetLabelText(""); }, [](auto& x) { x.SetLabelText("Name"); }},
+        {"BorderColor", [](auto& x) { x.SetBorderColor(RGB(203, 213, 225)); },
+         [](auto& x) { x.SetBorderColor(clRed); }},
+        {"ShowCaption", [](auto& x) { x.SetShowCaption(false); }, [](auto& x) { x.SetShowCaption(true); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        c->Layouts = 0;
+        k.same(*c);
+        EXPECT_EQ(c->Layouts, 0);
+        k.other(*c);
+        EXPECT_GT(c->Layouts, 0);
+    }
+}
+
+TEST(prmControlsCustom, ControlBeingFreedIsUpdating) {
+    auto c = MakeControl();
+    bool sawUpdating = false;
+    c->CaptionBtns().Add(rtl::New<TProbeBtn>(c.get(), &sawUpdating));
+    EXPECT_FALSE(c->IsUpdating());
+    c.reset();
+    EXPECT_TRUE(sawUpdating);
+}
