@@ -2,8 +2,11 @@
 
 #include "platform/toolkit/tkControls.h"
 
+#include <QAudioDevice>
 #include <QEventLoop>
+#include <QMediaDevices>
 #include <QSoundEffect>
+#include <QTimer>
 #include <QUrl>
 
 struct TQtSoundBackend::TImpl {
@@ -29,6 +32,10 @@ bool TQtSoundBackend::IsPlaying() {
 void TQtSoundBackend::Start(const std::string& FileName) {
     tkControls::CheckMainThread("sound");
     FImpl->Effect.stop();
+    FImpl->Pending = false;
+    // Without an output device nothing can be heard (and the effect would
+    // never leave its loading state).
+    if (QMediaDevices::defaultAudioOutput().isNull()) return;
     FImpl->Effect.setSource(QUrl::fromLocalFile(QString::fromStdString(FileName)));
     FImpl->Pending = FImpl->Effect.status() == QSoundEffect::Loading;
     FImpl->Effect.play();

@@ -361,3 +361,41 @@ TEST(prmControlsSoundQt, DefaultBackendIsQtMultimedia) {
     EXPECT_NE(dynamic_cast<TQtSoundBackend*>(&tkSound::Backend()), nullptr);
     tkSound::SetBackend(std::move(saved));
 }
+
+namespace {
+// A mono 8 kHz 16-bit wave of Samples samples of silence.
+void WriteWave(const std::string& Path, uint32_t Samples) {
+    std::ofstream out(Path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    u32(36 + Samples * 2);
+    out << "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    out << "data";
+    u32(Samples * 2);
+    for (uint32_t i = 0; i < Samples; ++i)
+        u16(0);
+}
+} // namespace
+
+TEST(prmControlsSoundQt, QtBackendReturnsFromAWaitedWave) {
+    tkForms::EnsureApplication();
+    kvtest::TempDir dir;
+    WriteWave(dir.File("short.wav"), 800);
+    auto saved = tkSound::SetBackend(std::make_unique<TQtSoundBackend>());
+    // With a sound device the tenth of a second plays; without one nothing
+    // can: either way the waiting call returns and nothing plays afterwards.
+    prmControls::Play(dir.File("short.wav"), true, true);
+    EXPECT_FALSE(tkSound::Backend().IsPlaying());
+    prmControls::Play(dir.File("short.wav"), false, false);
+    tkSound::Backend().Stop();
+    EXPECT_FALSE(tkSound::Backend().IsPlaying());
+    tkSound::SetBackend(std::move(saved));
+}
