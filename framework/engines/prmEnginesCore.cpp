@@ -466,6 +466,8 @@ struct TEnginesRegistrar {
     TEnginesRegistrar() {
         Unit();
         prmLangs::RegisterLangEnum<TMsgChoice>("types");
+        // Grant lists in the object text form (older stored grants).
+        prmFilers::RttiRegisterFiler<TVQLObjectListFiler<TGrantItem>>();
         prmEngines::LoadCMDConnection();
     }
     ~TEnginesRegistrar() { prmEngines::Finalize(); }
