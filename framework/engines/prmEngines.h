@@ -13,11 +13,13 @@
 // - prmEnginesRecent: the recent connections.
 // - prmEnginesFavorites: the favourites.
 // - prmEnginesSession: sessions, AppRun and prmSession.
+// - prmEnginesEvents: the eventer.
 // This header itself: the user's own shortcuts for seeds (kept in the object
 // text), host ping and the parameter bag as JSON.
 
 #include "framework/engines/prmEnginesCaches.h"
 #include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmEnginesEvents.h"
 #include "framework/engines/prmEnginesMenus.h"
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmEnginesPrivileges.h"
