@@ -26,8 +26,9 @@ void TprmEventer::Remove(const IEventer* Listener) {
     {
         std::lock_guard<std::mutex> lock(FListeners->Lock);
         auto& items = FListeners->Items;
-        const auto found = std::find_if(items.begin(), items.end(),
-                                        [Listener](const std::shared_ptr<IEventer>& Item) { return Item.get() == Listener; });
+        const auto found = std::find_if(items.begin(), items.end(), [Listener](const std::shared_ptr<IEventer>& Item) {
+            return Item.get() == Listener;
+        });
         if (found == items.end()) return;
         removed = std::move(*found);
         items.erase(found);

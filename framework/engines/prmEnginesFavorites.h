@@ -105,7 +105,7 @@ protected:
     std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TprmFavoriteSeed>(Name()); }
 
 private:
-    TSeedItem* FSeedItem = nullptr; // not owned
+    TSeedItem* FSeedItem = nullptr;    // not owned
     TprmFavoriteItem* FItem = nullptr; // not owned
 };
 

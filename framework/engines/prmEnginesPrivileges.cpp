@@ -130,7 +130,8 @@ void TBaseGrants::SetSecurity(const std::string& vName, TGrantSecurity Value) {
         auto made = rtl::New<TGrantItem>(vName, Value);
         item = made.get();
         // A borrowing list (Enum) has no owner for a new item.
-        if (!OwnsObjects()) throw EprmException("Cannot add the grant \"" + vName + "\": the list does not own its items");
+        if (!OwnsObjects())
+            throw EprmException("Cannot add the grant \"" + vName + "\": the list does not own its items");
         Add(std::move(made));
     }
     item->SetSecurity(Value);

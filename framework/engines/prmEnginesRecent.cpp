@@ -25,11 +25,10 @@ namespace {
 
 TPropTableRegistrar recentItemTable(&TprmRecentItem::Table);
 
-std::unique_ptr<TprmRecentItem> MakeEntry(const std::string& vData, const std::string& vHost,
-                                          const std::string& vPort, const std::string& vUser,
-                                          const std::string& vPass, const std::string& vLoginUser,
-                                          const std::string& vNote, bool vIgnoreVersion, bool vUseSSL,
-                                          bool vSimpleConn, bool vDBService) {
+std::unique_ptr<TprmRecentItem> MakeEntry(const std::string& vData, const std::string& vHost, const std::string& vPort,
+                                          const std::string& vUser, const std::string& vPass,
+                                          const std::string& vLoginUser, const std::string& vNote, bool vIgnoreVersion,
+                                          bool vUseSSL, bool vSimpleConn, bool vDBService) {
     auto item = rtl::New<TprmRecentItem>();
     item->SetData(vData);
     item->SetHost(vHost);

@@ -178,9 +178,9 @@ TprmSession* TFrameheart::CreateSession(const std::shared_ptr<IMiscParams>& vPar
 
 TprmSession* TFrameheart::CreateSession(const std::string& vDB, const std::string& vUser, const std::string& vPass,
                                         const std::string& vHost) {
-    return CreateSession(prmClasses::MakeParams(
-        {"Host", "DB", "User", "Pass"},
-        {TValue::From(vHost), TValue::From(vDB), TValue::From(vUser), TValue::From(vPass)}));
+    return CreateSession(
+        prmClasses::MakeParams({"Host", "DB", "User", "Pass"},
+                               {TValue::From(vHost), TValue::From(vDB), TValue::From(vUser), TValue::From(vPass)}));
 }
 
 // --- the unit's routines -----------------------------------------------------------------------

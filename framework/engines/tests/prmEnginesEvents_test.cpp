@@ -16,7 +16,8 @@ public:
     std::string HandleEvent;
     std::function<void()> OnEvent;
     std::shared_ptr<IMiscParams> LastParams;
-    void ProcessEvent(const std::string& EventName, const std::shared_ptr<IMiscParams>& Params, bool& Handled) override {
+    void ProcessEvent(const std::string& EventName, const std::shared_ptr<IMiscParams>& Params,
+                      bool& Handled) override {
         Log.push_back(Name + ":" + EventName);
         LastParams = Params;
         if (OnEvent) OnEvent();
@@ -63,8 +64,8 @@ TEST_F(prmEnginesEvents, RaiseOrderAndTheFirstHandlerStopsIt) {
     prmEngines::Eventer()->Process("evntShowInfo", nullptr);
     prmEngines::Eventer()->Process("AttImport", 3);
     Drain();
-    EXPECT_EQ(Log, (std::vector<std::string>{"first:ElmLoad", "second:ElmLoad", "first:evntShowInfo",
-                                             "first:AttImport", "second:AttImport"}));
+    EXPECT_EQ(Log, (std::vector<std::string>{"first:ElmLoad", "second:ElmLoad", "first:evntShowInfo", "first:AttImport",
+                                             "second:AttImport"}));
     EXPECT_EQ(second->LastParams->GetParam("ID")->GetAsInteger(), 3);
 }
 

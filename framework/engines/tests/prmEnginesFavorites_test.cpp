@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
 
 namespace {
+
+bool AllDigits(const std::string& Text) {
+    return std::all_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; });
+}
+
+bool AllHexDigits(const std::string& Text) {
+    return std::all_of(Text.begin(), Text.end(), [](char C) { return std::isxdigit(static_cast<unsigned char>(C)); });
+}
 
 class prmEnginesFavorites : public ::testing::Test {
 protected:
@@ -14,17 +23,20 @@ protected:
 
 TEST_F(prmEnginesFavorites, FoldersAndSeedNames) {
     TprmFavoriteItem* folder = Favorites.RegisterBookItem("Daily");
-    EXPECT_TRUE(std::regex_match(folder->Name(), std::regex("Fav_[0-9]{12}"))) << folder->Name();
+    EXPECT_TRUE(folder->Name().starts_with("Fav_") && folder->Name().size() == 16 &&
+                AllDigits(folder->Name().substr(4)))
+        << folder->Name();
     EXPECT_TRUE(folder->IsBook());
     EXPECT_EQ(folder->Data(), "");
 
     TprmFavoriteItem* item = Favorites.RegisterItem("Bills", "Sale bill", "defaults");
     EXPECT_FALSE(item->IsBook());
-    EXPECT_TRUE(std::regex_match(item->Guid(), std::regex("\\{[0-9a-fA-F-]{36}\\}"))) << item->Guid();
+    EXPECT_TRUE(item->Guid().size() == 38 && item->Guid().front() == '{' && item->Guid().back() == '}') << item->Guid();
     std::string digits = item->Guid();
     std::erase_if(digits, [](char C) { return C == '{' || C == '}' || C == '-'; });
     EXPECT_EQ(item->SeedName(), "_Fav_" + digits);
     EXPECT_EQ(digits.size(), 32u);
+    EXPECT_TRUE(AllHexDigits(digits)) << digits;
 }
 
 TEST_F(prmEnginesFavorites, LookUps) {
@@ -60,10 +72,11 @@ TEST_F(prmEnginesFavorites, TheMenuRunsTargetsWithOnlyTheFavoritesGuid) {
     TSeedItems seeds;
     std::shared_ptr<IMiscParams> given;
     Integer runs = 0;
-    TSeedItem* target = TSeedItem::Create<TProcSeed>(&seeds, "Bills", [&](TSeedItem*, const std::shared_ptr<IMiscParams>& P) {
-        given = P;
-        ++runs;
-    });
+    TSeedItem* target =
+        TSeedItem::Create<TProcSeed>(&seeds, "Bills", [&](TSeedItem*, const std::shared_ptr<IMiscParams>& P) {
+            given = P;
+            ++runs;
+        });
     target->SetIconName("BillIcon");
     TprmFavoriteItem* folder = Favorites.RegisterBookItem("Daily");
     TprmFavoriteItem* bill = Favorites.RegisterItem("Bills", "Sale bill", "");

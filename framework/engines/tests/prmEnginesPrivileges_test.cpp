@@ -71,7 +71,6 @@ TEST_F(prmEnginesPrivileges, TitlesAndCopies) {
 
 // --- grants
 
-
 // Grants whose admin flag the test sets.
 class TUserGrants : public TGrants {
 public:
@@ -274,8 +273,8 @@ TEST_F(prmEnginesGrants, EnumSharesTheItemsOfAPrefix) {
     EXPECT_EQ(list->Security("bills.bildate"), gsNone);
     EXPECT_THROW(list->SetSecurity("Bills.New", gsAllow), EprmException);
     EXPECT_EQ(Grants.EnumText("Stock"), "TGrants {\n  Items = {\n"
-                                         "    TGrantItem {\n      Name = 'Stock';\n      Security = gsAllow;\n"
-                                         "    }\n  }\n}\n");
+                                        "    TGrantItem {\n      Name = 'Stock';\n      Security = gsAllow;\n"
+                                        "    }\n  }\n}\n");
 }
 
 TEST_F(prmEnginesGrants, RemovedItemsLeaveTheLookUp) {

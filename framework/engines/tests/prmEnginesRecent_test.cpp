@@ -38,8 +38,7 @@ TEST_F(prmEnginesRecent, ReconnectingPromotesTheEntryWithTheNewCredentials) {
 }
 
 TEST_F(prmEnginesRecent, DisplayTexts) {
-    TprmRecentItem* item =
-        TprmRecentItem::Create("firm1", "", "5432", "u", "p", "l", "", false, false, false, false);
+    TprmRecentItem* item = TprmRecentItem::Create("firm1", "", "5432", "u", "p", "l", "", false, false, false, false);
     EXPECT_EQ(prmEngines::RecentItems()->Items(0), item);
     EXPECT_EQ(item->DisplayName(), "firm1@localhost:5432");
     EXPECT_EQ(item->DisplayCaption(), "firm1");

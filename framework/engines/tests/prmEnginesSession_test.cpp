@@ -184,7 +184,8 @@ TEST_F(prmEnginesSession, ConnectAndReloadWriteTheirTickLines) {
     EXPECT_TRUE(rtl::ProcessPendingUntil([&] { return lines->Has("] Connect"); }, 20000));
     prmClasses::Log()->SetLogger(nullptr);
     const std::vector<std::string> all = lines->Lines();
-    const auto reload = std::find_if(all.begin(), all.end(), [](const std::string& L) { return L.ends_with("] Reload"); });
+    const auto reload =
+        std::find_if(all.begin(), all.end(), [](const std::string& L) { return L.ends_with("] Reload"); });
     const auto connect =
         std::find_if(all.begin(), all.end(), [](const std::string& L) { return L.ends_with("] Connect"); });
     ASSERT_NE(reload, all.end());
@@ -298,11 +299,14 @@ TEST_F(prmEnginesSession, PrivilegesAndFavoritesOfTheSession) {
 
 TEST_F(prmEnginesSession, AppRunRunsTheMainSeedWithTheSession) {
     TObject* given = nullptr;
-    TSeedItem::Create<TProcSeed>(prmEngines::SeedList(), "Login", [&](TSeedItem*, const std::shared_ptr<IMiscParams>& P) {
-        given = P->GetParam("Session")->GetAsObject();
-        // The object travels in the typed slot: the same bag as text names no object.
-        EXPECT_EQ(prmClasses::MakeParams(P->GetText())->GetParam("Session")->GetAsObject(), nullptr);
-    })->SetOptions({doMain});
+    TSeedItem::Create<TProcSeed>(prmEngines::SeedList(), "Login",
+                                 [&](TSeedItem*, const std::shared_ptr<IMiscParams>& P) {
+                                     given = P->GetParam("Session")->GetAsObject();
+                                     // The object travels in the typed slot: the same bag as text names no object.
+                                     EXPECT_EQ(prmClasses::MakeParams(P->GetText())->GetParam("Session")->GetAsObject(),
+                                               nullptr);
+                                 })
+        ->SetOptions({doMain});
     EXPECT_EQ(prmEngines::prmSession(), nullptr);
     EXPECT_EQ(prmEngines::AppRun(prmEngines::SessionClass<TTestSession>()), 1);
     ASSERT_NE(prmEngines::prmSession(), nullptr);
