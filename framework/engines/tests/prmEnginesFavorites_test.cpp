@@ -22,7 +22,10 @@ protected:
 };
 
 TEST_F(prmEnginesFavorites, FoldersAndSeedNames) {
+    const std::string before = "Fav_" + rtl::FormatDateTime("yymmddhhnnss", rtl::Now());
     TprmFavoriteItem* folder = Favorites.RegisterBookItem("Daily");
+    const std::string after = "Fav_" + rtl::FormatDateTime("yymmddhhnnss", rtl::Now());
+    EXPECT_TRUE(folder->Name() == before || folder->Name() == after) << folder->Name();
     EXPECT_TRUE(folder->Name().starts_with("Fav_") && folder->Name().size() == 16 &&
                 AllDigits(folder->Name().substr(4)))
         << folder->Name();
