@@ -9,15 +9,22 @@
 // - prmEnginesSeeds: seeds, the seed list and its listeners.
 // - prmEnginesPrivileges: privileges and their titles.
 // - prmEnginesCaches: the cache list.
+// - prmEnginesPrivileges also: a user's grants.
+// - prmEnginesRecent: the recent connections.
+// - prmEnginesFavorites: the favourites.
+// - prmEnginesSession: sessions, AppRun and prmSession.
+// - prmEnginesEvents: the eventer.
 // This header itself: the user's own shortcuts for seeds (kept in the object
 // text), host ping and the parameter bag as JSON.
 
 #include "framework/engines/prmEnginesCaches.h"
 #include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmEnginesEvents.h"
 #include "framework/engines/prmEnginesMenus.h"
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmEnginesPrivileges.h"
 #include "framework/engines/prmEnginesSeeds.h"
+#include "framework/engines/prmEnginesSession.h"
 #include "framework/engines/prmVQL.h"
 
 // The toolkit's 16-bit shortcut code: a key plus modifier flags; 0 for none.
