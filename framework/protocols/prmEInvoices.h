@@ -300,7 +300,7 @@ using TZatcaFreeProc = void (*)(uint8_t* Answer);
 
 class TZatcaLib : public TkvLibrary {
 public:
-    // The library's name: a setting, "zatca_api" (plugins/libzatca_api.so) by default.
+    // The library's name or path (see prmEInvoices::SetZatcaLibName).
     explicit TZatcaLib(std::string_view Name);
     std::string ClassName() const override { return "TZatcaLib"; }
 
@@ -316,9 +316,11 @@ protected:
 };
 
 namespace prmEInvoices {
-// The process-wide binding, created on first use.
+// The process-wide binding of the library the setting names, created on first
+// use; a binding, once loaded, stays loaded until the process ends.
 TZatcaLib& ZatcaLib();
-// Where the binding looks for the library; set before the first use.
+// Where the library is: a name or path; empty (the default) means
+// libzatca_api.so in the plug-in folder beside the program.
 void SetZatcaLibName(const std::string& Name);
 } // namespace prmEInvoices
 
