@@ -40,7 +40,7 @@ std::string TimeText(TDateTime Date) {
 std::unique_ptr<TDON_Value> ErrorObject(const std::string& Message) {
     auto object = std::make_unique<TDON_Object>(nullptr);
     object->Add("return", "errors");
-    object->AddArray("errors")->AddPair("", Message);
+    object->AddArray("errors")->Add(Message);
     return object;
 }
 

@@ -1,4 +1,5 @@
 #include "framework/protocols/prmEInvoices.h"
+#include "framework/params/pmpUtils.h"
 #include "framework/protocols/tests/kvXMLTesting.h"
 
 #include "platform/rtl/rtlCurrency.h"
@@ -297,4 +298,119 @@ TEST(prmEInvoices, AMissingSigningLibraryRaisesAndWritesNothing) {
     TStringStream output;
     EXPECT_THROW(invoice.Writer()->Generate(output), EInOutError);
     EXPECT_EQ(output.DataString(), "");
+}
+
+// --- the binding, over stand-in libraries -------------------------------------------
+
+namespace {
+
+std::string TestLibrary(const std::string& Name) {
+    return pmu::ExePath() + "../lib/testplugins/" + Name;
+}
+
+// An invoice whose request carries Marker, which picks the stand-in's answer.
+void UseFake(TCustomEInvoice& Invoice, const std::string& Marker) {
+    prmEInvoices::SetZatcaLibName(TestLibrary("libzatca_fake.so"));
+    Invoice.Number = Marker;
+}
+
+} // namespace
+
+TEST(prmEInvoices, GenerateJudgesTheLibrarysAnswer) {
+    struct TCase {
+        const char* Marker;
+        const char *Output, *Hash, *QR;
+        bool HasErrors, HasWarnings;
+        const char* Error;
+    } cases[] = {
+        {"FAKE-valid", "<Invoice>signed</Invoice>", "H1", "Q1", false, false, ""},
+        {"FAKE-warning", "<Invoice>warned</Invoice>", "H2", "Q2", false, true, ""},
+        // A rejected document is still written, but its Errors forbid storing or sending it.
+        {"FAKE-rejected", "<Invoice>rejected</Invoice>", "", "", true, false, "E1"},
+        {"FAKE-null", "", "", "", true, false, "SignXML return nil"},
+        {"FAKE-text", "", "", "", true, false, "SignXML return nil"},
+        {"FAKE-nothing", "", "", "", true, false, "Empty Data"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Marker);
+        TInvoice invoice;
+        UseFake(invoice, c.Marker);
+        const std::string output = invoice.Writer()->Generate();
+        EXPECT_EQ(output, c.Output);
+        EXPECT_EQ(invoice.Writer()->Hash(), c.Hash);
+        EXPECT_EQ(invoice.Writer()->Barcode(), c.QR);
+        EXPECT_EQ(!invoice.Writer()->Errors().empty(), c.HasErrors) << invoice.Writer()->Errors();
+        EXPECT_EQ(!invoice.Writer()->Warnings().empty(), c.HasWarnings);
+        EXPECT_NE(invoice.Writer()->Errors().find(c.Error), std::string::npos) << invoice.Writer()->Errors();
+        if (!*c.Output) {
+            EXPECT_NE(invoice.Writer()->Errors().find("Empty Data"), std::string::npos);
+        }
+    }
+}
+
+TEST(prmEInvoices, EachGenerateStartsWithoutErrors) {
+    TInvoice invoice;
+    UseFake(invoice, "FAKE-rejected");
+    invoice.Writer()->Generate();
+    ASSERT_NE(invoice.Writer()->Errors(), "");
+    invoice.Number = "FAKE-warning";
+    invoice.Writer()->Generate();
+    ASSERT_NE(invoice.Writer()->Warnings(), "");
+    invoice.Number = "FAKE-valid";
+    EXPECT_EQ(invoice.Writer()->Generate(), "<Invoice>signed</Invoice>");
+    EXPECT_EQ(invoice.Writer()->Errors(), "");
+    EXPECT_EQ(invoice.Writer()->Warnings(), "");
+}
+
+TEST(prmEInvoices, NonJsonAnswersGiveTheNilRecordOrAnEmptyObject) {
+    for (const char* marker : {"FAKE-null", "FAKE-text", "FAKE-nothing"}) {
+        SCOPED_TRACE(marker);
+        TInvoice invoice;
+        UseFake(invoice, marker);
+        const std::string xml = std::string("<Invoice>") + marker + "</Invoice>";
+        EXPECT_EQ(kvDON::JsonSaveString(invoice.Writer()->SignXMLJson(xml).get(), {sroCompact}),
+                  R"({"return":"errors","errors":["SignXML return nil"]})");
+        EXPECT_EQ(kvDON::JsonSaveString(invoice.Writer()->ValidateXMLJson(xml).get(), {sroCompact}), "{}");
+    }
+}
+
+TEST(prmEInvoices, TheRequestCrossesTheBoundaryWhole) {
+    TInvoice invoice;
+    UseFake(invoice, "");
+    invoice.PublicKey = "PUB";
+    const std::string xml = "<Invoice>FAKE-echo \xd8\xb4</Invoice>";
+    EXPECT_EQ(invoice.Writer()->SignXML(xml), invoice.Writer()->ZatcaLibData(xml));
+    EXPECT_EQ(invoice.Writer()->SignXML(xml).find("PrivateKey"), std::string::npos);
+    EXPECT_EQ(invoice.Writer()->ValidateXML(xml), invoice.Writer()->ZatcaLibData(xml));
+}
+
+TEST(prmEInvoices, SigningTwiceLoadsOnceAndCountsTwoUsers) {
+    TInvoice invoice;
+    UseFake(invoice, "FAKE-valid");
+    TZatcaLib& library = prmEInvoices::ZatcaLib();
+    EXPECT_EQ(library.LibraryName(), TestLibrary("libzatca_fake.so"));
+    const Integer users = library.RefCount();
+    invoice.Writer()->Generate();
+    const uint64_t handle = library.Handle();
+    invoice.Writer()->Generate();
+    EXPECT_EQ(library.Handle(), handle);
+    EXPECT_EQ(library.RefCount(), users + 2);
+}
+
+TEST(prmEInvoices, ALibraryWithoutTheEntryIsNotCalled) {
+    TZatcaLib library(TestLibrary("libzatca_noentry.so"));
+    EXPECT_EQ(library.Call(3, "{}"), "");
+    EXPECT_TRUE(library.IsLoaded());
+    EXPECT_EQ(library.zatca_api, nullptr);
+    prmEInvoices::SetZatcaLibName(TestLibrary("libzatca_noentry.so"));
+    TInvoice invoice;
+    EXPECT_EQ(kvDON::JsonSaveString(invoice.Writer()->SignXMLJson("<a/>").get(), {sroCompact}),
+              R"({"return":"errors","errors":["SignXML return nil"]})");
+    EXPECT_EQ(invoice.Writer()->Generate(), "");
+    EXPECT_NE(invoice.Writer()->Errors().find("Empty Data"), std::string::npos);
+}
+
+TEST(prmEInvoices, TheDefaultLibraryIsThePlugInBesideTheProgram) {
+    prmEInvoices::SetZatcaLibName("");
+    EXPECT_EQ(prmEInvoices::ZatcaLib().LibraryName(), pmu::ExePath() + "plugins/libzatca_api.so");
 }
