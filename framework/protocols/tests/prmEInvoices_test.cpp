@@ -414,3 +414,50 @@ TEST(prmEInvoices, TheDefaultLibraryIsThePlugInBesideTheProgram) {
     prmEInvoices::SetZatcaLibName("");
     EXPECT_EQ(prmEInvoices::ZatcaLib().LibraryName(), pmu::ExePath() + "plugins/libzatca_api.so");
 }
+
+// --- drivers ----------------------------------------------------------------------
+
+namespace {
+
+class TTestAgent : public TEInvoiceAgent {
+public:
+    using TEInvoiceAgent::TEInvoiceAgent;
+    std::string ClassName() const override { return "TTestAgent"; }
+};
+
+class TGuidAgent : public TEInvoiceAgent {
+public:
+    using TEInvoiceAgent::TEInvoiceAgent;
+    std::string ClassName() const override { return "TGuidAgent"; }
+    static inline std::string Calibrated;
+
+protected:
+    std::string DoGetGuid() const override { return "{6F1E0C55-0000-4000-8000-000000000001}"; }
+    void DoCalibrate(const std::string& UID) override { Calibrated = UID; }
+};
+
+void RegisterAgents() {
+    prmEInvoices::AgentRegistry().Register<TTestAgent>("TTestAgent");
+    prmEInvoices::AgentRegistry().Register<TGuidAgent>("TGuidAgent");
+}
+
+} // namespace
+
+TEST(prmEInvoices, AgentsAreFoundByTheirGuid) {
+    RegisterAgents();
+    EXPECT_EQ(prmEInvoices::AgentGuid("TTestAgent"), "TestAgent"); // the class name less its first letter
+    EXPECT_EQ(prmEInvoices::AgentGuid("TGuidAgent"), "{6F1E0C55-0000-4000-8000-000000000001}");
+    std::unique_ptr<TEInvoiceAgent> agent =
+        prmEInvoices::CreateAgent("{6F1E0C55-0000-4000-8000-000000000001}", "uuid-1");
+    ASSERT_TRUE(agent);
+    EXPECT_EQ(agent->ClassName(), "TGuidAgent");
+    EXPECT_EQ(agent->UUID(), "uuid-1");
+    agent = prmEInvoices::CreateAgent("TestAgent", "uuid-2");
+    ASSERT_TRUE(agent);
+    EXPECT_EQ(agent->ClassName(), "TTestAgent");
+    EXPECT_FALSE(prmEInvoices::CreateAgent("NoSuchDriver", "uuid-3"));
+    prmEInvoices::CalibrateAgent("TGuidAgent", "uid-9");
+    EXPECT_EQ(TGuidAgent::Calibrated, "uid-9");
+    prmEInvoices::CalibrateAgent("TTestAgent", "uid-9"); // the base does nothing
+    EXPECT_THROW(prmEInvoices::AgentGuid("TMissing"), EClassNotFound);
+}
