@@ -216,3 +216,8 @@ TEST_F(prmEInvoicesPortalPeer, ExecuteExAnswersForErrorsAndFailures) {
         [](std::string& URL, std::string&, TNetHeaders&) { URL = "https://127.0.0.1:1/x"; });
     EXPECT_TRUE(kvDON::JsonParseValueString(unreachable, {})->FindItem("Exception")) << unreachable;
 }
+
+TEST(prmEInvoicesPortal, AnExchangeThatSendsNothingHasNoResponse) {
+    const std::string answer = TZatcaAPI(0).Execute([](TkvHttpClient&) {});
+    EXPECT_EQ(answer, R"({"Exception":"No Response"})");
+}
