@@ -1,6 +1,7 @@
 #include "framework/protocols/prmEInvoices.h"
 #include "framework/params/pmpUtils.h"
 #include "framework/protocols/tests/kvXMLTesting.h"
+#include "framework/protocols/tests/prmEInvoicesTesting.h"
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
@@ -11,23 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-Currency Money(const char* Text) {
-    return rtl::StrToCurr(Text);
-}
-
-using TInvoice = TEInvoice<TEInvoiceSAWriter>;
-
-TEItem* AddLine(TCustomEInvoice& Invoice, const char* Qnt, const char* Rate, const char* Total,
-                const char* Discount = "0") {
-    TEItem* line = Invoice.Add("P", "Pen", "pcs", Money(Qnt), Money(Discount), Money(Rate), Money(Total));
-    line->TaxCode = "S";
-    line->TaxName = "VAT";
-    return line;
-}
-
-} // namespace
+using namespace einvoicetest;
 
 TEST(prmEInvoices, LineArithmeticIsExact) {
     struct TCase {
@@ -161,21 +146,6 @@ std::string Path(std::initializer_list<const char*> Names) {
     std::string path;
     for (const char* name : Names) path += std::string("/*[local-name()='") + name + "']";
     return path;
-}
-
-void FillInvoice(TCustomEInvoice& Invoice) {
-    Invoice.Number = "INV-1";
-    Invoice.InvoiceUUID = "3CF5EE18-EE25-44EA-A444-2C37BA7F28BE";
-    Invoice.Date = rtl::EncodeDateTime(2024, 5, 6, 13, 4, 5, 0);
-    Invoice.Currency = Invoice.LocalCurrency = {"Riyal", "SAR", 1};
-    Invoice.ICV = 12;
-    Invoice.Supplier.GetData("CRN") = "7001234567";
-    Invoice.Supplier.GetData("MOM") = "55";
-    Invoice.Supplier.GetData("TaxNumber") = "300000000000003";
-    Invoice.Supplier.GetData("RegistrationName") = "Seller & Co";
-    AddLine(Invoice, "2", "15", "115");
-    AddLine(Invoice, "1", "15", "100");
-    AddLine(Invoice, "1", "15", "100");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "framework/protocols/prmEInvoices.h"
 #include "framework/objects/prmClasses.h"
 #include "framework/protocols/tests/kvXMLTesting.h"
+#include "framework/protocols/tests/prmEInvoicesTesting.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlNetEncoding.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-using TInvoice = TEInvoice<TEInvoiceSAWriter>;
+using einvoicetest::TInvoice;
 
 const char* const NsOptions[] = {
     "-N", "ext=urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2",
@@ -130,24 +131,21 @@ protected:
     // The Base64 body of a PEM file on one line.
     std::string PemBody(const std::string& Name) { return TZatcaAPI::CorrectText(ReadFile(Dir.File(Name))); }
 
+    // The test invoice with the signer's keys and certificate.
     void FillInvoice(TCustomEInvoice& Invoice) {
-        Invoice.Number = "INV-7";
-        Invoice.InvoiceUUID = "3cf5ee18-ee25-44ea-a444-2c37ba7f28be";
-        Invoice.Date = rtl::EncodeDateTime(2024, 5, 6, 13, 4, 5, 0);
-        Invoice.Currency = Invoice.LocalCurrency = {"Riyal", "SAR", 1};
-        Invoice.ICV = 7;
-        Invoice.Supplier.GetData("CRN") = "1010010000";
-        Invoice.Supplier.GetData("TaxNumber") = "300000000000003";
-        Invoice.Supplier.GetData("RegistrationName") = "Seller & Co";
-        for (const char* total : {"115", "100"}) {
-            TEItem* line = Invoice.Add("P", "Pen", "pcs", Currency(1), Currency(), Currency(15), rtl::StrToCurr(total));
-            line->TaxCode = "S";
-            line->TaxName = "VAT";
-        }
+        einvoicetest::FillInvoice(Invoice);
         Invoice.PrivateKey = ReadFile(Dir.File("signer.key"));
         Invoice.PublicKey = PemBody("signer.pub");
         const std::string certificate = PemBody("signer.pem");
         Invoice.Certificate = Base64Of(certificate);
+    }
+
+    // The test invoice signed by the library, which must not refuse it.
+    std::string Signed(TInvoice& Invoice) {
+        FillInvoice(Invoice);
+        std::string signedXML = Invoice.Writer()->Generate();
+        EXPECT_EQ(Invoice.Writer()->Errors(), "");
+        return signedXML;
     }
 
     // The canonical invoice as the authority's transforms give it, by peers.
@@ -170,9 +168,7 @@ protected:
 TEST_F(TSignerTest, PeersRecomputeTheHashAndVerifyTheSignature) {
     REQUIRE_PEERS();
     TInvoice invoice;
-    FillInvoice(invoice);
-    const std::string signedXML = invoice.Writer()->Generate();
-    ASSERT_EQ(invoice.Writer()->Errors(), "");
+    const std::string signedXML = Signed(invoice);
     ASSERT_EQ(kvxmltest::Lint(signedXML).Status, 0) << signedXML;
 
     const std::string canonical = PeerCanonical(signedXML);
@@ -190,8 +186,8 @@ TEST_F(TSignerTest, PeersRecomputeTheHashAndVerifyTheSignature) {
     EXPECT_EQ(qr.at(1), "Seller & Co");
     EXPECT_EQ(qr.at(2), "300000000000003");
     EXPECT_EQ(qr.at(3), "2024-05-06T13:04:05");
-    EXPECT_EQ(qr.at(4), "215.00");
-    EXPECT_EQ(qr.at(5), "28.04");
+    EXPECT_EQ(qr.at(4), "315.01");
+    EXPECT_EQ(qr.at(5), "41.09");
     EXPECT_EQ(qr.at(6), hash);
     const std::string signature = Select(signedXML, "//ds:Signature/ds:SignatureValue");
     EXPECT_EQ(qr.at(7), signature);
@@ -217,9 +213,7 @@ TEST_F(TSignerTest, PeersRecomputeTheHashAndVerifyTheSignature) {
 TEST_F(TSignerTest, SignedPropertiesCarryTheCertificate) {
     REQUIRE_PEERS();
     TInvoice invoice;
-    FillInvoice(invoice);
-    const std::string signedXML = invoice.Writer()->Generate();
-    ASSERT_EQ(invoice.Writer()->Errors(), "");
+    const std::string signedXML = Signed(invoice);
     const std::string cert = "//xades:SignedProperties/xades:SignedSignatureProperties/xades:SigningCertificate/xades:Cert";
     EXPECT_EQ(Select(signedXML, cert + "/xades:IssuerSerial/ds:X509IssuerName"),
               "CN=Test-SubCA-1, DC=example, DC=local");
@@ -239,9 +233,7 @@ TEST_F(TSignerTest, SignedPropertiesCarryTheCertificate) {
 TEST_F(TSignerTest, XmlsecGivesTheSameDigests) {
     REQUIRE_PEERS();
     TInvoice invoice;
-    FillInvoice(invoice);
-    const std::string signedXML = invoice.Writer()->Generate();
-    ASSERT_EQ(invoice.Writer()->Errors(), "");
+    const std::string signedXML = Signed(invoice);
     std::vector<std::string> edits;
     const char* parts[] = {"ext:UBLExtensions", "cac:Signature", "cac:AdditionalDocumentReference[cbc:ID='QR']"};
     for (int i = 0; i < 3; ++i) {
@@ -265,9 +257,7 @@ TEST_F(TSignerTest, XmlsecGivesTheSameDigests) {
 TEST_F(TSignerTest, TheLibraryValidatesWhatItSignedAndCatchesAChange) {
     REQUIRE_PEERS();
     TInvoice invoice;
-    FillInvoice(invoice);
-    const std::string signedXML = invoice.Writer()->Generate();
-    ASSERT_EQ(invoice.Writer()->Errors(), "");
+    const std::string signedXML = Signed(invoice);
     std::unique_ptr<TDON_Value> answer = invoice.Writer()->ValidateXMLJson(signedXML);
     const auto* valid = dynamic_cast<const TDON_Boolean*>(TDON_Value::Values(answer.get(), "IsValid"));
     ASSERT_NE(valid, nullptr);

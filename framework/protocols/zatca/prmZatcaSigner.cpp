@@ -113,23 +113,37 @@ std::string PemBody(std::string_view Text) {
     return body;
 }
 
+// The DER bytes of PEM or Base64 text; the copies made on the way are wiped,
+// since the text may be a private key.
 std::vector<unsigned char> DerBytes(std::string_view Text, const char* What) {
+    std::string body = PemBody(Text);
+    TBytes bytes;
     try {
-        const TBytes bytes = rtl::Base64Decode(PemBody(Text));
-        return {bytes.begin(), bytes.end()};
+        bytes = rtl::Base64Decode(body);
     } catch (const Exception&) {
+        OPENSSL_cleanse(body.data(), body.size());
         throw ESignerError(std::string("The ") + What + " is neither PEM nor Base64");
     }
+    std::vector<unsigned char> der(bytes.begin(), bytes.end());
+    OPENSSL_cleanse(body.data(), body.size());
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    return der;
+}
+
+// The object that Decode (an OpenSSL d2i routine) reads from the DER bytes of Text.
+template <typename T, typename D> T DecodeDer(std::string_view Text, const char* What, D Decode) {
+    std::vector<unsigned char> der = DerBytes(Text, What);
+    const unsigned char* cursor = der.data();
+    T object(Decode(nullptr, &cursor, static_cast<long>(der.size())));
+    OPENSSL_cleanse(der.data(), der.size());
+    if (!object) throw ESignerError(std::string("The ") + What + " cannot be read");
+    return object;
 }
 
 // --- keys and the certificate ------------------------------------------------------------
 
 TX509 ReadCertificate(std::string_view Text) {
-    const std::vector<unsigned char> der = DerBytes(Text, "certificate");
-    const unsigned char* cursor = der.data();
-    TX509 certificate(d2i_X509(nullptr, &cursor, static_cast<long>(der.size())));
-    if (!certificate) throw ESignerError("The certificate is not an X.509 certificate");
-    return certificate;
+    return DecodeDer<TX509>(Text, "certificate", d2i_X509);
 }
 
 std::string CertificateBase64(X509* Certificate) {
@@ -151,27 +165,21 @@ void RequireSecp256k1(EVP_PKEY* Key, const char* What) {
 }
 
 TPKey ReadPrivateKey(const TSecret& Key) {
+    // PEM of any private-key form (SEC1, PKCS#8), or Base64 of its DER bytes.
     TPKey key;
     if (Key.Text().find("-----BEGIN") != std::string::npos) {
         TBio bio(BIO_new_mem_buf(Key.Text().data(), static_cast<int>(Key.Text().size())));
         key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
+        if (!key) throw ESignerError("The private key cannot be read");
     } else {
-        std::vector<unsigned char> der = DerBytes(Key.Text(), "private key");
-        const unsigned char* cursor = der.data();
-        key.reset(d2i_AutoPrivateKey(nullptr, &cursor, static_cast<long>(der.size())));
-        OPENSSL_cleanse(der.data(), der.size());
+        key = DecodeDer<TPKey>(Key.Text(), "private key", d2i_AutoPrivateKey);
     }
-    if (!key) throw ESignerError("The private key cannot be read");
     RequireSecp256k1(key.get(), "private key");
     return key;
 }
 
 TPKey ReadPublicKey(std::string_view Text) {
-    const std::vector<unsigned char> der = DerBytes(Text, "public key");
-    const unsigned char* cursor = der.data();
-    TPKey key(d2i_PUBKEY(nullptr, &cursor, static_cast<long>(der.size())));
-    if (!key) throw ESignerError("The public key cannot be read");
-    return key;
+    return DecodeDer<TPKey>(Text, "public key", d2i_PUBKEY);
 }
 
 std::string IssuerName(X509* Certificate) {
