@@ -374,3 +374,17 @@ TEST_F(TSignerTest, RefusalsAreAnswersWithTheReason) {
         EXPECT_EQ(answer.find("PRIVATE"), std::string::npos) << answer;
     }
 }
+
+TEST_F(TSignerTest, ADocumentChainedToAnotherInvoiceIsRefused) {
+    REQUIRE_PEERS();
+    TInvoice invoice;
+    FillInvoice(invoice);
+    const std::string first = invoice.Writer()->UnsignedXML(); // chained to no invoice
+    invoice.PIH = "NWZlY2ViNjZmZmM4NmYzOGQ5NTI3ODZjNmQ2OTZjNzljMmRiYzIzOWRkNGU5MWI0NjcyOWQ3M2EyN2ZiNTdlOQ==";
+    const std::string answer = kvDON::JsonSaveString(invoice.Writer()->SignXMLJson(first).get(), {sroCompact});
+    EXPECT_NE(answer.find("The document's previous-invoice hash differs from the request's PIH"), std::string::npos)
+        << answer;
+    const std::string chained = invoice.Writer()->UnsignedXML();
+    EXPECT_NE(kvDON::JsonSaveString(invoice.Writer()->SignXMLJson(chained).get(), {sroCompact}).find(R"("IsValid":true)"),
+              std::string::npos);
+}
