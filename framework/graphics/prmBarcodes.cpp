@@ -11,9 +11,12 @@
 
 TCode128CodeSubset TBarcodeDrawInfo::Code128Subset() const {
     switch (BarcodeType) {
-    case bcCode128B: return csCodeB;
-    case bcCode128C: return csCodeC;
-    default: return csCodeA;
+    case bcCode128B:
+        return csCodeB;
+    case bcCode128C:
+        return csCodeC;
+    default:
+        return csCodeA;
     }
 }
 
@@ -22,8 +25,7 @@ void TBarCodeInfo::Add(Integer ModuleCount, TStBarKindSet BarKind) {
 }
 
 TBarData& TBarCodeInfo::GetBars(Integer Index) const {
-    if (Index < 0 || Index >= Count())
-        throw ERangeError("List index out of bounds (" + std::to_string(Index) + ")");
+    if (Index < 0 || Index >= Count()) throw ERangeError("List index out of bounds (" + std::to_string(Index) + ")");
     return *FBars[size_t(Index)];
 }
 
@@ -52,22 +54,20 @@ constexpr const char* AddOn5Parity[10] = {"EEOOO", "EOEOO", "EOOEO", "EOOOE", "O
 constexpr const char* I2of5Patterns[10] = {"00110", "10001", "01001", "11000", "00101",
                                            "10100", "01100", "00011", "10010", "01010"};
 // Codabar: 0-9, - $ : / . +, A B C D.
-constexpr const char* CodabarPatterns[20] = {"0000011", "0000110", "0001001", "1100000", "0010010",
-                                             "1000010", "0100001", "0100100", "0110000", "1001000",
-                                             "0001100", "0011000", "1000101", "1010001", "1010100",
-                                             "0010101", "0011010", "0101001", "0001011", "0001110"};
+constexpr const char* CodabarPatterns[20] = {
+    "0000011", "0000110", "0001001", "1100000", "0010010", "1000010", "0100001", "0100100", "0110000", "1001000",
+    "0001100", "0011000", "1000101", "1010001", "1010100", "0010101", "0011010", "0101001", "0001011", "0001110"};
 // Code 11: 0-9 and -.
 constexpr const char* Code11Patterns[11] = {"00001", "10001", "01001", "11000", "00101", "10100",
                                             "01100", "00011", "10010", "10000", "00100"};
 constexpr const char* Code11StartStop = "00110";
 // Code 39: 0-9, A-Z, - . space $ / + % *.
 constexpr const char* Code39Patterns[44] = {
-    "000110100", "100100001", "001100001", "101100000", "000110001", "100110000", "001110000", "000100101",
-    "100100100", "001100100", "100001001", "001001001", "101001000", "000011001", "100011000", "001011000",
-    "000001101", "100001100", "001001100", "000011100", "100000011", "001000011", "101000010", "000010011",
-    "100010010", "001010010", "000000111", "100000110", "001000110", "000010110", "110000001", "011000001",
-    "111000000", "010010001", "110010000", "011010000", "010000101", "110000100", "011000100", "010101000",
-    "010100010", "010001010", "000101010", "010010100"};
+    "000110100", "100100001", "001100001", "101100000", "000110001", "100110000", "001110000", "000100101", "100100100",
+    "001100100", "100001001", "001001001", "101001000", "000011001", "100011000", "001011000", "000001101", "100001100",
+    "001001100", "000011100", "100000011", "001000011", "101000010", "000010011", "100010010", "001010010", "000000111",
+    "100000110", "001000110", "000010110", "110000001", "011000001", "111000000", "010010001", "110010000", "011010000",
+    "010000101", "110000100", "011000100", "010101000", "010100010", "010001010", "000101010", "010010100"};
 // Code 93 width patterns of the values 0-46.
 constexpr const char* Code93Patterns[47] = {
     "131112", "111213", "111312", "111411", "121113", "121212", "121311", "111114", "131211", "141111",
@@ -77,17 +77,16 @@ constexpr const char* Code93Patterns[47] = {
     "112131", "113121", "211131", "121221", "312111", "311121", "122211"};
 // Code 128 width patterns of the values 0-106 (106 is the stop).
 constexpr const char* Code128Patterns[107] = {
-    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213",
-    "221312", "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132",
-    "221231", "213212", "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211",
-    "212123", "212321", "232121", "111323", "131123", "131321", "112313", "132113", "132311", "211313",
-    "231113", "231311", "112133", "112331", "132131", "113123", "113321", "133121", "313121", "211331",
-    "231131", "213113", "213311", "213131", "311123", "311321", "331121", "312113", "312311", "332111",
-    "314111", "221411", "431111", "111224", "111422", "121124", "121421", "141122", "141221", "112214",
-    "112412", "122114", "122411", "142112", "142211", "241211", "221114", "413111", "241112", "134111",
-    "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112", "421211", "212141",
-    "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311", "113141",
-    "114131", "311141", "411131", "211412", "211214", "211232", "2331112"};
+    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213", "221312",
+    "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132", "221231", "213212",
+    "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211", "212123", "212321", "232121",
+    "111323", "131123", "131321", "112313", "132113", "132311", "211313", "231113", "231311", "112133", "112331",
+    "132131", "113123", "113321", "133121", "313121", "211331", "231131", "213113", "213311", "213131", "311123",
+    "311321", "331121", "312113", "312311", "332111", "314111", "221411", "431111", "111224", "111422", "121124",
+    "121421", "141122", "141221", "112214", "112412", "122114", "122411", "142112", "142211", "241211", "221114",
+    "413111", "241112", "134111", "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112",
+    "421211", "212141", "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
+    "113141", "114131", "311141", "411131", "211412", "211214", "211232", "2331112"};
 
 const TStBarKindSet DataKinds{bkBar};
 const TStBarKindSet GuardKinds{bkBar, bkGuard};
@@ -132,7 +131,9 @@ private:
 
 // ---------------------------------------------------------------- values
 
-Integer DigitValue(char16_t c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
+Integer DigitValue(char16_t c) {
+    return c >= '0' && c <= '9' ? c - '0' : 0;
+}
 
 // The digit at a 0-based place, 0 when missing or not a digit.
 Integer DigitAt(const std::u16string& Text, size_t Index) {
@@ -179,29 +180,24 @@ Integer UpcECheckDigit(const std::u16string& Text) {
 }
 
 Integer CodabarValue(char16_t c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
+    if (c >= '0' && c <= '9') return c - '0';
     static constexpr std::u16string_view signs = u"-$:/.+";
-    if (const size_t at = signs.find(c); at != std::u16string_view::npos)
-        return Integer(10 + at);
-    if (c >= 'A' && c <= 'D')
-        return 16 + (c - 'A');
-    if (c >= 'a' && c <= 'd')
-        return 16 + (c - 'a');
+    if (const size_t at = signs.find(c); at != std::u16string_view::npos) return Integer(10 + at);
+    if (c >= 'A' && c <= 'D') return 16 + (c - 'A');
+    if (c >= 'a' && c <= 'd') return 16 + (c - 'a');
     return 0;
 }
 
-Integer Code11Value(char16_t c) { return c == '-' ? 10 : DigitValue(c); }
+Integer Code11Value(char16_t c) {
+    return c == '-' ? 10 : DigitValue(c);
+}
 
 // Code 39 and Code 93 share the values 0-42; "*" is 43 in Code 39.
 Integer Code39Value(char16_t c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'Z')
-        return 10 + (c - 'A');
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'Z') return 10 + (c - 'A');
     static constexpr std::u16string_view signs = u"-. $/+%*";
-    if (const size_t at = signs.find(c); at != std::u16string_view::npos)
-        return Integer(36 + at);
+    if (const size_t at = signs.find(c); at != std::u16string_view::npos) return Integer(36 + at);
     return 0;
 }
 
@@ -222,10 +218,14 @@ const char* Code93Form(char16_t c) {
 
 Integer Code93ShiftValue(char c) {
     switch (c) {
-    case '$': return 43;
-    case '%': return 44;
-    case '/': return 45;
-    default: return 46; // '+'
+    case '$':
+        return 43;
+    case '%':
+        return 44;
+    case '/':
+        return 45;
+    default:
+        return 46; // '+'
     }
 }
 
@@ -260,21 +260,33 @@ constexpr char16_t Code128StartA = 0x02C6, Code128StartB = 0x2030, Code128StartC
 // Characters with one value in every Code 128 set, or -1.
 Integer Code128Special(char16_t c) {
     switch (c) {
-    case 0x201E: return 96;
-    case 0x0192: return 97;
+    case 0x201E:
+        return 96;
+    case 0x0192:
+        return 97;
     case 0x201A:
-    case 0x2026: return 98;
-    case 0x2021: return 99;
-    case 0x2020: return 100;
-    case Code128StartA: return 103;
-    case Code128StartB: return 104;
-    case Code128StartC: return 105;
-    case 0x2039: return 106;
-    default: return -1;
+    case 0x2026:
+        return 98;
+    case 0x2021:
+        return 99;
+    case 0x2020:
+        return 100;
+    case Code128StartA:
+        return 103;
+    case Code128StartB:
+        return 104;
+    case Code128StartC:
+        return 105;
+    case 0x2039:
+        return 106;
+    default:
+        return -1;
     }
 }
 
-bool IsDigitChar(char16_t c) { return c >= '0' && c <= '9'; }
+bool IsDigitChar(char16_t c) {
+    return c >= '0' && c <= '9';
+}
 
 std::vector<Integer> Code128Values(std::u16string Text, TCode128CodeSubset Subset, bool ExtendedSyntax) {
     std::vector<Integer> values;
@@ -286,8 +298,7 @@ std::vector<Integer> Code128Values(std::u16string Text, TCode128CodeSubset Subse
             size_t run = 0;
             while (i + run < Text.size() && IsDigitChar(Text[i + run]))
                 ++run;
-            if (run % 2 == 1)
-                Text.insert(i, 1, u'0');
+            if (run % 2 == 1) Text.insert(i, 1, u'0');
             pad = false;
         }
         const char16_t c = Text[i];
@@ -341,19 +352,16 @@ void WriteUpcEanDigit(TBarWriter& W, Integer Digit, char Parity) {
 
 void WriteAddOn(TBarWriter& W, const std::string& Supplemental) {
     const std::u16string code = rtl::Utf8ToUtf16(Supplemental);
-    if (code.size() != 2 && code.size() != 5)
-        return;
+    if (code.size() != 2 && code.size() != 5) return;
     std::vector<Integer> d;
     for (size_t i = 0; i < code.size(); ++i)
         d.push_back(DigitAt(code, i));
-    const char* parity = code.size() == 2
-                             ? AddOn2Parity[(10 * d[0] + d[1]) % 4]
-                             : AddOn5Parity[(3 * (d[0] + d[2] + d[4]) + 9 * (d[1] + d[3])) % 10];
+    const char* parity = code.size() == 2 ? AddOn2Parity[(10 * d[0] + d[1]) % 4]
+                                          : AddOn5Parity[(3 * (d[0] + d[2] + d[4]) + 9 * (d[1] + d[3])) % 10];
     W.Modules("0000000", GapKinds);
     W.Modules("1011", SupplementKinds);
     for (size_t i = 0; i < d.size(); ++i) {
-        if (i > 0)
-            W.Modules("01", SupplementKinds);
+        if (i > 0) W.Modules("01", SupplementKinds);
         W.Modules(parity[i] == 'E' ? UpcEven[d[i]] : UpcOdd[d[i]], SupplementKinds);
     }
 }
@@ -404,14 +412,11 @@ void WriteInterleaved(TBarWriter& W, const std::vector<Integer>& d, Integer Wide
 std::u16string WorkingText(const TBarcodeDrawInfo& Info, std::u16string Text) {
     switch (Info.BarcodeType) {
     case bcInterleaved2of5:
-        if ((Text.size() % 2 == 0) == Info.AddCheckChar)
-            Text.insert(0, 1, u'0');
+        if ((Text.size() % 2 == 0) == Info.AddCheckChar) Text.insert(0, 1, u'0');
         break;
     case bcCode39:
-        if (Text.empty() || Text.front() != '*')
-            Text.insert(0, 1, u'*');
-        if (Text.size() < 2 || Text.back() != '*')
-            Text += u'*';
+        if (Text.empty() || Text.front() != '*') Text.insert(0, 1, u'*');
+        if (Text.size() < 2 || Text.back() != '*') Text += u'*';
         break;
     case bcCode128A:
     case bcCode128B:
@@ -421,7 +426,8 @@ std::u16string WorkingText(const TBarcodeDrawInfo& Info, std::u16string Text) {
             Text.insert(0, 1, starts[Info.Code128Subset()]);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return Text;
 }
@@ -464,8 +470,7 @@ std::vector<Integer> EncodeLinear(const TBarcodeDrawInfo& Info, const std::u16st
     case bcCodabar:
         for (size_t i = 0; i < Text.size(); ++i) {
             v.push_back(CodabarValue(Text[i]));
-            if (i > 0)
-                W.Space(1);
+            if (i > 0) W.Space(1);
             W.NarrowWide(CodabarPatterns[v.back()], wide);
         }
         break;
@@ -518,7 +523,8 @@ std::vector<Integer> EncodeLinear(const TBarcodeDrawInfo& Info, const std::u16st
         W.Widths(Code128Patterns[106]); // stop
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return v;
 }
@@ -535,61 +541,61 @@ void CalcBarCode(const TBarcodeDrawInfo& DrawInfo, TStDigitArray& Digits, TBarCo
     BarInfo.Clear();
     Digits.clear();
     const TBarCodeType type = DrawInfo.BarcodeType;
-    if (DrawInfo.Code.empty() || type == bcNone || type == bcPDF417 || type == bcQRCode)
-        return;
+    if (DrawInfo.Code.empty() || type == bcNone || type == bcPDF417 || type == bcQRCode) return;
     TBarWriter writer(BarInfo);
     const std::u16string text = WorkingText(DrawInfo, rtl::Utf8ToUtf16(DrawInfo.Code));
     for (Integer value : EncodeLinear(DrawInfo, text, writer))
         Digits.push_back(Byte(value));
-    if (IsUpcEan(type))
-        WriteAddOn(writer, DrawInfo.SupplementalCode);
+    if (IsUpcEan(type)) WriteAddOn(writer, DrawInfo.SupplementalCode);
 }
 
 std::string BarcodeDisplayText(const TBarcodeDrawInfo& DrawInfo) {
     std::u16string text = rtl::Utf8ToUtf16(DrawInfo.Code);
     auto fixed = [&text](size_t Count) {
         std::vector<Integer> digits = UpcEanDigits(text, Count);
-        if (text.size() == Count)
-            text += char16_t('0' + digits.back());
+        if (text.size() == Count) text += char16_t('0' + digits.back());
         text.resize(std::min(text.size(), Count + 1));
         text.resize(Count + 1, u'0');
     };
     auto blankControls = [&text]() {
         for (char16_t& c : text)
-            if (c < 0x20)
-                c = ' ';
+            if (c < 0x20) c = ' ';
     };
     switch (DrawInfo.BarcodeType) {
-    case bcUPC_A: fixed(11); break;
+    case bcUPC_A:
+        fixed(11);
+        break;
     case bcUPC_E:
         text.resize(std::min<size_t>(text.size(), 6));
         text.resize(6, u'0');
         break;
-    case bcEAN_8: fixed(7); break;
-    case bcEAN_13: fixed(12); break;
+    case bcEAN_8:
+        fixed(7);
+        break;
+    case bcEAN_13:
+        fixed(12);
+        break;
     case bcInterleaved2of5:
-        if (text.size() % 2 == 1)
-            text.insert(0, 1, u'0');
+        if (text.size() % 2 == 1) text.insert(0, 1, u'0');
         break;
     case bcCodabar:
         if (DrawInfo.ShowGuardChars && !text.empty()) {
             text.erase(0, 1);
-            if (!text.empty())
-                text.pop_back();
+            if (!text.empty()) text.pop_back();
         }
         break;
     case bcCode39:
         text = WorkingText(DrawInfo, text);
-        if (DrawInfo.ShowGuardChars)
-            text = text.substr(1, text.size() - 2);
+        if (DrawInfo.ShowGuardChars) text = text.substr(1, text.size() - 2);
         break;
-    case bcCode93: blankControls(); break;
+    case bcCode93:
+        blankControls();
+        break;
     case bcCode128A:
     case bcCode128B:
     case bcCode128C: {
         blankControls();
-        if (!DrawInfo.ExtendedSyntax)
-            break;
+        if (!DrawInfo.ExtendedSyntax) break;
         std::u16string shown;
         for (size_t i = 0; i < text.size(); ++i) {
             const char16_t next = i + 1 < text.size() ? text[i + 1] : 0;
@@ -603,7 +609,8 @@ std::string BarcodeDisplayText(const TBarcodeDrawInfo& DrawInfo) {
         text = shown;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return rtl::Utf16ToUtf8(text);
 }

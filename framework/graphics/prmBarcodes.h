@@ -51,8 +51,8 @@ enum TBarCodeType : int {
 
 // Display names indexed by TBarCodeType (the designers list them).
 inline constexpr std::array<std::string_view, 15> BarcodeTypeNames = {
-    "None",  "UPC_A",  "UPC_E",  "EAN_8",     "EAN_13",    "Interleaved2of5", "Codabar", "Code11",
-    "Code39", "Code93", "Code128-A", "Code128-B", "Code128-C", "PDF 417",       "QR"};
+    "None",   "UPC_A",  "UPC_E",     "EAN_8",     "EAN_13",    "Interleaved2of5", "Codabar", "Code11",
+    "Code39", "Code93", "Code128-A", "Code128-B", "Code128-C", "PDF 417",         "QR"};
 
 enum TCode128CodeSubset : int { csCodeA, csCodeB, csCodeC };
 
@@ -70,27 +70,27 @@ using TBarcodeDrawFlags = TSet<TBarcodeDrawFlag, 8>;
 
 // One barcode to encode and draw. The caller owns it.
 struct TBarcodeDrawInfo {
-    std::string Code;               // the text to encode (UTF-8)
-    TRect R;                        // where the barcode goes, device pixels
+    std::string Code; // the text to encode (UTF-8)
+    TRect R;          // where the barcode goes, device pixels
     TBarCodeType BarcodeType = bcNone;
-    TColor BarColor = clBlack;      // linear types only
+    TColor BarColor = clBlack; // linear types only
     // Linear types: one bar module in thousandths of an inch; PDF417: module
     // width in tenths of a pixel; QR: a scale in tenths.
     Integer BarWidth = 10;
-    Integer BarToSpaceRatio = 1;    // bar module over space module; 1 or more
-    bool ShowCode = false;          // print the human-readable text
-    bool ShowGuardChars = false;    // Codabar, Code 39: leave start and stop out of the text
-    bool ExtendedSyntax = false;    // Code 128: backslash escapes switch code sets
-    bool BearerBars = false;        // Interleaved 2 of 5
+    Integer BarToSpaceRatio = 1; // bar module over space module; 1 or more
+    bool ShowCode = false;       // print the human-readable text
+    bool ShowGuardChars = false; // Codabar, Code 39: leave start and stop out of the text
+    bool ExtendedSyntax = false; // Code 128: backslash escapes switch code sets
+    bool BearerBars = false;     // Interleaved 2 of 5
     bool TallGuardBars = false;
-    std::string SupplementalCode;   // 2- or 5-digit add-on of UPC/EAN
+    std::string SupplementalCode;     // 2- or 5-digit add-on of UPC/EAN
     Integer BarNarrowToWideRatio = 2; // modules of a wide element (I2of5, Codabar, Code 11)
     bool AddCheckChar = false;
     bool Center = false;
-    bool CalcRect = false;          // measure only (linear and PDF417)
+    bool CalcRect = false; // measure only (linear and PDF417)
     bool GuardBarAbove = false;
     bool GuardBarBelow = false;
-    bool AutoFit = false;           // QR: stretch to the rectangle
+    bool AutoFit = false; // QR: stretch to the rectangle
 
     // csCodeB for bcCode128B, csCodeC for bcCode128C, csCodeA otherwise.
     TCode128CodeSubset Code128Subset() const;
@@ -104,8 +104,8 @@ enum TStBarKind : int {
     bkThreeQuarterBar, // add-on bars, starting a quarter of the height lower
     bkHalfBar,         // declared, never produced
     bkGuard,
-    bkSupplement,      // belongs to the add-on code
-    bkBlankSpace       // the gap before the add-on code
+    bkSupplement, // belongs to the add-on code
+    bkBlankSpace  // the gap before the add-on code
 };
 using TStBarKindSet = TSet<TStBarKind, 8>;
 
@@ -507,7 +507,7 @@ struct TPDF417Symbol {
     Integer Level = 0;              // error-correction level 2..5
     Integer Columns = 0;
     Integer Rows = 0;
-    bool Fits = false;              // false: too much data for 30 x 90
+    bool Fits = false; // false: too much data for 30 x 90
 };
 // Byte compaction of Text's UTF-8 bytes.
 std::vector<Integer> PDF417DataCodewords(std::string_view Text);
@@ -521,7 +521,6 @@ std::vector<Integer> PDF417ErrorCorrection(const std::vector<Integer>& Data, Int
 
 // Paints the barcode, or with CalcRect only measures it. A non-nil Rect
 // receives the occupied rectangle; for a QR code it means: measure only.
-void DrawBarcode(TCanvas& Canvas, const TBarcodeDrawInfo& DrawInfo, const TBarCodeInfo& BarInfo,
-                 TRect* Rect = nullptr);
+void DrawBarcode(TCanvas& Canvas, const TBarcodeDrawInfo& DrawInfo, const TBarCodeInfo& BarInfo, TRect* Rect = nullptr);
 
 } // namespace prmBarcodes

@@ -18,11 +18,12 @@ void DrawPDF417(TCanvas& Canvas, const TBarcodeDrawInfo& DrawInfo, TRect* Rect);
 
 namespace {
 
-Integer RoundHalfEven(double Value) { return Integer(std::nearbyint(Value)); }
+Integer RoundHalfEven(double Value) {
+    return Integer(std::nearbyint(Value));
+}
 
 Integer DevicePixelsPerInch(TCanvas& Canvas) {
-    if (const QPaintDevice* device = Canvas.Device(); device && device->logicalDpiX() > 0)
-        return device->logicalDpiX();
+    if (const QPaintDevice* device = Canvas.Device(); device && device->logicalDpiX() > 0) return device->logicalDpiX();
     return tkGraphics::ScreenPixelsPerInch();
 }
 
@@ -59,22 +60,18 @@ TLinearWidths MeasureBars(const TBarCodeInfo& Bars, Integer bw, Integer sw) {
 }
 
 void PrintText(TCanvas& Canvas, const std::string& Text, const TRect& R, TTextFlags Flags, bool Paint) {
-    if (Paint)
-        prmTextUtils::DrawString(Canvas, Text, R, Flags);
+    if (Paint) prmTextUtils::DrawString(Canvas, Text, R, Flags);
 }
 
 void DrawLinear(TCanvas& Canvas, const TBarcodeDrawInfo& Info, const TBarCodeInfo& Bars, TRect* Rect) {
-    if (Rect)
-        *Rect = {0, 0, 0, 0};
+    if (Rect) *Rect = {0, 0, 0, 0};
     // 1. Module widths.
     const Integer dpi = DevicePixelsPerInch(Canvas);
     const Integer ratio = std::max<Integer>(1, Info.BarToSpaceRatio);
     Integer bw = RoundHalfEven(double(Info.BarWidth) * dpi / 1000);
-    if (bw < ratio)
-        bw = ratio;
+    if (bw < ratio) bw = ratio;
     const double lowest = std::max(1.0, dpi * 0.01);
-    if (lowest > bw)
-        bw = RoundHalfEven(lowest);
+    if (lowest > bw) bw = RoundHalfEven(lowest);
     const Integer sw = bw / ratio;
     // 2. Widths.
     const TLinearWidths widths = MeasureBars(Bars, bw, sw);
@@ -83,8 +80,7 @@ void DrawLinear(TCanvas& Canvas, const TBarcodeDrawInfo& Info, const TBarCodeInf
     const Integer TH = Canvas.TextHeight("Yg0");
     const Integer H = Info.R.Bottom - Info.R.Top;
     Integer ext = RoundHalfEven(H * 10.0 / 100);
-    if (Info.ShowCode)
-        ext = std::min(ext, TH / 4);
+    if (Info.ShowCode) ext = std::min(ext, TH / 4);
     const Integer q = H / 4;
     Integer barH = H;
     if (Info.ShowCode) {
@@ -101,8 +97,7 @@ void DrawLinear(TCanvas& Canvas, const TBarcodeDrawInfo& Info, const TBarCodeInf
         if (upcSides)
             centred += Info.SupplementalCode.empty() ? 2 * Canvas.TextWidth(LastChar(Info.Code))
                                                      : Canvas.TextWidth(FirstChar(Info.Code));
-        if (centred < Info.R.Width())
-            X = Info.R.Left + (Info.R.Width() - centred) / 2;
+        if (centred < Info.R.Width()) X = Info.R.Left + (Info.R.Width() - centred) / 2;
     }
     // 5. Top of the bars and the occupied rectangle.
     Integer y0 = Info.R.Top + (Info.GuardBarAbove ? ext : 0);
@@ -171,8 +166,7 @@ void DrawLinear(TCanvas& Canvas, const TBarcodeDrawInfo& Info, const TBarCodeInf
         }
     }
     // 8. The occupied rectangle.
-    if (Rect)
-        *Rect = occupied;
+    if (Rect) *Rect = occupied;
 }
 
 void DrawQRCode(TCanvas& Canvas, const TBarcodeDrawInfo& Info, TRect* Rect) {
@@ -184,8 +178,7 @@ void DrawQRCode(TCanvas& Canvas, const TBarcodeDrawInfo& Info, TRect* Rect) {
         *Rect = image;
         return;
     }
-    if (n == 0)
-        return;
+    if (n == 0) return;
     if (Info.AutoFit) {
         Canvas.StretchDraw(image, bitmap);
         return;
@@ -208,9 +201,15 @@ namespace prmBarcodes {
 
 void DrawBarcode(TCanvas& Canvas, const TBarcodeDrawInfo& DrawInfo, const TBarCodeInfo& BarInfo, TRect* Rect) {
     switch (DrawInfo.BarcodeType) {
-    case bcQRCode: DrawQRCode(Canvas, DrawInfo, Rect); break;
-    case bcPDF417: DrawPDF417(Canvas, DrawInfo, Rect); break;
-    default: DrawLinear(Canvas, DrawInfo, BarInfo, Rect); break;
+    case bcQRCode:
+        DrawQRCode(Canvas, DrawInfo, Rect);
+        break;
+    case bcPDF417:
+        DrawPDF417(Canvas, DrawInfo, Rect);
+        break;
+    default:
+        DrawLinear(Canvas, DrawInfo, BarInfo, Rect);
+        break;
     }
 }
 

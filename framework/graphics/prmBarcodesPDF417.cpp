@@ -17,12 +17,9 @@ constexpr Integer MaxRows = 90;
 constexpr Integer MaxDataCodewords = 928;
 
 Integer ErrorCorrectionLevel(Integer CodewordCount) {
-    if (CodewordCount <= 40)
-        return 2;
-    if (CodewordCount <= 160)
-        return 3;
-    if (CodewordCount <= 320)
-        return 4;
+    if (CodewordCount <= 40) return 2;
+    if (CodewordCount <= 160) return 3;
+    if (CodewordCount <= 320) return 4;
     return 5;
 }
 
@@ -79,8 +76,7 @@ std::vector<Integer> PDF417ErrorCorrection(const std::vector<Integer>& Data, Int
 
 std::vector<Integer> PDF417DataCodewords(std::string_view Text) {
     std::vector<Integer> codewords;
-    if (Text.empty())
-        return codewords;
+    if (Text.empty()) return codewords;
     codewords.push_back(Text.size() % 6 == 0 ? 924 : 901);
     size_t i = 0;
     for (; Text.size() - i >= 6; i += 6) {
@@ -107,18 +103,14 @@ TPDF417Symbol PDF417Encode(std::string_view Text) {
     const Integer E = 1 << (symbol.Level + 1);
     Integer c = 1, r = 3;
     while (c * r - E < n) {
-        if (r < MaxRows)
-            ++r;
-        if (c < MaxColumns && c * r - E < n)
-            ++c;
-        if (r >= MaxRows && c >= MaxColumns)
-            break;
+        if (r < MaxRows) ++r;
+        if (c < MaxColumns && c * r - E < n) ++c;
+        if (r >= MaxRows && c >= MaxColumns) break;
     }
     symbol.Columns = c;
     symbol.Rows = r;
     symbol.Fits = c * r >= n + E && c * r - E <= MaxDataCodewords;
-    if (!symbol.Fits)
-        return symbol;
+    if (!symbol.Fits) return symbol;
     std::vector<Integer>& cw = symbol.Codewords;
     cw.push_back(c * r - E);
     cw.insert(cw.end(), data.begin(), data.end());
@@ -147,7 +139,7 @@ void PaintModules(TCanvas& Canvas, uint32_t Pattern, Integer Count, Integer Left
     }
 }
 
-constexpr uint32_t StartPattern = 0b11111111010101000;  // 8 1 1 1 1 1 1 3
+constexpr uint32_t StartPattern = 0b11111111010101000; // 8 1 1 1 1 1 1 3
 constexpr uint32_t StopPattern = 0b111111101000101001; // 7 1 1 3 1 1 1 2 1
 
 Integer RowIndicator(Integer Row, Integer Rows, Integer Columns, Integer Level, bool Left) {
@@ -156,30 +148,28 @@ Integer RowIndicator(Integer Row, Integer Rows, Integer Columns, Integer Level, 
     const Integer levelPart = q + (Rows - 1) % 3 + 3 * Level;
     const Integer columnsPart = q + Columns - 1;
     switch (Row % 3) {
-    case 0: return Left ? rowsPart : columnsPart;
-    case 1: return Left ? levelPart : rowsPart;
-    default: return Left ? columnsPart : levelPart;
+    case 0:
+        return Left ? rowsPart : columnsPart;
+    case 1:
+        return Left ? levelPart : rowsPart;
+    default:
+        return Left ? columnsPart : levelPart;
     }
 }
 
 } // namespace
 
 void DrawPDF417(TCanvas& Canvas, const TBarcodeDrawInfo& DrawInfo, TRect* Rect) {
-    if (Rect)
-        *Rect = {0, 0, 0, 0};
+    if (Rect) *Rect = {0, 0, 0, 0};
     const TPDF417Symbol symbol = PDF417Encode(DrawInfo.Code);
-    if (!symbol.Fits)
-        return;
+    if (!symbol.Fits) return;
     const Integer c = symbol.Columns, r = symbol.Rows;
     const Integer m = DrawInfo.BarWidth / 10;
     const Integer width = m * (17 * (c + 4) + 1);
     TRect bounds{DrawInfo.R.Left, DrawInfo.R.Top, DrawInfo.R.Left + width, DrawInfo.R.Bottom};
-    if (DrawInfo.Center)
-        bounds.Offset((DrawInfo.R.Right - DrawInfo.R.Left - width) / 2, 0);
-    if (Rect)
-        *Rect = bounds;
-    if (DrawInfo.CalcRect)
-        return;
+    if (DrawInfo.Center) bounds.Offset((DrawInfo.R.Right - DrawInfo.R.Left - width) / 2, 0);
+    if (Rect) *Rect = bounds;
+    if (DrawInfo.CalcRect) return;
     if (DrawInfo.ShowCode) {
         const Integer TH = Canvas.TextHeight("Yg0");
         prmTextUtils::DrawString(Canvas, DrawInfo.Code, {bounds.Left, bounds.Bottom - TH, bounds.Right, bounds.Bottom},

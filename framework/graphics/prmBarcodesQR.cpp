@@ -17,11 +17,12 @@ TGenericGF::TGenericGF(Integer Primitive, Integer Size, Integer B)
 
 TGenericGF::~TGenericGF() = default;
 
-std::unique_ptr<TGenericGF> TGenericGF::CreateQRCodeField256() { return std::make_unique<TGenericGF>(0x011D, 256, 0); }
+std::unique_ptr<TGenericGF> TGenericGF::CreateQRCodeField256() {
+    return std::make_unique<TGenericGF>(0x011D, 256, 0);
+}
 
 void TGenericGF::Initialize() {
-    if (FInitialized)
-        return;
+    if (FInitialized) return;
     FInitialized = true;
     FExpTable.assign(size_t(FSize), 0);
     FLogTable.assign(size_t(FSize), 0);
@@ -29,8 +30,7 @@ void TGenericGF::Initialize() {
     for (Integer i = 0; i < FSize; ++i) {
         FExpTable[size_t(i)] = x;
         x *= 2;
-        if (x >= FSize)
-            x = (x ^ FPrimitive) & (FSize - 1);
+        if (x >= FSize) x = (x ^ FPrimitive) & (FSize - 1);
     }
     for (Integer i = 0; i < FSize - 1; ++i)
         FLogTable[size_t(FExpTable[size_t(i)])] = i;
@@ -45,24 +45,20 @@ Integer TGenericGF::Exp(Integer A) {
 
 Integer TGenericGF::Inverse(Integer A) {
     Initialize();
-    if (A == 0)
-        return 0;
+    if (A == 0) return 0;
     return FExpTable[size_t(FSize - FLogTable[size_t(A)] - 1)];
 }
 
 Integer TGenericGF::Multiply(Integer A, Integer B) {
     Initialize();
-    if (A == 0 || B == 0)
-        return 0;
+    if (A == 0 || B == 0) return 0;
     return FExpTable[size_t((FLogTable[size_t(A)] + FLogTable[size_t(B)]) % (FSize - 1))];
 }
 
 TGenericGFPoly* TGenericGF::BuildMonomial(Integer Degree, Integer Coefficient) {
     Initialize();
-    if (Degree < 0)
-        return nullptr;
-    if (Coefficient == 0)
-        return FZero;
+    if (Degree < 0) return nullptr;
+    if (Coefficient == 0) return FZero;
     TIntegerArray coefficients(size_t(Degree) + 1, 0);
     coefficients[0] = Coefficient;
     return TGenericGFPoly::Create(*this, coefficients);
@@ -102,16 +98,12 @@ Integer TGenericGFPoly::GetCoefficient(Integer Degree) const {
 }
 
 TGenericGFPoly* TGenericGFPoly::AddOrSubtract(TGenericGFPoly* Other) {
-    if (!Other || Other->FField != FField)
-        return nullptr;
-    if (IsZero())
-        return Other;
-    if (Other->IsZero())
-        return this;
+    if (!Other || Other->FField != FField) return nullptr;
+    if (IsZero()) return Other;
+    if (Other->IsZero()) return this;
     const TIntegerArray* smaller = &FCoefficients;
     const TIntegerArray* larger = &Other->FCoefficients;
-    if (smaller->size() > larger->size())
-        std::swap(smaller, larger);
+    if (smaller->size() > larger->size()) std::swap(smaller, larger);
     TIntegerArray sum(*larger);
     const size_t diff = larger->size() - smaller->size();
     for (size_t i = diff; i < larger->size(); ++i)
@@ -120,10 +112,8 @@ TGenericGFPoly* TGenericGFPoly::AddOrSubtract(TGenericGFPoly* Other) {
 }
 
 TGenericGFPoly* TGenericGFPoly::Multiply(TGenericGFPoly* Other) {
-    if (!Other || Other->FField != FField)
-        return nullptr;
-    if (IsZero() || Other->IsZero())
-        return FField->GetZero();
+    if (!Other || Other->FField != FField) return nullptr;
+    if (IsZero() || Other->IsZero()) return FField->GetZero();
     const TIntegerArray& a = FCoefficients;
     const TIntegerArray& b = Other->FCoefficients;
     TIntegerArray product(a.size() + b.size() - 1, 0);
@@ -134,10 +124,8 @@ TGenericGFPoly* TGenericGFPoly::Multiply(TGenericGFPoly* Other) {
 }
 
 TGenericGFPoly* TGenericGFPoly::MultiplyByMonomial(Integer Degree, Integer Coefficient) {
-    if (Degree < 0)
-        return nullptr;
-    if (Coefficient == 0)
-        return FField->GetZero();
+    if (Degree < 0) return nullptr;
+    if (Coefficient == 0) return FField->GetZero();
     TIntegerArray product(FCoefficients.size() + size_t(Degree), 0);
     for (size_t i = 0; i < FCoefficients.size(); ++i)
         product[i] = FField->Multiply(FCoefficients[i], Coefficient);
@@ -145,8 +133,7 @@ TGenericGFPoly* TGenericGFPoly::MultiplyByMonomial(Integer Degree, Integer Coeff
 }
 
 TGenericGFPolyArray TGenericGFPoly::Divide(TGenericGFPoly* Other) {
-    if (!Other || Other->FField != FField || Other->IsZero())
-        return {};
+    if (!Other || Other->FField != FField || Other->IsZero()) return {};
     TGenericGFPoly* quotient = FField->GetZero();
     TGenericGFPoly* remainder = this;
     const Integer inverseLeading = FField->Inverse(Other->GetCoefficient(Other->GetDegree()));
@@ -169,19 +156,16 @@ TReedSolomonEncoder::TReedSolomonEncoder(TGenericGF& AField) : FField(&AField) {
 TGenericGFPoly* TReedSolomonEncoder::BuildGenerator(Integer Degree) {
     while (Integer(FCachedGenerators.size()) <= Degree) {
         const Integer d = Integer(FCachedGenerators.size());
-        TGenericGFPoly* factor =
-            TGenericGFPoly::Create(*FField, {1, FField->Exp(d - 1 + FField->GetGeneratorBase())});
+        TGenericGFPoly* factor = TGenericGFPoly::Create(*FField, {1, FField->Exp(d - 1 + FField->GetGeneratorBase())});
         FCachedGenerators.push_back(FCachedGenerators.back()->Multiply(factor));
     }
     return FCachedGenerators[size_t(Degree)];
 }
 
 void TReedSolomonEncoder::Encode(TIntegerArray& ToEncode, Integer ECBytes) {
-    if (ECBytes <= 0)
-        return;
+    if (ECBytes <= 0) return;
     const Integer dataBytes = Integer(ToEncode.size()) - ECBytes;
-    if (dataBytes <= 0)
-        return;
+    if (dataBytes <= 0) return;
     TGenericGFPoly* generator = BuildGenerator(ECBytes);
     TIntegerArray info(ToEncode.begin(), ToEncode.begin() + dataBytes);
     TGenericGFPoly* shifted = TGenericGFPoly::Create(*FField, info)->MultiplyByMonomial(ECBytes, 1);
@@ -194,12 +178,13 @@ void TReedSolomonEncoder::Encode(TIntegerArray& ToEncode, Integer ECBytes) {
 
 // ---------------------------------------------------------------- TBitArray
 
-TBitArray::TBitArray(Integer Size) { FBits.reserve((size_t(Size) + 31) / 32); }
+TBitArray::TBitArray(Integer Size) {
+    FBits.reserve((size_t(Size) + 31) / 32);
+}
 
 void TBitArray::EnsureCapacity(Integer Size) {
     const size_t words = (size_t(Size) + 31) / 32;
-    if (FBits.size() < words)
-        FBits.resize(words, 0);
+    if (FBits.size() < words) FBits.resize(words, 0);
 }
 
 void TBitArray::SetBit(Integer Index) {
@@ -209,8 +194,7 @@ void TBitArray::SetBit(Integer Index) {
 
 void TBitArray::AppendBit(bool Bit) {
     EnsureCapacity(FSize + 1);
-    if (Bit)
-        FBits[size_t(FSize) >> 5] |= 1u << (FSize & 31);
+    if (Bit) FBits[size_t(FSize) >> 5] |= 1u << (FSize & 31);
     ++FSize;
 }
 
@@ -228,8 +212,7 @@ void TBitArray::ToBytes(Integer BitOffset, TByteArray& Source, Integer Offset, I
     for (Integer i = 0; i < NumBytes; ++i) {
         Integer value = 0;
         for (Integer j = 0; j < 8; ++j) {
-            if (BitOffset < FSize && Get(BitOffset))
-                value |= 1 << (7 - j);
+            if (BitOffset < FSize && Get(BitOffset)) value |= 1 << (7 - j);
             ++BitOffset;
         }
         Source[size_t(Offset + i)] = Byte(value);
@@ -237,8 +220,7 @@ void TBitArray::ToBytes(Integer BitOffset, TByteArray& Source, Integer Offset, I
 }
 
 void TBitArray::XorOperation(const TBitArray& Other) {
-    if (FBits.size() != Other.FBits.size())
-        return;
+    if (FBits.size() != Other.FBits.size()) return;
     for (size_t i = 0; i < FBits.size(); ++i)
         FBits[i] ^= Other.FBits[i];
 }
@@ -307,20 +289,13 @@ const TVersionRow& VersionRow(Integer Number) {
         {{{30, 5, 120, 1, 121}, {26, 9, 43, 4, 44}, {28, 17, 22, 1, 23}, {28, 2, 14, 19, 15}}, {6, 30, 56, 82}},
         {{{28, 3, 113, 4, 114}, {26, 3, 44, 11, 45}, {26, 17, 21, 4, 22}, {26, 9, 13, 16, 14}}, {6, 30, 58, 86}},
         {{{28, 3, 107, 5, 108}, {26, 3, 41, 13, 42}, {30, 15, 24, 5, 25}, {28, 15, 15, 10, 16}}, {6, 34, 62, 90}},
-        {{{28, 4, 116, 4, 117}, {26, 17, 42, 0, 0}, {28, 17, 22, 6, 23}, {30, 19, 16, 6, 17}},
-         {6, 28, 50, 72, 94}},
-        {{{28, 2, 111, 7, 112}, {28, 17, 46, 0, 0}, {30, 7, 24, 16, 25}, {24, 34, 13, 0, 0}},
-         {6, 26, 50, 74, 98}},
-        {{{30, 4, 121, 5, 122}, {28, 4, 47, 14, 48}, {30, 11, 24, 14, 25}, {30, 16, 15, 14, 16}},
-         {6, 30, 54, 78, 102}},
-        {{{30, 6, 117, 4, 118}, {28, 6, 45, 14, 46}, {30, 11, 24, 16, 25}, {30, 30, 16, 2, 17}},
-         {6, 28, 54, 80, 106}},
-        {{{26, 8, 106, 4, 107}, {28, 8, 47, 13, 48}, {30, 7, 24, 22, 25}, {30, 22, 15, 13, 16}},
-         {6, 32, 58, 84, 110}},
-        {{{28, 10, 114, 2, 115}, {28, 19, 46, 4, 47}, {28, 28, 22, 6, 23}, {30, 33, 16, 4, 17}},
-         {6, 30, 58, 86, 114}},
-        {{{30, 8, 122, 4, 123}, {28, 22, 45, 3, 46}, {30, 8, 23, 26, 24}, {30, 12, 15, 28, 16}},
-         {6, 34, 62, 90, 118}},
+        {{{28, 4, 116, 4, 117}, {26, 17, 42, 0, 0}, {28, 17, 22, 6, 23}, {30, 19, 16, 6, 17}}, {6, 28, 50, 72, 94}},
+        {{{28, 2, 111, 7, 112}, {28, 17, 46, 0, 0}, {30, 7, 24, 16, 25}, {24, 34, 13, 0, 0}}, {6, 26, 50, 74, 98}},
+        {{{30, 4, 121, 5, 122}, {28, 4, 47, 14, 48}, {30, 11, 24, 14, 25}, {30, 16, 15, 14, 16}}, {6, 30, 54, 78, 102}},
+        {{{30, 6, 117, 4, 118}, {28, 6, 45, 14, 46}, {30, 11, 24, 16, 25}, {30, 30, 16, 2, 17}}, {6, 28, 54, 80, 106}},
+        {{{26, 8, 106, 4, 107}, {28, 8, 47, 13, 48}, {30, 7, 24, 22, 25}, {30, 22, 15, 13, 16}}, {6, 32, 58, 84, 110}},
+        {{{28, 10, 114, 2, 115}, {28, 19, 46, 4, 47}, {28, 28, 22, 6, 23}, {30, 33, 16, 4, 17}}, {6, 30, 58, 86, 114}},
+        {{{30, 8, 122, 4, 123}, {28, 22, 45, 3, 46}, {30, 8, 23, 26, 24}, {30, 12, 15, 28, 16}}, {6, 34, 62, 90, 118}},
         {{{30, 3, 117, 10, 118}, {28, 3, 45, 23, 46}, {30, 4, 24, 31, 25}, {30, 11, 15, 31, 16}},
          {6, 26, 50, 74, 98, 122}},
         {{{30, 7, 116, 7, 117}, {28, 21, 45, 7, 46}, {30, 1, 23, 37, 24}, {30, 19, 15, 26, 16}},
@@ -363,20 +338,17 @@ TVersion::TVersion(Integer Number, std::vector<Integer> Centers, std::vector<TEC
 }
 
 std::unique_ptr<TVersion> TVersion::GetVersionForNumber(Integer VersionNum) {
-    if (VersionNum < 1 || VersionNum > 40)
-        return nullptr;
+    if (VersionNum < 1 || VersionNum > 40) return nullptr;
     const TVersionRow& row = VersionRow(VersionNum);
     std::vector<TECBlocks> blocks;
     for (const TLevelBlocks& level : row.Levels) {
         TECBArray groups{TECB(level.Count1, level.Data1)};
-        if (level.Count2 > 0)
-            groups.emplace_back(level.Count2, level.Data2);
+        if (level.Count2 > 0) groups.emplace_back(level.Count2, level.Data2);
         blocks.emplace_back(level.ECPerBlock, std::move(groups));
     }
     std::vector<Integer> centers;
     for (Integer centre : row.Centers)
-        if (centre != 0)
-            centers.push_back(centre);
+        if (centre != 0) centers.push_back(centre);
     return std::unique_ptr<TVersion>(new TVersion(VersionNum, std::move(centers), std::move(blocks)));
 }
 
@@ -385,8 +357,7 @@ std::unique_ptr<TVersion> TVersion::ChooseVersion(Integer NumInputBits, const TE
         std::unique_ptr<TVersion> version = GetVersionForNumber(number);
         const Integer dataCodewords =
             version->GetTotalCodewords() - version->GetECBlocksForLevel(ecLevel).GetTotalECCodewords();
-        if (dataCodewords >= (NumInputBits + 7) / 8)
-            return version;
+        if (dataCodewords >= (NumInputBits + 7) / 8) return version;
     }
     return nullptr;
 }
@@ -399,15 +370,24 @@ const TECBlocks& TVersion::GetECBlocksForLevel(const TErrorCorrectionLevel& Leve
 
 bool TMaskUtil::GetDataMaskBit(Integer MaskPattern, Integer X, Integer Y) {
     switch (MaskPattern) {
-    case 0: return (X + Y) % 2 == 0;
-    case 1: return Y % 2 == 0;
-    case 2: return X % 3 == 0;
-    case 3: return (X + Y) % 3 == 0;
-    case 4: return (X / 3 + Y / 2) % 2 == 0;
-    case 5: return (X * Y) % 2 + (X * Y) % 3 == 0;
-    case 6: return ((X * Y) % 2 + (X * Y) % 3) % 2 == 0;
-    case 7: return ((X * Y) % 3 + (X + Y) % 2) % 2 == 0;
-    default: return true;
+    case 0:
+        return (X + Y) % 2 == 0;
+    case 1:
+        return Y % 2 == 0;
+    case 2:
+        return X % 3 == 0;
+    case 3:
+        return (X + Y) % 3 == 0;
+    case 4:
+        return (X / 3 + Y / 2) % 2 == 0;
+    case 5:
+        return (X * Y) % 2 + (X * Y) % 3 == 0;
+    case 6:
+        return ((X * Y) % 2 + (X * Y) % 3) % 2 == 0;
+    case 7:
+        return ((X * Y) % 3 + (X + Y) % 2) % 2 == 0;
+    default:
+        return true;
     }
 }
 
@@ -424,14 +404,12 @@ Integer RunPenalty(const T2DByteArray& m, Integer n, bool Rows) {
             if (cell == previous) {
                 ++run;
             } else {
-                if (run >= 5)
-                    penalty += 3 + (run - 5);
+                if (run >= 5) penalty += 3 + (run - 5);
                 run = 1;
                 previous = cell;
             }
         }
-        if (run >= 5)
-            penalty += 3 + (run - 5);
+        if (run >= 5) penalty += 3 + (run - 5);
     }
     return penalty;
 }
@@ -456,11 +434,9 @@ Integer FinderPenalty(const T2DByteArray& m, Integer n) {
         return rows ? m[size_t(line)][size_t(pos)] : m[size_t(pos)][size_t(line)];
     };
     auto light4 = [&](Integer line, Integer from, bool rows) {
-        if (from < 0 || from + 4 > n)
-            return false;
+        if (from < 0 || from + 4 > n) return false;
         for (Integer k = 0; k < 4; ++k)
-            if (cell(line, from + k, rows) != 0)
-                return false;
+            if (cell(line, from + k, rows) != 0) return false;
         return true;
     };
     Integer penalty = 0;
@@ -470,8 +446,7 @@ Integer FinderPenalty(const T2DByteArray& m, Integer n) {
                 bool match = true;
                 for (Integer k = 0; k < 7 && match; ++k)
                     match = cell(line, pos + k, rows) == pattern[k];
-                if (match && (light4(line, pos + 7, rows) || light4(line, pos - 4, rows)))
-                    penalty += 40;
+                if (match && (light4(line, pos + 7, rows) || light4(line, pos - 4, rows))) penalty += 40;
             }
     return penalty;
 }
@@ -506,8 +481,8 @@ const char* const AlignmentPattern[5] = {"11111", "10001", "10101", "10001", "11
 constexpr Integer TypeInfoCoordinates[15][2] = {{8, 0}, {8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 7}, {8, 8},
                                                 {7, 8}, {5, 8}, {4, 8}, {3, 8}, {2, 8}, {1, 8}, {0, 8}};
 
-constexpr Integer TypeInfoPoly = 0x537;    // 10100110111
-constexpr Integer TypeInfoMask = 0x5412;   // 101010000010010
+constexpr Integer TypeInfoPoly = 0x537;     // 10100110111
+constexpr Integer TypeInfoMask = 0x5412;    // 101010000010010
 constexpr Integer VersionInfoPoly = 0x1f25; // 1111100100101
 
 Integer HighestBit(Integer Value) {
@@ -528,7 +503,9 @@ Integer BCHCode(Integer Value, Integer Poly) {
     return Value;
 }
 
-bool IsEmpty(Integer Cell) { return Cell == -1; }
+bool IsEmpty(Integer Cell) {
+    return Cell == -1;
+}
 
 } // namespace
 
@@ -554,8 +531,7 @@ void TMatrixUtil::EmbedPattern(Integer XStart, Integer YStart, const char* const
                                TByteMatrix& Matrix) {
     for (Integer y = 0; y < Size; ++y)
         for (Integer x = 0; x < Size; ++x) {
-            if (!IsEmpty(Matrix.Get(XStart + x, YStart + y)))
-                FMatrixUtilError = true;
+            if (!IsEmpty(Matrix.Get(XStart + x, YStart + y))) FMatrixUtilError = true;
             Matrix.SetBoolean(XStart + x, YStart + y, Rows[y][x] == '1');
         }
 }
@@ -580,23 +556,19 @@ void TMatrixUtil::EmbedBasicPatterns(const TVersion& Version, TByteMatrix& Matri
     if (Version.VersionNumber() >= 2) {
         for (Integer y : Version.AlignmentPatternCenters())
             for (Integer x : Version.AlignmentPatternCenters())
-                if (IsEmpty(Matrix.Get(x, y)))
-                    EmbedPattern(x - 2, y - 2, AlignmentPattern, 5, Matrix);
+                if (IsEmpty(Matrix.Get(x, y))) EmbedPattern(x - 2, y - 2, AlignmentPattern, 5, Matrix);
     }
     // Timing patterns.
     for (Integer i = 8; i < n - 8; ++i) {
         const bool dark = i % 2 == 0;
-        if (IsEmpty(Matrix.Get(i, 6)))
-            Matrix.SetBoolean(i, 6, dark);
-        if (IsEmpty(Matrix.Get(6, i)))
-            Matrix.SetBoolean(6, i, dark);
+        if (IsEmpty(Matrix.Get(i, 6))) Matrix.SetBoolean(i, 6, dark);
+        if (IsEmpty(Matrix.Get(6, i))) Matrix.SetBoolean(6, i, dark);
     }
 }
 
 void TMatrixUtil::EmbedTypeInfo(const TErrorCorrectionLevel& ECLevel, Integer MaskPattern, TByteMatrix& Matrix) {
     const TBitArray bits = MakeTypeInfoBits(ECLevel, MaskPattern);
-    if (bits.GetSize() != 15)
-        FMatrixUtilError = true;
+    if (bits.GetSize() != 15) FMatrixUtilError = true;
     const Integer n = Matrix.Width();
     for (Integer i = 0; i < bits.GetSize(); ++i) {
         const bool bit = bits.Get(bits.GetSize() - 1 - i);
@@ -609,11 +581,9 @@ void TMatrixUtil::EmbedTypeInfo(const TErrorCorrectionLevel& ECLevel, Integer Ma
 }
 
 void TMatrixUtil::EmbedVersionInfo(const TVersion& Version, TByteMatrix& Matrix) {
-    if (Version.VersionNumber() < 7)
-        return;
+    if (Version.VersionNumber() < 7) return;
     const TBitArray bits = MakeVersionInfoBits(Version.VersionNumber());
-    if (bits.GetSize() != 18)
-        FMatrixUtilError = true;
+    if (bits.GetSize() != 18) FMatrixUtilError = true;
     const Integer n = Matrix.Width();
     Integer bitIndex = 17;
     for (Integer i = 0; i < 6; ++i)
@@ -636,13 +606,10 @@ void TMatrixUtil::EmbedDataBits(const TBitArray& DataBits, Integer MaskPattern, 
         while (y >= 0 && y < n) {
             for (Integer i = 0; i < 2; ++i) {
                 const Integer xx = x - i;
-                if (!IsEmpty(Matrix.Get(xx, y)))
-                    continue;
+                if (!IsEmpty(Matrix.Get(xx, y))) continue;
                 bool bit = false;
-                if (bitIndex < DataBits.GetSize())
-                    bit = DataBits.Get(bitIndex++);
-                if (TMaskUtil::GetDataMaskBit(MaskPattern, xx, y))
-                    bit = !bit;
+                if (bitIndex < DataBits.GetSize()) bit = DataBits.Get(bitIndex++);
+                if (TMaskUtil::GetDataMaskBit(MaskPattern, xx, y)) bit = !bit;
                 Matrix.SetBoolean(xx, y, bit);
             }
             y += direction;
@@ -651,12 +618,11 @@ void TMatrixUtil::EmbedDataBits(const TBitArray& DataBits, Integer MaskPattern, 
         y += direction;
         x -= 2;
     }
-    if (bitIndex != DataBits.GetSize())
-        FMatrixUtilError = true;
+    if (bitIndex != DataBits.GetSize()) FMatrixUtilError = true;
 }
 
-void TMatrixUtil::BuildMatrix(const TBitArray& DataBits, const TErrorCorrectionLevel& ECLevel,
-                              const TVersion& Version, Integer MaskPattern, TByteMatrix& Matrix) {
+void TMatrixUtil::BuildMatrix(const TBitArray& DataBits, const TErrorCorrectionLevel& ECLevel, const TVersion& Version,
+                              Integer MaskPattern, TByteMatrix& Matrix) {
     Matrix.Clear(255);
     EmbedBasicPatterns(Version, Matrix);
     EmbedTypeInfo(ECLevel, MaskPattern, Matrix);
@@ -672,8 +638,7 @@ void TQRCode::SetECLevel(const TErrorCorrectionLevel& NewECLevel) {
 
 Integer TQRCode::At(Integer X, Integer Y) {
     const Integer value = FMatrix->Get(X, Y);
-    if (value != 0 && value != 1)
-        FQRCodeError = true;
+    if (value != 0 && value != 1) FQRCodeError = true;
     return value;
 }
 
@@ -700,16 +665,16 @@ namespace {
 
 // The value of an alphanumeric-mode character, -1 for any other.
 Integer AlphanumericCode(char16_t c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
     static constexpr std::u16string_view rest = u" $%*+-./:";
     const size_t at = rest.find(c);
     return at == std::u16string_view::npos ? -1 : Integer(36 + at);
 }
 
-bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char16_t c) {
+    return c >= '0' && c <= '9';
+}
 
 Integer ModeIndicator(TMode Mode) {
     static constexpr Integer bits[] = {0, 1, 2, 3, 4, 7, 8, 5, 9, 13};
@@ -717,23 +682,26 @@ Integer ModeIndicator(TMode Mode) {
 }
 
 Integer CharacterCountBits(TMode Mode, Integer Version) {
-    static constexpr Integer bits[][3] = {{0, 0, 0},   {10, 12, 14}, {9, 11, 13}, {0, 0, 0}, {8, 16, 16},
-                                          {0, 0, 0},   {8, 10, 12},  {0, 0, 0},   {0, 0, 0}, {8, 10, 12}};
+    static constexpr Integer bits[][3] = {{0, 0, 0}, {10, 12, 14}, {9, 11, 13}, {0, 0, 0}, {8, 16, 16},
+                                          {0, 0, 0}, {8, 10, 12},  {0, 0, 0},   {0, 0, 0}, {8, 10, 12}};
     const Integer range = Version <= 9 ? 0 : Version <= 26 ? 1 : 2;
     return bits[Mode][range];
 }
 
 TMode ChooseMode(const std::u16string& Text, TQRCodeEncoding& Encoding) {
     switch (Encoding) {
-    case qrNumeric: return qmNumeric;
-    case qrAlphanumeric: return qmAlphanumeric;
+    case qrNumeric:
+        return qmNumeric;
+    case qrAlphanumeric:
+        return qmAlphanumeric;
     case qrISO88591:
     case qrUTF8NoBOM:
-    case qrUTF8BOM: return qmByte;
-    case qrAuto: break;
+    case qrUTF8BOM:
+        return qmByte;
+    case qrAuto:
+        break;
     }
-    if (!Text.empty() && std::all_of(Text.begin(), Text.end(), IsDigit))
-        return qmNumeric;
+    if (!Text.empty() && std::all_of(Text.begin(), Text.end(), IsDigit)) return qmNumeric;
     if (!Text.empty() && std::all_of(Text.begin(), Text.end(), [](char16_t c) { return AlphanumericCode(c) >= 0; }))
         return qmAlphanumeric;
     if (!Text.empty() && std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c <= 0xFF; }))
@@ -751,8 +719,7 @@ std::u16string Filtered(const std::u16string& Text, TMode Mode, TQRCodeEncoding 
                           : Mode == qmAlphanumeric ? AlphanumericCode(c) >= 0
                           : Encoding == qrISO88591 ? c <= 0xFF
                                                    : true;
-        if (keep)
-            kept += c;
+        if (keep) kept += c;
     }
     return kept;
 }
@@ -784,8 +751,7 @@ TBitArray DataBits(const std::u16string& Text, std::string_view Utf8, TMode Mode
             for (char16_t c : Text)
                 bytes += char(c & 0xFF);
         } else {
-            if (Encoding == qrUTF8NoBOM)
-                bytes = "\xEF\xBB\xBF";
+            if (Encoding == qrUTF8NoBOM) bytes = "\xEF\xBB\xBF";
             bytes += Utf8;
         }
         Count = Integer(bytes.size());
@@ -798,8 +764,7 @@ TBitArray DataBits(const std::u16string& Text, std::string_view Utf8, TMode Mode
 // Terminator, bit padding and pad bytes up to the capacity.
 bool Terminate(TBitArray& Bits, Integer DataCodewords) {
     const Integer capacity = DataCodewords * 8;
-    if (Bits.GetSize() > capacity)
-        return false;
+    if (Bits.GetSize() > capacity) return false;
     for (Integer i = 0; i < 4 && Bits.GetSize() < capacity; ++i)
         Bits.AppendBit(false);
     while (Bits.GetSize() % 8 != 0)
@@ -834,14 +799,11 @@ TBitArray Interleave(const TBitArray& Bits, Integer Total, Integer DataCodewords
     TBitArray result;
     for (size_t i = 0; i < maxData; ++i)
         for (const TBlockPair& pair : pairs)
-            if (i < pair.GetDataBytes().size())
-                result.AppendBits(pair.GetDataBytes()[i], 8);
+            if (i < pair.GetDataBytes().size()) result.AppendBits(pair.GetDataBytes()[i], 8);
     for (size_t i = 0; i < maxEC; ++i)
         for (const TBlockPair& pair : pairs)
-            if (i < pair.GetErrorCorrectionBytes().size())
-                result.AppendBits(pair.GetErrorCorrectionBytes()[i], 8);
-    if (result.GetSizeInBytes() != Total)
-        Error = true;
+            if (i < pair.GetErrorCorrectionBytes().size()) result.AppendBits(pair.GetErrorCorrectionBytes()[i], 8);
+    if (result.GetSizeInBytes() != Total) Error = true;
     return result;
 }
 
@@ -859,12 +821,10 @@ void TEncoder::EncodeText(std::string_view Content, TQRCodeEncoding Encoding, co
     const Integer headerBits = 4;
     std::unique_ptr<TVersion> version =
         TVersion::ChooseVersion(headerBits + CharacterCountBits(mode, 1) + dataBits.GetSize(), ECLevel);
-    if (!version)
-        return;
+    if (!version) return;
     version = TVersion::ChooseVersion(
         headerBits + CharacterCountBits(mode, version->VersionNumber()) + dataBits.GetSize(), ECLevel);
-    if (!version)
-        return;
+    if (!version) return;
 
     TBitArray bits;
     bits.AppendBits(ModeIndicator(mode), 4);
@@ -923,8 +883,7 @@ T2DBooleanArray QRCodeMatrix(std::string_view Text, TQRCodeEncoding Encoding) {
     TQRCode code;
     encoder.EncodeText(Text, Encoding, level, code);
     const TByteMatrix* matrix = code.Matrix();
-    if (!matrix)
-        return result;
+    if (!matrix) return result;
     result.assign(size_t(matrix->Width()), std::vector<bool>(size_t(matrix->Height()), false));
     for (Integer x = 0; x < matrix->Width(); ++x)
         for (Integer y = 0; y < matrix->Height(); ++y)
@@ -935,8 +894,7 @@ T2DBooleanArray QRCodeMatrix(std::string_view Text, TQRCodeEncoding Encoding) {
 QImage QRCodeBitmap(std::string_view Text) {
     const T2DBooleanArray modules = QRCodeMatrix(Text, qrAuto);
     const Integer n = Integer(modules.size());
-    if (n == 0)
-        return {};
+    if (n == 0) return {};
     QImage image(n, n, QImage::Format_Grayscale8);
     for (Integer y = 0; y < n; ++y) {
         uchar* line = image.scanLine(y);

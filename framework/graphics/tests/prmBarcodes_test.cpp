@@ -9,7 +9,9 @@
 #include <QImage>
 
 #include <filesystem>
+#include <numeric>
 #include <random>
+#include <set>
 
 using namespace prmBarcodes;
 
@@ -29,8 +31,7 @@ std::string Encode(const TBarcodeDrawInfo& Info, TStDigitArray* Values = nullptr
     TStDigitArray digits;
     TBarCodeInfo bars;
     CalcBarCode(Info, digits, bars);
-    if (Values)
-        *Values = digits;
+    if (Values) *Values = digits;
     return ModuleString(bars);
 }
 
@@ -81,8 +82,7 @@ std::string ZintModules(const std::vector<std::string>& Args) {
     EXPECT_EQ(status, 0) << dump;
     std::string bits;
     for (char c : dump.substr(0, dump.find('\n'))) {
-        if (!std::isxdigit(Byte(c)))
-            continue;
+        if (!std::isxdigit(Byte(c))) continue;
         const int v = std::stoi(std::string(1, c), nullptr, 16);
         for (int b = 3; b >= 0; --b)
             bits += (v >> b) & 1 ? '1' : '0';
@@ -253,8 +253,7 @@ TEST(prmBarcodes, LongTextsAreEncodedWhole) {
 // Module rows equal to zint's for the same text and options; narrow/wide
 // symbologies compared element by element as narrow or wide.
 TEST(prmBarcodes, BarListsMatchZint) {
-    if (!HaveTool("zint"))
-        GTEST_SKIP() << "zint is not installed";
+    if (!HaveTool("zint")) GTEST_SKIP() << "zint is not installed";
     struct Case {
         const char* Name;
         TBarcodeDrawInfo Info;
@@ -267,40 +266,68 @@ TEST(prmBarcodes, BarListsMatchZint) {
         return info;
     };
     const std::string long128 = "Invoice 2021-07-12 total 100.00 tax 15.00 seller " + std::string(10, 'x');
-    TBarcodeDrawInfo ctrlA = Info(bcCode128A, "\x01" "ABC", true);
+    TBarcodeDrawInfo ctrlA = Info(bcCode128A,
+                                  "\x01"
+                                  "ABC",
+                                  true);
     const Case cases[] = {
         {"UPC-A", Info(bcUPC_A, "01234567890"), {"--barcode=UPCA", "-d", "01234567890"}, false},
-        {"UPC-A +2", with(Info(bcUPC_A, "01234567890"), "12"),
-         {"--barcode=UPCA", "--addongap=9", "-d", "01234567890+12"}, false, 2},
-        {"UPC-A +5", with(Info(bcUPC_A, "72527273070"), "54321"),
-         {"--barcode=UPCA", "--addongap=9", "-d", "72527273070+54321"}, false, 2},
+        {"UPC-A +2",
+         with(Info(bcUPC_A, "01234567890"), "12"),
+         {"--barcode=UPCA", "--addongap=9", "-d", "01234567890+12"},
+         false,
+         2},
+        {"UPC-A +5",
+         with(Info(bcUPC_A, "72527273070"), "54321"),
+         {"--barcode=UPCA", "--addongap=9", "-d", "72527273070+54321"},
+         false,
+         2},
         {"UPC-E", Info(bcUPC_E, "123450"), {"--barcode=UPCE", "-d", "123450"}, false},
-        {"UPC-E +5", with(Info(bcUPC_E, "654321"), "90000"),
-         {"--barcode=UPCE", "--addongap=7", "-d", "654321+90000"}, false},
+        {"UPC-E +5",
+         with(Info(bcUPC_E, "654321"), "90000"),
+         {"--barcode=UPCE", "--addongap=7", "-d", "654321+90000"},
+         false},
         {"EAN-8", Info(bcEAN_8, "5512345"), {"--barcode=EANX", "-d", "5512345"}, false},
-        {"EAN-8 +2", with(Info(bcEAN_8, "5512345"), "07"), {"--barcode=EANX", "--addongap=7", "-d", "5512345+07"}, false},
+        {"EAN-8 +2",
+         with(Info(bcEAN_8, "5512345"), "07"),
+         {"--barcode=EANX", "--addongap=7", "-d", "5512345+07"},
+         false},
         {"EAN-13", Info(bcEAN_13, "400638133393"), {"--barcode=EANX", "-d", "400638133393"}, false},
-        {"EAN-13 +5", with(Info(bcEAN_13, "978014300723"), "51995"),
-         {"--barcode=EANX", "--addongap=7", "-d", "978014300723+51995"}, false},
+        {"EAN-13 +5",
+         with(Info(bcEAN_13, "978014300723"), "51995"),
+         {"--barcode=EANX", "--addongap=7", "-d", "978014300723+51995"},
+         false},
         {"I2of5", Info(bcInterleaved2of5, "12345670"), {"--barcode=C25INTER", "-d", "12345670"}, true},
         {"I2of5 odd", Info(bcInterleaved2of5, "1234567"), {"--barcode=C25INTER", "-d", "1234567"}, true},
-        {"I2of5 check", Info(bcInterleaved2of5, "1234567", true),
-         {"--barcode=C25INTER", "--vers=1", "-d", "1234567"}, true},
+        {"I2of5 check",
+         Info(bcInterleaved2of5, "1234567", true),
+         {"--barcode=C25INTER", "--vers=1", "-d", "1234567"},
+         true},
         {"Codabar", Info(bcCodabar, "A40156-$:/.+B"), {"--barcode=CODABAR", "-d", "A40156-$:/.+B"}, true},
         {"Codabar C D", Info(bcCodabar, "C987D"), {"--barcode=CODABAR", "-d", "C987D"}, true},
         {"Code 11", Info(bcCode11, "0123456789-"), {"--barcode=CODE11", "--vers=2", "-d", "0123456789-"}, true},
         {"Code 11 checks", Info(bcCode11, "123-45", true), {"--barcode=CODE11", "-d", "123-45"}, true},
-        {"Code 11 long checks", Info(bcCode11, "12345678901234-5", true),
-         {"--barcode=CODE11", "-d", "12345678901234-5"}, true},
-        {"Code 39", Info(bcCode39, "CODE-39 $/+%.0123456789"),
-         {"--barcode=CODE39", "-d", "CODE-39 $/+%.0123456789"}, true},
-        {"Code 39 letters", Info(bcCode39, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
-         {"--barcode=CODE39", "-d", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}, true},
+        {"Code 11 long checks",
+         Info(bcCode11, "12345678901234-5", true),
+         {"--barcode=CODE11", "-d", "12345678901234-5"},
+         true},
+        {"Code 39",
+         Info(bcCode39, "CODE-39 $/+%.0123456789"),
+         {"--barcode=CODE39", "-d", "CODE-39 $/+%.0123456789"},
+         true},
+        {"Code 39 letters",
+         Info(bcCode39, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+         {"--barcode=CODE39", "-d", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+         true},
         {"Code 93", Info(bcCode93, "TEST93", true), {"--barcode=CODE93", "-d", "TEST93"}, false},
-        {"Code 93 full ASCII", Info(bcCode93, "a+Hello $5/%!#~", true),
-         {"--barcode=CODE93", "-d", "a+Hello $5/%!#~"}, false},
-        {"Code 93 controls", Info(bcCode93, "\x01\x1b\x7f@`{", true),
-         {"--barcode=CODE93", "--esc", "-d", "\\x01\\x1b\\x7f@`{"}, false},
+        {"Code 93 full ASCII",
+         Info(bcCode93, "a+Hello $5/%!#~", true),
+         {"--barcode=CODE93", "-d", "a+Hello $5/%!#~"},
+         false},
+        {"Code 93 controls",
+         Info(bcCode93, "\x01\x1b\x7f@`{", true),
+         {"--barcode=CODE93", "--esc", "-d", "\\x01\\x1b\\x7f@`{"},
+         false},
         {"Code 128 B", Info(bcCode128B, "Hello world", true), {"--barcode=CODE128", "-d", "Hello world"}, false},
         {"Code 128 B long", Info(bcCode128B, long128, true), {"--barcode=CODE128B", "-d", long128}, false},
         {"Code 128 C", Info(bcCode128C, "12345678", true), {"--barcode=CODE128", "-d", "12345678"}, false},
@@ -311,8 +338,7 @@ TEST(prmBarcodes, BarListsMatchZint) {
         SCOPED_TRACE(c.Name);
         const std::string ours = WithoutTrailingSpace(Encode(c.Info));
         std::string zint = ZintModules(c.Zint);
-        if (c.LongerGap)
-            zint.erase(95, c.LongerGap);
+        if (c.LongerGap) zint.erase(95, c.LongerGap);
         if (c.NarrowWide)
             EXPECT_EQ(NarrowWide(ours), NarrowWide(zint));
         else
@@ -341,8 +367,8 @@ TEST(prmBarcodesReedSolomon, GeneratorsAndEncoding) {
     EXPECT_EQ(encoder.BuildGenerator(0)->Coefficients(), (TIntegerArray{1}));
 
     // Version 1-M "01234567" of ISO/IEC 18004 Annex I.
-    TIntegerArray block{16, 32, 12, 86, 97, 128, 236, 17, 236, 17, 236, 17, 236, 17, 236, 17,
-                        0,  0,  0,  0,  0,  0,   0,   0,  0,   0};
+    TIntegerArray block{16, 32,  12, 86, 97, 128, 236, 17, 236, 17, 236, 17, 236,
+                        17, 236, 17, 0,  0,  0,   0,   0,  0,   0,  0,   0,  0};
     encoder.Encode(block, 10);
     EXPECT_EQ(TIntegerArray(block.begin() + 16, block.end()),
               (TIntegerArray{165, 36, 212, 193, 237, 54, 199, 135, 44, 85}));
@@ -385,8 +411,7 @@ TEST(prmBarcodesQR, VersionTable) {
             modules -= (25 * align - 10) * align - 55;
             EXPECT_EQ(Integer(version->AlignmentPatternCenters().size()), align);
         }
-        if (number >= 7)
-            modules -= 36;
+        if (number >= 7) modules -= 36;
         EXPECT_EQ(version->GetTotalCodewords(), modules / 8);
         for (Integer level = 0; level < 4; ++level) {
             Integer total = 0;
@@ -490,8 +515,7 @@ TEST(prmBarcodesQR, EqualPenaltiesChooseTheLowerMask) {
             penalties.push_back(TMaskUtil::CalculateMaskPenalty(matrix));
         }
         const Integer lowest = *std::min_element(penalties.begin(), penalties.end());
-        if (std::count(penalties.begin(), penalties.end(), lowest) < 2)
-            continue;
+        if (std::count(penalties.begin(), penalties.end(), lowest) < 2) continue;
         ++ties;
         const Integer first = Integer(std::find(penalties.begin(), penalties.end(), lowest) - penalties.begin());
         EXPECT_EQ(ChooseMaskPattern(bits, L, *version, matrix), first);
@@ -574,16 +598,14 @@ protected:
                 run = 0;
             }
         }
-        if (run)
-            runs.push_back(run);
+        if (run) runs.push_back(run);
         return runs;
     }
 
     static bool Blank(const QImage& Image) {
         for (int y = 0; y < Image.height(); ++y)
             for (int x = 0; x < Image.width(); ++x)
-                if (Image.pixel(x, y) != qRgb(255, 255, 255))
-                    return false;
+                if (Image.pixel(x, y) != qRgb(255, 255, 255)) return false;
         return true;
     }
 
@@ -703,10 +725,8 @@ TEST_F(prmBarcodesDrawing, TallGuardBars) {
         int GuardTop, GuardBottom, DataTop, DataBottom; // inclusive rows
     };
     const Case cases[] = {
-        {"above and below", true, true, true, 10, 109, 20, 99},
-        {"above", true, true, false, 10, 99, 20, 99},
-        {"below", true, false, true, 10, 109, 10, 89},
-        {"neither", true, false, false, 10, 89, 10, 89},
+        {"above and below", true, true, true, 10, 109, 20, 99}, {"above", true, true, false, 10, 99, 20, 99},
+        {"below", true, false, true, 10, 109, 10, 89},          {"neither", true, false, false, 10, 89, 10, 89},
         {"not tall", false, true, true, 20, 119, 20, 119},
     };
     for (const Case& c : cases) {
@@ -720,8 +740,7 @@ TEST_F(prmBarcodesDrawing, TallGuardBars) {
             top = -1;
             for (int y = 0; y < image.height(); ++y)
                 if (Dark(image, x, y)) {
-                    if (top < 0)
-                        top = y;
+                    if (top < 0) top = y;
                     bottom = y;
                 }
         };
@@ -804,12 +823,11 @@ TEST_F(prmBarcodesDrawing, PDF417GeometryAndMeasure) {
     info.BarColor = clRed;
     const QImage image = Draw(info, 420, 70);
     EXPECT_EQ(image.pixel(10, 10), qRgb(0, 0, 0)); // black whatever BarColor says
-    EXPECT_EQ(DarkRuns(image, 15)[0], 16);           // start pattern: 8 modules
+    EXPECT_EQ(DarkRuns(image, 15)[0], 16);         // start pattern: 8 modules
 }
 
 TEST_F(prmBarcodesDrawing, ZbarReadsTheLinearSymbols) {
-    if (!HaveTool("zbarimg"))
-        GTEST_SKIP() << "zbarimg is not installed";
+    if (!HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg is not installed";
     struct Case {
         const char* Name;
         TBarcodeDrawInfo Info;
@@ -842,8 +860,7 @@ TEST_F(prmBarcodesDrawing, ZbarReadsTheLinearSymbols) {
         {"Code 128 C", make(bcCode128C, "12345", "", true), "012345", {}},
         {"Code 128 long", make(bcCode128B, long128, "", true), long128, {}},
         {"Interleaved 2 of 5", make(bcInterleaved2of5, "12345678"), "12345678", {"-Si25.enable"}},
-        {"Interleaved 2 of 5 check", make(bcInterleaved2of5, "1234567", "", true), "12345670",
-         {"-Si25.enable"}},
+        {"Interleaved 2 of 5 check", make(bcInterleaved2of5, "1234567", "", true), "12345670", {"-Si25.enable"}},
         {"Codabar", make(bcCodabar, "A40156B"), "A40156B", {"-Scodabar.enable"}},
     };
     for (const Case& c : cases) {
@@ -868,10 +885,10 @@ TEST_F(prmBarcodesDrawing, ZbarReadsTheLinearSymbols) {
 TEST_F(prmBarcodesDrawing, QRAndPDF417ReadBackExactly) {
     const bool zbar = HaveTool("zbarimg");
     const bool zxing = std::filesystem::exists(ZxingProgram());
-    if (!zbar || !zxing)
-        GTEST_SKIP() << "zbarimg or the zxing program is missing";
+    if (!zbar || !zxing) GTEST_SKIP() << "zbarimg or the zxing program is missing";
     const std::string invoice = "AQVTYWxsYQIKMTIzNDU2Nzg5MQMUMjAyMS0wNy0xMlQxNDoyNTowOVoEBjEwMC4wMAUFMTUuMDA=";
-    const std::string arabic = "\xD9\x81\xD8\xA7\xD8\xAA\xD9\x88\xD8\xB1\xD8\xA9 \xD8\xB6\xD8\xB1\xD9\x8A\xD8\xA8\xD9\x8A\xD8\xA9 123";
+    const std::string arabic =
+        "\xD9\x81\xD8\xA7\xD8\xAA\xD9\x88\xD8\xB1\xD8\xA9 \xD8\xB6\xD8\xB1\xD9\x8A\xD8\xA8\xD9\x8A\xD8\xA9 123";
     struct Case {
         const char* Name;
         TBarCodeType Type;
@@ -911,8 +928,7 @@ TEST_F(prmBarcodesDrawing, QRAndPDF417ReadBackExactly) {
 
 // More than 255 symbol values, read back by zxing-cpp (zbar stops near 250).
 TEST_F(prmBarcodesDrawing, LongLinearTextsReadBack) {
-    if (!std::filesystem::exists(ZxingProgram()))
-        GTEST_SKIP() << "the zxing program is missing";
+    if (!std::filesystem::exists(ZxingProgram())) GTEST_SKIP() << "the zxing program is missing";
     struct Case {
         const char* Name;
         TBarCodeType Type;
@@ -939,5 +955,184 @@ TEST_F(prmBarcodesDrawing, LongLinearTextsReadBack) {
         const std::string file = FDir.File(std::string(c.Name) + ".png");
         ASSERT_TRUE(image.save(QString::fromStdString(file), "PNG"));
         EXPECT_EQ(Zxing(file), std::string(c.Format) + "\n" + Hex(c.Text));
+    }
+}
+
+// ---------------------------------------------------------------- PDF417 patterns
+
+namespace {
+
+// Bar and space widths of a 17-module pattern, bar first.
+std::vector<int> Elements(uint32_t Pattern) {
+    std::vector<int> widths;
+    int previous = -1;
+    for (int bit = 16; bit >= 0; --bit) {
+        const int module = (Pattern >> bit) & 1;
+        if (module == previous)
+            ++widths.back();
+        else
+            widths.push_back(1);
+        previous = module;
+    }
+    return widths;
+}
+
+// Six bytes whose byte compaction gives the base-900 digits 0, d1 .. d4; the
+// leading zero byte keeps zint in byte compaction.
+std::string Group(const std::array<Integer, 4>& Digits) {
+    uint64_t value = 0;
+    for (Integer d : Digits)
+        value = value * 900 + uint64_t(d);
+    std::string bytes(6, '\0');
+    for (int i = 5; i >= 0; --i, value >>= 8)
+        bytes[size_t(i)] = char(value & 0xFF);
+    return bytes;
+}
+
+// Fewer than three text characters in a row, so zint never changes to text compaction.
+bool BinaryEnough(const std::string& Bytes) {
+    int run = 0;
+    for (char c : Bytes) {
+        const Byte b = Byte(c);
+        run = (b == 9 || b == 10 || b == 13 || (b >= 32 && b <= 126)) ? run + 1 : 0;
+        if (run >= 3) return false;
+    }
+    return true;
+}
+
+// zint's module rows of a binary text at a column count and level.
+std::vector<std::string> ZintPDF417Rows(const kvtest::TempDir& Dir, const std::string& Bytes, Integer Columns,
+                                        Integer Level, size_t Width) {
+    const std::string file = Dir.File("pdf417.bin");
+    FILE* f = std::fopen(file.c_str(), "wb");
+    std::fwrite(Bytes.data(), 1, Bytes.size(), f);
+    std::fclose(f);
+    int status = -1;
+    const std::string dump =
+        kvtest::RunTool({"zint", "--barcode=PDF417", "--binary", "--cols=" + std::to_string(Columns),
+                         "--secure=" + std::to_string(Level), "--dump", "-i", file},
+                        status);
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> rows;
+    std::string bits;
+    for (char c : dump) {
+        if (c == '\n') {
+            rows.push_back(bits.substr(0, Width));
+            bits.clear();
+        } else if (std::isxdigit(Byte(c))) {
+            const int v = std::stoi(std::string(1, c), nullptr, 16);
+            for (int b = 3; b >= 0; --b)
+                bits += (v >> b) & 1 ? '1' : '0';
+        }
+    }
+    return rows;
+}
+
+std::string PatternString(uint32_t Pattern) {
+    std::string s;
+    for (int bit = 16; bit >= 0; --bit)
+        s += (Pattern >> bit) & 1 ? '1' : '0';
+    return s;
+}
+
+} // namespace
+
+TEST(prmBarcodesPDF417, CodewordPatternsAreWellFormed) {
+    for (size_t cluster = 0; cluster < 3; ++cluster) {
+        std::set<uint32_t> seen;
+        for (size_t value = 0; value < 929; ++value) {
+            SCOPED_TRACE(std::to_string(cluster * 3) + ":" + std::to_string(value));
+            const uint32_t pattern = StPDF417Codewords[cluster * 929 + value];
+            ASSERT_LT(pattern, 1u << 17);
+            const std::vector<int> w = Elements(pattern);
+            ASSERT_EQ(w.size(), 8u); // four bars, four spaces, a bar first
+            EXPECT_TRUE((pattern >> 16) & 1);
+            EXPECT_LE(*std::max_element(w.begin(), w.end()), 6);
+            EXPECT_EQ((w[0] - w[2] + w[4] - w[6] + 9) % 9, int(cluster * 3));
+            EXPECT_TRUE(seen.insert(pattern).second);
+        }
+    }
+}
+
+// Every pattern of the table, cluster by cluster, as zint draws the same
+// codewords (byte compaction, the standard's error correction).
+TEST(prmBarcodesPDF417, CodewordPatternsMatchZint) {
+    if (!HaveTool("zint")) GTEST_SKIP() << "zint is not installed";
+    kvtest::TempDir dir;
+    std::mt19937 random(11);
+    std::set<std::pair<size_t, Integer>> checked;
+    auto check = [&](const std::string& bytes, Integer columns, Integer level) {
+        const std::vector<Integer> data = PDF417DataCodewords(bytes);
+        const Integer E = 1 << (level + 1);
+        const size_t width = size_t(17 * (columns + 4) + 1);
+        const std::vector<std::string> rows = ZintPDF417Rows(dir, bytes, columns, level, width);
+        const Integer r = Integer(rows.size());
+        std::vector<Integer> cw{columns * r - E};
+        cw.insert(cw.end(), data.begin(), data.end());
+        cw.resize(size_t(columns * r - E), 900);
+        const std::vector<Integer> ec = PDF417ErrorCorrection(cw, level);
+        cw.insert(cw.end(), ec.begin(), ec.end());
+        for (Integer k = 0; k < r; ++k)
+            for (Integer j = 0; j < columns; ++j) {
+                const Integer value = cw[size_t(k * columns + j)];
+                const size_t cluster = size_t(k % 3);
+                ASSERT_EQ(rows[size_t(k)].substr(size_t(34 + 17 * j), 17),
+                          PatternString(StPDF417Codewords[cluster * 929 + size_t(value)]))
+                    << "cluster " << cluster * 3 << " value " << value;
+                checked.insert({cluster, value});
+            }
+    };
+    // Data codewords 0..899 in each cluster: a permutation cut into groups.
+    std::vector<Integer> values(900);
+    std::iota(values.begin(), values.end(), 0);
+    for (Integer pass = 0; pass < 6; ++pass) {
+        std::shuffle(values.begin(), values.end(), random);
+        std::string bytes;
+        for (size_t i = 0; i < values.size(); i += 4) {
+            const std::string group = Group({values[i], values[i + 1], values[i + 2], values[i + 3]});
+            if (BinaryEnough(group)) bytes += group;
+            if (bytes.size() >= 6 * 75 || i + 4 >= values.size()) {
+                check(bytes, 29 + pass % 2 - pass / 2, 5);
+                bytes.clear();
+            }
+        }
+    }
+    // 900..928 come from error-correction codewords: many of them at level 8.
+    for (Integer attempt = 0; attempt < 300 && checked.size() < 3 * 929; ++attempt) {
+        std::string bytes;
+        while (bytes.size() < 6 * 40) {
+            const std::string group = Group(
+                {Integer(random() % 900), Integer(random() % 900), Integer(random() % 900), Integer(random() % 900)});
+            if (BinaryEnough(group)) bytes += group;
+        }
+        check(bytes, 10 + Integer(random() % 21), 8);
+    }
+    EXPECT_EQ(checked.size(), 3u * 929u);
+}
+
+// Our drawing, one pixel a module and a row, equals zint's rows.
+TEST_F(prmBarcodesDrawing, PDF417RowsMatchZint) {
+    if (!HaveTool("zint")) GTEST_SKIP() << "zint is not installed";
+    std::mt19937 random(5);
+    for (Integer groups : {1, 7, 30, 90}) {
+        SCOPED_TRACE(groups);
+        std::string bytes;
+        while (Integer(bytes.size()) < 6 * groups) {
+            const std::string group = Group(
+                {Integer(random() % 900), Integer(random() % 900), Integer(random() % 900), Integer(random() % 900)});
+            if (BinaryEnough(group)) bytes += group;
+        }
+        const TPDF417Symbol symbol = PDF417Encode(bytes);
+        ASSERT_TRUE(symbol.Fits);
+        const Integer width = 17 * (symbol.Columns + 4) + 1;
+        const QImage image = Draw(Placed(bcPDF417, bytes, {0, 0, width, symbol.Rows}, 10), width, symbol.Rows);
+        const std::vector<std::string> zint = ZintPDF417Rows(FDir, bytes, symbol.Columns, symbol.Level, size_t(width));
+        ASSERT_EQ(Integer(zint.size()), symbol.Rows);
+        for (Integer k = 0; k < symbol.Rows; ++k) {
+            std::string ours;
+            for (Integer x = 0; x < width; ++x)
+                ours += Dark(image, x, k) ? '1' : '0';
+            EXPECT_EQ(ours, zint[size_t(k)]) << "row " << k;
+        }
     }
 }

@@ -69,10 +69,8 @@ int Write(const std::string& Format, const std::string& Text, int Size, const ch
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "read" && argc == 3)
-        return Read(argv[2]);
-    if (command == "write" && argc == 6)
-        return Write(argv[2], argv[3], std::stoi(argv[4]), argv[5]);
+    if (command == "read" && argc == 3) return Read(argv[2]);
+    if (command == "write" && argc == 6) return Write(argv[2], argv[3], std::stoi(argv[4]), argv[5]);
     std::fprintf(stderr, "usage: zxing_barcode read FILE.png | write QRCode|PDF417 TEXT SIZE FILE.png\n");
     return 2;
 }
