@@ -393,80 +393,59 @@ bool TMaskUtil::GetDataMaskBit(Integer MaskPattern, Integer X, Integer Y) {
 
 namespace {
 
-// Runs of five or more equal modules along rows (or columns).
-Integer RunPenalty(const T2DByteArray& m, Integer n, bool Rows) {
+// The penalties of one line of modules: runs of five or more equal modules,
+// and dark-light-dark-dark-dark-light-dark with four light modules after it
+// or, failing that, before it.
+Integer LinePenalty(const Byte* Line, Integer n) {
     Integer penalty = 0;
-    for (Integer i = 0; i < n; ++i) {
-        Integer run = 0;
-        Byte previous = 255;
-        for (Integer j = 0; j < n; ++j) {
-            const Byte cell = Rows ? m[size_t(i)][size_t(j)] : m[size_t(j)][size_t(i)];
-            if (cell == previous) {
-                ++run;
-            } else {
-                if (run >= 5) penalty += 3 + (run - 5);
-                run = 1;
-                previous = cell;
-            }
+    Integer run = 1;
+    for (Integer i = 1; i <= n; ++i) {
+        if (i < n && Line[i] == Line[i - 1]) {
+            ++run;
+            continue;
         }
         if (run >= 5) penalty += 3 + (run - 5);
+        run = 1;
     }
-    return penalty;
-}
-
-Integer BlockPenalty(const T2DByteArray& m, Integer n) {
-    Integer penalty = 0;
-    for (Integer y = 0; y + 1 < n; ++y)
-        for (Integer x = 0; x + 1 < n; ++x) {
-            const Byte v = m[size_t(y)][size_t(x)];
-            if (v == m[size_t(y)][size_t(x) + 1] && v == m[size_t(y) + 1][size_t(x)] &&
-                v == m[size_t(y) + 1][size_t(x) + 1])
-                penalty += 3;
-        }
-    return penalty;
-}
-
-// Dark-light-dark-dark-dark-light-dark with four light modules after it, or
-// failing that before it.
-Integer FinderPenalty(const T2DByteArray& m, Integer n) {
-    static constexpr Byte pattern[7] = {1, 0, 1, 1, 1, 0, 1};
-    auto cell = [&](Integer line, Integer pos, bool rows) {
-        return rows ? m[size_t(line)][size_t(pos)] : m[size_t(pos)][size_t(line)];
+    auto light4 = [Line, n](Integer From) {
+        return From >= 0 && From + 4 <= n && !Line[From] && !Line[From + 1] && !Line[From + 2] && !Line[From + 3];
     };
-    auto light4 = [&](Integer line, Integer from, bool rows) {
-        if (from < 0 || from + 4 > n) return false;
-        for (Integer k = 0; k < 4; ++k)
-            if (cell(line, from + k, rows) != 0) return false;
-        return true;
-    };
-    Integer penalty = 0;
-    for (bool rows : {true, false})
-        for (Integer line = 0; line < n; ++line)
-            for (Integer pos = 0; pos + 7 <= n; ++pos) {
-                bool match = true;
-                for (Integer k = 0; k < 7 && match; ++k)
-                    match = cell(line, pos + k, rows) == pattern[k];
-                if (match && (light4(line, pos + 7, rows) || light4(line, pos - 4, rows))) penalty += 40;
-            }
+    for (Integer i = 0; i + 7 <= n; ++i)
+        if (Line[i] == 1 && Line[i + 1] == 0 && Line[i + 2] == 1 && Line[i + 3] == 1 && Line[i + 4] == 1 &&
+            Line[i + 5] == 0 && Line[i + 6] == 1 && (light4(i + 7) || light4(i - 4)))
+            penalty += 40;
     return penalty;
-}
-
-Integer BalancePenalty(const T2DByteArray& m, Integer n) {
-    Integer dark = 0;
-    for (const TByteArray& row : m)
-        for (Byte b : row)
-            dark += b == 1 ? 1 : 0;
-    const double percent = 100.0 * dark / (double(n) * n);
-    return 10 * Integer(std::abs(percent - 50) / 5);
 }
 
 } // namespace
 
+// Rows and columns are scored from two flat copies (columns transposed), so
+// that every line is read in order.
 Integer TMaskUtil::CalculateMaskPenalty(const TByteMatrix& Matrix) {
-    const T2DByteArray& m = Matrix.GetArray();
     const Integer n = Matrix.Width();
-    return RunPenalty(m, n, true) + RunPenalty(m, n, false) + BlockPenalty(m, n) + FinderPenalty(m, n) +
-           BalancePenalty(m, n);
+    const T2DByteArray& m = Matrix.GetArray();
+    std::vector<Byte> rows(size_t(n) * size_t(n)), columns(size_t(n) * size_t(n));
+    Integer dark = 0;
+    for (Integer y = 0; y < n; ++y)
+        for (Integer x = 0; x < n; ++x) {
+            const Byte cell = m[size_t(y)][size_t(x)];
+            rows[size_t(y * n + x)] = cell;
+            columns[size_t(x * n + y)] = cell;
+            dark += cell == 1 ? 1 : 0;
+        }
+    Integer penalty = 0;
+    for (Integer line = 0; line < n; ++line)
+        penalty += LinePenalty(&rows[size_t(line * n)], n) + LinePenalty(&columns[size_t(line * n)], n);
+    // 2 x 2 blocks of one colour.
+    for (Integer y = 0; y + 1 < n; ++y) {
+        const Byte* top = &rows[size_t(y * n)];
+        const Byte* bottom = top + n;
+        for (Integer x = 0; x + 1 < n; ++x)
+            if (top[x] == top[x + 1] && top[x] == bottom[x] && top[x] == bottom[x + 1]) penalty += 3;
+    }
+    // Balance of dark and light.
+    const double percent = 100.0 * dark / (double(n) * n);
+    return penalty + 10 * Integer(std::abs(percent - 50) / 5);
 }
 
 // ---------------------------------------------------------------- TMatrixUtil

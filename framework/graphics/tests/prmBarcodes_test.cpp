@@ -1136,3 +1136,32 @@ TEST_F(prmBarcodesDrawing, PDF417RowsMatchZint) {
         }
     }
 }
+
+TEST(prmBarcodesQR, MaskPenaltyRules) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Rows;
+        Integer Penalty;
+    };
+    const Case cases[] = {
+        // Runs of 5 in 5 rows and 5 columns (30), 16 blocks (48), all dark (100).
+        {"all dark", {"11111", "11111", "11111", "11111", "11111"}, 30 + 48 + 100},
+        // Checkerboard: no runs, no blocks, 13 of 25 dark: 52 % gives 0.
+        {"checkerboard", {"10101", "01010", "10101", "01010", "10101"}, 0},
+        // A finder-like row with four light modules after it; the other rows
+        // alternate, 60 of 121 modules dark.
+        {"finder",
+         {"10111010000", "01010101010", "10101010101", "01010101010", "10101010101", "01010101010", "10101010101",
+          "01010101010", "10101010101", "01010101010", "10101010101"},
+         40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Integer n = Integer(c.Rows.size());
+        TByteMatrix m(n, n);
+        for (Integer y = 0; y < n; ++y)
+            for (Integer x = 0; x < n; ++x)
+                m.SetBoolean(x, y, c.Rows[size_t(y)][size_t(x)] == '1');
+        EXPECT_EQ(TMaskUtil::CalculateMaskPenalty(m), c.Penalty);
+    }
+}
