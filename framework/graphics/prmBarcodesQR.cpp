@@ -6,6 +6,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -393,59 +394,62 @@ bool TMaskUtil::GetDataMaskBit(Integer MaskPattern, Integer X, Integer Y) {
 
 namespace {
 
-// The penalties of one line of modules: runs of five or more equal modules,
-// and dark-light-dark-dark-dark-light-dark with four light modules after it
-// or, failing that, before it.
-Integer LinePenalty(const Byte* Line, Integer n) {
-    Integer penalty = 0;
-    Integer run = 1;
-    for (Integer i = 1; i <= n; ++i) {
-        if (i < n && Line[i] == Line[i - 1]) {
-            ++run;
-            continue;
-        }
-        if (run >= 5) penalty += 3 + (run - 5);
-        run = 1;
-    }
-    auto light4 = [Line, n](Integer From) {
-        return From >= 0 && From + 4 <= n && !Line[From] && !Line[From + 1] && !Line[From + 2] && !Line[From + 3];
-    };
-    for (Integer i = 0; i + 7 <= n; ++i)
-        if (Line[i] == 1 && Line[i + 1] == 0 && Line[i + 2] == 1 && Line[i + 3] == 1 && Line[i + 4] == 1 &&
-            Line[i + 5] == 0 && Line[i + 6] == 1 && (light4(i + 7) || light4(i - 4)))
-            penalty += 40;
-    return penalty;
+// One row or column of a matrix (at most 177 modules), bit i the module at
+// index i, 1 for dark. (Line >> k) holds at index i the module i + k.
+using TLineBits = std::bitset<192>;
+
+// Runs of five or more equal set bits: 3 for the first five, 1 for each more.
+size_t RunPenalty(const TLineBits& Bits) {
+    const TLineBits starts = Bits & (Bits >> 1) & (Bits >> 2) & (Bits >> 3) & (Bits >> 4);
+    // A run of L bits has L - 4 five-bit starts and scores L - 2.
+    return starts.count() + 2 * (starts & ~(starts << 1)).count();
+}
+
+// Runs of either colour, and dark-light-dark-dark-dark-light-dark with four
+// light modules after it or, failing that, before it. Light holds the light
+// modules inside the line only, so nothing is found beyond its ends.
+size_t LinePenalty(const TLineBits& Dark, const TLineBits& Light) {
+    const TLineBits finder = Dark & (Light >> 1) & (Dark >> 2) & (Dark >> 3) & (Dark >> 4) & (Light >> 5) & (Dark >> 6);
+    const TLineBits after = (Light >> 7) & (Light >> 8) & (Light >> 9) & (Light >> 10);
+    const TLineBits before = (Light << 1) & (Light << 2) & (Light << 3) & (Light << 4);
+    return RunPenalty(Dark) + RunPenalty(Light) + 40 * (finder & (after | before)).count();
 }
 
 } // namespace
 
-// Rows and columns are scored from two flat copies (columns transposed), so
-// that every line is read in order.
+// Every row and column is scored as bit strings, many modules at a time.
 Integer TMaskUtil::CalculateMaskPenalty(const TByteMatrix& Matrix) {
     const Integer n = Matrix.Width();
     const T2DByteArray& m = Matrix.GetArray();
-    std::vector<Byte> rows(size_t(n) * size_t(n)), columns(size_t(n) * size_t(n));
-    Integer dark = 0;
-    for (Integer y = 0; y < n; ++y)
-        for (Integer x = 0; x < n; ++x) {
-            const Byte cell = m[size_t(y)][size_t(x)];
-            rows[size_t(y * n + x)] = cell;
-            columns[size_t(x * n + y)] = cell;
-            dark += cell == 1 ? 1 : 0;
-        }
-    Integer penalty = 0;
-    for (Integer line = 0; line < n; ++line)
-        penalty += LinePenalty(&rows[size_t(line * n)], n) + LinePenalty(&columns[size_t(line * n)], n);
+    std::vector<TLineBits> rows(static_cast<size_t>(n)), columns(static_cast<size_t>(n));
+    for (Integer y = 0; y < n; ++y) {
+        const TByteArray& row = m[size_t(y)];
+        for (Integer x = 0; x < n; ++x)
+            if (row[size_t(x)] == 1) {
+                rows[size_t(y)][size_t(x)] = true;
+                columns[size_t(x)][size_t(y)] = true;
+            }
+    }
+    TLineBits inside;
+    for (Integer i = 0; i < n; ++i)
+        inside[size_t(i)] = true;
+    const TLineBits pairs = inside >> 1; // where a module has a right neighbour
+    size_t penalty = 0, dark = 0;
+    for (Integer line = 0; line < n; ++line) {
+        const TLineBits& row = rows[size_t(line)];
+        const TLineBits& column = columns[size_t(line)];
+        penalty += LinePenalty(row, ~row & inside) + LinePenalty(column, ~column & inside);
+        dark += row.count();
+    }
     // 2 x 2 blocks of one colour.
     for (Integer y = 0; y + 1 < n; ++y) {
-        const Byte* top = &rows[size_t(y * n)];
-        const Byte* bottom = top + n;
-        for (Integer x = 0; x + 1 < n; ++x)
-            if (top[x] == top[x + 1] && top[x] == bottom[x] && top[x] == bottom[x + 1]) penalty += 3;
+        const TLineBits& a = rows[size_t(y)];
+        const TLineBits& b = rows[size_t(y) + 1];
+        penalty += 3 * (~(a ^ b) & ~(a ^ (a >> 1)) & ~(b ^ (b >> 1)) & pairs).count();
     }
     // Balance of dark and light.
-    const double percent = 100.0 * dark / (double(n) * n);
-    return penalty + 10 * Integer(std::abs(percent - 50) / 5);
+    const double percent = 100.0 * double(dark) / (double(n) * n);
+    return Integer(penalty) + 10 * Integer(std::abs(percent - 50) / 5);
 }
 
 // ---------------------------------------------------------------- TMatrixUtil

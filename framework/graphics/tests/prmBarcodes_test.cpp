@@ -1165,3 +1165,59 @@ TEST(prmBarcodesQR, MaskPenaltyRules) {
         EXPECT_EQ(TMaskUtil::CalculateMaskPenalty(m), c.Penalty);
     }
 }
+
+// The penalty, scored many modules at a time, equals the rules walked module
+// by module on real symbols and on random matrices.
+TEST(prmBarcodesQR, MaskPenaltyEqualsTheRulesModuleByModule) {
+    auto reference = [](const TByteMatrix& m) {
+        const Integer n = m.Width();
+        auto at = [&](Integer line, Integer pos, bool rows) { return rows ? m.Get(pos, line) : m.Get(line, pos); };
+        Integer penalty = 0, dark = 0;
+        for (bool rows : {true, false})
+            for (Integer line = 0; line < n; ++line) {
+                for (Integer pos = 0; pos < n;) {
+                    Integer run = 1;
+                    while (pos + run < n && at(line, pos + run, rows) == at(line, pos, rows))
+                        ++run;
+                    penalty += run >= 5 ? run - 2 : 0;
+                    pos += run;
+                }
+                auto light4 = [&](Integer from) {
+                    if (from < 0 || from + 4 > n) return false;
+                    for (Integer k = 0; k < 4; ++k)
+                        if (at(line, from + k, rows) != 0) return false;
+                    return true;
+                };
+                for (Integer pos = 0; pos + 7 <= n; ++pos) {
+                    bool finder = true;
+                    for (Integer k = 0; k < 7; ++k)
+                        finder = finder && at(line, pos + k, rows) == ("1011101"[k] - '0');
+                    if (finder && (light4(pos + 7) || light4(pos - 4))) penalty += 40;
+                }
+            }
+        for (Integer y = 0; y < n; ++y)
+            for (Integer x = 0; x < n; ++x) {
+                dark += m.Get(x, y);
+                if (x + 1 < n && y + 1 < n && m.Get(x, y) == m.Get(x + 1, y) && m.Get(x, y) == m.Get(x, y + 1) &&
+                    m.Get(x, y) == m.Get(x + 1, y + 1))
+                    penalty += 3;
+            }
+        return penalty + 10 * Integer(std::abs(100.0 * dark / (n * n) - 50) / 5);
+    };
+    std::mt19937 random(3);
+    for (Integer n : {21, 61, 177}) {
+        for (Integer density : {2, 3, 8}) {
+            SCOPED_TRACE(std::to_string(n) + "/" + std::to_string(density));
+            TByteMatrix m(n, n);
+            for (Integer y = 0; y < n; ++y)
+                for (Integer x = 0; x < n; ++x)
+                    m.SetBoolean(x, y, random() % Integer(density) == 0);
+            EXPECT_EQ(TMaskUtil::CalculateMaskPenalty(m), reference(m));
+        }
+    }
+    TEncoder encoder;
+    TQRCode code;
+    encoder.EncodeText(std::string(400, 'Q') + "0123", qrAuto, TErrorCorrectionLevel(1), code);
+    ASSERT_TRUE(code.Matrix());
+    EXPECT_EQ(TMaskUtil::CalculateMaskPenalty(*code.Matrix()), reference(*code.Matrix()));
+}
