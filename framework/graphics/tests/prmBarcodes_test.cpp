@@ -809,6 +809,18 @@ TEST_F(prmBarcodesDrawing, PDF417GeometryAndMeasure) {
     // Arabic travels as its UTF-8 bytes.
     EXPECT_EQ(PDF417DataCodewords("\xD8\xB3"), (std::vector<Integer>{901, 0xD8, 0xB3}));
     EXPECT_FALSE(PDF417Encode(std::string(1200, 'x')).Fits);
+    // 927 codewords need 30 x 34 at level 5: a length descriptor of 956, which
+    // no reader accepts; such a text gets no symbol.
+    EXPECT_FALSE(PDF417Encode(std::string(1110, 'x')).Fits);
+    EXPECT_TRUE(PDF417Encode(std::string(1000, 'x')).Fits);
+    {
+        TRect out{1, 1, 1, 1};
+        EXPECT_TRUE(Blank(Draw(Placed(bcPDF417, std::string(1110, 'x'), {0, 0, 400, 60}, 10), 420, 70, 96, &out)));
+        EXPECT_EQ(out, (TRect{0, 0, 0, 0}));
+        // A module width below one pixel: a rectangle of no width, nothing seen.
+        EXPECT_TRUE(Blank(Draw(Placed(bcPDF417, "abc", {0, 0, 400, 60}, 9), 420, 70, 96, &out)));
+        EXPECT_EQ(out, (TRect{0, 0, 0, 60}));
+    }
 
     TBarcodeDrawInfo info = Placed(bcPDF417, "", {10, 10, 400, 60}, 20);
     info.CalcRect = true;
@@ -899,6 +911,7 @@ TEST_F(prmBarcodesDrawing, QRAndPDF417ReadBackExactly) {
         {"QR e-invoice", bcQRCode, invoice, invoice},
         {"QR Arabic", bcQRCode, arabic, "\xEF\xBB\xBF" + arabic},
         {"QR numeric", bcQRCode, "0123456789012345", "0123456789012345"},
+        {"QR empty", bcQRCode, "", "\xEF\xBB\xBF"},
         {"QR alphanumeric", bcQRCode, "HTTPS://EXAMPLE.ORG/A0B", "HTTPS://EXAMPLE.ORG/A0B"},
         {"QR long", bcQRCode, std::string(1500, 'q') + invoice, std::string(1500, 'q') + invoice},
         {"PDF417 e-invoice", bcPDF417, invoice, invoice},
