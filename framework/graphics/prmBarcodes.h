@@ -367,7 +367,8 @@ public:
 class TMatrixUtil {
 public:
     // Fills Matrix (of the version's dimension) with the function patterns,
-    // format and version information and the masked data bits.
+    // format and version information and the masked data bits. A matrix of
+    // another size is left as it is and MatrixUtilError set.
     void BuildMatrix(const TBitArray& DataBits, const TErrorCorrectionLevel& ECLevel, const TVersion& Version,
                      Integer MaskPattern, TByteMatrix& Matrix);
     // The 15 format bits of a level and mask, and the 18 version bits.
@@ -428,7 +429,7 @@ public:
     void SetMatrix(std::unique_ptr<TByteMatrix> NewMatrix) { FMatrix = std::move(NewMatrix); }
     bool QRCodeError() const { return FQRCodeError; }
 
-    // The cell; a value other than 0 and 1 sets QRCodeError.
+    // The cell; a value other than 0 and 1 (or no cell there) sets QRCodeError.
     Integer At(Integer X, Integer Y);
     static bool IsValidMaskPattern(Integer MaskPattern) { return MaskPattern >= 0 && MaskPattern < 8; }
     bool IsValid() const;

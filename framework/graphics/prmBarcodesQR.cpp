@@ -606,6 +606,11 @@ void TMatrixUtil::EmbedDataBits(const TBitArray& DataBits, Integer MaskPattern, 
 
 void TMatrixUtil::BuildMatrix(const TBitArray& DataBits, const TErrorCorrectionLevel& ECLevel, const TVersion& Version,
                               Integer MaskPattern, TByteMatrix& Matrix) {
+    const Integer dimension = Version.GetDimensionForVersion();
+    if (Matrix.Width() != dimension || Matrix.Height() != dimension) {
+        FMatrixUtilError = true; // nothing fits a matrix of another size
+        return;
+    }
     Matrix.Clear(255);
     EmbedBasicPatterns(Version, Matrix);
     EmbedTypeInfo(ECLevel, MaskPattern, Matrix);
@@ -620,6 +625,10 @@ void TQRCode::SetECLevel(const TErrorCorrectionLevel& NewECLevel) {
 }
 
 Integer TQRCode::At(Integer X, Integer Y) {
+    if (!FMatrix || X < 0 || Y < 0 || X >= FMatrix->Width() || Y >= FMatrix->Height()) {
+        FQRCodeError = true;
+        return -1;
+    }
     const Integer value = FMatrix->Get(X, Y);
     if (value != 0 && value != 1) FQRCodeError = true;
     return value;

@@ -497,6 +497,18 @@ TEST(prmBarcodesQR, PatternsOfVersionOneAndSeven) {
     }
 }
 
+TEST(prmBarcodesQR, WrongSizesAreRecordedNotWritten) {
+    TMatrixUtil util;
+    TByteMatrix small(5, 5);
+    util.BuildMatrix(TBitArray(), TErrorCorrectionLevel(), *TVersion::GetVersionForNumber(2), 0, small);
+    EXPECT_TRUE(util.MatrixUtilError());
+    EXPECT_EQ(small.Get(0, 0), 0);
+    TQRCode code;
+    EXPECT_EQ(code.At(0, 0), -1);
+    EXPECT_TRUE(code.QRCodeError());
+    EXPECT_FALSE(code.IsValid());
+}
+
 TEST(prmBarcodesQR, EqualPenaltiesChooseTheLowerMask) {
     // Walks seeded random data until two masks share the lowest penalty.
     std::mt19937 random(7);
@@ -912,6 +924,8 @@ TEST_F(prmBarcodesDrawing, QRAndPDF417ReadBackExactly) {
         {"QR Arabic", bcQRCode, arabic, "\xEF\xBB\xBF" + arabic},
         {"QR numeric", bcQRCode, "0123456789012345", "0123456789012345"},
         {"QR empty", bcQRCode, "", "\xEF\xBB\xBF"},
+        {"QR latin byte mode", bcQRCode, "Hello", "Hello"}, // a count of 5 bytes
+        {"QR latin-1", bcQRCode, "caf\xC3\xA9", "caf\xE9"},
         {"QR alphanumeric", bcQRCode, "HTTPS://EXAMPLE.ORG/A0B", "HTTPS://EXAMPLE.ORG/A0B"},
         {"QR long", bcQRCode, std::string(1500, 'q') + invoice, std::string(1500, 'q') + invoice},
         {"PDF417 e-invoice", bcPDF417, invoice, invoice},
