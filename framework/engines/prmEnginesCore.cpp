@@ -1,4 +1,5 @@
 #include "framework/engines/prmEngines.h"
+#include "platform/os/osTrust.h"
 
 #include "base/commons/kvUtils.h"
 #include "framework/objects/prmUtils.h"
@@ -47,34 +48,8 @@ void Log(const std::string& Text) {
 
 // --- plug-in checks
 
-// Why a plug-in file or its folder may not be loaded: anyone but its owner
-// (this user or root) could have put code there. Empty when it may.
-std::string Refusal(const std::string& Path) {
-    struct stat facts {};
-    if (::stat(Path.c_str(), &facts) != 0) return std::strerror(errno);
-    if (facts.st_uid != 0 && facts.st_uid != ::geteuid()) return "owned by another user";
-    if ((facts.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "writable by other users";
-    return {};
-}
-
-// The same for the folder and every folder above it, since whoever may
-// write a parent can put another folder in its place. A parent with the
-// sticky bit (/tmp) lets others add entries but not replace ours.
-std::string FolderRefusal(const std::string& Folder) {
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::canonical(Folder, error);
-    if (error) return error.message();
-    if (std::string refused = Refusal(real.string()); !refused.empty()) return refused;
-    for (std::filesystem::path parent = real.parent_path();; parent = parent.parent_path()) {
-        struct stat facts {};
-        if (::stat(parent.c_str(), &facts) != 0) return std::strerror(errno);
-        const bool othersWrite = (facts.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (facts.st_mode & S_ISVTX) == 0;
-        if ((facts.st_uid != 0 && facts.st_uid != ::geteuid()) || othersWrite)
-            return "folder " + parent.string() + " is open to other users";
-        if (parent == parent.root_path()) break;
-    }
-    return {};
-}
+using osTrust::FileRefusal;
+using osTrust::FolderRefusal;
 
 // Why the loader could not map the library: a file cut short (a copy that did
 // not finish) makes the loader touch pages past the file's end, which ends
@@ -212,7 +187,7 @@ void TFrameheart::LoadPlugin(const std::string& vFolder, const std::string& vNam
     const std::string fileName = vFolder + vName;
     const std::string version = prmUtils::GetFileVersion(fileName);
     if (version != vVersion) return;
-    if (const std::string refused = Refusal(fileName); !refused.empty()) {
+    if (const std::string refused = FileRefusal(fileName); !refused.empty()) {
         Log("Error : " + vName + " " + version + " refused: " + refused);
         return;
     }

@@ -115,14 +115,14 @@ void TprmConnectionInfo::Clear() {
 
 namespace prmClasses {
 
-std::string prmTextTLV(const std::vector<std::string>& Values) {
+std::string prmBytesTLV(const std::vector<std::string>& Values) {
     // Tag and length are one byte each: anything larger cannot be written.
     constexpr size_t kFieldMax = 255;
     if (Values.size() > kFieldMax)
         throw EprmException(rtl::Format("QR payload: %d values, at most 255 fit", {static_cast<Int64>(Values.size())}));
     TBytes payload;
     for (size_t i = 0; i < Values.size(); ++i) {
-        const std::string value = rtl::Trim(Values[i]);
+        const std::string& value = Values[i];
         if (value.empty()) continue;
         if (value.size() > kFieldMax)
             throw EprmException(rtl::Format("QR payload: value %d is %d bytes long, at most 255 fit",
@@ -132,6 +132,14 @@ std::string prmTextTLV(const std::vector<std::string>& Values) {
         payload.insert(payload.end(), value.begin(), value.end());
     }
     return prmBase64Encode(payload);
+}
+
+std::string prmTextTLV(const std::vector<std::string>& Values) {
+    std::vector<std::string> trimmed;
+    trimmed.reserve(Values.size());
+    for (const std::string& value : Values)
+        trimmed.push_back(rtl::Trim(value));
+    return prmBytesTLV(trimmed);
 }
 
 std::string prmTextTLV(std::string_view Text) {

@@ -60,5 +60,8 @@ namespace prmClasses {
 std::string prmTextTLV(const std::vector<std::string>& Values);
 // The lines of the text (ended by CR, LF or CR LF) as the values.
 std::string prmTextTLV(std::string_view Text);
+// The same for values that are bytes (keys, signatures): kept as they are,
+// only empty ones left out.
+std::string prmBytesTLV(const std::vector<std::string>& Values);
 
 } // namespace prmClasses

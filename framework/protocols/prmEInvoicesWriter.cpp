@@ -4,9 +4,11 @@
 #include "framework/objects/prmClasses.h"
 #include "framework/params/pmpUtils.h"
 
+#include "platform/os/osTrust.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlNetEncoding.h"
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -450,6 +452,14 @@ void TZatcaLib::Link() {
 }
 
 std::string TZatcaLib::Call(int32_t Command, std::string_view Request) {
+    // The library signs with the firm's key: load it only from a file and
+    // folder nobody else could have written, as plug-ins are.
+    if (!IsLoaded() && !LibraryName().empty() && LibraryName().front() == '/') {
+        std::error_code error;
+        if (std::filesystem::exists(LibraryName(), error))
+            if (const std::string refused = osTrust::LibraryRefusal(LibraryName()); !refused.empty())
+                throw EprmException("Cannot load the signing library " + LibraryName() + ": " + refused);
+    }
     Load();
     if (!zatca_api) return "";
     uint8_t* answer = nullptr;

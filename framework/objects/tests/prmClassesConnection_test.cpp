@@ -200,6 +200,8 @@ TEST(prmClassesConnection, TlvPayloads) {
         EXPECT_EQ(Hex(prmBase64Decode(prmTextTLV(c.values))), c.hex);
     }
     EXPECT_EQ(prmTextTLV(std::vector<std::string>{"ABC", "", "x"}), "AQNBQkMDAXg=");
+    // Byte values keep their blanks and control bytes; empty ones are left out.
+    EXPECT_EQ(Hex(prmBase64Decode(prmBytesTLV({std::string(" \0\n", 3), "", "\x7f"}))), "010320000a03017f");
 }
 
 TEST(prmClassesConnection, TlvOfTextTakesItsLines) {

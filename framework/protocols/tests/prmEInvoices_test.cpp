@@ -7,7 +7,11 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
 
+#include "testing/kvTempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -285,6 +289,24 @@ void UseFake(TCustomEInvoice& Invoice, const std::string& Marker) {
 }
 
 } // namespace
+
+TEST(prmEInvoices, ASigningLibraryOthersCouldWriteIsNotLoaded) {
+    kvtest::TempDir dir;
+    const std::string copy = dir.File("libzatca_open.so");
+    std::filesystem::copy_file(TestLibrary("libzatca_fake.so"), copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::others_write, std::filesystem::perm_options::add);
+    prmEInvoices::SetZatcaLibName(copy);
+    TInvoice invoice;
+    TStringStream output;
+    try {
+        invoice.Writer()->Generate(output);
+        FAIL() << "loaded";
+    } catch (const EprmException& E) {
+        EXPECT_EQ(E.Message(), "Cannot load the signing library " + copy + ": writable by other users");
+    }
+    EXPECT_EQ(output.DataString(), "");
+    prmEInvoices::SetZatcaLibName("");
+}
 
 TEST(prmEInvoices, GenerateJudgesTheLibrarysAnswer) {
     struct TCase {

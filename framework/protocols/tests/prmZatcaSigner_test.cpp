@@ -105,6 +105,24 @@ bool HavePeers() {
 #define REQUIRE_PEERS()                                                                                                \
     if (!HavePeers()) GTEST_SKIP() << "openssl, xmlstarlet, xmllint (libxml2-utils) or xmlsec1 is not installed"
 
+// The bytes of a certificate's own signature, as `openssl x509 -text` shows
+// them (hex pairs after the last "Signature Value:").
+std::string CertificateSignatureBytes(const std::string& PemFile) {
+    const std::string text = RunOk({"openssl", "x509", "-in", PemFile, "-text", "-noout"});
+    const size_t at = text.rfind("Signature Value:");
+    std::string bytes;
+    std::string hex;
+    for (size_t i = text.find('\n', at); i < text.size(); ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) continue;
+        hex.push_back(text[i]);
+        if (hex.size() == 2) {
+            bytes.push_back(static_cast<char>(std::stoi(hex, nullptr, 16)));
+            hex.clear();
+        }
+    }
+    return bytes;
+}
+
 // A secp256k1 test CA and a signing certificate it issued, made by openssl.
 class TSignerTest : public ::testing::Test {
 protected:
@@ -182,7 +200,8 @@ TEST_F(TSignerTest, PeersRecomputeTheHashAndVerifyTheSignature) {
     const std::map<int, std::string> qr = QRFields(invoice.Writer()->Barcode());
     EXPECT_EQ(Select(signedXML, "//cac:AdditionalDocumentReference[cbc:ID='QR']//cbc:EmbeddedDocumentBinaryObject"),
               invoice.Writer()->Barcode());
-    ASSERT_EQ(qr.size(), 7u);
+    // A simplified invoice: tags 1 to 7, the public key and the certificate's signature.
+    ASSERT_EQ(qr.size(), 9u);
     EXPECT_EQ(qr.at(1), "Seller & Co");
     EXPECT_EQ(qr.at(2), "300000000000003");
     EXPECT_EQ(qr.at(3), "2024-05-06T13:04:05");
@@ -202,6 +221,8 @@ TEST_F(TSignerTest, PeersRecomputeTheHashAndVerifyTheSignature) {
     EXPECT_EQ(RunOk({"openssl", "dgst", "-sha256", "-verify", Dir.File("doc.pub"), "-signature", Dir.File("signature.der"),
                    Dir.File("hash.bin")}),
               "Verified OK\n");
+    EXPECT_EQ(qr.at(8), RunOk({"openssl", "pkey", "-pubin", "-in", Dir.File("doc.pub"), "-outform", "DER"}));
+    EXPECT_EQ(qr.at(9), CertificateSignatureBytes(Dir.File("doc.pem")));
     WriteFile(Dir.File("other.bin"), BytesOf(hash).substr(1) + "x");
     int status = 0;
     kvtest::RunTool({"openssl", "dgst", "-sha256", "-verify", Dir.File("doc.pub"), "-signature",
@@ -300,8 +321,7 @@ TEST_F(TSignerTest, SallaQRExample) {
     const TDON_Value* qr = TDON_Value::Values(answer.get(), "QR");
     ASSERT_NE(qr, nullptr) << kvDON::JsonSaveString(answer.get(), {});
     std::map<int, std::string> fields = QRFields(qr->ToString());
-    fields.erase(6);
-    fields.erase(7);
+    fields.erase(fields.upper_bound(5), fields.end()); // the guide's example has tags 1 to 5
     std::vector<std::string> values;
     for (const auto& field : fields) values.push_back(field.second);
     EXPECT_EQ(prmClasses::prmTextTLV(values),

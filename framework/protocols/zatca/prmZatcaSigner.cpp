@@ -5,6 +5,7 @@
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlNetEncoding.h"
+#include "platform/rtl/rtlUnicode.h"
 
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
@@ -367,10 +368,32 @@ const std::string CertPath = SignatureProperties + "/xades:SigningCertificate/xa
 const std::string QRPath = "/*/cac:AdditionalDocumentReference[cbc:ID='QR']/cac:Attachment/cbc:EmbeddedDocumentBinaryObject";
 const std::string PIHPath = "/*/cac:AdditionalDocumentReference[cbc:ID='PIH']/cac:Attachment/cbc:EmbeddedDocumentBinaryObject";
 
-// The QR text of the document with its hash and signature: tags 1 to 7.
-std::string QRText(const TDocument& Document, const std::string& Hash, const std::string& Signature) {
+// The certificate's public key as DER (a SubjectPublicKeyInfo).
+std::string PublicKeyDer(X509* Certificate) {
+    unsigned char* der = nullptr;
+    const int size = i2d_PUBKEY(X509_get0_pubkey(Certificate), &der);
+    if (size <= 0) throw ESignerError("Cannot write the certificate's public key");
+    std::string bytes(reinterpret_cast<const char*>(der), static_cast<size_t>(size));
+    OPENSSL_free(der);
+    return bytes;
+}
+
+// The signature the issuing authority put on the certificate.
+std::string CertificateSignature(X509* Certificate) {
+    const ASN1_BIT_STRING* signature = nullptr;
+    X509_get0_signature(&signature, nullptr, Certificate);
+    if (!signature) throw ESignerError("The certificate carries no signature");
+    return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(signature)),
+                       static_cast<size_t>(ASN1_STRING_length(signature)));
+}
+
+// The QR text of the document with its hash and signature: tags 1 to 7;
+// a simplified invoice also carries the public key (8) and the
+// certificate's signature (9).
+std::string QRText(const TDocument& Document, const std::string& Hash, const std::string& Signature,
+                   X509* Certificate) {
     const std::string party = "/*/cac:AccountingSupplierParty/cac:Party";
-    const std::vector<std::string> values{
+    const std::vector<std::string> texts{
         Document.Text(party + "/cac:PartyLegalEntity/cbc:RegistrationName"),
         Document.Text(party + "/cac:PartyTaxScheme/cbc:CompanyID"),
         Document.Text("/*/cbc:IssueDate") + "T" + Document.Text("/*/cbc:IssueTime"),
@@ -379,8 +402,15 @@ std::string QRText(const TDocument& Document, const std::string& Hash, const std
         Hash,
         Signature,
     };
+    std::vector<std::string> values;
+    for (const std::string& text : texts)
+        values.push_back(rtl::Trim(text));
+    if (Document.Text("/*/cbc:InvoiceTypeCode/@name").starts_with("02")) {
+        values.push_back(PublicKeyDer(Certificate));
+        values.push_back(CertificateSignature(Certificate));
+    }
     try {
-        return prmClasses::prmTextTLV(values);
+        return prmClasses::prmBytesTLV(values);
     } catch (const Exception& E) {
         throw ESignerError(E.Message());
     }
@@ -482,7 +512,7 @@ std::string DoSign(std::string_view Text) {
     TDocument::SetText(document.Node(SignaturePath + "/ds:SignatureValue", "ds:SignatureValue"), signature);
     TDocument::SetText(document.Node(SignaturePath + "/ds:KeyInfo/ds:X509Data/ds:X509Certificate", "ds:X509Certificate"),
                        certificateBase64);
-    const std::string qr = QRText(document, hashText, signature);
+    const std::string qr = QRText(document, hashText, signature, certificate.get());
     TDocument::SetText(document.Node(QRPath, "QR reference"), qr);
 
     TDON_Object answer(nullptr);
@@ -514,7 +544,7 @@ std::string DoValidate(std::string_view Text) {
            "The signed-properties digest does not match");
     const std::string signature = document.Text(SignaturePath + "/ds:SignatureValue");
     expect(VerifyHash(X509_get0_pubkey(certificate.get()), hash, signature), "The signature does not verify");
-    expect(document.Text(QRPath) == QRText(document, hashText, signature), "The QR text does not match");
+    expect(document.Text(QRPath) == QRText(document, hashText, signature, certificate.get()), "The QR text does not match");
 
     TDON_Object answer(nullptr);
     answer.Add("Hash", hashText);
