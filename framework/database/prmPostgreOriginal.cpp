@@ -130,6 +130,12 @@ std::string TkvcPGTransaction::NewToken() {
     return "pgtr_" + std::to_string(counter.fetch_add(1) + 1);
 }
 
+void TkvcPGTransaction::SetExclusive(bool Value) {
+    if (Value == Exclusive()) return;
+    if (Active()) throw EprmException("You can not set Exclusive when session active");
+    ::TkvcPGTransaction::SetExclusive(Value);
+}
+
 std::unique_ptr<TkvcSQLCommand> TkvcPGTransaction::DoCreateCommand() {
     return rtl::New<TkvcPGCommand>();
 }

@@ -92,6 +92,11 @@ public:
     static std::string NewToken();
     std::string NewStatementName() override { return NewToken(); }
 
+    // Kept for callers; sends nothing. Changing it while the transaction is
+    // active raises EprmException "You can not set Exclusive when session
+    // active" and keeps the old value.
+    void SetExclusive(bool Value);
+
 protected:
     std::unique_ptr<TkvcSQLCommand> DoCreateCommand() override;
 };

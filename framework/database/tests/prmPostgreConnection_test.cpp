@@ -90,6 +90,15 @@ TEST(TprmPGConnection, SetVariableStoresAnyTextExactly) {
     }
 }
 
+TEST(TprmPGConnection, ANameThatIsNoIdentifierIsRefusedByTheServerAndChangesNothing) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    std::unique_ptr<TprmPGConnection> connection = Open(db);
+    connection->Execute("create table kept (i int)");
+    EXPECT_THROW(connection->SetVariable("x = 1; drop table kept; --", "v"), Exception);
+    EXPECT_EQ(Scalar(*connection, "select count(*) from pg_class where relname = 'kept'"), "1");
+}
+
 TEST(TprmPGConnection, SetVariableNeedsAConnection) {
     auto connection = rtl::New<TprmPGConnection>();
     EXPECT_THROW(connection->SetVariable("a", "b"), Exception);

@@ -198,6 +198,20 @@ TEST(prmPostgreOriginal, EveryCommitAndRollbackShowsTheNoticesOnceTheListExists)
     EXPECT_TRUE(connection->Shown[3].Texts.empty()) << "the list is emptied after each end";
 }
 
+TEST(prmPostgreOriginal, ExclusiveCannotChangeWhileTheTransactionIsActive) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    std::unique_ptr<TFwConnection> connection = Open(db);
+    std::unique_ptr<prmPostgreOriginal::TkvcPGTransaction> transaction = connection->CreateTransaction();
+    transaction->SetExclusive(true);
+    transaction->Start();
+    transaction->SetExclusive(true); // unchanged: nothing to refuse
+    EXPECT_EQ(kvtest::MessageOf<EprmException>([&] { transaction->SetExclusive(false); }),
+              "You can not set Exclusive when session active");
+    EXPECT_TRUE(transaction->Exclusive());
+    transaction->Commit();
+}
+
 // --- commands ------------------------------------------------------------------------------------------
 
 TEST(prmPostgreOriginal, StatementsAreNamedPgtrAndGoWhenTheCommandCloses) {
