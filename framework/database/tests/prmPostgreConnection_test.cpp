@@ -233,20 +233,30 @@ TEST(TprmPGConnection, ADisconnectedConnectionReceivesNothing) {
 
 // --- advisory locks and session counts ---------------------------------------------------------------------
 
+namespace {
+
+// Two sessions on one database, a transaction on each.
+struct TTwoSessions {
+    kvtest::TestDatabase Db;
+    std::unique_ptr<TprmPGConnection> First = Open(Db);
+    std::unique_ptr<TprmPGConnection> Second = Open(Db);
+    std::unique_ptr<TprmPGTransaction> One = First->CreateTransaction();
+    std::unique_ptr<TprmPGTransaction> Two = Second->CreateTransaction();
+};
+
+} // namespace
+
 TEST(prmPostgre, AdvisoryLocksKeepASecondConnectionOut) {
     KV_REQUIRE_PG();
-    kvtest::TestDatabase db;
-    std::unique_ptr<TprmPGConnection> first = Open(db);
-    std::unique_ptr<TprmPGConnection> second = Open(db);
-    std::unique_ptr<TprmPGTransaction> one = first->CreateTransaction();
-    std::unique_ptr<TprmPGTransaction> two = second->CreateTransaction();
-
+    TTwoSessions sessions;
+    TprmPGTransaction* one = sessions.One.get();
+    TprmPGTransaction* two = sessions.Two.get();
     EXPECT_TRUE(prmPostgre::pgAdvisoryLock(*one, 7));
     EXPECT_FALSE(prmPostgre::pgTryAdvisoryLock(*two, 7));
     EXPECT_FALSE(prmPostgre::pgTryAdvisoryLock(*two, 7, -1)) << "one key is the pair (key, -1)";
     EXPECT_TRUE(prmPostgre::pgTryAdvisoryLock(*two, 7, 8));
     EXPECT_FALSE(prmPostgre::pgTryAdvisoryLock(*one, 7, 8));
-    EXPECT_TRUE(second->TryAdvisoryLock(7)) << "the engine's single-key lock is another lock";
+    EXPECT_TRUE(sessions.Second->TryAdvisoryLock(7)) << "the engine's single-key lock is another lock";
     EXPECT_TRUE(prmPostgre::pgAdvisoryUnlock(*one, 7));
     EXPECT_FALSE(prmPostgre::pgAdvisoryUnlock(*one, 7)) << "not held any more";
     EXPECT_TRUE(prmPostgre::pgTryAdvisoryLock(*two, 7));
@@ -256,11 +266,9 @@ TEST(prmPostgre, AdvisoryLocksKeepASecondConnectionOut) {
 
 TEST(prmPostgre, ATransactionLevelLockEndsWithTheTransaction) {
     KV_REQUIRE_PG();
-    kvtest::TestDatabase db;
-    std::unique_ptr<TprmPGConnection> first = Open(db);
-    std::unique_ptr<TprmPGConnection> second = Open(db);
-    std::unique_ptr<TprmPGTransaction> one = first->CreateTransaction();
-    std::unique_ptr<TprmPGTransaction> two = second->CreateTransaction();
+    TTwoSessions sessions;
+    TprmPGTransaction* one = sessions.One.get();
+    TprmPGTransaction* two = sessions.Two.get();
     one->Start();
     EXPECT_TRUE(prmPostgre::pgTryAdvisoryXactLock(*one, 9));
     EXPECT_FALSE(prmPostgre::pgTryAdvisoryXactLock(*two, 9));
