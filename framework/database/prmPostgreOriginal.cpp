@@ -102,6 +102,14 @@ void TkvcPGConnection::RenameDatabase(const std::string& Name, const std::string
     CloneExecute("postgres", "alter database " + QuotedName(Name) + " rename to " + QuotedName(ToName));
 }
 
+void TkvcPGConnection::TRExecute(const std::function<void(TkvcSQLCommand& Command)>& Proc) {
+    prmDB::TRExecute(*this, Proc);
+}
+
+void TkvcPGConnection::TRExecute(const std::function<void(TkvcSQLTransaction& Transaction)>& Proc) {
+    prmDB::TRExecute(*this, Proc);
+}
+
 void TkvcPGConnection::Enter() const {
     prmDB::Enter(*this);
 }

@@ -29,6 +29,7 @@
 
 #include "base/db/kvcPostgre.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,11 @@ public:
     void CreateDatabase(const std::string& Name, bool CheckExists) override;
     void DropDatabase(const std::string& Name, bool CheckExists) override;
     void RenameDatabase(const std::string& Name, const std::string& ToName);
+
+    // prmDB::TRExecute on this connection: Proc gets a new command (of a new
+    // transaction), or a new transaction; both are freed afterwards.
+    void TRExecute(const std::function<void(TkvcSQLCommand& Command)>& Proc);
+    void TRExecute(const std::function<void(TkvcSQLTransaction& Transaction)>& Proc);
 
     // The connection's own re-entrant lock (prmDB::Enter and Leave), for
     // callers that need the connection alone for a while; independent of the

@@ -212,6 +212,24 @@ TEST(prmPostgreOriginal, ExclusiveCannotChangeWhileTheTransactionIsActive) {
     transaction->Commit();
 }
 
+TEST(prmPostgreOriginal, TRExecuteHandsANewCommandOrTransactionOfTheConnection) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    std::unique_ptr<TFwConnection> connection = Open(db);
+    std::string read;
+    connection->TRExecute([&](TkvcSQLCommand& Command) {
+        EXPECT_EQ(Command.ClassName(), "TkvcPGCommand");
+        Command.SetSQLText("select 'via command'");
+        ASSERT_TRUE(Command.Execute(true));
+        read = kvFields::ReadAsString(Command.Fields()->Items(0));
+    });
+    EXPECT_EQ(read, "via command");
+    connection->TRExecute([&](TkvcSQLTransaction& Transaction) {
+        EXPECT_EQ(Transaction.ClassName(), "TkvcPGTransaction");
+        EXPECT_EQ(Transaction.Connection(), connection.get());
+    });
+}
+
 // --- commands ------------------------------------------------------------------------------------------
 
 TEST(prmPostgreOriginal, StatementsAreNamedPgtrAndGoWhenTheCommandCloses) {
