@@ -23,7 +23,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -102,30 +101,14 @@ BENCHMARK(BM_PsqlCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 } // namespace
 
 int main(int argc, char** argv) {
-    // Five runs of each, shuffled together, each side keeping its best: a burst
-    // of load on a shared machine then hurts neither side alone. Flags given
-    // by hand come later and win.
-    static char repetitions[] = "--benchmark_repetitions=5";
-    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    std::vector<char*> arguments{argv[0], repetitions, interleaving};
-    arguments.insert(arguments.end(), argv + 1, argv + argc);
-    arguments.push_back(nullptr);
-    int count = static_cast<int>(arguments.size()) - 1;
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
     if (benchPostgre::ClusterInfo().empty()) {
         std::fprintf(stderr, "prmPostgre_bench: set KV_BENCH_PG to the cluster's connection string\n");
         return 1;
     }
     // Wall time: psql's work is done in a process of its own.
-    benchRatio::TRecordingReporter reporter(benchRatio::TTimeKind::Real);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double framework = reporter.Time("BM_FrameworkFetch/iterations:5/real_time");
-    std::printf("\nReading 100,000 rows, the peer's time / the framework connection's:\n");
-    for (const char* peer : {"BM_LinkbaseFetch/iterations:5/real_time", "BM_PsqlCopy/iterations:5/real_time"}) {
-        const double time = reporter.Time(peer);
-        if (framework > 0 && time > 0) std::printf("%-45s %6.2fx\n", peer, time / framework);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return benchRatio::RunAndCompare(
+        argc, argv,
+        {{"BM_FrameworkFetch/iterations:5/real_time", "BM_LinkbaseFetch/iterations:5/real_time"},
+         {"BM_FrameworkFetch/iterations:5/real_time", "BM_PsqlCopy/iterations:5/real_time"}},
+        benchRatio::TTimeKind::Real);
 }

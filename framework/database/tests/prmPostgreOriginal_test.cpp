@@ -421,7 +421,8 @@ TEST(prmPostgreOriginal, UniqueDBNameCountsOnPastTheNamesTaken) {
     KV_REQUIRE_PG();
     kvtest::TestDatabase db;
     std::unique_ptr<TFwConnection> connection = Open(db);
-    const std::string base = db.Name() + "_B";
+    // Exact names all the way: the free name keeps the capital and the quote.
+    const std::string base = db.Name() + "_B\"Q";
     EXPECT_EQ(connection->UniqueDBName(base), base);
     connection->CreateDatabase(base, false);
     connection->CreateDatabase(base + "1", false);
