@@ -10,6 +10,7 @@
 
 #include "testing/kvRaisedMessage.h"
 #include "testing/kvRunTool.h"
+#include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,59 @@ TEST(TprmPGConnection, ADisconnectedConnectionReceivesNothing) {
     received.Add("left over");
     connection->ReceiveNotifications(received);
     EXPECT_EQ(received.Count(), 0);
+}
+
+TEST(TprmPGConnection, ALostSessionRaisesWhileReceivingAndLeavesTheListEmpty) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    std::unique_ptr<TprmPGConnection> connection = Open(db);
+    std::unique_ptr<TprmPGConnection> other = Open(db);
+    const std::string pid = Scalar(*connection, "select pg_backend_pid()");
+    // Waits until the session's process has ended.
+    EXPECT_EQ(Scalar(*other, "select pg_terminate_backend(" + pid + ", 10000)"), "t");
+    // The first read may still take the server's farewell message; the
+    // closed socket is seen by the next one at the latest.
+    TStringList received;
+    bool raised = false;
+    for (int call = 0; call < 3 && !raised; ++call) {
+        received.Add("left over");
+        try {
+            connection->ReceiveNotifications(received);
+        } catch (const Exception&) {
+            raised = true;
+        }
+        EXPECT_EQ(received.Count(), 0);
+    }
+    EXPECT_TRUE(raised);
+}
+
+// --- large objects through IPGAPI ----------------------------------------------------------------------------
+
+TEST(TprmPGConnection, LargeObjectsThroughIPGAPI) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    std::unique_ptr<TprmPGConnection> connection = Open(db);
+    IPGAPI& api = *connection;
+    kvtest::TempDir dir;
+    EXPECT_EQ(api.loImport(dir.File("missing.bin")), 0u);
+    const std::string data(3000, 'q');
+    {
+        TFileStream file(dir.File("in.bin"), fmCreate);
+        file.WriteBuffer(data.data(), static_cast<int32_t>(data.size()));
+    }
+    const Oid imported = api.loImport(dir.File("in.bin"));
+    ASSERT_NE(imported, 0u);
+    const Oid copy = api.loCopy(imported);
+    ASSERT_NE(copy, 0u);
+    EXPECT_NE(copy, imported);
+    EXPECT_EQ(api.loExport(copy, dir.File("out.bin")), 3000);
+    TMemoryStream out;
+    EXPECT_EQ(api.loExport(copy, out), 3000);
+    EXPECT_EQ(std::string(static_cast<const char*>(out.Memory()), 3000), data);
+    EXPECT_EQ(api.loExport(0, out), 0);
+    EXPECT_EQ(api.loUnlink(imported), 1);
+    EXPECT_EQ(api.loUnlink(copy), 1);
+    EXPECT_EQ(Scalar(*connection, "select count(*) from pg_largeobject_metadata"), "0");
 }
 
 // --- advisory locks and session counts ---------------------------------------------------------------------

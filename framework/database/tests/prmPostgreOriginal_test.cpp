@@ -388,7 +388,8 @@ TEST(prmPostgreOriginal, AFailureOnALostSessionReconnectsBeforeItRaises) {
         ++reconnects;
         Lost.RecoverConnection();
     };
-    Scalar(*other, "select pg_terminate_backend(" + pid + ")");
+    // Waits until the session's process has ended.
+    Scalar(*other, "select pg_terminate_backend(" + pid + ", 10000)");
     const std::string message = kvtest::MessageOf<Exception>([&] { Scalar(*connection, "select 1"); });
     kvcSQL::ReconnectProc = saved;
     EXPECT_EQ(message.rfind("Postgre command: ", 0), 0u) << message;
