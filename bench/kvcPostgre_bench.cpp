@@ -20,14 +20,10 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
 
+#include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,8 +35,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 constexpr int kRows = 100000;
@@ -50,59 +44,12 @@ constexpr const char* kTable = "bench_rows";
 
 // --- the cluster ------------------------------------------------------------------------
 
-std::string ClusterInfo() {
-    for (const char* name : {"KV_BENCH_PG", "KV_TEST_PG"})
-        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return value;
-    return {};
-}
-
-// The value of one keyword of a connection string of the form
-// "host=127.0.0.1 port=N user=postgres dbname=postgres".
-std::string InfoValue(const std::string& Info, const std::string& Keyword) {
-    std::istringstream words(Info);
-    std::string word;
-    while (words >> word)
-        if (word.rfind(Keyword + "=", 0) == 0) return word.substr(Keyword.size() + 1);
-    return {};
-}
+using benchPostgre::ClusterInfo;
+using benchPostgre::InfoValue;
+using benchPostgre::Psql;
 
 std::string DatabaseInfo() {
-    const std::string info = ClusterInfo();
-    return "host=" + InfoValue(info, "host") + " port=" + InfoValue(info, "port") + " user=" + InfoValue(info, "user") +
-           " dbname=" + kDatabase;
-}
-
-// Runs a program with an argument vector; raises when it fails.
-void Run(const std::vector<std::string>& Args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : Args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("Cannot run " + Args[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(Args[0] + " failed");
-}
-
-// The psql program itself: Debian's "psql" on the PATH is a Perl wrapper that
-// would add its own start-up to every peer run. KV_PSQL overrides.
-std::string PsqlProgram() {
-    if (const char* value = std::getenv("KV_PSQL"); value != nullptr && *value != '\0') return value;
-    const char* real = "/usr/lib/postgresql/15/bin/psql";
-    return ::access(real, X_OK) == 0 ? real : "psql";
-}
-
-void Psql(const std::string& Info, const std::vector<std::string>& Args) {
-    static const std::string program = PsqlProgram();
-    std::vector<std::string> args{program, "-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", Info};
-    args.insert(args.end(), Args.begin(), Args.end());
-    Run(args);
+    return benchPostgre::DatabaseInfo(kDatabase);
 }
 
 std::unique_ptr<TkvcPGConnection> Connect() {
@@ -371,18 +318,8 @@ void BM_EngineFetch(benchmark::State& State) {
     for (auto _ : State) {
         TReader reader;
         TkvcSQLCommand* command = reader.Command.get();
-        Int64 sum = 0;
-        size_t length = 0;
-        while (command->Fetch()) {
-            const TkvcFields& fields = *command->Fields();
-            sum += kvFields::ReadAsInt64(fields.Items(0));
-            length += kvFields::ReadAsString(fields.Items(1)).size();
-            sum += kvFields::ReadAsCurrency(fields.Items(2)).Raw();
-            sum += kvFields::ReadAsInteger(fields.Items(3));
-            sum += static_cast<Int64>(kvFields::ReadAsDateTime(fields.Items(4)).Value);
-        }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(length);
+        while (command->Fetch())
+            benchPostgre::ReadTypedRow(*command->Fields());
     }
     State.SetItemsProcessed(State.iterations() * kRows);
 }

@@ -6,16 +6,20 @@
 #
 #   bench/kvcPostgre_bench.sh [benchmark options, e.g. --benchmark_filter=Fetch]
 #
+# KV_BENCH_PROGRAM names another PostgreSQL benchmark of bench/ to run the
+# same way (bench/prmPostgre_bench.sh does).
+#
 # Builds the benchmark program in build-bench/ (release, no sanitizers) when it
 # is missing. The cluster listens on 127.0.0.1 only and is removed afterwards.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${KV_BENCH_BUILD:-$ROOT/build-bench}
+PROGRAM=${KV_BENCH_PROGRAM:-kvcPostgre_bench}
 
-if [ ! -x "$BUILD/bin/kvcPostgre_bench" ]; then
+if [ ! -x "$BUILD/bin/$PROGRAM" ]; then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCH=ON -DKV_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$BUILD" -j8 --target kvcPostgre_bench >/dev/null
+    cmake --build "$BUILD" -j8 --target "$PROGRAM" >/dev/null
 fi
 
 CLUSTER=$(mktemp -d /tmp/kvpg-bench.XXXXXX)
@@ -24,4 +28,4 @@ trap cleanup EXIT
 
 KV_BENCH_PG=$("$ROOT/scripts/pgcluster" start "$CLUSTER")
 export KV_BENCH_PG
-"$BUILD/bin/kvcPostgre_bench" "$@"
+"$BUILD/bin/$PROGRAM" "$@"

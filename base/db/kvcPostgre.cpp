@@ -25,7 +25,6 @@ const TkvcEngine* const Registered = kvcDB::Engines().RegisterConnection(
     TkvcPGConnection::ClassEngineName(), "PostgreSQL Database", TkvcConnectionClass::Of<TkvcPGConnection>());
 
 constexpr int kLargeObjectChunk = 2048;
-constexpr int kImportChunk = 512;
 
 // Level names, indexed by level.
 constexpr std::array<std::string_view, 6> kNoticeLevelNames{"None", "DEBUG", "INFO", "NOTICE", "WARNING", "EXCEPTION"};
@@ -521,8 +520,10 @@ void TkvcPGConnection::ShowNotices(bool Commit) {
         // Taken out whole, so that notices arriving meanwhile wait for the
         // next transaction end.
         std::lock_guard lock(FNoticeLock);
-        if (!FNotices || FNotices->Count() == 0) return;
+        const bool everyEnd = ShowsEveryTransactionEnd();
+        if (!FNotices || (FNotices->Count() == 0 && !everyEnd)) return;
         shown = std::move(FNotices);
+        if (everyEnd) FNotices = rtl::New<TkvcPGNoticeItems>();
     }
     DoShowNotices(*shown, Commit);
 }
@@ -716,12 +717,12 @@ Oid TkvcPGConnection::loImport(TStream& Stream, Oid AOid) {
         try {
             const int target = pq::lo_open(FHandle, made, kvcINV_WRITE);
             if (target < 0) RaiseLargeObject(FHandle, "open failed");
-            std::array<char, kImportChunk> buffer{};
+            std::vector<char> buffer(static_cast<size_t>(FImportChunk));
             for (;;) {
-                const int32_t read = Stream.Read(buffer.data(), kImportChunk);
+                const int32_t read = Stream.Read(buffer.data(), FImportChunk);
                 if (read > 0 && pq::lo_write(FHandle, target, buffer.data(), static_cast<size_t>(read)) != read)
                     RaiseLargeObject(FHandle, "write failed");
-                if (read < kImportChunk) break;
+                if (read < FImportChunk) break;
             }
         } catch (...) {
             DiscardLargeObject(FHandle, made);

@@ -377,6 +377,12 @@ protected:
     virtual void DoShowNotices(TkvcPGNoticeItems& /*Notices*/, bool /*Commit*/) {}
     // Releases a result.
     virtual void DoClearStatement(PGresult*& Result);
+    // True: once the notice list exists, every transaction end hands it to
+    // DoShowNotices, also when it is empty, and an empty list stays in its
+    // place. False (here): only a list holding notices is handed over.
+    virtual bool ShowsEveryTransactionEnd() const { return false; }
+    // The chunk in which loImport reads its stream (512 bytes here).
+    void SetImportChunk(int Bytes) { FImportChunk = Bytes > 0 ? Bytes : 1; }
     // The listen thread lost its session (it opens it again by itself), on
     // the main thread.
     virtual void DoListenLost(const std::string& /*Message*/) {}
@@ -415,6 +421,7 @@ private:
     TkvCriticalSection FLock;
     bool FUseLock = false;
     Integer FLockTimeout = 0;
+    int FImportChunk = 512;
 };
 
 // --- transaction -----------------------------------------------------------------------
@@ -452,6 +459,9 @@ public:
 
     // A process-wide unique name "kivolib_<n>" for statements and cursors.
     static std::string NewToken();
+    // The name the next statement or cursor of this transaction's commands
+    // gets: NewToken here; a derived engine may name them its own way.
+    virtual std::string NewStatementName() { return NewToken(); }
 
 protected:
     void DoStart() override;

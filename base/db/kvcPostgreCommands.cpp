@@ -514,7 +514,7 @@ void TkvcPGCommand::SafeRun(const std::function<void()>& Proc) {
 void TkvcPGCommand::DoPrepare() {
     TkvcPGConnection* connection = Connection();
     if (connection == nullptr) throw EkvcException("Connection is not connected");
-    const std::string name = TkvcPGTransaction::NewToken();
+    const std::string name = Transaction()->NewStatementName();
     const std::string sql = GetProcessedSQL();
     PGconn* session = WaitingSession();
     FReturnsRows = -1;
@@ -750,7 +750,7 @@ void TkvcPGCursorCommand::ReleaseStatement() {
 void TkvcPGCursorCommand::DoPrepare() {
     TkvcPGConnection* connection = Connection();
     if (connection == nullptr) throw EkvcException("Connection is not connected");
-    const std::string name = TkvcPGTransaction::NewToken();
+    const std::string name = Transaction()->NewStatementName();
     const std::string declare =
         "declare " + name + " " + (ResultFormat() == mrfBinary ? "binary" : "") + " cursor for " + GetProcessedSQL();
     PGconn* session = WaitingSession();

@@ -1,5 +1,19 @@
 #pragma once
 
+// The framework's PostgreSQL connection, the JSON command and the interval
+// record of the framework's PostgreSQL unit.
+//
+// TprmPGConnection is the PostgreSQL connection that sessions, scriptors and
+// side programs make (and derive from): the framework's engine
+// (prmPostgreOriginal.h) with the session settings client encoding
+// "UNICODE", bytea output "escape" and date style "iso, mdy" set from the
+// start, per-session variables "globals.<name>", the large-object and
+// notification interface IPGAPI, commands that process their SQL as the
+// framework does ("?name" parameters), and every query result freed on the
+// pool's worker thread (a TFreeStatementPool job "PGStatment" per result),
+// never on the thread that let it go. The free routines of namespace
+// prmPostgre take two-key advisory locks and count a database's sessions.
+//
 // The JSON command and the interval record of the framework's PostgreSQL unit.
 //
 // TprmJsonCommand runs no SQL: its text is a JSON document, served as rows.
@@ -19,6 +33,8 @@
 // back ("3 hour 15 minute", singular words) and gives its total months. A
 // minus sign before a count is kept: the fields are signed.
 
+#include "framework/database/prmDBAPI.h"
+#include "framework/database/prmPostgreOriginal.h"
 #include "framework/params/pmpClasses.h"
 
 #include "base/db/kvcSQL.h"
@@ -141,3 +157,108 @@ struct TpgInterval {
     std::string GetAsInterval() const;
     Integer TotalMonths() const { return Years * 12 + Months; }
 };
+
+// --- the framework's PostgreSQL connection ---------------------------------------------------
+
+class TprmPGTransaction;
+
+// Frees one query result on the pool's worker (it owns the result from its
+// construction on; a job dropped unprocessed frees it too). Its setting
+// "Statement" holds the result's address as a 64-bit integer.
+class TFreeStatementPool : public TPoolObject {
+public:
+    explicit TFreeStatementPool(PGresult* Statement);
+    std::string ClassName() const override { return "TFreeStatementPool"; }
+
+protected:
+    void DoProcess() override { Free(); }
+    void DoUnprepare() override { Free(); }
+
+private:
+    void Free();
+    PGresult* FStatement;
+};
+
+class TprmPGConnection : public prmPostgreOriginal::TkvcPGConnection, public IPGAPI {
+public:
+    // ClientEncoding "UNICODE", ByteaOutput "escape", DateStyle "iso, mdy".
+    TprmPGConnection();
+    ~TprmPGConnection() override;
+    std::string ClassName() const override { return "TprmPGConnection"; }
+
+    // A new transaction of this connection, typed.
+    std::unique_ptr<TprmPGTransaction> CreateTransaction();
+
+    // Sets the session's run-time parameter "globals.<vName>" to vData for
+    // the rest of the session (set_config with both bound as values, so any
+    // text is stored exactly). Only while connected: raises otherwise.
+    void SetVariable(const std::string& vName, const std::string& vData);
+
+    // --- IPGAPI
+    Oid loImport(const std::string& FileName) override { return TkvcPGConnection::loImport(FileName); }
+    Oid loImport(TStream& Stream, Oid AOid) override { return TkvcPGConnection::loImport(Stream, AOid); }
+    Int64 loExport(Oid AOid, const std::string& FileName) override {
+        return TkvcPGConnection::loExport(AOid, FileName);
+    }
+    Int64 loExport(Oid AOid, TStream& Stream) override { return TkvcPGConnection::loExport(AOid, Stream); }
+    int loUnlink(Oid AOid) override { return TkvcPGConnection::loUnlink(AOid); }
+    Oid loCopy(Oid AOid) override { return TkvcPGConnection::loCopy(AOid); }
+    void AssignParams(IMiscParams& vParams) override;
+    using TkvcPGConnection::ReceiveNotifications;
+    void ReceiveNotifications(TStrings& List) override;
+
+protected:
+    std::unique_ptr<TkvcSQLTransaction> DoCreateTransaction() override;
+    // Hands the result to a TFreeStatementPool job.
+    void DoClearStatement(PGresult*& Result) override;
+};
+
+class TprmPGTransaction : public prmPostgreOriginal::TkvcPGTransaction {
+public:
+    using prmPostgreOriginal::TkvcPGTransaction::TkvcPGTransaction;
+    ~TprmPGTransaction() override { BeforeDestruction(); }
+    std::string ClassName() const override { return "TprmPGTransaction"; }
+
+protected:
+    std::unique_ptr<TkvcSQLCommand> DoCreateCommand() override;
+};
+
+// A command whose SQL is processed by the framework (TprmSQLProcessed).
+class TprmPGCommand : public prmPostgreOriginal::TkvcPGCommand {
+public:
+    explicit TprmPGCommand(TkvcTransaction* vTransaction = nullptr) : prmPostgreOriginal::TkvcPGCommand(vTransaction) {}
+    ~TprmPGCommand() override { BeforePGDestruction(); }
+    std::string ClassName() const override { return "TprmPGCommand"; }
+
+    TprmPGTransaction* Transaction() const;
+
+protected:
+    std::unique_ptr<TkvcProcessedSQL> CreateProcessedSQL() override;
+};
+
+namespace prmPostgre {
+
+// Two-key session advisory locks: "select pg_advisory_lock(k1, k2)" and its
+// try, transaction-level try and unlock forms, each on a command of the
+// transaction that is freed in every case. pgAdvisoryLock answers whether
+// the statement ran (false when it raised; the error is not passed on); the
+// others answer the server's Boolean (false without a row) and let server
+// errors through. The one-key forms lock the two keys (vKey, -1).
+bool pgAdvisoryLock(TkvcSQLTransaction& vTransaction, Integer vKey1, Integer vKey2);
+bool pgTryAdvisoryLock(TkvcSQLTransaction& vTransaction, Integer vKey1, Integer vKey2);
+bool pgTryAdvisoryXactLock(TkvcSQLTransaction& vTransaction, Integer vKey1, Integer vKey2);
+bool pgAdvisoryUnlock(TkvcSQLTransaction& vTransaction, Integer vKey1, Integer vKey2);
+bool pgAdvisoryLock(TkvcSQLTransaction& vTransaction, Integer vKey);
+bool pgTryAdvisoryLock(TkvcSQLTransaction& vTransaction, Integer vKey);
+bool pgTryAdvisoryXactLock(TkvcSQLTransaction& vTransaction, Integer vKey);
+bool pgAdvisoryUnlock(TkvcSQLTransaction& vTransaction, Integer vKey);
+
+// The number of server sessions on database vDatabase, whose name is
+// compared ignoring letter case; counted from "postgres" on a connection of
+// its own. Connection and server errors propagate.
+Integer pgConnectionCount(const std::string& vHost, const std::string& vPort, const std::string& vUserName,
+                          const std::string& vPassword, const std::string& vDatabase);
+// The same for the connection's host, port, login and database.
+Integer pgConnectionCount(const TkvcSQLConnection& vConnection);
+
+} // namespace prmPostgre

@@ -1,0 +1,101 @@
+#pragma once
+
+// What the PostgreSQL benchmarks share (header only): the cluster they run
+// on, psql as the peer, run with an argument vector (never a shell), and the
+// typed reading of their rows.
+//
+// The cluster comes from KV_BENCH_PG (or KV_TEST_PG): a libpq connection
+// string of its maintenance database, as scripts/pgcluster prints it
+// ("host=127.0.0.1 port=N user=postgres dbname=postgres").
+
+#include "base/db/kvcConnections.h"
+
+#include "base/commons/kvFields.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace benchPostgre {
+
+inline std::string ClusterInfo() {
+    for (const char* name : {"KV_BENCH_PG", "KV_TEST_PG"})
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return value;
+    return {};
+}
+
+// The value of one keyword of a connection string of the form above.
+inline std::string InfoValue(const std::string& Info, const std::string& Keyword) {
+    std::istringstream words(Info);
+    std::string word;
+    while (words >> word)
+        if (word.rfind(Keyword + "=", 0) == 0) return word.substr(Keyword.size() + 1);
+    return {};
+}
+
+// The connection string of database Database of the cluster.
+inline std::string DatabaseInfo(const std::string& Database) {
+    const std::string info = ClusterInfo();
+    return "host=" + InfoValue(info, "host") + " port=" + InfoValue(info, "port") + " user=" + InfoValue(info, "user") +
+           " dbname=" + Database;
+}
+
+// Runs a program with an argument vector, its output to /dev/null; raises
+// when it fails.
+inline void Run(const std::vector<std::string>& Args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : Args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error("Cannot run " + Args[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(Args[0] + " failed");
+}
+
+// The psql program itself: Debian's "psql" on the PATH is a Perl wrapper that
+// would add its own start-up to every peer run. KV_PSQL overrides.
+inline std::string PsqlProgram() {
+    if (const char* value = std::getenv("KV_PSQL"); value != nullptr && *value != '\0') return value;
+    const char* real = "/usr/lib/postgresql/15/bin/psql";
+    return ::access(real, X_OK) == 0 ? real : "psql";
+}
+
+// psql without a start-up file, quiet, stopping at the first error.
+inline void Psql(const std::string& Info, const std::vector<std::string>& Args) {
+    static const std::string program = PsqlProgram();
+    std::vector<std::string> args{program, "-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", Info};
+    args.insert(args.end(), Args.begin(), Args.end());
+    Run(args);
+}
+
+// Reads every value of the current row of a table of (bigint, text,
+// numeric, int, timestamp) typed, as a module reads them.
+inline void ReadTypedRow(const TkvcFields& Fields) {
+    Int64 sum = kvFields::ReadAsInt64(Fields.Items(0));
+    size_t length = kvFields::ReadAsString(Fields.Items(1)).size();
+    sum += kvFields::ReadAsCurrency(Fields.Items(2)).Raw();
+    sum += kvFields::ReadAsInteger(Fields.Items(3));
+    sum += static_cast<Int64>(kvFields::ReadAsDateTime(Fields.Items(4)).Value);
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(length);
+}
+
+} // namespace benchPostgre

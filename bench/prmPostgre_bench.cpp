@@ -1,0 +1,114 @@
+// Links: linkbase dbframe
+// Reading 100,000 rows of (bigint, text, numeric(18,4), int, timestamp) in
+// one run, on one cluster, three ways:
+//   - through the framework's connection (TprmPGConnection: its results are
+//     freed on the pool's worker), every value read typed;
+//   - through the database layer's engine (TkvcPGConnection), the same way;
+//   - by psql's COPY of the table to its standard output (sent to /dev/null).
+// Each run opens its own connection, as psql does. The figures are rows per
+// second; the ratios at the end are the peer's time over the framework's
+// (above 1: the framework is faster).
+//
+// Needs KV_BENCH_PG (or KV_TEST_PG) and psql; bench/prmPostgre_bench.sh starts
+// a cluster and runs this.
+
+#include "framework/database/prmPostgre.h"
+
+#include "base/db/kvcPostgre.h"
+
+#include "bench/benchPostgre.h"
+#include "bench/benchRatio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr const char* kDatabase = "kv_bench_prm";
+constexpr const char* kTable = "bench_rows";
+
+// The rows, made once and settled (hint bits set, statistics taken), so that
+// no reader pays for the load.
+void Fill() {
+    static const bool filled = [] {
+        const std::string maintenance = benchPostgre::ClusterInfo();
+        benchPostgre::Psql(maintenance, {"-c", std::string("drop database if exists ") + kDatabase});
+        benchPostgre::Psql(maintenance, {"-c", std::string("create database ") + kDatabase});
+        const std::string info = benchPostgre::DatabaseInfo(kDatabase);
+        benchPostgre::Psql(info, {"-c", std::string("create table ") + kTable +
+                                            " (id bigint, name text, amount numeric(18,4), quantity int, stamp "
+                                            "timestamp)"});
+        benchPostgre::Psql(info, {"-c", std::string("insert into ") + kTable +
+                                            " select 1000000000 + i, 'customer no. ' || i, i * 1.2345 + 0.6789,"
+                                            " i % 1000, timestamp '2024-01-01' + i * interval '1 second'"
+                                            " from generate_series(0, " +
+                                            std::to_string(kRows - 1) + ") i"});
+        benchPostgre::Psql(info, {"-c", std::string("vacuum (analyze) ") + kTable});
+        return true;
+    }();
+    (void)filled;
+}
+
+template <typename TConnection> std::unique_ptr<TConnection> Connect() {
+    const std::string info = benchPostgre::ClusterInfo();
+    auto connection = rtl::New<TConnection>();
+    connection->SetHost(benchPostgre::InfoValue(info, "host"));
+    connection->SetPort(benchPostgre::InfoValue(info, "port"));
+    connection->SetUserName(benchPostgre::InfoValue(info, "user"));
+    connection->SetResource(kDatabase);
+    connection->Connect();
+    return connection;
+}
+
+// Every value of every row read typed, as a module reads them.
+template <typename TConnection> void FetchAll(benchmark::State& State) {
+    Fill();
+    for (auto _ : State) {
+        std::unique_ptr<TConnection> connection = Connect<TConnection>();
+        auto transaction = connection->CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(std::string("select * from ") + kTable);
+        int rows = 0;
+        for (; command->Fetch(); ++rows)
+            benchPostgre::ReadTypedRow(*command->Fields());
+        if (rows != kRows) State.SkipWithError("not every row was read");
+    }
+    State.SetItemsProcessed(State.iterations() * kRows);
+}
+
+void BM_FrameworkFetch(benchmark::State& State) {
+    FetchAll<TprmPGConnection>(State);
+}
+
+void BM_LinkbaseFetch(benchmark::State& State) {
+    FetchAll<TkvcPGConnection>(State);
+}
+
+void BM_PsqlCopy(benchmark::State& State) {
+    Fill();
+    const std::string info = benchPostgre::DatabaseInfo(kDatabase);
+    for (auto _ : State)
+        benchPostgre::Psql(info, {"-c", std::string("copy ") + kTable + " to stdout"});
+    State.SetItemsProcessed(State.iterations() * kRows);
+}
+
+BENCHMARK(BM_FrameworkFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LinkbaseFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PsqlCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (benchPostgre::ClusterInfo().empty()) {
+        std::fprintf(stderr, "prmPostgre_bench: set KV_BENCH_PG to the cluster's connection string\n");
+        return 1;
+    }
+    // Wall time: psql's work is done in a process of its own.
+    return benchRatio::RunAndCompare(
+        argc, argv,
+        {{"BM_FrameworkFetch/iterations:5/real_time", "BM_LinkbaseFetch/iterations:5/real_time"},
+         {"BM_FrameworkFetch/iterations:5/real_time", "BM_PsqlCopy/iterations:5/real_time"}},
+        benchRatio::TTimeKind::Real);
+}
