@@ -105,6 +105,13 @@ void TApplication::DrainQueue() {
 }
 
 void TApplication::HandleException(std::exception_ptr Error) {
+    // An abort is the silent way out of an action: nobody is told.
+    try {
+        std::rethrow_exception(Error);
+    } catch (const EAbort&) {
+        return;
+    } catch (...) {
+    }
     if (OnException) {
         OnException(Error);
         return;

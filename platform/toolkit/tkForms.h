@@ -41,8 +41,8 @@ public:
     void HandleException(std::exception_ptr Error);
 
     std::function<void()> OnHint;
-    // Receives exceptions that leave queued calls and events; without it the
-    // message goes to standard error.
+    // Receives exceptions that leave queued calls and events (EAbort, the
+    // silent way out, excepted); without it the message goes to standard error.
     std::function<void(std::exception_ptr)> OnException;
 
 private:

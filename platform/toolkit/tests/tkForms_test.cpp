@@ -50,6 +50,19 @@ TEST(tkForms, QueuedCallThatRaisesGoesToOnException) {
     EXPECT_TRUE(after);
 }
 
+TEST(tkForms, AnAbortEndsItsCallSilently) {
+    TApplication& app = tkForms::EnsureApplication();
+    int reported = 0;
+    app.OnException = [&](std::exception_ptr) { ++reported; };
+    bool after = false;
+    TThread::Queue([] { throw EAbort("Operation aborted"); });
+    TThread::Queue([&] { after = true; });
+    app.ProcessMessages();
+    app.OnException = nullptr;
+    EXPECT_EQ(reported, 0);
+    EXPECT_TRUE(after);
+}
+
 TEST(tkForms, NewControlTakesTheApplicationFont) {
     TApplication& app = tkForms::EnsureApplication();
     app.Font().SetName("Noto Sans");
