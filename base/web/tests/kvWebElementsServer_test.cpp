@@ -130,6 +130,13 @@ public:
     void Created() override {
         THTML::Created();
         Interactive = true;
+        API().Add(std::make_unique<TkvwAPIitem>("tell", std::vector<std::string>{}, "tell",
+                                                [this](TkvwContext& Ctx, bool& Result) {
+                                                    SendMessage("bob", "to bob");
+                                                    SendMessage("alice", "to alice");
+                                                    Ctx.Response()->RespondText(Attached() ? "told" : "alone");
+                                                    Result = true;
+                                                }));
         API().Add(std::make_unique<TkvwAPIitem>("poke", std::vector<std::string>{}, "poke",
                                                 [this](TkvwContext& Ctx, bool& Result) {
                                                     TkvwElement* input = FindByID("name-box");
@@ -310,6 +317,28 @@ TEST_F(kvWebElementsServer, LiveConnectionsAttachEchoAndReceiveChanges) {
         {"/usr/bin/python3", "-c", "import json,sys; m=json.loads(json.loads(sys.argv[1])); print(m['element'], m['command'], m['content'], end='')",
          change});
     EXPECT_EQ(content, "name-box change say \"hi\"\n") << received;
+}
+
+TEST_F(kvWebElementsServer, ANamedAttachmentHearsOnlyWhatIsAddressedToIt) {
+    auto client =
+        std::async(std::launch::async, [&] { return WebSocket(Origin(), "session=s2", {"attach alice", "@wait"}); });
+    std::string told;
+    for (int i = 0; i < 100 && told != "told"; ++i) {
+        told = Get("/app/live/tell");
+        if (told != "told") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(told, "told");
+    // The stream ends its lines with CR LF.
+    EXPECT_EQ(client.get(), "\"attached\"\n\"to alice\\r\\n\"\n");
+}
+
+TEST(kvWebElementsCookies, TheSessionCookieIsSecureAndStillLaxOverTLS) {
+    TkvwCookie cookie;
+    cookie.SetName("session");
+    cookie.SetValue("u7");
+    cookie.SetAge(3600);
+    cookie.SetOptions({TkvwCookieOption::HttpOnly, TkvwCookieOption::SameSiteLax, TkvwCookieOption::Secured});
+    EXPECT_EQ(cookie.GetText(), "session=u7; max-age=3600; SameSite=Lax; Secure; HttpOnly; Path=/");
 }
 
 TEST_F(kvWebElementsServer, AForeignOriginOrAMissingSessionGetsNoLiveConnection) {
