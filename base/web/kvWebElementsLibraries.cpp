@@ -209,7 +209,7 @@ void TkvwRequires::SortByPriority() {
 // --- the unit's libraries --------------------------------------------------------------------------
 
 void TWebElements_Library::Created() {
-    Sources().Add(stScript, std::string(kvWebElements::NpmCDN) + "/npm/js-sha256@0.11.1/src/", "sha256.min.js", {});
+    Sources().Add(stScript, std::string(kvWebElements::NpmCDN) + "/npm/js-sha256@0.11.1/src/", "sha256.min.js", TLibraryOptions{});
     Sources().Add(stScript, stResource, "web-elements.js", "?kivolib\\web\\source\\kvWebElements.js", "", {});
     Sources().Add(stStyle, stResource, "web-elements.css", "?kivolib\\web\\source\\kvWebElements.css", "",
                   {libDefer, libCross});
@@ -224,7 +224,7 @@ void TCustomTheme_Library::Created() {
 }
 
 void TJQuery_Library::Created() {
-    Sources().Add(stScript, std::string(kvWebElements::NpmCDN) + "/npm/jquery@4.0.0/dist/", "jquery.min.js", {});
+    Sources().Add(stScript, std::string(kvWebElements::NpmCDN) + "/npm/jquery@4.0.0/dist/", "jquery.min.js", TLibraryOptions{});
 }
 
 void THighlightJS_Library::Created() {
