@@ -2,7 +2,6 @@
 
 #include "base/commons/kvUtils.h"
 
-#include "platform/os/osServices.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <fcntl.h>
@@ -63,7 +62,7 @@ public:
     TSignalCatcher& operator=(const TSignalCatcher&) = delete;
 
 private:
-    struct sigaction FFormer[std::size(kSignals)] {};
+    struct sigaction FFormer[std::size(kSignals)]{};
 };
 
 // The next signal caught, waiting at most TimeoutMs; 0 for none.
@@ -266,8 +265,8 @@ bool TAppConsoleThread::ReadLine(std::string& Line) {
 void TAppConsoleThread::Execute() {
     bool quiet = false;
     for (int32_t i = 0; i < FApp->Arguments->Count(); ++i) {
-        const std::string name = FApp->Arguments->Names(i).empty() ? FApp->Arguments->Strings(i)
-                                                                    : FApp->Arguments->Names(i);
+        const std::string name =
+            FApp->Arguments->Names(i).empty() ? FApp->Arguments->Strings(i) : FApp->Arguments->Names(i);
         if (rtl::SameText(name, "quiet") || rtl::SameText(name, "q")) quiet = true;
     }
     if (!quiet) {
@@ -344,17 +343,24 @@ void TServiceApp::Created() {
     if (!FIsService) InitConsole();
 
     Commands = std::make_unique<TConsoleCommands>();
-    Commands->Add(false, "Help", [this](TStrings& P) { Help(P); }, "Show help");
-    Commands->Add(true, "Setup", [this](TStrings&) { Setup(); },
-                  "Setup needed files (install/download offline files) ");
-    Commands->Add(true, "Remove", [this](TStrings&) { Remove(); }, "Remove installed files");
-    Commands->Add(true, "Start", [this](TStrings&) { Start(); }, "Start service");
-    Commands->Add(true, "Stop", [this](TStrings&) { Stop(); }, "Stop service");
-    Commands->Add(true, "Restart", [this](TStrings&) { Restart(); }, "Restart service");
-    Commands->Add(true, "Log", [this](TStrings& P) { Log(P.Count() > 0 ? P[0] : std::string()); }, "Log on/off");
+    Commands->Add(
+        false, "Help", [this](TStrings& P) { Help(P); }, "Show help");
+    Commands->Add(
+        true, "Setup", [this](TStrings&) { Setup(); }, "Setup needed files (install/download offline files) ");
+    Commands->Add(
+        true, "Remove", [this](TStrings&) { Remove(); }, "Remove installed files");
+    Commands->Add(
+        true, "Start", [this](TStrings&) { Start(); }, "Start service");
+    Commands->Add(
+        true, "Stop", [this](TStrings&) { Stop(); }, "Stop service");
+    Commands->Add(
+        true, "Restart", [this](TStrings&) { Restart(); }, "Restart service");
+    Commands->Add(
+        true, "Log", [this](TStrings& P) { Log(P.Count() > 0 ? P[0] : std::string()); }, "Log on/off");
     Prepare();
     if (!FIsService) PrepareConsole();
-    Commands->Add(true, "Exit", [this](TStrings&) { Terminate(); }, "or q, Stop service, and close console");
+    Commands->Add(
+        true, "Exit", [this](TStrings&) { Terminate(); }, "or q, Stop service, and close console");
 }
 
 void TServiceApp::Log(const std::string& Level) {
@@ -546,8 +552,7 @@ std::string TServiceApp::ServiceText() const {
 bool TServiceApp::HandleSignals(int TimeoutMs) {
     const int signal = NextSignal(TimeoutMs);
     if (signal == 0) return false;
-    if (signal == SIGINT)
-        WriteLine("Stopped by Ctrl+C, Thread " + std::to_string(TThread::CurrentThreadID()));
+    if (signal == SIGINT) WriteLine("Stopped by Ctrl+C, Thread " + std::to_string(TThread::CurrentThreadID()));
     ExternalTerminate();
     return true;
 }
@@ -713,15 +718,19 @@ void TkvWinService::CtrlHandler(int Code) {
     }
 }
 
-void TkvWinService::DoInstallService(const std::vector<std::string>& Params) {
-    osServices::RequireManager("");
+osServices::TServiceUnit TkvWinService::ServiceUnit(const std::vector<std::string>& Params) const {
     osServices::TServiceUnit unit;
     unit.Name = ServiceName;
     unit.Description = DisplayName;
     unit.Command.push_back(ExeName);
     unit.Command.insert(unit.Command.end(), Params.begin(), Params.end());
     unit.Type = "notify";
-    osServices::Install(unit);
+    return unit;
+}
+
+void TkvWinService::DoInstallService(const std::vector<std::string>& Params) {
+    osServices::RequireManager("");
+    osServices::Install(ServiceUnit(Params));
 }
 
 void TkvWinService::DoUninstallService() {

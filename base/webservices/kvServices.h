@@ -28,6 +28,8 @@
 #include "base/commons/kvConfigs.h"
 #include "base/net/kvLogs.h"
 
+#include "platform/os/osServices.h"
+
 #include "platform/rtl/rtlSet.h"
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlThreads.h"
@@ -328,6 +330,9 @@ public:
     std::string ExeName;
 
     virtual void CtrlHandler(int Code);
+    // The unit that installing writes: ServiceName, DisplayName as its
+    // description, ExeName and Params as its command, started at boot.
+    osServices::TServiceUnit ServiceUnit(const std::vector<std::string>& Params) const;
 
 protected:
     void TerminateSet() override {}

@@ -53,12 +53,16 @@ void TWebAppService::DoPrepareConsole() {
             std::cout << "Connection count:" << kvWebModules::WebServers().Default()->Count() << std::endl;
         },
         "Get info of current connections");
-    Commands->Add(true, "Open", [this](TStrings& P) { OpenWebBrowser(P); }, "Open Default WebBrowser");
-    Commands->Add(true, "MakeCert", [this](TStrings& P) { MakeCert(P); }, "Make certificate and private key files");
-    Commands->Add(true, "RenewCert", [this](TStrings& P) { RenewCert(P); }, "Renew certificate Let's encrypts");
-    Commands->Add(true, "Flush", [](TStrings&) { std::cout << "All logs now flushed" << std::endl; },
-                  "Clear all execution logs");
-    Commands->Add(true, "Reload", [](TStrings&) {}, "Reload data");
+    Commands->Add(
+        true, "Open", [this](TStrings& P) { OpenWebBrowser(P); }, "Open Default WebBrowser");
+    Commands->Add(
+        true, "MakeCert", [this](TStrings& P) { MakeCert(P); }, "Make certificate and private key files");
+    Commands->Add(
+        true, "RenewCert", [this](TStrings& P) { RenewCert(P); }, "Renew certificate Let's encrypts");
+    Commands->Add(
+        true, "Flush", [](TStrings&) { std::cout << "All logs now flushed" << std::endl; }, "Clear all execution logs");
+    Commands->Add(
+        true, "Reload", [](TStrings&) {}, "Reload data");
 }
 
 void TWebAppService::OpenWebBrowser(TStrings& Params) {

@@ -30,7 +30,8 @@ protected:
     }
     void DoPrepareConsole() override {
         TWebAppService::DoPrepareConsole();
-        Commands->Add(true, "Fail", [](TStrings&) { throw EConvertError("the command fails"); }, "Raise");
+        Commands->Add(
+            true, "Fail", [](TStrings&) { throw EConvertError("the command fails"); }, "Raise");
     }
 };
 

@@ -48,8 +48,13 @@ TEST(kvServices, ArgumentValuesAndBooleans) {
         std::vector<std::string> Params;
         bool Expected;
     } cases[] = {
-        {{}, false}, {{"-start"}, true}, {{"-start=no"}, false}, {{"-start=YES"}, true},
-        {{"--start=on"}, true}, {{"-start=2"}, false}, {{"/START=1"}, true},
+        {{}, false},
+        {{"-start"}, true},
+        {{"-start=no"}, false},
+        {{"-start=YES"}, true},
+        {{"--start=on"}, true},
+        {{"-start=2"}, false},
+        {{"/START=1"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Params));
