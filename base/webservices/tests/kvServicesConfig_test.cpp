@@ -41,7 +41,7 @@ protected:
 } // namespace
 
 TEST_F(kvServicesConfig, WithoutFilesBothPlacesAreReported) {
-    const kvtest::LogCapture log;
+    const kvtest::ServiceLog log;
     TServiceConfig config;
     config.LoadConfig();
     EXPECT_EQ(config.WorkPath(), Home() + "/Org/");
@@ -62,7 +62,7 @@ TEST_F(kvServicesConfig, WorkPathMovesTheWorkingFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.WorkPath);
         Write(Program(), "WorkPath=" + c.WorkPath + "\r\na=1\r\n");
-        const kvtest::LogCapture log;
+        const kvtest::ServiceLog log;
         TServiceConfig config;
         config.LoadConfig();
         EXPECT_EQ(config.WorkPath(), Program() + c.Expected);

@@ -11,9 +11,9 @@
 namespace kvtest {
 
 // Collects the lines written to the process's log while it lives.
-class LogCapture {
+class ServiceLog {
 public:
-    explicit LogCapture(TLogLevel Level = lglDebug) {
+    explicit ServiceLog(TLogLevel Level = lglDebug) {
         auto sink = std::make_unique<TEventLog>([this](const std::string& S) {
             const std::lock_guard lock(FLock);
             FText += S;
@@ -21,7 +21,7 @@ public:
         FSink = sink.get();
         kvLogs::Log()->Install(Level, std::move(sink));
     }
-    ~LogCapture() {
+    ~ServiceLog() {
         if (TLogDispatcher* log = kvLogs::Log())
             for (Int64 i = 0; i < log->Count(); ++i)
                 if (log->Items(i)->LogObject() == FSink) {
@@ -29,8 +29,8 @@ public:
                     break;
                 }
     }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
+    ServiceLog(const ServiceLog&) = delete;
+    ServiceLog& operator=(const ServiceLog&) = delete;
 
     std::string Text() const {
         const std::lock_guard lock(FLock);
