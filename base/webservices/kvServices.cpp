@@ -305,6 +305,7 @@ TServiceApp::TServiceApp(std::vector<std::string> Params) : FParams(std::move(Pa
 
 TServiceApp::~TServiceApp() {
     if (AppThread && !AppThread->Terminated()) AppThread->Terminate();
+    FConsole.store(nullptr);
     TThread::RemoveQueuedEvents(this);
     Arguments.reset();
     Commands.reset();
@@ -457,17 +458,17 @@ private:
 } // namespace
 
 void TServiceApp::WriteLine(std::string_view S) {
-    const TConsoleLock lock(AppThread.get());
+    const TConsoleLock lock(FConsole.load());
     std::cout << S << '\n' << std::flush;
 }
 
 void TServiceApp::WriteLine(TConsoleColor Color, std::string_view S) {
-    const TConsoleLock lock(AppThread.get());
+    const TConsoleLock lock(FConsole.load());
     kvLogs::ConsoleWriteLine(Color, S);
 }
 
 void TServiceApp::WriteString(TConsoleColor Color, std::string_view S) {
-    const TConsoleLock lock(AppThread.get());
+    const TConsoleLock lock(FConsole.load());
     kvLogs::ConsoleWrite(Color, S);
 }
 
@@ -506,7 +507,7 @@ void TServiceApp::Help(TStrings&) {
 void TServiceApp::WriteHelp() {
     WriteLine(cclGreen, Description);
     const std::string program = std::filesystem::path(ExeName).filename().string();
-    const TConsoleLock lock(AppThread.get());
+    const TConsoleLock lock(FConsole.load());
     std::cout << "\n"
                  "To install service type:\n"
                  "./"
@@ -661,6 +662,7 @@ void TServiceApp::RunConsole() {
 bool TServiceApp::ConsoleLoop() {
     try {
         AppThread = std::make_unique<TAppConsoleThread>(this);
+        FConsole.store(AppThread.get());
         AppThread->Start();
         while (!FTerminated) {
             rtl::ProcessPending(10);
@@ -843,6 +845,19 @@ void WaitAnyKey() {
     char key = 0;
     (void)!::read(STDIN_FILENO, &key, 1);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+Int64 HttpDownloadFileEx(const std::string& URL, const std::string& FileName,
+                         const TOnHttpDownloadProgress& OnProgress) {
+    const auto client = rtl::New<TkvHttpClient>();
+    client->OnProgress = OnProgress;
+    return client->GetFileEx(URL, FileName);
+}
+
+TValue InvokeFunctionByName(TObject* Object, std::string_view MethodName, const std::vector<TValue>& Args) {
+    const TMethodInfo* method = rtl::FindMethod(rtl::GetPropTable(Object), MethodName);
+    if (method == nullptr || !method->Code) throw Exception("Method not found");
+    return method->Code(Object, Args);
 }
 
 TkvCustomService* CurrentService() {

@@ -26,14 +26,17 @@
 
 #include "base/commons/kvClasses.h"
 #include "base/commons/kvConfigs.h"
+#include "base/net/kvHttpClient.h"
 #include "base/net/kvLogs.h"
 
 #include "platform/os/osServices.h"
 
+#include "platform/rtl/rtlPropTables.h"
 #include "platform/rtl/rtlSet.h"
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlThreads.h"
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -260,6 +263,9 @@ private:
     void Log(const std::string& S);  // the Log command
 
     std::vector<std::string> FParams;
+    // AppThread while it runs, for writers on other threads (servers log
+    // while the main thread sets AppThread up).
+    std::atomic<TAppConsoleThread*> FConsole{nullptr};
     bool FInit = false;
     bool FIsService = false;
     bool FTerminated = false;
@@ -400,6 +406,14 @@ template <std::derived_from<TServiceApp> T> int Run() {
 std::string ExceptionInfo(const std::exception_ptr& E);
 // Waits for a key when standard input is a terminal.
 void WaitAnyKey();
+// Downloads URL into FileName with a new HTTP client reporting to OnProgress;
+// the client's result. The file is replaced only by a whole download.
+Int64 HttpDownloadFileEx(const std::string& URL, const std::string& FileName,
+                         const TOnHttpDownloadProgress& OnProgress);
+// Calls the method of that name from the object's class table (ancestors'
+// methods too) with the arguments; Exception "Method not found" when the
+// class has no such method.
+TValue InvokeFunctionByName(TObject* Object, std::string_view MethodName, const std::vector<TValue>& Args);
 // The service object of the running service; nullptr before one runs.
 TkvCustomService* CurrentService();
 

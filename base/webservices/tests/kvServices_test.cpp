@@ -1,6 +1,14 @@
 #include "base/webservices/kvServices.h"
 
+#include "base/net/kvWebModules.h"
+
+#include "testing/kvRaisedMessage.h"
+#include "testing/kvTempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -70,4 +78,59 @@ TEST(kvServices, ExtractCommandTakesTheFirstBareWord) {
     EXPECT_EQ(arguments->Count(), 3);
     EXPECT_EQ(arguments->ExtractCommand(), "more");
     EXPECT_EQ(arguments->ExtractCommand(), "");
+}
+
+namespace {
+
+class TGreeter : public TObject {
+public:
+    std::string ClassName() const override { return "TServicesTestGreeter"; }
+    std::string Greet(std::string Name, Integer Times) {
+        std::string text;
+        for (Integer i = 0; i < Times; ++i)
+            text += "Hello " + Name + "! ";
+        return text;
+    }
+    static const TPropTable Table;
+};
+
+const TPropTable TGreeter::Table{
+    "TServicesTestGreeter", nullptr, {}, {rtl::MakeMethod("Greet", mvPublic, &TGreeter::Greet)}};
+
+} // namespace
+
+TEST(kvServices, InvokeFunctionByNameCallsTheClassesMethod) {
+    rtl::RegisterPropTable(&TGreeter::Table);
+    TGreeter greeter;
+    const TValue result = kvServices::InvokeFunctionByName(
+        &greeter, "Greet", {TValue::From(std::string("you")), TValue::From(Integer(2))});
+    EXPECT_EQ(result.AsString(), "Hello you! Hello you! ");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { (void)kvServices::InvokeFunctionByName(&greeter, "Wave", {}); }),
+              "Method not found");
+}
+
+TEST(kvServices, HttpDownloadFileExReportsItsProgress) {
+    kvtest::TempDir temp;
+    const std::string content(100000, 'x');
+    std::filesystem::create_directories(temp.File("site"));
+    std::ofstream(temp.File("site/a.txt"), std::ios::binary) << content;
+    auto server = rtl::New<TmodWebServer>();
+    server->SetPort("0");
+    server->SetBind("127.0.0.1");
+    server->AddFileModule("files", temp.File("site"));
+    server->Start(true);
+    Int64 last = 0;
+    int calls = 0;
+    const Int64 size =
+        kvServices::HttpDownloadFileEx("http://127.0.0.1:" + server->UsedPort() + "/files/a.txt", temp.File("copy.txt"),
+                                       [&](TObject*, const std::string&, Int64, Int64 Downloaded, bool&) {
+                                           ++calls;
+                                           last = Downloaded;
+                                       });
+    server->Stop();
+    EXPECT_EQ(size, Int64(content.size()));
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(last, Int64(content.size()));
+    std::ifstream copy(temp.File("copy.txt"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), content);
 }
