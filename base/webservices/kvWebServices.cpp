@@ -233,7 +233,8 @@ void OpenInDefaultBrowser(const std::string& URL) {
 void LibDownloadSources(const std::string& Folder) {
     kvWebElements::Libraries().DownloadSources(Folder, [](bool& Cancel) {
         rtl::ProcessPending(10);
-        TThread::Sleep(20);
+        // Ctrl+C ends a download run as a command of the command line too.
+        if (App != nullptr) App->HandleSignals(20);
         Cancel = App != nullptr && App->Terminated();
     });
 }

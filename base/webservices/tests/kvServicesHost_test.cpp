@@ -4,6 +4,7 @@
 #include "base/webservices/kvServices.h"
 
 #include "testing/kvRunTool.h"
+#include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,11 @@ TEST(kvServicesHost, WithoutSystemdTheControlWordsRaise) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
+        // Not a service of the manager that may run these tests.
+        const kvtest::ScopedEnvironment invocation("INVOCATION_ID", "");
+        const kvtest::ScopedEnvironment notify("NOTIFY_SOCKET", "");
+        ::unsetenv("INVOCATION_ID");
+        ::unsetenv("NOTIFY_SOCKET");
         std::vector<std::string> command{WEBLET_TESTAPP};
         command.insert(command.end(), c.Args.begin(), c.Args.end());
         int status = -1;
