@@ -304,12 +304,13 @@ TServiceApp::TServiceApp() : TServiceApp(kvUtils::CommandLineParams()) {}
 TServiceApp::TServiceApp(std::vector<std::string> Params) : FParams(std::move(Params)) {}
 
 TServiceApp::~TServiceApp() {
-    if (AppThread && !AppThread->Terminated()) AppThread->Terminate();
+    // The console thread reads the arguments and the commands: it ends first.
     FConsole.store(nullptr);
+    TThread::RemoveQueuedEvents(this);
+    AppThread.reset();
     TThread::RemoveQueuedEvents(this);
     Arguments.reset();
     Commands.reset();
-    AppThread.reset();
     Service.reset();
 }
 
@@ -655,6 +656,10 @@ void TServiceApp::RunConsole() {
         kvLogs::WriteLn(lglError, "Could not start: " + kvServices::ExceptionInfo(std::current_exception()));
     }
     const bool ok = ConsoleLoop();
+    // The console thread goes while the whole frame is there: a command it
+    // hands over meanwhile still finds the descendant's hooks.
+    FConsole.store(nullptr);
+    AppThread.reset();
     WriteLine("end.");
     if (!ok || WaitBeforeExit) kvServices::WaitAnyKey();
 }
