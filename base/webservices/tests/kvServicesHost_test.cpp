@@ -102,7 +102,7 @@ TEST(kvServicesHost, WithoutSystemdTheControlWordsRaise) {
         std::vector<std::string> Args;
         std::string Logged;
     } cases[] = {
-        {{"install", "-logfile", "svc.log", "--start"}, "Service installing kvtestsvc \"Test Service\""},
+        {{"install", "-logfile", "<temp>/svc.log", "--start"}, "Service installing kvtestsvc \"Test Service\""},
         {{"start", "-suffix", "x2"}, ""},
         {{"uninstall"}, "Service stopping kvtestsvc \"Test Service\""},
     };
@@ -113,8 +113,10 @@ TEST(kvServicesHost, WithoutSystemdTheControlWordsRaise) {
         const kvtest::ScopedEnvironment notify("NOTIFY_SOCKET", "");
         ::unsetenv("INVOCATION_ID");
         ::unsetenv("NOTIFY_SOCKET");
+        kvtest::TempDir temp;
         std::vector<std::string> command{WEBLET_TESTAPP};
-        command.insert(command.end(), c.Args.begin(), c.Args.end());
+        for (std::string arg : c.Args)
+            command.push_back(arg.starts_with("<temp>") ? temp.Path().string() + arg.substr(6) : arg);
         int status = -1;
         const std::string shown = kvtest::RunTool(command, status);
         EXPECT_NE(shown.find("EOSError: the servicemanager is not available"), std::string::npos) << shown;
