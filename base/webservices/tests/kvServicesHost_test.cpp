@@ -3,6 +3,7 @@
 
 #include "base/webservices/kvServices.h"
 
+#include "testing/kvRaisedMessage.h"
 #include "testing/kvRunTool.h"
 #include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
@@ -191,4 +192,38 @@ TEST(kvServicesHost, AServiceTellsTheManagerAndStopsOnSigterm) {
     EXPECT_NE(logged.find("Starting server..."), std::string::npos) << logged;
     ASSERT_NE(logged.find("Stopping server..."), std::string::npos) << logged;
     EXPECT_LT(logged.find("Starting server..."), logged.find("Stopping server..."));
+}
+
+namespace {
+
+// A frame whose start asks the service to stop, as the manager's SIGTERM does.
+class TStoppingApp : public TNamedApp {
+public:
+    using TNamedApp::TNamedApp;
+    int Starts = 0;
+    int Stops = 0;
+
+protected:
+    void DoStart() override {
+        ++Starts;
+        ::raise(SIGTERM);
+    }
+    void DoStop() override { ++Stops; }
+};
+
+} // namespace
+
+TEST(kvServicesHost, TheServiceStopsOnSigtermAndRunsOncePerProcess) {
+    const kvtest::ScopedEnvironment notify("NOTIFY_SOCKET", "");
+    ::unsetenv("NOTIFY_SOCKET");
+    const auto app = rtl::New<TStoppingApp>(std::vector<std::string>{"-service"});
+    ASSERT_TRUE(app->IsService());
+    TAppService service(app.get());
+    service.Run();
+    EXPECT_EQ(app->Starts, 1);
+    EXPECT_EQ(app->Stops, 1);
+    EXPECT_FALSE(service.Active);
+    EXPECT_EQ(kvServices::CurrentService(), &service);
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { service.Run(); }), "You cannot run more than one service");
+    EXPECT_EQ(app->Starts, 1);
 }
