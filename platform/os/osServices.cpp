@@ -225,7 +225,9 @@ std::string UnitText(const TServiceUnit& unit) {
         const std::string dependencies = JoinedDependencies(unit.Requires);
         text += "Requires=" + dependencies + "\nAfter=" + dependencies + "\n";
     }
-    text += "\n[Service]\nType=simple\nExecStart=" + command + "\n";
+    if (unit.Type != "simple" && unit.Type != "notify")
+        throw EArgumentException("Invalid service type \"" + unit.Type + "\"");
+    text += "\n[Service]\nType=" + unit.Type + "\nExecStart=" + command + "\n";
     text += "\n[Install]\nWantedBy=multi-user.target\n";
     return text;
 }
@@ -349,6 +351,12 @@ bool Running(const std::string& name) {
     const TBus bus = OpenBus();
     const TUnitInfo unit = FindUnit(bus.get(), name);
     return !unit.Path.empty() && IsActive(bus.get(), unit);
+}
+
+bool Notify(const std::string& state) {
+    const int r = sd_notify(0, state.c_str());
+    if (r < 0) rtl::RaiseCannot("notify", "the service manager", -r);
+    return r > 0;
 }
 
 } // namespace osServices

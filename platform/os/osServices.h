@@ -18,6 +18,9 @@ struct TServiceUnit {
     std::vector<std::string> Command;  // program (absolute path) and its arguments
     std::vector<std::string> Requires; // units started before it ("db" is "db.service")
     bool Enable = true;                // started at boot (WantedBy multi-user.target)
+    // How the manager learns the service has started: "simple" (once started)
+    // or "notify" (when it sends READY=1, see Notify).
+    std::string Type = "simple";
 };
 
 // The unit file name of a service name: "name.service". Raises
@@ -63,5 +66,11 @@ bool Start(const std::string& name);
 // manager refuses.
 bool Stop(const std::string& name);
 bool Running(const std::string& name);
+
+// Sends a state ("READY=1", "STOPPING=1", "STATUS=...") to the manager that
+// started this process as a Type=notify service, through the socket that
+// NOTIFY_SOCKET names. False when the variable is not set (not started so);
+// raises EOSError when the socket cannot be reached.
+bool Notify(const std::string& state);
 
 } // namespace osServices

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include "platform/rtl/rtlExceptions.h"
 #include "testing/kvRaisedMessage.h"
 #include "testing/kvRunTool.h"
+#include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
 
 namespace {
@@ -127,4 +131,39 @@ TEST(osServices, WithoutSystemdAsInitTheManagerIsNotAvailable) {
     EXPECT_FALSE(osServices::ManagerAvailable(""));
     EXPECT_EQ(kvtest::MessageOf<EOSError>([] { osServices::RequireManager(""); }),
               "the servicemanager is not available");
+}
+
+TEST(osServices, NotifyUnitsWaitForTheServiceToSayReady) {
+    kvtest::TempDir folder;
+    osServices::TServiceUnit unit{"kvnotify", "", {"/usr/bin/true"}, {}};
+    unit.Type = "notify";
+    const std::string path = osServices::WriteUnitFile(unit, folder.Path().string());
+    EXPECT_NE(FileText(path).find("\nType=notify\n"), std::string::npos);
+    ExpectSystemdAccepts(path);
+    unit.Type = "forking\nUser=root";
+    EXPECT_THROW((void)osServices::UnitText(unit), EArgumentException);
+}
+
+TEST(osServices, NotifySendsTheStateToTheManagersSocket) {
+    kvtest::TempDir folder;
+    const std::string socketPath = folder.File("notify");
+    const int receiver = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(receiver, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    {
+        const kvtest::ScopedEnvironment notifySocket("NOTIFY_SOCKET", socketPath);
+        EXPECT_TRUE(osServices::Notify("READY=1"));
+    }
+    char buffer[64] = {};
+    EXPECT_EQ(::recv(receiver, buffer, sizeof buffer - 1, MSG_DONTWAIT), 7);
+    EXPECT_STREQ(buffer, "READY=1");
+    ::close(receiver);
+    {
+        const kvtest::ScopedEnvironment none("NOTIFY_SOCKET", "");
+        ::unsetenv("NOTIFY_SOCKET");
+        EXPECT_FALSE(osServices::Notify("READY=1"));
+    }
 }
