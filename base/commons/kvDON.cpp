@@ -127,6 +127,7 @@ public:
     // The reader is done: from now on the live nodes alone hold the arena.
     void EndReading() { Drop(static_cast<int64_t>(FAllocated) - ReadingHold); }
     void NodeFreed() { Drop(-1); }
+    void NodesFreed(int64_t Count) { Drop(-Count); }
 
 private:
     // While the reader allocates, the count holds this much more than the live
@@ -160,6 +161,20 @@ private:
 // loaded with the program, so the cheap static TLS model serves.
 thread_local NodeArena* ReadingArena __attribute__((tls_model("initial-exec"))) = nullptr;
 
+// The nodes of one arena freed on this thread and not yet counted off: the
+// arena stays while they are pending, since its count still holds them.
+struct PendingFrees {
+    NodeArena* Arena = nullptr;
+    int64_t Count = 0;
+    int Depth = 0; // frees running on this thread, one inside the other
+    void Flush() {
+        if (Count != 0) Arena->NodesFreed(Count);
+        Arena = nullptr;
+        Count = 0;
+    }
+};
+thread_local PendingFrees Pending __attribute__((tls_model("initial-exec")));
+
 size_t Rounded(size_t Size) {
     return (Size + 7) & ~size_t(7);
 }
@@ -187,13 +202,25 @@ void TDON_Value::operator delete(void* Node, std::size_t /*Size*/) {
         ::operator delete(Node);
 }
 
+// Freeing a tree frees each of its nodes in turn: the arena's count is
+// lowered once for the whole run of nodes of one arena, not once a node.
 void TDON_Value::operator delete(TDON_Value* Node, std::destroying_delete_t) {
     const uint32_t slot = Node->FArenaSlot;
+    PendingFrees& pending = Pending;
+    ++pending.Depth;
     Node->~TDON_Value();
+    --pending.Depth;
     if (slot == 0)
         ::operator delete(Node);
-    else
-        Slots().At(slot)->NodeFreed();
+    else {
+        NodeArena* arena = Slots().At(slot);
+        if (arena != pending.Arena) {
+            pending.Flush();
+            pending.Arena = arena;
+        }
+        ++pending.Count;
+    }
+    if (pending.Depth == 0) pending.Flush();
 }
 
 
@@ -363,7 +390,7 @@ Int64 TDON_Number::GetAsInt64() const {
 }
 
 Integer TDON_Number::GetAsInteger() const {
-    const double whole = std::trunc(FValue);
+    const double whole = std::trunc(Value());
     if (!std::isfinite(whole) || std::fabs(whole) >= 9.2233720368547758e18)
         throw EInvalidOp("Invalid floating point operation");
     // The low 32 bits of the 64-bit whole number, as the old code kept them.
@@ -371,7 +398,7 @@ Integer TDON_Number::GetAsInteger() const {
 }
 
 Currency TDON_Number::GetAsCurrency() const {
-    return Currency::FromDouble(FValue);
+    return Currency::FromDouble(Value());
 }
 
 void TDON_Number::SetAsCurrency(Currency Value) {

@@ -192,22 +192,21 @@ public:
         : TDON_ScalarValue(AParent, dkNumber), FIsHex(aIsHex), FValue(ANumber) {}
     std::string ClassName() const override { return "TDON_Number"; }
 
-    double Value() const { return FValue; }
+    double Value() const { return FHasExact ? static_cast<double>(FExact) : FValue; }
     void SetValueNumber(double AValue) { Store(AValue); }
     // Written as 0x and upper-case hex digits.
     bool IsHex() const { return FIsHex; }
     void SetIsHex(bool AIsHex) { FIsHex = AIsHex; }
     // The exact integer, when the number holds one.
     bool HasExactInteger() const { return FHasExact; }
-    Int64 ExactInteger() const { return FExact; }
+    Int64 ExactInteger() const { return FHasExact ? FExact : 0; }
     // Stores the integer exactly (Value becomes the nearest double).
     void SetExactInteger(Int64 AValue) {
-        FValue = static_cast<double>(AValue);
         FExact = AValue;
         FHasExact = true;
     }
 
-    Variant GetValue() const override { return Variant(FValue); }
+    Variant GetValue() const override { return Variant(Value()); }
     void SetValue(const Variant& Value) override { Store(Value.AsDouble()); }
     std::string GetAsString() const override;
     void SetAsString(const std::string& Value) override;
@@ -216,13 +215,13 @@ public:
     void SetAsInteger(Integer Value) override { Store(Value); }
     // The exact integer when there is one, else the value truncated.
     Int64 GetAsInt64() const override;
-    double GetAsDouble() const override { return FValue; }
+    double GetAsDouble() const override { return Value(); }
     void SetAsDouble(double Value) override { Store(Value); }
-    bool GetAsBoolean() const override { return FValue != 0; }
+    bool GetAsBoolean() const override { return Value() != 0; }
     void SetAsBoolean(bool Value) override { Store(Value ? 1 : 0); }
     Currency GetAsCurrency() const override;
     void SetAsCurrency(Currency Value) override;
-    TDateTime GetAsDateTime() const override { return TDateTime(FValue); }
+    TDateTime GetAsDateTime() const override { return TDateTime(Value()); }
     void SetAsDateTime(TDateTime Value) override { Store(Value.Value); }
 
 private:
@@ -230,11 +229,14 @@ private:
         FValue = AValue;
         FHasExact = false;
     }
-    // The flags first: they fit in the padding at the end of the base.
+    // The flags first: they fit in the padding at the end of the base. A
+    // number holds either its exact integer or its double.
     bool FIsHex;
     bool FHasExact = false;
-    double FValue;
-    Int64 FExact = 0;
+    union {
+        double FValue;
+        Int64 FExact;
+    };
 };
 
 class TDON_Boolean : public TDON_ScalarValue {
