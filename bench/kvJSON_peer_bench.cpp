@@ -202,7 +202,14 @@ void PrintShare(const RatioReporter& reporter) {
                 free->second, parse->second);
 }
 
-void PrintMemory() {
+// Measured before any benchmark runs: the memory of the tree is then all new
+// to the heap, none of it blocks that an earlier tree left to the next reader.
+struct MemoryFigures {
+    size_t Tree = 0;
+    size_t Peer = 0;
+};
+
+MemoryFigures MeasureMemory() {
     const std::string& text = Document();
     const size_t before = HeapInUse();
     auto root = kvDON::JsonParseValueString(text, {});
@@ -213,8 +220,13 @@ void PrintMemory() {
     document->Parse(text.data(), text.size());
     const size_t peer = HeapInUse() - beforePeer;
     document.reset();
+    return {tree, peer};
+}
+
+void PrintMemory(const MemoryFigures& Figures) {
     std::printf("%-44s %6.2fx  (%.1f MB against %.1f MB)\n", "tree memory / peer document memory",
-                static_cast<double>(tree) / static_cast<double>(peer), tree / 1e6, peer / 1e6);
+                static_cast<double>(Figures.Tree) / static_cast<double>(Figures.Peer), Figures.Tree / 1e6,
+                Figures.Peer / 1e6);
 }
 
 } // namespace
@@ -223,6 +235,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("document: %zu bytes, %d records\n", Document().size(), Records);
+    const MemoryFigures memory = MeasureMemory();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratios of this run (peer time / our time; above 1 is faster than the peer):\n");
@@ -230,7 +243,7 @@ int main(int argc, char** argv) {
     PrintRatio(reporter, "parse into the tree / peer exact DOM parse", "BM_TreeParse", "BM_PeerParseExact");
     PrintRatio(reporter, "compact write / peer Writer", "BM_TreeWriteCompact", "BM_PeerWriteCompact");
     PrintShare(reporter);
-    PrintMemory();
+    PrintMemory(memory);
     benchmark::Shutdown();
     return 0;
 }

@@ -106,40 +106,102 @@ ArenaSlots& Slots() {
     return *slots;
 }
 
+// Full-size blocks of arenas that are gone, kept for the next reader: a big
+// document then reads into memory the process holds already, not into new
+// pages that the system has to clear first. At most MaxBlocks are kept.
+class BlockCache {
+public:
+    static constexpr size_t MaxBlocks = 64;
+
+    std::unique_ptr<char[]> Take() {
+        const std::lock_guard lock(FLock);
+        if (FBlocks.empty()) return nullptr;
+        std::unique_ptr<char[]> block = std::move(FBlocks.back());
+        FBlocks.pop_back();
+        return block;
+    }
+    // Keeps Block when there is room (else it stays with the caller).
+    void Give(std::unique_ptr<char[]>& Block) {
+        const std::lock_guard lock(FLock);
+        if (FBlocks.size() < MaxBlocks) FBlocks.push_back(std::move(Block));
+    }
+
+private:
+    std::mutex FLock;
+    std::vector<std::unique_ptr<char[]>> FBlocks;
+};
+
+// Never destroyed, as the slots.
+BlockCache& Cache() {
+    static BlockCache* const cache = new BlockCache;
+    return *cache;
+}
+
 class NodeArena {
 public:
     explicit NodeArena(size_t FirstBlock)
-        : FSlot(Slots().Take(this)), FNextBlock(std::clamp<size_t>(FirstBlock, 1024, MaxBlock)) {}
+        : FSlot(Slots().Take(this)), FNodes(FirstBlock), FLists(FirstBlock / 8) {}
     ~NodeArena() {
         if (FSlot != 0) Slots().Give(FSlot);
+        for (Block& block : FBlocks)
+            if (block.Size == MaxBlock) Cache().Give(block.Memory);
     }
 
     // 0 when no slot was free: the reader then takes nodes from the heap.
     uint32_t Slot() const { return FSlot; }
 
+    // A node's memory, aligned for any node.
     void* Allocate(size_t Size) {
-        if (static_cast<size_t>(FEnd - FNext) < Size) NewBlock(Size);
-        void* node = FNext;
-        FNext += Size;
         ++FAllocated;
-        return node;
+        Align(FNodes);
+        return Take(FNodes, Size);
+    }
+    // Bytes of a node's text, which lives as long as the node: beside the
+    // node, where reading the node finds it.
+    char* AllocateText(size_t Size) { return Take(FNodes, Size); }
+    // The pointers to a container's children, which live as long as the
+    // container. They have a region of their own: the writer reads them in
+    // about the order they are made, which the processor's prefetching follows.
+    void* AllocateList(size_t Size) {
+        Align(FLists);
+        return Take(FLists, Size);
     }
     // The reader is done: from now on the live nodes alone hold the arena.
     void EndReading() { Drop(static_cast<int64_t>(FAllocated) - ReadingHold); }
     void NodeFreed() { Drop(-1); }
+    void NodesFreed(int64_t Count) { Drop(-Count); }
 
 private:
     // While the reader allocates, the count holds this much more than the live
     // nodes, so that nodes freed meanwhile never bring it to zero.
     static constexpr int64_t ReadingHold = int64_t(1) << 62;
     static constexpr size_t MaxBlock = 1 << 20;
+    // Every node holds pointers and 64-bit numbers, none anything wider.
+    static constexpr size_t NodeAlign = 8;
 
-    void NewBlock(size_t Size) {
-        const size_t size = std::max(Size, FNextBlock);
-        FBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-        FNext = FBlocks.back().get();
-        FEnd = FNext + size;
-        FNextBlock = std::min(FNextBlock * 2, MaxBlock);
+    // Memory handed out from the front of its present block.
+    struct Region {
+        explicit Region(size_t FirstBlock) : NextBlock(std::clamp<size_t>(FirstBlock, 1024, MaxBlock)) {}
+        char* Next = nullptr;
+        char* End = nullptr;
+        size_t NextBlock;
+    };
+
+    static void Align(Region& In) { In.Next += (NodeAlign - reinterpret_cast<uintptr_t>(In.Next) % NodeAlign) % NodeAlign; }
+    char* Take(Region& From, size_t Size) {
+        if (From.Next > From.End || static_cast<size_t>(From.End - From.Next) < Size) NewBlock(From, Size);
+        char* memory = From.Next;
+        From.Next += Size;
+        return memory;
+    }
+    void NewBlock(Region& For, size_t Size) {
+        const size_t size = std::max(Size, For.NextBlock);
+        std::unique_ptr<char[]> memory = size == MaxBlock ? Cache().Take() : nullptr;
+        if (!memory) memory = std::make_unique_for_overwrite<char[]>(size);
+        FBlocks.push_back({std::move(memory), size});
+        For.Next = FBlocks.back().Memory.get();
+        For.End = For.Next + size;
+        For.NextBlock = std::min(For.NextBlock * 2, MaxBlock);
     }
     // The arena owns itself through its count: the last node to go (or the
     // reader, when it made none) frees it.
@@ -150,15 +212,41 @@ private:
     const uint32_t FSlot;
     std::atomic<int64_t> FLive{ReadingHold};
     size_t FAllocated = 0;
-    size_t FNextBlock;
-    std::vector<std::unique_ptr<char[]>> FBlocks;
-    char* FNext = nullptr;
-    char* FEnd = nullptr;
+    struct Block {
+        std::unique_ptr<char[]> Memory;
+        size_t Size;
+    };
+    Region FNodes;
+    Region FLists;
+    std::vector<Block> FBlocks;
 };
 
 // The arena of the reader running on this thread, if any. The library is
 // loaded with the program, so the cheap static TLS model serves.
 thread_local NodeArena* ReadingArena __attribute__((tls_model("initial-exec"))) = nullptr;
+
+// The nodes of one arena freed on this thread and not yet counted off: the
+// arena stays while they are pending, since its count still holds them.
+struct PendingFrees {
+    NodeArena* Arena = nullptr;
+    int64_t Count = 0;
+    int Depth = 0; // frees running on this thread, one inside the other
+    void Flush() {
+        if (Count != 0) Arena->NodesFreed(Count);
+        Arena = nullptr;
+        Count = 0;
+    }
+};
+thread_local PendingFrees Pending __attribute__((tls_model("initial-exec")));
+
+// Room for Count children of a container in the arena numbered Slot, when
+// that is the arena of the reader running on this thread; else nothing (the
+// list then takes room on the heap).
+template <class T> T** ReaderStorage(uint32_t Slot, Int64 Count) {
+    NodeArena* arena = ReadingArena;
+    if (Slot == 0 || arena == nullptr || arena->Slot() != Slot) return nullptr;
+    return static_cast<T**>(arena->AllocateList(static_cast<size_t>(Count) * sizeof(T*)));
+}
 
 size_t Rounded(size_t Size) {
     return (Size + 7) & ~size_t(7);
@@ -187,15 +275,65 @@ void TDON_Value::operator delete(void* Node, std::size_t /*Size*/) {
         ::operator delete(Node);
 }
 
+// Freeing a tree frees each of its nodes in turn: the arena's count is
+// lowered once for the whole run of nodes of one arena, not once a node.
 void TDON_Value::operator delete(TDON_Value* Node, std::destroying_delete_t) {
     const uint32_t slot = Node->FArenaSlot;
+    PendingFrees& pending = Pending;
+    ++pending.Depth;
     Node->~TDON_Value();
+    --pending.Depth;
     if (slot == 0)
         ::operator delete(Node);
-    else
-        Slots().At(slot)->NodeFreed();
+    else {
+        NodeArena* arena = Slots().At(slot);
+        if (arena != pending.Arena) {
+            pending.Flush();
+            pending.Arena = arena;
+        }
+        ++pending.Count;
+    }
+    if (pending.Depth == 0) pending.Flush();
 }
 
+
+// --- texts ----------------------------------------------------------------------------
+
+const char* TDON_Text::Place(char* Block, std::string_view Text, bool OnHeap) {
+    uint32_t tag = static_cast<uint32_t>(std::min<size_t>(Text.size(), LongLength));
+    if (tag == LongLength) {
+        const uint64_t length = Text.size();
+        std::memcpy(Block, &length, sizeof length);
+        Block += sizeof length;
+    }
+    if (OnHeap) tag |= HeapBit;
+    std::memcpy(Block, &tag, sizeof tag);
+    Block += sizeof tag;
+    std::memcpy(Block, Text.data(), Text.size());
+    Block[Text.size()] = '\0';
+    return Block;
+}
+
+void TDON_Text::Init(std::string_view Text, bool InArena) {
+    if (Text.empty()) return;
+    const size_t size = HeaderSize(Text.size()) + Text.size() + 1;
+    if (InArena)
+        FData = Place(ReadingArena->AllocateText(size), Text, false);
+    else
+        FData = Place(static_cast<char*>(::operator new(size)), Text, true);
+}
+
+void TDON_Text::Assign(std::string_view Text) {
+    TDON_Text made;
+    made.Init(Text, false);
+    std::swap(FData, made.FData);
+}
+
+void TDON_Text::Free() {
+    if (FData != nullptr && (Tag() & HeapBit) != 0)
+        ::operator delete(const_cast<char*>(FData) - HeaderSize(Length()));
+    FData = nullptr;
+}
 
 // --- TDON_Value ------------------------------------------------------------------
 
@@ -279,12 +417,14 @@ std::string TDON_Value::ToString() const {
 
 // --- strings and bare words -----------------------------------------------------------
 
-TDON_CustomStringValue::TDON_CustomStringValue(TDON_Parent* AParent, std::string AText, TkvJsonStringType AStringType)
-    : TDON_CustomStringValue(AParent, dkString, std::move(AText), std::move(AStringType)) {}
-
-TDON_CustomStringValue::TDON_CustomStringValue(TDON_Parent* AParent, TDON_Kind AKind, std::string AText,
+TDON_CustomStringValue::TDON_CustomStringValue(TDON_Parent* AParent, std::string_view AText,
                                                TkvJsonStringType AStringType)
-    : TDON_ScalarValue(AParent, AKind), FValue(std::move(AText)) {
+    : TDON_CustomStringValue(AParent, dkString, AText, std::move(AStringType)) {}
+
+TDON_CustomStringValue::TDON_CustomStringValue(TDON_Parent* AParent, TDON_Kind AKind, std::string_view AText,
+                                               TkvJsonStringType AStringType)
+    : TDON_ScalarValue(AParent, AKind) {
+    FValue.Init(AText, InArena());
     SetStringType(std::move(AStringType));
 }
 
@@ -302,46 +442,50 @@ void TDON_CustomStringValue::SetStringType(TkvJsonStringType AStringType) {
 
 Integer TDON_CustomStringValue::GetAsInteger() const {
     Integer value = 0;
-    return rtl::TryStrToInt(FValue, value) ? value : 0;
+    return rtl::TryStrToInt(Value(), value) ? value : 0;
 }
 
 void TDON_CustomStringValue::SetAsInteger(Integer Value) {
-    FValue = rtl::IntToStr(Value);
+    FValue.Assign(rtl::IntToStr(Value));
 }
 
 double TDON_CustomStringValue::GetAsDouble() const {
     double value = 0;
-    return rtl::TryStrToFloat(FValue, value) ? value : 0;
+    return rtl::TryStrToFloat(Value(), value) ? value : 0;
 }
 
 void TDON_CustomStringValue::SetAsDouble(double Value) {
-    FValue = rtl::FloatToStr(Value);
+    FValue.Assign(rtl::FloatToStr(Value));
 }
 
 bool TDON_CustomStringValue::GetAsBoolean() const {
-    return kvUtils::StrToBoolean(FValue, false);
+    return kvUtils::StrToBoolean(Value(), false);
 }
 
 void TDON_CustomStringValue::SetAsBoolean(bool Value) {
-    FValue = Value ? "true" : "false";
+    FValue.Assign(Value ? "true" : "false");
 }
 
 Currency TDON_CustomStringValue::GetAsCurrency() const {
     Currency value;
-    return rtl::TryStrToCurr(FValue, value, rtl::FormatSettings()) ? value : Currency();
+    return rtl::TryStrToCurr(Value(), value, rtl::FormatSettings()) ? value : Currency();
 }
 
 void TDON_CustomStringValue::SetAsCurrency(Currency Value) {
-    FValue = rtl::CurrToStr(Value, rtl::FormatSettings());
+    FValue.Assign(rtl::CurrToStr(Value, rtl::FormatSettings()));
 }
 
 TDateTime TDON_CustomStringValue::GetAsDateTime() const {
     TDateTime value;
-    return rtl::TryStrToDateTime(FValue, value) ? value : TDateTime(0.0);
+    return rtl::TryStrToDateTime(Value(), value) ? value : TDateTime(0.0);
 }
 
 void TDON_CustomStringValue::SetAsDateTime(TDateTime Value) {
-    FValue = rtl::DateTimeToStr(Value);
+    FValue.Assign(rtl::DateTimeToStr(Value));
+}
+
+TDON_Comment::TDON_Comment(TDON_Parent* AParent, std::string_view AValue) : TDON_ScalarValue(AParent, dkComment) {
+    FValue.Init(AValue, InArena());
 }
 
 bool TDON_Identifier::GetIsNull() const {
@@ -363,7 +507,7 @@ Int64 TDON_Number::GetAsInt64() const {
 }
 
 Integer TDON_Number::GetAsInteger() const {
-    const double whole = std::trunc(FValue);
+    const double whole = std::trunc(Value());
     if (!std::isfinite(whole) || std::fabs(whole) >= 9.2233720368547758e18)
         throw EInvalidOp("Invalid floating point operation");
     // The low 32 bits of the 64-bit whole number, as the old code kept them.
@@ -371,7 +515,7 @@ Integer TDON_Number::GetAsInteger() const {
 }
 
 Currency TDON_Number::GetAsCurrency() const {
-    return Currency::FromDouble(FValue);
+    return Currency::FromDouble(Value());
 }
 
 void TDON_Number::SetAsCurrency(Currency Value) {
@@ -408,6 +552,12 @@ void TDON_Parent::SetAsString(const std::string& /*Value*/) {
 TDON_Array::TDON_Array(TDON_Parent* AParent) : TDON_Parent(AParent, dkArray) {}
 
 TDON_Array::~TDON_Array() = default;
+
+void TDON_Array::SetCapacity(Int64 Capacity) {
+    if (Capacity <= Count()) return;
+    FItems.Reserve(static_cast<size_t>(Capacity),
+                   FItems.Count() == 0 ? ReaderStorage<TDON_Value>(FArenaSlot, Capacity) : nullptr);
+}
 
 TDON_Value* TDON_Array::Add(std::unique_ptr<TDON_Value> Value) {
     TDON_Value* value = Value.get();
@@ -461,7 +611,9 @@ std::unique_ptr<TDON_Value> TDON_Array::ReleaseValue(const TDON_Value* Child) {
     return FItems.Extract(Child);
 }
 
-TDON_Pair::TDON_Pair(TDON_Parent* AParent, std::string AName) : TDON_Parent(AParent, dkPair), FName(std::move(AName)) {}
+TDON_Pair::TDON_Pair(TDON_Parent* AParent, std::string_view AName) : TDON_Parent(AParent, dkPair) {
+    FName.Init(AName, InArena());
+}
 
 TDON_Pair::~TDON_Pair() = default;
 
@@ -493,6 +645,12 @@ TDON_Value* TDON_Pair::FindItem(std::string_view Name) const {
 TDON_Object::TDON_Object(TDON_Parent* AParent) : TDON_Parent(AParent, dkObject) {}
 
 TDON_Object::~TDON_Object() = default;
+
+void TDON_Object::SetCapacity(Int64 Capacity) {
+    if (Capacity <= Count()) return;
+    FPairs.Reserve(static_cast<size_t>(Capacity),
+                   FPairs.Count() == 0 ? ReaderStorage<TDON_Pair>(FArenaSlot, Capacity) : nullptr);
+}
 
 TDON_Pair* TDON_Object::CreatePair(const std::string& PairName, std::unique_ptr<TDON_Value> AValue) {
     auto pair = rtl::New<TDON_Pair>(this, PairName);
@@ -599,7 +757,7 @@ TDON_Pair* TDON_Object::FindByValue(std::string_view Value) const {
 
 std::string TDON_Object::FindNameByValue(std::string_view Value) const {
     const TDON_Pair* pair = FindByValue(Value);
-    return pair ? pair->Name() : std::string();
+    return pair ? std::string(pair->Name()) : std::string();
 }
 
 std::unique_ptr<TDON_Pair> TDON_Object::ReleaseValue(std::string_view Child) {
@@ -653,11 +811,11 @@ std::unique_ptr<TDON_Value> NewValue(std::string_view Value, TkvJsonType ValueTy
                                      const TkvJsonStringType& StringType, bool Checked) {
     switch (ValueType) {
     case aqString:
-        return rtl::New<TDON_String>(nullptr, std::string(Value), StringType);
+        return rtl::New<TDON_String>(nullptr, Value, StringType);
     case aqIdentifier:
         if (rtl::SameText(Value, "true")) return rtl::New<TDON_Boolean>(nullptr, true);
         if (rtl::SameText(Value, "false")) return rtl::New<TDON_Boolean>(nullptr, false);
-        return rtl::New<TDON_Identifier>(nullptr, std::string(Value));
+        return rtl::New<TDON_Identifier>(nullptr, Value);
     case aqNumber:
         return NewNumber(Value, Checked);
     case aqBoolean:
@@ -827,7 +985,7 @@ private:
         const char c = Peek();
         if (c == '"') {
             ++FNext;
-            return rtl::New<TDON_String>(nullptr, std::string(ReadStringText()));
+            return rtl::New<TDON_String>(nullptr, ReadStringText());
         }
         if (c == '{') return ReadObject(Depth + 1);
         if (c == '[') return ReadArray(Depth + 1);
@@ -859,7 +1017,7 @@ private:
         const size_t first = FPairs.size();
         do {
             Expect('"');
-            auto pair = rtl::New<TDON_Pair>(object.get(), std::string(ReadStringText()));
+            auto pair = rtl::New<TDON_Pair>(object.get(), ReadStringText());
             SkipBlanks();
             Expect(':');
             SkipBlanks();
@@ -1104,9 +1262,12 @@ private:
         while (FNext != FEnd && IsWordByte(*FNext))
             ++FNext;
         const std::string_view word(start, static_cast<size_t>(FNext - start));
-        if (rtl::SameText(word, "true")) return rtl::New<TDON_Boolean>(nullptr, true);
-        if (rtl::SameText(word, "false")) return rtl::New<TDON_Boolean>(nullptr, false);
-        return rtl::New<TDON_Identifier>(nullptr, std::string(word));
+        // The usual spellings first, then any letter case.
+        if (word == "true" || (word.size() == 4 && rtl::SameText(word, "true")))
+            return rtl::New<TDON_Boolean>(nullptr, true);
+        if (word == "false" || (word.size() == 5 && rtl::SameText(word, "false")))
+            return rtl::New<TDON_Boolean>(nullptr, false);
+        return rtl::New<TDON_Identifier>(nullptr, word);
     }
 
     const char* FNext;

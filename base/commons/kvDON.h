@@ -28,8 +28,11 @@
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlVariant.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -43,6 +46,173 @@ class TDON_Object;
 class TDON_Array;
 
 // --- the tree --------------------------------------------------------------------
+
+// The text a node keeps (a string's value, a pair's name, a comment): one
+// pointer to its bytes, which end with a NUL and follow their length. The
+// first text of a node that a reader makes lives in the reader's arena with
+// the node; any other text, and every text set later, on the heap, freed
+// with the node or when replaced.
+class TDON_Text {
+public:
+    TDON_Text() = default;
+    TDON_Text(const TDON_Text&) = delete;
+    TDON_Text& operator=(const TDON_Text&) = delete;
+    ~TDON_Text() { Free(); }
+
+    std::string_view View() const { return FData ? std::string_view(FData, Length()) : std::string_view(); }
+    // The node's first text: in the arena of the reader making the node when
+    // InArena, else on the heap.
+    void Init(std::string_view Text, bool InArena);
+    // A copy of Text on the heap in place of the present text (Text may be a
+    // part of it).
+    void Assign(std::string_view Text);
+
+private:
+    // The word before the bytes: their length, or LongLength when a 64-bit
+    // length precedes the word; HeapBit marks a text of the heap.
+    static constexpr uint32_t HeapBit = 0x80000000u;
+    static constexpr uint32_t LongLength = 0x7FFFFFFFu;
+
+    uint32_t Tag() const {
+        uint32_t tag;
+        std::memcpy(&tag, FData - sizeof tag, sizeof tag);
+        return tag;
+    }
+    size_t Length() const {
+        const uint32_t length = Tag() & ~HeapBit;
+        if (length != LongLength) return length;
+        uint64_t longLength;
+        std::memcpy(&longLength, FData - sizeof(uint32_t) - sizeof longLength, sizeof longLength);
+        return static_cast<size_t>(longLength);
+    }
+    static size_t HeaderSize(size_t Length) { return Length < LongLength ? 4 : 12; }
+    static const char* Place(char* Block, std::string_view Text, bool OnHeap);
+    void Free();
+
+    const char* FData = nullptr; // nothing for an empty text
+};
+
+// The children of an array or an object, owned by the list, in one block of
+// pointers: in the reader's arena for a container that a reader makes (sized
+// once, when it knows the count), on the heap once the list grows past it.
+// Read access as the object lists have it (Count, Items, Peek, First, Last,
+// IndexOf, the enumerator and range-for, which read Count anew at every
+// step).
+template <class T> class TDON_NodeList {
+public:
+    TDON_NodeList() = default;
+    TDON_NodeList(const TDON_NodeList&) = delete;
+    TDON_NodeList& operator=(const TDON_NodeList&) = delete;
+    ~TDON_NodeList() { Clear(); }
+
+    std::string ClassName() const { return "TkvObjectList"; }
+    bool OwnsObjects() const { return true; }
+    Int64 Count() const { return static_cast<Int64>(FCount); }
+
+    // The item at Index; EArgumentOutOfRangeException outside 0 to Count - 1.
+    T* Items(Int64 Index) const {
+        if (Index < 0 || Index >= Count()) kvClasses::RaiseIndexOutOfRange();
+        return FData[Index];
+    }
+    T* operator[](Int64 Index) const { return Items(Index); }
+    // The item at Index, nullptr when Index >= Count; a negative index raises.
+    T* Peek(Integer Index) const { return Index < Count() ? Items(Index) : nullptr; }
+    T* First() const { return FCount == 0 ? nullptr : FData[0]; }
+    T* Last() const { return FCount == 0 ? nullptr : FData[FCount - 1]; }
+    Int64 IndexOf(const T* Item) const {
+        for (size_t i = 0; i < FCount; ++i)
+            if (FData[i] == Item) return static_cast<Int64>(i);
+        return -1;
+    }
+
+    class TkvObjectListEnumerator {
+    public:
+        explicit TkvObjectListEnumerator(const TDON_NodeList* List) : FList(List) {}
+        bool MoveNext() { return ++FIndex < FList->Count(); }
+        T* Current() const { return FList->Items(FIndex); }
+
+    private:
+        const TDON_NodeList* FList;
+        Int64 FIndex = -1;
+    };
+    TkvObjectListEnumerator GetEnumerator() const { return TkvObjectListEnumerator(this); }
+
+    class Iterator {
+    public:
+        Iterator(const TDON_NodeList* List, Int64 Index) : FList(List), FIndex(Index) {}
+        T* operator*() const { return FList->Items(FIndex); }
+        Iterator& operator++() {
+            ++FIndex;
+            return *this;
+        }
+        friend bool operator==(const Iterator& It, std::default_sentinel_t) { return It.FIndex >= It.FList->Count(); }
+
+    private:
+        const TDON_NodeList* FList;
+        Int64 FIndex;
+    };
+    Iterator begin() const { return Iterator(this, 0); }
+    std::default_sentinel_t end() const { return std::default_sentinel; }
+
+    // Appends the item, which the list owns from now on.
+    void Add(std::unique_ptr<T> Item) {
+        if (FCount == Capacity()) Grow(FCount == 0 ? 4 : FCount * 2);
+        FData[FCount++] = Item.release();
+    }
+    // Room for Capacity items without the list growing again; never shrinks.
+    // An empty list takes Storage (room for exactly Capacity items that
+    // outlives the list) when given, instead of the heap.
+    void Reserve(size_t Capacity, T** Storage = nullptr) {
+        if (Capacity <= this->Capacity()) return;
+        if (Storage != nullptr && FCount == 0) {
+            FreeStorage();
+            FData = Storage;
+            FCapacity = Capacity | BorrowedBit;
+            return;
+        }
+        Grow(Capacity);
+    }
+    // Takes the item out unfreed and hands it back; nothing when not there.
+    std::unique_ptr<T> Extract(const T* Item) {
+        const Int64 index = IndexOf(Item);
+        if (index < 0) return nullptr;
+        std::unique_ptr<T> extracted(FData[index]);
+        std::copy(FData + index + 1, FData + FCount, FData + index);
+        --FCount;
+        return extracted;
+    }
+    // Frees every item, first to last, and the storage.
+    void Clear() {
+        T** items = FData;
+        const size_t count = FCount;
+        const bool borrowed = (FCapacity & BorrowedBit) != 0;
+        FData = nullptr;
+        FCount = 0;
+        FCapacity = 0;
+        for (size_t i = 0; i < count; ++i)
+            delete items[i];
+        if (!borrowed) delete[] items;
+    }
+
+private:
+    static constexpr size_t BorrowedBit = size_t(1) << (sizeof(size_t) * 8 - 1);
+
+    size_t Capacity() const { return FCapacity & ~BorrowedBit; }
+    void Grow(size_t Capacity) {
+        T** items = new T*[Capacity];
+        std::copy(FData, FData + FCount, items);
+        FreeStorage();
+        FData = items;
+        FCapacity = Capacity;
+    }
+    void FreeStorage() {
+        if ((FCapacity & BorrowedBit) == 0) delete[] FData;
+    }
+
+    T** FData = nullptr;
+    size_t FCount = 0;
+    size_t FCapacity = 0; // BorrowedBit: the storage is not the list's
+};
 
 class TDON_Value : public TkvCustomField {
 public:
@@ -109,6 +279,8 @@ public:
 
 protected:
     TDON_Value(TDON_Parent* AParent, TDON_Kind AKind);
+    // Whether the node lives in a reader's arena.
+    bool InArena() const { return FArenaSlot != 0; }
 
 private:
     friend class TDON_Pair;
@@ -131,18 +303,18 @@ public:
 // the process-wide format settings and answer 0 when it does not convert.
 class TDON_CustomStringValue : public TDON_ScalarValue {
 public:
-    TDON_CustomStringValue(TDON_Parent* AParent, std::string AText, TkvJsonStringType AStringType = {});
+    TDON_CustomStringValue(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType = {});
     std::string ClassName() const override { return "TDON_CustomStringValue"; }
 
-    const std::string& Value() const { return FValue; }
-    void SetValueText(std::string AValue) { FValue = std::move(AValue); }
+    std::string_view Value() const { return FValue.View(); }
+    void SetValueText(std::string_view AValue) { FValue.Assign(AValue); }
     const TkvJsonStringType& StringType() const { return FStringType ? *FStringType : NoStringType(); }
     void SetStringType(TkvJsonStringType AStringType);
 
-    Variant GetValue() const override { return Variant(FValue); }
-    void SetValue(const Variant& Value) override { FValue = Value.AsString(); }
-    std::string GetAsString() const override { return FValue; }
-    void SetAsString(const std::string& Value) override { FValue = Value; }
+    Variant GetValue() const override { return Variant(std::string(Value())); }
+    void SetValue(const Variant& Value) override { FValue.Assign(Value.AsString()); }
+    std::string GetAsString() const override { return std::string(Value()); }
+    void SetAsString(const std::string& Value) override { FValue.Assign(Value); }
     Integer GetAsInteger() const override;
     void SetAsInteger(Integer Value) override;
     double GetAsDouble() const override;
@@ -156,11 +328,12 @@ public:
     void SetAsDateTime(TDateTime Value) override;
 
 protected:
-    TDON_CustomStringValue(TDON_Parent* AParent, TDON_Kind AKind, std::string AText, TkvJsonStringType AStringType);
+    TDON_CustomStringValue(TDON_Parent* AParent, TDON_Kind AKind, std::string_view AText,
+                           TkvJsonStringType AStringType);
 
 private:
     static const TkvJsonStringType& NoStringType();
-    std::string FValue;
+    TDON_Text FValue;
     // Nothing for a double-quoted string, the most frequent kind.
     std::unique_ptr<TkvJsonStringType> FStringType;
 };
@@ -168,16 +341,16 @@ private:
 // A quoted string.
 class TDON_String : public TDON_CustomStringValue {
 public:
-    TDON_String(TDON_Parent* AParent, std::string AText, TkvJsonStringType AStringType = {})
-        : TDON_CustomStringValue(AParent, dkString, std::move(AText), std::move(AStringType)) {}
+    TDON_String(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType = {})
+        : TDON_CustomStringValue(AParent, dkString, AText, std::move(AStringType)) {}
     std::string ClassName() const override { return "TDON_String"; }
 };
 
 // A bare word other than true and false; null (any case) is null.
 class TDON_Identifier : public TDON_CustomStringValue {
 public:
-    TDON_Identifier(TDON_Parent* AParent, std::string AText, TkvJsonStringType AStringType = {})
-        : TDON_CustomStringValue(AParent, dkIdentifier, std::move(AText), std::move(AStringType)) {}
+    TDON_Identifier(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType = {})
+        : TDON_CustomStringValue(AParent, dkIdentifier, AText, std::move(AStringType)) {}
     std::string ClassName() const override { return "TDON_Identifier"; }
     bool GetIsNull() const override;
 };
@@ -192,22 +365,21 @@ public:
         : TDON_ScalarValue(AParent, dkNumber), FIsHex(aIsHex), FValue(ANumber) {}
     std::string ClassName() const override { return "TDON_Number"; }
 
-    double Value() const { return FValue; }
+    double Value() const { return FHasExact ? static_cast<double>(FExact) : FValue; }
     void SetValueNumber(double AValue) { Store(AValue); }
     // Written as 0x and upper-case hex digits.
     bool IsHex() const { return FIsHex; }
     void SetIsHex(bool AIsHex) { FIsHex = AIsHex; }
     // The exact integer, when the number holds one.
     bool HasExactInteger() const { return FHasExact; }
-    Int64 ExactInteger() const { return FExact; }
+    Int64 ExactInteger() const { return FHasExact ? FExact : 0; }
     // Stores the integer exactly (Value becomes the nearest double).
     void SetExactInteger(Int64 AValue) {
-        FValue = static_cast<double>(AValue);
         FExact = AValue;
         FHasExact = true;
     }
 
-    Variant GetValue() const override { return Variant(FValue); }
+    Variant GetValue() const override { return Variant(Value()); }
     void SetValue(const Variant& Value) override { Store(Value.AsDouble()); }
     std::string GetAsString() const override;
     void SetAsString(const std::string& Value) override;
@@ -216,13 +388,13 @@ public:
     void SetAsInteger(Integer Value) override { Store(Value); }
     // The exact integer when there is one, else the value truncated.
     Int64 GetAsInt64() const override;
-    double GetAsDouble() const override { return FValue; }
+    double GetAsDouble() const override { return Value(); }
     void SetAsDouble(double Value) override { Store(Value); }
-    bool GetAsBoolean() const override { return FValue != 0; }
+    bool GetAsBoolean() const override { return Value() != 0; }
     void SetAsBoolean(bool Value) override { Store(Value ? 1 : 0); }
     Currency GetAsCurrency() const override;
     void SetAsCurrency(Currency Value) override;
-    TDateTime GetAsDateTime() const override { return TDateTime(FValue); }
+    TDateTime GetAsDateTime() const override { return TDateTime(Value()); }
     void SetAsDateTime(TDateTime Value) override { Store(Value.Value); }
 
 private:
@@ -230,11 +402,14 @@ private:
         FValue = AValue;
         FHasExact = false;
     }
-    // The flags first: they fit in the padding at the end of the base.
+    // The flags first: they fit in the padding at the end of the base. A
+    // number holds either its exact integer or its double.
     bool FIsHex;
     bool FHasExact = false;
-    double FValue;
-    Int64 FExact = 0;
+    union {
+        double FValue;
+        Int64 FExact;
+    };
 };
 
 class TDON_Boolean : public TDON_ScalarValue {
@@ -269,15 +444,14 @@ private:
 // A comment: no typed access (the value operations raise "Abstract Error").
 class TDON_Comment : public TDON_ScalarValue {
 public:
-    TDON_Comment(TDON_Parent* AParent, std::string AValue)
-        : TDON_ScalarValue(AParent, dkComment), FValue(std::move(AValue)) {}
+    TDON_Comment(TDON_Parent* AParent, std::string_view AValue);
     std::string ClassName() const override { return "TDON_Comment"; }
 
-    const std::string& Value() const { return FValue; }
-    void SetValueText(std::string AValue) { FValue = std::move(AValue); }
+    std::string_view Value() const { return FValue.View(); }
+    void SetValueText(std::string_view AValue) { FValue.Assign(AValue); }
 
 private:
-    std::string FValue;
+    TDON_Text FValue;
 };
 
 // The base of containers and pairs. Their value is their JSON text (as written
@@ -296,9 +470,9 @@ public:
 
 class TDON_Array : public TDON_Parent {
 public:
-    class TDON_List : public TkvObjectList<TDON_Value> {
+    class TDON_List : public TDON_NodeList<TDON_Value> {
     public:
-        std::string ClassName() const override { return "TDON_List"; }
+        std::string ClassName() const { return "TDON_List"; }
     };
     using TArrayEnumerator = TDON_List::TkvObjectListEnumerator;
 
@@ -310,7 +484,7 @@ public:
     TDON_Value* Item(Int64 Index) const { return FItems.Items(Index); }
     Int64 Count() const { return FItems.Count(); }
     // Room for that many items without the list growing again.
-    void SetCapacity(Int64 Capacity) { FItems.SetCapacity(Capacity); }
+    void SetCapacity(Int64 Capacity);
     TArrayEnumerator GetEnumerator() const { return FItems.GetEnumerator(); }
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
@@ -346,12 +520,12 @@ private:
 
 class TDON_Pair : public TDON_Parent {
 public:
-    TDON_Pair(TDON_Parent* AParent, std::string AName = {});
+    TDON_Pair(TDON_Parent* AParent, std::string_view AName = {});
     ~TDON_Pair() override;
     std::string ClassName() const override { return "TDON_Pair"; }
 
-    const std::string& Name() const { return FName; }
-    void SetName(std::string AName) { FName = std::move(AName); }
+    std::string_view Name() const { return FName.View(); }
+    void SetName(std::string_view AName) { FName.Assign(AName); }
     TDON_Value* Value() const { return FValue.get(); }
 
     // Stores Value (destroying the old one) and makes the pair its parent;
@@ -374,15 +548,15 @@ public:
 private:
     // Raises the foreign-parent error for a node that belongs elsewhere.
     void CheckNewValue(const TDON_Value* Value) const;
-    std::string FName;
+    TDON_Text FName;
     std::unique_ptr<TDON_Value> FValue;
 };
 
 class TDON_Object : public TDON_Parent {
 public:
-    class TDON_Pairs : public TkvObjectList<TDON_Pair> {
+    class TDON_Pairs : public TDON_NodeList<TDON_Pair> {
     public:
-        std::string ClassName() const override { return "TDON_Pairs"; }
+        std::string ClassName() const { return "TDON_Pairs"; }
     };
     using TPairsEnumerator = TDON_Pairs::TkvObjectListEnumerator;
 
@@ -395,7 +569,7 @@ public:
     TDON_Pair* Items(Int64 Index) const { return FPairs.Items(Index); }
     Int64 Count() const { return FPairs.Count(); }
     // Room for that many pairs without the list growing again.
-    void SetCapacity(Int64 Capacity) { FPairs.SetCapacity(Capacity); }
+    void SetCapacity(Int64 Capacity);
     TPairsEnumerator GetEnumerator() const { return FPairs.GetEnumerator(); }
     auto begin() const { return FPairs.begin(); }
     auto end() const { return FPairs.end(); }

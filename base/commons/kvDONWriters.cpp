@@ -474,10 +474,10 @@ template <class Sink> void WriteNode(Sink& Out, const TDON_Value* AObject, bool 
         separatorAndEnd();
         return;
     case TDON_Value::dkComment: {
-        const std::string& text = static_cast<const TDON_Comment*>(AObject)->Value();
+        const std::string_view text = static_cast<const TDON_Comment*>(AObject)->Value();
         // A line comment would swallow what follows it on the same line, so
         // compact text and texts with line breaks take the block form.
-        if (Out.Compact || text.find_first_of("\r\n") != std::string::npos) {
+        if (Out.Compact || text.find_first_of("\r\n") != std::string_view::npos) {
             Out.Add("/*");
             Out.Add(text);
             Out.Add("*/");

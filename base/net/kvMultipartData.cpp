@@ -125,7 +125,9 @@ void TMPDString::DoRead(const uint8_t* Buffer, Integer Count) {
     // The bytes are kept as they came, so a character cut between two pieces
     // comes out whole.
     TDON_String& value = StringValue("string");
-    value.SetValueText(value.Value() + std::string(reinterpret_cast<const char*>(Buffer), static_cast<size_t>(Count)));
+    std::string text(value.Value());
+    text.append(reinterpret_cast<const char*>(Buffer), static_cast<size_t>(Count));
+    value.SetValueText(text);
 }
 
 TMPDFile::TMPDFile(TDON_Parent* AParent) : TMPDItem(AParent) {

@@ -306,7 +306,7 @@ std::string JsonValueText(const TJSONValue* Value) {
     switch (Value->DONKind()) {
     case TDON_Value::dkString:
     case TDON_Value::dkIdentifier:
-        return static_cast<const TDON_CustomStringValue*>(Value)->Value();
+        return std::string(static_cast<const TDON_CustomStringValue*>(Value)->Value());
     case TDON_Value::dkNumber:
     case TDON_Value::dkBoolean: {
         std::string text;

@@ -227,7 +227,7 @@ void PDataString::UpdateValue(TValue& Value) const {
 TManagedParams::TManagedParams(const TDON_Object& Json) {
     FParams.reserve(static_cast<size_t>(Json.Count()));
     for (const TDON_Pair* pair : Json)
-        FParams.emplace_back(pair->Name(), pmpClasses::JsonValueText(pair->Value()));
+        FParams.emplace_back(std::string(pair->Name()), pmpClasses::JsonValueText(pair->Value()));
 }
 
 TManagedParams TManagedParams::FromValue(const std::string& Name, const TValue& Value) {

@@ -863,6 +863,44 @@ TEST(kvDON, ReleasedNodesOutliveTheirDocument) {
     EXPECT_EQ(Write(first.get(), Compact), R"({"a":1})");
 }
 
+// A read tree keeps its texts and child lists in the document's memory until
+// they change: names and values set later, lists grown past the room the
+// reader made and items taken out all stay whole, also once the rest of the
+// document is gone.
+TEST(kvDON, ReadTreesChangeLikeBuiltOnes) {
+    const std::string longText(300, 'L');
+    auto root = Parse(R"({"name": "a fairly long text read from the document", "list": [1, "two", [3]], "n": 5})");
+    ASSERT_NE(root, nullptr);
+    auto* object = static_cast<TDON_Object*>(root.get());
+    TDON_Pair* first = object->Items(0);
+    first->SetName(first->Name().substr(0, 2)); // a part of the old text
+    auto* text = static_cast<TDON_String*>(first->Value());
+    text->SetValueText(text->Value().substr(2, 6));
+    auto* list = static_cast<TDON_Array*>(object->FindItem("list"));
+    for (int i = 0; i < 20; ++i)
+        list->Add(longText);
+    std::unique_ptr<TDON_Value> inner = list->ReleaseValue(list->Item(2));
+    ASSERT_NE(inner, nullptr);
+    object->Add("added", longText);
+    EXPECT_EQ(first->Name(), "na");
+    EXPECT_EQ(text->Value(), "fairly");
+    std::unique_ptr<TDON_Pair> kept = object->ReleaseValue("list");
+    root.reset();
+    EXPECT_EQ(Write(inner.get(), Compact), "[3]");
+    ASSERT_EQ(static_cast<TDON_Array*>(kept->Value())->Count(), 22);
+    EXPECT_EQ(kvFields::ReadAsString(static_cast<TDON_Array*>(kept->Value())->Item(1)), "two");
+    EXPECT_EQ(kvFields::ReadAsString(static_cast<TDON_Array*>(kept->Value())->Item(21)), longText);
+
+    auto again = Parse(R"({"name": "a fairly long text", "n": 5, "empty": ""})");
+    ASSERT_NE(again, nullptr);
+    auto* againObject = static_cast<TDON_Object*>(again.get());
+    againObject->Items(0)->SetName("na");
+    static_cast<TDON_String*>(againObject->Items(0)->Value())->SetValueText("fairly");
+    EXPECT_EQ(Write(again.get(), Compact), R"({"na":"fairly","n":5,"empty":""})");
+    againObject->SetPair("na", longText);
+    EXPECT_EQ(Write(again.get(), Compact), R"({"na":")" + longText + R"(","n":5,"empty":""})");
+}
+
 // A back-quoted text keeps every byte through writing and reading, byte 0 too.
 TEST(kvDON, BackQuotedTextKeepsByteZero) {
     const auto root = Parse(ReadFile("tests/json/backquote_nul.json"), Modern);
@@ -1025,7 +1063,9 @@ void ExpectBothReadersAgree(const std::string& text) {
         }
         // Reading in pieces keeps no error text under jsoSafe; the strict
         // runs compare the errors raised.
-        if (!options.Contains(jsoSafe)) ASSERT_EQ(wholeError, pieceError);
+        if (!options.Contains(jsoSafe)) {
+            ASSERT_EQ(wholeError, pieceError);
+        }
         ASSERT_EQ(whole == nullptr, general == nullptr);
         if (!whole) continue;
         ASSERT_EQ(Write(whole->Value(), Compact), Write(general->Value(), Compact));

@@ -281,7 +281,7 @@ TEST(kvMultipartData, ReadsWhatCurlPostsWithSafeNames) {
         TkvMultipartData form(boundary, uploads, false);
         std::string summary = form.Read(*Request.Stream()) ? "complete\n" : "cut\n";
         for (TDON_Pair* pair : form) {
-            summary += pair->Name() + "=" + kvFields::ReadAsString(pair->Value());
+            summary += std::string(pair->Name()) + "=" + kvFields::ReadAsString(pair->Value());
             if (auto* file = dynamic_cast<TMPDFile*>(pair)) summary += " from " + file->FileName();
             summary += "\n";
         }
