@@ -88,7 +88,7 @@ void AddColumns(TkvcColumns& Columns, const std::string& Path, const TJSONValue*
     case TDON_Value::dkObject:
         Columns.Add(Path, dtString);
         for (const TDON_Pair* pair : *static_cast<const TJSONObject*>(Value))
-            AddColumns(Columns, Path + "." + pair->Name(), pair->Value());
+            AddColumns(Columns, Path + "." + std::string(pair->Name()), pair->Value());
         return;
     case TDON_Value::dkArray: {
         const auto* array = static_cast<const TJSONArray*>(Value);
@@ -97,7 +97,7 @@ void AddColumns(TkvcColumns& Columns, const std::string& Path, const TJSONValue*
         const TJSONObject* first = AsObject(array->Item(0));
         for (Int64 i = 0; i < array->Count(); ++i)
             for (const TDON_Pair* pair : *first)
-                AddColumns(Columns, Path + "[" + rtl::IntToStr(i) + "]." + pair->Name(), pair->Value());
+                AddColumns(Columns, Path + "[" + rtl::IntToStr(i) + "]." + std::string(pair->Name()), pair->Value());
         return;
     }
     case TDON_Value::dkNumber:
@@ -188,7 +188,7 @@ void TprmJsonCommand::FetchFields() {
     if (row == nullptr && DataArray() != nullptr) row = AsObject(DataArray()->Item(0));
     if (row != nullptr)
         for (const TDON_Pair* pair : *AsObject(row))
-            AddColumns(Columns(), pair->Name(), pair->Value());
+            AddColumns(Columns(), std::string(pair->Name()), pair->Value());
     SetFields(CreateFields(&Columns()));
 }
 
