@@ -9,6 +9,7 @@
 // - prmEnginesSeeds: seeds, the seed list and its listeners.
 // - prmEnginesPrivileges: privileges and their titles.
 // - prmEnginesCaches: the cache list.
+// - prmEnginesOptions: options, their groups and the option manager.
 // This header itself: the user's own shortcuts for seeds (kept in the object
 // text), host ping and the parameter bag as JSON.
 
@@ -16,6 +17,7 @@
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesMenus.h"
 #include "framework/engines/prmEnginesMsgs.h"
+#include "framework/engines/prmEnginesOptions.h"
 #include "framework/engines/prmEnginesPrivileges.h"
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmVQL.h"
