@@ -10,6 +10,7 @@
 // - prmEnginesPrivileges: privileges and their titles.
 // - prmEnginesCaches: the cache list.
 // - prmEnginesOptions: options, their groups and the option manager.
+// - prmEnginesValidator: the validation list.
 // This header itself: the user's own shortcuts for seeds (kept in the object
 // text), host ping and the parameter bag as JSON.
 
@@ -20,6 +21,7 @@
 #include "framework/engines/prmEnginesOptions.h"
 #include "framework/engines/prmEnginesPrivileges.h"
 #include "framework/engines/prmEnginesSeeds.h"
+#include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmVQL.h"
 
 // The toolkit's 16-bit shortcut code: a key plus modifier flags; 0 for none.
