@@ -11,6 +11,7 @@
 // - prmEnginesCaches: the cache list.
 // - prmEnginesOptions: options, their groups and the option manager.
 // - prmEnginesValidator: the validation list.
+// - prmEnginesParsers: layout-driven text import and the parser kinds.
 // This header itself: the user's own shortcuts for seeds (kept in the object
 // text), host ping and the parameter bag as JSON.
 
@@ -19,6 +20,7 @@
 #include "framework/engines/prmEnginesMenus.h"
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmEnginesOptions.h"
+#include "framework/engines/prmEnginesParsers.h"
 #include "framework/engines/prmEnginesPrivileges.h"
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmEnginesValidator.h"
