@@ -13,11 +13,13 @@
 // - prmEnginesValidator: the validation list.
 // - prmEnginesParsers: layout-driven text import and the parser kinds.
 // - prmEnginesFormulas: formulas built from operands and variables.
+// - prmEnginesDefaults: remembered control values, their supports and store.
 // This header itself: the user's own shortcuts for seeds (kept in the object
 // text), host ping and the parameter bag as JSON.
 
 #include "framework/engines/prmEnginesCaches.h"
 #include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmEnginesDefaults.h"
 #include "framework/engines/prmEnginesFormulas.h"
 #include "framework/engines/prmEnginesMenus.h"
 #include "framework/engines/prmEnginesMsgs.h"

@@ -112,13 +112,11 @@ std::vector<TValue> WithInternalValues(const std::vector<std::string>& Keys, std
 
 } // namespace
 
-TprmInternalOption::TprmInternalOption(const std::string& vGroup, const std::string& vName,
-                                       const std::string& vDefault)
+TprmInternalOption::TprmInternalOption(const std::string& vGroup, const std::string& vName, const std::string& vDefault)
     : TprmInternalOption(vGroup, vName, vDefault, {}, {}) {}
 
-TprmInternalOption::TprmInternalOption(const std::string& vGroup, const std::string& vName,
-                                       const std::string& vDefault, const std::vector<std::string>& Keys,
-                                       const std::vector<TValue>& Values)
+TprmInternalOption::TprmInternalOption(const std::string& vGroup, const std::string& vName, const std::string& vDefault,
+                                       const std::vector<std::string>& Keys, const std::vector<TValue>& Values)
     : TprmCustomOption(vGroup, vName, "", WithInternalKeys(Keys), WithInternalValues(Keys, Values, vDefault)) {}
 
 // --- TprmOptionsGroup -----------------------------------------------------------------------
@@ -176,7 +174,7 @@ TprmOptionsGroup* TprmOptionsGroups::Find(const std::string& vName) const {
 TprmOptionManager::TprmOptionManager()
     : TkvObjectList<TprmCustomOption>(true), FGroups(rtl::New<TprmOptionsGroups>()),
       FDef(rtl::New<TprmDefaultOption>("", "Def", "Def", std::vector<std::string>{"Internal"},
-                                        std::vector<TValue>{TValue::From<bool>(true)})) {}
+                                       std::vector<TValue>{TValue::From<bool>(true)})) {}
 
 TprmOptionManager::~TprmOptionManager() {
     Clear();
@@ -259,12 +257,11 @@ std::string TprmOptionManager::Path(const std::string& vName) const {
 
 // --- the stored form ------------------------------------------------------------------------
 
-const TPropTable TVQLOptionsItem::Table{
-    "TVQLOptionsItem",
-    nullptr,
-    {rtl::MakeProp("Name", &TVQLOptionsItem::Name, &TVQLOptionsItem::SetName),
-     rtl::MakeProp("Value", &TVQLOptionsItem::Value, &TVQLOptionsItem::SetValue)},
-    {}};
+const TPropTable TVQLOptionsItem::Table{"TVQLOptionsItem",
+                                        nullptr,
+                                        {rtl::MakeProp("Name", &TVQLOptionsItem::Name, &TVQLOptionsItem::SetName),
+                                         rtl::MakeProp("Value", &TVQLOptionsItem::Value, &TVQLOptionsItem::SetValue)},
+                                        {}};
 
 TVQLOptionsItem* TVQLOptionsItems::Find(const std::string& vName) const {
     for (Integer i = 0; i < Count(); ++i)

@@ -141,7 +141,8 @@ Currency DivideByPowerOfTen(Currency Value, Integer Digits) {
     const int64_t remainder = raw % divisor;
     // Compare twice the remainder with the divisor without overflowing.
     const uint64_t half = static_cast<uint64_t>(divisor) / 2;
-    const uint64_t rest = remainder < 0 ? static_cast<uint64_t>(-(remainder + 1)) + 1 : static_cast<uint64_t>(remainder);
+    const uint64_t rest =
+        remainder < 0 ? static_cast<uint64_t>(-(remainder + 1)) + 1 : static_cast<uint64_t>(remainder);
     const bool odd = divisor % 2 != 0;
     if (rest > half || (rest == half && !odd && (quotient % 2 != 0))) quotient += raw < 0 ? -1 : 1;
     return Currency::FromRaw(quotient);

@@ -58,14 +58,13 @@ TprmValidateItem* TprmValidateItem::CreateWithProc(bool vCheck, const std::strin
     return AddItem(vCheck, vMsg, vKind, std::move(vProc));
 }
 
-TprmValidateItem* TprmValidateItem::Create(bool vCheck, const std::string& vMsg,
-                                           const std::vector<FormatArg>& vArgs, TprmValidateKind vKind) {
+TprmValidateItem* TprmValidateItem::Create(bool vCheck, const std::string& vMsg, const std::vector<FormatArg>& vArgs,
+                                           TprmValidateKind vKind) {
     return AddItem(vCheck, rtl::Format(vMsg, vArgs), vKind, nullptr);
 }
 
-TprmValidateItem* TprmValidateItem::Create(bool vCheck, const std::string& vMsg,
-                                           const std::vector<FormatArg>& vArgs, TprmValidateKind vKind,
-                                           TWinControl* vControl) {
+TprmValidateItem* TprmValidateItem::Create(bool vCheck, const std::string& vMsg, const std::vector<FormatArg>& vArgs,
+                                           TprmValidateKind vKind, TWinControl* vControl) {
     return AddItem(vCheck, rtl::Format(vMsg, vArgs), vKind, FocusAction(vControl));
 }
 
@@ -116,8 +115,8 @@ bool TprmValidator::ShowKind(TprmValidateKind vKind, const std::string& vText, b
             (void)prmEngines::MsgError(shown);
             break;
         case vkWarning:
-            response = prmEngines::MsgCustom(shown, {mcNo, mcIgnore}, mcNo, mcNo, msgkWarning) ==
-                       ModalResultOf(mcIgnore);
+            response =
+                prmEngines::MsgCustom(shown, {mcNo, mcIgnore}, mcNo, mcNo, msgkWarning) == ModalResultOf(mcIgnore);
             break;
         default:
             (void)prmEngines::MsgCustom(shown, {mcOK}, mcOK, mcOK, msgkInformation);

@@ -27,8 +27,10 @@ TEST(prmEnginesFormulas, ExpressionsFollowTheLevels) {
         std::string Expression;
         double Value;
     } cases[] = {
-        {"the example", {{"2", dopAdd, 0}, {"3", dopAdd, 1}, {"4", dopMul, 1}, {"1", dopSub, 0}},
-         "2 +  (3 * 4 ) - 1", 13},
+        {"the example",
+         {{"2", dopAdd, 0}, {"3", dopAdd, 1}, {"4", dopMul, 1}, {"1", dopSub, 0}},
+         "2 +  (3 * 4 ) - 1",
+         13},
         {"a negative operand", {{"-5", dopAdd, 0}}, "( 0-5 )", -5},
         {"levels 0, 2", {{"1", dopAdd, 0}, {"2", dopMul, 2}}, "1 *  ((2 ))", 2},
         {"levels 2, 0", {{"1", dopAdd, 2}, {"2", dopSub, 0}}, " ((1 )) - 2", -1},

@@ -134,18 +134,17 @@ TEST_F(prmEnginesOptions, TypedReadsFallBackToTheDefault) {
 }
 
 TEST_F(prmEnginesOptions, RegisteredAndInternalOptionsTakeTheirParameters) {
-    auto* option =
-        Manager()->RegisterOption<TProbeOption>("G", "Port", "Port", "the server port", TValue::From<Integer>(979),
-                                                false, 200);
+    auto* option = Manager()->RegisterOption<TProbeOption>("G", "Port", "Port", "the server port",
+                                                           TValue::From<Integer>(979), false, 200);
     EXPECT_EQ(option->Hint(), "the server port");
     EXPECT_EQ(option->Default(), "979");
     EXPECT_EQ(option->AsInteger(), 979);
     EXPECT_EQ(option->MaxWidth(), 200);
     EXPECT_FALSE(option->Internal());
     EXPECT_EQ(option->DefEditLabelWidth(), 90);
-    auto* internal = TprmCustomOption::Create<TprmInternalOption>("G", "LastUser", "admin",
-                                                                  std::vector<std::string>{"LabelWidth"},
-                                                                  std::vector<TValue>{TValue::From<Integer>(120)});
+    auto* internal =
+        TprmCustomOption::Create<TprmInternalOption>("G", "LastUser", "admin", std::vector<std::string>{"LabelWidth"},
+                                                     std::vector<TValue>{TValue::From<Integer>(120)});
     EXPECT_TRUE(internal->Internal());
     EXPECT_EQ(internal->Caption(), "");
     EXPECT_EQ(internal->AsString(), "admin");
@@ -233,9 +232,9 @@ TEST_F(prmEnginesOptions, EncryptedValuesAreStoredEnciphered) {
     ASSERT_EQ(::chmod(keyFile.c_str(), 0600), 0);
     prmClasses::LoadTextCipherKeyFile(keyFile);
 
-    auto* secret = TprmCustomOption::Create<TprmInternalOption>(
-        "Local", "RecentItems", "", std::vector<std::string>{"UseEncryption"},
-        std::vector<TValue>{TValue::From<bool>(true)});
+    auto* secret = TprmCustomOption::Create<TprmInternalOption>("Local", "RecentItems", "",
+                                                                std::vector<std::string>{"UseEncryption"},
+                                                                std::vector<TValue>{TValue::From<bool>(true)});
     TProbeOption* plain = Probe("Local", "Plain");
     TprmOptionsGroup::Create<TStoreGroup>("Local", "Local", "");
     secret->SetValue("host=db;password=s3cret");

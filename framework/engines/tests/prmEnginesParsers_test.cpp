@@ -141,9 +141,9 @@ TEST_F(prmEnginesParsers, TypedPieces) {
         {"12345", 2, Currency::FromRaw(1234500), 123},
         {"-1234", 2, Currency::FromRaw(-123400), -12},
         {"  77 \t", 0, Currency(77), 77},
-        {"1", 5, Currency::FromRaw(0), 0},      // 0.00001 to four decimals
-        {"25", 5, Currency::FromRaw(2), 0},     // 0.00025: ties to even
-        {"35", 5, Currency::FromRaw(4), 0},     // 0.00035
+        {"1", 5, Currency::FromRaw(0), 0},  // 0.00001 to four decimals
+        {"25", 5, Currency::FromRaw(2), 0}, // 0.00025: ties to even
+        {"35", 5, Currency::FromRaw(4), 0}, // 0.00035
         {"-25", 5, Currency::FromRaw(-2), 0},
         {"abc", 0, Currency(), 0},
     };
@@ -181,11 +181,18 @@ TEST_F(prmEnginesParsers, FilesChooseTheirCodePage) {
         std::string Bytes;
         TRows Rows;
     } cases[] = {
-        {"utf-8 with a mark", "\xEF\xBB\xBF" "a,b\nc", {{"a", "b"}, {"c", ""}}},
+        {"utf-8 with a mark",
+         "\xEF\xBB\xBF"
+         "a,b\nc",
+         {{"a", "b"}, {"c", ""}}},
         {"one zero byte is utf-8", std::string("a,b\n", 4) + std::string(1, '\0') + "c", {{"a", "b"}, {"c", ""}}},
         {"two zero bytes are utf-16le", std::string("a\0,\0b\0", 6), {{"a", "b"}}},
-        {"utf-16le with a mark", "\xFF\xFE" + std::string(le.begin(), le.end()), {{"\u010A\u0D0A", "x"}, {"second", ""}}},
-        {"utf-16be with a mark", "\xFE\xFF" + std::string(be.begin(), be.end()), {{"\u010A\u0D0A", "x"}, {"second", ""}}},
+        {"utf-16le with a mark",
+         "\xFF\xFE" + std::string(le.begin(), le.end()),
+         {{"\u010A\u0D0A", "x"}, {"second", ""}}},
+        {"utf-16be with a mark",
+         "\xFE\xFF" + std::string(be.begin(), be.end()),
+         {{"\u010A\u0D0A", "x"}, {"second", ""}}},
     };
     Delimited(2);
     for (const TCase& c : cases) {
