@@ -30,11 +30,14 @@ Integer ChopPiece(std::basic_string_view<Char> vStr, Integer Index, Integer Widt
         Piece = rest.substr(0, static_cast<size_t>(std::max(Width, 0)));
         return static_cast<Integer>(Piece.size());
     }
-    const auto at = std::find_if(rest.begin(), rest.end(), [vDelimiter](Char c) {
-        return static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(c)) == vDelimiter;
-    });
-    Piece = rest.substr(0, static_cast<size_t>(at - rest.begin()));
-    return static_cast<Integer>(Piece.size() + (at != rest.end() ? 1 : 0));
+    size_t at = std::basic_string_view<Char>::npos;
+    if constexpr (sizeof(Char) == 1) {
+        if (vDelimiter < 0x80) at = rest.find(static_cast<Char>(vDelimiter)); // no such byte in a longer character
+    } else {
+        at = rest.find(vDelimiter);
+    }
+    Piece = rest.substr(0, at);
+    return static_cast<Integer>(Piece.size() + (at != rest.npos ? 1 : 0));
 }
 
 bool IsAscii(std::string_view vStr) {
@@ -75,6 +78,14 @@ Int64 LineEnd(const char* Data, Int64 Start, Int64 Count) {
     if (lf == nullptr) lf = limit;
     const auto* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(lf - from)));
     return (cr != nullptr ? cr : lf) - Data;
+}
+
+// The line's text into Line; well-formed UTF-8 is taken as it is.
+void DecodeLine(std::string_view Bytes, uint32_t CodePage, std::string& Line) {
+    if (CodePage == CodePageUTF8 && rtl::IsValidUtf8(Bytes))
+        Line.assign(Bytes);
+    else
+        Line = rtl::CodePageToUtf8(Bytes, CodePage);
 }
 
 // The percent of the gauge, rounded half up; Int64 so that files past 2 GiB count right.
@@ -283,15 +294,17 @@ std::unique_ptr<TVQLItem> TprmCustomParser::DoCreateItem(const std::string&, con
 }
 
 void TprmCustomParser::Chop(const std::string& vStr) {
-    ChopPieces(vStr);
+    ChopPieces(vStr, CutsAsBytes());
     HandleChops(vStr);
 }
 
-void TprmCustomParser::ChopPieces(const std::string& vStr) {
+void TprmCustomParser::ChopPieces(const std::string& vStr, bool vCutsAsBytes) {
     for (Integer i = 0; i < Count(); ++i)
         Items(i)->SetValue({});
-    // An ASCII line is its own code units; any other is cut as UTF-16.
-    const bool ascii = IsAscii(vStr);
+    // Byte positions stand for code units in an ASCII line, and in any UTF-8
+    // line when every piece is cut at an ASCII delimiter (such a byte never
+    // occurs inside a longer character); widths count UTF-16 units.
+    const bool ascii = vCutsAsBytes || IsAscii(vStr);
     const std::u16string units = ascii ? std::u16string() : rtl::Utf8ToUtf16(vStr);
     const Integer length = static_cast<Integer>(ascii ? vStr.size() : units.size());
     Integer position = 1;
@@ -302,6 +315,15 @@ void TprmCustomParser::ChopPieces(const std::string& vStr) {
         else
             position += item->Chop(std::u16string_view(units), position, static_cast<char16_t>(FDelimiter));
     }
+}
+
+bool TprmCustomParser::CutsAsBytes() const {
+    for (Integer i = 0; i < Count(); ++i) {
+        const TprmParserItem* item = Items(i);
+        const uint16_t delimiter = item->Delimiter() != 0 ? item->Delimiter() : FDelimiter;
+        if (item->Width() != 0 || delimiter >= 0x80) return false;
+    }
+    return true;
 }
 
 bool TprmCustomParser::Process(const std::string& vFile) {
@@ -330,6 +352,8 @@ void TprmCustomParser::RunLines(const char* vStr, Int64 vLen, uint32_t CodePage)
     const bool utf16 = CodePage == CodePageUTF16LE || CodePage == CodePageUTF16BE;
     const TUnits units{reinterpret_cast<const uint8_t*>(vStr), utf16 ? vLen / 2 : vLen, utf16 ? 2 : 1,
                        CodePage == CodePageUTF16BE};
+    std::string line; // one buffer for every line
+    const bool cutsAsBytes = CutsAsBytes();
     Int64 start = 0;
     Int64 lineIndex = 0;
     Integer shown = 0;
@@ -337,7 +361,9 @@ void TprmCustomParser::RunLines(const char* vStr, Int64 vLen, uint32_t CodePage)
         const Int64 end = utf16 ? LineEnd(units, start) : LineEnd(vStr, start, vLen);
         if (lineIndex >= FSkipLines) {
             const std::string_view bytes(vStr + start * units.Size, static_cast<size_t>((end - start) * units.Size));
-            Chop(rtl::CodePageToUtf8(bytes, CodePage));
+            DecodeLine(bytes, CodePage, line);
+            ChopPieces(line, cutsAsBytes);
+            HandleChops(line);
         }
         start = end;
         while (start < units.Count && IsBreakOrNul(units.At(start)))

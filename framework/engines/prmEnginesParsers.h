@@ -168,7 +168,9 @@ protected:
 
 private:
     void InitFields();
-    void ChopPieces(const std::string& vStr);
+    void ChopPieces(const std::string& vStr, bool vCutsAsBytes);
+    // Whether every piece is delimited by an ASCII character.
+    bool CutsAsBytes() const;
     void RunLines(const char* vStr, Int64 vLen, uint32_t CodePage);
     void EndRun(bool vCompleted);
 

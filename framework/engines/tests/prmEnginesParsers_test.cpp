@@ -114,6 +114,9 @@ TEST_F(prmEnginesParsers, PiecesAreCutByWidthAndDelimiter) {
         {"\u20AC\u20AC\u20AC12,\u0627\u0628", {3, 0, 0}, {0, 0, 0}, {"\u20AC\u20AC\u20AC", "12", "\u0627\u0628"}},
         {"\U0001F600x,y", {2, 0}, {0, 0}, {"\U0001F600", "x"}}, // a pair of code units
         {"", {0, 2}, {0, 0}, {"", ""}},
+        {"\u0645\u0627,\u0628,c", {0, 0}, {0, 0}, {"\u0645\u0627", "\u0628"}}, // cut as bytes
+        {"\u0645\u060C\u0628,c", {0, 0}, {0x060C, 0}, {"\u0645", "\u0628"}},   // an Arabic comma
+
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Line);
