@@ -2,6 +2,7 @@
 
 #include "framework/objects/prmStrings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -44,7 +45,9 @@ const char* OperatorText(TprmOperator Action) {
 
 // " (" or " )" and one more bracket for each level beyond the first.
 std::string Brackets(char Bracket, Integer Levels) {
-    return " " + std::string(static_cast<size_t>(Levels), Bracket);
+    std::string text(1, ' ');
+    text.append(static_cast<size_t>(std::max(Levels, 0)), Bracket);
+    return text;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "framework/engines/prmEngines.h"
 
+#include "framework/engines/tests/prmTestBoxer.h"
 #include "framework/objects/prmUtils.h"
 #include "platform/rtl/rtlUnicode.h"
 #include "testing/kvTempDir.h"
@@ -49,27 +50,6 @@ protected:
     }
 };
 
-struct TShownBox {
-    std::string Msg;
-    TMsgKind Kind;
-};
-
-class TBoxes : public IMsgBoxer {
-public:
-    std::vector<TShownBox> Shown;
-    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice DefaultChoice, TMsgChoice, TMsgKind Kind,
-                   Integer) override {
-        Shown.push_back({Msg, Kind});
-        return ModalResultOf(DefaultChoice);
-    }
-    Integer InputMsg(std::string&, const std::string&, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
-        return 0;
-    }
-    void ShowStatus(const std::string&, const TObject*) override {}
-    void AppendStatus(const std::string&, const TObject*) override {}
-    void HideStatus(const TObject*) override {}
-};
-
 class prmEnginesParsers : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,7 +75,7 @@ protected:
     using TRows = std::vector<std::vector<std::string>>;
 
     kvtest::TempDir Dir;
-    std::shared_ptr<TBoxes> Boxes = std::make_shared<TBoxes>();
+    std::shared_ptr<prmtest::TRecordingBoxer> Boxes = std::make_shared<prmtest::TRecordingBoxer>();
     std::unique_ptr<TRecordingParser> Parser;
 };
 

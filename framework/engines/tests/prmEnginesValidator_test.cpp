@@ -1,5 +1,6 @@
 #include "framework/engines/prmEngines.h"
 
+#include "framework/engines/tests/prmTestBoxer.h"
 #include "platform/toolkit/tkControls.h"
 #include "platform/toolkit/tkForms.h"
 
@@ -11,32 +12,8 @@
 
 namespace {
 
-struct TShown {
-    std::string Msg;
-    TMsgKind Kind;
-    TMsgChoices Choices;
-};
-
-// Records every box and answers Answer (a modal result; 0 for the default).
-class TRecordingBoxer : public IMsgBoxer {
-public:
-    std::vector<TShown> Shown;
-    Integer Answer = 0;
-    bool Raise = false;
-
-    Integer OutMsg(const std::string& Msg, TMsgChoices Choices, TMsgChoice DefaultChoice, TMsgChoice, TMsgKind Kind,
-                   Integer) override {
-        Shown.push_back({Msg, Kind, Choices});
-        if (Raise) throw std::runtime_error("the box failed");
-        return Answer != 0 ? Answer : ModalResultOf(DefaultChoice);
-    }
-    Integer InputMsg(std::string&, const std::string&, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
-        return 0;
-    }
-    void ShowStatus(const std::string&, const TObject*) override {}
-    void AppendStatus(const std::string&, const TObject*) override {}
-    void HideStatus(const TObject*) override {}
-};
+using prmtest::TRecordingBoxer;
+using TShown = prmtest::TShownBox;
 
 class prmEnginesValidator : public ::testing::Test {
 protected:
