@@ -200,22 +200,22 @@ TprmFormula::~TprmFormula() {
     Clear();
 }
 
-TprmFormulaItem* TprmFormula::RegisterItem(const std::string& vName) {
+TprmFormulaItem* TprmFormula::AddOperand(const std::string& vName, const std::string& Value) {
     auto item = rtl::New<TprmFormulaItem>();
     item->SetName(vName);
+    item->SetValue(Value);
     TprmFormulaItem* raw = item.get();
     Add(std::move(item));
     Changed();
     return raw;
 }
 
+TprmFormulaItem* TprmFormula::RegisterItem(const std::string& vName) {
+    return AddOperand(vName, "");
+}
+
 TprmFormulaItem* TprmFormula::RegisterFixed(const std::string& Value) {
-    auto item = rtl::New<TprmFormulaItem>();
-    item->SetValue(Value);
-    TprmFormulaItem* raw = item.get();
-    Add(std::move(item));
-    Changed();
-    return raw;
+    return AddOperand("", Value);
 }
 
 TprmFormulaItem* TprmFormula::FindItem(const std::string& vName) const {

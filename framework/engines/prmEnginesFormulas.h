@@ -158,6 +158,8 @@ protected:
     void DoDeleted(Integer Index) override;
 
 private:
+    // Appends an operand (action dopAdd, level 0) and tells of the change.
+    TprmFormulaItem* AddOperand(const std::string& vName, const std::string& Value);
     std::string BuildText(const std::function<std::string(TprmFormulaItem&)>& OperandText) const;
 
     TNotifyEvent FOnChanged;
