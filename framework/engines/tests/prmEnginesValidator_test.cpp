@@ -103,6 +103,10 @@ TEST_F(prmEnginesValidator, SilentValidationLogsAndOnlyErrorsBlock) {
     TprmValidateItem::Create(true, "bad", vkError);
     EXPECT_FALSE(V()->Validate(true));
     EXPECT_TRUE(Boxer->Shown.empty());
+    std::vector<std::string> logged = prmClasses::Log()->PendingLines();
+    ASSERT_GE(logged.size(), 2u);
+    EXPECT_NE(logged[logged.size() - 2].find("odd"), std::string::npos);
+    EXPECT_NE(logged.back().find("bad"), std::string::npos);
 }
 
 TEST_F(prmEnginesValidator, TheHandlerReplacesTheBoxes) {
