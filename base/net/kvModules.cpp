@@ -576,7 +576,7 @@ std::string TkvwCookie::GenerateValue() const {
     if (!FDomain.empty() && !rtl::SameText(FDomain, "localhost")) text += "; Domain=" + rtl::LowerCase(FDomain);
     if (FOptions.Contains(Stricted))
         text += "; SameSite=Strict";
-    else if (FOptions.Contains(Secured))
+    else if (FOptions.Contains(Secured) && !FOptions.Contains(SameSiteLax))
         text += "; SameSite=None";
     else
         text += "; SameSite=Lax";

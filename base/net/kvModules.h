@@ -173,7 +173,9 @@ using TmodFileDispositions = TSet<TmodFileDisposition, 8>;
 enum TmodSendOption : int { sndoAlreadyCompressed };
 using TmodSendOptions = TSet<TmodSendOption, 8>;
 
-enum class TkvwCookieOption : int { Secured, Stricted, HostOnly, HttpOnly };
+// SameSiteLax keeps "SameSite=Lax" on a Secured cookie (which otherwise
+// goes out with "SameSite=None").
+enum class TkvwCookieOption : int { Secured, Stricted, HostOnly, HttpOnly, SameSiteLax };
 using TkvwCookieOptions = TSet<TkvwCookieOption, 8>;
 
 // The status of a response.

@@ -9,6 +9,11 @@
 // - prmEnginesSeeds: seeds, the seed list and its listeners.
 // - prmEnginesPrivileges: privileges and their titles.
 // - prmEnginesCaches: the cache list.
+// - prmEnginesPrivileges also: a user's grants.
+// - prmEnginesRecent: the recent connections.
+// - prmEnginesFavorites: the favourites.
+// - prmEnginesSession: sessions, AppRun and prmSession.
+// - prmEnginesEvents: the eventer.
 // - prmEnginesOptions: options, their groups and the option manager.
 // - prmEnginesValidator: the validation list.
 // - prmEnginesParsers: layout-driven text import and the parser kinds.
@@ -20,6 +25,7 @@
 #include "framework/engines/prmEnginesCaches.h"
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesDefaults.h"
+#include "framework/engines/prmEnginesEvents.h"
 #include "framework/engines/prmEnginesFormulas.h"
 #include "framework/engines/prmEnginesMenus.h"
 #include "framework/engines/prmEnginesMsgs.h"
@@ -27,6 +33,7 @@
 #include "framework/engines/prmEnginesParsers.h"
 #include "framework/engines/prmEnginesPrivileges.h"
 #include "framework/engines/prmEnginesSeeds.h"
+#include "framework/engines/prmEnginesSession.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmVQL.h"
 

@@ -169,13 +169,14 @@ void AddFormat(TStringList& List, const std::string& Format, Integer Kind, bool 
 
 // --- TFrameheart -------------------------------------------------------------------------------
 
-TFrameheart::TFrameheart() : FPlugins(std::make_unique<TStringList>()) {
+TFrameheart::TFrameheart() : FPlugins(std::make_unique<TStringList>()), FSessions(std::make_unique<TprmSessions>()) {
     prmLangs::LangManager()->AddNotify(this);
     FVersion = prmUtils::GetVersionValue(pvlFileVersion, "");
 }
 
 TFrameheart::~TFrameheart() {
     prmLangs::LangManager()->RemoveNotify(this);
+    FSessions.reset();
 }
 
 void TFrameheart::LoadPlugins() {
@@ -466,6 +467,8 @@ struct TEnginesRegistrar {
     TEnginesRegistrar() {
         Unit();
         prmLangs::RegisterLangEnum<TMsgChoice>("types");
+        // Grant lists in the object text form (older stored grants).
+        prmFilers::RttiRegisterFiler<TVQLObjectListFiler<TGrantItem>>();
         prmEngines::LoadCMDConnection();
     }
     ~TEnginesRegistrar() { prmEngines::Finalize(); }

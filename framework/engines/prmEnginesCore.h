@@ -21,13 +21,18 @@
 
 enum TSoundTypes : int { sndError, sndSent, sndDing };
 
+class TprmSession;
+class TprmSessions;
+// The class of a session: makes one through rtl::New (prmEngines::SessionClass<T>()).
+using TprmSessionClass = std::function<std::unique_ptr<TprmSession>()>;
+
 // The core: identity of the running application, its plug-ins, its folders
 // and the user scale. Made by prmEngines::Core().
 class TFrameheart : public TprmInterfacedObject, public ILanguageRead {
 public:
     // Listens to language changes and takes the program's version.
     TFrameheart();
-    // Leaves the language listeners; plug-ins stay loaded.
+    // Leaves the language listeners, then frees the sessions; plug-ins stay loaded.
     ~TFrameheart() override;
     std::string ClassName() const override { return "TFrameheart"; }
 
@@ -48,6 +53,23 @@ public:
     const std::string& Version() const { return FVersion; }
     // The direction of the current language, as last told.
     bool IsRightToLeft() const { return FRightToLeft; }
+
+    // The open sessions in the order they were added; the list owns them.
+    TprmSessions* Sessions() const { return GetSessions(); }
+    TprmSessions* GetSessions() const { return FSessions.get(); }
+    // The class CreateSession makes; empty until Init.
+    const TprmSessionClass& SessionClass() const { return FSessionClass; }
+    void Init(TprmSessionClass vSessionClass) { FSessionClass = std::move(vSessionClass); }
+    // Makes a session of vClass, appends it to Sessions and runs it; 1. When
+    // making or running it raises, the session is gone and the exception goes on.
+    Integer RunSession(const TprmSessionClass& vClass, const std::string& vOptionsSeed = "");
+    // A session of SessionClass that logged in and connected with vParams,
+    // appended to Sessions; nullptr (the session freed) when there is no
+    // class or Login or Connect answers false. An exception frees it too.
+    TprmSession* CreateSession(const std::shared_ptr<IMiscParams>& vParams);
+    // The same with "Host", "DB", "User" and "Pass".
+    TprmSession* CreateSession(const std::string& vDB, const std::string& vUser, const std::string& vPass,
+                               const std::string& vHost);
 
     // Loads the plug-ins of PluginsPath (see the source for the rules).
     void LoadPlugins();
@@ -91,6 +113,8 @@ private:
     std::string FAppWorkPath;
     std::string FLogoName;
     std::unique_ptr<TStringList> FPlugins;
+    TprmSessionClass FSessionClass;
+    std::unique_ptr<TprmSessions> FSessions;
     Integer FScale = 0;
     std::string FVersion;
     bool FRightToLeft = false;

@@ -117,3 +117,5 @@ private:
     std::string FText;
     TNodeState FState = nsExpanded;
 };
+
+#include "framework/graphics/prmControlsCustom.h"

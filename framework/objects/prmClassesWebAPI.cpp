@@ -4,6 +4,7 @@
 #include "base/net/kvHttpClient.h"
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlNetEncoding.h"
 #include "platform/rtl/rtlUnicode.h"
 
@@ -78,6 +79,14 @@ std::string FormEncode(const TprmFormFields& Fields) {
     return text;
 }
 
+std::string StatusText(const TwebResponse& Response) {
+    // "HTTP/1.1 400 Bad Request": what follows the version and the code.
+    const std::string& line = Response.Head();
+    const size_t code = line.find(' ');
+    const size_t reason = code == std::string::npos ? code : line.find(' ', code + 1);
+    return reason == std::string::npos ? std::string() : rtl::Trim(line.substr(reason + 1));
+}
+
 } // namespace prmClasses
 
 std::string TprmWebAPI::GetResponse(const std::string& URI, const TprmWebHeaders& Headers,
@@ -125,4 +134,73 @@ std::unique_ptr<TDON_Object> TprmWebAPI::GetJson(const std::string& URI, const T
         return nullptr; // a bare word the lenient reader took: not JSON
     }
     return std::unique_ptr<TDON_Object>(static_cast<TDON_Object*>(value.release()));
+}
+
+// --- THTTPClientHelper ------------------------------------------------------------------
+
+namespace {
+
+std::string NoResponse(const std::string& URL) {
+    return "No response from \"" + kvHttpClient::SplitURL(URL).Host + "\"";
+}
+
+std::string BodyText(TkvHttpClient& Client) {
+    TMemoryStream body;
+    Client.ReceiveMemoryStream(body);
+    return std::string(static_cast<const char*>(body.Memory()), static_cast<size_t>(body.Size()));
+}
+
+// A new connection for URL; the client's previous one, if any, is closed.
+void Connect(TkvHttpClient& Client, const std::string& URL) {
+    if (!Client.Reconnect(URL))
+        throw EprmException("Cannot connect to \"" + kvHttpClient::SplitURL(URL).Host + "\"");
+}
+
+// Sends Body by POST with the header fields; raises when no answer came.
+void Post(TkvHttpClient& Client, const std::string& URL, const TNetHeaders& Headers, std::string_view Body) {
+    for (const auto& [name, value] : Headers) prmClasses::CheckHeader(name, value);
+    Connect(Client, URL);
+    for (const auto& [name, value] : Headers) Client.Request()->PutHeader(name, value);
+    if (!Client.Post(Body)) throw EprmException(NoResponse(URL));
+}
+
+} // namespace
+
+std::string THTTPClientHelper::GetData(TkvHttpClient& Self, const std::string& AURL) {
+    Connect(Self, AURL);
+    if (!Self.Get()) throw EprmException(NoResponse(AURL));
+    return BodyText(Self);
+}
+
+std::string THTTPClientHelper::PostData(TkvHttpClient& Self, const std::string& AURL, const TNetHeaders& AHeaders,
+                                        const std::string& AData) {
+    Post(Self, AURL, AHeaders, AData);
+    const std::string body = BodyText(Self);
+    if (Self.Response()->StatusCode() == 200) return body;
+    return prmClasses::StatusText(*Self.Response()) + "\r" + body;
+}
+
+std::string THTTPClientHelper::PostData(TkvHttpClient& Self, const std::string& AURL, const std::string& AData) {
+    return PostData(Self, AURL, TNetHeaders{}, AData);
+}
+
+std::string THTTPClientHelper::PostData1(TkvHttpClient& Self, const std::string& AURL, const TStrings& ASource) {
+    TprmFormFields fields;
+    for (int32_t i = 0; i < ASource.Count(); ++i) fields.emplace_back(ASource.Names(i), ASource.ValueFromIndex(i));
+    Post(Self, AURL, {{"Content-Type", "application/x-www-form-urlencoded"}}, prmClasses::FormEncode(fields));
+    return BodyText(Self);
+}
+
+void THTTPClientHelper::PostData(TkvHttpClient& Self, const std::string& AURL, const std::string& AData,
+                                 const TNetHeaders& AHeaders, const THTTPClientPostProc& vProc) {
+    Post(Self, AURL, AHeaders, AData);
+    TMemoryStream body;
+    Self.ReceiveMemoryStream(body);
+    body.SetPosition(0);
+    vProc(*Self.Response(), body);
+}
+
+void THTTPClientHelper::PostData(TkvHttpClient& Self, const std::string& AURL, const std::string& AData,
+                                 const THTTPClientPostProc& vProc) {
+    PostData(Self, AURL, AData, TNetHeaders{}, vProc);
 }

@@ -15,6 +15,7 @@
 #include "base/commons/kvDON.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@
 #include <vector>
 
 class TContext;
+class TkvHttpClient;
+class TMemoryStream;
+class TStrings;
+class TwebResponse;
 
 // The HTTP client's name/value pair and header array.
 using TNameValuePair = std::pair<std::string, std::string>;
@@ -68,8 +73,34 @@ std::string ToString(const TNetHeaders& Headers);
 void CheckHeader(std::string_view Name, std::string_view Value);
 // The fields as application/x-www-form-urlencoded text.
 std::string FormEncode(const TprmFormFields& Fields);
+// The reason phrase of a received status line, all its words ("Bad Request").
+std::string StatusText(const TwebResponse& Response);
 
 } // namespace prmClasses
+
+// Called with the response and its body, positioned at 0.
+using THTTPClientPostProc = std::function<void(TwebResponse& vRespons, TMemoryStream& vResponsStream)>;
+
+// Plain exchanges on an HTTP client (GET and POST returning text). Header
+// fields go through prmClasses::CheckHeader; a request that gets no answer
+// raises EprmException "No response from "<host>"", and transport failures
+// raise the client's exceptions.
+struct THTTPClientHelper {
+    // GET: the body whatever the status.
+    static std::string GetData(TkvHttpClient& Self, const std::string& AURL);
+    // POST of AData with the header fields: the body for status 200; for
+    // another status the status text, a carriage return and the body.
+    static std::string PostData(TkvHttpClient& Self, const std::string& AURL, const TNetHeaders& AHeaders,
+                                const std::string& AData);
+    static std::string PostData(TkvHttpClient& Self, const std::string& AURL, const std::string& AData);
+    // POST of the lines (name=value) as form fields: the body.
+    static std::string PostData1(TkvHttpClient& Self, const std::string& AURL, const TStrings& ASource);
+    // POST of AData with the header fields; vProc gets the response and its body.
+    static void PostData(TkvHttpClient& Self, const std::string& AURL, const std::string& AData,
+                         const TNetHeaders& AHeaders, const THTTPClientPostProc& vProc);
+    static void PostData(TkvHttpClient& Self, const std::string& AURL, const std::string& AData,
+                         const THTTPClientPostProc& vProc);
+};
 
 class TprmWebAPI : public TObject {
 public:

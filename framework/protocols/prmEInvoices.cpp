@@ -253,3 +253,32 @@ std::string TCustomEInvoice::IRN() const {
 std::string TCustomEInvoice::RefIRN() const {
     return std::to_string(rtl::YearOf(Date)) + "-0-0";
 }
+
+// --- drivers ----------------------------------------------------------------------
+
+std::string TEInvoiceAgent::DoGetGuid() const {
+    const std::string name = ClassName();
+    return name.empty() ? name : name.substr(1);
+}
+
+namespace prmEInvoices {
+
+TEInvoiceAgentRegistry& AgentRegistry() {
+    return TEInvoiceAgentRegistry::Instance();
+}
+
+std::string AgentGuid(std::string_view ClassName) {
+    return AgentRegistry().Create(ClassName, std::string())->Guid();
+}
+
+void CalibrateAgent(std::string_view ClassName, const std::string& UID) {
+    AgentRegistry().Create(ClassName, std::string())->Calibrate(UID);
+}
+
+std::unique_ptr<TEInvoiceAgent> CreateAgent(const std::string& vGuid, const std::string& vUUID) {
+    for (const std::string& name : AgentRegistry().Names())
+        if (AgentGuid(name) == vGuid) return AgentRegistry().Create(name, vUUID);
+    return nullptr;
+}
+
+} // namespace prmEInvoices

@@ -22,6 +22,8 @@
 #include "base/commons/kvClasses.h"
 #include "base/commons/kvDON.h"
 #include "base/commons/kvLibraries.h"
+#include "framework/objects/prmClasses.h"
+#include "framework/params/pmpClassesParams.h"
 #include "framework/protocols/kvXMLWriter.h"
 
 #include "platform/rtl/rtlCurrency.h"
@@ -190,6 +192,46 @@ public:
     std::string RefIRN() const;
 };
 
+// The base of a module's e-invoice driver. A driver class is registered in
+// prmEInvoices::AgentRegistry() under its class name; a module finds it by
+// the GUID it stored (CreateAgent).
+class TEInvoiceAgent : public TprmObject {
+public:
+    explicit TEInvoiceAgent(std::string AUUID) : FUUID(std::move(AUUID)) {}
+    std::string ClassName() const override { return "TEInvoiceAgent"; }
+
+    const std::string& UUID() const { return FUUID; }
+    void SetUUID(const std::string& Value) { FUUID = Value; }
+    TManagedParams& Params() { return FParams; }
+    const TManagedParams& Params() const { return FParams; }
+
+    // The class's GUID (DoGetGuid).
+    std::string Guid() const { return DoGetGuid(); }
+    void Calibrate(const std::string& UID) { DoCalibrate(UID); }
+
+protected:
+    // The class name without its first letter.
+    virtual std::string DoGetGuid() const;
+    virtual void DoCalibrate(const std::string& /*UID*/) {}
+
+private:
+    std::string FUUID;
+    TManagedParams FParams;
+};
+
+namespace prmEInvoices {
+// Driver classes by class name; a driver's constructor takes the UUID.
+using TEInvoiceAgentRegistry = TClassRegistry<TEInvoiceAgent, std::string>;
+TEInvoiceAgentRegistry& AgentRegistry();
+// The Guid of the registered class; EClassNotFound for a name not registered.
+std::string AgentGuid(std::string_view ClassName);
+// Calibrate of the registered class with UID.
+void CalibrateAgent(std::string_view ClassName, const std::string& UID);
+// A new driver of the registered class whose Guid is vGuid, with vUUID;
+// nothing when no class has that GUID.
+std::unique_ptr<TEInvoiceAgent> CreateAgent(const std::string& vGuid, const std::string& vUUID);
+} // namespace prmEInvoices
+
 // --- the document writer --------------------------------------------------------
 
 class TEInvoiceWriter : public TObject {
@@ -300,7 +342,7 @@ using TZatcaFreeProc = void (*)(uint8_t* Answer);
 
 class TZatcaLib : public TkvLibrary {
 public:
-    // The library's name: a setting, "zatca_api" (plugins/libzatca_api.so) by default.
+    // The library's name or path (see prmEInvoices::SetZatcaLibName).
     explicit TZatcaLib(std::string_view Name);
     std::string ClassName() const override { return "TZatcaLib"; }
 
@@ -316,9 +358,11 @@ protected:
 };
 
 namespace prmEInvoices {
-// The process-wide binding, created on first use.
+// The process-wide binding of the library the setting names, created on first
+// use; a binding, once loaded, stays loaded until the process ends.
 TZatcaLib& ZatcaLib();
-// Where the binding looks for the library; set before the first use.
+// Where the library is: a name or path; empty (the default) means
+// libzatca_api.so in the plug-in folder beside the program.
 void SetZatcaLibName(const std::string& Name);
 } // namespace prmEInvoices
 
@@ -330,6 +374,14 @@ class TContext;
 // 0 the developer portal (and any other value), 1 simulation, 2 core.
 using TZatcaPortal = Integer;
 
+// Fills the URL, the body and the header fields of an ExecuteEx request.
+using TGatherProc = std::function<void(std::string& vURL, std::string& vData, TNetHeaders& vHeaders)>;
+
+// Answer logging of the HTTP client; it logs nothing.
+struct TkvHttpClientHelper {
+    static void LogRespond(TkvHttpClient& /*Self*/) {}
+};
+
 // The exchanges of portal clients. Every failure comes back as the text of a
 // JSON object {"Exception": message}, written with a JSON writer.
 class TEInvoiceAPI : public TObject {
@@ -340,6 +392,12 @@ public:
     // holding the status line when the body is empty; "No Response" when
     // nothing came.
     std::string Execute(const std::function<void(TkvHttpClient&)>& vProc) const;
+    // One POST that vProc describes. On status 200 the request's header
+    // fields (the values of "Authorization" and "OTP" left out), its body and
+    // the answer's header fields are logged, and the result is the body; on
+    // another status the body, or an exception text holding the status text
+    // when it is empty, logged; a failure gives an exception text.
+    std::string ExecuteEx(const TGatherProc& vProc) const;
     // The TLS context of the requests (not owned); none: the client's own,
     // which checks the portal's certificate against the system's trust store.
     void SetContext(TContext* Value) { FContext = Value; }

@@ -83,6 +83,62 @@ std::string TEInvoiceAPI::Execute(const std::function<void(TkvHttpClient&)>& vPr
     }
 }
 
+namespace {
+
+// Header fields whose values are credentials: logged by name only.
+bool IsCredential(const std::string& Name) {
+    return rtl::SameText(Name, "Authorization") || rtl::SameText(Name, "OTP");
+}
+
+std::string LoggedHeaders(const TNetHeaders& Headers) {
+    std::string lines;
+    for (const auto& [name, value] : Headers) {
+        if (!lines.empty()) lines += "\n";
+        lines += name + "=" + (IsCredential(name) ? std::string() : value);
+    }
+    return lines;
+}
+
+std::string AnswerHeaders(const TwebResponse& Response) {
+    std::string lines;
+    for (Integer i = 0; i < Response.Header().Count(); ++i) {
+        if (!lines.empty()) lines += "\n";
+        lines += Response.Header().Items(i)->Name() + "=" + Response.Header().Items(i)->GetAsString();
+    }
+    return lines;
+}
+
+} // namespace
+
+std::string TEInvoiceAPI::ExecuteEx(const TGatherProc& vProc) const {
+    try {
+        auto client = rtl::New<TkvHttpClient>();
+        client->SetContext(FContext);
+        client->Request()->UserAgent = "curl/7.55.1";
+        std::string url, data;
+        TNetHeaders headers;
+        vProc(url, data, headers);
+        std::string result;
+        THTTPClientHelper::PostData(*client, url, data, headers, [&](TwebResponse& Response, TMemoryStream& Body) {
+            const std::string body(static_cast<const char*>(Body.Memory()), static_cast<size_t>(Body.Size()));
+            if (Response.StatusCode() == 200) {
+                for (const std::string& line :
+                     {std::string("request"), LoggedHeaders(headers), std::string("data"), data,
+                      std::string("respons"), AnswerHeaders(Response)})
+                    prmClasses::LogWriteln(line);
+                result = body;
+                return;
+            }
+            result = body.empty() ? ExceptionText(prmClasses::StatusText(Response)) : body;
+            prmClasses::LogWriteln(result);
+        });
+        return result;
+    } catch (const Exception& E) {
+        prmClasses::LogWriteln(E.Message());
+        return ExceptionText(E.Message());
+    }
+}
+
 std::string TZatcaAPI::ZatcaAPI() const {
     return prmEInvoices::PortalAPI(FZatcaPortal);
 }

@@ -1,10 +1,13 @@
 #include "framework/protocols/prmEInvoices.h"
 
 #include "base/commons/kvStreams.h"
+#include "framework/objects/prmClasses.h"
+#include "framework/params/pmpUtils.h"
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlNetEncoding.h"
 
+#include <map>
 #include <mutex>
 
 namespace {
@@ -14,7 +17,7 @@ using TNames = TkvCustomXMLWriter::TNames;
 const std::string C14N11 = "http://www.w3.org/2006/12/xml-c14n11";
 const std::string XPathFilter = "http://www.w3.org/TR/1999/REC-xpath-19991116";
 const std::string SHA256 = "http://www.w3.org/2001/04/xmlenc#sha256";
-const std::string RSASHA256 = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
+const std::string EcdsaSha256 = "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha256";
 
 // Placeholders of the signature block; the signing library replaces them.
 std::string DigestPlaceholder() {
@@ -37,7 +40,7 @@ std::string TimeText(TDateTime Date) {
 std::unique_ptr<TDON_Value> ErrorObject(const std::string& Message) {
     auto object = std::make_unique<TDON_Object>(nullptr);
     object->Add("return", "errors");
-    object->AddArray("errors")->AddPair("", Message);
+    object->AddArray("errors")->Add(Message);
     return object;
 }
 
@@ -69,7 +72,18 @@ std::string MemberText(const TDON_Value* Answer, std::string_view Name) {
     return member ? member->ToString() : "";
 }
 
-std::string ZatcaLibName = "zatca_api";
+// Empty: libzatca_api.so in the plug-in folder beside the program.
+std::string ZatcaLibName;
+
+// Guards ZatcaLibName and the bindings.
+std::mutex& ZatcaLibLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::string ZatcaLibPath() {
+    return ZatcaLibName.empty() ? pmu::ExePath() + "plugins/libzatca_api.so" : ZatcaLibName;
+}
 
 } // namespace
 
@@ -344,7 +358,7 @@ void TEInvoiceSAWriter::WriteSignatureBlock(TkvXMLWriter& Writer) {
                                           TNames{"http://www.w3.org/2000/09/xmldsig#", "signature"}, [&] {
                                 Writer.AddTag("ds", "SignedInfo", [&] {
                                     Writer.OpenTag("ds", "CanonicalizationMethod", {"Algorithm"}, {C14N11}, true);
-                                    Writer.OpenTag("ds", "SignatureMethod", {"Algorithm"}, {RSASHA256}, true);
+                                    Writer.OpenTag("ds", "SignatureMethod", {"Algorithm"}, {EcdsaSha256}, true);
                                     Writer.AddTag("ds", "Reference", TNames{"Id", "URI"}, TNames{"invoiceSignedData", ""}, [&] {
                                         Writer.AddTag("ds", "Transforms", [&] {
                                             xpath("not(//ancestor-or-self::ext:UBLExtensions)");
@@ -453,12 +467,18 @@ std::string TZatcaLib::Call(int32_t Command, std::string_view Request) {
 namespace prmEInvoices {
 
 void SetZatcaLibName(const std::string& Name) {
+    std::lock_guard guard(ZatcaLibLock());
     ZatcaLibName = Name;
 }
 
 TZatcaLib& ZatcaLib() {
-    static TZatcaLib library(ZatcaLibName);
-    return library;
+    // One binding per name the setting has held: a changed setting takes
+    // effect, and a library once loaded stays loaded with its binding.
+    static std::map<std::string, std::unique_ptr<TZatcaLib>> bindings;
+    std::lock_guard guard(ZatcaLibLock());
+    std::unique_ptr<TZatcaLib>& binding = bindings[ZatcaLibPath()];
+    if (!binding) binding = std::make_unique<TZatcaLib>(ZatcaLibPath());
+    return *binding;
 }
 
 } // namespace prmEInvoices
@@ -481,7 +501,15 @@ std::string TEInvoiceSAWriter::ZatcaLibData(const std::string& vXML) const {
 }
 
 std::string TEInvoiceSAWriter::SignXML(const std::string& vXML) const {
-    return prmEInvoices::ZatcaLib().Call(3, ZatcaLibData(vXML));
+    prmClasses::LogBeginTick();
+    try {
+        std::string answer = prmEInvoices::ZatcaLib().Call(3, ZatcaLibData(vXML));
+        prmClasses::LogEndTick("Sign XML");
+        return answer;
+    } catch (...) {
+        prmClasses::LogEndTick("Sign XML");
+        throw;
+    }
 }
 
 std::unique_ptr<TDON_Value> TEInvoiceSAWriter::SignXMLJson(const std::string& vXML) const {

@@ -38,20 +38,6 @@ private:
     int FFd;
 };
 
-// The first IPv4 address of the host; false for a name that does not resolve,
-// has no IPv4 address, or gives the unspecified address.
-bool ResolveIPv4(const std::string& host, in_addr& address) {
-    if (host.empty()) return false;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
-    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-    ::freeaddrinfo(found);
-    return address.s_addr != htonl(INADDR_ANY);
-}
-
 // A datagram ICMP socket where ping_group_range allows it, else a raw one
 // that sees echo replies only; -1 when neither may be opened.
 int OpenEchoSocket(TEchoSocket& kind) {
@@ -154,6 +140,18 @@ bool AwaitReply(int fd, TEchoSocket kind, const sockaddr_in& target, const TEcho
 }
 
 } // namespace
+
+bool ResolveIPv4(const std::string& host, in_addr& address) {
+    if (host.empty()) return false;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
+    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    ::freeaddrinfo(found);
+    return address.s_addr != htonl(INADDR_ANY);
+}
 
 TEchoResult Echo(const std::string& Host, uint32_t TimeoutMS) {
     TEchoResult result;

@@ -7,6 +7,7 @@
 // unspecified address 0.0.0.0 (which Linux would answer itself), sends nothing.
 
 #include <cstdint>
+#include <netinet/in.h>
 #include <string>
 
 namespace osPing {
@@ -28,5 +29,10 @@ TEchoResult Echo(const std::string& Host, uint32_t TimeoutMS);
 
 // Echo(...).Answered.
 bool Ping(const std::string& Host, uint32_t TimeoutMS);
+
+// The first IPv4 address of the host (a dotted address is taken as it is);
+// false for a name that does not resolve, has no IPv4 address, or gives the
+// unspecified address.
+bool ResolveIPv4(const std::string& Host, in_addr& Address);
 
 } // namespace osPing

@@ -7,8 +7,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
+#include <algorithm>
+#include <chrono>
 #include <thread>
 #include <unistd.h>
 
@@ -26,6 +32,11 @@ void CloseFd(int& fd) noexcept {
 // This process's environment with the command's variables set on top.
 std::vector<std::string> ChildEnvironment(const TCommand& command) {
     std::vector<std::string> result;
+    if (command.ReplaceEnvironment) {
+        for (const auto& [name, value] : command.Environment)
+            result.push_back(name + "=" + value);
+        return result;
+    }
     auto overridden = [&command](std::string_view entry) {
         const std::string_view name = entry.substr(0, entry.find('='));
         for (const auto& [setName, value] : command.Environment)
@@ -87,6 +98,13 @@ public:
         }
     }
     void NullInput() { posix_spawn_file_actions_addopen(&FActions, STDIN_FILENO, "/dev/null", O_RDONLY, 0); }
+    void PipeInput(int readEnd) { posix_spawn_file_actions_adddup2(&FActions, readEnd, STDIN_FILENO); }
+    void NewProcessGroup() {
+        short flags = 0;
+        posix_spawnattr_getflags(&FAttributes, &flags);
+        posix_spawnattr_setpgroup(&FAttributes, 0);
+        posix_spawnattr_setflags(&FAttributes, static_cast<short>(flags | POSIX_SPAWN_SETPGROUP));
+    }
     void ChangeFolder(const std::string& folder) { posix_spawn_file_actions_addchdir_np(&FActions, folder.c_str()); }
 
     const posix_spawn_file_actions_t* Actions() const { return &FActions; }
@@ -119,17 +137,28 @@ TResult StartFailure(const std::string& program, int error) {
 }
 
 // A pipe for a captured stream: {read end, write end}, both close-on-exec.
-bool OpenPipe(TOutput output, int (&ends)[2]) {
+bool OpenPipe(bool wanted, int (&ends)[2]) {
     ends[0] = ends[1] = -1;
-    return output != TOutput::Capture || ::pipe2(ends, O_CLOEXEC) == 0;
+    return !wanted || CreatePipe(ends);
+}
+
+// A pidfd of the child (close-on-exec by nature), -1 where the kernel has none.
+int OpenEndFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
 }
 
 } // namespace
 
 TChild::TChild(TChild&& other) noexcept
-    : FPid(other.FPid), FStdOut(other.FStdOut), FStdErr(other.FStdErr), FResult(std::move(other.FResult)) {
+    : FPid(other.FPid), FStdOut(other.FStdOut), FStdErr(other.FStdErr), FStdIn(other.FStdIn), FEndFd(other.FEndFd),
+      FResult(std::move(other.FResult)) {
     other.FPid = -1;
-    other.FStdOut = other.FStdErr = -1;
+    other.FStdOut = other.FStdErr = other.FStdIn = other.FEndFd = -1;
 }
 
 TChild& TChild::operator=(TChild&& other) noexcept {
@@ -138,9 +167,11 @@ TChild& TChild::operator=(TChild&& other) noexcept {
         FPid = other.FPid;
         FStdOut = other.FStdOut;
         FStdErr = other.FStdErr;
+        FStdIn = other.FStdIn;
+        FEndFd = other.FEndFd;
         FResult = std::move(other.FResult);
         other.FPid = -1;
-        other.FStdOut = other.FStdErr = -1;
+        other.FStdOut = other.FStdErr = other.FStdIn = other.FEndFd = -1;
     }
     return *this;
 }
@@ -152,6 +183,7 @@ TChild::~TChild() {
 void TChild::Reset() noexcept {
     CloseFd(FStdOut);
     CloseFd(FStdErr);
+    CloseFd(FStdIn);
     if (FPid > 0) {
         ::kill(FPid, SIGKILL);
         int status = 0;
@@ -159,10 +191,11 @@ void TChild::Reset() noexcept {
         }
         FPid = -1;
     }
+    CloseFd(FEndFd);
 }
 
 bool TChild::Start(const TCommand& command) {
-    if (FPid > 0 || FStdOut >= 0 || FStdErr >= 0)
+    if (FPid > 0 || FStdOut >= 0 || FStdErr >= 0 || FStdIn >= 0)
         throw EInvalidOperation("Cannot start a child process object that is already in use");
     if (command.StdOut == TOutput::ToStdOut) throw EArgumentException("Standard output cannot be sent to itself");
     CheckTexts(command);
@@ -173,19 +206,22 @@ bool TChild::Start(const TCommand& command) {
     const std::string& program = command.Args.front();
     int out[2];
     int err[2];
-    if (!OpenPipe(command.StdOut, out)) {
+    int in[2];
+    const bool piped = OpenPipe(command.StdOut == TOutput::Capture, out) &&
+                       OpenPipe(command.StdErr == TOutput::Capture, err) && OpenPipe(command.PipeStdIn, in);
+    if (!piped) {
         FResult = StartFailure(program, errno);
-        return false;
-    }
-    if (!OpenPipe(command.StdErr, err)) {
-        FResult = StartFailure(program, errno);
-        CloseFd(out[0]);
-        CloseFd(out[1]);
+        for (int* fd : {&out[0], &out[1], &err[0], &err[1], &in[0], &in[1]})
+            CloseFd(*fd);
         return false;
     }
 
     TSpawnSetup setup;
-    if (!command.InheritStdIn) setup.NullInput();
+    if (command.PipeStdIn)
+        setup.PipeInput(in[0]);
+    else if (!command.InheritStdIn)
+        setup.NullInput();
+    if (command.NewProcessGroup) setup.NewProcessGroup();
     setup.Direct(STDOUT_FILENO, command.StdOut, out[1]);
     setup.Direct(STDERR_FILENO, command.StdErr, err[1]);
     if (!command.WorkingFolder.empty()) setup.ChangeFolder(command.WorkingFolder);
@@ -203,17 +239,32 @@ bool TChild::Start(const TCommand& command) {
     // ends see the end of the output when the child (and its children) close theirs.
     CloseFd(out[1]);
     CloseFd(err[1]);
+    CloseFd(in[0]);
     if (error != 0) {
         CloseFd(out[0]);
         CloseFd(err[0]);
+        CloseFd(in[1]);
         FResult = StartFailure(program, error);
         return false;
     }
+    if (command.StartStopped) ::kill(pid, SIGSTOP);
     FPid = pid;
     FStdOut = out[0];
     FStdErr = err[0];
+    FStdIn = in[1];
+    FEndFd = OpenEndFd(pid);
     FResult = TResult{};
     return true;
+}
+
+void TChild::CloseStdIn() {
+    CloseFd(FStdIn);
+}
+
+TChild::TPipes TChild::TakePipes() {
+    TPipes pipes{FStdIn, FStdOut, FStdErr};
+    FStdIn = FStdOut = FStdErr = -1;
+    return pipes;
 }
 
 void TChild::CloseStdOut() {
@@ -236,7 +287,12 @@ TResult TChild::Wait() {
     }
     const pid_t pid = FPid;
     FPid = -1; // waited for or lost: never signalled again, its id may be reused
+    CloseFd(FEndFd);
     if (ended < 0) rtl::RaiseCannot<EOSError>("wait for process", std::to_string(pid));
+    return Reaped(status);
+}
+
+TResult TChild::Reaped(int status) {
     TResult result;
     if (WIFEXITED(status)) {
         result.End = TEnd::Exited;
@@ -247,6 +303,84 @@ TResult TChild::Wait() {
     }
     FResult = result;
     return result;
+}
+
+std::optional<TResult> TChild::WaitFor(int timeoutMs) {
+    if (FPid <= 0) return FResult;
+    if (timeoutMs < 0) return Wait();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(FPid, &status, WNOHANG);
+        if (ended < 0 && errno == EINTR) continue;
+        if (ended != 0) {
+            const pid_t pid = FPid;
+            FPid = -1;
+            CloseFd(FEndFd);
+            if (ended < 0) rtl::RaiseCannot<EOSError>("wait for process", std::to_string(pid));
+            return Reaped(status);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        if (FEndFd >= 0) {
+            pollfd end{FEndFd, POLLIN, 0};
+            if (::poll(&end, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
+                rtl::RaiseCannot<EOSError>("wait for process", std::to_string(FPid));
+        } else {
+            // No pidfd: look again in short steps.
+            std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(5)));
+        }
+    }
+}
+
+void TChild::Detach() {
+    CloseFd(FStdOut);
+    CloseFd(FStdErr);
+    CloseFd(FStdIn);
+    if (FPid <= 0) return;
+    // A waiting thread reaps the child when it ends; this object lets go of it.
+    // A failing wait has nobody to tell: the child is gone from us either way.
+    std::thread([child = std::move(*this)]() mutable {
+        try {
+            (void)child.Wait();
+        } catch (const Exception&) {
+        }
+    }).detach();
+}
+
+bool CreatePipe(int (&ends)[2]) {
+    return ::pipe2(ends, O_CLOEXEC) == 0;
+}
+
+int BytesAvailable(int fd) {
+    int count = 0;
+    return fd >= 0 && ::ioctl(fd, FIONREAD, &count) == 0 ? count : 0;
+}
+
+long WritePipe(int fd, const void* buffer, size_t count) {
+    // SIGPIPE is held back on this thread for the write; one that the write
+    // itself raised is taken off again, so neither this process ends nor a
+    // later unblock delivers it.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+    ssize_t written;
+    while ((written = ::write(fd, buffer, count)) < 0 && errno == EINTR) {
+    }
+    const int error = errno;
+    if (written < 0 && error == EPIPE && !wasPending) {
+        const timespec noWait{0, 0};
+        while (::sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = error;
+    return static_cast<long>(written);
 }
 
 namespace {
@@ -299,14 +433,7 @@ TResult StartDetached(const TCommand& command) {
         if (*output == TOutput::Capture) *output = TOutput::Discard;
     TChild child;
     if (!child.Start(detached)) return child.StartResult();
-    // A waiting thread reaps the child when it ends; the object lets go of it.
-    // A failing wait has nobody to tell: the child is gone from us either way.
-    std::thread([child = std::move(child)]() mutable {
-        try {
-            (void)child.Wait();
-        } catch (const Exception&) {
-        }
-    }).detach();
+    child.Detach();
     TResult started;
     started.End = TEnd::Detached;
     return started;

@@ -18,6 +18,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,18 @@ struct TCommand {
     std::string WorkingFolder;
     // Standard input: this process's own when set, else /dev/null.
     bool InheritStdIn = false;
+    // Standard input from a pipe whose write end this process keeps
+    // (TChild::StdInFd); takes the place of InheritStdIn.
+    bool PipeStdIn = false;
+    // Environment is the child's whole environment instead of additions to
+    // this process's.
+    bool ReplaceEnvironment = false;
+    // The child leads a process group of its own.
+    bool NewProcessGroup = false;
+    // The child is stopped (SIGSTOP) as soon as it has started, before the
+    // caller gets it back; SIGCONT lets it go on. posix_spawn cannot start a
+    // program stopped, so it may have run its first instructions by then.
+    bool StartStopped = false;
     TOutput StdOut = TOutput::Capture;
     TOutput StdErr = TOutput::Capture;
     // Run() reads captured output in pieces of at most this many bytes.
@@ -121,8 +134,22 @@ public:
     // captured or has been closed). They stay owned by this object.
     int StdOutFd() const { return FStdOut; }
     int StdErrFd() const { return FStdErr; }
+    // The write end of the standard-input pipe (-1 without PipeStdIn or once closed).
+    int StdInFd() const { return FStdIn; }
     void CloseStdOut();
     void CloseStdErr();
+    // Closing standard input ends the child's input.
+    void CloseStdIn();
+
+    // The pipe ends this object holds, handed to a caller who closes them
+    // from then on; the object keeps none of them.
+    struct TPipes {
+        int StdIn = -1, StdOut = -1, StdErr = -1;
+    };
+    TPipes TakePipes();
+    // A descriptor (a pidfd, owned by this object) that poll() finds readable
+    // once the child has ended; -1 when the kernel offers none.
+    int EndFd() const { return FEndFd; }
 
     // Sends a signal to a running child.
     void Kill(int signal);
@@ -130,13 +157,33 @@ public:
     // read yet stay open; read or close them first, or a child that fills a
     // pipe waits for ever). After Wait() the child is no longer Running().
     TResult Wait();
+    // Waits at most timeoutMs milliseconds (0: only looks, -1: no limit) for
+    // the child to end: how it ended, or nothing while it still runs.
+    std::optional<TResult> WaitFor(int timeoutMs);
+    // Lets go of a running child without ending it: it is reaped in the
+    // background when it ends, so it never lingers as a zombie. Pipe ends
+    // still held are closed.
+    void Detach();
 
 private:
     void Reset() noexcept;
+    TResult Reaped(int status);
     pid_t FPid = -1;
     int FStdOut = -1;
     int FStdErr = -1;
+    int FStdIn = -1;
+    int FEndFd = -1;
     TResult FResult;
 };
+
+// A pipe {read end, write end}, both close-on-exec, so no child started by
+// any thread inherits it by accident; false (errno set) when none can be made.
+[[nodiscard]] bool CreatePipe(int (&ends)[2]);
+// The bytes waiting to be read from a pipe, without reading them; 0 when the
+// descriptor cannot tell.
+int BytesAvailable(int fd);
+// write() on a pipe without SIGPIPE: a reader that has gone gives -1 with
+// errno EPIPE instead of ending this process.
+[[nodiscard]] long WritePipe(int fd, const void* buffer, size_t count);
 
 } // namespace osProcess

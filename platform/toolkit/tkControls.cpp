@@ -2,11 +2,17 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
+
+#include "platform/rtl/rtlThreads.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 
@@ -28,9 +34,18 @@ protected:
         FOwner->PaintWindow(painter);
     }
     void mousePressEvent(QMouseEvent* Event) override {
-        if (auto* c = Custom())
-            c->MouseDown(ButtonOf(Event->button()), tkControls::ShiftStateOf(Event->modifiers(), Event->buttons()),
-                         ClientX(Event->position().x()), ClientY(Event->position().y()));
+        auto* c = Custom();
+        if (!c)
+            return;
+        const Integer x = Integer(Event->position().x()), y = Integer(Event->position().y());
+        const Integer hit = c->NCHitTest(x, y);
+        if (hit != HTCLIENT) {
+            FNCPressed = true;
+            c->NCMouseDown(ButtonOf(Event->button()), hit, x, y);
+            return;
+        }
+        c->MouseDown(ButtonOf(Event->button()), tkControls::ShiftStateOf(Event->modifiers(), Event->buttons()),
+                     ClientX(x), ClientY(y));
     }
     void mouseMoveEvent(QMouseEvent* Event) override {
         if (auto* c = Custom())
@@ -38,7 +53,15 @@ protected:
                          ClientX(Event->position().x()), ClientY(Event->position().y()));
     }
     void mouseReleaseEvent(QMouseEvent* Event) override {
-        if (auto* c = Custom())
+        auto* c = Custom();
+        if (c && FNCPressed) {
+            // The press began in the frame: its release is the frame's too.
+            FNCPressed = false;
+            const Integer x = Integer(Event->position().x()), y = Integer(Event->position().y());
+            c->NCMouseUp(ButtonOf(Event->button()), c->NCHitTest(x, y), x, y);
+            return;
+        }
+        if (c)
             c->MouseUp(ButtonOf(Event->button()), tkControls::ShiftStateOf(Event->modifiers(), Event->buttons()),
                        ClientX(Event->position().x()), ClientY(Event->position().y()));
     }
@@ -85,30 +108,45 @@ protected:
         if (auto* c = Custom())
             c->DoExit();
     }
+    void resizeEvent(QResizeEvent* Event) override {
+        QWidget::resizeEvent(Event);
+        if (auto* c = Custom())
+            c->WidgetResized();
+    }
+    void showEvent(QShowEvent* Event) override {
+        QWidget::showEvent(Event);
+        if (auto* c = Custom())
+            c->ShowingChanged(true);
+    }
+    void hideEvent(QHideEvent* Event) override {
+        QWidget::hideEvent(Event);
+        if (auto* c = Custom())
+            c->ShowingChanged(false);
+    }
+    void contextMenuEvent(QContextMenuEvent* Event) override {
+        auto* c = Custom();
+        bool handled = false;
+        if (c)
+            c->ContextPopup({ClientX(Event->pos().x()), ClientY(Event->pos().y())}, handled);
+        if (!handled)
+            Event->ignore();
+    }
 
 private:
     TCustomControl* Custom() const { return dynamic_cast<TCustomControl*>(FOwner); }
     Integer ClientX(double X) const { return Integer(X) - FOwner->ClientRectInWindow().Left; }
     Integer ClientY(double Y) const { return Integer(Y) - FOwner->ClientRectInWindow().Top; }
-    static TMouseButton ButtonOf(Qt::MouseButton Button) {
-        switch (Button) {
-        case Qt::RightButton:
-            return mbRight;
-        case Qt::MiddleButton:
-            return mbMiddle;
-        default:
-            return mbLeft;
-        }
-    }
+    static TMouseButton ButtonOf(Qt::MouseButton Button) { return tkControls::ButtonOf(Button); }
 
     TWinControl* FOwner;
+    bool FNCPressed = false;
 };
 
 } // namespace
 
 // ---------------------------------------------------------------- TControl
 
-TControl::TControl() {
+TControl::TControl() : FCurrentPPI(tkGraphics::ScreenPixelsPerInch()) {
     if (TApplication* app = Application())
         FFont.Assign(app->Font());
     FFont.OnChange = [this] {
@@ -119,6 +157,7 @@ TControl::TControl() {
 }
 
 TControl::~TControl() {
+    MarkDestroying();
     if (FParent) {
         auto& list = FParent->FControls;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -223,7 +262,29 @@ void TControl::SetBiDiMode(TBiDiMode Value) {
     FBiDiMode = Value;
     if (FWidget)
         FWidget->setLayoutDirection(Value == bdRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    BiDiModeChanged();
     Invalidate();
+}
+
+void TControl::SetDesigning(bool Value) {
+    if (Value)
+        FComponentState.Include(csDesigning);
+    else
+        FComponentState.Exclude(csDesigning);
+}
+
+void TControl::ChangeScale(Integer M, Integer D, bool DpiChange) {
+    if (M == D || D == 0)
+        return;
+    using tkGraphics::MulDiv;
+    SetBounds(MulDiv(Left(), M, D), MulDiv(Top(), M, D), MulDiv(Width(), M, D), MulDiv(Height(), M, D));
+    if (!FParentFont) {
+        FApplyingParentFont = true;
+        FFont.SetHeight(tkGraphics::MulDiv(FFont.Height(), M, D));
+        FApplyingParentFont = false;
+    }
+    if (DpiChange)
+        FCurrentPPI = tkGraphics::MulDiv(FCurrentPPI, M, D);
 }
 
 void TControl::SetHint(const std::string& Value) {
@@ -233,6 +294,7 @@ void TControl::SetHint(const std::string& Value) {
 }
 
 void TControl::Invalidate() {
+    tkControls::CheckMainThread("Invalidate");
     if (FWidget)
         FWidget->update();
 }
@@ -259,7 +321,39 @@ TWinControl::~TWinControl() = default;
 
 void TWinControl::SetNCInsets(const TRect& Value) {
     FNCInsets = Value;
+    ClientAreaChanged();
     Invalidate();
+}
+
+void TWinControl::ChangeScale(Integer M, Integer D, bool DpiChange) {
+    TControl::ChangeScale(M, D, DpiChange);
+    for (TControl* child : FControls)
+        child->ChangeScale(M, D, DpiChange);
+}
+
+void TWinControl::MakeDropDown() {
+    QWidget* w = Widget();
+    if (!w || FDropDown)
+        return;
+    SetParent(nullptr);
+    w->setParent(nullptr);
+    w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->setFocusPolicy(Qt::NoFocus);
+    w->hide();
+    FDropDown = true;
+}
+
+void TWinControl::ShowDropDown(Integer ScreenX, Integer ScreenY) {
+    if (QWidget* w = Widget()) {
+        w->move(ScreenX, ScreenY);
+        w->show();
+    }
+}
+
+void TWinControl::CloseDropDown() {
+    if (QWidget* w = Widget())
+        w->hide();
 }
 
 TRect TWinControl::ClientRectInWindow() const {
@@ -309,10 +403,17 @@ void TWinControl::PaintWindow(QPainter& Painter) {
 TCustomControl::TCustomControl() = default;
 
 void TCustomControl::PaintClient(TCanvas& ACanvas) {
+    // With scroll bars the client widget paints the client area.
+    if (!FScrollArea)
+        PaintClientArea(ACanvas);
+}
+
+void TCustomControl::PaintClientArea(TCanvas& ACanvas) {
     ACanvas.FillRect(ClientRect());
     FCanvas = &ACanvas;
     try {
         Paint();
+        PaintOver();
     } catch (...) {
         FCanvas = nullptr;
         throw;
@@ -373,6 +474,35 @@ Word VirtualKeyOf(int QtKey) {
     default:
         return 0;
     }
+}
+
+TMouseButton ButtonOf(Qt::MouseButton Button) {
+    switch (Button) {
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return mbLeft;
+    }
+}
+
+bool IsWithin(const TControl* Control, const TControl* Ancestor) {
+    for (const TControl* c = Control; c; c = c->Parent())
+        if (c == Ancestor)
+            return true;
+    return false;
+}
+
+void CheckMainThread(const char* What) {
+#ifndef NDEBUG
+    if (!rtl::IsMainThread()) {
+        std::fprintf(stderr, "A control was touched off the main thread (%s)\n", What);
+        std::abort();
+    }
+#else
+    (void)What;
+#endif
 }
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons) {

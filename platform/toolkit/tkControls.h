@@ -6,7 +6,11 @@
 // painted and hit-tested inside the widget and the client area is inset by
 // NCInsets. TCustomControl is the base of custom-drawn controls: its widget's
 // paint, mouse, key, focus and wheel events call the control's virtual
-// operations. Main thread only.
+// operations. Its standard scroll bars (ShowScrollBar, SetScrollInfo) sit on
+// a QAbstractScrollArea over the client area, inside the frame; user actions
+// on them arrive at Scroll as the classic scroll codes. Drop-down windows
+// (MakeDropDown) are frameless tool windows shown without activation.
+// Main thread only: debug builds abort when another thread touches a control.
 
 #include "platform/toolkit/tkGraphics.h"
 
@@ -23,6 +27,26 @@ enum TBiDiMode : int { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRig
 enum TMouseButton : int { mbLeft, mbRight, mbMiddle };
 enum TShiftStateItem : int { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using TShiftState = TSet<TShiftStateItem, 8>;
+enum TComponentStateItem : int { csLoading, csReading, csWriting, csDestroying, csDesigning };
+using TComponentState = TSet<TComponentStateItem, 8>;
+enum TScrollBarKind : int { sbHorizontal, sbVertical };
+// What a user did on a scroll bar; scLineUp is also "line left".
+enum TScrollCode : int { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
+
+// A scroll bar's range (Min..Max), page and thumb position.
+struct TScrollInfo {
+    Integer Min = 0;
+    Integer Max = 0;
+    Integer Page = 0;
+    Integer Pos = 0;
+    bool operator==(const TScrollInfo&) const = default;
+};
+
+// Hit-test answers for points of a window.
+inline constexpr Integer HTNOWHERE = 0;
+inline constexpr Integer HTCLIENT = 1;
+inline constexpr Integer HTCAPTION = 2;
+inline constexpr Integer HTBORDER = 18;
 
 class TWinControl;
 
@@ -74,15 +98,33 @@ public:
     // Renders the whole widget into an image (tests, previews).
     QImage Grab();
 
+    TComponentState ComponentState() const { return FComponentState; }
+    // A form designer marks the controls it holds.
+    void SetDesigning(bool Value);
+    // Runs after a form reader has set the properties.
+    virtual void Loaded() {}
+    // Scales position and size by M / D, and the font when it is the
+    // control's own; DpiChange also moves CurrentPPI.
+    virtual void ChangeScale(Integer M, Integer D, bool DpiChange);
+    // The resolution the control is laid out for (the screen's at first).
+    Integer CurrentPPI() const { return FCurrentPPI; }
+
 protected:
     // Descendants that wrap another widget hand it over here, once, from their
     // constructor.
     void SetWidget(QWidget* Widget);
     virtual void FontChanged();
     virtual void ParentFontChanged();
+    // After SetBiDiMode changed the mode.
+    virtual void BiDiModeChanged() {}
+    // Destructors call it first, so that what runs during destruction sees it.
+    void MarkDestroying() { FComponentState.Include(csDestroying); }
 
 private:
     friend class TWinControl;
+
+    TComponentState FComponentState;
+    Integer FCurrentPPI;
 
     QPointer<QWidget> FWidget;
     std::string FName;
@@ -113,6 +155,18 @@ public:
     bool HasVerticalScrollBar() const { return FVertScrollBar; }
     void SetHasVerticalScrollBar(bool Value) { FVertScrollBar = Value; }
 
+    void ChangeScale(Integer M, Integer D, bool DpiChange) override;
+
+    // Makes the control a drop-down: a frameless top-level tool window that
+    // stays on top, is shown without activation and never takes the focus
+    // (never a Qt::Popup, which would grab mouse and keyboard). Hidden until
+    // ShowDropDown.
+    void MakeDropDown();
+    bool IsDropDown() const { return FDropDown; }
+    // Shows the drop-down with its top-left corner at the screen point.
+    void ShowDropDown(Integer ScreenX, Integer ScreenY);
+    void CloseDropDown();
+
     int ControlCount() const { return int(FControls.size()); }
     TControl* Controls(int Index) const { return FControls.at(size_t(Index)); }
 
@@ -124,20 +178,44 @@ protected:
     virtual void PaintNC(TCanvas& /*WindowCanvas*/) {}
     virtual void PaintClient(TCanvas& /*Canvas*/) {}
     void ParentFontChanged() override;
+    // The client area moved inside the window (new frame widths or size).
+    virtual void ClientAreaChanged() {}
 
 private:
     friend class TControl;
 
+    bool FDropDown = false;
     TRect FNCInsets;
     TCanvas* FWindowCanvas = nullptr;
     bool FVertScrollBar = false;
     std::vector<TControl*> FControls;
 };
 
+class TItemScrollArea;
+
 class TCustomControl : public TWinControl {
 public:
     TCustomControl();
+    ~TCustomControl() override;
     std::string ClassName() const override { return "TCustomControl"; }
+    // With scroll bars, the part of the client area they leave.
+    TRect ClientRect() const override;
+    // Marks a part of the client area (client coordinates) for repainting.
+    void InvalidateClientRect(const TRect& R);
+
+    // The standard scroll bars. Shown bars take room from the client area.
+    void ShowScrollBar(TScrollBarKind Kind, bool Show);
+    bool ScrollBarShown(TScrollBarKind Kind) const;
+    // Sets range, page and position (the position kept within Min and
+    // Max - Page + 1); a bar that cannot scroll is disabled when
+    // DisableNoScroll is set.
+    void SetScrollInfo(TScrollBarKind Kind, const TScrollInfo& Info, bool DisableNoScroll);
+    TScrollInfo GetScrollInfo(TScrollBarKind Kind) const;
+    bool ScrollBarEnabled(TScrollBarKind Kind) const;
+    // The bar's widget (tests, styling); nullptr before a bar was used.
+    QWidget* ScrollBarWidget(TScrollBarKind Kind) const;
+    // The widget that shows the client area.
+    QWidget* ClientWidget() const;
 
     // The client canvas while Paint runs; nullptr otherwise.
     TCanvas* Canvas() const { return FCanvas; }
@@ -157,12 +235,36 @@ public:
     }
     virtual void DoEnter() {}
     virtual void DoExit() {}
+    // The hit code of a point in window coordinates. HTCLIENT in the base:
+    // every press reaches MouseDown. Other codes go to NCMouseDown, and the
+    // release of such a press to NCMouseUp with the code where it ends.
+    virtual Integer NCHitTest(Integer /*X*/, Integer /*Y*/) { return HTCLIENT; }
+    virtual void NCMouseDown(TMouseButton /*Button*/, Integer /*HitCode*/, Integer /*X*/, Integer /*Y*/) {}
+    virtual void NCMouseUp(TMouseButton /*Button*/, Integer /*HitCode*/, Integer /*X*/, Integer /*Y*/) {}
+    // A context-menu request at a client point; Handled stops the toolkit.
+    virtual void ContextPopup(TPoint /*MousePos*/, bool& /*Handled*/) {}
+    // A user action on a scroll bar; Pos is the thumb position for
+    // scPosition and scTrack.
+    virtual void Scroll(TScrollBarKind /*Kind*/, TScrollCode /*Code*/, Integer /*Pos*/) {}
+    virtual void Resize() {}
+    virtual void ShowingChanged(bool /*Showing*/) {}
+
+    // Paints over what Paint left (Canvas() still set); nothing in the base.
+    virtual void PaintOver() {}
+    // Paints the client area (background fill, Paint, PaintOver) on the canvas.
+    void PaintClientArea(TCanvas& Canvas);
+    // The widget changed its size: lays the client area out, then Resize.
+    void WidgetResized();
 
 protected:
     void PaintClient(TCanvas& Canvas) override;
+    void ClientAreaChanged() override;
 
 private:
+    TItemScrollArea* ScrollArea();
+
     TCanvas* FCanvas = nullptr;
+    TItemScrollArea* FScrollArea = nullptr;
 };
 
 namespace tkControls {
@@ -170,4 +272,10 @@ namespace tkControls {
 // the key has none.
 Word VirtualKeyOf(int QtKey);
 TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons = Qt::NoButton);
+TMouseButton ButtonOf(Qt::MouseButton Button);
+// Whether Control is Ancestor or one of the controls inside it.
+bool IsWithin(const TControl* Control, const TControl* Ancestor);
+// Debug builds abort with What in the message when the caller is not the main
+// thread; release builds check nothing.
+void CheckMainThread(const char* What);
 } // namespace tkControls

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QWidget>
 
 #include <iostream>
 
@@ -116,6 +117,34 @@ void TApplication::HandleException(std::exception_ptr Error) {
         std::cerr << "unknown exception\n";
     }
 }
+
+// ---------------------------------------------------------------- TCustomForm
+
+TCustomForm::TCustomForm() {
+    if (QWidget* w = Widget())
+        w->setWindowFlags(Qt::Window);
+}
+
+std::string TCustomForm::Caption() const {
+    return Widget() ? Widget()->windowTitle().toStdString() : std::string();
+}
+
+void TCustomForm::SetCaption(const std::string& Value) {
+    if (QWidget* w = Widget())
+        w->setWindowTitle(QString::fromStdString(Value));
+}
+
+void TCustomForm::Show() {
+    if (QWidget* w = Widget())
+        w->show();
+}
+
+void TCustomForm::Close() {
+    if (QWidget* w = Widget())
+        w->close();
+}
+
+void TCustomForm::PaintClient(TCanvas& Canvas) { Canvas.FillRect(ClientRect()); }
 
 namespace tkForms {
 

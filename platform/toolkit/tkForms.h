@@ -57,6 +57,22 @@ private:
     bool FTerminated = false;
 };
 
+// A top-level window (made without a form resource); its client area is the
+// whole widget unless a descendant sets a frame.
+class TCustomForm : public TWinControl {
+public:
+    TCustomForm();
+    std::string ClassName() const override { return "TCustomForm"; }
+
+    std::string Caption() const;
+    void SetCaption(const std::string& Value);
+    void Show();
+    void Close();
+
+protected:
+    void PaintClient(TCanvas& Canvas) override;
+};
+
 // The application object; nullptr before one is made.
 TApplication* Application();
 

@@ -983,7 +983,9 @@ TEST(kvModulesServer, SilentConnectionsAreClosedAndConnectionThreadsAreCapped) {
         EXPECT_LT(kvtest::ElapsedMs(start), 4000);
     }
     // A kept connection waits its keep-alive time (300 ms) and no longer, even
-    // when the client asks for more.
+    // when the client asks for more. The two closed connections must have left
+    // their threads first, or the cap of two would turn this one away.
+    ASSERT_TRUE(rtl::ProcessPendingUntil([&server] { return server->Count() == 0; }, 5000));
     {
         TRawClient kept(server->UsedPort());
         kept.Send("GET /api/text HTTP/1.1\r\nConnection: Keep-Alive\r\nKeep-Alive: timeout=100\r\n\r\n");

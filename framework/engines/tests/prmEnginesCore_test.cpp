@@ -86,6 +86,18 @@ std::vector<std::string> PluginLogLines(const std::string& Log, const std::strin
     return lines;
 }
 
+// The plug-in lines of the folder's last load, once its count line is written.
+std::vector<std::string> WaitForPluginLines(const std::string& Folder) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::vector<std::string> lines;
+    do {
+        lines = PluginLogLines(WaitForLog("loading plugins: " + Folder), Folder);
+        if (!lines.empty() && lines.back().starts_with("Plugins loaded count = ")) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return lines;
+}
+
 class prmEnginesCore : public ::testing::Test {
 protected:
     void TearDown() override { prmEngines::Finalize(); }
@@ -324,8 +336,7 @@ TEST_F(prmEnginesCore, PluginFolderOthersCanWriteIsRefused) {
     CopyPlugin(folder / "module.so");
     fs::permissions(folder, fs::perms(0777));
     prmEngines::Core()->LoadPlugins(folder.string());
-    const std::vector<std::string> lines =
-        PluginLogLines(WaitForLog("refused: writable by other users"), folder.string());
+    const std::vector<std::string> lines = WaitForPluginLines(folder.string());
     ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(lines);
     EXPECT_EQ(lines[1], "Error : " + folder.string() + " refused: writable by other users");
     EXPECT_EQ(lines[2], "Plugins loaded count = 0");
@@ -342,7 +353,7 @@ TEST_F(prmEnginesCore, PluginFolderUnderAParentOthersCanWriteIsRefused) {
     CopyPlugin(folder / "module.so");
     fs::permissions(open, fs::perms(0777)); // anyone may rename "plugins" and put another in its place
     prmEngines::Core()->LoadPlugins(folder.string());
-    const std::vector<std::string> lines = PluginLogLines(WaitForLog("is open to other users"), folder.string());
+    const std::vector<std::string> lines = WaitForPluginLines(folder.string());
     ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(lines);
     EXPECT_EQ(lines[1], "Error : " + folder.string() + " refused: folder " + fs::canonical(open).string() +
                             " is open to other users");

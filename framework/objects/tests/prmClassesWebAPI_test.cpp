@@ -1,6 +1,8 @@
 #include "framework/objects/prmClasses.h"
 #include "framework/objects/tests/prmWebPeer.h"
 
+#include "base/net/kvHttpClient.h"
+
 #include "platform/rtl/rtlExceptions.h"
 
 #include <gtest/gtest.h>
@@ -96,4 +98,59 @@ TEST_F(prmClassesWebAPIPeer, GetJsonWithoutDataGetsAndJudgesTheBody) {
     EXPECT_FALSE(api.GetJson(URL("/api/text")));
     EXPECT_FALSE(api.GetJson(URL("/api/empty400")));
     EXPECT_THROW(api.GetJson(URL("/api/array")), EInvalidCast);
+}
+
+TEST_F(prmClassesWebAPIPeer, ClientHelperGetsAndPostsText) {
+    auto client = rtl::New<TkvHttpClient>();
+    EXPECT_EQ(THTTPClientHelper::GetData(*client, URL("/h/text")), "plain");
+    EXPECT_EQ(Peer->NextRequest()->FindItem("method")->ToString(), "GET");
+    // An error status comes whatever the body is.
+    EXPECT_EQ(THTTPClientHelper::GetData(*client, URL("/h/empty400")), "");
+    Peer->NextRequest();
+
+    struct TCase {
+        const char* Path;
+        const char* Result;
+    } cases[] = {
+        {"/h/json", R"({"ok": "yes"})"},
+        {"/h/empty400", "Bad Request\r"}, // the status text, CR, the empty body
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        EXPECT_EQ(THTTPClientHelper::PostData(*client, URL(c.Path), {{"X-Tag", "t1"}}, "d\xd8\xb4"), c.Result);
+        auto request = Peer->NextRequest();
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->FindItem("method")->ToString(), "POST");
+        EXPECT_EQ(request->FindItem("body")->ToString(), "d\xd8\xb4");
+        EXPECT_EQ(TWebPeer::Header(request.get(), "X-Tag"), "t1");
+    }
+}
+
+TEST_F(prmClassesWebAPIPeer, ClientHelperPostsFormLinesAndHandsTheAnswerOver) {
+    auto client = rtl::New<TkvHttpClient>();
+    TStringList lines;
+    lines.Add("name=a b");
+    lines.Add("note=x&admin=1");
+    EXPECT_EQ(THTTPClientHelper::PostData1(*client, URL("/h/form"), lines), R"({"path": "/h/form"})");
+    auto request = Peer->NextRequest();
+    EXPECT_EQ(TWebPeer::Header(request.get(), "Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(request->FindItem("body")->ToString(), "name=a%20b&note=x%26admin%3D1");
+
+    Integer status = 0;
+    std::string body;
+    THTTPClientHelper::PostData(*client, URL("/h/json"), "{}", [&](TwebResponse& Response, TMemoryStream& Stream) {
+        status = Response.StatusCode();
+        EXPECT_EQ(Stream.Position(), 0);
+        body.assign(static_cast<const char*>(Stream.Memory()), static_cast<size_t>(Stream.Size()));
+    });
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(body, R"({"ok": "yes"})");
+    // A header value with a line break never reaches the wire.
+    EXPECT_THROW(THTTPClientHelper::PostData(*client, URL("/h/json"), {{"X-Tag", "a\r\nX-Admin: 1"}}, "{}"),
+                 EprmException);
+}
+
+TEST(prmClassesWebAPI, ClientHelperWithoutPeerRaises) {
+    auto client = rtl::New<TkvHttpClient>();
+    EXPECT_ANY_THROW(THTTPClientHelper::GetData(*client, "http://127.0.0.1:1/x"));
 }

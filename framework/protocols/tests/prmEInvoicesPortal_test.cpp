@@ -139,3 +139,85 @@ TEST(prmEInvoicesPortal, NoPeerGivesAnExceptionText) {
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->FindItem("Exception"));
 }
+
+namespace {
+
+// The log lines written while Action runs (kept pending: no sink, not a console).
+std::string LoggedDuring(const std::function<void()>& Action) {
+    const bool console = prmClasses::IsConsole;
+    prmClasses::IsConsole = false;
+    const size_t before = prmClasses::Log()->PendingLines().size();
+    Action();
+    const std::vector<std::string> lines = prmClasses::Log()->PendingLines();
+    prmClasses::IsConsole = console;
+    std::string text;
+    for (size_t i = before; i < lines.size(); ++i) text += lines[i] + "\n";
+    return text;
+}
+
+} // namespace
+
+TEST_F(prmEInvoicesPortalPeer, ExecuteExPostsWhatTheProcGathersAndKeepsCredentialsOutOfTheLog) {
+    std::string answer;
+    const std::string log = LoggedDuring([&] {
+        answer = Api()->ExecuteEx([&](std::string& URL, std::string& Data, TNetHeaders& Headers) {
+            URL = Api()->ZatcaAPI() + "ex/json";
+            Data = R"({"csr":"Q1NS"})";
+            Headers = {{"Authorization", prmClasses::BasicAuthentication("tok", "se:cret")},
+                       {"OTP", "987654"},
+                       {"Accept-Version", "V2"}};
+        });
+    });
+    EXPECT_EQ(answer, R"({"ok": "yes"})");
+    auto request = Peer->NextRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->FindItem("method")->ToString(), "POST");
+    EXPECT_EQ(request->FindItem("path")->ToString(), "/e-invoicing/developer-portal/ex/json");
+    EXPECT_EQ(request->FindItem("body")->ToString(), R"({"csr":"Q1NS"})");
+    EXPECT_EQ(TWebPeer::Header(request.get(), "User-Agent"), "curl/7.55.1");
+    EXPECT_EQ(TWebPeer::Header(request.get(), "OTP"), "987654");
+    EXPECT_EQ(TWebPeer::Header(request.get(), "Authorization"), "Basic dG9rOnNlOmNyZXQ=");
+    EXPECT_NE(log.find("request\nAuthorization=\nOTP=\nAccept-Version=V2\ndata\n{\"csr\":\"Q1NS\"}\nrespons\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("dG9rOnNlOmNyZXQ="), std::string::npos) << log;
+    EXPECT_EQ(log.find("987654"), std::string::npos) << log;
+}
+
+TEST_F(prmEInvoicesPortalPeer, ExecuteExAnswersForErrorsAndFailures) {
+    struct TCase {
+        const char* Path;
+        const char* Exception; // empty: the body is the answer
+    } cases[] = {
+        {"ex/empty400", "Bad Request"},
+        {"ex/quote", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        const std::string answer = Api()->ExecuteEx([&](std::string& URL, std::string& Data, TNetHeaders&) {
+            URL = Api()->ZatcaAPI() + c.Path;
+            Data = "{}";
+        });
+        Peer->NextRequest();
+        auto parsed = kvDON::JsonParseValueString(answer, {});
+        ASSERT_TRUE(parsed) << answer;
+        if (*c.Exception) {
+            EXPECT_EQ(parsed->FindItem("Exception")->ToString(), c.Exception);
+        } else {
+            EXPECT_FALSE(parsed->FindItem("Exception")) << answer;
+        }
+    }
+    const std::string refused = Api()->ExecuteEx([&](std::string& URL, std::string&, TNetHeaders& Headers) {
+        URL = Api()->ZatcaAPI() + "ex/json";
+        Headers = {{"X-Tag", "a\r\nX-Admin: 1"}};
+    });
+    EXPECT_EQ(kvDON::JsonParseValueString(refused, {})->FindItem("Exception")->ToString(), "Invalid header");
+    const std::string unreachable = TZatcaAPI(0).ExecuteEx(
+        [](std::string& URL, std::string&, TNetHeaders&) { URL = "https://127.0.0.1:1/x"; });
+    EXPECT_TRUE(kvDON::JsonParseValueString(unreachable, {})->FindItem("Exception")) << unreachable;
+}
+
+TEST(prmEInvoicesPortal, AnExchangeThatSendsNothingHasNoResponse) {
+    const std::string answer = TZatcaAPI(0).Execute([](TkvHttpClient&) {});
+    EXPECT_EQ(answer, R"({"Exception":"No Response"})");
+}

@@ -1,5 +1,7 @@
 #include "framework/protocols/prmEInvoices.h"
+#include "framework/params/pmpUtils.h"
 #include "framework/protocols/tests/kvXMLTesting.h"
+#include "framework/protocols/tests/prmEInvoicesTesting.h"
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
@@ -10,23 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-Currency Money(const char* Text) {
-    return rtl::StrToCurr(Text);
-}
-
-using TInvoice = TEInvoice<TEInvoiceSAWriter>;
-
-TEItem* AddLine(TCustomEInvoice& Invoice, const char* Qnt, const char* Rate, const char* Total,
-                const char* Discount = "0") {
-    TEItem* line = Invoice.Add("P", "Pen", "pcs", Money(Qnt), Money(Discount), Money(Rate), Money(Total));
-    line->TaxCode = "S";
-    line->TaxName = "VAT";
-    return line;
-}
-
-} // namespace
+using namespace einvoicetest;
 
 TEST(prmEInvoices, LineArithmeticIsExact) {
     struct TCase {
@@ -162,21 +148,6 @@ std::string Path(std::initializer_list<const char*> Names) {
     return path;
 }
 
-void FillInvoice(TCustomEInvoice& Invoice) {
-    Invoice.Number = "INV-1";
-    Invoice.InvoiceUUID = "3CF5EE18-EE25-44EA-A444-2C37BA7F28BE";
-    Invoice.Date = rtl::EncodeDateTime(2024, 5, 6, 13, 4, 5, 0);
-    Invoice.Currency = Invoice.LocalCurrency = {"Riyal", "SAR", 1};
-    Invoice.ICV = 12;
-    Invoice.Supplier.GetData("CRN") = "7001234567";
-    Invoice.Supplier.GetData("MOM") = "55";
-    Invoice.Supplier.GetData("TaxNumber") = "300000000000003";
-    Invoice.Supplier.GetData("RegistrationName") = "Seller & Co";
-    AddLine(Invoice, "2", "15", "115");
-    AddLine(Invoice, "1", "15", "100");
-    AddLine(Invoice, "1", "15", "100");
-}
-
 } // namespace
 
 TEST(prmEInvoices, DocumentKinds) {
@@ -297,4 +268,166 @@ TEST(prmEInvoices, AMissingSigningLibraryRaisesAndWritesNothing) {
     TStringStream output;
     EXPECT_THROW(invoice.Writer()->Generate(output), EInOutError);
     EXPECT_EQ(output.DataString(), "");
+}
+
+// --- the binding, over stand-in libraries -------------------------------------------
+
+namespace {
+
+std::string TestLibrary(const std::string& Name) {
+    return pmu::ExePath() + "../lib/testplugins/" + Name;
+}
+
+// An invoice whose request carries Marker, which picks the stand-in's answer.
+void UseFake(TCustomEInvoice& Invoice, const std::string& Marker) {
+    prmEInvoices::SetZatcaLibName(TestLibrary("libzatca_fake.so"));
+    Invoice.Number = Marker;
+}
+
+} // namespace
+
+TEST(prmEInvoices, GenerateJudgesTheLibrarysAnswer) {
+    struct TCase {
+        const char* Marker;
+        const char *Output, *Hash, *QR;
+        bool HasErrors, HasWarnings;
+        const char* Error;
+    } cases[] = {
+        {"FAKE-valid", "<Invoice>signed</Invoice>", "H1", "Q1", false, false, ""},
+        {"FAKE-warning", "<Invoice>warned</Invoice>", "H2", "Q2", false, true, ""},
+        // A rejected document is still written, but its Errors forbid storing or sending it.
+        {"FAKE-rejected", "<Invoice>rejected</Invoice>", "", "", true, false, "E1"},
+        {"FAKE-null", "", "", "", true, false, "SignXML return nil"},
+        {"FAKE-text", "", "", "", true, false, "SignXML return nil"},
+        {"FAKE-nothing", "", "", "", true, false, "Empty Data"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Marker);
+        TInvoice invoice;
+        UseFake(invoice, c.Marker);
+        const std::string output = invoice.Writer()->Generate();
+        EXPECT_EQ(output, c.Output);
+        EXPECT_EQ(invoice.Writer()->Hash(), c.Hash);
+        EXPECT_EQ(invoice.Writer()->Barcode(), c.QR);
+        EXPECT_EQ(!invoice.Writer()->Errors().empty(), c.HasErrors) << invoice.Writer()->Errors();
+        EXPECT_EQ(!invoice.Writer()->Warnings().empty(), c.HasWarnings);
+        EXPECT_NE(invoice.Writer()->Errors().find(c.Error), std::string::npos) << invoice.Writer()->Errors();
+        if (!*c.Output) {
+            EXPECT_NE(invoice.Writer()->Errors().find("Empty Data"), std::string::npos);
+        }
+    }
+}
+
+TEST(prmEInvoices, EachGenerateStartsWithoutErrors) {
+    TInvoice invoice;
+    UseFake(invoice, "FAKE-rejected");
+    invoice.Writer()->Generate();
+    ASSERT_NE(invoice.Writer()->Errors(), "");
+    invoice.Number = "FAKE-warning";
+    invoice.Writer()->Generate();
+    ASSERT_NE(invoice.Writer()->Warnings(), "");
+    invoice.Number = "FAKE-valid";
+    EXPECT_EQ(invoice.Writer()->Generate(), "<Invoice>signed</Invoice>");
+    EXPECT_EQ(invoice.Writer()->Errors(), "");
+    EXPECT_EQ(invoice.Writer()->Warnings(), "");
+}
+
+TEST(prmEInvoices, NonJsonAnswersGiveTheNilRecordOrAnEmptyObject) {
+    for (const char* marker : {"FAKE-null", "FAKE-text", "FAKE-nothing"}) {
+        SCOPED_TRACE(marker);
+        TInvoice invoice;
+        UseFake(invoice, marker);
+        const std::string xml = std::string("<Invoice>") + marker + "</Invoice>";
+        EXPECT_EQ(kvDON::JsonSaveString(invoice.Writer()->SignXMLJson(xml).get(), {sroCompact}),
+                  R"({"return":"errors","errors":["SignXML return nil"]})");
+        EXPECT_EQ(kvDON::JsonSaveString(invoice.Writer()->ValidateXMLJson(xml).get(), {sroCompact}), "{}");
+    }
+}
+
+TEST(prmEInvoices, TheRequestCrossesTheBoundaryWhole) {
+    TInvoice invoice;
+    UseFake(invoice, "");
+    invoice.PublicKey = "PUB";
+    const std::string xml = "<Invoice>FAKE-echo \xd8\xb4</Invoice>";
+    EXPECT_EQ(invoice.Writer()->SignXML(xml), invoice.Writer()->ZatcaLibData(xml));
+    EXPECT_EQ(invoice.Writer()->SignXML(xml).find("PrivateKey"), std::string::npos);
+    EXPECT_EQ(invoice.Writer()->ValidateXML(xml), invoice.Writer()->ZatcaLibData(xml));
+}
+
+TEST(prmEInvoices, SigningTwiceLoadsOnceAndCountsTwoUsers) {
+    TInvoice invoice;
+    UseFake(invoice, "FAKE-valid");
+    TZatcaLib& library = prmEInvoices::ZatcaLib();
+    EXPECT_EQ(library.LibraryName(), TestLibrary("libzatca_fake.so"));
+    const Integer users = library.RefCount();
+    invoice.Writer()->Generate();
+    const uint64_t handle = library.Handle();
+    invoice.Writer()->Generate();
+    EXPECT_EQ(library.Handle(), handle);
+    EXPECT_EQ(library.RefCount(), users + 2);
+}
+
+TEST(prmEInvoices, ALibraryWithoutTheEntryIsNotCalled) {
+    TZatcaLib library(TestLibrary("libzatca_noentry.so"));
+    EXPECT_EQ(library.Call(3, "{}"), "");
+    EXPECT_TRUE(library.IsLoaded());
+    EXPECT_EQ(library.zatca_api, nullptr);
+    prmEInvoices::SetZatcaLibName(TestLibrary("libzatca_noentry.so"));
+    TInvoice invoice;
+    EXPECT_EQ(kvDON::JsonSaveString(invoice.Writer()->SignXMLJson("<a/>").get(), {sroCompact}),
+              R"({"return":"errors","errors":["SignXML return nil"]})");
+    EXPECT_EQ(invoice.Writer()->Generate(), "");
+    EXPECT_NE(invoice.Writer()->Errors().find("Empty Data"), std::string::npos);
+}
+
+TEST(prmEInvoices, TheDefaultLibraryIsThePlugInBesideTheProgram) {
+    prmEInvoices::SetZatcaLibName("");
+    EXPECT_EQ(prmEInvoices::ZatcaLib().LibraryName(), pmu::ExePath() + "plugins/libzatca_api.so");
+}
+
+// --- drivers ----------------------------------------------------------------------
+
+namespace {
+
+class TTestAgent : public TEInvoiceAgent {
+public:
+    using TEInvoiceAgent::TEInvoiceAgent;
+    std::string ClassName() const override { return "TTestAgent"; }
+};
+
+class TGuidAgent : public TEInvoiceAgent {
+public:
+    using TEInvoiceAgent::TEInvoiceAgent;
+    std::string ClassName() const override { return "TGuidAgent"; }
+    static inline std::string Calibrated;
+
+protected:
+    std::string DoGetGuid() const override { return "{6F1E0C55-0000-4000-8000-000000000001}"; }
+    void DoCalibrate(const std::string& UID) override { Calibrated = UID; }
+};
+
+void RegisterAgents() {
+    prmEInvoices::AgentRegistry().Register<TTestAgent>("TTestAgent");
+    prmEInvoices::AgentRegistry().Register<TGuidAgent>("TGuidAgent");
+}
+
+} // namespace
+
+TEST(prmEInvoices, AgentsAreFoundByTheirGuid) {
+    RegisterAgents();
+    EXPECT_EQ(prmEInvoices::AgentGuid("TTestAgent"), "TestAgent"); // the class name less its first letter
+    EXPECT_EQ(prmEInvoices::AgentGuid("TGuidAgent"), "{6F1E0C55-0000-4000-8000-000000000001}");
+    std::unique_ptr<TEInvoiceAgent> agent =
+        prmEInvoices::CreateAgent("{6F1E0C55-0000-4000-8000-000000000001}", "uuid-1");
+    ASSERT_TRUE(agent);
+    EXPECT_EQ(agent->ClassName(), "TGuidAgent");
+    EXPECT_EQ(agent->UUID(), "uuid-1");
+    agent = prmEInvoices::CreateAgent("TestAgent", "uuid-2");
+    ASSERT_TRUE(agent);
+    EXPECT_EQ(agent->ClassName(), "TTestAgent");
+    EXPECT_FALSE(prmEInvoices::CreateAgent("NoSuchDriver", "uuid-3"));
+    prmEInvoices::CalibrateAgent("TGuidAgent", "uid-9");
+    EXPECT_EQ(TGuidAgent::Calibrated, "uid-9");
+    prmEInvoices::CalibrateAgent("TTestAgent", "uid-9"); // the base does nothing
+    EXPECT_THROW(prmEInvoices::AgentGuid("TMissing"), EClassNotFound);
 }

@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/rtl/rtlExceptions.h"
 #include "testing/kvTempDir.h"
@@ -233,4 +237,146 @@ TEST(osProcess, StartDetachedLeavesTheChildRunning) {
     EXPECT_EQ(started.End, TEnd::Detached);
     EXPECT_TRUE(started.Started());
     EXPECT_TRUE(FileAppears(temp.File("started")));
+}
+
+namespace {
+
+// Reads a descriptor to its end.
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t count;
+    while ((count = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) break;
+        text.append(buffer, static_cast<size_t>(count));
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(osProcess, StandardInputFromAPipeReachesTheChildAndClosingItEndsTheInput) {
+    TCommand command = Program({"cat"});
+    command.PipeStdIn = true;
+    osProcess::TChild child;
+    ASSERT_TRUE(child.Start(command));
+    ASSERT_GE(child.StdInFd(), 0);
+    const std::string text = "line one\nline two\n";
+    ASSERT_EQ(osProcess::WritePipe(child.StdInFd(), text.data(), text.size()), static_cast<long>(text.size()));
+    child.CloseStdIn();
+    EXPECT_EQ(ReadAll(child.StdOutFd()), text);
+    EXPECT_TRUE(child.Wait().Succeeded());
+}
+
+TEST(osProcess, AReplacedEnvironmentHoldsOnlyTheGivenVariables) {
+    TCommand command = Program({"/usr/bin/env"});
+    command.ReplaceEnvironment = true;
+    command.Environment = {{"ONLY", "this"}, {"AND", "that"}};
+    EXPECT_EQ(osProcess::Run(command).StdOut, "ONLY=this\nAND=that\n");
+}
+
+TEST(osProcess, ANewProcessGroupIsLedByTheChild) {
+    TCommand command = Script("ps -o pgid= -p $$ | tr -d ' '; echo $$");
+    command.NewProcessGroup = true;
+    const osProcess::TResult result = osProcess::Run(command);
+    ASSERT_TRUE(result.Succeeded()) << result.StdErr;
+    const std::string out = result.StdOut;
+    const auto newline = out.find('\n');
+    ASSERT_NE(newline, std::string::npos);
+    EXPECT_EQ(out.substr(0, newline) + "\n", out.substr(newline + 1));
+}
+
+TEST(osProcess, AStoppedStartWaitsForTheGoAhead) {
+    TCommand command = Program({"cat"});
+    command.PipeStdIn = true;
+    command.StartStopped = true;
+    osProcess::TChild child;
+    ASSERT_TRUE(child.Start(command));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child.Pid(), &status, WUNTRACED), child.Pid());
+    EXPECT_TRUE(WIFSTOPPED(status));
+    EXPECT_FALSE(child.WaitFor(0).has_value());
+    child.Kill(SIGCONT);
+    ASSERT_EQ(osProcess::WritePipe(child.StdInFd(), "went on\n", 8), 8);
+    child.CloseStdIn();
+    EXPECT_EQ(ReadAll(child.StdOutFd()), "went on\n");
+    const auto result = child.WaitFor(-1);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->Succeeded());
+    EXPECT_FALSE(child.Running());
+}
+
+TEST(osProcess, WaitForGivesTheEndOnceTheChildHasEnded) {
+    TCommand command = Script("read line; exit 7");
+    command.PipeStdIn = true;
+    osProcess::TChild child;
+    ASSERT_TRUE(child.Start(command));
+    // The script waits for its input line, which has not been sent.
+    EXPECT_FALSE(child.WaitFor(0).has_value());
+    EXPECT_TRUE(child.Running());
+    child.CloseStdIn();
+    const auto result = child.WaitFor(-1);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->ExitCode, 7);
+    // A later look repeats the same end.
+    EXPECT_EQ(child.WaitFor(0)->ExitCode, 7);
+}
+
+TEST(osProcess, AnEndedChildIsSeenThroughItsEndDescriptor) {
+    TCommand command = Program({"cat"});
+    command.PipeStdIn = true;
+    osProcess::TChild child;
+    ASSERT_TRUE(child.Start(command));
+    if (child.EndFd() < 0) GTEST_SKIP() << "the kernel offers no pidfd";
+    child.CloseStdIn();
+    pollfd end{child.EndFd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&end, 1, -1), 1);
+    const auto result = child.WaitFor(0);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->Succeeded());
+}
+
+TEST(osProcess, TakenPipesBelongToTheCaller) {
+    TCommand command = Program({"cat"});
+    command.PipeStdIn = true;
+    osProcess::TChild child;
+    ASSERT_TRUE(child.Start(command));
+    const osProcess::TChild::TPipes pipes = child.TakePipes();
+    EXPECT_EQ(child.StdInFd(), -1);
+    EXPECT_EQ(child.StdOutFd(), -1);
+    ASSERT_EQ(osProcess::WritePipe(pipes.StdIn, "x", 1), 1);
+    ::close(pipes.StdIn);
+    EXPECT_EQ(ReadAll(pipes.StdOut), "x");
+    ::close(pipes.StdOut);
+    ::close(pipes.StdErr);
+    EXPECT_TRUE(child.Wait().Succeeded());
+}
+
+TEST(osProcess, WritingToAPipeWithoutReaderFailsWithoutSignal) {
+    int ends[2];
+    ASSERT_TRUE(osProcess::CreatePipe(ends));
+    EXPECT_NE(::fcntl(ends[0], F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_NE(::fcntl(ends[1], F_GETFD) & FD_CLOEXEC, 0);
+    ASSERT_EQ(osProcess::WritePipe(ends[1], "abc", 3), 3);
+    EXPECT_EQ(osProcess::BytesAvailable(ends[0]), 3);
+    ::close(ends[0]);
+    errno = 0;
+    EXPECT_EQ(osProcess::WritePipe(ends[1], "abc", 3), -1);
+    EXPECT_EQ(errno, EPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+    ::close(ends[1]);
+    EXPECT_EQ(osProcess::BytesAvailable(-1), 0);
+}
+
+TEST(osProcess, ADetachedChildGoesOnRunning) {
+    kvtest::TempDir temp;
+    const std::string mark = temp.File("mark");
+    osProcess::TChild child;
+    ASSERT_TRUE(child.Start(Script("sleep 0.2; echo done > '" + mark + "'")));
+    child.Detach();
+    EXPECT_FALSE(child.Running());
+    EXPECT_TRUE(FileAppears(mark));
 }

@@ -1,0 +1,318 @@
+// A web module on a loopback module server, asked by curl and by a python3
+// WebSocket client.
+
+#include "base/web/tests/kvWebTesting.h"
+
+#include "base/net/tests/kvHttpTesting.h"
+#include "testing/kvRunTool.h"
+#include "base/net/tests/kvNetTesting.h"
+#include "testing/kvTempDir.h"
+
+#include "platform/rtl/rtlUnicode.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<int> gFreshAlive{0};
+std::atomic<int> gFreshMade{0};
+std::atomic<int> gSessionMade{0};
+std::atomic<int> gFailingAlive{0};
+std::mutex gAttachedLock;
+std::vector<std::string> gAttachedMessages;
+
+// Writes "<instance>:<handle of its item>" in its page.
+class TFreshPage : public THTML {
+    KVW_SCHEMA_CLASS(TFreshPage, "TFreshPage", THTML)
+public:
+    TFreshPage(TkvwWeb* W, const std::string& N, const std::string& R) : THTML(W, N, R) {
+        Serial = ++gFreshMade;
+        ++gFreshAlive;
+    }
+    ~TFreshPage() override { --gFreshAlive; }
+    int Serial;
+
+protected:
+    void DoCompose(TkvwContext& Ctx) override {
+        THTML::DoCompose(Ctx);
+        auto* tag = TkvwElement::New<kvwtest::TTag>(Document()->Body()->Main(), TkvwElementKinds{});
+        tag->Name = "fresh" + std::to_string(Serial) + "-handle" + std::to_string(tag->GenHandle());
+    }
+};
+
+// One instance per session, kept between requests.
+class TSessionPage : public THTML {
+    KVW_SCHEMA_CLASS(TSessionPage, "TSessionPage", THTML)
+public:
+    TSessionPage(TkvwWeb* W, const std::string& N, const std::string& R) : THTML(W, N, R) { Serial = ++gSessionMade; }
+    static TkvwSchemaCapabilities GetCapabilities() { return {schemaStatic, schemaSession}; }
+    int Serial;
+
+protected:
+    void DoCompose(TkvwContext& Ctx) override {
+        THTML::DoCompose(Ctx);
+        auto* tag = TkvwElement::New<kvwtest::TTag>(Document()->Body()->Main(), TkvwElementKinds{});
+        tag->Name = "session-instance-" + std::to_string(Serial) + "-ref[" + Reference + "]";
+    }
+};
+
+// Answering raises.
+class TFailingPage : public THTML {
+    KVW_SCHEMA_CLASS(TFailingPage, "TFailingPage", THTML)
+public:
+    TFailingPage(TkvwWeb* W, const std::string& N, const std::string& R) : THTML(W, N, R) { ++gFailingAlive; }
+    ~TFailingPage() override { --gFailingAlive; }
+
+protected:
+    void DoChildRespond(TkvwElement*, TkvwContext&) override {}
+    void DoCompose(TkvwContext& Ctx) override {
+        THTML::DoCompose(Ctx);
+        TkvwElement::New<kvwtest::TBoom>(Document()->Body()->Main(), TkvwElementKinds{});
+    }
+};
+
+// Serves a public folder; a session API: "login/<id>", "logout", "whoami",
+// "users" (answers with the rest of the path).
+class TSitePage : public THTML {
+    KVW_SCHEMA_CLASS(TSitePage, "TSitePage", THTML)
+public:
+    using THTML::THTML;
+    static TkvwSchemaCapabilities GetCapabilities() { return {schemaStatic}; }
+
+    // API items answer before the first compose, so they come with the schema.
+    void Created() override {
+        THTML::Created();
+        ServeFiles = {serveEnabled, serveDefault};
+        API().Add(std::make_unique<TkvwAPIitem>("login", std::vector<std::string>{"GET"}, "login",
+                                                [](TkvwContext& Ctx, bool& Result) {
+                                                    Ctx.GetSession()->SetID(Ctx.CurrentPath.substr(1));
+                                                    Ctx.Response()->RespondText("in");
+                                                    Result = true;
+                                                }));
+        API().Add(std::make_unique<TkvwAPIitem>("logout", std::vector<std::string>{}, "logout",
+                                                [](TkvwContext& Ctx, bool& Result) {
+                                                    Ctx.GetSession()->SetID("");
+                                                    Ctx.Response()->RespondText("out");
+                                                    Result = true;
+                                                }));
+        API().Add(std::make_unique<TkvwAPIitem>("whoami", std::vector<std::string>{"get"}, "whoami",
+                                                [](TkvwContext& Ctx, bool& Result) {
+                                                    Ctx.Response()->RespondText("[" + Ctx.GetSession()->ID() + "]");
+                                                    Result = true;
+                                                }));
+        API().Add(std::make_unique<TkvwAPIitem>("users", std::vector<std::string>{}, "users",
+                                                [](TkvwContext& Ctx, bool& Result) {
+                                                    Ctx.Response()->RespondText("user " + Ctx.CurrentPath);
+                                                    Result = true;
+                                                }));
+    }
+};
+
+// An interactive page with an input-like element; "poke" sends it a change
+// holding a quote.
+class TLivePage : public THTML {
+    KVW_SCHEMA_CLASS(TLivePage, "TLivePage", THTML)
+public:
+    using THTML::THTML;
+    static TkvwSchemaCapabilities GetCapabilities() { return {schemaStatic}; }
+    void AttachedMessage(const std::string& S) override {
+        std::lock_guard lock(gAttachedLock);
+        gAttachedMessages.push_back(S);
+    }
+
+    void Created() override {
+        THTML::Created();
+        Interactive = true;
+        API().Add(std::make_unique<TkvwAPIitem>("poke", std::vector<std::string>{}, "poke",
+                                                [this](TkvwContext& Ctx, bool& Result) {
+                                                    TkvwElement* input = FindByID("name-box");
+                                                    input->SendInteractive(R"("command": "change", "content": )" +
+                                                                           kvWebElements::JsonString("say \"hi\"\n"));
+                                                    Ctx.Response()->RespondText(Attached() ? "sent" : "alone");
+                                                    Result = true;
+                                                }));
+    }
+
+protected:
+    void DoCompose(TkvwContext& Ctx) override {
+        THTML::DoCompose(Ctx);
+        TkvwElement::New<kvwtest::TInput>(Document()->Body()->Main(), TkvwElementKinds{})->ID = "name-box";
+    }
+};
+
+class kvWebElementsServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Public = Dir.Path() / "public";
+        fs::create_directories(Public / "docs");
+        fs::create_directories(Dir.Path() / "public2");
+        std::ofstream(Public / "hello.txt") << "hello file";
+        std::ofstream(Public / ".secret") << "hidden";
+        std::ofstream(Public / "docs" / "index.html") << "docs index";
+        std::ofstream(Dir.Path() / "public2" / "stolen.txt") << "sibling";
+
+        Server = rtl::New<TmodWebServer>();
+        Server->SetBind("127.0.0.1");
+        Server->SetPort("0");
+        Module = Server->Add<TkvwWebModule>("web", "app");
+        Module->Domain = "127.0.0.1";
+        TkvwWeb& web = Module->Web();
+        web.PublicPath = Public.string();
+        web.RegisterSchema<TFreshPage>("fresh");
+        web.RegisterSchema<TSessionPage>("mine");
+        web.RegisterSchema<TFailingPage>("fail");
+        web.RegisterSchema<TSitePage>("site");
+        web.RegisterSchema<TLivePage>("live");
+        if (!kvWebElements::Renderers().FindBy(kvwtest::TTestRenderer::StaticClass()))
+            kvWebElements::Renderers().RegisterRenderer("test", kvwtest::TTestRenderer::StaticClass());
+        Server->Start(true);
+    }
+    void TearDown() override {
+        Server->Stop();
+        Server.reset();
+        kvWebElements::Renderers().SetStarted(false);
+    }
+    std::string URL(const std::string& Path) const { return "http://127.0.0.1:" + Server->UsedPort() + Path; }
+    std::string Get(const std::string& Path, std::vector<std::string> Extra = {}) {
+        Extra.push_back(URL(Path));
+        return kvtest::Curl(Extra);
+    }
+    // Status line and header fields of a GET (curl -I is a HEAD: -D - instead).
+    std::string Head(const std::string& Path, std::vector<std::string> Extra = {}) {
+        std::vector<std::string> args{"curl", "-s", "--max-time", "10", "-o", "/dev/null", "-D", "-"};
+        args.insert(args.end(), Extra.begin(), Extra.end());
+        args.push_back(URL(Path));
+        return kvtest::RunTool(args);
+    }
+    std::string WebSocket(const std::string& Origin, const std::string& Cookie, std::vector<std::string> Messages) {
+        std::vector<std::string> args{"/usr/bin/python3", "tests/kvWebElements_ws.py",
+                                      "ws://127.0.0.1:" + Server->UsedPort() + "/app/live/", Origin, Cookie};
+        args.insert(args.end(), Messages.begin(), Messages.end());
+        return kvtest::RunTool(args);
+    }
+    std::string Origin() const { return "http://127.0.0.1:" + Server->UsedPort(); }
+
+    kvtest::TempDir Dir;
+    fs::path Public;
+    std::unique_ptr<TmodWebServer> Server;
+    TkvwWebModule* Module = nullptr;
+};
+
+} // namespace
+
+TEST_F(kvWebElementsServer, RootsAndSchemaNamesGetTheirSlash) {
+    EXPECT_NE(Head("/app").find("Location: /app/"), std::string::npos);
+    const std::string schema = Head("/app/fresh?x=1");
+    EXPECT_NE(schema.find("Location: /app/fresh/?x=1"), std::string::npos) << schema;
+    EXPECT_NE(Get("/app/fresh/").find("fresh"), std::string::npos);
+    EXPECT_NE(Head("/app/nothing-here/").find(" 404 "), std::string::npos);
+}
+
+TEST_F(kvWebElementsServer, AnOrdinarySchemaIsMadeAfreshForEachRequestAndFreed) {
+    const int before = gFreshMade;
+    const std::string first = Get("/app/fresh/");
+    const std::string second = Get("/app/fresh/");
+    EXPECT_NE(first.find("fresh" + std::to_string(before + 1) + "-handle"), std::string::npos) << first;
+    EXPECT_NE(second.find("fresh" + std::to_string(before + 2) + "-handle"), std::string::npos) << second;
+    EXPECT_EQ(gFreshAlive, 0);
+}
+
+TEST_F(kvWebElementsServer, ASessionBoundSchemaIsNeverSharedAndTheQueryNeverNamesASession) {
+    const std::string a1 = Get("/app/mine/", {"-H", "Cookie: session=alpha"});
+    const std::string a2 = Get("/app/mine/", {"-H", "Cookie: session=alpha"});
+    const std::string b = Get("/app/mine/", {"-H", "Cookie: session=beta"});
+    EXPECT_NE(a1.find("ref[alpha]"), std::string::npos) << a1;
+    EXPECT_EQ(a1, a2); // the same instance
+    EXPECT_NE(b.find("ref[beta]"), std::string::npos) << b;
+    // A session in the query is ignored: the cookie alone names one.
+    EXPECT_EQ(Get("/app/site/whoami?session=alpha"), "[]");
+    EXPECT_EQ(Get("/app/site/whoami", {"-H", "Cookie: session=alpha"}), "[alpha]");
+}
+
+TEST_F(kvWebElementsServer, ARaisingAnswerGivesItsSchemaBack) {
+    // The server logs the failure and ends the connection; the schema made
+    // for the request is freed all the same.
+    EXPECT_EQ(Head("/app/fail/").find(" 200 "), std::string::npos);
+    EXPECT_EQ(gFailingAlive, 0);
+    EXPECT_NE(Get("/app/fresh/").find("fresh"), std::string::npos); // the server goes on
+}
+
+TEST_F(kvWebElementsServer, TheSessionCookieIsHttpOnlyLaxAndDroppedOnLogout) {
+    const std::string in = Head("/app/site/login/u7");
+    EXPECT_NE(in.find("Set-Cookie: session=u7; max-age=3600;"), std::string::npos) << in;
+    for (const char* attribute : {"; SameSite=Lax", "; HttpOnly", "; Path=/app"})
+        EXPECT_NE(in.find(attribute), std::string::npos) << attribute;
+    EXPECT_EQ(in.find("Secure"), std::string::npos); // plain http
+    const std::string out = Head("/app/site/logout", {"-H", "Cookie: session=u7"});
+    EXPECT_NE(out.find("Set-Cookie: session=; max-age=0"), std::string::npos) << out;
+    EXPECT_EQ(Head("/app/site/whoami").find("Set-Cookie"), std::string::npos);
+    // An API path and what is below it.
+    EXPECT_EQ(Get("/app/site/users/5"), "user /5");
+}
+
+TEST_F(kvWebElementsServer, FilesStayInsideTheirFolder) {
+    EXPECT_EQ(Get("/app/site/hello.txt"), "hello file");
+    EXPECT_NE(Head("/app/site/docs").find("Location: /app/site/docs/"), std::string::npos);
+    EXPECT_EQ(Get("/app/site/docs/"), "docs index");
+    EXPECT_NE(Head("/app/site/.secret").find(" 403 "), std::string::npos);
+    // A sibling folder whose name starts with the home folder's.
+    const std::string sibling = Get("/app/site/../../public2/stolen.txt", {"--path-as-is"});
+    EXPECT_EQ(sibling.find("sibling"), std::string::npos) << sibling;
+    // A repeated request with the entity tag gets 304.
+    const std::string head = Head("/app/site/hello.txt");
+    const size_t at = head.find("ETag: ");
+    ASSERT_NE(at, std::string::npos) << head;
+    const std::string etag = head.substr(at + 6, head.find("\r\n", at) - at - 6);
+    EXPECT_NE(Head("/app/site/hello.txt", {"-H", "If-None-Match: " + etag}).find(" 304 "), std::string::npos);
+}
+
+TEST_F(kvWebElementsServer, AFileInTheAssetsFolderWinsOverTheBuiltInOne) {
+    EXPECT_NE(Get("/app/assets/web-elements.js").find("window.kvw"), std::string::npos);
+    Server->Stop();
+    fs::create_directories(Public / "assets");
+    std::ofstream(Public / "assets" / "kvWebElements.js") << "// the site's own";
+    Server->Start(true);
+    EXPECT_EQ(Get("/app/assets/web-elements.js"), "// the site's own");
+}
+
+TEST_F(kvWebElementsServer, LiveConnectionsAttachEchoAndReceiveChanges) {
+    const std::string cookie = "session=s1";
+    EXPECT_EQ(WebSocket(Origin(), cookie, {"echo t\\n"}), "\"t\\n\"\n");
+    {
+        std::lock_guard lock(gAttachedLock);
+        gAttachedMessages.clear();
+    }
+    EXPECT_EQ(WebSocket(Origin(), cookie, {"~{\"before\": 1}", "attach"}), "\"attached\"\n");
+    {
+        std::lock_guard lock(gAttachedLock);
+        EXPECT_EQ(gAttachedMessages, std::vector<std::string>{"{\"before\": 1}"});
+    }
+    // A change holding a quote reaches the page as valid JSON.
+    auto client = std::async(std::launch::async, [&] { return WebSocket(Origin(), cookie, {"attach", "@wait"}); });
+    std::string poked;
+    for (int i = 0; i < 100 && poked != "sent"; ++i) {
+        poked = Get("/app/live/poke");
+        if (poked != "sent") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(poked, "sent");
+    const std::string received = client.get();
+    const size_t second = received.find('\n') + 1;
+    const std::string change = received.substr(second, received.find('\n', second) - second);
+    // The browser's JSON parser reads the message and the quote in it.
+    const std::string content = kvtest::RunTool(
+        {"/usr/bin/python3", "-c", "import json,sys; m=json.loads(json.loads(sys.argv[1])); print(m['element'], m['command'], m['content'], end='')",
+         change});
+    EXPECT_EQ(content, "name-box change say \"hi\"\n") << received;
+}
+
+TEST_F(kvWebElementsServer, AForeignOriginOrAMissingSessionGetsNoLiveConnection) {
+    EXPECT_EQ(WebSocket("http://evil.example", "session=s1", {"attach"}).rfind("closed", 0), 0u);
+    EXPECT_EQ(WebSocket(Origin(), "-", {"attach"}).rfind("closed", 0), 0u);
+}

@@ -1,0 +1,319 @@
+// Part of the unit prmDB: processed SQL, query log, connection file and the
+// script runner.
+
+#include "framework/database/prmDB.h"
+
+#include "framework/objects/prmClassesEncoding.h"
+
+#include "base/commons/kvFields.h"
+#include "base/commons/kvUtils.h"
+
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlUnicode.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+
+// --- TprmSQLProcessed -------------------------------------------------------------------------
+
+namespace {
+
+// The characters of a parameter name; only the first may be a blank.
+bool IsNameStart(char C) {
+    return C == ' ' || (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
+}
+
+bool IsNamePart(char C) {
+    return C != ' ' && IsNameStart(C);
+}
+
+// The position (from 1, in UTF-16 units) of the character at byte Index of
+// UTF-8 Text.
+Integer Utf16Position(const std::string& Text, size_t Index) {
+    return static_cast<Integer>(rtl::Utf16Length(std::string_view(Text).substr(0, Index))) + 1;
+}
+
+} // namespace
+
+void TprmSQLProcessed::AddSQL(std::string_view vSQL) {
+    const size_t needed = static_cast<size_t>(FPos) + vSQL.size();
+    if (needed >= FBuffer.size()) {
+        const size_t capacity = FBuffer.empty() ? vSQL.size() + 2048 : FBuffer.size() * 2 + vSQL.size();
+        FBuffer.resize(capacity);
+    }
+    FBuffer.replace(static_cast<size_t>(FPos), vSQL.size(), vSQL);
+    FPos += static_cast<Integer>(vSQL.size());
+}
+
+std::string TprmSQLProcessed::GetSQL() const {
+    return FBuffer.substr(0, static_cast<size_t>(FPos));
+}
+
+void TprmSQLProcessed::Clear() {
+    TkvcProcessedSQL::Clear();
+    FPos = 0;
+}
+
+void TprmSQLProcessed::ParseSQL(TkvcSQLCommand& Command, TkvcParseSQLOptions Options) {
+    const std::string whole = Command.SQL().Text();
+    if (rtl::Trim(whole).empty()) throw EprmException("Empty SQL to parse!");
+    Clear();
+    if (Options.Contains(psoNoParams) || !Command.ProcessSQL()) {
+        // The text goes to the engine as written; the parameters stay.
+        AddSQL(whole);
+        return;
+    }
+    TkvcSQLConnection* connection = Command.Connection();
+    const std::string paramChar = connection != nullptr ? connection->GetParamChar() : "?";
+    Scan(rtl::Trim(whole) + " ", paramChar, Options);
+
+    Command.Params().Clear();
+    Command.Binds().Clear();
+    for (const TkvcSQLName* name : *this)
+        Command.Binds().Add(Command.Params().Require(name->Name));
+}
+
+void TprmSQLProcessed::Scan(const std::string& Text, const std::string& ParamChar, TkvcParseSQLOptions Options) {
+    enum TState { sNormal, sComment, sString, sName };
+    TState state = sNormal;
+    char quote = '\'';
+    std::string name;
+    bool quotedName = false;
+    Integer number = 1;
+    // The mark's number: copied after the mark when asked for, then counted.
+    const auto numberMark = [&] {
+        const Integer id = number;
+        if (Options.Contains(psoAddParamsID)) AddSQL(rtl::IntToStr(number));
+        ++number;
+        return id;
+    };
+    const size_t length = Text.size();
+    for (size_t p = 0; p < length; ++p) {
+        const char c = Text[p];
+        const bool last = p + 1 >= length;
+        const char d = last ? '\0' : Text[p + 1];
+        switch (state) {
+        case sNormal:
+            if (c == '"' || c == '\'') {
+                quote = c;
+                state = sString;
+            } else if (c == '/' && d == '*') {
+                AddSQL(std::string_view(&c, 1));
+                ++p;
+                state = sComment;
+            } else if (c == '?') {
+                AddSQL(ParamChar);
+                name.clear();
+                quotedName = false;
+                state = sName;
+            }
+            break;
+        case sComment:
+            if (last) throw EprmException("EOF in comment detected: " + rtl::IntToStr(Utf16Position(Text, p)));
+            if (c == '*' && d == '/') state = sNormal;
+            break;
+        case sString:
+            if (last) throw EprmException("EOF in string detected: " + rtl::IntToStr(Utf16Position(Text, p)));
+            if (c == quote) {
+                if (d == quote) {
+                    AddSQL(std::string_view(&c, 1));
+                    ++p;
+                } else {
+                    state = sNormal;
+                }
+            }
+            break;
+        case sName:
+            if (quotedName) {
+                if (c == '"') {
+                    ++p;
+                    Add(numberMark(), name, -1);
+                    name.clear();
+                    state = sNormal;
+                } else {
+                    name += c;
+                }
+                break;
+            }
+            if (c == '"') {
+                quotedName = true;
+            } else if (IsNameStart(c)) {
+                name += c;
+                if (Options.Contains(psoAddParamsNames)) AddSQL(std::string_view(&c, 1));
+            } else if (Options.Contains(psoGenerateParams)) {
+                name = "_Param_" + rtl::IntToStr(number);
+                Add(numberMark(), name, -1);
+                state = sNormal;
+            } else {
+                throw EprmException("Parameter name expected");
+            }
+            if (!quotedName && state == sName && !IsNamePart(d)) {
+                ++p;
+                state = sNormal;
+                Add(numberMark(), name, -1);
+            }
+            break;
+        }
+        if (state != sName && p < length) AddSQL(std::string_view(&Text[p], 1));
+    }
+}
+
+// --- query log ----------------------------------------------------------------------------------
+
+namespace {
+
+// Names whose values are secrets whatever the log mode.
+bool IsSecretName(std::string_view Name) {
+    static constexpr std::array<std::string_view, 4> secrets = {"pass", "pwd", "secret", "token"};
+    const std::string lower = rtl::LowerCase(Name);
+    for (const std::string_view secret : secrets)
+        if (lower.find(secret) != std::string::npos) return true;
+    return false;
+}
+
+template <typename Items> void LogValues(const Items& List, const std::string& Title) {
+    prmClasses::LogWriteln(Title);
+    const bool debug = prmClasses::IsDebugMode();
+    for (const auto* item : List) {
+        const std::string name = item->GetName();
+        const std::string value = debug && !IsSecretName(name) ? kvFields::ReadAsString(item) : "***";
+        prmClasses::LogWriteln(name + " = " + value);
+    }
+}
+
+} // namespace
+
+namespace prmDB {
+
+void LogQuery(const TkvcSQLCommand& Command) {
+    prmClasses::LogWriteln(Command.SQL());
+    if (!Command.Prepared()) return;
+    if (Command.Params().Count() > 0) LogValues(Command.Params(), "---------Params-----------");
+    if (Command.Fields() != nullptr) LogValues(*Command.Fields(), "---------Fields-----------");
+}
+
+TkvDataType TypeToDBDataType(std::string_view Text) {
+    if (Text == "date" || Text == "time" || Text == "timestamp") return dtDateTime;
+    if (Text == "integer" || Text == "bigint" || Text == "int") return dtInteger;
+    return dtUnknown;
+}
+
+// --- connection file ----------------------------------------------------------------------------
+
+void SaveConnectionParams(const std::string& FileName, IMiscParams& vParams) {
+    auto profile = rtl::New<TDataConnectionParams>();
+    profile->SetDBName(vParams.GetParam("DBName")->GetAsString());
+    profile->SetDBHost(vParams.GetParam("DBHost")->GetAsString());
+    profile->SetDBPort(vParams.GetParam("DBPort")->GetAsString());
+    profile->SetDBUser(vParams.GetParam("DBUserName")->GetAsString());
+    profile->SetDBPass(vParams.GetParam("DBPassword")->GetAsString());
+    const TBytes bytes = rtl::Utf8ToUtf16LEBytes(prmClasses::prmTextEncrypt(profile->GetAsString()));
+
+    // The file holds a password: only its owner may read it.
+    const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) rtl::RaiseCannot<EFCreateError>("create file", FileName);
+    struct TClose {
+        int Fd;
+        ~TClose() { ::close(Fd); }
+    } closer{fd};
+    if (::fchmod(fd, 0600) != 0) rtl::RaiseCannot<EFCreateError>("protect file", FileName);
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            rtl::RaiseCannot<EWriteError>("write file", FileName);
+        }
+        written += static_cast<size_t>(n);
+    }
+}
+
+std::unique_ptr<TDataConnectionParams> CreateConnectionParams(const std::string& Text) {
+    auto profile = rtl::New<TDataConnectionParams>();
+    try {
+        profile->SetAsString(prmClasses::prmTextDecrypt(Text));
+    } catch (...) {
+        // A damaged text gives an empty profile.
+        profile->Clear();
+    }
+    return profile;
+}
+
+std::unique_ptr<TDataConnectionParams> LoadConnectionParams(const std::string& FileName) {
+    std::string text;
+    try {
+        const TBytes bytes = kvUtils::LoadFileBytes(FileName);
+        text = rtl::Utf16LEBytesToUtf8(bytes.data(), bytes.size() / 2 * 2);
+    } catch (...) {
+        // A missing or unreadable file gives an empty profile.
+        return rtl::New<TDataConnectionParams>();
+    }
+    return CreateConnectionParams(text);
+}
+
+} // namespace prmDB
+
+// --- TDataConnectionParams ---------------------------------------------------------------------
+
+const TPropTable TDataConnectionParams::Table{
+    "TDataConnectionParams",
+    nullptr,
+    {rtl::MakeProp("DBName", &TDataConnectionParams::DBName, &TDataConnectionParams::SetDBName),
+     rtl::MakeProp("DBHost", &TDataConnectionParams::DBHost, &TDataConnectionParams::SetDBHost),
+     rtl::MakeProp("DBPort", &TDataConnectionParams::DBPort, &TDataConnectionParams::SetDBPort),
+     rtl::MakeProp("DBUser", &TDataConnectionParams::DBUser, &TDataConnectionParams::SetDBUser),
+     rtl::MakeProp("DBPass", &TDataConnectionParams::DBPass, &TDataConnectionParams::SetDBPass),
+     rtl::MakeProp("SVPort", &TDataConnectionParams::SVPort, &TDataConnectionParams::SetSVPort)},
+    {}};
+
+namespace {
+TPropTableRegistrar connectionParamsTable(&TDataConnectionParams::Table);
+} // namespace
+
+void TDataConnectionParams::Clear() {
+    TVQLProfile::Clear();
+    FDBPort.clear();
+    FDBPass.clear();
+    FDBHost.clear();
+    FDBUser.clear();
+    FDBName.clear();
+    FSVPort.clear();
+}
+
+// --- TprmDBScript -------------------------------------------------------------------------------
+
+void TprmDBScript::Execute(const std::string& vScript, const std::string& vName) {
+    DoExecute(FTransaction, vScript, vName);
+}
+
+void TprmDBScript::DoExecute(TkvcSQLTransaction* vTR, const std::string& vScript, const std::string& /*vName*/) {
+    if (vTR == nullptr) throw EkvcException("Transaction not assigned");
+    TprmSQLScriptBuffer buffer;
+    std::unique_ptr<TkvcSQLCommand> command = vTR->CreateCommand();
+    prmClasses::LogBeginTickDebug();
+    struct TEndTick {
+        const TprmSQLScriptBuffer& Buffer;
+        ~TEndTick() {
+            try {
+                prmClasses::LogEndTick("Script Count [%d]", {Buffer.StatementCount()});
+            } catch (...) {
+            }
+        }
+    } endTick{buffer};
+    buffer.Write(vScript);
+    for (buffer.First(); !buffer.Eof(); buffer.Next()) {
+        if (buffer.StatementIsEmpty()) continue;
+        const std::string statement = buffer.SQLStatement();
+        command->Close();
+        command->SetSQLText(statement);
+        try {
+            command->Execute();
+        } catch (const std::exception& e) {
+            throw Exception(rtl::Format("Error [%s]: %s", {e.what(), statement}));
+        }
+    }
+}

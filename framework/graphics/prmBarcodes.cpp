@@ -1,0 +1,618 @@
+// The linear symbologies: text to symbol values, check characters and the
+// bar list. Character patterns are those of the symbologies' standards
+// (ISO/IEC 15420, 16390, 16388, 15417, ANSI/AIM BC3 and BC5, Code 11).
+
+#include "framework/graphics/prmBarcodes.h"
+
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlUnicode.h"
+
+#include <algorithm>
+
+TCode128CodeSubset TBarcodeDrawInfo::Code128Subset() const {
+    switch (BarcodeType) {
+    case bcCode128B:
+        return csCodeB;
+    case bcCode128C:
+        return csCodeC;
+    default:
+        return csCodeA;
+    }
+}
+
+void TBarCodeInfo::Add(Integer ModuleCount, TStBarKindSet BarKind) {
+    FBars.push_back(std::make_unique<TBarData>(ModuleCount, BarKind));
+}
+
+TBarData& TBarCodeInfo::GetBars(Integer Index) const {
+    if (Index < 0 || Index >= Count()) throw ERangeError("List index out of bounds (" + std::to_string(Index) + ")");
+    return *FBars[size_t(Index)];
+}
+
+namespace {
+
+// ---------------------------------------------------------------- patterns
+
+// UPC/EAN digit patterns: left-hand odd (A), left-hand even (B), right-hand.
+constexpr const char* UpcOdd[10] = {"0001101", "0011001", "0010011", "0111101", "0100011",
+                                    "0110001", "0101111", "0111011", "0110111", "0001011"};
+constexpr const char* UpcEven[10] = {"0100111", "0110011", "0011011", "0100001", "0011101",
+                                     "0111001", "0000101", "0010001", "0001001", "0010111"};
+constexpr const char* UpcRight[10] = {"1110010", "1100110", "1101100", "1000010", "1011100",
+                                      "1001110", "1010000", "1000100", "1001000", "1110100"};
+// EAN-13: parity of digits 2-7 by the first digit.
+constexpr const char* Ean13Parity[10] = {"OOOOOO", "OOEOEE", "OOEEOE", "OOEEEO", "OEOOEE",
+                                         "OEEOOE", "OEEEOO", "OEOEOE", "OEOEEO", "OEEOEO"};
+// UPC-E, number system 0: parity of the six digits by the check digit.
+constexpr const char* UpcEParity[10] = {"EEEOOO", "EEOEOO", "EEOOEO", "EEOOOE", "EOEEOO",
+                                        "EOOEEO", "EOOOEE", "EOEOEO", "EOEOOE", "EOOEOE"};
+constexpr const char* AddOn2Parity[4] = {"OO", "OE", "EO", "EE"};
+constexpr const char* AddOn5Parity[10] = {"EEOOO", "EOEOO", "EOOEO", "EOOOE", "OEEOO",
+                                          "OOEEO", "OOOEE", "OEOEO", "OEOOE", "OOEOE"};
+
+// Narrow (0) / wide (1) patterns, bar first.
+constexpr const char* I2of5Patterns[10] = {"00110", "10001", "01001", "11000", "00101",
+                                           "10100", "01100", "00011", "10010", "01010"};
+// Codabar: 0-9, - $ : / . +, A B C D.
+constexpr const char* CodabarPatterns[20] = {
+    "0000011", "0000110", "0001001", "1100000", "0010010", "1000010", "0100001", "0100100", "0110000", "1001000",
+    "0001100", "0011000", "1000101", "1010001", "1010100", "0010101", "0011010", "0101001", "0001011", "0001110"};
+// Code 11: 0-9 and -.
+constexpr const char* Code11Patterns[11] = {"00001", "10001", "01001", "11000", "00101", "10100",
+                                            "01100", "00011", "10010", "10000", "00100"};
+constexpr const char* Code11StartStop = "00110";
+// Code 39: 0-9, A-Z, - . space $ / + % *.
+constexpr const char* Code39Patterns[44] = {
+    "000110100", "100100001", "001100001", "101100000", "000110001", "100110000", "001110000", "000100101", "100100100",
+    "001100100", "100001001", "001001001", "101001000", "000011001", "100011000", "001011000", "000001101", "100001100",
+    "001001100", "000011100", "100000011", "001000011", "101000010", "000010011", "100010010", "001010010", "000000111",
+    "100000110", "001000110", "000010110", "110000001", "011000001", "111000000", "010010001", "110010000", "011010000",
+    "010000101", "110000100", "011000100", "010101000", "010100010", "010001010", "000101010", "010010100"};
+// Code 93 width patterns of the values 0-46.
+constexpr const char* Code93Patterns[47] = {
+    "131112", "111213", "111312", "111411", "121113", "121212", "121311", "111114", "131211", "141111",
+    "211113", "211212", "211311", "221112", "221211", "231111", "112113", "112212", "112311", "122112",
+    "132111", "111123", "111222", "111321", "121122", "131121", "212112", "212211", "211122", "211221",
+    "221121", "222111", "112122", "112221", "122121", "123111", "121131", "311112", "311211", "321111",
+    "112131", "113121", "211131", "121221", "312111", "311121", "122211"};
+// Code 128 width patterns of the values 0-106 (106 is the stop).
+constexpr const char* Code128Patterns[107] = {
+    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213", "221312",
+    "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132", "221231", "213212",
+    "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211", "212123", "212321", "232121",
+    "111323", "131123", "131321", "112313", "132113", "132311", "211313", "231113", "231311", "112133", "112331",
+    "132131", "113123", "113321", "133121", "313121", "211331", "231131", "213113", "213311", "213131", "311123",
+    "311321", "331121", "312113", "312311", "332111", "314111", "221411", "431111", "111224", "111422", "121124",
+    "121421", "141122", "141221", "112214", "112412", "122114", "122411", "142112", "142211", "241211", "221114",
+    "413111", "241112", "134111", "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112",
+    "421211", "212141", "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
+    "113141", "114131", "311141", "411131", "211412", "211214", "211232", "2331112"};
+
+const TStBarKindSet DataKinds{bkBar};
+const TStBarKindSet GuardKinds{bkBar, bkGuard};
+const TStBarKindSet SupplementKinds{bkThreeQuarterBar, bkSupplement};
+const TStBarKindSet GapKinds{bkBar, bkBlankSpace};
+
+// Appends elements to the bar list in the three pattern notations.
+class TBarWriter {
+public:
+    explicit TBarWriter(TBarCodeInfo& Info) : FInfo(Info) {}
+
+    // One module per character: "1" a bar of Kinds, "0" a space.
+    void Modules(std::string_view Pattern, TStBarKindSet Kinds) {
+        for (char c : Pattern)
+            FInfo.Add(1, c == '1' ? Kinds : SpaceOf(Kinds));
+    }
+    // Digits alternate bar, space, bar ... and give the modules.
+    void Widths(std::string_view Pattern) {
+        bool bar = true;
+        for (char c : Pattern) {
+            FInfo.Add(c - '0', bar ? DataKinds : SpaceOf(DataKinds));
+            bar = !bar;
+        }
+    }
+    // Elements alternate bar first; "0" narrow (1 module), "1" Wide modules.
+    void NarrowWide(std::string_view Pattern, Integer Wide, TStBarKindSet Kinds = DataKinds) {
+        bool bar = true;
+        for (char c : Pattern) {
+            FInfo.Add(c == '1' ? Wide : 1, bar ? Kinds : SpaceOf(Kinds));
+            bar = !bar;
+        }
+    }
+    void Bar(Integer Modules, TStBarKindSet Kinds) { FInfo.Add(Modules, Kinds); }
+    void Space(Integer Modules, TStBarKindSet Kinds = DataKinds) { FInfo.Add(Modules, SpaceOf(Kinds)); }
+
+private:
+    static TStBarKindSet SpaceOf(TStBarKindSet Kinds) {
+        return (Kinds - TStBarKindSet{bkBar, bkThreeQuarterBar, bkHalfBar}).Include(bkSpace);
+    }
+    TBarCodeInfo& FInfo;
+};
+
+// ---------------------------------------------------------------- values
+
+Integer DigitValue(char16_t c) {
+    return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+// The digit at a 0-based place, 0 when missing or not a digit.
+Integer DigitAt(const std::u16string& Text, size_t Index) {
+    return Index < Text.size() ? DigitValue(Text[Index]) : 0;
+}
+
+// Modulo-10 check digit of UPC/EAN: weights 3 and 1 from the rightmost digit.
+Integer Mod10CheckDigit(const std::vector<Integer>& Digits) {
+    Integer sum = 0;
+    bool three = true;
+    for (auto it = Digits.rbegin(); it != Digits.rend(); ++it) {
+        sum += *it * (three ? 3 : 1);
+        three = !three;
+    }
+    return (10 - sum % 10) % 10;
+}
+
+// Digits 0..Count-1 of the text, then the check digit: computed when the text
+// has exactly Count characters, else taken as supplied (0 when absent).
+std::vector<Integer> UpcEanDigits(const std::u16string& Text, size_t Count) {
+    std::vector<Integer> digits;
+    for (size_t i = 0; i < Count; ++i)
+        digits.push_back(DigitAt(Text, i));
+    digits.push_back(Text.size() == Count ? Mod10CheckDigit(digits) : DigitAt(Text, Count));
+    return digits;
+}
+
+// The check digit of the UPC-A number that six UPC-E digits stand for.
+Integer UpcECheckDigit(const std::u16string& Text) {
+    Integer d[6];
+    for (size_t i = 0; i < 6; ++i)
+        d[i] = DigitAt(Text, i);
+    std::vector<Integer> number{0};
+    auto append = [&number](std::initializer_list<Integer> values) { number.insert(number.end(), values); };
+    if (d[5] <= 2)
+        append({d[0], d[1], d[5], 0, 0, 0, 0, d[2], d[3], d[4]});
+    else if (d[5] == 3)
+        append({d[0], d[1], d[2], 0, 0, 0, 0, 0, d[3], d[4]});
+    else if (d[5] == 4)
+        append({d[0], d[1], d[2], d[3], 0, 0, 0, 0, 0, d[4]});
+    else
+        append({d[0], d[1], d[2], d[3], d[4], 0, 0, 0, 0, d[5]});
+    return Mod10CheckDigit(number);
+}
+
+Integer CodabarValue(char16_t c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    static constexpr std::u16string_view signs = u"-$:/.+";
+    if (const size_t at = signs.find(c); at != std::u16string_view::npos) return Integer(10 + at);
+    if (c >= 'A' && c <= 'D') return 16 + (c - 'A');
+    if (c >= 'a' && c <= 'd') return 16 + (c - 'a');
+    return 0;
+}
+
+Integer Code11Value(char16_t c) {
+    return c == '-' ? 10 : DigitValue(c);
+}
+
+// Code 39 and Code 93 share the values 0-42; "*" is 43 in Code 39.
+Integer Code39Value(char16_t c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'Z') return 10 + (c - 'A');
+    static constexpr std::u16string_view signs = u"-. $/+%*";
+    if (const size_t at = signs.find(c); at != std::u16string_view::npos) return Integer(36 + at);
+    return 0;
+}
+
+// Code 93 full ASCII: the one- or two-character form of characters 0-127;
+// the first of two characters is a shift ($ % / +).
+const char* Code93Form(char16_t c) {
+    static const char* const forms[128] = {
+        "%U", "$A", "$B", "$C", "$D", "$E", "$F", "$G", "$H", "$I", "$J", "$K", "$L", "$M", "$N", "$O",
+        "$P", "$Q", "$R", "$S", "$T", "$U", "$V", "$W", "$X", "$Y", "$Z", "%A", "%B", "%C", "%D", "%E",
+        " ",  "/A", "/B", "/C", "$",  "%",  "/F", "/G", "/H", "/I", "/J", "+",  "/L", "-",  ".",  "/",
+        "0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "/Z", "%F", "%G", "%H", "%I", "%J",
+        "%V", "A",  "B",  "C",  "D",  "E",  "F",  "G",  "H",  "I",  "J",  "K",  "L",  "M",  "N",  "O",
+        "P",  "Q",  "R",  "S",  "T",  "U",  "V",  "W",  "X",  "Y",  "Z",  "%K", "%L", "%M", "%N", "%O",
+        "%W", "+A", "+B", "+C", "+D", "+E", "+F", "+G", "+H", "+I", "+J", "+K", "+L", "+M", "+N", "+O",
+        "+P", "+Q", "+R", "+S", "+T", "+U", "+V", "+W", "+X", "+Y", "+Z", "%P", "%Q", "%R", "%S", "%T"};
+    return c < 128 ? forms[c] : nullptr;
+}
+
+Integer Code93ShiftValue(char c) {
+    switch (c) {
+    case '$':
+        return 43;
+    case '%':
+        return 44;
+    case '/':
+        return 45;
+    default:
+        return 46; // '+'
+    }
+}
+
+std::vector<Integer> Code93Values(const std::u16string& Text) {
+    std::vector<Integer> values;
+    for (char16_t c : Text) {
+        const char* form = Code93Form(c);
+        if (!form) {
+            values.push_back(0);
+        } else if (form[1] != 0) {
+            values.push_back(Code93ShiftValue(form[0]));
+            values.push_back(Code39Value(char16_t(form[1])));
+        } else {
+            values.push_back(Code39Value(char16_t(form[0])));
+        }
+    }
+    return values;
+}
+
+// Weighted sum from the rightmost value, weights 1..MaxWeight repeating.
+Integer WeightedFromRight(const std::vector<Integer>& Values, Integer MaxWeight, Integer Modulus) {
+    Integer sum = 0, weight = 1;
+    for (auto it = Values.rbegin(); it != Values.rend(); ++it) {
+        sum += *it * weight;
+        weight = weight == MaxWeight ? 1 : weight + 1;
+    }
+    return sum % Modulus;
+}
+
+constexpr char16_t Code128StartA = 0x02C6, Code128StartB = 0x2030, Code128StartC = 0x0679;
+
+// Characters with one value in every Code 128 set, or -1.
+Integer Code128Special(char16_t c) {
+    switch (c) {
+    case 0x201E:
+        return 96;
+    case 0x0192:
+        return 97;
+    case 0x201A:
+    case 0x2026:
+        return 98;
+    case 0x2021:
+        return 99;
+    case 0x2020:
+        return 100;
+    case Code128StartA:
+        return 103;
+    case Code128StartB:
+        return 104;
+    case Code128StartC:
+        return 105;
+    case 0x2039:
+        return 106;
+    default:
+        return -1;
+    }
+}
+
+bool IsDigitChar(char16_t c) {
+    return c >= '0' && c <= '9';
+}
+
+std::vector<Integer> Code128Values(std::u16string Text, TCode128CodeSubset Subset, bool ExtendedSyntax) {
+    std::vector<Integer> values;
+    TCode128CodeSubset set = Subset;
+    bool pad = set == csCodeC;
+    size_t i = 0;
+    while (i < Text.size()) {
+        if (pad && IsDigitChar(Text[i])) {
+            size_t run = 0;
+            while (i + run < Text.size() && IsDigitChar(Text[i + run]))
+                ++run;
+            if (run % 2 == 1) Text.insert(i, 1, u'0');
+            pad = false;
+        }
+        const char16_t c = Text[i];
+        if (ExtendedSyntax && c == '\\' && i + 1 < Text.size()) {
+            const char16_t next = Text[i + 1];
+            const char16_t upper = next >= 'a' && next <= 'c' ? char16_t(next - 32) : next;
+            if (upper == 'A' && set != csCodeA) {
+                values.push_back(101), set = csCodeA, i += 2;
+                continue;
+            }
+            if (upper == 'B' && set != csCodeB) {
+                values.push_back(100), set = csCodeB, i += 2;
+                continue;
+            }
+            if (upper == 'C' && set != csCodeC) {
+                values.push_back(99), set = csCodeC, pad = true, i += 2;
+                continue;
+            }
+            if (next == '\\') {
+                values.push_back('\\' - 32), i += 2;
+                continue;
+            }
+            ++i; // any other pair: the backslash is dropped
+            continue;
+        }
+        if (const Integer special = Code128Special(c); special >= 0) {
+            values.push_back(special), ++i;
+            continue;
+        }
+        if (set == csCodeC) {
+            const size_t n = std::min<size_t>(2, Text.size() - i);
+            Integer pair = 0;
+            bool number = true;
+            for (size_t k = 0; k < n; ++k) {
+                number = number && IsDigitChar(Text[i + k]);
+                pair = pair * 10 + DigitValue(Text[i + k]);
+            }
+            values.push_back(number ? pair : 0), i += n;
+            continue;
+        }
+        values.push_back(c < 0x20 ? c + 64 : c < 0x7F ? c - 32 : 0), ++i;
+    }
+    return values;
+}
+
+// ---------------------------------------------------------------- symbols
+
+void WriteUpcEanDigit(TBarWriter& W, Integer Digit, char Parity) {
+    W.Modules(Parity == 'E' ? UpcEven[Digit] : UpcOdd[Digit], DataKinds);
+}
+
+void WriteAddOn(TBarWriter& W, const std::string& Supplemental) {
+    const std::u16string code = rtl::Utf8ToUtf16(Supplemental);
+    if (code.size() != 2 && code.size() != 5) return;
+    std::vector<Integer> d;
+    for (size_t i = 0; i < code.size(); ++i)
+        d.push_back(DigitAt(code, i));
+    const char* parity = code.size() == 2 ? AddOn2Parity[(10 * d[0] + d[1]) % 4]
+                                          : AddOn5Parity[(3 * (d[0] + d[2] + d[4]) + 9 * (d[1] + d[3])) % 10];
+    W.Modules("0000000", GapKinds);
+    W.Modules("1011", SupplementKinds);
+    for (size_t i = 0; i < d.size(); ++i) {
+        if (i > 0) W.Modules("01", SupplementKinds);
+        W.Modules(parity[i] == 'E' ? UpcEven[d[i]] : UpcOdd[d[i]], SupplementKinds);
+    }
+}
+
+void WriteUpcA(TBarWriter& W, const std::vector<Integer>& d) {
+    W.Modules("101", GuardKinds);
+    for (size_t i = 0; i < 6; ++i)
+        W.Modules(UpcOdd[d[i]], DataKinds);
+    W.Modules("01010", GuardKinds);
+    for (size_t i = 6; i < 12; ++i)
+        W.Modules(UpcRight[d[i]], DataKinds);
+    W.Modules("101", GuardKinds);
+}
+
+void WriteEan(TBarWriter& W, const std::vector<Integer>& d, bool Ean13) {
+    W.Modules("101", GuardKinds);
+    const size_t half = Ean13 ? 7 : 4;
+    for (size_t i = Ean13 ? 1 : 0; i < half; ++i)
+        WriteUpcEanDigit(W, d[i], Ean13 ? Ean13Parity[d[0]][i - 1] : 'O');
+    W.Modules("01010", GuardKinds);
+    for (size_t i = half; i < d.size(); ++i)
+        W.Modules(UpcRight[d[i]], DataKinds);
+    W.Modules("101", GuardKinds);
+}
+
+void WriteUpcE(TBarWriter& W, const std::vector<Integer>& d, Integer Check) {
+    W.Modules("101", GuardKinds);
+    for (size_t i = 0; i < 6; ++i)
+        WriteUpcEanDigit(W, d[i], UpcEParity[Check][i]);
+    W.Modules("010101", GuardKinds);
+}
+
+void WriteInterleaved(TBarWriter& W, const std::vector<Integer>& d, Integer Wide) {
+    W.Modules("1010", GuardKinds);
+    for (size_t i = 0; i + 1 < d.size(); i += 2) {
+        const char* bars = I2of5Patterns[d[i]];
+        const char* spaces = I2of5Patterns[d[i + 1]];
+        for (size_t k = 0; k < 5; ++k) {
+            W.Bar(bars[k] == '1' ? Wide : 1, DataKinds);
+            W.Space(spaces[k] == '1' ? Wide : 1);
+        }
+    }
+    W.Bar(Wide, GuardKinds);
+    W.Space(1, GuardKinds);
+    W.Bar(1, GuardKinds);
+}
+
+std::u16string WorkingText(const TBarcodeDrawInfo& Info, std::u16string Text) {
+    switch (Info.BarcodeType) {
+    case bcInterleaved2of5:
+        if ((Text.size() % 2 == 0) == Info.AddCheckChar) Text.insert(0, 1, u'0');
+        break;
+    case bcCode39:
+        if (Text.empty() || Text.front() != '*') Text.insert(0, 1, u'*');
+        if (Text.size() < 2 || Text.back() != '*') Text += u'*';
+        break;
+    case bcCode128A:
+    case bcCode128B:
+    case bcCode128C:
+        if (Text.empty() || (Text[0] != Code128StartA && Text[0] != Code128StartB && Text[0] != Code128StartC)) {
+            static constexpr char16_t starts[] = {Code128StartA, Code128StartB, Code128StartC};
+            Text.insert(0, 1, starts[Info.Code128Subset()]);
+        }
+        break;
+    default:
+        break;
+    }
+    return Text;
+}
+
+// Encodes a linear symbol; returns its values (without the add-on).
+std::vector<Integer> EncodeLinear(const TBarcodeDrawInfo& Info, const std::u16string& Text, TBarWriter& W) {
+    const Integer wide = std::max<Integer>(1, Info.BarNarrowToWideRatio);
+    std::vector<Integer> v;
+    switch (Info.BarcodeType) {
+    case bcUPC_A:
+        v = UpcEanDigits(Text, 11);
+        WriteUpcA(W, v);
+        break;
+    case bcUPC_E: {
+        for (size_t i = 0; i < 6; ++i)
+            v.push_back(DigitAt(Text, i));
+        const Integer check = UpcECheckDigit(Text);
+        WriteUpcE(W, v, check);
+        v.push_back(check);
+        break;
+    }
+    case bcEAN_8:
+        v = UpcEanDigits(Text, 7);
+        WriteEan(W, v, false);
+        break;
+    case bcEAN_13:
+        v = UpcEanDigits(Text, 12);
+        WriteEan(W, v, true);
+        break;
+    case bcInterleaved2of5: {
+        for (char16_t c : Text)
+            v.push_back(DigitValue(c));
+        if (Info.AddCheckChar) {
+            // Weights 3 and 1 from the rightmost digit (ISO/IEC 16390).
+            v.push_back(Mod10CheckDigit(v));
+        }
+        WriteInterleaved(W, v, wide);
+        break;
+    }
+    case bcCodabar:
+        for (size_t i = 0; i < Text.size(); ++i) {
+            v.push_back(CodabarValue(Text[i]));
+            if (i > 0) W.Space(1);
+            W.NarrowWide(CodabarPatterns[v.back()], wide);
+        }
+        break;
+    case bcCode11:
+        for (char16_t c : Text)
+            v.push_back(Code11Value(c));
+        if (Info.AddCheckChar) {
+            // C weighs 1 to 10 from the right, K 1 to 9 over the values and C.
+            v.push_back(WeightedFromRight(v, 10, 11));
+            v.push_back(WeightedFromRight(v, 9, 11));
+        }
+        W.NarrowWide(Code11StartStop, wide);
+        W.Space(1);
+        for (Integer value : v) {
+            W.NarrowWide(Code11Patterns[value], wide);
+            W.Space(1);
+        }
+        W.NarrowWide(Code11StartStop, wide);
+        break;
+    case bcCode39:
+        for (char16_t c : Text) {
+            v.push_back(Code39Value(c));
+            W.NarrowWide(Code39Patterns[v.back()], 2);
+            W.Space(1);
+        }
+        break;
+    case bcCode93:
+        v = Code93Values(Text);
+        if (Info.AddCheckChar) {
+            v.push_back(WeightedFromRight(v, 20, 47));
+            v.push_back(WeightedFromRight(v, 15, 47));
+        }
+        W.Widths("111141");
+        for (Integer value : v)
+            W.Widths(Code93Patterns[value]);
+        W.Widths("1111411");
+        break;
+    case bcCode128A:
+    case bcCode128B:
+    case bcCode128C: {
+        v = Code128Values(Text, Info.Code128Subset(), Info.ExtendedSyntax);
+        if (Info.AddCheckChar && !v.empty()) {
+            Integer sum = v[0];
+            for (size_t i = 1; i < v.size(); ++i)
+                sum = (sum + Integer(i % 103) * v[i]) % 103;
+            v.push_back(sum % 103);
+        }
+        for (Integer value : v)
+            W.Widths(Code128Patterns[value]);
+        W.Widths(Code128Patterns[106]); // stop
+        break;
+    }
+    default:
+        break;
+    }
+    return v;
+}
+
+bool IsUpcEan(TBarCodeType Type) {
+    return Type == bcUPC_A || Type == bcUPC_E || Type == bcEAN_8 || Type == bcEAN_13;
+}
+
+} // namespace
+
+namespace prmBarcodes {
+
+void CalcBarCode(const TBarcodeDrawInfo& DrawInfo, TStDigitArray& Digits, TBarCodeInfo& BarInfo) {
+    BarInfo.Clear();
+    Digits.clear();
+    const TBarCodeType type = DrawInfo.BarcodeType;
+    if (DrawInfo.Code.empty() || type == bcNone || type == bcPDF417 || type == bcQRCode) return;
+    TBarWriter writer(BarInfo);
+    const std::u16string text = WorkingText(DrawInfo, rtl::Utf8ToUtf16(DrawInfo.Code));
+    for (Integer value : EncodeLinear(DrawInfo, text, writer))
+        Digits.push_back(Byte(value));
+    if (IsUpcEan(type)) WriteAddOn(writer, DrawInfo.SupplementalCode);
+}
+
+std::string BarcodeDisplayText(const TBarcodeDrawInfo& DrawInfo) {
+    std::u16string text = rtl::Utf8ToUtf16(DrawInfo.Code);
+    auto fixed = [&text](size_t Count) {
+        std::vector<Integer> digits = UpcEanDigits(text, Count);
+        if (text.size() == Count) text += char16_t('0' + digits.back());
+        text.resize(std::min(text.size(), Count + 1));
+        text.resize(Count + 1, u'0');
+    };
+    auto blankControls = [&text]() {
+        for (char16_t& c : text)
+            if (c < 0x20) c = ' ';
+    };
+    switch (DrawInfo.BarcodeType) {
+    case bcUPC_A:
+        fixed(11);
+        break;
+    case bcUPC_E:
+        text.resize(std::min<size_t>(text.size(), 6));
+        text.resize(6, u'0');
+        break;
+    case bcEAN_8:
+        fixed(7);
+        break;
+    case bcEAN_13:
+        fixed(12);
+        break;
+    case bcInterleaved2of5:
+        if (text.size() % 2 == 1) text.insert(0, 1, u'0');
+        break;
+    case bcCodabar:
+        if (DrawInfo.ShowGuardChars && !text.empty()) {
+            text.erase(0, 1);
+            if (!text.empty()) text.pop_back();
+        }
+        break;
+    case bcCode39:
+        text = WorkingText(DrawInfo, text);
+        if (DrawInfo.ShowGuardChars) text = text.substr(1, text.size() - 2);
+        break;
+    case bcCode93:
+        blankControls();
+        break;
+    case bcCode128A:
+    case bcCode128B:
+    case bcCode128C: {
+        blankControls();
+        if (!DrawInfo.ExtendedSyntax) break;
+        std::u16string shown;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char16_t next = i + 1 < text.size() ? text[i + 1] : 0;
+            if (text[i] == '\\' && std::u16string_view(u"ABCabc").find(next) != std::u16string_view::npos && next)
+                shown += u"  ", ++i;
+            else if (text[i] == '\\' && next == '\\')
+                shown += u" \\", ++i;
+            else
+                shown += text[i];
+        }
+        text = shown;
+        break;
+    }
+    default:
+        break;
+    }
+    return rtl::Utf16ToUtf8(text);
+}
+
+} // namespace prmBarcodes

@@ -1,0 +1,213 @@
+#include "framework/protocols/prmREST.h"
+
+#include "framework/objects/prmClasses.h"
+
+#include "platform/rtl/rtlStreams.h"
+
+namespace {
+
+const char* const NoAnswerMessage = "data=nil";
+const char* const NoAnswerName = "Data.IsNil";
+
+TJSONArray* AsArray(TJSONValue* Value) {
+    return dynamic_cast<TJSONArray*>(Value);
+}
+
+} // namespace
+
+// --- TprmRestRequest ---------------------------------------------------------------------------
+
+TprmRestRequest TprmRestRequest::Create(const std::string& AURL) {
+    TprmRestRequest request;
+    request.URL = AURL;
+    return request;
+}
+
+// --- TRespondResult ----------------------------------------------------------------------------
+
+TRespondResult::TRespondResult(TRespondResult&& Other) noexcept {
+    *this = std::move(Other);
+}
+
+TRespondResult& TRespondResult::operator=(TRespondResult&& Other) noexcept {
+    if (this != &Other) {
+        FData = std::move(Other.FData);
+        FResultData = Other.FResultData;
+        FErrorsData = Other.FErrorsData;
+        FRespondData = Other.FRespondData;
+        FResultFound = Other.FResultFound;
+        FErrorsFound = Other.FErrorsFound;
+        FRespondFound = Other.FRespondFound;
+        Other.Clear();
+    }
+    return *this;
+}
+
+void TRespondResult::Clear() {
+    FData.reset();
+    FResultData = nullptr;
+    FErrorsData = FRespondData = nullptr;
+    FResultFound = FErrorsFound = FRespondFound = false;
+}
+
+void TRespondResult::SetData(std::unique_ptr<TJSONObject> Value) {
+    Clear();
+    FData = std::move(Value);
+}
+
+bool TRespondResult::IsOk() const {
+    return FData != nullptr && TJSONValueHelper::GetAsString(FData.get(), "return") != "errors";
+}
+
+TJSONArray* TRespondResult::ErrorData() {
+    if (FData == nullptr || IsOk()) return nullptr;
+    if (!FErrorsFound) {
+        FErrorsData = AsArray(TJSONValueHelper::FindValue(FData.get(), "errors"));
+        FErrorsFound = true;
+    }
+    return FErrorsData;
+}
+
+TJSONValue* TRespondResult::Err0() {
+    TJSONArray* errors = ErrorData();
+    return errors != nullptr && errors->Count() > 0 ? errors->Item(0) : nullptr;
+}
+
+std::string TRespondResult::ErrName() {
+    TJSONValue* error = Err0();
+    return error != nullptr ? TJSONValueHelper::GetAsString(error, "name") : NoAnswerName;
+}
+
+std::string TRespondResult::ErrAction() {
+    TJSONValue* error = Err0();
+    return error != nullptr ? TJSONValueHelper::GetAsString(error, "action") : "";
+}
+
+std::string TRespondResult::ErrMessage() {
+    TJSONValue* error = Err0();
+    return error != nullptr ? TJSONValueHelper::GetAsString(error, "message") : NoAnswerMessage;
+}
+
+std::string TRespondResult::NoticeMessage() const {
+    return FData != nullptr ? TJSONValueHelper::GetAsString(FData.get(), "notice-message") : "";
+}
+
+TJSONArray* TRespondResult::RespondData() {
+    if (!IsOk()) return nullptr;
+    if (!FRespondFound) {
+        FRespondData = AsArray(TJSONValueHelper::FindValue(FData.get(), "data"));
+        FRespondFound = true;
+    }
+    return FRespondData;
+}
+
+Integer TRespondResult::Count() {
+    TJSONArray* data = RespondData();
+    return data != nullptr ? static_cast<Integer>(data->Count()) : 0;
+}
+
+TJSONValue* TRespondResult::GetItems(Integer Index) {
+    TJSONArray* data = RespondData();
+    if (data == nullptr) return nullptr;
+    if (Index < 0 || Index >= data->Count())
+        throw EArgumentOutOfRangeException("Index " + std::to_string(Index) + " is outside the answer's data");
+    return data->Item(Index);
+}
+
+TJSONValue* TRespondResult::ResultData() {
+    if (!IsOk()) return nullptr;
+    if (!FResultFound) {
+        FResultData = TJSONValueHelper::FindValue(FData.get(), "result");
+        FResultFound = true;
+    }
+    return FResultData;
+}
+
+Integer TRespondResult::ResultCount() {
+    TJSONValue* result = ResultData();
+    return result != nullptr ? TJSONValueHelper::GetAsInteger(result, "count") : 0;
+}
+
+TJSONArray* TRespondResult::ResultItems() {
+    TJSONValue* result = ResultData();
+    return result != nullptr ? AsArray(TJSONValueHelper::FindValue(result, "items")) : nullptr;
+}
+
+std::string TRespondResult::GetAsString(std::string_view Path) const {
+    return FData != nullptr ? TJSONValueHelper::GetAsString(FData.get(), Path) : NoAnswerMessage;
+}
+
+bool TRespondResult::GetAsBoolean(std::string_view Path) const {
+    return FData != nullptr && TJSONValueHelper::GetAsBoolean(FData.get(), Path);
+}
+
+Integer TRespondResult::GetAsInteger(std::string_view Path) const {
+    return FData != nullptr ? TJSONValueHelper::GetAsInteger(FData.get(), Path) : 0;
+}
+
+Currency TRespondResult::GetAsCurrency(std::string_view Path) const {
+    return FData != nullptr ? TJSONValueHelper::GetAsCurrency(FData.get(), Path) : Currency();
+}
+
+std::string TRespondResult::Format() const {
+    return FData != nullptr ? TJSONValueHelper::Formated(FData.get()) : R"({"Data": "null"})";
+}
+
+// --- TAppHttpClient ----------------------------------------------------------------------------
+
+std::unique_ptr<TkvConnectionStream> TAppHttpClient::DoCreateStream(const THttpURLParts& Parts) {
+    std::unique_ptr<TkvConnectionStream> stream = TkvHttpClient::DoCreateStream(Parts);
+    stream->SetReadTimeout(RestReadTimeout);
+    return stream;
+}
+
+// --- RESTRespond -------------------------------------------------------------------------------
+
+namespace {
+
+// The send of one request; raises on any failure.
+std::unique_ptr<TJSONObject> Send(TkvHttpClient& Client, const TprmRestRequest& Request) {
+    if (Request.Data == nullptr) throw EArgumentNilException("A REST request needs its data");
+    if (!Request.BasicUser.empty()) {
+        if (!kvHttpClient::IsSecureProtocol(kvHttpClient::SplitURL(Request.URL).Protocol))
+            prmClasses::LogWriteln("Warning: credentials are sent without TLS to " + Request.URL);
+        Client.Request()->PutHeader("Authorization",
+                                    prmClasses::BasicAuthentication(Request.BasicUser, Request.BasicPass));
+    }
+    TMemoryStream body;
+    TJSONValueHelper::SaveToStream(Request.Data, body, true);
+    const std::string_view bytes(static_cast<const char*>(body.Memory()), static_cast<size_t>(body.Size()));
+    if (!Client.Connected()) Client.Connect(Request.URL);
+    if (!Client.Post(bytes) && !Client.Connected()) {
+        Client.Connect(Request.URL);
+        (void)Client.Post(bytes);
+    }
+    TMemoryStream answer;
+    Client.ReceiveStream(answer);
+    return TJSONObjectHelper::ParseJSONObject(static_cast<const Byte*>(answer.Memory()), answer.Size(), true, false,
+                                              false);
+}
+
+} // namespace
+
+TRespondResult RESTRespond(TkvHttpClient& Client, const TprmRestRequest& Request) {
+    prmClasses::LogBeginTick();
+    TRespondResult result;
+    try {
+        result.SetData(Send(Client, Request));
+    } catch (const std::exception& E) {
+        result.Clear();
+        prmClasses::LogWriteln(std::string(E.what()));
+        Client.Disconnect();
+    }
+    (void)prmClasses::LogEndTick("GetRespond");
+    return result;
+}
+
+TRespondResult RESTRespond(const TprmRestRequest& Request, TContext* Context) {
+    auto client = rtl::New<TAppHttpClient>();
+    client->SetContext(Context);
+    client->Request()->Use.KeepAlive = ovNo;
+    client->Request()->Use.AcceptCompressing = ovYes;
+    return RESTRespond(*client, Request);
+}

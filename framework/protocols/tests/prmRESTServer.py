@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""A loopback web API for the REST tests.
+
+    prmRESTServer.py [CERT KEY]
+
+Listens on 127.0.0.1 (HTTPS with CERT and KEY), prints its port, and answers
+POST requests by path with the answer envelopes the tests read. /echo answers
+what it received (the Authorization header, the body, the Accept-Encoding);
+/silent never answers; /gzip answers gzip-compressed when the client accepts it.
+"""
+import gzip
+import http.server
+import json
+import socketserver
+import ssl
+import sys
+import threading
+import time
+
+ANSWERS = {
+    "/errors": {"return": "errors", "errors": [{"name": "X", "action": "retry", "message": "bad"}],
+                "data": [{"id": 1}]},
+    "/data": {"data": [{"id": 1}, {"id": 2}, {"id": 3, "name": "third"}], "notice-message": "note"},
+    "/result": {"return": "ok", "result": {"count": 5, "items": [{"a": 1}, {"a": 2}]}},
+    "/resultobject": {"return": "ok", "result": {"count": 5, "items": {"a": 1}}},
+    "/errorsobject": {"return": "errors", "errors": {"name": "X"}},
+}
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def send_body(self, body, encoding=None):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        if encoding:
+            self.send_header("Content-Encoding", encoding)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        received = self.rfile.read(length)
+        if self.path == "/silent":
+            time.sleep(30)
+            return
+        if self.path == "/echo":
+            answer = {"auth": self.headers.get("Authorization", ""),
+                      "body": received.decode("utf-8"),
+                      "encoding": self.headers.get("Accept-Encoding", ""),
+                      "connection": self.headers.get("Connection", "")}
+            self.send_body(json.dumps(answer).encode("utf-8"))
+        elif self.path == "/empty":
+            self.send_body(b"")
+        elif self.path == "/array":
+            self.send_body(b"[1, 2, 3]")
+        elif self.path == "/broken":
+            self.send_body(b"{\"data\": [1, 2")
+        elif self.path == "/gzip":
+            body = json.dumps({"data": ["zipped"]}).encode("utf-8")
+            if "gzip" in self.headers.get("Accept-Encoding", ""):
+                self.send_body(gzip.compress(body), "gzip")
+            else:
+                self.send_body(body)
+        else:
+            self.send_body(json.dumps(ANSWERS[self.path]).encode("utf-8"))
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+
+server = Server(("127.0.0.1", 0), Handler)
+if len(sys.argv) == 3:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[1], sys.argv[2])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+print(server.server_address[1], flush=True)
+threading.Thread(target=server.serve_forever, daemon=True).start()
+sys.stdin.read()  # runs until the test closes our input

@@ -1,0 +1,390 @@
+// The signer library libzatca_api.so, judged by outside peers: openssl makes
+// a secp256k1 test CA and the signing certificate; xmlstarlet, xmllint,
+// openssl and xmlsec1 recompute the digests and check the signature.
+
+#include "framework/protocols/prmEInvoices.h"
+#include "framework/objects/prmClasses.h"
+#include "framework/protocols/tests/kvXMLTesting.h"
+#include "framework/protocols/tests/prmEInvoicesTesting.h"
+
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlNetEncoding.h"
+
+#include "testing/kvRunTool.h"
+#include "testing/kvTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using einvoicetest::TInvoice;
+
+const char* const NsOptions[] = {
+    "-N", "ext=urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2",
+    "-N", "cac=urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2",
+    "-N", "cbc=urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2",
+    "-N", "ds=http://www.w3.org/2000/09/xmldsig#",
+    "-N", "xades=http://uri.etsi.org/01903/v1.3.2#",
+};
+
+std::string ReadFile(const std::string& Name) {
+    std::ifstream file(Name, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& Name, const std::string& Text) {
+    std::ofstream(Name, std::ios::binary) << Text;
+}
+
+// Runs a tool, expecting success; its output.
+std::string RunOk(const std::vector<std::string>& Args, const std::string& Input = "") {
+    int status = -1;
+    std::string output = kvtest::RunTool(Args, Input, status);
+    EXPECT_EQ(status, 0) << Args[0] << " " << (Args.size() > 1 ? Args[1] : "");
+    return output;
+}
+
+std::string Trimmed(std::string Text) {
+    while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r')) Text.pop_back();
+    return Text;
+}
+
+std::string Base64Of(const std::string& Bytes) {
+    return rtl::Base64Encode(Bytes.data(), Bytes.size());
+}
+
+std::string BytesOf(const std::string& Base64) {
+    const TBytes bytes = rtl::Base64Decode(Base64);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// xmlstarlet ed -P with the UBL prefixes and the given edits.
+std::string Edit(const std::string& Document, const std::vector<std::string>& Edits) {
+    std::vector<std::string> args{"xmlstarlet", "ed", "-P"};
+    args.insert(args.end(), std::begin(NsOptions), std::end(NsOptions));
+    args.insert(args.end(), Edits.begin(), Edits.end());
+    return RunOk(args, Document);
+}
+
+std::string Select(const std::string& Document, const std::string& XPath) {
+    std::vector<std::string> args{"xmlstarlet", "sel"};
+    args.insert(args.end(), std::begin(NsOptions), std::end(NsOptions));
+    args.insert(args.end(), {"-t", "-v", XPath});
+    return Trimmed(RunOk(args, Document));
+}
+
+// The TLV triples of a QR text, by tag.
+std::map<int, std::string> QRFields(const std::string& QR) {
+    const std::string bytes = BytesOf(QR);
+    std::map<int, std::string> fields;
+    for (size_t i = 0; i + 1 < bytes.size();) {
+        const int tag = static_cast<unsigned char>(bytes[i]);
+        const size_t length = static_cast<unsigned char>(bytes[i + 1]);
+        fields[tag] = bytes.substr(i + 2, length);
+        i += 2 + length;
+    }
+    return fields;
+}
+
+bool HavePeers() {
+    for (const char* tool : {"openssl", "xmlstarlet", "xmllint", "xmlsec1", "base64"})
+        if (!kvtest::HaveTool(tool)) return false;
+    return true;
+}
+
+#define REQUIRE_PEERS()                                                                                                \
+    if (!HavePeers()) GTEST_SKIP() << "openssl, xmlstarlet, xmllint (libxml2-utils) or xmlsec1 is not installed"
+
+// A secp256k1 test CA and a signing certificate it issued, made by openssl.
+class TSignerTest : public ::testing::Test {
+protected:
+    static constexpr const char* Serial = "379112742831380471835263969587287663520528387";
+
+    void SetUp() override {
+        if (!HavePeers()) return;
+        prmEInvoices::SetZatcaLibName(""); // the library beside the program
+        MakeKey("ca.key", "secp256k1");
+        RunOk({"openssl", "req", "-x509", "-new", "-key", Dir.File("ca.key"), "-subj",
+             "/DC=local/DC=example/CN=Test-SubCA-1", "-days", "3650", "-sha256", "-out", Dir.File("ca.pem")});
+        MakeKey("signer.key", "secp256k1");
+        RunOk({"openssl", "req", "-new", "-key", Dir.File("signer.key"), "-subj", "/C=SA/O=Seller/CN=EGS-1", "-out",
+             Dir.File("signer.csr")});
+        RunOk({"openssl", "x509", "-req", "-in", Dir.File("signer.csr"), "-CA", Dir.File("ca.pem"), "-CAkey",
+             Dir.File("ca.key"), "-set_serial", Serial, "-days", "365", "-sha256", "-out", Dir.File("signer.pem")});
+        RunOk({"openssl", "pkey", "-in", Dir.File("signer.key"), "-pubout", "-out", Dir.File("signer.pub")});
+    }
+
+    void MakeKey(const std::string& Name, const std::string& Curve) {
+        RunOk({"openssl", "ecparam", "-name", Curve, "-genkey", "-noout", "-out", Dir.File(Name)});
+    }
+
+    // The Base64 body of a PEM file on one line.
+    std::string PemBody(const std::string& Name) { return TZatcaAPI::CorrectText(ReadFile(Dir.File(Name))); }
+
+    // The test invoice with the signer's keys and certificate.
+    void FillInvoice(TCustomEInvoice& Invoice) {
+        einvoicetest::FillInvoice(Invoice);
+        Invoice.PrivateKey = ReadFile(Dir.File("signer.key"));
+        Invoice.PublicKey = PemBody("signer.pub");
+        const std::string certificate = PemBody("signer.pem");
+        Invoice.Certificate = Base64Of(certificate);
+    }
+
+    // The test invoice signed by the library, which must not refuse it.
+    std::string Signed(TInvoice& Invoice) {
+        FillInvoice(Invoice);
+        std::string signedXML = Invoice.Writer()->Generate();
+        EXPECT_EQ(Invoice.Writer()->Errors(), "");
+        return signedXML;
+    }
+
+    // The canonical invoice as the authority's transforms give it, by peers.
+    std::string PeerCanonical(const std::string& Signed) {
+        const std::string stripped = Edit(Signed, {"-d", "/*/ext:UBLExtensions", "-d", "/*/cac:Signature", "-d",
+                                                   "/*/cac:AdditionalDocumentReference[cbc:ID='QR']"});
+        WriteFile(Dir.File("stripped.xml"), stripped);
+        return RunOk({"xmllint", "--nonet", "--c14n11", Dir.File("stripped.xml")});
+    }
+
+    std::string PeerHash(const std::string& Canonical) {
+        return Trimmed(RunOk({"sh", "-c", "openssl dgst -sha256 -binary | base64"}, Canonical));
+    }
+
+    kvtest::TempDir Dir;
+};
+
+} // namespace
+
+TEST_F(TSignerTest, PeersRecomputeTheHashAndVerifyTheSignature) {
+    REQUIRE_PEERS();
+    TInvoice invoice;
+    const std::string signedXML = Signed(invoice);
+    ASSERT_EQ(kvxmltest::Lint(signedXML).Status, 0) << signedXML;
+
+    const std::string canonical = PeerCanonical(signedXML);
+    const std::string hash = PeerHash(canonical);
+    const std::string signedInfo = "//ds:Signature/ds:SignedInfo";
+    EXPECT_EQ(Select(signedXML, signedInfo + "/ds:Reference[@Id='invoiceSignedData']/ds:DigestValue"), hash);
+    EXPECT_EQ(invoice.Writer()->Hash(), hash);
+    EXPECT_EQ(Select(signedXML, signedInfo + "/ds:SignatureMethod/@Algorithm"),
+              "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha256");
+
+    const std::map<int, std::string> qr = QRFields(invoice.Writer()->Barcode());
+    EXPECT_EQ(Select(signedXML, "//cac:AdditionalDocumentReference[cbc:ID='QR']//cbc:EmbeddedDocumentBinaryObject"),
+              invoice.Writer()->Barcode());
+    ASSERT_EQ(qr.size(), 7u);
+    EXPECT_EQ(qr.at(1), "Seller & Co");
+    EXPECT_EQ(qr.at(2), "300000000000003");
+    EXPECT_EQ(qr.at(3), "2024-05-06T13:04:05");
+    EXPECT_EQ(qr.at(4), "315.01");
+    EXPECT_EQ(qr.at(5), "41.09");
+    EXPECT_EQ(qr.at(6), hash);
+    const std::string signature = Select(signedXML, "//ds:Signature/ds:SignatureValue");
+    EXPECT_EQ(qr.at(7), signature);
+
+    // The signature is ECDSA-SHA256 over the 32 hash bytes, with the certificate's key.
+    WriteFile(Dir.File("hash.bin"), BytesOf(hash));
+    WriteFile(Dir.File("signature.der"), BytesOf(signature));
+    const std::string certificate = Select(signedXML, "//ds:KeyInfo/ds:X509Data/ds:X509Certificate");
+    EXPECT_EQ(certificate, PemBody("signer.pem"));
+    WriteFile(Dir.File("doc.pem"), "-----BEGIN CERTIFICATE-----\n" + certificate + "\n-----END CERTIFICATE-----\n");
+    RunOk({"openssl", "x509", "-in", Dir.File("doc.pem"), "-pubkey", "-noout", "-out", Dir.File("doc.pub")});
+    EXPECT_EQ(RunOk({"openssl", "dgst", "-sha256", "-verify", Dir.File("doc.pub"), "-signature", Dir.File("signature.der"),
+                   Dir.File("hash.bin")}),
+              "Verified OK\n");
+    WriteFile(Dir.File("other.bin"), BytesOf(hash).substr(1) + "x");
+    int status = 0;
+    kvtest::RunTool({"openssl", "dgst", "-sha256", "-verify", Dir.File("doc.pub"), "-signature",
+                     Dir.File("signature.der"), Dir.File("other.bin")},
+                    status);
+    EXPECT_NE(status, 0);
+}
+
+TEST_F(TSignerTest, SignedPropertiesCarryTheCertificate) {
+    REQUIRE_PEERS();
+    TInvoice invoice;
+    const std::string signedXML = Signed(invoice);
+    const std::string cert = "//xades:SignedProperties/xades:SignedSignatureProperties/xades:SigningCertificate/xades:Cert";
+    EXPECT_EQ(Select(signedXML, cert + "/xades:IssuerSerial/ds:X509IssuerName"),
+              "CN=Test-SubCA-1, DC=example, DC=local");
+    EXPECT_EQ(Select(signedXML, cert + "/xades:IssuerSerial/ds:X509SerialNumber"), Serial);
+    // The authority's digest form: SHA-256 of the certificate's Base64 text, as hex, in Base64.
+    const std::string hex =
+        Trimmed(RunOk({"sh", "-c", "openssl dgst -sha256 -r | cut -c1-64"}, PemBody("signer.pem")));
+    EXPECT_EQ(Select(signedXML, cert + "/xades:CertDigest/ds:DigestValue"), Base64Of(hex));
+    const std::string time = Select(signedXML, "//xades:SignedProperties//xades:SigningTime");
+    EXPECT_EQ(time.size(), 20u) << time;
+    EXPECT_EQ(time.back(), 'Z');
+}
+
+// xmlsec1 signs a copy whose filters are written as the XPath filter meant
+// them, and registers the signed properties' Id: its digests are ours (the
+// signed-properties digest in the authority's hex form).
+TEST_F(TSignerTest, XmlsecGivesTheSameDigests) {
+    REQUIRE_PEERS();
+    TInvoice invoice;
+    const std::string signedXML = Signed(invoice);
+    std::vector<std::string> edits;
+    const char* parts[] = {"ext:UBLExtensions", "cac:Signature", "cac:AdditionalDocumentReference[cbc:ID='QR']"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string filter = "(//ds:Transform/ds:XPath)[" + std::to_string(i + 1) + "]";
+        EXPECT_EQ(Select(signedXML, filter), std::string("not(//ancestor-or-self::") + parts[i] + ")");
+        edits.insert(edits.end(), {"-u", filter, "-v", std::string("not(ancestor-or-self::") + parts[i] + ")"});
+    }
+    WriteFile(Dir.File("template.xml"), Edit(signedXML, edits));
+    RunOk({"xmlsec1", "--sign", "--privkey-pem", Dir.File("signer.key"), "--id-attr:Id",
+         "http://uri.etsi.org/01903/v1.3.2#:SignedProperties", "--output", Dir.File("xmlsec.xml"),
+         Dir.File("template.xml")});
+    const std::string peer = ReadFile(Dir.File("xmlsec.xml"));
+    const std::string reference = "//ds:Signature/ds:SignedInfo/ds:Reference";
+    EXPECT_EQ(Select(peer, reference + "[@Id='invoiceSignedData']/ds:DigestValue"),
+              Select(signedXML, reference + "[@Id='invoiceSignedData']/ds:DigestValue"));
+    const std::string peerProperties = Select(peer, reference + "[@URI='#xadesSignedProperties']/ds:DigestValue");
+    const std::string hex = Trimmed(RunOk({"sh", "-c", "base64 -d | od -An -tx1 | tr -d ' \\n'"}, peerProperties));
+    EXPECT_EQ(Select(signedXML, reference + "[@URI='#xadesSignedProperties']/ds:DigestValue"), Base64Of(hex));
+}
+
+TEST_F(TSignerTest, TheLibraryValidatesWhatItSignedAndCatchesAChange) {
+    REQUIRE_PEERS();
+    TInvoice invoice;
+    const std::string signedXML = Signed(invoice);
+    std::unique_ptr<TDON_Value> answer = invoice.Writer()->ValidateXMLJson(signedXML);
+    const auto* valid = dynamic_cast<const TDON_Boolean*>(TDON_Value::Values(answer.get(), "IsValid"));
+    ASSERT_NE(valid, nullptr);
+    EXPECT_TRUE(valid->Value()) << kvDON::JsonSaveString(answer.get(), {});
+    const std::string changed = Edit(signedXML, {"-u", "/*/cac:LegalMonetaryTotal/cbc:PayableAmount", "-v", "1.00"});
+    answer = invoice.Writer()->ValidateXMLJson(changed);
+    const std::string text = kvDON::JsonSaveString(answer.get(), {sroCompact});
+    EXPECT_NE(text.find(R"("IsValid":false)"), std::string::npos) << text;
+    EXPECT_NE(text.find("The invoice digest does not match"), std::string::npos) << text;
+    EXPECT_NE(text.find("The QR text does not match"), std::string::npos) << text;
+}
+
+TEST_F(TSignerTest, KeysInBase64AndTheFirstInvoiceHash) {
+    REQUIRE_PEERS();
+    TInvoice invoice;
+    FillInvoice(invoice);
+    invoice.PrivateKey = PemBody("signer.key"); // the SEC1 key's Base64 body
+    invoice.PublicKey.clear();
+    const std::string signedXML = invoice.Writer()->Generate();
+    ASSERT_EQ(invoice.Writer()->Errors(), "");
+    EXPECT_EQ(Select(signedXML, "//cac:AdditionalDocumentReference[cbc:ID='PIH']//cbc:EmbeddedDocumentBinaryObject"),
+              TEInvoiceSAWriter::FirstPIH);
+    EXPECT_EQ(invoice.Writer()->Hash(), PeerHash(PeerCanonical(signedXML)));
+}
+
+// The QR example of the authority's guide: tags 1 to 5 of a signed document
+// holding its values are the example's bytes.
+TEST_F(TSignerTest, SallaQRExample) {
+    REQUIRE_PEERS();
+    TInvoice invoice;
+    FillInvoice(invoice);
+    const std::string document =
+        Edit(invoice.Writer()->UnsignedXML(),
+             {"-u", "/*/cac:AccountingSupplierParty//cac:PartyLegalEntity/cbc:RegistrationName", "-v", "Salla", "-u",
+              "/*/cac:AccountingSupplierParty//cac:PartyTaxScheme/cbc:CompanyID", "-v", "1234567891", "-u",
+              "/*/cbc:IssueDate", "-v", "2021-07-12", "-u", "/*/cbc:IssueTime", "-v", "14:25:09Z", "-u",
+              "/*/cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount", "-v", "100.00", "-u", "/*/cac:TaxTotal[1]/cbc:TaxAmount",
+              "-v", "15.00"});
+    std::unique_ptr<TDON_Value> answer = invoice.Writer()->SignXMLJson(document);
+    const TDON_Value* qr = TDON_Value::Values(answer.get(), "QR");
+    ASSERT_NE(qr, nullptr) << kvDON::JsonSaveString(answer.get(), {});
+    std::map<int, std::string> fields = QRFields(qr->ToString());
+    fields.erase(6);
+    fields.erase(7);
+    std::vector<std::string> values;
+    for (const auto& field : fields) values.push_back(field.second);
+    EXPECT_EQ(prmClasses::prmTextTLV(values),
+              "AQVTYWxsYQIKMTIzNDU2Nzg5MQMUMjAyMS0wNy0xMlQxNDoyNTowOVoEBjEwMC4wMAUFMTUuMDA=");
+}
+
+TEST_F(TSignerTest, QRValuesCountBytesAndOver255AreRefused) {
+    REQUIRE_PEERS();
+    const std::string arabic = "\xd8\xb4\xd8\xb1\xd9\x83\xd8\xa9"; // four letters, eight bytes
+    struct TCase {
+        std::string Name;
+        bool Signed;
+    } cases[] = {
+        {arabic, true},
+        {std::string(255, 'a'), true},
+        {std::string(254, 'a') + "\xd8\xb4", false}, // 256 bytes
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name.size());
+        TInvoice invoice;
+        FillInvoice(invoice);
+        invoice.Supplier.GetData("RegistrationName") = c.Name;
+        const std::string signedXML = invoice.Writer()->Generate();
+        if (!c.Signed) {
+            EXPECT_NE(invoice.Writer()->Errors().find("at most 255 fit"), std::string::npos)
+                << invoice.Writer()->Errors();
+            EXPECT_EQ(signedXML, "");
+            continue;
+        }
+        ASSERT_EQ(invoice.Writer()->Errors(), "");
+        const std::string qr = BytesOf(invoice.Writer()->Barcode());
+        EXPECT_EQ(static_cast<unsigned char>(qr[1]), c.Name.size());
+        EXPECT_EQ(qr.substr(2, c.Name.size()), c.Name);
+    }
+}
+
+TEST_F(TSignerTest, RefusalsAreAnswersWithTheReason) {
+    REQUIRE_PEERS();
+    MakeKey("p256.key", "prime256v1");
+    MakeKey("other.key", "secp256k1");
+    RunOk({"openssl", "pkey", "-in", Dir.File("other.key"), "-pubout", "-out", Dir.File("other.pub")});
+    struct TCase {
+        std::string Name, Error;
+        std::function<void(TCustomEInvoice&)> Change;
+        std::string XML;
+    } cases[] = {
+        {"no key", "The request holds no private key", [](TCustomEInvoice& I) { I.PrivateKey.clear(); }, ""},
+        {"no certificate", "The request holds no certificate", [](TCustomEInvoice& I) { I.Certificate.clear(); }, ""},
+        {"another curve", "The private key is not an ECDSA key on secp256k1",
+         [this](TCustomEInvoice& I) { I.PrivateKey = ReadFile(Dir.File("p256.key")); }, ""},
+        {"another key", "The private key does not belong to the certificate",
+         [this](TCustomEInvoice& I) { I.PrivateKey = ReadFile(Dir.File("other.key")); }, ""},
+        {"another public key", "The public key does not belong to the certificate",
+         [this](TCustomEInvoice& I) { I.PublicKey = PemBody("other.pub"); }, ""},
+        {"not XML", "The XML is not well-formed", [](TCustomEInvoice&) {}, "<Invoice>"},
+        {"a DTD", "The XML has a document type declaration", [](TCustomEInvoice&) {},
+         "<!DOCTYPE Invoice [<!ENTITY e \"x\">]><Invoice>&e;</Invoice>"},
+        {"no signature block", "The document has no", [](TCustomEInvoice&) {}, "<Invoice/>"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TInvoice invoice;
+        FillInvoice(invoice);
+        c.Change(invoice);
+        const std::string xml = c.XML.empty() ? invoice.Writer()->UnsignedXML() : c.XML;
+        const std::string answer = kvDON::JsonSaveString(invoice.Writer()->SignXMLJson(xml).get(), {sroCompact});
+        EXPECT_NE(answer.find(R"("IsValid":false)"), std::string::npos) << answer;
+        EXPECT_NE(answer.find(c.Error), std::string::npos) << answer;
+        EXPECT_EQ(answer.find("SignedXML"), std::string::npos) << answer;
+        EXPECT_EQ(answer.find("PRIVATE"), std::string::npos) << answer;
+    }
+}
+
+TEST_F(TSignerTest, ADocumentChainedToAnotherInvoiceIsRefused) {
+    REQUIRE_PEERS();
+    TInvoice invoice;
+    FillInvoice(invoice);
+    const std::string first = invoice.Writer()->UnsignedXML(); // chained to no invoice
+    invoice.PIH = "NWZlY2ViNjZmZmM4NmYzOGQ5NTI3ODZjNmQ2OTZjNzljMmRiYzIzOWRkNGU5MWI0NjcyOWQ3M2EyN2ZiNTdlOQ==";
+    const std::string answer = kvDON::JsonSaveString(invoice.Writer()->SignXMLJson(first).get(), {sroCompact});
+    EXPECT_NE(answer.find("The document's previous-invoice hash differs from the request's PIH"), std::string::npos)
+        << answer;
+    const std::string chained = invoice.Writer()->UnsignedXML();
+    EXPECT_NE(kvDON::JsonSaveString(invoice.Writer()->SignXMLJson(chained).get(), {sroCompact}).find(R"("IsValid":true)"),
+              std::string::npos);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// The e-invoice signer behind the library libzatca_api.so: it signs a UBL
+// invoice the way the tax authority's security standard asks, and checks a
+// signed one.
+//
+// Signing, in order:
+//   1. the invoice hash: the document without ext:UBLExtensions, cac:Signature
+//      and the QR cac:AdditionalDocumentReference, canonicalised with C14N 1.1
+//      (libxml2), SHA-256, Base64;
+//   2. the certificate digest: SHA-256 of the certificate's Base64 text, as
+//      lower-case hex, in Base64 (the authority's form);
+//   3. the XAdES signed properties: signing time, that digest, issuer name
+//      and serial number; their digest is SHA-256 of the C14N 1.1 form of
+//      xades:SignedProperties, as hex, in Base64;
+//   4. the signature: ECDSA over secp256k1 with SHA-256 of the 32 hash bytes,
+//      DER, in Base64 (OpenSSL 3 EVP); the method "ecdsa-sha256";
+//   5. the QR text: seller name, tax number, issue time, total with tax, tax,
+//      invoice hash and signature as tags 1-7 of prmTextTLV.
+//
+// Requests and answers are JSON texts (UTF-8):
+//   request  {"XML", "PublicKey", "PrivateKey", "Certificate", "PIH"}
+//   sign     {"SignedXML", "IsValid", "Validation": {"State", "Errors"}, "Hash", "QR"}
+//   validate {"IsValid", "Validation": {"State", "Errors"}, "Hash"}
+// "State" is "valid" or "error". Keys and certificates may be PEM text or the
+// Base64 of their DER bytes. Secrets are never written anywhere.
+
+#include <string>
+#include <string_view>
+
+namespace prmZatcaSigner {
+
+// The sign answer for a request; never raises.
+std::string Sign(std::string_view Request);
+// The validate answer for a request whose "XML" is a signed document; never raises.
+std::string Validate(std::string_view Request);
+
+} // namespace prmZatcaSigner
