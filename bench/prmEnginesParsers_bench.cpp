@@ -124,21 +124,10 @@ BENCHMARK(BM_CutPeer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisec
 } // namespace
 
 int main(int argc, char** argv) {
-    static char repetitions[] = "--benchmark_repetitions=5";
-    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    std::vector<char*> arguments{argv[0], repetitions, interleaving};
-    arguments.insert(arguments.end(), argv + 1, argv + argc);
-    arguments.push_back(nullptr);
-    int count = static_cast<int>(arguments.size()) - 1;
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
     // Manual times are what the real-time figures report.
-    benchRatio::TRecordingReporter reporter(benchRatio::TTimeKind::Real);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.Time("BM_ParserCut/iterations:1/manual_time");
-    const double peer = reporter.Time("BM_CutPeer/iterations:1/manual_time");
-    if (ours > 0 && peer > 0) std::printf("ratio BM_ParserCut / BM_CutPeer (cut -d, -f1-3): %.2fx\n", peer / ours);
-    benchmark::Shutdown();
+    const int status = benchRatio::RunAndCompare(
+        argc, argv, {{"BM_ParserCut/iterations:1/manual_time", "BM_CutPeer/iterations:1/manual_time"}},
+        benchRatio::TTimeKind::Real);
     ::unlink(DataFile().c_str());
-    return 0;
+    return status;
 }
