@@ -54,7 +54,7 @@ private:
 };
 
 // Kind: which time of the runs the ratios compare (wall time where the peer
-// works in a process of its own).
+// works in a process of its own; Real also compares manual times).
 inline int RunAndCompare(int argc, char** argv, const TPairs& pairs, TTimeKind Kind = TTimeKind::Cpu) {
     // The defaults go first, so that the same flags given by hand win.
     static char repetitions[] = "--benchmark_repetitions=5";

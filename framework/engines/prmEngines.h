@@ -14,17 +14,27 @@
 // - prmEnginesFavorites: the favourites.
 // - prmEnginesSession: sessions, AppRun and prmSession.
 // - prmEnginesEvents: the eventer.
+// - prmEnginesOptions: options, their groups and the option manager.
+// - prmEnginesValidator: the validation list.
+// - prmEnginesParsers: layout-driven text import and the parser kinds.
+// - prmEnginesFormulas: formulas built from operands and variables.
+// - prmEnginesDefaults: remembered control values, their supports and store.
 // This header itself: the user's own shortcuts for seeds (kept in the object
 // text), host ping and the parameter bag as JSON.
 
 #include "framework/engines/prmEnginesCaches.h"
 #include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmEnginesDefaults.h"
 #include "framework/engines/prmEnginesEvents.h"
+#include "framework/engines/prmEnginesFormulas.h"
 #include "framework/engines/prmEnginesMenus.h"
 #include "framework/engines/prmEnginesMsgs.h"
+#include "framework/engines/prmEnginesOptions.h"
+#include "framework/engines/prmEnginesParsers.h"
 #include "framework/engines/prmEnginesPrivileges.h"
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmEnginesSession.h"
+#include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmVQL.h"
 
 // The toolkit's 16-bit shortcut code: a key plus modifier flags; 0 for none.

@@ -202,6 +202,11 @@ TAutoCheckSeed::TAutoCheckSeed(std::string vName, const std::string& vCaption, c
     SetOptions(vOptions + TSeedOptions{doAutoCheck});
 }
 
+void TAutoCheckSeed::Assign(const TSeedItem& Source) {
+    TSeedItem::Assign(Source);
+    SetOptions(Options() + TSeedOptions{doAutoCheck});
+}
+
 namespace {
 
 TprmLanguage* FindLanguage(Cardinal vID) {

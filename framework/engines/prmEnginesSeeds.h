@@ -213,12 +213,14 @@ protected:
     std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TSubMenuSeed>(Name()); }
 };
 
-// A menu item with a check mark: its options hold doAutoCheck; running it does nothing.
+// A menu item with a check mark: its options always hold doAutoCheck, also
+// after Assign from another kind of seed; running it does nothing.
 class TAutoCheckSeed : public TSeedItem {
 public:
     explicit TAutoCheckSeed(std::string vName) : TSeedItem(std::move(vName)) { SetOptions({doAutoCheck}); }
     TAutoCheckSeed(std::string vName, const std::string& vCaption, const std::string& vParent, TSeedOptions vOptions);
     std::string ClassName() const override { return "TAutoCheckSeed"; }
+    void Assign(const TSeedItem& Source) override;
 
 protected:
     void DoExecute(const std::shared_ptr<IMiscParams>&, bool&) override {}

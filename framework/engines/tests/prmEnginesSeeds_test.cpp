@@ -359,3 +359,13 @@ TEST_F(prmEnginesSeeds, ChainMenusSplitAtCommasAndSemicolons) {
 }
 
 } // namespace
+
+TEST_F(prmEnginesSeeds, AutoCheckSeedKeepsItsCheckMarkWhenAssigned) {
+    auto* check = TSeedItem::Create<TAutoCheckSeed>(List(), "Wrap", "Wrap lines", "View", TSeedOptions{});
+    auto* menu = TSeedItem::Create<TSubMenuSeed>(List(), "View", "View", "", TSeedOptions{doInternal});
+    check->Assign(*menu);
+    EXPECT_TRUE(check->Options().Contains(doAutoCheck));
+    EXPECT_TRUE(check->Options().Contains(doInternal));
+    EXPECT_EQ(check->Caption(), "View");
+    EXPECT_TRUE(check->Execute()); // does nothing of its own
+}
