@@ -33,6 +33,8 @@
 #include "base/net/kvWebModules.h"
 
 #include "platform/rtl/rtlSet.h"
+#include "platform/rtl/rtlStreams.h"
+#include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlTypes.h"
 
 #include <atomic>

@@ -172,6 +172,8 @@ protected:
         web.RegisterSchema<TLivePage>("live");
         if (!kvWebElements::Renderers().FindBy(kvwtest::TTestRenderer::StaticClass()))
             kvWebElements::Renderers().RegisterRenderer("test", kvwtest::TTestRenderer::StaticClass());
+        // The Bootstrap renderer registers first; these pages use the test one.
+        kvWebElements::Renderers().Switch(kvwtest::TTestRenderer::StaticClass());
         Server->Start(true);
     }
     void TearDown() override {
