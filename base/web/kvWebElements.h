@@ -354,6 +354,7 @@ void ResetLanguages();
 #include "base/web/kvWebElementsSchemas.h"
 #include "base/web/kvWebElementsModule.h"
 #include "base/web/kvWebElementsHTML.h"
+#include "base/web/kvWebElementsAuth.h"
 
 template <typename TLibrary> void TkvwContext::Require(Integer) const {
     if (FRenderer) FRenderer->template Require<TLibrary>();
