@@ -1,4 +1,5 @@
 #include "base/web/kvBootstraps.h"
+#include "base/web/kvBootstrapsWriting.h"
 
 #include "platform/rtl/rtlUnicode.h"
 
@@ -113,20 +114,9 @@ std::string ToBSString(const TkvwBounding& B, std::string_view Prefix) {
 } // namespace kvBootstraps
 
 using namespace kvBootstraps;
+using namespace kvBootstraps::writing;
 
 namespace {
-
-TkvTidyWriter& W(TkvwContext& Ctx) {
-    return *Ctx.Writer();
-}
-
-bool Interactive(const TkvwContext& Ctx) {
-    return Ctx.Schema && Ctx.Schema->Interactive;
-}
-
-template <typename T> T* As(TkvwScope& Scope) {
-    return dynamic_cast<T*>(Scope.Element);
-}
 
 // The body of the page the element belongs to (nullptr outside THTML).
 THTML::TBody* PageBody(const TkvwElement* Element) {
@@ -150,9 +140,6 @@ std::string ClickSend(const TkvwContext& Ctx, const TkvwElement* Element) {
     return " onclick=" + Attr("kvw.send(" + kvWebElements::SQ(Element->ID) + ", 'click')");
 }
 
-void OpenWith(TkvwContext& Ctx, std::string_view Tag, const std::string& Attributes) {
-    W(Ctx).OpenTag(Tag, Attributes, "");
-}
 
 } // namespace
 

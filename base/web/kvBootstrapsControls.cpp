@@ -2,6 +2,7 @@
 // layouts, text and images.
 
 #include "base/web/kvBootstraps.h"
+#include "base/web/kvBootstrapsWriting.h"
 
 #include "platform/rtl/rtlUnicode.h"
 
@@ -9,27 +10,12 @@ using kvWebElements::Attr;
 using kvWebElements::EscapeAttr;
 using kvWebElements::EscapeHTML;
 using namespace kvBootstraps;
+using namespace kvBootstraps::writing;
 
 namespace {
 
-TkvTidyWriter& W(TkvwContext& Ctx) {
-    return *Ctx.Writer();
-}
-
-bool Interactive(const TkvwContext& Ctx) {
-    return Ctx.Schema && Ctx.Schema->Interactive;
-}
-
-template <typename T> T* As(TkvwScope& Scope) {
-    return dynamic_cast<T*>(Scope.Element);
-}
-
 bool GapOrForced(TGap Gap) {
     return Gap != 0 || ForceGap.load();
-}
-
-void OpenWith(TkvwContext& Ctx, std::string_view Tag, const std::string& Attributes) {
-    W(Ctx).OpenTag(Tag, Attributes, "");
 }
 
 } // namespace
