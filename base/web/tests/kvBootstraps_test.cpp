@@ -392,3 +392,18 @@ TEST(kvBootstraps, SameSitePathsAcceptOnlyPathsOfThisSite) {
         EXPECT_EQ(kvWebElements::SameSitePath(c.Target), c.Expected);
     }
 }
+
+TEST(kvBootstraps, ComposeBlocksAreBuiltAfreshForEachRender) {
+    TBSPage<> page;
+    int made = 0;
+    auto* block = TkvwElement::New<THTML::TCompose>(page.Main(), [&made](TkvwElement* Inner, TkvwContext&) {
+        ++made;
+        TkvwElement::New<THTML::TParagraph>(Inner, "round " + std::to_string(made));
+    });
+    const std::string first = page.Render();
+    const std::string second = page.Render();
+    EXPECT_NE(first.find("round 1"), std::string::npos) << first;
+    EXPECT_EQ(second.find("round 1"), std::string::npos) << second;
+    EXPECT_NE(second.find("round 2"), std::string::npos) << second;
+    EXPECT_EQ(block->Count(), 0); // the content never joins the block's children
+}
