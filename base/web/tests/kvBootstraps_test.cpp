@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -406,4 +407,24 @@ TEST(kvBootstraps, ComposeBlocksAreBuiltAfreshForEachRender) {
     EXPECT_EQ(second.find("round 1"), std::string::npos) << second;
     EXPECT_NE(second.find("round 2"), std::string::npos) << second;
     EXPECT_EQ(block->Count(), 0); // the content never joins the block's children
+}
+
+TEST(kvBootstraps, TheRecordedIntegrityValuesAreThoseOfThePinnedFiles) {
+    TBootstrap_Library library;
+    library.Created();
+    const std::map<std::string, std::string> files{
+        {"bootstrap.rtl.min.css", "../../node_modules/bootstrap/dist/css/bootstrap.rtl.min.css"},
+        {"bootstrap.min.css", "../../node_modules/bootstrap/dist/css/bootstrap.min.css"},
+        {"bootstrap.bundle.min.js", "../../node_modules/bootstrap/dist/js/bootstrap.bundle.min.js"},
+    };
+    ASSERT_EQ(library.Sources().Count(), 3);
+    for (TkvwLibrarySource* source : library.Sources()) {
+        SCOPED_TRACE(source->Name());
+        const std::string digest = kvtest::RunTool(
+            {"/usr/bin/python3", "-c",
+             "import base64,hashlib,sys; print('sha384-' + base64.b64encode(hashlib.sha384(open(sys.argv[1], 'rb')"
+             ".read()).digest()).decode(), end='')",
+             files.at(source->Name())});
+        EXPECT_EQ(source->Integrity, digest);
+    }
 }
