@@ -613,10 +613,11 @@ void TmodModuleConnection::Serve(TmodModuleServer& Server, TkvConnectionStream& 
     TmodModules& modules = Server.Modules();
     std::unique_ptr<TmodRequest> request = modules.CreateRequest(&Stream);
     request->Limits = Server.Limits;
-    request->SetClient(RemoteIP());
-    request->SetIsSecure(IsSecure());
     request->LastOnConnection = ++FServed >= kvModules::MaxKeptRequests;
     modules.ParseHead(*request, Line);
+    // After ParseHead, which starts the request's line info afresh.
+    request->SetClient(RemoteIP());
+    request->SetIsSecure(IsSecure());
     TmodModule* module = modules.Match(*request);
     if (!module) {
         Disconnect();

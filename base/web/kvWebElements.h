@@ -33,6 +33,8 @@
 #include "base/net/kvWebModules.h"
 
 #include "platform/rtl/rtlSet.h"
+#include "platform/rtl/rtlStreams.h"
+#include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlTypes.h"
 
 #include <atomic>
@@ -352,6 +354,7 @@ void ResetLanguages();
 #include "base/web/kvWebElementsSchemas.h"
 #include "base/web/kvWebElementsModule.h"
 #include "base/web/kvWebElementsHTML.h"
+#include "base/web/kvWebElementsAuth.h"
 
 template <typename TLibrary> void TkvwContext::Require(Integer) const {
     if (FRenderer) FRenderer->template Require<TLibrary>();

@@ -35,12 +35,15 @@ THTML::TBody::TBody(TkvwElement* AParent, TkvwElementKinds AKind) : THTMLElement
 }
 
 void THTML::THeader::Created() {
-    THTMLElement::Created();
+    THTMLControl::Created();
     if (ID.empty()) ID = "header";
 }
 
 void THTML::TSideBar::Created() {
-    THTMLElement::Created();
+    THTMLControl::Created();
+    // One side bar per page: a fixed id keeps the toggler's target stable
+    // and leaves the schema's handle counter to the application's elements.
+    if (ID.empty()) ID = "sidebar";
     Shadow = shadowEnd;
     Theme = themeUndefined;
 }

@@ -15,8 +15,94 @@ public:
     // Builds the document (and so the page frame).
     void Created() override;
 
+    enum TClickType : int { clickNavigate, clickNewWindow, clickAction, clickNone };
+    enum TPanelMode : int { emdUndefined, emdColumn, emdRow };
+    enum TDropdownOption : int { dropArrow, dropSplit, dropEnd };
+    using TDropdownOptions = TSet<TDropdownOption, 3>;
+    enum TkvwLabelLayout : int { lfUndefined, lfSide, lfAbove, lfFloating };
+    using THeadingLevel = Integer; // 1..6
+    enum THeadingStyleItem : int { hsMuted };
+    using THeadingStyle = TSet<THeadingStyleItem, 1>;
+    using TComposeProc = std::function<void(TkvwElement* Inner, TkvwContext& Ctx)>;
+
     class THTMLElement;
     class THTMLComponent;
+    class THTMLControl;
+    class TCustomFormControl;
+    class THTMLFormControl;
+    class THTMLItem;
+    class TClickable;
+    class THTMLLayout;
+    class THTMLGroup;
+    class TNavBar;
+    class TMenuBar;
+    class TNavTools;
+    class TNavDropdown;
+    class TBox;
+    class TBar;
+    class TRow;
+    class TColumn;
+    class TCustomPanel;
+    class TPanel;
+    class TCard;
+    class TCardHeader;
+    class TCardFooter;
+    class TAccordion;
+    class TAccordionSection;
+    class TCollapseCaption;
+    class TDropdown;
+    class TPopupMenu;
+    class TGroupButtons;
+    class TToolbar;
+    class TGroup;
+    class TParagraph;
+    class THeading;
+    class TCode;
+    class TMultilineCode;
+    class TSpan;
+    class TSpanButton;
+    class TBadge;
+    class TBreak;
+    class THorzLine;
+    class TTag;
+    class TLink;
+    class TDropdownItem;
+    class TNavItem;
+    class TMenuItem;
+    class TSubMenu;
+    class TCustomButton;
+    class TButton;
+    class TToolButton;
+    class TThemeButton;
+    class TFormButton;
+    class TSubmitForm;
+    class TResetForm;
+    class TLinkButton;
+    class TActionForm;
+    class TCookieButton;
+    class TCookieButtons;
+    class TForm;
+    class TCustomInput;
+    class TInput;
+    class TUsername;
+    class TPassword;
+    class TNewPassword;
+    class TIntegerInput;
+    class TDateInput;
+    class TTimeInput;
+    class TDateTimeInput;
+    class TCountInput;
+    class TMaskInput;
+    class TSelect;
+    class TTextArea;
+    class TCheckbox;
+    class THiddenInput;
+    class TCustomImage;
+    class TImage;
+    class TImageFile;
+    class TImageMemory;
+    class TFolder;
+    class TAction;
     class TAssets;
     class TDocument;
     class TBody;
@@ -55,6 +141,16 @@ public:
     bool Disabled = false;
 };
 
+class THTML::THTMLControl : public THTML::THTMLComponent {
+    KVW_ELEMENT_CLASS(THTMLControl, "THTML.THTMLControl", THTMLComponent)
+public:
+    using THTMLComponent::THTMLComponent;
+    TColSize Size;
+    TkvwShadow Shadow = shadowUndefined;
+    std::string Hint;
+    TItemStyle Style = styleUndefined;
+};
+
 // Serves the files of the schema's public folder under its path.
 class THTML::TAssets : public THTML::THTMLElement {
     KVW_ELEMENT_CLASS(TAssets, "THTML.TAssets", THTMLElement)
@@ -81,26 +177,32 @@ private:
     TBody* FBody = nullptr;
 };
 
-class THTML::THeader : public THTML::THTMLElement {
-    KVW_ELEMENT_CLASS(THeader, "THTML.THeader", THTMLElement)
+class THTML::THeader : public THTML::THTMLControl {
+    KVW_ELEMENT_CLASS(THeader, "THTML.THeader", THTMLControl)
 public:
-    using THTMLElement::THTMLElement;
+    using THTMLControl::THTMLControl;
     void Created() override;
+    // Both bars are made on first use.
+    TNavBar* NavBar();
+    TMenuBar* MenuBar();
+
+private:
+    TNavBar* FNavBar = nullptr;
+    TMenuBar* FMenuBar = nullptr;
 };
 
-class THTML::TContent : public THTML::THTMLElement {
-    KVW_ELEMENT_CLASS(TContent, "THTML.TContent", THTMLElement)
+class THTML::TContent : public THTML::THTMLComponent {
+    KVW_ELEMENT_CLASS(TContent, "THTML.TContent", THTMLComponent)
 public:
-    using THTMLElement::THTMLElement;
+    using THTMLComponent::THTMLComponent;
     bool Wide = false;
 };
 
-class THTML::TSideBar : public THTML::THTMLElement {
-    KVW_ELEMENT_CLASS(TSideBar, "THTML.TSideBar", THTMLElement)
+class THTML::TSideBar : public THTML::THTMLControl {
+    KVW_ELEMENT_CLASS(TSideBar, "THTML.TSideBar", THTMLControl, TID_Extension)
 public:
-    using THTMLElement::THTMLElement;
+    using THTMLControl::THTMLControl;
     void Created() override;
-    TkvwShadow Shadow = shadowUndefined;
     TTheme Theme = themeUndefined;
     bool CanRender() override { return RenderIt() && Count() > 0; }
 };
@@ -111,16 +213,16 @@ public:
     using THTMLElement::THTMLElement;
 };
 
-class THTML::TFooter : public THTML::THTMLElement {
-    KVW_ELEMENT_CLASS(TFooter, "THTML.TFooter", THTMLElement)
+class THTML::TFooter : public THTML::THTMLComponent {
+    KVW_ELEMENT_CLASS(TFooter, "THTML.TFooter", THTMLComponent)
 public:
-    using THTMLElement::THTMLElement;
+    using THTMLComponent::THTMLComponent;
 };
 
-class THTML::TToast : public THTML::THTMLElement {
-    KVW_ELEMENT_CLASS(TToast, "THTML.TToast", THTMLElement)
+class THTML::TToast : public THTML::THTMLComponent {
+    KVW_ELEMENT_CLASS(TToast, "THTML.TToast", THTMLComponent)
 public:
-    using THTMLElement::THTMLElement;
+    using THTMLComponent::THTMLComponent;
 };
 
 // The page's body with its parts (header, content with side bar and main
@@ -214,11 +316,15 @@ public:
     std::string Code;
 };
 
+#include "base/web/kvWebElementsHTMLSet.h"
+
 class THTMLSchema : public THTML {
     KVW_SCHEMA_CLASS(THTMLSchema, "THTMLSchema", THTML)
 public:
     using THTML::THTML;
-    virtual void BuildLoginRequired(TkvwContext& /*Ctx*/, const std::string& /*LoginPath*/) {}
+    // A warning card in the main area linking to LoginPath with the whole
+    // request address as "redirect".
+    virtual void BuildLoginRequired(TkvwContext& Ctx, const std::string& LoginPath);
     virtual void BuildSideBar(TkvwContext& /*Ctx*/) {}
 };
 

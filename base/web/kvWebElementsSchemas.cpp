@@ -46,14 +46,6 @@ std::string FileNameOf(const std::string& Path) {
     return fs::path(Path).filename().string();
 }
 
-// A language tag ("en", "ar", "en-GB"): letters, digits and "-", at most 35.
-bool IsLanguageTag(std::string_view Tag) {
-    if (Tag.empty() || Tag.size() > 35) return false;
-    for (char c : Tag)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-')) return false;
-    return true;
-}
-
 // The segments of a path ("/" between them, blanks around them dropped,
 // double quotes around a segment removed).
 std::vector<std::string> SplitSegments(std::string_view Path) {
@@ -525,7 +517,7 @@ bool TkvwWeb::InquireElement(TkvwContext& Ctx, bool FindNested, TkvwSchema*& Use
         if (const TkvField* param = request->Param("language")) language = param->GetAsString();
         if (language.empty()) language = request->Cookies().Values("language");
     }
-    if (!IsLanguageTag(language)) language = Language;
+    if (!kvWebElements::IsLanguageTag(language)) language = Language;
     Ctx.Language = language;
     Ctx.Direction = rtl::SameText(language, "ar") ? dirRightToLeft : dirLeftToRight;
 
@@ -687,4 +679,11 @@ void TAssetsSchema::Start() {
             if (kvModules::FindResource(resource)) New<TFile>(this, TFileOptions{ftResource}, resource, source->Name());
         }
     }
+}
+
+bool kvWebElements::IsLanguageTag(std::string_view Tag) {
+    if (Tag.empty() || Tag.size() > 35) return false;
+    for (char c : Tag)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-')) return false;
+    return true;
 }

@@ -145,6 +145,23 @@ public:
                                                     Ctx.Response()->RespondText(Attached() ? "sent" : "alone");
                                                     Result = true;
                                                 }));
+        // A real input: "value" answers its value, "retype" sets it to what
+        // it holds, then to "new text", then sends a marker.
+        auto* typed = TkvwElement::New<THTML::TInput>(Document()->Body()->Main(), "Typed", "start");
+        typed->ID = "typed-box";
+        API().Add(std::make_unique<TkvwAPIitem>("value", std::vector<std::string>{}, "value",
+                                                [typed](TkvwContext& Ctx, bool& Result) {
+                                                    Ctx.Response()->RespondText(typed->Value());
+                                                    Result = true;
+                                                }));
+        API().Add(std::make_unique<TkvwAPIitem>("retype", std::vector<std::string>{}, "retype",
+                                                [typed](TkvwContext& Ctx, bool& Result) {
+                                                    typed->SetValue(typed->Value());
+                                                    typed->SetValue("new text");
+                                                    typed->SendInteractive(R"("command": "marker")");
+                                                    Ctx.Response()->RespondText("done");
+                                                    Result = true;
+                                                }));
     }
 
 protected:
@@ -179,6 +196,8 @@ protected:
         web.RegisterSchema<TLivePage>("live");
         if (!kvWebElements::Renderers().FindBy(kvwtest::TTestRenderer::StaticClass()))
             kvWebElements::Renderers().RegisterRenderer("test", kvwtest::TTestRenderer::StaticClass());
+        // The Bootstrap renderer registers first; these pages use the test one.
+        kvWebElements::Renderers().Switch(kvwtest::TTestRenderer::StaticClass());
         Server->Start(true);
     }
     void TearDown() override {
@@ -344,4 +363,28 @@ TEST(kvWebElementsCookies, TheSessionCookieIsSecureAndStillLaxOverTLS) {
 TEST_F(kvWebElementsServer, AForeignOriginOrAMissingSessionGetsNoLiveConnection) {
     EXPECT_EQ(WebSocket("http://evil.example", "session=s1", {"attach"}).rfind("closed", 0), 0u);
     EXPECT_EQ(WebSocket(Origin(), "-", {"attach"}).rfind("closed", 0), 0u);
+}
+
+TEST_F(kvWebElementsServer, AnInputSendsOneChangeWhenComposedAndAttachedAndNoEchoOfTheBrowsers) {
+    const std::string cookie = "session=s1";
+    EXPECT_NE(Get("/app/live/", {"-H", "Cookie: " + cookie}).find("<html"), std::string::npos); // composed
+    auto client = std::async(std::launch::async, [&] {
+        return WebSocket(Origin(), cookie,
+                         {"attach", R"(~{"element": "typed-box", "command": "change", "content": "from browser"})",
+                          "@wait", "@wait"});
+    });
+    std::string value;
+    for (int i = 0; i < 100 && value != "from browser"; ++i) {
+        value = Get("/app/live/value");
+        if (value != "from browser") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(value, "from browser");
+    EXPECT_EQ(Get("/app/live/retype"), "done");
+    const std::string received = client.get();
+    // Each line is one message as a JSON string (the messages end with CR LF):
+    // the equal value sent nothing, the browser's change was not echoed.
+    EXPECT_EQ(received, "\"attached\"\n"
+                        "\"{\\\"element\\\": \\\"typed-box\\\", \\\"command\\\": \\\"change\\\", "
+                        "\\\"content\\\": \\\"new text\\\"}\\r\\n\"\n"
+                        "\"{\\\"element\\\": \\\"typed-box\\\", \\\"command\\\": \\\"marker\\\"}\\r\\n\"\n");
 }
