@@ -85,7 +85,8 @@ TSeedItem::~TSeedItem() {
 }
 
 // The caller's bag is never changed: the seed runs with its own copy, which
-// gets the seed's name and list unless the caller gave them, and always the
+// gets the seed's name, list and the application's session unless the caller
+// gave them, and always the
 // "Seed." entries. With "Async" the run is queued to the main thread and
 // the answer is true at once.
 bool TSeedItem::Execute(const std::shared_ptr<IMiscParams>& vParams) {
@@ -95,6 +96,8 @@ bool TSeedItem::Execute(const std::shared_ptr<IMiscParams>& vParams) {
     const TPaintLock lock(NeedLockPaint());
     if (!params->IsExist("SeedName")) params->AddValue("SeedName", TValue::From(Name()));
     if (!params->IsExist("Seeds")) params->GetParam("Seeds")->SetAsObject(FSeeds);
+    // A seed run without a session works in the application's.
+    if (!params->IsExist("Session")) params->GetParam("Session")->SetAsObject(prmEngines::prmSession());
     params->AddValue("Seed.Name", TValue::From(Name()));
     params->AddValue("Seed.ClassName", TValue::From(ClassName()));
     params->AddValue("Seed.Caption", TValue::From(GetCaption()));

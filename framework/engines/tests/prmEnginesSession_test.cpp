@@ -314,6 +314,22 @@ TEST_F(prmEnginesSession, AppRunRunsTheMainSeedWithTheSession) {
     EXPECT_EQ(prmEngines::Core()->Sessions()->Count(), 1);
 }
 
+TEST_F(prmEnginesSession, ASeedRunWithoutASessionGetsTheApplicationsOne) {
+    EXPECT_EQ(prmEngines::AppRun(prmEngines::SessionClass<TTestSession>()), 1);
+    TObject* given = nullptr;
+    TSeedItem* seed = TSeedItem::Create<TProcSeed>(
+        prmEngines::SeedList(), "Report",
+        [&](TSeedItem*, const std::shared_ptr<IMiscParams>& P) { given = P->GetParam("Session")->GetAsObject(); });
+    EXPECT_TRUE(seed->Execute(prmClasses::MakeParams("")));
+    EXPECT_EQ(given, prmEngines::prmSession());
+    // A session the caller names stays.
+    auto other = prmClasses::MakeParams("");
+    TTestSession own;
+    other->GetParam("Session")->SetAsObject(&own);
+    EXPECT_TRUE(seed->Execute(other));
+    EXPECT_EQ(given, &own);
+}
+
 TEST_F(prmEnginesSession, AppRunWithoutAMainSeedStillKeepsTheSession) {
     EXPECT_EQ(prmEngines::AppRun(prmEngines::SessionClass<TTestSession>()), 1);
     EXPECT_NE(prmEngines::prmSession(), nullptr);
