@@ -8,7 +8,8 @@
 // - prmEnginesMenus: the menu holder.
 // - prmEnginesSeeds: seeds, the seed list and its listeners.
 // - prmEnginesPrivileges: privileges and their titles.
-// - prmEnginesCaches: the cache list.
+// - prmEnginesCaches: the cache list and the application's icons (AppRes).
+// - prmEnginesIcons: the icon lists, drawn and copied out by icon name.
 // - prmEnginesPrivileges also: a user's grants.
 // - prmEnginesRecent: the recent connections.
 // - prmEnginesFavorites: the favourites.
