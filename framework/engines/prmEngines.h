@@ -15,6 +15,7 @@
 // - prmEnginesFavorites: the favourites.
 // - prmEnginesSession: sessions, AppRun and prmSession.
 // - prmEnginesEvents: the eventer.
+// - prmEnginesNotifications: notifications, their queue and popups.
 // This header itself: the user's own shortcuts for seeds (kept in the object
 // text), host ping and the parameter bag as JSON.
 
@@ -23,6 +24,7 @@
 #include "framework/engines/prmEnginesEvents.h"
 #include "framework/engines/prmEnginesMenus.h"
 #include "framework/engines/prmEnginesMsgs.h"
+#include "framework/engines/prmEnginesNotifications.h"
 #include "framework/engines/prmEnginesPrivileges.h"
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmEnginesSession.h"

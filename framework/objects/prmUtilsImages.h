@@ -11,6 +11,7 @@
 // ("PNG", "JPEG"). Metafiles ("wmf", "emf") have no reader here: such image
 // texts give no picture.
 
+#include "framework/graphics/prmGraphics.h"
 #include "platform/rtl/rtlStreams.h"
 #include "platform/toolkit/tkExtCtrls.h"
 #include "platform/toolkit/tkGraphics.h"
@@ -21,12 +22,7 @@
 #include <string_view>
 #include <vector>
 
-struct TRGB {
-    Byte R = 0;
-    Byte G = 0;
-    Byte B = 0;
-    friend bool operator==(const TRGB&, const TRGB&) = default;
-};
+// TRGB (R, G, B bytes) is the painting code's.
 using TRGBArray = std::vector<TRGB>;
 
 struct TOctreeNode {

@@ -241,11 +241,11 @@ TEST_F(PrmUtilsImages, QuantizerKeepsAtMostItsMaximumOfLeaves) {
     TOctreeQuantizer small(2);
     small.AddColor(0, 0, 0);
     small.AddColor(0, 0, 2);
-    EXPECT_EQ(small.GetQuantizedColor(0, 0, 2), (TRGB{0, 0, 2}));
+    EXPECT_EQ(small.GetQuantizedColor(0, 0, 2).Color(), tkGraphics::RGB(0, 0, 2));
     small.AddColor(255, 255, 255);
     EXPECT_EQ(small.LeafCount(), 2);
-    EXPECT_EQ(small.GetQuantizedColor(0, 0, 0), (TRGB{0, 0, 1}));
-    EXPECT_EQ(small.GetQuantizedColor(255, 255, 255), (TRGB{255, 255, 255}));
+    EXPECT_EQ(small.GetQuantizedColor(0, 0, 0).Color(), tkGraphics::RGB(0, 0, 1));
+    EXPECT_EQ(small.GetQuantizedColor(255, 255, 255).Color(), tkGraphics::RGB(255, 255, 255));
 }
 
 TEST_F(PrmUtilsImages, ColourReductionLeavesAtMostMaxColours) {
