@@ -53,7 +53,8 @@ private:
     std::map<std::string, double> FSeconds;
 };
 
-inline int RunAndCompare(int argc, char** argv, const TPairs& pairs) {
+// Kind Real compares wall time (a peer that runs as a child process).
+inline int RunAndCompare(int argc, char** argv, const TPairs& pairs, TTimeKind Kind = TTimeKind::Cpu) {
     // The defaults go first, so that the same flags given by hand win.
     static char repetitions[] = "--benchmark_repetitions=5";
     static char interleaving[] = "--benchmark_enable_random_interleaving=true";
@@ -63,7 +64,7 @@ inline int RunAndCompare(int argc, char** argv, const TPairs& pairs) {
     int count = static_cast<int>(arguments.size()) - 1;
     benchmark::Initialize(&count, arguments.data());
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
-    TRecordingReporter reporter;
+    TRecordingReporter reporter(Kind);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto& [ours, peer] : pairs) {
         const double ourTime = reporter.Time(ours);

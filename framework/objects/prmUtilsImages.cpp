@@ -180,6 +180,13 @@ TRGB TOctreeQuantizer::GetQuantizedColor(Byte R, Byte G, Byte B) const {
 void TOptimizeImage::OptimizeImage(TStream& vInput, TStream& vOutput) const {
     TPicture picture;
     picture.LoadFromBytes(StreamRest(vInput));
+    const bool pixelWork = Scale < 1 || Grayscale || ChromaSubsample || MaxColors > 0;
+    if (!pixelWork && !picture.Image().hasAlphaChannel()) {
+        // Nothing to change in the pixels: encode them as they were read.
+        const TBytes jpeg = tkGraphics::SaveJpegToBytes(picture.Image(), Quality, true);
+        vOutput.WriteBuffer(jpeg.data(), Int64(jpeg.size()));
+        return;
+    }
     TBitmap bitmap(0, 0, pf24bit);
     DrawOnWhite(picture.Image(), bitmap);
     if (Scale < 1) DownscaleBitmap(bitmap, Scale);
