@@ -8,7 +8,8 @@
 // - prmEnginesMenus: the menu holder.
 // - prmEnginesSeeds: seeds, the seed list and its listeners.
 // - prmEnginesPrivileges: privileges and their titles.
-// - prmEnginesCaches: the cache list.
+// - prmEnginesCaches: the cache list and the application's icons (AppRes).
+// - prmEnginesIcons: the icon lists, drawn and copied out by icon name.
 // - prmEnginesPrivileges also: a user's grants.
 // - prmEnginesRecent: the recent connections.
 // - prmEnginesFavorites: the favourites.
@@ -19,6 +20,7 @@
 // - prmEnginesParsers: layout-driven text import and the parser kinds.
 // - prmEnginesFormulas: formulas built from operands and variables.
 // - prmEnginesDefaults: remembered control values, their supports and store.
+// - prmEnginesNotifications: notifications, their queue and popups.
 // This header itself: the user's own shortcuts for seeds (kept in the object
 // text), host ping and the parameter bag as JSON.
 
@@ -29,6 +31,7 @@
 #include "framework/engines/prmEnginesFormulas.h"
 #include "framework/engines/prmEnginesMenus.h"
 #include "framework/engines/prmEnginesMsgs.h"
+#include "framework/engines/prmEnginesNotifications.h"
 #include "framework/engines/prmEnginesOptions.h"
 #include "framework/engines/prmEnginesParsers.h"
 #include "framework/engines/prmEnginesPrivileges.h"

@@ -139,6 +139,14 @@ bool TSeedItem::GetActive() const {
            !FInfo.Options.Contains(doInternal) && FInfo.AccessLevel <= level;
 }
 
+Integer TSeedItem::GetIconIndex() {
+    if (FImageIndex >= -1) return FImageIndex;
+    const std::string iconName = IconName();
+    const std::string fallback = FallbackIconName();
+    FImageIndex = iconName.empty() && fallback.empty() ? -1 : prmEngines::AppRes()->FindIconIndex(iconName, fallback);
+    return FImageIndex;
+}
+
 std::string TSeedItem::KeyTip() const {
     const std::string caption = GetCaption();
     if (rtl::Copy(caption, 1, 2) == "\u0627\u0644") return rtl::Copy(caption, 3, 2);

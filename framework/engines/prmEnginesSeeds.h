@@ -128,6 +128,9 @@ public:
         return this;
     }
     std::string FallbackIconName() const { return DoGetFallbackIconName(); }
+    // The icon's position among the application's icons (the fallback name's
+    // when the icon name has none); -1 for none. Looked up once, then kept.
+    Integer GetIconIndex();
 
     bool Active() const { return GetActive(); }
     bool IsEnabled() const { return !FEnableFunction || FEnableFunction(); }
@@ -171,6 +174,8 @@ private:
 
     TSeedEnableFunction FEnableFunction;
     TSeedInfo FInfo;
+    // -2 until GetIconIndex looked it up.
+    Integer FImageIndex = -2;
     std::unique_ptr<TCustomPrivileges> FPrivilegeList;
     TSeedItems* FSeeds = nullptr;
 };

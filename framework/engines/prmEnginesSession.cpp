@@ -110,6 +110,17 @@ void TprmSession::LoadCapsules() {
     DoLoadCapsules();
 }
 
+void TprmSession::UpdateLogo(std::unique_ptr<TPicture>& Logo, const std::string& Value) {
+    if (Value.empty()) return;
+    Logo = std::make_unique<TPicture>();
+    try {
+        Logo->LoadFromBytes(prmClasses::prmBase64Decode(Value), "PNG");
+    } catch (const Exception&) {
+        // A logo that does not read is no logo; the session goes on without one.
+        Logo.reset();
+    }
+}
+
 std::unique_ptr<TCustomPrivileges> TprmSession::EnumPrivilege() {
     auto list = std::make_unique<TCustomPrivileges>();
     DoEnumPrivileges(list.get());

@@ -13,6 +13,7 @@
 
 #include "framework/engines/prmEnginesFavorites.h"
 #include "framework/engines/prmEnginesRecent.h"
+#include "platform/toolkit/tkGraphics.h"
 
 class TprmSession : public TprmObject {
 public:
@@ -67,6 +68,14 @@ public:
     // A new list, the caller's, filled by DoEnumPrivileges.
     std::unique_ptr<TCustomPrivileges> EnumPrivilege();
 
+    // The application's and the user's logos as PNG pictures; nullptr when none.
+    TPicture* AppLogo() const { return FAppLogo.get(); }
+    TPicture* UserLogo() const { return FUserLogo.get(); }
+    // A logo from the Base64 text of a PNG: empty text keeps the logo as it
+    // is; text that gives no PNG leaves no logo, without an error.
+    void UpdateAppLogo(const std::string& Value) { UpdateLogo(FAppLogo, Value); }
+    void UpdateUserLogo(const std::string& Value) { UpdateLogo(FUserLogo, Value); }
+
 protected:
     virtual void DoAllowSeed(TSeedItem* /*vSeed*/, bool& /*vAllow*/) {}
     virtual bool DoConnect(const std::shared_ptr<IMiscParams>& /*vParams*/) { return false; }
@@ -82,8 +91,12 @@ protected:
     void DoCreated() override { LoadCapsules(); }
 
 private:
+    static void UpdateLogo(std::unique_ptr<TPicture>& Logo, const std::string& Value);
+
+    std::unique_ptr<TPicture> FAppLogo;
     std::unique_ptr<TSeedItems> FCapsules;
     bool FConnected = false;
+    std::unique_ptr<TPicture> FUserLogo;
     std::unique_ptr<TprmFavoriteItems> FFavorites;
     std::string FGuid;
     std::shared_ptr<IMiscParams> FParams;

@@ -6,6 +6,7 @@
 #include "framework/objects/prmUtilsDesktop.h"
 #include "framework/objects/prmUtilsFiles.h"
 #include "framework/objects/prmUtilsHelpers.h"
+#include "framework/objects/prmUtilsImages.h"
 #include "framework/objects/prmUtilsMoney.h"
 #include "framework/objects/prmUtilsProcesses.h"
 #include "framework/objects/prmUtilsRegistry.h"

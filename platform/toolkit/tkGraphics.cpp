@@ -800,6 +800,19 @@ void TPicture::LoadFromFile(const std::string& FileName) {
     FImage = std::move(image);
 }
 
+void TPicture::LoadFromBytes(const TBytes& Data, std::string_view Format) {
+    QByteArray bytes(reinterpret_cast<const char*>(Data.data()), qsizetype(Data.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, QByteArray(Format.data(), qsizetype(Format.size())));
+    reader.setDecideFormatFromContent(false);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw Exception("Cannot read picture as " + std::string(Format) + ": " + reader.errorString().toStdString());
+    FFormat = QByteArray(Format.data(), qsizetype(Format.size())).toUpper().toStdString();
+    FImage = std::move(image);
+}
+
 TBytes TPicture::SaveToBytes(std::string_view Format) const {
     const std::string format = Format.empty() ? FFormat : std::string(Format);
     QByteArray bytes;
@@ -815,6 +828,19 @@ void TPicture::SaveToFile(const std::string& FileName) const {
     QImageWriter writer(QString::fromStdString(FileName));
     if (!writer.write(FImage))
         throw Exception("Cannot write picture \"" + FileName + "\": " + writer.errorString().toStdString());
+}
+
+TBytes tkGraphics::SaveJpegToBytes(const QImage& Image, Integer Quality, bool Progressive) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setQuality(std::clamp<Integer>(Quality, 1, 100));
+    writer.setOptimizedWrite(true);
+    writer.setProgressiveScanWrite(Progressive);
+    if (!writer.write(Image))
+        throw Exception("Cannot write picture as JPEG: " + writer.errorString().toStdString());
+    return TBytes(bytes.begin(), bytes.end());
 }
 
 void TPicture::Assign(const QImage& Image) {

@@ -372,11 +372,20 @@ private:
     std::unique_ptr<TCanvas> FCanvas;
 };
 
+namespace tkGraphics {
+// The image as a baseline or progressive JPEG of that quality (1..100), with
+// optimised Huffman tables; alpha is dropped.
+TBytes SaveJpegToBytes(const QImage& Image, Integer Quality, bool Progressive);
+} // namespace tkGraphics
+
 // A picture loaded from a PNG, JPEG or BMP file or bytes through Qt's image I/O.
 class TPicture {
 public:
     void LoadFromFile(const std::string& FileName);
     void LoadFromBytes(const TBytes& Data);
+    // Reads the bytes as that format only ("PNG", "JPEG"), whatever they hold:
+    // bytes of another format raise.
+    void LoadFromBytes(const TBytes& Data, std::string_view Format);
     void SaveToFile(const std::string& FileName) const;
     // The picture in a file format ("PNG", "JPG", "BMP"); PNG by default, or
     // the format it was loaded in.

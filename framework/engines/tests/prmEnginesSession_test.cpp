@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <mutex>
 
@@ -403,3 +405,39 @@ TEST_F(prmEnginesSession, CreateSessionKeepsOnlyASessionThatLoggedInAndConnected
 }
 
 } // namespace
+
+TEST_F(prmEnginesSession, LogosComeFromBase64PngText) {
+    QImage image(6, 4, QImage::Format_ARGB32);
+    image.fill(QColor(10, 120, 200));
+    TPicture picture;
+    picture.Assign(image);
+    const std::string png = prmClasses::prmBase64Encode(picture.SaveToBytes("PNG"));
+    const std::string jpeg = prmClasses::prmBase64Encode(picture.SaveToBytes("JPEG"));
+
+    const auto session = NewSession();
+    EXPECT_EQ(session->AppLogo(), nullptr);
+    session->UpdateAppLogo(png);
+    ASSERT_NE(session->AppLogo(), nullptr);
+    EXPECT_EQ(session->AppLogo()->Width(), 6);
+    EXPECT_EQ(session->AppLogo()->Image().pixelColor(2, 2), QColor(10, 120, 200));
+    EXPECT_EQ(session->UserLogo(), nullptr);
+
+    session->UpdateUserLogo(png);
+    TPicture* before = session->UserLogo();
+    ASSERT_NE(before, nullptr);
+    session->UpdateUserLogo("");  // keeps the logo it has
+    EXPECT_EQ(session->UserLogo(), before);
+
+    struct Case {
+        const char* What;
+        std::string Text;
+    } bad[] = {{"not Base64 of a picture", prmClasses::prmBase64EncodeText("hello")},
+               {"not Base64 at all", "%%%%"},
+               {"a JPEG, not a PNG", jpeg}};
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.What);
+        session->UpdateAppLogo(png);
+        EXPECT_NO_THROW(session->UpdateAppLogo(c.Text));
+        EXPECT_EQ(session->AppLogo(), nullptr);
+    }
+}

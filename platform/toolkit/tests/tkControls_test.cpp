@@ -1,4 +1,5 @@
 #include "platform/toolkit/tkControls.h"
+#include "platform/toolkit/tkExtCtrls.h"
 #include "platform/toolkit/tkForms.h"
 
 #include <gtest/gtest.h>
@@ -129,4 +130,21 @@ TEST(tkControls, ComponentStateAndWithin) {
     EXPECT_TRUE(tkControls::IsWithin(&form, &form));
     EXPECT_FALSE(tkControls::IsWithin(&form, &child));
     EXPECT_FALSE(tkControls::IsWithin(nullptr, &form));
+}
+
+TEST(tkExtCtrls, ImageShowsItsPictureAtTheTopLeft) {
+    tkForms::EnsureApplication();
+    TImage image;
+    image.SetBounds(0, 0, 10, 10);
+    QImage red(4, 3, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    TPicture picture;
+    picture.Assign(red);
+    image.SetPicture(picture);
+    QImage shown = image.Grab();
+    EXPECT_EQ(shown.pixelColor(3, 2), QColor(Qt::red));
+    EXPECT_NE(shown.pixelColor(5, 5), QColor(Qt::red));
+    image.SetStretch(true);
+    shown = image.Grab();
+    EXPECT_EQ(shown.pixelColor(8, 8), QColor(Qt::red));
 }

@@ -200,3 +200,26 @@ TEST(tkGraphics, BitmapScanLinesReadBlueGreenRedAlpha) {
 // Qt's font database keeps fontconfig patterns for the process's life; the
 // leak checker sees them as lost when the program exits.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+TEST(tkGraphics, JpegIsWrittenProgressiveOnRequest) {
+    QImage image(32, 16, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    // SOF2 marks a progressive frame, SOF0 a baseline one.
+    auto hasMarker = [](const TBytes& Bytes, uint8_t Marker) {
+        for (size_t i = 0; i + 1 < Bytes.size(); ++i)
+            if (Bytes[i] == 0xFF && Bytes[i + 1] == Marker) return true;
+        return false;
+    };
+    const TBytes progressive = tkGraphics::SaveJpegToBytes(image, 75, true);
+    const TBytes baseline = tkGraphics::SaveJpegToBytes(image, 75, false);
+    EXPECT_TRUE(hasMarker(progressive, 0xC2));
+    EXPECT_FALSE(hasMarker(progressive, 0xC0));
+    EXPECT_TRUE(hasMarker(baseline, 0xC0));
+    TPicture back;
+    back.LoadFromBytes(progressive, "JPEG");
+    EXPECT_EQ(back.Format(), "JPEG");
+    EXPECT_EQ(back.Width(), 32);
+    EXPECT_NEAR(back.Image().pixelColor(5, 5).red(), 200, 8);
+    // A forced format does not fall back on what the bytes hold.
+    EXPECT_THROW(back.LoadFromBytes(progressive, "PNG"), Exception);
+}
