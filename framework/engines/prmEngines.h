@@ -14,6 +14,7 @@
 // - prmEnginesFavorites: the favourites.
 // - prmEnginesSession: sessions, AppRun and prmSession.
 // - prmEnginesEvents: the eventer.
+// - prmEnginesSMS: the message senders.
 // This header itself: the user's own shortcuts for seeds (kept in the object
 // text), host ping and the parameter bag as JSON.
 
@@ -25,6 +26,7 @@
 #include "framework/engines/prmEnginesPrivileges.h"
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmEnginesSession.h"
+#include "framework/engines/prmEnginesSMS.h"
 #include "framework/engines/prmVQL.h"
 
 // The toolkit's 16-bit shortcut code: a key plus modifier flags; 0 for none.
