@@ -15,11 +15,13 @@
 // - prmEnginesSession: sessions, AppRun and prmSession.
 // - prmEnginesEvents: the eventer.
 // - prmEnginesSMS: the message senders.
+// - prmEnginesDevices: cash drawers and customer displays.
 // This header itself: the user's own shortcuts for seeds (kept in the object
 // text), host ping and the parameter bag as JSON.
 
 #include "framework/engines/prmEnginesCaches.h"
 #include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmEnginesDevices.h"
 #include "framework/engines/prmEnginesEvents.h"
 #include "framework/engines/prmEnginesMenus.h"
 #include "framework/engines/prmEnginesMsgs.h"
