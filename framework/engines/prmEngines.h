@@ -16,10 +16,12 @@
 // - prmEnginesEvents: the eventer.
 // - prmEnginesSMS: the message senders.
 // - prmEnginesDevices: cash drawers and customer displays.
+// - prmEnginesConsole: the console thread and the PostgreSQL console.
 // This header itself: the user's own shortcuts for seeds (kept in the object
 // text), host ping and the parameter bag as JSON.
 
 #include "framework/engines/prmEnginesCaches.h"
+#include "framework/engines/prmEnginesConsole.h"
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesDevices.h"
 #include "framework/engines/prmEnginesEvents.h"
