@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,7 +45,8 @@ public:
         FChain = kvtest::MakeChain(FDir);
         FPeer = std::make_unique<TWebPeer>(Folder + "prmServicesPeer.py " + FDir.File("answers.json"), FChain.Leaf.Cert,
                                            FChain.Leaf.Key);
-        if (!FPeer->Started()) return Why = "the peer did not start", false;
+        // A missing tool skips a test; a peer that does not start fails it.
+        if (!FPeer->Started()) throw std::runtime_error("the recording peer did not start");
         FTrusted = std::make_unique<TContext>(&TTLS_SSLClientMethod::Create, TContextOptions{});
         FTrusted->SetVerifyFile(FChain.CA.Cert);
         return true;
