@@ -21,12 +21,17 @@
 // - prmEnginesFormulas: formulas built from operands and variables.
 // - prmEnginesDefaults: remembered control values, their supports and store.
 // - prmEnginesNotifications: notifications, their queue and popups.
+// - prmEnginesSMS: the message senders.
+// - prmEnginesDevices: cash drawers and customer displays.
+// - prmEnginesConsole: the console thread and the PostgreSQL console.
 // This header itself: the user's own shortcuts for seeds (kept in the object
 // text), host ping and the parameter bag as JSON.
 
 #include "framework/engines/prmEnginesCaches.h"
+#include "framework/engines/prmEnginesConsole.h"
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesDefaults.h"
+#include "framework/engines/prmEnginesDevices.h"
 #include "framework/engines/prmEnginesEvents.h"
 #include "framework/engines/prmEnginesFormulas.h"
 #include "framework/engines/prmEnginesMenus.h"
@@ -38,6 +43,7 @@
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmEnginesSession.h"
 #include "framework/engines/prmEnginesValidator.h"
+#include "framework/engines/prmEnginesSMS.h"
 #include "framework/engines/prmVQL.h"
 
 // The toolkit's 16-bit shortcut code: a key plus modifier flags; 0 for none.

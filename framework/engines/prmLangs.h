@@ -443,3 +443,5 @@ requires std::is_enum_v<E> std::string _(E vValue) {
 std::string EnumCaption(std::string_view vName);
 
 } // namespace prmLangs
+// The supports that translate whole objects, and the web translators.
+#include "framework/engines/prmLangsSupports.h"

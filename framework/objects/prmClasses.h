@@ -53,3 +53,4 @@
 #include "framework/objects/prmClassesConnection.h"
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesWebAPI.h"
+#include "framework/objects/prmClassesWebClients.h"
