@@ -1,0 +1,314 @@
+#include "framework/database/PGScriptor.h"
+
+#include "framework/database/tests/PGScriptorFixture.h"
+#include "framework/database/tests/prmDBTesting.h"
+
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesEncoding.h"
+
+#include "base/commons/kvFields.h"
+
+#include "platform/rtl/rtlGuid.h"
+
+#include "testing/kvRaisedMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using pgscriptortest::TFixtureOptions;
+
+// A firm database name of the test's own, and every database made from it
+// dropped at the end ("<name>_", "<name>_<stamp>_old").
+struct TFirm {
+    TFirm() {
+        prmdbtest::UsePostgreSQLDialect();
+        std::string guid = rtl::GUIDToString(rtl::CreateGUID());
+        Name = "acme_" + rtl::LowerCase(guid.substr(1, 8));
+    }
+    ~TFirm() {
+        try {
+            for (const std::string& name : Databases())
+                kvtest::ExecOnCluster("DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
+        } catch (...) {
+        }
+    }
+    std::unique_ptr<TkvcPGConnection> Connect(const std::string& Database) const {
+        auto connection = rtl::New<TkvcPGConnection>();
+        connection->SetHost(Db.Host());
+        connection->SetPort(std::to_string(Db.Port()));
+        connection->SetUserName(Db.User());
+        connection->SetResource(Database);
+        connection->Connect();
+        return connection;
+    }
+    // The first value of the first row; "<null>" for null, "<no row>" without a row.
+    std::string Scalar(const std::string& SQL, const std::string& Database = {}) const {
+        std::unique_ptr<TkvcPGConnection> connection = Connect(Database.empty() ? Name : Database);
+        std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(SQL);
+        if (!command->Execute(true) || command->Done()) return "<no row>";
+        if (command->Fields()->Items(0)->GetIsNull()) return "<null>";
+        return kvFields::ReadAsString(command->Fields()->Items(0));
+    }
+    void Execute(const std::string& SQL) const { Connect(Name)->Execute(SQL); }
+    // The databases of the cluster whose names start with Name, sorted.
+    std::vector<std::string> Databases() const {
+        std::unique_ptr<TkvcPGConnection> connection = Connect("postgres");
+        std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+            "select datname from pg_database where starts_with(datname, ?Name) order by datname");
+        kvFields::WriteAsString(command->Param("Name"), Name);
+        std::vector<std::string> names;
+        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+            names.push_back(kvFields::ReadAsString(command->Fields()->Items(0)));
+        return names;
+    }
+    bool Exists(const std::string& Kind, const std::string& ObjectName) const {
+        static const std::map<std::string, std::string> queries{
+            {"class", "select count(*) from pg_class where relname = '%s'"},
+            {"proc", "select count(*) from pg_proc where proname = '%s'"},
+            {"trigger", "select count(*) from pg_trigger where tgname = '%s'"},
+            {"constraint", "select count(*) from pg_constraint where conname = '%s'"},
+        };
+        return Scalar(rtl::Format(queries.at(Kind), {ObjectName})) != "0";
+    }
+
+    template <typename T = TPGScriptor> std::unique_ptr<T> Scriptor(const TFixtureOptions& Options) const {
+        pgscriptortest::WriteFixture(Dir, Options);
+        std::unique_ptr<T> scriptor = rtl::New<T>();
+        scriptor->Params()->AddValue("DBHost", TValue::From(Db.Host()));
+        scriptor->Params()->AddValue("DBPort", TValue::From(std::to_string(Db.Port())));
+        scriptor->Params()->AddValue("DBUserName", TValue::From(Db.User()));
+        scriptor->EnumFiles(Dir.Path().string());
+        return scriptor;
+    }
+
+    kvtest::TestDatabase Db; // keeps the cluster's details at hand
+    kvtest::TempDir Dir;
+    std::string Name;
+};
+
+// Refuses every action.
+class TRefusingScriptor : public TPGScriptor {
+public:
+    std::string ClassName() const override { return "TRefusingScriptor"; }
+
+protected:
+    bool DoAcceptAction(const std::string&, const std::string&, TExecuteAction, std::string& vMessage) override {
+        vMessage = "refused";
+        return false;
+    }
+};
+
+// The rename of "<db>_" to the firm's name fails.
+class TFailingSwapScriptor : public TPGScriptor {
+public:
+    std::string ClassName() const override { return "TFailingSwapScriptor"; }
+
+protected:
+    bool DoDatabaseAction(const std::string& vName, TDatabaseAction vAction, const std::string& vNewName) override {
+        if (vAction == daRename && !vName.empty() && vName.back() == '_')
+            throw EprmException("rename refused by the test");
+        return TPGScriptor::DoDatabaseAction(vName, vAction, vNewName);
+    }
+};
+
+} // namespace
+
+// --- registry and database info -----------------------------------------------------------
+
+TEST(TprmScriptors, FindsTheScriptorByItsClassNameIgnoringCase) {
+    TprmCustomScriptorClass found = prmScriptor::prmScriptors().FindClass("tpgscriptor");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->ClassName, "TPGScriptor");
+    EXPECT_EQ(prmScriptor::prmScriptors().FindClass("PGScriptor"), nullptr);
+    EXPECT_EQ(found->Create()->Name(), "PGScriptor");
+    EXPECT_NE(prmSQLMakers::SQLMakers().FindClass(TPGSQLMaker::Guid()), nullptr) << "its maker is registered too";
+}
+
+TEST(TDatabaseInfoList, GetDatabaseOfAnUnknownNameRaises) {
+    TDatabaseInfoList list;
+    EXPECT_EQ(list.FindByName("x"), nullptr);
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { (void)list.GetDatabase("x"); }), "x not found!");
+}
+
+// --- create and check ---------------------------------------------------------------------
+
+TEST(TPGScriptor, CreateDBBuildsTheProjectWithoutReplicationObjects) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    auto scriptor = firm.Scriptor({});
+    ASSERT_TRUE(scriptor->CreateDB(firm.Name));
+
+    struct TCase {
+        const char* Kind;
+        const char* Name;
+        bool Exists;
+    };
+    const TCase cases[] = {
+        {"class", "seqcusid", true},          {"class", "seqnotesown", true},
+        {"class", "Customers", true},         {"class", "Notes", true},
+        {"class", "Invoices", true},          {"class", "idxcustomerscuscode", true},
+        {"proc", "fnfixcustomersdefaults", true}, {"trigger", "atrgfixcustomersdefaultsbiu", true},
+        {"proc", "procfixsequences", true},   {"proc", "trgfixsequence", true},
+        {"constraint", "pkcustomers", true},  {"constraint", "fknotesnteid", false},
+        {"constraint", "fkNteCustomer", false}, {"constraint", "fkntecustomer", true},
+        {"constraint", "pkinvoices", true},   {"class", "Syncs", false},
+        {"class", "SyncLogs", false},         {"class", "viewSyncLogs", false},
+        {"class", "EventRuns", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + " " + c.Name);
+        EXPECT_EQ(firm.Exists(c.Kind, c.Name), c.Exists);
+    }
+    EXPECT_EQ(firm.Scalar("select count(*) from \"System\" where \"SysSection\" = 'System'"), "4");
+    EXPECT_EQ(firm.Scalar("select \"SysValue\" from \"System\" where \"SysIdent\" = 'Version'"), "1");
+    EXPECT_EQ(firm.Scalar("select \"SysValue\" from \"System\" where \"SysIdent\" = 'UseSync'"), "0");
+    // One Guids row per database, table and field; the inherited fields are
+    // listed under the inheriting table too.
+    EXPECT_EQ(firm.Scalar("select count(*) from \"Guids\" where \"GudClassGuid\" = 'Database'"), "1");
+    EXPECT_EQ(firm.Scalar("select count(*) from \"Guids\" where \"GudGuid\" = "
+                          "'{A0000000-0000-0000-0000-000000000011}'"),
+              "1");
+    EXPECT_EQ(firm.Scalar("select count(*) from \"Guids\" where \"GudParentGuid\" = "
+                          "'{A0000000-0000-0000-0000-000000000040}'"),
+              "3");
+    // The defaults trigger fills the auto-increment and the inherited default.
+    firm.Execute("insert into \"Customers\" (\"CusName\", \"CusCode\") values ('a', 'A1')");
+    firm.Execute("insert into \"Invoices\" (\"DocID\", \"InvTotal\") values (5, 1.5)");
+    EXPECT_EQ(firm.Scalar("select \"CusID\" from \"Customers\""), "1");
+    EXPECT_EQ(firm.Scalar("select \"DocKind\" from \"Invoices\""), "7");
+}
+
+TEST(TPGScriptor, CheckReportsCurrentOutdatedAndForeignDatabases) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    auto scriptor = firm.Scriptor({});
+    ASSERT_TRUE(scriptor->CreateDB(firm.Name));
+
+    std::unique_ptr<TDatabaseInfoList> list = scriptor->Check(firm.Name);
+    EXPECT_TRUE(list->State().Empty());
+    EXPECT_EQ(list->ScriptorVersion(), 1u);
+    EXPECT_EQ(list->Mode(), dmNone);
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->GetDatabase("acme")->Database(), scriptor->Root()->FindDatabase("{A0000000-0000-0000-0000-000000000001}"));
+    EXPECT_TRUE(scriptor->AutoDB(firm.Name, true)) << "a current database is left as it is";
+
+    firm.Execute("update \"System\" set \"SysValue\" = '2' where \"SysIdent\" = 'Version'");
+    EXPECT_EQ(scriptor->Check(firm.Name)->State(), TDatabaseInfoStates{dsNeedRebuild});
+
+    firm.Execute("update \"System\" set \"SysValue\" = '1' where \"SysIdent\" = 'Version'");
+    firm.Execute("update \"Guids\" set \"GudGuid\" = '{unknown}' where \"GudClassGuid\" = 'Database'");
+    EXPECT_EQ(scriptor->Check(firm.Name)->State(), TDatabaseInfoStates{dsInvalid});
+    EXPECT_FALSE(scriptor->AutoDB(firm.Name, false));
+}
+
+TEST(TPGScriptor, AutoDBAnswersWhatTheCreateAnswered) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    auto created = firm.Scriptor({});
+    EXPECT_TRUE(created->AutoDB(firm.Name, true));
+    EXPECT_EQ(firm.Scalar("select \"SysValue\" from \"System\" where \"SysIdent\" = 'Version'"), "1");
+
+    TFirm other;
+    auto refusing = other.Scriptor<TRefusingScriptor>({});
+    std::vector<std::string> messages;
+    refusing->OnMessage = [&](TObject*, const std::string& Msg) { messages.push_back(Msg); };
+    EXPECT_FALSE(refusing->AutoDB(other.Name, true));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Error Accept " + other.Name + ": refused", "Abort _Init"}));
+}
+
+// --- rebuild -------------------------------------------------------------------------------
+
+TEST(TPGScriptor, RebuildKeepsEveryRowAcrossRenamesAndTypeChanges) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    ASSERT_TRUE(firm.Scriptor({})->CreateDB(firm.Name));
+    firm.Execute("insert into \"Customers\" (\"CusName\", \"CusCount\", \"CusBalance\", \"CusCode\") values "
+                 "('Ali', 3, 12.5, 'C1'), (null, null, null, 'C2'), ('O''Hara', 2147483647, -0.0001, 'C3')");
+    firm.Execute("select lo_from_bytea(3000000000, 'large bytes')");
+    firm.Execute("insert into \"Notes\" (\"NteBody\", \"NteDoc\", \"NteCustomer\") values "
+                 "('first', 3000000000, 1), (null, null, 2)");
+    firm.Execute("insert into \"Invoices\" (\"DocID\", \"InvTotal\") values (9, 4.25)");
+
+    auto scriptor = firm.Scriptor({.Version = 2});
+    EXPECT_EQ(scriptor->Check(firm.Name)->State(), TDatabaseInfoStates{dsNeedRebuild});
+    ASSERT_TRUE(scriptor->RebuildDB(firm.Name));
+
+    EXPECT_EQ(firm.Scalar("select string_agg(concat_ws('|', \"CusID\", coalesce(\"CusFullName\", 'NULL'), "
+                          "coalesce(\"CusCount\"::text, 'NULL'), coalesce(\"CusBalance\", 'NULL'), \"CusCode\"), ';' "
+                          "order by \"CusID\") from \"Customers\""),
+              "1|Ali|3|12.5000|C1;2|NULL|NULL|NULL|C2;3|O'Hara|2147483647|-0.0001|C3");
+    EXPECT_EQ(firm.Scalar("select \"CusPhone\" from \"Customers\" where \"CusID\" = 1"), "<null>");
+    EXPECT_EQ(firm.Scalar("select string_agg(concat_ws('|', \"NteID\", coalesce(\"NteBody\", 'NULL'), "
+                          "coalesce(\"NteDoc\"::text, 'NULL')), ';' order by \"NteID\") from \"Memos\""),
+              "1|first|3000000000;2|NULL|NULL");
+    EXPECT_EQ(firm.Scalar("select convert_from(lo_get(3000000000), 'UTF8')"), "large bytes");
+    EXPECT_EQ(firm.Scalar("select count(*) from only \"Docs\""), "0") << "an inheriting table's rows stay its own";
+    EXPECT_EQ(firm.Scalar("select \"InvTotal\" from \"Invoices\" where \"DocID\" = 9"), "4.2500");
+    EXPECT_FALSE(firm.Exists("class", "Notes"));
+    EXPECT_TRUE(scriptor->Check(firm.Name)->State().Empty());
+
+    // Sequences continue after the pumped ids.
+    firm.Execute("insert into \"Customers\" (\"CusCode\") values ('C4')");
+    EXPECT_EQ(firm.Scalar("select max(\"CusID\") from \"Customers\""), "4");
+    firm.Execute("insert into \"Memos\" (\"NteBody\") values ('third')");
+    EXPECT_EQ(firm.Scalar("select max(\"NteID\") from \"Memos\""), "3");
+
+    const std::vector<std::string> databases = firm.Databases();
+    ASSERT_EQ(databases.size(), 2u) << "the firm database and the old one; no \"<db>_\" left";
+    EXPECT_EQ(databases[0], firm.Name);
+    EXPECT_EQ(databases[1].size(), firm.Name.size() + 1 + 12 + 4);
+    EXPECT_TRUE(databases[1].starts_with(firm.Name + "_") && databases[1].ends_with("_old")) << databases[1];
+    EXPECT_EQ(firm.Scalar("select count(*) from \"Notes\"", databases[1]), "2") << "the old database is untouched";
+}
+
+TEST(TPGScriptor, AFailingStatementLeavesTheFirmDatabaseWhole) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    ASSERT_TRUE(firm.Scriptor({})->CreateDB(firm.Name));
+    firm.Execute("insert into \"Customers\" (\"CusName\", \"CusCode\") values ('Ali', 'C1')");
+
+    auto scriptor = firm.Scriptor({.Version = 2, .ExtraIndex = "create index IdxBroken on \"NoSuchTable\" (x)"});
+    std::vector<std::string> messages;
+    scriptor->OnMessage = [&](TObject*, const std::string& Msg) { messages.push_back(Msg); };
+    EXPECT_THROW((void)scriptor->RebuildDB(firm.Name), Exception);
+    EXPECT_EQ(firm.Databases(), std::vector<std::string>{firm.Name}) << "\"<db>_\" is dropped";
+    EXPECT_EQ(firm.Scalar("select \"CusName\" from \"Customers\""), "Ali");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().starts_with("Error Executing: ")) << messages.back();
+    EXPECT_NE(messages.back().find("create index IdxBroken on \"NoSuchTable\""), std::string::npos);
+}
+
+TEST(TPGScriptor, AFailedSecondRenameIsUndone) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    ASSERT_TRUE(firm.Scriptor({})->CreateDB(firm.Name));
+    firm.Execute("insert into \"Customers\" (\"CusName\", \"CusCode\") values ('Ali', 'C1')");
+
+    auto scriptor = firm.Scriptor<TFailingSwapScriptor>({.Version = 2});
+    EXPECT_FALSE(scriptor->RebuildDB(firm.Name));
+    const std::vector<std::string> databases = firm.Databases();
+    ASSERT_FALSE(databases.empty());
+    EXPECT_EQ(databases[0], firm.Name);
+    EXPECT_EQ(firm.Scalar("select \"CusName\" from \"Customers\""), "Ali");
+    EXPECT_TRUE(firm.Exists("class", "Notes")) << "the firm database is the old one again";
+}
+
+TEST(TPGScriptor, ASecondSessionStopsRebuildAndMaintenance) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    ASSERT_TRUE(firm.Scriptor({})->CreateDB(firm.Name));
+    std::unique_ptr<TkvcPGConnection> session = firm.Connect(firm.Name);
+    auto scriptor = firm.Scriptor({.Version = 2});
+    for (TExecuteAction action : {eaRebuild, eaMaintaining, eaMakeMaster}) {
+        SCOPED_TRACE(prmScriptor::ExecuteActionName(action));
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { (void)scriptor->Execute(firm.Name, {}, action, {}); }),
+                  prmLangs::_("يوجد اكثر من اتصال"));
+        EXPECT_EQ(firm.Databases(), std::vector<std::string>{firm.Name});
+    }
+}
