@@ -3,7 +3,8 @@
 // Names of project objects are double-quoted everywhere, trigger bodies
 // included, so the bodies find the mixed-case tables and columns the DDL
 // made. The replication id columns (<prefix>SyncID, <prefix>SyncMaster) are
-// created bare and referred to bare.
+// quoted as well: their Guids rows carry these exact names, which the pump
+// quotes.
 #include "framework/database/PGScriptor.h"
 
 #include "platform/rtl/rtlStrings.h"
@@ -187,7 +188,7 @@ protected:
                 if (AcceptItem(table, vOptions) && table->IsSynced() && !table->GetAsBoolean("SyncNoFields"))
                     synced.push_back(table);
             for (TprmSQLItem* table : synced)
-                vBuffer.Writeln("  select greatest(max(" + table->GetParam("Prefix") + "SyncID), aSync) from " +
+                vBuffer.Writeln("  select greatest(max(" + N(table->GetParam("Prefix") + "SyncID") + "), aSync) from " +
                                 Q(table) + " into aSync;");
             vBuffer.Writeln("");
             vBuffer.Writeln("  select last_value from SyncSequence into aSeq;");
@@ -195,8 +196,8 @@ protected:
                             N("Syncs") + " into aSync;");
             vBuffer.Writeln("  if (aSync >= aSeq) then perform setval('SyncSequence', aSync); end if;");
             for (TprmSQLItem* table : synced)
-                vBuffer.Writeln("  update " + Q(table) + " set " + table->SyncPrefix() +
-                                "SyncID = nextval('SyncSequence') where " + table->SyncPrefix() + "SyncID is null;");
+                vBuffer.Writeln("  update " + Q(table) + " set " + N(table->SyncPrefix() + "SyncID") +
+                                " = nextval('SyncSequence') where " + N(table->SyncPrefix() + "SyncID") + " is null;");
         }
         TPGGenerator::DoGenerateSQL(vItem, vBuffer, vOptions);
         vBuffer.Writeln("end;");
@@ -286,8 +287,8 @@ protected:
         }
         if (WithSync(vItem, vOptions) && !vItem->GetAsBoolean("SyncNoFields")) {
             const std::string prefix = vItem->GetParam("Prefix");
-            vBuffer.Writeln((own->Count() > 0 ? "," : "") + std::string(" ") + prefix + "SyncID bigint");
-            vBuffer.Writeln(", " + prefix + "SyncMaster bigint");
+            vBuffer.Writeln((own->Count() > 0 ? "," : "") + std::string(" ") + N(prefix + "SyncID") + " bigint");
+            vBuffer.Writeln(", " + N(prefix + "SyncMaster") + " bigint");
         }
         vBuffer.Writeln(")");
         if (TprmSQLItem* master = PGScriptor::pgMasterTable(vItem)) vBuffer.Writeln("inherits (" + Q(master) + ")");
@@ -404,6 +405,7 @@ protected:
     void WriteSyncTriggers(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions& vOptions) {
         const std::string d = vItem->GetDisplayName();
         const std::string p = vItem->SyncPrefix();
+        const std::string id = N(p + "SyncID"), master = N(p + "SyncMaster");
         const std::string code = vItem->GetParam("SyncCodeFld");
         const std::string newCode = code.empty() ? "null" : "new." + N(code);
         const std::string oldCode = code.empty() ? "null" : "old." + N(code);
@@ -417,7 +419,7 @@ protected:
                 vBuffer.Writeln(line);
         };
         lines({"create or replace function fnFix" + d + "Syncs() returns trigger as", "$$", "begin",
-               "  if (new." + p + "SyncID is null) then new." + p + "SyncID = nextval('SyncSequence'); end if;",
+               "  if (new." + id + " is null) then new." + id + " = nextval('SyncSequence'); end if;",
                "  return new;", "end;", "$$ language plpgsql;"});
         vBuffer.WriteSeparate();
         lines({"create trigger trgFix" + d + "SyncsBIU", "before insert or update", "on " + Q(vItem),
@@ -428,23 +430,22 @@ protected:
                "  aSync = coalesce(procGetVar('Syncing'), '0');"});
         if (vOptions.Mode == dmSlave) lines({"  if (aSync='0') then"});
         lines({"  if (tg_op = 'INSERT') then", "    " + insertInto,
-               "    values('I', " + guid + ", " + newCode + ", new." + p + "SyncID, new." + p + "SyncMaster);",
+               "    values('I', " + guid + ", " + newCode + ", new." + id + ", new." + master + ");",
                "    return new;", "  elseif (tg_op = 'UPDATE') then", "    --aID = currval('SeqSyncID');",
                "    " + round,
-               "    if not exists(select 1 from " + logs + " where " + sync + " = aID and " + syncID + " = new." + p +
-                   "SyncID) then",
+               "    if not exists(select 1 from " + logs + " where " + sync + " = aID and " + syncID + " = new." + id + ") then",
                "      " + insertInto,
-               "      values('U', " + guid + ", " + newCode + ", new." + p + "SyncID, new." + p + "SyncMaster);",
+               "      values('U', " + guid + ", " + newCode + ", new." + id + ", new." + master + ");",
                "    end if;", "  elseif (tg_op = 'DELETE') then", "    --aID = currval('SeqSyncID');", "    " + round,
                "    select " + N("SclgAction") + " from " + logs + " where " + sync + " = aID and " + syncID +
-                   " = old." + p + "SyncID",
+                   " = old." + id,
                "    into aAction;", "    if not found then", "      " + insertInto,
-               "      values('D', " + guid + ", " + oldCode + ", old." + p + "SyncID, old." + p + "SyncMaster);",
+               "      values('D', " + guid + ", " + oldCode + ", old." + id + ", old." + master + ");",
                "    elseif (aAction = 'U') then",
                "      update " + logs + " set " + N("SclgAction") + " = 'D' where " + sync + " = aID and " + syncID +
-                   " = old." + p + "SyncID;",
+                   " = old." + id + ";",
                "    elseif (aAction = 'I') then",
-               "      delete from " + logs + " where " + sync + " = aID and " + syncID + " = old." + p + "SyncID;",
+               "      delete from " + logs + " where " + sync + " = aID and " + syncID + " = old." + id + ";",
                "    end if;", "  end if;"});
         if (vOptions.Mode == dmSlave) lines({"  end if;"});
         lines({"  if (tg_op = 'DELETE') then", "    return old;", "  else", "    return new;", "  end if;", "end;",

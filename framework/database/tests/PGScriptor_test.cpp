@@ -312,3 +312,97 @@ TEST(TPGScriptor, ASecondSessionStopsRebuildAndMaintenance) {
         EXPECT_EQ(firm.Databases(), std::vector<std::string>{firm.Name});
     }
 }
+
+// --- master and slave --------------------------------------------------------------------
+
+TEST(TPGScriptor, AMasterLogsEveryChangeOfItsSyncedTables) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    ASSERT_TRUE(firm.Scriptor({})->CreateDB(firm.Name));
+    firm.Execute("insert into \"Customers\" (\"CusName\", \"CusCode\") values ('Ali', 'C1')");
+    auto scriptor = firm.Scriptor({});
+    ASSERT_TRUE(scriptor->MakeMasterdDB(firm.Name));
+
+    for (const char* name : {"Syncs", "SyncLogs", "viewSyncLogs", "syncsequence"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(firm.Exists("class", name));
+    }
+    for (const char* name : {"trgfixcustomerssyncsbiu", "trgcustomerssyncsaiud", "trgsynclogsai"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(firm.Exists("trigger", name));
+    }
+    EXPECT_EQ(scriptor->Check(firm.Name)->Mode(), dmMaster);
+    EXPECT_NE(firm.Scalar("select \"CusSyncID\" from \"Customers\""), "<null>") << "pumped rows get a sync id";
+
+    // The trigger bodies find the quoted tables and columns: an insert, an
+    // update of the same round and a delete of a row inserted in the round.
+    firm.Execute("insert into \"Customers\" (\"CusName\", \"CusCode\") values ('Omar', 'C2')");
+    firm.Execute("update \"Customers\" set \"CusName\" = 'Ali2' where \"CusCode\" = 'C1'");
+    firm.Execute("update \"Customers\" set \"CusName\" = 'Ali3' where \"CusCode\" = 'C1'");
+    EXPECT_EQ(firm.Scalar("select string_agg(\"SclgAction\" || ':' || \"SclgCode\", ',' order by \"SclgID\") "
+                          "from \"SyncLogs\" where \"SclgGuid\" = '{A0000000-0000-0000-0000-000000000010}'"),
+              "I:C2,U:C1");
+    firm.Execute("delete from \"Customers\" where \"CusCode\" = 'C2'");
+    EXPECT_EQ(firm.Scalar("select string_agg(\"SclgAction\" || ':' || \"SclgCode\", ',' order by \"SclgID\") "
+                          "from \"viewSyncLogs\""),
+              "U:C1") << "a row inserted and deleted within one round leaves no trace";
+}
+
+TEST(TPGScriptor, ASlaveIsRegisteredOnBothSides) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    ASSERT_TRUE(firm.Scriptor({})->CreateDB(firm.Name));
+    firm.Execute("insert into \"Customers\" (\"CusName\", \"CusCode\") values ('Ali', 'C1'), ('Omar', 'C2')");
+    ASSERT_TRUE(firm.Scriptor({})->MakeMasterdDB(firm.Name));
+    const std::string slave = firm.Name + "_slave";
+
+    auto scriptor = firm.Scriptor({});
+    scriptor->Params()->AddValue("DBSlaveHost", TValue::From(std::string("master.example")));
+    scriptor->Params()->AddValue("DBSlavePort", TValue::From(std::string("5433")));
+    scriptor->Params()->AddValue("DBSlaveUserName", TValue::From(std::string("clerk")));
+    scriptor->Params()->AddValue("DBSlavePassword", TValue::From(std::string("se'cret")));
+    ASSERT_TRUE(scriptor->CreateSlaveDB(firm.Name, slave));
+
+    const auto setting = [&](const std::string& Ident, const std::string& Database) {
+        return firm.Scalar("select \"SysValue\" from \"System\" where \"SysSection\" = 'System' and \"SysIdent\" = '" +
+                               Ident + "'",
+                           Database);
+    };
+    const std::string masterGuid = setting("Guid", firm.Name);
+    const std::string slaveGuid = setting("Guid", slave);
+    EXPECT_NE(masterGuid, slaveGuid);
+    EXPECT_EQ(setting("MasterGuid", slave), masterGuid);
+    EXPECT_EQ(setting("MasterName", slave), firm.Name);
+    EXPECT_EQ(setting("MasterHost", slave), "master.example");
+    EXPECT_EQ(setting("MasterUserName", slave), "clerk");
+    const std::string stored = setting("MasterPassword", slave);
+    EXPECT_EQ(stored.find("cret"), std::string::npos) << "never in clear";
+    EXPECT_EQ(prmClasses::prmTextDecrypt(stored), "se'cret");
+
+    const std::string masterSync =
+        firm.Scalar("select concat_ws('|', \"SyncID\", \"SyncMode\", \"SyncGuid\") from \"Syncs\"");
+    EXPECT_EQ(masterSync, setting("MasterID", slave) + "|1|" + slaveGuid);
+    EXPECT_EQ(firm.Scalar("select concat_ws('|', \"SyncID\", \"SyncMode\", \"SyncGuid\") from \"Syncs\"", slave),
+              setting("MasterID", slave) + "|1|" + masterGuid);
+    EXPECT_EQ(firm.Scalar("select \"SysValue\" from \"System\" where \"SysSection\" = 'SlaveDB' and \"SysIdent\" = '" +
+                          slaveGuid + "'"),
+              slave);
+
+    // The slave's rows remember the master's sync id of each row.
+    EXPECT_EQ(firm.Scalar("select string_agg(\"CusSyncID\"::text, ',' order by \"CusID\") from \"Customers\""),
+              firm.Scalar("select string_agg(\"CusSyncMaster\"::text, ',' order by \"CusID\") from \"Customers\"",
+                          slave));
+    EXPECT_EQ(firm.Scalar("select count(*) from \"SyncLogs\"", slave), "0");
+    std::unique_ptr<TDatabaseInfoList> info = scriptor->Check(slave);
+    EXPECT_EQ(info->Mode(), dmSlave);
+    EXPECT_EQ(info->MasterGuid(), masterGuid);
+}
+
+TEST(TPGScriptor, OnlyAMasterGivesSlaves) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    ASSERT_TRUE(firm.Scriptor({})->CreateDB(firm.Name));
+    auto scriptor = firm.Scriptor({});
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { (void)scriptor->CreateSlaveDB(firm.Name, firm.Name + "_slave"); }),
+              "can't create slave datat no master source data !");
+}
