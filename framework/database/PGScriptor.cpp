@@ -258,9 +258,12 @@ void TPGFDWScriptor::DoPump(TPumpData& vData) {
     std::unique_ptr<TkvcSQLCommand> command = CreateCommand(*vData.DstTR, ctNormal);
     prmClasses::Gauge()->SetText("%s", {vData.SrcTbl});
     try {
-        // Parameter values are kept out of error reports of this statement.
+        // Parameter values are kept out of the server log for this
+        // transaction (the statement log's form only where the login may set it).
         std::unique_ptr<TkvcSQLCommand> quiet = CreateCommand(*vData.DstTR, ctNormal);
-        quiet->SetSQLText("select set_config('log_parameter_max_length_on_error', '0', true)");
+        quiet->SetSQLText("select set_config('log_parameter_max_length_on_error', '0', true), "
+                          "(select set_config('log_parameter_max_length', '0', true) "
+                          "where (select rolsuper from pg_roles where rolname = current_user))");
         quiet->Execute(true);
         command->SetSQLText("insert into " + SDBName(vData.DstTbl) + "(" + vData.DstFlds() + ")\r\n" +
                             "select * from dblink(?ConnStr, ?Query) as alink(" + vData.SrcMeta() + ")");

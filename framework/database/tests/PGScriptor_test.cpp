@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -405,4 +408,156 @@ TEST(TPGScriptor, OnlyAMasterGivesSlaves) {
     auto scriptor = firm.Scriptor({});
     EXPECT_EQ(kvtest::MessageOf<Exception>([&] { (void)scriptor->CreateSlaveDB(firm.Name, firm.Name + "_slave"); }),
               "can't create slave datat no master source data !");
+}
+
+// --- events, buffers, rounds ---------------------------------------------------------------
+
+namespace {
+
+// Counts the schema commands the scriptor makes.
+class TCountingScriptor : public TPGScriptor {
+public:
+    std::string ClassName() const override { return "TCountingScriptor"; }
+    int DDLCommands = 0;
+
+protected:
+    std::unique_ptr<TkvcSQLCommand> DoCreateCommand(TkvcSQLTransaction& vTransaction, TCommandType vType) override {
+        if (vType == ctDDL) ++DDLCommands;
+        return TPGScriptor::DoCreateCommand(vTransaction, vType);
+    }
+};
+
+void AddEvent(TprmSQLRootItem& Root, const std::string& Name, const std::string& Text) {
+    TprmSQLItem* events = Root.FindItem("Module", "TestEvents");
+    if (events == nullptr) events = Root.Add("TestEvents", "Module", "{E0000000-0000-0000-0000-000000000001}", 0, "");
+    events->Add(Name, "Event", "", 0, Text);
+}
+
+} // namespace
+
+TEST(TPGScriptor, EventsRunForTheirActionOnTheTransactionTheyAffect) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    auto scriptor = firm.Scriptor({});
+    AddEvent(*scriptor->Root(), "evAny", "Trigger=aftercreate\r[Script]\rcreate table \"AnyRun\" (x int);");
+    AddEvent(*scriptor->Root(), "evElsewhere",
+             "Trigger=AfterCreate\rAffect=Elsewhere\rExecuteAction=create\r[Script]\rcreate table \"Elsewhere\" (x int);");
+    AddEvent(*scriptor->Root(), "evRound",
+             "Trigger=AfterCreate\rExecuteAction=Round\r[Script]\rcreate table \"RoundRun\" (x int);");
+    AddEvent(*scriptor->Root(), "evEmpty", "Trigger=AfterCreate");
+    std::vector<std::string> messages;
+    scriptor->OnMessage = [&](TObject*, const std::string& Msg) { messages.push_back(Msg); };
+    ASSERT_TRUE(scriptor->CreateDB(firm.Name));
+
+    EXPECT_TRUE(firm.Exists("class", "AnyRun"));
+    EXPECT_TRUE(firm.Exists("class", "Elsewhere")) << "an Affect other than Source is the destination";
+    EXPECT_FALSE(firm.Exists("class", "RoundRun"));
+    ASSERT_EQ(messages.size(), 3u) << "evntMark, evAny, evElsewhere";
+    EXPECT_TRUE(messages[1].starts_with("Executing evAny [aftercreate on Destination] ")) << messages[1];
+    EXPECT_TRUE(messages[2].starts_with("Executing evElsewhere [AfterCreate on Destination] ")) << messages[2];
+    EXPECT_TRUE(messages[2].ends_with("ms"));
+}
+
+TEST(TPGScriptor, ABufferOfSeparatorsAndBlanksRunsNothing) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    auto scriptor = firm.Scriptor<TCountingScriptor>({});
+    ASSERT_TRUE(scriptor->CreateDB(firm.Name));
+    std::unique_ptr<TkvcPGConnection> connection = firm.Connect(firm.Name);
+    std::unique_ptr<TkvcSQLConnection> own = scriptor->CreateConnection();
+    own->SetResource(firm.Name);
+    own->Connect();
+    std::unique_ptr<TkvcSQLTransaction> transaction = scriptor->CreateTransaction(*own);
+    transaction->Start();
+    scriptor->DDLCommands = 0;
+    for (const char* text : {"", ";\r\n ; \r\n^\r\n;;\r\n^\r\n  \r\n"}) {
+        SCOPED_TRACE(text);
+        TprmSQLBuffer buffer;
+        buffer.Write(text);
+        scriptor->ExecuteBuffer(*transaction, buffer);
+        EXPECT_EQ(scriptor->DDLCommands, 0);
+    }
+    TprmSQLBuffer two;
+    two.Write("select 1\r\n^\r\n;\r\n^\r\nselect 2");
+    scriptor->ExecuteBuffer(*transaction, two);
+    EXPECT_EQ(scriptor->DDLCommands, 2);
+    transaction->Rollback();
+}
+
+TEST(TPGScriptor, ARoundCopiesOnlyTheRoundedTables) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    ASSERT_TRUE(firm.Scriptor({.RoundedCustomersOnly = true})->CreateDB(firm.Name));
+    firm.Execute("insert into \"Customers\" (\"CusName\", \"CusCode\") values ('Ali', 'C1')");
+    firm.Execute("insert into \"Notes\" (\"NteBody\") values ('kept only in the old year')");
+    const std::string next = firm.Name + "_2027";
+    ASSERT_TRUE(firm.Scriptor({.RoundedCustomersOnly = true})->RoundDB(firm.Name, next));
+    EXPECT_EQ(firm.Scalar("select \"CusName\" from \"Customers\"", next), "Ali");
+    EXPECT_EQ(firm.Scalar("select count(*) from \"Notes\"", next), "0");
+    EXPECT_EQ(firm.Scalar("select count(*) from \"Notes\""), "1") << "the source is read, never changed";
+}
+
+// --- the dblink pump ---------------------------------------------------------------------
+
+namespace {
+
+// A login of the test's own, dropped after the databases it owns.
+struct TLogin {
+    TLogin() : Name("kv_clerk_" + rtl::LowerCase(rtl::GUIDToString(rtl::CreateGUID()).substr(1, 8))) {}
+    ~TLogin() {
+        try {
+            kvtest::ExecOnCluster("drop role if exists \"" + Name + "\"");
+        } catch (...) {
+        }
+    }
+    std::string Name;
+};
+
+std::string ServerLog(const TFirm& Firm) {
+    const std::string data = Firm.Scalar("select setting from pg_settings where name = 'data_directory'", "postgres");
+    std::ifstream file(std::filesystem::path(data).parent_path() / "server.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+} // namespace
+
+TEST(TPGFDWScriptor, TheDblinkPumpGivesTheRowsOfTheRowPump) {
+    KV_REQUIRE_PG();
+    const std::string rows =
+        "select string_agg(concat_ws('|', \"CusID\", coalesce(\"CusFullName\", 'NULL'), coalesce(\"CusCount\"::text, "
+        "'NULL'), coalesce(\"CusBalance\", 'NULL')), ';' order by \"CusID\") from \"Customers\"";
+    const auto fill = [](const TFirm& Firm) {
+        Firm.Execute("insert into \"Customers\" (\"CusName\", \"CusCount\", \"CusBalance\", \"CusCode\") values "
+                     "('Ali', 3, 12.5, 'C1'), (null, null, null, 'C2'), ('O''Hara', 7, -0.0001, 'C3')");
+        Firm.Execute("insert into \"Invoices\" (\"DocID\", \"InvTotal\") values (9, 4.25)");
+    };
+    TFirm rowPumped;
+    ASSERT_TRUE(rowPumped.Scriptor({})->CreateDB(rowPumped.Name));
+    fill(rowPumped);
+    ASSERT_TRUE(rowPumped.Scriptor({.Version = 2})->RebuildDB(rowPumped.Name));
+
+    for (bool safe : {false, true}) {
+        SCOPED_TRACE(safe ? "SafeRebuild" : "dblink");
+        TLogin login;
+        TFirm firm;
+        ASSERT_TRUE(firm.Scriptor({})->CreateDB(firm.Name));
+        fill(firm);
+        // A login whose statements are all logged, with a password holding a
+        // quote and a backslash (the cluster trusts local logins, so the
+        // password only has to survive the connection string).
+        const std::string& role = login.Name;
+        kvtest::ExecOnCluster("create role \"" + role + "\" login superuser password 'pa''ss\\word'");
+        kvtest::ExecOnCluster("alter role \"" + role + "\" set log_statement = 'all'");
+        auto scriptor = firm.Scriptor<TPGFDWScriptor>({.Version = 2});
+        scriptor->SetUserName(role);
+        scriptor->SetPassword("pa'ss\\word");
+        if (safe) scriptor->Params()->AddValue("SafeRebuild", TValue::From(true));
+        ASSERT_TRUE(scriptor->RebuildDB(firm.Name));
+        EXPECT_EQ(firm.Scalar(rows), rowPumped.Scalar(rows));
+        EXPECT_EQ(firm.Scalar("select \"InvTotal\" from \"Invoices\""), "4.2500");
+        const std::string log = ServerLog(firm);
+        if (!safe) EXPECT_NE(log.find("dblink($1, $2)"), std::string::npos) << "the statements are in the log";
+        EXPECT_EQ(log.find("pa'ss"), std::string::npos) << "the password never is";
+        EXPECT_EQ(log.find("pa''ss"), std::string::npos);
+    }
 }
