@@ -216,13 +216,15 @@ void TPGScriptor::DoBeforePump(TkvcSQLTransaction& vSource, TkvcSQLTransaction& 
 
 void TPGScriptor::CopyLargObjects(TkvcSQLTransaction& vSource, TkvcSQLTransaction& vDestination) {
     std::unique_ptr<TkvcSQLCommand> command = CreateCommand(vSource, ctNormal);
-    command->SetSQLText("select count (distinct loid) from pg_largeobject");
+    // The catalogue of large objects rather than their pages: it lists empty
+    // objects too and any login may read it.
+    command->SetSQLText("select count(*) from pg_largeobject_metadata");
     if (!command->Execute(true) || command->Done()) return;
     const Integer count = kvFields::ReadAsInteger(command->Fields()->Items(0));
     if (count == 0) return;
     try {
         command->Close();
-        command->SetSQLText("select distinct loid from pg_largeobject");
+        command->SetSQLText("select oid from pg_largeobject_metadata order by oid");
         command->Execute(true);
         prmClasses::Gauge()->SetText("%s", {"pg_largeobject"});
         IPGAPI& source = PGConnectionOf(*vSource.Connection());

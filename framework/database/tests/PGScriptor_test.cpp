@@ -233,9 +233,9 @@ TEST(TPGScriptor, RebuildKeepsEveryRowAcrossRenamesAndTypeChanges) {
     ASSERT_TRUE(firm.Scriptor({})->CreateDB(firm.Name));
     firm.Execute("insert into \"Customers\" (\"CusName\", \"CusCount\", \"CusBalance\", \"CusCode\") values "
                  "('Ali', 3, 12.5, 'C1'), (null, null, null, 'C2'), ('O''Hara', 2147483647, -0.0001, 'C3')");
-    firm.Execute("select lo_from_bytea(3000000000, 'large bytes')");
+    firm.Execute("select lo_from_bytea(3000000000, 'large bytes'), lo_create(3000000001)");
     firm.Execute("insert into \"Notes\" (\"NteBody\", \"NteDoc\", \"NteCustomer\") values "
-                 "('first', 3000000000, 1), (null, null, 2)");
+                 "('first', 3000000000, 1), (null, null, 2), ('empty', 3000000001, null)");
     firm.Execute("insert into \"Invoices\" (\"DocID\", \"InvTotal\") values (9, 4.25)");
 
     auto scriptor = firm.Scriptor({.Version = 2});
@@ -249,8 +249,9 @@ TEST(TPGScriptor, RebuildKeepsEveryRowAcrossRenamesAndTypeChanges) {
     EXPECT_EQ(firm.Scalar("select \"CusPhone\" from \"Customers\" where \"CusID\" = 1"), "<null>");
     EXPECT_EQ(firm.Scalar("select string_agg(concat_ws('|', \"NteID\", coalesce(\"NteBody\", 'NULL'), "
                           "coalesce(\"NteDoc\"::text, 'NULL')), ';' order by \"NteID\") from \"Memos\""),
-              "1|first|3000000000;2|NULL|NULL");
+              "1|first|3000000000;2|NULL|NULL;3|empty|3000000001");
     EXPECT_EQ(firm.Scalar("select convert_from(lo_get(3000000000), 'UTF8')"), "large bytes");
+    EXPECT_EQ(firm.Scalar("select length(lo_get(3000000001))"), "0") << "an empty large object is copied too";
     EXPECT_EQ(firm.Scalar("select count(*) from only \"Docs\""), "0") << "an inheriting table's rows stay its own";
     EXPECT_EQ(firm.Scalar("select \"InvTotal\" from \"Invoices\" where \"DocID\" = 9"), "4.2500");
     EXPECT_FALSE(firm.Exists("class", "Notes"));
@@ -259,15 +260,15 @@ TEST(TPGScriptor, RebuildKeepsEveryRowAcrossRenamesAndTypeChanges) {
     // Sequences continue after the pumped ids.
     firm.Execute("insert into \"Customers\" (\"CusCode\") values ('C4')");
     EXPECT_EQ(firm.Scalar("select max(\"CusID\") from \"Customers\""), "4");
-    firm.Execute("insert into \"Memos\" (\"NteBody\") values ('third')");
-    EXPECT_EQ(firm.Scalar("select max(\"NteID\") from \"Memos\""), "3");
+    firm.Execute("insert into \"Memos\" (\"NteBody\") values ('fourth')");
+    EXPECT_EQ(firm.Scalar("select max(\"NteID\") from \"Memos\""), "4");
 
     const std::vector<std::string> databases = firm.Databases();
     ASSERT_EQ(databases.size(), 2u) << "the firm database and the old one; no \"<db>_\" left";
     EXPECT_EQ(databases[0], firm.Name);
     EXPECT_EQ(databases[1].size(), firm.Name.size() + 1 + 12 + 4);
     EXPECT_TRUE(databases[1].starts_with(firm.Name + "_") && databases[1].ends_with("_old")) << databases[1];
-    EXPECT_EQ(firm.Scalar("select count(*) from \"Notes\"", databases[1]), "2") << "the old database is untouched";
+    EXPECT_EQ(firm.Scalar("select count(*) from \"Notes\"", databases[1]), "3") << "the old database is untouched";
 }
 
 TEST(TPGScriptor, AFailingStatementLeavesTheFirmDatabaseWhole) {
