@@ -105,3 +105,14 @@ TEST(TPGTableGenerator, NoReplicationObjectsWithoutReplication) {
     EXPECT_EQ(script.find("SyncID"), std::string::npos) << script;
     EXPECT_EQ(script.find("SyncsAIUD"), std::string::npos);
 }
+
+TEST(TPGSQLMaker, NamesTheSequenceOfAnAutoIncrementFieldWithoutItsOwnInTheConstants) {
+    TProject p;
+    TprmSQLItem* table = p.Table("T", "Prefix=T");
+    table->Add("ID", "Field", "{F-ID}", 0, "DataType=integer\rAutoInc=True");
+    table->Add("No", "Field", "{F-NO}", 0, "DataType=integer\rAutoInc=True\rSeqName=OwnSeq");
+    std::unique_ptr<TCustomSQLMaker> maker = SQLMakerClass<TPGSQLMaker>()->Create();
+    const std::string consts = maker->ConstsText(p.Database);
+    EXPECT_NE(consts.find("\tsSeqTID                              = 'SeqTID';"), std::string::npos) << consts;
+    EXPECT_EQ(consts.find("OwnSeq"), std::string::npos);
+}
