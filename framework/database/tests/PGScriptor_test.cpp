@@ -5,6 +5,7 @@
 
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesEncoding.h"
+#include "framework/objects/prmClassesLogger.h"
 
 #include "base/commons/kvFields.h"
 
@@ -560,5 +561,33 @@ TEST(TPGFDWScriptor, TheDblinkPumpGivesTheRowsOfTheRowPump) {
         if (!safe) EXPECT_NE(log.find("dblink($1, $2)"), std::string::npos) << "the statements are in the log";
         EXPECT_EQ(log.find("pa'ss"), std::string::npos) << "the password never is";
         EXPECT_EQ(log.find("pa''ss"), std::string::npos);
+    }
+}
+
+TEST(prmScriptor, LogCMDMasksThePasswordAndKeepsValuesOutOfTheLog) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    auto connection = rtl::New<TprmPGConnection>();
+    connection->SetHost(firm.Db.Host());
+    connection->SetPort(std::to_string(firm.Db.Port()));
+    connection->SetUserName(firm.Db.User());
+    connection->SetResource(firm.Db.Name());
+    connection->SetPassword("Secret1"); // the cluster trusts its logins
+    connection->Connect();
+    std::unique_ptr<TprmPGTransaction> transaction = connection->CreateTransaction();
+    std::unique_ptr<TkvcSQLCommand> command =
+        transaction->CreateCommand("select 'a secret1 b' where ?Card = 'x'");
+    kvFields::WriteAsString(command->Param("Card"), "4111-1111");
+    prmScriptor::LogCMD(*command);
+    const std::vector<std::string> lines = prmClasses::Log()->PendingLines();
+    ASSERT_GE(lines.size(), 2u);
+    std::string tail;
+    for (size_t i = lines.size() - 2; i < lines.size(); ++i)
+        tail += lines[i] + "\n";
+    EXPECT_NE(tail.find("SQL Text:"), std::string::npos) << tail;
+    EXPECT_NE(tail.find("select 'a ********** b' where ?Card = 'x'"), std::string::npos) << tail;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("ecret1"), std::string::npos) << line;
+        EXPECT_EQ(line.find("4111"), std::string::npos) << line;
     }
 }
