@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,11 +85,24 @@ void Fill() {
 
 // Drops the databases a rebuild left ("<db>_<stamp>_old").
 void DropOldDatabases() {
-    const std::string maintenance = benchPostgre::ClusterInfo();
-    benchPostgre::Psql(maintenance,
-                       {"-c", std::string("do $$ declare d text; begin for d in select datname from pg_database "
-                                          "where datname like '") +
-                                  kDatabase + "\\_%\\_old' loop execute format('drop database %I', d); end loop; end $$"});
+    const std::string info = benchPostgre::ClusterInfo();
+    auto connection = rtl::New<TprmPGConnection>();
+    connection->SetHost(benchPostgre::InfoValue(info, "host"));
+    connection->SetPort(benchPostgre::InfoValue(info, "port"));
+    connection->SetUserName(benchPostgre::InfoValue(info, "user"));
+    connection->SetResource("postgres");
+    connection->Connect();
+    std::vector<std::string> names;
+    {
+        std::unique_ptr<TprmPGTransaction> transaction = connection->CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+            "select datname from pg_database where datname like ?Pattern");
+        kvFields::WriteAsString(command->Param("Pattern"), std::string(kDatabase) + "\\_%\\_old");
+        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+            names.push_back(kvFields::ReadAsString(command->Fields()->Items(0)));
+    }
+    for (const std::string& name : names)
+        connection->DropDatabase(name, false);
 }
 
 template <typename T> void Rebuild(benchmark::State& State) {
