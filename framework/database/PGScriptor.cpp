@@ -214,6 +214,27 @@ void TPGScriptor::DoBeforePump(TkvcSQLTransaction& vSource, TkvcSQLTransaction& 
     if (vAction != eaRound) CopyLargObjects(vSource, vDestination);
 }
 
+void TPGScriptor::DoPump(TPumpData& vData) {
+    auto* destination = dynamic_cast<::TkvcPGTransaction*>(vData.DstTR);
+    if (destination == nullptr) {
+        TprmSyncScriptor::DoPump(vData);
+        return;
+    }
+    destination->SetPipelined(true);
+    try {
+        TprmSyncScriptor::DoPump(vData);
+    } catch (...) {
+        destination->SetPipelined(false);
+        throw;
+    }
+    destination->SetPipelined(false);
+    // A statement with rows waits for every pipelined answer and raises the
+    // first error among them.
+    std::unique_ptr<TkvcSQLCommand> check = CreateCommand(*vData.DstTR, ctNormal);
+    check->SetSQLText("select 1");
+    check->Execute(true);
+}
+
 void TPGScriptor::CopyLargObjects(TkvcSQLTransaction& vSource, TkvcSQLTransaction& vDestination) {
     std::unique_ptr<TkvcSQLCommand> command = CreateCommand(vSource, ctNormal);
     // The catalogue of large objects rather than their pages: it lists empty

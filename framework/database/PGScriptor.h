@@ -68,6 +68,9 @@ protected:
     bool DoDatabaseAction(const std::string& vName, TDatabaseAction vAction, const std::string& vNewName) override;
     void DoBeforePump(TkvcSQLTransaction& vSource, TkvcSQLTransaction& vDestination, TExecuteAction vAction,
                       TDatabaseMode vMode) override;
+    // The engine's row pump with the inserts pipelined: many rows share one
+    // round trip; any error is read before the table is done.
+    void DoPump(TPumpData& vData) override;
     // Rebuilds, master makings and maintenance need the database alone.
     void ValidateExecute(const std::string& vDatabaseName, const std::string& vTemplateName, TExecuteAction vAction,
                          const std::string& vSourceCharacterSet) override;

@@ -289,6 +289,22 @@ TEST(TPGScriptor, AFailingStatementLeavesTheFirmDatabaseWhole) {
     EXPECT_NE(messages.back().find("create index IdxBroken on \"NoSuchTable\""), std::string::npos);
 }
 
+TEST(TPGScriptor, ARowTheNewSchemaRefusesLeavesTheFirmDatabaseWhole) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    ASSERT_TRUE(firm.Scriptor({})->CreateDB(firm.Name));
+    // Many rows, so that the refused one is not the last insert sent.
+    firm.Execute("insert into \"Customers\" (\"CusName\", \"CusCode\") select 'n' || i, 'C' || i "
+                 "from generate_series(1, 500) i");
+    firm.Execute("update \"Customers\" set \"CusBalance\" = 12345678901234 where \"CusID\" = 10");
+    // Version 2 holds balances as varchar(30); this one does not fit varchar(3).
+    auto scriptor = firm.Scriptor({.Version = 2});
+    scriptor->Root()->FindItem("Field", "Balance")->SetParam("DataType", "varchar(3)");
+    EXPECT_THROW((void)scriptor->RebuildDB(firm.Name), Exception);
+    EXPECT_EQ(firm.Databases(), std::vector<std::string>{firm.Name});
+    EXPECT_EQ(firm.Scalar("select count(*) from \"Customers\""), "500");
+}
+
 TEST(TPGScriptor, AFailedSecondRenameIsUndone) {
     KV_REQUIRE_PG();
     TFirm firm;
