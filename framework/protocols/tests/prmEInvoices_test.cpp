@@ -354,6 +354,20 @@ TEST(prmEInvoices, EachGenerateStartsWithoutErrors) {
     EXPECT_EQ(invoice.Writer()->Warnings(), "");
 }
 
+TEST(prmEInvoices, ALineOfNoQuantityHasPriceZeroAndIsAnError) {
+    KV_REQUIRE_XMLLINT();
+    TInvoice invoice;
+    UseFake(invoice, "FAKE-valid");
+    AddLine(invoice, "1", "15", "115");
+    AddLine(invoice, "0", "15", "115");
+    invoice.Writer()->Generate();
+    // Lines are named by their ID in the document, which counts from 0.
+    EXPECT_EQ(invoice.Writer()->Errors(), "Line 1 has a quantity of 0");
+    const std::string xml = invoice.Writer()->UnsignedXML();
+    EXPECT_EQ(XPath(xml, "string(//*[local-name()='InvoiceLine'][2]//*[local-name()='PriceAmount'])"), "0.00000000");
+    EXPECT_EQ(XPath(xml, "string(//*[local-name()='InvoiceLine'][1]//*[local-name()='PriceAmount'])"), "100.00000000");
+}
+
 TEST(prmEInvoices, NonJsonAnswersGiveTheNilRecordOrAnEmptyObject) {
     for (const char* marker : {"FAKE-null", "FAKE-text", "FAKE-nothing"}) {
         SCOPED_TRACE(marker);
