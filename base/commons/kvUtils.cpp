@@ -515,6 +515,29 @@ std::vector<std::string> SplitAt(std::string_view S, std::string_view Separator)
     return pieces;
 }
 
+std::vector<std::string> SplitQuotedWords(std::string_view S, std::string_view Separators) {
+    std::vector<std::string> words;
+    std::string current;
+    char quote = 0;
+    for (char c : S) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else
+                current.push_back(c);
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (Separators.find(c) != std::string_view::npos) {
+            if (!current.empty()) words.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.push_back(c);
+        }
+    }
+    if (!current.empty()) words.push_back(std::move(current));
+    return words;
+}
+
 // --- tokenizers ---------------------------------------------------------------
 
 int32_t StrToStringsCallback(std::string_view Content, TObject* Sender, const TStrToStringsCallbackProc& Proc,

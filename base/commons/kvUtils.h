@@ -211,6 +211,9 @@ std::vector<std::string> SplitAt(std::string_view S, std::string_view Separator)
 inline std::vector<std::string> SplitAt(std::string_view S, char Separator) {
     return SplitAt(S, std::string_view(&Separator, 1));
 }
+// The words of S between characters of Separators; a run between quotes
+// (" or ') keeps its separators and loses its quotes. Empty words are dropped.
+std::vector<std::string> SplitQuotedWords(std::string_view S, std::string_view Separators);
 
 // --- tokenizers ---------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "base/net/kvIRCClients.h"
 
+#include "base/commons/kvUtils.h"
 #include "base/net/kvOpenSSL.h"
 
 #include "platform/rtl/rtlFormat.h"
@@ -163,30 +164,6 @@ std::string NextWord(std::string_view Text, size_t& At) {
     while (At < Text.size() && Text[At] == ' ')
         ++At;
     return word;
-}
-
-// The words of a names list; quotes (" and ') group blanks.
-std::vector<std::string> SplitNames(std::string_view Text) {
-    std::vector<std::string> names;
-    std::string current;
-    char quote = 0;
-    for (char c : Text) {
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-            else
-                current.push_back(c);
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == ' ') {
-            if (!current.empty()) names.push_back(std::move(current));
-            current.clear();
-        } else {
-            current.push_back(c);
-        }
-    }
-    if (!current.empty()) names.push_back(std::move(current));
-    return names;
 }
 
 } // namespace
@@ -464,7 +441,7 @@ public:
             TIRCChannel* channel = session.Channels.Found(C.Params[2]);
             if (!channel->Adding) channel->Clear();
             channel->Adding = true;
-            for (const std::string& name : SplitNames(C.Params.back()))
+            for (const std::string& name : kvUtils::SplitQuotedWords(C.Params.back(), " "))
                 channel->UpdateUser(name, true);
         } else if (C.Code == 366) {
             if (C.Params.size() < 2) return;

@@ -156,30 +156,6 @@ void TImageLocation::LoadFromFile(const std::string& FileName) {
 
 namespace {
 
-// The parts of a value split at Separators; quoted parts kept whole.
-std::vector<std::string> SplitParts(std::string_view Value, std::string_view Separators) {
-    std::vector<std::string> parts;
-    std::string current;
-    char quote = 0;
-    for (char c : Value) {
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-            else
-                current.push_back(c);
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (Separators.find(c) != std::string_view::npos) {
-            if (!current.empty()) parts.push_back(std::move(current));
-            current.clear();
-        } else {
-            current.push_back(c);
-        }
-    }
-    if (!current.empty()) parts.push_back(std::move(current));
-    return parts;
-}
-
 std::string JoinParts(const std::vector<std::string>& Parts) {
     std::string text;
     for (const std::string& part : Parts)
@@ -195,7 +171,7 @@ bool InAreas(TAttributeArea Area, TAttributeAreas Areas) {
 
 std::unique_ptr<TStringList> TkvwAttribute::CreateSubValues(std::string_view Separators) const {
     auto list = std::make_unique<TStringList>();
-    for (const std::string& part : SplitParts(FValue, Separators))
+    for (const std::string& part : kvUtils::SplitQuotedWords(FValue, Separators))
         list->Add(part);
     return list;
 }
@@ -239,14 +215,14 @@ bool TkvwAttributes::HaveSubValue(const std::string& Name, const std::string& Va
                                   std::string_view Separators) const {
     const TkvwAttribute* attribute = Find(Name);
     if (!attribute) return false;
-    const auto parts = SplitParts(attribute->Value(), Separators);
+    const auto parts = kvUtils::SplitQuotedWords(attribute->Value(), Separators);
     return std::find(parts.begin(), parts.end(), Value) != parts.end();
 }
 
 bool TkvwAttributes::SetSubValue(const std::string& Name, const std::string& Value, std::string_view Separators) {
     TkvwAttribute* attribute = Find(Name);
     if (!attribute) attribute = Add(Name, "", ssOuter);
-    auto parts = SplitParts(attribute->Value(), Separators);
+    auto parts = kvUtils::SplitQuotedWords(attribute->Value(), Separators);
     if (std::find(parts.begin(), parts.end(), Value) != parts.end()) return false;
     parts.push_back(Value);
     attribute->SetValue(JoinParts(parts));
@@ -256,7 +232,7 @@ bool TkvwAttributes::SetSubValue(const std::string& Name, const std::string& Val
 bool TkvwAttributes::UnsetSubValue(const std::string& Name, const std::string& Value, std::string_view Separators) {
     TkvwAttribute* attribute = Find(Name);
     if (!attribute) return true;
-    auto parts = SplitParts(attribute->Value(), Separators);
+    auto parts = kvUtils::SplitQuotedWords(attribute->Value(), Separators);
     auto found = std::find(parts.begin(), parts.end(), Value);
     if (found == parts.end()) return false;
     parts.erase(found);
@@ -318,7 +294,7 @@ Integer TElementClasses::AddIf(bool Condition, const std::string& Name, TAttribu
 }
 
 void TElementClasses::Append(std::string_view Text, TAttributeArea Area) {
-    for (const std::string& word : SplitParts(Text, " "))
+    for (const std::string& word : kvUtils::SplitQuotedWords(Text, " "))
         Add(word, Area);
 }
 

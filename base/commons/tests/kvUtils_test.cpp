@@ -329,6 +329,25 @@ TEST(kvUtils, SplitAtKeepsEveryPiece) {
     EXPECT_EQ(SplitAt("1 2", ' '), (std::vector<std::string>{"1", "2"}));
 }
 
+TEST(kvUtils, SplitQuotedWordsKeepsQuotedRunsWhole) {
+    struct TCase {
+        std::string_view S, Separators;
+        std::vector<std::string> Words;
+    };
+    const TCase cases[] = {
+        {"  a  b ", " ", {"a", "b"}},
+        {"a \"b c\" d", " ", {"a", "b c", "d"}},
+        {"'it\"s' x", " ", {"it\"s", "x"}},
+        {"a;b, c", ";, ", {"a", "b", "c"}},
+        {"\"\" x \"y", " ", {"x", "y"}}, // an empty quoted run is dropped; an open quote runs to the end
+        {"", " ", {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.S));
+        EXPECT_EQ(SplitQuotedWords(c.S, c.Separators), c.Words);
+    }
+}
+
 // --- tokenizers ---------------------------------------------------------------------
 
 TEST(kvUtils, CharacterTokenizer) {
