@@ -294,6 +294,7 @@ protected:
     }
 };
 
+// External functions; the maker does not run it among its generators.
 class TFBUDFGenerator : public TFBGenerator {
 public:
     using TFBGenerator::TFBGenerator;
