@@ -211,8 +211,12 @@ std::unique_ptr<TprmCustomDBIni> TSQLiteScriptor::DoCreateDBIni(TkvcSQLTransacti
     return rtl::New<TSQLiteIni>(&vTransaction, vTableName, vPrefix);
 }
 
+// A connection opens an existing file only: checking or pumping a missing
+// database raises rather than leave an empty file behind. daCreate makes files.
 std::unique_ptr<TkvcSQLConnection> TSQLiteScriptor::DoCreateConnection() {
-    return rtl::New<TprmSQLiteConnection>();
+    std::unique_ptr<TprmSQLiteConnection> connection = rtl::New<TprmSQLiteConnection>();
+    connection->SetAutoCreate(false);
+    return connection;
 }
 
 std::unique_ptr<TkvcSQLTransaction> TSQLiteScriptor::DoCreateTransaction(TkvcSQLConnection& vConnection) {

@@ -6,6 +6,7 @@
 
 #include "base/commons/kvFields.h"
 
+#include "testing/kvRaisedMessage.h"
 #include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
 
@@ -152,6 +153,14 @@ TEST(TSQLiteScriptor, CreatesChecksAndRebuildsTheFirmKeepingItsRows) {
                 files[1].size() == std::string("acme.sqlite__old").size() + 12)
         << files[1];
     EXPECT_EQ(Sqlite3(firm.Dir.File(files[1]), "select CusName from Customers order by CusID;"), "Ann\nBob");
+}
+
+TEST(TSQLiteScriptor, CheckingAMissingFileRaisesAndMakesNoFile) {
+    TSQLiteFirm firm;
+    std::unique_ptr<TSQLiteScriptor> scriptor = firm.Scriptor(Version(1));
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { (void)scriptor->Check(firm.Path); }),
+              "Database not exist: \"" + firm.Path + "\"");
+    EXPECT_TRUE(firm.Files().empty());
 }
 
 TEST(TSQLiteScriptor, TheGeneratedScriptRunsInSqlite3) {
