@@ -117,9 +117,9 @@ struct TShop {
 };
 
 // The text the Firebird maker writes for the project's Database item.
-std::string Script(TprmSQLItem* Database, TSQLMakerFlags Flags = {}) {
+std::string Script(TprmSQLItem* Database, TSQLMakerFlags Flags = {}, TDatabaseMode Mode = dmNone) {
     std::unique_ptr<TCustomSQLMaker> maker = SQLMakerClass<TFBSQLMaker>()->Create();
-    return maker->GenerateSQL(Database, TSQLMakerOptions::Create(u'^', dmNone, Flags))->GetAsString();
+    return maker->GenerateSQL(Database, TSQLMakerOptions::Create(u'^', Mode, Flags))->GetAsString();
 }
 
 bool Contains(const std::string& Text, const std::string& Part) {
@@ -203,6 +203,30 @@ TEST(TFBTableGenerator, KeysAndIndexesWithRestrictLeftOut) {
     EXPECT_TRUE(Contains(Script(shop.get(), {smfOnlyIndexes}),
                          "^\r\nalter table \"Plain\" add constraint \"fkPlain\" foreign key (\"PlA\") "
                          "references \"Items\"(\"ItmID\") ;\r\n^\r\n"));
+}
+
+TEST(TFBTableGenerator, SyncedTablesGetQuotedReplicationColumnsButNoTriggers) {
+    std::unique_ptr<TprmSQLItem> shop = ShopDatabase(1);
+    shop->FindItem("Table", "Plain")->SetParam("SyncClass", "Plain");
+    const std::string script = Script(shop.get(), {}, dmMaster);
+    EXPECT_TRUE(Contains(script, "create table \"Plain\"\r\n(\r\n \"PlA\" integer\r\n, \"PlSyncID\" bigint\r\n"
+                                 ", \"PlSyncMaster\" bigint\r\n);\r\n^\r\n"))
+        << script;
+    EXPECT_FALSE(Contains(script, "SyncsAIUD"));
+    EXPECT_FALSE(Contains(Script(shop.get(), {}, dmNone), "PlSyncID"));
+}
+
+TEST(TFBGuidsGenerator, AnInheritingTableListsItsDirectMastersFields) {
+    std::unique_ptr<TFBSQLRootItem> root = rtl::New<TFBSQLRootItem>();
+    TprmSQLItem* database = root->Add("Db", "Database", "{D0000000-0000-0000-0000-000000000001}", 0, "");
+    database->Add("Docs", "Table", "{T-DOCS}", 0, "Prefix=Doc")->Add("No", "Field", "{F-DOCNO}", 0, "DataType=integer");
+    database->Add("Invoices", "Table", "{T-INV}", 0, "Prefix=Inv\rInherits=Docs")
+        ->Add("Total", "Field", "{F-INVTOTAL}", 0, "DataType=numeric(18,4)");
+    std::unique_ptr<TCustomSQLMaker> maker = SQLMakerClass<TFBSQLMaker>()->Create();
+    const std::string script = maker->GenerateSQL(root.get())->GetAsString();
+    EXPECT_TRUE(Contains(script, "'Field', 'DocNo', '{F-DOCNO}', '{T-DOCS}'")) << script;
+    EXPECT_TRUE(Contains(script, "'Field', 'DocNo', '{F-DOCNO}', '{T-INV}'")) << "the master's field under the child";
+    EXPECT_TRUE(Contains(script, "'Field', 'InvTotal', '{F-INVTOTAL}', '{T-INV}'"));
 }
 
 TEST(TFBSQLMaker, TheGuidsStepStartsANewTransaction) {
