@@ -234,11 +234,13 @@ std::unique_ptr<TkvcSQLCommand> TSQLiteScriptor::DoCreateCommand(TkvcSQLTransact
 bool TSQLiteScriptor::DoDatabaseAction(const std::string& vName, TDatabaseAction vAction, const std::string& vNewName) {
     namespace fs = std::filesystem;
     std::unique_ptr<TkvcSQLConnection> connection = CreateConnection();
-    auto& sqlite = static_cast<TkvcSQLiteConnection&>(*connection);
+    auto* sqlite = dynamic_cast<TkvcSQLiteConnection*>(connection.get());
+    if (sqlite == nullptr) throw EInvalidCast("Invalid class typecast: " + connection->ClassName());
     std::error_code error;
     switch (vAction) {
     case daCreate:
-        // An existing database is kept aside, never overwritten.
+        // An existing database is kept aside, never overwritten; its journal
+        // and log go with it, so the new file never picks them up.
         if (fs::exists(vName, error)) {
             const std::string kept = vName + pmu::CurrentEpochHex();
             fs::rename(vName, kept, error);
@@ -246,10 +248,18 @@ bool TSQLiteScriptor::DoDatabaseAction(const std::string& vName, TDatabaseAction
                 DoMessage("Cannot keep \"" + vName + "\" as \"" + kept + "\": " + error.message());
                 return false;
             }
+            for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+                if (!fs::exists(vName + suffix, error)) continue;
+                fs::rename(vName + suffix, kept + suffix, error);
+                if (error) {
+                    DoMessage("Cannot keep \"" + vName + suffix + "\": " + error.message());
+                    return false;
+                }
+            }
         }
-        sqlite.SetAutoCreate(true);
-        sqlite.SetResource(vName);
-        sqlite.Connect();
+        sqlite->SetAutoCreate(true);
+        sqlite->SetResource(vName);
+        sqlite->Connect();
         return true;
     case daRename:
         fs::rename(vName, vNewName, error);
@@ -263,7 +273,7 @@ bool TSQLiteScriptor::DoDatabaseAction(const std::string& vName, TDatabaseAction
         }
         try {
             // The journal and write-ahead log go with it.
-            sqlite.DropDatabase(vName, true);
+            sqlite->DropDatabase(vName, true);
         } catch (const Exception& E) {
             DoMessage("Cannot drop \"" + vName + "\": " + E.Message());
             return false;

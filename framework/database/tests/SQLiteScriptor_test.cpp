@@ -178,11 +178,13 @@ TEST(TSQLiteScriptor, TheGeneratedScriptRunsInSqlite3) {
 TEST(TSQLiteScriptor, CreatingOverAFileKeepsTheOldOneUnderItsPathAndTimeStamp) {
     TSQLiteFirm firm;
     { std::ofstream(firm.Path) << "the old database"; }
+    { std::ofstream(firm.Path + "-journal") << "its journal"; }
     std::unique_ptr<TSQLiteScriptor> scriptor = firm.Scriptor(Version(1));
     ASSERT_TRUE(scriptor->CreateDB(firm.Path));
     const std::vector<std::string> files = firm.Files();
-    ASSERT_EQ(files.size(), 2u) << ::testing::PrintToString(files);
+    ASSERT_EQ(files.size(), 3u) << ::testing::PrintToString(files);
     EXPECT_EQ(files[0], "acme.sqlite");
+    EXPECT_EQ(files[2], files[1] + "-journal") << "the journal goes with its database";
     const std::string stamp = files[1].substr(std::string("acme.sqlite").size());
     EXPECT_TRUE(files[1].starts_with("acme.sqlite") && !stamp.empty() &&
                 stamp.find_first_not_of("0123456789abcdef") == std::string::npos)
