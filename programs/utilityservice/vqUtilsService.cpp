@@ -1,6 +1,7 @@
 #include "programs/utilityservice/vqUtilsService.h"
 
 #include "programs/utilityservice/vqCore.h"
+#include "programs/utilityservice/fileserver/vqFileServerModule.h"
 
 #include "base/commons/kvUtils.h"
 #include "base/net/kvLogs.h"
@@ -20,8 +21,9 @@ namespace {
 // The modules in the service's order; unit initialisation of the host.
 struct TModuleRegistrar {
     TModuleRegistrar() {
-        [[maybe_unused]] TkvRegisteredModules& modules = kvModules::RegisteredModules();
-        [[maybe_unused]] const auto server = TmodModuleServerClass::Of<TutilsServer>();
+        TkvRegisteredModules& modules = kvModules::RegisteredModules();
+        const auto server = TmodModuleServerClass::Of<TutilsServer>();
+        modules.RegisterModule("fileserver", "fs", server, TmodModuleClass::Of<TFileServerModule>(), false);
     }
 };
 const TModuleRegistrar gModuleRegistrar;
