@@ -1,6 +1,7 @@
 #include "programs/utilityservice/vqUtilsService.h"
 
 #include "programs/utilityservice/vqCore.h"
+#include "programs/utilityservice/vqFileCommands.h"
 #include "programs/utilityservice/fileserver/vqFileServerModule.h"
 
 #include "base/commons/kvUtils.h"
@@ -132,6 +133,7 @@ void TVQUtilsApp::DoInstall() {
 void TVQUtilsApp::DoPrepareConsole() {
     TWebAppService::DoPrepareConsole();
     if (TConsoleCommand* open = Commands->Find("Open")) open->Note = "Open a web page: open [tasks|files|notes|admin]";
+    vqFileCommands::AddCommands(*Commands);
 }
 
 void TVQUtilsApp::MakeCert(TStrings&) {
