@@ -1,3 +1,4 @@
+#include "programs/utilityservice/vqFileCommands.h"
 #include "programs/utilityservice/vqUtilsService.h"
 
 #include "programs/utilityservice/tests/vqTesting.h"
@@ -141,4 +142,37 @@ TEST(vqUtilsServiceProgram, AnUnhandledErrorEndsWithItsLineAndCode2) {
     EXPECT_EQ(out, "UNHANDLED Exception: Database type \"Oracle\" is not supported: the store is SQLite\n");
     EXPECT_EQ(status, 2);
     EXPECT_FALSE(fs::exists(dir.Path() / "data" / "utils.sqlite"));
+}
+
+namespace {
+class vqUtilsServiceTLS : public vqtest::TCoreFixture {};
+} // namespace
+
+TEST_F(vqUtilsServiceTLS, MakeCertThenHTTPS) {
+    fs::create_directories(Work());
+    std::ofstream(Work() / "Toolhost.conf") << "adminpassword=x\n";
+    const std::string made = kvtest::RunTool({"env", "HOME=" + Dir.Path().string(), TOOLHOST_PROGRAM,
+                                              "WorkPath=" + Work().string(), "-silent", "MakeCert"});
+    EXPECT_EQ(made, "Certificate files generated in " + Work().string() + "/\n");
+    const std::string certificate = (Work() / "certificate.pem").string();
+    const std::string text = kvtest::RunTool({"openssl", "x509", "-in", certificate, "-noout", "-subject", "-text"});
+    EXPECT_NE(text.find("subject=CN = Velqor Utils, O = Utils, C = SY"), std::string::npos) << text;
+    EXPECT_NE(text.find("Public-Key: (2048 bit)"), std::string::npos);
+    int status = -1;
+    kvtest::RunTool({"openssl", "x509", "-in", certificate, "-noout", "-checkend", std::to_string(1023 * 86400)}, status);
+    EXPECT_EQ(status, 0) << "valid for 1023 days";
+    kvtest::RunTool({"openssl", "x509", "-in", certificate, "-noout", "-checkend", std::to_string(1025 * 86400)}, status);
+    EXPECT_EQ(status, 1) << "but not 1025";
+    EXPECT_EQ(fs::status(Work() / "privatekey.pem").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    Start({{"adminpassword", "x"}, {"ssl", "yes"}, {"port", "0"}});
+    EXPECT_TRUE(vqFileCommands::BaseURL().starts_with("https://localhost:0/fs"));
+    auto server = rtl::New<TutilsServer>();
+    server->SetBind("127.0.0.1");
+    server->Start(true);
+    EXPECT_EQ(kvtest::RunTool({"curl", "-sk", "--max-time", "10",
+                               "https://127.0.0.1:" + server->UsedPort() + "/fs/auth"}),
+              "{\r\n  \"state\": \"unauthorized\"\r\n}\r\n");
+    server->Stop();
 }
