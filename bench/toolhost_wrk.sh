@@ -50,6 +50,9 @@ for _ in $(seq 100); do
 done
 [ -n "$TOKEN" ] || { echo "the service did not start:"; cat "$WORK/service.log"; exit 1; }
 head -c 1048576 /dev/urandom >"$WORK/site/blob.bin"
+# nginx's workers (www-data when started as root) read the file too.
+chmod a+rx "$WORK" "$WORK/site"
+chmod a+r "$WORK/site/blob.bin"
 curl -sf -H "Authorization: Bearer $TOKEN" -F "file=@$WORK/site/blob.bin" "$BASE/files" >/dev/null
 curl -sf -H "Authorization: Bearer $TOKEN" -o "$WORK/check.bin" "$BASE/file/blob.bin"
 cmp -s "$WORK/check.bin" "$WORK/site/blob.bin" || { echo "the service sent other bytes"; exit 1; }
@@ -79,8 +82,15 @@ CONF
 timeout "$LIFETIME" "$NGINX" -p "$WORK" -c "$WORK/nginx.conf" &
 PIDS+=($!)
 sleep 1
+curl -s -o "$WORK/check2.bin" "http://127.0.0.1:$NGINX_PORT/blob.bin" || true
+cmp -s "$WORK/check2.bin" "$WORK/site/blob.bin" || { echo "nginx sent other bytes"; cat "$WORK/error.log"; exit 1; }
 echo "1 MiB file, $CONNECTIONS connections, ${SECONDS_TO_RUN}s a run, $ROUNDS rounds"
-rps() { wrk -t4 -c"$CONNECTIONS" -d"${SECONDS_TO_RUN}s" "$@" | awk '/^Requests\/sec:/ { print $2 }'; }
+# Requests per second of 2xx answers only (wrk counts the others too).
+rps() {
+    wrk -t4 -c"$CONNECTIONS" -d"${SECONDS_TO_RUN}s" "$@" >"$WORK/wrk.out"
+    if grep -q "Non-2xx" "$WORK/wrk.out"; then echo "non-2xx answers:" >&2; cat "$WORK/wrk.out" >&2; exit 1; fi
+    awk '/^Requests\/sec:/ { print $2 }' "$WORK/wrk.out"
+}
 : >"$WORK/rounds"
 for round in $(seq "$ROUNDS"); do
     service=$(rps -H "Authorization: Bearer $TOKEN" "$BASE/file/blob.bin")

@@ -324,12 +324,14 @@ void ReceiveUpload(TkvwContext& Ctx, TCaller& Caller) {
 
 // --- file: download, delete, copy ----------------------------------------------------------------
 
-// Types that a browser would run as part of this site.
+// Types that a browser would run as part of this site: pages, pictures
+// with scripts, scripts and XML documents.
 bool RunsInBrowser(const std::string& Mime) {
-    const std::string m = rtl::LowerCase(Mime);
-    return m.find("html") != std::string::npos || m.find("svg") != std::string::npos ||
-           m.find("javascript") != std::string::npos || m.find("ecmascript") != std::string::npos ||
-           m.find("xml") != std::string::npos;
+    std::string m = rtl::LowerCase(rtl::Trim(Mime));
+    if (const size_t semicolon = m.find(';'); semicolon != std::string::npos) m = rtl::Trim(m.substr(0, semicolon));
+    return m.empty() || m.find("html") != std::string::npos || m.find("javascript") != std::string::npos ||
+           m.find("ecmascript") != std::string::npos || m.ends_with("+xml") || m == "text/xml" ||
+           m == "application/xml" || m == "image/svg+xml";
 }
 
 void Download(TkvwContext& Ctx, const TCaller& Caller, const std::string& Name) {
@@ -350,7 +352,7 @@ void Download(TkvwContext& Ctx, const TCaller& Caller, const std::string& Name) 
     else if (IsTrue(Query(Ctx, "inline")) || disposition == "inline")
         dispositions.Include(fdInline);
     const std::string mime = info.Mime.empty() ? MimeOf(Name) : info.Mime;
-    if (RunsInBrowser(mime)) {
+    if (RunsInBrowser(mime) && !mime.empty()) {
         dispositions.Exclude(fdInline);
         dispositions.Include(fdAttachment);
     }

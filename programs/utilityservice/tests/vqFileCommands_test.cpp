@@ -167,7 +167,7 @@ TEST_F(vqUtilsServiceTLS, MakeCertThenHTTPS) {
               fs::perms::owner_read | fs::perms::owner_write);
 
     Start({{"adminpassword", "x"}, {"ssl", "yes"}, {"port", "0"}});
-    EXPECT_TRUE(vqFileCommands::BaseURL().starts_with("https://localhost:0/fs"));
+    EXPECT_EQ(vqFileCommands::BaseURL(), "https://localhost:0/fs");
     auto server = rtl::New<TutilsServer>();
     server->SetBind("127.0.0.1");
     server->Start(true);
@@ -175,4 +175,6 @@ TEST_F(vqUtilsServiceTLS, MakeCertThenHTTPS) {
                                "https://127.0.0.1:" + server->UsedPort() + "/fs/auth"}),
               "{\r\n  \"state\": \"unauthorized\"\r\n}\r\n");
     server->Stop();
+    Start({{"adminpassword", "x"}, {"host", "files.example"}, {"fileserver.alias", "files"}});
+    EXPECT_EQ(vqFileCommands::BaseURL(), "http://files.example:10905/files");
 }

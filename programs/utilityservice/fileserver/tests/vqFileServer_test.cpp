@@ -260,6 +260,10 @@ TEST_F(vqFileServerTest, DownloadCopyDelete) {
         return Curl({"-X", Method, "-H", "X-API-Key: " + key}, Path, false);
     };
     EXPECT_EQ(Field(withKey("DELETE", "/file/..."), "message"), "delete not allowed");
+    std::string readOnly;
+    ASSERT_TRUE(Core().CreateAPIKey("bob", "", {}, readOnly));
+    EXPECT_EQ(Field(Curl({"-H", "X-API-Key: " + readOnly, "-F", "file=@/dev/null"}, "/files", false), "message"),
+              "upload not allowed");
     EXPECT_EQ(Field(withKey("COPY", "/file/a.pdf?to=b.pdf&overwrite=1"), "message"), "overwrite not allowed");
     EXPECT_EQ(Curl({"-X", "OPTIONS", "-o", "/dev/null", "-w", "%{http_code}"}, "/file/a.pdf", false), "204");
 
@@ -278,9 +282,17 @@ TEST_F(vqFileServerTest, AFolderLinkedOutOfTheStorageIsRefused) {
     EXPECT_EQ(Field(Curl({}, "/file/secret.txt?folder=link"), "message"), "invalid folder");
 }
 
-TEST_F(vqFileServerTest, TheAliasComesFromTheConfiguration) {
-    StartServer({{"fileserver.alias", "files"}});
+TEST_F(vqFileServerTest, AliasAndKeepAliveComeFromTheConfiguration) {
+    StartServer({{"fileserver.alias", "files"}, {"keepalive", "yes"}});
     const std::string url = "http://127.0.0.1:" + Server->UsedPort() + "/files/auth";
-    EXPECT_EQ(Field(kvtest::RunTool({"curl", "-s", "-H", "Authorization: Bearer " + Token, url}), "state"),
-              "authorized");
+    const std::string answer =
+        kvtest::RunTool({"curl", "-s", "-D", "-", "-H", "Authorization: Bearer " + Token, url});
+    EXPECT_NE(answer.find("\"authorized\""), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Connection: Keep-Alive"), std::string::npos);
+    EXPECT_EQ(Curl({"-D", "-"}, "/auth"), "") << "no module answers the old alias";
+}
+
+TEST_F(vqFileServerTest, WithoutKeepAliveEveryAnswerCloses) {
+    StartServer();
+    EXPECT_NE(Curl({"-D", "-"}, "/auth").find("Connection: close"), std::string::npos);
 }
