@@ -287,8 +287,8 @@ TvqFileInfo TvqFilesClient::UploadStream(TStream* AStream, const std::string& AS
         return info;
     }
     const std::string boundary = NextBoundary();
-    std::string body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + remote +
-                       "\"\r\n";
+    std::string body =
+        "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + remote + "\"\r\n";
     if (!AMimeType.empty()) body += "Content-Type: " + AMimeType + "\r\n";
     body += "\r\n";
     const Int64 left = AStream->Size() - AStream->Position();
@@ -297,7 +297,8 @@ TvqFileInfo TvqFilesClient::UploadStream(TStream* AStream, const std::string& AS
         body.resize(at + static_cast<size_t>(left));
         Int64 done = 0;
         while (done < left) {
-            const int32_t got = AStream->Read(body.data() + at + done, static_cast<int32_t>(std::min<Int64>(1 << 20, left - done)));
+            const int32_t got =
+                AStream->Read(body.data() + at + done, static_cast<int32_t>(std::min<Int64>(1 << 20, left - done)));
             if (got <= 0) break;
             done += got;
         }

@@ -87,8 +87,8 @@ public:
         return UploadFile(AFileName, ARemoteName, ANote, AMimeType, AOptions, {});
     }
     virtual TvqFileInfo UploadStream(TStream* AStream, const std::string& ASourceName, const std::string& ARemoteName,
-                                     const std::string& ANote, const std::string& AMimeType,
-                                     TvqUploadOptions AOptions, const std::vector<std::string>& ACustomFields);
+                                     const std::string& ANote, const std::string& AMimeType, TvqUploadOptions AOptions,
+                                     const std::vector<std::string>& ACustomFields);
     TvqFileInfo DownloadStream(const std::string& ARemoteName, TStream& AStream);
     // A failed download leaves no local file.
     TvqFileInfo DownloadFile(const std::string& ARemoteName, const std::string& ALocalFileName);

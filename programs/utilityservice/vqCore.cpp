@@ -280,9 +280,8 @@ void TCore::CreateDatabase() {
         TkvcORM::TDatabase* database = static_cast<TkvcORM::TDatabase*>(FORM->Items(0));
         const TDateTime now = Clock();
         const std::pair<const char*, std::string> rows[] = {
-            {"name", "VQUtils"},      {"title", "VQ Utils"}, {"version", "0.7.1"},
-            {"db_version", "1"},      {"uuid", kvUtils::NewUUID("")},
-            {"created_at", NowText(now)}};
+            {"name", "VQUtils"}, {"title", "VQ Utils"},          {"version", "0.7.1"},
+            {"db_version", "1"}, {"uuid", kvUtils::NewUUID("")}, {"created_at", NowText(now)}};
         for (const auto& [name, value] : rows) {
             auto* row = TormObject::Make<TkvcORM::TInsertData>(database, "system");
             row->AddValue("name", name);
@@ -320,7 +319,8 @@ void TCore::UpgradeDatabase() {
         std::unique_ptr<TkvcSQLCommand> info = store.Command("pragma table_info(tasks)");
         while (info->Fetch()) {
             haveTasks = true;
-            if (info->Field("name")->GetAsString() == "name") nameType = rtl::LowerCase(info->Field("type")->GetAsString());
+            if (info->Field("name")->GetAsString() == "name")
+                nameType = rtl::LowerCase(info->Field("type")->GetAsString());
         }
     }
     if (haveTasks && (nameType.empty() || nameType.find("datetime") != std::string::npos ||
@@ -396,7 +396,8 @@ bool TCore::SetUserPassword(const std::string& AUserName, const std::string& APl
 
 void TCore::DeleteUser(const std::string& AUserName) const {
     TStoreUse store(*this);
-    for (const char* sql : {"delete from api_keys\nwhere username = ?username", "delete from users\nwhere username = ?username"}) {
+    for (const char* sql :
+         {"delete from api_keys\nwhere username = ?username", "delete from users\nwhere username = ?username"}) {
         auto command = store.Command(sql);
         SetText(*command, "username", AUserName);
         command->Execute();
@@ -422,9 +423,9 @@ bool TCore::CreateAPIKey(const std::string& AUserName, const std::string& ANote,
     const std::string key =
         "vq_" + vqCore::SHA256Hex(kvUtils::NewUUID() + rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Clock()));
     TStoreUse store(*this);
-    auto command = store.Command(
-        "insert into api_keys (id, username, api_key, note, can_upload, can_delete, can_overwrite) "
-        "values (?id, ?username, ?key, ?note, ?can_upload, ?can_delete, ?can_overwrite)");
+    auto command =
+        store.Command("insert into api_keys (id, username, api_key, note, can_upload, can_delete, can_overwrite) "
+                      "values (?id, ?username, ?key, ?note, ?can_upload, ?can_delete, ?can_overwrite)");
     SetText(*command, "id", kvUtils::NewUUID());
     SetText(*command, "username", AUserName);
     SetText(*command, "key", vqCore::SHA256Hex(key));

@@ -52,8 +52,9 @@ void OwnWords(const TStrings& Params, TStringList& words) {
     for (Int64 i = 0; i < Params.Count(); ++i) {
         const std::string& word = Params[static_cast<Integer>(i)];
         const size_t equals = word.find('=');
-        const bool setting = equals != std::string::npos && equals > 0 &&
-                             word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.") == equals;
+        const bool setting =
+            equals != std::string::npos && equals > 0 &&
+            word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.") == equals;
         if ((!word.empty() && word.front() == '-' && word.size() > 1) || setting) continue;
         words.Add(word);
     }
@@ -158,7 +159,9 @@ void Copy(TvqFilesClient& Client, const TStrings& P) {
         return;
     }
     Print("Copied: " + P[0] + " -> " +
-          (!info.Name.empty() ? info.Name : !newName.empty() ? newName : std::string("(server generated)")));
+          (!info.Name.empty() ? info.Name
+           : !newName.empty() ? newName
+                              : std::string("(server generated)")));
     PrintRaw(info);
 }
 

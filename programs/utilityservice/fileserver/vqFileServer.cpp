@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::array<std::string_view, 9> kRecordKeys{"name",    "original", "uid",  "size", "created",
-                                                       "updated", "note",     "mime", "hash"};
+                                                      "updated", "note",     "mime", "hash"};
 
 bool IsRecordKey(std::string_view Key) {
     return std::any_of(kRecordKeys.begin(), kRecordKeys.end(),
@@ -257,8 +257,8 @@ std::string FileHash(const std::string& AFileName) {
     std::string data(static_cast<size_t>(file.Size()), '\0');
     Int64 done = 0;
     while (done < static_cast<Int64>(data.size())) {
-        const int32_t got = file.Read(data.data() + done, static_cast<int32_t>(std::min<Int64>(
-                                                                 1 << 20, static_cast<Int64>(data.size()) - done)));
+        const int32_t got = file.Read(
+            data.data() + done, static_cast<int32_t>(std::min<Int64>(1 << 20, static_cast<Int64>(data.size()) - done)));
         if (got <= 0) break;
         done += got;
     }

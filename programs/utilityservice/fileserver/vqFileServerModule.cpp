@@ -465,8 +465,7 @@ void UpdateMeta(TkvwContext& Ctx, const TCaller& Caller, const std::string& Name
 
 // --- the module ------------------------------------------------------------------------------------
 
-TFileServerModule::TFileServerModule(TmodModuleServer* AServer, const std::string& AName,
-                                     const std::string& AAliasName)
+TFileServerModule::TFileServerModule(TmodModuleServer* AServer, const std::string& AName, const std::string& AAliasName)
     : TkvwWebModule(AServer, AName, AAliasName) {}
 
 void TFileServerModule::InitItems() {

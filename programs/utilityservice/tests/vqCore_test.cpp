@@ -95,9 +95,17 @@ TEST_F(vqCoreTest, NameRule) {
     const struct {
         const char* Name;
         bool Valid;
-    } cases[] = {{"", false},          {".", false},       {"..", false},          {".hidden", false},
-                 {"a/b", false},       {"c:x", false},     {"tab\there", false},   {"a\\b", false},
-                 {"report 2024.txt", true}, {"x.y.z", true}, {"\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a", true}};
+    } cases[] = {{"", false},
+                 {".", false},
+                 {"..", false},
+                 {".hidden", false},
+                 {"a/b", false},
+                 {"c:x", false},
+                 {"tab\there", false},
+                 {"a\\b", false},
+                 {"report 2024.txt", true},
+                 {"x.y.z", true},
+                 {"\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(vqCore::IsValidName(c.Name), c.Valid);
@@ -165,10 +173,10 @@ TEST(vqCoreHashes, StepsMatchSHA256OfTheirTexts) {
     EXPECT_EQ(vqCore::HashPasswordMiddle(""), "");
     EXPECT_EQ(vqCore::HashPasswordFinal("u", ""), "");
     EXPECT_EQ(vqCore::HashPassword("u", ""), "");
-    const std::string expected = Python(
-        "import hashlib\n"
-        "h=lambda s: hashlib.sha256(s.encode()).hexdigest()\n"
-        "c=h('p\xc3\xa4ss-MOLEBRIX-TU'); m=h(c+'-VT-GLIMFORE'); print(c, h('al/'+m+'-VT-GLIMFORE'), end='')");
+    const std::string expected =
+        Python("import hashlib\n"
+               "h=lambda s: hashlib.sha256(s.encode()).hexdigest()\n"
+               "c=h('p\xc3\xa4ss-MOLEBRIX-TU'); m=h(c+'-VT-GLIMFORE'); print(c, h('al/'+m+'-VT-GLIMFORE'), end='')");
     const std::string client = vqCore::HashPasswordClient("p\xc3\xa4ss");
     EXPECT_EQ(client + " " + vqCore::HashPassword("al", "p\xc3\xa4ss"), expected);
     // The slow form is standard PBKDF2-HMAC-SHA-256.
@@ -186,12 +194,14 @@ TEST_F(vqCoreTest, SignedTokensAreHS256AndDieWithThePasswordOrTheirTime) {
     ASSERT_TRUE(core.LoginUser("bob", vqCore::HashPasswordClient("pw"), id, token));
     ASSERT_TRUE(kvWebModules::IsJWT(token));
     // The signature checks with a real HS256 peer.
-    const std::string verified = Python(
-        "import hmac,hashlib,base64,sys,json\n"
-        "t='" + token + "'.split('.')\n"
-        "sig=base64.b64encode(hmac.new(b's3cret',(t[0]+'.'+t[1]).encode(),hashlib.sha256).digest()).decode()\n"
-        "p=json.loads(base64.b64decode(t[1]))\n"
-        "print(sig==t[2], list(p.keys()), p['usr'], p['exp']-p['iat'], end='')");
+    const std::string verified =
+        Python("import hmac,hashlib,base64,sys,json\n"
+               "t='" +
+               token +
+               "'.split('.')\n"
+               "sig=base64.b64encode(hmac.new(b's3cret',(t[0]+'.'+t[1]).encode(),hashlib.sha256).digest()).decode()\n"
+               "p=json.loads(base64.b64decode(t[1]))\n"
+               "print(sig==t[2], list(p.keys()), p['usr'], p['exp']-p['iat'], end='')");
     EXPECT_EQ(verified, "True ['sub', 'usr', 'hsh', 'iat', 'exp'] bob 86400");
 
     TSessionData user = core.GetSessionUser(token);

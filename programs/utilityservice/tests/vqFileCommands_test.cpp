@@ -39,8 +39,13 @@ protected:
     std::string Program(std::vector<std::string> Args, const std::string& ApiKey) {
         std::ofstream(Work() / "Toolhost.conf") << "port=" << Server->UsedPort() << "\nhost=127.0.0.1\n"
                                                 << (ApiKey.empty() ? "" : "apikey=" + ApiKey + "\n");
-        std::vector<std::string> args{"env", "-C", Dir.Path().string(), "HOME=" + Dir.Path().string(), TOOLHOST_PROGRAM,
-                                      "WorkPath=" + Work().string(), "-silent"};
+        std::vector<std::string> args{"env",
+                                      "-C",
+                                      Dir.Path().string(),
+                                      "HOME=" + Dir.Path().string(),
+                                      TOOLHOST_PROGRAM,
+                                      "WorkPath=" + Work().string(),
+                                      "-silent"};
         args.insert(args.end(), Args.begin(), Args.end());
         return kvtest::RunTool(args);
     }
@@ -125,7 +130,8 @@ TEST_F(vqFileCommandsTest, ConsoleCommands) {
     EXPECT_TRUE(up.starts_with("Uploaded: " + local + " -> r.txt\nInfo.Hash = ")) << up;
     EXPECT_NE(Program({"Meta", "r.txt"}, Key).find("\"data\": {"), std::string::npos);
     const std::string list = Program({"List"}, Key);
-    EXPECT_NE(list.find("  name                                       size created    mime"), std::string::npos) << list;
+    EXPECT_NE(list.find("  name                                       size created    mime"), std::string::npos)
+        << list;
     EXPECT_NE(list.find("Total: 1 file(s)"), std::string::npos);
     EXPECT_EQ(Program({"Delete", "r.txt"}, UploadOnly), "Delete failed: delete not allowed\n");
     EXPECT_TRUE(Program({"Copy", "r.txt", "-"}, Key).starts_with("Copied: r.txt -> "));
@@ -151,17 +157,19 @@ class vqUtilsServiceTLS : public vqtest::TCoreFixture {};
 TEST_F(vqUtilsServiceTLS, MakeCertThenHTTPS) {
     fs::create_directories(Work());
     std::ofstream(Work() / "Toolhost.conf") << "adminpassword=x\n";
-    const std::string made = kvtest::RunTool({"env", "HOME=" + Dir.Path().string(), TOOLHOST_PROGRAM,
-                                              "WorkPath=" + Work().string(), "-silent", "MakeCert"});
+    const std::string made = kvtest::RunTool(
+        {"env", "HOME=" + Dir.Path().string(), TOOLHOST_PROGRAM, "WorkPath=" + Work().string(), "-silent", "MakeCert"});
     EXPECT_EQ(made, "Certificate files generated in " + Work().string() + "/\n");
     const std::string certificate = (Work() / "certificate.pem").string();
     const std::string text = kvtest::RunTool({"openssl", "x509", "-in", certificate, "-noout", "-subject", "-text"});
     EXPECT_NE(text.find("subject=CN = Velqor Utils, O = Utils, C = SY"), std::string::npos) << text;
     EXPECT_NE(text.find("Public-Key: (2048 bit)"), std::string::npos);
     int status = -1;
-    kvtest::RunTool({"openssl", "x509", "-in", certificate, "-noout", "-checkend", std::to_string(1023 * 86400)}, status);
+    kvtest::RunTool({"openssl", "x509", "-in", certificate, "-noout", "-checkend", std::to_string(1023 * 86400)},
+                    status);
     EXPECT_EQ(status, 0) << "valid for 1023 days";
-    kvtest::RunTool({"openssl", "x509", "-in", certificate, "-noout", "-checkend", std::to_string(1025 * 86400)}, status);
+    kvtest::RunTool({"openssl", "x509", "-in", certificate, "-noout", "-checkend", std::to_string(1025 * 86400)},
+                    status);
     EXPECT_EQ(status, 1) << "but not 1025";
     EXPECT_EQ(fs::status(Work() / "privatekey.pem").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
@@ -171,9 +179,9 @@ TEST_F(vqUtilsServiceTLS, MakeCertThenHTTPS) {
     auto server = rtl::New<TutilsServer>();
     server->SetBind("127.0.0.1");
     server->Start(true);
-    EXPECT_EQ(kvtest::RunTool({"curl", "-sk", "--max-time", "10",
-                               "https://127.0.0.1:" + server->UsedPort() + "/fs/auth"}),
-              "{\r\n  \"state\": \"unauthorized\"\r\n}\r\n");
+    EXPECT_EQ(
+        kvtest::RunTool({"curl", "-sk", "--max-time", "10", "https://127.0.0.1:" + server->UsedPort() + "/fs/auth"}),
+        "{\r\n  \"state\": \"unauthorized\"\r\n}\r\n");
     server->Stop();
     Start({{"adminpassword", "x"}, {"host", "files.example"}, {"fileserver.alias", "files"}});
     EXPECT_EQ(vqFileCommands::BaseURL(), "http://files.example:10905/files");

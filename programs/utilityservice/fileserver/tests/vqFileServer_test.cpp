@@ -78,7 +78,7 @@ protected:
 TEST(vqFileServerRules, UserFolderNames) {
     const std::string hashed = "_user_";
     for (const std::string& name : {std::string(65, 'a'), std::string(), std::string("bob."), std::string("con"),
-                                   std::string("Com1.txt"), std::string("a/b")}) {
+                                    std::string("Com1.txt"), std::string("a/b")}) {
         SCOPED_TRACE(name);
         const std::string folder = vqFileServer::UserFolderName(name);
         EXPECT_TRUE(folder.starts_with(hashed));
@@ -93,8 +93,8 @@ TEST(vqFileServerRules, FolderTexts) {
         const char* Text;
         bool Valid;
         const char* Normalized;
-    } cases[] = {{"/a\\b/c/", true, "a/b/c"}, {"", true, ""},      {"///", true, ""},      {"a//b", false, ""},
-                 {"a/../b", false, ""},       {"a/.x", false, ""}, {"a/b.", false, ""},    {"a/nul", false, ""},
+    } cases[] = {{"/a\\b/c/", true, "a/b/c"}, {"", true, ""},        {"///", true, ""},   {"a//b", false, ""},
+                 {"a/../b", false, ""},       {"a/.x", false, ""},   {"a/b.", false, ""}, {"a/nul", false, ""},
                  {"a/b ", true, "a/b"},       {"a/b /c", false, ""}, {"a:b", false, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -137,9 +137,9 @@ TEST(vqFileServerRules, RecordsFallBackToTheDisk) {
 TEST_F(vqFileServerTest, LogInAndTokens) {
     StartServer();
     const std::string client = vqCore::HashPasswordClient("bobpw");
-    const std::string login = Curl({"-H", "Content-Type: application/json", "-d",
-                                    R"({"username":"bob","password":")" + client + "\"}"},
-                                   "/auth", false);
+    const std::string login =
+        Curl({"-H", "Content-Type: application/json", "-d", R"({"username":"bob","password":")" + client + "\"}"},
+             "/auth", false);
     EXPECT_EQ(Field(login, "state"), "ok");
     EXPECT_EQ(Field(login, "admin"), "False");
     EXPECT_EQ(Field(login, "user.username"), "bob");
@@ -167,7 +167,8 @@ TEST_F(vqFileServerTest, LogInAndTokens) {
 
 TEST_F(vqFileServerTest, UploadListAndMeta) {
     StartServer();
-    const std::string first = Upload("report.pdf", "%PDF-1", {"note=first", "folder=/a\\b/c/", R"(data={"n":1,"l":[1,2]})"});
+    const std::string first =
+        Upload("report.pdf", "%PDF-1", {"note=first", "folder=/a\\b/c/", R"(data={"n":1,"l":[1,2]})"});
     EXPECT_EQ(Field(first, "state"), "ok") << first;
     EXPECT_EQ(Field(first, "mime"), "application/pdf");
     EXPECT_EQ(Field(first, "uid").size(), 32u);
@@ -188,9 +189,9 @@ TEST_F(vqFileServerTest, UploadListAndMeta) {
     const std::string meta = Curl({}, "/meta/report.pdf?folder=a/b/c");
     EXPECT_EQ(Field(meta, "data"), R"({"n": 1, "l": [1, 2]})");
     EXPECT_GT(meta.find("\"data\""), meta.find("\"hash\""));
-    const std::string changed = Curl({"-H", "Content-Type: application/json", "-d",
-                                      R"({"note":"second","name":"evil","o":{"x":1}})"},
-                                     "/meta/report.pdf?folder=a/b/c");
+    const std::string changed =
+        Curl({"-H", "Content-Type: application/json", "-d", R"({"note":"second","name":"evil","o":{"x":1}})"},
+             "/meta/report.pdf?folder=a/b/c");
     EXPECT_EQ(Field(changed, "note"), "second");
     EXPECT_EQ(Field(changed, "name"), "report.pdf");
     EXPECT_EQ(Field(changed, "o"), "None");
@@ -212,8 +213,10 @@ TEST_F(vqFileServerTest, Paging) {
     const struct {
         const char* Query;
         const char* Expected; // page limit pages count
-    } cases[] = {{"?limit=0", "1 50 1 3"},          {"?limit=900", "1 500 1 3"},
-                 {"?page=7&limit=2", "2 2 2 1"},    {"?page=x", "1 50 1 3"},
+    } cases[] = {{"?limit=0", "1 50 1 3"},
+                 {"?limit=900", "1 500 1 3"},
+                 {"?page=7&limit=2", "2 2 2 1"},
+                 {"?page=x", "1 50 1 3"},
                  {"?folder=none&page=3", "3 50 0 0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Query);
@@ -285,8 +288,7 @@ TEST_F(vqFileServerTest, AFolderLinkedOutOfTheStorageIsRefused) {
 TEST_F(vqFileServerTest, AliasAndKeepAliveComeFromTheConfiguration) {
     StartServer({{"fileserver.alias", "files"}, {"keepalive", "yes"}});
     const std::string url = "http://127.0.0.1:" + Server->UsedPort() + "/files/auth";
-    const std::string answer =
-        kvtest::RunTool({"curl", "-s", "-D", "-", "-H", "Authorization: Bearer " + Token, url});
+    const std::string answer = kvtest::RunTool({"curl", "-s", "-D", "-", "-H", "Authorization: Bearer " + Token, url});
     EXPECT_NE(answer.find("\"authorized\""), std::string::npos) << answer;
     EXPECT_NE(answer.find("Connection: Keep-Alive"), std::string::npos);
     EXPECT_EQ(Curl({"-D", "-"}, "/auth"), "") << "no module answers the old alias";
