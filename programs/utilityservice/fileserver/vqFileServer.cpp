@@ -5,6 +5,7 @@
 #include "base/commons/kvUtils.h"
 #include "base/net/kvMIME.h"
 #include "base/net/kvOpenSSL.h"
+#include "base/net/kvOpenSSL3API.h"
 
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStreams.h"
@@ -253,17 +254,23 @@ TFSFileInfo LoadFileInfo(const std::string& AFolder, const std::string& AName) {
 }
 
 std::string FileHash(const std::string& AFileName) {
+    // Block by block, so a file of any size hashes in little memory.
+    namespace api = kvOpenSSL3API;
+    kvOpenSSL::InitOpenSSL();
+    api::TOpenSSLPtr<EVP_MD, api::EVP_MD_free> digest(api::EVP_MD_fetch(nullptr, "SHA256", nullptr));
+    api::TOpenSSLPtr<EVP_MD_CTX, api::EVP_MD_CTX_free> context(api::EVP_MD_CTX_new());
+    if (!digest || !context || api::EVP_DigestInit_ex(context.get(), digest.get(), nullptr) != 1)
+        throw EkvOpenSSLException::CreateLastError("SHA-256");
     TFileStream file(AFileName, fmOpenRead | fmShareDenyWrite);
-    std::string data(static_cast<size_t>(file.Size()), '\0');
-    Int64 done = 0;
-    while (done < static_cast<Int64>(data.size())) {
-        const int32_t got = file.Read(
-            data.data() + done, static_cast<int32_t>(std::min<Int64>(1 << 20, static_cast<Int64>(data.size()) - done)));
-        if (got <= 0) break;
-        done += got;
-    }
-    data.resize(static_cast<size_t>(done));
-    return rtl::LowerCase(kvUtils::BytesToHex(kvOpenSSL::HashSHA256(data)));
+    char block[4096];
+    for (int32_t got; (got = file.Read(block, sizeof block)) > 0;)
+        if (api::EVP_DigestUpdate(context.get(), block, static_cast<size_t>(got)) != 1)
+            throw EkvOpenSSLException::CreateLastError("SHA-256");
+    TBytes hash(32);
+    unsigned int size = 0;
+    if (api::EVP_DigestFinal_ex(context.get(), hash.data(), &size) != 1 || size != hash.size())
+        throw EkvOpenSSLException::CreateLastError("SHA-256");
+    return rtl::LowerCase(kvUtils::BytesToHex(hash));
 }
 
 TFSFileInfos ListFolder(const std::string& AFolder) {

@@ -1,5 +1,6 @@
 #include "programs/utilityservice/fileserver/vqFileServer.h"
 #include "programs/utilityservice/fileserver/vqFileServerModule.h"
+#include "programs/utilityservice/vqCore.h"
 #include "programs/utilityservice/vqUtilsService.h"
 
 #include "programs/utilityservice/tests/vqTesting.h"
@@ -297,4 +298,18 @@ TEST_F(vqFileServerTest, AliasAndKeepAliveComeFromTheConfiguration) {
 TEST_F(vqFileServerTest, WithoutKeepAliveEveryAnswerCloses) {
     StartServer();
     EXPECT_NE(Curl({"-D", "-"}, "/auth").find("Connection: close"), std::string::npos);
+}
+
+TEST(vqFileServerRules, FileHashMatchesSha256sum) {
+    kvtest::TempDir dir;
+    const std::string file = dir.File("big.bin");
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 0; i < 100000; ++i)
+            out << static_cast<char>(i * 7919 % 251);
+    }
+    const std::string expected = kvtest::RunTool({"sha256sum", file}).substr(0, 64);
+    EXPECT_EQ(vqFileServer::FileHash(file), expected);
+    std::ofstream(dir.File("empty.bin"), std::ios::binary);
+    EXPECT_EQ(vqFileServer::FileHash(dir.File("empty.bin")), vqCore::SHA256Hex(""));
 }
