@@ -268,7 +268,13 @@ TConnection TCore::OpenDB() const {
 
 void TCore::CloseDB(TConnection& Conn) const {
     Conn.CMD.reset();
-    if (Conn.Transaction && Conn.Transaction->Active()) Conn.Transaction->Rollback();
+    // Closing runs on every way out, exceptions included: a rollback that
+    // fails leaves the work undone all the same, as the connection closes.
+    try {
+        if (Conn.Transaction && Conn.Transaction->Active()) Conn.Transaction->Rollback();
+    } catch (const std::exception& e) {
+        kvLogs::WriteLn(lglWarning, std::string("Rollback of the store failed: ") + e.what());
+    }
     Conn.Transaction.reset();
     Conn.Connection.reset();
 }

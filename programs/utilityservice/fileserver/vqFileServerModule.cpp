@@ -175,6 +175,23 @@ bool FileExists(const std::string& Path) {
     return fs::is_regular_file(Path, error);
 }
 
+// A rename, or a copy and a removal when the storage lies on another file
+// system than the temporary folder.
+void MoveFile(const std::string& From, const std::string& To) {
+    std::error_code error;
+    fs::rename(From, To, error);
+    if (!error) return;
+    if (error != std::errc::cross_device_link) throw fs::filesystem_error("rename", From, To, error);
+    try {
+        fs::copy_file(From, To, fs::copy_options::none);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(To, ignored);
+        throw;
+    }
+    fs::remove(From);
+}
+
 void RemoveFileAndMeta(const std::string& Folder, const std::string& Name) {
     std::error_code ignored;
     fs::remove(Folder + Name, ignored);
@@ -292,7 +309,7 @@ void ReceiveUpload(TkvwContext& Ctx, TCaller& Caller) {
     }
     try {
         fs::create_directories(Caller.Folder);
-        fs::rename(temporary, Caller.Folder + target);
+        MoveFile(temporary, Caller.Folder + target);
     } catch (const std::exception& e) {
         Error(Ctx, 400, std::string("failed to store file: ") + e.what());
         return;

@@ -313,3 +313,17 @@ TEST(vqFileServerRules, FileHashMatchesSha256sum) {
     std::ofstream(dir.File("empty.bin"), std::ios::binary);
     EXPECT_EQ(vqFileServer::FileHash(dir.File("empty.bin")), vqCore::SHA256Hex(""));
 }
+
+TEST_F(vqFileServerTest, StorageOnAnotherFileSystem) {
+    // The temporary folder lies in the work folder; a storage on tmpfs
+    // takes uploads by copy.
+    if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
+    const fs::path storage = fs::path("/dev/shm") / ("vq-storage-" + vqFileServer::NewFileID());
+    StartServer({{"fileserver.storage", storage.string()}});
+    const std::string answer = Upload("a.txt", "on tmpfs");
+    EXPECT_EQ(Field(answer, "state"), "ok") << answer;
+    EXPECT_TRUE(fs::exists(storage / "bob" / "a.txt"));
+    EXPECT_EQ(Curl({}, "/file/a.txt"), "on tmpfs");
+    EXPECT_TRUE(TempIsEmpty());
+    fs::remove_all(storage);
+}
