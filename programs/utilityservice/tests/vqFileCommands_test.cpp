@@ -114,6 +114,9 @@ TEST_F(vqFileCommandsTest, ClientOperations) {
 }
 
 TEST_F(vqFileCommandsTest, ConsoleCommands) {
+    const std::string help = Program({"Help"}, Key);
+    EXPECT_NE(help.find("Open : Open a web page: open [tasks|files|notes|admin]"), std::string::npos) << help;
+    EXPECT_NE(help.find("Copy : Copy a server file: copy <remotename> [newname]"), std::string::npos);
     for (const char* command : {"Upload", "Download", "List", "Meta", "Delete", "Copy"}) {
         SCOPED_TRACE(command);
         EXPECT_EQ(Program({command, "x", "y"}, ""), "No API key configured. Set \"apikey\" in Toolhost.conf\n");

@@ -327,3 +327,30 @@ TEST_F(vqFileServerTest, StorageOnAnotherFileSystem) {
     EXPECT_TRUE(TempIsEmpty());
     fs::remove_all(storage);
 }
+
+TEST_F(vqFileServerTest, UploadsOfOneNameAtOnceStoreOneFile) {
+    StartServer();
+    // Twelve clients upload x.bin at the same moment: one stores it, the
+    // others are told it exists, and the file and its metadata agree.
+    const std::string script = R"(
+import subprocess, sys, threading
+url, token, folder = sys.argv[1], sys.argv[2], sys.argv[3]
+results = []
+def send(i):
+    path = f"{folder}/p{i}/x.bin"
+    subprocess.run(["mkdir", "-p", f"{folder}/p{i}"])
+    open(path, "wb").write(bytes([i]) * (1000 + i))
+    out = subprocess.run(["curl", "-s", "-H", "Authorization: Bearer " + token, "-F", "file=@" + path, url],
+                         capture_output=True, text=True).stdout
+    results.append('"state": "ok"' in out)
+threads = [threading.Thread(target=send, args=(i,)) for i in range(12)]
+[t.start() for t in threads]
+[t.join() for t in threads]
+print(sum(results), end="")
+)";
+    EXPECT_EQ(kvtest::RunTool({"/usr/bin/python3", "-c", script, URL("/files"), Token, Dir.Path().string()}), "1");
+    const std::string meta = Curl({}, "/meta/x.bin");
+    EXPECT_EQ(Field(meta, "size"), std::to_string(fs::file_size(Root / "x.bin")));
+    EXPECT_EQ(Field(meta, "hash"), vqFileServer::FileHash((Root / "x.bin").string()));
+    EXPECT_TRUE(TempIsEmpty());
+}
