@@ -354,3 +354,10 @@ print(sum(results), end="")
     EXPECT_EQ(Field(meta, "hash"), vqFileServer::FileHash((Root / "x.bin").string()));
     EXPECT_TRUE(TempIsEmpty());
 }
+
+TEST_F(vqFileServerTest, WithoutPerUserFoldersAllShareTheRoot) {
+    StartServer({{"fileserver.peruser", "no"}});
+    ASSERT_EQ(Field(Upload("shared.txt", "s"), "state"), "ok");
+    EXPECT_TRUE(fs::exists(Work() / "uploads" / "shared.txt"));
+    EXPECT_FALSE(fs::exists(Root));
+}
