@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -346,6 +347,22 @@ void TCore::UpgradeDatabase() {
         TStringList script;
         FORM->GenerateSQL("api_keys", script);
         store.Conn.CMD->ExecuteScript(script, "^");
+    }
+    // Keys of older stores are kept in clear ("vq_" and 64 hex digits):
+    // each becomes its hash, so the same key still finds its row.
+    {
+        std::vector<std::pair<std::string, std::string>> clear;
+        std::unique_ptr<TkvcSQLCommand> keys =
+            store.Command("select id, api_key from api_keys where api_key like 'vq!_%' escape '!'");
+        while (keys->Fetch())
+            clear.emplace_back(keys->Field("id")->GetAsString(), keys->Field("api_key")->GetAsString());
+        keys.reset();
+        for (const auto& [id, key] : clear) {
+            std::unique_ptr<TkvcSQLCommand> update = store.Command("update api_keys set api_key = ?key where id = ?id");
+            SetText(*update, "key", vqCore::SHA256Hex(key));
+            SetText(*update, "id", id);
+            update->Execute();
+        }
     }
     const auto admins = [&] {
         return rtl::StrToInt(QueryText(store.Conn, "select count(*) as admincount from users where is_admin = 1", "0"));

@@ -91,6 +91,24 @@ TEST_F(vqCoreTest, UpgradeRebuildsTasksAddsKeysAndNamesAnAdministrator) {
     EXPECT_EQ(Query("select group_concat(username) from users where is_admin = 1"), "root");
 }
 
+TEST_F(vqCoreTest, KeysKeptInClearByAnOlderStoreAreHashedAndStillWork) {
+    Start({{"adminpassword", "x"}});
+    ASSERT_TRUE(Core().AddUser("bob", "b"));
+    Stop();
+    const std::string oldKey = "vq_" + std::string(64, 'a');
+    Execute("insert into api_keys (id, username, api_key, can_delete) values ('k1', 'bob', '" + oldKey + "', 1)");
+    Start({{"adminpassword", "x"}});
+    EXPECT_EQ(Query("select api_key from api_keys"), vqCore::SHA256Hex(oldKey));
+    std::string id;
+    std::string owner;
+    TKeyPermissions rights;
+    ASSERT_TRUE(Core().FindAPIKey(oldKey, id, owner, rights));
+    EXPECT_EQ(owner, "bob");
+    EXPECT_TRUE(rights.CanDelete);
+    Restart();
+    EXPECT_EQ(Query("select api_key from api_keys"), vqCore::SHA256Hex(oldKey)) << "hashed once";
+}
+
 TEST_F(vqCoreTest, NameRule) {
     const struct {
         const char* Name;
