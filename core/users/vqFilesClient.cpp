@@ -1,0 +1,473 @@
+#include "core/users/vqFilesClient.h"
+
+#include "base/commons/kvDON.h"
+#include "base/commons/kvUtils.h"
+#include "base/net/kvHttpClient.h"
+#include "base/net/kvMIME.h"
+#include "base/net/kvOpenSSL.h"
+
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlStrings.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unique_ptr<TDON_Value> ParseAnswer(const std::string& Text) {
+    if (Text.empty()) return nullptr;
+    return kvDON::JsonParseValueString(Text, {jsoSafe});
+}
+
+std::string Member(const TDON_Value* Value, std::string_view Name) {
+    const TDON_Value* item = Value ? Value->FindItem(Name) : nullptr;
+    return item ? item->GetAsString() : std::string();
+}
+
+Int64 MemberInt(const TDON_Value* Value, std::string_view Name) {
+    const TDON_Value* item = Value ? Value->FindItem(Name) : nullptr;
+    return item ? rtl::StrToInt64Def(item->GetAsString(), 0) : 0;
+}
+
+void ReadEntry(const TDON_Value* Value, TvqFileInfo& Info) {
+    Info.Name = Member(Value, "name");
+    Info.Original = Member(Value, "original");
+    Info.UID = Member(Value, "uid");
+    Info.Size = MemberInt(Value, "size");
+    Info.Created = MemberInt(Value, "created");
+    Info.Updated = MemberInt(Value, "updated");
+    Info.Note = Member(Value, "note");
+    Info.Mime = Member(Value, "mime");
+    Info.Hash = Member(Value, "hash");
+}
+
+std::string TypeOf(const std::string& Name) {
+    const std::string type = kvMIME::ContentTypeOf(Name);
+    return type == "application/octet-stream" ? std::string() : type;
+}
+
+std::string JsonText(const std::string& S) {
+    auto holder = rtl::New<TDON_Object>(nullptr);
+    holder->Add("v", S);
+    const std::string text = kvDON::JsonSaveString(holder.get(), {sroCompact});
+    // {"v":"..."} or {"v": "..."}: the string after the member's colon.
+    return rtl::Trim(text.substr(text.find(':') + 1, text.rfind('}') - text.find(':') - 1));
+}
+
+TvqFileInfo Failed() {
+    TvqFileInfo info;
+    info.State = ftsErrFail;
+    return info;
+}
+
+void AddPart(std::string& Body, const std::string& Boundary, const std::string& Name, const std::string& Value) {
+    Body += "--" + Boundary + "\r\nContent-Disposition: form-data; name=\"" + Name + "\"\r\n\r\n" + Value + "\r\n";
+}
+
+// The client of one request, disconnected when it goes.
+class TRequestClient {
+public:
+    TRequestClient(Integer ConnectTimeout, Integer ReadTimeout, Integer WriteTimeout)
+        : Client(rtl::New<TkvHttpClient>()) {
+        Client->ConnectTimeout = ConnectTimeout;
+        Client->ReadTimeout = ReadTimeout;
+        Client->WriteTimeout = WriteTimeout;
+    }
+    ~TRequestClient() {
+        try {
+            Client->Disconnect();
+        } catch (...) {
+            // a connection that is gone is fine
+        }
+    }
+    std::unique_ptr<TkvHttpClient> Client;
+};
+
+} // namespace
+
+TvqFilesClient::TvqFilesClient(const std::string& ABaseURL, const std::string& AAPIKey) : FAPIKey(AAPIKey) {
+    FBaseURL = rtl::Trim(ABaseURL);
+    while (!FBaseURL.empty() && FBaseURL.back() == '/')
+        FBaseURL.pop_back();
+}
+
+std::string TvqFilesClient::FolderQuery() const {
+    const std::string folder = rtl::Trim(FFolder);
+    return folder.empty() ? std::string() : "?folder=" + vqFilesClient::vqURLEncodeSegment(folder);
+}
+
+std::string TvqFilesClient::URLOf(const std::string& APath) const {
+    if (APath.empty()) return FBaseURL;
+    return APath.front() == '/' ? FBaseURL + APath : FBaseURL + "/" + APath;
+}
+
+bool TvqFilesClient::Send(const std::string& AMethod, const std::string& APath, const std::string& AContentType,
+                          std::string_view ABody) {
+    FLastError.clear();
+    FRespondText.clear();
+    const std::string url = URLOf(APath);
+    TRequestClient request(FConnectTimeout, FReadTimeout, FWriteTimeout);
+    TkvHttpClient& client = *request.Client;
+    try {
+        if (!client.Connect(url)) {
+            FLastError = "cannot connect to " + url;
+            return false;
+        }
+        client.Request()->PutHeader("Accept", "*/*");
+        if (!FAPIKey.empty())
+            client.Request()->PutHeader("X-API-Key", FAPIKey);
+        else if (!FToken.empty())
+            client.Request()->PutHeader("Authorization", "Bearer " + FToken);
+        if (!AContentType.empty()) client.Request()->PutHeader("Content-Type", AContentType);
+        if (AMethod == "GET")
+            client.Get();
+        else if (AMethod == "POST")
+            client.Post(ABody);
+        else if (AMethod == "DELETE")
+            client.Delete(ABody);
+        else
+            client.Execute(AMethod, ABody);
+        TMemoryStream received;
+        client.ReceiveStream(received);
+        FRespondText.assign(static_cast<const char*>(received.Memory()), static_cast<size_t>(received.Size()));
+    } catch (const std::exception&) {
+        FLastError = "cannot connect to " + url;
+        return false;
+    }
+    return true;
+}
+
+bool TvqFilesClient::ReadError(const TDON_Value* Answer) {
+    if (Answer == nullptr || Answer->FindItem("type") == nullptr || !rtl::SameText(Member(Answer, "type"), "error"))
+        return false;
+    FLastState = Member(Answer, "state");
+    FLastError = Member(Answer, "message");
+    return true;
+}
+
+TvqFileInfo TvqFilesClient::ReadFileAnswer(const std::string& ADefaultError) {
+    TvqFileInfo info = Failed();
+    info.Raw = FRespondText;
+    const std::unique_ptr<TDON_Value> answer = ParseAnswer(FRespondText);
+    if (ReadError(answer.get())) {
+        ReadEntry(answer.get(), info);
+        info.State = FLastState == "409" ? ftsErrOverwrite : ftsErrFail;
+        return info;
+    }
+    FLastState = Member(answer.get(), "state");
+    if (rtl::SameText(FLastState, "ok") || FLastState == "200") {
+        ReadEntry(answer.get(), info);
+        info.State = ftsSuccess;
+    } else {
+        FLastError = ADefaultError;
+    }
+    return info;
+}
+
+bool TvqFilesClient::Login(const std::string& AUserName, const std::string& APassword) {
+    FLastError.clear();
+    std::string hash;
+    try {
+        hash = rtl::LowerCase(kvUtils::BytesToHex(kvOpenSSL::HashSHA256(APassword + "-" + PasswordSalt)));
+    } catch (const Exception& e) {
+        FLastError = "cannot hash password: " + e.Message();
+        return false;
+    }
+    const std::string body = "{\"username\":" + JsonText(AUserName) + ",\"password\":" + JsonText(hash) + "}";
+    if (!Send("POST", "/auth", "application/json", body)) return false;
+    const std::unique_ptr<TDON_Value> answer = ParseAnswer(FRespondText);
+    if (ReadError(answer.get())) return false;
+    if (!answer) {
+        FLastError = "invalid JSON response";
+        return false;
+    }
+    FToken = Member(answer.get(), "token");
+    FUser = Member(answer->FindItem("user"), "username");
+    FLastState = Member(answer.get(), "state");
+    if (!FToken.empty() && rtl::SameText(FLastState, "ok")) return true;
+    FLastError = "login failed";
+    return false;
+}
+
+bool TvqFilesClient::AuthStatus() {
+    if (!Send("GET", "/auth", "", {})) return false;
+    const std::unique_ptr<TDON_Value> answer = ParseAnswer(FRespondText);
+    if (ReadError(answer.get())) return false;
+    if (!answer) {
+        FLastError = "invalid JSON response";
+        return false;
+    }
+    FLastState = Member(answer.get(), "state");
+    if (!rtl::SameText(FLastState, "authorized")) return false;
+    FUser = Member(answer->FindItem("user"), "username");
+    return true;
+}
+
+bool TvqFilesClient::List(TvqFileInfos& AFiles) {
+    AFiles.clear();
+    if (!Send("GET", "/files" + FolderQuery(), "", {})) return false;
+    const std::unique_ptr<TDON_Value> answer = ParseAnswer(FRespondText);
+    if (ReadError(answer.get())) return false;
+    if (!answer) {
+        FLastError = "invalid JSON response";
+        return false;
+    }
+    const TDON_Value* files = answer->FindItem("files");
+    if (files == nullptr || files->DONKind() != TDON_Value::dkArray) {
+        FLastError = "missing \"files\" array in response";
+        return false;
+    }
+    const auto* array = static_cast<const TDON_Array*>(files);
+    for (Int64 i = 0; i < array->Count(); ++i) {
+        TvqFileInfo info;
+        ReadEntry(array->GetItem(static_cast<Integer>(i)), info);
+        AFiles.push_back(info);
+    }
+    return true;
+}
+
+TvqFileInfo TvqFilesClient::UploadFile(const std::string& AFileName, const std::string& ARemoteName,
+                                       const std::string& ANote, const std::string& AMimeType,
+                                       TvqUploadOptions AOptions, const std::vector<std::string>& ACustomFields) {
+    TvqFileInfo info = Failed();
+    FLastError.clear();
+    FLastState.clear();
+    FRespondText.clear();
+    if (!fs::is_regular_file(AFileName)) {
+        FLastError = "file not found: " + AFileName;
+        return info;
+    }
+    const std::string ownName = fs::path(AFileName).filename().string();
+    std::string remote = ARemoteName;
+    if (remote == ".") {
+        remote = ownName;
+    } else if (remote == "-") {
+        remote = ownName;
+        AOptions.Include(upUseUUID);
+    } else if (remote == "*") {
+        remote = kvUtils::NewUUID("");
+    }
+    std::string mime = AMimeType;
+    if (mime.empty()) mime = TypeOf(ownName);
+    if (mime.empty() && !remote.empty()) mime = TypeOf(remote);
+    TFileStream file(AFileName, fmOpenRead | fmShareDenyWrite);
+    return UploadStream(&file, ownName, remote, ANote, mime, AOptions, ACustomFields);
+}
+
+std::string TvqFilesClient::NextBoundary() {
+    ++FBoundaryCounter;
+    const auto seconds = static_cast<Int64>(double(rtl::Now()) * 86400);
+    return "----vq-filesclient-" + rtl::IntToHex(seconds, 8) + "-" + rtl::IntToHex(Int64(FBoundaryCounter), 8);
+}
+
+TvqFileInfo TvqFilesClient::UploadStream(TStream* AStream, const std::string& ASourceName,
+                                         const std::string& ARemoteName, const std::string& ANote,
+                                         const std::string& AMimeType, TvqUploadOptions AOptions,
+                                         const std::vector<std::string>& ACustomFields) {
+    TvqFileInfo info = Failed();
+    FLastError.clear();
+    FLastState.clear();
+    FRespondText.clear();
+    if (AStream == nullptr) {
+        FLastError = "no stream to upload";
+        return info;
+    }
+    std::string folder = rtl::Trim(FFolder);
+    std::string remote = ARemoteName;
+    if (const size_t slash = remote.find_last_of("/\\"); slash != std::string::npos) {
+        const std::string sub = remote.substr(0, slash);
+        folder = folder.empty() ? sub : folder + "/" + sub;
+        remote = remote.substr(slash + 1);
+    }
+    if (remote == "." || remote == "..") {
+        FLastError = "invalid remote file name: " + remote;
+        return info;
+    }
+    const std::string boundary = NextBoundary();
+    std::string body =
+        "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + remote + "\"\r\n";
+    if (!AMimeType.empty()) body += "Content-Type: " + AMimeType + "\r\n";
+    body += "\r\n";
+    const Int64 left = AStream->Size() - AStream->Position();
+    if (left > 0) {
+        const size_t at = body.size();
+        body.resize(at + static_cast<size_t>(left));
+        Int64 done = 0;
+        while (done < left) {
+            const int32_t got =
+                AStream->Read(body.data() + at + done, static_cast<int32_t>(std::min<Int64>(1 << 20, left - done)));
+            if (got <= 0) break;
+            done += got;
+        }
+        body.resize(at + static_cast<size_t>(done));
+    }
+    body += "\r\n";
+    if (!ASourceName.empty()) AddPart(body, boundary, "original", ASourceName);
+    if (!folder.empty()) AddPart(body, boundary, "folder", folder);
+    if (!ANote.empty()) AddPart(body, boundary, "note", ANote);
+    AddPart(body, boundary, "overwrite", AOptions.Contains(upOverwrite) ? "1" : "0");
+    AddPart(body, boundary, "useuuid", AOptions.Contains(upUseUUID) ? "1" : "0");
+    for (size_t i = 0; i + 1 < ACustomFields.size(); i += 2) {
+        const std::string& name = ACustomFields[i];
+        if (name.empty()) continue;
+        bool reserved = false;
+        for (const char* word : {"file", "folder", "overwrite", "note", "mime"})
+            reserved = reserved || rtl::SameText(name, word);
+        if (!reserved) AddPart(body, boundary, name, ACustomFields[i + 1]);
+    }
+    body += "--" + boundary + "--\r\n";
+    if (!Send("POST", "/files", "multipart/form-data; boundary=" + boundary, body)) {
+        info.Raw = FRespondText;
+        return info;
+    }
+    return ReadFileAnswer("upload failed");
+}
+
+TvqFileInfo TvqFilesClient::DownloadStream(const std::string& ARemoteName, TStream& AStream) {
+    TvqFileInfo info = Failed();
+    FLastError.clear();
+    FLastState.clear();
+    FRespondText.clear();
+    const std::string path = "/file/" + vqFilesClient::vqURLEncodeSegment(ARemoteName) + FolderQuery();
+    TRequestClient request(FConnectTimeout, FReadTimeout, FWriteTimeout);
+    TkvHttpClient& client = *request.Client;
+    try {
+        if (!client.Connect(URLOf(path))) {
+            FLastError = "cannot connect to " + URLOf("/file/" + ARemoteName + FolderQuery());
+            return info;
+        }
+        client.Request()->PutHeader("Accept", "*/*");
+        if (!FAPIKey.empty())
+            client.Request()->PutHeader("X-API-Key", FAPIKey);
+        else if (!FToken.empty())
+            client.Request()->PutHeader("Authorization", "Bearer " + FToken);
+        client.Get();
+        const std::string type = rtl::LowerCase(client.Response()->Header().Values("Content-Type"));
+        if (type.find("json") != std::string::npos) {
+            TMemoryStream received;
+            client.ReceiveStream(received);
+            FRespondText.assign(static_cast<const char*>(received.Memory()), static_cast<size_t>(received.Size()));
+            info.Raw = FRespondText;
+            const std::unique_ptr<TDON_Value> answer = ParseAnswer(FRespondText);
+            if (ReadError(answer.get())) return info;
+            AStream.Write(FRespondText.data(), static_cast<int32_t>(FRespondText.size()));
+            info.State = ftsSuccess;
+            return info;
+        }
+        client.ReceiveStream(AStream);
+    } catch (const std::exception&) {
+        FLastError = "cannot connect to " + URLOf("/file/" + ARemoteName + FolderQuery());
+        return info;
+    }
+    info.State = ftsSuccess;
+    return info;
+}
+
+TvqFileInfo TvqFilesClient::DownloadFile(const std::string& ARemoteName, const std::string& ALocalFileName) {
+    TvqFileInfo info;
+    {
+        TFileStream file(ALocalFileName, fmCreate);
+        info = DownloadStream(ARemoteName, file);
+    }
+    if (!info.IsSuccess()) {
+        std::error_code ignored;
+        fs::remove(ALocalFileName, ignored);
+    }
+    return info;
+}
+
+TvqFileInfo TvqFilesClient::Delete(const std::string& ARemoteName) {
+    if (!Send("DELETE", "/file/" + vqFilesClient::vqURLEncodeSegment(ARemoteName) + FolderQuery(), "", {})) {
+        TvqFileInfo info = Failed();
+        info.Raw = FRespondText;
+        return info;
+    }
+    return ReadFileAnswer("delete failed");
+}
+
+TvqFileInfo TvqFilesClient::GetMeta(const std::string& ARemoteName) {
+    std::string json;
+    return GetMeta(ARemoteName, json);
+}
+
+TvqFileInfo TvqFilesClient::GetMeta(const std::string& ARemoteName, std::string& AJSON) {
+    AJSON.clear();
+    FLastState.clear();
+    TvqFileInfo info = Failed();
+    if (!Send("GET", "/meta/" + vqFilesClient::vqURLEncodeSegment(ARemoteName) + FolderQuery(), "", {})) {
+        info.Raw = FRespondText;
+        return info;
+    }
+    info.Raw = FRespondText;
+    const std::unique_ptr<TDON_Value> answer = ParseAnswer(FRespondText);
+    if (ReadError(answer.get())) return info;
+    AJSON = FRespondText;
+    if (!answer) {
+        FLastError = "invalid JSON response";
+        return info;
+    }
+    ReadEntry(answer.get(), info);
+    info.State = ftsSuccess;
+    return info;
+}
+
+bool TvqFilesClient::SetMeta(const std::string& ARemoteName, const std::string& AJSON) {
+    if (!Send("POST", "/meta/" + vqFilesClient::vqURLEncodeSegment(ARemoteName) + FolderQuery(), "application/json",
+              AJSON))
+        return false;
+    const std::unique_ptr<TDON_Value> answer = ParseAnswer(FRespondText);
+    if (ReadError(answer.get())) return false;
+    FLastState = Member(answer.get(), "state");
+    if (rtl::SameText(FLastState, "ok") || FLastState == "200") return true;
+    FLastError = "set meta failed";
+    return false;
+}
+
+TvqFileInfo TvqFilesClient::Copy(const std::string& ARemoteName, const std::string& ANewName, bool AOverwrite) {
+    FLastError.clear();
+    FLastState.clear();
+    std::string query = FolderQuery();
+    if (!ANewName.empty()) query += (query.empty() ? "?to=" : "&to=") + vqFilesClient::vqURLEncodeSegment(ANewName);
+    if (AOverwrite) query += query.empty() ? "?overwrite=1" : "&overwrite=1";
+    if (!Send("POST", "/file/" + vqFilesClient::vqURLEncodeSegment(ARemoteName) + query, "", {})) {
+        TvqFileInfo info = Failed();
+        info.Raw = FRespondText;
+        return info;
+    }
+    return ReadFileAnswer("copy failed");
+}
+
+namespace vqFilesClient {
+
+std::string vqURLEncodeSegment(std::string_view S) {
+    static const char* const digits = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : S) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.' ||
+            b == '_' || b == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        }
+    }
+    return out;
+}
+
+bool vqFindFileInfo(const TvqFileInfos& AFiles, const std::string& AName, TvqFileInfo& AInfo) {
+    for (const TvqFileInfo& info : AFiles)
+        if (rtl::SameText(info.Name, AName)) {
+            AInfo = info;
+            return true;
+        }
+    AInfo = TvqFileInfo();
+    AInfo.State = ftsSuccess;
+    return false;
+}
+
+} // namespace vqFilesClient

@@ -1,0 +1,634 @@
+#include "programs/utilityservice/fileserver/vqFileServerModule.h"
+
+#include "programs/utilityservice/fileserver/vqFileServer.h"
+#include "programs/utilityservice/vqCore.h"
+
+#include "base/commons/kvUtils.h"
+#include "base/net/kvLogs.h"
+#include "base/net/kvMultipartData.h"
+
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlStrings.h"
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+
+namespace fs = std::filesystem;
+using namespace vqFileServer;
+
+namespace {
+
+// --- answers --------------------------------------------------------------------------------------
+
+void Answer(TkvwContext& Ctx, const TDON_Object& Object) {
+    Ctx.Response()->RespondJSON(Object);
+}
+
+void Error(TkvwContext& Ctx, int Code, const std::string& Message, const TFSFileInfo* Info = nullptr) {
+    auto object = rtl::New<TDON_Object>(nullptr);
+    object->Add("type", "error");
+    object->Add("state", std::to_string(Code));
+    object->Add("message", Message);
+    if (Info != nullptr) AddFileInfo(*object, *Info);
+    Answer(Ctx, *object);
+}
+
+// {"state":"ok"}, the record's keys and its extra metadata.
+void RecordAnswer(TkvwContext& Ctx, const std::string& Folder, const std::string& Name, bool WithState) {
+    auto object = rtl::New<TDON_Object>(nullptr);
+    if (WithState) object->Add("state", "ok");
+    AddFileInfo(*object, LoadFileInfo(Folder, Name));
+    std::unique_ptr<TDON_Object> meta = LoadMetaObject(Folder, Name);
+    AddExtraMeta(*object, meta.get());
+    Answer(Ctx, *object);
+}
+
+// --- the request ----------------------------------------------------------------------------------
+
+TwebRequest& RequestOf(const TkvwContext& Ctx) {
+    return *Ctx.GetRequest();
+}
+
+std::string Method(const TkvwContext& Ctx) {
+    return rtl::UpperCase(RequestOf(Ctx).Method());
+}
+
+std::string Query(const TkvwContext& Ctx, std::string_view Name) {
+    const TkvField* field = RequestOf(Ctx).Param(Name);
+    return field == nullptr ? std::string() : rtl::Trim(field->GetAsString());
+}
+
+bool IsTrue(const std::string& Value) {
+    const std::string v = rtl::LowerCase(rtl::Trim(Value));
+    return v == "true" || v == "on" || v == "yes" || v == "1";
+}
+
+// A posted body: the JSON object of the request, or its multipart form
+// (whose file parts land in the temporary folder under new ids and are
+// removed again when the body goes, unless they were moved away).
+class TPostedBody {
+public:
+    TPostedBody(TkvwContext& Ctx, const std::string& TempFolder) {
+        if (Ctx.Data != nullptr && Ctx.Data->DONKind() == TDON_Value::dkObject) {
+            FObject = static_cast<TDON_Object*>(Ctx.Data);
+            return;
+        }
+        TwebRequest& request = RequestOf(Ctx);
+        if (request.RequestType != rtFormData) return;
+        const std::string boundary = Boundary(request.Header().Values("Content-Type"));
+        if (boundary.empty()) return;
+        fs::create_directories(TempFolder);
+        FForm = std::make_unique<TkvMultipartData>(boundary, TempFolder, true);
+        FForm->Read(*request.Stream());
+        FObject = FForm.get();
+    }
+    ~TPostedBody() {
+        if (!FForm) return;
+        std::error_code ignored;
+        for (Int64 i = 0; i < FForm->Count(); ++i)
+            if (auto* file = dynamic_cast<TMPDFile*>(FForm->Items(i))) fs::remove(file->StoredPath(), ignored);
+    }
+    TPostedBody(const TPostedBody&) = delete;
+    TPostedBody& operator=(const TPostedBody&) = delete;
+
+    bool IsObject() const { return FObject != nullptr; }
+    bool IsForm() const { return FForm != nullptr; }
+    const TDON_Object* Object() const { return FObject; }
+    // A member by name, case ignored.
+    const TDON_Pair* Item(std::string_view Name) const {
+        if (FObject == nullptr) return nullptr;
+        for (Int64 i = 0; i < FObject->Count(); ++i)
+            if (rtl::SameText(std::string(FObject->Items(i)->Name()), std::string(Name))) return FObject->Items(i);
+        return nullptr;
+    }
+    bool Has(std::string_view Name) const { return Item(Name) != nullptr; }
+    std::string Text(std::string_view Name) const {
+        const TDON_Pair* item = Item(Name);
+        if (item == nullptr || item->Value() == nullptr) return {};
+        if (dynamic_cast<const TMPDFile*>(item) != nullptr) return {};
+        return item->Value()->GetAsString();
+    }
+
+private:
+    static std::string Boundary(const std::string& ContentType) {
+        const std::string lower = rtl::LowerCase(ContentType);
+        const size_t at = lower.find("boundary=");
+        if (at == std::string::npos) return {};
+        std::string value = ContentType.substr(at + 9);
+        if (const size_t semicolon = value.find(';'); semicolon != std::string::npos) value.erase(semicolon);
+        value = rtl::Trim(value);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        return value;
+    }
+
+    TDON_Object* FObject = nullptr;
+    std::unique_ptr<TkvMultipartData> FForm;
+};
+
+// --- serialising work on one stored name ----------------------------------------------------------
+
+std::mutex& NameLock(const std::string& Folder, const std::string& Name) {
+    static std::array<std::mutex, 64> locks;
+    return locks[std::hash<std::string>{}(Folder + "\n" + Name) % locks.size()];
+}
+
+// The caller of a request and its disk folder, after the steps every route
+// but auth shares. False when an error was answered.
+struct TCaller {
+    std::string UserID;
+    std::string UserName;
+    TKeyPermissions Permissions;
+    std::string Folder;
+};
+
+bool Authenticate(TkvwContext& Ctx, TCaller& Caller) {
+    TCore& core = vqCore::Core();
+    const std::string token = TCore::GetRequestToken(Ctx);
+    if (!core.GetSessionUser(token, Caller.UserID, Caller.UserName, Caller.Permissions)) {
+        Error(Ctx, 401, "unauthorized");
+        return false;
+    }
+    return true;
+}
+
+bool ResolveRequestFolder(TkvwContext& Ctx, TCaller& Caller) {
+    std::string normalized;
+    if (NormalizeFolder(Query(Ctx, "folder"), normalized))
+        Caller.Folder = ResolveFolder(vqCore::Core(), Caller.UserName, normalized);
+    if (Caller.Folder.empty()) {
+        Error(Ctx, 400, "invalid folder");
+        return false;
+    }
+    return true;
+}
+
+bool AnswersOptions(TkvwContext& Ctx) {
+    if (Method(Ctx) != "OPTIONS") return false;
+    Ctx.Response()->RespondNoContent();
+    return true;
+}
+
+bool FileExists(const std::string& Path) {
+    std::error_code error;
+    return fs::is_regular_file(Path, error);
+}
+
+// A rename, or a copy and a removal when the storage lies on another file
+// system than the temporary folder.
+void MoveFile(const std::string& From, const std::string& To) {
+    std::error_code error;
+    fs::rename(From, To, error);
+    if (!error) return;
+    if (error != std::errc::cross_device_link) throw fs::filesystem_error("rename", From, To, error);
+    try {
+        fs::copy_file(From, To, fs::copy_options::none);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(To, ignored);
+        throw;
+    }
+    fs::remove(From);
+}
+
+void RemoveFileAndMeta(const std::string& Folder, const std::string& Name) {
+    std::error_code ignored;
+    fs::remove(Folder + Name, ignored);
+    fs::remove(MetaFileName(Folder, Name), ignored);
+}
+
+// --- files: list and upload ------------------------------------------------------------------------
+
+void ListFiles(TkvwContext& Ctx, const TCaller& Caller) {
+    const TFSFileInfos files =
+        FilterAndSort(ListFolder(Caller.Folder), Query(Ctx, "q"), Query(Ctx, "sort"), Query(Ctx, "order"));
+    const Int64 total = static_cast<Int64>(files.size());
+    Integer page = rtl::StrToIntDef(Query(Ctx, "page"), 1);
+    if (page < 1) page = 1;
+    Integer limit = rtl::StrToIntDef(Query(Ctx, "limit"), 50);
+    if (limit <= 0) limit = 50;
+    if (limit > 500) limit = 500;
+    const Int64 pages = (total + limit - 1) / limit;
+    if (pages > 0 && page > pages) page = static_cast<Integer>(pages);
+
+    auto object = rtl::New<TDON_Object>(nullptr);
+    TDON_Array* list = object->AddArray("files");
+    for (Int64 i = Int64(page - 1) * limit; i < std::min<Int64>(Int64(page) * limit, total); ++i)
+        AddFileInfo(*list->AddObject(), files[static_cast<size_t>(i)]);
+    object->Add("total", total);
+    object->Add("page", Int64(page));
+    object->Add("limit", Int64(limit));
+    object->Add("pages", pages);
+    Answer(Ctx, *object);
+}
+
+std::string UploadMime(const TPostedBody& Body, const std::string& Original, const std::string& Target,
+                       const TMPDFile& Part) {
+    std::string mime = rtl::Trim(Body.Text("mime"));
+    if (mime.empty()) mime = MimeOf(Original);
+    if (mime.empty() && Target.find('.') != std::string::npos) mime = MimeOf(Target);
+    if (mime.empty()) mime = rtl::Trim(Part.Header().Values("Content-Type"));
+    if (mime.empty()) mime = "application/octet-stream";
+    return mime;
+}
+
+void ReceiveUpload(TkvwContext& Ctx, TCaller& Caller) {
+    TCore& core = vqCore::Core();
+    if (Caller.Permissions.IsAPIKey && !Caller.Permissions.CanUpload) {
+        Error(Ctx, 403, "upload not allowed");
+        return;
+    }
+    const std::string tempFolder = TempFolder(core);
+    TPostedBody body(Ctx, tempFolder);
+    if (!body.IsForm()) {
+        Error(Ctx, 400, "expected multipart/form-data upload");
+        return;
+    }
+    if (body.Has("folder")) {
+        std::string normalized;
+        Caller.Folder.clear();
+        if (NormalizeFolder(body.Text("folder"), normalized))
+            Caller.Folder = ResolveFolder(core, Caller.UserName, normalized);
+        if (Caller.Folder.empty()) {
+            Error(Ctx, 400, "invalid folder");
+            return;
+        }
+    }
+    const TDON_Pair* item = body.Item("file");
+    if (item == nullptr) {
+        Error(Ctx, 400, "file field is required");
+        return;
+    }
+    const auto* part = dynamic_cast<const TMPDFile*>(item);
+    if (part == nullptr) {
+        Error(Ctx, 400, "empty file field");
+        return;
+    }
+    const std::string temporary = part->StoredPath();
+    std::string original = body.Text("original");
+    if (original.empty()) original = part->FileName();
+    if (!FileExists(temporary)) {
+        Error(Ctx, 400, "empty file field");
+        return;
+    }
+    if (!kvUtils::IsPathInside(temporary, tempFolder)) {
+        Error(Ctx, 400, "invalid file path");
+        return;
+    }
+    std::unique_ptr<TDON_Value> data;
+    if (const std::string text = rtl::Trim(body.Text("data")); !text.empty()) {
+        data = kvDON::JsonParseValueString(text, {jsoSafe});
+        if (!data || data->DONKind() != TDON_Value::dkObject) {
+            Error(Ctx, 400, "data must be a JSON object");
+            return;
+        }
+    }
+    const bool overwrite = IsTrue(body.Text("overwrite"));
+    const bool useUUID = IsTrue(body.Text("useuuid"));
+    std::string uid = fs::path(temporary).filename().string();
+    if (uid.empty()) uid = NewFileID();
+    const std::string target = (useUUID || part->FileName().empty()) ? uid : part->FileName();
+    if (!IsStorableName(target)) {
+        Error(Ctx, 400, "invalid file name");
+        return;
+    }
+
+    const std::lock_guard lock(NameLock(Caller.Folder, target));
+    if (FileExists(Caller.Folder + target)) {
+        const TFSFileInfo existing = LoadFileInfo(Caller.Folder, target);
+        if (!overwrite) {
+            Error(Ctx, 409, "file already exists", &existing);
+            return;
+        }
+        if (Caller.Permissions.IsAPIKey && !Caller.Permissions.CanOverwrite) {
+            Error(Ctx, 403, "overwrite not allowed", &existing);
+            return;
+        }
+        RemoveFileAndMeta(Caller.Folder, target);
+    }
+    try {
+        fs::create_directories(Caller.Folder);
+        MoveFile(temporary, Caller.Folder + target);
+    } catch (const std::exception& e) {
+        Error(Ctx, 400, std::string("failed to store file: ") + e.what());
+        return;
+    }
+    TFSFileInfo info;
+    info.Name = target;
+    info.Original = original;
+    info.UID = uid;
+    info.Note = body.Text("note");
+    info.Mime = UploadMime(body, original, target, *part);
+    info.Size = static_cast<Int64>(fs::file_size(Caller.Folder + target));
+    info.Hash = FileHash(Caller.Folder + target);
+    info.Created = info.Updated = rtl::Now();
+    SaveFileInfo(Caller.Folder, target, info);
+    std::unique_ptr<TDON_Object> meta = MergedMeta(Caller.Folder, target);
+    if (data) meta->SetPair("data", std::move(data));
+    meta->SetPair("uid", info.UID);
+    meta->SetPair("name", info.Name);
+    meta->SetPair("hash", info.Hash);
+    SaveMetaObject(Caller.Folder, target, *meta);
+
+    auto answer = rtl::New<TDON_Object>(nullptr);
+    answer->Add("state", "ok");
+    const TFSFileInfo stored = LoadFileInfo(Caller.Folder, target);
+    AddFileInfo(*answer, stored);
+    if (stored.UID.empty()) answer->Add("uid", uid);
+    Answer(Ctx, *answer);
+}
+
+// --- file: download, delete, copy ----------------------------------------------------------------
+
+// Types that a browser would run as part of this site: pages, pictures
+// with scripts, scripts and XML documents.
+bool RunsInBrowser(const std::string& Mime) {
+    std::string m = rtl::LowerCase(rtl::Trim(Mime));
+    if (const size_t semicolon = m.find(';'); semicolon != std::string::npos) m = rtl::Trim(m.substr(0, semicolon));
+    return m.empty() || m.find("html") != std::string::npos || m.find("javascript") != std::string::npos ||
+           m.find("ecmascript") != std::string::npos || m.ends_with("+xml") || m == "text/xml" ||
+           m == "application/xml" || m == "image/svg+xml";
+}
+
+void Download(TkvwContext& Ctx, const TCaller& Caller, const std::string& Name) {
+    if (!IsStorableName(Name)) {
+        Error(Ctx, 400, "invalid file name");
+        return;
+    }
+    const std::string path = Caller.Folder + Name;
+    if (!FileExists(path)) {
+        Error(Ctx, 404, "file not found");
+        return;
+    }
+    const TFSFileInfo info = LoadFileInfo(Caller.Folder, Name);
+    TmodFileDispositions dispositions;
+    const std::string disposition = rtl::LowerCase(Query(Ctx, "disposition"));
+    if (IsTrue(Query(Ctx, "download")) || disposition == "attachment")
+        dispositions.Include(fdAttachment);
+    else if (IsTrue(Query(Ctx, "inline")) || disposition == "inline")
+        dispositions.Include(fdInline);
+    const std::string mime = info.Mime.empty() ? MimeOf(Name) : info.Mime;
+    if (RunsInBrowser(mime) && !mime.empty()) {
+        dispositions.Exclude(fdInline);
+        dispositions.Include(fdAttachment);
+    }
+    TkvwResponse& response = *Ctx.Response();
+    response.AddHeader("X-Content-Type-Options", "nosniff");
+    response.AddHeader("Content-Security-Policy", "sandbox; default-src 'none'");
+    response.SendFile(path, DownloadName(Name, info.Original), dispositions, info.Mime);
+    response.SetIsResponded(true);
+}
+
+void DeleteFile(TkvwContext& Ctx, const TCaller& Caller, const std::string& Name) {
+    if (Caller.Permissions.IsAPIKey && !Caller.Permissions.CanDelete) {
+        Error(Ctx, 403, "delete not allowed");
+        return;
+    }
+    if (!IsStorableName(Name)) {
+        Error(Ctx, 400, "invalid file name");
+        return;
+    }
+    const std::lock_guard lock(NameLock(Caller.Folder, Name));
+    if (!FileExists(Caller.Folder + Name)) {
+        Error(Ctx, 404, "file not found");
+        return;
+    }
+    auto answer = rtl::New<TDON_Object>(nullptr);
+    answer->Add("state", "ok");
+    AddFileInfo(*answer, LoadFileInfo(Caller.Folder, Name));
+    std::unique_ptr<TDON_Object> meta = LoadMetaObject(Caller.Folder, Name);
+    AddExtraMeta(*answer, meta.get());
+    // The file goes first: a metadata file left alone is never listed.
+    RemoveFileAndMeta(Caller.Folder, Name);
+    Answer(Ctx, *answer);
+}
+
+void CopyFile(TkvwContext& Ctx, const TCaller& Caller, const std::string& Name) {
+    if (!IsStorableName(Name)) {
+        Error(Ctx, 400, "invalid file name");
+        return;
+    }
+    if (!FileExists(Caller.Folder + Name)) {
+        Error(Ctx, 404, "file not found");
+        return;
+    }
+    TPostedBody body(Ctx, TempFolder(vqCore::Core()));
+    std::string target = Query(Ctx, "to");
+    if (target.empty()) target = Query(Ctx, "name");
+    if (target.empty()) target = Query(Ctx, "newname");
+    if (target.empty()) target = rtl::Trim(body.Text("to"));
+    if (target.empty()) target = rtl::Trim(body.Text("name"));
+    if (target.empty() || !IsStorableName(target)) target = NewFileID();
+
+    const std::lock_guard lock(NameLock(Caller.Folder, target));
+    if (target == Name) {
+        // A copy onto itself would first delete the file it copies.
+        const TFSFileInfo existing = LoadFileInfo(Caller.Folder, target);
+        Error(Ctx, 409, "file already exists", &existing);
+        return;
+    }
+    if (FileExists(Caller.Folder + target)) {
+        std::string overwrite = rtl::LowerCase(Query(Ctx, "overwrite"));
+        if (body.IsObject() && body.Has("overwrite")) overwrite = rtl::LowerCase(rtl::Trim(body.Text("overwrite")));
+        const TFSFileInfo existing = LoadFileInfo(Caller.Folder, target);
+        if (overwrite != "1" && overwrite != "true" && overwrite != "yes") {
+            Error(Ctx, 409, "file already exists", &existing);
+            return;
+        }
+        if (Caller.Permissions.IsAPIKey && !Caller.Permissions.CanOverwrite) {
+            Error(Ctx, 403, "overwrite not allowed", &existing);
+            return;
+        }
+        RemoveFileAndMeta(Caller.Folder, target);
+    }
+    try {
+        fs::create_directories(Caller.Folder);
+        fs::copy_file(Caller.Folder + Name, Caller.Folder + target, fs::copy_options::none);
+    } catch (const std::exception& e) {
+        Error(Ctx, 400, std::string("failed to copy file: ") + e.what());
+        return;
+    }
+    TFSFileInfo info = LoadFileInfo(Caller.Folder, Name);
+    info.Name = target;
+    info.UID = NewFileID();
+    info.Created = info.Updated = rtl::Now();
+    SaveFileInfo(Caller.Folder, target, info);
+    RecordAnswer(Ctx, Caller.Folder, target, true);
+}
+
+void UpdateMeta(TkvwContext& Ctx, const TCaller& Caller, const std::string& Name) {
+    TPostedBody body(Ctx, TempFolder(vqCore::Core()));
+    const std::lock_guard lock(NameLock(Caller.Folder, Name));
+    if (body.IsObject()) {
+        std::unique_ptr<TDON_Object> meta = MergedMeta(Caller.Folder, Name);
+        const TDON_Object& posted = *body.Object();
+        for (Int64 i = 0; i < posted.Count(); ++i) {
+            const TDON_Pair* pair = posted.Items(i);
+            const std::string key(pair->Name());
+            if (rtl::SameText(key, "name") || rtl::SameText(key, "uid")) continue;
+            const TDON_Value* value = pair->Value();
+            if (value == nullptr || value->DONKind() == TDON_Value::dkObject) continue;
+            if (dynamic_cast<const TMPDFile*>(pair) != nullptr) continue;
+            meta->SetPair(key, value->DONKind() == TDON_Value::dkArray ? kvDON::JsonSaveString(value, {sroCompact})
+                                                                       : value->GetAsString());
+        }
+        SaveMetaObject(Caller.Folder, Name, *meta);
+    }
+    RecordAnswer(Ctx, Caller.Folder, Name, true);
+}
+
+} // namespace
+
+// --- the module ------------------------------------------------------------------------------------
+
+TFileServerModule::TFileServerModule(TmodModuleServer* AServer, const std::string& AName, const std::string& AAliasName)
+    : TkvwWebModule(AServer, AName, AAliasName) {}
+
+void TFileServerModule::InitItems() {
+    TkvwWebModule::InitItems();
+    TkvwWeb& web = Web();
+    web.RegisterSchema<TFSAuthSchema>("auth");
+    web.RegisterSchema<TFSFileSchema>("file");
+    web.RegisterSchema<TFSMetaSchema>("meta");
+    web.RegisterSchema<TFSFilesSchema>("files");
+}
+
+void TFileServerModule::Start() {
+    TCore& core = vqCore::Core();
+    Web().JWTmode = core.JWTMode();
+    Web().PasswordToken = core.PasswordToken();
+    Web().PrivatePath = core.WorkPath();
+    SetPrivatePath(core.WorkPath());
+    TkvwWebModule::Start();
+    StorageDir = StorageRoot(core);
+    fs::create_directories(StorageDir);
+    fs::create_directories(TempFolder(core));
+    fs::create_directories(core.WorkPath() + "cache");
+    Log("StorageDir: " + StorageDir);
+    Log("TempDir: " + TempFolder(core));
+    Log("PrivatePath: " + core.WorkPath());
+}
+
+// --- the routes ------------------------------------------------------------------------------------
+
+void TFSAuthSchema::DoExecute(TkvwContext& Ctx, bool& Result) {
+    Result = true;
+    if (AnswersOptions(Ctx)) return;
+    TCore& core = vqCore::Core();
+    const std::string method = Method(Ctx);
+    if (method == "GET") {
+        TSessionData user;
+        auto object = rtl::New<TDON_Object>(nullptr);
+        if (!core.SessionUser(TCore::GetRequestToken(Ctx), user)) {
+            object->Add("state", "unauthorized");
+            Answer(Ctx, *object);
+            return;
+        }
+        object->Add("state", "authorized");
+        object->Add("admin", user.IsAdmin ? "True" : "False");
+        TDON_Object* who = object->AddObject("user");
+        who->Add("id", user.UserID);
+        who->Add("username", user.UserName);
+        if (user.Permissions.IsAPIKey) {
+            object->Add("api_key", "true");
+            object->Add("can_upload", user.Permissions.CanUpload ? "True" : "False");
+            object->Add("can_delete", user.Permissions.CanDelete ? "True" : "False");
+            object->Add("can_overwrite", user.Permissions.CanOverwrite ? "True" : "False");
+        }
+        Answer(Ctx, *object);
+        return;
+    }
+    if (method != "POST") {
+        Error(Ctx, 405, "method not allowed");
+        return;
+    }
+    TPostedBody body(Ctx, TempFolder(core));
+    if (!body.Has("username") || !body.Has("password")) {
+        Error(Ctx, 400, "username and password are required");
+        return;
+    }
+    const std::string userName = body.Text("username");
+    std::string id;
+    std::string token;
+    if (!core.LoginUser(userName, body.Text("password"), id, token)) {
+        Error(Ctx, 401, "invalid username or password");
+        return;
+    }
+    if (TkvwSession* session = Ctx.GetSession()) session->SetID(token);
+    auto object = rtl::New<TDON_Object>(nullptr);
+    object->Add("state", "ok");
+    object->Add("token", token);
+    object->Add("admin", core.IsAdminUserName(userName) ? "True" : "False");
+    TDON_Object* who = object->AddObject("user");
+    who->Add("id", id);
+    who->Add("username", userName);
+    Answer(Ctx, *object);
+}
+
+void TFSFilesSchema::DoExecute(TkvwContext& Ctx, bool& Result) {
+    Result = true;
+    if (AnswersOptions(Ctx)) return;
+    TCaller caller;
+    if (!Authenticate(Ctx, caller) || !ResolveRequestFolder(Ctx, caller)) return;
+    const std::string method = Method(Ctx);
+    if (method == "GET")
+        ListFiles(Ctx, caller);
+    else if (method == "POST")
+        ReceiveUpload(Ctx, caller);
+    else
+        Error(Ctx, 405, "method not allowed");
+}
+
+void TFSFileSchema::DoExecute(TkvwContext& Ctx, bool& Result) {
+    Result = true;
+    if (AnswersOptions(Ctx)) return;
+    TCaller caller;
+    if (!Authenticate(Ctx, caller) || !ResolveRequestFolder(Ctx, caller)) return;
+    const std::string name = vqFileServerModule::RouteFileName(Ctx);
+    const std::string method = Method(Ctx);
+    if (method == "GET")
+        Download(Ctx, caller, name);
+    else if (method == "DELETE")
+        DeleteFile(Ctx, caller, name);
+    else if (method == "POST" || method == "PUT" || method == "COPY")
+        CopyFile(Ctx, caller, name);
+    else
+        Error(Ctx, 405, "method not allowed");
+}
+
+void TFSMetaSchema::DoExecute(TkvwContext& Ctx, bool& Result) {
+    Result = true;
+    if (AnswersOptions(Ctx)) return;
+    TCaller caller;
+    if (!Authenticate(Ctx, caller)) return;
+    const std::string name = vqFileServerModule::RouteFileName(Ctx);
+    if (!IsStorableName(name)) {
+        Error(Ctx, 400, "invalid file name");
+        return;
+    }
+    if (!ResolveRequestFolder(Ctx, caller)) return;
+    if (!FileExists(caller.Folder + name)) {
+        Error(Ctx, 404, "file not found");
+        return;
+    }
+    const std::string method = Method(Ctx);
+    if (method == "GET")
+        RecordAnswer(Ctx, caller.Folder, name, false);
+    else if (method == "POST")
+        UpdateMeta(Ctx, caller, name);
+    else
+        Error(Ctx, 405, "method not allowed");
+}
+
+namespace vqFileServerModule {
+
+std::string RouteFileName(const TkvwContext& Ctx) {
+    std::string rest = Ctx.CurrentPath;
+    while (!rest.empty() && rest.front() == '/')
+        rest.erase(0, 1);
+    if (const size_t slash = rest.find('/'); slash != std::string::npos) rest.erase(slash);
+    return rest;
+}
+
+} // namespace vqFileServerModule

@@ -1,0 +1,191 @@
+#include "programs/utilityservice/vqFileCommands.h"
+#include "programs/utilityservice/vqUtilsService.h"
+
+#include "programs/utilityservice/tests/vqTesting.h"
+
+#include "core/users/vqFilesClient.h"
+
+#include "testing/kvRunTool.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A server on a free port over a test core, an API key of bob's, and the
+// program run as a client of it on the same work folder.
+class vqFileCommandsTest : public vqtest::TCoreFixture {
+protected:
+    void SetUp() override {
+        vqtest::TCoreFixture::SetUp();
+        Start({{"adminpassword", "pw"}, {"port", "0"}});
+        ASSERT_TRUE(Core().AddUser("bob", "bobpw"));
+        ASSERT_TRUE(Core().CreateAPIKey("bob", "", {true, true, true, true}, Key));
+        ASSERT_TRUE(Core().CreateAPIKey("bob", "", {true, false, false, false}, UploadOnly));
+        Server = rtl::New<TutilsServer>();
+        Server->SetBind("127.0.0.1");
+        Server->Start(true);
+        Base = "http://127.0.0.1:" + Server->UsedPort() + "/fs";
+    }
+    void TearDown() override {
+        Server->Stop();
+        Server.reset();
+        vqtest::TCoreFixture::TearDown();
+    }
+    std::string Program(std::vector<std::string> Args, const std::string& ApiKey) {
+        std::ofstream(Work() / "Toolhost.conf") << "port=" << Server->UsedPort() << "\nhost=127.0.0.1\n"
+                                                << (ApiKey.empty() ? "" : "apikey=" + ApiKey + "\n");
+        std::vector<std::string> args{"env",
+                                      "-C",
+                                      Dir.Path().string(),
+                                      "HOME=" + Dir.Path().string(),
+                                      TOOLHOST_PROGRAM,
+                                      "WorkPath=" + Work().string(),
+                                      "-silent"};
+        args.insert(args.end(), Args.begin(), Args.end());
+        return kvtest::RunTool(args);
+    }
+
+    std::unique_ptr<TutilsServer> Server;
+    std::string Key;
+    std::string UploadOnly;
+    std::string Base;
+};
+
+} // namespace
+
+TEST(vqFilesClientUnit, EncodingAndBaseAddress) {
+    EXPECT_EQ(vqFilesClient::vqURLEncodeSegment("a/b c~\xc3\xa4.txt"), "a%2Fb%20c~%C3%A4.txt");
+    EXPECT_EQ(TvqFilesClient("  http://h:1/fs///  ", "").BaseURL(), "http://h:1/fs");
+    TvqFilesClient client("http://127.0.0.1:1/fs", "");
+    TvqFileInfos files;
+    EXPECT_FALSE(client.List(files));
+    EXPECT_EQ(client.LastError(), "cannot connect to http://127.0.0.1:1/fs/files");
+}
+
+TEST_F(vqFileCommandsTest, ClientOperations) {
+    TvqFilesClient client(Base, Key);
+    // The key wins over a token.
+    client.SetToken("not-a-token");
+    ASSERT_TRUE(client.AuthStatus()) << client.ResponseText();
+    EXPECT_EQ(client.User(), "bob");
+    const std::string local = (Dir.Path() / "a b.txt").string();
+    std::ofstream(local) << "content";
+    client.SetFolder("firm/one");
+    const TvqFileInfo up = client.UploadFile(local, "", "n", "", {upUseUUID});
+    ASSERT_TRUE(up.IsSuccess()) << client.LastError();
+    EXPECT_EQ(up.Name.size(), 32u);
+    EXPECT_EQ(up.Original, "a b.txt");
+    EXPECT_EQ(client.UploadFile(local, ".", "", "", {}).State, ftsSuccess);
+    EXPECT_EQ(client.UploadFile(local, ".", "", "", {}).State, ftsErrOverwrite);
+    TvqFileInfos files;
+    ASSERT_TRUE(client.List(files));
+    EXPECT_EQ(files.size(), 2u);
+    TvqFileInfo found;
+    EXPECT_TRUE(vqFilesClient::vqFindFileInfo(files, "A B.TXT", found));
+
+    const std::string target = (Dir.Path() / "got.txt").string();
+    ASSERT_TRUE(client.DownloadFile("a b.txt", target).IsSuccess()) << client.LastError();
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "content");
+    EXPECT_FALSE(client.DownloadFile("none.txt", target).IsSuccess());
+    EXPECT_FALSE(fs::exists(target)) << "a failed download leaves no file";
+    EXPECT_EQ(client.LastError(), "file not found");
+
+    EXPECT_TRUE(client.SetMeta("a b.txt", R"({"note":"x"})"));
+    EXPECT_EQ(client.GetMeta("a b.txt").Note, "x");
+    const TvqFileInfo copy = client.Copy(up.Name, "", false);
+    EXPECT_TRUE(copy.IsSuccess());
+    EXPECT_NE(copy.Name, up.Name);
+    EXPECT_EQ(client.Copy(up.Name, "a b.txt", false).State, ftsErrOverwrite);
+    EXPECT_TRUE(client.Delete(copy.Name).IsSuccess());
+    EXPECT_FALSE(client.Delete(copy.Name).IsSuccess());
+
+    TvqFilesClient login(Base, "");
+    EXPECT_FALSE(login.Login("bob", "wrong"));
+    EXPECT_EQ(login.LastError(), "invalid username or password");
+    ASSERT_TRUE(login.Login("bob", "bobpw"));
+    EXPECT_FALSE(login.Token().empty());
+    EXPECT_TRUE(login.AuthStatus());
+}
+
+TEST_F(vqFileCommandsTest, ConsoleCommands) {
+    const std::string help = Program({"Help"}, Key);
+    EXPECT_NE(help.find("Open : Open a web page: open [tasks|files|notes|admin]"), std::string::npos) << help;
+    EXPECT_NE(help.find("Copy : Copy a server file: copy <remotename> [newname]"), std::string::npos);
+    for (const char* command : {"Upload", "Download", "List", "Meta", "Delete", "Copy"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(Program({command, "x", "y"}, ""), "No API key configured. Set \"apikey\" in Toolhost.conf\n");
+    }
+    EXPECT_EQ(Program({"Meta"}, Key), "Usage: met <remotename>\n  remotename - name of the file on the server\n");
+    EXPECT_EQ(Program({"List"}, Key), "Files in the storage root (http://127.0.0.1:" + Server->UsedPort() +
+                                          "/fs):\n\n  (empty)\nTotal: 0 file(s)\n");
+    EXPECT_EQ(Program({"Upload", "no-such"}, Key), "Local file not found: no-such\n");
+    // Absolute paths read as switches on the program's command line: the
+    // program runs in the test's folder.
+    const std::string local = "r.txt";
+    std::ofstream(Dir.Path() / local) << "r";
+    const std::string up = Program({"Upload", local, "r.txt", "{\"a\":", "1}"}, Key);
+    EXPECT_TRUE(up.starts_with("Uploaded: " + local + " -> r.txt\nInfo.Hash = ")) << up;
+    EXPECT_NE(Program({"Meta", "r.txt"}, Key).find("\"data\": {"), std::string::npos);
+    const std::string list = Program({"List"}, Key);
+    EXPECT_NE(list.find("  name                                       size created    mime"), std::string::npos)
+        << list;
+    EXPECT_NE(list.find("Total: 1 file(s)"), std::string::npos);
+    EXPECT_EQ(Program({"Delete", "r.txt"}, UploadOnly), "Delete failed: delete not allowed\n");
+    EXPECT_TRUE(Program({"Copy", "r.txt", "-"}, Key).starts_with("Copied: r.txt -> "));
+    EXPECT_TRUE(Program({"Delete", "r.txt"}, Key).starts_with("Deleted: r.txt\n"));
+}
+
+TEST(vqUtilsServiceProgram, AnUnhandledErrorEndsWithItsLineAndCode2) {
+    kvtest::TempDir dir;
+    std::ofstream(dir.Path() / "Toolhost.conf") << "adminpassword=x\n[type]\ndb=Oracle\n";
+    int status = 0;
+    const std::string out = kvtest::RunTool({"env", "HOME=" + dir.Path().string(), TOOLHOST_PROGRAM,
+                                             "WorkPath=" + dir.Path().string(), "-silent", "-console"},
+                                            status);
+    EXPECT_EQ(out, "UNHANDLED Exception: Database type \"Oracle\" is not supported: the store is SQLite\n");
+    EXPECT_EQ(status, 2);
+    EXPECT_FALSE(fs::exists(dir.Path() / "data" / "utils.sqlite"));
+}
+
+namespace {
+class vqUtilsServiceTLS : public vqtest::TCoreFixture {};
+} // namespace
+
+TEST_F(vqUtilsServiceTLS, MakeCertThenHTTPS) {
+    fs::create_directories(Work());
+    std::ofstream(Work() / "Toolhost.conf") << "adminpassword=x\n";
+    const std::string made = kvtest::RunTool(
+        {"env", "HOME=" + Dir.Path().string(), TOOLHOST_PROGRAM, "WorkPath=" + Work().string(), "-silent", "MakeCert"});
+    EXPECT_EQ(made, "Certificate files generated in " + Work().string() + "/\n");
+    const std::string certificate = (Work() / "certificate.pem").string();
+    const std::string text = kvtest::RunTool({"openssl", "x509", "-in", certificate, "-noout", "-subject", "-text"});
+    EXPECT_NE(text.find("subject=CN = Velqor Utils, O = Utils, C = SY"), std::string::npos) << text;
+    EXPECT_NE(text.find("Public-Key: (2048 bit)"), std::string::npos);
+    int status = -1;
+    kvtest::RunTool({"openssl", "x509", "-in", certificate, "-noout", "-checkend", std::to_string(1023 * 86400)},
+                    status);
+    EXPECT_EQ(status, 0) << "valid for 1023 days";
+    kvtest::RunTool({"openssl", "x509", "-in", certificate, "-noout", "-checkend", std::to_string(1025 * 86400)},
+                    status);
+    EXPECT_EQ(status, 1) << "but not 1025";
+    EXPECT_EQ(fs::status(Work() / "privatekey.pem").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    Start({{"adminpassword", "x"}, {"ssl", "yes"}, {"port", "0"}});
+    EXPECT_EQ(vqFileCommands::BaseURL(), "https://localhost:0/fs");
+    auto server = rtl::New<TutilsServer>();
+    server->SetBind("127.0.0.1");
+    server->Start(true);
+    EXPECT_EQ(
+        kvtest::RunTool({"curl", "-sk", "--max-time", "10", "https://127.0.0.1:" + server->UsedPort() + "/fs/auth"}),
+        "{\r\n  \"state\": \"unauthorized\"\r\n}\r\n");
+    server->Stop();
+    Start({{"adminpassword", "x"}, {"host", "files.example"}, {"fileserver.alias", "files"}});
+    EXPECT_EQ(vqFileCommands::BaseURL(), "http://files.example:10905/files");
+}

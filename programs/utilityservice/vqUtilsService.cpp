@@ -1,0 +1,179 @@
+#include "programs/utilityservice/vqUtilsService.h"
+
+#include "programs/utilityservice/vqCore.h"
+#include "programs/utilityservice/vqFileCommands.h"
+#include "programs/utilityservice/fileserver/vqFileServerModule.h"
+
+#include "base/commons/kvUtils.h"
+#include "base/net/kvLogs.h"
+#include "base/net/kvOpenSSLUtils.h"
+#include "base/web/kvWebElements.h"
+
+#include "platform/rtl/rtlStrings.h"
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The modules in the service's order; unit initialisation of the host.
+struct TModuleRegistrar {
+    TModuleRegistrar() {
+        TkvRegisteredModules& modules = kvModules::RegisteredModules();
+        const auto server = TmodModuleServerClass::Of<TutilsServer>();
+        modules.RegisterModule("fileserver", "fs", server, TmodModuleClass::Of<TFileServerModule>(), false);
+    }
+};
+const TModuleRegistrar gModuleRegistrar;
+
+// The alias each module was registered with, the default of its "alias" key.
+std::string RegisteredAlias(const std::string& Name) {
+    static const std::map<std::string, std::string> aliases{
+        {"home", ""}, {"notes", "notes"}, {"fileserver", "fs"}, {"tasks", "tasks"}};
+    const auto it = aliases.find(rtl::LowerCase(Name));
+    return it == aliases.end() ? std::string() : it->second;
+}
+
+// A configured path: absolute as it is, else below Root ("./" and ".\" dropped).
+std::string PathBelow(std::string Value, const std::string& Root) {
+    for (char& c : Value)
+        if (c == '\\') c = '/';
+    if (!Value.empty() && Value.front() == '/') return Value;
+    while (Value.starts_with("./"))
+        Value.erase(0, 2);
+    return Root + Value;
+}
+
+} // namespace
+
+// --- TutilsServer --------------------------------------------------------------------------------
+
+TutilsServer::TutilsServer() = default;
+
+TutilsServer::~TutilsServer() {
+    StopForDestruction();
+}
+
+void TutilsServer::LoadConfig() {
+    TWebAppServer::LoadConfig();
+    TCore& core = vqCore::Core();
+    const TConfSection& main = core.Main();
+    SetPort(main.ReadString("port", "10905"));
+    SetIsSecure(vqCore::ReadYesNo(&main, "ssl", false));
+    if (IsSecure()) {
+        CertificateFile = PathBelow(main.ReadString("certificate", "./certificate.pem"), core.WorkPath());
+        PrivateKeyFile = PathBelow(main.ReadString("privatekey", "./privatekey.pem"), core.WorkPath());
+    }
+    const std::string homePath =
+        kvUtils::IncludePathDelimiter(PathBelow(main.ReadString("homepath", "webApp/web"), core.ProgramPath()), true);
+    const bool keepAlive = vqCore::ReadYesNo(&main, "keepalive", false);
+    const bool compress = vqCore::ReadYesNo(&main, "compress", false);
+
+    TmodWebModules& modules = Modules();
+    for (Int64 i = 0; i < modules.Count(); ++i) {
+        TmodModule* module = modules.Items(i);
+        const TConfSection* section = core.Config().GetSection(module->Name());
+        module->SetAliasName(kvConfigs::ReadString(section, "alias", RegisteredAlias(module->Name())));
+        module->SetUseKeepAlive(keepAlive ? ovUndefined : ovNo);
+        module->SetUseCompressing(compress ? ovUndefined : ovNo);
+        if (auto* web = dynamic_cast<TkvwWebModule*>(module)) {
+            web->Web().AppPath = core.ProgramPath();
+            if (web->Web().Assets()) web->Web().Assets()->SetLogoFile(core.ProgramPath() + "vq.svg");
+            web->Web().PublicPath = homePath;
+        }
+    }
+    // A file whose stamp the browser holds is answered "not modified".
+    kvUtils::DeveloperMode = false;
+}
+
+// --- TVQUtilsApp ---------------------------------------------------------------------------------
+
+TVQUtilsApp::TVQUtilsApp() {
+    SetIdentity();
+}
+
+TVQUtilsApp::TVQUtilsApp(std::vector<std::string> Params) : TWebAppService(std::move(Params)) {
+    SetIdentity();
+}
+
+void TVQUtilsApp::SetIdentity() {
+    Name = "vqUtilsService";
+    Title = "Velqor Utils Service";
+    Description = "Velqor Utils";
+    Group = "VelqorUtils_v1";
+    Organization = "Velqor";
+}
+
+void TVQUtilsApp::Created() {
+    TWebAppService::Created();
+    // The configuration file is "Toolhost.conf" whatever the program file is called.
+    NativeName = "Toolhost";
+}
+
+void TVQUtilsApp::DoInit() {
+    TWebAppService::DoInit();
+    TCore& core = vqCore::Core();
+    if (!core.GeneratedAdminPassword().empty())
+        WriteLine(cclYellow, "The store was created without \"adminpassword\"; the password of admin is: " +
+                                 core.GeneratedAdminPassword() + " (shown this once)");
+    AutoStart = vqCore::ReadYesNo(&core.Main(), "autostart", false);
+}
+
+void TVQUtilsApp::DoInstall() {
+    TWebAppService::DoInstall();
+    const TCore& core = vqCore::Core();
+    fs::create_directories(core.WorkPath() + "data");
+    fs::create_directories(Path + "commands");
+    fs::create_directories(Path + "scripts");
+}
+
+void TVQUtilsApp::DoPrepareConsole() {
+    TWebAppService::DoPrepareConsole();
+    if (TConsoleCommand* open = Commands->Find("Open")) open->Note = "Open a web page: open [tasks|files|notes|admin]";
+    vqFileCommands::AddCommands(*Commands);
+}
+
+void TVQUtilsApp::MakeCert(TStrings&) {
+    const std::string work = vqCore::Core().WorkPath();
+    if (!kvOpenSSLUtils::MakeCertificate(work + "certificate.pem", work + "privatekey.pem", "Velqor Utils", "Utils",
+                                         "SY", "", 2048, 0, 1024))
+        throw Exception("Cannot make the certificate in \"" + work + "\"");
+    std::cout << "Certificate files generated in " << work << std::endl;
+}
+
+// --- the program ---------------------------------------------------------------------------------
+
+namespace vqUtilsService {
+
+std::string UnhandledText(const std::exception_ptr& E) {
+    return "UNHANDLED " + kvServices::ExceptionInfo(E);
+}
+
+int Main(std::vector<std::string> Params) {
+    int code = 0;
+    try {
+        kvWebModules::WebServers().AddServer("Utils", rtl::New<TutilsServer>(), {wsoOwnIt, wsoDefault});
+        std::unique_ptr<TServiceApp> app = rtl::New<TVQUtilsApp>(std::move(Params));
+        App = app.get();
+        try {
+            app->Run();
+        } catch (...) {
+            App = nullptr;
+            throw;
+        }
+        kvWebModules::WebServers().Stop();
+        app.reset();
+        App = nullptr;
+    } catch (...) {
+        std::cout << UnhandledText(std::current_exception()) << std::endl;
+        code = 2;
+    }
+    if (kvWebModules::WebServers().Started()) kvWebModules::WebServers().Stop();
+    vqCore::SetCore(nullptr);
+    return code;
+}
+
+} // namespace vqUtilsService
