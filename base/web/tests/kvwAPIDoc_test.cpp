@@ -182,12 +182,12 @@ TEST(kvwAPIDoc, BrowserPagesMatchTheirGoldenFiles) {
     }
     {
         TBSPage page;
-        const std::string source = "# Title\n\n```javascript\nconst a = 1;\n```\n\n"
+        const std::string source = "# Title\n\n```javascript\nconst a = 1;\n```\n\n- [x] done\n\n"
                                    "<script>window.safeRan = true;</script>\n\n<img src=\"x\" onerror=\"window.safeErred = true\">\n";
         auto* safe = TkvwElement::New<TMarkdownIt>(page.Main(), TkvwElementKinds{});
         safe->ID = "safe";
         safe->Options.Include(mioHighlight).Include(mioTaskLists);
-        safe->Source = source + "\n- [x] done\n";
+        safe->Source = source;
         auto* raw = TkvwElement::New<TMarkdownIt>(page.Main(), TkvwElementKinds{});
         raw->ID = "raw";
         raw->Options = {mioHTML};

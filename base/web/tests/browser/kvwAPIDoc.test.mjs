@@ -1,0 +1,200 @@
+// The API documentation viewer (apidoc.js) and the markdown-it element in
+// chromium: the golden pages the C++ tests wrote, an OpenAPI 3 and a Swagger 2
+// sample, and try-it requests answered by this test's server.
+
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { golden, launch, open, sample, skip, startServer } from "./kvBrowserTesting.mjs";
+
+const rowsAnswer = { total: 2, rows: [{ id: 1, name: "a" }, { id: 2, name: "b", extra: true }] };
+const answerRows = (request, response) =>
+  response.writeHead(200, { "Content-Type": "application/json", "X-Test": "yes" }).end(JSON.stringify(rowsAnswer));
+
+let web;
+let browser;
+
+before(async () => {
+  web = await startServer({
+    "/openapi3": golden("base/web", "apidoc_openapi3.html"),
+    "/swagger2": golden("base/web", "apidoc_swagger2.html"),
+    "/serverurl": golden("base/web", "apidoc_serverurl.html"),
+    "/markdown": golden("base/web", "markdown.html"),
+    "/samples/openapi3.json": sample("openapi3.json"),
+    "/api/rows": answerRows,
+    "/override/rows": answerRows,
+    "/upload": (request, response) => response.writeHead(200, { "Content-Type": "text/plain" }).end("kept"),
+  });
+  if (!skip) browser = await launch();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (web) await new Promise((resolve) => web.server.close(resolve));
+});
+
+async function viewer(route) {
+  const tab = await open(browser, web.base + route);
+  await tab.waitForSelector(".kvw-apidoc .kvw-ad-group, .kvw-ad-loaderror");
+  return tab;
+}
+
+// Opens an operation (and its group) and returns its selector.
+async function openOperation(tab, id) {
+  await tab.evaluate((id) => {
+    for (let node = document.getElementById(id); node; node = node.parentElement) if (node.tagName === "DETAILS") node.open = true;
+  }, id);
+  return "#" + id;
+}
+
+test("OpenAPI 3: groups in tag order with default last, merged parameters, examples and auth fields", { skip }, async () => {
+  const tab = await viewer("/openapi3");
+  const groups = await tab.$$eval(".kvw-ad-main > .kvw-ad-group", (list) => list.map((g) => g.dataset.group));
+  assert.deepEqual(groups, ["pets", "store", "default"]);
+  assert.equal(await tab.$eval(".kvw-ad-title", (e) => e.firstChild.textContent), "Shop API");
+  assert.equal(await tab.$eval(".kvw-ad-head .kvw-ad-desc strong", (e) => e.textContent), "test");
+
+  const pet = await openOperation(tab, "op-pets-getPet");
+  const params = await tab.$$eval(pet + " .kvw-ad-tryit input[data-param]", (list) =>
+    list.map((i) => [i.dataset.param, i.dataset.in, i.type, i.placeholder]));
+  assert.deepEqual(params, [
+    ["petId", "path", "number", "integer"],
+    ["verbose", "query", "text", "boolean - operation-level"],
+  ]);
+  const auth = await tab.$$eval(pet + " [data-auth]", (list) => list.map((i) => [i.dataset.auth, i.type, i.placeholder]));
+  assert.deepEqual(auth, [["apiKeyAuth", "text", "The key of the shop"]]);
+
+  // A self-referring model ends as an empty object; a scheme the document
+  // does not define gives no field.
+  const add = await openOperation(tab, "op-pets-addPet");
+  const example = JSON.parse(await tab.$eval(add + " textarea.kvw-ad-body-text", (e) => e.value));
+  assert.deepEqual(example, { id: 1, name: "string", parent: {}, tags: ["string"] });
+  assert.equal((await tab.$$(add + " [data-auth]")).length, 0);
+  // An empty security list asks for no field although the document does.
+  const ping = await openOperation(tab, "op-default-ping");
+  assert.equal((await tab.$$(ping + " [data-auth]")).length, 0);
+  const note = await openOperation(tab, "op-store-addNote");
+  assert.deepEqual(await tab.$$eval(note + " [data-auth]", (l) => l.map((i) => i.type)), ["password"]);
+
+  // The search box filters the side bar.
+  await tab.type(".kvw-ad-search", "zzz");
+  assert.equal(await tab.$eval(".kvw-ad-noresult", (e) => e.classList.contains("kvw-ad-hidden")), false);
+  assert.deepEqual(tab.errors, []);
+  await tab.close();
+});
+
+test("OpenAPI 3: the cURL text closes, escapes and reopens a single quote", { skip }, async () => {
+  const tab = await viewer("/openapi3");
+  const note = await openOperation(tab, "op-store-addNote");
+  assert.equal(await tab.$eval(note + " textarea.kvw-ad-body-text", (e) => e.value), "it's here");
+  await tab.click(note + " .kvw-ad-curl-btn");
+  const curl = await tab.$eval(note + " .kvw-ad-curl", (e) => e.textContent);
+  assert.equal(
+    curl,
+    `curl -X POST \\\n  '${web.base}/api/notes' \\\n  -H 'Content-Type: text/plain' \\\n  --data-raw 'it'\\''s here'`
+  );
+  await tab.close();
+});
+
+test("OpenAPI 3: try-it sends the fields and shows a rows answer as a table", { skip }, async () => {
+  const tab = await viewer("/openapi3");
+  const rows = await openOperation(tab, "op-default-listRows");
+  assert.deepEqual(await tab.$$eval(rows + " .kvw-ad-server option", (l) => l.map((o) => o.value)), [
+    "/api",
+    "http://127.0.0.1:9/unused",
+  ]);
+  await tab.type(rows + " input[data-param=q]", "x y&z");
+  await tab.click(rows + " .kvw-ad-auth-toggle");
+  await tab.type(rows + " input[data-auth=apiKeyAuth]", "k1");
+  await tab.click(rows + " .kvw-ad-add-header");
+  await tab.type(rows + " .kvw-ad-header-row [data-header=name]", "X-Extra");
+  await tab.type(rows + " .kvw-ad-header-row [data-header=value]", "v");
+  const before = web.requests.length;
+  await tab.click(rows + " .kvw-ad-send");
+  await tab.waitForSelector(rows + " .kvw-ad-status");
+  const sent = web.requests.slice(before).find((r) => r.path === "/api/rows");
+  assert.ok(sent);
+  assert.equal(sent.search, "?q=x%20y%26z");
+  assert.equal(sent.headers["x-key"], "k1");
+  assert.equal(sent.headers["x-extra"], "v");
+  assert.equal(await tab.$eval(rows + " .kvw-ad-status", (e) => e.textContent), "200 OK");
+  await tab.click(rows + " .kvw-ad-table-btn");
+  await tab.waitForSelector(".kvw-ad-card table");
+  const table = await tab.$eval(".kvw-ad-card", (card) => ({
+    members: [...card.querySelectorAll("dt")].map((e) => e.textContent),
+    head: [...card.querySelectorAll("thead th")].map((e) => e.textContent),
+    cells: [...card.querySelectorAll("tbody tr")].map((tr) => [...tr.children].map((td) => td.textContent)),
+  }));
+  assert.deepEqual(table, {
+    members: ["total"],
+    head: ["id", "name", "extra"],
+    cells: [["1", "a", ""], ["2", "b", "true"]],
+  });
+  await tab.keyboard.press("Escape");
+  assert.equal(await tab.$(".kvw-ad-card"), null);
+  assert.deepEqual(tab.errors, []);
+  await tab.close();
+});
+
+test("serverUrl is listed first and receives every request", { skip }, async () => {
+  const tab = await viewer("/serverurl");
+  const rows = await openOperation(tab, "op-default-listRows");
+  assert.deepEqual(await tab.$$eval(rows + " .kvw-ad-server option", (l) => l.map((o) => o.value)), [
+    "/override",
+    "/api",
+    "http://127.0.0.1:9/unused",
+  ]);
+  await tab.select(rows + " .kvw-ad-server", "/api");
+  const before = web.requests.length;
+  await tab.click(rows + " .kvw-ad-send");
+  await tab.waitForSelector(rows + " .kvw-ad-status");
+  assert.deepEqual(web.requests.slice(before).map((r) => r.path), ["/override/rows"]);
+  await tab.close();
+});
+
+test("Swagger 2: parameters get schemas, bodies and form fields come from parameters", { skip }, async () => {
+  const tab = await viewer("/swagger2");
+  assert.deepEqual(await tab.$$eval(".kvw-ad-main > .kvw-ad-group", (l) => l.map((g) => g.dataset.group)), ["default"]);
+  const list = await openOperation(tab, "op-default-listItems");
+  assert.deepEqual(await tab.$eval(list + " input[data-param=limit]", (i) => [i.type, i.placeholder]), ["number", "integer - at most"]);
+  const add = await openOperation(tab, "op-default-addItem");
+  assert.deepEqual(await tab.$$eval(add + " .kvw-ad-media option", (l) => l.map((o) => o.value)), ["application/json", "application/xml"]);
+  // A flat JSON object is edited field by field.
+  assert.deepEqual(await tab.$$eval(add + " [data-field]", (l) => l.map((i) => [i.dataset.field, i.value])), [["sku", "string"], ["qty", "1"]]);
+
+  const upload = await openOperation(tab, "op-default-upload");
+  // The field starts from the example; emptied, it is reported missing.
+  await tab.$eval(upload + " [data-field=note]", (i) => (i.value = ""));
+  await tab.click(upload + " .kvw-ad-send");
+  assert.equal(await tab.$eval(upload + " .kvw-ad-error", (e) => e.textContent), "required: note");
+  await tab.type(upload + " [data-field=note]", "hi there");
+  await tab.click(upload + " .kvw-ad-auth-toggle");
+  await tab.type(upload + " [data-auth=key]", "K");
+  const before = web.requests.length;
+  await tab.click(upload + " .kvw-ad-send");
+  await tab.waitForSelector(upload + " .kvw-ad-status");
+  const sent = web.requests.slice(before).find((r) => r.path === "/upload");
+  assert.equal(sent.search, "?api_key=K");
+  assert.equal(sent.body, "note=hi%20there");
+  assert.equal(sent.headers["content-type"], "application/x-www-form-urlencoded");
+  assert.deepEqual(tab.errors, []);
+  await tab.close();
+});
+
+test("markdown is rendered and highlighted, sanitised only when asked", { skip }, async () => {
+  const tab = await open(browser, web.base + "/markdown");
+  await tab.waitForSelector("#safe h1");
+  await tab.waitForSelector("#raw #rawspan");
+  const safe = await tab.$eval("#safe", (e) => ({
+    title: e.querySelector("h1").textContent,
+    code: e.querySelector("pre code").className,
+    keyword: !!e.querySelector("pre code .hljs-keyword"),
+    scripts: e.querySelectorAll("script").length,
+    handlers: e.querySelectorAll("[onerror]").length,
+    task: !!e.querySelector("input[type=checkbox]"),
+  }));
+  assert.deepEqual(safe, { title: "Title", code: "hljs language-javascript", keyword: true, scripts: 0, handlers: 0, task: true });
+  const raw = await tab.$eval("#raw", (e) => [e.querySelector("#rawspan").dataset.x, e.querySelectorAll("img[onerror]").length]);
+  assert.deepEqual(raw, ["1", 1]);
+  assert.equal(await tab.evaluate(() => window.safeErred || window.safeRan || false), false);
+  await tab.close();
+});
