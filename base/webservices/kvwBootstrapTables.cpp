@@ -235,6 +235,9 @@ void TBSTableRenderer::DoInnerRender(TkvwScope& Scope, TkvwContext& Ctx) {
     attributes.AddIf(table->StickyHeader(), "data-sticky-header", "true", ssOuter);
     attributes.AddIf(table->ShowFooter(), "data-show-footer", "true", ssOuter);
     attributes.Add("data-search", "true", ssOuter);
+    // The rows' values are shown as text: data is never taken as markup
+    // (the action links come from the formatters).
+    attributes.Add("data-escape", "true", ssOuter);
     const bool withActions = table->Actions().Count() > 0 && !table->KeyColumn().empty();
     if (withActions) {
         attributes.Add("data-unique-id", table->KeyColumn(), ssOuter);

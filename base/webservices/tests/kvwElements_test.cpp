@@ -69,6 +69,7 @@ TEST(kvwBootstrapTables, HeadCellsSkipHiddenColumnsWhichStillNameTheKeyAndCaptio
     EXPECT_NE(html.find("data-url=\"orders.json\""), std::string::npos);
     EXPECT_NE(html.find("data-locale=\"en-US\""), std::string::npos);
     EXPECT_NE(html.find("data-sticky-header=\"true\""), std::string::npos);
+    EXPECT_NE(html.find("data-escape=\"true\""), std::string::npos);
     EXPECT_EQ(html.find("data-show-footer"), std::string::npos);
     // The action address is a script string: its quotes escaped.
     EXPECT_NE(html.find("\"\\/orders\\/{key}\\/view?from=\\\"list\\\"\".split(\"{key}\")"), std::string::npos);
