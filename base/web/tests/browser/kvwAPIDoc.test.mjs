@@ -72,8 +72,22 @@ test("OpenAPI 3: groups in tag order with default last, merged parameters, examp
   // An empty security list asks for no field although the document does.
   const ping = await openOperation(tab, "op-default-ping");
   assert.equal((await tab.$$(ping + " [data-auth]")).length, 0);
+  // Descriptions are a markdown subset; anything else stays text.
+  const desc = await tab.$eval(ping + " .kvw-ad-desc", (d) => ({
+    heading: d.querySelector("h3").textContent,
+    images: d.querySelectorAll("img").length,
+    code: d.querySelector("code").textContent,
+    links: [...d.querySelectorAll("a")].map((a) => [a.getAttribute("href"), a.target]),
+  }));
+  assert.deepEqual(desc, { heading: "Checks", images: 0, code: "pong", links: [["https://example.com/notes", "_blank"]] });
   const note = await openOperation(tab, "op-store-addNote");
   assert.deepEqual(await tab.$$eval(note + " [data-auth]", (l) => l.map((i) => i.type)), ["password"]);
+
+  assert.deepEqual(await tab.$eval(".kvw-ad-download", (a) => [a.getAttribute("href"), a.hasAttribute("download")]), [
+    "/samples/openapi3.json",
+    true,
+  ]);
+  assert.equal(await tab.$eval(".kvw-apidoc", (e) => e.dataset.kvwBs), "1");
 
   // The search box filters the side bar.
   await tab.type(".kvw-ad-search", "zzz");
@@ -153,6 +167,7 @@ test("serverUrl is listed first and receives every request", { skip }, async () 
 
 test("Swagger 2: parameters get schemas, bodies and form fields come from parameters", { skip }, async () => {
   const tab = await viewer("/swagger2");
+  assert.equal(await tab.$eval(".kvw-ad-download", (a) => a.getAttribute("download")), "openapi.json");
   assert.deepEqual(await tab.$$eval(".kvw-ad-main > .kvw-ad-group", (l) => l.map((g) => g.dataset.group)), ["default"]);
   const list = await openOperation(tab, "op-default-listItems");
   assert.deepEqual(await tab.$eval(list + " input[data-param=limit]", (i) => [i.type, i.placeholder]), ["number", "integer - at most"]);
@@ -196,5 +211,54 @@ test("markdown is rendered and highlighted, sanitised only when asked", { skip }
   const raw = await tab.$eval("#raw", (e) => [e.querySelector("#rawspan").dataset.x, e.querySelectorAll("img[onerror]").length]);
   assert.deepEqual(raw, ["1", 1]);
   assert.equal(await tab.evaluate(() => window.safeErred || window.safeRan || false), false);
+  await tab.close();
+});
+
+test("the viewer reports a missing or broken document and applies its theme", { skip }, async () => {
+  const tab = await viewer("/swagger2");
+  const shown = await tab.evaluate(() => {
+    const make = (options) => {
+      const div = document.createElement("div");
+      document.body.appendChild(div);
+      kvwAPIDoc.render(div, options);
+      const error = div.querySelector(".kvw-ad-loaderror");
+      return [error ? error.textContent.split(":")[0] : "", div.dataset.kvwTheme || "", div.dataset.kvwBs || ""];
+    };
+    return {
+      version: kvwAPIDoc.version,
+      none: make({}),
+      broken: make({ content: "{not json" }),
+      dark: make({ content: { openapi: "3.0.0", info: { title: "t" }, paths: {} }, theme: "dark", bootstrapTheme: false }),
+    };
+  });
+  assert.deepEqual(shown, {
+    version: "1.22",
+    none: ["Failed to load the specification", "", "1"],
+    broken: ["Failed to load the specification", "", "1"],
+    dark: ["", "dark", ""],
+  });
+  await tab.close();
+});
+
+test("an answer that is not rows is tabled by dotted path, type and short value", { skip }, async () => {
+  const tab = await viewer("/swagger2");
+  const tables = await tab.evaluate(() => {
+    const cells = (table) => [...table.querySelectorAll("tr")].map((tr) => [...tr.children].map((c) => c.textContent));
+    const many = Array.from({ length: 250 }, (_, i) => ({ n: i }));
+    return {
+      tree: cells(kvwAPIDoc.answerTable({ a: { b: [1, 2, 3] }, n: null, list: [[1], "x"] })),
+      empty: cells(kvwAPIDoc.answerTable({})),
+      many: cells(kvwAPIDoc.answerTable(many)).slice(-2),
+    };
+  });
+  assert.deepEqual(tables.tree, [
+    ["Name", "Type", "Value"],
+    ["a", "object", "{1 keys}"],
+    ["a.b", "array of number", "1, 2, 3"],
+    ["n", "null", "null"],
+    ["list", "array of array / string", "{2 items}"],
+  ]);
+  assert.deepEqual(tables.empty, [["Name", "Type", "Value"], ["-", "", ""]]);
+  assert.deepEqual(tables.many, [["199"], ["… 50"]]);
   await tab.close();
 });
