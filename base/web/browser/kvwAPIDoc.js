@@ -563,9 +563,11 @@
 
   function curlText(request) {
     var parts = ["curl -X " + request.method, "'" + quoteShell(request.url) + "'"];
-    Object.keys(request.headers).forEach(function (k) { parts.push("-H '" + k + ": " + request.headers[k] + "'"); });
+    // Header and form texts are quoted as the address and the body are, so
+    // that a quote typed in a field cannot end the shell word.
+    Object.keys(request.headers).forEach(function (k) { parts.push("-H '" + quoteShell(k + ": " + request.headers[k]) + "'"); });
     if (request.parts) request.parts.forEach(function (p) {
-      parts.push("-F '" + p.name + "=" + (p.file ? "@" + p.file.name : p.value) + "'");
+      parts.push("-F '" + quoteShell(p.name + "=" + (p.file ? "@" + p.file.name : p.value)) + "'");
     });
     else if (request.body !== null) parts.push("--data-raw '" + quoteShell(request.body) + "'");
     return parts.join(" \\\n  ");
@@ -628,7 +630,8 @@
     return cleanup;
   }
 
-  function Viewer(root, options, model, source) {
+  function Viewer(root, options, model, source, cleanup) {
+    this.cleanup = cleanup;
     this.root = root;
     this.options = options;
     this.model = model;
@@ -657,6 +660,9 @@
     if (this.options.sidebar) this.root.appendChild(this.sidebar());
     this.root.appendChild(main);
     this.openFragment();
+    var self2 = this, follow = function () { self2.openFragment(); };
+    global.addEventListener("hashchange", follow);
+    this.cleanup.push(function () { global.removeEventListener("hashchange", follow); });
   };
 
   Viewer.prototype.downloadLink = function () {
@@ -1075,7 +1081,7 @@
 
     function show(doc, source) {
       if (!isObject(doc)) return fail(root, "not an OpenAPI document");
-      try { new Viewer(root, options, new Model(doc), source).build(); } catch (e) { fail(root, e && e.message || String(e)); }
+      try { new Viewer(root, options, new Model(doc), source, cleanup).build(); } catch (e) { fail(root, e && e.message || String(e)); }
     }
     function parse(text, source) {
       var doc;

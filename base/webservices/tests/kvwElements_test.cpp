@@ -321,3 +321,23 @@ TEST_F(kvwElementsServer, TablesAnswerEveryRequestWithTheirFirstSource) {
     for (const char* path : {"/app/page/dt/rows", "/app/page/dt/other"})
         EXPECT_EQ(Get(path), RowsJSON) << path;
 }
+
+TEST_F(kvwElementsServer, TheBuiltInCopiesAreServedAsAssets) {
+    struct Case {
+        const char* Name;
+        const char* Part; // a text the pinned copy holds
+    };
+    const Case cases[] = {
+        {"apidoc.js", "kvwAPIDoc = {"},
+        {"markdown-it.min.js", "markdown-it 14.3.0"},
+        {"purify.min.js", "DOMPurify 3.2.4"},
+        {"bootstrap-table.min.js", "1.27.3"},
+        {"bootstrap-table-ar-SA.min.js", "ar-SA"},
+        {"fullcalendar.min.js", "v6.1.20"},
+        {"dataTables.min.js", "2.3.7"},
+        {"marked.min.js", "marked v15.0.12"},
+        {"github-markdown.css", ".markdown-body"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(Get(std::string("/app/assets/") + c.Name).find(c.Part), std::string::npos) << c.Name;
+}

@@ -92,6 +92,12 @@ test("OpenAPI 3: groups in tag order with default last, merged parameters, examp
   // The search box filters the side bar.
   await tab.type(".kvw-ad-search", "zzz");
   assert.equal(await tab.$eval(".kvw-ad-noresult", (e) => e.classList.contains("kvw-ad-hidden")), false);
+  // A search opens the groups with matches; a side-bar link opens its operation.
+  await tab.$eval(".kvw-ad-search", (e) => (e.value = ""));
+  await tab.type(".kvw-ad-search", "rows");
+  assert.equal(await tab.$eval(".kvw-ad-nav [data-group=default]", (e) => e.open), true);
+  await tab.click(".kvw-ad-nav a[href='#op-default-listRows']");
+  await tab.waitForFunction(() => document.getElementById("op-default-listRows").open);
   assert.deepEqual(tab.errors, []);
   await tab.close();
 });
