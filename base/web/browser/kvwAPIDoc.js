@@ -508,27 +508,31 @@
 
   function isAbsolute(url) { return /^[A-Za-z][A-Za-z0-9+.-]*:\/\//.test(url); }
 
+  // Header names are one whatever their letter case: a later value replaces.
+  function setHeader(headers, name, value) {
+    Object.keys(headers).forEach(function (k) { if (k.toLowerCase() === name.toLowerCase()) delete headers[k]; });
+    headers[name] = value;
+  }
+
   // The request of a try-it panel's values: { method, url, headers, body, parts }.
   function buildRequest(state) {
     var base = state.server || "";
     if (state.options.serverUrl) base = state.options.serverUrl;
-    if (!isAbsolute(base)) base = global.location.origin + (base === "/" ? "" : base);
+    if (!isAbsolute(base)) base = global.location.origin + (base === "/" || base === "" ? "" : base.charAt(0) === "/" ? base : "/" + base);
     var path = state.path, query = [], headers = {};
     state.params.forEach(function (p) {
       if (p.value === "") return;
       if (p["in"] === "path") path = path.split("{" + p.name + "}").join(encodeURIComponent(p.value));
       else if (p["in"] === "query") query.push(encodeURIComponent(p.name) + "=" + encodeURIComponent(p.value));
-      else if (p["in"] === "header") headers[p.name] = p.value;
+      else if (p["in"] === "header") setHeader(headers, p.name, p.value);
     });
     state.auth.forEach(function (a) {
       if (a.value === "") return;
       if (a.target === "query") query.push(encodeURIComponent(a.name) + "=" + encodeURIComponent(a.value));
-      else headers[a.name] = a.prefix + a.value;
+      else setHeader(headers, a.name, a.prefix + a.value);
     });
     state.extraHeaders.forEach(function (h) {
-      if (!h.name) return;
-      Object.keys(headers).forEach(function (k) { if (k.toLowerCase() === h.name.toLowerCase()) delete headers[k]; });
-      headers[h.name] = h.value;
+      if (h.name) setHeader(headers, h.name, h.value);
     });
     var url = base.replace(/\/+$/, "") + path;
     if (query.length) url += (url.indexOf("?") >= 0 ? "&" : "?") + query.join("&");
@@ -555,7 +559,7 @@
         .map(function (f) { return encodeURIComponent(f.name) + "=" + encodeURIComponent(f.value); });
       if (pairs.length) body = pairs.join("&");
     } else if (state.bodyText) body = state.bodyText;
-    if (body !== null) headers["Content-Type"] = media || "application/json";
+    if (body !== null) setHeader(headers, "Content-Type", media || "application/json");
     return { method: state.method.toUpperCase(), url: url, headers: headers, body: body, parts: parts };
   }
 

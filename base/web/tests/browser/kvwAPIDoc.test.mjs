@@ -268,3 +268,38 @@ test("an answer that is not rows is tabled by dotted path, type and short value"
   assert.deepEqual(tables.many, [["199"], ["… 50"]]);
   await tab.close();
 });
+
+test("a request is built from the fields: path, query, headers and a JSON body", { skip }, async () => {
+  const tab = await viewer("/swagger2");
+  const request = await tab.evaluate(() =>
+    kvwAPIDoc.buildRequest({
+      options: {},
+      path: "/items/{id}/{id}",
+      method: "post",
+      server: "v1/",
+      params: [
+        { name: "id", in: "path", value: "a/b c" },
+        { name: "q", in: "query", value: "" },
+        { name: "x-trace", in: "header", value: "t1" },
+      ],
+      auth: [{ target: "header", name: "Authorization", prefix: "Bearer ", value: "tok" }],
+      extraHeaders: [{ name: "X-TRACE", value: "t2" }, { name: "content-type", value: "x/y" }],
+      media: "application/json",
+      bodyKind: "json",
+      fields: [
+        { name: "n", type: "integer", value: "5" },
+        { name: "b", type: "boolean", value: "yes" },
+        { name: "e", type: "string", value: "" },
+      ],
+      bodyText: "",
+    })
+  );
+  assert.deepEqual(request, {
+    method: "POST",
+    url: web.base + "/v1/items/a%2Fb%20c/a%2Fb%20c",
+    headers: { Authorization: "Bearer tok", "X-TRACE": "t2", "Content-Type": "application/json" },
+    body: '{\n  "n": 5,\n  "b": false\n}',
+    parts: null,
+  });
+  await tab.close();
+});
