@@ -563,6 +563,13 @@
     return { method: state.method.toUpperCase(), url: url, headers: headers, body: body, parts: parts };
   }
 
+  // The address a request is sent to: through the proxy when there is one.
+  function proxied(url, proxyUrl) {
+    if (!proxyUrl) return url;
+    if (proxyUrl.indexOf("{url}") >= 0) return proxyUrl.split("{url}").join(encodeURIComponent(url));
+    return proxyUrl.replace(/\/+$/, "") + "/" + url;
+  }
+
   function quoteShell(text) { return String(text).replace(/'/g, "'\\''"); }
 
   function curlText(request) {
@@ -975,9 +982,7 @@
         return;
       }
       var request = buildRequest(state());
-      var url = request.url;
-      if (options.proxyUrl) url = options.proxyUrl.indexOf("{url}") >= 0 ? options.proxyUrl.split("{url}").join(encodeURIComponent(url))
-        : options.proxyUrl.replace(/\/+$/, "") + "/" + url;
+      var url = proxied(request.url, options.proxyUrl);
       var init = { method: request.method, headers: request.headers, credentials: options.credentials || "same-origin" };
       if (request.parts) {
         var form = new FormData();
@@ -1109,5 +1114,5 @@
 
   global.kvwAPIDoc = { version: "1.22", render: render, labels: labels,
     // The viewer's logic, for callers and tests.
-    Model: Model, buildRequest: buildRequest, curlText: curlText, answerTable: answerTable };
+    Model: Model, buildRequest: buildRequest, curlText: curlText, answerTable: answerTable, proxied: proxied };
 })(window);

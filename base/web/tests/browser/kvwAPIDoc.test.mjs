@@ -303,3 +303,94 @@ test("a request is built from the fields: path, query, headers and a JSON body",
   });
   await tab.close();
 });
+
+test("multipart parts, their cURL text and the proxy address", { skip }, async () => {
+  const tab = await viewer("/swagger2");
+  const shown = await tab.evaluate(() => {
+    const request = kvwAPIDoc.buildRequest({
+      options: { serverUrl: "https://api.example/base//" },
+      path: "/files",
+      method: "put",
+      server: "/ignored",
+      params: [],
+      auth: [{ target: "query", name: "key", prefix: "", value: "k'1" }],
+      extraHeaders: [],
+      media: "multipart/form-data",
+      bodyKind: "multipart",
+      fields: [
+        { name: "note", value: "it's" },
+        { name: "file", value: "", file: { name: "a.txt" } },
+        { name: "empty", value: "" },
+      ],
+      bodyText: "",
+    });
+    return {
+      url: request.url,
+      headers: request.headers,
+      curl: kvwAPIDoc.curlText(request),
+      proxies: [
+        kvwAPIDoc.proxied("https://a/b?c=1", "https://proxy/?target={url}"),
+        kvwAPIDoc.proxied("https://a/b", "https://proxy/go//"),
+        kvwAPIDoc.proxied("https://a/b", ""),
+      ],
+    };
+  });
+  assert.deepEqual(shown, {
+    url: "https://api.example/base/files?key=k'1",
+    headers: {},
+    curl: "curl -X PUT \\\n  'https://api.example/base/files?key=k'\\''1' \\\n  -F 'note=it'\\''s' \\\n  -F 'file=@a.txt'",
+    proxies: ["https://proxy/?target=https%3A%2F%2Fa%2Fb%3Fc%3D1", "https://proxy/go/https://a/b", "https://a/b"],
+  });
+  await tab.close();
+});
+
+test("references, type names and examples of schemas", { skip }, async () => {
+  const tab = await viewer("/swagger2");
+  const shown = await tab.evaluate(() => {
+    const chain = {};
+    for (let i = 0; i < 12; i++) chain["c" + i] = { $ref: "#/chain/c" + (i + 1) };
+    chain.c12 = { end: true };
+    const m = new kvwAPIDoc.Model({
+      paths: { "/a/b~c": { x: 1 } },
+      chain,
+      components: {
+        schemas: {
+          A: { type: "object", properties: { a: { type: "string", enum: ["x", "y"] } } },
+          B: { allOf: [{ $ref: "#/components/schemas/A" }, { type: "object", properties: { b: { type: "number" } } }] },
+          "My%20Type": { type: "string", format: "uuid" },
+        },
+      },
+    });
+    return {
+      escaped: m.resolve("#/paths/~1a~1b~0c"),
+      outside: m.resolve("other.json#/x") === undefined,
+      siblings: m.deref({ $ref: "#/components/schemas/A", description: "d", type: "thing" }),
+      // Ten steps at most: the chain stops short of its end.
+      chain: m.deref({ $ref: "#/chain/c0" }),
+      names: [
+        m.typeName({ type: "string", format: "date", nullable: true }),
+        m.typeName({ enum: [1, 2] }),
+        m.typeName({ $ref: "#/components/schemas/My%20Type" }),
+        m.typeName({ oneOf: [] }),
+        m.typeName(undefined),
+      ],
+      examples: [
+        m.buildExample({ $ref: "#/components/schemas/B" }),
+        m.buildExample({ oneOf: [{ type: "integer" }] }),
+        m.buildExample({ type: "array", items: { $ref: "#/nowhere" } }),
+        m.buildExample({ $ref: "#/components/schemas/My%20Type" }),
+        m.buildExample({ type: "string", format: "date" }).length,
+        m.buildExample({ type: "boolean", default: false }),
+      ],
+    };
+  });
+  assert.deepEqual(shown, {
+    escaped: { x: 1 },
+    outside: true,
+    siblings: { type: "thing", properties: { a: { type: "string", enum: ["x", "y"] } }, description: "d" },
+    chain: { $ref: "#/chain/c10" },
+    names: ["string | null <date>", "string = 1, 2", "My Type", "one of", "any"],
+    examples: [{ a: "x", b: 1.5 }, 1, [], "3fa85f64-5717-4562-b3fc-2c963f66afa6", 10, false],
+  });
+  await tab.close();
+});
