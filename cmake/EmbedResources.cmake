@@ -1,6 +1,29 @@
-# Writes OUTPUT, a C++ source that registers each file of RESOURCES
-# ("NAME=path" entries) with kvModules::RegisterResource when its library
-# loads. Run as: cmake -DOUTPUT=... -DRESOURCES=... -P EmbedResources.cmake
+# Built-in browser files. Included by a CMakeLists, it defines
+#   kv_embed_resources(<target> <generated file name> NAME=path ...)
+# which builds the files into the target as resources. Run as a script
+# (cmake -DOUTPUT=... -DRESOURCES=... -P EmbedResources.cmake) it writes
+# OUTPUT, a C++ source that registers each file of RESOURCES ("NAME=path"
+# entries) with kvModules::RegisterResource when its library loads.
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+    set(KV_EMBED_RESOURCES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
+    function(kv_embed_resources target file_name)
+        set(files)
+        foreach(entry ${ARGN})
+            string(REGEX REPLACE "^[^=]*=" "" file ${entry})
+            list(APPEND files ${file})
+        endforeach()
+        set(generated ${CMAKE_BINARY_DIR}/generated/${file_name})
+        add_custom_command(
+            OUTPUT ${generated}
+            COMMAND ${CMAKE_COMMAND} -DOUTPUT=${generated} "-DRESOURCES=${ARGN}" -P ${KV_EMBED_RESOURCES_SCRIPT}
+            DEPENDS ${files} ${KV_EMBED_RESOURCES_SCRIPT}
+            COMMENT "Building the browser files into ${target}"
+            VERBATIM)
+        target_sources(${target} PRIVATE ${generated})
+    endfunction()
+    return()
+endif()
+
 set(body "")
 set(calls "")
 set(index 0)

@@ -104,6 +104,31 @@ std::string JsonString(std::string_view S) {
     return "\"" + kvUtils::EscapeJSONString(S) + "\"";
 }
 
+std::string ScriptJsonString(std::string_view S) {
+    const std::string quoted = JsonString(S);
+    std::string safe;
+    safe.reserve(quoted.size());
+    for (const char c : quoted) {
+        if (c == '<')
+            safe += "\\u003c";
+        else if (c == '>')
+            safe += "\\u003e";
+        else
+            safe += c;
+    }
+    return safe;
+}
+
+std::string EscapeScriptEnd(std::string_view S) {
+    static constexpr std::string_view end = "</script";
+    std::string text(S);
+    for (size_t at = 0; (at = text.find("</", at)) != std::string::npos; at += 2) {
+        if (text.size() - at >= end.size() && rtl::SameText(std::string_view(text).substr(at, end.size()), end))
+            text.insert(++at, "\\");
+    }
+    return text;
+}
+
 } // namespace kvWebElements
 
 // --- value types ---------------------------------------------------------------------------

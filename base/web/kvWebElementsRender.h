@@ -410,5 +410,11 @@ std::string AddIf(std::string_view S, std::string_view Suffix);
 TkvwElementKinds When(bool Condition, TkvwElementKind Kind);
 // The text as a JSON string, quotes included.
 std::string JsonString(std::string_view S);
+// JsonString with "<" and ">" written as \u003c and \u003e: a JSON or
+// JavaScript string that cannot end or open anything inside a script element.
+std::string ScriptJsonString(std::string_view S);
+// Every "</script" (in any letter case) as "<\/script": text that stays inside
+// the script element it is written into.
+std::string EscapeScriptEnd(std::string_view S);
 
 } // namespace kvWebElements

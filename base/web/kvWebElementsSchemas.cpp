@@ -545,6 +545,8 @@ bool TkvwWeb::InquireElement(TkvwContext& Ctx, bool FindNested, TkvwSchema*& Use
         // A schema that serves a public folder answers the rest of the path
         // from it.
         if (!found) return Ctx.Element == schema && schema->ServeFiles.Contains(serveEnabled);
+        // An element that ends the route answers the rest of the path itself.
+        if (found == Ctx.Element) return true;
         Ctx.Element = found;
         Ctx.CurrentPath = DropFirstSegment(Ctx.CurrentPath, segments[i]);
     }
