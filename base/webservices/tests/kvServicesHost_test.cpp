@@ -51,11 +51,14 @@ std::string ReadFile(const std::string& Name) {
 } // namespace
 
 TEST(kvServicesHost, InstallParamsLeaveOutTheControlWords) {
+    // The app opens the log file it is given: keep it out of the working folder.
+    kvtest::TempDir temp;
+    const std::string log = temp.File("svc.log");
     struct Case {
         std::vector<std::string> Params;
         std::vector<std::string> Expected;
     } cases[] = {
-        {{"install", "-logfile", "svc.log", "--start"}, {"--service", "-logfile", "svc.log", "-silent"}},
+        {{"install", "-logfile", log, "--start"}, {"--service", "-logfile", log, "-silent"}},
         {{"/install", "-uninstall", "--service", "-stop", "-start=no"}, {"--service", "-start=no", "-silent"}},
         {{"install", "-suffix", "x2", "INSTALL"}, {"--service", "-suffix", "x2", "INSTALL", "-silent"}},
     };
