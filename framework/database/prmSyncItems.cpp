@@ -26,6 +26,12 @@ void WriteID(TkvcParam* Param, Int64 Value) {
         kvFields::WriteAsInt64(Param, Value);
 }
 
+// "?name", the parameter of a column.
+std::string ParamOf(const std::string& Column) {
+    std::string param = "?";
+    return param.append(Column);
+}
+
 std::string Joined(const std::vector<std::string>& Items, const std::string& Separator) {
     std::string text;
     for (size_t i = 0; i < Items.size(); ++i)
@@ -241,15 +247,15 @@ std::string TDBSyncItem::GetInsertSQL(TSyncAction, TSyncDirection vDirection) co
     for (TprmSQLItem* field : *FFieldsItem) {
         if (!FieldAccepted(field)) continue;
         columns.push_back(Q(field->GetDisplayName()));
-        params.push_back("?" + field->GetDisplayName());
+        params.push_back(ParamOf(field->GetDisplayName()));
     }
     if (FLinkItem != nullptr) {
         columns.push_back(Q(FKeyFld));
-        params.push_back("?" + FKeyFld);
+        params.push_back(ParamOf(FKeyFld));
     }
     if (vDirection == sdMTS) {
         columns.push_back(Q(FSyncMasterFldName));
-        params.push_back("?" + FSyncMasterFldName);
+        params.push_back(ParamOf(FSyncMasterFldName));
     }
     return "insert into " + Q(FName) + " (" + Joined(columns, ", ") + ") values (" + Joined(params, ", ") + ")" +
            ReturningSQL();
@@ -551,7 +557,7 @@ void TDBDetailSyncItem::DoHandleIDs(Int64, Int64, Int64 vMasterKey, Int64 vSlave
     for (TprmSQLItem* field : *FFieldsItem) {
         if (!FieldAccepted(field)) continue;
         columns.push_back(Q(field->GetDisplayName()));
-        params.push_back("?" + field->GetDisplayName());
+        params.push_back(ParamOf(field->GetDisplayName()));
     }
     std::unique_ptr<TkvcSQLCommand> writing = NewCommand(writeTR);
     writing->SetSQLText("insert into " + Q(FName) + " (" + Joined(columns, ", ") + ") values (" + Joined(params, ", ") +

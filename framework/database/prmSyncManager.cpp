@@ -487,7 +487,7 @@ void TDBSyncManager::DeleteSlaveLogs(Int64 vRun, const std::vector<Int64>& vIDs)
     for (size_t start = 0; start < vIDs.size(); start += cDeleteBatch) {
         std::string list;
         for (size_t i = start; i < vIDs.size() && i < start + cDeleteBatch; ++i)
-            list += (i == start ? "" : ",") + IDText(vIDs[i]);
+            list.append(i == start ? "" : ",").append(IDText(vIDs[i]));
         std::unique_ptr<TkvcSQLCommand> command = NewCommand(*FDstTrans);
         command->SetSQLText("delete from " + Q("SyncLogs") + " where " + Q("SclgSync") + "<" + IDText(vRun) + " and " +
                             Q("SclgID") + " in (" + list + ")");

@@ -28,15 +28,15 @@
 
 class TDBSyncManager;
 
+// A manager class: makes a manager of that class for a scriptor.
 struct TDBSyncManagerClassInfo {
-    std::string ClassName;
     std::function<std::unique_ptr<TDBSyncManager>(TprmCustomScriptor& vScriptor)> Create;
 };
 
 template <typename T> TDBSyncManagerClass SyncManagerClass() {
-    static const TDBSyncManagerClassInfo info{"", [](TprmCustomScriptor& vScriptor) -> std::unique_ptr<TDBSyncManager> {
-                                                  return std::make_unique<T>(&vScriptor);
-                                              }};
+    static const TDBSyncManagerClassInfo info{[](TprmCustomScriptor& vScriptor) -> std::unique_ptr<TDBSyncManager> {
+        return std::make_unique<T>(&vScriptor);
+    }};
     return &info;
 }
 

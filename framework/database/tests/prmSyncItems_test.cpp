@@ -96,3 +96,31 @@ TEST(TDBCacheSyncItem, LooksEachSyncIDUpOnce) {
     manager.SrcTrans()->Rollback();
     manager.DstTrans()->Rollback();
 }
+
+TEST(TDBInfoSyncItem, AddsOnlyRowsWhoseNaturalKeyTheSlaveLacks) {
+    KV_REQUIRE_PG();
+    synctest::TReplica replica;
+    replica.Build("insert into \"Entries\" (\"EntID\", \"EntCode\") values (1, 'E1')");
+    auto scriptor = replica.SyncScriptor(SyncManagerClass<synctest::TVariablesManager>());
+    TDBSyncManager manager(scriptor.get());
+    manager.DstConn()->Connect();
+    manager.DstTrans()->Start();
+    TDBSyncItem* item =
+        manager.DBSyncItems()->GetSyncHashItem(manager.Tables()->FindName("Entries"), SyncItemClass<TDBInfoSyncItem>());
+    item->Init();
+    std::unique_ptr<TkvcSQLCommand> writing = manager.DstTrans()->CreateCommand(item->GetInsertSQL(saInsert, sdMTS));
+    std::unique_ptr<TkvcSQLCommand> reading = manager.DstTrans()->CreateCommand();
+    const struct {
+        Int64 Key;
+        bool Add;
+    } cases[] = {{1, false}, {99, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Key);
+        kvFields::WriteAsInt64(writing->Param("EntID"), c.Key);
+        scriptor->Messages.clear();
+        EXPECT_EQ(item->DoBeforeAddRec(*reading, *writing), c.Add);
+        EXPECT_EQ(scriptor->Text().starts_with("Find Key \n"), !c.Add) << scriptor->Text();
+    }
+    item->Finish();
+    manager.DstTrans()->Rollback();
+}
