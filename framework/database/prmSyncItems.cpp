@@ -305,18 +305,29 @@ void TDBSyncItem::DoAction(TSyncAction vAction, Int64 vSyncID, Int64 vMasterID, 
     }
 
     reading->SetSQLText(GetSelectSQL(vSyncID, action, vDirection));
-    writing->SetSQLText(action == saInsert ? GetInsertSQL(action, vDirection)
-                                           : GetUpdateSQL(target, action, vDirection));
+    // The insert of a direction is one statement for the whole run, prepared once.
+    TkvcSQLCommand* write = writing.get();
+    if (action == saInsert) {
+        std::unique_ptr<TkvcSQLCommand>& insert = FInsertCMD[vDirection];
+        if (insert == nullptr) {
+            insert = NewCommand(writeTR);
+            insert->SetSQLText(GetInsertSQL(action, vDirection));
+        }
+        insert->Close();
+        write = insert.get();
+    } else {
+        writing->SetSQLText(GetUpdateSQL(target, action, vDirection));
+    }
     DoBeforeExecuteSrc(*reading, action, vDirection);
     const bool found = ExecuteQuery(*reading, nullptr) && !reading->Done();
     DoAfterExecuteSrc(*reading, action, vDirection);
     if (found) {
-        SrcToDst(*reading, *writing);
-        DoBeforeExecuteDst(*reading, *writing, action, vDirection);
-        const bool written = ExecuteQuery(*writing, reading.get()) && !writing->Done();
-        DoAfterExecuteDst(*reading, *writing, action, vDirection);
+        SrcToDst(*reading, *write);
+        DoBeforeExecuteDst(*reading, *write, action, vDirection);
+        const bool written = ExecuteQuery(*write, reading.get()) && !write->Done();
+        DoAfterExecuteDst(*reading, *write, action, vDirection);
         // An update that met no row has no keys to carry on.
-        if (written) AfterWrite(*reading, *writing, action, vSyncID, target, vDirection);
+        if (written) AfterWrite(*reading, *write, action, vSyncID, target, vDirection);
     }
     DoAfterAction(vAction, vSyncID, vDirection);
 }

@@ -222,6 +222,9 @@ protected:
     std::string FSyncMasterFldName;
     std::string FSyncIDFldName;
     std::string FPrefix;
+
+private:
+    std::unique_ptr<TkvcSQLCommand> FInsertCMD[2]; // by direction
 };
 
 // Looks a row up on the slave by the table's natural key (its "Primary"
