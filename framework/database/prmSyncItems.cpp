@@ -10,6 +10,9 @@
 
 namespace {
 
+// The parameter of the row's id in the statements run once per change.
+constexpr const char* cRowIDParam = "SyncRowID";
+
 std::string IDText(Int64 Value) {
     return std::to_string(Value);
 }
@@ -220,6 +223,10 @@ void TDBSyncItem::SelectList(TSyncDirection vDirection, std::string& vList, std:
 }
 
 std::string TDBSyncItem::GetSelectSQL(Int64 vID, TSyncAction, TSyncDirection vDirection) const {
+    return SelectText(IDText(vID), vDirection);
+}
+
+std::string TDBSyncItem::SelectText(const std::string& vID, TSyncDirection vDirection) const {
     std::string list, joins;
     SelectList(vDirection, list, joins, " ");
     const std::string suffix = Suffix(vDirection);
@@ -235,7 +242,7 @@ std::string TDBSyncItem::GetSelectSQL(Int64 vID, TSyncAction, TSyncDirection vDi
     for (const std::string& item : extra)
         list += (list.empty() ? "" : ",") + item;
     return "select " + list + " from " + Q(FName) + " " + Q("Tbl") + " " + joins + "\r" + "where " + Q("Tbl") + "." +
-           Q(FSyncIDFldName) + " = " + IDText(vID);
+           Q(FSyncIDFldName) + " = " + vID;
 }
 
 std::string TDBSyncItem::ReturningSQL() const {
@@ -262,26 +269,57 @@ std::string TDBSyncItem::GetInsertSQL(TSyncAction, TSyncDirection vDirection) co
 }
 
 std::string TDBSyncItem::GetUpdateSQL(Int64 vID, TSyncAction, TSyncDirection vDirection) const {
+    return UpdateText(IDText(vID), vDirection);
+}
+
+std::string TDBSyncItem::UpdateText(const std::string& vID, TSyncDirection vDirection) const {
     std::vector<std::string> assignments;
     for (TprmSQLItem* field : *FFieldsItem)
         if (FieldAccepted(field)) assignments.push_back(Q(field->GetDisplayName()) + "=?" + field->GetDisplayName());
     return "update " + Q(FName) + " set " + Joined(assignments, ", ") + " where " +
-           Q(FPrefix + (vDirection == sdMTS ? "SyncMaster" : "SyncID")) + " = " + IDText(vID) + ReturningSQL();
+           Q(FPrefix + (vDirection == sdMTS ? "SyncMaster" : "SyncID")) + " = " + vID + ReturningSQL();
 }
 
 std::string TDBSyncItem::GetDeleteSQL(Int64 vID, TSyncAction, TSyncDirection vDirection) const {
+    return DeleteText(IDText(vID), vDirection);
+}
+
+std::string TDBSyncItem::DeleteText(const std::string& vID, TSyncDirection vDirection) const {
     return "delete from " + Q(FName) + " where " + Q(vDirection == sdMTS ? FSyncMasterFldName : FSyncIDFldName) +
-           " = " + IDText(vID);
+           " = " + vID;
+}
+
+// A statement of the item that runs once per change, prepared once per run
+// with the row's id bound.
+TkvcSQLCommand& TDBSyncItem::RunCommand(TRunStatement vStatement, TSyncDirection vDirection) {
+    std::unique_ptr<TkvcSQLCommand>& command = FRunCMD[vStatement][vDirection];
+    if (command == nullptr) {
+        const bool onMaster = (vDirection == sdMTS) == (vStatement == rsSelect);
+        command = NewCommand(onMaster ? *SrcTrans() : *DstTrans());
+        const std::string id = ParamOf(cRowIDParam);
+        switch (vStatement) {
+        case rsSelect:
+            command->SetSQLText(SelectText(id, vDirection));
+            break;
+        case rsInsert:
+            command->SetSQLText(GetInsertSQL(saInsert, vDirection));
+            break;
+        case rsUpdate:
+            command->SetSQLText(UpdateText(id, vDirection));
+            break;
+        case rsDelete:
+            command->SetSQLText(DeleteText(id, vDirection));
+            break;
+        }
+    }
+    command->Close();
+    return *command;
 }
 
 // --- applying a change -----------------------------------------------------------------------------
 
 void TDBSyncItem::DoAction(TSyncAction vAction, Int64 vSyncID, Int64 vMasterID, TSyncDirection vDirection) {
     if (!DoBeforeAction(vAction, vSyncID, vDirection)) return;
-    TkvcSQLTransaction& readTR = vDirection == sdMTS ? *SrcTrans() : *DstTrans();
-    TkvcSQLTransaction& writeTR = vDirection == sdMTS ? *DstTrans() : *SrcTrans();
-    std::unique_ptr<TkvcSQLCommand> reading = NewCommand(readTR);
-    std::unique_ptr<TkvcSQLCommand> writing = NewCommand(writeTR);
     // The master row is found by its master sync id, which a slave row never
     // sent to the master lacks: its update arrives as an insert, its delete
     // has nothing to delete there.
@@ -294,40 +332,32 @@ void TDBSyncItem::DoAction(TSyncAction vAction, Int64 vSyncID, Int64 vMasterID, 
         }
         action = saInsert;
     }
+    TkvcSQLCommand& reading = RunCommand(rsSelect, vDirection);
 
     if (action == saDelete) {
-        writing->SetSQLText(GetDeleteSQL(target, action, vDirection));
-        DoBeforeExecuteDst(*reading, *writing, action, vDirection);
-        (void)ExecuteQuery(*writing, reading.get());
-        DoAfterExecuteDst(*reading, *writing, action, vDirection);
+        TkvcSQLCommand& writing = RunCommand(rsDelete, vDirection);
+        DoBeforeExecuteDst(reading, writing, action, vDirection);
+        kvFields::WriteAsInt64(writing.Param(cRowIDParam), target);
+        (void)ExecuteQuery(writing, nullptr);
+        DoAfterExecuteDst(reading, writing, action, vDirection);
         DoAfterAction(vAction, vSyncID, vDirection);
         return;
     }
 
-    reading->SetSQLText(GetSelectSQL(vSyncID, action, vDirection));
-    // The insert of a direction is one statement for the whole run, prepared once.
-    TkvcSQLCommand* write = writing.get();
-    if (action == saInsert) {
-        std::unique_ptr<TkvcSQLCommand>& insert = FInsertCMD[vDirection];
-        if (insert == nullptr) {
-            insert = NewCommand(writeTR);
-            insert->SetSQLText(GetInsertSQL(action, vDirection));
-        }
-        insert->Close();
-        write = insert.get();
-    } else {
-        writing->SetSQLText(GetUpdateSQL(target, action, vDirection));
-    }
-    DoBeforeExecuteSrc(*reading, action, vDirection);
-    const bool found = ExecuteQuery(*reading, nullptr) && !reading->Done();
-    DoAfterExecuteSrc(*reading, action, vDirection);
+    TkvcSQLCommand& writing = RunCommand(action == saInsert ? rsInsert : rsUpdate, vDirection);
+    kvFields::WriteAsInt64(reading.Param(cRowIDParam), vSyncID);
+    DoBeforeExecuteSrc(reading, action, vDirection);
+    const bool found = ExecuteQuery(reading, nullptr) && !reading.Done();
+    DoAfterExecuteSrc(reading, action, vDirection);
     if (found) {
-        SrcToDst(*reading, *write);
-        DoBeforeExecuteDst(*reading, *write, action, vDirection);
-        const bool written = ExecuteQuery(*write, reading.get()) && !write->Done();
-        DoAfterExecuteDst(*reading, *write, action, vDirection);
+        SrcToDst(reading, writing);
+        DoBeforeExecuteDst(reading, writing, action, vDirection);
+        // After the copy, which fills parameters by position.
+        if (action == saUpdate) kvFields::WriteAsInt64(writing.Param(cRowIDParam), target);
+        const bool written = ExecuteQuery(writing, &reading) && !writing.Done();
+        DoAfterExecuteDst(reading, writing, action, vDirection);
         // An update that met no row has no keys to carry on.
-        if (written) AfterWrite(*reading, *write, action, vSyncID, target, vDirection);
+        if (written) AfterWrite(reading, writing, action, vSyncID, target, vDirection);
     }
     DoAfterAction(vAction, vSyncID, vDirection);
 }

@@ -224,7 +224,14 @@ protected:
     std::string FPrefix;
 
 private:
-    std::unique_ptr<TkvcSQLCommand> FInsertCMD[2]; // by direction
+    enum TRunStatement : int { rsSelect, rsInsert, rsUpdate, rsDelete };
+    // The statements with the row's id as given (a number, or a parameter).
+    std::string SelectText(const std::string& vID, TSyncDirection vDirection) const;
+    std::string UpdateText(const std::string& vID, TSyncDirection vDirection) const;
+    std::string DeleteText(const std::string& vID, TSyncDirection vDirection) const;
+    TkvcSQLCommand& RunCommand(TRunStatement vStatement, TSyncDirection vDirection);
+
+    std::unique_ptr<TkvcSQLCommand> FRunCMD[4][2]; // by statement and direction
 };
 
 // Looks a row up on the slave by the table's natural key (its "Primary"
