@@ -164,7 +164,7 @@ void TprmSQLProcessed::Scan(const std::string& Text, const std::string& ParamCha
 
 // --- query log ----------------------------------------------------------------------------------
 
-namespace {
+namespace prmDB {
 
 // Names whose values are secrets whatever the log mode.
 bool IsSecretName(std::string_view Name) {
@@ -174,6 +174,12 @@ bool IsSecretName(std::string_view Name) {
         if (lower.find(secret) != std::string::npos) return true;
     return false;
 }
+
+} // namespace prmDB
+
+namespace {
+
+using prmDB::IsSecretName;
 
 template <typename Items> void LogValues(const Items& List, const std::string& Title) {
     prmClasses::LogWriteln(Title);

@@ -111,6 +111,9 @@ namespace prmDB {
 // debug mode, and never those of names that look like secrets (password,
 // secret, token ...): elsewhere they read "***".
 void LogQuery(const TkvcSQLCommand& Command);
+// Whether a parameter or field of that name holds a secret (its name holds
+// "pass", "pwd", "secret" or "token", any case).
+bool IsSecretName(std::string_view Name);
 // "date", "time", "timestamp": dtDateTime; "integer", "bigint", "int":
 // dtInteger; anything else (other letter cases too): dtUnknown.
 TkvDataType TypeToDBDataType(std::string_view Text);

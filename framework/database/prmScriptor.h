@@ -325,10 +325,28 @@ void LogCMD(TkvcSQLCommand& vCommand) noexcept;
 // --- the sync scriptor --------------------------------------------------------------------
 
 class TDBSyncManager;
+struct TDBSyncManagerClassInfo;
+// A replication manager class (prmSyncManager.h); nullptr for none.
+using TDBSyncManagerClass = const TDBSyncManagerClassInfo*;
 
+enum TSyncDirection : int { sdMTS, sdSTM };
+enum TSyncAction : int { saInsert, saUpdate, saDelete };
+
+// The base of the dialect scriptors; a program that replicates supplies its
+// replication manager class (the run itself is in prmSyncManager.cpp).
 class TprmSyncScriptor : public TprmCustomScriptor {
 public:
     std::string ClassName() const override { return "TprmSyncScriptor"; }
+
+    // One replication run of a manager of SyncManagerClass. Answers whether
+    // the run completed; false, and nothing done, without a manager class.
+    [[nodiscard]] bool Sync();
+    TDBSyncManagerClass SyncManagerClass() { return DoGetSyncManagerClass(); }
+    std::unique_ptr<TDBSyncManager> CreateSyncManager();
+
+protected:
+    virtual std::unique_ptr<TDBSyncManager> DoCreateSyncManager();
+    virtual TDBSyncManagerClass DoGetSyncManagerClass() { return nullptr; }
 };
 
 namespace prmScriptor {

@@ -1,0 +1,502 @@
+#include "framework/database/prmSyncManager.h"
+
+#include "framework/database/tests/prmSyncFixture.h"
+
+#include "framework/objects/prmClassesLogger.h"
+
+#include "testing/kvRaisedMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace {
+
+using synctest::TMasterWinsManager;
+using synctest::TReplica;
+using synctest::TVariablesManager;
+
+constexpr const char* cCustomerRows =
+    "select c.\"CusCode\" || '|' || c.\"CusName\" || '|' || coalesce(g.\"GrpCode\", c.\"CusGroup\"::text, 'null') "
+    "from \"Customers\" c left join \"Groups\" g on g.\"GrpID\" = c.\"CusGroup\" order by c.\"CusCode\"";
+constexpr const char* cGroupRows =
+    "select g.\"GrpCode\" || '|' || coalesce(p.\"GrpCode\", g.\"GrpParent\"::text, 'null') "
+    "from \"Groups\" g left join \"Groups\" p on p.\"GrpID\" = g.\"GrpParent\" order by g.\"GrpCode\"";
+constexpr const char* cLineRows =
+    "select i.\"InvNumber\" || '|' || c.\"CusCode\" || '|' || i.\"InvTotal\"::numeric(9,1) || '|' || l.\"InlItem\" || "
+    "'|' || l.\"InlQty\" from \"Invoices\" i join \"Customers\" c on c.\"CusID\" = i.\"InvCustomer\" "
+    "join \"Lines\" l on l.\"InlInvoice\" = i.\"InvID\" order by i.\"InvNumber\", l.\"InlItem\"";
+constexpr const char* cLastRun =
+    "select \"SyncID\" || '|' || \"SyncFinal\" || '|' || \"SyncMode\" from \"Syncs\" order by \"SyncID\" desc limit 1";
+
+std::string GroupOf(const char* Code) {
+    return std::string("(select \"GrpID\" from \"Groups\" where \"GrpCode\" = '") + Code + "')";
+}
+
+std::string CustomerOf(const char* Code) {
+    return std::string("(select \"CusID\" from \"Customers\" where \"CusCode\" = '") + Code + "')";
+}
+
+// What one user session writes without being logged, as the manager's own writes.
+std::string Unlogged(const std::string& SQL) {
+    return "select set_config('globals.Syncing', '1', false); " + SQL;
+}
+
+} // namespace
+
+// --- routines ---------------------------------------------------------------------------------------
+
+TEST(prmSyncManager, ActionToSyncActionReadsTheFirstLetter) {
+    const struct {
+        const char* Text;
+        TSyncAction Action;
+    } cases[] = {{"update", saUpdate}, {"I", saInsert}, {"i", saInsert}, {"Delete", saDelete}, {"u", saUpdate}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(prmSyncManager::ActionToSyncAction(c.Text), c.Action);
+    }
+    for (const char* text : {"", "X", " I"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { (void)prmSyncManager::ActionToSyncAction(text); }),
+                  "Invalid Action");
+    }
+}
+
+namespace {
+
+class TRecordingManager : public TDBSyncManager {
+public:
+    using TDBSyncManager::TDBSyncManager;
+    std::vector<std::string> Values;
+
+protected:
+    void DoSetVariable(TkvcSQLTransaction&, const std::string& vName, const std::string& vValue) override {
+        Values.push_back(vName + "=" + vValue);
+    }
+};
+
+} // namespace
+
+TEST(TDBSyncManager, SetVariablePassesZeroAsAnEmptyValue) {
+    prmdbtest::UsePostgreSQLDialect();
+    auto scriptor = rtl::New<synctest::TSyncingScriptor>();
+    TRecordingManager manager(scriptor.get());
+    manager.SetVariable(*manager.SrcTrans(), "SyncID", Int64{0});
+    manager.SetVariable(*manager.SrcTrans(), "SyncID", Int64{5000000000});
+    manager.SetVariable(*manager.SrcTrans(), "Syncing", "1");
+    EXPECT_EQ(manager.Values, (std::vector<std::string>{"SyncID=", "SyncID=5000000000", "Syncing=1"}));
+}
+
+TEST(TprmSyncScriptor, SyncWithoutAManagerClassDoesNothing) {
+    auto scriptor = rtl::New<synctest::TSyncingScriptor>();
+    EXPECT_FALSE(scriptor->Sync());
+    EXPECT_EQ(scriptor->CreateSyncManager(), nullptr);
+    EXPECT_TRUE(scriptor->Messages.empty());
+}
+
+TEST(TDBSyncManager, LogQueryShowsValuesOnlyInDebugModeAndSecretsNever) {
+    KV_REQUIRE_PG();
+    prmdbtest::TPGDatabase db;
+    auto scriptor = rtl::New<synctest::TSyncingScriptor>();
+    TDBSyncManager manager(scriptor.get());
+    std::unique_ptr<TkvcSQLTransaction> transaction = db.Connection->CreateTransaction();
+    std::unique_ptr<TkvcSQLCommand> command =
+        transaction->CreateCommand("select ?CusName::text as \"CusName\", ?MasterPassword::text as \"MasterPassword\"");
+    kvFields::WriteAsString(command->Param("CusName"), "Ali");
+    kvFields::WriteAsString(command->Param("MasterPassword"), "hunter2");
+    ASSERT_TRUE(command->Execute(true));
+
+    const bool debug = prmClasses::DebugMode;
+    prmClasses::DebugMode = false;
+    manager.LogQuery(command.get(), command.get());
+    const std::string quiet = scriptor->Text();
+    scriptor->Messages.clear();
+    prmClasses::DebugMode = true;
+    manager.LogQuery(command.get(), command.get());
+    const std::string verbose = scriptor->Text();
+    prmClasses::DebugMode = debug;
+
+    EXPECT_NE(quiet.find("  Source Query:\n    CusName = ***\r    MasterPassword = ***\r\n"), std::string::npos)
+        << quiet;
+    EXPECT_NE(quiet.find("  Destination Query:\nselect ?CusName"), std::string::npos) << quiet;
+    EXPECT_EQ(quiet.find("Ali"), std::string::npos);
+    EXPECT_NE(verbose.find("    CusName = Ali\r    MasterPassword = ***\r"), std::string::npos) << verbose;
+    EXPECT_EQ(verbose.find("hunter2"), std::string::npos);
+}
+
+// --- runs -----------------------------------------------------------------------------------------
+
+TEST(TDBSyncManager, MasterChangesReachTheSlaveOnceWithReferencesTranslated) {
+    KV_REQUIRE_PG();
+    TReplica replica;
+    replica.Build("insert into \"Groups\" (\"GrpCode\", \"GrpName\", \"GrpParent\") values ('G1', 'Root', 0);"
+                  "insert into \"Groups\" (\"GrpCode\", \"GrpName\", \"GrpParent\") values ('G2', 'Child', " +
+                  GroupOf("G1") +
+                  ");"
+                  "insert into \"Customers\" (\"CusCode\", \"CusName\", \"CusGroup\") values ('C1', 'Ali', " +
+                  GroupOf("G2") + "), ('C3', 'Gone', null);");
+    // New rows get other keys on each side, and sync ids above 2^31 (2^32 on the slave).
+    replica.Execute(replica.Master, "select setval('SyncSequence', 3000000000)");
+    replica.Execute(replica.Slave, "select setval('SyncSequence', 5000000000), setval('SeqGrpID', 500), "
+                                   "setval('SeqCusID', 500), setval('SeqInvID', 500), setval('SeqInlID', 500)");
+    replica.Execute(
+        replica.Master,
+        "insert into \"Groups\" (\"GrpCode\", \"GrpName\", \"GrpParent\") values ('G3', 'Grandchild', " +
+            GroupOf("G2") +
+            ");"
+            "insert into \"Groups\" (\"GrpCode\", \"GrpName\", \"GrpParent\") values ('G4', 'Great', " +
+            GroupOf("G3") +
+            ");"
+            "insert into \"Groups\" (\"GrpCode\", \"GrpName\", \"GrpParent\") values ('G5', 'Top', 0);"
+            "insert into \"Customers\" (\"CusCode\", \"CusName\", \"CusGroup\") values ('C2', 'Omar', " +
+            GroupOf("G3") +
+            ");"
+            "insert into \"Customers\" (\"CusCode\", \"CusName\", \"CusGroup\") values ('C5', 'Dangling', 999);"
+            "update \"Customers\" set \"CusName\" = 'Ali B' where \"CusCode\" = 'C1';"
+            "delete from \"Customers\" where \"CusCode\" = 'C3';"
+            "insert into \"Cards\" (\"CcaID\", \"CcaNote\") values (" +
+            CustomerOf("C2") +
+            ", 'gold');"
+            "insert into \"Invoices\" (\"InvNumber\", \"InvCustomer\", \"InvTotal\") values ('I1', " +
+            CustomerOf("C2") +
+            ", 12.5);"
+            "insert into \"Lines\" (\"InlInvoice\", \"InlItem\", \"InlQty\") "
+            "select \"InvID\", unnest(array['pen', 'ink']), unnest(array[2, 3]) from \"Invoices\";");
+
+    auto scriptor = replica.SyncScriptor(SyncManagerClass<TVariablesManager>());
+    ASSERT_TRUE(scriptor->Sync()) << scriptor->Text();
+
+    EXPECT_EQ(replica.Rows(replica.Slave, cCustomerRows), "C1|Ali B|G2;C2|Omar|G3;C5|Dangling|null")
+        << "references carried as sync ids and translated; a missing referenced row is null";
+    EXPECT_NE(replica.Scalar(replica.Slave, "select \"CusID\" from \"Customers\" where \"CusCode\" = 'C2'"),
+              replica.Scalar(replica.Master, "select \"CusID\" from \"Customers\" where \"CusCode\" = 'C2'"));
+    EXPECT_EQ(replica.Rows(replica.Slave, cGroupRows), "G1|0;G2|G1;G3|G2;G4|G3;G5|0") << "parent 0 kept";
+    EXPECT_EQ(replica.Rows(replica.Slave, "select c.\"CusCode\" || '|' || k.\"CcaNote\" from \"Cards\" k "
+                                          "join \"Customers\" c on c.\"CusID\" = k.\"CcaID\""),
+              "C2|gold")
+        << "a linked row takes the slave's key of its row";
+    EXPECT_EQ(replica.Rows(replica.Slave, cLineRows), "I1|C2|12.5|ink|3;I1|C2|12.5|pen|2");
+    const std::string masterSyncID =
+        replica.Scalar(replica.Master, "select \"CusSyncID\" from \"Customers\" where \"CusCode\" = 'C2'");
+    EXPECT_GT(std::stoll(masterSyncID), Int64{1} << 31);
+    EXPECT_EQ(replica.Scalar(replica.Slave, "select \"CusSyncMaster\" from \"Customers\" where \"CusCode\" = 'C2'"),
+              masterSyncID);
+    // The run is registered on both sides under one number, tagged when done.
+    const std::string run = replica.Scalar(replica.Master, cLastRun);
+    EXPECT_EQ(replica.Scalar(replica.Slave, cLastRun), run);
+    ASSERT_EQ(run.substr(run.rfind('|')), "|100");
+    EXPECT_GT(std::stoll(run.substr(run.find('|') + 1)), std::stoll(run.substr(0, run.find('|'))));
+
+    // A second run applies nothing again.
+    const std::string slaveRows = replica.Rows(replica.Slave, cCustomerRows) + replica.Rows(replica.Slave, cLineRows) +
+                                  replica.Rows(replica.Slave, cGroupRows);
+    ASSERT_TRUE(replica.SyncScriptor(SyncManagerClass<TVariablesManager>())->Sync());
+    EXPECT_EQ(replica.Rows(replica.Slave, cCustomerRows) + replica.Rows(replica.Slave, cLineRows) +
+                  replica.Rows(replica.Slave, cGroupRows),
+              slaveRows);
+
+    // An updated parent's details are replaced with it.
+    replica.Execute(replica.Master, "update \"Invoices\" set \"InvTotal\" = 20 where \"InvNumber\" = 'I1';"
+                                    "delete from \"Lines\" where \"InlItem\" = 'ink';"
+                                    "insert into \"Lines\" (\"InlInvoice\", \"InlItem\", \"InlQty\") "
+                                    "select \"InvID\", 'cap', 1 from \"Invoices\";");
+    ASSERT_TRUE(replica.SyncScriptor(SyncManagerClass<TVariablesManager>())->Sync());
+    EXPECT_EQ(replica.Rows(replica.Slave, cLineRows), "I1|C2|20.0|cap|1;I1|C2|20.0|pen|2");
+}
+
+TEST(TDBSyncManager, SlaveChangesReachTheMasterAndAreNotSentBack) {
+    KV_REQUIRE_PG();
+    TReplica replica;
+    replica.Build("insert into \"Groups\" (\"GrpCode\", \"GrpName\", \"GrpParent\") values ('G1', 'Root', 0);"
+                  "insert into \"Customers\" (\"CusCode\", \"CusName\", \"CusGroup\") values ('C1', 'Ali', " +
+                  GroupOf("G1") + "), ('C4', 'Four', null);");
+    replica.Execute(replica.Master, "select setval('SeqGrpID', 700), setval('SeqCusID', 700), setval('SeqInvID', 700), "
+                                    "setval('SeqInlID', 700)");
+    replica.Execute(
+        replica.Slave,
+        "insert into \"Customers\" (\"CusCode\", \"CusName\", \"CusGroup\") values ('S1', 'Sami', " + GroupOf("G1") +
+            ");"
+            "insert into \"Invoices\" (\"InvNumber\", \"InvCustomer\", \"InvTotal\") values ('SI1', " +
+            CustomerOf("S1") +
+            ", 7);"
+            "insert into \"Lines\" (\"InlInvoice\", \"InlItem\", \"InlQty\") select \"InvID\", 'nut', 4 "
+            "from \"Invoices\";"
+            "update \"Customers\" set \"CusBalance\" = 99 where \"CusCode\" = 'C1';"
+            "delete from \"Customers\" where \"CusCode\" = 'C4';"
+            // the child is logged before its parent, which then gets its master id
+            "insert into \"Groups\" (\"GrpCode\", \"GrpName\", \"GrpParent\") values ('SG2', 'Late child', 0);"
+            "insert into \"Groups\" (\"GrpCode\", \"GrpName\", \"GrpParent\") values ('SG1', 'Late parent', 0);"
+            "update \"Groups\" set \"GrpParent\" = " +
+            GroupOf("SG1") +
+            " where \"GrpCode\" = 'SG2';"
+            "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('TMP', 'Temp');"
+            "delete from \"Customers\" where \"CusCode\" = 'TMP';");
+    EXPECT_EQ(replica.Rows(replica.Slave, "select \"SclgAction\" || ':' || coalesce(\"SclgCode\", '') from "
+                                          "\"SyncLogs\" order by \"SclgID\""),
+              "I:S1;I:SI1;U:C1;D:C4;I:SG2;I:SG1")
+        << "an insert and a delete in one round leave no log row";
+
+    auto scriptor = replica.SyncScriptor(SyncManagerClass<TVariablesManager>());
+    ASSERT_TRUE(scriptor->Sync()) << scriptor->Text();
+
+    EXPECT_EQ(replica.Rows(replica.Master, cCustomerRows), "C1|Ali|G1;S1|Sami|G1");
+    EXPECT_EQ(replica.Scalar(replica.Master, "select \"CusBalance\"::int from \"Customers\" where \"CusCode\" = 'C1'"),
+              "99");
+    EXPECT_EQ(replica.Rows(replica.Master, cLineRows), "SI1|S1|7.0|nut|4");
+    EXPECT_EQ(replica.Rows(replica.Master, cGroupRows), "G1|0;SG1|0;SG2|SG1") << "an unknown parent is resolved";
+    EXPECT_GT(std::stoi(replica.Scalar(replica.Master, "select \"CusID\" from \"Customers\" where \"CusCode\" = 'S1'")),
+              700);
+    EXPECT_EQ(replica.Scalar(replica.Slave, "select \"CusSyncMaster\" from \"Customers\" where \"CusCode\" = 'S1'"),
+              replica.Scalar(replica.Master, "select \"CusSyncID\" from \"Customers\" where \"CusCode\" = 'S1'"))
+        << "the master's new sync id is written back";
+    EXPECT_EQ(replica.Scalar(replica.Slave, "select count(*) from \"SyncLogs\""), "0")
+        << "applied rows deleted, the manager's own writes not logged";
+    EXPECT_NE(replica.Scalar(replica.Master, "select count(*) from \"SyncLogs\" where \"SclgSync\" = "
+                                             "(select \"SyncFinal\" from \"Syncs\" order by \"SyncID\" desc limit 1)"),
+              "0")
+        << "the master logs what the run wrote under the run's tag";
+
+    const std::string slaveRows = replica.Rows(replica.Slave, cCustomerRows) + replica.Rows(replica.Slave, cLineRows) +
+                                  replica.Rows(replica.Slave, cGroupRows);
+    ASSERT_TRUE(replica.SyncScriptor(SyncManagerClass<TVariablesManager>())->Sync());
+    EXPECT_EQ(replica.Rows(replica.Slave, cCustomerRows) + replica.Rows(replica.Slave, cLineRows) +
+                  replica.Rows(replica.Slave, cGroupRows),
+              slaveRows)
+        << "changes under the last run's tag are not applied again";
+    EXPECT_EQ(replica.Rows(replica.Master, cCustomerRows), "C1|Ali|G1;S1|Sami|G1");
+}
+
+TEST(TDBSyncManager, ASlaveOnlyRowIsNeverMatchedOnTheMasterByItsSlaveID) {
+    KV_REQUIRE_PG();
+    TReplica replica;
+    replica.Build();
+    replica.Execute(replica.Slave, "select setval('SyncSequence', 9000000000)");
+    replica.Execute(replica.Master, "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('M2', 'Master two')");
+    const std::string masterSyncID =
+        replica.Scalar(replica.Master, "select \"CusSyncID\" from \"Customers\" where \"CusCode\" = 'M2'");
+    // Two slave rows that the master never received, whose slave sync id
+    // is the number of that master row: an update and a delete are logged.
+    replica.Execute(replica.Slave,
+                    Unlogged("insert into \"Customers\" (\"CusCode\", \"CusName\", \"CusSyncID\") values "
+                             "('X', 'Slave only', " +
+                             masterSyncID + "), ('Y', 'Slave gone', " + masterSyncID +
+                             ");"
+                             "delete from \"Customers\" where \"CusCode\" = 'Y';"
+                             "select set_config('globals.Syncing', '0', false);"
+                             "insert into \"SyncLogs\" (\"SclgAction\", \"SclgGuid\", \"SclgCode\", \"SclgSyncID\") "
+                             "values ('U', '{C0000000-0000-0000-0000-000000000020}', 'X', " +
+                             masterSyncID + "), ('D', '{C0000000-0000-0000-0000-000000000020}', 'Y', " + masterSyncID +
+                             ")"));
+
+    auto scriptor = replica.SyncScriptor(SyncManagerClass<TVariablesManager>());
+    ASSERT_TRUE(scriptor->Sync()) << scriptor->Text();
+    EXPECT_EQ(replica.Rows(replica.Master, "select \"CusCode\" || '|' || \"CusName\" from \"Customers\" "
+                                           "order by \"CusCode\""),
+              "M2|Master two;X|Slave only")
+        << "the master row of that number is neither updated nor deleted; the slave row arrives as new";
+    EXPECT_EQ(replica.Scalar(replica.Slave, "select \"CusSyncMaster\" from \"Customers\" where \"CusCode\" = 'X'"),
+              replica.Scalar(replica.Master, "select \"CusSyncID\" from \"Customers\" where \"CusCode\" = 'X'"));
+}
+
+TEST(TDBSyncManager, MasterDataWinsInsertAndUpdatePairsOfOneCode) {
+    KV_REQUIRE_PG();
+    TReplica replica;
+    replica.Build("insert into \"Customers\" (\"CusCode\", \"CusName\") values ('C1', 'Ali')");
+    replica.Execute(replica.Master, "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('K1', 'Master K');"
+                                    "update \"Customers\" set \"CusName\" = 'Master Ali' where \"CusCode\" = 'C1'");
+    replica.Execute(replica.Slave, "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('K1', 'Slave K');"
+                                   "update \"Customers\" set \"CusName\" = 'Slave Ali' where \"CusCode\" = 'C1'");
+
+    auto scriptor = replica.SyncScriptor(SyncManagerClass<TMasterWinsManager>());
+    ASSERT_TRUE(scriptor->Sync()) << scriptor->Text();
+    const char* rows = "select \"CusCode\" || '|' || \"CusName\" from \"Customers\" order by \"CusCode\"";
+    EXPECT_EQ(replica.Rows(replica.Slave, rows), "C1|Master Ali;K1|Master K");
+    EXPECT_EQ(replica.Rows(replica.Master, rows), "C1|Master Ali;K1|Master K");
+    EXPECT_EQ(replica.Scalar(replica.Slave, "select \"CusSyncMaster\" from \"Customers\" where \"CusCode\" = 'K1'"),
+              replica.Scalar(replica.Master, "select \"CusSyncID\" from \"Customers\" where \"CusCode\" = 'K1'"))
+        << "the slave's row is linked to the master's";
+    EXPECT_EQ(replica.Scalar(replica.Slave, "select count(*) from \"SyncLogs\""), "0");
+}
+
+TEST(TDBSyncManager, OtherPairsOfOneCodeStopTheRunAndChangeNothing) {
+    KV_REQUIRE_PG();
+    const struct {
+        const char* Name;
+        TDBSyncManagerClass Manager;
+        const char* MasterSQL;
+        const char* SlaveSQL;
+        const char* Actions; // master's, slave's
+    } cases[] = {
+        {"insert pair, master data not winning", SyncManagerClass<TVariablesManager>(),
+         "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('K2', 'Master')",
+         "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('K2', 'Slave')", "Insert|Insert"},
+        {"update against delete", SyncManagerClass<TMasterWinsManager>(),
+         "update \"Customers\" set \"CusName\" = 'Master' where \"CusCode\" = 'K2'",
+         "delete from \"Customers\" where \"CusCode\" = 'K2'", "Update|Delete"},
+        {"insert against update", SyncManagerClass<TMasterWinsManager>(),
+         "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('K2', 'Master two')",
+         "update \"Customers\" set \"CusName\" = 'Slave' where \"CusCode\" = 'K2'", "Insert|Update"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TReplica replica;
+        replica.Build(std::string(c.Actions) == "Insert|Insert"
+                          ? std::string()
+                          : "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('K2', 'Both')");
+        replica.Execute(replica.Master, c.MasterSQL);
+        replica.Execute(replica.Slave, c.SlaveSQL);
+        const auto state = [&](const std::string& Database) {
+            return replica.Rows(Database, "select \"CusCode\" || '|' || \"CusName\" from \"Customers\" order by 1") +
+                   "/" + replica.Rows(Database, "select \"SyncID\"::text from \"Syncs\" order by 1") + "/" +
+                   replica.Rows(Database, "select \"SclgAction\" from \"SyncLogs\" order by \"SclgID\"");
+        };
+        const std::string master = state(replica.Master), slave = state(replica.Slave);
+        const std::string masterSyncID =
+            replica.Scalar(replica.Master, "select max(\"SclgSyncID\") from \"SyncLogs\" where \"SclgCode\" = 'K2'");
+        const std::string slaveSyncID =
+            replica.Scalar(replica.Slave, "select max(\"SclgSyncID\") from \"SyncLogs\" where \"SclgCode\" = 'K2'");
+
+        auto scriptor = replica.SyncScriptor(c.Manager);
+        EXPECT_FALSE(scriptor->Sync());
+        const std::string actions = c.Actions;
+        const std::string message = "conflict Customers: \r  Src " + actions.substr(0, actions.find('|')) +
+                                    ": SyncID: " + masterSyncID + "  Code: K2\r  Dst " +
+                                    actions.substr(actions.find('|') + 1) + ": SyncID: " + slaveSyncID + "  \r";
+        EXPECT_NE(scriptor->Text().find(message + "\n"), std::string::npos) << scriptor->Text();
+        EXPECT_NE(scriptor->Text().find("Cannot synchronise \"" + replica.Slave + "\" with \"" + replica.Master +
+                                        "\": " + message),
+                  std::string::npos)
+            << "the run reports its failure";
+        EXPECT_EQ(state(replica.Master), master) << "both sides rolled back";
+        EXPECT_EQ(state(replica.Slave), slave);
+    }
+}
+
+TEST(TDBSyncManager, ASlaveOfAnotherMasterChangesNothing) {
+    KV_REQUIRE_PG();
+    TReplica replica;
+    replica.Build();
+    replica.CreateMaster(replica.Master + "_other");
+    replica.Execute(replica.Master, "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('C1', 'Ali')");
+
+    auto scriptor = replica.SyncScriptor(SyncManagerClass<TVariablesManager>());
+    EXPECT_EQ(scriptor->Params()->ItemOfName("MasterPassword")->GetAsString(), "mast'er-pw")
+        << "deciphered from the slave's settings into memory";
+    scriptor->Params()->AddValue("MasterName", TValue::From(replica.Master + "_other"));
+    EXPECT_FALSE(scriptor->Sync());
+    EXPECT_NE(scriptor->Text().find("Destination database not slave of Source Databse!\n"), std::string::npos)
+        << scriptor->Text();
+    EXPECT_EQ(scriptor->Text().find("mast'er-pw"), std::string::npos);
+    EXPECT_EQ(replica.Scalar(replica.Slave, "select count(*) from \"Customers\""), "0");
+    for (const std::string& database : {replica.Slave, replica.Master + "_other"}) {
+        SCOPED_TRACE(database);
+        EXPECT_EQ(replica.Scalar(database, "select count(*) from \"Syncs\" where \"SyncMode\" = 100"), "0");
+    }
+}
+
+TEST(TDBSyncManager, DataItemsShiftKeyAndBaseColumnsByTheStartValues) {
+    KV_REQUIRE_PG();
+    TReplica replica;
+    replica.Build("insert into \"Entries\" (\"EntID\", \"EntSerial\", \"EntCode\") values (1, 10, 'E1'), "
+                  "(2, 20, 'E2')");
+    replica.Execute(replica.Slave, Unlogged("insert into \"Entries\" (\"EntID\", \"EntSerial\", \"EntCode\") "
+                                            "values (3, 30, 'E3')"));
+    replica.Execute(replica.Master, "insert into \"Entries\" (\"EntID\", \"EntSerial\", \"EntManual\", \"EntCode\") "
+                                    "values (5, 7, 9, 'E5')");
+
+    auto scriptor = replica.SyncScriptor(SyncManagerClass<TMasterWinsManager>());
+    ASSERT_TRUE(scriptor->Sync()) << scriptor->Text();
+    EXPECT_EQ(replica.Scalar(replica.Slave, "select \"EntID\" || '|' || \"EntSerial\" || '|' || \"EntManual\" "
+                                            "from \"Entries\" where \"EntCode\" = 'E5'"),
+              "10|37|0")
+        << "key + the master's highest key (5), base + the slave's highest base (30), manual 0";
+    EXPECT_NE(scriptor->Text().find("Setting EntID Key Value: 5\n"), std::string::npos) << scriptor->Text();
+    EXPECT_NE(scriptor->Text().find("Setting EntSerial Base Value: 30\n"), std::string::npos);
+}
+
+TEST(TDBSyncManager, AChangeLoggedOnTheSlaveWhileTheRunWorksWaitsForTheNextRun) {
+    KV_REQUIRE_PG();
+    TReplica replica;
+    replica.Build();
+    replica.Execute(replica.Slave, "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('S1', 'Early')");
+    auto scriptor = replica.SyncScriptor(SyncManagerClass<TVariablesManager>());
+    scriptor->OnEachMessage = [&](const std::string& Msg) {
+        if (Msg.find("Delete Slave Logs") != std::string::npos)
+            replica.Execute(replica.Slave,
+                            "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('S2', 'Late')");
+    };
+    ASSERT_TRUE(scriptor->Sync()) << scriptor->Text();
+    const char* codes = "select \"CusCode\" from \"Customers\" order by 1";
+    EXPECT_EQ(replica.Rows(replica.Master, codes), "S1");
+    EXPECT_EQ(replica.Rows(replica.Slave, "select \"SclgCode\" from \"SyncLogs\""), "S2");
+
+    ASSERT_TRUE(replica.SyncScriptor(SyncManagerClass<TVariablesManager>())->Sync());
+    EXPECT_EQ(replica.Rows(replica.Master, codes), "S1;S2");
+    EXPECT_EQ(replica.Scalar(replica.Slave, "select count(*) from \"SyncLogs\""), "0");
+}
+
+// --- two runs at once -----------------------------------------------------------------------------------
+
+namespace {
+
+// Holds its run (and the slave's lock) until the test lets it go.
+struct TGate {
+    std::promise<void> Locked;
+    std::shared_future<void> Go;
+};
+TGate* gGate = nullptr;
+
+class TPausingManager : public TVariablesManager {
+public:
+    using TVariablesManager::TVariablesManager;
+
+protected:
+    // After the slave's last run was read: a second run that did not wait
+    // would apply the same changes.
+    void DoSync(Int64 vFromSync, Int64 vToSync) override {
+        gGate->Locked.set_value();
+        gGate->Go.wait();
+        TVariablesManager::DoSync(vFromSync, vToSync);
+    }
+};
+
+} // namespace
+
+TEST(TDBSyncManager, ASecondRunForTheSameSlaveWaitsForTheFirst) {
+    KV_REQUIRE_PG();
+    TReplica replica;
+    replica.Build();
+    replica.Execute(replica.Master, "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('C1', 'Once')");
+    std::promise<void> go;
+    TGate gate{{}, go.get_future().share()};
+    gGate = &gate;
+    std::future<void> locked = gate.Locked.get_future();
+
+    auto first = replica.SyncScriptor(SyncManagerClass<TPausingManager>());
+    auto second = replica.SyncScriptor(SyncManagerClass<TVariablesManager>());
+    bool firstDone = false, secondDone = false;
+    std::thread firstRun([&] { firstDone = first->Sync(); });
+    locked.wait();
+    std::thread secondRun([&] { secondDone = second->Sync(); });
+
+    // The second run waits on the lock of the slave's runs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string waiting;
+    while ((waiting = replica.Scalar(replica.Master, "select count(*) from pg_locks where locktype = 'advisory' "
+                                                     "and not granted and objid::bigint <> 0")) != "1" &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(waiting, "1");
+    go.set_value();
+    firstRun.join();
+    secondRun.join();
+    gGate = nullptr;
+
+    EXPECT_TRUE(firstDone) << first->Text();
+    EXPECT_TRUE(secondDone) << second->Text();
+    EXPECT_EQ(replica.Scalar(replica.Slave, "select count(*) from \"Customers\" where \"CusCode\" = 'C1'"), "1")
+        << "applied once";
+    EXPECT_EQ(replica.Scalar(replica.Slave, "select count(*) from \"Syncs\" where \"SyncMode\" = 100"), "2");
+}
