@@ -5,6 +5,9 @@
 
 #include "platform/rtl/rtlUnicode.h"
 
+#include <mutex>
+#include <shared_mutex>
+
 // --- session and response ---------------------------------------------------------------------
 
 void TkvwSession::SetID(const std::string& Value) {
@@ -101,19 +104,17 @@ void TkvwAttachment::Loop() {
         if (text.rfind("echo", 0) == 0) {
             std::lock_guard lock(FSendLock);
             Stream->WriteUTF8String(rest + ending);
-        } else if (Schema->Interactive && word == "attach") {
+        } else if (Schema->Interactive && (word == "attach" || word == "interactive")) {
+            // Named before the page hears "attached": from then on it hears
+            // only what is addressed to it. Senders read names under the list's lock.
+            {
+                std::unique_lock names(Schema->Attachments().Lock());
+                SetName(word == "attach" ? rest : std::string());
+            }
             {
                 std::lock_guard lock(FSendLock);
                 Stream->WriteUTF8String("attached" + ending);
             }
-            SetName(rest);
-            FInteractive = true;
-        } else if (Schema->Interactive && word == "interactive") {
-            {
-                std::lock_guard lock(FSendLock);
-                Stream->WriteUTF8String("attached" + ending);
-            }
-            SetName("");
             FInteractive = true;
         } else {
             Schema->AttachedMessage(text);

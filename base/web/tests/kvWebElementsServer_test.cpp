@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
+#include <shared_mutex>
 
 namespace fs = std::filesystem;
 
@@ -122,6 +124,13 @@ class TLivePage : public THTML {
 public:
     using THTML::THTML;
     static TkvwSchemaCapabilities GetCapabilities() { return {schemaStatic}; }
+    // Whether a live connection has taken that name yet.
+    bool HasAttachmentNamed(const std::string& Name) {
+        std::shared_lock lock(Attachments().Lock());
+        for (TkvwAttachment* attachment : Attachments())
+            if (attachment->Name() == Name) return true;
+        return false;
+    }
     void AttachedMessage(const std::string& S) override {
         std::lock_guard lock(gAttachedLock);
         gAttachedMessages.push_back(S);
@@ -132,9 +141,14 @@ public:
         Interactive = true;
         API().Add(std::make_unique<TkvwAPIitem>("tell", std::vector<std::string>{}, "tell",
                                                 [this](TkvwContext& Ctx, bool& Result) {
+                                                    if (!HasAttachmentNamed("alice")) {
+                                                        Ctx.Response()->RespondText("alone");
+                                                        Result = true;
+                                                        return;
+                                                    }
                                                     SendMessage("bob", "to bob");
                                                     SendMessage("alice", "to alice");
-                                                    Ctx.Response()->RespondText(Attached() ? "told" : "alone");
+                                                    Ctx.Response()->RespondText("told");
                                                     Result = true;
                                                 }));
         API().Add(std::make_unique<TkvwAPIitem>("poke", std::vector<std::string>{}, "poke",
