@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 #include <sys/stat.h>
 
 namespace {
@@ -157,8 +158,12 @@ public:
         return Take(FNodes, Size);
     }
     // Bytes of a node's text, which lives as long as the node: beside the
-    // node, where reading the node finds it.
-    char* AllocateText(size_t Size) { return Take(FNodes, Size); }
+    // node, where reading the node finds it; at an even address, as a text
+    // needs.
+    char* AllocateText(size_t Size) {
+        FNodes.Next += reinterpret_cast<uintptr_t>(FNodes.Next) & 1;
+        return Take(FNodes, Size);
+    }
     // The pointers to a container's children, which live as long as the
     // container. They have a region of their own: the writer reads them in
     // about the order they are made, which the processor's prefetching follows.
@@ -316,23 +321,28 @@ const char* TDON_Text::Place(char* Block, std::string_view Text, bool OnHeap) {
 
 void TDON_Text::Init(std::string_view Text, bool InArena) {
     if (Text.empty()) return;
+    if (Text.size() <= InlineMax) {
+        FWord = Text.size() << 1 | 1;
+        std::memcpy(reinterpret_cast<char*>(&FWord) + 1, Text.data(), Text.size());
+        return;
+    }
     const size_t size = HeaderSize(Text.size()) + Text.size() + 1;
     if (InArena)
-        FData = Place(ReadingArena->AllocateText(size), Text, false);
+        FWord = reinterpret_cast<uintptr_t>(Place(ReadingArena->AllocateText(size), Text, false));
     else
-        FData = Place(static_cast<char*>(::operator new(size)), Text, true);
+        FWord = reinterpret_cast<uintptr_t>(Place(static_cast<char*>(::operator new(size)), Text, true));
 }
 
 void TDON_Text::Assign(std::string_view Text) {
     TDON_Text made;
     made.Init(Text, false);
-    std::swap(FData, made.FData);
+    std::swap(FWord, made.FWord);
 }
 
 void TDON_Text::Free() {
-    if (FData != nullptr && (Tag() & HeapBit) != 0)
-        ::operator delete(const_cast<char*>(FData) - HeaderSize(Length()));
-    FData = nullptr;
+    if (FWord != 0 && !IsInline() && (Tag() & HeapBit) != 0)
+        ::operator delete(const_cast<char*>(Data()) - HeaderSize(Length()));
+    FWord = 0;
 }
 
 // --- TDON_Value ------------------------------------------------------------------
@@ -433,11 +443,55 @@ const TkvJsonStringType& TDON_CustomStringValue::NoStringType() {
     return none;
 }
 
+namespace {
+
+// The string types of the strings that have one, by node. The entry of a node
+// is made, changed and dropped by that node alone, and stays at its place in
+// the map while the node lives.
+class StringTypeTable {
+public:
+    void Set(const TDON_CustomStringValue* Node, TkvJsonStringType Type) {
+        const std::lock_guard lock(FLock);
+        FTypes.insert_or_assign(Node, std::move(Type));
+    }
+    const TkvJsonStringType& Get(const TDON_CustomStringValue* Node) {
+        const std::lock_guard lock(FLock);
+        return FTypes.at(Node);
+    }
+    void Drop(const TDON_CustomStringValue* Node) {
+        const std::lock_guard lock(FLock);
+        FTypes.erase(Node);
+    }
+
+private:
+    std::mutex FLock;
+    std::unordered_map<const TDON_CustomStringValue*, TkvJsonStringType> FTypes;
+};
+
+// Never destroyed: nodes may still be freed while the program ends.
+StringTypeTable& StringTypes() {
+    static StringTypeTable* const table = new StringTypeTable;
+    return *table;
+}
+
+} // namespace
+
+TDON_CustomStringValue::~TDON_CustomStringValue() {
+    if (FHasStringType) StringTypes().Drop(this);
+}
+
+const TkvJsonStringType& TDON_CustomStringValue::HeldStringType() const {
+    return StringTypes().Get(this);
+}
+
 void TDON_CustomStringValue::SetStringType(TkvJsonStringType AStringType) {
-    if (AStringType == NoStringType())
-        FStringType.reset();
-    else
-        FStringType = std::make_unique<TkvJsonStringType>(std::move(AStringType));
+    if (AStringType == NoStringType()) {
+        if (FHasStringType) StringTypes().Drop(this);
+        FHasStringType = false;
+    } else {
+        StringTypes().Set(this, std::move(AStringType));
+        FHasStringType = true;
+    }
 }
 
 Integer TDON_CustomStringValue::GetAsInteger() const {

@@ -29,6 +29,7 @@
 #include "platform/rtl/rtlVariant.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <iterator>
 #include <cstdint>
@@ -47,11 +48,13 @@ class TDON_Array;
 
 // --- the tree --------------------------------------------------------------------
 
-// The text a node keeps (a string's value, a pair's name, a comment): one
-// pointer to its bytes, which end with a NUL and follow their length. The
-// first text of a node that a reader makes lives in the reader's arena with
-// the node; any other text, and every text set later, on the heap, freed
-// with the node or when replaced.
+// The text a node keeps (a string's value, a pair's name, a comment), in one
+// word: a text of up to InlineMax bytes (most names, null, short values) sits
+// in the word itself; a longer one is a pointer to its bytes, which end with a
+// NUL and follow their length. The first long text of a node that a reader
+// makes lives in the reader's arena with the node; any other long text, and
+// every long text set later, on the heap, freed with the node or when
+// replaced.
 class TDON_Text {
 public:
     TDON_Text() = default;
@@ -59,37 +62,50 @@ public:
     TDON_Text& operator=(const TDON_Text&) = delete;
     ~TDON_Text() { Free(); }
 
-    std::string_view View() const { return FData ? std::string_view(FData, Length()) : std::string_view(); }
-    // The node's first text: in the arena of the reader making the node when
-    // InArena, else on the heap.
+    std::string_view View() const {
+        if (IsInline()) return std::string_view(reinterpret_cast<const char*>(&FWord) + 1, (FWord & 0xFF) >> 1);
+        return FWord != 0 ? std::string_view(Data(), Length()) : std::string_view();
+    }
+    // The node's first text: a long one in the arena of the reader making the
+    // node when InArena, else on the heap.
     void Init(std::string_view Text, bool InArena);
-    // A copy of Text on the heap in place of the present text (Text may be a
-    // part of it).
+    // A copy of Text in place of the present text (Text may be a part of it).
     void Assign(std::string_view Text);
 
 private:
-    // The word before the bytes: their length, or LongLength when a 64-bit
-    // length precedes the word; HeapBit marks a text of the heap.
+    // The word holds an inline text when its lowest bit is set: the first byte
+    // is the length times two plus one, the bytes follow. A pointer to long
+    // bytes is always even (they are placed at even addresses), so its lowest
+    // bit is clear.
+    static_assert(std::endian::native == std::endian::little, "the inline mark is the pointer's lowest byte");
+    static_assert(sizeof(uintptr_t) == 8);
+    static constexpr size_t InlineMax = 7;
+
+    // The word before the long bytes: their length, or LongLength when a
+    // 64-bit length precedes the word; HeapBit marks a text of the heap.
     static constexpr uint32_t HeapBit = 0x80000000u;
     static constexpr uint32_t LongLength = 0x7FFFFFFFu;
 
+    bool IsInline() const { return (FWord & 1) != 0; }
+    // The long bytes of a text that has them.
+    const char* Data() const { return reinterpret_cast<const char*>(FWord); }
     uint32_t Tag() const {
         uint32_t tag;
-        std::memcpy(&tag, FData - sizeof tag, sizeof tag);
+        std::memcpy(&tag, Data() - sizeof tag, sizeof tag);
         return tag;
     }
     size_t Length() const {
         const uint32_t length = Tag() & ~HeapBit;
         if (length != LongLength) return length;
         uint64_t longLength;
-        std::memcpy(&longLength, FData - sizeof(uint32_t) - sizeof longLength, sizeof longLength);
+        std::memcpy(&longLength, Data() - sizeof(uint32_t) - sizeof longLength, sizeof longLength);
         return static_cast<size_t>(longLength);
     }
     static size_t HeaderSize(size_t Length) { return Length < LongLength ? 4 : 12; }
     static const char* Place(char* Block, std::string_view Text, bool OnHeap);
     void Free();
 
-    const char* FData = nullptr; // nothing for an empty text
+    uintptr_t FWord = 0; // 0 for an empty text
 };
 
 // The children of an array or an object, owned by the list, in one block of
@@ -156,7 +172,7 @@ public:
 
     // Appends the item, which the list owns from now on.
     void Add(std::unique_ptr<T> Item) {
-        if (FCount == Capacity()) Grow(FCount == 0 ? 4 : FCount * 2);
+        if (FCount == Capacity()) Grow(FCount == 0 ? 4 : size_t(FCount) * 2);
         FData[FCount++] = Item.release();
     }
     // Room for Capacity items without the list growing again; never shrinks.
@@ -164,10 +180,10 @@ public:
     // outlives the list) when given, instead of the heap.
     void Reserve(size_t Capacity, T** Storage = nullptr) {
         if (Capacity <= this->Capacity()) return;
-        if (Storage != nullptr && FCount == 0) {
+        if (Storage != nullptr && FCount == 0 && Capacity <= MaxCount) {
             FreeStorage();
             FData = Storage;
-            FCapacity = Capacity | BorrowedBit;
+            FCapacity = static_cast<uint32_t>(Capacity) | BorrowedBit;
             return;
         }
         Grow(Capacity);
@@ -195,23 +211,29 @@ public:
     }
 
 private:
-    static constexpr size_t BorrowedBit = size_t(1) << (sizeof(size_t) * 8 - 1);
+    // Count and capacity take 32 bits each: a list holds up to MaxCount items.
+    static constexpr uint32_t BorrowedBit = 0x80000000u;
+    static constexpr size_t MaxCount = BorrowedBit - 1;
 
     size_t Capacity() const { return FCapacity & ~BorrowedBit; }
     void Grow(size_t Capacity) {
+        if (Capacity > MaxCount) {
+            if (FCount == MaxCount) throw EListError("The list is full");
+            Capacity = MaxCount;
+        }
         T** items = new T*[Capacity];
         std::copy(FData, FData + FCount, items);
         FreeStorage();
         FData = items;
-        FCapacity = Capacity;
+        FCapacity = static_cast<uint32_t>(Capacity);
     }
     void FreeStorage() {
         if ((FCapacity & BorrowedBit) == 0) delete[] FData;
     }
 
     T** FData = nullptr;
-    size_t FCount = 0;
-    size_t FCapacity = 0; // BorrowedBit: the storage is not the list's
+    uint32_t FCount = 0;
+    uint32_t FCapacity = 0; // BorrowedBit: the storage is not the list's
 };
 
 class TDON_Value : public TkvCustomField {
@@ -308,7 +330,7 @@ public:
 
     std::string_view Value() const { return FValue.View(); }
     void SetValueText(std::string_view AValue) { FValue.Assign(AValue); }
-    const TkvJsonStringType& StringType() const { return FStringType ? *FStringType : NoStringType(); }
+    const TkvJsonStringType& StringType() const { return FHasStringType ? HeldStringType() : NoStringType(); }
     void SetStringType(TkvJsonStringType AStringType);
 
     Variant GetValue() const override { return Variant(std::string(Value())); }
@@ -331,11 +353,17 @@ protected:
     TDON_CustomStringValue(TDON_Parent* AParent, TDON_Kind AKind, std::string_view AText,
                            TkvJsonStringType AStringType);
 
+public:
+    ~TDON_CustomStringValue() override;
+
 private:
     static const TkvJsonStringType& NoStringType();
+    // The string type of a node that has one; those are kept aside, by node,
+    // since most strings are double-quoted and have none.
+    const TkvJsonStringType& HeldStringType() const;
+    // First: it fits in the padding at the end of the base.
+    bool FHasStringType = false;
     TDON_Text FValue;
-    // Nothing for a double-quoted string, the most frequent kind.
-    std::unique_ptr<TkvJsonStringType> FStringType;
 };
 
 // A quoted string.
