@@ -254,8 +254,8 @@ public:
     // Frees the memory of a node whose constructor raised.
     static void operator delete(void* Node, std::size_t Size);
 
-    TDON_Parent* Parent() const { return FParent; }
-    TDON_Kind DONKind() const { return static_cast<TDON_Kind>(FKind); }
+    TDON_Parent* Parent() const { return reinterpret_cast<TDON_Parent*>(FWord & ~FlagBits); }
+    TDON_Kind DONKind() const { return NodeKind(); }
 
     // A node that keeps no value of its own: reading or writing raises
     // "Abstract Error".
@@ -300,20 +300,30 @@ public:
     std::string ToString() const;
 
 protected:
-    TDON_Value(TDON_Parent* AParent, TDON_Kind AKind);
     // Whether the node lives in a reader's arena.
-    bool InArena() const { return FArenaSlot != 0; }
+    bool InArena() const { return (FWord & ArenaBit) != 0; }
+    // Two bits of the node's word in which descendants keep small fields.
+    static constexpr uintptr_t FirstFlag = 2;
+    static constexpr uintptr_t SecondFlag = 4;
+    bool Flag(uintptr_t Bit) const { return (FWord & Bit) != 0; }
+    void SetFlag(uintptr_t Bit, bool On) { FWord = On ? FWord | Bit : FWord & ~Bit; }
 
 private:
     friend class TDON_Pair;
     friend class TDON_Array;
     friend class TDON_Object;
-    TDON_Parent* FParent;
-    // The arena the node lives in, by number (0: the heap). With the kind in
-    // one byte it leaves room at the end for the small fields of descendants.
-    uint32_t FArenaSlot;
-    uint8_t FKind = dkValue;
+    // Each class of the tree answers its own kind.
+    virtual TDON_Kind NodeKind() const { return dkValue; }
+    void SetParent(TDON_Parent* AParent) { FWord = (FWord & FlagBits) | reinterpret_cast<uintptr_t>(AParent); }
+
+    static constexpr uintptr_t ArenaBit = 1;
+    static constexpr uintptr_t FlagBits = ArenaBit | FirstFlag | SecondFlag;
+    // One word: the parent, whose address is a multiple of 8 as every node's
+    // is, and in the three bits below whether the node lives in an arena and
+    // the two flags.
+    uintptr_t FWord;
 };
+static_assert(alignof(TDON_Value) >= 8, "the low bits of a node's address hold its flags");
 
 class TDON_ScalarValue : public TDON_Value {
 public:
@@ -330,7 +340,7 @@ public:
 
     std::string_view Value() const { return FValue.View(); }
     void SetValueText(std::string_view AValue) { FValue.Assign(AValue); }
-    const TkvJsonStringType& StringType() const { return FHasStringType ? HeldStringType() : NoStringType(); }
+    const TkvJsonStringType& StringType() const { return Flag(HasStringType) ? HeldStringType() : NoStringType(); }
     void SetStringType(TkvJsonStringType AStringType);
 
     Variant GetValue() const override { return Variant(std::string(Value())); }
@@ -349,20 +359,15 @@ public:
     TDateTime GetAsDateTime() const override;
     void SetAsDateTime(TDateTime Value) override;
 
-protected:
-    TDON_CustomStringValue(TDON_Parent* AParent, TDON_Kind AKind, std::string_view AText,
-                           TkvJsonStringType AStringType);
-
-public:
     ~TDON_CustomStringValue() override;
 
 private:
+    TDON_Kind NodeKind() const override { return dkString; }
     static const TkvJsonStringType& NoStringType();
-    // The string type of a node that has one; those are kept aside, by node,
-    // since most strings are double-quoted and have none.
+    // The string type of a node that has one (the flag); those are kept
+    // aside, by node, since most strings are double-quoted and have none.
+    static constexpr uintptr_t HasStringType = FirstFlag;
     const TkvJsonStringType& HeldStringType() const;
-    // First: it fits in the padding at the end of the base.
-    bool FHasStringType = false;
     TDON_Text FValue;
 };
 
@@ -370,7 +375,7 @@ private:
 class TDON_String : public TDON_CustomStringValue {
 public:
     TDON_String(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType = {})
-        : TDON_CustomStringValue(AParent, dkString, AText, std::move(AStringType)) {}
+        : TDON_CustomStringValue(AParent, AText, std::move(AStringType)) {}
     std::string ClassName() const override { return "TDON_String"; }
 };
 
@@ -378,9 +383,12 @@ public:
 class TDON_Identifier : public TDON_CustomStringValue {
 public:
     TDON_Identifier(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType = {})
-        : TDON_CustomStringValue(AParent, dkIdentifier, AText, std::move(AStringType)) {}
+        : TDON_CustomStringValue(AParent, AText, std::move(AStringType)) {}
     std::string ClassName() const override { return "TDON_Identifier"; }
     bool GetIsNull() const override;
+
+private:
+    TDON_Kind NodeKind() const override { return dkIdentifier; }
 };
 
 // A number. Its text forms (AsString, reading a text into it) always use ".".
@@ -390,21 +398,23 @@ public:
 class TDON_Number : public TDON_ScalarValue {
 public:
     TDON_Number(TDON_Parent* AParent, double ANumber, bool aIsHex = false)
-        : TDON_ScalarValue(AParent, dkNumber), FIsHex(aIsHex), FValue(ANumber) {}
+        : TDON_ScalarValue(AParent), FValue(ANumber) {
+        SetFlag(HexFlag, aIsHex);
+    }
     std::string ClassName() const override { return "TDON_Number"; }
 
-    double Value() const { return FHasExact ? static_cast<double>(FExact) : FValue; }
+    double Value() const { return HasExactInteger() ? static_cast<double>(FExact) : FValue; }
     void SetValueNumber(double AValue) { Store(AValue); }
     // Written as 0x and upper-case hex digits.
-    bool IsHex() const { return FIsHex; }
-    void SetIsHex(bool AIsHex) { FIsHex = AIsHex; }
+    bool IsHex() const { return Flag(HexFlag); }
+    void SetIsHex(bool AIsHex) { SetFlag(HexFlag, AIsHex); }
     // The exact integer, when the number holds one.
-    bool HasExactInteger() const { return FHasExact; }
-    Int64 ExactInteger() const { return FHasExact ? FExact : 0; }
+    bool HasExactInteger() const { return Flag(ExactFlag); }
+    Int64 ExactInteger() const { return HasExactInteger() ? FExact : 0; }
     // Stores the integer exactly (Value becomes the nearest double).
     void SetExactInteger(Int64 AValue) {
         FExact = AValue;
-        FHasExact = true;
+        SetFlag(ExactFlag, true);
     }
 
     Variant GetValue() const override { return Variant(Value()); }
@@ -426,14 +436,14 @@ public:
     void SetAsDateTime(TDateTime Value) override { Store(Value.Value); }
 
 private:
+    TDON_Kind NodeKind() const override { return dkNumber; }
     void Store(double AValue) {
         FValue = AValue;
-        FHasExact = false;
+        SetFlag(ExactFlag, false);
     }
-    // The flags first: they fit in the padding at the end of the base. A
-    // number holds either its exact integer or its double.
-    bool FIsHex;
-    bool FHasExact = false;
+    static constexpr uintptr_t HexFlag = FirstFlag;
+    // The number holds its exact integer, not its double.
+    static constexpr uintptr_t ExactFlag = SecondFlag;
     union {
         double FValue;
         Int64 FExact;
@@ -442,31 +452,33 @@ private:
 
 class TDON_Boolean : public TDON_ScalarValue {
 public:
-    TDON_Boolean(TDON_Parent* AParent, bool AValue) : TDON_ScalarValue(AParent, dkBoolean), FValue(AValue) {}
+    TDON_Boolean(TDON_Parent* AParent, bool AValue) : TDON_ScalarValue(AParent) { SetValueFlag(AValue); }
     std::string ClassName() const override { return "TDON_Boolean"; }
 
-    bool Value() const { return FValue; }
-    void SetValueFlag(bool AValue) { FValue = AValue; }
+    bool Value() const { return Flag(TrueFlag); }
+    void SetValueFlag(bool AValue) { SetFlag(TrueFlag, AValue); }
 
-    Variant GetValue() const override { return Variant(FValue); }
-    void SetValue(const Variant& Value) override { FValue = Value.AsBoolean(); }
-    std::string GetAsString() const override { return FValue ? "true" : "false"; }
+    Variant GetValue() const override { return Variant(Value()); }
+    void SetValue(const Variant& Value) override { SetValueFlag(Value.AsBoolean()); }
+    std::string GetAsString() const override { return Value() ? "true" : "false"; }
     // True for the word true in any case or a number other than 0.
     void SetAsString(const std::string& Value) override;
-    Integer GetAsInteger() const override { return FValue ? 1 : 0; }
-    void SetAsInteger(Integer Value) override { FValue = Value != 0; }
-    double GetAsDouble() const override { return FValue ? 1 : 0; }
-    void SetAsDouble(double Value) override { FValue = Value != 0; }
-    bool GetAsBoolean() const override { return FValue; }
-    void SetAsBoolean(bool Value) override { FValue = Value; }
-    Currency GetAsCurrency() const override { return Currency(FValue ? 1 : 0); }
-    void SetAsCurrency(Currency Value) override { FValue = Value.Raw() != 0; }
+    Integer GetAsInteger() const override { return Value() ? 1 : 0; }
+    void SetAsInteger(Integer Value) override { SetValueFlag(Value != 0); }
+    double GetAsDouble() const override { return Value() ? 1 : 0; }
+    void SetAsDouble(double Value) override { SetValueFlag(Value != 0); }
+    bool GetAsBoolean() const override { return Value(); }
+    void SetAsBoolean(bool Value) override { SetValueFlag(Value); }
+    Currency GetAsCurrency() const override { return Currency(Value() ? 1 : 0); }
+    void SetAsCurrency(Currency Value) override { SetValueFlag(Value.Raw() != 0); }
     // Always 0.
     TDateTime GetAsDateTime() const override { return TDateTime(0.0); }
-    void SetAsDateTime(TDateTime Value) override { FValue = Value.Value != 0; }
+    void SetAsDateTime(TDateTime Value) override { SetValueFlag(Value.Value != 0); }
 
 private:
-    bool FValue;
+    TDON_Kind NodeKind() const override { return dkBoolean; }
+    // The value: true when set.
+    static constexpr uintptr_t TrueFlag = FirstFlag;
 };
 
 // A comment: no typed access (the value operations raise "Abstract Error").
@@ -479,6 +491,7 @@ public:
     void SetValueText(std::string_view AValue) { FValue.Assign(AValue); }
 
 private:
+    TDON_Kind NodeKind() const override { return dkComment; }
     TDON_Text FValue;
 };
 
@@ -543,6 +556,7 @@ public:
     std::unique_ptr<TDON_Value> ReleaseValue(const TDON_Value* Child);
 
 private:
+    TDON_Kind NodeKind() const override { return dkArray; }
     TDON_List FItems;
 };
 
@@ -574,6 +588,7 @@ public:
     TDON_Value* FindItem(std::string_view Name) const override;
 
 private:
+    TDON_Kind NodeKind() const override { return dkPair; }
     // Raises the foreign-parent error for a node that belongs elsewhere.
     void CheckNewValue(const TDON_Value* Value) const;
     TDON_Text FName;
@@ -649,6 +664,7 @@ public:
     TDON_Value* GetItem(Integer Index) const override;
 
 private:
+    TDON_Kind NodeKind() const override { return dkObject; }
     TDON_Pairs FPairs;
 };
 

@@ -387,12 +387,12 @@ void AppendBackQuoted(std::string& Out, std::string_view Text) {
 // A node that holds no other: apart from WriteNode, so that the frame of the
 // recursion through deep trees stays small.
 template <class Sink>
-[[gnu::noinline]] void WriteLeaf(Sink& Out, const TDON_Value* AObject, bool LastOne) {
+[[gnu::noinline]] void WriteLeaf(Sink& Out, const TDON_Value* AObject, TDON_Value::TDON_Kind Kind, bool LastOne) {
     const auto separatorAndEnd = [&] {
         if (!LastOne) Out.Add(',');
         Out.NewLine();
     };
-    switch (AObject ? AObject->DONKind() : TDON_Value::dkValue) {
+    switch (Kind) {
     case TDON_Value::dkString: {
         const auto* string = static_cast<const TDON_CustomStringValue*>(AObject);
         const TkvJsonStringType& type = string->StringType();
@@ -450,7 +450,8 @@ template <class Sink> void WriteNode(Sink& Out, const TDON_Value* AObject, bool 
         if (!LastOne) Out.Add(',');
         Out.NewLine();
     };
-    switch (AObject ? AObject->DONKind() : TDON_Value::dkValue) {
+    const TDON_Value::TDON_Kind kind = AObject ? AObject->DONKind() : TDON_Value::dkValue;
+    switch (kind) {
     case TDON_Value::dkPair: {
         const auto* pair = static_cast<const TDON_Pair*>(AObject);
         Out.Indent(Level);
@@ -504,7 +505,7 @@ template <class Sink> void WriteNode(Sink& Out, const TDON_Value* AObject, bool 
         return;
     }
     default:
-        WriteLeaf(Out, AObject, LastOne);
+        WriteLeaf(Out, AObject, kind, LastOne);
         return;
     }
 }

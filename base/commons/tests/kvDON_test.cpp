@@ -1290,6 +1290,40 @@ TEST(kvDON, TreesOfManyDocumentsFreeOnAnyThread) {
     EXPECT_EQ(Canonical("[1, {\"a\": true}]"), "[1,{\"a\":true}]");
 }
 
+// A tree may hold nodes of another document (moved in, that document freed
+// meanwhile), big documents span many blocks, and documents are read on some
+// threads while others are freed: each node goes back to its own document.
+TEST(kvDON, NodesMovedBetweenDocumentsFreeWithTheirOwn) {
+    constexpr int Items = 20000;
+    std::string big = "[";
+    for (int i = 0; i < Items; ++i)
+        big += (i ? ",{\"k\":\"" : "{\"k\":\"") + std::string(20, 'v') + "\",\"n\":" + std::to_string(i) + "}";
+    big += "]";
+    constexpr int Threads = 4;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&big] {
+            for (int round = 0; round < 3; ++round) {
+                auto host = Parse(big);
+                auto guest = Parse(big);
+                ASSERT_NE(host, nullptr);
+                ASSERT_NE(guest, nullptr);
+                auto* hostList = static_cast<TDON_Array*>(host.get());
+                auto* guestList = static_cast<TDON_Array*>(guest.get());
+                for (Int64 i = guestList->Count() - 1; i >= 0; i -= 2)
+                    hostList->Add(guestList->ReleaseValue(guestList->Item(i)));
+                guest.reset();
+                ASSERT_EQ(hostList->Count(), Items + Items / 2);
+                EXPECT_EQ(Write(hostList->Item(Items), Compact),
+                          "{\"k\":\"" + std::string(20, 'v') + "\",\"n\":" + std::to_string(Items - 1) + "}");
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+}
+
+// The memory of a node whose constructor raises goes back where it came from
+// (the leak check of the sanitized build would show it otherwise).
 namespace {
 
 // A node of a descendant class whose constructor refuses its value.
@@ -1300,8 +1334,6 @@ public:
 
 } // namespace
 
-// The memory of a node whose constructor raises goes back where it came from
-// (the leak check of the sanitized build would show it otherwise).
 TEST(kvDON, ANodeWhoseConstructorRaisesLeavesNothingBehind) {
     EXPECT_THROW(rtl::New<RefusingString>(), EConvertError);
     EXPECT_EQ(Canonical("[\"after\"]"), "[\"after\"]");
