@@ -433,7 +433,8 @@ TDON_CustomStringValue::TDON_CustomStringValue(TDON_Parent* AParent, std::string
                                                TkvJsonStringType AStringType)
     : TDON_ScalarValue(AParent) {
     FValue.Init(AText, InArena());
-    SetStringType(std::move(AStringType));
+    // Most strings have no type: nothing to keep aside.
+    if (!AStringType.Name.empty() || !AStringType.Options.Empty()) SetStringType(std::move(AStringType));
 }
 
 const TkvJsonStringType& TDON_CustomStringValue::NoStringType() {

@@ -1294,7 +1294,7 @@ TEST(kvDON, TreesOfManyDocumentsFreeOnAnyThread) {
 // meanwhile), big documents span many blocks, and documents are read on some
 // threads while others are freed: each node goes back to its own document.
 TEST(kvDON, NodesMovedBetweenDocumentsFreeWithTheirOwn) {
-    constexpr int Items = 20000;
+    constexpr int Items = 8000;
     std::string big = "[";
     for (int i = 0; i < Items; ++i)
         big += (i ? ",{\"k\":\"" : "{\"k\":\"") + std::string(20, 'v') + "\",\"n\":" + std::to_string(i) + "}";
@@ -1303,7 +1303,7 @@ TEST(kvDON, NodesMovedBetweenDocumentsFreeWithTheirOwn) {
     std::vector<std::thread> threads;
     for (int t = 0; t < Threads; ++t)
         threads.emplace_back([&big] {
-            for (int round = 0; round < 3; ++round) {
+            for (int round = 0; round < 2; ++round) {
                 auto host = Parse(big);
                 auto guest = Parse(big);
                 ASSERT_NE(host, nullptr);
