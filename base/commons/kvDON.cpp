@@ -14,7 +14,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
 #include <sys/stat.h>
 
 namespace {
@@ -43,67 +46,52 @@ bool IsKind(const TDON_Value* Node, TDON_Value::TDON_Kind Kind) {
 //
 // Nodes that a reader makes come from one arena per document: a few large
 // blocks instead of a heap block per node, so that reading and freeing a big
-// document cost little. A node knows its arena by a slot number (0 for a node
-// from the heap). The arena counts its live nodes and goes when the last one
-// does, so a node taken out of the tree (ReleaseValue) outlives the rest of
-// the tree safely; its arena's memory stays until then.
+// document cost little. A node knows whether it lives in an arena by a bit;
+// which arena, the block that holds it tells. The arena counts its live nodes
+// and goes when the last one does, so a node taken out of the tree
+// (ReleaseValue) outlives the rest of the tree safely; its arena's memory
+// stays until then.
 
 namespace {
 
 class NodeArena;
 
-// The slot numbers of the arenas alive. A slot is taken when an arena is made
-// and given back when it goes, so no node ever holds the number of an arena
-// that is gone. The table grows by chunks that stay (a node may look its arena
-// up on any thread while another thread makes a new one).
-class ArenaSlots {
+// The blocks of nodes of the arenas alive, by address: freeing a node finds
+// its arena here. An arena adds each block it takes for nodes and removes them
+// all when it goes, so no block found belongs to an arena that is gone.
+class ArenaBlocks {
 public:
-    // A free slot holding Arena; 0 when all are taken.
-    uint32_t Take(NodeArena* Arena) {
-        const std::lock_guard lock(FLock);
-        uint32_t slot;
-        if (!FFree.empty()) {
-            slot = FFree.back();
-            FFree.pop_back();
-        } else {
-            if (FNext >= ChunkSize * ChunkCount) return 0;
-            slot = FNext++;
-        }
-        Cell(slot, true).store(Arena, std::memory_order_release);
-        return slot;
+    struct Block {
+        uintptr_t Start;
+        uintptr_t End;
+        NodeArena* Arena;
+    };
+
+    void Add(const char* Start, size_t Size, NodeArena* Arena) {
+        const std::unique_lock lock(FLock);
+        const uintptr_t start = reinterpret_cast<uintptr_t>(Start);
+        FBlocks.emplace(start, Block{start, start + Size, Arena});
     }
-    void Give(uint32_t Slot) {
-        const std::lock_guard lock(FLock);
-        Cell(Slot, false).store(nullptr, std::memory_order_release);
-        FFree.push_back(Slot);
+    void Remove(const char* Start) {
+        const std::unique_lock lock(FLock);
+        FBlocks.erase(reinterpret_cast<uintptr_t>(Start));
     }
-    NodeArena* At(uint32_t Slot) { return Cell(Slot, false).load(std::memory_order_acquire); }
+    // The block holding the node, which lives in an arena.
+    Block Find(const void* Node) {
+        const std::shared_lock lock(FLock);
+        auto block = FBlocks.upper_bound(reinterpret_cast<uintptr_t>(Node));
+        return std::prev(block)->second;
+    }
 
 private:
-    static constexpr uint32_t ChunkBits = 12;
-    static constexpr uint32_t ChunkSize = 1u << ChunkBits;
-    static constexpr uint32_t ChunkCount = 1u << 12;
-
-    std::atomic<NodeArena*>& Cell(uint32_t Slot, bool Make) {
-        std::atomic<std::atomic<NodeArena*>*>& chunk = FChunks[Slot >> ChunkBits];
-        std::atomic<NodeArena*>* cells = chunk.load(std::memory_order_acquire);
-        if (cells == nullptr && Make) {
-            cells = new std::atomic<NodeArena*>[ChunkSize]();
-            chunk.store(cells, std::memory_order_release);
-        }
-        return cells[Slot & (ChunkSize - 1)];
-    }
-
-    std::mutex FLock;
-    std::vector<uint32_t> FFree;
-    uint32_t FNext = 1; // slot 0 means the heap
-    std::array<std::atomic<std::atomic<NodeArena*>*>, ChunkCount> FChunks{};
+    std::shared_mutex FLock;
+    std::map<uintptr_t, Block> FBlocks;
 };
 
 // Never destroyed: nodes may still be freed while the program ends.
-ArenaSlots& Slots() {
-    static ArenaSlots* const slots = new ArenaSlots;
-    return *slots;
+ArenaBlocks& Blocks() {
+    static ArenaBlocks* const blocks = new ArenaBlocks;
+    return *blocks;
 }
 
 // Full-size blocks of arenas that are gone, kept for the next reader: a big
@@ -131,7 +119,7 @@ private:
     std::vector<std::unique_ptr<char[]>> FBlocks;
 };
 
-// Never destroyed, as the slots.
+// Never destroyed, as the blocks.
 BlockCache& Cache() {
     static BlockCache* const cache = new BlockCache;
     return *cache;
@@ -139,16 +127,13 @@ BlockCache& Cache() {
 
 class NodeArena {
 public:
-    explicit NodeArena(size_t FirstBlock)
-        : FSlot(Slots().Take(this)), FNodes(FirstBlock), FLists(FirstBlock / 8) {}
+    explicit NodeArena(size_t FirstBlock) : FNodes(FirstBlock), FLists(FirstBlock / 8) {}
     ~NodeArena() {
-        if (FSlot != 0) Slots().Give(FSlot);
-        for (Block& block : FBlocks)
+        for (Block& block : FBlocks) {
+            if (block.Nodes) Blocks().Remove(block.Memory.get());
             if (block.Size == MaxBlock) Cache().Give(block.Memory);
+        }
     }
-
-    // 0 when no slot was free: the reader then takes nodes from the heap.
-    uint32_t Slot() const { return FSlot; }
 
     // A node's memory, aligned for any node.
     void* Allocate(size_t Size) {
@@ -157,14 +142,26 @@ public:
         return Take(FNodes, Size);
     }
     // Bytes of a node's text, which lives as long as the node: beside the
-    // node, where reading the node finds it.
-    char* AllocateText(size_t Size) { return Take(FNodes, Size); }
+    // node, where reading the node finds it; at an even address, as a text
+    // needs.
+    char* AllocateText(size_t Size) {
+        FNodes.Next += reinterpret_cast<uintptr_t>(FNodes.Next) & 1;
+        return Take(FNodes, Size);
+    }
     // The pointers to a container's children, which live as long as the
     // container. They have a region of their own: the writer reads them in
     // about the order they are made, which the processor's prefetching follows.
     void* AllocateList(size_t Size) {
         Align(FLists);
         return Take(FLists, Size);
+    }
+    // Whether the node lives in this arena; the latest blocks are looked at
+    // first.
+    bool Holds(const TDON_Value* Node) const {
+        const char* node = reinterpret_cast<const char*>(Node);
+        for (auto block = FBlocks.rbegin(); block != FBlocks.rend(); ++block)
+            if (block->Nodes && node >= block->Memory.get() && node < block->Memory.get() + block->Size) return true;
+        return false;
     }
     // The reader is done: from now on the live nodes alone hold the arena.
     void EndReading() { Drop(static_cast<int64_t>(FAllocated) - ReadingHold); }
@@ -198,7 +195,10 @@ private:
         const size_t size = std::max(Size, For.NextBlock);
         std::unique_ptr<char[]> memory = size == MaxBlock ? Cache().Take() : nullptr;
         if (!memory) memory = std::make_unique_for_overwrite<char[]>(size);
-        FBlocks.push_back({std::move(memory), size});
+        const bool nodes = &For == &FNodes;
+        FBlocks.reserve(FBlocks.size() + 1);
+        if (nodes) Blocks().Add(memory.get(), size, this);
+        FBlocks.push_back({std::move(memory), size, nodes});
         For.Next = FBlocks.back().Memory.get();
         For.End = For.Next + size;
         For.NextBlock = std::min(For.NextBlock * 2, MaxBlock);
@@ -209,12 +209,12 @@ private:
         if (FLive.fetch_add(Change, std::memory_order_acq_rel) + Change == 0) delete this;
     }
 
-    const uint32_t FSlot;
     std::atomic<int64_t> FLive{ReadingHold};
     size_t FAllocated = 0;
     struct Block {
         std::unique_ptr<char[]> Memory;
         size_t Size;
+        bool Nodes; // a block of the node region, known to Blocks()
     };
     Region FNodes;
     Region FLists;
@@ -226,25 +226,29 @@ private:
 thread_local NodeArena* ReadingArena __attribute__((tls_model("initial-exec"))) = nullptr;
 
 // The nodes of one arena freed on this thread and not yet counted off: the
-// arena stays while they are pending, since its count still holds them.
+// arena stays while they are pending, since its count still holds them. The
+// block last found for it spares looking up the next node of that block.
 struct PendingFrees {
     NodeArena* Arena = nullptr;
     int64_t Count = 0;
     int Depth = 0; // frees running on this thread, one inside the other
+    uintptr_t BlockStart = 0;
+    uintptr_t BlockEnd = 0;
     void Flush() {
         if (Count != 0) Arena->NodesFreed(Count);
         Arena = nullptr;
         Count = 0;
+        BlockStart = BlockEnd = 0;
     }
 };
 thread_local PendingFrees Pending __attribute__((tls_model("initial-exec")));
 
-// Room for Count children of a container in the arena numbered Slot, when
-// that is the arena of the reader running on this thread; else nothing (the
+// Room for Count children of the container Node in the arena of the reader
+// running on this thread, when the container lives there; else nothing (the
 // list then takes room on the heap).
-template <class T> T** ReaderStorage(uint32_t Slot, Int64 Count) {
+template <class T> T** ReaderStorage(const TDON_Value* Node, Int64 Count) {
     NodeArena* arena = ReadingArena;
-    if (Slot == 0 || arena == nullptr || arena->Slot() != Slot) return nullptr;
+    if (arena == nullptr || !arena->Holds(Node)) return nullptr;
     return static_cast<T**>(arena->AllocateList(static_cast<size_t>(Count) * sizeof(T*)));
 }
 
@@ -256,10 +260,8 @@ size_t Rounded(size_t Size) {
 
 // A node made while a reader runs on this thread takes its memory from the
 // reader's arena; operator new and the constructor see the same arena.
-TDON_Value::TDON_Value(TDON_Parent* AParent) : TDON_Value(AParent, dkValue) {}
-
-TDON_Value::TDON_Value(TDON_Parent* AParent, TDON_Kind AKind)
-    : FParent(AParent), FArenaSlot(ReadingArena ? ReadingArena->Slot() : 0), FKind(static_cast<uint8_t>(AKind)) {}
+TDON_Value::TDON_Value(TDON_Parent* AParent)
+    : FWord(reinterpret_cast<uintptr_t>(AParent) | (ReadingArena != nullptr ? ArenaBit : 0)) {}
 
 void* TDON_Value::operator new(std::size_t Size) {
     NodeArena* arena = ReadingArena;
@@ -278,18 +280,23 @@ void TDON_Value::operator delete(void* Node, std::size_t /*Size*/) {
 // Freeing a tree frees each of its nodes in turn: the arena's count is
 // lowered once for the whole run of nodes of one arena, not once a node.
 void TDON_Value::operator delete(TDON_Value* Node, std::destroying_delete_t) {
-    const uint32_t slot = Node->FArenaSlot;
+    const bool inArena = Node->InArena();
     PendingFrees& pending = Pending;
     ++pending.Depth;
     Node->~TDON_Value();
     --pending.Depth;
-    if (slot == 0)
+    if (!inArena) {
         ::operator delete(Node);
-    else {
-        NodeArena* arena = Slots().At(slot);
-        if (arena != pending.Arena) {
-            pending.Flush();
-            pending.Arena = arena;
+    } else {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(Node);
+        if (address < pending.BlockStart || address >= pending.BlockEnd) {
+            const ArenaBlocks::Block block = Blocks().Find(Node);
+            if (block.Arena != pending.Arena) {
+                pending.Flush();
+                pending.Arena = block.Arena;
+            }
+            pending.BlockStart = block.Start;
+            pending.BlockEnd = block.End;
         }
         ++pending.Count;
     }
@@ -316,23 +323,28 @@ const char* TDON_Text::Place(char* Block, std::string_view Text, bool OnHeap) {
 
 void TDON_Text::Init(std::string_view Text, bool InArena) {
     if (Text.empty()) return;
+    if (Text.size() <= InlineMax) {
+        FWord = Text.size() << 1 | 1;
+        std::memcpy(reinterpret_cast<char*>(&FWord) + 1, Text.data(), Text.size());
+        return;
+    }
     const size_t size = HeaderSize(Text.size()) + Text.size() + 1;
     if (InArena)
-        FData = Place(ReadingArena->AllocateText(size), Text, false);
+        FWord = reinterpret_cast<uintptr_t>(Place(ReadingArena->AllocateText(size), Text, false));
     else
-        FData = Place(static_cast<char*>(::operator new(size)), Text, true);
+        FWord = reinterpret_cast<uintptr_t>(Place(static_cast<char*>(::operator new(size)), Text, true));
 }
 
 void TDON_Text::Assign(std::string_view Text) {
     TDON_Text made;
     made.Init(Text, false);
-    std::swap(FData, made.FData);
+    std::swap(FWord, made.FWord);
 }
 
 void TDON_Text::Free() {
-    if (FData != nullptr && (Tag() & HeapBit) != 0)
-        ::operator delete(const_cast<char*>(FData) - HeaderSize(Length()));
-    FData = nullptr;
+    if (FWord != 0 && !IsInline() && (Tag() & HeapBit) != 0)
+        ::operator delete(const_cast<char*>(Data()) - HeaderSize(Length()));
+    FWord = 0;
 }
 
 // --- TDON_Value ------------------------------------------------------------------
@@ -375,7 +387,7 @@ TDON_Value* TDON_Value::ByPath(std::string_view Path, char Delimiter) const {
 }
 
 TDON_Object* TDON_Value::AddObject(const std::string& Name) {
-    if (FKind != dkObject) throw Exception("You can add object with name here");
+    if (DONKind() != dkObject) throw Exception("You can add object with name here");
     TDON_Pair* pair = static_cast<TDON_Object*>(this)->CreatePair(Name);
     auto object = rtl::New<TDON_Object>(pair);
     TDON_Object* made = object.get();
@@ -384,7 +396,7 @@ TDON_Object* TDON_Value::AddObject(const std::string& Name) {
 }
 
 TDON_Array* TDON_Value::AddArray(const std::string& Name) {
-    if (FKind != dkObject) throw Exception("You cant add object here");
+    if (DONKind() != dkObject) throw Exception("You cant add object here");
     TDON_Pair* pair = static_cast<TDON_Object*>(this)->CreatePair(Name);
     auto array = rtl::New<TDON_Array>(pair);
     TDON_Array* made = array.get();
@@ -393,21 +405,21 @@ TDON_Array* TDON_Value::AddArray(const std::string& Name) {
 }
 
 TDON_Object* TDON_Value::AddObject() {
-    if (FKind == dkObject) return AddObject(std::string());
-    if (FKind != dkArray) throw Exception("Can not add object here");
+    if (DONKind() == dkObject) return AddObject(std::string());
+    if (DONKind() != dkArray) throw Exception("Can not add object here");
     auto* array = static_cast<TDON_Array*>(this);
     return static_cast<TDON_Object*>(array->Add(rtl::New<TDON_Object>(array)));
 }
 
 TDON_Array* TDON_Value::AddArray() {
-    if (FKind == dkObject) return AddArray(std::string());
-    if (FKind != dkArray) throw Exception("Can not add array here");
+    if (DONKind() == dkObject) return AddArray(std::string());
+    if (DONKind() != dkArray) throw Exception("Can not add array here");
     auto* array = static_cast<TDON_Array*>(this);
     return static_cast<TDON_Array*>(array->Add(rtl::New<TDON_Array>(array)));
 }
 
 TDON_Value* TDON_Value::AddPair(const std::string& Name, const std::string& Value) {
-    if (FKind != dkObject) throw Exception("Not an object");
+    if (DONKind() != dkObject) throw Exception("Not an object");
     return static_cast<TDON_Object*>(this)->Add(Name, Value);
 }
 
@@ -419,13 +431,10 @@ std::string TDON_Value::ToString() const {
 
 TDON_CustomStringValue::TDON_CustomStringValue(TDON_Parent* AParent, std::string_view AText,
                                                TkvJsonStringType AStringType)
-    : TDON_CustomStringValue(AParent, dkString, AText, std::move(AStringType)) {}
-
-TDON_CustomStringValue::TDON_CustomStringValue(TDON_Parent* AParent, TDON_Kind AKind, std::string_view AText,
-                                               TkvJsonStringType AStringType)
-    : TDON_ScalarValue(AParent, AKind) {
+    : TDON_ScalarValue(AParent) {
     FValue.Init(AText, InArena());
-    SetStringType(std::move(AStringType));
+    // Most strings have no type: nothing to keep aside.
+    if (!AStringType.Name.empty() || !AStringType.Options.Empty()) SetStringType(std::move(AStringType));
 }
 
 const TkvJsonStringType& TDON_CustomStringValue::NoStringType() {
@@ -433,11 +442,55 @@ const TkvJsonStringType& TDON_CustomStringValue::NoStringType() {
     return none;
 }
 
+namespace {
+
+// The string types of the strings that have one, by node. The entry of a node
+// is made, changed and dropped by that node alone, and stays at its place in
+// the map while the node lives.
+class StringTypeTable {
+public:
+    void Set(const TDON_CustomStringValue* Node, TkvJsonStringType Type) {
+        const std::lock_guard lock(FLock);
+        FTypes.insert_or_assign(Node, std::move(Type));
+    }
+    const TkvJsonStringType& Get(const TDON_CustomStringValue* Node) {
+        const std::lock_guard lock(FLock);
+        return FTypes.at(Node);
+    }
+    void Drop(const TDON_CustomStringValue* Node) {
+        const std::lock_guard lock(FLock);
+        FTypes.erase(Node);
+    }
+
+private:
+    std::mutex FLock;
+    std::unordered_map<const TDON_CustomStringValue*, TkvJsonStringType> FTypes;
+};
+
+// Never destroyed: nodes may still be freed while the program ends.
+StringTypeTable& StringTypes() {
+    static StringTypeTable* const table = new StringTypeTable;
+    return *table;
+}
+
+} // namespace
+
+TDON_CustomStringValue::~TDON_CustomStringValue() {
+    if (Flag(HasStringType)) StringTypes().Drop(this);
+}
+
+const TkvJsonStringType& TDON_CustomStringValue::HeldStringType() const {
+    return StringTypes().Get(this);
+}
+
 void TDON_CustomStringValue::SetStringType(TkvJsonStringType AStringType) {
-    if (AStringType == NoStringType())
-        FStringType.reset();
-    else
-        FStringType = std::make_unique<TkvJsonStringType>(std::move(AStringType));
+    if (AStringType == NoStringType()) {
+        if (Flag(HasStringType)) StringTypes().Drop(this);
+        SetFlag(HasStringType, false);
+    } else {
+        StringTypes().Set(this, std::move(AStringType));
+        SetFlag(HasStringType, true);
+    }
 }
 
 Integer TDON_CustomStringValue::GetAsInteger() const {
@@ -484,7 +537,7 @@ void TDON_CustomStringValue::SetAsDateTime(TDateTime Value) {
     FValue.Assign(rtl::DateTimeToStr(Value));
 }
 
-TDON_Comment::TDON_Comment(TDON_Parent* AParent, std::string_view AValue) : TDON_ScalarValue(AParent, dkComment) {
+TDON_Comment::TDON_Comment(TDON_Parent* AParent, std::string_view AValue) : TDON_ScalarValue(AParent) {
     FValue.Init(AValue, InArena());
 }
 
@@ -495,7 +548,7 @@ bool TDON_Identifier::GetIsNull() const {
 // --- numbers and Booleans ---------------------------------------------------------------
 
 std::string TDON_Number::GetAsString() const {
-    return FHasExact ? std::to_string(FExact) : kvDON::NumberToText(FValue, false);
+    return HasExactInteger() ? std::to_string(FExact) : kvDON::NumberToText(FValue, false);
 }
 
 void TDON_Number::SetAsString(const std::string& Value) {
@@ -503,7 +556,7 @@ void TDON_Number::SetAsString(const std::string& Value) {
 }
 
 Int64 TDON_Number::GetAsInt64() const {
-    return FHasExact ? FExact : TDON_ScalarValue::GetAsInt64();
+    return HasExactInteger() ? FExact : TDON_ScalarValue::GetAsInt64();
 }
 
 Integer TDON_Number::GetAsInteger() const {
@@ -524,11 +577,11 @@ void TDON_Number::SetAsCurrency(Currency Value) {
 
 void TDON_Boolean::SetAsString(const std::string& Value) {
     if (rtl::SameText(Value, "true")) {
-        FValue = true;
+        SetValueFlag(true);
         return;
     }
     double number = 0;
-    FValue = rtl::TryStrToFloat(Value, number, rtl::InvariantFormatSettings()) && number != 0;
+    SetValueFlag(rtl::TryStrToFloat(Value, number, rtl::InvariantFormatSettings()) && number != 0);
 }
 
 // --- containers and pairs ------------------------------------------------------------
@@ -549,14 +602,14 @@ void TDON_Parent::SetAsString(const std::string& /*Value*/) {
     throw EInvalidOperation("Value can not be set to:" + ClassName());
 }
 
-TDON_Array::TDON_Array(TDON_Parent* AParent) : TDON_Parent(AParent, dkArray) {}
+TDON_Array::TDON_Array(TDON_Parent* AParent) : TDON_Parent(AParent) {}
 
 TDON_Array::~TDON_Array() = default;
 
 void TDON_Array::SetCapacity(Int64 Capacity) {
     if (Capacity <= Count()) return;
     FItems.Reserve(static_cast<size_t>(Capacity),
-                   FItems.Count() == 0 ? ReaderStorage<TDON_Value>(FArenaSlot, Capacity) : nullptr);
+                   FItems.Count() == 0 ? ReaderStorage<TDON_Value>(this, Capacity) : nullptr);
 }
 
 TDON_Value* TDON_Array::Add(std::unique_ptr<TDON_Value> Value) {
@@ -611,7 +664,7 @@ std::unique_ptr<TDON_Value> TDON_Array::ReleaseValue(const TDON_Value* Child) {
     return FItems.Extract(Child);
 }
 
-TDON_Pair::TDON_Pair(TDON_Parent* AParent, std::string_view AName) : TDON_Parent(AParent, dkPair) {
+TDON_Pair::TDON_Pair(TDON_Parent* AParent, std::string_view AName) : TDON_Parent(AParent) {
     FName.Init(AName, InArena());
 }
 
@@ -624,17 +677,17 @@ void TDON_Pair::SetValueObject(std::unique_ptr<TDON_Value>&& Value) {
     }
     if (Value.get() == FValue.get()) return;
     CheckNewValue(Value.get());
-    Value->FParent = this;
+    Value->SetParent(this);
     FValue = std::move(Value);
 }
 
 void TDON_Pair::CheckNewValue(const TDON_Value* Value) const {
-    if (Value != nullptr && Value->FParent != nullptr && Value->FParent != this)
+    if (Value != nullptr && Value->Parent() != nullptr && Value->Parent() != this)
         throw Exception("Value have parent we can`t move it to another parent");
 }
 
 std::unique_ptr<TDON_Value> TDON_Pair::ReleaseValue() {
-    if (FValue) FValue->FParent = nullptr;
+    if (FValue) FValue->SetParent(nullptr);
     return std::move(FValue);
 }
 
@@ -642,14 +695,14 @@ TDON_Value* TDON_Pair::FindItem(std::string_view Name) const {
     return FValue ? FValue->FindItem(Name) : nullptr;
 }
 
-TDON_Object::TDON_Object(TDON_Parent* AParent) : TDON_Parent(AParent, dkObject) {}
+TDON_Object::TDON_Object(TDON_Parent* AParent) : TDON_Parent(AParent) {}
 
 TDON_Object::~TDON_Object() = default;
 
 void TDON_Object::SetCapacity(Int64 Capacity) {
     if (Capacity <= Count()) return;
     FPairs.Reserve(static_cast<size_t>(Capacity),
-                   FPairs.Count() == 0 ? ReaderStorage<TDON_Pair>(FArenaSlot, Capacity) : nullptr);
+                   FPairs.Count() == 0 ? ReaderStorage<TDON_Pair>(this, Capacity) : nullptr);
 }
 
 TDON_Pair* TDON_Object::CreatePair(const std::string& PairName, std::unique_ptr<TDON_Value> AValue) {
@@ -883,8 +936,7 @@ namespace {
 class ReadingScope {
 public:
     explicit ReadingScope(size_t TextSize) : FOuter(ReadingArena), FArena(new NodeArena(TextSize * 2)) {
-        // Without a slot the arena serves nothing and the nodes come from the heap.
-        ReadingArena = FArena->Slot() != 0 ? FArena : nullptr;
+        ReadingArena = FArena;
     }
     ReadingScope(const ReadingScope&) = delete;
     ReadingScope& operator=(const ReadingScope&) = delete;

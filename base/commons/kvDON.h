@@ -29,6 +29,7 @@
 #include "platform/rtl/rtlVariant.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <iterator>
 #include <cstdint>
@@ -47,11 +48,13 @@ class TDON_Array;
 
 // --- the tree --------------------------------------------------------------------
 
-// The text a node keeps (a string's value, a pair's name, a comment): one
-// pointer to its bytes, which end with a NUL and follow their length. The
-// first text of a node that a reader makes lives in the reader's arena with
-// the node; any other text, and every text set later, on the heap, freed
-// with the node or when replaced.
+// The text a node keeps (a string's value, a pair's name, a comment), in one
+// word: a text of up to InlineMax bytes (most names, null, short values) sits
+// in the word itself; a longer one is a pointer to its bytes, which end with a
+// NUL and follow their length. The first long text of a node that a reader
+// makes lives in the reader's arena with the node; any other long text, and
+// every long text set later, on the heap, freed with the node or when
+// replaced.
 class TDON_Text {
 public:
     TDON_Text() = default;
@@ -59,37 +62,50 @@ public:
     TDON_Text& operator=(const TDON_Text&) = delete;
     ~TDON_Text() { Free(); }
 
-    std::string_view View() const { return FData ? std::string_view(FData, Length()) : std::string_view(); }
-    // The node's first text: in the arena of the reader making the node when
-    // InArena, else on the heap.
+    std::string_view View() const {
+        if (IsInline()) return std::string_view(reinterpret_cast<const char*>(&FWord) + 1, (FWord & 0xFF) >> 1);
+        return FWord != 0 ? std::string_view(Data(), Length()) : std::string_view();
+    }
+    // The node's first text: a long one in the arena of the reader making the
+    // node when InArena, else on the heap.
     void Init(std::string_view Text, bool InArena);
-    // A copy of Text on the heap in place of the present text (Text may be a
-    // part of it).
+    // A copy of Text in place of the present text (Text may be a part of it).
     void Assign(std::string_view Text);
 
 private:
-    // The word before the bytes: their length, or LongLength when a 64-bit
-    // length precedes the word; HeapBit marks a text of the heap.
+    // The word holds an inline text when its lowest bit is set: the first byte
+    // is the length times two plus one, the bytes follow. A pointer to long
+    // bytes is always even (they are placed at even addresses), so its lowest
+    // bit is clear.
+    static_assert(std::endian::native == std::endian::little, "the inline mark is the pointer's lowest byte");
+    static_assert(sizeof(uintptr_t) == 8);
+    static constexpr size_t InlineMax = 7;
+
+    // The word before the long bytes: their length, or LongLength when a
+    // 64-bit length precedes the word; HeapBit marks a text of the heap.
     static constexpr uint32_t HeapBit = 0x80000000u;
     static constexpr uint32_t LongLength = 0x7FFFFFFFu;
 
+    bool IsInline() const { return (FWord & 1) != 0; }
+    // The long bytes of a text that has them.
+    const char* Data() const { return reinterpret_cast<const char*>(FWord); }
     uint32_t Tag() const {
         uint32_t tag;
-        std::memcpy(&tag, FData - sizeof tag, sizeof tag);
+        std::memcpy(&tag, Data() - sizeof tag, sizeof tag);
         return tag;
     }
     size_t Length() const {
         const uint32_t length = Tag() & ~HeapBit;
         if (length != LongLength) return length;
         uint64_t longLength;
-        std::memcpy(&longLength, FData - sizeof(uint32_t) - sizeof longLength, sizeof longLength);
+        std::memcpy(&longLength, Data() - sizeof(uint32_t) - sizeof longLength, sizeof longLength);
         return static_cast<size_t>(longLength);
     }
     static size_t HeaderSize(size_t Length) { return Length < LongLength ? 4 : 12; }
     static const char* Place(char* Block, std::string_view Text, bool OnHeap);
     void Free();
 
-    const char* FData = nullptr; // nothing for an empty text
+    uintptr_t FWord = 0; // 0 for an empty text
 };
 
 // The children of an array or an object, owned by the list, in one block of
@@ -156,7 +172,7 @@ public:
 
     // Appends the item, which the list owns from now on.
     void Add(std::unique_ptr<T> Item) {
-        if (FCount == Capacity()) Grow(FCount == 0 ? 4 : FCount * 2);
+        if (FCount == Capacity()) Grow(FCount == 0 ? 4 : size_t(FCount) * 2);
         FData[FCount++] = Item.release();
     }
     // Room for Capacity items without the list growing again; never shrinks.
@@ -164,10 +180,10 @@ public:
     // outlives the list) when given, instead of the heap.
     void Reserve(size_t Capacity, T** Storage = nullptr) {
         if (Capacity <= this->Capacity()) return;
-        if (Storage != nullptr && FCount == 0) {
+        if (Storage != nullptr && FCount == 0 && Capacity <= MaxCount) {
             FreeStorage();
             FData = Storage;
-            FCapacity = Capacity | BorrowedBit;
+            FCapacity = static_cast<uint32_t>(Capacity) | BorrowedBit;
             return;
         }
         Grow(Capacity);
@@ -195,23 +211,29 @@ public:
     }
 
 private:
-    static constexpr size_t BorrowedBit = size_t(1) << (sizeof(size_t) * 8 - 1);
+    // Count and capacity take 32 bits each: a list holds up to MaxCount items.
+    static constexpr uint32_t BorrowedBit = 0x80000000u;
+    static constexpr size_t MaxCount = BorrowedBit - 1;
 
     size_t Capacity() const { return FCapacity & ~BorrowedBit; }
     void Grow(size_t Capacity) {
+        if (Capacity > MaxCount) {
+            if (FCount == MaxCount) throw EListError("The list is full");
+            Capacity = MaxCount;
+        }
         T** items = new T*[Capacity];
         std::copy(FData, FData + FCount, items);
         FreeStorage();
         FData = items;
-        FCapacity = Capacity;
+        FCapacity = static_cast<uint32_t>(Capacity);
     }
     void FreeStorage() {
         if ((FCapacity & BorrowedBit) == 0) delete[] FData;
     }
 
     T** FData = nullptr;
-    size_t FCount = 0;
-    size_t FCapacity = 0; // BorrowedBit: the storage is not the list's
+    uint32_t FCount = 0;
+    uint32_t FCapacity = 0; // BorrowedBit: the storage is not the list's
 };
 
 class TDON_Value : public TkvCustomField {
@@ -232,8 +254,8 @@ public:
     // Frees the memory of a node whose constructor raised.
     static void operator delete(void* Node, std::size_t Size);
 
-    TDON_Parent* Parent() const { return FParent; }
-    TDON_Kind DONKind() const { return static_cast<TDON_Kind>(FKind); }
+    TDON_Parent* Parent() const { return reinterpret_cast<TDON_Parent*>(FWord & ~FlagBits); }
+    TDON_Kind DONKind() const { return NodeKind(); }
 
     // A node that keeps no value of its own: reading or writing raises
     // "Abstract Error".
@@ -278,20 +300,30 @@ public:
     std::string ToString() const;
 
 protected:
-    TDON_Value(TDON_Parent* AParent, TDON_Kind AKind);
     // Whether the node lives in a reader's arena.
-    bool InArena() const { return FArenaSlot != 0; }
+    bool InArena() const { return (FWord & ArenaBit) != 0; }
+    // Two bits of the node's word in which descendants keep small fields.
+    static constexpr uintptr_t FirstFlag = 2;
+    static constexpr uintptr_t SecondFlag = 4;
+    bool Flag(uintptr_t Bit) const { return (FWord & Bit) != 0; }
+    void SetFlag(uintptr_t Bit, bool On) { FWord = On ? FWord | Bit : FWord & ~Bit; }
 
 private:
     friend class TDON_Pair;
     friend class TDON_Array;
     friend class TDON_Object;
-    TDON_Parent* FParent;
-    // The arena the node lives in, by number (0: the heap). With the kind in
-    // one byte it leaves room at the end for the small fields of descendants.
-    uint32_t FArenaSlot;
-    uint8_t FKind = dkValue;
+    // Each class of the tree answers its own kind.
+    virtual TDON_Kind NodeKind() const { return dkValue; }
+    void SetParent(TDON_Parent* AParent) { FWord = (FWord & FlagBits) | reinterpret_cast<uintptr_t>(AParent); }
+
+    static constexpr uintptr_t ArenaBit = 1;
+    static constexpr uintptr_t FlagBits = ArenaBit | FirstFlag | SecondFlag;
+    // One word: the parent, whose address is a multiple of 8 as every node's
+    // is, and in the three bits below whether the node lives in an arena and
+    // the two flags.
+    uintptr_t FWord;
 };
+static_assert(alignof(TDON_Value) >= 8, "the low bits of a node's address hold its flags");
 
 class TDON_ScalarValue : public TDON_Value {
 public:
@@ -308,7 +340,7 @@ public:
 
     std::string_view Value() const { return FValue.View(); }
     void SetValueText(std::string_view AValue) { FValue.Assign(AValue); }
-    const TkvJsonStringType& StringType() const { return FStringType ? *FStringType : NoStringType(); }
+    const TkvJsonStringType& StringType() const { return Flag(HasStringType) ? HeldStringType() : NoStringType(); }
     void SetStringType(TkvJsonStringType AStringType);
 
     Variant GetValue() const override { return Variant(std::string(Value())); }
@@ -327,22 +359,23 @@ public:
     TDateTime GetAsDateTime() const override;
     void SetAsDateTime(TDateTime Value) override;
 
-protected:
-    TDON_CustomStringValue(TDON_Parent* AParent, TDON_Kind AKind, std::string_view AText,
-                           TkvJsonStringType AStringType);
+    ~TDON_CustomStringValue() override;
 
 private:
+    TDON_Kind NodeKind() const override { return dkString; }
     static const TkvJsonStringType& NoStringType();
+    // The string type of a node that has one (the flag); those are kept
+    // aside, by node, since most strings are double-quoted and have none.
+    static constexpr uintptr_t HasStringType = FirstFlag;
+    const TkvJsonStringType& HeldStringType() const;
     TDON_Text FValue;
-    // Nothing for a double-quoted string, the most frequent kind.
-    std::unique_ptr<TkvJsonStringType> FStringType;
 };
 
 // A quoted string.
 class TDON_String : public TDON_CustomStringValue {
 public:
     TDON_String(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType = {})
-        : TDON_CustomStringValue(AParent, dkString, AText, std::move(AStringType)) {}
+        : TDON_CustomStringValue(AParent, AText, std::move(AStringType)) {}
     std::string ClassName() const override { return "TDON_String"; }
 };
 
@@ -350,9 +383,12 @@ public:
 class TDON_Identifier : public TDON_CustomStringValue {
 public:
     TDON_Identifier(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType = {})
-        : TDON_CustomStringValue(AParent, dkIdentifier, AText, std::move(AStringType)) {}
+        : TDON_CustomStringValue(AParent, AText, std::move(AStringType)) {}
     std::string ClassName() const override { return "TDON_Identifier"; }
     bool GetIsNull() const override;
+
+private:
+    TDON_Kind NodeKind() const override { return dkIdentifier; }
 };
 
 // A number. Its text forms (AsString, reading a text into it) always use ".".
@@ -362,21 +398,23 @@ public:
 class TDON_Number : public TDON_ScalarValue {
 public:
     TDON_Number(TDON_Parent* AParent, double ANumber, bool aIsHex = false)
-        : TDON_ScalarValue(AParent, dkNumber), FIsHex(aIsHex), FValue(ANumber) {}
+        : TDON_ScalarValue(AParent), FValue(ANumber) {
+        SetFlag(HexFlag, aIsHex);
+    }
     std::string ClassName() const override { return "TDON_Number"; }
 
-    double Value() const { return FHasExact ? static_cast<double>(FExact) : FValue; }
+    double Value() const { return HasExactInteger() ? static_cast<double>(FExact) : FValue; }
     void SetValueNumber(double AValue) { Store(AValue); }
     // Written as 0x and upper-case hex digits.
-    bool IsHex() const { return FIsHex; }
-    void SetIsHex(bool AIsHex) { FIsHex = AIsHex; }
+    bool IsHex() const { return Flag(HexFlag); }
+    void SetIsHex(bool AIsHex) { SetFlag(HexFlag, AIsHex); }
     // The exact integer, when the number holds one.
-    bool HasExactInteger() const { return FHasExact; }
-    Int64 ExactInteger() const { return FHasExact ? FExact : 0; }
+    bool HasExactInteger() const { return Flag(ExactFlag); }
+    Int64 ExactInteger() const { return HasExactInteger() ? FExact : 0; }
     // Stores the integer exactly (Value becomes the nearest double).
     void SetExactInteger(Int64 AValue) {
         FExact = AValue;
-        FHasExact = true;
+        SetFlag(ExactFlag, true);
     }
 
     Variant GetValue() const override { return Variant(Value()); }
@@ -398,14 +436,14 @@ public:
     void SetAsDateTime(TDateTime Value) override { Store(Value.Value); }
 
 private:
+    TDON_Kind NodeKind() const override { return dkNumber; }
     void Store(double AValue) {
         FValue = AValue;
-        FHasExact = false;
+        SetFlag(ExactFlag, false);
     }
-    // The flags first: they fit in the padding at the end of the base. A
-    // number holds either its exact integer or its double.
-    bool FIsHex;
-    bool FHasExact = false;
+    static constexpr uintptr_t HexFlag = FirstFlag;
+    // The number holds its exact integer, not its double.
+    static constexpr uintptr_t ExactFlag = SecondFlag;
     union {
         double FValue;
         Int64 FExact;
@@ -414,31 +452,33 @@ private:
 
 class TDON_Boolean : public TDON_ScalarValue {
 public:
-    TDON_Boolean(TDON_Parent* AParent, bool AValue) : TDON_ScalarValue(AParent, dkBoolean), FValue(AValue) {}
+    TDON_Boolean(TDON_Parent* AParent, bool AValue) : TDON_ScalarValue(AParent) { SetValueFlag(AValue); }
     std::string ClassName() const override { return "TDON_Boolean"; }
 
-    bool Value() const { return FValue; }
-    void SetValueFlag(bool AValue) { FValue = AValue; }
+    bool Value() const { return Flag(TrueFlag); }
+    void SetValueFlag(bool AValue) { SetFlag(TrueFlag, AValue); }
 
-    Variant GetValue() const override { return Variant(FValue); }
-    void SetValue(const Variant& Value) override { FValue = Value.AsBoolean(); }
-    std::string GetAsString() const override { return FValue ? "true" : "false"; }
+    Variant GetValue() const override { return Variant(Value()); }
+    void SetValue(const Variant& Value) override { SetValueFlag(Value.AsBoolean()); }
+    std::string GetAsString() const override { return Value() ? "true" : "false"; }
     // True for the word true in any case or a number other than 0.
     void SetAsString(const std::string& Value) override;
-    Integer GetAsInteger() const override { return FValue ? 1 : 0; }
-    void SetAsInteger(Integer Value) override { FValue = Value != 0; }
-    double GetAsDouble() const override { return FValue ? 1 : 0; }
-    void SetAsDouble(double Value) override { FValue = Value != 0; }
-    bool GetAsBoolean() const override { return FValue; }
-    void SetAsBoolean(bool Value) override { FValue = Value; }
-    Currency GetAsCurrency() const override { return Currency(FValue ? 1 : 0); }
-    void SetAsCurrency(Currency Value) override { FValue = Value.Raw() != 0; }
+    Integer GetAsInteger() const override { return Value() ? 1 : 0; }
+    void SetAsInteger(Integer Value) override { SetValueFlag(Value != 0); }
+    double GetAsDouble() const override { return Value() ? 1 : 0; }
+    void SetAsDouble(double Value) override { SetValueFlag(Value != 0); }
+    bool GetAsBoolean() const override { return Value(); }
+    void SetAsBoolean(bool Value) override { SetValueFlag(Value); }
+    Currency GetAsCurrency() const override { return Currency(Value() ? 1 : 0); }
+    void SetAsCurrency(Currency Value) override { SetValueFlag(Value.Raw() != 0); }
     // Always 0.
     TDateTime GetAsDateTime() const override { return TDateTime(0.0); }
-    void SetAsDateTime(TDateTime Value) override { FValue = Value.Value != 0; }
+    void SetAsDateTime(TDateTime Value) override { SetValueFlag(Value.Value != 0); }
 
 private:
-    bool FValue;
+    TDON_Kind NodeKind() const override { return dkBoolean; }
+    // The value: true when set.
+    static constexpr uintptr_t TrueFlag = FirstFlag;
 };
 
 // A comment: no typed access (the value operations raise "Abstract Error").
@@ -451,6 +491,7 @@ public:
     void SetValueText(std::string_view AValue) { FValue.Assign(AValue); }
 
 private:
+    TDON_Kind NodeKind() const override { return dkComment; }
     TDON_Text FValue;
 };
 
@@ -515,6 +556,7 @@ public:
     std::unique_ptr<TDON_Value> ReleaseValue(const TDON_Value* Child);
 
 private:
+    TDON_Kind NodeKind() const override { return dkArray; }
     TDON_List FItems;
 };
 
@@ -546,6 +588,7 @@ public:
     TDON_Value* FindItem(std::string_view Name) const override;
 
 private:
+    TDON_Kind NodeKind() const override { return dkPair; }
     // Raises the foreign-parent error for a node that belongs elsewhere.
     void CheckNewValue(const TDON_Value* Value) const;
     TDON_Text FName;
@@ -621,6 +664,7 @@ public:
     TDON_Value* GetItem(Integer Index) const override;
 
 private:
+    TDON_Kind NodeKind() const override { return dkObject; }
     TDON_Pairs FPairs;
 };
 

@@ -384,12 +384,74 @@ void AppendBackQuoted(std::string& Out, std::string_view Text) {
     Out.push_back('`');
 }
 
+// A node that holds no other: apart from WriteNode, so that the frame of the
+// recursion through deep trees stays small.
+template <class Sink>
+[[gnu::noinline]] void WriteLeaf(Sink& Out, const TDON_Value* AObject, TDON_Value::TDON_Kind Kind, bool LastOne) {
+    const auto separatorAndEnd = [&] {
+        if (!LastOne) Out.Add(',');
+        Out.NewLine();
+    };
+    switch (Kind) {
+    case TDON_Value::dkString: {
+        const auto* string = static_cast<const TDON_CustomStringValue*>(AObject);
+        const TkvJsonStringType& type = string->StringType();
+        if (type.Options.Contains(jtoBackQuote)) {
+            Out.Add('`');
+            Out.Add(type.Name);
+            if (type.Options.Contains(jtoMultiLine) && !Out.Compact)
+                Out.NewLine();
+            else
+                Out.Add(' ');
+            AppendBackQuoted(Out.BeginFragment(), string->Value());
+        } else {
+            kvDON::AppendQuoted(Out.BeginFragment(), string->Value(),
+                                type.Options.Contains(jtoSingleQuote) ? '\'' : '"');
+        }
+        Out.EndFragment();
+        separatorAndEnd();
+        return;
+    }
+    case TDON_Value::dkIdentifier:
+        Out.Add(static_cast<const TDON_CustomStringValue*>(AObject)->Value());
+        separatorAndEnd();
+        return;
+    case TDON_Value::dkNumber:
+        Out.AddNumber(*static_cast<const TDON_Number*>(AObject));
+        separatorAndEnd();
+        return;
+    case TDON_Value::dkBoolean:
+        Out.Add(static_cast<const TDON_Boolean*>(AObject)->Value() ? "true" : "false");
+        separatorAndEnd();
+        return;
+    case TDON_Value::dkComment: {
+        const std::string_view text = static_cast<const TDON_Comment*>(AObject)->Value();
+        // A line comment would swallow what follows it on the same line, so
+        // compact text and texts with line breaks take the block form.
+        if (Out.Compact || text.find_first_of("\r\n") != std::string_view::npos) {
+            Out.Add("/*");
+            Out.Add(text);
+            Out.Add("*/");
+        } else {
+            Out.Add("//");
+            Out.Add(text);
+        }
+        Out.NewLine();
+        return;
+    }
+    default:
+        break;
+    }
+    separatorAndEnd();
+}
+
 template <class Sink> void WriteNode(Sink& Out, const TDON_Value* AObject, bool LastOne, int32_t Level) {
     const auto separatorAndEnd = [&] {
         if (!LastOne) Out.Add(',');
         Out.NewLine();
     };
-    switch (AObject ? AObject->DONKind() : TDON_Value::dkValue) {
+    const TDON_Value::TDON_Kind kind = AObject ? AObject->DONKind() : TDON_Value::dkValue;
+    switch (kind) {
     case TDON_Value::dkPair: {
         const auto* pair = static_cast<const TDON_Pair*>(AObject);
         Out.Indent(Level);
@@ -442,56 +504,10 @@ template <class Sink> void WriteNode(Sink& Out, const TDON_Value* AObject, bool 
         separatorAndEnd();
         return;
     }
-    case TDON_Value::dkString: {
-        const auto* string = static_cast<const TDON_CustomStringValue*>(AObject);
-        const TkvJsonStringType& type = string->StringType();
-        if (type.Options.Contains(jtoBackQuote)) {
-            Out.Add('`');
-            Out.Add(type.Name);
-            if (type.Options.Contains(jtoMultiLine) && !Out.Compact)
-                Out.NewLine();
-            else
-                Out.Add(' ');
-            AppendBackQuoted(Out.BeginFragment(), string->Value());
-        } else {
-            kvDON::AppendQuoted(Out.BeginFragment(), string->Value(),
-                                type.Options.Contains(jtoSingleQuote) ? '\'' : '"');
-        }
-        Out.EndFragment();
-        separatorAndEnd();
+    default:
+        WriteLeaf(Out, AObject, kind, LastOne);
         return;
     }
-    case TDON_Value::dkIdentifier:
-        Out.Add(static_cast<const TDON_CustomStringValue*>(AObject)->Value());
-        separatorAndEnd();
-        return;
-    case TDON_Value::dkNumber:
-        Out.AddNumber(*static_cast<const TDON_Number*>(AObject));
-        separatorAndEnd();
-        return;
-    case TDON_Value::dkBoolean:
-        Out.Add(static_cast<const TDON_Boolean*>(AObject)->Value() ? "true" : "false");
-        separatorAndEnd();
-        return;
-    case TDON_Value::dkComment: {
-        const std::string_view text = static_cast<const TDON_Comment*>(AObject)->Value();
-        // A line comment would swallow what follows it on the same line, so
-        // compact text and texts with line breaks take the block form.
-        if (Out.Compact || text.find_first_of("\r\n") != std::string_view::npos) {
-            Out.Add("/*");
-            Out.Add(text);
-            Out.Add("*/");
-        } else {
-            Out.Add("//");
-            Out.Add(text);
-        }
-        Out.NewLine();
-        return;
-    }
-    case TDON_Value::dkValue:
-        break;
-    }
-    separatorAndEnd();
 }
 
 void TextSink::Child(const TDON_Value* Node, bool LastOne, int32_t Level) {

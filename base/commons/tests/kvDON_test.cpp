@@ -901,6 +901,82 @@ TEST(kvDON, ReadTreesChangeLikeBuiltOnes) {
     EXPECT_EQ(Write(again.get(), Compact), R"({"na":")" + longText + R"(","n":5,"empty":""})");
 }
 
+// Names and strings of any length, short ones kept within the node and long
+// ones beside it, read, change (also to a part of themselves) and write back
+// whole, byte 0 too.
+TEST(kvDON, TextsOfAnyLengthReadAndChange) {
+    const auto text = [](size_t length, char first) {
+        std::string made;
+        for (size_t i = 0; i < length; ++i)
+            made += i == 1 ? '\0' : static_cast<char>(first + i % 20);
+        return made;
+    };
+    for (const size_t length : {0, 1, 2, 6, 7, 8, 9, 300}) {
+        SCOPED_TRACE(length);
+        TDON_Object built(nullptr);
+        built.Add(text(length, 'a'), text(length, 'A'));
+        const auto read = Parse(Write(&built, Compact));
+        ASSERT_NE(read, nullptr);
+        TDON_Pair* pair = static_cast<TDON_Object*>(read.get())->Items(0);
+        auto* string = static_cast<TDON_String*>(pair->Value());
+        EXPECT_EQ(pair->Name(), text(length, 'a'));
+        EXPECT_EQ(string->Value(), text(length, 'A'));
+        ExpectSameTree(&built, read.get());
+
+        pair->SetName(pair->Name().substr(length / 2));
+        string->SetValueText(string->Value().substr(0, length - length / 3));
+        EXPECT_EQ(pair->Name(), text(length, 'a').substr(length / 2));
+        EXPECT_EQ(string->Value(), text(length, 'A').substr(0, length - length / 3));
+        for (const size_t other : {0, 5, 7, 8, 40}) {
+            pair->SetName(text(other, 'k'));
+            string->SetValueText(text(other, 'K'));
+            EXPECT_EQ(pair->Name(), text(other, 'k'));
+            EXPECT_EQ(string->Value(), text(other, 'K'));
+        }
+        EXPECT_EQ(kvFields::ReadAsString(Parse(Write(read.get(), Compact))->FindItem(text(40, 'k'))), text(40, 'K'));
+    }
+}
+
+// A string's type belongs to its node alone: set, changed, cleared and freed
+// with it, on nodes built and read alike.
+TEST(kvDON, StringTypesStayWithTheirNodes) {
+    const TkvJsonStringType none;
+    const TkvJsonStringType sql{"sql", {jtoBackQuote}};
+    const TkvJsonStringType single{"", {jtoSingleQuote}};
+    auto first = std::make_unique<TDON_String>(nullptr, "one", sql);
+    TDON_String second(nullptr, "two", single);
+    const TDON_String plain(nullptr, "three");
+    EXPECT_EQ(first->StringType(), sql);
+    EXPECT_EQ(second.StringType(), single);
+    EXPECT_EQ(plain.StringType(), none);
+    second.SetStringType(sql);
+    first.reset();
+    EXPECT_EQ(second.StringType(), sql);
+    EXPECT_EQ(Write(&second, Compact), "`sql two`");
+    second.SetStringType(none);
+    EXPECT_EQ(second.StringType(), none);
+    EXPECT_EQ(Write(&second, Compact), "\"two\"");
+    // A node made where a typed one was has no type.
+    for (int i = 0; i < 50; ++i) {
+        auto typed = std::make_unique<TDON_String>(nullptr, "x", sql);
+        typed.reset();
+        EXPECT_EQ(std::make_unique<TDON_String>(nullptr, "y")->StringType(), none);
+    }
+    const std::string text = "['a',`sql b`,\"c\",'d']";
+    auto read = Parse(text, Modern);
+    ASSERT_NE(read, nullptr);
+    auto* array = static_cast<TDON_Array*>(read.get());
+    const TkvJsonStringType readType = static_cast<TDON_String*>(array->Item(1))->StringType();
+    EXPECT_EQ(readType.Name, "sql");
+    EXPECT_TRUE(readType.Options.Contains(jtoBackQuote));
+    EXPECT_EQ(static_cast<TDON_String*>(array->Item(2))->StringType(), none);
+    std::unique_ptr<TDON_Value> kept = array->ReleaseValue(array->Item(1));
+    EXPECT_EQ(Write(read.get(), Compact), "['a',\"c\",'d']");
+    read.reset();
+    EXPECT_EQ(static_cast<TDON_String*>(kept.get())->StringType(), readType);
+    EXPECT_EQ(Write(kept.get(), Compact), "`sql b`");
+}
+
 // A back-quoted text keeps every byte through writing and reading, byte 0 too.
 TEST(kvDON, BackQuotedTextKeepsByteZero) {
     const auto root = Parse(ReadFile("tests/json/backquote_nul.json"), Modern);
@@ -1214,6 +1290,40 @@ TEST(kvDON, TreesOfManyDocumentsFreeOnAnyThread) {
     EXPECT_EQ(Canonical("[1, {\"a\": true}]"), "[1,{\"a\":true}]");
 }
 
+// A tree may hold nodes of another document (moved in, that document freed
+// meanwhile), big documents span many blocks, and documents are read on some
+// threads while others are freed: each node goes back to its own document.
+TEST(kvDON, NodesMovedBetweenDocumentsFreeWithTheirOwn) {
+    constexpr int Items = 8000;
+    std::string big = "[";
+    for (int i = 0; i < Items; ++i)
+        big += (i ? ",{\"k\":\"" : "{\"k\":\"") + std::string(20, 'v') + "\",\"n\":" + std::to_string(i) + "}";
+    big += "]";
+    constexpr int Threads = 4;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&big] {
+            for (int round = 0; round < 2; ++round) {
+                auto host = Parse(big);
+                auto guest = Parse(big);
+                ASSERT_NE(host, nullptr);
+                ASSERT_NE(guest, nullptr);
+                auto* hostList = static_cast<TDON_Array*>(host.get());
+                auto* guestList = static_cast<TDON_Array*>(guest.get());
+                for (Int64 i = guestList->Count() - 1; i >= 0; i -= 2)
+                    hostList->Add(guestList->ReleaseValue(guestList->Item(i)));
+                guest.reset();
+                ASSERT_EQ(hostList->Count(), Items + Items / 2);
+                EXPECT_EQ(Write(hostList->Item(Items), Compact),
+                          "{\"k\":\"" + std::string(20, 'v') + "\",\"n\":" + std::to_string(Items - 1) + "}");
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+}
+
+// The memory of a node whose constructor raises goes back where it came from
+// (the leak check of the sanitized build would show it otherwise).
 namespace {
 
 // A node of a descendant class whose constructor refuses its value.
@@ -1224,8 +1334,6 @@ public:
 
 } // namespace
 
-// The memory of a node whose constructor raises goes back where it came from
-// (the leak check of the sanitized build would show it otherwise).
 TEST(kvDON, ANodeWhoseConstructorRaisesLeavesNothingBehind) {
     EXPECT_THROW(rtl::New<RefusingString>(), EConvertError);
     EXPECT_EQ(Canonical("[\"after\"]"), "[\"after\"]");
