@@ -15,6 +15,7 @@
 #include "platform/rtl/rtlStrings.h"
 
 #include <chrono>
+#include <utility>
 
 const char* const cSyncActionNames[3] = {"Insert", "Update", "Delete"};
 
@@ -235,7 +236,9 @@ bool TDBSyncManager::Sync() {
         FDstTrans->Start();
         try {
             if (Check()) {
-                DoLockSlave(*FSrcTrans, ReadGuid(*FDstTrans));
+                const std::string slaveGuid = ReadGuid(*FDstTrans);
+                DoLockSlave(*FSrcTrans, slaveGuid);
+                FLockedSlave = slaveGuid;
                 StartSync();
                 try {
                     Int64 lastSync = 0, lastFinal = 0;
@@ -260,8 +263,15 @@ bool TDBSyncManager::Sync() {
             completed = false;
             DoMessage("Cannot synchronise \"" + FDstConn->Resource() + "\" with \"" + FSrcConn->Resource() +
                       "\": " + E.what());
+        } catch (...) {
+            RollbackBoth();
+            throw;
         }
+        // Only now: a run let in earlier would read the slave's last run
+        // before this one is committed and apply the same changes again.
+        UnlockSlave();
     } catch (...) {
+        UnlockSlave();
         finally();
         throw;
     } finally();
@@ -303,10 +313,55 @@ bool TDBSyncManager::Check() {
 void TDBSyncManager::DoLockSlave(TkvcSQLTransaction& vMaster, const std::string& vSlaveGuid) {
     if (dynamic_cast<::TkvcPGConnection*>(vMaster.Connection()) == nullptr) return;
     std::unique_ptr<TkvcSQLCommand> command = NewCommand(vMaster);
-    command->SetSQLText("select pg_advisory_xact_lock(" + std::to_string(prmSyncManager::cSyncLockSpace) +
+    command->SetSQLText("select pg_advisory_lock(" + std::to_string(prmSyncManager::cSyncLockSpace) +
                         ", hashtext(?Guid))");
     kvFields::WriteAsString(command->Param("Guid"), vSlaveGuid);
     (void)ExecuteQry(*command, nullptr);
+}
+
+void TDBSyncManager::DoUnlockSlave(TkvcSQLTransaction& vMaster, const std::string& vSlaveGuid) {
+    if (dynamic_cast<::TkvcPGConnection*>(vMaster.Connection()) == nullptr) return;
+    std::unique_ptr<TkvcSQLCommand> command = NewCommand(vMaster);
+    command->SetSQLText("select pg_advisory_unlock(" + std::to_string(prmSyncManager::cSyncLockSpace) +
+                        ", hashtext(?Guid))");
+    kvFields::WriteAsString(command->Param("Guid"), vSlaveGuid);
+    (void)ExecuteQry(*command, nullptr);
+}
+
+// The lock is the session's: it outlives a rolled back transaction, and a
+// lost session has released it on the server already.
+void TDBSyncManager::UnlockSlave() noexcept {
+    if (FLockedSlave.empty()) return;
+    const std::string guid = std::exchange(FLockedSlave, std::string());
+    try {
+        FSrcTrans->Start();
+        DoUnlockSlave(*FSrcTrans, guid);
+        FSrcTrans->Commit();
+    } catch (const Exception& E) {
+        prmClasses::LogWriteln("Cannot release the lock of the runs of \"" + FDstConn->Resource() +
+                               "\": " + E.Message());
+        RollbackBoth();
+    } catch (...) {
+        RollbackBoth();
+    }
+}
+
+bool TDBSyncManager::MasterIsPostgreSQL() const {
+    return dynamic_cast<::TkvcPGConnection*>(FSrcConn.get()) != nullptr;
+}
+
+// A change on the master is filed under the highest run its transaction sees
+// in "Syncs". Once this run's row is committed, every change logged later is
+// filed under this run or a later one, read by the next run; a change filed
+// under an older round comes from a transaction that holds a lock on
+// "SyncLogs" since, and the share lock waits for every such transaction to
+// end, so this run reads all of them. The lock is released at once: users
+// wait for it only as long as the run waits for them.
+void TDBSyncManager::CloseOlderRounds() {
+    if (!MasterIsPostgreSQL()) return;
+    FSrcTrans->CommitRetaining();
+    FSrcTrans->Execute("lock table " + Q("SyncLogs") + " in share mode");
+    FSrcTrans->CommitRetaining();
 }
 
 std::string TDBSyncManager::ReadGuid(TkvcSQLTransaction& vTransaction) {
@@ -392,6 +447,7 @@ TDBSyncItem* TDBSyncManager::ItemOfGuid(const std::string& vGuid) {
 void TDBSyncManager::DoSync(Int64 vFromSync, Int64 vToSync) {
     try {
         const Int64 run = AddSyncRec(*FSrcTrans, *FDstTrans, 0, cRunMode);
+        CloseOlderRounds();
         const Int64 tag = NextSyncID(*FSrcTrans);
         SetVariable(*FSrcTrans, "SyncID", tag);
         SetVariable(*FDstTrans, "SyncID", tag);

@@ -10,10 +10,16 @@
 //
 // A run holds one transaction on each database and either completes or
 // leaves both as they were; Sync answers which (a failure is also sent as a
-// message). Runs for one slave are serialised by a transaction-level advisory
-// lock on the master keyed by the slave's GUID, so a change is never applied
-// twice. Only the slave's log rows that the run read are deleted: a change
-// logged on the slave while the run works waits for the next run.
+// message). On a PostgreSQL master the run's row in "Syncs" is committed
+// first, so every change logged later is filed under this run or a later
+// one, and the run waits for the transactions that filed changes under an
+// older round before it reads them; a failed run leaves that row behind with
+// SyncFinal 0, and the next run reads what was filed under it. Runs for one
+// slave are serialised by a session-level advisory lock on the master keyed
+// by the slave's GUID, held from the checks to the end of the run, so a
+// change is never applied twice. Only the slave's log rows that the run read
+// are deleted: a change logged on the slave while the run works waits for
+// the next run.
 //
 // The base manager sets no session variables (DoSetVariable, DoStartSync are
 // empty) and never lets master data win a conflict; a program that
@@ -102,8 +108,10 @@ protected:
     virtual void Finish();
     virtual void DoFindItem(const std::string& /*vClassName*/, const std::string& /*vName*/, TprmSQLItem*& /*vItem*/) {}
     // Waits for any other run of the slave (of GUID vSlaveGuid) to end; the
-    // lock ends with the master transaction. PostgreSQL masters only.
+    // lock is held by the master's session until DoUnlockSlave, across the
+    // run's transactions. PostgreSQL masters only.
     virtual void DoLockSlave(TkvcSQLTransaction& vMaster, const std::string& vSlaveGuid);
+    virtual void DoUnlockSlave(TkvcSQLTransaction& vMaster, const std::string& vSlaveGuid);
     void SetConflictUseNasterData(bool vValue) { FConflictUseNasterData = vValue; }
 
 private:
@@ -113,6 +121,11 @@ private:
     std::unique_ptr<TkvcSQLCommand> NewCommand(TkvcSQLTransaction& vTransaction);
     std::string ReadGuid(TkvcSQLTransaction& vTransaction);
     Int64 NextSyncID(TkvcSQLTransaction& vTransaction);
+    bool MasterIsPostgreSQL() const;
+    // Commits the run's row on the master and waits for the older rounds.
+    void CloseOlderRounds();
+    // Releases the slave's lock when this run holds it; never raises.
+    void UnlockSlave() noexcept;
     void ApplyMasterLogs(Int64 vFromSync, Int64 vToSync, Int64 vRun);
     std::vector<Int64> ApplySlaveLogs(Int64 vRun);
     void DeleteSlaveLogs(Int64 vRun, const std::vector<Int64>& vIDs);
@@ -124,6 +137,8 @@ private:
     std::string FCodeSign;
     bool FUpdateDestination = false;
     bool FConflictUseNasterData = false;
+    // The GUID of the slave whose runs this run has locked out, else empty.
+    std::string FLockedSlave;
     std::unique_ptr<TkvcSQLTransaction> FSrcTrans;
     std::unique_ptr<TkvcSQLTransaction> FDstTrans;
     std::unique_ptr<TprmSQLList> FTables;

@@ -349,8 +349,10 @@ TEST(TDBSyncManager, OtherPairsOfOneCodeStopTheRunAndChangeNothing) {
         replica.Execute(replica.Slave, c.SlaveSQL);
         const auto state = [&](const std::string& Database) {
             return replica.Rows(Database, "select \"CusCode\" || '|' || \"CusName\" from \"Customers\" order by 1") +
-                   "/" + replica.Rows(Database, "select \"SyncID\"::text from \"Syncs\" order by 1") + "/" +
-                   replica.Rows(Database, "select \"SclgAction\" from \"SyncLogs\" order by \"SclgID\"");
+                   "/" +
+                   replica.Rows(Database, "select \"SyncID\"::text from \"Syncs\" where \"SyncMode\" <> 100 or "
+                                          "\"SyncFinal\" <> 0 order by 1") +
+                   "/" + replica.Rows(Database, "select \"SclgAction\" from \"SyncLogs\" order by \"SclgID\"");
         };
         const std::string master = state(replica.Master), slave = state(replica.Slave);
         const std::string masterSyncID =
@@ -371,6 +373,9 @@ TEST(TDBSyncManager, OtherPairsOfOneCodeStopTheRunAndChangeNothing) {
             << "the run reports its failure";
         EXPECT_EQ(state(replica.Master), master) << "both sides rolled back";
         EXPECT_EQ(state(replica.Slave), slave);
+        EXPECT_EQ(replica.Scalar(replica.Master, "select count(*) from \"Syncs\" where \"SyncMode\" = 100"), "1")
+            << "the master keeps the run's row, unfinished";
+        EXPECT_EQ(replica.Scalar(replica.Slave, "select count(*) from \"Syncs\" where \"SyncMode\" = 100"), "0");
     }
 }
 
@@ -499,4 +504,117 @@ TEST(TDBSyncManager, ASecondRunForTheSameSlaveWaitsForTheFirst) {
     EXPECT_EQ(replica.Scalar(replica.Slave, "select count(*) from \"Customers\" where \"CusCode\" = 'C1'"), "1")
         << "applied once";
     EXPECT_EQ(replica.Scalar(replica.Slave, "select count(*) from \"Syncs\" where \"SyncMode\" = 100"), "2");
+}
+
+// --- master transactions that overlap a run -------------------------------------------------------------
+
+namespace {
+
+constexpr const char* cCustomerCodes = "select \"CusCode\" || '|' || \"CusName\" from \"Customers\" order by 1";
+constexpr const char* cAdvisoryLocks = "select count(*) from pg_locks where locktype = 'advisory' and "
+                                       "database = (select oid from pg_database where datname = current_database())";
+
+// Whether a backend of the database waits for the lock on "SyncLogs" that
+// the backend Blocker holds.
+bool WaitsOnTheLogsFor(const TReplica& Replica, const std::string& Blocker) {
+    return Replica.Scalar(Replica.Master, "select count(*) from pg_stat_activity a join pg_locks l on l.pid = a.pid "
+                                          "where a.datname = current_database() and not l.granted and "
+                                          "l.relation = '\"SyncLogs\"'::regclass and l.mode = 'ShareLock' and " +
+                                              Blocker + " = any(pg_blocking_pids(a.pid))") == "1";
+}
+
+} // namespace
+
+TEST(TDBSyncManager, AMasterTransactionOpenWhenTheRunStartsIsWaitedForAndItsChangesApplied) {
+    KV_REQUIRE_PG();
+    TReplica replica;
+    replica.Build("insert into \"Customers\" (\"CusCode\", \"CusName\") values ('C1', 'Old')");
+    // A user's transaction logs its changes under the round before the run
+    // and is still open when the run reads the master's logs.
+    std::unique_ptr<TkvcPGConnection> user = replica.Connect(replica.Master);
+    std::unique_ptr<TkvcSQLTransaction> work = user->CreateTransaction();
+    work->Start();
+    work->Execute("insert into \"Customers\" (\"CusCode\", \"CusName\") values ('U1', 'Open')");
+    work->Execute("update \"Customers\" set \"CusName\" = 'New' where \"CusCode\" = 'C1'");
+    const std::string userPid = [&] {
+        std::unique_ptr<TkvcSQLCommand> command = work->CreateCommand("select pg_backend_pid()");
+        EXPECT_TRUE(command->Execute(true));
+        return kvFields::ReadAsString(command->Fields()->Items(0));
+    }();
+
+    auto scriptor = replica.SyncScriptor(SyncManagerClass<TVariablesManager>());
+    // Kept past the run: its master session must not hold the slave's lock.
+    std::unique_ptr<TDBSyncManager> manager = SyncManagerClass<TVariablesManager>()->Create(*scriptor);
+    std::future<bool> run = std::async(std::launch::async, [&] { return manager->Sync(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool waits = false;
+    while (!(waits = WaitsOnTheLogsFor(replica, userPid)) && std::chrono::steady_clock::now() < deadline &&
+           run.wait_for(std::chrono::milliseconds(20)) == std::future_status::timeout) {
+    }
+    EXPECT_TRUE(waits) << "the run waits for the user's transaction";
+    EXPECT_EQ(replica.Scalar(replica.Master, "select count(*) from \"Syncs\" where \"SyncMode\" = 100 and "
+                                             "\"SyncFinal\" = 0"),
+              "1")
+        << "the run's row is committed before it waits";
+    work->Commit();
+    ASSERT_TRUE(run.get()) << scriptor->Text();
+    ASSERT_EQ(replica.Scalar(replica.Master, cAdvisoryLocks), "0") << "the slave's lock released";
+
+    ASSERT_TRUE(replica.SyncScriptor(SyncManagerClass<TVariablesManager>())->Sync());
+    EXPECT_EQ(replica.Rows(replica.Slave, cCustomerCodes), "C1|New;U1|Open") << "applied once";
+}
+
+TEST(TDBSyncManager, FailedRunsAreFollowedByARunThatAppliesEverythingOnce) {
+    KV_REQUIRE_PG();
+    TReplica replica;
+    replica.Build("insert into \"Customers\" (\"CusCode\", \"CusName\") values ('C1', 'Both')");
+    replica.Execute(replica.Master, "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('M0', 'Before')");
+    replica.Execute(replica.Slave, "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('S1', 'Slave')");
+    const struct {
+        const char* Name;
+        bool Raises;      // the failure escapes Sync rather than being reported
+        const char* Code; // of the row a user adds on the master while the run works
+    } cases[] = {{"reported", false, "M1"}, {"raised", true, "M2"}};
+    std::string masterCodes = "C1|Both;M0|Before";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto scriptor = replica.SyncScriptor(SyncManagerClass<TVariablesManager>());
+        scriptor->OnEachMessage = [&](const std::string& Msg) {
+            // The user does not wait for the run.
+            if (Msg == "Syncing S --> M: ")
+                replica.Execute(replica.Master, std::string("insert into \"Customers\" (\"CusCode\", \"CusName\") "
+                                                            "values ('") +
+                                                    c.Code + "', 'During')");
+            if (Msg.find("Delete Slave Logs") != std::string::npos ||
+                (c.Raises && Msg.find("Cannot synchronise") != std::string::npos))
+                throw Exception("the run stops here");
+        };
+        // Kept past the run: its master session must not hold the slave's lock.
+        std::unique_ptr<TDBSyncManager> manager = SyncManagerClass<TVariablesManager>()->Create(*scriptor);
+        if (c.Raises)
+            EXPECT_EQ(kvtest::MessageOf<Exception>([&] { (void)manager->Sync(); }), "the run stops here");
+        else
+            EXPECT_FALSE(manager->Sync());
+        EXPECT_NE(scriptor->Text().find("the run stops here"), std::string::npos) << scriptor->Text();
+        ASSERT_EQ(replica.Scalar(replica.Master, cAdvisoryLocks), "0") << "the slave's lock released";
+        masterCodes += std::string(";") + c.Code + "|During";
+        EXPECT_EQ(replica.Rows(replica.Master, cCustomerCodes), masterCodes);
+        EXPECT_EQ(replica.Rows(replica.Slave, cCustomerCodes), "C1|Both;S1|Slave");
+        EXPECT_EQ(replica.Scalar(replica.Master, "select \"SclgSync\" from \"SyncLogs\" where \"SclgCode\" = '" +
+                                                     std::string(c.Code) + "'"),
+                  replica.Scalar(replica.Master, "select max(\"SyncID\") from \"Syncs\" where \"SyncMode\" = 100 "
+                                                 "and \"SyncFinal\" = 0"))
+            << "filed under the failed run, whose row the master keeps unfinished";
+        EXPECT_EQ(replica.Scalar(replica.Slave, "select count(*) from \"Syncs\" where \"SyncMode\" = 100"), "0");
+    }
+    replica.Execute(replica.Master, "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('M3', 'After')");
+
+    auto good = replica.SyncScriptor(SyncManagerClass<TVariablesManager>());
+    ASSERT_TRUE(good->Sync()) << good->Text();
+    const std::string everything = "C1|Both;M0|Before;M1|During;M2|During;M3|After;S1|Slave";
+    EXPECT_EQ(replica.Rows(replica.Slave, cCustomerCodes), everything);
+    EXPECT_EQ(replica.Rows(replica.Master, cCustomerCodes), everything);
+    ASSERT_TRUE(replica.SyncScriptor(SyncManagerClass<TVariablesManager>())->Sync());
+    EXPECT_EQ(replica.Rows(replica.Slave, cCustomerCodes), everything) << "nothing applied twice";
+    EXPECT_EQ(replica.Rows(replica.Master, cCustomerCodes), everything);
 }
