@@ -41,13 +41,7 @@ struct TFirm {
         }
     }
     std::unique_ptr<TkvcPGConnection> Connect(const std::string& Database) const {
-        auto connection = rtl::New<TkvcPGConnection>();
-        connection->SetHost(Db.Host());
-        connection->SetPort(std::to_string(Db.Port()));
-        connection->SetUserName(Db.User());
-        connection->SetResource(Database);
-        connection->Connect();
-        return connection;
+        return prmdbtest::ConnectTo(Db, Database);
     }
     // The first value of the first row; "<null>" for null, "<no row>" without a row.
     std::string Scalar(const std::string& SQL, const std::string& Database = {}) const {

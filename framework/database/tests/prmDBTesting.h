@@ -40,6 +40,17 @@ public:
     std::vector<std::string> Sent;
 };
 
+// A new connection to Database on the test cluster.
+inline std::unique_ptr<TkvcPGConnection> ConnectTo(const kvtest::TestDatabase& Db, const std::string& Database) {
+    auto connection = rtl::New<TkvcPGConnection>();
+    connection->SetHost(Db.Host());
+    connection->SetPort(std::to_string(Db.Port()));
+    connection->SetUserName(Db.User());
+    connection->SetResource(Database);
+    connection->Connect();
+    return connection;
+}
+
 // The test's own database and a connection on it.
 struct TPGDatabase {
     TPGDatabase() {
@@ -47,15 +58,7 @@ struct TPGDatabase {
         Connection = Connect();
     }
 
-    std::unique_ptr<TkvcPGConnection> Connect() const {
-        auto connection = rtl::New<TkvcPGConnection>();
-        connection->SetHost(Db.Host());
-        connection->SetPort(std::to_string(Db.Port()));
-        connection->SetUserName(Db.User());
-        connection->SetResource(Db.Name());
-        connection->Connect();
-        return connection;
-    }
+    std::unique_ptr<TkvcPGConnection> Connect() const { return ConnectTo(Db, Db.Name()); }
 
     std::unique_ptr<TRecordingTransaction> Transaction() const {
         return rtl::New<TRecordingTransaction>(Connection.get());

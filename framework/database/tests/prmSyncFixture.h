@@ -238,13 +238,7 @@ struct TReplica {
     }
 
     std::unique_ptr<TkvcPGConnection> Connect(const std::string& Database) const {
-        auto connection = rtl::New<TkvcPGConnection>();
-        connection->SetHost(Db.Host());
-        connection->SetPort(std::to_string(Db.Port()));
-        connection->SetUserName(Db.User());
-        connection->SetResource(Database);
-        connection->Connect();
-        return connection;
+        return prmdbtest::ConnectTo(Db, Database);
     }
     // Runs statements as a user would: logged by the triggers.
     void Execute(const std::string& Database, const std::string& SQL) const { Connect(Database)->Execute(SQL); }
