@@ -322,6 +322,10 @@ void TTasksModule::LoadTasks(const std::string& AID) {
             made->FModule = this;
             task = made.get();
             FTasks.push_back(std::move(made));
+        } else if (task->Running()) {
+            // Its run reads these fields: they change at a load after it.
+            seen.insert(id);
+            continue;
         }
         task->Info.Name = Text(*command, "name");
         task->Info.Disabled = command->Field("disabled")->GetAsBoolean();
