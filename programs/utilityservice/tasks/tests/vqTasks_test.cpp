@@ -286,6 +286,7 @@ TEST_F(TasksTest, ShutdownWaitsAtLeastASecondThenTheCoreRefuses) {
     }
     // A run ending now cannot write its row.
     Gate.Set(true);
+    ASSERT_TRUE(tasks.WaitWorkers(10000));
     Tasks.reset();
     EXPECT_NE(log.Text().find("PostExecuted: Core is shutdowning"), std::string::npos) << log.Text();
     EXPECT_EQ(Runs("t1"), "0");
