@@ -178,3 +178,29 @@ TEST(TaskKindNames, DatabaseNames) {
 }
 
 } // namespace
+
+#include "programs/utilityservice/vqUtilsService.h"
+
+namespace {
+
+TEST_F(TaskKindsTest, TheServiceRunsTheSchedulerWithItsServer) {
+    Start({{"adminpassword", "x"}, {"port", "0"}});
+    WriteFile(Program() / "commands" / "hello.ini", "[Settings]\nCommandPath=echo\n[params]\na=hello\n");
+    Execute("insert into tasks (id, name, kind, params, schedules) values ('t1', 'greet', 'Universal', "
+            "'{\"command\":\"hello\"}', '[]')");
+    auto server = rtl::New<TutilsServer>();
+    server->SetBind("127.0.0.1");
+    server->Start(true);
+    TTasksModule* scheduler = TTasksModule::Instance();
+    ASSERT_NE(scheduler, nullptr);
+    ASSERT_TRUE(scheduler->WaitTicks(1, 10000));
+    ASSERT_TRUE(scheduler->RunTask("greet"));
+    ASSERT_TRUE(scheduler->WaitTicks(2, 10000));
+    ASSERT_TRUE(scheduler->WaitWorkers(10000));
+    EXPECT_EQ(Query("select status || ',' || manually || ',' || outputs from exec_info"), "1,1,hello");
+    server->Stop();
+    server.reset();
+    EXPECT_EQ(TTasksModule::Instance(), nullptr);
+}
+
+} // namespace
