@@ -102,6 +102,23 @@ TEST_F(SMTPClientTest, StartTLSWithACheckedCertificateThenPlainAfterCramMD5) {
               std::string::npos);
 }
 
+TEST_F(SMTPClientTest, TheMailTaskSpeaksTLSFromTheFirstByteWhenAsked) {
+    std::vector<std::string> options = Certificate(true);
+    options.insert(options.end(), {"--implicit", "--auth"});
+    TPeer peer(Record(), options);
+    TMailTask task;
+    task.Info.Params = R"({"host":"127.0.0.1","port":")" + peer.Port +
+                       R"(","userName":"mailer@example.org","password":"p4ss","from":"mailer@example.org",)"
+                       R"("to":"you@example.org","subject":"s","body":"b","useSSL":true})";
+    std::string output;
+    bool success = false;
+    task.Execute(output, success);
+    EXPECT_EQ(output, "success");
+    EXPECT_TRUE(success);
+    EXPECT_NE(Recorded().find(R"("login": "mailer@example.org", "tls": true)"), std::string::npos) << Recorded();
+    EXPECT_EQ(Recorded().find(R"("tls": false)"), std::string::npos) << Recorded();
+}
+
 TEST_F(SMTPClientTest, AnUntrustedCertificateStopsTheSend) {
     TPeer peer(Record(), Certificate(false));
     EXPECT_ANY_THROW(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "mailer@example.org", "p4ss",
