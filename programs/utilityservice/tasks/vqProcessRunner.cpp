@@ -116,8 +116,7 @@ bool RunProcess(const TProcessCommand& Command, const TOutputEvent& OnOutput, st
     return RunProcess(Command, OnOutput, Output, vqTasks::ProcessTimeout());
 }
 
-bool RunProcess(const TProcessCommand& Command, const TOutputEvent& OnOutput, std::string& Output,
-                unsigned TimeoutMS) {
+bool RunProcess(const TProcessCommand& Command, const TOutputEvent& OnOutput, std::string& Output, unsigned TimeoutMS) {
     Output.clear();
     osProcess::TChild child;
     if (Command.Exe.empty() || !child.Start(ChildCommand(Command))) return false;

@@ -40,8 +40,7 @@ using TOutputEvent = std::function<void(const std::string& Text)>;
 // Output collects the text unless OnOutput takes it. A program that cannot
 // be started gives false and no output.
 bool RunProcess(const TProcessCommand& Command, const TOutputEvent& OnOutput, std::string& Output);
-bool RunProcess(const TProcessCommand& Command, const TOutputEvent& OnOutput, std::string& Output,
-                unsigned TimeoutMS);
+bool RunProcess(const TProcessCommand& Command, const TOutputEvent& OnOutput, std::string& Output, unsigned TimeoutMS);
 
 // Whether the file exists: as given when the name holds a "/", else in a
 // folder of PATH (split at ":").

@@ -145,7 +145,8 @@ TDateTime TSchedule::ComputeTime(TDateTime ANow, bool ForNext) const {
                 if (ANow < start) continue;
                 Combine(result, start + static_cast<double>(FloorSteps(ANow - start, 1, period)) * period, false);
             } else {
-                if (start <= ANow) start = start + static_cast<double>(FloorSteps(ANow - start, 1, period) + 1) * period;
+                if (start <= ANow)
+                    start = start + static_cast<double>(FloorSteps(ANow - start, 1, period) + 1) * period;
                 Combine(result, start, true);
             }
         }
@@ -184,11 +185,14 @@ TDateTime TSchedule::ComputeTime(TDateTime ANow, bool ForNext) const {
         return 0;
     }
 
-    if (slot < anchor) slot = slot + static_cast<double>(CeilSteps(anchor - slot, unitsPerDay, every)) * every / unitsPerDay;
+    if (slot < anchor)
+        slot = slot + static_cast<double>(CeilSteps(anchor - slot, unitsPerDay, every)) * every / unitsPerDay;
     if (!ForNext)
-        return slot <= ANow ? slot + static_cast<double>(FloorSteps(ANow - slot, unitsPerDay, every)) * every / unitsPerDay
-                            : 0;
-    if (slot <= ANow) return slot + static_cast<double>(FloorSteps(ANow - slot, unitsPerDay, every) + 1) * every / unitsPerDay;
+        return slot <= ANow
+                   ? slot + static_cast<double>(FloorSteps(ANow - slot, unitsPerDay, every)) * every / unitsPerDay
+                   : 0;
+    if (slot <= ANow)
+        return slot + static_cast<double>(FloorSteps(ANow - slot, unitsPerDay, every) + 1) * every / unitsPerDay;
     return slot;
 }
 

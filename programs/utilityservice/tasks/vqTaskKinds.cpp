@@ -127,12 +127,21 @@ void TPGBackupTask::GetCommand(TProcessCommand& Command) {
     }
     Command.WorkDir = core.WorkPath();
     Command.Env = {"PGPASSWORD=" + Param(*params, "password")};
-    Command.Params = {"-v",         "--no-owner",      "--no-privileges",
-                      "--host",     Param(*params, "host"),
-                      "--port",     Param(*params, "port"),
-                      "--username", Param(*params, "userName"),
-                      "--blobs",    "--format",        "custom",
-                      "--compress=9", "--file",        core.FilesPath() + name,
+    Command.Params = {"-v",
+                      "--no-owner",
+                      "--no-privileges",
+                      "--host",
+                      Param(*params, "host"),
+                      "--port",
+                      Param(*params, "port"),
+                      "--username",
+                      Param(*params, "userName"),
+                      "--blobs",
+                      "--format",
+                      "custom",
+                      "--compress=9",
+                      "--file",
+                      core.FilesPath() + name,
                       "--dbname=" + rtl::LowerCase(resource)};
 }
 
@@ -169,8 +178,8 @@ void TScriptTask::Execute(std::string& Output, bool& Success) {
     if (!params) throw Exception("Invalid Params");
     const std::string resource = Param(*params, "resource");
     if (!vqTaskKinds::IsDatabaseName(resource)) throw Exception("Invalid database name");
-    const std::string file =
-        FileOfFolder(vqCore::Core().ProgramPath() + "scripts/", Param(*params, "script"), ".SQL", "Missing Script File");
+    const std::string file = FileOfFolder(vqCore::Core().ProgramPath() + "scripts/", Param(*params, "script"), ".SQL",
+                                          "Missing Script File");
     std::ifstream in(file, std::ios::binary);
     const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 

@@ -24,6 +24,15 @@ void LogError(const std::string& S) {
     kvLogs::WriteLn(lglError, S);
 }
 
+// Starts a run; a start that fails is logged, and the check goes on.
+void StartRun(TTask& Task, bool Manually, const std::string& ScheduleID) {
+    try {
+        Task.RunTask(Manually, ScheduleID);
+    } catch (const std::exception& e) {
+        LogError("RunTask failed for " + Task.Info.Name + ": " + e.what());
+    }
+}
+
 // One use of the store, closed on every way out.
 class TStore {
 public:
@@ -554,11 +563,7 @@ void TTasksModule::Checkup() {
             task->FRunManually = false;
         }
         if (!requested) continue;
-        try {
-            task->RunTask(true, {});
-        } catch (const std::exception& e) {
-            LogError("RunTask failed for " + task->Info.Name + ": " + e.what());
-        }
+        StartRun(*task, true, {});
         if (!task->Info.Disabled) task->Info.LastRun = now;
     }
 
@@ -578,7 +583,8 @@ void TTasksModule::Checkup() {
         try {
             std::vector<std::string> ids;
             {
-                auto linked = store.Command("select task from schedules_info where schedule = ?schedule and task <> ''");
+                auto linked =
+                    store.Command("select task from schedules_info where schedule = ?schedule and task <> ''");
                 SetText(*linked, "schedule", schedule->Info.ID);
                 while (linked->Fetch()) {
                     const std::string id = Text(*linked, "task");
@@ -589,11 +595,7 @@ void TTasksModule::Checkup() {
             for (const std::string& id : ids) {
                 TTask* task = FindTaskByID(id);
                 if (task == nullptr) continue;
-                if (!task->Info.Disabled) try {
-                        task->RunTask(false, schedule->Info.ID);
-                    } catch (const std::exception& e) {
-                        LogError("RunTask failed for " + task->Info.Name + ": " + e.what());
-                    }
+                if (!task->Info.Disabled) StartRun(*task, false, schedule->Info.ID);
                 if (due > task->Info.LastRun) task->Info.LastRun = due;
             }
             auto update = store.Command(

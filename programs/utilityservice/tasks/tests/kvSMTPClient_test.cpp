@@ -85,8 +85,8 @@ TEST_F(SMTPClientTest, StartTLSWithACheckedCertificateThenPlainAfterCramMD5) {
     TPeer peer(Record(), options);
     kvtest::ServiceLog log;
     EXPECT_TRUE(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "Mailer <mailer@example.org>", "p4ss",
-                                        "\"The Mailer\" <mailer@example.org>", "you@example.org", "Nightly",
-                                        "all done", false));
+                                        "\"The Mailer\" <mailer@example.org>", "you@example.org", "Nightly", "all done",
+                                        false));
     const std::string recorded = Recorded();
     EXPECT_NE(recorded.find(R"("event": "auth", "mechanism": "PLAIN", "login": "mailer@example.org", "tls": true)"),
               std::string::npos)
@@ -128,8 +128,8 @@ TEST_F(SMTPClientTest, AnUntrustedCertificateStopsTheSend) {
 
 TEST_F(SMTPClientTest, NoLogInWithoutTLS) {
     TPeer peer(Record(), {"--auth"});
-    EXPECT_FALSE(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "mailer@example.org", "p4ss",
-                                         "mailer@example.org", "you@example.org", "s", "b", false));
+    EXPECT_FALSE(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "mailer@example.org", "p4ss", "mailer@example.org",
+                                         "you@example.org", "s", "b", false));
     EXPECT_EQ(Recorded(), "") << "neither a log-in nor a message";
     // Without credentials the message goes, in the clear.
     EXPECT_TRUE(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "mailer@example.org", "", "mailer@example.org",
@@ -152,8 +152,9 @@ TEST_F(SMTPClientTest, BodiesAreDotStuffedAndHeadersKeepToOneLine) {
 TEST_F(SMTPClientTest, ARefusedFinalDotStillSendsQuitAndTheMailTaskSaysError) {
     TPeer peer(Record(), {"--refuse-data"});
     TMailTask task;
-    task.Info.Params = R"({"host":"127.0.0.1","port":")" + peer.Port +
-                       R"(","from":"mailer@example.org","to":"you@example.org","subject":"s","body":"b","useSSL":"false"})";
+    task.Info.Params =
+        R"({"host":"127.0.0.1","port":")" + peer.Port +
+        R"(","from":"mailer@example.org","to":"you@example.org","subject":"s","body":"b","useSSL":"false"})";
     std::string output;
     bool success = true;
     task.Execute(output, success);
@@ -177,7 +178,8 @@ TEST_F(SMTPClientTest, TheMailTaskSucceedsAndReportsBadParams) {
     const std::pair<std::string, std::string> refused[] = {
         {"", "error : Params is empty"},
         {"[1]", "error : invalid Params"},
-        {R"({"host":"127.0.0.1","port":")" + peer.Port + R"(","to":"a@b"})", "error : SMTP Client: From EMail is Empty"},
+        {R"({"host":"127.0.0.1","port":")" + peer.Port + R"(","to":"a@b"})",
+         "error : SMTP Client: From EMail is Empty"},
     };
     for (const auto& [params, message] : refused) {
         task.Info.Params = params;

@@ -39,11 +39,14 @@ TEST(ProcessRunner, TwoMebibytesOfOutputArriveWholeInWholeCharacters) {
     std::string joined;
     size_t pieces = 0;
     bool whole = true;
-    ASSERT_TRUE(RunProcess(Python(code), [&](const std::string& Piece) {
-        ++pieces;
-        whole = whole && ValidUtf8(Piece);
-        joined += Piece;
-    }, output, 60000));
+    ASSERT_TRUE(RunProcess(
+        Python(code),
+        [&](const std::string& Piece) {
+            ++pieces;
+            whole = whole && ValidUtf8(Piece);
+            joined += Piece;
+        },
+        output, 60000));
     EXPECT_TRUE(output.empty()) << "the handler took the text";
     EXPECT_TRUE(whole) << "no piece ends inside a character";
     EXPECT_GT(pieces, 1u);
@@ -52,8 +55,9 @@ TEST(ProcessRunner, TwoMebibytesOfOutputArriveWholeInWholeCharacters) {
 
 TEST(ProcessRunner, ArgumentsArriveWholeWithoutAShell) {
     std::string output;
-    ASSERT_TRUE(RunProcess(Python("import sys\nprint('|'.join(sys.argv[1:]))", {"a \"quoted\" word", "$(echo no); x", ""}),
-                           {}, output, 10000));
+    ASSERT_TRUE(
+        RunProcess(Python("import sys\nprint('|'.join(sys.argv[1:]))", {"a \"quoted\" word", "$(echo no); x", ""}), {},
+                   output, 10000));
     EXPECT_EQ(output, "a \"quoted\" word|$(echo no); x|\n");
 }
 

@@ -121,7 +121,7 @@ TEST_F(TaskKindsTest, TheBackupCommandKeepsThePasswordOffItsArguments) {
 
 TEST_F(TaskKindsTest, UniversalTasksRunTheirDescription) {
     WriteFile(Program() / "commands" / "sync.ini", "[Settings]\nCommandPath=echo\n[params]\n"
-                                                     "a=--source?/in\nb=--quiet\nc=x?y?z\nd=\ne=--target?/out\n");
+                                                   "a=--source?/in\nb=--quiet\nc=x?y?z\nd=\ne=--target?/out\n");
     WriteFile(Program() / "commands" / "bare.ini", "[Settings]\nWorkingDir=/tmp\n");
     WriteFile(Program() / "secret.ini", "[Settings]\nCommandPath=echo\n");
     TUniversalTask task;
