@@ -84,7 +84,9 @@ void TkvSMTPClient::SendCommand(const std::string& Word, const std::string& Argu
 Integer TkvSMTPClient::ReadResponse(std::vector<std::string>* Lines) {
     if (Lines) Lines->clear();
     std::string line;
-    while (ReadLine(line) && Connected()) {
+    // A server may close right after its last reply (QUIT): a line read
+    // still counts.
+    while (ReadLine(line)) {
         const size_t separator = line.find_first_of(" -");
         const std::string code = line.substr(0, separator);
         if (Lines) Lines->push_back(separator == std::string::npos ? std::string() : line.substr(separator + 1));

@@ -234,6 +234,23 @@ TEST_F(TasksTest, DisabledTasksStillAdvanceTheirScheduleAndABadScheduleFailsAlon
     EXPECT_ANY_THROW(tasks.SaveSchedule(bad));
 }
 
+TEST_F(TasksTest, TwoSchedulesDueTogetherStartTheTaskOnce) {
+    Start({{"adminpassword", "x"}});
+    AddSchedule("s1", "Daily", R"({"day":"08:00"})");
+    AddSchedule("s2", "Hourly", R"({"minute":0})");
+    AddTask("t1", "s1");
+    Execute("insert into schedules_info (schedule, task, status) values ('s2', 't1', 0)");
+    TTasksModule& tasks = Make();
+    Gate.Set(false);
+    tasks.Checkup();
+    ASSERT_TRUE(Gate.WaitStarted(1));
+    Gate.Set(true);
+    ASSERT_TRUE(tasks.WaitWorkers(10000));
+    EXPECT_EQ(Runs("t1"), "1");
+    EXPECT_EQ(tasks.FindScheduleByID("s2")->Info.LastRun, At(2025, 3, 5, 10)) << "the slot counts as done";
+    EXPECT_EQ(tasks.FindTaskByID("t1")->Info.LastRun, At(2025, 3, 5, 10));
+}
+
 TEST_F(TasksTest, AManualRunDuringARunIsDropped) {
     Start({{"adminpassword", "x"}});
     AddTask("t1", "");
