@@ -189,6 +189,33 @@ TEST_F(SMTPClientTest, TheMailTaskSucceedsAndReportsBadParams) {
     }
 }
 
+TEST_F(SMTPClientTest, ARefusedEhloFallsBackToHeloWithoutLogIn) {
+    osProcess::TCommand command;
+    command.Args = {"/usr/bin/python3", std::string(TEST_FOLDER) + "/tests/smtp_script_peer.py", Record().string()};
+    osProcess::TChild peer;
+    ASSERT_TRUE(peer.Start(command));
+    std::string port;
+    char c = 0;
+    while (read(peer.StdOutFd(), &c, 1) == 1 && c != '\n')
+        port += c;
+    TkvSMTPClient client;
+    client.Host = "127.0.0.1";
+    client.Port = port;
+    client.UserName = "mailer@example.org";
+    client.Password = "p4ss";
+    EXPECT_TRUE(client.SendMail("mailer@example.org", "you@example.org", "s", {"b"}));
+    EXPECT_FALSE(client.Extended());
+    EXPECT_FALSE(client.Authenticated());
+    client.Disconnect();
+    peer.CloseStdOut();
+    (void)peer.WaitFor(10000);
+    const std::string recorded = Recorded();
+    EXPECT_TRUE(recorded.starts_with("EHLO localhost\r\nHELO localhost\r\nMail From: <mailer@example.org>\r\n"))
+        << recorded;
+    EXPECT_EQ(recorded.find("AUTH"), std::string::npos);
+    EXPECT_TRUE(recorded.ends_with("\r\nb\r\n.\r\nQUIT\r\n")) << recorded;
+}
+
 TEST(SMTPAddress, ParseAddress) {
     std::string name, address;
     kvSMTPClient::ParseAddress("\"The Mailer\" <mailer@example.org>", name, address);
