@@ -74,6 +74,8 @@ public:
     TTimerThread(Cardinal AInterval, std::function<void()> AOnTimer);
     ~TTimerThread() override;
     std::string ClassName() const override { return "TTimerThread"; }
+    // Runs OnTimer at once (on the thread) and keeps the interval from then.
+    void Wake() { FEvent.SetEvent(); }
 
 protected:
     // Runs before each call of OnTimer; nothing here.

@@ -3,6 +3,7 @@
 #include "programs/utilityservice/vqCore.h"
 #include "programs/utilityservice/vqFileCommands.h"
 #include "programs/utilityservice/fileserver/vqFileServerModule.h"
+#include "programs/utilityservice/tasks/vqTasksModule.h"
 
 #include "base/commons/kvUtils.h"
 #include "base/net/kvLogs.h"
@@ -25,6 +26,7 @@ struct TModuleRegistrar {
         TkvRegisteredModules& modules = kvModules::RegisteredModules();
         const auto server = TmodModuleServerClass::Of<TutilsServer>();
         modules.RegisterModule("fileserver", "fs", server, TmodModuleClass::Of<TFileServerModule>(), false);
+        modules.RegisterModule("tasks", "tasks", server, TmodModuleClass::Of<TTasksWebModule>(), false);
     }
 };
 const TModuleRegistrar gModuleRegistrar;

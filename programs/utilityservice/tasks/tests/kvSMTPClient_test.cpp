@@ -1,0 +1,229 @@
+#include "programs/utilityservice/tasks/kvSMTPClient.h"
+
+#include "programs/utilityservice/tasks/vqTaskKinds.h"
+
+#include "base/net/kvBase64.h"
+#include "base/webservices/tests/kvServicesTesting.h"
+
+#include "platform/os/osProcess.h"
+
+#include "testing/kvRunTool.h"
+#include "testing/kvTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string PeerScript = std::string(TEST_FOLDER) + "/tests/smtp_peer.py";
+
+// The SMTP peer, running while the object lives.
+class TPeer {
+public:
+    TPeer(const fs::path& Record, std::vector<std::string> Options) {
+        osProcess::TCommand command;
+        command.Args = {"/usr/bin/python3", PeerScript, Record.string()};
+        command.Args.insert(command.Args.end(), Options.begin(), Options.end());
+        command.PipeStdIn = true;
+        command.StdErr = osProcess::TOutput::Discard;
+        if (!FChild.Start(command)) throw std::runtime_error("the SMTP peer did not start");
+        std::string line;
+        char c = 0;
+        pollfd waiting{FChild.StdOutFd(), POLLIN, 0};
+        while (poll(&waiting, 1, 20000) > 0 && read(FChild.StdOutFd(), &c, 1) == 1 && c != '\n')
+            line += c;
+        Port = line;
+    }
+    ~TPeer() {
+        FChild.CloseStdIn();
+        FChild.CloseStdOut();
+        (void)FChild.WaitFor(10000);
+    }
+    std::string Port;
+
+private:
+    osProcess::TChild FChild;
+};
+
+class SMTPClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { unsetenv("SSL_CERT_FILE"); }
+    void TearDown() override { unsetenv("SSL_CERT_FILE"); }
+
+    fs::path Record() const { return Dir.Path() / "record.jsonl"; }
+    std::string Recorded() const {
+        std::ifstream in(Record());
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // A certificate for 127.0.0.1 and localhost; with Trust the client's
+    // OpenSSL takes it as its only authority.
+    std::vector<std::string> Certificate(bool Trust) {
+        const std::string cert = (Dir.Path() / "cert.pem").string(), key = (Dir.Path() / "key.pem").string();
+        int status = 0;
+        kvtest::RunTool({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                         "-days", "1", "-subj", "/CN=localhost", "-addext",
+                         "subjectAltName=DNS:localhost,IP:127.0.0.1"},
+                        status);
+        if (Trust) setenv("SSL_CERT_FILE", cert.c_str(), 1);
+        return {"--tls", cert, key};
+    }
+
+    kvtest::TempDir Dir;
+};
+
+TEST_F(SMTPClientTest, StartTLSWithACheckedCertificateThenPlainAfterCramMD5) {
+    std::vector<std::string> options = Certificate(true);
+    options.push_back("--cram");
+    TPeer peer(Record(), options);
+    kvtest::ServiceLog log;
+    EXPECT_TRUE(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "Mailer <mailer@example.org>", "p4ss",
+                                        "\"The Mailer\" <mailer@example.org>", "you@example.org", "Nightly", "all done",
+                                        false));
+    const std::string recorded = Recorded();
+    EXPECT_NE(recorded.find(R"("event": "auth", "mechanism": "PLAIN", "login": "mailer@example.org", "tls": true)"),
+              std::string::npos)
+        << recorded;
+    EXPECT_EQ(recorded.find("CRAM-MD5"), std::string::npos) << "CRAM-MD5 is skipped";
+    EXPECT_NE(recorded.find(R"("from": "mailer@example.org", "to": ["you@example.org"])"), std::string::npos);
+    EXPECT_NE(recorded.find(R"(From: \"The Mailer\" <mailer@example.org>\r\n)"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find(R"("tls": true)"), std::string::npos);
+    // The credential never reaches the log.
+    EXPECT_NE(log.Text().find("STARTTLS"), std::string::npos);
+    EXPECT_EQ(log.Text().find("p4ss"), std::string::npos);
+    EXPECT_EQ(log.Text().find(kvBase64::Base64Encode(std::string("\0mailer@example.org\0p4ss", 24))),
+              std::string::npos);
+}
+
+TEST_F(SMTPClientTest, TheMailTaskSpeaksTLSFromTheFirstByteWhenAsked) {
+    std::vector<std::string> options = Certificate(true);
+    options.insert(options.end(), {"--implicit", "--auth"});
+    TPeer peer(Record(), options);
+    TMailTask task;
+    task.Info.Params = R"({"host":"127.0.0.1","port":")" + peer.Port +
+                       R"(","userName":"mailer@example.org","password":"p4ss","from":"mailer@example.org",)"
+                       R"("to":"you@example.org","subject":"s","body":"b","useSSL":true})";
+    std::string output;
+    bool success = false;
+    task.Execute(output, success);
+    EXPECT_EQ(output, "success");
+    EXPECT_TRUE(success);
+    EXPECT_NE(Recorded().find(R"("login": "mailer@example.org", "tls": true)"), std::string::npos) << Recorded();
+    EXPECT_EQ(Recorded().find(R"("tls": false)"), std::string::npos) << Recorded();
+}
+
+TEST_F(SMTPClientTest, AnUntrustedCertificateStopsTheSend) {
+    TPeer peer(Record(), Certificate(false));
+    EXPECT_ANY_THROW(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "mailer@example.org", "p4ss",
+                                             "mailer@example.org", "you@example.org", "s", "b", false));
+    EXPECT_EQ(Recorded().find("message"), std::string::npos);
+}
+
+TEST_F(SMTPClientTest, NoLogInWithoutTLS) {
+    TPeer peer(Record(), {"--auth"});
+    EXPECT_FALSE(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "mailer@example.org", "p4ss", "mailer@example.org",
+                                         "you@example.org", "s", "b", false));
+    EXPECT_EQ(Recorded(), "") << "neither a log-in nor a message";
+    // Without credentials the message goes, in the clear.
+    EXPECT_TRUE(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "mailer@example.org", "", "mailer@example.org",
+                                        "you@example.org", "s", "b", false));
+}
+
+TEST_F(SMTPClientTest, BodiesAreDotStuffedAndHeadersKeepToOneLine) {
+    TPeer peer(Record(), {});
+    EXPECT_TRUE(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "", "", "Mailer\r\nBcc: spy <mailer@example.org>",
+                                        "you@example.org", "Hi\r\nBcc: spy@example.org", ".one\r\n..two\n.\rlast",
+                                        false));
+    const std::string recorded = Recorded();
+    EXPECT_NE(recorded.find(R"(\r\n\r\n.one\r\n..two\r\n.\r\nlast)"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find(R"(Subject: HiBcc: spy@example.org\r\n)"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find(R"(\r\nBcc:)"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find(R"("from": "mailer@example.org")"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find(R"(From: MailerBcc: spy <mailer@example.org>\r\n)"), std::string::npos) << recorded;
+}
+
+TEST_F(SMTPClientTest, ARefusedFinalDotStillSendsQuitAndTheMailTaskSaysError) {
+    TPeer peer(Record(), {"--refuse-data"});
+    TMailTask task;
+    task.Info.Params =
+        R"({"host":"127.0.0.1","port":")" + peer.Port +
+        R"(","from":"mailer@example.org","to":"you@example.org","subject":"s","body":"b","useSSL":"false"})";
+    std::string output;
+    bool success = true;
+    task.Execute(output, success);
+    EXPECT_FALSE(success);
+    EXPECT_EQ(output, "error");
+    const std::string recorded = Recorded();
+    EXPECT_NE(recorded.find("\"message\""), std::string::npos);
+    EXPECT_NE(recorded.find("\"quit\""), std::string::npos);
+}
+
+TEST_F(SMTPClientTest, TheMailTaskSucceedsAndReportsBadParams) {
+    TPeer peer(Record(), {});
+    TMailTask task;
+    task.Info.Params = R"({"host":"127.0.0.1:)" + peer.Port +
+                       R"(","from":"mailer@example.org","to":"you@example.org","subject":"s","body":"b"})";
+    std::string output;
+    bool success = false;
+    task.Execute(output, success);
+    EXPECT_TRUE(success);
+    EXPECT_EQ(output, "success");
+    const std::pair<std::string, std::string> refused[] = {
+        {"", "error : Params is empty"},
+        {"[1]", "error : invalid Params"},
+        {R"({"host":"127.0.0.1","port":")" + peer.Port + R"(","to":"a@b"})",
+         "error : SMTP Client: From EMail is Empty"},
+    };
+    for (const auto& [params, message] : refused) {
+        task.Info.Params = params;
+        task.Execute(output, success);
+        EXPECT_FALSE(success);
+        EXPECT_EQ(output, message) << params;
+    }
+}
+
+TEST_F(SMTPClientTest, ARefusedEhloFallsBackToHeloWithoutLogIn) {
+    osProcess::TCommand command;
+    command.Args = {"/usr/bin/python3", std::string(TEST_FOLDER) + "/tests/smtp_script_peer.py", Record().string()};
+    osProcess::TChild peer;
+    ASSERT_TRUE(peer.Start(command));
+    std::string port;
+    char c = 0;
+    while (read(peer.StdOutFd(), &c, 1) == 1 && c != '\n')
+        port += c;
+    TkvSMTPClient client;
+    client.Host = "127.0.0.1";
+    client.Port = port;
+    client.UserName = "mailer@example.org";
+    client.Password = "p4ss";
+    EXPECT_TRUE(client.SendMail("mailer@example.org", "you@example.org", "s", {"b"}));
+    EXPECT_FALSE(client.Extended());
+    EXPECT_FALSE(client.Authenticated());
+    client.Disconnect();
+    peer.CloseStdOut();
+    (void)peer.WaitFor(10000);
+    const std::string recorded = Recorded();
+    EXPECT_TRUE(recorded.starts_with("EHLO localhost\r\nHELO localhost\r\nMail From: <mailer@example.org>\r\n"))
+        << recorded;
+    EXPECT_EQ(recorded.find("AUTH"), std::string::npos);
+    EXPECT_TRUE(recorded.ends_with("\r\nb\r\n.\r\nQUIT\r\n")) << recorded;
+}
+
+TEST(SMTPAddress, ParseAddress) {
+    std::string name, address;
+    kvSMTPClient::ParseAddress("\"The Mailer\" <mailer@example.org>", name, address);
+    EXPECT_EQ(name, "The Mailer");
+    EXPECT_EQ(address, "mailer@example.org");
+    kvSMTPClient::ParseAddress("mailer@example.org", name, address, true);
+    EXPECT_EQ(name, "mailer");
+    EXPECT_EQ(address, "<mailer@example.org>");
+}
+
+} // namespace
