@@ -157,11 +157,11 @@ std::string TQtDesktop::ClipboardText() const { return Clipboard()->text().toStd
 bool TQtDesktop::IsKeyDown(int VirtualKey) const {
     switch (VirtualKey) {
     case VK_SHIFT:
-        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier) || FKeysDown->count(VirtualKey);
     case VK_CONTROL:
-        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier) || FKeysDown->count(VirtualKey);
     case VK_MENU:
-        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier) || FKeysDown->count(VirtualKey);
     case VK_LBUTTON:
         return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
     case VK_RBUTTON:

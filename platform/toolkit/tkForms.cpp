@@ -385,9 +385,15 @@ Integer TCustomForm::ShowModal() {
     FModal = false;
     if (FModalResult == mrNone)
         FModalResult = mrCancel;
+    const Integer result = FModalResult;
     w->hide();
     w->setWindowModality(Qt::NonModal);
-    return FModalResult;
+    // The form's close action still decides whether it goes.
+    TCloseAction action = caHide;
+    DoClose(action);
+    if (action == caFree && Application())
+        Application()->ReleaseForm(this);
+    return result;
 }
 
 void TCustomForm::SetModalResult(Integer Value) {
