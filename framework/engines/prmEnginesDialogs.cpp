@@ -213,8 +213,10 @@ bool TMsgForm::PreviewKeyDown(Word& Key, TShiftState Shift) {
 
 void TMsgForm::MoveFocus(bool Forward) {
     QWidget* window = Widget();
-    QWidget* start = QApplication::focusWidget();
-    if (!window || !start || start->window() != window)
+    if (!window)
+        return;
+    QWidget* start = window->focusWidget();
+    if (!start)
         start = window;
     QWidget* next = start;
     do {
@@ -329,6 +331,7 @@ void TMsgBox::CreateFormObjects(TMsgForm& vForm, const std::string& vTitle, TMsg
         icon.Assign(KindIcon(kind));
         image->SetPicture(icon);
         image->SetCenter(true);
+        image->SetTabStop(false);
         image->SetBounds(0, 0, icon.Image().width() + 12, icon.Image().height());
         image->SetAlign(vForm.UseRightToLeftAlignment() ? alRight : alLeft);
         vForm.ControlsSize.cx += icon.Image().width() + 12;

@@ -225,6 +225,9 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
     if (!FWidget)
         return;
     FWidget->setGeometry(ALeft, ATop, std::max(0, AWidth), std::max(0, AHeight));
+    // A hidden widget hears of its new size only once shown: lay out now.
+    if (auto* win = dynamic_cast<TWinControl*>(this))
+        win->Realign();
     if (FParent) {
         const TRect client = FParent->ClientRect();
         FAnchorRight = client.Width() - (ALeft + std::max(0, AWidth));
@@ -489,6 +492,7 @@ void TWinControl::SetClientSize(Integer AWidth, Integer AHeight) {
     const TRect insets = FNCInsets;
     if (QWidget* w = Widget())
         w->resize(std::max(0, AWidth + insets.Left + insets.Right), std::max(0, AHeight + insets.Top + insets.Bottom));
+    Realign();
 }
 
 TWinControl::~TWinControl() = default;

@@ -212,9 +212,11 @@ protected:
         }
         if (Event->type() == QEvent::KeyPress) {
             auto* widget = qobject_cast<QWidget*>(Watched);
-            // One look per key: at the widget that receives it first.
-            QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : window;
-            if (widget && widget == first && widget->window() == window) {
+            // A look at the widget that receives the key first, and at the
+            // window itself (a key sent to it, or passed up unhandled: what
+            // the form handles it handles at first sight).
+            QWidget* first = window->focusWidget() ? window->focusWidget() : window;
+            if (widget && (widget == first || widget == window) && widget->window() == window) {
                 auto* key = static_cast<QKeyEvent*>(Event);
                 if (FForm->HandleKeyPress(tkControls::VirtualKeyOf(key->key()),
                                           tkControls::ShiftStateOf(key->modifiers())))
@@ -350,8 +352,11 @@ bool TCustomForm::HandleKeyPress(Word Key, TShiftState Shift) {
     if (FKeyPreview && PreviewKeyDown(key, Shift))
         return true;
     if (key == 0x0D && Shift.Empty()) {
-        if (qobject_cast<QAbstractButton*>(QApplication::focusWidget()))
-            return false;
+        QWidget* focused = Widget() ? Widget()->focusWidget() : nullptr;
+        if (auto* button = qobject_cast<QAbstractButton*>(focused)) {
+            button->click();
+            return true;
+        }
         if (FDefaultButton && FDefaultButton->Enabled()) {
             FDefaultButton->Click();
             return true;

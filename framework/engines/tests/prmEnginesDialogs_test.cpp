@@ -170,10 +170,27 @@ TEST_F(PrmEnginesDialogs, TimeoutCountsDownAndAnswersTheDefault) {
     EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1"}));
 }
 
+TEST_F(PrmEnginesDialogs, ArrowKeysWalkTheButtons) {
+    std::vector<std::string> focused;
+    OnNextDialog([&](TMsgForm& Form) {
+        const auto press = [&](Qt::Key Key, Qt::KeyboardModifiers Modifiers) {
+            QKeyEvent event(QEvent::KeyPress, Key, Modifiers);
+            QApplication::sendEvent(Form.Widget()->focusWidget(), &event);
+            focused.push_back(Form.Widget()->focusWidget()->objectName().toStdString());
+        };
+        ButtonNamed(Form, "Button1")->SetFocus();
+        press(Qt::Key_Right, Qt::NoModifier);
+        press(Qt::Key_Left, Qt::NoModifier);
+        Form.SetModalResult(mrNo);
+    });
+    prmEngines::MsgYes("Go on?");
+    EXPECT_EQ(focused, (std::vector<std::string>{"Button2", "Button1"}));
+}
+
 TEST_F(PrmEnginesDialogs, CtrlCCopiesTheMessage) {
     OnNextDialog([&](TMsgForm& Form) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, "c");
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Form.Widget();
+        QWidget* target = Form.Widget()->focusWidget() ? Form.Widget()->focusWidget() : Form.Widget();
         QApplication::sendEvent(target, &press);
         Form.SetModalResult(mrOk);
     });

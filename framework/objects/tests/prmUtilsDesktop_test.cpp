@@ -224,6 +224,7 @@ TEST(prmUtilsDesktopSession, NewGuidsInTheirThreeForms) {
 // --- over the toolkit's desktop
 
 #include "framework/objects/prmUtilsFiles.h"
+#include "platform/toolkit/tkDesktop.h"
 #include "platform/toolkit/tkExtCtrls.h"
 #include "platform/toolkit/tkForms.h"
 
@@ -234,8 +235,15 @@ TEST(prmUtilsDesktopSession, NewGuidsInTheirThreeForms) {
 
 namespace {
 
-TEST(prmUtilsDesktopQt, PaintLockStopsAndRestoresTheMainFormsUpdates) {
+// The application and the Qt desktop (the other tests put their own desktops in and take them out).
+TApplication& QtDesktop() {
     TApplication& application = tkForms::EnsureApplication();
+    tkDesktop::Install();
+    return application;
+}
+
+TEST(prmUtilsDesktopQt, PaintLockStopsAndRestoresTheMainFormsUpdates) {
+    TApplication& application = QtDesktop();
     TCustomForm* main = application.CreateForm(std::make_unique<TCustomForm>());
     main->SetFormStyle(fsMDIForm);
     prmUtils::LockMainFormPaint();
@@ -250,7 +258,7 @@ TEST(prmUtilsDesktopQt, PaintLockStopsAndRestoresTheMainFormsUpdates) {
 }
 
 TEST(prmUtilsDesktopQt, PopupNextToAControlInScreenCoordinates) {
-    tkForms::EnsureApplication();
+    QtDesktop();
     const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
     TPanel parent;
     parent.SetBounds(100, 50, 400, 300);
@@ -270,7 +278,7 @@ TEST(prmUtilsDesktopQt, PopupNextToAControlInScreenCoordinates) {
 }
 
 TEST(prmUtilsDesktopQt, SelectFolderGivesNothingOnCancel) {
-    tkForms::EnsureApplication();
+    QtDesktop();
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
