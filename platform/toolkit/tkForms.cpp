@@ -42,6 +42,9 @@ TApplication::TApplication() {
         FOwnsQtApp = true;
     }
     GApplication = this;
+    // The loop ends when the main form closes (or Terminate), not when the
+    // last window happens to close: a log-in dialog may be the only one.
+    QApplication::setQuitOnLastWindowClosed(false);
     tkDesktop::Install();
     FFont.OnChange = [this] { FontChanged(); };
     FontChanged();

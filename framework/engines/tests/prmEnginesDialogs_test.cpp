@@ -218,6 +218,15 @@ TEST_F(PrmEnginesDialogs, ErrorDialogPlaysTheErrorCue) {
     if (made) std::filesystem::remove(cue);
 }
 
+TEST_F(PrmEnginesDialogs, ErrorHandsTheFocusToTheControlAfterwards) {
+    TCustomForm form;
+    TEdit edit;
+    edit.SetParent(&form);
+    OnNextDialog([](TMsgForm& Form) { Form.SetModalResult(mrOk); });
+    EXPECT_TRUE(prmEngines::MsgError("Amount is missing", &edit));
+    EXPECT_EQ(form.Widget()->focusWidget(), edit.Widget());
+}
+
 // --- the status window
 
 TEST_F(PrmEnginesDialogs, StatusShowsTheLastUpdatedSender) {
