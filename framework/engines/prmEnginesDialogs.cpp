@@ -4,6 +4,7 @@
 #include "platform/toolkit/tkGraphics.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -158,7 +159,12 @@ void TMsgForm::StartModal() {
     ModalInfo = {};
     ModalInfo.ActiveWindow = QApplication::activeWindow();
     ModalInfo.FocusWidget = QApplication::focusWidget();
-    ModalInfo.HadOverrideCursor = QApplication::overrideCursor() != nullptr;
+    // The default cursor while the window is up; what was set comes back after.
+    while (const QCursor* cursor = QApplication::overrideCursor()) {
+        ModalInfo.CursorShape = cursor->shape();
+        ++ModalInfo.CursorCount;
+        QApplication::restoreOverrideCursor();
+    }
     SetModalMark(true);
     for (QWidget* other : QApplication::topLevelWidgets())
         if (other != window && other->isVisible() && other->isEnabled()) {
@@ -175,6 +181,11 @@ void TMsgForm::EndModal() {
         if (other)
             other->setEnabled(true);
     ModalInfo.DisabledWindows.clear();
+    // Someone set a cursor meanwhile: it stays.
+    if (!QApplication::overrideCursor())
+        for (int i = 0; i < ModalInfo.CursorCount; ++i)
+            QApplication::setOverrideCursor(QCursor(Qt::CursorShape(ModalInfo.CursorShape)));
+    ModalInfo.CursorCount = 0;
     if (ModalInfo.ActiveWindow)
         ModalInfo.ActiveWindow->activateWindow();
     if (ModalInfo.FocusWidget)

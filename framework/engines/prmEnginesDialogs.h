@@ -36,7 +36,9 @@ struct TModalInfo {
     std::vector<QPointer<QWidget>> DisabledWindows;
     QPointer<QWidget> FocusWidget;
     QPointer<QWidget> ActiveWindow;
-    bool HadOverrideCursor = false;
+    // The application's cursor (its override cursors, all of that shape) put aside.
+    int CursorShape = 0;
+    int CursorCount = 0;
 };
 
 // Owns the controls made for one dialog, freed last made first.

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
@@ -232,8 +233,10 @@ TEST_F(PrmEnginesDialogs, ErrorHandsTheFocusToTheControlAfterwards) {
 TEST_F(PrmEnginesDialogs, StatusShowsTheLastUpdatedSender) {
     TCustomForm other;
     other.Show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     TObject first, second, stranger;
     prmEngines::ShowStatus("Loading items", &first);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the default cursor meanwhile
     ASSERT_NE(Box->StatusForm(), nullptr);
     TMsgForm* status = Box->StatusForm();
     EXPECT_TRUE(status->Visible());
@@ -251,6 +254,9 @@ TEST_F(PrmEnginesDialogs, StatusShowsTheLastUpdatedSender) {
     prmEngines::HideStatus(&first);
     EXPECT_EQ(Box->StatusForm(), nullptr);
     EXPECT_TRUE(other.Enabled());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QApplication::restoreOverrideCursor();
 }
 
 TEST_F(PrmEnginesDialogs, AppendWithoutAStatusWindowRaises) {
