@@ -77,12 +77,13 @@ TMsgForm::TMsgForm(TMsgKind vKind) : FMsgKind(vKind), FOwnerControls(std::make_u
 
 TMsgForm::~TMsgForm() {
     MarkDestroying();
-    if (Modal() && FMsgKind == msgkStatus)
-        EndModal();
+    if (Modal() && FMsgKind == msgkStatus) EndModal();
     FOwnerControls.reset();
 }
 
-TDialogControls& TMsgForm::OwnerControls() { return *FOwnerControls; }
+TDialogControls& TMsgForm::OwnerControls() {
+    return *FOwnerControls;
+}
 
 void TMsgForm::ResetOwnerControls() {
     LabelMsg = nullptr;
@@ -95,20 +96,20 @@ void TMsgForm::ResetOwnerControls() {
     FOwnerControls = std::make_unique<TDialogControls>();
 }
 
-std::string TMsgForm::GetMsg() const { return LabelMsg ? LabelMsg->Caption() : FMsg; }
+std::string TMsgForm::GetMsg() const {
+    return LabelMsg ? LabelMsg->Caption() : FMsg;
+}
 
 void TMsgForm::SetMsg(const std::string& Value) {
     FMsg = Value;
-    if (LabelMsg)
-        LabelMsg->SetCaption(Value);
+    if (LabelMsg) LabelMsg->SetCaption(Value);
 }
 
 // The label takes the screen's width and sizes itself to its text, then the
 // client area grows to hold it beside the fixed parts, but never below the
 // smallest size.
 void TMsgForm::CalcSize() {
-    if (!LabelMsg)
-        return;
+    if (!LabelMsg) return;
     LabelMsg->SetAlign(alNone);
     LabelMsg->SetBounds(LabelMsg->Left(), LabelMsg->Top(), ScreenArea().width(), LabelMsg->Height());
     LabelMsg->AdjustBounds();
@@ -124,19 +125,16 @@ void TMsgForm::CalcSize() {
 
 void TMsgForm::DoShow() {
     CalcSize();
-    if (Position() == poScreenCenter)
-        CenterOnScreen();
+    if (Position() == poScreenCenter) CenterOnScreen();
     FShift = 0;
     FShownOnce = true;
-    if (FMsgKind == msgkError)
-        prmEngines::Core()->PlaySound(sndError);
+    if (FMsgKind == msgkError) prmEngines::Core()->PlaySound(sndError);
     TprmCustomForm::DoShow();
 }
 
 Integer TMsgForm::ShowNow() {
     prmEngines::Core()->ScaleControl(this);
-    if (QWidget* grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
     return ShowModal();
 }
 
@@ -154,8 +152,7 @@ void TMsgForm::StartModal() {
     QWidget* window = Widget();
     if (!window || window->isVisible() || !Enabled() || Modal() || FormStyle() == fsMDIChild)
         throw EInvalidOperation("Cannot make a visible window modal");
-    if (QWidget* grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
     ModalInfo = {};
     ModalInfo.ActiveWindow = QApplication::activeWindow();
     ModalInfo.FocusWidget = QApplication::focusWidget();
@@ -174,32 +171,26 @@ void TMsgForm::StartModal() {
 }
 
 void TMsgForm::EndModal() {
-    if (QWidget* window = Widget())
-        window->hide();
+    if (QWidget* window = Widget()) window->hide();
     FShift = 0;
     for (const QPointer<QWidget>& other : ModalInfo.DisabledWindows)
-        if (other)
-            other->setEnabled(true);
+        if (other) other->setEnabled(true);
     ModalInfo.DisabledWindows.clear();
     // Someone set a cursor meanwhile: it stays.
     if (!QApplication::overrideCursor())
         for (int i = 0; i < ModalInfo.CursorCount; ++i)
             QApplication::setOverrideCursor(QCursor(Qt::CursorShape(ModalInfo.CursorShape)));
     ModalInfo.CursorCount = 0;
-    if (ModalInfo.ActiveWindow)
-        ModalInfo.ActiveWindow->activateWindow();
-    if (ModalInfo.FocusWidget)
-        ModalInfo.FocusWidget->setFocus(Qt::OtherFocusReason);
+    if (ModalInfo.ActiveWindow) ModalInfo.ActiveWindow->activateWindow();
+    if (ModalInfo.FocusWidget) ModalInfo.FocusWidget->setFocus(Qt::OtherFocusReason);
     SetModalMark(false);
 }
 
 void TMsgForm::TimerTick() {
-    if (TimerPanel)
-        TimerPanel->SetCaption(std::to_string(TimeCount));
+    if (TimerPanel) TimerPanel->SetCaption(std::to_string(TimeCount));
     --TimeCount;
     if (TimeCount <= 0) {
-        if (Timer)
-            Timer->SetEnabled(false);
+        if (Timer) Timer->SetEnabled(false);
         SetModalResult(DefaultModalResult);
     }
 }
@@ -212,10 +203,8 @@ bool TMsgForm::PreviewKeyDown(Word& Key, TShiftState Shift) {
         prmUtils::SetClipboardText(osDesktop::CF_UNICODETEXT, Msg());
         return true;
     }
-    if (Shift.Contains(ssAlt) || Key < VK_LEFT || Key > VK_DOWN)
-        return false;
-    if (TextBox && TextBox->Focused() && (Key == VK_LEFT || Key == VK_RIGHT))
-        return false;
+    if (Shift.Contains(ssAlt) || Key < VK_LEFT || Key > VK_DOWN) return false;
+    if (TextBox && TextBox->Focused() && (Key == VK_LEFT || Key == VK_RIGHT)) return false;
     const bool rightToLeft = UseRightToLeftReading();
     const bool forward = Key == VK_DOWN || (rightToLeft ? Key == VK_LEFT : Key == VK_RIGHT);
     MoveFocus(forward);
@@ -224,11 +213,9 @@ bool TMsgForm::PreviewKeyDown(Word& Key, TShiftState Shift) {
 
 void TMsgForm::MoveFocus(bool Forward) {
     QWidget* window = Widget();
-    if (!window)
-        return;
+    if (!window) return;
     QWidget* start = window->focusWidget();
-    if (!start)
-        start = window;
+    if (!start) start = window;
     QWidget* next = start;
     do {
         next = Forward ? next->nextInFocusChain() : next->previousInFocusChain();
@@ -244,8 +231,7 @@ void TMsgForm::MoveFocus(bool Forward) {
 
 Integer TStatusObjects::IndexOfSender(const TObject* vSender) const {
     for (Int64 i = 0; i < Count(); ++i)
-        if (Items(i)->FSender == vSender)
-            return Integer(i);
+        if (Items(i)->FSender == vSender) return Integer(i);
     return -1;
 }
 
@@ -254,8 +240,7 @@ void TStatusObjects::AddSender(const TObject* vSender, const std::string& vMsg) 
 }
 
 void TStatusObjects::DisplayMsg() {
-    if (Count() == 0 || !Form)
-        return;
+    if (Count() == 0 || !Form) return;
     Form->SetMsg(Items(Count() - 1)->FMsg);
     Form->Repaint();
 }
@@ -265,15 +250,13 @@ void TStatusObjects::DisplayMsg() {
 TMsgBox::TMsgBox() = default;
 
 TMsgBox::~TMsgBox() {
-    if (FStatusForms.Form && FStatusForms.Form->Modal())
-        FStatusForms.Form->EndModal();
+    if (FStatusForms.Form && FStatusForms.Form->Modal()) FStatusForms.Form->EndModal();
     FStatusForms.Form.reset();
 }
 
 void TMsgBox::Install() {
     TMsgBoxer* boxer = prmClasses::MsgBox();
-    if (!boxer->MsgBoxer())
-        boxer->SetMsgBoxer(shared_from_this());
+    if (!boxer->MsgBoxer()) boxer->SetMsgBoxer(shared_from_this());
 }
 
 QImage TMsgBox::KindIcon(TMsgKind vKind) {
@@ -305,9 +288,13 @@ std::unique_ptr<TButton> TMsgBox::CreateButton(TMsgChoice vChoice) {
     return button;
 }
 
-std::unique_ptr<TEdit> TMsgBox::CreateEdit() { return std::make_unique<TEdit>(); }
+std::unique_ptr<TEdit> TMsgBox::CreateEdit() {
+    return std::make_unique<TEdit>();
+}
 
-std::unique_ptr<TMsgForm> TMsgBox::CreateForm(TMsgKind vKind) { return std::make_unique<TMsgForm>(vKind); }
+std::unique_ptr<TMsgForm> TMsgBox::CreateForm(TMsgKind vKind) {
+    return std::make_unique<TMsgForm>(vKind);
+}
 
 void TMsgBox::CreateFormObjects(TMsgForm& vForm, const std::string& vTitle, TMsgChoices vChoices,
                                 TMsgChoice vDefaultChoice, TMsgChoice vCancelChoice, Integer vTimeout) {
@@ -319,8 +306,7 @@ void TMsgBox::CreateFormObjects(TMsgForm& vForm, const std::string& vTitle, TMsg
 
     const TCustomForm* main = MainForm();
     vForm.SetBiDiMode(main ? main->BiDiMode() : (Application() ? Application()->BiDiMode() : bdLeftToRight));
-    if (Application())
-        vForm.Font().Assign(Application()->Font());
+    if (Application()) vForm.Font().Assign(Application()->Font());
     vForm.SetBorderWidth(3);
     vForm.SetCaption(vTitle.empty() ? ApplicationTitle() : vTitle);
 
@@ -359,8 +345,7 @@ void TMsgBox::CreateFormObjects(TMsgForm& vForm, const std::string& vTitle, TMsg
     label->SetAutoSize(true);
     label->SetBounds(label->Left(), label->Top(), ScreenArea().width(), label->Height());
     label->SetLayout(tlCenter);
-    if (kind == msgkStatus)
-        label->SetAlignment(taCenter);
+    if (kind == msgkStatus) label->SetAlignment(taCenter);
     vForm.LabelMsg = label;
 
     if (kind != msgkStatus) {
@@ -429,8 +414,7 @@ void TMsgBox::CreateFormObjects(TMsgForm& vForm, const std::string& vTitle, TMsg
         Integer number = 0;
         for (int c = mcYes; c <= mcHelp; ++c) {
             const auto choice = TMsgChoice(c);
-            if (!vChoices.Contains(choice))
-                continue;
+            if (!vChoices.Contains(choice)) continue;
             TButton* button = owned.Adopt(CreateButton(choice));
             button->SetParent(inner);
             button->SetTabStop(true);
@@ -447,11 +431,9 @@ void TMsgBox::CreateFormObjects(TMsgForm& vForm, const std::string& vTitle, TMsg
             if (choice == vDefaultChoice) {
                 button->SetDefault(true);
                 vForm.DefaultModalResult = button->ModalResult();
-                if (kind != msgkInput)
-                    button->SetTabOrder(0);
+                if (kind != msgkInput) button->SetTabOrder(0);
             }
-            if (choice == vCancelChoice)
-                button->SetCancel(true);
+            if (choice == vCancelChoice) button->SetCancel(true);
             x += FMinButtonWidth + ButtonGap;
         }
     }
@@ -459,22 +441,19 @@ void TMsgBox::CreateFormObjects(TMsgForm& vForm, const std::string& vTitle, TMsg
     // Scaled to its monitor, then centred (its top 200 lower for a status
     // window that was never shown).
     const Integer ppi = tkGraphics::ScreenPixelsPerInch();
-    if (ppi != vForm.CurrentPPI())
-        vForm.ChangeScale(ppi, vForm.CurrentPPI(), true);
+    if (ppi != vForm.CurrentPPI()) vForm.ChangeScale(ppi, vForm.CurrentPPI(), true);
     const QRect screen = ScreenArea();
     const Integer shift = kind == msgkStatus ? vForm.Shift() : 0;
     vForm.SetBounds(screen.width() / 2 - vForm.Width() / 2, screen.height() / 2 - vForm.Height() / 2 + shift,
                     vForm.Width(), vForm.Height());
-    if (vTimeout > 0 && vForm.Timer)
-        vForm.Timer->SetEnabled(true);
+    if (vTimeout > 0 && vForm.Timer) vForm.Timer->SetEnabled(true);
 }
 
 Integer TMsgBox::ShowDialog(TMsgForm& vForm) {
     TMsgForm* previous = FActiveDialog;
     FActiveDialog = &vForm;
     // A copy: the hook may replace itself.
-    if (const auto hook = OnDialogCreated)
-        hook(&vForm);
+    if (const auto hook = OnDialogCreated) hook(&vForm);
     try {
         const Integer result = vForm.ShowNow();
         FActiveDialog = previous;
@@ -503,13 +482,11 @@ Integer TMsgBox::InputMsg(std::string& vResult, const std::string& vMsg, TMsgCho
     form->SetPosition(poScreenCenter);
     if (form->TextBox) {
         form->TextBox->SetText(vResult);
-        if (vKind == msgkPassword)
-            form->TextBox->SetPasswordChar('*');
+        if (vKind == msgkPassword) form->TextBox->SetPasswordChar('*');
         form->OnShow = [edit = form->TextBox] { edit->SetFocus(); };
     }
     const Integer result = ShowDialog(*form);
-    if (form->TextBox)
-        vResult = form->TextBox->Text();
+    if (form->TextBox) vResult = form->TextBox->Text();
     return result;
 }
 
@@ -532,25 +509,21 @@ void TMsgBox::ShowStatus(const std::string& vMsg, const TObject* vSender) {
     }
     TMsgForm& form = *FStatusForms.Form;
     form.SetMsg(FStatusForms.Items(FStatusForms.Count() - 1)->FMsg);
-    if (!form.Visible())
-        form.Show();
+    if (!form.Visible()) form.Show();
     form.Repaint();
 }
 
 void TMsgBox::AppendStatus(const std::string& vMsg, const TObject* vSender) {
-    if (!FStatusForms.Form)
-        throw EprmException("No Status form exists");
+    if (!FStatusForms.Form) throw EprmException("No Status form exists");
     const Integer index = FStatusForms.IndexOfSender(vSender);
     TStatusObject* entry = FStatusForms.Items(index);
     entry->FMsg += prmLangs::_(vMsg);
-    if (index == FStatusForms.Count() - 1)
-        FStatusForms.DisplayMsg();
+    if (index == FStatusForms.Count() - 1) FStatusForms.DisplayMsg();
 }
 
 void TMsgBox::HideStatus(const TObject* vSender) {
     const Integer index = FStatusForms.IndexOfSender(vSender);
-    if (index >= 0)
-        FStatusForms.Delete(index);
+    if (index >= 0) FStatusForms.Delete(index);
     if (FStatusForms.Count() > 0) {
         FStatusForms.DisplayMsg();
         return;

@@ -51,9 +51,13 @@ private:
     std::shared_ptr<std::set<int>> FKeys;
 };
 
-QClipboard* Clipboard() { return QGuiApplication::clipboard(); }
+QClipboard* Clipboard() {
+    return QGuiApplication::clipboard();
+}
 
-TBytes BytesOf(const QByteArray& Data) { return TBytes(Data.begin(), Data.end()); }
+TBytes BytesOf(const QByteArray& Data) {
+    return TBytes(Data.begin(), Data.end());
+}
 
 // A copy of what the clipboard holds, so that one format can change while the
 // others stay.
@@ -62,8 +66,7 @@ std::unique_ptr<QMimeData> CopyOfClipboard() {
     if (const QMimeData* current = Clipboard()->mimeData()) {
         for (const QString& format : current->formats())
             copy->setData(format, current->data(format));
-        if (current->hasImage())
-            copy->setImageData(current->imageData());
+        if (current->hasImage()) copy->setImageData(current->imageData());
     }
     return copy;
 }
@@ -81,46 +84,40 @@ TBytes PngOf(const QImage& Image) {
     return BytesOf(png);
 }
 
-TCustomForm* MainForm() { return Application() ? Application()->MainForm() : nullptr; }
+TCustomForm* MainForm() {
+    return Application() ? Application()->MainForm() : nullptr;
+}
 
 } // namespace
 
 TQtDesktop::TQtDesktop() : FKeysDown(std::make_shared<std::set<int>>()) {
     FKeyWatcher = std::make_unique<TKeyWatcher>(FKeysDown);
-    if (qApp)
-        qApp->installEventFilter(FKeyWatcher.get());
+    if (qApp) qApp->installEventFilter(FKeyWatcher.get());
 }
 
 TQtDesktop::~TQtDesktop() {
-    if (qApp)
-        qApp->removeEventFilter(FKeyWatcher.get());
+    if (qApp) qApp->removeEventFilter(FKeyWatcher.get());
 }
 
 QString TQtDesktop::MimeTypeOf(osDesktop::TClipFormat Format) {
     if (Format == osDesktop::CF_TEXT || Format == osDesktop::CF_UNICODETEXT || Format == osDesktop::CF_PICTURE())
         return {};
     const std::string name = osDesktop::ClipboardFormatName(Format);
-    if (name.empty())
-        return QStringLiteral("application/x-velqor-clip-%1").arg(Format);
-    if (name.find('/') != std::string::npos)
-        return QString::fromStdString(name);
+    if (name.empty()) return QStringLiteral("application/x-velqor-clip-%1").arg(Format);
+    if (name.find('/') != std::string::npos) return QString::fromStdString(name);
     return "application/x-velqor-clip-" + QString::fromStdString(name);
 }
 
 bool TQtDesktop::HasClipboardFormat(osDesktop::TClipFormat Format) const {
     const QMimeData* data = Clipboard()->mimeData();
-    if (!data)
-        return false;
-    if (Format == osDesktop::CF_TEXT || Format == osDesktop::CF_UNICODETEXT)
-        return data->hasText();
-    if (Format == osDesktop::CF_PICTURE())
-        return data->hasImage();
+    if (!data) return false;
+    if (Format == osDesktop::CF_TEXT || Format == osDesktop::CF_UNICODETEXT) return data->hasText();
+    if (Format == osDesktop::CF_PICTURE()) return data->hasImage();
     return data->hasFormat(MimeTypeOf(Format));
 }
 
 TBytes TQtDesktop::ClipboardData(osDesktop::TClipFormat Format) const {
-    if (!HasClipboardFormat(Format))
-        return {};
+    if (!HasClipboardFormat(Format)) return {};
     const QMimeData* data = Clipboard()->mimeData();
     if (Format == osDesktop::CF_UNICODETEXT) {
         TBytes units = rtl::Utf8ToUtf16LEBytes(data->text().toStdString());
@@ -134,8 +131,7 @@ TBytes TQtDesktop::ClipboardData(osDesktop::TClipFormat Format) const {
         bytes.push_back(0);
         return bytes;
     }
-    if (Format == osDesktop::CF_PICTURE())
-        return PngOf(Clipboard()->image());
+    if (Format == osDesktop::CF_PICTURE()) return PngOf(Clipboard()->image());
     return BytesOf(data->data(MimeTypeOf(Format)));
 }
 
@@ -148,11 +144,14 @@ void TQtDesktop::SetClipboardData(osDesktop::TClipFormat Format, const TBytes& D
     else if (Format == osDesktop::CF_PICTURE())
         content->setImageData(QImage::fromData(Data.data(), int(Data.size())));
     else
-        content->setData(MimeTypeOf(Format), QByteArray(reinterpret_cast<const char*>(Data.data()), qsizetype(Data.size())));
+        content->setData(MimeTypeOf(Format),
+                         QByteArray(reinterpret_cast<const char*>(Data.data()), qsizetype(Data.size())));
     Clipboard()->setMimeData(content.release());
 }
 
-std::string TQtDesktop::ClipboardText() const { return Clipboard()->text().toStdString(); }
+std::string TQtDesktop::ClipboardText() const {
+    return Clipboard()->text().toStdString();
+}
 
 bool TQtDesktop::IsKeyDown(int VirtualKey) const {
     switch (VirtualKey) {
@@ -176,8 +175,7 @@ bool TQtDesktop::IsKeyDown(int VirtualKey) const {
 std::string TQtDesktop::CharFromVirtualKey(int VirtualKey) const {
     if (VirtualKey >= 'A' && VirtualKey <= 'Z')
         return std::string(1, char(IsKeyDown(VK_SHIFT) ? VirtualKey : VirtualKey - 'A' + 'a'));
-    if ((VirtualKey >= '0' && VirtualKey <= '9') || VirtualKey == ' ')
-        return std::string(1, char(VirtualKey));
+    if ((VirtualKey >= '0' && VirtualKey <= '9') || VirtualKey == ' ') return std::string(1, char(VirtualKey));
     return {};
 }
 
@@ -194,11 +192,9 @@ bool TQtDesktop::HasMdiMainWindow() const {
 void TQtDesktop::SetMainWindowRedraw(bool Enabled) {
     TCustomForm* main = MainForm();
     QWidget* widget = main ? main->Widget() : nullptr;
-    if (!widget)
-        return;
+    if (!widget) return;
     widget->setUpdatesEnabled(Enabled);
-    if (Enabled)
-        widget->repaint();
+    if (Enabled) widget->repaint();
 }
 
 bool TQtDesktop::SelectFolder(const std::string& Caption, std::string& Folder) {
@@ -220,13 +216,14 @@ bool TQtDesktop::SelectFolder(const std::string& Caption, std::string& Folder) {
 
 namespace tkDesktop {
 
-void Install() { osDesktop::SetDesktop(std::make_shared<TQtDesktop>()); }
+void Install() {
+    osDesktop::SetDesktop(std::make_shared<TQtDesktop>());
+}
 
 void Uninstall() {
     std::shared_ptr<osDesktop::IDesktop> previous = osDesktop::SetDesktop(nullptr);
     // Another implementation stays where it was.
-    if (previous && !dynamic_cast<TQtDesktop*>(previous.get()))
-        osDesktop::SetDesktop(previous);
+    if (previous && !dynamic_cast<TQtDesktop*>(previous.get())) osDesktop::SetDesktop(previous);
 }
 
 } // namespace tkDesktop

@@ -20,26 +20,26 @@ TButton::TButton() : TWinControl(new QPushButton()) {
 
 TButton::~TButton() {
     if (TCustomForm* form = TCustomForm::GetParentForm(this)) {
-        if (form->DefaultButton() == this)
-            form->SetDefaultButton(nullptr);
-        if (form->CancelButton() == this)
-            form->SetCancelButton(nullptr);
+        if (form->DefaultButton() == this) form->SetDefaultButton(nullptr);
+        if (form->CancelButton() == this) form->SetCancelButton(nullptr);
     }
 }
 
-QPushButton* TButton::Button() const { return static_cast<QPushButton*>(Widget()); }
+QPushButton* TButton::Button() const {
+    return static_cast<QPushButton*>(Widget());
+}
 
-std::string TButton::Caption() const { return Button() ? Button()->text().toStdString() : std::string(); }
+std::string TButton::Caption() const {
+    return Button() ? Button()->text().toStdString() : std::string();
+}
 
 void TButton::SetCaption(const std::string& Value) {
-    if (Button())
-        Button()->setText(QString::fromStdString(Value));
+    if (Button()) Button()->setText(QString::fromStdString(Value));
 }
 
 void TButton::SetDefault(bool Value) {
     FDefault = Value;
-    if (Button())
-        Button()->setDefault(Value);
+    if (Button()) Button()->setDefault(Value);
     RegisterWithForm();
 }
 
@@ -55,8 +55,7 @@ void TButton::SetParent(TWinControl* Value) {
 
 void TButton::RegisterWithForm() {
     TCustomForm* form = TCustomForm::GetParentForm(this);
-    if (!form)
-        return;
+    if (!form) return;
     if (FDefault)
         form->SetDefaultButton(this);
     else if (form->DefaultButton() == this)
@@ -68,40 +67,38 @@ void TButton::RegisterWithForm() {
 }
 
 void TButton::Click() {
-    if (OnClick)
-        OnClick();
+    if (OnClick) OnClick();
     if (FModalResult != 0)
-        if (TCustomForm* form = TCustomForm::GetParentForm(this))
-            form->SetModalResult(FModalResult);
+        if (TCustomForm* form = TCustomForm::GetParentForm(this)) form->SetModalResult(FModalResult);
 }
 
 // ---------------------------------------------------------------- TEdit
 
 TEdit::TEdit() : TWinControl(new QLineEdit()) {
     QObject::connect(LineEdit(), &QLineEdit::textChanged, [this] {
-        if (OnChange)
-            OnChange();
+        if (OnChange) OnChange();
     });
 }
 
-QLineEdit* TEdit::LineEdit() const { return static_cast<QLineEdit*>(Widget()); }
+QLineEdit* TEdit::LineEdit() const {
+    return static_cast<QLineEdit*>(Widget());
+}
 
-std::string TEdit::Text() const { return LineEdit() ? LineEdit()->text().toStdString() : std::string(); }
+std::string TEdit::Text() const {
+    return LineEdit() ? LineEdit()->text().toStdString() : std::string();
+}
 
 void TEdit::SetText(const std::string& Value) {
-    if (LineEdit())
-        LineEdit()->setText(QString::fromStdString(Value));
+    if (LineEdit()) LineEdit()->setText(QString::fromStdString(Value));
 }
 
 void TEdit::SetPasswordChar(char Value) {
     FPasswordChar = Value;
-    if (LineEdit())
-        LineEdit()->setEchoMode(Value == '\0' ? QLineEdit::Normal : QLineEdit::Password);
+    if (LineEdit()) LineEdit()->setEchoMode(Value == '\0' ? QLineEdit::Normal : QLineEdit::Password);
 }
 
 void TEdit::SelectAll() {
-    if (LineEdit())
-        LineEdit()->selectAll();
+    if (LineEdit()) LineEdit()->selectAll();
 }
 
 // ---------------------------------------------------------------- TLabel
@@ -113,30 +110,29 @@ TLabel::TLabel() {
     ApplyAlignment();
 }
 
-QLabel* TLabel::Label() const { return static_cast<QLabel*>(Widget()); }
+QLabel* TLabel::Label() const {
+    return static_cast<QLabel*>(Widget());
+}
 
-std::string TLabel::Caption() const { return Label() ? Label()->text().toStdString() : std::string(); }
+std::string TLabel::Caption() const {
+    return Label() ? Label()->text().toStdString() : std::string();
+}
 
 void TLabel::SetCaption(const std::string& Value) {
-    if (!Label())
-        return;
+    if (!Label()) return;
     Label()->setText(QString::fromStdString(Value));
-    if (FAutoSize)
-        AdjustBounds();
+    if (FAutoSize) AdjustBounds();
 }
 
 void TLabel::SetWordWrap(bool Value) {
     FWordWrap = Value;
-    if (Label())
-        Label()->setWordWrap(Value);
-    if (FAutoSize)
-        AdjustBounds();
+    if (Label()) Label()->setWordWrap(Value);
+    if (FAutoSize) AdjustBounds();
 }
 
 void TLabel::SetAutoSize(bool Value) {
     FAutoSize = Value;
-    if (Value)
-        AdjustBounds();
+    if (Value) AdjustBounds();
 }
 
 void TLabel::SetAlignment(TAlignment Value) {
@@ -151,16 +147,16 @@ void TLabel::SetLayout(TTextLayout Value) {
 
 void TLabel::FontChanged() {
     TControl::FontChanged();
-    if (FAutoSize)
-        AdjustBounds();
+    if (FAutoSize) AdjustBounds();
 }
 
-void TLabel::BiDiModeChanged() { ApplyAlignment(); }
+void TLabel::BiDiModeChanged() {
+    ApplyAlignment();
+}
 
 // Left and right swap for a label that reads right to left, as the text does.
 void TLabel::ApplyAlignment() {
-    if (!Label())
-        return;
+    if (!Label()) return;
     Qt::Alignment flags;
     switch (FAlignment) {
     case taCenter:
@@ -190,8 +186,7 @@ void TLabel::ApplyAlignment() {
 // The text's extent: one line per line break, and with WordWrap long lines
 // broken at the current width.
 void TLabel::AdjustBounds() {
-    if (!Label() || Align() == alClient)
-        return;
+    if (!Label() || Align() == alClient) return;
     const QFontMetrics metrics(Font().ToQFont());
     const QString text = Label()->text();
     const int maxWidth = FWordWrap ? std::max(1, Width()) : 1 << 20;

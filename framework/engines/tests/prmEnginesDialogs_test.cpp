@@ -42,12 +42,24 @@ protected:
 
     static TButton* ButtonNamed(TMsgForm& Form, const std::string& Name) {
         for (int i = 0; i < Form.ButtonPanel->ControlCount(); ++i)
-            if (Form.ButtonPanel->Controls(i)->Name() == Name) return dynamic_cast<TButton*>(Form.ButtonPanel->Controls(i));
+            if (Form.ButtonPanel->Controls(i)->Name() == Name)
+                return dynamic_cast<TButton*>(Form.ButtonPanel->Controls(i));
         return nullptr;
     }
 
     std::shared_ptr<TMsgBox> Box;
 };
+
+TEST_F(PrmEnginesDialogs, TheFirstBoxMadeBecomesTheImplementation) {
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+    std::shared_ptr<TMsgBox> first = TMsgBox::Create();
+    std::shared_ptr<TMsgBox> second = TMsgBox::Create();
+    EXPECT_EQ(prmClasses::MsgBox()->MsgBoxer(), first);
+    EXPECT_EQ(first->MinButtonWidth(), 100);
+    first.reset(); // held weakly: the boxer drops it
+    EXPECT_EQ(prmClasses::MsgBox()->MsgBoxer(), nullptr);
+    EXPECT_TRUE(prmEngines::MsgYes("No screen: the default answer"));
+}
 
 TEST_F(PrmEnginesDialogs, YesNoDialogIsAtLeastItsButtonsWide) {
     TRect first, second;
@@ -102,8 +114,10 @@ TEST_F(PrmEnginesDialogs, IconFollowsTheKind) {
     struct TCase {
         TMsgKind Kind;
         QStyle::StandardPixmap Pixmap;
-    } cases[] = {{msgkNormal, QStyle::SP_MessageBoxInformation},  {msgkInformation, QStyle::SP_MessageBoxInformation},
-                 {msgkWarning, QStyle::SP_MessageBoxWarning},      {msgkError, QStyle::SP_MessageBoxCritical},
+    } cases[] = {{msgkNormal, QStyle::SP_MessageBoxInformation},
+                 {msgkInformation, QStyle::SP_MessageBoxInformation},
+                 {msgkWarning, QStyle::SP_MessageBoxWarning},
+                 {msgkError, QStyle::SP_MessageBoxCritical},
                  {msgkConfirmation, QStyle::SP_MessageBoxQuestion}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Kind);

@@ -72,7 +72,9 @@ TEST_F(PrmEnginesForms, SingleFormSeedBringsTheFirstFormBack) {
     EXPECT_EQ(form->Tag(), 42);
     EXPECT_EQ(form->Seen, 5);
     EXPECT_TRUE(form->Visible());
-    EXPECT_TRUE(Seeds().Execute("Customers", prmClasses::MakeParams({"Caption", "ID"}, {TValue::From<std::string>("Ledger"), TValue::From<Integer>(9)})));
+    EXPECT_TRUE(Seeds().Execute(
+        "Customers",
+        prmClasses::MakeParams({"Caption", "ID"}, {TValue::From<std::string>("Ledger"), TValue::From<Integer>(9)})));
     EXPECT_EQ(FormsOf(probe), 1);
     EXPECT_EQ(form->Caption(), "Ledger");
     EXPECT_EQ(form->Seen, 9);

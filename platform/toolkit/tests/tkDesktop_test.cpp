@@ -133,7 +133,8 @@ TEST_F(tkDesktop, SelectFolderAnswersTheChoiceOrNothing) {
     chosen = folder;
     answer(true);
     EXPECT_TRUE(Desktop().SelectFolder("Backups", chosen));
-    EXPECT_EQ(QDir(QString::fromStdString(chosen)).canonicalPath(), QDir(QString::fromStdString(folder)).canonicalPath());
+    EXPECT_EQ(QDir(QString::fromStdString(chosen)).canonicalPath(),
+              QDir(QString::fromStdString(folder)).canonicalPath());
 }
 
 } // namespace
