@@ -5,6 +5,8 @@
 // - prmEnginesCore: the core (Core), the registries and their finalisation,
 //   plug-ins, folders, scale, command line and date formats.
 // - prmEnginesMsgs: the message functions over the message boxer.
+// - prmEnginesDialogs: the windowed message boxer (TMsgBox), its dialogs and
+//   the status window.
 // - prmEnginesMenus: the menu holder.
 // - prmEnginesSeeds: seeds, the seed list and its listeners.
 // - prmEnginesPrivileges: privileges and their titles.
@@ -32,6 +34,7 @@
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesDefaults.h"
 #include "framework/engines/prmEnginesDevices.h"
+#include "framework/engines/prmEnginesDialogs.h"
 #include "framework/engines/prmEnginesEvents.h"
 #include "framework/engines/prmEnginesFormulas.h"
 #include "framework/engines/prmEnginesMenus.h"

@@ -2,7 +2,9 @@
 #include "platform/os/osTrust.h"
 
 #include "base/commons/kvUtils.h"
+#include "framework/graphics/prmControlsCustom.h"
 #include "framework/objects/prmUtils.h"
+#include "platform/toolkit/tkForms.h"
 #include "framework/params/pmpUtils.h"
 #include "platform/rtl/rtlFormat.h"
 
@@ -251,8 +253,36 @@ void TFrameheart::DescaleValue(Int64& Value) const {
     Value = kvUtils::kvMulDiv(Value, Int64{100}, Int64{FScale});
 }
 
+void TFrameheart::ScaleControl(TWinControl* vControl) const {
+    if (FScale == 0 || FScale == 100 || !vControl) return;
+    vControl->ChangeScale(FScale, 100, false);
+}
+
+void TFrameheart::PlaySound(TSoundTypes vSound) const {
+    switch (vSound) {
+    case sndError:
+        PlaySound("error");
+        break;
+    case sndSent:
+        PlaySound("sent");
+        break;
+    case sndDing:
+        PlaySound("ding");
+        break;
+    default:
+        break;
+    }
+}
+
+void TFrameheart::PlaySound(const std::string& vSound) const {
+    if (vSound.empty()) return;
+    prmControls::Play(AppPath() + "sounds/" + vSound + ".wav", false, false);
+}
+
 void TFrameheart::LanguageChanged(const TprmLanguageInfo& Info) {
     FRightToLeft = Info.IsRightToLeft;
+    if (TApplication* application = Application())
+        application->SetBiDiMode(FRightToLeft ? bdRightToLeft : bdLeftToRight);
 }
 
 std::string TFrameheart::AppPath() const {

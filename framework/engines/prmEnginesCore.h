@@ -23,6 +23,7 @@ enum TSoundTypes : int { sndError, sndSent, sndDing };
 
 class TprmSession;
 class TprmSessions;
+class TWinControl;
 // The class of a session: makes one through rtl::New (prmEngines::SessionClass<T>()).
 using TprmSessionClass = std::function<std::unique_ptr<TprmSession>()>;
 
@@ -86,7 +87,17 @@ public:
     void ScaleValue(Integer& Value) const;
     void DescaleValue(Integer& Value) const;
     void DescaleValue(Int64& Value) const;
+    // Scales the control and everything in it by Scale / 100 (the toolkit's
+    // proportional scaling); nothing when Scale is 0 or 100.
+    void ScaleControl(TWinControl* vControl) const;
 
+    // The cue "error", "sent" or "ding".
+    void PlaySound(TSoundTypes vSound) const;
+    // AppPath + "sounds/" + vSound + ".wav", asynchronously and only when no
+    // other sound plays; nothing for "" or a missing file.
+    void PlaySound(const std::string& vSound) const;
+
+    // Notes the direction and turns the application's layout to it.
     void LanguageChanged(const TprmLanguageInfo& Info) override;
 
     // Folders, each with a trailing "/" (AppLogo is a file).

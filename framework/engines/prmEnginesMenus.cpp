@@ -1,8 +1,34 @@
 #include "framework/engines/prmEngines.h"
 
+#include "platform/toolkit/tkControls.h"
+
 namespace prmEngines {
 
-TPopupMenuClass PopupMenuClass = [] { return std::make_unique<TObject>(); };
+TPopupMenuClass ToolkitPopupMenuClass() {
+    return [] { return std::unique_ptr<TObject>(std::make_unique<TprmPopupMenu>()); };
+}
+
+TPopupMenuClass PopupMenuClass = ToolkitPopupMenuClass();
+
+void AddToolkitMenuItem(TObject* Root, TMenuItemWrapper* Item, bool Flat) {
+    auto* menu = dynamic_cast<TPopupMenu*>(Root);
+    if (!menu || !Item) return;
+    TMenuItem* parent = Flat ? nullptr : menu->Items().Find(Item->ParentName);
+    if (!parent) parent = &menu->Items();
+    auto item = std::make_unique<TMenuItem>();
+    item->SetCaption(Item->Caption);
+    item->SetName(Item->Name);
+    item->SetHint(Item->Hint);
+    item->SetChecked(Item->Checked);
+    item->SetAutoCheck(Item->AutoCheck);
+    item->SetDefault(Item->Default);
+    item->SetImageIndex(Item->ImageIndex);
+    item->SetShortCut(Item->ShortCut);
+    item->SetTag(Item->Tag);
+    item->SetTagObject(Item->TagObject);
+    if (Item->OnClick) item->OnClick = [handler = Item->OnClick](TMenuItem* Sender) { handler(Sender); };
+    parent->Add(std::move(item));
+}
 
 TMenuHolder* MenuHolder() {
     return RegistryObject<TMenuHolder>(TEngineRegistry::MenuHolder);
@@ -73,6 +99,25 @@ void TMenuHolder::ClearAll() {
     FMainMenu.reset();
 }
 
-void TMenuHolder::Popup(TObject* Control, Integer X, Integer Y) {
+void TMenuHolder::Popup(TControl* Control, Integer X, Integer Y) {
     if (auto* popup = dynamic_cast<IMenuPopup*>(GetPopupMenu())) popup->PopupAt(Control, X, Y);
+}
+
+// ---------------------------------------------------------------- TprmPopupMenu
+
+TPoint TprmPopupMenu::ClientToScreen(const TControl* Control, Integer X, Integer Y) {
+    if (!Control || !Control->Widget()) return {X, Y};
+    QPoint local(X, Y);
+    if (const auto* window = dynamic_cast<const TWinControl*>(Control)) {
+        const TRect client = window->ClientRectInWindow();
+        local += QPoint(client.Left, client.Top);
+    }
+    const QPoint screen = Control->Widget()->mapToGlobal(local);
+    return {screen.x(), screen.y()};
+}
+
+void TprmPopupMenu::PopupAt(TControl* Control, Integer X, Integer Y) {
+    SetPopupComponent(Control);
+    const TPoint screen = ClientToScreen(Control, X, Y);
+    Popup(screen.X, screen.Y);
 }

@@ -9,6 +9,10 @@
 
 #include "framework/engines/prmEnginesCore.h"
 
+#include "platform/toolkit/tkMenus.h"
+
+class TControl;
+
 // The toolkit's click handler: told the item's sender.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
@@ -46,16 +50,35 @@ using TOnAddMenuItem = std::function<void(TObject* Root, TMenuItemWrapper* Item,
 class IMenuPopup {
 public:
     virtual ~IMenuPopup() = default;
-    // Opens at the point given in Control's client coordinates.
-    virtual void PopupAt(TObject* Control, Integer X, Integer Y) = 0;
+    // Opens at the point given in Control's client coordinates (screen
+    // coordinates without a control).
+    virtual void PopupAt(TControl* Control, Integer X, Integer Y) = 0;
 };
 
 // Makes the holder's popup menu; the screens install theirs.
 using TPopupMenuClass = std::function<std::unique_ptr<TObject>()>;
 
+// The toolkit's popup menu as the holder uses it: it records the control it
+// pops up for and opens at the control's point turned into screen coordinates.
+class TprmPopupMenu : public TPopupMenu, public IMenuPopup {
+public:
+    std::string ClassName() const override { return "TprmPopupMenu"; }
+    void PopupAt(TControl* Control, Integer X, Integer Y) override;
+    // The screen point of a point in the control's client area.
+    static TPoint ClientToScreen(const TControl* Control, Integer X, Integer Y);
+};
+
 namespace prmEngines {
-// Starts as a plain object, which cannot pop up.
+// Starts as the toolkit's popup menu (TprmPopupMenu).
 extern TPopupMenuClass PopupMenuClass;
+// The factory PopupMenuClass starts with.
+TPopupMenuClass ToolkitPopupMenuClass();
+// A menu handler for TPopupMenu roots: the item becomes a TMenuItem under
+// the item named by its parent name (at the top when flat or when no item
+// has that name), with caption, name, handler (told the menu item), check
+// marks, default, hint, image, shortcut and tags; "-" makes a separator.
+// Other roots get nothing. The main window installs it, or its own.
+void AddToolkitMenuItem(TObject* Root, TMenuItemWrapper* Item, bool Flat);
 } // namespace prmEngines
 
 class TMenuHolder : public TObject {
@@ -86,8 +109,9 @@ public:
     void Clear();
     // Clear, then frees the main-menu root.
     void ClearAll();
-    // Opens the popup menu when it can pop up (IMenuPopup); else nothing.
-    void Popup(TObject* Control, Integer X, Integer Y);
+    // Opens the popup menu when it can pop up (IMenuPopup) at the point in
+    // Control's client coordinates; else nothing.
+    void Popup(TControl* Control, Integer X, Integer Y);
 
 private:
     // Hands a temporary description to the handler and frees it, also when the handler raises.

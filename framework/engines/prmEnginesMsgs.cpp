@@ -1,6 +1,7 @@
 #include "framework/engines/prmEngines.h"
 
 #include "platform/rtl/rtlFormat.h"
+#include "platform/toolkit/tkControls.h"
 
 namespace {
 
@@ -58,6 +59,18 @@ bool MsgError(std::string_view vMsg) {
 
 bool MsgError(std::string_view vMsg, std::string_view vText, const std::vector<FormatArg>& vArgs) {
     return Boxer()->MsgError(Translated(vMsg, vText, vArgs));
+}
+
+bool MsgError(std::string_view vMsg, TControl* vControl) {
+    const bool answer = MsgError(vMsg);
+    if (vControl) vControl->SetFocus();
+    return answer;
+}
+
+bool MsgError(std::string_view vMsg, std::string_view vText, const std::vector<FormatArg>& vArgs, TControl* vControl) {
+    const bool answer = MsgError(vMsg, vText, vArgs);
+    if (vControl) vControl->SetFocus();
+    return answer;
 }
 
 bool MsgStop(std::string_view vMsg) {

@@ -9,6 +9,8 @@
 
 #include "framework/engines/prmEnginesCore.h"
 
+class TControl;
+
 namespace prmEngines {
 
 // True on OK.
@@ -25,6 +27,9 @@ bool MsgNo(std::string_view vMsg);
 bool MsgWarning(std::string_view vMsg);
 bool MsgError(std::string_view vMsg);
 bool MsgError(std::string_view vMsg, std::string_view vText, const std::vector<FormatArg>& vArgs);
+// The same; afterwards vControl, when given, receives the focus.
+bool MsgError(std::string_view vMsg, TControl* vControl);
+bool MsgError(std::string_view vMsg, std::string_view vText, const std::vector<FormatArg>& vArgs, TControl* vControl);
 bool MsgStop(std::string_view vMsg);
 bool MsgStop(std::string_view vMsg, std::string_view vText, const std::vector<FormatArg>& vArgs);
 // Shows vMsg as given, not translated.

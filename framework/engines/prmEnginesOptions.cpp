@@ -2,6 +2,7 @@
 
 #include "framework/objects/prmStrings.h"
 #include "platform/toolkit/tkControls.h"
+#include "platform/toolkit/tkForms.h"
 
 #include <algorithm>
 
@@ -80,6 +81,28 @@ void TprmCustomOption::SetControl(std::unique_ptr<TWinControl> Value) {
 
 void TprmCustomOption::FreeControl() {
     FControl.reset();
+}
+
+TWinControl* TprmCustomOption::GetWinControl() {
+    if (FControl) return FControl.get();
+    const TOptionControlClass make = ControlClass();
+    if (!make) return nullptr;
+    FControl = make();
+    FControl->Loaded();
+    FControl->SetName(FName);
+    FControl->SetTagObject(this);
+    try {
+        DoUpdateControlValue();
+    } catch (...) {
+        // The control keeps what it was made with.
+    }
+    return FControl.get();
+}
+
+Integer TprmCustomOption::ScaleValue(Integer v) const {
+    const TApplication* application = Application();
+    const TCustomForm* main = application ? application->MainForm() : nullptr;
+    return main ? tkGraphics::MulDiv(v, main->CurrentPPI(), 96) : v;
 }
 
 Integer TprmCustomOption::DefEditLabelWidth() const {
@@ -238,6 +261,40 @@ bool TprmOptionManager::Changed() const {
     for (const TprmCustomOption* option : *this)
         if (option->Changed()) return true;
     return false;
+}
+
+// One row per option of the group that is not internal and has a control,
+// inside an 8-pixel margin, rows of 23 pixels scaled to the parent: the
+// control spans the row, or only MaxWidth (scaled) of it from the reading
+// side, anchored there. Rows never wrap or scroll.
+void TprmOptionManager::CreateControls(TWinControl* vParent, const std::string& vGroup) {
+    if (vGroup.empty() || !vParent) return;
+    constexpr Integer Margin = 8;
+    // Window coordinates, which is where children are placed.
+    const TRect client = vParent->ClientRectInWindow();
+    const TRect area{client.Left + Margin, client.Top + Margin, client.Right - Margin, client.Bottom - Margin};
+    const Integer ppi = vParent->CurrentPPI();
+    const Integer rowHeight = tkGraphics::MulDiv(23, ppi, 96);
+    const bool rightToLeft = vParent->UseRightToLeftAlignment();
+    Integer top = area.Top;
+    for (TprmCustomOption* option : *this) {
+        if (option->Internal() || !rtl::SameText(option->Group(), vGroup)) continue;
+        TWinControl* control = option->GetWinControl();
+        if (!control) continue;
+        TRect row{area.Left, top, area.Right, top};
+        const Integer maxWidth = tkGraphics::MulDiv(option->MaxWidth(), ppi, 96);
+        const bool narrower = option->MaxWidth() != 0 && row.Width() > maxWidth;
+        if (rightToLeft && narrower) row.Left = row.Right - maxWidth;
+        if (!rightToLeft && narrower) row.Right = row.Left + maxWidth;
+        control->SetParent(vParent);
+        const bool customHeight = option->Params()->IsExist("CustomHeight") &&
+                                  option->Params()->GetParam("CustomHeight")->GetAsBoolean();
+        row.Bottom = top + (customHeight ? control->Height() : rowHeight);
+        control->SetBounds(row.Left, row.Top, row.Width(), row.Height());
+        control->SetAnchors(rightToLeft ? TAnchors{akTop, akRight} : TAnchors{akLeft, akTop});
+        control->SetVisible(true);
+        top = row.Bottom + 1;
+    }
 }
 
 std::string TprmOptionManager::Path(const std::string& vName) const {

@@ -13,13 +13,18 @@
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmVQL.h"
 
+#include "platform/toolkit/tkControls.h"
+
 #include <concepts>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TWinControl;
 class TprmOptionManager;
+// Makes an option's editing control; empty for a kind without one.
+using TOptionControlClass = std::function<std::unique_ptr<TWinControl>()>;
 class TVQLOptionsItems;
 
 class TprmCustomOption : public TprmObject {
@@ -66,9 +71,16 @@ public:
     TObject* AsObject() const { return GetAsObject(); }
     std::string AsString() const { return GetAsString(); }
 
-    // The editing control, nullptr until the settings page asks for it.
-    TWinControl* WinControl() const { return FControl.get(); }
+    // The editing control, made on first use (GetWinControl); nullptr for a
+    // kind without a control class.
+    TWinControl* WinControl() { return GetWinControl(); }
+    // Makes the control when there is none: named after the option, the
+    // option in its TagObject, the value loaded into it (a failure to load
+    // leaves it as made).
+    TWinControl* GetWinControl();
     bool ControlCreated() const { return FControl != nullptr; }
+    // The control when it was made, else nullptr (never makes one).
+    TWinControl* ControlIfCreated() const { return FControl.get(); }
     // Whether the control holds another text than the value.
     bool Changed() const { return IsChanged(); }
     // Takes the control's text when changed, then frees the control.
@@ -78,12 +90,13 @@ public:
 
     // The "LabelWidth" parameter (90 when 0 or missing), scaled.
     Integer DefEditLabelWidth() const;
-    // The application's main form scales nothing here: v as given.
-    Integer ScaleValue(Integer v) const { return v; }
+    // v scaled to the main form's resolution; as given without a main form.
+    Integer ScaleValue(Integer v) const;
     // The "UseEncryption" parameter: the value is stored enciphered.
     virtual bool UseEncryption() const;
 
 protected:
+    virtual TOptionControlClass ControlClass() const { return {}; }
     virtual void DoSave();
     virtual bool GetAsBoolean() const;
     virtual Currency GetAsCurrency() const;
@@ -114,6 +127,19 @@ private:
     std::shared_ptr<IMiscParams> FParams;
     std::string FDefault;
     std::string FValue;
+};
+
+// An option kind whose editing control is a T. Kinds override
+// DoUpdateControlValue (value into control) and GetControlValue.
+template <std::derived_from<TWinControl> T> class TprmCustomOptionEx : public TprmCustomOption {
+public:
+    using TprmCustomOption::TprmCustomOption;
+    T* Control() { return static_cast<T*>(GetWinControl()); }
+
+protected:
+    TOptionControlClass ControlClass() const override {
+        return [] { return std::unique_ptr<TWinControl>(std::make_unique<T>()); };
+    }
 };
 
 // The manager's fallback for unknown names: it reads as empty text, false
@@ -217,6 +243,9 @@ public:
     // The captions from the root down to the group, joined by " -> "; the name
     // itself for an unknown group.
     std::string Path(const std::string& vName) const;
+    // Lays the controls of the group's options out in vParent: one row each
+    // (see the source); nothing for an empty group name.
+    void CreateControls(TWinControl* vParent, const std::string& vGroup);
 
 protected:
     virtual void InitOptions() {}

@@ -379,3 +379,91 @@ void RegisterLangSeeds(TSeedItems* vItems, const std::string& vParent) {
 }
 
 } // namespace prmEngines
+
+// ---------------------------------------------------------------- TFormSeed
+
+namespace {
+
+bool ParamTrue(const std::shared_ptr<IMiscParams>& vParams, std::string_view vName) {
+    return vParams && vParams->IsExist(vName) && vParams->GetParam(vName)->GetAsBoolean();
+}
+
+std::string ParamText(const std::shared_ptr<IMiscParams>& vParams, std::string_view vName) {
+    return vParams && vParams->IsExist(vName) ? vParams->GetParam(vName)->GetAsString() : std::string();
+}
+
+TApplication& TheApplication() {
+    if (TApplication* application = Application()) return *application;
+    throw EprmException("Cannot open a form: there is no application");
+}
+
+} // namespace
+
+void TFormSeed::Assign(const TSeedItem& Source) {
+    TSeedItem::Assign(Source);
+    if (const auto* seed = dynamic_cast<const TFormSeed*>(&Source)) {
+        FFormClass = seed->FFormClass;
+        FIsModal = seed->FIsModal;
+        FIsSingle = seed->FIsSingle;
+    }
+}
+
+TCustomForm* TFormSeed::FindSingleForm(const std::shared_ptr<IMiscParams>& vParams) {
+    TApplication& application = TheApplication();
+    for (int i = 0; i < application.FormCount(); ++i) {
+        TCustomForm* form = application.Forms(i);
+        if (FFormClass.IsClassOf(*form) && DoAcceptSingleForm(form, vParams)) return form;
+    }
+    return nullptr;
+}
+
+void TFormSeed::DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vResult) {
+    const bool single = FIsSingle || ParamTrue(vParams, "IsSingle");
+    if (!FFormClass) return;
+    TApplication& application = TheApplication();
+    TCustomForm* form = nullptr;
+    if (Options().Contains(doMain))
+        form = application.CreateForm(FFormClass.Make());
+    else if (FIsModal)
+        form = application.AddForm(FFormClass.Make());
+    else {
+        if (single) form = FindSingleForm(vParams);
+        if (form)
+            form->BringToFront();
+        else
+            form = application.AddForm(FFormClass.Make());
+    }
+    form->SetTag(Tag());
+    const std::string caption = ParamText(vParams, "Caption");
+    form->SetCaption(caption.empty() ? GetCaption() : caption);
+    if (auto* support = dynamic_cast<IMiscParamsSupport*>(form)) support->UpdateParams(vParams);
+    const bool modal = FIsModal || ParamTrue(vParams, "ShowModal");
+    if (!modal) {
+        if (form->FormStyle() != fsMDIChild) {
+            form->Show();
+            form->Repaint();
+        }
+        return;
+    }
+    form->SetPosition(poScreenCenter);
+    Integer result = mrNone;
+    try {
+        result = form->ShowModal();
+    } catch (...) {
+        application.FreeForm(form);
+        throw;
+    }
+    vResult = result == mrOk || result == mrYes || result == mrYesToAll;
+}
+
+// ---------------------------------------------------------------- TCloseSeed
+
+void TCloseSeed::DoExecute(const std::shared_ptr<IMiscParams>& /*vParams*/, bool& /*vResult*/) {
+    constexpr int VK_SHIFT = 0x10;
+    TApplication* application = Application();
+    if (!application) return;
+    if (prmUtils::IsKeyState(VK_SHIFT))
+        application->Terminate();
+    else if (TCustomForm* main = application->MainForm())
+        main->Close();
+}

@@ -11,6 +11,10 @@
 #include "framework/engines/prmEnginesMenus.h"
 #include "framework/engines/prmEnginesPrivileges.h"
 
+#include "platform/toolkit/tkForms.h"
+
+#include <typeindex>
+
 class TprmShortCutItems;
 
 enum TSeedOption : int {
@@ -250,6 +254,66 @@ protected:
 
 private:
     Cardinal FLangID = 0;
+};
+
+// The toolkit's form class of a form seed: it makes a new form, and a form
+// is of the class when its dynamic type is exactly that class.
+struct TFormClass {
+    std::type_index Type = typeid(void);
+    std::function<std::unique_ptr<TCustomForm>()> Make;
+
+    explicit operator bool() const { return bool(Make); }
+    bool IsClassOf(const TCustomForm& Form) const { return Make && std::type_index(typeid(Form)) == Type; }
+    template <std::derived_from<TCustomForm> T> static TFormClass Of() {
+        return {typeid(T), [] { return std::unique_ptr<TCustomForm>(std::make_unique<T>()); }};
+    }
+};
+
+// Opens a form of FormClass (see the source): a doMain seed makes the
+// application's main form; a single-instance seed brings an open form of the
+// class to the front instead of making another; a modal one answers whether
+// the form closed with OK, Yes or Yes to all. The application owns the forms.
+class TFormSeed : public TSeedItem {
+public:
+    using TSeedItem::TSeedItem;
+    TFormSeed(std::string vName, TFormClass vFormClass)
+        : TSeedItem(std::move(vName)), FFormClass(std::move(vFormClass)) {}
+    std::string ClassName() const override { return "TFormSeed"; }
+
+    const TFormClass& FormClass() const { return FFormClass; }
+    void SetFormClass(TFormClass Value) { FFormClass = std::move(Value); }
+    bool IsModal() const { return FIsModal; }
+    void SetIsModal(bool Value) { FIsModal = Value; }
+    bool IsSingle() const { return FIsSingle; }
+    void SetIsSingle(bool Value) { FIsSingle = Value; }
+    void Assign(const TSeedItem& Source) override;
+
+protected:
+    void DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vResult) override;
+    // Whether an open form of the class may be reused for this run.
+    virtual bool DoAcceptSingleForm(TCustomForm* /*vForm*/, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+        return true;
+    }
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TFormSeed>(Name()); }
+
+private:
+    TCustomForm* FindSingleForm(const std::shared_ptr<IMiscParams>& vParams);
+
+    TFormClass FFormClass;
+    bool FIsModal = false;
+    bool FIsSingle = false;
+};
+
+// Closes the application's main window; with Shift held down it ends the
+// application's loop at once.
+class TCloseSeed : public TSeedItem {
+public:
+    using TSeedItem::TSeedItem;
+    std::string ClassName() const override { return "TCloseSeed"; }
+
+protected:
+    void DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vResult) override;
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TCloseSeed>(Name()); }
 };
 
 // A list of seeds, owning them unless made with false.

@@ -11,6 +11,10 @@
 #include "framework/params/pmpUtils.h"
 #include "platform/os/osMachine.h"
 #include "platform/rtl/rtlUnicode.h"
+#include "platform/toolkit/tkControls.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace prmUtils {
 
@@ -131,6 +135,29 @@ TRect GetPopupRect(const TRect& vControl, const TRect& vPopup, const TRect& vDes
         popup.Offset(vDesktop.Right - popup.Right, 0);
     else if (popup.Left < vDesktop.Left)
         popup.Offset(vDesktop.Left - popup.Left, 0);
+    return popup;
+}
+
+TRect GetPopupRectControl(const TControl* vControl, const TRect& vArea, const TRect& vPopup) {
+    QPoint origin;
+    if (vControl->Parent() && vControl->Parent()->Widget())
+        origin = vControl->Parent()->Widget()->mapToGlobal(QPoint(0, 0));
+    TRect area = vArea;
+    area.Offset(origin.x(), origin.y());
+    TRect desktop;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect whole = screen->virtualGeometry();
+        desktop = {0, 0, whole.width(), whole.height()};
+    }
+    const bool rightToLeft = vControl->UseRightToLeftAlignment();
+    TRect popup = GetPopupRect(area, vPopup, desktop, rightToLeft);
+    popup.Top -= 1;
+    popup.Left -= 1;
+    popup.Right += 1;
+    if (rightToLeft)
+        popup.Left -= 2;
+    else
+        popup.Right += 2;
     return popup;
 }
 

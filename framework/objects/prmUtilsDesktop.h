@@ -13,6 +13,8 @@
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlStrings.h"
 
+class TControl;
+
 namespace prmUtils {
 
 using osDesktop::TClipFormat;
@@ -53,6 +55,12 @@ Integer PointsToPixels(Integer vPoints);
 // above; its right edge on the control's when right aligned, else its left
 // edge on the control's left; then shifted back inside the desktop's width.
 TRect GetPopupRect(const TRect& vControl, const TRect& vPopup, const TRect& vDesktop, bool vRightAligned);
+// The popup placed by GetPopupRect next to vArea (given in the coordinates of
+// the control's parent, turned into screen ones) on the desktop from (0, 0),
+// right aligned when the control reads right to left; then its top raised by
+// 1, widened by 1 on both sides, and its far edge (left for right to left,
+// else right) moved 2 further out.
+TRect GetPopupRectControl(const TControl* vControl, const TRect& vArea, const TRect& vPopup);
 
 // Counts locks of the main window's painting while a form opens. The first
 // lock switches redraw of a main window that holds child windows off; the

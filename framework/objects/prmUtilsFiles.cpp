@@ -7,6 +7,7 @@
 #include "framework/objects/prmClasses.h"
 #include "framework/objects/prmStrings.h"
 #include "framework/params/pmpUtils.h"
+#include "platform/os/osDesktop.h"
 #include "platform/os/osTrash.h"
 #include "platform/os/osXdg.h"
 
@@ -119,6 +120,15 @@ std::string GetSpecialFolder(Integer CSIDL) {
 
 std::string GetSpecialFolderLocation(Integer CSIDL) {
     return GetSpecialFolder(CSIDL);
+}
+
+bool SelectFolder(const std::string& vCaption, std::string& vFolder) {
+    return osDesktop::Desktop().SelectFolder(vCaption, vFolder);
+}
+
+std::string SelectFolder(const std::string& vCaption) {
+    std::string folder;
+    return SelectFolder(vCaption, folder) ? folder : std::string();
 }
 
 std::string GetMyDocumentsFolder() {

@@ -38,6 +38,13 @@ std::string PidlToPath(const TItemIDList* Pidl);
 // Frees the item and clears the reference; true (also for none).
 bool PidlFree(std::unique_ptr<TItemIDList>& Pidl);
 
+// The desktop's folder chooser titled vCaption, opened at vFolder when it
+// exists: true with the chosen folder in vFolder, or false with vFolder "" on
+// cancel (always so without a display).
+bool SelectFolder(const std::string& vCaption, std::string& vFolder);
+// The chosen folder, "" on cancel.
+std::string SelectFolder(const std::string& vCaption);
+
 std::string GetMyDocumentsFolder();
 // The documents folder's "VQ".
 std::string GetVQMyDocumentsFolder();

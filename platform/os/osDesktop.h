@@ -74,6 +74,16 @@ public:
     // on; switching on repaints it with its frame and all children.
     virtual bool HasMdiMainWindow() const = 0;
     virtual void SetMainWindowRedraw(bool Enabled) = 0;
+
+    // Lets the user pick a folder in the desktop's folder chooser, titled
+    // Caption and opened at Folder when it exists. On OK Folder is the chosen
+    // path and the answer true; on cancel Folder is "" and the answer false.
+    // Without a display nothing can be chosen: "" and false.
+    virtual bool SelectFolder(const std::string& Caption, std::string& Folder) {
+        (void)Caption;
+        Folder.clear();
+        return false;
+    }
 };
 
 // The no-display desktop.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -110,6 +111,7 @@ protected:
     }
     void resizeEvent(QResizeEvent* Event) override {
         QWidget::resizeEvent(Event);
+        FOwner->Realign();
         if (auto* c = Custom())
             c->WidgetResized();
     }
@@ -161,6 +163,8 @@ TControl::~TControl() {
     if (FParent) {
         auto& list = FParent->FControls;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        auto& tabs = FParent->FTabList;
+        tabs.erase(std::remove(tabs.begin(), tabs.end(), this), tabs.end());
     }
     if (auto* win = dynamic_cast<TWinControl*>(this))
         for (TControl* child : win->FControls)
@@ -183,17 +187,33 @@ void TControl::SetName(const std::string& Value) {
 void TControl::SetParent(TWinControl* Value) {
     if (FParent == Value)
         return;
+    auto* win = dynamic_cast<TWinControl*>(this);
     if (FParent) {
         auto& list = FParent->FControls;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        auto& tabs = FParent->FTabList;
+        tabs.erase(std::remove(tabs.begin(), tabs.end(), win), tabs.end());
+        FParent->Realign();
     }
     FParent = Value;
-    if (FParent)
+    if (FParent) {
         FParent->FControls.push_back(this);
-    if (FWidget)
+        if (win)
+            FParent->FTabList.push_back(win);
+    }
+    if (FWidget) {
+        // A Qt child stays hidden until shown, unlike the toolkit's controls.
+        const bool hidden = FWidget->isHidden() && FWidget->testAttribute(Qt::WA_WState_ExplicitShowHide);
         FWidget->setParent(FParent ? FParent->Widget() : nullptr);
+        if (FParent && !hidden)
+            FWidget->show();
+    }
     if (FParentFont)
         ParentFontChanged();
+    if (FParent) {
+        FParent->ApplyTabOrder();
+        FParent->Realign();
+    }
 }
 
 Integer TControl::Left() const { return FWidget ? FWidget->x() : 0; }
@@ -202,8 +222,43 @@ Integer TControl::Width() const { return FWidget ? FWidget->width() : 0; }
 Integer TControl::Height() const { return FWidget ? FWidget->height() : 0; }
 
 void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+    if (!FWidget)
+        return;
+    FWidget->setGeometry(ALeft, ATop, std::max(0, AWidth), std::max(0, AHeight));
+    // A hidden widget hears of its new size only once shown: lay out now.
+    if (auto* win = dynamic_cast<TWinControl*>(this))
+        win->Realign();
+    if (FParent) {
+        const TRect client = FParent->ClientRect();
+        FAnchorRight = client.Width() - (ALeft + std::max(0, AWidth));
+        FAnchorBottom = client.Height() - (ATop + std::max(0, AHeight));
+        if (FAlign != alNone)
+            FParent->Realign();
+    }
+}
+
+void TControl::SetAlign(TAlign Value) {
+    if (FAlign == Value)
+        return;
+    FAlign = Value;
+    if (FParent)
+        FParent->Realign();
+}
+
+void TControl::SetAnchors(TAnchors Value) {
+    FAnchors = Value;
+    if (FParent) {
+        const TRect client = FParent->ClientRect();
+        FAnchorRight = client.Width() - (Left() + Width());
+        FAnchorBottom = client.Height() - (Top() + Height());
+    }
+}
+
+bool TControl::Focused() const { return FWidget && FWidget->hasFocus(); }
+
+void TControl::SetFocus() {
     if (FWidget)
-        FWidget->setGeometry(ALeft, ATop, std::max(0, AWidth), std::max(0, AHeight));
+        FWidget->setFocus(Qt::OtherFocusReason);
 }
 
 TRect TControl::BoundsRect() const { return {Left(), Top(), Left() + Width(), Top() + Height()}; }
@@ -256,6 +311,8 @@ bool TControl::Visible() const { return FWidget ? !FWidget->isHidden() : false; 
 void TControl::SetVisible(bool Value) {
     if (FWidget)
         FWidget->setVisible(Value);
+    if (FParent && FAlign != alNone)
+        FParent->Realign();
 }
 
 void TControl::SetBiDiMode(TBiDiMode Value) {
@@ -316,6 +373,127 @@ QImage TControl::Grab() {
 // ---------------------------------------------------------------- TWinControl
 
 TWinControl::TWinControl() { SetWidget(new TControlWidget(this)); }
+
+TWinControl::TWinControl(QWidget* Widget) { SetWidget(Widget); }
+
+void TWinControl::SetTabStop(bool Value) {
+    FTabStop = Value;
+    if (QWidget* w = Widget(); w && !FDropDown)
+        w->setFocusPolicy(Value ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+int TWinControl::TabOrder() const {
+    if (!Parent())
+        return -1;
+    const auto& tabs = Parent()->FTabList;
+    const auto found = std::find(tabs.begin(), tabs.end(), this);
+    return found == tabs.end() ? -1 : int(found - tabs.begin());
+}
+
+void TWinControl::SetTabOrder(int Value) {
+    if (!Parent())
+        return;
+    auto& tabs = Parent()->FTabList;
+    tabs.erase(std::remove(tabs.begin(), tabs.end(), this), tabs.end());
+    const auto at = std::clamp(Value, 0, int(tabs.size()));
+    tabs.insert(tabs.begin() + at, this);
+    Parent()->ApplyTabOrder();
+}
+
+std::vector<TWinControl*> TWinControl::TabList() const { return FTabList; }
+
+// Qt walks one focus chain per window: the children join it in tab order,
+// each followed by its own children.
+void TWinControl::ApplyTabOrder() {
+    QWidget* previous = nullptr;
+    std::function<void(const TWinControl*)> chain = [&](const TWinControl* Control) {
+        for (TWinControl* child : Control->FTabList) {
+            QWidget* w = child->Widget();
+            if (!w)
+                continue;
+            if (previous)
+                QWidget::setTabOrder(previous, w);
+            previous = w;
+            chain(child);
+        }
+    };
+    chain(this);
+}
+
+void TWinControl::Realign() {
+    if (FRealigning || !Widget())
+        return;
+    FRealigning = true;
+    TRect area = ClientRectInWindow();
+    const auto place = [](TControl* Child, const TRect& R) {
+        Child->Widget()->setGeometry(R.Left, R.Top, std::max(0, R.Width()), std::max(0, R.Height()));
+    };
+    for (TAlign kind : {alTop, alBottom, alLeft, alRight}) {
+        for (TControl* child : FControls) {
+            if (child->Align() != kind || !child->Widget() || child->Widget()->isHidden())
+                continue;
+            TRect r = area;
+            switch (kind) {
+            case alTop:
+                r.Bottom = std::min(area.Bottom, area.Top + child->Height());
+                area.Top = r.Bottom;
+                break;
+            case alBottom:
+                r.Top = std::max(area.Top, area.Bottom - child->Height());
+                area.Bottom = r.Top;
+                break;
+            case alLeft:
+                r.Right = std::min(area.Right, area.Left + child->Width());
+                area.Left = r.Right;
+                break;
+            default:
+                r.Left = std::max(area.Left, area.Right - child->Width());
+                area.Right = r.Left;
+                break;
+            }
+            place(child, r);
+        }
+    }
+    const TRect client = ClientRect();
+    for (TControl* child : FControls) {
+        if (!child->Widget())
+            continue;
+        if (child->Align() == alClient) {
+            if (!child->Widget()->isHidden())
+                place(child, area);
+            continue;
+        }
+        if (child->Align() != alNone)
+            continue;
+        // Anchored to the right or bottom: keep the distance to that edge.
+        const TAnchors anchors = child->Anchors();
+        TRect r = child->BoundsRect();
+        if (anchors.Contains(akRight)) {
+            const Integer right = client.Width() - child->FAnchorRight;
+            if (anchors.Contains(akLeft))
+                r.Right = std::max(r.Left, right);
+            else
+                r = {right - r.Width(), r.Top, right, r.Bottom};
+        }
+        if (anchors.Contains(akBottom)) {
+            const Integer bottom = client.Height() - child->FAnchorBottom;
+            if (anchors.Contains(akTop))
+                r.Bottom = std::max(r.Top, bottom);
+            else
+                r = {r.Left, bottom - r.Height(), r.Right, bottom};
+        }
+        if (r != child->BoundsRect())
+            place(child, r);
+    }
+    FRealigning = false;
+}
+
+void TWinControl::SetClientSize(Integer AWidth, Integer AHeight) {
+    const TRect insets = FNCInsets;
+    if (QWidget* w = Widget())
+        w->resize(std::max(0, AWidth + insets.Left + insets.Right), std::max(0, AHeight + insets.Top + insets.Bottom));
+    Realign();
+}
 
 TWinControl::~TWinControl() = default;
 

@@ -30,6 +30,13 @@ using TShiftState = TSet<TShiftStateItem, 8>;
 enum TComponentStateItem : int { csLoading, csReading, csWriting, csDestroying, csDesigning };
 using TComponentState = TSet<TComponentStateItem, 8>;
 enum TScrollBarKind : int { sbHorizontal, sbVertical };
+// Where a control sits in its parent: docked to an edge, filling what the
+// docked ones leave, or at its own bounds.
+enum TAlign : int { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+// The parent's edges a control at its own bounds keeps its distance to when
+// the parent is resized.
+enum TAnchorKind : int { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind, 4>;
 // What a user did on a scroll bar; scLineUp is also "line left".
 enum TScrollCode : int { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
 
@@ -90,6 +97,20 @@ public:
     bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
     const std::string& Hint() const { return FHint; }
     void SetHint(const std::string& Value);
+    // The caller's number and object; the control never reads them.
+    Int64 Tag() const { return FTag; }
+    void SetTag(Int64 Value) { FTag = Value; }
+    void* TagObject() const { return FTagObject; }
+    void SetTagObject(void* Value) { FTagObject = Value; }
+
+    TAlign Align() const { return FAlign; }
+    // The parent lays its children out again.
+    void SetAlign(TAlign Value);
+    TAnchors Anchors() const { return FAnchors; }
+    void SetAnchors(TAnchors Value);
+    // Whether the keyboard focus is on the control.
+    bool Focused() const;
+    virtual void SetFocus();
 
     void Invalidate();
     void Repaint();
@@ -135,11 +156,20 @@ private:
     TColor FColor = clBtnFace;
     TBiDiMode FBiDiMode = bdLeftToRight;
     std::string FHint;
+    Int64 FTag = 0;
+    void* FTagObject = nullptr;
+    TAlign FAlign = alNone;
+    TAnchors FAnchors{akLeft, akTop};
+    // The distances to the parent's right and bottom edges that anchors keep.
+    Integer FAnchorRight = 0;
+    Integer FAnchorBottom = 0;
 };
 
 class TWinControl : public TControl {
 public:
     TWinControl();
+    // A control that shows Widget (a native Qt control), which it owns.
+    explicit TWinControl(QWidget* Widget);
     ~TWinControl() override;
     std::string ClassName() const override { return "TWinControl"; }
 
@@ -170,6 +200,24 @@ public:
     int ControlCount() const { return int(FControls.size()); }
     TControl* Controls(int Index) const { return FControls.at(size_t(Index)); }
 
+    // Whether Tab reaches the control.
+    bool TabStop() const { return FTabStop; }
+    void SetTabStop(bool Value);
+    // The position among the parent's controls that Tab walks; -1 without a parent.
+    int TabOrder() const;
+    void SetTabOrder(int Value);
+    // The children Tab walks through, in order.
+    std::vector<TWinControl*> TabList() const;
+
+    // Docks the aligned children (top, bottom, left, right, then client, each
+    // kind in the order added) and keeps the anchored ones' distances; the
+    // widget runs it whenever its size changes.
+    void Realign();
+    // Sets the size so that the client area is Width by Height.
+    void SetClientSize(Integer AWidth, Integer AHeight);
+    Integer ClientWidth() const { return ClientRect().Width(); }
+    Integer ClientHeight() const { return ClientRect().Height(); }
+
     // Paints the frame (PaintNC) and then the client area (PaintClient) with
     // the widget's painter; the widget's paint event calls it.
     void PaintWindow(QPainter& Painter);
@@ -184,7 +232,12 @@ protected:
 private:
     friend class TControl;
 
+    void ApplyTabOrder();
+
     bool FDropDown = false;
+    bool FTabStop = true;
+    bool FRealigning = false;
+    std::vector<TWinControl*> FTabList;
     TRect FNCInsets;
     TCanvas* FWindowCanvas = nullptr;
     bool FVertScrollBar = false;

@@ -1,11 +1,23 @@
 #include "platform/toolkit/tkForms.h"
 
+#include "platform/toolkit/tkDesktop.h"
+#include "platform/toolkit/tkStdCtrls.h"
+
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlThreads.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QMetaObject>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <iostream>
 
@@ -30,6 +42,10 @@ TApplication::TApplication() {
         FOwnsQtApp = true;
     }
     GApplication = this;
+    // The loop ends when the main form closes (or Terminate), not when the
+    // last window happens to close: a log-in dialog may be the only one.
+    QApplication::setQuitOnLastWindowClosed(false);
+    tkDesktop::Install();
     FFont.OnChange = [this] { FontChanged(); };
     FontChanged();
     // Threads post calls for the main thread; the event loop runs them.
@@ -41,10 +57,53 @@ TApplication::TApplication() {
 }
 
 TApplication::~TApplication() {
+    FMainForm = nullptr;
+    FForms.clear();
+    tkDesktop::Uninstall();
     rtl::SetWakeMainThread({});
     GApplication = nullptr;
     if (FOwnsQtApp)
         delete FQtApp;
+}
+
+TCustomForm* TApplication::CreateForm(std::unique_ptr<TCustomForm> Form) {
+    TCustomForm* form = AddForm(std::move(Form));
+    if (!FMainForm)
+        FMainForm = form;
+    return form;
+}
+
+TCustomForm* TApplication::AddForm(std::unique_ptr<TCustomForm> Form) {
+    FForms.push_back(std::move(Form));
+    return FForms.back().get();
+}
+
+void TApplication::ReleaseForm(TCustomForm* Form) {
+    const auto found = std::find_if(FForms.begin(), FForms.end(), [Form](const auto& F) { return F.get() == Form; });
+    if (found == FForms.end())
+        return;
+    if (FMainForm == Form)
+        FMainForm = nullptr;
+    // The event that closes it is still being delivered: free it afterwards.
+    TCustomForm* released = found->release();
+    FForms.erase(found);
+    if (QWidget* w = released->Widget())
+        w->hide();
+    QTimer::singleShot(0, FQtApp, [released] { std::unique_ptr<TCustomForm> free(released); });
+}
+
+void TApplication::FreeForm(TCustomForm* Form) {
+    const auto found = std::find_if(FForms.begin(), FForms.end(), [Form](const auto& F) { return F.get() == Form; });
+    if (found == FForms.end())
+        return;
+    if (FMainForm == Form)
+        FMainForm = nullptr;
+    std::unique_ptr<TCustomForm> owned = std::move(*found);
+    FForms.erase(found);
+}
+
+TCustomForm* TApplication::ActiveForm() const {
+    return TCustomForm::FormOfWidget(QApplication::activeWindow());
 }
 
 void TApplication::FontChanged() { QApplication::setFont(FFont.ToQFont()); }
@@ -127,9 +186,87 @@ void TApplication::HandleException(std::exception_ptr Error) {
 
 // ---------------------------------------------------------------- TCustomForm
 
+namespace {
+
+constexpr const char* FormProperty = "tkForm";
+
+// Sees the form window's close and show events, and the keys of every widget
+// in the window before the widget does (the form's key preview, Enter and
+// Escape).
+class TFormEventFilter : public QObject {
+public:
+    explicit TFormEventFilter(TCustomForm* Form) : FForm(Form) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        QWidget* window = FForm->Widget();
+        if (!window)
+            return false;
+        if (Watched == window) {
+            if (Event->type() == QEvent::Close) {
+                if (!FForm->HandleCloseEvent())
+                    Event->ignore();
+                else
+                    Event->accept();
+                return true;
+            }
+            if (Event->type() == QEvent::Show)
+                FForm->HandleShowEvent();
+        }
+        if (Event->type() == QEvent::KeyPress) {
+            auto* widget = qobject_cast<QWidget*>(Watched);
+            // A look at the widget that receives the key first, and at the
+            // window itself (a key sent to it, or passed up unhandled: what
+            // the form handles it handles at first sight).
+            QWidget* first = window->focusWidget() ? window->focusWidget() : window;
+            if (widget && (widget == first || widget == window) && widget->window() == window) {
+                auto* key = static_cast<QKeyEvent*>(Event);
+                if (FForm->HandleKeyPress(tkControls::VirtualKeyOf(key->key()),
+                                          tkControls::ShiftStateOf(key->modifiers())))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    TCustomForm* FForm;
+};
+
+} // namespace
+
 TCustomForm::TCustomForm() {
-    if (QWidget* w = Widget())
+    if (QWidget* w = Widget()) {
         w->setWindowFlags(Qt::Window);
+        w->setProperty(FormProperty, QVariant::fromValue<void*>(this));
+        FEventFilter = std::make_unique<TFormEventFilter>(this);
+        w->installEventFilter(FEventFilter.get());
+        qApp->installEventFilter(FEventFilter.get());
+    }
+}
+
+TCustomForm::~TCustomForm() {
+    MarkDestroying();
+    if (FModalLoop)
+        FModalLoop->exit();
+    if (Application() && Application()->MainForm() == this)
+        Application()->SetMainForm(nullptr);
+    if (FEventFilter && qApp)
+        qApp->removeEventFilter(FEventFilter.get());
+    if (QWidget* w = Widget())
+        w->setProperty(FormProperty, QVariant());
+}
+
+TCustomForm* TCustomForm::GetParentForm(const TControl* Control) {
+    while (Control && Control->Parent())
+        Control = Control->Parent();
+    return const_cast<TCustomForm*>(dynamic_cast<const TCustomForm*>(Control));
+}
+
+TCustomForm* TCustomForm::FormOfWidget(const QWidget* Widget) {
+    if (!Widget)
+        return nullptr;
+    return static_cast<TCustomForm*>(Widget->window()->property(FormProperty).value<void*>());
 }
 
 std::string TCustomForm::Caption() const {
@@ -142,13 +279,210 @@ void TCustomForm::SetCaption(const std::string& Value) {
 }
 
 void TCustomForm::Show() {
-    if (QWidget* w = Widget())
+    if (QWidget* w = Widget()) {
+        if (FPosition == poScreenCenter)
+            CenterOnScreen();
         w->show();
+    }
+}
+
+void TCustomForm::BringToFront() {
+    if (QWidget* w = Widget()) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
 }
 
 void TCustomForm::Close() {
+    if (FModal) {
+        SetModalResult(mrCancel);
+        return;
+    }
     if (QWidget* w = Widget())
         w->close();
+}
+
+bool TCustomForm::CloseQuery() { return !OnCloseQuery || OnCloseQuery(); }
+
+void TCustomForm::DoClose(TCloseAction& Action) {
+    if (OnClose)
+        OnClose(Action);
+}
+
+void TCustomForm::DoShow() {
+    if (OnShow)
+        OnShow();
+}
+
+// The close box or Close: a modal form leaves its loop with mrCancel; any
+// other asks CloseQuery and then OnClose what to do. True when the window
+// may go.
+bool TCustomForm::HandleCloseEvent() {
+    if (FModal && FModalLoop) {
+        SetModalResult(mrCancel);
+        return false;
+    }
+    if (!CloseQuery())
+        return false;
+    TCloseAction action = caHide;
+    DoClose(action);
+    switch (action) {
+    case caNone:
+        return false;
+    case caFree:
+        if (Application())
+            Application()->ReleaseForm(this);
+        break;
+    case caMinimize:
+        if (QWidget* w = Widget())
+            w->showMinimized();
+        return false;
+    default:
+        break;
+    }
+    if (Application() && Application()->MainForm() == this && action != caNone)
+        Application()->Terminate();
+    return true;
+}
+
+void TCustomForm::HandleShowEvent() { DoShow(); }
+
+// Enter presses the focused button or else the default one; Escape the
+// cancel button. The key preview comes first.
+bool TCustomForm::HandleKeyPress(Word Key, TShiftState Shift) {
+    Word key = Key;
+    if (FKeyPreview && PreviewKeyDown(key, Shift))
+        return true;
+    if (key == 0x0D && Shift.Empty()) {
+        QWidget* focused = Widget() ? Widget()->focusWidget() : nullptr;
+        if (auto* button = qobject_cast<QAbstractButton*>(focused)) {
+            button->click();
+            return true;
+        }
+        if (FDefaultButton && FDefaultButton->Enabled()) {
+            FDefaultButton->Click();
+            return true;
+        }
+    }
+    if (key == 0x1B && Shift.Empty() && FCancelButton && FCancelButton->Enabled()) {
+        FCancelButton->Click();
+        return true;
+    }
+    return false;
+}
+
+Integer TCustomForm::ShowModal() {
+    QWidget* w = Widget();
+    if (!w || !w->isHidden() || !Enabled() || FModal || FFormStyle == fsMDIChild)
+        throw EInvalidOperation("Cannot make a visible window modal");
+    FModalResult = mrNone;
+    FModal = true;
+    w->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    FModalLoop = &loop;
+    QPointer<QWidget> guard(w);
+    Show();
+    w->raise();
+    w->activateWindow();
+    while (FModalResult == mrNone && guard && !guard->isHidden())
+        loop.exec();
+    if (!guard)
+        return mrCancel;
+    FModalLoop = nullptr;
+    FModal = false;
+    if (FModalResult == mrNone)
+        FModalResult = mrCancel;
+    const Integer result = FModalResult;
+    w->hide();
+    w->setWindowModality(Qt::NonModal);
+    // The form's close action still decides whether it goes.
+    TCloseAction action = caHide;
+    DoClose(action);
+    if (action == caFree && Application())
+        Application()->ReleaseForm(this);
+    return result;
+}
+
+void TCustomForm::SetModalResult(Integer Value) {
+    FModalResult = Value;
+    if (FModal && Value != mrNone && FModalLoop)
+        FModalLoop->exit();
+}
+
+void TCustomForm::ApplyWindowFlags() {
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    const bool wasVisible = w->isVisible();
+    Qt::WindowFlags flags = Qt::Window;
+    switch (FBorderStyle) {
+    case bsNone:
+        flags |= Qt::FramelessWindowHint;
+        break;
+    case bsDialog:
+        flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
+        break;
+    case bsToolWindow:
+    case bsSizeToolWin:
+        flags = Qt::Tool;
+        break;
+    default:
+        break;
+    }
+    if (FFormStyle == fsStayOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    w->setWindowFlags(flags);
+    if (wasVisible)
+        w->show();
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
+    FBorderStyle = Value;
+    ApplyWindowFlags();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle Value) {
+    FFormStyle = Value;
+    ApplyWindowFlags();
+}
+
+void TCustomForm::SetPosition(TPosition Value) {
+    FPosition = Value;
+    if (Value == poScreenCenter)
+        CenterOnScreen();
+}
+
+void TCustomForm::CenterOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !Widget())
+        return;
+    const QRect area = screen->geometry();
+    Widget()->move(area.x() + area.width() / 2 - Width() / 2, area.y() + area.height() / 2 - Height() / 2);
+}
+
+void TCustomForm::SetBorderWidth(Integer Value) {
+    FBorderWidth = Value;
+    SetNCInsets({Value, Value, Value, Value});
+    Realign();
+}
+
+void TCustomForm::PaintNC(TCanvas& WindowCanvas) {
+    if (FBorderWidth <= 0)
+        return;
+    WindowCanvas.Brush().SetColor(Color());
+    WindowCanvas.FillRect(TRect{0, 0, Width(), Height()});
+}
+
+void TCustomForm::SetKeyPreview(bool Value) { FKeyPreview = Value; }
+
+TCanvas& TCustomForm::Canvas() {
+    if (!FScratchCanvas) {
+        FScratchImage = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32);
+        FScratchCanvas = std::make_unique<TCanvas>(FScratchImage.get());
+    }
+    FScratchCanvas->Font().Assign(Font());
+    return *FScratchCanvas;
 }
 
 void TCustomForm::PaintClient(TCanvas& Canvas) { Canvas.FillRect(ClientRect()); }

@@ -19,7 +19,7 @@ protected:
         });
     }
     void TearDown() override {
-        prmEngines::PopupMenuClass = [] { return std::make_unique<TObject>(); };
+        prmEngines::PopupMenuClass = prmEngines::ToolkitPopupMenuClass();
         prmEngines::Finalize();
     }
     std::vector<TAdded> Added;
@@ -67,7 +67,7 @@ TEST_F(prmEnginesMenus, ClearMakesAFreshPopupMenu) {
 class TPopup : public TObject, public IMenuPopup {
 public:
     static inline std::vector<std::string> Calls;
-    void PopupAt(TObject*, Integer X, Integer Y) override {
+    void PopupAt(TControl*, Integer X, Integer Y) override {
         Calls.push_back(std::to_string(X) + "," + std::to_string(Y));
     }
 };
@@ -75,11 +75,67 @@ public:
 TEST_F(prmEnginesMenus, PopupOnlyForAMenuThatCanPopUp) {
     TPopup::Calls.clear();
     TMenuHolder* holder = prmEngines::MenuHolder();
+    prmEngines::PopupMenuClass = [] { return std::make_unique<TObject>(); };
     holder->Popup(nullptr, 1, 2); // a plain object: nothing
     prmEngines::PopupMenuClass = [] { return std::make_unique<TPopup>(); };
     holder->Clear();
     holder->Popup(nullptr, 10, 20);
     EXPECT_EQ(TPopup::Calls, std::vector<std::string>{"10,20"});
+}
+
+} // namespace
+
+#include "platform/toolkit/tkExtCtrls.h"
+#include "platform/toolkit/tkForms.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+TEST_F(prmEnginesMenus, ItemsGoIntoTheToolkitPopupBySubmenuName) {
+    tkForms::EnsureApplication();
+    TMenuHolder* holder = prmEngines::MenuHolder();
+    holder->SetOnAddMenuItem(prmEngines::AddToolkitMenuItem);
+    std::vector<std::string> clicked;
+    const TNotifyEvent onClick = [&](TObject* Sender) {
+        clicked.push_back(static_cast<TMenuItem*>(Sender)->Caption());
+    };
+    holder->AddMenuItem("Copy", onClick, "Copy", "", false, 7, 0x4043);
+    holder->AddMenuItem("-", "");
+    holder->AddSubMenuItem("Export", "ExportMenu", "");
+    holder->AddMenuItem("As CSV", onClick, "Csv", "ExportMenu", false, 0, 0);
+    holder->AddMenuItem("Orphan", onClick, "Orphan", "NoSuchMenu", false, 0, 0);
+
+    auto* popup = dynamic_cast<TprmPopupMenu*>(holder->PopupMenu());
+    ASSERT_NE(popup, nullptr);
+    TMenuItem& root = popup->Items();
+    ASSERT_EQ(root.Count(), 4);
+    EXPECT_EQ(root.Items(0)->Tag(), 7);
+    EXPECT_TRUE(root.Items(1)->IsLine());
+    ASSERT_EQ(root.Items(2)->Count(), 1);
+    EXPECT_EQ(root.Items(2)->Items(0)->Caption(), "As CSV");
+    EXPECT_EQ(root.Items(3)->Caption(), "Orphan"); // an unknown parent: at the top
+
+    TPanel control;
+    control.SetBounds(40, 30, 200, 100);
+    control.Widget()->show();
+    holder->Popup(&control, 5, 6);
+    EXPECT_EQ(popup->PopupComponent(), &control);
+    const QPoint expected = control.Widget()->mapToGlobal(QPoint(5, 6));
+    EXPECT_EQ(popup->PopupX(), expected.x());
+    EXPECT_EQ(popup->PopupY(), expected.y());
+    ASSERT_NE(popup->Menu(), nullptr);
+    const QList<QAction*> actions = popup->Menu()->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text().toStdString(), "Copy");
+    EXPECT_EQ(actions[0]->shortcut().toString().toStdString(), "Ctrl+C");
+    EXPECT_TRUE(actions[1]->isSeparator());
+    ASSERT_NE(actions[2]->menu(), nullptr);
+    actions[2]->menu()->actions()[0]->trigger();
+    actions[0]->trigger();
+    EXPECT_EQ(clicked, (std::vector<std::string>{"As CSV", "Copy"}));
+    popup->Menu()->close();
 }
 
 } // namespace

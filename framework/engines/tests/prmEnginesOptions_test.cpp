@@ -1,6 +1,9 @@
 #include "framework/engines/prmEngines.h"
 
 #include "testing/kvTempDir.h"
+#include "platform/toolkit/tkExtCtrls.h"
+#include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkStdCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -253,3 +256,107 @@ TEST_F(prmEnginesOptions, EncryptedValuesAreStoredEnciphered) {
 }
 
 } // namespace
+
+// --- editing controls on a settings page
+
+namespace {
+
+// An option edited in a toolkit edit.
+class TEditOption : public TprmCustomOptionEx<TEdit> {
+public:
+    using TprmCustomOptionEx<TEdit>::TprmCustomOptionEx;
+    std::string ClassName() const override { return "TEditOption"; }
+    bool FailLoad = false;
+
+protected:
+    void DoUpdateControlValue() override {
+        if (FailLoad) throw EprmException("unreadable");
+        Control()->SetText(Value());
+    }
+    std::string GetControlValue() const override {
+        const auto* edit = static_cast<const TEdit*>(ControlIfCreated());
+        return edit ? edit->Text() : "";
+    }
+};
+
+TEditOption* EditOption(const std::string& vGroup, const std::string& vName, Integer vMaxWidth = 0,
+                        bool vInternal = false) {
+    return prmEngines::OptionManager()->RegisterOption<TEditOption>(vGroup, vName, vName, "", TValue::From<std::string>("v-" + vName),
+                                                                    vInternal, vMaxWidth);
+}
+
+} // namespace
+
+TEST_F(prmEnginesOptions, ControlIsNamedAfterTheOptionAndHoldsItsValue) {
+    tkForms::EnsureApplication();
+    TEditOption* option = EditOption("Page", "ServerName");
+    EXPECT_FALSE(option->ControlCreated());
+    auto* edit = dynamic_cast<TEdit*>(option->WinControl());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->Name(), "ServerName");
+    EXPECT_EQ(edit->Widget()->objectName().toStdString(), "ServerName");
+    EXPECT_EQ(edit->TagObject(), option);
+    EXPECT_EQ(edit->Text(), "v-ServerName");
+    EXPECT_EQ(option->WinControl(), edit); // made once
+    EXPECT_EQ(Probe("Page", "NoControl")->WinControl(), nullptr);
+
+    TEditOption* failing = EditOption("Page", "Broken");
+    failing->FailLoad = true;
+    ASSERT_NE(failing->WinControl(), nullptr); // the failure to load is swallowed
+    EXPECT_EQ(failing->Control()->Text(), "");
+
+    edit->SetText("db.example");
+    EXPECT_TRUE(option->Changed());
+    option->Save();
+    EXPECT_EQ(option->Value(), "db.example");
+    EXPECT_FALSE(option->ControlCreated());
+}
+
+TEST_F(prmEnginesOptions, CreateControlsLaysOneRowPerOption) {
+    tkForms::EnsureApplication();
+    EditOption("Page", "First");
+    EditOption("Page", "Hidden", 0, true);
+    EditOption("Other", "Elsewhere");
+    EditOption("page", "Narrow", 200);
+    struct TCase {
+        TBiDiMode Mode;
+        TRect First, Narrow;
+        TAnchors Anchors;
+    } cases[] = {
+        {bdLeftToRight, {8, 8, 492, 31}, {8, 32, 208, 55}, {akLeft, akTop}},
+        {bdRightToLeft, {8, 8, 492, 31}, {292, 32, 492, 55}, {akTop, akRight}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        TPanel page;
+        page.SetBounds(0, 0, 500, 300);
+        page.SetBiDiMode(c.Mode);
+        Manager()->CreateControls(&page, "");
+        EXPECT_EQ(page.ControlCount(), 0);
+        Manager()->CreateControls(&page, "PAGE");
+        ASSERT_EQ(page.ControlCount(), 2); // no row for the internal option or another group
+        EXPECT_EQ(page.Controls(0)->Name(), "First");
+        EXPECT_EQ(page.Controls(0)->BoundsRect(), c.First);
+        EXPECT_EQ(page.Controls(1)->Name(), "Narrow");
+        EXPECT_EQ(page.Controls(1)->BoundsRect(), c.Narrow);
+        EXPECT_EQ(page.Controls(1)->Anchors(), c.Anchors);
+        Manager()->Cancel(); // the controls go, the values stay
+        EXPECT_EQ(page.ControlCount(), 0);
+    }
+    EXPECT_EQ(Manager()->GetOption("First")->AsString(), "v-First");
+}
+
+TEST_F(prmEnginesOptions, RowsAreScaledToTheParent) {
+    tkForms::EnsureApplication();
+    EditOption("Page", "First", 200);
+    EditOption("Page", "Second");
+    TPanel page;
+    page.SetBounds(0, 0, 600, 300);
+    page.ChangeScale(144, 96, true); // 150 %: the page now lays out for 144 pixels per inch
+    page.SetBounds(0, 0, 600, 300);
+    Manager()->CreateControls(&page, "Page");
+    ASSERT_EQ(page.ControlCount(), 2);
+    EXPECT_EQ(page.Controls(0)->BoundsRect(), (TRect{8, 8, 308, 43})); // 23 → 35 high, 200 → 300 wide
+    EXPECT_EQ(page.Controls(1)->BoundsRect(), (TRect{8, 44, 592, 79}));
+    Manager()->Cancel();
+}

@@ -220,3 +220,70 @@ TEST(prmUtilsDesktopSession, NewGuidsInTheirThreeForms) {
 }
 
 } // namespace
+
+// --- over the toolkit's desktop
+
+#include "framework/objects/prmUtilsFiles.h"
+#include "platform/toolkit/tkDesktop.h"
+#include "platform/toolkit/tkExtCtrls.h"
+#include "platform/toolkit/tkForms.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+// The application and the Qt desktop (the other tests put their own desktops in and take them out).
+TApplication& QtDesktop() {
+    TApplication& application = tkForms::EnsureApplication();
+    tkDesktop::Install();
+    return application;
+}
+
+TEST(prmUtilsDesktopQt, PaintLockStopsAndRestoresTheMainFormsUpdates) {
+    TApplication& application = QtDesktop();
+    TCustomForm* main = application.CreateForm(std::make_unique<TCustomForm>());
+    main->SetFormStyle(fsMDIForm);
+    prmUtils::LockMainFormPaint();
+    prmUtils::LockMainFormPaint();
+    EXPECT_FALSE(main->Widget()->updatesEnabled());
+    prmUtils::UnLockMainFormPaint();
+    EXPECT_FALSE(main->Widget()->updatesEnabled());
+    prmUtils::UnLockMainFormPaint();
+    EXPECT_TRUE(main->Widget()->updatesEnabled());
+    EXPECT_EQ(prmUtils::MainFormPaintLocks(), 0);
+    application.FreeForm(main);
+}
+
+TEST(prmUtilsDesktopQt, PopupNextToAControlInScreenCoordinates) {
+    QtDesktop();
+    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    TPanel parent;
+    parent.SetBounds(100, 50, 400, 300);
+    TPanel control;
+    control.SetParent(&parent);
+    control.SetBounds(20, 30, 150, 22);
+    const QPoint origin = parent.Widget()->mapToGlobal(QPoint(0, 0));
+    const TRect area{20, 30, 170, 52};
+    // Left to right: below the area, left edges together, 1 more on the left, 3 more on the right.
+    TRect popup = prmUtils::GetPopupRectControl(&control, area, {0, 0, 200, 100});
+    EXPECT_EQ(popup, (TRect{origin.x() + 20 - 1, origin.y() + 52 - 1, origin.x() + 20 + 200 + 3, origin.y() + 52 + 100}));
+    // Right to left: right edges together, 3 more on the left.
+    control.SetBiDiMode(bdRightToLeft);
+    popup = prmUtils::GetPopupRectControl(&control, area, {0, 0, 200, 100});
+    EXPECT_EQ(popup, (TRect{origin.x() + 170 - 200 - 3, origin.y() + 52 - 1, origin.x() + 170 + 1, origin.y() + 52 + 100}));
+    EXPECT_LE(popup.Right, screen.width() + 1);
+}
+
+TEST(prmUtilsDesktopQt, SelectFolderGivesNothingOnCancel) {
+    QtDesktop();
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+    });
+    EXPECT_EQ(prmUtils::SelectFolder("Backups"), "");
+}
+
+} // namespace

@@ -130,3 +130,106 @@ TEST(tkForms, OnlyTheMainThreadPaintsAWindow) {
     worker.join();
     EXPECT_TRUE(raised);
 }
+
+// --- forms, docking and the native controls
+
+#include "platform/toolkit/tkExtCtrls.h"
+#include "platform/toolkit/tkStdCtrls.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+
+TEST(tkForms, AlignedChildrenDockInOrderAndAnchorsKeepDistances) {
+    tkForms::EnsureApplication();
+    TCustomForm form;
+    form.SetBorderWidth(3);
+    form.SetClientSize(300, 200);
+    TPanel top, bottom, left, client, anchored;
+    for (TPanel* p : {&top, &bottom, &left, &client, &anchored})
+        p->SetParent(&form);
+    top.SetBounds(0, 0, 10, 20);
+    top.SetAlign(alTop);
+    bottom.SetBounds(0, 0, 10, 30);
+    bottom.SetAlign(alBottom);
+    left.SetBounds(0, 0, 40, 10);
+    left.SetAlign(alLeft);
+    client.SetAlign(alClient);
+    anchored.SetBounds(250, 10, 40, 10);
+    anchored.SetAnchors({akTop, akRight});
+    // Window coordinates: the client area starts inside the 3-pixel border.
+    EXPECT_EQ(form.ClientWidth(), 300);
+    EXPECT_EQ(top.BoundsRect(), (TRect{3, 3, 303, 23}));
+    EXPECT_EQ(bottom.BoundsRect(), (TRect{3, 173, 303, 203}));
+    EXPECT_EQ(left.BoundsRect(), (TRect{3, 23, 43, 173}));
+    EXPECT_EQ(client.BoundsRect(), (TRect{43, 23, 303, 173}));
+    form.SetClientSize(400, 200);
+    EXPECT_EQ(top.BoundsRect(), (TRect{3, 3, 403, 23}));
+    EXPECT_EQ(anchored.BoundsRect(), (TRect{350, 10, 390, 20}));
+}
+
+TEST(tkForms, ModalFormEndsWithItsResultAndTheCloseBoxCancels) {
+    tkForms::EnsureApplication();
+    TCustomForm form;
+    TButton ok, cancel;
+    ok.SetParent(&form);
+    ok.SetModalResult(mrOk);
+    ok.SetDefault(true);
+    cancel.SetParent(&form);
+    cancel.SetModalResult(mrCancel);
+    cancel.SetCancel(true);
+    int clicks = 0;
+    ok.OnClick = [&] { ++clicks; };
+    struct TCase {
+        std::function<void()> Act;
+        Integer Result;
+    } cases[] = {
+        {[&] { ok.Button()->click(); }, mrOk},
+        {[&] { form.Widget()->close(); }, mrCancel},
+        {[&] {
+             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QApplication::sendEvent(form.Widget(), &enter);
+         },
+         mrOk},
+        {[&] {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(form.Widget(), &escape);
+         },
+         mrCancel},
+        {[&] { form.SetModalResult(mrRetry); }, mrRetry},
+    };
+    for (const TCase& c : cases) {
+        QTimer::singleShot(0, c.Act);
+        EXPECT_EQ(form.ShowModal(), c.Result);
+        EXPECT_FALSE(form.Visible());
+        EXPECT_FALSE(form.Modal());
+    }
+    EXPECT_EQ(clicks, 2);
+    form.Show();
+    EXPECT_THROW(form.ShowModal(), EInvalidOperation);
+}
+
+TEST(tkForms, CloseActionFreeReleasesAnOwnedForm) {
+    TApplication& app = tkForms::EnsureApplication();
+    TCustomForm* form = app.AddForm(std::make_unique<TCustomForm>());
+    const int before = app.FormCount();
+    form->OnClose = [](TCloseAction& Action) { Action = caFree; };
+    form->Show();
+    form->Close();
+    EXPECT_EQ(app.FormCount(), before - 1);
+    app.ProcessMessages();
+}
+
+TEST(tkForms, LabelFitsItsTextAndWrapsAtItsWidth) {
+    tkForms::EnsureApplication();
+    TLabel label;
+    label.SetCaption("One line");
+    const Integer oneLine = label.Height();
+    EXPECT_GT(label.Width(), 0);
+    label.SetWordWrap(true);
+    label.SetBounds(0, 0, 60, label.Height());
+    label.SetCaption("a rather long message that cannot fit in sixty pixels");
+    EXPECT_LE(label.Width(), 60);
+    EXPECT_GT(label.Height(), 2 * oneLine);
+}
