@@ -25,6 +25,16 @@ public:
     }
 };
 
+// A listener with a log of its own: a delivery already under way may reach it
+// after the thread that made it has gone on.
+class TOwnLogListener : public TListener {
+public:
+    explicit TOwnLogListener(std::string AName) : TListener(std::move(AName), OwnLog) {}
+
+private:
+    std::vector<std::string> OwnLog;
+};
+
 class prmEnginesEvents : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -130,8 +140,7 @@ TEST_F(prmEnginesEvents, EventsFromWorkerThreadsAllArrive) {
     // Listeners may come and go from other threads meanwhile.
     std::thread churn([eventer] {
         for (int i = 0; i < 100; ++i) {
-            std::vector<std::string> ignored;
-            auto passing = std::make_shared<TListener>("passing", ignored);
+            auto passing = std::make_shared<TOwnLogListener>("passing");
             eventer->Add(passing);
             eventer->Remove(passing.get());
         }
