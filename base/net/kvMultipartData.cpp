@@ -306,6 +306,17 @@ TMPDItem* TkvMultipartData::Find(std::string_view Name) const {
 
 namespace kvMultipartData {
 
+std::string BoundaryOf(const std::string& ContentType) {
+    const std::string lower = rtl::LowerCase(ContentType);
+    const size_t at = lower.find("boundary=");
+    if (at == std::string::npos) return {};
+    std::string value = ContentType.substr(at + 9);
+    if (const size_t semicolon = value.find(';'); semicolon != std::string::npos) value.erase(semicolon);
+    value = rtl::Trim(value);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    return value;
+}
+
 std::string SafeUploadName(std::string_view ClientName) {
     const std::string_view name = LastComponent(ClientName);
     if (!kvUtils::IsValidFileName(name) || name.front() == '.' || name.size() > kMaxFileNameBytes) return {};

@@ -168,6 +168,10 @@ private:
 
 namespace kvMultipartData {
 
+// The boundary token of a "multipart/form-data; boundary=..." Content-Type
+// (quotes removed); "" without one.
+std::string BoundaryOf(const std::string& ContentType);
+
 // The last component of a client's file name ("/" and "\" both cut) when it
 // is a valid file name that is not hidden (no leading ".") and at most 255
 // bytes; "" otherwise.

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/rtlUnicode.h"
 
+#include <filesystem>
 #include <mutex>
 #include <shared_mutex>
 
@@ -248,6 +249,13 @@ std::unique_ptr<TkvwRenderer> TkvwWebModule::CreateRenderer() {
     return current->RendererClass->Factory(this);
 }
 
+std::unique_ptr<TkvMultipartData> TkvwWebModule::CreateFormData(const std::string& Boundary) {
+    if (FWeb->PrivatePath.empty()) return nullptr;
+    const std::string folder = kvUtils::IncludePathDelimiter(FWeb->PrivatePath) + "temp";
+    std::filesystem::create_directories(folder);
+    return std::make_unique<TkvMultipartData>(Boundary, folder, false);
+}
+
 // --- the command ----------------------------------------------------------------------------------
 
 std::atomic<Integer> TkvwWebCommand::RendererID{0};
@@ -320,6 +328,12 @@ void TkvwWebCommand::RespondResult(TmodRespondResult& Result) {
         std::string text;
         request->ReadString(text);
         data = kvDON::JsonParseValueString(text, {jsoSafe});
+    } else if (request->RequestType == rtFormData) {
+        const std::string boundary = kvMultipartData::BoundaryOf(request->Header().Values("Content-Type"));
+        if (std::unique_ptr<TkvMultipartData> form = boundary.empty() ? nullptr : Module()->CreateFormData(boundary)) {
+            form->Read(*request->Stream());
+            data = std::move(form);
+        }
     }
     if (!data) data = std::make_unique<TDON_Pair>(nullptr);
 

@@ -4,6 +4,7 @@
 // application, the command that answers its requests, the response with its
 // session cookie, live connections (attachments) and API items.
 
+#include "base/net/kvMultipartData.h"
 #include "base/net/kvWebModules.h"
 
 // The session of one request. Its id comes from the "session" cookie only.
@@ -159,6 +160,9 @@ public:
     TkvwWeb& Web() { return *FWeb; }
     std::string GetDefaultURL() override;
     virtual std::unique_ptr<TkvwRenderer> CreateRenderer();
+    // The reader of a form-data body: its uploads go to the private folder's
+    // "temp"; nullptr (the body is not read) without a private folder.
+    virtual std::unique_ptr<TkvMultipartData> CreateFormData(const std::string& Boundary);
     void Start() override;
     void Stop() override;
 

@@ -3,6 +3,8 @@
 
 #include "base/web/tests/kvWebTesting.h"
 
+#include "base/net/kvMultipartData.h"
+
 #include "base/net/tests/kvHttpTesting.h"
 #include "testing/kvRunTool.h"
 #include "base/net/tests/kvNetTesting.h"
@@ -80,6 +82,23 @@ protected:
     }
 };
 
+// "name=<field> doc=<client file name>:<first line> in <folder>" of a form.
+std::string DescribeForm(TDON_Value* Data) {
+    auto* form = dynamic_cast<TkvMultipartData*>(Data);
+    if (form == nullptr) return "no form";
+    const TMPDItem* name = form->Find("name");
+    std::string text = "name=";
+    if (name && name->Value()) text += name->Value()->GetAsString();
+    if (const auto* doc = dynamic_cast<TMPDFile*>(form->Find("doc"))) {
+        std::ifstream stored(doc->StoredPath());
+        std::string content;
+        std::getline(stored, content);
+        text += " doc=" + doc->FileName() + ":" + content + " in " +
+                fs::path(doc->StoredPath()).parent_path().filename().string();
+    }
+    return text;
+}
+
 // Serves a public folder; a session API: "login/<id>", "logout", "whoami",
 // "users" (answers with the rest of the path).
 class TSitePage : public THTML {
@@ -107,6 +126,12 @@ public:
         API().Add(std::make_unique<TkvwAPIitem>("whoami", std::vector<std::string>{"get"}, "whoami",
                                                 [](TkvwContext& Ctx, bool& Result) {
                                                     Ctx.Response()->RespondText("[" + Ctx.GetSession()->ID() + "]");
+                                                    Result = true;
+                                                }));
+        // What a posted form held: its "name" field and its "doc" upload.
+        API().Add(std::make_unique<TkvwAPIitem>("form", std::vector<std::string>{"POST"}, "form",
+                                                [](TkvwContext& Ctx, bool& Result) {
+                                                    Ctx.Response()->RespondText(DescribeForm(Ctx.Data));
                                                     Result = true;
                                                 }));
         API().Add(std::make_unique<TkvwAPIitem>("users", std::vector<std::string>{}, "users",
@@ -203,6 +228,7 @@ protected:
         Module->Domain = "127.0.0.1";
         TkvwWeb& web = Module->Web();
         web.PublicPath = Public.string();
+        web.PrivatePath = (Dir.Path() / "private").string();
         web.RegisterSchema<TFreshPage>("fresh");
         web.RegisterSchema<TSessionPage>("mine");
         web.RegisterSchema<TFailingPage>("fail");
@@ -320,6 +346,16 @@ TEST_F(kvWebElementsServer, AFileInTheAssetsFolderWinsOverTheBuiltInOne) {
     std::ofstream(Public / "assets" / "kvWebElements.js") << "// the site's own";
     Server->Start(true);
     EXPECT_EQ(Get("/app/assets/web-elements.js"), "// the site's own");
+}
+
+TEST_F(kvWebElementsServer, AFormPostReachesThePageAsFieldsAndStoredUploads) {
+    std::ofstream(Dir.Path() / "report.txt") << "quarterly figures\n";
+    const std::string answer = Get("/app/site/form", {"-F", "name=Mona \"M\"", "-F",
+                                                      "doc=@" + (Dir.Path() / "report.txt").string()});
+    EXPECT_EQ(answer, "name=Mona \"M\" doc=report.txt:quarterly figures in temp");
+    EXPECT_TRUE(fs::is_regular_file(Dir.Path() / "private" / "temp" / "report.txt"));
+    // A JSON body is not a form.
+    EXPECT_EQ(Get("/app/site/form", {"-H", "Content-Type: application/json", "--data", "{}"}), "no form");
 }
 
 TEST_F(kvWebElementsServer, LiveConnectionsAttachEchoAndReceiveChanges) {

@@ -66,23 +66,18 @@ bool IsTrue(const std::string& Value) {
 }
 
 // A posted body: the JSON object of the request, or its multipart form
-// (whose file parts land in the temporary folder under new ids and are
-// removed again when the body goes, unless they were moved away).
+// (read by the module, whose file parts land in the temporary folder under
+// new ids and are removed again when the body goes, unless they were moved
+// away).
 class TPostedBody {
 public:
-    TPostedBody(TkvwContext& Ctx, const std::string& TempFolder) {
-        if (Ctx.Data != nullptr && Ctx.Data->DONKind() == TDON_Value::dkObject) {
+    explicit TPostedBody(TkvwContext& Ctx) {
+        if (auto* form = dynamic_cast<TkvMultipartData*>(Ctx.Data)) {
+            FForm = form;
+            FObject = form;
+        } else if (Ctx.Data != nullptr && Ctx.Data->DONKind() == TDON_Value::dkObject) {
             FObject = static_cast<TDON_Object*>(Ctx.Data);
-            return;
         }
-        TwebRequest& request = RequestOf(Ctx);
-        if (request.RequestType != rtFormData) return;
-        const std::string boundary = Boundary(request.Header().Values("Content-Type"));
-        if (boundary.empty()) return;
-        fs::create_directories(TempFolder);
-        FForm = std::make_unique<TkvMultipartData>(boundary, TempFolder, true);
-        FForm->Read(*request.Stream());
-        FObject = FForm.get();
     }
     ~TPostedBody() {
         if (!FForm) return;
@@ -112,19 +107,9 @@ public:
     }
 
 private:
-    static std::string Boundary(const std::string& ContentType) {
-        const std::string lower = rtl::LowerCase(ContentType);
-        const size_t at = lower.find("boundary=");
-        if (at == std::string::npos) return {};
-        std::string value = ContentType.substr(at + 9);
-        if (const size_t semicolon = value.find(';'); semicolon != std::string::npos) value.erase(semicolon);
-        value = rtl::Trim(value);
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        return value;
-    }
 
     TDON_Object* FObject = nullptr;
-    std::unique_ptr<TkvMultipartData> FForm;
+    TkvMultipartData* FForm = nullptr; // the module owns it
 };
 
 // --- serialising work on one stored name ----------------------------------------------------------
@@ -240,7 +225,7 @@ void ReceiveUpload(TkvwContext& Ctx, TCaller& Caller) {
         return;
     }
     const std::string tempFolder = TempFolder(core);
-    TPostedBody body(Ctx, tempFolder);
+    TPostedBody body(Ctx);
     if (!body.IsForm()) {
         Error(Ctx, 400, "expected multipart/form-data upload");
         return;
@@ -413,7 +398,7 @@ void CopyFile(TkvwContext& Ctx, const TCaller& Caller, const std::string& Name) 
         Error(Ctx, 404, "file not found");
         return;
     }
-    TPostedBody body(Ctx, TempFolder(vqCore::Core()));
+    TPostedBody body(Ctx);
     std::string target = Query(Ctx, "to");
     if (target.empty()) target = Query(Ctx, "name");
     if (target.empty()) target = Query(Ctx, "newname");
@@ -458,7 +443,7 @@ void CopyFile(TkvwContext& Ctx, const TCaller& Caller, const std::string& Name) 
 }
 
 void UpdateMeta(TkvwContext& Ctx, const TCaller& Caller, const std::string& Name) {
-    TPostedBody body(Ctx, TempFolder(vqCore::Core()));
+    TPostedBody body(Ctx);
     const std::lock_guard lock(NameLock(Caller.Folder, Name));
     if (body.IsObject()) {
         std::unique_ptr<TDON_Object> meta = MergedMeta(Caller.Folder, Name);
@@ -492,6 +477,13 @@ void TFileServerModule::InitItems() {
     web.RegisterSchema<TFSFileSchema>("file");
     web.RegisterSchema<TFSMetaSchema>("meta");
     web.RegisterSchema<TFSFilesSchema>("files");
+}
+
+std::unique_ptr<TkvMultipartData> TFileServerModule::CreateFormData(const std::string& Boundary) {
+    // Uploads wait in the storage's temporary folder under new ids.
+    const std::string folder = TempFolder(vqCore::Core());
+    fs::create_directories(folder);
+    return std::make_unique<TkvMultipartData>(Boundary, folder, true);
 }
 
 void TFileServerModule::Start() {
@@ -543,7 +535,7 @@ void TFSAuthSchema::DoExecute(TkvwContext& Ctx, bool& Result) {
         Error(Ctx, 405, "method not allowed");
         return;
     }
-    TPostedBody body(Ctx, TempFolder(core));
+    TPostedBody body(Ctx);
     if (!body.Has("username") || !body.Has("password")) {
         Error(Ctx, 400, "username and password are required");
         return;

@@ -24,6 +24,8 @@ public:
     std::string ClassName() const override { return "TFileServerModule"; }
     // Storage root, temporary and cache folders made, their paths logged.
     void Start() override;
+    // Uploads go to the storage's temporary folder under new ids.
+    std::unique_ptr<TkvMultipartData> CreateFormData(const std::string& Boundary) override;
 
     std::string StorageDir;
 
