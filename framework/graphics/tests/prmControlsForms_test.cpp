@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QWindow>
 #include <QMouseEvent>
 
 #include <filesystem>
@@ -139,9 +140,15 @@ struct TDroppedForm {
         Edit->SetParent(&Form);
         Edit->SetBounds(10, 10, 150, 24);
         Form.Show();
-        Form.Widget()->activateWindow();
+        // An X server refuses to activate a window it has not mapped yet:
+        // wait for the window to be shown, and ask again until it is active.
+        WaitFor([this] { return Form.Widget()->windowHandle() && Form.Widget()->windowHandle()->isExposed(); });
+        WaitFor([this] {
+            if (QApplication::activeWindow() == Form.Widget()) return true;
+            Form.Widget()->activateWindow();
+            return false;
+        });
         Edit->SetFocus();
-        WaitFor([this] { return QApplication::activeWindow() == Form.Widget(); });
         FocusBefore = QApplication::focusWidget();
         ActiveBefore = QApplication::activeWindow();
         Edit->DropDown();
@@ -154,7 +161,7 @@ struct TDroppedForm {
     }
     // Lets the window system answer (an X server answers asynchronously).
     template <typename F> static void WaitFor(F Done) {
-        for (int i = 0; i < 100 && !Done(); ++i)
+        for (int i = 0; i < 250 && !Done(); ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 };
