@@ -11,7 +11,9 @@
 #include <QWindow>
 #include <QMouseEvent>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 namespace {
@@ -143,12 +145,17 @@ struct TDroppedForm {
         // An X server refuses to activate a window it has not mapped yet:
         // wait for the window to be shown, and ask again until it is active.
         WaitFor([this] { return Form.Widget()->windowHandle() && Form.Widget()->windowHandle()->isExposed(); });
-        WaitFor([this] {
-            if (QApplication::activeWindow() == Form.Widget()) return true;
-            Form.Widget()->activateWindow();
+        // Focus can still move while the server settles: go on once the
+        // form has been active with the edit focused on three checks running.
+        int steady = 0;
+        WaitFor([this, &steady] {
+            if (QApplication::activeWindow() == Form.Widget() && QApplication::focusWidget() == Edit->Widget())
+                return ++steady >= 3;
+            steady = 0;
+            if (QApplication::activeWindow() != Form.Widget()) Form.Widget()->activateWindow();
+            Edit->SetFocus();
             return false;
         });
-        Edit->SetFocus();
         FocusBefore = QApplication::focusWidget();
         ActiveBefore = QApplication::activeWindow();
         Edit->DropDown();
@@ -160,9 +167,13 @@ struct TDroppedForm {
         App.ProcessMessages();
     }
     // Lets the window system answer (an X server answers asynchronously).
+    // Up to 5 s; processEvents returns at once when nothing is pending, so
+    // each round also sleeps.
     template <typename F> static void WaitFor(F Done) {
-        for (int i = 0; i < 250 && !Done(); ++i)
+        for (int i = 0; i < 250 && !Done(); ++i) {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 };
 
