@@ -17,7 +17,7 @@
     table: "Table", authValue: "Authorization", authHide: "Hide the auth fields", authShow: "Show the auth fields",
     extraHeaders: "Other headers", value: "value", status: "Status", time: "Time", headers: "Headers",
     body: "Body", example: "Example", required: "required", deprecated: "deprecated",
-    noresult: "No matching operations", loaderror: "Failed to load the specification", name: "Name",
+    noresult: "No matching operations", loaderror: "Failed to load the API document", name: "Name",
     type: "Type", "in": "In", nocontent: "No content", jsonExample: "JSON example", raw: "Raw",
     addHeader: "Add header"
   };

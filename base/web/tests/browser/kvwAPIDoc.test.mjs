@@ -239,8 +239,8 @@ test("the viewer reports a missing or broken document and applies its theme", { 
   });
   assert.deepEqual(shown, {
     version: "1.22",
-    none: ["Failed to load the specification", "", "1"],
-    broken: ["Failed to load the specification", "", "1"],
+    none: ["Failed to load the API document", "", "1"],
+    broken: ["Failed to load the API document", "", "1"],
     dark: ["", "dark", ""],
   });
   await tab.close();
