@@ -50,7 +50,10 @@ struct TkvcFieldMemory {
 
 // A field seen through an interface: the raw getters and setters. An
 // interface pointer never owns or keeps alive the field; its owner frees it.
-class IField {
+// The interface is the persistent base of every field, so that a field
+// carries one table pointer rather than one per base: JSON trees hold
+// millions of fields.
+class IField : public TkvInterfacedPersistent {
 public:
     virtual void LoadFromStream(TStream& Stream) = 0;
     virtual void SaveToStream(TStream& Stream) = 0;
@@ -68,10 +71,10 @@ public:
     virtual void SetValue(const Variant& Value) = 0;
 
 protected:
-    ~IField() = default;
+    ~IField() override = default;
 };
 
-class TkvCustomField : public TkvInterfacedPersistent, public IField {
+class TkvCustomField : public IField {
 public:
     std::string ClassName() const override { return "TkvCustomField"; }
 
