@@ -7,8 +7,10 @@
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <initializer_list>
 #include <iostream>
@@ -131,49 +133,63 @@ size_t EscapedByte(std::string_view S, size_t I, char Quote) {
     return I;
 }
 
-} // namespace
-
-void AppendQuoted(std::string& Out, std::string_view S, char Quote) {
+// Writes S between quotes to Out, which puts a character or a run of them
+// (Put), escaping what JSON text cannot hold raw.
+template <class Output> void PutQuoted(Output& Out, std::string_view S, char Quote) {
     size_t i = EscapedByte(S, 0, Quote);
-    Out.reserve(Out.size() + S.size() + 2);
-    Out.push_back(Quote);
+    Out.Reserve(S.size() + 2);
+    Out.Put(Quote);
     size_t run = 0; // start of the bytes not yet copied
     for (; i < S.size(); i = EscapedByte(S, i, Quote)) {
         const auto c = static_cast<uint8_t>(S[i]);
-        Out.append(S.data() + run, i - run);
+        Out.Put(S.substr(run, i - run));
         run = i + 1;
         ++i;
         switch (c) {
         case '\b':
-            Out.append("\\b");
+            Out.Put("\\b");
             break;
         case '\t':
-            Out.append("\\t");
+            Out.Put("\\t");
             break;
         case '\n':
-            Out.append("\\n");
+            Out.Put("\\n");
             break;
         case '\r':
-            Out.append("\\r");
+            Out.Put("\\r");
             break;
         case '\\':
-            Out.append("\\\\");
+            Out.Put("\\\\");
             break;
         default:
             if (c == static_cast<uint8_t>(Quote)) {
-                Out.push_back('\\');
-                Out.push_back(Quote);
+                const char escaped[2] = {'\\', Quote};
+                Out.Put(std::string_view(escaped, 2));
             } else {
                 // Other control characters are not allowed raw in JSON text.
-                Out.append("\\u00");
-                Out.push_back(HexDigits[c >> 4]);
-                Out.push_back(HexDigits[c & 15]);
+                const char escaped[6] = {'\\', 'u', '0', '0', HexDigits[c >> 4], HexDigits[c & 15]};
+                Out.Put(std::string_view(escaped, 6));
             }
             break;
         }
     }
-    Out.append(S.data() + run, S.size() - run);
-    Out.push_back(Quote);
+    Out.Put(S.substr(run));
+    Out.Put(Quote);
+}
+
+// Put and Reserve over a plain string.
+struct StringOutput {
+    std::string& Text;
+    void Reserve(size_t Count) { Text.reserve(Text.size() + Count); }
+    void Put(std::string_view S) { Text.append(S); }
+    void Put(char C) { Text.push_back(C); }
+};
+
+} // namespace
+
+void AppendQuoted(std::string& Out, std::string_view S, char Quote) {
+    StringOutput output{Out};
+    PutQuoted(output, S, Quote);
 }
 
 namespace {
@@ -184,26 +200,32 @@ std::string HexText(Int64 Value) {
     return "0x" + rtl::IntToHex(Value, 1);
 }
 
+// The most a number's text takes in the forms below.
+constexpr size_t NumberRoom = 32;
+
 // The shortest text that reads back as Value, as to_chars picks its form, in
-// the writer's style: "E" and no plus sign before the exponent.
-void AppendShortest(std::string& Out, double Value) {
-    char text[64];
+// the writer's style: "E" and no plus sign before the exponent. Writes at
+// most NumberRoom bytes at Out and answers their end.
+char* PutShortest(char* Out, double Value) {
+    char text[NumberRoom];
     const char* end = std::to_chars(text, text + sizeof text, Value).ptr;
     for (const char* c = text; c < end; ++c) {
         if (*c != 'e') {
-            Out.push_back(*c);
+            *Out++ = *c;
             continue;
         }
-        Out.push_back('E');
+        *Out++ = 'E';
         if (c[1] == '+') ++c;
     }
+    return Out;
 }
 
 // The general form with up to 15 significant digits (the form numbers have
 // always had), from the shortest digits that read back as Value. Whenever
 // those are 15 or fewer, they are what rounding to 15 digits gives too.
-// Answers false, writing nothing, when more digits are needed.
-bool AppendFifteenDigitForm(std::string& Out, double Value) {
+// Writes at most NumberRoom bytes at Out and answers their end; answers
+// nullptr, writing nothing, when more digits are needed.
+char* PutFifteenDigitForm(char* Out, double Value) {
     char text[40];
     const char* end = std::to_chars(text, text + sizeof text, Value, std::chars_format::scientific).ptr;
     const char* c = text; // [-]d[.ddd]e(+|-)x
@@ -213,42 +235,53 @@ bool AppendFifteenDigitForm(std::string& Out, double Value) {
     int count = 0;
     for (; *c != 'e'; ++c)
         if (*c != '.') digits[count++] = *c;
-    if (count > 15) return false;
+    if (count > 15) return nullptr;
     int exponent = 0;
     std::from_chars(c + (c[1] == '+' ? 2 : 1), end, exponent);
-    if (negative) Out.push_back('-');
+    const auto put = [&Out](const char* From, int Count) { Out = std::copy(From, From + Count, Out); };
+    const auto zeros = [&Out](int Count) { Out = std::fill_n(Out, Count, '0'); };
+    if (negative) *Out++ = '-';
     if (exponent >= -4 && exponent < 15) {
         // Fixed: at most 15 digits before the point, and no more than four
         // zeros after it before the first digit.
         if (exponent < 0) {
-            Out.append("0.");
-            Out.append(static_cast<size_t>(-exponent - 1), '0');
-            Out.append(digits, static_cast<size_t>(count));
+            put("0.", 2);
+            zeros(-exponent - 1);
+            put(digits, count);
         } else if (count <= exponent + 1) {
-            Out.append(digits, static_cast<size_t>(count));
-            Out.append(static_cast<size_t>(exponent + 1 - count), '0');
+            put(digits, count);
+            zeros(exponent + 1 - count);
         } else {
-            Out.append(digits, static_cast<size_t>(exponent + 1));
-            Out.push_back('.');
-            Out.append(digits + exponent + 1, static_cast<size_t>(count - exponent - 1));
+            put(digits, exponent + 1);
+            *Out++ = '.';
+            put(digits + exponent + 1, count - exponent - 1);
         }
-        return true;
+        return Out;
     }
-    Out.push_back(digits[0]);
+    *Out++ = digits[0];
     if (count > 1) {
-        Out.push_back('.');
-        Out.append(digits + 1, static_cast<size_t>(count - 1));
+        *Out++ = '.';
+        put(digits + 1, count - 1);
     }
-    Out.push_back('E');
-    char power[8];
-    Out.append(power, std::to_chars(power, power + sizeof power, exponent).ptr);
-    return true;
+    *Out++ = 'E';
+    return std::to_chars(Out, Out + 8, exponent).ptr;
+}
+
+// The text of a number as the writer puts it, in at most NumberRoom bytes at
+// Out; nullptr for the rare forms that NumberToText makes (hex, infinities,
+// NaN, zero and subnormal doubles).
+char* PutNumber(char* Out, const TDON_Number& Number) {
+    if (Number.HasExactInteger() && !Number.IsHex()) return std::to_chars(Out, Out + NumberRoom, Number.ExactInteger()).ptr;
+    const double value = Number.Value();
+    if (Number.IsHex() || !std::isfinite(value) || std::fabs(value) < std::numeric_limits<double>::min())
+        return nullptr;
+    if (char* end = PutFifteenDigitForm(Out, value)) return end;
+    return PutShortest(Out, value);
 }
 
 std::string Shortest(double Value) {
-    std::string text;
-    AppendShortest(text, Value);
-    return text;
+    char text[NumberRoom];
+    return std::string(text, static_cast<size_t>(PutShortest(text, Value) - text));
 }
 
 bool ReadsBackAs(const std::string& Text, double Value) {
@@ -278,23 +311,18 @@ std::string NumberToText(double Value, bool IsHex) {
         std::string text = rtl::FloatToStr(Value, rtl::InvariantFormatSettings());
         return Value == 0 || !std::isfinite(Value) || ReadsBackAs(text, Value) ? text : Shortest(Value);
     }
-    std::string text;
-    if (!AppendFifteenDigitForm(text, Value)) AppendShortest(text, Value);
-    return text;
+    char text[NumberRoom];
+    const char* end = PutFifteenDigitForm(text, Value);
+    if (end == nullptr) end = PutShortest(text, Value);
+    return std::string(text, static_cast<size_t>(end - text));
 }
 
 void AppendNumber(std::string& Out, const TDON_Number& Number) {
-    if (Number.HasExactInteger() && !Number.IsHex()) {
-        char digits[24];
-        Out.append(digits, std::to_chars(digits, digits + sizeof digits, Number.ExactInteger()).ptr);
-        return;
-    }
-    const double value = Number.Value();
-    if (!Number.IsHex() && std::isfinite(value) && std::fabs(value) >= std::numeric_limits<double>::min()) {
-        if (!AppendFifteenDigitForm(Out, value)) AppendShortest(Out, value);
-        return;
-    }
-    Out.append(NumberToText(Number));
+    char text[NumberRoom];
+    if (const char* end = PutNumber(text, Number))
+        Out.append(text, static_cast<size_t>(end - text));
+    else
+        Out.append(NumberToText(Number));
 }
 
 std::string NumberToText(const TDON_Number& Number) {
@@ -306,7 +334,27 @@ std::string NumberToText(const TDON_Number& Number) {
 
 namespace {
 
-// Where the generator's text goes. The text sink appends straight to the
+// A back-quoted string: the text goes unchanged but for the backslash and the
+// back quote, which the reader would take as an escape or the end, and byte
+// 0, which it would take as a line break.
+template <class Output> void PutBackQuoted(Output& Out, std::string_view Text) {
+    size_t run = 0;
+    for (size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] != '\\' && Text[i] != '`' && Text[i] != '\0') continue;
+        Out.Put(Text.substr(run, i - run));
+        Out.Put('\\');
+        if (Text[i] == '\0') {
+            Out.Put('0');
+            run = i + 1;
+        } else {
+            run = i;
+        }
+    }
+    Out.Put(Text.substr(run));
+    Out.Put('`');
+}
+
+// Where the generator's text goes. The text sink writes straight into the
 // string of a text serializer and walks the tree itself; the serializer sink
 // hands every piece to any other serializer and lets the generator's
 // Generate write each child.
@@ -314,27 +362,69 @@ class TextSink {
 public:
     TextSink(std::string& Out, const TSerializer& Serializer)
         : Compact(Serializer.Options.Contains(sroCompact)), Modern(Serializer.Options.Contains(sroModern)),
-          FOut(Out), FTabWidth(Serializer.TabWidth) {}
+          FOut(Out), FLength(Out.size()), FTabWidth(Serializer.TabWidth) {}
+    // The string ends where the text does, also when writing raised.
+    ~TextSink() { FOut.resize(FLength); }
+    TextSink(const TextSink&) = delete;
+    TextSink& operator=(const TextSink&) = delete;
     const bool Compact;
     const bool Modern;
 
-    void Add(std::string_view S) { FOut.append(S); }
-    void Add(char C) { FOut.push_back(C); }
+    void Add(std::string_view S) {
+        if (S.empty()) return; // an empty view may have no data to copy from
+        std::memcpy(Room(S.size()), S.data(), S.size());
+        FLength += S.size();
+    }
+    void Add(char C) {
+        *Room(1) = C;
+        ++FLength;
+    }
     // Level × TabWidth blanks (none when compact).
     void Indent(int32_t Level) {
-        if (!Compact && Level > 0 && FTabWidth > 0)
-            FOut.append(static_cast<size_t>(Level) * static_cast<size_t>(FTabWidth), ' ');
+        if (Compact || Level <= 0 || FTabWidth <= 0) return;
+        const size_t count = static_cast<size_t>(Level) * static_cast<size_t>(FTabWidth);
+        std::memset(Room(count), ' ', count);
+        FLength += count;
     }
     void NewLine() {
-        if (!Compact) FOut.append("\r\n");
+        if (!Compact) Add("\r\n");
     }
-    std::string& BeginFragment() { return FOut; }
-    void EndFragment() {}
-    void AddNumber(const TDON_Number& Number) { kvDON::AppendNumber(FOut, Number); }
+    void AddQuoted(std::string_view S, char Quote) { kvDON::PutQuoted(*this, S, Quote); }
+    void AddBackQuoted(std::string_view S) { PutBackQuoted(*this, S); }
+    void AddPairName(std::string_view Name) {
+        if (Modern && IsBareWord(Name))
+            Add(Name);
+        else
+            AddQuoted(Name, '"');
+        Add(Compact ? ":" : ": ");
+    }
+    void AddNumber(const TDON_Number& Number) {
+        char* room = Room(kvDON::NumberRoom);
+        if (const char* end = kvDON::PutNumber(room, Number))
+            FLength += static_cast<size_t>(end - room);
+        else
+            Add(kvDON::NumberToText(Number));
+    }
     void Child(const TDON_Value* Node, bool LastOne, int32_t Level);
 
+    // For the quoting writers.
+    void Reserve(size_t Count) { (void)Room(Count); }
+    void Put(std::string_view S) { Add(S); }
+    void Put(char C) { Add(C); }
+
 private:
+    // Room for Count bytes after the text. The string is sized ahead of the
+    // text, so that a piece is copied in without a check of its own.
+    char* Room(size_t Count) {
+        if (FOut.size() - FLength < Count) Grow(Count);
+        return FOut.data() + FLength;
+    }
+    [[gnu::noinline]] void Grow(size_t Count) {
+        FOut.resize(std::max({FOut.capacity(), FOut.size() * 2, FLength + Count + 4096}));
+    }
+
     std::string& FOut;
+    size_t FLength; // the text's end; the string runs on beyond it
     const int32_t FTabWidth;
 };
 
@@ -350,11 +440,27 @@ public:
     void Add(char C) { FSerializer.Add(std::string_view(&C, 1)); }
     void Indent(int32_t Level) { FSerializer.Add(Level, ""); }
     void NewLine() { FSerializer.NewLine(); }
-    std::string& BeginFragment() {
+    void AddQuoted(std::string_view S, char Quote) {
         FScratch.clear();
-        return FScratch;
+        kvDON::AppendQuoted(FScratch, S, Quote);
+        FSerializer.Add(FScratch);
     }
-    void EndFragment() { FSerializer.Add(FScratch); }
+    void AddBackQuoted(std::string_view S) {
+        FScratch.clear();
+        kvDON::StringOutput output{FScratch};
+        PutBackQuoted(output, S);
+        FSerializer.Add(FScratch);
+    }
+    // The name and its colon in one piece.
+    void AddPairName(std::string_view Name) {
+        FScratch.clear();
+        if (Modern && IsBareWord(Name))
+            FScratch.append(Name);
+        else
+            kvDON::AppendQuoted(FScratch, Name, '"');
+        FScratch.append(Compact ? ":" : ": ");
+        FSerializer.Add(FScratch);
+    }
     void AddNumber(const TDON_Number& Number) { FSerializer.Add(kvDON::NumberToText(Number)); }
     void Child(const TDON_Value* Node, bool LastOne, int32_t Level) { FGenerator.Generate(Node, LastOne, Level); }
 
@@ -363,26 +469,6 @@ private:
     std::string& FScratch;
     TSerializeGernerator& FGenerator;
 };
-
-// A back-quoted string: the text goes unchanged but for the backslash and the
-// back quote, which the reader would take as an escape or the end, and byte
-// 0, which it would take as a line break.
-void AppendBackQuoted(std::string& Out, std::string_view Text) {
-    size_t run = 0;
-    for (size_t i = 0; i < Text.size(); ++i) {
-        if (Text[i] != '\\' && Text[i] != '`' && Text[i] != '\0') continue;
-        Out.append(Text.data() + run, i - run);
-        Out.push_back('\\');
-        if (Text[i] == '\0') {
-            Out.push_back('0');
-            run = i + 1;
-        } else {
-            run = i;
-        }
-    }
-    Out.append(Text.data() + run, Text.size() - run);
-    Out.push_back('`');
-}
 
 // A node that holds no other: apart from WriteNode, so that the frame of the
 // recursion through deep trees stays small.
@@ -403,12 +489,10 @@ template <class Sink>
                 Out.NewLine();
             else
                 Out.Add(' ');
-            AppendBackQuoted(Out.BeginFragment(), string->Value());
+            Out.AddBackQuoted(string->Value());
         } else {
-            kvDON::AppendQuoted(Out.BeginFragment(), string->Value(),
-                                type.Options.Contains(jtoSingleQuote) ? '\'' : '"');
+            Out.AddQuoted(string->Value(), type.Options.Contains(jtoSingleQuote) ? '\'' : '"');
         }
-        Out.EndFragment();
         separatorAndEnd();
         return;
     }
@@ -455,13 +539,7 @@ template <class Sink> void WriteNode(Sink& Out, const TDON_Value* AObject, bool 
     case TDON_Value::dkPair: {
         const auto* pair = static_cast<const TDON_Pair*>(AObject);
         Out.Indent(Level);
-        std::string& text = Out.BeginFragment();
-        if (Out.Modern && IsBareWord(pair->Name()))
-            text.append(pair->Name());
-        else
-            kvDON::AppendQuoted(text, pair->Name(), '"');
-        text.append(Out.Compact ? ":" : ": ");
-        Out.EndFragment();
+        Out.AddPairName(pair->Name());
         if (pair->Value()) {
             Out.Child(pair->Value(), LastOne, Level);
         } else {

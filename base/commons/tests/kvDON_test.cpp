@@ -625,6 +625,29 @@ TEST(kvDON, SerializersSendTextWhereItBelongs) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[\n  1\n]\n");
 }
 
+TEST(kvDON, TextWriterAgreesWithTheSerializersOnALargeDocument) {
+    // Long enough that the text writer grows its string many times, with
+    // escapes, long texts and every kind of number on the way.
+    std::string json = "[";
+    for (int i = 0; i < 400; ++i) {
+        if (i > 0) json += ",";
+        json += R"({"n":)" + std::to_string(i * 7919 - 1000000) + R"(,"d":)" + std::to_string(i) + ".0625" +
+                R"(,"e":1.5e-)" + std::to_string(i % 300) + R"(,"s":"line\r\n\"q\" \u0001 \u0627)" +
+                std::string(static_cast<size_t>(i % 97), 'x') + R"(","b":[true,null,false]})";
+    }
+    json += "]";
+    const auto doc = Parse(json);
+    for (const TSerializerOptions options : {Compact, Indented, ModernNames}) {
+        const std::string text = Write(doc.get(), options);
+        TBytesStream stream;
+        TStreamSerializer serializer(&stream, true);
+        serializer.Options = options;
+        serializer.Serialize(TJsonSerializeGernerator::Create, doc.get());
+        EXPECT_EQ(text, std::string(stream.Bytes().begin(), stream.Bytes().end()));
+        EXPECT_EQ(Canonical(text, Modern), Canonical(json));
+    }
+}
+
 TEST(kvDON, FilesAndStreams) {
     kvtest::TempDir dir;
     const std::string name = dir.File("doc.json");
