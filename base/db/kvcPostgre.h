@@ -615,19 +615,28 @@ protected:
 
 enum TmpgResultFormat : int { mrfText, mrfBinary };
 
-// The parameter values of one execution, as text in bind order (nullptr for
-// NULL); the pointers stay valid while the object lives and the parameters
-// keep their values (a text value is not copied).
+// The parameter values of one execution, in bind order (nullptr for NULL):
+// as text, or some in the server's binary form when the statement's
+// parameter types are known (Lengths and Formats then say which); the
+// pointers stay valid while the object lives and the parameters keep their
+// values (a text value is not copied).
 class TkvcPGParamValues {
 public:
     int Count() const { return static_cast<int>(FPointers.size()); }
     const char* const* Values() const { return FPointers.empty() ? nullptr : FPointers.data(); }
     const std::vector<const char*>& Pointers() const { return FPointers; }
+    // Byte counts and formats (1 binary, 0 text) for the calls that send
+    // them; nullptr when every value is text.
+    const int* Lengths() const { return FBinary ? FLengths.data() : nullptr; }
+    const int* Formats() const { return FBinary ? FFormats.data() : nullptr; }
 
 private:
     friend class TkvcCustomPGCommand;
     std::vector<std::string> FTexts;
     std::vector<const char*> FPointers;
+    std::vector<int> FLengths;
+    std::vector<int> FFormats;
+    bool FBinary = false;
 };
 
 class TkvcCustomPGCommand : public TkvcSQLCommand {
@@ -655,8 +664,13 @@ public:
     // "yyyy-mm-dd hh:nn:ss", a Boolean as "true" or "false", bytes as bytea
     // hex ("\x..."), anything else as its text.
     TkvcPGParamValues CreateParamValues() const;
-    // The same into Values, reusing its buffers.
-    void FillParamValues(TkvcPGParamValues& Values) const;
+    // The same into Values, reusing its buffers. Given the server's types of
+    // the statement's parameters (ParamTypes, in bind order), integers,
+    // Booleans, floats, currencies and date-times bound to parameters of
+    // their own type go in the binary form instead, which the server reads
+    // without parsing text; what they store is the same. Pipelined commands
+    // know the types (they ask for them once per prepared statement).
+    void FillParamValues(TkvcPGParamValues& Values, const std::vector<unsigned>* ParamTypes = nullptr) const;
 
 protected:
     std::unique_ptr<TkvcFields> CreateFields(TkvcColumns* Columns) override;
@@ -758,6 +772,8 @@ private:
     TkvcPGPipeline* FPipeline = nullptr;
     // Whether the prepared statement returns rows: -1 not asked yet.
     int FReturnsRows = -1;
+    // The server's types of the prepared statement's parameters, once asked.
+    std::vector<unsigned> FParamTypes;
 };
 
 // Runs its SQL text as written: no parameters, no preparation, one or more

@@ -9,7 +9,11 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <typeinfo>
 #include <utility>
@@ -383,16 +387,166 @@ const char* ParamText(const TkvcParam* Param, bool Truncate, std::string& Scratc
     return Scratch.c_str();
 }
 
+// The server's type numbers of the values sent in binary form.
+enum : unsigned {
+    BoolOid = 16,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    Float8Oid = 701,
+    TimestampOid = 1114,
+    NumericOid = 1700
+};
+
+void PutBigEndian(std::string& Out, uint64_t Value, size_t Size) {
+    Out.resize(Size);
+    for (size_t i = 0; i < Size; ++i)
+        Out[i] = static_cast<char>(Value >> (8 * (Size - 1 - i)));
+}
+
+// Days from 1970-01-01 to a day of the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int64_t Year, unsigned Month, unsigned Day) {
+    Year -= Month <= 2 ? 1 : 0;
+    const int64_t era = (Year >= 0 ? Year : Year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(Year - era * 400);
+    const unsigned dayOfYear = (153 * (Month + (Month > 2 ? -3 : 9)) + 2) / 5 + Day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<int64_t>(dayOfEra) - 719468;
+}
+
+// A timestamp as the server keeps it: microseconds from 2000-01-01, from
+// the same parts (to the millisecond) that TimestampText writes.
+int64_t TimestampMicroseconds(TDateTime Value) {
+    Word year, month, day, hour, minute, second, milliSecond;
+    rtl::DecodeDateTime(Value, year, month, day, hour, minute, second, milliSecond);
+    const int64_t days = DaysFromCivil(year, month, day) - DaysFromCivil(2000, 1, 1);
+    const int64_t seconds = ((days * 24 + hour) * 60 + minute) * 60 + second;
+    return seconds * 1000000 + int64_t(milliSecond) * 1000;
+}
+
+// A currency as the server's numeric: groups of four decimal digits from
+// the most significant, the weight of the first group, the sign and as many
+// decimals as the text CurrToStr makes (trailing zeros dropped).
+void PutNumeric(std::string& Out, Currency Value) {
+    const int64_t raw = Value.Raw();
+    const uint64_t magnitude = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+    uint64_t whole = magnitude / Currency::Scale;
+    const auto fraction = static_cast<uint16_t>(magnitude % Currency::Scale);
+    uint16_t groups[8];
+    int count = 0;
+    for (; whole != 0; whole /= 10000)
+        groups[count++] = static_cast<uint16_t>(whole % 10000);
+    std::reverse(groups, groups + count);
+    const int weight = count - 1;
+    groups[count++] = fraction;
+    int16_t decimals = 4;
+    for (uint16_t rest = fraction; decimals > 0 && rest % 10 == 0; rest /= 10)
+        --decimals;
+    if (fraction == 0) decimals = 0;
+    while (count > 0 && groups[count - 1] == 0)
+        --count;
+    const auto put16 = [&Out](size_t At, int Value) {
+        Out[At] = static_cast<char>((Value >> 8) & 0xFF);
+        Out[At + 1] = static_cast<char>(Value & 0xFF);
+    };
+    Out.resize(8 + 2 * static_cast<size_t>(count));
+    put16(0, count);
+    put16(2, count == 0 ? 0 : weight);
+    put16(4, raw < 0 ? 0x4000 : 0);
+    put16(6, decimals);
+    for (int i = 0; i < count; ++i)
+        put16(8 + 2 * static_cast<size_t>(i), groups[i]);
+}
+
+// The value of an engine parameter in the binary form of the server's type
+// Oid, into Out; false (Out untouched) when it goes as text: another kind of
+// value or type, or an integer out of the type's range (the server then
+// refuses its text as it always did).
+bool PutBinary(const Variant& Value, unsigned Oid, std::string& Out) {
+    const auto integer = [&Value](int64_t& Held) {
+        if (const auto* held = std::get_if<int32_t>(&Value.Value())) {
+            Held = *held;
+            return true;
+        }
+        if (const auto* held64 = std::get_if<int64_t>(&Value.Value())) {
+            Held = *held64;
+            return true;
+        }
+        return false;
+    };
+    int64_t held = 0;
+    switch (Oid) {
+    case Int8Oid:
+        if (!integer(held)) return false;
+        PutBigEndian(Out, static_cast<uint64_t>(held), 8);
+        return true;
+    case Int4Oid:
+        if (!integer(held) || held < INT32_MIN || held > INT32_MAX) return false;
+        PutBigEndian(Out, static_cast<uint32_t>(held), 4);
+        return true;
+    case Int2Oid:
+        if (!integer(held) || held < INT16_MIN || held > INT16_MAX) return false;
+        PutBigEndian(Out, static_cast<uint16_t>(held), 2);
+        return true;
+    case BoolOid:
+        if (const auto* flag = std::get_if<bool>(&Value.Value())) {
+            Out.assign(1, *flag ? '\1' : '\0');
+            return true;
+        }
+        return false;
+    case Float8Oid:
+        if (const auto* number = std::get_if<double>(&Value.Value())) {
+            PutBigEndian(Out, std::bit_cast<uint64_t>(*number), 8);
+            return true;
+        }
+        return false;
+    case NumericOid:
+        if (const auto* amount = std::get_if<Currency>(&Value.Value())) {
+            PutNumeric(Out, *amount);
+            return true;
+        }
+        return false;
+    case TimestampOid:
+        if (const auto* stamp = std::get_if<TDateTime>(&Value.Value())) {
+            PutBigEndian(Out, static_cast<uint64_t>(TimestampMicroseconds(*stamp)), 8);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
-void TkvcCustomPGCommand::FillParamValues(TkvcPGParamValues& Values) const {
+void TkvcCustomPGCommand::FillParamValues(TkvcPGParamValues& Values, const std::vector<unsigned>* ParamTypes) const {
     const TkvcBinds& binds = Binds();
     const size_t count = static_cast<size_t>(binds.Count());
     const bool truncate = Options().Contains(cmoTruncate);
+    const bool typed = ParamTypes != nullptr && ParamTypes->size() == count;
     Values.FTexts.resize(count);
     Values.FPointers.resize(count);
-    for (size_t i = 0; i < count; ++i)
-        Values.FPointers[i] = ParamText(binds.Items(static_cast<Int64>(i))->Param(), truncate, Values.FTexts[i]);
+    Values.FBinary = false;
+    if (typed) {
+        Values.FLengths.assign(count, 0);
+        Values.FFormats.assign(count, 0);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const TkvcParam* param = binds.Items(static_cast<Int64>(i))->Param();
+        // Only the engine's own parameter, whose stored value is read in
+        // place; any other keeps the text its accessors give.
+        if (typed && param != nullptr && typeid(*param) == typeid(TkvcPostgreParam)) {
+            const Variant& value = static_cast<const TkvcPostgreParam*>(param)->StoredValue();
+            if (value.IsAssigned() && PutBinary(value, (*ParamTypes)[i], Values.FTexts[i])) {
+                Values.FPointers[i] = Values.FTexts[i].data();
+                Values.FLengths[i] = static_cast<int>(Values.FTexts[i].size());
+                Values.FFormats[i] = 1;
+                Values.FBinary = true;
+                continue;
+            }
+        }
+        Values.FPointers[i] = ParamText(param, truncate, Values.FTexts[i]);
+    }
 }
 
 std::unique_ptr<TkvcFields> TkvcCustomPGCommand::CreateFields(TkvcColumns* Columns) {
@@ -518,6 +672,7 @@ void TkvcPGCommand::DoPrepare() {
     const std::string sql = GetProcessedSQL();
     PGconn* session = WaitingSession();
     FReturnsRows = -1;
+    FParamTypes.clear();
     auto lock = connection->LockCalls();
     PGresult* result = pq::PQprepare(session, name.c_str(), sql.c_str(), static_cast<int>(Binds().Count()), nullptr);
     connection->CheckResult(result, session);
@@ -537,17 +692,17 @@ void TkvcPGCommand::DoExecute() {
     connection->FinishPipeline(session);
     // The answer to this command's last pipelined execution, if it came.
     if (FStatement != nullptr) ReleaseStatement();
-    FillParamValues(FValues);
+    FillParamValues(FValues, &FParamTypes);
     const TkvcPGParamValues& values = FValues;
     const int format = ResultFormat() == mrfBinary ? 1 : 0;
     {
         auto lock = connection->LockCalls();
         if (!FSingleRowMode) {
-            FStatement = pq::PQexecPrepared(session, Handle().c_str(), values.Count(), values.Values(), nullptr,
-                                            nullptr, format);
+            FStatement = pq::PQexecPrepared(session, Handle().c_str(), values.Count(), values.Values(),
+                                            values.Lengths(), values.Formats(), format);
         } else {
-            if (!pq::PQsendQueryPrepared(session, Handle().c_str(), values.Count(), values.Values(), nullptr, nullptr,
-                                         format))
+            if (!pq::PQsendQueryPrepared(session, Handle().c_str(), values.Count(), values.Values(),
+                                         values.Lengths(), values.Formats(), format))
                 throw EkvcException("Postgre command: " + rtl::TrimRight(pq::PQerrorMessage(session)));
             FStreaming = true;
             pq::PQsetSingleRowMode(session);
@@ -586,6 +741,9 @@ bool TkvcPGCommand::CanPipeline(PGconn* Session) {
         PGresult* described = pq::PQdescribePrepared(session, Handle().c_str());
         connection->CheckResult(described, session);
         FReturnsRows = pq::PQnfields(described) > 0 ? 1 : 0;
+        FParamTypes.resize(static_cast<size_t>(std::max(0, pq::PQnparams(described))));
+        for (size_t i = 0; i < FParamTypes.size(); ++i)
+            FParamTypes[i] = pq::PQparamtype(described, static_cast<int>(i));
         connection->ClearStatement(described);
     }
     return FReturnsRows == 0;
@@ -593,14 +751,14 @@ bool TkvcPGCommand::CanPipeline(PGconn* Session) {
 
 void TkvcPGCommand::ExecutePipelined(PGconn* Session) {
     TkvcPGConnection* connection = Connection();
-    FillParamValues(FValues);
+    FillParamValues(FValues, &FParamTypes);
     const int format = ResultFormat() == mrfBinary ? 1 : 0;
     {
         auto lock = connection->LockCalls();
         TkvcPGPipeline& pipeline = connection->MainPipeline();
         pipeline.Enter();
-        if (!pq::PQsendQueryPrepared(Session, Handle().c_str(), FValues.Count(), FValues.Values(), nullptr, nullptr,
-                                     format)) {
+        if (!pq::PQsendQueryPrepared(Session, Handle().c_str(), FValues.Count(), FValues.Values(), FValues.Lengths(),
+                                     FValues.Formats(), format)) {
             const std::string message = rtl::TrimRight(pq::PQerrorMessage(Session));
             connection->FinishPipeline(Session, false);
             throw EkvcException("Postgre command: " + message);

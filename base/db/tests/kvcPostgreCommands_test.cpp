@@ -8,6 +8,7 @@
 #include "base/commons/kvUtils.h"
 
 #include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 
 #include "testing/kvRaisedMessage.h"
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -287,4 +290,95 @@ TEST(TkvcPGCommand, APipelinedTransactionFreedWhileActiveCommitsNothingThatFaile
         insert.reset();
     }
     EXPECT_EQ(db.Count(), 1);
+}
+
+// A pipelined statement knows its parameters' types and sends typed values
+// in the server's binary form; a statement run plainly sends text. Either
+// way the same values must be stored.
+TEST(TkvcPGCommand, TypedValuesStoreTheSameWhetherSentAsBinaryOrText) {
+    KV_REQUIRE_PG();
+    struct TCase {
+        Int64 Big;
+        Integer Int;
+        Integer Small;
+        bool Flag;
+        double Float;
+        Currency Amount;
+        TDateTime Stamp;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const TCase cases[] = {
+        {0, 0, 0, false, 0.1, Currency::FromRaw(0), rtl::EncodeDateTime(2024, 1, 2, 3, 4, 5, 678)},
+        {std::numeric_limits<Int64>::min(), std::numeric_limits<Integer>::min(), -32768, true, -0.0,
+         Currency::MinValue(), rtl::EncodeDateTime(1, 1, 1, 0, 0, 0, 0)},
+        {std::numeric_limits<Int64>::max(), std::numeric_limits<Integer>::max(), 32767, true, 1e300,
+         Currency::MaxValue(), rtl::EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)},
+        {-1, -1, -1, false, 5e-324, Currency::FromRaw(-5000), rtl::EncodeDateTime(1899, 12, 29, 18, 30, 0, 1)},
+        {1234567890123, 123456, 1234, true, -inf, Currency::FromRaw(123456789), rtl::EncodeDateTime(1970, 1, 1, 0, 0, 0, 0)},
+        {42, 7, 7, false, std::nan(""), Currency::FromRaw(1000100), rtl::EncodeDateTime(2000, 2, 29, 12, 0, 0, 10)},
+        {9, 9, 9, true, 2.5, Currency::FromRaw(1), rtl::EncodeDateTime(1600, 3, 1, 0, 0, 1, 0)},
+    };
+    TPipelineDatabase db;
+    db.Connection->Execute("create table v (k int, b bigint, i int, s smallint, f boolean, d double precision, "
+                           "n numeric, m numeric(19,4), t timestamp)");
+    const auto insert = [&db](TkvcPGTransaction& Transaction, int Key, const TCase& c) {
+        std::unique_ptr<TkvcSQLCommand> command =
+            Transaction.CreateCommand("insert into v values (?k, ?b, ?i, ?s, ?f, ?d, ?n, ?m, ?t)");
+        kvFields::WriteAsInteger(command->Param("k"), Key);
+        kvFields::WriteAsInt64(command->Param("b"), c.Big);
+        kvFields::WriteAsInteger(command->Param("i"), c.Int);
+        kvFields::WriteAsInteger(command->Param("s"), c.Small);
+        kvFields::WriteAsBoolean(command->Param("f"), c.Flag);
+        kvFields::WriteAsDouble(command->Param("d"), c.Float);
+        kvFields::WriteAsCurrency(command->Param("n"), c.Amount);
+        kvFields::WriteAsCurrency(command->Param("m"), c.Amount);
+        kvFields::WriteAsDateTime(command->Param("t"), c.Stamp);
+        command->Execute();
+        (void)db;
+    };
+    const auto rowText = [&db](int Key) {
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+            "select concat_ws('|', b, i, s, f, d, n, scale(n), m, t) from v where k = " + std::to_string(Key));
+        EXPECT_TRUE(command->Execute(true));
+        return kvFields::ReadAsString(command->Fields()->Items(0));
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Big) + " " + rtl::CurrToStr(c.Amount));
+        db.Connection->Execute("truncate v");
+        std::unique_ptr<TkvcPGTransaction> pipelined = db.Pipelined();
+        insert(*pipelined, 1, c);
+        insert(*pipelined, 1, c); // the second execution of a statement whose types are known
+        pipelined->Commit();
+        std::unique_ptr<TkvcPGTransaction> plain = db.Connection->CreateTransaction();
+        plain->Start();
+        insert(*plain, 2, c);
+        plain->Commit();
+        const std::string sent = rowText(2);
+        EXPECT_EQ(rowText(1), sent);
+        EXPECT_NE(sent, "");
+    }
+}
+
+// An integer beyond a smaller column's range goes as text, and the server
+// refuses it as it always did.
+TEST(TkvcPGCommand, AnIntegerOutOfTheParametersRangeIsRefusedByTheServer) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    db.Connection->Execute("create table w (s smallint, i int)");
+    for (const auto& [column, value] : {std::pair<std::string, Int64>{"s", 40000}, {"i", Int64(1) << 40}}) {
+        SCOPED_TRACE(column);
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+        std::unique_ptr<TkvcSQLCommand> command =
+            transaction->CreateCommand("insert into w (" + column + ") values (?v)");
+        const std::string error = ErrorOf([&] {
+            kvFields::WriteAsInt64(command->Param("v"), 1);
+            command->Execute();
+            kvFields::WriteAsInt64(command->Param("v"), value);
+            command->Execute();
+            transaction->Commit();
+        });
+        EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+        if (transaction->Active()) transaction->Rollback();
+    }
 }
