@@ -419,9 +419,10 @@ private:
         if (FOut.size() - FLength < Count) Grow(Count);
         return FOut.data() + FLength;
     }
-    [[gnu::noinline]] void Grow(size_t Count) {
-        FOut.resize(std::max({FOut.capacity(), FOut.size() * 2, FLength + Count + 4096}));
-    }
+    // Doubles the room from what the text needs, not from the string's
+    // capacity: a string kept from a large text would otherwise be filled
+    // whole for every small one.
+    [[gnu::noinline]] void Grow(size_t Count) { FOut.resize(std::max(FOut.size() * 2, FLength + Count + 4096)); }
 
     std::string& FOut;
     size_t FLength; // the text's end; the string runs on beyond it
