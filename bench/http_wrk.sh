@@ -11,6 +11,9 @@
 # limit (it answers "max=100" and closes at the 100th request). In each round
 # the three servers are measured one after the other, so that a busy machine
 # weighs on all of them alike; the summary gives the median of the rounds.
+# Each round also shows the CPU time a request costs the server (all its
+# threads or processes) and wrk: wrk's threads are the bottleneck on one
+# machine, so what a server makes wrk spend per request sets its rate.
 #
 # Needs the Debian packages wrk and nginx-light (installed by hand: the
 # benchmarks are not part of the tests). Builds the benchmark program in
@@ -69,6 +72,7 @@ LIFETIME=$((SECONDS_TO_RUN * 3 * ROUNDS * ${#CONNECTION_COUNTS[@]} + 60))
 MODULE_PORT=$(free_port)
 "$BUILD/bin/kvModuleServer_bench" --serve "$MODULE_PORT" "$LIFETIME" >"$WORK/module.log" 2>&1 &
 PIDS+=($!)
+MODULE_PID=$!
 wait_for_port "$MODULE_PORT"
 
 # nginx with a configuration of its own: one worker per core, the same body.
@@ -102,18 +106,50 @@ http {
 EOF
     timeout "$LIFETIME" "$NGINX" -p "$dir" -c "$dir/nginx.conf" &
     PIDS+=($!)
+    NGINX_PID=$!
     wait_for_port "$port"
     NGINX_PORT=$port
 }
 start_nginx nginx-default ""
 NGINX_DEFAULT_PORT=$NGINX_PORT
+NGINX_DEFAULT_PID=$NGINX_PID
 start_nginx nginx-100 "keepalive_requests 100;"
 NGINX_100_PORT=$NGINX_PORT
+NGINX_100_PID=$NGINX_PID
 
-# One wrk run: prints "<requests/sec> <p99 in ms>".
-run_wrk() { # port connections
-    wrk -t"$THREADS" -c"$2" -d"${SECONDS_TO_RUN}s" --latency -H "Connection: Keep-Alive" \
-        "http://127.0.0.1:$1/bench/hello" | awk '
+# CPU time (clock ticks) used so far by a process and all its descendants:
+# the server's whole cost, whatever its threads or worker processes.
+tree_ticks() { # pid
+    python3 -c '
+import os, sys
+processes = {}
+for name in os.listdir("/proc"):
+    if not name.isdigit():
+        continue
+    try:
+        with open(f"/proc/{name}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        continue
+    processes[int(name)] = (int(fields[1]), int(fields[11]) + int(fields[12]))
+total, todo = 0, [int(sys.argv[1])]
+while todo:
+    pid = todo.pop()
+    total += processes.get(pid, (0, 0))[1]
+    todo += [child for child, (parent, _) in processes.items() if parent == pid]
+print(total)' "$1"
+}
+
+# One wrk run: prints "<requests/sec> <p99 in ms> <server CPU µs a request>
+# <wrk CPU µs a request>". The CPU figures tell where a request's cost lies:
+# with wrk's threads saturated, what wrk spends per request sets the rate.
+run_wrk() { # port connections server-pid
+    local before after TIMEFORMAT='%U %S'
+    before=$(tree_ticks "$3")
+    { time wrk -t"$THREADS" -c"$2" -d"${SECONDS_TO_RUN}s" --latency -H "Connection: Keep-Alive" \
+        "http://127.0.0.1:$1/bench/hello" >"$WORK/wrk.out"; } 2>"$WORK/wrk.time"
+    after=$(tree_ticks "$3")
+    awk -v ticks=$((after - before)) -v hz="$(getconf CLK_TCK)" -v cpu="$(cat "$WORK/wrk.time")" '
         function ms(v) {
             if (v ~ /us$/) return substr(v, 1, length(v) - 2) / 1000;
             if (v ~ /ms$/) return substr(v, 1, length(v) - 2) + 0;
@@ -122,7 +158,11 @@ run_wrk() { # port connections
         }
         /^ +99%/ { p99 = ms($2) }
         /^Requests\/sec:/ { rps = $2 }
-        END { printf "%.0f %.3f\n", rps, p99 }'
+        / requests in / { requests = $1 }
+        END {
+            split(cpu, t, " ")
+            printf "%.0f %.3f %.1f %.1f\n", rps, p99, ticks / hz * 1e6 / requests, (t[1] + t[2]) * 1e6 / requests
+        }' "$WORK/wrk.out"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -131,11 +171,13 @@ echo "keep-alive GET of 13 bytes, $THREADS wrk threads, ${SECONDS_TO_RUN}s a run
 for connections in "${CONNECTION_COUNTS[@]}"; do
     : >"$WORK/rounds"
     for round in $(seq "$ROUNDS"); do
-        read -r m_rps m_p99 < <(run_wrk "$MODULE_PORT" "$connections")
-        read -r d_rps d_p99 < <(run_wrk "$NGINX_DEFAULT_PORT" "$connections")
-        read -r h_rps h_p99 < <(run_wrk "$NGINX_100_PORT" "$connections")
+        read -r m_rps m_p99 m_cpu m_wrk < <(run_wrk "$MODULE_PORT" "$connections" "$MODULE_PID")
+        read -r d_rps d_p99 d_cpu d_wrk < <(run_wrk "$NGINX_DEFAULT_PORT" "$connections" "$NGINX_DEFAULT_PID")
+        read -r h_rps h_p99 h_cpu h_wrk < <(run_wrk "$NGINX_100_PORT" "$connections" "$NGINX_100_PID")
         printf '%4d connections, round %d: module %8d req/s p99 %7.2f ms | nginx %8d req/s p99 %7.2f ms | nginx max 100 %8d req/s p99 %7.2f ms\n' \
             "$connections" "$round" "$m_rps" "$m_p99" "$d_rps" "$d_p99" "$h_rps" "$h_p99"
+        printf '%4d connections, round %d: CPU µs a request (server/wrk): module %.1f/%.1f | nginx %.1f/%.1f | nginx max 100 %.1f/%.1f\n' \
+            "$connections" "$round" "$m_cpu" "$m_wrk" "$d_cpu" "$d_wrk" "$h_cpu" "$h_wrk"
         awk -v m="$m_rps" -v d="$d_rps" -v h="$h_rps" -v mp="$m_p99" -v dp="$d_p99" -v hp="$h_p99" \
             'BEGIN { printf "%f %f %f %f\n", m / d, m / h, mp / dp, mp / hp }' >>"$WORK/rounds"
     done
