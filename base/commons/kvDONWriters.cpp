@@ -133,56 +133,57 @@ size_t EscapedByte(std::string_view S, size_t I, char Quote) {
     return I;
 }
 
-// Writes S between quotes to Out, which puts a character or a run of them
-// (Put), escaping what JSON text cannot hold raw.
+// Writes S between quotes to Out, which adds a character or a run of them
+// (Add) and makes room ahead (Reserve), escaping what JSON text cannot hold
+// raw.
 template <class Output> void PutQuoted(Output& Out, std::string_view S, char Quote) {
     size_t i = EscapedByte(S, 0, Quote);
     Out.Reserve(S.size() + 2);
-    Out.Put(Quote);
+    Out.Add(Quote);
     size_t run = 0; // start of the bytes not yet copied
     for (; i < S.size(); i = EscapedByte(S, i, Quote)) {
         const auto c = static_cast<uint8_t>(S[i]);
-        Out.Put(S.substr(run, i - run));
+        Out.Add(S.substr(run, i - run));
         run = i + 1;
         ++i;
         switch (c) {
         case '\b':
-            Out.Put("\\b");
+            Out.Add("\\b");
             break;
         case '\t':
-            Out.Put("\\t");
+            Out.Add("\\t");
             break;
         case '\n':
-            Out.Put("\\n");
+            Out.Add("\\n");
             break;
         case '\r':
-            Out.Put("\\r");
+            Out.Add("\\r");
             break;
         case '\\':
-            Out.Put("\\\\");
+            Out.Add("\\\\");
             break;
         default:
             if (c == static_cast<uint8_t>(Quote)) {
                 const char escaped[2] = {'\\', Quote};
-                Out.Put(std::string_view(escaped, 2));
+                Out.Add(std::string_view(escaped, 2));
             } else {
                 // Other control characters are not allowed raw in JSON text.
                 const char escaped[6] = {'\\', 'u', '0', '0', HexDigits[c >> 4], HexDigits[c & 15]};
-                Out.Put(std::string_view(escaped, 6));
+                Out.Add(std::string_view(escaped, 6));
             }
             break;
         }
     }
-    Out.Put(S.substr(run));
-    Out.Put(Quote);
+    Out.Add(S.substr(run));
+    Out.Add(Quote);
 }
 
-// Put and Reserve over a plain string.
+// Add and Reserve over a plain string.
 struct StringOutput {
     std::string& Text;
     void Reserve(size_t Count) { Text.reserve(Text.size() + Count); }
-    void Put(std::string_view S) { Text.append(S); }
-    void Put(char C) { Text.push_back(C); }
+    void Add(std::string_view S) { Text.append(S); }
+    void Add(char C) { Text.push_back(C); }
 };
 
 } // namespace
@@ -341,17 +342,17 @@ template <class Output> void PutBackQuoted(Output& Out, std::string_view Text) {
     size_t run = 0;
     for (size_t i = 0; i < Text.size(); ++i) {
         if (Text[i] != '\\' && Text[i] != '`' && Text[i] != '\0') continue;
-        Out.Put(Text.substr(run, i - run));
-        Out.Put('\\');
+        Out.Add(Text.substr(run, i - run));
+        Out.Add('\\');
         if (Text[i] == '\0') {
-            Out.Put('0');
+            Out.Add('0');
             run = i + 1;
         } else {
             run = i;
         }
     }
-    Out.Put(Text.substr(run));
-    Out.Put('`');
+    Out.Add(Text.substr(run));
+    Out.Add('`');
 }
 
 // Where the generator's text goes. The text sink writes straight into the
@@ -409,8 +410,6 @@ public:
 
     // For the quoting writers.
     void Reserve(size_t Count) { (void)Room(Count); }
-    void Put(std::string_view S) { Add(S); }
-    void Put(char C) { Add(C); }
 
 private:
     // Room for Count bytes after the text. The string is sized ahead of the

@@ -12,9 +12,8 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 #include <utility>
 #include <variant>
@@ -336,15 +335,25 @@ TkvcPGParamValues TkvcCustomPGCommand::CreateParamValues() const {
 
 namespace {
 
+// The integer a value holds (32 or 64 bits); false for any other kind.
+bool HeldInteger(const Variant& Value, int64_t& Held) {
+    if (const auto* held = std::get_if<int32_t>(&Value.Value())) {
+        Held = *held;
+        return true;
+    }
+    if (const auto* held64 = std::get_if<int64_t>(&Value.Value())) {
+        Held = *held64;
+        return true;
+    }
+    return false;
+}
+
 // An integer value in decimal digits; empty for any other kind.
 std::string IntegerText(const Variant& Value) {
+    int64_t held = 0;
+    if (!HeldInteger(Value, held)) return {};
     char digits[24];
-    char* end = nullptr;
-    if (const auto* held = std::get_if<int32_t>(&Value.Value()))
-        end = std::to_chars(digits, digits + sizeof(digits), *held).ptr;
-    else if (const auto* held64 = std::get_if<int64_t>(&Value.Value()))
-        end = std::to_chars(digits, digits + sizeof(digits), *held64).ptr;
-    return end == nullptr ? std::string() : std::string(digits, end);
+    return std::string(digits, std::to_chars(digits, digits + sizeof(digits), held).ptr);
 }
 
 // Text travels zero-terminated: a zero inside would cut it silently.
@@ -404,22 +413,13 @@ void PutBigEndian(std::string& Out, uint64_t Value, size_t Size) {
         Out[i] = static_cast<char>(Value >> (8 * (Size - 1 - i)));
 }
 
-// Days from 1970-01-01 to a day of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t Year, unsigned Month, unsigned Day) {
-    Year -= Month <= 2 ? 1 : 0;
-    const int64_t era = (Year >= 0 ? Year : Year - 399) / 400;
-    const auto yearOfEra = static_cast<unsigned>(Year - era * 400);
-    const unsigned dayOfYear = (153 * (Month + (Month > 2 ? -3 : 9)) + 2) / 5 + Day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + static_cast<int64_t>(dayOfEra) - 719468;
-}
-
 // A timestamp as the server keeps it: microseconds from 2000-01-01, from
 // the same parts (to the millisecond) that TimestampText writes.
 int64_t TimestampMicroseconds(TDateTime Value) {
     Word year, month, day, hour, minute, second, milliSecond;
     rtl::DecodeDateTime(Value, year, month, day, hour, minute, second, milliSecond);
-    const int64_t days = DaysFromCivil(year, month, day) - DaysFromCivil(2000, 1, 1);
+    static const double serverEpoch = rtl::EncodeDate(2000, 1, 1);
+    const auto days = static_cast<int64_t>(rtl::EncodeDate(year, month, day) - serverEpoch);
     const int64_t seconds = ((days * 24 + hour) * 60 + minute) * 60 + second;
     return seconds * 1000000 + int64_t(milliSecond) * 1000;
 }
@@ -442,7 +442,6 @@ void PutNumeric(std::string& Out, Currency Value) {
     int16_t decimals = 4;
     for (uint16_t rest = fraction; decimals > 0 && rest % 10 == 0; rest /= 10)
         --decimals;
-    if (fraction == 0) decimals = 0;
     while (count > 0 && groups[count - 1] == 0)
         --count;
     const auto put16 = [&Out](size_t At, int Value) {
@@ -463,29 +462,18 @@ void PutNumeric(std::string& Out, Currency Value) {
 // value or type, or an integer out of the type's range (the server then
 // refuses its text as it always did).
 bool PutBinary(const Variant& Value, unsigned Oid, std::string& Out) {
-    const auto integer = [&Value](int64_t& Held) {
-        if (const auto* held = std::get_if<int32_t>(&Value.Value())) {
-            Held = *held;
-            return true;
-        }
-        if (const auto* held64 = std::get_if<int64_t>(&Value.Value())) {
-            Held = *held64;
-            return true;
-        }
-        return false;
-    };
     int64_t held = 0;
     switch (Oid) {
     case Int8Oid:
-        if (!integer(held)) return false;
+        if (!HeldInteger(Value, held)) return false;
         PutBigEndian(Out, static_cast<uint64_t>(held), 8);
         return true;
     case Int4Oid:
-        if (!integer(held) || held < INT32_MIN || held > INT32_MAX) return false;
+        if (!HeldInteger(Value, held) || held < INT32_MIN || held > INT32_MAX) return false;
         PutBigEndian(Out, static_cast<uint32_t>(held), 4);
         return true;
     case Int2Oid:
-        if (!integer(held) || held < INT16_MIN || held > INT16_MAX) return false;
+        if (!HeldInteger(Value, held) || held < INT16_MIN || held > INT16_MAX) return false;
         PutBigEndian(Out, static_cast<uint16_t>(held), 2);
         return true;
     case BoolOid:
