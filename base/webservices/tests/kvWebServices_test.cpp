@@ -18,9 +18,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -163,7 +165,13 @@ TEST_F(kvWebServices, OpenHandsTheModulesAddressToTheDesktop) {
     const std::string expected = base + "/docs\n" + base + "/files\n";
     EXPECT_TRUE(rtl::ProcessPendingUntil([&] { return ReadFile(opened).size() >= expected.size(); }, 30000));
     // The unknown name opened nothing; without a name the default module.
-    EXPECT_EQ(ReadFile(opened), expected);
+    // The openers run side by side, so their lines come in either order.
+    std::vector<std::string> lines;
+    std::istringstream text(ReadFile(opened));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{base + "/docs", base + "/files"}));
 }
 
 TEST_F(kvWebServices, RenewalStartsWithThirtyDaysLeft) {
