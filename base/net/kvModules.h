@@ -1221,22 +1221,33 @@ protected:
     // One request: its line, the module, the module's Execute; then the
     // connection stays (with the result's read time-out) or closes. A
     // refused request is answered with its status and the connection closed.
+    // The first request is served on the connection's thread; a kept plain
+    // connection then waits for the next ones in the listener's kept loops,
+    // whose threads serve them (see TkvKeptConnections), until it closes.
     // A thread whose connection closed serves the next connection already
     // waiting at the listener, if any, instead of ending (see
     // TkvListener::RenewConnection).
     void Process() override;
     // Logs the message at lglError.
     void HandleException(const std::exception& E) override;
+    // Also: no WebSocket was opened on it (that one keeps its thread).
+    bool KeptFits() override;
+    // The next request, on a kept loop's thread.
+    void ServeKept() override;
 
 private:
-    void ProcessRequest();
+    // BytesCame: the caller saw bytes come (a kept loop), so the keep-alive
+    // wait for them is skipped.
+    void ProcessRequest(bool BytesCame = false);
     // Between requests of a kept connection: False when none came in time.
-    bool AwaitNextRequest(TmodModuleServer& Server, TkvConnectionStream& Stream);
+    bool AwaitNextRequest(TmodModuleServer& Server, TkvConnectionStream& Stream, bool BytesCame);
     void Serve(TmodModuleServer& Server, TkvConnectionStream& Stream, const std::string& Line);
     void Refuse(TkvConnectionStream& Stream, const EmodRequestRefused& E);
 
     // Requests served on the connection so far.
     Integer FServed = 0;
+    // A request on it opened a WebSocket.
+    bool FWebSocket = false;
 };
 
 // A module kind that every module server makes when it opens.

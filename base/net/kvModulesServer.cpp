@@ -565,17 +565,35 @@ void TmodModuleConnection::HandleException(const std::exception& E) {
 }
 
 void TmodModuleConnection::Process() {
-    ProcessRequest();
+    switch (FServed == 0 ? keNotKept : WaitKept()) {
+    case keNotKept:
+        ProcessRequest();
+        break;
+    case keTimedOut:
+        Disconnect();
+        break;
+    case keReturned:
+        break;
+    }
     if (Connected() || Terminated()) return;
     // A client that renews its connection (after the last kept request)
     // finds this thread instead of waiting for a new one to start.
     TkvListener* listener = Listener();
     if (!listener || !listener->RenewConnection(*this)) return;
     FServed = 0;
+    FWebSocket = false;
     Prepare();
 }
 
-void TmodModuleConnection::ProcessRequest() {
+bool TmodModuleConnection::KeptFits() {
+    return !FWebSocket && TkvServerConnection::KeptFits();
+}
+
+void TmodModuleConnection::ServeKept() {
+    ProcessRequest(true);
+}
+
+void TmodModuleConnection::ProcessRequest(bool BytesCame) {
     TmodModuleServer* server = Server();
     TkvConnectionStream* stream = Stream();
     if (!server || !stream) {
@@ -583,7 +601,7 @@ void TmodModuleConnection::ProcessRequest() {
         return;
     }
     try {
-        if (FServed > 0 && !AwaitNextRequest(*server, *stream)) {
+        if (FServed > 0 && !AwaitNextRequest(*server, *stream, BytesCame)) {
             Disconnect();
             return;
         }
@@ -601,10 +619,10 @@ void TmodModuleConnection::ProcessRequest() {
     }
 }
 
-bool TmodModuleConnection::AwaitNextRequest(TmodModuleServer& Server, TkvConnectionStream& Stream) {
+bool TmodModuleConnection::AwaitNextRequest(TmodModuleServer& Server, TkvConnectionStream& Stream, bool BytesCame) {
     // A kept connection waits its keep-alive time for the first byte; from
     // then on the head must come whole within the head time-out.
-    if (Stream.ReadBufferObject().Count() == 0 && !Stream.WaitToRead()) return false;
+    if (!BytesCame && Stream.ReadBufferObject().Count() == 0 && !Stream.WaitToRead()) return false;
     Stream.SetReadDeadline(Server.FirstRequestTimeout());
     return true;
 }
@@ -635,6 +653,7 @@ void TmodModuleConnection::Serve(TmodModuleServer& Server, TkvConnectionStream& 
     };
     try {
         result = module->Execute(*request);
+        if (request->RequestType == rtWebSocket) FWebSocket = true;
     } catch (const EmodRequestRefused&) {
         throw; // answered before the connection closes
     } catch (...) {

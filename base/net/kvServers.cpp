@@ -51,18 +51,18 @@ TkvConnection::~TkvConnection() {
 
 namespace {
 
+} // namespace
+
 // OpenSSL keeps per-thread state (the error queue ...) that it frees only when
 // the thread exits, after a connection that frees itself has left its list, so
 // a server stopped at that moment would leave it behind. The connection's
 // thread gives it back first, when the library is in the process at all.
-void ReleaseThreadTlsState() {
+void kvServers::ReleaseThreadTlsState() {
     void* crypto = ::dlopen("libcrypto.so.3", RTLD_LAZY | RTLD_NOLOAD);
     if (crypto == nullptr) return;
     if (auto stop = reinterpret_cast<void (*)()>(::dlsym(crypto, "OPENSSL_thread_stop"))) stop();
     ::dlclose(crypto);
 }
-
-} // namespace
 
 void TkvConnection::Execute() {
     SetID(gConnectionCounter.fetch_add(1, std::memory_order_acq_rel) + 1);
@@ -85,7 +85,7 @@ void TkvConnection::Execute() {
     } catch (...) {
         if (!failure) failure = std::current_exception();
     }
-    ReleaseThreadTlsState();
+    kvServers::ReleaseThreadTlsState();
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -235,9 +235,28 @@ std::unique_ptr<TkvConnectionStream> TkvServerConnection::Detach() {
 
 void TkvServerConnection::TerminatedSet() {
     // From the stopping thread: wake the connection's thread where it waits on
-    // its socket; that thread then closes the socket itself.
-    std::lock_guard lock(FStreamLock);
-    if (auto* socketStream = dynamic_cast<TkvSocketStream*>(FStream.get())) socketStream->Interrupt();
+    // its socket (or sleeps while its connection is kept); that thread then
+    // closes the socket itself.
+    {
+        std::lock_guard lock(FStreamLock);
+        if (auto* socketStream = dynamic_cast<TkvSocketStream*>(FStream.get())) socketStream->Interrupt();
+    }
+    if (TkvListener* listener = Listener())
+        if (TkvKeptConnections* kept = listener->KeptConnections()) kept->Wake(*this);
+}
+
+TkvServerConnection::TKeptEnd TkvServerConnection::WaitKept() {
+    TkvListener* listener = Listener();
+    TkvKeptConnections* kept = listener ? listener->KeptConnections() : nullptr;
+    if (!kept || Terminated()) return keNotKept;
+    return kept->Park(*this);
+}
+
+bool TkvServerConnection::KeptFits() {
+    auto* socketStream = dynamic_cast<TkvSocketStream*>(FStream.get());
+    TkvCustomSocket* socket = socketStream ? socketStream->Socket() : nullptr;
+    return socket && !FIsSecure && !socket->Options().Contains(soSSL) && !socket->SSL().Active &&
+           socket->Handle() != kvSockets::NoSocket && socketStream->Connected();
 }
 
 bool TkvServerConnection::GetConnected() {
@@ -423,6 +442,15 @@ void TkvListener::Execute() {
             Log("Server " + (FServer ? FServer->Name() : std::string()) + " started at port: " + Port() +
                 (FOptions.Contains(soSSL) ? " Secured" : ""));
         }
+        // Plain connections wait between their requests in the kept loops;
+        // TLS ones keep their own threads (their reads may be ahead of the socket).
+        if (Connected() && !FOptions.Contains(soSSL) && !(FServer && FServer->IsSecure())) {
+            try {
+                FKept = std::make_unique<TkvKeptConnections>(std::max(1U, std::thread::hardware_concurrency()));
+            } catch (const std::exception& E) {
+                Log(E.what()); // every connection keeps its own thread
+            }
+        }
         FEvent.SetEvent();
         AcceptLoop();
     } catch (const std::exception& E) {
@@ -483,6 +511,10 @@ void TkvListener::StartConnection(std::unique_ptr<TkvCustomSocket> ASocket) {
 
 void TkvListener::Finish() {
     DropConnections();
+    if (FKept) {
+        FKept->Stop(); // no connection is left in its loops
+        FKept.reset();
+    }
     {
         TLock lock(Lock());
         if (FSocket) {

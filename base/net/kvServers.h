@@ -33,6 +33,8 @@
 #include "platform/rtl/rtlThreads.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -40,9 +42,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class TkvConnections;
+class TkvKeptConnections;
 class TkvListener;
 class TkvServer;
 
@@ -147,6 +151,13 @@ private:
 // on its socket.
 class TkvServerConnection : public TkvConnection {
 public:
+    // How a kept connection came back from WaitKept.
+    enum TKeptEnd {
+        keNotKept,  // it cannot wait in the listener's loops: serve it on this thread
+        keReturned, // a loop gave it back: it closed, asked for its own thread, or this thread stops
+        keTimedOut  // no request came within the stream's read time-out
+    };
+
     TkvServerConnection(TkvListener* AOwner, std::unique_ptr<TkvConnectionStream> AStream);
     ~TkvServerConnection() override;
     std::string ClassName() const override { return "TkvServerConnection"; }
@@ -159,7 +170,7 @@ public:
     Integer FirstRequestTimeout() const { return FFirstRequestTimeout; }
     void SetFirstRequestTimeout(Integer Value) { FFirstRequestTimeout = Value; }
 
-    // Disconnects the stream (on the connection's own thread).
+    // Disconnects the stream (on the thread that works the connection).
     virtual void Disconnect();
     // Forgets the stream without freeing it, so that another object takes it over.
     std::unique_ptr<TkvConnectionStream> Detach();
@@ -171,14 +182,92 @@ protected:
     // stream: the TLS handshake of a secure server, which must also end within
     // FirstRequestTimeout.
     void Prepare() override;
+    // Between the requests of a kept connection: hands it to the listener's
+    // kept-connection loops (see TkvKeptConnections), whose threads call
+    // ServeKept each time bytes come, and sleeps until it comes back.
+    [[nodiscard]] TKeptEnd WaitKept();
+    // Whether the connection may wait in the loops now: a plain (not TLS),
+    // connected socket stream with nothing read ahead. Descendants add their
+    // own conditions.
+    virtual bool KeptFits();
+    // On a loop's thread, when bytes came on the waiting connection: serves
+    // them. Nothing here.
+    virtual void ServeKept() {}
 
 private:
     friend class TkvListener;
+    friend class TkvKeptConnections;
+    // Where the connection stands with the kept-connection loops; under its loop's lock.
+    enum class TKeptState : uint8_t { Away, Parked, Ready, Serving };
+
     std::string FRemoteIP;
     std::unique_ptr<TkvConnectionStream> FStream;
     bool FIsSecure = false;
     Integer FFirstRequestTimeout = -1;
     std::mutex FStreamLock; // the stream pointer against TerminatedSet from another thread
+    TKeptState FKeptState = TKeptState::Away;
+    uint64_t FKeptTicket = 0;                       // its epoll entry while it waits
+    std::chrono::steady_clock::time_point FKeptUntil; // when its wait runs out
+    std::condition_variable FKeptWake;              // its thread sleeps here while kept
+    std::atomic<int> FKeptLoop{-1};                 // the loop it last waited in
+};
+
+// The loops where a listener's kept connections wait between requests, so
+// that a request on one costs no wake of a thread of its own: a few threads
+// serve many connections, each taking what became ready in one go. Each loop
+// is an epoll set worked by one thread at a time, which serves its ready
+// connections one after the other on itself. When one serve lasts (a module
+// that waits on a database, a client that sends half a head), a monitor gives
+// the loop to another thread within a few milliseconds and the old thread
+// finishes that connection alone, then stays as a spare; so a slow request
+// holds up none of the others, and a blocked connection holds one thread as
+// before. A kept connection stays listed with its listener (its count, its
+// cap and its stop) and its own thread sleeps until the connection comes back
+// to it: when it closes, its wait runs out, or its thread is told to stop.
+class TkvKeptConnections {
+public:
+    // LoopCount loops (at least 1); their threads start with their first connection.
+    explicit TkvKeptConnections(size_t LoopCount);
+    // Stop().
+    ~TkvKeptConnections();
+    TkvKeptConnections(const TkvKeptConnections&) = delete;
+    TkvKeptConnections& operator=(const TkvKeptConnections&) = delete;
+
+    // On Connection's own thread (see TkvServerConnection::WaitKept).
+    [[nodiscard]] TkvServerConnection::TKeptEnd Park(TkvServerConnection& Connection);
+    // From any thread: wakes Connection's thread if it sleeps kept, to look
+    // whether it was told to stop.
+    void Wake(TkvServerConnection& Connection);
+    // Ends every thread. Every connection must have come back before.
+    void Stop();
+
+private:
+    struct TLoop;
+    TLoop& LoopOf(TkvServerConnection& Connection);
+    void StartRunner(TLoop& Loop, uint64_t Generation);
+    void RunnerMain();
+    void Run(TLoop& Loop, uint64_t Generation);
+    void TakeReady(TLoop& Loop, std::unique_lock<std::mutex>& Lock);
+    void Serve(TLoop& Loop, uint64_t Generation, TkvServerConnection& Connection, std::unique_lock<std::mutex>& Lock);
+    // ServeKept, its exception handled; False when the connection must go back to its thread.
+    static bool ServeOnce(TkvServerConnection& Connection);
+    // Under Loop's lock: Connection leaves the loop for its own thread.
+    void Unlist(TLoop& Loop, TkvServerConnection& Connection);
+    bool Arm(TLoop& Loop, TkvServerConnection& Connection, int Operation);
+    void MonitorMain();
+    bool LookAtLoops();
+    void RouseMonitor();
+
+    std::vector<std::unique_ptr<TLoop>> FLoops;
+    std::atomic<bool> FStopping{false};
+    std::mutex FThreadsLock; // the threads, the spares, the hand-overs and the monitor's sleep
+    std::condition_variable FSparesWake;
+    std::condition_variable FMonitorWake;
+    std::vector<std::thread> FThreads;
+    std::vector<std::pair<TLoop*, uint64_t>> FHandOvers; // loops waiting for a spare thread
+    size_t FIdleSpares = 0;
+    bool FMonitorStarted = false;
+    std::atomic<bool> FMonitorIdle{false};
 };
 
 // The accept thread of a server.
@@ -190,6 +279,9 @@ public:
 
     TkvServer* Server() const { return FServer; }
     void SetServer(TkvServer* Value) { FServer = Value; }
+    // Where kept connections wait between requests while the listener runs
+    // (null while it does not, and for TLS).
+    TkvKeptConnections* KeptConnections() const { return FKept.get(); }
     // The longest wait of the accept loop and the receive time-out of the
     // listening socket and of every accepted socket (ms).
     Integer Timeout() const { return FTimeout; }
@@ -283,6 +375,7 @@ private:
     uint64_t FLastCheck = 0;
     Integer FCertificateCheckInterval = 60000;
     std::filesystem::file_time_type FCertificateFileDate{}; // under the lock
+    std::unique_ptr<TkvKeptConnections> FKept;
 };
 
 // A server: its configuration, start and stop, and the hooks that descendants
@@ -507,5 +600,8 @@ namespace kvServers {
 
 // Raises EkvException "WinSocket, error #<Code>" for a code above 0.
 void kvCheckError(Integer Code);
+// For a thread that served connections, before it ends: gives back what the
+// TLS library keeps per thread (see kvServers.cpp).
+void ReleaseThreadTlsState();
 
 } // namespace kvServers

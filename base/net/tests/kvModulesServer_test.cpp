@@ -19,7 +19,9 @@
 #include <mutex>
 #include <fstream>
 #include <cctype>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -176,6 +178,16 @@ public:
         }
         return FReceived;
     }
+    // What came until Text was read Times times in all (or the peer closed,
+    // or the time ran out).
+    std::string ReadUntilFound(const std::string& Text, size_t Times, int TimeoutMs) {
+        const auto start = std::chrono::steady_clock::now();
+        while (Occurrences(Text) < Times && !FClosed) {
+            const long long left = TimeoutMs - kvtest::ElapsedMs(start);
+            if (left <= 0 || !ReadSome(static_cast<int>(left))) break;
+        }
+        return FReceived;
+    }
     // Reads until the peer closes; False when it does not within the time.
     bool ClosedWithin(int TimeoutMs) {
         const auto start = std::chrono::steady_clock::now();
@@ -188,6 +200,12 @@ public:
     const std::string& Received() const { return FReceived; }
 
 private:
+    size_t Occurrences(const std::string& Text) const {
+        size_t found = 0;
+        for (size_t at = FReceived.find(Text); at != std::string::npos; at = FReceived.find(Text, at + Text.size()))
+            ++found;
+        return found;
+    }
     bool ReadSome(int TimeoutMs) {
         pollfd fd{FSocket.Get(), POLLIN, 0};
         if (::poll(&fd, 1, TimeoutMs) <= 0) return false;
@@ -830,6 +848,43 @@ TEST(kvModulesServer, AKeptConnectionServesAtMostTheAnnouncedNumberOfRequests) {
     const std::vector<std::string> last = HeaderLines(answers.substr(starts.back()));
     EXPECT_TRUE(HasLine(last, "Connection: close"));
     EXPECT_FALSE(HasLine(last, "Connection: Keep-Alive"));
+}
+
+// Kept connections wait between requests in loops that a few threads work,
+// more connections than loops sharing one. A kept connection whose next head
+// stalls half-way holds the thread that serves it until its head time-out,
+// and every other connection, in its loop or not, is still answered at once;
+// stopping the server ends the connections that wait there.
+TEST(kvModulesServer, AStalledKeptConnectionHoldsUpNoOtherAndStopEndsThemAll) {
+    auto server = StartServer();
+    const size_t count = std::max(1U, std::thread::hardware_concurrency()) + 1;
+    const std::string request = "GET /api/text HTTP/1.1\r\nHost: h\r\n\r\n";
+    std::vector<std::unique_ptr<TRawClient>> clients;
+    for (size_t i = 0; i < count; ++i) {
+        clients.push_back(std::make_unique<TRawClient>(server->UsedPort()));
+        clients.back()->Send(request);
+        ASSERT_TRUE(clients.back()->ReadUntil("\r\n\r\nhello").ends_with("\r\n\r\nhello"));
+    }
+    EXPECT_EQ(server->Count(), static_cast<Integer>(count));
+
+    clients[0]->Send("GET /api/te");
+    TThread::Sleep(50);
+    for (size_t round = 2; round <= 3; ++round) {
+        for (size_t i = 1; i < count; ++i) {
+            SCOPED_TRACE("client " + std::to_string(i) + ", request " + std::to_string(round));
+            const auto sent = std::chrono::steady_clock::now();
+            clients[i]->Send(request);
+            EXPECT_EQ(CountAnswers(clients[i]->ReadUntilFound("\r\n\r\nhello", round, 2000)), round);
+            EXPECT_LT(kvtest::ElapsedMs(sent), 2000);
+        }
+    }
+    clients[0]->Send("xt HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_EQ(CountAnswers(clients[0]->ReadUntilFound("\r\n\r\nhello", 2, 5000)), 2U);
+
+    server->Stop();
+    EXPECT_EQ(server->Count(), 0);
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_TRUE(clients[i]->ClosedWithin(2000)) << "client " << i;
 }
 
 // The answer to HEAD is the header a GET would get, the length of its body
