@@ -69,6 +69,7 @@ struct TkvKeptConnections::TLoop {
     bool Serving = false;    // the current runner is inside a serve
     uint64_t Serves = 0;     // serves begun
     uint64_t SeenServes = 0; // Serves at the monitor's last look
+    std::atomic<int> Held{0}; // connections in the loop; read without the lock
 
     uint64_t TakeTicket(TkvServerConnection& Connection) {
         uint32_t slot;
@@ -80,6 +81,7 @@ struct TkvKeptConnections::TLoop {
             Slots.emplace_back();
         }
         Slots[slot].Connection = &Connection;
+        Held.fetch_add(1, std::memory_order_relaxed);
         return (static_cast<uint64_t>(slot) << 32) | Slots[slot].Sequence;
     }
 
@@ -88,6 +90,7 @@ struct TkvKeptConnections::TLoop {
         Slots[slot].Connection = nullptr;
         ++Slots[slot].Sequence;
         FreeSlots.push_back(slot);
+        Held.fetch_sub(1, std::memory_order_relaxed);
     }
 
     // The connection of a ticket from the epoll set; null when it went away.
@@ -149,7 +152,15 @@ void TkvKeptConnections::Stop() {
 }
 
 TkvKeptConnections::TLoop& TkvKeptConnections::LoopOf(TkvServerConnection& Connection) {
-    return *FLoops[static_cast<uint32_t>(Connection.ID()) % FLoops.size()];
+    // The loop that holds the fewest connections, so that each thread has its
+    // share; ties go by the connection's number.
+    const size_t first = static_cast<uint32_t>(Connection.ID()) % FLoops.size();
+    TLoop* fewest = FLoops[first].get();
+    for (size_t i = 1; i < FLoops.size(); ++i) {
+        TLoop* loop = FLoops[(first + i) % FLoops.size()].get();
+        if (loop->Held.load(std::memory_order_relaxed) < fewest->Held.load(std::memory_order_relaxed)) fewest = loop;
+    }
+    return *fewest;
 }
 
 bool TkvKeptConnections::Arm(TLoop& Loop, TkvServerConnection& Connection, int Operation) {
