@@ -35,6 +35,8 @@ constexpr auto kMonitorTick = std::chrono::milliseconds(1);
 // Looks in a row without a serve after which the monitor sleeps until the
 // next serve begins.
 constexpr int kQuietLooks = 100;
+// The connections a loop takes before the next loop is opened.
+constexpr int kLoopShare = 8;
 // Events taken from the epoll set in one wait.
 constexpr int kEventsPerWait = 64;
 
@@ -152,15 +154,21 @@ void TkvKeptConnections::Stop() {
 }
 
 TkvKeptConnections::TLoop& TkvKeptConnections::LoopOf(TkvServerConnection& Connection) {
-    // The loop that holds the fewest connections, so that each thread has its
-    // share; ties go by the connection's number.
+    // Loops fill up to a share before the next one is opened: a thread with
+    // several connections takes what became ready in one go, where one with
+    // a single connection sleeps between its requests and each request costs
+    // a wake on both sides. Once every loop holds its share, the one with the
+    // fewest connections takes the next; ties go by the connection's number.
     const size_t first = static_cast<uint32_t>(Connection.ID()) % FLoops.size();
+    TLoop* fullest = nullptr;
     TLoop* fewest = FLoops[first].get();
-    for (size_t i = 1; i < FLoops.size(); ++i) {
+    for (size_t i = 0; i < FLoops.size(); ++i) {
         TLoop* loop = FLoops[(first + i) % FLoops.size()].get();
-        if (loop->Held.load(std::memory_order_relaxed) < fewest->Held.load(std::memory_order_relaxed)) fewest = loop;
+        const int held = loop->Held.load(std::memory_order_relaxed);
+        if (held < kLoopShare && (!fullest || held > fullest->Held.load(std::memory_order_relaxed))) fullest = loop;
+        if (held < fewest->Held.load(std::memory_order_relaxed)) fewest = loop;
     }
-    return *fewest;
+    return fullest ? *fullest : *fewest;
 }
 
 bool TkvKeptConnections::Arm(TLoop& Loop, TkvServerConnection& Connection, int Operation) {
