@@ -49,10 +49,6 @@ TkvConnection::~TkvConnection() {
     if (FOwner) FOwner->Remove(this);
 }
 
-namespace {
-
-} // namespace
-
 // OpenSSL keeps per-thread state (the error queue ...) that it frees only when
 // the thread exits, after a connection that frees itself has left its list, so
 // a server stopped at that moment would leave it behind. The connection's

@@ -3,7 +3,8 @@
 // TCP servers: a server object owns one listener thread while it is started;
 // the listener accepts connections and starts one thread per connection, and
 // each connection thread works its socket stream until it is disconnected or
-// told to stop.
+// told to stop. Between its requests a kept plain connection may wait in the
+// listener's kept loops (TkvKeptConnections) while its thread sleeps.
 //
 //   auto server = rtl::New<TkvSimpleServer>(false, "127.0.0.1", "0", 0, EchoProc);
 //   server->Start(true);           // binds now: a bind failure raises here
@@ -186,9 +187,9 @@ protected:
     // kept-connection loops (see TkvKeptConnections), whose threads call
     // ServeKept each time bytes come, and sleeps until it comes back.
     [[nodiscard]] TKeptEnd WaitKept();
-    // Whether the connection may wait in the loops now: a plain (not TLS),
-    // connected socket stream with nothing read ahead. Descendants add their
-    // own conditions.
+    // Whether the connection may wait in the loops: a plain (not TLS),
+    // connected socket stream. Descendants add their own conditions. (One
+    // with bytes read ahead is served at once instead.)
     virtual bool KeptFits();
     // On a loop's thread, when bytes came on the waiting connection: serves
     // them. Nothing here.
