@@ -248,6 +248,11 @@ TkvServerConnection::TKeptEnd TkvServerConnection::WaitKept() {
     return kept->Park(*this);
 }
 
+bool TkvServerConnection::KeptBytesWaiting() {
+    auto* socketStream = dynamic_cast<TkvSocketStream*>(FStream.get());
+    return !socketStream || socketStream->ReadAheadWaiting();
+}
+
 bool TkvServerConnection::KeptFits() {
     auto* socketStream = dynamic_cast<TkvSocketStream*>(FStream.get());
     TkvCustomSocket* socket = socketStream ? socketStream->Socket() : nullptr;

@@ -201,6 +201,10 @@ private:
     // Where the connection stands with the kept-connection loops; under its loop's lock.
     enum class TKeptState : uint8_t { Away, Parked, Ready, Serving };
 
+    // On a loop's thread, before ServeKept: takes what waits on the socket
+    // without waiting; False when nothing does.
+    [[nodiscard]] bool KeptBytesWaiting();
+
     std::string FRemoteIP;
     std::unique_ptr<TkvConnectionStream> FStream;
     bool FIsSecure = false;
@@ -208,6 +212,7 @@ private:
     std::mutex FStreamLock; // the stream pointer against TerminatedSet from another thread
     TKeptState FKeptState = TKeptState::Away;
     uint64_t FKeptTicket = 0;                       // its epoll entry while it waits
+    bool FKeptMore = false;                         // bytes came while it was served
     std::chrono::steady_clock::time_point FKeptUntil; // when its wait runs out
     std::condition_variable FKeptWake;              // its thread sleeps here while kept
     std::atomic<int> FKeptLoop{-1};                 // the loop it last waited in
@@ -254,7 +259,8 @@ private:
     static bool ServeOnce(TkvServerConnection& Connection);
     // Under Loop's lock: Connection leaves the loop for its own thread.
     void Unlist(TLoop& Loop, TkvServerConnection& Connection);
-    bool Arm(TLoop& Loop, TkvServerConnection& Connection, int Operation);
+    // Puts Connection's socket into Loop's epoll set; False when it cannot.
+    bool Enter(TLoop& Loop, TkvServerConnection& Connection);
     void MonitorMain();
     bool LookAtLoops();
     void RouseMonitor();

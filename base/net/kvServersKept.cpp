@@ -2,9 +2,9 @@
 // TkvKeptConnections in kvServers.h).
 //
 // A kept connection is in one of four states, all under its loop's lock:
-// Away (its own thread has it), Parked (armed in the loop's epoll set, its
-// thread asleep), Ready (its bytes came: queued for the loop's runner) and
-// Serving (a runner serves it). Only its own thread takes it from Away to
+// Away (its own thread has it), Parked (in the loop's epoll set, its thread
+// asleep), Ready (bytes came: queued for the loop's runner) and Serving (a
+// runner serves it; bytes that come meanwhile set FKeptMore). Only its own thread takes it from Away to
 // Parked; whoever gives it back (a runner after a serve, or its own thread
 // when its wait ran out or it was told to stop) sets Away and wakes it. Its
 // own thread frees it only once it is Away, so a runner never holds a freed
@@ -22,6 +22,7 @@
 #include <deque>
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -171,13 +172,15 @@ TkvKeptConnections::TLoop& TkvKeptConnections::LoopOf(TkvServerConnection& Conne
     return fullest ? *fullest : *fewest;
 }
 
-bool TkvKeptConnections::Arm(TLoop& Loop, TkvServerConnection& Connection, int Operation) {
+bool TkvKeptConnections::Enter(TLoop& Loop, TkvServerConnection& Connection) {
     const TSocketHandle handle = HandleOf(Connection.FStream.get());
     if (handle == kvSockets::NoSocket) return false;
+    // Edge-triggered: an entry raises an event when bytes come, and needs no
+    // arming again after each serve.
     epoll_event event{};
-    event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    event.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
     event.data.u64 = Connection.FKeptTicket;
-    return ::epoll_ctl(Loop.Epoll, Operation, handle, &event) == 0;
+    return ::epoll_ctl(Loop.Epoll, EPOLL_CTL_ADD, handle, &event) == 0;
 }
 
 void TkvKeptConnections::Unlist(TLoop& Loop, TkvServerConnection& Connection) {
@@ -203,7 +206,8 @@ TkvServerConnection::TKeptEnd TkvKeptConnections::Park(TkvServerConnection& Conn
     if (FStopping.load()) return TkvServerConnection::keNotKept;
     Connection.FKeptTicket = loop.TakeTicket(Connection);
     Connection.FKeptUntil = WaitEnd(*Connection.FStream);
-    if (!Arm(loop, Connection, EPOLL_CTL_ADD)) {
+    Connection.FKeptMore = false;
+    if (!Enter(loop, Connection)) {
         loop.ReturnTicket(Connection.FKeptTicket);
         Connection.FKeptTicket = 0;
         return TkvServerConnection::keNotKept;
@@ -300,9 +304,13 @@ void TkvKeptConnections::TakeReady(TLoop& Loop, std::unique_lock<std::mutex>& Lo
     for (int i = 0; i < count; ++i) {
         if (events[i].data.u64 == kStopTicket) continue;
         TkvServerConnection* connection = Loop.Holder(events[i].data.u64);
-        if (!connection || connection->FKeptState != TkvServerConnection::TKeptState::Parked) continue;
-        connection->FKeptState = TkvServerConnection::TKeptState::Ready;
-        Loop.Ready.push_back(connection);
+        if (!connection) continue;
+        if (connection->FKeptState == TkvServerConnection::TKeptState::Serving) {
+            connection->FKeptMore = true; // its serve looks again when it ends
+        } else if (connection->FKeptState == TkvServerConnection::TKeptState::Parked) {
+            connection->FKeptState = TkvServerConnection::TKeptState::Ready;
+            Loop.Ready.push_back(connection);
+        }
     }
 }
 
@@ -332,15 +340,28 @@ void TkvKeptConnections::Serve(TLoop& Loop, uint64_t Generation, TkvServerConnec
     const bool rouse = FMonitorIdle.load();
     Lock.unlock();
     if (rouse) RouseMonitor();
-    bool served;
+    bool served = true;
+    bool answered = false;
     for (;;) {
-        served = ServeOnce(Connection);
+        // An edge may be older than the bytes an earlier serve already took:
+        // a serve begins only when something waits, so it never waits itself.
+        if (Connection.KeptBytesWaiting()) {
+            served = ServeOnce(Connection);
+            answered = true;
+        }
         Lock.lock();
-        // The next request came with this one. The loop's runner serves it in
-        // its turn; a thread that lost the loop meanwhile serves it itself,
-        // as the runner would not hear of it.
-        const bool readAhead = served && Connection.FStream->ReadBufferObject().Count() > 0;
-        if (!readAhead || Loop.Generation == Generation) break;
+        if (!served) break;
+        // More came while it was served. The loop's runner serves it in its
+        // turn; a thread that lost the loop meanwhile serves it itself, as the
+        // runner will not hear of it again.
+        const bool more = Connection.FStream->ReadBufferObject().Count() > 0 || std::exchange(Connection.FKeptMore, false);
+        if (!more) break;
+        if (Loop.Generation == Generation) {
+            Connection.FKeptState = State::Ready;
+            Loop.Ready.push_back(&Connection);
+            Loop.Serving = false;
+            return;
+        }
         Lock.unlock();
     }
     if (Loop.Generation == Generation) Loop.Serving = false;
@@ -348,19 +369,14 @@ void TkvKeptConnections::Serve(TLoop& Loop, uint64_t Generation, TkvServerConnec
         Unlist(Loop, Connection);
         return;
     }
-    if (Connection.FStream->ReadBufferObject().Count() > 0) {
-        Connection.FKeptState = State::Ready;
-        Loop.Ready.push_back(&Connection);
-        return;
-    }
+    // Parked again: its entry stays in the set and the next bytes raise a
+    // new edge. Its wait starts again after a request, not after an edge
+    // that brought nothing new.
+    Connection.FKeptState = State::Parked;
+    if (!answered) return;
     const Clock::time_point until = WaitEnd(*Connection.FStream);
     const bool sooner = until < Connection.FKeptUntil;
     Connection.FKeptUntil = until;
-    Connection.FKeptState = State::Parked;
-    if (!Arm(Loop, Connection, EPOLL_CTL_MOD)) {
-        Unlist(Loop, Connection);
-        return;
-    }
     if (sooner) Connection.FKeptWake.notify_one();
 }
 

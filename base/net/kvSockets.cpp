@@ -768,6 +768,21 @@ void TkvSocketStream::SetFullAddressWhileInactive(std::string& Address, std::str
     if (!port.empty()) Port = port;
 }
 
+bool TkvSocketStream::ReadAheadWaiting() {
+    TkvReadWriteBuffer& buffer = ReadBufferObject();
+    if (buffer.Count() > 0 || buffer.Size <= 0) return true;
+    FNoWait = true;
+    bool loaded = false;
+    try {
+        loaded = buffer.CheckBuffer();
+    } catch (...) {
+        FNoWait = false;
+        throw;
+    }
+    FNoWait = false;
+    return loaded || !Connected();
+}
+
 Integer TkvSocketStream::DoRead(void* Buffer, Integer Count) {
     if (!Connected()) {
         ReadError();
@@ -776,7 +791,7 @@ Integer TkvSocketStream::DoRead(void* Buffer, Integer Count) {
     if (Count <= 0) return 0; // a receive of nothing would read as the peer's close
     // Past the read deadline nothing more is read, however fast bytes come.
     const bool late = ReadDeadlinePassed();
-    if (!late && FOptions.Contains(soWaitBeforeRead)) {
+    if (!late && (FNoWait || FOptions.Contains(soWaitBeforeRead))) {
         // Bytes already there are taken without a wait: a wait and a receive
         // cost two system calls.
         Integer count = Count;
@@ -787,6 +802,7 @@ Integer TkvSocketStream::DoRead(void* Buffer, Integer Count) {
             return 0;
         }
     }
+    if (FNoWait) return 0;
     const TkvConnectionError waited = late                                 ? cerTimeout
                                       : FOptions.Contains(soWaitBeforeRead) ? WaitToRead(ReadWaitTime())
                                                                             : cerSuccess;

@@ -323,6 +323,10 @@ public:
     [[nodiscard]] TkvConnectionError WaitToWrite(Integer Timeout) override;
     // The raw bytes waiting on the socket; True when the peek did not fail.
     [[nodiscard]] bool Peek(void* Buffer, Integer& Count) override;
+    // Without waiting: moves what waits on the socket into the empty read
+    // buffer. True when there is something to read now (bytes, or the end of
+    // the connection), False when nothing waits yet.
+    [[nodiscard]] bool ReadAheadWaiting();
     // Frees the socket object (the destructor frees this class's socket only).
     virtual void FreeSocket();
     // True when DoHandleError handled the error.
@@ -352,6 +356,7 @@ private:
     std::unique_ptr<TkvCustomSocket> FSocket;
     TkvsoOptions FOptions;
     std::mutex FSocketLock; // replacing the socket against Interrupt()
+    bool FNoWait = false;   // reads take only what already waits (ReadAheadWaiting)
 };
 
 namespace kvSockets {
