@@ -1236,11 +1236,10 @@ protected:
     void ServeKept() override;
 
 private:
-    // BytesCame: the caller saw bytes come (a kept loop), so the keep-alive
-    // wait for them is skipped.
-    void ProcessRequest(bool BytesCame = false);
+    void ProcessRequest();
     // Between requests of a kept connection: False when none came in time.
-    bool AwaitNextRequest(TmodModuleServer& Server, TkvConnectionStream& Stream, bool BytesCame);
+    // Bytes already read ahead (as a kept loop does) need no wait.
+    bool AwaitNextRequest(TmodModuleServer& Server, TkvConnectionStream& Stream);
     void Serve(TmodModuleServer& Server, TkvConnectionStream& Stream, const std::string& Line);
     void Refuse(TkvConnectionStream& Stream, const EmodRequestRefused& E);
 

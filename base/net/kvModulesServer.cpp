@@ -590,10 +590,10 @@ bool TmodModuleConnection::KeptFits() {
 }
 
 void TmodModuleConnection::ServeKept() {
-    ProcessRequest(true);
+    ProcessRequest();
 }
 
-void TmodModuleConnection::ProcessRequest(bool BytesCame) {
+void TmodModuleConnection::ProcessRequest() {
     TmodModuleServer* server = Server();
     TkvConnectionStream* stream = Stream();
     if (!server || !stream) {
@@ -601,7 +601,7 @@ void TmodModuleConnection::ProcessRequest(bool BytesCame) {
         return;
     }
     try {
-        if (FServed > 0 && !AwaitNextRequest(*server, *stream, BytesCame)) {
+        if (FServed > 0 && !AwaitNextRequest(*server, *stream)) {
             Disconnect();
             return;
         }
@@ -619,10 +619,10 @@ void TmodModuleConnection::ProcessRequest(bool BytesCame) {
     }
 }
 
-bool TmodModuleConnection::AwaitNextRequest(TmodModuleServer& Server, TkvConnectionStream& Stream, bool BytesCame) {
+bool TmodModuleConnection::AwaitNextRequest(TmodModuleServer& Server, TkvConnectionStream& Stream) {
     // A kept connection waits its keep-alive time for the first byte; from
     // then on the head must come whole within the head time-out.
-    if (!BytesCame && Stream.ReadBufferObject().Count() == 0 && !Stream.WaitToRead()) return false;
+    if (Stream.ReadBufferObject().Count() == 0 && !Stream.WaitToRead()) return false;
     Stream.SetReadDeadline(Server.FirstRequestTimeout());
     return true;
 }

@@ -350,6 +350,7 @@ void TkvKeptConnections::Serve(TLoop& Loop, uint64_t Generation, TkvServerConnec
             answered = true;
         }
         Lock.lock();
+        if (Loop.Generation == Generation) Loop.Serving = false;
         if (!served) break;
         // More came while it was served. The loop's runner serves it in its
         // turn; a thread that lost the loop meanwhile serves it itself, as the
@@ -359,12 +360,10 @@ void TkvKeptConnections::Serve(TLoop& Loop, uint64_t Generation, TkvServerConnec
         if (Loop.Generation == Generation) {
             Connection.FKeptState = State::Ready;
             Loop.Ready.push_back(&Connection);
-            Loop.Serving = false;
             return;
         }
         Lock.unlock();
     }
-    if (Loop.Generation == Generation) Loop.Serving = false;
     if (!served || Connection.Terminated() || FStopping.load() || !Connection.Connected() || !Connection.KeptFits()) {
         Unlist(Loop, Connection);
         return;
