@@ -382,8 +382,21 @@ std::string AnsiLowerCase(std::string_view text) {
 int CompareText(std::string_view a, std::string_view b) {
     return CompareFolded(a, b, AsciiUpper);
 }
+// Names of fields, headers and parameters are compared this way all the time,
+// so bytes are compared as they stand: texts that agree byte for byte, ASCII
+// letters folded, decode alike, and a difference at two ASCII bytes is one of
+// their code points. Only a difference inside a multi-byte sequence needs the
+// decoding.
 bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && CompareText(a, b) == 0;
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        if (ca == cb) continue;
+        if (ca >= 0x80 || cb >= 0x80) return CompareText(a, b) == 0;
+        if (AsciiUpper(ca) != AsciiUpper(cb)) return false;
+    }
+    return true;
 }
 int AnsiCompareText(std::string_view a, std::string_view b) {
     return CompareFolded(a, b, UnicodeFold);

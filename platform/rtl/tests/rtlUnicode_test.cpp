@@ -207,7 +207,9 @@ TEST(rtlUnicode, CaseMappingAndComparison) {
         {"_", "a", 1, 1},           // letters compare as upper case
         {"\u00E9", "\u00C9", 1, 0}, // only the Ansi forms fold beyond ASCII
         {"\u03A3\u0391\u03A3", "\u03C3\u03B1\u03C2", -1, 0},
-        {"\U0001F600", "\uE000", -1, -1}, // UTF-16 order: surrogates below U+E000
+        {"\U0001F600", "\uE000", -1, -1},                               // UTF-16 order: surrogates below U+E000
+        {std::string("x\xC3") + "A", std::string("X\xC3") + "a", 0, 0}, // a lone lead byte, then a letter
+        {"\xFF", "\xFE", 0, 0},                                         // ill-formed bytes read as U+FFFD alike
     };
     const auto sign = [](int v) { return (v > 0) - (v < 0); };
     for (const Case& c : cases) {
