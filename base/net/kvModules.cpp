@@ -48,7 +48,9 @@ constexpr TAnswerEntry kAnswers[] = {
 };
 
 bool HasLineBreak(std::string_view S) {
-    return S.find_first_of("\r\n") != std::string_view::npos;
+    // Two scans of the whole text: find_first_of looks up each of its bytes
+    // in the set of two.
+    return S.find('\n') != std::string_view::npos || S.find('\r') != std::string_view::npos;
 }
 
 // The words of a line at single blanks; empty words between two blanks count.
@@ -785,20 +787,26 @@ bool TmodCommunicate::SendHeaderWithBody(std::string_view Body) {
     DoPrepareHeader();
     if (FParent) FParent->DoPrepareHeader(*this);
     DoSetCookies();
+    TkvBufferStream* stream = GetStream();
+    const std::string_view endOfLine = stream ? stream->EndOfLine() : std::string_view();
     // A line break inside a field would let its text start fields (or a body)
     // of its own: nothing of such a header goes out.
-    for (const TkvField* field : *FHeader)
-        if (HasLineBreak(field->Name()) || HasLineBreak(field->GetAsString()))
+    std::string fieldLines;
+    for (const TkvField* field : *FHeader) {
+        const std::string value = field->GetAsString();
+        if (HasLineBreak(field->Name()) || HasLineBreak(value))
             throw EmodModuleException("Header field holds a line break: " + field->Name());
+        fieldLines.append(field->Name()).append(": ").append(value).append(endOfLine);
+    }
     for (const TkvwCookie* cookie : *FCookies)
         if (HasLineBreak(cookie->GetText())) throw EmodModuleException("Cookie holds a line break: " + cookie->Name());
 
     std::string text;
+    text.reserve(fieldLines.size() + FHead.size() + Body.size() + 64);
     FPendingHeader = &text;
     try {
         SendHead();
-        for (const TkvField* field : *FHeader)
-            WriteHeaderLine(field->Name() + ": " + field->GetAsString());
+        if (stream) text.append(fieldLines);
         DoSendHeader();
         if (FParent) FParent->DoSendHeader(*this);
     } catch (...) {
@@ -809,8 +817,8 @@ bool TmodCommunicate::SendHeaderWithBody(std::string_view Body) {
     // One write for the whole header and the body that follows it: a send
     // per piece costs a system call and a segment each.
     bool written = true;
-    if (TkvBufferStream* stream = GetStream()) {
-        text.append(stream->EndOfLine()).append(Body);
+    if (stream) {
+        text.append(endOfLine).append(Body);
         written = stream->WriteUTF8String(text) == static_cast<Integer>(text.size());
     }
     FHeader->States.Include(resHeaderSent);

@@ -293,13 +293,22 @@ bool TkvListener::Connected() {
     return FSocket && FSocket->Active();
 }
 
+struct TkvListener::TRenewal {
+    std::condition_variable Wake;
+    std::unique_ptr<TkvCustomSocket> Socket;
+};
+
 std::unique_ptr<TkvCustomSocket> TkvListener::TakeWaitingSocket(const TkvServerConnection& Connection) {
     // A client that renews its connection comes back at once: the thread
-    // waits that long for it, unless its slot is the last one under the cap
-    // (a connection refused for it would otherwise have been served).
+    // waits that long for it. While the accept loop waits on the listening
+    // socket, that loop hands it the connection; while the loop is busy, the
+    // thread takes it from the socket itself, unless its slot is the last one
+    // under the cap (a connection refused for it would otherwise have been
+    // served).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRenewalWait);
     for (;;) {
         TSocketHandle handle;
+        bool full;
         {
             TLock lock(Lock());
             if (Terminated() || FClosing.load(std::memory_order_acquire) || !FSocket || !FSocket->Active())
@@ -310,9 +319,15 @@ std::unique_ptr<TkvCustomSocket> TkvListener::TakeWaitingSocket(const TkvServerC
             } catch (const std::exception&) {
                 return nullptr;
             }
-            if (FMaxConnections > 0 && List().Count() >= FMaxConnections) return nullptr;
+            full = FMaxConnections > 0 && List().Count() >= FMaxConnections;
             handle = FSocket->Handle();
         }
+        {
+            std::unique_lock renewal(FRenewalLock);
+            if (FRenewalsClosed) return nullptr;
+            if (FAcceptWaiting) return AwaitHandOver(renewal, Connection, deadline);
+        }
+        if (full) return nullptr;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0 || Connection.Terminated()) return nullptr;
@@ -322,6 +337,42 @@ std::unique_ptr<TkvCustomSocket> TkvListener::TakeWaitingSocket(const TkvServerC
         pollfd watched{handle, POLLIN, 0};
         (void)::poll(&watched, 1, static_cast<int>(left));
     }
+}
+
+std::unique_ptr<TkvCustomSocket> TkvListener::AwaitHandOver(std::unique_lock<std::mutex>& RenewalLock,
+                                                            const TkvServerConnection& Connection,
+                                                            std::chrono::steady_clock::time_point Deadline) {
+    TRenewal renewal;
+    FRenewals.push_back(&renewal);
+    renewal.Wake.wait_until(RenewalLock, Deadline,
+                            [&] { return renewal.Socket || FRenewalsClosed || Connection.Terminated(); });
+    // A socket handed over at the deadline is still taken: it left the list with it.
+    const auto listed = std::find(FRenewals.begin(), FRenewals.end(), &renewal);
+    if (listed != FRenewals.end()) FRenewals.erase(listed);
+    return std::move(renewal.Socket);
+}
+
+bool TkvListener::HandToRenewal(std::unique_ptr<TkvCustomSocket>& Socket) {
+    std::lock_guard lock(FRenewalLock);
+    if (FRenewals.empty()) return false;
+    TRenewal* renewal = FRenewals.back();
+    FRenewals.pop_back();
+    renewal->Socket = std::move(Socket);
+    renewal->Wake.notify_one();
+    return true;
+}
+
+void TkvListener::SetAcceptWaiting(bool Value) {
+    std::lock_guard lock(FRenewalLock);
+    FAcceptWaiting = Value;
+}
+
+void TkvListener::CloseRenewals() {
+    std::lock_guard lock(FRenewalLock);
+    FRenewalsClosed = true;
+    FAcceptWaiting = false;
+    for (TRenewal* renewal : FRenewals)
+        renewal->Wake.notify_one();
 }
 
 bool TkvListener::RenewConnection(TkvServerConnection& Connection) {
@@ -376,6 +427,7 @@ void TkvListener::Bind() {
 
 void TkvListener::CloseListening() {
     FClosing.store(true, std::memory_order_release);
+    CloseRenewals();
     TLock lock(Lock());
     if (FSocket) FSocket->Interrupt();
 }
@@ -430,6 +482,7 @@ void TkvListener::CheckCertificate() {
 }
 
 void TkvListener::TerminatedSet() {
+    CloseRenewals();
     TLock lock(Lock());
     if (FSocket) FSocket->Interrupt();
 }
@@ -468,7 +521,9 @@ void TkvListener::Execute() {
 
 void TkvListener::AcceptLoop() {
     while (Connected() && !Terminated() && !FClosing.load(std::memory_order_acquire)) {
+        SetAcceptWaiting(true);
         const TkvError waited = FSocket->Select(FTimeout, slRead);
+        SetAcceptWaiting(false);
         if (Terminated() || FClosing.load(std::memory_order_acquire) || !Connected()) break;
         std::unique_ptr<TkvCustomSocket> accepted;
         if (waited == erSuccess) {
@@ -484,10 +539,11 @@ void TkvListener::AcceptLoop() {
         }
         if (!Terminated()) {
             if (Connected() && FServer) FServer->CheckIdle(this);
-            if (accepted) StartConnection(std::move(accepted));
+            if (accepted && !HandToRenewal(accepted)) StartConnection(std::move(accepted));
         }
         TThread::Yield();
     }
+    CloseRenewals();
 }
 
 void TkvListener::StartConnection(std::unique_ptr<TkvCustomSocket> ASocket) {

@@ -368,6 +368,17 @@ private:
     void CheckCertificate();
     // The next connection to be accepted for Connection's thread, or null.
     std::unique_ptr<TkvCustomSocket> TakeWaitingSocket(const TkvServerConnection& Connection);
+    // On a renewing thread while the accept loop waits: the socket that loop
+    // hands over before Deadline, or null.
+    std::unique_ptr<TkvCustomSocket> AwaitHandOver(std::unique_lock<std::mutex>& RenewalLock,
+                                                   const TkvServerConnection& Connection,
+                                                   std::chrono::steady_clock::time_point Deadline);
+    // On the accept loop: gives Socket to the thread that began to wait for
+    // one last; False (Socket kept) when none waits.
+    bool HandToRenewal(std::unique_ptr<TkvCustomSocket>& Socket);
+    void SetAcceptWaiting(bool Value);
+    // Wakes every waiting thread for good: the accept loop has ended.
+    void CloseRenewals();
 
     TkvServer* FServer = nullptr;
     Integer FTimeout = 3000;
@@ -383,6 +394,14 @@ private:
     Integer FCertificateCheckInterval = 60000;
     std::filesystem::file_time_type FCertificateFileDate{}; // under the lock
     std::unique_ptr<TkvKeptConnections> FKept;
+    // Threads whose connection ended wait here for the next one, which the
+    // accept loop hands them: only that loop waits on the listening socket,
+    // as every waiter there is woken by each new connection.
+    struct TRenewal;
+    std::mutex FRenewalLock;
+    std::vector<TRenewal*> FRenewals; // the latest last
+    bool FAcceptWaiting = false;      // the accept loop waits on the listening socket
+    bool FRenewalsClosed = false;
 };
 
 // A server: its configuration, start and stop, and the hooks that descendants
