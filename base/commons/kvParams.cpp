@@ -137,7 +137,16 @@ std::unique_ptr<TStringList> CreateSubValues(const TkvField* Field, const TCharS
 
 bool Have(const TkvField* Field, std::string_view AValue, const TCharSet& vSeparators) {
     if (Field == nullptr) return false;
-    return CreateSubValues(Field, vSeparators)->IndexOf(std::string(AValue)) >= 0;
+    // The items of CreateSubValues, looked at as they are split, with the
+    // list's own comparison: headers ask this of every request.
+    bool found = false;
+    auto match = [&found, AValue](TObject*, int32_t, std::string_view Item, bool& Resume) {
+        found = TStrings::CompareIgnoringCase(Item, AValue) == 0;
+        Resume = !found;
+    };
+    kvUtils::StrToStringsCallback(kvFields::ReadAsString(Field), nullptr, match, vSeparators, ItemBlanks, ItemQuotes,
+                                  {stsoKeepEmpty});
+    return found;
 }
 
 std::string SubValue(const TkvField* Field, std::string_view Key) {

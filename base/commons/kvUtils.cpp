@@ -597,8 +597,9 @@ int32_t StrToStrings(std::string_view Content, TStrings* Strings, const TCharSet
                      const TCharSet& WhiteSpaces, const TCharSet& Quotes) {
     if (Strings == nullptr) throw Exception("StrToStrings: Strings is nil");
     TStringsUpdate update(*Strings);
-    return StrToStringsCallback(Content, Strings, StrToStringsCallbackProc, Separators, WhiteSpaces, Quotes,
-                                {stsoKeepEmpty});
+    // As StrToStringsCallbackProc, with the list known: no cast per item.
+    auto addItem = [Strings](TObject*, int32_t, std::string_view S, bool&) { Strings->Add(std::string(S)); };
+    return StrToStringsCallback(Content, Strings, addItem, Separators, WhiteSpaces, Quotes, {stsoKeepEmpty});
 }
 
 void StrToStringsCallbackProc(TObject* Sender, int32_t /*Index*/, std::string_view S, bool& /*Resume*/) {

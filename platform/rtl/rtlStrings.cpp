@@ -25,18 +25,6 @@ int CompareExact(std::string_view s1, std::string_view s2) {
     return Sign(static_cast<int64_t>(s1.size()) - static_cast<int64_t>(s2.size()));
 }
 
-int CompareIgnoringCase(std::string_view s1, std::string_view s2) {
-    size_t p1 = 0;
-    size_t p2 = 0;
-    while (p1 < s1.size() && p2 < s2.size()) {
-        // Code point order after lower-casing; invalid bytes stay apart.
-        const char32_t c1 = rtl::SimpleLowerCase(rtl::Utf8DecodeOrByte(s1, p1));
-        const char32_t c2 = rtl::SimpleLowerCase(rtl::Utf8DecodeOrByte(s2, p2));
-        if (c1 != c2) return c1 < c2 ? -1 : 1;
-    }
-    return Sign(static_cast<int64_t>(s1.size() - p1) - static_cast<int64_t>(s2.size() - p2));
-}
-
 // --- text encodings ----------------------------------------------------------
 
 std::string AsString(const TBytes& bytes) {
@@ -145,6 +133,18 @@ std::string ExtractQuoted(std::string_view text, size_t& pos, char quote) {
 
 void TStrings::IndexError(int32_t index) {
     throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+int TStrings::CompareIgnoringCase(std::string_view s1, std::string_view s2) {
+    size_t p1 = 0;
+    size_t p2 = 0;
+    while (p1 < s1.size() && p2 < s2.size()) {
+        // Code point order after lower-casing; invalid bytes stay apart.
+        const char32_t c1 = rtl::SimpleLowerCase(rtl::Utf8DecodeOrByte(s1, p1));
+        const char32_t c2 = rtl::SimpleLowerCase(rtl::Utf8DecodeOrByte(s2, p2));
+        if (c1 != c2) return c1 < c2 ? -1 : 1;
+    }
+    return Sign(static_cast<int64_t>(s1.size() - p1) - static_cast<int64_t>(s2.size() - p2));
 }
 
 int TStrings::CompareStrings(std::string_view s1, std::string_view s2) const {

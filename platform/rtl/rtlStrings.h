@@ -161,6 +161,10 @@ public:
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, Count()}; }
 
+    // <0, 0, >0: the order of two lines with case ignored, as IndexOf of
+    // TStrings and of a TStringList that ignores case finds them.
+    static int CompareIgnoringCase(std::string_view s1, std::string_view s2);
+
 protected:
     virtual int32_t GetCount() const = 0;
     // <0, 0, >0; TStrings ignores case, TStringList honours CaseSensitive.

@@ -233,6 +233,8 @@ TEST(kvParams, HaveFindsAnItemIgnoringCase) {
         {"chunked ,gzip", "chunked", ",", false}, // items keep trailing blanks
         {"a;\"b;c\"", "\"b;c\"", ";", true},      // and their quotes
         {"", "x", ",", false},
+        {"a,,b", "", ",", true},                   // empty items count
+        {"gzip, \xC3\x84rger", "\xC3\xA4rger", ",", true}, // case beyond ASCII too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Value) + " / " + c.Item);
