@@ -367,12 +367,20 @@ std::string URIDecode(std::string_view S) {
 }
 
 bool ParseHttpHead(std::string_view Line, std::string& Method, std::string& URI, std::string& Protocol) {
-    // A request target holds no blanks, so the line is cut at each blank;
-    // quotes in a target ("/it's") are ordinary characters.
-    const std::vector<std::string> words = Words(Line);
-    Method = words.size() > 0 ? words[0] : std::string();
-    URI = words.size() > 1 ? words[1] : std::string();
-    Protocol = words.size() > 2 ? words[2] : std::string();
+    // A request target holds no blanks, so the line is cut at each blank
+    // (the first three of Words); quotes in a target ("/it's") are ordinary
+    // characters.
+    std::string_view words[3];
+    size_t start = 0;
+    for (std::string_view& word : words) {
+        const size_t blank = Line.find(' ', start);
+        word = Line.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start);
+        if (blank == std::string_view::npos) break;
+        start = blank + 1;
+    }
+    Method = words[0];
+    URI = words[1];
+    Protocol = words[2];
     return true;
 }
 

@@ -186,6 +186,13 @@ TEST(kvModules, RequestAndStatusLinesSplitAtBlanks) {
     EXPECT_EQ(method, "GET");
     EXPECT_EQ(uri, "");
     EXPECT_EQ(protocol, "");
+    // Every blank cuts, so two in a row make an empty word; a fourth word is left out.
+    kvModules::ParseHttpHead("GET  /x HTTP/1.1", method, uri, protocol);
+    EXPECT_EQ(uri, "");
+    EXPECT_EQ(protocol, "/x");
+    kvModules::ParseHttpHead("GET /x HTTP/1.1 more", method, uri, protocol);
+    EXPECT_EQ(uri, "/x");
+    EXPECT_EQ(protocol, "HTTP/1.1");
 
     Integer code = 0;
     std::string version;
