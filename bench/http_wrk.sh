@@ -11,6 +11,7 @@
 # limit (it answers "max=100" and closes at the 100th request). In each round
 # the three servers are measured one after the other, so that a busy machine
 # weighs on all of them alike; the summary gives the median of the rounds.
+# Before the rounds each server serves one run that is not counted.
 # Each round also shows the CPU time a request costs the server (all its
 # threads or processes) and wrk: wrk's threads are the bottleneck on one
 # machine, so what a server makes wrk spend per request sets its rate.
@@ -67,7 +68,7 @@ wait_for_port() {
 }
 
 # Every server stays up for the whole run and a margin.
-LIFETIME=$((SECONDS_TO_RUN * 3 * ROUNDS * ${#CONNECTION_COUNTS[@]} + 60))
+LIFETIME=$((SECONDS_TO_RUN * 3 * (ROUNDS + 1) * ${#CONNECTION_COUNTS[@]} + 60))
 
 MODULE_PORT=$(free_port)
 "$BUILD/bin/kvModuleServer_bench" --serve "$MODULE_PORT" "$LIFETIME" >"$WORK/module.log" 2>&1 &
@@ -169,6 +170,12 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 echo "keep-alive GET of 13 bytes, $THREADS wrk threads, ${SECONDS_TO_RUN}s a run, $ROUNDS rounds, $(nproc) cores"
 for connections in "${CONNECTION_COUNTS[@]}"; do
+    # One run of each server that is not counted: a server that has just
+    # started still makes its threads and fills its caches.
+    for port in "$MODULE_PORT" "$NGINX_DEFAULT_PORT" "$NGINX_100_PORT"; do
+        wrk -t"$THREADS" -c"$connections" -d"${SECONDS_TO_RUN}s" -H "Connection: Keep-Alive" \
+            "http://127.0.0.1:$port/bench/hello" >/dev/null
+    done
     : >"$WORK/rounds"
     for round in $(seq "$ROUNDS"); do
         read -r m_rps m_p99 m_cpu m_wrk < <(run_wrk "$MODULE_PORT" "$connections" "$MODULE_PID")
