@@ -48,8 +48,8 @@ constexpr TAnswerEntry kAnswers[] = {
 };
 
 bool HasLineBreak(std::string_view S) {
-    // Two scans of the whole text: find_first_of looks up each of its bytes
-    // in the set of two.
+    // Two block scans; find_first_of would make a call per byte of the text
+    // to look the byte up in the set.
     return S.find('\n') != std::string_view::npos || S.find('\r') != std::string_view::npos;
 }
 
