@@ -53,17 +53,21 @@ bool HasLineBreak(std::string_view S) {
     return S.find('\n') != std::string_view::npos || S.find('\r') != std::string_view::npos;
 }
 
+// The word of Line from Start up to the next blank; Start then follows that
+// blank, or is npos after the last word.
+std::string_view NextWord(std::string_view Line, size_t& Start) {
+    const size_t blank = Line.find(' ', Start);
+    const std::string_view word =
+        Line.substr(Start, blank == std::string_view::npos ? std::string_view::npos : blank - Start);
+    Start = blank == std::string_view::npos ? std::string_view::npos : blank + 1;
+    return word;
+}
+
 // The words of a line at single blanks; empty words between two blanks count.
 std::vector<std::string> Words(std::string_view Line) {
     std::vector<std::string> words;
-    size_t start = 0;
-    for (;;) {
-        const size_t blank = Line.find(' ', start);
-        words.emplace_back(
-            Line.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start));
-        if (blank == std::string_view::npos) break;
-        start = blank + 1;
-    }
+    for (size_t start = 0; start != std::string_view::npos;)
+        words.emplace_back(NextWord(Line, start));
     return words;
 }
 
@@ -372,12 +376,8 @@ bool ParseHttpHead(std::string_view Line, std::string& Method, std::string& URI,
     // characters.
     std::string_view words[3];
     size_t start = 0;
-    for (std::string_view& word : words) {
-        const size_t blank = Line.find(' ', start);
-        word = Line.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start);
-        if (blank == std::string_view::npos) break;
-        start = blank + 1;
-    }
+    for (std::string_view& word : words)
+        if (start != std::string_view::npos) word = NextWord(Line, start);
     Method = words[0];
     URI = words[1];
     Protocol = words[2];

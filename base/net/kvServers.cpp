@@ -370,7 +370,6 @@ void TkvListener::SetAcceptWaiting(bool Value) {
 void TkvListener::CloseRenewals() {
     std::lock_guard lock(FRenewalLock);
     FRenewalsClosed = true;
-    FAcceptWaiting = false;
     for (TRenewal* renewal : FRenewals)
         renewal->Wake.notify_one();
 }
