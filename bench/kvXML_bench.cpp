@@ -3,7 +3,9 @@
 // The XML writer and the stream reader on one generated UBL-like document of
 // about 100 MB (invoice lines with Arabic and Latin texts, entities and
 // attributes), against libxml2's streaming parser run as
-// `xmllint --stream --noout` on the same file.
+// `xmllint --stream --noout` on the same file; and the node tree loading a
+// 4 MB mixed-content document (notes whose text runs between many small
+// elements), against xmllint building its tree (`xmllint --noout`).
 //
 //   build-bench/bin/kvXML_bench [benchmark options]
 //
@@ -14,6 +16,7 @@
 // of twice its size, each in a child process of its own: streaming keeps it
 // flat. Files go to $TMPDIR (or /tmp) and are removed at the end.
 
+#include "framework/protocols/kvXMLNodes.h"
 #include "framework/protocols/kvXMLReader.h"
 #include "framework/protocols/kvXMLWriter.h"
 #include "platform/rtl/rtlStreams.h"
@@ -80,9 +83,9 @@ private:
 
 // Writes the document with the smart writer; returns its size in bytes.
 int64_t WriteDocument(const std::string& FileName, int64_t Size) {
-    static const char* const names[] = {"\xD9\x82\xD9\x84\xD9\x85 \xD8\xB1\xD8\xB5\xD8\xA7\xD8\xB5 & \xD9\x85\xD8\xAD\xD8\xA7\xD9\x8A\xD8\xA9",
-                                        "Printer paper A4 <80 g>", "\xD9\x85\xD8\xA7\xD8\xA1 \"\xD8\xB5\xD8\xAD\xD8\xA9\"",
-                                        "Stapler & staples"};
+    static const char* const names[] = {
+        "\xD9\x82\xD9\x84\xD9\x85 \xD8\xB1\xD8\xB5\xD8\xA7\xD8\xB5 & \xD9\x85\xD8\xAD\xD8\xA7\xD9\x8A\xD8\xA9",
+        "Printer paper A4 <80 g>", "\xD9\x85\xD8\xA7\xD8\xA1 \"\xD8\xB5\xD8\xAD\xD8\xA9\"", "Stapler & staples"};
     TBufferedFileWriter file(FileName);
     {
         TkvXMLWriter writer(std::make_unique<TkvWrapperStream>(&file));
@@ -180,8 +183,9 @@ TChildRun Usage(pid_t Pid) {
     return run;
 }
 
-TChildRun RunXmllint(const std::string& FileName) {
-    std::vector<std::string> args{"xmllint", "--stream", "--noout", FileName};
+TChildRun RunXmllint(const std::string& FileName, bool Stream = true) {
+    std::vector<std::string> args{"xmllint", "--noout", FileName};
+    if (Stream) args.insert(args.begin() + 1, "--stream");
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -239,6 +243,55 @@ void BM_XmllintStream(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * FileSize(file));
 }
 
+// A document whose one element holds text between many small elements, as a
+// note with marked words does: the element's text comes in 100,000 pieces.
+const std::string& MixedContent() {
+    static const std::string text = [] {
+        std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<note>";
+        for (int i = 0; document.size() < 4'000'000; ++i) {
+            document +=
+                i % 2 ? "\xD9\x85\xD9\x84\xD8\xA7\xD8\xAD\xD8\xB8\xD8\xA9 &amp; remark " : "the customer asked for ";
+            document += "<b>" + std::to_string(i) + "</b>";
+        }
+        document += "</note>\n";
+        return document;
+    }();
+    return text;
+}
+
+const std::string& MixedContentFile() {
+    static const std::string name = [] {
+        const std::string file = TempFile("mixed.xml");
+        TFileStream stream(file, fmCreate);
+        stream.WriteBuffer(MixedContent().data(), static_cast<int64_t>(MixedContent().size()));
+        return file;
+    }();
+    return name;
+}
+
+void BM_LoadMixedContent(benchmark::State& state) {
+    const std::string& document = MixedContent();
+    size_t textBytes = 0;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
+        TkvXMLNodes nodes;
+        nodes.LoadFromString(document);
+        textBytes = nodes.Root()->Value().size();
+        state.SetIterationTime(CpuSeconds() - start);
+    }
+    state.counters["text_bytes"] = static_cast<double>(textBytes);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(document.size()));
+}
+
+void BM_XmllintMixedContent(benchmark::State& state) {
+    const std::string& file = MixedContentFile();
+    for (auto _ : state)
+        state.SetIterationTime(RunXmllint(file, false).CpuSeconds);
+    state.SetBytesProcessed(state.iterations() * FileSize(file));
+}
+
+BENCHMARK(BM_LoadMixedContent)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmllintMixedContent)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteXML)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadXML)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmllintStream)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
@@ -274,6 +327,11 @@ int main(int argc, char** argv) {
     const double ours = reporter.Best("BM_ReadXML");
     const double peer = reporter.Best("BM_XmllintStream");
     if (ours > 0 && peer > 0) std::printf("ratio BM_ReadXML / BM_XmllintStream: %.2fx\n", peer / ours);
+    const double tree = reporter.Best("BM_LoadMixedContent");
+    const double peerTree = reporter.Best("BM_XmllintMixedContent");
+    if (tree > 0 && peerTree > 0)
+        std::printf("ratio BM_LoadMixedContent / BM_XmllintMixedContent: %.2fx\n", peerTree / tree);
+    ::unlink(MixedContentFile().c_str());
 
     // Peak memory of reading the document and one of twice its size.
     const std::string& single = Document();
@@ -284,8 +342,8 @@ int main(int argc, char** argv) {
     const TChildRun peerOne = RunXmllint(single);
     const TChildRun peerTwo = RunXmllint(twice);
     std::printf("peak RSS reading %.0f MB: %ld KiB, %.0f MB: %ld KiB (xmllint --stream: %ld KiB, %ld KiB)\n",
-                static_cast<double>(FileSize(single)) / 1e6, one.MaxRssKiB,
-                static_cast<double>(FileSize(twice)) / 1e6, two.MaxRssKiB, peerOne.MaxRssKiB, peerTwo.MaxRssKiB);
+                static_cast<double>(FileSize(single)) / 1e6, one.MaxRssKiB, static_cast<double>(FileSize(twice)) / 1e6,
+                two.MaxRssKiB, peerOne.MaxRssKiB, peerTwo.MaxRssKiB);
     ::unlink(twice.c_str());
     ::unlink(single.c_str());
     benchmark::Shutdown();

@@ -1,5 +1,7 @@
 #include "framework/protocols/kvXML.h"
 
+#include "framework/protocols/kvXMLUtils.h"
+
 #include "base/commons/kvUtils.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStreams.h"
@@ -7,12 +9,11 @@
 
 #include <cstring>
 
-
 // --- EkvXMLException ---------------------------------------------------------
 
 EkvXMLException::EkvXMLException(const std::string& Msg, Integer ALine, Integer AColumn)
-    : Exception(Msg + "\rLine Number " + std::to_string(ALine) + ", Column " + std::to_string(AColumn)),
-      FLine(ALine), FColumn(AColumn) {}
+    : Exception(Msg + "\rLine Number " + std::to_string(ALine) + ", Column " + std::to_string(AColumn)), FLine(ALine),
+      FColumn(AColumn) {}
 
 // --- entities ------------------------------------------------------------------
 
@@ -111,8 +112,8 @@ TFirstBytes FirstBytes(const std::vector<std::unique_ptr<TkvXMLEntity>>& Items, 
 
 // Calls Found(index, pos) for each match, left to right.
 template <typename F>
-void ForEachMatch(std::string_view Text, const std::vector<std::unique_ptr<TkvXMLEntity>>& Items,
-                  TEntityRenderWay Way, F&& Found) {
+void ForEachMatch(std::string_view Text, const std::vector<std::unique_ptr<TkvXMLEntity>>& Items, TEntityRenderWay Way,
+                  F&& Found) {
     const TFirstBytes first = FirstBytes(Items, Way);
     if (first.Distinct == 0) return;
     for (size_t pos = first.Next(Text, 0); pos < Text.size(); pos = first.Next(Text, pos)) {
@@ -157,6 +158,82 @@ bool TkvXMLEntities::RenderTo(std::string_view vText, TEntityRenderWay vWay, std
     return matched;
 }
 
+namespace {
+
+// A character reference at Pos ("&#65;", "&#x41;") of a character XML
+// allows: its code point, and End past the ";". 0 when there is none.
+char32_t CharacterReference(std::string_view Text, size_t Pos, size_t& End) {
+    size_t pos = Pos + 2;
+    const bool hex = pos < Text.size() && Text[pos] == 'x';
+    if (hex) ++pos;
+    const size_t digits = pos;
+    uint32_t code = 0;
+    for (; pos < Text.size() && pos - digits < 8; ++pos) {
+        const char c = Text[pos];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0) break;
+        code = code * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+    }
+    if (pos == digits || pos >= Text.size() || Text[pos] != ';') return 0;
+    if (!kvXMLUtils::IsXmlChar(code)) return 0;
+    End = pos + 1;
+    return code;
+}
+
+} // namespace
+
+bool TkvXMLEntities::DecodeReferencesTo(std::string_view Text, std::string& Decoded) const {
+    for (const auto& item : FItems)
+        if (!item->Name().empty() && item->Name().front() != '&') return RenderTo(Text, erwDecode, Decoded);
+    static constexpr std::string_view Apostrophe = "&apos;";
+    bool changed = false;
+    size_t done = 0;
+    const auto replace = [&](size_t Pos, size_t End, std::string_view With) {
+        if (!changed) {
+            Decoded.clear();
+            Decoded.reserve(Text.size());
+            changed = true;
+        }
+        Decoded.append(Text.substr(done, Pos - done));
+        Decoded.append(With);
+        done = End;
+    };
+    for (size_t pos = Text.find('&'); pos != std::string_view::npos; pos = Text.find('&', std::max(pos + 1, done))) {
+        const TkvXMLEntity* entity = nullptr;
+        for (const auto& item : FItems)
+            if (!item->Name().empty() && Text.compare(pos, item->Name().size(), item->Name()) == 0) {
+                entity = item.get();
+                break;
+            }
+        if (entity != nullptr) {
+            replace(pos, pos + entity->Name().size(), entity->Value());
+        } else if (Text.compare(pos, Apostrophe.size(), Apostrophe) == 0) {
+            replace(pos, pos + Apostrophe.size(), "'");
+        } else if (Text.compare(pos, 2, "&#") == 0) {
+            size_t end = 0;
+            if (const char32_t code = CharacterReference(Text, pos, end)) {
+                std::string character;
+                rtl::Utf8Encode(code, character);
+                replace(pos, end, character);
+            }
+        }
+    }
+    if (changed) Decoded.append(Text.substr(done));
+    return changed;
+}
+
+std::string TkvXMLEntities::DecodeReferences(std::string_view Text) const {
+    std::string decoded;
+    if (!DecodeReferencesTo(Text, decoded)) return std::string(Text);
+    return decoded;
+}
+
 std::string TkvXMLEntities::RenderText(std::string_view vText, TEntityRenderWay vWay) const {
     std::string rendered;
     if (!RenderTo(vText, vWay, rendered)) return std::string(vText);
@@ -165,8 +242,7 @@ std::string TkvXMLEntities::RenderText(std::string_view vText, TEntityRenderWay 
 
 // --- TkvXMLFiler -----------------------------------------------------------------
 
-TkvXMLFiler::TkvXMLFiler()
-    : FHeader(std::make_unique<TStringList>()), FEntities(std::make_unique<TkvXMLEntities>()) {}
+TkvXMLFiler::TkvXMLFiler() : FHeader(std::make_unique<TStringList>()), FEntities(std::make_unique<TkvXMLEntities>()) {}
 
 TkvXMLFiler::TkvXMLFiler(TkvWrapperStream* Stream, bool Owned) : TkvXMLFiler() {
     if (Stream == nullptr) throw EkvXMLException("Stream is nil");
@@ -244,16 +320,70 @@ TkvXMLAttribute* TkvXMLAttributes::Add(std::string_view S) {
     return Add("", std::string(S.substr(0, equals)), kvUtils::DequoteStr(S.substr(equals + 1), AnyQuote));
 }
 
+namespace {
+
+bool IsAttributeWhite(char C) {
+    return C == ' ' || C == '\t' || C == '\n' || C == '\r' || C == '\0';
+}
+
+bool IsQuote(char C) {
+    return C == '"' || C == '\'';
+}
+
+size_t SkipAttributeWhite(std::string_view Text, size_t Pos) {
+    while (Pos < Text.size() && IsAttributeWhite(Text[Pos]))
+        ++Pos;
+    return Pos;
+}
+
+// The value at Pos: up to the same quote when it begins with one (the rest of
+// the text when that quote never comes), else up to white space. Pos moves
+// past it.
+std::string_view ReadAttributeValue(std::string_view Text, size_t& Pos) {
+    if (Pos < Text.size() && IsQuote(Text[Pos])) {
+        const size_t close = Text.find(Text[Pos], Pos + 1);
+        const size_t end = close == std::string_view::npos ? Text.size() : close;
+        const std::string_view value = Text.substr(Pos + 1, end - Pos - 1);
+        Pos = close == std::string_view::npos ? Text.size() : close + 1;
+        return value;
+    }
+    const size_t start = Pos;
+    while (Pos < Text.size() && !IsAttributeWhite(Text[Pos]))
+        ++Pos;
+    return Text.substr(start, Pos - start);
+}
+
+// Calls Found(Name, Value, HasEquals) for each attribute of a start tag's
+// text. A piece without "=" comes with its text as Name and, dequoted, as Value.
+template <typename F> void ForEachAttribute(std::string_view Text, F&& Found) {
+    size_t pos = SkipAttributeWhite(Text, 0);
+    while (pos < Text.size()) {
+        const size_t start = pos;
+        if (IsQuote(Text[pos])) {
+            const std::string_view value = ReadAttributeValue(Text, pos);
+            Found(Text.substr(start, pos - start), value, false);
+        } else {
+            while (pos < Text.size() && !IsAttributeWhite(Text[pos]) && Text[pos] != '=')
+                ++pos;
+            const std::string_view name = Text.substr(start, pos - start);
+            const size_t equals = SkipAttributeWhite(Text, pos);
+            if (equals < Text.size() && Text[equals] == '=') {
+                pos = SkipAttributeWhite(Text, equals + 1);
+                Found(name, ReadAttributeValue(Text, pos), true);
+            } else {
+                Found(name, name, false);
+            }
+        }
+        pos = SkipAttributeWhite(Text, pos);
+    }
+}
+
+} // namespace
+
 void TkvXMLAttributes::Append(std::string_view vAttributes) {
-    TCharSet separators;
-    separators.Include(U' ');
-    TCharSet white;
-    white.Include(U'\0').Include(U'\n').Include(U'\r');
-    TCharSet quotes;
-    quotes.Include(U'"').Include(U'\'');
-    kvUtils::StrToStringsCallback(
-        vAttributes, nullptr, [this](TObject*, int32_t, std::string_view piece, bool&) { Add(piece); }, separators,
-        white, quotes);
+    ForEachAttribute(vAttributes, [this](std::string_view Name, std::string_view Value, bool HasEquals) {
+        Add("", std::string(Name), HasEquals ? std::string(Value) : std::string());
+    });
 }
 
 void TkvXMLAttributes::AssignFrom(std::string_view vAttributes) {
@@ -263,23 +393,9 @@ void TkvXMLAttributes::AssignFrom(std::string_view vAttributes) {
 
 void TkvXMLAttributes::SetText(std::string_view Value) {
     Clear();
-    TCharSet white;
-    white.Include(U'\0').Include(U'\n').Include(U'\r').Include(U' ');
-    TCharSet quotes;
-    quotes.Include(U'"').Include(U'\'');
-    int32_t matches = 0;
-    kvUtils::StrToStringsExCallback(
-        Value, 1, nullptr, {" "}, matches,
-        [this](TObject*, int32_t, int32_t, int32_t, std::string_view text, bool&) {
-            const std::string piece = rtl::Trim(text);
-            if (piece.empty()) return;
-            const size_t equals = piece.find('=');
-            if (equals == std::string::npos)
-                Add("", "", kvUtils::DequoteStr(piece, AnyQuote));
-            else
-                Add("", piece.substr(0, equals), kvUtils::DequoteStr(piece.substr(equals + 1), AnyQuote));
-        },
-        white, quotes);
+    ForEachAttribute(Value, [this](std::string_view Name, std::string_view Text, bool HasEquals) {
+        Add("", HasEquals ? std::string(Name) : std::string(), std::string(Text));
+    });
 }
 
 std::string TkvXMLAttributes::Values(std::string_view Name) const {

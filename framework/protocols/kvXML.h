@@ -120,6 +120,14 @@ public:
     // matched (the text stays as it is).
     bool RenderTo(std::string_view vText, TEntityRenderWay vWay, std::string& Rendered) const;
 
+    // Decodes what a reader meets in one left-to-right pass: the table's
+    // references and, beside them, "&apos;" and character references
+    // ("&#9;", "&#x41;") of characters that XML allows. Any other "&" stays
+    // as it is. A table holding a name that does not begin with "&" decodes
+    // as RenderTo does. False, and Decoded untouched, when nothing changed.
+    bool DecodeReferencesTo(std::string_view Text, std::string& Decoded) const;
+    std::string DecodeReferences(std::string_view Text) const;
+
 private:
     std::vector<std::unique_ptr<TkvXMLEntity>> FItems;
 };
@@ -150,6 +158,8 @@ public:
 
     std::string EntityEncode(std::string_view Text) const { return FEntities->RenderText(Text, erwEncode); }
     std::string EntityDecode(std::string_view Text) const { return FEntities->RenderText(Text, erwDecode); }
+    // The entities and character references of read text decoded (DecodeReferences).
+    std::string ReferencesDecode(std::string_view Text) const { return FEntities->DecodeReferences(Text); }
 
     const std::string& Version() const { return FVersion; }
     void SetVersion(const std::string& Value) { FVersion = Value; }
@@ -212,12 +222,16 @@ public:
     // names an attribute with an empty value.
     TkvXMLAttribute* Add(std::string_view S);
 
-    // Pieces separated by blanks outside quotes (" and '); #0, LF and CR are
-    // skipped before a piece; each piece goes to Add(S).
+    // Attributes as a start tag holds them: name = value pairs apart by XML
+    // white space (blank, TAB, LF, CR; #0 too), with white space allowed
+    // around "="; a value in quotes (" or ') runs to the same quote, across
+    // blanks and line breaks. A piece without "=" names an attribute with an
+    // empty value.
     void Append(std::string_view vAttributes);
     void AssignFrom(std::string_view vAttributes);
-    // Clears, then reads the text as the node reader does: a piece without
-    // "=" becomes an attribute with an empty name whose value is the piece.
+    // Clears, then reads the text as the node reader does: as Append, but a
+    // piece without "=" becomes an attribute with an empty name whose value
+    // is the piece, dequoted.
     void SetText(std::string_view Value);
 
     std::string Values(std::string_view Name) const;

@@ -68,6 +68,7 @@ void TkvXMLNodes::LoadFromString(std::string_view S) {
     reader.SetNodes(this);
     reader.Start();
     reader.Parse(S);
+    reader.CheckEnded();
 }
 
 void TkvXMLNodes::LoadFromStream(TStream& AStream) {
@@ -76,6 +77,7 @@ void TkvXMLNodes::LoadFromStream(TStream& AStream) {
     TkvXMLNodeReader reader(&wrapper, false);
     reader.SetNodes(this);
     reader.Start();
+    reader.CheckEnded();
 }
 
 void TkvXMLNodes::LoadFromFile(const std::string& AFileName) {
@@ -100,6 +102,12 @@ TkvXMLNodeReader::TkvXMLNodeReader() {
 
 TkvXMLNodeReader::TkvXMLNodeReader(TkvWrapperStream* Stream, bool Owned) : TkvXMLReader(Stream, Owned) {
     SetMaxDepth(MaxNodeDepth);
+}
+
+void TkvXMLNodeReader::CheckEnded() const {
+    if (FCurrent != nullptr && FCurrent->State() != xmlsClosed && State() == ssText)
+        throw EkvXMLParserException("The XML text ends with the element \"" + FCurrent->Name() + "\" still open");
+    TkvXMLScanner::CheckEnded();
 }
 
 void TkvXMLNodeReader::CheckCurrent() const {
@@ -131,7 +139,7 @@ void TkvXMLNodeReader::ReadAttributes(const std::string& Text) {
     TkvXMLAttributes& attributes = FCurrent->Attributes();
     attributes.SetText(Text);
     for (TkvXMLAttribute* attribute : attributes)
-        attribute->SetValue(EntityDecode(attribute->Value()));
+        attribute->SetValue(ReferencesDecode(attribute->Value()));
 }
 
 void TkvXMLNodeReader::ReadText(const std::string& Text) {
@@ -140,7 +148,7 @@ void TkvXMLNodeReader::ReadText(const std::string& Text) {
     if (FNodes->Options().Contains(xnoText))
         AddChild(xmlnText, text);
     else
-        FCurrent->SetValue(FCurrent->Value() + text);
+        FCurrent->AppendValue(text);
 }
 
 void TkvXMLNodeReader::ReadCDATA(const std::string& Text) {
@@ -148,7 +156,7 @@ void TkvXMLNodeReader::ReadCDATA(const std::string& Text) {
     if (FNodes->Options().Contains(xnoCDATA))
         AddChild(xmlnCDATA, Text);
     else
-        FCurrent->SetValue(FCurrent->Value() + Text);
+        FCurrent->AppendValue(Text);
 }
 
 void TkvXMLNodeReader::ReadComment(const std::string& Text) {

@@ -52,6 +52,9 @@ public:
     TkvXMLNode* Parent() const { return FParent; }
     const std::string& Value() const { return FValue; }
     void SetValue(const std::string& Value) { FValue = Value; }
+    // Appends in place: an element whose text comes in many pieces costs
+    // time linear in its length.
+    void AppendValue(std::string_view Text) { FValue.append(Text); }
     TkvXMLAttributes& Attributes() { return *FAttributes; }
     const TkvXMLAttributes& Attributes() const { return *FAttributes; }
     const std::string& Name() const { return FName; }
@@ -106,6 +109,8 @@ public:
 
     void Clear();
     // Loading fills an empty tree: call Clear first on a tree that has a root.
+    // A text that ends inside markup or with an element still open raises
+    // EkvXMLParserException (what was read stays in the tree).
     void LoadFromString(std::string_view S);
     void LoadFromStream(TStream& AStream);
     void LoadFromFile(const std::string& AFileName);
@@ -134,6 +139,8 @@ public:
     std::string ClassName() const override { return "TkvXMLNodeReader"; }
 
     TkvXMLNode* Current() const { return FCurrent; }
+    // The scanner's check, naming the innermost element still open.
+    void CheckEnded() const;
     TkvXMLNodes* Nodes() const { return FNodes; }
     void SetNodes(TkvXMLNodes* Value) { FNodes = Value; }
 

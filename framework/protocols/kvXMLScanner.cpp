@@ -35,12 +35,23 @@ void TkvXMLScanner::Parse(std::string_view vText) {
     }
     Integer line = 1;
     size_t start = 0;
+    std::string withLF;
     while (start < vText.size()) {
         size_t end = start;
         while (end < vText.size() && vText[end] != '\r' && vText[end] != '\n')
             ++end;
-        ParseLine(vText.substr(start, end - start), line++);
-        if (end < vText.size() && vText[end] == '\r' && end + 1 < vText.size() && vText[end + 1] == '\n') ++end;
+        // Each line keeps its end, read as LF (a CR LF or a lone CR too), so
+        // that text and attribute values keep their line breaks.
+        if (end == vText.size()) {
+            ParseLine(vText.substr(start), line++);
+        } else if (vText[end] == '\n') {
+            ParseLine(vText.substr(start, end + 1 - start), line++);
+        } else {
+            withLF.assign(vText.substr(start, end - start));
+            withLF += '\n';
+            ParseLine(withLF, line++);
+            if (end + 1 < vText.size() && vText[end + 1] == '\n') ++end;
+        }
         start = end + 1;
     }
 }
@@ -50,9 +61,47 @@ void TkvXMLScanner::DoStop() {
     FBuffer.clear();
 }
 
+void TkvXMLScanner::CheckEnded() const {
+    const char* inside = nullptr;
+    switch (FState) {
+    case ssHeader:
+        inside = "the XML declaration";
+        break;
+    case ssReady:
+    case ssOpenTag:
+    case ssAttributes:
+        inside = "a start tag";
+        break;
+    case ssCloseTag:
+    case ssScanStricted:
+        inside = "a closing tag";
+        break;
+    case ssPI:
+        inside = "a processing instruction";
+        break;
+    case ssComment:
+        inside = "a comment";
+        break;
+    case ssCDATA:
+        inside = "a CDATA section";
+        break;
+    case ssEscape:
+    case ssBracket:
+    case ssDeclare:
+        inside = "a markup declaration";
+        break;
+    default:
+        break;
+    }
+    if (inside != nullptr) throw EkvXMLParserException(std::string("The XML text ends inside ") + inside);
+    if (GetDepth() > 0)
+        throw EkvXMLParserException("The XML text ends with " + std::to_string(GetDepth()) + " element" +
+                                    (GetDepth() == 1 ? "" : "s") + " still open");
+}
+
 void TkvXMLScanner::PlainReadText(const std::string& Text) {
     std::string decoded;
-    if (Entities().RenderTo(Text, erwDecode, decoded))
+    if (Entities().DecodeReferencesTo(Text, decoded))
         ReadText(decoded);
     else
         ReadText(Text);
@@ -142,8 +191,7 @@ void TkvXMLScanner::ElementClosed() {
 
 // --- scans -----------------------------------------------------------------------------
 
-void TkvXMLScanner::BodyScan(std::string_view Text, size_t& Column, TkvScanState Target,
-                             std::string_view Terminator) {
+void TkvXMLScanner::BodyScan(std::string_view Text, size_t& Column, TkvScanState Target, std::string_view Terminator) {
     const size_t found = Text.find(Terminator, Column);
     if (found == std::string_view::npos) {
         FBuffer.append(Text.substr(Column));
@@ -273,12 +321,13 @@ void TkvXMLScanner::ScanOpenTag(std::string_view Text, size_t& Column) {
     const size_t last = kvXMLUtils::ScanIdentifierBytes(Text, Column);
     FCurrentTag = std::string(Text.substr(Column, last + 1 - Column));
     Column = last + 1;
+    FAttributeQuote = 0;
     AddBuffer(FCurrentTag, ssAttributes);
 }
 
 void TkvXMLScanner::ScanAttributes(std::string_view Text, Integer Line, size_t& Column) {
     const size_t began = Column;
-    char quote = 0; // fresh on each line
+    char& quote = FAttributeQuote;
     for (size_t pos = Column; pos < Text.size(); ++pos) {
         const char c = Text[pos];
         if (quote != 0) {

@@ -14,7 +14,8 @@
 // Sound behaviour kept on purpose: text that follows a closing tag inside an
 // element is delivered as character data; a UTF-8 byte-order mark at the very
 // start is skipped; an element that ends right at the end of the input is
-// delivered at once. MaxDepth (0: none) bounds the nesting of elements.
+// delivered at once; a quoted attribute value may span lines. MaxDepth (0:
+// none) bounds the nesting of elements.
 
 #include "framework/protocols/kvXML.h"
 
@@ -53,9 +54,15 @@ public:
     // Raises EkvXMLException "Scanner not started" while inactive. State and
     // buffer carry over to the next line, so a token may span lines.
     void ParseLine(std::string_view vText, Integer vLine);
-    // Splits the text at CR, LF or CR LF (the breaks are not passed on) and
-    // parses the lines, numbered from 1. Ill-formed UTF-8 reads as U+FFFD.
+    // Splits the text at CR, LF or CR LF and parses the lines, numbered from
+    // 1, each with its line end read as LF (as XML reads line ends), so that
+    // texts keep their line breaks. Ill-formed UTF-8 reads as U+FFFD.
     void Parse(std::string_view vText);
+
+    // Raises EkvXMLParserException when the text read so far ends inside
+    // markup (a declaration, tag, comment, CDATA section, instruction) or
+    // with elements still open: a document cut short is never taken whole.
+    void CheckEnded() const;
 
     TkvScanState State() const { return FState; }
     Integer GetDepth() const { return FDepthIn - FDepthOut; }
@@ -99,7 +106,8 @@ private:
     // changes to Target.
     void BodyScan(std::string_view Text, size_t& Column, TkvScanState Target, std::string_view Terminator);
     // Skips white space; every other character must be the next one of Expected.
-    void StrictScan(std::string_view Text, Integer Line, size_t& Column, TkvScanState Target, std::string_view Expected);
+    void StrictScan(std::string_view Text, Integer Line, size_t& Column, TkvScanState Target,
+                    std::string_view Expected);
 
     void AddBuffer(std::string_view Text, TkvScanState NewState);
     // Leaving a state delivers its buffer; staying keeps collecting.
@@ -124,5 +132,7 @@ private:
     bool FCompleted = false;
     bool FStarted = false;
     bool FAtStart = true;
+    // The quote open in a start tag's attributes; a value may hold line breaks.
+    char FAttributeQuote = 0;
     Integer FMaxDepth = 0;
 };

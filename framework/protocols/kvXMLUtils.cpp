@@ -150,4 +150,63 @@ std::string URIToFileName(std::string_view URI) {
     return rtl::Utf16ToUtf8(result);
 }
 
+// --- XML characters and names ---------------------------------------------------
+
+namespace {
+
+bool IsNameStartChar(char32_t C) {
+    return C == ':' || (C >= 'A' && C <= 'Z') || C == '_' || (C >= 'a' && C <= 'z') || (C >= 0xC0 && C <= 0xD6) ||
+           (C >= 0xD8 && C <= 0xF6) || (C >= 0xF8 && C <= 0x2FF) || (C >= 0x370 && C <= 0x37D) ||
+           (C >= 0x37F && C <= 0x1FFF) || (C >= 0x200C && C <= 0x200D) || (C >= 0x2070 && C <= 0x218F) ||
+           (C >= 0x2C00 && C <= 0x2FEF) || (C >= 0x3001 && C <= 0xD7FF) || (C >= 0xF900 && C <= 0xFDCF) ||
+           (C >= 0xFDF0 && C <= 0xFFFD) || (C >= 0x10000 && C <= 0xEFFFF);
+}
+
+bool IsNameChar(char32_t C) {
+    return IsNameStartChar(C) || C == '-' || C == '.' || (C >= '0' && C <= '9') || C == 0xB7 ||
+           (C >= 0x300 && C <= 0x36F) || (C >= 0x203F && C <= 0x2040);
+}
+
+// The code point at Pos and Pos past it; Valid is false for an ill-formed sequence.
+char32_t DecodeAt(std::string_view Text, size_t& Pos, bool& Valid) {
+    const size_t start = Pos;
+    const char32_t code = rtl::Utf8Decode(Text, Pos);
+    Valid = code != 0xFFFD || Text.compare(start, 3, "\xEF\xBF\xBD") == 0;
+    return code;
+}
+
+} // namespace
+
+size_t FindNonXmlChar(std::string_view Text, char32_t& Code) {
+    size_t pos = 0;
+    while (pos < Text.size()) {
+        const auto byte = static_cast<unsigned char>(Text[pos]);
+        if (byte >= 0x20 && byte < 0x80) {
+            ++pos;
+            continue;
+        }
+        const size_t start = pos;
+        bool valid = true;
+        const char32_t code = byte < 0x80 ? (++pos, char32_t(byte)) : DecodeAt(Text, pos, valid);
+        if (!valid || !IsXmlChar(code)) {
+            Code = valid ? code : 0xFFFD;
+            return start;
+        }
+    }
+    return std::string_view::npos;
+}
+
+bool IsXmlName(std::string_view Name) {
+    if (Name.empty()) return false;
+    size_t pos = 0;
+    bool first = true;
+    while (pos < Name.size()) {
+        bool valid = true;
+        const char32_t code = DecodeAt(Name, pos, valid);
+        if (!valid || !(first ? IsNameStartChar(code) : IsNameChar(code))) return false;
+        first = false;
+    }
+    return true;
+}
+
 } // namespace kvXMLUtils

@@ -26,6 +26,20 @@ inline bool IsIdentifierChar(char C) {
     return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '-' || C == '.' ||
            C == ':' || C == '_';
 }
+// XML 1.0's Char production: TAB, LF, CR, U+0020-U+D7FF, U+E000-U+FFFD and
+// U+10000-U+10FFFF.
+constexpr bool IsXmlChar(char32_t C) {
+    return C == 0x9 || C == 0xA || C == 0xD || (C >= 0x20 && C <= 0xD7FF) || (C >= 0xE000 && C <= 0xFFFD) ||
+           (C >= 0x10000 && C <= 0x10FFFF);
+}
+// The byte offset of the first character of Text that XML does not allow (or
+// of the first ill-formed UTF-8 sequence), npos when all are allowed; Code
+// gets that character (U+FFFD for an ill-formed sequence).
+size_t FindNonXmlChar(std::string_view Text, char32_t& Code);
+// Whether Name matches XML 1.0's Name production (":" allowed, as qualified
+// names hold it).
+bool IsXmlName(std::string_view Name);
+
 // Left + S + Right; empty for an empty S.
 std::string Enclose(std::string_view S, std::string_view Left, std::string_view Right);
 // S without a leading Left and a trailing Right, each compared ignoring case.

@@ -1,7 +1,10 @@
 #include "framework/protocols/kvXMLWriter.h"
 
 #include "base/commons/kvUtils.h"
+#include "framework/protocols/kvXMLUtils.h"
 #include "platform/rtl/rtlUnicode.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -66,6 +69,7 @@ void TkvCustomXMLWriter::DoStop() {
 
 void TkvCustomXMLWriter::StartTag(const std::string& NameSpace, const std::string& Name) {
     const std::string name = Qualified(NameSpace, Name);
+    CheckName(name);
     FAttributesCount = 0;
     if (FSmart && FTaging && !FTabs.empty()) Break(OpenedCount());
     DoWriteStartTag(name);
@@ -76,6 +80,8 @@ void TkvCustomXMLWriter::StartTag(const std::string& NameSpace, const std::strin
 
 void TkvCustomXMLWriter::AddAttribute(const std::string& Name, const std::string& Value) {
     if (!FTagStarted) throw EkvXMLException("There is no tag started");
+    CheckName(Name);
+    CheckText(Value);
     if (!FSmart)
         WriteString(" ");
     else if (FBreaks)
@@ -130,6 +136,8 @@ std::string TkvCustomXMLWriter::CloseOpened(const std::string& Name) {
 
 void TkvCustomXMLWriter::CloseTag(const std::string& NameSpace, const std::string& Name) {
     std::string name = Qualified(NameSpace, Name);
+    // In smart mode the name is one that StartTag checked.
+    if (!FSmart) CheckName(name);
     if (FSmart) {
         name = CloseOpened(name);
         if (FTaging && !FTabs.empty()) Break(OpenedCount());
@@ -168,6 +176,7 @@ void TkvCustomXMLWriter::AddTag(const std::string& NameSpace, const std::string&
 
 void TkvCustomXMLWriter::AddText(const std::string& Value) {
     if (Value.empty()) return;
+    CheckText(Value);
     DoWriteText(Value);
     FTaging = false;
 }
@@ -181,11 +190,13 @@ void TkvCustomXMLWriter::AddText(const std::string& NameSpace, const std::string
 }
 
 void TkvCustomXMLWriter::AddComment(const std::string& Value) {
+    CheckText(Value);
     if (FSmart) WriteString(" ");
     DoWriteComment(Value);
 }
 
 void TkvCustomXMLWriter::AddCommentLine(const std::string& Value) {
+    CheckText(Value);
     if (FSmart && !FTabs.empty()) {
         WriteLine("");
         WriteString(GetIndents());
@@ -194,6 +205,7 @@ void TkvCustomXMLWriter::AddCommentLine(const std::string& Value) {
 }
 
 void TkvCustomXMLWriter::AddCDATA(const std::string& Value) {
+    CheckText(Value);
     if (FSmart && !FTabs.empty()) WriteString(GetIndents());
     DoWriteCDATA(Value);
 }
@@ -224,7 +236,49 @@ std::string CDATASections(const std::string& Text) {
     return result;
 }
 
+std::string CodeText(char32_t Code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(Code));
+    return text;
+}
+
+// The white space a parser would not keep as it is: all of it in an
+// attribute value (normalised to blanks), CR in text (line ends become LF).
+std::string ReferWhiteSpace(std::string Text, bool InAttribute) {
+    const char* const white = InAttribute ? "\t\n\r" : "\r";
+    size_t pos = Text.find_first_of(white);
+    if (pos == std::string::npos) return Text;
+    std::string result(Text, 0, pos);
+    for (; pos < Text.size(); ++pos) {
+        switch (Text[pos]) {
+        case '\t':
+            result += InAttribute ? "&#9;" : "\t";
+            break;
+        case '\n':
+            result += InAttribute ? "&#10;" : "\n";
+            break;
+        case '\r':
+            result += "&#13;";
+            break;
+        default:
+            result += Text[pos];
+        }
+    }
+    return result;
+}
+
 } // namespace
+
+void TkvXMLWriter::CheckName(const std::string& Name) const {
+    if (!kvXMLUtils::IsXmlName(Name)) throw EkvXMLException("Cannot write XML: \"" + Name + "\" is not an XML name");
+}
+
+void TkvXMLWriter::CheckText(std::string_view Text) const {
+    char32_t code = 0;
+    if (kvXMLUtils::FindNonXmlChar(Text, code) == std::string_view::npos) return;
+    if (code == 0xFFFD) throw EkvXMLException("Cannot write XML: the text is not well-formed UTF-8");
+    throw EkvXMLException("Cannot write XML: the text holds " + CodeText(code) + ", which XML does not allow");
+}
 
 void TkvXMLWriter::DoWriteStartTag(const std::string& Name) {
     WriteString("<" + Name);
@@ -232,7 +286,7 @@ void TkvXMLWriter::DoWriteStartTag(const std::string& Name) {
 
 void TkvXMLWriter::DoWriteAttribute(const std::string& Name, const std::string& Value) {
     // Always in double quotes: the escaped value holds none, whatever it begins with.
-    WriteString(Name + "=\"" + EntityEncode(Value) + "\"");
+    WriteString(Name + "=\"" + ReferWhiteSpace(EntityEncode(Value), true) + "\"");
 }
 
 void TkvXMLWriter::DoWriteStopTag(const std::string&, bool CloseIt) {
@@ -245,7 +299,11 @@ void TkvXMLWriter::DoWriteCloseTag(const std::string& Name) {
 
 void TkvXMLWriter::DoWriteText(const std::string& Value) {
     std::string encoded;
-    WriteString(Entities().RenderTo(Value, erwEncode, encoded) ? encoded : Value);
+    const bool changed = Entities().RenderTo(Value, erwEncode, encoded);
+    if (Value.find('\r') != std::string::npos)
+        WriteString(ReferWhiteSpace(changed ? encoded : Value, false));
+    else
+        WriteString(changed ? encoded : Value);
 }
 
 void TkvXMLWriter::DoWriteComment(const std::string& Value) {

@@ -54,10 +54,12 @@ public:
 
     // --- composite operations
     // Every name is written; a name without a value gets an empty value.
-    void OpenTag(const std::string& NameSpace, const std::string& Name, const TNames& AttNames,
-                 const TNames& AttValues, bool CloseIt);
+    void OpenTag(const std::string& NameSpace, const std::string& Name, const TNames& AttNames, const TNames& AttValues,
+                 bool CloseIt);
     void OpenTag(const std::string& Name) { OpenTag("", Name, TNames{}, TNames{}, false); }
-    void OpenTag(const std::string& NameSpace, const std::string& Name) { OpenTag(NameSpace, Name, TNames{}, TNames{}, false); }
+    void OpenTag(const std::string& NameSpace, const std::string& Name) {
+        OpenTag(NameSpace, Name, TNames{}, TNames{}, false);
+    }
     void OpenTag(const std::string& Name, const TNames& AttNames, const TNames& AttValues) {
         OpenTag("", Name, AttNames, AttValues, false);
     }
@@ -70,9 +72,11 @@ public:
     }
     // With a callback: the element around what the callback writes; without
     // one: an empty element.
-    void AddTag(const std::string& NameSpace, const std::string& Name, const TNames& AttNames,
-                const TNames& AttValues, const TCallback& vCallback);
-    void AddTag(const std::string& Name, const TCallback& vCallback) { AddTag("", Name, TNames{}, TNames{}, vCallback); }
+    void AddTag(const std::string& NameSpace, const std::string& Name, const TNames& AttNames, const TNames& AttValues,
+                const TCallback& vCallback);
+    void AddTag(const std::string& Name, const TCallback& vCallback) {
+        AddTag("", Name, TNames{}, TNames{}, vCallback);
+    }
     void AddTag(const std::string& NameSpace, const std::string& Name, const TCallback& vCallback) {
         AddTag(NameSpace, Name, TNames{}, TNames{}, vCallback);
     }
@@ -82,15 +86,16 @@ public:
     }
     // A wrapper element holding one text element.
     void AddTag(const std::string& NameSpace, const std::string& Name, const std::string& xNameSpace,
-                const std::string& xName, const std::string& xText, const TNames& xAttNames,
-                const TNames& xAttValues);
+                const std::string& xName, const std::string& xText, const TNames& xAttNames, const TNames& xAttValues);
     // Character data; nothing for an empty value.
     void AddText(const std::string& Value);
     // A complete text element; nothing at all, not even the element, for an
     // empty text.
     void AddText(const std::string& NameSpace, const std::string& TagName, const std::string& Text,
                  const TNames& AttNames, const TNames& AttValues);
-    void AddText(const std::string& TagName, const std::string& Text) { AddText("", TagName, Text, TNames{}, TNames{}); }
+    void AddText(const std::string& TagName, const std::string& Text) {
+        AddText("", TagName, Text, TNames{}, TNames{});
+    }
     void AddComment(const std::string& Value);
     void AddCommentLine(const std::string& Value);
     void AddCDATA(const std::string& Value);
@@ -130,6 +135,10 @@ protected:
     virtual void DoWriteText(const std::string& Value) = 0;
     virtual void DoWriteComment(const std::string& Value) = 0;
     virtual void DoWriteCDATA(const std::string& Value) = 0;
+    // Checks of what a call is about to write, made before it writes
+    // anything (a separator or a line break included); nothing by default.
+    virtual void CheckName(const std::string& /*Name*/) const {}
+    virtual void CheckText(std::string_view /*Text*/) const {}
 
     // The UTF-8 bytes of the text; the text and the stream's end of line.
     void WriteString(std::string_view S);
@@ -153,11 +162,16 @@ private:
     Integer FMaxLine = 40;
 };
 
-using TkvCustomXMLWriterClass = std::function<std::unique_ptr<TkvCustomXMLWriter>(TkvWrapperStream* Stream, bool Owned)>;
+using TkvCustomXMLWriterClass =
+    std::function<std::unique_ptr<TkvCustomXMLWriter>(TkvWrapperStream* Stream, bool Owned)>;
 
 // XML text. Attribute values are always written in double quotes with the
 // four entities escaped; CDATA content is written raw, a "]]>" inside split
 // over two sections; a comment never holds "--" or ends with "-".
+// XML text. Names must be XML names and every text XML characters (else
+// EkvXMLException, before anything of that call is written), so that what it
+// writes always parses. TAB, LF and CR in attribute values, and CR in text,
+// are written as character references, which a parser keeps as they are.
 class TkvXMLWriter : public TkvCustomXMLWriter {
 public:
     using TkvCustomXMLWriter::TkvCustomXMLWriter;
@@ -174,6 +188,8 @@ protected:
     void DoWriteText(const std::string& Value) override;
     void DoWriteComment(const std::string& Value) override;
     void DoWriteCDATA(const std::string& Value) override;
+    void CheckName(const std::string& Name) const override;
+    void CheckText(std::string_view Text) const override;
 };
 
 // The events as code statements: AddStartTag('name'); AddAttribute('n', 'v'); ...

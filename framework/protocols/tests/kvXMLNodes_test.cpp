@@ -85,7 +85,10 @@ TEST(kvXMLNodes, FormatXMLRewritesWhatItDoesNotKeep) {
         {"CDATA becomes escaped text", "<a><![CDATA[x<y]]></a>", "<a>x&lt;y</a>"},
         {"instructions and comments vanish", "<?xml version=\"1.0\"?><?pi x?><a><!--c--><b/></a>",
          "<a>\n  <b>\n  </b>\n</a>"},
-        {"other references keep their text", "<a t=\"&apos;\">&#65;</a>", "<a t=\"&amp;apos;\">&amp;#65;</a>"},
+        {"references are read", "<a t=\"&apos;&#9;\">&#65;&#x628;</a>", "<a t=\"'&#9;\">A\xD8\xA8</a>"},
+        {"attributes apart by any white space", "<a\tx = \"1\"\ny='2'\r\nz\n=\n\"3\"/>",
+         "<a x=\"1\" y=\"2\" z=\"3\">\n</a>"},
+        {"an attribute value over lines", "<a x=\"1\n2\"><b/></a>", "<a x=\"1&#10;2\">\n  <b>\n  </b>\n</a>"},
         {"text after the children", "<a>x<b>y</b>z</a>", "<a>\n  <b>y</b>xz</a>"},
         {"text trimmed", "<a>\n   x y \n</a>", "<a>x y</a>"},
         {"closing name not compared", "<a><b></c></a>", "<a>\n  <b>\n  </b>\n</a>"},
@@ -104,9 +107,66 @@ TEST(kvXMLNodes, ReaderErrors) {
     EXPECT_EQ(kvtest::MessageOf<EkvXMLException>([&] { nodes.LoadFromString("<b/>"); }), "There is not tag opened");
     TkvXMLNode comment(&nodes, nullptr);
     comment.SetKind(xmlnComment);
-    EXPECT_EQ(kvtest::MessageOf<EkvXMLException>(
-                  [&] { comment.Add(std::make_unique<TkvXMLNode>(&nodes, &comment)); }),
+    EXPECT_EQ(kvtest::MessageOf<EkvXMLException>([&] { comment.Add(std::make_unique<TkvXMLNode>(&nodes, &comment)); }),
               "You can not add child nodes to CDATA or Comment node");
+}
+
+// Every cut of a document short of its end is refused, whatever it ends in
+// (declaration, tag, attribute value, text, comment, CDATA, closing tag);
+// only the bare declaration and the whole document read.
+TEST(kvXMLNodes, DocumentsCutShortAreRefused) {
+    const std::string document =
+        std::string(OneLineInvoice)
+            .insert(std::string(OneLineInvoice).find("<cbc:ID>"), "<cbc:Note><![CDATA[a<b]]></cbc:Note>");
+    const size_t declarationEnd = document.find("?>") + 2;
+    for (size_t length = 1; length < document.size(); ++length) {
+        SCOPED_TRACE(document.substr(0, length));
+        const std::string cut = document.substr(0, length);
+        if (length == declarationEnd) {
+            EXPECT_NO_THROW(FormatXML(cut));
+            continue;
+        }
+        EXPECT_THROW(FormatXML(cut), EkvXMLParserException);
+    }
+    EXPECT_NO_THROW(FormatXML(document));
+    EXPECT_EQ(kvtest::MessageOf<EkvXMLParserException>([] { FormatXML("<a x=\"1></a>"); }),
+              "The XML text ends inside a start tag");
+    EXPECT_EQ(kvtest::MessageOf<EkvXMLParserException>([] { FormatXML("<a><b>x</b><c>y"); }),
+              "The XML text ends with the element \"c\" still open");
+}
+
+TEST(kvXMLNodes, FilesCutShortAreRefused) {
+    kvtest::TempDir dir;
+    const std::string file = dir.File("cut.xml");
+    const std::string document = FormatXML(OneLineInvoice);
+    {
+        TFileStream stream(file, fmCreate);
+        stream.WriteBuffer(document.data(), static_cast<int64_t>(document.size() / 2));
+    }
+    TkvXMLNodes nodes;
+    EXPECT_THROW(nodes.LoadFromFile(file), EkvXMLParserException);
+}
+
+// The writer puts a line break of an attribute value as a reference, but
+// other writers leave it raw: read from a file, such a value must not take
+// the rest of the document with it.
+TEST(kvXMLNodes, AnAttributeValueWithALineBreakKeepsTheRestOfAFile) {
+    kvtest::TempDir dir;
+    const std::string file = dir.File("break.xml");
+    const std::string document =
+        "<?xml version=\"1.0\"?>\n<a x=\"first\nsecond\" y='>'>\n  <b k=\"1\"/>\n  <c>t</c>\n</a>\n";
+    {
+        TFileStream stream(file, fmCreate);
+        stream.WriteBuffer(document.data(), static_cast<int64_t>(document.size()));
+    }
+    TkvXMLNodes nodes;
+    nodes.LoadFromFile(file);
+    ASSERT_NE(nodes.Root(), nullptr);
+    EXPECT_EQ(nodes.Root()->Attributes().Values("x"), "first\nsecond");
+    EXPECT_EQ(nodes.Root()->Attributes().Values("y"), ">");
+    ASSERT_EQ(nodes.Root()->Count(), 2);
+    EXPECT_EQ(nodes.Root()->Item(0)->Attributes().Values("k"), "1");
+    EXPECT_EQ(nodes.Root()->Item(1)->Value(), "t");
 }
 
 TEST(kvXMLNodes, ItemsAndGetAttribute) {

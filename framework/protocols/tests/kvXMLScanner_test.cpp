@@ -86,22 +86,33 @@ TEST(kvXMLScanner, TokensOfDocuments) {
         Tokens Expected;
     };
     const Case cases[] = {
-        {"adjacent tags give empty text", "<a><b/></a>",
+        {"adjacent tags give empty text",
+         "<a><b/></a>",
          {"open:a", "attrs:", "text:", "open:b", "attrs:", "close:b", "text:", "close:a"}},
-        {"entities decoded in text, not in attributes", "<a t=\"&lt;\">&amp;lt;&#65;</a>",
-         {"open:a", "attrs: t=\"&lt;\"", "text:&lt;&#65;", "close:a"}},
-        {"start tag over lines", "<a\n x=\"1\"\n y='2'>t</a>",
-         {"open:a", "attrs: x=\"1\" y='2'", "text:t", "close:a"}},
+        {"references decoded in text, not in attributes",
+         "<a t=\"&lt;\">&amp;lt;&#65;&#x628;&apos;&#1;&#xZ;</a>",
+         {"open:a", "attrs: t=\"&lt;\"", "text:&lt;A\xD8\xA8'&#1;&#xZ;", "close:a"}},
+        {"start tag over lines",
+         "<a\n x=\"1\"\r\n y='2'>t</a>",
+         {"open:a", "attrs:\n x=\"1\"\n y='2'", "text:t", "close:a"}},
+        {"attribute value over lines",
+         "<a x=\"1\n>2\"><b/></a>",
+         {"open:a", "attrs: x=\"1\n>2\"", "text:", "open:b", "attrs:", "close:b", "text:", "close:a"}},
+        {"text keeps its line breaks", "<a>x\r\ny\rz\n</a>", {"open:a", "attrs:", "text:x\ny\nz\n", "close:a"}},
         {"quoted > and / stay in attributes", "<a x=\"1>2\" y='/'/>", {"open:a", "attrs: x=\"1>2\" y='/'", "close:a"}},
-        {"comment, CDATA and instruction over lines", "<a><!-- c\nd --><![CDATA[x<\n]]><?pi\n?></a>",
-         {"open:a", "attrs:", "text:", "comment: cd ", "text:", "cdata:x<", "text:", "text:", "close:a"}},
+        {"comment, CDATA and instruction over lines",
+         "<a><!-- c\nd --><![CDATA[x<\n]]><?pi\n?></a>",
+         {"open:a", "attrs:", "text:", "comment: c\nd ", "text:", "cdata:x<\n", "text:", "text:", "close:a"}},
         {"name is the identifier run", "<a%b></a>", {"open:a", "attrs:%b", "text:", "close:a"}},
-        {"text after a closing tag inside an element", "<a><b>x</b>y</a>",
+        {"text after a closing tag inside an element",
+         "<a><b>x</b>y</a>",
          {"open:a", "attrs:", "text:", "open:b", "attrs:", "text:x", "close:b", "text:y", "close:a"}},
-        {"doctype in the prolog is skipped", "<!DOCTYPE a SYSTEM \"http://127.0.0.1:9/x.dtd\"><a>&x;</a>",
+        {"doctype in the prolog is skipped",
+         "<!DOCTYPE a SYSTEM \"http://127.0.0.1:9/x.dtd\"><a>&x;</a>",
          {"open:a", "attrs:", "text:&x;", "close:a"}},
         {"byte-order mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?><a/>", {"open:a", "attrs:", "close:a"}},
-        {"empty element at the very end", "<r><a/></r>",
+        {"empty element at the very end",
+         "<r><a/></r>",
          {"open:r", "attrs:", "text:", "open:a", "attrs:", "close:a", "text:", "close:r"}},
         {"Arabic text", "<a>\xD9\x86\xD8\xB5</a>", {"open:a", "attrs:", "text:\xD9\x86\xD8\xB5", "close:a"}},
     };
@@ -146,6 +157,39 @@ TEST(kvXMLScanner, ErrorCarriesLineAndColumn) {
     } catch (const EkvXMLParserException& e) {
         EXPECT_EQ(e.Line(), 3);
         EXPECT_EQ(e.Column(), 4);
+    }
+}
+
+TEST(kvXMLScanner, TextCutShortIsNeverTakenWhole) {
+    struct Case {
+        const char* Text;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\"", "The XML text ends inside the XML declaration"},
+        {"<a x=\"1></a>", "The XML text ends inside a start tag"},
+        {"<a><b", "The XML text ends inside a start tag"},
+        {"<a></a", "The XML text ends inside a closing tag"},
+        {"<a><!-- c -", "The XML text ends inside a comment"},
+        {"<a><![CDATA[x]]", "The XML text ends inside a CDATA section"},
+        {"<a><?pi", "The XML text ends inside a processing instruction"},
+        {"<!DOCTYPE a", "The XML text ends inside a markup declaration"},
+        {"<a><b>x</b>", "The XML text ends with 1 element still open"},
+        {"<a><b><c/>", "The XML text ends with 2 elements still open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TScanRecorder scanner;
+        scanner.Start();
+        scanner.Parse(c.Text);
+        EXPECT_EQ(kvtest::MessageOf<EkvXMLParserException>([&] { scanner.CheckEnded(); }), c.Message);
+    }
+    for (const char* whole : {"", "<a/>", "<?xml version=\"1.0\"?>\n<a>x</a>\n", "<a><!--c--></a><!-- after -->"}) {
+        SCOPED_TRACE(whole);
+        TScanRecorder scanner;
+        scanner.Start();
+        scanner.Parse(whole);
+        EXPECT_NO_THROW(scanner.CheckEnded());
     }
 }
 

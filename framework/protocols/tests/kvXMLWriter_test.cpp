@@ -1,7 +1,10 @@
 #include "framework/protocols/kvXMLWriter.h"
 
+#include "framework/protocols/kvXMLNodes.h"
 #include "framework/protocols/tests/kvXMLTesting.h"
+#include "platform/rtl/rtlStreams.h"
 #include "testing/kvRaisedMessage.h"
+#include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +79,9 @@ TEST(kvXMLWriter, LongAttributeMovesToTheNextLine) {
         TkvCustomXMLWriter& w = *out.Writer;
         w.SetBreaks(c.Breaks);
         w.Start();
-        w.AddTag("", "R", [&] { w.AddTag("", "E", TNames{"a", "b", "c"}, TNames{longValue, fortyChars, longValue}, nullptr); });
+        w.AddTag("", "R", [&] {
+            w.AddTag("", "E", TNames{"a", "b", "c"}, TNames{longValue, fortyChars, longValue}, nullptr);
+        });
         w.Stop();
         EXPECT_EQ(out.Text(), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n" + c.Expected);
     }
@@ -120,8 +125,7 @@ TEST(kvXMLWriter, OutsideSmartModeClosingIsUncheckedAndOnOneLine) {
     w.AddText("cbc", "Name", "X", {}, {});
     w.CloseTag("cbc", "ID");
     w.Stop();
-    EXPECT_EQ(out.Text(),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<cac:Party><cbc:Name>X</cbc:Name></cbc:ID>");
+    EXPECT_EQ(out.Text(), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<cac:Party><cbc:Name>X</cbc:Name></cbc:ID>");
 }
 
 TEST(kvXMLWriter, DeclarationKeepsHeaderLinesAndChangesOnlyTheDeclaredCharset) {
@@ -174,7 +178,9 @@ TEST(kvXMLWriter, DocumentsPassXmllint) {
     };
     const Case cases[] = {
         {"apostrophe value",
-         [](TkvCustomXMLWriter& w) { w.AddTag("", "e", TNames{"a", "b"}, TNames{"'x", "it's \"q\""}, nullptr); },
+         [](TkvCustomXMLWriter& w) {
+             w.AddTag("", "e", TNames{"a", "b"}, TNames{"'x", "it's \"q\""}, nullptr);
+         },
          "<e a=\"'x\" b=\"it's &quot;q&quot;\"></e>"},
         {"CDATA with ]]>", [](TkvCustomXMLWriter& w) { w.AddTag("", "e", [&] { w.AddCDATA("a]]>b&c<d"); }); },
          "<e>  a]]&gt;b&amp;c&lt;d\n</e>"},
@@ -197,6 +203,96 @@ TEST(kvXMLWriter, DocumentsPassXmllint) {
             }
         }
     }
+}
+
+// Values with white space a parser would change, markup characters and
+// Arabic: xmllint reads each back as written, and so do both loaders of the
+// node tree.
+TEST(kvXMLWriter, WhatItWritesReadsBackEqual) {
+    KV_REQUIRE_XMLLINT();
+    const char* const values[] = {
+        "tab\there",
+        "line\nbreak",
+        "cr\rhere and crlf\r\nthere",
+        "  blanks kept inside  ",
+        "& < > \" ' ]]>",
+        "\xD9\x81\xD8\xA7\xD8\xAA\xD9\x88\xD8\xB1\xD8\xA9 \xF0\x9F\x98\x80",
+        "&amp; &#65; as text",
+    };
+    kvtest::TempDir dir;
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        TWriterOver<> out(true);
+        out.Writer->Start();
+        out.Writer->AddText("", "r", value, TNames{"a"}, TNames{value});
+        out.Writer->Stop();
+        const std::string document = out.Text();
+        ASSERT_EQ(Lint(document).Status, 0) << document;
+        EXPECT_EQ(Lint(document, {"--xpath", "string(/r/@a)"}).Output, std::string(value) + "\n") << document;
+        EXPECT_EQ(Lint(document, {"--xpath", "string(/r)"}).Output, std::string(value) + "\n") << document;
+
+        TkvXMLNodes fromString;
+        fromString.LoadFromString(document);
+        const std::string file = dir.File("value.xml");
+        {
+            TFileStream stream(file, fmCreate);
+            stream.WriteBuffer(document.data(), static_cast<int64_t>(document.size()));
+        }
+        TkvXMLNodes fromFile;
+        fromFile.LoadFromFile(file);
+        for (const TkvXMLNodes* nodes : {&fromString, &fromFile}) {
+            ASSERT_NE(nodes->Root(), nullptr);
+            EXPECT_EQ(nodes->Root()->Attributes().Values("a"), value);
+            // The stream reader keeps a file's CR LF as it stands; the text itself came as references.
+            EXPECT_EQ(nodes->Root()->Value(), value);
+        }
+    }
+}
+
+TEST(kvXMLWriter, RefusesWhatXMLCannotHold) {
+    struct Case {
+        const char* Title;
+        std::function<void(TkvCustomXMLWriter&)> Call;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {"control character in text",
+         [](TkvCustomXMLWriter& w) {
+             w.AddText("a\x01"
+                       "b");
+         },
+         "Cannot write XML: the text holds U+0001, which XML does not allow"},
+        {"NUL in an attribute", [](TkvCustomXMLWriter& w) { w.AddAttribute("a", std::string("x\0y", 3)); },
+         "Cannot write XML: the text holds U+0000, which XML does not allow"},
+        {"vertical tab in a comment", [](TkvCustomXMLWriter& w) { w.AddComment("a\vb"); },
+         "Cannot write XML: the text holds U+000B, which XML does not allow"},
+        {"U+FFFE in CDATA", [](TkvCustomXMLWriter& w) { w.AddCDATA("\xEF\xBF\xBE"); },
+         "Cannot write XML: the text holds U+FFFE, which XML does not allow"},
+        {"ill-formed UTF-8", [](TkvCustomXMLWriter& w) { w.AddText("\xC3\x28"); },
+         "Cannot write XML: the text is not well-formed UTF-8"},
+        {"name starting with a digit", [](TkvCustomXMLWriter& w) { w.StartTag("1a"); },
+         "Cannot write XML: \"1a\" is not an XML name"},
+        {"attribute name with a blank", [](TkvCustomXMLWriter& w) { w.AddAttribute("a b", "1"); },
+         "Cannot write XML: \"a b\" is not an XML name"},
+        {"empty attribute name", [](TkvCustomXMLWriter& w) { w.AddAttribute("", "1"); },
+         "Cannot write XML: \"\" is not an XML name"},
+        {"markup in a name", [](TkvCustomXMLWriter& w) { w.StartTag("a><b"); },
+         "Cannot write XML: \"a><b\" is not an XML name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Title);
+        TWriterOver<> out(false);
+        out.Writer->Start();
+        out.Writer->StartTag("r");
+        const std::string before = out.Text();
+        EXPECT_EQ(kvtest::MessageOf<EkvXMLException>([&] { c.Call(*out.Writer); }), c.Message);
+        EXPECT_EQ(out.Text(), before) << "nothing of the refused call is written";
+    }
+    TWriterOver<> out(false);
+    out.Writer->Start();
+    EXPECT_NO_THROW(out.Writer->AddTag("cbc", "ID", TNames{"xml:lang", "\xD8\xB1\xD9\x82\xD9\x85"},
+                                       TNames{"ar", "\xF0\x9F\x98\x80"}, nullptr));
+    EXPECT_NO_THROW(out.Writer->AddTag("", "\xD9\x81\xD8\xA7\xD8\xAA\xD9\x88\xD8\xB1\xD8\xA9", nullptr));
 }
 
 TEST(kvXMLWriter, CommentTextIsKeptApartFromItsMarkup) {

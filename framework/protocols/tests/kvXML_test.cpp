@@ -109,8 +109,9 @@ TEST(kvXML, FilerStartsAndStopsInTurn) {
 }
 
 TEST(kvXML, FilerNeedsAStream) {
-    EXPECT_EQ(kvtest::MessageOf<EkvXMLException>([] { TTestFiler filer(static_cast<TkvWrapperStream*>(nullptr), true); }),
-              "Stream is nil");
+    EXPECT_EQ(
+        kvtest::MessageOf<EkvXMLException>([] { TTestFiler filer(static_cast<TkvWrapperStream*>(nullptr), true); }),
+        "Stream is nil");
     EXPECT_THROW(TTestFiler("/nonexistent/file.xml"), EFOpenError);
 }
 
@@ -142,7 +143,12 @@ TEST(kvXML, AttributeTextCases) {
         {"a=\"x y\"", "a", "x y", 1},
         {"a='it \"is\"'", "a", "it \"is\"", 1},
         {"\r\n  id=\"7\"  ", "id", "7", 1},
-        {"a=\"1\"\tb=\"2\"", "a", "1\"\tb=\"2", 1},
+        {"a=\"1\"\tb=\"2\"", "a", "1", 2},
+        {"x = \"1\"", "x", "1", 1},
+        {"\tx\n=\r\n'1'\ny=\"2\"", "x", "1", 2},
+        {"a=\"line\nbreak\" b='x y'", "a", "line\nbreak", 2},
+        {"a=\"1\"b=\"2\"", "a", "1", 2},
+        {"a=unquoted b=2", "a", "unquoted", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -152,6 +158,32 @@ TEST(kvXML, AttributeTextCases) {
         EXPECT_EQ(list[0]->Name(), c.Name);
         EXPECT_EQ(list[0]->Value(), c.Value);
     }
+}
+
+TEST(kvXML, ReadersDecodeReferencesInOnePass) {
+    struct Case {
+        const char* Text;
+        const char* Decoded;
+    };
+    const Case cases[] = {
+        {"a &amp; b &lt;c&gt; &quot;q&quot;", "a & b <c> \"q\""},
+        {"&apos;x&apos;", "'x'"},
+        {"&#65;&#x42;&#X43;&#x628;&#128512;", "AB&#X43;\xD8\xA8\xF0\x9F\x98\x80"},
+        {"&#9;&#10;&#13;", "\t\n\r"},
+        {"&amp;#65; stays a text", "&#65; stays a text"},
+        {"&#0; &#1; &#xD800; &#xFFFE; &#x110000; not XML characters",
+         "&#0; &#1; &#xD800; &#xFFFE; &#x110000; not XML characters"},
+        {"&#; &#x; &#65 &unknown; & alone", "&#; &#x; &#65 &unknown; & alone"},
+        {"no references", "no references"},
+    };
+    const TkvXMLEntities entities;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(entities.DecodeReferences(c.Text), c.Decoded);
+    }
+    std::string untouched = "kept";
+    EXPECT_FALSE(entities.DecodeReferencesTo("plain", untouched));
+    EXPECT_EQ(untouched, "kept");
 }
 
 TEST(kvXML, AttributeValuesByNameIgnoreCase) {
