@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -55,7 +56,8 @@ std::string RunOk(const std::vector<std::string>& Args, const std::string& Input
 }
 
 std::string Trimmed(std::string Text) {
-    while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r')) Text.pop_back();
+    while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r'))
+        Text.pop_back();
     return Text;
 }
 
@@ -133,12 +135,12 @@ protected:
         prmEInvoices::SetZatcaLibName(""); // the library beside the program
         MakeKey("ca.key", "secp256k1");
         RunOk({"openssl", "req", "-x509", "-new", "-key", Dir.File("ca.key"), "-subj",
-             "/DC=local/DC=example/CN=Test-SubCA-1", "-days", "3650", "-sha256", "-out", Dir.File("ca.pem")});
+               "/DC=local/DC=example/CN=Test-SubCA-1", "-days", "3650", "-sha256", "-out", Dir.File("ca.pem")});
         MakeKey("signer.key", "secp256k1");
         RunOk({"openssl", "req", "-new", "-key", Dir.File("signer.key"), "-subj", "/C=SA/O=Seller/CN=EGS-1", "-out",
-             Dir.File("signer.csr")});
+               Dir.File("signer.csr")});
         RunOk({"openssl", "x509", "-req", "-in", Dir.File("signer.csr"), "-CA", Dir.File("ca.pem"), "-CAkey",
-             Dir.File("ca.key"), "-set_serial", Serial, "-days", "365", "-sha256", "-out", Dir.File("signer.pem")});
+               Dir.File("ca.key"), "-set_serial", Serial, "-days", "365", "-sha256", "-out", Dir.File("signer.pem")});
         RunOk({"openssl", "pkey", "-in", Dir.File("signer.key"), "-pubout", "-out", Dir.File("signer.pub")});
     }
 
@@ -218,8 +220,8 @@ TEST_F(TSignerTest, PeersRecomputeTheHashAndVerifyTheSignature) {
     EXPECT_EQ(certificate, PemBody("signer.pem"));
     WriteFile(Dir.File("doc.pem"), "-----BEGIN CERTIFICATE-----\n" + certificate + "\n-----END CERTIFICATE-----\n");
     RunOk({"openssl", "x509", "-in", Dir.File("doc.pem"), "-pubkey", "-noout", "-out", Dir.File("doc.pub")});
-    EXPECT_EQ(RunOk({"openssl", "dgst", "-sha256", "-verify", Dir.File("doc.pub"), "-signature", Dir.File("signature.der"),
-                   Dir.File("hash.bin")}),
+    EXPECT_EQ(RunOk({"openssl", "dgst", "-sha256", "-verify", Dir.File("doc.pub"), "-signature",
+                     Dir.File("signature.der"), Dir.File("hash.bin")}),
               "Verified OK\n");
     EXPECT_EQ(qr.at(8), RunOk({"openssl", "pkey", "-pubin", "-in", Dir.File("doc.pub"), "-outform", "DER"}));
     EXPECT_EQ(qr.at(9), CertificateSignatureBytes(Dir.File("doc.pem")));
@@ -235,22 +237,48 @@ TEST_F(TSignerTest, SignedPropertiesCarryTheCertificate) {
     REQUIRE_PEERS();
     TInvoice invoice;
     const std::string signedXML = Signed(invoice);
-    const std::string cert = "//xades:SignedProperties/xades:SignedSignatureProperties/xades:SigningCertificate/xades:Cert";
+    const std::string cert =
+        "//xades:SignedProperties/xades:SignedSignatureProperties/xades:SigningCertificate/xades:Cert";
     EXPECT_EQ(Select(signedXML, cert + "/xades:IssuerSerial/ds:X509IssuerName"),
               "CN=Test-SubCA-1, DC=example, DC=local");
     EXPECT_EQ(Select(signedXML, cert + "/xades:IssuerSerial/ds:X509SerialNumber"), Serial);
     // The authority's digest form: SHA-256 of the certificate's Base64 text, as hex, in Base64.
-    const std::string hex =
-        Trimmed(RunOk({"sh", "-c", "openssl dgst -sha256 -r | cut -c1-64"}, PemBody("signer.pem")));
+    const std::string hex = Trimmed(RunOk({"sh", "-c", "openssl dgst -sha256 -r | cut -c1-64"}, PemBody("signer.pem")));
     EXPECT_EQ(Select(signedXML, cert + "/xades:CertDigest/ds:DigestValue"), Base64Of(hex));
     const std::string time = Select(signedXML, "//xades:SignedProperties//xades:SigningTime");
     EXPECT_EQ(time.size(), 20u) << time;
     EXPECT_EQ(time.back(), 'Z');
 }
 
+// The form the portal hashes the signed properties in: the element's text
+// as the document holds it, xmlns:xades on it and xmlns:ds first on each ds:
+// element. Made here with sed and digested by openssl.
+std::string PeerSignedPropertiesDigest(const std::string& Signed) {
+    const size_t start = Signed.find("<xades:SignedProperties");
+    const std::string close = "</xades:SignedProperties>";
+    const size_t end = Signed.find(close);
+    if (start == std::string::npos || end == std::string::npos) return "no xades:SignedProperties";
+    const std::string element = Signed.substr(start, end + close.size() - start);
+    const std::string declared =
+        RunOk({"sed", "-e", "s|<xades:SignedProperties |&xmlns:xades=\"http://uri.etsi.org/01903/v1.3.2#\" |", "-e",
+               "s|<ds:[A-Za-z0-9]*|& xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"|g"},
+              element);
+    const std::string hex = Trimmed(RunOk({"sh", "-c", "openssl dgst -sha256 -r | cut -c1-64"}, declared));
+    return Base64Of(hex);
+}
+
+// The folder of the authority's published samples, beside the repository.
+std::string SamplesFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path folder = program.parent_path() / "../../../shared/vectors/einvoice";
+    return std::filesystem::is_directory(folder, error) ? folder.lexically_normal().string() : "";
+}
+
 // xmlsec1 signs a copy whose filters are written as the XPath filter meant
-// them, and registers the signed properties' Id: its digests are ours (the
-// signed-properties digest in the authority's hex form).
+// them, and registers the signed properties' Id: its invoice digest is ours.
+// The signed-properties digest is the portal's form, not xmlsec1's inclusive
+// canonical one.
 TEST_F(TSignerTest, XmlsecGivesTheSameDigests) {
     REQUIRE_PEERS();
     TInvoice invoice;
@@ -264,15 +292,53 @@ TEST_F(TSignerTest, XmlsecGivesTheSameDigests) {
     }
     WriteFile(Dir.File("template.xml"), Edit(signedXML, edits));
     RunOk({"xmlsec1", "--sign", "--privkey-pem", Dir.File("signer.key"), "--id-attr:Id",
-         "http://uri.etsi.org/01903/v1.3.2#:SignedProperties", "--output", Dir.File("xmlsec.xml"),
-         Dir.File("template.xml")});
+           "http://uri.etsi.org/01903/v1.3.2#:SignedProperties", "--output", Dir.File("xmlsec.xml"),
+           Dir.File("template.xml")});
     const std::string peer = ReadFile(Dir.File("xmlsec.xml"));
     const std::string reference = "//ds:Signature/ds:SignedInfo/ds:Reference";
     EXPECT_EQ(Select(peer, reference + "[@Id='invoiceSignedData']/ds:DigestValue"),
               Select(signedXML, reference + "[@Id='invoiceSignedData']/ds:DigestValue"));
-    const std::string peerProperties = Select(peer, reference + "[@URI='#xadesSignedProperties']/ds:DigestValue");
-    const std::string hex = Trimmed(RunOk({"sh", "-c", "base64 -d | od -An -tx1 | tr -d ' \\n'"}, peerProperties));
-    EXPECT_EQ(Select(signedXML, reference + "[@URI='#xadesSignedProperties']/ds:DigestValue"), Base64Of(hex));
+    EXPECT_EQ(Select(signedXML, reference + "[@URI='#xadesSignedProperties']/ds:DigestValue"),
+              PeerSignedPropertiesDigest(signedXML));
+}
+
+// The authority's eight signed samples: the validator finds their hashes,
+// signatures, certificate digests and signed-properties digests as they
+// carry them, and their QR texts (tag 8 on standard documents too, tag 9
+// on simplified ones only) as it would write them, but for the sample whose
+// QR total is the payable amount after rounding.
+TEST_F(TSignerTest, TheAuthoritysSamplesValidate) {
+    REQUIRE_PEERS();
+    const std::string folder = SamplesFolder();
+    if (folder.empty()) GTEST_SKIP() << "the published samples (shared/vectors/einvoice) are not beside the repository";
+    const char* const samples[] = {
+        "Simplified_Invoice.xml",    "Simplified_Credit_Note.xml",
+        "Simplified_Debit_Note.xml", "Simplified Tax Invoice with Zero Rated Item.xml",
+        "Standard_Invoice.xml",      "Standard_Credit_Note.xml",
+        "Standard_Debit_Note.xml",   "Standard Invoice with Payable Rounding Adjustment.xml",
+    };
+    TInvoice invoice;
+    for (const char* sample : samples) {
+        SCOPED_TRACE(sample);
+        const std::string document = ReadFile(folder + "/" + sample);
+        ASSERT_FALSE(document.empty());
+        const std::string properties = "//ds:Reference[@URI='#xadesSignedProperties']/ds:DigestValue";
+        EXPECT_EQ(PeerSignedPropertiesDigest(document), Select(document, properties));
+        const bool standard = std::string(sample).starts_with("Standard");
+        const std::map<int, std::string> qr = QRFields(
+            Select(document, "//cac:AdditionalDocumentReference[cbc:ID='QR']//cbc:EmbeddedDocumentBinaryObject"));
+        EXPECT_EQ(qr.size(), standard ? 8u : 9u);
+
+        std::unique_ptr<TDON_Value> answer = invoice.Writer()->ValidateXMLJson(document);
+        const std::string text = kvDON::JsonSaveString(answer.get(), {sroCompact});
+        if (std::string(sample).find("Rounding") == std::string::npos) {
+            EXPECT_NE(text.find(R"("IsValid":true)"), std::string::npos) << text;
+            continue;
+        }
+        EXPECT_EQ(text.find("The signed-properties digest does not match"), std::string::npos) << text;
+        EXPECT_EQ(text.find("The invoice digest does not match"), std::string::npos) << text;
+        EXPECT_EQ(text.find("The signature does not verify"), std::string::npos) << text;
+    }
 }
 
 TEST_F(TSignerTest, TheLibraryValidatesWhatItSignedAndCatchesAChange) {
@@ -312,10 +378,17 @@ TEST_F(TSignerTest, SallaQRExample) {
     FillInvoice(invoice);
     const std::string document =
         Edit(invoice.Writer()->UnsignedXML(),
-             {"-u", "/*/cac:AccountingSupplierParty//cac:PartyLegalEntity/cbc:RegistrationName", "-v", "Salla", "-u",
-              "/*/cac:AccountingSupplierParty//cac:PartyTaxScheme/cbc:CompanyID", "-v", "1234567891", "-u",
-              "/*/cbc:IssueDate", "-v", "2021-07-12", "-u", "/*/cbc:IssueTime", "-v", "14:25:09Z", "-u",
-              "/*/cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount", "-v", "100.00", "-u", "/*/cac:TaxTotal[1]/cbc:TaxAmount",
+             {"-u", "/*/cac:AccountingSupplierParty//cac:PartyLegalEntity/cbc:RegistrationName",
+              "-v", "Salla",
+              "-u", "/*/cac:AccountingSupplierParty//cac:PartyTaxScheme/cbc:CompanyID",
+              "-v", "1234567891",
+              "-u", "/*/cbc:IssueDate",
+              "-v", "2021-07-12",
+              "-u", "/*/cbc:IssueTime",
+              "-v", "14:25:09Z",
+              "-u", "/*/cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount",
+              "-v", "100.00",
+              "-u", "/*/cac:TaxTotal[1]/cbc:TaxAmount",
               "-v", "15.00"});
     std::unique_ptr<TDON_Value> answer = invoice.Writer()->SignXMLJson(document);
     const TDON_Value* qr = TDON_Value::Values(answer.get(), "QR");
@@ -323,7 +396,8 @@ TEST_F(TSignerTest, SallaQRExample) {
     std::map<int, std::string> fields = QRFields(qr->ToString());
     fields.erase(fields.upper_bound(5), fields.end()); // the guide's example has tags 1 to 5
     std::vector<std::string> values;
-    for (const auto& field : fields) values.push_back(field.second);
+    for (const auto& field : fields)
+        values.push_back(field.second);
     EXPECT_EQ(prmClasses::prmTextTLV(values),
               "AQVTYWxsYQIKMTIzNDU2Nzg5MQMUMjAyMS0wNy0xMlQxNDoyNTowOVoEBjEwMC4wMAUFMTUuMDA=");
 }
@@ -335,9 +409,7 @@ TEST_F(TSignerTest, QRValuesCountBytesAndOver255AreRefused) {
         std::string Name;
         bool Signed;
     } cases[] = {
-        {arabic, true},
-        {std::string(255, 'a'), true},
-        {std::string(254, 'a') + "\xd8\xb4", false}, // 256 bytes
+        {arabic, true}, {std::string(255, 'a'), true}, {std::string(254, 'a') + "\xd8\xb4", false}, // 256 bytes
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name.size());
@@ -405,6 +477,7 @@ TEST_F(TSignerTest, ADocumentChainedToAnotherInvoiceIsRefused) {
     EXPECT_NE(answer.find("The document's previous-invoice hash differs from the request's PIH"), std::string::npos)
         << answer;
     const std::string chained = invoice.Writer()->UnsignedXML();
-    EXPECT_NE(kvDON::JsonSaveString(invoice.Writer()->SignXMLJson(chained).get(), {sroCompact}).find(R"("IsValid":true)"),
-              std::string::npos);
+    EXPECT_NE(
+        kvDON::JsonSaveString(invoice.Writer()->SignXMLJson(chained).get(), {sroCompact}).find(R"("IsValid":true)"),
+        std::string::npos);
 }

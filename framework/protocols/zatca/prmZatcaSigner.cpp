@@ -256,6 +256,57 @@ TXmlDoc ParseDocument(std::string_view Text) {
     return document;
 }
 
+const char* const XadesNamespace = "xmlns:xades=\"http://uri.etsi.org/01903/v1.3.2#\"";
+const char* const DsNamespace = "xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"";
+
+// The serialised element with xmlns:xades on xades:SignedProperties and
+// xmlns:ds on every ds: element, each first among the attributes, unless the
+// tag declares it already. Markup other than tags is passed over whole.
+std::string DeclareSignatureNamespaces(const std::string& Element) {
+    std::string result;
+    result.reserve(Element.size() + 2048);
+    size_t pos = 0;
+    while (pos < Element.size()) {
+        const size_t open = Element.find('<', pos);
+        if (open == std::string::npos) break;
+        const std::string_view rest = std::string_view(Element).substr(open);
+        size_t end = std::string::npos;
+        if (rest.starts_with("<!--"))
+            end = Element.find("-->", open);
+        else if (rest.starts_with("<![CDATA["))
+            end = Element.find("]]>", open);
+        else if (rest.starts_with("<?"))
+            end = Element.find("?>", open);
+        if (end != std::string::npos || rest.starts_with("</") || rest.starts_with("<!") || rest.starts_with("<?")) {
+            const size_t next = end == std::string::npos ? open + 1 : end;
+            result.append(Element, pos, next - pos);
+            pos = next;
+            continue;
+        }
+        size_t nameEnd = open + 1;
+        while (nameEnd < Element.size() && Element[nameEnd] != ' ' && Element[nameEnd] != '>' &&
+               Element[nameEnd] != '/' && Element[nameEnd] != '\t' && Element[nameEnd] != '\n' &&
+               Element[nameEnd] != '\r')
+            ++nameEnd;
+        const std::string_view name = std::string_view(Element).substr(open + 1, nameEnd - open - 1);
+        const size_t tagEnd = Element.find('>', nameEnd);
+        const std::string_view tag = std::string_view(Element).substr(open, tagEnd - open);
+        result.append(Element, pos, nameEnd - pos);
+        const char* declaration = nullptr;
+        if (name == "xades:SignedProperties" && tag.find("xmlns:xades=") == std::string_view::npos)
+            declaration = XadesNamespace;
+        else if (name.starts_with("ds:") && tag.find("xmlns:ds=") == std::string_view::npos)
+            declaration = DsNamespace;
+        if (declaration != nullptr) {
+            result += ' ';
+            result += declaration;
+        }
+        pos = nameEnd;
+    }
+    result.append(Element, pos, std::string::npos);
+    return result;
+}
+
 class TDocument {
 public:
     explicit TDocument(xmlDocPtr Document) : FDocument(Document), FContext(xmlXPathNewContext(Document)) {
@@ -324,8 +375,8 @@ public:
         TXmlDoc copy(xmlCopyDoc(FDocument, 1));
         if (!copy) throw ESignerError("Cannot copy the document");
         TDocument view(copy.get());
-        std::vector<xmlNodePtr> removed = view.Nodes(
-            "//ext:UBLExtensions | //cac:Signature | //cac:AdditionalDocumentReference[cbc:ID='QR']");
+        std::vector<xmlNodePtr> removed =
+            view.Nodes("//ext:UBLExtensions | //cac:Signature | //cac:AdditionalDocumentReference[cbc:ID='QR']");
         // Deepest first, so that no node is freed before its descendants are unlinked.
         for (auto node = removed.rbegin(); node != removed.rend(); ++node) {
             xmlUnlinkNode(*node);
@@ -334,13 +385,20 @@ public:
         return Canonical(copy.get(), nullptr);
     }
 
-    // The canonical bytes of xades:SignedProperties with its inherited namespaces.
-    std::string SignedPropertiesCanonical() const {
-        TXPathObject subset = Evaluate("(//. | //@* | //namespace::*)[ancestor-or-self::xades:SignedProperties[@Id='" +
-                                       std::string(SignedPropertiesId) + "']]");
-        if (!subset->nodesetval || subset->nodesetval->nodeNr == 0)
-            throw ESignerError("The document has no xades:SignedProperties");
-        return Canonical(FDocument, subset->nodesetval);
+    // The bytes that the digest of xades:SignedProperties is taken over, in
+    // the form the authority's portal hashes: the element as it stands in the
+    // document (childless elements as "<a/>", the document's own white
+    // space), with xmlns:xades declared on it and xmlns:ds first on each ds:
+    // element inside. Its inclusive canonical form, which declares every
+    // namespace in scope, is not what the portal hashes.
+    std::string SignedPropertiesText() const {
+        const xmlNodePtr properties =
+            Node("//xades:SignedProperties[@Id='" + std::string(SignedPropertiesId) + "']", "xades:SignedProperties");
+        std::unique_ptr<xmlBuffer, TFreeWith<xmlBufferFree>> buffer(xmlBufferCreate());
+        if (!buffer || xmlNodeDump(buffer.get(), FDocument, properties, 0, 0) < 0)
+            throw ESignerError("Cannot write xades:SignedProperties");
+        return DeclareSignatureNamespaces(
+            std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), xmlBufferLength(buffer.get())));
     }
 
     std::string Serialized() const {
@@ -365,8 +423,10 @@ const std::string PropertiesReference = SignaturePath + "/ds:SignedInfo/ds:Refer
 const std::string SignedProperties = SignaturePath + "/ds:Object/xades:QualifyingProperties/xades:SignedProperties";
 const std::string SignatureProperties = SignedProperties + "/xades:SignedSignatureProperties";
 const std::string CertPath = SignatureProperties + "/xades:SigningCertificate/xades:Cert";
-const std::string QRPath = "/*/cac:AdditionalDocumentReference[cbc:ID='QR']/cac:Attachment/cbc:EmbeddedDocumentBinaryObject";
-const std::string PIHPath = "/*/cac:AdditionalDocumentReference[cbc:ID='PIH']/cac:Attachment/cbc:EmbeddedDocumentBinaryObject";
+const std::string QRPath =
+    "/*/cac:AdditionalDocumentReference[cbc:ID='QR']/cac:Attachment/cbc:EmbeddedDocumentBinaryObject";
+const std::string PIHPath =
+    "/*/cac:AdditionalDocumentReference[cbc:ID='PIH']/cac:Attachment/cbc:EmbeddedDocumentBinaryObject";
 
 // The certificate's public key as DER (a SubjectPublicKeyInfo).
 std::string PublicKeyDer(X509* Certificate) {
@@ -387,9 +447,9 @@ std::string CertificateSignature(X509* Certificate) {
                        static_cast<size_t>(ASN1_STRING_length(signature)));
 }
 
-// The QR text of the document with its hash and signature: tags 1 to 7;
-// a simplified invoice also carries the public key (8) and the
-// certificate's signature (9).
+// The QR text of the document with its hash and signature: tags 1 to 7 and
+// the public key (8); a simplified invoice also carries the certificate's
+// signature (9), as the authority's samples of both kinds do.
 std::string QRText(const TDocument& Document, const std::string& Hash, const std::string& Signature,
                    X509* Certificate) {
     const std::string party = "/*/cac:AccountingSupplierParty/cac:Party";
@@ -405,10 +465,9 @@ std::string QRText(const TDocument& Document, const std::string& Hash, const std
     std::vector<std::string> values;
     for (const std::string& text : texts)
         values.push_back(rtl::Trim(text));
-    if (Document.Text("/*/cbc:InvoiceTypeCode/@name").starts_with("02")) {
-        values.push_back(PublicKeyDer(Certificate));
+    values.push_back(PublicKeyDer(Certificate));
+    if (Document.Text("/*/cbc:InvoiceTypeCode/@name").starts_with("02"))
         values.push_back(CertificateSignature(Certificate));
-    }
     try {
         return prmClasses::prmBytesTLV(values);
     } catch (const Exception& E) {
@@ -444,7 +503,8 @@ std::string Answer(TDON_Object& Answer, bool Valid, const std::vector<std::strin
     TDON_Object* validation = Answer.AddObject("Validation");
     validation->Add("State", Valid ? "valid" : "error");
     TDON_Array* errors = validation->AddArray("Errors");
-    for (const std::string& error : Errors) errors->Add(error);
+    for (const std::string& error : Errors)
+        errors->Add(error);
     return kvDON::JsonSaveString(&Answer, {sroCompact});
 }
 
@@ -505,13 +565,14 @@ std::string DoSign(std::string_view Text) {
                        SerialNumber(certificate.get()));
     TDocument::SetText(document.Node(InvoiceReference + "/ds:DigestValue", "invoice reference"), hashText);
     TDocument::SetText(document.Node(PropertiesReference + "/ds:DigestValue", "signed-properties reference"),
-                       HexDigestText(document.SignedPropertiesCanonical()));
+                       HexDigestText(document.SignedPropertiesText()));
     const std::string signature = SignHash(privateKey.get(), hash);
     if (!VerifyHash(X509_get0_pubkey(certificate.get()), hash, signature))
         throw ESignerError("The signature does not verify with the certificate");
     TDocument::SetText(document.Node(SignaturePath + "/ds:SignatureValue", "ds:SignatureValue"), signature);
-    TDocument::SetText(document.Node(SignaturePath + "/ds:KeyInfo/ds:X509Data/ds:X509Certificate", "ds:X509Certificate"),
-                       certificateBase64);
+    TDocument::SetText(
+        document.Node(SignaturePath + "/ds:KeyInfo/ds:X509Data/ds:X509Certificate", "ds:X509Certificate"),
+        certificateBase64);
     const std::string qr = QRText(document, hashText, signature, certificate.get());
     TDocument::SetText(document.Node(QRPath, "QR reference"), qr);
 
@@ -539,12 +600,12 @@ std::string DoValidate(std::string_view Text) {
     const TX509 certificate = ReadCertificate(certificateBase64);
     expect(document.Text(CertPath + "/xades:CertDigest/ds:DigestValue") == HexDigestText(certificateBase64),
            "The certificate digest does not match");
-    expect(document.Text(PropertiesReference + "/ds:DigestValue") ==
-               HexDigestText(document.SignedPropertiesCanonical()),
+    expect(document.Text(PropertiesReference + "/ds:DigestValue") == HexDigestText(document.SignedPropertiesText()),
            "The signed-properties digest does not match");
     const std::string signature = document.Text(SignaturePath + "/ds:SignatureValue");
     expect(VerifyHash(X509_get0_pubkey(certificate.get()), hash, signature), "The signature does not verify");
-    expect(document.Text(QRPath) == QRText(document, hashText, signature, certificate.get()), "The QR text does not match");
+    expect(document.Text(QRPath) == QRText(document, hashText, signature, certificate.get()),
+           "The QR text does not match");
 
     TDON_Object answer(nullptr);
     answer.Add("Hash", hashText);

@@ -11,12 +11,16 @@
 //   2. the certificate digest: SHA-256 of the certificate's Base64 text, as
 //      lower-case hex, in Base64 (the authority's form);
 //   3. the XAdES signed properties: signing time, that digest, issuer name
-//      and serial number; their digest is SHA-256 of the C14N 1.1 form of
-//      xades:SignedProperties, as hex, in Base64;
+//      and serial number; their digest is SHA-256 of the element's text as
+//      the document holds it, with xmlns:xades declared on it and xmlns:ds
+//      first on each ds: element (the form the authority's portal hashes),
+//      as hex, in Base64;
 //   4. the signature: ECDSA over secp256k1 with SHA-256 of the 32 hash bytes,
 //      DER, in Base64 (OpenSSL 3 EVP); the method "ecdsa-sha256";
 //   5. the QR text: seller name, tax number, issue time, total with tax, tax,
-//      invoice hash and signature as tags 1-7 of prmTextTLV.
+//      invoice hash and signature as tags 1-7 of prmTextTLV, the public key
+//      as tag 8, and on a simplified invoice the certificate's signature as
+//      tag 9.
 //
 // Requests and answers are JSON texts (UTF-8):
 //   request  {"XML", "PublicKey", "PrivateKey", "Certificate", "PIH"}
