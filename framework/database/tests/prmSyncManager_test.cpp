@@ -749,21 +749,46 @@ void ExpectTheNextRunsToAgree(TReplica& Replica) {
 
 TEST(TDBSyncManager, ASlaveCommitThatFailsAfterTheMastersIsCompletedByTheNextRun) {
     KV_REQUIRE_PG();
-    TReplica replica;
-    BuildWithChanges(replica);
-    replica.Execute(replica.Slave,
-                    "create function kv_refuse_commit() returns trigger as $$ begin "
-                    "raise exception 'the slave refuses to commit'; end $$ language plpgsql;"
-                    "create constraint trigger kv_refuse_commit after insert on \"Syncs\" deferrable initially "
-                    "deferred for each row execute function kv_refuse_commit()");
-    auto failing = replica.SyncScriptor(SyncManagerClass<TVariablesManager>());
-    EXPECT_FALSE(failing->Sync());
-    EXPECT_NE(failing->Text().find("the slave refuses to commit"), std::string::npos) << failing->Text();
-    ExpectOnlyTheMasterCommitted(replica);
+    const struct {
+        const char* Name;
+        int Failures; // runs in a row whose slave commit fails
+    } cases[] = {{"once", 1}, {"again while completing the first", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TReplica replica;
+        BuildWithChanges(replica);
+        replica.Execute(replica.Slave,
+                        "create function kv_refuse_commit() returns trigger as $$ begin "
+                        "raise exception 'the slave refuses to commit'; end $$ language plpgsql;"
+                        "create constraint trigger kv_refuse_commit after insert on \"Syncs\" deferrable initially "
+                        "deferred for each row execute function kv_refuse_commit()");
+        for (int failure = 1; failure <= c.Failures; ++failure) {
+            auto failing = replica.SyncScriptor(SyncManagerClass<TVariablesManager>());
+            EXPECT_FALSE(failing->Sync());
+            EXPECT_NE(failing->Text().find("the slave refuses to commit"), std::string::npos) << failing->Text();
+            if (failure == 1) {
+                ExpectOnlyTheMasterCommitted(replica);
+                ChangeTheSlaveAgain(replica);
+            }
+        }
+        replica.Execute(replica.Slave, "drop trigger kv_refuse_commit on \"Syncs\"");
+        ExpectTheNextRunsToAgree(replica);
+    }
+}
 
-    replica.Execute(replica.Slave, "drop trigger kv_refuse_commit on \"Syncs\"");
-    ChangeTheSlaveAgain(replica);
-    ExpectTheNextRunsToAgree(replica);
+TEST(TDBSyncManager, AMasterMadeBeforeTheRunJournalIsSyncedAsBefore) {
+    KV_REQUIRE_PG();
+    TReplica replica;
+    replica.Build("insert into \"Customers\" (\"CusCode\", \"CusName\") values ('C1', 'قديم')");
+    ASSERT_TRUE(replica.SyncScriptor(SyncManagerClass<TVariablesManager>())->Sync());
+    replica.Execute(replica.Master, "drop table \"SyncJournal\";"
+                                    "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('M1', 'جديد')");
+    replica.Execute(replica.Slave, "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('S1', 'فرع')");
+    auto scriptor = replica.SyncScriptor(SyncManagerClass<TVariablesManager>());
+    ASSERT_TRUE(scriptor->Sync()) << scriptor->Text();
+    EXPECT_EQ(Contents(replica, replica.Slave), Contents(replica, replica.Master));
+    EXPECT_EQ(replica.Rows(replica.Master, cCustomerCodes), "C1|قديم;M1|جديد;S1|فرع");
+    EXPECT_EQ(replica.Scalar(replica.Master, "select count(*) from \"SyncJournal\""), "1") << "made again";
 }
 
 // Run by the next test in a process of its own, which it kills.
