@@ -318,7 +318,7 @@ void TDBSyncItem::DoAction(TSyncAction vAction, Int64 vSyncID, Int64 vMasterID, 
     // The master row is found by its master sync id, which a slave row never
     // sent to the master lacks: its update arrives as an insert, its delete
     // has nothing to delete there.
-    const Int64 target = vDirection == sdMTS ? vSyncID : vMasterID;
+    Int64 target = vDirection == sdMTS ? vSyncID : vMasterID;
     FLastApplied = {vAction, target, {}};
     if (!DoBeforeAction(vAction, vSyncID, vDirection)) return;
     TSyncAction action = vAction;
@@ -342,11 +342,21 @@ void TDBSyncItem::DoAction(TSyncAction vAction, Int64 vSyncID, Int64 vMasterID, 
         return;
     }
 
-    TkvcSQLCommand& writing = RunCommand(action == saInsert ? rsInsert : rsUpdate, vDirection);
     kvFields::WriteAsInt64(reading.Param(cRowIDParam), vSyncID);
     DoBeforeExecuteSrc(reading, action, vDirection);
     const bool found = ExecuteQuery(reading, nullptr) && !reading.Done();
     DoAfterExecuteSrc(reading, action, vDirection);
+    // A slave row that has reached the master since its change was logged
+    // (the log row holds no master id) knows its master row itself: the
+    // change updates that row rather than adding it again.
+    if (found && vDirection == sdSTM && target == 0) {
+        if (const Int64 known = ValueOf(reading.Field(FSyncMasterFldName)); known != 0) {
+            target = known;
+            action = saUpdate;
+            FLastApplied = {action, target, {}};
+        }
+    }
+    TkvcSQLCommand& writing = RunCommand(action == saInsert ? rsInsert : rsUpdate, vDirection);
     if (found) {
         FLastApplied.RowDigest = prmDB::RowMD5(reading);
         SrcToDst(reading, writing);

@@ -18,9 +18,10 @@
 // descendants that shift keys or look rows up by their natural key.
 //
 // Rows written from the slave to the master are located on the master only by
-// their master sync id (the log's SclgSyncMaster), never by the slave's own
-// sync id: a slave row that the master has never received is inserted there,
-// and its delete touches nothing on the master.
+// their master sync id (the log's SclgSyncMaster, else the one the slave row
+// has learnt since its change was logged), never by the slave's own sync id:
+// a slave row that the master has never received is inserted there, and its
+// delete touches nothing on the master.
 
 #include "framework/database/prmScriptor.h"
 

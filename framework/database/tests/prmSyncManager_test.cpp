@@ -444,9 +444,17 @@ TEST(TDBSyncManager, AChangeLoggedOnTheSlaveWhileTheRunWorksWaitsForTheNextRun) 
     const char* codes = "select \"CusCode\" from \"Customers\" order by 1";
     EXPECT_EQ(replica.Rows(replica.Master, codes), "S1");
     EXPECT_EQ(replica.Rows(replica.Slave, "select \"SclgCode\" from \"SyncLogs\""), "S2");
+    // Logged under the new round, before the row knows its master id.
+    replica.Execute(replica.Slave, "update \"Customers\" set \"CusName\" = 'Later' where \"CusCode\" = 'S2'");
+    EXPECT_EQ(replica.Rows(replica.Slave,
+                           "select \"SclgAction\" || coalesce(\"SclgSyncMaster\", 0) from \"SyncLogs\" order by "
+                           "\"SclgID\""),
+              "I0;U0");
 
     ASSERT_TRUE(replica.SyncScriptor(SyncManagerClass<TVariablesManager>())->Sync());
-    EXPECT_EQ(replica.Rows(replica.Master, codes), "S1;S2");
+    EXPECT_EQ(replica.Rows(replica.Master, "select \"CusCode\" || '|' || \"CusName\" from \"Customers\" order by 1"),
+              "S1|Early;S2|Later")
+        << "the update reaches the row the insert made, found by the master id the slave row now knows";
     EXPECT_EQ(replica.Scalar(replica.Slave, "select count(*) from \"SyncLogs\""), "0");
 }
 
