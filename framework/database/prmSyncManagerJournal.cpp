@@ -22,8 +22,6 @@
 
 #include "base/commons/kvFields.h"
 
-#include "platform/rtl/rtlStrings.h"
-
 namespace {
 
 constexpr const char* cJournal = "SyncJournal";
