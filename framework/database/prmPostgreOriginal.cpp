@@ -26,6 +26,15 @@ std::string QuotedName(const std::string& Name) {
     return TPostgreMode().QuoteField(Name);
 }
 
+constexpr int32_t kInt8Type = 20, kOidType = 26;
+
+// Values past 32 bits (bigint, and oid, which is unsigned 32-bit) are 64-bit
+// integers: read as 32-bit they would be cut.
+void TypeWideIntegers(TkvcColumn& Column) {
+    const auto* column = dynamic_cast<const ::TkvcPGColumn*>(&Column);
+    if (column != nullptr && (column->PGType() == kInt8Type || column->PGType() == kOidType)) Column.SetDataType(dtBig);
+}
+
 } // namespace
 
 std::string NoticesMessage(const TkvcPGNoticeItems& Notices) {
@@ -195,8 +204,10 @@ std::unique_ptr<TkvcField> TkvcPostgreFields::DoCreateField(TkvcColumn* Column) 
 
 std::unique_ptr<TkvcFields> CreateReadOnlyFields(TkvcColumns* Columns, ::TkvcCustomPGCommand* Command) {
     auto fields = rtl::New<TkvcPostgreFields>(Columns, Command);
-    for (TkvcColumn* column : *Columns)
+    for (TkvcColumn* column : *Columns) {
+        TypeWideIntegers(*column);
         fields->Add(column);
+    }
     return fields;
 }
 

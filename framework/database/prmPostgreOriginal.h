@@ -17,6 +17,8 @@
 //   as quoted identifiers (case and inner quotes kept), and IsDatabaseExists
 //   compares the exact name, bound as a parameter.
 // - Result fields are read-only: writing one raises "msgErrorSetField".
+// - Columns of bigint and oid are typed dtBig (the layer types them
+//   dtInteger), so that conversions by type keep their 64-bit values.
 // - Large objects are imported in chunks of 2048 bytes.
 // - It runs no listen thread: notifications are polled (StartListen,
 //   ReceiveNotifications).

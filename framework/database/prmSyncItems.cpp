@@ -2,6 +2,7 @@
 // conflicts, parent links, detail rows, the id cache and its hash.
 #include "framework/database/prmSyncItems.h"
 
+#include "framework/database/prmDB.h"
 #include "framework/database/prmSyncManager.h"
 
 #include "base/commons/kvFields.h"
@@ -157,12 +158,7 @@ TkvcSQLTransaction* TDBSyncItem::DstTrans() const {
 }
 
 std::string TDBSyncItem::Q(const std::string& vName) {
-    std::string quoted = "\"";
-    for (const char c : vName) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
+    return prmSyncItems::QuotedName(vName);
 }
 
 std::unique_ptr<TkvcSQLCommand> TDBSyncItem::NewCommand(TkvcSQLTransaction& vTransaction) const {
@@ -319,11 +315,12 @@ TkvcSQLCommand& TDBSyncItem::RunCommand(TRunStatement vStatement, TSyncDirection
 // --- applying a change -----------------------------------------------------------------------------
 
 void TDBSyncItem::DoAction(TSyncAction vAction, Int64 vSyncID, Int64 vMasterID, TSyncDirection vDirection) {
-    if (!DoBeforeAction(vAction, vSyncID, vDirection)) return;
     // The master row is found by its master sync id, which a slave row never
     // sent to the master lacks: its update arrives as an insert, its delete
     // has nothing to delete there.
-    const Int64 target = vDirection == sdMTS ? vSyncID : vMasterID;
+    Int64 target = vDirection == sdMTS ? vSyncID : vMasterID;
+    FLastApplied = {vAction, target, {}};
+    if (!DoBeforeAction(vAction, vSyncID, vDirection)) return;
     TSyncAction action = vAction;
     if (vDirection == sdSTM && target == 0) {
         if (action == saDelete) {
@@ -332,6 +329,7 @@ void TDBSyncItem::DoAction(TSyncAction vAction, Int64 vSyncID, Int64 vMasterID, 
         }
         action = saInsert;
     }
+    FLastApplied.Action = action;
     TkvcSQLCommand& reading = RunCommand(rsSelect, vDirection);
 
     if (action == saDelete) {
@@ -344,12 +342,23 @@ void TDBSyncItem::DoAction(TSyncAction vAction, Int64 vSyncID, Int64 vMasterID, 
         return;
     }
 
-    TkvcSQLCommand& writing = RunCommand(action == saInsert ? rsInsert : rsUpdate, vDirection);
     kvFields::WriteAsInt64(reading.Param(cRowIDParam), vSyncID);
     DoBeforeExecuteSrc(reading, action, vDirection);
     const bool found = ExecuteQuery(reading, nullptr) && !reading.Done();
     DoAfterExecuteSrc(reading, action, vDirection);
+    // A slave row that has reached the master since its change was logged
+    // (the log row holds no master id) knows its master row itself: the
+    // change updates that row rather than adding it again.
+    if (found && vDirection == sdSTM && target == 0) {
+        if (const Int64 known = ValueOf(reading.Field(FSyncMasterFldName)); known != 0) {
+            target = known;
+            action = saUpdate;
+            FLastApplied = {action, target, {}};
+        }
+    }
+    TkvcSQLCommand& writing = RunCommand(action == saInsert ? rsInsert : rsUpdate, vDirection);
     if (found) {
+        FLastApplied.RowDigest = prmDB::RowMD5(reading);
         SrcToDst(reading, writing);
         DoBeforeExecuteDst(reading, writing, action, vDirection);
         // After the copy, which fills parameters by position.
@@ -360,6 +369,15 @@ void TDBSyncItem::DoAction(TSyncAction vAction, Int64 vSyncID, Int64 vMasterID, 
         if (written) AfterWrite(reading, writing, action, vSyncID, target, vDirection);
     }
     DoAfterAction(vAction, vSyncID, vDirection);
+}
+
+std::string TDBSyncItem::ReadRowDigest(Int64 vSyncID, TSyncDirection vDirection) {
+    TkvcSQLCommand& reading = RunCommand(rsSelect, vDirection);
+    kvFields::WriteAsInt64(reading.Param(cRowIDParam), vSyncID);
+    const bool found = ExecuteQuery(reading, nullptr) && !reading.Done();
+    std::string digest = found ? prmDB::RowMD5(reading) : std::string();
+    reading.Close();
+    return digest;
 }
 
 void TDBSyncItem::AfterWrite(TkvcSQLCommand& vReading, TkvcSQLCommand& vWriting, TSyncAction vAction, Int64 vSyncID,
@@ -374,6 +392,7 @@ void TDBSyncItem::AfterWrite(TkvcSQLCommand& vReading, TkvcSQLCommand& vWriting,
     // A row new to the master is known by the sync id the master gave it.
     Int64 rowMaster = vMasterID;
     if (vDirection == sdSTM && vAction == saInsert) rowMaster = ValueOf(vWriting.Field(FSyncIDFldName));
+    FLastApplied.MasterID = rowMaster;
     if (!FKeyFld.empty() && !FParentFld.empty() && vReading.Field(FParentFld) != nullptr) {
         const TkvcField* parent = vReading.Field(FParentFld);
         AddToParents(vDirection, rowMaster, parent->GetIsNull() ? -1 : kvFields::ReadAsInt64(parent));
@@ -687,18 +706,34 @@ TDBSyncItem* TDBSyncItems::GetSyncHashItem(TprmSQLItem* vTable, TDBSyncItemClass
     for (TprmSQLItem* table : tables)
         if (rtl::SameText(table->GetParam("SyncMaster"), item->FName))
             item->FDetails.push_back(GetSyncHashItem(table, SyncItemClass<TDBDetailSyncItem>()));
+    if (item->FLinkItem != nullptr) WarnRawReference(*item, item->FKeyFld, *item->FLinkItem);
     for (size_t i = 0; i < item->FLinks.size(); ++i) {
         const TprmSQLItem* field = item->FFieldsItem->Items(static_cast<Int64>(i));
-        const auto resolve = [this](const std::string& Name) {
+        const auto resolve = [this, item, field](const std::string& Name) {
             TprmSQLItem* table = FManager->FindItem("Table", Name);
             if (table == nullptr) throw EprmException("Table is null " + Name);
-            return GetSyncHashItem(table);
+            TDBSyncItem* referenced = GetSyncHashItem(table);
+            WarnRawReference(*item, field->GetDisplayName(), *referenced);
+            return referenced;
         };
         if (const std::string link = field->GetParam("Link"); !link.empty()) item->FLinks[i] = resolve(link);
         if (const std::string foreign = field->GetParam("ForeignTable"); !foreign.empty())
             item->FForeigns[i] = resolve(foreign);
     }
     return item;
+}
+
+// Only a cache item translates a sync id into the writing database's key;
+// any other synced table's rows are referred to by the sync id itself, which
+// names another row there (or none). A detail's key column is left out: it
+// is set from its parent's key.
+void TDBSyncItems::WarnRawReference(const TDBSyncItem& vItem, const std::string& vColumn,
+                                    const TDBSyncItem& vReferenced) {
+    const TprmSQLItem* table = vReferenced.TableItem();
+    if (!table->IsSynced() || rtl::SameText(rtl::Trim(table->GetParam("SyncClass")), "Cache")) return;
+    if (dynamic_cast<const TDBDetailSyncItem*>(&vItem) != nullptr && rtl::SameText(vColumn, vItem.KeyFld())) return;
+    FManager->DoMessage("Warning: \"" + vItem.Name() + "\".\"" + vColumn + "\" refers to \"" + vReferenced.Name() +
+                        "\", whose sync class is not Cache: the reference is carried as a raw sync id");
 }
 
 void TDBSyncItems::Finish() {
@@ -719,6 +754,15 @@ std::string TDBCacheItemsList::GetNames(Integer vIndex) const {
 }
 
 namespace prmSyncItems {
+
+std::string QuotedName(const std::string& vName) {
+    std::string quoted = "\"";
+    for (const char c : vName) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
 
 TDBCacheSyncItem* GetCachees(Integer vIndex, const TStrings& vList) {
     if (vIndex < 0 || vIndex >= vList.Count()) return nullptr;

@@ -18,9 +18,10 @@
 // descendants that shift keys or look rows up by their natural key.
 //
 // Rows written from the slave to the master are located on the master only by
-// their master sync id (the log's SclgSyncMaster), never by the slave's own
-// sync id: a slave row that the master has never received is inserted there,
-// and its delete touches nothing on the master.
+// their master sync id (the log's SclgSyncMaster, else the one the slave row
+// has learnt since its change was logged), never by the slave's own sync id:
+// a slave row that the master has never received is inserted there, and its
+// delete touches nothing on the master.
 
 #include "framework/database/prmScriptor.h"
 
@@ -88,6 +89,17 @@ struct TSyncParentInfo {
     Int64 ParentKey = 0;
 };
 
+// What one DoAction did to the writing database, as the run records it.
+struct TSyncApplied {
+    // As applied: an update of a row the master lacks is an insert there.
+    TSyncAction Action = saInsert;
+    // The row's master sync id; for a row new to the master, the one the
+    // master gave it.
+    Int64 MasterID = 0;
+    // The digest of the row as read (prmDB::RowMD5); empty when none was read.
+    std::string RowDigest;
+};
+
 // An item class: makes an item of a table for a manager (not yet listed).
 using TDBSyncItemClass = std::unique_ptr<TDBSyncItem> (*)(TDBSyncManager* vManager, TprmSQLItem* vTable);
 template <typename T> TDBSyncItemClass SyncItemClass() {
@@ -142,6 +154,11 @@ public:
     // Applies one logged change: vSyncID is the row's sync id in the
     // database that logged it, vMasterID (slave to master) its master sync id.
     void DoAction(TSyncAction vAction, Int64 vSyncID, Int64 vMasterID, TSyncDirection vDirection);
+    // What the last DoAction did.
+    const TSyncApplied& LastApplied() const { return FLastApplied; }
+    // The digest of the row of that sync id as DoAction reads it in that
+    // direction (the reading database's), empty when it has no such row.
+    std::string ReadRowDigest(Int64 vSyncID, TSyncDirection vDirection);
     // Appends the link unless vParentKey is 0.
     void AddToParents(TSyncDirection vDirection, Int64 vKey, Int64 vParentKey);
     // Field i of the reading row into parameter i of the writing command.
@@ -232,6 +249,7 @@ private:
     TkvcSQLCommand& RunCommand(TRunStatement vStatement, TSyncDirection vDirection);
 
     std::unique_ptr<TkvcSQLCommand> FRunCMD[4][2]; // by statement and direction
+    TSyncApplied FLastApplied;
 };
 
 // Looks a row up on the slave by the table's natural key (its "Primary"
@@ -319,6 +337,10 @@ public:
     void Finish();
 
 private:
+    // Sends a warning when vColumn of vItem refers to a synced table that is
+    // no cache item: its reference reaches the other database untranslated.
+    void WarnRawReference(const TDBSyncItem& vItem, const std::string& vColumn, const TDBSyncItem& vReferenced);
+
     TDBSyncManager* FManager;
 };
 
@@ -339,4 +361,7 @@ private:
 namespace prmSyncItems {
 // The object at vIndex of the list when it is a cache item; nullptr otherwise.
 TDBCacheSyncItem* GetCachees(Integer vIndex, const TStrings& vList);
+// The name in double quotes as written (inner ones doubled), as every
+// statement of a run writes names.
+std::string QuotedName(const std::string& vName);
 } // namespace prmSyncItems

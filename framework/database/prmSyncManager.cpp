@@ -446,18 +446,21 @@ TDBSyncItem* TDBSyncManager::ItemOfGuid(const std::string& vGuid) {
 
 void TDBSyncManager::DoSync(Int64 vFromSync, Int64 vToSync) {
     try {
+        EnsureJournal();
         const Int64 run = AddSyncRec(*FSrcTrans, *FDstTrans, 0, cRunMode);
         CloseOlderRounds();
         const Int64 tag = NextSyncID(*FSrcTrans);
         SetVariable(*FSrcTrans, "SyncID", tag);
         SetVariable(*FDstTrans, "SyncID", tag);
+        const std::vector<Int64> completedTags = CompleteUnfinishedRuns(vFromSync, run);
 
         DoInfo("Syncing M --> S: ");
-        ApplyMasterLogs(vFromSync, vToSync, run);
+        ApplyMasterLogs(vFromSync, vToSync, completedTags, run);
         DoTotalPercentDone(50);
 
         DoInfo("Syncing S --> M: ");
-        const std::vector<Int64> applied = ApplySlaveLogs(run);
+        const std::vector<TJournalEntry> applied = ApplySlaveLogs(run);
+        WriteJournal(run, applied);
 
         DoMessage("\rDelete Slave Logs ................\r");
         DeleteSlaveLogs(run, applied);
@@ -475,14 +478,20 @@ void TDBSyncManager::DoSync(Int64 vFromSync, Int64 vToSync) {
 
 // The master's changes filed from the slave's last run on, below this run,
 // leaving out those filed under the last run's tag (the slave's own changes
-// that the last run brought to the master).
-void TDBSyncManager::ApplyMasterLogs(Int64 vFromSync, Int64 vToSync, Int64 vRun) {
+// that the last run brought to the master) and under the tags of the runs
+// just completed on the slave.
+void TDBSyncManager::ApplyMasterLogs(Int64 vFromSync, Int64 vToSync, const std::vector<Int64>& vSkippedTags,
+                                     Int64 vRun) {
+    std::string skipped;
+    for (const Int64 tag : vSkippedTags)
+        skipped.append(skipped.empty() ? "" : ", ").append(IDText(tag));
     std::unique_ptr<TkvcSQLCommand> command = NewCommand(*FSrcTrans);
-    command->SetSQLText("select " + Q("SclgGuid") + ", " + Q("SclgAction") + ", " + Q("SclgCode") + ", " +
-                        Q("SclgSyncID") + " from " + Q("SyncLogs") + " left join " + Q("Syncs") + " on " +
-                        Q("SclgSync") + " = " + Q("SyncID") + " where " + Q("SclgSync") + " >= " + IDText(vFromSync) +
-                        "  and " + Q("SclgSync") + " < " + IDText(vRun) + " and " + Q("SclgSync") + " <> " +
-                        IDText(vToSync) + " order by " + Q("SclgID"));
+    command->SetSQLText(
+        "select " + Q("SclgGuid") + ", " + Q("SclgAction") + ", " + Q("SclgCode") + ", " + Q("SclgSyncID") + " from " +
+        Q("SyncLogs") + " left join " + Q("Syncs") + " on " + Q("SclgSync") + " = " + Q("SyncID") + " where " +
+        Q("SclgSync") + " >= " + IDText(vFromSync) + "  and " + Q("SclgSync") + " < " + IDText(vRun) + " and " +
+        Q("SclgSync") + " <> " + IDText(vToSync) +
+        (skipped.empty() ? "" : " and " + Q("SclgSync") + " not in (" + skipped + ")") + " order by " + Q("SclgID"));
     std::vector<TLogRow> rows;
     for (bool more = ExecuteQry(*command, nullptr); more && !command->Done(); more = command->Next()) {
         TLogRow row;
@@ -508,9 +517,8 @@ void TDBSyncManager::ApplyMasterLogs(Int64 vFromSync, Int64 vToSync, Int64 vRun)
     DoOperationPercentDone(0);
 }
 
-// The slave's changes filed below this run; answers the ids of the log rows
-// applied.
-std::vector<Int64> TDBSyncManager::ApplySlaveLogs(Int64 vRun) {
+// The slave's changes filed below this run; answers what was applied.
+std::vector<TDBSyncManager::TJournalEntry> TDBSyncManager::ApplySlaveLogs(Int64 vRun) {
     std::unique_ptr<TkvcSQLCommand> command = NewCommand(*FDstTrans);
     command->SetSQLText("select * from " + Q("SyncLogs") + " where " + Q("SclgSync") + "<" + IDText(vRun) +
                         " order by " + Q("SclgID"));
@@ -525,13 +533,13 @@ std::vector<Int64> TDBSyncManager::ApplySlaveLogs(Int64 vRun) {
         rows.push_back(std::move(row));
     }
     command.reset();
-    std::vector<Int64> applied;
+    std::vector<TJournalEntry> applied;
     applied.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const TLogRow& row = rows[i];
         TDBSyncItem* item = ItemOfGuid(row.Guid);
         item->DoAction(prmSyncManager::ActionToSyncAction(row.Action), row.SyncID, row.SyncMaster, sdSTM);
-        applied.push_back(row.ID);
+        applied.push_back({row.ID, row.Guid, row.SyncID, item->LastApplied()});
         DoOperationPercentDone(static_cast<Integer>((i + 1) * 100 / rows.size()));
     }
     DoOperationPercentDone(0);
@@ -539,11 +547,11 @@ std::vector<Int64> TDBSyncManager::ApplySlaveLogs(Int64 vRun) {
 }
 
 // Only the rows read: one logged while the run works is applied next time.
-void TDBSyncManager::DeleteSlaveLogs(Int64 vRun, const std::vector<Int64>& vIDs) {
-    for (size_t start = 0; start < vIDs.size(); start += cDeleteBatch) {
+void TDBSyncManager::DeleteSlaveLogs(Int64 vRun, const std::vector<TJournalEntry>& vApplied) {
+    for (size_t start = 0; start < vApplied.size(); start += cDeleteBatch) {
         std::string list;
-        for (size_t i = start; i < vIDs.size() && i < start + cDeleteBatch; ++i)
-            list.append(i == start ? "" : ",").append(IDText(vIDs[i]));
+        for (size_t i = start; i < vApplied.size() && i < start + cDeleteBatch; ++i)
+            list.append(i == start ? "" : ",").append(IDText(vApplied[i].LogID));
         std::unique_ptr<TkvcSQLCommand> command = NewCommand(*FDstTrans);
         command->SetSQLText("delete from " + Q("SyncLogs") + " where " + Q("SclgSync") + "<" + IDText(vRun) + " and " +
                             Q("SclgID") + " in (" + list + ")");

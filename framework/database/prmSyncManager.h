@@ -10,7 +10,12 @@
 //
 // A run holds one transaction on each database and either completes or
 // leaves both as they were; Sync answers which (a failure is also sent as a
-// message). On a PostgreSQL master the run's row in "Syncs" is committed
+// message). The two commit one after the other, the master first: when the
+// slave's commit is lost (it fails, or the process dies in between), the
+// master's "SyncJournal" holds what the run applied from the slave, and the
+// slave's next run completes that run on the slave before its own work, so
+// nothing is applied twice and no change is lost
+// (prmSyncManagerJournal.cpp). On a PostgreSQL master the run's row in "Syncs" is committed
 // first, so every change logged later is filed under this run or a later
 // one, and the run waits for the transactions that filed changes under an
 // older round before it reads them; a failed run leaves that row behind with
@@ -126,9 +131,25 @@ private:
     void CloseOlderRounds();
     // Releases the slave's lock when this run holds it; never raises.
     void UnlockSlave() noexcept;
-    void ApplyMasterLogs(Int64 vFromSync, Int64 vToSync, Int64 vRun);
-    std::vector<Int64> ApplySlaveLogs(Int64 vRun);
-    void DeleteSlaveLogs(Int64 vRun, const std::vector<Int64>& vIDs);
+    // One slave log row applied to the master, as the master records it.
+    struct TJournalEntry {
+        Int64 LogID = 0;  // the slave's "SclgID"
+        std::string Guid; // the table's GUID
+        Int64 SyncID = 0; // the slave row's sync id
+        TSyncApplied Applied;
+    };
+    void ApplyMasterLogs(Int64 vFromSync, Int64 vToSync, const std::vector<Int64>& vSkippedTags, Int64 vRun);
+    std::vector<TJournalEntry> ApplySlaveLogs(Int64 vRun);
+    void DeleteSlaveLogs(Int64 vRun, const std::vector<TJournalEntry>& vApplied);
+    // --- the run's record on the master (prmSyncManagerJournal.cpp)
+    bool KeepsJournal() const { return MasterIsPostgreSQL(); }
+    void EnsureJournal();
+    void WriteJournal(Int64 vRun, const std::vector<TJournalEntry>& vApplied);
+    // Brings the slave up to the runs the master completed and the slave did
+    // not; answers their tags, whose master log rows the slave has already.
+    std::vector<Int64> CompleteUnfinishedRuns(Int64 vFromSync, Int64 vRun);
+    void ReplayOnSlave(const TJournalEntry& vEntry);
+    void ExecuteOnSlave(const std::string& vSQL, const std::string& vGuid = {});
     TDBSyncItem* ItemOfGuid(const std::string& vGuid);
     void RollbackBoth() noexcept;
 

@@ -1,5 +1,7 @@
 #include "framework/database/prmPostgre.h"
 
+#include "framework/database/prmDB.h"
+
 #include "framework/objects/prmClassesParams.h"
 
 #include "base/db/kvcSQLModes.h"
@@ -358,4 +360,52 @@ TEST(prmPostgre, pgConnectionCountComparesTheNameIgnoringCase) {
         TThread::Sleep(10);
     EXPECT_EQ(prmPostgre::pgConnectionCount(*connection), 1);
     EXPECT_EQ(prmPostgre::pgConnectionCount(db.Host(), port, db.User(), "", db.Name() + "_nobody_here"), 0);
+}
+
+// --- wide integers ------------------------------------------------------------------------------------------
+
+TEST(TprmPGConnection, BigintAndOidValuesKeepAll64BitsInLookupsAndConversions) {
+    KV_REQUIRE_PG();
+    if (!kvtest::HaveTool("psql")) GTEST_SKIP() << "psql is not installed";
+    kvtest::TestDatabase db;
+    int status = -1;
+    (void)kvtest::RunTool(
+        {"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", db.ConnInfo(), "-c",
+         "create table ledger (id bigint, blob oid, count integer, amount numeric(18,2), "
+         "day date, at timestamp, name text);"
+         "insert into ledger values "
+         "(9223372036854775807, 4294967295, 2147483647, 922337203685477.57, '2024-02-29', '2024-02-29 23:59:59', "
+         "'دفتر الأستاذ العام'),"
+         "(5000000000, 3000000000, -2147483648, -922337203685477.57, '1970-01-01', '1970-01-01 00:00:01', 'صندوق')"},
+        status);
+    ASSERT_EQ(status, 0);
+    std::unique_ptr<TprmPGConnection> connection = Open(db);
+    std::unique_ptr<TprmPGTransaction> transaction = connection->CreateTransaction();
+
+    std::unique_ptr<TJSONObject> row = prmDB::LookupRow(*transaction, "ledger", "id", Int64(5000000000));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(pmpClasses::JsonText(row.get()),
+              R"({"id":"5000000000","blob":"3000000000","count":-2147483648,"amount":-922337203685477.57,)"
+              R"("day":0,"at":1,"name":"صندوق"})");
+
+    TSQLGather gather(TSQLName("ledger"));
+    for (const char* name : {"id", "blob", "count"})
+        gather.RegisterField(TSQLName(name));
+    gather.RegisterOrder(TSQLName("-id"));
+    std::unique_ptr<TJSONArray> data = prmDB::LookupData(*transaction, gather);
+    EXPECT_EQ(pmpClasses::JsonText(data.get()),
+              R"([{"id":"9223372036854775807","blob":"4294967295","count":2147483647},)"
+              R"({"id":"5000000000","blob":"3000000000","count":-2147483648}])");
+
+    std::unique_ptr<TkvcSQLCommand> command =
+        transaction->CreateCommand("select 5000000000::bigint \"Big\", 3000000000::oid \"Oid\", 7 \"Small\"");
+    ASSERT_TRUE(command->Execute(true));
+    const prmDB::TTypedValues values = prmDB::AsValueArray(*command->Fields());
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].AsString(), "5000000000");
+    EXPECT_EQ(values[1].AsString(), "3000000000");
+    EXPECT_EQ(values[2].AsInt64(), 7);
+    EXPECT_EQ(command->Field("Big")->DataType(), dtBig);
+    EXPECT_EQ(command->Field("Oid")->DataType(), dtBig);
+    EXPECT_EQ(command->Field("Small")->DataType(), dtInteger);
 }

@@ -14,6 +14,9 @@
 //     parent's key, deleted with it), Item, Qty. Not synced itself.
 //   Entries (Ent, data item): ID (not generated), Serial (base column),
 //     Manual (manual column), Code, Amount.
+//   Payments (Pay, plain item, no code): ID auto-increment, Customer
+//     (refers to Customers), Paid (date), PaidTime (time), Posted
+//     (timestamp), Amount (numeric(18,2)), Ref (bigint), Memo.
 //   procGetVar reads the session variables the managers set.
 
 #include "framework/database/PGScriptor.h"
@@ -99,6 +102,19 @@ inline std::unique_ptr<TprmSQLItem> SyncProject() {
     entries->Add("Manual", "Field", "{C0000000-0000-0000-0000-000000000063}", 0, "DataType=integer");
     entries->Add("Code", "Field", "{C0000000-0000-0000-0000-000000000064}", 0, "DataType=varchar(20)");
     entries->Add("Amount", "Field", "{C0000000-0000-0000-0000-000000000065}", 0, "DataType=numeric(18,4)");
+
+    TprmSQLItem* payments = database->Add("Payments", "Table", "{C0000000-0000-0000-0000-000000000070}", 0,
+                                          "Prefix=Pay\rSyncClass=Plain\rSyncKeyFld=PayID");
+    payments->Add("ID", "Field", "{C0000000-0000-0000-0000-000000000071}", 0,
+                  "DataType=integer\rPrimary=True\rAutoInc=True");
+    payments->Add("Customer", "Field", "{C0000000-0000-0000-0000-000000000072}", 0,
+                  "DataType=integer\rForeignTable=Customers");
+    payments->Add("Paid", "Field", "{C0000000-0000-0000-0000-000000000073}", 0, "DataType=date");
+    payments->Add("PaidTime", "Field", "{C0000000-0000-0000-0000-000000000074}", 0, "DataType=time");
+    payments->Add("Posted", "Field", "{C0000000-0000-0000-0000-000000000075}", 0, "DataType=timestamp");
+    payments->Add("Amount", "Field", "{C0000000-0000-0000-0000-000000000076}", 0, "DataType=numeric(18,2)");
+    payments->Add("Ref", "Field", "{C0000000-0000-0000-0000-000000000077}", 0, "DataType=bigint");
+    payments->Add("Memo", "Field", "{C0000000-0000-0000-0000-000000000078}", 0, "DataType=varchar(80)");
     database->SetVersion(1);
     return database;
 }

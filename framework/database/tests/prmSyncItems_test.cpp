@@ -71,6 +71,27 @@ TEST(TDBSyncItems, AReferenceToATableTheProjectLacksRaises) {
               "Table is null Nowhere");
 }
 
+TEST(TDBSyncItems, AReferenceToASyncedTableThatIsNoCacheIsWarnedOf) {
+    KV_REQUIRE_PG();
+    synctest::TReplica replica;
+    auto scriptor = replica.Scriptor();
+    TprmSQLItem* customers = scriptor->Root()->FindItem("Table", "Customers");
+    ASSERT_NE(customers, nullptr);
+    // The group column now refers to the invoices, a plain item.
+    customers->Items()->GetItem(3)->SetParam("ForeignTable", "Invoices");
+    TDBSyncManager manager(scriptor.get());
+    for (TprmSQLItem* table : *manager.Tables())
+        (void)manager.DBSyncItems()->GetSyncHashItem(table);
+    std::vector<std::string> warnings;
+    for (const std::string& message : scriptor->Messages)
+        if (message.rfind("Warning:", 0) == 0) warnings.push_back(message);
+    // The cache references, the link to the customers and the lines' key
+    // column (set from the invoice) are not warned of.
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"Warning: \"Customers\".\"CusGroup\" refers to \"Invoices\", whose sync "
+                                        "class is not Cache: the reference is carried as a raw sync id"}));
+}
+
 TEST(TDBCacheSyncItem, LooksEachSyncIDUpOnce) {
     KV_REQUIRE_PG();
     synctest::TReplica replica;

@@ -8,9 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -436,9 +444,17 @@ TEST(TDBSyncManager, AChangeLoggedOnTheSlaveWhileTheRunWorksWaitsForTheNextRun) 
     const char* codes = "select \"CusCode\" from \"Customers\" order by 1";
     EXPECT_EQ(replica.Rows(replica.Master, codes), "S1");
     EXPECT_EQ(replica.Rows(replica.Slave, "select \"SclgCode\" from \"SyncLogs\""), "S2");
+    // Logged under the new round, before the row knows its master id.
+    replica.Execute(replica.Slave, "update \"Customers\" set \"CusName\" = 'Later' where \"CusCode\" = 'S2'");
+    EXPECT_EQ(replica.Rows(replica.Slave,
+                           "select \"SclgAction\" || coalesce(\"SclgSyncMaster\", 0) from \"SyncLogs\" order by "
+                           "\"SclgID\""),
+              "I0;U0");
 
     ASSERT_TRUE(replica.SyncScriptor(SyncManagerClass<TVariablesManager>())->Sync());
-    EXPECT_EQ(replica.Rows(replica.Master, codes), "S1;S2");
+    EXPECT_EQ(replica.Rows(replica.Master, "select \"CusCode\" || '|' || \"CusName\" from \"Customers\" order by 1"),
+              "S1|Early;S2|Later")
+        << "the update reaches the row the insert made, found by the master id the slave row now knows";
     EXPECT_EQ(replica.Scalar(replica.Slave, "select count(*) from \"SyncLogs\""), "0");
 }
 
@@ -617,4 +633,232 @@ TEST(TDBSyncManager, FailedRunsAreFollowedByARunThatAppliesEverythingOnce) {
     ASSERT_TRUE(replica.SyncScriptor(SyncManagerClass<TVariablesManager>())->Sync());
     EXPECT_EQ(replica.Rows(replica.Slave, cCustomerCodes), everything) << "nothing applied twice";
     EXPECT_EQ(replica.Rows(replica.Master, cCustomerCodes), everything);
+}
+
+// --- a slave that does not commit after the master did --------------------------------------------------
+
+namespace {
+
+// The data both databases must agree on (no local keys, no sync ids): per
+// table its row count and the digest of its rows in a fixed order.
+std::string Contents(const TReplica& Replica, const std::string& Database) {
+    const struct {
+        const char* Table;
+        const char* Row;
+        const char* From;
+    } tables[] = {
+        {"Groups", R"(g."GrpCode" || '|' || g."GrpName" || '|' || coalesce(p."GrpCode", '-'))",
+         R"("Groups" g left join "Groups" p on p."GrpID" = g."GrpParent")"},
+        {"Customers",
+         R"(c."CusCode" || '|' || c."CusName" || '|' || coalesce(g."GrpCode", '-') || '|' || )"
+         R"(coalesce(c."CusBalance"::text, '-'))",
+         R"("Customers" c left join "Groups" g on g."GrpID" = c."CusGroup")"},
+        {"Cards", R"(coalesce(c."CusCode", '-') || '|' || k."CcaNote")",
+         R"("Cards" k left join "Customers" c on c."CusID" = k."CcaID")"},
+        {"Invoices", R"(i."InvNumber" || '|' || coalesce(c."CusCode", '-') || '|' || i."InvTotal")",
+         R"("Invoices" i left join "Customers" c on c."CusID" = i."InvCustomer")"},
+        {"Lines", R"(i."InvNumber" || '|' || l."InlItem" || '|' || l."InlQty")",
+         R"("Lines" l join "Invoices" i on i."InvID" = l."InlInvoice")"},
+        {"Payments",
+         R"(coalesce(c."CusCode", '-') || '|' || p."PayPaid" || '|' || p."PayPaidTime" || '|' || p."PayPosted" )"
+         R"(|| '|' || p."PayAmount" || '|' || p."PayRef" || '|' || p."PayMemo")",
+         R"("Payments" p left join "Customers" c on c."CusID" = p."PayCustomer")"},
+    };
+    std::string text;
+    for (const auto& table : tables)
+        text += std::string(table.Table) + ":" +
+                Replica.Scalar(Database, std::string("select count(*) || ' ' || md5(coalesce(string_agg(r, ';' order "
+                                                     "by r), '')) from (select ") +
+                                             table.Row + " r from " + table.From + ") q") +
+                "\n";
+    return text;
+}
+
+// Master and slave rows of every table, and changes on both sides.
+void BuildWithChanges(TReplica& Replica) {
+    // Sync ids and run numbers past 32 bits.
+    Replica.Build(
+        R"(select setval('SyncSequence', 9000000000);)"
+        R"(insert into "Groups" ("GrpCode", "GrpName", "GrpParent") values ('G1', 'الرئيسية', 0);)"
+        R"(insert into "Customers" ("CusCode", "CusName", "CusGroup", "CusBalance") values )"
+        R"(('C1', 'شركة النور', (select "GrpID" from "Groups"), 922337203685.4775);)"
+        R"(insert into "Payments" ("PayCustomer", "PayPaid", "PayPaidTime", "PayPosted", "PayAmount", "PayRef", )"
+        R"("PayMemo") select "CusID", '2024-02-29', '23:59:59', '2024-02-29 23:59:59.123', 9999999999999999.99, )"
+        R"(9223372036854775807, 'دفعة أولى' from "Customers";)");
+    Replica.Execute(Replica.Master,
+                    R"(insert into "Customers" ("CusCode", "CusName") values ('M1', 'مؤسسة الفجر');)"
+                    R"(update "Customers" set "CusBalance" = -922337203685.4775 where "CusCode" = 'C1';)"
+                    R"(insert into "Payments" ("PayCustomer", "PayPaid", "PayPaidTime", "PayPosted", "PayAmount", )"
+                    R"("PayRef", "PayMemo") select "CusID", '1970-01-01', '00:00:00', '1999-12-31 23:59:59', )"
+                    R"(-9999999999999999.99, -9223372036854775808, 'مرتجع' from "Customers" where "CusCode" = 'M1';)");
+    Replica.Execute(
+        Replica.Slave,
+        R"(insert into "Customers" ("CusCode", "CusName", "CusGroup") values )"
+        R"(('S1', 'سامي', (select "GrpID" from "Groups")), ('S2', 'Short lived', null);)"
+        R"(insert into "Cards" ("CcaID", "CcaNote") select "CusID", 'بطاقة ذهبية' from "Customers" )"
+        R"(where "CusCode" = 'S1';)"
+        R"(insert into "Invoices" ("InvNumber", "InvCustomer", "InvTotal") select 'SI1', "CusID", 12.5 )"
+        R"(from "Customers" where "CusCode" = 'S1';)"
+        R"(insert into "Lines" ("InlInvoice", "InlItem", "InlQty") select "InvID", unnest(array['قلم', 'ink']), )"
+        R"(unnest(array[2, 3]) from "Invoices";)"
+        R"(insert into "Payments" ("PayCustomer", "PayPaid", "PayPaidTime", "PayPosted", "PayAmount", "PayRef", )"
+        R"("PayMemo") select "CusID", '2026-12-19', '12:30:00', '2026-12-19 12:30:00', 0.01, 5000000000, 'نقدا' )"
+        R"(from "Customers" where "CusCode" = 'S1';)"
+        R"(update "Groups" set "GrpName" = 'المجموعة الأم' where "GrpCode" = 'G1';)");
+}
+
+// After the master's side of a run is committed and the slave's is not:
+// the master holds the slave's changes, the slave holds none of the
+// master's and still has its log rows.
+void ExpectOnlyTheMasterCommitted(const TReplica& Replica) {
+    EXPECT_EQ(Replica.Scalar(Replica.Master, "select count(*) from \"Syncs\" where \"SyncMode\" = 100 and "
+                                             "\"SyncFinal\" <> 0"),
+              "1");
+    EXPECT_EQ(Replica.Scalar(Replica.Slave, "select count(*) from \"Syncs\" where \"SyncMode\" = 100"), "0");
+    EXPECT_EQ(Replica.Scalar(Replica.Master, "select count(*) from \"Customers\" where \"CusCode\" = 'S1'"), "1");
+    EXPECT_EQ(Replica.Scalar(Replica.Slave, "select count(*) from \"Customers\" where \"CusCode\" = 'M1'"), "0");
+    EXPECT_EQ(Replica.Scalar(Replica.Slave, "select count(*) > 0 from \"SyncLogs\""), "t");
+    EXPECT_NE(Replica.Scalar(Replica.Master, "select count(*) from \"SyncJournal\""), "0");
+}
+
+// What a user does on the slave before the next run: an update that the
+// log row of the applied insert takes in, and a delete of a row the master
+// received (its insert's log row goes with it).
+void ChangeTheSlaveAgain(const TReplica& Replica) {
+    Replica.Execute(Replica.Slave, R"(update "Customers" set "CusName" = 'سامي الجديد' where "CusCode" = 'S1';)"
+                                   R"(delete from "Customers" where "CusCode" = 'S2';)");
+}
+
+// The next runs complete the lost one and apply nothing twice.
+void ExpectTheNextRunsToAgree(TReplica& Replica) {
+    auto scriptor = Replica.SyncScriptor(SyncManagerClass<TVariablesManager>());
+    ASSERT_TRUE(scriptor->Sync()) << scriptor->Text();
+    EXPECT_NE(scriptor->Text().find("Completing runs the slave did not commit"), std::string::npos);
+    const std::string master = Contents(Replica, Replica.Master);
+    EXPECT_EQ(Contents(Replica, Replica.Slave), master);
+    EXPECT_EQ(Replica.Rows(Replica.Master, "select \"CusCode\" || '|' || \"CusName\" from \"Customers\" order by 1"),
+              "C1|شركة النور;M1|مؤسسة الفجر;S1|سامي الجديد")
+        << "a slave change made after the lost run arrives, its delete too";
+    EXPECT_EQ(Replica.Rows(Replica.Master, "select count(*)::text from \"Lines\""), "2");
+    EXPECT_EQ(Replica.Scalar(Replica.Slave, "select count(*) from \"SyncLogs\""), "0");
+    EXPECT_EQ(Replica.Scalar(Replica.Slave, "select count(*) from \"Customers\" where \"CusSyncMaster\" = 0"), "0")
+        << "every slave row knows its master row";
+
+    auto again = Replica.SyncScriptor(SyncManagerClass<TVariablesManager>());
+    ASSERT_TRUE(again->Sync()) << again->Text();
+    EXPECT_EQ(again->Text().find("Completing runs"), std::string::npos);
+    EXPECT_EQ(Contents(Replica, Replica.Master), master) << "nothing applied twice";
+    EXPECT_EQ(Contents(Replica, Replica.Slave), master);
+    EXPECT_EQ(Replica.Scalar(Replica.Master, "select count(*) from \"SyncJournal\""), "0")
+        << "the record of runs both databases have is dropped";
+}
+
+} // namespace
+
+TEST(TDBSyncManager, ASlaveCommitThatFailsAfterTheMastersIsCompletedByTheNextRun) {
+    KV_REQUIRE_PG();
+    const struct {
+        const char* Name;
+        int Failures; // runs in a row whose slave commit fails
+    } cases[] = {{"once", 1}, {"again while completing the first", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TReplica replica;
+        BuildWithChanges(replica);
+        replica.Execute(replica.Slave,
+                        "create function kv_refuse_commit() returns trigger as $$ begin "
+                        "raise exception 'the slave refuses to commit'; end $$ language plpgsql;"
+                        "create constraint trigger kv_refuse_commit after insert on \"Syncs\" deferrable initially "
+                        "deferred for each row execute function kv_refuse_commit()");
+        for (int failure = 1; failure <= c.Failures; ++failure) {
+            auto failing = replica.SyncScriptor(SyncManagerClass<TVariablesManager>());
+            EXPECT_FALSE(failing->Sync());
+            EXPECT_NE(failing->Text().find("the slave refuses to commit"), std::string::npos) << failing->Text();
+            if (failure == 1) {
+                ExpectOnlyTheMasterCommitted(replica);
+                ChangeTheSlaveAgain(replica);
+            }
+        }
+        replica.Execute(replica.Slave, "drop trigger kv_refuse_commit on \"Syncs\"");
+        ExpectTheNextRunsToAgree(replica);
+    }
+}
+
+TEST(TDBSyncManager, AMasterMadeBeforeTheRunJournalIsSyncedAsBefore) {
+    KV_REQUIRE_PG();
+    TReplica replica;
+    replica.Build("insert into \"Customers\" (\"CusCode\", \"CusName\") values ('C1', 'قديم')");
+    ASSERT_TRUE(replica.SyncScriptor(SyncManagerClass<TVariablesManager>())->Sync());
+    replica.Execute(replica.Master, "drop table \"SyncJournal\";"
+                                    "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('M1', 'جديد')");
+    replica.Execute(replica.Slave, "insert into \"Customers\" (\"CusCode\", \"CusName\") values ('S1', 'فرع')");
+    auto scriptor = replica.SyncScriptor(SyncManagerClass<TVariablesManager>());
+    ASSERT_TRUE(scriptor->Sync()) << scriptor->Text();
+    EXPECT_EQ(Contents(replica, replica.Slave), Contents(replica, replica.Master));
+    EXPECT_EQ(replica.Rows(replica.Master, cCustomerCodes), "C1|قديم;M1|جديد;S1|فرع");
+    EXPECT_EQ(replica.Scalar(replica.Master, "select count(*) from \"SyncJournal\""), "1") << "made again";
+}
+
+// Run by the next test in a process of its own, which it kills.
+TEST(TDBSyncManagerKilled, DISABLED_SyncsTheReplicaTheEnvironmentNames) {
+    const char* master = std::getenv("KV_SYNC_MASTER");
+    const char* slave = std::getenv("KV_SYNC_SLAVE");
+    if (master == nullptr || slave == nullptr) GTEST_SKIP() << "run by a test that kills it";
+    TReplica replica;
+    replica.Master = master;
+    replica.Slave = slave;
+    (void)replica.SyncScriptor(SyncManagerClass<TVariablesManager>())->Sync();
+}
+
+TEST(TDBSyncManager, AProcessKilledBetweenTheTwoCommitsIsCompletedByTheNextRun) {
+    KV_REQUIRE_PG();
+    TReplica replica;
+    BuildWithChanges(replica);
+    // The slave's commit waits for a lock that this test holds.
+    replica.Execute(replica.Slave,
+                    "create function kv_hold_commit() returns trigger as $$ begin "
+                    "perform pg_advisory_xact_lock(6060, 6060); return null; end $$ language plpgsql;"
+                    "create constraint trigger kv_hold_commit after insert on \"Syncs\" deferrable initially "
+                    "deferred for each row execute function kv_hold_commit()");
+    std::unique_ptr<TkvcPGConnection> holder = replica.Connect(replica.Slave);
+    holder->Execute("select pg_advisory_lock(6060, 6060)");
+
+    std::vector<std::string> environment;
+    for (char** item = environ; *item != nullptr; ++item)
+        environment.emplace_back(*item);
+    environment.push_back("KV_SYNC_MASTER=" + replica.Master);
+    environment.push_back("KV_SYNC_SLAVE=" + replica.Slave);
+    std::vector<char*> envp;
+    for (std::string& item : environment)
+        envp.push_back(item.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe", alsoDisabled = "--gtest_also_run_disabled_tests",
+                filter = "--gtest_filter=TDBSyncManagerKilled.*";
+    char* argv[] = {program.data(), alsoDisabled.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
+
+    const std::string waiting = "select pid from pg_locks where locktype = 'advisory' and not granted and "
+                                "classid = 6060 and objid = 6060";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::string pid = "<no row>";
+    int status = 0;
+    while ((pid = replica.Scalar(replica.Slave, waiting)) == "<no row>" &&
+           std::chrono::steady_clock::now() < deadline && ::waitpid(child, &status, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    ASSERT_NE(pid, "<no row>") << "the run reached the slave's commit";
+    // The slave's session dies with the process: its transaction is lost.
+    holder->Execute("select pg_terminate_backend(" + pid + ")");
+    holder->Execute("select pg_advisory_unlock(6060, 6060)");
+    while (replica.Scalar(replica.Slave, "select count(*) from pg_stat_activity where pid = " + pid) != "0" &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    holder.reset();
+    ExpectOnlyTheMasterCommitted(replica);
+
+    replica.Execute(replica.Slave, "drop trigger kv_hold_commit on \"Syncs\"");
+    ChangeTheSlaveAgain(replica);
+    ExpectTheNextRunsToAgree(replica);
 }
