@@ -8,6 +8,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
+#include <optional>
 
 TCode128CodeSubset TBarcodeDrawInfo::Code128Subset() const {
     switch (BarcodeType) {
@@ -288,7 +289,23 @@ bool IsDigitChar(char16_t c) {
     return c >= '0' && c <= '9';
 }
 
-std::vector<Integer> Code128Values(std::u16string Text, TCode128CodeSubset Subset, bool ExtendedSyntax) {
+constexpr Integer Code128Shift = 98, Code128CodeB = 100;
+
+// The values of one character in set A or B; a character of the other set
+// follows a SHIFT. False for a character no set holds.
+bool AddCode128Character(std::vector<Integer>& Values, char16_t c, TCode128CodeSubset Set) {
+    if (c >= 0x80) return false;
+    const bool control = c < 0x20; // set A only
+    const bool lower = c >= 0x60;  // set B only (DEL included)
+    if ((Set == csCodeA && lower) || (Set == csCodeB && control)) Values.push_back(Code128Shift);
+    Values.push_back(control ? c + 64 : c - 32); // the value in the set that holds it
+    return true;
+}
+
+// The symbol values of a Code 128 text, or nothing when the text holds a
+// character no code set can carry: writing another character in its place
+// would make the symbol scan as other data.
+std::optional<std::vector<Integer>> Code128Values(std::u16string Text, TCode128CodeSubset Subset, bool ExtendedSyntax) {
     std::vector<Integer> values;
     TCode128CodeSubset set = Subset;
     bool pad = set == csCodeC;
@@ -329,17 +346,15 @@ std::vector<Integer> Code128Values(std::u16string Text, TCode128CodeSubset Subse
             continue;
         }
         if (set == csCodeC) {
-            const size_t n = std::min<size_t>(2, Text.size() - i);
-            Integer pair = 0;
-            bool number = true;
-            for (size_t k = 0; k < n; ++k) {
-                number = number && IsDigitChar(Text[i + k]);
-                pair = pair * 10 + DigitValue(Text[i + k]);
+            if (i + 1 < Text.size() && IsDigitChar(c) && IsDigitChar(Text[i + 1])) {
+                values.push_back(DigitValue(c) * 10 + DigitValue(Text[i + 1])), i += 2;
+                continue;
             }
-            values.push_back(number ? pair : 0), i += n;
-            continue;
+            // What set C cannot hold (a letter, a lone digit) goes on in set B.
+            values.push_back(Code128CodeB), set = csCodeB;
         }
-        values.push_back(c < 0x20 ? c + 64 : c < 0x7F ? c - 32 : 0), ++i;
+        if (!AddCode128Character(values, c, set)) return std::nullopt;
+        ++i;
     }
     return values;
 }
@@ -498,11 +513,10 @@ std::vector<Integer> EncodeLinear(const TBarcodeDrawInfo& Info, const std::u16st
         }
         break;
     case bcCode93:
+        // Both check characters are part of every Code 93 symbol.
         v = Code93Values(Text);
-        if (Info.AddCheckChar) {
-            v.push_back(WeightedFromRight(v, 20, 47));
-            v.push_back(WeightedFromRight(v, 15, 47));
-        }
+        v.push_back(WeightedFromRight(v, 20, 47));
+        v.push_back(WeightedFromRight(v, 15, 47));
         W.Widths("111141");
         for (Integer value : v)
             W.Widths(Code93Patterns[value]);
@@ -511,8 +525,11 @@ std::vector<Integer> EncodeLinear(const TBarcodeDrawInfo& Info, const std::u16st
     case bcCode128A:
     case bcCode128B:
     case bcCode128C: {
-        v = Code128Values(Text, Info.Code128Subset(), Info.ExtendedSyntax);
-        if (Info.AddCheckChar && !v.empty()) {
+        std::optional<std::vector<Integer>> values = Code128Values(Text, Info.Code128Subset(), Info.ExtendedSyntax);
+        if (!values) return {};
+        v = std::move(*values);
+        // The check character is part of every Code 128 symbol.
+        if (!v.empty()) {
             Integer sum = v[0];
             for (size_t i = 1; i < v.size(); ++i)
                 sum = (sum + Integer(i % 103) * v[i]) % 103;
@@ -546,6 +563,7 @@ void CalcBarCode(const TBarcodeDrawInfo& DrawInfo, TStDigitArray& Digits, TBarCo
     const std::u16string text = WorkingText(DrawInfo, rtl::Utf8ToUtf16(DrawInfo.Code));
     for (Integer value : EncodeLinear(DrawInfo, text, writer))
         Digits.push_back(Byte(value));
+    if (BarInfo.Count() == 0) return; // a text the symbology cannot carry
     if (IsUpcEan(type)) WriteAddOn(writer, DrawInfo.SupplementalCode);
 }
 

@@ -13,7 +13,14 @@
 // Linear module widths are thousandths of an inch, converted with the
 // device's horizontal resolution; PDF417 module widths are tenths of a pixel;
 // QR codes are scaled from one pixel per module. No quiet zones are drawn:
-// callers leave margins. Characters a symbology cannot encode take value 0.
+// callers leave margins. Characters a symbology cannot encode take value 0,
+// except in Code 128, which writes a character of the other set (A or B)
+// after a SHIFT, goes on in set B where set C cannot hold a character, and
+// gives no bars at all for a text with a character no set holds. Code 93
+// and Code 128 always carry their check characters, as their standards ask;
+// AddCheckChar adds the optional ones of Interleaved 2 of 5 (modulo 10,
+// weights 3 and 1 from the right, ISO/IEC 16390) and Code 11 (C and K,
+// weights 1-10 and 1-9 repeating from the right).
 
 #include "platform/rtl/rtlGeometry.h"
 #include "platform/rtl/rtlSet.h"
@@ -85,7 +92,7 @@ struct TBarcodeDrawInfo {
     bool TallGuardBars = false;
     std::string SupplementalCode;     // 2- or 5-digit add-on of UPC/EAN
     Integer BarNarrowToWideRatio = 2; // modules of a wide element (I2of5, Codabar, Code 11)
-    bool AddCheckChar = false;
+    bool AddCheckChar = false;        // the optional check characters (Interleaved 2 of 5, Code 11)
     bool Center = false;
     bool CalcRect = false; // measure only (linear and PDF417)
     bool GuardBarAbove = false;

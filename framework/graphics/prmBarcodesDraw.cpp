@@ -123,9 +123,10 @@ void DrawLinear(TCanvas& Canvas, const TBarcodeDrawInfo& Info, const TBarCodeInf
             }
         }
         if (!Info.SupplementalCode.empty()) {
+            // The add-on's digits stand above its bars, which begin a quarter down.
             const Integer left = X + widths.Main + widths.Gap;
-            PrintText(Canvas, Info.SupplementalCode, {left, y0 + q - TH, left + widths.AddOn, y0 + barH},
-                      {txtCenter, txtMiddle}, paint);
+            PrintText(Canvas, Info.SupplementalCode, {left, y0 + q - TH, left + widths.AddOn, y0 + q},
+                      {txtCenter, txtBottom}, paint);
         }
         PrintText(Canvas, rtl::Utf16ToUtf8(text), {X, Info.R.Bottom - TH, X + widths.Main, Info.R.Bottom},
                   {txtCenter, txtMiddle}, paint);

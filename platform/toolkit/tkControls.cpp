@@ -179,12 +179,14 @@ void TControl::SetWidget(QWidget* Widget) {
 }
 
 void TControl::SetName(const std::string& Value) {
+    tkControls::CheckMainThread("SetName");
     FName = Value;
     if (FWidget)
         FWidget->setObjectName(QString::fromStdString(Value));
 }
 
 void TControl::SetParent(TWinControl* Value) {
+    tkControls::CheckMainThread("SetParent");
     if (FParent == Value)
         return;
     auto* win = dynamic_cast<TWinControl*>(this);
@@ -222,6 +224,7 @@ Integer TControl::Width() const { return FWidget ? FWidget->width() : 0; }
 Integer TControl::Height() const { return FWidget ? FWidget->height() : 0; }
 
 void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+    tkControls::CheckMainThread("SetBounds");
     if (!FWidget)
         return;
     FWidget->setGeometry(ALeft, ATop, std::max(0, AWidth), std::max(0, AHeight));
@@ -238,6 +241,7 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
 }
 
 void TControl::SetAlign(TAlign Value) {
+    tkControls::CheckMainThread("SetAlign");
     if (FAlign == Value)
         return;
     FAlign = Value;
@@ -246,6 +250,7 @@ void TControl::SetAlign(TAlign Value) {
 }
 
 void TControl::SetAnchors(TAnchors Value) {
+    tkControls::CheckMainThread("SetAnchors");
     FAnchors = Value;
     if (FParent) {
         const TRect client = FParent->ClientRect();
@@ -257,6 +262,7 @@ void TControl::SetAnchors(TAnchors Value) {
 bool TControl::Focused() const { return FWidget && FWidget->hasFocus(); }
 
 void TControl::SetFocus() {
+    tkControls::CheckMainThread("SetFocus");
     if (FWidget)
         FWidget->setFocus(Qt::OtherFocusReason);
 }
@@ -293,6 +299,7 @@ void TControl::FontChanged() {
 }
 
 void TControl::SetColor(TColor Value) {
+    tkControls::CheckMainThread("SetColor");
     if (FColor != Value) {
         FColor = Value;
         Invalidate();
@@ -302,6 +309,7 @@ void TControl::SetColor(TColor Value) {
 bool TControl::Enabled() const { return FWidget ? FWidget->isEnabled() : true; }
 
 void TControl::SetEnabled(bool Value) {
+    tkControls::CheckMainThread("SetEnabled");
     if (FWidget)
         FWidget->setEnabled(Value);
 }
@@ -309,6 +317,7 @@ void TControl::SetEnabled(bool Value) {
 bool TControl::Visible() const { return FWidget ? !FWidget->isHidden() : false; }
 
 void TControl::SetVisible(bool Value) {
+    tkControls::CheckMainThread("SetVisible");
     if (FWidget)
         FWidget->setVisible(Value);
     if (FParent && FAlign != alNone)
@@ -316,6 +325,7 @@ void TControl::SetVisible(bool Value) {
 }
 
 void TControl::SetBiDiMode(TBiDiMode Value) {
+    tkControls::CheckMainThread("SetBiDiMode");
     FBiDiMode = Value;
     if (FWidget)
         FWidget->setLayoutDirection(Value == bdRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
@@ -345,6 +355,7 @@ void TControl::ChangeScale(Integer M, Integer D, bool DpiChange) {
 }
 
 void TControl::SetHint(const std::string& Value) {
+    tkControls::CheckMainThread("SetHint");
     FHint = Value;
     if (FWidget)
         FWidget->setToolTip(QString::fromStdString(Value));
@@ -357,6 +368,7 @@ void TControl::Invalidate() {
 }
 
 void TControl::Repaint() {
+    tkControls::CheckMainThread("Repaint");
     if (FWidget)
         FWidget->repaint();
 }
@@ -673,14 +685,13 @@ bool IsWithin(const TControl* Control, const TControl* Ancestor) {
 }
 
 void CheckMainThread(const char* What) {
-#ifndef NDEBUG
+    // Qt's widgets are not thread-safe: a change from another thread corrupts
+    // them at some later time. Stopping at once names the caller instead; the
+    // test costs a comparison of thread ids.
     if (!rtl::IsMainThread()) {
         std::fprintf(stderr, "A control was touched off the main thread (%s)\n", What);
         std::abort();
     }
-#else
-    (void)What;
-#endif
 }
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons) {

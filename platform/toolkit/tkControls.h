@@ -10,7 +10,7 @@
 // a QAbstractScrollArea over the client area, inside the frame; user actions
 // on them arrive at Scroll as the classic scroll codes. Drop-down windows
 // (MakeDropDown) are frameless tool windows shown without activation.
-// Main thread only: debug builds abort when another thread touches a control.
+// Main thread only: a control changed from another thread aborts the program.
 
 #include "platform/toolkit/tkGraphics.h"
 
@@ -328,7 +328,7 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Butto
 TMouseButton ButtonOf(Qt::MouseButton Button);
 // Whether Control is Ancestor or one of the controls inside it.
 bool IsWithin(const TControl* Control, const TControl* Ancestor);
-// Debug builds abort with What in the message when the caller is not the main
-// thread; release builds check nothing.
+// Aborts with What in the message when the caller is not the main thread
+// (in every build): the changing entries of the controls call it.
 void CheckMainThread(const char* What);
 } // namespace tkControls

@@ -37,6 +37,7 @@ void TImage::SetCenter(bool Value) {
 TPanel::TPanel() = default;
 
 void TPanel::SetCaption(const std::string& Value) {
+    tkControls::CheckMainThread("SetCaption");
     FCaption = Value;
     Invalidate();
 }

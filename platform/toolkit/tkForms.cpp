@@ -274,6 +274,7 @@ std::string TCustomForm::Caption() const {
 }
 
 void TCustomForm::SetCaption(const std::string& Value) {
+    tkControls::CheckMainThread("SetCaption");
     if (QWidget* w = Widget())
         w->setWindowTitle(QString::fromStdString(Value));
 }

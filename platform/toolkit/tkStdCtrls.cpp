@@ -34,6 +34,7 @@ std::string TButton::Caption() const {
 }
 
 void TButton::SetCaption(const std::string& Value) {
+    tkControls::CheckMainThread("SetCaption");
     if (Button()) Button()->setText(QString::fromStdString(Value));
 }
 
@@ -119,6 +120,7 @@ std::string TLabel::Caption() const {
 }
 
 void TLabel::SetCaption(const std::string& Value) {
+    tkControls::CheckMainThread("SetCaption");
     if (!Label()) return;
     Label()->setText(QString::fromStdString(Value));
     if (FAutoSize) AdjustBounds();

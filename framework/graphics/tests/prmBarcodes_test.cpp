@@ -143,10 +143,17 @@ TEST(prmBarcodes, CheckCharacters) {
         {"EAN-13", Info(bcEAN_13, "400638133393"), {4, 0, 0, 6, 3, 8, 1, 3, 3, 3, 9, 3, 1}},
         {"I2of5 no check", Info(bcInterleaved2of5, "1234"), {1, 2, 3, 4}},
         {"I2of5 check", Info(bcInterleaved2of5, "1234", true), {0, 1, 2, 3, 4, 8}},
-        {"Code 128 C", Info(bcCode128C, "12345"), {105, 1, 23, 45}},
+        {"Code 128 C always checked", Info(bcCode128C, "12345"), {105, 1, 23, 45, (105 + 1 + 46 + 135) % 103}},
         {"Code 128 C check", Info(bcCode128C, "12345", true), {105, 1, 23, 45, (105 + 1 + 46 + 135) % 103}},
-        {"Code 128 B extended", extended, {104, 65, 60, 66}},
-        {"Code 93", Info(bcCode93, "a+"), {46, 10, 41}},
+        {"Code 128 B extended", extended, {104, 65, 60, 66, (104 + 65 + 2 * 60 + 3 * 66) % 103}},
+        {"Code 128 A shifts to B for lower case", Info(bcCode128A, "ab"),
+         {103, 98, 65, 98, 66, (103 + 98 + 2 * 65 + 3 * 98 + 4 * 66) % 103}},
+        {"Code 128 A DEL after a shift", Info(bcCode128A, "\x7F"), {103, 98, 95, (103 + 98 + 2 * 95) % 103}},
+        {"Code 128 B shifts to A for a control", Info(bcCode128B, "\x01"), {104, 98, 65, (104 + 98 + 2 * 65) % 103}},
+        {"Code 128 B DEL", Info(bcCode128B, "\x7F"), {104, 95, (104 + 95) % 103}},
+        {"Code 128 C goes on in B", Info(bcCode128C, "12A"), {105, 12, 100, 33, (105 + 12 + 2 * 100 + 3 * 33) % 103}},
+        {"Code 128 text beyond ASCII", Info(bcCode128B, "caf\xC3\xA9"), {}},
+        {"Code 93 always checked", Info(bcCode93, "a+"), {46, 10, 41, 11, 25}},
         {"Code 93 check", Info(bcCode93, "TEST93", true), {29, 14, 28, 29, 9, 3, 41, 6}},
         {"Code 11 check", Info(bcCode11, "123-45", true), {1, 2, 3, 10, 4, 5, 5, 2}},
         {"Code 39", Info(bcCode39, "AB-c"), {43, 10, 11, 36, 0, 43}},
@@ -684,6 +691,34 @@ TEST_F(prmBarcodesDrawing, ModuleWidthFollowsTheResolution) {
     }
 }
 
+// The add-on's digits stand above its three-quarter bars: every row of its
+// bars shows the same bars, and the digits are above them.
+TEST_F(prmBarcodesDrawing, AddOnDigitsStandAboveItsBars) {
+    TBarcodeDrawInfo info = Placed(bcEAN_13, "978014300723", {20, 20, 600, 180});
+    info.SupplementalCode = "51995";
+    info.ShowCode = true;
+    const QImage image = Draw(info, 620, 200);
+    // 2-pixel modules: 95 of the symbol, 7 of the gap, 47 of the add-on.
+    const int left = 20 + 2 * (95 + 7), right = left + 2 * 47;
+    const int barsTop = 20 + 160 / 4;
+    const auto row = [&](int Y) {
+        std::string pattern;
+        for (int x = left; x < right; ++x)
+            pattern += Dark(image, x, Y) ? '1' : '0';
+        return pattern;
+    };
+    const std::string bars = row(barsTop);
+    EXPECT_NE(bars.find('1'), std::string::npos);
+    for (int y = barsTop; y < barsTop + 90; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(row(y), bars);
+    }
+    bool digits = false;
+    for (int y = 20; y < barsTop && !digits; ++y)
+        digits = row(y).find('1') != std::string::npos;
+    EXPECT_TRUE(digits) << "the add-on's digits are drawn above its bars";
+}
+
 TEST_F(prmBarcodesDrawing, CalcRectLeavesTheCanvasUntouched) {
     TBarcodeDrawInfo info = Placed(bcUPC_A, "01234567890", {10, 10, 400, 110});
     info.ShowCode = true;
@@ -882,7 +917,10 @@ TEST_F(prmBarcodesDrawing, ZbarReadsTheLinearSymbols) {
         {"UPC-E +5", make(bcUPC_E, "123450", "90000"), "01234505 90000", addOns},
         {"Code 39", make(bcCode39, "CODE-39 $/+%."), "CODE-39 $/+%.", {}},
         {"Code 93", make(bcCode93, "Hello, World!", "", true), "Hello, World!", {}},
+        {"Code 93 without the flag", make(bcCode93, "NO FLAG 93"), "NO FLAG 93", {}},
         {"Code 128 A", make(bcCode128A, "ABC-123", "", true), "ABC-123", {}},
+        {"Code 128 A lower case", make(bcCode128A, "Mixed Case abc"), "Mixed Case abc", {}},
+        {"Code 128 C letters", make(bcCode128C, "1234AB"), "1234AB", {}},
         {"Code 128 B", make(bcCode128B, "Invoice #42", "", true), "Invoice #42", {}},
         {"Code 128 C", make(bcCode128C, "12345", "", true), "012345", {}},
         {"Code 128 long", make(bcCode128B, long128, "", true), long128, {}},

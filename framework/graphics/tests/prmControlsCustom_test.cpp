@@ -383,10 +383,7 @@ TEST(prmControlsCustom, SettingTheCaptionTextRefreshesTheStrip) {
     EXPECT_EQ(c->BorderInfo().CaptionHeight, c->DoGetCaptionHeight());
 }
 
-TEST(prmControlsCustom, ControlTouchedOffTheMainThreadAbortsInDebugBuilds) {
-#ifdef NDEBUG
-    GTEST_SKIP() << "the main-thread check is compiled into debug builds only";
-#else
+TEST(prmControlsCustom, ControlTouchedOffTheMainThreadAborts) {
     auto c = MakeControl();
     EXPECT_DEATH(
         {
@@ -394,7 +391,6 @@ TEST(prmControlsCustom, ControlTouchedOffTheMainThreadAbortsInDebugBuilds) {
             t.join();
         },
         "off the main thread");
-#endif
 }
 
 TEST(prmControlsCustom, FontChangeMeasuresTheFontAgain) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -130,6 +133,44 @@ TEST(tkControls, ComponentStateAndWithin) {
     EXPECT_TRUE(tkControls::IsWithin(&form, &form));
     EXPECT_FALSE(tkControls::IsWithin(&form, &child));
     EXPECT_FALSE(tkControls::IsWithin(nullptr, &form));
+}
+
+// Each changing entry of a control stops the program when another thread
+// calls it, in every build, before the widget is touched.
+TEST(tkControls, ChangesOffTheMainThreadAbort) {
+    tkForms::EnsureApplication();
+    TPanel parent;
+    TPanel panel;
+    TCustomForm form;
+    struct Case {
+        const char* Entry;
+        std::function<void()> Call;
+    };
+    const Case cases[] = {
+        {"SetBounds", [&] { panel.SetBounds(1, 2, 30, 40); }},
+        {"SetParent", [&] { panel.SetParent(&parent); }},
+        {"SetVisible", [&] { panel.SetVisible(false); }},
+        {"SetEnabled", [&] { panel.SetEnabled(false); }},
+        {"Invalidate", [&] { panel.Invalidate(); }},
+        {"Repaint", [&] { panel.Repaint(); }},
+        {"SetColor", [&] { panel.SetColor(clRed); }},
+        {"SetName", [&] { panel.SetName("Other"); }},
+        {"SetCaption", [&] { panel.SetCaption("\xD8\xB9\xD9\x86\xD9\x88\xD8\xA7\xD9\x86"); }},
+        {"SetCaption", [&] { form.SetCaption("Orders"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Entry);
+        EXPECT_DEATH(
+            {
+                std::thread t(c.Call);
+                t.join();
+            },
+            std::string("off the main thread \\(") + c.Entry + "\\)");
+    }
+    // On the main thread the same calls go through.
+    for (const Case& c : cases)
+        c.Call();
+    EXPECT_EQ(panel.Parent(), &parent);
 }
 
 TEST(tkExtCtrls, ImageShowsItsPictureAtTheTopLeft) {
