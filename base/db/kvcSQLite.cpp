@@ -594,7 +594,7 @@ void TkvcSQLiteCommand::FetchValues() {
     for (Int64 i = 0; i < Columns().Count(); ++i) {
         const int index = static_cast<int>(i);
         const TkvcColumn* column = Columns().Items(i);
-        const bool dateColumn = IsDateType(column->DataType());
+        const bool dateColumn = !FStorageValues && IsDateType(column->DataType());
         Variant value;
         switch (sl::sqlite3_column_type(FStatment, index)) {
         case SQLITE_INTEGER: {
@@ -618,7 +618,7 @@ void TkvcSQLiteCommand::FetchValues() {
             const auto* text = reinterpret_cast<const char*>(sl::sqlite3_column_text(FStatment, index));
             const int size = sl::sqlite3_column_bytes(FStatment, index);
             const std::string_view content(text ? text : "", text ? static_cast<size_t>(size) : 0);
-            if (rtl::SameText(column->MetaType(), "blob"))
+            if (!FStorageValues && rtl::SameText(column->MetaType(), "blob"))
                 value = BytesOf(content.data(), static_cast<int>(content.size()));
             else if (dateColumn)
                 value = kvUtils::ISOStrToDate(content, '-');
