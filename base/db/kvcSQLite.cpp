@@ -493,9 +493,9 @@ void TkvcSQLiteCommand::BindValue(int Index, TkvcSQLiteBind& Bind, const Variant
     default: {
         const std::string text = Value.AsString();
         Bind.AllocBuffer(text.data(), static_cast<Integer>(text.size()), true);
-        // An empty text is stored as NULL. The length is given, so a text
-        // holding a zero character is kept whole.
-        if (Bind.BufferSize() > 1)
+        // An empty text is stored as NULL, unless values go as stored. The
+        // length is given, so a text holding a zero character is kept whole.
+        if (Bind.BufferSize() > 1 || (FStorageValues && Bind.BufferAllocated()))
             CheckError(sl::sqlite3_bind_text(FStatment, Index, Bind.Buffer(), Bind.BufferSize() - 1, SQLITE_STATIC));
         else
             CheckError(sl::sqlite3_bind_null(FStatment, Index));

@@ -250,9 +250,10 @@ public:
     bool GetActive() const override { return FStatment != nullptr; }
 
     // Each value as SQLite stores it (integer, float, text or blob), not read
-    // through its column's declared type: a row copied from such a command
-    // is written back as it was stored, a date kept as the text or number it
-    // was. Off by default.
+    // through its column's declared type, and an empty text parameter bound
+    // as an empty text rather than NULL: a row copied from such a command
+    // into another is written back as it was stored, a date kept as the text
+    // or number it was. Off by default.
     bool StorageValues() const { return FStorageValues; }
     void SetStorageValues(bool Value) { FStorageValues = Value; }
 

@@ -237,6 +237,12 @@ std::unique_ptr<TkvcSQLCommand> TSQLiteScriptor::DoCreateCommand(TkvcSQLTransact
     return command;
 }
 
+void TSQLiteScriptor::DoAssignValue(TkvcSQLCommand& vSource, TkvcSQLCommand& vDestination, TkvcField& vField,
+                                    TkvcParam& vParam) {
+    if (auto* sqlite = dynamic_cast<TkvcSQLiteCommand*>(&vDestination)) sqlite->SetStorageValues(true);
+    TprmSyncScriptor::DoAssignValue(vSource, vDestination, vField, vParam);
+}
+
 bool TSQLiteScriptor::DoDatabaseAction(const std::string& vName, TDatabaseAction vAction, const std::string& vNewName) {
     namespace fs = std::filesystem;
     std::unique_ptr<TkvcSQLConnection> connection = CreateConnection();

@@ -169,6 +169,7 @@ TEST(TSQLiteScriptor, RebuildsKeepDatesTimesAndNumbersAsTheyWereStored) {
             "('2024-01-02', '13:45:30', '2024-02-29 13:45:30', 9999999999999999.99, 9223372036854775807, 0.0001),"
             "(2460311.5, '00:00:00.123', 2460370.073263889, -0.01, -9223372036854775808, -99999999999999.9999),"
             "('1899-12-30', '23:59:59', '2024-02-29T23:59:59.999', 12.5, 0, 12),"
+            "('', '', '', '', '', ''),"
             "(null, null, null, null, null, null);");
     const std::string stored = Sqlite3(firm.Path, InvoiceRows);
     ASSERT_NE(stored.find("text|2024-01-02|text|13:45:30|text|2024-02-29 13:45:30|"), std::string::npos) << stored;
