@@ -15,6 +15,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -281,20 +282,15 @@ TEST(kvcFirebird, ParametersTravelInTheirOwnTypes) {
 
 namespace {
 
-// isql-fb's list-mode answer for the file, one "NAME value" line per column,
-// trimmed of blank lines and of blanks between name and value.
+// isql-fb's list-mode answer, one "NAME value" line per column, with one
+// blank between name and value.
 std::string IsqlList(const std::string& Statements, const std::string& Path) {
-    const std::string out = kvctest::Isql("set list on;\n" + Statements + "\n", Path);
     std::string lines;
-    size_t start = 0;
-    while (start < out.size()) {
-        size_t end = out.find('\n', start);
-        if (end == std::string::npos) end = out.size();
-        std::string line = rtl::Trim(out.substr(start, end - start));
+    std::istringstream answer(kvctest::IsqlList(Statements, Path));
+    for (std::string line; std::getline(answer, line);) {
         if (const size_t blank = line.find(' '); blank != std::string::npos)
             line = line.substr(0, blank) + " " + rtl::Trim(line.substr(blank));
-        if (!line.empty()) lines += (lines.empty() ? "" : "\n") + line;
-        start = end + 1;
+        lines += (lines.empty() ? "" : "\n") + line;
     }
     return lines;
 }

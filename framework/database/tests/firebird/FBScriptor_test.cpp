@@ -96,19 +96,7 @@ struct TShop {
         return scriptor;
     }
     // isql-fb's answer to the statements, in list mode, trimmed of blank lines.
-    std::string Isql(const std::string& Statements) const {
-        std::string out = kvctest::Isql("set list on;\n" + Statements + "\n", Path);
-        std::string lines;
-        size_t start = 0;
-        while (start < out.size()) {
-            size_t end = out.find('\n', start);
-            if (end == std::string::npos) end = out.size();
-            std::string line = rtl::Trim(out.substr(start, end - start));
-            if (!line.empty()) lines += (lines.empty() ? "" : "\n") + line;
-            start = end + 1;
-        }
-        return lines;
-    }
+    std::string Isql(const std::string& Statements) const { return kvctest::IsqlList(Statements, Path); }
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
         for (const fs::directory_entry& entry : fs::directory_iterator(Dir.Path()))
