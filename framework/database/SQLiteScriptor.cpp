@@ -227,8 +227,7 @@ std::unique_ptr<TkvcSQLTransaction> TSQLiteScriptor::DoCreateTransaction(TkvcSQL
 
 // The pump reads each value as the file stores it, so that a rebuild writes
 // it back unchanged (a date stays the text or number it was).
-std::unique_ptr<TkvcSQLCommand> TSQLiteScriptor::DoCreateCommand(TkvcSQLTransaction& vTransaction,
-                                                                 TCommandType vType) {
+std::unique_ptr<TkvcSQLCommand> TSQLiteScriptor::DoCreateCommand(TkvcSQLTransaction& vTransaction, TCommandType vType) {
     if (dynamic_cast<TkvcSQLiteTransaction*>(&vTransaction) == nullptr)
         throw EInvalidCast("Invalid class typecast: " + vTransaction.ClassName());
     std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand();

@@ -219,12 +219,12 @@ TEST(kvcFBUtils, ScaledIntegersAsExactText) {
 }
 
 TEST(kvcFBUtils, AScaledIntegerBeyondTheCurrencyRangeRaises) {
-    EXPECT_EQ(kvtest::MessageOf<EFBClientError>(
-                  [] { (void)fu::FBScaleCurrency(std::numeric_limits<int64_t>::max(), -2); }),
-              "Cannot read \"92233720368547758.07\" as a currency: it is outside the range of a currency");
-    EXPECT_EQ(kvtest::MessageOf<EFBClientError>(
-                  [] { (void)fu::FBScaleCurrency(std::numeric_limits<int64_t>::min(), -2); }),
-              "Cannot read \"-92233720368547758.08\" as a currency: it is outside the range of a currency");
+    EXPECT_EQ(
+        kvtest::MessageOf<EFBClientError>([] { (void)fu::FBScaleCurrency(std::numeric_limits<int64_t>::max(), -2); }),
+        "Cannot read \"92233720368547758.07\" as a currency: it is outside the range of a currency");
+    EXPECT_EQ(
+        kvtest::MessageOf<EFBClientError>([] { (void)fu::FBScaleCurrency(std::numeric_limits<int64_t>::min(), -2); }),
+        "Cannot read \"-92233720368547758.08\" as a currency: it is outside the range of a currency");
     EXPECT_EQ(kvtest::MessageOf<EFBClientError>([] { (void)fu::FBScaleInt64(Int64(1) << 62, 1); }),
               "Cannot read \"46116860184273879040\" as a 64-bit integer: it is outside the range of a 64-bit "
               "integer");

@@ -525,7 +525,8 @@ TEST(kvcSQLite, StorageValuesCopyARowAsItWasStored) {
     }
     const auto rows = [&](const std::string& Table) {
         return file.Text("select group_concat(quote(id) || quote(d) || quote(ts) || quote(b) || quote(s) || "
-                         "typeof(s), ';') from (select * from " + Table + " order by id)");
+                         "typeof(s), ';') from (select * from " +
+                         Table + " order by id)");
     };
     EXPECT_EQ(rows("c"), rows("t"));
     EXPECT_EQ(rows("c"), "1'2024-01-02''2024-02-29 13:45:30''text in a blob'''text;22460311.545000.25X'00FF'NULLnull");

@@ -337,8 +337,8 @@ TEST(kvcFirebird, DateTimeAndTimestampParametersReadTheIsoTextsTheirFieldsWrite)
         EXPECT_EQ(select->Field("d")->GetAsString(), c.Date);
         EXPECT_EQ(select->Field("t")->GetAsString(), c.Time);
         EXPECT_EQ(select->Field("ts")->GetAsString(), stamp);
-        texts.push_back({select->Field("d")->GetAsString(), select->Field("t")->GetAsString(),
-                         select->Field("ts")->GetAsString()});
+        texts.push_back(
+            {select->Field("d")->GetAsString(), select->Field("t")->GetAsString(), select->Field("ts")->GetAsString()});
         select->Next();
     }
     select->Close();
@@ -400,8 +400,12 @@ TEST(kvcFirebird, NumericsAtTheEdgesOf64BitsReadExactlyOrRaise) {
         bool FitsCurrency;
     };
     const Case cases[] = {
-        {"92233720368547758.07", false}, {"-92233720368547758.08", false}, {"922337203685477.59", false},
-        {"922337203685477.58", true},    {"-0.01", true},                  {"12.5", true},
+        {"92233720368547758.07", false},
+        {"-92233720368547758.08", false},
+        {"922337203685477.59", false},
+        {"922337203685477.58", true},
+        {"-0.01", true},
+        {"12.5", true},
     };
     auto select = file.Command("select n from t order by id");
     select->Execute();

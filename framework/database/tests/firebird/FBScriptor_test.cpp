@@ -328,18 +328,19 @@ TEST(TFBScriptor, RebuildsKeepDatesTimesAndNumbersAtTheirEdges) {
 TEST(TFBScriptor, ARebuildOfFortyThousandRowsKeepsEveryValue) {
     TShop shop;
     ASSERT_TRUE(shop.Scriptor(1)->CreateDB(shop.Path));
-    shop.Isql("set term ^;\n"
-              "execute block as declare i integer = 0; begin\n"
-              "  while (i < 40000) do begin\n"
-              "    i = i + 1;\n"
-              "    insert into \"Lines\" (\"LinNote\", \"LinDay\", \"LinAt\", \"LinStamp\", \"LinAmount\", \"LinRef\")\n"
-              "    values ('n' || :i, dateadd(:i day to date '2000-01-01'),\n"
-              "            dateadd(:i * 7 second to time '00:00:00'),\n"
-              "            dateadd(:i * 86461123 millisecond to timestamp '2000-01-01 00:00:00'),\n"
-              "            (:i - 20000) * 4611686018427.38, :i * 230584300921369 - 4611686018427387904);\n"
-              "  end\n"
-              "end^\n"
-              "set term ;^\ncommit;");
+    shop.Isql(
+        "set term ^;\n"
+        "execute block as declare i integer = 0; begin\n"
+        "  while (i < 40000) do begin\n"
+        "    i = i + 1;\n"
+        "    insert into \"Lines\" (\"LinNote\", \"LinDay\", \"LinAt\", \"LinStamp\", \"LinAmount\", \"LinRef\")\n"
+        "    values ('n' || :i, dateadd(:i day to date '2000-01-01'),\n"
+        "            dateadd(:i * 7 second to time '00:00:00'),\n"
+        "            dateadd(:i * 86461123 millisecond to timestamp '2000-01-01 00:00:00'),\n"
+        "            (:i - 20000) * 4611686018427.38, :i * 230584300921369 - 4611686018427387904);\n"
+        "  end\n"
+        "end^\n"
+        "set term ;^\ncommit;");
     // A checksum over the text of every column of every row.
     const std::string checksum =
         "select count(*) c, sum(mod(hash(\"LinID\" || '|' || coalesce(\"LinItem\", '') || '|' || \"LinNote\" || '|' || "
