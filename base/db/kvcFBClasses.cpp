@@ -371,29 +371,146 @@ std::string FromHex(std::string_view Text) {
     return bytes;
 }
 
-TDateTime FromTm(const std::tm& Time, bool WithDate, bool WithTime) {
+constexpr ISC_TIME UnitsPerSecond = ISC_TIME_SECONDS_PRECISION;
+constexpr ISC_TIME UnitsPerDay = 86400 * UnitsPerSecond;
+
+// A time of day in the client's units (1/10000 s) from its parts.
+ISC_TIME TimeUnits(int Hour, int Minute, int Second, ISC_TIME Fraction) {
+    return static_cast<ISC_TIME>((Hour * 60 + Minute) * 60 + Second) * UnitsPerSecond + Fraction;
+}
+
+// Time is the client's units of the day, or none.
+TDateTime FromTm(const std::tm& Date, bool WithDate, const ISC_TIME* Time) {
     TDateTime date = 0;
     TDateTime time = 0;
     try {
-        if (WithDate) date = rtl::EncodeDate(Time.tm_year + 1900, Time.tm_mon + 1, Time.tm_mday);
-        if (WithTime) time = rtl::EncodeTime(Time.tm_hour, Time.tm_min, Time.tm_sec, 0);
+        if (WithDate) date = rtl::EncodeDate(Date.tm_year + 1900, Date.tm_mon + 1, Date.tm_mday);
+        if (Time != nullptr) {
+            const ISC_TIME seconds = *Time / UnitsPerSecond;
+            time = rtl::EncodeTime(static_cast<Word>(seconds / 3600), static_cast<Word>(seconds / 60 % 60),
+                                   static_cast<Word>(seconds % 60),
+                                   static_cast<Word>(*Time % UnitsPerSecond / (UnitsPerSecond / 1000)));
+        }
     } catch (const Exception&) {
         RaiseConversion();
     }
     return date < 0 ? date - time : date + time;
 }
 
-std::tm ToTm(TDateTime Value) {
+// The date of Value as the client's calendar parts, and its time of day in
+// the client's units (milliseconds kept).
+std::tm ToTm(TDateTime Value, ISC_TIME* Time = nullptr) {
     Word year, month, day, hour, minute, second, ms;
     rtl::DecodeDateTime(Value, year, month, day, hour, minute, second, ms);
-    std::tm time{};
-    time.tm_year = year - 1900;
-    time.tm_mon = month - 1;
-    time.tm_mday = day;
-    time.tm_hour = hour;
-    time.tm_min = minute;
-    time.tm_sec = second;
-    return time;
+    std::tm date{};
+    date.tm_year = year - 1900;
+    date.tm_mon = month - 1;
+    date.tm_mday = day;
+    date.tm_hour = hour;
+    date.tm_min = minute;
+    date.tm_sec = second;
+    if (Time != nullptr) *Time = TimeUnits(hour, minute, second, static_cast<ISC_TIME>(ms) * (UnitsPerSecond / 1000));
+    return date;
+}
+
+// A date, time or timestamp text: "yyyy-mm-dd", "hh:nn[:ss[.fraction]]",
+// or both with a blank or "T" between them.
+struct TDateText {
+    bool HasDate = false;
+    bool HasTime = false;
+    std::tm Date{};
+    ISC_TIME Time = 0;
+};
+
+bool ReadNumber(std::string_view& Text, size_t Digits, int& Value) {
+    if (Text.size() < Digits) return false;
+    Value = 0;
+    for (size_t i = 0; i < Digits; ++i) {
+        if (Text[i] < '0' || Text[i] > '9') return false;
+        Value = Value * 10 + (Text[i] - '0');
+    }
+    Text.remove_prefix(Digits);
+    return true;
+}
+
+bool ReadChar(std::string_view& Text, char C) {
+    if (Text.empty() || Text.front() != C) return false;
+    Text.remove_prefix(1);
+    return true;
+}
+
+bool ReadIsoDate(std::string_view& Text, std::tm& Date) {
+    int year = 0, month = 0, day = 0;
+    if (!ReadNumber(Text, 4, year) || !ReadChar(Text, '-') || !ReadNumber(Text, 2, month) || !ReadChar(Text, '-') ||
+        !ReadNumber(Text, 2, day))
+        return false;
+    TDateTime check;
+    if (!rtl::TryEncodeDate(static_cast<Word>(year), static_cast<Word>(month), static_cast<Word>(day), check))
+        return false;
+    Date = std::tm{};
+    Date.tm_year = year - 1900;
+    Date.tm_mon = month - 1;
+    Date.tm_mday = day;
+    return true;
+}
+
+// Digits of the fraction beyond the client's four are dropped.
+bool ReadIsoTime(std::string_view& Text, ISC_TIME& Time) {
+    int hour = 0, minute = 0, second = 0;
+    if (!ReadNumber(Text, 2, hour) || !ReadChar(Text, ':') || !ReadNumber(Text, 2, minute)) return false;
+    ISC_TIME fraction = 0;
+    if (ReadChar(Text, ':')) {
+        if (!ReadNumber(Text, 2, second)) return false;
+        if (ReadChar(Text, '.')) {
+            size_t digits = 0;
+            for (ISC_TIME unit = UnitsPerSecond / 10; !Text.empty() && Text.front() >= '0' && Text.front() <= '9';
+                 unit /= 10, ++digits) {
+                fraction += static_cast<ISC_TIME>(Text.front() - '0') * unit;
+                Text.remove_prefix(1);
+            }
+            if (digits == 0) return false;
+        }
+    }
+    if (hour > 23 || minute > 59 || second > 59) return false;
+    Time = TimeUnits(hour, minute, second, fraction);
+    return true;
+}
+
+bool ReadDateText(std::string_view Text, TDateText& Value) {
+    Value = TDateText{};
+    std::string_view rest = Text;
+    if (ReadIsoDate(rest, Value.Date)) {
+        Value.HasDate = true;
+        if (rest.empty()) return true;
+        if (!ReadChar(rest, ' ') && !ReadChar(rest, 'T')) return false;
+    }
+    if (!ReadIsoTime(rest, Value.Time)) return false;
+    Value.HasTime = true;
+    return rest.empty();
+}
+
+std::string DateText(const std::tm& Date) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", Date.tm_year + 1900, Date.tm_mon + 1, Date.tm_mday);
+    return text;
+}
+
+// "hh:nn:ss", with the fraction of the second when there is one.
+std::string TimeText(ISC_TIME Time) {
+    const ISC_TIME seconds = Time / UnitsPerSecond;
+    char text[24];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    std::string result = text;
+    if (const ISC_TIME fraction = Time % UnitsPerSecond; fraction != 0) {
+        std::snprintf(text, sizeof text, ".%04u", fraction);
+        result += text;
+        result.erase(result.find_last_not_of('0') + 1);
+    }
+    return result;
+}
+
+const char* DateTypeName(short Def) {
+    return Def == SQL_TYPE_DATE ? "DATE" : Def == SQL_TYPE_TIME ? "TIME" : "TIMESTAMP";
 }
 
 } // namespace
@@ -539,10 +656,50 @@ std::string TkvcSQLVAR::BlobBytes() const {
     return stream->Bytes();
 }
 
+std::string TkvcSQLVAR::ScaledText() const {
+    const char* data = FXSQLVAR->sqldata;
+    switch (SqlDef()) {
+    case SQL_SHORT: return kvcFBUtils::FBScaledText(Load<int16_t>(data), SqlScale());
+    case SQL_LONG: return kvcFBUtils::FBScaledText(Load<int32_t>(data), SqlScale());
+    case SQL_INT64: return kvcFBUtils::FBScaledText(Load<int64_t>(data), SqlScale());
+    case SQL_INT128: return kvcFBUtils::FBScaledText(Load<__int128>(data), SqlScale());
+    default: RaiseConversion();
+    }
+}
+
+bool TkvcSQLVAR::FitsCurrency() const {
+    const short scale = SqlScale();
+    if (scale < -4) return false;
+    __int128 value = 0;
+    const char* data = FXSQLVAR->sqldata;
+    switch (SqlDef()) {
+    case SQL_SHORT: value = Load<int16_t>(data); break;
+    case SQL_LONG: value = Load<int32_t>(data); break;
+    case SQL_INT64: value = Load<int64_t>(data); break;
+    case SQL_INT128: value = Load<__int128>(data); break;
+    default: return false;
+    }
+    if (value > std::numeric_limits<int64_t>::max() || value < std::numeric_limits<int64_t>::min()) return false;
+    auto raw = static_cast<int64_t>(value);
+    for (int n = scale + 4; n > 0; --n)
+        if (__builtin_mul_overflow(raw, int64_t{10}, &raw)) return false;
+    return true;
+}
+
+// A value a currency or a 64-bit integer cannot hold exactly comes as its
+// exact decimal text, never as a wrapped-around number.
 Variant TkvcSQLVAR::ByScale() const {
     const short scale = SqlScale();
-    if (scale == 0) return Variant(ScaledInteger());
+    if (scale == 0) {
+        if (SqlDef() == SQL_INT128) {
+            const __int128 value = Load<__int128>(FXSQLVAR->sqldata);
+            if (value > std::numeric_limits<int64_t>::max() || value < std::numeric_limits<int64_t>::min())
+                return Variant(ScaledText());
+        }
+        return Variant(ScaledInteger());
+    }
     if (scale < -4) return Variant(GetAsDouble());
+    if (!FitsCurrency()) return Variant(ScaledText());
     return Variant(GetAsCurrency());
 }
 
@@ -560,15 +717,19 @@ std::string TkvcSQLVAR::GetAsString() const {
     case SQL_LONG:
     case SQL_SHORT:
     case SQL_INT64:
-    case SQL_INT128: {
-        const short scale = SqlScale();
-        if (scale == 0) return std::to_string(ScaledInteger());
-        if (scale < -4) return rtl::FloatToStr(GetAsDouble());
-        return rtl::CurrToStr(GetAsCurrency());
+    case SQL_INT128: return ScaledText();
+    case SQL_TIMESTAMP: {
+        const auto stamp = Load<ISC_TIMESTAMP>(FXSQLVAR->sqldata);
+        std::tm date{};
+        fb::isc_decode_sql_date(&stamp.timestamp_date, &date);
+        return DateText(date) + " " + TimeText(stamp.timestamp_time);
     }
-    case SQL_TIMESTAMP: return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", GetAsDateTime());
-    case SQL_TYPE_DATE: return rtl::FormatDateTime("yyyy-mm-dd", GetAsDateTime());
-    case SQL_TYPE_TIME: return rtl::TimeToStr(GetAsDateTime());
+    case SQL_TYPE_DATE: {
+        std::tm date{};
+        fb::isc_decode_sql_date(reinterpret_cast<const ISC_DATE*>(FXSQLVAR->sqldata), &date);
+        return DateText(date);
+    }
+    case SQL_TYPE_TIME: return TimeText(Load<ISC_TIME>(FXSQLVAR->sqldata));
     case SQL_BLOB: return BlobBytes();
     case SQL_ARRAY: return "[Array]";
     case SQL_BOOLEAN: return GetAsBoolean() ? "True" : "False";
@@ -688,23 +849,29 @@ Currency TkvcSQLVAR::GetAsCurrency() const {
 
 TDateTime TkvcSQLVAR::GetAsDateTime() const {
     if (IsNull()) return 0;
-    std::tm time{};
+    std::tm date{};
     switch (SqlDef()) {
     case SQL_VARYING:
     case SQL_TEXT: {
+        const std::string text = rtl::Trim(TextBytes(*FXSQLVAR));
+        TDateText iso;
+        if (ReadDateText(text, iso)) return FromTm(iso.Date, iso.HasDate, iso.HasTime ? &iso.Time : nullptr);
         TDateTime value;
-        if (!rtl::TryStrToDateTime(rtl::Trim(TextBytes(*FXSQLVAR)), value)) RaiseConversion();
+        if (!rtl::TryStrToDateTime(text, value)) RaiseConversion();
         return value;
     }
-    case SQL_TIMESTAMP:
-        fb::isc_decode_date(reinterpret_cast<const ISC_QUAD*>(FXSQLVAR->sqldata), &time);
-        return FromTm(time, true, true);
+    case SQL_TIMESTAMP: {
+        const auto stamp = Load<ISC_TIMESTAMP>(FXSQLVAR->sqldata);
+        fb::isc_decode_sql_date(&stamp.timestamp_date, &date);
+        return FromTm(date, true, &stamp.timestamp_time);
+    }
     case SQL_TYPE_DATE:
-        fb::isc_decode_sql_date(reinterpret_cast<const ISC_DATE*>(FXSQLVAR->sqldata), &time);
-        return FromTm(time, true, false);
-    case SQL_TYPE_TIME:
-        fb::isc_decode_sql_time(reinterpret_cast<const ISC_TIME*>(FXSQLVAR->sqldata), &time);
-        return FromTm(time, false, true);
+        fb::isc_decode_sql_date(reinterpret_cast<const ISC_DATE*>(FXSQLVAR->sqldata), &date);
+        return FromTm(date, true, nullptr);
+    case SQL_TYPE_TIME: {
+        const auto time = Load<ISC_TIME>(FXSQLVAR->sqldata);
+        return FromTm(date, false, &time);
+    }
     default: RaiseConversion();
     }
 }
@@ -847,21 +1014,63 @@ void TkvcSQLVAR::SetAsFloat(float Value) {
 }
 
 void TkvcSQLVAR::SetAsDate(TDateTime Value) {
-    const std::tm time = ToTm(Value);
+    const std::tm date = ToTm(Value);
     Retype(SQL_TYPE_DATE, FXSQLVAR->sqlscale, 4);
-    fb::isc_encode_sql_date(&time, reinterpret_cast<ISC_DATE*>(FXSQLVAR->sqldata));
+    fb::isc_encode_sql_date(&date, reinterpret_cast<ISC_DATE*>(FXSQLVAR->sqldata));
 }
 
 void TkvcSQLVAR::SetAsTime(TDateTime Value) {
-    const std::tm time = ToTm(Value);
+    ISC_TIME time = 0;
+    (void)ToTm(Value, &time);
     Retype(SQL_TYPE_TIME, FXSQLVAR->sqlscale, 4);
-    fb::isc_encode_sql_time(&time, reinterpret_cast<ISC_TIME*>(FXSQLVAR->sqldata));
+    Store<ISC_TIME>(FXSQLVAR->sqldata, time);
 }
 
 void TkvcSQLVAR::SetAsDateTime(TDateTime Value) {
-    const std::tm time = ToTm(Value);
+    ISC_TIMESTAMP stamp{};
+    const std::tm date = ToTm(Value, &stamp.timestamp_time);
+    fb::isc_encode_sql_date(&date, &stamp.timestamp_date);
     Retype(SQL_TIMESTAMP, FXSQLVAR->sqlscale, 8);
-    fb::isc_encode_date(&time, reinterpret_cast<ISC_QUAD*>(FXSQLVAR->sqldata));
+    Store<ISC_TIMESTAMP>(FXSQLVAR->sqldata, stamp);
+}
+
+void TkvcSQLVAR::SetAsDateText(const std::string& Value) {
+    const std::string text = rtl::Trim(Value);
+    const short def = SqlDef();
+    TDateText parts;
+    if (!ReadDateText(text, parts)) {
+        // Not ISO: the format settings' text, as before.
+        TDateTime value;
+        if (!rtl::TryStrToDateTime(text, value)) RaiseConversion();
+        parts.HasDate = std::trunc(value) != 0;
+        parts.HasTime = text.find(':') != std::string::npos;
+        parts.Date = ToTm(value, &parts.Time);
+    }
+    // A date missing from the text would be stored as day 0 (1899-12-30),
+    // a time missing as midnight.
+    if (def != SQL_TYPE_TIME && !parts.HasDate)
+        throw EFBClientError(static_cast<Integer>(fbceInvalidDataConversion),
+                             "Cannot write \"" + text + "\" to a " + DateTypeName(def) + ": the text holds no date");
+    if (def == SQL_TYPE_TIME && !parts.HasTime)
+        throw EFBClientError(static_cast<Integer>(fbceInvalidDataConversion),
+                             "Cannot write \"" + text + "\" to a TIME: the text holds no time");
+    switch (def) {
+    case SQL_TYPE_DATE:
+        Retype(SQL_TYPE_DATE, FXSQLVAR->sqlscale, 4);
+        fb::isc_encode_sql_date(&parts.Date, reinterpret_cast<ISC_DATE*>(FXSQLVAR->sqldata));
+        break;
+    case SQL_TYPE_TIME:
+        Retype(SQL_TYPE_TIME, FXSQLVAR->sqlscale, 4);
+        Store<ISC_TIME>(FXSQLVAR->sqldata, parts.Time);
+        break;
+    default: {
+        ISC_TIMESTAMP stamp{};
+        fb::isc_encode_sql_date(&parts.Date, &stamp.timestamp_date);
+        stamp.timestamp_time = parts.HasTime ? parts.Time : 0;
+        Retype(SQL_TIMESTAMP, FXSQLVAR->sqlscale, 8);
+        Store<ISC_TIMESTAMP>(FXSQLVAR->sqldata, stamp);
+    }
+    }
 }
 
 void TkvcSQLVAR::SetAsQuad(const ISC_QUAD& Value) {
@@ -945,9 +1154,7 @@ void TkvcSQLVAR::SetAsString(const std::string& Value) {
             Clear();
             return;
         }
-        TDateTime value;
-        if (!rtl::TryStrToDateTime(rtl::Trim(Value), value)) RaiseConversion();
-        SetAsDateTime(value);
+        SetAsDateText(Value);
         return;
     }
     default:

@@ -376,7 +376,16 @@ private:
     void SetTextBytes(std::string_view Bytes);
     std::string BlobBytes() const;
     Int64 ScaledInteger() const;
+    // A scaled integer as exact decimal text, whatever its size.
+    std::string ScaledText() const;
+    // Whether a scaled integer fits a currency exactly (at most four
+    // decimals, within its range).
+    bool FitsCurrency() const;
     Variant ByScale() const;
+    // An ISO text ("yyyy-mm-dd", "hh:nn:ss[.ffff]", both with " " or "T"
+    // between), else the format settings' text, into the DATE, TIME or
+    // TIMESTAMP entry; a text without the part the entry needs raises.
+    void SetAsDateText(const std::string& Value);
 
     XSQLVAR* FXSQLVAR = nullptr;
     bool FIgnored = false;

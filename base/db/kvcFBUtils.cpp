@@ -5,6 +5,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -493,31 +494,70 @@ std::string FBGetString(const char* Buffer, size_t /*MaxLen*/, size_t Offset, si
 }
 
 namespace {
-Int64 Power10(int N) {
-    Int64 power = 1;
-    while (N-- > 0)
-        power *= 10;
-    return power;
-}
-} // namespace
 
-Int64 FBScaleCurrency(Int64 Value, int Scale) {
-    const int n = Scale + 4;
-    if (n > 0) return Value * Power10(n);
-    if (n < 0) return Value / Power10(-n);
+// Value times 10 to the N; false when that is beyond 64 bits.
+bool TryScaleUp(Int64 Value, int N, Int64& Result) {
+    Result = Value;
+    for (; N > 0; --N)
+        if (__builtin_mul_overflow(Result, Int64{10}, &Result)) return false;
+    return true;
+}
+
+// Value divided by 10 to the N, truncated toward zero.
+Int64 ScaleDown(Int64 Value, int N) {
+    for (; N > 0 && Value != 0; --N)
+        Value /= 10;
     return Value;
 }
 
+[[noreturn]] void RaiseOutOfRange(Int64 Value, int Scale, const char* What) {
+    throw EFBClientError(static_cast<Integer>(fbceInvalidDataConversion),
+                         "Cannot read \"" + FBScaledText(Value, Scale) + "\" as " + What +
+                             ": it is outside the range of " + What);
+}
+
+} // namespace
+
+std::string FBScaledText(__int128 Value, int Scale) {
+    const bool negative = Value < 0;
+    // The magnitude as an unsigned number, so that the smallest value has one.
+    unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(Value) : Value;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (Scale > 0) digits.append(static_cast<size_t>(Scale), '0');
+    if (Scale < 0) {
+        const size_t decimals = static_cast<size_t>(-Scale);
+        if (digits.size() <= decimals) digits.insert(0, decimals - digits.size() + 1, '0');
+        std::string fraction = digits.substr(digits.size() - decimals);
+        digits.resize(digits.size() - decimals);
+        fraction.erase(fraction.find_last_not_of('0') + 1);
+        if (!fraction.empty()) digits += "." + fraction;
+    }
+    return negative && digits != "0" ? "-" + digits : digits;
+}
+
+Int64 FBScaleCurrency(Int64 Value, int Scale) {
+    const int n = Scale + 4;
+    Int64 result = Value;
+    if (n > 0 && !TryScaleUp(Value, n, result)) RaiseOutOfRange(Value, Scale, "a currency");
+    if (n < 0) result = ScaleDown(Value, -n);
+    return result;
+}
+
 double FBScaleDouble(Int64 Value, int Scale) {
-    if (Scale > 0) return static_cast<double>(Value) * static_cast<double>(Power10(Scale));
-    if (Scale < 0) return static_cast<double>(Value) / static_cast<double>(Power10(-Scale));
+    if (Scale > 0) return static_cast<double>(Value) * std::pow(10.0, Scale);
+    if (Scale < 0) return static_cast<double>(Value) / std::pow(10.0, -Scale);
     return static_cast<double>(Value);
 }
 
 Int64 FBScaleInt64(Int64 Value, int Scale) {
-    if (Scale > 0) return Value * Power10(Scale);
-    if (Scale < 0) return Value / Power10(-Scale);
-    return Value;
+    Int64 result = Value;
+    if (Scale > 0 && !TryScaleUp(Value, Scale, result)) RaiseOutOfRange(Value, Scale, "a 64-bit integer");
+    if (Scale < 0) result = ScaleDown(Value, -Scale);
+    return result;
 }
 
 std::string FormatIdentifier(int Dialect, const std::string& Text) {

@@ -98,10 +98,17 @@ template <typename T> void FBFree(T*& P) {
 std::string FBGetString(const char* Buffer, size_t MaxLen);
 // Count bytes from Offset as text.
 std::string FBGetString(const char* Buffer, size_t MaxLen, size_t Offset, size_t Count);
+// A scaled integer (Value times 10 to the Scale) as exact decimal text: "."
+// before the decimals, trailing zero decimals and a trailing "." left out
+// ("-92233720368547758.07", "12.5", "3").
+std::string FBScaledText(__int128 Value, int Scale);
 // A scaled integer as a currency's 4-decimal integer (digits beyond four
-// decimals are dropped).
+// decimals are dropped). A value beyond the currency's range raises
+// EFBClientError 'Cannot read "<exact text>" as a currency: ...', never a
+// wrapped-around number.
 Int64 FBScaleCurrency(Int64 Value, int Scale);
 double FBScaleDouble(Int64 Value, int Scale);
+// The same as a whole number (truncated toward zero); beyond 64 bits raises.
 Int64 FBScaleInt64(Int64 Value, int Scale);
 
 std::string FormatIdentifier(int Dialect, const std::string& Text);

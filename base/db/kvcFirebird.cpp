@@ -33,6 +33,18 @@ std::string QuotedLiteral(const std::string& Text) {
     return quoted + "'";
 }
 
+// The statement as the client reads it: up to its first zero byte, for any
+// length (a length passed beside it has 16 bits and would cut a longer text
+// short). A statement holding a zero byte would be run cut there, so it is
+// refused.
+const char* StatementText(const std::string& SQL) {
+    if (SQL.find('\0') != std::string::npos)
+        throw EFBClientError(static_cast<Integer>(fbceSQLParseError),
+                             "Cannot run the statement: it holds a zero byte at offset " +
+                                 std::to_string(SQL.find('\0')));
+    return SQL.c_str();
+}
+
 } // namespace
 
 // --- connection --------------------------------------------------------------------
@@ -135,7 +147,7 @@ void TkvcFBConnection::DoExecute(const std::string& SQL) {
     isc_tr_handle transaction = 0;
     TFBTransactionBlock block{&FHandle, 0, nullptr};
     CheckErr(fb::isc_start_multiple(status, &transaction, 1, &block), status, true);
-    if (fb::isc_dsql_execute_immediate(status, &FHandle, &transaction, 0, SQL.c_str(), Dialect, nullptr) > 0) {
+    if (fb::isc_dsql_execute_immediate(status, &FHandle, &transaction, 0, StatementText(SQL), Dialect, nullptr) > 0) {
         ISC_STATUS_ARRAY ignored{};
         (void)fb::isc_rollback_transaction(ignored, &transaction);
         CheckErr(1, status, true);
@@ -283,8 +295,8 @@ std::unique_ptr<TkvcSQLCommand> TkvcFBTransaction::DoCreateCommand() {
 void TkvcFBTransaction::Execute(const std::string& vSQL) {
     TkvcFBConnection* connection = Connection();
     ISC_STATUS_ARRAY status{};
-    CheckErr(fb::isc_dsql_execute_immediate(status, connection->HandleAddress(), &FHandle,
-                                            static_cast<unsigned short>(vSQL.size()), vSQL.c_str(), Dialect, nullptr),
+    CheckErr(fb::isc_dsql_execute_immediate(status, connection->HandleAddress(), &FHandle, 0, StatementText(vSQL),
+                                            Dialect, nullptr),
              status, true);
 }
 
@@ -391,7 +403,7 @@ void TkvcFBCommand::DoPrepare() {
     ISC_STATUS_ARRAY status{};
     try {
         CheckErr(fb::isc_dsql_alloc_statement2(status, connection->HandleAddress(), &FHandle), status, true);
-        CheckErr(fb::isc_dsql_prepare(status, transaction->HandleAddress(), &FHandle, 0, sql.c_str(), Dialect,
+        CheckErr(fb::isc_dsql_prepare(status, transaction->HandleAddress(), &FHandle, 0, StatementText(sql), Dialect,
                                       nullptr),
                  status, true);
         const char item = isc_info_sql_stmt_type;

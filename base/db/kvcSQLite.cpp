@@ -493,9 +493,9 @@ void TkvcSQLiteCommand::BindValue(int Index, TkvcSQLiteBind& Bind, const Variant
     default: {
         const std::string text = Value.AsString();
         Bind.AllocBuffer(text.data(), static_cast<Integer>(text.size()), true);
-        // An empty text is stored as NULL. The length is given, so a text
-        // holding a zero character is kept whole.
-        if (Bind.BufferSize() > 1)
+        // An empty text is stored as NULL, unless values go as stored. The
+        // length is given, so a text holding a zero character is kept whole.
+        if (Bind.BufferSize() > 1 || (FStorageValues && Bind.BufferAllocated()))
             CheckError(sl::sqlite3_bind_text(FStatment, Index, Bind.Buffer(), Bind.BufferSize() - 1, SQLITE_STATIC));
         else
             CheckError(sl::sqlite3_bind_null(FStatment, Index));
@@ -594,7 +594,7 @@ void TkvcSQLiteCommand::FetchValues() {
     for (Int64 i = 0; i < Columns().Count(); ++i) {
         const int index = static_cast<int>(i);
         const TkvcColumn* column = Columns().Items(i);
-        const bool dateColumn = IsDateType(column->DataType());
+        const bool dateColumn = !FStorageValues && IsDateType(column->DataType());
         Variant value;
         switch (sl::sqlite3_column_type(FStatment, index)) {
         case SQLITE_INTEGER: {
@@ -618,7 +618,7 @@ void TkvcSQLiteCommand::FetchValues() {
             const auto* text = reinterpret_cast<const char*>(sl::sqlite3_column_text(FStatment, index));
             const int size = sl::sqlite3_column_bytes(FStatment, index);
             const std::string_view content(text ? text : "", text ? static_cast<size_t>(size) : 0);
-            if (rtl::SameText(column->MetaType(), "blob"))
+            if (!FStorageValues && rtl::SameText(column->MetaType(), "blob"))
                 value = BytesOf(content.data(), static_cast<int>(content.size()));
             else if (dateColumn)
                 value = kvUtils::ISOStrToDate(content, '-');

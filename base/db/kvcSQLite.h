@@ -249,6 +249,14 @@ public:
     // True while a statement is held.
     bool GetActive() const override { return FStatment != nullptr; }
 
+    // Each value as SQLite stores it (integer, float, text or blob), not read
+    // through its column's declared type, and an empty text parameter bound
+    // as an empty text rather than NULL: a row copied from such a command
+    // into another is written back as it was stored, a date kept as the text
+    // or number it was. Off by default.
+    bool StorageValues() const { return FStorageValues; }
+    void SetStorageValues(bool Value) { FStorageValues = Value; }
+
     // The transaction's.
     Int64 GetLastRowID() override;
     Integer GetRowsChanged() override;
@@ -283,4 +291,5 @@ private:
     int FLastStepResult = 0;
     // The database the statement belongs to (for its messages).
     sqlite3* FDB = nullptr;
+    bool FStorageValues = false;
 };

@@ -449,6 +449,27 @@ bool TFBScriptor::DoDatabaseAction(const std::string& vName, TDatabaseAction vAc
     }
 }
 
+void TFBScriptor::DoAssignValue(TkvcSQLCommand& vSource, TkvcSQLCommand& vDestination, TkvcField& vField,
+                                TkvcParam& vParam) {
+    auto* field = dynamic_cast<TkvcFBField*>(&vField);
+    auto* param = dynamic_cast<TkvcFBParam*>(&vParam);
+    if (field == nullptr || param == nullptr || field->GetIsNull()) {
+        TprmSyncScriptor::DoAssignValue(vSource, vDestination, vField, vParam);
+        return;
+    }
+    const TkvcSQLVAR& from = field->SQLVAR();
+    TkvcSQLVAR& to = param->SQLVAR();
+    if (from.SqlDef() == SQL_ARRAY)
+        throw EFBClientError(static_cast<Integer>(fbceNotSupported),
+                             "Cannot copy \"" + vField.GetName() + "\": array columns are not copied");
+    // A blob id belongs to its own database: the bytes are read on the
+    // source's handles and written as a new blob (or text) on the destination's.
+    if (from.SqlDef() == SQL_BLOB || to.SqlDef() == SQL_BLOB)
+        to.SetAsString(from.GetAsString());
+    else
+        to.CopySQLVAR(from);
+}
+
 void TFBScriptor::DoCastToType(const std::string& vSourceType, const std::string& vDestinationType,
                                std::string& vCast) {
     TprmSyncScriptor::DoCastToType(vSourceType, vDestinationType, vCast);

@@ -71,6 +71,11 @@ protected:
     std::unique_ptr<TkvcSQLCommand> DoCreateCommand(TkvcSQLTransaction& vTransaction, TCommandType vType) override;
     // vName and vNewName are file paths. Dropping a missing file succeeds.
     bool DoDatabaseAction(const std::string& vName, TDatabaseAction vAction, const std::string& vNewName) override;
+    // The field's entry as the client fetched it, so that the server converts
+    // it exactly (numerics beyond a currency, fractions of a second, doubles
+    // to the last bit); blobs move as their bytes. Null stays null.
+    void DoAssignValue(TkvcSQLCommand& vSource, TkvcSQLCommand& vDestination, TkvcField& vField,
+                       TkvcParam& vParam) override;
     // A "bool" column pumped into a "boolean" one is selected compared with 1.
     void DoCastToType(const std::string& vSourceType, const std::string& vDestinationType, std::string& vCast) override;
 };

@@ -214,6 +214,13 @@ void TPGScriptor::DoBeforePump(TkvcSQLTransaction& vSource, TkvcSQLTransaction& 
     if (vAction != eaRound) CopyLargObjects(vSource, vDestination);
 }
 
+void TPGScriptor::DoAssignValue(TkvcSQLCommand&, TkvcSQLCommand&, TkvcField& vField, TkvcParam& vParam) {
+    if (vField.GetIsNull())
+        vParam.Clear();
+    else
+        vParam.SetValue(Variant(vField.GetAsString()));
+}
+
 void TPGScriptor::DoPump(TPumpData& vData) {
     auto* destination = dynamic_cast<::TkvcPGTransaction*>(vData.DstTR);
     if (destination == nullptr) {

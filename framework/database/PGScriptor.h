@@ -68,6 +68,11 @@ protected:
     bool DoDatabaseAction(const std::string& vName, TDatabaseAction vAction, const std::string& vNewName) override;
     void DoBeforePump(TkvcSQLTransaction& vSource, TkvcSQLTransaction& vDestination, TExecuteAction vAction,
                       TDatabaseMode vMode) override;
+    // The value as the server's own text, which is exact for every type
+    // (numerics of any precision, large-object ids above 2^31, microseconds,
+    // bytes); null stays null.
+    void DoAssignValue(TkvcSQLCommand& vSource, TkvcSQLCommand& vDestination, TkvcField& vField,
+                       TkvcParam& vParam) override;
     // The engine's row pump with the inserts pipelined: many rows share one
     // round trip; any error is read before the table is done.
     void DoPump(TPumpData& vData) override;

@@ -225,10 +225,21 @@ std::unique_ptr<TkvcSQLTransaction> TSQLiteScriptor::DoCreateTransaction(TkvcSQL
     return vConnection.CreateTransaction();
 }
 
-std::unique_ptr<TkvcSQLCommand> TSQLiteScriptor::DoCreateCommand(TkvcSQLTransaction& vTransaction, TCommandType) {
+// The pump reads each value as the file stores it, so that a rebuild writes
+// it back unchanged (a date stays the text or number it was).
+std::unique_ptr<TkvcSQLCommand> TSQLiteScriptor::DoCreateCommand(TkvcSQLTransaction& vTransaction, TCommandType vType) {
     if (dynamic_cast<TkvcSQLiteTransaction*>(&vTransaction) == nullptr)
         throw EInvalidCast("Invalid class typecast: " + vTransaction.ClassName());
-    return vTransaction.CreateCommand();
+    std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand();
+    if (vType == ctPump)
+        if (auto* sqlite = dynamic_cast<TkvcSQLiteCommand*>(command.get())) sqlite->SetStorageValues(true);
+    return command;
+}
+
+void TSQLiteScriptor::DoAssignValue(TkvcSQLCommand& vSource, TkvcSQLCommand& vDestination, TkvcField& vField,
+                                    TkvcParam& vParam) {
+    if (auto* sqlite = dynamic_cast<TkvcSQLiteCommand*>(&vDestination)) sqlite->SetStorageValues(true);
+    TprmSyncScriptor::DoAssignValue(vSource, vDestination, vField, vParam);
 }
 
 bool TSQLiteScriptor::DoDatabaseAction(const std::string& vName, TDatabaseAction vAction, const std::string& vNewName) {

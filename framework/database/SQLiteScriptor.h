@@ -53,6 +53,10 @@ protected:
     std::unique_ptr<TkvcSQLTransaction> DoCreateTransaction(TkvcSQLConnection& vConnection) override;
     // One command class for DDL, normal and pump commands.
     std::unique_ptr<TkvcSQLCommand> DoCreateCommand(TkvcSQLTransaction& vTransaction, TCommandType vType) override;
+    // The variant copy into an insert that binds values as stored, so that an
+    // empty text stays an empty text.
+    void DoAssignValue(TkvcSQLCommand& vSource, TkvcSQLCommand& vDestination, TkvcField& vField,
+                       TkvcParam& vParam) override;
     // vName and vNewName are file paths. Dropping a missing file succeeds.
     bool DoDatabaseAction(const std::string& vName, TDatabaseAction vAction, const std::string& vNewName) override;
 };

@@ -91,13 +91,14 @@ void TprmCustomScriptor::AssignValue(TkvcSQLCommand& vSource, TkvcSQLCommand& vD
     DoAssignValue(vSource, vDestination, vField, vParam);
 }
 
-// The value travels as the server's own text, so that numbers, large-object
-// ids above 2^31, times and bytes arrive exactly; null stays null.
+// The value travels as its variant, never as display text: a text in the
+// format settings' form (a date as "01/02/2024") is not what the
+// destination reads back. Null stays null.
 void TprmCustomScriptor::DoAssignValue(TkvcSQLCommand&, TkvcSQLCommand&, TkvcField& vField, TkvcParam& vParam) {
     if (vField.GetIsNull())
         vParam.Clear();
     else
-        vParam.SetValue(Variant(vField.GetAsString()));
+        vParam.SetValue(vField.GetValue());
 }
 
 Integer TprmCustomScriptor::CountTable(TkvcSQLTransaction& vTransaction, const std::string& vTable,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,6 +193,46 @@ TEST(kvcFBUtils, ScaledIntegers) {
     EXPECT_EQ(fu::FBScaleInt64(12345, -2), 123);
     EXPECT_EQ(fu::FBScaleInt64(-12399, -2), -123);
     EXPECT_EQ(fu::FBScaleInt64(12, 2), 1200);
+}
+
+TEST(kvcFBUtils, ScaledIntegersAsExactText) {
+    struct Case {
+        __int128 Value;
+        int Scale;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<int64_t>::max(), -2, "92233720368547758.07"},
+        {std::numeric_limits<int64_t>::min(), -2, "-92233720368547758.08"},
+        {-1, -2, "-0.01"},
+        {0, -2, "0"},
+        {1250, -2, "12.5"},
+        {300, -2, "3"},
+        {5, -6, "0.000005"},
+        {-12, 2, "-1200"},
+        {static_cast<__int128>(1) << 100, -4, "126765060022822940149670320.5376"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(fu::FBScaledText(c.Value, c.Scale), c.Text);
+    }
+}
+
+TEST(kvcFBUtils, AScaledIntegerBeyondTheCurrencyRangeRaises) {
+    EXPECT_EQ(
+        kvtest::MessageOf<EFBClientError>([] { (void)fu::FBScaleCurrency(std::numeric_limits<int64_t>::max(), -2); }),
+        "Cannot read \"92233720368547758.07\" as a currency: it is outside the range of a currency");
+    EXPECT_EQ(
+        kvtest::MessageOf<EFBClientError>([] { (void)fu::FBScaleCurrency(std::numeric_limits<int64_t>::min(), -2); }),
+        "Cannot read \"-92233720368547758.08\" as a currency: it is outside the range of a currency");
+    EXPECT_EQ(kvtest::MessageOf<EFBClientError>([] { (void)fu::FBScaleInt64(Int64(1) << 62, 1); }),
+              "Cannot read \"46116860184273879040\" as a 64-bit integer: it is outside the range of a 64-bit "
+              "integer");
+    // The largest value that fits, and deep scales that leave nothing.
+    EXPECT_EQ(fu::FBScaleCurrency(std::numeric_limits<int64_t>::max() / 100, -2),
+              std::numeric_limits<int64_t>::max() / 100 * 100);
+    EXPECT_EQ(fu::FBScaleCurrency(std::numeric_limits<int64_t>::min(), -40), 0);
+    EXPECT_EQ(fu::FBScaleInt64(std::numeric_limits<int64_t>::min(), -2), std::numeric_limits<int64_t>::min() / 100);
 }
 
 TEST(kvcFBUtils, StatusVectorArguments) {

@@ -506,6 +506,32 @@ TEST(kvcSQLite, ADateColumnStaysOneWhateverItsFirstValue) {
     EXPECT_DOUBLE_EQ(values[2].AsDouble(), 45000.25);
 }
 
+TEST(kvcSQLite, StorageValuesCopyARowAsItWasStored) {
+    TSQLiteFile file;
+    file.Execute("create table t (id integer, d date, ts datetime, b blob, s text)");
+    file.Execute("create table c (id integer, d date, ts datetime, b blob, s text)");
+    file.Execute("insert into t values (1, '2024-01-02', '2024-02-29 13:45:30', 'text in a blob', '')");
+    file.Execute("insert into t values (2, 2460311.5, 45000.25, x'00ff', null)");
+    std::unique_ptr<TkvcSQLCommand> source = file.Transaction->CreateCommand("select * from t order by id");
+    static_cast<TkvcSQLiteCommand&>(*source).SetStorageValues(true);
+    std::unique_ptr<TkvcSQLCommand> insert =
+        file.Transaction->CreateCommand("insert into c values (?a, ?b, ?c, ?d, ?e)");
+    static_cast<TkvcSQLiteCommand&>(*insert).SetStorageValues(true);
+    for (TkvcFields* row : *source) {
+        EXPECT_NE(row->Items(1)->GetValue().VarType(), varDate) << "read as stored, not as a date";
+        for (Int64 i = 0; i < row->Count(); ++i)
+            insert->Param(std::string(1, static_cast<char>('a' + i)))->SetValue(row->Items(i)->GetValue());
+        insert->Execute();
+    }
+    const auto rows = [&](const std::string& Table) {
+        return file.Text("select group_concat(quote(id) || quote(d) || quote(ts) || quote(b) || quote(s) || "
+                         "typeof(s), ';') from (select * from " +
+                         Table + " order by id)");
+    };
+    EXPECT_EQ(rows("c"), rows("t"));
+    EXPECT_EQ(rows("c"), "1'2024-01-02''2024-02-29 13:45:30''text in a blob'''text;22460311.545000.25X'00FF'NULLnull");
+}
+
 TEST(kvcSQLite, RowsRoundTripThroughTheCommandModel) {
     TSQLiteFile file;
     file.Execute("create table t (id integer primary key, name text, amount decimal(12, 4), big integer)");

@@ -11,7 +11,8 @@
 //   Notes (v2: Memos, Nte): ID auto-increment with its own SeqName, Body
 //     text, Doc oid (a large object), Customer referencing Customers.
 //   Docs (Doc, IsBase) and Invoices (Inv, inherits Docs): Docs has ID
-//     primary with a default, Invoices its own Total.
+//     primary with a default, Invoices its own Total, Day date, At time,
+//     Stamp timestamp, Amount numeric(18,2) and Ref bigint.
 //   Extension dblink, Procedure procGetVar, Event items.
 
 #include "framework/sql/prmSQLItems.h"
@@ -82,10 +83,15 @@ inline std::unique_ptr<TprmSQLItem> FixtureDatabase(const TFixtureOptions& Optio
     TprmSQLItem* invoices =
         database->Add("Invoices", "Table", "{A0000000-0000-0000-0000-000000000040}", 0, "Prefix=Inv\rInherits=Docs");
     invoices->Add("Total", "Field", "{A0000000-0000-0000-0000-000000000041}", 0, "DataType=numeric(18,4)");
+    invoices->Add("Day", "Field", "{A0000000-0000-0000-0000-000000000042}", 0, "DataType=date");
+    invoices->Add("At", "Field", "{A0000000-0000-0000-0000-000000000043}", 0, "DataType=time");
+    invoices->Add("Stamp", "Field", "{A0000000-0000-0000-0000-000000000044}", 0, "DataType=timestamp");
+    invoices->Add("Amount", "Field", "{A0000000-0000-0000-0000-000000000045}", 0, "DataType=numeric(18,2)");
+    invoices->Add("Ref", "Field", "{A0000000-0000-0000-0000-000000000046}", 0, "DataType=bigint");
 
     database->Add("evntMark", "Event", "{A0000000-0000-0000-0000-000000000050}", 0,
                   "Trigger=AfterCreate\rAffect=Destination\r[Script]\rcreate table \"EventRuns\" (\"Run\" integer);");
-    database->SetVersion(v2 ? 2 : 1);
+    database->SetVersion(static_cast<uint32_t>(Options.Version));
     return database;
 }
 

@@ -174,7 +174,8 @@ TEST(TPGScriptor, CreateDBBuildsTheProjectWithoutReplicationObjects) {
               "1");
     EXPECT_EQ(firm.Scalar("select count(*) from \"Guids\" where \"GudParentGuid\" = "
                           "'{A0000000-0000-0000-0000-000000000040}'"),
-              "3");
+              "8")
+        << "Invoices' own six fields and the two of Docs";
     // The defaults trigger fills the auto-increment and the inherited default.
     firm.Execute("insert into \"Customers\" (\"CusName\", \"CusCode\") values ('a', 'A1')");
     firm.Execute("insert into \"Invoices\" (\"DocID\", \"InvTotal\") values (5, 1.5)");
@@ -264,6 +265,46 @@ TEST(TPGScriptor, RebuildKeepsEveryRowAcrossRenamesAndTypeChanges) {
     EXPECT_EQ(databases[1].size(), firm.Name.size() + 1 + 12 + 4);
     EXPECT_TRUE(databases[1].starts_with(firm.Name + "_") && databases[1].ends_with("_old")) << databases[1];
     EXPECT_EQ(firm.Scalar("select count(*) from \"Notes\"", databases[1]), "3") << "the old database is untouched";
+}
+
+TEST(TPGScriptor, ARebuildOfFortyThousandRowsKeepsEveryValue) {
+    KV_REQUIRE_PG();
+    // A checksum over the text of every column of every row.
+    const std::string checksum =
+        "select count(*) || ':' || md5(string_agg(i::text, ';' order by \"DocID\")) from \"Invoices\" i";
+    const std::string edges = "select string_agg(concat_ws('|', \"InvDay\", \"InvAt\", \"InvStamp\", \"InvAmount\", "
+                              "\"InvRef\"), ';' order by \"DocID\") from \"Invoices\" where \"DocID\" > 40000";
+    for (bool dblink : {false, true}) {
+        SCOPED_TRACE(dblink ? "dblink" : "row pump");
+        TFirm firm;
+        ASSERT_TRUE(firm.Scriptor({})->CreateDB(firm.Name));
+        firm.Execute("insert into \"Invoices\" (\"DocID\", \"InvTotal\", \"InvDay\", \"InvAt\", \"InvStamp\", "
+                     "\"InvAmount\", \"InvRef\") select i, i * 0.0001, date '2000-01-01' + i, "
+                     "time '00:00' + i * interval '7.000123 second', "
+                     "timestamp '2000-01-01' + i * interval '86461.123456 second', "
+                     "(i - 20000) * 499999999999.99, i * 230584300921369 - 4611686018427387904 "
+                     "from generate_series(1, 40000) i");
+        firm.Execute("insert into \"Invoices\" (\"DocID\", \"InvDay\", \"InvAt\", \"InvStamp\", \"InvAmount\", "
+                     "\"InvRef\") values "
+                     "(40001, '2024-01-02', '13:45:30.123456', '2024-02-29 13:45:30.5', 9999999999999999.99, "
+                     "9223372036854775807), "
+                     "(40002, '0001-01-01', '00:00:00', '9999-12-31 23:59:59.999999', -9999999999999999.99, "
+                     "-9223372036854775808), (40003, null, null, null, null, null)");
+        const std::string before = firm.Scalar(checksum);
+        ASSERT_TRUE(before.starts_with("40003:")) << before;
+        const std::string edgesBefore = firm.Scalar(edges);
+        TFixtureOptions v2;
+        v2.Version = 2;
+        if (dblink)
+            ASSERT_TRUE(firm.Scriptor<TPGFDWScriptor>(v2)->RebuildDB(firm.Name));
+        else
+            ASSERT_TRUE(firm.Scriptor(v2)->RebuildDB(firm.Name));
+        EXPECT_EQ(firm.Scalar(checksum), before);
+        EXPECT_EQ(firm.Scalar(edges), edgesBefore);
+        EXPECT_EQ(edgesBefore, "2024-01-02|13:45:30.123456|2024-02-29 13:45:30.5|9999999999999999.99|"
+                               "9223372036854775807;0001-01-01|00:00:00|9999-12-31 23:59:59.999999|"
+                               "-9999999999999999.99|-9223372036854775808;");
+    }
 }
 
 TEST(TPGScriptor, AFailingStatementLeavesTheFirmDatabaseWhole) {

@@ -155,6 +155,54 @@ TEST(TSQLiteScriptor, CreatesChecksAndRebuildsTheFirmKeepingItsRows) {
     EXPECT_EQ(Sqlite3(firm.Dir.File(files[1]), "select CusName from Customers order by CusID;"), "Ann\nBob");
 }
 
+// Every pumped column of Invoices as sqlite3 prints it, each with its storage class.
+const char* const InvoiceRows =
+    "select typeof(InvDay), InvDay, typeof(InvAt), InvAt, typeof(InvStamp), InvStamp, typeof(InvAmount), "
+    "InvAmount, typeof(InvRef), InvRef, typeof(InvTotal), InvTotal from Invoices order by rowid;";
+
+TEST(TSQLiteScriptor, RebuildsKeepDatesTimesAndNumbersAsTheyWereStored) {
+    TSQLiteFirm firm;
+    ASSERT_TRUE(firm.Scriptor(Version(1))->CreateDB(firm.Path));
+    // Dates as ISO text and as Julian day numbers, 64-bit edges, money edges.
+    Sqlite3(firm.Path,
+            "insert into Invoices (InvDay, InvAt, InvStamp, InvAmount, InvRef, InvTotal) values "
+            "('2024-01-02', '13:45:30', '2024-02-29 13:45:30', 9999999999999999.99, 9223372036854775807, 0.0001),"
+            "(2460311.5, '00:00:00.123', 2460370.073263889, -0.01, -9223372036854775808, -99999999999999.9999),"
+            "('1899-12-30', '23:59:59', '2024-02-29T23:59:59.999', 12.5, 0, 12),"
+            "('', '', '', '', '', ''),"
+            "(null, null, null, null, null, null);");
+    const std::string stored = Sqlite3(firm.Path, InvoiceRows);
+    ASSERT_NE(stored.find("text|2024-01-02|text|13:45:30|text|2024-02-29 13:45:30|"), std::string::npos) << stored;
+
+    for (int version : {2, 3}) {
+        SCOPED_TRACE(version);
+        ASSERT_TRUE(firm.Scriptor(Version(version))->RebuildDB(firm.Path));
+        EXPECT_EQ(Sqlite3(firm.Path, InvoiceRows), stored);
+        EXPECT_EQ(Sqlite3(firm.Path, "select date(InvDay), datetime(InvStamp) from Invoices order by rowid limit 2;"),
+                  "2024-01-02|2024-02-29 13:45:30\n2024-01-02|2024-02-29 13:45:30");
+    }
+}
+
+TEST(TSQLiteScriptor, ARebuildOfFortyThousandRowsKeepsEveryValue) {
+    TSQLiteFirm firm;
+    ASSERT_TRUE(firm.Scriptor(Version(1))->CreateDB(firm.Path));
+    Sqlite3(firm.Path,
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 40000) "
+            "insert into Invoices (InvDay, InvAt, InvStamp, InvAmount, InvRef, InvTotal) select "
+            "date('2000-01-01', '+' || i || ' days'), time(i * 7 % 86400, 'unixepoch'), "
+            "case i % 2 when 0 then datetime(946684800 + i * 86461, 'unixepoch') else 2451544.5 + i / 7.0 end, "
+            "(i - 20000) * 4611686018427.38, i * 230584300921369 - 4611686018427387904, i * 0.0001 from n;");
+    const std::string rows = "select * from Invoices order by rowid;";
+    const std::string before = Sqlite3(firm.Path, rows);
+    ASSERT_EQ(Sqlite3(firm.Path, "select count(*) from Invoices;"), "40000");
+    ASSERT_TRUE(firm.Scriptor(Version(2))->RebuildDB(firm.Path));
+    EXPECT_EQ(Sqlite3(firm.Path, "select count(*) from Invoices;"), "40000");
+    const std::string after = Sqlite3(firm.Path, rows);
+    EXPECT_TRUE(after == before) << "first rows before:\n"
+                                 << before.substr(0, 400) << "\nafter:\n"
+                                 << after.substr(0, 400);
+}
+
 TEST(TSQLiteScriptor, CheckingAMissingFileRaisesAndMakesNoFile) {
     TSQLiteFirm firm;
     std::unique_ptr<TSQLiteScriptor> scriptor = firm.Scriptor(Version(1));

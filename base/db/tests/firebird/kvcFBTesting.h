@@ -6,6 +6,8 @@
 
 #include "base/db/kvcFirebird.h"
 
+#include "platform/rtl/rtlUnicode.h"
+
 #include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
 
@@ -42,6 +44,22 @@ inline std::string Isql(const std::string& Script, const std::string& Database =
     if (!Database.empty()) args.push_back(Database);
     int status = 0;
     return kvtest::RunTool(args, Script, status);
+}
+
+// isql-fb's answer to the statements in list mode ("NAME   value" lines),
+// each line trimmed, blank lines left out.
+inline std::string IsqlList(const std::string& Statements, const std::string& Database) {
+    const std::string out = Isql("set list on;\n" + Statements + "\n", Database);
+    std::string lines;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        std::string line = rtl::Trim(out.substr(start, end - start));
+        if (!line.empty()) lines += (lines.empty() ? "" : "\n") + line;
+        start = end + 1;
+    }
+    return lines;
 }
 
 // A new database file, a connection on it and a started transaction.

@@ -11,8 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using kvctest::TFBFile;
 
@@ -256,7 +261,7 @@ TEST(kvcFirebird, ParametersTravelInTheirOwnTypes) {
     insert->Prepare();
     insert->Param("id")->SetAsInteger(1);
     insert->Param("m")->SetAsCurrency(Currency::FromRaw(15000));
-    // Fractions of a second are dropped.
+    // Milliseconds travel with the value.
     insert->Param("ts")->SetAsDateTime(rtl::EncodeDateTime(2024, 2, 29, 13, 45, 30, 750));
     const XSQLVAR& money = static_cast<TkvcFBParam*>(insert->Param("m"))->XSQLVar();
     EXPECT_EQ(kvcFBClasses::FBSqlDef(money.sqltype), SQL_INT64);
@@ -266,13 +271,221 @@ TEST(kvcFirebird, ParametersTravelInTheirOwnTypes) {
     auto select = file.Command("select m, ts from t where id = 1");
     select->Execute();
     EXPECT_EQ(select->Field("m")->GetAsCurrency(), Currency::FromRaw(15000));
-    EXPECT_EQ(select->Field("ts")->GetAsDateTime(), rtl::EncodeDateTime(2024, 2, 29, 13, 45, 30, 0));
+    EXPECT_EQ(select->Field("ts")->GetAsDateTime(), rtl::EncodeDateTime(2024, 2, 29, 13, 45, 30, 750));
     // An empty text is null.
     auto nulls = file.Command("select count(*) from rdb$database where ?v is null");
     nulls->Prepare();
     nulls->Param("v")->SetAsString("");
     nulls->Execute();
     EXPECT_EQ(nulls->Fields()->Items(0)->GetAsInteger(), 1);
+}
+
+namespace {
+
+// isql-fb's list-mode answer, one "NAME value" line per column, with one
+// blank between name and value.
+std::string IsqlList(const std::string& Statements, const std::string& Path) {
+    std::string lines;
+    std::istringstream answer(kvctest::IsqlList(Statements, Path));
+    for (std::string line; std::getline(answer, line);) {
+        if (const size_t blank = line.find(' '); blank != std::string::npos)
+            line = line.substr(0, blank) + " " + rtl::Trim(line.substr(blank));
+        lines += (lines.empty() ? "" : "\n") + line;
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(kvcFirebird, DateTimeAndTimestampParametersReadTheIsoTextsTheirFieldsWrite) {
+    if (!kvctest::HaveIsql()) GTEST_SKIP() << "isql-fb is not installed";
+    TFBFile file;
+    file.Execute("create table t (id integer, d date, t time, ts timestamp)");
+    struct Case {
+        const char* Date;
+        const char* Time;
+        const char* Stamp;
+        const char* Isql; // isql-fb's own text of the row
+    };
+    const Case cases[] = {
+        {"2024-01-02", "13:45:30", "2024-02-29 13:45:30",
+         "ID 1\nD 2024-01-02\nT 13:45:30.0000\nTS 2024-02-29 13:45:30.0000"},
+        {"1899-12-30", "00:00:00", "2024-02-29T23:59:59.1234",
+         "ID 2\nD 1899-12-30\nT 00:00:00.0000\nTS 2024-02-29 23:59:59.1234"},
+        {"0001-01-01", "23:59:59.9999", "9999-12-31 00:00:00.5",
+         "ID 3\nD 0001-01-01\nT 23:59:59.9999\nTS 9999-12-31 00:00:00.5000"},
+    };
+    auto insert = file.Command("insert into t values (?id, ?d, ?t, ?ts)");
+    insert->Prepare();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        insert->Param("id")->SetAsInteger(static_cast<Integer>(i + 1));
+        insert->Param("d")->SetAsString(cases[i].Date);
+        insert->Param("t")->SetAsString(cases[i].Time);
+        insert->Param("ts")->SetAsString(cases[i].Stamp);
+        insert->Execute();
+    }
+    file.Transaction->CommitRetaining();
+
+    auto select = file.Command("select d, t, ts from t order by id");
+    select->Execute();
+    std::vector<std::array<std::string, 3>> texts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Stamp);
+        ASSERT_FALSE(select->Done());
+        std::string stamp = c.Stamp;
+        std::replace(stamp.begin(), stamp.end(), 'T', ' ');
+        EXPECT_EQ(select->Field("d")->GetAsString(), c.Date);
+        EXPECT_EQ(select->Field("t")->GetAsString(), c.Time);
+        EXPECT_EQ(select->Field("ts")->GetAsString(), stamp);
+        texts.push_back(
+            {select->Field("d")->GetAsString(), select->Field("t")->GetAsString(), select->Field("ts")->GetAsString()});
+        select->Next();
+    }
+    select->Close();
+
+    // What the fields wrote reads back as the same values.
+    auto again = file.Command("select count(*) from t where d = ?d and t = ?t and ts = ?ts");
+    again->Prepare();
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text[2]);
+        again->Param("d")->SetAsString(text[0]);
+        again->Param("t")->SetAsString(text[1]);
+        again->Param("ts")->SetAsString(text[2]);
+        again->Execute();
+        EXPECT_EQ(again->Fields()->Items(0)->GetAsInteger(), 1);
+        again->Close();
+    }
+
+    // A text without the part the column needs is refused, and nothing is stored.
+    struct Refused {
+        const char* Param;
+        const char* Text;
+        const char* Message;
+    };
+    const Refused refused[] = {
+        {"d", "13:45:30", "Cannot write \"13:45:30\" to a DATE: the text holds no date"},
+        {"ts", "13:45:30", "Cannot write \"13:45:30\" to a TIMESTAMP: the text holds no date"},
+        {"t", "2024-01-02", "Cannot write \"2024-01-02\" to a TIME: the text holds no time"},
+        {"d", "2024-02-30", "Invalid data conversion"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.Text);
+        auto bad = file.Command("insert into t values (9, ?d, ?t, ?ts)");
+        bad->Prepare();
+        EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] { bad->Param(r.Param)->SetAsString(r.Text); }), r.Message);
+    }
+    file.Transaction->Commit();
+    file.Connection->Disconnect();
+    EXPECT_EQ(IsqlList("select * from t order by id;", file.Path),
+              std::string(cases[0].Isql) + "\n" + cases[1].Isql + "\n" + cases[2].Isql);
+}
+
+TEST(kvcFirebird, NumericsAtTheEdgesOf64BitsReadExactlyOrRaise) {
+    if (!kvctest::HaveIsql()) GTEST_SKIP() << "isql-fb is not installed";
+    TFBFile file;
+    file.Execute("create table t (id integer, n numeric(18,2))");
+    file.Transaction->Commit();
+    file.Connection->Disconnect();
+    kvctest::Isql("insert into t values (1, 92233720368547758.07);\n"
+                  "insert into t values (2, -92233720368547758.08);\n"
+                  "insert into t values (3, 922337203685477.59);\n"
+                  "insert into t values (4, 922337203685477.58);\n"
+                  "insert into t values (5, -0.01);\n"
+                  "insert into t values (6, 12.50);\ncommit;\n",
+                  file.Path);
+    file.Connection->Connect();
+    file.Transaction->Start();
+    struct Case {
+        const char* Text;
+        bool FitsCurrency;
+    };
+    const Case cases[] = {
+        {"92233720368547758.07", false},
+        {"-92233720368547758.08", false},
+        {"922337203685477.59", false},
+        {"922337203685477.58", true},
+        {"-0.01", true},
+        {"12.5", true},
+    };
+    auto select = file.Command("select n from t order by id");
+    select->Execute();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        ASSERT_FALSE(select->Done());
+        TkvcField* n = select->Field("n");
+        EXPECT_EQ(n->GetAsString(), c.Text);
+        const Variant value = n->GetValue();
+        if (c.FitsCurrency) {
+            EXPECT_EQ(value.VarType(), varCurrency);
+            EXPECT_EQ(rtl::CurrToStr(n->GetAsCurrency()), c.Text);
+        } else {
+            EXPECT_EQ(value.VarType(), varUString) << "the exact text, not a wrapped-around currency";
+            EXPECT_EQ(value.AsString(), c.Text);
+            EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] { (void)n->GetAsCurrency(); }),
+                      std::string("Cannot read \"") + c.Text +
+                          "\" as a currency: it is outside the range of a currency");
+        }
+        select->Next();
+    }
+    select->Close();
+
+    // The text goes back in exactly.
+    auto insert = file.Command("insert into t values (?id, ?n)");
+    insert->Prepare();
+    insert->Param("id")->SetAsInteger(7);
+    insert->Param("n")->SetValue(Variant(std::string("-92233720368547758.08")));
+    insert->Execute();
+    file.Transaction->Commit();
+    file.Connection->Disconnect();
+    EXPECT_EQ(IsqlList("select n from t where id in (2, 7);", file.Path),
+              "N -92233720368547758.08\nN -92233720368547758.08");
+}
+
+TEST(kvcFirebird, AStatementLongerThan64KBIsRunWhole) {
+    if (!kvctest::HaveIsql()) GTEST_SKIP() << "isql-fb is not installed";
+    const std::string statement = "delete from d" + std::string(70000, ' ') + "where n = 5";
+    const std::string rows = "insert into d values (1);\ninsert into d values (5);\ninsert into d values (7);\n";
+    TFBFile mine("mine.fdb");
+    mine.Execute("create table d (n integer)");
+    TFBFile peer("peer.fdb");
+    peer.Execute("create table d (n integer)");
+    for (TFBFile* file : {&mine, &peer}) {
+        file->Transaction->Commit();
+        file->Connection->Disconnect();
+        kvctest::Isql(rows + "commit;\n", file->Path);
+    }
+
+    mine.Connection->Connect();
+    mine.Transaction->Start();
+    mine.Transaction->Execute(statement);
+    // The same through a prepared command.
+    auto command = mine.Command("update d set n = n + 1" + std::string(70000, ' ') + "where n = 7");
+    command->Execute();
+    mine.Transaction->Commit();
+    mine.Connection->Disconnect();
+
+    kvtest::TempDir dir;
+    {
+        std::ofstream script(dir.File("big.sql"), std::ios::binary);
+        script << statement << ";\nupdate d set n = n + 1" << std::string(70000, ' ') << "where n = 7;\ncommit;\n";
+    }
+    int status = 0;
+    kvtest::RunTool({"isql-fb", "-q", "-user", "sysdba", "-i", dir.File("big.sql"), peer.Path}, "", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(IsqlList("select n from d order by n;", mine.Path), "N 1\nN 8");
+    EXPECT_EQ(IsqlList("select n from d order by n;", mine.Path), IsqlList("select n from d order by n;", peer.Path));
+}
+
+TEST(kvcFirebird, AStatementHoldingAZeroByteIsRefused) {
+    TFBFile file;
+    file.Execute("create table d (n integer)");
+    file.Execute("insert into d values (5)");
+    const std::string statement = std::string("delete from d") + '\0' + " where n = 6";
+    EXPECT_EQ(kvtest::MessageOf<EFBClientError>([&] { file.Transaction->Execute(statement); }),
+              "Cannot run the statement: it holds a zero byte at offset 13");
+    auto count = file.Command("select count(*) from d");
+    count->Execute();
+    EXPECT_EQ(count->Fields()->Items(0)->GetAsInteger(), 1);
 }
 
 TEST(kvcFirebird, ArabicTextRoundTripsAndIsqlReadsIt) {

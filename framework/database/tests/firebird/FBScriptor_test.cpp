@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 //   Items (Itm): ID auto-increment primary, Name, Active (default 1), Qty
 //     (default 0), Code unique index.
 //   Lines (Lin): ID auto-increment on the project's own SeqShared, Item
-//     referencing Items (update cascade, delete RESTRICT), Note.
+//     referencing Items (update cascade, delete RESTRICT), Note, Day date,
+//     At time, Stamp timestamp, Amount numeric(18,2), Ref bigint.
 //   Scratch and Keep: global temporary tables; Plain: no defaults at all.
 //   The exception ExNoStock, whose message holds a quote; a view, an index
 //   and a procedure.
@@ -54,6 +55,11 @@ std::unique_ptr<TprmSQLItem> ShopDatabase(int Version, const std::string& AfterC
     lines->Add("Item", "Field", "{B0000000-0000-0000-0000-000000000022}", 0,
                "DataType=integer\rForeignTable=Items\rForeignField=ItmID\rUpdateAction=CASCADE\rDeleteAction=RESTRICT");
     lines->Add("Note", "Field", "{B0000000-0000-0000-0000-000000000023}", 0, "DataType=varchar(100)");
+    lines->Add("Day", "Field", "{B0000000-0000-0000-0000-000000000024}", 0, "DataType=date");
+    lines->Add("At", "Field", "{B0000000-0000-0000-0000-000000000025}", 0, "DataType=time");
+    lines->Add("Stamp", "Field", "{B0000000-0000-0000-0000-000000000026}", 0, "DataType=timestamp");
+    lines->Add("Amount", "Field", "{B0000000-0000-0000-0000-000000000027}", 0, "DataType=numeric(18,2)");
+    lines->Add("Ref", "Field", "{B0000000-0000-0000-0000-000000000028}", 0, "DataType=bigint");
     database->Add("Scratch", "Table", "{B0000000-0000-0000-0000-000000000030}", 0, "Prefix=Scr\rTemporary=True")
         ->Add("V", "Field", "{B0000000-0000-0000-0000-000000000031}", 0, "DataType=integer");
     database
@@ -90,19 +96,7 @@ struct TShop {
         return scriptor;
     }
     // isql-fb's answer to the statements, in list mode, trimmed of blank lines.
-    std::string Isql(const std::string& Statements) const {
-        std::string out = kvctest::Isql("set list on;\n" + Statements + "\n", Path);
-        std::string lines;
-        size_t start = 0;
-        while (start < out.size()) {
-            size_t end = out.find('\n', start);
-            if (end == std::string::npos) end = out.size();
-            std::string line = rtl::Trim(out.substr(start, end - start));
-            if (!line.empty()) lines += (lines.empty() ? "" : "\n") + line;
-            start = end + 1;
-        }
-        return lines;
-    }
+    std::string Isql(const std::string& Statements) const { return kvctest::IsqlList(Statements, Path); }
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
         for (const fs::directory_entry& entry : fs::directory_iterator(Dir.Path()))
@@ -304,6 +298,58 @@ TEST(TFBScriptor, CreatesChecksAndRebuildsTheShopOnAFile) {
     const std::vector<std::string> files = shop.Files();
     ASSERT_EQ(files.size(), 2u) << ::testing::PrintToString(files);
     EXPECT_TRUE(files[1].starts_with("shop.fdb_") && files[1].ends_with("_old")) << files[1];
+}
+
+// Every column of Lines as isql-fb shows it, row by row.
+const char* const LineRows = "select * from \"Lines\" order by \"LinID\";";
+
+TEST(TFBScriptor, RebuildsKeepDatesTimesAndNumbersAtTheirEdges) {
+    TShop shop;
+    ASSERT_TRUE(shop.Scriptor(1)->CreateDB(shop.Path));
+    shop.Isql("insert into \"Lines\" (\"LinNote\", \"LinDay\", \"LinAt\", \"LinStamp\", \"LinAmount\", \"LinRef\") "
+              "values ('max', '2024-01-02', '13:45:30.1234', '2024-02-29 13:45:30.5', 92233720368547758.07, "
+              "9223372036854775807);\n"
+              "insert into \"Lines\" (\"LinNote\", \"LinDay\", \"LinAt\", \"LinStamp\", \"LinAmount\", \"LinRef\") "
+              "values ('min', '0001-01-01', '00:00:00', '9999-12-31 23:59:59.9999', -92233720368547758.08, "
+              "-9223372036854775808);\n"
+              "insert into \"Lines\" (\"LinNote\", \"LinDay\", \"LinAmount\") values ('small', '1899-12-30', -0.01);\n"
+              "insert into \"Lines\" (\"LinNote\") values (null);\ncommit;");
+    const std::string stored = shop.Isql(LineRows);
+    ASSERT_NE(stored.find("LinAmount                       92233720368547758.07"), std::string::npos) << stored;
+    ASSERT_NE(stored.find("LinStamp                        2024-02-29 13:45:30.5000"), std::string::npos) << stored;
+
+    for (int version : {2, 3}) {
+        SCOPED_TRACE(version);
+        ASSERT_TRUE(shop.Scriptor(version)->RebuildDB(shop.Path));
+        EXPECT_EQ(shop.Isql(LineRows), stored);
+    }
+}
+
+TEST(TFBScriptor, ARebuildOfFortyThousandRowsKeepsEveryValue) {
+    TShop shop;
+    ASSERT_TRUE(shop.Scriptor(1)->CreateDB(shop.Path));
+    shop.Isql(
+        "set term ^;\n"
+        "execute block as declare i integer = 0; begin\n"
+        "  while (i < 40000) do begin\n"
+        "    i = i + 1;\n"
+        "    insert into \"Lines\" (\"LinNote\", \"LinDay\", \"LinAt\", \"LinStamp\", \"LinAmount\", \"LinRef\")\n"
+        "    values ('n' || :i, dateadd(:i day to date '2000-01-01'),\n"
+        "            dateadd(:i * 7 second to time '00:00:00'),\n"
+        "            dateadd(:i * 86461123 millisecond to timestamp '2000-01-01 00:00:00'),\n"
+        "            (:i - 20000) * 4611686018427.38, :i * 230584300921369 - 4611686018427387904);\n"
+        "  end\n"
+        "end^\n"
+        "set term ;^\ncommit;");
+    // A checksum over the text of every column of every row.
+    const std::string checksum =
+        "select count(*) c, sum(mod(hash(\"LinID\" || '|' || coalesce(\"LinItem\", '') || '|' || \"LinNote\" || '|' || "
+        "\"LinDay\" || '|' || \"LinAt\" || '|' || \"LinStamp\" || '|' || \"LinAmount\" || '|' || \"LinRef\"), "
+        "1000000007)) s from \"Lines\";";
+    const std::string before = shop.Isql(checksum);
+    ASSERT_NE(before.find("C                               40000"), std::string::npos) << before;
+    ASSERT_TRUE(shop.Scriptor(2)->RebuildDB(shop.Path));
+    EXPECT_EQ(shop.Isql(checksum), before);
 }
 
 TEST(TFBScriptor, TheGeneratedScriptRunsInIsql) {
