@@ -5,6 +5,10 @@
 
 #include "core/users/vqFilesClient.h"
 
+#include "base/commons/kvUtils.h"
+
+#include "platform/rtl/rtlUnicode.h"
+
 #include "platform/os/osProcess.h"
 
 #include "testing/kvRunTool.h"
@@ -219,6 +223,36 @@ TEST_F(vqFileCommandsTest, ConsoleCommands) {
     EXPECT_EQ(Program({"Delete", "r.txt"}, UploadOnly), "Delete failed: delete not allowed\n");
     EXPECT_TRUE(Program({"Copy", "r.txt", "-"}, Key).starts_with("Copied: r.txt -> "));
     EXPECT_TRUE(Program({"Delete", "r.txt"}, Key).starts_with("Deleted: r.txt\n"));
+
+    // A failed download leaves the local file of that name alone.
+    std::ofstream(Dir.Path() / "keep.txt") << "mine";
+    EXPECT_TRUE(Program({"Download", "none.txt", "keep.txt"}, Key).starts_with("Download failed: file not found\n"));
+    std::ifstream kept(Dir.Path() / "keep.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "mine");
+}
+
+TEST_F(vqFileCommandsTest, ListLinesUpArabicNamesByCharacters) {
+    const std::string arabic = "\xd8\xaa\xd9\x82\xd8\xb1\xd9\x8a\xd8\xb1 \xd8\xb4\xd9\x87\xd8\xb1\xd9\x8a.txt"; // 5+1+4 letters
+    std::ofstream(Dir.Path() / "plain.txt") << "p";
+    TvqFilesClient client(Base, Key);
+    ASSERT_TRUE(client.UploadFile((Dir.Path() / "plain.txt").string(), ".", "", "", {}).IsSuccess());
+    ASSERT_TRUE(client.UploadFile((Dir.Path() / "plain.txt").string(), arabic, "\xd9\x85\xd9\x84\xd8\xa7\xd8\xad\xd8\xb8\xd8\xa9", "", {}).IsSuccess())
+        << client.LastError();
+    const std::string list = Program({"List"}, Key);
+    // The created column starts at the same character in every row.
+    size_t rows = 0;
+    for (const std::string& line : kvUtils::SplitAt(list, '\n')) {
+        if (line.find("plain.txt") == std::string::npos && line.find(arabic) == std::string::npos) continue;
+        SCOPED_TRACE(line);
+        const std::u16string wide = rtl::Utf8ToUtf16(line);
+        ASSERT_GT(wide.size(), 60u);
+        EXPECT_EQ(wide.substr(38, 1), u" ");
+        EXPECT_EQ(wide.substr(49, 1), u" ") << "the size ends at column 48";
+        EXPECT_EQ(wide.substr(50, 2), u"20") << "the date starts at column 50";
+        ++rows;
+    }
+    EXPECT_EQ(rows, 2u) << list;
+    EXPECT_EQ(rtl::Utf8ToUtf16(list).find(u"created"), rtl::Utf8ToUtf16(list).find(u"name") + 48);
 }
 
 TEST(vqUtilsServiceProgram, AnUnhandledErrorEndsWithItsLineAndCode2) {
