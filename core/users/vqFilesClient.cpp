@@ -11,10 +11,7 @@
 #include "platform/rtl/rtlStrings.h"
 
 #include <netdb.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -93,37 +90,14 @@ public:
     std::unique_ptr<TkvHttpClient> Client;
 };
 
-// A new file beside a target, removed unless renamed over the target.
-class TLocalTempFile {
-public:
-    explicit TLocalTempFile(const std::string& Target) {
-        std::string pattern = Target + ".XXXXXX";
-        FHandle = ::mkstemp(pattern.data());
-        if (FHandle < 0) rtl::RaiseCannot<EFCreateError>("create file", pattern);
-        FName = pattern;
-        // The mode of the file it replaces, else that of a new download.
-        struct stat existing {};
-        ::fchmod(FHandle, ::stat(Target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
+// A file that goes away with the object unless it was kept.
+struct TPartialFile {
+    std::string Name;
+    bool Kept = false;
+    ~TPartialFile() {
+        std::error_code ignored;
+        if (!Kept) fs::remove(Name, ignored);
     }
-    ~TLocalTempFile() {
-        if (FHandle >= 0) ::close(FHandle);
-        if (!FKept) ::unlink(FName.c_str());
-    }
-    TLocalTempFile(const TLocalTempFile&) = delete;
-    TLocalTempFile& operator=(const TLocalTempFile&) = delete;
-
-    int Handle() const { return FHandle; }
-    void RenameTo(const std::string& Target) {
-        ::close(FHandle);
-        FHandle = -1;
-        if (std::rename(FName.c_str(), Target.c_str()) != 0) rtl::RaiseCannot<EFCreateError>("create file", Target);
-        FKept = true;
-    }
-
-private:
-    int FHandle = -1;
-    std::string FName;
-    bool FKept = false;
 };
 
 } // namespace
@@ -447,21 +421,19 @@ TvqFileInfo TvqFilesClient::DownloadStream(const std::string& ARemoteName, TStre
 TvqFileInfo TvqFilesClient::DownloadFile(const std::string& ARemoteName, const std::string& ALocalFileName) {
     // Into a new file beside the target, put in its place only when the whole
     // file arrived: a failed download leaves an older file as it was.
-    std::unique_ptr<TLocalTempFile> temp;
+    TPartialFile partial{ALocalFileName + "." + kvUtils::NewUUID("") + ".part"};
+    TvqFileInfo info = Failed();
     try {
-        temp = std::make_unique<TLocalTempFile>(ALocalFileName);
-    } catch (const std::exception& e) {
-        FLastError = e.what();
-        return Failed();
-    }
-    TvqFileInfo info;
-    {
-        THandleStream file(temp->Handle());
-        info = DownloadStream(ARemoteName, file);
-    }
-    if (!info.IsSuccess()) return info;
-    try {
-        temp->RenameTo(ALocalFileName);
+        {
+            TFileStream file(partial.Name, fmCreate);
+            info = DownloadStream(ARemoteName, file);
+        }
+        if (!info.IsSuccess()) return info;
+        std::error_code missing;
+        const fs::file_status older = fs::status(ALocalFileName, missing);
+        if (!missing) fs::permissions(partial.Name, older.permissions());
+        fs::rename(partial.Name, ALocalFileName);
+        partial.Kept = true;
     } catch (const std::exception& e) {
         FLastError = e.what();
         info.State = ftsErrFail;
