@@ -164,9 +164,9 @@ void TvqFilesClient::SetTrustFile(const std::string& ACertificateFile) {
 
 bool TvqFilesClient::Answered(TkvHttpClient& AClient, const std::string& AURL) {
     if (!AClient.Response()->Head().empty()) return true;
-    FLastError = AClient.Connected() ? "no answer from " + AURL + " within " + std::to_string(FReadTimeout) +
-                                           " ms: the read timed out"
-                                     : "the server closed the connection to " + AURL + " without an answer";
+    FLastError = AClient.Connected()
+                     ? "no answer from " + AURL + " within " + std::to_string(FReadTimeout) + " ms: the read timed out"
+                     : "the server closed the connection to " + AURL + " without an answer";
     return false;
 }
 

@@ -189,11 +189,11 @@ void MakeKey(const TStrings& AllParams) {
     TStringList params;
     OwnWords(AllParams, params);
     if (params.Count() == 0) {
-        for (const char* line :
-             {"Usage: makekey <username> [upload] [delete] [overwrite] [all] [note]",
-              "  username  - the user the key signs in as", "  upload    - the key may upload files",
-              "  delete    - the key may delete files", "  overwrite - the key may replace files",
-              "  all       - all three; without any the key reads only", "  note      - (optional) words kept with the key"})
+        for (const char* line : {"Usage: makekey <username> [upload] [delete] [overwrite] [all] [note]",
+                                 "  username  - the user the key signs in as", "  upload    - the key may upload files",
+                                 "  delete    - the key may delete files", "  overwrite - the key may replace files",
+                                 "  all       - all three; without any the key reads only",
+                                 "  note      - (optional) words kept with the key"})
             Print(line);
         return;
     }

@@ -40,7 +40,7 @@ struct TLoginThrottleSettings {
     // From a configuration section ([login]: MaxFailures, MaxAddressFailures,
     // LockSeconds, MaxLockSeconds, ForgetSeconds); a missing section or key
     // keeps the default, a count below 1 is 1, and the counts are kept at least
-// as long as the longest lock.
+    // as long as the longest lock.
     static TLoginThrottleSettings Read(const TConfSection* Section);
 };
 

@@ -61,8 +61,8 @@ void TutilsServer::LoadConfig() {
         CertificateFile = vqCore::PathBelow(main.ReadString("certificate", "./certificate.pem"), core.WorkPath());
         PrivateKeyFile = vqCore::PathBelow(main.ReadString("privatekey", "./privatekey.pem"), core.WorkPath());
     }
-    const std::string homePath =
-        kvUtils::IncludePathDelimiter(vqCore::PathBelow(main.ReadString("homepath", "webApp/web"), core.ProgramPath()), true);
+    const std::string homePath = kvUtils::IncludePathDelimiter(
+        vqCore::PathBelow(main.ReadString("homepath", "webApp/web"), core.ProgramPath()), true);
     const bool keepAlive = vqCore::ReadYesNo(&main, "keepalive", false);
     const bool compress = vqCore::ReadYesNo(&main, "compress", false);
 

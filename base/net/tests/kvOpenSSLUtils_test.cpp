@@ -391,8 +391,9 @@ TEST(kvOpenSSLUtils, MakeCertificateNamesItsHostsForTLSClients) {
     ASSERT_TRUE(kvOpenSSLUtils::MakeCertificate(certificate, key, "Host", "", "", "", 2048, 1, 10,
                                                 {"files.example.org", "127.0.0.1", "::1"}));
     const std::string text = CertificateText(certificate);
-    EXPECT_TRUE(Contains(text, "X509v3 Subject Alternative Name: \n"
-                               "                DNS:files.example.org, IP Address:127.0.0.1, IP Address:0:0:0:0:0:0:0:1\n"))
+    EXPECT_TRUE(Contains(text,
+                         "X509v3 Subject Alternative Name: \n"
+                         "                DNS:files.example.org, IP Address:127.0.0.1, IP Address:0:0:0:0:0:0:0:1\n"))
         << text;
     // openssl's own host check, as a TLS client makes it.
     const auto verified = [&](const std::string& Host) {

@@ -358,8 +358,8 @@ TEST_F(vqCoreTest, ItsFoldersArePrivateAndTheStoreTooEvenWhenItWasNot) {
     EXPECT_EQ(fs::status(Work() / "files").permissions() & fs::perms::all, folder);
     EXPECT_EQ(fs::status(Store()).permissions() & fs::perms::all, file);
     // An older store left readable by all is closed at the next start.
-    fs::permissions(Store(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                 fs::perms::others_read);
+    fs::permissions(Store(),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     Restart();
     EXPECT_EQ(fs::status(Store()).permissions() & fs::perms::all, file);
 }

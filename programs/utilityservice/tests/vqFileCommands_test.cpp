@@ -105,7 +105,10 @@ public:
         while (poll(&waiting, 1, 20000) > 0 && read(FChild.StdOutFd(), &c, 1) == 1 && c != '\n')
             Port += c;
     }
-    ~TStallingPeer() { FChild.Kill(SIGKILL); (void)FChild.WaitFor(10000); }
+    ~TStallingPeer() {
+        FChild.Kill(SIGKILL);
+        (void)FChild.WaitFor(10000);
+    }
     std::string Port;
 
 private:
@@ -123,10 +126,12 @@ TEST(vqFilesClientUnit, LastErrorNamesTimeOutsAndAFailedDownloadKeepsTheOlderFil
         TvqFilesClient client("http://127.0.0.1:" + peer.Port + "/fs", "key");
         client.SetReadTimeout(300);
         EXPECT_FALSE(client.DownloadFile("a.bin", target).IsSuccess());
-        EXPECT_EQ(client.LastError(), "no answer from " + client.BaseURL() + "/file/a.bin within 300 ms: the read timed out");
+        EXPECT_EQ(client.LastError(),
+                  "no answer from " + client.BaseURL() + "/file/a.bin within 300 ms: the read timed out");
         TvqFileInfos files;
         EXPECT_FALSE(client.List(files));
-        EXPECT_EQ(client.LastError(), "no answer from " + client.BaseURL() + "/files within 300 ms: the read timed out");
+        EXPECT_EQ(client.LastError(),
+                  "no answer from " + client.BaseURL() + "/files within 300 ms: the read timed out");
     }
     {
         TStallingPeer peer("short");
@@ -232,11 +237,15 @@ TEST_F(vqFileCommandsTest, ConsoleCommands) {
 }
 
 TEST_F(vqFileCommandsTest, ListLinesUpArabicNamesByCharacters) {
-    const std::string arabic = "\xd8\xaa\xd9\x82\xd8\xb1\xd9\x8a\xd8\xb1 \xd8\xb4\xd9\x87\xd8\xb1\xd9\x8a.txt"; // 5+1+4 letters
+    const std::string arabic =
+        "\xd8\xaa\xd9\x82\xd8\xb1\xd9\x8a\xd8\xb1 \xd8\xb4\xd9\x87\xd8\xb1\xd9\x8a.txt"; // 5+1+4 letters
     std::ofstream(Dir.Path() / "plain.txt") << "p";
     TvqFilesClient client(Base, Key);
     ASSERT_TRUE(client.UploadFile((Dir.Path() / "plain.txt").string(), ".", "", "", {}).IsSuccess());
-    ASSERT_TRUE(client.UploadFile((Dir.Path() / "plain.txt").string(), arabic, "\xd9\x85\xd9\x84\xd8\xa7\xd8\xad\xd8\xb8\xd8\xa9", "", {}).IsSuccess())
+    ASSERT_TRUE(client
+                    .UploadFile((Dir.Path() / "plain.txt").string(), arabic,
+                                "\xd9\x85\xd9\x84\xd8\xa7\xd8\xad\xd8\xb8\xd8\xa9", "", {})
+                    .IsSuccess())
         << client.LastError();
     const std::string list = Program({"List"}, Key);
     // The created column starts at the same character in every row.

@@ -15,8 +15,7 @@ namespace {
 
 // A throttle on a clock the test moves.
 struct TThrottled {
-    explicit TThrottled(TLoginThrottleSettings Settings = {})
-        : Throttle(Settings, [this] { return Now; }) {}
+    explicit TThrottled(TLoginThrottleSettings Settings = {}) : Throttle(Settings, [this] { return Now; }) {}
     // Begin, then Succeeded when the password was right; the wait Begin asked.
     double Attempt(const std::string& User, const std::string& Address, bool Right = false) {
         const double wait = Throttle.Begin(User, Address);

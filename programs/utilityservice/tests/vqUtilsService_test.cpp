@@ -165,8 +165,8 @@ TEST_F(vqToolhostProgram, ANewUserSignsInMakesAKeyAndFindsEverythingPrivate) {
     EXPECT_EQ(host.Command({"MakeKey", "nobody"}), "Cannot make an API key for \"nobody\": no such user\n");
 
     std::ofstream(Home() / "report.txt") << "private";
-    const std::string uploaded = TToolhost::Curl(
-        {"-X", "POST", host.URL() + "/fs/files", "-H", "X-API-Key: " + key, "-F", "file=@" + (Home() / "report.txt").string()});
+    const std::string uploaded = TToolhost::Curl({"-X", "POST", host.URL() + "/fs/files", "-H", "X-API-Key: " + key,
+                                                  "-F", "file=@" + (Home() / "report.txt").string()});
     EXPECT_EQ(Member(uploaded, "state"), "ok") << uploaded;
 
     // The work folder, the store, the keys and the uploads are the owner's alone.
@@ -221,12 +221,12 @@ TEST_F(vqToolhostProgram, MakeCertNamesTheHostSoCurlAndTheOwnCommandsVerifyIt) {
 
     TToolhost host(Home(), {"ssl=yes"});
     // curl checks the chain and the name against the certificate alone.
-    for (const std::string& name : {"localhost", "127.0.0.1"}) {
+    for (const char* name : {"localhost", "127.0.0.1"}) {
         SCOPED_TRACE(name);
         int status = -1;
-        const std::string answer = kvtest::RunTool(
-            {"curl", "-sS", "--max-time", "20", "--cacert", certificate, "https://" + name + ":" + host.Port + "/fs/auth"},
-            status);
+        const std::string answer = kvtest::RunTool({"curl", "-sS", "--max-time", "20", "--cacert", certificate,
+                                                    std::string("https://") + name + ":" + host.Port + "/fs/auth"},
+                                                   status);
         EXPECT_EQ(status, 0) << answer;
         EXPECT_NE(answer.find("unauthorized"), std::string::npos) << answer;
     }

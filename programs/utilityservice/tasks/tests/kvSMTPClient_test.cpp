@@ -152,10 +152,9 @@ TEST_F(SMTPClientTest, BodiesAreDotStuffedAndHeadersKeepToOneLine) {
 TEST_F(SMTPClientTest, ALoneDotInsideABodyLineNeverEndsTheMessage) {
     TPeer peer(Record(), {});
     const std::vector<std::string> body = {
-        "first", "x\r\n.\r\nMAIL FROM:<evil@example.org>\r\nRCPT TO:<spy@example.org>\r\nDATA\r\nstolen",
-        ".\nlast\r"};
-    EXPECT_TRUE(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "", "", "mailer@example.org", "you@example.org",
-                                        "s", body, false));
+        "first", "x\r\n.\r\nMAIL FROM:<evil@example.org>\r\nRCPT TO:<spy@example.org>\r\nDATA\r\nstolen", ".\nlast\r"};
+    EXPECT_TRUE(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "", "", "mailer@example.org", "you@example.org", "s",
+                                        body, false));
     const std::string recorded = Recorded();
     // The server takes the stuffing off again: the lines arrive as given.
     EXPECT_NE(recorded.find(R"(\r\n\r\nfirst\r\nx\r\n.\r\nMAIL FROM:<evil@example.org>\r\nRCPT TO:<spy@example.org>)"
