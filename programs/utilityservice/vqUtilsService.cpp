@@ -56,6 +56,9 @@ void TutilsServer::LoadConfig() {
     TCore& core = vqCore::Core();
     const TConfSection& main = core.Main();
     SetPort(main.ReadString("port", "10905"));
+    // A restart binds the port again while the connections the last run
+    // closed still wait out their TIME_WAIT.
+    SetReuseAddress(true);
     SetIsSecure(vqCore::ReadYesNo(&main, "ssl", false));
     if (IsSecure()) {
         CertificateFile = vqCore::PathBelow(main.ReadString("certificate", "./certificate.pem"), core.WorkPath());

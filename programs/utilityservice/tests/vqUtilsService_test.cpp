@@ -46,7 +46,8 @@ fs::perms ModeOf(const fs::path& Path) {
 // standard input closes.
 class TToolhost {
 public:
-    TToolhost(const fs::path& Home, std::vector<std::string> Settings) : FHome(Home), Port(FreePort()) {
+    TToolhost(const fs::path& Home, std::vector<std::string> Settings, const std::string& APort = FreePort())
+        : FHome(Home), Port(APort) {
         osProcess::TCommand command;
         command.Args = {"env", "HOME=" + Home.string(), TOOLHOST_PROGRAM, "port=" + Port, "-start"};
         command.Args.insert(command.Args.end(), Settings.begin(), Settings.end());
@@ -236,6 +237,20 @@ TEST_F(vqToolhostProgram, MakeCertNamesTheHostSoCurlAndTheOwnCommandsVerifyIt) {
     // The program's own file commands trust the certificate it made.
     EXPECT_EQ(host.Command({"List"}),
               "Files in the storage root (https://localhost:" + host.Port + "/fs):\n\n  (empty)\nTotal: 0 file(s)\n");
+}
+
+TEST_F(vqToolhostProgram, ARestartServesAtOnceOnThePortItJustLeft) {
+    std::string port;
+    {
+        TToolhost host(Home(), {"adminpassword=x"});
+        port = host.Port;
+        // Connections the server closes wait out TIME_WAIT on its port.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NE(TToolhost::Curl({host.URL() + "/fs/auth"}).find("unauthorized"), std::string::npos);
+    }
+    TToolhost again(Home(), {"adminpassword=x"}, port);
+    EXPECT_NE(TToolhost::Curl({again.URL() + "/fs/auth"}).find("unauthorized"), std::string::npos) << again.Output();
+    EXPECT_NE(again.Output().find("Server Utils started at port: " + port), std::string::npos) << again.Output();
 }
 
 TEST(vqUtilsServiceHosts, CertificateHosts) {
