@@ -4,6 +4,7 @@
 
 #include "platform/rtl/rtlExceptions.h"
 
+#include <arpa/inet.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -91,12 +92,14 @@ TNamePtr DirNameOfLines(const TStrings& Lines, std::vector<std::string>& Taken) 
     return name;
 }
 
-const std::vector<TCertExtension>& MakeCertificateExtensions() {
-    static const std::vector<TCertExtension> extensions = {
+std::vector<TCertExtension> MakeCertificateExtensions(const std::vector<std::string>& AltNames) {
+    std::vector<TCertExtension> extensions = {
         {NID_basic_constraints, "critical,CA:TRUE"},
         {NID_key_usage, "critical,cRLSign,digitalSignature,keyCertSign"},
         {NID_subject_key_identifier, "hash"},
     };
+    const std::string names = kvOpenSSLUtils::SubjectAltNameText(AltNames);
+    if (!names.empty()) extensions.push_back({NID_subject_alt_name, names});
     return extensions;
 }
 
@@ -401,18 +404,31 @@ bool MakeCertReq(TsslConfig& vConfig, X509* /*Certificate*/, EVP_PKEY* Key) {
     return true;
 }
 
+std::string SubjectAltNameText(const std::vector<std::string>& AltNames) {
+    std::string text;
+    for (const std::string& name : AltNames) {
+        if (name.empty() || name.find_first_of(", \t\r\n") != std::string::npos) continue;
+        in6_addr address{};
+        const bool ip =
+            ::inet_pton(AF_INET, name.c_str(), &address) == 1 || ::inet_pton(AF_INET6, name.c_str(), &address) == 1;
+        text += (text.empty() ? "" : ",") + std::string(ip ? "IP:" : "DNS:") + name;
+    }
+    return text;
+}
+
 bool MakeCertificate(X509*& Certificate, EVP_PKEY*& Key, const std::string& CN, const std::string& O,
-                     const std::string& C, const std::string& OU, int32_t Bits, int32_t Serial, int32_t Days) {
+                     const std::string& C, const std::string& OU, int32_t Bits, int32_t Serial, int32_t Days,
+                     const std::vector<std::string>& AltNames) {
     return kvOpenSSL::BuildSelfSignedCert(Certificate, Key, CN, O, C, OU, Bits, Serial, Days,
-                                          MakeCertificateExtensions(), false);
+                                          MakeCertificateExtensions(AltNames), false);
 }
 
 bool MakeCertificate(const std::string& CertificateFile, const std::string& KeyFile, const std::string& CN,
                      const std::string& O, const std::string& C, const std::string& OU, int32_t Bits, int32_t Serial,
-                     int32_t Days) {
+                     int32_t Days, const std::vector<std::string>& AltNames) {
     X509* madeCertificate = nullptr;
     EVP_PKEY* madeKey = nullptr;
-    if (!MakeCertificate(madeCertificate, madeKey, CN, O, C, OU, Bits, Serial, Days)) return false;
+    if (!MakeCertificate(madeCertificate, madeKey, CN, O, C, OU, Bits, Serial, Days, AltNames)) return false;
     TCertPtr certificate(madeCertificate);
     TKeyPtr key(madeKey);
     if (TBIOPtr file(kvOpenSSL::NewPrivateFileBIO(KeyFile)); file)

@@ -147,15 +147,22 @@ STACK_OF(GENERAL_NAME) * BuildAltStack(int32_t typ, const TStrings& Strings, std
 // refuses, and the messages of the steps that fail after it.
 void AddDirNameSAN(X509_REQ* req, const TFetchNamesProc& FetchNames);
 
+// The value of a subjectAltName extension naming the hosts: "IP:" for an
+// IPv4 or IPv6 address, "DNS:" for any other name ("DNS:localhost,IP:127.0.0.1");
+// empty names and names holding a comma or a blank are left out.
+std::string SubjectAltNameText(const std::vector<std::string>& AltNames);
+
 // SelfSignedCert of kvOpenSSL with basicConstraints, keyUsage and
-// subjectKeyIdentifier only, the results of the steps other than key,
-// certificate and signature not examined.
+// subjectKeyIdentifier, and a subjectAltName of AltNames when any is given
+// (a TLS client checks the host it connects to against it), the results of
+// the steps other than key, certificate and signature not examined.
 bool MakeCertificate(X509*& Certificate, EVP_PKEY*& Key, const std::string& CN, const std::string& O,
-                     const std::string& C, const std::string& OU, int32_t Bits, int32_t Serial, int32_t Days);
+                     const std::string& C, const std::string& OU, int32_t Bits, int32_t Serial, int32_t Days,
+                     const std::vector<std::string>& AltNames = {});
 // The same into a key file (mode 0600) and a certificate file; a file that
 // cannot be opened is skipped. True when the certificate was made.
 bool MakeCertificate(const std::string& CertificateFile, const std::string& KeyFile, const std::string& CN,
                      const std::string& O, const std::string& C, const std::string& OU, int32_t Bits, int32_t Serial,
-                     int32_t Days);
+                     int32_t Days, const std::vector<std::string>& AltNames = {});
 
 } // namespace kvOpenSSLUtils

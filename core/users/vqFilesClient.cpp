@@ -10,6 +10,9 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStrings.h"
 
+#include <netdb.h>
+
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -70,8 +73,9 @@ void AddPart(std::string& Body, const std::string& Boundary, const std::string& 
 // The client of one request, disconnected when it goes.
 class TRequestClient {
 public:
-    TRequestClient(Integer ConnectTimeout, Integer ReadTimeout, Integer WriteTimeout)
+    TRequestClient(Integer ConnectTimeout, Integer ReadTimeout, Integer WriteTimeout, TContext* Context)
         : Client(rtl::New<TkvHttpClient>()) {
+        Client->SetContext(Context);
         Client->ConnectTimeout = ConnectTimeout;
         Client->ReadTimeout = ReadTimeout;
         Client->WriteTimeout = WriteTimeout;
@@ -84,6 +88,16 @@ public:
         }
     }
     std::unique_ptr<TkvHttpClient> Client;
+};
+
+// A file that goes away with the object unless it was kept.
+struct TPartialFile {
+    std::string Name;
+    bool Kept = false;
+    ~TPartialFile() {
+        std::error_code ignored;
+        if (!Kept) fs::remove(Name, ignored);
+    }
 };
 
 } // namespace
@@ -109,7 +123,7 @@ bool TvqFilesClient::Send(const std::string& AMethod, const std::string& APath, 
     FLastError.clear();
     FRespondText.clear();
     const std::string url = URLOf(APath);
-    TRequestClient request(FConnectTimeout, FReadTimeout, FWriteTimeout);
+    TRequestClient request(FConnectTimeout, FReadTimeout, FWriteTimeout, FContext.get());
     TkvHttpClient& client = *request.Client;
     try {
         if (!client.Connect(url)) {
@@ -130,14 +144,34 @@ bool TvqFilesClient::Send(const std::string& AMethod, const std::string& APath, 
             client.Delete(ABody);
         else
             client.Execute(AMethod, ABody);
+        if (!Answered(client, url)) return false;
         TMemoryStream received;
         client.ReceiveStream(received);
         FRespondText.assign(static_cast<const char*>(received.Memory()), static_cast<size_t>(received.Size()));
-    } catch (const std::exception&) {
-        FLastError = "cannot connect to " + url;
+    } catch (const std::exception& e) {
+        SetFailure(url, e);
         return false;
     }
     return true;
+}
+
+void TvqFilesClient::SetTrustFile(const std::string& ACertificateFile) {
+    kvOpenSSL::InitOpenSSL();
+    auto context = std::make_shared<TContext>(&TTLS_SSLClientMethod::Create, TContextOptions{});
+    context->SetVerifyFile(ACertificateFile);
+    FContext = std::move(context);
+}
+
+bool TvqFilesClient::Answered(TkvHttpClient& AClient, const std::string& AURL) {
+    if (!AClient.Response()->Head().empty()) return true;
+    FLastError = AClient.Connected()
+                     ? "no answer from " + AURL + " within " + std::to_string(FReadTimeout) + " ms: the read timed out"
+                     : "the server closed the connection to " + AURL + " without an answer";
+    return false;
+}
+
+void TvqFilesClient::SetFailure(const std::string& AURL, const std::exception& E) {
+    FLastError = vqFilesClient::FailureText(AURL, E.what());
 }
 
 bool TvqFilesClient::ReadError(const TDON_Value* Answer) {
@@ -331,12 +365,12 @@ TvqFileInfo TvqFilesClient::DownloadStream(const std::string& ARemoteName, TStre
     FLastError.clear();
     FLastState.clear();
     FRespondText.clear();
-    const std::string path = "/file/" + vqFilesClient::vqURLEncodeSegment(ARemoteName) + FolderQuery();
-    TRequestClient request(FConnectTimeout, FReadTimeout, FWriteTimeout);
+    const std::string url = URLOf("/file/" + vqFilesClient::vqURLEncodeSegment(ARemoteName) + FolderQuery());
+    TRequestClient request(FConnectTimeout, FReadTimeout, FWriteTimeout, FContext.get());
     TkvHttpClient& client = *request.Client;
     try {
-        if (!client.Connect(URLOf(path))) {
-            FLastError = "cannot connect to " + URLOf("/file/" + ARemoteName + FolderQuery());
+        if (!client.Connect(url)) {
+            FLastError = "cannot connect to " + url;
             return info;
         }
         client.Request()->PutHeader("Accept", "*/*");
@@ -345,7 +379,9 @@ TvqFileInfo TvqFilesClient::DownloadStream(const std::string& ARemoteName, TStre
         else if (!FToken.empty())
             client.Request()->PutHeader("Authorization", "Bearer " + FToken);
         client.Get();
-        const std::string type = rtl::LowerCase(client.Response()->Header().Values("Content-Type"));
+        if (!Answered(client, url)) return info;
+        const TwebResponse& response = *client.Response();
+        const std::string type = rtl::LowerCase(response.Header().Values("Content-Type"));
         if (type.find("json") != std::string::npos) {
             TMemoryStream received;
             client.ReceiveStream(received);
@@ -357,9 +393,25 @@ TvqFileInfo TvqFilesClient::DownloadStream(const std::string& ARemoteName, TStre
             info.State = ftsSuccess;
             return info;
         }
-        client.ReceiveStream(AStream);
-    } catch (const std::exception&) {
-        FLastError = "cannot connect to " + URLOf("/file/" + ARemoteName + FolderQuery());
+        const Integer status = response.StatusCode();
+        if (status < 200 || status > 299) {
+            FLastError = "the server answered " + std::to_string(status) + " for " + url;
+            return info;
+        }
+        const Int64 expected = response.ContentLength;
+        const bool gzip = kvUtils::ContainsText("gzip", response.Header().Values("Content-Encoding"));
+        const Int64 received = client.ReceiveStream(AStream);
+        // A body of a known length that stops short was cut off: the server
+        // went away or the read timed out.
+        if (expected > 0 && !gzip && received != expected) {
+            FLastError = "the download of " + url + " stopped after " + std::to_string(received) + " of " +
+                         std::to_string(expected) + " bytes: " +
+                         (client.Connected() ? "the read timed out after " + std::to_string(FReadTimeout) + " ms"
+                                             : std::string("the server closed the connection"));
+            return info;
+        }
+    } catch (const std::exception& e) {
+        SetFailure(url, e);
         return info;
     }
     info.State = ftsSuccess;
@@ -367,14 +419,24 @@ TvqFileInfo TvqFilesClient::DownloadStream(const std::string& ARemoteName, TStre
 }
 
 TvqFileInfo TvqFilesClient::DownloadFile(const std::string& ARemoteName, const std::string& ALocalFileName) {
-    TvqFileInfo info;
-    {
-        TFileStream file(ALocalFileName, fmCreate);
-        info = DownloadStream(ARemoteName, file);
-    }
-    if (!info.IsSuccess()) {
-        std::error_code ignored;
-        fs::remove(ALocalFileName, ignored);
+    // Into a new file beside the target, put in its place only when the whole
+    // file arrived: a failed download leaves an older file as it was.
+    TPartialFile partial{ALocalFileName + "." + kvUtils::NewUUID("") + ".part"};
+    TvqFileInfo info = Failed();
+    try {
+        {
+            TFileStream file(partial.Name, fmCreate);
+            info = DownloadStream(ARemoteName, file);
+        }
+        if (!info.IsSuccess()) return info;
+        std::error_code missing;
+        const fs::file_status older = fs::status(ALocalFileName, missing);
+        if (!missing) fs::permissions(partial.Name, older.permissions());
+        fs::rename(partial.Name, ALocalFileName);
+        partial.Kept = true;
+    } catch (const std::exception& e) {
+        FLastError = e.what();
+        info.State = ftsErrFail;
     }
     return info;
 }
@@ -441,6 +503,19 @@ TvqFileInfo TvqFilesClient::Copy(const std::string& ARemoteName, const std::stri
 }
 
 namespace vqFilesClient {
+
+std::string FailureText(const std::string& AURL, std::string_view AReason) {
+    if (AReason.starts_with("SSL Connect failed"))
+        return "TLS handshake with " + AURL +
+               " failed: the server's certificate is not trusted or not made for this host, or it speaks no TLS";
+    if (AReason.starts_with("Connect failed [#")) {
+        const Integer code = rtl::StrToIntDef(AReason.substr(17, AReason.find(']') - 17), 0);
+        // The socket's code is errno, or the resolver's (negative) code.
+        const std::string why = code > 0 ? std::strerror(code) : code < 0 ? ::gai_strerror(code) : "failed";
+        return "cannot connect to " + AURL + ": " + rtl::LowerCase(why.substr(0, 1)) + why.substr(1);
+    }
+    return "request to " + AURL + " failed: " + std::string(AReason);
+}
 
 std::string vqURLEncodeSegment(std::string_view S) {
     static const char* const digits = "0123456789ABCDEF";

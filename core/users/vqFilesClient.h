@@ -18,11 +18,14 @@
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlTypes.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class TContext;
 class TDON_Value;
+class TkvHttpClient;
 
 enum TvqFileState : int { ftsSuccess, ftsErrOverwrite, ftsErrFail };
 
@@ -72,6 +75,10 @@ public:
     void SetReadTimeout(Integer Value) { FReadTimeout = Value; }
     Integer WriteTimeout() const { return FWriteTimeout; }
     void SetWriteTimeout(Integer Value) { FWriteTimeout = Value; }
+    // Over https the server's certificate is checked against the system's
+    // authorities and, once set, this PEM file's certificates too (a
+    // service's own self-signed certificate); raises when it cannot be read.
+    void SetTrustFile(const std::string& ACertificateFile);
 
     // The password goes as its client-step hash; it is never sent or kept.
     [[nodiscard]] bool Login(const std::string& AUserName, const std::string& APassword);
@@ -90,7 +97,8 @@ public:
                                      const std::string& ANote, const std::string& AMimeType, TvqUploadOptions AOptions,
                                      const std::vector<std::string>& ACustomFields);
     TvqFileInfo DownloadStream(const std::string& ARemoteName, TStream& AStream);
-    // A failed download leaves no local file.
+    // Written beside the local file and renamed over it once the whole file
+    // arrived: a failed download leaves no new file and an older one as it was.
     TvqFileInfo DownloadFile(const std::string& ARemoteName, const std::string& ALocalFileName);
     TvqFileInfo Delete(const std::string& ARemoteName);
     TvqFileInfo GetMeta(const std::string& ARemoteName);
@@ -110,6 +118,12 @@ private:
     // The answer of a file operation.
     TvqFileInfo ReadFileAnswer(const std::string& ADefaultError);
     bool ReadError(const TDON_Value* Answer);
+    // Whether the request to URL was answered; else LastError says why (a
+    // read that timed out, or a connection closed without an answer).
+    bool Answered(TkvHttpClient& AClient, const std::string& AURL);
+    // LastError for a request to URL that raised: what failed (the
+    // connection, the TLS handshake, a time-out) and where.
+    void SetFailure(const std::string& AURL, const std::exception& E);
 
     std::string FBaseURL;
     std::string FAPIKey;
@@ -123,12 +137,17 @@ private:
     Integer FReadTimeout = 30000;
     Integer FWriteTimeout = 5000;
     Cardinal FBoundaryCounter = 0;
+    std::shared_ptr<TContext> FContext;
 };
 
 namespace vqFilesClient {
 
 // Every UTF-8 byte but A-Z a-z 0-9 - . _ ~ as "%" and two upper-case hex digits.
 std::string vqURLEncodeSegment(std::string_view S);
+// The LastError of a request to URL that raised with Reason: a failed
+// connection with the system's reason ("cannot connect to <url>: connection
+// timed out"), a failed TLS handshake, else the reason as it was given.
+std::string FailureText(const std::string& AURL, std::string_view AReason);
 [[nodiscard]] bool vqFindFileInfo(const TvqFileInfos& AFiles, const std::string& AName, TvqFileInfo& AInfo);
 
 } // namespace vqFilesClient

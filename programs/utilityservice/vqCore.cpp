@@ -75,6 +75,14 @@ std::unique_ptr<TCore> CreateFromService() {
     return std::make_unique<TCore>(std::move(config), kvUtils::IncludePathDelimiter(App->Path, true), workPath);
 }
 
+// Makes a missing folder (and its parents), the folder itself open to its
+// owner alone; a folder that exists is left as it is.
+void MakePrivateFolder(const std::string& Path) {
+    if (fs::is_directory(Path)) return;
+    fs::create_directories(Path);
+    fs::permissions(Path, fs::perms::owner_all, fs::perm_options::replace);
+}
+
 // Writes Text as a new file readable by its owner alone.
 void WritePrivateFile(const std::string& FileName, const std::string& Text) {
     fs::remove(FileName);
@@ -117,8 +125,9 @@ TCore::TCore(std::unique_ptr<TConfig> AConfig, const std::string& AProgramPath, 
     FJWTMode = vqCore::ReadYesNo(FConfig->GetSection("jwt"), "Enable", true, {coInherite});
 
     FFilesPath = FWorkPath + "files/";
-    fs::create_directories(FFilesPath);
-    fs::create_directories(FWorkPath + "data");
+    MakePrivateFolder(FWorkPath);
+    MakePrivateFolder(FFilesPath);
+    MakePrivateFolder(FWorkPath + "data");
     if (fs::is_directory(FProgramPath + "postgre")) FPostgrePath = FProgramPath + "postgre/";
 
     FORM = CreateORM(FDatabaseType);
@@ -127,7 +136,11 @@ TCore::TCore(std::unique_ptr<TConfig> AConfig, const std::string& AProgramPath, 
         UpgradeDatabase();
     else
         CreateDatabase();
+    // Password hashes and key hashes: the owner's alone (SQLite gives its
+    // journals the store's mode).
+    fs::permissions(FDataFile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
     LoadSecret();
+    FLoginThrottle = std::make_unique<TLoginThrottle>(TLoginThrottleSettings::Read(FConfig->GetSection("login")));
 
     FSessionCleanupTimer = std::make_unique<TTimerThread>(SessionCleanupInterval, [this] { CleanupSessions(); });
     FSessionCleanupTimer->Start();
@@ -509,6 +522,15 @@ bool ReadYesNo(const TConfSection* Section, std::string_view Name, bool Def, TCo
     if (value == "yes" || value == "on" || value == "true" || value == "1") return true;
     if (value == "no" || value == "off" || value == "false" || value == "0") return false;
     return Def;
+}
+
+std::string PathBelow(std::string Value, const std::string& Root) {
+    for (char& c : Value)
+        if (c == '\\') c = '/';
+    if (!Value.empty() && Value.front() == '/') return Value;
+    while (Value.starts_with("./"))
+        Value.erase(0, 2);
+    return Root + Value;
 }
 
 bool IsValidName(std::string_view AName) {

@@ -23,6 +23,8 @@
 // random administrator password and prints it once; without a jwt "Secret"
 // a random one is kept in data/jwt.secret (mode 0600).
 
+#include "programs/utilityservice/vqLoginThrottle.h"
+
 #include "base/commons/kvConfigs.h"
 #include "base/db/kvcORM.h"
 #include "base/db/kvcSQLite.h"
@@ -59,6 +61,16 @@ struct TSessionData {
     TKeyPermissions Permissions;
     TDateTime LastAccess = 0;
 };
+
+// One log-in: the name, the client-step hash of the password
+// (HashPasswordClient) and the caller's address (empty when unknown).
+struct TLoginAttempt {
+    std::string UserName;
+    std::string ClientHash;
+    std::string Address;
+};
+
+enum TLoginOutcome : int { loSignedIn, loRefused, loLocked };
 
 // One use of the store, from OpenDB to CloseDB.
 struct TConnection {
@@ -145,6 +157,11 @@ public:
     void DeleteAPIKey(const std::string& AID) const;
 
     // --- authentication
+    // Log-ins are bounded by the login throttle (section [login]); an
+    // attempt refused as locked checks nothing and gives the seconds to
+    // wait in ARetryAfter. A name the store does not hold costs the same
+    // slow hash as one it holds. The forms below count per name only.
+    [[nodiscard]] TLoginOutcome LoginUser(const TLoginAttempt& AAttempt, TSessionData& AUser, Integer& ARetryAfter);
     [[nodiscard]] bool LoginUser(const std::string& AUserName, const std::string& AHashPasswordClient,
                                  TSessionData& AUser);
     [[nodiscard]] bool LoginUser(const std::string& AUserName, const std::string& APassword, std::string& AUserID,
@@ -160,6 +177,7 @@ public:
                                       TKeyPermissions& APermissions);
     [[nodiscard]] bool FindAPIKey(const std::string& AKey, std::string& AKeyID, std::string& AUserName,
                                   TKeyPermissions& APermissions) const;
+    TLoginThrottle& LoginThrottle() const { return *FLoginThrottle; }
     // Removes the sessions idle for more than the limit.
     void CleanupSessions();
     Integer SessionCount() const;
@@ -169,7 +187,11 @@ private:
     void UpgradeDatabase();
     void LoadSecret();
     // The stored form of a password: the PBKDF2 of its final hash.
+    std::string StoredForm(const std::string& AFinal) const;
     std::string StoredPassword(const std::string& AUserName, const std::string& APlainPassword) const;
+    // Whether the final hash matches the user's stored password (and the
+    // user's id and stored form); the slow hash runs for unknown names too.
+    bool CheckPassword(const std::string& AUserName, const std::string& AFinal, std::string& AID, std::string& AStored);
     std::string SignedToken(const std::string& AUserID, const std::string& AUserName, const std::string& AStored);
     TSessionData TokenUser(const std::string& Token);
 
@@ -190,6 +212,7 @@ private:
     mutable std::mutex FSessionLock;
     std::map<std::string, TSessionData> FSessionStore;
     std::unique_ptr<TTimerThread> FSessionCleanupTimer;
+    std::unique_ptr<TLoginThrottle> FLoginThrottle;
 };
 
 namespace vqCore {
@@ -208,6 +231,10 @@ bool ShuttingDown();
 // A yes/no key of a section that may be missing: yes, on, true or 1 and
 // no, off, false or 0 (any case); Def when missing or anything else.
 bool ReadYesNo(const TConfSection* Section, std::string_view Name, bool Def, TConfOptions Options = {});
+
+// A configured path: absolute as it is, else below Root ("./" and ".\"
+// dropped), with "/" for "\".
+std::string PathBelow(std::string Value, const std::string& Root);
 
 // Not empty, not "." or "..", no leading ".", no character below 32 and none
 // of " * / : < > ? \ |.

@@ -15,6 +15,7 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* kMiddleSalt = "VT-GLIMFORE";
 constexpr const char* kStoredPrefix = "pbkdf2-sha256$";
 constexpr Int64 kTokenLifeSeconds = 86400;
+constexpr const char* kUnknownUserSalt = "no such user";
 
 // Seconds since 1970 of a local clock reading taken as if it were UTC.
 Int64 EpochOf(TDateTime Time) {
@@ -117,57 +119,82 @@ bool SameSecret(std::string_view A, std::string_view B) {
 
 } // namespace vqCore
 
-std::string TCore::StoredPassword(const std::string& AUserName, const std::string& APlainPassword) const {
+std::string TCore::StoredForm(const std::string& AFinal) const {
     const std::string salt = vqCore::RandomHex(16);
-    const std::string final = vqCore::HashPassword(AUserName, APlainPassword);
     return kStoredPrefix + std::to_string(PasswordRounds) + "$" + salt + "$" +
-           vqCore::PBKDF2SHA256Hex(final, salt, PasswordRounds);
+           vqCore::PBKDF2SHA256Hex(AFinal, salt, PasswordRounds);
+}
+
+std::string TCore::StoredPassword(const std::string& AUserName, const std::string& APlainPassword) const {
+    return StoredForm(vqCore::HashPassword(AUserName, APlainPassword));
 }
 
 // --- log-in -------------------------------------------------------------------------------------
 
-bool TCore::LoginUser(const std::string& AUserName, const std::string& AHashPasswordClient, TSessionData& AUser) {
-    AUser = TSessionData();
-    // An empty client hash stands for an empty password, which never signs in.
-    if (rtl::Trim(AUserName).empty() || AHashPasswordClient.empty()) return false;
-    const std::string final = vqCore::HashPasswordFinal(AUserName, vqCore::HashPasswordMiddle(AHashPasswordClient));
-
-    std::string id;
-    std::string stored;
+bool TCore::CheckPassword(const std::string& AUserName, const std::string& AFinal, std::string& AID,
+                          std::string& AStored) {
+    AID.clear();
+    AStored.clear();
     {
         TConnection conn = OpenDB();
         auto command = conn.Transaction->CreateCommand("select id, password from users\nwhere username = ?username");
         command->Param("username")->SetAsString(AUserName);
-        const bool found = command->Fetch();
-        if (found) {
-            id = command->Field("id")->GetAsString();
-            stored = command->Field("password")->GetAsString();
+        if (command->Fetch()) {
+            AID = command->Field("id")->GetAsString();
+            AStored = command->Field("password")->GetAsString();
         }
         command.reset();
         CloseDB(conn);
     }
     bool legacy = false;
-    if (id.empty() || !StoredMatches(stored, final, legacy)) return false;
+    if (AID.empty()) {
+        // The same slow hash as for a name that exists: the time of the
+        // answer must not tell which names do.
+        (void)vqCore::PBKDF2SHA256Hex(AFinal, kUnknownUserSalt, PasswordRounds);
+        return false;
+    }
+    if (!StoredMatches(AStored, AFinal, legacy)) return false;
     if (legacy) {
         // An older store's fast hash: replaced by the slow form now that the
         // password is at hand.
-        const std::string salt = vqCore::RandomHex(16);
-        stored = kStoredPrefix + std::to_string(PasswordRounds) + "$" + salt + "$" +
-                 vqCore::PBKDF2SHA256Hex(final, salt, PasswordRounds);
+        AStored = StoredForm(AFinal);
         TConnection conn = OpenDB();
         auto command = conn.Transaction->CreateCommand("update users set password = ?password\nwhere id = ?id");
-        command->Param("password")->SetAsString(stored);
-        command->Param("id")->SetAsString(id);
+        command->Param("password")->SetAsString(AStored);
+        command->Param("id")->SetAsString(AID);
         command->Execute();
         conn.Transaction->Commit();
         command.reset();
         CloseDB(conn);
     }
-    AUser.UserID = id;
-    AUser.UserName = AUserName;
-    AUser.LastAccess = Clock();
-    AUser.SessionID = FJWTMode ? SignedToken(id, AUserName, stored) : CreateSession(id, AUserName);
     return true;
+}
+
+TLoginOutcome TCore::LoginUser(const TLoginAttempt& AAttempt, TSessionData& AUser, Integer& ARetryAfter) {
+    AUser = TSessionData();
+    ARetryAfter = 0;
+    // An empty client hash stands for an empty password, which never signs in.
+    if (rtl::Trim(AAttempt.UserName).empty() || AAttempt.ClientHash.empty()) return loRefused;
+    if (const double wait = FLoginThrottle->Begin(AAttempt.UserName, AAttempt.Address); wait > 0) {
+        ARetryAfter = static_cast<Integer>(std::ceil(wait));
+        return loLocked;
+    }
+    const std::string final =
+        vqCore::HashPasswordFinal(AAttempt.UserName, vqCore::HashPasswordMiddle(AAttempt.ClientHash));
+    std::string id;
+    std::string stored;
+    if (!CheckPassword(AAttempt.UserName, final, id, stored)) return loRefused;
+    FLoginThrottle->Succeeded(AAttempt.UserName, AAttempt.Address);
+    AUser.UserID = id;
+    AUser.UserName = AAttempt.UserName;
+    AUser.LastAccess = Clock();
+    AUser.SessionID = FJWTMode ? SignedToken(id, AAttempt.UserName, stored) : CreateSession(id, AAttempt.UserName);
+    return loSignedIn;
+}
+
+bool TCore::LoginUser(const std::string& AUserName, const std::string& AHashPasswordClient, TSessionData& AUser) {
+    Integer retryAfter = 0;
+    return LoginUser({AUserName, AHashPasswordClient, {}}, AUser, retryAfter) == loSignedIn;
 }
 
 bool TCore::LoginUser(const std::string& AUserName, const std::string& APassword, std::string& AUserID,

@@ -10,8 +10,8 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStrings.h"
+#include "platform/rtl/rtlUnicode.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -28,12 +28,17 @@ void Print(const std::string& Line) {
     std::cout << Line << std::endl;
 }
 
+// Text filled with blanks to Width characters (UTF-16 units, as the
+// columns were counted), on the right or, with Right, on the left.
+std::string Padded(const std::string& Text, size_t Width, bool Right = false) {
+    const size_t length = rtl::Utf16Length(Text);
+    const std::string fill(length < Width ? Width - length : 0, ' ');
+    return Right ? fill + Text : Text + fill;
+}
+
 std::string Format(const std::string& A, const std::string& B, const std::string& C, const std::string& D,
                    const std::string& E) {
-    char line[1024];
-    std::snprintf(line, sizeof line, "  %-36s %10s %-10s %-21s %s", A.c_str(), B.c_str(), C.c_str(), D.c_str(),
-                  E.c_str());
-    return line;
+    return "  " + Padded(A, 36) + " " + Padded(B, 10, true) + " " + Padded(C, 10) + " " + Padded(D, 21) + " " + E;
 }
 
 void PrintRaw(const TvqFileInfo& Info) {
@@ -74,8 +79,14 @@ void Run(const TStrings& AllParams, bool NeedsArgument, const TUsage& Usage, con
             Print(line);
         return;
     }
-    if (vqCore::ReadYesNo(&core.Main(), "ssl", false)) kvOpenSSL::InitOpenSSL();
     TvqFilesClient client(vqFileCommands::BaseURL(), rtl::Trim(core.Main().ReadString("apikey")));
+    if (vqCore::ReadYesNo(&core.Main(), "ssl", false)) {
+        kvOpenSSL::InitOpenSSL();
+        // The service's own certificate is trusted beside the system's
+        // authorities, so that one made by MakeCert is accepted.
+        const std::string certificate = vqFileCommands::CertificateFile();
+        if (fs::is_regular_file(certificate)) client.SetTrustFile(certificate);
+    }
     Operation(client, Params);
 }
 
@@ -168,6 +179,51 @@ void Copy(TvqFilesClient& Client, const TStrings& P) {
 } // namespace
 
 namespace vqFileCommands {
+
+std::string CertificateFile() {
+    const TCore& core = vqCore::Core();
+    return vqCore::PathBelow(core.Main().ReadString("certificate", "./certificate.pem"), core.WorkPath());
+}
+
+void MakeKey(const TStrings& AllParams) {
+    TStringList params;
+    OwnWords(AllParams, params);
+    if (params.Count() == 0) {
+        for (const char* line : {"Usage: makekey <username> [upload] [delete] [overwrite] [all] [note]",
+                                 "  username  - the user the key signs in as", "  upload    - the key may upload files",
+                                 "  delete    - the key may delete files", "  overwrite - the key may replace files",
+                                 "  all       - all three; without any the key reads only",
+                                 "  note      - (optional) words kept with the key"})
+            Print(line);
+        return;
+    }
+    const std::string user = params[0];
+    TKeyPermissions rights{true, false, false, false};
+    std::string note;
+    for (Int64 i = 1; i < params.Count(); ++i) {
+        const std::string& word = params[static_cast<Integer>(i)];
+        const bool all = rtl::SameText(word, "all");
+        if (all || rtl::SameText(word, "upload")) rights.CanUpload = true;
+        if (all || rtl::SameText(word, "delete")) rights.CanDelete = true;
+        if (all || rtl::SameText(word, "overwrite")) rights.CanOverwrite = true;
+        if (!all && !rtl::SameText(word, "upload") && !rtl::SameText(word, "delete") &&
+            !rtl::SameText(word, "overwrite"))
+            note += (note.empty() ? "" : " ") + word;
+    }
+    std::string key;
+    if (!vqCore::Core().CreateAPIKey(user, note, rights, key)) {
+        Print("Cannot make an API key for \"" + user + "\": no such user");
+        return;
+    }
+    std::string granted;
+    for (const auto& [on, name] : {std::pair{rights.CanUpload, "upload"}, std::pair{rights.CanDelete, "delete"},
+                                   std::pair{rights.CanOverwrite, "overwrite"}})
+        if (on) granted += (granted.empty() ? "" : ", ") + std::string(name);
+    Print("API key of " + user + " (" + (granted.empty() ? std::string("read only") : granted) + "):");
+    Print(key);
+    Print("It is shown this once: the store keeps only its hash. Send it as the X-API-Key header,");
+    Print("or set apikey=<key> in Toolhost.conf for the console's file commands.");
+}
 
 std::string BaseURL() {
     const TCore& core = vqCore::Core();

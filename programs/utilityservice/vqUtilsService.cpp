@@ -12,6 +12,8 @@
 
 #include "platform/rtl/rtlStrings.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -39,16 +41,6 @@ std::string RegisteredAlias(const std::string& Name) {
     return it == aliases.end() ? std::string() : it->second;
 }
 
-// A configured path: absolute as it is, else below Root ("./" and ".\" dropped).
-std::string PathBelow(std::string Value, const std::string& Root) {
-    for (char& c : Value)
-        if (c == '\\') c = '/';
-    if (!Value.empty() && Value.front() == '/') return Value;
-    while (Value.starts_with("./"))
-        Value.erase(0, 2);
-    return Root + Value;
-}
-
 } // namespace
 
 // --- TutilsServer --------------------------------------------------------------------------------
@@ -64,13 +56,16 @@ void TutilsServer::LoadConfig() {
     TCore& core = vqCore::Core();
     const TConfSection& main = core.Main();
     SetPort(main.ReadString("port", "10905"));
+    // A restart binds the port again while the connections the last run
+    // closed still wait out their TIME_WAIT.
+    SetReuseAddress(true);
     SetIsSecure(vqCore::ReadYesNo(&main, "ssl", false));
     if (IsSecure()) {
-        CertificateFile = PathBelow(main.ReadString("certificate", "./certificate.pem"), core.WorkPath());
-        PrivateKeyFile = PathBelow(main.ReadString("privatekey", "./privatekey.pem"), core.WorkPath());
+        CertificateFile = vqCore::PathBelow(main.ReadString("certificate", "./certificate.pem"), core.WorkPath());
+        PrivateKeyFile = vqCore::PathBelow(main.ReadString("privatekey", "./privatekey.pem"), core.WorkPath());
     }
-    const std::string homePath =
-        kvUtils::IncludePathDelimiter(PathBelow(main.ReadString("homepath", "webApp/web"), core.ProgramPath()), true);
+    const std::string homePath = kvUtils::IncludePathDelimiter(
+        vqCore::PathBelow(main.ReadString("homepath", "webApp/web"), core.ProgramPath()), true);
     const bool keepAlive = vqCore::ReadYesNo(&main, "keepalive", false);
     const bool compress = vqCore::ReadYesNo(&main, "compress", false);
 
@@ -136,25 +131,44 @@ void TVQUtilsApp::DoPrepareConsole() {
     TWebAppService::DoPrepareConsole();
     if (TConsoleCommand* open = Commands->Find("Open")) open->Note = "Open a web page: open [tasks|files|notes|admin]";
     vqFileCommands::AddCommands(*Commands);
+    Commands->Add(
+        true, "MakeKey", [](TStrings& P) { vqFileCommands::MakeKey(P); },
+        "Make an API key: makekey <username> [upload] [delete] [overwrite] [all] [note]");
 }
 
 void TVQUtilsApp::MakeCert(TStrings&) {
-    const std::string work = vqCore::Core().WorkPath();
+    const TCore& core = vqCore::Core();
+    const std::string work = core.WorkPath();
+    const std::vector<std::string> hosts = vqUtilsService::CertificateHosts(core.Main().ReadString("host"));
     if (!kvOpenSSLUtils::MakeCertificate(work + "certificate.pem", work + "privatekey.pem", "Velqor Utils", "Utils",
-                                         "SY", "", 2048, 0, 1024))
+                                         "SY", "", 2048, 0, 1024, hosts))
         throw Exception("Cannot make the certificate in \"" + work + "\"");
     std::cout << "Certificate files generated in " << work << std::endl;
+    std::string names;
+    for (const std::string& host : hosts)
+        names += (names.empty() ? "" : ", ") + host;
+    std::cout << "  for the hosts " << names << std::endl;
 }
 
 // --- the program ---------------------------------------------------------------------------------
 
 namespace vqUtilsService {
 
+std::vector<std::string> CertificateHosts(const std::string& Host) {
+    const std::string host = rtl::Trim(Host);
+    const bool local = host.empty() || host == "localhost" || host == "127.0.0.1";
+    if (local) return {"localhost", "127.0.0.1"};
+    return {host};
+}
+
 std::string UnhandledText(const std::exception_ptr& E) {
     return "UNHANDLED " + kvServices::ExceptionInfo(E);
 }
 
 int Main(std::vector<std::string> Params) {
+    // The store, the keys, the uploads and the folders the service makes are
+    // its owner's alone, whatever the caller's mask.
+    ::umask(077);
     int code = 0;
     try {
         kvWebModules::WebServers().AddServer("Utils", rtl::New<TutilsServer>(), {wsoOwnIt, wsoDefault});

@@ -12,6 +12,7 @@
 #include "base/webservices/kvWebServices.h"
 
 #include <string>
+#include <vector>
 
 class TutilsServer : public TWebAppServer {
 public:
@@ -32,7 +33,8 @@ public:
     std::string ClassName() const override { return "TVQUtilsApp"; }
     void Created() override;
 
-    // A self-signed certificate and its key in the work folder.
+    // A self-signed certificate and its key in the work folder, naming the
+    // configured host (CertificateHosts).
     void MakeCert(TStrings& Params) override;
 
 protected:
@@ -50,6 +52,9 @@ namespace vqUtilsService {
 // trace when it carries one): the line the program prints before it ends
 // with exit code 2.
 std::string UnhandledText(const std::exception_ptr& E);
+// The names a certificate of the service is made for: the configured host,
+// or localhost and 127.0.0.1 when none is configured or it is one of them.
+std::vector<std::string> CertificateHosts(const std::string& Host);
 // The main block: the server "Utils" in the registry, then the frame. The
 // process's exit code.
 int Main(std::vector<std::string> Params);

@@ -385,6 +385,43 @@ TEST(kvOpenSSLUtils, MakeCertificateIsTheOlderSelfSignedCertificate) {
     EXPECT_EQ(madeKey, nullptr);
 }
 
+TEST(kvOpenSSLUtils, MakeCertificateNamesItsHostsForTLSClients) {
+    kvtest::TempDir dir;
+    const std::string certificate = dir.File("host.pem"), key = dir.File("host.key");
+    ASSERT_TRUE(kvOpenSSLUtils::MakeCertificate(certificate, key, "Host", "", "", "", 2048, 1, 10,
+                                                {"files.example.org", "127.0.0.1", "::1"}));
+    const std::string text = CertificateText(certificate);
+    EXPECT_TRUE(Contains(text,
+                         "X509v3 Subject Alternative Name: \n"
+                         "                DNS:files.example.org, IP Address:127.0.0.1, IP Address:0:0:0:0:0:0:0:1\n"))
+        << text;
+    // openssl's own host check, as a TLS client makes it.
+    const auto verified = [&](const std::string& Host) {
+        kvtest::OpenSSLProcess tool({"verify", "-CAfile", certificate, "-verify_hostname", Host, certificate});
+        tool.CloseInput();
+        return tool.Wait(30000);
+    };
+    EXPECT_EQ(verified("files.example.org"), 0);
+    EXPECT_NE(verified("other.example.org"), 0);
+}
+
+TEST(kvOpenSSLUtils, SubjectAltNameText) {
+    const struct {
+        std::vector<std::string> Names;
+        std::string Text;
+    } cases[] = {
+        {{}, ""},
+        {{"localhost", "127.0.0.1"}, "DNS:localhost,IP:127.0.0.1"},
+        {{"::1", "fe80::1"}, "IP:::1,IP:fe80::1"},
+        {{"", "a b", "x,IP:1.2.3.4", "host\n", "ok.example"}, "DNS:ok.example"},
+        {{"999.1.1.1"}, "DNS:999.1.1.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(kvOpenSSLUtils::SubjectAltNameText(c.Names), c.Text);
+    }
+}
+
 TEST(kvOpenSSLUtils, ConfigurationListsItsAlternativeNames) {
     TsslConfig config;
     Configure(config, "[Alt_Names]\nCN=a\nO=b\n");

@@ -541,12 +541,20 @@ void TFSAuthSchema::DoExecute(TkvwContext& Ctx, bool& Result) {
         return;
     }
     const std::string userName = body.Text("username");
-    std::string id;
-    std::string token;
-    if (!core.LoginUser(userName, body.Text("password"), id, token)) {
+    TSessionData user;
+    Integer retryAfter = 0;
+    const TLoginOutcome outcome =
+        core.LoginUser({userName, body.Text("password"), Ctx.GetRequest()->Client()}, user, retryAfter);
+    if (outcome == loLocked) {
+        Error(Ctx, 429, "too many failed log-ins: try again in " + std::to_string(retryAfter) + " seconds");
+        return;
+    }
+    if (outcome != loSignedIn) {
         Error(Ctx, 401, "invalid username or password");
         return;
     }
+    const std::string& id = user.UserID;
+    const std::string& token = user.SessionID;
     if (TkvwSession* session = Ctx.GetSession()) session->SetID(token);
     auto object = rtl::New<TDON_Object>(nullptr);
     object->Add("state", "ok");

@@ -199,8 +199,12 @@ bool TkvSMTPClient::SendMail(const std::string& vFrom, const std::string& vTo, c
     SendLine("Subject: " + StripLineBreaks(vSubject));
     SendLine("X-mailer: " + StripLineBreaks(XMailer));
     SendLine("");
-    for (const std::string& line : vBody)
-        SendLine(line.starts_with('.') ? "." + line : line);
+    // A line given with breaks inside is sent as the lines it holds, each
+    // stuffed: a lone "." within it must not end the message early and turn
+    // what follows into commands.
+    for (const std::string& given : vBody)
+        for (const std::string& line : kvSMTPClient::SplitLines(given))
+            SendLine(line.starts_with('.') ? "." + line : line);
     SendLine(".");
     const Integer sent = ReadResponse();
     SendCommand("QUIT");
@@ -209,6 +213,23 @@ bool TkvSMTPClient::SendMail(const std::string& vFrom, const std::string& vTo, c
 }
 
 namespace kvSMTPClient {
+
+std::vector<std::string> SplitLines(const std::string& Text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < Text.size(); ++i) {
+        const char c = Text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+}
 
 std::string StripLineBreaks(const std::string& Text) {
     std::string clean;
@@ -258,20 +279,7 @@ bool SendEmail(const std::string& Host, const std::string& UserName, const std::
 bool SendEmail(const std::string& Host, const std::string& UserName, const std::string& Password,
                const std::string& From, const std::string& To, const std::string& Subject, const std::string& Body,
                bool UseSSL) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (size_t i = 0; i < Body.size(); ++i) {
-        const char c = Body[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < Body.size() && Body[i + 1] == '\n') ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty() || lines.empty()) lines.push_back(line);
-    return SendEmail(Host, UserName, Password, From, To, Subject, lines, UseSSL);
+    return SendEmail(Host, UserName, Password, From, To, Subject, SplitLines(Body), UseSSL);
 }
 
 } // namespace kvSMTPClient

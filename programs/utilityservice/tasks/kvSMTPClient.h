@@ -80,14 +80,18 @@ namespace kvSMTPClient {
 // whose display name is the part before "@"). With Brackets the address is
 // given in angle brackets.
 void ParseAddress(const std::string& Text, std::string& Name, std::string& Address, bool Brackets = false);
+// The lines of the text, split at CR, LF or CR LF; a break at the very end
+// makes no empty last line, and an empty text is one empty line.
+std::vector<std::string> SplitLines(const std::string& Text);
 // The text without carriage returns and line feeds.
 std::string StripLineBreaks(const std::string& Text);
 
-// Sends one message; Host may carry the port ("host:587", "[::1]:25").
+// Sends one message; Host may carry the port ("host:587", "[::1]:25"). A
+// body line holding line breaks is sent as the lines it holds.
 bool SendEmail(const std::string& Host, const std::string& UserName, const std::string& Password,
                const std::string& From, const std::string& To, const std::string& Subject,
                const std::vector<std::string>& Body, bool UseSSL);
-// The body as one text, split at CR, LF or both.
+// The body as one text, split at CR, LF or both (SplitLines).
 bool SendEmail(const std::string& Host, const std::string& UserName, const std::string& Password,
                const std::string& From, const std::string& To, const std::string& Subject, const std::string& Body,
                bool UseSSL);

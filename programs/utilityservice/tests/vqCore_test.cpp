@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -272,6 +274,94 @@ TEST_F(vqCoreTest, AnOlderStoresFastHashIsReplacedAtLogIn) {
     EXPECT_TRUE(Query("select password from users").starts_with("pbkdf2-sha256$"));
     EXPECT_TRUE(core.LoginUser("admin", vqCore::HashPasswordClient("old"), user));
     EXPECT_FALSE(core.GetSessionUser(user.SessionID).UserID.empty());
+}
+
+TEST_F(vqCoreTest, ThreeHundredWrongPasswordsInARowCheckFiveAndWaitForTheLock) {
+    TCore& core = Start({{"adminpassword", "right"}});
+    double now = 5000;
+    core.LoginThrottle().SetClock([&now] { return now; });
+    const TLoginAttempt wrong{"admin", vqCore::HashPasswordClient("wrong"), "198.51.100.4"};
+    int refused = 0;
+    int locked = 0;
+    TSessionData user;
+    Integer retryAfter = 0;
+    for (int i = 0; i < 300; ++i) {
+        const TLoginOutcome outcome = core.LoginUser(wrong, user, retryAfter);
+        refused += outcome == loRefused;
+        locked += outcome == loLocked;
+        now += 0.01;
+    }
+    EXPECT_EQ(refused, 5);
+    EXPECT_EQ(locked, 295);
+    EXPECT_GT(retryAfter, 0);
+    EXPECT_LE(retryAfter, 30);
+    const TLoginAttempt right{"admin", vqCore::HashPasswordClient("right"), "198.51.100.4"};
+    EXPECT_EQ(core.LoginUser(right, user, retryAfter), loLocked) << "the lock holds for the right password too";
+    EXPECT_TRUE(user.SessionID.empty());
+    EXPECT_FALSE(core.LoginUser("admin", vqCore::HashPasswordClient("right"), user)) << "from any address";
+    now += 31;
+    EXPECT_EQ(core.LoginUser(right, user, retryAfter), loSignedIn);
+    EXPECT_FALSE(user.SessionID.empty());
+    // The next failure starts from nothing for the name.
+    EXPECT_EQ(core.LoginUser(wrong, user, retryAfter), loRefused);
+}
+
+TEST_F(vqCoreTest, TheLockIsConfigured) {
+    TCore& core = Start({{"adminpassword", "right"}, {"login.MaxFailures", "2"}, {"login.LockSeconds", "7"}});
+    TSessionData user;
+    Integer retryAfter = 0;
+    const TLoginAttempt wrong{"admin", vqCore::HashPasswordClient("wrong"), ""};
+    EXPECT_EQ(core.LoginUser(wrong, user, retryAfter), loRefused);
+    EXPECT_EQ(core.LoginUser(wrong, user, retryAfter), loRefused);
+    EXPECT_EQ(core.LoginUser(wrong, user, retryAfter), loLocked);
+    EXPECT_EQ(retryAfter, 7);
+}
+
+namespace {
+
+// CPU seconds this thread has used: the cost of work, whatever else runs.
+double ThreadCPUSeconds() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+TEST_F(vqCoreTest, AnUnknownNameCostsTheSameSlowHashAsAKnownOne) {
+    TCore& core = Start({{"adminpassword", "x"}});
+    core.PasswordRounds = 40000;
+    ASSERT_TRUE(core.AddUser("bob", "pw"));
+    TSessionData user;
+    Integer retryAfter = 0;
+    const auto cost = [&](const std::string& Name) {
+        const double start = ThreadCPUSeconds();
+        EXPECT_EQ(core.LoginUser({Name, vqCore::HashPasswordClient("wrong"), ""}, user, retryAfter), loRefused);
+        return ThreadCPUSeconds() - start;
+    };
+    double known = 1e9;
+    double unknown = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        known = std::min(known, cost("bob"));
+        unknown = std::min(unknown, cost("nobody" + std::to_string(i)));
+    }
+    // Without the hash an unknown name costs one store look-up, a small
+    // fraction of the 40000 rounds.
+    EXPECT_GT(unknown, known * 0.5) << "known " << known << " s, unknown " << unknown << " s";
+}
+
+TEST_F(vqCoreTest, ItsFoldersArePrivateAndTheStoreTooEvenWhenItWasNot) {
+    Start({{"adminpassword", "x"}});
+    const fs::perms folder = fs::perms::owner_all;
+    const fs::perms file = fs::perms::owner_read | fs::perms::owner_write;
+    EXPECT_EQ(fs::status(Work() / "data").permissions() & fs::perms::all, folder);
+    EXPECT_EQ(fs::status(Work() / "files").permissions() & fs::perms::all, folder);
+    EXPECT_EQ(fs::status(Store()).permissions() & fs::perms::all, file);
+    // An older store left readable by all is closed at the next start.
+    fs::permissions(Store(),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    Restart();
+    EXPECT_EQ(fs::status(Store()).permissions() & fs::perms::all, file);
 }
 
 TEST(vqTimerThread, CallsAtOnceAndStopsAtOnce) {

@@ -5,9 +5,20 @@
 
 #include "core/users/vqFilesClient.h"
 
+#include "base/commons/kvUtils.h"
+
+#include "platform/rtl/rtlUnicode.h"
+
+#include "platform/os/osProcess.h"
+
 #include "testing/kvRunTool.h"
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -64,7 +75,78 @@ TEST(vqFilesClientUnit, EncodingAndBaseAddress) {
     TvqFilesClient client("http://127.0.0.1:1/fs", "");
     TvqFileInfos files;
     EXPECT_FALSE(client.List(files));
-    EXPECT_EQ(client.LastError(), "cannot connect to http://127.0.0.1:1/fs/files");
+    EXPECT_EQ(client.LastError(), "cannot connect to http://127.0.0.1:1/fs/files: connection refused");
+}
+
+namespace {
+
+// A TCP peer on loopback that takes connections and then stalls: "silent"
+// answers nothing, "short" sends the head of a 100-byte answer and 10 bytes.
+class TStallingPeer {
+public:
+    explicit TStallingPeer(const std::string& Mode) {
+        osProcess::TCommand command;
+        command.Args = {"/usr/bin/python3", "-c",
+                        "import socket,sys,time\n"
+                        "s=socket.socket(); s.bind(('127.0.0.1',0)); s.listen(8)\n"
+                        "print(s.getsockname()[1], flush=True)\n"
+                        "kept=[]\n"
+                        "while True:\n"
+                        "    c,_=s.accept(); kept.append(c)\n"
+                        "    if sys.argv[1]=='short':\n"
+                        "        c.recv(65536)\n"
+                        "        c.sendall(b'HTTP/1.1 200 OK\\r\\nContent-Type: application/octet-stream\\r\\n'\n"
+                        "                  b'Content-Length: 100\\r\\n\\r\\n0123456789')\n",
+                        Mode};
+        command.StdErr = osProcess::TOutput::Discard;
+        if (!FChild.Start(command)) throw std::runtime_error("the peer did not start");
+        char c = 0;
+        pollfd waiting{FChild.StdOutFd(), POLLIN, 0};
+        while (poll(&waiting, 1, 20000) > 0 && read(FChild.StdOutFd(), &c, 1) == 1 && c != '\n')
+            Port += c;
+    }
+    ~TStallingPeer() {
+        FChild.Kill(SIGKILL);
+        (void)FChild.WaitFor(10000);
+    }
+    std::string Port;
+
+private:
+    osProcess::TChild FChild;
+};
+
+} // namespace
+
+TEST(vqFilesClientUnit, LastErrorNamesTimeOutsAndAFailedDownloadKeepsTheOlderFile) {
+    kvtest::TempDir dir;
+    const std::string target = (dir.Path() / "kept.bin").string();
+    std::ofstream(target) << "older";
+    {
+        TStallingPeer peer("silent");
+        TvqFilesClient client("http://127.0.0.1:" + peer.Port + "/fs", "key");
+        client.SetReadTimeout(300);
+        EXPECT_FALSE(client.DownloadFile("a.bin", target).IsSuccess());
+        EXPECT_EQ(client.LastError(),
+                  "no answer from " + client.BaseURL() + "/file/a.bin within 300 ms: the read timed out");
+        TvqFileInfos files;
+        EXPECT_FALSE(client.List(files));
+        EXPECT_EQ(client.LastError(),
+                  "no answer from " + client.BaseURL() + "/files within 300 ms: the read timed out");
+    }
+    {
+        TStallingPeer peer("short");
+        TvqFilesClient client("http://127.0.0.1:" + peer.Port + "/fs", "key");
+        client.SetReadTimeout(300);
+        EXPECT_FALSE(client.DownloadFile("a.bin", target).IsSuccess());
+        EXPECT_EQ(client.LastError(), "the download of " + client.BaseURL() +
+                                          "/file/a.bin stopped after 10 of 100 bytes: the read timed out after 300 ms");
+    }
+    EXPECT_EQ(vqFilesClient::FailureText("http://h/fs", "Connect failed [#110]"),
+              "cannot connect to http://h/fs: connection timed out");
+    EXPECT_EQ(vqFilesClient::FailureText("http://h/fs", "Connect failed [#-2]"),
+              "cannot connect to http://h/fs: name or service not known");
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "older");
 }
 
 TEST_F(vqFileCommandsTest, ClientOperations) {
@@ -93,8 +175,15 @@ TEST_F(vqFileCommandsTest, ClientOperations) {
     std::ifstream in(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "content");
     EXPECT_FALSE(client.DownloadFile("none.txt", target).IsSuccess());
-    EXPECT_FALSE(fs::exists(target)) << "a failed download leaves no file";
     EXPECT_EQ(client.LastError(), "file not found");
+    std::ifstream kept(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "content")
+        << "a failed download leaves the older file as it was";
+    const std::string fresh = (Dir.Path() / "fresh.txt").string();
+    EXPECT_FALSE(client.DownloadFile("none.txt", fresh).IsSuccess());
+    EXPECT_FALSE(fs::exists(fresh)) << "and makes no new one";
+    for (const auto& entry : fs::directory_iterator(Dir.Path()))
+        EXPECT_EQ(entry.path().string().find(".txt."), std::string::npos) << "no temporary file is left";
 
     EXPECT_TRUE(client.SetMeta("a b.txt", R"({"note":"x"})"));
     EXPECT_EQ(client.GetMeta("a b.txt").Note, "x");
@@ -139,6 +228,40 @@ TEST_F(vqFileCommandsTest, ConsoleCommands) {
     EXPECT_EQ(Program({"Delete", "r.txt"}, UploadOnly), "Delete failed: delete not allowed\n");
     EXPECT_TRUE(Program({"Copy", "r.txt", "-"}, Key).starts_with("Copied: r.txt -> "));
     EXPECT_TRUE(Program({"Delete", "r.txt"}, Key).starts_with("Deleted: r.txt\n"));
+
+    // A failed download leaves the local file of that name alone.
+    std::ofstream(Dir.Path() / "keep.txt") << "mine";
+    EXPECT_TRUE(Program({"Download", "none.txt", "keep.txt"}, Key).starts_with("Download failed: file not found\n"));
+    std::ifstream kept(Dir.Path() / "keep.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "mine");
+}
+
+TEST_F(vqFileCommandsTest, ListLinesUpArabicNamesByCharacters) {
+    const std::string arabic =
+        "\xd8\xaa\xd9\x82\xd8\xb1\xd9\x8a\xd8\xb1 \xd8\xb4\xd9\x87\xd8\xb1\xd9\x8a.txt"; // 5+1+4 letters
+    std::ofstream(Dir.Path() / "plain.txt") << "p";
+    TvqFilesClient client(Base, Key);
+    ASSERT_TRUE(client.UploadFile((Dir.Path() / "plain.txt").string(), ".", "", "", {}).IsSuccess());
+    ASSERT_TRUE(client
+                    .UploadFile((Dir.Path() / "plain.txt").string(), arabic,
+                                "\xd9\x85\xd9\x84\xd8\xa7\xd8\xad\xd8\xb8\xd8\xa9", "", {})
+                    .IsSuccess())
+        << client.LastError();
+    const std::string list = Program({"List"}, Key);
+    // The created column starts at the same character in every row.
+    size_t rows = 0;
+    for (const std::string& line : kvUtils::SplitAt(list, '\n')) {
+        if (line.find("plain.txt") == std::string::npos && line.find(arabic) == std::string::npos) continue;
+        SCOPED_TRACE(line);
+        const std::u16string wide = rtl::Utf8ToUtf16(line);
+        ASSERT_GT(wide.size(), 60u);
+        EXPECT_EQ(wide.substr(38, 1), u" ");
+        EXPECT_EQ(wide.substr(49, 1), u" ") << "the size ends at column 48";
+        EXPECT_EQ(wide.substr(50, 2), u"20") << "the date starts at column 50";
+        ++rows;
+    }
+    EXPECT_EQ(rows, 2u) << list;
+    EXPECT_EQ(rtl::Utf8ToUtf16(list).find(u"created"), rtl::Utf8ToUtf16(list).find(u"name") + 48);
 }
 
 TEST(vqUtilsServiceProgram, AnUnhandledErrorEndsWithItsLineAndCode2) {
@@ -162,7 +285,7 @@ TEST_F(vqUtilsServiceTLS, MakeCertThenHTTPS) {
     std::ofstream(Work() / "Toolhost.conf") << "adminpassword=x\n";
     const std::string made = kvtest::RunTool(
         {"env", "HOME=" + Dir.Path().string(), TOOLHOST_PROGRAM, "WorkPath=" + Work().string(), "-silent", "MakeCert"});
-    EXPECT_EQ(made, "Certificate files generated in " + Work().string() + "/\n");
+    EXPECT_EQ(made, "Certificate files generated in " + Work().string() + "/\n  for the hosts localhost, 127.0.0.1\n");
     const std::string certificate = (Work() / "certificate.pem").string();
     const std::string text = kvtest::RunTool({"openssl", "x509", "-in", certificate, "-noout", "-subject", "-text"});
     EXPECT_NE(text.find("subject=CN = Velqor Utils, O = Utils, C = SY"), std::string::npos) << text;
@@ -185,6 +308,19 @@ TEST_F(vqUtilsServiceTLS, MakeCertThenHTTPS) {
     EXPECT_EQ(
         kvtest::RunTool({"curl", "-sk", "--max-time", "10", "https://127.0.0.1:" + server->UsedPort() + "/fs/auth"}),
         "{\r\n  \"state\": \"unauthorized\"\r\n}\r\n");
+    // The client checks the certificate: refused until it is trusted.
+    std::string key;
+    ASSERT_TRUE(Core().CreateAPIKey("admin", "", {true, false, false, false}, key));
+    TvqFilesClient client("https://localhost:" + server->UsedPort() + "/fs", key);
+    TvqFileInfos files;
+    EXPECT_FALSE(client.List(files));
+    EXPECT_EQ(client.LastError(), "TLS handshake with " + client.BaseURL() +
+                                      "/files failed: the server's certificate is not trusted or not made for this "
+                                      "host, or it speaks no TLS");
+    client.SetTrustFile(certificate);
+    EXPECT_TRUE(client.List(files)) << client.LastError();
+    client.SetBaseURL("https://127.0.0.1:" + server->UsedPort() + "/fs");
+    EXPECT_TRUE(client.List(files)) << client.LastError();
     server->Stop();
     Start({{"adminpassword", "x"}, {"host", "files.example"}, {"fileserver.alias", "files"}});
     EXPECT_EQ(vqFileCommands::BaseURL(), "http://files.example:10905/files");

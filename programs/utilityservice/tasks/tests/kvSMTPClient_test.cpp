@@ -149,6 +149,46 @@ TEST_F(SMTPClientTest, BodiesAreDotStuffedAndHeadersKeepToOneLine) {
     EXPECT_NE(recorded.find(R"(From: MailerBcc: spy <mailer@example.org>\r\n)"), std::string::npos) << recorded;
 }
 
+TEST_F(SMTPClientTest, ALoneDotInsideABodyLineNeverEndsTheMessage) {
+    TPeer peer(Record(), {});
+    const std::vector<std::string> body = {
+        "first", "x\r\n.\r\nMAIL FROM:<evil@example.org>\r\nRCPT TO:<spy@example.org>\r\nDATA\r\nstolen", ".\nlast\r"};
+    EXPECT_TRUE(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "", "", "mailer@example.org", "you@example.org", "s",
+                                        body, false));
+    const std::string recorded = Recorded();
+    // The server takes the stuffing off again: the lines arrive as given.
+    EXPECT_NE(recorded.find(R"(\r\n\r\nfirst\r\nx\r\n.\r\nMAIL FROM:<evil@example.org>\r\nRCPT TO:<spy@example.org>)"
+                            R"(\r\nDATA\r\nstolen\r\n.\r\nlast\r\n")"),
+              std::string::npos)
+        << recorded;
+    EXPECT_EQ(recorded.find("spy@example.org\"]"), std::string::npos) << "no second recipient: " << recorded;
+    size_t messages = 0;
+    for (size_t at = recorded.find("\"event\": \"message\""); at != std::string::npos;
+         at = recorded.find("\"event\": \"message\"", at + 1))
+        ++messages;
+    EXPECT_EQ(messages, 1u) << recorded;
+    EXPECT_NE(recorded.find(R"("to": ["you@example.org"])"), std::string::npos) << recorded;
+}
+
+TEST(SMTPLines, SplitLines) {
+    const struct {
+        std::string Text;
+        std::vector<std::string> Lines;
+    } cases[] = {
+        {"", {""}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+        {"\n.\n", {"", "."}},
+        {"\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7\n.", {"\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7", "."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(kvSMTPClient::SplitLines(c.Text), c.Lines);
+    }
+}
+
 TEST_F(SMTPClientTest, ARefusedFinalDotStillSendsQuitAndTheMailTaskSaysError) {
     TPeer peer(Record(), {"--refuse-data"});
     TMailTask task;
