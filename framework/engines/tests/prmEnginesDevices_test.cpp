@@ -18,6 +18,7 @@
 #include <pty.h>
 #include <sys/stat.h>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +60,16 @@ private:
     kvtest::TempDir FDir;
     std::string FSaved;
 };
+
+// Log lines reach the sink through a pool job and the main thread's queue:
+// whether a line holding Part arrives within 10 s.
+bool LogGets(prmwebtest::TLogLines& Log, const std::string& Part) {
+    for (int i = 0; i < 1000; ++i) {
+        if (Log.Holds(Part)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 } // namespace
 
@@ -206,18 +217,22 @@ TEST(prmEnginesDevices, APortThatTakesNothingDoesNotHoldTheCaller) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         ASSERT_EQ(::fcntl(c.fd, F_SETFL, ::fcntl(c.fd, F_GETFL) | O_NONBLOCK), 0);
+        // Filled until it stays full: a pseudo-terminal moves bytes on to its
+        // other end a while after they were written, and takes more.
         const std::string block(4096, 'x');
-        while (::write(c.fd, block.data(), block.size()) > 0) {
+        for (pollfd room{c.fd, POLLOUT, 0}; ::poll(&room, 1, 200) > 0; room.revents = 0) {
+            while (::write(c.fd, block.data(), block.size()) > 0) {
+            }
+            ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << std::strerror(errno);
         }
-        ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << std::strerror(errno);
         prmwebtest::TScopedLog log;
         TComCashdrawer drawer(c.path);
         const auto start = std::chrono::steady_clock::now();
         drawer.Open();
         const auto elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_LT(elapsed, std::chrono::seconds(15));
-        EXPECT_TRUE(log->Holds("the port took no command within 2000 ms"));
-        EXPECT_TRUE(log->Holds("Open [" + c.path + "]"));
+        EXPECT_TRUE(LogGets(*log, "the port took no command within 2000 ms"));
+        EXPECT_TRUE(LogGets(*log, "Open [" + c.path + "]"));
     }
     ::close(fifo);
     ::close(master);
