@@ -515,16 +515,19 @@ Int64 TkvCustomHttpClient::GetFileEx(const std::string& URL, const std::string& 
 
 bool TkvCustomHttpClient::GetFileSize(const std::string& URL, Int64& Size) {
     Size = 0;
-    const bool connected = Connect(URL);
-    if (connected) {
+    bool found = false;
+    if (Connect(URL)) {
         SendCommand("HEAD", {});
         if (Connected()) {
             ReceiveHeader();
-            Size = std::max<Int64>(0, rtl::StrToInt64Def(Response()->Header().Values("Content-Length"), 0));
+            // The length of an error page or a redirect is no size of the file.
+            const Integer status = Response()->StatusCode();
+            found = status >= 200 && status < 300;
+            if (found) Size = std::max<Int64>(0, rtl::StrToInt64Def(Response()->Header().Values("Content-Length"), 0));
         }
     }
     Disconnect();
-    return connected;
+    return found;
 }
 
 void TkvCustomHttpClient::SendFile(const std::string& /*URL*/, const std::string& /*FileName*/) {

@@ -184,7 +184,8 @@ public:
     Int64 GetFile(const std::string& URL, const std::string& FileName);
     // The same reporting to OnProgress, which may cancel.
     Int64 GetFileEx(const std::string& URL, const std::string& FileName);
-    // Content-Length of a HEAD answer (0 when absent); the connect result.
+    // Content-Length of a HEAD answer (0 when absent); True only when the
+    // server answered with a 2xx status (else Size stays 0).
     bool GetFileSize(const std::string& URL, Int64& Size);
     // Raises EkvStreamException "SendFile not implemented".
     void SendFile(const std::string& URL, const std::string& FileName);

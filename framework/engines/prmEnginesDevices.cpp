@@ -9,10 +9,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cerrno>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
@@ -147,24 +149,64 @@ std::string TComCashdrawer::Command(const std::string& vComName) {
     return std::string(19, '0');
 }
 
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+int MillisecondsLeft(TClock::time_point Deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
+    return static_cast<int>(std::max<int64_t>(left, 0));
+}
+
+// Writes all of Bytes to a non-blocking descriptor; false when the device
+// fails or takes no more before the deadline.
+bool WriteWithin(int Fd, std::string_view Bytes, TClock::time_point Deadline) {
+    while (!Bytes.empty()) {
+        const ssize_t n = ::write(Fd, Bytes.data(), Bytes.size());
+        if (n > 0) {
+            Bytes.remove_prefix(static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        pollfd ready{Fd, POLLOUT, 0};
+        if (::poll(&ready, 1, MillisecondsLeft(Deadline)) <= 0 && MillisecondsLeft(Deadline) == 0) return false;
+    }
+    return true;
+}
+
+// Waits until a terminal has sent out what it was given; false at the
+// deadline (tcdrain would wait for good on a port without CTS).
+bool DrainWithin(int Fd, TClock::time_point Deadline) {
+    for (int pending = 0; ::ioctl(Fd, TIOCOUTQ, &pending) == 0 && pending > 0;) {
+        if (MillisecondsLeft(Deadline) == 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+} // namespace
+
 void TComCashdrawer::DoOpen() {
     if (FComName.empty()) return;
-    // An existing device only, for this process alone while the command goes out.
-    const int fd = ::open(DevicePath(FComName).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // An existing device only, for this process alone while the command goes
+    // out; opened non-blocking, since the open of a serial port would wait for
+    // its carrier.
+    const int fd = ::open(DevicePath(FComName).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return;
-    if (::isatty(fd)) (void)::ioctl(fd, TIOCEXCL);
-    const std::string command = Command(FComName);
-    size_t written = 0;
-    while (written < command.size()) {
-        const ssize_t n = ::write(fd, command.data() + written, command.size() - written);
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
-    }
-    if (::isatty(fd)) {
-        (void)::tcdrain(fd);
+    const bool terminal = ::isatty(fd);
+    if (terminal) (void)::ioctl(fd, TIOCEXCL);
+    const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(PortTimeout);
+    const bool sent = WriteWithin(fd, Command(FComName), deadline) && (!terminal || DrainWithin(fd, deadline));
+    if (terminal) {
+        // What the port could not send would hold the close as long.
+        if (!sent) (void)::tcflush(fd, TCOFLUSH);
         (void)::ioctl(fd, TIOCNXCL);
     }
     ::close(fd);
+    if (!sent)
+        prmClasses::LogWriteln("Cannot open the drawer on \"" + FComName + "\": the port took no command within " +
+                               std::to_string(PortTimeout) + " ms");
 }
 
 void TCashdrawers::Reload() {

@@ -89,9 +89,12 @@ protected:
 };
 
 // A drawer on a port: "LPT..." (or a Linux parallel port "lpN") gets the
-// ESC/POS kick 1B 70 00 1C 1C, any other port 19 × "0".
+// ESC/POS kick 1B 70 00 1C 1C, any other port 19 × "0". A port that has not
+// taken and sent the command within PortTimeout (no carrier, no CTS, nobody
+// reading) is given up, with a line in the log: the caller never hangs on it.
 class TComCashdrawer : public TCustomCashdrawer {
 public:
+    static constexpr int PortTimeout = 2000; // ms
     explicit TComCashdrawer(std::string vComName = {}) : FComName(std::move(vComName)) {}
     std::string ClassName() const override { return "TComCashdrawer"; }
     const std::string& ComName() const { return FComName; }

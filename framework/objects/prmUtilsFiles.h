@@ -137,7 +137,8 @@ void TextToFile(std::string_view Text, std::string_view FileName);
 // Downloads <BaseURL>/<RemoteName> into the file; true when bytes came and the file exists.
 [[nodiscard]] bool prmInternetDownloadFile(std::string_view BaseURL, std::string_view RemoteName,
                                            std::string_view FileName);
-// The size the server gives for <BaseURL>/<RemoteName> (HEAD); false when it gives none.
+// The size the server gives for <BaseURL>/<RemoteName> (HEAD); false when it
+// answers with no 2xx status (a missing file).
 [[nodiscard]] bool prmInternetGetFileSize(std::string_view BaseURL, std::string_view RemoteName, Int64& Size);
 
 } // namespace prmUtils

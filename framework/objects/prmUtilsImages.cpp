@@ -177,16 +177,13 @@ TRGB TOctreeQuantizer::GetQuantizedColor(Byte R, Byte G, Byte B) const {
 
 // ---------------------------------------------------------------- TOptimizeImage
 
-void TOptimizeImage::OptimizeImage(TStream& vInput, TStream& vOutput) const {
+TBytes TOptimizeImage::EncodeJpeg(const TBytes& vInput) const {
     TPicture picture;
-    picture.LoadFromBytes(StreamRest(vInput));
+    picture.LoadFromBytes(vInput);
     const bool pixelWork = Scale < 1 || Grayscale || ChromaSubsample || MaxColors > 0;
-    if (!pixelWork && !picture.Image().hasAlphaChannel()) {
-        // Nothing to change in the pixels: encode them as they were read.
-        const TBytes jpeg = tkGraphics::SaveJpegToBytes(picture.Image(), Quality, true);
-        vOutput.WriteBuffer(jpeg.data(), Int64(jpeg.size()));
-        return;
-    }
+    // Nothing to change in the pixels: encode them as they were read.
+    if (!pixelWork && !picture.Image().hasAlphaChannel())
+        return tkGraphics::SaveJpegToBytes(picture.Image(), Quality, true);
     TBitmap bitmap(0, 0, pf24bit);
     DrawOnWhite(picture.Image(), bitmap);
     if (Scale < 1) DownscaleBitmap(bitmap, Scale);
@@ -195,13 +192,24 @@ void TOptimizeImage::OptimizeImage(TStream& vInput, TStream& vOutput) const {
     else if (ChromaSubsample)
         ApplyChromaSubsampling(bitmap);
     if (MaxColors > 0) QuantizeWithDithering(bitmap, MaxColors, UseDithering);
-    SaveJpegToStream(bitmap, vOutput, Quality);
+    return tkGraphics::SaveJpegToBytes(bitmap.Image(), Quality, true);
 }
 
-void TOptimizeImage::OptimizeImage(const std::string& vInputFile, const std::string& vOutputFile) const {
+TOptimizeResult TOptimizeImage::OptimizeImage(TStream& vInput, TStream& vOutput) const {
+    const TBytes input = StreamRest(vInput);
+    const TBytes jpeg = EncodeJpeg(input);
+    // A picture the encoding does not shrink (a small or flat one, a JPEG
+    // already tight) is stored as it came rather than grown.
+    const bool kept = jpeg.size() >= input.size();
+    const TBytes& output = kept ? input : jpeg;
+    vOutput.WriteBuffer(output.data(), Int64(output.size()));
+    return TOptimizeResult{Int64(input.size()), Int64(jpeg.size()), kept};
+}
+
+TOptimizeResult TOptimizeImage::OptimizeImage(const std::string& vInputFile, const std::string& vOutputFile) const {
     TFileStream input(vInputFile, fmOpenRead | fmShareDenyWrite);
     TFileStream output(vOutputFile, fmCreate);
-    OptimizeImage(input, output);
+    return OptimizeImage(input, output);
 }
 
 void TOptimizeImage::DownscaleBitmap(TBitmap& Bitmap, double vScale) {

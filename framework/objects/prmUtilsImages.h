@@ -65,6 +65,14 @@ private:
     Integer FMaxColors = 0;
 };
 
+// What OptimizeImage wrote: the JPEG it made, or the input unchanged when
+// that JPEG was not smaller (Kept), with both sizes.
+struct TOptimizeResult {
+    Int64 InputSize = 0;
+    Int64 JpegSize = 0;
+    bool Kept = false;
+};
+
 // Settings of the optimiser; OptimizeImage passes every error on.
 struct TOptimizeImage {
     Integer Quality = 0;
@@ -76,8 +84,12 @@ struct TOptimizeImage {
     // Carried with the settings; the optimisation neither reads nor writes it.
     Int64 OriginalSize = 0;
 
-    void OptimizeImage(TStream& vInput, TStream& vOutput) const;
-    void OptimizeImage(const std::string& vInputFile, const std::string& vOutputFile) const;
+    // The input re-encoded as a progressive JPEG with the settings, or the
+    // input itself when that JPEG is not smaller.
+    TOptimizeResult OptimizeImage(TStream& vInput, TStream& vOutput) const;
+    TOptimizeResult OptimizeImage(const std::string& vInputFile, const std::string& vOutputFile) const;
+    // The JPEG the settings make of a picture file's bytes.
+    TBytes EncodeJpeg(const TBytes& vInput) const;
 
     // The steps, on a 24-bit bitmap (public for their tests).
     static void DownscaleBitmap(TBitmap& Bitmap, double vScale);

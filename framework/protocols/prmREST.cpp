@@ -4,6 +4,9 @@
 
 #include "platform/rtl/rtlStreams.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 const char* const NoAnswerMessage = "data=nil";
@@ -165,9 +168,51 @@ std::unique_ptr<TkvConnectionStream> TAppHttpClient::DoCreateStream(const THttpU
 
 namespace {
 
+using TClock = std::chrono::steady_clock;
+
+// What is left of the call's time, in ms (0 when it is over).
+Integer LeftOf(TClock::time_point Deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
+    return static_cast<Integer>(std::max<int64_t>(left, 0));
+}
+
+// One call's limit on a client, which may be the caller's: its connect time-out
+// and its connection's reads are cut to what is left of the call, and given
+// back when the call ends.
+class TCallTimes {
+public:
+    explicit TCallTimes(TkvHttpClient& Client) : FClient(Client), FConnectTimeout(Client.ConnectTimeout) {}
+    ~TCallTimes() {
+        FClient.ConnectTimeout = FConnectTimeout;
+        if (TkvConnectionStream* stream = FClient.Stream()) stream->SetReadDeadline(-1);
+    }
+    TCallTimes(const TCallTimes&) = delete;
+    TCallTimes& operator=(const TCallTimes&) = delete;
+
+    bool TimeLeft() const { return LeftOf(FDeadline) > 0; }
+    void Connect(const std::string& URL) {
+        if (!TimeLeft()) throw EkvStreamException("Cannot connect to \"" + URL + "\": the call's time is over");
+        FClient.ConnectTimeout = std::min(FConnectTimeout, LeftOf(FDeadline));
+        FClient.Connect(URL);
+        BoundReads();
+    }
+    // Every read of the connection from now on ends at the deadline.
+    void BoundReads() {
+        if (TkvConnectionStream* stream = FClient.Stream()) stream->SetReadDeadline(LeftOf(FDeadline));
+    }
+
+private:
+    TkvHttpClient& FClient;
+    const Integer FConnectTimeout;
+    // The whole call, however many connections and reads it takes and however
+    // slowly an answer's bytes come, lasts no longer than one read may wait.
+    const TClock::time_point FDeadline = TClock::now() + std::chrono::milliseconds(TAppHttpClient::RestReadTimeout);
+};
+
 // The send of one request; raises on any failure.
 std::unique_ptr<TJSONObject> Send(TkvHttpClient& Client, const TprmRestRequest& Request) {
     if (Request.Data == nullptr) throw EArgumentNilException("A REST request needs its data");
+    TCallTimes times(Client);
     if (!Request.BasicUser.empty()) {
         if (!kvHttpClient::IsSecureProtocol(kvHttpClient::SplitURL(Request.URL).Protocol))
             prmClasses::LogWriteln("Warning: credentials are sent without TLS to " + Request.URL);
@@ -177,9 +222,12 @@ std::unique_ptr<TJSONObject> Send(TkvHttpClient& Client, const TprmRestRequest& 
     TMemoryStream body;
     TJSONValueHelper::SaveToStream(Request.Data, body, true);
     const std::string_view bytes(static_cast<const char*>(body.Memory()), static_cast<size_t>(body.Size()));
-    if (!Client.Connected()) Client.Connect(Request.URL);
-    if (!Client.Post(bytes) && !Client.Connected()) {
-        Client.Connect(Request.URL);
+    if (Client.Connected())
+        times.BoundReads();
+    else
+        times.Connect(Request.URL);
+    if (!Client.Post(bytes) && !Client.Connected() && times.TimeLeft()) {
+        times.Connect(Request.URL);
         (void)Client.Post(bytes);
     }
     TMemoryStream answer;

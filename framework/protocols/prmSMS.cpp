@@ -95,13 +95,46 @@ int HexValue(char c) {
     return -1;
 }
 
-// The final answer of a modem: OK, an error or (when asked for) the message prompt.
-bool IsFinalAnswer(const std::string& Answer, bool AcceptPrompt) {
-    return Answer.find("OK") != std::string::npos || Answer.find("ERROR") != std::string::npos ||
-           (AcceptPrompt && Answer.find('>') != std::string::npos);
+// The lines of a modem's answer after its echo of what was sent. A modem with
+// echo on repeats commands and message text as it takes them: the longest start
+// that the answer shares with Sent is that echo.
+std::vector<std::string_view> AnswerLines(std::string_view Answer, std::string_view Sent) {
+    size_t echo = 0;
+    while (echo < Answer.size() && echo < Sent.size() && Answer[echo] == Sent[echo]) ++echo;
+    Answer.remove_prefix(echo);
+    std::vector<std::string_view> lines;
+    while (!Answer.empty()) {
+        const size_t end = std::min(Answer.find_first_of("\r\n"), Answer.size());
+        std::string_view line = Answer.substr(0, end);
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        if (!line.empty()) lines.push_back(line);
+        Answer.remove_prefix(std::min(end + 1, Answer.size()));
+    }
+    return lines;
 }
 
 } // namespace
+
+TModemAnswer TModemAnswer::Judge(std::string_view Answer, std::string_view Sent, bool AcceptPrompt) {
+    TModemAnswer result;
+    result.Text = std::string(Answer);
+    // The first final result counts; anything after it belongs to no command.
+    for (const std::string_view line : AnswerLines(Answer, Sent)) {
+        if (line == "OK") {
+            result.Final = TModemResult::OK;
+        } else if (line == "ERROR" || line.starts_with("+CMS ERROR:") || line.starts_with("+CME ERROR:")) {
+            result.Final = TModemResult::Error;
+        } else if (AcceptPrompt && line.starts_with('>')) {
+            result.Final = TModemResult::Prompt;
+        } else {
+            if (line.starts_with("+CMGS:")) result.Reference = true;
+            continue;
+        }
+        break;
+    }
+    return result;
+}
 
 namespace prmSMS {
 
@@ -294,21 +327,25 @@ void TkvATStream::WriteAnsiString(std::string_view text) {
 }
 
 bool TkvATStream::SendCMD(const std::string& vCmd) {
-    WriteAnsiString(rtl::Utf8ToAnsi(vCmd));
+    const std::string bytes = rtl::Utf8ToAnsi(vCmd);
+    WriteAnsiString(bytes);
+    FWrittenSinceAT += bytes;
     return true;
 }
 
-std::string TkvATStream::ReadAnswer(bool AcceptPrompt) {
+TModemAnswer TkvATStream::ReadAnswer(bool AcceptPrompt, std::string_view Sent) {
     // Silence ends the answer: a read that times out gives nothing here.
     const bool failTimeout = FailTimeout();
     SetFailTimeout(false);
-    std::string answer;
+    TModemAnswer answer;
     try {
         if (!UseOverlapped()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::string text;
         for (;;) {
             const std::string piece = ReadAnsiString(512);
-            answer += piece;
-            if (piece.empty() || IsFinalAnswer(answer, AcceptPrompt)) break;
+            text += piece;
+            answer = TModemAnswer::Judge(text, Sent, AcceptPrompt);
+            if (piece.empty() || answer.Final != TModemResult::None) break;
         }
     } catch (...) {
         SetFailTimeout(failTimeout);
@@ -319,9 +356,11 @@ std::string TkvATStream::ReadAnswer(bool AcceptPrompt) {
 }
 
 bool TkvATStream::SendAT(const std::string& vCmd) {
-    WriteAnsiString(rtl::Utf8ToAnsi((vCmd.empty() ? std::string("AT") : "AT+" + vCmd) + "\r"));
-    const std::string answer = ReadAnswer(true);
-    return answer.find("OK") != std::string::npos || answer.find('>') != std::string::npos;
+    const std::string command = rtl::Utf8ToAnsi((vCmd.empty() ? std::string("AT") : "AT+" + vCmd) + "\r");
+    WriteAnsiString(command);
+    FWrittenSinceAT.clear();
+    const TModemAnswer answer = ReadAnswer(true, command);
+    return answer.Final == TModemResult::OK || answer.Final == TModemResult::Prompt;
 }
 
 bool TkvATStream::Prepare() {
@@ -373,10 +412,9 @@ bool TkvSMSStream::SendSMS(const std::string& vNumber, const std::string& vMsg, 
     }
     AddCMD("\x1A", cmNormal);
     if (!Execute()) return false;
-    // The modem's answer to the message itself: "+CMGS: <reference>" and OK.
-    const std::string answer = ReadAnswer(false);
-    const bool sent = answer.find("+CMGS") != std::string::npos && answer.find("OK") != std::string::npos &&
-                      answer.find("ERROR") == std::string::npos;
-    DoMessage(sent ? "SMS OK" : "SMS Error: " + answer);
+    // The modem's answer to the message itself: "+CMGS: <reference>", then OK.
+    const TModemAnswer answer = ReadAnswer(false, FWrittenSinceAT);
+    const bool sent = answer.Final == TModemResult::OK && answer.Reference;
+    DoMessage(sent ? "SMS OK" : "SMS Error: " + answer.Text);
     return sent;
 }

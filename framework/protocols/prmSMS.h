@@ -11,12 +11,15 @@
 //   bool sent = modem->SendSMS("+12345678901", "Hi", smPDU, "");
 //
 // What the modem is told and how its answers count:
-// - each AT command is read until its final answer ("OK", "ERROR", "+CMS
-//   ERROR", "+CME ERROR" or the ">" prompt), each read waiting up to the
-//   port's Timeout; a modem that stays silent fails the command (no time-out
-//   exception);
+// - each AT command is read until its final result, each read waiting up to
+//   the port's Timeout; a modem that stays silent fails the command (no
+//   time-out exception);
+// - results are whole lines ("OK", "ERROR", a line starting "+CMS ERROR:" or
+//   "+CME ERROR:", the ">" prompt), never words inside a line, and the echo of
+//   a modem with echo on (the command or message text it repeats) is left
+//   out, so a message text holding "OK" or "+CMGS" counts for nothing;
 // - SendSMS is True only when the modem has answered the message itself
-//   with "+CMGS" and "OK";
+//   with a "+CMGS:" line and then "OK";
 // - a message body holds at most 70 UTF-16 code units (one UCS-2 message):
 //   a longer one is refused before anything is sent;
 // - phone and service-centre numbers are "+" (or "00") and digits only, and a
@@ -44,6 +47,18 @@ using TATCommandArr = std::array<TATCommandRec, 65>;
 using TOnATMessage = std::function<void(TObject* Sender, const std::string& vMsg)>;
 
 enum TSMSMode : int { smPDU, smText };
+
+// The final result of a modem's answer to one command.
+enum class TModemResult : int { None, OK, Error, Prompt };
+
+// A modem's answer read as result lines.
+struct TModemAnswer {
+    std::string Text;           // as it came, echo included
+    TModemResult Final = TModemResult::None; // the first final result line
+    bool Reference = false;     // a "+CMGS:" line came before it
+    // Judges Answer after leaving out its echo of Sent; the prompt counts only when AcceptPrompt.
+    static TModemAnswer Judge(std::string_view Answer, std::string_view Sent, bool AcceptPrompt);
+};
 enum TSMSCharType : int { sctAnsi, sctUnicode };
 
 // A serial port stream that queues AT commands and raw writes and plays them in order.
@@ -60,7 +75,7 @@ public:
     bool Prepare();
     // Plays the queue; False at the first AT command that fails.
     bool Execute();
-    // "AT+" vCmd (or "AT" for an empty one) and CR; True when the answer holds "OK" or ">".
+    // "AT+" vCmd (or "AT" for an empty one) and CR; True when the modem answers "OK" or ">".
     virtual bool SendAT(const std::string& vCmd);
     // Writes vCmd as it is (in the system's single-byte code page); always True.
     virtual bool SendCMD(const std::string& vCmd);
@@ -74,9 +89,11 @@ public:
     const TATCommandRec& ATCommand(Integer Index) const { return FATCommands.at(static_cast<size_t>(Index)); }
 
 protected:
-    // Reads until the answer holds a final result, the prompt when AcceptPrompt,
-    // or nothing more comes; the text read.
-    std::string ReadAnswer(bool AcceptPrompt);
+    // Reads until a final result line (the prompt when AcceptPrompt) or
+    // until nothing more comes; Sent is what the modem may echo first.
+    TModemAnswer ReadAnswer(bool AcceptPrompt, std::string_view Sent);
+    // The bytes SendCMD wrote since the last AT command (the message text).
+    std::string FWrittenSinceAT;
 
 private:
     TATCommandArr FATCommands;

@@ -6,6 +6,7 @@
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlStrings.h"
 #include "testing/kvScopedFormatSettings.h"
+#include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -1019,7 +1020,7 @@ TEST(kvDON, BackQuotedTextKeepsByteZero) {
 // reads its own text.
 TEST(kvDON, AgreesWithPythonJson) {
     // Tests run in their folder's source directory.
-    const std::string script = std::filesystem::absolute("tests/kvDON_differential.py").string();
+    const std::string script = kvtest::SourcePath("tests/kvDON_differential.py");
     kvtest::TempDir dir;
     const std::string folder = dir.File("corpus");
     const std::string log = dir.File("python.log");

@@ -479,6 +479,13 @@ TEST_F(HttpClientTest, GetFileSizeReadsTheLengthOfAHeadAnswer) {
     EXPECT_TRUE(client->GetFileSize(Server->URL("/hello.txt"), size));
     EXPECT_EQ(size, 0);
     EXPECT_FALSE(client->Connected());
+    // Error pages and redirects carry a length of their own: no size of the file.
+    for (const char* path : {"/missing.bin", "/moved"}) {
+        SCOPED_TRACE(path);
+        size = -1;
+        EXPECT_FALSE(client->GetFileSize(Server->URL(path), size));
+        EXPECT_EQ(size, 0);
+    }
     EXPECT_THROW(client->GetFileSize("http://127.0.0.1:" + kvtest::ClosedPort() + "/x", size), EkvSocketException);
 }
 

@@ -5,6 +5,7 @@
 #include "base/net/tests/kvTlsTesting.h"
 
 #include "base/commons/kvUtils.h"
+#include "testing/kvSourceFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -1261,7 +1262,7 @@ TEST(kvModulesServer, APythonWebSocketClientGetsEchoesPongsAndTheClose) {
     auto server = StartServer();
     int status = 0;
     const std::string output = kvtest::RunTool(
-        {"/usr/bin/python3", "tests/kvModulesServer_ws.py", "ws://127.0.0.1:" + server->UsedPort() + "/api/ws"},
+        {"/usr/bin/python3", kvtest::SourcePath("tests/kvModulesServer_ws.py"), "ws://127.0.0.1:" + server->UsedPort() + "/api/ws"},
         status);
     EXPECT_EQ(status, 0) << output;
     // The client's close (1000, "done") came back as the server's close.

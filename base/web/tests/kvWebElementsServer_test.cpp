@@ -7,6 +7,7 @@
 
 #include "base/net/tests/kvHttpTesting.h"
 #include "testing/kvRunTool.h"
+#include "testing/kvSourceFolder.h"
 #include "base/net/tests/kvNetTesting.h"
 #include "testing/kvTempDir.h"
 
@@ -258,7 +259,7 @@ protected:
         return kvtest::RunTool(args);
     }
     std::string WebSocket(const std::string& Origin, const std::string& Cookie, std::vector<std::string> Messages) {
-        std::vector<std::string> args{"/usr/bin/python3", "tests/kvWebElements_ws.py",
+        std::vector<std::string> args{"/usr/bin/python3", kvtest::SourcePath("tests/kvWebElements_ws.py"),
                                       "ws://127.0.0.1:" + Server->UsedPort() + "/app/live/", Origin, Cookie};
         args.insert(args.end(), Messages.begin(), Messages.end());
         return kvtest::RunTool(args);

@@ -2,6 +2,7 @@
 // weblet_testapp is a web application service with a command "Fail".
 
 #include "testing/kvRunTool.h"
+#include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ size_t Occurrences(const std::string& Text, const std::string& Part) {
 std::string OnTerminal(const std::string& End, const std::vector<std::string>& Args,
                        const std::vector<std::string>& Lines) {
     if (!kvtest::HaveTool("python3")) return {};
-    std::vector<std::string> command{"python3", "tests/kvServices_pty.py", End, "--", WEBLET_TESTAPP};
+    std::vector<std::string> command{"python3", kvtest::SourcePath("tests/kvServices_pty.py"), End, "--", WEBLET_TESTAPP};
     command.insert(command.end(), Args.begin(), Args.end());
     std::string input;
     for (const std::string& line : Lines)

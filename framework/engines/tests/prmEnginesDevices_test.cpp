@@ -8,11 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +60,16 @@ private:
     kvtest::TempDir FDir;
     std::string FSaved;
 };
+
+// Log lines reach the sink through a pool job and the main thread's queue:
+// whether a line holding Part arrives within 10 s.
+bool LogGets(prmwebtest::TLogLines& Log, const std::string& Part) {
+    for (int i = 0; i < 1000; ++i) {
+        if (Log.Holds(Part)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 } // namespace
 
@@ -180,6 +196,47 @@ TEST_F(prmEnginesPorts, DSP420ClearsAndPadsTexts) {
     EXPECT_EQ(ReadEnd(Far, 20), "Total               ");
     display->Write("1234567890123456789012345");
     EXPECT_EQ(ReadEnd(Far, 25), "1234567890123456789012345");
+}
+
+// Ports that take no command: a FIFO and a pseudo-terminal whose buffers are
+// full and that nobody reads. The opening gives up after its time-out with a
+// line in the log (the upper bound leaves room for a loaded machine).
+TEST(prmEnginesDevices, APortThatTakesNothingDoesNotHoldTheCaller) {
+    kvtest::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("drawer").c_str(), 0600), 0);
+    const int fifo = ::open(dir.File("drawer").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fifo, 0);
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const std::string ptyName = ::ttyname(slave);
+    const struct {
+        const char* kind;
+        std::string path;
+        int fd;
+    } cases[] = {{"fifo", dir.File("drawer"), fifo}, {"pty", ptyName, slave}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_EQ(::fcntl(c.fd, F_SETFL, ::fcntl(c.fd, F_GETFL) | O_NONBLOCK), 0);
+        // Filled until it stays full: a pseudo-terminal moves bytes on to its
+        // other end a while after they were written, and takes more.
+        const std::string block(4096, 'x');
+        for (pollfd room{c.fd, POLLOUT, 0}; ::poll(&room, 1, 200) > 0; room.revents = 0) {
+            while (::write(c.fd, block.data(), block.size()) > 0) {
+            }
+            ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << std::strerror(errno);
+        }
+        prmwebtest::TScopedLog log;
+        TComCashdrawer drawer(c.path);
+        const auto start = std::chrono::steady_clock::now();
+        drawer.Open();
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(elapsed, std::chrono::seconds(15));
+        EXPECT_TRUE(LogGets(*log, "the port took no command within 2000 ms"));
+        EXPECT_TRUE(LogGets(*log, "Open [" + c.path + "]"));
+    }
+    ::close(fifo);
+    ::close(master);
+    ::close(slave);
 }
 
 TEST(prmEnginesDevices, ADisplayWithoutItsPortOnlyLogs) {

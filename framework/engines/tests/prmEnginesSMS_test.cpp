@@ -3,6 +3,7 @@
 
 #include "framework/protocols/prmSMS.h"
 #include "testing/kvSocatPair.h"
+#include "testing/kvSourceFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -264,7 +265,7 @@ TEST(prmEnginesSMSModem, GSMSendsAPDUMessageThroughTheModem) {
     kvtest::TempDir dir;
     osProcess::TChild modem;
     osProcess::TCommand command;
-    command.Args = {"/usr/bin/python3", "../protocols/tests/prmSMSModem.py", pair.B(), dir.File("modem.log"), "ok"};
+    command.Args = {"/usr/bin/python3", kvtest::SourcePath("../protocols/tests/prmSMSModem.py"), pair.B(), dir.File("modem.log"), "ok"};
     command.StdErr = osProcess::TOutput::Inherit;
     ASSERT_TRUE(modem.Start(command)) << modem.StartResult().StartErrorText;
     std::string ready;

@@ -23,7 +23,7 @@
 
 namespace prmwebtest {
 
-// Answers: path prefix -> (status, body). Folder: the test folder's way to
+// Answers: path prefix -> (status, body). Folder: the way from the test program's source folder to
 // framework/objects/tests ("tests/" or "../objects/tests/").
 class TServicesPeer {
 public:

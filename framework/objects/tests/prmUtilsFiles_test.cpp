@@ -377,4 +377,7 @@ TEST(prmUtilsFiles, DownloadsOverLoopback) {
     Int64 size = 0;
     EXPECT_TRUE(prmInternetGetFileSize(server.BaseURL(), "update.bin", size));
     EXPECT_EQ(size, 70000);
+    // The server's 404 page has a length of its own: no size.
+    EXPECT_FALSE(prmInternetGetFileSize(server.BaseURL(), "missing.bin", size));
+    EXPECT_EQ(size, 0);
 }

@@ -269,54 +269,101 @@ TEST_F(PrmUtilsImages, ColourReductionLeavesAtMostMaxColours) {
     EXPECT_NE(plain->Image(), dithered->Image());
 }
 
+// A photograph's worth of detail: the left half transparent, the right half
+// red with a fixed grain of up to 12 levels per channel, 160 x 80.
+QImage GrainyPhoto() {
+    QImage image(160, 80, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    uint32_t seed = 12345;
+    auto grain = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % 13);
+    };
+    for (int y = 0; y < 80; ++y)
+        for (int x = 80; x < 160; ++x) image.setPixelColor(x, y, QColor(255 - grain(), grain(), grain()));
+    return image;
+}
+
+TBytes FileBytes(const std::string& Name) {
+    TMemoryStream bytes;
+    bytes.LoadFromFile(Name);
+    const auto* p = static_cast<const uint8_t*>(bytes.Memory());
+    return TBytes(p, p + bytes.Size());
+}
+
 TEST_F(PrmUtilsImages, OptimizeWritesAProgressiveJpegOnWhite) {
-    QImage input(40, 20, QImage::Format_ARGB32);
-    input.fill(Qt::transparent);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 20; x < 40; ++x) input.setPixelColor(x, y, Qt::red);
     TPicture png;
-    png.Assign(input);
+    png.Assign(GrainyPhoto());
     WriteFile(FDir.File("in.png"), png.SaveToBytes());
 
     TOptimizeImage options;
     EXPECT_EQ(options.Scale, 1.0);
     options.Quality = 90;
-    options.OptimizeImage(FDir.File("in.png"), FDir.File("out.jpg"));
+    const TOptimizeResult result = options.OptimizeImage(FDir.File("in.png"), FDir.File("out.jpg"));
+    EXPECT_FALSE(result.Kept);
+    EXPECT_EQ(result.InputSize, Int64(png.SaveToBytes().size()));
+    EXPECT_LT(result.JpegSize, result.InputSize);
+    EXPECT_EQ(Int64(FileBytes(FDir.File("out.jpg")).size()), result.JpegSize);
     TPicture out;
     out.LoadFromFile(FDir.File("out.jpg"));
     EXPECT_EQ(out.Format(), "JPEG");
-    EXPECT_EQ(out.Width(), 40);
+    EXPECT_EQ(out.Width(), 160);
     EXPECT_TRUE(Near(out.Image().pixelColor(5, 10), Qt::white, 8));
-    EXPECT_TRUE(Near(out.Image().pixelColor(35, 10), Qt::red, 30));
-    TMemoryStream bytes;
-    bytes.LoadFromFile(FDir.File("out.jpg"));
-    const auto* p = static_cast<const uint8_t*>(bytes.Memory());
-    EXPECT_TRUE(IsProgressiveJpeg(TBytes(p, p + bytes.Size())));
+    EXPECT_TRUE(Near(out.Image().pixelColor(120, 40), Qt::red, 30));
+    EXPECT_TRUE(IsProgressiveJpeg(FileBytes(FDir.File("out.jpg"))));
 
     options.Scale = 0.5;
     options.Grayscale = true;
     TBytesStream in(png.SaveToBytes()), half;
-    options.OptimizeImage(in, half);
+    EXPECT_FALSE(options.OptimizeImage(in, half).Kept);
     TPicture small;
     small.LoadFromBytes(half.Bytes());
-    EXPECT_EQ(small.Width(), 20);
-    EXPECT_EQ(small.Height(), 10);
-    const QColor grey = small.Image().pixelColor(15, 5);
+    EXPECT_EQ(small.Width(), 80);
+    EXPECT_EQ(small.Height(), 40);
+    const QColor grey = small.Image().pixelColor(60, 20);
     EXPECT_LE(std::abs(grey.red() - grey.blue()), 2);
 
-    EXPECT_THROW(options.OptimizeImage(FDir.File("missing.png"), FDir.File("x.jpg")), Exception);
+    EXPECT_THROW((void)options.OptimizeImage(FDir.File("missing.png"), FDir.File("x.jpg")), Exception);
+}
+
+// A picture its JPEG would grow (a small flat PNG, an already tight JPEG) is
+// written as it came, and both sizes reach the caller.
+TEST_F(PrmUtilsImages, OptimizeKeepsAnInputTheJpegWouldNotShrink) {
+    TPicture flat = PictureOf(TwoColours(), "PNG");
+    TPicture tight;
+    tight.Assign(GrainyPhoto());
+    TOptimizeImage squeeze;
+    squeeze.Quality = 30;
+    const TBytes tightJpeg = squeeze.EncodeJpeg(tight.SaveToBytes());
+    const struct {
+        const char* name;
+        TBytes input;
+        Integer quality;
+    } cases[] = {{"flat png", flat.SaveToBytes(), 90}, {"jpeg of quality 30", tightJpeg, 95}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOptimizeImage options;
+        options.Quality = c.quality;
+        TBytesStream in(c.input), out;
+        const TOptimizeResult result = options.OptimizeImage(in, out);
+        EXPECT_TRUE(result.Kept);
+        EXPECT_EQ(result.InputSize, Int64(c.input.size()));
+        EXPECT_GE(result.JpegSize, result.InputSize);
+        EXPECT_EQ(out.Bytes(), c.input);
+    }
 }
 
 TEST_F(PrmUtilsImages, IdentifySeesTheOptimisedJpegInterlaced) {
     if (!kvtest::HaveTool("identify")) GTEST_SKIP() << "identify (imagemagick) is not installed";
-    TPicture picture = PictureOf(TwoColours(), "PNG");
+    TPicture picture;
+    picture.Assign(GrainyPhoto());
     WriteFile(FDir.File("in.png"), picture.SaveToBytes());
     TOptimizeImage options;
     options.Quality = 75;
     options.MaxColors = 16;
     options.UseDithering = true;
     options.ChromaSubsample = true;
-    options.OptimizeImage(FDir.File("in.png"), FDir.File("out.jpg"));
+    EXPECT_FALSE(options.OptimizeImage(FDir.File("in.png"), FDir.File("out.jpg")).Kept);
     const std::string verbose = kvtest::RunTool({"identify", "-verbose", FDir.File("out.jpg")});
     EXPECT_NE(verbose.find("Interlace: JPEG"), std::string::npos) << verbose.substr(0, 400);
     EXPECT_NE(verbose.find("Quality: 75"), std::string::npos);

@@ -4,6 +4,7 @@
 // python3): started per test, stopped by its process id.
 
 #include "base/commons/kvDON.h"
+#include "testing/kvSourceFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,10 @@ namespace prmwebtest {
 
 class TWebPeer {
 public:
-    // Script: the peer's path from the test's folder; with a certificate and
+    // Script: the peer's path from the test program's source folder; with a certificate and
     // key the peer speaks TLS.
     explicit TWebPeer(const std::string& Script, const std::string& Cert = "", const std::string& Key = "") {
-        std::string command = "exec /usr/bin/python3 " + Script;
+        std::string command = "exec /usr/bin/python3 " + kvtest::SourcePath(Script);
         if (!Cert.empty()) command += " " + Cert + " " + Key;
         FPipe = popen(command.c_str(), "r");
         if (!FPipe) return;

@@ -6,6 +6,7 @@
 #include "framework/protocols/pdcClasses.h"
 
 #include "testing/kvRunTool.h"
+#include "testing/kvSourceFolder.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -78,7 +79,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::vector<std::string> all = {"python3", Script};
+        std::vector<std::string> all = {"python3", kvtest::SourcePath(Script)};
         all.insert(all.end(), Args.begin(), Args.end());
         std::vector<char*> argv;
         for (std::string& arg : all)

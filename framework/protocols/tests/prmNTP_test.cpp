@@ -2,6 +2,7 @@
 
 #include "platform/os/osProcess.h"
 #include "testing/kvScopedTimeZone.h"
+#include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ class TResponder {
 public:
     explicit TResponder(const std::string& Address = "127.0.0.1", Integer Port = 0) {
         osProcess::TCommand command;
-        command.Args = {"/usr/bin/python3", "tests/prmNTPResponder.py", Address, std::to_string(Port)};
+        command.Args = {"/usr/bin/python3", kvtest::SourcePath("tests/prmNTPResponder.py"), Address, std::to_string(Port)};
         command.PipeStdIn = true;
         command.StdErr = osProcess::TOutput::Inherit;
         if (FChild.Start(command)) FPort = std::atoi(ReadLine(FChild.StdOutFd()).c_str());

@@ -6,7 +6,8 @@
 Listens on 127.0.0.1 (HTTPS with CERT and KEY), prints its port, and answers
 POST requests by path with the answer envelopes the tests read. /echo answers
 what it received (the Authorization header, the body, the Accept-Encoding);
-/silent never answers; /gzip answers gzip-compressed when the client accepts it.
+/silent never answers; /drip sends a whole answer one byte every 100 ms (its
+head alone takes longer than a client waits); /gzip answers gzip-compressed when the client accepts it.
 """
 import gzip
 import http.server
@@ -47,6 +48,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         received = self.rfile.read(length)
         if self.path == "/silent":
             time.sleep(30)
+            return
+        if self.path == "/drip":
+            body = json.dumps({"data": [1, 2, 3]}).encode("utf-8")
+            answer = (b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                      + str(len(body)).encode("ascii") + b"\r\n\r\n" + body)
+            try:
+                for byte in answer:
+                    self.wfile.write(bytes([byte]))
+                    self.wfile.flush()
+                    time.sleep(0.1)
+            except OSError:
+                pass
             return
         if self.path == "/echo":
             answer = {"auth": self.headers.get("Authorization", ""),

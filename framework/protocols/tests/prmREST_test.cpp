@@ -6,9 +6,12 @@
 #include "base/net/tests/kvTlsTesting.h"
 #include "platform/os/osProcess.h"
 #include "testing/kvRunTool.h"
+#include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include <unistd.h>
 
@@ -19,7 +22,7 @@ class TRestPeer {
 public:
     explicit TRestPeer(const std::string& Cert = "", const std::string& Key = "") {
         osProcess::TCommand command;
-        command.Args = {"/usr/bin/python3", "tests/prmRESTServer.py"};
+        command.Args = {"/usr/bin/python3", kvtest::SourcePath("tests/prmRESTServer.py")};
         if (!Cert.empty()) command.Args.insert(command.Args.end(), {Cert, Key});
         command.PipeStdIn = true; // the server runs until its input ends
         command.StdErr = osProcess::TOutput::Inherit;
@@ -160,6 +163,37 @@ TEST_F(prmRESTPeer, TheRequestAndBasicCredentials) {
 TEST_F(prmRESTPeer, ASilentServerGivesNoAnswer) {
     TRespondResult result = Call("/silent");
     ExpectNoAnswer(result);
+}
+
+// However the server stalls, the whole call lasts one limit of 3000 ms (the
+// upper bound leaves room for a loaded machine).
+TEST_F(prmRESTPeer, AStallingServerCostsOneLimit) {
+    for (const char* path : {"/silent", "/drip"}) {
+        SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
+        TRespondResult result = Call(path);
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        ExpectNoAnswer(result);
+        EXPECT_GE(elapsed.count(), 2900);
+        EXPECT_LT(elapsed.count(), 6000);
+    }
+}
+
+// The call's limit is the call's: a caller's client keeps its connect time-out
+// and its kept connection reads without a deadline afterwards.
+TEST_F(prmRESTPeer, ACallLeavesTheCallersClientAsItWas) {
+    auto client = rtl::New<TAppHttpClient>();
+    const Integer connectTimeout = client->ConnectTimeout;
+    TprmRestRequest request = TprmRestRequest::Create(Peer->URL("/data"));
+    request.Data = Body.get();
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call);
+        TRespondResult answer = RESTRespond(*client, request);
+        EXPECT_EQ(answer.Count(), 3);
+        EXPECT_EQ(client->ConnectTimeout, connectTimeout);
+        ASSERT_NE(client->Stream(), nullptr);
+        EXPECT_FALSE(client->Stream()->HasReadDeadline());
+    }
 }
 
 TEST(prmREST, NothingToReachGivesNoAnswer) {

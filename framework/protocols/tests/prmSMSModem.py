@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """A scripted GSM modem on a serial device for the SMS tests.
 
-    prmSMSModem.py DEVICE LOG MODE
+    prmSMSModem.py DEVICE LOG MODE [echo]
 
 Opens DEVICE raw, prints "ready" on standard output, then answers AT commands
-the way 3GPP TS 27.005 modems do in PDU or text mode, with echo off. Every
-byte received is appended to LOG as it came, before the answer goes out. MODE picks the answer to the message itself (after
-Ctrl-Z): ok ("+CMGS: 7" then OK), error (ERROR), cms ("+CMS ERROR: 500"),
-silent (nothing); "mute" answers nothing at all, "reject" answers ERROR to
-AT+CMGF.
+the way 3GPP TS 27.005 modems do in PDU or text mode, with echo off, or with
+echo on when "echo" follows MODE: every byte of a command line or a message
+text is then sent back as it comes (ESC and Ctrl-Z excepted), before any
+answer. Every byte received is appended to LOG as it came, before the answer
+goes out. MODE picks the answer to the message itself (after Ctrl-Z): ok
+("+CMGS: 7" then OK), error (ERROR), cms ("+CMS ERROR: 38"), silent
+(nothing); "mute" answers nothing at all, "reject" answers ERROR to AT+CMGF.
 """
 import os
 import sys
@@ -16,6 +18,7 @@ import termios
 import tty
 
 device, log_path, mode = sys.argv[1], sys.argv[2], sys.argv[3]
+echo = sys.argv[4:] == ["echo"]
 fd = os.open(device, os.O_RDWR | os.O_NOCTTY)
 tty.setraw(fd)
 log = open(log_path, "ab", buffering=0)
@@ -36,6 +39,8 @@ while True:
     if not chunk:
         break
     log.write(chunk)
+    if echo and mode != "mute":
+        os.write(fd, bytes(b for b in chunk if b not in (0x1A, 0x1B)))
     for byte in chunk:
         c = bytes([byte])
         if mode == "mute":
@@ -48,7 +53,7 @@ while True:
                 elif mode == "error":
                     answer("\r\nERROR\r\n")
                 elif mode == "cms":
-                    answer("\r\n+CMS ERROR: 500\r\n")
+                    answer("\r\n+CMS ERROR: 38\r\n")
             elif c == b"\x1b":
                 taking_message = False
             continue

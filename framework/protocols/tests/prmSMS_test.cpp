@@ -9,6 +9,7 @@
 
 #include "testing/kvRaisedMessage.h"
 #include "testing/kvSocatPair.h"
+#include "testing/kvSourceFolder.h"
 
 namespace {
 
@@ -25,10 +26,12 @@ protected:
         if (!FPair.Start()) GTEST_SKIP() << FPair.Why();
     }
 
-    // Starts the modem in a mode and waits for its "ready".
-    void StartModem(const std::string& Mode) {
+    // Starts the modem in a mode (with echo on when Echo) and waits for its "ready".
+    void StartModem(const std::string& Mode, bool Echo = false) {
         osProcess::TCommand command;
-        command.Args = {"/usr/bin/python3", "tests/prmSMSModem.py", FPair.B(), FLog.File("modem.log"), Mode};
+        command.Args = {"/usr/bin/python3", kvtest::SourcePath("tests/prmSMSModem.py"), FPair.B(),
+                        FLog.File("modem.log"), Mode};
+        if (Echo) command.Args.push_back("echo");
         command.StdErr = osProcess::TOutput::Inherit;
         ASSERT_TRUE(FModem.Start(command)) << FModem.StartResult().StartErrorText;
         std::string ready;
@@ -190,6 +193,38 @@ TEST(prmSMS, TextModeBodiesLoseControlCharacters) {
     EXPECT_FALSE(prmSMS::IsPhoneNumber("+966\",145\rAT+CMGD=1"));
 }
 
+TEST(prmSMS, AnswersAreJudgedByWholeResultLines) {
+    const struct {
+        const char* answer;
+        const char* sent;
+        bool prompt;
+        TModemResult result;
+        bool reference;
+    } cases[] = {
+        {"\r\nOK\r\n", "AT\r", true, TModemResult::OK, false},
+        {"AT\r\r\nOK\r\n", "AT\r", true, TModemResult::OK, false}, // echoed
+        {"\r\nOK", "", false, TModemResult::OK, false},
+        {"\r\n+CMGS: 7\r\n\r\nOK\r\n", "0011\x1A", false, TModemResult::OK, true},
+        {"OK thanks\r\n+CMS ERROR: 38\r\n", "OK thanks\x1A", false, TModemResult::Error, false},
+        {"Reply +CMGS OK\r\n+CMS ERROR: 38\r\n", "Reply +CMGS OK\x1A", false, TModemResult::Error, false},
+        {"Fine\nOK\r\n+CMS ERROR: 38\r\n", "Fine\nOK\x1A", false, TModemResult::Error, false},
+        {"Reply +CMGS OK\r\n+CMGS: 12\r\n\r\nOK\r\n", "Reply +CMGS OK\x1A", false, TModemResult::OK, true},
+        {"\r\nERROR\r\n", "AT+CMGF=0\r", true, TModemResult::Error, false},
+        {"\r\n+CME ERROR: 10\r\n", "AT\r", true, TModemResult::Error, false},
+        {"\r\nBOOKED\r\n+CMGSX\r\n", "", false, TModemResult::None, false},
+        {"AT+CMGS=18\r\r\n> ", "AT+CMGS=18\r", true, TModemResult::Prompt, false},
+        {"AT+CMGS=18\r\r\n> ", "AT+CMGS=18\r", false, TModemResult::None, false},
+        {"AT+CMG", "AT+CMGF=0\r", true, TModemResult::None, false}, // the echo still coming
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const TModemAnswer answer = TModemAnswer::Judge(c.answer, c.sent, c.prompt);
+        EXPECT_EQ(answer.Final, c.result);
+        EXPECT_EQ(answer.Reference, c.reference);
+        EXPECT_EQ(answer.Text, c.answer);
+    }
+}
+
 TEST_F(prmSMSOnModem, APDUMessageIsSentAndConfirmed) {
     StartModem("ok");
     auto stream = OpenStream(10000);
@@ -214,6 +249,26 @@ TEST_F(prmSMSOnModem, TheModemsRefusalsAndSilenceGiveFalse) {
         const std::string sent = "\x1B" "AT\rAT+CMGF=0\rAT+CMGS=18\r" + HiPDU + "\x1A";
         EXPECT_EQ(HeardAtLeast(sent.size()), sent);
     }
+}
+
+// A modem with echo on repeats every command and the message text: a text
+// holding "OK" or "+CMGS" must not pass for the modem's answer.
+TEST_F(prmSMSOnModem, AnEchoingModemIsJudgedByItsAnswersNotItsEcho) {
+    const struct {
+        const char* modem;
+        bool sent;
+    } modems[] = {{"ok", true}, {"cms", false}};
+    for (const auto& m : modems)
+        for (const TSMSMode mode : {smPDU, smText})
+            for (const char* body : {"OK thanks", "Reply +CMGS OK", "Fine\nOK"}) {
+                SCOPED_TRACE(std::string(m.modem) + (mode == smPDU ? " PDU " : " text ") + body);
+                FModem = osProcess::TChild();
+                FMessages.clear();
+                StartModem(m.modem, true);
+                auto stream = OpenStream(10000);
+                EXPECT_EQ(stream->SendSMS("+12345678901", body, mode, ""), m.sent);
+                EXPECT_EQ(FMessages.back().starts_with("SMS OK"), m.sent) << FMessages.back();
+            }
 }
 
 TEST_F(prmSMSOnModem, AModemThatDoesNotAnswerATGetsNothingElse) {
