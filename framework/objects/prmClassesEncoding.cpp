@@ -96,8 +96,9 @@ constexpr size_t NonceSize = 12;
 constexpr size_t TagSize = 16;
 constexpr std::string_view SealedType = "aes-256-gcm";
 
-// HKDF-SHA-256 (RFC 5869) of the key in force, with no salt: one 32-byte
-// block, kept apart from the SNOW 2.0 use of the same key by its label.
+// HKDF-SHA-256 (RFC 5869) of the key in force, with no salt and the info
+// "text cipher aes-256-gcm": one 32-byte block (the info, then the counter 1),
+// kept apart from the SNOW 2.0 use of the same key by that label.
 TBytes SealingKey() {
     const TprmCipherKey key = prmClasses::TextCipherKey();
     const TBytes pseudoRandom = kvOpenSSL::HmacSHA256(TBytes(32, 0), TBytes(key.begin(), key.end()));
@@ -122,7 +123,7 @@ void Check(int Result, const char* Step) {
 }
 
 int Length(size_t Size) {
-    if (Size > 0x7FFFFFF0u) throw ECipherException("Cannot encipher text: it is too long");
+    if (Size > 0x7FFFFFF0u) throw ECipherException("Cannot encipher \"text\": it is longer than 2 GB");
     return static_cast<int>(Size);
 }
 
@@ -162,7 +163,7 @@ TBytes Seal(std::string_view Header, const void* Plain, size_t Size) {
 }
 
 [[noreturn]] void Refused() {
-    throw ECipherException("Cannot decipher text: it was changed, or enciphered under another key");
+    throw ECipherException("Cannot decipher \"enciphered text\": it was changed, or enciphered under another key");
 }
 
 // The plain bytes of a body of the new form, checked against its tag.

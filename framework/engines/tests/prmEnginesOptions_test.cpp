@@ -274,7 +274,7 @@ TEST_F(prmEnginesOptions, EncryptedValuesAreStoredEnciphered) {
     Manager()->LoadFromItems(*tampered);
     EXPECT_EQ(secret->Value(), "kept");
     EXPECT_EQ(plain->Value(), "visible");
-    EXPECT_TRUE(log->Holds("Cannot read option \"RecentItems\": Cannot decipher text"));
+    EXPECT_TRUE(log->Holds("Cannot read option \"RecentItems\": Cannot decipher"));
 }
 
 } // namespace

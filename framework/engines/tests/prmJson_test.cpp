@@ -97,22 +97,15 @@ TEST(prmJson, FlatProfilePassesJqAndReadsBack) {
     EXPECT_EQ(back->Title, "x");
 }
 
-TEST(prmJson, EscapesRoundTrip) {
-    struct Case {
-        std::string Plain;
-        std::string Written;
-    };
-    const Case cases[] = {
-        {"say \"hi\"", "say &quot;hi&quot;"},
-        {"a\\b", "a&slash;b"},
-        {"one\ntwo\r", "one\\ntwo\\r"},
-        {"it's", "it&comma;s"},
-        {"[x], y", "&lsqb;x&rsqb;, y"},
-        {"literal &quot; typed", "literal &amp;quot; typed"},
-        {"R&D", "R&amp;D"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Plain);
+struct TEscapeCase {
+    std::string Plain;
+    std::string Written; // between the quotes
+};
+
+// Each text is written as a title in its escaped form and read back as it was.
+void ExpectTitlesRoundTrip(const std::vector<TEscapeCase>& Cases) {
+    for (const TEscapeCase& c : Cases) {
+        SCOPED_TRACE(c.Written);
         auto profile = rtl::New<TFlatProfile>();
         profile->Title = c.Plain;
         const std::string text = profile->JSONString();
@@ -123,31 +116,29 @@ TEST(prmJson, EscapesRoundTrip) {
     }
 }
 
+TEST(prmJson, EscapesRoundTrip) {
+    ExpectTitlesRoundTrip({
+        {"say \"hi\"", "say &quot;hi&quot;"},
+        {"a\\b", "a&slash;b"},
+        {"one\ntwo\r", "one\\ntwo\\r"},
+        {"it's", "it&comma;s"},
+        {"[x], y", "&lsqb;x&rsqb;, y"},
+        {"literal &quot; typed", "literal &amp;quot; typed"},
+        {"R&D", "R&amp;D"},
+    });
+}
+
 // JSON strings hold no raw control characters: LF and CR keep the escapes
 // every stored text has, TAB is "\t" and the others "\u00xx".
 TEST(prmJson, ControlCharactersAreEscaped) {
-    struct Case {
-        std::string Plain;
-        std::string Written;
-    };
-    const Case cases[] = {
+    ExpectTitlesRoundTrip({
         {"a\tb", "a\\tb"},
         {std::string("nul\0end", 7), "nul\\u0000end"},
         {"\x01\x08\x0b\x0c\x1b\x1f", "\\u0001\\u0008\\u000b\\u000c\\u001b\\u001f"},
         {"one\r\ntwo", "one\\r\\ntwo"},
         {"\x7f ok", "\x7f ok"}, // not a control character to JSON
         {"a literal \\t", "a literal &slash;t"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Written);
-        auto profile = rtl::New<TFlatProfile>();
-        profile->Title = c.Plain;
-        const std::string text = profile->JSONString();
-        EXPECT_EQ(text, "{\n  \"Title\": \"" + c.Written + "\"}\n");
-        auto back = rtl::New<TFlatProfile>();
-        back->SetJSONString(text);
-        EXPECT_EQ(back->Title, c.Plain);
-    }
+    });
     // Upper-case digits, as other writers use, read too.
     auto profile = rtl::New<TFlatProfile>();
     profile->SetJSONString("{\n  \"Title\": \"\\u001F\\u000A\\u001b\"}\n");
