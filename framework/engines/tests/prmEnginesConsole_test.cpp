@@ -41,7 +41,8 @@ std::vector<TLogEntry> RunToEnd(TkvConsoleThread& Thread) {
     std::vector<TLogEntry> entries;
     Thread.SetOnLog([&entries](const std::string& S, TkvLogKind Kind) { entries.push_back({S, Kind}); });
     Thread.Start();
-    while (!Thread.Finished()) (void)rtl::ProcessPending(20);
+    while (!Thread.Finished())
+        (void)rtl::ProcessPending(20);
     (void)Thread.WaitFor();
     while (rtl::ProcessPending(0)) {
     }
@@ -71,8 +72,8 @@ constexpr const char* DataArgument = "for a; do [ \"$prev\" = -D ] && d=\"$a\"; 
 
 // Writes part of a cluster, then fails as an interrupted initdb would.
 const std::string FailingInitdb = std::string(DataArgument) + "mkdir -p \"$d/global\"\n"
-                                                               "echo partial > \"$d/global/pg_control\"\n"
-                                                               "exit 1\n";
+                                                              "echo partial > \"$d/global/pg_control\"\n"
+                                                              "exit 1\n";
 
 std::string FileText(const std::string& Name) {
     std::ifstream file(Name);
@@ -166,7 +167,8 @@ TEST_F(prmEnginesPGConsole, ThePasswordTravelsInAnOwnerOnlyFileRemovedAfterwards
     const std::vector<std::string> lines = log->Lines();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines.front(), "Init database folder");
-    EXPECT_TRUE(lines[1].starts_with(Dir.File("bin/initdb") + " -D " + TkvPGConsole::PGData() + " -U postgres --pwfile "))
+    EXPECT_TRUE(
+        lines[1].starts_with(Dir.File("bin/initdb") + " -D " + TkvPGConsole::PGData() + " -U postgres --pwfile "))
         << lines[1];
     EXPECT_TRUE(lines[1].ends_with(" --auth-local=peer --auth-host=scram-sha-256 --encoding=UTF8 ")) << lines[1];
     EXPECT_EQ(lines.back(), "Init database folder return: 0");
@@ -273,10 +275,9 @@ std::string TryLogins(const std::string& Bin, const std::string& Data, const std
             ::unsetenv("PGPASSWORD");
         else
             ::setenv("PGPASSWORD", password, 1);
-        const std::string output = kvtest::RunTool(
-            {Bin + "/psql", "-w", "-X", "-tA", "-h", "127.0.0.1", "-p", port, "-U", "postgres", "-d", "postgres", "-c",
-             "select 1"},
-            status);
+        const std::string output = kvtest::RunTool({Bin + "/psql", "-w", "-X", "-tA", "-h", "127.0.0.1", "-p", port,
+                                                    "-U", "postgres", "-d", "postgres", "-c", "select 1"},
+                                                   status);
         result += std::to_string(status) + ":" + output + (output.ends_with('\n') ? "" : "\n");
     }
     ::unsetenv("PGPASSWORD");
@@ -312,8 +313,8 @@ TEST_F(prmEnginesPGConsole, ARealInitdbMakesTheCluster) {
         TkvPGConsole::SetPGBin(Dir.File("fail"));
         for (int attempt = 0; attempt < 2; ++attempt) {
             const bool made = console.CheckDB();
-            failed << (made ? "made" : "not made") << (std::filesystem::exists(TkvPGConsole::PGData()) ? " kept" : " gone")
-                   << "\n";
+            failed << (made ? "made" : "not made")
+                   << (std::filesystem::exists(TkvPGConsole::PGData()) ? " kept" : " gone") << "\n";
         }
         failed.close();
         TkvPGConsole::SetPGBin(bin);
@@ -329,7 +330,8 @@ TEST_F(prmEnginesPGConsole, ARealInitdbMakesTheCluster) {
             result << *line << (line->ends_with('\n') ? "" : "\n");
         result.close();
         prmClasses::Log()->SetLogger(nullptr);
-        std::ofstream(Dir.File("logins.txt")) << (made ? TryLogins(bin, TkvPGConsole::PGData(), Dir.File("sockets")) : "");
+        std::ofstream(Dir.File("logins.txt"))
+            << (made ? TryLogins(bin, TkvPGConsole::PGData(), Dir.File("sockets")) : "");
         ::_exit(0);
     }
     int status = 0;

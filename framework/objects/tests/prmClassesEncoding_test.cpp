@@ -204,7 +204,8 @@ else:
         EXPECT_EQ(kvtest::RunTool({"python3", "-c", script, "open", hex, header, prmTextEncrypt(StoredPlain)}, status),
                   StoredPlain);
         EXPECT_EQ(status, 0);
-        const std::string written = kvtest::RunTool({"python3", "-c", script, "seal", hex, header, StoredPlain}, status);
+        const std::string written =
+            kvtest::RunTool({"python3", "-c", script, "seal", hex, header, StoredPlain}, status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(prmTextDecrypt(written), StoredPlain);
     }
