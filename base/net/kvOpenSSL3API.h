@@ -231,6 +231,16 @@
     X(EVP_MAC_init)                                                                                                    \
     X(EVP_MAC_update)                                                                                                  \
     X(EVP_MAC_final)                                                                                                   \
+    X(EVP_aes_256_gcm)                                                                                                 \
+    X(EVP_CIPHER_CTX_new)                                                                                              \
+    X(EVP_CIPHER_CTX_free)                                                                                             \
+    X(EVP_CIPHER_CTX_ctrl)                                                                                             \
+    X(EVP_EncryptInit_ex)                                                                                              \
+    X(EVP_EncryptUpdate)                                                                                               \
+    X(EVP_EncryptFinal_ex)                                                                                             \
+    X(EVP_DecryptInit_ex)                                                                                              \
+    X(EVP_DecryptUpdate)                                                                                               \
+    X(EVP_DecryptFinal_ex)                                                                                             \
     X(BIO_ctrl)                                                                                                        \
     X(BIO_new)                                                                                                         \
     X(BIO_new_fd)                                                                                                      \

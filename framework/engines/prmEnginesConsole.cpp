@@ -202,17 +202,60 @@ void TkvPGConsole::Start(const std::function<void()>& /*vData*/) {
     (void)CheckDB();
 }
 
+namespace {
+
+// Undoes a data folder that initdb did not finish: a folder made for it goes,
+// one that was there empty is emptied again, and one that held files before
+// is left as it was (initdb refuses it).
+class TDataFolderGuard {
+public:
+    explicit TDataFolderGuard(std::string Folder) : FFolder(std::move(Folder)) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(FFolder, error)) {
+            std::filesystem::create_directories(FFolder, error);
+            if (error) rtl::RaiseCannot<EprmException>("create folder", FFolder);
+            FUndo = TUndo::Remove;
+        } else if (std::filesystem::is_empty(FFolder, error) && !error) {
+            FUndo = TUndo::Empty;
+        }
+    }
+    ~TDataFolderGuard() {
+        std::error_code error;
+        if (FUndo == TUndo::Remove) std::filesystem::remove_all(FFolder, error);
+        if (FUndo != TUndo::Empty) return;
+        for (const auto& entry : std::filesystem::directory_iterator(FFolder, error))
+            std::filesystem::remove_all(entry.path(), error);
+    }
+    TDataFolderGuard(const TDataFolderGuard&) = delete;
+    TDataFolderGuard& operator=(const TDataFolderGuard&) = delete;
+    void Keep() { FUndo = TUndo::Nothing; }
+
+private:
+    enum class TUndo { Nothing, Remove, Empty };
+    std::string FFolder;
+    TUndo FUndo = TUndo::Nothing;
+};
+
+} // namespace
+
 bool TkvPGConsole::CheckDB() {
     const std::string data = PGData();
     std::error_code error;
-    if (std::filesystem::is_directory(data, error)) return true;
+    // PG_VERSION is written by initdb once the cluster is complete.
+    if (std::filesystem::exists(data + "/PG_VERSION", error)) return true;
     if (!std::filesystem::exists(PGInitDB(), error)) return false;
-    std::filesystem::create_directories(data, error);
-    if (error) rtl::RaiseCannot<EprmException>("create folder", data);
+    if (FPassword.empty())
+        throw EprmException("Cannot create the database cluster \"" + data + "\": the superuser password is empty");
+    TDataFolderGuard guard(data);
     const TPasswordFile password(FPassword);
-    const std::string arguments =
-        " -D \"" + data + "\" -U postgres --pwfile \"" + password.FileName() + "\" --encoding=UTF8";
-    return Launch("Init database folder", PGInitDB(), arguments, "") == 0;
+    // Local connections are this system user's own (peer); over TCP the
+    // superuser must give the password.
+    const std::string arguments = " -D \"" + data + "\" -U postgres --pwfile \"" + password.FileName() +
+                                  "\" --auth-local=peer --auth-host=scram-sha-256 --encoding=UTF8";
+    const bool made = Launch("Init database folder", PGInitDB(), arguments, "") == 0 &&
+                      std::filesystem::exists(data + "/PG_VERSION", error);
+    if (made) guard.Keep();
+    return made;
 }
 
 Integer TkvPGConsole::Launch(const std::string& vTitle, const std::string& vProgram, const std::string& vArguments,

@@ -98,8 +98,11 @@ public:
     void SetPassword(const std::string& Value) { FPassword = Value; }
 
     void Start(const std::function<void()>& vData);
-    // True when the data folder exists, or initdb made it (status 0); false
-    // without initdb or when it failed.
+    // True when the data folder holds a cluster (its PG_VERSION), or initdb
+    // made one (status 0): local connections by peer, TCP ones by password
+    // (SCRAM). False without initdb, or when it failed: what it left of the
+    // folder is removed, so the next call tries again. An empty Password
+    // raises EprmException.
     [[nodiscard]] bool CheckDB();
     // Runs the program to its end on a console thread; its exit status.
     Integer Launch(const std::string& vTitle, const std::string& vProgram, const std::string& vArguments,

@@ -1,5 +1,6 @@
 #include "framework/engines/prmEngines.h"
 #include "platform/os/osTrust.h"
+#include "platform/os/osXdg.h"
 
 #include "base/commons/kvUtils.h"
 #include "framework/graphics/prmControlsCustom.h"
@@ -194,13 +195,15 @@ void TFrameheart::LoadPlugin(const std::string& vFolder, const std::string& vNam
         return;
     }
     Log("loading " + fileName + " " + version);
+    // The loader reports why in words and sets no error number: the brackets
+    // hold its reason.
     if (const std::string reason = ShortFileReason(fileName); !reason.empty()) {
-        Log("Error : " + vName + " " + version + " fail to load![" + std::to_string(ENOEXEC) + "]" + reason);
+        Log("Error : " + vName + " " + version + " fail to load![" + reason + "]");
         return;
     }
     void* handle = nullptr;
+    (void)::dlerror(); // no reason left over from an earlier call
     try {
-        errno = 0;
         handle = ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
     } catch (const std::exception& e) {
         Log("Error : " + vName + " " + e.what());
@@ -209,9 +212,8 @@ void TFrameheart::LoadPlugin(const std::string& vFolder, const std::string& vNam
         FPlugins->AddObject(vName, static_cast<TObject*>(handle));
         return;
     }
-    const unsigned code = static_cast<unsigned>(errno);
     const char* reason = ::dlerror();
-    Log("Error : " + vName + " " + version + " fail to load![" + std::to_string(code) + "]" + (reason ? reason : ""));
+    Log("Error : " + vName + " " + version + " fail to load![" + (reason ? reason : "unknown reason") + "]");
 }
 
 void TFrameheart::UnLoadPlugins() {
@@ -449,6 +451,32 @@ void LoadCMDConnection() {
     }
 }
 
+std::string TextCipherKeyFile() {
+    return osXdg::ConfigHome() + "/" + pmpUtils::VQCompanyName() + "/text.key";
+}
+
+void LoadTextCipherKey(const std::string& FileName) {
+    // A log that cannot be written does not stop the start.
+    const auto logLine = [](const std::string& Text) {
+        try {
+            Log(Text);
+        } catch (const std::exception&) {
+        }
+    };
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(FileName, error))) {
+        try {
+            prmClasses::LoadTextCipherKeyFile(FileName);
+        } catch (const std::exception& e) {
+            logLine(std::string("Error : ") + e.what());
+        }
+    }
+    if (prmClasses::TextCipherKey() == prmClasses::DefaultTextCipherKey())
+        logLine("Warning : the shipped text cipher key is in force: secrets stored now are readable by anyone with "
+                "the program. Put a key of 32 hexadecimal digits in \"" +
+                FileName + "\", readable by its owner only.");
+}
+
 void Finalize() {
     TEnginesUnit& unit = Unit();
     for (std::unique_ptr<TObject>& registry : unit.Registries) {
@@ -474,6 +502,7 @@ struct TEnginesRegistrar {
         prmLangs::RegisterLangEnum<TMsgChoice>("types");
         // Grant lists in the object text form (older stored grants).
         prmFilers::RttiRegisterFiler<TVQLObjectListFiler<TGrantItem>>();
+        prmEngines::LoadTextCipherKey(prmEngines::TextCipherKeyFile());
         prmEngines::LoadCMDConnection();
     }
     ~TEnginesRegistrar() { prmEngines::Finalize(); }

@@ -190,6 +190,15 @@ TprmConnectionInfo CMDConnectionInfo();
 // Run by the unit's initialisation; a record that cannot be read leaves it empty.
 void LoadCMDConnection();
 
+// The deployment's text cipher key file: $XDG_CONFIG_HOME/Velqor/text.key.
+std::string TextCipherKeyFile();
+// Sets the text cipher key from FileName when that file exists (see
+// prmClasses::LoadTextCipherKeyFile); a file that is refused is logged and
+// leaves the key in force. Logs one line when the shipped key stays in force,
+// since every copy of the program holds it. Run by the unit's initialisation,
+// before the connection record, whose password is enciphered.
+void LoadTextCipherKey(const std::string& FileName);
+
 // The unit's finalisation: frees the registries in TEngineRegistry order and
 // clears the connection record. Run when the library unloads.
 void Finalize();

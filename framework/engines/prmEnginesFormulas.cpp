@@ -245,9 +245,12 @@ std::string TprmFormula::BuildText(const std::function<std::string(TprmFormulaIt
 }
 
 std::string TprmFormula::Expression() const {
+    // The sign is the double's: an operand past the currency range has none
+    // as a currency, and one too small for it is still negative.
     return BuildText([](TprmFormulaItem& Item) {
-        if (Item.AsCurrency() < Currency()) return "( 0-" + FixedText(std::fabs(Item.AsDouble())) + " )";
-        return FixedText(Item.AsDouble());
+        const double value = Item.AsDouble();
+        if (value < 0) return "( 0-" + FixedText(-value) + " )";
+        return FixedText(value == 0 ? 0.0 : value); // no "-0"
     });
 }
 

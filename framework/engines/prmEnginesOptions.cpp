@@ -226,7 +226,16 @@ void TprmOptionManager::LoadFromItems(const TVQLOptionsItems& vItems) {
     for (Integer i = 0; i < vItems.Count(); ++i) {
         const TVQLOptionsItem* item = vItems.Items(i);
         TprmCustomOption* option = GetOption(item->Name());
-        option->SetValue(option->UseEncryption() ? prmClasses::prmTextDecrypt(item->Value()) : item->Value());
+        if (!option->UseEncryption()) {
+            option->SetValue(item->Value());
+            continue;
+        }
+        try {
+            option->SetValue(prmClasses::prmTextDecrypt(item->Value()));
+        } catch (const ECipherException& e) {
+            // A changed value, or one stored under another key, leaves the option as it is.
+            prmClasses::LogWriteln("Cannot read option \"" + item->Name() + "\": " + e.what());
+        }
     }
 }
 

@@ -64,7 +64,7 @@ std::string TprmRecentItem::StoredPass() const {
 }
 
 void TprmRecentItem::SetStoredPass(const std::string& Value) {
-    FPass = Value.starts_with(prmClasses::prmEncryptHeader) ? prmClasses::prmTextDecrypt(Value) : Value;
+    FPass = prmClasses::prmIsEncryptedText(Value) ? prmClasses::prmTextDecrypt(Value) : Value;
 }
 
 std::shared_ptr<IMiscParams> TprmRecentItem::CreateParams() const {

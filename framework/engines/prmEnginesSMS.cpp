@@ -99,7 +99,7 @@ std::string Encipher(const std::string& Secret) {
 
 // An enciphered value, or a plain one that an older text kept.
 std::string Decipher(const std::string& Stored) {
-    return Stored.starts_with(prmClasses::prmEncryptHeader) ? prmClasses::prmTextDecrypt(Stored) : Stored;
+    return prmClasses::prmIsEncryptedText(Stored) ? prmClasses::prmTextDecrypt(Stored) : Stored;
 }
 
 // Spaces out the messages of a batch.

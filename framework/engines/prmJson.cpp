@@ -6,6 +6,8 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <cmath>
+
 namespace {
 
 const TFormatSettings& Numbers() {
@@ -26,6 +28,15 @@ void DeclareJsonEntities(TprmEntities& Entities) {
     Entities.Add("&comma;", "'");
     Entities.Add("&quot;", "\"");
     Entities.Add("&slash;", "\\");
+    // The other control characters, which JSON strings may not hold as they
+    // are: TAB as "\t", the rest as "\u00xx" (either case reads).
+    Entities.Add("\\t", "\t");
+    for (const char* digits : {"0123456789abcdef", "0123456789ABCDEF"})
+        for (int code = 0; code < 0x20; ++code) {
+            if (digits[10] == 'A' && (code & 15) < 10) continue; // no letter, declared already
+            const std::string name = std::string("\\u00") + digits[code >> 4] + digits[code & 15];
+            Entities.Add(name, std::string(1, static_cast<char>(code)));
+        }
 }
 
 std::string Quoted(const std::string& Text) {
@@ -69,6 +80,15 @@ void TJsonWriter::WriteStrValue(std::string_view Value) {
     WriteText("\"", false);
 }
 
+// Infinities and NaN are no JSON numbers: they go as strings, which read back.
+void TJsonWriter::WriteNumber(double Value) {
+    const std::string text = rtl::FloatToStr(Value, Numbers());
+    if (std::isfinite(Value))
+        WriteText(text, true);
+    else
+        WriteStrValue(text);
+}
+
 void TJsonWriter::WriteVariant(const Variant& Value) {
     switch (Value.VarType()) {
     case varBoolean:
@@ -84,14 +104,20 @@ void TJsonWriter::WriteVariant(const Variant& Value) {
         std::string text = rtl::FormatDateTime("yyyy-mm-dd", date);
         if (date.Value != static_cast<double>(static_cast<Int64>(date.Value)))
             text += rtl::FormatDateTime(" hh:nn:ss", date);
-        WriteText(text, false);
+        WriteStrValue(text);
         return;
     }
     case varNull:
     case varEmpty:
+        // Read back as the empty text, as a missing value was.
+        WriteStrValue("");
         return;
     default:
-        if (Value.VarType() <= varUInt64) WriteText(Value.AsString(), true);
+        if (Value.VarType() > varUInt64) return;
+        if ((Value.VarType() == varSingle || Value.VarType() == varDouble) && !std::isfinite(Value.AsDouble()))
+            WriteStrValue(Value.AsString()); // no JSON number
+        else
+            WriteText(Value.AsString(), true);
         return;
     }
 }
@@ -125,23 +151,32 @@ void TJsonWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) 
     const TValue value = Prop.GetValue(Instance);
     switch (kind) {
     case tkInteger: {
+        // A constant's name is a string to JSON; the reader takes either.
         std::string ident;
-        if (!rtl::IntToIdent(Prop.Constants, static_cast<int32_t>(value.AsOrdinal()), ident))
-            ident = rtl::IntToStr(value.AsOrdinal());
-        WriteText(ident, true);
+        if (rtl::IntToIdent(Prop.Constants, static_cast<int32_t>(value.AsOrdinal()), ident))
+            WriteStrValue(ident);
+        else
+            WriteText(rtl::IntToStr(value.AsOrdinal()), false);
         break;
     }
     case tkChar:
     case tkWChar:
         WriteStrValue(value.AsString());
         break;
-    case tkEnumeration:
-        WriteText(rtl::LowerCase(rtl::GetEnumName(Prop.PropType, value.AsOrdinal())), true);
+    case tkEnumeration: {
+        // Booleans are JSON's true and false; other identifiers are strings.
+        const std::string ident = rtl::LowerCase(rtl::GetEnumName(Prop.PropType, value.AsOrdinal()));
+        if (Prop.PropType == rtl::TypeInfoOf<bool>::Get())
+            WriteText(ident, true);
+        else
+            WriteStrValue(ident);
         break;
+    }
     case tkFloat:
-        WriteText(Prop.IsCurrency() ? rtl::CurrToStr(value.AsCurrency(), Numbers())
-                                    : rtl::FloatToStr(value.AsExtended(), Numbers()),
-                  true);
+        if (Prop.IsCurrency())
+            WriteText(rtl::CurrToStr(value.AsCurrency(), Numbers()), true);
+        else
+            WriteNumber(value.AsExtended());
         break;
     case tkString:
     case tkLString:

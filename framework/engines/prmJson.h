@@ -27,6 +27,8 @@ public:
     void WriteValue(std::string_view Value, bool Encode) { WriteText(Value, Encode); }
     void WriteStrValue(std::string_view Value);
     void WriteVariant(const Variant& Value);
+    // A float as a JSON number; infinities and NaN, which have none, as strings.
+    void WriteNumber(double Value);
     // Ends the member written before, when there is one, so that another
     // member can follow: "," and a line end.
     void BeginMember();

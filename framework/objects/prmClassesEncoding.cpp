@@ -1,10 +1,12 @@
 #include "framework/objects/prmClasses.h"
 
 #include "base/commons/hexcipher.h"
+#include "base/net/kvOpenSSL.h"
 #include "framework/objects/prmStrings.h"
 #include "framework/params/pmpPropTables.h"
 #include "platform/rtl/rtlCodePages.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlGuid.h"
 #include "platform/rtl/rtlNetEncoding.h"
 #include "platform/rtl/rtlUnicode.h"
 
@@ -86,6 +88,110 @@ TBytes DecipherBody(std::string_view body) {
     auto hex = rtl::New<THexCipherStream>(&source, cyDecrypt, cimRead);
     auto cipher = rtl::New<TprmSnowCiphr>(hex.get(), cyDecrypt, cimRead);
     return ReadAll(*cipher);
+}
+
+// --- the new form: AES-256-GCM -------------------------------------------------------------
+
+constexpr size_t NonceSize = 12;
+constexpr size_t TagSize = 16;
+constexpr std::string_view SealedType = "aes-256-gcm";
+
+// HKDF-SHA-256 (RFC 5869) of the key in force, with no salt and the info
+// "text cipher aes-256-gcm": one 32-byte block (the info, then the counter 1),
+// kept apart from the SNOW 2.0 use of the same key by that label.
+TBytes SealingKey() {
+    const TprmCipherKey key = prmClasses::TextCipherKey();
+    const TBytes pseudoRandom = kvOpenSSL::HmacSHA256(TBytes(32, 0), TBytes(key.begin(), key.end()));
+    constexpr std::string_view label = "text cipher aes-256-gcm\x01";
+    return kvOpenSSL::HmacSHA256(pseudoRandom, TBytes(label.begin(), label.end()));
+}
+
+struct TCipherContextFree {
+    void operator()(EVP_CIPHER_CTX* Context) const { kvOpenSSL3API::EVP_CIPHER_CTX_free(Context); }
+};
+using TCipherContext = std::unique_ptr<EVP_CIPHER_CTX, TCipherContextFree>;
+
+TCipherContext NewCipherContext() {
+    kvOpenSSL::InitOpenSSL();
+    TCipherContext context(kvOpenSSL3API::EVP_CIPHER_CTX_new());
+    if (!context) throw EkvOpenSSLException::CreateLastError("EVP_CIPHER_CTX_new");
+    return context;
+}
+
+void Check(int Result, const char* Step) {
+    if (Result != 1) throw EkvOpenSSLException::CreateLastError(Step);
+}
+
+int Length(size_t Size) {
+    if (Size > 0x7FFFFFF0u) throw ECipherException("Cannot encipher \"text\": it is longer than 2 GB");
+    return static_cast<int>(Size);
+}
+
+// A context set for one text, either way: AES-256-GCM under the derived key,
+// the nonce, and the header as additional data that the tag covers.
+TCipherContext KeyedContext(bool Encrypt, const uint8_t* Nonce, std::string_view Header) {
+    TCipherContext context = NewCipherContext(); // binds the entry points on first use
+    const auto init = Encrypt ? kvOpenSSL3API::EVP_EncryptInit_ex : kvOpenSSL3API::EVP_DecryptInit_ex;
+    const auto update = Encrypt ? kvOpenSSL3API::EVP_EncryptUpdate : kvOpenSSL3API::EVP_DecryptUpdate;
+    EVP_CIPHER_CTX* ctx = context.get();
+    Check(init(ctx, kvOpenSSL3API::EVP_aes_256_gcm(), nullptr, nullptr, nullptr), "EVP_CipherInit_ex");
+    Check(kvOpenSSL3API::EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, NonceSize, nullptr), "EVP_CIPHER_CTX_ctrl");
+    TBytes key = SealingKey();
+    Check(init(ctx, nullptr, nullptr, key.data(), Nonce), "EVP_CipherInit_ex");
+    kvOpenSSL3API::OPENSSL_cleanse(key.data(), key.size());
+    int written = 0;
+    Check(update(ctx, nullptr, &written, reinterpret_cast<const uint8_t*>(Header.data()), Length(Header.size())),
+          "EVP_CipherUpdate");
+    return context;
+}
+
+// Nonce, cipher text and tag of the plain bytes.
+TBytes Seal(std::string_view Header, const void* Plain, size_t Size) {
+    TBytes sealed(NonceSize + Size + TagSize);
+    rtl::FillRandom(sealed.data(), NonceSize);
+    const TCipherContext context = KeyedContext(true, sealed.data(), Header);
+    uint8_t* out = sealed.data() + NonceSize;
+    int written = 0;
+    Check(kvOpenSSL3API::EVP_EncryptUpdate(context.get(), out, &written, static_cast<const uint8_t*>(Plain),
+                                           Length(Size)),
+          "EVP_EncryptUpdate");
+    int last = 0;
+    Check(kvOpenSSL3API::EVP_EncryptFinal_ex(context.get(), out + written, &last), "EVP_EncryptFinal_ex");
+    Check(kvOpenSSL3API::EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, TagSize, out + Size),
+          "EVP_CIPHER_CTX_ctrl");
+    return sealed;
+}
+
+[[noreturn]] void Refused() {
+    throw ECipherException("Cannot decipher \"enciphered text\": it was changed, or enciphered under another key");
+}
+
+// The plain bytes of a body of the new form, checked against its tag.
+TBytes Open(std::string_view Header, std::string_view Body) {
+    if (Body.size() % 2 != 0 || Body.size() < 2 * (NonceSize + TagSize)) Refused();
+    TBytes sealed;
+    try {
+        sealed = kvUtils::HexToBytes(Body);
+    } catch (const EConvertError&) {
+        Refused();
+    }
+    const size_t size = sealed.size() - NonceSize - TagSize;
+    const TCipherContext context = KeyedContext(false, sealed.data(), Header);
+    TBytes plain(size);
+    int written = 0;
+    Check(kvOpenSSL3API::EVP_DecryptUpdate(context.get(), plain.data(), &written, sealed.data() + NonceSize,
+                                           Length(size)),
+          "EVP_DecryptUpdate");
+    Check(kvOpenSSL3API::EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, TagSize,
+                                             sealed.data() + NonceSize + size),
+          "EVP_CIPHER_CTX_ctrl");
+    int last = 0;
+    if (kvOpenSSL3API::EVP_DecryptFinal_ex(context.get(), plain.data() + written, &last) != 1) {
+        kvOpenSSL3API::ERR_clear_error();
+        kvOpenSSL3API::OPENSSL_cleanse(plain.data(), plain.size());
+        Refused();
+    }
+    return plain;
 }
 
 // --- arguments ------------------------------------------------------------------------------
@@ -274,10 +380,13 @@ void LoadTextCipherKeyFile(const std::string& FileName) {
     SetTextCipherKey(key);
 }
 
+bool prmIsEncryptedText(std::string_view Text) {
+    return Text.starts_with(prmEncryptHeader) || Text.starts_with(prmLegacyEncryptHeader);
+}
+
 std::string prmTextEncrypt(std::string_view Text) {
     if (Text.empty()) return {};
-    const TBytes cipher = Encipher(Text.data(), Text.size());
-    return std::string(prmEncryptHeader) + kvUtils::BytesToHex(cipher);
+    return std::string(prmEncryptHeader) + kvUtils::BytesToHex(Seal(prmEncryptHeader, Text.data(), Text.size()));
 }
 
 std::string prmTextEncrypt(TStream& Stream) {
@@ -295,6 +404,10 @@ void prmTextDecrypt(std::string_view Text, TprmHeaders& Headers, TBytes& Bytes) 
         if (close == std::string_view::npos) return;
         Headers = TprmHeaders(Text.substr(1, close - 1));
         body = Text.substr(close + 1);
+        if (Headers.GetValues("type") == SealedType) {
+            Bytes = Open(Text.substr(0, close + 1), body);
+            return;
+        }
     }
     Bytes = DecipherBody(body);
 }

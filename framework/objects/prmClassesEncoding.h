@@ -57,12 +57,20 @@ std::string prmBase64DecodeText(std::string_view Text);
 std::string prmBase64DecodeUTF8(std::string_view Text);
 
 // --- the text cipher
-// The header written before every enciphered text (50 characters).
-inline constexpr std::string_view prmEncryptHeader = R"(<encrypt type="hs" version="1.0" encoding="utf-8">)";
-// The key shipped with the system: what every text enciphered so far was
+// The header of texts enciphered now: AES-256-GCM with a fresh 96-bit nonce
+// per text and a 128-bit tag over the header and the cipher text.
+inline constexpr std::string_view prmEncryptHeader = R"(<encrypt type="aes-256-gcm" version="2.0" encoding="utf-8">)";
+// The header of the older form (SNOW 2.0 under the key alone, no nonce and no
+// tag), still read (50 characters).
+inline constexpr std::string_view prmLegacyEncryptHeader = R"(<encrypt type="hs" version="1.0" encoding="utf-8">)";
+// True when Text begins with either header.
+bool prmIsEncryptedText(std::string_view Text);
+// The key shipped with the system: what every text of the older form was
 // written with.
 TprmCipherKey DefaultTextCipherKey();
-// The key in force (the default until set), process-wide.
+// The key in force (the default until set), process-wide. The older form uses
+// it as its SNOW 2.0 key; the AES-256 key of the new form is derived from it
+// (HKDF-SHA-256).
 TprmCipherKey TextCipherKey();
 void SetTextCipherKey(const TprmCipherKey& Key);
 // Sets the key from a deployment file holding 32 hexadecimal digits (blanks and
@@ -71,14 +79,19 @@ void SetTextCipherKey(const TprmCipherKey& Key);
 // key in force.
 void LoadTextCipherKeyFile(const std::string& FileName);
 
-// Empty for empty text; else the header and the upper-case hexadecimal
-// cipher text of the text's UTF-8 bytes.
+// Empty for empty text; else prmEncryptHeader and the upper-case hexadecimal
+// digits of the nonce, the cipher text of the text's UTF-8 bytes and the tag.
+// Equal texts give different results.
 std::string prmTextEncrypt(std::string_view Text);
-// The hexadecimal cipher text (no header) of the stream's remaining bytes.
+// The hexadecimal cipher text of the older form (no header, no nonce, no tag)
+// of the stream's remaining bytes; for pictures kept as text, not secrets.
 std::string prmTextEncrypt(TStream& Stream);
 // Splits header and body, parses the header, deciphers the body into Bytes. A
-// text without a leading "<" is all body; a "<" without ">" has no body. A body
-// that is not hexadecimal raises ECipherException "Invalid hex text".
+// header of type "aes-256-gcm" names the new form: a body that was changed, or
+// was enciphered under another key, raises ECipherException. Any other text is
+// the older form: a text without a leading "<" is all body, a "<" without ">"
+// has no body, and a body that is not hexadecimal raises ECipherException
+// "Invalid hex text".
 void prmTextDecrypt(std::string_view Text, TprmHeaders& Headers, TBytes& Bytes);
 // Deciphers and writes the plain bytes to Stream.
 void prmTextDecrypt(std::string_view Text, TStream& Stream);

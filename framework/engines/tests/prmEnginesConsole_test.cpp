@@ -1,15 +1,20 @@
 #include "framework/engines/prmEngines.h"
 #include "framework/objects/tests/prmServicesPeer.h"
 
+#include "testing/kvRunTool.h"
 #include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <iterator>
+#include <netinet/in.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,7 +41,8 @@ std::vector<TLogEntry> RunToEnd(TkvConsoleThread& Thread) {
     std::vector<TLogEntry> entries;
     Thread.SetOnLog([&entries](const std::string& S, TkvLogKind Kind) { entries.push_back({S, Kind}); });
     Thread.Start();
-    while (!Thread.Finished()) (void)rtl::ProcessPending(20);
+    while (!Thread.Finished())
+        (void)rtl::ProcessPending(20);
     (void)Thread.WaitFor();
     while (rtl::ProcessPending(0)) {
     }
@@ -50,6 +56,24 @@ std::string Output(const std::vector<TLogEntry>& Entries) {
         if (Entries[i].Kind == lgLog) text += Entries[i].Text;
     return text;
 }
+
+// An initdb stand-in in Folder running Body (a shell script's lines).
+void WriteInitdb(const std::string& Folder, const std::string& Body) {
+    std::filesystem::create_directories(Folder);
+    {
+        std::ofstream script(Folder + "/initdb");
+        script << "#!/bin/sh\n" << Body;
+    }
+    std::filesystem::permissions(Folder + "/initdb", std::filesystem::perms::owner_all);
+}
+
+// The data folder given after -D.
+constexpr const char* DataArgument = "for a; do [ \"$prev\" = -D ] && d=\"$a\"; prev=\"$a\"; done\n";
+
+// Writes part of a cluster, then fails as an interrupted initdb would.
+const std::string FailingInitdb = std::string(DataArgument) + "mkdir -p \"$d/global\"\n"
+                                                              "echo partial > \"$d/global/pg_control\"\n"
+                                                              "exit 1\n";
 
 std::string FileText(const std::string& Name) {
     std::ifstream file(Name);
@@ -130,15 +154,11 @@ TEST_F(prmEnginesPGConsole, WithoutInitdbNothingIsMade) {
 }
 
 TEST_F(prmEnginesPGConsole, ThePasswordTravelsInAnOwnerOnlyFileRemovedAfterwards) {
-    std::filesystem::create_directories(Dir.File("bin"));
-    {
-        std::ofstream script(Dir.File("bin/initdb"));
-        script << "#!/bin/sh\n"
-                  "while [ $# -gt 0 ]; do [ \"$1\" = --pwfile ] && f=\"$2\"; shift; done\n"
-                  "echo \"file=$f\"\n"
-                  "echo \"mode=$(stat -c %a \"$f\") password=$(cat \"$f\")\"\n";
-    }
-    std::filesystem::permissions(Dir.File("bin/initdb"), std::filesystem::perms::owner_all);
+    WriteInitdb(Dir.File("bin"), std::string(DataArgument) +
+                                     "while [ $# -gt 0 ]; do [ \"$1\" = --pwfile ] && f=\"$2\"; shift; done\n"
+                                     "echo \"file=$f\"\n"
+                                     "echo \"mode=$(stat -c %a \"$f\") password=$(cat \"$f\")\"\n"
+                                     "echo 15 > \"$d/PG_VERSION\"\n");
     TkvPGConsole::SetPGBin(Dir.File("bin"));
     prmwebtest::TScopedLog log;
     TkvPGConsole console;
@@ -147,9 +167,10 @@ TEST_F(prmEnginesPGConsole, ThePasswordTravelsInAnOwnerOnlyFileRemovedAfterwards
     const std::vector<std::string> lines = log->Lines();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines.front(), "Init database folder");
-    EXPECT_TRUE(lines[1].starts_with(Dir.File("bin/initdb") + " -D " + TkvPGConsole::PGData() + " -U postgres --pwfile "))
+    EXPECT_TRUE(
+        lines[1].starts_with(Dir.File("bin/initdb") + " -D " + TkvPGConsole::PGData() + " -U postgres --pwfile "))
         << lines[1];
-    EXPECT_TRUE(lines[1].ends_with(" --encoding=UTF8 ")) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with(" --auth-local=peer --auth-host=scram-sha-256 --encoding=UTF8 ")) << lines[1];
     EXPECT_EQ(lines.back(), "Init database folder return: 0");
     EXPECT_TRUE(log->Holds("mode=600 password=pg-Pass 1"));
     std::string file;
@@ -163,12 +184,118 @@ TEST_F(prmEnginesPGConsole, ThePasswordTravelsInAnOwnerOnlyFileRemovedAfterwards
     EXPECT_EQ(log->Lines().size(), lines.size());
 }
 
+TEST_F(prmEnginesPGConsole, AnEmptyPasswordIsRefused) {
+    WriteInitdb(Dir.File("bin"), std::string(DataArgument) + "echo 15 > \"$d/PG_VERSION\"\n");
+    TkvPGConsole::SetPGBin(Dir.File("bin"));
+    prmwebtest::TScopedLog log;
+    TkvPGConsole console;
+    EXPECT_THROW((void)console.CheckDB(), EprmException);
+    EXPECT_FALSE(std::filesystem::exists(TkvPGConsole::PGData()));
+    EXPECT_TRUE(log->Lines().empty()); // initdb did not run
+}
+
+// What a failed initdb leaves is undone, so that the next call runs it again;
+// a folder without PG_VERSION holds no cluster.
+TEST_F(prmEnginesPGConsole, AFailedInitdbLeavesNothingAndIsTriedAgain) {
+    WriteInitdb(Dir.File("fail"), FailingInitdb);
+    WriteInitdb(Dir.File("quiet"), "exit 0\n"); // succeeds without making a cluster
+    WriteInitdb(Dir.File("good"), std::string(DataArgument) + "echo 15 > \"$d/PG_VERSION\"\n");
+    const std::string data = TkvPGConsole::PGData();
+    prmwebtest::TScopedLog log;
+    TkvPGConsole console;
+    console.SetPassword("pg-Pass 1");
+    auto runs = [&log] {
+        Integer count = 0;
+        for (const std::string& line : log->Lines())
+            count += line.starts_with("Init database folder return: ") ? 1 : 0;
+        return count;
+    };
+
+    TkvPGConsole::SetPGBin(Dir.File("fail"));
+    for (Integer attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_FALSE(console.CheckDB());
+        EXPECT_EQ(runs(), attempt);
+        EXPECT_TRUE(log->Holds("Init database folder return: 1"));
+        EXPECT_FALSE(std::filesystem::exists(data)); // made for initdb, so removed
+    }
+    TkvPGConsole::SetPGBin(Dir.File("quiet"));
+    EXPECT_FALSE(console.CheckDB());
+    EXPECT_FALSE(std::filesystem::exists(data));
+
+    // A folder that was there empty stays, emptied again.
+    std::filesystem::create_directories(data);
+    TkvPGConsole::SetPGBin(Dir.File("fail"));
+    EXPECT_FALSE(console.CheckDB());
+    ASSERT_TRUE(std::filesystem::is_directory(data));
+    EXPECT_TRUE(std::filesystem::is_empty(data));
+    // One that held files of its own is not touched.
+    std::ofstream(data + "/notes.txt") << "mine";
+    EXPECT_FALSE(console.CheckDB());
+    EXPECT_EQ(FileText(data + "/notes.txt"), "mine");
+    EXPECT_TRUE(std::filesystem::exists(data + "/global/pg_control")); // the stand-in's own, left with them
+    std::filesystem::remove_all(data);
+
+    TkvPGConsole::SetPGBin(Dir.File("good"));
+    const Integer before = runs();
+    EXPECT_TRUE(console.CheckDB());
+    EXPECT_TRUE(console.CheckDB()); // the cluster is there: nothing more runs
+    EXPECT_EQ(runs(), before + 1);
+}
+
+namespace {
+
+// A port on loopback that nothing listens on now.
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    ::close(fd);
+    return bound ? ntohs(address.sin_port) : 0;
+}
+
+// Starts the cluster, tries three log-ins over TCP (no password, a wrong one,
+// the right one) and stops it; one line per log-in: its psql exit status and output.
+std::string TryLogins(const std::string& Bin, const std::string& Data, const std::string& Sockets) {
+    const std::string port = std::to_string(FreePort());
+    int status = -1;
+    (void)kvtest::RunTool({Bin + "/pg_ctl", "-D", Data, "-l", Sockets + "/server.log", "-w", "-t", "60", "-o",
+                           "-c listen_addresses=127.0.0.1 -c port=" + port + " -c unix_socket_directories=" + Sockets,
+                           "start"},
+                          status);
+    if (status != 0) return "start failed: " + FileText(Sockets + "/server.log");
+    ::setenv("PGPASSFILE", (Sockets + "/none").c_str(), 1);
+    std::string result;
+    for (const char* password : {"", "wrong", "initdb-secret"}) {
+        if (*password == 0)
+            ::unsetenv("PGPASSWORD");
+        else
+            ::setenv("PGPASSWORD", password, 1);
+        const std::string output = kvtest::RunTool({Bin + "/psql", "-w", "-X", "-tA", "-h", "127.0.0.1", "-p", port,
+                                                    "-U", "postgres", "-d", "postgres", "-c", "select 1"},
+                                                   status);
+        result += std::to_string(status) + ":" + output + (output.ends_with('\n') ? "" : "\n");
+    }
+    ::unsetenv("PGPASSWORD");
+    (void)kvtest::RunTool({Bin + "/pg_ctl", "-D", Data, "-m", "fast", "-w", "stop"}, status);
+    return result;
+}
+
+} // namespace
+
 // A real initdb of Debian's PostgreSQL 15, run as the test cluster's user:
 // this user, or "nobody" when the tests run as root (initdb refuses root).
+// Two failing stand-ins run before it, each leaving nothing behind.
 TEST_F(prmEnginesPGConsole, ARealInitdbMakesTheCluster) {
     const std::string bin = "/usr/lib/postgresql/15/bin";
     if (::access((bin + "/initdb").c_str(), X_OK) != 0) GTEST_SKIP() << "PostgreSQL 15 is not installed";
     std::filesystem::create_directories(Dir.File("tmp"));
+    std::filesystem::create_directories(Dir.File("sockets"));
+    WriteInitdb(Dir.File("fail"), FailingInitdb);
     const bool root = ::geteuid() == 0;
     if (root) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(Dir.Path()))
@@ -180,26 +307,66 @@ TEST_F(prmEnginesPGConsole, ARealInitdbMakesTheCluster) {
     if (child == 0) {
         if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
         ::setenv("TMPDIR", Dir.File("tmp").c_str(), 1);
+        TkvPGConsole console;
+        console.SetPassword("initdb-secret");
+        std::ofstream failed(Dir.File("failed.txt"));
+        TkvPGConsole::SetPGBin(Dir.File("fail"));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const bool made = console.CheckDB();
+            failed << (made ? "made" : "not made")
+                   << (std::filesystem::exists(TkvPGConsole::PGData()) ? " kept" : " gone") << "\n";
+        }
+        failed.close();
         TkvPGConsole::SetPGBin(bin);
         auto sink = std::make_shared<prmwebtest::TLogLines>();
         prmClasses::Log()->SetLogger(sink);
-        TkvPGConsole console;
-        console.SetPassword("initdb-secret");
         const bool made = console.CheckDB();
         std::ofstream result(Dir.File("result.txt"));
         result << (made ? "true" : "false") << "\n";
-        for (const std::string& line : sink->Lines()) result << line << (line.ends_with('\n') ? "" : "\n");
+        // The lines of the last run, the real one.
+        const std::vector<std::string> lines = sink->Lines();
+        const auto title = std::find(lines.rbegin(), lines.rend(), "Init database folder");
+        for (auto line = title == lines.rend() ? lines.begin() : std::prev(title.base()); line != lines.end(); ++line)
+            result << *line << (line->ends_with('\n') ? "" : "\n");
         result.close();
+        prmClasses::Log()->SetLogger(nullptr);
+        std::ofstream(Dir.File("logins.txt"))
+            << (made ? TryLogins(bin, TkvPGConsole::PGData(), Dir.File("sockets")) : "");
         ::_exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(FileText(Dir.File("failed.txt")), "not made gone\nnot made gone\n");
     const std::string result = FileText(Dir.File("result.txt"));
     EXPECT_TRUE(result.starts_with("true\nInit database folder\n" + bin + "/initdb -D ")) << result;
     EXPECT_TRUE(result.ends_with("Init database folder return: 0\n")) << result;
     EXPECT_EQ(result.find("initdb-secret"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(TkvPGConsole::PGData() + "/PG_VERSION"));
     EXPECT_TRUE(std::filesystem::is_empty(Dir.File("tmp"))); // the password file is gone
+
+    // No rule lets anyone in unasked: this user's own by peer, TCP by password.
+    std::istringstream hba(FileText(TkvPGConsole::PGData() + "/pg_hba.conf"));
+    std::vector<std::string> methods;
+    for (std::string line; std::getline(hba, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::vector<std::string> fields{std::istream_iterator<std::string>(words), {}};
+        if (!fields.empty()) methods.push_back(fields[0] + " " + fields.back());
+    }
+    EXPECT_FALSE(methods.empty());
+    for (const std::string& method : methods) {
+        SCOPED_TRACE(method);
+        EXPECT_TRUE(method == "local peer" || method == "host scram-sha-256") << method;
+    }
+    const std::string logins = FileText(Dir.File("logins.txt"));
+    std::istringstream lines(logins);
+    std::vector<std::string> answers;
+    for (std::string line; std::getline(lines, line);)
+        answers.push_back(line);
+    ASSERT_EQ(answers.size(), 3u) << logins;
+    EXPECT_NE(answers[0].substr(0, 2), "0:") << "no password";
+    EXPECT_NE(answers[1].substr(0, 2), "0:") << "a wrong password";
+    EXPECT_EQ(answers[2], "0:1") << "the password";
 }

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -307,16 +308,17 @@ TEST_F(prmEnginesCore, PluginsLoadInNameOrderWithTheProgramsVersion) {
     ASSERT_EQ(lines.size(), 10u) << testing::PrintToString(lines);
     EXPECT_EQ(lines[0], "loading plugins: " + folder.string());
     EXPECT_EQ(lines[1], "loading " + (folder / "aBroken.so").string() + " " + version);
-    EXPECT_TRUE(lines[2].starts_with("Error : aBroken.so 1.0.0.0 fail to load![")) << lines[2];
-    EXPECT_NE(lines[2].find("]"), std::string::npos);
-    EXPECT_NE(lines[2].find("libXrameheart.so: "), std::string::npos) << lines[2]; // the loader's reason
+    // The loader's reason in the brackets, and no error number: the loader sets none.
+    EXPECT_TRUE(lines[2].starts_with("Error : aBroken.so 1.0.0.0 fail to load![libXrameheart.so: cannot open"))
+        << lines[2];
+    EXPECT_TRUE(lines[2].ends_with("]")) << lines[2];
     EXPECT_EQ(lines[3], "loading " + (folder / "AModule.so").string() + " " + version);
     EXPECT_EQ(lines[4], "loading " + (folder / "bModule.so").string() + " " + version);
     EXPECT_EQ(lines[5], "loading " + (folder / "cModule.so").string() + " " + version);
     // bNewer.so is skipped without a word; dShared.so is refused.
     EXPECT_EQ(lines[6], "Error : dShared.so 1.0.0.0 refused: writable by other users");
     EXPECT_EQ(lines[7], "loading " + (folder / "eCut.so").string() + " " + version);
-    EXPECT_EQ(lines[8], "Error : eCut.so 1.0.0.0 fail to load![8]file is shorter than its segments");
+    EXPECT_EQ(lines[8], "Error : eCut.so 1.0.0.0 fail to load![file is shorter than its segments]");
     EXPECT_EQ(lines[9], "Plugins loaded count = 3");
 
     ASSERT_EQ(core->Plugins().Count(), 3);
@@ -325,6 +327,60 @@ TEST_F(prmEnginesCore, PluginsLoadInNameOrderWithTheProgramsVersion) {
     // Each plug-in's registrar added its seed to the one process-wide list.
     EXPECT_EQ(prmEngines::SeedList()->Count(), seedsBefore + 3);
     EXPECT_NE(prmEngines::SeedList()->Find("TestPluginSeed"), nullptr);
+}
+
+// The start-up takes the deployment's key from an owner-only file and says,
+// once, when the shipped key stays in force.
+TEST_F(prmEnginesCore, StartUpTakesTheDeploymentKey) {
+    kvtest::TempDir dir;
+    {
+        kvtest::ScopedEnvironment config("XDG_CONFIG_HOME", dir.File("config"));
+        EXPECT_EQ(prmEngines::TextCipherKeyFile(), dir.File("config") + "/Velqor/text.key");
+    }
+    TprmCipherKey deployed;
+    for (uint8_t i = 0; i < 16; ++i)
+        deployed[i] = i;
+    struct Case {
+        const char* Name;
+        const char* Content; // no file when null
+        fs::perms Mode;
+        bool Loaded;
+        const char* Error;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, fs::perms::none, false, nullptr},
+        {"owner-only", "000102030405060708090A0B0C0D0E0F\n", fs::perms(0600), true, nullptr},
+        {"readable by others", "000102030405060708090A0B0C0D0E0F\n", fs::perms(0644), false,
+         "must be readable by its owner only"},
+        {"short", "0001\n", fs::perms(0600), false, "must hold 32 hexadecimal digits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = dir.File(std::string(c.Name) + ".key");
+        if (c.Content != nullptr) {
+            std::ofstream(file) << c.Content;
+            fs::permissions(file, c.Mode);
+        }
+        prmClasses::SetTextCipherKey(prmClasses::DefaultTextCipherKey());
+        prmEngines::LoadTextCipherKey(file);
+        EXPECT_EQ(prmClasses::TextCipherKey() == deployed, c.Loaded);
+        const std::string marker = "after the key of " + file;
+        pmpUtils::LogAppMsg(marker);
+        const std::string log = WaitForLog(marker);
+        const std::string warning = "Warning : the shipped text cipher key is in force";
+        Integer warnings = 0;
+        bool error = false;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(warning) != std::string::npos && line.find(file) != std::string::npos) ++warnings;
+            if (c.Error && line.find("Error : ") != std::string::npos && line.find(file) != std::string::npos &&
+                line.find(c.Error) != std::string::npos)
+                error = true;
+        }
+        EXPECT_EQ(warnings, c.Loaded ? 0 : 1);
+        EXPECT_EQ(error, c.Error != nullptr);
+    }
+    prmClasses::SetTextCipherKey(prmClasses::DefaultTextCipherKey());
 }
 
 TEST_F(prmEnginesCore, PluginFolderOthersCanWriteIsRefused) {

@@ -39,6 +39,19 @@ TEST(prmEnginesFormulas, ExpressionsFollowTheLevels) {
         {"an empty operand counts 0", {{"7", dopAdd, 0}, {"", dopAdd, 0}}, "7 + 0", 7},
         {"empty", {}, "", 0},
         {"an open bracket closes at the end", {{"1", dopAdd, 0}, {"5", dopMod, 1}}, "1 %  (5 )", 1},
+        // The sign is the double's, whatever a currency could hold.
+        {"past the currency range",
+         {{"1000000000000000000", dopAdd, 0}, {"2", dopMul, 0}},
+         "1000000000000000000 * 2",
+         2e18},
+        {"negative past the currency range",
+         {{"-1000000000000000000", dopAdd, 0}, {"1", dopSub, 0}},
+         "( 0-1000000000000000000 ) - 1",
+         -1e18},
+        {"negative below a currency's last digit",
+         {{"-0.00001", dopAdd, 0}, {"100000", dopMul, 0}},
+         "( 0-0.00001 ) * 100000",
+         -1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -80,6 +93,17 @@ TEST(prmEnginesFormulas, VariablesSupplyTheirValues) {
     formula->Variables().RegisterVar("Qty", "Count", Variant("many"));
     EXPECT_ANY_THROW(formula->AsDouble());
     EXPECT_EQ(formula->FindItem("PRICE"), formula->Items(1));
+}
+
+TEST(prmEnginesFormulas, VariablesPastTheCurrencyRangeEvaluate) {
+    auto formula = rtl::New<TprmFormula>();
+    formula->Variables().RegisterVar("Big", "", Variant(1e20));
+    formula->Variables().RegisterVar("Debt", "", Variant(-3e19));
+    formula->RegisterItem("Big");
+    formula->RegisterItem("Debt")->SetAction(dopAdd);
+    EXPECT_EQ(formula->Expression(), "100000000000000000000 + ( 0-30000000000000000000 )");
+    EXPECT_DOUBLE_EQ(formula->AsDouble(), 7e19);
+    EXPECT_ANY_THROW((void)formula->AsCurrency()); // no currency holds it
 }
 
 TEST(prmEnginesFormulas, DisplayTextMarksOperandsWithoutValue) {

@@ -1,5 +1,6 @@
 #include "framework/engines/prmEngines.h"
 
+#include "framework/objects/tests/prmServicesPeer.h"
 #include "testing/kvTempDir.h"
 #include "platform/toolkit/tkExtCtrls.h"
 #include "platform/toolkit/tkForms.h"
@@ -253,6 +254,27 @@ TEST_F(prmEnginesOptions, EncryptedValuesAreStoredEnciphered) {
     Manager()->LoadGroup("Local");
     EXPECT_EQ(secret->Value(), "host=db;password=s3cret");
     EXPECT_EQ(plain->Value(), "visible");
+
+    // The same secret saved again is stored differently (a nonce of its own).
+    Manager()->Save("Local");
+    auto again = rtl::New<TVQLOptionsItems>();
+    again->SetAsString(TStoreGroup::Store()["Local"]);
+    EXPECT_NE(again->Values("RecentItems"), items->Values("RecentItems"));
+
+    // A stored secret changed by one digit is refused: the option keeps its
+    // value, the others load.
+    std::string changed = items->Values("RecentItems");
+    changed.back() = changed.back() == '0' ? '1' : '0';
+    auto tampered = rtl::New<TVQLOptionsItems>();
+    tampered->SetAsString(stored);
+    tampered->RegisterOption("RecentItems", changed);
+    secret->SetValue("kept");
+    plain->SetValue("");
+    prmwebtest::TScopedLog log;
+    Manager()->LoadFromItems(*tampered);
+    EXPECT_EQ(secret->Value(), "kept");
+    EXPECT_EQ(plain->Value(), "visible");
+    EXPECT_TRUE(log->Holds("Cannot read option \"RecentItems\": Cannot decipher"));
 }
 
 } // namespace

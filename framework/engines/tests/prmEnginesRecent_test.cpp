@@ -101,6 +101,14 @@ TEST_F(prmEnginesRecent, TheTextFormKeepsPasswordsEnciphered) {
     ASSERT_EQ(old.Count(), 1);
     EXPECT_EQ(old.Items(0)->Pass(), "plain");
     EXPECT_EQ(old.GetAsString().find("plain"), std::string::npos);
+
+    // One kept in the older cipher form reads too, and is kept in the new one.
+    TBytesStream password(TBytes{'o', 'l', 'd', '-', '1'});
+    old.Items(0)->SetStoredPass(std::string(prmClasses::prmLegacyEncryptHeader) + prmClasses::prmTextEncrypt(password));
+    EXPECT_EQ(old.Items(0)->Pass(), "old-1");
+    EXPECT_TRUE(old.Items(0)->StoredPass().starts_with(prmClasses::prmEncryptHeader));
+    // Equal passwords are kept as different texts.
+    EXPECT_NE(old.Items(0)->StoredPass(), old.Items(0)->StoredPass());
 }
 
 TEST_F(prmEnginesRecent, RecentSeedsRunTheConnectSeedAndEndSilently) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 enum TMood : int { mdCalm, mdBusyDay };
@@ -95,22 +97,15 @@ TEST(prmJson, FlatProfilePassesJqAndReadsBack) {
     EXPECT_EQ(back->Title, "x");
 }
 
-TEST(prmJson, EscapesRoundTrip) {
-    struct Case {
-        std::string Plain;
-        std::string Written;
-    };
-    const Case cases[] = {
-        {"say \"hi\"", "say &quot;hi&quot;"},
-        {"a\\b", "a&slash;b"},
-        {"one\ntwo\r", "one\\ntwo\\r"},
-        {"it's", "it&comma;s"},
-        {"[x], y", "&lsqb;x&rsqb;, y"},
-        {"literal &quot; typed", "literal &amp;quot; typed"},
-        {"R&D", "R&amp;D"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Plain);
+struct TEscapeCase {
+    std::string Plain;
+    std::string Written; // between the quotes
+};
+
+// Each text is written as a title in its escaped form and read back as it was.
+void ExpectTitlesRoundTrip(const std::vector<TEscapeCase>& Cases) {
+    for (const TEscapeCase& c : Cases) {
+        SCOPED_TRACE(c.Written);
         auto profile = rtl::New<TFlatProfile>();
         profile->Title = c.Plain;
         const std::string text = profile->JSONString();
@@ -119,6 +114,35 @@ TEST(prmJson, EscapesRoundTrip) {
         back->SetJSONString(text);
         EXPECT_EQ(back->Title, c.Plain);
     }
+}
+
+TEST(prmJson, EscapesRoundTrip) {
+    ExpectTitlesRoundTrip({
+        {"say \"hi\"", "say &quot;hi&quot;"},
+        {"a\\b", "a&slash;b"},
+        {"one\ntwo\r", "one\\ntwo\\r"},
+        {"it's", "it&comma;s"},
+        {"[x], y", "&lsqb;x&rsqb;, y"},
+        {"literal &quot; typed", "literal &amp;quot; typed"},
+        {"R&D", "R&amp;D"},
+    });
+}
+
+// JSON strings hold no raw control characters: LF and CR keep the escapes
+// every stored text has, TAB is "\t" and the others "\u00xx".
+TEST(prmJson, ControlCharactersAreEscaped) {
+    ExpectTitlesRoundTrip({
+        {"a\tb", "a\\tb"},
+        {std::string("nul\0end", 7), "nul\\u0000end"},
+        {"\x01\x08\x0b\x0c\x1b\x1f", "\\u0001\\u0008\\u000b\\u000c\\u001b\\u001f"},
+        {"one\r\ntwo", "one\\r\\ntwo"},
+        {"\x7f ok", "\x7f ok"}, // not a control character to JSON
+        {"a literal \\t", "a literal &slash;t"},
+    });
+    // Upper-case digits, as other writers use, read too.
+    auto profile = rtl::New<TFlatProfile>();
+    profile->SetJSONString("{\n  \"Title\": \"\\u001F\\u000A\\u001b\"}\n");
+    EXPECT_EQ(profile->Title, "\x1f\n\x1b");
 }
 
 TEST(prmJson, OlderTextsWithBareAmpersandsStillRead) {
@@ -131,7 +155,8 @@ TEST(prmJson, EnumerationsInLowerCase) {
     auto profile = rtl::New<TFlatProfile>();
     profile->Mood = mdBusyDay;
     const std::string text = profile->JSONString();
-    EXPECT_NE(text.find("\"Mood\": mdbusyday"), std::string::npos);
+    // A string to JSON; texts that held it bare still read (BadValueEndsTheLoad).
+    EXPECT_NE(text.find("\"Mood\": \"mdbusyday\""), std::string::npos);
     auto back = rtl::New<TFlatProfile>();
     back->SetJSONString(text);
     EXPECT_EQ(back->Mood, mdBusyDay);
@@ -223,6 +248,144 @@ TEST(prmJson, HashListAppendsOnASecondLoad) {
     EXPECT_EQ(back.Count(), 2);
     back.SetAsString(text);
     EXPECT_EQ(back.Count(), 4);
+}
+
+} // namespace
+
+namespace {
+
+enum TSide : int { sdLeft, sdRight, sdTop };
+using TSides = TSet<TSide, 3>;
+const TTypeInfo* SidesType() {
+    static const TTypeInfo info = rtl::MakeSetTypeInfo("TSides", {"sdLeft", "sdRight", "sdTop"});
+    return &info;
+}
+const TIdentMap Colours{{0x0000FF, "clRed"}, {0xFF0000, "clBlue"}};
+
+// A flat settings record with a property of every kind a flat profile holds.
+class TEveryKind : public TJsonProfile {
+public:
+    std::string ClassName() const override { return "TEveryKind"; }
+    static const TPropTable Table;
+
+    Integer Count = 0;
+    Integer Colour = 0;
+    bool Active = false;
+    TMood Mood = mdCalm;
+    double Ratio = 0;
+    Currency Amount;
+    TDateTime When;
+    std::string Title;
+    TSides Sides;
+    Int64 Id = 0;
+    Variant Extra;
+
+    Integer GetCount() const { return Count; }
+    void SetCount(Integer V) { Count = V; }
+    Integer GetColour() const { return Colour; }
+    void SetColour(Integer V) { Colour = V; }
+    bool GetActive() const { return Active; }
+    void SetActive(bool V) { Active = V; }
+    TMood GetMood() const { return Mood; }
+    void SetMood(TMood V) { Mood = V; }
+    double GetRatio() const { return Ratio; }
+    void SetRatio(double V) { Ratio = V; }
+    Currency GetAmount() const { return Amount; }
+    void SetAmount(Currency V) { Amount = V; }
+    TDateTime GetWhen() const { return When; }
+    void SetWhen(TDateTime V) { When = V; }
+    std::string GetTitle() const { return Title; }
+    void SetTitle(const std::string& V) { Title = V; }
+    TSides GetSides() const { return Sides; }
+    void SetSides(TSides V) { Sides = V; }
+    Int64 GetId() const { return Id; }
+    void SetId(Int64 V) { Id = V; }
+    Variant GetExtra() const { return Extra; }
+    void SetExtra(Variant V) { Extra = V; }
+};
+
+const TPropTable TEveryKind::Table{
+    "TEveryKind",
+    nullptr,
+    {rtl::MakeProp("Count", &TEveryKind::GetCount, &TEveryKind::SetCount),
+     rtl::MakeProp("Colour", &TEveryKind::GetColour, &TEveryKind::SetColour).WithConstants(&Colours),
+     rtl::MakeProp("Active", &TEveryKind::GetActive, &TEveryKind::SetActive),
+     rtl::MakeProp("Mood", &TEveryKind::GetMood, &TEveryKind::SetMood),
+     rtl::MakeProp("Ratio", &TEveryKind::GetRatio, &TEveryKind::SetRatio),
+     rtl::MakeProp("Amount", &TEveryKind::GetAmount, &TEveryKind::SetAmount),
+     rtl::MakeProp("When", &TEveryKind::GetWhen, &TEveryKind::SetWhen),
+     rtl::MakeProp("Title", &TEveryKind::GetTitle, &TEveryKind::SetTitle),
+     rtl::MakeSetProp("Sides", SidesType(), &TEveryKind::GetSides, &TEveryKind::SetSides),
+     rtl::MakeProp("Id", &TEveryKind::GetId, &TEveryKind::SetId),
+     rtl::MakeProp("Extra", &TEveryKind::GetExtra, &TEveryKind::SetExtra)},
+    {}};
+TPropTableRegistrar everyKindTable(&TEveryKind::Table);
+
+// Python's json module (strict: no raw control characters in strings, no
+// bare words) reads the text; it answers the members it read as JSON again,
+// with each fraction as the exact decimal it read, in a string.
+std::string PythonReads(const std::string& Text, int& Status) {
+    return kvtest::RunTool({"python3", "-c",
+                            "import decimal, json, sys\n"
+                            "d = json.loads(sys.stdin.buffer.read().decode('utf-8'), parse_float=decimal.Decimal)\n"
+                            "sys.stdout.write(json.dumps(d, ensure_ascii=False, sort_keys=True, default=str))\n"},
+                           Text, Status);
+}
+
+TEST(prmJson, PythonReadsEveryFlatKind) {
+    if (!kvtest::HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+    struct Case {
+        const char* Name;
+        Variant Extra;
+        std::string Python; // the variant as Python's json gives it back; empty when not written
+    };
+    const Case cases[] = {
+        {"an unassigned variant", Variant(), ""},
+        {"a null variant", Variant::Null(), "\"\""},
+        {"a date variant", Variant(TDateTime(45291.75)), "\"2023-12-31 18:00:00\""},
+        {"a text variant", Variant("نص"), "\"نص\""},
+        {"a number variant", Variant(2.5), "\"2.5\""},
+        {"an infinite variant", Variant(std::numeric_limits<double>::infinity()), "\"INF\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto profile = rtl::New<TEveryKind>();
+        profile->Count = std::numeric_limits<Integer>::min();
+        profile->Colour = 0x0000FF;
+        profile->Active = true;
+        profile->Mood = mdBusyDay;
+        profile->Ratio = 1e-5;
+        profile->Amount = Currency::FromRaw(std::numeric_limits<int64_t>::max());
+        profile->When = TDateTime(45291.75);
+        profile->Title = "حساب\tالشركة\x01\x1f";
+        profile->Sides = TSides{sdLeft, sdTop};
+        profile->Id = 9007199254740993; // 2^53 + 1: not a double
+        profile->Extra = c.Extra;
+        const std::string text = profile->JSONString();
+        int status = -1;
+        const std::string parsed = PythonReads(text, status);
+        ASSERT_EQ(status, 0) << text;
+        EXPECT_EQ(parsed, "{\"Active\": true, \"Amount\": \"922337203685477.5807\", \"Colour\": \"clRed\", "
+                          "\"Count\": -2147483648, " +
+                              (c.Python.empty() ? std::string() : "\"Extra\": " + c.Python + ", ") +
+                              "\"Id\": 9007199254740993, \"Mood\": \"mdbusyday\", \"Ratio\": \"0.00001\", "
+                              "\"Sides\": \"sdLeft,sdTop\", \"Title\": \"حساب\\tالشركة\\u0001\\u001f\", "
+                              "\"When\": \"45291.75\"}")
+            << text;
+
+        auto back = rtl::New<TEveryKind>();
+        back->SetJSONString(text);
+        EXPECT_EQ(back->Count, profile->Count);
+        EXPECT_EQ(back->Colour, profile->Colour);
+        EXPECT_TRUE(back->Active);
+        EXPECT_EQ(back->Mood, mdBusyDay);
+        EXPECT_EQ(back->Ratio, 1e-5);
+        EXPECT_EQ(back->Amount, profile->Amount);
+        EXPECT_EQ(back->When.Value, 45291.75);
+        EXPECT_EQ(back->Title, profile->Title);
+        EXPECT_EQ(back->Sides, profile->Sides);
+        EXPECT_EQ(back->Id, profile->Id);
+    }
 }
 
 } // namespace

@@ -85,7 +85,11 @@ TEST(prmClassesConnection, Base64FormIsUtf16JsonThatToolsRead) {
     const std::string base64 = info.GeAsBase64();
     const std::string utf16 = Tool({"base64", "-d"}, base64);
     const std::string json = Tool({"iconv", "-f", "UTF-16LE", "-t", "UTF-8"}, utf16);
-    EXPECT_EQ(json, info.GeJsonData());
+    // The enciphered password takes a fresh nonce each time: the rest is the same text.
+    EXPECT_EQ(Tool({"jq", "del(.DBPassword)"}, json), Tool({"jq", "del(.DBPassword)"}, info.GeJsonData()));
+    TprmConnectionInfo read;
+    read.SetJsonData(json);
+    EXPECT_EQ(read.DBPassword, info.DBPassword);
     EXPECT_EQ(Tool({"jq", "-j", ".DBName, \"@\", .DBHost, \":\", .DBPort"}, json), "erp@db.example.test:5433");
 }
 

@@ -1,6 +1,8 @@
 #include "framework/objects/prmClasses.h"
 
+#include "base/commons/kvUtils.h"
 #include "framework/params/pmpPropTables.h"
+#include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +107,7 @@ TEST(prmClassesEncoding, Base64DecodingIsLenient) {
 }
 
 TEST_F(TextCipherKeyTest, TextCipherRoundTrips) {
-    EXPECT_EQ(prmEncryptHeader.size(), 50u);
+    EXPECT_EQ(prmLegacyEncryptHeader.size(), 50u);
     EXPECT_EQ(prmTextEncrypt(""), "");
     EXPECT_EQ(prmTextDecrypt(""), "");
 
@@ -114,18 +116,108 @@ TEST_F(TextCipherKeyTest, TextCipherRoundTrips) {
         SCOPED_TRACE(text.substr(0, 20));
         const std::string enciphered = prmTextEncrypt(text);
         ASSERT_TRUE(enciphered.starts_with(prmEncryptHeader));
+        EXPECT_TRUE(prmIsEncryptedText(enciphered));
         const std::string body = enciphered.substr(prmEncryptHeader.size());
-        EXPECT_EQ(body.size(), 2 * text.size()); // two digits per UTF-8 byte
+        EXPECT_EQ(body.size(), 2 * (12 + text.size() + 16)); // nonce, cipher text, tag
         EXPECT_EQ(body.find_first_not_of("0123456789ABCDEF"), std::string::npos);
         EXPECT_EQ(prmTextDecrypt(enciphered), text);
-        EXPECT_EQ(prmTextEncrypt(text), enciphered); // every text starts at the start of the key stream
-        EXPECT_EQ(prmTextDecrypt(body), text);       // a body without its header reads the same
+        // Each text gets its own nonce: equal secrets are stored differently.
+        const std::string again = prmTextEncrypt(text);
+        EXPECT_NE(again, enciphered);
+        EXPECT_NE(again.substr(prmEncryptHeader.size(), 24), body.substr(0, 24));
+        EXPECT_EQ(prmTextDecrypt(again), text);
+    }
+}
+
+TEST_F(TextCipherKeyTest, AChangedTextIsRefused) {
+    const std::string enciphered = prmTextEncrypt("s3cret password");
+    const size_t header = prmEncryptHeader.size();
+    // Every digit of the body: the nonce, the cipher text and the tag.
+    for (size_t pos = header; pos < enciphered.size(); ++pos) {
+        SCOPED_TRACE(pos);
+        std::string changed = enciphered;
+        changed[pos] = changed[pos] == '0' ? '1' : '0';
+        EXPECT_THROW(prmTextDecrypt(changed), ECipherException);
+    }
+    // The header is authenticated with them.
+    std::string otherVersion = enciphered;
+    otherVersion.replace(otherVersion.find("2.0"), 3, "2.1");
+    EXPECT_THROW(prmTextDecrypt(otherVersion), ECipherException);
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cut[] = {
+        {"short by one pair", enciphered.substr(0, enciphered.size() - 2)},
+        {"odd digits", enciphered.substr(0, enciphered.size() - 1)},
+        {"nonce and tag only", enciphered.substr(0, header + 56)},
+        {"shorter than a tag", enciphered.substr(0, header + 20)},
+        {"no body", std::string(prmEncryptHeader)},
+        {"not hexadecimal", std::string(prmEncryptHeader) + std::string(60, 'Z')},
+    };
+    for (const Case& c : cut) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(prmTextDecrypt(c.text), ECipherException);
+    }
+    // Another key opens nothing.
+    TprmCipherKey other = DefaultTextCipherKey();
+    other[15] ^= 1;
+    SetTextCipherKey(other);
+    EXPECT_THROW(prmTextDecrypt(enciphered), ECipherException);
+    SetTextCipherKey(DefaultTextCipherKey());
+    EXPECT_EQ(prmTextDecrypt(enciphered), "s3cret password");
+}
+
+// Python's cryptography package, an independent AES-GCM and HKDF, opens what
+// this writes and writes what this opens.
+TEST_F(TextCipherKeyTest, NewTextsAgreeWithPythonCryptography) {
+    int status = -1;
+    (void)kvtest::RunTool({"python3", "-c", "import cryptography"}, status);
+    if (status != 0) GTEST_SKIP() << "python3 with the cryptography package is not installed";
+    const char* script = R"(
+import sys
+from cryptography.hazmat.primitives import hashes
+from cryptography.hazmat.primitives.kdf.hkdf import HKDF
+from cryptography.hazmat.primitives.ciphers.aead import AESGCM
+mode, key, header, data = sys.argv[1:5]
+aes = AESGCM(HKDF(hashes.SHA256(), 32, None, b"text cipher aes-256-gcm").derive(bytes.fromhex(key)))
+if mode == "open":
+    sealed = bytes.fromhex(data[len(header):])
+    sys.stdout.write(aes.decrypt(sealed[:12], sealed[12:], header.encode()).decode())
+else:
+    nonce = bytes(range(12))
+    sys.stdout.write(header + (nonce + aes.encrypt(nonce, data.encode(), header.encode())).hex().upper())
+)";
+    TprmCipherKey key{};
+    for (uint8_t i = 0; i < 16; ++i)
+        key[i] = static_cast<uint8_t>(0xA0 + i);
+    const std::string keyHex = "A0A1A2A3A4A5A6A7A8A9AAABACADAEAF";
+    for (const bool deployed : {false, true}) {
+        SCOPED_TRACE(deployed ? "a deployment key" : "the shipped key");
+        SetTextCipherKey(deployed ? key : DefaultTextCipherKey());
+        const TprmCipherKey inForce = TextCipherKey();
+        const std::string hex = kvUtils::BytesToHex(TBytes(inForce.begin(), inForce.end()));
+        if (deployed) {
+            EXPECT_EQ(hex, keyHex);
+        }
+        const std::string header(prmEncryptHeader);
+        EXPECT_EQ(kvtest::RunTool({"python3", "-c", script, "open", hex, header, prmTextEncrypt(StoredPlain)}, status),
+                  StoredPlain);
+        EXPECT_EQ(status, 0);
+        const std::string written =
+            kvtest::RunTool({"python3", "-c", script, "seal", hex, header, StoredPlain}, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(prmTextDecrypt(written), StoredPlain);
     }
 }
 
 TEST_F(TextCipherKeyTest, ReadsTextsWrittenBefore) {
+    EXPECT_TRUE(std::string_view(StoredSample).starts_with(prmLegacyEncryptHeader));
+    EXPECT_TRUE(prmIsEncryptedText(StoredSample));
+    EXPECT_FALSE(prmIsEncryptedText("plain password"));
     EXPECT_EQ(prmTextDecrypt(StoredSample), StoredPlain);
-    EXPECT_EQ(prmTextEncrypt(StoredPlain), StoredSample);
+    // A body of the older form without its header reads the same.
+    EXPECT_EQ(prmTextDecrypt(std::string(StoredSample).substr(prmLegacyEncryptHeader.size())), StoredPlain);
 
     TprmHeaders headers;
     TBytes bytes;
@@ -140,7 +232,7 @@ TEST_F(TextCipherKeyTest, ReadsTextsWrittenBefore) {
 
     // The stream forms.
     TBytesStream plain(Bytes(StoredPlain));
-    EXPECT_EQ(prmTextEncrypt(plain), std::string(StoredSample).substr(prmEncryptHeader.size()));
+    EXPECT_EQ(prmTextEncrypt(plain), std::string(StoredSample).substr(prmLegacyEncryptHeader.size()));
     TBytesStream out;
     prmTextDecrypt(StoredSample, out);
     EXPECT_EQ(Text(out.Bytes()), StoredPlain);
