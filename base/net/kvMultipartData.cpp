@@ -9,6 +9,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,14 +85,19 @@ TDON_String& TMPDItem::StringValue(std::string_view StringType) {
 
 bool TMPDItem::Read(TkvBufferStream& Stream, std::string_view Delimiter) {
     bool matched = false;
+    TkvMultipartData* data = Data();
     DoReadPrepare();
     try {
         Stream.ReadUntilCallback(
             nullptr, Delimiter.data(), static_cast<Word>(Delimiter.size()), true,
-            [this](TObject*, const TBytes& Buffer, Integer Count) {
-                if (Count > 0) DoRead(Buffer.data(), Count);
+            [this, data](TObject*, const TBytes& Buffer, Integer Count) {
+                if (Count <= 0) return;
+                // Counted before it is kept: a body over its cap never fills the disk past it.
+                if (data) data->CountRead(Count);
+                DoRead(Buffer.data(), Count);
             },
             matched);
+        if (matched && data) data->CountRead(static_cast<Int64>(Delimiter.size()));
     } catch (...) {
         DoReadUnPrepare();
         throw;
@@ -167,15 +173,24 @@ void TMPDFile::DoReadPrepare() {
         }
     }
     if (!FFileStream) throw EFCreateError("Cannot create file \"" + path + "\". File exists");
+    struct stat created {};
+    if (::fstat(static_cast<THandleStream&>(*FFileStream).Handle(), &created) == 0) {
+        FDevice = created.st_dev;
+        FInode = created.st_ino;
+    }
     FCreated = true;
 }
 
 void TMPDFile::DiscardStoredFile() {
     FFileStream.reset();
     if (!FCreated) return;
-    std::error_code ignored;
-    std::filesystem::remove(StoredPath(), ignored);
     FCreated = false;
+    // Only the file this part made: once it was moved away, whatever now has
+    // its name belongs to someone else.
+    const std::string path = StoredPath();
+    struct stat current {};
+    if (::lstat(path.c_str(), &current) != 0 || current.st_dev != FDevice || current.st_ino != FInode) return;
+    ::unlink(path.c_str());
 }
 
 void TMPDFile::DoReadUnPrepare() {
@@ -213,6 +228,21 @@ void TMPDMemoy::DoWrite(TkvBufferStream& Stream) {
 TkvMultipartData::TkvMultipartData(const std::string& ABoundary, const std::string& AOutputPath, bool AUseUUID)
     : TDON_Object(nullptr), Boundary(ABoundary), OutputPath(AOutputPath), UseUUID(AUseUUID) {}
 
+TkvMultipartData::~TkvMultipartData() {
+    if (TemporaryFiles) RemoveStoredFiles();
+}
+
+void TkvMultipartData::RemoveStoredFiles() {
+    for (TDON_Pair* pair : Pairs())
+        if (auto* file = dynamic_cast<TMPDFile*>(pair); file && !file->Kept()) file->DiscardStoredFile();
+}
+
+void TkvMultipartData::CountRead(Int64 Count) {
+    FReadSize += Count;
+    if (MaxSize > 0 && FReadSize > MaxSize)
+        throw EmodRequestRefused(413, "Form body is larger than " + std::to_string(MaxSize) + " bytes");
+}
+
 std::string TkvMultipartData::StoredNameFor(std::string_view ClientName) const {
     if (!UseUUID) {
         std::string name = kvMultipartData::SafeUploadName(ClientName);
@@ -226,6 +256,10 @@ std::unique_ptr<TMPDItem> TkvMultipartData::CreateItem(TkvBufferStream& Stream) 
     // A part's header comes from outside like a request's: it is read within
     // the same limits.
     kvModules::ReadLimitedHeader(Stream, *header, kvModules::DefaultLimits, 400);
+    Int64 headerSize = static_cast<Int64>(Stream.EndOfLine().size());
+    for (Int64 i = 0; i < header->Count(); ++i)
+        headerSize += static_cast<Int64>(header->Items(i)->Name().size() + header->Items(i)->GetAsString().size() + 4);
+    CountRead(headerSize);
     const std::string disposition = header->Values("Content-Disposition");
 
     std::unique_ptr<TMPDItem> item = DoCreateItem(Stream, *header);
@@ -252,6 +286,7 @@ bool TkvMultipartData::Read(TkvBufferStream& Stream) {
     std::string line;
     Stream.ReadLineUTF8(line, true);
     if (line != opening) return false;
+    CountRead(static_cast<Int64>(line.size() + Stream.EndOfLine().size()));
 
     const std::string delimiter = Stream.EndOfLine() + opening;
     for (;;) {
@@ -277,6 +312,7 @@ bool TkvMultipartData::Read(TkvBufferStream& Stream) {
         // (transport padding) allowed after either.
         std::string rest;
         if (!Stream.ReadLineUTF8(rest, true) && rest.empty()) return false;
+        CountRead(static_cast<Int64>(rest.size() + Stream.EndOfLine().size()));
         if (rtl::TrimRight(rest) == "--") return true;
     }
 }

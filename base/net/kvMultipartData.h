@@ -16,12 +16,21 @@
 // taken, the upload goes under a UUID instead; nothing is ever overwritten.
 // A part's header is read within the limits of a request header
 // (kvModules::DefaultLimits): past them Read raises EmodRequestRefused (400).
+// A body past MaxSize raises EmodRequestRefused (413); the upload being read
+// then is removed.
+//
+// With TemporaryFiles the stored files live as long as the body: freeing it
+// removes every file it stored that is still in place and not kept (Keep),
+// so an answer that ignores or refuses the uploads leaves nothing behind. A
+// file moved away is never touched, nor a new file that took its name.
 
 #include "base/commons/kvDON.h"
 #include "base/commons/kvParams.h"
 
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlTypes.h"
+
+#include <sys/types.h>
 
 #include <memory>
 #include <string>
@@ -91,6 +100,9 @@ public:
     void SetFileName(const std::string& Value) { FFileName = Value; }
     // The stored file's path, whatever ShortFileNames says.
     std::string StoredPath() const;
+    // The stored file stays when the body goes (its taker moved or owns it).
+    void Keep() { FKept = true; }
+    bool Kept() const { return FKept; }
 
 protected:
     // Creates the folder and a new file (never one that exists).
@@ -104,12 +116,17 @@ private:
     friend class TkvMultipartData;
     // Sets the value to the stored name (with the folder unless ShortFileNames).
     void SetStoredName(const std::string& Name);
-    // Removes the stored file when this part created it (a cut upload).
+    // Removes the stored file when this part created it and it is still
+    // the file at its path (not moved away, not replaced).
     void DiscardStoredFile();
 
     std::unique_ptr<TStream> FFileStream;
     std::string FFileName;
     bool FCreated = false;
+    bool FKept = false;
+    // The created file's identity.
+    dev_t FDevice = 0;
+    ino_t FInode = 0;
 };
 
 // A block of memory sent as a part (writing only).
@@ -131,6 +148,8 @@ class TkvMultipartData : public TDON_Object {
 public:
     TkvMultipartData(const std::string& ABoundary, const std::string& AOutputPath, bool AUseUUID);
     explicit TkvMultipartData(TDON_Parent* AParent) : TDON_Object(AParent) {}
+    // With TemporaryFiles, RemoveStoredFiles.
+    ~TkvMultipartData() override;
     std::string ClassName() const override { return "TkvMultipartData"; }
 
     // The boundary token without the leading "--".
@@ -142,6 +161,11 @@ public:
     // Uploaded files are stored under a new UUID (32 hex digits) instead of
     // the client's name.
     bool UseUUID = false;
+    // The stored files go with the body (see the top of this file).
+    bool TemporaryFiles = false;
+    // The most bytes Read takes (part headers, contents and delimiters); 0
+    // takes any body.
+    Int64 MaxSize = 0;
 
     // Reads a whole body; True when it ended with the closing delimiter.
     // False when the body does not start with the boundary line, or when a
@@ -155,6 +179,8 @@ public:
 
     // The name an upload is stored under for the client's name ClientName.
     std::string StoredNameFor(std::string_view ClientName) const;
+    // Removes every stored file that is still in place and not kept.
+    void RemoveStoredFiles();
 
 protected:
     // Lets a descendant make its own part for a header; nullptr here.
@@ -163,7 +189,12 @@ protected:
     }
 
 private:
+    friend class TMPDItem;
     std::unique_ptr<TMPDItem> CreateItem(TkvBufferStream& Stream);
+    // Counts Count more bytes read; past MaxSize raises EmodRequestRefused 413.
+    void CountRead(Int64 Count);
+
+    Int64 FReadSize = 0;
 };
 
 namespace kvMultipartData {

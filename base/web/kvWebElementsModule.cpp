@@ -331,6 +331,12 @@ void TkvwWebCommand::RespondResult(TmodRespondResult& Result) {
     } else if (request->RequestType == rtFormData) {
         const std::string boundary = kvMultipartData::BoundaryOf(request->Header().Values("Content-Type"));
         if (std::unique_ptr<TkvMultipartData> form = boundary.empty() ? nullptr : Module()->CreateFormData(boundary)) {
+            // The uploads last as long as the request: whatever the answer,
+            // a file the page did not take away is removed with the body.
+            form->TemporaryFiles = true;
+            form->MaxSize = Module()->MaxUploadSize;
+            if (form->MaxSize > 0 && request->ContentLength > form->MaxSize)
+                throw EmodRequestRefused(413, "Form body is larger than " + std::to_string(form->MaxSize) + " bytes");
             form->Read(*request->Stream());
             data = std::move(form);
         }

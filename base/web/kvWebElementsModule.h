@@ -161,7 +161,9 @@ public:
     std::string GetDefaultURL() override;
     virtual std::unique_ptr<TkvwRenderer> CreateRenderer();
     // The reader of a form-data body: its uploads go to the private folder's
-    // "temp"; nullptr (the body is not read) without a private folder.
+    // "temp"; nullptr (the body is not read) without a private folder. The
+    // command reads it within MaxUploadSize (413 past it) and removes, when
+    // the request ends, every upload the page did not keep (TMPDFile::Keep).
     virtual std::unique_ptr<TkvMultipartData> CreateFormData(const std::string& Boundary);
     void Start() override;
     void Stop() override;

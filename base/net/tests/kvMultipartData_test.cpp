@@ -308,3 +308,69 @@ TEST(kvMultipartData, ReadsWhatCurlPostsWithSafeNames) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path().parent_path() / "evil.bin"));
     EXPECT_EQ(Entries(uploads).size(), 2u);
 }
+
+TEST(kvMultipartData, TemporaryUploadsGoWithTheBodyUnlessKeptOrMovedAway) {
+    kvtest::TempDir dir;
+    const std::string uploads = dir.File("temp");
+    const std::string elsewhere = dir.File("moved.bin");
+    {
+        TMemoryTransport stream(Part("name=\"left\"; filename=\"left.bin\"", "ignored") +
+                                Part("name=\"kept\"; filename=\"kept.bin\"", "kept") +
+                                Part("name=\"moved\"; filename=\"moved.bin\"", "moved") + Part("name=\"t\"", "text") +
+                                Closing());
+        TkvMultipartData form(kBoundary, uploads, false);
+        form.TemporaryFiles = true;
+        ASSERT_TRUE(form.Read(stream));
+        dynamic_cast<TMPDFile*>(form.Find("kept"))->Keep();
+        // Moved away without a word, and its old name taken by a file of
+        // someone else: neither is touched.
+        std::filesystem::rename(uploads + "/moved.bin", elsewhere);
+        std::ofstream(uploads + "/moved.bin") << "another upload";
+    }
+    EXPECT_EQ(Entries(uploads), (std::vector<std::string>{"kept.bin", "moved.bin"}));
+    EXPECT_EQ(FileText(uploads + "/kept.bin"), "kept");
+    EXPECT_EQ(FileText(uploads + "/moved.bin"), "another upload");
+    EXPECT_EQ(FileText(elsewhere), "moved");
+}
+
+TEST(kvMultipartData, ABodyPastItsCapIsRefusedWithNothingLeftOnDisk) {
+    struct Case {
+        const char* Label;
+        std::string Body;
+        bool Refused;
+    };
+    std::string manyParts;
+    for (int i = 0; i < 200; ++i)
+        manyParts += Part("name=\"f" + std::to_string(i) + "\"", "x");
+    const Case cases[] = {
+        {"one upload past the cap", Part("name=\"a\"; filename=\"big.bin\"", std::string(5000, 'b')) + Closing(), true},
+        {"small parts adding up", manyParts + Closing(), true},
+        {"under the cap", Part("name=\"a\"; filename=\"small.bin\"", std::string(500, 's')) + Closing(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        kvtest::TempDir dir;
+        const std::string uploads = dir.File("temp");
+        std::filesystem::create_directories(uploads);
+        {
+            TMemoryTransport stream(c.Body, 100);
+            TkvMultipartData form(kBoundary, uploads, false);
+            form.TemporaryFiles = true;
+            form.MaxSize = 4000;
+            if (c.Refused) {
+                try {
+                    form.Read(stream);
+                    ADD_FAILURE() << "read past the cap";
+                } catch (const EmodRequestRefused& E) {
+                    EXPECT_EQ(E.Status(), 413);
+                }
+                // Never more than the cap reached the disk.
+                EXPECT_TRUE(Entries(uploads).empty());
+            } else {
+                EXPECT_TRUE(form.Read(stream));
+                EXPECT_EQ(FileText(uploads + "/small.bin"), std::string(500, 's'));
+            }
+        }
+        EXPECT_TRUE(Entries(uploads).empty());
+    }
+}

@@ -135,6 +135,20 @@ public:
                                                     Ctx.Response()->RespondText(DescribeForm(Ctx.Data));
                                                     Result = true;
                                                 }));
+        // Takes the "doc" upload into the private folder's "kept".
+        API().Add(std::make_unique<TkvwAPIitem>(
+            "keep", std::vector<std::string>{"POST"}, "keep", [](TkvwContext& Ctx, bool& Result) {
+                auto* form = dynamic_cast<TkvMultipartData*>(Ctx.Data);
+                auto* doc = form ? dynamic_cast<TMPDFile*>(form->Find("doc")) : nullptr;
+                if (doc) {
+                    const fs::path kept = fs::path(doc->StoredPath()).parent_path().parent_path() / "kept";
+                    fs::create_directories(kept);
+                    fs::rename(doc->StoredPath(), kept / doc->FileName());
+                    doc->Keep();
+                }
+                Ctx.Response()->RespondText(doc ? "kept" : "nothing");
+                Result = true;
+            }));
         API().Add(std::make_unique<TkvwAPIitem>("users", std::vector<std::string>{}, "users",
                                                 [](TkvwContext& Ctx, bool& Result) {
                                                     Ctx.Response()->RespondText("user " + Ctx.CurrentPath);
@@ -354,7 +368,8 @@ TEST_F(kvWebElementsServer, AFormPostReachesThePageAsFieldsAndStoredUploads) {
     const std::string answer = Get("/app/site/form", {"-F", "name=Mona \"M\"", "-F",
                                                       "doc=@" + (Dir.Path() / "report.txt").string()});
     EXPECT_EQ(answer, "name=Mona \"M\" doc=report.txt:quarterly figures in temp");
-    EXPECT_TRUE(fs::is_regular_file(Dir.Path() / "private" / "temp" / "report.txt"));
+    // The page read the upload and left it: it went with the request.
+    EXPECT_TRUE(fs::is_empty(Dir.Path() / "private" / "temp"));
     // A JSON body is not a form.
     EXPECT_EQ(Get("/app/site/form", {"-H", "Content-Type: application/json", "--data", "{}"}), "no form");
 }
@@ -438,4 +453,52 @@ TEST_F(kvWebElementsServer, AnInputSendsOneChangeWhenComposedAndAttachedAndNoEch
                         "\"{\\\"element\\\": \\\"typed-box\\\", \\\"command\\\": \\\"change\\\", "
                         "\\\"content\\\": \\\"new text\\\"}\\r\\n\"\n"
                         "\"{\\\"element\\\": \\\"typed-box\\\", \\\"command\\\": \\\"marker\\\"}\\r\\n\"\n");
+}
+
+TEST_F(kvWebElementsServer, UploadsLastAsLongAsTheRequestWhateverTheAnswer) {
+    const fs::path temp = Dir.Path() / "private" / "temp";
+    const std::string local = (Dir.Path() / "report.txt").string();
+    std::ofstream(local) << "quarterly figures\n";
+    const struct {
+        const char* Label;
+        const char* Path;
+        const char* Answer; // nullptr: any
+    } cases[] = {
+        {"a page that reads the form", "/app/site/form", "name= doc=report.txt:quarterly figures in temp"},
+        {"a page that ignores it", "/app/site/users/5", "user /5"},
+        {"an API item that is not there", "/app/site/nothing/here", nullptr},
+        {"a schema that is not there", "/app/nosuch/", nullptr},
+        {"a page that raises", "/app/fail/", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const std::string answer = Get(c.Path, {"-F", "doc=@" + local});
+        if (c.Answer) {
+            EXPECT_EQ(answer, c.Answer);
+        }
+        EXPECT_TRUE(fs::is_empty(temp));
+    }
+    // A page that takes the upload keeps it where it put it.
+    EXPECT_EQ(Get("/app/site/keep", {"-F", "doc=@" + local}), "kept");
+    EXPECT_TRUE(fs::is_regular_file(Dir.Path() / "private" / "kept" / "report.txt"));
+    EXPECT_TRUE(fs::is_empty(temp));
+}
+
+TEST_F(kvWebElementsServer, AFormBodyPastTheModulesCapIsRefusedWith413) {
+    Server->Stop();
+    Module->MaxUploadSize = 10000;
+    Server->Start(true);
+    const fs::path temp = Dir.Path() / "private" / "temp";
+    const std::string big = (Dir.Path() / "big.bin").string();
+    std::ofstream(big, std::ios::binary) << std::string(50000, 'b');
+    const std::string status = "%{http_code}";
+    // Told by its length, or found while a chunked body is read.
+    EXPECT_EQ(Get("/app/site/form", {"-o", "/dev/null", "-w", status, "-F", "doc=@" + big}), "413");
+    EXPECT_TRUE(fs::is_empty(temp));
+    EXPECT_EQ(Get("/app/site/form",
+                  {"-o", "/dev/null", "-w", status, "-H", "Transfer-Encoding: chunked", "-F", "doc=@" + big}),
+              "413");
+    EXPECT_TRUE(fs::is_empty(temp));
+    std::ofstream(big, std::ios::binary) << std::string(5000, 's');
+    EXPECT_EQ(Get("/app/site/form", {"-F", "doc=@" + big}), "name= doc=big.bin:" + std::string(5000, 's') + " in temp");
 }

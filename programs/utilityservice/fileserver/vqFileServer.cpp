@@ -3,6 +3,7 @@
 #include "programs/utilityservice/vqCore.h"
 
 #include "base/commons/kvUtils.h"
+#include "base/net/kvLogs.h"
 #include "base/net/kvMIME.h"
 #include "base/net/kvOpenSSL.h"
 #include "base/net/kvOpenSSL3API.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -115,8 +117,29 @@ bool PerUserFolders(const TCore& Core) {
     return vqCore::ReadYesNo(Core.Config().GetSection("fileserver"), "peruser", true, {coInherite});
 }
 
+Int64 MaxUploadSize(const TCore& Core) {
+    const std::string text =
+        rtl::Trim(kvConfigs::ReadString(Core.Config().GetSection("fileserver"), "maxupload", "", {coInherite}));
+    Int64 size = 0;
+    if (!rtl::TryStrToInt64(text, size) || size <= 0) return kDefaultMaxUpload;
+    return size;
+}
+
+void EmptyFolder(const std::string& AFolder) {
+    std::error_code error;
+    for (fs::directory_iterator it(AFolder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored; // what cannot go stays; it harms nothing
+        fs::remove_all(it->path(), ignored);
+    }
+}
+
 bool IsStorableName(std::string_view AName) {
     return vqCore::IsValidName(AName) && !kvUtils::IsReservedFileName(AName);
+}
+
+bool HasRoomForMeta(std::string_view AName) {
+    // ".<name>.json" must itself be a file name the system takes.
+    return AName.size() + 6 <= NAME_MAX;
 }
 
 std::string UserFolderName(const std::string& AUserName) {
@@ -134,11 +157,18 @@ std::string UserRoot(const TCore& Core, const std::string& AUserName) {
 
 bool NormalizeFolder(const std::string& AFolder, std::string& ANormalized) {
     ANormalized.clear();
-    std::string text = rtl::Trim(AFolder);
+    std::string text = AFolder;
     std::replace(text.begin(), text.end(), '\\', '/');
-    const size_t first = text.find_first_not_of('/');
-    if (first == std::string::npos) return true;
-    text = text.substr(first, text.find_last_not_of('/') - first + 1);
+    // Blanks and outer "/" go together until neither is left, so that the
+    // result normalises to itself (" /a" and "/ a" are both "a").
+    std::string before;
+    do {
+        before = text;
+        text = rtl::Trim(text);
+        const size_t first = text.find_first_not_of('/');
+        if (first == std::string::npos) return true;
+        text = text.substr(first, text.find_last_not_of('/') - first + 1);
+    } while (text != before);
     std::string result;
     size_t start = 0;
     while (true) {
@@ -168,7 +198,9 @@ std::string MetaFileName(const std::string& AFolder, const std::string& AName) {
 
 std::unique_ptr<TDON_Object> LoadMetaObject(const std::string& AFolder, const std::string& AName) {
     const std::string file = MetaFileName(AFolder, AName);
-    if (!fs::is_regular_file(file)) return nullptr;
+    // A name too long to have a metadata file has none.
+    std::error_code missing;
+    if (!fs::is_regular_file(file, missing)) return nullptr;
     std::string error;
     std::unique_ptr<TDON_Value> value = kvDON::JsonParseValueFile(file, error, {jsoSafe});
     if (!value || value->DONKind() != TDON_Value::dkObject || !error.empty()) return nullptr;
@@ -177,10 +209,17 @@ std::unique_ptr<TDON_Object> LoadMetaObject(const std::string& AFolder, const st
 
 void SaveMetaObject(const std::string& AFolder, const std::string& AName, const TDON_Object& AObject) {
     // Written beside and renamed over the old one: a reader never sees half a file.
+    // The temporary name is short whatever the file's name, and hidden.
     const std::string file = MetaFileName(AFolder, AName);
-    const std::string temporary = file + "." + NewFileID() + ".tmp";
-    kvDON::JsonSaveFile(&AObject, temporary, {});
-    fs::rename(temporary, file);
+    const std::string temporary = AFolder + "." + NewFileID() + ".tmp";
+    try {
+        kvDON::JsonSaveFile(&AObject, temporary, {});
+        fs::rename(temporary, file);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw;
+    }
 }
 
 void SaveFileInfo(const std::string& AFolder, const std::string& AName, const TFSFileInfo& AInfo) {
@@ -277,10 +316,16 @@ TFSFileInfos ListFolder(const std::string& AFolder) {
     TFSFileInfos files;
     std::error_code error;
     if (!fs::is_directory(AFolder, error)) return files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(AFolder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.front() == '.' || !entry.is_regular_file(error)) continue;
-        files.push_back(LoadFileInfo(AFolder, name));
+    for (fs::directory_iterator it(AFolder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (name.empty() || name.front() == '.' || !it->is_regular_file(kind)) continue;
+        // One entry that cannot be read costs itself, not the folder.
+        try {
+            files.push_back(LoadFileInfo(AFolder, name));
+        } catch (const std::exception& E) {
+            kvLogs::WriteLn(lglWarning, "Cannot list file \"" + AFolder + name + "\": " + E.what());
+        }
     }
     return files;
 }
@@ -339,9 +384,14 @@ std::string DownloadName(const std::string& AStoredName, const std::string& AOri
     std::string name = rtl::Trim(AOriginal);
     std::replace(name.begin(), name.end(), '/', '\\');
     if (const size_t slash = name.rfind('\\'); slash != std::string::npos) name.erase(0, slash + 1);
-    std::erase_if(name, [](char C) { return C == '"' || C == '\r' || C == '\n'; });
+    // No control byte (NUL, line breaks, DEL) ever reaches a header.
+    const auto unsafe = [](char C) { return C == '"' || static_cast<unsigned char>(C) < 0x20 || C == '\x7f'; };
+    std::erase_if(name, unsafe);
     name = rtl::Trim(name);
-    return name.empty() ? AStoredName : name;
+    if (!name.empty()) return name;
+    std::string stored = AStoredName;
+    std::erase_if(stored, unsafe);
+    return stored;
 }
 
 std::string FormatFileDate(TDateTime ADate) {

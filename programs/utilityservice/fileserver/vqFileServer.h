@@ -63,6 +63,12 @@ namespace vqFileServer {
 std::string StorageRoot(const TCore& Core);
 std::string TempFolder(const TCore& Core);
 bool PerUserFolders(const TCore& Core);
+// The largest form body an upload may send, in bytes: "maxupload" of the
+// section, else kDefaultMaxUpload.
+inline constexpr Int64 kDefaultMaxUpload = Int64(1) << 30;
+Int64 MaxUploadSize(const TCore& Core);
+// Removes everything inside the folder (what cannot be removed stays).
+void EmptyFolder(const std::string& AFolder);
 
 // The folder name of a user: the trimmed name, or "_user_" and its SHA-256
 // when it is empty, longer than 64 UTF-16 units, ends in "." or a space,
@@ -79,6 +85,8 @@ std::string ResolveFolder(const TCore& Core, const std::string& AUserName, const
 
 // A valid file name that is no device name.
 bool IsStorableName(std::string_view AName);
+// The name's metadata file (".<name>.json") fits the system's name limit.
+bool HasRoomForMeta(std::string_view AName);
 
 std::string MetaFileName(const std::string& AFolder, const std::string& AName);
 // The metadata object, or nothing when the file is missing or holds no object.
@@ -94,6 +102,7 @@ TFSFileInfo LoadFileInfo(const std::string& AFolder, const std::string& AName);
 // Lower-case hex SHA-256 of the file's bytes.
 std::string FileHash(const std::string& AFileName);
 // The files of a folder (no folders, no dot-files); empty when it is missing.
+// An entry that cannot be read is left out (and logged).
 TFSFileInfos ListFolder(const std::string& AFolder);
 TFSFileInfos FilterAndSort(const TFSFileInfos& AFiles, const std::string& AQuery, const std::string& ASort,
                            const std::string& AOrder);
@@ -102,7 +111,8 @@ void AddFileInfo(TDON_Object& AObject, const TFSFileInfo& AInfo);
 // Every key of the metadata beyond the record's, objects and arrays as they
 // are, other values as text.
 void AddExtraMeta(TDON_Object& AObject, const TDON_Object* AMeta);
-// The name a browser gets for a download.
+// The name a browser gets for a download: the uploader's last path
+// component, without quotes and control bytes, else the stored name.
 std::string DownloadName(const std::string& AStoredName, const std::string& AOriginal);
 // "yyyy-mm-dd hh:nn"; empty for a time of 1 or less.
 std::string FormatFileDate(TDateTime ADate);

@@ -7,10 +7,17 @@
 #include "base/net/kvLogs.h"
 #include "base/net/kvMultipartData.h"
 
+#include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlStrings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -67,8 +74,7 @@ bool IsTrue(const std::string& Value) {
 
 // A posted body: the JSON object of the request, or its multipart form
 // (read by the module, whose file parts land in the temporary folder under
-// new ids and are removed again when the body goes, unless they were moved
-// away).
+// new ids; the form removes them when the request ends, unless kept).
 class TPostedBody {
 public:
     explicit TPostedBody(TkvwContext& Ctx) {
@@ -79,12 +85,6 @@ public:
             FObject = static_cast<TDON_Object*>(Ctx.Data);
         }
     }
-    ~TPostedBody() {
-        if (!FForm) return;
-        std::error_code ignored;
-        for (Int64 i = 0; i < FForm->Count(); ++i)
-            if (auto* file = dynamic_cast<TMPDFile*>(FForm->Items(i))) fs::remove(file->StoredPath(), ignored);
-    }
     TPostedBody(const TPostedBody&) = delete;
     TPostedBody& operator=(const TPostedBody&) = delete;
 
@@ -92,7 +92,7 @@ public:
     bool IsForm() const { return FForm != nullptr; }
     const TDON_Object* Object() const { return FObject; }
     // A member by name, case ignored.
-    const TDON_Pair* Item(std::string_view Name) const {
+    TDON_Pair* Item(std::string_view Name) const {
         if (FObject == nullptr) return nullptr;
         for (Int64 i = 0; i < FObject->Count(); ++i)
             if (rtl::SameText(std::string(FObject->Items(i)->Name()), std::string(Name))) return FObject->Items(i);
@@ -160,21 +160,73 @@ bool FileExists(const std::string& Path) {
     return fs::is_regular_file(Path, error);
 }
 
-// A rename, or a copy and a removal when the storage lies on another file
-// system than the temporary folder.
-void MoveFile(const std::string& From, const std::string& To) {
-    std::error_code error;
-    fs::rename(From, To, error);
-    if (!error) return;
-    if (error != std::errc::cross_device_link) throw fs::filesystem_error("rename", From, To, error);
-    try {
-        fs::copy_file(From, To, fs::copy_options::none);
-    } catch (...) {
+// A failure of the file system told to a client: the system's reason, never
+// the paths (they stay in the log).
+RTL_DECLARE_EXCEPTION(EStorageError, Exception);
+
+[[noreturn]] void RaiseStorage(const std::string& What, const std::string& Path, int Code) {
+    const std::string reason = std::error_code(Code, std::generic_category()).message();
+    kvLogs::WriteLn(lglWarning, "Cannot " + What + " \"" + Path + "\": " + reason);
+    throw EStorageError(reason);
+}
+
+// Gives From the name To in one step: a reader of To sees the old file or the
+// new one, never neither and never half of one. Without Replace an existing
+// To is never replaced. 0 or the system's error number.
+int Rename(const std::string& From, const std::string& To, bool Replace) {
+    if (Replace) return ::rename(From.c_str(), To.c_str()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return errno;
+    // A file system without the flag: the caller holds the name's lock.
+    struct stat existing {};
+    if (::lstat(To.c_str(), &existing) == 0) return EEXIST;
+    return ::rename(From.c_str(), To.c_str()) == 0 ? 0 : errno;
+}
+
+// A hidden file in Folder that is removed when it goes, unless renamed.
+class TStagedFile {
+public:
+    explicit TStagedFile(const std::string& Folder) : FPath(Folder + "." + NewFileID() + ".tmp") {}
+    ~TStagedFile() {
         std::error_code ignored;
-        fs::remove(To, ignored);
-        throw;
+        if (!FMoved) fs::remove(FPath, ignored);
     }
-    fs::remove(From);
+    TStagedFile(const TStagedFile&) = delete;
+    TStagedFile& operator=(const TStagedFile&) = delete;
+    const std::string& Path() const { return FPath; }
+    void CopyFrom(const std::string& Source) {
+        std::error_code error;
+        fs::copy_file(Source, FPath, fs::copy_options::none, error);
+        if (error) RaiseStorage("copy", Source, error.value());
+    }
+    void RenameTo(const std::string& Target, bool Replace) {
+        if (const int error = Rename(FPath, Target, Replace)) RaiseStorage("rename", FPath, error);
+        FMoved = true;
+    }
+
+private:
+    std::string FPath;
+    bool FMoved = false;
+};
+
+// A rename, or, when the storage lies on another file system than From, a
+// copy beside To renamed into place and the removal of From.
+void MoveFile(const std::string& From, const std::string& To, bool Replace) {
+    const int error = Rename(From, To, Replace);
+    if (error == 0) return;
+    if (error != EXDEV) RaiseStorage("rename", From, error);
+    TStagedFile staged(fs::path(To).parent_path().string() + "/");
+    staged.CopyFrom(From);
+    staged.RenameTo(To, Replace);
+    std::error_code ignored;
+    fs::remove(From, ignored);
+}
+
+// The folder of a request, made with its parents.
+void MakeFolder(const std::string& Folder) {
+    std::error_code error;
+    fs::create_directories(Folder, error);
+    if (error) RaiseStorage("create folder", Folder, error.value());
 }
 
 void RemoveFileAndMeta(const std::string& Folder, const std::string& Name) {
@@ -240,12 +292,12 @@ void ReceiveUpload(TkvwContext& Ctx, TCaller& Caller) {
             return;
         }
     }
-    const TDON_Pair* item = body.Item("file");
+    TDON_Pair* item = body.Item("file");
     if (item == nullptr) {
         Error(Ctx, 400, "file field is required");
         return;
     }
-    const auto* part = dynamic_cast<const TMPDFile*>(item);
+    auto* part = dynamic_cast<TMPDFile*>(item);
     if (part == nullptr) {
         Error(Ctx, 400, "empty file field");
         return;
@@ -278,9 +330,14 @@ void ReceiveUpload(TkvwContext& Ctx, TCaller& Caller) {
         Error(Ctx, 400, "invalid file name");
         return;
     }
+    if (!HasRoomForMeta(target)) {
+        Error(Ctx, 400, "file name too long");
+        return;
+    }
 
     const std::lock_guard lock(NameLock(Caller.Folder, target));
-    if (FileExists(Caller.Folder + target)) {
+    const bool replacing = FileExists(Caller.Folder + target);
+    if (replacing) {
         const TFSFileInfo existing = LoadFileInfo(Caller.Folder, target);
         if (!overwrite) {
             Error(Ctx, 409, "file already exists", &existing);
@@ -290,15 +347,17 @@ void ReceiveUpload(TkvwContext& Ctx, TCaller& Caller) {
             Error(Ctx, 403, "overwrite not allowed", &existing);
             return;
         }
-        RemoveFileAndMeta(Caller.Folder, target);
     }
     try {
-        fs::create_directories(Caller.Folder);
-        MoveFile(temporary, Caller.Folder + target);
-    } catch (const std::exception& e) {
-        Error(Ctx, 400, std::string("failed to store file: ") + e.what());
+        MakeFolder(Caller.Folder);
+        // The new file takes the old one's place in one step; the old
+        // metadata is replaced whole below.
+        MoveFile(temporary, Caller.Folder + target, replacing);
+    } catch (const EStorageError& e) {
+        Error(Ctx, 400, "failed to store file: " + e.Message());
         return;
     }
+    part->Keep();
     TFSFileInfo info;
     info.Name = target;
     info.Original = original;
@@ -358,10 +417,28 @@ void Download(TkvwContext& Ctx, const TCaller& Caller, const std::string& Name) 
         dispositions.Exclude(fdInline);
         dispositions.Include(fdAttachment);
     }
+    // The length and the bytes come from one open file: a file renamed over
+    // meanwhile is sent whole, old or new, never mixed.
+    std::unique_ptr<TFileStream> file;
+    try {
+        file = std::make_unique<TFileStream>(path, fmOpenRead | fmShareDenyNone);
+    } catch (const EFOpenError&) {
+        Error(Ctx, 404, "file not found");
+        return;
+    }
+    struct stat status {};
+    if (::fstat(file->Handle(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        Error(Ctx, 404, "file not found");
+        return;
+    }
+    const Int64 milliSeconds =
+        static_cast<Int64>(status.st_mtim.tv_sec) * 1000 + static_cast<Int64>(status.st_mtim.tv_nsec / 1000000);
     TkvwResponse& response = *Ctx.Response();
     response.AddHeader("X-Content-Type-Options", "nosniff");
     response.AddHeader("Content-Security-Policy", "sandbox; default-src 'none'");
-    response.SendFile(path, DownloadName(Name, info.Original), dispositions, info.Mime);
+    response.SetAnswer(hrOK);
+    response.SendStream(*file, DownloadName(Name, info.Original), static_cast<Int64>(status.st_size),
+                        rtl::UnixMsToDateTime(milliSeconds, false), dispositions, info.Mime);
     response.SetIsResponded(true);
 }
 
@@ -405,6 +482,10 @@ void CopyFile(TkvwContext& Ctx, const TCaller& Caller, const std::string& Name) 
     if (target.empty()) target = rtl::Trim(body.Text("to"));
     if (target.empty()) target = rtl::Trim(body.Text("name"));
     if (target.empty() || !IsStorableName(target)) target = NewFileID();
+    if (!HasRoomForMeta(target)) {
+        Error(Ctx, 400, "file name too long");
+        return;
+    }
 
     const std::lock_guard lock(NameLock(Caller.Folder, target));
     if (target == Name) {
@@ -413,7 +494,8 @@ void CopyFile(TkvwContext& Ctx, const TCaller& Caller, const std::string& Name) 
         Error(Ctx, 409, "file already exists", &existing);
         return;
     }
-    if (FileExists(Caller.Folder + target)) {
+    const bool replacing = FileExists(Caller.Folder + target);
+    if (replacing) {
         std::string overwrite = rtl::LowerCase(Query(Ctx, "overwrite"));
         if (body.IsObject() && body.Has("overwrite")) overwrite = rtl::LowerCase(rtl::Trim(body.Text("overwrite")));
         const TFSFileInfo existing = LoadFileInfo(Caller.Folder, target);
@@ -425,13 +507,17 @@ void CopyFile(TkvwContext& Ctx, const TCaller& Caller, const std::string& Name) 
             Error(Ctx, 403, "overwrite not allowed", &existing);
             return;
         }
-        RemoveFileAndMeta(Caller.Folder, target);
     }
     try {
-        fs::create_directories(Caller.Folder);
-        fs::copy_file(Caller.Folder + Name, Caller.Folder + target, fs::copy_options::none);
-    } catch (const std::exception& e) {
-        Error(Ctx, 400, std::string("failed to copy file: ") + e.what());
+        // Copied whole into the temporary folder (emptied at each start),
+        // then moved over the target: the target never goes missing and is
+        // never seen half written.
+        MakeFolder(Caller.Folder);
+        TStagedFile staged(TempFolder(vqCore::Core()));
+        staged.CopyFrom(Caller.Folder + Name);
+        MoveFile(staged.Path(), Caller.Folder + target, replacing);
+    } catch (const EStorageError& e) {
+        Error(Ctx, 400, "failed to copy file: " + e.Message());
         return;
     }
     TFSFileInfo info = LoadFileInfo(Caller.Folder, Name);
@@ -496,7 +582,11 @@ void TFileServerModule::Start() {
     StorageDir = StorageRoot(core);
     fs::create_directories(StorageDir);
     fs::create_directories(TempFolder(core));
+    // No request runs yet: whatever waits in the temporary folder was left
+    // by a run that ended without cleaning up.
+    EmptyFolder(TempFolder(core));
     fs::create_directories(core.WorkPath() + "cache");
+    MaxUploadSize = vqFileServer::MaxUploadSize(core);
     Log("StorageDir: " + StorageDir);
     Log("TempDir: " + TempFolder(core));
     Log("PrivatePath: " + core.WorkPath());

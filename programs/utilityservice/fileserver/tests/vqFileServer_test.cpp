@@ -5,6 +5,8 @@
 
 #include "programs/utilityservice/tests/vqTesting.h"
 
+#include "core/users/vqFilesClient.h"
+
 #include "base/commons/kvUtils.h"
 
 #include "testing/kvRunTool.h"
@@ -15,6 +17,7 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -94,16 +97,57 @@ TEST(vqFileServerRules, FolderTexts) {
         const char* Text;
         bool Valid;
         const char* Normalized;
-    } cases[] = {{"/a\\b/c/", true, "a/b/c"}, {"", true, ""},        {"///", true, ""},   {"a//b", false, ""},
-                 {"a/../b", false, ""},       {"a/.x", false, ""},   {"a/b.", false, ""}, {"a/nul", false, ""},
-                 {"a/b ", true, "a/b"},       {"a/b /c", false, ""}, {"a:b", false, ""}};
+    } cases[] = {{"/a\\b/c/", true, "a/b/c"},
+                 {"", true, ""},
+                 {"///", true, ""},
+                 {"a//b", false, ""},
+                 {"a/../b", false, ""},
+                 {"a/.x", false, ""},
+                 {"a/b.", false, ""},
+                 {"a/nul", false, ""},
+                 {"a/b ", true, "a/b"},
+                 {"a/b /c", false, ""},
+                 {"a:b", false, ""},
+                 {"/ LPT1", false, ""},
+                 {" / a/b", true, "a/b"},
+                 {"/ /a", true, "a"},
+                 {"a/ b", true, "a/ b"},
+                 {"\\ \\x", true, "x"},
+                 {"a/\x01"
+                  "b",
+                  false, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
         std::string normalized = "x";
         EXPECT_EQ(vqFileServer::NormalizeFolder(c.Text, normalized), c.Valid);
         if (c.Valid) {
             EXPECT_EQ(normalized, c.Normalized);
+            // What was normalised normalises to itself.
+            std::string again;
+            EXPECT_TRUE(vqFileServer::NormalizeFolder(normalized, again));
+            EXPECT_EQ(again, normalized);
         }
+    }
+}
+
+TEST(vqFileServerRules, DownloadNamesHoldNoControlBytes) {
+    const struct {
+        std::string Original;
+        const char* Stored;
+        const char* Expected;
+    } cases[] = {
+        {"C:\\Users\\me\\report.pdf", "id", "report.pdf"},
+        {"ev\0il\"\r\nX-Injected: 1\x01\x1f\x7f.txt"s, "id", "evilX-Injected: 1.txt"},
+        {"\0\r\n\t"s, "stored.txt", "stored.txt"},
+        {" \xd8\xaa\xd9\x82\xd8\xb1\xd9\x8a\xd8\xb1.pdf ", "id", "\xd8\xaa\xd9\x82\xd8\xb1\xd9\x8a\xd8\xb1.pdf"},
+        {"",
+         "st\x7f"
+         "ored",
+         "stored"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        EXPECT_EQ(vqFileServer::DownloadName(c.Stored, c.Original), c.Expected);
     }
 }
 
@@ -360,4 +404,238 @@ TEST_F(vqFileServerTest, WithoutPerUserFoldersAllShareTheRoot) {
     ASSERT_EQ(Field(Upload("shared.txt", "s"), "state"), "ok");
     EXPECT_TRUE(fs::exists(Work() / "uploads" / "shared.txt"));
     EXPECT_FALSE(fs::exists(Root));
+}
+
+namespace {
+
+// A name of exactly Bytes bytes ending in ".txt": ASCII letters, or Arabic
+// letters (two bytes each) with an "x" to make up an odd count.
+std::string NameOfBytes(size_t Bytes, bool Arabic) {
+    std::string name;
+    while (name.size() + 4 < Bytes)
+        name += Arabic && name.size() + 6 <= Bytes ? "\xd8\xaa" : "x";
+    return name + ".txt";
+}
+
+} // namespace
+
+TEST_F(vqFileServerTest, EveryRefusalOfAnUploadLeavesTheTemporaryFolderEmpty) {
+    StartServer();
+    std::string readOnly;
+    ASSERT_TRUE(Core().CreateAPIKey("bob", "", {}, readOnly));
+    ASSERT_EQ(Field(Upload("taken.txt", "first"), "state"), "ok");
+    const std::string local = (Dir.Path() / "up.txt").string();
+    std::ofstream(local) << "upload body";
+    const std::string file = "file=@" + local;
+    const std::string bearer = "Authorization: Bearer " + Token;
+    const struct {
+        const char* Label;
+        std::vector<std::string> Args;
+        const char* Path;
+        const char* State;
+    } cases[] = {
+        {"no token", {"-F", file}, "/files", "401"},
+        {"a key that may not upload", {"-H", "X-API-Key: " + readOnly, "-F", file}, "/files", "403"},
+        {"an invalid folder", {"-H", bearer, "-F", file}, "/files?folder=a/../b", "400"},
+        {"an invalid folder field", {"-H", bearer, "-F", file, "-F", "folder=/ LPT1"}, "/files", "400"},
+        {"a device name", {"-H", bearer, "-F", "file=@" + local + ";filename=con.txt"}, "/files", "400"},
+        {"data that is no object", {"-H", bearer, "-F", file, "-F", "data=[1]"}, "/files", "400"},
+        {"a name that is taken", {"-H", bearer, "-F", "file=@" + local + ";filename=taken.txt"}, "/files", "409"},
+        {"a copy of a missing file", {"-H", bearer, "-F", file}, "/file/none.txt", "404"},
+        {"a method the route has not", {"-H", bearer, "-X", "PATCH", "-F", file}, "/files", "405"},
+        {"a log-in that fails", {"-F", file, "-F", "username=bob", "-F", "password=x"}, "/auth", "401"},
+        {"a status that ignores the body", {"-X", "GET", "-F", file}, "/auth", "unauthorized"},
+        {"metadata that ignores the file", {"-H", bearer, "-F", file, "-F", "note=n"}, "/meta/taken.txt", "ok"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        std::vector<std::string> args{"curl", "-s", "--max-time", "10"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        args.push_back(URL(c.Path));
+        EXPECT_EQ(Field(kvtest::RunTool(args), "state"), c.State);
+        EXPECT_TRUE(TempIsEmpty());
+    }
+    EXPECT_EQ(Curl({}, "/file/taken.txt"), "first");
+}
+
+TEST_F(vqFileServerTest, AnUploadPastMaxUploadIsRefusedWith413) {
+    StartServer({{"fileserver.maxupload", "20000"}});
+    const std::string status = "%{http_code}";
+    const std::string local = (Dir.Path() / "big.bin").string();
+    std::ofstream(local, std::ios::binary) << std::string(60000, 'b');
+    EXPECT_EQ(Curl({"-o", "/dev/null", "-w", status, "-F", "file=@" + local}, "/files"), "413");
+    EXPECT_TRUE(TempIsEmpty());
+    EXPECT_EQ(
+        Curl({"-o", "/dev/null", "-w", status, "-H", "Transfer-Encoding: chunked", "-F", "file=@" + local}, "/files"),
+        "413");
+    EXPECT_TRUE(TempIsEmpty());
+    EXPECT_FALSE(fs::exists(Root / "big.bin"));
+    EXPECT_EQ(Field(Upload("small.bin", std::string(10000, 's')), "state"), "ok");
+}
+
+TEST_F(vqFileServerTest, TheTemporaryFolderIsEmptiedAtStart) {
+    StartServer();
+    Server->Stop();
+    fs::create_directories(Work() / "temp" / "left" / "over");
+    std::ofstream(Work() / "temp" / "0123456789abcdef0123456789abcdef") << "a crashed run's upload";
+    std::ofstream(Work() / "temp" / ".hidden") << "x";
+    Server->Start(true);
+    EXPECT_TRUE(TempIsEmpty());
+}
+
+TEST_F(vqFileServerTest, NamesTooLongForTheirMetadataAreRefusedAndOthersStored) {
+    StartServer();
+    const std::string local = (Dir.Path() / "body.txt").string();
+    std::ofstream(local) << "long named";
+    const struct {
+        size_t Bytes;
+        bool Arabic;
+        bool Stored;
+    } cases[] = {{212, false, true},  {213, false, true}, {249, false, true}, {250, false, false},
+                 {255, false, false}, {213, true, true},  {249, true, true},  {251, true, false}};
+    for (const auto& c : cases) {
+        const std::string name = NameOfBytes(c.Bytes, c.Arabic);
+        ASSERT_EQ(name.size(), c.Bytes);
+        SCOPED_TRACE(std::to_string(c.Bytes) + (c.Arabic ? " Arabic" : ""));
+        const std::string answer = Curl({"-F", "file=@" + local + ";filename=" + name}, "/files");
+        if (c.Stored) {
+            EXPECT_EQ(Field(answer, "state"), "ok") << answer;
+            EXPECT_EQ(Field(answer, "name"), name);
+            EXPECT_TRUE(fs::is_regular_file(Root / ("." + name + ".json")));
+            const std::string encoded = vqFilesClient::vqURLEncodeSegment(name);
+            EXPECT_EQ(Curl({}, "/file/" + encoded), "long named");
+            EXPECT_EQ(Field(Curl({}, "/meta/" + encoded), "hash"), vqCore::SHA256Hex("long named"));
+            EXPECT_EQ(Field(Curl({"-X", "COPY"}, "/file/" + encoded + "?to=" + encoded + "&overwrite=1"), "state"),
+                      "409");
+        } else {
+            EXPECT_EQ(Field(answer, "message"), "file name too long") << answer;
+            EXPECT_FALSE(fs::exists(Root / name));
+            // A copy under that name is refused the same way.
+            ASSERT_EQ(Field(Upload("short.txt", "s", {"overwrite=1"}), "state"), "ok");
+            EXPECT_EQ(
+                Field(Curl({"-X", "COPY"}, "/file/short.txt?to=" + vqFilesClient::vqURLEncodeSegment(name)), "message"),
+                "file name too long");
+            EXPECT_FALSE(fs::exists(Root / name));
+        }
+        EXPECT_TRUE(TempIsEmpty());
+    }
+    // Stray hidden files of the metadata writes: none.
+    for (const fs::directory_entry& entry : fs::directory_iterator(Root))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+}
+
+TEST_F(vqFileServerTest, AFileWithoutRoomForMetadataIsListedServedAndDeleted) {
+    StartServer();
+    ASSERT_EQ(Field(Upload("a.txt", "a"), "state"), "ok");
+    // Put there by hand: its ".<name>.json" would pass the name limit.
+    const std::string name = NameOfBytes(253, true);
+    std::ofstream(Root / name) << "by hand";
+    const std::string list = Curl({}, "/files");
+    EXPECT_EQ(Field(list, "total"), "2") << list;
+    const std::string encoded = vqFilesClient::vqURLEncodeSegment(name);
+    EXPECT_EQ(Curl({}, "/file/" + encoded), "by hand");
+    EXPECT_EQ(Field(Curl({"-X", "DELETE"}, "/file/" + encoded), "state"), "ok");
+    EXPECT_EQ(Field(Curl({}, "/files"), "total"), "1");
+}
+
+TEST_F(vqFileServerTest, OverwritesNeverShowADownloadAGapOrHalfAFile) {
+    StartServer();
+    // Two versions of different sizes; uploads and copies replace t.bin
+    // while four clients download it.
+    std::string one(700000, '\0');
+    std::string two(1100000, '\0');
+    for (size_t i = 0; i < one.size(); ++i)
+        one[i] = static_cast<char>(i * 31 % 251);
+    for (size_t i = 0; i < two.size(); ++i)
+        two[i] = static_cast<char>(i * 17 % 241);
+    ASSERT_EQ(Field(Upload("one.bin", one), "state"), "ok");
+    ASSERT_EQ(Field(Upload("two.bin", two), "state"), "ok");
+    ASSERT_EQ(Field(Upload("t.bin", one), "state"), "ok");
+    const std::string script = R"(
+import hashlib, subprocess, sys, threading, urllib.request
+base, token, folder = sys.argv[1], sys.argv[2], sys.argv[3]
+files = [folder + "/one.bin", folder + "/two.bin"]
+known = {hashlib.sha256(open(f, "rb").read()).hexdigest() for f in files}
+done = threading.Event()
+answers, bad, writes = [], [], []
+def download():
+    while not done.is_set():
+        request = urllib.request.Request(base + "/file/t.bin", headers={"Authorization": "Bearer " + token})
+        with urllib.request.urlopen(request, timeout=30) as answer:
+            body = answer.read()
+        digest = hashlib.sha256(body).hexdigest()
+        answers.append(digest)
+        if digest not in known:
+            bad.append(body[:80])
+def upload():
+    for i in range(12):
+        out = subprocess.run(["curl", "-s", "-H", "Authorization: Bearer " + token, "-F",
+                              "file=@" + files[i % 2] + ";filename=t.bin", "-F", "overwrite=1", base + "/files"],
+                             capture_output=True, text=True).stdout
+        writes.append('"state": "ok"' in out)
+def copy():
+    for i in range(12):
+        out = subprocess.run(["curl", "-s", "-X", "COPY", "-H", "Authorization: Bearer " + token,
+                              base + "/file/" + ["two.bin", "one.bin"][i % 2] + "?to=t.bin&overwrite=1"],
+                             capture_output=True, text=True).stdout
+        writes.append('"state": "ok"' in out)
+readers = [threading.Thread(target=download) for _ in range(4)]
+writers = [threading.Thread(target=upload), threading.Thread(target=copy)]
+[t.start() for t in readers + writers]
+[t.join() for t in writers]
+done.set()
+[t.join() for t in readers]
+print(len(bad), sum(writes), len(answers) > 0, bad[:1], end="")
+)";
+    std::ofstream(Dir.Path() / "one.bin", std::ios::binary) << one;
+    std::ofstream(Dir.Path() / "two.bin", std::ios::binary) << two;
+    EXPECT_EQ(kvtest::RunTool({"/usr/bin/python3", "-c", script, URL(""), Token, Dir.Path().string()}), "0 24 True []");
+    EXPECT_TRUE(TempIsEmpty());
+    for (const fs::directory_entry& entry : fs::directory_iterator(Root))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+}
+
+TEST_F(vqFileServerTest, ACopyOntoItselfIsRefusedAndTheSourceKept) {
+    StartServer();
+    ASSERT_EQ(Field(Upload("a.pdf", "pdf bytes", {"note=keep me"}), "state"), "ok");
+    const struct {
+        const char* Label;
+        std::vector<std::string> Args;
+        const char* Path;
+    } cases[] = {
+        {"query", {"-X", "COPY"}, "/file/a.pdf?to=a.pdf&overwrite=1"},
+        {"name", {"-X", "PUT"}, "/file/a.pdf?name=a.pdf&overwrite=true"},
+        {"JSON body",
+         {"-H", "Content-Type: application/json", "-d", R"({"to":"a.pdf","overwrite":"yes"})"},
+         "/file/a.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const std::string answer = Curl(c.Args, c.Path);
+        EXPECT_EQ(Field(answer, "state"), "409") << answer;
+        EXPECT_EQ(Field(answer, "message"), "file already exists");
+        EXPECT_EQ(Curl({}, "/file/a.pdf"), "pdf bytes");
+        EXPECT_EQ(Field(Curl({}, "/meta/a.pdf"), "note"), "keep me");
+    }
+}
+
+TEST_F(vqFileServerTest, NoControlByteReachesTheContentDisposition) {
+    StartServer();
+    ASSERT_EQ(Field(Upload("a.txt", "text"), "state"), "ok");
+    // JSON lets a client store any byte in "original".
+    ASSERT_EQ(Field(Curl({"-H", "Content-Type: application/json", "-d",
+                          R"({"original":"ev\u0000il\"\r\nX-Injected: 1\u0001\u007f.txt"})"},
+                         "/meta/a.txt"),
+                    "state"),
+              "ok");
+    const std::string head = Curl({"-D", "-", "-o", "/dev/null"}, "/file/a.txt?download=1");
+    EXPECT_NE(head.find("Content-Disposition: attachment; filename=\"evilX-Injected: 1.txt\"\r\n"), std::string::npos)
+        << head;
+    EXPECT_EQ(head.find("\r\nX-Injected"), std::string::npos);
+    for (size_t i = 0; i < head.size(); ++i) {
+        const auto c = static_cast<unsigned char>(head[i]);
+        if (c == '\r' || c == '\n') continue;
+        EXPECT_TRUE(c >= 0x20 && c != 0x7f) << "byte " << int(c) << " at " << i;
+    }
+    EXPECT_EQ(Field(Curl({}, "/files?folder=%2F%20LPT1"), "message"), "invalid folder");
 }
