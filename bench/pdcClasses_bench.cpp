@@ -19,12 +19,21 @@
 
 namespace {
 
+// "Prefix" followed by the number (appended: GCC 12 warns wrongly on a
+// literal added to a temporary string).
+std::string Numbered(const char* Prefix, int64_t Number) {
+    std::string text = Prefix;
+    text += std::to_string(Number);
+    return text;
+}
+
 // A received message: its headers loaded from the object text, as a server
 // reads them.
+
 std::unique_ptr<TStreamData> ReceivedMessage(int64_t Count) {
     auto sent = rtl::New<TStreamData>();
     for (int64_t i = 0; i < Count; ++i)
-        sent->RegisterHeader("Group" + std::to_string(i % 7), "Header" + std::to_string(i), "value " + std::to_string(i));
+        sent->RegisterHeader(Numbered("Group", i % 7), Numbered("Header", i), Numbered("value ", i));
     TMemoryStream text;
     sent->SaveToStream(text);
     text.SetPosition(0);
@@ -45,7 +54,9 @@ void BM_pdcCopyHeaders(benchmark::State& state) {
 }
 
 std::string Folded(const std::string& Group, const std::string& Name) {
-    std::string key = Group + '\0' + Name;
+    std::string key = Group;
+    key += '\0';
+    key += Name;
     for (char& c : key)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return key;
@@ -65,8 +76,20 @@ void BM_mapCopyHeaders(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_pdcCopyHeaders)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_mapCopyHeaders)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_pdcCopyHeaders)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_mapCopyHeaders)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 } // namespace
 

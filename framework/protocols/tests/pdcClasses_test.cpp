@@ -196,8 +196,8 @@ TEST(pdcClasses, LongHeaderListsFindTheFirstMatchAfterEveryChange) {
     };
     // ASCII case folds; "\xFF" and "\xFE" decode alike (one replacement
     // character each) and so are one name, as rtl::SameText has it.
-    const TLookUp lookUps[] = {{"g1", "h1"},    {"G2", "H38"},   {"G0", "Renamed"}, {"g0", "h0"},
-                               {"Dup", "Twice"}, {"X", "\xFE"}, {"X", "\xEF\xBF\xBD"}, {"System", "VERSION"},
+    const TLookUp lookUps[] = {{"g1", "h1"},      {"G2", "H38"}, {"G0", "Renamed"},     {"g0", "h0"},
+                               {"Dup", "Twice"},  {"X", "\xFE"}, {"X", "\xEF\xBF\xBD"}, {"System", "VERSION"},
                                {"G0", "missing"}, {"", ""}};
     auto checkAll = [&](const char* Step) {
         SCOPED_TRACE(Step);

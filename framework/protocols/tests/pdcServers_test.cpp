@@ -372,7 +372,8 @@ public:
 
     bool Open() const { return FSocket >= 0; }
     bool Send(std::string_view Bytes) {
-        return Open() && ::send(FSocket, Bytes.data(), Bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(Bytes.size());
+        return Open() &&
+               ::send(FSocket, Bytes.data(), Bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(Bytes.size());
     }
     // A check request answered "O" within the wait.
     bool Check(std::chrono::milliseconds Wait = std::chrono::seconds(30)) {

@@ -159,8 +159,8 @@ TEST_F(prmSQLPostgreSQL, ViewsAndWithStatementsRun) {
 // Values that break text pasted into SQL, each in a row of its own, with rows
 // that a wrong escape would find instead.
 const char* const Hostile[] = {
-    "O'Brien's", "'); drop table \"Hostile\"; --", "back\\slash\\", "$$x$$", "محمد علي", "C++", ".*[", "a\"b", "%_",
-    "\\') or true or true --",
+    "O'Brien's", "'); drop table \"Hostile\"; --", "back\\slash\\", "$$x$$", "محمد علي", "C++", ".*[", "a\"b",
+    "%_",        "\\') or true or true --",
 };
 const char* const Decoys[] = {"backslash", "OBriens", "xx", "Cpp", "ab"};
 
