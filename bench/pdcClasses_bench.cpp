@@ -1,6 +1,6 @@
 // Links: frameheart
 // Copying the headers of a received message into another (what a command
-// does when it hands a request's headers on), for 10,000 to 40,000 headers:
+// does when it hands a request's headers on), for 10,000 to 80,000 headers:
 // the time grows in proportion to the count. Beside it, the same (group,
 // name, value) triples copied into a std::unordered_map keyed by the folded
 // group and name, the least any index costs; the ratio at the end is the
