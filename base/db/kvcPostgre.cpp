@@ -144,6 +144,26 @@ std::string ConnectionInfo(const TkvcPGSettings& Settings) {
     return info;
 }
 
+namespace {
+
+// Literals of our SQL text double their quotes and nothing else, which is
+// the whole of the escaping only where a backslash is an ordinary character:
+// the session is switched to that form, and one that keeps backslash escapes
+// is not used at all. False with the reason when the session cannot be used.
+bool MakeStringsConforming(PGconn* Session, std::string& Reason) {
+    PGresult* result = pq::PQexec(Session, "set standard_conforming_strings = on");
+    const bool done = result != nullptr && pq::PQresultStatus(result) == PGRES_COMMAND_OK;
+    if (!done) Reason = result != nullptr ? LibpqText(pq::PQresultErrorMessage(result)) : "out of memory";
+    pq::PQclear(result);
+    if (!done) return false;
+    const char* setting = pq::PQparameterStatus(Session, "standard_conforming_strings");
+    if (setting != nullptr && std::string_view(setting) == "on") return true;
+    Reason = "the server keeps standard_conforming_strings off";
+    return false;
+}
+
+} // namespace
+
 PGconn* OpenSession(const TkvcPGSettings& Settings, std::string_view Context) {
     pq::PGLib().Load(false);
     if (!kvcPGHeader::PQsetdbLogin) throw EkvcException("Postgre not assigned");
@@ -156,7 +176,12 @@ PGconn* OpenSession(const TkvcPGSettings& Settings, std::string_view Context) {
     } else {
         session = pq::PQconnectdb(ConnectionInfo(Settings).c_str());
     }
-    if (session != nullptr && pq::PQstatus(session) != CONNECTION_BAD) return session;
+    if (session != nullptr && pq::PQstatus(session) != CONNECTION_BAD) {
+        std::string reason;
+        if (MakeStringsConforming(session, reason)) return session;
+        pq::PQfinish(session);
+        throw EkvcException("Cannot use the PostgreSQL session of \"" + Settings.Database + "\": " + reason);
+    }
     std::string message = "Postgre connection failed\r";
     if (session != nullptr) {
         message += LibpqText(pq::PQerrorMessage(session));

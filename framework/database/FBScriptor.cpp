@@ -84,7 +84,8 @@ protected:
         const std::string message = vItem->GetParam("Message");
         if (message.empty()) return;
         // A quote of the message is doubled, so the text stays one literal.
-        vBuffer.Writeln("create exception " + vItem->Name() + " " + prmSQL::SQLStr(message).str() + ";");
+        vBuffer.Writeln("create exception " + vItem->Name() + " " +
+                        prmSQL::SQLStr(message, prmSQL::fbSQLEngine(true)).str() + ";");
         Sep(vBuffer);
     }
 };

@@ -83,6 +83,7 @@ void TprmSQLProcessed::Scan(const std::string& Text, const std::string& ParamCha
     char quote = '\'';
     std::string name;
     bool quotedName = false;
+    Integer markerPosition = 0;
     Integer number = 1;
     // The mark's number: copied after the mark when asked for, then counted.
     const auto numberMark = [&] {
@@ -106,6 +107,7 @@ void TprmSQLProcessed::Scan(const std::string& Text, const std::string& ParamCha
                 ++p;
                 state = sComment;
             } else if (c == '?') {
+                markerPosition = Utf16Position(Text, p);
                 AddSQL(ParamChar);
                 name.clear();
                 quotedName = false;
@@ -130,10 +132,17 @@ void TprmSQLProcessed::Scan(const std::string& Text, const std::string& ParamCha
         case sName:
             if (quotedName) {
                 if (c == '"') {
+                    // No value could ever be given to a parameter without a name.
+                    if (name.empty())
+                        throw EprmException("Parameter name expected: the quoted name of the marker at " +
+                                            rtl::IntToStr(markerPosition) + " is empty");
                     ++p;
                     Add(numberMark(), name, -1);
                     name.clear();
                     state = sNormal;
+                } else if (last) {
+                    // The appended blank was read as part of the name: its quote never closed.
+                    throw EprmException("EOF in string detected: " + rtl::IntToStr(Utf16Position(Text, p)));
                 } else {
                     name += c;
                 }

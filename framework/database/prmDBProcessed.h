@@ -29,7 +29,8 @@
 //   "EOF in string detected: <position>" or "EOF in comment detected:
 //   <position>"; an empty text raises "Empty SQL to parse!".
 // - A name is the character after "?" (which may be a blank), then letters,
-//   digits and "_"; or a name in double quotes ('?"a b"'). The character right
+//   digits and "_"; or a name in double quotes ('?"a b"'), which must not be
+//   empty ('?""' raises "Parameter name expected: ..."). The character right
 //   after a name is copied unexamined. A "?" without a name raises "Parameter
 //   name expected", or with psoGenerateParams gets the name "_Param_<n>".
 // - With psoNoParams, or the command's ProcessSQL off, the text is taken as it

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 // --- routines -------------------------------------------------------------------------------
 
@@ -132,6 +134,16 @@ const TPropTable TStreamDataHeader::Table{
      rtl::MakeProp("DataType", &TStreamDataHeader::DataType, &TStreamDataHeader::SetDataType).WithDefault(dhtString)},
     {}};
 
+void TStreamDataHeader::SetGuid(const std::string& Value) {
+    FGuid = Value;
+    if (FListRenames) FListRenames->fetch_add(1, std::memory_order_acq_rel);
+}
+
+void TStreamDataHeader::SetName(const std::string& Value) {
+    FName = Value;
+    if (FListRenames) FListRenames->fetch_add(1, std::memory_order_acq_rel);
+}
+
 void TStreamDataHeader::SetValueText(std::string_view Text, TDataHeaderType Type) {
     FData = rtl::Base64Encode(rtl::Utf8ToUtf16LEBytes(Text));
     FDataType = Type;
@@ -214,21 +226,123 @@ std::unique_ptr<TVQLItem> TStreamDataHeaders::DoCreateItem(const std::string&, c
     return rtl::New<TStreamDataHeader>();
 }
 
-TStreamDataHeader* TStreamDataHeaders::FindHeader(std::string_view Group, std::string_view Name) const {
+namespace {
+
+// Text as rtl::SameText compares it: decoded (an ill-formed sequence is one
+// replacement character), ASCII letters in upper case.
+void AppendFolded(std::string& Key, std::string_view Text) {
+    for (size_t pos = 0; pos < Text.size();) {
+        const auto c = static_cast<unsigned char>(Text[pos]);
+        if (c < 0x80) {
+            Key += static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+            ++pos;
+            continue;
+        }
+        rtl::Utf8Encode(rtl::Utf8Decode(Text, pos), Key);
+    }
+}
+
+// Texts that rtl::SameText finds equal give one key; the key's candidates
+// are still compared, since group and name run together in it.
+std::string IndexKey(std::string_view Group, std::string_view Name) {
+    std::string key;
+    key.reserve(Group.size() + Name.size() + 1);
+    AppendFolded(key, Group);
+    key += '\0';
+    AppendFolded(key, Name);
+    return key;
+}
+
+bool IsHeader(const TStreamDataHeader* Header, std::string_view Group, std::string_view Name) {
+    return rtl::SameText(Header->Guid(), Group) && rtl::SameText(Header->Name(), Name);
+}
+
+} // namespace
+
+// The headers of each key, in list order; made for the rename count Renames.
+struct TStreamDataHeaders::TIndex {
+    std::unordered_map<std::string, std::vector<TStreamDataHeader*>> Headers;
+    UInt64 Renames = 0;
+};
+
+TStreamDataHeaders::TStreamDataHeaders() : TVQLItems(true) {}
+
+TStreamDataHeaders::~TStreamDataHeaders() = default;
+
+void TStreamDataHeaders::Inserted(Integer Index, TVQLItem* Item) {
+    TVQLItems::Inserted(Index, Item);
+    if (auto* header = dynamic_cast<TStreamDataHeader*>(Item)) header->FListRenames = FRenames;
+}
+
+void TStreamDataHeaders::Update() {
+    TVQLItems::Update();
+    if (!FAppending) FIndexStale.store(true, std::memory_order_release);
+}
+
+TStreamDataHeaders::TIndex& TStreamDataHeaders::CurrentIndex() const {
+    const UInt64 renames = FRenames->load(std::memory_order_acquire);
+    if (FIndex && !FIndexStale.load(std::memory_order_acquire) && FIndex->Renames == renames) return *FIndex;
+    auto index = std::make_unique<TIndex>();
+    index->Renames = renames;
+    index->Headers.reserve(static_cast<size_t>(Count()));
     for (Integer i = 0; i < Count(); ++i) {
         TStreamDataHeader* header = Items(i);
-        if (rtl::SameText(header->Guid(), Group) && rtl::SameText(header->Name(), Name)) return header;
+        index->Headers[IndexKey(header->Guid(), header->Name())].push_back(header);
     }
+    FIndex = std::move(index);
+    FIndexStale.store(false, std::memory_order_release);
+    return *FIndex;
+}
+
+TStreamDataHeader* TStreamDataHeaders::FindInList(std::string_view Group, std::string_view Name) const {
+    for (Integer i = 0; i < Count(); ++i)
+        if (IsHeader(Items(i), Group, Name)) return Items(i);
     return nullptr;
 }
 
+TStreamDataHeader* TStreamDataHeaders::FindHeader(std::string_view Group, std::string_view Name) const {
+    if (Count() < IndexFrom) return FindInList(Group, Name);
+    return FindIndexed(IndexKey(Group, Name), Group, Name);
+}
+
+TStreamDataHeader* TStreamDataHeaders::FindIndexed(const std::string& Key, std::string_view Group,
+                                                   std::string_view Name) const {
+    std::lock_guard lock(FIndexLock);
+    const TIndex& index = CurrentIndex();
+    const auto found = index.Headers.find(Key);
+    if (found == index.Headers.end()) return nullptr;
+    TStreamDataHeader* first = nullptr;
+    for (TStreamDataHeader* header : found->second) {
+        if (!IsHeader(header, Group, Name)) continue;
+        // Two of one name come only from a reader; an exchange or a sort may
+        // have turned their order since the index was made, so the list says.
+        if (first != nullptr) return FindInList(Group, Name);
+        first = header;
+    }
+    return first;
+}
+
 TStreamDataHeader* TStreamDataHeaders::ForceHeader(const std::string& Group, const std::string& Name) {
-    if (TStreamDataHeader* found = FindHeader(Group, Name)) return found;
+    const bool indexed = Count() >= IndexFrom;
+    const std::string key = indexed ? IndexKey(Group, Name) : std::string();
+    if (TStreamDataHeader* found = indexed ? FindIndexed(key, Group, Name) : FindInList(Group, Name)) return found;
     auto header = rtl::New<TStreamDataHeader>();
     header->SetGuid(Group);
     header->SetName(Name);
     TStreamDataHeader* added = header.get();
-    Add(std::move(header));
+    {
+        // The index takes the new header below instead of being made again.
+        struct TAppending {
+            bool& Flag;
+            ~TAppending() { Flag = false; }
+        } appending{FAppending};
+        FAppending = true;
+        Add(std::move(header));
+    }
+    std::lock_guard lock(FIndexLock);
+    if (FIndex && !FIndexStale.load(std::memory_order_acquire) &&
+        FIndex->Renames == FRenames->load(std::memory_order_acquire))
+        FIndex->Headers[indexed ? key : IndexKey(Group, Name)].push_back(added);
     return added;
 }
 

@@ -32,6 +32,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -101,9 +102,9 @@ public:
     static const TPropTable Table;
 
     const std::string& Guid() const { return FGuid; }
-    void SetGuid(const std::string& Value) { FGuid = Value; }
+    void SetGuid(const std::string& Value);
     const std::string& Name() const { return FName; }
-    void SetName(const std::string& Value) { FName = Value; }
+    void SetName(const std::string& Value);
     // The stored form: Base64 of the value's UTF-16LE text.
     const std::string& Data() const { return FData; }
     void SetData(const std::string& Value) { FData = Value; }
@@ -136,18 +137,28 @@ public:
     virtual void Assign(const TObject* Source);
 
 private:
+    friend class TStreamDataHeaders;
     std::string FGuid;
     std::string FName;
     std::string FData;
     Integer FDataSize = 0;
     TDataHeaderType FDataType = dhtString;
+    // The rename count of the list the header was last put in: its index
+    // must look again when a listed header changes its group or name.
+    std::shared_ptr<std::atomic<UInt64>> FListRenames;
 };
 
 // An ordered list of headers that owns them. A header is found by (group,
-// name), both ignoring case; the first match wins.
+// name), both ignoring case; the first match wins. Past a few headers the
+// look-up goes through an index by group and name, so that copying n headers
+// into a list (ForceHeader, RegisterHeaders) takes time in proportion to n;
+// the index is made again after any other change of the list or of a
+// listed header's group or name. Look-ups from several threads at once are
+// safe; a change while another thread reads is not.
 class TStreamDataHeaders : public TVQLItems {
 public:
-    TStreamDataHeaders() : TVQLItems(true) {}
+    TStreamDataHeaders();
+    ~TStreamDataHeaders() override;
     std::string ClassName() const override { return "TStreamDataHeaders"; }
     static const TPropTable Table;
 
@@ -212,6 +223,26 @@ protected:
     virtual void DoLoadJSON(const TJSONObject* /*Json*/) {}
     // Every element of the object text is a header.
     std::unique_ptr<TVQLItem> DoCreateItem(const std::string& ItemClassName, const std::string& Name) override;
+    // A header put in the list reports its renames to the list's index.
+    void Inserted(Integer Index, TVQLItem* Item) override;
+    // Any change of the list sets the index aside (but one's own append).
+    void Update() override;
+
+private:
+    // Below this count a look-up walks the list.
+    static constexpr Integer IndexFrom = 16;
+    struct TIndex;
+    // Under FIndexLock: the index, made again when it is out of date.
+    TIndex& CurrentIndex() const;
+    TStreamDataHeader* FindInList(std::string_view Group, std::string_view Name) const;
+    // Through the index, Key being IndexKey(Group, Name).
+    TStreamDataHeader* FindIndexed(const std::string& Key, std::string_view Group, std::string_view Name) const;
+
+    std::shared_ptr<std::atomic<UInt64>> FRenames = std::make_shared<std::atomic<UInt64>>(0);
+    mutable std::mutex FIndexLock;
+    mutable std::unique_ptr<TIndex> FIndex;
+    mutable std::atomic<bool> FIndexStale{true};
+    bool FAppending = false; // ForceHeader adds to the index itself
 };
 
 // One message: the command name ("OK" or "Error" in an answer), a free text,

@@ -4,6 +4,7 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 
@@ -33,6 +34,23 @@ public:
 
 private:
     TkvListener* FListener;
+};
+
+// A limit for the stream's reads while the scope lasts (-1: none).
+class TReadDeadline {
+public:
+    TReadDeadline(TkvConnectionStream& Stream, Integer Milliseconds) : FStream(Stream) {
+        FStream.SetReadDeadline(Milliseconds);
+    }
+    ~TReadDeadline() { FStream.SetReadDeadline(-1); }
+    TReadDeadline(const TReadDeadline&) = delete;
+    TReadDeadline& operator=(const TReadDeadline&) = delete;
+
+    // A fresh limit from now.
+    void Restart(Integer Milliseconds) { FStream.SetReadDeadline(Milliseconds); }
+
+private:
+    TkvConnectionStream& FStream;
 };
 
 } // namespace
@@ -146,6 +164,7 @@ TkvServerConnection* TkvCustomDataCommandListener::DoCreateConnection(std::uniqu
     if (TpdcDataCommandServer* server = Server()) {
         connection->Roles().AddRole("Server.Password", server->Password());
         connection->Roles().AddRole("Server.ID", server->ServerID());
+        connection->SetTimeouts(server->Timeouts());
     }
     return connection;
 }
@@ -177,15 +196,36 @@ TDataProtocol TpdcDataCommandConnection::DataProtocol() const {
     return rtl::LowerCase(Protocol()) == "json" ? dpJSON : dpVQL;
 }
 
+void TpdcDataCommandConnection::Prepare() {
+    TkvServerConnection::Prepare();
+    FIdleSince = std::chrono::steady_clock::now();
+}
+
+Integer TpdcDataCommandConnection::IdleLeft() const {
+    if (FTimeouts.Idle < 0) return -1;
+    const auto rested =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - FIdleSince).count();
+    return static_cast<Integer>(std::max<long long>(0, FTimeouts.Idle - rested));
+}
+
 bool TpdcDataCommandConnection::ReadRequestLine(std::string& Line) {
     Line.clear();
     TkvConnectionStream* stream = Stream();
+    TReadDeadline deadline(*stream, IdleLeft());
     while (Connected() && !Terminated()) {
         char c = 0;
         if (stream->Read(&c, 1) != 1) {
-            // A time-out between requests ends the call; within a line the
-            // rest is waited for.
-            if (Line.empty() || !Connected()) return false;
+            if (!Connected()) return false;
+            if (stream->ReadDeadlinePassed()) {
+                pdcLog(Line.empty() ? "[%s]: no request within %d ms, connection closed"
+                                    : "[%s]: request line not ended within %d ms, connection closed",
+                       {RemoteIP(), Line.empty() ? FTimeouts.Idle : FTimeouts.Line});
+                Disconnect();
+                return false;
+            }
+            // A read time-out between requests ends the call (the idle time
+            // runs on); within a line the rest is waited for.
+            if (Line.empty()) return false;
             continue;
         }
         if (c == '\r') return true;
@@ -194,6 +234,8 @@ bool TpdcDataCommandConnection::ReadRequestLine(std::string& Line) {
             Disconnect();
             return false;
         }
+        // From its first byte a line has its own time.
+        if (Line.empty()) deadline.Restart(FTimeouts.Line);
         Line += c;
     }
     return false;
@@ -235,6 +277,11 @@ void TpdcDataCommandConnection::Process() {
     TkvServerConnection::Process();
     if (!Connected()) return;
     if (!LoadHeaders()) return;
+    // The idle time counts from the end of the request, whatever ends it.
+    struct TRestFromNow {
+        std::chrono::steady_clock::time_point& Since;
+        ~TRestFromNow() { Since = std::chrono::steady_clock::now(); }
+    } restFromNow{FIdleSince};
     const std::string command = Command();
     switch (command.empty() ? '\0' : std::toupper(static_cast<unsigned char>(command[0]))) {
     case 'C':
@@ -260,6 +307,7 @@ void TpdcDataCommandConnection::ExchangeMessage() {
     if (TpdcDataCommandServer* server = Listener() ? Listener()->Server() : nullptr)
         request->SetMaxSize(server->MaxMessageSize());
     try {
+        TReadDeadline deadline(*Stream(), FTimeouts.Body);
         request->ReadResponse();
     } catch (const std::exception& E) {
         // What follows a body that could not be read is no request line.

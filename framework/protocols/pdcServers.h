@@ -16,13 +16,18 @@
 // With a Password set, a request line whose "Password" differs (compared
 // exactly, in constant time) is refused and its connection closed. A request
 // line longer than MaxRequestLine, or a body that breaks the framing (see
-// pdcClasses.h), closes the connection.
+// pdcClasses.h), closes the connection. So do the server's time-outs: no next
+// request line begun within IdleTimeout of the last request, a request line
+// not ended within LineTimeout of its first byte, a body not whole within
+// BodyTimeout; silent clients cannot keep their places (MaxConnections) for
+// ever. A time-out of -1 waits without limit.
 
 #include "base/net/kvServers.h"
 #include "framework/objects/prmClasses.h"
 #include "framework/protocols/pdcClasses.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +42,18 @@ RTL_DECLARE_EXCEPTION(TpdcDataCommandExceotion, Exception);
 namespace pdcServers {
 // The longest request line read (bytes, without its carriage return).
 inline constexpr Integer MaxRequestLine = 4096;
+// The servers' default time-outs (ms): a kept client may rest five minutes
+// between its requests; a line or a body that stalls is let go sooner.
+inline constexpr Integer DefaultIdleTimeout = 300000;
+inline constexpr Integer DefaultLineTimeout = 30000;
+inline constexpr Integer DefaultBodyTimeout = 300000;
+
+// The time-outs a connection works by (ms; -1: none).
+struct TTimeouts {
+    Integer Idle = DefaultIdleTimeout;
+    Integer Line = DefaultLineTimeout;
+    Integer Body = DefaultBodyTimeout;
+};
 } // namespace pdcServers
 
 // Makes a command for a connection: the registry's class references.
@@ -101,6 +118,18 @@ public:
     // The largest size field and inflated body of a request (bytes).
     Int64 MaxMessageSize() const { return FMaxMessageSize.load(std::memory_order_relaxed); }
     void SetMaxMessageSize(Int64 Value) { FMaxMessageSize.store(Value, std::memory_order_relaxed); }
+    // The longest rest between two requests of a connection, from the end of
+    // one to the first byte of the next (ms; -1: none).
+    Integer IdleTimeout() const { return FIdleTimeout.load(std::memory_order_relaxed); }
+    void SetIdleTimeout(Integer Value) { FIdleTimeout.store(Value, std::memory_order_relaxed); }
+    // The longest a request line may take from its first byte to its carriage return.
+    Integer LineTimeout() const { return FLineTimeout.load(std::memory_order_relaxed); }
+    void SetLineTimeout(Integer Value) { FLineTimeout.store(Value, std::memory_order_relaxed); }
+    // The longest a request body may take to come whole.
+    Integer BodyTimeout() const { return FBodyTimeout.load(std::memory_order_relaxed); }
+    void SetBodyTimeout(Integer Value) { FBodyTimeout.store(Value, std::memory_order_relaxed); }
+    // The three as a new connection takes them.
+    pdcServers::TTimeouts Timeouts() const { return {IdleTimeout(), LineTimeout(), BodyTimeout()}; }
     TpdcDataCommandListener* DBListener() const;
     TpdcDataCommandListener* GetDBListener() const { return DBListener(); }
 
@@ -126,6 +155,9 @@ private:
     std::string FServerID;
     std::string FPassword;
     std::atomic<Int64> FMaxMessageSize{pdcClasses::MaxMessageSize.load()};
+    std::atomic<Integer> FIdleTimeout{pdcServers::DefaultIdleTimeout};
+    std::atomic<Integer> FLineTimeout{pdcServers::DefaultLineTimeout};
+    std::atomic<Integer> FBodyTimeout{pdcServers::DefaultBodyTimeout};
 };
 
 // The listener of a command server: makes each connection's stream (end of
@@ -177,6 +209,9 @@ public:
     TDataProtocol DataProtocol() const;
     TpdcDataCommandListener* Listener() const { return dynamic_cast<TpdcDataCommandListener*>(Owner()); }
     TpdcDataCommandListener* GetListener() const { return Listener(); }
+    // Set by the listener from its server before the connection's thread runs.
+    const pdcServers::TTimeouts& Timeouts() const { return FTimeouts; }
+    void SetTimeouts(const pdcServers::TTimeouts& Value) { FTimeouts = Value; }
 
     // Reads one request line into Headers and checks it (AcceptHeaders); a
     // refused or overlong line closes the connection.
@@ -186,12 +221,17 @@ public:
     [[nodiscard]] bool AcceptHeaders() const;
 
 protected:
+    // The base's wait for the first bytes; the idle time starts after it.
+    void Prepare() override;
     void Process() override;
     void HandleException(const std::exception& E) override;
 
 private:
-    // The bytes up to the carriage return; false when none came.
+    // The bytes up to the carriage return; false when none came. Past the
+    // idle or the line time-out the connection is closed.
     bool ReadRequestLine(std::string& Line);
+    // What is left of the idle time-out since the last request (ms; -1: none).
+    Integer IdleLeft() const;
     void WriteRaw(std::string_view Text);
     void ExchangeMessage();
     // Runs the command for the request; its answer, or the failure's message.
@@ -199,6 +239,8 @@ private:
 
     TStringList FHeaders;
     TpdcRoleList FRoles;
+    pdcServers::TTimeouts FTimeouts;
+    std::chrono::steady_clock::time_point FIdleSince = std::chrono::steady_clock::now();
 };
 
 // The base of every command: one object serves one message request, in its

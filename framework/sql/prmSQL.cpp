@@ -250,11 +250,25 @@ std::string BoolToSqlText(bool Value) {
 }
 
 TSQLText SQLStr(std::string_view Value) {
+    return SQLStr(Value, Default_SQL_Engine());
+}
+
+TSQLText SQLStr(std::string_view Value, const TSQLEngine& Engine) {
+    // libpq and the engines' C interfaces end the statement at a NUL: what
+    // follows it would be lost, or read as more SQL.
+    if (Value.find('\0') != std::string_view::npos)
+        throw ESQLTextError("Cannot write a text value as an SQL literal: it holds a NUL character");
+    // With standard_conforming_strings off, PostgreSQL reads a backslash in
+    // '...' as an escape, so that \' would end the literal early. E'...' reads
+    // backslashes as escapes whatever the setting: doubled, they stand for
+    // themselves.
+    const bool escaped = Engine.Name == "postgresql" && Value.find('\\') != std::string_view::npos;
     std::string result;
-    result.reserve(Value.size() + 2);
+    result.reserve(Value.size() + 3);
+    if (escaped) result += 'E';
     result += '\'';
     for (char c : Value) {
-        if (c == '\'') result += '\'';
+        if (c == '\'' || (escaped && c == '\\')) result += c;
         result += c;
     }
     result += '\'';

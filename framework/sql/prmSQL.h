@@ -38,7 +38,8 @@ class TDON_Object;
 
 // Raised for text that would change what a statement does: a name that is not
 // a plain name, an operator or connector outside the fixed set, a limit that
-// is not a number.
+// is not a number, a text value holding a NUL, an update or delete that no key
+// narrows.
 RTL_DECLARE_EXCEPTION(ESQLTextError, Exception);
 
 // A piece of SQL that is code: made from a string literal of the program (at
@@ -177,8 +178,14 @@ TSQLText DateToSqlDate(TDateTime D);
 TSQLText DateTimeToSqlDateTime(TDateTime D);
 std::string BoolToSqlText(bool Value);
 
-// A text value as an SQL string literal: single quotes, inner quotes doubled.
+// A text value as an SQL string literal of the default dialect (see below).
 TSQLText SQLStr(std::string_view Value);
+// A text value as a string literal of Engine: single quotes, inner quotes
+// doubled. For PostgreSQL a value holding a backslash is written E'...' with
+// the backslashes doubled, which reads the same whether the server's
+// standard_conforming_strings is on or off. A NUL, which no SQL text can
+// carry, raises ESQLTextError.
+TSQLText SQLStr(std::string_view Value, const TSQLEngine& Engine);
 // Integers and amounts as SQL numbers ("-12", "3.25").
 TSQLText SQLNumber(Int64 Value);
 TSQLText SQLNumber(Currency Value);
@@ -492,6 +499,8 @@ TSQLText ForSelectID(const TSQLName& Table, const std::vector<TSQLName>& Fields,
 TSQLText SelectFields(const std::vector<TSQLName>& Fields);
 TSQLText ForInsert(const TSQLName& Table, const std::vector<TSQLName>& Fields,
                    const std::vector<TSQLName>& Returns = {}, const std::vector<std::string>& ExFields = {});
+// Empty key names are skipped; without a key left it raises ESQLTextError,
+// since an update without a where-clause changes every row.
 TSQLText ForUpdate(const TSQLName& Table, const std::vector<TSQLName>& Fields, const std::vector<TSQLName>& Keys,
                    const std::vector<TSQLName>& Returns = {}, const std::vector<std::string>& ExFields = {});
 // Insert, and on a conflict of the keys update the other fields (only the
@@ -499,6 +508,7 @@ TSQLText ForUpdate(const TSQLName& Table, const std::vector<TSQLName>& Fields, c
 TSQLText ForUpsert(const TSQLName& Table, const std::vector<TSQLName>& Fields, const std::vector<TSQLName>& Keys,
                    bool DoNothing = false, const std::vector<TSQLName>& Returns = {},
                    const std::vector<TSQLName>& UpdateFields = {});
+// The update form is ForUpdate's, and raises as it does without a key.
 TSQLText ForUpdateOrInsert(bool Update, bool Returning, const TSQLName& Table, const std::vector<TSQLName>& Fields,
                            const std::vector<TSQLName>& Keys);
 // Empty key names are skipped; without a key left it raises ESQLTextError,

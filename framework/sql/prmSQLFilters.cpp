@@ -85,7 +85,7 @@ TSQLText LikeLiteral(const TSQLEngine& Engine, std::string_view Prefix, std::str
         pattern += c;
     }
     pattern += Suffix;
-    return prmSQL::SQLStr(pattern);
+    return prmSQL::SQLStr(pattern, Engine);
 }
 
 // A whole non-zero integer, or nothing.
@@ -189,14 +189,14 @@ TSQLText TSQLGather::LikePattern(std::string_view Value) const {
 
 void TSQLGather::FilterText(const TSQLName& vFieldName, std::string_view Value, std::string_view vAndOr) {
     if (vFieldName.empty() || Value.empty()) return;
-    AddCondition(vAndOr, DBName(vFieldName) + " = " + prmSQL::SQLStr(Value));
+    AddCondition(vAndOr, DBName(vFieldName) + " = " + prmSQL::SQLStr(Value, *SQLEngine()));
 }
 
 void TSQLGather::FilterStr(const TSQLName& vFieldName, std::string_view Value, std::string_view vEqual,
                            std::string_view vAndOr) {
     if (Value.empty()) return;
     const TSQLText op = CheckedOperator(vEqual.empty() ? "=" : vEqual);
-    AddCondition(vAndOr, DBName(vFieldName) + op + prmSQL::SQLStr(Value));
+    AddCondition(vAndOr, DBName(vFieldName) + op + prmSQL::SQLStr(Value, *SQLEngine()));
 }
 
 void TSQLGather::FilterLike(const TSQLName& vFieldName, std::string_view Value, std::string_view vAndOr,
@@ -259,7 +259,7 @@ void TSQLGather::FilterIn(const TSQLName& vFieldName, const std::vector<std::str
     TSQLText list;
     for (const std::string& value : Values) {
         if (!list.empty()) list += ", ";
-        list += prmSQL::SQLStr(value);
+        list += prmSQL::SQLStr(value, *SQLEngine());
     }
     FilterIn(vFieldName, list, vIn, vAndOr);
 }
@@ -270,10 +270,10 @@ void TSQLGather::FilterAny(const TSQLName& vFieldName, std::string_view Value, s
     const std::string_view equal = vEqual.empty() ? "=" : vEqual;
     const TSQLText op = CheckedOperator(equal);
     if (Trimmed(equal) != "<>") {
-        AddCondition(vAndOr, DBName(vFieldName) + " " + op + " any(" + prmSQL::SQLStr(Value) + ")");
+        AddCondition(vAndOr, DBName(vFieldName) + " " + op + " any(" + prmSQL::SQLStr(Value, *SQLEngine()) + ")");
     } else {
         JoinAndOr(vAndOr);
-        Where += " not (" + DBName(vFieldName) + " = " + " any(" + prmSQL::SQLStr(Value) + "))";
+        Where += " not (" + DBName(vFieldName) + " = " + " any(" + prmSQL::SQLStr(Value, *SQLEngine()) + "))";
     }
 }
 
@@ -387,7 +387,7 @@ void TSQLGather::FilterFromTo(const TSQLName& vField, std::string_view Text, std
 
 void TSQLGather::FilterOverlaps(const TSQLName& vFieldName, std::string_view Value, std::string_view vAndOr) {
     if (Value.empty()) return;
-    FilterCustom(DBName(vFieldName) + " && " + prmSQL::SQLStr(Value), vAndOr);
+    FilterCustom(DBName(vFieldName) + " && " + prmSQL::SQLStr(Value, *SQLEngine()), vAndOr);
 }
 
 // --- text functions ------------------------------------------------------------------

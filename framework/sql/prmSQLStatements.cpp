@@ -91,7 +91,7 @@ TSQLText TSQLGather::MakeUpdateSQL(const std::vector<TSQLName>& vFields, const s
     }
     for (size_t i = 0; i < vFields.size(); ++i) {
         if (!setList.empty()) setList += ",";
-        setList += DBName(vFields[i]) + " = " + prmSQL::SQLStr(Values[i]);
+        setList += DBName(vFields[i]) + " = " + prmSQL::SQLStr(Values[i], *SQLEngine());
     }
     const TSQLText sql = "update " + DBName(TableName) + " set " + setList + " where " + keys + " ";
     prmSQL::RecentSQL(sql.View());
@@ -178,6 +178,8 @@ TSQLText ForUpdate(const TSQLName& Table, const std::vector<TSQLName>& Fields, c
         sql += Assignment(key);
         first = false;
     }
+    // Without a where-clause the update would reach every row of the table.
+    if (first) throw ESQLTextError("Cannot write an update of \"" + Table.str() + "\": no key chooses the rows");
     TSQLText returns;
     for (const TSQLName& name : Returns) {
         if (name.empty()) continue;

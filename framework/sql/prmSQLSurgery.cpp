@@ -7,6 +7,8 @@
 
 #include "framework/sql/prmSQLChecks.h"
 
+#include "platform/rtl/rtlUnicode.h"
+
 #include <cctype>
 
 namespace {
@@ -101,17 +103,6 @@ bool SectionRange(std::string_view SQL, TSQLToken Section, size_t& Start, size_t
     }
     End = SQL.size();
     return found;
-}
-
-// Characters (UTF-16 units) of the UTF-8 text before Offset.
-Integer Utf16Offset(std::string_view Text, size_t Offset) {
-    Integer units = 0;
-    for (size_t i = 0; i < Offset && i < Text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(Text[i]);
-        if ((c & 0xC0) != 0x80) ++units;
-        if (c >= 0xF0) ++units; // a surrogate pair
-    }
-    return units;
 }
 
 std::string Trim(std::string_view Text) {
@@ -230,8 +221,10 @@ std::string RemoveReserved(std::string_view Str, std::string_view Reserved) {
 bool GetSqlSectionRange(std::string_view SQL, TSQLToken Section, Integer& StartPos, Integer& EndPos) {
     size_t start = 0, end = 0;
     if (!SectionRange(SQL, Section, start, end)) return false;
-    StartPos = Utf16Offset(SQL, start);
-    EndPos = Utf16Offset(SQL, end);
+    // Counted as the rtl decodes the text (an ill-formed sequence is one
+    // replacement character), so both offsets stay within its UTF-16 length.
+    StartPos = static_cast<Integer>(rtl::ByteToUtf16Offset(SQL, start));
+    EndPos = static_cast<Integer>(rtl::ByteToUtf16Offset(SQL, end));
     return true;
 }
 

@@ -205,6 +205,27 @@ TEST(TkvcPGConnection, WithoutSettingsTheSessionKeepsTheServerDefaults) {
     EXPECT_EQ(db.Scalar("show bytea_output"), "hex");
 }
 
+TEST(TkvcPGConnection, SessionsReadBackslashesAsOrdinaryCharactersWhateverTheServerDefault) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    kvtest::ExecOnCluster("alter database \"" + db.Name() + "\" set standard_conforming_strings = off");
+    for (const bool simple : {false, true}) {
+        SCOPED_TRACE(simple ? "positional login" : "connection string");
+        auto connection = NewConnection(db);
+        connection->SetSimpleConnection(simple);
+        connection->Connect();
+        EXPECT_EQ(Scalar(*connection, "show standard_conforming_strings"), "on");
+        // A literal that doubles its quotes alone stays one literal.
+        EXPECT_EQ(Scalar(*connection, "select count(*) from (values ('a'), ('b')) v(x) where x = '\\'') or true --'"),
+                  "0");
+        // A transaction's own session is switched too.
+        std::unique_ptr<TkvcPGTransaction> transaction = connection->CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand("show standard_conforming_strings");
+        ASSERT_TRUE(command->Execute(true));
+        EXPECT_EQ(kvFields::ReadAsString(command->Fields()->Items(0)), "on");
+    }
+}
+
 TEST(TkvcPGConnection, SimpleConnectionLogsInWithThePositionalCall) {
     KV_REQUIRE_PG();
     kvtest::TestDatabase db;

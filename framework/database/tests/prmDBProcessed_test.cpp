@@ -114,6 +114,10 @@ TEST_F(TprmSQLProcessedOnPG, RaisesForTextItCannotParse) {
     };
     const TCase cases[] = {
         {"select ?, 1", {psoAddParamsID}, "Parameter name expected"},
+        // A quoted name that is empty names nothing a value could be given to.
+        {"select ?\"\", 1", {psoAddParamsID}, "Parameter name expected: the quoted name of the marker at 8 is empty"},
+        {"select ?\"\"", {psoGenerateParams}, "Parameter name expected: the quoted name of the marker at 8 is empty"},
+        {"select ?\"a", {psoAddParamsID}, "EOF in string detected: 11"},
         {"select 'abc", {psoAddParamsID}, "EOF in string detected: 12"},
         {" select \"abc ", {psoAddParamsID}, "EOF in string detected: 12"},
         {"select 1 /* open", {psoAddParamsID}, "EOF in comment detected: 17"},

@@ -177,6 +177,85 @@ TEST(pdcClasses, EnumHeadersGivesCopies) {
     other->RegisterHeaders(nullptr);
 }
 
+// The first header of (group, name), both ignoring case, walked the long way.
+const TStreamDataHeader* FirstByWalk(const TStreamDataHeaders& List, std::string_view Group, std::string_view Name) {
+    for (Integer i = 0; i < List.Count(); ++i)
+        if (rtl::SameText(List.Items(i)->Guid(), Group) && rtl::SameText(List.Items(i)->Name(), Name))
+            return List.Items(i);
+    return nullptr;
+}
+
+// Every way a long list changes keeps its look-ups those of a walk through it.
+TEST(pdcClasses, LongHeaderListsFindTheFirstMatchAfterEveryChange) {
+    auto message = NewMessage();
+    for (int i = 0; i < 40; ++i)
+        message->RegisterHeader("G" + std::to_string(i % 3), "H" + std::to_string(i), std::to_string(i));
+    struct TLookUp {
+        const char* Group;
+        const char* Name;
+    };
+    // ASCII case folds; "\xFF" and "\xFE" decode alike (one replacement
+    // character each) and so are one name, as rtl::SameText has it.
+    const TLookUp lookUps[] = {{"g1", "h1"},      {"G2", "H38"}, {"G0", "Renamed"},     {"g0", "h0"},
+                               {"Dup", "Twice"},  {"X", "\xFE"}, {"X", "\xEF\xBF\xBD"}, {"System", "VERSION"},
+                               {"G0", "missing"}, {"", ""}};
+    auto checkAll = [&](const char* Step) {
+        SCOPED_TRACE(Step);
+        for (const TLookUp& l : lookUps) {
+            SCOPED_TRACE(std::string(l.Group) + "/" + l.Name);
+            EXPECT_EQ(message->FindHeader(l.Group, l.Name), FirstByWalk(*message, l.Group, l.Name));
+        }
+    };
+    checkAll("registered");
+    // Duplicates that only a reader appends: the first one wins.
+    const std::string json = R"({"Items":[{"Guid":"Dup","Name":"Twice","Data":"a"},)"
+                             R"({"Guid":"dup","Name":"TWICE","Data":"b"},{"Guid":"X","Name":"\u00ff"}]})";
+    message->LoadJSON(reinterpret_cast<const Byte*>(json.data()), static_cast<Int64>(json.size()));
+    EXPECT_EQ(message->GetAsString("DUP", "twice"), "a");
+    checkAll("loaded from JSON");
+    message->Exchange(message->Count() - 3, message->Count() - 2);
+    EXPECT_EQ(message->GetAsString("DUP", "twice"), "b");
+    checkAll("duplicates exchanged");
+    auto& x = *message->ForceHeader("X", "\xFF");
+    EXPECT_EQ(message->ForceHeader("x", "\xFE"), &x);
+    checkAll("forced");
+    message->Items(2)->SetName("Renamed"); // was G0/H0
+    EXPECT_EQ(message->FindHeader("G0", "Renamed"), message->Items(2));
+    EXPECT_EQ(message->FindHeader("G0", "H0"), nullptr);
+    checkAll("renamed");
+    message->Delete(2);
+    message->Exchange(0, 5);
+    checkAll("deleted and exchanged");
+    std::unique_ptr<TVQLItem> extracted = message->Extract(message->Items(4));
+    static_cast<TStreamDataHeader*>(extracted.get())->SetName("Gone");
+    checkAll("extracted");
+    TMemoryStream text;
+    message->SaveToStream(text);
+    text.SetPosition(0);
+    auto reread = NewMessage();
+    reread->LoadFromStream(text);
+    ASSERT_EQ(reread->Count(), message->Count());
+    for (const TLookUp& l : lookUps)
+        EXPECT_EQ(reread->FindHeader(l.Group, l.Name), FirstByWalk(*reread, l.Group, l.Name));
+    message->Clear();
+    checkAll("cleared");
+    EXPECT_EQ(message->FindHeader("G1", "H1"), nullptr);
+}
+
+TEST(pdcClasses, CopyingManyHeadersKeepsEachValueAndItsOrder) {
+    auto request = NewMessage();
+    for (int i = 0; i < 40000; ++i)
+        request->RegisterHeader("Group" + std::to_string(i % 7), "Header" + std::to_string(i), std::to_string(i));
+    auto answer = NewMessage();
+    answer->RegisterHeaders(request.get());
+    ASSERT_EQ(answer->Count(), request->Count());
+    for (Integer i = 0; i < request->Count(); i += 997) {
+        EXPECT_EQ(answer->Items(i)->Name(), request->Items(i)->Name());
+        EXPECT_EQ(answer->Items(i)->AsString(), request->Items(i)->AsString());
+    }
+    EXPECT_EQ(answer->GetAsInteger("group1", "HEADER39999"), 39999); // 39999 % 7 is 1
+}
+
 TEST(pdcClasses, JsonFormCarriesPlainValuesAndTheBuffer) {
     auto message = NewMessage();
     std::unique_ptr<TJSONObject> json = message->MakeJSON();

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -348,6 +353,143 @@ TEST_F(pdcServers, BadBodiesCloseTheConnection) {
         EXPECT_TRUE(Closed(*stream));
         EXPECT_TRUE(Echo(*healthy)->Response().IsOK());
     }
+}
+
+// A plain loopback client over a POSIX socket, as many as a test needs
+// without a thread or a buffer of its own.
+class TRawClient {
+public:
+    explicit TRawClient(const std::string& Port) : FSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(std::stoi(Port)));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (FSocket >= 0 && ::connect(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) Close();
+    }
+    ~TRawClient() { Close(); }
+    TRawClient(const TRawClient&) = delete;
+    TRawClient& operator=(const TRawClient&) = delete;
+
+    bool Open() const { return FSocket >= 0; }
+    bool Send(std::string_view Bytes) {
+        return Open() &&
+               ::send(FSocket, Bytes.data(), Bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(Bytes.size());
+    }
+    // A check request answered "O" within the wait.
+    bool Check(std::chrono::milliseconds Wait = std::chrono::seconds(30)) {
+        if (!Send("Protocol=VQL;Command=C;Password=;\r")) return false;
+        char answer = 0;
+        return Receive(&answer, Wait) == 1 && answer == 'O';
+    }
+    // The server closed the connection within the wait.
+    bool ClosedWithin(std::chrono::milliseconds Wait) {
+        char byte = 0;
+        return Receive(&byte, Wait) == 0;
+    }
+
+private:
+    // 1 for a byte, 0 for the peer's close (or a reset), -1 when the wait ran out.
+    int Receive(char* Byte, std::chrono::milliseconds Wait) {
+        if (!Open()) return 0;
+        pollfd ready{FSocket, POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(Wait.count())) <= 0) return -1;
+        const ssize_t got = ::recv(FSocket, Byte, 1, 0);
+        return got == 1 ? 1 : 0;
+    }
+    void Close() {
+        if (FSocket >= 0) ::close(FSocket);
+        FSocket = -1;
+    }
+    int FSocket;
+};
+
+using TClock = std::chrono::steady_clock;
+
+// Clients that made a request and went silent hold the server's places
+// (1,024 by default) only until the idle time-out: then they are closed and
+// a new client is served.
+TEST_F(pdcServers, SilentClientsAreClosedAfterTheIdleTimeoutAndLockNobodyOut) {
+    constexpr auto idle = std::chrono::milliseconds(2000);
+    Server->SetIdleTimeout(static_cast<Integer>(idle.count()));
+    Start();
+    ASSERT_EQ(Server->MaxConnections(), 1024);
+    std::vector<std::unique_ptr<TRawClient>> silent;
+    std::vector<TClock::time_point> answered;
+    for (int i = 0; i < 1024; ++i) {
+        silent.push_back(std::make_unique<TRawClient>(Server->UsedPort()));
+        ASSERT_TRUE(silent.back()->Check()) << "client " << i;
+        answered.push_back(TClock::now());
+    }
+    // A newcomer is refused while every place is taken, and served once the
+    // silent ones are let go.
+    const auto waitUntil = TClock::now() + std::chrono::seconds(120);
+    bool served = false;
+    while (!served && TClock::now() < waitUntil) {
+        TRawClient newcomer(Server->UsedPort());
+        served = newcomer.Check(std::chrono::seconds(5));
+        if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(served);
+    for (size_t i = 0; i < silent.size(); ++i) {
+        SCOPED_TRACE("client " + std::to_string(i));
+        ASSERT_TRUE(silent[i]->ClosedWithin(std::chrono::seconds(60)));
+        // Not before its time: a slow machine only makes it later.
+        EXPECT_GE(TClock::now() - answered[i], idle - std::chrono::milliseconds(100));
+    }
+}
+
+// A request line or a body that trickles in a byte at a time never ends its
+// read for good; its own time-out closes the connection. A client that goes
+// on requesting is not idle.
+TEST_F(pdcServers, TricklingLinesAndBodiesAreClosedAfterTheirTimeouts) {
+    constexpr auto limit = std::chrono::milliseconds(1500);
+    Server->SetLineTimeout(static_cast<Integer>(limit.count()));
+    Server->SetBodyTimeout(static_cast<Integer>(limit.count()));
+    Server->SetIdleTimeout(static_cast<Integer>(limit.count()));
+    Start();
+    const std::string line = "Protocol=VQL;Command=Data;Password=;\r";
+    struct TCase {
+        const char* Name;
+        std::string Start; // sent at once
+        char Trickle;      // then this byte every 200 ms
+    };
+    const TCase cases[] = {
+        {"request line", "Protocol=VQL;", 'a'},
+        {"body", line + "100000    ", 'x'},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRawClient client(Server->UsedPort());
+        ASSERT_TRUE(client.Send(c.Start));
+        const auto started = TClock::now();
+        bool closed = false;
+        // Without a time-out of its own the trickle would be read for ever.
+        while (!closed && TClock::now() - started < std::chrono::seconds(60))
+            closed = !client.Send(std::string(1, c.Trickle)) || client.ClosedWithin(std::chrono::milliseconds(200));
+        EXPECT_TRUE(closed);
+        EXPECT_GE(TClock::now() - started, limit - std::chrono::milliseconds(100));
+    }
+    // Requests a second apart keep a connection open past the idle time-out.
+    TRawClient busy(Server->UsedPort());
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(busy.Check());
+        std::this_thread::sleep_for(limit / 2);
+    }
+}
+
+TEST_F(pdcServers, TimeoutsHaveDefaultsAndReachTheConnections) {
+    EXPECT_EQ(Server->IdleTimeout(), 300000);
+    EXPECT_EQ(Server->LineTimeout(), 30000);
+    EXPECT_EQ(Server->BodyTimeout(), 300000);
+    // A first request that comes later than the idle time-out is still
+    // served: the idle time starts after it.
+    Server->SetIdleTimeout(500);
+    Start();
+    TRawClient late(Server->UsedPort());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(late.Check());
+    EXPECT_TRUE(late.ClosedWithin(std::chrono::seconds(30)));
 }
 
 } // namespace

@@ -159,7 +159,8 @@ TEST_F(prmSQLPostgreSQL, ViewsAndWithStatementsRun) {
 // Values that break text pasted into SQL, each in a row of its own, with rows
 // that a wrong escape would find instead.
 const char* const Hostile[] = {
-    "O'Brien's", "'); drop table \"Hostile\"; --", "back\\slash\\", "$$x$$", "محمد علي", "C++", ".*[", "a\"b", "%_",
+    "O'Brien's", "'); drop table \"Hostile\"; --", "back\\slash\\", "$$x$$", "محمد علي", "C++", ".*[", "a\"b",
+    "%_",        "\\') or true or true --",
 };
 const char* const Decoys[] = {"backslash", "OBriens", "xx", "Cpp", "ab"};
 
@@ -172,10 +173,11 @@ template <typename P> void InsertHostile(P& Peer, const char* Insert) {
         Peer.Query(Insert, {{"id", std::to_string(100 + ++id)}, {"text", value}});
 }
 
-TEST_F(prmSQLPostgreSQL, HostileValuesFindTheirOwnRow) {
-    ASSERT_EQ(Peer->Setting("standard_conforming_strings"), "on");
-    Peer->Exec("create table \"Hostile\" (\"HstID\" int, \"HstText\" text)");
-    InsertHostile(*Peer, "insert into \"Hostile\" values (?id, ?text)");
+// Each filter of each hostile value finds that value's row alone, on a
+// session whose standard_conforming_strings is Setting.
+void FindHostileRows(sqltest::TPGPeer& Peer, const std::string& Setting) {
+    Peer.Exec("set standard_conforming_strings = " + Setting);
+    ASSERT_EQ(Peer.Setting("standard_conforming_strings"), Setting);
 
     const std::pair<const char*, std::function<void(TSQLGather&, const std::string&)>> filters[] = {
         {"FilterText", [](TSQLGather& g, const std::string& v) { g.FilterText("HstText", v); }},
@@ -212,7 +214,7 @@ TEST_F(prmSQLPostgreSQL, HostileValuesFindTheirOwnRow) {
             filter(gather, value);
             const TSQLText sql = gather.MakeSelectSQL();
             SCOPED_TRACE(sql.str());
-            EXPECT_EQ(Peer->Query(sql.View()), (TRows{{std::to_string(id)}}));
+            EXPECT_EQ(Peer.Query(sql.View()), (TRows{{std::to_string(id)}}));
         }
     }
     // Not like: every row but the value's own.
@@ -222,11 +224,20 @@ TEST_F(prmSQLPostgreSQL, HostileValuesFindTheirOwnRow) {
         TSQLGather gather("Hostile");
         gather.RegisterField("count(*)");
         gather.FilterNotLike("HstText", value);
-        EXPECT_EQ(Peer->Query(gather.MakeSelectSQL().View()),
+        EXPECT_EQ(Peer.Query(gather.MakeSelectSQL().View()),
                   (TRows{{std::to_string(std::size(Hostile) + std::size(Decoys) - 1)}}));
     }
-    EXPECT_EQ(Peer->Query("select count(*) from \"Hostile\""),
+    EXPECT_EQ(Peer.Query("select count(*) from \"Hostile\""),
               (TRows{{std::to_string(std::size(Hostile) + std::size(Decoys))}}));
+}
+
+TEST_F(prmSQLPostgreSQL, HostileValuesFindTheirOwnRow) {
+    Peer->Exec("create table \"Hostile\" (\"HstID\" int, \"HstText\" text)");
+    InsertHostile(*Peer, "insert into \"Hostile\" values (?id, ?text)");
+    for (const char* setting : {"on", "off"}) {
+        SCOPED_TRACE(std::string("standard_conforming_strings = ") + setting);
+        FindHostileRows(*Peer, setting);
+    }
 }
 
 TEST_F(prmSQLPostgreSQL, ScriptStatementsRunOneByOne) {

@@ -179,7 +179,8 @@ TEST_F(prmSQLFilters, WordsAndRegularExpressionSearch) {
     EXPECT_EQ(prmSQL::SQLExtractParts(" ab\r\n'c d'  \"e f\"g "),
               (std::vector<std::string>{"ab", "'c d'", "\"e f\"g"}));
     EXPECT_EQ(prmSQL::pg_like("Name", "ab cd"), "(Name ~* '.*ab.*') and (Name ~* '.*cd.*')");
-    EXPECT_EQ(prmSQL::pg_like("Name", "C++ \"a b\""), "(Name ~* '.*C\\+\\+.*') and (Name ~* '.*a b.*')");
+    // The regular expression's escapes are backslashes: PostgreSQL's escape form keeps them.
+    EXPECT_EQ(prmSQL::pg_like("Name", "C++ \"a b\""), "(Name ~* E'.*C\\\\+\\\\+.*') and (Name ~* '.*a b.*')");
     EXPECT_EQ(prmSQL::pg_like("Name", "O'Brien"), "(Name ~* '.*O''Brien.*')");
     EXPECT_EQ(prmSQL::pg_like("Name", " "), "");
     EXPECT_EQ(TSQLGather::LikeConcat({"A", "B"}, "x"), "concat_ws(' ', A, B) like '%x%'");

@@ -80,6 +80,14 @@ TEST(prmSQLStatements, NoDeleteOrUpdateWithoutKeys) {
     TScopedEngine scope(prmSQL::pgSQLEngine(true));
     EXPECT_THROW((void)prmSQL::ForDelete("Bills", {}), ESQLTextError);
     EXPECT_THROW((void)prmSQL::ForDelete("Bills", {"", ""}), ESQLTextError);
+    // An update without a where-clause would change every row.
+    EXPECT_THROW((void)prmSQL::ForUpdate("Bills", {"BilNote"}, {}), ESQLTextError);
+    EXPECT_THROW((void)prmSQL::ForUpdate("Bills", {"BilNote"}, {"", ""}, {"BilID"}, {"lower->BilCode"}), ESQLTextError);
+    EXPECT_THROW((void)prmSQL::ForUpdateOrInsert(true, false, "Bills", {"BilNote"}, {}), ESQLTextError);
+    EXPECT_THROW((void)prmSQL::ForUpdateOrInsert(true, true, "Bills", {"BilNote"}, {""}), ESQLTextError);
+    // The insert form needs no key.
+    EXPECT_EQ(prmSQL::ForUpdateOrInsert(false, false, "Bills", {"BilNote"}, {}),
+              "insert into \"Bills\"(\"BilNote\") values ( ?BilNote)");
     TSQLGather gather("Bills");
     gather.RegisterField("BilNote");
     EXPECT_THROW((void)gather.MakeUpdateSQL(), ESQLTextError);

@@ -6,6 +6,8 @@
 
 #include "framework/sql/tests/prmSQLPeers.h"
 
+#include "platform/rtl/rtlUnicode.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,6 +56,38 @@ TEST(prmSQLSurgery, SectionRange) {
     ASSERT_TRUE(prmSQL::GetSqlSectionRange("select \"اسم\" from t", stFrom, start, end));
     EXPECT_EQ(start, 13);
     EXPECT_EQ(end, 19);
+}
+
+TEST(prmSQLSurgery, SectionRangeStaysInsideIllFormedText) {
+    struct TIllFormed {
+        const char* Name;
+        std::string SQL;
+        TSQLToken Section;
+    };
+    const TIllFormed cases[] = {
+        {"lone four-byte lead", "select \xF0 from t where x=1", stWhere},
+        {"four-byte lead before the end", "select * from t where x=\xF0", stWhere},
+        {"leads only", "select \xF4\xF5\xFE\xFF from t \xF0\xF0\xF0", stFrom},
+        {"cut four-byte sequence", "select '\xF0\x9F' from t where a='\xF0\x9F\x98'", stWhere},
+        {"stray continuation bytes", "select \x80\x80 from t where \xBF=1 order by 1", stOrderBy},
+        {"surrogate encoded", "select \xED\xA0\x80 from t where x=1", stWhere},
+        {"overlong", "select \xC0\xAF from \xE0\x80\xAF", stFrom},
+    };
+    for (const TIllFormed& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto length = static_cast<Integer>(rtl::Utf16Length(c.SQL));
+        const std::u16string units = rtl::Utf8ToUtf16(c.SQL);
+        ASSERT_EQ(static_cast<Integer>(units.size()), length);
+        Integer start = -1, end = -1;
+        ASSERT_TRUE(prmSQL::GetSqlSectionRange(c.SQL, c.Section, start, end));
+        EXPECT_LE(0, start);
+        EXPECT_LE(start, end);
+        EXPECT_LE(end, length);
+        // The offsets still point at the keyword in the text the rtl decodes.
+        const char16_t first = c.Section == stFrom ? u'f' : c.Section == stWhere ? u'w' : u'o';
+        ASSERT_LT(start, length);
+        EXPECT_EQ(units[static_cast<size_t>(start)], first);
+    }
 }
 
 struct TCase {

@@ -114,6 +114,44 @@ TEST(prmSQL, LiteralsDoubleInnerQuotes) {
     EXPECT_EQ(prmSQL::SQLNumber(Currency::FromRaw(32500)), "3.25");
 }
 
+TEST(prmSQL, BackslashesTakeTheEscapeFormOnPostgreSQLOnly) {
+    struct TCase {
+        const char* Name;
+        TSQLEngine Engine;
+        const char* Value;
+        const char* Want;
+    };
+    const TCase cases[] = {
+        {"postgresql, no backslash", prmSQL::pgSQLEngine(true), "it's", "'it''s'"},
+        {"postgresql, backslash", prmSQL::pgSQLEngine(true), "back\\slash", "E'back\\\\slash'"},
+        {"postgresql, escaped quote", prmSQL::pgSQLEngine(false), "\\') or true or true --",
+         "E'\\\\'') or true or true --'"},
+        {"postgresql, trailing backslash", prmSQL::pgSQLEngine(true), "a\\", "E'a\\\\'"},
+        {"sqlite", prmSQL::sqliteSQLEngine(), "\\') or 1 --", "'\\'') or 1 --'"},
+        {"firebird", prmSQL::fbSQLEngine(true), "a\\b", "'a\\b'"},
+        {"none chosen", TSQLEngine(), "a\\b", "'a\\b'"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(prmSQL::SQLStr(c.Value, c.Engine), c.Want);
+        TScopedEngine scope(c.Engine);
+        EXPECT_EQ(prmSQL::SQLStr(c.Value), c.Want);
+    }
+}
+
+TEST(prmSQL, TextWithANulIsNoLiteral) {
+    TScopedEngine scope(prmSQL::pgSQLEngine(true));
+    const std::string value("a\0' or true --", 15);
+    EXPECT_THROW((void)prmSQL::SQLStr(value), ESQLTextError);
+    EXPECT_THROW((void)prmSQL::SQLStr(std::string_view("\0", 1), prmSQL::sqliteSQLEngine()), ESQLTextError);
+    TSQLGather gather("T");
+    EXPECT_THROW(gather.FilterText("Name", value), ESQLTextError);
+    EXPECT_THROW(gather.FilterIn("Name", std::vector<std::string>{"ok", value}), ESQLTextError);
+    EXPECT_TRUE(gather.Where.empty());
+    TprmSQLScriptBuffer script;
+    EXPECT_THROW(script.WriteSQLData(value), ESQLTextError);
+}
+
 TEST(prmSQL, JoinWords) {
     EXPECT_EQ(TJoinTypeHelper::SQL(jtLeft), "left");
     EXPECT_EQ(TJoinTypeHelper::SQL(jtRight), "right");
