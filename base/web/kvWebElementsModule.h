@@ -161,7 +161,8 @@ public:
     std::string GetDefaultURL() override;
     virtual std::unique_ptr<TkvwRenderer> CreateRenderer();
     // The reader of a form-data body: its uploads go to the private folder's
-    // "temp"; nullptr (the body is not read) without a private folder.
+    // "temp", or without a private folder to a folder of the module's own
+    // under the temp folder (mode 0700, removed with the module).
     virtual std::unique_ptr<TkvMultipartData> CreateFormData(const std::string& Boundary);
     void Start() override;
     void Stop() override;
@@ -174,7 +175,12 @@ protected:
     void DoMatched(TmodRequest& Request) override;
 
 private:
+    // Where the uploads of a form-data body go.
+    std::string UploadFolder();
+
     std::unique_ptr<TkvwWeb> FWeb;
+    std::once_flag FOwnUploadsMade;
+    std::string FOwnUploads; // made by UploadFolder, removed by the destructor
 };
 
 class TkvwWebCommand : public TwebCommand {
