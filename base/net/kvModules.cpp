@@ -556,8 +556,7 @@ constexpr std::string_view kCookieValueStops{";\r\n\0", 4};
 // would also cut it (or the line, for readers that split at ",").
 constexpr std::string_view kCookieAttributeStops{"; ,\t\r\n\0", 7};
 
-void CheckCookieText(const std::string& Cookie, std::string_view What, std::string_view Text,
-                     std::string_view Stops) {
+void CheckCookieText(const std::string& Cookie, std::string_view What, std::string_view Text, std::string_view Stops) {
     if (Text.find_first_of(Stops) == std::string_view::npos) return;
     throw EmodModuleException("Cannot set cookie \"" + Cookie + "\": its " + std::string(What) +
                               " holds a character that would end it early");

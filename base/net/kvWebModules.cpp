@@ -29,9 +29,9 @@ namespace fs = std::filesystem;
 bool IsHostName(std::string_view Host) {
     if (Host.empty()) return false;
     if (Host.front() == '[')
-        return Host.size() > 2 && Host.back() == ']' &&
-               std::all_of(Host.begin() + 1, Host.end() - 1,
-                           [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; });
+        return Host.size() > 2 && Host.back() == ']' && std::all_of(Host.begin() + 1, Host.end() - 1, [](char c) {
+                   return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+               });
     return std::all_of(Host.begin(), Host.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-'; });
 }

@@ -418,11 +418,21 @@ TEST(kvStreamUtils, CloseFramesWithAForbiddenStatusOrReasonAreAnsweredWithTheirE
         uint16_t answer;
     };
     const Case cases[] = {
-        {status(1000) + "bye", 1000}, {status(1003), 1003},          {status(1011), 1011},
-        {status(3999), 3999},         {status(4999), 4999},          {status(999), 1002},
-        {status(1004), 1002},         {status(1005), 1002},          {status(1006), 1002},
-        {status(1015), 1002},         {status(2000), 1002},          {status(5000), 1002},
-        {status(1000) + "\xFF", 1007}, {status(1000) + "\xC0\xAF", 1007}, {status(1001) + "\xF4\x90\x80\x80", 1007},
+        {status(1000) + "bye", 1000},
+        {status(1003), 1003},
+        {status(1011), 1011},
+        {status(3999), 3999},
+        {status(4999), 4999},
+        {status(999), 1002},
+        {status(1004), 1002},
+        {status(1005), 1002},
+        {status(1006), 1002},
+        {status(1015), 1002},
+        {status(2000), 1002},
+        {status(5000), 1002},
+        {status(1000) + "\xFF", 1007},
+        {status(1000) + "\xC0\xAF", 1007},
+        {status(1001) + "\xF4\x90\x80\x80", 1007},
     };
     for (const Case& c : cases) {
         for (const bool client : {false, true}) {

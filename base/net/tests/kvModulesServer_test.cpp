@@ -1084,8 +1084,8 @@ TEST(kvModulesServer, FailuresAreLoggedAndAnsweredWithTheConnectionKeptAsAsked) 
          "Can not find command or fallback command: DELETE"},
         {"a command that raises", "GET", "/api/boom", "500 Internal Server Error", "500 Internal Server Error",
          "boom in the command"},
-        {"a raising command with a body", "POST", "/api/boom", "500 Internal Server Error",
-         "500 Internal Server Error", "boom in the command"},
+        {"a raising command with a body", "POST", "/api/boom", "500 Internal Server Error", "500 Internal Server Error",
+         "boom in the command"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1100,13 +1100,12 @@ TEST(kvModulesServer, FailuresAreLoggedAndAnsweredWithTheConnectionKeptAsAsked) 
         const std::vector<std::string> lines = HeaderLines(answers);
         EXPECT_TRUE(HasLine(lines, "Connection: Keep-Alive")) << answers;
         EXPECT_TRUE(HasLine(lines, "Content-Length: " + std::to_string(std::string(c.Body).size()))) << answers;
-        EXPECT_NE(answers.find(std::string("\r\n\r\n") + c.Body + "HTTP/1.1 200 OK\r\n"), std::string::npos)
-            << answers;
+        EXPECT_NE(answers.find(std::string("\r\n\r\n") + c.Body + "HTTP/1.1 200 OK\r\n"), std::string::npos) << answers;
         EXPECT_TRUE(answers.ends_with("\r\n\r\nhello")) << answers;
         // Closed when asked: the answer says so before the connection ends.
         TRawClient closing(server->UsedPort());
-        closing.Send(std::string(c.Method) + " " + c.Path + " HTTP/1.1\r\nHost: h\r\nConnection: close\r\n" +
-                     length + "\r\n" + body);
+        closing.Send(std::string(c.Method) + " " + c.Path + " HTTP/1.1\r\nHost: h\r\nConnection: close\r\n" + length +
+                     "\r\n" + body);
         EXPECT_TRUE(closing.ClosedWithin(5000));
         EXPECT_TRUE(HasLine(HeaderLines(closing.Received()), "Connection: close")) << closing.Received();
         EXPECT_TRUE(closing.Received().ends_with(std::string("\r\n\r\n") + c.Body)) << closing.Received();
@@ -1123,8 +1122,13 @@ TEST(kvModulesServer, FailuresAreLoggedAndAnsweredWithTheConnectionKeptAsAsked) 
 // served.
 TEST(kvModulesServer, PathsThatClimbAboveTheRootAreRefusedWith400) {
     auto server = StartServer();
-    const char* refused[] = {"/../etc/passwd", "/api/../../etc/passwd", "/%2e%2e/x", "/api/%2E%2E%2f..%2fx",
-                             "/api\\..\\..\\x", "/./../x", "/.."};
+    const char* refused[] = {"/../etc/passwd",
+                             "/api/../../etc/passwd",
+                             "/%2e%2e/x",
+                             "/api/%2E%2E%2f..%2fx",
+                             "/api\\..\\..\\x",
+                             "/./../x",
+                             "/.."};
     for (const char* path : refused) {
         SCOPED_TRACE(path);
         TRawClient client(server->UsedPort());
@@ -1135,9 +1139,8 @@ TEST(kvModulesServer, PathsThatClimbAboveTheRootAreRefusedWith400) {
     for (const char* path : {"/x/../api/text", "/api/./sub/../text", "/api/..text"}) {
         SCOPED_TRACE(path);
         int status = 0;
-        const std::string answer = CurlWithStatus({"--path-as-is", "-o", "/dev/null", "-w", "%{http_code}",
-                                                   server->URL(path)},
-                                                  status);
+        const std::string answer =
+            CurlWithStatus({"--path-as-is", "-o", "/dev/null", "-w", "%{http_code}", server->URL(path)}, status);
         EXPECT_NE(answer, "400");
     }
     EXPECT_FALSE(kvModules::ClimbsAboveRoot("/a/b/../../c"));
@@ -1398,8 +1401,8 @@ TEST(kvModulesServer, CloseFramesWithStatusesOrReasonsTheProtocolForbidsAreAnswe
         client.Send(ClientFrame(1, "first") + ClientFrame(8, c.Payload));
         EXPECT_TRUE(client.ClosedWithin(5000));
         // The message before the close is echoed, then the one close frame.
-        EXPECT_EQ(client.Received().substr(handshake.size()),
-                  std::string("\x81\x05" "first", 7) + "\x88\x02" + CloseStatus(c.Answer));
+        const std::string echo = std::string("\x81\x05") + "first";
+        EXPECT_EQ(client.Received().substr(handshake.size()), echo + "\x88\x02" + CloseStatus(c.Answer));
     }
 }
 

@@ -630,7 +630,8 @@ TEST(kvModules, CookieTextsThatWouldEndEarlyAreRefused) {
         const char* Message;
     };
     const Case cases[] = {
-        {"session", "s", "x; Path=/", "", "Cannot set cookie \"session\": its domain holds a character that would end it early"},
+        {"session", "s", "x; Path=/", "",
+         "Cannot set cookie \"session\": its domain holds a character that would end it early"},
         {"session", "s", "evil.example, other", "", "its domain"},
         {"session", "s", "a b", "", "its domain"},
         {"session", "s", "x\r\nSet-Cookie: y=1", "", "its domain"},
@@ -644,8 +645,7 @@ TEST(kvModules, CookieTextsThatWouldEndEarlyAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Domain) + c.Path + c.Value + c.Name);
         TkvwCookies cookies;
-        const std::string message =
-            MessageOf([&] { cookies.SetCookie(c.Domain, c.Path, c.Name, c.Value, {}, 60); });
+        const std::string message = MessageOf([&] { cookies.SetCookie(c.Domain, c.Path, c.Name, c.Value, {}, 60); });
         EXPECT_NE(message.find(c.Message), std::string::npos) << message;
         EXPECT_EQ(cookies.Count(), 0);
     }

@@ -243,8 +243,9 @@ TEST_F(kvWebElementsAuthHostOnly, AForgedHostReachesNoCookieAndNoAddress) {
                                                    R"({"username": "ann", "password": "secret"})"});
         EXPECT_NE(in.find("HTTP/1.1 200"), std::string::npos) << in;
         EXPECT_NE(Body(in).find(R"("redirect": "\/app\/login" })"), std::string::npos) << in;
-        EXPECT_EQ(LinesStarting(in, "Set-Cookie:"),
-                  std::vector<std::string>{"Set-Cookie: session=s-ann; max-age=3600; SameSite=Lax; HttpOnly; Path=/app"});
+        EXPECT_EQ(
+            LinesStarting(in, "Set-Cookie:"),
+            std::vector<std::string>{"Set-Cookie: session=s-ann; max-age=3600; SameSite=Lax; HttpOnly; Path=/app"});
 
         const std::string out = Ask("/app/login/logout", {"-H", host, "-H", "Cookie: session=s-ann"});
         EXPECT_EQ(LinesStarting(out, "Location:"), std::vector<std::string>{"Location: /app/login"}) << out;
