@@ -7,6 +7,8 @@
 #include "base/net/kvMultipartData.h"
 #include "base/net/kvWebModules.h"
 
+#include <mutex>
+
 // The session of one request. Its id comes from the "session" cookie only.
 class TkvwSession : public TObject {
 public:
