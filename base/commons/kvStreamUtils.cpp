@@ -3,6 +3,7 @@
 #include "base/commons/kvUtils.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlGuid.h"
+#include "platform/rtl/rtlUnicode.h"
 
 #include <zlib.h>
 
@@ -430,10 +431,13 @@ bool TkvWebSocket13StreamProxy::ReadExact(void* buffer, Integer count) {
 }
 
 bool TkvWebSocket13StreamProxy::FailConnection(uint16_t status) {
-    const uint16_t payload = kvUtils::SwapBytes(status);
-    Integer payloadCount = 0;
-    Integer realCount = 0;
-    SendFrame(kvStreamUtils::wsClose, &payload, sizeof payload, payloadCount, realCount);
+    // After this side's close no frame may follow it.
+    if (!FCloseSent) {
+        const uint16_t payload = kvUtils::SwapBytes(status);
+        Integer payloadCount = 0;
+        Integer realCount = 0;
+        SendFrame(kvStreamUtils::wsClose, &payload, sizeof payload, payloadCount, realCount);
+    }
     FFailed = true;
     FSize = 0;
     CloseTransmission();
@@ -445,6 +449,12 @@ bool TkvWebSocket13StreamProxy::AnswerClose(uint8_t* Payload, Integer Size) {
     if (Size == 1) return FailConnection(kvStreamUtils::wsCloseProtocolError);
     uint32_t index = 0;
     if (Header.Masked()) ApplyMask(Payload, static_cast<size_t>(Size), FMask, index);
+    if (Size >= 2) {
+        const auto status = static_cast<uint16_t>(Payload[0] << 8 | Payload[1]);
+        if (!kvStreamUtils::IsSendableCloseStatus(status)) return FailConnection(kvStreamUtils::wsCloseProtocolError);
+        const std::string_view reason(reinterpret_cast<const char*>(Payload + 2), static_cast<size_t>(Size - 2));
+        if (!rtl::IsValidUtf8(reason)) return FailConnection(kvStreamUtils::wsCloseInvalidData);
+    }
     // The close is answered with one of ours carrying its status (RFC 6455
     // 5.5.1), unless ours went first.
     if (!FCloseSent) {
@@ -535,6 +545,11 @@ bool TkvWebSocket13StreamProxy::DoRead(void* buffer, Integer count, Integer& res
 // --- gzipDecompressStream ----------------------------------------------------------
 
 namespace kvStreamUtils {
+
+bool IsSendableCloseStatus(uint16_t Status) {
+    return (Status >= 1000 && Status <= 1003) || (Status >= 1007 && Status <= 1014) ||
+           (Status >= 3000 && Status <= 4999);
+}
 
 Int64 gzipDecompressStream(TStream& source, TStream& dest, Int64 count) {
     constexpr Integer kBlock = 32768;

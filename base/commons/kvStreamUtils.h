@@ -57,8 +57,15 @@ inline constexpr TWSOpcode wsPong = 10;
 
 // Close status of a frame that breaks the protocol (RFC 6455 7.4.1).
 inline constexpr uint16_t wsCloseProtocolError = 1002;
+// Close status of a message whose text is not UTF-8 (RFC 6455 7.4.1).
+inline constexpr uint16_t wsCloseInvalidData = 1007;
 // Close status of a message too big to handle.
 inline constexpr uint16_t wsCloseMessageTooBig = 1009;
+
+// A status a close frame may carry on the wire: the defined ones (1000-1003,
+// 1007-1014) and those of libraries and applications (3000-4999). 1005,
+// 1006 and 1015 only report, locally, that none came.
+bool IsSendableCloseStatus(uint16_t Status);
 
 // Inflates Count bytes of gzip data read from source into dest; returns the
 // bytes written to dest. A zlib failure, truncated data included, raises
@@ -241,10 +248,11 @@ public:
 // frame carrying its status (none when it had none), unless this side sent
 // its close first, and ends the transmission (cloFragment and
 // cloTransmission); a frame that breaks the protocol (a reserved opcode, a
-// control frame over 125 bytes or fragmented, a close frame of one byte, an
-// unmasked frame to a server or a masked one to a client) is answered with a
-// close frame of status 1002 and ends the transmission the same way; a data
-// frame over 2147483647 bytes with status 1009. Nothing is read after the
+// control frame over 125 bytes or fragmented, a close frame of one byte or
+// with a status no close frame may carry, an unmasked frame to a server or a
+// masked one to a client) is answered with a close frame of status 1002 and
+// ends the transmission the same way; a close reason that is not UTF-8 with
+// status 1007; a data frame over 2147483647 bytes with status 1009. Nothing is read after the
 // transmission ended. RSV1 is carried in Header but not acted on.
 class TkvWebSocket13StreamProxy : public TkvProtcolStreamProxy {
 public:

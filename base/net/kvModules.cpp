@@ -546,17 +546,38 @@ std::string TmodHeader::Domain() const {
     return origin == "*" ? std::string() : kvModules::ExtractDomain(origin);
 }
 
+namespace {
+
+// What ends a cookie's value early in a Set-Cookie line: ";" starts an
+// attribute of the sender's choice, a line break a header field. NUL as
+// well, which no header carries.
+constexpr std::string_view kCookieValueStops{";\r\n\0", 4};
+// An attribute's value ("Domain=", "Path=") is one token: a blank or ","
+// would also cut it (or the line, for readers that split at ",").
+constexpr std::string_view kCookieAttributeStops{"; ,\t\r\n\0", 7};
+
+void CheckCookieText(const std::string& Cookie, std::string_view What, std::string_view Text, std::string_view Stops) {
+    if (Text.find_first_of(Stops) == std::string_view::npos) return;
+    throw EmodModuleException("Cannot set cookie \"" + Cookie + "\": its " + std::string(What) +
+                              " holds a character that would end it early");
+}
+
+} // namespace
+
 void TkvwCookie::SetValue(const std::string& AValue) {
+    // Not checked here: a received cookie is stored through this as well.
     if (!rtl::SameText(AValue, FValue)) FChanged = true;
     FValue = AValue;
 }
 
 void TkvwCookie::SetDomain(const std::string& Value) {
+    CheckCookieText(Name(), "domain", Value, kCookieAttributeStops);
     if (!rtl::SameText(Value, FDomain)) FChanged = true;
     FDomain = Value;
 }
 
 void TkvwCookie::SetPath(const std::string& Value) {
+    CheckCookieText(Name(), "path", Value, kCookieAttributeStops);
     if (!rtl::SameText(Value, FPath)) FChanged = true;
     FPath = Value;
 }
@@ -627,6 +648,11 @@ std::string TkvwCookies::GetRequestText() const {
 
 TkvwCookie* TkvwCookies::SetCookie(const std::string& Domain, const std::string& Path, const std::string& Name,
                                    const std::string& Value, TkvwCookieOptions Options, Integer Age) {
+    // Checked before anything changes: a refused cookie leaves the list as it was.
+    CheckCookieText(Name, "name", Name, kCookieAttributeStops);
+    CheckCookieText(Name, "value", Value, kCookieValueStops);
+    CheckCookieText(Name, "domain", Domain, kCookieAttributeStops);
+    CheckCookieText(Name, "path", Path, kCookieAttributeStops);
     TkvwCookie* cookie = Find(Name);
     if (cookie == nullptr)
         cookie = Add(Name, Value);

@@ -89,6 +89,7 @@
 #include <atomic>
 #include <concepts>
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -922,7 +923,9 @@ public:
 
     // Prepare, RespondResult, the header when the answer is set and nothing
     // sent it, Unprepare (also after a failure). The result starts with the
-    // request's KeepAliveTimeOut as Timout.
+    // request's KeepAliveTimeOut as Timout. A failure before the header went
+    // out is logged and answered 500 (the connection kept or closed as for
+    // any answer); after it, it passes on and the connection closes.
     TmodRespondResult Execute();
     // Hands the text to the module's Log.
     virtual void Log(const std::string& S);
@@ -950,6 +953,11 @@ private:
     // The opening handshake of RFC 6455: 101, the accept value, the frame
     // proxy pushed on the stream.
     void UpgradeWebSocket(TmodRespondResult& Result);
+    // "Connection" and "Keep-Alive" for a request that keeps its connection.
+    void AddConnectionFields();
+    // Answers a failure 500 on a fresh response; False when the header went
+    // out already (or the connection is gone, or is a WebSocket).
+    bool AnswerFailure(const std::exception& E);
     // The client can tell where the response ends: it has a length or no
     // body (HEAD, 204, 304).
     bool BodyFramed() const;
@@ -1032,8 +1040,8 @@ public:
     std::unique_ptr<TwebCommand> CreateCommand(const std::string& Name, TmodRequest& Request);
     // Copies the module's options into the request, receives its header and
     // runs its command. Without a command: InternalExecute, and when that
-    // reports mrError and InternalError does not handle it,
-    // EmodModuleException "Can not find command or fallback command: <command>".
+    // reports mrError and InternalError does not handle it, a warning
+    // "Can not find command or fallback command: <command>" and 404.
     virtual TmodRespondResult Execute(TmodRequest& Request);
 
     virtual void Log(const std::string& /*S*/) {}
@@ -1406,6 +1414,9 @@ std::string DeleteSubPath(std::string_view SubPath, std::string_view Path);
 // Path starts with SubPath; a SubPath that begins with "/" is compared with
 // "/" + Path. Case-sensitive.
 bool StartsSubPath(std::string_view Path, std::string_view SubPath);
+// A ".." segment of the decoded Path ("/" and "\" both separate) climbs
+// above "/": more of them than named segments before them.
+bool ClimbsAboveRoot(std::string_view Path);
 // The module kinds every module server makes when it opens; made on first use.
 TkvRegisteredModules& RegisteredModules();
 

@@ -24,6 +24,9 @@ const TCharSet kCommaTokens{U','};
 // connection.
 constexpr Int64 kMaxDiscardedBody = 64 * 1024;
 const TCharSet kSemicolonTokens{U';'};
+// How long a kept connection waits for its next request, in ms, unless a
+// module says otherwise.
+constexpr Integer kDefaultKeepAliveTimeOut = 50000;
 
 std::string WithSlash(const std::string& S) {
     return S.empty() || S.ends_with('/') ? S : S + "/";
@@ -49,6 +52,28 @@ Int64 KeepAliveTimeoutOf(std::string_view Value) {
         },
         kCommaTokens, TCharSet{U' ', U'\t'});
     return found;
+}
+
+// Reads the request's header; from then on the body is read with the
+// per-read waits alone.
+void ReceiveHead(TmodRequest& Request) {
+    Request.ReceiveHeader(false);
+    if (auto* stream = dynamic_cast<TkvConnectionStream*>(Request.Stream())) stream->SetReadDeadline(-1);
+}
+
+// The answer to a request that nothing serves: 404, with the connection
+// kept or closed as the request asks.
+class TmodNotServedCommand : public TwebCommand {
+public:
+    using TwebCommand::TwebCommand;
+    std::string ClassName() const override { return "TmodNotServedCommand"; }
+
+protected:
+    void RespondResult(TmodRespondResult& /*Result*/) override { Response()->RespondNotFound(); }
+};
+
+TmodRespondResult AnswerNotServed(TmodModule* Module, TmodRequest& Request) {
+    return rtl::New<TmodNotServedCommand>(Module, &Request)->Execute();
 }
 
 } // namespace
@@ -110,12 +135,34 @@ TmodRespondResult TwebCommand::Execute() {
         // A refusal after the answer began would be read as part of it.
         if (response && response->IsHeaderSent()) throw EmodModuleException(E.Message());
         throw;
+    } catch (const std::exception& E) {
+        const bool answered = AnswerFailure(E);
+        Unprepare(result);
+        if (!answered) throw;
+        return result;
     } catch (...) {
         Unprepare(result);
         throw;
     }
     Unprepare(result);
     return result;
+}
+
+bool TwebCommand::AnswerFailure(const std::exception& E) {
+    TkvBufferStream* stream = FRequest ? FRequest->Stream() : nullptr;
+    // Once the header is out, the client cannot be told: the connection ends.
+    if (!FResponse || FResponse->IsHeaderSent() || !stream || !stream->Connected() ||
+        FRequest->RequestType == rtWebSocket)
+        return false;
+    kvLogs::WriteLn(lglError, "Cannot answer \"" + FRequest->URI() + "\": " + E.what());
+    // A fresh response: nothing the failed one gathered (cookies, fields, a
+    // location) goes out with the error; its detail stays in the log.
+    FResponse.reset();
+    FResponse = rtl::New<TwebResponse>(FRequest);
+    FResponse->SetTrigger(true);
+    AddConnectionFields();
+    Response()->RespondText("500 Internal Server Error", hrError);
+    return true;
 }
 
 void TwebCommand::DoPrepareHeader(TmodCommunicate& Communicate) {
@@ -144,7 +191,6 @@ bool TwebCommand::RequestBodyEnds() const {
 
 void TwebCommand::Prepare(TmodRespondResult& Result) {
     TmodRequest& request = *FRequest;
-    TmodResponse& response = *TkvCustomCommand::Response();
     const TmodHeader& header = request.Header();
     // Each test only when the ones before hold: a version that is no number
     // raises only for a request that asks to upgrade.
@@ -153,16 +199,7 @@ void TwebCommand::Prepare(TmodRespondResult& Result) {
         rtl::StrToInt(rtl::Trim(header.Values("Sec-WebSocket-Version"))) == 13)
         UpgradeWebSocket(Result);
 
-    if (!response.IsHeaderSent() && request.KeepAlive) {
-        if (request.LastOnConnection) {
-            response.AddHeader("Connection", "close");
-        } else {
-            response.KeepAlive = true;
-            response.AddHeader("Connection", "Keep-Alive");
-            response.AddHeader("Keep-Alive", "timeout=" + std::to_string(request.Use.KeepAliveTimeOut / 1000) +
-                                                 ", max=" + std::to_string(kvModules::MaxKeptRequests));
-        }
-    }
+    AddConnectionFields();
     if (request.RequestType != rtWebSocket) {
         const TkvField* type = header.FindField("Content-type");
         if (kvParams::Have(type, "multipart/form-data", kSemicolonTokens))
@@ -170,6 +207,20 @@ void TwebCommand::Prepare(TmodRespondResult& Result) {
         else if (kvParams::Have(type, "application/json", kSemicolonTokens))
             request.RequestType = rtJSONData;
     }
+}
+
+void TwebCommand::AddConnectionFields() {
+    const TmodRequest& request = *FRequest;
+    TmodResponse& response = *TkvCustomCommand::Response();
+    if (response.IsHeaderSent() || !request.KeepAlive) return;
+    if (request.LastOnConnection) {
+        response.AddHeader("Connection", "close");
+        return;
+    }
+    response.KeepAlive = true;
+    response.AddHeader("Connection", "Keep-Alive");
+    response.AddHeader("Keep-Alive", "timeout=" + std::to_string(request.Use.KeepAliveTimeOut / 1000) +
+                                         ", max=" + std::to_string(kvModules::MaxKeptRequests));
 }
 
 void TwebCommand::UpgradeWebSocket(TmodRespondResult& Result) {
@@ -227,7 +278,7 @@ Integer TmodCommandClasses::Add(const std::string& Name, const TwebCommandClass&
 TmodModule::TmodModule(TmodModuleServer* AServer, const std::string& AName, const std::string& AAliasName)
     : FAliasName(AAliasName), FCommands(std::make_unique<TmodCommandClasses>()), FServer(AServer) {
     FName = AName;
-    Use.KeepAliveTimeOut = 50000;
+    Use.KeepAliveTimeOut = kDefaultKeepAliveTimeOut;
 }
 
 void TmodModule::Created() {
@@ -308,9 +359,7 @@ TmodRespondResult TmodModule::InternalExecute(TmodRequest& /*Request*/) {
 
 void TmodModule::ReceiveRequestHeader(TmodRequest& Request) {
     if (Request.Header().States.Contains(resHeaderReceived)) return;
-    Request.ReceiveHeader(false);
-    // The head is in: the body is read with the per-read waits alone.
-    if (auto* stream = dynamic_cast<TkvConnectionStream*>(Request.Stream())) stream->SetReadDeadline(-1);
+    ReceiveHead(Request);
     DoReceiveHeader(Request);
 }
 
@@ -331,7 +380,11 @@ TmodRespondResult TmodModule::Execute(TmodRequest& Request) {
     if (result.Status.Contains(mrError)) {
         bool handled = false;
         InternalError(Request, handled);
-        if (!handled) throw EmodModuleException("Can not find command or fallback command: " + Request.Command());
+        if (!handled) {
+            kvLogs::WriteLn(lglWarning, "Can not find command or fallback command: " + Request.Command());
+            ReceiveRequestHeader(Request);
+            return AnswerNotServed(this, Request);
+        }
     }
     return result;
 }
@@ -403,6 +456,7 @@ void TmodModules::ParseHead(TmodRequest& Request, const std::string& Line) {
     kvModules::ParseHttpHead(Line, Request.Info.Method, Request.Info.URI, Request.Info.Protocol);
     kvModules::ParseURI(Request.Info.URI, Request.Info.Path, Request.Info.Query);
     const std::string& path = Request.Info.Path;
+    if (kvModules::ClimbsAboveRoot(path)) throw EmodRequestRefused(400, "Bad request: the path climbs above the root");
     TkvRoute& route = Request.Route();
     route.IsRooted = path.starts_with('/') || path.starts_with('\\');
     Request.CurrentPath = !path.empty() && path != "/" && path.starts_with('/') ? path.substr(1) : path;
@@ -637,11 +691,6 @@ void TmodModuleConnection::Serve(TmodModuleServer& Server, TkvConnectionStream& 
     request->SetClient(RemoteIP());
     request->SetIsSecure(IsSecure());
     TmodModule* module = modules.Match(*request);
-    if (!module) {
-        Disconnect();
-        kvLogs::WriteLn(lglWarning, "Disconnected no module found: " + request->URI());
-        return;
-    }
     TmodRespondResult result;
     const auto finish = [this, &Stream](const TmodRespondResult& Result) {
         Stream.SetReadDeadline(-1);
@@ -652,6 +701,14 @@ void TmodModuleConnection::Serve(TmodModuleServer& Server, TkvConnectionStream& 
             Disconnect();
     };
     try {
+        if (!module) {
+            kvLogs::WriteLn(lglWarning, "No module found: " + request->URI());
+            request->Use.KeepAliveTimeOut = kDefaultKeepAliveTimeOut;
+            ReceiveHead(*request);
+            result = AnswerNotServed(nullptr, *request);
+            finish(result);
+            return;
+        }
         result = module->Execute(*request);
         if (request->RequestType == rtWebSocket) FWebSocket = true;
     } catch (const EmodRequestRefused&) {
@@ -701,6 +758,24 @@ std::string DeleteSubPath(std::string_view SubPath, std::string_view Path) {
     if (!rest.starts_with(SubPath))
         throw Exception("Can not DeleteSubPath subkey is not match " + std::string(SubPath));
     return std::string(rest.substr(SubPath.size()));
+}
+
+bool ClimbsAboveRoot(std::string_view Path) {
+    // Most paths hold no "..": one scan tells.
+    if (Path.find("..") == std::string_view::npos) return false;
+    Integer depth = 0;
+    for (size_t start = 0; start <= Path.size();) {
+        size_t end = Path.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = Path.size();
+        const std::string_view segment = Path.substr(start, end - start);
+        if (segment == "..") {
+            if (--depth < 0) return true;
+        } else if (!segment.empty() && segment != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return false;
 }
 
 bool StartsSubPath(std::string_view Path, std::string_view SubPath) {

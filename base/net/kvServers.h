@@ -440,6 +440,7 @@ public:
     void SetIsSecure(bool Value) { FIsSecure = Value; }
     Int64 IdleInterval() const { return FIdleInterval; }
     void SetIdleInterval(Int64 Value) { FIdleInterval = Value; }
+    // Kept for callers: every listener reuses its address (kvSockets' Bind).
     bool ReuseAddress() const { return FReuseAddress; }
     void SetReuseAddress(bool Value) { FReuseAddress = Value; }
     // At most this many connection threads; more are refused (0: no limit).

@@ -510,7 +510,10 @@ void TkvWallSocket::Bind(TkvsoOptions Options, Integer ListenTimeout, std::strin
         Err = code;
         FreeSocket(handle);
     };
-    if (Options.Contains(soReuseAddr)) SetOption(handle, SOL_SOCKET, SO_REUSEADDR);
+    // A listener always reuses its address: a server started again at once
+    // binds while the connections it closed wait out TIME_WAIT. On Linux this
+    // never lets a second socket listen where one already does.
+    SetOption(handle, SOL_SOCKET, SO_REUSEADDR);
 
     const Word port = LookupPort(Port);
     sockaddr_storage address{};

@@ -36,7 +36,7 @@ RTL_DECLARE_EXCEPTION(EkvSocketException, Exception);
 
 // Socket and stream options.
 enum TkvsoOption : int {
-    soReuseAddr,       // a listening socket reuses its address (SO_REUSEADDR) before binding
+    soReuseAddr,       // kept for callers: every listening socket reuses its address (SO_REUSEADDR)
     soKeepAlive,       // SO_KEEPALIVE
     soNagle,           // keep Nagle's algorithm; without it TCP_NODELAY is set on
     soQuickAck,        // TCP_QUICKACK

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -21,6 +22,19 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A host as a Host header may name it: a DNS name or IPv4 address (letters,
+// digits, "." and "-"), or an IPv6 address in brackets. Nothing that would
+// make an address of it point elsewhere ("@", "/", "\\", blanks ...).
+bool IsHostName(std::string_view Host) {
+    if (Host.empty()) return false;
+    if (Host.front() == '[')
+        return Host.size() > 2 && Host.back() == ']' && std::all_of(Host.begin() + 1, Host.end() - 1, [](char c) {
+                   return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+               });
+    return std::all_of(Host.begin(), Host.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-'; });
+}
 
 constexpr const char* kAllowedMethods = "GET, POST, PUT, DELETE, PATCH, HEAD, OPTIONS";
 constexpr const char* kJWTHeader = R"({"alg":"HS256","typ":"JWT"})";
@@ -466,7 +480,12 @@ void TmodForwardHttpsCommand::RespondResult(TmodRespondResult& /*Result*/) {
     // carries the configured https port, or none.
     const auto* module = dynamic_cast<TmodForwardHttpsModule*>(Module());
     const std::string port = module ? module->HttpsPort : std::string();
-    std::string location = "https://" + (request.Domain().empty() ? request.Header().Host() : request.Domain());
+    // The configured host, else the one the client asked for when it is a
+    // host name at all.
+    std::string host = module && !module->Domain.empty() ? module->Domain : request.Domain();
+    if (host.empty()) host = "localhost";
+    if (!IsHostName(host)) throw EmodRequestRefused(400, "Bad request: the Host is no host name");
+    std::string location = "https://" + host;
     if (!port.empty() && port != "443") location += ":" + port;
     response.RespondRedirectTo(location + request.URI(), false);
 }
@@ -614,6 +633,21 @@ bool IsHiddenWebPath(std::string_view Path) {
     return false;
 }
 
+namespace {
+
+// A folder's address with its "/": the path as the client sent it (still
+// encoded), from a single "/": a path sent as "//host/..." (or "/\\host")
+// must not come back as an address on another host.
+std::string FolderAddress(const TmodRequest& Request) {
+    std::string_view path(Request.URI());
+    path = path.substr(0, path.find('?'));
+    while (!path.empty() && (path.front() == '/' || path.front() == '\\'))
+        path.remove_prefix(1);
+    return kvUtils::IncludeURLDelimiter("/" + std::string(path));
+}
+
+} // namespace
+
 void WebServeFile(TwebResponse& Response, TmodRequest& Request, const TStrings* DefaultDocuments,
                   TmodServeFiles ServeFiles) {
     if (IsHiddenWebPath(Request.CurrentPath)) {
@@ -651,7 +685,7 @@ void WebServeFile(TwebResponse& Response, TmodRequest& Request, const TStrings* 
         return;
     }
     Response.SetAnswer(hrRedirect);
-    Response.Redirect = kvUtils::IncludeURLDelimiter(Request.Path());
+    Response.Redirect = FolderAddress(Request);
     Response.SendHeader(true);
 }
 

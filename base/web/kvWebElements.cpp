@@ -4,6 +4,7 @@
 
 #include "platform/rtl/rtlUnicode.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -330,33 +331,50 @@ std::string TkvwContext::GetPath() const {
     return GetPath(Schema);
 }
 
+namespace {
+
+// A port as a Host header may carry it: 1 to 5 digits.
+bool IsPortNumber(std::string_view Port) {
+    return !Port.empty() && Port.size() <= 5 &&
+           std::all_of(Port.begin(), Port.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
 std::string TkvwContext::GetDomain() const {
-    if (FWeb && !FWeb->Domain.empty()) return FWeb->Domain;
-    const TwebRequest* request = GetRequest();
-    return request ? request->Domain() : std::string();
+    // Configured only: the client's Host header names whatever it likes, and
+    // what it names must not reach a cookie's Domain or an absolute address.
+    if (!FWeb) return {};
+    if (!FWeb->Domain.empty()) return FWeb->Domain;
+    return FWeb->Module() ? FWeb->Module()->Domain : std::string();
 }
 
 std::string TkvwContext::GetPort() const {
     if (FWeb && !FWeb->Port.empty()) return FWeb->Port;
     const TwebRequest* request = GetRequest();
-    return request ? request->Port() : std::string();
+    return request && IsPortNumber(request->Port()) ? request->Port() : std::string();
 }
 
 std::string TkvwContext::GetHostURL() const {
+    const std::string domain = GetDomain();
+    // Without a configured domain, addresses stay relative to the request's host.
+    if (domain.empty()) return {};
     const TwebRequest* request = GetRequest();
     const bool secure = request && request->IsSecure();
-    std::string url = std::string(secure ? "https" : "http") + "://" + GetDomain();
+    std::string url = std::string(secure ? "https" : "http") + "://" + domain;
     const std::string port = GetPort();
     if (!port.empty() && port != (secure ? "443" : "80")) url += ":" + port;
     return url;
 }
 
 std::string TkvwContext::GetHomeURL() const {
-    return GetHostURL() + GetBasePath();
+    std::string url = GetHostURL() + GetBasePath();
+    if (url.empty()) url = "/";
+    return url;
 }
 
 std::string TkvwContext::GetURL(const TkvwElement* E) const {
-    return GetHomeURL() + kvUtils::AddStartURL(E ? E->GetPath() : std::string(), true);
+    return GetHostURL() + GetBasePath() + kvUtils::AddStartURL(E ? E->GetPath() : std::string(), true);
 }
 
 std::string TkvwContext::GetURL() const {
@@ -374,7 +392,7 @@ std::string TkvwContext::GetRequestURL() const {
 
 std::string TkvwContext::GetDefaultPath() const {
     if (!FWeb || !FWeb->DefaultSchema()) return GetHomeURL();
-    return GetHomeURL() + "/" + FWeb->DefaultSchema()->Name();
+    return GetHostURL() + GetBasePath() + "/" + FWeb->DefaultSchema()->Name();
 }
 
 std::string TkvwContext::GetRelativePath(const TkvwElement* E) const {

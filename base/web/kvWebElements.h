@@ -157,9 +157,15 @@ struct TkvwContext {
     std::string GetBasePath() const;
     std::string GetPath(const TkvwElement* E) const;
     std::string GetPath() const;
+    // The configured host name (the web's Domain, else its module's); never
+    // the request's Host, so cookies without one are host-only.
     std::string GetDomain() const;
+    // The web's Port, else the request's when it is a number.
     std::string GetPort() const;
+    // Scheme, GetDomain and port; empty without a configured domain, which
+    // leaves the addresses below relative (a path from "/").
     std::string GetHostURL() const;
+    // GetHostURL and GetBasePath; "/" when both are empty.
     std::string GetHomeURL() const;
     std::string GetURL(const TkvwElement* E) const;
     std::string GetURL() const;

@@ -5,6 +5,8 @@
 
 #include "platform/rtl/rtlUnicode.h"
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <mutex>
 #include <shared_mutex>
@@ -204,7 +206,11 @@ TkvwAPIitem* TkvwAPI::FindApi(const std::string& Method, const std::string& Path
 TkvwWebModule::TkvwWebModule(TmodModuleServer* AServer, const std::string& AName, const std::string& AAliasName)
     : TmodWebModule(AServer, AName, AAliasName), FWeb(rtl::New<TkvwWeb>(this)) {}
 
-TkvwWebModule::~TkvwWebModule() = default;
+TkvwWebModule::~TkvwWebModule() {
+    if (FOwnUploads.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(FOwnUploads, ignored);
+}
 
 void TkvwWebModule::InitItems() {
     TmodWebModule::InitItems();
@@ -249,11 +255,24 @@ std::unique_ptr<TkvwRenderer> TkvwWebModule::CreateRenderer() {
     return current->RendererClass->Factory(this);
 }
 
+std::string TkvwWebModule::UploadFolder() {
+    if (!FWeb->PrivatePath.empty()) {
+        std::string folder = kvUtils::IncludePathDelimiter(FWeb->PrivatePath) + "temp";
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+    // A folder only this process can enter: a shared temp folder would let
+    // other users see, or plant, what clients upload.
+    std::call_once(FOwnUploadsMade, [this] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kvw-uploads-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) rtl::RaiseCannot("create folder", pattern);
+        FOwnUploads = pattern;
+    });
+    return FOwnUploads;
+}
+
 std::unique_ptr<TkvMultipartData> TkvwWebModule::CreateFormData(const std::string& Boundary) {
-    if (FWeb->PrivatePath.empty()) return nullptr;
-    const std::string folder = kvUtils::IncludePathDelimiter(FWeb->PrivatePath) + "temp";
-    std::filesystem::create_directories(folder);
-    return std::make_unique<TkvMultipartData>(Boundary, folder, false);
+    return std::make_unique<TkvMultipartData>(Boundary, UploadFolder(), false);
 }
 
 // --- the command ----------------------------------------------------------------------------------
@@ -280,7 +299,10 @@ bool TkvwWebCommand::MayAttach(TkvwContext& Ctx) const {
     // drive this one's elements.
     const std::string origin = request->Origin;
     if (!origin.empty()) {
-        const std::string own = Ctx.GetHostURL();
+        // Without a configured domain a page of this host has the origin its
+        // own request names: scheme and Host.
+        std::string own = Ctx.GetHostURL();
+        if (own.empty()) own = std::string(request->IsSecure() ? "https://" : "http://") + request->Host;
         bool allowed = rtl::SameText(origin, own);
         for (int32_t i = 0; !allowed && i < Module()->AllowedOrigins.Count(); ++i)
             allowed = rtl::SameText(origin, Module()->AllowedOrigins[i]);

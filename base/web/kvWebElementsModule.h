@@ -7,6 +7,8 @@
 #include "base/net/kvMultipartData.h"
 #include "base/net/kvWebModules.h"
 
+#include <mutex>
+
 // The session of one request. Its id comes from the "session" cookie only.
 class TkvwSession : public TObject {
 public:
@@ -161,7 +163,8 @@ public:
     std::string GetDefaultURL() override;
     virtual std::unique_ptr<TkvwRenderer> CreateRenderer();
     // The reader of a form-data body: its uploads go to the private folder's
-    // "temp"; nullptr (the body is not read) without a private folder. The
+    // "temp", or without a private folder to a folder of the module's own
+    // under the temp folder (mode 0700, removed with the module). The
     // command reads it within MaxUploadSize (413 past it) and removes, when
     // the request ends, every upload the page did not keep (TMPDFile::Keep).
     virtual std::unique_ptr<TkvMultipartData> CreateFormData(const std::string& Boundary);
@@ -176,7 +179,12 @@ protected:
     void DoMatched(TmodRequest& Request) override;
 
 private:
+    // Where the uploads of a form-data body go.
+    std::string UploadFolder();
+
     std::unique_ptr<TkvwWeb> FWeb;
+    std::once_flag FOwnUploadsMade;
+    std::string FOwnUploads; // made by UploadFolder, removed by the destructor
 };
 
 class TkvwWebCommand : public TwebCommand {

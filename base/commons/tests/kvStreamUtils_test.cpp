@@ -409,6 +409,47 @@ TEST(kvStreamUtils, FramesThatBreakTheProtocolCloseWith1002) {
     }
 }
 
+// A close frame's status must be one a close frame may carry, and its reason
+// UTF-8: else the answer is a close of 1002 or 1007, whichever side reads it.
+TEST(kvStreamUtils, CloseFramesWithAForbiddenStatusOrReasonAreAnsweredWithTheirError) {
+    const auto status = [](uint16_t S) { return std::string{static_cast<char>(S >> 8), static_cast<char>(S & 0xFF)}; };
+    struct Case {
+        std::string payload;
+        uint16_t answer;
+    };
+    const Case cases[] = {
+        {status(1000) + "bye", 1000},
+        {status(1003), 1003},
+        {status(1011), 1011},
+        {status(3999), 3999},
+        {status(4999), 4999},
+        {status(999), 1002},
+        {status(1004), 1002},
+        {status(1005), 1002},
+        {status(1006), 1002},
+        {status(1015), 1002},
+        {status(2000), 1002},
+        {status(5000), 1002},
+        {status(1000) + "\xFF", 1007},
+        {status(1000) + "\xC0\xAF", 1007},
+        {status(1001) + "\xF4\x90\x80\x80", 1007},
+    };
+    for (const Case& c : cases) {
+        for (const bool client : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<uint8_t>(c.payload[0]) << 8 | static_cast<uint8_t>(c.payload[1])) +
+                         (client ? " / client" : " / server"));
+            TMemoryTransport stream(Frame(8, c.payload, true, client ? nullptr : kKey) +
+                                    Frame(1, "never read", true, client ? nullptr : kKey));
+            stream.AddProxy(std::make_unique<TkvWebSocket13StreamProxy>(false, client, 0));
+            EXPECT_EQ(ReadBody(stream), "");
+            EXPECT_TRUE(stream.State().Contains(cloTransmission));
+            EXPECT_EQ(SentCloseStatus(stream.Written(), client), CloseFrame(c.answer).substr(2));
+        }
+    }
+    EXPECT_TRUE(kvStreamUtils::IsSendableCloseStatus(1012));
+    EXPECT_FALSE(kvStreamUtils::IsSendableCloseStatus(1016));
+}
+
 // A server takes masked frames only and a client unmasked ones: a frame the
 // other way round closes with 1002 and its payload is never delivered.
 TEST(kvStreamUtils, FramesMaskedTheWrongWayCloseWith1002) {

@@ -1065,31 +1065,88 @@ TEST(kvModulesServer, SilentConnectionsAreClosedAndConnectionThreadsAreCapped) {
     EXPECT_TRUE(first.ReadUntil("hello").ends_with("\r\n\r\nhello"));
 }
 
-TEST(kvModulesServer, FailuresAreLoggedAndEndTheirConnectionOnly) {
+// Nothing is closed without a word: a request no module (or no command)
+// takes is answered 404 and a command that raises 500, both logged, and the
+// connection stays or closes as the request asked.
+TEST(kvModulesServer, FailuresAreLoggedAndAnsweredWithTheConnectionKeptAsAsked) {
     kvtest::LogCapture log;
     auto server = StartServer(false);
     struct Case {
         const char* Name;
-        std::vector<std::string> Args;
+        const char* Method;
+        const char* Path;
+        const char* Status;
+        const char* Body;
         const char* Logged;
     };
     const Case cases[] = {
-        {"no module", {"/nowhere"}, "Disconnected no module found: /nowhere"},
-        {"no command and no fallback",
-         {"-X", "DELETE", "/strict/x"},
+        {"no module", "GET", "/nowhere", "404 Not Found", "404 Not Found", "No module found: /nowhere"},
+        {"no command and no fallback", "DELETE", "/strict/x", "404 Not Found", "404 Not Found",
          "Can not find command or fallback command: DELETE"},
-        {"a command that raises", {"/api/boom"}, "boom in the command"},
+        {"a command that raises", "GET", "/api/boom", "500 Internal Server Error", "500 Internal Server Error",
+         "boom in the command"},
+        {"a raising command with a body", "POST", "/api/boom", "500 Internal Server Error", "500 Internal Server Error",
+         "boom in the command"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        std::vector<std::string> args = c.Args;
-        args.back() = server->URL(args.back());
-        int status = 0;
-        EXPECT_EQ(CurlWithStatus(args, status), "");
-        EXPECT_EQ(status, 52); // an empty reply
+        const std::string body = std::string(c.Method) == "POST" ? "x=1" : "";
+        const std::string length = body.empty() ? "" : "Content-Length: 3\r\n";
+        // Kept: the next request on the same connection is served.
+        TRawClient kept(server->UsedPort());
+        kept.Send(std::string(c.Method) + " " + c.Path + " HTTP/1.1\r\nHost: h\r\n" + length + "\r\n" + body +
+                  "GET /api/text HTTP/1.1\r\nHost: h\r\n\r\n");
+        const std::string answers = kept.ReadUntil("\r\n\r\nhello");
+        EXPECT_TRUE(answers.starts_with(std::string("HTTP/1.1 ") + c.Status + "\r\n")) << answers;
+        const std::vector<std::string> lines = HeaderLines(answers);
+        EXPECT_TRUE(HasLine(lines, "Connection: Keep-Alive")) << answers;
+        EXPECT_TRUE(HasLine(lines, "Content-Length: " + std::to_string(std::string(c.Body).size()))) << answers;
+        EXPECT_NE(answers.find(std::string("\r\n\r\n") + c.Body + "HTTP/1.1 200 OK\r\n"), std::string::npos) << answers;
+        EXPECT_TRUE(answers.ends_with("\r\n\r\nhello")) << answers;
+        // Closed when asked: the answer says so before the connection ends.
+        TRawClient closing(server->UsedPort());
+        closing.Send(std::string(c.Method) + " " + c.Path + " HTTP/1.1\r\nHost: h\r\nConnection: close\r\n" + length +
+                     "\r\n" + body);
+        EXPECT_TRUE(closing.ClosedWithin(5000));
+        EXPECT_TRUE(HasLine(HeaderLines(closing.Received()), "Connection: close")) << closing.Received();
+        EXPECT_TRUE(closing.Received().ends_with(std::string("\r\n\r\n") + c.Body)) << closing.Received();
         EXPECT_TRUE(LogHas(log, c.Logged));
     }
-    EXPECT_EQ(kvtest::Curl({server->URL("/api/text")}), "hello");
+    // The detail of a failure stays in the log.
+    int status = 0;
+    EXPECT_EQ(CurlWithStatus({server->URL("/api/boom")}, status), "500 Internal Server Error");
+    EXPECT_EQ(status, 0);
+}
+
+// A path whose ".." segments climb above "/" (also encoded, also with "\\")
+// is refused with 400 and the connection closed; one that stays below "/" is
+// served.
+TEST(kvModulesServer, PathsThatClimbAboveTheRootAreRefusedWith400) {
+    auto server = StartServer();
+    const char* refused[] = {"/../etc/passwd",
+                             "/api/../../etc/passwd",
+                             "/%2e%2e/x",
+                             "/api/%2E%2E%2f..%2fx",
+                             "/api\\..\\..\\x",
+                             "/./../x",
+                             "/.."};
+    for (const char* path : refused) {
+        SCOPED_TRACE(path);
+        TRawClient client(server->UsedPort());
+        client.Send(std::string("GET ") + path + " HTTP/1.1\r\nHost: h\r\n\r\n");
+        EXPECT_TRUE(client.ClosedWithin(5000));
+        EXPECT_EQ(client.Received(), "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    }
+    for (const char* path : {"/x/../api/text", "/api/./sub/../text", "/api/..text"}) {
+        SCOPED_TRACE(path);
+        int status = 0;
+        const std::string answer =
+            CurlWithStatus({"--path-as-is", "-o", "/dev/null", "-w", "%{http_code}", server->URL(path)}, status);
+        EXPECT_NE(answer, "400");
+    }
+    EXPECT_FALSE(kvModules::ClimbsAboveRoot("/a/b/../../c"));
+    EXPECT_TRUE(kvModules::ClimbsAboveRoot("/a/b/../../../c"));
+    EXPECT_FALSE(kvModules::ClimbsAboveRoot("/a/.../b"));
 }
 
 // --- slow and large clients -------------------------------------------------------------------------
@@ -1282,4 +1339,88 @@ TEST(kvModulesServer, AnUnmaskedClientFrameClosesWith1002) {
     EXPECT_TRUE(client.ClosedWithin(5000));
     // No echo of "secret": the close frame alone.
     EXPECT_EQ(client.Received().substr(handshake.size()), std::string("\x88\x02\x03\xEA", 4));
+}
+
+namespace {
+
+// A client's frame (masked, as RFC 6455 asks of clients) of up to 125 bytes.
+std::string ClientFrame(uint8_t Opcode, const std::string& Payload) {
+    const char key[4] = {'\x37', '\xFA', '\x21', '\x3D'};
+    std::string frame{static_cast<char>(0x80 | Opcode), static_cast<char>(0x80 | Payload.size())};
+    frame.append(key, sizeof key);
+    for (size_t i = 0; i < Payload.size(); ++i)
+        frame += static_cast<char>(Payload[i] ^ key[i % 4]);
+    return frame;
+}
+
+std::string CloseStatus(uint16_t Status) {
+    return {static_cast<char>(Status >> 8), static_cast<char>(Status & 0xFF)};
+}
+
+} // namespace
+
+// A close frame is answered with the peer's status when that is one a close
+// frame may carry; else with 1002 (a status outside the defined and the
+// application ranges, or one that only reports locally: 1005, 1006, 1015), or
+// 1007 for a reason that is not UTF-8.
+TEST(kvModulesServer, CloseFramesWithStatusesOrReasonsTheProtocolForbidsAreAnsweredWithTheirError) {
+    auto server = StartServer();
+    struct Case {
+        std::string Payload;
+        uint16_t Answer;
+    };
+    const Case cases[] = {
+        {CloseStatus(1000) + "done", 1000},
+        {CloseStatus(1001), 1001},
+        {CloseStatus(1003), 1003},
+        {CloseStatus(1007), 1007},
+        {CloseStatus(1014), 1014},
+        {CloseStatus(3000), 3000},
+        {CloseStatus(4999) + "\xD9\x85\xD8\xB9 \xD8\xA7\xD9\x84\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85\xD8\xA9", 4999},
+        {CloseStatus(0), 1002},
+        {CloseStatus(999), 1002},
+        {CloseStatus(1004), 1002},
+        {CloseStatus(1005), 1002},
+        {CloseStatus(1006), 1002},
+        {CloseStatus(1015), 1002},
+        {CloseStatus(1016), 1002},
+        {CloseStatus(2999), 1002},
+        {CloseStatus(5000), 1002},
+        {CloseStatus(65535), 1002},
+        {CloseStatus(1000) + "\xC3\x28", 1007},
+        {CloseStatus(1000) + "ok\xED\xA0\x80", 1007}, // an encoded surrogate
+        {CloseStatus(4000) + "cut \xE2\x82", 1007},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<uint8_t>(c.Payload[0]) << 8 | static_cast<uint8_t>(c.Payload[1])) +
+                     " answered " + std::to_string(c.Answer));
+        TRawClient client(server->UsedPort());
+        client.Send("GET /api/ws HTTP/1.1\r\nHost: h\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+                    "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
+        const std::string handshake = client.ReadUntil("\r\n\r\n");
+        ASSERT_TRUE(handshake.starts_with("HTTP/1.1 101 Switching Protocols\r\n")) << handshake;
+        client.Send(ClientFrame(1, "first") + ClientFrame(8, c.Payload));
+        EXPECT_TRUE(client.ClosedWithin(5000));
+        // The message before the close is echoed, then the one close frame.
+        const std::string echo = std::string("\x81\x05") + "first";
+        EXPECT_EQ(client.Received().substr(handshake.size()), echo + "\x88\x02" + CloseStatus(c.Answer));
+    }
+}
+
+// A server stopped after it closed connections (which then wait out
+// TIME_WAIT on its side) binds the same port again at once.
+TEST(kvModulesServer, AServerStartsAgainOnItsPortAtOnceAfterItClosedConnections) {
+    auto server = StartServer();
+    const std::string port = server->UsedPort();
+    for (int i = 0; i < 3; ++i) {
+        TRawClient client(port);
+        client.Send("GET /api/text HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+        ASSERT_TRUE(client.ClosedWithin(5000));
+        ASSERT_TRUE(client.Received().ends_with("\r\n\r\nhello"));
+    }
+    server->Stop();
+    server->SetPort(port);
+    ASSERT_NO_THROW(server->Start(true));
+    EXPECT_EQ(server->UsedPort(), port);
+    EXPECT_EQ(kvtest::Curl({server->URL("/api/text")}), "hello");
 }

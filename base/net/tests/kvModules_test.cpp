@@ -618,6 +618,46 @@ TEST(kvModules, CookieAttributes) {
     EXPECT_EQ(cookie->GetText(), "Token=XYZ; max-age=0; SameSite=Lax; Path=/");
 }
 
+// A value that would end a cookie's attribute early, and so let its text
+// add attributes (or header fields) of its own, is refused and leaves the
+// list as it was.
+TEST(kvModules, CookieTextsThatWouldEndEarlyAreRefused) {
+    struct Case {
+        const char* Name;
+        const char* Value;
+        const char* Domain;
+        const char* Path;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {"session", "s", "x; Path=/", "",
+         "Cannot set cookie \"session\": its domain holds a character that would end it early"},
+        {"session", "s", "evil.example, other", "", "its domain"},
+        {"session", "s", "a b", "", "its domain"},
+        {"session", "s", "x\r\nSet-Cookie: y=1", "", "its domain"},
+        {"session", "s", "", "/app; Domain=evil.example", "its path"},
+        {"session", "s", "", "/a\tb", "its path"},
+        {"session", "s", "", "/a\nb", "its path"},
+        {"session", "s; Domain=evil.example", "", "", "its value"},
+        {"session", "s\r\nX: 1", "", "", "its value"},
+        {"a;b", "s", "", "", "its name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Domain) + c.Path + c.Value + c.Name);
+        TkvwCookies cookies;
+        const std::string message = MessageOf([&] { cookies.SetCookie(c.Domain, c.Path, c.Name, c.Value, {}, 60); });
+        EXPECT_NE(message.find(c.Message), std::string::npos) << message;
+        EXPECT_EQ(cookies.Count(), 0);
+    }
+    TkvwCookies cookies;
+    TkvwCookie* cookie = cookies.SetCookie("shop.example", "/app", "session", "s", {}, 60);
+    EXPECT_THROW(cookie->SetDomain("x; Path=/"), EmodModuleException);
+    EXPECT_THROW(cookie->SetPath("/ x"), EmodModuleException);
+    EXPECT_EQ(cookie->GetText(), "session=s; max-age=60; Domain=shop.example; SameSite=Lax; Path=/app");
+    // What a value may hold besides: blanks, commas, quotes.
+    EXPECT_EQ(cookies.SetCookie("", "", "note", "\"a b,c\"", {}, 60)->Value(), "\"a b,c\"");
+}
+
 TEST(kvModules, HeaderStatesGuardWhatWasSent) {
     TExchange exchange("GET / HTTP/1.1\r\n\r\n");
     TwebResponse& response = exchange.Response;

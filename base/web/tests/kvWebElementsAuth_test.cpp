@@ -61,7 +61,7 @@ protected:
         Server->SetBind("127.0.0.1");
         Server->SetPort("0");
         Module = Server->Add<TkvwWebModule>("web", "app");
-        Module->Domain = "127.0.0.1";
+        Module->Domain = ConfiguredDomain();
         TkvwWeb& web = Module->Web();
         web.RegisterSchema<TLoginPage>("login", true);
         web.RegisterSchema<TGuardPage>("guard");
@@ -74,6 +74,8 @@ protected:
         Server.reset();
         kvWebElements::Renderers().SetStarted(false);
     }
+    // The module's Domain.
+    virtual std::string ConfiguredDomain() const { return "127.0.0.1"; }
     std::string URL(const std::string& Path) const { return "http://127.0.0.1:" + Server->UsedPort() + Path; }
     // Header and body of a request.
     std::string Ask(const std::string& Path, std::vector<std::string> Extra = {}) {
@@ -98,6 +100,26 @@ protected:
     std::unique_ptr<TmodWebServer> Server;
     TkvwWebModule* Module = nullptr;
 };
+
+// A module without a Domain of its own: cookies are host-only and addresses
+// relative, whatever the client's Host says.
+class kvWebElementsAuthHostOnly : public kvWebElementsAuth {
+protected:
+    std::string ConfiguredDomain() const override { return ""; }
+};
+
+// The header lines of an answer that start with Prefix.
+std::vector<std::string> LinesStarting(const std::string& Answer, const std::string& Prefix) {
+    std::vector<std::string> lines;
+    const std::string head = Answer.substr(0, Answer.find("\r\n\r\n"));
+    for (size_t start = 0; start < head.size();) {
+        size_t end = head.find("\r\n", start);
+        if (end == std::string::npos) end = head.size();
+        if (head.compare(start, Prefix.size(), Prefix) == 0) lines.push_back(head.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -207,4 +229,59 @@ TEST(kvWebElementsAuthSecurity, ALogInOverPlainHttpFromAnotherHostIsRefused) {
         request.SetIsSecure(c.Secure);
         EXPECT_EQ(kvWebElements::IsSecureOrLoopback(ctx), !c.Refused);
     }
+}
+
+TEST_F(kvWebElementsAuthHostOnly, AForgedHostReachesNoCookieAndNoAddress) {
+    struct Case {
+        const char* Host;
+    };
+    const Case cases[] = {{"evil.example"}, {"x; Path=/"}, {"127.0.0.1:1@evil.example"}, {"evil.example, x"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Host);
+        const std::string host = std::string("Host: ") + c.Host;
+        const std::string in = Ask("/app/login/", {"-H", host, "-H", "Content-Type: application/json", "--data-binary",
+                                                   R"({"username": "ann", "password": "secret"})"});
+        EXPECT_NE(in.find("HTTP/1.1 200"), std::string::npos) << in;
+        EXPECT_NE(Body(in).find(R"("redirect": "\/app\/login" })"), std::string::npos) << in;
+        EXPECT_EQ(
+            LinesStarting(in, "Set-Cookie:"),
+            std::vector<std::string>{"Set-Cookie: session=s-ann; max-age=3600; SameSite=Lax; HttpOnly; Path=/app"});
+
+        const std::string out = Ask("/app/login/logout", {"-H", host, "-H", "Cookie: session=s-ann"});
+        EXPECT_EQ(LinesStarting(out, "Location:"), std::vector<std::string>{"Location: /app/login"}) << out;
+        EXPECT_EQ(LinesStarting(out, "Set-Cookie:"),
+                  std::vector<std::string>{"Set-Cookie: session=; max-age=0; SameSite=Lax; HttpOnly; Path=/app"});
+
+        const std::string language = Ask("/app/lang/lang?lang=ar", {"-H", host});
+        EXPECT_EQ(LinesStarting(language, "Location:"), std::vector<std::string>{"Location: /app/lang"}) << language;
+        EXPECT_EQ(LinesStarting(language, "Set-Cookie:"),
+                  std::vector<std::string>{"Set-Cookie: language=ar; max-age=31536000; SameSite=Lax; Path=/app"});
+        for (const std::string& answer : {in, out, language})
+            EXPECT_EQ(answer.find("evil"), std::string::npos) << answer;
+    }
+}
+
+// The log-in form as a browser without the script posts it: the page's own
+// form, its action and its multipart/form-data body, on a module that has no
+// private folder for uploads.
+TEST_F(kvWebElementsAuthHostOnly, APlainFormPostSignsInWithoutAPrivateFolder) {
+    ASSERT_TRUE(Module->PrivatePath().empty());
+    const std::string page = Body(Ask("/app/login/?redirect=%2Fapp%2Flang%2F"));
+    const size_t form = page.find("<form ");
+    ASSERT_NE(form, std::string::npos) << page;
+    const std::string tag = page.substr(form, page.find('>', form) - form);
+    EXPECT_NE(tag.find(R"(enctype="multipart/form-data")"), std::string::npos) << tag;
+    const size_t action = tag.find(R"(action=")");
+    ASSERT_NE(action, std::string::npos) << tag;
+    const std::string target = tag.substr(action + 8, tag.find('"', action + 8) - action - 8);
+    ASSERT_TRUE(target.starts_with("/app/login")) << target;
+
+    const std::string in = Ask(target, {"-F", "username=ann", "-F", "password=secret", "-F", "redirect=/app/lang/"});
+    EXPECT_NE(in.find("HTTP/1.1 302"), std::string::npos) << in;
+    EXPECT_EQ(LinesStarting(in, "Location:"), std::vector<std::string>{"Location: /app/lang/"}) << in;
+    EXPECT_NE(in.find("Set-Cookie: session=s-ann;"), std::string::npos) << in;
+
+    const std::string wrong = Ask(target, {"-F", "username=ann", "-F", "password=guess"});
+    EXPECT_NE(wrong.find("HTTP/1.1 401"), std::string::npos) << wrong;
+    EXPECT_EQ(wrong.find("session="), std::string::npos) << wrong;
 }

@@ -336,7 +336,8 @@ TEST_F(vqFileServerTest, AliasAndKeepAliveComeFromTheConfiguration) {
     const std::string answer = kvtest::RunTool({"curl", "-s", "-D", "-", "-H", "Authorization: Bearer " + Token, url});
     EXPECT_NE(answer.find("\"authorized\""), std::string::npos) << answer;
     EXPECT_NE(answer.find("Connection: Keep-Alive"), std::string::npos);
-    EXPECT_EQ(Curl({"-D", "-"}, "/auth"), "") << "no module answers the old alias";
+    const std::string old = Curl({"-D", "-"}, "/auth");
+    EXPECT_TRUE(old.starts_with("HTTP/1.1 404 Not Found\r\n")) << "no module answers the old alias: " << old;
 }
 
 TEST_F(vqFileServerTest, WithoutKeepAliveEveryAnswerCloses) {
