@@ -291,6 +291,11 @@ std::string TryLogins(const std::string& Bin, const std::string& Data, const std
 // this user, or "nobody" when the tests run as root (initdb refuses root).
 // Two failing stand-ins run before it, each leaving nothing behind.
 TEST_F(prmEnginesPGConsole, ARealInitdbMakesTheCluster) {
+#if defined(__SANITIZE_THREAD__)
+    // The console runs threads in a forked child, which ThreadSanitizer
+    // cannot follow; the other trees run the test.
+    GTEST_SKIP() << "ThreadSanitizer does not follow threads started after fork";
+#endif
     const std::string bin = "/usr/lib/postgresql/15/bin";
     if (::access((bin + "/initdb").c_str(), X_OK) != 0) GTEST_SKIP() << "PostgreSQL 15 is not installed";
     std::filesystem::create_directories(Dir.File("tmp"));
