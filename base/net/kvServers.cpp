@@ -538,6 +538,7 @@ void TkvListener::AcceptLoop() {
         }
         if (!Terminated()) {
             if (Connected() && FServer) FServer->CheckIdle(this);
+            StartWaiting();
             if (accepted && !HandToRenewal(accepted)) StartConnection(std::move(accepted));
         }
         TThread::Yield();
@@ -545,11 +546,59 @@ void TkvListener::AcceptLoop() {
     CloseRenewals();
 }
 
+namespace {
+
+constexpr size_t kMaxWaitingSockets = 16;
+constexpr auto kPlaceWait = std::chrono::seconds(10);
+
+} // namespace
+
+bool TkvListener::ClaimPlaceRequest() {
+    for (int wanted = FPlacesWanted.load(std::memory_order_acquire); wanted > 0;)
+        if (FPlacesWanted.compare_exchange_weak(wanted, wanted - 1, std::memory_order_acq_rel)) {
+            FPlacesGiven.fetch_add(1, std::memory_order_acq_rel);
+            return true;
+        }
+    return false;
+}
+
+void TkvListener::StartWaiting() {
+    if (FWaiting.empty()) return;
+    const auto now = std::chrono::steady_clock::now();
+    while (!FWaiting.empty()) {
+        if (now - FWaiting.front().Since > kPlaceWait) {
+            Log("Connection refused: it waited " + std::to_string(kPlaceWait.count()) + " s for a place");
+            FWaiting.pop_front(); // the socket closes as it goes
+            continue;
+        }
+        if (FMaxConnections > 0 && Count() >= FMaxConnections) break;
+        std::unique_ptr<TkvCustomSocket> socket = std::move(FWaiting.front().Socket);
+        FWaiting.pop_front();
+        // A place given up is taken now (or the place came free by itself).
+        for (int given = FPlacesGiven.load(std::memory_order_acquire); given > 0;)
+            if (FPlacesGiven.compare_exchange_weak(given, given - 1, std::memory_order_acq_rel)) break;
+        StartListed(std::move(socket));
+    }
+    // The places still wanted, less those given up and not yet free.
+    const int wanted = static_cast<int>(FWaiting.size()) - FPlacesGiven.load(std::memory_order_acquire);
+    FPlacesWanted.store(std::max(0, wanted), std::memory_order_release);
+}
+
 void TkvListener::StartConnection(std::unique_ptr<TkvCustomSocket> ASocket) {
     if (FMaxConnections > 0 && Count() >= FMaxConnections) {
-        Log("Connection refused: " + std::to_string(FMaxConnections) + " connections are open");
-        return; // the socket closes as it goes
+        if (!FWaitForPlace || FWaiting.size() >= kMaxWaitingSockets) {
+            Log("Connection refused: " + std::to_string(FMaxConnections) + " connections are open");
+            return; // the socket closes as it goes
+        }
+        Log("Connection waits for a place: " + std::to_string(FMaxConnections) + " connections are open");
+        FWaiting.push_back({std::move(ASocket), std::chrono::steady_clock::now()});
+        StartWaiting();
+        return;
     }
+    StartListed(std::move(ASocket));
+}
+
+void TkvListener::StartListed(std::unique_ptr<TkvCustomSocket> ASocket) {
     TkvServerConnection* connection = AcceptSocket(std::move(ASocket));
     if (!connection) return;
     Add(connection); // listed before its thread runs, so that stopping finds it
@@ -566,6 +615,8 @@ void TkvListener::StartConnection(std::unique_ptr<TkvCustomSocket> ASocket) {
 }
 
 void TkvListener::Finish() {
+    FWaiting.clear(); // their sockets close
+    FPlacesWanted.store(0, std::memory_order_release);
     DropConnections();
     if (FKept) {
         FKept->Stop(); // no connection is left in its loops
@@ -755,6 +806,7 @@ void TkvServer::Start(bool WaitToStart) {
     listener->CertPassword = CertPassword;
     listener->PrivateKeyFile = PrivateKeyFile;
     listener->SetMaxConnections(FMaxConnections);
+    listener->SetWaitForPlace(FWaitForPlace);
     listener->SetFirstRequestTimeout(FFirstRequestTimeout);
     listener->Prepare();
     try {

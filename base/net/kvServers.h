@@ -23,7 +23,11 @@
 // listener ends and frees every connection, and Count() is 0 afterwards.
 //
 // Limits. A listener runs at most MaxConnections connection threads (0: no
-// limit); a connection accepted over the limit is closed at once. A new
+// limit); a connection accepted over the limit is closed at once, or, with
+// WaitForPlace, waits for a place (at most 16 of them, each up to 10 s):
+// while one waits, a connection that is idle between its requests may give
+// its place up (ClaimPlaceRequest), so that clients gone silent lock nobody
+// out. A new
 // connection whose first bytes do not come within FirstRequestTimeout ms (-1:
 // no limit) is closed.
 
@@ -37,6 +41,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -211,11 +216,11 @@ private:
     Integer FFirstRequestTimeout = -1;
     std::mutex FStreamLock; // the stream pointer against TerminatedSet from another thread
     TKeptState FKeptState = TKeptState::Away;
-    uint64_t FKeptTicket = 0;                       // its epoll entry while it waits
-    bool FKeptMore = false;                         // bytes came while it was served
+    uint64_t FKeptTicket = 0;                         // its epoll entry while it waits
+    bool FKeptMore = false;                           // bytes came while it was served
     std::chrono::steady_clock::time_point FKeptUntil; // when its wait runs out
-    std::condition_variable FKeptWake;              // its thread sleeps here while kept
-    std::atomic<int> FKeptLoop{-1};                 // the loop it last waited in
+    std::condition_variable FKeptWake;                // its thread sleeps here while kept
+    std::atomic<int> FKeptLoop{-1};                   // the loop it last waited in
 };
 
 // The loops where a listener's kept connections wait between requests, so
@@ -302,6 +307,15 @@ public:
     void SetMaxConnections(Integer Value) { FMaxConnections = Value; }
     Integer FirstRequestTimeout() const { return FFirstRequestTimeout; }
     void SetFirstRequestTimeout(Integer Value) { FFirstRequestTimeout = Value; }
+    // A connection accepted over MaxConnections waits for a place instead of
+    // being closed at once (set before the listener starts).
+    bool WaitForPlace() const { return FWaitForPlace; }
+    void SetWaitForPlace(bool Value) { FWaitForPlace = Value; }
+    // On a connection's thread while it is idle between requests: true when a
+    // connection accepted over MaxConnections waits for a place and this
+    // caller is the one to give up its own (it then disconnects). One call
+    // answers true for each place wanted.
+    [[nodiscard]] bool ClaimPlaceRequest();
     // The listening socket exists and is active.
     bool Connected();
     // On the thread of Connection, whose connection has ended: hands it the
@@ -364,7 +378,12 @@ protected:
 
 private:
     void AcceptLoop();
+    // Starts a connection for the socket, or lets it wait for a place.
     void StartConnection(std::unique_ptr<TkvCustomSocket> ASocket);
+    void StartListed(std::unique_ptr<TkvCustomSocket> ASocket);
+    // On the accept loop: starts the waiting sockets that have a place now,
+    // closes those that waited too long and asks for the places still wanted.
+    void StartWaiting();
     void Finish();
     void DeliverLog();
     void CheckCertificate();
@@ -390,6 +409,17 @@ private:
     TEvent FEvent{false, false}; // the start event, reset by the wait it releases
     Integer FMaxConnections = 0;
     Integer FFirstRequestTimeout = -1;
+    // Sockets accepted over MaxConnections, oldest first (the accept loop's own).
+    struct TWaitingSocket {
+        std::unique_ptr<TkvCustomSocket> Socket;
+        std::chrono::steady_clock::time_point Since;
+    };
+    std::deque<TWaitingSocket> FWaiting;
+    bool FWaitForPlace = false;
+    // Places asked of idle connections, and places they gave up that no
+    // waiting socket has taken yet.
+    std::atomic<int> FPlacesWanted{0};
+    std::atomic<int> FPlacesGiven{0};
     std::atomic<bool> FClosing{false};
     std::unique_ptr<TContext> FContext;
     uint64_t FLastCheck = 0;
@@ -446,6 +476,9 @@ public:
     // At most this many connection threads; more are refused (0: no limit).
     Integer MaxConnections() const { return FMaxConnections; }
     void SetMaxConnections(Integer Value) { FMaxConnections = Value; }
+    // Connections over MaxConnections wait for a place (TkvListener::SetWaitForPlace).
+    bool WaitForPlace() const { return FWaitForPlace; }
+    void SetWaitForPlace(bool Value) { FWaitForPlace = Value; }
     // A connection that sends nothing within this many ms is closed (-1: no limit).
     Integer FirstRequestTimeout() const { return FFirstRequestTimeout; }
     void SetFirstRequestTimeout(Integer Value) { FFirstRequestTimeout = Value; }
@@ -518,6 +551,7 @@ private:
     bool FIsDestroying = false;
     bool FIsStopping = false;
     Integer FMaxConnections = 1024;
+    bool FWaitForPlace = false;
     Integer FFirstRequestTimeout = 30000;
 };
 

@@ -103,6 +103,8 @@ void TpdcDataCommandServer::Created() {
     FCommands = std::make_unique<TpdcDataCommandClasses>();
     // Reachable from this machine only, unless the program binds elsewhere.
     SetBind("127.0.0.1");
+    // Clients over the limit wait for the place of one gone silent.
+    SetWaitForPlace(true);
 }
 
 TpdcDataCommandListener* TpdcDataCommandServer::DBListener() const {
@@ -208,6 +210,16 @@ Integer TpdcDataCommandConnection::IdleLeft() const {
     return static_cast<Integer>(std::max<long long>(0, FTimeouts.Idle - rested));
 }
 
+void TpdcDataCommandConnection::GiveUpPlaceWhenWanted() {
+    // A client that waits for a place is served before one that has said
+    // nothing for a while: silent clients cannot lock the others out.
+    constexpr auto least = std::chrono::seconds(1);
+    if (std::chrono::steady_clock::now() - FIdleSince < least || !Listener() || !Listener()->ClaimPlaceRequest())
+        return;
+    pdcLog("[%s]: idle connection closed to make room for a waiting client", {RemoteIP()});
+    Disconnect();
+}
+
 bool TpdcDataCommandConnection::ReadRequestLine(std::string& Line) {
     Line.clear();
     TkvConnectionStream* stream = Stream();
@@ -225,7 +237,10 @@ bool TpdcDataCommandConnection::ReadRequestLine(std::string& Line) {
             }
             // A read time-out between requests ends the call (the idle time
             // runs on); within a line the rest is waited for.
-            if (Line.empty()) return false;
+            if (Line.empty()) {
+                GiveUpPlaceWhenWanted();
+                return false;
+            }
             continue;
         }
         if (c == '\r') return true;

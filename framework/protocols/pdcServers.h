@@ -20,7 +20,9 @@
 // request line begun within IdleTimeout of the last request, a request line
 // not ended within LineTimeout of its first byte, a body not whole within
 // BodyTimeout; silent clients cannot keep their places (MaxConnections) for
-// ever. A time-out of -1 waits without limit.
+// ever. A time-out of -1 waits without limit. While a client accepted over
+// MaxConnections waits for a place, a connection idle for a second or more
+// between requests gives its place up, one for each waiting client.
 
 #include "base/net/kvServers.h"
 #include "framework/objects/prmClasses.h"
@@ -230,6 +232,9 @@ private:
     // The bytes up to the carriage return; false when none came. Past the
     // idle or the line time-out the connection is closed.
     bool ReadRequestLine(std::string& Line);
+    // Between requests: disconnects when the listener has a client waiting
+    // for a place and this connection is the one to give its own up.
+    void GiveUpPlaceWhenWanted();
     // What is left of the idle time-out since the last request (ms; -1: none).
     Integer IdleLeft() const;
     void WriteRaw(std::string_view Text);

@@ -220,6 +220,27 @@ TEST(kvServers, ThreadCapRefusesConnectionsOverTheLimit) {
     server->Stop();
 }
 
+TEST(kvServers, WithWaitForPlaceAConnectionOverTheLimitIsServedWhenAPlaceFrees) {
+    auto server = rtl::New<TEchoServer>("127.0.0.1");
+    server->SetMaxConnections(2);
+    server->SetWaitForPlace(true);
+    server->Start(true);
+    const std::string port = server->UsedPort();
+    auto first = ConnectStream("127.0.0.1", port);
+    auto second = ConnectStream("127.0.0.1", port);
+    ASSERT_TRUE(Echoes(*first, "one") && Echoes(*second, "two"));
+
+    auto waiting = ConnectStream("127.0.0.1", port);
+    ASSERT_TRUE(waiting);
+    ASSERT_TRUE(WaitUntil([&] { return server->Listener()->ClaimPlaceRequest(); }))
+        << "an idle connection is asked for its place";
+    EXPECT_FALSE(server->Listener()->ClaimPlaceRequest()) << "one place is wanted, and it was given";
+    EXPECT_EQ(server->Count(), 2);
+    first->Disconnect();
+    EXPECT_TRUE(Echoes(*waiting, "three")) << "the waiting connection is served in the freed place";
+    server->Stop();
+}
+
 TEST(kvServers, SilentConnectionIsClosedAfterTheFirstRequestTimeOut) {
     auto server = rtl::New<TEchoServer>("127.0.0.1");
     server->SetFirstRequestTimeout(200);

@@ -420,8 +420,8 @@ TEST_F(pdcServers, SilentClientsAreClosedAfterTheIdleTimeoutAndLockNobodyOut) {
         ASSERT_TRUE(silent.back()->Check()) << "client " << i;
         answered.push_back(TClock::now());
     }
-    // A newcomer is refused while every place is taken, and served once the
-    // silent ones are let go.
+    // A newcomer waits while every place is taken, and is served once a
+    // silent one gives up its place.
     const auto waitUntil = TClock::now() + std::chrono::seconds(120);
     bool served = false;
     while (!served && TClock::now() < waitUntil) {
@@ -436,6 +436,32 @@ TEST_F(pdcServers, SilentClientsAreClosedAfterTheIdleTimeoutAndLockNobodyOut) {
         // Not before its time: a slow machine only makes it later.
         EXPECT_GE(TClock::now() - answered[i], idle - std::chrono::milliseconds(100));
     }
+}
+
+// A newcomer over the limit waits for a place, and one client idle since its
+// request gives its own up, long before the idle time-out; the other silent
+// clients keep theirs.
+TEST_F(pdcServers, AClientOverTheLimitIsServedInPlaceOfASilentOne) {
+    Server->SetIdleTimeout(600000);
+    Server->SetMaxConnections(16);
+    Start();
+    std::vector<std::unique_ptr<TRawClient>> silent;
+    for (int i = 0; i < 16; ++i) {
+        silent.push_back(std::make_unique<TRawClient>(Server->UsedPort()));
+        ASSERT_TRUE(silent.back()->Check()) << "client " << i;
+    }
+    const auto connected = TClock::now();
+    TRawClient newcomer(Server->UsedPort());
+    EXPECT_TRUE(newcomer.Check(std::chrono::seconds(60))) << "the newcomer is served on its first try";
+    EXPECT_LT(TClock::now() - connected, std::chrono::seconds(60));
+    int closed = 0;
+    for (const auto& client : silent)
+        closed += client->ClosedWithin(std::chrono::milliseconds(200)) ? 1 : 0;
+    EXPECT_GE(closed, 1);
+    EXPECT_LE(closed, 2) << "one place was wanted; the others are kept";
+    // A second newcomer takes another place the same way.
+    TRawClient second(Server->UsedPort());
+    EXPECT_TRUE(second.Check(std::chrono::seconds(60)));
 }
 
 // A request line or a body that trickles in a byte at a time never ends its
