@@ -34,11 +34,13 @@
 // parameter (text) or formatted once per execution (numbers, dates); a name
 // is found among a command's parameters by one hash look-up.
 //
-// Pipelining. A transaction with Pipelined set (off by default) sends the
+// Pipelining. A transaction with Pipelined set (the default) sends the
 // executions of its commands that return no rows (insert, update, delete
 // without returning) on the connection's main session without waiting for
 // the server's answer, as long as the session is inside a server
-// transaction; many statements then share one round trip. Whether a prepared
+// transaction (an explicit one: a statement in autocommit always waits for
+// its answer and raises its own error); many statements then share one
+// round trip. Whether a prepared
 // statement returns rows is asked of the server once, when it first runs so.
 // Errors of pipelined statements are never lost, but they may reach the
 // caller later than the statement that caused them:
@@ -448,8 +450,9 @@ public:
     // Changing it while active raises "Transaction is active/opened".
     bool Isolated() const { return FIsolated; }
     void SetIsolated(bool Value);
-    // Pipeline the executions of statements without rows (see the header
-    // for when errors are raised then). Off after construction.
+    // Pipeline the executions of statements without rows inside a server
+    // transaction (see the header for when errors are raised then). On
+    // after construction.
     bool Pipelined() const { return FPipelined; }
     void SetPipelined(bool Value) { FPipelined = Value; }
 
@@ -475,7 +478,7 @@ private:
     PGconn* FDBHandle = nullptr;
     bool FExclusive = false;
     bool FIsolated = true;
-    bool FPipelined = false;
+    bool FPipelined = true;
 };
 
 // --- columns, fields, parameters, binds --------------------------------------------------

@@ -184,6 +184,21 @@ TEST(TkvcPGCommand, PipelinedCommandsKeepTheirResults) {
     EXPECT_EQ(db.Count(), 5);
 }
 
+TEST(TkvcPGCommand, AStartedTransactionPipelinesItsRowlessStatementsByDefault) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    EXPECT_TRUE(transaction->Pipelined());
+    transaction->Start();
+    std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
+    for (Int64 row = 1; row <= 300; ++row)
+        Insert(*insert, row);
+    ASSERT_NE(db.Connection->Pipeline(), nullptr);
+    EXPECT_TRUE(db.Connection->Pipeline()->Running());
+    transaction->Commit();
+    EXPECT_EQ(db.Count(), 300);
+}
+
 TEST(TkvcPGCommand, NothingIsPipelinedOutsideAServerTransaction) {
     KV_REQUIRE_PG();
     TPipelineDatabase db;
@@ -314,7 +329,8 @@ TEST(TkvcPGCommand, TypedValuesStoreTheSameWhetherSentAsBinaryOrText) {
         {std::numeric_limits<Int64>::max(), std::numeric_limits<Integer>::max(), 32767, true, 1e300,
          Currency::MaxValue(), rtl::EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)},
         {-1, -1, -1, false, 5e-324, Currency::FromRaw(-5000), rtl::EncodeDateTime(1899, 12, 29, 18, 30, 0, 1)},
-        {1234567890123, 123456, 1234, true, -inf, Currency::FromRaw(123456789), rtl::EncodeDateTime(1970, 1, 1, 0, 0, 0, 0)},
+        {1234567890123, 123456, 1234, true, -inf, Currency::FromRaw(123456789),
+         rtl::EncodeDateTime(1970, 1, 1, 0, 0, 0, 0)},
         {42, 7, 7, false, std::nan(""), Currency::FromRaw(1000100), rtl::EncodeDateTime(2000, 2, 29, 12, 0, 0, 10)},
         {9, 9, 9, true, 2.5, Currency::FromRaw(1), rtl::EncodeDateTime(1600, 3, 1, 0, 0, 1, 0)},
     };
