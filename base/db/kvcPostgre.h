@@ -40,7 +40,8 @@
 // the server's answer, as long as the session is inside a server
 // transaction (an explicit one: a statement in autocommit always waits for
 // its answer and raises its own error); many statements then share one
-// round trip. Whether a prepared
+// round trip. On a connection shared between threads (UseLock) a
+// transaction pipelines only when its caller sets Pipelined. Whether a prepared
 // statement returns rows is asked of the server once, when it first runs so.
 // Errors of pipelined statements are never lost, but they may reach the
 // caller later than the statement that caused them:
@@ -452,9 +453,17 @@ public:
     void SetIsolated(bool Value);
     // Pipeline the executions of statements without rows inside a server
     // transaction (see the header for when errors are raised then). On
-    // after construction.
+    // after construction; on a connection shared between threads (UseLock)
+    // only once set by the caller, as another thread's call could raise
+    // this transaction's error there.
     bool Pipelined() const { return FPipelined; }
-    void SetPipelined(bool Value) { FPipelined = Value; }
+    void SetPipelined(bool Value) {
+        FPipelined = Value;
+        FPipelinedByCaller = true;
+    }
+    // Whether executions go into the pipeline (Pipelined, and not left at
+    // the default on a shared connection).
+    bool PipelinesOn(const TkvcPGConnection& Connection) const;
 
     // Runs the statement with PQexec on the transaction's session.
     void Execute(const std::string& SQL) override;
@@ -479,6 +488,7 @@ private:
     bool FExclusive = false;
     bool FIsolated = true;
     bool FPipelined = true;
+    bool FPipelinedByCaller = false;
 };
 
 // --- columns, fields, parameters, binds --------------------------------------------------

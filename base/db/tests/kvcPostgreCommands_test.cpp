@@ -199,6 +199,28 @@ TEST(TkvcPGCommand, AStartedTransactionPipelinesItsRowlessStatementsByDefault) {
     EXPECT_EQ(db.Count(), 300);
 }
 
+// Threads sharing a connection share its pipeline: only a caller that asks
+// for it lets another thread's call raise its errors.
+TEST(TkvcPGCommand, AConnectionSharedBetweenThreadsPipelinesOnlyWhenAsked) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    db.Connection->SetUseLock(true);
+    db.Connection->Execute("insert into t values (0, 'there before')");
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked" : "by default");
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+        if (asked) transaction->SetPipelined(true);
+        transaction->Start();
+        std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
+        Insert(*insert, 1);
+        const std::string error = ErrorOf([&] { Insert(*insert, 0); });
+        EXPECT_EQ(IsDuplicateKey(error), !asked) << error;
+        EXPECT_EQ(db.Connection->Pipeline() != nullptr && db.Connection->Pipeline()->Running(), asked);
+        transaction->Rollback();
+    }
+    EXPECT_EQ(db.Count(), 1);
+}
+
 TEST(TkvcPGCommand, NothingIsPipelinedOutsideAServerTransaction) {
     KV_REQUIRE_PG();
     TPipelineDatabase db;
