@@ -63,9 +63,10 @@
 // The message is the one the statement would have raised itself ("Postgre
 // command: ..." or "Postgre lost connection with: ..."). Rollback forgets
 // such errors (it undoes their work anyway), and so does closing the
-// session. Statements with rows, single-row mode, a transaction with
-// Isolated off and anything outside a server transaction run one by one,
-// each raising its own error, as without Pipelined.
+// session. Statements with rows, single-row mode, statements of more than
+// 7,000 parameters (libpq cannot take their description), a transaction
+// with Isolated off and anything outside a server transaction run one by
+// one, each raising its own error, as without Pipelined.
 //
 // Result columns get a data type from the server's type code: bool is
 // dtBoolean; int2, int4, int8 and oid dtInteger; float4, float8, money and

@@ -722,6 +722,11 @@ bool TkvcPGCommand::CanPipeline(PGconn* Session) {
     const TkvcPGPipeline* pipeline = connection->Pipeline();
     const bool running = pipeline != nullptr && pipeline->Running();
     if (!running && pq::PQtransactionStatus(Session) != PQTRANS_INTRANS) return false;
+    // libpq refuses the server's description of a statement with more
+    // parameters than this (the message is too long for it) and drops the
+    // session: such a statement is not described, and runs one by one.
+    constexpr Int64 kMostDescribedParams = 7000;
+    if (FReturnsRows < 0 && Binds().Count() > kMostDescribedParams) return false;
     if (FReturnsRows < 0) {
         // Asked once per prepared statement; the answer must be waited for.
         PGconn* session = WaitingSession();

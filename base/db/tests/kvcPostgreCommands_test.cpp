@@ -221,6 +221,27 @@ TEST(TkvcPGCommand, AConnectionSharedBetweenThreadsPipelinesOnlyWhenAsked) {
     EXPECT_EQ(db.Count(), 1);
 }
 
+// The server's description of a statement with this many parameters is too
+// long for libpq, which would drop the session: the statement runs one by
+// one instead, in the transaction, and the session stays.
+TEST(TkvcPGCommand, AStatementWithTensOfThousandsOfParametersRunsInAPipelinedTransaction) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    constexpr int kParams = 20000;
+    std::string sql = "insert into t select 1, 'many' where 0 not in (";
+    for (int i = 0; i < kParams; ++i)
+        sql += (i == 0 ? "?p" : ", ?p") + std::to_string(i);
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+    std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand(sql + ")");
+    for (int i = 0; i < kParams; ++i)
+        kvFields::WriteAsInteger(insert->Param("p" + std::to_string(i)), i + 1);
+    insert->Execute();
+    EXPECT_EQ(insert->GetRowsChanged(), 1);
+    Insert(*NewInsert(*transaction), 2);
+    transaction->Commit();
+    EXPECT_EQ(db.Count(), 2);
+}
+
 TEST(TkvcPGCommand, NothingIsPipelinedOutsideAServerTransaction) {
     KV_REQUIRE_PG();
     TPipelineDatabase db;
