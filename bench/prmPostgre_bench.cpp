@@ -1,8 +1,9 @@
 // Links: linkbase dbframe
 // Writing 10,000 rows of (bigint, text, numeric(18,4), int, timestamp) in one
 // transaction, as a module's writer does (one prepared insert executed per
-// row, its parameters set by name, no result read), beside a psql script of
-// 1,000-row INSERT statements run in one transaction; then reading 100,000
+// row, its parameters set by name, no result read; pipelined as by default,
+// and each execution waited for), beside a psql script of 1,000-row INSERT
+// statements run in one transaction; then reading 100,000
 // rows in one run, on one cluster, three ways:
 //   - through the framework's connection (TprmPGConnection: its results are
 //     freed on the pool's worker), every value read typed;
@@ -180,13 +181,15 @@ void BM_PsqlLineScript(benchmark::State& State) {
 }
 
 // The module's way: a transaction of the framework's connection, one
-// prepared insert executed per line, committed.
-void BM_FrameworkWriteLines(benchmark::State& State) {
+// prepared insert executed per line, committed; each execution waited for
+// when Pipelined is off.
+void WriteLines(benchmark::State& State, bool Pipelined) {
     const std::vector<TLine>& lines = Lines();
     for (auto _ : State) {
         EmptyLines(State);
         std::unique_ptr<TprmPGConnection> connection = Connect<TprmPGConnection>();
         auto transaction = connection->CreateTransaction();
+        if (!Pipelined) transaction->SetPipelined(false);
         transaction->Start();
         std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
             std::string("insert into ") + kWrittenTable + " values (?id, ?name, ?amount, ?qty, ?stamp)");
@@ -203,8 +206,17 @@ void BM_FrameworkWriteLines(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * kWrittenRows);
 }
 
+void BM_FrameworkWriteLines(benchmark::State& State) {
+    WriteLines(State, true);
+}
+
+void BM_FrameworkWriteLinesOneByOne(benchmark::State& State) {
+    WriteLines(State, false);
+}
+
 BENCHMARK(BM_PsqlLineScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_FrameworkWriteLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FrameworkWriteLinesOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_FrameworkFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_LinkbaseFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PsqlCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -220,6 +232,7 @@ int main(int argc, char** argv) {
     return benchRatio::RunAndCompare(
         argc, argv,
         {{"BM_FrameworkWriteLines/iterations:5/real_time", "BM_PsqlLineScript/iterations:5/real_time"},
+         {"BM_FrameworkWriteLinesOneByOne/iterations:1/real_time", "BM_PsqlLineScript/iterations:5/real_time"},
          {"BM_FrameworkFetch/iterations:5/real_time", "BM_LinkbaseFetch/iterations:5/real_time"},
          {"BM_FrameworkFetch/iterations:5/real_time", "BM_PsqlCopy/iterations:5/real_time"}},
         benchRatio::TTimeKind::Real);
