@@ -6,7 +6,8 @@
 //     through the engine row by row (one prepared insert executed 100,000
 //     times in one transaction, pipelined and not);
 // then read back whole by psql and by the engine. Parameter look-up by name
-// is timed on commands of 10 to 10,000 parameters. The ratios at the end are
+// is timed on commands of 10 to 10,000 parameters, with the allocations it
+// makes counted (none are expected). The ratios at the end are
 // psql's time over the engine's (above 1: the engine is faster).
 //
 // Needs KV_BENCH_PG (or KV_TEST_PG): a libpq connection string of the
@@ -25,15 +26,38 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// Every allocation of the program is counted, so that a benchmark can show
+// what its loop allocates.
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+}
+
+void* operator new(std::size_t Size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(Size == 0 ? 1 : Size)) return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* Block) noexcept {
+    std::free(Block);
+}
+
+void operator delete(void* Block, std::size_t) noexcept {
+    std::free(Block);
+}
 
 namespace {
 
@@ -340,10 +364,13 @@ void BM_ParamLookup(benchmark::State& State) {
     for (int i = 0; i < count; i += std::max(1, count / 64))
         names.push_back("PARAM" + std::to_string(i));
     size_t next = 0;
+    const uint64_t before = gAllocations.load();
     for (auto _ : State) {
         benchmark::DoNotOptimize(command->Param(names[next]));
         if (++next == names.size()) next = 0;
     }
+    State.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_PsqlCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

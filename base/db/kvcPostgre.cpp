@@ -822,6 +822,10 @@ void TkvcPGTransaction::SetExclusive(bool Value) {
     FExclusive = Value;
 }
 
+bool TkvcPGTransaction::PipelinesOn(const TkvcPGConnection& Connection) const {
+    return FPipelined && (FPipelinedByCaller || !Connection.UseLock());
+}
+
 void TkvcPGTransaction::SetIsolated(bool Value) {
     if (Value == FIsolated) return;
     CheckInactive();

@@ -34,11 +34,14 @@
 // parameter (text) or formatted once per execution (numbers, dates); a name
 // is found among a command's parameters by one hash look-up.
 //
-// Pipelining. A transaction with Pipelined set (off by default) sends the
+// Pipelining. A transaction with Pipelined set (the default) sends the
 // executions of its commands that return no rows (insert, update, delete
 // without returning) on the connection's main session without waiting for
 // the server's answer, as long as the session is inside a server
-// transaction; many statements then share one round trip. Whether a prepared
+// transaction (an explicit one: a statement in autocommit always waits for
+// its answer and raises its own error); many statements then share one
+// round trip. On a connection shared between threads (UseLock) a
+// transaction pipelines only when its caller sets Pipelined. Whether a prepared
 // statement returns rows is asked of the server once, when it first runs so.
 // Errors of pipelined statements are never lost, but they may reach the
 // caller later than the statement that caused them:
@@ -60,9 +63,10 @@
 // The message is the one the statement would have raised itself ("Postgre
 // command: ..." or "Postgre lost connection with: ..."). Rollback forgets
 // such errors (it undoes their work anyway), and so does closing the
-// session. Statements with rows, single-row mode, a transaction with
-// Isolated off and anything outside a server transaction run one by one,
-// each raising its own error, as without Pipelined.
+// session. Statements with rows, single-row mode, statements of more than
+// 7,000 parameters (libpq cannot take their description), a transaction
+// with Isolated off and anything outside a server transaction run one by
+// one, each raising its own error, as without Pipelined.
 //
 // Result columns get a data type from the server's type code: bool is
 // dtBoolean; int2, int4, int8 and oid dtInteger; float4, float8, money and
@@ -448,10 +452,19 @@ public:
     // Changing it while active raises "Transaction is active/opened".
     bool Isolated() const { return FIsolated; }
     void SetIsolated(bool Value);
-    // Pipeline the executions of statements without rows (see the header
-    // for when errors are raised then). Off after construction.
+    // Pipeline the executions of statements without rows inside a server
+    // transaction (see the header for when errors are raised then). On
+    // after construction; on a connection shared between threads (UseLock)
+    // only once set by the caller, as another thread's call could raise
+    // this transaction's error there.
     bool Pipelined() const { return FPipelined; }
-    void SetPipelined(bool Value) { FPipelined = Value; }
+    void SetPipelined(bool Value) {
+        FPipelined = Value;
+        FPipelinedByCaller = true;
+    }
+    // Whether executions go into the pipeline (Pipelined, and not left at
+    // the default on a shared connection).
+    bool PipelinesOn(const TkvcPGConnection& Connection) const;
 
     // Runs the statement with PQexec on the transaction's session.
     void Execute(const std::string& SQL) override;
@@ -475,7 +488,8 @@ private:
     PGconn* FDBHandle = nullptr;
     bool FExclusive = false;
     bool FIsolated = true;
-    bool FPipelined = false;
+    bool FPipelined = true;
+    bool FPipelinedByCaller = false;
 };
 
 // --- columns, fields, parameters, binds --------------------------------------------------

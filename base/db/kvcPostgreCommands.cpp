@@ -689,8 +689,8 @@ void TkvcPGCommand::DoExecute() {
             FStatement = pq::PQexecPrepared(session, Handle().c_str(), values.Count(), values.Values(),
                                             values.Lengths(), values.Formats(), format);
         } else {
-            if (!pq::PQsendQueryPrepared(session, Handle().c_str(), values.Count(), values.Values(),
-                                         values.Lengths(), values.Formats(), format))
+            if (!pq::PQsendQueryPrepared(session, Handle().c_str(), values.Count(), values.Values(), values.Lengths(),
+                                         values.Formats(), format))
                 throw EkvcException("Postgre command: " + rtl::TrimRight(pq::PQerrorMessage(session)));
             FStreaming = true;
             pq::PQsetSingleRowMode(session);
@@ -718,10 +718,15 @@ bool TkvcPGCommand::CanPipeline(PGconn* Session) {
     if (FSingleRowMode) return false;
     TkvcPGTransaction* transaction = Transaction();
     TkvcPGConnection* connection = transaction->Connection();
-    if (!transaction->Pipelined() || Session != connection->Handle()) return false;
+    if (!transaction->PipelinesOn(*connection) || Session != connection->Handle()) return false;
     const TkvcPGPipeline* pipeline = connection->Pipeline();
     const bool running = pipeline != nullptr && pipeline->Running();
     if (!running && pq::PQtransactionStatus(Session) != PQTRANS_INTRANS) return false;
+    // libpq refuses the server's description of a statement with more
+    // parameters than this (the message is too long for it) and drops the
+    // session: such a statement is not described, and runs one by one.
+    constexpr Int64 kMostDescribedParams = 7000;
+    if (FReturnsRows < 0 && Binds().Count() > kMostDescribedParams) return false;
     if (FReturnsRows < 0) {
         // Asked once per prepared statement; the answer must be waited for.
         PGconn* session = WaitingSession();

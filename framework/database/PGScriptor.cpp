@@ -151,8 +151,7 @@ std::string TPGScriptor::DoGetSelectSQL(const std::string& vTableName, const std
 }
 
 std::unique_ptr<TprmCustomDBIni> TPGScriptor::DoCreateDBIni(TkvcSQLTransaction& vTransaction,
-                                                            const std::string& vTableName,
-                                                            const std::string& vPrefix) {
+                                                            const std::string& vTableName, const std::string& vPrefix) {
     return rtl::New<TPGIni>(&vTransaction, vTableName, vPrefix);
 }
 
@@ -227,14 +226,15 @@ void TPGScriptor::DoPump(TPumpData& vData) {
         TprmSyncScriptor::DoPump(vData);
         return;
     }
+    const bool pipelined = destination->Pipelined();
     destination->SetPipelined(true);
     try {
         TprmSyncScriptor::DoPump(vData);
     } catch (...) {
-        destination->SetPipelined(false);
+        destination->SetPipelined(pipelined);
         throw;
     }
-    destination->SetPipelined(false);
+    destination->SetPipelined(pipelined);
     // A statement with rows waits for every pipelined answer and raises the
     // first error among them.
     std::unique_ptr<TkvcSQLCommand> check = CreateCommand(*vData.DstTR, ctNormal);

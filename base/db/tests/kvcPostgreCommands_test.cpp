@@ -184,6 +184,64 @@ TEST(TkvcPGCommand, PipelinedCommandsKeepTheirResults) {
     EXPECT_EQ(db.Count(), 5);
 }
 
+TEST(TkvcPGCommand, AStartedTransactionPipelinesItsRowlessStatementsByDefault) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    EXPECT_TRUE(transaction->Pipelined());
+    transaction->Start();
+    std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
+    for (Int64 row = 1; row <= 300; ++row)
+        Insert(*insert, row);
+    ASSERT_NE(db.Connection->Pipeline(), nullptr);
+    EXPECT_TRUE(db.Connection->Pipeline()->Running());
+    transaction->Commit();
+    EXPECT_EQ(db.Count(), 300);
+}
+
+// Threads sharing a connection share its pipeline: only a caller that asks
+// for it lets another thread's call raise its errors.
+TEST(TkvcPGCommand, AConnectionSharedBetweenThreadsPipelinesOnlyWhenAsked) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    db.Connection->SetUseLock(true);
+    db.Connection->Execute("insert into t values (0, 'there before')");
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked" : "by default");
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+        if (asked) transaction->SetPipelined(true);
+        transaction->Start();
+        std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
+        Insert(*insert, 1);
+        const std::string error = ErrorOf([&] { Insert(*insert, 0); });
+        EXPECT_EQ(IsDuplicateKey(error), !asked) << error;
+        EXPECT_EQ(db.Connection->Pipeline() != nullptr && db.Connection->Pipeline()->Running(), asked);
+        transaction->Rollback();
+    }
+    EXPECT_EQ(db.Count(), 1);
+}
+
+// The server's description of a statement with this many parameters is too
+// long for libpq, which would drop the session: the statement runs one by
+// one instead, in the transaction, and the session stays.
+TEST(TkvcPGCommand, AStatementWithTensOfThousandsOfParametersRunsInAPipelinedTransaction) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    constexpr int kParams = 20000;
+    std::string sql = "insert into t select 1, 'many' where 0 not in (";
+    for (int i = 0; i < kParams; ++i)
+        sql += (i == 0 ? "?p" : ", ?p") + std::to_string(i);
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+    std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand(sql + ")");
+    for (int i = 0; i < kParams; ++i)
+        kvFields::WriteAsInteger(insert->Param("p" + std::to_string(i)), i + 1);
+    insert->Execute();
+    EXPECT_EQ(insert->GetRowsChanged(), 1);
+    Insert(*NewInsert(*transaction), 2);
+    transaction->Commit();
+    EXPECT_EQ(db.Count(), 2);
+}
+
 TEST(TkvcPGCommand, NothingIsPipelinedOutsideAServerTransaction) {
     KV_REQUIRE_PG();
     TPipelineDatabase db;
@@ -314,7 +372,8 @@ TEST(TkvcPGCommand, TypedValuesStoreTheSameWhetherSentAsBinaryOrText) {
         {std::numeric_limits<Int64>::max(), std::numeric_limits<Integer>::max(), 32767, true, 1e300,
          Currency::MaxValue(), rtl::EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)},
         {-1, -1, -1, false, 5e-324, Currency::FromRaw(-5000), rtl::EncodeDateTime(1899, 12, 29, 18, 30, 0, 1)},
-        {1234567890123, 123456, 1234, true, -inf, Currency::FromRaw(123456789), rtl::EncodeDateTime(1970, 1, 1, 0, 0, 0, 0)},
+        {1234567890123, 123456, 1234, true, -inf, Currency::FromRaw(123456789),
+         rtl::EncodeDateTime(1970, 1, 1, 0, 0, 0, 0)},
         {42, 7, 7, false, std::nan(""), Currency::FromRaw(1000100), rtl::EncodeDateTime(2000, 2, 29, 12, 0, 0, 10)},
         {9, 9, 9, true, 2.5, Currency::FromRaw(1), rtl::EncodeDateTime(1600, 3, 1, 0, 0, 1, 0)},
     };

@@ -663,20 +663,31 @@ TEST(TkvcPGTransaction, AnInsertBeforeAFailedStatementIsNeverCommitted) {
     };
     TPGDatabase db;
     db.Connection->Execute("create table t (a integer not null)");
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
-        transaction->Start();
-        auto insert = NewCommand(*transaction, "insert into t values (?a)");
-        kvFields::WriteAsInteger(insert->Param("a"), 1);
-        insert->Execute();
-        insert->Param("a")->SetValue(Variant::Null());
-        EXPECT_NE(ErrorOf([&] { insert->Execute(); }).find("null value in column"), std::string::npos);
-        insert.reset();
-        EXPECT_EQ(ErrorOf([&] { c.End(transaction); }), c.Error);
-        EXPECT_EQ(db.Scalar("select count(*) from t"), "0");
-        EXPECT_EQ(pq::PQtransactionStatus(db.Connection->Handle()), PQTRANS_IDLE);
-    }
+    for (const bool pipelined : {false, true})
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (pipelined ? ", pipelined" : ", not pipelined"));
+            std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+            transaction->SetPipelined(pipelined);
+            transaction->Start();
+            auto insert = NewCommand(*transaction, "insert into t values (?a)");
+            kvFields::WriteAsInteger(insert->Param("a"), 1);
+            insert->Execute();
+            insert->Param("a")->SetValue(Variant::Null());
+            const std::string statementError = ErrorOf([&] { insert->Execute(); });
+            insert.reset();
+            const std::string endError = ErrorOf([&] { c.End(transaction); });
+            if (!pipelined) {
+                EXPECT_NE(statementError.find("null value in column"), std::string::npos);
+                EXPECT_EQ(endError, c.Error);
+            } else if (statementError == "<no error>") {
+                // Still pipelined: a commit raises the statement's own error;
+                // a rollback or a transaction going away drops it.
+                const bool committed = std::string(c.Error) != "<no error>";
+                EXPECT_EQ(endError.find("null value in column") != std::string::npos, committed) << endError;
+            }
+            EXPECT_EQ(db.Scalar("select count(*) from t"), "0");
+            EXPECT_EQ(pq::PQtransactionStatus(db.Connection->Handle()), PQTRANS_IDLE);
+        }
 }
 
 TEST(TkvcPGTransaction, ExclusiveCannotChangeWhileActive) {

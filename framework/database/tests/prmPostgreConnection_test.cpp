@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -119,6 +120,104 @@ TEST(TprmPGConnection, CommandsTakeTheFrameworksNamedParameters) {
     kvFields::WriteAsString(command->Param("b"), "y");
     ASSERT_TRUE(command->Execute(true));
     EXPECT_EQ(kvFields::ReadAsString(command->Fields()->Items(0)), "x-y-x");
+}
+
+// --- writing rows in a transaction ---------------------------------------------------------------------
+
+namespace {
+
+// Table lines (id bigint primary key, name text) holding one row, id 0.
+void CreateLines(TprmPGConnection& Connection) {
+    Connection.Execute("create table lines (id bigint primary key, name text)");
+    Connection.Execute("insert into lines values (0, 'there before')");
+}
+
+void InsertLine(TkvcSQLCommand& Insert, Int64 ID) {
+    kvFields::WriteAsInt64(Insert.Param("id"), ID);
+    kvFields::WriteAsString(Insert.Param("name"), "خط " + std::to_string(ID));
+    Insert.Execute();
+}
+
+constexpr const char* kNothingRaised = "(nothing raised)";
+
+std::string ErrorOf(const std::function<void()>& Action) {
+    return kvtest::MessageOf<std::exception>(Action);
+}
+
+} // namespace
+
+// A module writes its lines one prepared insert at a time without reading
+// results: they are not waited for one by one, yet a duplicate key in the
+// middle is raised, with the message the statement raises on its own, by
+// commit at the latest, and nothing of the transaction stays.
+TEST(TprmPGConnection, AFailingLineAmongPipelinedOnesRaisesByCommitAndKeepsNothing) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    std::unique_ptr<TprmPGConnection> connection = Open(db);
+    CreateLines(*connection);
+    std::unique_ptr<TprmPGTransaction> alone = connection->CreateTransaction();
+    std::unique_ptr<TkvcSQLCommand> autocommit = alone->CreateCommand("insert into lines values (?id, ?name)");
+    const std::string serverMessage = ErrorOf([&] { InsertLine(*autocommit, 0); });
+    ASSERT_NE(serverMessage.find("duplicate key"), std::string::npos) << serverMessage;
+
+    const Int64 rows = 5000, failing = 2500;
+    std::unique_ptr<TprmPGTransaction> transaction = connection->CreateTransaction();
+    transaction->Start();
+    std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into lines values (?id, ?name)");
+    std::string error;
+    Int64 raisedAt = 0;
+    bool pipelined = false;
+    for (Int64 row = 1; row <= rows && raisedAt == 0; ++row) {
+        error = ErrorOf([&] { InsertLine(*insert, row == failing ? 0 : row); });
+        if (error != kNothingRaised) raisedAt = row;
+        pipelined = pipelined || (connection->Pipeline() != nullptr && connection->Pipeline()->Running());
+    }
+    const bool raisedByCommit = raisedAt == 0;
+    if (raisedByCommit) error = ErrorOf([&] { transaction->Commit(); });
+    EXPECT_TRUE(pipelined);
+    EXPECT_EQ(error, serverMessage);
+    if (!raisedByCommit) {
+        EXPECT_GE(raisedAt, failing);
+        EXPECT_TRUE(transaction->Active()) << "raised by a statement, the rollback is the caller's";
+        transaction->Rollback();
+    }
+    EXPECT_FALSE(transaction->Active());
+    EXPECT_EQ(Scalar(*connection, "select count(*) from lines"), "1");
+}
+
+// Reading a result waits for every line sent before it: its error comes
+// first, and what the select sees includes them all.
+TEST(TprmPGConnection, ASelectAfterPipelinedLinesSeesThemOrRaisesTheirError) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    std::unique_ptr<TprmPGConnection> connection = Open(db);
+    CreateLines(*connection);
+    std::unique_ptr<TprmPGTransaction> transaction = connection->CreateTransaction();
+    transaction->Start();
+    std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into lines values (?id, ?name)");
+    std::unique_ptr<TkvcSQLCommand> count = transaction->CreateCommand("select count(*) from lines");
+    for (Int64 row = 1; row <= 10; ++row)
+        InsertLine(*insert, row);
+    ASSERT_TRUE(count->Execute(true));
+    EXPECT_EQ(kvFields::ReadAsInt64(count->Fields()->Items(0)), 11);
+    count->Close();
+    InsertLine(*insert, 0);
+    EXPECT_NE(ErrorOf([&] { count->Execute(true); }).find("duplicate key"), std::string::npos);
+    transaction->Rollback();
+    EXPECT_EQ(Scalar(*connection, "select count(*) from lines"), "1");
+}
+
+TEST(TprmPGConnection, AnAutocommitStatementRaisesItsErrorAtTheCall) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    std::unique_ptr<TprmPGConnection> connection = Open(db);
+    CreateLines(*connection);
+    std::unique_ptr<TprmPGTransaction> transaction = connection->CreateTransaction();
+    std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into lines values (?id, ?name)");
+    InsertLine(*insert, 1);
+    EXPECT_NE(ErrorOf([&] { InsertLine(*insert, 1); }).find("duplicate key"), std::string::npos);
+    InsertLine(*insert, 2);
+    EXPECT_EQ(Scalar(*connection, "select count(*) from lines"), "3");
 }
 
 // --- results freed on the pool ----------------------------------------------------------------------------
