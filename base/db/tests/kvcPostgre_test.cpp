@@ -544,7 +544,10 @@ TEST(TkvcPGTransaction, AServerStoppedInsideATransactionLosesItsWorkAndNothingEl
     if (!cluster.Started()) GTEST_SKIP() << "no cluster of the test's own: " << cluster.Error();
     std::unique_ptr<TkvcPGConnection> connection = ConnectWithTable(cluster);
 
+    // Statement by statement, so that the lost connection shows at the
+    // statement; a pipelined transaction finds it by its commit (below).
     std::unique_ptr<TkvcPGTransaction> transaction = connection->CreateTransaction();
+    transaction->SetPipelined(false);
     transaction->Start();
     auto insert = NewCommand(*transaction, "insert into t values (?a)");
     kvFields::WriteAsInteger(insert->Param("a"), 1);
@@ -578,6 +581,35 @@ TEST(TkvcPGTransaction, AServerStoppedInsideATransactionLosesItsWorkAndNothingEl
     other->Execute("insert into t values (4)");
     other->Commit();
     EXPECT_EQ(Scalar(*connection, "select a from t"), "4");
+}
+
+// Pipelined, the statements after the crash only queue: the lost connection
+// is raised by the commit at the latest, and nothing of the work stays.
+TEST(TkvcPGTransaction, APipelinedTransactionWhoseServerStopsRaisesByItsCommitAndKeepsNothing) {
+    KV_REQUIRE_PG();
+    kvctest::TPGOwnCluster cluster("crashpipe");
+    if (!cluster.Started()) GTEST_SKIP() << "no cluster of the test's own: " << cluster.Error();
+    std::unique_ptr<TkvcPGConnection> connection = ConnectWithTable(cluster);
+    std::unique_ptr<TkvcPGTransaction> transaction = connection->CreateTransaction();
+    transaction->Start();
+    ASSERT_TRUE(transaction->PipelinesOn(*connection));
+    auto insert = NewCommand(*transaction, "insert into t values (?a)");
+    kvFields::WriteAsInteger(insert->Param("a"), 1);
+    insert->Execute();
+    cluster.Crash();
+    const std::string lost = ErrorOf([&] {
+        for (int a = 2; a < 5; ++a) {
+            kvFields::WriteAsInteger(insert->Param("a"), a);
+            insert->Execute();
+        }
+        transaction->Commit();
+    });
+    EXPECT_EQ(lost.rfind("Postgre lost connection with: ", 0), 0u) << lost;
+    cluster.Restart();
+    connection->RecoverConnection();
+    ASSERT_TRUE(connection->TestConnected());
+    if (transaction->Active()) (void)ErrorOf([&] { transaction->Rollback(); });
+    EXPECT_EQ(Scalar(*connection, "select count(*) from t"), "0") << "nothing of the lost transaction stays";
 }
 
 TEST(TkvcPGTransaction, ATransactionGoingAwayWhileTheServerIsDownNeitherRaisesNorCommits) {

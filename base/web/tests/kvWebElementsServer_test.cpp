@@ -21,6 +21,7 @@
 #include <future>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -455,6 +456,18 @@ TEST_F(kvWebElementsServer, AnInputSendsOneChangeWhenComposedAndAttachedAndNoEch
                         "\"{\\\"element\\\": \\\"typed-box\\\", \\\"command\\\": \\\"marker\\\"}\\r\\n\"\n");
 }
 
+// A request's uploads go when the request ends, just after its answer went
+// out: the folder is given a moment (5 s at most) to empty.
+namespace {
+
+bool EmptiedSoon(const fs::path& Folder) {
+    for (int i = 0; i < 100 && !fs::is_empty(Folder); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return fs::is_empty(Folder);
+}
+
+} // namespace
+
 TEST_F(kvWebElementsServer, UploadsLastAsLongAsTheRequestWhateverTheAnswer) {
     const fs::path temp = Dir.Path() / "private" / "temp";
     const std::string local = (Dir.Path() / "report.txt").string();
@@ -476,12 +489,12 @@ TEST_F(kvWebElementsServer, UploadsLastAsLongAsTheRequestWhateverTheAnswer) {
         if (c.Answer) {
             EXPECT_EQ(answer, c.Answer);
         }
-        EXPECT_TRUE(fs::is_empty(temp));
+        EXPECT_TRUE(EmptiedSoon(temp));
     }
     // A page that takes the upload keeps it where it put it.
     EXPECT_EQ(Get("/app/site/keep", {"-F", "doc=@" + local}), "kept");
     EXPECT_TRUE(fs::is_regular_file(Dir.Path() / "private" / "kept" / "report.txt"));
-    EXPECT_TRUE(fs::is_empty(temp));
+    EXPECT_TRUE(EmptiedSoon(temp));
 }
 
 TEST_F(kvWebElementsServer, AFormBodyPastTheModulesCapIsRefusedWith413) {
@@ -494,11 +507,11 @@ TEST_F(kvWebElementsServer, AFormBodyPastTheModulesCapIsRefusedWith413) {
     const std::string status = "%{http_code}";
     // Told by its length, or found while a chunked body is read.
     EXPECT_EQ(Get("/app/site/form", {"-o", "/dev/null", "-w", status, "-F", "doc=@" + big}), "413");
-    EXPECT_TRUE(fs::is_empty(temp));
+    EXPECT_TRUE(EmptiedSoon(temp));
     EXPECT_EQ(Get("/app/site/form",
                   {"-o", "/dev/null", "-w", status, "-H", "Transfer-Encoding: chunked", "-F", "doc=@" + big}),
               "413");
-    EXPECT_TRUE(fs::is_empty(temp));
+    EXPECT_TRUE(EmptiedSoon(temp));
     std::ofstream(big, std::ios::binary) << std::string(5000, 's');
     EXPECT_EQ(Get("/app/site/form", {"-F", "doc=@" + big}), "name= doc=big.bin:" + std::string(5000, 's') + " in temp");
 }

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 #include <fstream>
 
@@ -70,7 +73,13 @@ protected:
         }
         return Curl(args, Path);
     }
-    bool TempIsEmpty() const { return fs::is_empty(Work() / "temp"); }
+    // A request's uploads go when the request ends, just after its answer
+    // went out: the folder is given a moment (5 s at most) to empty.
+    bool TempIsEmpty() const {
+        for (int i = 0; i < 100 && !fs::is_empty(Work() / "temp"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return fs::is_empty(Work() / "temp");
+    }
 
     std::unique_ptr<TutilsServer> Server;
     std::string Token;
