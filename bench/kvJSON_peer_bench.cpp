@@ -168,12 +168,16 @@ void RegisterAll() {
         {"TreeWriteCompact", TreeWriteCompact},
         {"PeerWriteCompact", PeerWriteCompact}};
     for (const char* document : DocumentNames)
-        for (const auto& [name, bench] : benches)
-            benchmark::RegisterBenchmark((std::string(document) + "/" + name).c_str(),
-                                         [bench, document](benchmark::State& state) {
-                                             bench(state, Document(document));
-                                         })
-                ->Unit(benchmark::kMillisecond);
+        for (const auto& [name, bench] : benches) {
+            auto* registered = benchmark::RegisterBenchmark((std::string(document) + "/" + name).c_str(),
+                                                            [bench, document](benchmark::State& state) {
+                                                                bench(state, Document(document));
+                                                            });
+            registered->Unit(benchmark::kMillisecond);
+            // A free much shorter than the parse outside its timing would
+            // take the run a great many iterations to fill its minimum time.
+            if (bench == TreeFree) registered->Iterations(20);
+        }
 }
 
 // --- the ratios -----------------------------------------------------------------------
@@ -209,10 +213,12 @@ void PrintRatio(const RatioReporter& reporter, const std::string& what, const st
 }
 
 void PrintShare(const RatioReporter& reporter, const std::string& document) {
-    const auto free = reporter.Times.find(document + "/TreeFree");
+    const auto free = reporter.Times.lower_bound(document + "/TreeFree"); // its name tells its iterations
     const auto parse = reporter.Times.find(document + "/TreeParse");
-    if (free == reporter.Times.end() || parse == reporter.Times.end()) return;
-    std::printf("%-52s %6.2f   (%.1f ms against %.1f ms)\n", (document + ": freeing the tree / parsing it").c_str(),
+    if (free == reporter.Times.end() || !free->first.starts_with(document + "/TreeFree") ||
+        parse == reporter.Times.end())
+        return;
+    std::printf("%-52s %6.4f   (%.3f ms against %.1f ms)\n", (document + ": freeing the tree / parsing it").c_str(),
                 free->second / parse->second, free->second, parse->second);
 }
 

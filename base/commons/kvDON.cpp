@@ -164,7 +164,24 @@ public:
         return false;
     }
     // The reader is done: from now on the live nodes alone hold the arena.
-    void EndReading() { Drop(static_cast<int64_t>(FAllocated) - ReadingHold); }
+    void EndReading() {
+        FReading = false;
+        Drop(static_cast<int64_t>(FAllocated) - ReadingHold);
+    }
+    // The root of the tree the reader made: every node of the arena is in its
+    // tree, and none holds anything outside the arena, until the tree changes.
+    void SetRoot(const TDON_Value* Root) { FRoot = Root; }
+    // A node of the arena changed after reading (a text or a list moved to
+    // the heap, a node came in from elsewhere or went out): the tree must be
+    // freed node by node from now on.
+    void NodeChanged() { FChanged.store(true, std::memory_order_relaxed); }
+    // Whether freeing Node is freeing every node of the arena, none of which
+    // holds anything else: the arena can then go at once, unwalked.
+    bool FreedWhole(const TDON_Value* Node) const {
+        return Node == FRoot && !FReading && !FChanged.load(std::memory_order_relaxed);
+    }
+    // Frees the arena with its nodes, which are not destroyed one by one.
+    void FreeWhole() { delete this; }
     void NodeFreed() { Drop(-1); }
     void NodesFreed(int64_t Count) { Drop(-Count); }
 
@@ -211,6 +228,9 @@ private:
 
     std::atomic<int64_t> FLive{ReadingHold};
     size_t FAllocated = 0;
+    const TDON_Value* FRoot = nullptr;
+    bool FReading = true;
+    std::atomic<bool> FChanged{false};
     struct Block {
         std::unique_ptr<char[]> Memory;
         size_t Size;
@@ -236,9 +256,24 @@ struct PendingFrees {
     uintptr_t BlockEnd = 0;
     void Flush() {
         if (Count != 0) Arena->NodesFreed(Count);
+        Forget();
+    }
+    void Forget() {
         Arena = nullptr;
         Count = 0;
         BlockStart = BlockEnd = 0;
+    }
+    // Makes Arena the arena of Node, which lives in one.
+    void Find(const TDON_Value* Node) {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(Node);
+        if (address >= BlockStart && address < BlockEnd) return;
+        const ArenaBlocks::Block block = Blocks().Find(Node);
+        if (block.Arena != Arena) {
+            Flush();
+            Arena = block.Arena;
+        }
+        BlockStart = block.Start;
+        BlockEnd = block.End;
     }
 };
 thread_local PendingFrees Pending __attribute__((tls_model("initial-exec")));
@@ -279,28 +314,40 @@ void TDON_Value::operator delete(void* Node, std::size_t /*Size*/) {
 
 // Freeing a tree frees each of its nodes in turn: the arena's count is
 // lowered once for the whole run of nodes of one arena, not once a node.
+// The root of an unchanged tree that a reader made takes its arena with it,
+// without a walk over its nodes.
 void TDON_Value::operator delete(TDON_Value* Node, std::destroying_delete_t) {
     const bool inArena = Node->InArena();
     PendingFrees& pending = Pending;
+    if (inArena) {
+        pending.Find(Node);
+        if (pending.Arena->FreedWhole(Node)) {
+            NodeArena* arena = pending.Arena;
+            pending.Forget(); // its nodes freed so far go with it
+            arena->FreeWhole();
+            return;
+        }
+    }
     ++pending.Depth;
     Node->~TDON_Value();
     --pending.Depth;
     if (!inArena) {
         ::operator delete(Node);
     } else {
-        const uintptr_t address = reinterpret_cast<uintptr_t>(Node);
-        if (address < pending.BlockStart || address >= pending.BlockEnd) {
-            const ArenaBlocks::Block block = Blocks().Find(Node);
-            if (block.Arena != pending.Arena) {
-                pending.Flush();
-                pending.Arena = block.Arena;
-            }
-            pending.BlockStart = block.Start;
-            pending.BlockEnd = block.End;
-        }
+        pending.Find(Node);
         ++pending.Count;
     }
     if (pending.Depth == 0) pending.Flush();
+}
+
+void TDON_Value::Changed() {
+    if (!InArena()) return;
+    NodeArena* reading = ReadingArena;
+    if (reading != nullptr && reading->Holds(this)) {
+        reading->NodeChanged();
+        return;
+    }
+    Blocks().Find(this).Arena->NodeChanged();
 }
 
 
@@ -484,6 +531,7 @@ const TkvJsonStringType& TDON_CustomStringValue::HeldStringType() const {
 }
 
 void TDON_CustomStringValue::SetStringType(TkvJsonStringType AStringType) {
+    Changed();
     if (AStringType == NoStringType()) {
         if (Flag(HasStringType)) StringTypes().Drop(this);
         SetFlag(HasStringType, false);
@@ -499,6 +547,7 @@ Integer TDON_CustomStringValue::GetAsInteger() const {
 }
 
 void TDON_CustomStringValue::SetAsInteger(Integer Value) {
+    Changed();
     FValue.Assign(rtl::IntToStr(Value));
 }
 
@@ -508,6 +557,7 @@ double TDON_CustomStringValue::GetAsDouble() const {
 }
 
 void TDON_CustomStringValue::SetAsDouble(double Value) {
+    Changed();
     FValue.Assign(rtl::FloatToStr(Value));
 }
 
@@ -516,6 +566,7 @@ bool TDON_CustomStringValue::GetAsBoolean() const {
 }
 
 void TDON_CustomStringValue::SetAsBoolean(bool Value) {
+    Changed();
     FValue.Assign(Value ? "true" : "false");
 }
 
@@ -525,6 +576,7 @@ Currency TDON_CustomStringValue::GetAsCurrency() const {
 }
 
 void TDON_CustomStringValue::SetAsCurrency(Currency Value) {
+    Changed();
     FValue.Assign(rtl::CurrToStr(Value, rtl::FormatSettings()));
 }
 
@@ -534,6 +586,7 @@ TDateTime TDON_CustomStringValue::GetAsDateTime() const {
 }
 
 void TDON_CustomStringValue::SetAsDateTime(TDateTime Value) {
+    Changed();
     FValue.Assign(rtl::DateTimeToStr(Value));
 }
 
@@ -608,11 +661,13 @@ TDON_Array::~TDON_Array() = default;
 
 void TDON_Array::SetCapacity(Int64 Capacity) {
     if (Capacity <= Count()) return;
+    Changed();
     FItems.Reserve(static_cast<size_t>(Capacity),
                    FItems.Count() == 0 ? ReaderStorage<TDON_Value>(this, Capacity) : nullptr);
 }
 
 TDON_Value* TDON_Array::Add(std::unique_ptr<TDON_Value> Value) {
+    Changed();
     TDON_Value* value = Value.get();
     FItems.Add(std::move(Value));
     return value;
@@ -661,6 +716,7 @@ TDON_Value* TDON_Array::GetItem(Integer Index) const {
 }
 
 std::unique_ptr<TDON_Value> TDON_Array::ReleaseValue(const TDON_Value* Child) {
+    Changed();
     return FItems.Extract(Child);
 }
 
@@ -671,6 +727,7 @@ TDON_Pair::TDON_Pair(TDON_Parent* AParent, std::string_view AName) : TDON_Parent
 TDON_Pair::~TDON_Pair() = default;
 
 void TDON_Pair::SetValueObject(std::unique_ptr<TDON_Value>&& Value) {
+    Changed();
     if (!Value) {
         FValue.reset();
         return;
@@ -687,6 +744,7 @@ void TDON_Pair::CheckNewValue(const TDON_Value* Value) const {
 }
 
 std::unique_ptr<TDON_Value> TDON_Pair::ReleaseValue() {
+    Changed();
     if (FValue) FValue->SetParent(nullptr);
     return std::move(FValue);
 }
@@ -701,6 +759,7 @@ TDON_Object::~TDON_Object() = default;
 
 void TDON_Object::SetCapacity(Int64 Capacity) {
     if (Capacity <= Count()) return;
+    Changed();
     FPairs.Reserve(static_cast<size_t>(Capacity),
                    FPairs.Count() == 0 ? ReaderStorage<TDON_Pair>(this, Capacity) : nullptr);
 }
@@ -716,6 +775,7 @@ void TDON_Object::AcquirePair(std::string_view AName, TObject*& AObject) {
 }
 
 TDON_Pair* TDON_Object::Add(std::unique_ptr<TDON_Pair> Value) {
+    Changed();
     TDON_Pair* pair = Value.get();
     FPairs.Add(std::move(Value));
     return pair;
@@ -814,11 +874,13 @@ std::string TDON_Object::FindNameByValue(std::string_view Value) const {
 }
 
 std::unique_ptr<TDON_Pair> TDON_Object::ReleaseValue(std::string_view Child) {
+    Changed();
     const TDON_Pair* pair = FindPair(Child);
     return pair ? FPairs.Extract(pair) : nullptr;
 }
 
 std::unique_ptr<TDON_Pair> TDON_Object::ReleaseValue(const TDON_Value* Child) {
+    Changed();
     const TDON_Pair* pair = FindByValue(Child);
     return pair ? FPairs.Extract(pair) : nullptr;
 }
@@ -831,6 +893,32 @@ TDON_Value* TDON_Object::FindItem(std::string_view Name) const {
 TDON_Value* TDON_Object::GetItem(Integer Index) const {
     return FPairs.Items(Index)->Value();
 }
+
+// What the plain reader does to the nodes it makes, below the public
+// operations: the nodes are new and the arena's own, so nothing changes that
+// freeing the tree with its arena would miss.
+class TDON_ReaderAccess {
+public:
+    static void SetValue(TDON_Pair& Pair, std::unique_ptr<TDON_Value> Value) {
+        Value->SetParent(&Pair);
+        Pair.FValue = std::move(Value);
+    }
+    template <class Item>
+    static void Fill(TDON_NodeList<Item>& List, const TDON_Value& Owner, std::vector<std::unique_ptr<Item>>& Stack,
+                     size_t First) {
+        const size_t count = Stack.size() - First;
+        List.Reserve(count, ReaderStorage<Item>(&Owner, static_cast<Int64>(count)));
+        for (size_t i = First; i < Stack.size(); ++i)
+            List.Add(std::move(Stack[i]));
+        Stack.resize(First);
+    }
+    static void Fill(TDON_Array& Into, std::vector<std::unique_ptr<TDON_Value>>& Stack, size_t First) {
+        Fill(Into.FItems, Into, Stack, First);
+    }
+    static void Fill(TDON_Object& Into, std::vector<std::unique_ptr<TDON_Pair>>& Stack, size_t First) {
+        Fill(Into.FPairs, Into, Stack, First);
+    }
+};
 
 // --- building from the parser --------------------------------------------------------------
 
@@ -1073,7 +1161,7 @@ private:
             SkipBlanks();
             Expect(':');
             SkipBlanks();
-            pair->SetValueObject(ReadValue(Depth));
+            TDON_ReaderAccess::SetValue(*pair, ReadValue(Depth));
             FPairs.push_back(std::move(pair));
         } while (NextItem('}'));
         MoveItems(*object, FPairs, first);
@@ -1106,10 +1194,7 @@ private:
     // Moves the items from First on off the stack into the container.
     template <class Container, class Item>
     static void MoveItems(Container& Into, std::vector<std::unique_ptr<Item>>& Stack, size_t First) {
-        Into.SetCapacity(static_cast<Int64>(Stack.size() - First));
-        for (size_t i = First; i < Stack.size(); ++i)
-            Into.Add(std::move(Stack[i]));
-        Stack.resize(First);
+        TDON_ReaderAccess::Fill(Into, Stack, First);
     }
 
     // The text of a string whose opening quote is read; the closing quote is
@@ -1336,6 +1421,7 @@ bool ReadPlain(TDON_Pair* APair, std::string_view S) {
     const ReadingScope scope(S.size());
     std::unique_ptr<TDON_Value> root = PlainReader(S).Read();
     if (!root) return false;
+    ReadingArena->SetRoot(root.get());
     APair->SetValueObject(std::move(root));
     return true;
 }

@@ -43,6 +43,7 @@
 
 class TDON_Parent;
 class TDON_Pair;
+class TDON_ReaderAccess;
 class TDON_Object;
 class TDON_Array;
 
@@ -307,8 +308,13 @@ protected:
     static constexpr uintptr_t SecondFlag = 4;
     bool Flag(uintptr_t Bit) const { return (FWord & Bit) != 0; }
     void SetFlag(uintptr_t Bit, bool On) { FWord = On ? FWord | Bit : FWord & ~Bit; }
+    // Called before a node that a reader made changes what it holds (a text,
+    // its children, its value): its tree is then freed node by node, not
+    // with its arena at once.
+    void Changed();
 
 private:
+    friend class TDON_ReaderAccess;
     friend class TDON_Pair;
     friend class TDON_Array;
     friend class TDON_Object;
@@ -339,14 +345,23 @@ public:
     std::string ClassName() const override { return "TDON_CustomStringValue"; }
 
     std::string_view Value() const { return FValue.View(); }
-    void SetValueText(std::string_view AValue) { FValue.Assign(AValue); }
+    void SetValueText(std::string_view AValue) {
+        Changed();
+        FValue.Assign(AValue);
+    }
     const TkvJsonStringType& StringType() const { return Flag(HasStringType) ? HeldStringType() : NoStringType(); }
     void SetStringType(TkvJsonStringType AStringType);
 
     Variant GetValue() const override { return Variant(std::string(Value())); }
-    void SetValue(const Variant& Value) override { FValue.Assign(Value.AsString()); }
+    void SetValue(const Variant& Value) override {
+        Changed();
+        FValue.Assign(Value.AsString());
+    }
     std::string GetAsString() const override { return std::string(Value()); }
-    void SetAsString(const std::string& Value) override { FValue.Assign(Value); }
+    void SetAsString(const std::string& Value) override {
+        Changed();
+        FValue.Assign(Value);
+    }
     Integer GetAsInteger() const override;
     void SetAsInteger(Integer Value) override;
     double GetAsDouble() const override;
@@ -488,7 +503,10 @@ public:
     std::string ClassName() const override { return "TDON_Comment"; }
 
     std::string_view Value() const { return FValue.View(); }
-    void SetValueText(std::string_view AValue) { FValue.Assign(AValue); }
+    void SetValueText(std::string_view AValue) {
+        Changed();
+        FValue.Assign(AValue);
+    }
 
 private:
     TDON_Kind NodeKind() const override { return dkComment; }
@@ -556,6 +574,7 @@ public:
     std::unique_ptr<TDON_Value> ReleaseValue(const TDON_Value* Child);
 
 private:
+    friend class TDON_ReaderAccess;
     TDON_Kind NodeKind() const override { return dkArray; }
     TDON_List FItems;
 };
@@ -567,7 +586,10 @@ public:
     std::string ClassName() const override { return "TDON_Pair"; }
 
     std::string_view Name() const { return FName.View(); }
-    void SetName(std::string_view AName) { FName.Assign(AName); }
+    void SetName(std::string_view AName) {
+        Changed();
+        FName.Assign(AName);
+    }
     TDON_Value* Value() const { return FValue.get(); }
 
     // Stores Value (destroying the old one) and makes the pair its parent;
@@ -588,6 +610,7 @@ public:
     TDON_Value* FindItem(std::string_view Name) const override;
 
 private:
+    friend class TDON_ReaderAccess;
     TDON_Kind NodeKind() const override { return dkPair; }
     // Raises the foreign-parent error for a node that belongs elsewhere.
     void CheckNewValue(const TDON_Value* Value) const;
@@ -664,6 +687,7 @@ public:
     TDON_Value* GetItem(Integer Index) const override;
 
 private:
+    friend class TDON_ReaderAccess;
     TDON_Kind NodeKind() const override { return dkObject; }
     TDON_Pairs FPairs;
 };

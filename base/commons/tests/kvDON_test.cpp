@@ -924,6 +924,109 @@ TEST(kvDON, ReadTreesChangeLikeBuiltOnes) {
     EXPECT_EQ(Write(again.get(), Compact), R"({"na":")" + longText + R"(","n":5,"empty":""})");
 }
 
+namespace {
+
+// A string that counts its destructions.
+class CountedString : public TDON_String {
+public:
+    explicit CountedString(int& Destroyed) : TDON_String(nullptr, std::string(40, 'c')), FDestroyed(Destroyed) {}
+    ~CountedString() override { ++FDestroyed; }
+
+private:
+    int& FDestroyed;
+};
+
+} // namespace
+
+// A read tree that nothing changed goes at once with its document's memory;
+// once anything in it changed, freeing it still frees what it holds: nodes
+// added from the heap or from another document, texts and lists that moved
+// to the heap (the leak check of the sanitized build shows those), string
+// types. Parts taken out stay whole.
+TEST(kvDON, ChangedReadTreesFreeWhatTheyHold) {
+    const std::string longText(200, 'T');
+    const std::string document = R"({"name": "a fairly long text read", "list": [1, "two", [3, "three"]], "n": 5})";
+    struct Case {
+        const char* Name;
+        void (*Change)(TDON_Object& Root, int& Destroyed, const std::string& LongText);
+        int Counted; // counted nodes the change leaves in the tree
+    };
+    const Case cases[] = {
+        {"nothing", [](TDON_Object&, int&, const std::string&) {}, 0},
+        {"a name", [](TDON_Object& Root, int&, const std::string& LongText) { Root.Items(0)->SetName(LongText); }, 0},
+        {"a string",
+         [](TDON_Object& Root, int&, const std::string& LongText) {
+             static_cast<TDON_String*>(Root.Items(0)->Value())->SetValueText(LongText);
+         },
+         0},
+        {"a number into a string",
+         [](TDON_Object& Root, int&, const std::string&) {
+             static_cast<TDON_String*>(Root.Items(0)->Value())->SetAsDouble(1234567.25);
+         },
+         0},
+        {"a string type",
+         [](TDON_Object& Root, int&, const std::string&) {
+             static_cast<TDON_String*>(Root.Items(0)->Value())->SetStringType({"base64", {}});
+         },
+         0},
+        {"a list grown",
+         [](TDON_Object& Root, int&, const std::string& LongText) {
+             auto* list = static_cast<TDON_Array*>(Root.FindItem("list"));
+             for (int i = 0; i < 10; ++i)
+                 list->Add(LongText);
+         },
+         0},
+        {"a node added deep",
+         [](TDON_Object& Root, int& Destroyed, const std::string&) {
+             auto* inner = static_cast<TDON_Array*>(static_cast<TDON_Array*>(Root.FindItem("list"))->Item(2));
+             inner->Add(std::make_unique<CountedString>(Destroyed));
+         },
+         1},
+        {"a pair's value replaced",
+         [](TDON_Object& Root, int& Destroyed, const std::string&) {
+             Root.Items(2)->SetValueObject(std::make_unique<CountedString>(Destroyed));
+         },
+         1},
+        {"another document's tree moved in",
+         [](TDON_Object& Root, int& Destroyed, const std::string&) {
+             auto other = kvDON::JsonParseValueString(R"(["x", "another document's text"])", Strict);
+             static_cast<TDON_Array*>(other.get())->Add(std::make_unique<CountedString>(Destroyed));
+             auto* list = static_cast<TDON_Array*>(Root.FindItem("list"));
+             list->Add(std::move(other));
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int destroyed = 0;
+        auto root = Parse(document);
+        ASSERT_NE(root, nullptr);
+        c.Change(*static_cast<TDON_Object*>(root.get()), destroyed, longText);
+        const std::string written = Write(root.get(), Compact);
+        root.reset();
+        EXPECT_EQ(destroyed, c.Counted);
+        // The same tree again, its list taken out before the rest goes.
+        auto again = Parse(document);
+        auto* object = static_cast<TDON_Object*>(again.get());
+        c.Change(*object, destroyed, longText);
+        std::unique_ptr<TDON_Pair> list = object->ReleaseValue("list");
+        const std::string listText = Write(list->Value(), Compact);
+        again.reset();
+        EXPECT_EQ(Write(list->Value(), Compact), listText);
+        EXPECT_NE(written.find(listText), std::string::npos);
+        list.reset();
+        EXPECT_EQ(destroyed, 2 * c.Counted);
+    }
+    // A read root put under another read tree goes with that tree.
+    int destroyed = 0;
+    auto host = Parse(R"({"guest": null})");
+    auto guest = Parse(R"(["a text long enough for the heap"])");
+    static_cast<TDON_Array*>(guest.get())->Add(std::make_unique<CountedString>(destroyed));
+    static_cast<TDON_Object*>(host.get())->Items(0)->SetValueObject(std::move(guest));
+    host.reset();
+    EXPECT_EQ(destroyed, 1);
+}
+
 // Names and strings of any length, short ones kept within the node and long
 // ones beside it, read, change (also to a part of themselves) and write back
 // whole, byte 0 too.
