@@ -484,6 +484,11 @@ TDON_CustomStringValue::TDON_CustomStringValue(TDON_Parent* AParent, std::string
     if (!AStringType.Name.empty() || !AStringType.Options.Empty()) SetStringType(std::move(AStringType));
 }
 
+TDON_CustomStringValue::TDON_CustomStringValue(TDON_Parent* AParent, std::string_view AText)
+    : TDON_ScalarValue(AParent) {
+    FValue.Init(AText, InArena());
+}
+
 const TkvJsonStringType& TDON_CustomStringValue::NoStringType() {
     static const TkvJsonStringType none;
     return none;
@@ -1360,7 +1365,9 @@ private:
                 ++FNext;
             whole = false;
         }
+        bool exponent = false;
         if (FNext != FEnd && (*FNext == 'e' || *FNext == 'E')) {
+            exponent = true;
             ++FNext;
             if (FNext != FEnd && (*FNext == '+' || *FNext == '-')) ++FNext;
             if (FNext == FEnd || !IsDigit(*FNext)) GiveUp();
@@ -1388,10 +1395,31 @@ private:
             }
         }
         double value = 0;
+        if (!whole && !exponent && ShortDecimal(digits, wholeEnd, FNext, value)) {
+            number->SetValueNumber(negative ? -value : value);
+            return number;
+        }
         const auto [end, error] = std::from_chars(start, FNext, value);
         if (error != std::errc() || end != FNext) GiveUp(); // out of range: the general reader decides
         number->SetValueNumber(value);
         return number;
+    }
+
+    // The digits of a number without an exponent, its point between
+    // WholeEnd and End, when they are 15 or fewer: the nearest double is then
+    // their integer over a power of ten, both exact, as from_chars gives it.
+    static bool ShortDecimal(const char* Digits, const char* WholeEnd, const char* End, double& Value) {
+        static constexpr double Scales[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const auto places = static_cast<size_t>(End - WholeEnd - 1);
+        if (static_cast<size_t>(WholeEnd - Digits) + places > 15) return false;
+        uint64_t integer = 0;
+        for (const char* d = Digits; d != WholeEnd; ++d)
+            integer = integer * 10 + static_cast<uint64_t>(*d - '0');
+        for (const char* d = WholeEnd + 1; d != End; ++d)
+            integer = integer * 10 + static_cast<uint64_t>(*d - '0');
+        Value = static_cast<double>(integer) / Scales[places];
+        return true;
     }
 
     std::unique_ptr<TDON_Value> ReadWord() {

@@ -341,7 +341,9 @@ public:
 // the process-wide format settings and answer 0 when it does not convert.
 class TDON_CustomStringValue : public TDON_ScalarValue {
 public:
-    TDON_CustomStringValue(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType = {});
+    TDON_CustomStringValue(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType);
+    // A text with no string type.
+    TDON_CustomStringValue(TDON_Parent* AParent, std::string_view AText);
     std::string ClassName() const override { return "TDON_CustomStringValue"; }
 
     std::string_view Value() const { return FValue.View(); }
@@ -350,6 +352,8 @@ public:
         FValue.Assign(AValue);
     }
     const TkvJsonStringType& StringType() const { return Flag(HasStringType) ? HeldStringType() : NoStringType(); }
+    // Whether the string has a type (else it is double-quoted).
+    bool HasType() const { return Flag(HasStringType); }
     void SetStringType(TkvJsonStringType AStringType);
 
     Variant GetValue() const override { return Variant(std::string(Value())); }
@@ -389,16 +393,18 @@ private:
 // A quoted string.
 class TDON_String : public TDON_CustomStringValue {
 public:
-    TDON_String(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType = {})
+    TDON_String(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType)
         : TDON_CustomStringValue(AParent, AText, std::move(AStringType)) {}
+    TDON_String(TDON_Parent* AParent, std::string_view AText) : TDON_CustomStringValue(AParent, AText) {}
     std::string ClassName() const override { return "TDON_String"; }
 };
 
 // A bare word other than true and false; null (any case) is null.
 class TDON_Identifier : public TDON_CustomStringValue {
 public:
-    TDON_Identifier(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType = {})
+    TDON_Identifier(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType)
         : TDON_CustomStringValue(AParent, AText, std::move(AStringType)) {}
+    TDON_Identifier(TDON_Parent* AParent, std::string_view AText) : TDON_CustomStringValue(AParent, AText) {}
     std::string ClassName() const override { return "TDON_Identifier"; }
     bool GetIsNull() const override;
 

@@ -221,12 +221,53 @@ char* PutShortest(char* Out, double Value) {
     return Out;
 }
 
+// The fixed form of a value of 1E-4 up to 1E7 that is the nearest double to
+// a decimal of at most 8 places (amounts, rates, quantities), without the
+// digit search of to_chars: that decimal has at most 15 digits, so it is the
+// one text of 15 digits or fewer that reads back as Value, the shortest one.
+// Writes at most NumberRoom bytes at Out and answers their end; nullptr,
+// writing nothing, for any other value.
+char* PutShortDecimal(char* Out, double Value) {
+    static constexpr double Scales[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    static constexpr uint64_t Powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    const double magnitude = std::fabs(Value);
+    if (!(magnitude >= 1e-4 && magnitude < 1e7)) return nullptr;
+    for (int places = 0; places < 9; ++places) {
+        const double product = magnitude * Scales[places];
+        const auto scaled = static_cast<uint64_t>(product + 0.5);
+        // Where the decimal has that many places, the product lies within two
+        // of its units in the last place of the integer; elsewhere it mostly
+        // lies far from one, and the division is spared.
+        if (std::fabs(product - static_cast<double>(scaled)) > product * 1e-15) continue;
+        // Both exact, so the quotient is the double nearest to the decimal.
+        if (static_cast<double>(scaled) / Scales[places] != magnitude) continue;
+        if (Value < 0) *Out++ = '-';
+        Out = std::to_chars(Out, Out + 8, scaled / Powers[places]).ptr;
+        if (places == 0) return Out;
+        uint64_t fraction = scaled % Powers[places];
+        int count = places;
+        while (count > 0 && fraction % 10 == 0) {
+            fraction /= 10;
+            --count;
+        }
+        if (count == 0) return Out;
+        *Out++ = '.';
+        for (int i = count - 1; i >= 0; --i) {
+            Out[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        return Out + count;
+    }
+    return nullptr;
+}
+
 // The general form with up to 15 significant digits (the form numbers have
 // always had), from the shortest digits that read back as Value. Whenever
 // those are 15 or fewer, they are what rounding to 15 digits gives too.
 // Writes at most NumberRoom bytes at Out and answers their end; answers
 // nullptr, writing nothing, when more digits are needed.
 char* PutFifteenDigitForm(char* Out, double Value) {
+    if (char* end = PutShortDecimal(Out, Value)) return end;
     char text[40];
     const char* end = std::to_chars(text, text + sizeof text, Value, std::chars_format::scientific).ptr;
     const char* c = text; // [-]d[.ddd]e(+|-)x
@@ -373,7 +414,7 @@ public:
 
     void Add(std::string_view S) {
         if (S.empty()) return; // an empty view may have no data to copy from
-        std::memcpy(Room(S.size()), S.data(), S.size());
+        Copy(Room(S.size()), S);
         FLength += S.size();
     }
     void Add(char C) {
@@ -390,13 +431,33 @@ public:
     void NewLine() {
         if (!Compact) Add("\r\n");
     }
-    void AddQuoted(std::string_view S, char Quote) { kvDON::PutQuoted(*this, S, Quote); }
+    // Most texts need no escape: they go in one piece with their quotes.
+    void AddQuoted(std::string_view S, char Quote) {
+        if (kvDON::EscapedByte(S, 0, Quote) != S.size()) {
+            kvDON::PutQuoted(*this, S, Quote);
+            return;
+        }
+        char* room = Room(S.size() + 2);
+        room[0] = Quote;
+        Copy(room + 1, S);
+        room[S.size() + 1] = Quote;
+        FLength += S.size() + 2;
+    }
     void AddBackQuoted(std::string_view S) { PutBackQuoted(*this, S); }
     void AddPairName(std::string_view Name) {
-        if (Modern && IsBareWord(Name))
+        if (Modern && IsBareWord(Name)) {
             Add(Name);
-        else
+        } else if (Compact && kvDON::EscapedByte(Name, 0, '"') == Name.size()) {
+            char* room = Room(Name.size() + 3);
+            room[0] = '"';
+            Copy(room + 1, Name);
+            room[Name.size() + 1] = '"';
+            room[Name.size() + 2] = ':';
+            FLength += Name.size() + 3;
+            return;
+        } else {
             AddQuoted(Name, '"');
+        }
         Add(Compact ? ":" : ": ");
     }
     void AddNumber(const TDON_Number& Number) {
@@ -412,6 +473,30 @@ public:
     void Reserve(size_t Count) { (void)Room(Count); }
 
 private:
+    // The short pieces that make most of a document are copied in place, in
+    // two words that may overlap, rather than through a call.
+    static void Copy(char* To, std::string_view S) {
+        const size_t size = S.size();
+        const char* from = S.data();
+        if (size >= 8 && size <= 16) {
+            uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + size - 8, 8);
+            std::memcpy(To, &head, 8);
+            std::memcpy(To + size - 8, &tail, 8);
+        } else if (size >= 4 && size < 8) {
+            uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + size - 4, 4);
+            std::memcpy(To, &head, 4);
+            std::memcpy(To + size - 4, &tail, 4);
+        } else if (size < 4) {
+            for (size_t i = 0; i < size; ++i)
+                To[i] = from[i];
+        } else {
+            std::memcpy(To, from, size);
+        }
+    }
     // Room for Count bytes after the text. The string is sized ahead of the
     // text, so that a piece is copied in without a check of its own.
     char* Room(size_t Count) {
@@ -481,6 +566,11 @@ template <class Sink>
     switch (Kind) {
     case TDON_Value::dkString: {
         const auto* string = static_cast<const TDON_CustomStringValue*>(AObject);
+        if (!string->HasType()) {
+            Out.AddQuoted(string->Value(), '"');
+            separatorAndEnd();
+            return;
+        }
         const TkvJsonStringType& type = string->StringType();
         if (type.Options.Contains(jtoBackQuote)) {
             Out.Add('`');

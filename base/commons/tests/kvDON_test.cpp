@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -861,6 +862,54 @@ TEST(kvDON, NumbersKeepTheFifteenDigitFormWhereItIsExact) {
             ASSERT_EQ(written, general);
         else
             ASSERT_LE(written.size(), 24u) << written;
+    }
+}
+
+// Decimals of few places, as amounts and rates are, read as the nearest
+// double and write back as the shortest text that reads back as it, the same
+// as the general conversions give, also at the edges of the short forms.
+TEST(kvDON, ShortDecimalsReadAndWriteExactly) {
+    std::mt19937_64 random(66);
+    std::vector<std::string> texts = {"0.0001", "0.00009999", "9999999.99999999", "10000000.5", "0.1", "-0.0048",
+                                      "123456789012345.6", "12345678901234.5", "0.30000000000000004", "-0.0",
+                                      "1.10", "5.0", "99999.99999999999", "4503599627370495.5"};
+    for (int i = 0; i < 20000; ++i) {
+        const int places = 1 + static_cast<int>(random() % 10);
+        const int wholeDigits = 1 + static_cast<int>(random() % 9);
+        std::string text = (random() % 4 == 0) ? "-" : "";
+        text += std::to_string(random() % 1000000000 % static_cast<uint64_t>(std::pow(10, wholeDigits)));
+        text += '.';
+        for (int p = 0; p < places; ++p)
+            text += static_cast<char>('0' + random() % 10);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const auto root = Parse("[" + text + "]");
+        ASSERT_NE(root, nullptr);
+        const auto* number = static_cast<const TDON_Number*>(static_cast<const TDON_Array*>(root.get())->Item(0));
+        ASSERT_EQ(number->Value(), expected);
+        ASSERT_EQ(std::signbit(number->Value()), std::signbit(expected));
+        const std::string written = Write(number, Compact);
+        double read = 0;
+        std::from_chars(written.data(), written.data() + written.size(), read);
+        ASSERT_EQ(read, expected) << written;
+        const double magnitude = std::fabs(expected);
+        if (magnitude >= 1e-4 && magnitude < 1e15) {
+            // The fixed form of the shortest digits.
+            char shortest[64];
+            const char* end = std::to_chars(shortest, shortest + sizeof shortest, expected, std::chars_format::fixed).ptr;
+            const std::string fixed(shortest, static_cast<size_t>(end - shortest));
+            std::string significant;
+            for (const char c : fixed)
+                if (c >= '0' && c <= '9' && (c != '0' || !significant.empty())) significant += c;
+            // Up to 15 digits the writer keeps the fixed form.
+            if (significant.size() <= 15) {
+                ASSERT_EQ(written, fixed);
+            }
+        }
     }
 }
 
