@@ -4,7 +4,7 @@
 // same flags) on two generated documents of 40,000 records each. "records":
 // business records (invoices) dense in short texts, Arabic and Latin, integers,
 // 4-place decimals, Booleans, nulls and nested arrays, about 8.7 MB, made by
-// kvJSON_records.h. "notes": about 8 MB of similar records each carrying a long
+// kvJSON_records.h. "notes": about 13 MB of similar records each carrying a long
 // ASCII note, a third of the text. Reading into the tree against RapidJSON's
 // DOM, compact writing against its Writer, the memory of the tree against its
 // document's, and the time to free the tree. After the run it prints each ratio

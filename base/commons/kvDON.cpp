@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -96,10 +97,10 @@ ArenaBlocks& Blocks() {
 
 // Full-size blocks of arenas that are gone, kept for the next reader: a big
 // document then reads into memory the process holds already, not into new
-// pages that the system has to clear first. At most MaxBlocks are kept.
+// pages that the system has to clear first. At most MaxBlocks are kept (64 MB).
 class BlockCache {
 public:
-    static constexpr size_t MaxBlocks = 64;
+    static constexpr size_t MaxBlocks = 256;
 
     std::unique_ptr<char[]> Take() {
         const std::lock_guard lock(FLock);
@@ -127,7 +128,11 @@ BlockCache& Cache() {
 
 class NodeArena {
 public:
-    explicit NodeArena(size_t FirstBlock) : FNodes(FirstBlock), FLists(FirstBlock / 8) {}
+    // FirstBlock: the size of the first block of nodes, twice the text to
+    // read; its texts take about a tenth of that.
+    explicit NodeArena(size_t FirstBlock)
+        : FNodes(FirstBlock), FLists(FirstBlock / 8),
+          FSharedTexts(SharedTextSlots(FirstBlock)) {}
     ~NodeArena() {
         for (Block& block : FBlocks) {
             if (block.Nodes) Blocks().Remove(block.Memory.get());
@@ -141,12 +146,27 @@ public:
         Align(FNodes);
         return Take(FNodes, Size);
     }
-    // Bytes of a node's text, which lives as long as the node: beside the
-    // node, where reading the node finds it; at an even address, as a text
-    // needs.
+    // Bytes of a node's text, which lives as long as the node: among the
+    // lists, where they follow one another in about the order the writer
+    // reads them; at an even address, as a text needs.
     char* AllocateText(size_t Size) {
-        FNodes.Next += reinterpret_cast<uintptr_t>(FNodes.Next) & 1;
-        return Take(FNodes, Size);
+        FLists.Next += reinterpret_cast<uintptr_t>(FLists.Next) & 1;
+        return Take(FLists, Size);
+    }
+    // A text of the arena equal to Text, placed earlier: nodes share the
+    // bytes of their texts, which never change (a text set later goes to the
+    // heap). Names and short values repeat from record to record; a text
+    // seen lately is found, no other is looked for.
+    const char* SharedText(std::string_view Text) const {
+        if (FSharedTexts.empty() || Text.size() > MaxSharedLength) return nullptr;
+        const SharedSlot& slot = FSharedTexts[TextSlot(Text)];
+        if (slot.Length != Text.size() || std::memcmp(slot.Data, Text.data(), Text.size()) != 0) return nullptr;
+        return slot.Data;
+    }
+    // Data (Length bytes) is placed in the arena for others equal to it.
+    void ShareText(const char* Data, size_t Length) {
+        if (FSharedTexts.empty() || Length > MaxSharedLength) return;
+        FSharedTexts[TextSlot(std::string_view(Data, Length))] = {Data, Length};
     }
     // The pointers to a container's children, which live as long as the
     // container. They have a region of their own: the writer reads them in
@@ -154,6 +174,19 @@ public:
     void* AllocateList(size_t Size) {
         Align(FLists);
         return Take(FLists, Size);
+    }
+    // None for documents of less than 32 KB, which repeat little.
+    static size_t SharedTextSlots(size_t FirstBlock) {
+        return FirstBlock < (64 << 10) ? 0 : std::min<size_t>(std::bit_floor(FirstBlock / 256), MaxSharedTexts);
+    }
+    // The slot of a shared text of 8 up to MaxSharedLength bytes.
+    size_t TextSlot(std::string_view Text) const {
+        uint64_t head, tail;
+        std::memcpy(&head, Text.data(), 8);
+        std::memcpy(&tail, Text.data() + Text.size() - 8, 8);
+        uint64_t hash = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ Text.size();
+        hash ^= hash >> 29;
+        return static_cast<size_t>(hash * 0x94D049BB133111EBULL >> 40) & (FSharedTexts.size() - 1);
     }
     // Whether the node lives in this arena; the latest blocks are looked at
     // first.
@@ -189,7 +222,12 @@ private:
     // While the reader allocates, the count holds this much more than the live
     // nodes, so that nodes freed meanwhile never bring it to zero.
     static constexpr int64_t ReadingHold = int64_t(1) << 62;
-    static constexpr size_t MaxBlock = 1 << 20;
+    // Blocks are no larger, so that the last one of each region, filled in
+    // part, wastes little.
+    static constexpr size_t MaxBlock = 256 << 10;
+    // Texts up to this long are shared, among the last one of each slot.
+    static constexpr size_t MaxSharedLength = 48;
+    static constexpr size_t MaxSharedTexts = 4096;
     // Every node holds pointers and 64-bit numbers, none anything wider.
     static constexpr size_t NodeAlign = 8;
 
@@ -239,6 +277,12 @@ private:
     Region FNodes;
     Region FLists;
     std::vector<Block> FBlocks;
+    struct SharedSlot {
+        const char* Data = nullptr;
+        size_t Length = 0;
+    };
+    // Empty for small documents, which repeat little.
+    std::vector<SharedSlot> FSharedTexts;
 };
 
 // The arena of the reader running on this thread, if any. The library is
@@ -376,9 +420,15 @@ void TDON_Text::Init(std::string_view Text, bool InArena) {
         return;
     }
     const size_t size = HeaderSize(Text.size()) + Text.size() + 1;
-    if (InArena)
-        FWord = reinterpret_cast<uintptr_t>(Place(ReadingArena->AllocateText(size), Text, false));
-    else
+    if (InArena) {
+        NodeArena* arena = ReadingArena;
+        const char* data = arena->SharedText(Text);
+        if (data == nullptr) {
+            data = Place(arena->AllocateText(size), Text, false);
+            arena->ShareText(data, Text.size());
+        }
+        FWord = reinterpret_cast<uintptr_t>(data);
+    } else
         FWord = reinterpret_cast<uintptr_t>(Place(static_cast<char*>(::operator new(size)), Text, true));
 }
 
@@ -1240,7 +1290,15 @@ private:
             const uint64_t control = (block - ones * 0x20) & ~block;
             const uint64_t quote = ((block ^ quotes) - ones) & ~(block ^ quotes);
             const uint64_t backslash = ((block ^ backslashes) - ones) & ~(block ^ backslashes);
-            if ((control | quote | backslash) & highs) break;
+            if (const uint64_t found = (control | quote | backslash) & highs) {
+                // The lowest lane marked is a byte that ends the run (a
+                // borrow only marks lanes above one), so the run ends there.
+                const int plain = std::countr_zero(found) / 8;
+                if (plain > 0) seen |= block & ((uint64_t(1) << (8 * plain)) - 1);
+                FNext += plain;
+                if ((seen & highs) != 0 && !IsWellFormedUtf8(Run, FNext)) GiveUp();
+                return;
+            }
             seen |= block;
             FNext += 8;
         }

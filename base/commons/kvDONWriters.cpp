@@ -133,6 +133,44 @@ size_t EscapedByte(std::string_view S, size_t I, char Quote) {
     return I;
 }
 
+// Whether the lanes of Word (bytes in Ones) hold a byte below 0x20, the quote
+// or the backslash.
+template <class Word> bool HasSpecialByte(Word Block, char Quote) {
+    constexpr Word ones = static_cast<Word>(0x0101010101010101ULL);
+    constexpr Word highs = static_cast<Word>(0x8080808080808080ULL);
+    const Word quotes = ones * static_cast<uint8_t>(Quote);
+    constexpr Word backslashes = ones * static_cast<Word>('\\');
+    const Word control = (Block - ones * 0x20) & ~Block;
+    const Word quote = ((Block ^ quotes) - ones) & ~(Block ^ quotes);
+    const Word backslash = ((Block ^ backslashes) - ones) & ~(Block ^ backslashes);
+    return ((control | quote | backslash) & highs) != 0;
+}
+
+// Whether S holds a byte to escape, looked at a word at a time, the last
+// word overlapping the one before: names and short values are mostly 4 to
+// 16 bytes long.
+bool NeedsEscape(std::string_view S, char Quote) {
+    const char* data = S.data();
+    const size_t size = S.size();
+    if (size >= 8) {
+        const size_t plain = kvJSON::PlainBytesEnd(data, 0, size, Quote);
+        if (plain == size) return false;
+        if (size - plain >= 8) return true;
+        uint64_t last;
+        std::memcpy(&last, data + size - 8, 8);
+        return HasSpecialByte(last, Quote);
+    }
+    if (size >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, data, 4);
+        std::memcpy(&tail, data + size - 4, 4);
+        return HasSpecialByte(head, Quote) || HasSpecialByte(tail, Quote);
+    }
+    for (size_t i = 0; i < size; ++i)
+        if (static_cast<uint8_t>(data[i]) < 0x20 || data[i] == '\\' || data[i] == Quote) return true;
+    return false;
+}
+
 // Writes S between quotes to Out, which adds a character or a run of them
 // (Add) and makes room ahead (Reserve), escaping what JSON text cannot hold
 // raw.
@@ -433,7 +471,7 @@ public:
     }
     // Most texts need no escape: they go in one piece with their quotes.
     void AddQuoted(std::string_view S, char Quote) {
-        if (kvDON::EscapedByte(S, 0, Quote) != S.size()) {
+        if (kvDON::NeedsEscape(S, Quote)) {
             kvDON::PutQuoted(*this, S, Quote);
             return;
         }
@@ -447,7 +485,7 @@ public:
     void AddPairName(std::string_view Name) {
         if (Modern && IsBareWord(Name)) {
             Add(Name);
-        } else if (Compact && kvDON::EscapedByte(Name, 0, '"') == Name.size()) {
+        } else if (Compact && !kvDON::NeedsEscape(Name, '"')) {
             char* room = Room(Name.size() + 3);
             room[0] = '"';
             Copy(room + 1, Name);

@@ -913,6 +913,30 @@ TEST(kvDON, ShortDecimalsReadAndWriteExactly) {
     }
 }
 
+// A byte to escape is found wherever it stands in a name or a string of any
+// length, also in the last bytes of a text, which the writer looks at as a
+// word that overlaps the one before.
+TEST(kvDON, EscapesAreFoundAtEveryPlace) {
+    for (const char special : {'"', '\\', '\n', '\x01', '\x1F'}) {
+        for (size_t length = 1; length <= 20; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                std::string text(length, 'a');
+                text[at] = special;
+                SCOPED_TRACE(testing::Message() << "byte " << int(special) << " at " << at << " of " << length);
+                TDON_Object object(nullptr);
+                object.Add(text, text);
+                const std::string written = Write(&object, Compact);
+                // Raw, the byte would end the text or be refused.
+                const auto read = Parse(written);
+                ASSERT_NE(read, nullptr);
+                const auto* pair = static_cast<const TDON_Object*>(read.get())->Items(0);
+                EXPECT_EQ(pair->Name(), text);
+                EXPECT_EQ(static_cast<const TDON_String*>(pair->Value())->Value(), text);
+            }
+        }
+    }
+}
+
 // A node taken out of a document that was read stays whole after the rest of
 // the document is gone, also when another thread frees it.
 TEST(kvDON, ReleasedNodesOutliveTheirDocument) {
