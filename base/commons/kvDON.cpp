@@ -412,13 +412,7 @@ const char* TDON_Text::Place(char* Block, std::string_view Text, bool OnHeap) {
     return Block;
 }
 
-void TDON_Text::Init(std::string_view Text, bool InArena) {
-    if (Text.empty()) return;
-    if (Text.size() <= InlineMax) {
-        FWord = Text.size() << 1 | 1;
-        std::memcpy(reinterpret_cast<char*>(&FWord) + 1, Text.data(), Text.size());
-        return;
-    }
+void TDON_Text::InitLong(std::string_view Text, bool InArena) {
     const size_t size = HeaderSize(Text.size()) + Text.size() + 1;
     if (InArena) {
         NodeArena* arena = ReadingArena;
@@ -959,19 +953,19 @@ public:
         Pair.FValue = std::move(Value);
     }
     template <class Item>
-    static void Fill(TDON_NodeList<Item>& List, const TDON_Value& Owner, std::vector<std::unique_ptr<Item>>& Stack,
-                     size_t First) {
+    static void Fill(TDON_NodeList<Item>& List, std::vector<std::unique_ptr<Item>>& Stack, size_t First) {
         const size_t count = Stack.size() - First;
-        List.Reserve(count, ReaderStorage<Item>(&Owner, static_cast<Int64>(count)));
+        // The container is the reader's, so its list goes in the reader's arena.
+        List.Reserve(count, static_cast<Item**>(ReadingArena->AllocateList(count * sizeof(Item*))));
         for (size_t i = First; i < Stack.size(); ++i)
             List.Add(std::move(Stack[i]));
         Stack.resize(First);
     }
     static void Fill(TDON_Array& Into, std::vector<std::unique_ptr<TDON_Value>>& Stack, size_t First) {
-        Fill(Into.FItems, Into, Stack, First);
+        Fill(Into.FItems, Stack, First);
     }
     static void Fill(TDON_Object& Into, std::vector<std::unique_ptr<TDON_Pair>>& Stack, size_t First) {
-        Fill(Into.FPairs, Into, Stack, First);
+        Fill(Into.FPairs, Stack, First);
     }
 };
 

@@ -69,7 +69,15 @@ public:
     }
     // The node's first text: a long one in the arena of the reader making the
     // node when InArena, else on the heap.
-    void Init(std::string_view Text, bool InArena);
+    void Init(std::string_view Text, bool InArena) {
+        if (Text.empty()) return;
+        if (Text.size() > InlineMax) {
+            InitLong(Text, InArena);
+            return;
+        }
+        FWord = Text.size() << 1 | 1;
+        std::memcpy(reinterpret_cast<char*>(&FWord) + 1, Text.data(), Text.size());
+    }
     // A copy of Text in place of the present text (Text may be a part of it).
     void Assign(std::string_view Text);
 
@@ -104,6 +112,7 @@ private:
     }
     static size_t HeaderSize(size_t Length) { return Length < LongLength ? 4 : 12; }
     static const char* Place(char* Block, std::string_view Text, bool OnHeap);
+    void InitLong(std::string_view Text, bool InArena);
     void Free();
 
     uintptr_t FWord = 0; // 0 for an empty text
