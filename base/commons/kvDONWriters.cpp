@@ -83,14 +83,23 @@ namespace {
 // form of containers.
 class TTextSerializer : public TSerializer {
 public:
-    explicit TTextSerializer(std::string& Text) : FText(Text) {}
+    // Start: where the text goes in the string, which may run on beyond it
+    // meanwhile (the room is then not filled anew); npos: after what it holds.
+    explicit TTextSerializer(std::string& Text, size_t Start = std::string::npos) : FText(Text), FStart(Start) {}
     std::string& Text() { return FText; }
+    // Where the next text goes: the start once, then the string's end.
+    size_t TakeStart() {
+        const size_t start = std::min(FStart, FText.size());
+        FStart = std::string::npos;
+        return start;
+    }
     std::string ClassName() const override { return "TTextSerializer"; }
     using TSerializer::Add;
     void Add(std::string_view S) override { FText.append(S); }
 
 private:
     std::string& FText;
+    size_t FStart;
 };
 
 } // namespace
@@ -440,9 +449,11 @@ template <class Output> void PutBackQuoted(Output& Out, std::string_view Text) {
 // Generate write each child.
 class TextSink {
 public:
-    TextSink(std::string& Out, const TSerializer& Serializer)
+    // The text goes at Start, what the string holds from there on is
+    // written over.
+    TextSink(std::string& Out, size_t Start, const TSerializer& Serializer)
         : Compact(Serializer.Options.Contains(sroCompact)), Modern(Serializer.Options.Contains(sroModern)),
-          FOut(Out), FLength(Out.size()), FTabWidth(Serializer.TabWidth) {}
+          FOut(Out), FLength(Start), FTabWidth(Serializer.TabWidth) {}
     // The string ends where the text does, also when writing raised.
     ~TextSink() { FOut.resize(FLength); }
     TextSink(const TextSink&) = delete;
@@ -724,7 +735,7 @@ void TextSink::Child(const TDON_Value* Node, bool LastOne, int32_t Level) {
 
 void TJsonSerializeGernerator::Generate(const TDON_Value* AObject, bool LastOne, int32_t Level) {
     if (FDirect) {
-        TextSink sink(*FDirect, *Serializer);
+        TextSink sink(*FDirect, static_cast<TTextSerializer*>(Serializer)->TakeStart(), *Serializer);
         WriteNode(sink, AObject, LastOne, Level);
     } else {
         SerializerSink sink(*Serializer, FText, *this);
@@ -751,10 +762,16 @@ void JsonSaveFile(const TDON_Value* AObject, const std::string& FileName, TSeria
 }
 
 void JsonSaveString(const TDON_Value* AObject, std::string& S, TSerializerOptions Options) {
-    S.clear();
-    TTextSerializer serializer(S);
+    // The string's room from an earlier text is written over, not cleared
+    // and filled anew.
+    TTextSerializer serializer(S, 0);
     serializer.Options = Options;
-    serializer.Serialize(TJsonSerializeGernerator::Create, AObject);
+    try {
+        serializer.Serialize(TJsonSerializeGernerator::Create, AObject);
+    } catch (...) {
+        if (serializer.TakeStart() == 0) S.clear(); // no text was begun: none is left
+        throw;
+    }
 }
 
 std::string JsonSaveString(const TDON_Value* AObject, TSerializerOptions Options) {

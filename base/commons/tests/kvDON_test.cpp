@@ -913,6 +913,22 @@ TEST(kvDON, ShortDecimalsReadAndWriteExactly) {
     }
 }
 
+// Writing into a string replaces what it held, longer or shorter, in every
+// form.
+TEST(kvDON, WritingIntoAStringReplacesItsText) {
+    const auto big = Parse(R"({"rows": [)" + std::string(5000, ' ') + R"("a long text", 1.25, [true, null]]})");
+    const auto small = Parse("[1]");
+    std::string text(20000, 'x');
+    for (const TSerializerOptions options : {Compact, Indented, CompactModern}) {
+        kvDON::JsonSaveString(big.get(), text, options);
+        EXPECT_EQ(text, Write(big.get(), options));
+        kvDON::JsonSaveString(small.get(), text, options);
+        EXPECT_EQ(text, Write(small.get(), options));
+        kvDON::JsonSaveString(nullptr, text, options);
+        EXPECT_EQ(text, Write(nullptr, options));
+    }
+}
+
 // A byte to escape is found wherever it stands in a name or a string of any
 // length, also in the last bytes of a text, which the writer looks at as a
 // word that overlaps the one before.
