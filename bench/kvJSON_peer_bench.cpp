@@ -1,20 +1,23 @@
 // Links: commonry
 //
 // The document tree against RapidJSON (header-only, compiled here with the
-// same flags) on one generated document of 40,000 records, about 8 MB: Arabic
-// and Latin strings, integers, 4-place decimals, Booleans, nulls and nested
-// arrays. Reading into the tree against RapidJSON's DOM, compact writing
-// against its Writer, the memory of the tree against its document's, and the
-// time to free the tree. After the run it prints each ratio (peer time / our
-// time, so above 1 is faster than the peer) from the figures of that run, in
-// CPU time, which other work on a shared machine disturbs less than wall time;
-// run it with --benchmark_repetitions=N to take the medians.
+// same flags) on two generated documents of 40,000 records each. "records":
+// business records (invoices) dense in short texts, Arabic and Latin, integers,
+// 4-place decimals, Booleans, nulls and nested arrays, about 8.7 MB, made by
+// kvJSON_records.h. "notes": about 13 MB of similar records each carrying a long
+// ASCII note, a third of the text. Reading into the tree against RapidJSON's
+// DOM, compact writing against its Writer, the memory of the tree against its
+// document's, and the time to free the tree. After the run it prints each ratio
+// (peer time / our time, so above 1 is faster than the peer) from the figures
+// of that run, in CPU time, which other work on a shared machine disturbs less
+// than wall time; run it with --benchmark_repetitions=N to take the medians.
 //
 // The peer reads with its default flags, and again with full-precision numbers
 // and UTF-8 validation, the work the tree's reader always does.
 
 #include "base/commons/kvDON.h"
 #include "base/commons/kvJSON.h"
+#include "bench/kvJSON_records.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -27,6 +30,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,7 +41,7 @@ constexpr int Records = 40000;
 constexpr size_t TargetSize = 8'000'000;
 
 // Deterministic: the same document on every run.
-std::string MakeDocument() {
+std::string MakeNotesDocument() {
     static const char* const arabic[] = {"\xD8\xA7\xD9\x84\xD8\xB9\xD9\x85\xD9\x8A\xD9\x84",         // client
                                          "\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF \xD8\xB9\xD9\x84\xD9\x8A", // a name
                                          "\xD8\xA7\xD9\x84\xD8\xB1\xD9\x8A\xD8\xA7\xD8\xB6",         // a city
@@ -72,25 +79,27 @@ std::string MakeDocument() {
     return text;
 }
 
-const std::string& Document() {
-    static const std::string document = MakeDocument();
-    return document;
+// The documents by name; each is made once, on first use.
+const std::string& Document(const std::string& Name) {
+    static const std::string notes = MakeNotesDocument();
+    static const std::string records = kvJSONBench::MakeRecordsDocument(Records);
+    return Name == "notes" ? notes : records;
 }
+const char* const DocumentNames[] = {"records", "notes"};
 
 size_t HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
 
-void SetBytes(benchmark::State& state) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Document().size()));
+void SetBytes(benchmark::State& state, const std::string& text) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
 // --- reading ------------------------------------------------------------------------
 
 // The tree is freed outside the timing: freeing has its own benchmark.
-void BM_TreeParse(benchmark::State& state) {
-    const std::string& text = Document();
+void TreeParse(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         auto root = kvDON::JsonParseValueString(text, {});
         benchmark::DoNotOptimize(root.get());
@@ -98,12 +107,10 @@ void BM_TreeParse(benchmark::State& state) {
         root.reset();
         state.ResumeTiming();
     }
-    SetBytes(state);
+    SetBytes(state, text);
 }
-BENCHMARK(BM_TreeParse)->Unit(benchmark::kMillisecond);
 
-template <unsigned Flags> void PeerParse(benchmark::State& state) {
-    const std::string& text = Document();
+template <unsigned Flags> void PeerParse(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         auto document = std::make_unique<rapidjson::Document>();
         document->Parse<Flags>(text.data(), text.size());
@@ -113,56 +120,65 @@ template <unsigned Flags> void PeerParse(benchmark::State& state) {
         document.reset();
         state.ResumeTiming();
     }
-    SetBytes(state);
+    SetBytes(state, text);
 }
 
-void BM_PeerParse(benchmark::State& state) {
-    PeerParse<rapidjson::kParseDefaultFlags>(state);
-}
-BENCHMARK(BM_PeerParse)->Unit(benchmark::kMillisecond);
-
-void BM_PeerParseExact(benchmark::State& state) {
-    PeerParse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag>(state);
-}
-BENCHMARK(BM_PeerParseExact)->Unit(benchmark::kMillisecond);
-
-void BM_TreeFree(benchmark::State& state) {
-    const std::string& text = Document();
+void TreeFree(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         state.PauseTiming();
         auto root = kvDON::JsonParseValueString(text, {});
         state.ResumeTiming();
         root.reset();
     }
-    SetBytes(state);
+    SetBytes(state, text);
 }
-BENCHMARK(BM_TreeFree)->Unit(benchmark::kMillisecond);
 
 // --- writing ------------------------------------------------------------------------
 
-void BM_TreeWriteCompact(benchmark::State& state) {
-    const auto root = kvDON::JsonParseValueString(Document(), {});
+void TreeWriteCompact(benchmark::State& state, const std::string& source) {
+    const auto root = kvDON::JsonParseValueString(source, {});
     std::string text;
     for (auto _ : state) {
         kvDON::JsonSaveString(root.get(), text, {sroCompact});
         benchmark::DoNotOptimize(text.data());
     }
-    SetBytes(state);
+    SetBytes(state, source);
 }
-BENCHMARK(BM_TreeWriteCompact)->Unit(benchmark::kMillisecond);
 
-void BM_PeerWriteCompact(benchmark::State& state) {
+void PeerWriteCompact(benchmark::State& state, const std::string& source) {
     rapidjson::Document document;
-    document.Parse(Document().data(), Document().size());
+    document.Parse(source.data(), source.size());
     for (auto _ : state) {
         rapidjson::StringBuffer buffer;
         rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
         document.Accept(writer);
         benchmark::DoNotOptimize(buffer.GetString());
     }
-    SetBytes(state);
+    SetBytes(state, source);
 }
-BENCHMARK(BM_PeerWriteCompact)->Unit(benchmark::kMillisecond);
+
+// Registers every benchmark for each document, as "<document>/<benchmark>".
+void RegisterAll() {
+    using TBench = void (*)(benchmark::State&, const std::string&);
+    const std::pair<const char*, TBench> benches[] = {
+        {"TreeParse", TreeParse},
+        {"PeerParse", PeerParse<rapidjson::kParseDefaultFlags>},
+        {"PeerParseExact", PeerParse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag>},
+        {"TreeFree", TreeFree},
+        {"TreeWriteCompact", TreeWriteCompact},
+        {"PeerWriteCompact", PeerWriteCompact}};
+    for (const char* document : DocumentNames)
+        for (const auto& [name, bench] : benches) {
+            auto* registered = benchmark::RegisterBenchmark((std::string(document) + "/" + name).c_str(),
+                                                            [bench, document](benchmark::State& state) {
+                                                                bench(state, Document(document));
+                                                            });
+            registered->Unit(benchmark::kMillisecond);
+            // A free much shorter than the parse outside its timing would
+            // take the run a great many iterations to fill its minimum time.
+            if (bench == TreeFree) registered->Iterations(20);
+        }
+}
 
 // --- the ratios -----------------------------------------------------------------------
 
@@ -187,30 +203,34 @@ public:
     std::map<std::string, double> Times;
 };
 
-void PrintRatio(const RatioReporter& reporter, const char* what, const char* ours, const char* peer) {
+void PrintRatio(const RatioReporter& reporter, const std::string& what, const std::string& ours,
+                const std::string& peer) {
     const auto o = reporter.Times.find(ours);
     const auto p = reporter.Times.find(peer);
     if (o == reporter.Times.end() || p == reporter.Times.end()) return;
-    std::printf("%-44s %6.2fx  (%.1f ms against %.1f ms)\n", what, p->second / o->second, o->second, p->second);
+    std::printf("%-52s %6.2fx  (%.1f ms against %.1f ms)\n", what.c_str(), p->second / o->second, o->second,
+                p->second);
 }
 
-void PrintShare(const RatioReporter& reporter) {
-    const auto free = reporter.Times.find("BM_TreeFree");
-    const auto parse = reporter.Times.find("BM_TreeParse");
-    if (free == reporter.Times.end() || parse == reporter.Times.end()) return;
-    std::printf("%-44s %6.2f   (%.1f ms against %.1f ms)\n", "freeing the tree / parsing it", free->second / parse->second,
-                free->second, parse->second);
+void PrintShare(const RatioReporter& reporter, const std::string& document) {
+    const auto free = reporter.Times.lower_bound(document + "/TreeFree"); // its name tells its iterations
+    const auto parse = reporter.Times.find(document + "/TreeParse");
+    if (free == reporter.Times.end() || !free->first.starts_with(document + "/TreeFree") ||
+        parse == reporter.Times.end())
+        return;
+    std::printf("%-52s %6.4f   (%.3f ms against %.1f ms)\n", (document + ": freeing the tree / parsing it").c_str(),
+                free->second / parse->second, free->second, parse->second);
 }
 
-// Measured before any benchmark runs: the memory of the tree is then all new
-// to the heap, none of it blocks that an earlier tree left to the next reader.
 struct MemoryFigures {
     size_t Tree = 0;
     size_t Peer = 0;
 };
 
-MemoryFigures MeasureMemory() {
-    const std::string& text = Document();
+// Measured in a child process of its own for each document, before any
+// benchmark runs: the memory of the tree is then all new to the heap, none of
+// it blocks that an earlier tree left to the next reader.
+MemoryFigures MeasureMemoryHere(const std::string& text) {
     const size_t before = HeapInUse();
     auto root = kvDON::JsonParseValueString(text, {});
     const size_t tree = HeapInUse() - before;
@@ -223,8 +243,28 @@ MemoryFigures MeasureMemory() {
     return {tree, peer};
 }
 
-void PrintMemory(const MemoryFigures& Figures) {
-    std::printf("%-44s %6.2fx  (%.1f MB against %.1f MB)\n", "tree memory / peer document memory",
+MemoryFigures MeasureMemory(const std::string& text) {
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const MemoryFigures figures = MeasureMemoryHere(text);
+        const ssize_t written = write(channel[1], &figures, sizeof figures);
+        _exit(written == sizeof figures ? 0 : 1);
+    }
+    close(channel[1]);
+    MemoryFigures figures;
+    if (child < 0 || read(channel[0], &figures, sizeof figures) != sizeof figures) figures = {};
+    close(channel[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return figures;
+}
+
+void PrintMemory(const std::string& document, const MemoryFigures& Figures) {
+    if (Figures.Peer == 0) return;
+    std::printf("%-52s %6.2fx  (%.1f MB against %.1f MB)\n",
+                (document + ": tree memory / peer document memory").c_str(),
                 static_cast<double>(Figures.Tree) / static_cast<double>(Figures.Peer), Figures.Tree / 1e6,
                 Figures.Peer / 1e6);
 }
@@ -234,16 +274,25 @@ void PrintMemory(const MemoryFigures& Figures) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    std::printf("document: %zu bytes, %d records\n", Document().size(), Records);
-    const MemoryFigures memory = MeasureMemory();
+    std::map<std::string, MemoryFigures> memory;
+    for (const std::string document : DocumentNames) {
+        std::printf("%s document: %zu bytes, %d records\n", document.c_str(), Document(document).size(), Records);
+        memory[document] = MeasureMemory(Document(document));
+    }
+    RegisterAll();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratios of this run (peer time / our time; above 1 is faster than the peer):\n");
-    PrintRatio(reporter, "parse into the tree / peer DOM parse", "BM_TreeParse", "BM_PeerParse");
-    PrintRatio(reporter, "parse into the tree / peer exact DOM parse", "BM_TreeParse", "BM_PeerParseExact");
-    PrintRatio(reporter, "compact write / peer Writer", "BM_TreeWriteCompact", "BM_PeerWriteCompact");
-    PrintShare(reporter);
-    PrintMemory(memory);
+    for (const std::string document : DocumentNames) {
+        const std::string d = document + "/";
+        PrintRatio(reporter, document + ": parse into the tree / peer DOM parse", d + "TreeParse", d + "PeerParse");
+        PrintRatio(reporter, document + ": parse into the tree / peer exact DOM parse", d + "TreeParse",
+                   d + "PeerParseExact");
+        PrintRatio(reporter, document + ": compact write / peer Writer", d + "TreeWriteCompact",
+                   d + "PeerWriteCompact");
+        PrintShare(reporter, document);
+        PrintMemory(document, memory[document]);
+    }
     benchmark::Shutdown();
     return 0;
 }

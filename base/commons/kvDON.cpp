@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -96,10 +97,10 @@ ArenaBlocks& Blocks() {
 
 // Full-size blocks of arenas that are gone, kept for the next reader: a big
 // document then reads into memory the process holds already, not into new
-// pages that the system has to clear first. At most MaxBlocks are kept.
+// pages that the system has to clear first. At most MaxBlocks are kept (64 MB).
 class BlockCache {
 public:
-    static constexpr size_t MaxBlocks = 64;
+    static constexpr size_t MaxBlocks = 256;
 
     std::unique_ptr<char[]> Take() {
         const std::lock_guard lock(FLock);
@@ -127,7 +128,11 @@ BlockCache& Cache() {
 
 class NodeArena {
 public:
-    explicit NodeArena(size_t FirstBlock) : FNodes(FirstBlock), FLists(FirstBlock / 8) {}
+    // FirstBlock: the size of the first block of nodes, twice the text to
+    // read; its texts take about a tenth of that.
+    explicit NodeArena(size_t FirstBlock)
+        : FNodes(FirstBlock), FLists(FirstBlock / 8),
+          FSharedTexts(SharedTextSlots(FirstBlock)) {}
     ~NodeArena() {
         for (Block& block : FBlocks) {
             if (block.Nodes) Blocks().Remove(block.Memory.get());
@@ -141,12 +146,27 @@ public:
         Align(FNodes);
         return Take(FNodes, Size);
     }
-    // Bytes of a node's text, which lives as long as the node: beside the
-    // node, where reading the node finds it; at an even address, as a text
-    // needs.
+    // Bytes of a node's text, which lives as long as the node: among the
+    // lists, where they follow one another in about the order the writer
+    // reads them; at an even address, as a text needs.
     char* AllocateText(size_t Size) {
-        FNodes.Next += reinterpret_cast<uintptr_t>(FNodes.Next) & 1;
-        return Take(FNodes, Size);
+        FLists.Next += reinterpret_cast<uintptr_t>(FLists.Next) & 1;
+        return Take(FLists, Size);
+    }
+    // A text of the arena equal to Text, placed earlier: nodes share the
+    // bytes of their texts, which never change (a text set later goes to the
+    // heap). Names and short values repeat from record to record; a text
+    // seen lately is found, no other is looked for.
+    const char* SharedText(std::string_view Text) const {
+        if (FSharedTexts.empty() || Text.size() > MaxSharedLength) return nullptr;
+        const SharedSlot& slot = FSharedTexts[TextSlot(Text)];
+        if (slot.Length != Text.size() || std::memcmp(slot.Data, Text.data(), Text.size()) != 0) return nullptr;
+        return slot.Data;
+    }
+    // Data (Length bytes) is placed in the arena for others equal to it.
+    void ShareText(const char* Data, size_t Length) {
+        if (FSharedTexts.empty() || Length > MaxSharedLength) return;
+        FSharedTexts[TextSlot(std::string_view(Data, Length))] = {Data, Length};
     }
     // The pointers to a container's children, which live as long as the
     // container. They have a region of their own: the writer reads them in
@@ -154,6 +174,19 @@ public:
     void* AllocateList(size_t Size) {
         Align(FLists);
         return Take(FLists, Size);
+    }
+    // None for documents of less than 32 KB, which repeat little.
+    static size_t SharedTextSlots(size_t FirstBlock) {
+        return FirstBlock < (64 << 10) ? 0 : std::min<size_t>(std::bit_floor(FirstBlock / 256), MaxSharedTexts);
+    }
+    // The slot of a shared text of 8 up to MaxSharedLength bytes.
+    size_t TextSlot(std::string_view Text) const {
+        uint64_t head, tail;
+        std::memcpy(&head, Text.data(), 8);
+        std::memcpy(&tail, Text.data() + Text.size() - 8, 8);
+        uint64_t hash = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ Text.size();
+        hash ^= hash >> 29;
+        return static_cast<size_t>(hash * 0x94D049BB133111EBULL >> 40) & (FSharedTexts.size() - 1);
     }
     // Whether the node lives in this arena; the latest blocks are looked at
     // first.
@@ -164,7 +197,24 @@ public:
         return false;
     }
     // The reader is done: from now on the live nodes alone hold the arena.
-    void EndReading() { Drop(static_cast<int64_t>(FAllocated) - ReadingHold); }
+    void EndReading() {
+        FReading = false;
+        Drop(static_cast<int64_t>(FAllocated) - ReadingHold);
+    }
+    // The root of the tree the reader made: every node of the arena is in its
+    // tree, and none holds anything outside the arena, until the tree changes.
+    void SetRoot(const TDON_Value* Root) { FRoot = Root; }
+    // A node of the arena changed after reading (a text or a list moved to
+    // the heap, a node came in from elsewhere or went out): the tree must be
+    // freed node by node from now on.
+    void NodeChanged() { FChanged.store(true, std::memory_order_relaxed); }
+    // Whether freeing Node is freeing every node of the arena, none of which
+    // holds anything else: the arena can then go at once, unwalked.
+    bool FreedWhole(const TDON_Value* Node) const {
+        return Node == FRoot && !FReading && !FChanged.load(std::memory_order_relaxed);
+    }
+    // Frees the arena with its nodes, which are not destroyed one by one.
+    void FreeWhole() { delete this; }
     void NodeFreed() { Drop(-1); }
     void NodesFreed(int64_t Count) { Drop(-Count); }
 
@@ -172,7 +222,12 @@ private:
     // While the reader allocates, the count holds this much more than the live
     // nodes, so that nodes freed meanwhile never bring it to zero.
     static constexpr int64_t ReadingHold = int64_t(1) << 62;
-    static constexpr size_t MaxBlock = 1 << 20;
+    // Blocks are no larger, so that the last one of each region, filled in
+    // part, wastes little.
+    static constexpr size_t MaxBlock = 256 << 10;
+    // Texts up to this long are shared, among the last one of each slot.
+    static constexpr size_t MaxSharedLength = 48;
+    static constexpr size_t MaxSharedTexts = 4096;
     // Every node holds pointers and 64-bit numbers, none anything wider.
     static constexpr size_t NodeAlign = 8;
 
@@ -211,6 +266,9 @@ private:
 
     std::atomic<int64_t> FLive{ReadingHold};
     size_t FAllocated = 0;
+    const TDON_Value* FRoot = nullptr;
+    bool FReading = true;
+    std::atomic<bool> FChanged{false};
     struct Block {
         std::unique_ptr<char[]> Memory;
         size_t Size;
@@ -219,6 +277,12 @@ private:
     Region FNodes;
     Region FLists;
     std::vector<Block> FBlocks;
+    struct SharedSlot {
+        const char* Data = nullptr;
+        size_t Length = 0;
+    };
+    // Empty for small documents, which repeat little.
+    std::vector<SharedSlot> FSharedTexts;
 };
 
 // The arena of the reader running on this thread, if any. The library is
@@ -236,9 +300,24 @@ struct PendingFrees {
     uintptr_t BlockEnd = 0;
     void Flush() {
         if (Count != 0) Arena->NodesFreed(Count);
+        Forget();
+    }
+    void Forget() {
         Arena = nullptr;
         Count = 0;
         BlockStart = BlockEnd = 0;
+    }
+    // Makes Arena the arena of Node, which lives in one.
+    void Find(const TDON_Value* Node) {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(Node);
+        if (address >= BlockStart && address < BlockEnd) return;
+        const ArenaBlocks::Block block = Blocks().Find(Node);
+        if (block.Arena != Arena) {
+            Flush();
+            Arena = block.Arena;
+        }
+        BlockStart = block.Start;
+        BlockEnd = block.End;
     }
 };
 thread_local PendingFrees Pending __attribute__((tls_model("initial-exec")));
@@ -279,28 +358,40 @@ void TDON_Value::operator delete(void* Node, std::size_t /*Size*/) {
 
 // Freeing a tree frees each of its nodes in turn: the arena's count is
 // lowered once for the whole run of nodes of one arena, not once a node.
+// The root of an unchanged tree that a reader made takes its arena with it,
+// without a walk over its nodes.
 void TDON_Value::operator delete(TDON_Value* Node, std::destroying_delete_t) {
     const bool inArena = Node->InArena();
     PendingFrees& pending = Pending;
+    if (inArena) {
+        pending.Find(Node);
+        if (pending.Arena->FreedWhole(Node)) {
+            NodeArena* arena = pending.Arena;
+            pending.Forget(); // its nodes freed so far go with it
+            arena->FreeWhole();
+            return;
+        }
+    }
     ++pending.Depth;
     Node->~TDON_Value();
     --pending.Depth;
     if (!inArena) {
         ::operator delete(Node);
     } else {
-        const uintptr_t address = reinterpret_cast<uintptr_t>(Node);
-        if (address < pending.BlockStart || address >= pending.BlockEnd) {
-            const ArenaBlocks::Block block = Blocks().Find(Node);
-            if (block.Arena != pending.Arena) {
-                pending.Flush();
-                pending.Arena = block.Arena;
-            }
-            pending.BlockStart = block.Start;
-            pending.BlockEnd = block.End;
-        }
+        pending.Find(Node);
         ++pending.Count;
     }
     if (pending.Depth == 0) pending.Flush();
+}
+
+void TDON_Value::Changed() {
+    if (!InArena()) return;
+    NodeArena* reading = ReadingArena;
+    if (reading != nullptr && reading->Holds(this)) {
+        reading->NodeChanged();
+        return;
+    }
+    Blocks().Find(this).Arena->NodeChanged();
 }
 
 
@@ -321,17 +412,17 @@ const char* TDON_Text::Place(char* Block, std::string_view Text, bool OnHeap) {
     return Block;
 }
 
-void TDON_Text::Init(std::string_view Text, bool InArena) {
-    if (Text.empty()) return;
-    if (Text.size() <= InlineMax) {
-        FWord = Text.size() << 1 | 1;
-        std::memcpy(reinterpret_cast<char*>(&FWord) + 1, Text.data(), Text.size());
-        return;
-    }
+void TDON_Text::InitLong(std::string_view Text, bool InArena) {
     const size_t size = HeaderSize(Text.size()) + Text.size() + 1;
-    if (InArena)
-        FWord = reinterpret_cast<uintptr_t>(Place(ReadingArena->AllocateText(size), Text, false));
-    else
+    if (InArena) {
+        NodeArena* arena = ReadingArena;
+        const char* data = arena->SharedText(Text);
+        if (data == nullptr) {
+            data = Place(arena->AllocateText(size), Text, false);
+            arena->ShareText(data, Text.size());
+        }
+        FWord = reinterpret_cast<uintptr_t>(data);
+    } else
         FWord = reinterpret_cast<uintptr_t>(Place(static_cast<char*>(::operator new(size)), Text, true));
 }
 
@@ -437,6 +528,11 @@ TDON_CustomStringValue::TDON_CustomStringValue(TDON_Parent* AParent, std::string
     if (!AStringType.Name.empty() || !AStringType.Options.Empty()) SetStringType(std::move(AStringType));
 }
 
+TDON_CustomStringValue::TDON_CustomStringValue(TDON_Parent* AParent, std::string_view AText)
+    : TDON_ScalarValue(AParent) {
+    FValue.Init(AText, InArena());
+}
+
 const TkvJsonStringType& TDON_CustomStringValue::NoStringType() {
     static const TkvJsonStringType none;
     return none;
@@ -484,6 +580,7 @@ const TkvJsonStringType& TDON_CustomStringValue::HeldStringType() const {
 }
 
 void TDON_CustomStringValue::SetStringType(TkvJsonStringType AStringType) {
+    Changed();
     if (AStringType == NoStringType()) {
         if (Flag(HasStringType)) StringTypes().Drop(this);
         SetFlag(HasStringType, false);
@@ -499,6 +596,7 @@ Integer TDON_CustomStringValue::GetAsInteger() const {
 }
 
 void TDON_CustomStringValue::SetAsInteger(Integer Value) {
+    Changed();
     FValue.Assign(rtl::IntToStr(Value));
 }
 
@@ -508,6 +606,7 @@ double TDON_CustomStringValue::GetAsDouble() const {
 }
 
 void TDON_CustomStringValue::SetAsDouble(double Value) {
+    Changed();
     FValue.Assign(rtl::FloatToStr(Value));
 }
 
@@ -516,6 +615,7 @@ bool TDON_CustomStringValue::GetAsBoolean() const {
 }
 
 void TDON_CustomStringValue::SetAsBoolean(bool Value) {
+    Changed();
     FValue.Assign(Value ? "true" : "false");
 }
 
@@ -525,6 +625,7 @@ Currency TDON_CustomStringValue::GetAsCurrency() const {
 }
 
 void TDON_CustomStringValue::SetAsCurrency(Currency Value) {
+    Changed();
     FValue.Assign(rtl::CurrToStr(Value, rtl::FormatSettings()));
 }
 
@@ -534,6 +635,7 @@ TDateTime TDON_CustomStringValue::GetAsDateTime() const {
 }
 
 void TDON_CustomStringValue::SetAsDateTime(TDateTime Value) {
+    Changed();
     FValue.Assign(rtl::DateTimeToStr(Value));
 }
 
@@ -608,11 +710,13 @@ TDON_Array::~TDON_Array() = default;
 
 void TDON_Array::SetCapacity(Int64 Capacity) {
     if (Capacity <= Count()) return;
+    Changed();
     FItems.Reserve(static_cast<size_t>(Capacity),
                    FItems.Count() == 0 ? ReaderStorage<TDON_Value>(this, Capacity) : nullptr);
 }
 
 TDON_Value* TDON_Array::Add(std::unique_ptr<TDON_Value> Value) {
+    Changed();
     TDON_Value* value = Value.get();
     FItems.Add(std::move(Value));
     return value;
@@ -661,6 +765,7 @@ TDON_Value* TDON_Array::GetItem(Integer Index) const {
 }
 
 std::unique_ptr<TDON_Value> TDON_Array::ReleaseValue(const TDON_Value* Child) {
+    Changed();
     return FItems.Extract(Child);
 }
 
@@ -671,6 +776,7 @@ TDON_Pair::TDON_Pair(TDON_Parent* AParent, std::string_view AName) : TDON_Parent
 TDON_Pair::~TDON_Pair() = default;
 
 void TDON_Pair::SetValueObject(std::unique_ptr<TDON_Value>&& Value) {
+    Changed();
     if (!Value) {
         FValue.reset();
         return;
@@ -687,6 +793,7 @@ void TDON_Pair::CheckNewValue(const TDON_Value* Value) const {
 }
 
 std::unique_ptr<TDON_Value> TDON_Pair::ReleaseValue() {
+    Changed();
     if (FValue) FValue->SetParent(nullptr);
     return std::move(FValue);
 }
@@ -701,6 +808,7 @@ TDON_Object::~TDON_Object() = default;
 
 void TDON_Object::SetCapacity(Int64 Capacity) {
     if (Capacity <= Count()) return;
+    Changed();
     FPairs.Reserve(static_cast<size_t>(Capacity),
                    FPairs.Count() == 0 ? ReaderStorage<TDON_Pair>(this, Capacity) : nullptr);
 }
@@ -716,6 +824,7 @@ void TDON_Object::AcquirePair(std::string_view AName, TObject*& AObject) {
 }
 
 TDON_Pair* TDON_Object::Add(std::unique_ptr<TDON_Pair> Value) {
+    Changed();
     TDON_Pair* pair = Value.get();
     FPairs.Add(std::move(Value));
     return pair;
@@ -814,11 +923,13 @@ std::string TDON_Object::FindNameByValue(std::string_view Value) const {
 }
 
 std::unique_ptr<TDON_Pair> TDON_Object::ReleaseValue(std::string_view Child) {
+    Changed();
     const TDON_Pair* pair = FindPair(Child);
     return pair ? FPairs.Extract(pair) : nullptr;
 }
 
 std::unique_ptr<TDON_Pair> TDON_Object::ReleaseValue(const TDON_Value* Child) {
+    Changed();
     const TDON_Pair* pair = FindByValue(Child);
     return pair ? FPairs.Extract(pair) : nullptr;
 }
@@ -831,6 +942,32 @@ TDON_Value* TDON_Object::FindItem(std::string_view Name) const {
 TDON_Value* TDON_Object::GetItem(Integer Index) const {
     return FPairs.Items(Index)->Value();
 }
+
+// What the plain reader does to the nodes it makes, below the public
+// operations: the nodes are new and the arena's own, so nothing changes that
+// freeing the tree with its arena would miss.
+class TDON_ReaderAccess {
+public:
+    static void SetValue(TDON_Pair& Pair, std::unique_ptr<TDON_Value> Value) {
+        Value->SetParent(&Pair);
+        Pair.FValue = std::move(Value);
+    }
+    template <class Item>
+    static void Fill(TDON_NodeList<Item>& List, std::vector<std::unique_ptr<Item>>& Stack, size_t First) {
+        const size_t count = Stack.size() - First;
+        // The container is the reader's, so its list goes in the reader's arena.
+        List.Reserve(count, static_cast<Item**>(ReadingArena->AllocateList(count * sizeof(Item*))));
+        for (size_t i = First; i < Stack.size(); ++i)
+            List.Add(std::move(Stack[i]));
+        Stack.resize(First);
+    }
+    static void Fill(TDON_Array& Into, std::vector<std::unique_ptr<TDON_Value>>& Stack, size_t First) {
+        Fill(Into.FItems, Stack, First);
+    }
+    static void Fill(TDON_Object& Into, std::vector<std::unique_ptr<TDON_Pair>>& Stack, size_t First) {
+        Fill(Into.FPairs, Stack, First);
+    }
+};
 
 // --- building from the parser --------------------------------------------------------------
 
@@ -1073,7 +1210,7 @@ private:
             SkipBlanks();
             Expect(':');
             SkipBlanks();
-            pair->SetValueObject(ReadValue(Depth));
+            TDON_ReaderAccess::SetValue(*pair, ReadValue(Depth));
             FPairs.push_back(std::move(pair));
         } while (NextItem('}'));
         MoveItems(*object, FPairs, first);
@@ -1106,10 +1243,7 @@ private:
     // Moves the items from First on off the stack into the container.
     template <class Container, class Item>
     static void MoveItems(Container& Into, std::vector<std::unique_ptr<Item>>& Stack, size_t First) {
-        Into.SetCapacity(static_cast<Int64>(Stack.size() - First));
-        for (size_t i = First; i < Stack.size(); ++i)
-            Into.Add(std::move(Stack[i]));
-        Stack.resize(First);
+        TDON_ReaderAccess::Fill(Into, Stack, First);
     }
 
     // The text of a string whose opening quote is read; the closing quote is
@@ -1150,7 +1284,15 @@ private:
             const uint64_t control = (block - ones * 0x20) & ~block;
             const uint64_t quote = ((block ^ quotes) - ones) & ~(block ^ quotes);
             const uint64_t backslash = ((block ^ backslashes) - ones) & ~(block ^ backslashes);
-            if ((control | quote | backslash) & highs) break;
+            if (const uint64_t found = (control | quote | backslash) & highs) {
+                // The lowest lane marked is a byte that ends the run (a
+                // borrow only marks lanes above one), so the run ends there.
+                const int plain = std::countr_zero(found) / 8;
+                if (plain > 0) seen |= block & ((uint64_t(1) << (8 * plain)) - 1);
+                FNext += plain;
+                if ((seen & highs) != 0 && !IsWellFormedUtf8(Run, FNext)) GiveUp();
+                return;
+            }
             seen |= block;
             FNext += 8;
         }
@@ -1275,7 +1417,9 @@ private:
                 ++FNext;
             whole = false;
         }
+        bool exponent = false;
         if (FNext != FEnd && (*FNext == 'e' || *FNext == 'E')) {
+            exponent = true;
             ++FNext;
             if (FNext != FEnd && (*FNext == '+' || *FNext == '-')) ++FNext;
             if (FNext == FEnd || !IsDigit(*FNext)) GiveUp();
@@ -1303,10 +1447,31 @@ private:
             }
         }
         double value = 0;
+        if (!whole && !exponent && ShortDecimal(digits, wholeEnd, FNext, value)) {
+            number->SetValueNumber(negative ? -value : value);
+            return number;
+        }
         const auto [end, error] = std::from_chars(start, FNext, value);
         if (error != std::errc() || end != FNext) GiveUp(); // out of range: the general reader decides
         number->SetValueNumber(value);
         return number;
+    }
+
+    // The digits of a number without an exponent, its point between
+    // WholeEnd and End, when they are 15 or fewer: the nearest double is then
+    // their integer over a power of ten, both exact, as from_chars gives it.
+    static bool ShortDecimal(const char* Digits, const char* WholeEnd, const char* End, double& Value) {
+        static constexpr double Scales[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const auto places = static_cast<size_t>(End - WholeEnd - 1);
+        if (static_cast<size_t>(WholeEnd - Digits) + places > 15) return false;
+        uint64_t integer = 0;
+        for (const char* d = Digits; d != WholeEnd; ++d)
+            integer = integer * 10 + static_cast<uint64_t>(*d - '0');
+        for (const char* d = WholeEnd + 1; d != End; ++d)
+            integer = integer * 10 + static_cast<uint64_t>(*d - '0');
+        Value = static_cast<double>(integer) / Scales[places];
+        return true;
     }
 
     std::unique_ptr<TDON_Value> ReadWord() {
@@ -1336,6 +1501,7 @@ bool ReadPlain(TDON_Pair* APair, std::string_view S) {
     const ReadingScope scope(S.size());
     std::unique_ptr<TDON_Value> root = PlainReader(S).Read();
     if (!root) return false;
+    ReadingArena->SetRoot(root.get());
     APair->SetValueObject(std::move(root));
     return true;
 }

@@ -43,6 +43,7 @@
 
 class TDON_Parent;
 class TDON_Pair;
+class TDON_ReaderAccess;
 class TDON_Object;
 class TDON_Array;
 
@@ -68,7 +69,15 @@ public:
     }
     // The node's first text: a long one in the arena of the reader making the
     // node when InArena, else on the heap.
-    void Init(std::string_view Text, bool InArena);
+    void Init(std::string_view Text, bool InArena) {
+        if (Text.empty()) return;
+        if (Text.size() > InlineMax) {
+            InitLong(Text, InArena);
+            return;
+        }
+        FWord = Text.size() << 1 | 1;
+        std::memcpy(reinterpret_cast<char*>(&FWord) + 1, Text.data(), Text.size());
+    }
     // A copy of Text in place of the present text (Text may be a part of it).
     void Assign(std::string_view Text);
 
@@ -103,6 +112,7 @@ private:
     }
     static size_t HeaderSize(size_t Length) { return Length < LongLength ? 4 : 12; }
     static const char* Place(char* Block, std::string_view Text, bool OnHeap);
+    void InitLong(std::string_view Text, bool InArena);
     void Free();
 
     uintptr_t FWord = 0; // 0 for an empty text
@@ -307,8 +317,13 @@ protected:
     static constexpr uintptr_t SecondFlag = 4;
     bool Flag(uintptr_t Bit) const { return (FWord & Bit) != 0; }
     void SetFlag(uintptr_t Bit, bool On) { FWord = On ? FWord | Bit : FWord & ~Bit; }
+    // Called before a node that a reader made changes what it holds (a text,
+    // its children, its value): its tree is then freed node by node, not
+    // with its arena at once.
+    void Changed();
 
 private:
+    friend class TDON_ReaderAccess;
     friend class TDON_Pair;
     friend class TDON_Array;
     friend class TDON_Object;
@@ -335,18 +350,31 @@ public:
 // the process-wide format settings and answer 0 when it does not convert.
 class TDON_CustomStringValue : public TDON_ScalarValue {
 public:
-    TDON_CustomStringValue(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType = {});
+    TDON_CustomStringValue(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType);
+    // A text with no string type.
+    TDON_CustomStringValue(TDON_Parent* AParent, std::string_view AText);
     std::string ClassName() const override { return "TDON_CustomStringValue"; }
 
     std::string_view Value() const { return FValue.View(); }
-    void SetValueText(std::string_view AValue) { FValue.Assign(AValue); }
+    void SetValueText(std::string_view AValue) {
+        Changed();
+        FValue.Assign(AValue);
+    }
     const TkvJsonStringType& StringType() const { return Flag(HasStringType) ? HeldStringType() : NoStringType(); }
+    // Whether the string has a type (else it is double-quoted).
+    bool HasType() const { return Flag(HasStringType); }
     void SetStringType(TkvJsonStringType AStringType);
 
     Variant GetValue() const override { return Variant(std::string(Value())); }
-    void SetValue(const Variant& Value) override { FValue.Assign(Value.AsString()); }
+    void SetValue(const Variant& Value) override {
+        Changed();
+        FValue.Assign(Value.AsString());
+    }
     std::string GetAsString() const override { return std::string(Value()); }
-    void SetAsString(const std::string& Value) override { FValue.Assign(Value); }
+    void SetAsString(const std::string& Value) override {
+        Changed();
+        FValue.Assign(Value);
+    }
     Integer GetAsInteger() const override;
     void SetAsInteger(Integer Value) override;
     double GetAsDouble() const override;
@@ -374,16 +402,18 @@ private:
 // A quoted string.
 class TDON_String : public TDON_CustomStringValue {
 public:
-    TDON_String(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType = {})
+    TDON_String(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType)
         : TDON_CustomStringValue(AParent, AText, std::move(AStringType)) {}
+    TDON_String(TDON_Parent* AParent, std::string_view AText) : TDON_CustomStringValue(AParent, AText) {}
     std::string ClassName() const override { return "TDON_String"; }
 };
 
 // A bare word other than true and false; null (any case) is null.
 class TDON_Identifier : public TDON_CustomStringValue {
 public:
-    TDON_Identifier(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType = {})
+    TDON_Identifier(TDON_Parent* AParent, std::string_view AText, TkvJsonStringType AStringType)
         : TDON_CustomStringValue(AParent, AText, std::move(AStringType)) {}
+    TDON_Identifier(TDON_Parent* AParent, std::string_view AText) : TDON_CustomStringValue(AParent, AText) {}
     std::string ClassName() const override { return "TDON_Identifier"; }
     bool GetIsNull() const override;
 
@@ -488,7 +518,10 @@ public:
     std::string ClassName() const override { return "TDON_Comment"; }
 
     std::string_view Value() const { return FValue.View(); }
-    void SetValueText(std::string_view AValue) { FValue.Assign(AValue); }
+    void SetValueText(std::string_view AValue) {
+        Changed();
+        FValue.Assign(AValue);
+    }
 
 private:
     TDON_Kind NodeKind() const override { return dkComment; }
@@ -556,6 +589,7 @@ public:
     std::unique_ptr<TDON_Value> ReleaseValue(const TDON_Value* Child);
 
 private:
+    friend class TDON_ReaderAccess;
     TDON_Kind NodeKind() const override { return dkArray; }
     TDON_List FItems;
 };
@@ -567,7 +601,10 @@ public:
     std::string ClassName() const override { return "TDON_Pair"; }
 
     std::string_view Name() const { return FName.View(); }
-    void SetName(std::string_view AName) { FName.Assign(AName); }
+    void SetName(std::string_view AName) {
+        Changed();
+        FName.Assign(AName);
+    }
     TDON_Value* Value() const { return FValue.get(); }
 
     // Stores Value (destroying the old one) and makes the pair its parent;
@@ -588,6 +625,7 @@ public:
     TDON_Value* FindItem(std::string_view Name) const override;
 
 private:
+    friend class TDON_ReaderAccess;
     TDON_Kind NodeKind() const override { return dkPair; }
     // Raises the foreign-parent error for a node that belongs elsewhere.
     void CheckNewValue(const TDON_Value* Value) const;
@@ -664,6 +702,7 @@ public:
     TDON_Value* GetItem(Integer Index) const override;
 
 private:
+    friend class TDON_ReaderAccess;
     TDON_Kind NodeKind() const override { return dkObject; }
     TDON_Pairs FPairs;
 };

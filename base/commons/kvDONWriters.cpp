@@ -83,14 +83,23 @@ namespace {
 // form of containers.
 class TTextSerializer : public TSerializer {
 public:
-    explicit TTextSerializer(std::string& Text) : FText(Text) {}
+    // Start: where the text goes in the string, which may run on beyond it
+    // meanwhile (the room is then not filled anew); npos: after what it holds.
+    explicit TTextSerializer(std::string& Text, size_t Start = std::string::npos) : FText(Text), FStart(Start) {}
     std::string& Text() { return FText; }
+    // Where the next text goes: the start once, then the string's end.
+    size_t TakeStart() {
+        const size_t start = std::min(FStart, FText.size());
+        FStart = std::string::npos;
+        return start;
+    }
     std::string ClassName() const override { return "TTextSerializer"; }
     using TSerializer::Add;
     void Add(std::string_view S) override { FText.append(S); }
 
 private:
     std::string& FText;
+    size_t FStart;
 };
 
 } // namespace
@@ -131,6 +140,44 @@ size_t EscapedByte(std::string_view S, size_t I, char Quote) {
     while (I < S.size() && static_cast<uint8_t>(S[I]) >= 0x20 && S[I] != '\\' && S[I] != Quote)
         ++I;
     return I;
+}
+
+// Whether the lanes of Word (bytes in Ones) hold a byte below 0x20, the quote
+// or the backslash.
+template <class Word> bool HasSpecialByte(Word Block, char Quote) {
+    constexpr Word ones = static_cast<Word>(0x0101010101010101ULL);
+    constexpr Word highs = static_cast<Word>(0x8080808080808080ULL);
+    const Word quotes = ones * static_cast<uint8_t>(Quote);
+    constexpr Word backslashes = ones * static_cast<Word>('\\');
+    const Word control = (Block - ones * 0x20) & ~Block;
+    const Word quote = ((Block ^ quotes) - ones) & ~(Block ^ quotes);
+    const Word backslash = ((Block ^ backslashes) - ones) & ~(Block ^ backslashes);
+    return ((control | quote | backslash) & highs) != 0;
+}
+
+// Whether S holds a byte to escape, looked at a word at a time, the last
+// word overlapping the one before: names and short values are mostly 4 to
+// 16 bytes long.
+bool NeedsEscape(std::string_view S, char Quote) {
+    const char* data = S.data();
+    const size_t size = S.size();
+    if (size >= 8) {
+        const size_t plain = kvJSON::PlainBytesEnd(data, 0, size, Quote);
+        if (plain == size) return false;
+        if (size - plain >= 8) return true;
+        uint64_t last;
+        std::memcpy(&last, data + size - 8, 8);
+        return HasSpecialByte(last, Quote);
+    }
+    if (size >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, data, 4);
+        std::memcpy(&tail, data + size - 4, 4);
+        return HasSpecialByte(head, Quote) || HasSpecialByte(tail, Quote);
+    }
+    for (size_t i = 0; i < size; ++i)
+        if (static_cast<uint8_t>(data[i]) < 0x20 || data[i] == '\\' || data[i] == Quote) return true;
+    return false;
 }
 
 // Writes S between quotes to Out, which adds a character or a run of them
@@ -221,12 +268,53 @@ char* PutShortest(char* Out, double Value) {
     return Out;
 }
 
+// The fixed form of a value of 1E-4 up to 1E7 that is the nearest double to
+// a decimal of at most 8 places (amounts, rates, quantities), without the
+// digit search of to_chars: that decimal has at most 15 digits, so it is the
+// one text of 15 digits or fewer that reads back as Value, the shortest one.
+// Writes at most NumberRoom bytes at Out and answers their end; nullptr,
+// writing nothing, for any other value.
+char* PutShortDecimal(char* Out, double Value) {
+    static constexpr double Scales[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    static constexpr uint64_t Powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    const double magnitude = std::fabs(Value);
+    if (!(magnitude >= 1e-4 && magnitude < 1e7)) return nullptr;
+    for (int places = 0; places < 9; ++places) {
+        const double product = magnitude * Scales[places];
+        const auto scaled = static_cast<uint64_t>(product + 0.5);
+        // Where the decimal has that many places, the product lies within two
+        // of its units in the last place of the integer; elsewhere it mostly
+        // lies far from one, and the division is spared.
+        if (std::fabs(product - static_cast<double>(scaled)) > product * 1e-15) continue;
+        // Both exact, so the quotient is the double nearest to the decimal.
+        if (static_cast<double>(scaled) / Scales[places] != magnitude) continue;
+        if (Value < 0) *Out++ = '-';
+        Out = std::to_chars(Out, Out + 8, scaled / Powers[places]).ptr;
+        if (places == 0) return Out;
+        uint64_t fraction = scaled % Powers[places];
+        int count = places;
+        while (count > 0 && fraction % 10 == 0) {
+            fraction /= 10;
+            --count;
+        }
+        if (count == 0) return Out;
+        *Out++ = '.';
+        for (int i = count - 1; i >= 0; --i) {
+            Out[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        return Out + count;
+    }
+    return nullptr;
+}
+
 // The general form with up to 15 significant digits (the form numbers have
 // always had), from the shortest digits that read back as Value. Whenever
 // those are 15 or fewer, they are what rounding to 15 digits gives too.
 // Writes at most NumberRoom bytes at Out and answers their end; answers
 // nullptr, writing nothing, when more digits are needed.
 char* PutFifteenDigitForm(char* Out, double Value) {
+    if (char* end = PutShortDecimal(Out, Value)) return end;
     char text[40];
     const char* end = std::to_chars(text, text + sizeof text, Value, std::chars_format::scientific).ptr;
     const char* c = text; // [-]d[.ddd]e(+|-)x
@@ -361,9 +449,11 @@ template <class Output> void PutBackQuoted(Output& Out, std::string_view Text) {
 // Generate write each child.
 class TextSink {
 public:
-    TextSink(std::string& Out, const TSerializer& Serializer)
+    // The text goes at Start, what the string holds from there on is
+    // written over.
+    TextSink(std::string& Out, size_t Start, const TSerializer& Serializer)
         : Compact(Serializer.Options.Contains(sroCompact)), Modern(Serializer.Options.Contains(sroModern)),
-          FOut(Out), FLength(Out.size()), FTabWidth(Serializer.TabWidth) {}
+          FOut(Out), FLength(Start), FTabWidth(Serializer.TabWidth) {}
     // The string ends where the text does, also when writing raised.
     ~TextSink() { FOut.resize(FLength); }
     TextSink(const TextSink&) = delete;
@@ -373,7 +463,7 @@ public:
 
     void Add(std::string_view S) {
         if (S.empty()) return; // an empty view may have no data to copy from
-        std::memcpy(Room(S.size()), S.data(), S.size());
+        Copy(Room(S.size()), S);
         FLength += S.size();
     }
     void Add(char C) {
@@ -390,13 +480,33 @@ public:
     void NewLine() {
         if (!Compact) Add("\r\n");
     }
-    void AddQuoted(std::string_view S, char Quote) { kvDON::PutQuoted(*this, S, Quote); }
+    // Most texts need no escape: they go in one piece with their quotes.
+    void AddQuoted(std::string_view S, char Quote) {
+        if (kvDON::NeedsEscape(S, Quote)) {
+            kvDON::PutQuoted(*this, S, Quote);
+            return;
+        }
+        char* room = Room(S.size() + 2);
+        room[0] = Quote;
+        Copy(room + 1, S);
+        room[S.size() + 1] = Quote;
+        FLength += S.size() + 2;
+    }
     void AddBackQuoted(std::string_view S) { PutBackQuoted(*this, S); }
     void AddPairName(std::string_view Name) {
-        if (Modern && IsBareWord(Name))
+        if (Modern && IsBareWord(Name)) {
             Add(Name);
-        else
+        } else if (Compact && !kvDON::NeedsEscape(Name, '"')) {
+            char* room = Room(Name.size() + 3);
+            room[0] = '"';
+            Copy(room + 1, Name);
+            room[Name.size() + 1] = '"';
+            room[Name.size() + 2] = ':';
+            FLength += Name.size() + 3;
+            return;
+        } else {
             AddQuoted(Name, '"');
+        }
         Add(Compact ? ":" : ": ");
     }
     void AddNumber(const TDON_Number& Number) {
@@ -412,6 +522,30 @@ public:
     void Reserve(size_t Count) { (void)Room(Count); }
 
 private:
+    // The short pieces that make most of a document are copied in place, in
+    // two words that may overlap, rather than through a call.
+    static void Copy(char* To, std::string_view S) {
+        const size_t size = S.size();
+        const char* from = S.data();
+        if (size >= 8 && size <= 16) {
+            uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + size - 8, 8);
+            std::memcpy(To, &head, 8);
+            std::memcpy(To + size - 8, &tail, 8);
+        } else if (size >= 4 && size < 8) {
+            uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + size - 4, 4);
+            std::memcpy(To, &head, 4);
+            std::memcpy(To + size - 4, &tail, 4);
+        } else if (size < 4) {
+            for (size_t i = 0; i < size; ++i)
+                To[i] = from[i];
+        } else {
+            std::memcpy(To, from, size);
+        }
+    }
     // Room for Count bytes after the text. The string is sized ahead of the
     // text, so that a piece is copied in without a check of its own.
     char* Room(size_t Count) {
@@ -481,6 +615,11 @@ template <class Sink>
     switch (Kind) {
     case TDON_Value::dkString: {
         const auto* string = static_cast<const TDON_CustomStringValue*>(AObject);
+        if (!string->HasType()) {
+            Out.AddQuoted(string->Value(), '"');
+            separatorAndEnd();
+            return;
+        }
         const TkvJsonStringType& type = string->StringType();
         if (type.Options.Contains(jtoBackQuote)) {
             Out.Add('`');
@@ -596,7 +735,7 @@ void TextSink::Child(const TDON_Value* Node, bool LastOne, int32_t Level) {
 
 void TJsonSerializeGernerator::Generate(const TDON_Value* AObject, bool LastOne, int32_t Level) {
     if (FDirect) {
-        TextSink sink(*FDirect, *Serializer);
+        TextSink sink(*FDirect, static_cast<TTextSerializer*>(Serializer)->TakeStart(), *Serializer);
         WriteNode(sink, AObject, LastOne, Level);
     } else {
         SerializerSink sink(*Serializer, FText, *this);
@@ -623,10 +762,16 @@ void JsonSaveFile(const TDON_Value* AObject, const std::string& FileName, TSeria
 }
 
 void JsonSaveString(const TDON_Value* AObject, std::string& S, TSerializerOptions Options) {
-    S.clear();
-    TTextSerializer serializer(S);
+    // The string's room from an earlier text is written over, not cleared
+    // and filled anew.
+    TTextSerializer serializer(S, 0);
     serializer.Options = Options;
-    serializer.Serialize(TJsonSerializeGernerator::Create, AObject);
+    try {
+        serializer.Serialize(TJsonSerializeGernerator::Create, AObject);
+    } catch (...) {
+        if (serializer.TakeStart() == 0) S.clear(); // no text was begun: none is left
+        throw;
+    }
 }
 
 std::string JsonSaveString(const TDON_Value* AObject, TSerializerOptions Options) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -865,6 +866,94 @@ TEST(kvDON, NumbersKeepTheFifteenDigitFormWhereItIsExact) {
     }
 }
 
+// Decimals of few places, as amounts and rates are, read as the nearest
+// double and write back as the shortest text that reads back as it, the same
+// as the general conversions give, also at the edges of the short forms.
+TEST(kvDON, ShortDecimalsReadAndWriteExactly) {
+    std::mt19937_64 random(66);
+    std::vector<std::string> texts = {"0.0001", "0.00009999", "9999999.99999999", "10000000.5", "0.1", "-0.0048",
+                                      "123456789012345.6", "12345678901234.5", "0.30000000000000004", "-0.0",
+                                      "1.10", "5.0", "99999.99999999999", "4503599627370495.5"};
+    for (int i = 0; i < 20000; ++i) {
+        const int places = 1 + static_cast<int>(random() % 10);
+        const int wholeDigits = 1 + static_cast<int>(random() % 9);
+        std::string text = (random() % 4 == 0) ? "-" : "";
+        text += std::to_string(random() % 1000000000 % static_cast<uint64_t>(std::pow(10, wholeDigits)));
+        text += '.';
+        for (int p = 0; p < places; ++p)
+            text += static_cast<char>('0' + random() % 10);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const auto root = Parse("[" + text + "]");
+        ASSERT_NE(root, nullptr);
+        const auto* number = static_cast<const TDON_Number*>(static_cast<const TDON_Array*>(root.get())->Item(0));
+        ASSERT_EQ(number->Value(), expected);
+        ASSERT_EQ(std::signbit(number->Value()), std::signbit(expected));
+        const std::string written = Write(number, Compact);
+        double read = 0;
+        std::from_chars(written.data(), written.data() + written.size(), read);
+        ASSERT_EQ(read, expected) << written;
+        const double magnitude = std::fabs(expected);
+        if (magnitude >= 1e-4 && magnitude < 1e15) {
+            // The fixed form of the shortest digits.
+            char shortest[64];
+            const char* end = std::to_chars(shortest, shortest + sizeof shortest, expected, std::chars_format::fixed).ptr;
+            const std::string fixed(shortest, static_cast<size_t>(end - shortest));
+            std::string significant;
+            for (const char c : fixed)
+                if (c >= '0' && c <= '9' && (c != '0' || !significant.empty())) significant += c;
+            // Up to 15 digits the writer keeps the fixed form.
+            if (significant.size() <= 15) {
+                ASSERT_EQ(written, fixed);
+            }
+        }
+    }
+}
+
+// Writing into a string replaces what it held, longer or shorter, in every
+// form.
+TEST(kvDON, WritingIntoAStringReplacesItsText) {
+    const auto big = Parse(R"({"rows": [)" + std::string(5000, ' ') + R"("a long text", 1.25, [true, null]]})");
+    const auto small = Parse("[1]");
+    std::string text(20000, 'x');
+    for (const TSerializerOptions options : {Compact, Indented, CompactModern}) {
+        kvDON::JsonSaveString(big.get(), text, options);
+        EXPECT_EQ(text, Write(big.get(), options));
+        kvDON::JsonSaveString(small.get(), text, options);
+        EXPECT_EQ(text, Write(small.get(), options));
+        kvDON::JsonSaveString(nullptr, text, options);
+        EXPECT_EQ(text, Write(nullptr, options));
+    }
+}
+
+// A byte to escape is found wherever it stands in a name or a string of any
+// length, also in the last bytes of a text, which the writer looks at as a
+// word that overlaps the one before.
+TEST(kvDON, EscapesAreFoundAtEveryPlace) {
+    for (const char special : {'"', '\\', '\n', '\x01', '\x1F'}) {
+        for (size_t length = 1; length <= 20; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                std::string text(length, 'a');
+                text[at] = special;
+                SCOPED_TRACE(testing::Message() << "byte " << int(special) << " at " << at << " of " << length);
+                TDON_Object object(nullptr);
+                object.Add(text, text);
+                const std::string written = Write(&object, Compact);
+                // Raw, the byte would end the text or be refused.
+                const auto read = Parse(written);
+                ASSERT_NE(read, nullptr);
+                const auto* pair = static_cast<const TDON_Object*>(read.get())->Items(0);
+                EXPECT_EQ(pair->Name(), text);
+                EXPECT_EQ(static_cast<const TDON_String*>(pair->Value())->Value(), text);
+            }
+        }
+    }
+}
+
 // A node taken out of a document that was read stays whole after the rest of
 // the document is gone, also when another thread frees it.
 TEST(kvDON, ReleasedNodesOutliveTheirDocument) {
@@ -923,6 +1012,109 @@ TEST(kvDON, ReadTreesChangeLikeBuiltOnes) {
     EXPECT_EQ(Write(again.get(), Compact), R"({"na":"fairly","n":5,"empty":""})");
     againObject->SetPair("na", longText);
     EXPECT_EQ(Write(again.get(), Compact), R"({"na":")" + longText + R"(","n":5,"empty":""})");
+}
+
+namespace {
+
+// A string that counts its destructions.
+class CountedString : public TDON_String {
+public:
+    explicit CountedString(int& Destroyed) : TDON_String(nullptr, std::string(40, 'c')), FDestroyed(Destroyed) {}
+    ~CountedString() override { ++FDestroyed; }
+
+private:
+    int& FDestroyed;
+};
+
+} // namespace
+
+// A read tree that nothing changed goes at once with its document's memory;
+// once anything in it changed, freeing it still frees what it holds: nodes
+// added from the heap or from another document, texts and lists that moved
+// to the heap (the leak check of the sanitized build shows those), string
+// types. Parts taken out stay whole.
+TEST(kvDON, ChangedReadTreesFreeWhatTheyHold) {
+    const std::string longText(200, 'T');
+    const std::string document = R"({"name": "a fairly long text read", "list": [1, "two", [3, "three"]], "n": 5})";
+    struct Case {
+        const char* Name;
+        void (*Change)(TDON_Object& Root, int& Destroyed, const std::string& LongText);
+        int Counted; // counted nodes the change leaves in the tree
+    };
+    const Case cases[] = {
+        {"nothing", [](TDON_Object&, int&, const std::string&) {}, 0},
+        {"a name", [](TDON_Object& Root, int&, const std::string& LongText) { Root.Items(0)->SetName(LongText); }, 0},
+        {"a string",
+         [](TDON_Object& Root, int&, const std::string& LongText) {
+             static_cast<TDON_String*>(Root.Items(0)->Value())->SetValueText(LongText);
+         },
+         0},
+        {"a number into a string",
+         [](TDON_Object& Root, int&, const std::string&) {
+             static_cast<TDON_String*>(Root.Items(0)->Value())->SetAsDouble(1234567.25);
+         },
+         0},
+        {"a string type",
+         [](TDON_Object& Root, int&, const std::string&) {
+             static_cast<TDON_String*>(Root.Items(0)->Value())->SetStringType({"base64", {}});
+         },
+         0},
+        {"a list grown",
+         [](TDON_Object& Root, int&, const std::string& LongText) {
+             auto* list = static_cast<TDON_Array*>(Root.FindItem("list"));
+             for (int i = 0; i < 10; ++i)
+                 list->Add(LongText);
+         },
+         0},
+        {"a node added deep",
+         [](TDON_Object& Root, int& Destroyed, const std::string&) {
+             auto* inner = static_cast<TDON_Array*>(static_cast<TDON_Array*>(Root.FindItem("list"))->Item(2));
+             inner->Add(std::make_unique<CountedString>(Destroyed));
+         },
+         1},
+        {"a pair's value replaced",
+         [](TDON_Object& Root, int& Destroyed, const std::string&) {
+             Root.Items(2)->SetValueObject(std::make_unique<CountedString>(Destroyed));
+         },
+         1},
+        {"another document's tree moved in",
+         [](TDON_Object& Root, int& Destroyed, const std::string&) {
+             auto other = kvDON::JsonParseValueString(R"(["x", "another document's text"])", Strict);
+             static_cast<TDON_Array*>(other.get())->Add(std::make_unique<CountedString>(Destroyed));
+             auto* list = static_cast<TDON_Array*>(Root.FindItem("list"));
+             list->Add(std::move(other));
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int destroyed = 0;
+        auto root = Parse(document);
+        ASSERT_NE(root, nullptr);
+        c.Change(*static_cast<TDON_Object*>(root.get()), destroyed, longText);
+        const std::string written = Write(root.get(), Compact);
+        root.reset();
+        EXPECT_EQ(destroyed, c.Counted);
+        // The same tree again, its list taken out before the rest goes.
+        auto again = Parse(document);
+        auto* object = static_cast<TDON_Object*>(again.get());
+        c.Change(*object, destroyed, longText);
+        std::unique_ptr<TDON_Pair> list = object->ReleaseValue("list");
+        const std::string listText = Write(list->Value(), Compact);
+        again.reset();
+        EXPECT_EQ(Write(list->Value(), Compact), listText);
+        EXPECT_NE(written.find(listText), std::string::npos);
+        list.reset();
+        EXPECT_EQ(destroyed, 2 * c.Counted);
+    }
+    // A read root put under another read tree goes with that tree.
+    int destroyed = 0;
+    auto host = Parse(R"({"guest": null})");
+    auto guest = Parse(R"(["a text long enough for the heap"])");
+    static_cast<TDON_Array*>(guest.get())->Add(std::make_unique<CountedString>(destroyed));
+    static_cast<TDON_Object*>(host.get())->Items(0)->SetValueObject(std::move(guest));
+    host.reset();
+    EXPECT_EQ(destroyed, 1);
 }
 
 // Names and strings of any length, short ones kept within the node and long
