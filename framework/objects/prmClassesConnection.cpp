@@ -3,6 +3,7 @@
 #include "framework/objects/prmClasses.h"
 #include "framework/objects/prmStrings.h"
 
+#include "platform/rtl/rtlNetEncoding.h"
 #include "platform/rtl/rtlUnicode.h"
 
 namespace {
@@ -132,6 +133,25 @@ std::string prmBytesTLV(const std::vector<std::string>& Values) {
         payload.insert(payload.end(), value.begin(), value.end());
     }
     return prmBase64Encode(payload);
+}
+
+std::vector<std::pair<int, std::string>> prmReadTLV(std::string_view Base64) {
+    TBytes payload;
+    try {
+        payload = rtl::Base64Decode(Base64);
+    } catch (const Exception& E) {
+        throw EprmException("Cannot read \"QR payload\": " + E.Message());
+    }
+    std::vector<std::pair<int, std::string>> fields;
+    for (size_t at = 0; at < payload.size();) {
+        const int tag = payload[at];
+        if (at + 2 > payload.size() || at + 2 + payload[at + 1] > payload.size())
+            throw EprmException(rtl::Format("Cannot read \"QR payload\": field %d is cut short", {Int64(tag)}));
+        const size_t length = payload[at + 1];
+        fields.emplace_back(tag, std::string(payload.begin() + at + 2, payload.begin() + at + 2 + length));
+        at += 2 + length;
+    }
+    return fields;
 }
 
 std::string prmTextTLV(const std::vector<std::string>& Values) {

@@ -63,5 +63,9 @@ std::string prmTextTLV(std::string_view Text);
 // The same for values that are bytes (keys, signatures): kept as they are,
 // only empty ones left out.
 std::string prmBytesTLV(const std::vector<std::string>& Values);
+// The fields of such a payload, read back: each tag with its bytes, in the
+// order they stand. Text that is not Base64, or a field cut short, raises
+// EprmException.
+std::vector<std::pair<int, std::string>> prmReadTLV(std::string_view Base64);
 
 } // namespace prmClasses

@@ -129,8 +129,9 @@ std::string TECompany::GetRegistrationName() const {
 // --- lines ------------------------------------------------------------------------
 //
 // With raw (ten-thousandth) values T = Total, R = TaxRate, D = Discount and
-// Q = Qnt, the exact net amount is T × 100 / (10^6 + R) units, and the unit
-// price (T × 10^6 + D × (10^6 + R)) / (Q × (10^6 + R)) units.
+// Q = Qnt, the exact net amount of a line given with tax is T × 100 / (10^6 + R)
+// units, and its unit price (T × 10^6 + D × (10^6 + R)) / (Q × (10^6 + R))
+// units; a line given net N has the unit price (N + D) / Q.
 
 Int128 TEItem::RateDivisor() const {
     const Int128 divisor = Million + TaxRate.Raw();
@@ -139,10 +140,12 @@ Int128 TEItem::RateDivisor() const {
 }
 
 Currency TEItem::PreTax() const {
+    if (NetGiven) return Net;
     return CurrencyOfRaw(rtl::DivideRoundingToEven(CheckedProduct(Total.Raw(), Million), RateDivisor()));
 }
 
 Currency TEItem::RPreTax() const {
+    if (NetGiven) return prmEInvoices::Round2(Net);
     return CurrencyOfRaw(rtl::DivideRoundingToEven(CheckedProduct(Total.Raw(), 10000), RateDivisor()) * 100);
 }
 
@@ -152,6 +155,7 @@ Currency TEItem::SubTotal() const {
 
 std::string TEItem::PriceText() const {
     if (!HasPrice()) return prmEInvoices::RatioText(0, 1, 8);
+    if (NetGiven) return prmEInvoices::RatioText(CheckedSum(Net.Raw(), Discount.Raw()), Qnt.Raw(), 8);
     const Int128 divisor = RateDivisor();
     const Int128 numerator =
         CheckedSum(CheckedProduct(Total.Raw(), Million), CheckedProduct(Discount.Raw(), divisor));
@@ -160,6 +164,14 @@ std::string TEItem::PriceText() const {
 
 Currency TEItem::Tax() const {
     return CurrencyOfRaw(rtl::DivideRoundingToEven(CheckedProduct(RPreTax().Raw(), TaxRate.Raw()), Million));
+}
+
+Currency TEItem::RTax() const {
+    return NetGiven ? prmEInvoices::Round2(Tax()) : RTotal() - RPreTax();
+}
+
+Currency TEItem::RTotal() const {
+    return NetGiven ? RPreTax() + RTax() : prmEInvoices::Round2(Total);
 }
 
 // --- subtotals --------------------------------------------------------------------
@@ -207,6 +219,15 @@ TEItem* TCustomEInvoice::Add(const std::string& vCode, const std::string& vName,
     return line;
 }
 
+TEItem* TCustomEInvoice::AddNet(const std::string& vCode, const std::string& vName, const std::string& vUnitName,
+                                ::Currency vQnt, ::Currency vDiscount, ::Currency vTaxRate, ::Currency vNet) {
+    TEItem* line = Add(vCode, vName, vUnitName, vQnt, vDiscount, vTaxRate, ::Currency());
+    line->NetGiven = true;
+    line->Net = vNet.Abs();
+    line->Total = line->RTotal();
+    return line;
+}
+
 void TCustomEInvoice::AddRefNumber(const std::string& vNumber) {
     if (!vNumber.empty()) RefNumbers.push_back(vNumber);
 }
@@ -223,6 +244,7 @@ void TCustomEInvoice::UpdateTotals() {
     for (Int64 i = 0; i < Count(); ++i) {
         TEItem* line = Items(i);
         line->Index = static_cast<Integer>(i);
+        if (line->NetGiven) line->Total = line->RTotal();
         RPreTax += line->RPreTax();
         PreTax += line->PreTax();
         Tax += line->Tax();

@@ -103,7 +103,15 @@ private:
     static std::string Or(const std::string& Value, const char* Default) { return Value.empty() ? Default : Value; }
 };
 
-// One invoice line. Total includes the tax; TaxRate is a percentage.
+// One invoice line. TaxRate is a percentage. A line is given either by its
+// amount with tax (Total, as Add gives it), which it keeps: its tax is that
+// amount less the net; or by its net amount (Net, as AddNet gives it), whose
+// tax is the net's share rounded, Total then being their sum.
+//
+//   given with tax 1000.00 at 15 %: net 869.57, tax 130.43, with tax 1000.00
+//   given net 869.57 at 15 %:       net 869.57, tax 130.44, with tax 1000.01
+//
+// Either way Tax() (net × rate, unrounded) is what the invoice's tax totals add up.
 class TEItem : public TkvNamedObject {
 public:
     std::string ClassName() const override { return "TEItem"; }
@@ -112,8 +120,11 @@ public:
     std::string Code, UnitName, TaxCode, TaxName, TaxExemption;
     Integer Index = 0;
     CurrencyInv Qnt, Discount, TaxRate, Total;
+    // Whether the line was given by its net amount Net rather than by Total.
+    bool NetGiven = false;
+    CurrencyInv Net;
 
-    // The net amount inside Total, to four decimals.
+    // The net amount: Net, or the net inside Total to four decimals.
     Currency PreTax() const;
     // The net amount rounded once to two decimals from the exact value.
     Currency RPreTax() const;
@@ -126,8 +137,12 @@ public:
     std::string PriceText() const;
     // RPreTax × TaxRate / 100, to four decimals.
     Currency Tax() const;
-    Currency RTax() const { return prmEInvoices::Round2(Tax()); }
-    Currency RTotal() const { return RPreTax() + RTax(); }
+    // The line's tax as its document shows it: RTotal less RPreTax for a line
+    // given with tax, Tax rounded for one given net.
+    Currency RTax() const;
+    // The line's amount with tax as its document shows it: Total rounded for a
+    // line given with tax, RPreTax plus RTax for one given net.
+    Currency RTotal() const;
     std::string MatName() const { return Name() + "[" + UnitName + "]"; }
 
 private:
@@ -171,14 +186,18 @@ public:
     std::string Number;
     std::vector<std::string> RefNumbers;
     Integer ICV = 0;
-    // Computed by UpdateTotals.
+    // Computed by UpdateTotals, which also sets the Total of each line given net.
     CurrencyInv PreTax, RPreTax, Tax, Total;
     // Taken off Total before payment.
     CurrencyInv Round;
 
-    // A line holding the absolute values of the four amounts.
+    // A line given with tax, holding the absolute values of the four amounts.
     TEItem* Add(const std::string& Code, const std::string& Name, const std::string& UnitName, ::Currency Qnt,
                 ::Currency Discount, ::Currency TaxRate, ::Currency Total);
+    // A line given by its net amount (after the discount), holding the absolute
+    // values; its Total is the net plus the rounded tax.
+    TEItem* AddNet(const std::string& Code, const std::string& Name, const std::string& UnitName, ::Currency Qnt,
+                   ::Currency Discount, ::Currency TaxRate, ::Currency Net);
     void AddRefNumber(const std::string& vNumber);
     std::string RefNumbersText() const;
     void UpdateTotals();
@@ -277,9 +296,11 @@ public:
     using TXMLEInvoiceWriter::TXMLEInvoiceWriter;
     std::string ClassName() const override { return "TEInvoiceSAWriter"; }
 
-    // The previous-invoice hash of the first invoice of a chain: Base64 of the
-    // SHA-256 digest of "0".
-    static constexpr const char* FirstPIH = "X+zrZv/IbzjZUnhsbWlsecLbwjndTpG0ZynXOif7V+k=";
+    // The previous-invoice hash of the first invoice of a chain, the value the
+    // authority publishes: Base64 of the lower-case hex text of the SHA-256
+    // digest of "0" (not of the digest's raw bytes, which the portal refuses).
+    static constexpr const char* FirstPIH =
+        "NWZlY2ViNjZmZmM4NmYzOGQ5NTI3ODZjNmQ2OTZjNzljMmRiYzIzOWRkNGU5MWI0NjcyOWQ3M2EyN2ZiNTdlOQ==";
 
     const std::string& Hash() const { return FHash; }
     const std::string& Barcode() const { return FBarcode; }

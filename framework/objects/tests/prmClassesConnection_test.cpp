@@ -232,6 +232,32 @@ TEST(prmClassesConnection, TlvReadsBackWithXxd) {
     EXPECT_EQ(Tool({"xxd", "-p"}, bytes), "0103414243030178\n");
 }
 
+TEST(prmClassesConnection, TlvReadsBackWhatItWrote) {
+    using TFields = std::vector<std::pair<int, std::string>>;
+    const std::string key("\x30\x56\x00\x10", 4); // bytes, a zero among them
+    EXPECT_EQ(prmReadTLV(prmBytesTLV({"ABC", "", key, std::string(255, 'z')})),
+              (TFields{{1, "ABC"}, {3, key}, {4, std::string(255, 'z')}}));
+    EXPECT_EQ(prmReadTLV(prmTextTLV(std::vector<std::string>{"\xd8\xa8", "x"})), (TFields{{1, "\xd8\xa8"}, {2, "x"}}));
+    EXPECT_EQ(prmReadTLV(""), TFields{});
+    // base64 of 01 03 41 42: the value ends before its three bytes.
+    struct Case {
+        const char *text, *error;
+    } refused[] = {
+        {"AQNBQg==", "Cannot read \"QR payload\": field 1 is cut short"},
+        {"AQ==", "Cannot read \"QR payload\": field 1 is cut short"},
+        {"AQNB*g==", "Cannot read \"QR payload\": Invalid Base64 text"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.text);
+        try {
+            (void)prmReadTLV(c.text);
+            ADD_FAILURE() << "read";
+        } catch (const EprmException& E) {
+            EXPECT_EQ(E.Message(), c.error);
+        }
+    }
+}
+
 TEST(prmClassesConnection, TlvRefusesWhatOneByteCannotHold) {
     const std::string longest(255, 'a');
     const std::string payload = prmTextTLV(std::vector<std::string>{longest});

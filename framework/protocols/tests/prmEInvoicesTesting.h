@@ -1,11 +1,19 @@
 #pragma once
 
-// Invoices for the e-invoice tests.
+// Invoices for the e-invoice tests, and the tax authority's published signed
+// samples (shared/vectors/einvoice beside the repository) as fixtures.
 
 #include "framework/protocols/prmEInvoices.h"
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
+
+#include "testing/kvSourceFolder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace einvoicetest {
 
@@ -19,6 +27,15 @@ inline Currency Money(const char* Text) {
 inline TEItem* AddLine(TCustomEInvoice& Invoice, const char* Qnt, const char* Rate, const char* Total,
                        const char* Discount = "0") {
     TEItem* line = Invoice.Add("P", "Pen", "pcs", Money(Qnt), Money(Discount), Money(Rate), Money(Total));
+    line->TaxCode = "S";
+    line->TaxName = "VAT";
+    return line;
+}
+
+// A standard-rated line given by its net amount.
+inline TEItem* AddNetLine(TCustomEInvoice& Invoice, const char* Qnt, const char* Rate, const char* Net,
+                          const char* Discount = "0") {
+    TEItem* line = Invoice.AddNet("P", "Pen", "pcs", Money(Qnt), Money(Discount), Money(Rate), Money(Net));
     line->TaxCode = "S";
     line->TaxName = "VAT";
     return line;
@@ -40,5 +57,33 @@ inline void FillInvoice(TCustomEInvoice& Invoice) {
     AddLine(Invoice, "1", "15", "100");
     AddLine(Invoice, "1", "15", "100");
 }
+
+inline std::string ReadFile(const std::string& Name) {
+    std::ifstream file(Name, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The folder of the authority's samples, or empty when it is not beside the repository.
+inline std::string SamplesFolder() {
+    std::error_code error;
+    const std::filesystem::path folder =
+        std::filesystem::path(kvtest::SourcePath("../../../shared/vectors/einvoice")).lexically_normal();
+    return std::filesystem::is_directory(folder, error) ? folder.string() : "";
+}
+
+#define KV_REQUIRE_SAMPLES(Folder)                                                                                     \
+    const std::string Folder = einvoicetest::SamplesFolder();                                                          \
+    if (Folder.empty()) GTEST_SKIP() << "the published samples (shared/vectors/einvoice) are not beside the "          \
+                                        "repository"
+
+// The eight signed samples: four simplified (0200000), four standard (0100000).
+inline constexpr const char* Samples[] = {
+    "Simplified_Invoice.xml",    "Simplified_Credit_Note.xml",
+    "Simplified_Debit_Note.xml", "Simplified Tax Invoice with Zero Rated Item.xml",
+    "Standard_Invoice.xml",      "Standard_Credit_Note.xml",
+    "Standard_Debit_Note.xml",   "Standard Invoice with Payable Rounding Adjustment.xml",
+};
 
 } // namespace einvoicetest

@@ -20,20 +20,31 @@ using namespace einvoicetest;
 
 TEST(prmEInvoices, LineArithmeticIsExact) {
     struct TCase {
-        const char *Qnt, *Rate, *Total, *Discount;
+        bool Net; // the amount is the net one (AddNet), else the one with tax (Add)
+        const char *Qnt, *Rate, *Amount, *Discount;
         const char *RPreTax, *Tax, *RTax, *RTotal, *Price;
     } cases[] = {
-        {"4", "15", "115", "0", "100", "15", "15", "115", "25.00000000"},
-        {"1", "15", "100", "0", "86.96", "13.044", "13.04", "100", "86.95652174"},
+        {false, "4", "15", "115", "0", "100", "15", "15", "115", "25.00000000"},
+        {false, "1", "15", "100", "0", "86.96", "13.044", "13.04", "100", "86.95652174"},
         // 11.517200550 / 1.15 = 10.014957: cut to four places first it would round to 10.02.
-        {"1", "15", "11.5172", "0", "10.01", "1.5015", "1.50", "11.51", "10.01495652"},
-        {"2", "15", "115", "5", "100", "15", "15", "115", "52.50000000"},
-        {"3", "0", "10", "0", "10", "0", "0", "10", "3.33333333"},
+        // The amount with tax is kept to the halala: 11.52, of which 1.51 is tax.
+        {false, "1", "15", "11.5172", "0", "10.01", "1.5015", "1.51", "11.52", "10.01495652"},
+        {false, "2", "15", "115", "5", "100", "15", "15", "115", "52.50000000"},
+        {false, "3", "0", "10", "0", "10", "0", "0", "10", "3.33333333"},
+        // Given with tax, a line keeps its amount: 1000 - 869.57 = 130.43 of tax, not 869.57 x 15 % = 130.44.
+        {false, "1", "15", "1000", "0", "869.57", "130.4355", "130.43", "1000", "869.56521739"},
+        // Given net, its tax is the net's share rounded.
+        {true, "1", "15", "869.57", "0", "869.57", "130.4355", "130.44", "1000.01", "869.57000000"},
+        {true, "33", "15", "99", "0", "99", "14.85", "14.85", "113.85", "3.00000000"},
+        {true, "2", "15", "95", "5", "95", "14.25", "14.25", "109.25", "50.00000000"},
+        {true, "1", "15", "0.0333", "0", "0.03", "0.0045", "0.00", "0.03", "0.03330000"},
+        {true, "3", "0", "10", "0", "10", "0", "0", "10", "3.33333333"},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(std::string(c.Total) + " at " + c.Rate);
+        SCOPED_TRACE(std::string(c.Net ? "net " : "with tax ") + c.Amount + " at " + c.Rate);
         TInvoice invoice;
-        const TEItem* line = AddLine(invoice, c.Qnt, c.Rate, c.Total, c.Discount);
+        const TEItem* line = c.Net ? AddNetLine(invoice, c.Qnt, c.Rate, c.Amount, c.Discount)
+                                   : AddLine(invoice, c.Qnt, c.Rate, c.Amount, c.Discount);
         EXPECT_EQ(line->RPreTax(), Money(c.RPreTax));
         EXPECT_EQ(line->Tax(), Money(c.Tax));
         EXPECT_EQ(line->RTax(), Money(c.RTax));
@@ -235,11 +246,138 @@ TEST(prmEInvoices, DocumentOrderNamespacesAndValues) {
     EXPECT_EQ(XPath(xml, "count(//*[local-name()='OrderReference'])"), "0");
 }
 
-TEST(prmEInvoices, FirstPIHIsTheDigestOfZero) {
+// Base64 of the hex text of the digest, as openssl writes it; not of its raw bytes.
+TEST(prmEInvoices, FirstPIHIsTheHexDigestOfZeroInBase64) {
     if (!kvtest::HaveTool("openssl")) GTEST_SKIP() << "openssl is not installed";
     int status = -1;
-    const std::string digest = kvtest::RunTool({"sh", "-c", "printf 0 | openssl dgst -sha256 -binary | base64"}, status);
-    EXPECT_EQ(digest, std::string(TEInvoiceSAWriter::FirstPIH) + "\n");
+    const std::string digest = kvtest::RunTool(
+        {"sh", "-c", "printf 0 | openssl dgst -sha256 -r | cut -c1-64 | tr -d '\\n' | base64 -w0"}, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(digest, TEInvoiceSAWriter::FirstPIH);
+    EXPECT_NE(digest, kvtest::RunTool({"sh", "-c", "printf 0 | openssl dgst -sha256 -binary | base64 -w0"}, status));
+}
+
+TEST(prmEInvoices, FirstPIHIsTheAuthoritysValue) {
+    KV_REQUIRE_SAMPLES(folder);
+    std::string published = ReadFile(folder + "/pih.txt");
+    while (!published.empty() && (published.back() == '\n' || published.back() == '\r'))
+        published.pop_back();
+    EXPECT_EQ(published, TEInvoiceSAWriter::FirstPIH);
+}
+
+// The authority's samples, rebuilt from their inputs: each line's quantity,
+// rate, category and the amount it was given (net: a unit price times the
+// quantity; with tax: the amount paid). Every line amount, tax total,
+// subtotal and monetary total comes out as the sample states it, to the
+// halala (the unit price rounded to it; an absent rounding amount is 0).
+namespace {
+
+struct TSampleLine {
+    bool Net;
+    const char *Qnt, *Rate, *Code, *Exemption, *Amount;
+};
+
+struct TSample {
+    const char* File;
+    std::vector<TSampleLine> Lines;
+    int Subtotals;
+};
+
+// XPath of an element under the root, by local names.
+std::string Under(const std::string& Parent, std::initializer_list<const char*> Names) {
+    std::string path = Parent;
+    for (const char* name : Names)
+        path += std::string("/*[local-name()='") + name + "']";
+    return path;
+}
+
+// The amounts to compare, and whether each is a unit price.
+std::vector<std::pair<std::string, bool>> AmountPaths(size_t Lines, int Subtotals) {
+    const std::string root = "/*[local-name()='Invoice']";
+    std::vector<std::pair<std::string, bool>> paths;
+    for (size_t i = 1; i <= Lines; ++i) {
+        const std::string line = root + "/*[local-name()='InvoiceLine'][" + std::to_string(i) + "]";
+        paths.push_back({Under(line, {"LineExtensionAmount"}), false});
+        paths.push_back({Under(line, {"TaxTotal", "TaxAmount"}), false});
+        paths.push_back({Under(line, {"TaxTotal", "RoundingAmount"}), false});
+        paths.push_back({Under(line, {"Price", "PriceAmount"}), true});
+    }
+    for (int i = 1; i <= 2; ++i)
+        paths.push_back(
+            {root + "/*[local-name()='TaxTotal'][" + std::to_string(i) + "]/*[local-name()='TaxAmount']", false});
+    for (int i = 1; i <= Subtotals; ++i) {
+        const std::string subtotal =
+            Under(root, {"TaxTotal"}) + "/*[local-name()='TaxSubtotal'][" + std::to_string(i) + "]";
+        paths.push_back({Under(subtotal, {"TaxableAmount"}), false});
+        paths.push_back({Under(subtotal, {"TaxAmount"}), false});
+    }
+    for (const char* total :
+         {"LineExtensionAmount", "TaxExclusiveAmount", "TaxInclusiveAmount", "PayableRoundingAmount", "PayableAmount"})
+        paths.push_back({Under(root, {"LegalMonetaryTotal", total}), false});
+    return paths;
+}
+
+// The texts at the paths, from one xmllint run.
+std::vector<std::string> TextsAt(const std::string& Document, const std::vector<std::pair<std::string, bool>>& Paths) {
+    std::string expression = "concat(''";
+    for (const auto& path : Paths)
+        expression += ", string(" + path.first + "), '|'";
+    std::string joined = XPath(Document, expression + ")");
+    std::vector<std::string> texts;
+    for (size_t at = joined.find('|'); at != std::string::npos; at = joined.find('|')) {
+        texts.push_back(joined.substr(0, at));
+        joined.erase(0, at + 1);
+    }
+    return texts;
+}
+
+Currency AmountOf(const std::string& Text, bool Price) {
+    const Currency value = Money(Text.empty() ? "0" : Text.c_str());
+    return Price ? prmEInvoices::Round2(value) : value;
+}
+
+} // namespace
+
+TEST(prmEInvoices, TheAuthoritysSamplesAmountsRebuildFromTheirInputs) {
+    KV_REQUIRE_XMLLINT();
+    KV_REQUIRE_SAMPLES(folder);
+    const TSample samples[] = {
+        {"Simplified_Invoice.xml", {{true, "33", "15", "S", "", "99.00"}, {true, "3", "15", "S", "", "102.00"}}, 1},
+        {"Simplified_Credit_Note.xml", {{true, "2", "15", "S", "", "4.00"}}, 1},
+        {"Simplified_Debit_Note.xml", {{true, "12", "15", "S", "", "24.00"}}, 1},
+        {"Simplified Tax Invoice with Zero Rated Item.xml",
+         {{false, "1", "0", "Z", "VATEX-SA-35", "50.00"}, {false, "1", "15", "S", "", "25.00"}},
+         2},
+        {"Standard_Invoice.xml", {{true, "2", "15", "S", "", "4.00"}}, 1},
+        {"Standard_Credit_Note.xml", {{true, "2", "15", "S", "", "4.00"}}, 1},
+        {"Standard_Debit_Note.xml", {{true, "12", "15", "S", "", "24.00"}}, 1},
+        {"Standard Invoice with Payable Rounding Adjustment.xml", {{false, "1", "15", "S", "", "1000.00"}}, 1},
+    };
+    static_assert(std::size(samples) == std::size(einvoicetest::Samples));
+    for (const TSample& sample : samples) {
+        SCOPED_TRACE(sample.File);
+        TInvoice invoice;
+        FillInvoice(invoice);
+        invoice.Clear();
+        for (const TSampleLine& input : sample.Lines) {
+            TEItem* line = input.Net ? AddNetLine(invoice, input.Qnt, input.Rate, input.Amount)
+                                     : AddLine(invoice, input.Qnt, input.Rate, input.Amount);
+            line->TaxCode = input.Code;
+            line->TaxExemption = input.Exemption;
+        }
+        invoice.UpdateTotals();
+        const auto paths = AmountPaths(sample.Lines.size(), sample.Subtotals);
+        const std::vector<std::string> theirs = TextsAt(ReadFile(folder + "/" + sample.File), paths);
+        const std::vector<std::string> ours = TextsAt(invoice.Writer()->UnsignedXML(), paths);
+        ASSERT_EQ(theirs.size(), paths.size());
+        ASSERT_EQ(ours.size(), paths.size());
+        for (size_t i = 0; i < paths.size(); ++i) {
+            SCOPED_TRACE(paths[i].first);
+            EXPECT_FALSE(ours[i].empty());
+            EXPECT_EQ(AmountOf(ours[i], paths[i].second), AmountOf(theirs[i], paths[i].second))
+                << "ours " << ours[i] << ", the sample's " << theirs[i];
+        }
+    }
 }
 
 TEST(prmEInvoices, EmptyInvoiceWritesZeros) {

@@ -26,6 +26,7 @@
 
 namespace {
 
+using einvoicetest::ReadFile;
 using einvoicetest::TInvoice;
 
 const char* const NsOptions[] = {
@@ -35,13 +36,6 @@ const char* const NsOptions[] = {
     "-N", "ds=http://www.w3.org/2000/09/xmldsig#",
     "-N", "xades=http://uri.etsi.org/01903/v1.3.2#",
 };
-
-std::string ReadFile(const std::string& Name) {
-    std::ifstream file(Name, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 void WriteFile(const std::string& Name, const std::string& Text) {
     std::ofstream(Name, std::ios::binary) << Text;
@@ -85,18 +79,16 @@ std::string Select(const std::string& Document, const std::string& XPath) {
     return Trimmed(RunOk(args, Document));
 }
 
-// The TLV triples of a QR text, by tag.
+// The fields of a QR text, by tag.
 std::map<int, std::string> QRFields(const std::string& QR) {
-    const std::string bytes = BytesOf(QR);
     std::map<int, std::string> fields;
-    for (size_t i = 0; i + 1 < bytes.size();) {
-        const int tag = static_cast<unsigned char>(bytes[i]);
-        const size_t length = static_cast<unsigned char>(bytes[i + 1]);
-        fields[tag] = bytes.substr(i + 2, length);
-        i += 2 + length;
-    }
+    for (const auto& [tag, value] : prmClasses::prmReadTLV(QR))
+        EXPECT_TRUE(fields.emplace(tag, value).second) << "tag " << tag << " twice";
     return fields;
 }
+
+const std::string QRObject = "//cac:AdditionalDocumentReference[cbc:ID='QR']//cbc:EmbeddedDocumentBinaryObject";
+const std::string PropertiesDigest = "//ds:Reference[@URI='#xadesSignedProperties']/ds:DigestValue";
 
 bool HavePeers() {
     for (const char* tool : {"openssl", "xmlstarlet", "xmllint", "xmlsec1", "base64"})
@@ -207,7 +199,9 @@ TEST_F(TSignerTest, PeersRecomputeTheHashAndVerifyTheSignature) {
     EXPECT_EQ(qr.at(1), "Seller & Co");
     EXPECT_EQ(qr.at(2), "300000000000003");
     EXPECT_EQ(qr.at(3), "2024-05-06T13:04:05");
-    EXPECT_EQ(qr.at(4), "315.01");
+    // The invoice rounds 315.01 with tax to 315.00 payable: the QR shows what is paid.
+    EXPECT_EQ(Select(signedXML, "//cac:LegalMonetaryTotal/cbc:PayableRoundingAmount"), "-0.01");
+    EXPECT_EQ(qr.at(4), "315.00");
     EXPECT_EQ(qr.at(5), "41.09");
     EXPECT_EQ(qr.at(6), hash);
     const std::string signature = Select(signedXML, "//ds:Signature/ds:SignatureValue");
@@ -245,9 +239,14 @@ TEST_F(TSignerTest, SignedPropertiesCarryTheCertificate) {
     // The authority's digest form: SHA-256 of the certificate's Base64 text, as hex, in Base64.
     const std::string hex = Trimmed(RunOk({"sh", "-c", "openssl dgst -sha256 -r | cut -c1-64"}, PemBody("signer.pem")));
     EXPECT_EQ(Select(signedXML, cert + "/xades:CertDigest/ds:DigestValue"), Base64Of(hex));
+    // The samples' form: UTC with no zone letter, the present time.
     const std::string time = Select(signedXML, "//xades:SignedProperties//xades:SigningTime");
-    EXPECT_EQ(time.size(), 20u) << time;
-    EXPECT_EQ(time.back(), 'Z');
+    ASSERT_EQ(time.size(), 19u) << time;
+    const double signedAt = rtl::EncodeDateTime(std::stoi(time.substr(0, 4)), std::stoi(time.substr(5, 2)),
+                                                std::stoi(time.substr(8, 2)), std::stoi(time.substr(11, 2)),
+                                                std::stoi(time.substr(14, 2)), std::stoi(time.substr(17, 2)), 0);
+    const double now = 25569.0 + static_cast<double>(std::time(nullptr)) / 86400;
+    EXPECT_LT(std::abs(now - signedAt), 1.0 / 24) << time; // within the hour, for a loaded machine
 }
 
 // The form the portal hashes the signed properties in: the element's text
@@ -265,14 +264,6 @@ std::string PeerSignedPropertiesDigest(const std::string& Signed) {
               element);
     const std::string hex = Trimmed(RunOk({"sh", "-c", "openssl dgst -sha256 -r | cut -c1-64"}, declared));
     return Base64Of(hex);
-}
-
-// The folder of the authority's published samples, beside the repository.
-std::string SamplesFolder() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path folder = program.parent_path() / "../../../shared/vectors/einvoice";
-    return std::filesystem::is_directory(folder, error) ? folder.lexically_normal().string() : "";
 }
 
 // xmlsec1 signs a copy whose filters are written as the XPath filter meant
@@ -302,43 +293,159 @@ TEST_F(TSignerTest, XmlsecGivesTheSameDigests) {
               PeerSignedPropertiesDigest(signedXML));
 }
 
+// The QR total the samples carry, by peers: the payable amount where a
+// payable rounding amount other than zero is written, else the total with tax.
+std::string PeerQRTotal(const std::string& Document) {
+    const std::string totals = "/*/cac:LegalMonetaryTotal/cbc:";
+    // A rounding amount holding a digit other than 0.
+    const bool rounded =
+        Select(Document, "count(" + totals + "PayableRoundingAmount[translate(., '0.-+ ', '') != ''])") == "1";
+    return Select(Document, totals + (rounded ? "PayableAmount" : "TaxInclusiveAmount"));
+}
+
+// Text with its one From replaced by To; xmlstarlet would write the whole
+// document anew, and so change the text of the signed properties.
+std::string Replaced(const std::string& Text, const std::string& From, const std::string& To) {
+    const size_t at = Text.find(From);
+    EXPECT_NE(at, std::string::npos) << From;
+    EXPECT_EQ(Text.find(From, at + 1), std::string::npos) << From;
+    return at == std::string::npos ? Text : Text.substr(0, at) + To + Text.substr(at + From.size());
+}
+
+// The validator's verdict on a document, as compact JSON.
+std::string Verdict(TInvoice& Invoice, const std::string& Document) {
+    return kvDON::JsonSaveString(Invoice.Writer()->ValidateXMLJson(Document).get(), {sroCompact});
+}
+
 // The authority's eight signed samples: the validator finds their hashes,
-// signatures, certificate digests and signed-properties digests as they
-// carry them, and their QR texts (tag 8 on standard documents too, tag 9
-// on simplified ones only) as it would write them, but for the sample whose
-// QR total is the payable amount after rounding.
+// signatures, certificate digests, signed-properties digests and QR texts
+// (tag 8 on standard documents too, tag 9 on simplified ones only, tag 4 the
+// payable amount where it is rounded) as they carry them.
 TEST_F(TSignerTest, TheAuthoritysSamplesValidate) {
     REQUIRE_PEERS();
-    const std::string folder = SamplesFolder();
-    if (folder.empty()) GTEST_SKIP() << "the published samples (shared/vectors/einvoice) are not beside the repository";
-    const char* const samples[] = {
-        "Simplified_Invoice.xml",    "Simplified_Credit_Note.xml",
-        "Simplified_Debit_Note.xml", "Simplified Tax Invoice with Zero Rated Item.xml",
-        "Standard_Invoice.xml",      "Standard_Credit_Note.xml",
-        "Standard_Debit_Note.xml",   "Standard Invoice with Payable Rounding Adjustment.xml",
-    };
+    KV_REQUIRE_SAMPLES(folder);
     TInvoice invoice;
-    for (const char* sample : samples) {
+    for (const char* sample : einvoicetest::Samples) {
         SCOPED_TRACE(sample);
         const std::string document = ReadFile(folder + "/" + sample);
         ASSERT_FALSE(document.empty());
-        const std::string properties = "//ds:Reference[@URI='#xadesSignedProperties']/ds:DigestValue";
-        EXPECT_EQ(PeerSignedPropertiesDigest(document), Select(document, properties));
-        const bool standard = std::string(sample).starts_with("Standard");
-        const std::map<int, std::string> qr = QRFields(
-            Select(document, "//cac:AdditionalDocumentReference[cbc:ID='QR']//cbc:EmbeddedDocumentBinaryObject"));
+        EXPECT_EQ(PeerSignedPropertiesDigest(document), Select(document, PropertiesDigest));
+        EXPECT_EQ(PeerHash(PeerCanonical(document)),
+                  Select(document, "//ds:Reference[@Id='invoiceSignedData']/ds:DigestValue"));
+        const bool standard = Select(document, "/*/cbc:InvoiceTypeCode/@name") == "0100000";
+        EXPECT_EQ(standard, std::string(sample).starts_with("Standard"));
+        const std::map<int, std::string> qr = QRFields(Select(document, QRObject));
         EXPECT_EQ(qr.size(), standard ? 8u : 9u);
-
-        std::unique_ptr<TDON_Value> answer = invoice.Writer()->ValidateXMLJson(document);
-        const std::string text = kvDON::JsonSaveString(answer.get(), {sroCompact});
-        if (std::string(sample).find("Rounding") == std::string::npos) {
-            EXPECT_NE(text.find(R"("IsValid":true)"), std::string::npos) << text;
-            continue;
-        }
-        EXPECT_EQ(text.find("The signed-properties digest does not match"), std::string::npos) << text;
-        EXPECT_EQ(text.find("The invoice digest does not match"), std::string::npos) << text;
-        EXPECT_EQ(text.find("The signature does not verify"), std::string::npos) << text;
+        EXPECT_EQ(qr.at(4), PeerQRTotal(document));
+        EXPECT_EQ(qr.at(6), Select(document, "//ds:Reference[@Id='invoiceSignedData']/ds:DigestValue"));
+        EXPECT_EQ(Verdict(invoice, document),
+                  R"({"Hash":")" + Select(document, "//ds:Reference[@Id='invoiceSignedData']/ds:DigestValue") +
+                      R"(","IsValid":true,"Validation":{"State":"valid","Errors":[]}})");
     }
+    const std::string rounded = ReadFile(folder + "/Standard Invoice with Payable Rounding Adjustment.xml");
+    EXPECT_EQ(QRFields(Select(rounded, QRObject)).at(4), "1000.00");
+    EXPECT_EQ(Select(rounded, "//cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount"), "1000.01");
+}
+
+// The signer, run on a sample at the sample's signing time with its
+// certificate and the SDK's dummy key, writes the sample's digests: the
+// invoice hash and the signed-properties digest, and the QR tags but the
+// signature's (ECDSA signatures differ from run to run). What it wrote
+// validates, and its signed-properties digest is the peers' too.
+TEST_F(TSignerTest, SigningASampleAsItWasSignedGivesItsDigests) {
+    REQUIRE_PEERS();
+    KV_REQUIRE_SAMPLES(folder);
+    const std::string key = ReadFile(folder + "/ec-secp256k1-priv-key.pem"); // test data only
+    const std::string certificate = Trimmed(ReadFile(folder + "/cert.pem"));
+    TInvoice invoice;
+    for (const char* sample : einvoicetest::Samples) {
+        SCOPED_TRACE(sample);
+        const std::string document = ReadFile(folder + "/" + sample);
+        TDON_Object request(nullptr);
+        request.Add("XML", document);
+        request.Add("PrivateKey", key);
+        request.Add("Certificate", certificate);
+        request.Add("SigningTime", Select(document, "//xades:SigningTime"));
+        const std::string answerText = prmEInvoices::ZatcaLib().Call(3, kvDON::JsonSaveString(&request, {sroCompact}));
+        std::unique_ptr<TDON_Value> answer = kvDON::JsonParseValueString(answerText, {});
+        const TDON_Value* signedMember = TDON_Value::Values(answer.get(), "SignedXML");
+        ASSERT_NE(signedMember, nullptr) << answerText;
+        const std::string signedXML = signedMember->ToString();
+
+        EXPECT_EQ(Select(signedXML, PropertiesDigest), Select(document, PropertiesDigest));
+        EXPECT_EQ(PeerSignedPropertiesDigest(signedXML), Select(document, PropertiesDigest));
+        EXPECT_EQ(Select(signedXML, "//xades:SigningTime"), Select(document, "//xades:SigningTime"));
+        const std::string reference = "//ds:Reference[@Id='invoiceSignedData']/ds:DigestValue";
+        EXPECT_EQ(Select(signedXML, reference), Select(document, reference));
+        std::map<int, std::string> ours = QRFields(Select(signedXML, QRObject));
+        std::map<int, std::string> theirs = QRFields(Select(document, QRObject));
+        EXPECT_EQ(ours.at(7), Select(signedXML, "//ds:SignatureValue"));
+        ours.erase(7);
+        theirs.erase(7);
+        EXPECT_EQ(ours, theirs);
+        EXPECT_NE(Verdict(invoice, signedXML).find(R"("IsValid":true)"), std::string::npos)
+            << Verdict(invoice, signedXML);
+    }
+}
+
+// The digest is of the text as written: the same properties with an empty
+// element written out in full are other bytes, and need their own digest.
+TEST_F(TSignerTest, TheSignedPropertiesDigestIsOfTheTextAsWritten) {
+    REQUIRE_PEERS();
+    KV_REQUIRE_SAMPLES(folder);
+    TInvoice invoice;
+    const std::string document = ReadFile(folder + "/Standard_Invoice.xml");
+    const std::string method = "<ds:DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"";
+    const std::string certDigest = "\n                                                    <ds:DigestValue>ZDMw";
+    const std::string expanded =
+        Replaced(document, method + "/>" + certDigest, method + "></ds:DigestMethod>" + certDigest);
+    EXPECT_NE(Verdict(invoice, expanded).find("The signed-properties digest does not match"), std::string::npos);
+    // Given the digest of its own text (made by sed and openssl), it validates again.
+    const std::string digest = PeerSignedPropertiesDigest(expanded);
+    EXPECT_NE(digest, Select(document, PropertiesDigest));
+    const std::string redigested = Replaced(expanded, Select(document, PropertiesDigest), digest);
+    EXPECT_NE(Verdict(invoice, redigested).find(R"("IsValid":true)"), std::string::npos)
+        << Verdict(invoice, redigested);
+}
+
+// Found by its tags in the text, the element must be certain: a comment
+// holding the tags too makes the validator refuse rather than guess.
+TEST_F(TSignerTest, SignedPropertiesTagsTwiceInTheTextAreRefused) {
+    REQUIRE_PEERS();
+    KV_REQUIRE_SAMPLES(folder);
+    TInvoice invoice;
+    const std::string document = ReadFile(folder + "/Simplified_Invoice.xml");
+    for (const char* comment : {"<!-- <xades:SignedProperties Id=\"x\"> -->", "<!-- </xades:SignedProperties> -->"}) {
+        SCOPED_TRACE(comment);
+        std::string changed = document;
+        changed.insert(changed.find("<xades:SignedSignatureProperties>"), comment);
+        EXPECT_NE(Verdict(invoice, changed).find("holds the tags of xades:SignedProperties more than once"),
+                  std::string::npos)
+            << Verdict(invoice, changed);
+    }
+}
+
+// A QR that differs from the document is named by the tags that differ.
+TEST_F(TSignerTest, TheValidatorNamesTheQRTagsThatDiffer) {
+    REQUIRE_PEERS();
+    KV_REQUIRE_SAMPLES(folder);
+    TInvoice invoice;
+    const std::string document = ReadFile(folder + "/Standard Invoice with Payable Rounding Adjustment.xml");
+    std::map<int, std::string> fields = QRFields(Select(document, QRObject));
+    ASSERT_EQ(fields.size(), 8u);
+    fields[4] = "1000.01"; // the total with tax in place of the payable amount
+    fields[9] = "extra";
+    std::vector<std::string> values(9);
+    for (const auto& [tag, value] : fields)
+        values[tag - 1] = value;
+    const std::string qr = Select(document, QRObject);
+    const std::string changed = Replaced(document, qr, prmClasses::prmBytesTLV(values));
+    const std::string verdict = Verdict(invoice, changed);
+    EXPECT_NE(verdict.find("The QR text does not match at tag 4"), std::string::npos) << verdict;
+    EXPECT_NE(verdict.find("The QR text does not match at tag 9"), std::string::npos) << verdict;
+    EXPECT_EQ(verdict.find("at tag 8"), std::string::npos) << verdict;
+    const std::string unreadable = Replaced(document, qr, "AQNBQg==");
+    EXPECT_NE(Verdict(invoice, unreadable).find("The QR text cannot be read"), std::string::npos);
 }
 
 TEST_F(TSignerTest, TheLibraryValidatesWhatItSignedAndCatchesAChange) {
@@ -472,7 +579,7 @@ TEST_F(TSignerTest, ADocumentChainedToAnotherInvoiceIsRefused) {
     TInvoice invoice;
     FillInvoice(invoice);
     const std::string first = invoice.Writer()->UnsignedXML(); // chained to no invoice
-    invoice.PIH = "NWZlY2ViNjZmZmM4NmYzOGQ5NTI3ODZjNmQ2OTZjNzljMmRiYzIzOWRkNGU5MWI0NjcyOWQ3M2EyN2ZiNTdlOQ==";
+    invoice.PIH = "z5F9qsS6oWyDhehD8u8S0DaxV+2CUiUz9Y+UsR61JgQ="; // a previous invoice's hash
     const std::string answer = kvDON::JsonSaveString(invoice.Writer()->SignXMLJson(first).get(), {sroCompact});
     EXPECT_NE(answer.find("The document's previous-invoice hash differs from the request's PIH"), std::string::npos)
         << answer;

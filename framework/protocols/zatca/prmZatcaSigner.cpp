@@ -22,8 +22,10 @@
 
 #include <array>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -226,13 +228,27 @@ bool VerifyHash(EVP_PKEY* Key, const std::array<unsigned char, 32>& Hash, std::s
            EVP_DigestVerify(context.get(), signature.data(), signature.size(), Hash.data(), Hash.size()) == 1;
 }
 
+// The present time in UTC, in the form the authority's samples write their
+// signing time: "yyyy-mm-ddThh:mm:ss", with no zone letter.
 std::string UtcNow() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
     std::array<char, 32> text{};
-    std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%SZ", &utc);
+    std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%S", &utc);
     return text.data();
+}
+
+// Time, or the present time when it is empty; a text of another form than
+// "yyyy-mm-ddThh:mm:ss" is refused.
+std::string SigningTimeOr(const std::string& Time) {
+    if (Time.empty()) return UtcNow();
+    static constexpr std::string_view Form = "dddd-dd-ddTdd:dd:dd";
+    bool matches = Time.size() == Form.size();
+    for (size_t i = 0; matches && i < Form.size(); ++i)
+        matches = Form[i] == 'd' ? (Time[i] >= '0' && Time[i] <= '9') : Time[i] == Form[i];
+    if (!matches) throw ESignerError("The signing time \"" + Time + "\" is not of the form yyyy-mm-ddThh:mm:ss");
+    return Time;
 }
 
 // --- the document ---------------------------------------------------------------------
@@ -386,19 +402,26 @@ public:
     }
 
     // The bytes that the digest of xades:SignedProperties is taken over, in
-    // the form the authority's portal hashes: the element as it stands in the
-    // document (childless elements as "<a/>", the document's own white
-    // space), with xmlns:xades declared on it and xmlns:ds first on each ds:
-    // element inside. Its inclusive canonical form, which declares every
-    // namespace in scope, is not what the portal hashes.
-    std::string SignedPropertiesText() const {
-        const xmlNodePtr properties =
-            Node("//xades:SignedProperties[@Id='" + std::string(SignedPropertiesId) + "']", "xades:SignedProperties");
-        std::unique_ptr<xmlBuffer, TFreeWith<xmlBufferFree>> buffer(xmlBufferCreate());
-        if (!buffer || xmlNodeDump(buffer.get(), FDocument, properties, 0, 0) < 0)
-            throw ESignerError("Cannot write xades:SignedProperties");
-        return DeclareSignatureNamespaces(
-            std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), xmlBufferLength(buffer.get())));
+    // the form the authority's samples and portal hash: the element's text as
+    // it stands in Source, the text this document was read from or is written
+    // as (its own white space, childless elements as written), with
+    // xmlns:xades declared on it and xmlns:ds first on each ds: element inside.
+    // Its inclusive canonical form, which declares all nine namespaces in
+    // scope and writes "<a></a>" for "<a/>", is not what the portal hashes.
+    std::string SignedPropertiesText(std::string_view Source) const {
+        const std::string name = "xades:SignedProperties";
+        // Found by its tags in the text, the element is certain only when the
+        // tree holds one element of the name and the text its tags once (no
+        // comment or CDATA section holding them too).
+        if (Text("count(//*[name()='" + name + "'])") != "1" ||
+            Nodes("//xades:SignedProperties[@Id='" + std::string(SignedPropertiesId) + "']").size() != 1)
+            throw ESignerError("The document does not hold exactly one " + name + " with Id " + SignedPropertiesId);
+        const std::vector<size_t> opens = TagsAt(Source, "<" + name, " \t\r\n/>");
+        const std::vector<size_t> closes = TagsAt(Source, "</" + name, " \t\r\n>");
+        if (opens.size() != 1 || closes.size() != 1 || closes.front() < opens.front())
+            throw ESignerError("The document's text holds the tags of " + name + " more than once");
+        const size_t end = Source.find('>', closes.front());
+        return DeclareSignatureNamespaces(std::string(Source.substr(opens.front(), end + 1 - opens.front())));
     }
 
     std::string Serialized() const {
@@ -411,6 +434,15 @@ public:
     }
 
 private:
+    // Where Tag stands in Text followed by one of the characters of Ends.
+    static std::vector<size_t> TagsAt(std::string_view Text, const std::string& Tag, std::string_view Ends) {
+        std::vector<size_t> found;
+        for (size_t at = Text.find(Tag); at != std::string_view::npos; at = Text.find(Tag, at + 1))
+            if (at + Tag.size() < Text.size() && Ends.find(Text[at + Tag.size()]) != std::string_view::npos)
+                found.push_back(at);
+        return found;
+    }
+
     xmlDocPtr FDocument; // not owned
     TXPathContext FContext;
 };
@@ -447,17 +479,28 @@ std::string CertificateSignature(X509* Certificate) {
                        static_cast<size_t>(ASN1_STRING_length(signature)));
 }
 
-// The QR text of the document with its hash and signature: tags 1 to 7 and
-// the public key (8); a simplified invoice also carries the certificate's
-// signature (9), as the authority's samples of both kinds do.
-std::string QRText(const TDocument& Document, const std::string& Hash, const std::string& Signature,
-                   X509* Certificate) {
+// The total the QR shows (tag 4): the payable amount when the document
+// rounds it (a payable rounding amount other than zero), else the total with
+// tax, as the authority's samples have it.
+std::string QRTotal(const TDocument& Document) {
+    const std::string totals = "/*/cac:LegalMonetaryTotal/";
+    const bool rounded =
+        Document.Text(totals + "cbc:PayableRoundingAmount").find_first_of("123456789") != std::string::npos;
+    return Document.Text(totals + (rounded ? "cbc:PayableAmount" : "cbc:TaxInclusiveAmount"));
+}
+
+// The values of the QR tags 1, 2, ... of the document with its hash and
+// signature: tags 1 to 7 and the public key (8); a simplified invoice also
+// carries the certificate's signature (9), as the authority's samples of both
+// kinds do.
+std::vector<std::string> QRValues(const TDocument& Document, const std::string& Hash, const std::string& Signature,
+                                  X509* Certificate) {
     const std::string party = "/*/cac:AccountingSupplierParty/cac:Party";
     const std::vector<std::string> texts{
         Document.Text(party + "/cac:PartyLegalEntity/cbc:RegistrationName"),
         Document.Text(party + "/cac:PartyTaxScheme/cbc:CompanyID"),
         Document.Text("/*/cbc:IssueDate") + "T" + Document.Text("/*/cbc:IssueTime"),
-        Document.Text("/*/cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount"),
+        QRTotal(Document),
         Document.Text("/*/cac:TaxTotal[1]/cbc:TaxAmount"),
         Hash,
         Signature,
@@ -468,11 +511,43 @@ std::string QRText(const TDocument& Document, const std::string& Hash, const std
     values.push_back(PublicKeyDer(Certificate));
     if (Document.Text("/*/cbc:InvoiceTypeCode/@name").starts_with("02"))
         values.push_back(CertificateSignature(Certificate));
+    return values;
+}
+
+std::string QRText(const std::vector<std::string>& Values) {
     try {
-        return prmClasses::prmBytesTLV(values);
+        return prmClasses::prmBytesTLV(Values);
     } catch (const Exception& E) {
         throw ESignerError(E.Message());
     }
+}
+
+// An error for each tag in which the QR text Text differs from Values (as
+// QRText writes them), in tag order; one error when Text cannot be read.
+std::vector<std::string> QRDifferences(const std::string& Text, const std::vector<std::string>& Values) {
+    std::map<int, std::string> found, expected;
+    try {
+        for (auto& [tag, value] : prmClasses::prmReadTLV(Text))
+            if (!found.emplace(tag, std::move(value)).second)
+                return {"The QR text holds tag " + std::to_string(tag) + " twice"};
+    } catch (const Exception& E) {
+        return {"The QR text cannot be read: " + E.Message()};
+    }
+    for (size_t i = 0; i < Values.size(); ++i)
+        if (!Values[i].empty()) expected.emplace(static_cast<int>(i + 1), Values[i]);
+    std::set<int> tags;
+    for (const auto& field : found)
+        tags.insert(field.first);
+    for (const auto& field : expected)
+        tags.insert(field.first);
+    std::vector<std::string> errors;
+    for (int tag : tags) {
+        const auto have = found.find(tag);
+        const auto want = expected.find(tag);
+        if (have == found.end() || want == expected.end() || have->second != want->second)
+            errors.push_back("The QR text does not match at tag " + std::to_string(tag));
+    }
+    return errors;
 }
 
 // --- requests and answers -------------------------------------------------------------
@@ -556,7 +631,8 @@ std::string DoSign(std::string_view Text) {
 
     xmlSetProp(document.Node(SignaturePath + "/ds:SignedInfo/ds:SignatureMethod", "ds:SignatureMethod"),
                BAD_CAST "Algorithm", BAD_CAST EcdsaSha256);
-    TDocument::SetText(document.Node(SignatureProperties + "/xades:SigningTime", "xades:SigningTime"), UtcNow());
+    TDocument::SetText(document.Node(SignatureProperties + "/xades:SigningTime", "xades:SigningTime"),
+                       SigningTimeOr(request.Member("SigningTime")));
     TDocument::SetText(document.Node(CertPath + "/xades:CertDigest/ds:DigestValue", "certificate digest"),
                        HexDigestText(certificateBase64));
     TDocument::SetText(document.Node(CertPath + "/xades:IssuerSerial/ds:X509IssuerName", "ds:X509IssuerName"),
@@ -564,8 +640,6 @@ std::string DoSign(std::string_view Text) {
     TDocument::SetText(document.Node(CertPath + "/xades:IssuerSerial/ds:X509SerialNumber", "ds:X509SerialNumber"),
                        SerialNumber(certificate.get()));
     TDocument::SetText(document.Node(InvoiceReference + "/ds:DigestValue", "invoice reference"), hashText);
-    TDocument::SetText(document.Node(PropertiesReference + "/ds:DigestValue", "signed-properties reference"),
-                       HexDigestText(document.SignedPropertiesText()));
     const std::string signature = SignHash(privateKey.get(), hash);
     if (!VerifyHash(X509_get0_pubkey(certificate.get()), hash, signature))
         throw ESignerError("The signature does not verify with the certificate");
@@ -573,11 +647,20 @@ std::string DoSign(std::string_view Text) {
     TDocument::SetText(
         document.Node(SignaturePath + "/ds:KeyInfo/ds:X509Data/ds:X509Certificate", "ds:X509Certificate"),
         certificateBase64);
-    const std::string qr = QRText(document, hashText, signature, certificate.get());
+    const std::string qr = QRText(QRValues(document, hashText, signature, certificate.get()));
     TDocument::SetText(document.Node(QRPath, "QR reference"), qr);
 
+    // The signed properties are digested in the text the document is written as.
+    const xmlNodePtr propertiesDigest =
+        document.Node(PropertiesReference + "/ds:DigestValue", "signed-properties reference");
+    const std::string properties = document.SignedPropertiesText(document.Serialized());
+    TDocument::SetText(propertiesDigest, HexDigestText(properties));
+    const std::string signedXML = document.Serialized();
+    if (document.SignedPropertiesText(signedXML) != properties)
+        throw ESignerError("The signed properties changed when the document was written");
+
     TDON_Object answer(nullptr);
-    answer.Add("SignedXML", document.Serialized());
+    answer.Add("SignedXML", signedXML);
     answer.Add("Hash", hashText);
     answer.Add("QR", qr);
     return Answer(answer, true, {});
@@ -585,7 +668,8 @@ std::string DoSign(std::string_view Text) {
 
 std::string DoValidate(std::string_view Text) {
     const TRequest request = ReadRequest(Text);
-    TXmlDoc xml = ParseDocument(request.Member("XML"));
+    const std::string source = request.Member("XML");
+    TXmlDoc xml = ParseDocument(source);
     const TDocument document(xml.get());
     const std::array<unsigned char, 32> hash = Sha256(document.InvoiceCanonical());
     const std::string hashText = Base64(hash.data(), hash.size());
@@ -600,12 +684,14 @@ std::string DoValidate(std::string_view Text) {
     const TX509 certificate = ReadCertificate(certificateBase64);
     expect(document.Text(CertPath + "/xades:CertDigest/ds:DigestValue") == HexDigestText(certificateBase64),
            "The certificate digest does not match");
-    expect(document.Text(PropertiesReference + "/ds:DigestValue") == HexDigestText(document.SignedPropertiesText()),
+    expect(document.Text(PropertiesReference + "/ds:DigestValue") ==
+               HexDigestText(document.SignedPropertiesText(source)),
            "The signed-properties digest does not match");
     const std::string signature = document.Text(SignaturePath + "/ds:SignatureValue");
     expect(VerifyHash(X509_get0_pubkey(certificate.get()), hash, signature), "The signature does not verify");
-    expect(document.Text(QRPath) == QRText(document, hashText, signature, certificate.get()),
-           "The QR text does not match");
+    for (const std::string& error :
+         QRDifferences(document.Text(QRPath), QRValues(document, hashText, signature, certificate.get())))
+        errors.push_back(error);
 
     TDON_Object answer(nullptr);
     answer.Add("Hash", hashText);

@@ -10,20 +10,28 @@
 //      (libxml2), SHA-256, Base64;
 //   2. the certificate digest: SHA-256 of the certificate's Base64 text, as
 //      lower-case hex, in Base64 (the authority's form);
-//   3. the XAdES signed properties: signing time, that digest, issuer name
-//      and serial number; their digest is SHA-256 of the element's text as
-//      the document holds it, with xmlns:xades declared on it and xmlns:ds
-//      first on each ds: element (the form the authority's portal hashes),
-//      as hex, in Base64;
+//   3. the XAdES signed properties: signing time (UTC, "yyyy-mm-ddThh:mm:ss"
+//      with no zone letter, as the authority's samples write it), that
+//      digest, issuer name and serial number; their digest is SHA-256 of the
+//      element's text as it stands in the signed document's text, with
+//      xmlns:xades declared on it and xmlns:ds first on each ds: element (the
+//      form the authority's samples and portal hash), as hex, in Base64;
 //   4. the signature: ECDSA over secp256k1 with SHA-256 of the 32 hash bytes,
 //      DER, in Base64 (OpenSSL 3 EVP); the method "ecdsa-sha256";
-//   5. the QR text: seller name, tax number, issue time, total with tax, tax,
-//      invoice hash and signature as tags 1-7 of prmTextTLV, the public key
-//      as tag 8, and on a simplified invoice the certificate's signature as
-//      tag 9.
+//   5. the QR text: seller name, tax number, issue time, total with tax (the
+//      payable amount when a payable rounding amount other than zero is
+//      written), tax, invoice hash and signature as tags 1-7 of prmBytesTLV,
+//      the public key as tag 8, and on a simplified invoice the certificate's
+//      signature as tag 9.
+//
+// Checking rebuilds all of it from the signed document: the signed
+// properties from the text handed in, the QR tags (read with prmReadTLV) by
+// the same rule, each differing tag named.
 //
 // Requests and answers are JSON texts (UTF-8):
-//   request  {"XML", "PublicKey", "PrivateKey", "Certificate", "PIH"}
+//   request  {"XML", "PublicKey", "PrivateKey", "Certificate", "PIH", "SigningTime"}
+//            ("SigningTime", "yyyy-mm-ddThh:mm:ss", signs as at that time; the
+//            present time when absent)
 //   sign     {"SignedXML", "IsValid", "Validation": {"State", "Errors"}, "Hash", "QR"}
 //   validate {"IsValid", "Validation": {"State", "Errors"}, "Hash"}
 // "State" is "valid" or "error". Keys and certificates may be PEM text or the
