@@ -23,22 +23,23 @@ inline Currency Money(const char* Text) {
     return rtl::StrToCurr(Text);
 }
 
-// A standard-rated line ("S", "VAT").
+// The line made standard-rated ("S", "VAT").
+inline TEItem* StandardRated(TEItem* Line) {
+    Line->TaxCode = "S";
+    Line->TaxName = "VAT";
+    return Line;
+}
+
+// A standard-rated line given with tax.
 inline TEItem* AddLine(TCustomEInvoice& Invoice, const char* Qnt, const char* Rate, const char* Total,
                        const char* Discount = "0") {
-    TEItem* line = Invoice.Add("P", "Pen", "pcs", Money(Qnt), Money(Discount), Money(Rate), Money(Total));
-    line->TaxCode = "S";
-    line->TaxName = "VAT";
-    return line;
+    return StandardRated(Invoice.Add("P", "Pen", "pcs", Money(Qnt), Money(Discount), Money(Rate), Money(Total)));
 }
 
 // A standard-rated line given by its net amount.
 inline TEItem* AddNetLine(TCustomEInvoice& Invoice, const char* Qnt, const char* Rate, const char* Net,
                           const char* Discount = "0") {
-    TEItem* line = Invoice.AddNet("P", "Pen", "pcs", Money(Qnt), Money(Discount), Money(Rate), Money(Net));
-    line->TaxCode = "S";
-    line->TaxName = "VAT";
-    return line;
+    return StandardRated(Invoice.AddNet("P", "Pen", "pcs", Money(Qnt), Money(Discount), Money(Rate), Money(Net)));
 }
 
 // A simplified invoice of three lines at 15 %: 115 for two units, 100 and 100;
