@@ -419,7 +419,7 @@ TEST_F(TSignerTest, SignedPropertiesTagsTwiceInTheTextAreRefused) {
         SCOPED_TRACE(comment);
         std::string changed = document;
         changed.insert(changed.find("<xades:SignedSignatureProperties>"), comment);
-        EXPECT_NE(Verdict(invoice, changed).find("holds the tags of xades:SignedProperties more than once"),
+        EXPECT_NE(Verdict(invoice, changed).find("does not hold the tags of xades:SignedProperties exactly once"),
                   std::string::npos)
             << Verdict(invoice, changed);
     }

@@ -419,7 +419,7 @@ public:
         const std::vector<size_t> opens = TagsAt(Source, "<" + name, " \t\r\n/>");
         const std::vector<size_t> closes = TagsAt(Source, "</" + name, " \t\r\n>");
         if (opens.size() != 1 || closes.size() != 1 || closes.front() < opens.front())
-            throw ESignerError("The document's text holds the tags of " + name + " more than once");
+            throw ESignerError("The document's text does not hold the tags of " + name + " exactly once");
         const size_t end = Source.find('>', closes.front());
         return DeclareSignatureNamespaces(std::string(Source.substr(opens.front(), end + 1 - opens.front())));
     }
