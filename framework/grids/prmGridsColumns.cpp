@@ -369,6 +369,9 @@ Currency TprmStringCell::GetAsCurrency() const {
 }
 
 TDateTime TprmStringCell::GetAsDateTime() const {
+    // The "yyyy-mm-dd" this cell writes reads back whatever the locale's date order.
+    TDateTime value;
+    if (FValue.size() >= 10 && FValue[4] == '-' && rtl::TryISO8601ToDate(FValue, value, false)) return value;
     return rtl::StrToDateTimeDef(FValue, TDateTime(0.0));
 }
 
