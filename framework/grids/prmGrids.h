@@ -1050,8 +1050,8 @@ template <std::derived_from<TprmCustomColumn> T> T* TprmColumns::Add() {
 }
 
 template <std::derived_from<TprmCustomColumn> T>
-T* TprmCustomColumn::AutoCreate(TprmCustomGrid* Grid, const std::string& Name, const std::string& Title,
-                                Integer Width, const std::string& FormatText) {
+T* TprmCustomColumn::AutoCreate(TprmCustomGrid* Grid, const std::string& Name, const std::string& Title, Integer Width,
+                                const std::string& FormatText) {
     T* column = Grid->Columns()->template Add<T>();
     column->SetTitle(Title);
     column->SetWidth(Width);

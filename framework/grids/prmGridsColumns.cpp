@@ -453,5 +453,6 @@ void TprmPeriodColumn::DoGetRowText(Integer Row, std::string& Text) {
     if (FDateTimeColumn == nullptr) return;
     const TprmGridCell* cell = FDateTimeColumn->GetCells(Row);
     if (cell == nullptr) return;
-    Text = UniDates::udtPeriodToString(static_cast<double>(rtl::Now()) - static_cast<double>(cell->GetAsDateTime()), false);
+    Text = UniDates::udtPeriodToString(static_cast<double>(rtl::Now()) - static_cast<double>(cell->GetAsDateTime()),
+                                       false);
 }

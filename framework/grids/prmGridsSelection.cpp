@@ -102,8 +102,8 @@ void TprmGridSelected::Reset() {
 void TprmCustomGrid::SelectRowsCols(Integer AnchorRow, Integer TargetRow, Integer AnchorCol, Integer TargetCol) {
     TprmGridSelected& selected = *FSelected;
     if (TargetRow == -1 && TargetCol == -1) {
-        const bool had = selected.Start.Row >= 0 || selected.Start.Col >= 0 || selected.Stop.Row >= 0 ||
-                         selected.Stop.Col >= 0;
+        const bool had =
+            selected.Start.Row >= 0 || selected.Start.Col >= 0 || selected.Stop.Row >= 0 || selected.Stop.Col >= 0;
         selected.Reset();
         if (had) DoInvalidate();
         return;
@@ -231,7 +231,8 @@ void TGridCellItems::WriteToGrid(std::vector<Integer>* PastedRows) {
         const Integer position = Count() == 1 ? FGrid->CurRow() : base + item.Row();
         if (position != FGrid->ActiveRow()) {
             FGrid->SetActiveRow(position);
-            if (PastedRows != nullptr && std::find(PastedRows->begin(), PastedRows->end(), position) == PastedRows->end())
+            if (PastedRows != nullptr &&
+                std::find(PastedRows->begin(), PastedRows->end(), position) == PastedRows->end())
                 PastedRows->push_back(position);
         }
         column->SetDataInfo(item.Data(), item.Text());

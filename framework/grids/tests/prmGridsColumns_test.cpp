@@ -128,7 +128,8 @@ public:
 TEST(prmGridsColumns, PeriodColumnShowsTheTimeSince) {
     auto grid = MakeGrid(0);
     TprmCustomColumn::AutoCreate<TMomentColumn>(grid.get(), "Since", "Since", 80, "");
-    auto* period = TprmCustomColumn::AutoCreate<TprmPeriodColumn>(grid.get(), "Period", "\xD8\xA7\xD9\x84\xD9\x85\xD8\xAF\xD9\x87", 80, "");
+    auto* period = TprmCustomColumn::AutoCreate<TprmPeriodColumn>(grid.get(), "Period",
+                                                                  "\xD8\xA7\xD9\x84\xD9\x85\xD8\xAF\xD9\x87", 80, "");
     period->SetDateTimeColumn(grid->GetColumn(0));
     const double minute = 1.0 / (24 * 60);
     struct TCase {

@@ -267,4 +267,6 @@ TEST(prmGridsControl, CurTagAndActivation) {
 
 // Qt's font database keeps fontconfig patterns for the process's life; the
 // leak check is told so (one definition for the whole test program).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

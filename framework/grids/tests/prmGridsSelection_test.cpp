@@ -106,8 +106,14 @@ TEST(prmGridsSelection, ABlockCopiesAsTextAndObjectText) {
     grid->CopyToClipbord(true, false);
     EXPECT_EQ(Desktop().ClipboardText(), "b0\t\tb2\r\nc0\tc1\tc2");
     ASSERT_TRUE(Desktop().HasClipboardFormat(prmGrids::CF_VQL_GRID()));
+    const std::string objectText = prmUtils::GetClipboardText(prmGrids::CF_VQL_GRID());
+    EXPECT_EQ(objectText.rfind("TGridCellItems {\n  Objects = {\n    TGridCellItem {\n      Row = 1;\n"
+                               "      ColName = 'Code';\n      Text = 'b0';\n      Data = 0;\n    }\n",
+                               0),
+              0u)
+        << objectText;
     auto items = rtl::New<TGridCellItems>(grid.get());
-    items->SetVQLString(prmUtils::GetClipboardText(prmGrids::CF_VQL_GRID()));
+    items->SetVQLString(objectText);
     ASSERT_EQ(items->Count(), 5); // one per non-empty cell
     const std::vector<std::pair<Integer, std::string>> expected = {
         {1, "Code"}, {1, "Amount"}, {2, "Code"}, {2, "Name"}, {2, "Amount"}};
@@ -150,8 +156,7 @@ TEST(prmGridsSelection, TextsWithSeparatorsSurviveCopyAndPaste) {
     const std::string quoted = "\"quoted\" text";
     Fill(*grid, {{lines, tabbed}, {quoted, "5;6"}});
     grid->CopyToClipbord(false, true);
-    EXPECT_EQ(Desktop().ClipboardText(),
-              "\"first line\r\nsecond\"\t\"a\tb\"\r\n\"\"\"quoted\"\" text\"\t5;6");
+    EXPECT_EQ(Desktop().ClipboardText(), "\"first line\r\nsecond\"\t\"a\tb\"\r\n\"\"\"quoted\"\" text\"\t5;6");
     auto other = MakeGrid(2);
     other->PasteFromClipbord();
     EXPECT_EQ(Cell(*other, 0, 0), lines);
@@ -273,7 +278,9 @@ TEST(prmGridsSelection, ExportCSVWritesEveryColumnAsUtf16) {
     EXPECT_NE(bytes.substr(0, 2), std::string("\xFF\xFE")); // no byte-order mark
     EXPECT_EQ(bytes.size() % 2, 0u);
     const std::string expected = "\xD8\xA7\xD9\x84\xD8\xB1\xD9\x85\xD8\xB2;Name;Amount;Note;\r"
-                                 "101;" + arabic + ";hidden but written;******;\r"
+                                 "101;" +
+                                 arabic +
+                                 ";hidden but written;******;\r"
                                  "102;\"a;b\";\"2 lines\nhere\";;\r";
     EXPECT_EQ(kvtest::RunTool({"iconv", "-f", "UTF-16LE", "-t", "UTF-8", file}), expected);
 

@@ -18,7 +18,9 @@ struct TStore {
             column->SetTitle("C" + std::to_string(i));
         }
     }
-    void Write(Integer Row, Integer Col, const std::string& Text) { Columns->GetForceCells(Row, Col)->SetAsString(Text); }
+    void Write(Integer Row, Integer Col, const std::string& Text) {
+        Columns->GetForceCells(Row, Col)->SetAsString(Text);
+    }
     std::string Text(Integer Row, Integer Col) const {
         const TprmGridCell* cell = Columns->GetCells(Row, Col);
         return cell == nullptr ? std::string() : cell->GetAsString();
@@ -309,7 +311,8 @@ TEST(prmGrids, ColumnClassRegistry) {
         for (const auto& c : Classes)
             hooked.push_back(c.Name);
     });
-    prmGrids::RegisterColumnGrid({prmGrids::ColumnClassOf<TprmStdColumn>(), prmGrids::ColumnClassOf<TprmPeriodColumn>()});
+    prmGrids::RegisterColumnGrid(
+        {prmGrids::ColumnClassOf<TprmStdColumn>(), prmGrids::ColumnClassOf<TprmPeriodColumn>()});
     prmGrids::SetRegisterNoIconHook(nullptr);
     EXPECT_EQ(prmGrids::prmColumnClasses().size(), before + 1);
     EXPECT_EQ(hooked, std::vector<std::string>{"TprmPeriodColumn"});
