@@ -601,7 +601,8 @@ void TprmColumns::DeleteRow(Integer Row) {
 }
 
 void TprmColumns::MoveRow(Integer Row, Integer NewIndex) {
-    if (Row == NewIndex) return;
+    // A position outside the used rows would move index entries that are not there.
+    if (Row == NewIndex || Row < 0 || NewIndex < 0 || Row >= FRowCount || NewIndex >= FRowCount) return;
     TprmRow* kept = FRowsIndex[static_cast<size_t>(Row)];
     if (NewIndex > Row) {
         for (Integer i = Row + 1; i <= NewIndex; ++i) {
@@ -645,12 +646,7 @@ void TprmColumns::DeleteCell(Integer Row, Integer Col) {
 
 void TprmColumns::DeleteTag(Int64 Tag) {
     if (Tag == 0 || Tag == prmLoadMoreTag) return;
-    struct TUpdate {
-        TprmColumns* Self;
-        ~TUpdate() { Self->EndUpdate(); }
-    };
-    BeginUpdate();
-    TUpdate update{this};
+    const prmGrids::TUpdateScope update(*this);
     for (Integer i = FRowCount - 1; i >= 0; --i)
         if (GetRowsTag(i) == Tag) DeleteRow(i);
 }

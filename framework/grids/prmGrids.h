@@ -73,6 +73,18 @@ enum TCellDrawState : int {
 using TCellDrawStates = TSet<TCellDrawState, 16>;
 
 namespace prmGrids {
+// BeginUpdate now, EndUpdate when the scope ends (also by an exception).
+template <typename T> class TUpdateScope {
+public:
+    explicit TUpdateScope(T& Target) : FTarget(Target) { FTarget.BeginUpdate(); }
+    ~TUpdateScope() { FTarget.EndUpdate(); }
+    TUpdateScope(const TUpdateScope&) = delete;
+    TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+private:
+    T& FTarget;
+};
+
 // Adds (removes) the state only when Condition holds.
 void IncludeState(TCellDrawStates& States, bool Condition, TCellDrawState State);
 void ExcludeState(TCellDrawStates& States, bool Condition, TCellDrawState State);
@@ -352,7 +364,7 @@ public:
     // --- row operations
     void InsertRow(Integer Row);
     void DeleteRow(Integer Row);
-    // Both inside 0 .. RowCount - 1.
+    // Both inside 0 .. RowCount - 1; other positions move nothing.
     void MoveRow(Integer Row, Integer NewIndex);
     void SwapRows(Integer Row1, Integer Row2);
     void DeleteCell(Integer Row, Integer Col);

@@ -322,12 +322,7 @@ bool TprmCustomGrid::DeleteRow(Integer Row) {
 }
 
 void TprmCustomGrid::RemoveEmptyLines() {
-    struct TUpdate {
-        TprmCustomGrid* Self;
-        ~TUpdate() { Self->EndUpdate(); }
-    };
-    BeginUpdate();
-    TUpdate update{this};
+    const prmGrids::TUpdateScope update(*this);
     Integer row = 0;
     while (row < RowCount()) {
         if (!FColumns->GetIsEmpty(row)) {
@@ -339,12 +334,7 @@ void TprmCustomGrid::RemoveEmptyLines() {
 }
 
 void TprmCustomGrid::Clear() {
-    struct TUpdate {
-        TprmCustomGrid* Self;
-        ~TUpdate() { Self->EndUpdate(); }
-    };
-    BeginUpdate();
-    TUpdate update{this};
+    const prmGrids::TUpdateScope update(*this);
     FColumns->Reset();
     ResetCurrentPos();
 }

@@ -238,6 +238,17 @@ TEST(prmGridsControl, RowOperationsReachTheGrid) {
     EXPECT_EQ(grid->RowCount(), 3);
 }
 
+TEST(prmGridsControl, DeletedActiveRowLeavesNoCellBehind) {
+    auto grid = MakeGrid();
+    Fill(*grid, {{"a"}, {"b"}, {"c"}});
+    grid->SetActiveRow(1);
+    ASSERT_TRUE(grid->DeleteRow(1));
+    EXPECT_EQ(grid->GetColumn(0)->ActiveCell(), nullptr);
+    EXPECT_EQ(grid->GetColumn(0)->AsString(), "");
+    grid->GetColumn(0)->SetAsString("ignored");
+    EXPECT_EQ(grid->Columns()->GetCells(1, 0)->GetAsString(), "c");
+}
+
 TEST(prmGridsControl, CurTagAndActivation) {
     auto grid = MakeGrid();
     Fill(*grid, {{"a"}, {"b"}, {"c"}});

@@ -82,6 +82,8 @@ TEST(prmGrids, RowOperationsAtTheEdges) {
     EXPECT_EQ(store.Text(1, 0), "a");
     EXPECT_EQ(store.Text(2, 0), "c");
     store.Columns->SwapRows(1, 5); // beyond RowCount
+    store.Columns->MoveRow(1, 3);
+    store.Columns->MoveRow(-1, 0);
     EXPECT_EQ(store.Text(1, 0), "a");
     ExpectConsistent(*store.Columns);
 }
