@@ -859,6 +859,9 @@ public:
     char AccessKey() const { return FAccessKey; }
     void SetAccessKey(char Value) { FAccessKey = Value; }
     bool LazyLoading() const { return FLazyLoading; }
+    // The row height follows the font: its height plus 2 points.
+    bool AutoRowHeight() const { return FAutoRowHeight; }
+    void SetAutoRowHeight(bool Value);
     TprmGridSelected* Selected() const { return FSelected.get(); }
     TpmgState State() const { return FState; }
 
@@ -974,9 +977,14 @@ public:
     TRowsNotify OnRowsSwap;
     TMoveToCell OnMoveToCell;
 
+    // RowHeight and IndicatorWidth scale with the control.
+    void ChangeScale(Integer M, Integer D, bool DpiChange) override;
+    Integer DoGetCaptionHeight() override;
+
 protected:
     void Created() override;
     void SetUpdateState(bool Updating) override;
+    void DoCalcFontHeight(Integer& Height) override;
 
     // --- hooks, empty in the base
     virtual void CreateColumns() {}
@@ -1048,6 +1056,22 @@ private:
     std::string FFindText;
     Integer FHoverRow = -1;
     bool FLazyLoading = false;
+    bool FAutoRowHeight = false;
+};
+
+// The grid with the settings form design publishes; no behaviour of its own.
+class TprmBasicGrid : public TprmCustomGrid {
+public:
+    std::string ClassName() const override { return "TprmBasicGrid"; }
+};
+
+// A grid whose cells an event paints (the painting code calls it for every
+// cell when it is assigned).
+class TprmDrawGrid : public TprmBasicGrid {
+public:
+    using TDrawCell = std::function<void(TCanvas& Canvas, TGridCellDrawInfo& Info)>;
+    std::string ClassName() const override { return "TprmDrawGrid"; }
+    TDrawCell OnDrawCell;
 };
 
 // ============================================================================

@@ -4,6 +4,7 @@
 #include "framework/grids/prmGrids.h"
 
 #include "framework/graphics/prmGraphics.h"
+#include "framework/objects/prmUtilsDesktop.h"
 
 #include <algorithm>
 
@@ -114,6 +115,28 @@ void TprmCustomGrid::SetHoverRow(Integer Value) {
 
 void TprmCustomGrid::SetIndicatorFontColor(TColor Value) {
     SetAndRepaint(FIndicatorFontColor, Value);
+}
+
+void TprmCustomGrid::SetAutoRowHeight(bool Value) {
+    if (Value == FAutoRowHeight) return;
+    FAutoRowHeight = Value;
+    CalcFontHeight();
+    DoInvalidate();
+}
+
+void TprmCustomGrid::DoCalcFontHeight(Integer& Height) {
+    TprmCustomScrollControl::DoCalcFontHeight(Height);
+    if (!ComponentState().Contains(csDesigning) && FAutoRowHeight) FRowHeight = Height + prmUtils::PointsToPixels(2);
+}
+
+void TprmCustomGrid::ChangeScale(Integer M, Integer D, bool DpiChange) {
+    TprmCustomScrollControl::ChangeScale(M, D, DpiChange);
+    FRowHeight = tkGraphics::MulDiv(FRowHeight, M, D);
+    FIndicatorWidth = tkGraphics::MulDiv(FIndicatorWidth, M, D);
+}
+
+Integer TprmCustomGrid::DoGetCaptionHeight() {
+    return std::max(TprmCustomScrollControl::DoGetCaptionHeight(), FRowHeight);
 }
 
 // --- columns ------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "framework/grids/tests/prmGridsTesting.h"
 
+#include "framework/objects/prmUtilsDesktop.h"
+
 #include <gtest/gtest.h>
 
 using prmGridsTesting::Fill;
@@ -247,6 +249,19 @@ TEST(prmGridsControl, DeletedActiveRowLeavesNoCellBehind) {
     EXPECT_EQ(grid->GetColumn(0)->AsString(), "");
     grid->GetColumn(0)->SetAsString("ignored");
     EXPECT_EQ(grid->Columns()->GetCells(1, 0)->GetAsString(), "c");
+}
+
+TEST(prmGridsControl, SizesScaleAndFollowTheFont) {
+    auto grid = MakeGrid();
+    EXPECT_EQ(grid->RowHeight(), 24);
+    grid->ChangeScale(3, 2, false);
+    EXPECT_EQ(grid->RowHeight(), 36);
+    EXPECT_EQ(grid->IndicatorWidth(), 60);
+    EXPECT_GE(grid->DoGetCaptionHeight(), 36);
+    grid->Font().SetHeight(-20);
+    grid->SetAutoRowHeight(true);
+    EXPECT_EQ(grid->RowHeight(), grid->FontHeight() + prmUtils::PointsToPixels(2));
+    EXPECT_GT(grid->RowHeight(), 20);
 }
 
 TEST(prmGridsControl, CurTagAndActivation) {
