@@ -183,6 +183,22 @@ TEST(prmGridsSelection, ObjectTextRowsAreInsertedAtTheCursor) {
     EXPECT_EQ(Cell(*grid, 4, 0), "x2");
 }
 
+TEST(prmGridsSelection, ObjectTextReadsEveryChildAsACellItem) {
+    auto grid = MakeGrid();
+    auto items = rtl::New<TGridCellItems>(grid.get());
+    items->SetVQLString("TGridCellItems {\n  Objects = {\n    TReportCellCopy {\n      Row = 3;\n"
+                        "      ColName = 'Name';\n      Text = '\xD9\x86\xD9\x82\xD8\xAF';\n      Data = 5000;\n"
+                        "    }\n  }\n}\n");
+    ASSERT_EQ(items->Count(), 1);
+    EXPECT_EQ(items->Item(0)->ClassName(), "TGridCellItem");
+    EXPECT_EQ(items->Item(0)->Row(), 3);
+    EXPECT_EQ(items->Item(0)->Text(), "\xD9\x86\xD9\x82\xD8\xAF");
+    EXPECT_EQ(items->Item(0)->Data(), 5000);
+    EXPECT_TRUE(items->GridValid());
+    items->Item(0)->SetColName("Elsewhere");
+    EXPECT_FALSE(items->GridValid());
+}
+
 TEST(prmGridsSelection, OneItemGoesIntoTheCursorCellUnlessReadOnly) {
     auto grid = MakeGrid();
     Fill(*grid, {{"x0", "n0"}, {"x1", "n1"}});
