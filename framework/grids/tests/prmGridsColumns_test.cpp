@@ -58,6 +58,30 @@ TEST(prmGridsColumns, ColumnWithoutGrid) {
     EXPECT_EQ(column.DisplayText(), "Caption");
 }
 
+TEST(prmGridsColumns, ColumnsWorkOnAStoreWithoutAGrid) {
+    // No widget at all: the store made without a grid, the active cell bound by hand.
+    auto columns = rtl::New<TprmColumns>(nullptr);
+    auto* amount = columns->Add<TprmStdColumn>();
+    auto* drawn = columns->Add<TprmDrawColumn>();
+    amount->SetName("Amount");
+    EXPECT_EQ(amount->Grid(), nullptr);
+    EXPECT_EQ(amount->GetCells(0), nullptr);
+    EXPECT_EQ(amount->GetText(0), "");
+    amount->SetActiveCell(amount->GetForceCells(3));
+    amount->SetAsCredit(Currency(-1250));
+    EXPECT_EQ(columns->RowCount(), 4);
+    EXPECT_EQ(amount->GetText(3), "1250");
+    EXPECT_EQ(amount->ReadRowValue<Currency>(3), Currency(1250));
+    EXPECT_EQ(amount->ReadRowValue<Integer>(3), 1250);
+    EXPECT_EQ(amount->ReadRowValue<bool>(2), false);
+    EXPECT_EQ(amount->GetCells(3)->Col(), 0);
+    EXPECT_EQ(drawn->GetForceCells(3), nullptr); // a draw column makes no cells
+    EXPECT_EQ(columns->GetRows(3)->Count(), 1);
+    amount->AutoFit(); // nothing without a grid
+    EXPECT_EQ(amount->Width(), 80);
+    EXPECT_EQ(columns->FindByName("amount"), amount);
+}
+
 TEST(prmGridsColumns, AutoFitTakesTheLongestText) {
     auto grid = MakeGrid(2);
     TprmCustomColumn* code = grid->GetColumn(0);
