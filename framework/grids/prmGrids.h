@@ -503,6 +503,8 @@ public:
     // Its own flag or the grid's read-only answer.
     bool ReadOnly() const;
     void SetReadOnly(bool Value) { FReadOnly = Value; }
+    // The column's own flag, without the grid's answer.
+    bool ReadOnlyFlag() const { return FReadOnly; }
     const std::string& Hint() const { return FHint; }
     void SetHint(const std::string& Value) { FHint = Value; }
     bool AutoDropDown() const { return FAutoDropDown; }
@@ -572,10 +574,13 @@ private:
     TprmGridCellClass FCellClass;
 };
 
-// The class form designers and streams use.
+// The class form designers and streams use; its table publishes IsAbsolute,
+// AutoDropDown, FooterInfo, Visible, CellColor, ReadOnly, Width, Title, Hint
+// and Name, which the descendants' tables inherit.
 class TprmColumn : public TprmCustomColumn {
 public:
     std::string ClassName() const override { return "TprmColumn"; }
+    static const TPropTable Table;
 };
 
 // A plain text cell.
@@ -632,12 +637,14 @@ class TprmStdColumn : public TprmColumn {
 public:
     TprmStdColumn();
     std::string ClassName() const override { return "TprmStdColumn"; }
+    static const TPropTable Table;
 };
 
 // A column without cells: its text is computed per row.
 class TprmDrawColumn : public TprmColumn {
 public:
     std::string ClassName() const override { return "TprmDrawColumn"; }
+    static const TPropTable Table;
     TOnGetCellText OnGetCellText;
 
 protected:
@@ -650,6 +657,7 @@ protected:
 class TprmPeriodColumn : public TprmDrawColumn {
 public:
     std::string ClassName() const override { return "TprmPeriodColumn"; }
+    static const TPropTable Table;
     TprmCustomColumn* DateTimeColumn() const { return FDateTimeColumn; }
     void SetDateTimeColumn(TprmCustomColumn* Value) { FDateTimeColumn = Value; }
 

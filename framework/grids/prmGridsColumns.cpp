@@ -436,6 +436,33 @@ Integer TprmColumnsList::MinWidth() const {
     return narrowest;
 }
 
+// --- published properties ------------------------------------------------------------------
+
+const TPropTable TprmColumn::Table{
+    "TprmColumn",
+    nullptr,
+    {rtl::MakeProp("IsAbsolute", &TprmCustomColumn::IsAbsolute, &TprmCustomColumn::SetIsAbsolute).WithDefault(0),
+     rtl::MakeProp("AutoDropDown", &TprmCustomColumn::AutoDropDown, &TprmCustomColumn::SetAutoDropDown).WithDefault(0),
+     rtl::MakeProp("FooterInfo", &TprmCustomColumn::FooterInfo, &TprmCustomColumn::SetFooterInfo).WithDefault(0),
+     rtl::MakeProp("Visible", &TprmCustomColumn::Visible, &TprmCustomColumn::SetVisible).WithDefault(1),
+     rtl::MakeProp("CellColor", &TprmCustomColumn::CellColor, &TprmCustomColumn::SetCellColor).WithDefault(clNone),
+     rtl::MakeProp("ReadOnly", &TprmCustomColumn::ReadOnlyFlag, &TprmCustomColumn::SetReadOnly).WithDefault(0),
+     rtl::MakeProp("Width", &TprmCustomColumn::Width, &TprmCustomColumn::SetWidth).WithDefault(80),
+     rtl::MakeProp("Title", &TprmCustomColumn::Title, &TprmCustomColumn::SetTitle),
+     rtl::MakeProp("Hint", &TprmCustomColumn::Hint, &TprmCustomColumn::SetHint),
+     rtl::MakeProp("Name", &TWrapItem::Name, &TWrapItem::SetName)},
+    {}};
+const TPropTable TprmStdColumn::Table{"TprmStdColumn", &TprmColumn::Table, {}, {}};
+const TPropTable TprmDrawColumn::Table{"TprmDrawColumn", &TprmColumn::Table, {}, {}};
+const TPropTable TprmPeriodColumn::Table{"TprmPeriodColumn", &TprmDrawColumn::Table, {}, {}};
+
+namespace {
+TPropTableRegistrar columnTable(&TprmColumn::Table);
+TPropTableRegistrar stdColumnTable(&TprmStdColumn::Table);
+TPropTableRegistrar drawColumnTable(&TprmDrawColumn::Table);
+TPropTableRegistrar periodColumnTable(&TprmPeriodColumn::Table);
+} // namespace
+
 // --- the standard, draw and period columns ------------------------------------------------------
 
 TprmStdColumn::TprmStdColumn() {

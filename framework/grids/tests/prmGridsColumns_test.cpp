@@ -210,6 +210,28 @@ TEST(prmGridsColumns, StringCellTexts) {
     EXPECT_EQ(column->AsData(), 0); // the string cell keeps no data
 }
 
+TEST(prmGridsColumns, PublishedPropertiesGoThroughTheObjectText) {
+    TprmStdColumn column;
+    column.SetName("AmountCol");
+    column.SetTitle("\xD8\xA7\xD9\x84\xD9\x85\xD8\xA8\xD9\x84\xD8\xBA");
+    column.SetWidth(120);
+    column.SetIsAbsolute(true);
+    column.SetReadOnly(true);
+    column.SetVisible(false);
+    const std::string text = prmVQL::vqlWriteObject(&column);
+    EXPECT_NE(text.find("Width = 120;"), std::string::npos) << text;
+    EXPECT_EQ(text.find("CellColor"), std::string::npos) << text; // the default is not written
+    TprmStdColumn back;
+    prmVQL::vqlReadObject(&back, text);
+    EXPECT_EQ(back.Name(), "AmountCol");
+    EXPECT_EQ(back.Title(), column.Title());
+    EXPECT_EQ(back.Width(), 120);
+    EXPECT_TRUE(back.IsAbsolute());
+    EXPECT_TRUE(back.ReadOnlyFlag());
+    EXPECT_FALSE(back.Visible());
+    EXPECT_EQ(back.CellColor(), clNone);
+}
+
 TEST(prmGridsColumns, SettersRepaintOnlyOnChangeAndVisibilityRebuildsTheList) {
     auto grid = MakeGrid(3);
     EXPECT_EQ(grid->VisibleCount(), 3);
