@@ -28,6 +28,7 @@
 #include "framework/engines/prmVQL.h"
 #include "framework/graphics/prmControlsCustom.h"
 #include "framework/objects/prmClasses.h"
+#include "framework/objects/prmTextUtils.h"
 #include "framework/params/kvrLists.h"
 #include "framework/params/pmpClasses.h"
 
@@ -406,6 +407,7 @@ enum TprmColumnKind : int { cokText, cokDate, cokTime, cokNumber, cokBoolean, co
 using TprmEditAction = Integer;
 
 using TOnGetCellText = std::function<void(TObject* Sender, Integer Row, Integer Col, std::string& Text)>;
+using TOnTextFlags = std::function<void(TObject* Sender, TTextFlags& Flags)>;
 
 // A grid column: its cell class, its header text and width, and typed access
 // to its cell in the grid's active row. Every accessor of the active cell does
@@ -521,6 +523,9 @@ public:
     // Width; with FullWidth the visible columns share the rows area.
     Integer DisplayWidth() const;
     virtual bool UseRightToLeftAlignment() const;
+    // How the column's painters lay its texts out: DoGetTextFlags, then OnTextFlags.
+    TTextFlags TextFlags();
+    TOnTextFlags OnTextFlags;
     void Invalidate();
     void InvalidateGrid();
     void RowChanged(Integer OldRow, Integer NewRow) { DoRowChanged(OldRow, NewRow); }
@@ -546,6 +551,9 @@ protected:
     virtual Currency GetTotal() const { return Currency(); }
     virtual bool DoGetActiveCellIsEmpty() const;
     virtual void DoRowChanged(Integer /*OldRow*/, Integer /*NewRow*/) {}
+    // Right aligned and read right to left in a right-to-left grid, else left;
+    // one line, middle, clipped.
+    virtual TTextFlags DoGetTextFlags();
     virtual std::string DoGetChainGuid() const { return {}; }
     virtual void DoBuildMenu() {}
     virtual bool DoGetOverrideReadOnly() const { return false; }

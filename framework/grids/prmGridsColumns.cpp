@@ -314,6 +314,17 @@ bool TprmCustomColumn::UseRightToLeftAlignment() const {
     return grid != nullptr && grid->UseRightToLeftAlignment();
 }
 
+TTextFlags TprmCustomColumn::DoGetTextFlags() {
+    if (UseRightToLeftAlignment()) return {txtRtlReading, txtRight, txtMiddle, txtSingleLine, txtClips};
+    return {txtLeft, txtMiddle, txtSingleLine, txtClips};
+}
+
+TTextFlags TprmCustomColumn::TextFlags() {
+    TTextFlags flags = DoGetTextFlags();
+    if (OnTextFlags) OnTextFlags(this, flags);
+    return flags;
+}
+
 void TprmCustomColumn::Invalidate() {
     if (TprmCustomGrid* grid = Grid()) grid->InvalidateColumn(FVisibleIndex);
 }

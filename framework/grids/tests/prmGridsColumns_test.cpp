@@ -210,6 +210,20 @@ TEST(prmGridsColumns, StringCellTexts) {
     EXPECT_EQ(column->AsData(), 0); // the string cell keeps no data
 }
 
+TEST(prmGridsColumns, TextFlagsFollowTheGridsDirection) {
+    auto grid = MakeGrid(1);
+    TprmCustomColumn* column = grid->GetColumn(0);
+    EXPECT_EQ(column->TextFlags(), (TTextFlags{txtLeft, txtMiddle, txtSingleLine, txtClips}));
+    grid->SetBiDiMode(bdRightToLeft);
+    EXPECT_TRUE(column->UseRightToLeftAlignment());
+    EXPECT_EQ(column->TextFlags(), (TTextFlags{txtRtlReading, txtRight, txtMiddle, txtSingleLine, txtClips}));
+    EXPECT_EQ(column->HeaderMenuRect({10, 0, 110, 24}), (TRect{92, 0, 110, 24}));
+    column->OnTextFlags = [](TObject*, TTextFlags& Flags) { Flags.Include(txtEndEllipsis); };
+    EXPECT_TRUE(column->TextFlags().Contains(txtEndEllipsis));
+    grid->SetBiDiMode(bdLeftToRight);
+    EXPECT_EQ(column->HeaderMenuRect({10, 0, 110, 24}), (TRect{10, 0, 28, 24}));
+}
+
 TEST(prmGridsColumns, PublishedPropertiesGoThroughTheObjectText) {
     TprmStdColumn column;
     column.SetName("AmountCol");
