@@ -53,6 +53,8 @@ public:
     virtual void SetClipboardData(TClipFormat Format, const TBytes& Data) = 0;
     // The clipboard's ordinary text (UTF-8), "" when it holds none.
     virtual std::string ClipboardText() const = 0;
+    // Takes every format off the clipboard.
+    virtual void EmptyClipboard() = 0;
 
     // Keyboard, by the virtual-key numbers the framework's callers use.
     virtual bool IsKeyDown(int VirtualKey) const = 0;
@@ -94,6 +96,7 @@ public:
     void SetClipboardData(TClipFormat Format, const TBytes& Data) override;
     // CF_UNICODETEXT up to its first NUL, else CF_TEXT up to its first NUL.
     std::string ClipboardText() const override;
+    void EmptyClipboard() override { FClipboard.clear(); }
 
     bool IsKeyDown(int) const override { return false; }
     std::string CharFromVirtualKey(int) const override { return {}; }

@@ -153,6 +153,10 @@ std::string TQtDesktop::ClipboardText() const {
     return Clipboard()->text().toStdString();
 }
 
+void TQtDesktop::EmptyClipboard() {
+    Clipboard()->clear();
+}
+
 bool TQtDesktop::IsKeyDown(int VirtualKey) const {
     switch (VirtualKey) {
     case VK_SHIFT:

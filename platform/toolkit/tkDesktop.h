@@ -28,6 +28,7 @@ public:
     TBytes ClipboardData(osDesktop::TClipFormat Format) const override;
     void SetClipboardData(osDesktop::TClipFormat Format, const TBytes& Data) override;
     std::string ClipboardText() const override;
+    void EmptyClipboard() override;
 
     // Shift, Ctrl and Alt from the modifiers, the mouse buttons from the
     // buttons held, any other key from the presses the application saw.

@@ -51,6 +51,11 @@ TEST(osDesktop, TheDefaultClipboardKeepsEachFormatInTheProcess) {
     desktop.SetClipboardData(mine, TBytes{9});
     EXPECT_EQ(desktop.ClipboardData(mine), TBytes{9});
     EXPECT_TRUE(desktop.HasClipboardFormat(CF_TEXT));
+
+    desktop.EmptyClipboard();
+    EXPECT_FALSE(desktop.HasClipboardFormat(mine));
+    EXPECT_FALSE(desktop.HasClipboardFormat(CF_TEXT));
+    EXPECT_EQ(desktop.ClipboardText(), "");
 }
 
 class TCountingDesktop : public TDefaultDesktop {

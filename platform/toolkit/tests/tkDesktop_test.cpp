@@ -67,6 +67,10 @@ TEST_F(tkDesktop, RegisteredFormatsAreMimeTypesAndOthersStay) {
     EXPECT_EQ(Desktop().ClipboardText(), "rows");
     EXPECT_FALSE(Desktop().HasClipboardFormat(osDesktop::RegisterClipboardFormat("Missing")));
     EXPECT_TRUE(Desktop().ClipboardData(osDesktop::RegisterClipboardFormat("Missing")).empty());
+
+    Desktop().EmptyClipboard();
+    EXPECT_FALSE(Desktop().HasClipboardFormat(own));
+    EXPECT_EQ(Desktop().ClipboardText(), "");
 }
 
 TEST_F(tkDesktop, PicturesAreSixteenBitPngs) {

@@ -1,0 +1,1130 @@
+#pragma once
+
+// The framework's grid: its rows and cells as report nodes, the row store, the
+// columns and the grid control's cursor, active row, selection, clipboard and
+// export.
+//
+// Data. Every row is a TprmRow (a report row node) and every cell a
+// TprmGridCell (a report value node) hanging in its row. TprmColumns is at
+// once the grid's column collection and its row store: a sparse index from
+// row position to row object, rows and cells made on demand when something is
+// written. A position that was never written holds no row; reads of it give
+// the empty value (nullptr, "", 0, false, clNone).
+//
+// Two row pointers. The cursor (CurRow, CurCol) is where the user is: events,
+// selection, editing. The active row (ActiveRow) is the row the columns' typed
+// accessors (AsString, AsCurrency ...) read and write. Code fills a grid by
+// moving the active row inside BeginUpdate / EndUpdate:
+//
+//   grid->BeginUpdate();
+//   for (...) { code->SetAsString(...); amount->SetAsCurrency(...); grid->ActivateNextRow(); }
+//   grid->EndUpdate();   // not Modified afterwards
+//
+// The store works without a grid (TprmColumns made with nullptr), which is how
+// the row operations are tested without a widget. Geometry, painting, keys and
+// in-place editing are hooks here (ShowRow, ShowCol, the rectangles, CloseEdit)
+// that the control's painting and input code fills. Main thread only.
+
+#include "framework/engines/prmVQL.h"
+#include "framework/graphics/prmControlsCustom.h"
+#include "framework/objects/prmClasses.h"
+#include "framework/objects/prmTextUtils.h"
+#include "framework/params/kvrLists.h"
+#include "framework/params/pmpClasses.h"
+
+#include "platform/os/osDesktop.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+class TprmCustomGrid;
+class TprmCustomColumn;
+class TprmColumns;
+class TprmRow;
+class TprmRows;
+class TDON_Value;
+
+// The tag of the lazy-loading "load more" row. Record ids are positive, so it
+// never names a record: the tag look-ups (FindTagRow, DeleteTag, CurTag) pass
+// it by as they pass 0.
+inline constexpr Int64 prmLoadMoreTag = static_cast<Int64>(0x8000000000000002ULL);
+
+// ============================================================================
+// Draw information
+// ============================================================================
+
+enum TGridArea : int { garNone, garNormal, garHeader, garFooter, garIndicator, garFringe };
+
+enum TCellDrawState : int {
+    csdDown,
+    csdSelected,
+    csdHover,
+    csdCurrent,
+    csdFixed,
+    csdRightToLeft,
+    csdTopCell,
+    csdBottomCell,
+    csdFirstCell,
+    csdLastCell,
+    csdOpened
+};
+using TCellDrawStates = TSet<TCellDrawState, 16>;
+
+namespace prmGrids {
+// BeginUpdate now, EndUpdate when the scope ends (also by an exception).
+template <typename T> class TUpdateScope {
+public:
+    explicit TUpdateScope(T& Target) : FTarget(Target) { FTarget.BeginUpdate(); }
+    ~TUpdateScope() { FTarget.EndUpdate(); }
+    TUpdateScope(const TUpdateScope&) = delete;
+    TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+private:
+    T& FTarget;
+};
+
+// Adds (removes) the state only when Condition holds.
+void IncludeState(TCellDrawStates& States, bool Condition, TCellDrawState State);
+void ExcludeState(TCellDrawStates& States, bool Condition, TCellDrawState State);
+} // namespace prmGrids
+
+// What every cell, header, footer and indicator painter receives.
+struct TGridCellDrawInfo {
+    Integer Row = 0;
+    Integer Column = 0; // the column's collection index
+    TRect Rect{};
+    TGridArea Area = garNone;
+    TColor Color = clNone;
+    float ScaleFactor = 0;
+    TCellDrawStates States;
+
+    // V itself without a scale factor; else V x round(ScaleFactor x 100) / 100,
+    // rounded.
+    Integer ScaleValue(Integer V) const;
+};
+
+// ============================================================================
+// Cells and rows
+// ============================================================================
+
+// A grid cell: a value node in its row. The base stores no value (its text is
+// empty); typed descendants keep one and override the accessors.
+class TprmGridCell : public TkvrValueNode {
+public:
+    explicit TprmGridCell(TprmRow* ARow);
+    std::string ClassName() const override { return "TprmGridCell"; }
+
+    TprmGridCell* Next() const;
+    TprmGridCell* Prior() const;
+    TprmCustomGrid* Grid() const;
+    TprmCustomColumn* CellCol() const { return FCellCol; }
+    void SetCellCol(TprmCustomColumn* Value) { FCellCol = Value; }
+    TprmRow* CellRow() const;
+    // The column's collection index, -1 without column.
+    Integer Col() const;
+    // The column's visible position, -1 without column.
+    Integer ColIndex() const;
+    // The row's position, -1 without row.
+    Integer Row() const;
+    TColor FontColor() const { return FFontColor; }
+    void SetFontColor(TColor Value) { FFontColor = Value; }
+    void Hit() { FHit = true; }
+    void HitReset() { FHit = false; }
+    bool IsHit() const { return FHit; }
+
+    // The other getters read the text: Boolean, numbers and amounts by the
+    // runtime's conversions (false, 0 for text that is none), date-times by
+    // the framework's date reader (0 for no date).
+    bool GetAsBoolean() const override;
+    Currency GetAsCurrency() const override;
+    TDateTime GetAsDateTime() const override;
+    double GetAsDouble() const override;
+    Integer GetAsInteger() const override;
+    std::string GetAsString() const override { return {}; }
+    Variant GetAsVariant() const override;
+    Integer GetAsData() const override { return 0; }
+    // Booleans as words, date-times as the runtime's text, numbers as text:
+    // the absolute value in an absolute column.
+    void SetAsBoolean(bool Value) override;
+    void SetAsCurrency(Currency Value) override;
+    void SetAsDateTime(TDateTime Value) override;
+    void SetAsDouble(double Value) override;
+    void SetAsInteger(Integer Value) override;
+    // A text other than the present one (compared exactly) is a change.
+    void SetAsString(const std::string& Value) override;
+    void SetAsVariant(const Variant& Value) override;
+    void SetAsData(Integer) override {}
+
+    virtual bool UseRightToLeftAlignment() const;
+    // One "*" per UTF-16 unit in a password column, else the text.
+    virtual std::string DisplayText() const;
+    virtual std::string InnerText() const { return DisplayText(); }
+    virtual void MouseDown(TMouseButton /*Button*/, TShiftState /*Shift*/, Integer /*X*/, Integer /*Y*/) {}
+    virtual bool IsEmpty() const { return GetAsString().empty(); }
+
+    // "code – name": the trimmed parts around the first en dash outside
+    // double quotes; without one the code is empty and the name the text.
+    std::string GetCodePart() const;
+    std::string GetNamePart() const;
+    std::string FormatText() const;
+    bool IsAbsolute() const;
+    void Clear();
+    void Invalidate();
+    // The source's text and data (then DoCopyCell); empty text and 0 without one.
+    void CopyCell(const TprmGridCell* Source);
+    // A JSON string of the text; the caller owns it.
+    std::unique_ptr<TDON_Value> CreateJsonValue() const;
+
+protected:
+    void Created() override;
+    // Typed cells set their first value here.
+    virtual void InitNode() {}
+    virtual void DoValueChanged();
+    virtual void DoClear() { SetAsString({}); }
+    virtual void DoCopyCell(const TprmGridCell* /*Source*/) {}
+
+private:
+    void SetNumberText(std::string Text, bool Negative);
+
+    TprmCustomColumn* FCellCol = nullptr;
+    TColor FFontColor = clNone;
+    bool FHit = false;
+};
+
+// Makes a cell of a column's class in a row (the row owns it).
+using TprmGridCellClass = std::function<TprmGridCell*(TprmRow* Row)>;
+
+namespace prmGrids {
+template <std::derived_from<TprmGridCell> T> TprmGridCellClass CellClassOf() {
+    return [](TprmRow* Row) -> TprmGridCell* { return kvrLists::NewIn<T>(Row); };
+}
+} // namespace prmGrids
+
+// A grid row: its cells are its children. Data is never owned.
+class TprmRow : public TkvrRowNode {
+public:
+    explicit TprmRow(TprmRows* ARows);
+    ~TprmRow() override;
+    std::string ClassName() const override { return "TprmRow"; }
+
+    Int64 RowIndex() const { return FRowIndex; }
+    Integer Number() const { return FNumber; }
+    void SetNumber(Integer Value) { FNumber = Value; }
+    Int64 Tag() const { return FTag; }
+    void SetTag(Int64 Value) { FTag = Value; }
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value) { FColor = Value; }
+    TObject* Data() const { return FData; }
+    void SetData(TObject* Value) { FData = Value; }
+    TColor FontColor() const { return FFontColor; }
+    void SetFontColor(TColor Value) { FFontColor = Value; }
+    bool Locked() const { return FLocked; }
+    void SetLocked(bool Value) { FLocked = Value; }
+    const std::string& Name() const { return FName; }
+    void SetName(const std::string& Value) { FName = Value; }
+
+    TprmGridCell* First() const;
+    TprmGridCell* Last() const;
+    TprmRow* Next() const;
+    TprmRow* Prior() const;
+    TprmRows* Rows() const;
+
+    // The first cell of that column's collection index; nullptr when none.
+    TprmGridCell* Find(Integer ColumnIndex) const;
+    // The cell of the column itself; nullptr when none.
+    TprmGridCell* FindOf(const TprmCustomColumn* Column) const;
+    TprmGridCell* GetCellByIndex(Integer I) const;
+    // Every cell is empty (also without cells).
+    bool IsEmpty() const;
+    TManagedParams* ParamsPtr() { return &FParams; }
+    // The named value, added empty when missing.
+    PDataString GetParams(std::string_view Name) { return FParams.Force(Name); }
+
+private:
+    friend class TprmColumns;
+    Int64 FRowIndex = 0;
+    Integer FNumber = 0;
+    Int64 FTag = 0;
+    TColor FColor = clNone;
+    TObject* FData = nullptr;
+    TColor FFontColor = clNone;
+    bool FLocked = false;
+    std::string FName;
+    bool FFreeData = false;
+    TManagedParams FParams;
+};
+
+// Every row object of one grid, in creation order.
+class TprmRows : public TkvrRowNodes {
+public:
+    using TkvrRowNodes::TkvrRowNodes;
+    std::string ClassName() const override { return "TprmRows"; }
+    TprmRow* Add();
+    TprmRow* First() const;
+    TprmRow* Last() const;
+};
+
+// ============================================================================
+// Column classes
+// ============================================================================
+
+// A column class as designers and streams know it.
+struct TprmColumnClass {
+    std::string Name;
+    std::type_index Type;
+    std::function<std::unique_ptr<TprmCustomColumn>()> Make;
+};
+
+namespace prmGrids {
+template <std::derived_from<TprmCustomColumn> T> TprmColumnClass ColumnClassOf() {
+    return {T().ClassName(), std::type_index(typeid(T)), [] { return std::make_unique<T>(); }};
+}
+// The registered classes, in registration order.
+const std::vector<TprmColumnClass>& prmColumnClasses();
+// Adds each class not yet listed (same type), makes it creatable by name
+// (TClassRegistry<TprmCustomColumn>) and hands it to the designer's hook.
+void RegisterColumnGrid(const std::vector<TprmColumnClass>& Classes);
+// The form designer installs it; without it SafeRegisterNoIcon does nothing.
+using TRegisterNoIconHook = std::function<void(const std::vector<TprmColumnClass>& Classes)>;
+void SetRegisterNoIconHook(TRegisterNoIconHook Hook);
+void SafeRegisterNoIcon(const std::vector<TprmColumnClass>& Classes);
+// The first class of that name, ASCII case ignored; nullptr when none.
+const TprmColumnClass* FindColumnGridClass(std::string_view Name);
+} // namespace prmGrids
+
+// ============================================================================
+// The column collection and row store
+// ============================================================================
+
+class TprmColumns : public TWrapItems {
+public:
+    // Make it with rtl::New (Created makes the rows through DoCreateRows).
+    explicit TprmColumns(TprmCustomGrid* AGrid);
+    ~TprmColumns() override;
+    std::string ClassName() const override { return "TprmColumns"; }
+
+    TprmCustomGrid* Grid() const { return FGrid; }
+    TprmRows* GridRows() const { return FGridRows.get(); }
+    Integer RowCount() const { return FRowCount; }
+    // The index's length (a capacity, not a count).
+    Integer IndexLength() const { return static_cast<Integer>(FRowsIndex.size()); }
+    TprmCustomColumn* Column(Integer Index) const;
+    // A new column of class T owned by the collection.
+    template <std::derived_from<TprmCustomColumn> T> T* Add();
+
+    // --- rows and cells by position
+    // nullptr in design mode, outside the index or where no row was made.
+    TprmRow* GetRows(Integer Row) const;
+    TprmGridCell* GetCells(Integer Row, Integer Col) const;
+    // Made when missing (Row >= 0).
+    TprmRow* GetForceRows(Integer Row);
+    // nullptr in design mode or for a negative row; else made when missing.
+    TprmGridCell* GetForceCells(Integer Row, Integer Col);
+    bool GetIsEmpty(Integer Row) const;
+    bool GetIsLocked(Integer Row) const;
+    TObject* GetRowsData(Integer Row) const;
+    Int64 GetRowsTag(Integer Row) const;
+    Integer GetRowsNumber(Integer Row) const;
+    TColor GetRowsFontColor(Integer Row) const;
+
+    // --- the grid's active row (writes to a missing row are ignored)
+    TprmRow* ActiveGridRow() const;
+    std::string ActiveName() const;
+    void SetActiveName(const std::string& Value);
+    Int64 ActiveTag() const;
+    void SetActiveTag(Int64 Value);
+    bool ActiveLocked() const;
+    void SetActiveLocked(bool Value);
+    TColor ActiveColor() const;
+    void SetActiveColor(TColor Value);
+    TColor ActiveFontColor() const;
+    void SetActiveFontColor(TColor Value);
+    Integer ActiveNumber() const;
+    void SetActiveNumber(Integer Value);
+    TObject* ActiveData() const;
+    void SetActiveData(TObject* Value);
+    bool ActiveIsEmpty() const;
+
+    // --- the grid's cursor row
+    TprmRow* CurrGridRow() const;
+    TprmGridCell* CurrCell() const;
+    Int64 CurrTag() const;
+    std::string CurrName() const;
+    TObject* CurrData() const;
+    Integer CurrNumber() const;
+
+    // First in creation order; 0 (and the load-more tag) give nullptr.
+    TprmRow* FindTagRow(Int64 Tag) const;
+    TprmRow* FindNumberRow(Integer Number) const;
+    // By display text, ASCII case ignored.
+    TprmCustomColumn* FindByDisplayText(std::string_view Name) const;
+
+    // --- row operations
+    void InsertRow(Integer Row);
+    void DeleteRow(Integer Row);
+    // Both inside 0 .. RowCount - 1; other positions move nothing.
+    void MoveRow(Integer Row, Integer NewIndex);
+    void SwapRows(Integer Row1, Integer Row2);
+    void DeleteCell(Integer Row, Integer Col);
+    void DeleteTag(Int64 Tag);
+    virtual void Reset();
+    // Frees the cells of a column that leaves the grid.
+    void DropColumnCells(const TprmCustomColumn* Column);
+
+    bool IsUpdating() const override;
+    void Notify(TWrapItem* Item, TWrapItemNotification Action) override;
+    void BeginUpdate() override { ++FUpdateCount; }
+    void EndUpdate() override;
+
+protected:
+    void Created() override;
+    virtual std::unique_ptr<TprmRows> DoCreateRows();
+    void DoClear() override { Reset(); }
+
+private:
+    bool Designing() const;
+    Integer ActivePosition() const;
+    Integer CursorPosition() const;
+    void Repaint();
+
+    TprmCustomGrid* FGrid;
+    std::vector<TprmRow*> FRowsIndex;
+    std::unique_ptr<TprmRows> FGridRows;
+    Integer FRowCount = 0;
+    Integer FUpdateCount = 0;
+};
+
+// ============================================================================
+// Columns
+// ============================================================================
+
+enum TprmColumnKind : int { cokText, cokDate, cokTime, cokNumber, cokBoolean, cokData, cokCustom };
+
+// What a column's editor is asked to do (the input code gives the actions).
+using TprmEditAction = Integer;
+
+using TOnGetCellText = std::function<void(TObject* Sender, Integer Row, Integer Col, std::string& Text)>;
+using TOnTextFlags = std::function<void(TObject* Sender, TTextFlags& Flags)>;
+
+// A grid column: its cell class, its header text and width, and typed access
+// to its cell in the grid's active row. Every accessor of the active cell does
+// nothing, or gives the empty value, when there is none.
+class TprmCustomColumn : public TWrapItem {
+public:
+    TprmCustomColumn();
+    ~TprmCustomColumn() override;
+    std::string ClassName() const override { return "TprmCustomColumn"; }
+
+    // A new column of class T appended to the grid's columns, which own it.
+    template <std::derived_from<TprmCustomColumn> T>
+    static T* AutoCreate(TprmCustomGrid* Grid, const std::string& Name, const std::string& Title, Integer Width,
+                         const std::string& FormatText);
+
+    TprmColumns* Columns() const;
+    TprmCustomGrid* Grid() const;
+    bool FullWidth() const;
+    // The collection's cell factory; nullptr means the column makes no cells.
+    const TprmGridCellClass& CellClass() const { return FCellClass; }
+    TprmGridCell* CreateCell(TprmRow* Row);
+
+    // --- cells by row
+    TprmGridCell* GetCells(Integer Row) const;
+    TprmGridCell* GetForceCells(Integer Row) const;
+    // The cell's text; for a missing cell "" through DoGetText.
+    std::string GetText(Integer Row);
+    std::string GetCellDisplayText(Integer Row);
+    Integer GetData(Integer Row) const;
+    TprmGridCell* CurrentCell() const;
+    std::string CurrDisplayText();
+    Integer CurrentData() const;
+    // A cell read as T (false, "" or 0 for a missing one).
+    template <typename T> T ReadRowValue(Integer Row) const;
+
+    // --- the active cell
+    TprmGridCell* ActiveCell() const { return FActiveCell; }
+    void SetActiveCell(TprmGridCell* Value) { FActiveCell = Value; }
+    bool AsBoolean() const;
+    void SetAsBoolean(bool Value);
+    Currency AsCurrency() const;
+    void SetAsCurrency(Currency Value);
+    TDateTime AsDateTime() const;
+    void SetAsDateTime(TDateTime Value);
+    double AsDouble() const;
+    void SetAsDouble(double Value);
+    Integer AsInteger() const;
+    void SetAsInteger(Integer Value);
+    std::string AsString() const;
+    void SetAsString(const std::string& Value);
+    Variant AsVariant() const;
+    void SetAsVariant(const Variant& Value);
+    Variant Value() const { return AsVariant(); }
+    void SetValue(const Variant& Value) { SetAsVariant(Value); }
+    Integer AsData() const;
+    void SetAsData(Integer Value);
+    // The positive side of a signed amount; the other side reads 0.
+    Currency AsDebit() const;
+    void SetAsDebit(Currency Value);
+    Currency AsCredit() const;
+    void SetAsCredit(Currency Value);
+    std::string InnerText() const;
+    std::string ActiveDisplayText() const;
+    void SetDataInfo(Integer Data, const std::string& Text);
+    void SetDataInfo(Integer Data, const std::string& Code, const std::string& Name);
+    void Clear() { SetDataInfo(0, std::string()); }
+    TColor ActiveFontColor() const;
+    void SetActiveFontColor(TColor Value);
+    void ActiveHit();
+    void ActiveHitReset();
+    bool ActiveIsHit() const;
+    bool ActiveCellIsEmpty() const { return DoGetActiveCellIsEmpty(); }
+    TprmRow* ActiveRow() const;
+    bool ActiveRowLocked() const;
+    void Toggle() { SetAsBoolean(!AsBoolean()); }
+    std::unique_ptr<TDON_Value> CreateCellJsonValue() const;
+
+    // --- appearance and state
+    Integer Width() const { return FWidth; }
+    void SetWidth(Integer Value);
+    const std::string& Title() const { return FTitle; }
+    void SetTitle(const std::string& Value);
+    const std::string& Caption() const { return FCaption; }
+    void SetCaption(const std::string& Value);
+    const std::string& FormatText() const { return FFormatText; }
+    void SetFormatText(const std::string& Value);
+    TColor CellColor() const { return FCellColor; }
+    void SetCellColor(TColor Value);
+    bool FooterInfo() const { return FFooterInfo; }
+    void SetFooterInfo(bool Value);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    bool Hidden() const { return FHidden; }
+    void SetHidden(bool Value);
+    // Its own flag or the grid's read-only answer.
+    bool ReadOnly() const;
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+    // The column's own flag, without the grid's answer.
+    bool ReadOnlyFlag() const { return FReadOnly; }
+    const std::string& Hint() const { return FHint; }
+    void SetHint(const std::string& Value) { FHint = Value; }
+    bool AutoDropDown() const { return FAutoDropDown; }
+    void SetAutoDropDown(bool Value) { FAutoDropDown = Value; }
+    bool IsPassword() const { return FIsPassword; }
+    void SetIsPassword(bool Value) { FIsPassword = Value; }
+    bool IsAbsolute() const { return FIsAbsolute; }
+    void SetIsAbsolute(bool Value) { FIsAbsolute = Value; }
+    Integer VisibleIndex() const { return FVisibleIndex; }
+    void SetVisibleIndex(Integer Value) { FVisibleIndex = Value; }
+    bool OverrideReadOnly() const { return DoGetOverrideReadOnly(); }
+    // Caption when set, else Title, through DoUpdateDisplayText.
+    std::string DisplayText() const;
+    // Width; with FullWidth the visible columns share the rows area.
+    Integer DisplayWidth() const;
+    virtual bool UseRightToLeftAlignment() const;
+    // How the column's painters lay its texts out: DoGetTextFlags, then OnTextFlags.
+    TTextFlags TextFlags();
+    TOnTextFlags OnTextFlags;
+    void Invalidate();
+    void InvalidateGrid();
+    void RowChanged(Integer OldRow, Integer NewRow) { DoRowChanged(OldRow, NewRow); }
+    virtual void DoCellChanged(TprmGridCell* Cell);
+    bool OpenEdit(TprmEditAction Action, Integer Parameter);
+    virtual bool CloseEdit(bool /*Accept*/) { return true; }
+    virtual bool Editing() const { return false; }
+    void BuildMenu() { DoBuildMenu(); }
+    virtual bool IsHeaderMenu() const { return false; }
+    // The header's 18 pixels at the left edge (the right one right to left).
+    TRect HeaderMenuRect(const TRect& HeaderRect) const;
+    std::string ChainGuid() const { return DoGetChainGuid(); }
+    Currency Total() const { return GetTotal(); }
+    virtual TprmColumnKind Kind() const { return cokCustom; }
+    // Widens the column to its longest text (at least 60 pixels).
+    void AutoFit();
+
+protected:
+    // The cell factory (a typed column sets its cell class).
+    void SetCellClass(TprmGridCellClass Value) { FCellClass = std::move(Value); }
+    virtual TprmGridCell* DoCreateCell(TprmRow* Row);
+    virtual bool DoOpenEdit(TprmEditAction /*Action*/, Integer /*Parameter*/) { return false; }
+    virtual Currency GetTotal() const { return Currency(); }
+    virtual bool DoGetActiveCellIsEmpty() const;
+    virtual void DoRowChanged(Integer /*OldRow*/, Integer /*NewRow*/) {}
+    // Right aligned and read right to left in a right-to-left grid, else left;
+    // one line, middle, clipped.
+    virtual TTextFlags DoGetTextFlags();
+    virtual std::string DoGetChainGuid() const { return {}; }
+    virtual void DoBuildMenu() {}
+    virtual bool DoGetOverrideReadOnly() const { return false; }
+    virtual void DoUpdateDisplayText(std::string& /*Text*/) const {}
+    virtual void DoGetText(Integer /*Row*/, std::string& /*Text*/) {}
+
+private:
+    template <typename T> void SetAndRepaint(T& Field, const T& Value);
+    void SetAndHitVisible(bool& Field, bool Value);
+
+    Integer FWidth = 80;
+    std::string FTitle;
+    TprmGridCell* FActiveCell = nullptr;
+    bool FReadOnly = false;
+    std::string FHint;
+    TColor FCellColor = clNone;
+    std::string FCaption;
+    bool FVisible = true;
+    Integer FVisibleIndex = 0;
+    bool FFooterInfo = false;
+    bool FHidden = false;
+    bool FAutoDropDown = false;
+    std::string FFormatText;
+    bool FIsPassword = false;
+    bool FIsAbsolute = false;
+    TprmGridCellClass FCellClass;
+};
+
+// The class form designers and streams use; its table publishes IsAbsolute,
+// AutoDropDown, FooterInfo, Visible, CellColor, ReadOnly, Width, Title, Hint
+// and Name, which the descendants' tables inherit.
+class TprmColumn : public TprmCustomColumn {
+public:
+    std::string ClassName() const override { return "TprmColumn"; }
+    static const TPropTable Table;
+};
+
+// A plain text cell.
+class TprmStringCell : public TprmGridCell {
+public:
+    using TprmGridCell::TprmGridCell;
+    std::string ClassName() const override { return "TprmStringCell"; }
+
+    bool GetAsBoolean() const override;
+    Currency GetAsCurrency() const override;
+    TDateTime GetAsDateTime() const override;
+    double GetAsDouble() const override;
+    Integer GetAsInteger() const override;
+    std::string GetAsString() const override { return FValue; }
+    Variant GetAsVariant() const override { return Variant(FValue); }
+    // "-1" / "0".
+    void SetAsBoolean(bool Value) override;
+    void SetAsCurrency(Currency Value) override;
+    // "yyyy-mm-dd": the time of day is dropped.
+    void SetAsDateTime(TDateTime Value) override;
+    void SetAsDouble(double Value) override;
+    void SetAsInteger(Integer Value) override;
+    void SetAsString(const std::string& Value) override;
+    void SetAsVariant(const Variant& Value) override;
+    bool IsEmpty() const override { return FValue.empty(); }
+
+private:
+    std::string FValue;
+};
+
+// A header-style cell (painted like the header).
+class TprmHeaderCell : public TprmGridCell {
+public:
+    using TprmGridCell::TprmGridCell;
+    std::string ClassName() const override { return "TprmHeaderCell"; }
+};
+
+// A list of columns that owns none of them (the grid's visible columns).
+class TprmColumnsList : public TprmObjectList<TprmCustomColumn> {
+public:
+    TprmColumnsList() : TprmObjectList<TprmCustomColumn>(false) {}
+    std::string ClassName() const override { return "TprmColumnsList"; }
+    Integer Count() const { return static_cast<Integer>(TprmObjectList<TprmCustomColumn>::Count()); }
+    TprmCustomColumn* Column(Integer Index) const { return Items(Index); }
+    Integer SumWidth() const;
+    // 0 when empty.
+    Integer MaxWidth() const;
+    // 2147483647 when empty.
+    Integer MinWidth() const;
+};
+
+// A plain text column (its in-place editor comes with the input code).
+class TprmStdColumn : public TprmColumn {
+public:
+    TprmStdColumn();
+    std::string ClassName() const override { return "TprmStdColumn"; }
+    static const TPropTable Table;
+};
+
+// A column without cells: its text is computed per row.
+class TprmDrawColumn : public TprmColumn {
+public:
+    std::string ClassName() const override { return "TprmDrawColumn"; }
+    static const TPropTable Table;
+    TOnGetCellText OnGetCellText;
+
+protected:
+    void DoGetText(Integer Row, std::string& Text) override;
+    virtual void DoGetRowText(Integer /*Row*/, std::string& /*Text*/) {}
+};
+
+// The time since a date-time column's value: hours (not wrapped at 24) and
+// minutes, "-" before a period in the future.
+class TprmPeriodColumn : public TprmDrawColumn {
+public:
+    std::string ClassName() const override { return "TprmPeriodColumn"; }
+    static const TPropTable Table;
+    TprmCustomColumn* DateTimeColumn() const { return FDateTimeColumn; }
+    void SetDateTimeColumn(TprmCustomColumn* Value) { FDateTimeColumn = Value; }
+
+protected:
+    void DoGetRowText(Integer Row, std::string& Text) override;
+
+private:
+    TprmCustomColumn* FDateTimeColumn = nullptr;
+};
+
+// ============================================================================
+// Selection and cell items
+// ============================================================================
+
+struct TprmGridCoordinate {
+    Integer Row = -1;
+    Integer Col = -1; // a visible position
+    bool operator==(const TprmGridCoordinate&) const = default;
+};
+
+struct TprmGridRange {
+    TprmGridCoordinate Start;
+    TprmGridCoordinate Stop;
+    // Start the smaller row and column, Stop the larger.
+    void SetRange(Integer Row1, Integer Row2, Integer Col1, Integer Col2);
+};
+
+enum TprmGridSelectKind : int { gskCells, gskRows };
+
+class TprmGridSelected : public TkvInterfacedPersistent {
+public:
+    explicit TprmGridSelected(TprmCustomGrid* AGrid) : FGrid(AGrid) {}
+    std::string ClassName() const override { return "TprmGridSelected"; }
+
+    TprmGridSelectKind Kind() const { return FKind; }
+    void SetKind(TprmGridSelectKind Value) { FKind = Value; }
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    TColor TextColor() const { return FTextColor; }
+    void SetTextColor(TColor Value);
+
+    // Rows: the row between the two rows; cells: also the column between the two.
+    bool IsSelected(Integer Row, Integer Col) const;
+    // More than one cell.
+    bool IsSelecting() const;
+    void Reset();
+
+    TprmGridCoordinate Start;
+    TprmGridCoordinate Stop;
+
+private:
+    TprmGridSelectKind FKind = gskCells;
+    TprmCustomGrid* FGrid;
+    TColor FColor = clHighlight;
+    TColor FTextColor = clHighlightText;
+};
+
+// One copied cell in the grid's clipboard object text.
+class TGridCellItem : public TVQLItem {
+public:
+    TGridCellItem() = default;
+    std::string ClassName() const override { return "TGridCellItem"; }
+    static const TPropTable Table;
+
+    Integer Row() const { return FRow; }
+    void SetRow(Integer Value) { FRow = Value; }
+    const std::string& ColName() const { return FColName; }
+    void SetColName(const std::string& Value) { FColName = Value; }
+    const std::string& ColTitle() const { return FColTitle; }
+    void SetColTitle(const std::string& Value) { FColTitle = Value; }
+    const std::string& Text() const { return FText; }
+    void SetText(const std::string& Value) { FText = Value; }
+    Integer Data() const { return FData; }
+    void SetData(Integer Value) { FData = Value; }
+
+private:
+    std::string FColName;
+    Integer FRow = 0;
+    std::string FText;
+    Integer FData = 0;
+    std::string FColTitle;
+};
+
+// Copied cells as object text. Reading makes a TGridCellItem of every child,
+// whatever class the text names.
+class TGridCellItems : public TVQLItems {
+public:
+    explicit TGridCellItems(TprmCustomGrid* AGrid) : FGrid(AGrid) {}
+    std::string ClassName() const override { return "TGridCellItems"; }
+
+    TprmCustomGrid* Grid() const { return FGrid; }
+    TGridCellItem* Item(Integer Index) const { return static_cast<TGridCellItem*>(GetItem(Index)); }
+    // One item per non-empty cell of the range, rows then visible columns.
+    void LoadRange(const TprmGridRange& Range);
+    void LoadCurrent();
+    TGridCellItem* CreateCell(Integer Row, const std::string& Text, Integer Data, const std::string& ColName,
+                              const std::string& ColTitle);
+    // Some item names a column of the grid.
+    bool GridValid() const;
+    // The column an item goes to: by name, else by title (display text); nullptr when none.
+    TprmCustomColumn* FindColumn(const TGridCellItem& Item) const;
+    // Pasting inserts rows at the cursor (one item goes into the cursor cell).
+    void InsertToGrid(std::vector<Integer>& PastedRows);
+    // Appends the items after the last used row (one item into the cursor row).
+    void WriteToGrid(std::vector<Integer>* PastedRows);
+
+protected:
+    std::unique_ptr<TVQLItem> DoCreateItem(const std::string& ItemClassName, const std::string& Name) override;
+
+private:
+    TprmCustomGrid* FGrid;
+};
+
+namespace prmGrids {
+// The clipboard formats the grids and other screens share, registered once
+// at start-up: "VQ_VQL_GRID", "CSV", "TSV", "text/html", "text/json".
+osDesktop::TClipFormat CF_VQL_GRID();
+osDesktop::TClipFormat CF_CSV();
+osDesktop::TClipFormat CF_TSV();
+osDesktop::TClipFormat CF_texthtml();
+osDesktop::TClipFormat CF_textjson();
+// A cell text as one field of a separated line: quoted (quotes doubled) when
+// it holds the separator, a quote or a line break, or starts or ends with a
+// blank, so that the line reads back whole.
+std::string SeparatedField(std::string_view Text, char Separator);
+} // namespace prmGrids
+
+// ============================================================================
+// The grid control
+// ============================================================================
+
+enum TpmgState : int { pgsNone, pgsDown, pgsDrag, pgsResizeCol, pgsResizeRow, pgsDragSelect, pgsDragMove };
+enum TGridLines : int { glNone, glVertical, glHorizontal, glBoth };
+
+class TprmCustomGrid : public TprmCustomScrollControl {
+public:
+    using TGridNotify = std::function<void(TprmCustomGrid* Sender)>;
+    using TRowsNotify = std::function<void(TprmCustomGrid* Sender, Integer OldRow, Integer NewRow)>;
+    using TCurrentChange = std::function<void(TprmCustomGrid* Sender, Integer OldRow, Integer NewRow, Integer OldCol,
+                                              Integer NewCol, bool& Accept)>;
+    using TCellNotify = std::function<void(TprmCustomGrid* Sender, TprmCustomColumn* Column, TprmGridCell* Cell)>;
+    using TRowNotify = std::function<void(TprmCustomGrid* Sender, Integer Row)>;
+    using TRowColor = std::function<void(TprmCustomGrid* Sender, Integer Row, TColor& Color)>;
+    using TMoveToCell = std::function<void(TprmCustomGrid* Sender, Integer Col, Integer Row, TprmGridCell* Cell)>;
+
+    TprmCustomGrid();
+    ~TprmCustomGrid() override;
+    std::string ClassName() const override { return "TprmCustomGrid"; }
+
+    // --- properties
+    Integer Rows() const { return FRows; }
+    void SetRows(Integer Value);
+    TprmColumns* Columns() const { return FColumns.get(); }
+    Integer RowCount() const { return FColumns ? FColumns->RowCount() : 0; }
+    Integer RowHeight() const { return FRowHeight; }
+    void SetRowHeight(Integer Value);
+    bool ShowHeader() const { return FShowHeader; }
+    void SetShowHeader(bool Value);
+    bool ShowFooter() const { return FShowFooter; }
+    void SetShowFooter(bool Value);
+    bool ShowIndicator() const { return FShowIndicator; }
+    void SetShowIndicator(bool Value);
+    Integer IndicatorWidth() const { return FIndicatorWidth; }
+    void SetIndicatorWidth(Integer Value);
+    TColor FixedColor() const { return FFixedColor; }
+    void SetFixedColor(TColor Value);
+    TColor EvenColor() const { return FEvenColor; }
+    void SetEvenColor(TColor Value);
+    TColor OddColor() const { return FOddColor; }
+    void SetOddColor(TColor Value);
+    bool FullWidth() const { return FFullWidth; }
+    void SetFullWidth(bool Value);
+    bool RowSelect() const { return FRowSelect; }
+    void SetRowSelect(bool Value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+    bool Modified() const { return FModified; }
+    void SetModified(bool Value);
+    bool Solid() const { return FSolid; }
+    void SetSolid(bool Value) { FSolid = Value; }
+    bool HideSelect() const { return FHideSelect; }
+    void SetHideSelect(bool Value) { FHideSelect = Value; }
+    TGridLines GridLines() const { return FGridLines; }
+    void SetGridLines(TGridLines Value);
+    bool CanForceDeleteRow() const { return FCanForceDeleteRow; }
+    void SetCanForceDeleteRow(bool Value) { FCanForceDeleteRow = Value; }
+    bool AllowMoveRows() const { return FAllowMoveRows; }
+    void SetAllowMoveRows(bool Value) { FAllowMoveRows = Value; }
+    bool AllowProperties() const { return FAllowProperties; }
+    void SetAllowProperties(bool Value) { FAllowProperties = Value; }
+    bool AllowResize() const { return FAllowResize; }
+    void SetAllowResize(bool Value) { FAllowResize = Value; }
+    bool AlwaysSelect() const { return FAlwaysSelect; }
+    void SetAlwaysSelect(bool Value);
+    bool MoveVertical() const { return FMoveVertical; }
+    void SetMoveVertical(bool Value) { FMoveVertical = Value; }
+    bool WantReturn() const { return FWantReturn; }
+    void SetWantReturn(bool Value) { FWantReturn = Value; }
+    Integer ReturnColumns() const { return FReturnColumns; }
+    void SetReturnColumns(Integer Value) { FReturnColumns = Value; }
+    bool DrawFullRows() const { return FDrawFullRows; }
+    void SetDrawFullRows(bool Value);
+    Integer HoverRow() const { return FHoverRow; }
+    void SetHoverRow(Integer Value);
+    TColor IndicatorFontColor() const { return FIndicatorFontColor; }
+    void SetIndicatorFontColor(TColor Value);
+    char AccessKey() const { return FAccessKey; }
+    void SetAccessKey(char Value) { FAccessKey = Value; }
+    bool LazyLoading() const { return FLazyLoading; }
+    // The row height follows the font: its height plus 2 points.
+    bool AutoRowHeight() const { return FAutoRowHeight; }
+    void SetAutoRowHeight(bool Value);
+    TprmGridSelected* Selected() const { return FSelected.get(); }
+    TpmgState State() const { return FState; }
+
+    // --- columns
+    TprmCustomColumn* GetColumn(Integer Index) const;
+    TprmColumnsList& GetVisibleColumns();
+    Integer VisibleCount() { return GetVisibleColumns().Count(); }
+    // Drops the visible-column list (rebuilt on the next use) and repaints.
+    void HitVisibleColumns();
+    TprmCustomColumn* CurColumn();
+    Integer CurColIndex();
+    TprmGridCell* CurCell();
+    void SetColsReadOnly(const std::vector<TprmCustomColumn*>& Columns, bool Value);
+    void SetColsHidden(const std::vector<TprmCustomColumn*>& Columns);
+    void SetColsAbsolute(const std::vector<TprmCustomColumn*>& Columns);
+
+    // --- cursor
+    Integer CurRow() const { return FCurRow; }
+    void SetCurRow(Integer Value);
+    Integer CurCol() const { return FCurCol; }
+    void SetCurCol(Integer Value);
+    // The one operation that moves the cursor.
+    virtual void SetCurCell(Integer Row, Integer Col, bool Select, bool Extend);
+    Int64 CurTag() const;
+    void SetCurTag(Int64 Value);
+    void ResetCurrentPos();
+    TprmRow* CurrGridRow() const { return FColumns->CurrGridRow(); }
+
+    // --- active row
+    Integer ActiveRow() const { return FActiveRow; }
+    void SetActiveRow(Integer Row);
+    void ActivateCurrentRow() { SetActiveRow(FCurRow); }
+    void ActivateNextRow() { SetActiveRow(FActiveRow + 1); }
+    virtual bool ActivateRow(Integer Row);
+    virtual bool ActivateRowNumber(Integer Number);
+    virtual bool ActiveRowIsEmpty() const { return FColumns->ActiveIsEmpty(); }
+    TprmRow* ActiveGridRow() const { return FColumns->ActiveGridRow(); }
+
+    // --- rows
+    void InsertRow(Integer Row);
+    bool CanDeleteRow(Integer Row);
+    bool DeleteRow(Integer Row);
+    bool DeleteCurrentRow() { return DeleteRow(FCurRow); }
+    void DeleteCell(Integer Row, Integer Col) { FColumns->DeleteCell(Row, Col); }
+    void RemoveEmptyLines();
+    void Clear();
+    void Reset() { FColumns->Reset(); }
+    void RowsSwap(Integer Row1, Integer Row2);
+    virtual bool IsReadOnly() const { return FReadOnly; }
+
+    // --- changes
+    void CellChanged(TprmCustomColumn* Column, TprmGridCell* Cell);
+
+    // --- colours
+    virtual TColor GetRowColor(Integer Row);
+    TColor GetRowColor() { return GetRowColor(FCurRow); }
+    virtual TColor GetRowFontColor(Integer Row) const;
+    TColor GetRowFontColor() const { return GetRowFontColor(FCurRow); }
+    virtual TColor GetCellColor(Integer Row, Integer Col);
+    TColor GetCellColor() { return GetCellColor(FCurRow, FCurCol); }
+
+    // --- invalidation (nothing while updating)
+    using TprmCustomScrollControl::DoInvalidate;
+    virtual void DoInvalidate(Integer Position, TGridArea Area);
+    virtual void DoInvalidate(Integer Row, Integer Col);
+    void DoInvalidate(const TprmGridCell* Cell);
+    void InvalidateCurrent(Integer Row, Integer Col);
+    void InvalidateCurrent() { InvalidateCurrent(FCurRow, FCurCol); }
+    void InvalidateColumn(Integer Col);
+    void InvalidateDrawColumns();
+
+    // --- geometry and editing hooks (the painting and input code fills them)
+    virtual TRect GridRect() { return ClientRect(); }
+    virtual TRect RowsRect() { return ClientRect(); }
+    virtual TRect IndicatorRect() { return {}; }
+    virtual TRect HeaderRect() { return {}; }
+    virtual TRect FooterRect() { return {}; }
+    virtual TRect CornerRect() { return {}; }
+    virtual TRect RowCountRect() { return {}; }
+    virtual TRect GetCellRect(Integer /*Row*/, Integer /*Col*/) { return {}; }
+    virtual void ShowRow(Integer /*Row*/) {}
+    virtual void ShowCol(Integer /*Col*/) {}
+    // Closes the in-place editor, accepting its value; true when none stays open.
+    virtual bool CloseEdit(bool /*Accept*/, bool /*Move*/) { return true; }
+    virtual bool Editing() { return false; }
+
+    // --- selection, clipboard, find and export
+    void SelectRowsCols(Integer AnchorRow, Integer TargetRow, Integer AnchorCol, Integer TargetCol);
+    virtual bool IsSelected(Integer Row, Integer Col) const;
+    void CopyToClipbord(bool Selected, bool TextOnly);
+    void PasteFromClipbord();
+    // Rows on CR LF, the separator between columns; fields quoted as
+    // prmGrids::SeparatedField says.
+    std::string ExportAsTSV(const TprmGridRange& Range, char Separator = '\t');
+    std::string ExportAsCSV(const TprmGridRange& Range) { return ExportAsTSV(Range, ';'); }
+    // Every column (hidden ones too): titles, then each used row; ";" after
+    // every field, CR after every line, UTF-16LE without a byte-order mark.
+    void ExportCSV(const std::string& FileName);
+    const std::string& FindText() const { return FFindText; }
+    void SetFindText(const std::string& Value);
+    virtual void DoFindText();
+    virtual void DoFindFirst();
+    virtual void DoFindNext();
+
+    // --- events
+    TGridNotify OnModified;
+    TRowsNotify OnRowChanged;
+    TRowsNotify OnColChanged;
+    TCurrentChange OnCurrentChange;
+    TCellNotify OnCellChanged;
+    TRowNotify OnDeleteRow;
+    TRowColor OnGetRowColor;
+    TRowsNotify OnRowsSwap;
+    TMoveToCell OnMoveToCell;
+
+    // RowHeight and IndicatorWidth scale with the control.
+    void ChangeScale(Integer M, Integer D, bool DpiChange) override;
+    Integer DoGetCaptionHeight() override;
+
+protected:
+    void Created() override;
+    void SetUpdateState(bool Updating) override;
+    void DoCalcFontHeight(Integer& Height) override;
+
+    // --- hooks, empty in the base
+    virtual void CreateColumns() {}
+    virtual void DoAcceptCurChange(Integer /*OldRow*/, Integer /*NewRow*/, Integer /*OldCol*/, Integer /*NewCol*/,
+                                   bool& /*Accept*/) {}
+    virtual void DoRowChanged(Integer /*OldRow*/, Integer /*NewRow*/) {}
+    virtual void DoColChanged(Integer /*OldCol*/, Integer /*NewCol*/) {}
+    virtual void DoMovedToCell(Integer /*Col*/, Integer /*Row*/, TprmGridCell* /*Cell*/) {}
+    virtual void DoCanDeleteRow(Integer /*Row*/, bool& /*Allowed*/) {}
+    virtual void DoForceDeleteRow(Integer /*Row*/, bool& Allowed) { Allowed = FCanForceDeleteRow; }
+    virtual void DoModified() {}
+    virtual void DoCellChanged(TprmCustomColumn* /*Column*/, TprmGridCell* /*Cell*/) {}
+    virtual void DoActiveRowChanged() {}
+    virtual void DoRowDeleted(Integer /*Row*/) {}
+    virtual void DoPasteRows(const std::vector<Integer>& /*Rows*/) {}
+    virtual void DoRowsSwap(Integer /*Row1*/, Integer /*Row2*/) {}
+    virtual void DoResetCurrentPos(Integer& /*Row*/, Integer& /*Col*/) {}
+    // Calculated columns recompute for the row (-1: all of them).
+    virtual void DoUpdateCalcColumns(Integer /*Row*/) {}
+
+private:
+    friend class TprmColumns;
+    bool AcceptCurChange(Integer OldRow, Integer NewRow, Integer OldCol, Integer NewCol);
+    void RowChanged(Integer OldRow, Integer NewRow);
+    void ColChanged(Integer OldCol, Integer NewCol);
+    void MovedToCell(Integer Col, Integer Row);
+    // Whether a cell of the row holds Text (case-sensitive) from the visible
+    // column From on; its visible position, or -1.
+    Integer FindInRow(Integer Row, Integer From);
+    TprmGridRange CopyRange(bool Selected);
+    void PasteText(const std::string& Text, std::vector<Integer>& PastedRows);
+    template <typename T> void SetAndRepaint(T& Field, const T& Value);
+
+    Integer FRows = 1000;
+    std::unique_ptr<TprmColumns> FColumns;
+    Integer FRowHeight = 24;
+    bool FShowHeader = true;
+    bool FShowFooter = true;
+    bool FShowIndicator = true;
+    Integer FIndicatorWidth = 40;
+    TColor FFixedColor = 16381425;
+    TColor FEvenColor = 16777215;
+    TColor FOddColor = 16579320;
+    Integer FCurRow = 0;
+    Integer FCurCol = 0;
+    bool FWantReturn = false;
+    TpmgState FState = pgsNone;
+    bool FFullWidth = true;
+    std::unique_ptr<TprmGridSelected> FSelected;
+    bool FRowSelect = false;
+    Integer FActiveRow = 0;
+    bool FReadOnly = false;
+    bool FModified = false;
+    bool FSolid = false;
+    bool FDrawFullRows = false;
+    bool FAllowResize = true;
+    bool FHideSelect = false;
+    bool FLockChanged = false;
+    TGridLines FGridLines = glBoth;
+    Integer FReturnColumns = 0;
+    std::unique_ptr<TprmColumnsList> FVisibleColumns;
+    bool FAllowProperties = true;
+    bool FAllowMoveRows = false;
+    char FAccessKey = '+';
+    bool FMoveVertical = false;
+    bool FAlwaysSelect = true;
+    bool FCanForceDeleteRow = false;
+    TColor FIndicatorFontColor = clNone;
+    std::string FFindText;
+    Integer FHoverRow = -1;
+    bool FLazyLoading = false;
+    bool FAutoRowHeight = false;
+};
+
+// The grid with the settings form design publishes; no behaviour of its own.
+class TprmBasicGrid : public TprmCustomGrid {
+public:
+    std::string ClassName() const override { return "TprmBasicGrid"; }
+};
+
+// A grid whose cells an event paints (the painting code calls it for every
+// cell when it is assigned).
+class TprmDrawGrid : public TprmBasicGrid {
+public:
+    using TDrawCell = std::function<void(TCanvas& Canvas, TGridCellDrawInfo& Info)>;
+    std::string ClassName() const override { return "TprmDrawGrid"; }
+    TDrawCell OnDrawCell;
+};
+
+// ============================================================================
+// Templates
+// ============================================================================
+
+template <std::derived_from<TprmCustomColumn> T> T* TprmColumns::Add() {
+    SetItemClass([] { return std::make_unique<T>(); });
+    TWrapItem* item = New();
+    SetItemClass([] { return std::make_unique<TprmColumn>(); });
+    return static_cast<T*>(item);
+}
+
+template <std::derived_from<TprmCustomColumn> T>
+T* TprmCustomColumn::AutoCreate(TprmCustomGrid* Grid, const std::string& Name, const std::string& Title, Integer Width,
+                                const std::string& FormatText) {
+    T* column = Grid->Columns()->template Add<T>();
+    column->SetTitle(Title);
+    column->SetWidth(Width);
+    column->SetName(Name);
+    column->SetFormatText(FormatText);
+    return column;
+}
+
+template <typename T> T TprmCustomColumn::ReadRowValue(Integer Row) const {
+    const TprmGridCell* cell = GetCells(Row);
+    if (cell == nullptr) return T{};
+    if constexpr (std::is_same_v<T, bool>)
+        return cell->GetAsBoolean();
+    else if constexpr (std::is_same_v<T, Currency>)
+        return cell->GetAsCurrency();
+    else if constexpr (std::is_integral_v<T>)
+        return static_cast<T>(cell->GetAsInteger());
+    else if constexpr (std::is_floating_point_v<T>)
+        return static_cast<T>(cell->GetAsDouble());
+    else if constexpr (std::is_same_v<T, Variant>)
+        return cell->GetAsVariant();
+    else
+        return cell->GetAsString();
+}
