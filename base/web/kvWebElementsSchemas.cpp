@@ -94,8 +94,8 @@ TkvwSchemaClass TkvwSchema::SchemaClass() {
 }
 
 TkvwSchema::TkvwSchema(TkvwWeb* AWeb, const std::string& AName, const std::string& ARoute)
-    : TkvwElement(nullptr, {}), FAttachments(std::make_unique<TkvwAttachments>()), FAPI(std::make_unique<TkvwAPI>()),
-      FWeb(AWeb) {
+    : TkvwElement(nullptr, {}), FAttachments(std::make_unique<TkvwAttachments>()),
+      FAPI(std::make_unique<TkvwAPI>()), FWeb(AWeb) {
     FDefaultDocuments.Add("index.html");
     FDefaultDocuments.Add("index.htm");
     FDefaultDocuments.Add("default.html");
@@ -362,9 +362,8 @@ void TkvwElement::ServeDir(const std::string& Path, TmodServeFiles /*Options*/, 
         writer->AddTag("h2", "", Title);
         writer->OpenTag("ul");
         for (const std::string& name : Names)
-            writer->AddTag("li", "",
-                           "<a href=" + kvWebElements::Attr(kvUtils::URLEncodeComponent(name)) + ">" +
-                               EscapeHTML(name) + "</a>");
+            writer->AddTag("li", "", "<a href=" + kvWebElements::Attr(kvUtils::URLEncodeComponent(name)) + ">" +
+                                         EscapeHTML(name) + "</a>");
         writer->CloseTag("ul");
     };
     section("Dirs", dirs);
@@ -465,7 +464,8 @@ void TkvwWeb::CleanSchemas() {
         if (!Items(i)->Capabilities().Contains(schemaStatic)) Delete(i);
 }
 
-bool TkvwWeb::InquireElement(TkvwContext& Ctx, bool FindNested, TkvwSchema*& Used, std::unique_ptr<TkvwSchema>& Fresh) {
+bool TkvwWeb::InquireElement(TkvwContext& Ctx, bool FindNested, TkvwSchema*& Used,
+                             std::unique_ptr<TkvwSchema>& Fresh) {
     Used = nullptr;
     TwebRequest* request = Ctx.GetRequest();
     // The session comes from its cookie only, and before the schema is
@@ -669,8 +669,8 @@ void TAssetsSchema::Start() {
     for (TkvwLibrary* library : kvWebElements::Libraries()) {
         for (TkvwLibrarySource* source : library->Sources()) {
             if (source->Where == stEmbed) continue;
-            const std::string file =
-                source->Where == stResource ? fs::path(source->LocalFile).filename().string() : source->Name();
+            const std::string file = source->Where == stResource ? fs::path(source->LocalFile).filename().string()
+                                                                 : source->Name();
             const std::string local = folder.empty() ? std::string() : kvUtils::IncludePathDelimiter(folder) + file;
             if (!local.empty() && IsFile(local)) {
                 New<TFile>(this, TFileOptions{}, local, source->Name());
