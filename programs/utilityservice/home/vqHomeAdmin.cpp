@@ -163,8 +163,20 @@ T* Input(TkvwElement* Parent, const std::string& Name, const std::string& Captio
     return input;
 }
 
-std::string TrimmedName(const TkvwContext& Ctx) {
-    return rtl::Trim(vqHome::Member(Ctx, "username"));
+// The first checks of the actions on a user: the caller is an administrator
+// (this request's flag) and names a user (member "username", trimmed).
+// False when it answered the refusal.
+bool AdminNamesUser(TkvwContext& Ctx, const TSessionData& Caller, std::string& Name) {
+    if (!Caller.IsAdmin) {
+        vqHome::RespondError(Ctx, "401", "unauthorized");
+        return false;
+    }
+    Name = rtl::Trim(vqHome::Member(Ctx, "username"));
+    if (Name.empty()) {
+        vqHome::RespondError(Ctx, "400", "username is required");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -262,9 +274,8 @@ void THomeUsersSchema::BuildCreateUserCard(TkvwContext& Ctx) {
 
 void THomeUsersSchema::CreateUser(TkvwContext& Ctx) {
     using namespace vqHome;
-    if (!FUser.IsAdmin) return RespondError(Ctx, "401", "unauthorized");
-    const std::string name = TrimmedName(Ctx);
-    if (name.empty()) return RespondError(Ctx, "400", "username is required");
+    std::string name;
+    if (!AdminNamesUser(Ctx, FUser, name)) return;
     if (!vqCore::IsValidName(name)) return RespondError(Ctx, "400", "invalid user name");
     const std::string password = Member(Ctx, "password");
     if (password.empty()) return RespondError(Ctx, "400", "password is required");
@@ -279,9 +290,8 @@ void THomeUsersSchema::CreateUser(TkvwContext& Ctx) {
 
 void THomeUsersSchema::DeleteUser(TkvwContext& Ctx) {
     using namespace vqHome;
-    if (!FUser.IsAdmin) return RespondError(Ctx, "401", "unauthorized");
-    const std::string name = TrimmedName(Ctx);
-    if (name.empty()) return RespondError(Ctx, "400", "username is required");
+    std::string name;
+    if (!AdminNamesUser(Ctx, FUser, name)) return;
     try {
         if (!Core().UserExists(name))
             return RespondError(Ctx, "404", Ctx._T("fs.admin.user_not_found", "user not found"));
@@ -297,9 +307,8 @@ void THomeUsersSchema::DeleteUser(TkvwContext& Ctx) {
 
 void THomeUsersSchema::ResetPassword(TkvwContext& Ctx) {
     using namespace vqHome;
-    if (!FUser.IsAdmin) return RespondError(Ctx, "401", "unauthorized");
-    const std::string name = TrimmedName(Ctx);
-    if (name.empty()) return RespondError(Ctx, "400", "username is required");
+    std::string name;
+    if (!AdminNamesUser(Ctx, FUser, name)) return;
     const std::string password = Member(Ctx, "password");
     if (password.empty()) return RespondError(Ctx, "400", "password is required");
     try {
@@ -313,9 +322,8 @@ void THomeUsersSchema::ResetPassword(TkvwContext& Ctx) {
 
 void THomeUsersSchema::ChangeAdmin(TkvwContext& Ctx) {
     using namespace vqHome;
-    if (!FUser.IsAdmin) return RespondError(Ctx, "401", "unauthorized");
-    const std::string name = TrimmedName(Ctx);
-    if (name.empty()) return RespondError(Ctx, "400", "username is required");
+    std::string name;
+    if (!AdminNamesUser(Ctx, FUser, name)) return;
     if (rtl::SameText(name, FUser.UserName))
         return RespondError(Ctx, "403",
                             Ctx._T("fs.admin.cannot_change_admin", "You can not change your own administrator role"));
@@ -448,9 +456,8 @@ void THomeKeysSchema::BuildCreateKeyCard(TkvwContext& Ctx, const std::string& AF
 
 void THomeKeysSchema::CreateKey(TkvwContext& Ctx) {
     using namespace vqHome;
-    if (!FUser.IsAdmin) return RespondError(Ctx, "401", "unauthorized");
-    const std::string name = TrimmedName(Ctx);
-    if (name.empty()) return RespondError(Ctx, "400", "username is required");
+    std::string name;
+    if (!AdminNamesUser(Ctx, FUser, name)) return;
     if (!vqCore::IsValidName(name)) return RespondError(Ctx, "400", "invalid user name");
     TKeyPermissions permissions{true, MemberFlag(Ctx, "can_upload"), MemberFlag(Ctx, "can_delete"),
                                 MemberFlag(Ctx, "can_overwrite")};

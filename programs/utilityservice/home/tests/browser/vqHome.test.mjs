@@ -83,6 +83,14 @@ async function newTab(context, url, language = "en") {
   return tab;
 }
 
+// A tab of a new browser context signed in as admin.
+async function adminTab() {
+  const context = await browser.createBrowserContext();
+  const tab = await newTab(context, address);
+  await signIn(tab, "admin", password);
+  return { context, tab };
+}
+
 async function signIn(tab, user, secret) {
   await tab.waitForSelector("#username");
   await tab.type("#username", user);
@@ -154,9 +162,7 @@ test("an anonymous visitor of a page is sent to sign in and comes back", { skip 
 });
 
 test("the users page: frame, create, roles and a hostile name shown as text, in both directions", { skip }, async () => {
-  const context = await browser.createBrowserContext();
-  const tab = await newTab(context, address);
-  await signIn(tab, "admin", password);
+  const { context, tab } = await adminTab();
 
   // A name an older store may hold, which no form accepts.
   const store = path.join(home, "Velqor", "data", "utils.sqlite");
@@ -214,9 +220,7 @@ test("the users page: frame, create, roles and a hostile name shown as text, in 
 });
 
 test("a key made on the keys page is shown once, works, and is revoked after a confirmation", { skip }, async () => {
-  const context = await browser.createBrowserContext();
-  const tab = await newTab(context, address);
-  await signIn(tab, "admin", password);
+  const { context, tab } = await adminTab();
   await tab.goto(base + "/keys/?username=admin", { waitUntil: "load" });
   assert.match(await tab.$eval("main", (e) => e.textContent), /API keys for admin/);
   await tab.type("#note", "backups");
@@ -245,9 +249,7 @@ test("a key made on the keys page is shown once, works, and is revoked after a c
 });
 
 test("a change of password checks the old one and the new one signs in", { skip }, async () => {
-  const context = await browser.createBrowserContext();
-  const tab = await newTab(context, address);
-  await signIn(tab, "admin", password);
+  const { context, tab } = await adminTab();
   await tab.goto(base + "/chpwd/", { waitUntil: "load" });
   await tab.type("#old_pass", "wrong");
   await tab.type("#password", "brand new");
