@@ -248,14 +248,39 @@ test("a key made on the keys page is shown once, works, and is revoked after a c
   await context.close();
 });
 
-test("a change of password checks the old one and the new one signs in", { skip }, async () => {
-  const { context, tab } = await adminTab();
+test("a user made on the users page signs in and changes his password, the old one checked", { skip }, async () => {
+  const admin = await adminTab();
+  await admin.tab.goto(base + "/users/", { waitUntil: "load" });
+  await admin.tab.type("#fs-create-form #username", "nour");
+  await admin.tab.type("#fs-create-form #password", "first of nour");
+  await Promise.all([admin.tab.waitForNavigation({ waitUntil: "load" }), admin.tab.click("#fs-create-form-submit")]);
+  await admin.context.close();
+
+  const context = await browser.createBrowserContext();
+  const tab = await newTab(context, address);
+  await signIn(tab, "nour", "first of nour");
+  // Not an administrator: the users page asks for another sign-in, while
+  // the menu shows who is signed in.
+  assert.match(await tab.$eval("main", (e) => e.textContent), /Login Required/);
+  assert.equal((await tab.$eval("#user-name", (e) => e.textContent)).trim(), "nour");
+
   await tab.goto(base + "/chpwd/", { waitUntil: "load" });
-  await tab.type("#old_pass", "wrong");
-  await tab.type("#password", "brand new");
-  await tab.type("#confirm", "brand new");
-  const answer = tab.waitForResponse((r) => r.url().includes("/chpwd/save"));
-  await tab.click("#chpwd-submit");
-  assert.equal(await (await answer).text(), '{"error":"error","console":"passChangedFail"}');
+  const save = async (old, fresh) => {
+    for (const [id, value] of [["#old_pass", old], ["#password", fresh], ["#confirm", fresh]]) {
+      await tab.$eval(id, (e) => (e.value = ""));
+      await tab.type(id, value);
+    }
+    const answer = tab.waitForResponse((r) => r.url().includes("/chpwd/save"));
+    await tab.click("#chpwd-submit");
+    return (await answer).text();
+  };
+  assert.equal(await save("wrong", "second of nour"), '{"error":"error","console":"passChangedFail"}');
+  assert.equal(await save("first of nour", "second of nour"), '{"error":"success","console":"passChanged"}');
   await context.close();
+
+  const again = await browser.createBrowserContext();
+  const next = await newTab(again, address);
+  await signIn(next, "nour", "second of nour");
+  assert.equal((await next.$eval("#user-name", (e) => e.textContent)).trim(), "nour");
+  await again.close();
 });
