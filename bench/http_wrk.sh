@@ -14,7 +14,10 @@
 # Before the rounds each server serves one run that is not counted.
 # Each round also shows the CPU time a request costs the server (all its
 # threads or processes) and wrk: wrk's threads are the bottleneck on one
-# machine, so what a server makes wrk spend per request sets its rate.
+# machine, so what a server makes wrk spend per request sets its rate. It
+# shows the p50 latency and the server's involuntary context switches (all
+# its threads, from /proc) per 1,000 requests too: a server whose threads
+# spin or yield while others wait for a core is preempted far more often.
 #
 # Needs the Debian packages wrk and nginx-light (installed by hand: the
 # benchmarks are not part of the tests). Builds the benchmark program in
@@ -118,9 +121,11 @@ start_nginx nginx-100 "keepalive_requests 100;"
 NGINX_100_PORT=$NGINX_PORT
 NGINX_100_PID=$NGINX_PID
 
-# CPU time (clock ticks) used so far by a process and all its descendants:
-# the server's whole cost, whatever its threads or worker processes.
-tree_ticks() { # pid
+# CPU time (clock ticks) used so far by a process and all its descendants,
+# and the involuntary context switches of all their threads: the server's
+# whole cost, whatever its threads or worker processes. Prints "<ticks>
+# <switches>".
+tree_usage() { # pid
     python3 -c '
 import os, sys
 processes = {}
@@ -133,42 +138,64 @@ for name in os.listdir("/proc"):
     except OSError:
         continue
     processes[int(name)] = (int(fields[1]), int(fields[11]) + int(fields[12]))
-total, todo = 0, [int(sys.argv[1])]
+def switches(pid):
+    total = 0
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return 0
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith("nonvoluntary_ctxt_switches:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+ticks, forced, todo = 0, 0, [int(sys.argv[1])]
 while todo:
     pid = todo.pop()
-    total += processes.get(pid, (0, 0))[1]
+    ticks += processes.get(pid, (0, 0))[1]
+    forced += switches(pid)
     todo += [child for child, (parent, _) in processes.items() if parent == pid]
-print(total)' "$1"
+print(ticks, forced)' "$1"
 }
 
 # One wrk run: prints "<requests/sec> <p99 in ms> <server CPU µs a request>
-# <wrk CPU µs a request>". The CPU figures tell where a request's cost lies:
-# with wrk's threads saturated, what wrk spends per request sets the rate.
+# <wrk CPU µs a request> <p50 in ms> <server involuntary switches a 1,000
+# requests>". The CPU figures tell where a request's cost lies: with wrk's
+# threads saturated, what wrk spends per request sets the rate.
 run_wrk() { # port connections server-pid
     local before after TIMEFORMAT='%U %S'
-    before=$(tree_ticks "$3")
+    before=$(tree_usage "$3")
     { time wrk -t"$THREADS" -c"$2" -d"${SECONDS_TO_RUN}s" --latency -H "Connection: Keep-Alive" \
         "http://127.0.0.1:$1/bench/hello" >"$WORK/wrk.out"; } 2>"$WORK/wrk.time"
-    after=$(tree_ticks "$3")
-    awk -v ticks=$((after - before)) -v hz="$(getconf CLK_TCK)" -v cpu="$(cat "$WORK/wrk.time")" '
+    after=$(tree_usage "$3")
+    awk -v before="$before" -v after="$after" -v hz="$(getconf CLK_TCK)" -v cpu="$(cat "$WORK/wrk.time")" '
         function ms(v) {
             if (v ~ /us$/) return substr(v, 1, length(v) - 2) / 1000;
             if (v ~ /ms$/) return substr(v, 1, length(v) - 2) + 0;
             if (v ~ /s$/) return substr(v, 1, length(v) - 1) * 1000;
             return v + 0;
         }
+        /^ +50%/ { p50 = ms($2) }
         /^ +99%/ { p99 = ms($2) }
         /^Requests\/sec:/ { rps = $2 }
         / requests in / { requests = $1 }
         END {
             split(cpu, t, " ")
-            printf "%.0f %.3f %.1f %.1f\n", rps, p99, ticks / hz * 1e6 / requests, (t[1] + t[2]) * 1e6 / requests
+            split(before, b, " ")
+            split(after, a, " ")
+            printf "%.0f %.3f %.1f %.1f %.3f %.1f\n", rps, p99, (a[1] - b[1]) / hz * 1e6 / requests,
+                (t[1] + t[2]) * 1e6 / requests, p50, (a[2] - b[2]) * 1000 / requests
         }' "$WORK/wrk.out"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "keep-alive GET of 13 bytes, $THREADS wrk threads, ${SECONDS_TO_RUN}s a run, $ROUNDS rounds, $(nproc) cores"
+echo "at the start:$(uptime)"
 for connections in "${CONNECTION_COUNTS[@]}"; do
     # One run of each server that is not counted: a server that has just
     # started still makes its threads and fills its caches.
@@ -178,11 +205,15 @@ for connections in "${CONNECTION_COUNTS[@]}"; do
     done
     : >"$WORK/rounds"
     for round in $(seq "$ROUNDS"); do
-        read -r m_rps m_p99 m_cpu m_wrk < <(run_wrk "$MODULE_PORT" "$connections" "$MODULE_PID")
-        read -r d_rps d_p99 d_cpu d_wrk < <(run_wrk "$NGINX_DEFAULT_PORT" "$connections" "$NGINX_DEFAULT_PID")
-        read -r h_rps h_p99 h_cpu h_wrk < <(run_wrk "$NGINX_100_PORT" "$connections" "$NGINX_100_PID")
+        read -r m_rps m_p99 m_cpu m_wrk m_p50 m_ics < <(run_wrk "$MODULE_PORT" "$connections" "$MODULE_PID")
+        read -r d_rps d_p99 d_cpu d_wrk d_p50 d_ics < <(run_wrk "$NGINX_DEFAULT_PORT" "$connections" "$NGINX_DEFAULT_PID")
+        read -r h_rps h_p99 h_cpu h_wrk h_p50 h_ics < <(run_wrk "$NGINX_100_PORT" "$connections" "$NGINX_100_PID")
         printf '%4d connections, round %d: module %8d req/s p99 %7.2f ms | nginx %8d req/s p99 %7.2f ms | nginx max 100 %8d req/s p99 %7.2f ms\n' \
             "$connections" "$round" "$m_rps" "$m_p99" "$d_rps" "$d_p99" "$h_rps" "$h_p99"
+        printf '%4d connections, round %d: p50 ms: module %.3f | nginx %.3f | nginx max 100 %.3f\n' \
+            "$connections" "$round" "$m_p50" "$d_p50" "$h_p50"
+        printf '%4d connections, round %d: involuntary switches a 1,000 requests: module %.1f | nginx %.1f | nginx max 100 %.1f\n' \
+            "$connections" "$round" "$m_ics" "$d_ics" "$h_ics"
         printf '%4d connections, round %d: CPU µs a request (server/wrk): module %.1f/%.1f | nginx %.1f/%.1f | nginx max 100 %.1f/%.1f\n' \
             "$connections" "$round" "$m_cpu" "$m_wrk" "$d_cpu" "$d_wrk" "$h_cpu" "$h_wrk"
         awk -v m="$m_rps" -v d="$d_rps" -v h="$h_rps" -v mp="$m_p99" -v dp="$d_p99" -v hp="$h_p99" \
@@ -195,3 +226,4 @@ for connections in "${CONNECTION_COUNTS[@]}"; do
     printf '%4d connections, median of %d: requests/s %.2fx nginx, %.2fx nginx max 100; p99 %.2fx nginx, %.2fx nginx max 100\n' \
         "$connections" "$ROUNDS" "$rd" "$rh" "$pd" "$ph"
 done
+echo "at the end:$(uptime)"

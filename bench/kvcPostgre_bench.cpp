@@ -1,7 +1,8 @@
 // Links: linkbase
 // The PostgreSQL engine against psql on one cluster, in one run: 100,000 rows
 // of (bigint, text, numeric(18,4), int, timestamp) written
-//   - by psql \copy, and through the engine's 1,000-row multi-row insert;
+//   - by psql \copy, and through the engine's copy (COPY ... FROM STDIN) and
+//     its 1,000-row multi-row insert;
 //   - by a psql script of 1,000-row INSERT statements in one transaction, and
 //     through the engine row by row (one prepared insert executed 100,000
 //     times in one transaction, pipelined and not);
@@ -265,6 +266,32 @@ void BM_EngineMultiRowInsertPipelined(benchmark::State& State) {
     EngineMultiRowInsert(State, true);
 }
 
+// The bulk path: COPY ... FROM STDIN in one transaction, each row's values
+// set by name on the copy's parameters.
+void BM_EngineCopy(benchmark::State& State) {
+    const std::vector<TRow>& rows = Rows();
+    for (auto _ : State) {
+        TWriter writer = StartWriting(State, true);
+        TkvcPGCopy copy(*writer.Transaction, kTable, {"id", "name", "amount", "qty", "stamp"});
+        TkvcParam* id = copy.Param("id");
+        TkvcParam* name = copy.Param("name");
+        TkvcParam* amount = copy.Param("amount");
+        TkvcParam* qty = copy.Param("qty");
+        TkvcParam* stamp = copy.Param("stamp");
+        for (const TRow& row : rows) {
+            kvFields::WriteAsInt64(id, row.ID);
+            kvFields::WriteAsString(name, row.Name);
+            kvFields::WriteAsCurrency(amount, row.Amount);
+            kvFields::WriteAsInteger(qty, row.Quantity);
+            kvFields::WriteAsDateTime(stamp, row.Stamp);
+            copy.Post();
+        }
+        if (copy.Finish() != kRows) State.SkipWithError("not every row was stored");
+        writer.Transaction->Commit();
+    }
+    State.SetItemsProcessed(State.iterations() * kRows);
+}
+
 // One prepared single-row insert executed for every row, in one transaction.
 void EngineRowByRow(benchmark::State& State, bool Pipelined) {
     const std::vector<TRow>& rows = Rows();
@@ -374,6 +401,7 @@ void BM_ParamLookup(benchmark::State& State) {
 }
 
 BENCHMARK(BM_PsqlCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_EngineCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_EngineMultiRowInsert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_EngineMultiRowInsertPipelined)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PsqlInsertScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -413,6 +441,8 @@ int main(int argc, char** argv) {
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nSpeed as a ratio to psql on the same cluster (psql's time / the engine's):\n");
+    reporter.PrintRatio("copy from stdin / psql \\copy", "BM_PsqlCopy/iterations:5/real_time",
+                        "BM_EngineCopy/iterations:5/real_time", 0.8);
     reporter.PrintRatio("multi-row insert (1,000 rows a statement) / psql \\copy", "BM_PsqlCopy/iterations:5/real_time",
                         "BM_EngineMultiRowInsert/iterations:5/real_time", 0.6);
     reporter.PrintRatio("multi-row insert, pipelined / psql \\copy", "BM_PsqlCopy/iterations:5/real_time",

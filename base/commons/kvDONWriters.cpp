@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <initializer_list>
 #include <iostream>
 
@@ -275,37 +276,41 @@ char* PutShortest(char* Out, double Value) {
 // Writes at most NumberRoom bytes at Out and answers their end; nullptr,
 // writing nothing, for any other value.
 char* PutShortDecimal(char* Out, double Value) {
-    static constexpr double Scales[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    static constexpr uint64_t Powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    constexpr double scale = 1e8;
+    constexpr uint64_t power = 100000000;
     const double magnitude = std::fabs(Value);
     if (!(magnitude >= 1e-4 && magnitude < 1e7)) return nullptr;
-    for (int places = 0; places < 9; ++places) {
-        const double product = magnitude * Scales[places];
-        const auto scaled = static_cast<uint64_t>(product + 0.5);
-        // Where the decimal has that many places, the product lies within two
-        // of its units in the last place of the integer; elsewhere it mostly
-        // lies far from one, and the division is spared.
-        if (std::fabs(product - static_cast<double>(scaled)) > product * 1e-15) continue;
-        // Both exact, so the quotient is the double nearest to the decimal.
-        if (static_cast<double>(scaled) / Scales[places] != magnitude) continue;
-        if (Value < 0) *Out++ = '-';
-        Out = std::to_chars(Out, Out + 8, scaled / Powers[places]).ptr;
-        if (places == 0) return Out;
-        uint64_t fraction = scaled % Powers[places];
-        int count = places;
-        while (count > 0 && fraction % 10 == 0) {
-            fraction /= 10;
-            --count;
-        }
-        if (count == 0) return Out;
-        *Out++ = '.';
-        for (int i = count - 1; i >= 0; --i) {
-            Out[i] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
-        return Out + count;
+    // Where Value is the nearest double to such a decimal, the product lies
+    // well within half a unit of the decimal counted in hundred-millionths
+    // (a whole number below 1E15), so rounding finds it; that number and the
+    // scale are exact, so their quotient is the double nearest to the
+    // decimal, and equals Value only then.
+    const auto scaled = static_cast<uint64_t>(magnitude * scale + 0.5);
+    if (static_cast<double>(scaled) / scale != magnitude) return nullptr;
+    if (Value < 0) *Out++ = '-';
+    Out = std::to_chars(Out, Out + 8, scaled / power).ptr;
+    uint64_t fraction = scaled % power;
+    if (fraction == 0) return Out;
+    // Trailing zeros go four, two, then one at a time.
+    int count = 8;
+    if (fraction % 10000 == 0) {
+        fraction /= 10000;
+        count -= 4;
     }
-    return nullptr;
+    if (fraction % 100 == 0) {
+        fraction /= 100;
+        count -= 2;
+    }
+    if (fraction % 10 == 0) {
+        fraction /= 10;
+        --count;
+    }
+    *Out++ = '.';
+    for (int i = count - 1; i >= 0; --i) {
+        Out[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    return Out + count;
 }
 
 // The general form with up to 15 significant digits (the form numbers have
@@ -668,6 +673,18 @@ template <class Sink>
     separatorAndEnd();
 }
 
+template <class Sink> void WritePair(Sink& Out, const TDON_Pair* Pair, bool LastOne, int32_t Level) {
+    Out.Indent(Level);
+    Out.AddPairName(Pair->Name());
+    if (Pair->Value()) {
+        Out.Child(Pair->Value(), LastOne, Level);
+        return;
+    }
+    Out.Add("null");
+    if (!LastOne) Out.Add(',');
+    Out.NewLine();
+}
+
 template <class Sink> void WriteNode(Sink& Out, const TDON_Value* AObject, bool LastOne, int32_t Level) {
     const auto separatorAndEnd = [&] {
         if (!LastOne) Out.Add(',');
@@ -675,18 +692,9 @@ template <class Sink> void WriteNode(Sink& Out, const TDON_Value* AObject, bool 
     };
     const TDON_Value::TDON_Kind kind = AObject ? AObject->DONKind() : TDON_Value::dkValue;
     switch (kind) {
-    case TDON_Value::dkPair: {
-        const auto* pair = static_cast<const TDON_Pair*>(AObject);
-        Out.Indent(Level);
-        Out.AddPairName(pair->Name());
-        if (pair->Value()) {
-            Out.Child(pair->Value(), LastOne, Level);
-        } else {
-            Out.Add("null");
-            separatorAndEnd();
-        }
+    case TDON_Value::dkPair:
+        WritePair(Out, static_cast<const TDON_Pair*>(AObject), LastOne, Level);
         return;
-    }
     case TDON_Value::dkObject: {
         const auto* object = static_cast<const TDON_Object*>(AObject);
         const Int64 count = object->Count();
@@ -695,8 +703,21 @@ template <class Sink> void WriteNode(Sink& Out, const TDON_Value* AObject, bool 
         } else {
             Out.Add('{');
             Out.NewLine();
-            for (Int64 i = 0; i < count; ++i)
-                Out.Child(object->Items(i), i == count - 1, Level + 1);
+            for (Int64 i = 0; i < count; ++i) {
+                // The next child is fetched while this one is written.
+                if (i + 1 < count) __builtin_prefetch(object->Items(i + 1));
+                const TDON_Pair* pair = object->Items(i);
+                // An object's children are pairs: the text sink writes them
+                // without asking each its kind. Any other sink hands every
+                // child to its generator, which may write it its own way.
+                if constexpr (std::is_same_v<Sink, TextSink>) {
+                    if (pair != nullptr) {
+                        WritePair(Out, pair, i == count - 1, Level + 1);
+                        continue;
+                    }
+                }
+                Out.Child(pair, i == count - 1, Level + 1);
+            }
             Out.Indent(Level);
             Out.Add('}');
         }
@@ -712,6 +733,7 @@ template <class Sink> void WriteNode(Sink& Out, const TDON_Value* AObject, bool 
             Out.Add('[');
             Out.NewLine();
             for (Int64 i = 0; i < count; ++i) {
+                if (i + 1 < count) __builtin_prefetch(array->Item(i + 1));
                 Out.Indent(Level + 1);
                 Out.Child(array->Item(i), i == count - 1, Level + 1);
             }

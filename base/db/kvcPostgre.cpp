@@ -211,9 +211,19 @@ std::string FoldedIdentifier(std::string_view Name) {
 
 namespace {
 
-std::string Digits(unsigned Value, size_t Width) {
-    std::string text = std::to_string(Value);
-    return text.size() < Width ? std::string(Width - text.size(), '0') + text : text;
+// Value in at least Width digits, zeros in front, at Out; answers their end.
+char* PutDigits(char* Out, unsigned Value, int Width) {
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + Value % 10);
+        Value /= 10;
+    } while (Value != 0);
+    while (count < Width)
+        digits[count++] = '0';
+    while (count > 0)
+        *Out++ = digits[--count];
+    return Out;
 }
 
 // Reads Count digits at At into Value.
@@ -298,10 +308,20 @@ bool TryParseTimestamp(std::string_view Text, TDateTime& Value) {
 std::string TimestampText(TDateTime Value) {
     Word year, month, day, hour, minute, second, milliSecond;
     rtl::DecodeDateTime(Value, year, month, day, hour, minute, second, milliSecond);
-    std::string text = Digits(year, 4) + '-' + Digits(month, 2) + '-' + Digits(day, 2) + ' ' + Digits(hour, 2) + ':' +
-                       Digits(minute, 2) + ':' + Digits(second, 2);
-    if (milliSecond != 0) text += '.' + Digits(milliSecond, 3);
-    return text;
+    // Written in place: a bulk copy writes one for every row.
+    char text[48];
+    char* end = PutDigits(text, year, 4);
+    const auto put = [&end](char Separator, unsigned Part, int Width) {
+        *end++ = Separator;
+        end = PutDigits(end, Part, Width);
+    };
+    put('-', month, 2);
+    put('-', day, 2);
+    put(' ', hour, 2);
+    put(':', minute, 2);
+    put(':', second, 2);
+    if (milliSecond != 0) put('.', milliSecond, 3);
+    return std::string(text, end);
 }
 
 TDateTime ParseTimestamp(std::string_view Text) {

@@ -68,6 +68,9 @@
 // with Isolated off and anything outside a server transaction run one by
 // one, each raising its own error, as without Pipelined.
 //
+// Copy. TkvcPGCopy stores many rows in one table by COPY ... FROM STDIN, with
+// the parameters' values of each row as text (see the class).
+//
 // Result columns get a data type from the server's type code: bool is
 // dtBoolean; int2, int4, int8 and oid dtInteger; float4, float8, money and
 // numeric dtCurrency; date dtDate; time and timestamp dtDateTime; everything
@@ -831,6 +834,61 @@ private:
 
     PGresult* FStatement = nullptr;
     bool FDeclared = false;
+};
+
+// --- copy ------------------------------------------------------------------------------------
+
+// Rows stored in one table by COPY ... FROM STDIN in text format: the bulk
+// path, for many rows at once, where the server parses each row far faster
+// than it runs an insert. One parameter per column, in the order given, takes
+// a row's values as a command's parameters do (the engine's parameter: an
+// empty string and a zero date are NULL; a value travels as the same text);
+// Post sends the row, Finish ends the copy. A name is read as SQL reads it
+// without quotes (ASCII letters folded to lower case) unless it is written in
+// double quotes; "schema.table" names a table of a schema. The copy runs on
+// the transaction's session, which it holds until it ends: nothing else may
+// run on that session meanwhile (on a connection shared between threads, the
+// copy keeps the connection's lock). A row the server refuses fails the whole
+// copy, at the latest when Finish reads the server's answer (the message
+// names the line and column): Finish then raises "Cannot copy rows into
+// "table": <the server's message>", the server's transaction has stored none
+// of the copy's rows and the transaction is marked failed (its commit rolls
+// back and raises, as after any failed statement). A copy freed before its
+// Finish is abandoned the same way.
+class TkvcPGCopy {
+public:
+    TkvcPGCopy(TkvcPGTransaction& Transaction, const std::string& Table, const std::vector<std::string>& Columns);
+    ~TkvcPGCopy();
+    TkvcPGCopy(const TkvcPGCopy&) = delete;
+    TkvcPGCopy& operator=(const TkvcPGCopy&) = delete;
+
+    TkvcParams& Params() { return *FParams; }
+    // The column's parameter; raises "Param <name> not found" for a name not
+    // among the columns.
+    TkvcParam* Param(std::string_view Name) const { return FParams->ParamByName(Name); }
+    // The parameters' values as the next row; they keep them for the next.
+    void Post();
+    // Sends what is left and ends the copy; the rows stored.
+    Int64 Finish();
+    // Rows posted so far.
+    Int64 Posted() const { return FPosted; }
+
+private:
+    void Send(bool All);
+    [[noreturn]] void Fail(const std::string& Reason);
+    void Abandon() noexcept;
+
+    TkvcPGTransaction& FTransaction;
+    TkvcPGConnection& FConnection;
+    PGconn* FSession;
+    std::string FTable;
+    std::unique_ptr<TkvcPostgreParams> FParams;
+    std::vector<TkvcParam*> FColumns;
+    std::string FBuffer;
+    std::string FScratch;
+    std::unique_lock<TkvCriticalSection> FLock;
+    Int64 FPosted = 0;
+    bool FOpen = false;
 };
 
 // --- pipeline ---------------------------------------------------------------------------------

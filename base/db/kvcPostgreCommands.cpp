@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 #include <variant>
@@ -979,4 +980,165 @@ void TkvcPGCursorCommand::InternalClose() {
         }
     }
     SetStatus(PGRES_EMPTY_QUERY);
+}
+
+// --- copy -------------------------------------------------------------------------------------
+
+namespace {
+
+// What is sent to the server at once: large enough that a call carries many
+// rows, small enough that the server parses one piece while the next is made.
+constexpr size_t kCopyPiece = 64 * 1024;
+
+// A name as SQL reads it: kept when written in double quotes, else folded.
+std::string CopyName(std::string_view Name) {
+    if (Name.size() >= 2 && Name.front() == '"' && Name.back() == '"') {
+        const std::string_view inner = Name.substr(1, Name.size() - 2);
+        bool wellFormed = !inner.empty();
+        for (size_t i = 0; wellFormed && i < inner.size(); ++i)
+            if (inner[i] == '"') wellFormed = ++i < inner.size() && inner[i] == '"';
+        if (wellFormed) return std::string(Name);
+    }
+    return kvcPostgre::FoldedIdentifier(Name);
+}
+
+// "schema.table" as two names; a dot inside double quotes belongs to the name.
+std::string CopyTableName(std::string_view Table) {
+    bool quoted = false;
+    for (size_t i = 0; i < Table.size(); ++i) {
+        if (Table[i] == '"') quoted = !quoted;
+        if (Table[i] == '.' && !quoted) return CopyName(Table.substr(0, i)) + "." + CopyName(Table.substr(i + 1));
+    }
+    return CopyName(Table);
+}
+
+// A value in COPY's text format: the backslash, the tab and the line breaks
+// escaped, every other byte as it is.
+void PutCopyText(std::string& Out, std::string_view Text) {
+    size_t run = 0;
+    for (size_t i = 0; i < Text.size(); ++i) {
+        const char c = Text[i];
+        if (c != '\\' && c != '\t' && c != '\n' && c != '\r') continue;
+        Out.append(Text.data() + run, i - run);
+        Out += '\\';
+        Out += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+        run = i + 1;
+    }
+    Out.append(Text.data() + run, Text.size() - run);
+}
+
+} // namespace
+
+TkvcPGCopy::TkvcPGCopy(TkvcPGTransaction& Transaction, const std::string& Table,
+                       const std::vector<std::string>& Columns)
+    : FTransaction(Transaction), FConnection(*[&Transaction] {
+          TkvcPGConnection* connection = Transaction.Connection();
+          if (connection == nullptr) throw EkvcException("Connection is not connected");
+          return connection;
+      }()),
+      FSession(Transaction.GetDBHandle()), FTable(Table), FParams(rtl::New<TkvcPostgreParams>()) {
+    if (Columns.empty()) throw EkvcException("Cannot copy rows into \"" + Table + "\": no columns are named");
+    std::string sql = "COPY " + CopyTableName(Table) + " (";
+    for (const std::string& column : Columns) {
+        if (FParams->Param(column) != nullptr)
+            throw EkvcException("Cannot copy rows into \"" + Table + "\": column " + column + " is named twice");
+        FColumns.push_back(FParams->Add(column));
+        sql += (FColumns.size() == 1 ? "" : ", ") + CopyName(column);
+    }
+    sql += ") FROM STDIN";
+    // Statements still pipelined on the session are answered first.
+    FConnection.FinishPipeline(FSession);
+    FLock = FConnection.LockCalls();
+    PGresult* result = pq::PQexec(FSession, sql.c_str());
+    if (pq::PQresultStatus(result) != PGRES_COPY_IN) {
+        const std::string reason = FConnection.FailureMessage(result, FSession);
+        pq::PQclear(result);
+        FTransaction.MarkFailed();
+        FLock = {};
+        throw EkvcException("Cannot copy rows into \"" + Table + "\": " + reason);
+    }
+    pq::PQclear(result);
+    FOpen = true;
+    FBuffer.reserve(kCopyPiece + 4096);
+}
+
+TkvcPGCopy::~TkvcPGCopy() {
+    Abandon();
+}
+
+void TkvcPGCopy::Post() {
+    if (!FOpen) throw EkvcException("Cannot copy rows into \"" + FTable + "\": the copy has ended");
+    // A value that cannot travel leaves no part of its row behind.
+    struct TRowGuard {
+        std::string& Buffer;
+        const size_t Start;
+        bool Done = false;
+        ~TRowGuard() {
+            if (!Done) Buffer.resize(Start);
+        }
+    } guard{FBuffer, FBuffer.size()};
+    for (size_t i = 0; i < FColumns.size(); ++i) {
+        if (i > 0) FBuffer += '\t';
+        const char* text = ParamText(FColumns[i], false, FScratch);
+        if (text == nullptr)
+            FBuffer += "\\N";
+        else
+            PutCopyText(FBuffer, text == FScratch.c_str() ? std::string_view(FScratch) : std::string_view(text));
+    }
+    FBuffer += '\n';
+    guard.Done = true;
+    ++FPosted;
+    if (FBuffer.size() >= kCopyPiece) Send(false);
+}
+
+void TkvcPGCopy::Send(bool All) {
+    if (FBuffer.empty() || (!All && FBuffer.size() < kCopyPiece)) return;
+    if (pq::PQputCopyData(FSession, FBuffer.data(), static_cast<int>(FBuffer.size())) != 1)
+        Fail(rtl::TrimRight(pq::PQerrorMessage(FSession)));
+    FBuffer.clear();
+}
+
+Int64 TkvcPGCopy::Finish() {
+    if (!FOpen) throw EkvcException("Cannot copy rows into \"" + FTable + "\": the copy has ended");
+    Send(true);
+    if (pq::PQputCopyEnd(FSession, nullptr) != 1) Fail(rtl::TrimRight(pq::PQerrorMessage(FSession)));
+    PGresult* result = pq::PQgetResult(FSession);
+    const bool stored = pq::PQresultStatus(result) == PGRES_COMMAND_OK;
+    const std::string reason = stored ? std::string() : FConnection.FailureMessage(result, FSession);
+    Int64 rows = 0;
+    if (stored) {
+        const char* tuples = pq::PQcmdTuples(result);
+        std::from_chars(tuples, tuples + std::strlen(tuples), rows);
+    }
+    pq::PQclear(result);
+    while (PGresult* more = pq::PQgetResult(FSession))
+        pq::PQclear(more);
+    FOpen = false;
+    if (!stored) {
+        FTransaction.MarkFailed();
+        FLock = {};
+        throw EkvcException("Cannot copy rows into \"" + FTable + "\": " + reason);
+    }
+    FLock = {};
+    return rows;
+}
+
+// The server drops every row of a copy that ends in an error.
+void TkvcPGCopy::Fail(const std::string& Reason) {
+    Abandon();
+    throw EkvcException("Cannot copy rows into \"" + FTable + "\": " + Reason);
+}
+
+void TkvcPGCopy::Abandon() noexcept {
+    if (!FOpen) return;
+    FOpen = false;
+    try {
+        if (pq::PQputCopyEnd(FSession, "the copy was abandoned") == 1)
+            while (PGresult* result = pq::PQgetResult(FSession))
+                pq::PQclear(result);
+        FTransaction.MarkFailed();
+    } catch (...) {
+        // The session's transaction has failed either way.
+    }
+    FLock = {};
 }

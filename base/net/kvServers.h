@@ -258,8 +258,7 @@ private:
     void StartRunner(TLoop& Loop, uint64_t Generation);
     void RunnerMain();
     void Run(TLoop& Loop, uint64_t Generation);
-    // Queues the connections whose bytes came; looks for a short while
-    // before it sleeps until some come.
+    // Queues the connections whose bytes came; sleeps until some come.
     void TakeReady(TLoop& Loop, std::unique_lock<std::mutex>& Lock);
     void Serve(TLoop& Loop, uint64_t Generation, TkvServerConnection& Connection, std::unique_lock<std::mutex>& Lock);
     // ServeKept, its exception handled; False when the connection must go back to its thread.

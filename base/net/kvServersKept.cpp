@@ -41,11 +41,6 @@ constexpr int kQuietLooks = 100;
 constexpr int kLoopShare = 8;
 // Events taken from the epoll set in one wait.
 constexpr int kEventsPerWait = 64;
-// How long a runner that found nothing more looks again before it sleeps.
-// Under steady load the next request comes within it; a runner asleep costs
-// a wake-up for every request, paid by the client's write as much as by the
-// server.
-constexpr auto kLookBeforeSleep = std::chrono::microseconds(100);
 
 TSocketHandle HandleOf(TkvConnectionStream* Stream) {
     auto* socketStream = dynamic_cast<TkvSocketStream*>(Stream);
@@ -305,14 +300,12 @@ void TkvKeptConnections::Run(TLoop& Loop, uint64_t Generation) {
 void TkvKeptConnections::TakeReady(TLoop& Loop, std::unique_lock<std::mutex>& Lock) {
     epoll_event events[kEventsPerWait];
     Lock.unlock();
-    int count;
-    const Clock::time_point sleepAt = Clock::now() + kLookBeforeSleep;
-    for (;;) {
-        count = ::epoll_wait(Loop.Epoll, events, kEventsPerWait, 0);
-        if (count != 0 || Clock::now() >= sleepAt) break;
-        std::this_thread::yield(); // a thread waiting for this core goes first
-    }
-    if (count == 0) count = ::epoll_wait(Loop.Epoll, events, kEventsPerWait, -1);
+    // A runner that finds nothing ready sleeps at once. Looking again for a
+    // while before sleeping saved a wake-up per request only on an idle
+    // machine: with a runner per loop looking, they held the cores that the
+    // other runners and the clients wanted, were preempted many times more
+    // often than nginx's workers, and answers waited longer for them.
+    const int count = ::epoll_wait(Loop.Epoll, events, kEventsPerWait, -1);
     Lock.lock();
     for (int i = 0; i < count; ++i) {
         if (events[i].data.u64 == kStopTicket) continue;

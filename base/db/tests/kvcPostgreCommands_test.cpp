@@ -441,3 +441,170 @@ TEST(TkvcPGCommand, AnIntegerOutOfTheParametersRangeIsRefusedByTheServer) {
         if (transaction->Active()) transaction->Rollback();
     }
 }
+
+// --- copy -------------------------------------------------------------------------------------
+
+namespace {
+
+struct TCopyRow {
+    Int64 ID;
+    Currency Amount;
+    std::string Name; // empty: NULL
+    TDateTime Stamp;  // 0: NULL
+    double Ratio;
+};
+
+void PutCopyRow(TkvcPGCopy& Copy, const TCopyRow& Row) {
+    kvFields::WriteAsInt64(Copy.Param("id"), Row.ID);
+    kvFields::WriteAsCurrency(Copy.Param("amount"), Row.Amount);
+    kvFields::WriteAsString(Copy.Param("name"), Row.Name);
+    kvFields::WriteAsDateTime(Copy.Param("stamp"), Row.Stamp);
+    kvFields::WriteAsDouble(Copy.Param("ratio"), Row.Ratio);
+}
+
+} // namespace
+
+// Every value that a copy stores reads back as itself, and as what an insert
+// of the same parameters stores.
+TEST(TkvcPGCopy, RowsRoundTripValueByValueAsAnInsertStoresThem) {
+    KV_REQUIRE_PG();
+    const TCopyRow rows[] = {
+        {std::numeric_limits<Int64>::max(), Currency::MaxValue(), "عميل رقم ١٢",
+         rtl::EncodeDateTime(9999, 12, 31, 23, 59, 59, 999), 0.1},
+        {std::numeric_limits<Int64>::min(), Currency::MinValue(), "tab\there\nline\r\nback\\slash \\N",
+         rtl::EncodeDateTime(1600, 3, 1, 0, 0, 1, 0), -1e300},
+        {5000000000LL, Currency::FromRaw(-1), "", 0, 5e-324},
+        {0, Currency::FromRaw(0), "\\", rtl::EncodeDateTime(1899, 12, 29, 18, 30, 0, 1), 2.5},
+        {-1, Currency::FromRaw(123456789), "\"quoted\" 'and' ;, -- \xF0\x9F\x98\x80", rtl::EncodeDate(2024, 2, 29),
+         -0.0},
+    };
+    TPipelineDatabase db;
+    db.Connection->Execute(
+        "create table c (k int, id bigint, amount numeric(19,4), name text, stamp timestamp, ratio double precision)");
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+    std::unique_ptr<TkvcSQLCommand> insert =
+        transaction->CreateCommand("insert into c values (?k, ?id, ?amount, ?name, ?stamp, ?ratio)");
+    int key = 0;
+    for (const TCopyRow& row : rows) {
+        kvFields::WriteAsInteger(insert->Param("k"), 1000 + key++);
+        kvFields::WriteAsInt64(insert->Param("id"), row.ID);
+        kvFields::WriteAsCurrency(insert->Param("amount"), row.Amount);
+        kvFields::WriteAsString(insert->Param("name"), row.Name);
+        kvFields::WriteAsDateTime(insert->Param("stamp"), row.Stamp);
+        kvFields::WriteAsDouble(insert->Param("ratio"), row.Ratio);
+        insert->Execute(); // pipelined: answered before the copy begins
+    }
+    {
+        TkvcPGCopy copy(*transaction, "public.C", {"k", "id", "amount", "name", "stamp", "ratio"});
+        key = 0;
+        for (const TCopyRow& row : rows) {
+            kvFields::WriteAsInteger(copy.Param("k"), key++);
+            PutCopyRow(copy, row);
+            copy.Post();
+        }
+        EXPECT_EQ(copy.Posted(), Int64(std::size(rows)));
+        EXPECT_EQ(copy.Finish(), Int64(std::size(rows)));
+    }
+    transaction->Commit();
+    const auto rowText = [&db](int Key) {
+        std::unique_ptr<TkvcPGTransaction> reader = db.Connection->CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> command = reader->CreateCommand(
+            "select concat_ws('|', id, amount, name is null, name, stamp is null, stamp, ratio) from c where k = " +
+            std::to_string(Key));
+        EXPECT_TRUE(command->Execute(true));
+        return kvFields::ReadAsString(command->Fields()->Items(0));
+    };
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        const TCopyRow& row = rows[i];
+        SCOPED_TRACE(std::to_string(row.ID) + " " + row.Name);
+        EXPECT_EQ(rowText(i), rowText(1000 + i));
+        std::unique_ptr<TkvcPGTransaction> reader = db.Connection->CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> command =
+            reader->CreateCommand("select id, amount, name, stamp, ratio from c where k = " + std::to_string(i));
+        ASSERT_TRUE(command->Execute(true));
+        const TkvcFields& fields = *command->Fields();
+        EXPECT_EQ(kvFields::ReadAsInt64(fields.Items(0)), row.ID);
+        EXPECT_EQ(kvFields::ReadAsCurrency(fields.Items(1)).Raw(), row.Amount.Raw());
+        EXPECT_EQ(fields.Items(2)->GetIsNull(), row.Name.empty());
+        EXPECT_EQ(kvFields::ReadAsString(fields.Items(2)), row.Name);
+        EXPECT_EQ(fields.Items(3)->GetIsNull(), row.Stamp.Value == 0);
+        if (row.Stamp.Value != 0) {
+            EXPECT_EQ(kvcPostgre::TimestampText(kvFields::ReadAsDateTime(fields.Items(3))),
+                      kvcPostgre::TimestampText(row.Stamp));
+        }
+        EXPECT_EQ(kvFields::ReadAsDouble(fields.Items(4)), row.Ratio);
+    }
+}
+
+// A row the server refuses fails the whole copy with its message and line,
+// stores nothing, and leaves its transaction to be rolled back; the session
+// goes on working.
+TEST(TkvcPGCopy, ARefusedRowFailsTheCopyAndItsTransaction) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+    std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
+    Insert(*insert, 1);
+    TkvcPGCopy copy(*transaction, "t", {"id", "name"});
+    for (Int64 id = 2; id < 2000; ++id) {
+        kvFields::WriteAsInt64(copy.Param("id"), id == 1500 ? 1 : id); // 1 is taken
+        kvFields::WriteAsString(copy.Param("name"), "row " + std::to_string(id));
+        copy.Post();
+    }
+    const std::string error = ErrorOf([&] { copy.Finish(); });
+    EXPECT_EQ(error.rfind("Cannot copy rows into \"t\": ", 0), 0u) << error;
+    EXPECT_NE(error.find("duplicate key"), std::string::npos) << error;
+    EXPECT_TRUE(transaction->Failed());
+    EXPECT_NE(ErrorOf([&] { transaction->Commit(); }), kNoError);
+    EXPECT_FALSE(transaction->Active());
+    EXPECT_EQ(db.Count(), 0);
+    std::unique_ptr<TkvcPGTransaction> next = db.Pipelined();
+    std::unique_ptr<TkvcSQLCommand> again = NewInsert(*next);
+    Insert(*again, 7);
+    next->Commit();
+    EXPECT_EQ(db.Count(), 1);
+}
+
+// What cannot be copied is refused clearly, and a copy freed before its end
+// stores nothing.
+TEST(TkvcPGCopy, WhatCannotBeCopiedIsRefusedAndNothingIsLeftHalfDone) {
+    KV_REQUIRE_PG();
+    TPipelineDatabase db;
+    db.Connection->Execute("create table \"Mixed\" (\"Id\" bigint, name text)");
+    {
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+        const std::string error = ErrorOf([&] { TkvcPGCopy copy(*transaction, "missing", {"id"}); });
+        EXPECT_EQ(error.rfind("Cannot copy rows into \"missing\": ", 0), 0u) << error;
+        EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
+        EXPECT_NE(ErrorOf([&] { TkvcPGCopy copy(*transaction, "t", {"id", "ID"}); }), kNoError);
+        transaction->Rollback();
+    }
+    {
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+        TkvcPGCopy copy(*transaction, "\"Mixed\"", {"\"Id\"", "name"});
+        kvFields::WriteAsInt64(copy.Param("\"Id\""), 1);
+        kvFields::WriteAsString(copy.Param("name"), std::string("zero \0 inside", 13));
+        EXPECT_NE(ErrorOf([&] { copy.Post(); }), kNoError);
+        kvFields::WriteAsString(copy.Param("name"), "fine");
+        copy.Post();
+        EXPECT_EQ(copy.Posted(), 1);
+        EXPECT_EQ(copy.Finish(), 1);
+        transaction->Commit();
+        std::unique_ptr<TkvcPGTransaction> reader = db.Connection->CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> command =
+            reader->CreateCommand("select count(*) || ':' || max(name) from \"Mixed\"");
+        ASSERT_TRUE(command->Execute(true));
+        EXPECT_EQ(kvFields::ReadAsString(command->Fields()->Items(0)), "1:fine");
+    }
+    {
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Pipelined();
+        {
+            TkvcPGCopy copy(*transaction, "t", {"id", "name"});
+            kvFields::WriteAsInt64(copy.Param("id"), 1);
+            copy.Post();
+        }
+        EXPECT_TRUE(transaction->Failed());
+        EXPECT_NE(ErrorOf([&] { transaction->Commit(); }), kNoError);
+        EXPECT_EQ(db.Count(), 0);
+    }
+}

@@ -185,6 +185,30 @@ TEST(TprmPGConnection, AFailingLineAmongPipelinedOnesRaisesByCommitAndKeepsNothi
     EXPECT_EQ(Scalar(*connection, "select count(*) from lines"), "1");
 }
 
+// The framework's transactions take the bulk path too: lines copied after
+// pipelined ones are stored with them at commit, each as it was set.
+TEST(TprmPGConnection, LinesCopiedInBulkAreStoredWithTheTransaction) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    std::unique_ptr<TprmPGConnection> connection = Open(db);
+    CreateLines(*connection);
+    std::unique_ptr<TprmPGTransaction> transaction = connection->CreateTransaction();
+    transaction->Start();
+    std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand("insert into lines values (?id, ?name)");
+    InsertLine(*insert, 1);
+    TkvcPGCopy copy(*transaction, "lines", {"id", "name"});
+    for (Int64 id = 2; id <= 10000; ++id) {
+        kvFields::WriteAsInt64(copy.Param("id"), id * 1000000007);
+        kvFields::WriteAsString(copy.Param("name"), "خط\t" + std::to_string(id));
+        copy.Post();
+    }
+    EXPECT_EQ(copy.Finish(), 9999);
+    transaction->Commit();
+    EXPECT_EQ(Scalar(*connection, "select count(*) from lines"), "10001");
+    EXPECT_EQ(Scalar(*connection, "select name from lines where id = 10000000070000"), "خط\t10000");
+    EXPECT_EQ(Scalar(*connection, "select name from lines where id = 1"), "خط 1");
+}
+
 // Reading a result waits for every line sent before it: its error comes
 // first, and what the select sees includes them all.
 TEST(TprmPGConnection, ASelectAfterPipelinedLinesSeesThemOrRaisesTheirError) {
