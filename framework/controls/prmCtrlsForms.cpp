@@ -121,6 +121,7 @@ void TprmForm::CreateSidesControls() {
     FSideControlsPanelOwned = rtl::New<TprmPanel>();
     TprmPanel* panel = FSideControlsPanelOwned.get();
     panel->SetName("_ControlsPanel");
+    panel->SetBiDiMode(BiDiMode());
     panel->SetParentColor(true);
     panel->SetBounds(0, 0, width, ClientHeight());
     panel->SetCaption("");

@@ -1,8 +1,11 @@
 #include "framework/controls/prmCtrls.h"
+#include "framework/controls/demo/prmDemoForm.h"
 
 #include "framework/objects/prmUtilsDesktop.h"
 
 #include "platform/toolkit/tkDialogs.h"
+
+#include "testing/kvRunTool.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -854,6 +859,67 @@ TEST_F(PrmCtrls, CtrlTabWalksTheTrackedFormsBothWays) {
     EXPECT_TRUE(main->Visible());
 }
 
+namespace {
+
+// Handles events until the condition holds or 10 s passed.
+bool WaitFor(const std::function<bool()>& vCondition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!vCondition() && std::chrono::steady_clock::now() < deadline) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return vCondition();
+}
+
+bool OnPath(const std::string& Program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t start = 0; start <= dirs.size();) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        if (end > start && ::access((dirs.substr(start, end - start) + "/" + Program).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+// What only a window system shows: the window Ctrl+Tab chose is the active one.
+TEST_F(PrmCtrls, OnXCtrlTabActivatesTheChosenWindow) {
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X server (run by PrmCtrls.CtrlTabUnderXvfb)";
+    MakeMain();
+    TprmForm* forms[3];
+    for (auto*& form : forms) {
+        form = TprmForm::CreateAs<TProbeForm>();
+        form->SetBounds(40, 40, 200, 120);
+        form->Show();
+    }
+    forms[1]->BringToFront();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == forms[1]->Widget(); }));
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::sendEvent(forms[1]->Widget(), &tab);
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == forms[2]->Widget(); }));
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(forms[2]->Widget(), &back);
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == forms[1]->Widget(); }));
+}
+
+TEST_F(PrmCtrls, CtrlTabUnderXvfb) {
+    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing (package xvfb)";
+    int status = -1;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // The X client libraries keep buffers to the end of the process, which
+    // the leak checker would report; this run only looks at activation.
+    const std::string output =
+        kvtest::RunTool({"env", "QT_QPA_PLATFORM=xcb", "ASAN_OPTIONS=detect_leaks=0", "xvfb-run", "-a", self,
+                         "--gtest_filter=PrmCtrls.OnXCtrlTabActivatesTheChosenWindow"},
+                        status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
+}
+
 TEST_F(PrmCtrls, ClosingAsksOnlyWhenTheOptionIsOnAndAFailedValidationKeepsTheApplication) {
     TProbeMain* main = MakeMain();
     auto boxer = std::make_shared<TCountingBoxer>();
@@ -969,6 +1035,35 @@ TEST_F(PrmCtrls, ShiftCloseQuitsWithoutAsking) {
     EXPECT_TRUE(Application()->Terminated());
     EXPECT_EQ(GLog.CloseQueries, 0);
     Application()->ProcessMessages();
+}
+
+// ============================================================================ the demo form
+
+TEST_F(PrmCtrls, DemoFormShowsItsStripSwitchAndPanelInBothDirections) {
+    for (bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        prmDemoForm::TDemoForm form(rtl);
+        form.Loaded();
+        form.Realign();
+        const QImage img = form.Grab();
+        TprmPanel* strip = form.SideControlsPanel();
+        ASSERT_NE(strip, nullptr);
+        const TRect s = strip->BoundsRect();
+        EXPECT_EQ(rtl ? s.Right : s.Left, rtl ? form.ClientWidth() : 0);
+        EXPECT_EQ(Pixel(img, s.Left + 2, s.Bottom - 3), Rgb(0xE8D8C8));
+        EXPECT_TRUE(tkControls::IsWithin(&form.StripLabel, strip));
+        // The switch is on: its green part lies on the button side.
+        const TRect button = form.Switch.ButtonRect();
+        EXPECT_EQ(Pixel(img, form.Switch.Left() + (rtl ? button.Left + 6 : button.Left + 6), form.Switch.Top() + 12),
+                  Rgb(0x008000));
+        EXPECT_EQ(rtl ? button.Left : button.Right, rtl ? 0 : form.Switch.Width());
+        // The panel's raised bevel and its text label inset by border and bevel.
+        EXPECT_EQ(Pixel(img, form.Panel->Left(), form.Panel->Top() + 40),
+                  Rgb(TColor(tkGraphics::ColorToRGB(clBtnHighlight))));
+        EXPECT_EQ(form.Note.BoundsRect(), (TRect{3, 3, form.Panel->Width() - 3, form.Panel->Height() - 3}));
+    }
+    const QImage rendered = prmDemoForm::Render(true);
+    EXPECT_GT(rendered.height(), 190);
 }
 
 // Fontconfig keeps its caches for the life of the process.
