@@ -11,6 +11,7 @@
 
 #include "bench/benchRatio.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 

@@ -520,6 +520,8 @@ protected:
     void DoShow() override;
     void DoClose(TCloseAction& Action) override;
     TApplicationEvents* Events() const { return FEvents.get(); }
+    // BeforeDestruction ran: the application's events no longer reach the form.
+    bool ClosingForGood() const { return FBeforeDestructionDone; }
     // The favourites of the form's session, else of the current session.
     TprmFavoriteItems* CurrentFavorites();
 

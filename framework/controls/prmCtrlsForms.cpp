@@ -61,13 +61,21 @@ TprmForm::TprmForm()
     prmEngines::Eventer()->Add(FEventerProxy);
     if (!TCustomControlHelper(*this).DesigningState()) {
         FEvents = std::make_unique<TApplicationEvents>();
-        FEvents->OnIdle = [this](bool&) { HandleIdle(); };
-        FEvents->OnShortCut = [this](Word Key, TShiftState Shift, bool& Handled) {
-            if (!Handled) Handled = ProcessAppShortCut(Shift, Key);
+        FEvents->OnIdle = [this](bool&) {
+            if (!FBeforeDestructionDone) HandleIdle();
         };
-        FEvents->OnRestore = [this] { DoAppRestore(); };
-        FEvents->OnMessage = [this](TMsg& Msg, bool& Handled) { DoAppMessage(Msg, Handled); };
-        FEvents->OnDeactivate = [this] { DoAppDeactivate(); };
+        FEvents->OnShortCut = [this](Word Key, TShiftState Shift, bool& Handled) {
+            if (!Handled && !FBeforeDestructionDone) Handled = ProcessAppShortCut(Shift, Key);
+        };
+        FEvents->OnRestore = [this] {
+            if (!FBeforeDestructionDone) DoAppRestore();
+        };
+        FEvents->OnMessage = [this](TMsg& Msg, bool& Handled) {
+            if (!FBeforeDestructionDone) DoAppMessage(Msg, Handled);
+        };
+        FEvents->OnDeactivate = [this] {
+            if (!FBeforeDestructionDone) DoAppDeactivate();
+        };
     }
     if (QWidget* w = Widget()) {
         FWindowWatcher = std::make_unique<TWindowWatcher>([this] { DoHide(); }, [this] { CaptionChanged(); });
@@ -85,7 +93,9 @@ TprmForm::~TprmForm() {
 void TprmForm::BeforeDestruction() {
     if (FBeforeDestructionDone) return;
     FBeforeDestructionDone = true;
-    FEvents.reset();
+    // The events object stays until the destructor: this may run inside one
+    // of its handlers (Alt+F4 closing the form whose handler pressed it).
+    // Its handlers do nothing from now on.
     static_cast<TFormEventer*>(FEventerProxy.get())->Detach();
     prmEngines::Eventer()->Remove(FEventerProxy.get());
     if (TLangManager* manager = prmLangs::LangManager()) manager->RemoveNotify(this);

@@ -82,12 +82,18 @@ TprmMainForm::TprmMainForm() : FMainRef(std::make_shared<TprmMainForm*>(this)) {
     prmClasses::Gauge()->SetControl(FGaugeProxy);
     if (TApplicationEvents* events = Events()) {
         events->OnException = [this](std::exception_ptr Error) { HandleException(Error); };
-        events->OnHint = [this] { DoAppHintEvent(); };
-        events->OnShowHint = [this](std::string& Hint, bool& CanShow, THintInfo& Info) {
-            DoAppShowHintEvent(Hint, CanShow, Info);
+        events->OnHint = [this] {
+            if (!ClosingForGood()) DoAppHintEvent();
         };
-        events->OnActivate = [this] { DoAppActivate(); };
-        events->OnActiveFormChange = [this] { DoActiveForm(tkAppEvents::ActiveForm()); };
+        events->OnShowHint = [this](std::string& Hint, bool& CanShow, THintInfo& Info) {
+            if (!ClosingForGood()) DoAppShowHintEvent(Hint, CanShow, Info);
+        };
+        events->OnActivate = [this] {
+            if (!ClosingForGood()) DoAppActivate();
+        };
+        events->OnActiveFormChange = [this] {
+            if (!ClosingForGood()) DoActiveForm(tkAppEvents::ActiveForm());
+        };
     }
 }
 
