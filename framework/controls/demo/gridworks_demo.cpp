@@ -44,3 +44,7 @@ int main(int argc, char** argv) {
     app.Run();
     return 0;
 }
+
+// Qt's font database keeps fontconfig patterns for the process's life; the
+// leak checker of sanitized builds sees them as lost when the program exits.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
