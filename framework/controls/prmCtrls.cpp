@@ -117,8 +117,12 @@ void FlipControls(TControl* vControl) {
     });
 }
 
-bool IsLayeredSupported() { return true; }
-bool IsDropShadowSupported() { return true; }
+bool IsLayeredSupported() {
+    return true;
+}
+bool IsDropShadowSupported() {
+    return true;
+}
 
 void WalkControlsPostOrder(TControl* vRoot, const std::function<void(TControl*)>& vVisit) {
     if (!vRoot) return;
@@ -165,7 +169,9 @@ std::vector<TCustomToolTip::TRow> TCustomToolTip::Rows(const std::string& vText)
     return rows;
 }
 
-Integer TCustomToolTip::CellHeight() { return MeasureCanvas().TextHeight("A") + 7; }
+Integer TCustomToolTip::CellHeight() {
+    return MeasureCanvas().TextHeight("A") + 7;
+}
 
 Integer TCustomToolTip::CalcHintHeight(const std::string& vText) {
     return Integer(Rows(vText).size()) * (CellHeight() + CellSpacing()) + 4;
@@ -297,7 +303,9 @@ void TCustomRCMToolTip::SetAlphaBlendValue(Byte Value) {
     if (prmCtrls::IsLayeredSupported()) Widget()->setWindowOpacity(FAlphaBlend ? Value / 255.0 : 1.0);
 }
 
-void TCustomRCMToolTip::ShowHint(TPoint vPoint, const std::string& vText) { TCustomToolTip::ShowHint(vPoint, vText); }
+void TCustomRCMToolTip::ShowHint(TPoint vPoint, const std::string& vText) {
+    TCustomToolTip::ShowHint(vPoint, vText);
+}
 
 void TCustomRCMToolTip::ActivateHint(const TRect& Rect, const std::string& Hint) {
     SetAlphaBlendValue(FAlphaBlendValue);

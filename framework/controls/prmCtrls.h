@@ -421,8 +421,7 @@ public:
 
     // ---- application events and keys
     void LanguageChanged(const TprmLanguageInfo& Info) override;
-    void ProcessEvent(const std::string& EventName, const std::shared_ptr<IMiscParams>& Params,
-                      bool& Handled) override;
+    void ProcessEvent(const std::string& EventName, const std::shared_ptr<IMiscParams>& Params, bool& Handled) override;
     bool ProcessAppShortCut(TShiftState vShift, Word vKey);
     // True until the first idle moment was handled.
     bool Starting() const { return !FStartUp; }

@@ -14,11 +14,17 @@
 
 // ---------------------------------------------------------------- defaults
 
-std::string TprmForm::DefaultsProfileName() { return ClassName() + ".Defaults"; }
+std::string TprmForm::DefaultsProfileName() {
+    return ClassName() + ".Defaults";
+}
 
-bool TprmForm::UseDefaults() { return !DefaultsProfileName().empty() && DoUseDefaults(); }
+bool TprmForm::UseDefaults() {
+    return !DefaultsProfileName().empty() && DoUseDefaults();
+}
 
-bool TprmForm::IsFromFavorite() { return !FParams->IsEmpty("Favorite.Guid"); }
+bool TprmForm::IsFromFavorite() {
+    return !FParams->IsEmpty("Favorite.Guid");
+}
 
 TprmFavoriteItems* TprmForm::CurrentFavorites() {
     TprmSession* session = GetSession();
@@ -134,7 +140,9 @@ bool TprmForm::SysCommand(Cardinal vCommand) {
     return false;
 }
 
-void TprmForm::AboutFormClick() { prmEngines::MsgInformation(ClassName() + ": " + Name() + "{$t-}"); }
+void TprmForm::AboutFormClick() {
+    prmEngines::MsgInformation(ClassName() + ": " + Name() + "{$t-}");
+}
 
 void TprmForm::CaptureFormClick() {
     // The window as it shows, in 24 bits, at the form's size.

@@ -52,8 +52,7 @@ private:
 
 // ---------------------------------------------------------------- construction
 
-TprmForm::TprmForm()
-    : FParams(prmClasses::MakeParams()), FSelfRef(std::make_shared<TprmForm*>(this)) {
+TprmForm::TprmForm() : FParams(prmClasses::MakeParams()), FSelfRef(std::make_shared<TprmForm*>(this)) {
     // Keys reach KeyDown before the focused control sees them.
     SetKeyPreview(true);
     if (TLangManager* manager = prmLangs::LangManager()) manager->AddNotify(this);
@@ -145,7 +144,9 @@ void TprmForm::CreateSidesControls() {
     DoCreateSidesControls(panel);
 }
 
-Integer TprmForm::SidesControlsWidth() { return prmUtils::PointsToPixels(DoGetSidesControlsWidth()); }
+Integer TprmForm::SidesControlsWidth() {
+    return prmUtils::PointsToPixels(DoGetSidesControlsWidth());
+}
 
 void TprmForm::CorrectPosition() {
     TApplication* app = Application();
@@ -301,7 +302,8 @@ void TprmForm::DoShow() {
     TprmCustomForm::DoShow();
     UpdateScale();
     if (!TCustomControlHelper(*this).DesigningState())
-        if (TprmLangs* langs = prmLangs::Langs(); langs && langs->Current()) LanguageChanged(langs->Current()->GetInfo());
+        if (TprmLangs* langs = prmLangs::Langs(); langs && langs->Current())
+            LanguageChanged(langs->Current()->GetInfo());
     if (IprmMainForm* main = prmMainForm()) main->FormAdd(this);
 }
 
@@ -364,13 +366,19 @@ void TprmForm::Inflate(Integer vWidth) {
         SetBounds(Left(), Top(), Width() + vWidth, Height());
 }
 
-void TprmForm::FlipChildren(bool vAllLevels) { DoFlipControls(vAllLevels); }
+void TprmForm::FlipChildren(bool vAllLevels) {
+    DoFlipControls(vAllLevels);
+}
 
-void TprmForm::DoFlipControls(bool /*vAllLevels*/) { prmCtrls::FlipControls(this); }
+void TprmForm::DoFlipControls(bool /*vAllLevels*/) {
+    prmCtrls::FlipControls(this);
+}
 
 // ---------------------------------------------------------------- events and keys
 
-void TprmForm::LanguageChanged(const TprmLanguageInfo& Info) { DoLanguageChanged(Info); }
+void TprmForm::LanguageChanged(const TprmLanguageInfo& Info) {
+    DoLanguageChanged(Info);
+}
 
 void TprmForm::DoLanguageChanged(const TprmLanguageInfo& /*Info*/) {
     // The language supports translate objects of the engine; the form's

@@ -42,19 +42,45 @@ TprmCustomLabel::TprmCustomLabel() {
     FBorderInfo.BorderColor = 0xE1D5CB;
 }
 
-void TprmCustomLabel::SetAlignment(TAlignment Value) { SetAndRepaint(*this, FAlignment, Value); }
-void TprmCustomLabel::SetLayout(TTextLayout Value) { SetAndRepaint(*this, FLayout, Value); }
-void TprmCustomLabel::SetWordWrap(bool Value) { SetAndRepaint(*this, FWordWrap, Value); }
-void TprmCustomLabel::SetEllipsisPosition(TEllipsisPosition Value) { SetAndRepaint(*this, FEllipsisPosition, Value); }
-void TprmCustomLabel::SetLabelStyle(TLabelStyle Value) { SetAndRepaint(*this, FBorderInfo.LabelStyle, Value); }
-void TprmCustomLabel::SetLabelWidth(Integer Value) { SetAndRepaint(*this, FBorderInfo.LabelWidth, Value); }
-void TprmCustomLabel::SetLabelAlign(TprmLabelAlign Value) { SetAndRepaint(*this, FBorderInfo.LabelAlign, Value); }
-void TprmCustomLabel::SetLabelAlignment(TAlignment Value) { SetAndRepaint(*this, FBorderInfo.LabelAlignment, Value); }
-void TprmCustomLabel::SetLabelLayout(TprmTextLayout Value) { SetAndRepaint(*this, FBorderInfo.LabelLayout, Value); }
-void TprmCustomLabel::SetLabelTextColor(TColor Value) { SetAndRepaint(*this, FBorderInfo.LabelTextColor, Value); }
-void TprmCustomLabel::SetLabelColor(TColor Value) { SetAndRepaint(*this, FBorderInfo.LabelColor, Value); }
-void TprmCustomLabel::SetBorderColor(TColor Value) { SetAndRepaint(*this, FBorderInfo.BorderColor, Value); }
-void TprmCustomLabel::SetLabelText(const std::string& Value) { SetAndRepaint(*this, FBorderInfo.LabelText, Value); }
+void TprmCustomLabel::SetAlignment(TAlignment Value) {
+    SetAndRepaint(*this, FAlignment, Value);
+}
+void TprmCustomLabel::SetLayout(TTextLayout Value) {
+    SetAndRepaint(*this, FLayout, Value);
+}
+void TprmCustomLabel::SetWordWrap(bool Value) {
+    SetAndRepaint(*this, FWordWrap, Value);
+}
+void TprmCustomLabel::SetEllipsisPosition(TEllipsisPosition Value) {
+    SetAndRepaint(*this, FEllipsisPosition, Value);
+}
+void TprmCustomLabel::SetLabelStyle(TLabelStyle Value) {
+    SetAndRepaint(*this, FBorderInfo.LabelStyle, Value);
+}
+void TprmCustomLabel::SetLabelWidth(Integer Value) {
+    SetAndRepaint(*this, FBorderInfo.LabelWidth, Value);
+}
+void TprmCustomLabel::SetLabelAlign(TprmLabelAlign Value) {
+    SetAndRepaint(*this, FBorderInfo.LabelAlign, Value);
+}
+void TprmCustomLabel::SetLabelAlignment(TAlignment Value) {
+    SetAndRepaint(*this, FBorderInfo.LabelAlignment, Value);
+}
+void TprmCustomLabel::SetLabelLayout(TprmTextLayout Value) {
+    SetAndRepaint(*this, FBorderInfo.LabelLayout, Value);
+}
+void TprmCustomLabel::SetLabelTextColor(TColor Value) {
+    SetAndRepaint(*this, FBorderInfo.LabelTextColor, Value);
+}
+void TprmCustomLabel::SetLabelColor(TColor Value) {
+    SetAndRepaint(*this, FBorderInfo.LabelColor, Value);
+}
+void TprmCustomLabel::SetBorderColor(TColor Value) {
+    SetAndRepaint(*this, FBorderInfo.BorderColor, Value);
+}
+void TprmCustomLabel::SetLabelText(const std::string& Value) {
+    SetAndRepaint(*this, FBorderInfo.LabelText, Value);
+}
 
 void TprmCustomLabel::SetAutoHide(bool Value) {
     FAutoHide = Value;
@@ -123,7 +149,9 @@ TprmTextLabel::TprmTextLabel() : FLines(std::make_unique<TStringList>()) {
     SetLabelStyle(elsNone);
 }
 
-std::string TprmTextLabel::GetLabelText() const { return FLines->Text(); }
+std::string TprmTextLabel::GetLabelText() const {
+    return FLines->Text();
+}
 
 void TprmTextLabel::SetLines(const TStrings& Value) {
     FLines->Assign(Value);
@@ -141,8 +169,9 @@ void TprmTextLabel::Paint() {
     canvas.FillRect(inner);
     const std::string text = GetLabelText();
     if (text.empty()) return;
-    const TTextFlags flags = UseRightToLeftReading() ? TTextFlags{txtRtlReading, txtRight, txtCenter, txtMiddle, txtClear}
-                                                     : TTextFlags{txtLeft, txtCenter, txtMiddle, txtClear};
+    const TTextFlags flags = UseRightToLeftReading()
+                                 ? TTextFlags{txtRtlReading, txtRight, txtCenter, txtMiddle, txtClear}
+                                 : TTextFlags{txtLeft, txtCenter, txtMiddle, txtClear};
     prmTextUtils::DrawString(canvas, text, inner, flags);
 }
 
@@ -155,7 +184,9 @@ TprmCustomPanel::TprmCustomPanel() {
     SetSkinStyle(sknNone);
 }
 
-void TprmCustomPanel::SetAlignment(TAlignment Value) { SetAndRepaint(*this, FAlignment, Value); }
+void TprmCustomPanel::SetAlignment(TAlignment Value) {
+    SetAndRepaint(*this, FAlignment, Value);
+}
 void TprmCustomPanel::SetVerticalAlignment(TVerticalAlignment Value) {
     SetAndRepaint(*this, FVerticalAlignment, Value);
 }
@@ -367,4 +398,6 @@ void TISwitch::KeyUp(Word& Key, TShiftState /*Shift*/) {
     if (Key == VK_SPACE) Toggle();
 }
 
-void TISwitch::Resize() { Font().SetSize(Height() / 3 + 1); }
+void TISwitch::Resize() {
+    Font().SetSize(Height() / 3 + 1);
+}

@@ -59,7 +59,9 @@ void Remove(TprmMainForm::TChildForms& vList, const TCustomForm* vForm) {
 
 // ---------------------------------------------------------------- the clock
 
-Integer TprmTimeThread::RunningCount() { return GRunningClocks.load(); }
+Integer TprmTimeThread::RunningCount() {
+    return GRunningClocks.load();
+}
 
 void TprmTimeThread::Execute() {
     ++GRunningClocks;
@@ -148,7 +150,9 @@ void TprmMainForm::FormRemove(TCustomForm* Form) {
     if (FLastActiveForm == Form) FLastActiveForm = nullptr;
 }
 
-void TprmMainForm::FormChanged(TCustomForm* Form) { DoFormChanged(Form); }
+void TprmMainForm::FormChanged(TCustomForm* Form) {
+    DoFormChanged(Form);
+}
 
 void TprmMainForm::DoAppDeactivate() {
     TprmForm::DoAppDeactivate();
@@ -361,7 +365,9 @@ void TprmMainForm::ReloadMenu() {
     });
 }
 
-void TprmMainForm::RefreshMenu() { tkAppEvents::PostAppMessage(TMsg{WM_APP + 100, 0, 0}); }
+void TprmMainForm::RefreshMenu() {
+    tkAppEvents::PostAppMessage(TMsg{WM_APP + 100, 0, 0});
+}
 
 void TprmMainForm::DoLanguageChanged(const TprmLanguageInfo& Info) {
     TprmForm::DoLanguageChanged(Info);

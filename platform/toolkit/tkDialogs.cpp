@@ -25,9 +25,9 @@ QString QtFilterOf(const std::string& Filter) {
 
 bool QtChooser(const TSaveDialog& Dialog, std::string& FileName) {
     QWidget* parent = Application() && Application()->MainForm() ? Application()->MainForm()->Widget() : nullptr;
-    const QString name = QFileDialog::getSaveFileName(parent, QString::fromStdString(Dialog.Title()),
-                                                      QString::fromStdString(Dialog.FileName()),
-                                                      QtFilterOf(Dialog.Filter()));
+    const QString name =
+        QFileDialog::getSaveFileName(parent, QString::fromStdString(Dialog.Title()),
+                                     QString::fromStdString(Dialog.FileName()), QtFilterOf(Dialog.Filter()));
     if (name.isEmpty()) return false;
     FileName = name.toStdString();
     return true;

@@ -19,7 +19,9 @@ void TFormMenu::Append(Cardinal Command, const std::string& Caption) {
     FMenu.Items().Add(std::move(item));
 }
 
-bool TFormMenu::Command(Cardinal Command) { return OnCommand && OnCommand(Command); }
+bool TFormMenu::Command(Cardinal Command) {
+    return OnCommand && OnCommand(Command);
+}
 
 namespace tkFormMenu {
 

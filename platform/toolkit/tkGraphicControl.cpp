@@ -26,9 +26,10 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* Event) override {
         FOwner->MouseUp(tkControls::ButtonOf(Event->button()),
-                        tkControls::ShiftStateOf(Event->modifiers(), Event->buttons()),
-                        Integer(Event->position().x()), Integer(Event->position().y()));
-        const bool click = FPressed && Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint());
+                        tkControls::ShiftStateOf(Event->modifiers(), Event->buttons()), Integer(Event->position().x()),
+                        Integer(Event->position().y()));
+        const bool click =
+            FPressed && Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint());
         FPressed = false;
         if (click) FOwner->Click();
     }
@@ -41,9 +42,13 @@ private:
 
 } // namespace
 
-TGraphicControl::TGraphicControl() { SetWidget(new TGraphicWidget(this)); }
+TGraphicControl::TGraphicControl() {
+    SetWidget(new TGraphicWidget(this));
+}
 
-TGraphicControl::~TGraphicControl() { MarkDestroying(); }
+TGraphicControl::~TGraphicControl() {
+    MarkDestroying();
+}
 
 void TGraphicControl::SetCaption(const std::string& Value) {
     if (FCaption == Value) return;

@@ -36,9 +36,13 @@ TRect THintWindow::CalcHintRect(Integer MaxWidth, const std::string& Hint, void*
     return {0, 0, width, canvas.TextHeight(Hint) + 4};
 }
 
-void THintWindow::ReleaseHandle() { Widget()->hide(); }
+void THintWindow::ReleaseHandle() {
+    Widget()->hide();
+}
 
-bool THintWindow::Showing() const { return Widget()->isVisible(); }
+bool THintWindow::Showing() const {
+    return Widget()->isVisible();
+}
 
 TCanvas& THintWindow::MeasureCanvas() {
     if (!FScratchCanvas) {

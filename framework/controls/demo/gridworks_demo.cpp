@@ -34,8 +34,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    auto* form = static_cast<prmDemoForm::TDemoForm*>(
-        app.CreateForm(std::make_unique<prmDemoForm::TDemoForm>(rtl)));
+    auto* form = static_cast<prmDemoForm::TDemoForm*>(app.CreateForm(std::make_unique<prmDemoForm::TDemoForm>(rtl)));
     form->Loaded();
     TCustomToolTip tip;
     if (rtl) tip.SetBiDiMode(bdRightToLeft);
@@ -47,4 +46,6 @@ int main(int argc, char** argv) {
 
 // Qt's font database keeps fontconfig patterns for the process's life; the
 // leak checker of sanitized builds sees them as lost when the program exits.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

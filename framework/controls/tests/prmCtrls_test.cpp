@@ -72,8 +72,12 @@ public:
     std::vector<std::string> Messages;
 };
 
-QRgb Pixel(const QImage& Image, int X, int Y) { return Image.pixel(X, Y) & 0xFFFFFF; }
-QRgb Rgb(TColor Color) { return qRgb(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF) & 0xFFFFFF; }
+QRgb Pixel(const QImage& Image, int X, int Y) {
+    return Image.pixel(X, Y) & 0xFFFFFF;
+}
+QRgb Rgb(TColor Color) {
+    return qRgb(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF) & 0xFFFFFF;
+}
 
 } // namespace
 
@@ -187,15 +191,15 @@ TEST_F(PrmCtrls, ToolTipPaintsANameCellAndATitleRowInBothDirections) {
         const int row0 = (shot.CharHeight + 7) / 2;
         const int row1 = shot.CharHeight + 8 + row0;
         if (!rtl) {
-            EXPECT_EQ(Pixel(img, 0, row0), navy);       // the name cell's outline at the left edge
-            EXPECT_EQ(Pixel(img, 79, row0), navy);      // and its right side, 80 wide
-            EXPECT_EQ(Pixel(img, 80, row0), teal);      // the 2-pixel gap
-            EXPECT_EQ(Pixel(img, 82, row0), navy);      // the value cell begins
+            EXPECT_EQ(Pixel(img, 0, row0), navy);  // the name cell's outline at the left edge
+            EXPECT_EQ(Pixel(img, 79, row0), navy); // and its right side, 80 wide
+            EXPECT_EQ(Pixel(img, 80, row0), teal); // the 2-pixel gap
+            EXPECT_EQ(Pixel(img, 82, row0), navy); // the value cell begins
             EXPECT_EQ(Pixel(img, w - 1, row0), navy);
         } else {
-            EXPECT_EQ(Pixel(img, w - 1, row0), navy);   // the name cell at the right edge
+            EXPECT_EQ(Pixel(img, w - 1, row0), navy); // the name cell at the right edge
             EXPECT_EQ(Pixel(img, w - 80, row0), navy);
-            EXPECT_EQ(Pixel(img, w - 82, row0), teal);  // the value cell ends 82 before the edge
+            EXPECT_EQ(Pixel(img, w - 82, row0), teal); // the value cell ends 82 before the edge
             EXPECT_EQ(Pixel(img, w - 83, row0), navy);
             EXPECT_EQ(Pixel(img, 0, row0), navy);
         }
@@ -622,9 +626,7 @@ protected:
 
 class TFavoriteSession : public TprmSession {
 protected:
-    std::unique_ptr<TprmFavoriteItems> CreateFavorites() override {
-        return std::make_unique<TCountingFavorites>(this);
-    }
+    std::unique_ptr<TprmFavoriteItems> CreateFavorites() override { return std::make_unique<TCountingFavorites>(this); }
 };
 
 struct TDefaultsFixture {
@@ -716,8 +718,8 @@ TEST_F(PrmCtrls, FormMenuHoldsTheFiveCommandsInOrder) {
     auto* form = TprmForm::CreateAs<TProbeForm>();
     TMenuItem& items = form->FormMenu().Items();
     ASSERT_EQ(items.Count(), 7);
-    const std::vector<std::string> captions{"-", "About Form", "Capture Form", "Save All Language terms", "-",
-                                            "Save Values", "Delete Values and Close"};
+    const std::vector<std::string> captions{"-", "About Form",  "Capture Form",           "Save All Language terms",
+                                            "-", "Save Values", "Delete Values and Close"};
     for (int i = 0; i < items.Count(); ++i)
         EXPECT_EQ(items.Items(i)->Caption(), captions[size_t(i)]);
     EXPECT_EQ(Cardinal(items.Items(1)->Tag()), Cardinal(form->AboutFormMnu()->Tag()));
@@ -1075,4 +1077,6 @@ TEST_F(PrmCtrls, DemoFormShowsItsStripSwitchAndPanelInBothDirections) {
 }
 
 // Fontconfig keeps its caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
