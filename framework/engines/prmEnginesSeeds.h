@@ -73,6 +73,19 @@ public:
 class TSeedItem;
 class TSeedItems;
 
+// The main window as the other forms see it: they tell it when they show,
+// hide and change their caption.
+class IprmMainForm {
+public:
+    static constexpr std::string_view IID = "{3E9A51C7-0B2D-4F6E-A8C4-7D15E2B96F03}";
+    virtual void FormAdd(TCustomForm* Form) = 0;
+    virtual void FormRemove(TCustomForm* Form) = 0;
+    virtual void FormChanged(TCustomForm* Form) = 0;
+
+protected:
+    ~IprmMainForm() = default;
+};
+
 using TSeedEnableFunction = std::function<bool()>;
 using TExecuteProc = std::function<void(TSeedItem* Seed, const std::shared_ptr<IMiscParams>& Params)>;
 

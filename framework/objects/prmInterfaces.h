@@ -157,6 +157,16 @@ protected:
     ~IMiscParamsSupport() = default;
 };
 
+// Names the help topic of a screen.
+class IHelpSupport {
+public:
+    static constexpr std::string_view IID = "{6C4B0E2A-7F1D-4E83-9B55-2D8A9C3E1F47}";
+    virtual std::string GetHelpFileName() = 0;
+
+protected:
+    ~IHelpSupport() = default;
+};
+
 // Writes its values into a bag.
 class IGatherParams {
 public:

@@ -1,5 +1,6 @@
 #include "platform/toolkit/tkForms.h"
 
+#include "platform/toolkit/tkAppEvents.h"
 #include "platform/toolkit/tkDesktop.h"
 #include "platform/toolkit/tkStdCtrls.h"
 
@@ -239,8 +240,9 @@ TCustomForm::TCustomForm() {
     if (QWidget* w = Widget()) {
         w->setWindowFlags(Qt::Window);
         w->setProperty(FormProperty, QVariant::fromValue<void*>(this));
+        // On the application only: it sees the window's events too, and a
+        // second filter on the window would see an unhandled key twice.
         FEventFilter = std::make_unique<TFormEventFilter>(this);
-        w->installEventFilter(FEventFilter.get());
         qApp->installEventFilter(FEventFilter.get());
     }
 }
@@ -349,9 +351,13 @@ bool TCustomForm::HandleCloseEvent() {
 
 void TCustomForm::HandleShowEvent() { DoShow(); }
 
+// The application's shortcuts (tkAppEvents) first, then the key preview;
 // Enter presses the focused button or else the default one; Escape the
-// cancel button. The key preview comes first.
+// cancel button.
 bool TCustomForm::HandleKeyPress(Word Key, TShiftState Shift) {
+    // The application's shortcuts come before the form's own keys.
+    if (tkAppEvents::ShortCut(Key, Shift))
+        return true;
     Word key = Key;
     if (FKeyPreview && PreviewKeyDown(key, Shift))
         return true;
@@ -386,8 +392,16 @@ Integer TCustomForm::ShowModal() {
     Show();
     w->raise();
     w->activateWindow();
-    while (FModalResult == mrNone && guard && !guard->isHidden())
-        loop.exec();
+    // A result ends the loop once the form agrees to close.
+    while (guard && !guard->isHidden()) {
+        if (FModalResult == mrNone)
+            loop.exec();
+        if (!guard || FModalResult == mrNone)
+            continue;
+        if (CloseQuery())
+            break;
+        FModalResult = mrNone;
+    }
     if (!guard)
         return mrCancel;
     FModalLoop = nullptr;

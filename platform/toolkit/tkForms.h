@@ -123,7 +123,8 @@ public:
     void BringToFront();
 
     // Shows the form and runs a local event loop until ModalResult is set
-    // (the close box sets mrCancel); hides it and answers the result.
+    // (the close box sets mrCancel) and CloseQuery agrees (a refusal clears
+    // the result and the loop goes on); hides it and answers the result.
     // EInvalidOperation for a visible, disabled or already modal form.
     Integer ShowModal();
     Integer ModalResult() const { return FModalResult; }

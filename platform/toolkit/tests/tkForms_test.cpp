@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -232,4 +235,35 @@ TEST(tkForms, LabelFitsItsTextAndWrapsAtItsWidth) {
     label.SetCaption("a rather long message that cannot fit in sixty pixels");
     EXPECT_LE(label.Width(), 60);
     EXPECT_GT(label.Height(), 2 * oneLine);
+}
+
+namespace {
+class TPreviewForm : public TCustomForm {
+public:
+    TPreviewForm() { SetKeyPreview(true); }
+    bool PreviewKeyDown(Word&, TShiftState) override {
+        ++Previews;
+        return false;
+    }
+    bool CloseQuery() override { return ++Queries > 1; }
+    int Previews = 0;
+    int Queries = 0;
+};
+} // namespace
+
+TEST(tkForms, AnUnhandledKeyIsPreviewedOnceAndAModalCloseAsksCloseQuery) {
+    tkForms::EnsureApplication();
+    TPreviewForm form;
+    form.Show();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(form.Widget(), &key);
+    EXPECT_EQ(form.Previews, 1);
+    form.Hide();
+    // The first result is refused by CloseQuery: the loop goes on to the second.
+    TThread::Queue([&] {
+        form.SetModalResult(mrOk);
+        QTimer::singleShot(0, [&] { form.SetModalResult(mrCancel); });
+    });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_EQ(form.Queries, 2);
 }
