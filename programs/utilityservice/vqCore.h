@@ -150,6 +150,10 @@ public:
     [[nodiscard]] bool AddUser(const std::string& AUserName, const std::string& APlainPassword) const;
     [[nodiscard]] bool SetUserPassword(const std::string& AUserName, const std::string& APlainPassword) const;
     void DeleteUser(const std::string& AUserName) const;
+    // Stores the new password when the old one is the user's; false when it
+    // is not (or the user is unknown), the stored one then unchanged.
+    [[nodiscard]] bool ChangePassword(const std::string& AUserName, const std::string& AOldPassword,
+                                      const std::string& ANewPassword) const;
     [[nodiscard]] bool SetUserAdmin(const std::string& AUserName, bool AIsAdmin) const;
     // The key is given back here only; the store keeps its hash.
     [[nodiscard]] bool CreateAPIKey(const std::string& AUserName, const std::string& ANote,

@@ -170,6 +170,36 @@ bool TCore::CheckPassword(const std::string& AUserName, const std::string& AFina
     return true;
 }
 
+bool TCore::ChangePassword(const std::string& AUserName, const std::string& AOldPassword,
+                           const std::string& ANewPassword) const {
+    if (AOldPassword.empty() || ANewPassword.empty()) return false;
+    TConnection conn = OpenDB();
+    bool changed = false;
+    try {
+        // Read, check and write in one transaction: a password changed in
+        // between is not overwritten on the strength of the older one.
+        auto read = conn.Transaction->CreateCommand("select password from users\nwhere username = ?username");
+        read->Param("username")->SetAsString(AUserName);
+        bool legacy = false;
+        if (read->Fetch() && StoredMatches(read->Field("password")->GetAsString(),
+                                           vqCore::HashPassword(AUserName, AOldPassword), legacy)) {
+            read.reset();
+            auto write =
+                conn.Transaction->CreateCommand("update users set password = ?password\nwhere username = ?username");
+            write->Param("password")->SetAsString(StoredPassword(AUserName, ANewPassword));
+            write->Param("username")->SetAsString(AUserName);
+            write->Execute();
+            conn.Transaction->Commit();
+            changed = true;
+        }
+    } catch (...) {
+        CloseDB(conn);
+        throw;
+    }
+    CloseDB(conn);
+    return changed;
+}
+
 TLoginOutcome TCore::LoginUser(const TLoginAttempt& AAttempt, TSessionData& AUser, Integer& ARetryAfter) {
     AUser = TSessionData();
     ARetryAfter = 0;

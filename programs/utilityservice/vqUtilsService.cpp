@@ -3,6 +3,7 @@
 #include "programs/utilityservice/vqCore.h"
 #include "programs/utilityservice/vqFileCommands.h"
 #include "programs/utilityservice/fileserver/vqFileServerModule.h"
+#include "programs/utilityservice/home/vqHome.h"
 #include "programs/utilityservice/tasks/vqTasksModule.h"
 
 #include "base/commons/kvUtils.h"
@@ -27,6 +28,7 @@ struct TModuleRegistrar {
     TModuleRegistrar() {
         TkvRegisteredModules& modules = kvModules::RegisteredModules();
         const auto server = TmodModuleServerClass::Of<TutilsServer>();
+        modules.RegisterModule("home", "", server, TmodModuleClass::Of<THomeModule>(), false);
         modules.RegisterModule("fileserver", "fs", server, TmodModuleClass::Of<TFileServerModule>(), false);
         modules.RegisterModule("tasks", "tasks", server, TmodModuleClass::Of<TTasksWebModule>(), false);
     }
@@ -119,6 +121,12 @@ void TVQUtilsApp::DoInit() {
     AutoStart = vqCore::ReadYesNo(&core.Main(), "autostart", false);
 }
 
+void TVQUtilsApp::DoStart() {
+    TWebAppService::DoStart();
+    const std::string address = vqUtilsService::SignInAddress();
+    if (!address.empty()) WriteLine(cclGreen, "Sign in at " + address);
+}
+
 void TVQUtilsApp::DoInstall() {
     TWebAppService::DoInstall();
     const TCore& core = vqCore::Core();
@@ -159,6 +167,18 @@ std::vector<std::string> CertificateHosts(const std::string& Host) {
     const bool local = host.empty() || host == "localhost" || host == "127.0.0.1";
     if (local) return {"localhost", "127.0.0.1"};
     return {host};
+}
+
+std::string SignInAddress() {
+    TWebServers& servers = kvWebModules::WebServers();
+    TmodWebServer* server = servers.Started() ? servers.Default() : nullptr;
+    if (server == nullptr) return {};
+    const TmodModule* home = server->Modules().Find("home");
+    if (home == nullptr) return {};
+    std::string host = rtl::Trim(vqCore::Core().Main().ReadString("host"));
+    if (host.empty()) host = "localhost";
+    return std::string(server->IsSecure() ? "https://" : "http://") + host + ":" + server->UsedPort() +
+           (home->AliasName().empty() ? "" : "/" + home->AliasName()) + "/auth";
 }
 
 std::string UnhandledText(const std::exception_ptr& E) {

@@ -40,6 +40,8 @@ public:
 protected:
     void DoInit() override;
     void DoInstall() override;
+    // Starts the server, then prints the address of the sign-in page.
+    void DoStart() override;
     void DoPrepareConsole() override;
 
 private:
@@ -55,6 +57,9 @@ std::string UnhandledText(const std::exception_ptr& E);
 // The names a certificate of the service is made for: the configured host,
 // or localhost and 127.0.0.1 when none is configured or it is one of them.
 std::vector<std::string> CertificateHosts(const std::string& Host);
+// The address of the sign-in page of the started server: scheme, localhost
+// (or the configured host), the port and the home module's "auth".
+std::string SignInAddress();
 // The main block: the server "Utils" in the registry, then the frame. The
 // process's exit code.
 int Main(std::vector<std::string> Params);
