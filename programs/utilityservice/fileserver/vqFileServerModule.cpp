@@ -1,6 +1,7 @@
 #include "programs/utilityservice/fileserver/vqFileServerModule.h"
 
 #include "programs/utilityservice/fileserver/vqFileServer.h"
+#include "programs/utilityservice/fileserver/vqFileServerPages.h"
 #include "programs/utilityservice/vqCore.h"
 
 #include "base/commons/kvUtils.h"
@@ -133,6 +134,12 @@ bool Authenticate(TkvwContext& Ctx, TCaller& Caller) {
     const std::string token = TCore::GetRequestToken(Ctx);
     if (!core.GetSessionUser(token, Caller.UserID, Caller.UserName, Caller.Permissions)) {
         Error(Ctx, 401, "unauthorized");
+        return false;
+    }
+    // The browser sends the cookie whoever's page asks: a change made with
+    // it must come from a page of this site.
+    if (vqHome::SignedInByCookie(Ctx, token) && !vqHome::SameOriginRequest(Ctx)) {
+        Error(Ctx, 403, "cross-site request refused");
         return false;
     }
     return true;
@@ -563,6 +570,8 @@ void TFileServerModule::InitItems() {
     web.RegisterSchema<TFSFileSchema>("file");
     web.RegisterSchema<TFSMetaSchema>("meta");
     web.RegisterSchema<TFSFilesSchema>("files");
+    web.RegisterSchema<TFSAPIDocSchema>("apidoc");
+    web.RegisterSchema<TFSDashboardSchema>("browse", true);
 }
 
 std::unique_ptr<TkvMultipartData> TFileServerModule::CreateFormData(const std::string& Boundary) {
