@@ -380,12 +380,13 @@ THTML::TSelect* NameSelect(TkvwElement* Parent, const std::string& Name, const s
     return select;
 }
 
-THTML::TForm* JsonForm(TkvwElement* Parent, const std::string& ID, TRespondProc Handler) {
+// A form posted as JSON to the page's "save" action, which exists for every
+// caller and checks the caller itself.
+THTML::TForm* JsonForm(TkvwElement* Parent, const std::string& ID, const std::string& Action) {
     auto* form = TkvwElement::New<THTML::TForm>(Parent, TkvwElementKinds{});
     form->ID = form->Name = ID;
-    form->SetRoute("save");
+    form->Endpoint = TLocation(Action);
     form->CallScript = "kvw.formPost(event)";
-    form->OnRespond = std::move(Handler);
     return form;
 }
 
@@ -404,7 +405,9 @@ std::string ParamText(const TDON_Value* Params, std::string_view Name) {
 
 } // namespace
 
-void TTaskSchema::BuildActions(TkvwContext& /*Ctx*/) {}
+void TTaskSchema::BuildActions(TkvwContext& /*Ctx*/) {
+    New<THTML::TAction>(Document(), "save", "save", [this](TkvwContext& C) { SaveAction(C); });
+}
 
 void TTaskSchema::DoComposePage(TkvwContext& Ctx) {
     Document()->Title = T(Ctx, "task.new", "Add Task");
@@ -425,7 +428,7 @@ void TTaskSchema::DoComposePage(TkvwContext& Ctx) {
     } catch (const std::exception&) {
         params.reset();
     }
-    THTML::TForm* form = JsonForm(Main(), "task-form", [this](TkvwContext& C) { SaveAction(C); });
+    THTML::TForm* form = JsonForm(Main(), "task-form", Page(Ctx, "task") + "save");
     New<THTML::THiddenInput>(form, "id", found ? info.ID : std::string());
 
     THTML::TCard* details = Card(form, "details-card", T(Ctx, "tasks.details", "Task Details"));
@@ -550,18 +553,23 @@ void TTaskSchema::SaveAction(TkvwContext& Ctx) {
         return RespondError(Ctx, "400", "Error saving task: " + problem);
     try {
         const std::lock_guard lock(scheduler.Lock());
-        if (const TTask* stored = info.ID.empty() ? nullptr : scheduler.FindTaskByID(info.ID)) {
-            info.Disabled = stored->Info.Disabled;
+        if (!info.ID.empty()) {
+            // The stored row: neither form edits "disabled", and an empty
+            // password keeps the stored one.
+            TStore store;
+            auto row = store.Command("select disabled, params from tasks where id = ?id");
+            row->Param("id")->SetAsString(info.ID);
+            if (!row->Fetch()) return RespondError(Ctx, "404", "Task not Found!");
+            info.Disabled = Text(*row, "disabled") == "1";
             std::unique_ptr<TDON_Value> old;
             try {
-                old = kvDON::JsonParseValueString(stored->Info.Params, {jsoSafe});
+                old = kvDON::JsonParseValueString(vqTasks::UnprotectParams(Text(*row, "params"), Core().WorkPath()),
+                                                  {jsoSafe});
             } catch (const std::exception&) {
                 old.reset();
             }
             if (object && ParamText(object, "password").empty() && !ParamText(old.get(), "password").empty())
                 object->SetPair("password", ParamText(old.get(), "password"));
-        } else if (!info.ID.empty()) {
-            return RespondError(Ctx, "404", "Task not Found!");
         }
         info.Params = kvDON::JsonSaveString(params.get(), {sroCompact});
         // Only schedules that exist are linked.
@@ -646,7 +654,9 @@ void TSchedulesSchema::DeleteAction(TkvwContext& Ctx) {
 
 // --- the schedule form ------------------------------------------------------------------------------
 
-void TScheduleSchema::BuildActions(TkvwContext& /*Ctx*/) {}
+void TScheduleSchema::BuildActions(TkvwContext& /*Ctx*/) {
+    New<THTML::TAction>(Document(), "save", "save", [this](TkvwContext& C) { SaveAction(C); });
+}
 
 void TScheduleSchema::DoComposePage(TkvwContext& Ctx) {
     Document()->Title = T(Ctx, "schedule.new", "Add Schedule");
@@ -685,7 +695,7 @@ void TScheduleSchema::DoComposePage(TkvwContext& Ctx) {
         time = ParamText(params.get(), "day");
     }
 
-    THTML::TForm* form = JsonForm(Main(), "schedule-form", [this](TkvwContext& C) { SaveAction(C); });
+    THTML::TForm* form = JsonForm(Main(), "schedule-form", Page(Ctx, "schedule") + "save");
     New<THTML::THiddenInput>(form, "id", found ? info.ID : std::string());
     THTML::TCard* details = Card(form, "schedule-details", T(Ctx, "schedules.details", "Schedule Details"));
     auto* name = Control<THTML::TInput>(details, "name", T(Ctx, "tasks.name", "Name") + " *");
@@ -789,11 +799,13 @@ void TScheduleSchema::SaveAction(TkvwContext& Ctx) {
     TTasksModule& scheduler = Scheduler();
     try {
         const std::lock_guard lock(scheduler.Lock());
-        if (const TSchedule* stored = info.ID.empty() ? nullptr : scheduler.FindScheduleByID(info.ID)) {
-            info.Disabled = stored->Info.Disabled;
-            if (start.empty()) info.StartDate = stored->Info.StartDate;
-        } else if (!info.ID.empty()) {
-            return vqHome::RespondError(Ctx, "404", "Schedule not found");
+        if (!info.ID.empty()) {
+            TStore store;
+            auto row = store.Command("select disabled, start_date from schedules where id = ?id");
+            row->Param("id")->SetAsString(info.ID);
+            if (!row->Fetch()) return vqHome::RespondError(Ctx, "404", "Schedule not found");
+            info.Disabled = Text(*row, "disabled") == "1";
+            if (start.empty()) info.StartDate = vqTasks::DateOfText(Text(*row, "start_date"));
         }
         scheduler.SaveSchedule(info);
         scheduler.LoadData();
@@ -885,8 +897,11 @@ void TExecutionsSchema::DoComposePage(TkvwContext& Ctx) {
         if (const std::string note = Text(*row, "note"); !note.empty()) New<THTML::TParagraph>(card, note);
         New<THTML::THorzLine>(card, TkvwElementKinds{});
         New<THTML::THeading>(card, 6, "Execution Result", THTML::THeadingStyle{THTML::hsMuted});
-        auto* output = New<THTML::TMultilineCode>(card, Text(*row, "result"), "cmd");
-        output->ID = "execution-output";
+        const std::string result = Text(*row, "result");
+        New<THTML::TOutput>(card, [result](TkvwScope&, TkvwContext& C) {
+            C.Writer()->WriteLn("<pre id=\"execution-output\" class=\"border rounded p-2\"><code class=\"language-cmd\">" +
+                                EscapeHTML(result) + "</code></pre>");
+        });
     }
     New<THTML::TLinkButton>(card, Page(Ctx, "exec"), T(Ctx, "execution.back", "Back"));
 }
