@@ -681,6 +681,13 @@ void TAssetsSchema::Start() {
             if (kvModules::FindResource(resource)) New<TFile>(this, TFileOptions{ftResource}, resource, source->Name());
         }
     }
+    // The icon font, which the icons' style sheet names as "fonts/<file>".
+    auto* fonts = New<TkvwSchema::TElement>(this, std::string("fonts"));
+    for (const char* font : {"bootstrap-icons.woff2", "bootstrap-icons.woff"}) {
+        std::string resource = rtl::UpperCase(font);
+        std::replace(resource.begin(), resource.end(), '.', '_');
+        if (kvModules::FindResource(resource)) New<TFile>(fonts, TFileOptions{ftResource}, resource, font);
+    }
 }
 
 bool kvWebElements::IsLanguageTag(std::string_view Tag) {

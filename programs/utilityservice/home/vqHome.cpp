@@ -201,7 +201,11 @@ void TCustomSchema::BuildNavigation(TkvwContext& Ctx) {
         const std::string link = ModulePagePath(*web);
         if (link.empty()) continue;
         auto* item = New<THTML::TNavItem>(bar, TkvwElementKinds{});
-        item->SetCaption(Ctx._T("nav." + module->Name(), module->AliasName()));
+        // The empty alias of the home module is no caption: its name is.
+        std::string caption = module->AliasName();
+        if (caption.empty() && !module->Name().empty())
+            caption = rtl::UpperCase(module->Name().substr(0, 1)) + module->Name().substr(1);
+        item->SetCaption(Ctx._T("nav." + module->Name(), caption));
         item->LinkTo = link;
         item->Active = Ctx.Web() && Ctx.Web()->Module() == web;
     }
@@ -220,7 +224,8 @@ void TCustomSchema::BuildTools(TkvwContext& Ctx) {
     user->Options = {THTML::dropEnd};
     user->Image.SetSymbol("bi bi-person");
     const std::string home = vqHome::HomePath(Ctx) + "/";
-    if (HasAccess(Ctx)) {
+    // Signed in, whether or not this page is for him: his name and the way out.
+    if (!FUser.UserID.empty()) {
         New<THTML::TDropdownItem>(user, "#", MenuUserName())->ID = "user-name";
         New<THTML::TDropdownItem>(user, "", "-");
         New<THTML::TDropdownItem>(user, home + "chpwd", Ctx._T("nav.changepassword", "Change Password"));

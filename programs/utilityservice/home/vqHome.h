@@ -75,7 +75,7 @@ protected:
     virtual void BuildActions(TkvwContext& /*Ctx*/) {}
     // The page's own content, into Main(), when the access check passes.
     virtual void DoComposePage(TkvwContext& /*Ctx*/) {}
-    // The user name the menu shows.
+    // The user name the menu shows to a signed-in caller.
     virtual std::string MenuUserName() const { return "Username"; }
 
     TSessionData FUser;
@@ -155,11 +155,12 @@ private:
     void ChangePasswordAnswer(TkvwContext& Ctx);
 };
 
-// "about": the service's name and version, shown to everybody.
-class TAboutSchema : public TCustomSchema {
-    KVW_SCHEMA_CLASS(TAboutSchema, "TAboutSchema", TCustomSchema)
+// "about": the service's name and version, shown to everybody (the caller
+// is looked up for the user menu only).
+class TAboutSchema : public TSessionSchema {
+    KVW_SCHEMA_CLASS(TAboutSchema, "TAboutSchema", TSessionSchema)
 public:
-    using TCustomSchema::TCustomSchema;
+    using TSessionSchema::TSessionSchema;
     bool HasAccess(TkvwContext&) override { return true; }
 
 protected:
@@ -197,6 +198,7 @@ protected:
     void DoComposePage(TkvwContext& Ctx) override;
 
 private:
+    void BuildNewKeyCard(TkvwContext& Ctx, const std::string& AKey);
     void WriteKeysTable(TkvwContext& Ctx, const std::string& AFilter);
     void BuildCreateKeyCard(TkvwContext& Ctx, const std::string& AFilter);
     void CreateKey(TkvwContext& Ctx);

@@ -9,7 +9,7 @@
 #include "platform/rtl/rtlStrings.h"
 
 #include <chrono>
-#include <map>
+#include <vector>
 #include <mutex>
 
 using vqHome::EscapeHTML;
@@ -46,31 +46,36 @@ public:
     void Put(const std::string& Token, const std::string& Key) {
         const std::lock_guard lock(FLock);
         Forget();
-        FKeys[Token] = {Key, Clock::now()};
+        FKeys.push_back({Token, Key, Clock::now()});
     }
-    std::string Take(const std::string& Token) {
+    std::vector<std::string> Take(const std::string& Token) {
         const std::lock_guard lock(FLock);
         Forget();
-        const auto it = FKeys.find(Token);
-        if (it == FKeys.end()) return {};
-        std::string key = it->second.Key;
-        FKeys.erase(it);
-        return key;
+        std::vector<std::string> keys;
+        for (auto it = FKeys.begin(); it != FKeys.end();) {
+            if (it->Token != Token) {
+                ++it;
+                continue;
+            }
+            keys.push_back(it->Key);
+            it = FKeys.erase(it);
+        }
+        return keys;
     }
 
 private:
     using Clock = std::chrono::steady_clock;
     struct TFresh {
+        std::string Token;
         std::string Key;
         Clock::time_point Made;
     };
     void Forget() {
         const auto limit = Clock::now() - std::chrono::minutes(5);
-        for (auto it = FKeys.begin(); it != FKeys.end();)
-            it = it->second.Made < limit ? FKeys.erase(it) : std::next(it);
+        std::erase_if(FKeys, [&](const TFresh& F) { return F.Made < limit; });
     }
     std::mutex FLock;
-    std::map<std::string, TFresh> FKeys;
+    std::vector<TFresh> FKeys;
 };
 
 TFreshKeys& FreshKeys() {
@@ -158,8 +163,20 @@ T* Input(TkvwElement* Parent, const std::string& Name, const std::string& Captio
     return input;
 }
 
-std::string TrimmedName(const TkvwContext& Ctx) {
-    return rtl::Trim(vqHome::Member(Ctx, "username"));
+// The first checks of the actions on a user: the caller is an administrator
+// (this request's flag) and names a user (member "username", trimmed).
+// False when it answered the refusal.
+bool AdminNamesUser(TkvwContext& Ctx, const TSessionData& Caller, std::string& Name) {
+    if (!Caller.IsAdmin) {
+        vqHome::RespondError(Ctx, "401", "unauthorized");
+        return false;
+    }
+    Name = rtl::Trim(vqHome::Member(Ctx, "username"));
+    if (Name.empty()) {
+        vqHome::RespondError(Ctx, "400", "username is required");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -257,9 +274,8 @@ void THomeUsersSchema::BuildCreateUserCard(TkvwContext& Ctx) {
 
 void THomeUsersSchema::CreateUser(TkvwContext& Ctx) {
     using namespace vqHome;
-    if (!FUser.IsAdmin) return RespondError(Ctx, "401", "unauthorized");
-    const std::string name = TrimmedName(Ctx);
-    if (name.empty()) return RespondError(Ctx, "400", "username is required");
+    std::string name;
+    if (!AdminNamesUser(Ctx, FUser, name)) return;
     if (!vqCore::IsValidName(name)) return RespondError(Ctx, "400", "invalid user name");
     const std::string password = Member(Ctx, "password");
     if (password.empty()) return RespondError(Ctx, "400", "password is required");
@@ -274,9 +290,8 @@ void THomeUsersSchema::CreateUser(TkvwContext& Ctx) {
 
 void THomeUsersSchema::DeleteUser(TkvwContext& Ctx) {
     using namespace vqHome;
-    if (!FUser.IsAdmin) return RespondError(Ctx, "401", "unauthorized");
-    const std::string name = TrimmedName(Ctx);
-    if (name.empty()) return RespondError(Ctx, "400", "username is required");
+    std::string name;
+    if (!AdminNamesUser(Ctx, FUser, name)) return;
     try {
         if (!Core().UserExists(name))
             return RespondError(Ctx, "404", Ctx._T("fs.admin.user_not_found", "user not found"));
@@ -292,9 +307,8 @@ void THomeUsersSchema::DeleteUser(TkvwContext& Ctx) {
 
 void THomeUsersSchema::ResetPassword(TkvwContext& Ctx) {
     using namespace vqHome;
-    if (!FUser.IsAdmin) return RespondError(Ctx, "401", "unauthorized");
-    const std::string name = TrimmedName(Ctx);
-    if (name.empty()) return RespondError(Ctx, "400", "username is required");
+    std::string name;
+    if (!AdminNamesUser(Ctx, FUser, name)) return;
     const std::string password = Member(Ctx, "password");
     if (password.empty()) return RespondError(Ctx, "400", "password is required");
     try {
@@ -308,9 +322,8 @@ void THomeUsersSchema::ResetPassword(TkvwContext& Ctx) {
 
 void THomeUsersSchema::ChangeAdmin(TkvwContext& Ctx) {
     using namespace vqHome;
-    if (!FUser.IsAdmin) return RespondError(Ctx, "401", "unauthorized");
-    const std::string name = TrimmedName(Ctx);
-    if (name.empty()) return RespondError(Ctx, "400", "username is required");
+    std::string name;
+    if (!AdminNamesUser(Ctx, FUser, name)) return;
     if (rtl::SameText(name, FUser.UserName))
         return RespondError(Ctx, "403",
                             Ctx._T("fs.admin.cannot_change_admin", "You can not change your own administrator role"));
@@ -334,24 +347,12 @@ void THomeKeysSchema::DoComposePage(TkvwContext& Ctx) {
     std::string filter;
     if (const TwebRequest* request = Ctx.GetRequest())
         if (const TkvField* param = request->Param("username")) filter = rtl::Trim(param->GetAsString());
-    const std::string fresh = FreshKeys().Take(FToken);
-    if (!fresh.empty()) {
-        // The one view of a new key: the store keeps its hash only.
-        auto* card = New<THTML::TCard>(Main(), TkvwElementKinds{});
-        card->ID = "new-key-card";
-        card->Caption = Ctx._T("fs.admin.key_created", "API key created: ");
-        card->Style = styleSuccess;
-        card->Mode = THTML::emdColumn;
-        auto* code = New<THTML::TCode>(card, fresh);
-        code->ID = "new-key";
-        New<THTML::TParagraph>(card, Ctx._T("fs.admin.key_once", "Copy the key now: it is not shown again."));
-        New<THTML::TOutput>(card, [fresh](TkvwScope&, TkvwContext& C) {
-            C.Writer()->WriteLn(IconButton(
-                "btn btn-sm btn-outline-secondary", "bi bi-clipboard", C._T("fs.admin.copy", "Copy key"),
-                " id=\"new-key-copy\" data-copy=\"" + EscapeHTML(fresh) + "\" data-copied=\"" +
-                    EscapeHTML(C._T("fs.admin.copied", "Copied to clipboard")) + "\" onclick=\"kvw.copy(this)\""));
-        });
-    }
+    // Only a page view takes the new keys: the post that made one composes
+    // the page too, and so does any other action.
+    const TwebRequest* request = Ctx.GetRequest();
+    if (request && rtl::SameText(request->Method(), "GET") && !FToken.empty())
+        for (const std::string& fresh : FreshKeys().Take(FToken))
+            BuildNewKeyCard(Ctx, fresh);
     if (!filter.empty()) {
         auto* card = New<THTML::TCard>(Main(), TkvwElementKinds{});
         card->ID = "keys-filter";
@@ -365,6 +366,22 @@ void THomeKeysSchema::DoComposePage(TkvwContext& Ctx) {
     New<THTML::TOutput>(Main(), [this, filter](TkvwScope&, TkvwContext& C) { WriteKeysTable(C, filter); })->ID =
         "keys-table";
     BuildCreateKeyCard(Ctx, filter);
+}
+
+void THomeKeysSchema::BuildNewKeyCard(TkvwContext& Ctx, const std::string& AKey) {
+    // The one view of a new key: the store keeps its hash only.
+    auto* card = New<THTML::TCard>(Main(), TkvwElementKinds{});
+    card->Caption = Ctx._T("fs.admin.key_created", "API key created: ");
+    card->Style = styleSuccess;
+    card->Mode = THTML::emdColumn;
+    New<THTML::TCode>(card, AKey);
+    New<THTML::TParagraph>(card, Ctx._T("fs.admin.key_once", "Copy the key now: it is not shown again."));
+    New<THTML::TOutput>(card, [AKey](TkvwScope&, TkvwContext& C) {
+        C.Writer()->WriteLn(IconButton(
+            "btn btn-sm btn-outline-secondary new-key-copy", "bi bi-clipboard", C._T("fs.admin.copy", "Copy key"),
+            " data-copy=\"" + EscapeHTML(AKey) + "\" data-copied=\"" +
+                EscapeHTML(C._T("fs.admin.copied", "Copied to clipboard")) + "\" onclick=\"kvw.copy(this)\""));
+    });
 }
 
 void THomeKeysSchema::WriteKeysTable(TkvwContext& Ctx, const std::string& AFilter) {
@@ -439,9 +456,8 @@ void THomeKeysSchema::BuildCreateKeyCard(TkvwContext& Ctx, const std::string& AF
 
 void THomeKeysSchema::CreateKey(TkvwContext& Ctx) {
     using namespace vqHome;
-    if (!FUser.IsAdmin) return RespondError(Ctx, "401", "unauthorized");
-    const std::string name = TrimmedName(Ctx);
-    if (name.empty()) return RespondError(Ctx, "400", "username is required");
+    std::string name;
+    if (!AdminNamesUser(Ctx, FUser, name)) return;
     if (!vqCore::IsValidName(name)) return RespondError(Ctx, "400", "invalid user name");
     TKeyPermissions permissions{true, MemberFlag(Ctx, "can_upload"), MemberFlag(Ctx, "can_delete"),
                                 MemberFlag(Ctx, "can_overwrite")};
