@@ -263,8 +263,8 @@ void RenderFileTable(TkvwContext& Ctx, const TFSFileInfos& Records, const TPager
         w.WriteLn("<tr data-fs-name=\"" + EscapeHTML(record.Name) + "\"><td>" + Icon(FileIconClass(record.Mime)) +
                   " <a href=\"" + EscapeHTML(inlineURL) + "\" class=\"kvw-preview-trigger\" " + preview + ">" +
                   EscapeHTML(record.Name) + "</a></td>");
-        w.WriteLn("<td class=\"text-nowrap\">" + EscapeHTML(size) + "</td><td><span class=\"badge bg-secondary\">" +
-                  EscapeHTML(record.Mime) + "</span></td><td class=\"text-nowrap\">" +
+        w.WriteLn("<td class=\"text-nowrap\" dir=\"ltr\">" + EscapeHTML(size) + "</td><td><span class=\"badge bg-secondary\">" +
+                  EscapeHTML(record.Mime) + "</span></td><td class=\"text-nowrap\" dir=\"ltr\">" +
                   EscapeHTML(FormatFileDate(record.Updated)) + "</td><td>" + EscapeHTML(record.Note) + "</td>");
         w.WriteLn("<td class=\"text-end text-nowrap\"><a class=\"btn btn-sm btn-outline-primary kvw-preview-trigger\" href=\"" +
                   EscapeHTML(inlineURL) + "\" " + preview + " title=\"" +

@@ -59,6 +59,11 @@ std::string DateCell(TDateTime Value) {
     return Value > 0 ? rtl::FormatDateTime("dd/mm/yyyy hh:nn", Value) : std::string();
 }
 
+// A date or time text that keeps its order on a right-to-left page.
+std::string Dated(const std::string& Text) {
+    return Text.empty() ? std::string() : "<span dir=\"ltr\">" + EscapeHTML(Text) + "</span>";
+}
+
 std::string KindLabel(const TkvwContext& Ctx, const std::string& Kind) {
     return T(Ctx, Kind, Kind);
 }
@@ -271,7 +276,7 @@ void TTasksSchema::WriteTable(TkvwContext& Ctx) {
         w.WriteLn("<tr data-task-id=\"" + EscapeHTML(id) + "\"><td><a href=\"" + EscapeHTML(task + kvUtils::URLEncodeComponent(id)) +
                   "\">" + EscapeHTML(Text(*rows, "name")) + "</a></td><td><span class=\"badge bg-secondary\">" +
                   EscapeHTML(KindLabel(Ctx, Text(*rows, "kind"))) + "</span></td><td>" +
-                  EscapeHTML(Text(*rows, "last_run")) + "</td><td>" + EscapeHTML(DateCell(next)) + "</td><td>" +
+                  Dated(Text(*rows, "last_run")) + "</td><td>" + Dated(DateCell(next)) + "</td><td>" +
                   EscapeHTML(Text(*rows, "note")) + "</td><td class=\"text-end text-nowrap\">");
         w.WriteLn(LinkButton("btn btn-sm btn-outline-primary", T(Ctx, "task.edit", "Edit"),
                              task + kvUtils::URLEncodeComponent(id)));
@@ -398,6 +403,16 @@ void SaveBar(TkvwContext& Ctx, THTML::TForm* Form, const std::string& BackTo) {
     TkvwElement::New<THTML::TLinkButton>(bar, BackTo, T(Ctx, "tasks.back", "Back"));
 }
 
+// The JSON text as a tree; nothing for an empty or broken text.
+std::unique_ptr<TDON_Value> ParseJSON(const std::string& Text) {
+    if (Text.empty()) return nullptr;
+    try {
+        return kvDON::JsonParseValueString(Text, {jsoSafe});
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 std::string ParamText(const TDON_Value* Params, std::string_view Name) {
     const TDON_Value* value = Params ? Params->FindItem(Name) : nullptr;
     return value ? value->GetAsString() : std::string();
@@ -422,12 +437,7 @@ void TTaskSchema::DoComposePage(TkvwContext& Ctx) {
             found = true;
         }
     }
-    std::unique_ptr<TDON_Value> params;
-    try {
-        if (!info.Params.empty()) params = kvDON::JsonParseValueString(info.Params, {jsoSafe});
-    } catch (const std::exception&) {
-        params.reset();
-    }
+    const std::unique_ptr<TDON_Value> params = ParseJSON(info.Params);
     THTML::TForm* form = JsonForm(Main(), "task-form", Page(Ctx, "task") + "save");
     New<THTML::THiddenInput>(form, "id", found ? info.ID : std::string());
 
@@ -561,13 +571,8 @@ void TTaskSchema::SaveAction(TkvwContext& Ctx) {
             row->Param("id")->SetAsString(info.ID);
             if (!row->Fetch()) return RespondError(Ctx, "404", "Task not Found!");
             info.Disabled = Text(*row, "disabled") == "1";
-            std::unique_ptr<TDON_Value> old;
-            try {
-                old = kvDON::JsonParseValueString(vqTasks::UnprotectParams(Text(*row, "params"), Core().WorkPath()),
-                                                  {jsoSafe});
-            } catch (const std::exception&) {
-                old.reset();
-            }
+            const std::unique_ptr<TDON_Value> old =
+                ParseJSON(vqTasks::UnprotectParams(Text(*row, "params"), Core().WorkPath()));
             if (object && ParamText(object, "password").empty() && !ParamText(old.get(), "password").empty())
                 object->SetPair("password", ParamText(old.get(), "password"));
         }
@@ -633,8 +638,8 @@ void TSchedulesSchema::WriteTable(TkvwContext& Ctx) {
         w.WriteLn("<tr><td><a href=\"" + EscapeHTML(edit + kvUtils::URLEncodeComponent(id)) + "\">" +
                   EscapeHTML(Text(*rows, "name")) + "</a></td><td><span class=\"badge bg-info text-dark\">" +
                   EscapeHTML(FrequencyLabel(Ctx, vqTasks::FrequencyOf(Text(*rows, "frequency")))) + "</span></td><td>" +
-                  EscapeHTML(Text(*rows, "every")) + "</td><td>" + EscapeHTML(Text(*rows, "last_run")) + "</td><td>" +
-                  EscapeHTML(DateCell(next)) + "</td><td>" + EscapeHTML(Text(*rows, "note")) +
+                  EscapeHTML(Text(*rows, "every")) + "</td><td>" + Dated(Text(*rows, "last_run")) + "</td><td>" +
+                  Dated(DateCell(next)) + "</td><td>" + EscapeHTML(Text(*rows, "note")) +
                   "</td><td class=\"text-end text-nowrap\">");
         w.WriteLn(LinkButton("btn btn-sm btn-outline-primary", T(Ctx, "schedule.edit", "Edit"),
                              edit + kvUtils::URLEncodeComponent(id)));
@@ -671,12 +676,7 @@ void TScheduleSchema::DoComposePage(TkvwContext& Ctx) {
             found = true;
         }
     }
-    std::unique_ptr<TDON_Value> params;
-    try {
-        if (!info.Params.empty()) params = kvDON::JsonParseValueString(info.Params, {jsoSafe});
-    } catch (const std::exception&) {
-        params.reset();
-    }
+    const std::unique_ptr<TDON_Value> params = ParseJSON(info.Params);
     const auto listed = [&](std::string_view Name) {
         std::vector<std::string> days;
         if (const auto* array = dynamic_cast<const TDON_Array*>(params ? params->FindItem(Name) : nullptr))
@@ -852,7 +852,7 @@ void WriteExecutions(TkvwContext& Ctx) {
                                      : "<span class=\"badge bg-info text-dark\">" +
                                            EscapeHTML(FrequencyLabel(Ctx, vqTasks::FrequencyOf(frequency))) + "</span>") +
                   "</td><td>" + StatusBadge(Ctx, Text(*rows, "status")) + "</td><td>" +
-                  EscapeHTML(Text(*rows, "exec_date")) + "</td><td>" +
+                  Dated(Text(*rows, "exec_date")) + "</td><td>" +
                   (file.empty() ? std::string()
                                 : "<a href=\"" + EscapeHTML(files + kvUtils::URLEncodeComponent(file)) + "\">" +
                                       EscapeHTML(file) + "</a>") +
