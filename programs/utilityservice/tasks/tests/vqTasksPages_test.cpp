@@ -218,6 +218,12 @@ TEST_F(vqTasksPagesTest, ATaskRunFromThePageAppearsInTheLogWithItsOutput) {
     const std::string log = Get("/tasks/exec/", As(Admin));
     EXPECT_TRUE(Has(log, "echo it"));
     EXPECT_TRUE(Has(log, "badge bg-success"));
+    EXPECT_TRUE(Has(log, "data-kvw-refresh-interval=\"10\"")) << "the log reloads every 10 seconds";
+    EXPECT_TRUE(Has(log, "data-kvw-refresh-url=\"/tasks/exec/list\""));
+    const std::string reloaded = Get("/tasks/exec/list", As(Admin));
+    EXPECT_TRUE(Has(reloaded, "id=\"exec-table\"")) << reloaded;
+    EXPECT_FALSE(Has(reloaded, "<html")) << "the table alone";
+    EXPECT_FALSE(Has(Get("/tasks/exec/list", As(Bob)), "echo it"));
     const std::string id = Query("select rowid from exec_info");
     const std::string view = Get("/tasks/execution/?id=" + id, As(Admin));
     EXPECT_TRUE(Has(view, "hello-from-task")) << view;
