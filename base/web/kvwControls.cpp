@@ -125,8 +125,9 @@ void TkvwCookieDropDown_Renderer::DoInnerRender(TkvwScope& Scope, TkvwContext& C
     const TkvwDataListItem* item = dropdown->Items().FindByValue(selected);
     const std::string caption = dropdown->ShowSelected() && item ? item->Name() : dropdown->Caption;
     W(Ctx).WriteLn("<a href=\"#\"" + Scope.ToString(true) + ">" + EscapeHTML(caption) + "</a>");
-    W(Ctx).OpenTag("ul", std::string("class=\"dropdown-menu") +
-                             (options.Contains(THTML::dropEnd) ? " dropdown-menu-end" : "") + "\"",
+    W(Ctx).OpenTag("ul",
+                   std::string("class=\"dropdown-menu") +
+                       (options.Contains(THTML::dropEnd) ? " dropdown-menu-end" : "") + "\"",
                    "");
     const std::string path = Ctx.GetPath(dropdown);
     for (const TkvwDataListItem* entry : dropdown->Items()) {
@@ -212,8 +213,8 @@ void TkvwLookupInput_Renderer::DoInnerRender(TkvwScope& Scope, TkvwContext& Ctx)
     if (input->ShowCheck) attributes += " data-show-check=\"true\"";
     if (!input->PlaceHolder.empty()) attributes += " placeholder=" + Attr(input->PlaceHolder);
     W(Ctx).WriteLn("<input " + attributes + Scope.ToString({ssInner}, true) + ">");
-    W(Ctx).WriteLn("<div class=\"dropdown-menu\" id=" + Attr(id + "_list") + " role=\"menu\" aria-labelledby=" +
-                   Attr(id) + "></div>");
+    W(Ctx).WriteLn("<div class=\"dropdown-menu\" id=" + Attr(id + "_list") +
+                   " role=\"menu\" aria-labelledby=" + Attr(id) + "></div>");
     W(Ctx).WriteLn("<div id=" + Attr(id + "_button") +
                    " class=\"input-group-text\"><span class=\"search bi bi-search\"></span>"
                    "<span class=\"spinner spinner-border spinner-border-sm\" role=\"status\"></span></div>");
@@ -302,8 +303,7 @@ void TLookupList_Renderer::DoInnerRender(TkvwScope& Scope, TkvwContext& Ctx) {
             if (list->ShowCheck)
                 W(Ctx).WriteLn("<button type=\"button\" class=\"kvw-lookup-list-check\" aria-label=\"Check\" "
                                "title=\"Check\"></button>");
-            W(Ctx).WriteLn("<span class=\"kvw-list-item-text text-truncate\">" + EscapeHTML(item->Name()) +
-                           "</span>");
+            W(Ctx).WriteLn("<span class=\"kvw-list-item-text text-truncate\">" + EscapeHTML(item->Name()) + "</span>");
             if (list->ShowDelete)
                 W(Ctx).WriteLn("<button type=\"button\" class=\"kvw-lookup-list-delete btn btn-sm btn-close\" "
                                "aria-label=\"Remove\" title=\"Remove\"></button>");
@@ -333,10 +333,14 @@ std::string ViewStyleToStr(TLookupViewStyle Style) {
 
 std::string PostModeToStr(TLookupListPostMode Mode) {
     switch (Mode) {
-    case llAllAsJSON: return "AllAsJSON";
-    case llAllPairsAsJSON: return "AllPairsAsJSON";
-    case llCheckedPairsAsJSON: return "CheckedPairsAsJSON";
-    default: return "CheckedAsJSON";
+    case llAllAsJSON:
+        return "AllAsJSON";
+    case llAllPairsAsJSON:
+        return "AllPairsAsJSON";
+    case llCheckedPairsAsJSON:
+        return "CheckedPairsAsJSON";
+    default:
+        return "CheckedAsJSON";
     }
 }
 

@@ -18,13 +18,20 @@ std::string Quoted(const std::string& Value) {
 
 std::string TkvwPreview::KindToStr(TkvwPreviewKind AKind) {
     switch (AKind) {
-    case pkImage: return "image";
-    case pkVideo: return "video";
-    case pkAudio: return "audio";
-    case pkPDF: return "pdf";
-    case pkText: return "text";
-    case pkOther: return "other";
-    default: return "auto";
+    case pkImage:
+        return "image";
+    case pkVideo:
+        return "video";
+    case pkAudio:
+        return "audio";
+    case pkPDF:
+        return "pdf";
+    case pkText:
+        return "text";
+    case pkOther:
+        return "other";
+    default:
+        return "auto";
     }
 }
 
@@ -49,8 +56,8 @@ std::string TkvwPreview::AttributesOf(const std::string& AURL, const std::string
 }
 
 std::string TkvwPreview::Attributes(TkvwContext& Ctx, const std::string& AURL, const std::string& AName,
-                                    const std::string& AMime, const std::string& ASize,
-                                    const std::string& ADownloadURL, TkvwPreviewKind AKind) {
+                                    const std::string& AMime, const std::string& ASize, const std::string& ADownloadURL,
+                                    TkvwPreviewKind AKind) {
     Require(Ctx);
     return AttributesOf(AURL, AName, AMime, ASize, ADownloadURL, AKind);
 }

@@ -172,8 +172,9 @@ TEST(kvwControls, ALookupInputWithItemsUsesItsDataList) {
     EXPECT_NE(tag.find("data-field-name=\"customer\" data-field-value=\"42\" aria-describedby=\"in1_button\""),
               std::string::npos)
         << tag;
-    EXPECT_NE(tag.find("data-debounce-delay=\"300\" data-min-length=\"2\" data-cache-size=\"32\" data-caption=\"Customer\""),
-              std::string::npos)
+    EXPECT_NE(
+        tag.find("data-debounce-delay=\"300\" data-min-length=\"2\" data-cache-size=\"32\" data-caption=\"Customer\""),
+        std::string::npos)
         << tag;
     EXPECT_NE(tag.find("kvw-lookup-input"), std::string::npos);
     EXPECT_NE(tag.find("aria-controls=\"in1_list\""), std::string::npos);
@@ -212,8 +213,9 @@ TEST(kvwControls, RenderingWithoutAnIDFails) {
     for (const bool isList : {false, true}) {
         SCOPED_TRACE(isList);
         kvwtest::TBSPage page;
-        TkvwElement* element = isList ? static_cast<TkvwElement*>(TkvwElement::New<TLookupList>(page.Main(), TkvwElementKinds{}))
-                                      : TkvwElement::New<TkvwLookupInput>(page.Main(), TkvwElementKinds{});
+        TkvwElement* element =
+            isList ? static_cast<TkvwElement*>(TkvwElement::New<TLookupList>(page.Main(), TkvwElementKinds{}))
+                   : TkvwElement::New<TkvwLookupInput>(page.Main(), TkvwElementKinds{});
         (void)page.Render();
         element->ID.clear();
         try {
@@ -329,7 +331,6 @@ TEST_F(kvwControlsServer, LookupsAnswerFromTheirHandlersElseAnEmptyArray) {
     EXPECT_EQ(Body(Ask("/app/page/search?filter=q")), "[]");
     EXPECT_EQ(Body(Ask("/app/page/list?filter=%D8%B9")), "[]");
     const std::vector<std::string> calls = Fetches().Take();
-    const std::vector<std::string> expected = {"input ab", "input zz", "hook q search", "hook q",
-                                               "list \xD8\xB9"};
+    const std::vector<std::string> expected = {"input ab", "input zz", "hook q search", "hook q", "list \xD8\xB9"};
     EXPECT_EQ(calls, expected);
 }

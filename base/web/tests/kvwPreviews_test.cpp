@@ -31,8 +31,10 @@ TEST(kvwPreviews, AttributesOfWriteOnlyWhatIsGivenEscaped) {
     const Case cases[] = {
         {"/fs/file/a.png?inline=1", "", "", "", "", pkAuto, R"(data-kvw-preview-url="/fs/file/a.png?inline=1")"},
         {"/x?a=1&b=\"2\"<", "", "", "", "", pkAuto, R"(data-kvw-preview-url="/x?a=1&amp;b=&quot;2&quot;&lt;")"},
-        {"/u", "\xD8\xAA\xD9\x82\xD8\xB1\xD9\x8A\xD8\xB1 \"Q1\".pdf", "application/pdf", "1.5 KB", "/d?download=1", pkPDF,
-         "data-kvw-preview-url=\"/u\" data-kvw-preview-name=\"\xD8\xAA\xD9\x82\xD8\xB1\xD9\x8A\xD8\xB1 &quot;Q1&quot;.pdf\""
+        {"/u", "\xD8\xAA\xD9\x82\xD8\xB1\xD9\x8A\xD8\xB1 \"Q1\".pdf", "application/pdf", "1.5 KB", "/d?download=1",
+         pkPDF,
+         "data-kvw-preview-url=\"/u\" data-kvw-preview-name=\"\xD8\xAA\xD9\x82\xD8\xB1\xD9\x8A\xD8\xB1 "
+         "&quot;Q1&quot;.pdf\""
          " data-kvw-preview-mime=\"application/pdf\" data-kvw-preview-size=\"1.5 KB\""
          " data-kvw-preview-download=\"/d?download=1\" data-kvw-preview-kind=\"pdf\""},
         {"/u", "", "text/plain", "", "", pkOther,
@@ -77,7 +79,8 @@ TEST(kvwPreviews, ALinkCarriesItsPreviewAndTheHeadItsLibrary) {
     EXPECT_NE(html.find("data-kvw-preview-name=\"title &lt;b>\""), std::string::npos) << "the title wins";
     EXPECT_EQ(Occurrences(html, "kvwPreviews.js"), 1u);
     EXPECT_EQ(Occurrences(html, "kvwPreviews.css"), 1u);
-    const std::string config = Between(html, "<script type=\"application/json\" id=\"kvw-preview-config\">", "</script>");
+    const std::string config =
+        Between(html, "<script type=\"application/json\" id=\"kvw-preview-config\">", "</script>");
     EXPECT_EQ(config, "{\"close\":\"Close\",\"download\":\"Download\",\"open\":\"Open in a new tab\",\"loading\":"
                       "\"Loading...\",\"unsupported\":\"This file type cannot be previewed\",\"failed\":\"Failed to "
                       "load the file\"}");

@@ -12,9 +12,9 @@
 
 namespace fs = std::filesystem;
 using namespace vqFileServer;
+using kvWebElements::ScriptJsonString;
 using vqHome::EscapeHTML;
 using vqHome::URLEncode;
-using kvWebElements::ScriptJsonString;
 
 namespace {
 
@@ -236,12 +236,13 @@ void RenderFilterCard(TkvwContext& Ctx, const TBrowseQuery& Query) {
 
 void RenderFileTable(TkvwContext& Ctx, const TFSFileInfos& Records, const TPager& Pager, Integer Limit) {
     auto& w = W(Ctx);
-    w.WriteLn("<div class=\"table-responsive\"><table class=\"table table-hover align-middle\" id=\"fs-table\"><thead><tr>");
+    w.WriteLn(
+        "<div class=\"table-responsive\"><table class=\"table table-hover align-middle\" id=\"fs-table\"><thead><tr>");
     for (const auto& [id, text] : std::vector<std::pair<std::string, std::string>>{{"fs.browse.name", "Name"},
-                                                                                  {"fs.browse.size", "Size"},
-                                                                                  {"fs.browse.type", "Type"},
-                                                                                  {"fs.browse.updated", "Updated"},
-                                                                                  {"fs.note", "Note"}})
+                                                                                   {"fs.browse.size", "Size"},
+                                                                                   {"fs.browse.type", "Type"},
+                                                                                   {"fs.browse.updated", "Updated"},
+                                                                                   {"fs.note", "Note"}})
         w.WriteLn("<th scope=\"col\">" + EscapeHTML(T(Ctx, id, text)) + "</th>");
     w.WriteLn("<th scope=\"col\" class=\"text-end\">" + EscapeHTML(T(Ctx, "tasks.actions", "Actions")) +
               "</th></tr></thead><tbody>");
@@ -258,15 +259,16 @@ void RenderFileTable(TkvwContext& Ctx, const TFSFileInfos& Records, const TPager
         const std::string inlineURL = file + encoded + "?inline=1";
         const std::string downloadURL = file + encoded + "?download=1";
         const std::string size = FormatSize(record.Size);
-        const std::string preview =
-            TkvwPreview::AttributesOf(inlineURL, record.Name, record.Mime, size, downloadURL);
+        const std::string preview = TkvwPreview::AttributesOf(inlineURL, record.Name, record.Mime, size, downloadURL);
         w.WriteLn("<tr data-fs-name=\"" + EscapeHTML(record.Name) + "\"><td>" + Icon(FileIconClass(record.Mime)) +
                   " <a href=\"" + EscapeHTML(inlineURL) + "\" class=\"kvw-preview-trigger\" " + preview + ">" +
                   EscapeHTML(record.Name) + "</a></td>");
-        w.WriteLn("<td class=\"text-nowrap\" dir=\"ltr\">" + EscapeHTML(size) + "</td><td><span class=\"badge bg-secondary\">" +
-                  EscapeHTML(record.Mime) + "</span></td><td class=\"text-nowrap\" dir=\"ltr\">" +
-                  EscapeHTML(FormatFileDate(record.Updated)) + "</td><td>" + EscapeHTML(record.Note) + "</td>");
-        w.WriteLn("<td class=\"text-end text-nowrap\"><a class=\"btn btn-sm btn-outline-primary kvw-preview-trigger\" href=\"" +
+        w.WriteLn("<td class=\"text-nowrap\" dir=\"ltr\">" + EscapeHTML(size) +
+                  "</td><td><span class=\"badge bg-secondary\">" + EscapeHTML(record.Mime) +
+                  "</span></td><td class=\"text-nowrap\" dir=\"ltr\">" + EscapeHTML(FormatFileDate(record.Updated)) +
+                  "</td><td>" + EscapeHTML(record.Note) + "</td>");
+        w.WriteLn("<td class=\"text-end text-nowrap\"><a class=\"btn btn-sm btn-outline-primary kvw-preview-trigger\" "
+                  "href=\"" +
                   EscapeHTML(inlineURL) + "\" " + preview + " title=\"" +
                   EscapeHTML(T(Ctx, "fs.browse.preview", "Preview")) + "\">" + Icon("bi bi-eye") + "</a>");
         w.WriteLn("<a class=\"btn btn-sm btn-outline-secondary\" href=\"" + EscapeHTML(downloadURL) + "\" title=\"" +
@@ -288,10 +290,10 @@ void RenderPager(TkvwContext& Ctx, const TBrowseQuery& Query, const TPager& Page
     auto& w = W(Ctx);
     const Int64 page = std::max<Int64>(Pager.Page, 1);
     const Int64 pages = std::max<Int64>(Pager.Pages, 1);
-    w.WriteLn("<p class=\"text-muted small\" id=\"fs-summary\">" +
-              EscapeHTML(rtl::Format(T(Ctx, "fs.browse.summary", "%d files, page %d of %d"),
-                                     {Pager.Count, page, pages})) +
-              "</p>");
+    w.WriteLn(
+        "<p class=\"text-muted small\" id=\"fs-summary\">" +
+        EscapeHTML(rtl::Format(T(Ctx, "fs.browse.summary", "%d files, page %d of %d"), {Pager.Count, page, pages})) +
+        "</p>");
     if (Pager.Pages <= 1) return;
     std::string tail = "&limit=" + std::to_string(Query.Limit);
     if (!Query.Query.empty()) tail += "&q=" + URLEncode(Query.Query);

@@ -12,8 +12,8 @@
 #include <filesystem>
 
 namespace fs = std::filesystem;
-using vqHome::EscapeHTML;
 using kvWebElements::ScriptJsonString;
+using vqHome::EscapeHTML;
 
 namespace {
 
@@ -137,8 +137,7 @@ std::vector<std::string> ListedNames(const std::string& Folder, const std::strin
     for (fs::directory_iterator it(Folder, error), end; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file(error)) continue;
         const std::string file = it->path().filename().string();
-        if (file.size() <= Extension.size() ||
-            !rtl::SameText(file.substr(file.size() - Extension.size()), Extension))
+        if (file.size() <= Extension.size() || !rtl::SameText(file.substr(file.size() - Extension.size()), Extension))
             continue;
         const std::string name = file.substr(0, file.size() - Extension.size());
         if (vqCore::IsValidName(name)) names.push_back(name);
@@ -259,8 +258,9 @@ void TTasksSchema::WriteTable(TkvwContext& Ctx) {
               {T(Ctx, "tasks.name", "Name"), T(Ctx, "tasks.kind", "Task Kind"), T(Ctx, "tasks.last_run", "Last Run"),
                T(Ctx, "tasks.next_run", "Next Run"), T(Ctx, "tasks.note", "Note"), T(Ctx, "tasks.actions", "Actions")});
     TStore store;
-    auto rows = store.Command("select t.id, t.name, t.kind, t.disabled, t.note, max(si.last_run) as last_run from tasks t "
-                              "left join schedules_info si on si.task = t.id group by t.id order by t.create_at");
+    auto rows =
+        store.Command("select t.id, t.name, t.kind, t.disabled, t.note, max(si.last_run) as last_run from tasks t "
+                      "left join schedules_info si on si.task = t.id group by t.id order by t.create_at");
     const std::string task = Page(Ctx, "task") + "?id=";
     const std::string actions = Page(Ctx, "tasks");
     bool empty = true;
@@ -273,15 +273,15 @@ void TTasksSchema::WriteTable(TkvwContext& Ctx) {
             const std::lock_guard lock(scheduler.Lock());
             if (const TTask* loaded = scheduler.FindTaskByID(id)) next = loaded->GetNextTime();
         }
-        w.WriteLn("<tr data-task-id=\"" + EscapeHTML(id) + "\"><td><a href=\"" + EscapeHTML(task + kvUtils::URLEncodeComponent(id)) +
-                  "\">" + EscapeHTML(Text(*rows, "name")) + "</a></td><td><span class=\"badge bg-secondary\">" +
-                  EscapeHTML(KindLabel(Ctx, Text(*rows, "kind"))) + "</span></td><td>" +
-                  Dated(Text(*rows, "last_run")) + "</td><td>" + Dated(DateCell(next)) + "</td><td>" +
-                  EscapeHTML(Text(*rows, "note")) + "</td><td class=\"text-end text-nowrap\">");
+        w.WriteLn("<tr data-task-id=\"" + EscapeHTML(id) + "\"><td><a href=\"" +
+                  EscapeHTML(task + kvUtils::URLEncodeComponent(id)) + "\">" + EscapeHTML(Text(*rows, "name")) +
+                  "</a></td><td><span class=\"badge bg-secondary\">" + EscapeHTML(KindLabel(Ctx, Text(*rows, "kind"))) +
+                  "</span></td><td>" + Dated(Text(*rows, "last_run")) + "</td><td>" + Dated(DateCell(next)) +
+                  "</td><td>" + EscapeHTML(Text(*rows, "note")) + "</td><td class=\"text-end text-nowrap\">");
         w.WriteLn(LinkButton("btn btn-sm btn-outline-primary", T(Ctx, "task.edit", "Edit"),
                              task + kvUtils::URLEncodeComponent(id)));
-        w.WriteLn(ActionButton("btn btn-sm btn-outline-success task-run", T(Ctx, "tasks.run", "Run"), actions + "run", id,
-                               T(Ctx, "task.confirm_run", "Run this task now?")));
+        w.WriteLn(ActionButton("btn btn-sm btn-outline-success task-run", T(Ctx, "tasks.run", "Run"), actions + "run",
+                               id, T(Ctx, "task.confirm_run", "Run this task now?")));
         w.WriteLn(ActionButton("btn btn-sm btn-outline-danger task-delete", T(Ctx, "task.delete", "Delete"),
                                actions + "delete", id,
                                T(Ctx, "task.confirm_delete", "Are you sure you want to delete this task?")));
@@ -481,7 +481,8 @@ void TTaskSchema::DoComposePage(TkvwContext& Ctx) {
     NameSelect(command, "params[command]", T(Ctx, "params.command", "Command"), vqTasksPages::CommandNames(),
                ParamText(params.get(), "command"));
     THTML::TPanel* mail = BoundPanel(card, "mail-panel", "params", "Mail");
-    Control<THTML::TInput>(mail, "params[from]", T(Ctx, "params.from", "From"))->SetValue(ParamText(params.get(), "from"));
+    Control<THTML::TInput>(mail, "params[from]", T(Ctx, "params.from", "From"))
+        ->SetValue(ParamText(params.get(), "from"));
     Control<THTML::TInput>(mail, "params[to]", T(Ctx, "params.to", "To"))->SetValue(ParamText(params.get(), "to"));
     Control<THTML::TInput>(mail, "params[subject]", T(Ctx, "params.subject", "Subject"))
         ->SetValue(ParamText(params.get(), "subject"));
@@ -528,8 +529,7 @@ std::string CheckTaskParams(const std::string& Kind, const TDON_Value* Params) {
     };
     if (Kind == "Universal" && !listed(vqTasksPages::CommandNames(), ParamText(Params, "command")))
         return "unknown command";
-    if (Kind == "Script" && !listed(vqTasksPages::ScriptNames(), ParamText(Params, "script")))
-        return "unknown script";
+    if (Kind == "Script" && !listed(vqTasksPages::ScriptNames(), ParamText(Params, "script"))) return "unknown script";
     return {};
 }
 
@@ -553,11 +553,10 @@ void TTaskSchema::SaveAction(TkvwContext& Ctx) {
 
     // The parameters as posted; an empty password keeps the stored one.
     const TDON_Value* posted = Ctx.Data->FindItem("params");
-    std::unique_ptr<TDON_Value> params =
-        kvDON::JsonParseValueString(posted && posted->DONKind() == TDON_Value::dkObject
-                                        ? kvDON::JsonSaveString(posted, {sroCompact})
-                                        : std::string("{}"),
-                                    {jsoSafe});
+    std::unique_ptr<TDON_Value> params = kvDON::JsonParseValueString(posted && posted->DONKind() == TDON_Value::dkObject
+                                                                         ? kvDON::JsonSaveString(posted, {sroCompact})
+                                                                         : std::string("{}"),
+                                                                     {jsoSafe});
     auto* object = dynamic_cast<TDON_Object*>(params.get());
     if (const std::string problem = CheckTaskParams(info.Kind, object); !problem.empty())
         return RespondError(Ctx, "400", "Error saving task: " + problem);
@@ -617,7 +616,8 @@ void TSchedulesSchema::WriteTable(TkvwContext& Ctx) {
     TStore store;
     auto rows = store.Command(
         "select s.id, s.name, s.frequency, s.every, s.start_date, s.params, s.disabled, s.note, max(si.last_run) as "
-        "last_run from schedules s left join schedules_info si on si.schedule = s.id group by s.id order by s.create_at");
+        "last_run from schedules s left join schedules_info si on si.schedule = s.id group by s.id order by "
+        "s.create_at");
     const std::string edit = Page(Ctx, "schedule") + "?id=";
     bool empty = true;
     TTasksModule& scheduler = Scheduler();
@@ -821,8 +821,9 @@ void TScheduleSchema::SaveAction(TkvwContext& Ctx) {
 namespace {
 
 std::string StatusBadge(const TkvwContext& Ctx, const std::string& Status) {
-    return Status == "1" ? "<span class=\"badge bg-success\">" + EscapeHTML(T(Ctx, "exec.success", "Success")) + "</span>"
-                         : "<span class=\"badge bg-danger\">" + EscapeHTML(T(Ctx, "exec.failed", "Failed")) + "</span>";
+    return Status == "1"
+               ? "<span class=\"badge bg-success\">" + EscapeHTML(T(Ctx, "exec.success", "Success")) + "</span>"
+               : "<span class=\"badge bg-danger\">" + EscapeHTML(T(Ctx, "exec.failed", "Failed")) + "</span>";
 }
 
 void WriteExecutions(TkvwContext& Ctx) {
@@ -833,9 +834,10 @@ void WriteExecutions(TkvwContext& Ctx) {
                T(Ctx, "exec.execdate", "Executed At"), T(Ctx, "exec.filename", "File"),
                T(Ctx, "tasks.actions", "Actions")});
     TStore store;
-    auto rows = store.Command("select e.rowid as id, e.status, e.run_date as exec_date, e.filename, t.name, t.kind, "
-                              "s.frequency from exec_info e left join schedules s on s.id = e.schedule left join tasks t "
-                              "on t.id = e.task order by e.rowid desc limit 100");
+    auto rows =
+        store.Command("select e.rowid as id, e.status, e.run_date as exec_date, e.filename, t.name, t.kind, "
+                      "s.frequency from exec_info e left join schedules s on s.id = e.schedule left join tasks t "
+                      "on t.id = e.task order by e.rowid desc limit 100");
     bool empty = true;
     const std::string files = Page(Ctx, "files");
     const std::string view = Page(Ctx, "execution") + "?id=";
@@ -848,9 +850,10 @@ void WriteExecutions(TkvwContext& Ctx) {
         w.WriteLn("<tr><td>" + EscapeHTML(id) + "</td><td>" + EscapeHTML(Text(*rows, "name")) +
                   "</td><td><span class=\"badge bg-secondary\">" + EscapeHTML(KindLabel(Ctx, Text(*rows, "kind"))) +
                   "</span></td><td>" +
-                  (frequency.empty() ? std::string()
-                                     : "<span class=\"badge bg-info text-dark\">" +
-                                           EscapeHTML(FrequencyLabel(Ctx, vqTasks::FrequencyOf(frequency))) + "</span>") +
+                  (frequency.empty()
+                       ? std::string()
+                       : "<span class=\"badge bg-info text-dark\">" +
+                             EscapeHTML(FrequencyLabel(Ctx, vqTasks::FrequencyOf(frequency))) + "</span>") +
                   "</td><td>" + StatusBadge(Ctx, Text(*rows, "status")) + "</td><td>" +
                   Dated(Text(*rows, "exec_date")) + "</td><td>" +
                   (file.empty() ? std::string()
@@ -879,9 +882,10 @@ void TExecutionsSchema::DoComposePage(TkvwContext& Ctx) {
     Document()->Title = T(Ctx, "execution.title", "Execution Result");
     const std::string id = Param(Ctx, "id");
     TStore store;
-    auto row = store.Command("select e.rowid as id, e.status, e.run_date as exec_date, e.filename, e.outputs as result, "
-                             "t.name, t.kind, t.note from exec_info e left join tasks t on t.id = e.task" +
-                             std::string(id.empty() ? "" : " where e.rowid = ?id"));
+    auto row =
+        store.Command("select e.rowid as id, e.status, e.run_date as exec_date, e.filename, e.outputs as result, "
+                      "t.name, t.kind, t.note from exec_info e left join tasks t on t.id = e.task" +
+                      std::string(id.empty() ? "" : " where e.rowid = ?id"));
     if (!id.empty()) row->Param("id")->SetAsInteger(rtl::StrToIntDef(id, -1));
     THTML::TCard* card = Card(Main(), "execution-card", T(Ctx, "execution.title", "Execution Result"));
     if (row->Fetch()) {
@@ -899,8 +903,9 @@ void TExecutionsSchema::DoComposePage(TkvwContext& Ctx) {
         New<THTML::THeading>(card, 6, "Execution Result", THTML::THeadingStyle{THTML::hsMuted});
         const std::string result = Text(*row, "result");
         New<THTML::TOutput>(card, [result](TkvwScope&, TkvwContext& C) {
-            C.Writer()->WriteLn("<pre id=\"execution-output\" class=\"border rounded p-2\"><code class=\"language-cmd\">" +
-                                EscapeHTML(result) + "</code></pre>");
+            C.Writer()->WriteLn(
+                "<pre id=\"execution-output\" class=\"border rounded p-2\"><code class=\"language-cmd\">" +
+                EscapeHTML(result) + "</code></pre>");
         });
     }
     New<THTML::TLinkButton>(card, Page(Ctx, "exec"), T(Ctx, "execution.back", "Back"));

@@ -62,7 +62,9 @@ protected:
         return kvtest::RunTool(args);
     }
     std::vector<std::string> Bearer(const std::string& Token) { return {"-H", "Authorization: Bearer " + Token}; }
-    static void Put(const fs::path& File, const std::string& Content) { std::ofstream(File, std::ios::binary) << Content; }
+    static void Put(const fs::path& File, const std::string& Content) {
+        std::ofstream(File, std::ios::binary) << Content;
+    }
 
     std::unique_ptr<TutilsServer> Server;
     std::string Bob, Carol;
@@ -73,9 +75,15 @@ protected:
 
 TEST(vqFileServerPages, SizesAndIcons) {
     const std::pair<Int64, const char*> sizes[] = {
-        {0, "0 B"},          {1023, "1023 B"},        {1024, "1 KB"},
-        {1536, "1.5 KB"},    {1100, "1.07 KB"},       {Int64(2359296), "2.25 MB"},
-        {Int64(1) << 30, "1 GB"}, {Int64(5) << 40, "5 TB"}, {Int64(3) << 50, "3072 TB"},
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1 KB"},
+        {1536, "1.5 KB"},
+        {1100, "1.07 KB"},
+        {Int64(2359296), "2.25 MB"},
+        {Int64(1) << 30, "1 GB"},
+        {Int64(5) << 40, "5 TB"},
+        {Int64(3) << 50, "3072 TB"},
     };
     for (const auto& [bytes, text] : sizes) {
         SCOPED_TRACE(bytes);
@@ -103,12 +111,9 @@ TEST_F(vqFileServerPagesTest, PagingFollowsTheLimitRules) {
         size_t Rows;
     };
     const Case cases[] = {
-        {"?page=3&limit=20", "45 files, page 3 of 3", "20", 5},
-        {"?page=9&limit=20", "45 files, page 3 of 3", "20", 5},
-        {"?limit=4", "45 files, page 1 of 3", "20", 20},
-        {"?limit=500", "45 files, page 1 of 3", "20", 20},
-        {"?limit=7", "45 files, page 1 of 7", "", 7},
-        {"?page=x&limit=y", "45 files, page 1 of 3", "20", 20},
+        {"?page=3&limit=20", "45 files, page 3 of 3", "20", 5}, {"?page=9&limit=20", "45 files, page 3 of 3", "20", 5},
+        {"?limit=4", "45 files, page 1 of 3", "20", 20},        {"?limit=500", "45 files, page 1 of 3", "20", 20},
+        {"?limit=7", "45 files, page 1 of 7", "", 7},           {"?page=x&limit=y", "45 files, page 1 of 3", "20", 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Query);
@@ -180,7 +185,8 @@ TEST_F(vqFileServerPagesTest, ActionsWorkInTheCallersRootOnly) {
         {"savemeta", R"({"name":"carol.txt","note":"x"})", "404"},
         {"delete", R"({"name":""})", "400"},
         {"delete", R"({"name":"drop.txt"})", "200"},
-        {"savemeta", R"({"name":"keep.txt","note":"\u0645\u0644\u0627\u062d\u0638\u0629","mime":"  text/x-note "})", "200"},
+        {"savemeta", R"({"name":"keep.txt","note":"\u0645\u0644\u0627\u062d\u0638\u0629","mime":"  text/x-note "})",
+         "200"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Body);
@@ -219,8 +225,8 @@ TEST_F(vqFileServerPagesTest, ChangesSignedInByTheCookieMustComeFromThisSite) {
     EXPECT_TRUE(fs::exists(BobRoot / "x.txt"));
     const std::string upload = (Dir.Path() / "u.txt").string();
     Put(upload, "u");
-    const std::string refused = kvtest::RunTool(
-        {"curl", "-s", "-H", cookie, "-H", evil, "-F", "file=@" + upload, URL("/fs/files")});
+    const std::string refused =
+        kvtest::RunTool({"curl", "-s", "-H", cookie, "-H", evil, "-F", "file=@" + upload, URL("/fs/files")});
     EXPECT_NE(refused.find("\"403\""), std::string::npos) << refused;
     EXPECT_FALSE(fs::exists(BobRoot / "u.txt"));
     const std::string own = "Origin: " + Origin();
@@ -248,7 +254,8 @@ TEST_F(vqFileServerPagesTest, FilesThatWouldRunAreServedAsSandboxedAttachments) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Put(BobRoot / c.Name, c.Content);
-        const std::string head = Get(std::string("/fs/file/") + c.Name + "?inline=1", Bob, {"-D", "-", "-o", "/dev/null"});
+        const std::string head =
+            Get(std::string("/fs/file/") + c.Name + "?inline=1", Bob, {"-D", "-", "-o", "/dev/null"});
         EXPECT_NE(head.find("X-Content-Type-Options: nosniff"), std::string::npos) << head;
         EXPECT_NE(head.find("Content-Security-Policy: sandbox"), std::string::npos) << head;
         EXPECT_EQ(head.find("attachment") != std::string::npos, c.Attachment) << head;

@@ -26,7 +26,8 @@ protected:
         vqtest::TCoreFixture::SetUp();
         fs::create_directories(Program() / "commands");
         fs::create_directories(Program() / "scripts");
-        std::ofstream(Program() / "commands" / "echo.ini") << "[settings]\nCommandPath=/bin/echo\n[params]\np1=hello-from-task\n";
+        std::ofstream(Program() / "commands" / "echo.ini")
+            << "[settings]\nCommandPath=/bin/echo\n[params]\np1=hello-from-task\n";
         std::ofstream(Program() / "commands" / "bad name.txt") << "";
         std::ofstream(Program() / "scripts" / "check.SQL") << "select 1";
         std::ofstream(Program() / "evil.ini") << "[settings]\nCommandPath=/bin/touch\n";
@@ -59,6 +60,13 @@ protected:
     }
     std::vector<std::string> As(const std::string& Token) { return {"-H", "Authorization: Bearer " + Token}; }
     std::string SaveTask(const std::string& Json) { return Post("/tasks/task/save", Json, As(Admin)); }
+    // A read of the store that waits while the service writes it.
+    std::string Stored(const std::string& SQL) {
+        std::string out = kvtest::RunTool({"sqlite3", "-cmd", ".timeout 10000", Store(), SQL});
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
+        return out;
+    }
     static bool Has(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
 
     std::unique_ptr<TutilsServer> Server;
@@ -118,19 +126,19 @@ TEST_F(vqTasksPagesTest, OnlyAnAdministratorWhoSignedInReachesThePagesActionsAnd
         EXPECT_TRUE(Has(Post("/tasks/schedule/save", R"({"name":"s"})", auth), "\"401\""));
         EXPECT_FALSE(Has(Get("/tasks/files/firm2026-01-01-00-00.Backup", auth), "every firm's data"));
     }
-    EXPECT_EQ(Query("select count(*) from tasks"), "0");
-    EXPECT_EQ(Query("select count(*) from schedules"), "0");
+    EXPECT_EQ(Stored("select count(*) from tasks"), "0");
+    EXPECT_EQ(Stored("select count(*) from schedules"), "0");
     EXPECT_EQ(Get("/tasks/files/firm2026-01-01-00-00.Backup", As(Admin)), "every firm's data");
-    const std::string head = Get("/tasks/files/firm2026-01-01-00-00.Backup", {"-D", "-", "-o", "/dev/null", "-H",
-                                                                               "Authorization: Bearer " + Admin});
+    const std::string head = Get("/tasks/files/firm2026-01-01-00-00.Backup",
+                                 {"-D", "-", "-o", "/dev/null", "-H", "Authorization: Bearer " + Admin});
     EXPECT_TRUE(Has(head, "X-Content-Type-Options: nosniff")) << head;
     EXPECT_FALSE(Has(Get("/tasks/files/..%2Fdata%2Futils.sqlite", As(Admin)), "SQLite"));
 
     // The cookie of a page of another site changes nothing.
-    const std::string evil = Post("/tasks/task/save", task, {"-H", "Cookie: session=" + Admin, "-H",
-                                                             "Origin: http://evil.example"});
+    const std::string evil =
+        Post("/tasks/task/save", task, {"-H", "Cookie: session=" + Admin, "-H", "Origin: http://evil.example"});
     EXPECT_TRUE(Has(evil, "\"403\"")) << evil;
-    EXPECT_EQ(Query("select count(*) from tasks"), "0");
+    EXPECT_EQ(Stored("select count(*) from tasks"), "0");
 }
 
 TEST_F(vqTasksPagesTest, CommandsScriptsKindsAndDatabasesMustBeListed) {
@@ -155,50 +163,51 @@ TEST_F(vqTasksPagesTest, CommandsScriptsKindsAndDatabasesMustBeListed) {
         EXPECT_TRUE(Has(answer, c.Error)) << answer;
     }
     EXPECT_TRUE(Has(Post("/tasks/task/save", "", As(Admin)), "No data"));
-    EXPECT_EQ(Query("select count(*) from tasks"), "0");
+    EXPECT_EQ(Stored("select count(*) from tasks"), "0");
     EXPECT_TRUE(Has(SaveTask(R"({"name":"s","kind":"Script","params":{"script":"check","resource":"firm_2026"}})"),
                     "\"success\""));
-    EXPECT_EQ(Query("select count(*) from tasks"), "1");
+    EXPECT_EQ(Stored("select count(*) from tasks"), "1");
 }
 
 TEST_F(vqTasksPagesTest, SavingKeepsKnownSchedulesThePasswordAndTheDisabledFlag) {
-    const std::string saved =
-        Post("/tasks/schedule/save",
-             R"({"name":"weekly","frequency":"Weekly","every":"0","wdays":["2","4"],"day":"10:30","note":"n"})",
-             As(Admin));
+    const std::string saved = Post(
+        "/tasks/schedule/save",
+        R"({"name":"weekly","frequency":"Weekly","every":"0","wdays":["2","4"],"day":"10:30","note":"n"})", As(Admin));
     ASSERT_TRUE(Has(saved, "\"success\"")) << saved;
-    const std::string schedule = Query("select id from schedules");
-    EXPECT_EQ(Query("select frequency, every, params from schedules"),
+    const std::string schedule = Stored("select id from schedules");
+    EXPECT_EQ(Stored("select frequency, every, params from schedules"),
               "Weekly|1|{\"mdays\":[],\"wdays\":[\"2\",\"4\"],\"day\":\"10:30\",\"minute\":\"\",\"second\":\"\"}");
     const std::string page = Get("/tasks/schedule/?id=" + schedule, As(Admin));
     for (const char* day : {"wday-2", "wday-4"})
         EXPECT_TRUE(Has(page.substr(page.find(std::string("id=\"") + day + "\"") - 200, 400), "checked")) << day;
     EXPECT_FALSE(Has(page.substr(page.find("id=\"wday-3\"") - 200, 400), "checked"));
-    EXPECT_FALSE(Has(page.substr(page.find("id=\"month-panel\""), page.find("id=\"week-panel\"") - page.find("id=\"month-panel\"")),
-                     "checked"));
+    EXPECT_FALSE(Has(
+        page.substr(page.find("id=\"month-panel\""), page.find("id=\"week-panel\"") - page.find("id=\"month-panel\"")),
+        "checked"));
     EXPECT_TRUE(Has(page, "value=\"10:30\""));
-    const std::string bad = Post("/tasks/schedule/save", R"({"name":"bad","frequency":"Daily","day":"25:00"})", As(Admin));
+    const std::string bad =
+        Post("/tasks/schedule/save", R"({"name":"bad","frequency":"Daily","day":"25:00"})", As(Admin));
     EXPECT_TRUE(Has(bad, "Error saving schedule")) << bad;
-    EXPECT_EQ(Query("select count(*) from schedules"), "1");
+    EXPECT_EQ(Stored("select count(*) from schedules"), "1");
 
     ASSERT_TRUE(Has(SaveTask(R"({"name":"mail","kind":"Mail","schedules":")" + schedule +
                              R"(;nope","params":{"host":"mx","password":"s3cret","useSSL":"on"}})"),
                     "\"success\""));
-    const std::string task = Query("select id from tasks");
-    EXPECT_EQ(Query("select schedules, disabled from tasks"), "[\"" + schedule + "\"]|0");
-    EXPECT_EQ(Query("select count(*) from schedules_info where task = '" + task + "'"), "1");
-    Execute("update tasks set disabled = 1");
+    const std::string task = Stored("select id from tasks");
+    EXPECT_EQ(Stored("select schedules, disabled from tasks"), "[\"" + schedule + "\"]|0");
+    EXPECT_EQ(Stored("select count(*) from schedules_info where task = '" + task + "'"), "1");
+    Stored("update tasks set disabled = 1");
     ASSERT_TRUE(Has(SaveTask(R"({"id":")" + task +
                              R"(","name":"mail 2","kind":"Mail","schedules":[],"params":{"host":"mx","password":""}})"),
                     "\"success\""));
-    EXPECT_EQ(Query("select name, schedules, disabled from tasks"), "mail 2|[]|1");
+    EXPECT_EQ(Stored("select name, schedules, disabled from tasks"), "mail 2|[]|1");
     {
         TTasksModule& scheduler = *TTasksModule::Instance();
         const std::lock_guard lock(scheduler.Lock());
         ASSERT_NE(scheduler.FindTaskByID(task), nullptr);
         EXPECT_TRUE(Has(scheduler.FindTaskByID(task)->Info.Params, "\"password\":\"s3cret\"")) << "the stored one kept";
     }
-    EXPECT_FALSE(Has(Query("select params from tasks"), "s3cret")) << "stored enciphered";
+    EXPECT_FALSE(Has(Stored("select params from tasks"), "s3cret")) << "stored enciphered";
     const std::string form = Get("/tasks/task/?id=" + task, As(Admin));
     EXPECT_FALSE(Has(form, "s3cret")) << "a password is never shown";
     const std::string list = Get("/tasks/tasks/", As(Admin));
@@ -208,11 +217,11 @@ TEST_F(vqTasksPagesTest, SavingKeepsKnownSchedulesThePasswordAndTheDisabledFlag)
 
 TEST_F(vqTasksPagesTest, ATaskRunFromThePageAppearsInTheLogWithItsOutput) {
     ASSERT_TRUE(Has(SaveTask(R"({"name":"echo it","kind":"Universal","params":{"command":"echo"}})"), "\"success\""));
-    const std::string task = Query("select id from tasks");
+    const std::string task = Stored("select id from tasks");
     EXPECT_TRUE(Has(Post("/tasks/tasks/run", R"({"id":"no-such-task"})", As(Admin)), "Task not Found!"));
     EXPECT_TRUE(Has(Post("/tasks/tasks/run", R"({"id":")" + task + "\"}", As(Admin)), "Will run soon"));
     std::string count;
-    for (int i = 0; i < 200 && (count = Query("select count(*) from exec_info")) == "0"; ++i)
+    for (int i = 0; i < 200 && (count = Stored("select count(*) from exec_info")) != "1"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_EQ(count, "1");
     const std::string log = Get("/tasks/exec/", As(Admin));
@@ -224,12 +233,12 @@ TEST_F(vqTasksPagesTest, ATaskRunFromThePageAppearsInTheLogWithItsOutput) {
     EXPECT_TRUE(Has(reloaded, "id=\"exec-table\"")) << reloaded;
     EXPECT_FALSE(Has(reloaded, "<html")) << "the table alone";
     EXPECT_FALSE(Has(Get("/tasks/exec/list", As(Bob)), "echo it"));
-    const std::string id = Query("select rowid from exec_info");
+    const std::string id = Stored("select rowid from exec_info");
     const std::string view = Get("/tasks/execution/?id=" + id, As(Admin));
     EXPECT_TRUE(Has(view, "hello-from-task")) << view;
 
     ASSERT_TRUE(Has(Post("/tasks/tasks/delete", R"({"id":")" + task + "\"}", As(Admin)), "\"success\""));
-    EXPECT_EQ(Query("select count(*) from tasks"), "0");
+    EXPECT_EQ(Stored("select count(*) from tasks"), "0");
     EXPECT_TRUE(Has(Post("/tasks/tasks/run", R"({"id":")" + task + "\"}", As(Admin)), "Task not Found!"));
     EXPECT_TRUE(Has(Post("/tasks/tasks/delete", R"({})", As(Admin)), "ID not exists"));
 }
