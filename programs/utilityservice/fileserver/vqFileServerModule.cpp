@@ -115,10 +115,7 @@ private:
 
 // --- serialising work on one stored name ----------------------------------------------------------
 
-std::mutex& NameLock(const std::string& Folder, const std::string& Name) {
-    static std::array<std::mutex, 64> locks;
-    return locks[std::hash<std::string>{}(Folder + "\n" + Name) % locks.size()];
-}
+using vqFileServerModule::NameLock;
 
 // The caller of a request and its disk folder, after the steps every route
 // but auth shares. False when an error was answered.
@@ -721,6 +718,11 @@ void TFSMetaSchema::DoExecute(TkvwContext& Ctx, bool& Result) {
 }
 
 namespace vqFileServerModule {
+
+std::mutex& NameLock(const std::string& Folder, const std::string& Name) {
+    static std::array<std::mutex, 64> locks;
+    return locks[std::hash<std::string>{}(Folder + "\n" + Name) % locks.size()];
+}
 
 std::string RouteFileName(const TkvwContext& Ctx) {
     std::string rest = Ctx.CurrentPath;

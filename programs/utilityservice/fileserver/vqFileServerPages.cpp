@@ -1,5 +1,7 @@
 #include "programs/utilityservice/fileserver/vqFileServerPages.h"
 
+#include "programs/utilityservice/fileserver/vqFileServerModule.h"
+
 #include "base/net/kvModules.h"
 #include "base/web/kvwAPIDoc.h"
 #include "base/web/kvwPreviews.h"
@@ -467,6 +469,7 @@ void TFSDashboardSchema::DeleteAction(TkvwContext& Ctx) {
     std::string name;
     const std::string root = CheckedFile(Ctx, name);
     if (root.empty()) return;
+    const std::lock_guard lock(vqFileServerModule::NameLock(root, name));
     std::error_code error;
     fs::remove(root + name, error);
     if (!error) fs::remove(MetaFileName(root, name), error);
@@ -478,6 +481,7 @@ void TFSDashboardSchema::SaveMetaAction(TkvwContext& Ctx) {
     std::string name;
     const std::string root = CheckedFile(Ctx, name);
     if (root.empty()) return;
+    const std::lock_guard lock(vqFileServerModule::NameLock(root, name));
     std::unique_ptr<TDON_Object> meta = LoadMetaObject(root, name);
     if (!meta) meta = rtl::New<TDON_Object>(nullptr);
     if (vqHome::HasMember(Ctx, "note")) meta->SetPair("note", vqHome::Member(Ctx, "note"));
