@@ -291,10 +291,8 @@ void TLangDropdown::DoCompose(TkvwContext& Ctx) {
     en->Image.SetSymbol("icon kvw-lang-english");
 }
 
-namespace {
+namespace kvWebElements {
 
-// The path of a "Referer" of this site: a path itself, or an absolute address
-// whose host is the request's own host. Anything else is empty.
 std::string RefererPath(const std::string& Referer, const std::string& Host) {
     if (!Referer.empty() && Referer[0] == '/') return kvWebElements::SameSitePath(Referer);
     for (const char* scheme : {"http://", "https://"}) {
@@ -309,7 +307,7 @@ std::string RefererPath(const std::string& Referer, const std::string& Host) {
     return "";
 }
 
-} // namespace
+} // namespace kvWebElements
 
 void TLangDropdown::DoRespond(TkvwContext& Ctx) {
     THTML::TDropdown::DoRespond(Ctx);
@@ -321,7 +319,7 @@ void TLangDropdown::DoRespond(TkvwContext& Ctx) {
     if (language.empty() && Ctx.Web()) language = Ctx.Web()->Language;
     if (!kvWebElements::IsLanguageTag(language)) language = Ctx.Web() ? Ctx.Web()->Language : "en";
     response->Cookies().SetCookie(Ctx.GetDomain(), Ctx.GetBasePath(), "language", language, {}, 31536000);
-    std::string target = RefererPath(request->Header().Values("Referer"), request->Header().Values("Host"));
+    std::string target = kvWebElements::RefererPath(request->Header().Values("Referer"), request->Header().Values("Host"));
     if (target.empty()) target = Ctx.GetURL();
     response->RespondRedirectTo(target, false);
 }

@@ -722,5 +722,8 @@ namespace kvWebElements {
 std::string SameSitePath(std::string_view Target);
 // A language tag ("en", "ar", "en-GB"): letters, digits and "-", at most 35.
 bool IsLanguageTag(std::string_view Tag);
+// The path of a "Referer" of this site: a path itself, or an absolute address
+// whose host is Host (the request's own). Anything else is empty.
+std::string RefererPath(const std::string& Referer, const std::string& Host);
 
 } // namespace kvWebElements

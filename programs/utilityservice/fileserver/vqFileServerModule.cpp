@@ -1,6 +1,7 @@
 #include "programs/utilityservice/fileserver/vqFileServerModule.h"
 
 #include "programs/utilityservice/fileserver/vqFileServer.h"
+#include "programs/utilityservice/fileserver/vqFileServerPages.h"
 #include "programs/utilityservice/vqCore.h"
 
 #include "base/commons/kvUtils.h"
@@ -114,10 +115,7 @@ private:
 
 // --- serialising work on one stored name ----------------------------------------------------------
 
-std::mutex& NameLock(const std::string& Folder, const std::string& Name) {
-    static std::array<std::mutex, 64> locks;
-    return locks[std::hash<std::string>{}(Folder + "\n" + Name) % locks.size()];
-}
+using vqFileServerModule::NameLock;
 
 // The caller of a request and its disk folder, after the steps every route
 // but auth shares. False when an error was answered.
@@ -133,6 +131,12 @@ bool Authenticate(TkvwContext& Ctx, TCaller& Caller) {
     const std::string token = TCore::GetRequestToken(Ctx);
     if (!core.GetSessionUser(token, Caller.UserID, Caller.UserName, Caller.Permissions)) {
         Error(Ctx, 401, "unauthorized");
+        return false;
+    }
+    // The browser sends the cookie whoever's page asks: a change made with
+    // it must come from a page of this site.
+    if (vqHome::SignedInByCookie(Ctx, token) && !vqHome::SameOriginRequest(Ctx)) {
+        Error(Ctx, 403, "cross-site request refused");
         return false;
     }
     return true;
@@ -563,6 +567,8 @@ void TFileServerModule::InitItems() {
     web.RegisterSchema<TFSFileSchema>("file");
     web.RegisterSchema<TFSMetaSchema>("meta");
     web.RegisterSchema<TFSFilesSchema>("files");
+    web.RegisterSchema<TFSAPIDocSchema>("apidoc");
+    web.RegisterSchema<TFSDashboardSchema>("browse", true);
 }
 
 std::unique_ptr<TkvMultipartData> TFileServerModule::CreateFormData(const std::string& Boundary) {
@@ -712,6 +718,11 @@ void TFSMetaSchema::DoExecute(TkvwContext& Ctx, bool& Result) {
 }
 
 namespace vqFileServerModule {
+
+std::mutex& NameLock(const std::string& Folder, const std::string& Name) {
+    static std::array<std::mutex, 64> locks;
+    return locks[std::hash<std::string>{}(Folder + "\n" + Name) % locks.size()];
+}
 
 std::string RouteFileName(const TkvwContext& Ctx) {
     std::string rest = Ctx.CurrentPath;

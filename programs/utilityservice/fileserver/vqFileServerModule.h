@@ -16,6 +16,7 @@
 
 #include "base/web/kvWebElements.h"
 
+#include <mutex>
 #include <string>
 
 class TFileServerModule : public TkvwWebModule {
@@ -71,6 +72,10 @@ protected:
 };
 
 namespace vqFileServerModule {
+
+// The lock of one stored name of a folder: work on a file and its metadata
+// holds it (the API's routes and the pages' actions alike).
+std::mutex& NameLock(const std::string& Folder, const std::string& Name);
 
 // The file name a route addresses: the request path after the route name,
 // leading "/" removed, up to the next "/".

@@ -1,5 +1,7 @@
 #include "programs/utilityservice/tasks/vqTasksModule.h"
 
+#include "programs/utilityservice/tasks/vqTasksPages.h"
+
 TTasksWebModule::TTasksWebModule(TmodModuleServer* AServer, const std::string& AName, const std::string& AAliasName)
     : TkvwWebModule(AServer, AName, AAliasName) {}
 
@@ -11,4 +13,10 @@ TTasksWebModule::~TTasksWebModule() {
 void TTasksWebModule::Start() {
     TkvwWebModule::Start();
     if (!FScheduler) FScheduler = std::make_unique<TTasksModule>();
+}
+
+void TTasksWebModule::InitItems() {
+    TkvwWebModule::InitItems();
+    Web().JWTmode = vqCore::Core().JWTMode();
+    vqTasksPages::RegisterPages(Web());
 }

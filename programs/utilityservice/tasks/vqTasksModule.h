@@ -2,7 +2,7 @@
 
 // The service's "tasks" web module (alias "tasks"): it runs the task
 // scheduler (TTasksModule) from its start until it is freed with the
-// server, and will carry the tasks pages.
+// server, and serves the tasks pages (vqTasksPages).
 
 #include "programs/utilityservice/tasks/vqTasks.h"
 
@@ -20,6 +20,10 @@ public:
     void Start() override;
 
     TTasksModule* Scheduler() const { return FScheduler.get(); }
+
+protected:
+    // The pages, the task list the default.
+    void InitItems() override;
 
 private:
     std::unique_ptr<TTasksModule> FScheduler;
