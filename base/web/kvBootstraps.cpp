@@ -566,3 +566,6 @@ void TBSRenderer::TAccordionSection::DoInnerRender(TkvwScope& Scope, TkvwContext
     W(Ctx).CloseTag("div");
     W(Ctx).CloseTag("div");
 }
+
+// The virtual constructors of the classes this source implements, made here once.
+KVW_BOOTSTRAP_ELEMENT_RENDERERS(KVW_ELEMENT_RENDERER_FACTORY_INSTANCE)

@@ -659,3 +659,79 @@ bool IsUniformSides(const TkvwBounding& B);
 std::string ToBSString(const TkvwBounding& B, std::string_view Prefix);
 
 } // namespace kvBootstraps
+
+// The element renderer classes of the Bootstrap renderer above, whose factories kvBootstraps.cpp instantiates.
+#define KVW_BOOTSTRAP_ELEMENT_RENDERERS(X)                                                                             \
+    X(TBSRenderer::THTMLComponent)                                                                                     \
+    X(TBSRenderer::THTMLControl)                                                                                       \
+    X(TBSRenderer::THTMLFormControl)                                                                                   \
+    X(TBSRenderer::THTMLItem)                                                                                          \
+    X(TBSRenderer::TDocument)                                                                                          \
+    X(TBSRenderer::TBody)                                                                                              \
+    X(TBSRenderer::THeader)                                                                                            \
+    X(TBSRenderer::TNavBar)                                                                                            \
+    X(TBSRenderer::TMenuBar)                                                                                           \
+    X(TBSRenderer::TNavTools)                                                                                          \
+    X(TBSRenderer::TNavDropdown)                                                                                       \
+    X(TBSRenderer::TNavItem)                                                                                           \
+    X(TBSRenderer::TMenuItem)                                                                                          \
+    X(TBSRenderer::TContent)                                                                                           \
+    X(TBSRenderer::TSideBar)                                                                                           \
+    X(TBSRenderer::TMain)                                                                                              \
+    X(TBSRenderer::TToast)                                                                                             \
+    X(TBSRenderer::TAccordion)                                                                                         \
+    X(TBSRenderer::TAccordionSection)                                                                                  \
+    X(TBSRenderer::TInput)                                                                                             \
+    X(TBSRenderer::TUsername)                                                                                          \
+    X(TBSRenderer::TPassword)                                                                                          \
+    X(TBSRenderer::TNewPassword)                                                                                       \
+    X(TBSRenderer::TIntegerInput)                                                                                      \
+    X(TBSRenderer::TCountInput)                                                                                        \
+    X(TBSRenderer::TDateInput)                                                                                         \
+    X(TBSRenderer::TTimeInput)                                                                                         \
+    X(TBSRenderer::TDateTimeInput)                                                                                     \
+    X(TBSRenderer::TMaskInput)                                                                                         \
+    X(TBSRenderer::TSelect)                                                                                            \
+    X(TBSRenderer::TTextArea)                                                                                          \
+    X(TBSRenderer::TCheckbox)                                                                                          \
+    X(TBSRenderer::THiddenInput)                                                                                       \
+    X(TBSRenderer::TForm)                                                                                              \
+    X(TBSRenderer::TButton)                                                                                            \
+    X(TBSRenderer::TToolButton)                                                                                        \
+    X(TBSRenderer::TThemeButton)                                                                                       \
+    X(TBSRenderer::TSubmitForm)                                                                                        \
+    X(TBSRenderer::TResetForm)                                                                                         \
+    X(TBSRenderer::TActionForm)                                                                                        \
+    X(TBSRenderer::TLinkButton)                                                                                        \
+    X(TBSRenderer::TLink)                                                                                              \
+    X(TBSRenderer::TDropdownItem)                                                                                      \
+    X(TBSRenderer::TDropdown)                                                                                          \
+    X(TBSRenderer::TPopupMenu)                                                                                         \
+    X(TBSRenderer::TSubMenu)                                                                                           \
+    X(TBSRenderer::TCustomPanel)                                                                                       \
+    X(TBSRenderer::TPanel)                                                                                             \
+    X(TBSRenderer::TCard)                                                                                              \
+    X(TBSRenderer::TCardHeader)                                                                                        \
+    X(TBSRenderer::TCardFooter)                                                                                        \
+    X(TBSRenderer::TCollapseCaption)                                                                                   \
+    X(TBSRenderer::THTMLLayout)                                                                                        \
+    X(TBSRenderer::TBox)                                                                                               \
+    X(TBSRenderer::TBar)                                                                                               \
+    X(TBSRenderer::TRow)                                                                                               \
+    X(TBSRenderer::TColumn)                                                                                            \
+    X(TBSRenderer::TGroup)                                                                                             \
+    X(TBSRenderer::TGroupButtons)                                                                                      \
+    X(TBSRenderer::TToolbar)                                                                                           \
+    X(TBSRenderer::TParagraph)                                                                                         \
+    X(TBSRenderer::THeading)                                                                                           \
+    X(TBSRenderer::TSpan)                                                                                              \
+    X(TBSRenderer::TSpanButton)                                                                                        \
+    X(TBSRenderer::TBadge)                                                                                             \
+    X(TBSRenderer::TCode)                                                                                              \
+    X(TBSRenderer::TMultilineCode)                                                                                     \
+    X(TBSRenderer::TBreak)                                                                                             \
+    X(TBSRenderer::THorzLine)                                                                                          \
+    X(TBSRenderer::TImage)                                                                                             \
+    X(TBSRenderer::TImageFile)                                                                                         \
+    X(TBSRenderer::TImageMemory)
+KVW_BOOTSTRAP_ELEMENT_RENDERERS(KVW_EXTERN_ELEMENT_RENDERER_FACTORY)

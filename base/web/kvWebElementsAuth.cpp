@@ -1,4 +1,5 @@
-#include "base/web/kvWebElements.h"
+#include "base/web/kvWebElementsAuth.h"
+#include "base/web/kvWebElementsModule.h"
 
 #include "base/commons/kvUtils.h"
 
@@ -166,3 +167,6 @@ void THTMLSchema::BuildLoginRequired(TkvwContext& Ctx, const std::string& LoginP
     New<THTML::TLink>(card, LoginPath + "?redirect=" + kvUtils::URLEncodeComponent(uri),
                       kvWebElements::_T("login", language, "Login"));
 }
+
+// The virtual constructors of the classes this source implements, made here once.
+KVW_AUTH_ELEMENTS(KVW_ELEMENT_FACTORY_INSTANCE)

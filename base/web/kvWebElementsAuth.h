@@ -1,6 +1,6 @@
 #pragma once
 
-// The log-in schema (included by kvWebElements.h): a page with a log-in card
+// The log-in schema (a topic header of kvWebElements.h): a page with a log-in card
 // that answers the log-in and log-out requests. The application derives its
 // own schema and checks the credentials in DoLogin.
 //
@@ -9,6 +9,8 @@
 // a digest made with a site-wide token is as good as the password to
 // whoever reads it. A redirect target is followed only when it is a path of
 // this site (kvWebElements::SameSitePath).
+
+#include "base/web/kvWebElementsHTMLSet.h"
 
 class TkvwAuthForm : public THTML::THTMLItem {
     KVW_ELEMENT_CLASS(TkvwAuthForm, "TkvwAuthForm", THTML::THTMLItem)
@@ -61,3 +63,7 @@ namespace kvWebElements {
 bool IsSecureOrLoopback(const TkvwContext& Ctx);
 
 } // namespace kvWebElements
+
+// The element classes of the log-in schema above, whose factories kvWebElementsAuth.cpp instantiates.
+#define KVW_AUTH_ELEMENTS(X) X(TkvwAuthForm)
+KVW_AUTH_ELEMENTS(KVW_EXTERN_ELEMENT_FACTORY)

@@ -1,4 +1,4 @@
-#include "base/web/kvWebElements.h"
+#include "base/web/kvWebElementsHTML.h"
 
 #include "base/commons/kvUtils.h"
 #include "base/net/kvMIME.h"
@@ -240,3 +240,7 @@ void TkvwHTMLRenderer::TCSSFile::DoInnerRender(TkvwScope& Scope, TkvwContext& Ct
     writer->AddShortTag("link", "rel=\"stylesheet\" href=" + kvWebElements::Attr(href));
     TFile::DoInnerRender(Scope, Ctx);
 }
+
+// The virtual constructors of the classes this source implements, made here once.
+KVW_HTML_ELEMENTS(KVW_ELEMENT_FACTORY_INSTANCE)
+KVW_HTML_ELEMENT_RENDERERS(KVW_ELEMENT_RENDERER_FACTORY_INSTANCE)

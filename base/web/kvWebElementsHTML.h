@@ -1,10 +1,12 @@
 #pragma once
 
-// The HTML schema (included by kvWebElements.h): the schema class of HTML
+// The HTML schema (a topic header of kvWebElements.h): the schema class of HTML
 // pages, the page frame (document, body and its parts), and the element
 // classes the HTML renderer draws: comments, scripts, script and style
 // files, outputs and compose blocks. The rest of the element set builds on
 // these.
+
+#include "base/web/kvWebElementsSchemas.h"
 
 using TRenderProc = std::function<void(TkvwScope& Scope, TkvwContext& Ctx)>;
 
@@ -316,8 +318,6 @@ public:
     std::string Code;
 };
 
-#include "base/web/kvWebElementsHTMLSet.h"
-
 class THTMLSchema : public THTML {
     KVW_SCHEMA_CLASS(THTMLSchema, "THTMLSchema", THTML)
 public:
@@ -427,3 +427,42 @@ class TkvwHTMLRenderer::TCSSFile : public TkvwHTMLRenderer::TFile {
 protected:
     void DoInnerRender(TkvwScope& Scope, TkvwContext& Ctx) override;
 };
+
+// The element classes of the page frame above, whose factories kvWebElementsHTML.cpp instantiates.
+#define KVW_HTML_ELEMENTS(X)                                                                                           \
+    X(THTML::THTMLElement)                                                                                             \
+    X(THTML::THTMLComponent)                                                                                           \
+    X(THTML::THTMLControl)                                                                                             \
+    X(THTML::TAssets)                                                                                                  \
+    X(THTML::TDocument)                                                                                                \
+    X(THTML::THeader)                                                                                                  \
+    X(THTML::TContent)                                                                                                 \
+    X(THTML::TSideBar)                                                                                                 \
+    X(THTML::TMain)                                                                                                    \
+    X(THTML::TFooter)                                                                                                  \
+    X(THTML::TToast)                                                                                                   \
+    X(THTML::TBody)                                                                                                    \
+    X(THTML::TComment)                                                                                                 \
+    X(THTML::TJSScript)                                                                                                \
+    X(THTML::TJSFile)                                                                                                  \
+    X(THTML::TCSSFile)                                                                                                 \
+    X(THTML::TOutput)                                                                                                  \
+    X(THTML::TCompose)                                                                                                 \
+    X(THTML::TCompose::TInner)                                                                                         \
+    X(THTML::TIntervalCompose)
+KVW_HTML_ELEMENTS(KVW_EXTERN_ELEMENT_FACTORY)
+
+// The element renderer classes of the HTML renderer above, whose factories kvWebElementsHTML.cpp instantiates.
+#define KVW_HTML_ELEMENT_RENDERERS(X)                                                                                  \
+    X(TkvwHTMLRenderer::THTMLElement)                                                                                  \
+    X(TkvwHTMLRenderer::TComment)                                                                                      \
+    X(TkvwHTMLRenderer::TJSScript)                                                                                     \
+    X(TkvwHTMLRenderer::TDocument)                                                                                     \
+    X(TkvwHTMLRenderer::TBody)                                                                                         \
+    X(TkvwHTMLRenderer::TOutput)                                                                                       \
+    X(TkvwHTMLRenderer::TCompose)                                                                                      \
+    X(TkvwHTMLRenderer::TIntervalCompose)                                                                              \
+    X(TkvwHTMLRenderer::TFile)                                                                                         \
+    X(TkvwHTMLRenderer::TJSFile)                                                                                       \
+    X(TkvwHTMLRenderer::TCSSFile)
+KVW_HTML_ELEMENT_RENDERERS(KVW_EXTERN_ELEMENT_RENDERER_FACTORY)

@@ -1,4 +1,5 @@
-#include "base/web/kvWebElements.h"
+#include "base/web/kvWebElementsHTMLSet.h"
+#include "base/web/kvWebElementsModule.h"
 
 #include "base/commons/kvUtils.h"
 #include "base/net/kvMIME.h"
@@ -323,3 +324,6 @@ void TLangDropdown::DoRespond(TkvwContext& Ctx) {
     if (target.empty()) target = Ctx.GetURL();
     response->RespondRedirectTo(target, false);
 }
+
+// The virtual constructors of the classes this source implements, made here once.
+KVW_HTMLSET_ELEMENTS(KVW_ELEMENT_FACTORY_INSTANCE)

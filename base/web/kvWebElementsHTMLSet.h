@@ -1,9 +1,11 @@
 #pragma once
 
-// The HTML element set (included by kvWebElementsHTML.h): the element classes
+// The HTML element set (a topic header of kvWebElements.h): the element classes
 // pages are built from, nested in THTML beside the page frame. They hold data
 // and small behaviours (defaults, live-update messages, answers to requests);
 // the Bootstrap renderer (kvBootstraps.h) writes their markup.
+
+#include "base/web/kvWebElementsHTML.h"
 
 // --- bases ------------------------------------------------------------------------------------
 
@@ -727,3 +729,84 @@ bool IsLanguageTag(std::string_view Tag);
 std::string RefererPath(const std::string& Referer, const std::string& Host);
 
 } // namespace kvWebElements
+
+// The element classes of the element set above, whose factories kvWebElementsHTMLSet.cpp instantiates.
+#define KVW_HTMLSET_ELEMENTS(X)                                                                                        \
+    X(THTML::TCustomFormControl)                                                                                       \
+    X(THTML::THTMLFormControl)                                                                                         \
+    X(THTML::THTMLItem)                                                                                                \
+    X(THTML::TClickable)                                                                                               \
+    X(THTML::THTMLLayout)                                                                                              \
+    X(THTML::THTMLGroup)                                                                                               \
+    X(THTML::TNavTools)                                                                                                \
+    X(THTML::TNavDropdown)                                                                                             \
+    X(THTML::TNavBar)                                                                                                  \
+    X(THTML::TMenuBar)                                                                                                 \
+    X(THTML::TBox)                                                                                                     \
+    X(THTML::TBar)                                                                                                     \
+    X(THTML::TRow)                                                                                                     \
+    X(THTML::TColumn)                                                                                                  \
+    X(THTML::TCustomPanel)                                                                                             \
+    X(THTML::TPanel)                                                                                                   \
+    X(THTML::TCardHeader)                                                                                              \
+    X(THTML::TCardFooter)                                                                                              \
+    X(THTML::TCard)                                                                                                    \
+    X(THTML::TAccordion)                                                                                               \
+    X(THTML::TAccordionSection)                                                                                        \
+    X(THTML::TCollapseCaption)                                                                                         \
+    X(THTML::TDropdown)                                                                                                \
+    X(THTML::TPopupMenu)                                                                                               \
+    X(THTML::TGroupButtons)                                                                                            \
+    X(THTML::TToolbar)                                                                                                 \
+    X(THTML::TGroup)                                                                                                   \
+    X(THTML::TParagraph)                                                                                               \
+    X(THTML::THeading)                                                                                                 \
+    X(THTML::TCode)                                                                                                    \
+    X(THTML::TMultilineCode)                                                                                           \
+    X(THTML::TSpan)                                                                                                    \
+    X(THTML::TSpanButton)                                                                                              \
+    X(THTML::TBadge)                                                                                                   \
+    X(THTML::TBreak)                                                                                                   \
+    X(THTML::THorzLine)                                                                                                \
+    X(THTML::TTag)                                                                                                     \
+    X(THTML::TLink)                                                                                                    \
+    X(THTML::TDropdownItem)                                                                                            \
+    X(THTML::TNavItem)                                                                                                 \
+    X(THTML::TMenuItem)                                                                                                \
+    X(THTML::TSubMenu)                                                                                                 \
+    X(THTML::TCustomButton)                                                                                            \
+    X(THTML::TButton)                                                                                                  \
+    X(THTML::TToolButton)                                                                                              \
+    X(THTML::TThemeButton)                                                                                             \
+    X(THTML::TFormButton)                                                                                              \
+    X(THTML::TSubmitForm)                                                                                              \
+    X(THTML::TResetForm)                                                                                               \
+    X(THTML::TLinkButton)                                                                                              \
+    X(THTML::TActionForm)                                                                                              \
+    X(THTML::TCookieButton)                                                                                            \
+    X(THTML::TCookieButtons)                                                                                           \
+    X(THTML::TForm)                                                                                                    \
+    X(THTML::TCustomInput)                                                                                             \
+    X(THTML::TInput)                                                                                                   \
+    X(THTML::TUsername)                                                                                                \
+    X(THTML::TPassword)                                                                                                \
+    X(THTML::TNewPassword)                                                                                             \
+    X(THTML::TIntegerInput)                                                                                            \
+    X(THTML::TDateInput)                                                                                               \
+    X(THTML::TTimeInput)                                                                                               \
+    X(THTML::TDateTimeInput)                                                                                           \
+    X(THTML::TCountInput)                                                                                              \
+    X(THTML::TMaskInput)                                                                                               \
+    X(THTML::TSelect)                                                                                                  \
+    X(THTML::TTextArea)                                                                                                \
+    X(THTML::TCheckbox)                                                                                                \
+    X(THTML::THiddenInput)                                                                                             \
+    X(THTML::TCustomImage)                                                                                             \
+    X(THTML::TImage)                                                                                                   \
+    X(THTML::TImageFile)                                                                                               \
+    X(THTML::TImageMemory)                                                                                             \
+    X(THTML::TFolder)                                                                                                  \
+    X(THTML::TAction)                                                                                                  \
+    X(TZoomButtons)                                                                                                    \
+    X(TLangDropdown)
+KVW_HTMLSET_ELEMENTS(KVW_EXTERN_ELEMENT_FACTORY)

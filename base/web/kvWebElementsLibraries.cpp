@@ -1,4 +1,4 @@
-#include "base/web/kvWebElements.h"
+#include "base/web/kvWebElementsLibraries.h"
 
 #include "base/commons/kvUtils.h"
 #include "base/net/kvHttpClient.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// Client libraries of pages (included by kvWebElements.h): sources, the
+// Client libraries of pages (a topic header of kvWebElements.h): sources, the
 // process-wide registry, the per-request requirement list and head output.
 //
 // Pages link local copies only: a source's online URL is kept as a record of
@@ -9,6 +9,8 @@
 // integrity value. A copy that is neither in the assets folder nor built into
 // the program is an error ("Library file is missing: <name>"), never a
 // network address.
+
+#include "base/web/kvWebElementsTree.h"
 
 #include <shared_mutex>
 #include <typeindex>

@@ -1,4 +1,4 @@
-#include "base/web/kvWebElements.h"
+#include "base/web/kvWebElementsModule.h"
 
 #include "base/commons/kvUtils.h"
 #include "base/net/kvMultipartData.h"

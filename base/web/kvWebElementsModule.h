@@ -1,11 +1,12 @@
 #pragma once
 
-// The web module (included by kvWebElements.h): the module that owns a web
+// The web module (a topic header of kvWebElements.h): the module that owns a web
 // application, the command that answers its requests, the response with its
 // session cookie, live connections (attachments) and API items.
 
 #include "base/net/kvMultipartData.h"
 #include "base/net/kvWebModules.h"
+#include "base/web/kvWebElementsSchemas.h"
 
 #include <mutex>
 

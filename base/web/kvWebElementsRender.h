@@ -1,9 +1,11 @@
 #pragma once
 
-// Renderers (included by kvWebElements.h): the registry of renderers, the
+// Renderers (a topic header of kvWebElements.h): the registry of renderers, the
 // per-class registries of element renderers and their lookup by ancestors,
 // render scopes with attributes and classes, the plain and HTML renderers,
 // the unit's string functions and the value types of element classes.
+
+#include "base/web/kvWebElementsLibraries.h"
 
 class TmodWebModule;
 class TkvwScope;
@@ -207,14 +209,29 @@ struct TkvwElementRendererClassInfo {
 };
 using TkvwElementRendererClass = const TkvwElementRendererClassInfo*;
 
+namespace kvWebElements {
+
+template <typename T>
+std::unique_ptr<TkvwElementRenderer> MakeElementRenderer(TkvwRenderer* Renderer,
+                                                         TkvwElementRendererRegister* Register) {
+    return std::make_unique<T>(Renderer, Register);
+}
+
+} // namespace kvWebElements
+
+// As KVW_EXTERN_ELEMENT_FACTORY, for a header's list of element renderer classes.
+#define KVW_EXTERN_ELEMENT_RENDERER_FACTORY(Class)                                                                     \
+    extern template std::unique_ptr<TkvwElementRenderer> kvWebElements::MakeElementRenderer<Class>(                    \
+        TkvwRenderer*, TkvwElementRendererRegister*);
+#define KVW_ELEMENT_RENDERER_FACTORY_INSTANCE(Class)                                                                   \
+    template std::unique_ptr<TkvwElementRenderer> kvWebElements::MakeElementRenderer<Class>(                           \
+        TkvwRenderer*, TkvwElementRendererRegister*);
+
 #define KVW_ELEMENT_RENDERER_CLASS(Class, NameText, Base)                                                        \
 public:                                                                                                          \
     Class(TkvwRenderer* ARenderer, TkvwElementRendererRegister* ARegister) : Base(ARenderer, ARegister) {}       \
     static TkvwElementRendererClass StaticClass() {                                                              \
-        static const TkvwElementRendererClassInfo info{                                                          \
-            NameText, [](TkvwRenderer* R, TkvwElementRendererRegister* G) -> std::unique_ptr<TkvwElementRenderer> { \
-                return std::make_unique<Class>(R, G);                                                            \
-            }};                                                                                                  \
+        static const TkvwElementRendererClassInfo info{NameText, &kvWebElements::MakeElementRenderer<Class>};   \
         return &info;                                                                                            \
     }                                                                                                            \
     std::string ClassName() const override { return NameText; }
@@ -418,3 +435,7 @@ std::string ScriptJsonString(std::string_view S);
 std::string EscapeScriptEnd(std::string_view S);
 
 } // namespace kvWebElements
+
+template <typename TLibrary> void TkvwContext::Require(Integer) const {
+    if (FRenderer) FRenderer->template Require<TLibrary>();
+}

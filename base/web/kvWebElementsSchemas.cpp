@@ -1,4 +1,5 @@
-#include "base/web/kvWebElements.h"
+#include "base/web/kvWebElementsHTMLSet.h"
+#include "base/web/kvWebElementsModule.h"
 
 #include "base/commons/kvUtils.h"
 #include "base/net/kvMIME.h"
@@ -696,3 +697,6 @@ bool kvWebElements::IsLanguageTag(std::string_view Tag) {
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-')) return false;
     return true;
 }
+
+// The virtual constructors of the classes this source implements, made here once.
+KVW_SCHEMA_ELEMENTS(KVW_ELEMENT_FACTORY_INSTANCE)

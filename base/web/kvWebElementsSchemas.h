@@ -1,8 +1,10 @@
 #pragma once
 
-// The web application and its schemas (included by kvWebElements.h): schema
+// The web application and its schemas (a topic header of kvWebElements.h): schema
 // registrations and live instances, request resolution and answering, file
 // serving, the assets schema and the HTML schema class.
+
+#include "base/web/kvWebElementsRender.h"
 
 class TkvwWebModule;
 class TkvwAttachments;
@@ -26,15 +28,21 @@ struct TkvwSchemaClassInfo {
 };
 using TkvwSchemaClass = const TkvwSchemaClassInfo*;
 
+namespace kvWebElements {
+
+template <typename T>
+std::unique_ptr<TkvwSchema> MakeSchema(TkvwWeb* Web, const std::string& Name, const std::string& Route) {
+    return rtl::New<T>(Web, Name, Route);
+}
+
+} // namespace kvWebElements
+
 // Declares a schema class: KVW_SCHEMA_CLASS(TMyPage, "TMyPage", THTML)
 #define KVW_SCHEMA_CLASS(Class, NameText, ParentClass)                                                             \
     KVW_ELEMENT_CLASS(Class, NameText, ParentClass)                                                              \
     static TkvwSchemaClass SchemaClass() {                                                                       \
-        static const TkvwSchemaClassInfo info{                                                                   \
-            NameText, Class::GetCapabilities(), [] { Class::Registered(); },                                    \
-            [](TkvwWeb* W, const std::string& N, const std::string& R) -> std::unique_ptr<TkvwSchema> {          \
-                return rtl::New<Class>(W, N, R);                                                                 \
-            }};                                                                                                  \
+        static const TkvwSchemaClassInfo info{NameText, Class::GetCapabilities(), &Class::Registered,            \
+                                              &kvWebElements::MakeSchema<Class>};                                \
         return &info;                                                                                            \
     }                                                                                                            \
     TkvwSchemaClass GetSchemaClass() const override { return SchemaClass(); }
@@ -262,3 +270,11 @@ public:
 protected:
     std::string GetPublicPath() override;
 };
+
+// The element classes of the schema parts above, whose factories kvWebElementsSchemas.cpp instantiates.
+#define KVW_SCHEMA_ELEMENTS(X)                                                                                         \
+    X(TkvwSchema::TElement)                                                                                            \
+    X(TkvwSchema::TRoute)                                                                                              \
+    X(TkvwSchema::TFile)                                                                                               \
+    X(TkvwSchema::TMemory)
+KVW_SCHEMA_ELEMENTS(KVW_EXTERN_ELEMENT_FACTORY)

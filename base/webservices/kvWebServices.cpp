@@ -1,7 +1,7 @@
 #include "base/webservices/kvWebServices.h"
 
 #include "base/commons/kvUtils.h"
-#include "base/web/kvWebElements.h"
+#include "base/web/kvWebElementsLibraries.h"
 
 #include "platform/rtl/rtlUnicode.h"
 

@@ -7,7 +7,7 @@
 #include "base/commons/kvUtils.h"
 #include "base/net/kvOpenSSL.h"
 #include "base/net/kvWebModules.h"
-#include "base/web/kvWebElements.h"
+#include "base/web/kvWebElementsTree.h"
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlStrings.h"

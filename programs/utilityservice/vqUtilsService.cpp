@@ -9,7 +9,7 @@
 #include "base/commons/kvUtils.h"
 #include "base/net/kvLogs.h"
 #include "base/net/kvOpenSSLUtils.h"
-#include "base/web/kvWebElements.h"
+#include "base/web/kvWebElementsModule.h"
 
 #include "platform/rtl/rtlStrings.h"
 

@@ -208,6 +208,25 @@ TEST(kvBootstraps, ConstructorsAndCreatedSetTheDefaults) {
     EXPECT_EQ((*zoom)[2]->Data, "large");
 }
 
+TEST(kvBootstraps, ElementRendererClassesMakeTheirRenderer) {
+    const TkvwElementRendererClass classes[] = {
+        TBSRenderer::TInput::StaticClass(),
+        TBSRenderer::TButton::StaticClass(),
+        TBSRenderer::TCard::StaticClass(),
+        TBSRenderer::TDocument::StaticClass(),
+    };
+    auto renderer = rtl::New<TBSRenderer>(nullptr);
+    for (TkvwElementRendererClass rendererClass : classes) {
+        SCOPED_TRACE(rendererClass->Name);
+        std::unique_ptr<TkvwElementRenderer> made = rendererClass->Factory(renderer.get(), nullptr);
+        EXPECT_EQ(made->ClassName(), rendererClass->Name);
+        EXPECT_EQ(made->Renderer(), renderer.get());
+    }
+    // Each element class finds the renderer registered for it.
+    EXPECT_EQ(TBSRenderer::ClassElementRenderers().Find(THTML::TInput::StaticClass())->RendererClass,
+              TBSRenderer::TInput::StaticClass());
+}
+
 TEST(kvBootstraps, ClassNameFunctionsFollowTheTables) {
     struct Case {
         TkvwBounding Sides;

@@ -55,6 +55,45 @@ TEST(kvWebElementsTree, ExtensionsFillOnlyEmptyValuesFromTheSchemaCounter) {
     EXPECT_FALSE(kvwtest::TTag::StaticClass()->Extensions().Contains(TID_Extension));
 }
 
+// The library's classes have their virtual constructors made in one source
+// of the library; a class declared elsewhere (the test's TTag) gets its own.
+TEST(kvWebElementsTree, VirtualConstructorsMakeTheClassTheyDescribe) {
+    const TkvwElementClass classes[] = {
+        THTML::TInput::StaticClass(),  THTML::TCard::StaticClass(),
+        TLangDropdown::StaticClass(),  THTML::TCompose::TInner::StaticClass(),
+        THTML::TJSFile::StaticClass(), TkvwSchema::TRoute::StaticClass(),
+        TkvwAuthForm::StaticClass(),   kvwtest::TTag::StaticClass(),
+    };
+    TPage page;
+    TkvwElement* main = page.Schema->Document()->Body()->Main();
+    for (TkvwElementClass elementClass : classes) {
+        SCOPED_TRACE(elementClass->Name);
+        TkvwElement* made = main->Add(elementClass);
+        EXPECT_EQ(made->ElementClass(), elementClass);
+        EXPECT_EQ(made->ClassName(), elementClass->Name);
+        EXPECT_EQ(made->Parent(), main);
+        EXPECT_EQ(made->Schema(), page.Schema.get());
+        EXPECT_EQ(main->Last(), made);
+    }
+    EXPECT_EQ(THTML::StaticClass()->Factory, nullptr); // a schema is made by its web
+    EXPECT_THROW(main->Add(THTML::StaticClass()), EkvException);
+}
+
+TEST(kvWebElementsRender, ElementRendererClassesMakeTheirRenderer) {
+    const TkvwElementRendererClass classes[] = {
+        TkvwHTMLRenderer::TDocument::StaticClass(),
+        TkvwHTMLRenderer::TCSSFile::StaticClass(),
+        kvwtest::TTagRenderer::StaticClass(),
+    };
+    auto renderer = rtl::New<kvwtest::TTestRenderer>(nullptr);
+    for (TkvwElementRendererClass rendererClass : classes) {
+        SCOPED_TRACE(rendererClass->Name);
+        std::unique_ptr<TkvwElementRenderer> made = rendererClass->Factory(renderer.get(), nullptr);
+        EXPECT_EQ(made->ClassName(), rendererClass->Name);
+        EXPECT_EQ(made->Renderer(), renderer.get());
+    }
+}
+
 TEST(kvWebElementsTree, ARenderErrorCarriesThePrefixOfEveryEnclosingElement) {
     TPage page;
     TkvwElement::New<kvwtest::TBoom>(page.Schema->Document()->Body()->Main(), TkvwElementKinds{});
