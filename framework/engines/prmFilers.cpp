@@ -80,6 +80,11 @@ bool IsWellFormed(std::string_view Text) {
             ++pos;
             continue;
         }
+        // Two-byte characters (Arabic among them) first.
+        if (data[pos] >= 0xC2 && data[pos] <= 0xDF && pos + 1 < size && (data[pos + 1] & 0xC0) == 0x80) {
+            pos += 2;
+            continue;
+        }
         const size_t length = SequenceLength(data, pos, size);
         if (length == 0) return false;
         pos += length;
@@ -168,13 +173,25 @@ void TprmStreamBuffer::ReadUntilChars(const TprmCharSet& Until, std::string& Res
     ReadUntilChars(Until, TprmCharSet(), Result, Matched);
 }
 
+const TprmStreamBuffer::TScanTable& TprmStreamBuffer::ScanTable(const TprmCharSet& Until, const TprmCharSet& Quotes) {
+    if (FScan.Built && FScan.Until == Until && FScan.Quotes == Quotes) return FScan;
+    FScan.Until = Until;
+    FScan.Quotes = Quotes;
+    FScan.HighMembers = HasHighMembers(Until) || HasHighMembers(Quotes);
+    for (size_t b = 0; b < 0x80; ++b)
+        FScan.Classes[b] = Quotes[b] ? 1 : Until[b] ? 2 : 0;
+    for (size_t b = 0x80; b < FScan.Classes.size(); ++b)
+        FScan.Classes[b] = FScan.HighMembers ? 3 : 0;
+    FScan.Built = true;
+    return FScan;
+}
+
 void TprmStreamBuffer::ReadUntilChars(const TprmCharSet& Until, const TprmCharSet& Quotes, std::string& Result,
                                       bool& Matched) {
     if (Until.none()) throw Exception("UntilStr is empty!");
     Result.clear();
     Matched = false;
-    // Whether a character beyond ASCII can be a member: asked at the first one met.
-    int high = -1;
+    const TScanTable& scan = ScanTable(Until, Quotes);
     bool quoted = false;
     while (Available()) {
         const char* data = FText.data();
@@ -182,21 +199,20 @@ void TprmStreamBuffer::ReadUntilChars(const TprmCharSet& Until, const TprmCharSe
         const size_t start = FPos;
         size_t pos = FPos;
         while (pos < size) {
-            const unsigned char byte = static_cast<unsigned char>(data[pos]);
-            unsigned member = byte;
-            size_t next = pos + 1;
-            if (byte >= 0x80) {
-                if (high < 0) high = HasHighMembers(Until) || HasHighMembers(Quotes);
-                if (!high) {
-                    ++pos;
-                    continue;
-                }
-                next = pos;
-                member = MemberAt(FText, next);
+            uint8_t kind = scan.Classes[static_cast<unsigned char>(data[pos])];
+            if (kind == 0) {
+                ++pos;
+                continue;
             }
-            if (IsMember(Quotes, member)) {
+            size_t next = pos + 1;
+            if (kind == 3) {
+                next = pos;
+                const unsigned member = MemberAt(FText, next);
+                kind = IsMember(Quotes, member) ? 1 : IsMember(Until, member) ? 2 : 0;
+            }
+            if (kind == 1) {
                 quoted = !quoted;
-            } else if (!quoted && IsMember(Until, member)) {
+            } else if (kind == 2 && !quoted) {
                 Result.append(data + start, pos - start);
                 FPos = pos;
                 Matched = true;
@@ -211,15 +227,22 @@ void TprmStreamBuffer::ReadUntilChars(const TprmCharSet& Until, const TprmCharSe
 
 void TprmStreamBuffer::SkipChars(const TprmCharSet& Chars) {
     while (Available()) {
-        const unsigned char byte = static_cast<unsigned char>(FText[FPos]);
-        if (byte < 0x80) {
-            if (!Chars[byte]) return;
-            ++FPos;
-            continue;
+        const char* data = FText.data();
+        const size_t size = FText.size();
+        size_t pos = FPos;
+        while (pos < size) {
+            const unsigned char byte = static_cast<unsigned char>(data[pos]);
+            if (byte < 0x80) {
+                if (!Chars[byte]) break;
+                ++pos;
+                continue;
+            }
+            size_t next = pos;
+            if (!IsMember(Chars, MemberAt(FText, next))) break;
+            pos = next;
         }
-        size_t next = FPos;
-        if (!IsMember(Chars, MemberAt(FText, next))) return;
-        FPos = next;
+        FPos = pos;
+        if (pos < size) return;
     }
 }
 
@@ -326,6 +349,19 @@ std::string TprmFiler::EntityDecode(std::string_view Value) const {
     return text;
 }
 
+const TPropInfo* TprmClassPlan::FindProperty(std::string_view Name) const {
+    if (!FUniqueNames) return rtl::FindProp(Table, Name);
+    const size_t count = FLookup.size();
+    for (size_t step = 0; step < count; ++step) {
+        const size_t index = (FNext + step) % count;
+        if (rtl::SameText(FLookup[index]->Name, Name)) {
+            FNext = index + 1;
+            return FLookup[index];
+        }
+    }
+    return nullptr;
+}
+
 const TprmClassPlan& TprmFiler::ClassPlan(const TObject* Instance) {
     static const TprmClassPlan none;
     if (Instance == nullptr) return none;
@@ -339,6 +375,16 @@ const TprmClassPlan& TprmFiler::ClassPlan(const TObject* Instance) {
         slot->Properties = rtl::GetPropList(slot->Table);
         slot->Filers = prmFilers::RttiRegister().FilersOf(Instance);
         slot->IsComponent = dynamic_cast<const TComponent*>(Instance) != nullptr;
+        for (const TPropTable* table = slot->Table; table != nullptr; table = table->Parent)
+            for (const TPropInfo& info : table->Properties)
+                slot->FLookup.push_back(&info);
+        slot->FUniqueNames = true;
+        for (size_t i = 0; i < slot->FLookup.size() && slot->FUniqueNames; ++i)
+            for (size_t j = i + 1; j < slot->FLookup.size(); ++j)
+                if (rtl::SameText(slot->FLookup[i]->Name, slot->FLookup[j]->Name)) {
+                    slot->FUniqueNames = false;
+                    break;
+                }
     }
     FLastType = type;
     FLastPlan = slot.get();
@@ -416,19 +462,6 @@ void TprmfWriter::SetTextTarget(std::string* Text) {
     FTextTarget = Text;
     FOut = Text != nullptr ? Text : &FPending;
     FOut->clear();
-}
-
-void TprmfWriter::WriteText(std::string_view Value, bool Encode) {
-    if (Encode)
-        EntityEncodeInto(*FOut, Value);
-    else
-        FOut->append(Value);
-    Written();
-}
-
-void TprmfWriter::WritelnText(std::string_view Value, bool Encode) {
-    WriteText(Value, Encode);
-    FOut->push_back('\n');
 }
 
 void TprmfWriter::Flush() {
@@ -524,14 +557,15 @@ bool TprmfRttiWriter::CheckIsDefault(const TObject* Instance, const TPropInfo& P
 }
 
 const TValue& TprmfRttiWriter::PropValue(const TObject* Instance, const TPropInfo& Prop) {
-    if (FValueProp != &Prop || FValueInstance != Instance) {
-        // Forgotten first, so that a getter that raises leaves no stale value.
-        FValueProp = nullptr;
-        FValue = Prop.GetValue(Instance);
-        FValueInstance = Instance;
-        FValueProp = &Prop;
-    }
-    return FValue;
+    if (FValueProp == &Prop && FValueInstance == Instance) return *FValueAt;
+    TValue& slot = FValueSlot != nullptr ? *FValueSlot : FOwnValue;
+    // Forgotten first, so that a getter that raises leaves no stale value.
+    FValueProp = nullptr;
+    slot = Prop.GetValue(Instance);
+    FValueAt = &slot;
+    FValueInstance = Instance;
+    FValueProp = &Prop;
+    return slot;
 }
 
 void TprmfRttiWriter::WriteRoot(TObject* Instance) {
@@ -552,47 +586,59 @@ void TprmfRttiWriter::WriteObject(TObject* Instance, bool Full) {
     if (Full) WriteEnd(Instance);
 }
 
-bool TprmfRttiWriter::IsWritten(TObject* Instance, const TPropInfo& Prop, TValue& Value, bool& HasValue) {
+bool TprmfRttiWriter::IsWritten(TObject* Instance, const TPropInfo& Prop, TKept& Kept) {
     const TTypeKind kind = Prop.Kind();
     if (!Prop.IsStored(Instance) || !Prop.HasGetter()) return false;
     if (!Prop.HasSetter() && kind != tkClass && kind != tkInterface) return false;
+    Kept.Prop = &Prop;
     FValueProp = nullptr;
-    if (CheckIsDefault(Instance, Prop)) return false;
-    HasValue = FValueProp == &Prop && FValueInstance == Instance;
-    if (HasValue) Value = std::move(FValue);
+    struct TSlot {
+        TValue*& Slot;
+        ~TSlot() { Slot = nullptr; }
+    } slot{FValueSlot};
+    FValueSlot = &Kept.Value;
+    const bool isDefault = CheckIsDefault(Instance, Prop);
+    Kept.HasValue = FValueProp == &Prop && FValueInstance == Instance && FValueAt == &Kept.Value;
     FValueProp = nullptr;
-    return true;
+    return !isDefault;
 }
 
 std::vector<const TPropInfo*> TprmfRttiWriter::WrittenProperties(TObject* Instance) {
     std::vector<const TPropInfo*> kept;
-    TValue value;
-    bool hasValue = false;
-    for (const TPropInfo* prop : ClassPlan(Instance).Properties)
-        if (IsWritten(Instance, *prop, value, hasValue)) kept.push_back(prop);
+    for (const TPropInfo* prop : ClassPlan(Instance).Properties) {
+        TKept entry;
+        if (IsWritten(Instance, *prop, entry)) kept.push_back(prop);
+    }
     return kept;
 }
 
 void TprmfRttiWriter::WriteProperties(TObject* Instance) {
     // The values read to find the defaults are the values written: each
-    // property is read once. They are kept here, since writing an object
-    // property writes other objects first.
-    struct TKept {
-        const TPropInfo* Prop;
-        TValue Value;
-        bool HasValue;
-    };
+    // property is read once. They are kept per nesting level, since writing
+    // an object property writes other objects first.
     const TprmClassPlan& plan = ClassPlan(Instance);
-    std::vector<TKept> kept;
+    if (FKeptDepth == FKeptLevels.size()) FKeptLevels.push_back(std::make_unique<std::vector<TKept>>());
+    std::vector<TKept>& kept = *FKeptLevels[FKeptDepth];
+    // Sized up front: PropValue points into the entries.
+    kept.clear();
     kept.reserve(plan.Properties.size());
     for (const TPropInfo* prop : plan.Properties) {
-        TKept entry{prop, TValue(), false};
-        if (IsWritten(Instance, *prop, entry.Value, entry.HasValue)) kept.push_back(std::move(entry));
+        kept.emplace_back();
+        if (!IsWritten(Instance, *prop, kept.back())) kept.pop_back();
     }
+    ++FKeptDepth;
+    struct TLevel {
+        size_t& Depth;
+        const TPropInfo*& ValueProp;
+        ~TLevel() {
+            --Depth;
+            ValueProp = nullptr;
+        }
+    } level{FKeptDepth, FValueProp};
     for (size_t i = 0; i < kept.size(); ++i) {
         FValueProp = nullptr;
         if (kept[i].HasValue) {
-            FValue = std::move(kept[i].Value);
+            FValueAt = &kept[i].Value;
             FValueInstance = Instance;
             FValueProp = kept[i].Prop;
         }
@@ -672,8 +718,8 @@ std::vector<size_t> TRttiRegister::FilersOf(const TObject* Instance) const {
     return filers;
 }
 
-void TRttiRegister::WriteClassProperties(const std::vector<size_t>& Filers, TprmfRttiWriter& Writer,
-                                         TObject* Instance, Integer PropIndex) const {
+void TRttiRegister::WriteClassProperties(const std::vector<size_t>& Filers, TprmfRttiWriter& Writer, TObject* Instance,
+                                         Integer PropIndex) const {
     Integer written = 0;
     for (size_t index : Filers) {
         FItems[index].Create()->Write(Writer, Instance, PropIndex + written);

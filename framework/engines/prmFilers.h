@@ -68,6 +68,17 @@ public:
     void SkipChars(const TprmCharSet& Chars);
 
 private:
+    // The sets of the last ReadUntilChars as a table of bytes (0 plain,
+    // 1 quote, 2 stop, 3 a character to decode first), built again only when
+    // the sets change.
+    struct TScanTable {
+        TprmCharSet Until;
+        TprmCharSet Quotes;
+        std::array<uint8_t, 256> Classes{}; // bytes from 0x80: 3 (decode) when a set holds such a code
+        bool HighMembers = false;
+        bool Built = false;
+    };
+    const TScanTable& ScanTable(const TprmCharSet& Until, const TprmCharSet& Quotes);
     // Makes the next text of the stream the window; false at its end.
     bool Fill();
     bool Available() { return FPos < FText.size() || Fill(); }
@@ -76,10 +87,11 @@ private:
     bool FAttached = false;
     std::string_view FText; // the window: the attached text or FDecoded
     size_t FPos = 0;
-    std::string FDecoded;     // the UTF-8 of the stream's last block
-    std::string FOwnedText;   // an attached text made well-formed
+    std::string FDecoded;   // the UTF-8 of the stream's last block
+    std::string FOwnedText; // an attached text made well-formed
     uint8_t FBlock[BlockSize + 2] = {};
     Integer FKept = 0; // bytes of an unfinished unit or surrogate pair carried to the next block
+    TScanTable FScan;
 };
 
 // What a pass needs of an object's class, found once per class and pass, so
@@ -93,6 +105,17 @@ struct TprmClassPlan {
     // its ancestors among them), in registration order.
     std::vector<size_t> Filers;
     bool IsComponent = false;
+
+    // The property of that name as rtl::FindProp finds it (case ignored, the
+    // class's own before its ancestors'). A text names the properties in
+    // their order, so the search starts after the one found last.
+    const TPropInfo* FindProperty(std::string_view Name) const;
+
+private:
+    friend class TprmFiler;
+    std::vector<const TPropInfo*> FLookup; // the order of rtl::FindProp
+    bool FUniqueNames = false;             // no two names alike: any match is the first
+    mutable size_t FNext = 0;
 };
 
 // An entity table prepared for one way of rendering: the first entity in
@@ -210,8 +233,17 @@ public:
     std::string GetIndents() const { return std::string(FDepth * 2, ' '); }
     // Writes the indentation of the open tags.
     void WriteIndents() { FOut->append(FDepth * 2, ' '); }
-    void WriteText(std::string_view Value, bool Encode);
-    void WritelnText(std::string_view Value, bool Encode);
+    void WriteText(std::string_view Value, bool Encode) {
+        if (Encode)
+            EntityEncodeInto(*FOut, Value);
+        else
+            FOut->append(Value);
+        Written();
+    }
+    void WritelnText(std::string_view Value, bool Encode) {
+        WriteText(Value, Encode);
+        FOut->push_back('\n');
+    }
     void WriteHeader();
     std::string CharsetEncode(const std::string& Value) const { return Value; }
 
@@ -286,13 +318,27 @@ protected:
     void DoProcess(TObject* Sender, TObject* Data) override;
 
 private:
-    // Whether a property is written, keeping the value CheckIsDefault read.
-    bool IsWritten(TObject* Instance, const TPropInfo& Prop, TValue& Value, bool& HasValue);
+    // What WriteProperties keeps of a property it writes: the value that
+    // CheckIsDefault read, when it read one.
+    struct TKept {
+        const TPropInfo* Prop = nullptr;
+        TValue Value;
+        bool HasValue = false;
+    };
+    // Whether a property is written; the value CheckIsDefault read goes to Kept.
+    bool IsWritten(TObject* Instance, const TPropInfo& Prop, TKept& Kept);
+    // The kept properties of each object being written, one list per nesting
+    // level, reused from object to object.
+    std::vector<std::unique_ptr<std::vector<TKept>>> FKeptLevels;
+    size_t FKeptDepth = 0;
 
-    // The value last read for a property (base CheckIsDefault, PropValue).
+    // The value last read for a property, where PropValue finds it: in
+    // FValueSlot's place while IsWritten asks CheckIsDefault, else in FOwnValue.
     const TObject* FValueInstance = nullptr;
     const TPropInfo* FValueProp = nullptr;
-    TValue FValue;
+    const TValue* FValueAt = nullptr;
+    TValue* FValueSlot = nullptr;
+    TValue FOwnValue;
     bool FWriteRefrences = false;
     bool FWriteDataTypes = false;
     TComponent* FRoot = nullptr;

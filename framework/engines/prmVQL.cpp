@@ -158,7 +158,8 @@ void TVQLWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) {
         WritelnText(" { ", false);
         OpenTag(Prop.Name);
         TObject* child = PropValue(Instance, Prop).AsObject();
-        const auto* component = child != nullptr && ClassPlan(child).IsComponent ? dynamic_cast<const TComponent*>(child) : nullptr;
+        const auto* component =
+            child != nullptr && ClassPlan(child).IsComponent ? dynamic_cast<const TComponent*>(child) : nullptr;
         if (component != nullptr && !component->IsSubComponent()) {
             if (WriteRefrences()) WriteValue(component->Name());
         } else {
@@ -314,7 +315,7 @@ void TVQLReader::ReadProperties(const std::string&, TObject* Instance, bool Skip
 
 void TVQLReader::ReadProperty(const std::string& PropName, const std::string& PropValue, TObject* Instance) {
     const TprmClassPlan& plan = ClassPlan(Instance);
-    const TPropInfo* prop = rtl::FindProp(plan.Table, PropName);
+    const TPropInfo* prop = plan.FindProperty(PropName);
     if (prop == nullptr) {
         (void)prmFilers::RttiRegister().ReadClassProperty(plan.Filers, PropName, PropValue, *this, Instance);
         return;
@@ -367,7 +368,9 @@ void TVQLReader::ReadPropertyValue(TObject* Instance, const TPropInfo& Prop, con
     case tkLString:
     case tkWString:
     case tkUString:
-        Prop.SetValue(Instance, TValue::From(EntityDecode(prmFilers::DequoteView(Value, '\''))));
+        FDecoded.clear();
+        EntityDecodeInto(FDecoded, prmFilers::DequoteView(Value, '\''));
+        Prop.SetValue(Instance, TValue::From(FDecoded));
         break;
     case tkSet:
         Prop.SetValue(Instance, TValue::FromOrdinal(Prop.PropType, SetFromText(Prop, Value)));

@@ -124,8 +124,8 @@ TEST(prmJson, StringAndStreamPassesAgree) {
     const std::string text = profile->JSONString();
     TMemoryStream stream;
     profile->SaveToStream(stream);
-    EXPECT_EQ(text,
-              rtl::Utf16LEBytesToUtf8(static_cast<const uint8_t*>(stream.Memory()), static_cast<size_t>(stream.Size())));
+    EXPECT_EQ(text, rtl::Utf16LEBytesToUtf8(static_cast<const uint8_t*>(stream.Memory()),
+                                            static_cast<size_t>(stream.Size())));
     EXPECT_EQ(prmJson::jsonWriteObject(profile.get()), text);
 
     auto fromText = rtl::New<TFlatProfile>();
