@@ -230,6 +230,10 @@ void TprmStreamBuffer::SkipChars(const TprmCharSet& Chars) {
         const char* data = FText.data();
         const size_t size = FText.size();
         size_t pos = FPos;
+        // Indentation: runs of blanks, eight at a time.
+        if (Chars[' '])
+            while (pos + 8 <= size && std::memcmp(data + pos, "        ", 8) == 0)
+                pos += 8;
         while (pos < size) {
             const unsigned char byte = static_cast<unsigned char>(data[pos]);
             if (byte < 0x80) {
@@ -352,8 +356,9 @@ std::string TprmFiler::EntityDecode(std::string_view Value) const {
 const TPropInfo* TprmClassPlan::FindProperty(std::string_view Name) const {
     if (!FUniqueNames) return rtl::FindProp(Table, Name);
     const size_t count = FLookup.size();
-    for (size_t step = 0; step < count; ++step) {
-        const size_t index = (FNext + step) % count;
+    size_t index = FNext < count ? FNext : 0;
+    for (size_t step = 0; step < count; ++step, ++index) {
+        if (index == count) index = 0;
         if (rtl::SameText(FLookup[index]->Name, Name)) {
             FNext = index + 1;
             return FLookup[index];

@@ -174,7 +174,7 @@ void TJsonWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) 
         break;
     case tkEnumeration: {
         // Booleans are JSON's true and false; other identifiers are strings.
-        const std::string ident = rtl::LowerCase(rtl::GetEnumName(Prop.PropType, value.AsOrdinal()));
+        const std::string& ident = LowerEnumName(Prop.PropType, value.AsOrdinal());
         if (Prop.PropType == rtl::TypeInfoOf<bool>::Get())
             WriteText(ident, true);
         else
@@ -206,6 +206,16 @@ void TJsonWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) 
         break;
     }
     FValueOpen = true;
+}
+
+const std::string& TJsonWriter::LowerEnumName(const TTypeInfo* Type, Int64 Ordinal) {
+    std::vector<std::string>& names = FLowerNames[Type];
+    if (names.empty() && Type != nullptr)
+        for (const std::string& name : Type->EnumNames)
+            names.push_back(rtl::LowerCase(name));
+    if (Ordinal >= 0 && Ordinal < static_cast<Int64>(names.size())) return names[static_cast<size_t>(Ordinal)];
+    FLowerName = rtl::LowerCase(rtl::GetEnumName(Type, Ordinal));
+    return FLowerName;
 }
 
 void TJsonWriter::WriteListBlock(const std::string& Name, const std::vector<TObject*>& Elements, bool Spaced) {
