@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 
 TprmCharSet CharSetOf(std::string_view Chars) {
@@ -16,81 +17,237 @@ TprmCharSet CharSetOf(std::string_view Chars) {
 
 namespace {
 
-bool InSet(const TprmCharSet& Set, char16_t Unit) {
-    return Unit < 256 && Set.test(Unit);
+bool HasHighMembers(const TprmCharSet& Set) {
+    return (Set >> 128).any();
 }
 
-void AppendUnit(std::u16string& Units, char16_t Unit) {
-    Units.push_back(Unit);
+// The set member a character at Pos of a well-formed UTF-8 text stands for:
+// its code below 256, or a value no set holds. Moves Pos past it.
+unsigned MemberAt(std::string_view Text, size_t& Pos) {
+    const char32_t code = rtl::Utf8Decode(Text, Pos);
+    return code < 256 ? static_cast<unsigned>(code) : 256;
+}
+
+bool IsMember(const TprmCharSet& Set, unsigned Member) {
+    return Member < 256 && Set[Member];
+}
+
+// The length of the well-formed UTF-8 sequence at Pos (table 3-7 of the
+// Unicode standard, as rtl::Utf8Decode reads it); 0 when it is ill-formed.
+size_t SequenceLength(const unsigned char* Data, size_t Pos, size_t Size) {
+    const unsigned lead = Data[Pos];
+    size_t trail;
+    unsigned low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        trail = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        trail = 2;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        trail = 3;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (Pos + trail >= Size) return 0; // cut short by the end
+    for (size_t i = 1; i <= trail; ++i) {
+        const unsigned byte = Data[Pos + i];
+        if (byte < low || byte > high) return 0;
+        low = 0x80;
+        high = 0xBF;
+    }
+    return trail + 1;
+}
+
+// Whether a text is well-formed UTF-8; runs of ASCII are passed eight bytes
+// at a time.
+bool IsWellFormed(std::string_view Text) {
+    const auto* data = reinterpret_cast<const unsigned char*>(Text.data());
+    const size_t size = Text.size();
+    size_t pos = 0;
+    while (pos < size) {
+        if (pos + 8 <= size) {
+            uint64_t word;
+            std::memcpy(&word, data + pos, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                pos += 8;
+                continue;
+            }
+        }
+        if (data[pos] < 0x80) {
+            ++pos;
+            continue;
+        }
+        // Two-byte characters (Arabic among them) first.
+        if (data[pos] >= 0xC2 && data[pos] <= 0xDF && pos + 1 < size && (data[pos + 1] & 0xC0) == 0x80) {
+            pos += 2;
+            continue;
+        }
+        const size_t length = SequenceLength(data, pos, size);
+        if (length == 0) return false;
+        pos += length;
+    }
+    return true;
 }
 
 } // namespace
 
 // --- TprmStreamBuffer --------------------------------------------------------------
 
-bool TprmStreamBuffer::Fill() {
-    // Keeps an odd byte left over from the last block in front of the next.
-    Integer kept = 0;
-    if (FStop - FPos == 1) {
-        FBlock[0] = FBlock[FPos];
-        kept = 1;
-    }
-    const int32_t got = FStream.Read(FBlock + kept, BlockSize - kept);
+void TprmStreamBuffer::AttachText(std::string_view Text) {
+    FAttached = true;
     FPos = 0;
-    FStop = kept + (got > 0 ? got : 0);
-    return FStop - FPos >= 2;
+    if (IsWellFormed(Text)) {
+        FText = Text;
+    } else {
+        FOwnedText = rtl::ValidUtf8(Text);
+        FText = FOwnedText;
+    }
+}
+
+bool TprmStreamBuffer::Fill() {
+    if (FAttached) return false;
+    FDecoded.clear();
+    FPos = 0;
+    FText = {};
+    while (FDecoded.empty()) {
+        const int32_t got = FStream.Read(FBlock + FKept, BlockSize - FKept);
+        const Integer size = FKept + (got > 0 ? got : 0);
+        if (got <= 0) {
+            // A high surrogate left at the end stands alone; an odd byte is no unit.
+            if (size >= 2) rtl::Utf8Encode(0xFFFD, FDecoded);
+            FKept = 0;
+            break;
+        }
+        Integer pos = 0;
+        while (pos + 2 <= size) {
+            const char16_t unit = static_cast<char16_t>(FBlock[pos] | (FBlock[pos + 1] << 8));
+            if (unit < 0x80) {
+                FDecoded.push_back(static_cast<char>(unit));
+                pos += 2;
+                continue;
+            }
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                if (pos + 4 > size) break; // its pair may follow in the next block
+                const char16_t low = static_cast<char16_t>(FBlock[pos + 2] | (FBlock[pos + 3] << 8));
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    rtl::Utf8Encode(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), FDecoded);
+                    pos += 4;
+                    continue;
+                }
+            }
+            rtl::Utf8Encode(unit, FDecoded); // a lone surrogate becomes U+FFFD
+            pos += 2;
+        }
+        FKept = size - pos;
+        std::memmove(FBlock, FBlock + pos, static_cast<size_t>(FKept));
+    }
+    FText = FDecoded;
+    return !FDecoded.empty();
 }
 
 bool TprmStreamBuffer::Peek(char16_t& Unit) {
-    if (FStop - FPos < 2 && !Fill()) return false;
-    Unit = static_cast<char16_t>(FBlock[FPos] | (FBlock[FPos + 1] << 8));
+    if (!Available()) return false;
+    const unsigned char first = static_cast<unsigned char>(FText[FPos]);
+    if (first < 0x80) {
+        Unit = first;
+        return true;
+    }
+    size_t pos = FPos;
+    const char32_t code = rtl::Utf8Decode(FText, pos);
+    Unit = code > 0xFFFF ? static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)) : static_cast<char16_t>(code);
     return true;
 }
 
 void TprmStreamBuffer::Step() {
-    char16_t unit;
-    if (Peek(unit)) FPos += 2;
+    if (!Available()) return;
+    if (static_cast<unsigned char>(FText[FPos]) < 0x80)
+        ++FPos;
+    else
+        (void)rtl::Utf8Decode(FText, FPos);
 }
 
 void TprmStreamBuffer::ReadUntilChars(const TprmCharSet& Until, std::string& Result, bool& Matched) {
     ReadUntilChars(Until, TprmCharSet(), Result, Matched);
 }
 
+const TprmStreamBuffer::TScanTable& TprmStreamBuffer::ScanTable(const TprmCharSet& Until, const TprmCharSet& Quotes) {
+    if (FScan.Built && FScan.Until == Until && FScan.Quotes == Quotes) return FScan;
+    FScan.Until = Until;
+    FScan.Quotes = Quotes;
+    FScan.HighMembers = HasHighMembers(Until) || HasHighMembers(Quotes);
+    for (size_t b = 0; b < 0x80; ++b)
+        FScan.Classes[b] = Quotes[b] ? 1 : Until[b] ? 2 : 0;
+    for (size_t b = 0x80; b < FScan.Classes.size(); ++b)
+        FScan.Classes[b] = FScan.HighMembers ? 3 : 0;
+    FScan.Built = true;
+    return FScan;
+}
+
 void TprmStreamBuffer::ReadUntilChars(const TprmCharSet& Until, const TprmCharSet& Quotes, std::string& Result,
                                       bool& Matched) {
     if (Until.none()) throw Exception("UntilStr is empty!");
-    // ASCII goes straight into the result; other units are gathered and
-    // converted together, so that surrogate pairs stay whole.
     Result.clear();
-    std::u16string units;
-    bool quoted = false;
     Matched = false;
-    char16_t unit;
-    while (Peek(unit)) {
-        if (InSet(Quotes, unit))
-            quoted = !quoted;
-        else if (!quoted && InSet(Until, unit)) {
-            Matched = true;
-            break;
-        }
-        if (unit < 0x80) {
-            if (!units.empty()) {
-                Result += rtl::Utf16ToUtf8(units);
-                units.clear();
+    const TScanTable& scan = ScanTable(Until, Quotes);
+    bool quoted = false;
+    while (Available()) {
+        const char* data = FText.data();
+        const size_t size = FText.size();
+        const size_t start = FPos;
+        size_t pos = FPos;
+        while (pos < size) {
+            uint8_t kind = scan.Classes[static_cast<unsigned char>(data[pos])];
+            if (kind == 0) {
+                ++pos;
+                continue;
             }
-            Result += static_cast<char>(unit);
-        } else {
-            AppendUnit(units, unit);
+            size_t next = pos + 1;
+            if (kind == 3) {
+                next = pos;
+                const unsigned member = MemberAt(FText, next);
+                kind = IsMember(Quotes, member) ? 1 : IsMember(Until, member) ? 2 : 0;
+            }
+            if (kind == 1) {
+                quoted = !quoted;
+            } else if (kind == 2 && !quoted) {
+                Result.append(data + start, pos - start);
+                FPos = pos;
+                Matched = true;
+                return;
+            }
+            pos = next;
         }
-        FPos += 2;
+        Result.append(data + start, size - start);
+        FPos = size;
     }
-    if (!units.empty()) Result += rtl::Utf16ToUtf8(units);
 }
 
 void TprmStreamBuffer::SkipChars(const TprmCharSet& Chars) {
-    char16_t unit;
-    while (Peek(unit) && InSet(Chars, unit))
-        FPos += 2;
+    while (Available()) {
+        const char* data = FText.data();
+        const size_t size = FText.size();
+        size_t pos = FPos;
+        // Indentation: runs of blanks, eight at a time.
+        if (Chars[' '])
+            while (pos + 8 <= size && std::memcmp(data + pos, "        ", 8) == 0)
+                pos += 8;
+        while (pos < size) {
+            const unsigned char byte = static_cast<unsigned char>(data[pos]);
+            if (byte < 0x80) {
+                if (!Chars[byte]) break;
+                ++pos;
+                continue;
+            }
+            size_t next = pos;
+            if (!IsMember(Chars, MemberAt(FText, next))) break;
+            pos = next;
+        }
+        FPos = pos;
+        if (pos < size) return;
+    }
 }
 
 // --- TprmFiler ----------------------------------------------------------------------
@@ -126,24 +283,117 @@ void TprmFiler::SetHeader(const TStrings& Value) {
     FHeader->Assign(Value);
 }
 
-namespace {
+// --- TprmEntityScan ----------------------------------------------------------------
 
-bool HasAnyOf(std::string_view Text, const TprmCharSet& Starts) {
+void TprmEntityScan::Build(const TprmEntities& Entities, TEntityRenderWay Way) {
+    std::array<uint16_t, 257> counts{};
+    for (Int64 i = 0; i < Entities.Count(); ++i) {
+        const TprmEntity* entity = Entities.Items(i);
+        const std::string& searched = Way == erwEncode ? entity->Value() : entity->Name();
+        if (!searched.empty()) ++counts[static_cast<unsigned char>(searched[0]) + 1];
+    }
+    for (size_t b = 1; b < counts.size(); ++b)
+        counts[b] = static_cast<uint16_t>(counts[b] + counts[b - 1]);
+    FBegin = counts;
+    for (size_t b = 0; b < 256; ++b)
+        FStarts[b] = FBegin[b] != FBegin[b + 1];
+    FForms.assign(counts[256], TForm{});
+    for (Int64 i = 0; i < Entities.Count(); ++i) {
+        const TprmEntity* entity = Entities.Items(i);
+        const std::string& searched = Way == erwEncode ? entity->Value() : entity->Name();
+        if (searched.empty()) continue;
+        TForm& form = FForms[counts[static_cast<unsigned char>(searched[0])]++];
+        form.Searched = searched;
+        form.Replacement = Way == erwEncode ? entity->Name() : entity->Value();
+    }
+}
+
+bool TprmEntityScan::Applies(std::string_view Text) const {
     for (char c : Text)
-        if (Starts.test(static_cast<unsigned char>(c))) return true;
+        if (FStarts[static_cast<unsigned char>(c)]) return true;
     return false;
 }
 
-} // namespace
+void TprmEntityScan::RenderInto(std::string& Out, std::string_view Text) const {
+    size_t done = 0;
+    size_t pos = 0;
+    const size_t size = Text.size();
+    while (pos < size) {
+        const unsigned char b = static_cast<unsigned char>(Text[pos]);
+        if (!FStarts[b]) {
+            ++pos;
+            continue;
+        }
+        const uint16_t end = FBegin[b + 1];
+        bool matched = false;
+        for (uint16_t i = FBegin[b]; i < end; ++i) {
+            const TForm& form = FForms[i];
+            if (Text.compare(pos, form.Searched.size(), form.Searched) != 0) continue;
+            Out.append(Text.data() + done, pos - done);
+            Out.append(form.Replacement);
+            pos += form.Searched.size();
+            done = pos;
+            matched = true;
+            break;
+        }
+        if (!matched) ++pos;
+    }
+    Out.append(Text.data() + done, size - done);
+}
 
 std::string TprmFiler::EntityEncode(std::string_view Value) const {
-    if (!HasAnyOf(Value, FEncodeStarts)) return std::string(Value);
-    return FEntities->RenderText(Value, erwEncode);
+    std::string text;
+    FEncodeScan.RenderInto(text, Value);
+    return text;
 }
 
 std::string TprmFiler::EntityDecode(std::string_view Value) const {
-    if (!HasAnyOf(Value, FDecodeStarts)) return std::string(Value);
-    return FEntities->RenderText(Value, erwDecode);
+    std::string text;
+    FDecodeScan.RenderInto(text, Value);
+    return text;
+}
+
+const TPropInfo* TprmClassPlan::FindProperty(std::string_view Name) const {
+    if (!FUniqueNames) return rtl::FindProp(Table, Name);
+    const size_t count = FLookup.size();
+    size_t index = FNext < count ? FNext : 0;
+    for (size_t step = 0; step < count; ++step, ++index) {
+        if (index == count) index = 0;
+        if (rtl::SameText(FLookup[index]->Name, Name)) {
+            FNext = index + 1;
+            return FLookup[index];
+        }
+    }
+    return nullptr;
+}
+
+const TprmClassPlan& TprmFiler::ClassPlan(const TObject* Instance) {
+    static const TprmClassPlan none;
+    if (Instance == nullptr) return none;
+    const std::type_info* type = &typeid(*Instance);
+    if (type == FLastType) return *FLastPlan;
+    std::unique_ptr<TprmClassPlan>& slot = FPlans[type];
+    if (!slot) {
+        slot = std::make_unique<TprmClassPlan>();
+        slot->ClassName = Instance->ClassName();
+        slot->Table = rtl::FindPropTable(slot->ClassName);
+        slot->Properties = rtl::GetPropList(slot->Table);
+        slot->Filers = prmFilers::RttiRegister().FilersOf(Instance);
+        slot->IsComponent = dynamic_cast<const TComponent*>(Instance) != nullptr;
+        for (const TPropTable* table = slot->Table; table != nullptr; table = table->Parent)
+            for (const TPropInfo& info : table->Properties)
+                slot->FLookup.push_back(&info);
+        slot->FUniqueNames = true;
+        for (size_t i = 0; i < slot->FLookup.size() && slot->FUniqueNames; ++i)
+            for (size_t j = i + 1; j < slot->FLookup.size(); ++j)
+                if (rtl::SameText(slot->FLookup[i]->Name, slot->FLookup[j]->Name)) {
+                    slot->FUniqueNames = false;
+                    break;
+                }
+    }
+    FLastType = type;
+    FLastPlan = slot.get();
+    return *slot;
 }
 
 void TprmFiler::DeclareEntities() {
@@ -166,13 +416,8 @@ void TprmFiler::Start() {
     FActive = true;
     FEntities->Clear();
     DeclareEntities();
-    FEncodeStarts.reset();
-    FDecodeStarts.reset();
-    for (Int64 i = 0; i < FEntities->Count(); ++i) {
-        const TprmEntity* entity = FEntities->Items(i);
-        if (!entity->Value().empty()) FEncodeStarts.set(static_cast<unsigned char>(entity->Value()[0]));
-        if (!entity->Name().empty()) FDecodeStarts.set(static_cast<unsigned char>(entity->Name()[0]));
-    }
+    FEncodeScan.Build(*FEntities, erwEncode);
+    FDecodeScan.Build(*FEntities, erwDecode);
     if (FUseHeader) ProcessHeader();
     DoStart();
 }
@@ -203,30 +448,25 @@ void TprmFiler::Process(TObject* Sender, TObject* Data) {
 
 void TprmfWriter::Init() {
     TprmFiler::Init();
-    FOpenedTags.clear();
+    FDepth = 0;
     FTabs = "  ";
     FEncoding = true;
 }
 
-std::string TprmfWriter::GetIndents() const {
-    std::string indents;
-    indents.reserve(FOpenedTags.size() * 2);
-    for (size_t i = 0; i < FOpenedTags.size(); ++i)
-        indents += "  ";
-    return indents;
-}
-
-void TprmfWriter::WriteText(std::string_view Value, bool Encode) {
-    if (Encode)
-        FPending += EntityEncode(Value);
+void TprmfWriter::OpenTag(const std::string& Name) {
+    // An entry left by a closed tag is reused: no allocation per level.
+    if (FDepth < FOpenedTags.size())
+        FOpenedTags[FDepth].assign(Name);
     else
-        FPending += Value;
-    if (FPending.size() >= 65536) Flush();
+        FOpenedTags.push_back(Name);
+    ++FDepth;
 }
 
-void TprmfWriter::WritelnText(std::string_view Value, bool Encode) {
-    WriteText(Value, Encode);
-    FPending += '\n';
+void TprmfWriter::SetTextTarget(std::string* Text) {
+    Flush();
+    FTextTarget = Text;
+    FOut = Text != nullptr ? Text : &FPending;
+    FOut->clear();
 }
 
 void TprmfWriter::Flush() {
@@ -237,6 +477,10 @@ void TprmfWriter::Flush() {
 }
 
 void TprmfWriter::DoStop() {
+    if (FTextTarget != nullptr) {
+        if (!IsWellFormed(*FTextTarget)) *FTextTarget = rtl::ValidUtf8(*FTextTarget);
+        return;
+    }
     Flush();
 }
 
@@ -311,7 +555,22 @@ void TprmfRttiWriter::DoProcess(TObject*, TObject* Data) {
 }
 
 bool TprmfRttiWriter::CheckIsDefault(const TObject* Instance, const TPropInfo& Prop) {
-    return rtl::IsDefaultValue(Instance, Prop);
+    if (!Prop.HasGetter()) return true;
+    const TTypeKind kind = Prop.Kind();
+    if (!Prop.HasSetter() && kind != tkClass && kind != tkInterface) return true;
+    return rtl::IsDefaultPropValue(Prop, PropValue(Instance, Prop));
+}
+
+const TValue& TprmfRttiWriter::PropValue(const TObject* Instance, const TPropInfo& Prop) {
+    if (FValueProp == &Prop && FValueInstance == Instance) return *FValueAt;
+    TValue& slot = FValueSlot != nullptr ? *FValueSlot : FOwnValue;
+    // Forgotten first, so that a getter that raises leaves no stale value.
+    FValueProp = nullptr;
+    slot = Prop.GetValue(Instance);
+    FValueAt = &slot;
+    FValueInstance = Instance;
+    FValueProp = &Prop;
+    return slot;
 }
 
 void TprmfRttiWriter::WriteRoot(TObject* Instance) {
@@ -332,23 +591,68 @@ void TprmfRttiWriter::WriteObject(TObject* Instance, bool Full) {
     if (Full) WriteEnd(Instance);
 }
 
+bool TprmfRttiWriter::IsWritten(TObject* Instance, const TPropInfo& Prop, TKept& Kept) {
+    const TTypeKind kind = Prop.Kind();
+    if (!Prop.IsStored(Instance) || !Prop.HasGetter()) return false;
+    if (!Prop.HasSetter() && kind != tkClass && kind != tkInterface) return false;
+    Kept.Prop = &Prop;
+    FValueProp = nullptr;
+    struct TSlot {
+        TValue*& Slot;
+        ~TSlot() { Slot = nullptr; }
+    } slot{FValueSlot};
+    FValueSlot = &Kept.Value;
+    const bool isDefault = CheckIsDefault(Instance, Prop);
+    Kept.HasValue = FValueProp == &Prop && FValueInstance == Instance && FValueAt == &Kept.Value;
+    FValueProp = nullptr;
+    return !isDefault;
+}
+
 std::vector<const TPropInfo*> TprmfRttiWriter::WrittenProperties(TObject* Instance) {
     std::vector<const TPropInfo*> kept;
-    for (const TPropInfo* prop : rtl::GetPropList(rtl::GetPropTable(Instance))) {
-        const TTypeKind kind = prop->Kind();
-        if (!prop->IsStored(Instance) || !prop->HasGetter()) continue;
-        if (!prop->HasSetter() && kind != tkClass && kind != tkInterface) continue;
-        if (CheckIsDefault(Instance, *prop)) continue;
-        kept.push_back(prop);
+    for (const TPropInfo* prop : ClassPlan(Instance).Properties) {
+        TKept entry;
+        if (IsWritten(Instance, *prop, entry)) kept.push_back(prop);
     }
     return kept;
 }
 
 void TprmfRttiWriter::WriteProperties(TObject* Instance) {
-    const std::vector<const TPropInfo*> kept = WrittenProperties(Instance);
-    for (size_t i = 0; i < kept.size(); ++i)
-        WriteProperty(Instance, *kept[i], i + 1 == kept.size());
-    prmFilers::RttiRegister().WriteClassProperties("", *this, Instance, static_cast<Integer>(kept.size()));
+    // The values read to find the defaults are the values written: each
+    // property is read once. They are kept per nesting level, since writing
+    // an object property writes other objects first.
+    const TprmClassPlan& plan = ClassPlan(Instance);
+    if (FKeptDepth == FKeptLevels.size()) FKeptLevels.push_back(std::make_unique<std::vector<TKept>>());
+    std::vector<TKept>& kept = *FKeptLevels[FKeptDepth];
+    // Sized up front: PropValue points into the entries.
+    kept.clear();
+    kept.reserve(plan.Properties.size());
+    for (const TPropInfo* prop : plan.Properties) {
+        kept.emplace_back();
+        if (!IsWritten(Instance, *prop, kept.back())) kept.pop_back();
+    }
+    ++FKeptDepth;
+    struct TLevel {
+        size_t& Depth;
+        const TPropInfo*& ValueProp;
+        ~TLevel() {
+            --Depth;
+            ValueProp = nullptr;
+        }
+    } level{FKeptDepth, FValueProp};
+    for (size_t i = 0; i < kept.size(); ++i) {
+        FValueProp = nullptr;
+        if (kept[i].HasValue) {
+            FValueAt = &kept[i].Value;
+            FValueInstance = Instance;
+            FValueProp = kept[i].Prop;
+        }
+        WriteProperty(Instance, *kept[i].Prop, i + 1 == kept.size());
+    }
+    FValueProp = nullptr;
+    if (!plan.Filers.empty())
+        prmFilers::RttiRegister().WriteClassProperties(plan.Filers, *this, Instance, static_cast<Integer>(kept.size()));
+    if (!plan.IsComponent) return;
     if (auto* component = dynamic_cast<TComponent*>(Instance))
         component->GetChildren([this](TComponent* child) { WriteComponent(child); }, FRoot);
 }
@@ -412,6 +716,35 @@ const TprmRttiFilerClass* TRttiRegister::FindFilerClass(const std::string& Prope
     return nullptr;
 }
 
+std::vector<size_t> TRttiRegister::FilersOf(const TObject* Instance) const {
+    std::vector<size_t> filers;
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (Applies(FItems[i], "", Instance)) filers.push_back(i);
+    return filers;
+}
+
+void TRttiRegister::WriteClassProperties(const std::vector<size_t>& Filers, TprmfRttiWriter& Writer, TObject* Instance,
+                                         Integer PropIndex) const {
+    Integer written = 0;
+    for (size_t index : Filers) {
+        FItems[index].Create()->Write(Writer, Instance, PropIndex + written);
+        ++written;
+    }
+}
+
+bool TRttiRegister::ReadClassProperty(const std::vector<size_t>& Filers, const std::string& PropertyName,
+                                      const std::string& PropertyValue, TprmfRttiReader& Reader,
+                                      TObject* Instance) const {
+    if (Filers.empty()) return false;
+    const std::string name = prmStrings::DequotedStr(PropertyName, u'"');
+    for (size_t index : Filers)
+        if (rtl::SameText(FItems[index].Data.PropertyName, name)) {
+            FItems[index].Create()->Read(Reader, Instance, PropertyValue);
+            return true;
+        }
+    return false;
+}
+
 namespace prmFilers {
 
 bool IsWrittenKind(TTypeKind Kind) {
@@ -429,6 +762,29 @@ bool IsWrittenKind(TTypeKind Kind) {
     default:
         return true;
     }
+}
+
+std::string_view TrimView(std::string_view Text) {
+    size_t begin = 0;
+    size_t end = Text.size();
+    while (begin < end && static_cast<unsigned char>(Text[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(Text[end - 1]) <= ' ')
+        --end;
+    return Text.substr(begin, end - begin);
+}
+
+std::string_view DequoteView(std::string_view Text, char Quote) {
+    if (Text.empty() || Text.front() != Quote) return Text;
+    Text.remove_prefix(1);
+    if (!Text.empty() && Text.back() == Quote) Text.remove_suffix(1);
+    return Text;
+}
+
+std::string_view DequotedView(std::string_view Text, char Quote) {
+    if (!Text.empty() && Text.front() == Quote) Text.remove_prefix(1);
+    if (!Text.empty() && Text.back() == Quote) Text.remove_suffix(1);
+    return Text;
 }
 
 std::string SetToText(const TPropInfo& Prop, Int64 Mask) {
@@ -488,11 +844,16 @@ void TprmCustomProfile::AfterConstruction() {
 }
 
 void TprmCustomProfile::LoadFromStream(TStream& Stream) {
+    Load(Stream, nullptr);
+}
+
+void TprmCustomProfile::Load(TStream& Stream, const std::string* Text) {
     FProfileState.Include(psLoading);
     Loading();
     try {
         Clear();
         std::unique_ptr<TprmfRttiReader> reader = CreateReader(Stream);
+        if (Text != nullptr) reader->Buffer().AttachText(*Text);
         DoInitFiler(*reader);
         reader->Process(this, this);
         FProfileState.Exclude(psChanged);
@@ -506,10 +867,15 @@ void TprmCustomProfile::LoadFromStream(TStream& Stream) {
 }
 
 void TprmCustomProfile::SaveToStream(TStream& Stream) {
+    Save(Stream, nullptr);
+}
+
+void TprmCustomProfile::Save(TStream& Stream, std::string* Text) {
     FProfileState.Include(psSaving);
     Saving();
     try {
         std::unique_ptr<TprmfRttiWriter> writer = CreateWriter(Stream);
+        if (Text != nullptr) writer->SetTextTarget(Text);
         DoInitFiler(*writer);
         writer->Process(this, this);
         FProfileState.Exclude(psChanged);
@@ -544,10 +910,13 @@ void TprmCustomProfile::SaveToFile(const std::string& FileName) {
     SaveToStream(*stream);
 }
 
+// The string passes write and read UTF-8 directly: the text a stream would
+// hold as UTF-16LE, without the conversions there and back.
 void TprmCustomProfile::SaveToString(std::string& Text) {
-    TMemoryStream stream;
-    SaveToStream(stream);
-    Text = rtl::Utf16LEBytesToUtf8(static_cast<const uint8_t*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+    TMemoryStream unused;
+    std::string text;
+    Save(unused, &text);
+    Text = std::move(text);
 }
 
 std::string TprmCustomProfile::GetAsString() {
@@ -558,7 +927,8 @@ std::string TprmCustomProfile::GetAsString() {
 
 void TprmCustomProfile::LoadFromString(const std::string& Text) {
     if (Text.empty()) return;
-    prmFilers::LoadFromText(Text, [this](TStream& Stream) { LoadFromStream(Stream); });
+    TMemoryStream unused;
+    Load(unused, &Text);
 }
 
 void TprmCustomProfile::CompressToFile(const std::string& FileName) {

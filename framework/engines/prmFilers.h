@@ -19,11 +19,14 @@
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlStrings.h"
 
+#include <array>
 #include <bitset>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 enum TExBool : int { exDefault, exTrue, exFalse };
@@ -34,16 +37,26 @@ RTL_DECLARE_EXCEPTION(EprmParserException, EprmException);
 using TprmCharSet = std::bitset<256>;
 TprmCharSet CharSetOf(std::string_view Chars);
 
-// The read buffer of a filer: blocks of bytes of the stream, seen as UTF-16LE
-// code units, refilled as they are used up.
+// The read buffer of a filer. It reads a stream of UTF-16LE code units in
+// blocks, refilled as they are used up, or a UTF-8 text attached in place of
+// the stream; either way it holds UTF-8, so that the tokenizers scan bytes and
+// no text passes through UTF-16 in memory. Positions and sets still count
+// UTF-16 code units: a set member above 127 matches the character of that
+// code, never a byte of another character's UTF-8 form.
 class TprmStreamBuffer {
 public:
     static constexpr Integer BlockSize = 1024;
     explicit TprmStreamBuffer(TStream& Stream) : FStream(Stream) {}
 
+    // Reads Text (UTF-8, not copied when well-formed; an ill-formed sequence
+    // reads as U+FFFD, as through UTF-16) in place of the stream. The text
+    // must outlive the buffer's reading.
+    void AttachText(std::string_view Text);
+
     // The code unit at the read position; false at the end of the stream.
     bool Peek(char16_t& Unit);
-    // Advances past one code unit when one is available.
+    // Advances past one code unit when one is available (past both halves of
+    // a character outside the BMP).
     void Step();
     // Collects units into Result (UTF-8) up to the first one of Until met
     // outside quotes (a unit of Quotes toggles the quoted state, which starts
@@ -55,12 +68,73 @@ public:
     void SkipChars(const TprmCharSet& Chars);
 
 private:
+    // The sets of the last ReadUntilChars as a table of bytes (0 plain,
+    // 1 quote, 2 stop, 3 a character to decode first), built again only when
+    // the sets change.
+    struct TScanTable {
+        TprmCharSet Until;
+        TprmCharSet Quotes;
+        std::array<uint8_t, 256> Classes{}; // bytes from 0x80: 3 (decode) when a set holds such a code
+        bool HighMembers = false;
+        bool Built = false;
+    };
+    const TScanTable& ScanTable(const TprmCharSet& Until, const TprmCharSet& Quotes);
+    // Makes the next text of the stream the window; false at its end.
     bool Fill();
+    bool Available() { return FPos < FText.size() || Fill(); }
 
     TStream& FStream;
-    uint8_t FBlock[BlockSize + 1] = {};
-    Integer FPos = 0;
-    Integer FStop = 0;
+    bool FAttached = false;
+    std::string_view FText; // the window: the attached text or FDecoded
+    size_t FPos = 0;
+    std::string FDecoded;   // the UTF-8 of the stream's last block
+    std::string FOwnedText; // an attached text made well-formed
+    uint8_t FBlock[BlockSize + 2] = {};
+    Integer FKept = 0; // bytes of an unfinished unit or surrogate pair carried to the next block
+    TScanTable FScan;
+};
+
+// What a pass needs of an object's class, found once per class and pass, so
+// that no object pays for the look-ups of its class again (the property
+// table by class name, the property list, the filers of its class).
+struct TprmClassPlan {
+    std::string ClassName;
+    const TPropTable* Table = nullptr;
+    std::vector<const TPropInfo*> Properties; // ancestors first
+    // The positions in RttiRegister() of the filers of the class (those of
+    // its ancestors among them), in registration order.
+    std::vector<size_t> Filers;
+    bool IsComponent = false;
+
+    // The property of that name as rtl::FindProp finds it (case ignored, the
+    // class's own before its ancestors'). A text names the properties in
+    // their order, so the search starts after the one found last.
+    const TPropInfo* FindProperty(std::string_view Name) const;
+
+private:
+    friend class TprmFiler;
+    std::vector<const TPropInfo*> FLookup; // the order of rtl::FindProp
+    bool FUniqueNames = false;             // no two names alike: any match is the first
+    mutable size_t FNext = 0;
+};
+
+// An entity table prepared for one way of rendering: the first entity in
+// table order whose searched text matches at a position is applied there.
+class TprmEntityScan {
+public:
+    void Build(const TprmEntities& Entities, TEntityRenderWay Way);
+    bool Applies(std::string_view Text) const;
+    // Appends Text, rendered, to Out.
+    void RenderInto(std::string& Out, std::string_view Text) const;
+
+private:
+    struct TForm {
+        std::string Searched;
+        std::string Replacement;
+    };
+    std::vector<TForm> FForms;          // grouped by first byte, table order inside a group
+    std::array<uint16_t, 257> FBegin{}; // the group of a first byte: FForms[FBegin[b], FBegin[b + 1])
+    std::array<bool, 256> FStarts{};    // whether some group starts with the byte
 };
 
 class TprmFiler : public TprmObject {
@@ -92,6 +166,15 @@ public:
 
     std::string EntityEncode(std::string_view Value) const;
     std::string EntityDecode(std::string_view Value) const;
+    // The same, appended to Out.
+    void EntityEncodeInto(std::string& Out, std::string_view Value) const { FEncodeScan.RenderInto(Out, Value); }
+    void EntityDecodeInto(std::string& Out, std::string_view Value) const { FDecodeScan.RenderInto(Out, Value); }
+
+    // The plan of the object's class for this filer's passes.
+    const TprmClassPlan& ClassPlan(const TObject* Instance);
+    // Room for the text of the token being read, shared by the tokenizers of
+    // the pass (a token is taken apart before the next is read).
+    std::string& TokenText() { return FTokenText; }
 
     // EprmException "File already opened" when active.
     void Start();
@@ -120,10 +203,15 @@ private:
     bool FUseHeader = false;
     std::unique_ptr<TprmStreamBuffer> FBuffer;
     bool FMultiLine = false;
-    // The first bytes of what encoding and decoding search for: a text with
-    // none of them passes through unchanged without a rendering pass.
-    TprmCharSet FEncodeStarts;
-    TprmCharSet FDecodeStarts;
+    // The entity table of the running pass, prepared for each way.
+    TprmEntityScan FEncodeScan;
+    TprmEntityScan FDecodeScan;
+    // Keyed by the address of the class's type_info: one class always gives
+    // the same one, and a second address of one class only costs a second plan.
+    std::unordered_map<const std::type_info*, std::unique_ptr<TprmClassPlan>> FPlans;
+    const std::type_info* FLastType = nullptr;
+    const TprmClassPlan* FLastPlan = nullptr;
+    std::string FTokenText;
 };
 
 
@@ -138,15 +226,31 @@ public:
     void SetEncoding(bool Value) { FEncoding = Value; }
     bool TagStarted() const { return FTagStarted; }
 
-    virtual void OpenTag(const std::string& Name) { FOpenedTags.push_back(Name); }
+    virtual void OpenTag(const std::string& Name);
     virtual void CloseTag() {
-        if (!FOpenedTags.empty()) FOpenedTags.pop_back();
+        if (FDepth > 0) --FDepth;
     }
-    std::string GetIndents() const;
-    void WriteText(std::string_view Value, bool Encode);
-    void WritelnText(std::string_view Value, bool Encode);
+    std::string GetIndents() const { return std::string(FDepth * 2, ' '); }
+    // Writes the indentation of the open tags.
+    void WriteIndents() { FOut->append(FDepth * 2, ' '); }
+    void WriteText(std::string_view Value, bool Encode) {
+        if (Encode)
+            EntityEncodeInto(*FOut, Value);
+        else
+            FOut->append(Value);
+        Written();
+    }
+    void WritelnText(std::string_view Value, bool Encode) {
+        WriteText(Value, Encode);
+        FOut->push_back('\n');
+    }
     void WriteHeader();
     std::string CharsetEncode(const std::string& Value) const { return Value; }
+
+    // Writes the text as UTF-8 into Text (emptied first) in place of the
+    // stream, for passes whose result is a string: no UTF-16 in between. An
+    // ill-formed sequence in a value comes out as U+FFFD, as through UTF-16.
+    void SetTextTarget(std::string* Text);
 
 protected:
     void Init() override;
@@ -156,11 +260,19 @@ protected:
     void Flush();
 
 private:
+    void Written() {
+        if (FTextTarget == nullptr && FPending.size() >= 65536) Flush();
+    }
+
+    // The open tags are FOpenedTags[0, FDepth); entries past it are kept for reuse.
     std::vector<std::string> FOpenedTags;
+    size_t FDepth = 0;
     std::string FTabs;
     bool FEncoding = true;
     bool FTagStarted = false;
-    std::string FPending; // UTF-8 text not yet in the stream
+    std::string FPending;               // UTF-8 text not yet in the stream
+    std::string* FTextTarget = nullptr; // set: the text goes here, not to the stream
+    std::string* FOut = &FPending;      // where WriteText appends
 };
 
 class TprmfReader : public TprmFiler {
@@ -197,12 +309,36 @@ public:
 
     // The published properties that WriteProperties writes, in order.
     std::vector<const TPropInfo*> WrittenProperties(TObject* Instance);
+    // The property's value: the one CheckIsDefault read for the property
+    // being written, else read now. Valid until the next property is read.
+    const TValue& PropValue(const TObject* Instance, const TPropInfo& Prop);
 
 protected:
     void Init() override;
     void DoProcess(TObject* Sender, TObject* Data) override;
 
 private:
+    // What WriteProperties keeps of a property it writes: the value that
+    // CheckIsDefault read, when it read one.
+    struct TKept {
+        const TPropInfo* Prop = nullptr;
+        TValue Value;
+        bool HasValue = false;
+    };
+    // Whether a property is written; the value CheckIsDefault read goes to Kept.
+    bool IsWritten(TObject* Instance, const TPropInfo& Prop, TKept& Kept);
+    // The kept properties of each object being written, one list per nesting
+    // level, reused from object to object.
+    std::vector<std::unique_ptr<std::vector<TKept>>> FKeptLevels;
+    size_t FKeptDepth = 0;
+
+    // The value last read for a property, where PropValue finds it: in
+    // FValueSlot's place while IsWritten asks CheckIsDefault, else in FOwnValue.
+    const TObject* FValueInstance = nullptr;
+    const TPropInfo* FValueProp = nullptr;
+    const TValue* FValueAt = nullptr;
+    TValue* FValueSlot = nullptr;
+    TValue FOwnValue;
     bool FWriteRefrences = false;
     bool FWriteDataTypes = false;
     TComponent* FRoot = nullptr;
@@ -295,6 +431,16 @@ public:
     void WriteInterface(const std::string& PropertyName, TprmfRttiWriter& Writer, TObject* Instance) const;
     const TprmRttiFilerClass* FindFilerClass(const std::string& PropertyName, const TObject* Instance) const;
 
+    // The positions of the filers of the object's class (or an ancestor's),
+    // in registration order: what a class plan keeps.
+    std::vector<size_t> FilersOf(const TObject* Instance) const;
+    // WriteClassProperties and ReadClassProperty (empty class name) over
+    // those positions.
+    void WriteClassProperties(const std::vector<size_t>& Filers, TprmfRttiWriter& Writer, TObject* Instance,
+                              Integer PropIndex) const;
+    bool ReadClassProperty(const std::vector<size_t>& Filers, const std::string& PropertyName,
+                           const std::string& PropertyValue, TprmfRttiReader& Reader, TObject* Instance) const;
+
 private:
     bool Applies(const TprmRttiFilerClass& FilerClass, const std::string& PropertyClassName,
                  const TObject* Instance) const;
@@ -316,10 +462,29 @@ inline TTypeKind GetPropType(const TPropInfo& Prop) {
 // Whether the object text forms write a property of this kind at all
 // (methods, arrays, records, references and unknown kinds are left out).
 bool IsWrittenKind(TTypeKind Kind);
+// Views of the helpers the tokenizers and readers apply to the UTF-8 of a
+// well-formed text, whose quotes are ASCII: rtl::Trim (bytes up to the
+// blank), prmStrings::DequoteStr (a leading quote, then a trailing one) and
+// prmStrings::DequotedStr (either).
+std::string_view TrimView(std::string_view Text);
+std::string_view DequoteView(std::string_view Text, char Quote);
+std::string_view DequotedView(std::string_view Text, char Quote);
 // The members of a set value, by element name, joined by ",".
 std::string SetToText(const TPropInfo& Prop, Int64 Mask);
 // A text as UTF-16LE in a stream, handed to Load.
 void LoadFromText(const std::string& Text, const std::function<void(TStream&)>& Load);
+// A reader of class R over Text (UTF-8, not copied; it must outlive the reader).
+template <typename R> std::unique_ptr<R> TextReader(std::string_view Text) {
+    auto reader = rtl::New<R>(std::make_unique<TMemoryStream>().release(), true);
+    reader->Buffer().AttachText(Text);
+    return reader;
+}
+// A writer of class W whose pass writes Text (UTF-8) in place of a stream.
+template <typename W> std::unique_ptr<W> TextWriter(std::string& Text) {
+    auto writer = rtl::New<W>(std::make_unique<TMemoryStream>().release(), true);
+    writer->SetTextTarget(&Text);
+    return writer;
+}
 
 } // namespace prmFilers
 
@@ -336,7 +501,8 @@ public:
     std::string GetAsString() { return Form::Write(this); }
     void SetAsString(const std::string& Text) {
         if (Text.empty()) return;
-        prmFilers::LoadFromText(Text, [this](TStream& Stream) { LoadFromStream(Stream); });
+        this->Clear();
+        prmFilers::TextReader<typename Form::Reader>(Text)->Process(this, this);
     }
     void SaveToStream(TStream& Stream) { rtl::New<typename Form::Writer>(&Stream, false)->Process(this, this); }
     // Clears the list first.
@@ -415,5 +581,9 @@ protected:
     virtual void DoInitFiler(TprmFiler&) {}
 
 private:
+    // One pass around the hooks; Text (set) is read or written in place of the stream.
+    void Load(TStream& Stream, const std::string* Text);
+    void Save(TStream& Stream, std::string* Text);
+
     TprmProfileStates FProfileState;
 };

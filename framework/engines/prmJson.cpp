@@ -39,8 +39,13 @@ void DeclareJsonEntities(TprmEntities& Entities) {
         }
 }
 
-std::string Quoted(const std::string& Text) {
-    return "\"" + Text + "\"";
+// A member's name in double quotes and the colon.
+void WriteMemberName(TprmfWriter& Writer, std::string_view Name, std::string_view Colon) {
+    Writer.WriteIndents();
+    Writer.WriteText("\"", false);
+    Writer.WriteText(Name, false);
+    Writer.WriteText("\"", false);
+    Writer.WriteText(Colon, false);
 }
 
 } // namespace
@@ -63,14 +68,16 @@ void TJsonWriter::BeginMember() {
 }
 
 void TJsonWriter::WriteStart(TObject* Instance) {
-    WritelnText(GetIndents() + "{", false);
+    WriteIndents();
+    WritelnText("{", false);
     FValueOpen = false;
-    OpenTag(Instance->ClassName());
+    OpenTag(ClassPlan(Instance).ClassName);
 }
 
 void TJsonWriter::WriteEnd(TObject*) {
     CloseTag();
-    WritelnText(GetIndents() + "}", false);
+    WriteIndents();
+    WritelnText("}", false);
     FValueOpen = false;
 }
 
@@ -126,12 +133,13 @@ void TJsonWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) 
     const TTypeKind kind = Prop.Kind();
     if (!prmFilers::IsWrittenKind(kind)) return;
     BeginMember();
-    WriteText(GetIndents() + Quoted(Prop.Name) + ": ", false);
+    WriteMemberName(*this, Prop.Name, ": ");
     if (kind == tkClass) {
         WritelnText("{", false);
         OpenTag(Prop.Name);
-        TObject* child = Prop.GetValue(Instance).AsObject();
-        const auto* component = dynamic_cast<const TComponent*>(child);
+        TObject* child = PropValue(Instance, Prop).AsObject();
+        const auto* component =
+            child != nullptr && ClassPlan(child).IsComponent ? dynamic_cast<const TComponent*>(child) : nullptr;
         if (component != nullptr && !component->IsSubComponent()) {
             if (WriteRefrences()) WriteText(component->Name(), false);
         } else {
@@ -139,7 +147,8 @@ void TJsonWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) 
         }
         CloseTag();
         // Directly after the last member's value, as the object's own end.
-        WriteText(GetIndents() + "}", false);
+        WriteIndents();
+        WriteText("}", false);
         FValueOpen = true;
         return;
     }
@@ -148,7 +157,7 @@ void TJsonWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) 
         FValueOpen = true;
         return;
     }
-    const TValue value = Prop.GetValue(Instance);
+    const TValue& value = PropValue(Instance, Prop);
     switch (kind) {
     case tkInteger: {
         // A constant's name is a string to JSON; the reader takes either.
@@ -165,7 +174,7 @@ void TJsonWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) 
         break;
     case tkEnumeration: {
         // Booleans are JSON's true and false; other identifiers are strings.
-        const std::string ident = rtl::LowerCase(rtl::GetEnumName(Prop.PropType, value.AsOrdinal()));
+        const std::string& ident = LowerEnumName(Prop.PropType, value.AsOrdinal());
         if (Prop.PropType == rtl::TypeInfoOf<bool>::Get())
             WriteText(ident, true);
         else
@@ -199,17 +208,32 @@ void TJsonWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) 
     FValueOpen = true;
 }
 
+const std::string& TJsonWriter::LowerEnumName(const TTypeInfo* Type, Int64 Ordinal) {
+    std::vector<std::string>& names = FLowerNames[Type];
+    if (names.empty() && Type != nullptr)
+        for (const std::string& name : Type->EnumNames)
+            names.push_back(rtl::LowerCase(name));
+    if (Ordinal >= 0 && Ordinal < static_cast<Int64>(names.size())) return names[static_cast<size_t>(Ordinal)];
+    FLowerName = rtl::LowerCase(rtl::GetEnumName(Type, Ordinal));
+    return FLowerName;
+}
+
 void TJsonWriter::WriteListBlock(const std::string& Name, const std::vector<TObject*>& Elements, bool Spaced) {
     if (Elements.empty()) return;
     BeginMember();
-    WritelnText(GetIndents() + Quoted(Name) + (Spaced ? " : [" : ": ["), false);
+    WriteMemberName(*this, Name, Spaced ? " : [" : ": [");
+    WritelnText("", false);
     OpenTag(Name);
     for (size_t i = 0; i < Elements.size(); ++i) {
-        if (i > 0) WritelnText(GetIndents() + ",", false);
+        if (i > 0) {
+            WriteIndents();
+            WritelnText(",", false);
+        }
         WriteObject(Elements[i], true);
     }
     CloseTag();
-    WritelnText(GetIndents() + "]", false);
+    WriteIndents();
+    WritelnText("]", false);
     FValueOpen = false;
 }
 
@@ -223,17 +247,18 @@ bool TJsonParser::Next() {
     static const TprmCharSet stops = CharSetOf(",[]{}");
     static const TprmCharSet quotes = CharSetOf("\"");
     static const TprmCharSet commas = CharSetOf(",");
-    std::string text;
+    std::string& text = FFiler.TokenText();
     bool matched = false;
     buffer.ReadUntilChars(stops, quotes, text, matched);
     if (!matched) return false;
     buffer.Peek(stop);
     FOpensObject = stop == u'{';
-    const size_t colon = text.find(':');
+    const std::string_view view = text;
+    const size_t colon = view.find(':');
     if (colon != std::string::npos) {
         FKind = TJsonPosKind::ppkProperty;
-        FName = prmStrings::DequotedStr(rtl::Trim(std::string_view(text).substr(0, colon)), u'"');
-        FValue = prmStrings::DequotedStr(rtl::Trim(std::string_view(text).substr(colon + 1)), u'"');
+        FName.assign(prmFilers::DequotedView(prmFilers::TrimView(view.substr(0, colon)), '"'));
+        FValue.assign(prmFilers::DequotedView(prmFilers::TrimView(view.substr(colon + 1)), '"'));
         if (stop != u'}') buffer.Step();
         return true;
     }
@@ -252,7 +277,7 @@ bool TJsonParser::Next() {
         break;
     case u'{':
         FKind = TJsonPosKind::ppkObject;
-        FName = prmStrings::DequotedStr(rtl::Trim(text), u'"');
+        FName.assign(prmFilers::DequotedView(prmFilers::TrimView(view), '"'));
         FValue.clear();
         break;
     case u'}':
@@ -309,14 +334,13 @@ Int64 TJsonReader::CharValue(const std::string& Value) {
 namespace prmJson {
 
 std::string jsonWriteObject(TObject* Instance) {
-    TMemoryStream stream;
-    rtl::New<TJsonWriter>(&stream, false)->Process(Instance, Instance);
-    return rtl::Utf16LEBytesToUtf8(static_cast<const uint8_t*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+    std::string text;
+    prmFilers::TextWriter<TJsonWriter>(text)->Process(Instance, Instance);
+    return text;
 }
 
 void jsonReadObject(TObject* Instance, const std::string& Text) {
-    auto stream = std::make_unique<TBytesStream>(rtl::Utf8ToUtf16LEBytes(Text));
-    auto reader = rtl::New<TJsonReader>(stream.release(), true);
+    auto reader = prmFilers::TextReader<TJsonReader>(Text);
     reader->Start();
     try {
         reader->ReadObject(Instance);
@@ -449,7 +473,7 @@ void TJsonItemsObjectsFiler::DoRead(TprmfRttiReader& Reader, TObject* Instance, 
 
 void TJsonHashList::SetAsString(const std::string& Text) {
     if (Text.empty()) return;
-    prmFilers::LoadFromText(Text, [this](TStream& Stream) { LoadFromStream(Stream); });
+    prmFilers::TextReader<TJsonReader>(Text)->Process(this, this);
 }
 
 void TJsonHashListFiler::DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Integer) {

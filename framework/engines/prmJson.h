@@ -42,7 +42,13 @@ protected:
     void Init() override;
 
 private:
+    // The identifier of an enumeration's value in lower case, as written.
+    const std::string& LowerEnumName(const TTypeInfo* Type, Int64 Ordinal);
+
     bool FValueOpen = false; // a member's value ends the current line so far
+    // The lower-case identifiers of the enumerations met in the pass, by type.
+    std::unordered_map<const TTypeInfo*, std::vector<std::string>> FLowerNames;
+    std::string FLowerName;
 };
 
 class TJsonReader : public TVQLReader {

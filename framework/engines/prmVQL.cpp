@@ -84,16 +84,24 @@ void TVQLWriter::Init() {
 }
 
 void TVQLWriter::WriteStart(TObject* Instance) {
-    std::string line = GetIndents();
-    const auto* component = dynamic_cast<const TComponent*>(Instance);
-    if (component != nullptr && !component->Name().empty()) line += component->Name() + ": ";
-    WritelnText(line + Instance->ClassName() + " {", false);
-    OpenTag(Instance->ClassName());
+    const TprmClassPlan& plan = ClassPlan(Instance);
+    WriteIndents();
+    if (plan.IsComponent) {
+        const auto* component = dynamic_cast<const TComponent*>(Instance);
+        if (component != nullptr && !component->Name().empty()) {
+            WriteValue(component->Name());
+            WriteValue(": ");
+        }
+    }
+    WriteValue(plan.ClassName);
+    WritelnText(" {", false);
+    OpenTag(plan.ClassName);
 }
 
 void TVQLWriter::WriteEnd(TObject*) {
     CloseTag();
-    WritelnText(GetIndents() + "}", false);
+    WriteIndents();
+    WritelnText("}", false);
 }
 
 void TVQLWriter::WriteStrValue(std::string_view Value) {
@@ -143,19 +151,23 @@ void TVQLWriter::WriteVariant(const Variant& Value) {
 void TVQLWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) {
     const TTypeKind kind = Prop.Kind();
     if (!prmFilers::IsWrittenKind(kind)) return;
-    WriteValue(GetIndents() + Prop.Name + " = ");
+    WriteIndents();
+    WriteValue(Prop.Name);
+    WriteValue(" = ");
     if (kind == tkClass) {
         WritelnText(" { ", false);
         OpenTag(Prop.Name);
-        TObject* child = Prop.GetValue(Instance).AsObject();
-        const auto* component = dynamic_cast<const TComponent*>(child);
+        TObject* child = PropValue(Instance, Prop).AsObject();
+        const auto* component =
+            child != nullptr && ClassPlan(child).IsComponent ? dynamic_cast<const TComponent*>(child) : nullptr;
         if (component != nullptr && !component->IsSubComponent()) {
             if (WriteRefrences()) WriteValue(component->Name());
         } else {
             WriteObject(child, false);
         }
         CloseTag();
-        WritelnText(GetIndents() + "}", false);
+        WriteIndents();
+        WritelnText("}", false);
         return;
     }
     if (kind == tkInterface) {
@@ -163,7 +175,7 @@ void TVQLWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) {
         WritelnText(";", false);
         return;
     }
-    const TValue value = Prop.GetValue(Instance);
+    const TValue& value = PropValue(Instance, Prop);
     switch (kind) {
     case tkInteger:
         WriteValue(OrdinalText(Prop, value.AsOrdinal()));
@@ -206,26 +218,30 @@ bool TVQLParser::Next() {
     buffer.SkipChars(WhiteSpace());
     char16_t stop;
     if (!buffer.Peek(stop)) return false;
-    std::string text;
+    std::string& text = FFiler.TokenText();
     bool matched = false;
     buffer.ReadUntilChars(StopChars(), Apostrophe(), text, matched);
     if (!matched) return false;
     buffer.Peek(stop);
     FOpensBlock = stop == u'{';
-    const size_t equals = text.find('=');
+    const std::string_view view = text;
+    const size_t equals = view.find('=');
     if (equals != std::string::npos) {
         FKind = ppkProperty;
-        FName = rtl::Trim(std::string_view(text).substr(0, equals));
-        FValue = rtl::Trim(std::string_view(text).substr(equals + 1));
+        FName.assign(prmFilers::TrimView(view.substr(0, equals)));
+        FValue.assign(prmFilers::TrimView(view.substr(equals + 1)));
     } else if (stop == u'{') {
         FKind = ppkObject;
-        const size_t colon = text.find(':');
+        const size_t colon = view.find(':');
         if (colon != std::string::npos) {
-            FName = rtl::Trim(std::string_view(text).substr(0, colon));
-            FValue = rtl::Trim(std::string_view(text).substr(colon + 1));
+            FName.assign(prmFilers::TrimView(view.substr(0, colon)));
+            FValue.assign(prmFilers::TrimView(view.substr(colon + 1)));
         } else {
             // The writer leaves a blank before "{": the class name stays whole.
-            FName = rtl::Trim(rtl::Copy(text, 1, static_cast<int>(rtl::Utf16Length(text)) - 1));
+            if (!view.empty() && static_cast<unsigned char>(view.back()) < 0x80)
+                FName.assign(prmFilers::TrimView(view.substr(0, view.size() - 1)));
+            else
+                FName = rtl::Trim(rtl::Copy(text, 1, static_cast<int>(rtl::Utf16Length(text)) - 1));
             FValue.clear();
         }
     } else if (stop == u'}') {
@@ -298,9 +314,10 @@ void TVQLReader::ReadProperties(const std::string&, TObject* Instance, bool Skip
 }
 
 void TVQLReader::ReadProperty(const std::string& PropName, const std::string& PropValue, TObject* Instance) {
-    const TPropInfo* prop = rtl::FindProp(rtl::GetPropTable(Instance), PropName);
+    const TprmClassPlan& plan = ClassPlan(Instance);
+    const TPropInfo* prop = plan.FindProperty(PropName);
     if (prop == nullptr) {
-        (void)prmFilers::RttiRegister().ReadClassProperty(PropName, PropValue, *this, Instance);
+        (void)prmFilers::RttiRegister().ReadClassProperty(plan.Filers, PropName, PropValue, *this, Instance);
         return;
     }
     if (!prop->HasGetter()) return;
@@ -351,14 +368,17 @@ void TVQLReader::ReadPropertyValue(TObject* Instance, const TPropInfo& Prop, con
     case tkLString:
     case tkWString:
     case tkUString:
-        Prop.SetValue(Instance, TValue::From(EntityDecode(prmStrings::DequoteStr(Value, "'"))));
+        FDecoded.clear();
+        EntityDecodeInto(FDecoded, prmFilers::DequoteView(Value, '\''));
+        Prop.SetValue(Instance, TValue::From(FDecoded));
         break;
     case tkSet:
         Prop.SetValue(Instance, TValue::FromOrdinal(Prop.PropType, SetFromText(Prop, Value)));
         break;
     case tkClass: {
         TObject* child = Prop.GetValue(Instance).AsObject();
-        const auto* component = dynamic_cast<const TComponent*>(child);
+        const auto* component =
+            child != nullptr && ClassPlan(child).IsComponent ? dynamic_cast<const TComponent*>(child) : nullptr;
         if (child == nullptr || (component != nullptr && !component->IsSubComponent())) {
             SkipObject();
             break;
@@ -367,7 +387,7 @@ void TVQLReader::ReadPropertyValue(TObject* Instance, const TPropInfo& Prop, con
         break;
     }
     case tkVariant:
-        Prop.SetValue(Instance, TValue::From(Variant(EntityDecode(prmStrings::DequoteStr(Value, "'")))));
+        Prop.SetValue(Instance, TValue::From(Variant(EntityDecode(prmFilers::DequoteView(Value, '\'')))));
         break;
     case tkInt64:
         Prop.SetValue(Instance, TValue::FromOrdinal(Prop.PropType, rtl::StrToInt64(Value)));
@@ -427,33 +447,34 @@ Variant TVQLReader::ReadVariant(const std::string& Value, const std::string& Typ
 namespace prmVQL {
 
 std::string vqlWriteObject(TObject* Instance) {
-    TMemoryStream stream;
-    rtl::New<TVQLWriter>(&stream, false)->Process(Instance, Instance);
-    return rtl::Utf16LEBytesToUtf8(static_cast<const uint8_t*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+    std::string text;
+    prmFilers::TextWriter<TVQLWriter>(text)->Process(Instance, Instance);
+    return text;
 }
 
 void vqlReadObject(TObject* Instance, const std::string& Text) {
-    prmFilers::LoadFromText(Text, [Instance](TStream& Stream) {
-        auto reader = rtl::New<TVQLReader>(&Stream, false);
-        reader->Start();
-        try {
-            reader->ReadObject(Instance);
-        } catch (...) {
-            reader->Stop();
-            throw;
-        }
+    auto reader = prmFilers::TextReader<TVQLReader>(Text);
+    reader->Start();
+    try {
+        reader->ReadObject(Instance);
+    } catch (...) {
         reader->Stop();
-    });
+        throw;
+    }
+    reader->Stop();
 }
 
 void WriteListBlock(TprmfRttiWriter& Writer, const std::string& Name, const std::vector<TObject*>& Elements) {
     if (Elements.empty()) return;
-    Writer.WritelnText(Writer.GetIndents() + Name + " = {", false);
+    Writer.WriteIndents();
+    Writer.WriteText(Name, false);
+    Writer.WritelnText(" = {", false);
     Writer.OpenTag(Name);
     for (TObject* element : Elements)
         Writer.WriteObject(element, true);
     Writer.CloseTag();
-    Writer.WritelnText(Writer.GetIndents() + "}", false);
+    Writer.WriteIndents();
+    Writer.WritelnText("}", false);
 }
 
 void ReadListBlock(TprmfRttiReader& Reader, const std::function<std::unique_ptr<TObject>(const std::string&)>& Create,

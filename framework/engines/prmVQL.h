@@ -64,6 +64,10 @@ public:
     // object token or no class of that base has the name. The caller owns it.
     template <typename Base> std::unique_ptr<Base> ReadRootObject();
     Variant ReadVariant(const std::string& Value, const std::string& TypeName);
+
+private:
+    // Room for the decoded text of a string value, reused from value to value.
+    std::string FDecoded;
 };
 
 // The tokenizer; it reads the filer's buffer and keeps no position of its own.

@@ -223,7 +223,8 @@ void TprmRttiCollection::DoRead(TprmfRttiReader& Reader, TObject* Instance, cons
 
 void TVQLHashList::SetAsString(const std::string& Text) {
     if (Text.empty()) return;
-    prmFilers::LoadFromText(Text, [this](TStream& Stream) { LoadFromStream(Stream); });
+    Clear();
+    prmFilers::TextReader<TVQLReader>(Text)->Process(this, this);
 }
 
 void TVQLHashList::LoadFromStream(TStream& Stream) {

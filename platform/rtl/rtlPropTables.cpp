@@ -68,31 +68,34 @@ bool IsDefaultValue(const TObject* Instance, const TPropInfo& Prop) {
     if (!Prop.HasGetter()) return true;
     const TTypeKind kind = Prop.Kind();
     if (!Prop.HasSetter() && kind != tkClass && kind != tkInterface) return true;
-    const TValue value = Prop.GetValue(Instance);
-    switch (kind) {
+    return IsDefaultPropValue(Prop, Prop.GetValue(Instance));
+}
+
+bool IsDefaultPropValue(const TPropInfo& Prop, const TValue& Value) {
+    switch (Prop.Kind()) {
     case tkInteger:
     case tkChar:
     case tkEnumeration:
     case tkSet:
     case tkWChar:
-        return Prop.HasDefault() && value.AsOrdinal() == Prop.Default;
+        return Prop.HasDefault() && Value.AsOrdinal() == Prop.Default;
     case tkFloat:
-        return value.AsExtended() == 0.0;
+        return Value.AsExtended() == 0.0;
     case tkString:
     case tkLString:
     case tkUString:
     case tkWString:
-        return value.AsString().empty();
+        return Value.AsString().empty();
     case tkClass:
-        return value.AsObject() == nullptr;
+        return Value.AsObject() == nullptr;
     case tkMethod:
         return false;
     case tkVariant:
-        return value.AsVariant().IsEmpty();
+        return Value.AsVariant().IsEmpty();
     case tkInterface:
-        return value.IsEmpty() || value.AsInterface() == nullptr;
+        return Value.IsEmpty() || Value.AsInterface() == nullptr;
     case tkInt64:
-        return value.AsInt64() == 0;
+        return Value.AsInt64() == 0;
     default:
         return true;
     }

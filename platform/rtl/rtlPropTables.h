@@ -213,6 +213,9 @@ TMethodInfo MakeMethod(std::string Name, TMemberVisibility Visibility, R (Owner:
 // interfaces when nil; variants when unassigned; Int64 when 0; false for
 // methods; true for every other kind.
 bool IsDefaultValue(const TObject* Instance, const TPropInfo& Prop);
+// The same for a value already read through the property's getter (a
+// property that has a getter, and a setter unless it is an object or interface).
+bool IsDefaultPropValue(const TPropInfo& Prop, const TValue& Value);
 
 // A set property over TSet<E, N> of at most 64 members: the value is the
 // bit mask of the members, SetType a tkSet description with the element names.

@@ -106,6 +106,33 @@ TEST(prmFilers, BufferReadsAcrossBlocksAndKeepsSurrogates) {
     EXPECT_EQ(result, text.substr(0, text.find(';')));
 }
 
+// A set member above 127 is the character of that code (U+00E9 here), never a
+// byte of another character's UTF-8 form (U+0629 is D8 A9; 0xA9 is in the
+// set), whether the buffer reads a UTF-16LE stream or an attached UTF-8 text.
+TEST(prmFilers, BufferSetsHoldCharactersNotBytes) {
+    const std::string text = "\xD8\xA9x\xC3\xA9rest"; // U+0629, x, U+00E9, rest
+    const TprmCharSet until = CharSetOf("\xA9\xE9");
+    for (bool attached : {false, true}) {
+        SCOPED_TRACE(attached ? "attached text" : "stream");
+        const TBytes bytes = rtl::Utf8ToUtf16LEBytes(text);
+        TPointerStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+        TprmStreamBuffer buffer(stream);
+        if (attached) buffer.AttachText(text);
+        std::string result;
+        bool matched = false;
+        buffer.ReadUntilChars(until, result, matched);
+        EXPECT_TRUE(matched);
+        EXPECT_EQ(result, "\xD8\xA9x");
+        char16_t unit = 0;
+        ASSERT_TRUE(buffer.Peek(unit));
+        EXPECT_EQ(unit, u'\u00E9');
+        buffer.SkipChars(until);
+        buffer.ReadUntilChars(CharSetOf(";"), result, matched);
+        EXPECT_FALSE(matched);
+        EXPECT_EQ(result, "rest");
+    }
+}
+
 TEST(prmFilers, ReadClassPropertyTakesQuotedNames) {
     auto list = rtl::New<TVQLDataList>();
     TMemoryStream stream;

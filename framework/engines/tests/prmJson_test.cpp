@@ -116,6 +116,30 @@ void ExpectTitlesRoundTrip(const std::vector<TEscapeCase>& Cases) {
     }
 }
 
+TEST(prmJson, StringAndStreamPassesAgree) {
+    auto profile = rtl::New<TFlatProfile>();
+    profile->Title = "\xD8\xA7\xD9\x84\xD8\xB1\xD9\x8A\xD8\xA7\xD8\xB6 \"it's\" [a]\\\U0001F600\r\n\x01";
+    profile->Count = -7;
+    profile->Mood = mdBusyDay;
+    const std::string text = profile->JSONString();
+    TMemoryStream stream;
+    profile->SaveToStream(stream);
+    EXPECT_EQ(text, rtl::Utf16LEBytesToUtf8(static_cast<const uint8_t*>(stream.Memory()),
+                                            static_cast<size_t>(stream.Size())));
+    EXPECT_EQ(prmJson::jsonWriteObject(profile.get()), text);
+
+    auto fromText = rtl::New<TFlatProfile>();
+    fromText->SetJSONString(text);
+    stream.SetPosition(0);
+    auto fromStream = rtl::New<TFlatProfile>();
+    fromStream->LoadFromStream(stream);
+    for (const TFlatProfile* back : {fromText.get(), fromStream.get()}) {
+        EXPECT_EQ(back->Title, profile->Title);
+        EXPECT_EQ(back->Count, -7);
+        EXPECT_EQ(back->Mood, mdBusyDay);
+    }
+}
+
 TEST(prmJson, EscapesRoundTrip) {
     ExpectTitlesRoundTrip({
         {"say \"hi\"", "say &quot;hi&quot;"},

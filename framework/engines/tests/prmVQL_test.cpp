@@ -152,6 +152,49 @@ TEST(prmVQL, ValuesByKindRoundTrip) {
     EXPECT_EQ(back->Amount, profile->Amount);
 }
 
+// The string passes write and read UTF-8 directly; the stream passes go
+// through UTF-16LE. Both must hold the same text and read back the same.
+TEST(prmVQL, StringAndStreamPassesAgree) {
+    struct Case {
+        const char* Name;
+        std::string Title;
+        std::string Read; // what the title reads back as
+    };
+    const Case cases[] = {
+        {"Arabic and Latin", "\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF it's", "\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF it's"},
+        {"outside the BMP", "a\U0001F600b\r\n", "a\U0001F600b\r\n"},
+        {"U+FFFD as written", "x\xEF\xBF\xBDy", "x\xEF\xBF\xBDy"},
+        // An ill-formed sequence comes out as U+FFFD, as it does through UTF-16.
+        {"ill-formed", "x\xD9y\xFF", "x\xEF\xBF\xBDy\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto profile = rtl::New<TSampleProfile>();
+        profile->Title = c.Title;
+        profile->Count = 3;
+        const std::string text = profile->VQLString();
+        TMemoryStream stream;
+        profile->SaveToStream(stream);
+        EXPECT_EQ(text, rtl::Utf16LEBytesToUtf8(static_cast<const uint8_t*>(stream.Memory()),
+                                                static_cast<size_t>(stream.Size())));
+        EXPECT_EQ(prmVQL::vqlWriteObject(profile.get()), text);
+
+        auto fromText = rtl::New<TSampleProfile>();
+        fromText->SetVQLString(text);
+        EXPECT_EQ(fromText->Title, c.Read);
+        EXPECT_EQ(fromText->Count, 3);
+        stream.SetPosition(0);
+        auto fromStream = rtl::New<TSampleProfile>();
+        fromStream->LoadFromStream(stream);
+        EXPECT_EQ(fromStream->Title, c.Read);
+    }
+    // A text that is itself ill-formed reads as its UTF-16 form would.
+    auto profile = rtl::New<TSampleProfile>();
+    profile->SetVQLString("TSampleProfile {\n  Title = 'a\xC3';\n  Count = 4;\n}\n");
+    EXPECT_EQ(profile->Title, "a\xEF\xBF\xBD");
+    EXPECT_EQ(profile->Count, 4);
+}
+
 TEST(prmVQL, ReaderIsLenient) {
     struct Case {
         const char* Text;
