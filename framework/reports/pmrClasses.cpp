@@ -8,6 +8,7 @@
 
 #include "platform/rtl/rtlGuid.h"
 #include "platform/rtl/rtlStrings.h"
+#include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
 
@@ -560,10 +561,11 @@ void TpmrDesignCell::DoUpdateCellDisplayText(const TkvrCell* /*Cell*/, std::stri
         if (format.front() == '[') {
             const std::vector<std::string> parts = FormatParts(format);
             if (parts.size() == 3) {
-                const std::string& part = (!parts[0].empty() && Text.find(parts[0]) != std::string::npos) ||
-                                                  Text == parts[0]
-                                              ? parts[1]
-                                              : parts[2];
+                // "Unpaid" matches "Paid": the match is found anywhere, case ignored.
+                const bool matched =
+                    Text == parts[0] ||
+                    (!parts[0].empty() && rtl::AnsiLowerCase(Text).find(rtl::AnsiLowerCase(parts[0])) != std::string::npos);
+                const std::string& part = matched ? parts[1] : parts[2];
                 Text = part.find('#') != std::string::npos ? ReplaceAll(part, "#", Text) : part;
                 chosen = true;
             }

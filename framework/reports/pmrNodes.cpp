@@ -241,6 +241,10 @@ std::string TpmrJsonLayout::ProcessJsonString(const TpmrDesignCell* DesignCell, 
     return parsed ? result : std::string();
 }
 
+std::unique_ptr<TkvrCell> TpmrJsonLayout::CreateCell(TkvrRow*) {
+    return rtl::New<TpmrJsonReportCell>();
+}
+
 void TpmrJsonLayout::DoReadRequest(TkvrCell* Cell) {
     Cell->SetAsString(ProcessJsonString(dynamic_cast<TpmrDesignCell*>(Cell->DesignCell()), RefRequest()->GetAsString()));
 }

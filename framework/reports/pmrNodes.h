@@ -180,6 +180,7 @@ public:
     static std::string ProcessJsonString(const TpmrDesignCell* DesignCell, const std::string& Text);
 
 protected:
+    std::unique_ptr<TkvrCell> CreateCell(TkvrRow* Row) override;
     void DoReadRequest(TkvrCell* Cell) override;
 };
 
