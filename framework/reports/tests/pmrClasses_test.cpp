@@ -236,6 +236,30 @@ TEST(pmrClasses, TextFormulaTravelsAsObjectTextInsideTheDesign) {
     EXPECT_TRUE(loaded->HasName("Amount"));
 }
 
+TEST(pmrClasses, ReaderTakesBrokenDesignsWithoutHarm) {
+    auto report = MakeReport();
+    BuildSalesDesign(*report);
+    TpmrDesignCell* cell = report->AddCell(report->Detail, 0, "Name");
+    cell->CellTextFormula()->RegisterItem(report->Layout("Amount"));
+    report->DataProfiler()->SaveReport();
+    const std::string text = report->DataProfiler()->ReportData();
+    // Every cut of the text, and texts of stray tokens, read as far as they go.
+    std::vector<std::string> broken{"{", "}", ";;;", "=", "Sections = {", "TTestReport { Sections = { Section:Detail {",
+                                    "TTestReport {\n  Codes =  { \n    Items = {\n      X {\n",
+                                    "TTestReport { TextFormula = '{{{'; }"};
+    for (size_t cut = 0; cut < text.size(); cut += 23)
+        broken.push_back(text.substr(0, cut));
+    for (const std::string& design : broken) {
+        SCOPED_TRACE(design.size());
+        try {
+            auto read = Reloaded(design, Numbered(2));
+            read->Generate();
+        } catch (const Exception&) {
+            // A refusal is an answer; a crash or a leak is not.
+        }
+    }
+}
+
 TEST(pmrClasses, FileProfilerWritesTheFileItNames) {
     kvtest::TempDir dir;
     auto report = MakeReport();
