@@ -599,3 +599,43 @@ TEST(pmrClasses, SpreadsheetExportIsWellFormedAndTypesItsCells) {
     const std::string display = FileBytes(path);
     EXPECT_EQ(display.find("ss:Type=\"Number\""), std::string::npos);
 }
+
+// --- definition helpers -------------------------------------------------------------------------
+
+TEST(pmrClasses, SetEditorsOnlyAddAndSectionListsWrapToTheFirstNonEmpty) {
+    TPaintOptions options{pntPrint};
+    pmrClasses::IncludePaintOption(options, pntPrint, false);
+    EXPECT_TRUE(options.Contains(pntPrint));
+    pmrClasses::IncludePaintOption(options, pntFocus, true);
+    EXPECT_TRUE(options.Contains(pntFocus));
+
+    auto report = MakeReport();
+    TpmrSection* header = static_cast<TpmrSection*>(report->Sections()->Find("HeaderReport"));
+    report->AddCell(header, 0, "Name");
+    report->AddCell(report->Detail, 0, "Name");
+    TpmrSectionList list;
+    for (TpmrSection* section : report->EnumSections())
+        list.Add(section);
+    EXPECT_EQ(list.FirstNotEmpty(), header);
+    EXPECT_EQ(list.NextNotEmpty(header), report->Detail);
+    EXPECT_EQ(list.NextNotEmpty(report->Detail), header);
+    EXPECT_EQ(TpmrSectionList().FirstNotEmpty(), nullptr);
+}
+
+TEST(pmrClasses, CellRectanglesGiveRoundingToTheLastColumn) {
+    auto report = MakeReport();
+    report->AddCell(report->Detail, 0, "Name");
+    report->AddCell(report->Detail, 0, "Amount");
+    report->AddCell(report->Detail, 0, "Qty");
+    auto* row = static_cast<TpmrDesignRow*>(report->Detail->DesignRows()->First());
+    const TRect r{10, 0, 110, 20};
+    EXPECT_EQ(row->GetCellRect(r, 0).Left, 10);
+    EXPECT_EQ(row->GetCellRect(r, 0).Right, 43);
+    EXPECT_EQ(row->GetCellRect(r, 1).Left, 43);
+    EXPECT_EQ(row->GetCellRect(r, 2).Right, 110);
+    EXPECT_EQ(row->GetCellRect(r, 3).Right - row->GetCellRect(r, 3).Left, 0);
+    for (TkvrDesignCell* cell = row->First(); cell != nullptr; cell = cell->Next())
+        cell->SetWidth(0);
+    for (Integer col = 0; col < 3; ++col)
+        EXPECT_EQ(row->GetCellRect(r, col).Right - row->GetCellRect(r, col).Left, 0) << col;
+}
