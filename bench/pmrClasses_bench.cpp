@@ -73,7 +73,7 @@ void ReportGenerateAndSort(benchmark::State& State) {
         auto report = rtl::New<TBenchReport>();
         report->Prepare();
         auto* row = static_cast<TpmrDesignRows*>(report->Detail->DesignRows())->Add();
-        for (const char* name : {"Number", "Name", "Amount"})
+        for (const char* name : {"SysDetailNumberLayout", "Name", "Amount"})
             report->Groups()->FindLayout(name)->CreateDesignCell(row, true);
         report->Generate();
         report->Items()->Sort(report->Items()->First()->GetCellByIndex(2), false);

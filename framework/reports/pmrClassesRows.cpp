@@ -57,13 +57,23 @@ TkvrCell* TpmrRow::FindCell(const TkvrDesignCell* DesignCell) const {
     return nullptr;
 }
 
-void TpmrRow::Exchanged(TpmrRow* Other) {
-    TkvrCell* mine = First();
-    TkvrCell* theirs = Other != nullptr ? Other->First() : nullptr;
+namespace {
+
+// Tells the layouts of the cells at the same positions of two rows (while
+// their layouts match) that the rows changed places.
+void CellsExchanged(TkvrRow* A, TkvrRow* B) {
+    TkvrCell* mine = A->First();
+    TkvrCell* theirs = B != nullptr ? B->First() : nullptr;
     for (; mine != nullptr && theirs != nullptr; mine = mine->Next(), theirs = theirs->Next()) {
         if (mine->Layout() != theirs->Layout()) return;
         if (mine->Layout() != nullptr) mine->Layout()->CellsExchanged(mine, theirs);
     }
+}
+
+} // namespace
+
+void TpmrRow::Exchanged(TpmrRow* Other) {
+    CellsExchanged(this, Other);
 }
 
 void TpmrRow::AddToPageTotal() {
@@ -172,12 +182,16 @@ void SortRun(TkvrRows* List, std::vector<TkvrRow*>& Run, Integer N, Integer K, I
         (row->First() != nullptr ? rows : empty).push_back(row);
     const Integer count = static_cast<Integer>(rows.size()) / N * N;
     if (count > N) {
-        auto key = [&](Integer At) { return CellAt(rows[static_cast<size_t>(At + K)], Col); };
+        // Each record's sort cell, found once; it travels with its record.
+        std::vector<TkvrCell*> keys;
+        for (Integer at = 0; at < count; at += N)
+            keys.push_back(CellAt(rows[static_cast<size_t>(at + K)], Col));
+        auto key = [&](Integer At) { return keys[static_cast<size_t>(At / N)]; };
         QuickSort(0, count - N, N, key, Descending, [&](Integer A, Integer B) {
-                for (Integer m = 0; m < N; ++m) {
-                    std::swap(rows[static_cast<size_t>(A + m)], rows[static_cast<size_t>(B + m)]);
-                    if (auto* row = dynamic_cast<TpmrRow*>(rows[static_cast<size_t>(A + m)]))
-                    row->Exchanged(dynamic_cast<TpmrRow*>(rows[static_cast<size_t>(B + m)]));
+            std::swap(keys[static_cast<size_t>(A / N)], keys[static_cast<size_t>(B / N)]);
+            for (Integer m = 0; m < N; ++m) {
+                std::swap(rows[static_cast<size_t>(A + m)], rows[static_cast<size_t>(B + m)]);
+                CellsExchanged(rows[static_cast<size_t>(A + m)], rows[static_cast<size_t>(B + m)]);
             }
         });
     }
