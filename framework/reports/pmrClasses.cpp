@@ -501,6 +501,26 @@ TBarcodeDrawInfo TpmrDesignCell::BarcodeDrawInfo() const {
     return info;
 }
 
+void TpmrDesignCell::SetFormula(std::string Value) {
+    if (Value == FInfo.Formula) return;
+    FInfo.Formula = std::move(Value);
+    FFormula.reset();
+}
+
+TprmFormula* TpmrDesignCell::CellFormula() {
+    if (FInfo.Formula.empty()) return nullptr;
+    if (!FFormula) {
+        TpmrCustomReport* report = Report();
+        FFormula = report != nullptr ? report->CreateFormula() : rtl::New<TprmFormula>();
+        try {
+            FFormula->SetVQLString(FInfo.Formula);
+        } catch (const Exception&) {
+            // An unreadable formula counts as far as it was read.
+        }
+    }
+    return FFormula.get();
+}
+
 TpmrTextFormula* TpmrDesignCell::CellTextFormula() {
     if (!FTextFormula) {
         FTextFormula = rtl::New<TpmrTextFormula>();
@@ -527,7 +547,10 @@ void TpmrDesignCell::SetTextFormula(const std::string& Value) {
 
 void TpmrDesignCell::AssignTo(TkvInterfacedPersistent* Dest) const {
     TkvrDesignCell::AssignTo(Dest);
-    if (auto* cell = dynamic_cast<TpmrDesignCell*>(Dest)) cell->FInfo = FInfo;
+    if (auto* cell = dynamic_cast<TpmrDesignCell*>(Dest)) {
+        cell->FInfo = FInfo;
+        cell->FFormula.reset();
+    }
 }
 
 TkvrCellClass TpmrDesignCell::CurrencyCellClass() const {
@@ -576,7 +599,12 @@ void TpmrDesignCell::DoUpdateCellDisplayText(const TkvrCell* /*Cell*/, std::stri
 }
 
 void TpmrDesignCell::DoHasName(std::string_view AName, bool& Result) const {
-    if (Result || !FTextFormula) return;
+    if (Result) return;
+    if (FFormula && FFormula->FindItem(std::string(AName)) != nullptr) {
+        Result = true;
+        return;
+    }
+    if (!FTextFormula) return;
     for (TkvrDesignCell* cell = FTextFormula->TkvrDesignRow::First(); cell != nullptr; cell = cell->Next())
         if (rtl::SameText(cell->Name(), AName)) {
             Result = true;

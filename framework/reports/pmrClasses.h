@@ -22,6 +22,7 @@
 // pmrClassesRows.cpp (rows, sorting, grouping), pmrClassesFiles.cpp
 // (profilers and filers), pmrClassesExport.cpp (the XML spreadsheet).
 
+#include "framework/engines/prmEnginesFormulas.h"
 #include "framework/objects/prmInterfaces.h"
 #include "framework/objects/prmTextUtils.h"
 #include "framework/objects/prmUtilsMoney.h"
@@ -364,6 +365,9 @@ public:
     bool UseRightToLeftAlignment() const;
     TkvrCellClass CurrencyCellClass() const override;
 
+    // The formula object of Formula, made by the report on first request;
+    // nullptr without a formula text.
+    TprmFormula* CellFormula();
     // The text formula, made on first request.
     TpmrTextFormula* CellTextFormula();
     // The object text of the text formula when it holds a cell; empty otherwise.
@@ -407,7 +411,9 @@ public:
     PMR_INFO_PROP(bool, AlterDate)
     PMR_INFO_PROP(std::string, Text)
     PMR_INFO_PROP(std::string, ImageData)
-    PMR_INFO_PROP(std::string, Formula)
+    std::string GetFormula() const { return FInfo.Formula; }
+    // A changed text drops the formula object made from the old one.
+    void SetFormula(std::string Value);
     PMR_INFO_PROP(std::string, FieldName)
     PMR_INFO_PROP(bool, JsonValues)
     PMR_INFO_PROP(bool, JsonSingleLine)
@@ -441,6 +447,7 @@ protected:
 
 private:
     TpmrDesignCellInfo FInfo;
+    std::unique_ptr<TprmFormula> FFormula;
     std::unique_ptr<TpmrTextFormula> FTextFormula;
 };
 
@@ -728,6 +735,8 @@ public:
 
     // Splits the design cell of that name into Count parts of its width.
     void ExplodeLayout(std::string_view LayoutName, Integer Count);
+    // A new formula with one variable per layout (its current value as a number).
+    std::unique_ptr<TprmFormula> CreateFormula() const;
     // Splits every cell of every design row of the section into Count parts.
     void ExplodeSection(TpmrSection* Section, Integer Count);
     void ExplodeSection(std::string_view SectionName, Integer Count);

@@ -419,6 +419,17 @@ bool TpmrCustomReport::GroupBy(TkvrCell* Cell) {
     return handled;
 }
 
+std::unique_ptr<TprmFormula> TpmrCustomReport::CreateFormula() const {
+    auto formula = rtl::New<TprmFormula>();
+    std::unique_ptr<TkvrLayoutList> layouts = Groups()->EnumLayouts();
+    for (Int64 i = 0; i < layouts->Count(); ++i) {
+        TkvrLayout* layout = layouts->Items(i);
+        formula->Variables().RegisterVar(layout->Name(), layout->DisplayText(),
+                                         [layout](TprmFormulaVarItem*) { return Variant(layout->AsDouble()); });
+    }
+    return formula;
+}
+
 // --- explosion ----------------------------------------------------------------------------------
 
 TpmrDesignCell* TpmrCustomReport::ExplodedCopy(TpmrDesignCell* Source, Integer ANumber, Integer AWidth) {

@@ -356,6 +356,12 @@ void TpmrDoubleLayout::DoReadRequest(TkvrCell* Cell) {
     Cell->SetAsDouble(RefRequest()->GetAsDouble());
 }
 
+void TpmrSysFormulaLayout::DoRequest(TkvrCell* Cell) {
+    auto* designCell = dynamic_cast<TpmrDesignCell*>(Cell->DesignCell());
+    if (designCell == nullptr) return;
+    if (TprmFormula* formula = designCell->CellFormula()) Cell->SetAsDouble(formula->AsDouble());
+}
+
 void TpmrSysDetailNumberLayout::DoRequest(TkvrCell* Cell) {
     Cell->SetAsInteger(Cell->Row() != nullptr ? Cell->Row()->RowIndex() + 1 : 1);
 }

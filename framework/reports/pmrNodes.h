@@ -346,8 +346,8 @@ public:
 
 protected:
     std::string GetName() const override { return "SysFormulaLayout"; }
-    // The formula service is not built yet: the cell stays 0.
-    void DoRequest(TkvrCell*) override {}
+    // The design cell's formula evaluated; nothing without one.
+    void DoRequest(TkvrCell* Cell) override;
 };
 
 class TpmrSysDetailNumberLayout : public TpmrIntegerLayout {

@@ -463,6 +463,25 @@ TEST(pmrClasses, RowsGoToHeaderDetailAndFooterLists) {
     EXPECT_EQ(report->EnumExportRows()->Count(), 5);
 }
 
+TEST(pmrClasses, FormulaCellsEvaluateOverTheLayoutsValues) {
+    auto report = MakeReport(Numbered(3));
+    TpmrDesignCell* cell = report->AddCell(report->Detail, 0, "SysFormulaLayout");
+    auto formula = report->CreateFormula();
+    ASSERT_NE(formula->Variables().Find("Amount"), nullptr);
+    EXPECT_EQ(formula->Variables().Find("Amount")->Caption(), "Amount");
+    formula->RegisterItem("Amount");
+    formula->RegisterFixed("2.5");
+    cell->Info().Formula.clear();
+    cell->SetFormula(formula->VQLString());
+    report->Generate();
+    std::vector<double> values;
+    for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next())
+        values.push_back(row->First()->AsDouble());
+    EXPECT_EQ(values, (std::vector<double>{12.5, 22.5, 32.5}));
+    EXPECT_TRUE(cell->HasName("Amount"));
+    EXPECT_FALSE(cell->HasName("Qty"));
+}
+
 // --- rows ---------------------------------------------------------------------------------------
 
 namespace {

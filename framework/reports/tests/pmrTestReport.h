@@ -80,6 +80,7 @@ protected:
         add(LayoutClassOf<TpmrDoubleLayout>(), "Price",
             [this](TkvrCell* Cell) { Cell->SetAsDouble(Current().Amount.ToDouble() / 2); });
         add(LayoutClassOf<TpmrSysDetailNumberLayout>(), "SysDetailNumberLayout", nullptr);
+        add(LayoutClassOf<TpmrSysFormulaLayout>(), "SysFormulaLayout", nullptr);
     }
 
     void DoInitRequests() override {
