@@ -749,6 +749,13 @@ public:
     // texts, sums the other cells and renumbers.
     void GroupBy(const TkvrDesignCellList& DesignCells);
     bool GroupBy(TkvrCell* Cell);
+    // The cell's own action when it has one, else DoPerformDefaultChain.
+    void PerformDefaultChain(TkvrCell* Cell);
+    // DoSendEvent for a cell with a layout.
+    void SendEvent(TkvrCell* Cell);
+    // True unless DoAllowPrint clears it.
+    bool AllowPrint();
+    void HitPrinted() { DoPrinted(); }
     void Clear() override;
 
     // The XML spreadsheet (Excel 2003 XML) of the header, detail and footer rows.
@@ -792,6 +799,10 @@ protected:
     virtual void DoGatherReportParams() {}
     virtual void DoCellExploded(TpmrDesignCell* /*DesignCell*/) {}
     virtual void DoGroupBy(TkvrCell* /*Cell*/, bool& /*Handled*/) {}
+    virtual void DoPerformDefaultChain(TkvrCell* /*Cell*/, TkvrRow* /*Row*/) {}
+    virtual void DoSendEvent(TkvrCell* /*Cell*/) {}
+    virtual void DoAllowPrint(bool& /*Allow*/) {}
+    virtual void DoPrinted() {}
     virtual std::string DoGetDefExportFileName() const { return {}; }
 
 private:
@@ -910,7 +921,9 @@ void FillRowData(TDON_Object* Data, Integer Muniment, Int64 Journal, Integer Ser
 void FillRowData(TDON_Object* Data, const std::string& Guid, Int64 Tag);
 // The translation of an id in the report's language (the current one without a report).
 std::string Translate(std::string_view ID, const TpmrCustomReport* Report);
-// The stored designs of a report.
+// The stored designs of a report (nullptr for no report), or of a report
+// class, made with an empty parameter set for the look-up and freed.
 std::unique_ptr<TStringList> EnumReports(TpmrCustomReport* Report);
+std::unique_ptr<TStringList> EnumReports(const std::function<std::unique_ptr<TpmrCustomReport>()>& ReportClass);
 Integer CountReports(TpmrCustomReport* Report);
 } // namespace pmrClasses

@@ -430,6 +430,21 @@ std::unique_ptr<TprmFormula> TpmrCustomReport::CreateFormula() const {
     return formula;
 }
 
+void TpmrCustomReport::PerformDefaultChain(TkvrCell* Cell) {
+    if (Cell == nullptr || Cell->ExecuteAction()) return;
+    DoPerformDefaultChain(Cell, Cell->Row());
+}
+
+void TpmrCustomReport::SendEvent(TkvrCell* Cell) {
+    if (Cell != nullptr && Cell->Layout() != nullptr) DoSendEvent(Cell);
+}
+
+bool TpmrCustomReport::AllowPrint() {
+    bool allow = true;
+    DoAllowPrint(allow);
+    return allow;
+}
+
 // --- explosion ----------------------------------------------------------------------------------
 
 TpmrDesignCell* TpmrCustomReport::ExplodedCopy(TpmrDesignCell* Source, Integer ANumber, Integer AWidth) {
@@ -531,6 +546,12 @@ void FillRowData(TDON_Object* Data, const std::string& Guid, Int64 Tag) {
 std::unique_ptr<TStringList> EnumReports(TpmrCustomReport* Report) {
     if (Report == nullptr || Report->Profiler() == nullptr) return nullptr;
     return Report->Profiler()->EnumReports();
+}
+
+std::unique_ptr<TStringList> EnumReports(const std::function<std::unique_ptr<TpmrCustomReport>()>& ReportClass) {
+    if (!ReportClass) return nullptr;
+    std::unique_ptr<TpmrCustomReport> report = ReportClass();
+    return EnumReports(report.get());
 }
 
 Integer CountReports(TpmrCustomReport* Report) {

@@ -260,6 +260,17 @@ TEST(pmrClasses, ReaderTakesBrokenDesignsWithoutHarm) {
     }
 }
 
+TEST(pmrClasses, DataProfilerListsTheDefaultDesign) {
+    auto list = pmrClasses::EnumReports([] { return std::unique_ptr<TpmrCustomReport>(rtl::New<TTestReport>()); });
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ((*list)[0], "Default");
+    auto report = MakeReport();
+    EXPECT_EQ(pmrClasses::CountReports(report.get()), 1);
+    EXPECT_EQ(pmrClasses::CountReports(nullptr), 0);
+    EXPECT_EQ(report->ReportName(), "TestReport");
+}
+
 TEST(pmrClasses, FileProfilerWritesTheFileItNames) {
     kvtest::TempDir dir;
     auto report = MakeReport();
