@@ -1,4 +1,5 @@
 #include "framework/reports/pmrClasses.h"
+#include "framework/reports/pmrNodes.h"
 
 #include "framework/engines/prmLangs.h"
 #include "framework/engines/prmVQL.h"
@@ -553,8 +554,9 @@ void TpmrDesignCell::AssignTo(TkvInterfacedPersistent* Dest) const {
     }
 }
 
+// The value cells of detail totals rows: empty unless the column sums.
 TkvrCellClass TpmrDesignCell::CurrencyCellClass() const {
-    return TkvrDesignCell::CurrencyCellClass();
+    return kvrClasses::CellClassOf<TpmrCurrencyTotalCell>();
 }
 
 namespace {

@@ -70,10 +70,10 @@ public:
 protected:
     void DoWrite(TprmfRttiWriter& Writer, TObject* Instance, Integer) override {
         auto* report = static_cast<TpmrCustomReport*>(Instance);
-        const std::vector<TpmrSection*> sections = report->Sections()->EnumSections();
         if (report->Sections()->First() == nullptr) return;
         OpenBlock(Writer, "Sections");
-        for (TpmrSection* section : sections)
+        // Child sections follow their parent at the same level.
+        for (TpmrSection* section : report->Sections()->EnumSections())
             WriteNamedEntry(Writer, "Section:" + section->Name(), section);
         CloseBlock(Writer);
     }

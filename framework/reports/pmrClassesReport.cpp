@@ -373,10 +373,12 @@ TkvrRow* TpmrCustomReport::DoCreateNewRow(TkvrSection* Section) {
     }
 }
 
+// The script's row function joins here once scripts run (its unit is above this one).
 void TpmrCustomReport::AcceptNewRow(TkvrRow* Row, bool& Accept) {
     TkvrCustomReport::AcceptNewRow(Row, Accept);
 }
 
+// Attached browsers are told of each kept row here once viewers exist.
 bool TpmrCustomReport::HandleNewRow(TkvrRow* Row) {
     return TkvrCustomReport::HandleNewRow(Row);
 }

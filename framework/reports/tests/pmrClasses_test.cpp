@@ -474,6 +474,25 @@ TEST(pmrClasses, RowsGoToHeaderDetailAndFooterLists) {
     EXPECT_EQ(report->EnumExportRows()->Count(), 5);
 }
 
+TEST(pmrClasses, DetailTotalsShowOnlyTheColumnsThatSum) {
+    auto report = MakeReport(Numbered(3));
+    report->Detail->SetAppendDetailTotals(true);
+    report->AddCell(report->Detail, 0, "Name");
+    report->AddCell(report->Detail, 0, "Amount")->SetAppendTotals(true);
+    report->AddCell(report->Detail, 0, "Qty");
+    report->Generate();
+    TpmrRow* totals = report->Items()->Last();
+    ASSERT_NE(totals, nullptr);
+    EXPECT_EQ(totals->TkvrRow::Section(), report->DetailTotals());
+    std::vector<std::string> shown;
+    for (TkvrCell* cell = totals->First(); cell != nullptr; cell = cell->Next())
+        shown.push_back(cell->DisplayText());
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(totals->GetCellByIndex(1)->AsCurrency(), Currency(60));
+    EXPECT_FALSE(shown[1].empty());
+    EXPECT_TRUE(shown[2].empty());
+}
+
 TEST(pmrClasses, FormulaCellsEvaluateOverTheLayoutsValues) {
     auto report = MakeReport(Numbered(3));
     TpmrDesignCell* cell = report->AddCell(report->Detail, 0, "SysFormulaLayout");
