@@ -30,7 +30,8 @@ const std::vector<TLine>& Lines() {
             seed ^= seed << 13;
             seed ^= seed >> 7;
             seed ^= seed << 17;
-            made.push_back({"Customer " + std::to_string(i), Currency::FromRaw(static_cast<int64_t>(seed % 100000000))});
+            made.push_back(
+                {"Customer " + std::to_string(i), Currency::FromRaw(static_cast<int64_t>(seed % 100000000))});
         }
         return made;
     }();
@@ -44,24 +45,23 @@ public:
 
 protected:
     void DoInitSections(TkvrSections* ASections) override {
-        Detail = static_cast<TpmrSection*>(ASections->RegisterSection("Detail", "Detail", sciDetails, 0,
-                                                                      [this](TkvrFetch& Fetch) {
-                                                                          if (Fetch.Step(FIndex, RowCount))
-                                                                              Fetch.ID = FIndex + 1;
-                                                                      }));
+        Detail = static_cast<TpmrSection*>(
+            ASections->RegisterSection("Detail", "Detail", sciDetails, 0, [this](TkvrFetch& Fetch) {
+                if (Fetch.Step(FIndex, RowCount)) Fetch.ID = FIndex + 1;
+            }));
     }
     void DoInitLayouts(TpmrGroups* AGroups) override {
         using kvrClasses::LayoutClassOf;
         AGroups->CreateLayout(
             "Lines", LayoutClassOf<TpmrTextLayout>(), "Name",
-            [this](TkvrCell* Cell) { Cell->SetAsString(Lines()[static_cast<size_t>(FIndex)].Name); }, 0, 0, nullptr,
-            {}, {}, "", "Name");
+            [this](TkvrCell* Cell) { Cell->SetAsString(Lines()[static_cast<size_t>(FIndex)].Name); }, 0, 0, nullptr, {},
+            {}, "", "Name");
         AGroups->CreateLayout(
             "Lines", LayoutClassOf<TpmrCurrencyLayout>(), "Amount",
-            [this](TkvrCell* Cell) { Cell->SetAsCurrency(Lines()[static_cast<size_t>(FIndex)].Amount); }, 0, 0,
-            nullptr, {}, {}, "", "Amount");
-        AGroups->CreateLayout("Lines", LayoutClassOf<TpmrSysDetailNumberLayout>(), "Number", nullptr, 0, 0, nullptr,
-                              {}, {}, "", "Number");
+            [this](TkvrCell* Cell) { Cell->SetAsCurrency(Lines()[static_cast<size_t>(FIndex)].Amount); }, 0, 0, nullptr,
+            {}, {}, "", "Amount");
+        AGroups->CreateLayout("Lines", LayoutClassOf<TpmrSysDetailNumberLayout>(), "Number", nullptr, 0, 0, nullptr, {},
+                              {}, "", "Number");
     }
 
 private:
@@ -84,7 +84,8 @@ void ReportGenerateAndSort(benchmark::State& State) {
 BENCHMARK(ReportGenerateAndSort)->Unit(benchmark::kMillisecond);
 
 void Check(int Result, sqlite3* Db) {
-    if (Result != SQLITE_OK && Result != SQLITE_DONE && Result != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(Db));
+    if (Result != SQLITE_OK && Result != SQLITE_DONE && Result != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(Db));
 }
 
 void SqliteInsertAndSort(benchmark::State& State) {

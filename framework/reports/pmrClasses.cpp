@@ -45,10 +45,10 @@ const TTypeInfo* RttiEnumTypeInfo(TScaleUnits) {
     return &info;
 }
 const TTypeInfo* RttiEnumTypeInfo(TBarCodeType) {
-    static const TTypeInfo info = rtl::MakeEnumTypeInfo(
-        "TBarCodeType", {"bcNone", "bcUPC_A", "bcUPC_E", "bcEAN_8", "bcEAN_13", "bcInterleaved2of5", "bcCodabar",
-                         "bcCode11", "bcCode39", "bcCode93", "bcCode128A", "bcCode128B", "bcCode128C", "bcPDF417",
-                         "bcQRCode"});
+    static const TTypeInfo info =
+        rtl::MakeEnumTypeInfo("TBarCodeType", {"bcNone", "bcUPC_A", "bcUPC_E", "bcEAN_8", "bcEAN_13",
+                                               "bcInterleaved2of5", "bcCodabar", "bcCode11", "bcCode39", "bcCode93",
+                                               "bcCode128A", "bcCode128B", "bcCode128C", "bcPDF417", "bcQRCode"});
     return &info;
 }
 const TTypeInfo* RttiEnumTypeInfo(TCurrencyFormat) {
@@ -66,11 +66,12 @@ const TTypeInfo* FontStylesType() {
 }
 const TTypeInfo* TextFlagsType() {
     static const TTypeInfo info = rtl::MakeSetTypeInfo(
-        "TTextFlags", {"txtDefault",       "txtRtlReading",     "txtLeft",         "txtRight",          "txtCenter",
-                       "txtTop",           "txtMiddle",         "txtBottom",       "txtSingleLine",     "txtWordBreak",
-                       "txtClips",         "txtDefaultReading", "txtEndEllipsis",  "txtNumericsLocal",  "txtNumericsLatin",
-                       "txtIgnoreLanguage", "txtOpaque",        "txtClear",        "txtExpandTabs",     "txtCalcRect",
-                       "txtExclude",       "txtDebug"});
+        "TTextFlags", {"txtDefault",     "txtRtlReading",    "txtLeft",          "txtRight",
+                       "txtCenter",      "txtTop",           "txtMiddle",        "txtBottom",
+                       "txtSingleLine",  "txtWordBreak",     "txtClips",         "txtDefaultReading",
+                       "txtEndEllipsis", "txtNumericsLocal", "txtNumericsLatin", "txtIgnoreLanguage",
+                       "txtOpaque",      "txtClear",         "txtExpandTabs",    "txtCalcRect",
+                       "txtExclude",     "txtDebug"});
     return &info;
 }
 const TTypeInfo* CellStylesType() {
@@ -101,12 +102,12 @@ void IncludeCellStyles(TpmrDesignCell* DesignCell, TCellStyle Style, bool Add) {
 }
 
 const TIdentMap& ColorIdents() {
-    static const TIdentMap map{
-        {clBlack, "clBlack"},   {clMaroon, "clMaroon"}, {clGreen, "clGreen"},     {clOlive, "clOlive"},
-        {clNavy, "clNavy"},     {clPurple, "clPurple"}, {clTeal, "clTeal"},       {clGray, "clGray"},
-        {clSilver, "clSilver"}, {clRed, "clRed"},       {clLime, "clLime"},       {clYellow, "clYellow"},
-        {clBlue, "clBlue"},     {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"},     {clWhite, "clWhite"},
-        {clNone, "clNone"},     {clDefault, "clDefault"}};
+    static const TIdentMap map{{clBlack, "clBlack"}, {clMaroon, "clMaroon"},   {clGreen, "clGreen"},
+                               {clOlive, "clOlive"}, {clNavy, "clNavy"},       {clPurple, "clPurple"},
+                               {clTeal, "clTeal"},   {clGray, "clGray"},       {clSilver, "clSilver"},
+                               {clRed, "clRed"},     {clLime, "clLime"},       {clYellow, "clYellow"},
+                               {clBlue, "clBlue"},   {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"},
+                               {clWhite, "clWhite"}, {clNone, "clNone"},       {clDefault, "clDefault"}};
     return map;
 }
 
@@ -150,14 +151,12 @@ const TPropTable TpmrSection::Table{
      ColorProp("PenColor", &TpmrSection::PenColor, &TpmrSection::SetPenColor).WithDefault(clNone),
      ColorProp("BackColor", &TpmrSection::BackColor, &TpmrSection::SetBackColor),
      ColorProp("EvenColor", &TpmrSection::EvenColor, &TpmrSection::SetEvenColor).WithDefault(clNone),
-     rtl::MakeSetProp("TextFlags", TextFlagsType(), &TpmrSection::TextFlags, &TpmrSection::SetTextFlags)
-         .WithDefault(1),
+     rtl::MakeSetProp("TextFlags", TextFlagsType(), &TpmrSection::TextFlags, &TpmrSection::SetTextFlags).WithDefault(1),
      rtl::MakeProp("RowHeight", &TpmrSection::RowHeight, &TpmrSection::SetRowHeight).WithDefault(0),
      rtl::MakeProp("RowCount", &TpmrSection::RowCount, &TpmrSection::SetRowCount).WithDefault(0),
      rtl::MakeProp("NumericsLatin", &TpmrSection::NumericsLatin, &TpmrSection::SetNumericsLatin).WithDefault(0),
      rtl::MakeProp("AddEmptyLine", &TpmrSection::AddEmptyLine, &TpmrSection::SetAddEmptyLine).WithDefault(0),
-     rtl::MakeProp("AppendEmptyLine", &TpmrSection::AppendEmptyLine, &TpmrSection::SetAppendEmptyLine)
-         .WithDefault(0),
+     rtl::MakeProp("AppendEmptyLine", &TpmrSection::AppendEmptyLine, &TpmrSection::SetAppendEmptyLine).WithDefault(0),
      rtl::MakeProp("SplitDetails", &TpmrSection::SplitDetails, &TpmrSection::SetSplitDetails).WithDefault(0)},
     {}};
 static TPropTableRegistrar SectionTable(&TpmrSection::Table);
@@ -387,10 +386,8 @@ const TPropTable TpmrDesignCell::Table{
      rtl::MakeProp("Alias", &TkvrDesignCell::Alias, &TkvrDesignCell::SetAlias),
      rtl::MakeProp("Width", &TkvrDesignCell::Width, &TkvrDesignCell::SetWidth).WithDefault(1000),
      rtl::MakeProp("AppendTotals", &TkvrDesignCell::AppendTotals, &TkvrDesignCell::SetAppendTotals).WithDefault(0),
-     rtl::MakeProp("Guid", &C::GetGuid, &C::SetGuid),
-     rtl::MakeProp("Title", &C::GetTitle, &C::SetTitle),
-     rtl::MakeProp("Format", &C::GetFormat, &C::SetFormat),
-     rtl::MakeProp("AddTitle", &C::GetAddTitle, &C::SetAddTitle),
+     rtl::MakeProp("Guid", &C::GetGuid, &C::SetGuid), rtl::MakeProp("Title", &C::GetTitle, &C::SetTitle),
+     rtl::MakeProp("Format", &C::GetFormat, &C::SetFormat), rtl::MakeProp("AddTitle", &C::GetAddTitle, &C::SetAddTitle),
      rtl::MakeProp("Height", &C::GetHeight, &C::SetHeight).WithDefault(0),
      rtl::MakeProp("FontName", &C::GetFontName, &C::SetFontName),
      CellColor("FontColor", &C::GetFontColor, &C::SetFontColor).WithDefault(clNone),
@@ -404,14 +401,11 @@ const TPropTable TpmrDesignCell::Table{
      rtl::MakeSetProp("Styles", CellStylesType(), &C::GetStyles, &C::SetStyles).WithDefault(0),
      CellBool("IsAbsolute", &C::GetIsAbsolute, &C::SetIsAbsolute),
      CellBool("IsInverse", &C::GetIsInverse, &C::SetIsInverse),
-     CellBool("IsPercent", &C::GetIsPercent, &C::SetIsPercent),
-     CellBool("IsSize", &C::GetIsSize, &C::SetIsSize),
+     CellBool("IsPercent", &C::GetIsPercent, &C::SetIsPercent), CellBool("IsSize", &C::GetIsSize, &C::SetIsSize),
      CellBool("NumericsLatin", &C::GetNumericsLatin, &C::SetNumericsLatin),
-     CellBool("AutoFit", &C::GetAutoFit, &C::SetAutoFit),
-     CellBool("AutoHide", &C::GetAutoHide, &C::SetAutoHide),
+     CellBool("AutoFit", &C::GetAutoFit, &C::SetAutoFit), CellBool("AutoHide", &C::GetAutoHide, &C::SetAutoHide),
      rtl::MakeProp("DateFormat", &C::DateFormat, &C::SetDateFormat),
-     CellBool("AlterDate", &C::GetAlterDate, &C::SetAlterDate),
-     rtl::MakeProp("Text", &C::GetText, &C::SetText),
+     CellBool("AlterDate", &C::GetAlterDate, &C::SetAlterDate), rtl::MakeProp("Text", &C::GetText, &C::SetText),
      rtl::MakeProp("ImageData", &C::GetImageData, &C::SetImageData),
      rtl::MakeProp("Formula", &C::GetFormula, &C::SetFormula),
      rtl::MakeProp("FieldName", &C::GetFieldName, &C::SetFieldName),
@@ -587,9 +581,9 @@ void TpmrDesignCell::DoUpdateCellDisplayText(const TkvrCell* /*Cell*/, std::stri
             const std::vector<std::string> parts = FormatParts(format);
             if (parts.size() == 3) {
                 // "Unpaid" matches "Paid": the match is found anywhere, case ignored.
-                const bool matched =
-                    Text == parts[0] ||
-                    (!parts[0].empty() && rtl::AnsiLowerCase(Text).find(rtl::AnsiLowerCase(parts[0])) != std::string::npos);
+                const bool matched = Text == parts[0] ||
+                                     (!parts[0].empty() &&
+                                      rtl::AnsiLowerCase(Text).find(rtl::AnsiLowerCase(parts[0])) != std::string::npos);
                 const std::string& part = matched ? parts[1] : parts[2];
                 Text = part.find('#') != std::string::npos ? ReplaceAll(part, "#", Text) : part;
                 chosen = true;
@@ -705,9 +699,8 @@ TpmrLayout* TpmrGroups::CreateLayout(const std::string& GroupName, const TkvrLay
                                      TObject* AImageList, TkvrSectionClassIDs AIncludeSections,
                                      TkvrSectionClassIDs AExcludeSections, const std::string& AEventName,
                                      const std::string& ATitle) {
-    auto* layout = dynamic_cast<TpmrLayout*>(TkvrGroups::CreateLayout(GroupName, LayoutClass, AName,
-                                                                      std::move(ARequest), ATitle, ANumber, ATag,
-                                                                      AIncludeSections, AExcludeSections));
+    auto* layout = dynamic_cast<TpmrLayout*>(TkvrGroups::CreateLayout(
+        GroupName, LayoutClass, AName, std::move(ARequest), ATitle, ANumber, ATag, AIncludeSections, AExcludeSections));
     if (layout == nullptr) return nullptr;
     layout->SetImageList(AImageList);
     layout->SetEventName(AEventName);
@@ -739,7 +732,6 @@ TpmrCodeCollectionItem* TpmrCodeCollection::Add(const std::string& Name, const s
 
 TpmrCodeCollectionItem* TpmrCodeCollection::Find(std::string_view Name) const {
     for (Integer i = 0; i < Count(); ++i)
-        if (auto* item = static_cast<TpmrCodeCollectionItem*>(Items(i)); rtl::SameText(item->Name(), Name))
-            return item;
+        if (auto* item = static_cast<TpmrCodeCollectionItem*>(Items(i)); rtl::SameText(item->Name(), Name)) return item;
     return nullptr;
 }

@@ -75,7 +75,18 @@ enum TPaintOption : int {
 };
 using TPaintOptions = TSet<TPaintOption, 16>;
 enum TpmrPaintMode : int { pmColor, pmGrayScale, pmMono };
-enum TpmrPenStyle : int { ppsDefault, ppsNone, ppsLine, ppsDash, ppsDot, ppsSilver, ppsGray, ppsBlack, ppsDouble, ppsTriple };
+enum TpmrPenStyle : int {
+    ppsDefault,
+    ppsNone,
+    ppsLine,
+    ppsDash,
+    ppsDot,
+    ppsSilver,
+    ppsGray,
+    ppsBlack,
+    ppsDouble,
+    ppsTriple
+};
 enum TpmrReportBidiMode : int { prbDefault, prbLeftToRight, prbRightToLeft };
 enum TpmrReportMode : int { rmCustom, rmDetail, rmHeaderDetail };
 enum TReportAction : int { raDesign, raBrowse, raPreview, raPrint };
@@ -381,9 +392,13 @@ public:
     void Assign(const TpmrDesignCell* Source) { Source->AssignTo(this); }
 
     // Stored-property accessors (the property table's getters and setters).
-#define PMR_INFO_PROP(Type, Name)                                                                                       \
-    Type Get##Name() const { return FInfo.Name; }                                                                      \
-    void Set##Name(Type Value) { FInfo.Name = Value; }
+#define PMR_INFO_PROP(Type, Name)                                                                                      \
+    Type Get##Name() const {                                                                                           \
+        return FInfo.Name;                                                                                             \
+    }                                                                                                                  \
+    void Set##Name(Type Value) {                                                                                       \
+        FInfo.Name = Value;                                                                                            \
+    }
     PMR_INFO_PROP(std::string, Guid)
     PMR_INFO_PROP(std::string, Title)
     PMR_INFO_PROP(std::string, Format)
@@ -406,12 +421,18 @@ public:
     PMR_INFO_PROP(bool, NumericsLatin)
     PMR_INFO_PROP(bool, AutoFit)
     PMR_INFO_PROP(bool, AutoHide)
-    std::string DateFormat() const { return FInfo.DateFormat; }
-    void SetDateFormat(std::string Value) { FInfo.DateFormat = Value; }
+    std::string DateFormat() const {
+        return FInfo.DateFormat;
+    }
+    void SetDateFormat(std::string Value) {
+        FInfo.DateFormat = Value;
+    }
     PMR_INFO_PROP(bool, AlterDate)
     PMR_INFO_PROP(std::string, Text)
     PMR_INFO_PROP(std::string, ImageData)
-    std::string GetFormula() const { return FInfo.Formula; }
+    std::string GetFormula() const {
+        return FInfo.Formula;
+    }
     // A changed text drops the formula object made from the old one.
     void SetFormula(std::string Value);
     PMR_INFO_PROP(std::string, FieldName)
@@ -692,9 +713,13 @@ public:
     }
 
     // Stored properties.
-#define PMR_REPORT_PROP(Type, Name)                                                                                     \
-    Type Name() const { return F##Name; }                                                                              \
-    void Set##Name(Type Value) { F##Name = Value; }
+#define PMR_REPORT_PROP(Type, Name)                                                                                    \
+    Type Name() const {                                                                                                \
+        return F##Name;                                                                                                \
+    }                                                                                                                  \
+    void Set##Name(Type Value) {                                                                                       \
+        F##Name = Value;                                                                                               \
+    }
     PMR_REPORT_PROP(std::string, Name)
     PMR_REPORT_PROP(std::string, LangName)
     PMR_REPORT_PROP(std::string, Note)
@@ -740,8 +765,12 @@ public:
     // Splits every cell of every design row of the section into Count parts.
     void ExplodeSection(TpmrSection* Section, Integer Count);
     void ExplodeSection(std::string_view SectionName, Integer Count);
-    std::vector<TpmrSection*> EnumSections() const { return Sections()->EnumSections(); }
-    TpmrRow* GetRows(Integer Index) const { return dynamic_cast<TpmrRow*>(Rows(Index)); }
+    std::vector<TpmrSection*> EnumSections() const {
+        return Sections()->EnumSections();
+    }
+    TpmrRow* GetRows(Integer Index) const {
+        return dynamic_cast<TpmrRow*>(Rows(Index));
+    }
 
     // Clears, then Generate; Working is False afterwards in any case.
     void RefillReport();
@@ -755,14 +784,18 @@ public:
     void SendEvent(TkvrCell* Cell);
     // True unless DoAllowPrint clears it.
     bool AllowPrint();
-    void HitPrinted() { DoPrinted(); }
+    void HitPrinted() {
+        DoPrinted();
+    }
     void Clear() override;
 
     // The XML spreadsheet (Excel 2003 XML) of the header, detail and footer rows.
     virtual void ExportXLSX(TStream& Stream, TkvrExportOptions Options);
     void ExportXLSX(const std::string& FileName, TkvrExportOptions Options);
 
-    static std::string DefName(const std::string& ClassName) { return ClassName.substr(ClassName.empty() ? 0 : 1); }
+    static std::string DefName(const std::string& ClassName) {
+        return ClassName.substr(ClassName.empty() ? 0 : 1);
+    }
     std::string DefExportFileName() const;
     // The registered viewer classes (none until a viewer unit registers).
     static std::vector<std::pair<std::string, TpmrViewerClass>>& ViewerClasses();
@@ -803,7 +836,9 @@ protected:
     virtual void DoSendEvent(TkvrCell* /*Cell*/) {}
     virtual void DoAllowPrint(bool& /*Allow*/) {}
     virtual void DoPrinted() {}
-    virtual std::string DoGetDefExportFileName() const { return {}; }
+    virtual std::string DoGetDefExportFileName() const {
+        return {};
+    }
 
 private:
     void CreateConditionLayouts(TpmrGroups* AGroups);

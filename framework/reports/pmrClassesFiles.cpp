@@ -128,7 +128,8 @@ protected:
         OpenBlock(Writer, "DesignCells");
         for (TkvrDesignCell* cell = row->First(); cell != nullptr; cell = cell->Next()) {
             TkvrLayout* layout = cell->Layout();
-            const std::string header = layout != nullptr ? layout->ClassName() + ":" + layout->Name() : cell->ClassName();
+            const std::string header =
+                layout != nullptr ? layout->ClassName() + ":" + layout->Name() : cell->ClassName();
             WriteNamedEntry(Writer, header, cell);
         }
         CloseBlock(Writer);

@@ -31,8 +31,8 @@ template <typename T> TPropInfo PrintProp(std::string Name, T TPrintInfo::*Field
     return info;
 }
 
-TPropInfo ReportBool(std::string Name, bool (TpmrCustomReport::*Getter)() const,
-                     void (TpmrCustomReport::*Setter)(bool), bool Default) {
+TPropInfo ReportBool(std::string Name, bool (TpmrCustomReport::*Getter)() const, void (TpmrCustomReport::*Setter)(bool),
+                     bool Default) {
     return rtl::MakeProp(std::move(Name), Getter, Setter).WithDefault(Default ? 1 : 0);
 }
 
@@ -40,8 +40,7 @@ using R = TpmrCustomReport;
 using P = TPrintInfo;
 
 Int64 NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -229,9 +228,9 @@ std::string TpmrCustomReport::GetSysData(Integer ID) {
         break;
     case 4: {
         TDON_Object address(nullptr);
-        for (const char* name : {"aoptCompanyCountrySubentity", "aoptCompanyCity", "aoptCompanyCitySubdivision",
-                                 "aoptCompanyStreet", "aoptCompanyBuildingNumber", "aoptCompanyPlotIdentification",
-                                 "aoptCompanyPostalZone"})
+        for (const char* name :
+             {"aoptCompanyCountrySubentity", "aoptCompanyCity", "aoptCompanyCitySubdivision", "aoptCompanyStreet",
+              "aoptCompanyBuildingNumber", "aoptCompanyPlotIdentification", "aoptCompanyPostalZone"})
             address.Add(name, OptionText(name));
         text = pmpClasses::JsonText(&address);
         break;
@@ -342,11 +341,10 @@ void TpmrCustomReport::DoAfterLoop() {
 
 void TpmrCustomReport::Start() {
     TkvrCustomReport::Start();
-    static const char* const ones[] = {"Zero", "One", "Two",   "Three", "Four",
-                                       "Five", "Six", "Seven", "Eight", "Nine"};
+    static const char* const ones[] = {"Zero", "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine"};
     static const char* const teens[] = {"Ten",     "Eleven",  "Twelve",    "Thirteen", "Fourteen",
                                         "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
-    static const char* const tens[] = {"",      "Ten",     "Twenty", "Thirty", "Forty",
+    static const char* const tens[] = {"",      "Ten",   "Twenty",  "Thirty", "Forty",
                                        "Fifty", "Sixty", "Seventy", "Eighty", "Ninty"};
     auto word = [this](const char* Key) { return Translate(std::string("reports->msg") + Key); };
     for (size_t i = 0; i < 10; ++i) {

@@ -87,8 +87,8 @@ void TpmrJsonReportCell::SetAsString(const std::string& Value) {
                 for (Int64 i = 0; i < object->Count(); ++i) {
                     const TDON_Pair* pair = object->Items(i);
                     if (!text.empty()) text += single ? ", " : "\r";
-                    text += values ? ValueText(pair->Value())
-                                   : std::string(pair->Name()) + ": " + ValueText(pair->Value());
+                    text +=
+                        values ? ValueText(pair->Value()) : std::string(pair->Name()) + ": " + ValueText(pair->Value());
                 }
                 stored = text;
                 return;
@@ -246,7 +246,8 @@ std::unique_ptr<TkvrCell> TpmrJsonLayout::CreateCell(TkvrRow*) {
 }
 
 void TpmrJsonLayout::DoReadRequest(TkvrCell* Cell) {
-    Cell->SetAsString(ProcessJsonString(dynamic_cast<TpmrDesignCell*>(Cell->DesignCell()), RefRequest()->GetAsString()));
+    Cell->SetAsString(
+        ProcessJsonString(dynamic_cast<TpmrDesignCell*>(Cell->DesignCell()), RefRequest()->GetAsString()));
 }
 
 std::unique_ptr<TkvrCell> TpmrColorTextLayout::CreateCell(TkvrRow*) {

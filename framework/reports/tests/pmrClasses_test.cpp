@@ -244,7 +244,12 @@ TEST(pmrClasses, ReaderTakesBrokenDesignsWithoutHarm) {
     report->DataProfiler()->SaveReport();
     const std::string text = report->DataProfiler()->ReportData();
     // Every cut of the text, and texts of stray tokens, read as far as they go.
-    std::vector<std::string> broken{"{", "}", ";;;", "=", "Sections = {", "TTestReport { Sections = { Section:Detail {",
+    std::vector<std::string> broken{"{",
+                                    "}",
+                                    ";;;",
+                                    "=",
+                                    "Sections = {",
+                                    "TTestReport { Sections = { Section:Detail {",
                                     "TTestReport {\n  Codes =  { \n    Items = {\n      X {\n",
                                     "TTestReport { TextFormula = '{{{'; }"};
     for (size_t cut = 0; cut < text.size(); cut += 23)
@@ -284,8 +289,8 @@ TEST(pmrClasses, FileProfilerWritesTheFileItNames) {
 // --- generation ---------------------------------------------------------------------------------
 
 TEST(pmrClasses, HooksRunInOrderAndFinishRunsWhenStartOrAFetchRaises) {
-    const std::vector<std::string> normal{"DoBeforeStart", "Start",  "DoAfterStart", "DoBeforeLoop", "DoInitRequests",
-                                          "Fetch",         "Fetch",  "Fetch",        "DoAfterLoop",  "Finish"};
+    const std::vector<std::string> normal{"DoBeforeStart", "Start", "DoAfterStart", "DoBeforeLoop", "DoInitRequests",
+                                          "Fetch",         "Fetch", "Fetch",        "DoAfterLoop",  "Finish"};
     auto report = MakeReport(Numbered(2));
     report->AddCell(report->Detail, 0, "Name");
     report->Generate();
@@ -421,12 +426,11 @@ TEST(pmrClasses, ExplodeLayoutSplitsTheWidthAndNumbersTheParts) {
     std::vector<std::tuple<std::string, Integer, Integer, std::string>> cells;
     for (TkvrDesignCell* cell = report->Detail->DesignRows()->First()->First(); cell != nullptr; cell = cell->Next())
         cells.emplace_back(cell->Name(), cell->Width(), cell->Number(), cell->Alias());
-    EXPECT_EQ(cells, (std::vector<std::tuple<std::string, Integer, Integer, std::string>>{
-                         {"Name", 1000, 0, ""},
-                         {"Amount", 334, 7, "Period1"},
-                         {"Amount", 333, 1, "Period2"},
-                         {"Amount", 333, 2, "Period3"},
-                         {"Qty", 1000, 0, ""}}));
+    EXPECT_EQ(cells, (std::vector<std::tuple<std::string, Integer, Integer, std::string>>{{"Name", 1000, 0, ""},
+                                                                                          {"Amount", 334, 7, "Period1"},
+                                                                                          {"Amount", 333, 1, "Period2"},
+                                                                                          {"Amount", 333, 2, "Period3"},
+                                                                                          {"Qty", 1000, 0, ""}}));
     // Each part keeps an identity of its own.
     auto* first = static_cast<TpmrDesignCell*>(amount->Next());
     EXPECT_NE(first->Info().Guid, amount->Info().Guid);

@@ -16,7 +16,8 @@
 
 struct TTestLine {
     TTestLine() = default;
-    TTestLine(Int64 AID, std::string AName, Currency AAmount = {}, Integer AQty = 0, std::vector<TTestLine> ADetails = {})
+    TTestLine(Int64 AID, std::string AName, Currency AAmount = {}, Integer AQty = 0,
+              std::vector<TTestLine> ADetails = {})
         : ID(AID), Name(std::move(AName)), Amount(AAmount), Qty(AQty), Details(std::move(ADetails)) {}
 
     Int64 ID = 0;
@@ -34,10 +35,10 @@ public:
     std::string ClassName() const override { return "TTestReport"; }
 
     std::vector<TTestLine> Lines;
-    bool WithHeader = false;     // Header (header details) over Detail
-    bool FailStart = false;      // Start raises
-    Integer FailFetchAt = -1;    // the fetch of that line raises
-    std::string Caption;         // the report caption when set
+    bool WithHeader = false;  // Header (header details) over Detail
+    bool FailStart = false;   // Start raises
+    Integer FailFetchAt = -1; // the fetch of that line raises
+    std::string Caption;      // the report caption when set
     std::vector<std::string> Trace;
     std::function<void(TTestReport&)> OnRequests; // DoInitRequests
     TpmrSection* Header = nullptr;
