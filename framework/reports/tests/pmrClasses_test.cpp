@@ -1,0 +1,694 @@
+#include "framework/reports/tests/pmrTestReport.h"
+
+#include "framework/objects/prmClassesParams.h"
+
+#include "platform/rtl/rtlStreams.h"
+#include "platform/rtl/rtlUnicode.h"
+#include "testing/kvTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+std::string FileBytes(const std::string& Path) {
+    std::ifstream in(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string DesignBytes(TTestReport& Report) {
+    TMemoryStream stream;
+    static_cast<TpmrCustomVQLProfiler*>(Report.Profiler())->SaveToStream(stream);
+    return std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+}
+
+std::string DesignText(TTestReport& Report) {
+    const std::string bytes = DesignBytes(Report);
+    return rtl::Utf16LEBytesToUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// A fresh report of the same class with the design text loaded.
+std::unique_ptr<TTestReport> Reloaded(const std::string& Text, std::vector<TTestLine> Lines = {}) {
+    auto report = rtl::New<TTestReport>();
+    report->Lines = std::move(Lines);
+    report->DataProfiler()->SetReportData(Text);
+    report->Prepare();
+    return report;
+}
+
+// The two-section design of the golden file.
+void BuildSalesDesign(TTestReport& Report) {
+    Report.SetName("Sales");
+    Report.SetWrapWord(false);
+    Report.Codes()->Add("Details", "if Row.ID > 2 then\n  Skip()\nend");
+    TpmrSection* header = static_cast<TpmrSection*>(Report.Sections()->Find("HeaderReport"));
+    header->SetFontName("Rubik");
+    TpmrDesignCell* title = Report.AddCell(header, 0, "Name");
+    title->Info().Guid = "{11111111-2222-3333-4444-555555555555}";
+    title->Info().Title = "Sales & returns";
+    Report.Detail->SetRowCount(3);
+    TpmrDesignCell* name = Report.AddCell(Report.Detail, 0, "Name");
+    name->Info().Guid = "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
+    name->SetAlias("Customer");
+    TpmrDesignCell* amount = Report.AddCell(Report.Detail, 0, "Amount");
+    amount->Info().Guid = "{00000000-0000-0000-0000-000000000001}";
+    amount->SetWidth(1500);
+    amount->SetAppendTotals(true);
+    amount->Info().CurrencyFormat = cfFinance;
+    amount->Info().FontColor = clRed;
+    amount->Info().TextFlags = {txtRight, txtSingleLine};
+    // A row whose cells were all removed is left out of the text.
+    static_cast<TpmrDesignRows*>(Report.Detail->DesignRows())->Add();
+}
+
+} // namespace
+
+// --- designs ------------------------------------------------------------------------------------
+
+TEST(pmrClasses, TwoSectionDesignWritesTheGoldenFileExactly) {
+    auto report = MakeReport();
+    BuildSalesDesign(*report);
+    const std::string golden = FileBytes("tests/data/sales_design.vql");
+    ASSERT_FALSE(golden.empty());
+    const std::string bytes = DesignBytes(*report);
+    EXPECT_EQ(bytes, golden) << DesignText(*report);
+    // UTF-16LE without a byte-order mark, lines ended by LF alone.
+    EXPECT_EQ(bytes.substr(0, 4), std::string("T\0T\0", 4));
+    EXPECT_EQ(DesignText(*report).find('\r'), std::string::npos);
+}
+
+TEST(pmrClasses, ReportWithoutSectionsWritesRootChangedPropertiesAndEnd) {
+    auto report = rtl::New<TTestReport>();
+    report->SetNote("Monthly");
+    report->PrintInfo().Copies = 2;
+    EXPECT_EQ(DesignText(*report), "TTestReport {\n"
+                                   "  Note = 'Monthly';\n"
+                                   "  Copies = 2;\n"
+                                   "  Codes =  { \n"
+                                   "  }\n"
+                                   "}\n");
+}
+
+TEST(pmrClasses, DesignRoundTripsThroughTheDataProfiler) {
+    auto report = MakeReport();
+    BuildSalesDesign(*report);
+    report->DataProfiler()->SaveReport();
+    const std::string text = report->DataProfiler()->ReportData();
+
+    auto again = Reloaded(text);
+    EXPECT_EQ(again->Name(), "Sales");
+    ASSERT_NE(again->Codes()->Find("Details"), nullptr);
+    EXPECT_EQ(again->Codes()->Find("Details")->Code(), "if Row.ID > 2 then\n  Skip()\nend");
+    EXPECT_EQ(again->Detail->RowCount(), 3);
+    // The cell-less row is gone: one design row with its two cells.
+    EXPECT_EQ(again->Detail->DesignRows()->Count(), 1);
+    auto* amount = again->Sections()->FindDesignCellGuid("{00000000-0000-0000-0000-000000000001}");
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->Width(), 1500);
+    EXPECT_TRUE(amount->AppendTotals());
+    EXPECT_EQ(amount->Info().CurrencyFormat, cfFinance);
+    EXPECT_EQ(amount->Info().FontColor, clRed);
+    EXPECT_EQ(amount->Layout()->Name(), "Amount");
+    again->DataProfiler()->SaveReport();
+    EXPECT_EQ(again->DataProfiler()->ReportData(), text);
+}
+
+TEST(pmrClasses, OldDetailSectionNameLoadsIntoDetail) {
+    auto report = Reloaded("TTestReport {\n"
+                           "  Sections = {\n"
+                           "    Section:DeatilReport {\n"
+                           "      RowCount = 4;\n"
+                           "      DesignRows = {\n"
+                           "        TpmrDesignRow {\n"
+                           "          DesignCells = {\n"
+                           "            TpmrTextLayout:Name {\n"
+                           "              Name = 'Name';\n"
+                           "            }\n"
+                           "          }\n"
+                           "        }\n"
+                           "      }\n"
+                           "    }\n"
+                           "  }\n"
+                           "}\n");
+    EXPECT_EQ(report->Detail->RowCount(), 4);
+    ASSERT_NE(report->Detail->DesignRows()->First(), nullptr);
+    EXPECT_EQ(report->Detail->DesignRows()->First()->Count(), 1);
+}
+
+TEST(pmrClasses, UnknownSectionsLayoutsAndViewersAreSkipped) {
+    auto report = Reloaded("TTestReport {\n"
+                           "  Note = 'kept';\n"
+                           "  Sections = {\n"
+                           "    Section:Vanished {\n"
+                           "      RowCount = 9;\n"
+                           "      DesignRows = {\n"
+                           "        TpmrDesignRow {\n"
+                           "          DesignCells = {\n"
+                           "            TpmrTextLayout:Name {\n"
+                           "              Title = 'wrong';\n"
+                           "            }\n"
+                           "          }\n"
+                           "        }\n"
+                           "      }\n"
+                           "    }\n"
+                           "    Section:Detail {\n"
+                           "      DesignRows = {\n"
+                           "        TpmrDesignRow {\n"
+                           "          DesignCells = {\n"
+                           "            TpmrTextLayout:Gone {\n"
+                           "              Title = 'lost';\n"
+                           "              TextFormula = 'x';\n"
+                           "            }\n"
+                           "            TpmrCurrencyLayout:Amount {\n"
+                           "              Title = 'Total';\n"
+                           "            }\n"
+                           "          }\n"
+                           "        }\n"
+                           "      }\n"
+                           "    }\n"
+                           "  }\n"
+                           "  Viewers = {\n"
+                           "    Viewer:pmrBrowserViewer {\n"
+                           "      Zoom = 100;\n"
+                           "    }\n"
+                           "  }\n"
+                           "  Desc = 'after';\n"
+                           "}\n");
+    EXPECT_EQ(report->Note(), "kept");
+    EXPECT_EQ(report->Desc(), "after");
+    EXPECT_EQ(report->Detail->RowCount(), 0);
+    TkvrDesignRow* row = report->Detail->DesignRows()->First();
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->Count(), 1);
+    EXPECT_EQ(static_cast<TpmrDesignCell*>(row->First())->Info().Title, "Total");
+    for (TpmrSection* section : report->EnumSections()) {
+        if (section == report->Detail) continue;
+        EXPECT_EQ(section->DesignRows()->First(), nullptr) << section->Name();
+    }
+}
+
+TEST(pmrClasses, NewDesignCellKeepsItsGuidAndBarcodeDefaultsThroughARoundTrip) {
+    auto report = MakeReport();
+    TpmrDesignCell* cell = report->AddCell(report->Detail, 0, "Name");
+    const std::string guid = cell->Info().Guid;
+    EXPECT_EQ(guid.size(), 38u);
+    EXPECT_EQ(cell->Info().BarWidth, 20);
+    EXPECT_TRUE(cell->Info().BarShowCode);
+    EXPECT_TRUE(cell->Info().BarTallBarsBelow);
+    EXPECT_TRUE(cell->Info().BarCenter);
+    EXPECT_EQ(DesignText(*report).find("Bar"), std::string::npos) << "defaults are not written";
+
+    report->DataProfiler()->SaveReport();
+    auto again = Reloaded(report->DataProfiler()->ReportData());
+    TpmrDesignCell* loaded = again->Sections()->FindDesignCellGuid(guid);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Info().BarWidth, 20);
+    EXPECT_TRUE(loaded->Info().BarShowCode);
+    EXPECT_TRUE(loaded->Info().BarTallBarsBelow);
+    EXPECT_TRUE(loaded->Info().BarCenter);
+    EXPECT_FALSE(loaded->Info().BarTallBarsAbove);
+    const TBarcodeDrawInfo info = loaded->BarcodeDrawInfo();
+    EXPECT_EQ(info.BarWidth, 20);
+    EXPECT_TRUE(info.ShowCode);
+    EXPECT_TRUE(info.TallGuardBars);
+    EXPECT_EQ(info.BarNarrowToWideRatio, 1);
+}
+
+TEST(pmrClasses, TextFormulaTravelsAsObjectTextInsideTheDesign) {
+    auto report = MakeReport();
+    TpmrDesignCell* cell = report->AddCell(report->Detail, 0, "Name");
+    TpmrTextFormula* formula = cell->CellTextFormula();
+    formula->SetFormatText("##1 / ##2");
+    formula->RegisterItem(report->Layout("Name"));
+    formula->RegisterItem(report->Layout("Amount"));
+    report->DataProfiler()->SaveReport();
+    auto again = Reloaded(report->DataProfiler()->ReportData());
+    TpmrDesignCell* loaded = again->Sections()->FindDesignCellGuid(cell->Info().Guid);
+    ASSERT_NE(loaded, nullptr);
+    TpmrTextFormula* read = loaded->CellTextFormula();
+    EXPECT_EQ(read->FormatText(), "##1 / ##2");
+    ASSERT_EQ(read->Count(), 2);
+    EXPECT_EQ(read->GetByIndex(1)->Layout(), again->Layout("Amount"));
+    EXPECT_TRUE(loaded->HasName("Amount"));
+}
+
+TEST(pmrClasses, ReaderTakesBrokenDesignsWithoutHarm) {
+    auto report = MakeReport();
+    BuildSalesDesign(*report);
+    TpmrDesignCell* cell = report->AddCell(report->Detail, 0, "Name");
+    cell->CellTextFormula()->RegisterItem(report->Layout("Amount"));
+    report->DataProfiler()->SaveReport();
+    const std::string text = report->DataProfiler()->ReportData();
+    // Every cut of the text, and texts of stray tokens, read as far as they go.
+    std::vector<std::string> broken{"{",
+                                    "}",
+                                    ";;;",
+                                    "=",
+                                    "Sections = {",
+                                    "TTestReport { Sections = { Section:Detail {",
+                                    "TTestReport {\n  Codes =  { \n    Items = {\n      X {\n",
+                                    "TTestReport { TextFormula = '{{{'; }"};
+    for (size_t cut = 0; cut < text.size(); cut += 23)
+        broken.push_back(text.substr(0, cut));
+    for (const std::string& design : broken) {
+        SCOPED_TRACE(design.size());
+        try {
+            auto read = Reloaded(design, Numbered(2));
+            read->Generate();
+        } catch (const Exception&) {
+            // A refusal is an answer; a crash or a leak is not.
+        }
+    }
+}
+
+TEST(pmrClasses, DataProfilerListsTheDefaultDesign) {
+    auto list = pmrClasses::EnumReports([] { return std::unique_ptr<TpmrCustomReport>(rtl::New<TTestReport>()); });
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ((*list)[0], "Default");
+    auto report = MakeReport();
+    EXPECT_EQ(pmrClasses::CountReports(report.get()), 1);
+    EXPECT_EQ(pmrClasses::CountReports(nullptr), 0);
+    EXPECT_EQ(report->ReportName(), "TestReport");
+}
+
+TEST(pmrClasses, FileProfilerWritesTheFileItNames) {
+    kvtest::TempDir dir;
+    auto report = MakeReport();
+    BuildSalesDesign(*report);
+    auto profiler = rtl::New<TpmrVQLFileProfiler>(report.get());
+    profiler->SetFileName(dir.Path().string() + "/sales.vql");
+    profiler->SaveReport();
+    EXPECT_EQ(FileBytes(dir.Path().string() + "/sales.vql"), DesignBytes(*report));
+}
+
+// --- generation ---------------------------------------------------------------------------------
+
+TEST(pmrClasses, HooksRunInOrderAndFinishRunsWhenStartOrAFetchRaises) {
+    const std::vector<std::string> normal{"DoBeforeStart", "Start", "DoAfterStart", "DoBeforeLoop", "DoInitRequests",
+                                          "Fetch",         "Fetch", "Fetch",        "DoAfterLoop",  "Finish"};
+    auto report = MakeReport(Numbered(2));
+    report->AddCell(report->Detail, 0, "Name");
+    report->Generate();
+    EXPECT_EQ(report->Trace, normal);
+    EXPECT_FALSE(report->Working());
+
+    auto failing = MakeReport(Numbered(2));
+    failing->FailStart = true;
+    EXPECT_THROW(failing->Generate(), Exception);
+    EXPECT_EQ(failing->Trace, (std::vector<std::string>{"DoBeforeStart", "Start", "DoAfterStart", "Finish"}));
+    EXPECT_FALSE(failing->Working());
+
+    auto fetchFails = MakeReport(Numbered(3));
+    fetchFails->AddCell(fetchFails->Detail, 0, "Name");
+    fetchFails->FailFetchAt = 2;
+    try {
+        fetchFails->Generate();
+        ADD_FAILURE() << "the fetch error must reach the caller";
+    } catch (const Exception& error) {
+        EXPECT_NE(std::string(error.what()).find("fetch failed"), std::string::npos);
+    }
+    EXPECT_EQ(fetchFails->Trace,
+              (std::vector<std::string>{"DoBeforeStart", "Start", "DoAfterStart", "DoBeforeLoop", "DoInitRequests",
+                                        "Fetch", "Fetch", "DoLoopError", "DoAfterLoop", "Finish"}));
+    EXPECT_EQ(fetchFails->Items()->Count(), 1);
+}
+
+namespace {
+
+class TCountingRequest : public TpmrRequest {
+public:
+    TCountingRequest(TpmrCustomReport* AReport, const std::string& AName, Integer* ACalls)
+        : TpmrRequest(AReport, AName), FCalls(ACalls) {}
+    Integer GetAsInteger() override { return ++*FCalls * 100; }
+    Int64 GetAsData() override { return 0; }
+
+private:
+    Integer* FCalls;
+};
+
+} // namespace
+
+TEST(pmrClasses, UnmatchedRequestIsNeverAsked) {
+    Integer bound = 0;
+    Integer unbound = 0;
+    auto report = MakeReport(Numbered(3));
+    report->AddCell(report->Detail, 0, "Qty");
+    report->OnRequests = [&](TTestReport& Report) {
+        Report.AddRequest<TCountingRequest>("Qty", &bound);
+        Report.AddRequest<TCountingRequest>("NoSuchLayout", &unbound);
+    };
+    report->Generate();
+    EXPECT_EQ(bound, 3);
+    EXPECT_EQ(unbound, 0);
+    EXPECT_EQ(report->GetRows(2)->First()->AsInteger(), 300);
+    // The requests live for one generation only.
+    EXPECT_TRUE(report->Requests().empty());
+    EXPECT_EQ(report->Layout("Qty")->RefRequest(), nullptr);
+}
+
+TEST(pmrClasses, RowCountBreaksAfterEveryThirdRecordAndBreakerAfterARecordsLastRow) {
+    std::vector<TTestLine> lines = Numbered(10);
+    auto report = MakeReport(lines);
+    report->Detail->SetRowCount(3);
+    report->AddCell(report->Detail, 0, "Name");
+    report->Generate();
+    std::vector<Integer> breaks;
+    for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next())
+        if (row->Breaker()) breaks.push_back(static_cast<Integer>(row->ID()));
+    EXPECT_EQ(breaks, (std::vector<Integer>{3, 6, 9}));
+
+    lines = Numbered(3);
+    lines[1].Breaker = true;
+    auto twoRows = MakeReport(lines);
+    twoRows->AddCell(twoRows->Detail, 0, "Name");
+    twoRows->AddCell(twoRows->Detail, 1, "Amount");
+    twoRows->Generate();
+    std::vector<std::pair<Int64, bool>> seen;
+    for (TpmrRow* row = twoRows->Items()->First(); row != nullptr; row = row->Next())
+        seen.emplace_back(row->ID(), row->Breaker());
+    EXPECT_EQ(seen, (std::vector<std::pair<Int64, bool>>{
+                        {1, false}, {1, false}, {2, false}, {2, true}, {3, false}, {3, false}}));
+}
+
+TEST(pmrClasses, AutoHideHidesOnlyAllZeroColumns) {
+    std::vector<TTestLine> lines = Numbered(3);
+    for (TTestLine& line : lines)
+        line.Amount = Currency();
+    lines[1].Qty = 0;
+    auto report = MakeReport(lines);
+    TpmrDesignCell* zeros = report->AddCell(report->Detail, 0, "Amount");
+    TpmrDesignCell* price = report->AddCell(report->Detail, 0, "Price");
+    zeros->Info().AutoHide = true;
+    price->Info().AutoHide = true;
+    report->Lines[2].Amount = Currency();
+    report->Generate();
+    EXPECT_TRUE(zeros->Hidden());
+    EXPECT_EQ(zeros->Width(), 0);
+    EXPECT_TRUE(price->Hidden()); // the price follows the (zero) amount
+
+    auto mixed = MakeReport(Numbered(3));
+    mixed->Lines[0].Amount = Currency();
+    TpmrDesignCell* some = mixed->AddCell(mixed->Detail, 0, "Amount");
+    some->Info().AutoHide = true;
+    mixed->Generate();
+    EXPECT_FALSE(some->Hidden());
+}
+
+TEST(pmrClasses, ConditionsParameterGivesConditionLayouts) {
+    auto params = prmClasses::MakeParams();
+    params->GetParam("_Conditions")->SetAsString("Branch_Caption=Branch\r\nBranch_Text=Riyadh \u2013 Olaya\r\n");
+    auto report = MakeReport({}, false, params);
+    auto* branch = dynamic_cast<TpmrConditionLayout*>(report->Groups()->FindLayout("Branch"));
+    ASSERT_NE(branch, nullptr);
+    EXPECT_EQ(branch->Title(), "Branch");
+    EXPECT_EQ(branch->Value(), "Riyadh \u2013 Olaya");
+    EXPECT_EQ(branch->Layouts()->Name(), "Conditions");
+    auto* caption = dynamic_cast<TpmrConditionLayout*>(report->Groups()->FindLayout("ReportCaption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->Value(), "TestReport");
+    EXPECT_EQ(report->Groups()->Find("Conditions")->Count(), 2);
+    EXPECT_EQ(branch->NewCell(nullptr)->AsString(), "Riyadh \u2013 Olaya");
+}
+
+TEST(pmrClasses, ExplodeLayoutSplitsTheWidthAndNumbersTheParts) {
+    auto report = MakeReport();
+    report->AddCell(report->Detail, 0, "Name");
+    TpmrDesignCell* amount = report->AddCell(report->Detail, 0, "Amount");
+    amount->SetAlias("Period");
+    amount->SetNumber(7);
+    report->AddCell(report->Detail, 0, "Qty");
+    report->ExplodeLayout("Period", 3);
+    std::vector<std::tuple<std::string, Integer, Integer, std::string>> cells;
+    for (TkvrDesignCell* cell = report->Detail->DesignRows()->First()->First(); cell != nullptr; cell = cell->Next())
+        cells.emplace_back(cell->Name(), cell->Width(), cell->Number(), cell->Alias());
+    EXPECT_EQ(cells, (std::vector<std::tuple<std::string, Integer, Integer, std::string>>{{"Name", 1000, 0, ""},
+                                                                                          {"Amount", 334, 7, "Period1"},
+                                                                                          {"Amount", 333, 1, "Period2"},
+                                                                                          {"Amount", 333, 2, "Period3"},
+                                                                                          {"Qty", 1000, 0, ""}}));
+    // Each part keeps an identity of its own.
+    auto* first = static_cast<TpmrDesignCell*>(amount->Next());
+    EXPECT_NE(first->Info().Guid, amount->Info().Guid);
+    EXPECT_EQ(report->Sections()->FindDesignCellName("Period3"), amount->Next()->Next());
+}
+
+TEST(pmrClasses, ExplodeSectionDoublesTheCellsWithinEachRow) {
+    auto report = MakeReport();
+    report->AddCell(report->Detail, 0, "Name");
+    report->AddCell(report->Detail, 0, "Amount")->SetWidth(600);
+    report->AddCell(report->Detail, 1, "Qty");
+    report->ExplodeSection("Detail", 2);
+    std::vector<std::vector<std::pair<std::string, Integer>>> rows;
+    for (TkvrDesignRow* row = report->Detail->DesignRows()->First(); row != nullptr; row = row->Next()) {
+        rows.emplace_back();
+        for (TkvrDesignCell* cell = row->First(); cell != nullptr; cell = cell->Next())
+            rows.back().emplace_back(cell->Name() + "#" + std::to_string(cell->Number()), cell->Width());
+    }
+    EXPECT_EQ(rows, (std::vector<std::vector<std::pair<std::string, Integer>>>{
+                        {{"Name#0", 500}, {"Amount#0", 300}, {"Name#1", 500}, {"Amount#1", 300}},
+                        {{"Qty#0", 500}, {"Qty#1", 500}}}));
+}
+
+TEST(pmrClasses, SysDataAddressIsAJsonObjectOfSevenMembers) {
+    auto report = MakeReport();
+    EXPECT_EQ(report->GetSysData(4),
+              R"({"aoptCompanyCountrySubentity":"","aoptCompanyCity":"","aoptCompanyCitySubdivision":"",)"
+              R"("aoptCompanyStreet":"","aoptCompanyBuildingNumber":"","aoptCompanyPlotIdentification":"",)"
+              R"("aoptCompanyPostalZone":""})");
+    EXPECT_EQ(report->GetSysData(99), "");
+}
+
+TEST(pmrClasses, RowsGoToHeaderDetailAndFooterLists) {
+    auto report = MakeReport(Numbered(2));
+    report->AddCell(static_cast<TpmrSection*>(report->Sections()->Find("HeaderReport")), 0, "Name");
+    report->AddCell(report->Detail, 0, "Name");
+    report->AddCell(static_cast<TpmrSection*>(report->Sections()->Find("FooterReport")), 0, "Name");
+    report->Detail->SetAddEmptyLine(true);
+    report->Generate();
+    EXPECT_EQ(report->HeaderItems()->Count(), 1);
+    EXPECT_EQ(report->FooterItems()->Count(), 1);
+    // The empty line, then one row a record.
+    ASSERT_EQ(report->Items()->Count(), 3);
+    EXPECT_EQ(report->Items()->First()->First(), nullptr);
+    EXPECT_EQ(report->EnumExportRows()->Count(), 5);
+}
+
+TEST(pmrClasses, DetailTotalsShowOnlyTheColumnsThatSum) {
+    auto report = MakeReport(Numbered(3));
+    report->Detail->SetAppendDetailTotals(true);
+    report->AddCell(report->Detail, 0, "Name");
+    report->AddCell(report->Detail, 0, "Amount")->SetAppendTotals(true);
+    report->AddCell(report->Detail, 0, "Qty");
+    report->Generate();
+    TpmrRow* totals = report->Items()->Last();
+    ASSERT_NE(totals, nullptr);
+    EXPECT_EQ(totals->TkvrRow::Section(), report->DetailTotals());
+    std::vector<std::string> shown;
+    for (TkvrCell* cell = totals->First(); cell != nullptr; cell = cell->Next())
+        shown.push_back(cell->DisplayText());
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(totals->GetCellByIndex(1)->AsCurrency(), Currency(60));
+    EXPECT_FALSE(shown[1].empty());
+    EXPECT_TRUE(shown[2].empty());
+}
+
+TEST(pmrClasses, FormulaCellsEvaluateOverTheLayoutsValues) {
+    auto report = MakeReport(Numbered(3));
+    TpmrDesignCell* cell = report->AddCell(report->Detail, 0, "SysFormulaLayout");
+    auto formula = report->CreateFormula();
+    ASSERT_NE(formula->Variables().Find("Amount"), nullptr);
+    EXPECT_EQ(formula->Variables().Find("Amount")->Caption(), "Amount");
+    formula->RegisterItem("Amount");
+    formula->RegisterFixed("2.5");
+    cell->Info().Formula.clear();
+    cell->SetFormula(formula->VQLString());
+    report->Generate();
+    std::vector<double> values;
+    for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next())
+        values.push_back(row->First()->AsDouble());
+    EXPECT_EQ(values, (std::vector<double>{12.5, 22.5, 32.5}));
+    EXPECT_TRUE(cell->HasName("Amount"));
+    EXPECT_FALSE(cell->HasName("Qty"));
+}
+
+// --- rows ---------------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> Column(TpmrRows* Rows, std::string_view CellName) {
+    std::vector<std::string> values;
+    for (TpmrRow* row = Rows->First(); row != nullptr; row = row->Next()) {
+        TkvrCell* cell = row->TkvrRow::FindCell(CellName);
+        values.push_back(cell != nullptr ? cell->AsString() : "-");
+    }
+    return values;
+}
+
+} // namespace
+
+TEST(pmrClasses, TwoRowRecordsSortAsPairsAndNumbersStayInOrder) {
+    std::vector<TTestLine> lines = Numbered(3);
+    lines[0].Amount = Currency(30);
+    lines[1].Amount = Currency(10);
+    lines[2].Amount = Currency(20);
+    auto report = MakeReport(lines);
+    report->AddCell(report->Detail, 0, "SysDetailNumberLayout");
+    report->AddCell(report->Detail, 0, "Name");
+    report->AddCell(report->Detail, 1, "Amount");
+    report->Generate();
+    TkvrCell* amount = report->Items()->First()->Next()->First();
+    report->Items()->Sort(amount, false);
+    EXPECT_EQ(Column(report->Items(), "Name"), (std::vector<std::string>{"Item 2", "-", "Item 3", "-", "Item 1", "-"}));
+    EXPECT_EQ(Column(report->Items(), "Amount"), (std::vector<std::string>{"-", "10", "-", "20", "-", "30"}));
+    EXPECT_EQ(Column(report->Items(), "TpmrSysDetailNumberLayout"),
+              (std::vector<std::string>{"1", "-", "2", "-", "3", "-"}));
+    EXPECT_EQ(report->GetRows(0)->TkvrRow::FindCell("Name")->AsString(), "Item 2");
+
+    report->Items()->Sort(amount, true);
+    EXPECT_EQ(Column(report->Items(), "Name"), (std::vector<std::string>{"Item 1", "-", "Item 3", "-", "Item 2", "-"}));
+    // A cell of another kind of section changes nothing.
+    TpmrSection* totals = static_cast<TpmrSection*>(report->Sections()->Find("ReportTotals"));
+    TpmrDesignCell* total = report->AddCell(totals, 0, "Amount");
+    auto loose = total->Layout()->NewCell(total);
+    report->Items()->Sort(loose.get(), false);
+    EXPECT_EQ(Column(report->Items(), "Name"), (std::vector<std::string>{"Item 1", "-", "Item 3", "-", "Item 2", "-"}));
+}
+
+TEST(pmrClasses, CellLessRowsOfASortedRunStayAtItsEnd) {
+    std::vector<TTestLine> lines = Numbered(3);
+    lines[0].Amount = Currency(30);
+    auto report = MakeReport(lines);
+    report->Detail->SetAddEmptyLine(true);
+    report->AddCell(report->Detail, 0, "Amount");
+    report->Generate();
+    ASSERT_EQ(report->Items()->Count(), 4);
+    report->Items()->Sort(report->Items()->Last()->First(), false);
+    EXPECT_EQ(Column(report->Items(), "Amount"), (std::vector<std::string>{"20", "30", "30", "-"}));
+    EXPECT_EQ(report->Items()->Count(), 4);
+}
+
+TEST(pmrClasses, HeaderDetailsRecordWithoutDetailsMovesWhole) {
+    std::vector<TTestLine> lines{{1, "C", Currency(3), 0, {{11, "c1"}, {12, "c2"}}},
+                                 {2, "A", Currency(1), 0, {}},
+                                 {3, "B", Currency(2), 0, {{31, "b1"}}}};
+    auto report = MakeReport(lines, true);
+    report->AddCell(report->Header, 0, "Name");
+    report->AddCell(report->Header, 1, "Amount");
+    report->AddCell(report->Detail, 0, "Name");
+    report->Generate();
+    EXPECT_EQ(Column(report->Items(), "Name"),
+              (std::vector<std::string>{"C", "-", "c1", "c2", "A", "-", "B", "-", "b1"}));
+    TkvrCell* header = report->Items()->First()->First();
+    report->Items()->Sort(header, false);
+    EXPECT_EQ(Column(report->Items(), "Name"),
+              (std::vector<std::string>{"A", "-", "B", "-", "b1", "C", "-", "c1", "c2"}));
+    EXPECT_EQ(report->Items()->Last()->Prior()->Next(), report->Items()->Last());
+    Integer count = 0;
+    for (TpmrRow* row = report->Items()->Last(); row != nullptr; row = row->Prior())
+        ++count;
+    EXPECT_EQ(count, 9);
+}
+
+TEST(pmrClasses, GroupByMergesSumsAndRenumbersToTheLastRow) {
+    std::vector<TTestLine> lines{{1, "Ali", Currency(10), 1},
+                                 {2, "Huda", Currency(5), 2},
+                                 {3, "ali", Currency(7), 3},
+                                 {4, "Huda", Currency(1), 4},
+                                 {5, "Omar", Currency(2), 5}};
+    auto report = MakeReport(lines);
+    report->AddCell(report->Detail, 0, "SysDetailNumberLayout");
+    TpmrDesignCell* name = report->AddCell(report->Detail, 0, "Name");
+    report->AddCell(report->Detail, 0, "Amount");
+    report->Generate();
+    TkvrDesignCellList by;
+    by.Add(name);
+    report->GroupBy(by);
+    EXPECT_EQ(Column(report->Items(), "Name"), (std::vector<std::string>{"Ali", "Huda", "Omar"}));
+    EXPECT_EQ(Column(report->Items(), "Amount"), (std::vector<std::string>{"17", "6", "2"}));
+    EXPECT_EQ(Column(report->Items(), "TpmrSysDetailNumberLayout"), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(report->Detail->Rows()->Count(), 3);
+    EXPECT_EQ(report->GetRows(2)->TkvrRow::FindCell("Name")->AsString(), "Omar");
+    EXPECT_EQ(report->Items()->Find("Omar", 0), 2);
+    EXPECT_EQ(report->Items()->Find("Zaid", 0), -1);
+}
+
+// --- spreadsheet export -------------------------------------------------------------------------
+
+TEST(pmrClasses, SpreadsheetExportIsWellFormedAndTypesItsCells) {
+    kvtest::TempDir dir;
+    std::vector<TTestLine> lines = Numbered(2);
+    lines[0].Name = "12a";
+    lines[1].Name = "<b>\"x\"</b>";
+    auto report = MakeReport(lines);
+    report->Caption = "Sales & Returns";
+    report->AddCell(report->Detail, 0, "Name");
+    report->AddCell(report->Detail, 0, "Amount");
+    report->AddCell(static_cast<TpmrSection*>(report->Sections()->Find("FooterReport")), 0, "Name");
+    report->Generate();
+    const std::string path = dir.Path().string() + "/sales.xml";
+    report->ExportXLSX(path, {});
+    const std::string text = FileBytes(path);
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\"?><?mso-application progid=\"Excel.Sheet\"?>\r\n", 0), 0u);
+    EXPECT_NE(text.find("  <Worksheet ss:Name=\"Sales &amp; Returns\">\r\n"), std::string::npos);
+    EXPECT_NE(text.find("          <Data ss:Type=\"String\">\r\n            12a</Data>\r\n"), std::string::npos);
+    EXPECT_NE(text.find("          <Data ss:Type=\"Number\">\r\n            10</Data>\r\n"), std::string::npos);
+    EXPECT_NE(text.find("&lt;b&gt;&quot;x&quot;&lt;/b&gt;"), std::string::npos);
+    // Two detail rows and the footer row, which comes last.
+    size_t rows = 0;
+    for (size_t at = text.find("<Row>"); at != std::string::npos; at = text.find("<Row>", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 3u);
+    const std::string end = "        </Cell>\r\n      </Row>\r\n    </Table>\r\n  </Worksheet>\r\n</Workbook>\r\n";
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+    const std::string command = "xmllint --noout '" + path + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+
+    report->ExportXLSX(path, {kvrExportDisplayText});
+    const std::string display = FileBytes(path);
+    EXPECT_EQ(display.find("ss:Type=\"Number\""), std::string::npos);
+}
+
+// --- definition helpers -------------------------------------------------------------------------
+
+TEST(pmrClasses, SetEditorsOnlyAddAndSectionListsWrapToTheFirstNonEmpty) {
+    TPaintOptions options{pntPrint};
+    pmrClasses::IncludePaintOption(options, pntPrint, false);
+    EXPECT_TRUE(options.Contains(pntPrint));
+    pmrClasses::IncludePaintOption(options, pntFocus, true);
+    EXPECT_TRUE(options.Contains(pntFocus));
+
+    auto report = MakeReport();
+    TpmrSection* header = static_cast<TpmrSection*>(report->Sections()->Find("HeaderReport"));
+    report->AddCell(header, 0, "Name");
+    report->AddCell(report->Detail, 0, "Name");
+    TpmrSectionList list;
+    for (TpmrSection* section : report->EnumSections())
+        list.Add(section);
+    EXPECT_EQ(list.FirstNotEmpty(), header);
+    EXPECT_EQ(list.NextNotEmpty(header), report->Detail);
+    EXPECT_EQ(list.NextNotEmpty(report->Detail), header);
+    EXPECT_EQ(TpmrSectionList().FirstNotEmpty(), nullptr);
+}
+
+TEST(pmrClasses, CellRectanglesGiveRoundingToTheLastColumn) {
+    auto report = MakeReport();
+    report->AddCell(report->Detail, 0, "Name");
+    report->AddCell(report->Detail, 0, "Amount");
+    report->AddCell(report->Detail, 0, "Qty");
+    auto* row = static_cast<TpmrDesignRow*>(report->Detail->DesignRows()->First());
+    const TRect r{10, 0, 110, 20};
+    EXPECT_EQ(row->GetCellRect(r, 0).Left, 10);
+    EXPECT_EQ(row->GetCellRect(r, 0).Right, 43);
+    EXPECT_EQ(row->GetCellRect(r, 1).Left, 43);
+    EXPECT_EQ(row->GetCellRect(r, 2).Right, 110);
+    EXPECT_EQ(row->GetCellRect(r, 3).Right - row->GetCellRect(r, 3).Left, 0);
+    for (TkvrDesignCell* cell = row->First(); cell != nullptr; cell = cell->Next())
+        cell->SetWidth(0);
+    for (Integer col = 0; col < 3; ++col)
+        EXPECT_EQ(row->GetCellRect(r, col).Right - row->GetCellRect(r, col).Left, 0) << col;
+}

@@ -1,0 +1,307 @@
+#include "framework/reports/pmrNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// A layout and a design cell of it, outside any report.
+template <typename L> struct TColumn {
+    std::unique_ptr<L> Layout = rtl::New<L>();
+    std::unique_ptr<TpmrDesignCell> Design = rtl::New<TpmrDesignCell>();
+    TColumn() { Design->SetLayout(Layout.get()); }
+    TpmrDesignCellInfo& Info() { return Design->Info(); }
+    std::unique_ptr<TkvrCell> Cell() { return Layout->NewCell(Design.get()); }
+    std::unique_ptr<TkvrCell> Text(const std::string& Value) {
+        auto cell = Cell();
+        cell->SetAsString(Value);
+        return cell;
+    }
+};
+
+// Restores the process-wide debit and credit words.
+struct TBalanceWords {
+    std::string Debit = prmUtils::CustomDebit;
+    std::string Credit = prmUtils::CustomCredit;
+    ~TBalanceWords() {
+        prmUtils::CustomDebit = Debit;
+        prmUtils::CustomCredit = Credit;
+    }
+};
+
+} // namespace
+
+TEST(pmrNodes, FormatChoosesOrFillsTheText) {
+    struct Case {
+        const char* Format;
+        const char* Text;
+        bool AddTitle;
+        const char* Shown;
+    };
+    const Case cases[] = {
+        {"[Paid,Yes,No]", "Paid", false, "Yes"},
+        {"[Paid,Yes,No]", "Unpaid", false, "Yes"},
+        {"[Paid,Yes,No]", "Open", false, "No"},
+        {"[1,# items,none]", "1", false, "1 items"},
+        {"[1,# items,none]", "2", false, "none"},
+        {"Total: #", "", false, ""},
+        {"Total: #", "12", false, "Total: 12"},
+        {"#/#", "5", false, "5/5"},
+        {"fixed", "5", false, "fixed"},
+        {"[a,b]", "x", false, "[a,b]"},
+        {"", "Riyadh \u2013 Olaya", true, "Branch Riyadh \u2013 Olaya"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Format) + " / " + c.Text);
+        TColumn<TpmrTextLayout> column;
+        column.Info().Format = c.Format;
+        column.Info().AddTitle = c.AddTitle;
+        column.Info().Title = "Branch";
+        EXPECT_EQ(column.Text(c.Text)->DisplayText(), c.Shown);
+    }
+}
+
+TEST(pmrNodes, TextFormulaPlaceholdersCoalesceAndJoin) {
+    TpmrTextFormula formula;
+    TpmrSysTextLayout layout;
+    for (Integer n = 1; n <= 10; ++n)
+        static_cast<TpmrDesignCell*>(formula.RegisterItem(&layout))->Info().Text = "v" + std::to_string(n);
+    struct Case {
+        const char* FormatText;
+        bool Coalesce;
+        const char* Result;
+    };
+    const Case cases[] = {
+        {"##1|##10", false, "v1|v10"},
+        {"##10-##2-##1", false, "v10-v2-v1"},
+        {"", true, "v1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.FormatText);
+        formula.SetFormatText(c.FormatText);
+        formula.SetUseCoalesce(c.Coalesce);
+        EXPECT_EQ(formula.Calc(), c.Result);
+    }
+    formula.SetUseCoalesce(false);
+    EXPECT_EQ(formula.Calc(), "v1\rv2\rv3\rv4\rv5\rv6\rv7\rv8\rv9\rv10");
+    EXPECT_EQ(formula.GetTitels(0).substr(0, 7), "##1 \u2013");
+    EXPECT_EQ(formula.GetTitels(10), "");
+}
+
+TEST(pmrNodes, JsonLayoutAndJsonCellFormatDifferently) {
+    struct Case {
+        const char* Text;
+        bool SingleLine;
+        bool ValuesOnly;
+        const char* Field;
+        const char* Layout;
+        const char* Cell;
+    };
+    const char* pairs = R"({"a":"1","b":2})";
+    const Case cases[] = {
+        {pairs, false, false, "", "a: 1\rb: 2", "a: 1\rb: 2"},
+        {pairs, true, false, "", "a: 1, b: 2", "a: 1, b: 2"},
+        {pairs, false, true, "", "1 2", "1\r2"},
+        {pairs, true, true, "", "1 2", "1, 2"},
+        {pairs, false, false, "b", "2", "2"},
+        {R"(["x",{"k":1}])", false, false, "", R"(["x",{"k":1}])", "[x,k:1]"},
+        {"not json", false, false, "", "", "not json"},
+        {"", false, false, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TColumn<TpmrJsonLayout> column;
+        column.Info().JsonSingleLine = c.SingleLine;
+        column.Info().JsonValues = c.ValuesOnly;
+        column.Info().FieldName = c.Field;
+        EXPECT_EQ(TpmrJsonLayout::ProcessJsonString(column.Design.get(), c.Text), c.Layout);
+        EXPECT_EQ(column.Text(c.Text)->AsString(), c.Cell);
+    }
+}
+
+TEST(pmrNodes, CodeAndNameShowTheAskedPart) {
+    struct Case {
+        const char* Text;
+        bool Code;
+        bool Name;
+        const char* Shown;
+    };
+    const Case cases[] = {
+        {"C01 \u2013 Cash", false, false, "Cash"},
+        {"C01 \u2013 Cash", true, false, "C01"},
+        {"C01 \u2013 Cash", true, true, "C01 \u2013 Cash"},
+        {"C01 \u2013 Cash", false, true, "Cash"},
+        {"Cash", true, false, ""},
+        {"Cash", false, false, "Cash"},
+        {"Cash", true, true, "Cash"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Text) + (c.Code ? " code" : "") + (c.Name ? " name" : ""));
+        TColumn<TpmrCodeNameLayout> column;
+        column.Info().ShowCodePart = c.Code;
+        column.Info().ShowNamePart = c.Name;
+        EXPECT_EQ(column.Text(c.Text)->DisplayText(), c.Shown);
+    }
+}
+
+TEST(pmrNodes, PercentIsAFractionForIntegersAndAPercentageForAmounts) {
+    auto reference = rtl::New<TkvrReference>();
+    reference->Total = Currency(100);
+    TColumn<TpmrIntegerLayout> integers;
+    integers.Info().IsPercent = true;
+    integers.Design->SetReference(reference.get());
+    auto quarter = integers.Cell();
+    quarter->SetAsInteger(25);
+    EXPECT_EQ(quarter->DisplayText(), "0.25");
+
+    TColumn<TpmrCurrencyLayout> amounts;
+    amounts.Info().IsPercent = true;
+    amounts.Design->SetReference(reference.get());
+    auto percent = amounts.Cell();
+    percent->SetAsCurrency(Currency(25));
+    TColumn<TpmrCurrencyLayout> plain;
+    auto twentyFive = plain.Cell();
+    twentyFive->SetAsCurrency(Currency(25));
+    EXPECT_EQ(percent->DisplayText(), twentyFive->DisplayText());
+
+    reference->Total = Currency();
+    EXPECT_EQ(quarter->DisplayText(), "0");
+    auto zero = integers.Cell();
+    EXPECT_EQ(zero->DisplayText(), "");
+}
+
+TEST(pmrNodes, BalanceFormPutsTheCreditWordBeforeZero) {
+    TBalanceWords words;
+    prmUtils::CustomDebit = "DR";
+    prmUtils::CustomCredit = "CR";
+    TColumn<TpmrCurrencyLayout> column;
+    column.Info().BalanceForm = true;
+    column.Info().CurrencyFormat = cfFigure;
+    auto cell = column.Cell();
+    EXPECT_EQ(cell->DisplayText().substr(0, 3), "CR ");
+    cell->SetAsCurrency(Currency(5));
+    EXPECT_EQ(cell->DisplayText().substr(0, 3), "DR ");
+    cell->SetAsCurrency(Currency(-5));
+    EXPECT_EQ(cell->DisplayText().substr(0, 3), "CR ");
+    column.Info().CurrencyFormat = cfDefault;
+    EXPECT_NE(cell->DisplayText().substr(0, 3), "CR ");
+}
+
+TEST(pmrNodes, CellsCompareByTheirKind) {
+    TColumn<TpmrTextLayout> texts;
+    struct Case {
+        const char* A;
+        const char* B;
+        Integer Sign;
+    };
+    const Case cases[] = {
+        {"9", "10", -1}, {"10", "9", 1}, {"abc", "10", -1}, {"abc", "abd", -1}, {"B", "a", -1}, {"x", "x", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.A) + " vs " + c.B);
+        const Integer result = texts.Text(c.A)->Compare(texts.Text(c.B).get());
+        EXPECT_EQ((result > 0) - (result < 0), c.Sign);
+    }
+    TColumn<TpmrDataLayout> data;
+    auto first = data.Text("same");
+    auto second = data.Text("same");
+    first->SetAsData(2);
+    second->SetAsData(7);
+    EXPECT_LT(first->Compare(second.get()), 0);
+}
+
+TEST(pmrNodes, ScaleCellAdjustsThenCountsAndDescaleTakesBackWhatWasCounted) {
+    struct Case {
+        const char* Round;
+        bool Absolute;
+        bool Inverse;
+        double Value;
+        double Scaled;
+    };
+    const Case cases[] = {
+        {"+0.5", false, false, 1.2, 1.5}, {"-0.5", false, false, 1.2, 1.0}, {"0.5", false, false, 1.2, 1.0},
+        {"", true, false, -5, 5},         {"", true, true, -5, -5},         {"", false, true, 3, -3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Round) + " " + std::to_string(c.Value));
+        TColumn<TpmrDoubleLayout> column;
+        column.Info().RoundText = c.Round;
+        column.Info().IsAbsolute = c.Absolute;
+        column.Info().IsInverse = c.Inverse;
+        column.Design->SetAppendTotals(true);
+        column.Design->SetMinValue(-100);
+        column.Design->SetMaxValue(100);
+        auto cell = column.Cell();
+        cell->SetAsDouble(c.Value);
+        column.Design->ScaleCell(cell.get());
+        EXPECT_DOUBLE_EQ(cell->AsDouble(), c.Scaled);
+        EXPECT_DOUBLE_EQ(column.Design->Total(), c.Scaled);
+        // The first counted value sets the range, whatever it held before.
+        EXPECT_DOUBLE_EQ(column.Design->MinValue(), c.Scaled);
+        EXPECT_DOUBLE_EQ(column.Design->MaxValue(), c.Scaled);
+        column.Design->DescaleCell(cell.get());
+        EXPECT_DOUBLE_EQ(column.Design->Total(), 0);
+        EXPECT_DOUBLE_EQ(cell->AsDouble(), c.Scaled);
+        EXPECT_EQ(column.Design->Count(), 0);
+    }
+}
+
+TEST(pmrNodes, MoneyColumnsSumExactly) {
+    TColumn<TpmrMoneyLayout> column;
+    column.Design->SetAppendTotals(true);
+    for (int i = 0; i < 10; ++i) {
+        auto cell = column.Cell();
+        cell->SetAsCurrency(Currency::FromRaw(1000)); // 0.1
+        column.Design->ScaleCell(cell.get());
+    }
+    EXPECT_EQ(column.Design->TotalCurrency(), Currency(1));
+}
+
+TEST(pmrNodes, SystemLayoutsAreNamedAfterTheirClass) {
+    const std::pair<TkvrLayoutClass, const char*> cases[] = {
+        {kvrClasses::LayoutClassOf<TpmrSysCurrentDateLayout>(), "SysCurrentDateLayout"},
+        {kvrClasses::LayoutClassOf<TpmrSysTextLayout>(), "SysTextLayout"},
+        {kvrClasses::LayoutClassOf<TpmrSysDetailNumberLayout>(), "SysDetailNumberLayout"},
+        {kvrClasses::LayoutClassOf<TpmrSysItemNumberLayout>(), "SysItemNumberLayout"},
+        {kvrClasses::LayoutClassOf<TpmrSysEmptyLayout>(), "SysEmptyLayout"},
+        {kvrClasses::LayoutClassOf<TpmrSysImageLayout>(), "SysImageLayout"},
+        {kvrClasses::LayoutClassOf<TpmrSysFormulaLayout>(), "SysFormulaLayout"},
+        {kvrClasses::LayoutClassOf<TpmrSysTextFormulaLayout>(), "SysTextFormulaLayout"},
+    };
+    for (const auto& [make, name] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(make()->Name(), name);
+    }
+    ASSERT_EQ(pmrNodes::SystemNodes().size(), 8u);
+    EXPECT_EQ(pmrNodes::SystemNodes().front().first, "TpmrSysCurrentDateLayout");
+    EXPECT_EQ(pmrNodes::SystemNodes().back().first, "TpmrSysTextFormulaLayout");
+}
+
+TEST(pmrNodes, PlainDisplays) {
+    TColumn<TpmrBooleanLayout> flags;
+    auto flag = flags.Cell();
+    flag->SetAsBoolean(true);
+    EXPECT_EQ(flag->DisplayText(), "True");
+    flags.Info().TrueText = "نعم";
+    EXPECT_EQ(flag->DisplayText(), "نعم");
+
+    TColumn<TpmrSysEmptyLayout> empty;
+    EXPECT_EQ(empty.Cell()->DisplayText(), "");
+
+    TColumn<TpmrSysTextLayout> text;
+    text.Info().Text = "Signature";
+    EXPECT_EQ(text.Cell()->DisplayText(), "Signature");
+
+    TColumn<TpmrDateTimeLayout> dates;
+    auto date = dates.Cell();
+    date->SetAsDateTime(rtl::EncodeDate(2026, 12, 19));
+    EXPECT_EQ(date->DisplayText(), "2026-12-19");
+    dates.Info().DateFormat = "dd/mm/yyyy";
+    EXPECT_EQ(date->DisplayText(), "19/12/2026");
+
+    auto total = rtl::New<TpmrCurrencyTotalCell>();
+    total->SetAsCurrency(Currency(9));
+    EXPECT_EQ(total->DisplayText(), "");
+}
