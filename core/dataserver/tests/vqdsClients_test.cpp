@@ -1,0 +1,203 @@
+#include "core/dataserver/vqdsClients.h"
+#include "core/dataserver/vqdsServer.h"
+
+#include "core/dataserver/tests/vqdsServerTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+// A data server in the test process on a free loopback port, and the
+// client's secret set to its own.
+class vqdsClientsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(Dir.Path() / "lite");
+        std::ofstream(Dir.File("ds.conf")) << "Port=0\nSecret=" << vqdstest::Secret << "\nAdminSecret="
+                                           << vqdstest::AdminSecret << "\nSQLiteFolders=" << Dir.File("lite") << "\n";
+        Server = rtl::New<TvqDBServer>(Dir.File("ds.conf"));
+        Server->Start(true);
+        Port = Server->UsedPort();
+        vqdsClients::SetSecret(vqdstest::Secret);
+    }
+    void TearDown() override {
+        vqdsServer::SetClock({});
+        for (const char* host : {"127.0.0.1", "localhost"}) ClientStreamPooling().FreeClientStream(host, Port);
+        Server.reset();
+    }
+
+    TvqdsConnectionInfo ConnectLite(const std::string& File = "firm.db") {
+        TvqdsConnectionInfo info = vqdsConnect("127.0.0.1", Port, "SQLite", File, "", "", "", "test");
+        info.CheckError();
+        return info;
+    }
+
+    static std::vector<std::vector<std::string>> Rows(TvqdsStatement& Statement) {
+        std::vector<std::vector<std::string>> rows;
+        for (; !Statement.Data().Eof(); Statement.Data().Next()) {
+            std::vector<std::string> row;
+            for (const TvqdsCell& cell : Statement.Data().Chop()) row.push_back(cell.IsNull() ? "<null>" : cell.Value());
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    static std::string Run(const TvqdsConnectionInfo& Info, const std::string& SQL) {
+        std::unique_ptr<TvqdsStatement> statement = vqdsExecuteSQL(Info, SQL);
+        return statement->ErrorMsg;
+    }
+
+    kvtest::TempDir Dir;
+    std::unique_ptr<TvqDBServer> Server;
+    std::string Port;
+};
+
+} // namespace
+
+// --- results ----------------------------------------------------------------------------------
+
+TEST_F(vqdsClientsTest, ReadsRowsNullsAndTheCountOfChangedRows) {
+    TvqdsConnectionInfo info = ConnectLite();
+    EXPECT_EQ(Run(info, "create table t (id integer, name text)"), "");
+    EXPECT_EQ(Run(info, "insert into t values (1, 'أحمد'), (2, null), (3, 'NULL;')"), "");
+    std::unique_ptr<TvqdsStatement> update = vqdsExecuteSQL(info, "update t set id = id + 10");
+    EXPECT_EQ(update->ErrorMsg, "");
+    EXPECT_EQ(update->AffectedRows, 3);
+    std::unique_ptr<TvqdsStatement> rows = vqdsExecuteSQL(info, "select id, name from t order by id");
+    ASSERT_EQ(rows->ErrorMsg, "");
+    EXPECT_EQ(rows->Data().RecCount(), 3);
+    EXPECT_EQ(Rows(*rows), (std::vector<std::vector<std::string>>{
+                               {"11", "أحمد"}, {"12", "<null>"}, {"13", "<null>"}}));
+    ASSERT_EQ(rows->Fields().Count(), 2);
+    EXPECT_EQ(rows->Fields().Items(0)->Name(), "id");
+}
+
+TEST_F(vqdsClientsTest, BindsParametersByNameAndNoticesUnknownOnes) {
+    TvqdsConnectionInfo info = ConnectLite();
+    auto params = rtl::New<TStreamDataHeaders>();
+    params->RegisterHeader("Params", "x", Integer(41));
+    params->RegisterHeader("Params", "nobody", "1");
+    std::unique_ptr<TvqdsStatement> rows = vqdsExecuteSQL(info, "select ?x + 1", params.get());
+    ASSERT_EQ(rows->ErrorMsg, "");
+    EXPECT_EQ(Rows(*rows), (std::vector<std::vector<std::string>>{{"42"}}));
+    EXPECT_EQ(rows->Notices().GetAsString("Notices", "nobody"), "Not Found");
+}
+
+TEST_F(vqdsClientsTest, PreparedCommandsRunByHandle) {
+    TvqdsConnectionInfo info = ConnectLite();
+    const Integer handle = vqdsPrepareSQL(info, "select 7");
+    ASSERT_GT(handle, 0);
+    std::unique_ptr<TvqdsStatement> rows = vqdsExecPreparedSQL(info, handle);
+    EXPECT_EQ(Rows(*rows), (std::vector<std::vector<std::string>>{{"7"}}));
+    EXPECT_EQ(vqdsUnPrepareSQL(info, handle), 0);
+    EXPECT_EQ(vqdsExecPreparedSQL(info, handle)->ErrorMsg, "Command Not Found");
+    EXPECT_EQ(vqdsUnPrepareSQL(info, 999), 0);
+}
+
+TEST_F(vqdsClientsTest, ARefusedPrepareOrTransactionRaises) {
+    TvqdsConnectionInfo info = ConnectLite();
+    EXPECT_THROW(vqdsPrepareSQL(info, "selec nothing"), Exception);
+    TvqdsConnectionInfo wrong = info;
+    wrong.Token = std::string(32, '0');
+    EXPECT_THROW(vqdsOpenTransacrion(wrong, ""), Exception);
+}
+
+TEST_F(vqdsClientsTest, TransactionsCommitOnlyOnCommit) {
+    TvqdsConnectionInfo info = ConnectLite();
+    EXPECT_EQ(Run(info, "create table t (id text)"), "");
+    std::string notices;
+    for (TvqdsTRAction action : {ctaRollback, ctaCommit}) {
+        TvqdsConnectionInfo inTransaction = info;
+        inTransaction.TRHandle = vqdsOpenTransacrion(info, "");
+        const std::string value = action == ctaCommit ? "committed" : "rolled back";
+        EXPECT_EQ(Run(inTransaction, "insert into t values ('" + value + "')"), "");
+        EXPECT_EQ(vqdsCloseTransaction(info, inTransaction.TRHandle, action, notices), 0);
+    }
+    std::unique_ptr<TvqdsStatement> rows = vqdsExecuteSQL(info, "select id from t");
+    EXPECT_EQ(Rows(*rows), (std::vector<std::vector<std::string>>{{"committed"}}));
+    EXPECT_THROW(vqdsCloseTransaction(info, 999, ctaCommit, notices), Exception);
+}
+
+TEST_F(vqdsClientsTest, RunsScripts) {
+    TvqdsConnectionInfo info = ConnectLite();
+    EXPECT_EQ(vqdsExecuteScript(info, "create table s (a integer);\ninsert into s values (5);\n", "setup"), "");
+    std::unique_ptr<TvqdsStatement> rows = vqdsExecuteSQL(info, "select a from s");
+    EXPECT_EQ(Rows(*rows), (std::vector<std::vector<std::string>>{{"5"}}));
+}
+
+// --- life -------------------------------------------------------------------------------------
+
+TEST_F(vqdsClientsTest, AfterARestartTheHandleIsRefusedAndReconnectGivesANewOne) {
+    TvqdsConnectionInfo info = ConnectLite();
+    Server->Stop();
+    Server->SetPort(Port);
+    Server->Start(true);
+    ClientStreamPooling().FreeClientStream("127.0.0.1", Port);
+    EXPECT_EQ(Run(info, "select 1"), "Invalid Server ID");
+    ASSERT_TRUE(vqdsReset(info));
+    EXPECT_EQ(Run(info, "select 1"), "");
+}
+
+TEST_F(vqdsClientsTest, AConnectionIdleFor901SecondsIsReaped) {
+    Int64 now = 1'800'000'000;
+    vqdsServer::SetClock([&now] { return now; });
+    TvqdsConnectionInfo idle = ConnectLite();
+    TvqdsConnectionInfo other = ConnectLite();
+    now += 900;
+    TvqdsConnectionInfo third = ConnectLite();
+    EXPECT_TRUE(vqdsDisconnect(third));
+    EXPECT_NE(Server->FindConnection(idle.Handle), nullptr);
+    now += 1;
+    TvqdsConnectionInfo fourth = ConnectLite();
+    EXPECT_TRUE(vqdsDisconnect(fourth));
+    EXPECT_EQ(Server->FindConnection(idle.Handle), nullptr);
+    EXPECT_EQ(Run(idle, "select 1"), "#Handle Not Found");
+}
+
+TEST_F(vqdsClientsTest, TwoConnectionsShareOneStreamThatADisconnectCloses) {
+    TvqdsConnectionInfo first = ConnectLite();
+    TvqdsConnectionInfo second = ConnectLite();
+    EXPECT_EQ(first.HID, second.HID);
+    EXPECT_EQ(ClientStreamPooling().Count(), 1);
+    EXPECT_TRUE(vqdsDisconnect(first));
+    EXPECT_EQ(ClientStreamPooling().Count(), 0);
+    EXPECT_EQ(Run(second, "select 1"), "");
+    EXPECT_EQ(ClientStreamPooling().Count(), 1);
+}
+
+TEST_F(vqdsClientsTest, TheTemporaryReadTimeOutAppliesToOneStream) {
+    vqdsTempReadTimeOut = 180;
+    TvqdsClientStream* slow = TvqdsClientStream::ConnectTo("127.0.0.1", Port);
+    TvqdsClientStream* next = TvqdsClientStream::ConnectTo("localhost", Port);
+    EXPECT_NE(slow, next);
+    EXPECT_EQ(slow->ReadTimeout(), 180000);
+    EXPECT_EQ(next->ReadTimeout(), 20000);
+    EXPECT_TRUE(slow->Check());
+}
+
+TEST_F(vqdsClientsTest, RefusesADriverNameInAnotherCase) {
+    TvqdsConnectionInfo info = vqdsConnect("127.0.0.1", Port, "postgresql", "x", "", "", "", "test");
+    EXPECT_EQ(info.Error, "Driver Create Connection = nil");
+    EXPECT_EQ(info.Handle, 0);
+}
+
+TEST_F(vqdsClientsTest, AnUnreachableServerGivesDataIsNull) {
+    TvqdsConnectionInfo info = vqdsConnect("127.0.0.1", "1", "SQLite", "x.db", "", "", "", "test");
+    EXPECT_EQ(info.Error, "Data Is Null");
+    EXPECT_EQ(vqdsStatus("127.0.0.1", "1", vqdstest::AdminSecret), "");
+}
+
+TEST_F(vqdsClientsTest, StatusListsConnectionsWithTrueUtcTimes) {
+    TvqdsConnectionInfo info = ConnectLite();
+    const Int64 before = static_cast<Int64>(std::time(nullptr));
+    EXPECT_EQ(Run(info, "select 1"), "");
+    const std::string status = vqdsStatus("127.0.0.1", Port, vqdstest::AdminSecret);
+    EXPECT_NE(status.find("\"count\":1"), std::string::npos) << status;
+    const size_t at = status.find("\"LastAccess\":");
+    ASSERT_NE(at, std::string::npos) << status;
+    const Int64 lastAccess = std::stoll(status.substr(at + 13));
+    EXPECT_LE(std::llabs(lastAccess - before), 5) << status;
+    EXPECT_EQ(vqdsStatus("127.0.0.1", Port, "guess"), "");
+}
