@@ -220,10 +220,87 @@ def results(port, secret, db, pgport, user):
           r.text)
 
 
+def psql(db, pgport, user, sql):
+    import subprocess
+    out = subprocess.run(["psql", "-X", "-A", "-t", "-h", "127.0.0.1", "-p", pgport, "-U", user, "-d", db, "-c", sql],
+                         capture_output=True, text=True, check=True)
+    return out.stdout.strip()
+
+
+def calls(port, secret, db, pgport, user):
+    c = Client(port, secret)
+    ok = c.request("Connect", connect_headers("PostgreSQL", db, pgport, user, app="calls"))
+    check("pg connect", ok.name == "OK", ok.text)
+    s = session(ok)
+    own = s + [("Database", "TRHandle", "0", "I")]
+    r = c.request("ExecuteSQL", own + [("Database", "SQL", "create table t (v text)", "S")])
+    check("create", r.name == "OK", r.text)
+    # "COMMIT" in any case commits, any other action rolls back.
+    for action, kept in (("COMMIT", True), ("commit", True), ("rollback", False), ("", False), ("commit!", False)):
+        tr = c.request("OpenTransaction", s + [("Database", "Params", "", "S")])
+        handle = tr.get("Database", "TRHandle")
+        value = "v-" + action
+        r = c.request("ExecuteSQL", s + [("Database", "TRHandle", handle, "I"),
+                                         ("Database", "SQL", "insert into t values (?v)", "S"), ("Params", "v", value, "S")])
+        check("insert " + action, r.name == "OK", r.text)
+        r = c.request("CloseTransaction", s + [("Database", "TRHandle", handle, "I"), ("Database", "TRAction", action, "S")])
+        seen = psql(db, pgport, user, "select count(*) from t where v = '%s'" % value)
+        check("action %r %s" % (action, "commits" if kept else "rolls back"), r.name == "OK" and seen == ("1" if kept else "0"),
+              r.text + " count " + seen)
+    # The notice text of a commit comes back.
+    psql(db, pgport, user, "create function shout() returns int language plpgsql as "
+         "$$ begin raise notice 'heard you'; return 1; end $$")
+    tr = c.request("OpenTransaction", s + [("Database", "Params", "", "S")])
+    handle = tr.get("Database", "TRHandle")
+    c.request("ExecuteSQL", s + [("Database", "TRHandle", handle, "I"), ("Database", "SQL", "select shout()", "S")])
+    r = c.request("CloseTransaction", s + [("Database", "TRHandle", handle, "I"), ("Database", "TRAction", "commit", "S")])
+    check("notice after commit", "heard you" in (r.get("Database", "Notices") or ""), r.text)
+    # The application name carries the client's address; the session knows it too.
+    r = c.request("ExecuteSQL", own + [("Database", "SQL", "select current_setting('application_name')", "S")])
+    check("application name", zlib.decompress(r.buffer).startswith(b"calls [127.0.0.1]"), repr(r.buffer))
+    # NOTIFY from psql reaches the client through loNotifications.
+    c.request("ExecuteSQL", own + [("Database", "SQL", "listen news", "S")])
+    psql(db, pgport, user, "notify news, 'fresh'")
+    text = ""
+    for _ in range(50):
+        c.request("ExecuteSQL", own + [("Database", "SQL", "select 1", "S")])
+        r = c.request("ExecuteAPI", s + [("API", "Name", "loNotifications", "S")])
+        text = zlib.decompress(r.buffer).decode("utf-8", "replace") if r.buffer else ""
+        if "fresh" in text:
+            break
+    check("notification", "news" in text and "fresh" in text and r.get("API", "Count") == "1", r.text + text)
+    # Large objects, checked with lo_get.
+    payload = bytes(range(256)) * 40
+    r = c.request("ExecuteAPI", s + [("System", "BufferCompressed", "True", "B"), ("API", "Name", "loImport", "S"),
+                                     ("API", "OID", "0", "I")], zlib.compress(payload))
+    oid = r.get("API", "OID")
+    check("lo import", r.name == "OK" and oid not in (None, "0"), r.text)
+    stored = psql(db, pgport, user, "select encode(lo_get(%s), 'hex')" % oid)
+    check("lo_get", stored == payload.hex(), stored[:40])
+    r = c.request("ExecuteAPI", s + [("API", "Name", "loExport", "S"), ("API", "OID", oid, "I")])
+    check("lo export", r.name == "OK" and zlib.decompress(r.buffer) == payload, r.text)
+    r = c.request("ExecuteAPI", s + [("API", "Name", "loCopy", "S"), ("API", "OID", oid, "I")])
+    copy = r.get("API", "OID")
+    check("lo copy", copy not in (None, "0", oid) and psql(db, pgport, user, "select encode(lo_get(%s), 'hex')" % copy)
+          == payload.hex(), r.text)
+    r = c.request("ExecuteAPI", s + [("API", "Name", "loUnlink", "S"), ("API", "OID", oid, "I")])
+    check("lo unlink", psql(db, pgport, user, "select count(*) from pg_largeobject_metadata where oid = %s" % oid) == "0",
+          r.text)
+    r = c.request("ExecuteAPI", s + [("API", "Name", "loWhatever", "S")])
+    check("unknown api", r.get("System", "Error") == "Invalid API [loWhatever]", r.text)
+    r = c.request("ExecuteAPI", s)
+    check("api without name", r.get("System", "Error") == "Invalid Name", r.text)
+    # A failed LISTEN is an error, not a success.
+    r = c.request("ExecuteSQL", own + [("Database", "SQL", "listen \"unclosed", "S")])
+    check("failed listen raises", r.name == "Error", r.text)
+
+
 def main():
     what, port, secret = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     if what == "hostile":
         hostile(port, secret)
+    elif what == "calls":
+        calls(port, secret, *sys.argv[4:7])
     elif what == "results":
         results(port, secret, *sys.argv[4:7])
     return 1 if FAILED else 0

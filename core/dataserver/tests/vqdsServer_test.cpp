@@ -92,3 +92,18 @@ TEST(TvqDBServer, SendsRowsAsOneZlibStreamOfUtf8) {
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
 }
+
+// --- calls on PostgreSQL, checked with psql ---------------------------------------------------
+
+TEST(TvqDBServer, RunsTransactionsNoticesNotificationsAndLargeObjectsOnPostgreSQL) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    THost host("PGHost=" + db.Host() + "\n");
+    ASSERT_GT(host.Port, 0);
+    int status = -1;
+    const std::string output = RunClient({"calls", std::to_string(host.Port), vqdstest::Secret, db.Name(),
+                                          std::to_string(db.Port()), db.User()},
+                                         status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
+}
