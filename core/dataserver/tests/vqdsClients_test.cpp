@@ -3,6 +3,9 @@
 
 #include "core/dataserver/tests/vqdsServerTesting.h"
 
+#include "base/db/kvcFirebird.h"
+#include "testing/kvcFBServer.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -200,4 +203,47 @@ TEST_F(vqdsClientsTest, StatusListsConnectionsWithTrueUtcTimes) {
     const Int64 lastAccess = std::stoll(status.substr(at + 13));
     EXPECT_LE(std::llabs(lastAccess - before), 5) << status;
     EXPECT_EQ(vqdsStatus("127.0.0.1", Port, "guess"), "");
+}
+
+// --- Firebird through its test server ---------------------------------------------------------
+
+TEST_F(vqdsClientsTest, RunsFirebirdCommandsPreparedByHandle) {
+    kvctest::TFBServer fb;
+    if (!fb.Ready()) GTEST_SKIP() << "no Firebird server could be started";
+    const std::string path = fb.DatabasePath("ds.fdb");
+    {
+        auto direct = rtl::New<TkvcFBConnection>();
+        direct->SetHost("127.0.0.1");
+        direct->SetPort(fb.Port());
+        direct->SetUserName("SYSDBA");
+        direct->SetPassword(fb.Password);
+        direct->SetResource(path);
+        direct->CreateDatabase(path, false);
+    }
+    TvqdsConnectionInfo info = vqdsConnect("127.0.0.1", Port, "Firebird", path, fb.Port(), "SYSDBA", fb.Password, "t");
+    ASSERT_EQ(info.Error, "");
+    TvqdsConnectionInfo inTransaction = info;
+    inTransaction.TRHandle = vqdsOpenTransacrion(info, "");
+    EXPECT_EQ(Run(inTransaction, "create table t (id integer, name varchar(40))"), "");
+    std::string notices;
+    EXPECT_EQ(vqdsCloseTransaction(info, inTransaction.TRHandle, ctaCommit, notices), 0);
+
+    inTransaction.TRHandle = vqdsOpenTransacrion(info, "");
+    const Integer insert = vqdsPrepareSQL(inTransaction, "insert into t values (?id, ?name)");
+    ASSERT_GT(insert, 0);
+    for (Integer id : {1, 2, 3}) {
+        auto params = rtl::New<TStreamDataHeaders>();
+        params->RegisterHeader("Params", "id", id);
+        params->RegisterHeader("Params", "name", "اسم " + std::to_string(id));
+        EXPECT_EQ(vqdsExecPreparedSQL(inTransaction, insert, params.get())->ErrorMsg, "");
+    }
+    std::unique_ptr<TvqdsStatement> update = vqdsExecuteSQL(inTransaction, "update t set id = id * 10");
+    EXPECT_EQ(update->AffectedRows, 3);
+    EXPECT_EQ(vqdsCloseTransaction(info, inTransaction.TRHandle, ctaCommit, notices), 0);
+    inTransaction.TRHandle = vqdsOpenTransacrion(info, "");
+    std::unique_ptr<TvqdsStatement> rows = vqdsExecuteSQL(inTransaction, "select id, name from t order by id");
+    ASSERT_EQ(rows->ErrorMsg, "");
+    EXPECT_EQ(Rows(*rows), (std::vector<std::vector<std::string>>{{"10", "اسم 1"}, {"20", "اسم 2"}, {"30", "اسم 3"}}));
+    EXPECT_EQ(vqdsCloseTransaction(info, inTransaction.TRHandle, ctaRollback, notices), 0);
+    EXPECT_TRUE(vqdsDisconnect(info));
 }
