@@ -3,6 +3,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
+#include <cctype>
 
 std::atomic<Integer> vqdsTempReadTimeOut{0};
 
@@ -127,6 +128,44 @@ std::string Secret() {
     return gSecret;
 }
 
+namespace {
+
+std::string QuoteText(std::string_view Text) {
+    std::string quoted = "'";
+    for (char c : Text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string QuoteName(std::string_view Name) {
+    std::string quoted = "\"";
+    for (char c : Name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// A name the engine folds to upper case as it does in DDL: left unquoted.
+bool PlainName(std::string_view Name) {
+    if (Name.empty() || std::isdigit(static_cast<unsigned char>(Name[0]))) return false;
+    return std::all_of(Name.begin(), Name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+    });
+}
+
+} // namespace
+
+std::string NextIDSQL(const std::string& Driver, const std::string& Name, Integer Step) {
+    const std::string step = std::to_string(Step);
+    if (Driver == "PostgreSQL") {
+        const std::string name = QuoteText(Name);
+        if (Step == 0) return "select currval(" + name + ")";
+        if (Step == 1) return "select nextval(" + name + ")";
+        return "select setval(" + name + ", nextval(" + name + ")+" + step + "-1)";
+    }
+    if (Driver == "Firebird")
+        return "select gen_id(" + (PlainName(Name) ? Name : QuoteName(Name)) + ", " + step + ") from rdb$database";
+    if (Driver == "SQLite") return "select coalesce(max(rowid), 0)+" + step + " from " + QuoteName(Name);
+    throw Exception("Cannot make next-ID statement: unknown driver \"" + Driver + "\"");
+}
+
 } // namespace vqdsClients
 
 // --- TvqdsConnectionInfo ----------------------------------------------------------------------
@@ -178,6 +217,12 @@ std::vector<TvqdsCell> TvqdsBuffer::Chop() const {
         if (end == std::string_view::npos) break;
         row.remove_prefix(end + sCellEnd.size());
     }
+    return cells;
+}
+
+std::vector<TvqdsCell> TvqdsBuffer::Chop(Integer FieldCount) const {
+    std::vector<TvqdsCell> cells = Chop();
+    while (static_cast<Integer>(cells.size()) < FieldCount) cells.push_back({sNullString});
     return cells;
 }
 

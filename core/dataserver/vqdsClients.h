@@ -31,6 +31,12 @@ std::string Secret();
 inline constexpr std::string_view DefaultPort = "979";
 // The read time-out (seconds) of streams made while vqdsTempReadTimeOut is 0.
 inline constexpr Integer DefaultReadTimeOut = 20;
+// The statement that answers the next identifier of Name on the engine the
+// server opens for Driver. PostgreSQL: the sequence Name (Step 0 its current
+// value, 1 the next, any other Step the value Step ahead). Firebird: the
+// generator Name moved by Step. SQLite, which has no sequences: the largest
+// rowid of the table Name plus Step (0 for an empty table).
+std::string NextIDSQL(const std::string& Driver, const std::string& Name, Integer Step);
 } // namespace vqdsClients
 
 // A read time-out (seconds) for the next stream created, used once.
@@ -78,6 +84,8 @@ public:
     Integer RecCount() const { return FRecCount; }
     Integer CellCount() const { return FCellCount; }
     std::vector<TvqdsCell> Chop() const;
+    // Chop for a result of FieldCount fields: the cells a short row lacks read as null.
+    std::vector<TvqdsCell> Chop(Integer FieldCount) const;
 
 private:
     std::string FText;

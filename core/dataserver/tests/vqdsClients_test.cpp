@@ -123,6 +123,57 @@ TEST_F(vqdsClientsTest, TransactionsCommitOnlyOnCommit) {
     EXPECT_THROW(vqdsCloseTransaction(info, 999, ctaCommit, notices), Exception);
 }
 
+TEST(TvqdsBuffer, AShortRowReadsItsMissingCellsAsNull) {
+    TvqdsBuffer buffer;
+    buffer.Text() = "a\xEE\x80\x81\xEE\x80\x81NULL;\xEE\x80\x82" "c\xEE\x80\x82";
+    buffer.First();
+    EXPECT_EQ(buffer.RecCount(), 2);
+    std::vector<TvqdsCell> cells = buffer.Chop(3);
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[0].Value(), "a");
+    EXPECT_FALSE(cells[1].IsNull());
+    EXPECT_EQ(cells[1].Value(), "");
+    EXPECT_TRUE(cells[2].IsNull());
+    buffer.Next();
+    cells = buffer.Chop(3);
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[0].Value(), "c");
+    EXPECT_TRUE(cells[1].IsNull());
+    EXPECT_TRUE(cells[2].IsNull());
+    buffer.Next();
+    EXPECT_TRUE(buffer.Eof());
+}
+
+TEST_F(vqdsClientsTest, TheNextIDStatementRunsOnSQLite) {
+    TvqdsConnectionInfo info = ConnectLite();
+    EXPECT_EQ(Run(info, "create table \"Odd Name\" (id integer)"), "");
+    std::unique_ptr<TvqdsStatement> empty = vqdsExecuteSQL(info, vqdsClients::NextIDSQL("SQLite", "Odd Name", 1));
+    EXPECT_EQ(Rows(*empty), (std::vector<std::vector<std::string>>{{"1"}}));
+    EXPECT_EQ(Run(info, "insert into \"Odd Name\" values (1), (2)"), "");
+    std::unique_ptr<TvqdsStatement> next = vqdsExecuteSQL(info, vqdsClients::NextIDSQL("SQLite", "Odd Name", 5));
+    EXPECT_EQ(Rows(*next), (std::vector<std::vector<std::string>>{{"7"}}));
+    EXPECT_THROW(vqdsClients::NextIDSQL("postgresql", "s", 1), Exception);
+}
+
+TEST_F(vqdsClientsTest, TheNextIDStatementRunsOnPostgreSQL) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    TvqdsConnectionInfo info = vqdsConnect("127.0.0.1", Port, "PostgreSQL", db.Name(), std::to_string(db.Port()),
+                                           db.User(), "", "test");
+    ASSERT_EQ(info.Error, "");
+    EXPECT_EQ(Run(info, "create sequence \"It's\""), "");
+    struct Case {
+        Integer Step;
+        std::string Value;
+    } cases[] = {{1, "1"}, {0, "1"}, {5, "6"}, {1, "7"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Step);
+        std::unique_ptr<TvqdsStatement> rows = vqdsExecuteSQL(info, vqdsClients::NextIDSQL("PostgreSQL", "\"It's\"", c.Step));
+        ASSERT_EQ(rows->ErrorMsg, "");
+        EXPECT_EQ(Rows(*rows), (std::vector<std::vector<std::string>>{{c.Value}}));
+    }
+}
+
 TEST_F(vqdsClientsTest, RunsScripts) {
     TvqdsConnectionInfo info = ConnectLite();
     EXPECT_EQ(vqdsExecuteScript(info, "create table s (a integer);\ninsert into s values (5);\n", "setup"), "");
@@ -244,6 +295,11 @@ TEST_F(vqdsClientsTest, RunsFirebirdCommandsPreparedByHandle) {
     std::unique_ptr<TvqdsStatement> rows = vqdsExecuteSQL(inTransaction, "select id, name from t order by id");
     ASSERT_EQ(rows->ErrorMsg, "");
     EXPECT_EQ(Rows(*rows), (std::vector<std::vector<std::string>>{{"10", "اسم 1"}, {"20", "اسم 2"}, {"30", "اسم 3"}}));
+    EXPECT_EQ(Run(inTransaction, "create generator ds_ids"), "");
+    EXPECT_EQ(vqdsCloseTransaction(info, inTransaction.TRHandle, ctaCommit, notices), 0);
+    inTransaction.TRHandle = vqdsOpenTransacrion(info, "");
+    std::unique_ptr<TvqdsStatement> next = vqdsExecuteSQL(inTransaction, vqdsClients::NextIDSQL("Firebird", "ds_ids", 5));
+    EXPECT_EQ(Rows(*next), (std::vector<std::vector<std::string>>{{"5"}}));
     EXPECT_EQ(vqdsCloseTransaction(info, inTransaction.TRHandle, ctaRollback, notices), 0);
     EXPECT_TRUE(vqdsDisconnect(info));
 }
