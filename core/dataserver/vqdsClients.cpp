@@ -76,6 +76,12 @@ private:
     UInt64 FHID;
 };
 
+// Frees the pooled stream when it goes: the exchanges that close their TCP connection.
+struct TFreeStreamAfter {
+    UInt64 HID;
+    ~TFreeStreamAfter() { ClientStreamPooling().FreeClientStream(HID); }
+};
+
 void ReadStatement(TvqdsStatement& Statement, TStreamData& Reply, const TvqdsConnectionInfo& Info) {
     if (!Reply.IsOK()) {
         Statement.ErrorMsg = Reply.SysErrorText();
@@ -341,11 +347,7 @@ std::string vqdsStatus(const std::string& Host, const std::string& Port, const s
     std::unique_ptr<TRequest> request = TRequest::Create("Status", host, Port);
     if (!request) return {};
     request->Message().RegisterHeader("Database", "AdminSecret", AdminSecret);
-    const UInt64 hid = request->HID();
-    struct TFree {
-        UInt64 HID;
-        ~TFree() { ClientStreamPooling().FreeClientStream(HID); }
-    } freeStream{hid};
+    const TFreeStreamAfter freeStream{request->HID()};
     request->Exchange();
     if (!request->Reply().IsOK()) return {};
     TprmBuffer& buffer = request->Reply().Buffer();
@@ -394,10 +396,7 @@ bool vqdsDisconnect(TvqdsConnectionInfo& Info) {
     Info.Clear();
     std::unique_ptr<TRequest> request = TRequest::Create("Disconnect", info);
     if (!request) return false;
-    struct TFree {
-        UInt64 HID;
-        ~TFree() { ClientStreamPooling().FreeClientStream(HID); }
-    } freeStream{request->HID()};
+    const TFreeStreamAfter freeStream{request->HID()};
     try {
         request->Exchange();
         return request->Reply().IsOK();

@@ -814,12 +814,7 @@ TvqDBServer::TvqDBServer(std::string ConfigFile) : FConfigFile(std::move(ConfigF
 TvqDBServer::~TvqDBServer() {
     StopForDestruction();
     StopReaper();
-    std::map<Cardinal, TvqdsConnectionRef> registry;
-    {
-        std::lock_guard lock(FRegistryLock);
-        registry.swap(FRegistry);
-    }
-    for (auto& [handle, connection] : registry) FreeConnection(std::move(connection));
+    FreeAllConnections();
 }
 
 void TvqDBServer::Created() {
@@ -849,14 +844,18 @@ void TvqDBServer::Created() {
 
 void TvqDBServer::DoStart() {
     TpdcDataCommandServer::DoStart();
+    FreeAllConnections();
+    FHandles.store(0);
+    if (!FReaper.joinable()) FReaper = std::thread([this] { RunReaper(); });
+}
+
+void TvqDBServer::FreeAllConnections() {
     std::map<Cardinal, TvqdsConnectionRef> registry;
     {
         std::lock_guard lock(FRegistryLock);
         registry.swap(FRegistry);
     }
     for (auto& [handle, connection] : registry) FreeConnection(std::move(connection));
-    FHandles.store(0);
-    if (!FReaper.joinable()) FReaper = std::thread([this] { RunReaper(); });
 }
 
 void TvqDBServer::DoLog(const std::string& Text) {

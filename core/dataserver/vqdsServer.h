@@ -157,6 +157,7 @@ protected:
     void DoLog(const std::string& Text) override;
 
 private:
+    void FreeAllConnections();
     void RunReaper();
     void StopReaper();
 

@@ -78,32 +78,31 @@ TEST(TvqDBServer, RefusesHostileClients) {
     EXPECT_FALSE(std::filesystem::exists("/tmp/evil2.db"));
 }
 
-// --- results on PostgreSQL (python3 reads the bytes) ------------------------------------------
+// --- on PostgreSQL (python3 reads the bytes, psql checks what was stored) ----------------------
 
-TEST(TvqDBServer, SendsRowsAsOneZlibStreamOfUtf8) {
-    KV_REQUIRE_PG();
+namespace {
+
+// Runs a check group of the python3 client against a host whose PostgreSQL is the test cluster.
+void CheckOnPostgreSQL(const std::string& Group) {
     kvtest::TestDatabase db;
     THost host("PGHost=" + db.Host() + "\n");
     ASSERT_GT(host.Port, 0);
     int status = -1;
-    const std::string output = RunClient({"results", std::to_string(host.Port), vqdstest::Secret, db.Name(),
+    const std::string output = RunClient({Group, std::to_string(host.Port), vqdstest::Secret, db.Name(),
                                           std::to_string(db.Port()), db.User()},
                                          status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
 }
 
-// --- calls on PostgreSQL, checked with psql ---------------------------------------------------
+} // namespace
+
+TEST(TvqDBServer, SendsRowsAsOneZlibStreamOfUtf8) {
+    KV_REQUIRE_PG();
+    CheckOnPostgreSQL("results");
+}
 
 TEST(TvqDBServer, RunsTransactionsNoticesNotificationsAndLargeObjectsOnPostgreSQL) {
     KV_REQUIRE_PG();
-    kvtest::TestDatabase db;
-    THost host("PGHost=" + db.Host() + "\n");
-    ASSERT_GT(host.Port, 0);
-    int status = -1;
-    const std::string output = RunClient({"calls", std::to_string(host.Port), vqdstest::Secret, db.Name(),
-                                          std::to_string(db.Port()), db.User()},
-                                         status);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
+    CheckOnPostgreSQL("calls");
 }
