@@ -19,7 +19,8 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(Dir.Path() / "lite");
         std::ofstream(Dir.File("ds.conf")) << "Port=0\nSecret=" << vqdstest::Secret << "\nAdminSecret="
-                                           << vqdstest::AdminSecret << "\nSQLiteFolders=" << Dir.File("lite") << "\n";
+                                           << vqdstest::AdminSecret << "\nSQLiteFolders=" << Dir.File("lite") << "\n"
+                                           << ExtraSettings;
         Server = rtl::New<TvqDBServer>(Dir.File("ds.conf"));
         Server->Start(true);
         Port = Server->UsedPort();
@@ -52,6 +53,7 @@ protected:
         return statement->ErrorMsg;
     }
 
+    std::string ExtraSettings;
     kvtest::TempDir Dir;
     std::unique_ptr<TvqDBServer> Server;
     std::string Port;
@@ -195,8 +197,8 @@ TEST_F(vqdsClientsTest, AfterARestartTheHandleIsRefusedAndReconnectGivesANewOne)
 }
 
 TEST_F(vqdsClientsTest, AConnectionIdleFor901SecondsIsReaped) {
-    Int64 now = 1'800'000'000;
-    vqdsServer::SetClock([&now] { return now; });
+    std::atomic<Int64> now{1'800'000'000};
+    vqdsServer::SetClock([&now] { return now.load(); });
     TvqdsConnectionInfo idle = ConnectLite();
     TvqdsConnectionInfo other = ConnectLite();
     now += 900;
@@ -302,4 +304,33 @@ TEST_F(vqdsClientsTest, RunsFirebirdCommandsPreparedByHandle) {
     EXPECT_EQ(Rows(*next), (std::vector<std::vector<std::string>>{{"5"}}));
     EXPECT_EQ(vqdsCloseTransaction(info, inTransaction.TRHandle, ctaRollback, notices), 0);
     EXPECT_TRUE(vqdsDisconnect(info));
+}
+
+// --- per-peer limits and the reaper, as settings ----------------------------------------------
+
+namespace {
+class vqdsServerLimitsTest : public vqdsClientsTest {
+protected:
+    vqdsServerLimitsTest() { ExtraSettings = "MaxPeerConnections=2\nReapInterval=1\n"; }
+};
+} // namespace
+
+TEST_F(vqdsServerLimitsTest, APeerGetsAtMostItsNumberOfConnections) {
+    TvqdsConnectionInfo first = ConnectLite();
+    TvqdsConnectionInfo second = ConnectLite();
+    TvqdsConnectionInfo third = vqdsConnect("127.0.0.1", Port, "SQLite", "firm.db", "", "", "", "test");
+    EXPECT_EQ(third.Error, "Too many connections from 127.0.0.1");
+    EXPECT_TRUE(vqdsDisconnect(first));
+    EXPECT_EQ(vqdsConnect("127.0.0.1", Port, "SQLite", "firm.db", "", "", "", "test").Error, "");
+}
+
+TEST_F(vqdsServerLimitsTest, TheReaperFreesDeadConnectionsWithoutAnyDisconnect) {
+    std::atomic<Int64> now{1'800'000'000};
+    vqdsServer::SetClock([&now] { return now.load(); });
+    TvqdsConnectionInfo idle = ConnectLite();
+    now += 901;
+    for (int waited = 0; waited < 200 && Server->FindConnection(idle.Handle) != nullptr; ++waited)
+        TThread::Sleep(50);
+    EXPECT_EQ(Server->FindConnection(idle.Handle), nullptr);
+    EXPECT_EQ(Run(idle, "select 1"), "#Handle Not Found");
 }
