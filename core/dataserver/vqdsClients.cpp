@@ -2,6 +2,8 @@
 
 #include "platform/rtl/rtlUnicode.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -82,6 +84,28 @@ struct TFreeStreamAfter {
     ~TFreeStreamAfter() { ClientStreamPooling().FreeClientStream(HID); }
 };
 
+// The zlib stream inflated, the text growing by doubling (result sets are large).
+std::string Inflate(const Byte* Data, Integer Count) {
+    std::string out;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) throw Exception("Cannot read reply: zlib does not start");
+    zs.next_in = const_cast<Byte*>(Data);
+    zs.avail_in = static_cast<uInt>(Count);
+    out.resize(std::max<size_t>(static_cast<size_t>(Count) * 4, 4096));
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (zs.total_out == out.size()) out.resize(out.size() * 2);
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + zs.total_out);
+        zs.avail_out = static_cast<uInt>(out.size() - zs.total_out);
+        result = inflate(&zs, Z_NO_FLUSH);
+    }
+    const size_t size = zs.total_out;
+    inflateEnd(&zs);
+    if (result != Z_STREAM_END) throw Exception("Cannot read reply: its rows are not a whole zlib stream");
+    out.resize(size);
+    return out;
+}
+
 void ReadStatement(TvqdsStatement& Statement, TStreamData& Reply, const TvqdsConnectionInfo& Info) {
     if (!Reply.IsOK()) {
         Statement.ErrorMsg = Reply.SysErrorText();
@@ -95,14 +119,15 @@ void ReadStatement(TvqdsStatement& Statement, TStreamData& Reply, const TvqdsCon
     Statement.AffectedRows = Reply.GetAsInteger("Database", "RowsChanged");
     TprmBuffer& buffer = Reply.Buffer();
     if (buffer.Count() == 0) return;
-    TprmBuffer plain;
-    if (Reply.GetAsBoolean("System", "BufferCompressed")) plain.Decompress(buffer.Memory(), buffer.Count());
-    else plain.Write(buffer.Memory(), buffer.Count());
     std::string& text = Statement.Data().Text();
-    if (Reply.GetAsString("System", "BufferEncoding") == "UTF8")
-        text.assign(reinterpret_cast<const char*>(plain.Memory()), static_cast<size_t>(plain.Count()));
-    else
-        text = plain.GetAsString(); // UTF-16 text
+    if (Reply.GetAsBoolean("System", "BufferCompressed")) text = Inflate(buffer.Memory(), buffer.Count());
+    else text.assign(reinterpret_cast<const char*>(buffer.Memory()), static_cast<size_t>(buffer.Count()));
+    if (Reply.GetAsString("System", "BufferEncoding") != "UTF8") {
+        // UTF-16 text
+        TprmBuffer utf16;
+        utf16.Write(reinterpret_cast<const Byte*>(text.data()), static_cast<Integer>(text.size()));
+        text = utf16.GetAsString();
+    }
     Statement.Data().First();
 }
 
