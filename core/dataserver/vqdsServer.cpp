@@ -535,16 +535,17 @@ protected:
     }
 
     // Opens the database the request names and registers it under Handle.
-    TvqdsConnectionRef CreateConnection(Cardinal Handle) {
-        std::unique_ptr<TkvcSQLConnection> connection = OpenDatabase();
-        auto registered = std::make_shared<TvqdsConnection>(std::move(connection), Handle, RemoteIP(),
+    TvqdsConnectionRef CreateConnection(Cardinal Handle) { return Register(OpenDatabase(), Handle); }
+
+    TvqdsConnectionRef Register(std::unique_ptr<TkvcSQLConnection> Database, Cardinal Handle) {
+        auto registered = std::make_shared<TvqdsConnection>(std::move(Database), Handle, RemoteIP(),
                                                             vqdsServer::NewToken());
         Server().RegisterConnection(registered);
         pdcLog("%s: Register Connection [%s]", {RemoteIP(), registered->Connection().Resource()});
         return registered;
     }
 
-private:
+    // The database of the request's driver, resource and credentials, connected.
     std::unique_ptr<TkvcSQLConnection> OpenDatabase() {
         const std::string driver = GetAsString("Database", "Driver");
         std::unique_ptr<TkvcSQLConnection> connection;
@@ -570,6 +571,7 @@ private:
         return connection;
     }
 
+private:
     // A relative path inside one of the allowed folders; no other file.
     std::unique_ptr<TkvcSQLConnection> OpenSQLite() {
         namespace fs = std::filesystem;
@@ -622,17 +624,20 @@ protected:
     // token the request carries keeps its number and loses its transactions
     // and commands; any other request gets a new handle.
     void DoExecuteCommand(TStreamData& Reply) override {
+        // The credentials first: a refused Reconnect leaves the old connection as it was.
+        std::unique_ptr<TkvcSQLConnection> database = OpenDatabase();
         Cardinal handle = 0;
         if (GetAsString("Database", "ServerID") == ServerID()) {
             const Cardinal asked = GetAsCardinal("Database", "Handle");
             TvqdsConnectionRef old = Server().FindConnection(asked);
             if (old && old->Accepts(GetAsString("Database", "Token"))) {
+                old.reset();
                 Server().FreeConnection(Server().RemoveConnection(asked));
                 handle = asked;
             }
         }
         if (handle == 0) handle = Server().NewConnectionHandle();
-        TvqdsConnectionRef connection = CreateConnection(handle);
+        TvqdsConnectionRef connection = Register(std::move(database), handle);
         AnswerHandle(*connection, Reply);
     }
 };

@@ -181,6 +181,14 @@ def hostile(port, secret):
     # Reconnect checks the credentials again: a refused database gives no handle.
     r = c.request("Reconnect", connect_headers("SQLite", "../outside.db") + s)
     check("reconnect checks again", r.name == "Error" and not r.get("Database", "Handle"), r.text)
+    r = c.request("ExecuteSQL", s + [("Database", "SQL", "select 1", "S")])
+    check("a refused reconnect leaves the connection", r.name == "OK", r.text)
+    r = c.request("Reconnect", connect_headers("SQLite", "hostile.db") + s)
+    renewed = session(r)
+    check("reconnect with the token keeps the handle, with a new token",
+          r.name == "OK" and renewed[1][2] == s[1][2] and renewed[2][2] != s[2][2], r.text)
+    r = c.request("ExecuteSQL", s + [("Database", "SQL", "select 1", "S")])
+    check("the old token is refused after reconnect", r.get("System", "Error") == "#Handle Not Found", r.text)
     # SQLite resources outside the allowed folders, and ATTACH.
     for label, resource in (("absolute", "/tmp/evil.db"), ("dotdot", "../evil.db"), ("dotdot inside", "x/../../e.db"),
                             ("backslash", "..\\evil.db")):
