@@ -2,7 +2,7 @@
 
 #include "base/db/kvcDB.h"
 #include "base/db/kvcFBUtils.h"
-#include "base/db/tests/firebird/kvcFBServer.h"
+#include "testing/kvcFBServer.h"
 #include "base/db/tests/firebird/kvcFBTesting.h"
 
 #include "testing/kvRaisedMessage.h"

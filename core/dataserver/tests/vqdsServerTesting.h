@@ -1,0 +1,96 @@
+#pragma once
+
+// Helpers of the data-server tests: the host program started on a free
+// loopback port from a .conf the test writes, and the python3 client.
+
+#include "testing/kvRunTool.h"
+#include "testing/kvSourceFolder.h"
+#include "testing/kvTempDir.h"
+#include "testing/kvTestDatabase.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace vqdstest {
+
+inline const std::string Secret = "s3cret-of-the-test";
+inline const std::string AdminSecret = "admin-of-the-test";
+
+// The host program on its own .conf; stopped with SIGTERM when it goes.
+class THost {
+public:
+    explicit THost(const std::string& ExtraSettings = {}) {
+        std::filesystem::create_directories(FDir.Path() / "lite");
+        ConfigFile = FDir.File("vqdataserver.conf");
+        std::ofstream(ConfigFile) << "Port=0\nSecret=" << Secret << "\nAdminSecret=" << AdminSecret
+                                  << "\nSQLiteFolders=" << LiteFolder() << "\nServiceName=vqds-test\n"
+                                  << ExtraSettings;
+        Start();
+    }
+    ~THost() { Stop(); }
+    THost(const THost&) = delete;
+    THost& operator=(const THost&) = delete;
+
+    void Start() {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        std::string program = KV_DATASERVER;
+        std::vector<char*> argv{program.data(), ConfigFile.data(), nullptr};
+        if (::posix_spawn(&FPid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) FPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        FOutput = ::fdopen(out[0], "r");
+        char line[256] = {};
+        if (FOutput != nullptr && std::fgets(line, sizeof line, FOutput) != nullptr) {
+            const std::string text = line;
+            const size_t colon = text.rfind(':');
+            if (text.rfind("listening ", 0) == 0 && colon != std::string::npos) Port = std::stoi(text.substr(colon + 1));
+        }
+    }
+
+    // SIGTERM; the host's exit status (-1 when it did not end normally).
+    int Stop() {
+        if (FPid <= 0) return FStatus;
+        ::kill(FPid, SIGTERM);
+        int status = 0;
+        ::waitpid(FPid, &status, 0);
+        FPid = -1;
+        if (FOutput != nullptr) std::fclose(FOutput);
+        FOutput = nullptr;
+        FStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return FStatus;
+    }
+
+    std::string LiteFolder() const { return (FDir.Path() / "lite").string(); }
+    std::string File(const std::string& Name) const { return FDir.File(Name); }
+
+    std::string ConfigFile;
+    int Port = 0;
+
+private:
+    kvtest::TempDir FDir;
+    pid_t FPid = -1;
+    FILE* FOutput = nullptr;
+    int FStatus = -1;
+};
+
+// Runs a check group of the python3 client; its output, and the exit status.
+inline std::string RunClient(const std::vector<std::string>& Args, int& Status) {
+    std::vector<std::string> argv{"python3", kvtest::SourcePath("tests/vqdsClient.py")};
+    argv.insert(argv.end(), Args.begin(), Args.end());
+    return kvtest::RunTool(argv, Status);
+}
+
+} // namespace vqdstest
