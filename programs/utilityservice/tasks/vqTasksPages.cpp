@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 using kvWebElements::ScriptJsonString;
@@ -418,6 +419,15 @@ std::string ParamText(const TDON_Value* Params, std::string_view Name) {
     return value ? value->GetAsString() : std::string();
 }
 
+// A stored task's or schedule's record, copied under the scheduler's lock; nothing for an empty or unknown id.
+template <typename TInfo, typename TFind>
+std::optional<TInfo> StoredInfo(TTasksModule& Scheduler, const std::string& ID, TFind Find) {
+    if (ID.empty()) return std::nullopt;
+    const std::lock_guard lock(Scheduler.Lock());
+    if (const auto* item = Find(Scheduler, ID)) return item->Info;
+    return std::nullopt;
+}
+
 } // namespace
 
 void TTaskSchema::BuildActions(TkvwContext& /*Ctx*/) {
@@ -427,16 +437,10 @@ void TTaskSchema::BuildActions(TkvwContext& /*Ctx*/) {
 void TTaskSchema::DoComposePage(TkvwContext& Ctx) {
     Document()->Title = T(Ctx, "task.new", "Add Task");
     const std::string id = Param(Ctx, "id");
-    TTaskInfo info;
-    bool found = false;
-    if (!id.empty()) {
-        TTasksModule& scheduler = Scheduler();
-        const std::lock_guard lock(scheduler.Lock());
-        if (const TTask* task = scheduler.FindTaskByID(id)) {
-            info = task->Info;
-            found = true;
-        }
-    }
+    const std::optional<TTaskInfo> stored =
+        StoredInfo<TTaskInfo>(Scheduler(), id, [](TTasksModule& S, const std::string& I) { return S.FindTaskByID(I); });
+    const bool found = stored.has_value();
+    const TTaskInfo info = stored.value_or(TTaskInfo{});
     const std::unique_ptr<TDON_Value> params = ParseJSON(info.Params);
     THTML::TForm* form = JsonForm(Main(), "task-form", Page(Ctx, "task") + "save");
     New<THTML::THiddenInput>(form, "id", found ? info.ID : std::string());
@@ -666,16 +670,10 @@ void TScheduleSchema::BuildActions(TkvwContext& /*Ctx*/) {
 void TScheduleSchema::DoComposePage(TkvwContext& Ctx) {
     Document()->Title = T(Ctx, "schedule.new", "Add Schedule");
     const std::string id = Param(Ctx, "id");
-    TScheduleInfo info;
-    bool found = false;
-    if (!id.empty()) {
-        TTasksModule& scheduler = Scheduler();
-        const std::lock_guard lock(scheduler.Lock());
-        if (const TSchedule* schedule = scheduler.FindScheduleByID(id)) {
-            info = schedule->Info;
-            found = true;
-        }
-    }
+    const std::optional<TScheduleInfo> stored = StoredInfo<TScheduleInfo>(
+        Scheduler(), id, [](TTasksModule& S, const std::string& I) { return S.FindScheduleByID(I); });
+    const bool found = stored.has_value();
+    const TScheduleInfo info = stored.value_or(TScheduleInfo{});
     const std::unique_ptr<TDON_Value> params = ParseJSON(info.Params);
     const auto listed = [&](std::string_view Name) {
         std::vector<std::string> days;
