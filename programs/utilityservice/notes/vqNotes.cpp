@@ -407,6 +407,15 @@ bool DeleteNoteComment(const std::string& AID) {
     });
 }
 
+std::vector<std::string> LoadUserNames() {
+    TNotesStore store;
+    auto command = store.Command("select username from users order by username");
+    std::vector<std::string> names;
+    while (command->Fetch())
+        names.push_back(Text(*command, "username"));
+    return names;
+}
+
 bool NoteUserExists(const std::string& AUserName) {
     const std::string name = rtl::Trim(AUserName);
     if (name.empty()) return false;

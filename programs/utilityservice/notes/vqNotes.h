@@ -125,6 +125,8 @@ std::vector<TNoteCommentInfo> LoadCommentsSince(const std::string& AUser, TDateT
 [[nodiscard]] bool UpdateNoteComment(const std::string& AID, const std::string& ANoteID, const std::string& AText);
 [[nodiscard]] bool DeleteNoteComment(const std::string& AID);
 
+// Every user name, in order.
+std::vector<std::string> LoadUserNames();
 // Case-sensitive, as the store compares; false for a blank name.
 bool NoteUserExists(const std::string& AUserName);
 // Older rows: "open" becomes "active", "closed" "done", any other state its
