@@ -53,9 +53,12 @@ std::string PagerHTML(const TkvwContext& Ctx, const std::string& Scope, const st
     const Integer pages = (Total + Limit - 1) / Limit;
     // Every value is URL-encoded, then the whole address escaped for the
     // attribute: a search text can neither leave the attribute nor change
-    // the query.
+    // the query. A limit of its own goes along, or the next page would be
+    // counted in pages of the default size.
     const std::string link = NotesURL(Ctx, "") + "?scope=" + URLEncode(Scope) + "&state=" + URLEncode(State) +
-                             "&q=" + URLEncode(Q) + "&page=";
+                             "&q=" + URLEncode(Q) +
+                             (Limit == DefaultBoardLimit ? std::string() : "&limit=" + std::to_string(Limit)) +
+                             "&page=";
     std::string html = "<div class=\"d-flex justify-content-center gap-1 mt-3\">";
     for (Integer n = 1; n <= pages; ++n) {
         const std::string number = std::to_string(n);
@@ -132,7 +135,7 @@ struct TBoardQuery {
     std::string State;
     std::string Q;
     Integer Page = 1;
-    Integer Limit = 30;
+    Integer Limit = DefaultBoardLimit;
 };
 
 TBoardQuery ReadBoardQuery(const TkvwContext& Ctx, bool IsAdmin) {
@@ -144,8 +147,8 @@ TBoardQuery ReadBoardQuery(const TkvwContext& Ctx, bool IsAdmin) {
     query.Q = QueryValue(Ctx, "q");
     query.Page = QueryInteger(Ctx, "page", 1);
     if (query.Page < 1) query.Page = 1;
-    query.Limit = QueryInteger(Ctx, "limit", 30);
-    if (query.Limit < 5 || query.Limit > 200) query.Limit = 30;
+    query.Limit = QueryInteger(Ctx, "limit", DefaultBoardLimit);
+    if (query.Limit < 5 || query.Limit > 200) query.Limit = DefaultBoardLimit;
     return query;
 }
 

@@ -11,7 +11,7 @@
 // come from users (notes, comments, names, the search text) are escaped
 // where written into the page; note and comment bodies travel as markdown
 // sources inside script templates and are rendered, sanitised, in the
-// browser. Addresses carry query values URL-encoded.
+// browser, with raw HTML shown as text. Addresses carry query values URL-encoded.
 
 #include "programs/utilityservice/home/vqHome.h"
 #include "programs/utilityservice/notes/vqNotes.h"
@@ -115,7 +115,10 @@ std::string NotesReturnURL(const TkvwContext& Ctx);
 std::string NoteViewURL(const TkvwContext& Ctx, const std::string& ID);
 std::string NoteEditURL(const TkvwContext& Ctx, const std::string& ID);
 
-// The board's pager: page links carrying scope, state and q URL-encoded.
+inline constexpr Integer DefaultBoardLimit = 30;
+
+// The board's pager: page links carrying scope, state, q (URL-encoded) and
+// a limit other than the default.
 std::string PagerHTML(const TkvwContext& Ctx, const std::string& Scope, const std::string& State, const std::string& Q,
                       Integer Page, Integer Limit, Integer Total);
 

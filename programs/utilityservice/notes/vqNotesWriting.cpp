@@ -34,7 +34,9 @@ void WriteNoteCardStyle(TkvwContext& Ctx) {
 }
 
 TMarkdownItOptions NoteMarkdownOptions() {
-    return {mioHTML, mioBreaks, mioLinkify, mioSanitize, mioHighlight};
+    // No raw HTML: tags that users write show as the text they wrote, and
+    // only markdown becomes markup (sanitised all the same).
+    return {mioBreaks, mioLinkify, mioSanitize, mioHighlight};
 }
 
 std::string ActionItem(const std::string& Caption, const std::string& URL, const std::string& ID,
