@@ -136,3 +136,12 @@ TEST_F(NotesPages, ViewEditAndAddForms) {
     const std::string add = Page("/notes/add", AliceToken);
     EXPECT_TRUE(Has(add, "<option value=\"alice\" selected"));
 }
+
+TEST_F(NotesPages, APIDocumentationReadsTheDocumentBesideTheProgram) {
+    const std::string page = Page("/notes/apidoc", AliceToken);
+    EXPECT_TRUE(Has(page, "notes-apidoc"));
+    EXPECT_TRUE(Has(page, "Notes API")) << "the document was found";
+    EXPECT_FALSE(Has(page, "@BASEURL@")) << "the base URL was put in";
+    EXPECT_FALSE(Has(page, "?scope=all")) << "a user's side bar has no All Notes";
+    EXPECT_TRUE(Has(Page("/notes/apidoc", AdminToken), "/notes/?scope=all"));
+}
