@@ -22,7 +22,6 @@ std::string gProgram;
 #include "programs/utilityservice/tests/vqToolhost.h"
 
 #include "bench/benchRatio.h"
-#include "testing/kvTempDir.h"
 
 #include <memory>
 #include <stdexcept>
@@ -32,8 +31,21 @@ namespace {
 constexpr int NoteCount = 10000;
 constexpr int PageSize = 500;
 
+// A fresh folder for the program's HOME, left for the system's clean-up of /tmp.
+struct TFolder {
+    TFolder() {
+        char name[] = "/tmp/vqnotes-bench-XXXXXX";
+        if (::mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
+        FPath = name;
+    }
+    const std::filesystem::path& Path() const { return FPath; }
+
+private:
+    std::filesystem::path FPath;
+};
+
 struct TBench {
-    kvtest::TempDir Dir;
+    TFolder Dir;
     std::unique_ptr<vqtest::TToolhost> Host;
     std::string Token;
     std::string Store;
@@ -111,7 +123,7 @@ BENCHMARK(BM_SQLiteShellList)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     const char* program = std::getenv("TOOLHOST_PROGRAM");
     gProgram = program != nullptr ? std::string(program)
-                                  : (std::filesystem::path(argv[0]).parent_path() / "toolhost").string();
-    return benchRatio::RunAndCompare(argc, argv, {{"BM_NotesAPIList", "BM_SQLiteShellList"}},
+                                  : (std::filesystem::absolute(argv[0]).parent_path() / "toolhost").string();
+    return benchRatio::RunAndCompare(argc, argv, {{"BM_NotesAPIList/real_time", "BM_SQLiteShellList/real_time"}},
                                      benchRatio::TTimeKind::Real);
 }
