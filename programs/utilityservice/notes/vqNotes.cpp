@@ -268,6 +268,16 @@ Integer CountNoteComments(const std::string& AID) {
     return command->Fetch() ? command->Field("ccount")->GetAsInteger() : 0;
 }
 
+void FillCommentCounts(std::vector<TNoteInfo>& ANotes) {
+    if (ANotes.empty()) return;
+    TNotesStore store;
+    for (TNoteInfo& note : ANotes) {
+        auto command = store.Command("select count(*) as ccount from note_comments\nwhere note = ?note");
+        Set(*command, "note", note.ID);
+        note.CommentCount = command->Fetch() ? command->Field("ccount")->GetAsInteger() : 0;
+    }
+}
+
 std::optional<TNoteInfo> LoadNote(const std::string& AID) {
     if (rtl::Trim(AID).empty()) return std::nullopt;
     std::optional<TNoteInfo> info;

@@ -104,6 +104,8 @@ std::string NotesCondition(const TNotesQuery& AQuery);
 
 std::optional<TNoteInfo> LoadNote(const std::string& AID);
 Integer CountNoteComments(const std::string& AID);
+// CountNoteComments of every note into its CommentCount, on one connection.
+void FillCommentCounts(std::vector<TNoteInfo>& ANotes);
 TNotesPage ListNotes(const TNotesQuery& AQuery);
 // The new id, made first ("" on failure).
 [[nodiscard]] std::string CreateNote(const std::string& ARecipient, const std::string& ACreator,

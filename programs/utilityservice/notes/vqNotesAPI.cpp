@@ -149,8 +149,7 @@ void ListItem(TCall& C) {
     if (query.Limit > 500) query.Limit = 500;
     if (query.Scope == "all" && !C.User.IsAdmin) return Error(C.Ctx, 403, "scope=all needs an administrator");
     TNotesPage page = ListNotes(query);
-    for (TNoteInfo& note : page.Notes)
-        note.CommentCount = CountNoteComments(note.ID);
+    FillCommentCounts(page.Notes);
     auto object = Ok();
     object->Add("total", page.Total);
     object->Add("count", static_cast<Integer>(page.Notes.size()));
@@ -292,8 +291,7 @@ void UpdatesItem(TCall& C) {
     if (since <= 1) since = now - 1.0 / 24;
     TNotesQuery query{C.User.UserName, C.User.IsAdmin, "visible", "", "", since, 1, 200};
     TNotesPage page = ListNotes(query);
-    for (TNoteInfo& note : page.Notes)
-        note.CommentCount = CountNoteComments(note.ID);
+    FillCommentCounts(page.Notes);
     auto object = Ok();
     object->Add("server_time", NoteDateToUnix(now));
     AddNotes(*object, page.Notes);

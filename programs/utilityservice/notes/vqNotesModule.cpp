@@ -249,10 +249,9 @@ void TNotesBoardSchema::WriteBoard(TkvwContext& Ctx) {
                   EscapeHTML(Ctx._T("notes.board.empty", "No notes found")) + "</div>");
     } else {
         w.WriteLn("<div class=\"row g-3\">");
-        for (TNoteInfo& note : page.Notes) {
-            note.CommentCount = CountNoteComments(note.ID);
+        FillCommentCounts(page.Notes);
+        for (const TNoteInfo& note : page.Notes)
             WriteBoardCard(Ctx, note, User(), q);
-        }
         w.WriteLn("</div>");
     }
     w.WriteLn(PagerHTML(Ctx, q.Scope, q.State, q.Q, q.Page, q.Limit, page.Total));

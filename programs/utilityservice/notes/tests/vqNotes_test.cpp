@@ -230,6 +230,12 @@ TEST_F(NotesStore, CommentsTouchTheNoteAndGoWithIt) {
     ASSERT_EQ(comments.size(), 2u);
     EXPECT_EQ(comments[0].Comment, "first <b>") << "oldest first";
     EXPECT_EQ(Load(id).CommentCount, 2);
+    std::vector<TNoteInfo> listed = ListNotes({"alice", false, "mine", "", "", 0, 1, 50}).Notes;
+    listed.push_back(TNoteInfo{});
+    FillCommentCounts(listed);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].CommentCount, 2);
+    EXPECT_EQ(listed[1].CommentCount, 0);
     Execute("update notes set updated_at = '2000-01-01 00:00:00' where id = '" + id + "'");
     ASSERT_TRUE(DeleteNoteComment(second));
     EXPECT_EQ(Query("select updated_at from notes where id = '" + id + "'"), "2000-01-01 00:00:00")
