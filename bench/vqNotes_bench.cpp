@@ -81,12 +81,12 @@ TBench& Bench() {
                          condition + " order by n.updated_at desc, n.created_at desc limit " +
                          std::to_string(PageSize) + " offset " + std::to_string((page - 1) * PageSize) + ";\n";
         }
-        const std::string ids = kvtest::RunTool(
-            {"sqlite3", b->Store, "select id from notes order by updated_at desc, created_at desc"});
+        const std::string ids =
+            kvtest::RunTool({"sqlite3", b->Store, "select id from notes order by updated_at desc, created_at desc"});
         size_t from = 0;
         for (size_t end; (end = ids.find('\n', from)) != std::string::npos; from = end + 1)
-            b->Script += "select count(*) as ccount from note_comments where note = '" + ids.substr(from, end - from) +
-                         "';\n";
+            b->Script +=
+                "select count(*) as ccount from note_comments where note = '" + ids.substr(from, end - from) + "';\n";
         return b;
     }();
     return *bench;

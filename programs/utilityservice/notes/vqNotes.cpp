@@ -364,11 +364,11 @@ std::vector<TNoteCommentInfo> LoadNoteComments(const std::string& ANoteID) {
 
 std::vector<TNoteCommentInfo> LoadCommentsSince(const std::string& AUser, TDateTime ASince) {
     TNotesStore store;
-    auto command = store.Command(
-        std::string(CommentColumns) +
-        "join notes n on n.id = c.note\n"
-        "where c.created_at >= ?since and (n.is_public = 1 or n.username = ?user or n.creator = ?user)\n"
-        "order by c.created_at");
+    auto command =
+        store.Command(std::string(CommentColumns) +
+                      "join notes n on n.id = c.note\n"
+                      "where c.created_at >= ?since and (n.is_public = 1 or n.username = ?user or n.creator = ?user)\n"
+                      "order by c.created_at");
     Set(*command, "since", StampText(ASince));
     Set(*command, "user", AUser);
     return ReadComments(*command);

@@ -115,11 +115,10 @@ void AuthItem(TCall& C) {
     const std::string userName = PostedText(C.Ctx, "username");
     TSessionData user;
     Integer retryAfter = 0;
-    const TLoginOutcome outcome = core.LoginUser(
-        {userName, PostedText(C.Ctx, "password"), C.Ctx.GetRequest()->Client()}, user, retryAfter);
+    const TLoginOutcome outcome =
+        core.LoginUser({userName, PostedText(C.Ctx, "password"), C.Ctx.GetRequest()->Client()}, user, retryAfter);
     if (outcome == loLocked)
-        return Error(C.Ctx, 429,
-                     "too many failed log-ins: try again in " + std::to_string(retryAfter) + " seconds");
+        return Error(C.Ctx, 429, "too many failed log-ins: try again in " + std::to_string(retryAfter) + " seconds");
     if (outcome != loSignedIn) return Error(C.Ctx, 401, "invalid username or password");
     if (TkvwSession* session = C.Ctx.GetSession()) session->SetID(user.SessionID);
     auto object = Ok();
@@ -274,8 +273,7 @@ void CommentsItem(TCall& C) {
     const std::string text = rtl::Trim(PostedText(C.Ctx, "comment"));
     if (text.empty()) return Error(C.Ctx, 400, "comment is required");
     const std::string commentID = AddNoteComment(note->ID, C.User.UserName, text);
-    const std::optional<TNoteCommentInfo> comment =
-        commentID.empty() ? std::nullopt : LoadNoteComment(commentID);
+    const std::optional<TNoteCommentInfo> comment = commentID.empty() ? std::nullopt : LoadNoteComment(commentID);
     if (!comment) return Error(C.Ctx, 500, "error saving comment");
     auto object = Ok();
     NoteCommentToJSON(*object->AddObject("comment"), *comment);

@@ -55,18 +55,17 @@ std::string PagerHTML(const TkvwContext& Ctx, const std::string& Scope, const st
     // attribute: a search text can neither leave the attribute nor change
     // the query. A limit of its own goes along, or the next page would be
     // counted in pages of the default size.
-    const std::string link = NotesURL(Ctx, "") + "?scope=" + URLEncode(Scope) + "&state=" + URLEncode(State) +
-                             "&q=" + URLEncode(Q) +
-                             (Limit == DefaultBoardLimit ? std::string() : "&limit=" + std::to_string(Limit)) +
-                             "&page=";
+    const std::string link =
+        NotesURL(Ctx, "") + "?scope=" + URLEncode(Scope) + "&state=" + URLEncode(State) + "&q=" + URLEncode(Q) +
+        (Limit == DefaultBoardLimit ? std::string() : "&limit=" + std::to_string(Limit)) + "&page=";
     std::string html = "<div class=\"d-flex justify-content-center gap-1 mt-3\">";
     for (Integer n = 1; n <= pages; ++n) {
         const std::string number = std::to_string(n);
         if (n == Page)
             html += "<span class=\"btn btn-sm btn-primary\">" + number + "</span>";
         else
-            html += "<a class=\"btn btn-sm btn-outline-primary\" href=\"" + EscapeHTML(link + number) + "\">" +
-                    number + "</a>";
+            html += "<a class=\"btn btn-sm btn-outline-primary\" href=\"" + EscapeHTML(link + number) + "\">" + number +
+                    "</a>";
     }
     return html + "</div>";
 }
@@ -214,12 +213,11 @@ void WriteBoardCard(TkvwContext& Ctx, const TNoteInfo& Note, const TSessionData&
     w.WriteLn("<div class=\"card-body py-2\">");
     kvwMarkdownIt::MarkdownItWrite(Ctx, "note-md-" + Note.ID, Note.Note, NoteMarkdownOptions(), "markdown-compact");
     w.WriteLn("</div>");
-    std::string footer = "<div class=\"card-footer d-flex flex-wrap gap-1 align-items-center py-2\">"
-                         "<a class=\"btn btn-sm btn-outline-secondary\" href=\"" +
-                         EscapeHTML(NoteViewURL(Ctx, Note.ID)) + "\">" +
-                         IconCaption("bi-chat", std::to_string(Note.CommentCount)) + "</a>" +
-                         "<small class=\"text-muted ms-auto\">" +
-                         IconCaption("bi-clock", NoteDateToStr(Note.CreatedAt));
+    std::string footer =
+        "<div class=\"card-footer d-flex flex-wrap gap-1 align-items-center py-2\">"
+        "<a class=\"btn btn-sm btn-outline-secondary\" href=\"" +
+        EscapeHTML(NoteViewURL(Ctx, Note.ID)) + "\">" + IconCaption("bi-chat", std::to_string(Note.CommentCount)) +
+        "</a>" + "<small class=\"text-muted ms-auto\">" + IconCaption("bi-clock", NoteDateToStr(Note.CreatedAt));
     if (Note.ClosedAt > 1) footer += "<br>" + IconCaption("bi-lock", NoteDateToStr(Note.ClosedAt));
     w.WriteLn(footer + "</small></div>");
     w.WriteLn("</div></div>");
@@ -228,8 +226,9 @@ void WriteBoardCard(TkvwContext& Ctx, const TNoteInfo& Note, const TSessionData&
 } // namespace
 
 void TNotesBoardSchema::BuildActions(TkvwContext& /*Ctx*/) {
-    AddNoteActions(Document(), this, [](TkvwContext& C, const std::string&) { return NotesReturnURL(C); },
-                   [](TkvwContext& C) { return NotesReturnURL(C); });
+    AddNoteActions(
+        Document(), this, [](TkvwContext& C, const std::string&) { return NotesReturnURL(C); },
+        [](TkvwContext& C) { return NotesReturnURL(C); });
 }
 
 void TNotesBoardSchema::DoComposePage(TkvwContext& Ctx) {
@@ -263,7 +262,7 @@ void TNotesAPIDocSchema::DoComposePage(TkvwContext& Ctx) {
     auto* doc = New<TAPIDoc>(Main(), TkvwElementKinds{});
     doc->ID = "notes-apidoc";
     doc->BaseURL = BasePath(Ctx);
-    doc->Options = {adoShowSidebar, adoShowSearch, adoShowTryIt, adoShowDownload, adoFillBodyExample, adoShowCurl,
-                    adoBodyFields};
+    doc->Options = {adoShowSidebar,     adoShowSearch, adoShowTryIt, adoShowDownload,
+                    adoFillBodyExample, adoShowCurl,   adoBodyFields};
     doc->LoadFromFile(kvUtils::IncludePathDelimiter(vqCore::Core().ProgramPath(), true) + "notes.json");
 }

@@ -93,12 +93,11 @@ void WriteViewCard(TkvwContext& Ctx, const TNoteInfo& Note, const TSessionData& 
         WriteNoteMenu(Ctx, Note, {view + "/setstate", view + "/toggle", view + "/delete"});
     w.WriteLn("</div></div><div class=\"card-body\">");
     kvwMarkdownIt::MarkdownItWrite(Ctx, "note-md-" + Note.ID, Note.Note, NoteMarkdownOptions(), "markdown-compact");
-    std::string facts = "<div class=\"d-flex flex-wrap gap-3 small text-muted\"><span>" +
-                        IconCaption("bi-person-badge", Ctx._T("notes.creator", "Created by") + ": " + Note.Creator) +
-                        "</span><span>" +
-                        IconCaption("bi-clock", Ctx._T("notes.created_at", "Created") + ": " +
-                                                    NoteDateToStr(Note.CreatedAt)) +
-                        "</span>";
+    std::string facts =
+        "<div class=\"d-flex flex-wrap gap-3 small text-muted\"><span>" +
+        IconCaption("bi-person-badge", Ctx._T("notes.creator", "Created by") + ": " + Note.Creator) + "</span><span>" +
+        IconCaption("bi-clock", Ctx._T("notes.created_at", "Created") + ": " + NoteDateToStr(Note.CreatedAt)) +
+        "</span>";
     if (Note.ClosedAt > 1)
         facts += "<span>" +
                  IconCaption("bi-lock", Ctx._T("notes.closed_at", "Closed") + ": " + NoteDateToStr(Note.ClosedAt)) +
@@ -173,8 +172,7 @@ void TNotesViewSchema::BuildActions(TkvwContext& /*Ctx*/) {
         if (!OwnComment(C, this, comment)) return;
         const std::string text = RequestValue(C, "comment");
         if (text.empty())
-            return vqHome::RespondError(C, "400",
-                                        C._T("notes.comment.empty_text", "The comment text is required"));
+            return vqHome::RespondError(C, "400", C._T("notes.comment.empty_text", "The comment text is required"));
         if (!UpdateNoteComment(comment.ID, comment.NoteID, text))
             return vqHome::RespondError(C, "500", C._T("notes.error.save", "Error saving note"));
         vqHome::RespondSuccess(C, C._T("notes.comment.saved", "Comment saved"), NoteViewURL(C, comment.NoteID));
@@ -226,8 +224,8 @@ void TNotesViewSchema::BuildComments(TkvwContext& Ctx, const TNoteInfo& ANote) {
         const std::optional<TNoteInfo> note = LoadNote(id);
         if (!note) return vqHome::RespondError(C, "404", C._T("notes.not_found", "Note not found"));
         if (!note->CanComment(User().UserName, User().IsAdmin))
-            return vqHome::RespondError(
-                C, "403", C._T("notes.comment.public_only", "Only public notes accept comments"));
+            return vqHome::RespondError(C, "403",
+                                        C._T("notes.comment.public_only", "Only public notes accept comments"));
         if (AddNoteComment(note->ID, User().UserName, text).empty())
             return vqHome::RespondError(C, "500", C._T("notes.error.save", "Error saving note"));
         vqHome::RespondSuccess(C, C._T("notes.comment.added", "Comment added"), NoteViewURL(C, note->ID));

@@ -8,7 +8,6 @@ using vqnotestest::TToolhost;
 
 class NotesAPI : public vqnotestest::TNotesHost {};
 
-
 TEST_F(NotesAPI, RoutesMethodsAndRefusals) {
     const std::string priv = NewNote(AliceToken, R"({"note":"alice's private note"})");
     const std::string pub = NewNote(AliceToken, R"({"note":"alice's public note","public":true})");
@@ -78,7 +77,7 @@ TEST_F(NotesAPI, PagingIsClamped) {
         std::string Query;
         std::string Page, Limit;
     } cases[] = {
-        {"limit=1000", "1", "500"}, {"limit=0", "1", "50"},   {"page=-3", "1", "50"},
+        {"limit=1000", "1", "500"},   {"limit=0", "1", "50"},   {"page=-3", "1", "50"},
         {"limit=2&page=2", "2", "2"}, {"limit=abc", "1", "50"},
     };
     for (const auto& c : cases) {
@@ -114,7 +113,7 @@ TEST_F(NotesAPI, BadJSONAndUnknownMembersWriteNothing) {
         std::string Outcome;
     } cases[] = {
         {"POST", "/notes/api/notes", R"({"note": "unterminated)", "400: note is required"},
-         {"POST", "/notes/api/notes", "[1, 2]", "400: note is required"},
+        {"POST", "/notes/api/notes", "[1, 2]", "400: note is required"},
         {"POST", "/notes/api/notes", R"({"text":"wrong member"})", "400: note is required"},
         {"POST", "/notes/api/notes", R"({"note":"   "})", "400: note is required"},
         {"PUT", "/notes/api/note/" + id, R"({"colour":"red"})", "400: nothing to update (note, public, state)"},

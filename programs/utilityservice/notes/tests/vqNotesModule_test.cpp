@@ -110,13 +110,13 @@ TEST_F(NotesPages, ViewEditAndAddForms) {
         Call("POST", "/notes/view/comment?id=" + id, BobToken, R"({"id":")" + id + R"(","comment":"from bob"})");
     EXPECT_EQ(comment["redirect"], "/notes/view?id=" + id);
     const std::string commentID = Query("select id from note_comments where note = '" + id + "'");
-    EXPECT_EQ(Call("POST", "/notes/view/editcomment", AliceToken, R"({"id":")" + commentID + R"(","comment":"x"})")
-                  .Outcome(),
-              "403: Not allowed on this note")
+    EXPECT_EQ(
+        Call("POST", "/notes/view/editcomment", AliceToken, R"({"id":")" + commentID + R"(","comment":"x"})").Outcome(),
+        "403: Not allowed on this note")
         << "the recipient does not edit another user's comment";
-    EXPECT_EQ(Call("POST", "/notes/view/editcomment", BobToken, R"({"id":")" + commentID + R"(","comment":" "})")
-                  .Outcome(),
-              "400: The comment text is required");
+    EXPECT_EQ(
+        Call("POST", "/notes/view/editcomment", BobToken, R"({"id":")" + commentID + R"(","comment":" "})").Outcome(),
+        "400: The comment text is required");
     EXPECT_EQ(Call("POST", "/notes/view/delcomment", AdminToken, R"({"id":")" + commentID + "\"}")["redirect"],
               "/notes/view?id=" + id);
 
@@ -129,8 +129,8 @@ TEST_F(NotesPages, ViewEditAndAddForms) {
               "400: Recipient not found");
     EXPECT_EQ(Call("POST", "/notes/add/save", AliceToken, R"({"note":" ","to":"bob"})").Outcome(),
               "400: Field is required: note");
-    const TAnswer added = Call("POST", "/notes/add/save?scope=public", AliceToken,
-                               R"({"note":"for bob","to":"bob","public":true})");
+    const TAnswer added =
+        Call("POST", "/notes/add/save?scope=public", AliceToken, R"({"note":"for bob","to":"bob","public":true})");
     EXPECT_EQ(added["redirect"], "/notes/?scope=public");
     EXPECT_EQ(Query("select username || creator || is_public from notes where note = 'for bob'"), "bobalice1");
     const std::string add = Page("/notes/add", AliceToken);

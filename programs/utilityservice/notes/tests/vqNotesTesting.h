@@ -21,7 +21,6 @@ namespace vqnotestest {
 
 using vqtest::TToolhost;
 
-
 struct TAnswer {
     std::string Body;
     std::unique_ptr<TDON_Value> JSON;
@@ -60,9 +59,9 @@ public:
     }
 
     static std::string SignIn(const std::string& User, const std::string& Password) {
-        const TAnswer answer = Call("POST", "/notes/api/auth", "",
-                                    R"({"username":")" + User + R"(","password":")" + vqtest::ClientHash(Password) +
-                                        "\"}");
+        const TAnswer answer =
+            Call("POST", "/notes/api/auth", "",
+                 R"({"username":")" + User + R"(","password":")" + vqtest::ClientHash(Password) + "\"}");
         EXPECT_EQ(answer["state"], "ok") << answer.Body;
         EXPECT_EQ(answer["user"], User);
         return answer["token"];
@@ -74,8 +73,8 @@ public:
         std::vector<std::string> args{"-X", Method, Host->URL() + Path};
         args.insert(args.end(), Extra.begin(), Extra.end());
         if (!Token.empty())
-            args.insert(args.end(), {"-H", Token.starts_with("vq_") ? "X-API-Key: " + Token
-                                                                  : "Authorization: Bearer " + Token});
+            args.insert(args.end(),
+                        {"-H", Token.starts_with("vq_") ? "X-API-Key: " + Token : "Authorization: Bearer " + Token});
         if (!Body.empty()) args.insert(args.end(), {"-H", "Content-Type: application/json", "--data-binary", Body});
         TAnswer answer;
         answer.Body = TToolhost::Curl(args);
@@ -83,7 +82,8 @@ public:
         return answer;
     }
     static std::string Query(const std::string& SQL) {
-        std::string out = kvtest::RunTool({"sqlite3", (Dir->Path() / "Velqor" / "data" / "utils.sqlite").string(), SQL});
+        std::string out =
+            kvtest::RunTool({"sqlite3", (Dir->Path() / "Velqor" / "data" / "utils.sqlite").string(), SQL});
         while (!out.empty() && out.back() == '\n')
             out.pop_back();
         return out;

@@ -41,9 +41,15 @@ TEST(NotesStates, AliasesCaseAndColours) {
         const char* Canonical;
         const char* Colour;
     } cases[] = {
-        {"active", "active", "primary"},  {"OPEN", "active", "primary"},     {"Closed", "done", "primary"},
-        {"done", "done", "secondary"},    {"Resolved", "resolved", "success"}, {"rejected", "rejected", "warning"},
-        {"ARCHIVED", "archived", "dark"}, {" open", "", "primary"},          {"", "", "primary"},
+        {"active", "active", "primary"},
+        {"OPEN", "active", "primary"},
+        {"Closed", "done", "primary"},
+        {"done", "done", "secondary"},
+        {"Resolved", "resolved", "success"},
+        {"rejected", "rejected", "warning"},
+        {"ARCHIVED", "archived", "dark"},
+        {" open", "", "primary"},
+        {"", "", "primary"},
         {"whatever", "", "primary"},
     };
     for (const Case& c : cases) {
@@ -124,8 +130,9 @@ TEST_F(NotesStore, CreateStoresUUIDAndActiveStateWithoutClosedAt) {
     const std::string id = Note("alice", "bob", "مرحبا **world**", true);
     EXPECT_EQ(id.size(), 36u);
     EXPECT_EQ(id, rtl::LowerCase(id));
-    EXPECT_EQ(Query("select state || '|' || is_public || '|' || (closed_at is null) from notes where id = '" + id + "'"),
-              "active|1|1");
+    EXPECT_EQ(
+        Query("select state || '|' || is_public || '|' || (closed_at is null) from notes where id = '" + id + "'"),
+        "active|1|1");
     const TNoteInfo note = Load(id);
     EXPECT_EQ(note.Note, "مرحبا **world**");
     EXPECT_EQ(note.UserName, "alice");
@@ -134,8 +141,8 @@ TEST_F(NotesStore, CreateStoresUUIDAndActiveStateWithoutClosedAt) {
     auto object = rtl::New<TDON_Object>(nullptr);
     NoteToJSON(*object, note);
     ASSERT_EQ(object->Count(), 12);
-    const char* keys[] = {"id", "user", "creator", "note", "state", "public", "created", "updated", "closed",
-                          "comments", "created_str", "closed_str"};
+    const char* keys[] = {"id",      "user",    "creator", "note",     "state",       "public",
+                          "created", "updated", "closed",  "comments", "created_str", "closed_str"};
     for (Int64 i = 0; i < object->Count(); ++i)
         EXPECT_EQ(object->Items(i)->Name(), keys[i]);
     EXPECT_EQ(object->FindItem("public")->GetAsString(), "True");
