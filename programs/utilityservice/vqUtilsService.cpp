@@ -3,6 +3,7 @@
 #include "programs/utilityservice/vqCore.h"
 #include "programs/utilityservice/vqFileCommands.h"
 #include "programs/utilityservice/fileserver/vqFileServerModule.h"
+#include "programs/utilityservice/notes/vqNotesModule.h"
 #include "programs/utilityservice/home/vqHome.h"
 #include "programs/utilityservice/tasks/vqTasksModule.h"
 
@@ -29,6 +30,7 @@ struct TModuleRegistrar {
         TkvRegisteredModules& modules = kvModules::RegisteredModules();
         const auto server = TmodModuleServerClass::Of<TutilsServer>();
         modules.RegisterModule("home", "", server, TmodModuleClass::Of<THomeModule>(), false);
+        modules.RegisterModule("notes", "notes", server, TmodModuleClass::Of<TNotesModule>(), false);
         modules.RegisterModule("fileserver", "fs", server, TmodModuleClass::Of<TFileServerModule>(), false);
         modules.RegisterModule("tasks", "tasks", server, TmodModuleClass::Of<TTasksWebModule>(), false);
     }
