@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -330,6 +331,73 @@ TEST_F(PrmCtrlsEdit, SelectionCutPasteAndUndoStartAnEdit) {
     edit.Deselect();
     EXPECT_EQ(edit.SelLength(), 0);
     EXPECT_EQ(edit.SelStart(), 6);
+}
+
+TEST_F(PrmCtrlsEdit, KeysOpenAndCloseTheDropDown) {
+    struct TCase {
+        const char* Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        const char* Text;
+        std::vector<bool> CloseUps;
+    };
+    const TCase cases[] = {
+        {"Enter accepts", Qt::Key_Return, Qt::NoModifier, "\r", {true}},
+        {"Escape cancels", Qt::Key_Escape, Qt::NoModifier, "\x1b", {false}},
+        {"a letter keeps it open", Qt::Key_X, Qt::NoModifier, "x", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDropEdit edit;
+        edit.Widget()->show();
+        PressKey(edit, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(edit.DroppedDown());
+        PressKey(edit, c.Key, c.Modifiers, c.Text);
+        EXPECT_EQ(edit.Droopy.CloseUps, c.CloseUps);
+        EXPECT_EQ(edit.DroppedDown(), c.CloseUps.empty());
+    }
+}
+
+TEST_F(PrmCtrlsEdit, CtrlEnterClicksTheEllipsisAndEscapeResets) {
+    class TResetEdit : public TprmEdit {
+    public:
+        int Resets = 0;
+
+    protected:
+        void DoReset() override { ++Resets; }
+    };
+    TResetEdit edit;
+    edit.SetButtonStyle(ebsEllipsis);
+    int clicks = 0;
+    edit.OnButtonClick = [&] { ++clicks; };
+    PressKey(edit, Qt::Key_Return, Qt::ControlModifier, "\r");
+    EXPECT_EQ(clicks, 1);
+    edit.SetText("abc");
+    PressKey(edit, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    EXPECT_EQ(edit.Resets, 1);
+    EXPECT_EQ(edit.Text(), "abc");
+    PressKey(edit, Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(edit.Text(), "abc");
+}
+
+TEST_F(PrmCtrlsEdit, ARefusedExitSelectsTheTextAndFiresNoExitChange) {
+    class TValidatingEdit : public TprmEdit {
+    protected:
+        void ValidateEdit() override {
+            if (Text() == "bad") throw std::runtime_error("Cannot accept \"bad\": not a value");
+        }
+    };
+    TValidatingEdit edit;
+    int changes = 0;
+    edit.OnExitChanged = [&] { ++changes; };
+    edit.DoEnter();
+    edit.SetText("bad");
+    EXPECT_THROW(edit.DoExit(), std::runtime_error);
+    EXPECT_EQ(edit.SelText(), "bad");
+    EXPECT_EQ(changes, 0);
+    edit.SetText("good");
+    edit.DoExit();
+    EXPECT_EQ(changes, 1);
 }
 
 } // namespace
