@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -190,6 +191,26 @@ TEST_F(PrmCtrlsEdit, LabelAndButtonSwapSidesInRightToLeft) {
     EXPECT_TRUE(edit.LineEdit()->alignment() & Qt::AlignRight);
     EXPECT_EQ(edit.LineEdit()->textMargins().left(), 18 + 2);
     EXPECT_EQ(edit.LineEdit()->textMargins().right(), 97 + 2);
+}
+
+TEST_F(PrmCtrlsEdit, TheLabelIsPaintedOnItsSideInBothDirections) {
+    for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+        SCOPED_TRACE(mode == bdLeftToRight ? "left to right" : "right to left");
+        TprmEdit edit;
+        edit.SetBiDiMode(mode);
+        edit.SetButtonStyle(ebsArrow);
+        edit.SetLabelText("الاسم");
+        edit.SetText("نص عربي");
+        const QImage image = edit.Widget()->grab().toImage();
+        image.save(QString::fromStdString(::testing::TempDir() + "prmEdit_" + (mode == bdLeftToRight ? "ltr" : "rtl") +
+                                          ".png"));
+        const TRect label = edit.LabelRect();
+        const QColor labelColor(0xF1, 0xF5, 0xF9);
+        const int onLabel = mode == bdLeftToRight ? label.Left + 3 : label.Right - 4;
+        const int offLabel = mode == bdLeftToRight ? label.Right + 20 : label.Left - 20;
+        EXPECT_EQ(image.pixelColor(onLabel, 3), labelColor);
+        EXPECT_NE(image.pixelColor(offLabel, 3), labelColor);
+    }
 }
 
 TEST_F(PrmCtrlsEdit, HitChangeFiresOnce360MsAfterTheLastKey) {
