@@ -232,6 +232,28 @@ TEST_F(PrmCtrlsEdit, HitChangeFiresOnce360MsAfterTheLastKey) {
     EXPECT_EQ(edit.Text(), "abc");
 }
 
+TEST_F(PrmCtrlsEdit, AChangeLockedFormStartsNoHitChange) {
+    TManualTimerClock clock;
+    auto* form = TprmForm::CreateAs<TprmForm>();
+    {
+        TprmEdit edit;
+        edit.SetClock(&clock);
+        edit.SetParent(form);
+        int hits = 0;
+        edit.OnHitChange = [&] { ++hits; };
+        ASSERT_TRUE(form->LockChange());
+        edit.SetText("loaded");
+        clock.Advance(1000);
+        EXPECT_EQ(hits, 0);
+        form->UnLockChange();
+        edit.SetText("typed");
+        clock.Advance(360);
+        EXPECT_EQ(hits, 1);
+        edit.SetParent(nullptr);
+    }
+    Application()->FreeForm(form);
+}
+
 TEST_F(PrmCtrlsEdit, AutoDropDownOpensOnTheSecondLetter) {
     TDropEdit edit;
     edit.SetAutoDropDown(true);
