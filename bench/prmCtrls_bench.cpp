@@ -1,11 +1,14 @@
 // Links: gridworks toolkit
 //
 // Opening a form of 200 edits: the framework form (made, parameters applied,
-// shown, its first idle moment handled) with 200 of the toolkit's edits in
-// ten columns, beside a QDialog holding 200 QLineEdits at the same places,
-// made and shown. Both are freed each round; the ratio compares the two.
+// shown, its first idle moment handled) with 200 edits in ten columns, beside
+// a QDialog holding 200 QLineEdits at the same places, made and shown. The
+// form is measured twice: with the toolkit's edits and with the framework's
+// (label-less, so that the text area matches). All are freed each round; the
+// ratios compare each form with the dialog.
 
 #include "framework/controls/prmCtrls.h"
+#include "framework/controls/prmCtrlsEdit.h"
 
 #include "platform/toolkit/tkForms.h"
 
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 
@@ -26,12 +30,13 @@ void PlaceAt(int Index, int& X, int& Y) {
     Y = 8 + (Index / 10) * 28;
 }
 
-class TEditsForm : public TprmForm {
+template <class TEditClass> class TEditsForm : public TprmForm {
 public:
     TEditsForm() {
         SetClientSize(910, 580);
         for (int i = 0; i < EditCount; ++i) {
-            auto edit = std::make_unique<TEdit>();
+            auto edit = std::make_unique<TEditClass>();
+            if constexpr (std::is_base_of_v<TprmCustomEdit, TEditClass>) edit->SetLabelStyle(elsNone);
             int x = 0, y = 0;
             PlaceAt(i, x, y);
             edit->SetName("Edit" + std::to_string(i));
@@ -41,13 +46,13 @@ public:
         }
     }
     std::string ClassName() const override { return "TEditsForm"; }
-    std::vector<std::unique_ptr<TEdit>> Edits;
+    std::vector<std::unique_ptr<TEditClass>> Edits;
 };
 
-void BM_FrameworkFormOf200Edits(benchmark::State& state) {
+template <class TEditClass> void OpenFormsOf200Edits(benchmark::State& state) {
     TApplication& app = tkForms::EnsureApplication();
     for (auto _ : state) {
-        auto* form = TprmForm::CreateAs<TEditsForm>();
+        auto* form = TprmForm::CreateAs<TEditsForm<TEditClass>>();
         form->UpdateParams({"SeedName", "ShowMaximized"}, {TValue::From("Bench"), TValue::From(false)});
         form->Show();
         tkAppEvents::Idle();
@@ -55,7 +60,15 @@ void BM_FrameworkFormOf200Edits(benchmark::State& state) {
         app.FreeForm(form);
     }
 }
+void BM_FrameworkFormOf200Edits(benchmark::State& state) {
+    OpenFormsOf200Edits<TEdit>(state);
+}
 BENCHMARK(BM_FrameworkFormOf200Edits)->Unit(benchmark::kMillisecond);
+
+void BM_FrameworkFormOf200FrameworkEdits(benchmark::State& state) {
+    OpenFormsOf200Edits<TprmEdit>(state);
+}
+BENCHMARK(BM_FrameworkFormOf200FrameworkEdits)->Unit(benchmark::kMillisecond);
 
 void BM_QDialogOf200LineEdits(benchmark::State& state) {
     tkForms::EnsureApplication();
@@ -80,5 +93,7 @@ BENCHMARK(BM_QDialogOf200LineEdits)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     // Headless unless the caller chose a display.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return benchRatio::RunAndCompare(argc, argv, {{"BM_FrameworkFormOf200Edits", "BM_QDialogOf200LineEdits"}});
+    return benchRatio::RunAndCompare(argc, argv,
+                                     {{"BM_FrameworkFormOf200Edits", "BM_QDialogOf200LineEdits"},
+                                      {"BM_FrameworkFormOf200FrameworkEdits", "BM_QDialogOf200LineEdits"}});
 }

@@ -81,6 +81,8 @@ TEdit::TEdit() : TWinControl(new QLineEdit()) {
     });
 }
 
+TEdit::TEdit(QLineEdit* Widget) : TWinControl(Widget) {}
+
 QLineEdit* TEdit::LineEdit() const {
     return static_cast<QLineEdit*>(Widget());
 }

@@ -65,6 +65,10 @@ public:
 
     QLineEdit* LineEdit() const;
 
+protected:
+    // A descendant's own line edit (which it owns); no change event is wired.
+    explicit TEdit(QLineEdit* Widget);
+
 private:
     char FPasswordChar = '\0';
 };

@@ -1,0 +1,446 @@
+#include "framework/controls/prmCtrls.h"
+#include "framework/controls/prmCtrlsEdit.h"
+
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/toolkit/tkForms.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------- readers
+
+struct TCurrencyCase {
+    const char* Text;
+    double Currency;
+    double Debit;
+    double Credit;
+};
+
+TEST(PrmEditText, ReadsMoneyFromTextAndExpressions) {
+    const TCurrencyCase cases[] = {
+        {"", 0, 0, 0},        {"12*3+4", 40, 40, 0},          {"-100", -100, 0, 100},
+        {"100", 100, 100, 0}, {"1.23456", 1.2346, 1.2346, 0}, {"abc", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_DOUBLE_EQ(prmEditText::ReadCurrency(c.Text).ToDouble(), c.Currency);
+        EXPECT_DOUBLE_EQ(prmEditText::ReadDebit(c.Text).ToDouble(), c.Debit);
+        EXPECT_DOUBLE_EQ(prmEditText::ReadCredit(c.Text).ToDouble(), c.Credit);
+    }
+    EXPECT_DOUBLE_EQ(prmEditText::ReadDouble("12*3+4"), 40);
+    EXPECT_DOUBLE_EQ(prmEditText::ReadDouble(""), 0);
+}
+
+struct TNumberCase {
+    const char* Text;
+    double Rate;
+    Integer AsInteger;
+    Int64 AsInt64;
+};
+
+TEST(PrmEditText, ReadsRatesAndWholeNumbers) {
+    const TNumberCase cases[] = {
+        {"", 0, 0, 0},
+        {"15%", 15, 0, 0},
+        {"15", 0, 15, 15},
+        {"15%%", 0, 0, 0},
+        {"-2.5%", -2.5, 0, 0},
+        // Beyond 32 bits: the 64-bit reader keeps the whole value.
+        {"3000000000", 0, 0, 3000000000LL},
+        {"-9223372036854775808", 0, 0, INT64_MIN},
+        {"12a", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_DOUBLE_EQ(prmEditText::ReadRate(c.Text), c.Rate);
+        EXPECT_EQ(prmEditText::ReadInteger(c.Text), c.AsInteger);
+        EXPECT_EQ(prmEditText::ReadInt64(c.Text), c.AsInt64);
+    }
+}
+
+TEST(PrmEditText, WritesFrameworkNumbersWithParenthesesAndEmptyZero) {
+    struct TCase {
+        double Value;
+        const char* Format;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {-1234.5, "", "(1,234.5)"},
+        {0, "", ""},
+        {1234567.125, "", "1,234,567.125"},
+        {2.5, "0.00", "2.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(prmEditText::WriteDouble(c.Value, c.Format), c.Text);
+    }
+    EXPECT_EQ(prmEditText::WriteCurrency(Currency(-12.5)), "-12.5");
+}
+
+TEST(PrmEditText, ReadsDatesAfterAWeekdayAndEmptyAsNullOrNow) {
+    const TDateTime now = rtl::EncodeDate(2026, 12, 19) + 0.5;
+    EXPECT_EQ(double(prmEditText::ReadDate("", true, now)), 0);
+    EXPECT_EQ(double(prmEditText::ReadDate("", false, now)), double(now));
+    const double day = rtl::EncodeDate(2024, 3, 5);
+    EXPECT_EQ(double(prmEditText::ReadDate("05/03/2024", true, now)), day);
+    EXPECT_EQ(double(prmEditText::ReadDate("الثلاثاء 05/03/2024", true, now)), day);
+    EXPECT_EQ(double(prmEditText::ReadDate("Tuesday 05/03/2024", true, now)), day);
+    EXPECT_EQ(prmEditText::WriteDate(day), "05/03/2024");
+    EXPECT_EQ(prmEditText::WriteDate(0), "");
+    EXPECT_EQ(double(prmEditText::ReadDate("no date", true, now)), 0);
+}
+
+// ---------------------------------------------------------------- the edit
+
+class PrmCtrlsEdit : public ::testing::Test {
+protected:
+    void SetUp() override { tkForms::EnsureApplication(); }
+};
+
+// A drop-down that records what the edit asks of it.
+class TProbeDroopy : public IDroopyControl {
+public:
+    void DropperKeyDown(Word& /*Key*/, TShiftState /*Shift*/) override {}
+    bool DropperMouseWheel(Integer /*WheelDelta*/, TShiftState /*Shift*/, TPoint /*MousePos*/) override { return true; }
+    bool IsDropped(const TControl* /*Control*/) override { return false; }
+    void CloseUp(bool Accept) override { CloseUps.push_back(Accept); }
+    void Release() override { ++Releases; }
+    void DropperChanged() override {}
+    QWidget* GetHandle() const override { return nullptr; }
+    TSize GetSize() const override { return Size; }
+
+    std::vector<bool> CloseUps;
+    int Releases = 0;
+    TSize Size{500, 100};
+};
+
+class TDropEdit : public TprmEdit {
+public:
+    TDropEdit() { SetButtonStyle(ebsArrow); }
+    // The probe goes first: the edit must not reach it afterwards.
+    ~TDropEdit() override { SetDroopyControl(nullptr); }
+    TProbeDroopy Droopy;
+    int DropDowns = 0;
+
+protected:
+    void DoDropDown() override {
+        TprmEdit::DoDropDown();
+        ++DropDowns;
+        SetDroopyControl(&Droopy);
+    }
+};
+
+class TRecordingHost : public IInplacer {
+public:
+    void InplaceMove(TInplaceMove Move) override { Moves.push_back(Move); }
+    std::vector<TInplaceMove> Moves;
+};
+
+void PressKey(TprmCustomEdit& Edit, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier,
+              const QString& Text = {}) {
+    QKeyEvent press(QEvent::KeyPress, Key, Modifiers, Text);
+    QApplication::sendEvent(Edit.LineEdit(), &press);
+}
+
+void TypeText(TprmCustomEdit& Edit, const QString& Text) {
+    for (QChar c : Text)
+        PressKey(Edit, Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+}
+
+void ClickAt(TprmCustomEdit& Edit, TPoint P) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(P.X, P.Y), QPointF(P.X, P.Y), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(Edit.LineEdit(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(P.X, P.Y), QPointF(P.X, P.Y), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(Edit.LineEdit(), &release);
+}
+
+TPoint CenterOf(const TRect& R) {
+    return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+}
+
+TEST_F(PrmCtrlsEdit, LabelAndButtonSwapSidesInRightToLeft) {
+    TprmEdit edit;
+    edit.SetButtonStyle(ebsEllipsis);
+    edit.SetLabelText("الاسم");
+    edit.SetBounds(0, 0, 210, 23);
+
+    EXPECT_EQ(edit.NCInsets(), (TRect{2 + 95, 2, 2 + 16, 2}));
+    EXPECT_EQ(edit.LabelRect().Left, 2);
+    EXPECT_EQ(edit.GetButtonRect().Right, 209);
+    EXPECT_EQ(edit.NCHitTest(200, 11), EditButtonHitCode);
+    EXPECT_EQ(edit.NCHitTest(120, 11), HTCLIENT);
+
+    edit.SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(edit.NCInsets(), (TRect{2 + 16, 2, 2 + 95, 2}));
+    EXPECT_EQ(edit.LabelRect().Right, 208);
+    EXPECT_EQ(edit.GetButtonRect().Left, 1);
+    EXPECT_EQ(edit.NCHitTest(8, 11), EditButtonHitCode);
+    EXPECT_EQ(edit.NCHitTest(200, 11), HTBORDER);
+    EXPECT_TRUE(edit.LineEdit()->alignment() & Qt::AlignRight);
+    EXPECT_EQ(edit.LineEdit()->textMargins().left(), 18 + 2);
+    EXPECT_EQ(edit.LineEdit()->textMargins().right(), 97 + 2);
+}
+
+TEST_F(PrmCtrlsEdit, TheLabelIsPaintedOnItsSideInBothDirections) {
+    for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+        SCOPED_TRACE(mode == bdLeftToRight ? "left to right" : "right to left");
+        TprmEdit edit;
+        edit.SetBiDiMode(mode);
+        edit.SetButtonStyle(ebsArrow);
+        edit.SetLabelText("الاسم");
+        edit.SetText("نص عربي");
+        const QImage image = edit.Widget()->grab().toImage();
+        image.save(QString::fromStdString(::testing::TempDir() + "prmEdit_" + (mode == bdLeftToRight ? "ltr" : "rtl") +
+                                          ".png"));
+        const TRect label = edit.LabelRect();
+        const QColor labelColor(0xF1, 0xF5, 0xF9);
+        const int onLabel = mode == bdLeftToRight ? label.Left + 3 : label.Right - 4;
+        const int offLabel = mode == bdLeftToRight ? label.Right + 20 : label.Left - 20;
+        EXPECT_EQ(image.pixelColor(onLabel, 3), labelColor);
+        EXPECT_NE(image.pixelColor(offLabel, 3), labelColor);
+    }
+}
+
+TEST_F(PrmCtrlsEdit, HitChangeFiresOnce360MsAfterTheLastKey) {
+    TManualTimerClock clock;
+    TprmEdit edit;
+    edit.SetClock(&clock);
+    int hits = 0;
+    edit.OnHitChange = [&] { ++hits; };
+
+    TypeText(edit, "ab");
+    clock.Advance(300);
+    TypeText(edit, "c");
+    clock.Advance(359);
+    EXPECT_EQ(hits, 0);
+    clock.Advance(1);
+    EXPECT_EQ(hits, 1);
+    clock.Advance(5000);
+    EXPECT_EQ(hits, 1);
+    EXPECT_EQ(edit.Text(), "abc");
+}
+
+TEST_F(PrmCtrlsEdit, AChangeLockedFormStartsNoHitChange) {
+    TManualTimerClock clock;
+    auto* form = TprmForm::CreateAs<TprmForm>();
+    {
+        TprmEdit edit;
+        edit.SetClock(&clock);
+        edit.SetParent(form);
+        int hits = 0;
+        edit.OnHitChange = [&] { ++hits; };
+        ASSERT_TRUE(form->LockChange());
+        edit.SetText("loaded");
+        clock.Advance(1000);
+        EXPECT_EQ(hits, 0);
+        form->UnLockChange();
+        edit.SetText("typed");
+        clock.Advance(360);
+        EXPECT_EQ(hits, 1);
+        edit.SetParent(nullptr);
+    }
+    Application()->FreeForm(form);
+}
+
+TEST_F(PrmCtrlsEdit, AutoDropDownOpensOnTheSecondLetter) {
+    TDropEdit edit;
+    edit.SetAutoDropDown(true);
+    edit.Widget()->show();
+    TypeText(edit, "a");
+    EXPECT_EQ(edit.DropDowns, 0);
+    EXPECT_FALSE(edit.DroppedDown());
+    TypeText(edit, "b");
+    EXPECT_EQ(edit.DropDowns, 1);
+    EXPECT_TRUE(edit.DroppedDown());
+    TypeText(edit, "c");
+    EXPECT_EQ(edit.DropDowns, 1);
+}
+
+TEST_F(PrmCtrlsEdit, ArrowClickClosesAnOpenDropDownWithAccept) {
+    TDropEdit edit;
+    TRecordingHost host;
+    edit.SetInplacer(&host);
+    edit.Widget()->show();
+    const TPoint arrow = CenterOf(edit.GetButtonRect());
+
+    ClickAt(edit, arrow);
+    ASSERT_TRUE(edit.DroppedDown());
+    EXPECT_TRUE(edit.ButtonDown());
+    ClickAt(edit, arrow);
+    EXPECT_FALSE(edit.DroppedDown());
+    EXPECT_FALSE(edit.ButtonDown());
+    EXPECT_EQ(edit.Droopy.CloseUps, std::vector<bool>{true});
+    EXPECT_EQ(edit.Droopy.Releases, 1);
+    EXPECT_EQ(host.Moves, (std::vector<TInplaceMove>{imovPulled, imovEdit, imovAccept}));
+}
+
+TEST_F(PrmCtrlsEdit, AResizedDropDownReopensWideButAtLeastTheMinimumHeight) {
+    TDropEdit edit;
+    edit.Widget()->show();
+    EXPECT_EQ(edit.DroopyWidth(), 300);
+    edit.DropDown();
+    edit.CloseUp(true);
+    EXPECT_EQ(edit.DroopyWidth(), 500);
+    EXPECT_EQ(edit.DroopyHeight(), (160 * edit.CurrentPPI() + 48) / 96);
+    edit.Droopy.Size = {320, 240};
+    edit.DropDown();
+    edit.CloseUp(false);
+    EXPECT_EQ(edit.DroopyHeight(), 240);
+    EXPECT_EQ(edit.Droopy.CloseUps, (std::vector<bool>{true, false}));
+}
+
+TEST_F(PrmCtrlsEdit, ShiftEnterInAGridAcceptsUnlessTheInplaceLockIsHeld) {
+    TprmEdit edit;
+    TRecordingHost host;
+    edit.SetInplacer(&host);
+    PressKey(edit, Qt::Key_Return, Qt::ShiftModifier, "\r");
+    EXPECT_EQ(host.Moves, std::vector<TInplaceMove>{imovAccept});
+
+    host.Moves.clear();
+    edit.SetLockInplace(true);
+    edit.SetLockInplace(true);
+    edit.SetLockInplace(false);
+    PressKey(edit, Qt::Key_Return, Qt::ShiftModifier, "\r");
+    PressKey(edit, Qt::Key_Up);
+    EXPECT_TRUE(host.Moves.empty());
+    edit.SetLockInplace(false);
+    edit.SetLockInplace(false); // never below zero
+    PressKey(edit, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    EXPECT_EQ(host.Moves, std::vector<TInplaceMove>{imovCancel});
+}
+
+TEST_F(PrmCtrlsEdit, TypedAccessorsReadAndWriteTheText) {
+    TprmEdit edit;
+    EXPECT_FALSE(edit.AsCurVariant().has_value());
+    EXPECT_FALSE(edit.AsIntVariant().has_value());
+    EXPECT_EQ(double(edit.AsDate()), 0);
+    edit.SetAllowNull(false);
+    EXPECT_GT(double(edit.AsDate()), double(rtl::EncodeDate(2020, 1, 1)));
+
+    edit.SetAsCredit(Currency(-100));
+    EXPECT_EQ(edit.Text(), "100");
+    EXPECT_EQ(edit.AsCredit(), Currency());
+    edit.SetAsDouble(-1234.5);
+    EXPECT_EQ(edit.Text(), "(1,234.5)");
+    edit.SetAsDouble(0);
+    EXPECT_EQ(edit.Text(), "");
+    edit.SetText("3000000000");
+    EXPECT_EQ(edit.AsInt64(), 3000000000LL);
+    edit.SetAsInt64(-5000000000LL);
+    EXPECT_EQ(edit.AsInt64(), -5000000000LL);
+    edit.SetAsDate(0);
+    EXPECT_EQ(edit.Text(), "");
+}
+
+TEST_F(PrmCtrlsEdit, ReadOnlyEditNeitherEditsNorDropsDown) {
+    TDropEdit edit;
+    TRecordingHost host;
+    edit.SetInplacer(&host);
+    edit.Widget()->show();
+    edit.SetReadOnly(true);
+    edit.Edit();
+    edit.DropDown();
+    EXPECT_EQ(edit.DropDowns, 0);
+    EXPECT_TRUE(host.Moves.empty());
+}
+
+TEST_F(PrmCtrlsEdit, SelectionCutPasteAndUndoStartAnEdit) {
+    TprmEdit edit;
+    TRecordingHost host;
+    edit.SetInplacer(&host);
+    edit.SetText("hello world");
+    edit.SetSelStart(6);
+    edit.SetSelLength(5);
+    EXPECT_EQ(edit.SelText(), "world");
+    edit.CutToClipboard();
+    EXPECT_EQ(edit.Text(), "hello ");
+    edit.PasteFromClipboard();
+    EXPECT_EQ(edit.Text(), "hello world");
+    edit.Undo();
+    EXPECT_EQ(edit.Text(), "hello ");
+    EXPECT_EQ(host.Moves, (std::vector<TInplaceMove>{imovEdit, imovEdit, imovEdit}));
+    edit.Deselect();
+    EXPECT_EQ(edit.SelLength(), 0);
+    EXPECT_EQ(edit.SelStart(), 6);
+}
+
+TEST_F(PrmCtrlsEdit, KeysOpenAndCloseTheDropDown) {
+    struct TCase {
+        const char* Name;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        const char* Text;
+        std::vector<bool> CloseUps;
+    };
+    const TCase cases[] = {
+        {"Enter accepts", Qt::Key_Return, Qt::NoModifier, "\r", {true}},
+        {"Escape cancels", Qt::Key_Escape, Qt::NoModifier, "\x1b", {false}},
+        {"a letter keeps it open", Qt::Key_X, Qt::NoModifier, "x", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDropEdit edit;
+        edit.Widget()->show();
+        PressKey(edit, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(edit.DroppedDown());
+        PressKey(edit, c.Key, c.Modifiers, c.Text);
+        EXPECT_EQ(edit.Droopy.CloseUps, c.CloseUps);
+        EXPECT_EQ(edit.DroppedDown(), c.CloseUps.empty());
+    }
+}
+
+TEST_F(PrmCtrlsEdit, CtrlEnterClicksTheEllipsisAndEscapeResets) {
+    class TResetEdit : public TprmEdit {
+    public:
+        int Resets = 0;
+
+    protected:
+        void DoReset() override { ++Resets; }
+    };
+    TResetEdit edit;
+    edit.SetButtonStyle(ebsEllipsis);
+    int clicks = 0;
+    edit.OnButtonClick = [&] { ++clicks; };
+    PressKey(edit, Qt::Key_Return, Qt::ControlModifier, "\r");
+    EXPECT_EQ(clicks, 1);
+    edit.SetText("abc");
+    PressKey(edit, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    EXPECT_EQ(edit.Resets, 1);
+    EXPECT_EQ(edit.Text(), "abc");
+    PressKey(edit, Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(edit.Text(), "abc");
+}
+
+TEST_F(PrmCtrlsEdit, ARefusedExitSelectsTheTextAndFiresNoExitChange) {
+    class TValidatingEdit : public TprmEdit {
+    protected:
+        void ValidateEdit() override {
+            if (Text() == "bad") throw std::runtime_error("Cannot accept \"bad\": not a value");
+        }
+    };
+    TValidatingEdit edit;
+    int changes = 0;
+    edit.OnExitChanged = [&] { ++changes; };
+    edit.DoEnter();
+    edit.SetText("bad");
+    EXPECT_THROW(edit.DoExit(), std::runtime_error);
+    EXPECT_EQ(edit.SelText(), "bad");
+    EXPECT_EQ(changes, 0);
+    edit.SetText("good");
+    edit.DoExit();
+    EXPECT_EQ(changes, 1);
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "platform/toolkit/tkCustomEdit.h"
+#include "platform/toolkit/tkForms.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QWheelEvent>
+
+namespace {
+
+class TEditWidget : public QLineEdit {
+public:
+    explicit TEditWidget(TCustomEdit* Owner) : FOwner(Owner) { setFrame(false); }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override {
+        QLineEdit::paintEvent(Event);
+        QPainter painter(this);
+        FOwner->PaintWindow(painter);
+    }
+
+    void keyPressEvent(QKeyEvent* Event) override {
+        Word key = tkControls::VirtualKeyOf(Event->key());
+        if (key != 0) {
+            FOwner->KeyDown(key, tkControls::ShiftStateOf(Event->modifiers()));
+            if (key == 0) return;
+        }
+        std::string text = Event->text().toStdString();
+        const bool typed = !text.empty();
+        if (typed) {
+            FOwner->KeyPress(text);
+            if (text.empty()) return;
+        }
+        QPointer<QLineEdit> alive(this);
+        QLineEdit::keyPressEvent(Event);
+        if (alive && typed) FOwner->AfterChar(text);
+    }
+
+    void mousePressEvent(QMouseEvent* Event) override {
+        const QPoint p = Event->position().toPoint();
+        const Integer hit = FOwner->NCHitTest(p.x(), p.y());
+        if (hit != HTCLIENT) {
+            FNCPressed = true;
+            FOwner->NCMouseDown(tkControls::ButtonOf(Event->button()), hit, p.x(), p.y());
+            return;
+        }
+        FOwner->MouseDown(tkControls::ButtonOf(Event->button()),
+                          tkControls::ShiftStateOf(Event->modifiers(), Event->buttons()), p.x(), p.y());
+        QLineEdit::mousePressEvent(Event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* Event) override {
+        if (FNCPressed) {
+            FNCPressed = false;
+            const QPoint p = Event->position().toPoint();
+            FOwner->NCMouseUp(tkControls::ButtonOf(Event->button()), FOwner->NCHitTest(p.x(), p.y()), p.x(), p.y());
+            return;
+        }
+        QLineEdit::mouseReleaseEvent(Event);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* Event) override {
+        const QPoint p = Event->position().toPoint();
+        const Integer hit = FOwner->NCHitTest(p.x(), p.y());
+        if (hit != HTCLIENT) {
+            FOwner->NCDblClick(hit, p.x(), p.y());
+            return;
+        }
+        QLineEdit::mouseDoubleClickEvent(Event);
+    }
+
+    void wheelEvent(QWheelEvent* Event) override {
+        if (!FOwner->DoMouseWheel(tkControls::ShiftStateOf(Event->modifiers()), Event->angleDelta().y()))
+            QLineEdit::wheelEvent(Event);
+    }
+
+    void focusInEvent(QFocusEvent* Event) override {
+        QLineEdit::focusInEvent(Event);
+        FOwner->DoEnter();
+    }
+
+    void focusOutEvent(QFocusEvent* Event) override {
+        QLineEdit::focusOutEvent(Event);
+        // A refused exit (the edit took the focus back) is reported, never
+        // thrown through Qt.
+        try {
+            FOwner->DoExit();
+        } catch (...) {
+            Application()->HandleException(std::current_exception());
+        }
+    }
+
+    void resizeEvent(QResizeEvent* Event) override {
+        QLineEdit::resizeEvent(Event);
+        FOwner->Resize();
+    }
+
+private:
+    TCustomEdit* FOwner;
+    bool FNCPressed = false;
+};
+
+} // namespace
+
+TCustomEdit::TCustomEdit() : TEdit(new TEditWidget(this)) {
+    QObject::connect(LineEdit(), &QLineEdit::textChanged, [this] { Change(); });
+    ApplyAlignment();
+}
+
+TCustomEdit::~TCustomEdit() {
+    // The widget goes with the base; no event may reach this object after now.
+    if (LineEdit()) QObject::disconnect(LineEdit(), nullptr, nullptr, nullptr);
+}
+
+void TCustomEdit::Change() {
+    if (OnChange) OnChange();
+}
+
+ITimerClock& TCustomEdit::Clock() {
+    return FClock ? *FClock : static_cast<ITimerClock&>(FQtClock);
+}
+
+bool TCustomEdit::ReadOnly() const {
+    return LineEdit() && LineEdit()->isReadOnly();
+}
+
+void TCustomEdit::SetReadOnly(bool Value) {
+    if (LineEdit()) LineEdit()->setReadOnly(Value);
+}
+
+void TCustomEdit::SetTextAlignment(TAlignment Value) {
+    FTextAlignment = Value;
+    ApplyAlignment();
+}
+
+void TCustomEdit::ApplyAlignment() {
+    if (!LineEdit()) return;
+    Qt::Alignment h = Qt::AlignLeft;
+    if (FTextAlignment == taRightJustify)
+        h = Qt::AlignRight;
+    else if (FTextAlignment == taCenter)
+        h = Qt::AlignHCenter;
+    // Absolute: the caller has already decided the side for right to left.
+    LineEdit()->setAlignment(h | Qt::AlignAbsolute | Qt::AlignVCenter);
+}
+
+void TCustomEdit::BiDiModeChanged() {
+    if (LineEdit()) LineEdit()->setLayoutDirection(UseRightToLeftReading() ? Qt::RightToLeft : Qt::LeftToRight);
+    ApplyAlignment();
+}
+
+Integer TCustomEdit::SelStart() const {
+    if (!LineEdit()) return 0;
+    return LineEdit()->hasSelectedText() ? LineEdit()->selectionStart() : LineEdit()->cursorPosition();
+}
+
+void TCustomEdit::SetSelStart(Integer Value) {
+    if (LineEdit()) LineEdit()->setCursorPosition(Value);
+}
+
+static Integer SelLengthOf(const QLineEdit* Edit) {
+    return Edit && Edit->hasSelectedText() ? Integer(Edit->selectionLength()) : 0;
+}
+
+Integer TCustomEdit::SelLength() const {
+    return SelLengthOf(LineEdit());
+}
+
+void TCustomEdit::SetSelLength(Integer Value) {
+    if (LineEdit()) LineEdit()->setSelection(SelStart(), Value);
+}
+
+std::string TCustomEdit::SelText() const {
+    return LineEdit() ? LineEdit()->selectedText().toStdString() : std::string();
+}
+
+void TCustomEdit::Deselect() {
+    if (LineEdit()) {
+        LineEdit()->deselect();
+        LineEdit()->end(false);
+    }
+}
+
+void TCustomEdit::SetMargins(Integer Left, Integer Right) {
+    FMarginLeft = Left;
+    FMarginRight = Right;
+    ApplyMargins();
+}
+
+void TCustomEdit::ClientAreaChanged() {
+    ApplyMargins();
+}
+
+void TCustomEdit::ApplyMargins() {
+    if (!LineEdit()) return;
+    const TRect nc = NCInsets();
+    LineEdit()->setTextMargins(nc.Left + FMarginLeft, nc.Top, nc.Right + FMarginRight, nc.Bottom);
+}
+
+void TCustomEdit::CutToClipboard() {
+    if (LineEdit()) LineEdit()->cut();
+}
+
+void TCustomEdit::PasteFromClipboard() {
+    if (LineEdit()) LineEdit()->paste();
+}
+
+void TCustomEdit::Undo() {
+    if (LineEdit()) LineEdit()->undo();
+}
+
+bool TCustomEdit::CanUndo() const {
+    return LineEdit() && LineEdit()->isUndoAvailable();
+}
