@@ -24,6 +24,9 @@ constexpr int kRenewalWait = 50;
 // Connections the accept loop takes from the backlog in one wake-up at most.
 constexpr size_t kAcceptsPerWake = 64;
 
+// Connection threads started at once apart from the accept loop at most.
+constexpr int kStartsApart = 16;
+
 // Connection numbers are unique in the process.
 std::atomic<Integer> gConnectionCounter{0};
 
@@ -624,9 +627,17 @@ void TkvListener::StartApart(std::unique_ptr<TkvCustomSocket> ASocket) {
     // other on the accept loop, a burst of new clients (all those of a
     // client program that starts) each waited for the starts of all the
     // ones before it.
+    // Bounded, so that a burst does not double the threads it needs; past
+    // the bound the loop starts the connection itself.
+    bool apart;
     {
         std::lock_guard lock(FStartingLock);
-        ++FStarting;
+        apart = FStarting < kStartsApart;
+        if (apart) ++FStarting;
+    }
+    if (!apart) {
+        StartListed(std::move(ASocket));
+        return;
     }
     TkvCustomSocket* socket = ASocket.release();
     try {
