@@ -21,6 +21,12 @@ namespace {
 // one (ms).
 constexpr int kRenewalWait = 50;
 
+// Connections the accept loop takes from the backlog in one wake-up at most.
+constexpr size_t kAcceptsPerWake = 64;
+
+// Connection threads started at once apart from the accept loop at most.
+constexpr int kStartsApart = 16;
+
 // Connection numbers are unique in the process.
 std::atomic<Integer> gConnectionCounter{0};
 
@@ -524,26 +530,43 @@ void TkvListener::AcceptLoop() {
         const TkvError waited = FSocket->Select(FTimeout, slRead);
         SetAcceptWaiting(false);
         if (Terminated() || FClosing.load(std::memory_order_acquire) || !Connected()) break;
-        std::unique_ptr<TkvCustomSocket> accepted;
-        if (waited == erSuccess) {
-            try {
-                accepted = FSocket->Accept(FOptions, FTimeout);
-            } catch (const std::exception&) {
-                accepted.reset(); // counts as no connection
-            }
-            if (accepted) {
-                CheckCertificate();
-                accepted->Context = FContext.get();
-            }
-        }
-        if (!Terminated()) {
+        const bool acceptedAny = waited == erSuccess && AcceptQueued();
+        if (!acceptedAny && !Terminated()) {
             if (Connected() && FServer) FServer->CheckIdle(this);
             StartWaiting();
-            if (accepted && !HandToRenewal(accepted)) StartConnection(std::move(accepted));
         }
-        TThread::Yield();
+        // Only a turn that took nothing (no connection came, a renewing
+        // thread took it, or accepting failed) gives the core up: one that
+        // took connections waits again at once, as renewing clients queue up
+        // faster than a thread that yields on a busy machine comes back.
+        if (!acceptedAny) TThread::Yield();
     }
     CloseRenewals();
+}
+
+bool TkvListener::AcceptQueued() {
+    // Every connection the backlog holds is taken in one wake-up (up to a
+    // bound, so that stopping is seen): taking one a wake-up left the rest
+    // waiting for the loop's next turn, and a renewing client's first
+    // request with them.
+    bool acceptedAny = false;
+    for (size_t taken = 0; taken < kAcceptsPerWake; ++taken) {
+        if (Terminated() || FClosing.load(std::memory_order_acquire)) break;
+        std::unique_ptr<TkvCustomSocket> accepted;
+        try {
+            accepted = FSocket->Accept(FOptions, FTimeout);
+        } catch (const std::exception&) {
+            accepted.reset(); // counts as no connection
+        }
+        if (!accepted) break;
+        acceptedAny = true;
+        CheckCertificate();
+        accepted->Context = FContext.get();
+        if (Connected() && FServer) FServer->CheckIdle(this);
+        StartWaiting();
+        if (!HandToRenewal(accepted)) StartConnection(std::move(accepted));
+    }
+    return acceptedAny;
 }
 
 namespace {
@@ -571,7 +594,7 @@ void TkvListener::StartWaiting() {
             FWaiting.pop_front(); // the socket closes as it goes
             continue;
         }
-        if (FMaxConnections > 0 && Count() >= FMaxConnections) break;
+        if (FMaxConnections > 0 && CountWithStarting() >= FMaxConnections) break;
         std::unique_ptr<TkvCustomSocket> socket = std::move(FWaiting.front().Socket);
         FWaiting.pop_front();
         // A place given up is taken now (or the place came free by itself).
@@ -585,7 +608,7 @@ void TkvListener::StartWaiting() {
 }
 
 void TkvListener::StartConnection(std::unique_ptr<TkvCustomSocket> ASocket) {
-    if (FMaxConnections > 0 && Count() >= FMaxConnections) {
+    if (FMaxConnections > 0 && CountWithStarting() >= FMaxConnections) {
         if (!FWaitForPlace || FWaiting.size() >= kMaxWaitingSockets) {
             Log("Connection refused: " + std::to_string(FMaxConnections) + " connections are open");
             return; // the socket closes as it goes
@@ -595,7 +618,51 @@ void TkvListener::StartConnection(std::unique_ptr<TkvCustomSocket> ASocket) {
         StartWaiting();
         return;
     }
-    StartListed(std::move(ASocket));
+    StartApart(std::move(ASocket));
+}
+
+void TkvListener::StartApart(std::unique_ptr<TkvCustomSocket> ASocket) {
+    // A connection's thread is started only once it runs, and on a busy
+    // machine a new thread waits its turn for a core: started one after the
+    // other on the accept loop, a burst of new clients (all those of a
+    // client program that starts) each waited for the starts of all the
+    // ones before it.
+    // Bounded, so that a burst does not double the threads it needs; past
+    // the bound the loop starts the connection itself.
+    bool apart;
+    {
+        std::lock_guard lock(FStartingLock);
+        apart = FStarting < kStartsApart;
+        if (apart) ++FStarting;
+    }
+    if (!apart) {
+        StartListed(std::move(ASocket));
+        return;
+    }
+    TkvCustomSocket* socket = ASocket.release();
+    try {
+        std::thread([this, socket] {
+            StartListed(std::unique_ptr<TkvCustomSocket>(socket));
+            std::lock_guard lock(FStartingLock);
+            if (--FStarting == 0) FStartingDone.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        {
+            std::lock_guard lock(FStartingLock);
+            --FStarting;
+        }
+        StartListed(std::unique_ptr<TkvCustomSocket>(socket));
+    }
+}
+
+Integer TkvListener::CountWithStarting() {
+    std::lock_guard lock(FStartingLock);
+    return Count() + FStarting;
+}
+
+void TkvListener::AwaitStarting() {
+    std::unique_lock lock(FStartingLock);
+    FStartingDone.wait(lock, [this] { return FStarting == 0; });
 }
 
 void TkvListener::StartListed(std::unique_ptr<TkvCustomSocket> ASocket) {
@@ -615,6 +682,7 @@ void TkvListener::StartListed(std::unique_ptr<TkvCustomSocket> ASocket) {
 }
 
 void TkvListener::Finish() {
+    AwaitStarting(); // listed from here on, so that they are stopped below
     FWaiting.clear(); // their sockets close
     FPlacesWanted.store(0, std::memory_order_release);
     DropConnections();

@@ -377,9 +377,20 @@ protected:
 
 private:
     void AcceptLoop();
+    // On the accept loop, once the listening socket is readable: accepts the
+    // connections waiting in the backlog and starts or hands over each; False
+    // when none was left to accept.
+    bool AcceptQueued();
     // Starts a connection for the socket, or lets it wait for a place.
     void StartConnection(std::unique_ptr<TkvCustomSocket> ASocket);
     void StartListed(std::unique_ptr<TkvCustomSocket> ASocket);
+    // StartListed on a thread of its own, so that the accept loop goes on
+    // while the connection's thread starts (on the loop when no thread is to
+    // be had).
+    void StartApart(std::unique_ptr<TkvCustomSocket> ASocket);
+    // The connections listed and those being started apart.
+    Integer CountWithStarting();
+    void AwaitStarting();
     // On the accept loop: starts the waiting sockets that have a place now,
     // closes those that waited too long and asks for the places still wanted.
     void StartWaiting();
@@ -415,6 +426,11 @@ private:
     };
     std::deque<TWaitingSocket> FWaiting;
     bool FWaitForPlace = false;
+    // Connections being started apart from the accept loop, not yet listed;
+    // the listener finishes only once none is left.
+    std::mutex FStartingLock;
+    std::condition_variable FStartingDone;
+    int FStarting = 0; // under FStartingLock
     // Places asked of idle connections, and places they gave up that no
     // waiting socket has taken yet.
     std::atomic<int> FPlacesWanted{0};
