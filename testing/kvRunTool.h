@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -95,6 +96,18 @@ inline bool HaveTool(const std::string& name) {
         start = end + 1;
     }
     return false;
+}
+
+// Runs this test program again, only the tests gtestFilter names, under a
+// virtual X server (xvfb-run), for what only a window system shows (focus,
+// activation). The X client libraries keep buffers to the end of the
+// process, which the leak checker would report, so that run checks no leaks.
+// Check HaveTool("xvfb-run") first.
+inline std::string RunSelfUnderXvfb(const std::string& gtestFilter, int& exitStatus) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    return RunTool({"env", "QT_QPA_PLATFORM=xcb", "ASAN_OPTIONS=detect_leaks=0", "xvfb-run", "-a", self,
+                    "--gtest_filter=" + gtestFilter},
+                   exitStatus);
 }
 
 } // namespace kvtest

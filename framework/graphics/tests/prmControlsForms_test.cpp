@@ -209,29 +209,11 @@ TEST(prmControlsFormsOnX, DropDownTakesNeitherFocusNorActivation) {
     EXPECT_EQ(f.Edit->Owned->Presses, 1);
 }
 
-namespace {
-bool OnPath(const std::string& Program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    for (size_t start = 0; start <= dirs.size();) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        if (end > start && ::access((dirs.substr(start, end - start) + "/" + Program).c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-} // namespace
-
 TEST(prmControlsForms, FocusAndActivationUnderXvfb) {
-    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing (package xvfb)";
+    if (!kvtest::HaveTool("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing (package xvfb)";
     int status = -1;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    // The X client libraries (D-Bus) keep buffers to the end of the process,
-    // which the leak checker would report; this run only looks at focus.
     const std::string output =
-        kvtest::RunTool({"env", "QT_QPA_PLATFORM=xcb", "ASAN_OPTIONS=detect_leaks=0", "xvfb-run", "-a", self,
-                         "--gtest_filter=prmControlsFormsOnX.DropDownTakesNeitherFocusNorActivation"},
-                        status);
+        kvtest::RunSelfUnderXvfb("prmControlsFormsOnX.DropDownTakesNeitherFocusNorActivation", status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
     EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
