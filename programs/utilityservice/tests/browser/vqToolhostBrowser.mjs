@@ -5,33 +5,21 @@
 // they must show.
 
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import fs from "node:fs";
-import net from "node:net";
 import path from "node:path";
 import { launch, skip as noBrowser } from "../../../../base/web/tests/browser/kvBrowserTesting.mjs";
+import { startToolhost as startProgram } from "./vqToolhostStart.mjs";
 
 const program = process.env.TOOLHOST_PROGRAM;
 export const skip = noBrowser || (program && fs.existsSync(program) ? false : "TOOLHOST_PROGRAM is not set");
 const tmp = process.env.KV_BROWSER_TMP || fs.mkdtempSync("/tmp/vqpages-");
 export const shots = process.env.TOOLHOST_SCREENSHOTS || path.join(tmp, "screenshots");
 
-function freePort() {
-  return new Promise((resolve) => {
-    const probe = net.createServer().listen(0, "127.0.0.1", () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
-
 // Files: { "commands/echo.ini": "..." } put beside the program's copy.
 export async function startToolhost(name, files = {}) {
   const folder = fs.mkdtempSync(path.join(tmp, name + "-"));
   const bin = path.join(folder, "bin");
-  const home = path.join(folder, "home");
   fs.mkdirSync(bin, { recursive: true });
-  fs.mkdirSync(home, { recursive: true });
   fs.mkdirSync(shots, { recursive: true });
   const copy = path.join(bin, "toolhost");
   fs.copyFileSync(program, copy);
@@ -40,33 +28,14 @@ export async function startToolhost(name, files = {}) {
     fs.mkdirSync(path.dirname(path.join(bin, file)), { recursive: true });
     fs.writeFileSync(path.join(bin, file), text);
   }
-  const port = await freePort();
-  const host = { home, output: "", files: folder };
-  host.child = spawn(copy, [`port=${port}`, "-start"], { cwd: home, env: { ...process.env, HOME: home } });
-  host.child.stdout.setEncoding("utf8");
-  host.child.stdout.on("data", (text) => (host.output += text));
-  host.child.stderr.on("data", (text) => (host.output += text));
-  const waitFor = (pattern) =>
-    new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error("no " + pattern + " in:\n" + host.output)), 60000);
-      const check = () => {
-        const match = host.output.match(pattern);
-        if (!match) return;
-        clearTimeout(timer);
-        host.child.stdout.off("data", check);
-        resolve(match);
-      };
-      host.child.stdout.on("data", check);
-      check();
-    });
-  host.password = (await waitFor(/the password of admin is: (\S+)/))[1];
-  host.address = (await waitFor(/Sign in at (\S+)/))[1];
-  host.base = new URL(host.address).origin;
+  const host = await startProgram(copy, folder);
+  host.home = path.join(folder, "home");
+  host.files = folder;
   host.browser = await launch();
+  const stopProgram = host.stop;
   host.stop = async () => {
-    if (host.browser) await host.browser.close();
-    host.child.stdin.end("Exit\n");
-    await new Promise((resolve) => host.child.on("exit", resolve));
+    await host.browser.close();
+    await stopProgram();
   };
   return host;
 }

@@ -6,12 +6,12 @@
 
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, execFileSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
-import net from "node:net";
 import path from "node:path";
 import { launch, skip as noBrowser } from "../../../../../base/web/tests/browser/kvBrowserTesting.mjs";
+import { startToolhost } from "../../../tests/browser/vqToolhostStart.mjs";
 
 const program = process.env.TOOLHOST_PROGRAM;
 const skip = noBrowser || (program && fs.existsSync(program) ? false : "TOOLHOST_PROGRAM is not set");
@@ -19,58 +19,23 @@ const tmp = process.env.KV_BROWSER_TMP || fs.mkdtempSync("/tmp/vqhome-");
 const shots = process.env.TOOLHOST_SCREENSHOTS || path.join(tmp, "screenshots");
 const home = path.join(tmp, "home");
 
-let child;
-let output = "";
+let host; // the program started by before()
 let address; // printed: http://localhost:<port>/auth
 let password; // printed once at the first start
 let base;
 let browser;
 
-function freePort() {
-  return new Promise((resolve) => {
-    const probe = net.createServer().listen(0, "127.0.0.1", () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
-
-function waitFor(pattern, ms = 60000) {
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("no " + pattern + " in:\n" + output)), ms);
-    const check = () => {
-      const match = output.match(pattern);
-      if (!match) return;
-      clearTimeout(timer);
-      child.stdout.off("data", check);
-      resolve(match);
-    };
-    child.stdout.on("data", check);
-    check();
-  });
-}
-
 before(async () => {
   if (skip) return;
-  fs.mkdirSync(home, { recursive: true });
   fs.mkdirSync(shots, { recursive: true });
-  const port = await freePort();
-  child = spawn(program, [`port=${port}`, "-start"], { cwd: home, env: { ...process.env, HOME: home } });
-  child.stdout.setEncoding("utf8");
-  child.stdout.on("data", (text) => (output += text));
-  child.stderr.on("data", (text) => (output += text));
-  password = (await waitFor(/the password of admin is: (\S+)/))[1];
-  address = (await waitFor(/Sign in at (\S+)/))[1];
-  base = new URL(address).origin;
+  host = await startToolhost(program, tmp);
+  ({ address, password, base } = host);
   browser = await launch();
 });
 
 after(async () => {
   if (browser) await browser.close();
-  if (child) {
-    child.stdin.end("Exit\n");
-    await new Promise((resolve) => child.on("exit", resolve));
-  }
+  if (host) await host.stop();
 });
 
 async function newTab(context, url, language = "en") {
