@@ -49,8 +49,13 @@ std::string MasterKey(const std::string& AWorkPath) {
     const fs::path file = fs::path(AWorkPath) / "data" / "tasks.key";
     if (fs::is_regular_file(file)) {
         std::ifstream in(file, std::ios::binary);
-        std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (key.size() == 32) return key;
+        // One byte more than a key holds, so that a longer file shows.
+        std::string key(33, '\0');
+        in.read(key.data(), static_cast<std::streamsize>(key.size()));
+        if (in.gcount() == 32) {
+            key.resize(32);
+            return key;
+        }
         throw Exception("The task key file " + file.string() + " is damaged");
     }
     fs::create_directories(file.parent_path());
