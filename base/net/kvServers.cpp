@@ -632,8 +632,11 @@ void TkvListener::StartApart(std::unique_ptr<TkvCustomSocket> ASocket) {
     bool apart;
     {
         std::lock_guard lock(FStartingLock);
-        apart = FStarting < kStartsApart;
-        if (apart) ++FStarting;
+        apart = FStartersApart < kStartsApart;
+        if (apart) {
+            ++FStartersApart;
+            ++FStarting;
+        }
     }
     if (!apart) {
         StartListed(std::move(ASocket));
@@ -642,13 +645,14 @@ void TkvListener::StartApart(std::unique_ptr<TkvCustomSocket> ASocket) {
     TkvCustomSocket* socket = ASocket.release();
     try {
         std::thread([this, socket] {
-            StartListed(std::unique_ptr<TkvCustomSocket>(socket));
+            StartListed(std::unique_ptr<TkvCustomSocket>(socket), true);
             std::lock_guard lock(FStartingLock);
-            if (--FStarting == 0) FStartingDone.notify_all();
+            if (--FStartersApart == 0) FStartingDone.notify_all();
         }).detach();
     } catch (const std::system_error&) {
         {
             std::lock_guard lock(FStartingLock);
+            --FStartersApart;
             --FStarting;
         }
         StartListed(std::unique_ptr<TkvCustomSocket>(socket));
@@ -662,13 +666,22 @@ Integer TkvListener::CountWithStarting() {
 
 void TkvListener::AwaitStarting() {
     std::unique_lock lock(FStartingLock);
-    FStartingDone.wait(lock, [this] { return FStarting == 0; });
+    FStartingDone.wait(lock, [this] { return FStartersApart == 0; });
 }
 
-void TkvListener::StartListed(std::unique_ptr<TkvCustomSocket> ASocket) {
+void TkvListener::StartListed(std::unique_ptr<TkvCustomSocket> ASocket, bool AStartedApart) {
     TkvServerConnection* connection = AcceptSocket(std::move(ASocket));
+    // Listed before its thread runs, so that stopping finds it.
+    if (AStartedApart) {
+        // Listed and no longer counted as starting in one step, so that the
+        // connection cap never counts it twice (nor not at all).
+        std::lock_guard lock(FStartingLock);
+        if (connection) Add(connection);
+        --FStarting;
+    } else if (connection) {
+        Add(connection);
+    }
     if (!connection) return;
-    Add(connection); // listed before its thread runs, so that stopping finds it
     try {
         connection->Start();
     } catch (const std::exception& E) {

@@ -383,7 +383,8 @@ private:
     bool AcceptQueued();
     // Starts a connection for the socket, or lets it wait for a place.
     void StartConnection(std::unique_ptr<TkvCustomSocket> ASocket);
-    void StartListed(std::unique_ptr<TkvCustomSocket> ASocket);
+    // AStartedApart: on a thread of StartApart, which counted it as starting.
+    void StartListed(std::unique_ptr<TkvCustomSocket> ASocket, bool AStartedApart = false);
     // StartListed on a thread of its own, so that the accept loop goes on
     // while the connection's thread starts (on the loop when no thread is to
     // be had).
@@ -426,11 +427,14 @@ private:
     };
     std::deque<TWaitingSocket> FWaiting;
     bool FWaitForPlace = false;
-    // Connections being started apart from the accept loop, not yet listed;
-    // the listener finishes only once none is left.
+    // Connections being started apart from the accept loop and not yet
+    // listed (the connection cap counts them), and the threads starting them
+    // (the listener finishes only once none is left). Both under
+    // FStartingLock, which is taken before the list's lock.
     std::mutex FStartingLock;
     std::condition_variable FStartingDone;
-    int FStarting = 0; // under FStartingLock
+    int FStarting = 0;
+    int FStartersApart = 0;
     // Places asked of idle connections, and places they gave up that no
     // waiting socket has taken yet.
     std::atomic<int> FPlacesWanted{0};
