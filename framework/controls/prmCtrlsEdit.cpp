@@ -3,6 +3,7 @@
 #include "framework/controls/prmCtrls.h"
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/toolkit/tkGraphics.h"
 
 #include <QLineEdit>
 #include <QString>
@@ -21,10 +22,6 @@ constexpr Word VkUp = 0x26;
 constexpr Word VkDown = 0x28;
 constexpr Word VkInsert = 0x2D;
 constexpr Word VkDelete = 0x2E;
-
-Integer MulDiv(Integer Value, Integer M, Integer D) {
-    return D == 0 ? Value : Integer(std::lround(double(Value) * M / D));
-}
 
 bool NoModifier(TShiftState Shift) {
     return !Shift.Contains(ssShift) && !Shift.Contains(ssAlt) && !Shift.Contains(ssCtrl);
@@ -220,8 +217,10 @@ void TprmCustomEdit::Resize() {
 
 void TprmCustomEdit::ChangeScale(Integer M, Integer D, bool DpiChange) {
     TCustomEdit::ChangeScale(M, D, DpiChange);
-    FBorderInfo.ButtonWidth = MulDiv(FBorderInfo.ButtonWidth, M, D);
-    FBorderInfo.LabelWidth = MulDiv(FBorderInfo.LabelWidth, M, D);
+    if (D != 0) {
+        FBorderInfo.ButtonWidth = tkGraphics::MulDiv(FBorderInfo.ButtonWidth, M, D);
+        FBorderInfo.LabelWidth = tkGraphics::MulDiv(FBorderInfo.LabelWidth, M, D);
+    }
     UpdateNCLayout();
 }
 
@@ -345,7 +344,7 @@ Integer TprmCustomEdit::DroopyWidth() const {
 
 Integer TprmCustomEdit::DroopyHeight() const {
     if (FDroopySize.cy >= 160) return FDroopySize.cy;
-    return MulDiv(160, CurrentPPI(), 96);
+    return tkGraphics::MulDiv(160, CurrentPPI(), 96);
 }
 
 // ---------------------------------------------------------------- in place

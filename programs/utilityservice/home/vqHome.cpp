@@ -113,27 +113,7 @@ bool MemberFlag(const TkvwContext& Ctx, std::string_view Name) {
 }
 
 std::string EscapeHTML(std::string_view S) {
-    std::string out;
-    out.reserve(S.size());
-    for (char c : S) {
-        switch (c) {
-        case '"':
-            out += "&quot;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return kvUtils::HTMLEncode(S);
 }
 
 std::string URLEncode(std::string_view S) {

@@ -249,7 +249,7 @@ std::string Member(const TkvwContext& Ctx, std::string_view Name);
 bool HasMember(const TkvwContext& Ctx, std::string_view Name);
 bool MemberFlag(const TkvwContext& Ctx, std::string_view Name);
 
-// Text for HTML written by hand (&quot; &amp; &lt; &gt;) and for URLs
+// Text for HTML written by hand (kvUtils::HTMLEncode: &quot; &amp; &lt; &gt; &#39;) and for URLs
 // (UTF-8, unreserved characters kept).
 std::string EscapeHTML(std::string_view S);
 std::string URLEncode(std::string_view S);
