@@ -32,6 +32,13 @@ std::unique_ptr<TJSONValue> TextAsJson(const std::string& Text) {
     return rtl::New<TDON_String>(nullptr, Text);
 }
 
+// An integer column of an engine that types bigint as integer holds 64-bit
+// values: those past 32 bits stay whole as Int64, the rest are Integer.
+TValue IntegerValue(Int64 Value) {
+    if (Value < INT32_MIN || Value > INT32_MAX) return TValue::From(Value);
+    return TValue::From(static_cast<Integer>(Value));
+}
+
 } // namespace
 
 Int64 UnixSeconds(TDateTime Value) {
@@ -44,7 +51,7 @@ std::unique_ptr<TJSONValue> AsJsonValue(const TkvcField& Field) {
     case dtBoolean:
         return rtl::New<TDON_Boolean>(nullptr, kvFields::ReadAsBoolean(&Field));
     case dtInteger:
-        return pmpClasses::NewJsonNumber(Int64(kvFields::ReadAsInteger(&Field)));
+        return pmpClasses::NewJsonNumber(kvFields::ReadAsInt64(&Field));
     case dtCurrency:
         return pmpClasses::NewJsonNumber(kvFields::ReadAsCurrency(&Field));
     case dtFloat:
@@ -64,7 +71,7 @@ TValue AsValue(const TkvcField& Field) {
     case dtBoolean:
         return TValue::From(kvFields::ReadAsBoolean(&Field));
     case dtInteger:
-        return TValue::From(kvFields::ReadAsInteger(&Field));
+        return IntegerValue(kvFields::ReadAsInt64(&Field));
     case dtCurrency:
         return TValue::From(kvFields::ReadAsCurrency(&Field));
     case dtFloat:

@@ -39,6 +39,8 @@ TEST(prmDBConvert, FieldsBecomeJsonValuesByTheirKind) {
         {dtString, Variant(std::string()), "null"},
         {dtBoolean, Variant(true), "true"},
         {dtInteger, Variant(42), "42"},
+        {dtInteger, Variant(Int64(9007199254740993)), "9007199254740993"},
+        {dtInteger, Variant(Int64(INT64_MIN)), "-9223372036854775808"},
         {dtCurrency, Variant(Currency::FromDouble(1.25)), "1.25"},
         {dtFloat, Variant(0.5), "0.5"},
         {dtDateTime, Variant(TDateTime(25569.0)), "0"},
@@ -85,6 +87,9 @@ TEST(prmDBConvert, FieldsBecomeTypedValues) {
     EXPECT_EQ(values[2].AsExtended(), 45000.5);
     EXPECT_TRUE(values[3].IsEmpty());
     EXPECT_TRUE(values[4].IsEmpty());
+    TRow wide;
+    wide.Add("id", dtInteger, Variant(Int64(3000000000)));
+    EXPECT_EQ(prmDB::AsValue(*wide.Fields.Items(0)).AsInt64(), 3000000000LL);
     bool called = false;
     TRow json;
     json.Add("j", dtString, Variant(std::string("[1]")));
