@@ -573,6 +573,60 @@ TEST_F(PrmCtrlsList, HeldButtonAutoScrollsOnTheTimer) {
     EXPECT_EQ(box->OverIndex(), -1);
 }
 
+TEST_F(PrmCtrlsList, TheScrollBarAndTopRowFollowTheItems) {
+    auto box = MakeBox({"a", "b", "c"});
+    box->SetBounds(0, 0, 200, 4 + 23 * 5);
+    EXPECT_FALSE(box->ShowVScroll());
+    for (int i = 0; i < 20; ++i)
+        box->Items()->Add("more " + std::to_string(i));
+    EXPECT_TRUE(box->ShowVScroll());
+    box->SetTopIndex(18);
+    const Integer top = box->TopIndex();
+    EXPECT_GT(top, 10);
+    while (box->Count() > 6)
+        box->Items()->Delete(Integer(0));
+    EXPECT_LE(box->TopIndex(), 6 - box->VertCount());
+    box->Clear();
+    EXPECT_EQ(box->TopIndex(), 0);
+    EXPECT_FALSE(box->ShowVScroll());
+}
+
+// Counts the double clicks it is given.
+class TClickedItem : public TprmListItem {
+public:
+    static inline int DblClicks = 0;
+    void DblClick() override { ++DblClicks; }
+};
+
+TEST_F(PrmCtrlsList, ADoubleClickOnTheSelectedRowGoesToItsItem) {
+    auto box = rtl::New<TProbeListBox>();
+    box->Items()->SetItemClass(ListItemClassOf<TClickedItem>());
+    for (const char* text : {"a", "b", "c"})
+        box->Items()->Add(text);
+    TClickedItem::DblClicks = 0;
+    box->MouseDown(mbLeft, {}, 10, 23 + 5);
+    box->MouseUp(mbLeft, {}, 10, 23 + 5);
+    box->DblClick();
+    EXPECT_EQ(TClickedItem::DblClicks, 1);
+    // The press was on row 1; the selection moved away from it since.
+    Word key = VkDown;
+    box->KeyDown(key, {});
+    box->DblClick();
+    EXPECT_EQ(TClickedItem::DblClicks, 1);
+}
+
+TEST_F(PrmCtrlsList, LeavingTheWindowClearsTheHotRow) {
+    auto box = MakeBox({"a", "b", "c"});
+    box->MouseMove({}, 10, 23 * 2 + 5);
+    EXPECT_EQ(box->OverIndex(), 2);
+    box->MouseMove({}, 10, 23 * 5);
+    EXPECT_EQ(box->OverIndex(), -1); // below the last row
+    box->MouseMove({}, 10, 5);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(box->Widget(), &leave);
+    EXPECT_EQ(box->OverIndex(), -1);
+}
+
 TEST_F(PrmCtrlsList, ScalingScalesTheRowHeight) {
     auto box = MakeBox({"a"});
     box->ChangeScale(3, 2, false);
