@@ -21,6 +21,7 @@
 #include <QListWidget>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,59 +66,57 @@ void AddItems(TprmCustomListBox& Box) {
         Box.Items()->Add(text, {}, ++tag);
 }
 
-void BM_ListItemsAdd(benchmark::State& state) {
+// Times Fill on a list Make gives for each run; making and freeing the list
+// are not timed.
+template <typename Make, typename Fill> void TimeFills(benchmark::State& state, const Make& make, const Fill& fill) {
     SetUpApplication();
     Texts();
+    QTexts();
     for (auto _ : state) {
         state.PauseTiming();
-        auto box = rtl::New<TprmListBox>();
+        auto list = make();
         state.ResumeTiming();
-        box->BeginUpdate();
-        AddItems(*box);
-        box->EndUpdate();
+        fill(*list);
         state.PauseTiming();
-        box.reset();
+        list.reset();
         state.ResumeTiming();
     }
-    state.counters["items/s"] =
-        benchmark::Counter(double(state.iterations()) * ItemCount, benchmark::Counter::kIsRate);
+    state.counters["items/s"] = benchmark::Counter(double(state.iterations()) * ItemCount, benchmark::Counter::kIsRate);
+}
+
+std::unique_ptr<TprmListBox> MakeListBox() {
+    auto box = rtl::New<TprmListBox>();
+    box->SetBounds(0, 0, Width, Height);
+    return box;
+}
+
+void BM_ListItemsAdd(benchmark::State& state) {
+    TimeFills(state, MakeListBox, [](TprmListBox& box) {
+        box.BeginUpdate();
+        AddItems(box);
+        box.EndUpdate();
+    });
 }
 BENCHMARK(BM_ListItemsAdd)->Unit(benchmark::kMillisecond);
 
 void BM_ListItemsAddOutsideAnUpdate(benchmark::State& state) {
-    SetUpApplication();
-    Texts();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto box = rtl::New<TprmListBox>();
-        box->SetBounds(0, 0, Width, Height);
-        state.ResumeTiming();
-        AddItems(*box);
-        state.PauseTiming();
-        box.reset();
-        state.ResumeTiming();
-    }
-    state.counters["items/s"] =
-        benchmark::Counter(double(state.iterations()) * ItemCount, benchmark::Counter::kIsRate);
+    TimeFills(state, MakeListBox, [](TprmListBox& box) { AddItems(box); });
 }
 BENCHMARK(BM_ListItemsAddOutsideAnUpdate)->Unit(benchmark::kMillisecond);
 
 void BM_QListWidgetAdd(benchmark::State& state) {
-    SetUpApplication();
-    QTexts();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto view = std::make_unique<QListWidget>();
-        view->setUniformItemSizes(true);
-        state.ResumeTiming();
-        for (const QString& text : QTexts())
-            view->addItem(text);
-        state.PauseTiming();
-        view.reset();
-        state.ResumeTiming();
-    }
-    state.counters["items/s"] =
-        benchmark::Counter(double(state.iterations()) * ItemCount, benchmark::Counter::kIsRate);
+    TimeFills(
+        state,
+        [] {
+            auto view = std::make_unique<QListWidget>();
+            view->setUniformItemSizes(true);
+            view->resize(Width, Height);
+            return view;
+        },
+        [](QListWidget& view) {
+            for (const QString& text : QTexts())
+                view.addItem(text);
+        });
 }
 BENCHMARK(BM_QListWidgetAdd)->Unit(benchmark::kMillisecond);
 

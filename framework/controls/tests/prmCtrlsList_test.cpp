@@ -144,6 +144,14 @@ public:
     std::string ClassName() const override { return "TMarkedItem"; }
 };
 
+// "Row 0" ... "Row Count-1".
+std::vector<std::string> Rows(int Count) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < Count; ++i)
+        texts.push_back("Row " + std::to_string(i));
+    return texts;
+}
+
 class PrmCtrlsList : public ::testing::Test {
 protected:
     void SetUp() override { tkForms::EnsureApplication(); }
@@ -259,10 +267,7 @@ TEST_F(PrmCtrlsList, RowsGrowToTheImagesPlusFour) {
 }
 
 TEST_F(PrmCtrlsList, RowGeometryFollowsTopIndexAndTheHeader) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < 30; ++i)
-        texts.push_back("Row " + std::to_string(i));
-    auto box = MakeBox(texts);
+    auto box = MakeBox(Rows(30));
     box->SetBounds(0, 0, 200, 4 + 23 * 5);
     const Integer visible = box->VertCount();
     EXPECT_EQ(visible, box->ClientRect().Height() / 23);
@@ -286,10 +291,7 @@ TEST_F(PrmCtrlsList, RowGeometryFollowsTopIndexAndTheHeader) {
 }
 
 TEST_F(PrmCtrlsList, ShowItemScrollsTheSelectionIntoSight) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < 50; ++i)
-        texts.push_back("Row " + std::to_string(i));
-    auto box = MakeBox(texts);
+    auto box = MakeBox(Rows(50));
     box->SetBounds(0, 0, 200, 4 + 23 * 5);
     const Integer visible = box->VertCount();
     box->SetItemIndex(20);
@@ -302,10 +304,7 @@ TEST_F(PrmCtrlsList, ShowItemScrollsTheSelectionIntoSight) {
 }
 
 TEST_F(PrmCtrlsList, NavigationKeysMoveTheSelectionWithinTheList) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < 20; ++i)
-        texts.push_back("Row " + std::to_string(i));
-    auto box = MakeBox(texts);
+    auto box = MakeBox(Rows(20));
     box->SetBounds(0, 0, 200, 4 + 23 * 5);
     const Integer page = box->VertCount();
     struct TStep {
@@ -547,11 +546,8 @@ TEST_F(PrmCtrlsList, AClickOnACheckBoxTogglesItAndSelectsTheRow) {
 }
 
 TEST_F(PrmCtrlsList, HeldButtonAutoScrollsOnTheTimer) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < 40; ++i)
-        texts.push_back("Row " + std::to_string(i));
     TManualTimerClock clock; // outlives the list box
-    auto box = MakeBox(texts);
+    auto box = MakeBox(Rows(40));
     box->SetClock(&clock);
     box->SetBounds(0, 0, 200, 4 + 23 * 5);
     const Integer below = box->ClientRect().Height() + 10;
