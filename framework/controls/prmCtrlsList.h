@@ -158,7 +158,7 @@ public:
     TprmListItem* operator[](Int64 Index) const { return Inherited::Items(Index); }
     Integer Count() const { return Integer(Inherited::Count()); }
 
-    // A new item of ItemClass, appended, then its fields set.
+    // A new item of ItemClass with those fields, appended.
     TprmListItem* Add(const std::string& Text, const std::string& Name = {}, Int64 Tag = 0, TObject* Data = nullptr,
                       Integer ImageIndex = -1);
     // Appends the item (its row is repainted); answers its index.
@@ -225,7 +225,8 @@ public:
     bool AutoDrag() const { return FAutoDrag; }
     void SetAutoDrag(bool Value) { FAutoDrag = Value; }
     TprmListItems* Items() const { return FItems; }
-    // Shows that list (its ListBox becomes this one); the caller keeps it.
+    // Shows that list (its ListBox becomes this one); the caller keeps it,
+    // and a list freed first lets the list box go.
     void SetItems(TprmListItems* Value);
     Integer Count() const { return FItems ? FItems->Count() : 0; }
     // The selected item's text; empty without a selection.

@@ -100,21 +100,24 @@ void TprmListItem::DoInvalidate(bool Flag) {
 TprmListItems::TprmListItems() : Inherited(true) {}
 
 // The base's destructor no longer reaches Notify: the items leave here, so
-// that owned data objects are freed with them.
+// that owned data objects are freed with them. A list box that still shows
+// the list lets it go.
 TprmListItems::~TprmListItems() {
     Inherited::Clear();
+    if (FListBox && FListBox->Items() == this) FListBox->SetItems(nullptr);
 }
 
 TprmListItem* TprmListItems::Add(const std::string& Text, const std::string& Name, Int64 Tag, TObject* Data,
                                  Integer ImageIndex) {
     std::unique_ptr<TprmListItem> item = FItemClass ? FItemClass() : rtl::New<TprmListItem>();
+    // Filled before it is listed: its row is repainted once, when it is added.
+    item->SetText(Text);
+    item->SetName(Name);
+    item->SetTag(Tag);
+    item->SetData(Data);
+    item->SetImageIndex(ImageIndex);
     TprmListItem* raw = item.get();
     Add(std::move(item));
-    raw->SetText(Text);
-    raw->SetName(Name);
-    raw->SetTag(Tag);
-    raw->SetData(Data);
-    raw->SetImageIndex(ImageIndex);
     return raw;
 }
 

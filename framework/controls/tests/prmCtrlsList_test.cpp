@@ -508,6 +508,27 @@ TEST_F(PrmCtrlsList, OwnedDataObjectsAreFreedOnceWithTheirItems) {
     EXPECT_EQ(kept, 0);
 }
 
+TEST_F(PrmCtrlsList, AListShownByAnotherListBoxIsLetGoEitherWay) {
+    auto box = MakeBox({"own"});
+    {
+        TprmListItems shared;
+        shared.Add("shared");
+        box->SetItems(&shared);
+        EXPECT_EQ(shared.ListBox(), box.get());
+        EXPECT_EQ(box->Count(), 1);
+        EXPECT_EQ(box->Items()->Items(0)->Text(), "shared");
+    }
+    EXPECT_EQ(box->Items(), nullptr);
+    EXPECT_EQ(box->Count(), 0);
+    EXPECT_EQ(box->Selected(), nullptr);
+    TprmListItems outliving;
+    outliving.Add("kept");
+    box->SetItems(&outliving);
+    box.reset();
+    EXPECT_EQ(outliving.ListBox(), nullptr);
+    EXPECT_FALSE(outliving.Items(0)->ListBox());
+}
+
 TEST_F(PrmCtrlsList, AnObjectHandedOverIsFreedAfterTheCurrentEvent) {
     int freed = 0;
     auto box = MakeBox({"a"});
