@@ -373,7 +373,6 @@ protected:
     void SetUpdateState(bool Updating) override;
 
     friend class TprmListItems;
-    friend class TprmListItem;
 
 private:
     void AutoScrollStep();

@@ -133,7 +133,6 @@ public:
         std::string text = Text;
         KeyPress(text);
     }
-    using TprmCustomListBox::SetUpdateState;
 
 protected:
     void Beep() override { ++Beeps; }
