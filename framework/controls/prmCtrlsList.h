@@ -200,6 +200,8 @@ protected:
 
 private:
     template <typename Match> Integer IndexWhere(const Match& match) const;
+    // The item at a search's index; nullptr for -1.
+    TprmListItem* Found(Integer Index) const;
 
     TprmCustomListBox* FListBox = nullptr;
     TprmListItemClass FItemClass;

@@ -168,21 +168,21 @@ Integer TprmListItems::IndexOfData(const TObject* Data) const {
     return IndexWhere([&](const TprmListItem* item) { return item->Data() == Data; });
 }
 
+TprmListItem* TprmListItems::Found(Integer Index) const {
+    return Index < 0 ? nullptr : Items(Index);
+}
+
 TprmListItem* TprmListItems::ByText(const std::string& Text) const {
-    const Integer i = IndexOfText(Text);
-    return i < 0 ? nullptr : Items(i);
+    return Found(IndexOfText(Text));
 }
 TprmListItem* TprmListItems::ByName(const std::string& Name) const {
-    const Integer i = IndexOfName(Name);
-    return i < 0 ? nullptr : Items(i);
+    return Found(IndexOfName(Name));
 }
 TprmListItem* TprmListItems::ByTag(Int64 Tag) const {
-    const Integer i = IndexOfTag(Tag);
-    return i < 0 ? nullptr : Items(i);
+    return Found(IndexOfTag(Tag));
 }
 TprmListItem* TprmListItems::ByData(const TObject* Data) const {
-    const Integer i = IndexOfData(Data);
-    return i < 0 ? nullptr : Items(i);
+    return Found(IndexOfData(Data));
 }
 
 void TprmListItems::SetChecked(const std::string& Name, bool Flag) {
