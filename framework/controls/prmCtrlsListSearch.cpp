@@ -12,10 +12,6 @@ bool StartsWithCaseless(const std::string& Text, const QString& Prefix) {
     return QString::fromStdString(Text).startsWith(Prefix, Qt::CaseInsensitive);
 }
 
-Integer Count(const std::vector<std::string>& Texts) {
-    return Integer(Texts.size());
-}
-
 } // namespace
 
 Integer ClampItemIndex(Integer Value, Integer Count, bool Correct) {
@@ -24,22 +20,24 @@ Integer ClampItemIndex(Integer Value, Integer Count, bool Correct) {
     return std::max(Value, -1);
 }
 
-Integer FindPrefix(const std::vector<std::string>& Texts, const std::string& Prefix, Integer Start) {
-    const Integer count = Count(Texts);
+Integer FindPrefix(const TTexts& Texts, const std::string& Prefix, Integer Start) {
+    const Integer count = Texts.Count;
     if (count == 0) return -1;
     const QString prefix = QString::fromStdString(Prefix);
-    Start = std::clamp(Start, 0, count - 1);
+    // Past the last item the search goes on from the top: typing the last
+    // row's letter again moves to the first match above it.
+    if (Start < 0 || Start >= count) Start = 0;
     for (Integer step = 0; step < count; ++step) {
         const Integer i = (Start + step) % count;
-        if (StartsWithCaseless(Texts[size_t(i)], prefix)) return i;
+        if (StartsWithCaseless(Texts.At(i), prefix)) return i;
     }
     return -1;
 }
 
-Integer LocateIndex(const std::vector<std::string>& Texts, const std::string& Text, Integer ItemIndex, bool FromFirst) {
+Integer LocateIndex(const TTexts& Texts, const std::string& Text, Integer ItemIndex, bool FromFirst) {
     const auto from = [&](Integer Start) -> Integer {
-        for (Integer i = std::max(Start, 0); i < Count(Texts); ++i)
-            if (Texts[size_t(i)].find(Text) != std::string::npos) return i;
+        for (Integer i = std::max(Start, 0); i < Texts.Count; ++i)
+            if (Texts.At(i).find(Text) != std::string::npos) return i;
         return -1;
     };
     if (FromFirst) return from(0);
@@ -47,11 +45,10 @@ Integer LocateIndex(const std::vector<std::string>& Texts, const std::string& Te
     return found >= 0 ? found : from(0);
 }
 
-TIncrementalSearch::TResult TIncrementalSearch::KeyTyped(const std::vector<std::string>& Texts,
-                                                         const std::string& Character, Integer ItemIndex, Int64 Now,
-                                                         Integer& Index) {
+TIncrementalSearch::TResult TIncrementalSearch::KeyTyped(const TTexts& Texts, const std::string& Character,
+                                                         Integer ItemIndex, Int64 Now, Integer& Index) {
     Index = -1;
-    if (Texts.empty() || Character.empty() || static_cast<unsigned char>(Character[0]) < 0x20) return srPassOn;
+    if (Texts.Count == 0 || Character.empty() || static_cast<unsigned char>(Character[0]) < 0x20) return srPassOn;
     if (FStarted && Now - FFindTick <= KeyInterval)
         FFindText += Character;
     else
