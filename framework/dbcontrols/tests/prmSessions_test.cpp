@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -62,6 +64,16 @@ struct TFirm {
         const std::string names = Psql(Db, "postgres", "select string_agg(datname, ',') from pg_database "
                                                        "where starts_with(lower(datname), '" + Name + "')");
         return names.empty() ? std::vector<std::string>{} : kvUtils::SplitAt(names, ',');
+    }
+    // Waits (at most 10 s) until no server session is on the firm's database:
+    // a closed connection's server process ends a moment after the close,
+    // and a rebuild refuses to start while another session is there.
+    void WaitUntilAlone() const {
+        for (int i = 0; i < 200; ++i) {
+            if (Psql(Db, "postgres", "select count(*) from pg_stat_activity where datname = '" + Name + "'") == "0")
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
     void DropRebuildLeftovers() const {
         for (const std::string& name : Databases())
@@ -166,6 +178,7 @@ TEST_F(TSessionTest, ADatabaseNeedingARebuildIsRebuiltOnlyOnThisMachineAndWhenAl
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Host + (c.AutoRebuild ? " auto" : " manual"));
         Firm.SetVersion("2");
+        Firm.WaitUntilAlone();
         std::unique_ptr<TTestPGSession> session = NewSession();
         std::shared_ptr<IMiscParams> params = Firm.Params(c.Host);
         params->AddValue("AutoRebuild", TValue::From(c.AutoRebuild));
@@ -210,6 +223,7 @@ TEST_F(TSessionTest, AnInvalidDatabaseOrAFailedRebuildIsNotConnectedAndTheCheckI
     Firm.Sql("update \"Guids\" set \"GudGuid\" = '{A0000000-0000-0000-0000-000000000001}' "
              "where \"GudClassGuid\" = 'Database'");
     TTestPGSession::RefuseRebuild = true;
+    Firm.WaitUntilAlone();
     std::unique_ptr<TTestPGSession> session = NewSession();
     EXPECT_EQ(kvtest::MessageOf<std::exception>([&] { (void)session->Connect(params); }), "Rebuild Error");
     EXPECT_FALSE(session->Connected());
