@@ -175,13 +175,6 @@ bool TprmkvcSession::ExecuteSQL(TkvcSQLTransaction* vTransaction, std::string_vi
 
 namespace {
 
-// The first field of a statement's first row as a 64-bit integer; 0 without a row.
-Int64 FirstInteger(TkvcSQLCommand& vCommand, const std::string& vSQL) {
-    vCommand.SetSQLText(vSQL);
-    if (!vCommand.Execute(true) || vCommand.Done()) return 0;
-    return kvFields::ReadAsInt64(vCommand.Fields()->Items(0));
-}
-
 std::string Quoted(const std::string& vName) {
     std::string text = "\"";
     for (const char c : vName) {
@@ -193,17 +186,29 @@ std::string Quoted(const std::string& vName) {
 
 } // namespace
 
+Int64 TprmkvcSession::FirstInteger(const std::string& vSQL) {
+    TkvcSQLTransaction* transaction = DBConnected() ? GetTransaction() : nullptr;
+    if (transaction == nullptr) return 0;
+    // One level of the session transaction, so that an engine that runs no
+    // statement outside a transaction (Firebird) answers too.
+    Int64 value = 0;
+    prmDB::TRExecute(
+        *transaction,
+        [&](TkvcSQLCommand& Command) {
+            Command.SetSQLText(vSQL);
+            if (Command.Execute(true) && !Command.Done()) value = kvFields::ReadAsInt64(Command.Fields()->Items(0));
+        },
+        false);
+    return value;
+}
+
 Integer TprmkvcSession::CountTable(const std::string& vTable) {
-    std::unique_ptr<TkvcSQLCommand> command = CreateCMD();
-    if (command == nullptr) return 0;
     return static_cast<Integer>(
-        FirstInteger(*command, rtl::Format("select count(*) from %s", {prmSQL::GDBName(TSQLName(vTable)).str()})));
+        FirstInteger(rtl::Format("select count(*) from %s", {prmSQL::GDBName(TSQLName(vTable)).str()})));
 }
 
 Int64 TprmkvcSession::MaxID(const std::string& vTable, const std::string& vIDField) {
-    std::unique_ptr<TkvcSQLCommand> command = CreateCMD();
-    if (command == nullptr) return 0;
-    return FirstInteger(*command, "select Max(" + Quoted(vIDField) + ") from " + Quoted(vTable));
+    return FirstInteger("select Max(" + Quoted(vIDField) + ") from " + Quoted(vTable));
 }
 
 Int64 TprmkvcSession::GetNextIDStep(const std::string& vName, Integer vStep) {

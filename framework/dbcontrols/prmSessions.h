@@ -136,6 +136,9 @@ protected:
     bool DBConnected();
 
 private:
+    // The first field of the statement's first row; 0 without a row or when
+    // not connected.
+    Int64 FirstInteger(const std::string& vSQL);
     // Frees the transaction; closes an open connection, clearing its host and password.
     void CloseConnection();
     void RunWithStatus(const std::string& vStatus, const std::function<void()>& vProc);

@@ -4,6 +4,7 @@
 #include "framework/database/prmPostgre.h"
 #include "framework/database/tests/PGScriptorFixture.h"
 #include "framework/database/tests/prmDBTesting.h"
+#include "framework/dbcontrols/tests/prmSessionsTesting.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
 
@@ -490,20 +491,6 @@ TEST(prmSessions, BackupFileNamesStayInTheirFolder) {
 
 namespace {
 
-// A project of one table, for the engines that create their files.
-void WriteShopProject(const kvtest::TempDir& Dir) {
-    auto database = rtl::New<TprmSQLItem>();
-    database->SetName("Shop");
-    database->SetClassing("Database");
-    database->SetGuid("{C0000000-0000-0000-0000-000000000001}");
-    database->SetText("Priority=1");
-    TprmSQLItem* items = database->Add("Items", "Table", "{C0000000-0000-0000-0000-000000000010}", 0, "Prefix=Itm");
-    items->Add("ID", "Field", "{C0000000-0000-0000-0000-000000000011}", 0, "DataType=integer\rPrimary=True");
-    items->Add("Name", "Field", "{C0000000-0000-0000-0000-000000000012}", 0, "DataType=varchar(50)");
-    database->SetVersion(1);
-    database->Save(Dir.File("Shop.psq"));
-}
-
 class TTestSQLiteSession : public TprmSQLiteSession {
 public:
     static inline const kvtest::TempDir* Project = nullptr;
@@ -535,7 +522,7 @@ TEST(prmSessions, ASQLiteSessionCreatesAMissingFileThenChecksIt) {
     prmdbtest::UsePostgreSQLDialect();
     kvtest::TempDir project;
     kvtest::TempDir data;
-    WriteShopProject(project);
+    prmsessionstest::WriteShopProject(project);
     TTestSQLiteSession::Project = &project;
     const std::string file = data.File("shop.sqlite");
     std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
