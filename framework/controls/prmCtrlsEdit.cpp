@@ -1,11 +1,19 @@
 #include "framework/controls/prmCtrlsEdit.h"
 
 #include "framework/controls/prmCtrls.h"
+#include "framework/controls/prmCtrlsSeeds.h"
+#include "framework/objects/prmUtilsDesktop.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/toolkit/tkGraphics.h"
+#include "platform/toolkit/tkSoundAlias.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QString>
 
 #include <algorithm>
@@ -39,6 +47,37 @@ char32_t FirstCharacter(const std::string& Text) {
     return s.toUcs4().value(0);
 }
 
+bool IsWithinWidget(const QWidget* Widget, const QWidget* Ancestor) {
+    return Widget && Ancestor && (Widget == Ancestor || Ancestor->isAncestorOf(Widget));
+}
+
+// Hands every mouse press of the application to the edit while its
+// drop-down is open.
+class TCancelModeFilter : public QObject {
+public:
+    explicit TCancelModeFilter(TprmCustomEdit* Edit) : FEdit(Edit) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        const QEvent::Type type = Event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress)
+            if (auto* widget = qobject_cast<QWidget*>(Watched)) FEdit->CancelMode(widget);
+        return false;
+    }
+
+private:
+    TprmCustomEdit* FEdit;
+};
+
+// A clipboard text pasted into a multi-line edit ends its lines in LF.
+void RewriteClipboardLineBreaks() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return;
+    QString text = clipboard->text();
+    if (!text.contains(QLatin1Char('\r'))) return;
+    clipboard->setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
 } // namespace
 
 TprmCustomEdit::TprmCustomEdit() {
@@ -62,6 +101,7 @@ TprmCustomEdit::TprmCustomEdit() {
 }
 
 TprmCustomEdit::~TprmCustomEdit() {
+    DropAccelerator();
     Clock().Stop(HitChangeTimerId);
     ReleaseDroopy();
 }
@@ -84,6 +124,7 @@ void TprmCustomEdit::UpdateNCLayout() {
     TRect insets{frame, frame, frame, frame};
     if (ButtonShown()) (UseRightToLeftReading() ? insets.Left : insets.Right) += FBorderInfo.ButtonWidth;
     if (LabelShown()) (LabelOnRight() ? insets.Right : insets.Left) += FBorderInfo.LabelWidth;
+    DoAdjustNCInsets(insets);
     SetNCInsets(insets);
 }
 
@@ -95,7 +136,10 @@ TRect TprmCustomEdit::LabelRect() const {
 }
 
 TRect TprmCustomEdit::GetButtonRect() const {
-    if (!ButtonShown()) return {};
+    return ButtonShown() ? EdgeButtonRect() : TRect{};
+}
+
+TRect TprmCustomEdit::EdgeButtonRect() const {
     TRect r{0, 0, Width(), Height()};
     if (UseRightToLeftReading())
         r.Right = r.Left + FBorderInfo.ButtonWidth;
@@ -164,7 +208,61 @@ void TprmCustomEdit::SetLabelAlign(TprmLabelAlign Value) {
 
 void TprmCustomEdit::SetLabelText(const std::string& Value) {
     FBorderInfo.LabelText = Value;
+    UpdateAccelerator();
     Invalidate();
+}
+
+char32_t TprmCustomEdit::LabelAccelerator() const {
+    const std::u32string text = QString::fromStdString(FBorderInfo.LabelText).toStdU32String();
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != U'&') continue;
+        if (text[i + 1] != U'&') return QString::fromStdU32String(std::u32string(1, text[i + 1])).toLower().toUcs4().value(0);
+        ++i; // "&&" is a plain ampersand
+    }
+    return 0;
+}
+
+bool TprmCustomEdit::DialogChar(char32_t Char) {
+    const char32_t accelerator = LabelAccelerator();
+    if (accelerator == 0 || !LabelShown() || !Enabled() || !Visible()) return false;
+    if (QString::fromStdU32String(std::u32string(1, Char)).toLower().toUcs4().value(0) != accelerator) return false;
+    SetFocus();
+    return true;
+}
+
+void TprmCustomEdit::DropAccelerator() {
+    // The widget owns the shortcut; the guard is empty once Qt freed it.
+    delete FAccelerator.data();
+}
+
+void TprmCustomEdit::UpdateAccelerator() {
+    DropAccelerator();
+    const char32_t accelerator = LabelAccelerator();
+    if (accelerator == 0 || !Widget()) return;
+    const QString upper = QString::fromStdU32String(std::u32string(1, accelerator)).toUpper();
+    FAccelerator = new QShortcut(QKeySequence(QStringLiteral("Alt+") + upper), Widget());
+    FAccelerator->setContext(Qt::WindowShortcut);
+    QObject::connect(FAccelerator.data(), &QShortcut::activated, [this, accelerator] { DialogChar(accelerator); });
+}
+
+std::string TprmCustomEdit::HintText() const {
+    return PasswordChar() == '\0' ? Text() : Hint();
+}
+
+void TprmCustomEdit::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
+    if (!Params) return;
+    const std::string text = Text();
+    Params->GetParam(Name())->SetAsString(text);
+    Params->GetParam(Name() + "_Text")->SetAsString(text);
+    Params->GetParam(Name() + "_Caption")->SetAsString(FBorderInfo.LabelText);
+}
+
+std::string TprmCustomEdit::SecurityName() {
+    const std::string field = GetDBField();
+    if (field.empty()) return field;
+    if (TprmForm* form = ParentprmForm())
+        if (TSeedItem* seed = form->GetSeedItem()) return seed->Name() + "." + field;
+    return field;
 }
 
 void TprmCustomEdit::SetLabelWidth(Integer Value) {
@@ -276,6 +374,7 @@ void TprmCustomEdit::DropDown() {
         SetFocus();
         FButtonDown = true;
         Invalidate();
+        tkSound::PlayAlias("MenuCommand");
         DoDropDown();
         DoDroppedDown();
     } else if (FBorderInfo.ButtonStyle != ebsNone) {
@@ -325,15 +424,27 @@ void TprmCustomEdit::SetDroppedDown(bool Value) {
 
 void TprmCustomEdit::SetDroopyControl(IDroopyControl* Value) {
     FDroopyControl = Value;
+    if (!Value) {
+        FCancelModeFilter.reset();
+    } else if (!FCancelModeFilter && QCoreApplication::instance()) {
+        FCancelModeFilter = std::make_unique<TCancelModeFilter>(this);
+        QCoreApplication::instance()->installEventFilter(FCancelModeFilter.get());
+    }
     Invalidate();
 }
 
 void TprmCustomEdit::ReleaseDroopy() {
     if (IDroopyControl* droopy = FDroopyControl) {
-        FDroopyControl = nullptr;
+        SetDroopyControl(nullptr);
         droopy->Release();
     }
     FButtonDown = false;
+}
+
+void TprmCustomEdit::CancelMode(QWidget* Sender) {
+    if (FBorderInfo.ButtonStyle != ebsArrow || !FDroopyControl) return;
+    if (IsWithinWidget(Sender, Widget()) || IsWithinWidget(Sender, FDroopyControl->GetHandle())) return;
+    CloseUp(false);
 }
 
 Integer TprmCustomEdit::DroopyWidth() const {
@@ -372,6 +483,9 @@ void TprmCustomEdit::DoButtonClick() {
 
 void TprmCustomEdit::EditButtonClick() {
     DoButtonClick();
+    if (!FUseMemo) return;
+    std::string text = Text();
+    if (prmEditText::DoEditText(text)) SetText(text);
 }
 
 bool TprmCustomEdit::AcceptDataChanged(Integer vData, const std::string& vText) {
@@ -547,6 +661,7 @@ void TprmCustomEdit::HitChange() {
 
 void TprmCustomEdit::DoEnter() {
     TCustomEdit::DoEnter();
+    if (FLangID != 0) FSaveLangID = prmUtils::SetKeyboardLayout(FLangID);
     Invalidate();
     FEnterText = Text();
 }
@@ -561,9 +676,23 @@ void TprmCustomEdit::DoExit() {
             throw;
         }
     }
+    if (FLangID != 0 && FSaveLangID != 0) prmUtils::SetKeyboardLayout(FSaveLangID);
     if (CheckExitChanged()) DoExitChanged();
     Invalidate();
     TCustomEdit::DoExit();
+}
+
+void TprmCustomEdit::KillFocus(QWidget* Receiving) {
+    const TButtonStyle style = FBorderInfo.ButtonStyle;
+    if (style == ebsArrow && FDroopyControl) {
+        if (IsWithinWidget(Receiving, FDroopyControl->GetHandle())) {
+            SetFocus();
+        } else {
+            ReleaseDroopy();
+            Invalidate();
+        }
+    }
+    if (FInplacer && Visible() && style != ebsEllipsis) SendInplaceMove(imovExit);
 }
 
 void TprmCustomEdit::DoExitChanged() {
@@ -579,6 +708,7 @@ void TprmCustomEdit::CutToClipboard() {
 
 void TprmCustomEdit::PasteFromClipboard() {
     Edit();
+    if (FMultiLine) RewriteClipboardLineBreaks();
     TCustomEdit::PasteFromClipboard();
 }
 

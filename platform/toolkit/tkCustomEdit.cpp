@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace {
@@ -29,14 +31,18 @@ protected:
             FOwner->KeyDown(key, tkControls::ShiftStateOf(Event->modifiers()));
             if (key == 0) return;
         }
-        std::string text = Event->text().toStdString();
+        const std::string typedText = Event->text().toStdString();
+        std::string text = typedText;
         const bool typed = !text.empty();
         if (typed) {
             FOwner->KeyPress(text);
             if (text.empty()) return;
         }
         QPointer<QLineEdit> alive(this);
-        QLineEdit::keyPressEvent(Event);
+        if (text != typedText && !isReadOnly())
+            insert(QString::fromStdString(text)); // KeyPress typed another character
+        else
+            QLineEdit::keyPressEvent(Event);
         if (alive && typed) FOwner->AfterChar(text);
     }
 
@@ -73,6 +79,11 @@ protected:
         QLineEdit::mouseDoubleClickEvent(Event);
     }
 
+    void leaveEvent(QEvent* Event) override {
+        QLineEdit::leaveEvent(Event);
+        FOwner->MouseLeave();
+    }
+
     void wheelEvent(QWheelEvent* Event) override {
         if (!FOwner->DoMouseWheel(tkControls::ShiftStateOf(Event->modifiers()), Event->angleDelta().y()))
             QLineEdit::wheelEvent(Event);
@@ -85,6 +96,7 @@ protected:
 
     void focusOutEvent(QFocusEvent* Event) override {
         QLineEdit::focusOutEvent(Event);
+        FOwner->KillFocus(QApplication::focusWidget());
         // A refused exit (the edit took the focus back) is reported, never
         // thrown through Qt.
         try {
@@ -92,6 +104,16 @@ protected:
         } catch (...) {
             Application()->HandleException(std::current_exception());
         }
+    }
+
+    bool event(QEvent* Event) override {
+        if (Event->type() != QEvent::ToolTip) return QLineEdit::event(Event);
+        const QString text = QString::fromStdString(FOwner->HintText());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(Event)->globalPos(), text, this);
+        return true;
     }
 
     void resizeEvent(QResizeEvent* Event) override {
