@@ -260,6 +260,16 @@ void TprmDataEdit::AfterChar(const std::string& Text) {
     ResetDroopyTimer();
 }
 
+void TprmDataEdit::KeyDown(Word& Key, TShiftState Shift) {
+    FSelTextBeforeKey = SelText();
+    TprmCompleteEdit::KeyDown(Key, Shift);
+}
+
+void TprmDataEdit::AfterKey(Word Key) {
+    TprmCompleteEdit::AfterKey(Key);
+    if (IDroopyControl* droopy = DroopyControl(); droopy && SelText() != FSelTextBeforeKey) droopy->DropperChanged();
+}
+
 void TprmDataEdit::DoEnter() {
     TprmCompleteEdit::DoEnter();
     FEnterData = FData;

@@ -129,6 +129,10 @@ public:
     // Text without an id, or an id without text.
     virtual bool IsError() const { return Text().empty() != (FData == 0); }
     virtual TColor GetLabelErrorColor() const { return 0x0000FF; }
+    // Also a text without an id, so that Enter reaches the edit to browse.
+    bool WantsAllKeys() const override {
+        return TprmCompleteEdit::WantsAllKeys() || (FData == 0 && !Text().empty());
+    }
     // The base parameters, then <Name> holds the id.
     void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
 
@@ -137,6 +141,9 @@ public:
     void Change() override;
     void KeyPress(std::string& Text) override;
     void AfterChar(const std::string& Text) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    // A key that moved the selection tells an open drop-down.
+    void AfterKey(Word Key) override;
     void DoEnter() override;
     void DoExit() override;
 
@@ -159,4 +166,5 @@ private:
     Int64 FData = 0;
     Int64 FEnterData = 0;
     std::string FTextBeforeChar;
+    std::string FSelTextBeforeKey;
 };

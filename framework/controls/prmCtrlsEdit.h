@@ -179,6 +179,8 @@ public:
     bool DialogChar(char32_t Char);
     // The whole text, unless a password mark hides it.
     std::string HintText() const override;
+    // While a drop-down is open, in a grid, or with WantReturns.
+    bool WantsAllKeys() const override { return FDroopyControl || FInplacer || FWantReturns; }
 
     // ---- typed values of the text
     char16_t AsChar() const;

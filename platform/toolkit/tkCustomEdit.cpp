@@ -43,7 +43,11 @@ protected:
             insert(QString::fromStdString(text)); // KeyPress typed another character
         else
             QLineEdit::keyPressEvent(Event);
-        if (alive && typed) FOwner->AfterChar(text);
+        if (!alive) return;
+        if (typed)
+            FOwner->AfterChar(text);
+        else
+            FOwner->AfterKey(tkControls::VirtualKeyOf(Event->key()));
     }
 
     void mousePressEvent(QMouseEvent* Event) override {
@@ -107,6 +111,13 @@ protected:
     }
 
     bool event(QEvent* Event) override {
+        if (Event->type() == QEvent::ShortcutOverride) {
+            const int key = static_cast<QKeyEvent*>(Event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && FOwner->WantsAllKeys()) {
+                Event->accept();
+                return true;
+            }
+        }
         if (Event->type() != QEvent::ToolTip) return QLineEdit::event(Event);
         const QString text = QString::fromStdString(FOwner->HintText());
         if (text.isEmpty())

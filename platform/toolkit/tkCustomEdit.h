@@ -49,6 +49,8 @@ public:
     virtual void KeyDown(Word& /*Key*/, TShiftState /*Shift*/) {}
     virtual void KeyPress(std::string& /*Text*/) {}
     virtual void AfterChar(const std::string& /*Text*/) {}
+    // The line edit has handled a key that typed nothing (an arrow, Home ...).
+    virtual void AfterKey(Word /*Key*/) {}
     virtual void MouseDown(TMouseButton /*Button*/, TShiftState /*Shift*/, Integer /*X*/, Integer /*Y*/) {}
     virtual bool DoMouseWheel(TShiftState /*Shift*/, Integer /*WheelDelta*/) { return false; }
     // The mouse left the widget.
@@ -66,6 +68,9 @@ public:
     // The focus leaves for Receiving (nullptr: a window outside the
     // application); runs before DoExit.
     virtual void KillFocus(QWidget* /*Receiving*/) {}
+    // Whether Enter and Escape go to the edit rather than to the form's
+    // default and cancel buttons.
+    virtual bool WantsAllKeys() const { return false; }
     // The tooltip shown over the edit; its Hint unless a descendant says
     // otherwise. An empty text shows none.
     virtual std::string HintText() const { return Hint(); }

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
 
 #include <algorithm>
 
@@ -95,5 +97,12 @@ void TCustomMemo::ClientAreaChanged() {
 }
 
 void TCustomMemo::BiDiModeChanged() {
-    if (Memo()) Memo()->setLayoutDirection(UseRightToLeftReading() ? Qt::RightToLeft : Qt::LeftToRight);
+    if (!Memo()) return;
+    const bool rtl = UseRightToLeftReading();
+    Memo()->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    // Lines start at the reading side whatever script they hold.
+    QTextOption option = Memo()->document()->defaultTextOption();
+    option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(rtl ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft | Qt::AlignAbsolute);
+    Memo()->document()->setDefaultTextOption(option);
 }

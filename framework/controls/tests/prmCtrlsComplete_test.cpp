@@ -279,4 +279,52 @@ TEST_F(PrmCtrlsComplete, AnExitWithAnotherIdCountsAsChanged) {
     EXPECT_EQ(exits, 1);
 }
 
+// An open drop-down refilters when a key moves the selection, and Enter goes
+// to the edit, not to the form's default button, while the edit wants it.
+TEST_F(PrmCtrlsComplete, AnOpenDropDownFollowsTheSelectionAndKeepsEnterFromTheDefaultButton) {
+    class TProbe : public IDroopyControl {
+    public:
+        void DropperKeyDown(Word&, TShiftState) override {}
+        bool DropperMouseWheel(Integer, TShiftState, TPoint) override { return true; }
+        bool IsDropped(const TControl*) override { return false; }
+        void CloseUp(bool Accept) override { CloseUps.push_back(Accept); }
+        void Release() override {}
+        void DropperChanged() override { ++Changes; }
+        QWidget* GetHandle() const override { return nullptr; }
+        TSize GetSize() const override { return {300, 160}; }
+        int Changes = 0;
+        std::vector<bool> CloseUps;
+    } droopy;
+    TCustomForm form;
+    TButton ok;
+    ok.SetParent(&form);
+    ok.SetDefault(true);
+    int presses = 0;
+    ok.OnClick = [&] { ++presses; };
+    TRecordEdit edit;
+    edit.SetParent(&form);
+    edit.SetButtonStyle(ebsArrow);
+    form.Show();
+    edit.SetFocus();
+    edit.SetText("Banana");
+    edit.SetSelStart(6);
+    edit.SetDroopyControl(&droopy);
+    PressKey(edit, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(droopy.Changes, 1);
+    PressKey(edit, Qt::Key_End);
+    EXPECT_EQ(droopy.Changes, 2);
+    PressKey(edit, Qt::Key_End); // nothing selected before or after
+    EXPECT_EQ(droopy.Changes, 2);
+
+    PressKey(edit, Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(droopy.CloseUps, std::vector<bool>{true});
+    EXPECT_EQ(presses, 0);
+    // Bound and closed: Enter is the form's again.
+    edit.SetInfo("Banana", 3);
+    PressKey(edit, Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(presses, 1);
+    edit.SetParent(nullptr);
+    ok.SetParent(nullptr);
+}
+
 } // namespace
