@@ -19,11 +19,6 @@ constexpr TColor CancelButtonPen = 0x481DE1;
 constexpr TColor PlainButtonPen = 0xE1D5CB;
 constexpr TColor ButtonColor = 0xF9F5F1;
 
-char32_t FirstCharacter(const std::string& Text) {
-    const QString s = QString::fromStdString(Text);
-    return s.isEmpty() ? 0 : s.toUcs4().value(0);
-}
-
 // Paints the button in place of Qt's look and follows the mouse over it.
 class TButtonPainter : public QObject {
 public:
@@ -207,7 +202,7 @@ void TprmNumberEdit::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
 }
 
 void TprmNumberEdit::KeyPress(std::string& Text) {
-    const char32_t c = FirstCharacter(Text);
+    const char32_t c = prmEditText::FirstCharacter(Text);
     if (c == '\r' || c == '\n') {
         Correct();
         SelectAll();
@@ -296,7 +291,7 @@ void TprmSpinEdit::KeyDown(Word& Key, TShiftState Shift) {
 
 void TprmSpinEdit::KeyPress(std::string& Text) {
     TprmCustomEdit::KeyPress(Text);
-    const char32_t c = FirstCharacter(Text);
+    const char32_t c = prmEditText::FirstCharacter(Text);
     if (!Text.empty() && c != 0x08 && c != '.' && !(c >= '0' && c <= '9')) Text.clear();
 }
 
@@ -401,18 +396,7 @@ void TprmSpinEdit::DoRedrawBorder(TNCBorderInfo& Info) {
 
 // ---------------------------------------------------------------- memo
 
-TprmMemo::TprmMemo() {
-    FBorderInfo.LabelWidth = 90;
-    FBorderInfo.LabelStyle = elsNone;
-    FBorderInfo.LabelAlign = rlaDefault;
-    FBorderInfo.LabelAlignment = taLeftJustify;
-    FBorderInfo.LabelLayout = dtlCenter;
-    FBorderInfo.LabelTextColor = 0x2A170F;
-    FBorderInfo.LabelColor = 0xF9F5F1;
-    FBorderInfo.BorderColor = 0xE1D5CB;
-    FBorderInfo.ButtonWidth = 16;
-    FBorderInfo.LabelMargin = 2;
-    FBorderInfo.LabelLTR = false;
+TprmMemo::TprmMemo() : FBorderInfo(prmEditText::FrameworkBorderInfo(elsNone, 90)) {
     const Integer frame = prmGraphics::NCSize(FBorderInfo.SkinStyle);
     SetNCInsets({frame, frame, frame, frame});
 }

@@ -252,8 +252,7 @@ void TprmDataEdit::KeyPress(std::string& Text) {
 
 void TprmDataEdit::AfterChar(const std::string& Text) {
     TprmCompleteEdit::AfterChar(Text);
-    const QString typed = QString::fromStdString(Text);
-    if (!typed.isEmpty() && typed.at(0).unicode() == CtrlV) return;
+    if (prmEditText::FirstCharacter(Text) == CtrlV) return;
     if (this->Text() == FTextBeforeChar) return;
     SetInternalData(0);
     Invalidate();

@@ -41,12 +41,6 @@ bool OnlyModifier(TShiftState Shift, TShiftStateItem Item) {
     return true;
 }
 
-char32_t FirstCharacter(const std::string& Text) {
-    const QString s = QString::fromStdString(Text);
-    if (s.isEmpty()) return 0;
-    return s.toUcs4().value(0);
-}
-
 bool IsWithinWidget(const QWidget* Widget, const QWidget* Ancestor) {
     return Widget && Ancestor && (Widget == Ancestor || Ancestor->isAncestorOf(Widget));
 }
@@ -83,19 +77,7 @@ void RewriteClipboardLineBreaks() {
 TprmCustomEdit::TprmCustomEdit() {
     SetBounds(0, 0, 210, 23);
     FAutoDropDown = APP_DEF_AUTODROPDOWN;
-    FBorderInfo.SkinStyle = sknFlat;
-    FBorderInfo.ButtonStyle = ebsNone;
-    FBorderInfo.ButtonWidth = 16;
-    FBorderInfo.LabelStyle = elsLabel;
-    FBorderInfo.LabelAlign = rlaDefault;
-    FBorderInfo.LabelAlignment = taLeftJustify;
-    FBorderInfo.LabelLayout = dtlCenter;
-    FBorderInfo.LabelTextColor = 0x2A170F;
-    FBorderInfo.LabelColor = 0xF9F5F1;
-    FBorderInfo.BorderColor = 0xE1D5CB;
-    FBorderInfo.LabelWidth = 95;
-    FBorderInfo.LabelMargin = 2;
-    FBorderInfo.LabelLTR = false;
+    FBorderInfo = prmEditText::FrameworkBorderInfo(elsLabel, 95);
     SetMargins(2, 2);
     UpdateNCLayout();
 }
@@ -104,6 +86,29 @@ TprmCustomEdit::~TprmCustomEdit() {
     DropAccelerator();
     Clock().Stop(HitChangeTimerId);
     ReleaseDroopy();
+}
+
+TNCBorderInfo prmEditText::FrameworkBorderInfo(TLabelStyle LabelStyle, Integer LabelWidth) {
+    TNCBorderInfo info;
+    info.SkinStyle = sknFlat;
+    info.ButtonStyle = ebsNone;
+    info.ButtonWidth = 16;
+    info.LabelStyle = LabelStyle;
+    info.LabelAlign = rlaDefault;
+    info.LabelAlignment = taLeftJustify;
+    info.LabelLayout = dtlCenter;
+    info.LabelTextColor = 0x2A170F;
+    info.LabelColor = 0xF9F5F1;
+    info.BorderColor = 0xE1D5CB;
+    info.LabelWidth = LabelWidth;
+    info.LabelMargin = 2;
+    info.LabelLTR = false;
+    return info;
+}
+
+char32_t prmEditText::FirstCharacter(const std::string& Text) {
+    const QString s = QString::fromStdString(Text);
+    return s.isEmpty() ? 0 : s.toUcs4().value(0);
 }
 
 // ---------------------------------------------------------------- frame
@@ -575,7 +580,7 @@ void TprmCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TprmCustomEdit::KeyPress(std::string& Text) {
-    const char32_t c = FirstCharacter(Text);
+    const char32_t c = prmEditText::FirstCharacter(Text);
     if (c == VkEscape) {
         DoReset();
         Text.clear();

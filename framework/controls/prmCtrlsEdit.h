@@ -106,6 +106,10 @@ std::string WriteDouble(double Value, const std::string& TextFormat);
 // Empty for 0.
 std::string WriteDate(TDateTime Value);
 std::string WriteFinance(Currency Value);
+// The frame and label settings the framework's edits and memo start from.
+TNCBorderInfo FrameworkBorderInfo(TLabelStyle LabelStyle, Integer LabelWidth);
+// The first character of a typed text; 0 for none.
+char32_t FirstCharacter(const std::string& Text);
 } // namespace prmEditText
 
 class TprmCustomEdit : public TCustomEdit, public IDropperInterface, public IGatherParams, public ISecurity {

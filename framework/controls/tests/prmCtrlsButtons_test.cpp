@@ -1,4 +1,5 @@
 #include "framework/controls/prmCtrlsButtons.h"
+#include "framework/controls/tests/prmCtrlsTestKeys.h"
 
 #include "framework/objects/prmClassesParams.h"
 
@@ -26,26 +27,7 @@ protected:
     void SetUp() override { tkForms::EnsureApplication(); }
 };
 
-void PressKey(TprmCustomEdit& Edit, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier,
-              const QString& Text = {}) {
-    QKeyEvent press(QEvent::KeyPress, Key, Modifiers, Text);
-    QApplication::sendEvent(Edit.LineEdit(), &press);
-}
-
-void TypeText(TprmCustomEdit& Edit, const QString& Text) {
-    for (QChar c : Text)
-        PressKey(Edit, Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
-}
-
-TPoint CenterOf(const TRect& R) {
-    return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
-}
-
-void Mouse(TprmCustomEdit& Edit, QEvent::Type Type, TPoint P) {
-    QMouseEvent event(Type, QPointF(P.X, P.Y), QPointF(P.X, P.Y), Qt::LeftButton,
-                      Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Edit.LineEdit(), &event);
-}
+using namespace prmCtrlsTest;
 
 // ---------------------------------------------------------------- button
 

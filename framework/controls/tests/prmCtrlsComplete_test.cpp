@@ -1,4 +1,5 @@
 #include "framework/controls/prmCtrlsComplete.h"
+#include "framework/controls/tests/prmCtrlsTestKeys.h"
 
 #include "framework/objects/prmClassesParams.h"
 
@@ -19,20 +20,22 @@ protected:
     void SetUp() override { tkForms::EnsureApplication(); }
 };
 
-void PressKey(TprmCustomEdit& Edit, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier,
-              const QString& Text = {}) {
-    QKeyEvent press(QEvent::KeyPress, Key, Modifiers, Text);
-    QApplication::sendEvent(Edit.LineEdit(), &press);
-}
+using namespace prmCtrlsTest;
 
-void TypeText(TprmCustomEdit& Edit, const QString& Text) {
-    for (QChar c : Text)
-        PressKey(Edit, Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
-}
-
-void PressEnter(TprmCustomEdit& Edit) {
-    PressKey(Edit, Qt::Key_Return, Qt::NoModifier, "\r");
-}
+// A drop-down that counts its refreshes and closings.
+class TRecordingDroopy : public IDroopyControl {
+public:
+    void DropperKeyDown(Word&, TShiftState) override {}
+    bool DropperMouseWheel(Integer, TShiftState, TPoint) override { return true; }
+    bool IsDropped(const TControl*) override { return false; }
+    void CloseUp(bool Accept) override { CloseUps.push_back(Accept); }
+    void Release() override {}
+    void DropperChanged() override { ++Changes; }
+    QWidget* GetHandle() const override { return nullptr; }
+    TSize GetSize() const override { return {300, 160}; }
+    int Changes = 0;
+    std::vector<bool> CloseUps;
+};
 
 // A data edit over a few records, counting its browses and data events; the
 // paint info is read out as the frame would get it.
@@ -225,18 +228,7 @@ TEST_F(PrmCtrlsComplete, F4AndTheButtonBrowseUnderTheInplaceLock) {
 }
 
 TEST_F(PrmCtrlsComplete, TypingRestartsTheDropDownRefreshOnlyWhileItIsOpen) {
-    class TProbe : public IDroopyControl {
-    public:
-        void DropperKeyDown(Word&, TShiftState) override {}
-        bool DropperMouseWheel(Integer, TShiftState, TPoint) override { return true; }
-        bool IsDropped(const TControl*) override { return false; }
-        void CloseUp(bool) override {}
-        void Release() override {}
-        void DropperChanged() override { ++Changes; }
-        QWidget* GetHandle() const override { return nullptr; }
-        TSize GetSize() const override { return {300, 160}; }
-        int Changes = 0;
-    } droopy;
+    TRecordingDroopy droopy;
     TManualTimerClock clock;
     TRecordEdit edit;
     edit.SetClock(&clock);
@@ -282,19 +274,7 @@ TEST_F(PrmCtrlsComplete, AnExitWithAnotherIdCountsAsChanged) {
 // An open drop-down refilters when a key moves the selection, and Enter goes
 // to the edit, not to the form's default button, while the edit wants it.
 TEST_F(PrmCtrlsComplete, AnOpenDropDownFollowsTheSelectionAndKeepsEnterFromTheDefaultButton) {
-    class TProbe : public IDroopyControl {
-    public:
-        void DropperKeyDown(Word&, TShiftState) override {}
-        bool DropperMouseWheel(Integer, TShiftState, TPoint) override { return true; }
-        bool IsDropped(const TControl*) override { return false; }
-        void CloseUp(bool Accept) override { CloseUps.push_back(Accept); }
-        void Release() override {}
-        void DropperChanged() override { ++Changes; }
-        QWidget* GetHandle() const override { return nullptr; }
-        TSize GetSize() const override { return {300, 160}; }
-        int Changes = 0;
-        std::vector<bool> CloseUps;
-    } droopy;
+    TRecordingDroopy droopy;
     TCustomForm form;
     TButton ok;
     ok.SetParent(&form);

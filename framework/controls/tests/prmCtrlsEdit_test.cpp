@@ -1,5 +1,6 @@
 #include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsEdit.h"
+#include "framework/controls/tests/prmCtrlsTestKeys.h"
 
 #include "framework/objects/prmClassesParams.h"
 
@@ -154,29 +155,7 @@ public:
     std::vector<TInplaceMove> Moves;
 };
 
-void PressKey(TprmCustomEdit& Edit, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier,
-              const QString& Text = {}) {
-    QKeyEvent press(QEvent::KeyPress, Key, Modifiers, Text);
-    QApplication::sendEvent(Edit.LineEdit(), &press);
-}
-
-void TypeText(TprmCustomEdit& Edit, const QString& Text) {
-    for (QChar c : Text)
-        PressKey(Edit, Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
-}
-
-void ClickAt(TprmCustomEdit& Edit, TPoint P) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(P.X, P.Y), QPointF(P.X, P.Y), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(Edit.LineEdit(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(P.X, P.Y), QPointF(P.X, P.Y), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(Edit.LineEdit(), &release);
-}
-
-TPoint CenterOf(const TRect& R) {
-    return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
-}
+using namespace prmCtrlsTest;
 
 TEST_F(PrmCtrlsEdit, LabelAndButtonSwapSidesInRightToLeft) {
     TprmEdit edit;
