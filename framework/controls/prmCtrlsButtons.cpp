@@ -210,7 +210,8 @@ void TprmNumberEdit::KeyPress(std::string& Text) {
         return;
     }
     const bool clipboardKey = c == 0x03 || c == 0x16 || c == 0x18;
-    const bool allowed = c == 0x08 || (c >= '0' && c <= '9') || std::u32string_view(U"*+,-./").find(c) != std::u32string_view::npos;
+    const bool allowed =
+        c == 0x08 || (c >= '0' && c <= '9') || std::u32string_view(U"*+,-./").find(c) != std::u32string_view::npos;
     if (!allowed && !clipboardKey) {
         Text.clear();
         return;

@@ -130,9 +130,7 @@ public:
     virtual bool IsError() const { return Text().empty() != (FData == 0); }
     virtual TColor GetLabelErrorColor() const { return 0x0000FF; }
     // Also a text without an id, so that Enter reaches the edit to browse.
-    bool WantsAllKeys() const override {
-        return TprmCompleteEdit::WantsAllKeys() || (FData == 0 && !Text().empty());
-    }
+    bool WantsAllKeys() const override { return TprmCompleteEdit::WantsAllKeys() || (FData == 0 && !Text().empty()); }
     // The base parameters, then <Name> holds the id.
     void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
 

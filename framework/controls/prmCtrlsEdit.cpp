@@ -221,7 +221,8 @@ char32_t TprmCustomEdit::LabelAccelerator() const {
     const std::u32string text = QString::fromStdString(FBorderInfo.LabelText).toStdU32String();
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] != U'&') continue;
-        if (text[i + 1] != U'&') return QString::fromStdU32String(std::u32string(1, text[i + 1])).toLower().toUcs4().value(0);
+        if (text[i + 1] != U'&')
+            return QString::fromStdU32String(std::u32string(1, text[i + 1])).toLower().toUcs4().value(0);
         ++i; // "&&" is a plain ampersand
     }
     return 0;

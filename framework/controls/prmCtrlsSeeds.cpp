@@ -36,8 +36,7 @@ void TprmFormSeed::DoEnumPrivileges(TSeedItem* vSeed, TCustomPrivileges* vItems)
     TFormSeed::DoEnumPrivileges(vSeed, vItems);
     if (!FormClass()) return;
     TFormPrivilegesProc enumPrivileges;
-    if (prmCtrlsSeeds::FindFormClass(FormClass().Type, enumPrivileges) && enumPrivileges)
-        enumPrivileges(vSeed, vItems);
+    if (prmCtrlsSeeds::FindFormClass(FormClass().Type, enumPrivileges) && enumPrivileges) enumPrivileges(vSeed, vItems);
 }
 
 TprmSingleFormSeed::TprmSingleFormSeed(std::string vName) : TprmFormSeed(std::move(vName)) {

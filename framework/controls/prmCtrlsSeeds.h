@@ -57,7 +57,7 @@ protected:
 template <std::derived_from<TCustomForm> T> TFormClass TprmFormSeed::FormClassOf() {
     if constexpr (std::derived_from<T, TprmForm>) {
         TFormPrivilegesProc proc;
-        if constexpr (requires(TSeedItem* s, TCustomPrivileges* p) { T::ClassEnumPrivileges(s, p); })
+        if constexpr (requires(TSeedItem * s, TCustomPrivileges * p) { T::ClassEnumPrivileges(s, p); })
             proc = [](TSeedItem* s, TCustomPrivileges* p) { T::ClassEnumPrivileges(s, p); };
         prmCtrlsSeeds::RegisterFormClass(typeid(T), std::move(proc));
     }

@@ -374,7 +374,8 @@ bool TCustomForm::HandleKeyPress(Word Key, TShiftState Shift) {
     if (FKeyPreview && PreviewKeyDown(key, Shift))
         return true;
     QWidget* focused = Widget() ? Widget()->focusWidget() : nullptr;
-    if ((key == 0x0D || key == 0x1B) && Shift.Empty() && FocusClaimsKey(focused, key == 0x0D ? Qt::Key_Return : Qt::Key_Escape))
+    const bool enterOrEscape = (key == 0x0D || key == 0x1B) && Shift.Empty();
+    if (enterOrEscape && FocusClaimsKey(focused, key == 0x0D ? Qt::Key_Return : Qt::Key_Escape))
         return false;
     if (key == 0x0D && Shift.Empty()) {
         if (auto* button = qobject_cast<QAbstractButton*>(focused)) {

@@ -61,8 +61,7 @@ protected:
     }
     void DoDataChanged(Integer Data) override { DataChanges.push_back(Data); }
     // Completes a unique prefix of the names, the tail selected.
-    void DoCompleteText(bool Full, std::string& Text, Integer& Data, Integer& Len, bool& Resume,
-                        bool& More) override {
+    void DoCompleteText(bool Full, std::string& Text, Integer& Data, Integer& Len, bool& Resume, bool& More) override {
         TprmDataEdit::DoCompleteText(Full, Text, Data, Len, Resume, More);
         int matches = 0;
         const QString typed = QString::fromStdString(Text);

@@ -529,9 +529,8 @@ TEST_F(PrmCtrlsEdit, TheLabelAcceleratorTakesTheFocusOnlyWhenTheLabelShows) {
         bool Taken;
     };
     const TCase cases[] = {
-        {"&Name", U'n', true},  {"&Name", U'N', true}, {"&Name", U'a', false},
-        {"R&&D", U'd', false},  {"No accelerator", U'n', false},
-        {"ال&اسم", U'ا', true},
+        {"&Name", U'n', true}, {"&Name", U'N', true},           {"&Name", U'a', false},
+        {"R&&D", U'd', false}, {"No accelerator", U'n', false}, {"ال&اسم", U'ا', true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
