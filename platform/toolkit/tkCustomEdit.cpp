@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QHelpEvent>
+#include <QKeySequence>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -39,15 +40,29 @@ protected:
             if (text.empty()) return;
         }
         QPointer<QLineEdit> alive(this);
-        if (text != typedText && !isReadOnly())
+        const bool handled = !isReadOnly() && ClipboardKey(Event);
+        if (!handled && text != typedText && !isReadOnly())
             insert(QString::fromStdString(text)); // KeyPress typed another character
-        else
+        else if (!handled)
             QLineEdit::keyPressEvent(Event);
         if (!alive) return;
         if (typed)
             FOwner->AfterChar(text);
         else
             FOwner->AfterKey(tkControls::VirtualKeyOf(Event->key()));
+    }
+
+    // The user's cut, paste and undo keys run the edit's overridable ones.
+    bool ClipboardKey(QKeyEvent* Event) {
+        if (Event->matches(QKeySequence::Paste))
+            FOwner->PasteFromClipboard();
+        else if (Event->matches(QKeySequence::Cut))
+            FOwner->CutToClipboard();
+        else if (Event->matches(QKeySequence::Undo))
+            FOwner->Undo();
+        else
+            return false;
+        return true;
     }
 
     void mousePressEvent(QMouseEvent* Event) override {

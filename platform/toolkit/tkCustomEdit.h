@@ -33,6 +33,7 @@ public:
     void Deselect();
     // The text's distance to the client area's left and right edges.
     void SetMargins(Integer Left, Integer Right);
+    // The user's Ctrl+X, Ctrl+V and Ctrl+Z come here too.
     virtual void CutToClipboard();
     virtual void PasteFromClipboard();
     virtual void Undo();

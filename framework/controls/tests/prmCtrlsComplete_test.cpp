@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -304,6 +305,15 @@ TEST_F(PrmCtrlsComplete, AnOpenDropDownFollowsTheSelectionAndKeepsEnterFromTheDe
     EXPECT_EQ(presses, 1);
     edit.SetParent(nullptr);
     ok.SetParent(nullptr);
+}
+
+TEST_F(PrmCtrlsComplete, TheUsersPasteCompletesThePastedText) {
+    TRecordEdit edit;
+    QGuiApplication::clipboard()->setText("ba");
+    PressKey(edit, Qt::Key_V, Qt::ControlModifier, "\x16");
+    EXPECT_EQ(edit.Text(), "Banana");
+    EXPECT_EQ(edit.Data(), 3);
+    EXPECT_EQ(edit.DataChanges, std::vector<Integer>{3});
 }
 
 } // namespace
