@@ -1,5 +1,6 @@
 #include "framework/controls/prmCtrlsButtons.h"
 
+#include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkImgList.h"
 #include "platform/toolkit/tkMenus.h"
 
@@ -59,10 +60,18 @@ private:
 TprmButton::TprmButton() : FPainter(std::make_unique<TButtonPainter>(this)) {
     SetColor(ButtonColor);
     SetBounds(Left(), Top(), Width(), 24);
-    if (Button()) {
-        Button()->installEventFilter(FPainter.get());
-        Button()->setAttribute(Qt::WA_Hover);
-    }
+    if (!Button()) return;
+    Button()->installEventFilter(FPainter.get());
+    Button()->setAttribute(Qt::WA_Hover);
+    // A handler that raises is reported, never thrown through Qt.
+    QObject::disconnect(Button(), &QPushButton::clicked, nullptr, nullptr);
+    QObject::connect(Button(), &QPushButton::clicked, [this] {
+        try {
+            Click();
+        } catch (...) {
+            tkForms::EnsureApplication().HandleException(std::current_exception());
+        }
+    });
 }
 
 TprmButton::~TprmButton() {

@@ -52,6 +52,21 @@ TEST_F(PrmCtrlsButtons, AClickDuringItsOwnHandlerDoesNothingAndTheButtonComesBac
     EXPECT_THROW(button.Click(), std::runtime_error);
     EXPECT_FALSE(button.Locked());
     EXPECT_EQ(clicks, 2);
+
+    // The user's press: reported to the application, the button unlocked.
+    std::vector<std::string> reported;
+    auto before = Application()->OnException;
+    Application()->OnException = [&](std::exception_ptr Error) {
+        try {
+            std::rethrow_exception(Error);
+        } catch (const std::exception& e) {
+            reported.push_back(e.what());
+        }
+    };
+    button.Button()->click();
+    Application()->OnException = before;
+    EXPECT_EQ(reported, std::vector<std::string>{"Cannot save \"invoice\": the period is closed"});
+    EXPECT_FALSE(button.Locked());
 }
 
 TEST_F(PrmCtrlsButtons, AModalDialogInTheHandlerLocksTheButtonUntilItCloses) {
