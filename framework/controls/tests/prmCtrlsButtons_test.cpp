@@ -295,6 +295,13 @@ TEST_F(PrmCtrlsButtons, EditsButtonsAndSpinRenderInBothDirections) {
         const TRect strip = count.UpButtonRect();
         const QPoint inStrip = count.Widget()->mapTo(form.Widget(), QPoint(CenterOf(strip).X, 3));
         EXPECT_EQ(rtl, inStrip.x() < 10 + 150);
+        const TRect client = count.ClientRectInWindow();
+        const Integer columnLeft = rtl ? client.Left - count.ButtonWidth() : client.Right;
+        const Integer middle = (client.Top + client.Bottom) / 2;
+        const QImage spin = count.Widget()->grab().toImage();
+        EXPECT_EQ(spin.pixelColor(columnLeft + 8, middle), QColor(Qt::white));
+        EXPECT_EQ(spin.pixelColor(columnLeft, client.Top + 2), QColor(0x80, 0x80, 0x80));
+        EXPECT_EQ(spin.pixelColor(columnLeft + 8, client.Top + 6), QColor(Qt::black)); // the up triangle
         // The default button's pen: blue (#2563EB) on its top edge.
         const QPoint edge = save.Widget()->mapTo(form.Widget(), QPoint(45, 0));
         EXPECT_EQ(image.pixelColor(edge), QColor(0x25, 0x63, 0xEB));
