@@ -1,11 +1,19 @@
 #include "framework/controls/prmCtrlsEdit.h"
 
 #include "framework/controls/prmCtrls.h"
+#include "framework/controls/prmCtrlsSeeds.h"
+#include "framework/objects/prmUtilsDesktop.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/toolkit/tkGraphics.h"
+#include "platform/toolkit/tkSoundAlias.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QString>
 
 #include <algorithm>
@@ -33,10 +41,35 @@ bool OnlyModifier(TShiftState Shift, TShiftStateItem Item) {
     return true;
 }
 
-char32_t FirstCharacter(const std::string& Text) {
-    const QString s = QString::fromStdString(Text);
-    if (s.isEmpty()) return 0;
-    return s.toUcs4().value(0);
+bool IsWithinWidget(const QWidget* Widget, const QWidget* Ancestor) {
+    return Widget && Ancestor && (Widget == Ancestor || Ancestor->isAncestorOf(Widget));
+}
+
+// Hands every mouse press of the application to the edit while its
+// drop-down is open.
+class TCancelModeFilter : public QObject {
+public:
+    explicit TCancelModeFilter(TprmCustomEdit* Edit) : FEdit(Edit) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        const QEvent::Type type = Event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress)
+            if (auto* widget = qobject_cast<QWidget*>(Watched)) FEdit->CancelMode(widget);
+        return false;
+    }
+
+private:
+    TprmCustomEdit* FEdit;
+};
+
+// A clipboard text pasted into a multi-line edit ends its lines in LF.
+void RewriteClipboardLineBreaks() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return;
+    QString text = clipboard->text();
+    if (!text.contains(QLatin1Char('\r'))) return;
+    clipboard->setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 } // namespace
@@ -44,26 +77,38 @@ char32_t FirstCharacter(const std::string& Text) {
 TprmCustomEdit::TprmCustomEdit() {
     SetBounds(0, 0, 210, 23);
     FAutoDropDown = APP_DEF_AUTODROPDOWN;
-    FBorderInfo.SkinStyle = sknFlat;
-    FBorderInfo.ButtonStyle = ebsNone;
-    FBorderInfo.ButtonWidth = 16;
-    FBorderInfo.LabelStyle = elsLabel;
-    FBorderInfo.LabelAlign = rlaDefault;
-    FBorderInfo.LabelAlignment = taLeftJustify;
-    FBorderInfo.LabelLayout = dtlCenter;
-    FBorderInfo.LabelTextColor = 0x2A170F;
-    FBorderInfo.LabelColor = 0xF9F5F1;
-    FBorderInfo.BorderColor = 0xE1D5CB;
-    FBorderInfo.LabelWidth = 95;
-    FBorderInfo.LabelMargin = 2;
-    FBorderInfo.LabelLTR = false;
+    FBorderInfo = prmEditText::FrameworkBorderInfo(elsLabel, 95);
     SetMargins(2, 2);
     UpdateNCLayout();
 }
 
 TprmCustomEdit::~TprmCustomEdit() {
+    DropAccelerator();
     Clock().Stop(HitChangeTimerId);
     ReleaseDroopy();
+}
+
+TNCBorderInfo prmEditText::FrameworkBorderInfo(TLabelStyle LabelStyle, Integer LabelWidth) {
+    TNCBorderInfo info;
+    info.SkinStyle = sknFlat;
+    info.ButtonStyle = ebsNone;
+    info.ButtonWidth = 16;
+    info.LabelStyle = LabelStyle;
+    info.LabelAlign = rlaDefault;
+    info.LabelAlignment = taLeftJustify;
+    info.LabelLayout = dtlCenter;
+    info.LabelTextColor = 0x2A170F;
+    info.LabelColor = 0xF9F5F1;
+    info.BorderColor = 0xE1D5CB;
+    info.LabelWidth = LabelWidth;
+    info.LabelMargin = 2;
+    info.LabelLTR = false;
+    return info;
+}
+
+char32_t prmEditText::FirstCharacter(const std::string& Text) {
+    const QString s = QString::fromStdString(Text);
+    return s.isEmpty() ? 0 : s.toUcs4().value(0);
 }
 
 // ---------------------------------------------------------------- frame
@@ -84,6 +129,7 @@ void TprmCustomEdit::UpdateNCLayout() {
     TRect insets{frame, frame, frame, frame};
     if (ButtonShown()) (UseRightToLeftReading() ? insets.Left : insets.Right) += FBorderInfo.ButtonWidth;
     if (LabelShown()) (LabelOnRight() ? insets.Right : insets.Left) += FBorderInfo.LabelWidth;
+    DoAdjustNCInsets(insets);
     SetNCInsets(insets);
 }
 
@@ -95,7 +141,10 @@ TRect TprmCustomEdit::LabelRect() const {
 }
 
 TRect TprmCustomEdit::GetButtonRect() const {
-    if (!ButtonShown()) return {};
+    return ButtonShown() ? EdgeButtonRect() : TRect{};
+}
+
+TRect TprmCustomEdit::EdgeButtonRect() const {
     TRect r{0, 0, Width(), Height()};
     if (UseRightToLeftReading())
         r.Right = r.Left + FBorderInfo.ButtonWidth;
@@ -164,7 +213,62 @@ void TprmCustomEdit::SetLabelAlign(TprmLabelAlign Value) {
 
 void TprmCustomEdit::SetLabelText(const std::string& Value) {
     FBorderInfo.LabelText = Value;
+    UpdateAccelerator();
     Invalidate();
+}
+
+char32_t TprmCustomEdit::LabelAccelerator() const {
+    const std::u32string text = QString::fromStdString(FBorderInfo.LabelText).toStdU32String();
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != U'&') continue;
+        if (text[i + 1] != U'&')
+            return QString::fromStdU32String(std::u32string(1, text[i + 1])).toLower().toUcs4().value(0);
+        ++i; // "&&" is a plain ampersand
+    }
+    return 0;
+}
+
+bool TprmCustomEdit::DialogChar(char32_t Char) {
+    const char32_t accelerator = LabelAccelerator();
+    if (accelerator == 0 || !LabelShown() || !Enabled() || !Visible()) return false;
+    if (QString::fromStdU32String(std::u32string(1, Char)).toLower().toUcs4().value(0) != accelerator) return false;
+    SetFocus();
+    return true;
+}
+
+void TprmCustomEdit::DropAccelerator() {
+    // The widget owns the shortcut; the guard is empty once Qt freed it.
+    delete FAccelerator.data();
+}
+
+void TprmCustomEdit::UpdateAccelerator() {
+    DropAccelerator();
+    const char32_t accelerator = LabelAccelerator();
+    if (accelerator == 0 || !Widget()) return;
+    const QString upper = QString::fromStdU32String(std::u32string(1, accelerator)).toUpper();
+    FAccelerator = new QShortcut(QKeySequence(QStringLiteral("Alt+") + upper), Widget());
+    FAccelerator->setContext(Qt::WindowShortcut);
+    QObject::connect(FAccelerator.data(), &QShortcut::activated, [this, accelerator] { DialogChar(accelerator); });
+}
+
+std::string TprmCustomEdit::HintText() const {
+    return PasswordChar() == '\0' ? Text() : Hint();
+}
+
+void TprmCustomEdit::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
+    if (!Params) return;
+    const std::string text = Text();
+    Params->GetParam(Name())->SetAsString(text);
+    Params->GetParam(Name() + "_Text")->SetAsString(text);
+    Params->GetParam(Name() + "_Caption")->SetAsString(FBorderInfo.LabelText);
+}
+
+std::string TprmCustomEdit::SecurityName() {
+    const std::string field = GetDBField();
+    if (field.empty()) return field;
+    if (TprmForm* form = ParentprmForm())
+        if (TSeedItem* seed = form->GetSeedItem()) return seed->Name() + "." + field;
+    return field;
 }
 
 void TprmCustomEdit::SetLabelWidth(Integer Value) {
@@ -276,6 +380,7 @@ void TprmCustomEdit::DropDown() {
         SetFocus();
         FButtonDown = true;
         Invalidate();
+        tkSound::PlayAlias("MenuCommand");
         DoDropDown();
         DoDroppedDown();
     } else if (FBorderInfo.ButtonStyle != ebsNone) {
@@ -325,15 +430,27 @@ void TprmCustomEdit::SetDroppedDown(bool Value) {
 
 void TprmCustomEdit::SetDroopyControl(IDroopyControl* Value) {
     FDroopyControl = Value;
+    if (!Value) {
+        FCancelModeFilter.reset();
+    } else if (!FCancelModeFilter && QCoreApplication::instance()) {
+        FCancelModeFilter = std::make_unique<TCancelModeFilter>(this);
+        QCoreApplication::instance()->installEventFilter(FCancelModeFilter.get());
+    }
     Invalidate();
 }
 
 void TprmCustomEdit::ReleaseDroopy() {
     if (IDroopyControl* droopy = FDroopyControl) {
-        FDroopyControl = nullptr;
+        SetDroopyControl(nullptr);
         droopy->Release();
     }
     FButtonDown = false;
+}
+
+void TprmCustomEdit::CancelMode(QWidget* Sender) {
+    if (FBorderInfo.ButtonStyle != ebsArrow || !FDroopyControl) return;
+    if (IsWithinWidget(Sender, Widget()) || IsWithinWidget(Sender, FDroopyControl->GetHandle())) return;
+    CloseUp(false);
 }
 
 Integer TprmCustomEdit::DroopyWidth() const {
@@ -372,6 +489,9 @@ void TprmCustomEdit::DoButtonClick() {
 
 void TprmCustomEdit::EditButtonClick() {
     DoButtonClick();
+    if (!FUseMemo) return;
+    std::string text = Text();
+    if (prmEditText::DoEditText(text)) SetText(text);
 }
 
 bool TprmCustomEdit::AcceptDataChanged(Integer vData, const std::string& vText) {
@@ -461,7 +581,7 @@ void TprmCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TprmCustomEdit::KeyPress(std::string& Text) {
-    const char32_t c = FirstCharacter(Text);
+    const char32_t c = prmEditText::FirstCharacter(Text);
     if (c == VkEscape) {
         DoReset();
         Text.clear();
@@ -547,6 +667,7 @@ void TprmCustomEdit::HitChange() {
 
 void TprmCustomEdit::DoEnter() {
     TCustomEdit::DoEnter();
+    if (FLangID != 0) FSaveLangID = prmUtils::SetKeyboardLayout(FLangID);
     Invalidate();
     FEnterText = Text();
 }
@@ -561,9 +682,23 @@ void TprmCustomEdit::DoExit() {
             throw;
         }
     }
+    if (FLangID != 0 && FSaveLangID != 0) prmUtils::SetKeyboardLayout(FSaveLangID);
     if (CheckExitChanged()) DoExitChanged();
     Invalidate();
     TCustomEdit::DoExit();
+}
+
+void TprmCustomEdit::KillFocus(QWidget* Receiving) {
+    const TButtonStyle style = FBorderInfo.ButtonStyle;
+    if (style == ebsArrow && FDroopyControl) {
+        if (IsWithinWidget(Receiving, FDroopyControl->GetHandle())) {
+            SetFocus();
+        } else {
+            ReleaseDroopy();
+            Invalidate();
+        }
+    }
+    if (FInplacer && Visible() && style != ebsEllipsis) SendInplaceMove(imovExit);
 }
 
 void TprmCustomEdit::DoExitChanged() {
@@ -579,6 +714,7 @@ void TprmCustomEdit::CutToClipboard() {
 
 void TprmCustomEdit::PasteFromClipboard() {
     Edit();
+    if (FMultiLine) RewriteClipboardLineBreaks();
     TCustomEdit::PasteFromClipboard();
 }
 

@@ -9,6 +9,7 @@
 // writes its text as typed values (the readers of prmEditText, which work
 // without a widget). Main thread only.
 
+#include "framework/controls/prmCtrls.h"
 #include "framework/graphics/prmControlsCustom.h"
 #include "framework/graphics/prmGraphics.h"
 
@@ -16,10 +17,15 @@
 #include "platform/rtl/rtlVariant.h"
 #include "platform/toolkit/tkCustomEdit.h"
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+class QObject;
+class QShortcut;
 class TprmForm;
 
 // What an in-place editor asks its grid host to do.
@@ -100,9 +106,13 @@ std::string WriteDouble(double Value, const std::string& TextFormat);
 // Empty for 0.
 std::string WriteDate(TDateTime Value);
 std::string WriteFinance(Currency Value);
+// The frame and label settings the framework's edits and memo start from.
+TNCBorderInfo FrameworkBorderInfo(TLabelStyle LabelStyle, Integer LabelWidth);
+// The first character of a typed text; 0 for none.
+char32_t FirstCharacter(const std::string& Text);
 } // namespace prmEditText
 
-class TprmCustomEdit : public TCustomEdit, public IDropperInterface {
+class TprmCustomEdit : public TCustomEdit, public IDropperInterface, public IGatherParams, public ISecurity {
 public:
     TprmCustomEdit();
     ~TprmCustomEdit() override;
@@ -149,6 +159,32 @@ public:
     void SetTextFormat(const std::string& Value) { FTextFormat = Value; }
     bool UseMemo() const { return FUseMemo; }
     void SetUseMemo(bool Value);
+    // The keyboard language switched to while the edit has the focus (the
+    // layout before comes back on exit); 0: none.
+    Word LangID() const { return FLangID; }
+    void SetLangID(Word Value) { FLangID = Value; }
+    // Stored only; a paste into a multi-line edit turns CR LF into LF first.
+    bool MultiLine() const { return FMultiLine; }
+    void SetMultiLine(bool Value) { FMultiLine = Value; }
+
+    // ---- parameters and rights
+    // <Name> and <Name>_Text: the text; <Name>_Caption: the label text.
+    void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
+    std::string GetDBField() override { return DoGetDBField(); }
+    void LoadSecurity(TPrivileges* vPrivileges) override { DoLoadSecurity(vPrivileges); }
+    // "<seed name>.<field>" on a framework form with a seed, else the field.
+    virtual std::string SecurityName();
+
+    // ---- label accelerator, hint
+    // The character of the label's "&" accelerator (lower case); 0 for none.
+    char32_t LabelAccelerator() const;
+    // A typed accelerator: true (and the focus taken) when it is the
+    // label's, the label is shown and the edit can take the focus.
+    bool DialogChar(char32_t Char);
+    // The whole text, unless a password mark hides it.
+    std::string HintText() const override;
+    // While a drop-down is open, in a grid, or with WantReturns.
+    bool WantsAllKeys() const override { return FDroopyControl || FInplacer || FWantReturns; }
 
     // ---- typed values of the text
     char16_t AsChar() const;
@@ -186,6 +222,9 @@ public:
     // Stores the drop-down (nullptr detaches it) and repaints the frame.
     void SetDroopyControl(IDroopyControl* Value);
     void DroopyChanged() override {}
+    // A press went to Sender while a drop-down is open: outside the edit and
+    // the drop-down it closes the drop-down without accepting.
+    void CancelMode(QWidget* Sender);
     // At least ViewWidth and 300; the last closed size when wider.
     virtual Integer DroopyWidth() const;
     // The last closed height from 160 on, else 160 at the control's resolution.
@@ -224,6 +263,9 @@ public:
     void NCDblClick(Integer HitCode, Integer X, Integer Y) override;
     void DoEnter() override;
     void DoExit() override;
+    // The drop-down keeps the focus's way back when the focus went into it,
+    // else goes; an in-place editor then tells its host it was left.
+    void KillFocus(QWidget* Receiving) override;
     void Change() override;
     void Resize() override;
     void ChangeScale(Integer M, Integer D, bool DpiChange) override;
@@ -255,11 +297,18 @@ protected:
     virtual void DoUpdateNCPaintInfo(TNCBorderInfo& Info);
     virtual void DoAcceptDataChanged(Integer /*vData*/, const std::string& /*vText*/, bool& /*Accept*/) {}
     virtual std::string GetCurrencyString(Currency Value) { return prmEditText::WriteCurrency(Value); }
+    virtual std::string DoGetDBField() { return {}; }
+    virtual void DoLoadSecurity(TPrivileges* /*vPrivileges*/) {}
     void HitChange();
     void PaintNC(TCanvas& WindowCanvas) override;
     void BiDiModeChanged() override;
-    // Insets the text by frame, button and label.
+    // Insets the text by frame, button and label, then DoAdjustNCInsets.
     void UpdateNCLayout();
+    // Descendants reserve more of the frame here.
+    virtual void DoAdjustNCInsets(TRect& /*Insets*/) {}
+    // The button's place whatever the button style: ButtonWidth at the right
+    // edge (left in right to left), 1 pixel inside the window.
+    TRect EdgeButtonRect() const;
 
 private:
     void ApplyEditAlignment();
@@ -267,6 +316,8 @@ private:
     bool LabelShown() const { return FBorderInfo.LabelStyle != elsNone; }
     bool LabelOnRight() const;
     void ReleaseDroopy();
+    void UpdateAccelerator();
+    void DropAccelerator();
 
     IDroopyControl* FDroopyControl = nullptr;
     IInplacer* FInplacer = nullptr;
@@ -281,6 +332,13 @@ private:
     bool FUseMemo = false;
     TSize FDroopySize{0, 0};
     TNCBorderInfo FBorderInfo;
+    Word FLangID = 0;
+    Word FSaveLangID = 0;
+    bool FMultiLine = false;
+    // Watches the application's presses while a drop-down is open.
+    std::unique_ptr<QObject> FCancelModeFilter;
+    // A child of the widget (Qt may free it with the window first).
+    QPointer<QShortcut> FAccelerator;
 };
 
 class TprmEdit : public TprmCustomEdit {

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QHelpEvent>
+#include <QKeySequence>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace {
@@ -29,15 +32,37 @@ protected:
             FOwner->KeyDown(key, tkControls::ShiftStateOf(Event->modifiers()));
             if (key == 0) return;
         }
-        std::string text = Event->text().toStdString();
+        const std::string typedText = Event->text().toStdString();
+        std::string text = typedText;
         const bool typed = !text.empty();
         if (typed) {
             FOwner->KeyPress(text);
             if (text.empty()) return;
         }
         QPointer<QLineEdit> alive(this);
-        QLineEdit::keyPressEvent(Event);
-        if (alive && typed) FOwner->AfterChar(text);
+        const bool handled = !isReadOnly() && ClipboardKey(Event);
+        if (!handled && text != typedText && !isReadOnly())
+            insert(QString::fromStdString(text)); // KeyPress typed another character
+        else if (!handled)
+            QLineEdit::keyPressEvent(Event);
+        if (!alive) return;
+        if (typed)
+            FOwner->AfterChar(text);
+        else
+            FOwner->AfterKey(tkControls::VirtualKeyOf(Event->key()));
+    }
+
+    // The user's cut, paste and undo keys run the edit's overridable ones.
+    bool ClipboardKey(QKeyEvent* Event) {
+        if (Event->matches(QKeySequence::Paste))
+            FOwner->PasteFromClipboard();
+        else if (Event->matches(QKeySequence::Cut))
+            FOwner->CutToClipboard();
+        else if (Event->matches(QKeySequence::Undo))
+            FOwner->Undo();
+        else
+            return false;
+        return true;
     }
 
     void mousePressEvent(QMouseEvent* Event) override {
@@ -73,6 +98,11 @@ protected:
         QLineEdit::mouseDoubleClickEvent(Event);
     }
 
+    void leaveEvent(QEvent* Event) override {
+        QLineEdit::leaveEvent(Event);
+        FOwner->MouseLeave();
+    }
+
     void wheelEvent(QWheelEvent* Event) override {
         if (!FOwner->DoMouseWheel(tkControls::ShiftStateOf(Event->modifiers()), Event->angleDelta().y()))
             QLineEdit::wheelEvent(Event);
@@ -85,6 +115,7 @@ protected:
 
     void focusOutEvent(QFocusEvent* Event) override {
         QLineEdit::focusOutEvent(Event);
+        FOwner->KillFocus(QApplication::focusWidget());
         // A refused exit (the edit took the focus back) is reported, never
         // thrown through Qt.
         try {
@@ -92,6 +123,23 @@ protected:
         } catch (...) {
             Application()->HandleException(std::current_exception());
         }
+    }
+
+    bool event(QEvent* Event) override {
+        if (Event->type() == QEvent::ShortcutOverride) {
+            const int key = static_cast<QKeyEvent*>(Event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && FOwner->WantsAllKeys()) {
+                Event->accept();
+                return true;
+            }
+        }
+        if (Event->type() != QEvent::ToolTip) return QLineEdit::event(Event);
+        const QString text = QString::fromStdString(FOwner->HintText());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(Event)->globalPos(), text, this);
+        return true;
     }
 
     void resizeEvent(QResizeEvent* Event) override {

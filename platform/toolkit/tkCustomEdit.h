@@ -12,6 +12,8 @@
 
 #include <string>
 
+class QWidget;
+
 class TCustomEdit : public TEdit {
 public:
     TCustomEdit();
@@ -31,6 +33,7 @@ public:
     void Deselect();
     // The text's distance to the client area's left and right edges.
     void SetMargins(Integer Left, Integer Right);
+    // The user's Ctrl+X, Ctrl+V and Ctrl+Z come here too.
     virtual void CutToClipboard();
     virtual void PasteFromClipboard();
     virtual void Undo();
@@ -42,12 +45,17 @@ public:
 
     // Event entry points of the widget; public so that the widget and tests
     // reach them. A key zeroed by KeyDown, or a text emptied by KeyPress, is
-    // swallowed; AfterChar follows a typed character the edit handled.
+    // swallowed, a text changed by it is typed in place of the key's;
+    // AfterChar follows a typed character the edit handled.
     virtual void KeyDown(Word& /*Key*/, TShiftState /*Shift*/) {}
     virtual void KeyPress(std::string& /*Text*/) {}
     virtual void AfterChar(const std::string& /*Text*/) {}
+    // The line edit has handled a key that typed nothing (an arrow, Home ...).
+    virtual void AfterKey(Word /*Key*/) {}
     virtual void MouseDown(TMouseButton /*Button*/, TShiftState /*Shift*/, Integer /*X*/, Integer /*Y*/) {}
     virtual bool DoMouseWheel(TShiftState /*Shift*/, Integer /*WheelDelta*/) { return false; }
+    // The mouse left the widget.
+    virtual void MouseLeave() {}
     virtual void DoEnter() {}
     virtual void DoExit() {}
     // Fires OnChange.
@@ -58,6 +66,15 @@ public:
     virtual void NCMouseDown(TMouseButton /*Button*/, Integer /*HitCode*/, Integer /*X*/, Integer /*Y*/) {}
     virtual void NCMouseUp(TMouseButton /*Button*/, Integer /*HitCode*/, Integer /*X*/, Integer /*Y*/) {}
     virtual void NCDblClick(Integer /*HitCode*/, Integer /*X*/, Integer /*Y*/) {}
+    // The focus leaves for Receiving (nullptr: a window outside the
+    // application); runs before DoExit.
+    virtual void KillFocus(QWidget* /*Receiving*/) {}
+    // Whether Enter and Escape go to the edit rather than to the form's
+    // default and cancel buttons.
+    virtual bool WantsAllKeys() const { return false; }
+    // The tooltip shown over the edit; its Hint unless a descendant says
+    // otherwise. An empty text shows none.
+    virtual std::string HintText() const { return Hint(); }
 
 protected:
     void ClientAreaChanged() override;

@@ -351,9 +351,21 @@ bool TCustomForm::HandleCloseEvent() {
 
 void TCustomForm::HandleShowEvent() { DoShow(); }
 
+namespace {
+// Whether the focused widget claims the key for itself (Qt's shortcut
+// override), as an edit with an open drop-down claims Enter and Escape.
+bool FocusClaimsKey(QWidget* Focused, int QtKey) {
+    if (!Focused) return false;
+    QKeyEvent probe(QEvent::ShortcutOverride, QtKey, Qt::NoModifier);
+    probe.ignore();
+    QCoreApplication::sendEvent(Focused, &probe);
+    return probe.isAccepted();
+}
+} // namespace
+
 // The application's shortcuts (tkAppEvents) first, then the key preview;
 // Enter presses the focused button or else the default one; Escape the
-// cancel button.
+// cancel button; neither when the focused control claims the key.
 bool TCustomForm::HandleKeyPress(Word Key, TShiftState Shift) {
     // The application's shortcuts come before the form's own keys.
     if (tkAppEvents::ShortCut(Key, Shift))
@@ -361,8 +373,11 @@ bool TCustomForm::HandleKeyPress(Word Key, TShiftState Shift) {
     Word key = Key;
     if (FKeyPreview && PreviewKeyDown(key, Shift))
         return true;
+    QWidget* focused = Widget() ? Widget()->focusWidget() : nullptr;
+    const bool enterOrEscape = (key == 0x0D || key == 0x1B) && Shift.Empty();
+    if (enterOrEscape && FocusClaimsKey(focused, key == 0x0D ? Qt::Key_Return : Qt::Key_Escape))
+        return false;
     if (key == 0x0D && Shift.Empty()) {
-        QWidget* focused = Widget() ? Widget()->focusWidget() : nullptr;
         if (auto* button = qobject_cast<QAbstractButton*>(focused)) {
             button->click();
             return true;

@@ -32,8 +32,8 @@ public:
     void SetDefault(bool Value);
     bool Cancel() const { return FCancel; }
     void SetCancel(bool Value);
-    // What a user's press does.
-    void Click();
+    // What a user's press does (and Enter or Escape on the form).
+    virtual void Click();
 
     TNotifyProc OnClick;
 

@@ -1,17 +1,26 @@
 #include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsEdit.h"
+#include "framework/controls/tests/prmCtrlsTestKeys.h"
 
+#include "framework/objects/prmClassesParams.h"
+
+#include "platform/os/osDesktop.h"
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkSound.h"
+#include "platform/toolkit/tkSoundAlias.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -146,29 +155,7 @@ public:
     std::vector<TInplaceMove> Moves;
 };
 
-void PressKey(TprmCustomEdit& Edit, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier,
-              const QString& Text = {}) {
-    QKeyEvent press(QEvent::KeyPress, Key, Modifiers, Text);
-    QApplication::sendEvent(Edit.LineEdit(), &press);
-}
-
-void TypeText(TprmCustomEdit& Edit, const QString& Text) {
-    for (QChar c : Text)
-        PressKey(Edit, Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
-}
-
-void ClickAt(TprmCustomEdit& Edit, TPoint P) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(P.X, P.Y), QPointF(P.X, P.Y), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(Edit.LineEdit(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(P.X, P.Y), QPointF(P.X, P.Y), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(Edit.LineEdit(), &release);
-}
-
-TPoint CenterOf(const TRect& R) {
-    return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
-}
+using namespace prmCtrlsTest;
 
 TEST_F(PrmCtrlsEdit, LabelAndButtonSwapSidesInRightToLeft) {
     TprmEdit edit;
@@ -441,6 +428,176 @@ TEST_F(PrmCtrlsEdit, ARefusedExitSelectsTheTextAndFiresNoExitChange) {
     edit.SetText("good");
     edit.DoExit();
     EXPECT_EQ(changes, 1);
+}
+
+// ---------------------------------------------------------------- keyboard, sound, parameters
+
+// A desktop with an English and an Arabic layout that records activations.
+class TLayoutDesktop : public osDesktop::TDefaultDesktop {
+public:
+    std::vector<uint16_t> KeyboardLayouts() const override { return {0x0409, 0x0401}; }
+    uint16_t ActiveKeyboardLayout() const override { return KeyboardLayouts()[Active]; }
+    void ActivateKeyboardLayout(size_t Index) override {
+        Active = Index;
+        Activations.push_back(Index);
+    }
+    size_t Active = 0;
+    std::vector<size_t> Activations;
+};
+
+TEST_F(PrmCtrlsEdit, LangIDSwitchesTheLayoutOnEntryAndRestoresItOnExit) {
+    auto desktop = std::make_shared<TLayoutDesktop>();
+    auto before = osDesktop::SetDesktop(desktop);
+    {
+        TprmEdit plain;
+        plain.DoEnter();
+        plain.DoExit();
+        EXPECT_TRUE(desktop->Activations.empty());
+
+        TprmEdit arabic;
+        arabic.SetLangID(0x0401);
+        arabic.DoEnter();
+        EXPECT_EQ(desktop->Active, 1u);
+        arabic.SetText("نص");
+        arabic.DoExit();
+        EXPECT_EQ(desktop->Active, 0u);
+        EXPECT_EQ(desktop->Activations, (std::vector<size_t>{1, 0}));
+    }
+    osDesktop::SetDesktop(before);
+}
+
+TEST_F(PrmCtrlsEdit, OpeningTheDropDownPlaysTheMenuCommandSoundWithoutInterrupting) {
+    auto recorder = std::make_unique<TRecordingSoundBackend>();
+    TRecordingSoundBackend* sounds = recorder.get();
+    auto before = tkSound::SetBackend(std::move(recorder));
+    const std::string wave = ::testing::TempDir() + "menu_command.wav";
+    std::FILE* f = std::fopen(wave.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("RIFF", f);
+    std::fclose(f);
+    {
+        TDropEdit edit;
+        edit.Widget()->show();
+        edit.DropDown(); // no file named: silent
+        edit.CloseUp(false);
+        EXPECT_TRUE(sounds->Started().empty());
+        tkSound::SetAliasFile("MenuCommand", wave);
+        edit.DropDown();
+        edit.CloseUp(false);
+        edit.DropDown(); // the first still plays: not interrupted
+        edit.CloseUp(false);
+        EXPECT_EQ(sounds->Started(), std::vector<std::string>{wave});
+        EXPECT_EQ(sounds->Stops(), 0);
+        EXPECT_EQ(sounds->Waits(), 0);
+    }
+    tkSound::SetAliasFile("MenuCommand", "");
+    tkSound::SetBackend(std::move(before));
+    std::filesystem::remove(wave);
+}
+
+TEST_F(PrmCtrlsEdit, GatherParamsWritesTextAndCaptionUnderTheName) {
+    TprmEdit edit;
+    edit.SetName("CustomerEdit");
+    edit.SetLabelText("العميل");
+    edit.SetText("شركة الأفق");
+    auto params = prmClasses::MakeParams();
+    edit.GatherParams(params);
+    EXPECT_EQ(params->GetParam("CustomerEdit")->GetAsString(), "شركة الأفق");
+    EXPECT_EQ(params->GetParam("CustomerEdit_Text")->GetAsString(), "شركة الأفق");
+    EXPECT_EQ(params->GetParam("CustomerEdit_Caption")->GetAsString(), "العميل");
+}
+
+TEST_F(PrmCtrlsEdit, SecurityNameIsTheFieldAloneWithoutASeed) {
+    class TFieldEdit : public TprmEdit {
+    public:
+        std::string Field;
+
+    protected:
+        std::string DoGetDBField() override { return Field; }
+    };
+    TFieldEdit edit;
+    EXPECT_EQ(edit.SecurityName(), "");
+    edit.Field = "CusName";
+    EXPECT_EQ(edit.GetDBField(), "CusName");
+    EXPECT_EQ(edit.SecurityName(), "CusName");
+}
+
+TEST_F(PrmCtrlsEdit, TheLabelAcceleratorTakesTheFocusOnlyWhenTheLabelShows) {
+    struct TCase {
+        const char* Label;
+        char32_t Typed;
+        bool Taken;
+    };
+    const TCase cases[] = {
+        {"&Name", U'n', true}, {"&Name", U'N', true},           {"&Name", U'a', false},
+        {"R&&D", U'd', false}, {"No accelerator", U'n', false}, {"ال&اسم", U'ا', true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TprmEdit edit;
+        edit.Widget()->show();
+        edit.SetLabelText(c.Label);
+        EXPECT_EQ(edit.DialogChar(c.Typed), c.Taken);
+    }
+    TprmEdit hidden;
+    hidden.Widget()->show();
+    hidden.SetLabelText("&Name");
+    hidden.SetLabelStyle(elsNone);
+    EXPECT_FALSE(hidden.DialogChar(U'n'));
+}
+
+TEST_F(PrmCtrlsEdit, TheHintIsTheWholeTextUnlessAPasswordHidesIt) {
+    TprmEdit edit;
+    edit.SetHint("a hint");
+    edit.SetText("كلمة طويلة في الحقل");
+    EXPECT_EQ(edit.HintText(), "كلمة طويلة في الحقل");
+    edit.SetPasswordChar('*');
+    EXPECT_EQ(edit.HintText(), "a hint");
+}
+
+TEST_F(PrmCtrlsEdit, APressElsewhereClosesTheDropDownButNotOneInsideIt) {
+    TDropEdit edit;
+    edit.Widget()->show();
+    QWidget elsewhere;
+    edit.DropDown();
+    ASSERT_TRUE(edit.DroppedDown());
+    edit.CancelMode(edit.LineEdit());
+    EXPECT_TRUE(edit.DroppedDown());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&elsewhere, &press);
+    EXPECT_FALSE(edit.DroppedDown());
+    EXPECT_EQ(edit.Droopy.CloseUps, std::vector<bool>{false});
+    // Closed: the application's presses no longer reach the edit.
+    QApplication::sendEvent(&elsewhere, &press);
+    EXPECT_EQ(edit.Droopy.CloseUps, std::vector<bool>{false});
+}
+
+TEST_F(PrmCtrlsEdit, LosingTheFocusReleasesTheDropDownAndLeavesTheGrid) {
+    TDropEdit edit;
+    TRecordingHost host;
+    edit.SetInplacer(&host);
+    edit.Widget()->show();
+    edit.DropDown();
+    ASSERT_TRUE(edit.DroppedDown());
+    QWidget other;
+    edit.KillFocus(&other);
+    EXPECT_FALSE(edit.DroppedDown());
+    EXPECT_FALSE(edit.ButtonDown());
+    EXPECT_EQ(edit.Droopy.Releases, 1);
+    EXPECT_TRUE(edit.Droopy.CloseUps.empty());
+    EXPECT_EQ(host.Moves.back(), imovExit);
+}
+
+TEST_F(PrmCtrlsEdit, APasteIntoAMultiLineEditEndsTheClipboardLinesInLF) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    TprmEdit edit;
+    clipboard->setText("one\r\ntwo");
+    edit.PasteFromClipboard();
+    EXPECT_EQ(clipboard->text(), "one\r\ntwo");
+    edit.SetMultiLine(true);
+    edit.PasteFromClipboard();
+    EXPECT_EQ(clipboard->text(), "one\ntwo");
 }
 
 } // namespace
