@@ -60,8 +60,10 @@ bool BuildOrder(const TprmIDNode* A, const TprmIDNode* B) {
 }
 
 // Whether Node lies on the way from Parent up to the root (moving Node under
-// Parent would then cut a loop out of the tree).
+// Parent would then cut a loop out of the tree). A node without children
+// can only be its own ancestor.
 bool IsAncestorOrSelf(const TprmTreeNode* Node, const TprmTreeNode* Parent) {
+    if (Node->First() == nullptr) return Node == Parent;
     for (const TprmTreeNode* p = Parent; p != nullptr; p = p->Parent())
         if (p == Node) return true;
     return false;
@@ -123,7 +125,7 @@ void TprmIDTree::BuildTree() {
         const auto found = index.find(node->ParentID());
         if (found == index.end()) continue;
         TprmIDNode* parent = found->second;
-        if (parent == node || IsAncestorOrSelf(node, parent)) continue;
+        if (IsAncestorOrSelf(node, parent)) continue;
         node->SetParent(parent);
     }
     SetTopNode(root->First());
