@@ -3,6 +3,8 @@
 
 #include "framework/grids/prmAgenda.h"
 
+#include "framework/grids/prmGrids.h"
+
 #include "framework/controls/prmCtrls.h"
 #include "framework/engines/prmEnginesMenus.h"
 #include "framework/engines/prmLangs.h"
@@ -29,25 +31,13 @@ bool IsEmptyRect(const TRect& R) {
     return R.Right <= R.Left || R.Bottom <= R.Top;
 }
 
-bool Meets(const TRect& A, const TRect& B) {
-    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+bool Meets(TRect A, const TRect& B) {
+    return TprmRectHelper(A).Intersect(B);
 }
 
 std::string TimeText(TDateTime Time) {
     return rtl::FormatDateTime("hh:nn AM/PM", Time);
 }
-
-// Holds a control's update for the life of a scope.
-class TUpdateScope {
-public:
-    explicit TUpdateScope(TprmCustomControl& Control) : FControl(Control) { FControl.BeginUpdate(); }
-    ~TUpdateScope() { FControl.EndUpdate(); }
-    TUpdateScope(const TUpdateScope&) = delete;
-    TUpdateScope& operator=(const TUpdateScope&) = delete;
-
-private:
-    TprmCustomControl& FControl;
-};
 
 } // namespace
 
@@ -211,7 +201,7 @@ std::string TAgendaItems::EndDateText() const {
 
 void TAgendaGridItems::DoReload() {
     if (FGrid == nullptr || FGrid->IsUpdating()) return;
-    TUpdateScope update(*FGrid);
+    prmGrids::TUpdateScope<TprmCustomControl> update(*FGrid);
     const Integer id = FGrid->SelectedID();
     FGrid->ForgetItems();
     DoReloadItems();

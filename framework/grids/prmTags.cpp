@@ -3,6 +3,8 @@
 
 #include "framework/grids/prmTags.h"
 
+#include "framework/grids/prmGrids.h"
+
 #include "framework/objects/prmTextUtils.h"
 
 #include <algorithm>
@@ -18,29 +20,17 @@ bool IsEmptyRect(const TRect& R) {
     return R.Right <= R.Left || R.Bottom <= R.Top;
 }
 
-bool Meets(const TRect& A, const TRect& B) {
-    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+bool Meets(TRect A, const TRect& B) {
+    return TprmRectHelper(A).Intersect(B);
 }
 
-bool Contains(const TRect& R, Integer X, Integer Y) {
-    return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
+bool Contains(TRect R, Integer X, Integer Y) {
+    return TprmRectHelper(R).PointIn(X, Y);
 }
 
 TRect Inset(const TRect& R, Integer D) {
     return {R.Left + D, R.Top + D, R.Right - D, R.Bottom - D};
 }
-
-// Holds a control's update for the life of a scope.
-class TUpdateScope {
-public:
-    explicit TUpdateScope(TprmCustomControl& Control) : FControl(Control) { FControl.BeginUpdate(); }
-    ~TUpdateScope() { FControl.EndUpdate(); }
-    TUpdateScope(const TUpdateScope&) = delete;
-    TUpdateScope& operator=(const TUpdateScope&) = delete;
-
-private:
-    TprmCustomControl& FControl;
-};
 
 } // namespace
 
@@ -207,7 +197,7 @@ std::unique_ptr<TCustomTags> TCustomTagsControl::DoCreateTags() {
 
 void TCustomTagsControl::Reload() {
     if (TCustomControlHelper(*this).DesigningState() || !FItems) return;
-    TUpdateScope update(*this);
+    prmGrids::TUpdateScope<TprmCustomControl> update(*this);
     FSelectedItem = nullptr;
     FOverItem = nullptr;
     SetTopIndex(0);

@@ -3,6 +3,8 @@
 
 #include "framework/grids/prmTrees.h"
 
+#include "framework/grids/prmGrids.h"
+
 #include "framework/engines/prmEnginesMenus.h"
 
 #include <QApplication>
@@ -15,20 +17,8 @@
 
 namespace {
 
-// Holds a control's update for the life of a scope.
-class TUpdateScope {
-public:
-    explicit TUpdateScope(TprmCustomControl& Control) : FControl(Control) { FControl.BeginUpdate(); }
-    ~TUpdateScope() { FControl.EndUpdate(); }
-    TUpdateScope(const TUpdateScope&) = delete;
-    TUpdateScope& operator=(const TUpdateScope&) = delete;
-
-private:
-    TprmCustomControl& FControl;
-};
-
-bool Meets(const TRect& A, const TRect& B) {
-    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+bool Meets(TRect A, const TRect& B) {
+    return TprmRectHelper(A).Intersect(B);
 }
 
 // Whether the text's first character is a letter (of any script).
@@ -138,7 +128,7 @@ void TprmCustomTree::SetSelectedNode(TprmTreeNode* Value) {
     FSelectedNode = Value;
     if (FSingleMode) {
         if (IsUpdating()) return;
-        TUpdateScope update(*this);
+        prmGrids::TUpdateScope<TprmCustomControl> update(*this);
         CollapseAll();
         if (FSelectedNode) {
             ShowNode(FSelectedNode, true);
@@ -309,7 +299,7 @@ void TprmCustomTree::MoveDown(Integer Rows) {
 
 void TprmCustomTree::SetNodesState(TprmTreeNode* vFromNode, TNodeState vState, bool vProcessNext) {
     if (vFromNode == nullptr) return;
-    TUpdateScope update(*this);
+    prmGrids::TUpdateScope<TprmCustomControl> update(*this);
     if (vState == nsCollapsed) {
         // Deepest first, so that every count step meets expanded ancestors.
         for (TprmTreeNode* node = vFromNode->LastNode(); node != nullptr && node != vFromNode;
@@ -332,18 +322,18 @@ void TprmCustomTree::SetNodesState(TprmTreeNode* vFromNode, TNodeState vState, b
 }
 
 void TprmCustomTree::ExpandAll() {
-    TUpdateScope update(*this);
+    prmGrids::TUpdateScope<TprmCustomControl> update(*this);
     SetNodesState(nsExpanded);
 }
 
 void TprmCustomTree::CollapseAll() {
-    TUpdateScope update(*this);
+    prmGrids::TUpdateScope<TprmCustomControl> update(*this);
     SetNodesState(nsCollapsed);
     if (FSelectedNode) ShowNode(FSelectedNode, true);
 }
 
 void TprmCustomTree::Clear() {
-    TUpdateScope update(*this);
+    prmGrids::TUpdateScope<TprmCustomControl> update(*this);
     FFixingTop = true;
     SetTopIndex(0);
     FFixingTop = false;
