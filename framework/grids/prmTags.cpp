@@ -385,8 +385,12 @@ Integer TCustomTagsControl::GetVCount() {
 }
 
 TRect TCustomTagsControl::TagRect(const TCustomTag* vTag) {
-    const Int64 index = vTag ? FItems->IndexOf(vTag) : -1;
-    if (index < 0) return {};
+    return TileRect(vTag ? FItems->IndexOf(vTag) : -1);
+}
+
+TRect TCustomTagsControl::TileRect(Int64 Index) {
+    if (Index < 0) return {};
+    const Int64 index = Index;
     const TRect area = TagsRect();
     const Integer cols = Cols();
     const Integer row = Integer(index / cols), col = Integer(index % cols);
@@ -450,9 +454,22 @@ void TCustomTagsControl::DrawButtons(TCanvas& Canvas) {
 void TCustomTagsControl::DrawTags(TCanvas& Canvas) {
     const TRect area = TagsRect();
     const TRect clip = Canvas.ClipRect();
-    for (Int64 i = Int64(TopIndex()) * Cols(); i < FItems->Count(); ++i) {
-        TCustomTag* tag = FItems->Items(i);
-        const TRect tile = TagRect(tag);
+    // A form designer shows what the control looks like: 101 sample tags.
+    TCustomTags samples;
+    const bool designing = TCustomControlHelper(*this).DesigningState();
+    if (designing) {
+        samples.SetControl(this);
+        for (Integer id = 0; id <= 100; ++id) {
+            TCustomTag* tag = samples.AddTag();
+            tag->SetID(id);
+            tag->SetName("Demo");
+            tag->SetCode(std::to_string(id));
+        }
+    }
+    const TCustomTags& tags = designing ? samples : *FItems;
+    for (Int64 i = Int64(TopIndex()) * Cols(); i < tags.Count(); ++i) {
+        TCustomTag* tag = tags.Items(i);
+        const TRect tile = TileRect(i);
         if (IsEmptyRect(tile)) break;
         if (Meets(tile, clip)) {
             Canvas.Font().Assign(Font());

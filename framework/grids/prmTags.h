@@ -167,6 +167,8 @@ public:
     TRect TagsRect();
     // Empty when there is no such tag or its tile lies below the tags area.
     TRect TagRect(const TCustomTag* vTag);
+    // The tile at a list position; empty below the tags area.
+    TRect TileRect(Int64 Index);
     TRect TagRectByID(Integer vID) { return TagRect(FindID(vID)); }
     TRect TagRectByCode(const std::string& vCode) { return TagRect(FindCode(vCode)); }
     TCustomTag* TagAt(Integer X, Integer Y);

@@ -231,3 +231,15 @@ TEST(prmTags, RightToLeftPutsTheFirstTagTopRightAndTheButtonsLeft) {
         EXPECT_EQ(colour(tags->TagRectByID(2), 6, 90), QColor(181, 212, 244));
     }
 }
+
+TEST(prmTags, AFormDesignerSeesSampleTags) {
+    auto tags = MakeTags();
+    tags->SetDesigning(true);
+    tags->Reload(); // nothing in the designer
+    EXPECT_EQ(tags->Items()->Count(), 10);
+    tags->Items()->Clear();
+    const QImage image = tags->Grab();
+    const TRect client = tags->ClientRectInWindow();
+    // The first sample tile is painted (its information strip), though the list is empty.
+    EXPECT_EQ(QColor(image.pixel(client.Left + 6, client.Top + 90)), QColor(181, 212, 244));
+}
