@@ -70,8 +70,8 @@ void BM_IDTreeBuildAndExpand(benchmark::State& state) {
         if (tree->GetVCount() != RecordCount) state.SkipWithError("not every record is shown");
         benchmark::DoNotOptimize(tree->Root()->Count());
     }
-    state.counters["records"] = benchmark::Counter(double(state.iterations()) * RecordCount,
-                                                   benchmark::Counter::kIsRate);
+    state.counters["records"] =
+        benchmark::Counter(double(state.iterations()) * RecordCount, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_IDTreeBuildAndExpand)->Unit(benchmark::kMillisecond);
 
@@ -111,8 +111,8 @@ void BM_QStandardItemModelTreeBuildAndExpand(benchmark::State& state) {
         view.expandAll();
         benchmark::DoNotOptimize(model.rowCount());
     }
-    state.counters["records"] = benchmark::Counter(double(state.iterations()) * RecordCount,
-                                                   benchmark::Counter::kIsRate);
+    state.counters["records"] =
+        benchmark::Counter(double(state.iterations()) * RecordCount, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_QStandardItemModelTreeBuildAndExpand)->Unit(benchmark::kMillisecond);
 

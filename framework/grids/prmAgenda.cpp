@@ -371,9 +371,9 @@ void TagnColumns::DrawHeader(TCanvas& Canvas, const TAgnDateItem& Band, const TR
 void TagnColumns::DrawItem(TCanvas& Canvas, TAgendaItem& Item, const TRect& Row, const TRect& /*Clip*/,
                            const TagnPaintInfo& Info) {
     const bool selected = &Item == Info.SelectedItem;
-    Canvas.Brush().SetColor(selected ? clHighlight
-                                     : (Info.Index % 2 == 0 ? tkGraphics::RGB(241, 245, 249)
-                                                            : tkGraphics::RGB(245, 245, 245)));
+    Canvas.Brush().SetColor(
+        selected ? clHighlight
+                 : (Info.Index % 2 == 0 ? tkGraphics::RGB(241, 245, 249) : tkGraphics::RGB(245, 245, 245)));
     Canvas.FillRect(Row);
     if (&Item == Info.OverItem) prmGraphics::DrawFlatEdge(Canvas, Row, tkGraphics::RGB(119, 136, 153), false);
     TFont& font = Canvas.Font();

@@ -379,8 +379,8 @@ public:
     // An id node under the tree's root, or under vNode.
     static TprmIDNode* AutoCreate(TprmCustomTree* vTree, const std::string& vText, const std::string& vCode,
                                   Integer vID, Integer vParent, bool vIsBook, TObject* vData = nullptr);
-    static TprmIDNode* AutoCreate(TprmTreeNode* vNode, const std::string& vText, const std::string& vCode,
-                                  Integer vID, Integer vParent, bool vIsBook, TObject* vData = nullptr);
+    static TprmIDNode* AutoCreate(TprmTreeNode* vNode, const std::string& vText, const std::string& vCode, Integer vID,
+                                  Integer vParent, bool vIsBook, TObject* vData = nullptr);
 
     Integer ParentID() const { return FParentID; }
     void SetParentID(Integer Value) { FParentID = Value; }

@@ -302,8 +302,7 @@ void TprmCustomTree::SetNodesState(TprmTreeNode* vFromNode, TNodeState vState, b
     prmGrids::TUpdateScope<TprmCustomControl> update(*this);
     if (vState == nsCollapsed) {
         // Deepest first, so that every count step meets expanded ancestors.
-        for (TprmTreeNode* node = vFromNode->LastNode(); node != nullptr && node != vFromNode;
-             node = node->PriorNode())
+        for (TprmTreeNode* node = vFromNode->LastNode(); node != nullptr && node != vFromNode; node = node->PriorNode())
             node->Collapse();
         if (vFromNode == FRoot.get()) {
             SetTopNode(FRoot->First());
@@ -676,11 +675,15 @@ void TprmCustomTree::DoBuildMenu(TPoint& /*MousePos*/, bool& Handled) {
     TMenuHolder* holder = prmEngines::MenuHolder();
     holder->Clear();
     if (FSelectedNode) {
-        holder->AddMenuItem("طوي", [this](TObject*) { CollapseClick(); }, "", "", false, 0, 0);
-        holder->AddMenuItem("توسيع", [this](TObject*) { ExpandClick(); }, "", "", false, 0, 0);
+        holder->AddMenuItem(
+            "طوي", [this](TObject*) { CollapseClick(); }, "", "", false, 0, 0);
+        holder->AddMenuItem(
+            "توسيع", [this](TObject*) { ExpandClick(); }, "", "", false, 0, 0);
     }
-    holder->AddMenuItem("طوي الكل", [this](TObject*) { CollapseAllClick(); }, "", "", false, 0, 0);
-    holder->AddMenuItem("توسيع الكل", [this](TObject*) { ExpandAllClick(); }, "", "", false, 0, 0);
+    holder->AddMenuItem(
+        "طوي الكل", [this](TObject*) { CollapseAllClick(); }, "", "", false, 0, 0);
+    holder->AddMenuItem(
+        "توسيع الكل", [this](TObject*) { ExpandAllClick(); }, "", "", false, 0, 0);
     Handled = true;
 }
 

@@ -19,8 +19,8 @@ TprmIDNode* TprmIDNode::AutoCreate(TprmCustomTree* vTree, const std::string& vTe
     return AutoCreate(vTree->Root(), vText, vCode, vID, vParent, vIsBook, vData);
 }
 
-TprmIDNode* TprmIDNode::AutoCreate(TprmTreeNode* vNode, const std::string& vText, const std::string& vCode,
-                                   Integer vID, Integer vParent, bool vIsBook, TObject* vData) {
+TprmIDNode* TprmIDNode::AutoCreate(TprmTreeNode* vNode, const std::string& vText, const std::string& vCode, Integer vID,
+                                   Integer vParent, bool vIsBook, TObject* vData) {
     auto node = std::make_unique<TprmIDNode>(vNode, vText);
     // The record's values are there before the node is linked, so that the
     // tree's attach step sees its id.
@@ -201,6 +201,7 @@ void TprmIDTree::CollapseAllClick() {
 
 void TprmIDTree::DoBuildMenu(TPoint& MousePos, bool& Handled) {
     TprmTree::DoBuildMenu(MousePos, Handled);
-    prmEngines::MenuHolder()->AddMenuItem("انعاش", [this](TObject*) { DoRefresh(); }, "", "", false, 0, VkF5);
+    prmEngines::MenuHolder()->AddMenuItem(
+        "انعاش", [this](TObject*) { DoRefresh(); }, "", "", false, 0, VkF5);
     Handled = true;
 }

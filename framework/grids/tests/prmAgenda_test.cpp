@@ -230,9 +230,9 @@ TEST(prmAgenda, ABandIsItsItemsPlusHeaderAndBlankRow) {
         Integer y;
         Integer id;
     };
-    const Case cases[] = {{0, 0},         {h - 1, 0},     {h, 11},         {2 * h - 1, 11}, {2 * h, 12},
-                          {4 * h - 1, 13}, {4 * h, 0},     {5 * h - 1, 0},  {5 * h, 0},      {6 * h, 21},
-                          {7 * h, 0},     {9 * h + 1, 31}, {20 * h, 0}};
+    const Case cases[] = {{0, 0},          {h - 1, 0},      {h, 11},        {2 * h - 1, 11}, {2 * h, 12},
+                          {4 * h - 1, 13}, {4 * h, 0},      {5 * h - 1, 0}, {5 * h, 0},      {6 * h, 21},
+                          {7 * h, 0},      {9 * h + 1, 31}, {20 * h, 0}};
     for (const Case k : cases) {
         SCOPED_TRACE(k.y);
         TAgendaItem* item = grid->ItemAt(k.y);

@@ -14,7 +14,7 @@
 namespace {
 
 const char* const Names[] = {"مواد غذائية", "مشروبات", "منظفات", "أدوات مكتبية", "إلكترونيات",
-                             "ملابس",       "أحذية",    "ألعاب",  "عطور",         "قطع غيار"};
+                             "ملابس",       "أحذية",   "ألعاب",  "عطور",         "قطع غيار"};
 
 // Loads Count tags with ids 1.. on every reload.
 class TTestTags : public TCustomTags {

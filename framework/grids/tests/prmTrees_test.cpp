@@ -386,7 +386,7 @@ TEST(prmTrees, TypingSearchesAndEscapeKeepsTheSelection) {
     EXPECT_EQ(tree->SelectedNode()->Text(), "A");
     Type(*tree, "b");
     EXPECT_EQ(tree->SelectedNode(), cab); // "ab" in any case: Cab before xABc
-    Type(*tree, "1"); // not a letter: ignored
+    Type(*tree, "1");                     // not a letter: ignored
     EXPECT_EQ(tree->FindStr(), "ab");
     Press(*tree, TprmCustomTree::VkBack);
     EXPECT_EQ(tree->FindStr(), "a");
@@ -497,11 +497,8 @@ TEST(prmTrees, ADragStartsOnlyWithCtrlAfterMoreThanEightPixels) {
         bool drags;
     };
     const Case cases[] = {
-        {{ssCtrl, ssLeft}, 8, 8, false},
-        {{ssCtrl, ssLeft}, 9, 0, true},
-        {{ssCtrl, ssLeft}, 0, -9, true},
-        {{ssLeft}, 20, 20, false},
-        {{ssCtrl}, 20, 20, false},
+        {{ssCtrl, ssLeft}, 8, 8, false}, {{ssCtrl, ssLeft}, 9, 0, true}, {{ssCtrl, ssLeft}, 0, -9, true},
+        {{ssLeft}, 20, 20, false},       {{ssCtrl}, 20, 20, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message() << k.dx << "," << k.dy);
@@ -661,8 +658,7 @@ TEST(prmTrees, BuildTreeSortsAndNestsTheRecords) {
     };
     const Case cases[] = {
         {"codes order the top", {{1, 0, "2", false}, {2, 0, "1", false}, {3, 1, "1", false}}, "2 1(3)"},
-        {"groups first", {{1, 0, "1", false}, {2, 0, "9", true}, {3, 2, "2", false}, {4, 2, "1", false}},
-         "2(4 3) 1"},
+        {"groups first", {{1, 0, "1", false}, {2, 0, "9", true}, {3, 2, "2", false}, {4, 2, "1", false}}, "2(4 3) 1"},
         {"an unknown parent stays on top", {{1, 0, "1", false}, {2, 77, "0", false}}, "1 2"},
         {"ordinal codes", {{1, 0, "b", false}, {2, 0, "B", false}, {3, 0, "a", false}}, "2 3 1"},
     };
@@ -704,8 +700,8 @@ TEST(prmTrees, BuildTreeCopesWithHugeIdsDuplicatesAndCycles) {
     EXPECT_EQ(twins->Root()->Last()->ChildCount(), 1);
     // Parent ids in a loop (and one record its own parent): nothing is lost,
     // every walk ends.
-    auto loop = Build({{1, 3, "1", false}, {2, 1, "1", false}, {3, 2, "1", false}, {4, 4, "1", false},
-                       {5, 0, "1", false}});
+    auto loop =
+        Build({{1, 3, "1", false}, {2, 1, "1", false}, {3, 2, "1", false}, {4, 4, "1", false}, {5, 0, "1", false}});
     EXPECT_EQ(loop->Root()->Count(), 5);
     EXPECT_EQ(loop->Root()->VisibleCount(), 5);
     EXPECT_EQ(WalkRows(*loop), 5);
@@ -738,8 +734,8 @@ TEST(prmTrees, OperationsById) {
 }
 
 TEST(prmTrees, CheckedIdsRoundTrip) {
-    auto tree = Build({{1, 0, "1", false}, {2, 1, "1", false}, {3, 1, "2", false}, {4, 0, "2", false},
-                       {5, 4, "1", false}});
+    auto tree =
+        Build({{1, 0, "1", false}, {2, 1, "1", false}, {3, 1, "2", false}, {4, 0, "2", false}, {5, 4, "1", false}});
     tree->SetShowCheckBoxes(true);
     tree->FindID(4)->Collapse();
     tree->FindID(1)->SetChecked(true);
