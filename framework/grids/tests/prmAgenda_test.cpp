@@ -155,7 +155,7 @@ TEST(prmAgenda, DayBandsFollowTheItemsDays) {
     ASSERT_EQ(items.Dates().Count(), 2);
     EXPECT_EQ(items.Dates().Items(0)->Date(), Day(2024, 3, 12)); // the order days first came
     EXPECT_EQ(items.Dates().Items(0)->Items().Count(), 2);
-    EXPECT_EQ(items.Dates().Items(0)->AsString().substr(0, 0), "");
+    EXPECT_EQ(items.Dates().Items(0)->AsString(), "Tuesday 12-03-2024");
     // Moving the only item of a day removes its band.
     a->SetDate(Day(2024, 3, 12));
     ASSERT_EQ(items.Dates().Count(), 1);
@@ -217,6 +217,26 @@ TEST(prmAgenda, ReloadKeepsTheSelectionById) {
     EXPECT_TRUE(item->Edit());
     EXPECT_EQ(edits, 1);
     EXPECT_EQ(grid->TestItems().Reloads, reloads + 1);
+}
+
+TEST(prmAgenda, AnAgreedDeleteFreesTheItemAndReloads) {
+    class TDeletable : public TAgendaItem {
+    public:
+        using TAgendaItem::TAgendaItem;
+        bool Agree = false;
+
+    protected:
+        bool DoDelete() override { return Agree; }
+    };
+    TAgendaItems items;
+    auto* item = TAgendaItem::Create<TDeletable>(&items);
+    item->SetDate(Day(2024, 3, 10));
+    EXPECT_FALSE(item->Delete());
+    EXPECT_EQ(items.Count(), 1);
+    item->Agree = true;
+    EXPECT_TRUE(item->Delete());
+    EXPECT_EQ(items.Count(), 0);
+    EXPECT_EQ(items.Dates().Count(), 0);
 }
 
 // ---------------------------------------------------------------- grid

@@ -243,3 +243,12 @@ TEST(prmTags, AFormDesignerSeesSampleTags) {
     // The first sample tile is painted (its information strip), though the list is empty.
     EXPECT_EQ(QColor(image.pixel(client.Left + 6, client.Top + 90)), QColor(181, 212, 244));
 }
+
+TEST(prmTags, WithoutTheInformationStripTheTileIsAllName) {
+    auto tags = MakeTags();
+    tags->SetShowTagInfo(false);
+    const QImage image = tags->Grab();
+    const TRect client = tags->ClientRectInWindow();
+    const TRect tile = tags->TagRectByID(2);
+    EXPECT_EQ(QColor(image.pixel(client.Left + tile.Left + 6, client.Top + tile.Top + 90)), QColor(241, 245, 249));
+}

@@ -474,6 +474,24 @@ TEST(prmTrees, ShowNodeLandsOnTheLastWholeRow) {
     EXPECT_EQ(tree->Root()->Count(), 0);
 }
 
+TEST(prmTrees, AHeaderTakesTheFirstRow) {
+    auto tree = MakeTree(5);
+    const TSample s = Fill(*tree);
+    tree->SetShowHeader(true);
+    EXPECT_EQ(tree->GetHeaderRect().Height(), 23);
+    EXPECT_EQ(tree->GetItemsRect().Top, 23);
+    EXPECT_EQ(tree->CompleteRows(), 4);
+    EXPECT_EQ(tree->YToNode(5), nullptr);
+    EXPECT_EQ(tree->YToNode(23 + 5), s.A);
+    EXPECT_EQ(tree->YToNode(2 * 23 + 5), s.A1);
+    const QImage image = tree->Grab();
+    const TRect client = tree->ClientRectInWindow();
+    EXPECT_NE(image.pixel(client.Left + 150, client.Top + 10), QColor(Qt::white).rgb());
+    // A scale of 2 doubles the rows.
+    tree->ChangeScale(2, 1, true);
+    EXPECT_EQ(tree->ItemHeight(), 46);
+}
+
 TEST(prmTrees, RemovingTheSelectedBranchSelectsTheRowBefore) {
     auto tree = MakeTree();
     const TSample s = Fill(*tree);
