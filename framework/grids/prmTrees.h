@@ -416,7 +416,7 @@ public:
     Integer MaxID() const { return FMaxID; }
     TColor IsBookColor() const { return FIsBookColor; }
     void SetIsBookColor(TColor Value);
-    TprmIDNode* SelectedIDNode() const { return static_cast<TprmIDNode*>(SelectedNode()); }
+    TprmIDNode* SelectedIDNode() const { return dynamic_cast<TprmIDNode*>(SelectedNode()); }
 
     // Sorts the root's nodes and moves each under its parent record.
     void BuildTree();

@@ -92,8 +92,14 @@ void TprmIDTree::BuildTree() {
     TIDNodesArr nodes;
     nodes.reserve(size_t(root->ChildCount()));
     Integer smallest = 0;
+    // Nodes of other classes keep their places after the records.
+    std::vector<TprmTreeNode*> others;
     for (TprmTreeNode* node = root->First(); node != nullptr; node = node->Next()) {
-        auto* id = static_cast<TprmIDNode*>(node);
+        auto* id = dynamic_cast<TprmIDNode*>(node);
+        if (id == nullptr) {
+            others.push_back(node);
+            continue;
+        }
         nodes.push_back(id);
         FMaxID = std::max(FMaxID, id->ID());
         smallest = std::min(smallest, id->ID());
@@ -109,12 +115,14 @@ void TprmIDTree::BuildTree() {
         index[node->ID()] = node;
 
     // The root's chain in sorted order.
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        nodes[i]->SetPrior(i > 0 ? nodes[i - 1] : nullptr);
-        nodes[i]->SetNext(i + 1 < nodes.size() ? nodes[i + 1] : nullptr);
+    std::vector<TprmTreeNode*> chain(nodes.begin(), nodes.end());
+    chain.insert(chain.end(), others.begin(), others.end());
+    for (size_t i = 0; i < chain.size(); ++i) {
+        chain[i]->SetPrior(i > 0 ? chain[i - 1] : nullptr);
+        chain[i]->SetNext(i + 1 < chain.size() ? chain[i + 1] : nullptr);
     }
-    root->SetFirst(nodes.front());
-    root->SetLast(nodes.back());
+    root->SetFirst(chain.front());
+    root->SetLast(chain.back());
 
     // Each node under its parent, in sorted order, so that every node's
     // children end up sorted too. A parent that is the node itself or lies
@@ -136,7 +144,7 @@ void TprmIDTree::BuildTree() {
 TprmIDNode* TprmIDTree::FindID(Integer vID) const {
     if (vID == 0) return nullptr;
     for (TprmTreeNode* node = Root()->First(); node != nullptr; node = TprmTreeNode::NextInOrder(node, false))
-        if (auto* id = static_cast<TprmIDNode*>(node); id->ID() == vID) return id;
+        if (auto* id = dynamic_cast<TprmIDNode*>(node); id && id->ID() == vID) return id;
     return nullptr;
 }
 
@@ -162,7 +170,7 @@ void TprmIDTree::Delete(Integer vID) {
 std::vector<Integer> TprmIDTree::CheckedIDsArr() const {
     std::vector<Integer> ids;
     for (TprmTreeNode* node = Root()->First(); node != nullptr; node = TprmTreeNode::NextInOrder(node, false))
-        if (node->Checked()) ids.push_back(static_cast<TprmIDNode*>(node)->ID());
+        if (auto* id = dynamic_cast<TprmIDNode*>(node); id && id->Checked()) ids.push_back(id->ID());
     return ids;
 }
 
@@ -181,7 +189,8 @@ void TprmIDTree::SetCheckedIDsArr(const std::vector<Integer>& Value) {
     std::vector<Integer> sorted = Value;
     std::sort(sorted.begin(), sorted.end());
     for (TprmTreeNode* node = Root()->First(); node != nullptr; node = TprmTreeNode::NextInOrder(node, false))
-        node->SetChecked(std::binary_search(sorted.begin(), sorted.end(), static_cast<TprmIDNode*>(node)->ID()));
+        if (auto* id = dynamic_cast<TprmIDNode*>(node))
+            id->SetChecked(std::binary_search(sorted.begin(), sorted.end(), id->ID()));
 }
 
 void TprmIDTree::DoNodeAttach(TprmTreeNode* vNode) {

@@ -728,6 +728,23 @@ TEST(prmTrees, BuildTreeCopesWithHugeIdsDuplicatesAndCycles) {
     EXPECT_EQ(loop->FindID(4)->Parent(), loop->Root());
 }
 
+TEST(prmTrees, NodesOfOtherClassesKeepTheirPlaceInABuild) {
+    auto tree = MakeTree();
+    tree->BeginUpdate();
+    Node* plain = tree->Root()->AddChild("plain");
+    TprmIDNode::AutoCreate(tree.get(), "b", "2", 2, 0, false);
+    TprmIDNode::AutoCreate(tree.get(), "a", "1", 1, 0, false);
+    tree->BuildTree();
+    tree->EndUpdate();
+    EXPECT_EQ(tree->Root()->Last(), plain);
+    EXPECT_EQ(static_cast<TprmIDNode*>(tree->Root()->First())->ID(), 1);
+    EXPECT_EQ(tree->Root()->VisibleCount(), 3);
+    EXPECT_EQ(WalkRows(*tree), 3);
+    EXPECT_EQ(tree->FindID(2)->Text(), "b");
+    tree->SetSelectedNode(plain);
+    EXPECT_EQ(tree->ID(), 0);
+}
+
 TEST(prmTrees, OperationsById) {
     auto tree = Build({{1, 0, "1", true}, {2, 1, "1", false}, {3, 2, "1", false}, {4, 0, "2", false}});
     EXPECT_EQ(tree->ID(), 1);
