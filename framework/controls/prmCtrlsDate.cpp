@@ -204,6 +204,8 @@ void TDateGridPainter::DrawCell(TCanvas& Canvas, TRect Rect, const std::string& 
     Canvas.Font().SetColor(Fore);
     Canvas.Brush().SetColor(Back);
     if (FShowNet) Rect.Offset(1, 1);
+    // The text stands on the cell's colour (on what is there for clNone).
+    if (Back != clNone) Canvas.FillRect(Rect);
     if (!Text.empty() && Text != "0") {
         TTextFlags flags{txtCenter, txtMiddle, txtSingleLine, txtNumericsLatin};
         if (FUseRightToLeftAlignment) flags.Include(txtRtlReading);
@@ -212,10 +214,6 @@ void TDateGridPainter::DrawCell(TCanvas& Canvas, TRect Rect, const std::string& 
         prmTextUtils::DrawString(Canvas, Text, Rect, flags, &covered);
         Canvas.Brush().SetStyle(bsSolid);
         if (covered.Width() > 0 && covered.Height() > 0) Canvas.ExcludeClipRect(covered);
-    }
-    if (Back != clNone) {
-        Canvas.Brush().SetColor(Back);
-        Canvas.FillRect(Rect);
     }
 }
 

@@ -176,6 +176,7 @@ void TprmCustomCheckBox::DrawItem(TCanvas& Canvas) {
     TTextFlags flags{txtSingleLine, txtMiddle, rtl ? txtRight : txtLeft};
     if (rtl) flags.Include(txtRtlReading);
     const TRect text = DrawToggleCaption(Canvas, *this, Caption(), area, flags);
+    Canvas.ExcludeClipRect(text);
     if (Focused() && !Caption().empty()) {
         const TRect focus = Intersection({text.Left - 1, text.Top, text.Right + 1, text.Bottom}, area);
         Canvas.DrawFocusRect(focus);

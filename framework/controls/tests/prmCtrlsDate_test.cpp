@@ -1,4 +1,5 @@
 #include "framework/controls/prmCtrlsDate.h"
+#include "framework/controls/tests/prmCtrlsPictures.h"
 
 #include "base/commons/UniDates.h"
 #include "framework/database/kvHelpers.h"
@@ -384,6 +385,30 @@ TEST_F(PrmCtrlsDate, TheEditGathersItsDate) {
     auto params = prmClasses::MakeParams();
     edit.GatherParams(params);
     EXPECT_EQ(double(params->GetParam("DueDate")->GetAsDateTime()), double(Day(2024, 2, 29)));
+}
+
+TEST_F(PrmCtrlsDate, PicturesInBothDirections) {
+    for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+        SCOPED_TRACE(mode);
+        auto grid = rtl::New<TprmDateGrid>();
+        grid->SetBiDiMode(mode);
+        grid->SetCurDate(Day(2026, 3, 15));
+        TprmDateEdit edit;
+        edit.SetBiDiMode(mode);
+        edit.SetBounds(0, 0, 300, 23);
+        edit.SetLabelText(mode == bdRightToLeft ? "تاريخ الفاتورة" : "Invoice date");
+        edit.SetVisible(true);
+        edit.SetAsDate(Day(2026, 3, 15));
+        edit.DropDown();
+        ASSERT_NE(edit.PopupDate(), nullptr);
+        const QImage sheet = prmCtrlsPictures::Stack({grid->Grab(), edit.Grab(), edit.PopupDate()->Grab()});
+        prmCtrlsPictures::Save(mode == bdRightToLeft ? "date-rtl" : "date-ltr", sheet);
+        // The popup mirrors with its edit: the weekday column is on the right.
+        EXPECT_EQ(edit.PopupDate()->GetWeekRect().Right == edit.PopupDate()->ClientRect().Right,
+                  mode == bdRightToLeft);
+        edit.CloseUp(false);
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "framework/controls/prmCtrlsPages.h"
+#include "framework/controls/tests/prmCtrlsPictures.h"
 
 #include "platform/rtl/rtlObjects.h"
 #include "platform/toolkit/tkForms.h"
@@ -170,6 +171,22 @@ TEST_F(PrmCtrlsPages, TabsAndArrowsAnswerPresses) {
     const TRect c = Pages->ClientRectInWindow();
     const TRect shown = Pages->GetTabRect(2);
     EXPECT_EQ(image.pixel(c.Left + shown.Left + 1, c.Top + shown.Top + 4), qRgb(0x25, 0x63, 0xEB));
+}
+
+TEST_F(PrmCtrlsPages, PicturesInBothDirections) {
+    const char* captions[] = {"العميل", "الفواتير", "المدفوعات", "ملاحظات"};
+    for (int i = 0; i < 4; ++i) Pages->Items().Items(i)->SetCaption(captions[i]);
+    Pages->SetBounds(0, 0, 320, 150);
+    Pages->SetPageIndex(1);
+    const QImage ltr = Pages->Grab();
+    Pages->SetBiDiMode(bdRightToLeft);
+    const QImage rtl = Pages->Grab();
+    prmCtrlsPictures::Save("pages", prmCtrlsPictures::Stack({ltr, rtl}));
+    // Mirrored: the shown tab's edge sits where the mirrored rectangle says.
+    const TRect c = Pages->ClientRectInWindow();
+    const TRect shown = Pages->GetTabRect(1);
+    EXPECT_EQ(rtl.convertToFormat(QImage::Format_RGB32).pixel(c.Left + shown.Right - 2, c.Top + shown.Top + 4),
+              qRgb(0x25, 0x63, 0xEB));
 }
 
 } // namespace

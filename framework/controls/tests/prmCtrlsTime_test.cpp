@@ -1,4 +1,5 @@
 #include "framework/controls/prmCtrlsTime.h"
+#include "framework/controls/tests/prmCtrlsPictures.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
@@ -223,6 +224,26 @@ TEST_F(PrmCtrlsTime, ThePopupWritesTheEditAndIsFreedByItsReleaseMessage) {
     EXPECT_TRUE(prmPopups::IsKept(popup));
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(prmPopups::IsKept(popup));
+}
+
+TEST_F(PrmCtrlsTime, PicturesInBothDirections) {
+    for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+        SCOPED_TRACE(mode);
+        TDesignators arabic("ص", "م");
+        TprmTimeEdit edit;
+        edit.SetBiDiMode(mode);
+        edit.SetBounds(0, 0, 260, 23);
+        edit.SetLabelText(mode == bdRightToLeft ? "وقت التسليم" : "Delivery time");
+        edit.SetVisible(true);
+        edit.SetAsTime(rtl::EncodeTime(23, 30, 0, 0));
+        edit.DropDown();
+        ASSERT_NE(edit.PopupTime(), nullptr);
+        EXPECT_EQ(edit.PopupTime()->Width(), std::max<Integer>(edit.ClientWidth(), 110));
+        const QImage sheet = prmCtrlsPictures::Stack({edit.Grab(), edit.PopupTime()->Grab()});
+        prmCtrlsPictures::Save(mode == bdRightToLeft ? "time-rtl" : "time-ltr", sheet);
+        edit.CloseUp(true);
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "framework/controls/prmCtrlsToggles.h"
+#include "framework/controls/tests/prmCtrlsPictures.h"
 
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/objects/prmClassesParams.h"
@@ -212,6 +213,40 @@ TEST_F(PrmCtrlsToggles, TheTypeControlEditsThroughAnEditorItFrees) {
         EXPECT_EQ(control->EditControl(), nullptr);
         EXPECT_EQ(control->AsString(), c.Type == 1 ? "True" : "15-03-2026");
     }
+}
+
+TEST_F(PrmCtrlsToggles, PicturesInBothDirections) {
+    std::vector<QImage> images;
+    for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+        const bool arabic = mode == bdRightToLeft;
+        TprmCheckBox box;
+        box.SetBiDiMode(mode);
+        box.SetCaption(arabic ? "مدفوع" : "Paid");
+        box.SetChecked(true);
+        TprmRadioButton radio;
+        radio.SetBiDiMode(mode);
+        radio.SetBounds(0, 0, 180, 17);
+        radio.SetCaption(arabic ? "نقدا" : "&Cash");
+        radio.SetChecked(true);
+        auto bar = rtl::New<TprmProgressBar>();
+        bar->SetShowProgress(true);
+        bar->SetMax(3);
+        bar->SetPosition(2);
+        bar->SetSubPosition(40);
+        auto type = rtl::New<TprmTypeControl>();
+        type->SetBiDiMode(mode);
+        type->SetLabelText(arabic ? "الاسم" : "Name");
+        type->SetValue(arabic ? "شركة النور للتجارة" : "Al Noor Trading");
+        auto flag = rtl::New<TprmTypeControl>();
+        flag->SetBiDiMode(mode);
+        flag->SetprmType(1);
+        flag->SetLabelText(arabic ? "نشط" : "Active");
+        flag->SetAsBoolean(true);
+        for (const QImage& image : {box.Grab(), radio.Grab(), bar->Grab(), type->Grab(), flag->Grab()})
+            images.push_back(image);
+    }
+    EXPECT_TRUE(!images.empty());
+    prmCtrlsPictures::Save("toggles", prmCtrlsPictures::Stack(images));
 }
 
 } // namespace
