@@ -10,6 +10,7 @@
 
 #include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkGraphics.h"
+#include "platform/toolkit/tkKeys.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -20,17 +21,9 @@
 
 using namespace UniDates;
 
-namespace {
+using namespace tkKeys;
 
-constexpr Word VkReturn = 0x0D;
-constexpr Word VkPageUp = 0x21;
-constexpr Word VkPageDown = 0x22;
-constexpr Word VkEnd = 0x23;
-constexpr Word VkHome = 0x24;
-constexpr Word VkLeft = 0x25;
-constexpr Word VkUp = 0x26;
-constexpr Word VkRight = 0x27;
-constexpr Word VkDown = 0x28;
+namespace {
 
 bool Exactly(TShiftState Shift, std::initializer_list<TShiftStateItem> Items) {
     for (TShiftStateItem item : {ssShift, ssAlt, ssCtrl}) {
@@ -683,7 +676,6 @@ TRect PopupRect(const TprmCustomEdit& Edit, TSize Size) {
 } // namespace prmPopups
 
 TPopupDateGrid::TPopupDateGrid(TprmCustomDateEdit* Edit) : FEdit(Edit) {
-    MakeDropDown();
     UpdateBounds();
 }
 
@@ -707,28 +699,12 @@ void TPopupDateGrid::DoMouseUp(TDateZone Zone, Integer Button) {
     if (Zone == dzDays) DoApply();
 }
 
-void TPopupDateGrid::DropperKeyDown(Word& Key, TShiftState Shift) {
-    if (Key >= VkPageUp && Key <= VkDown) {
-        KeyDown(Key, Shift);
-        Key = 0;
-    }
-}
-
-bool TPopupDateGrid::IsDropped(const TControl* Control) {
-    return Control == this || (Control && Control->Parent() == this);
-}
-
 void TPopupDateGrid::CloseUp(bool Accept) {
     if (!FEdit) return;
     if (Accept)
         FEdit->SetText(prmDateText::DateText(CurDate()));
     else
         FEdit->SetText(OldDate() == 0 ? std::string() : prmDateText::DateText(OldDate()));
-}
-
-void TPopupDateGrid::Release() {
-    FEdit = nullptr;
-    prmPopups::PostRelease(this);
 }
 
 // ---------------------------------------------------------------- date edit

@@ -16,6 +16,7 @@
 #include "framework/objects/prmInterfaces.h"
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/toolkit/tkKeys.h"
 
 #include <array>
 #include <functional>
@@ -286,35 +287,6 @@ private:
 
 class TprmCustomDateEdit;
 
-// The calendar a date edit drops down. It never takes the focus; it frees
-// itself once its release message arrives.
-class TPopupDateGrid : public TprmDateGrid, public IDroopyControl {
-public:
-    explicit TPopupDateGrid(TprmCustomDateEdit* Edit);
-    std::string ClassName() const override { return "TPopupDateGrid"; }
-    TprmCustomDateEdit* Edit() const { return FEdit; }
-
-    void DoApply() override;
-    void DoCancel() override;
-    void DoDateChanged() override;
-    void DoMouseUp(TDateZone Zone, Integer Button) override;
-
-    void DropperKeyDown(Word& Key, TShiftState Shift) override;
-    bool DropperMouseWheel(Integer, TShiftState, TPoint) override { return true; }
-    bool IsDropped(const TControl* Control) override;
-    void CloseUp(bool Accept) override;
-    void Release() override;
-    void DropperChanged() override {}
-    QWidget* GetHandle() const override { return TprmCustomControl::GetHandle(); }
-    TSize GetSize() const override { return TprmCustomControl::GetSize(); }
-
-protected:
-    bool IsPopup() const override { return true; }
-
-private:
-    TprmCustomDateEdit* FEdit;
-};
-
 // Popups made without owner live here until their release message arrives.
 namespace prmPopups {
 // Keeps the popup; returns it.
@@ -333,6 +305,54 @@ template <typename T> T* Adopt(std::unique_ptr<T> Popup) {
     return raw;
 }
 } // namespace prmPopups
+
+// The drop-down side of a picker: hands the navigation keys to the picker,
+// never takes the focus, and frees itself once its release message arrives.
+template <typename TPicker> class TprmPopupOf : public TPicker, public IDroopyControl {
+public:
+    void DropperKeyDown(Word& Key, TShiftState Shift) override {
+        if (Key < tkKeys::VkPageUp || Key > tkKeys::VkDown) return;
+        this->KeyDown(Key, Shift);
+        Key = 0;
+    }
+    bool DropperMouseWheel(Integer, TShiftState, TPoint) override { return true; }
+    bool IsDropped(const TControl* Control) override {
+        return Control == this || (Control && Control->Parent() == this);
+    }
+    void Release() override {
+        ForgetEdit();
+        prmPopups::PostRelease(this);
+    }
+    void DropperChanged() override {}
+    QWidget* GetHandle() const override { return TprmCustomControl::GetHandle(); }
+    TSize GetSize() const override { return TprmCustomControl::GetSize(); }
+
+protected:
+    TprmPopupOf() = default;
+    bool IsPopup() const override { return true; }
+    // The edit goes away: the popup stops writing to it.
+    virtual void ForgetEdit() = 0;
+};
+
+// The calendar a date edit drops down.
+class TPopupDateGrid : public TprmPopupOf<TprmDateGrid> {
+public:
+    explicit TPopupDateGrid(TprmCustomDateEdit* Edit);
+    std::string ClassName() const override { return "TPopupDateGrid"; }
+    TprmCustomDateEdit* Edit() const { return FEdit; }
+
+    void DoApply() override;
+    void DoCancel() override;
+    void DoDateChanged() override;
+    void DoMouseUp(TDateZone Zone, Integer Button) override;
+    void CloseUp(bool Accept) override;
+
+protected:
+    void ForgetEdit() override { FEdit = nullptr; }
+
+private:
+    TprmCustomDateEdit* FEdit;
+};
 
 class TprmCustomDateEdit : public TprmCustomEdit, public IGatherParams {
 public:

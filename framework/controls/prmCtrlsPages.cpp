@@ -4,19 +4,17 @@
 
 #include "platform/rtl/rtlFormat.h"
 #include "platform/toolkit/tkGraphics.h"
+#include "platform/toolkit/tkKeys.h"
 #include "platform/toolkit/tkStdCtrls.h"
 
 #include <QImage>
 
 #include <algorithm>
 
+using namespace tkKeys;
+
 namespace {
 
-constexpr Word VkTab = 0x09;
-constexpr Word VkPageUp = 0x21;
-constexpr Word VkPageDown = 0x22;
-constexpr Word VkLeft = 0x25;
-constexpr Word VkRight = 0x27;
 constexpr Integer ButtonsWidth = 40;
 
 bool NoModifier(TShiftState Shift) {

@@ -7,18 +7,16 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkGraphics.h"
+#include "platform/toolkit/tkKeys.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+using namespace tkKeys;
+
 namespace {
 
-constexpr Word VkPageUp = 0x21;
-constexpr Word VkLeft = 0x25;
-constexpr Word VkUp = 0x26;
-constexpr Word VkRight = 0x27;
-constexpr Word VkDown = 0x28;
 constexpr double HourFraction = 1.0 / 24;
 constexpr double MinuteFraction = 1.0 / (24 * 60);
 constexpr double SecondFraction = 1.0 / (24 * 60 * 60);
@@ -415,10 +413,6 @@ void TprmTimeGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, 
 
 // ---------------------------------------------------------------- popup
 
-TPopupTimeGrid::TPopupTimeGrid(TprmCustomTimeEdit* Edit) : FEdit(Edit) {
-    MakeDropDown();
-}
-
 void TPopupTimeGrid::DoApply() {
     TprmTimeGrid::DoApply();
     if (FEdit) FEdit->CloseUp(true);
@@ -431,22 +425,6 @@ void TPopupTimeGrid::DoCancel() {
 
 void TPopupTimeGrid::DoTimeChanged() {
     if (FEdit) FEdit->SetText(prmTimeText::TimeToString(AsTime()));
-}
-
-void TPopupTimeGrid::DropperKeyDown(Word& Key, TShiftState Shift) {
-    if (Key >= VkPageUp && Key <= VkDown) {
-        KeyDown(Key, Shift);
-        Key = 0;
-    }
-}
-
-bool TPopupTimeGrid::IsDropped(const TControl* Control) {
-    return Control == this || (Control && Control->Parent() == this);
-}
-
-void TPopupTimeGrid::Release() {
-    FEdit = nullptr;
-    prmPopups::PostRelease(this);
 }
 
 // ---------------------------------------------------------------- time edit

@@ -99,29 +99,20 @@ private:
 
 class TprmCustomTimeEdit;
 
-// The picker a time edit drops down; never takes the focus, frees itself
-// once its release message arrives.
-class TPopupTimeGrid : public TprmTimeGrid, public IDroopyControl {
+// The picker a time edit drops down.
+class TPopupTimeGrid : public TprmPopupOf<TprmTimeGrid> {
 public:
-    explicit TPopupTimeGrid(TprmCustomTimeEdit* Edit);
+    explicit TPopupTimeGrid(TprmCustomTimeEdit* Edit) : FEdit(Edit) {}
     std::string ClassName() const override { return "TPopupTimeGrid"; }
 
     void DoApply() override;
     void DoCancel() override;
     void DoTimeChanged() override;
-
-    void DropperKeyDown(Word& Key, TShiftState Shift) override;
-    bool DropperMouseWheel(Integer, TShiftState, TPoint) override { return true; }
-    bool IsDropped(const TControl* Control) override;
     // Closing leaves the text the picker wrote last.
     void CloseUp(bool /*Accept*/) override {}
-    void Release() override;
-    void DropperChanged() override {}
-    QWidget* GetHandle() const override { return TprmCustomControl::GetHandle(); }
-    TSize GetSize() const override { return TprmCustomControl::GetSize(); }
 
 protected:
-    bool IsPopup() const override { return true; }
+    void ForgetEdit() override { FEdit = nullptr; }
 
 private:
     TprmCustomTimeEdit* FEdit;

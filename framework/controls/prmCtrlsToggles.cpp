@@ -6,6 +6,7 @@
 
 #include "platform/rtl/rtlFormat.h"
 #include "platform/toolkit/tkGraphics.h"
+#include "platform/toolkit/tkKeys.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -13,9 +14,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+using namespace tkKeys;
 
-constexpr Word VkSpace = 0x20;
+namespace {
 
 bool PointIn(const TRect& R, Integer X, Integer Y) {
     return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;

@@ -1,8 +1,8 @@
 #include "platform/toolkit/tkCheckBoxes.h"
 
-namespace {
-constexpr Word VkSpace = 0x20;
-} // namespace
+#include "platform/toolkit/tkKeys.h"
+
+using namespace tkKeys;
 
 TButtonControl::TButtonControl() {
     SetTabStop(true);

@@ -8,6 +8,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlObjects.h"
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,11 @@
 #include <cmath>
 #include <memory>
 
+using namespace tkKeys;
+
 namespace {
 
 using namespace UniDates;
-
-constexpr Word VkHome = 0x24;
 
 TDateTime Day(Word Y, Word M, Word D) {
     return rtl::EncodeDate(Y, M, D);

@@ -3,6 +3,7 @@
 
 #include "platform/rtl/rtlObjects.h"
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkKeys.h"
 #include "platform/toolkit/tkStdCtrls.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+using namespace tkKeys;
 
-constexpr Word VkTab = 0x09;
+namespace {
 
 class PrmCtrlsPages : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/rtlObjects.h"
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,9 @@
 
 #include <memory>
 
-namespace {
+using namespace tkKeys;
 
-constexpr Word VkSpace = 0x20;
+namespace {
 
 class PrmCtrlsToggles : public ::testing::Test {
 protected:
