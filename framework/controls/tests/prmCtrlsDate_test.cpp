@@ -8,11 +8,14 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlObjects.h"
 #include "platform/toolkit/tkForms.h"
+#include "testing/kvRunTool.h"
 #include "platform/toolkit/tkKeys.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <cmath>
@@ -379,6 +382,37 @@ TEST_F(PrmCtrlsDate, ReleasingTheMouseOnADayChoosesIt) {
     EXPECT_FALSE(prmPopups::IsKept(popup));
 }
 
+TEST_F(PrmCtrlsDate, AnOpenCalendarTakesTheArrowsAndOutlivesItsEdit) {
+    TPopupDateGrid* popup = nullptr;
+    {
+        TprmDateEdit edit;
+        edit.SetVisible(true);
+        edit.SetAsDate(Day(2026, 3, 10));
+        edit.DropDown();
+        popup = edit.PopupDate();
+        ASSERT_NE(popup, nullptr);
+        Word down = VkDown;
+        edit.KeyDown(down, {});
+        EXPECT_EQ(down, 0);
+        EXPECT_EQ(double(edit.AsDate()), double(Day(2026, 3, 11)));
+        Word pageDown = VkPageDown;
+        edit.KeyDown(pageDown, {ssCtrl});
+        EXPECT_EQ(double(edit.AsDate()), double(Day(2026, 4, 11)));
+        Word enter = VkReturn;
+        edit.KeyDown(enter, {});
+        EXPECT_FALSE(edit.DroppedDown());
+        EXPECT_EQ(double(edit.AsDate()), double(Day(2026, 4, 11)));
+        edit.DropDown();
+        popup = edit.PopupDate();
+        ASSERT_NE(popup, nullptr);
+        // The edit goes while its calendar is open.
+    }
+    EXPECT_TRUE(prmPopups::IsKept(popup));
+    popup->SetCurDate(Day(2026, 5, 1)); // no edit to write to any more
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(prmPopups::IsKept(popup));
+}
+
 TEST_F(PrmCtrlsDate, TheEditGathersItsDate) {
     TprmDateEdit edit;
     edit.SetName("DueDate");
@@ -410,6 +444,44 @@ TEST_F(PrmCtrlsDate, PicturesInBothDirections) {
         edit.CloseUp(false);
         QCoreApplication::sendPostedEvents();
     }
+}
+
+// Processes events until Condition holds, for 5 seconds at the most.
+template <typename F> bool WaitFor(F Condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!Condition() && timer.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return Condition();
+}
+
+TEST_F(PrmCtrlsDate, OnXThePopupLeavesTheFocusInTheEdit) {
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X server (run by PrmCtrlsDate.PopupFocusUnderXvfb)";
+    TprmDateEdit edit;
+    edit.SetBounds(40, 40, 260, 23);
+    edit.SetVisible(true);
+    edit.Widget()->activateWindow();
+    edit.SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return edit.Focused(); }));
+    edit.DropDown();
+    TPopupDateGrid* popup = edit.PopupDate();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return popup->GetHandle()->isVisible(); }));
+    QApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_TRUE(edit.Focused());
+    EXPECT_EQ(QApplication::activeWindow(), edit.Widget()->window());
+    edit.CloseUp(true);
+    ASSERT_TRUE(WaitFor([&] { return !prmPopups::IsKept(popup); }));
+    EXPECT_TRUE(edit.Focused());
+}
+
+TEST_F(PrmCtrlsDate, PopupFocusUnderXvfb) {
+    if (!kvtest::HaveTool("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing (package xvfb)";
+    int status = -1;
+    const std::string output = kvtest::RunSelfUnderXvfb("PrmCtrlsDate.OnXThePopupLeavesTheFocusInTheEdit", status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
 }
 
 } // namespace
