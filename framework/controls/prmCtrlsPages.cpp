@@ -1,5 +1,6 @@
 #include "framework/controls/prmCtrlsPages.h"
 
+#include "framework/engines/prmVQL.h"
 #include "framework/objects/prmTextUtils.h"
 
 #include "platform/rtl/rtlFormat.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <map>
 
 using namespace tkKeys;
 
@@ -82,6 +84,10 @@ void TprmPageItem::Assign(const TprmPageItem& Source) {
     FName = Source.FName;
     FImageIndex = Source.FImageIndex;
 }
+
+const TPropTable TPageWrapperItem::Table{
+    "TPageWrapperItem", nullptr, {rtl::MakeProp("Page", &TPageWrapperItem::Page, &TPageWrapperItem::SetPage)}, {}};
+static TPropTableRegistrar pageWrapperItemTable(&TPageWrapperItem::Table);
 
 // ---------------------------------------------------------------- items
 
@@ -326,6 +332,53 @@ void TprmPageControl::SetMinPageWidth(Integer Value) {
     FMinPageWidth = Value;
     FItems.CalcTabWidth();
     Invalidate();
+}
+
+// ---------------------------------------------------------------- streaming
+
+std::string TprmPageControl::PagesText() {
+    FWrapper.Clear();
+    for (Integer i = 0; i < FItems.Count(); ++i) {
+        TWinControl* page = FItems.Items(i)->Page();
+        FWrapper.Add()->SetPage(page ? page->Name() : std::string());
+    }
+    std::string text = prmVQL::vqlWriteObject(&FWrapper);
+    FWrapper.Clear();
+    return text;
+}
+
+void TprmPageControl::SetPagesText(const std::string& Text) {
+    FWrapper.Clear();
+    prmVQL::vqlReadObject(&FWrapper, Text);
+}
+
+void TprmPageControl::Loaded() {
+    TprmCustomControl::Loaded();
+    // Every page by name; each item then takes the one its wrapper item names.
+    std::map<std::string, std::unique_ptr<TWinControl>> pages;
+    const Integer count = std::min(FItems.Count(), FWrapper.Count());
+    for (Integer i = 0; i < count; ++i)
+        if (TWinControl* page = FItems.Items(i)->Page(); page && !pages.count(page->Name())) {
+            // A second page of the same name stays where it is.
+            const std::string name = page->Name();
+            pages.emplace(name, FItems.Items(i)->TakePage());
+        }
+    for (Integer i = 0; i < count; ++i) {
+        const auto it = pages.find(FWrapper.Items(i)->Page());
+        if (it == pages.end()) continue;
+        FItems.Items(i)->SetPage(std::move(it->second));
+        pages.erase(it);
+    }
+    // Pages no wrapper item named go back to items left without one.
+    for (Integer i = 0; i < count && !pages.empty(); ++i)
+        if (!FItems.Items(i)->Page()) {
+            FItems.Items(i)->SetPage(std::move(pages.begin()->second));
+            pages.erase(pages.begin());
+        }
+    FWrapper.Clear();
+    FItems.CalcTabWidth();
+    UpdatePagesList();
+    ShowPage(FStoreIndex ? FPageIndex : 0, true, false);
 }
 
 // ---------------------------------------------------------------- geometry

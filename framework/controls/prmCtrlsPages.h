@@ -10,6 +10,9 @@
 
 #include "framework/graphics/prmControlsCustom.h"
 
+#include "platform/rtl/rtlClasses.h"
+#include "platform/rtl/rtlPropTables.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,6 +76,23 @@ private:
     std::string FName;
     bool FEnabled = true;
     bool FVisible = true;
+};
+
+// How a page item's page is stored: by the page's name.
+class TPageWrapperItem : public TCollectionItem {
+public:
+    std::string ClassName() const override { return "TPageWrapperItem"; }
+    static const TPropTable Table;
+    const std::string& Page() const { return FPage; }
+    void SetPage(const std::string& Value) { FPage = Value; }
+
+private:
+    std::string FPage;
+};
+
+class TPagesWrapper : public TOwnedCollection<TPageWrapperItem> {
+public:
+    TPagesWrapper() : TOwnedCollection<TPageWrapperItem>("TPageWrapperItem") {}
 };
 
 // The items of a page control, in order; each owns its page.
@@ -158,6 +178,16 @@ public:
     bool StoreIndex() const { return FStoreIndex; }
     void SetStoreIndex(bool Value) { FStoreIndex = Value; }
 
+    // ---- the stored property "Pages" (always written)
+    // One wrapper item per page item, in order, naming its page, as object text.
+    std::string PagesText();
+    // Clears the wrapper and reads Text into it; Loaded then hands the pages out.
+    void SetPagesText(const std::string& Text);
+    TPagesWrapper& Wrapper() { return FWrapper; }
+    // Gives item i the page that wrapper item i names (among the items'
+    // pages), clears the wrapper, and shows the stored page (or the first).
+    void Loaded() override;
+
     // ---- geometry (client coordinates of the control)
     bool IsShowTabs() const;
     Integer HeaderHeight() const;
@@ -207,6 +237,7 @@ private:
     Integer FFirstPage = 0;
     TprmPages FItems;
     bool FStoreIndex = false;
+    TPagesWrapper FWrapper;
     Integer FPageBorder = 3;
     bool FShowButtons = true;
     bool FShowTabs = true;

@@ -174,6 +174,34 @@ TEST_F(PrmCtrlsPages, TabsAndArrowsAnswerPresses) {
     EXPECT_EQ(image.pixel(c.Left + shown.Left + 1, c.Top + shown.Top + 4), qRgb(0x25, 0x63, 0xEB));
 }
 
+TEST_F(PrmCtrlsPages, PagesRoundTripThroughObjectText) {
+    auto notes = std::make_unique<TEdit>();
+    notes->SetName("Notes");
+    Pages->Items().AddControl(std::move(notes));
+    const std::string text = Pages->PagesText();
+    EXPECT_NE(text.find("Page = 'Pages1Page2';"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page = 'Notes';"), std::string::npos) << text;
+
+    // A second control whose items hold the same pages in another order.
+    auto other = rtl::New<TprmPageControl>();
+    other->SetName("Pages1");
+    for (int i = 0; i < 4; ++i) other->Items().Add();
+    auto back = std::make_unique<TEdit>();
+    back->SetName("Notes");
+    other->Items().AddControl(std::move(back));
+    other->Items().Items(0)->Page()->SetName("Notes");
+    other->Items().Items(4)->Page()->SetName("Pages1Page0");
+    other->SetPagesText(text);
+    EXPECT_EQ(other->Wrapper().Count(), 5);
+    other->Loaded();
+    EXPECT_EQ(other->Wrapper().Count(), 0);
+    for (Integer i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(other->Items().Items(i)->Page()->Name(), Pages->Items().Items(i)->Page()->Name());
+    }
+    EXPECT_EQ(other->PageIndex(), 0);
+}
+
 TEST_F(PrmCtrlsPages, PicturesInBothDirections) {
     const char* captions[] = {"العميل", "الفواتير", "المدفوعات", "ملاحظات"};
     for (int i = 0; i < 4; ++i) Pages->Items().Items(i)->SetCaption(captions[i]);
