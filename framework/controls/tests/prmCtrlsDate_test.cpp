@@ -259,6 +259,43 @@ TEST_F(PrmCtrlsDate, RightToLeftPutsWeekdaysRightAndButtonsLeft) {
     EXPECT_EQ(left, 0);
 }
 
+struct TGridKeyCase {
+    Word Key;
+    TShiftState Shift;
+    TDateTime To;
+    bool Consumed;
+};
+
+TEST_F(PrmCtrlsDate, GridKeysMoveByDayWeekMonthAndYear) {
+    const TGridKeyCase cases[] = {
+        {VkUp, {}, Day(2026, 3, 14), true},
+        {VkPageDown, {}, Day(2026, 3, 16), true},
+        {VkHome, {}, Day(2026, 3, 1), true},
+        {VkEnd, {}, Day(2026, 3, 31), true},
+        {VkLeft, {}, Day(2026, 3, 8), true},
+        {VkRight, {}, Day(2026, 3, 22), true},
+        {VkPageUp, {ssCtrl}, Day(2026, 2, 15), false},
+        {VkPageDown, {ssCtrl}, Day(2026, 4, 15), false},
+        {VkHome, {ssCtrl}, Day(2026, 1, 1), true},
+        {VkEnd, {ssCtrl}, Day(2026, 12, 31), true},
+        {VkUp, {ssShift}, Day(2026, 3, 15), false},
+    };
+    auto grid = rtl::New<TprmDateGrid>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Key);
+        grid->SetCurDate(Day(2026, 3, 15));
+        Word key = c.Key;
+        grid->KeyDown(key, c.Shift);
+        EXPECT_EQ(double(grid->CurDate()), double(c.To));
+        EXPECT_EQ(key == 0, c.Consumed);
+    }
+    grid->SetCurDate(Day(2026, 3, 15));
+    EXPECT_TRUE(grid->DoMouseWheel({}, -120, 0, 0));
+    EXPECT_EQ(double(grid->CurDate()), double(Day(2026, 3, 16)));
+    grid->DoMouseWheel({}, 120, 0, 0);
+    EXPECT_EQ(double(grid->CurDate()), double(Day(2026, 3, 15)));
+}
+
 // ---------------------------------------------------------------- date edit
 
 TEST_F(PrmCtrlsDate, AnEmptyEditGivesTheRangeEnds) {
@@ -420,6 +457,10 @@ TEST_F(PrmCtrlsDate, TheEditGathersItsDate) {
     auto params = prmClasses::MakeParams();
     edit.GatherParams(params);
     EXPECT_EQ(double(params->GetParam("DueDate")->GetAsDateTime()), double(Day(2024, 2, 29)));
+    // The hint: month name, the corresponding word and the Hijri date.
+    const std::string hint = edit.HintText();
+    EXPECT_EQ(hint.rfind(udtMonthName(2), 0), 0u) << hint;
+    EXPECT_NE(hint.find(udtISOCorrespondStr(Day(2024, 2, 29), '-', 'T', false)), std::string::npos) << hint;
 }
 
 TEST_F(PrmCtrlsDate, PicturesInBothDirections) {

@@ -1,5 +1,6 @@
 #include "framework/controls/prmCtrlsTime.h"
 #include "framework/controls/tests/prmCtrlsPictures.h"
+#include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
@@ -135,6 +136,13 @@ TEST_F(PrmCtrlsTime, TheTimeEditCorrectsAndEndsAnEmptyDay) {
     EXPECT_EQ(whole.H, 17);
     EXPECT_EQ(whole.M, 30);
     EXPECT_EQ(whole.S, 0);
+
+    edit.SetName("DeliveredAt");
+    auto params = prmClasses::MakeParams();
+    edit.GatherParams(params);
+    const THms gathered = Parts(params->GetParam("DeliveredAt")->GetAsDateTime());
+    EXPECT_EQ(gathered.H, 17);
+    EXPECT_EQ(gathered.M, 30);
 }
 
 TEST_F(PrmCtrlsTime, TypingDigitsAddsTheSeparator) {
