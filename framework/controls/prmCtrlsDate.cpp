@@ -51,7 +51,7 @@ TDateTime WholeDay(TDateTime Value) {
 // ---------------------------------------------------------------- colours
 
 TprmDateGridColors::TprmDateGridColors(TprmDateGrid* Grid)
-    : FGrid(Grid), FColors{TColor(0xFFFFFF), clHighlight, clBtnText, clBtnText,      clHighlightText,
+    : FGrid(Grid), FColors{TColor(0xFFFFFF), clHighlight,      clBtnText,        clBtnText,        clHighlightText,
                            TColor(0xF4FFFF), TColor(0xE1DCD7), TColor(0xEFEFEF), TColor(0xD2D2D2), TColor(0xE1D5CB)} {}
 
 TColor TprmDateGridColors::GetColor(Integer Index) const {
@@ -216,8 +216,8 @@ void TDateGridPainter::PaintWeek(TCanvas& Canvas, const TRect& R) {
     const Integer selectedRow = GetIndex() % 7;
     for (Integer row = 0; row < 7; ++row) {
         const bool selected = (FAlwaysSelect || FFocused) && row == selectedRow;
-        const TColor back = selected ? prmGraphics::MixColor(FColors.WeekDays(), FColors.Selected(), 90)
-                                     : FColors.WeekDays();
+        const TColor back =
+            selected ? prmGraphics::MixColor(FColors.WeekDays(), FColors.Selected(), 90) : FColors.WeekDays();
         DrawCell(Canvas, RowRect(week, row), settings.LongDayNames[size_t(IndexToDateDay(row) - 1)], back,
                  selected ? FColors.SelectedText() : FColors.Text());
     }
@@ -230,8 +230,7 @@ void TDateGridPainter::PaintDays(TCanvas& Canvas, const TRect& R) {
             const std::string text = rtl::Format("%.2d", {IndexToDay(index)});
             if (IsSelected(index))
                 DrawCell(Canvas, CellRect(R, index), text,
-                         prmGraphics::MixColor(FColors.SelectedText(), FColors.Selected(), 90),
-                         FColors.SelectedText());
+                         prmGraphics::MixColor(FColors.SelectedText(), FColors.Selected(), 90), FColors.SelectedText());
             else
                 DrawCell(Canvas, CellRect(R, index), text, FColors.BKColor(), IndexToColor(index));
         }
@@ -270,7 +269,8 @@ void TDateGridPainter::PaintNet(TCanvas& Canvas, const TRect& R) {
         Canvas.MoveTo(X1, Y1);
         Canvas.LineTo(X2, Y2);
     };
-    for (Integer k = 0; k <= 7; ++k) line(R.Left, R.Top + k * FRowHeight, R.Right, R.Top + k * FRowHeight);
+    for (Integer k = 0; k <= 7; ++k)
+        line(R.Left, R.Top + k * FRowHeight, R.Right, R.Top + k * FRowHeight);
     line(R.Left, R.Top + 8 * FRowHeight - 1, R.Right, R.Top + 8 * FRowHeight - 1);
     const TRect week = GetWeekRect(R);
     line(week.Left, week.Top, week.Left, week.Bottom);
@@ -282,7 +282,8 @@ void TDateGridPainter::PaintNet(TCanvas& Canvas, const TRect& R) {
         line(buttons.Right - 1, buttons.Top, buttons.Right - 1, buttons.Bottom);
     }
     const TRect days = GetDaysRect(R);
-    for (Integer k = 0; k <= 6; ++k) line(days.Left + k * FColWidth, days.Top, days.Left + k * FColWidth, days.Bottom);
+    for (Integer k = 0; k <= 6; ++k)
+        line(days.Left + k * FColWidth, days.Top, days.Left + k * FColWidth, days.Bottom);
     const TRect info = GetInfoRect(R);
     line(info.Left, info.Top, info.Left, info.Bottom);
     line(info.Right - 1, info.Top, info.Right - 1, info.Bottom);
@@ -406,12 +407,12 @@ void TprmDateGrid::SetFirstDay(TWeekDay Value) {
     Invalidate();
 }
 
-#define PRM_DATE_GRID_SIZE_SETTER(Name, PainterName)                                                                 \
-    void TprmDateGrid::Set##Name(Integer Value) {                                                                    \
-        if (Value == FPainter->PainterName()) return;                                                                \
-        FPainter->Set##PainterName(Value);                                                                           \
-        UpdateBounds();                                                                                              \
-        Invalidate();                                                                                                \
+#define PRM_DATE_GRID_SIZE_SETTER(Name, PainterName)                                                                   \
+    void TprmDateGrid::Set##Name(Integer Value) {                                                                      \
+        if (Value == FPainter->PainterName()) return;                                                                  \
+        FPainter->Set##PainterName(Value);                                                                             \
+        UpdateBounds();                                                                                                \
+        Invalidate();                                                                                                  \
     }
 PRM_DATE_GRID_SIZE_SETTER(ColWidth, ColWidth)
 PRM_DATE_GRID_SIZE_SETTER(RowHeight, RowHeight)
@@ -655,7 +656,8 @@ void PostRelease(TControl* Popup) {
         return;
     }
     // The pointer is only compared, never followed, when the message arrives.
-    QMetaObject::invokeMethod(app, [Popup] { Take(Popup); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [Popup] { Take(Popup); }, Qt::QueuedConnection);
 }
 
 bool IsKept(const TControl* Popup) {
@@ -852,8 +854,7 @@ void TprmCustomDateEdit::KeyDown(Word& Key, TShiftState Shift) {
         } else if (ctrl) {
             set([](TDateTime d) {
                 const TDateTime last = WholeDay(udtEndOfTheMonth(d));
-                return WholeDay(d) == last ? WholeDay(udtEndOfTheMonth(udtIncMonth(udtStartOfTheMonth(d), 1)))
-                                           : last;
+                return WholeDay(d) == last ? WholeDay(udtEndOfTheMonth(udtIncMonth(udtStartOfTheMonth(d), 1))) : last;
             });
         }
         break;
@@ -871,9 +872,8 @@ void TprmCustomDateEdit::KeyPress(std::string& Text) {
     if (Text.size() == 1 && Text[0] >= '0' && Text[0] <= '9' && !ReadOnly()) {
         const std::string whole = this->Text();
         const std::u16string whole16 = rtl::Utf8ToUtf16(whole);
-        const std::string before = SelLength() > 0
-                                       ? rtl::Utf16ToUtf8(whole16.substr(0, size_t(std::max<Integer>(0, SelStart()))))
-                                       : whole;
+        const std::string before =
+            SelLength() > 0 ? rtl::Utf16ToUtf8(whole16.substr(0, size_t(std::max<Integer>(0, SelStart())))) : whole;
         const std::string sep(1, kvHelpers::udtDateSeparator(whole));
         if (prmDateText::SeparatorDue(before, sep)) {
             SetText(before + sep);

@@ -40,8 +40,8 @@ enum TprmDateGridColor : int {
 };
 
 // The sign and the command of button row i (the last row is never drawn).
-inline constexpr std::array<TSignKind, 8> cDateButton{sinUp, sinDown, sinFirst, sinLast,
-                                                      sinPoint, sinOK, sinClose, sinNone};
+inline constexpr std::array<TSignKind, 8> cDateButton{sinUp,    sinDown, sinFirst, sinLast,
+                                                      sinPoint, sinOK,   sinClose, sinNone};
 
 class TprmDateGrid;
 

@@ -213,7 +213,8 @@ void TprmPageControl::UpdatePagesList() {
 
 void TprmPageControl::Clear() {
     FPageList.clear();
-    while (FItems.Count() > 0) FItems.FItems.pop_back();
+    while (FItems.Count() > 0)
+        FItems.FItems.pop_back();
     FPageIndex = -1;
     FFirstPage = 0;
     Invalidate();
@@ -449,9 +450,11 @@ TRect TprmPageControl::StripTabRect(Integer Index, Integer First) const {
         return {strip.Left, top, strip.Right, top + h};
     }
     Integer x = strip.Left;
-    for (Integer k = First; k < Index; ++k) x += FPageList[size_t(k)]->PageWidth();
+    for (Integer k = First; k < Index; ++k)
+        x += FPageList[size_t(k)]->PageWidth();
     TRect r{x, strip.Top, x + FPageList[size_t(Index)]->PageWidth(), strip.Bottom};
-    if (UseRightToLeftAlignment()) r = {strip.Left + strip.Right - r.Right, r.Top, strip.Left + strip.Right - r.Left, r.Bottom};
+    if (UseRightToLeftAlignment())
+        r = {strip.Left + strip.Right - r.Right, r.Top, strip.Left + strip.Right - r.Left, r.Bottom};
     return r;
 }
 
@@ -477,7 +480,8 @@ void TprmPageControl::ScrollIntoView() {
         const TRect tab = StripTabRect(FPageIndex, first);
         return rtl ? tab.Left < strip.Left + limit : tab.Right > strip.Right - limit;
     };
-    while (first < FPageIndex && outOfView()) ++first;
+    while (first < FPageIndex && outOfView())
+        ++first;
     FFirstPage = first;
 }
 
@@ -547,11 +551,12 @@ void TprmPageControl::DrawHHeader(TCanvas& Canvas, const TRect& Rect) {
         const TColor priorColor = FFirstPage > 0 ? clBlack : TColor(0x808080);
         Canvas.Pen().SetColor(nextColor);
         Canvas.Brush().SetColor(nextColor);
-        Canvas.Polygon({{next.Right - 15, next.Top}, {next.Right - 15, next.Bottom},
-                        {next.Right, next.Top + next.Height() / 2}});
+        Canvas.Polygon(
+            {{next.Right - 15, next.Top}, {next.Right - 15, next.Bottom}, {next.Right, next.Top + next.Height() / 2}});
         Canvas.Pen().SetColor(priorColor);
         Canvas.Brush().SetColor(priorColor);
-        Canvas.Polygon({{prior.Left + 15, prior.Top}, {prior.Left + 15, prior.Bottom},
+        Canvas.Polygon({{prior.Left + 15, prior.Top},
+                        {prior.Left + 15, prior.Bottom},
                         {prior.Left, prior.Top + prior.Height() / 2}});
         Canvas.ExcludeClipRect(area);
     }

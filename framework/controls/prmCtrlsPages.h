@@ -132,8 +132,8 @@ private:
     Integer FUpdateCount = 0;
 };
 
-using TOnSelectPage = std::function<void(TprmPageControl* Sender, TWinControl* OldPage, TWinControl* NewPage,
-                                         bool& CanSelect)>;
+using TOnSelectPage =
+    std::function<void(TprmPageControl* Sender, TWinControl* OldPage, TWinControl* NewPage, bool& CanSelect)>;
 using TOnPageChanged = std::function<void(TprmPageControl* Sender, TWinControl* OldPage, TWinControl* NewPage)>;
 
 class TprmPageControl : public TprmCustomControl {

@@ -194,7 +194,7 @@ void TprmTimeGrid::SetTimeZone(TprmTimeZone Value) {
 }
 
 void TprmTimeGrid::TimeBtnClick(TprmTimeBtn Button) {
-    static constexpr double steps[] = {HourFraction,    -HourFraction,  MinuteFraction, -MinuteFraction,
+    static constexpr double steps[] = {HourFraction,   -HourFraction,   MinuteFraction,   -MinuteFraction,
                                        SecondFraction, -SecondFraction, 12 * HourFraction};
     // Rounded to whole milliseconds, so that steps never leave a remainder.
     const double t = std::round((FTime.Value + steps[Button]) * 86400000.0) / 86400000.0;
@@ -253,7 +253,8 @@ std::vector<TprmTimeBtn> TprmTimeGrid::TimeBtnList() const {
 
 TprmTimeBtns TprmTimeGrid::TimeBtns() const {
     TprmTimeBtns buttons;
-    for (TprmTimeBtn b : TimeBtnList()) buttons.Include(b);
+    for (TprmTimeBtn b : TimeBtnList())
+        buttons.Include(b);
     return buttons;
 }
 

@@ -42,7 +42,8 @@ public:
 int Darkest(const QImage& Image, const TRect& R) {
     int darkest = 255;
     for (int y = R.Top; y < R.Bottom; ++y)
-        for (int x = R.Left; x < R.Right; ++x) darkest = std::min(darkest, qGray(Image.pixel(x, y)));
+        for (int x = R.Left; x < R.Right; ++x)
+            darkest = std::min(darkest, qGray(Image.pixel(x, y)));
     return darkest;
 }
 
@@ -323,7 +324,8 @@ TEST_F(PrmCtrlsDate, TypedDigitsGetTheSeparator) {
         edit.SetText(edit.Text() + text);
         edit.SetSelStart(Integer(edit.Text().size()));
     };
-    for (const char* d : {"3", "1", "0", "5"}) type(d);
+    for (const char* d : {"3", "1", "0", "5"})
+        type(d);
     EXPECT_EQ(edit.Text(), "31-05");
     std::string next = "2";
     edit.KeyPress(next);
@@ -367,9 +369,8 @@ TEST_F(PrmCtrlsDate, CtrlHomeGoesToTheMonthsFirstThenThePreviousMonth) {
     struct TCase {
         TDateTime From, To;
     };
-    const TCase cases[] = {{Day(2026, 3, 1), Day(2026, 2, 1)},
-                           {Day(2026, 3, 17), Day(2026, 3, 1)},
-                           {Day(2026, 1, 1), Day(2025, 12, 1)}};
+    const TCase cases[] = {
+        {Day(2026, 3, 1), Day(2026, 2, 1)}, {Day(2026, 3, 17), Day(2026, 3, 1)}, {Day(2026, 1, 1), Day(2025, 12, 1)}};
     TprmDateEdit edit;
     for (const auto& c : cases) {
         SCOPED_TRACE(rtl::DateToStr(c.From));
@@ -480,8 +481,7 @@ TEST_F(PrmCtrlsDate, PicturesInBothDirections) {
         const QImage sheet = prmCtrlsPictures::Stack({grid->Grab(), edit.Grab(), edit.PopupDate()->Grab()});
         prmCtrlsPictures::Save(mode == bdRightToLeft ? "date-rtl" : "date-ltr", sheet);
         // The popup mirrors with its edit: the weekday column is on the right.
-        EXPECT_EQ(edit.PopupDate()->GetWeekRect().Right == edit.PopupDate()->ClientRect().Right,
-                  mode == bdRightToLeft);
+        EXPECT_EQ(edit.PopupDate()->GetWeekRect().Right == edit.PopupDate()->ClientRect().Right, mode == bdRightToLeft);
         edit.CloseUp(false);
         QCoreApplication::sendPostedEvents();
     }
@@ -491,7 +491,8 @@ TEST_F(PrmCtrlsDate, PicturesInBothDirections) {
 template <typename F> bool WaitFor(F Condition) {
     QElapsedTimer timer;
     timer.start();
-    while (!Condition() && timer.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!Condition() && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     return Condition();
 }
 

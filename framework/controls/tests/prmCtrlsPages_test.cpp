@@ -25,7 +25,8 @@ protected:
         tkForms::EnsureApplication();
         Pages = rtl::New<TprmPageControl>();
         Pages->SetName("Pages1");
-        for (int i = 0; i < 4; ++i) Pages->Items().Add();
+        for (int i = 0; i < 4; ++i)
+            Pages->Items().Add();
         Pages->OnPageChanged = [this](TprmPageControl*, TWinControl*, TWinControl*) { ++Changes; };
     }
     std::unique_ptr<TprmPageControl> Pages;
@@ -137,7 +138,8 @@ TEST_F(PrmCtrlsPages, ExtractControlHandsThePageBack) {
 
 TEST_F(PrmCtrlsPages, AFarTabScrollsInShortOfTheButtons) {
     Pages->SetBounds(0, 0, 250, 150);
-    for (int i = 0; i < 4; ++i) Pages->Items().Items(i)->SetCaption("صفحة طويلة جدا " + std::to_string(i));
+    for (int i = 0; i < 4; ++i)
+        Pages->Items().Items(i)->SetCaption("صفحة طويلة جدا " + std::to_string(i));
     Pages->SetMinPageWidth(90);
     EXPECT_TRUE(Pages->CanScrollNext());
     Pages->SetPageIndex(3);
@@ -185,7 +187,8 @@ TEST_F(PrmCtrlsPages, PagesRoundTripThroughObjectText) {
     // A second control whose items hold the same pages in another order.
     auto other = rtl::New<TprmPageControl>();
     other->SetName("Pages1");
-    for (int i = 0; i < 4; ++i) other->Items().Add();
+    for (int i = 0; i < 4; ++i)
+        other->Items().Add();
     auto back = std::make_unique<TEdit>();
     back->SetName("Notes");
     other->Items().AddControl(std::move(back));
@@ -204,7 +207,8 @@ TEST_F(PrmCtrlsPages, PagesRoundTripThroughObjectText) {
 
 TEST_F(PrmCtrlsPages, PicturesInBothDirections) {
     const char* captions[] = {"العميل", "الفواتير", "المدفوعات", "ملاحظات"};
-    for (int i = 0; i < 4; ++i) Pages->Items().Items(i)->SetCaption(captions[i]);
+    for (int i = 0; i < 4; ++i)
+        Pages->Items().Items(i)->SetCaption(captions[i]);
     Pages->SetBounds(0, 0, 320, 150);
     Pages->SetPageIndex(1);
     const QImage ltr = Pages->Grab();

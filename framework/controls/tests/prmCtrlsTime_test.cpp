@@ -53,14 +53,14 @@ struct TTimeCase {
 
 TEST(PrmTimeText, ReadsTwelveHourTexts) {
     const TTimeCase cases[] = {
-        {"PM 5", 17, 41, 27},     // the designator first: the hour after noon, the rest from now
-        {"5:07 PM", 17, 7, 27},   // the current second stays
-        {"5:07 pm", 5, 7, 27},    // a lower-case p is no PM designator
-        {"12:15", 12, 15, 27},    // 12 without a designator is noon
-        {"12:15 AM", 0, 15, 27},  // midnight
-        {"0:15 PM", 12, 15, 27},  // hour 0 after noon
-        {"5 PM", 9, 41, 27},      // "PM" is taken as the time: nothing read
-        {"13:05:09", 13, 5, 9},   // seconds when given
+        {"PM 5", 17, 41, 27},    // the designator first: the hour after noon, the rest from now
+        {"5:07 PM", 17, 7, 27},  // the current second stays
+        {"5:07 pm", 5, 7, 27},   // a lower-case p is no PM designator
+        {"12:15", 12, 15, 27},   // 12 without a designator is noon
+        {"12:15 AM", 0, 15, 27}, // midnight
+        {"0:15 PM", 12, 15, 27}, // hour 0 after noon
+        {"5 PM", 9, 41, 27},     // "PM" is taken as the time: nothing read
+        {"13:05:09", 13, 5, 9},  // seconds when given
         {"\"5:30\" PM", 17, 30, 27},
     };
     TDesignators designators("AM", "PM");

@@ -94,7 +94,8 @@ TEST_F(PrmCtrlsToggles, RadioGroupsArePerParentAndGroup) {
     a3.SetParent(&panelA);
     a3.SetGroupIndex(2);
     b1.SetParent(&panelB);
-    for (auto* r : {&a1, &a2, &a3, &b1}) r->SetChecked(true);
+    for (auto* r : {&a1, &a2, &a3, &b1})
+        r->SetChecked(true);
     a2.SetChecked(true);
     a1.MouseDown(mbLeft, {ssLeft}, 3, 3);
     a1.MouseUp(mbLeft, {}, 3, 3);
