@@ -407,18 +407,29 @@ void TprmDateGrid::SetFirstDay(TWeekDay Value) {
     Invalidate();
 }
 
-#define PRM_DATE_GRID_SIZE_SETTER(Name, PainterName)                                                                   \
-    void TprmDateGrid::Set##Name(Integer Value) {                                                                      \
-        if (Value == FPainter->PainterName()) return;                                                                  \
-        FPainter->Set##PainterName(Value);                                                                             \
-        UpdateBounds();                                                                                                \
-        Invalidate();                                                                                                  \
-    }
-PRM_DATE_GRID_SIZE_SETTER(ColWidth, ColWidth)
-PRM_DATE_GRID_SIZE_SETTER(RowHeight, RowHeight)
-PRM_DATE_GRID_SIZE_SETTER(WeekWidth, WeekWidth)
-PRM_DATE_GRID_SIZE_SETTER(GridButtonWidth, ButtonWidth)
-#undef PRM_DATE_GRID_SIZE_SETTER
+void TprmDateGrid::SetMetric(Integer Value, Integer (TDateGridPainter::*Get)() const,
+                             void (TDateGridPainter::*Set)(Integer)) {
+    if (Value == (*FPainter.*Get)()) return;
+    (*FPainter.*Set)(Value);
+    UpdateBounds();
+    Invalidate();
+}
+
+void TprmDateGrid::SetColWidth(Integer Value) {
+    SetMetric(Value, &TDateGridPainter::ColWidth, &TDateGridPainter::SetColWidth);
+}
+
+void TprmDateGrid::SetRowHeight(Integer Value) {
+    SetMetric(Value, &TDateGridPainter::RowHeight, &TDateGridPainter::SetRowHeight);
+}
+
+void TprmDateGrid::SetWeekWidth(Integer Value) {
+    SetMetric(Value, &TDateGridPainter::WeekWidth, &TDateGridPainter::SetWeekWidth);
+}
+
+void TprmDateGrid::SetGridButtonWidth(Integer Value) {
+    SetMetric(Value, &TDateGridPainter::ButtonWidth, &TDateGridPainter::SetButtonWidth);
+}
 
 void TprmDateGrid::SetShowNet(bool Value) {
     if (Value == FPainter->ShowNet()) return;
@@ -667,10 +678,12 @@ bool IsKept(const TControl* Popup) {
 
 TRect PopupRect(const TprmCustomEdit& Edit, TSize Size) {
     TRect view = Edit.BoundsRect();
-    const Integer label = Edit.Width() - Edit.ViewWidth();
-    if (Edit.LabelStyle() != elsNone) {
-        const bool labelRight = Edit.LabelRect().Left > Edit.Width() / 2;
-        (labelRight ? view.Right : view.Left) += labelRight ? -label : label;
+    const TRect label = Edit.LabelRect();
+    if (label.Width() > 0) {
+        if (label.Left > Edit.Width() / 2)
+            view.Right -= label.Width();
+        else
+            view.Left += label.Width();
     }
     return prmUtils::GetPopupRectControl(&Edit, view, {0, 0, Size.cx, Size.cy});
 }

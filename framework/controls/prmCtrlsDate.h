@@ -278,6 +278,8 @@ protected:
 
 private:
     void FocusChanged(bool Value);
+    // Stores a changed size of the painter's and takes the new fixed size.
+    void SetMetric(Integer Value, Integer (TDateGridPainter::*Get)() const, void (TDateGridPainter::*Set)(Integer));
 
     TDateZone FZone = dzNone;
     std::unique_ptr<TDateGridPainter> FPainter;
@@ -388,7 +390,6 @@ protected:
     void ValidateEdit() override;
 
 private:
-    friend class TPopupDateGrid;
     void SetDateAndEdit(TDateTime Value);
 
     TPopupDateGrid* FPopupDate = nullptr;
