@@ -3,6 +3,7 @@
 
 #include "base/commons/UniDates.h"
 #include "framework/database/kvHelpers.h"
+#include "framework/engines/prmEnginesCore.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlDateTime.h"
@@ -149,6 +150,23 @@ TEST_F(PrmCtrlsDate, TheGridKeepsItsFixedSize) {
     EXPECT_EQ(grid->Left(), 10);
     grid->SetShowButtons(false);
     EXPECT_EQ(grid->Width(), 256 + frame);
+}
+
+TEST_F(PrmCtrlsDate, MetricsFollowTheUserScaleAndChangeScale) {
+    TFrameheart* core = prmEngines::Core();
+    const Integer saved = core->Scale();
+    core->SetScale(150);
+    TDateGridPainter scaled;
+    core->SetScale(saved);
+    EXPECT_EQ(scaled.ColWidth(), 39);
+    EXPECT_EQ(scaled.RowHeight(), 35);
+    EXPECT_EQ(scaled.WeekWidth(), 150);
+    EXPECT_EQ(scaled.ButtonWidth(), 30);
+
+    auto grid = rtl::New<TprmDateGrid>();
+    grid->ChangeScale(2, 1, false);
+    EXPECT_EQ(grid->Width(), 552 + 2 * grid->NCSize());
+    EXPECT_EQ(grid->Height(), 368 + 2 * grid->NCSize());
 }
 
 TEST_F(PrmCtrlsDate, AnUnchangedDateFiresNothingAndOutsideDaysAreInert) {

@@ -126,6 +126,8 @@ TEST_F(PrmCtrlsTime, TheTimeEditCorrectsAndEndsAnEmptyDay) {
     TprmTimeEdit edit;
     const TDateTime toTime = edit.GetAsToTime();
     EXPECT_NEAR(toTime.Value, rtl::EncodeTime(23, 59, 59, 99).Value, 1e-12);
+    edit.Correct();
+    EXPECT_EQ(edit.Text().size(), std::string("05:07 PM").size()); // an empty edit takes the time of day
     edit.SetText("24:00");
     EXPECT_THROW(edit.Correct(), EConvertError);
     edit.SetText("at 5:30");
