@@ -6,11 +6,14 @@
 
 #include "platform/rtl/rtlObjects.h"
 #include "platform/toolkit/tkForms.h"
+#include "testing/kvRunTool.h"
 #include "platform/toolkit/tkKeys.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <memory>
@@ -215,6 +218,53 @@ TEST_F(PrmCtrlsToggles, TheTypeControlEditsThroughAnEditorItFrees) {
         EXPECT_EQ(control->EditControl(), nullptr);
         EXPECT_EQ(control->AsString(), c.Type == 1 ? "True" : "15-03-2026");
     }
+}
+
+template <typename F> bool WaitFor(F Condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!Condition() && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return Condition();
+}
+
+TEST_F(PrmCtrlsToggles, OnXTheTypeControlEditsOnlyWhileFocused) {
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X server (run by PrmCtrlsToggles.TypeControlFocusUnderXvfb)";
+    TprmCustomControl window;
+    window.SetBounds(40, 40, 300, 80);
+    auto control = rtl::New<TprmTypeControl>();
+    control->SetParent(&window);
+    control->SetBounds(10, 10, 200, 23);
+    control->SetValue("قديم");
+    auto other = rtl::New<TprmTypeControl>();
+    other->SetParent(&window);
+    other->SetprmType(9); // no editor: it only takes the focus
+    other->SetBounds(10, 40, 200, 23);
+    window.SetVisible(true);
+    window.Widget()->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window.Widget(); }));
+    control->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return control->EditControl() && control->EditControl()->Focused(); }));
+    auto* edit = dynamic_cast<TEdit*>(control->EditControl());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->Text(), "قديم");
+    edit->SetText("جديد");
+    other->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return control->EditControl() == nullptr; }));
+    EXPECT_EQ(control->AsString(), "جديد");
+    other->SetParent(nullptr);
+    control->SetParent(nullptr);
+}
+
+TEST_F(PrmCtrlsToggles, TypeControlFocusUnderXvfb) {
+    if (!kvtest::HaveTool("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing (package xvfb)";
+    int status = -1;
+    const std::string output =
+        kvtest::RunSelfUnderXvfb("PrmCtrlsToggles.OnXTheTypeControlEditsOnlyWhileFocused", status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
 }
 
 TEST_F(PrmCtrlsToggles, PicturesInBothDirections) {
