@@ -518,6 +518,20 @@ void TprmPageControl::BiDiModeChanged() {
     Invalidate();
 }
 
+void TprmPageControl::FontChanged() {
+    TprmCustomControl::FontChanged();
+    FItems.CalcTabWidth();
+    Invalidate();
+}
+
+void TprmPageControl::SetUpdateState(bool Updating) {
+    if (Updating)
+        FItems.BeginUpdate();
+    else
+        FItems.EndUpdate();
+    Invalidate();
+}
+
 // ---------------------------------------------------------------- painting
 
 void TprmPageControl::Paint() {

@@ -222,6 +222,9 @@ protected:
     virtual void DrawHTab(TCanvas& Canvas, Integer Index, TRect& Rect);
     void DoPageChanged(TWinControl* OldPage, TWinControl* NewPage);
     void BiDiModeChanged() override;
+    void FontChanged() override;
+    // The control's updating state holds the items' updates back.
+    void SetUpdateState(bool Updating) override;
 
 private:
     friend class TprmPages;

@@ -176,6 +176,25 @@ TEST_F(PrmCtrlsPages, TabsAndArrowsAnswerPresses) {
     EXPECT_EQ(image.pixel(c.Left + shown.Left + 1, c.Top + shown.Top + 4), qRgb(0x25, 0x63, 0xEB));
 }
 
+TEST_F(PrmCtrlsPages, UpdatingHoldsTheShownPageBack) {
+    Pages->SetPageIndex(2);
+    TWinControl* shown = Pages->ActivePage();
+    // The item of the shown page moves first: its page stays shown.
+    Pages->Items().Items(2)->SetIndex(0);
+    EXPECT_EQ(Pages->PageIndex(), 0);
+    EXPECT_EQ(Pages->ActivePage(), shown);
+    Pages->BeginUpdate();
+    TprmPageItem* added = Pages->Items().Add();
+    EXPECT_FALSE(added->Page()->Visible());
+    Pages->SetPageIndex(4);
+    Pages->EndUpdate();
+    EXPECT_EQ(Pages->Items().Count(), 5);
+    EXPECT_EQ(Pages->ActivePage(), added->Page());
+    EXPECT_TRUE(added->Page()->Visible());
+    EXPECT_FALSE(shown->Visible());
+    EXPECT_EQ(added->Caption(), "Page [4]");
+}
+
 TEST_F(PrmCtrlsPages, PagesRoundTripThroughObjectText) {
     auto notes = std::make_unique<TEdit>();
     notes->SetName("Notes");
