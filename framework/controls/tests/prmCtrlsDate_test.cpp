@@ -1,5 +1,6 @@
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/tests/prmCtrlsPictures.h"
+#include "framework/controls/tests/prmCtrlsWindowSystem.h"
 
 #include "base/commons/UniDates.h"
 #include "framework/database/kvHelpers.h"
@@ -9,13 +10,11 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlObjects.h"
 #include "platform/toolkit/tkForms.h"
-#include "testing/kvRunTool.h"
 #include "platform/toolkit/tkKeys.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -505,15 +504,6 @@ TEST_F(PrmCtrlsDate, PicturesInBothDirections) {
     }
 }
 
-// Processes events until Condition holds, for 5 seconds at the most.
-template <typename F> bool WaitFor(F Condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!Condition() && timer.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return Condition();
-}
-
 TEST_F(PrmCtrlsDate, OnXThePopupLeavesTheFocusInTheEdit) {
     if (QGuiApplication::platformName() != "xcb")
         GTEST_SKIP() << "needs an X server (run by PrmCtrlsDate.PopupFocusUnderXvfb)";
@@ -522,26 +512,21 @@ TEST_F(PrmCtrlsDate, OnXThePopupLeavesTheFocusInTheEdit) {
     edit.SetVisible(true);
     edit.Widget()->activateWindow();
     edit.SetFocus();
-    ASSERT_TRUE(WaitFor([&] { return edit.Focused(); }));
+    ASSERT_TRUE(prmCtrlsWindowSystem::WaitFor([&] { return edit.Focused(); }));
     edit.DropDown();
     TPopupDateGrid* popup = edit.PopupDate();
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return popup->GetHandle()->isVisible(); }));
+    ASSERT_TRUE(prmCtrlsWindowSystem::WaitFor([&] { return popup->GetHandle()->isVisible(); }));
     QApplication::processEvents(QEventLoop::AllEvents, 200);
     EXPECT_TRUE(edit.Focused());
     EXPECT_EQ(QApplication::activeWindow(), edit.Widget()->window());
     edit.CloseUp(true);
-    ASSERT_TRUE(WaitFor([&] { return !prmPopups::IsKept(popup); }));
+    ASSERT_TRUE(prmCtrlsWindowSystem::WaitFor([&] { return !prmPopups::IsKept(popup); }));
     EXPECT_TRUE(edit.Focused());
 }
 
 TEST_F(PrmCtrlsDate, PopupFocusUnderXvfb) {
-    if (!kvtest::HaveTool("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing (package xvfb)";
-    int status = -1;
-    const std::string output = kvtest::RunSelfUnderXvfb("PrmCtrlsDate.OnXThePopupLeavesTheFocusInTheEdit", status);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
+    prmCtrlsWindowSystem::ExpectPassesUnderXvfb("PrmCtrlsDate.OnXThePopupLeavesTheFocusInTheEdit");
 }
 
 } // namespace

@@ -1,18 +1,17 @@
 #include "framework/controls/prmCtrlsToggles.h"
 #include "framework/controls/tests/prmCtrlsPictures.h"
+#include "framework/controls/tests/prmCtrlsWindowSystem.h"
 
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlObjects.h"
 #include "platform/toolkit/tkForms.h"
-#include "testing/kvRunTool.h"
 #include "platform/toolkit/tkKeys.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -220,14 +219,6 @@ TEST_F(PrmCtrlsToggles, TheTypeControlEditsThroughAnEditorItFrees) {
     }
 }
 
-template <typename F> bool WaitFor(F Condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!Condition() && timer.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return Condition();
-}
-
 TEST_F(PrmCtrlsToggles, OnXTheTypeControlEditsOnlyWhileFocused) {
     if (QGuiApplication::platformName() != "xcb")
         GTEST_SKIP() << "needs an X server (run by PrmCtrlsToggles.TypeControlFocusUnderXvfb)";
@@ -243,28 +234,23 @@ TEST_F(PrmCtrlsToggles, OnXTheTypeControlEditsOnlyWhileFocused) {
     other->SetBounds(10, 40, 200, 23);
     window.SetVisible(true);
     window.Widget()->activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window.Widget(); }));
+    ASSERT_TRUE(prmCtrlsWindowSystem::WaitFor([&] { return QApplication::activeWindow() == window.Widget(); }));
     control->SetFocus();
-    ASSERT_TRUE(WaitFor([&] { return control->EditControl() && control->EditControl()->Focused(); }));
+    ASSERT_TRUE(
+        prmCtrlsWindowSystem::WaitFor([&] { return control->EditControl() && control->EditControl()->Focused(); }));
     auto* edit = dynamic_cast<TEdit*>(control->EditControl());
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->Text(), "قديم");
     edit->SetText("جديد");
     other->SetFocus();
-    ASSERT_TRUE(WaitFor([&] { return control->EditControl() == nullptr; }));
+    ASSERT_TRUE(prmCtrlsWindowSystem::WaitFor([&] { return control->EditControl() == nullptr; }));
     EXPECT_EQ(control->AsString(), "جديد");
     other->SetParent(nullptr);
     control->SetParent(nullptr);
 }
 
 TEST_F(PrmCtrlsToggles, TypeControlFocusUnderXvfb) {
-    if (!kvtest::HaveTool("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing (package xvfb)";
-    int status = -1;
-    const std::string output =
-        kvtest::RunSelfUnderXvfb("PrmCtrlsToggles.OnXTheTypeControlEditsOnlyWhileFocused", status);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
+    prmCtrlsWindowSystem::ExpectPassesUnderXvfb("PrmCtrlsToggles.OnXTheTypeControlEditsOnlyWhileFocused");
 }
 
 TEST_F(PrmCtrlsToggles, PicturesInBothDirections) {
