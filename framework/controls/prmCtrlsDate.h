@@ -356,7 +356,7 @@ private:
     TprmCustomDateEdit* FEdit;
 };
 
-class TprmCustomDateEdit : public TprmCustomEdit, public IGatherParams {
+class TprmCustomDateEdit : public TprmCustomEdit {
 public:
     TprmCustomDateEdit();
     ~TprmCustomDateEdit() override;

@@ -118,7 +118,7 @@ private:
     TprmCustomTimeEdit* FEdit;
 };
 
-class TprmCustomTimeEdit : public TprmCustomEdit, public IGatherParams {
+class TprmCustomTimeEdit : public TprmCustomEdit {
 public:
     TprmCustomTimeEdit();
     std::string ClassName() const override { return "TprmCustomTimeEdit"; }
