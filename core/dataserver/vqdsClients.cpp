@@ -53,7 +53,11 @@ public:
     }
     void AddHeaders(const TStreamDataHeaders* Headers) {
         if (Headers == nullptr) return;
-        for (Integer i = 0; i < Headers->Count(); ++i) FWriter->RegisterHeader(Headers->Items(i));
+        // With their types: the server binds parameters by them.
+        for (Integer i = 0; i < Headers->Count(); ++i) {
+            const TStreamDataHeader* header = Headers->Items(i);
+            FWriter->ForceHeader(header->Guid(), header->Name())->Assign(header);
+        }
     }
 
     // Sends and reads the reply; transport failures raise.

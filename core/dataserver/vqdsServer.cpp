@@ -8,6 +8,7 @@
 #include "framework/database/prmSQLite.h"
 
 #include "base/commons/kvUtils.h"
+#include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <sys/random.h>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -400,9 +402,17 @@ private:
         std::unique_ptr<TStreamDataHeaders> params = Request()->EnumHeaders("Params");
         for (Integer i = 0; i < params->Count(); ++i) {
             const TStreamDataHeader* header = params->Items(i);
-            if (TkvcParam* param = Command.Param(header->Name())) param->SetValue(header->Value());
+            if (TkvcParam* param = Command.Param(header->Name())) param->SetValue(ParamValue(*header));
             else Reply.RegisterHeader("Notices", header->Name(), "Not Found");
         }
+    }
+
+    // An integer header holds any 64-bit integer: ids keep their high bits.
+    static Variant ParamValue(const TStreamDataHeader& Header) {
+        if (Header.DataType() != dhtInteger) return Header.Value();
+        const Int64 value = rtl::StrToInt64Def(Header.AsString(), 0);
+        if (value >= INT32_MIN && value <= INT32_MAX) return Variant(static_cast<Integer>(value));
+        return Variant(value);
     }
 
     // The rows from the current one as UTF-8 text (cells apart by U+E001,
@@ -552,11 +562,11 @@ protected:
         if (driver == "SQLite") return OpenSQLite();
         if (driver == "Firebird") {
             auto fb = rtl::New<TkvcFBConnection>();
-            fb->SetHost(Server().FBHost());
+            fb->SetHost(RoleHost("Server.FBHost"));
             connection = std::move(fb);
         } else if (driver == "PostgreSQL") {
             auto pg = rtl::New<TvqdsServerPGConnection>();
-            pg->SetHost(Server().PGHost());
+            pg->SetHost(RoleHost("Server.PGHost"));
             pg->SetAppName(rtl::Format("%s [%s]", {GetAsString("Database", "AppName"), RemoteIP()}));
             connection = std::move(pg);
         } else {
@@ -572,6 +582,12 @@ protected:
     }
 
 private:
+    // The host a role of the session names; 127.0.0.1 when it is empty.
+    std::string RoleHost(std::string_view Role) const {
+        const std::string host = Connection()->Roles().GetAsString(Role);
+        return host.empty() ? "127.0.0.1" : host;
+    }
+
     // A relative path inside one of the allowed folders; no other file.
     std::unique_ptr<TkvcSQLConnection> OpenSQLite() {
         namespace fs = std::filesystem;
@@ -679,7 +695,11 @@ public:
 protected:
     void DoExecuteVQDSCommand(TvqdsConnection& Connection, TStreamData& Reply) override {
         TkvcSQLTransaction& transaction = Connection.FindTransaction(GetAsInteger("Database", "TRHandle"));
-        Reply.RegisterHeader("Database", "CmdHandle", Connection.PrepareSQL(transaction, GetAsString("Database", "SQL")));
+        // Firebird prepares only inside a running transaction.
+        TAutoTransaction own(&transaction);
+        const Cardinal handle = Connection.PrepareSQL(transaction, GetAsString("Database", "SQL"));
+        own.Commit();
+        Reply.RegisterHeader("Database", "CmdHandle", handle);
         Reply.SetName("OK");
     }
 };
@@ -810,6 +830,18 @@ template <typename T> TpdcDataCommandClass CommandClass() {
 
 } // namespace
 
+// --- TvqCommandListener -----------------------------------------------------------------------
+
+TkvServerConnection* TvqCommandListener::DoCreateConnection(std::unique_ptr<TkvConnectionStream> Stream) {
+    TkvServerConnection* connection = TpdcDataCommandListener::DoCreateConnection(std::move(Stream));
+    auto* session = dynamic_cast<TpdcDataCommandConnection*>(connection);
+    if (auto* server = dynamic_cast<TvqDBServer*>(Server()); session != nullptr && server != nullptr) {
+        session->Roles().AddRole("Server.PGHost", server->Settings().PGHost);
+        session->Roles().AddRole("Server.FBHost", server->Settings().FBHost);
+    }
+    return connection;
+}
+
 // --- TvqDBServer ------------------------------------------------------------------------------
 
 TvqDBServer::TvqDBServer(std::string ConfigFile) : FConfigFile(std::move(ConfigFile)) {
@@ -845,6 +877,10 @@ void TvqDBServer::Created() {
     RegisterCommand("OpenTransaction", CommandClass<TDBOpenTransactionCommand>());
     RegisterCommand("CloseTransaction", CommandClass<TDBCloseTransactionCommand>());
     RegisterCommand("ExecuteAPI", CommandClass<TDBExecuteAPICommand>());
+}
+
+std::unique_ptr<TkvListener> TvqDBServer::DoCreateListener() {
+    return rtl::New<TvqCommandListener>();
 }
 
 void TvqDBServer::DoStart() {

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,18 @@ public:
             const size_t colon = text.rfind(':');
             if (text.rfind("listening ", 0) == 0 && colon != std::string::npos) Port = std::stoi(text.substr(colon + 1));
         }
+    }
+
+    // Stops and starts again on the same port: a new server ID.
+    void Restart() {
+        Stop();
+        std::ifstream in(ConfigFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string conf = text.str();
+        if (conf.rfind("Port=0\n", 0) == 0) conf.replace(0, 6, "Port=" + std::to_string(Port));
+        std::ofstream(ConfigFile) << conf;
+        Start();
     }
 
     // SIGTERM; the host's exit status (-1 when it did not end normally).
