@@ -18,7 +18,8 @@ namespace vqdsDB {
 
 std::string QuoteIdentifier(std::string_view Name) {
     std::string quoted = "\"";
-    for (char c : Name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    for (char c : Name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
 }
 
@@ -119,8 +120,8 @@ bool TvqdsSQLConnection::TestConnected() {
 void TvqdsSQLConnection::RecoverConnection() {
     FNestedTRHandle = 0;
     if (!vqdsReset(FInfo))
-        throw Exception("Cannot reconnect \"" + Resource() + "\": " +
-                        (FInfo.Error.empty() ? std::string("the data server is not reached") : FInfo.Error));
+        throw Exception("Cannot reconnect \"" + Resource() +
+                        "\": " + (FInfo.Error.empty() ? std::string("the data server is not reached") : FInfo.Error));
 }
 
 void TvqdsSQLConnection::ShowNotices(bool Show, const std::string& Text) {
@@ -288,18 +289,29 @@ void TvqdsColumn::SetvqdsType(TDataHeaderType Value) {
     FvqdsType = Value;
     switch (Value) {
     case dhtInteger:
-    case dhtCardinal: SetDataType(dtInteger); break;
-    case dhtBoolean: SetDataType(dtBoolean); break;
-    case dhtCurrency: SetDataType(dtCurrency); break;
-    case dhtDouble: SetDataType(dtFloat); break;
-    case dhtDateTime: SetDataType(dtDateTime); break;
-    default: SetDataType(dtString);
+    case dhtCardinal:
+        SetDataType(dtInteger);
+        break;
+    case dhtBoolean:
+        SetDataType(dtBoolean);
+        break;
+    case dhtCurrency:
+        SetDataType(dtCurrency);
+        break;
+    case dhtDouble:
+        SetDataType(dtFloat);
+        break;
+    case dhtDateTime:
+        SetDataType(dtDateTime);
+        break;
+    default:
+        SetDataType(dtString);
     }
 }
 
 TvqdsColumn* TvqdsColumns::Add(const std::string& Name, TDataHeaderType TypeCode, Integer Size) {
-    auto* column = static_cast<TvqdsColumn*>(
-        TkvcColumns::Add(Count(), Name, dtString, TkvcColumnClass::Of<TvqdsColumn>()));
+    auto* column =
+        static_cast<TvqdsColumn*>(TkvcColumns::Add(Count(), Name, dtString, TkvcColumnClass::Of<TvqdsColumn>()));
     column->SetvqdsType(TypeCode);
     column->SetFieldSize(Size);
     return column;
@@ -371,17 +383,39 @@ namespace {
 }
 } // namespace
 
-void TvqdsField::SetValue(const Variant&) { RaiseSetField(); }
-void TvqdsField::SetAsString(const std::string&) { RaiseSetField(); }
-void TvqdsField::SetAsInteger(Integer) { RaiseSetField(); }
-void TvqdsField::SetAsInt64(Int64) { RaiseSetField(); }
-void TvqdsField::SetAsDouble(double) { RaiseSetField(); }
-void TvqdsField::SetAsBoolean(bool) { RaiseSetField(); }
-void TvqdsField::SetAsCurrency(Currency) { RaiseSetField(); }
-void TvqdsField::SetAsDate(TDateTime) { RaiseSetField(); }
-void TvqdsField::SetAsDateTime(TDateTime) { RaiseSetField(); }
-void TvqdsField::SetAsTime(TDateTime) { RaiseSetField(); }
-void TvqdsField::SetAsText(const std::string&) { RaiseSetField(); }
+void TvqdsField::SetValue(const Variant&) {
+    RaiseSetField();
+}
+void TvqdsField::SetAsString(const std::string&) {
+    RaiseSetField();
+}
+void TvqdsField::SetAsInteger(Integer) {
+    RaiseSetField();
+}
+void TvqdsField::SetAsInt64(Int64) {
+    RaiseSetField();
+}
+void TvqdsField::SetAsDouble(double) {
+    RaiseSetField();
+}
+void TvqdsField::SetAsBoolean(bool) {
+    RaiseSetField();
+}
+void TvqdsField::SetAsCurrency(Currency) {
+    RaiseSetField();
+}
+void TvqdsField::SetAsDate(TDateTime) {
+    RaiseSetField();
+}
+void TvqdsField::SetAsDateTime(TDateTime) {
+    RaiseSetField();
+}
+void TvqdsField::SetAsTime(TDateTime) {
+    RaiseSetField();
+}
+void TvqdsField::SetAsText(const std::string&) {
+    RaiseSetField();
+}
 
 std::unique_ptr<TkvcField> TvqdsFields::DoCreateField(TkvcColumn* Column) {
     return rtl::New<TvqdsField>(Column, this);
@@ -390,7 +424,8 @@ std::unique_ptr<TkvcField> TvqdsFields::DoCreateField(TkvcColumn* Column) {
 void TvqdsFields::Load(const TvqdsStatement& Statement) {
     if (Statement.Eof()) return;
     const std::vector<TvqdsCell> cells = Statement.Data().Chop(Count());
-    for (Integer i = 0; i < Count(); ++i) static_cast<TvqdsField*>(Items(i))->Load(cells[static_cast<size_t>(i)]);
+    for (Integer i = 0; i < Count(); ++i)
+        static_cast<TvqdsField*>(Items(i))->Load(cells[static_cast<size_t>(i)]);
 }
 
 bool TvqdsFields::IsNull() const {
@@ -400,7 +435,8 @@ bool TvqdsFields::IsNull() const {
 }
 
 void TvqdsFields::Unload() {
-    for (TkvcField* field : *this) field->SetIsNull(true);
+    for (TkvcField* field : *this)
+        field->SetIsNull(true);
 }
 
 void TvqdsParam::SetValue(const Variant& Value) {
@@ -429,7 +465,8 @@ Integer TvqdsCustomCommand::GetRowsChanged() {
 
 std::unique_ptr<TStreamDataHeaders> TvqdsCustomCommand::CreateVQDSParam() const {
     auto headers = rtl::New<TStreamDataHeaders>();
-    for (const TkvcParam* param : Params()) headers->RegisterHeader("Params", param->Name(), param->GetValue());
+    for (const TkvcParam* param : Params())
+        headers->RegisterHeader("Params", param->Name(), param->GetValue());
     return headers;
 }
 
@@ -488,7 +525,8 @@ void TvqdsCustomCommand::InternalClose() {
 
 std::unique_ptr<TkvcFields> TvqdsCustomCommand::CreateFields(TkvcColumns* AColumns) {
     auto fields = rtl::New<TvqdsFields>(AColumns, this);
-    for (TkvcColumn* column : *AColumns) fields->Add(column);
+    for (TkvcColumn* column : *AColumns)
+        fields->Add(column);
     return fields;
 }
 
@@ -500,7 +538,8 @@ void TvqdsCustomCommand::FetchFields(const TvqdsStatement& Statement) {
     for (Integer i = 0; i < headers.Count(); ++i) {
         const TStreamDataHeader* header = headers.Items(i);
         std::string name = header->Name();
-        for (Integer n = 1; columns.Find(name) != nullptr; ++n) name = header->Name() + "_" + std::to_string(n);
+        for (Integer n = 1; columns.Find(name) != nullptr; ++n)
+            name = header->Name() + "_" + std::to_string(n);
         columns.Add(name, HeaderType(header->DataType()), header->DataSize());
     }
     SetFields(CreateFields(&columns));
@@ -544,7 +583,8 @@ void TvqdsCommand::UnPrepare() noexcept {
     FPreparedSQL.clear();
     try {
         if (TvqdsTransaction* transaction = Transaction(); transaction != nullptr && transaction->DBHandle() != 0)
-            [[maybe_unused]] const Integer ignored = vqdsUnPrepareSQL(transaction->ConnectionInfo(), handle);
+            [[maybe_unused]]
+            const Integer ignored = vqdsUnPrepareSQL(transaction->ConnectionInfo(), handle);
     } catch (const std::exception& E) {
         LogLine(std::string("Cannot unprepare \"statement\": ") + E.what(), vqdsDB::clErrorLog);
     }
@@ -621,9 +661,10 @@ Integer TvqdsPGAPI::loCopy(const TvqdsConnectionInfo& Info, Integer OID) {
 Integer TvqdsPGAPI::loNotifications(const TvqdsConnectionInfo& Info, TStrings& Events) {
     std::unique_ptr<TStreamData> reply = ExecAPI(Info, "loNotifications", nullptr);
     const TprmBuffer* buffer = reply ? &reply->Buffer() : nullptr;
-    Events.SetText(buffer != nullptr && buffer->Count() > 0
-                       ? std::string(reinterpret_cast<const char*>(buffer->Memory()), static_cast<size_t>(buffer->Count()))
-                       : std::string());
+    Events.SetText(
+        buffer != nullptr && buffer->Count() > 0
+            ? std::string(reinterpret_cast<const char*>(buffer->Memory()), static_cast<size_t>(buffer->Count()))
+            : std::string());
     return Events.Count();
 }
 

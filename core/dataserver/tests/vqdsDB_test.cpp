@@ -53,7 +53,8 @@ std::string Psql(const kvtest::TestDatabase& Db, const std::string& SQL) {
     int status = -1;
     std::string out = kvtest::RunTool({"psql", "-X", "-q", "-At", "-d", Db.ConnInfo(), "-c", SQL}, status);
     if (status != 0) return "psql failed: " + out;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
     return out;
 }
 
@@ -78,7 +79,8 @@ TEST_F(vqdsDBTest, RepeatedColumnNamesReadAsUniqueOnes) {
     std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand("select 1 as a, 2 as a, 3 as a1");
     ASSERT_TRUE(command->Execute(true));
     std::vector<std::string> names;
-    for (const TkvcColumn* column : command->Columns()) names.push_back(column->Name());
+    for (const TkvcColumn* column : command->Columns())
+        names.push_back(column->Name());
     EXPECT_EQ(names, (std::vector<std::string>{"a", "a1", "a1_1"}));
     EXPECT_EQ(command->Field("a")->GetAsInteger(), 1);
     EXPECT_EQ(command->Field("A1")->GetAsInteger(), 2);
@@ -238,8 +240,10 @@ TEST_F(vqdsDBTest, RunsTransactionsNoticesNotificationsAndLargeObjectsOnPostgreS
         insert->Execute();
         EXPECT_EQ(Rows(*transaction, "select noisy()").size(), 1u);
         EXPECT_EQ(Psql(db, "select count(*) from t"), "0"); // not yet committed
-        if (action == sdaCommit) transaction->Commit();
-        else transaction->Rollback();
+        if (action == sdaCommit)
+            transaction->Commit();
+        else
+            transaction->Rollback();
     }
     EXPECT_EQ(Psql(db, "select id || ' ' || name from t"), "2 اسم");
     EXPECT_NE(connection->Shown.find("نداء 7"), std::string::npos) << connection->Shown;

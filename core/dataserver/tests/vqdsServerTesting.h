@@ -57,7 +57,8 @@ public:
         if (FOutput != nullptr && std::fgets(line, sizeof line, FOutput) != nullptr) {
             const std::string text = line;
             const size_t colon = text.rfind(':');
-            if (text.rfind("listening ", 0) == 0 && colon != std::string::npos) Port = std::stoi(text.substr(colon + 1));
+            if (text.rfind("listening ", 0) == 0 && colon != std::string::npos)
+                Port = std::stoi(text.substr(colon + 1));
         }
     }
 
