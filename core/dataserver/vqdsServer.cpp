@@ -327,11 +327,17 @@ namespace {
 
 // A statement on a transaction that is not running (the connection's own,
 // between requests) runs in a transaction of its own: started here,
-// committed by Commit, rolled back when the guard goes without it.
+// committed by Commit, rolled back when the guard goes without it. SQLite
+// and Firebird run nothing outside a transaction; PostgreSQL runs such a
+// statement by itself (autocommit), as statements that refuse a transaction
+// block (DROP DATABASE, VACUUM) need.
 class TAutoTransaction {
 public:
     explicit TAutoTransaction(TkvcTransaction* Transaction)
-        : FTransaction(Transaction != nullptr && !Transaction->Active() ? Transaction : nullptr) {
+        : FTransaction(Transaction != nullptr && !Transaction->Active() &&
+                               dynamic_cast<TkvcPGConnection*>(Transaction->Connection()) == nullptr
+                           ? Transaction
+                           : nullptr) {
         if (FTransaction != nullptr) FTransaction->Start();
     }
     ~TAutoTransaction() {

@@ -140,6 +140,8 @@ TEST_F(vqdsDBTest, ReadsTypedValuesNullsAndChangedRowsOnSQLite) {
     EXPECT_FALSE(update->Execute(true));
     EXPECT_EQ(update->GetRowsChanged(), 3);
 
+    EXPECT_EQ(connection->NextID("t", 1), 4);
+
     std::unique_ptr<TkvcSQLCommand> none = transaction->CreateCommand("select id from t where id = 0");
     EXPECT_FALSE(none->Execute(true));
     EXPECT_TRUE(none->Done());
@@ -284,6 +286,11 @@ TEST_F(vqdsDBTest, RunsTransactionsNoticesNotificationsAndLargeObjectsOnPostgreS
     transaction->Commit();
     EXPECT_EQ(Psql(db, "select count(*) from t"), "3");
     EXPECT_ANY_THROW(script.Execute("insert into nowhere values (1);\n", "bad"));
+
+    const std::string other = db.Name() + "_Other";
+    EXPECT_EQ(Psql(db, "create database \"" + other + "\""), "");
+    connection->DropDatabase(other, true);
+    EXPECT_EQ(Psql(db, "select count(*) from pg_database where datname = '" + other + "'"), "0");
 }
 
 // --- Firebird through its test server ---------------------------------------------------------
