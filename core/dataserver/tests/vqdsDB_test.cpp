@@ -298,15 +298,7 @@ TEST_F(vqdsDBTest, RunsTransactionsNoticesNotificationsAndLargeObjectsOnPostgreS
 TEST_F(vqdsDBTest, RunsFirebirdCommandsPreparedOnceByHandle) {
     kvctest::TFBServer fb;
     if (!fb.Ready()) GTEST_SKIP() << "no Firebird server could be started";
-    const std::string path = fb.DatabasePath("engine.fdb");
-    {
-        auto direct = rtl::New<TkvcFBConnection>();
-        direct->SetHost("127.0.0.1");
-        direct->SetPort(fb.Port());
-        direct->SetUserName("SYSDBA");
-        direct->SetPassword(fb.Password);
-        direct->CreateDatabase(path, false);
-    }
+    const std::string path = vqdstest::CreateFirebirdDatabase(fb, "engine.fdb");
     auto connection = Open<TvqdsFBConnection>(path);
     connection->SetPort(fb.Port());
     connection->SetUserName("SYSDBA");

@@ -3,10 +3,12 @@
 // Helpers of the data-server tests: the host program started on a free
 // loopback port from a .conf the test writes, and the python3 client.
 
+#include "base/db/kvcFirebird.h"
 #include "testing/kvRunTool.h"
 #include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
+#include "testing/kvcFBServer.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -99,6 +101,18 @@ private:
     FILE* FOutput = nullptr;
     int FStatus = -1;
 };
+
+// A new database file on the Firebird test server; its path.
+inline std::string CreateFirebirdDatabase(const kvctest::TFBServer& Server, const std::string& Name) {
+    const std::string path = Server.DatabasePath(Name);
+    auto direct = rtl::New<TkvcFBConnection>();
+    direct->SetHost("127.0.0.1");
+    direct->SetPort(Server.Port());
+    direct->SetUserName("SYSDBA");
+    direct->SetPassword(Server.Password);
+    direct->CreateDatabase(path, false);
+    return path;
+}
 
 // Runs a check group of the python3 client; its output, and the exit status.
 inline std::string RunClient(const std::vector<std::string>& Args, int& Status) {
