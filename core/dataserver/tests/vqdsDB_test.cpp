@@ -218,6 +218,21 @@ TEST_F(vqdsDBTest, RecoversItsConnectionAfterTheServerRestarts) {
     EXPECT_EQ(Rows(*transaction, "select count(*) from t"), (std::vector<std::vector<std::string>>{{"0"}}));
 }
 
+TEST_F(vqdsDBTest, TwoConnectionsShareOneStreamThatADisconnectCloses) {
+    auto first = Open<TvqdsLiteConnection>("shared.db");
+    auto second = Open<TvqdsLiteConnection>("shared.db");
+    first->Connect();
+    second->Connect();
+    EXPECT_NE(first->Info().Handle, second->Info().Handle);
+    EXPECT_EQ(first->Info().HID, second->Info().HID);
+    EXPECT_EQ(ClientStreamPooling().Count(), 1);
+    first->Disconnect();
+    EXPECT_EQ(ClientStreamPooling().Count(), 0);
+    auto transaction = second->CreateTransaction();
+    EXPECT_EQ(Rows(*transaction, "select 'بعد'"), (std::vector<std::vector<std::string>>{{"بعد"}}));
+    EXPECT_EQ(ClientStreamPooling().Count(), 1);
+}
+
 // --- PostgreSQL: transactions, notices, notifications, large objects --------------------------
 
 TEST_F(vqdsDBTest, RunsTransactionsNoticesNotificationsAndLargeObjectsOnPostgreSQL) {
@@ -337,6 +352,9 @@ TEST_F(vqdsDBTest, RunsFirebirdCommandsPreparedOnceByHandle) {
     EXPECT_EQ(Rows(*transaction, "select id, name from t order by id"),
               (std::vector<std::vector<std::string>>{{"10", "اسم 1"}, {"20", "اسم 2"}, {"30", "اسم 3"}}));
     transaction->Commit();
+    auto refused = transaction->CreateCommand("selec nothing");
+    EXPECT_ANY_THROW(refused->Execute());
+    EXPECT_EQ(static_cast<TvqdsCommand*>(refused.get())->Handle(), 0);
     EXPECT_EQ(connection->NextID("t_ids", 5), 5);
     EXPECT_EQ(connection->NextID("t_ids"), 6);
 }
