@@ -552,8 +552,9 @@ void TvqdsCustomCommand::FetchValues(const TvqdsStatement& Statement) {
 // --- TvqdsCommand and TvqdsDDLCommand ---------------------------------------------------------
 
 TvqdsCommand::~TvqdsCommand() {
-    BeforeDestruction();
+    // While the command still knows its transaction.
     UnPrepare();
+    BeforeDestruction();
 }
 
 void TvqdsCommand::DoPrepare() {

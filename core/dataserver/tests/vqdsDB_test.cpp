@@ -351,12 +351,21 @@ TEST_F(vqdsDBTest, RunsFirebirdCommandsPreparedOnceByHandle) {
     transaction->Start();
     EXPECT_EQ(Rows(*transaction, "select id, name from t order by id"),
               (std::vector<std::vector<std::string>>{{"10", "اسم 1"}, {"20", "اسم 2"}, {"30", "اسم 3"}}));
+    auto probe = transaction->CreateCommand("select count(*) from t");
+    probe->Execute();
+    const Integer probeHandle = static_cast<TvqdsCommand*>(probe.get())->Handle();
+    const TvqdsConnectionInfo info = static_cast<TvqdsTransaction*>(transaction.get())->ConnectionInfo();
+    EXPECT_EQ(vqdsExecPreparedSQL(info, probeHandle)->ErrorMsg, "");
+    probe.reset(); // its server command goes with it
+    EXPECT_EQ(vqdsExecPreparedSQL(info, probeHandle)->ErrorMsg, "Command Not Found");
     transaction->Commit();
     auto refused = transaction->CreateCommand("selec nothing");
     EXPECT_ANY_THROW(refused->Execute());
     EXPECT_EQ(static_cast<TvqdsCommand*>(refused.get())->Handle(), 0);
     EXPECT_EQ(connection->NextID("t_ids", 5), 5);
     EXPECT_EQ(connection->NextID("t_ids"), 6);
+    // The host that served Firebird still stops cleanly.
+    EXPECT_EQ(Host->Stop(), 0);
 }
 
 // --- the listener's roles ---------------------------------------------------------------------
