@@ -490,12 +490,13 @@ void TvqdsCustomCommand::DoExecute() {
     HitDone(FStatement->Eof());
     FTuple = 0;
     FTuples = FStatement->Data().RecCount();
-    try {
-        RaiseError(*FStatement);
-    } catch (...) {
-        InternalClose();
-        throw;
-    }
+    if (FStatement->ErrorMsg.empty()) return;
+    // A refused statement leaves the command closed.
+    struct TCloseAfter {
+        TvqdsCustomCommand& Command;
+        ~TCloseAfter() { Command.InternalClose(); }
+    } closeAfter{*this};
+    RaiseError(*FStatement);
 }
 
 void TvqdsCustomCommand::DoNext() {

@@ -194,6 +194,11 @@ TEST_F(vqdsDBTest, ErrorsOfTheServerRaise) {
     EXPECT_EQ(kvtest::MessageOf<Exception>([&] { connection->CreateDatabase("x", false); }),
               "VQDS cannot create database");
     EXPECT_TRUE(connection->IsDatabaseExists("anything"));
+
+    auto idle = rtl::New<TvqdsPGConnection>();
+    idle->StartListen("events");
+    EXPECT_TRUE(idle->ReceiveNotifications().empty());
+    EXPECT_FALSE(idle->TestConnected());
     connection->Disconnect();
     EXPECT_FALSE(connection->Connected());
 }
@@ -276,7 +281,12 @@ TEST_F(vqdsDBTest, RunsTransactionsNoticesNotificationsAndLargeObjectsOnPostgreS
 
     connection->StartListen("Events");
     EXPECT_NE(Psql(db, "notify events, 'دفعة'").rfind("psql failed", 0), 0u);
-    TkvcNotifications received = connection->ReceiveNotifications();
+    // Notifications reach the listening session on their own time: poll.
+    TkvcNotifications received;
+    for (int waited = 0; waited < 200 && received.empty(); ++waited) {
+        received = connection->ReceiveNotifications();
+        if (received.empty()) TThread::Sleep(50);
+    }
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].Channel, "events");
     EXPECT_EQ(received[0].Payload, "دفعة");
