@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using vqdstest::THost;
 
@@ -201,6 +202,44 @@ TEST_F(vqdsDBTest, ErrorsOfTheServerRaise) {
     EXPECT_FALSE(idle->TestConnected());
     connection->Disconnect();
     EXPECT_FALSE(connection->Connected());
+}
+
+TEST_F(vqdsDBTest, ACommitRetainingKeepsAServerTransactionOpen) {
+    auto connection = Open<TvqdsLiteConnection>("retain.db");
+    connection->Connect();
+    auto transaction = connection->CreateTransaction();
+    transaction->Execute("create table t (a integer)");
+    transaction->Start();
+    transaction->Execute("insert into t values (1)");
+    transaction->CommitRetaining();
+    EXPECT_TRUE(transaction->Active());
+    EXPECT_GT(static_cast<TvqdsTransaction*>(transaction.get())->TRHandle(), 0);
+    transaction->Execute("insert into t values (2)");
+    transaction->Rollback();
+    EXPECT_EQ(static_cast<TvqdsTransaction*>(transaction.get())->TRHandle(), 0);
+    EXPECT_EQ(Rows(*transaction, "select a from t"), (std::vector<std::vector<std::string>>{{"1"}}));
+}
+
+TEST_F(vqdsDBTest, ThreadsShareAConnectionThatUsesItsLock) {
+    auto connection = Open<TvqdsLiteConnection>("threads.db");
+    connection->SetUseLock(true);
+    connection->Connect();
+    std::atomic<int> wrong{0};
+    // The transaction objects are made here: the connection lists them.
+    auto firstTransaction = connection->CreateTransaction();
+    auto secondTransaction = connection->CreateTransaction();
+    auto work = [&](TkvcSQLTransaction* transaction, int From) {
+        for (int i = From; i < From + 25; ++i) {
+            auto command = transaction->CreateCommand("select ?n * 2");
+            kvFields::WriteAsInteger(command->Param("n"), i);
+            if (!command->Execute(true) || command->Fields()->Items(0)->GetAsInteger() != i * 2) ++wrong;
+        }
+    };
+    std::thread first(work, firstTransaction.get(), 0);
+    std::thread second(work, secondTransaction.get(), 1000);
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // --- life -------------------------------------------------------------------------------------
