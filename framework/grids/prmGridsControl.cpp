@@ -21,6 +21,7 @@ void TprmCustomGrid::Created() {
     FSelected = std::make_unique<TprmGridSelected>(this);
     TprmCustomScrollControl::Created();
     SetScrollBars(ssBoth);
+    InstallKeyFilter();
     if (!ComponentState().Contains(csDesigning)) {
         CreateColumns();
         ResetCurrentPos();
@@ -29,6 +30,9 @@ void TprmCustomGrid::Created() {
 
 TprmCustomGrid::~TprmCustomGrid() {
     BeginUpdate(); // never ended: nothing repaints or notifies from here on
+    if (FScrollTimer) Clock().Stop(ScrollTimerId);
+    if (Widget() != nullptr && FKeyFilter) Widget()->removeEventFilter(FKeyFilter.get());
+    FEditToFree.reset();
     if (FColumns) Clear();
     FVisibleColumns.reset();
     FSelected.reset();
@@ -220,7 +224,7 @@ bool TprmCustomGrid::AcceptCurChange(Integer OldRow, Integer NewRow, Integer Old
 }
 
 void TprmCustomGrid::SetCurCell(Integer Row, Integer Col, bool Select, bool Extend) {
-    if (Row != FCurRow || Col != FCurCol) CloseEdit(true, false);
+    if (Row != FCurRow || Col != FCurCol) CloseEdit(true, gmNone);
     Row = std::max(0, std::min(Row, FRows - 1));
     Col = std::max(0, std::min(Col, VisibleCount() - 1));
     const Integer oldRow = FCurRow;
