@@ -14,7 +14,9 @@ std::unique_ptr<TprmCustomEdit> TprmEditColumn::CreateprmEdit() {
     edit->SetSkinStyle(sknNone);
     edit->SetLabelStyle(elsNone);
     edit->SetInplacer(this);
-    edit->SetUseMemo(FMultiLine);
+    // The edit's memo setter also gives it the memo's ellipsis button: set
+    // only when it changes, so that a combo or date edit keeps its arrow.
+    if (edit->UseMemo() != FMultiLine) edit->SetUseMemo(FMultiLine);
     if (IsPassword()) edit->SetPasswordChar('*');
     return edit;
 }
