@@ -713,6 +713,10 @@ public:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(std::string& Text) override;
     void DoExit() override;
+
+protected:
+    // The text sits on the reading side: right aligned right to left.
+    void BiDiModeChanged() override;
 };
 
 // A plain text column edited through a TinpEdit.

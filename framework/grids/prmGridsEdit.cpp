@@ -160,6 +160,11 @@ TinpEdit::TinpEdit() {
     SetNCInsets({});
 }
 
+void TinpEdit::BiDiModeChanged() {
+    TCustomEdit::BiDiModeChanged();
+    SetTextAlignment(UseRightToLeftAlignment() ? taRightJustify : taLeftJustify);
+}
+
 void TinpEdit::KeyDown(Word& Key, TShiftState Shift) {
     TCustomEdit::KeyDown(Key, Shift);
     if (Inplacer == nullptr || Shift.Contains(ssShift) || Shift.Contains(ssAlt) || Shift.Contains(ssCtrl)) return;

@@ -211,3 +211,47 @@ TEST(prmGridsPaint, NothingIsPaintedWhileUpdating) {
     (void)grid->Grab();
     EXPECT_FALSE(grid->Filled.isEmpty());
 }
+
+// Whole grids as the user sees them, with an open editor, in both
+// directions; the images go to KV_GRID_IMAGES (a folder) when it is set.
+TEST(prmGridsPaint, ImagesOfWholeGrids) {
+    const char* titles[] = {"\xD8\xA7\xD9\x84\xD8\xB1\xD9\x85\xD8\xB2", // الرمز
+                            "\xD8\xA7\xD9\x84\xD8\xA7\xD8\xB3\xD9\x85", // الاسم
+                            "\xD8\xA7\xD9\x84\xD9\x85\xD8\xA8\xD9\x84\xD8\xBA"}; // المبلغ
+    const char* names[] = {"\xD8\xAD\xD8\xB3\xD8\xA7\xD8\xA8 \xD8\xA7\xD9\x84\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82",
+                           "\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF \xD8\xB9\xD8\xA8\xD8\xAF \xD8\xA7\xD9\x84\xD9\x84\xD9\x87",
+                           "Northwind Trading Co."};
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl);
+        auto grid = MakeViewGrid({.Width = 520, .Height = 240, .Widths = {90, 220, 120}, .RightToLeft = rtl});
+        for (Integer i = 0; i < 3; ++i) grid->GetVisibleColumns().Column(i)->SetTitle(titles[i]);
+        grid->BeginUpdate();
+        for (Integer row = 0; row < 6; ++row) {
+            grid->SetActiveRow(row);
+            grid->GetVisibleColumns().Column(0)->SetAsString(std::to_string(9223372036854775000LL + row));
+            grid->GetVisibleColumns().Column(1)->SetAsString(names[row % 3]);
+            grid->GetVisibleColumns().Column(2)->SetAsString(row % 2 ? "-922337203685477.5808" : "1,250.75");
+        }
+        grid->EndUpdate();
+        grid->SetCurCell(1, 0, false, false);
+        grid->SetCurCell(3, 1, true, false); // rows 1 to 3 of the first two columns
+        ASSERT_TRUE(grid->OpenEdit(eaReturn, 0));
+        const QImage image = grid->Grab().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(image.width(), 520);
+        // The editor shows over its cell: there the image differs from the grid's own painting.
+        const TRect cell = grid->GetCellRect(3, 1);
+        const QImage painted = Render(*grid);
+        Integer differing = 0;
+        for (Integer y = cell.Top; y < cell.Bottom; ++y)
+            for (Integer x = cell.Left; x < cell.Right; ++x)
+                if (PixelAt(image, x, y) != PixelAt(painted, x, y)) ++differing;
+        EXPECT_GT(differing, 50);
+        // The selection shows in the column that is not editing.
+        const TRect selected = grid->GetCellRect(2, 0);
+        EXPECT_NE(PixelAt(image, selected.Left + 1, selected.Top + 2), grid->GetRowColor(2));
+        const TRect unselected = grid->GetCellRect(4, 0);
+        EXPECT_EQ(PixelAt(image, unselected.Left + 1, unselected.Top + 2), grid->GetRowColor(4));
+        if (const char* folder = std::getenv("KV_GRID_IMAGES"))
+            EXPECT_TRUE(image.save(QDir(folder).filePath(rtl ? "grid-rtl.png" : "grid-ltr.png")));
+    }
+}
