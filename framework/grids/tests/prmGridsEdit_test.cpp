@@ -4,7 +4,16 @@
 
 #include "framework/grids/tests/prmGridsViewTesting.h"
 
+#include "testing/kvRunTool.h"
+
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -37,6 +46,15 @@ std::string Text(TprmCustomGrid& Grid, Integer Row, Integer Col) {
 TinpEdit* EditorOf(TprmCustomGrid& Grid) {
     auto* column = dynamic_cast<TprmControlColumn*>(Grid.CurColumn());
     return column ? dynamic_cast<TinpEdit*>(column->EditControl()) : nullptr;
+}
+
+bool WaitFor(const std::function<bool()>& Condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Condition() && std::chrono::steady_clock::now() < deadline) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Condition();
 }
 
 // A key as the user types it into the editor's own widget.
@@ -223,4 +241,46 @@ TEST(prmGridsEdit, ScrollingAndMovingCloseTheEditorKeepingItsValue) {
     EditorOf(*grid)->SetText("moved");
     grid->SetCurCell(4, 0, false, false);
     EXPECT_EQ(Text(*grid, 3, 0), "moved");
+}
+
+// What only a window system shows: the focus really leaves the editor for
+// another control, the value is kept, and the grid does not take the focus back.
+TEST(prmGridsEdit, OnXLeavingTheGridAcceptsAndLeavesTheFocusWhereItWent) {
+    tkForms::EnsureApplication();
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run by prmGridsEdit.FocusUnderXvfb)";
+    auto form = std::make_unique<TCustomForm>();
+    form->SetBounds(40, 40, 500, 300);
+    auto grid = MakeViewGrid();
+    grid->Focus = false; // painting only; the real focus is the widget's
+    grid->SetParent(form.get());
+    auto other = std::make_unique<TEdit>();
+    other->SetParent(form.get());
+    other->SetBounds(10, 250, 200, 24);
+    form->Show();
+    form->BringToFront();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == form->Widget(); }));
+    grid->TprmDrawGrid::SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return grid->Focused(); }));
+    ASSERT_TRUE(grid->OpenEdit(eaReturn, 0));
+    TinpEdit* edit = EditorOf(*grid);
+    ASSERT_TRUE(WaitFor([&] { return edit->Focused(); }));
+    edit->SetText("typed");
+    other->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return !grid->Editing(); }));
+    EXPECT_EQ(Text(*grid, 0, 0), "typed");
+    QApplication::processEvents();
+    EXPECT_TRUE(other->Focused());
+    EXPECT_FALSE(grid->Focused());
+    grid->SetParent(nullptr);
+    other->SetParent(nullptr);
+}
+
+TEST(prmGridsEdit, FocusUnderXvfb) {
+    if (!kvtest::HaveTool("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing (package xvfb)";
+    int status = -1;
+    const std::string output =
+        kvtest::RunSelfUnderXvfb("prmGridsEdit.OnXLeavingTheGridAcceptsAndLeavesTheFocusWhereItWent", status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
 }
