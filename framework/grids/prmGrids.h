@@ -21,9 +21,14 @@
 //   grid->EndUpdate();   // not Modified afterwards
 //
 // The store works without a grid (TprmColumns made with nullptr), which is how
-// the row operations are tested without a widget. Geometry, painting, keys and
-// in-place editing are hooks here (ShowRow, ShowCol, the rectangles, CloseEdit)
-// that the control's painting and input code fills. Main thread only.
+// the row operations are tested without a widget.
+//
+// The control lays its areas out from the leading side (the right one right
+// to left): header and footer rows, the indicator strip, the rows between.
+// It paints each piece and then takes it out of the clip; keys go through one
+// table (prmGrids::KeyStateToKeyEvent, prmGridsKeys.h) into key actions; the
+// columns open their editors over the cursor cell and hand them back to the
+// grid's deferred release when they close. Main thread only.
 
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/engines/prmVQL.h"
@@ -1232,6 +1237,7 @@ protected:
     virtual TColor DoGetCellBorderColor(bool Flag) { return Flag ? 15426341 : 14800331; }
     // Every background fill of the grid's own painting passes here.
     virtual void FillArea(TCanvas& Canvas, const TRect& R, TColor Color);
+    void FillMargins(TCanvas& Canvas, const TRect& Band, const TRect& Inner, TColor Color);
     virtual void DoClickArea(Integer Row, Integer Col, TGridArea Area, TPoint Point);
     virtual void DoNormalClick(Integer /*Row*/, TprmRow* /*RowObject*/, Integer /*Col*/, TprmCustomColumn* /*Column*/,
                                TPoint /*Point*/) {}

@@ -435,16 +435,31 @@ TColor TprmCustomGrid::GetCellColor(Integer Row, Integer Col) {
 }
 
 // --- invalidation -------------------------------------------------------------------------
-// The painting code knows the rectangles; until it narrows these, each repaints
-// the whole control.
+// Each repaints only what it names: a cell, a row band, a column band or one
+// cell of the indicator, the header or the footer.
 
-void TprmCustomGrid::DoInvalidate(Integer /*Position*/, TGridArea Area) {
-    if (IsUpdating() || Area == garNone || Area == garFringe) return;
-    DoInvalidate();
+void TprmCustomGrid::DoInvalidate(Integer Position, TGridArea Area) {
+    if (IsUpdating()) return;
+    switch (Area) {
+    case garNormal:
+        DoInvalidate(GetRowRect(Position));
+        break;
+    case garHeader:
+        DoInvalidate(HeaderCell(Position));
+        break;
+    case garFooter:
+        DoInvalidate(FooterCell(Position));
+        break;
+    case garIndicator:
+        DoInvalidate(IndicatorCell(Position));
+        break;
+    default:
+        break;
+    }
 }
 
-void TprmCustomGrid::DoInvalidate(Integer /*Row*/, Integer /*Col*/) {
-    if (!IsUpdating()) DoInvalidate();
+void TprmCustomGrid::DoInvalidate(Integer Row, Integer Col) {
+    if (!IsUpdating()) DoInvalidate(GetCellRect(Row, Col));
 }
 
 void TprmCustomGrid::DoInvalidate(const TprmGridCell* Cell) {
@@ -458,8 +473,8 @@ void TprmCustomGrid::InvalidateCurrent(Integer Row, Integer Col) {
         DoInvalidate(Row, Col);
 }
 
-void TprmCustomGrid::InvalidateColumn(Integer /*Col*/) {
-    if (!IsUpdating()) DoInvalidate();
+void TprmCustomGrid::InvalidateColumn(Integer Col) {
+    if (!IsUpdating()) DoInvalidate(GetColRect(Col));
 }
 
 void TprmCustomGrid::InvalidateDrawColumns() {

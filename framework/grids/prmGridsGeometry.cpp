@@ -13,8 +13,7 @@ bool IsEmptyRect(const TRect& R) {
 }
 
 TRect IntersectRects(const TRect& A, const TRect& B) {
-    TRect r{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
-            std::min(A.Bottom, B.Bottom)};
+    TRect r{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom)};
     return IsEmptyRect(r) ? TRect{} : r;
 }
 

@@ -21,8 +21,8 @@
 namespace {
 
 constexpr Word VkTab = 9, VkReturn = 13, VkShiftKey = 16, VkEscape = 27, VkSpace = 32, VkPrior = 33, VkNext = 34,
-               VkEnd = 35, VkHome = 36, VkLeft = 37, VkUp = 38, VkRight = 39, VkDown = 40, VkInsert = 45,
-               VkDelete = 46, VkF2 = 113, VkF3 = 114, VkF4 = 115, VkF5 = 116;
+               VkEnd = 35, VkHome = 36, VkLeft = 37, VkUp = 38, VkRight = 39, VkDown = 40, VkInsert = 45, VkDelete = 46,
+               VkF2 = 113, VkF3 = 114, VkF4 = 115, VkF5 = 116;
 
 enum TCombination { cmbNone, cmbShift, cmbCtrl, cmbShiftCtrl, cmbAlt, cmbOther };
 
@@ -44,9 +44,9 @@ using TKeyTable = std::map<Word, TKeyEvent>;
 const TKeyTable& TableOf(TCombination Combination) {
     static const std::map<TCombination, TKeyTable> tables = [] {
         std::map<TCombination, TKeyTable> made;
-        made[cmbNone] = {{VkTab, kvTab},         {VkReturn, kvReturn}, {VkEscape, kvEscape},   {VkPrior, kvPageUp},
-                         {VkNext, kvPageDown},   {VkEnd, kvEnd},       {VkHome, kvHome},       {VkInsert, kvInsert},
-                         {VkDelete, kvDelete},   {VkF2, kvEdit},       {VkF3, kvFindNext},     {VkF4, kvBrowse},
+        made[cmbNone] = {{VkTab, kvTab},       {VkReturn, kvReturn}, {VkEscape, kvEscape}, {VkPrior, kvPageUp},
+                         {VkNext, kvPageDown}, {VkEnd, kvEnd},       {VkHome, kvHome},     {VkInsert, kvInsert},
+                         {VkDelete, kvDelete}, {VkF2, kvEdit},       {VkF3, kvFindNext},   {VkF4, kvBrowse},
                          {VkF5, kvFunction}};
         made[cmbShift] = {{VkReturn, kvReturn}, {VkEscape, kvEscape}, {VkSpace, kvHiComplete}, {VkPrior, kvPageUp},
                           {VkNext, kvPageDown}, {VkEnd, kvEnd},       {VkHome, kvHome},        {VkDelete, kvDelete},
@@ -74,14 +74,11 @@ const TKeyTable& TableOf(TCombination Combination) {
                          {VkF3, kvFindFirst},
                          {VkF5, kvViewer},
                          {prmGrids::VkF12, kvExecute}};
-        made[cmbShiftCtrl] = {{VkSpace, kvComplete},
-                              {VkEnd, kvBottom},
-                              {VkHome, kvTop},
-                              {'D', kvRepeat},
-                              {prmGrids::VkQuote, kvRepeat}};
-        made[cmbAlt] = {{VkReturn, kvProperty}, {VkEscape, kvNone},    {VkPrior, kvNone},       {VkNext, kvNone},
-                        {VkEnd, kvNone},        {VkHome, kvNone},      {VkF3, kvNone},          {VkLeft, kvBack},
-                        {VkRight, kvForward},   {VkUp, kvScrollUp},    {VkDown, kvScrollDown},  {VkInsert, kvInsertLine},
+        made[cmbShiftCtrl] = {
+            {VkSpace, kvComplete}, {VkEnd, kvBottom}, {VkHome, kvTop}, {'D', kvRepeat}, {prmGrids::VkQuote, kvRepeat}};
+        made[cmbAlt] = {{VkReturn, kvProperty},   {VkEscape, kvNone}, {VkPrior, kvNone},      {VkNext, kvNone},
+                        {VkEnd, kvNone},          {VkHome, kvNone},   {VkF3, kvNone},         {VkLeft, kvBack},
+                        {VkRight, kvForward},     {VkUp, kvScrollUp}, {VkDown, kvScrollDown}, {VkInsert, kvInsertLine},
                         {VkDelete, kvDeleteLine}, {VkF2, kvSelectRow}};
         for (auto& [combination, table] : made) {
             table.emplace(VkDown, kvDown);

@@ -119,7 +119,10 @@ void TprmCustomGrid::Draw(TCanvas& Canvas, const TRect& /*GridArea*/, const TRec
     for (Integer row = TopIndex(); row < FRows && FRowHeight > 0; ++row) {
         if (band.Top >= PaintRect.Bottom || band.Top >= rows.Bottom) break;
         if (FDrawFullRows && band.Bottom > rows.Bottom) break;
-        if (RectsMeet(band, PaintRect)) DrawRow(Canvas, row, band, PaintRect, garNormal);
+        if (RectsMeet(band, PaintRect)) {
+            DrawRow(Canvas, row, band, PaintRect, garNormal);
+            Canvas.ExcludeClipRect(prmGrids::IntersectRects(band, rows));
+        }
         band.Offset(0, FRowHeight);
     }
     if (band.Top < PaintRect.Bottom)
@@ -215,6 +218,25 @@ void TprmCustomGrid::DrawCellBorder(TCanvas& Canvas, const TRect& R, TCellDrawSt
     }
 }
 
+// The cell's margin around what its painter covered: the band less the
+// inner rectangle, as the strips around it. Painting the strips rather than
+// the band with the inner rectangle excluded keeps the clip a handful of
+// row bands instead of a hole for every cell, which Qt pays for in every
+// later call.
+void TprmCustomGrid::FillMargins(TCanvas& Canvas, const TRect& Band, const TRect& Inner, TColor Color) {
+    const TRect inner = prmGrids::IntersectRects(Inner, Band);
+    if (prmGrids::IsEmptyRect(inner)) {
+        FillArea(Canvas, Band, Color);
+        return;
+    }
+    const TRect strips[] = {{Band.Left, Band.Top, Band.Right, inner.Top},
+                            {Band.Left, inner.Bottom, Band.Right, Band.Bottom},
+                            {Band.Left, inner.Top, inner.Left, inner.Bottom},
+                            {inner.Right, inner.Top, Band.Right, inner.Bottom}};
+    for (const TRect& strip : strips)
+        if (!prmGrids::IsEmptyRect(strip)) FillArea(Canvas, strip, Color);
+}
+
 TprmGridCell* TprmCustomGrid::GetCell(const TGridCellDrawInfo& Info) {
     return Info.Area == garNormal ? FColumns->GetCells(Info.Row, Info.Column) : nullptr;
 }
@@ -260,8 +282,8 @@ void TprmCustomGrid::DrawRow(TCanvas& Canvas, Integer Row, const TRect& RowRect,
             IncludeState(states, Row == FRows - 1, csdBottomCell);
             IncludeState(states, current, csdCurrent);
             IncludeState(states, !editing && (IsSelected(Row, col) || current), csdSelected);
-            IncludeState(states, !FHideSelect && (focused || FAlwaysSelect) && FHoverRow >= 0 && FHoverRow == Row &&
-                                     !editing,
+            IncludeState(states,
+                         !FHideSelect && (focused || FAlwaysSelect) && FHoverRow >= 0 && FHoverRow == Row && !editing,
                          csdHover);
             const TColor rowColor = GetRowColor(Row);
             if (states.Contains(csdSelected))
@@ -282,8 +304,7 @@ void TprmCustomGrid::DrawRow(TCanvas& Canvas, Integer Row, const TRect& RowRect,
         info.Color = back;
         info.States = states;
         DrawCell(Canvas, info);
-        Canvas.ExcludeClipRect(info.Rect);
-        FillArea(Canvas, band, info.Color);
+        FillMargins(Canvas, band, info.Rect, info.Color);
         DrawCellBorder(Canvas, band, states, Area);
     }
     Canvas.Font().Assign(font);

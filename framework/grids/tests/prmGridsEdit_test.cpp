@@ -27,7 +27,8 @@ using prmGridsViewTesting::TViewSpec;
 namespace {
 constexpr Word VkReturn = 13;
 
-const std::string Arabic = "\xD8\xAD\xD8\xB3\xD8\xA7\xD8\xA8 \xD8\xA7\xD9\x84\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82"; // حساب الصندوق
+const std::string Arabic =
+    "\xD8\xAD\xD8\xB3\xD8\xA7\xD8\xA8 \xD8\xA7\xD9\x84\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82"; // حساب الصندوق
 
 void Fill(TprmCustomGrid& Grid, const std::vector<std::vector<std::string>>& Rows) {
     Grid.BeginUpdate();
@@ -119,9 +120,9 @@ TEST(prmGridsEdit, UpAndDownAcceptAndMoveLeftAndRightAcceptHomeAndEndNothing) {
         Integer Row, Col;
     };
     const TCase cases[] = {
-        {imovUp, true, 2, 1},    {imovDown, true, 4, 1},     {imovLeft, true, 3, 1},  {imovRight, true, 3, 1},
-        {imovHome, false, 3, 1}, {imovEnd, false, 3, 1},     {imovPageUp, false, 3, 1},
-        {imovAccept, true, 3, 2}, {imovExit, true, 3, 1},
+        {imovUp, true, 2, 1},      {imovDown, true, 4, 1},   {imovLeft, true, 3, 1},
+        {imovRight, true, 3, 1},   {imovHome, false, 3, 1},  {imovEnd, false, 3, 1},
+        {imovPageUp, false, 3, 1}, {imovAccept, true, 3, 2}, {imovExit, true, 3, 1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Move);
@@ -247,7 +248,8 @@ TEST(prmGridsEdit, ScrollingAndMovingCloseTheEditorKeepingItsValue) {
 // another control, the value is kept, and the grid does not take the focus back.
 TEST(prmGridsEdit, OnXLeavingTheGridAcceptsAndLeavesTheFocusWhereItWent) {
     tkForms::EnsureApplication();
-    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server (run by prmGridsEdit.FocusUnderXvfb)";
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X server (run by prmGridsEdit.FocusUnderXvfb)";
     auto form = std::make_unique<TCustomForm>();
     form->SetBounds(40, 40, 500, 300);
     auto grid = MakeViewGrid();

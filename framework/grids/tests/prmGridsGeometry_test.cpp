@@ -50,7 +50,7 @@ TEST(prmGridsGeometry, HitTestingBothDirections) {
     };
     const TCase cases[] = {
         {false, 10, 5, -1, -1, garIndicator}, // the indicator beside the header
-        {false, 10, 100, -1, 4, garIndicator},  {false, 39, 30, -1, 0, garIndicator},
+        {false, 10, 100, -1, 4, garIndicator}, {false, 39, 30, -1, 0, garIndicator},
         {false, 40, 30, 0, 0, garNormal},      {false, 139, 39, 0, 0, garNormal},
         {false, 140, 40, 1, 1, garNormal},     {false, 339, 179, 2, 7, garNormal},
         {false, 340, 100, -1, 4, garNormal}, // beyond the last column

@@ -76,11 +76,11 @@ TEST(prmGridsPaint, GridLinesNoneKeepsHeaderFooterAndIndicatorLines) {
     grid->Focus = false;
     grid->SetAlwaysSelect(false);
     const QImage image = Render(*grid);
-    EXPECT_NE(PixelAt(image, 139, 70), BorderColor); // a data cell's trailing edge
-    EXPECT_NE(PixelAt(image, 100, 59), BorderColor); // a data cell's bottom edge
-    EXPECT_EQ(PixelAt(image, 139, 10), BorderColor); // the header's
+    EXPECT_NE(PixelAt(image, 139, 70), BorderColor);  // a data cell's trailing edge
+    EXPECT_NE(PixelAt(image, 100, 59), BorderColor);  // a data cell's bottom edge
+    EXPECT_EQ(PixelAt(image, 139, 10), BorderColor);  // the header's
     EXPECT_EQ(PixelAt(image, 139, 190), BorderColor); // the footer's
-    EXPECT_EQ(PixelAt(image, 20, 59), BorderColor);  // the indicator's bottom edge
+    EXPECT_EQ(PixelAt(image, 20, 59), BorderColor);   // the indicator's bottom edge
     grid->SetGridLines(glBoth);
     const QImage both = Render(*grid);
     EXPECT_EQ(PixelAt(both, 139, 70), BorderColor);
@@ -170,8 +170,10 @@ TEST(prmGridsPaint, TheCursorArrowPointsAwayFromTheRows) {
         const QImage image = Render(*grid);
         const TRect cell = grid->IndicatorCell(0);
         const Integer middle = (cell.Left + cell.Right) / 2;
-        const Integer leading = RedPixels(image, {rtl ? middle : cell.Left, cell.Top, rtl ? cell.Right : middle, cell.Bottom});
-        const Integer trailing = RedPixels(image, {rtl ? cell.Left : middle, cell.Top, rtl ? middle : cell.Right, cell.Bottom});
+        const Integer leading =
+            RedPixels(image, {rtl ? middle : cell.Left, cell.Top, rtl ? cell.Right : middle, cell.Bottom});
+        const Integer trailing =
+            RedPixels(image, {rtl ? cell.Left : middle, cell.Top, rtl ? middle : cell.Right, cell.Bottom});
         EXPECT_EQ(leading, 0);
         EXPECT_GT(trailing, 5);
         // The arrow's tip (its narrowest column) lies toward the trailing side of its base.
@@ -215,8 +217,8 @@ TEST(prmGridsPaint, NothingIsPaintedWhileUpdating) {
 // Whole grids as the user sees them, with an open editor, in both
 // directions; the images go to KV_GRID_IMAGES (a folder) when it is set.
 TEST(prmGridsPaint, ImagesOfWholeGrids) {
-    const char* titles[] = {"\xD8\xA7\xD9\x84\xD8\xB1\xD9\x85\xD8\xB2", // الرمز
-                            "\xD8\xA7\xD9\x84\xD8\xA7\xD8\xB3\xD9\x85", // الاسم
+    const char* titles[] = {"\xD8\xA7\xD9\x84\xD8\xB1\xD9\x85\xD8\xB2",          // الرمز
+                            "\xD8\xA7\xD9\x84\xD8\xA7\xD8\xB3\xD9\x85",          // الاسم
                             "\xD8\xA7\xD9\x84\xD9\x85\xD8\xA8\xD9\x84\xD8\xBA"}; // المبلغ
     const char* names[] = {"\xD8\xAD\xD8\xB3\xD8\xA7\xD8\xA8 \xD8\xA7\xD9\x84\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82",
                            "\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF \xD8\xB9\xD8\xA8\xD8\xAF \xD8\xA7\xD9\x84\xD9\x84\xD9\x87",
@@ -224,7 +226,8 @@ TEST(prmGridsPaint, ImagesOfWholeGrids) {
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl);
         auto grid = MakeViewGrid({.Width = 520, .Height = 240, .Widths = {90, 220, 120}, .RightToLeft = rtl});
-        for (Integer i = 0; i < 3; ++i) grid->GetVisibleColumns().Column(i)->SetTitle(titles[i]);
+        for (Integer i = 0; i < 3; ++i)
+            grid->GetVisibleColumns().Column(i)->SetTitle(titles[i]);
         grid->BeginUpdate();
         for (Integer row = 0; row < 6; ++row) {
             grid->SetActiveRow(row);
