@@ -42,18 +42,22 @@ TRect WithoutLeading(TRect R, Integer Width, bool RightToLeft) {
         R.Left += Width;
     return R;
 }
+
+// The strip of Width on the leading side of R.
+TRect LeadingStrip(TRect R, Integer Width, bool RightToLeft) {
+    if (RightToLeft)
+        R.Left = R.Right - Width;
+    else
+        R.Right = R.Left + Width;
+    return R;
+}
 } // namespace
 
 // --- areas --------------------------------------------------------------------------------
 
 TRect TprmCustomGrid::IndicatorRect() {
     if (!FShowIndicator) return {};
-    TRect r = GridRect();
-    if (UseRightToLeftAlignment())
-        r.Left = r.Right - FIndicatorWidth;
-    else
-        r.Right = r.Left + FIndicatorWidth;
-    return r;
+    return LeadingStrip(GridRect(), FIndicatorWidth, UseRightToLeftAlignment());
 }
 
 TRect TprmCustomGrid::HeaderRect() {
@@ -82,11 +86,7 @@ TRect TprmCustomGrid::RowCountRect() {
     if (!FShowFooter || !FShowIndicator) return {};
     TRect r = ClientRect();
     r.Top = r.Bottom - FRowHeight;
-    if (UseRightToLeftAlignment())
-        r.Left = r.Right - FIndicatorWidth;
-    else
-        r.Right = r.Left + FIndicatorWidth;
-    return r;
+    return LeadingStrip(r, FIndicatorWidth, UseRightToLeftAlignment());
 }
 
 TRect TprmCustomGrid::CornerRect() {

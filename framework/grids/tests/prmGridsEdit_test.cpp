@@ -20,7 +20,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+using prmGridsViewTesting::Fill;
 using prmGridsViewTesting::MakeViewGrid;
+using prmGridsViewTesting::Text;
 using prmGridsViewTesting::TViewGrid;
 using prmGridsViewTesting::TViewSpec;
 
@@ -29,20 +31,6 @@ constexpr Word VkReturn = 13;
 
 const std::string Arabic =
     "\xD8\xAD\xD8\xB3\xD8\xA7\xD8\xA8 \xD8\xA7\xD9\x84\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82"; // حساب الصندوق
-
-void Fill(TprmCustomGrid& Grid, const std::vector<std::vector<std::string>>& Rows) {
-    Grid.BeginUpdate();
-    for (size_t row = 0; row < Rows.size(); ++row) {
-        Grid.SetActiveRow(static_cast<Integer>(row));
-        for (size_t col = 0; col < Rows[row].size(); ++col)
-            Grid.GetVisibleColumns().Column(static_cast<Integer>(col))->SetAsString(Rows[row][col]);
-    }
-    Grid.EndUpdate();
-}
-
-std::string Text(TprmCustomGrid& Grid, Integer Row, Integer Col) {
-    return Grid.GetVisibleColumns().Column(Col)->GetText(Row);
-}
 
 TinpEdit* EditorOf(TprmCustomGrid& Grid) {
     auto* column = dynamic_cast<TprmControlColumn*>(Grid.CurColumn());

@@ -8,27 +8,15 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
+using prmGridsViewTesting::Fill;
 using prmGridsViewTesting::MakeViewGrid;
+using prmGridsViewTesting::Text;
 using prmGridsViewTesting::TViewGrid;
 using prmGridsViewTesting::TViewSpec;
 
 namespace {
 constexpr Word VkReturn = 13, VkSpace = 32, VkUp = 38, VkDown = 40, VkLeft = 37, VkRight = 39, VkHome = 36, VkEnd = 35,
                VkPrior = 33, VkNext = 34, VkInsert = 45, VkDelete = 46, VkEscape = 27, VkTab = 9;
-
-void Fill(TprmCustomGrid& Grid, const std::vector<std::vector<std::string>>& Rows) {
-    Grid.BeginUpdate();
-    for (size_t row = 0; row < Rows.size(); ++row) {
-        Grid.SetActiveRow(static_cast<Integer>(row));
-        for (size_t col = 0; col < Rows[row].size(); ++col)
-            Grid.GetVisibleColumns().Column(static_cast<Integer>(col))->SetAsString(Rows[row][col]);
-    }
-    Grid.EndUpdate();
-}
-
-std::string Text(TprmCustomGrid& Grid, Integer Row, Integer Col) {
-    return Grid.GetVisibleColumns().Column(Col)->GetText(Row);
-}
 
 // The middle of a data cell, of a header cell.
 TPoint CellPoint(TprmCustomGrid& Grid, Integer Row, Integer Col) {

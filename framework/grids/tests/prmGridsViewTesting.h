@@ -96,6 +96,22 @@ inline QImage Render(TViewGrid& Grid) {
     return image;
 }
 
+// Writes the texts into rows from 0 on, one text per visible column, inside an update.
+inline void Fill(TprmCustomGrid& Grid, const std::vector<std::vector<std::string>>& Rows) {
+    Grid.BeginUpdate();
+    for (size_t row = 0; row < Rows.size(); ++row) {
+        Grid.SetActiveRow(static_cast<Integer>(row));
+        for (size_t col = 0; col < Rows[row].size(); ++col)
+            Grid.GetVisibleColumns().Column(static_cast<Integer>(col))->SetAsString(Rows[row][col]);
+    }
+    Grid.EndUpdate();
+}
+
+// The text of a visible column's cell.
+inline std::string Text(TprmCustomGrid& Grid, Integer Row, Integer Col) {
+    return Grid.GetVisibleColumns().Column(Col)->GetText(Row);
+}
+
 inline TColor PixelAt(const QImage& Image, Integer X, Integer Y) {
     const QRgb rgb = Image.pixel(X, Y);
     return static_cast<TColor>(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
