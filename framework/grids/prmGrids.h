@@ -1161,6 +1161,9 @@ public:
     // The value of the row above into the cursor cell, then on down (or next with Shift).
     void CopyCellDown();
     virtual void ShowProperty() {}
+    // Fills the shared menu holder: the "Edit" submenu of row, copy, paste
+    // and find commands, the properties entry, then the current column's entries.
+    virtual void BuildGridMenu();
 
     using TClickArea = std::function<void(TprmCustomGrid* Sender, Integer Row, Integer Col, TGridArea Area,
                                           TprmRow* RowObject, TprmCustomColumn* Column)>;
@@ -1231,6 +1234,8 @@ protected:
     // --- painting and input hooks
     void Paint() override;
     void PaintOver() override;
+    void DoBuildMenu(TPoint& MousePos, bool& Handled) override;
+    void ShowBuildMenu(TPoint MousePos) override;
     void VMove(Integer Delta) override;
     void HMove(Integer Delta) override;
     // The border pen: 15426341 for true, 14800331 for false (the grid asks with false).

@@ -4,6 +4,7 @@
 
 #include "framework/grids/prmGrids.h"
 
+#include "framework/engines/prmEngines.h"
 #include "framework/objects/prmUtilsDesktop.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 
@@ -113,6 +115,43 @@ Word VirtualKeyOfQt(int QtKey, bool Keypad) {
     if (Keypad && QtKey == Qt::Key_Minus) return VkSubtract;
     if (QtKey == Qt::Key_Apostrophe || QtKey == Qt::Key_QuoteDbl) return VkQuote;
     return tkControls::VirtualKeyOf(QtKey);
+}
+
+Integer TextToShortCut(std::string_view Text) {
+    Integer modifiers = 0;
+    std::string key;
+    size_t start = 0;
+    while (start <= Text.size()) {
+        const size_t plus = Text.find('+', start);
+        std::string part(Text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start));
+        for (char& c : part)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (plus == std::string_view::npos) {
+            key = part;
+            break;
+        }
+        if (part == "CTRL")
+            modifiers |= 0x4000;
+        else if (part == "ALT")
+            modifiers |= 0x8000;
+        else if (part == "SHIFT")
+            modifiers |= 0x2000;
+        else
+            return 0;
+        start = plus + 1;
+    }
+    Integer code = 0;
+    if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0])))
+        code = key[0];
+    else if (key == "INS")
+        code = VkInsert;
+    else if (key == "DEL")
+        code = VkDelete;
+    else if (key.size() >= 2 && key[0] == 'F' && std::all_of(key.begin() + 1, key.end(), ::isdigit)) {
+        const int number = std::stoi(key.substr(1));
+        if (number >= 1 && number <= 24) code = 0x6F + number;
+    }
+    return code == 0 ? 0 : modifiers | code;
 }
 
 } // namespace prmGrids
@@ -667,4 +706,71 @@ void TprmCustomGrid::CopyCellDown() {
         MoveNext();
     else
         MoveDown();
+}
+
+// --- context menu -------------------------------------------------------------------------
+
+void TprmCustomGrid::DoBuildMenu(TPoint& MousePos, bool& Handled) {
+    TprmCustomScrollControl::DoBuildMenu(MousePos, Handled);
+    prmEngines::MenuHolder()->Clear();
+    BuildGridMenu();
+    Handled = true;
+}
+
+void TprmCustomGrid::ShowBuildMenu(TPoint MousePos) {
+    prmEngines::MenuHolder()->Popup(this, MousePos.X, MousePos.Y);
+}
+
+void TprmCustomGrid::BuildGridMenu() {
+    TMenuHolder* holder = prmEngines::MenuHolder();
+    const auto add = [&](const std::string& Caption, std::function<void()> Action, const char* ShortCut) {
+        holder->AddMenuItem(
+            Caption, [Action = std::move(Action)](TObject*) { Action(); }, {}, "Edit", false, 0,
+            ShortCut ? prmGrids::TextToShortCut(ShortCut) : 0);
+    };
+    holder->AddSubMenuItem("\xD8\xAA\xD8\xAD\xD8\xB1\xD9\x8A\xD8\xB1", "Edit", {}); // تحرير
+    add(
+        "\xD8\xA7\xD8\xB6\xD8\xA7\xD9\x81\xD8\xA9", [this] { InsertRow(FCurRow); }, "Alt+INS"); // اضافة
+    add(
+        "\xD8\xAD\xD8\xB0\xD9\x81", [this] { DeleteRow(FCurRow); }, "ALT+DEL"); // حذف
+    if (RowsMovable()) {
+        holder->AddMenuItem("-", "Edit");
+        add(
+            "\xD8\xB1\xD9\x81\xD8\xB9 \xD9\x84\xD9\x84\xD9\x85\xD9\x82\xD8\xAF\xD9\x85\xD8\xA9",
+            [this] { DoRowFirst(); },
+            nullptr); // رفع للمقدمة
+        add(
+            "\xD8\xB1\xD9\x81\xD8\xB9 \xD9\x84\xD9\x84\xD8\xA7\xD8\xB9\xD9\x84\xD9\x89", [this] { DoRowUp(); },
+            nullptr); // رفع للاعلى
+        add(
+            "\xD8\xA7\xD9\x86\xD8\xB2\xD8\xA7\xD9\x84 \xD9\x84\xD9\x84\xD8\xA7\xD8\xB3\xD9\x81\xD9\x84",
+            [this] { DoRowDown(); },
+            nullptr); // انزال للاسفل
+        add(
+            "\xD8\xA7\xD9\x86\xD8\xB2\xD8\xA7\xD9\x84 \xD9\x84\xD9\x84\xD8\xA7\xD8\xAE\xD9\x8A\xD8\xB1",
+            [this] { DoRowLast(); },
+            nullptr); // انزال للاخير
+    }
+    holder->AddMenuItem("-", "Edit");
+    add(
+        "\xD9\x86\xD8\xB3\xD8\xAE", [this] { CopyToClipbord(true, false); }, "CTRL+C"); // نسخ
+    add(
+        "\xD9\x86\xD8\xB3\xD8\xAE \xD8\xA7\xD9\x84\xD9\x83\xD9\x84", [this] { CopyToClipbord(false, false); },
+        nullptr); // نسخ الكل
+    add(
+        "\xD9\x86\xD8\xB3\xD8\xAE \xD8\xA7\xD9\x84\xD9\x83\xD9\x84 \xD9\x83\xD9\x86\xD8\xB5",
+        [this] { CopyToClipbord(true, true); },
+        nullptr); // نسخ الكل كنص
+    add(
+        "\xD9\x84\xD8\xB5\xD9\x82", [this] { PasteFromClipbord(); }, nullptr); // لصق
+    holder->AddMenuItem("-", "Edit");
+    add(
+        "\xD8\xA8\xD8\xAD\xD8\xAB", [this] { DoFindText(); }, "CTRL+F3"); // بحث
+    if (FAllowProperties) {
+        holder->AddMenuItem("-", "");
+        holder->AddMenuItem(
+            "\xD8\xAE\xD8\xB5\xD8\xA7\xD8\xA6\xD8\xB5", [this](TObject*) { ShowProperty(); }, {}, {}, false, 0,
+            0); // خصائص
+    }
+    if (TprmCustomColumn* column = CurColumn()) column->BuildMenu();
 }

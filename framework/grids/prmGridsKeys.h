@@ -7,6 +7,8 @@
 #include "platform/rtl/rtlTypes.h"
 #include "platform/toolkit/tkControls.h"
 
+#include <string_view>
+
 enum TKeyEvent : int {
     kvNone,
     kvDown,
@@ -92,4 +94,7 @@ TKeyAction KeyStateToKeyEvent(Word Key, TShiftState Shift);
 // The virtual key of a Qt key, the numeric pad's plus and minus and the
 // quote key included (Keypad: the key came from the numeric pad).
 Word VirtualKeyOfQt(int QtKey, bool Keypad);
+// A menu shortcut from its text ("Alt+INS", "CTRL+C", "Ctrl+F3"; case and
+// the order of the modifiers do not matter); 0 for a text it cannot read.
+Integer TextToShortCut(std::string_view Text);
 } // namespace prmGrids

@@ -3,6 +3,8 @@
 
 #include "framework/grids/tests/prmGridsViewTesting.h"
 
+#include "framework/engines/prmEngines.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -444,4 +446,70 @@ TEST(prmGridsInput, HoverFollowsDataCellsOnly) {
     grid->MouseMove({}, empty.X, empty.Y);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1], nullptr);
+}
+
+// --- context menu -------------------------------------------------------------------------
+
+TEST(prmGridsInput, MenuShortcutTextsAreRead) {
+    struct TCase {
+        const char* Text;
+        Integer Expected;
+    };
+    const TCase cases[] = {{"Alt+INS", 0x8000 | 45},
+                           {"ALT+DEL", 0x8000 | 46},
+                           {"CTRL+C", 0x4000 | 'C'},
+                           {"Ctrl+F3", 0x4000 | 114},
+                           {"Shift+Ctrl+F12", 0x6000 | 123},
+                           {"F2", 113},
+                           {"Hyper+C", 0},
+                           {"Ctrl+", 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(prmGrids::TextToShortCut(c.Text), c.Expected);
+    }
+}
+
+TEST(prmGridsInput, TheContextMenuOffersTheEditCommands) {
+    struct TItem {
+        std::string Caption, Parent;
+        Integer ShortCut;
+        TNotifyEvent OnClick;
+    };
+    std::vector<TItem> items;
+    TMenuHolder* holder = prmEngines::MenuHolder();
+    const TOnAddMenuItem saved = holder->OnAddMenuItem();
+    holder->SetOnAddMenuItem([&](TObject*, TMenuItemWrapper* Item, bool) {
+        items.push_back({Item->Caption, Item->ParentName, Item->ShortCut, Item->OnClick});
+    });
+    struct TRestore {
+        TMenuHolder* Holder;
+        TOnAddMenuItem Saved;
+        ~TRestore() { Holder->SetOnAddMenuItem(Saved); }
+    } restore{holder, saved};
+
+    auto grid = MakeViewGrid();
+    Fill(*grid, {{"a"}, {"b"}});
+    grid->BuildGridMenu();
+    const auto captions = [&] {
+        std::vector<std::string> made;
+        for (const TItem& item : items)
+            made.push_back(item.Caption);
+        return made;
+    };
+    EXPECT_EQ(captions(), (std::vector<std::string>{"تحرير", "اضافة", "حذف", "-", "نسخ", "نسخ الكل", "نسخ الكل كنص",
+                                                    "لصق", "-", "بحث", "-", "خصائص"}));
+    EXPECT_EQ(items[1].Parent, "Edit");
+    EXPECT_EQ(items[1].ShortCut, 0x8000 | 45);
+    EXPECT_EQ(items[4].ShortCut, 0x4000 | 'C');
+    EXPECT_EQ(items.back().Parent, ""); // the properties entry is outside the submenu
+    items[2].OnClick(nullptr);          // delete the cursor row
+    EXPECT_EQ(Text(*grid, 0, 0), "b");
+
+    items.clear();
+    grid->SetAllowMoveRows(true);
+    grid->SetAllowProperties(false);
+    grid->BuildGridMenu();
+    EXPECT_EQ(captions(),
+              (std::vector<std::string>{"تحرير", "اضافة", "حذف", "-", "رفع للمقدمة", "رفع للاعلى", "انزال للاسفل",
+                                        "انزال للاخير", "-", "نسخ", "نسخ الكل", "نسخ الكل كنص", "لصق", "-", "بحث"}));
 }
