@@ -540,8 +540,12 @@ void TprmCustomGrid::DoClickArea(Integer Row, Integer Col, TGridArea Area, TPoin
 }
 
 void TprmCustomGrid::HeaderClick(Integer Col, TprmCustomColumn* Column, TPoint Point) {
-    if (Column->IsHeaderMenu() && prmGrids::PtInRect(Column->HeaderMenuRect(HeaderCell(Col)), Point.X, Point.Y))
+    if (Column->IsHeaderMenu() && prmGrids::PtInRect(Column->HeaderMenuRect(HeaderCell(Col)), Point.X, Point.Y)) {
+        TMenuHolder* holder = prmEngines::MenuHolder();
+        holder->Clear();
         Column->BuildMenu();
+        holder->Popup(this, Point.X, Point.Y);
+    }
     DoHeaderClick(Col, Column, Point);
 }
 

@@ -513,3 +513,36 @@ TEST(prmGridsInput, TheContextMenuOffersTheEditCommands) {
               (std::vector<std::string>{"تحرير", "اضافة", "حذف", "-", "رفع للمقدمة", "رفع للاعلى", "انزال للاسفل",
                                         "انزال للاخير", "-", "نسخ", "نسخ الكل", "نسخ الكل كنص", "لصق", "-", "بحث"}));
 }
+
+TEST(prmGridsInput, AHeaderMenuOpensFromItsCornerOfTheHeader) {
+    struct TMenuColumn : TprmStdColumn {
+        Integer Built = 0;
+        bool IsHeaderMenu() const override { return true; }
+
+    protected:
+        void DoBuildMenu() override { ++Built; }
+    };
+    struct TClickGrid : TViewGrid {
+        Integer HeaderClicks = 0;
+
+    protected:
+        void DoHeaderClick(Integer, TprmCustomColumn*, TPoint) override { ++HeaderClicks; }
+    };
+    tkForms::EnsureApplication();
+    auto grid = rtl::New<TClickGrid>();
+    grid->SetScrollBars(TprmCustomScrollControl::ssNone);
+    grid->SetBounds(0, 0, 400, 200);
+    grid->SetRowHeight(20);
+    grid->SetFullWidth(false);
+    auto* column = TprmCustomColumn::AutoCreate<TMenuColumn>(grid.get(), "M", "M", 150, "");
+    const TRect header = grid->HeaderCell(0);
+    grid->MouseDown(mbLeft, {ssLeft}, header.Left + 5, 10);
+    grid->MouseUp(mbLeft, {}, header.Left + 5, 10);
+    EXPECT_EQ(column->Built, 1);
+    EXPECT_EQ(grid->HeaderClicks, 1);
+    grid->MouseDown(mbLeft, {ssLeft}, header.Left + 60, 10);
+    grid->MouseUp(mbLeft, {}, header.Left + 60, 10);
+    EXPECT_EQ(column->Built, 1); // outside the menu corner: only the click
+    EXPECT_EQ(grid->HeaderClicks, 2);
+    prmEngines::MenuHolder()->Clear();
+}
