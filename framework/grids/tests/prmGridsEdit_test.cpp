@@ -93,7 +93,10 @@ TEST(prmGridsEdit, EscapeRestoresTheCell) {
     ASSERT_TRUE(grid->OpenEdit(eaReturn, 0));
     TinpEdit* edit = EditorOf(*grid);
     edit->SetText("lost");
+    grid->CellRepaints.clear();
     TypeInto(*edit, Qt::Key_Escape, "\x1b");
+    ASSERT_FALSE(grid->CellRepaints.empty());
+    EXPECT_EQ(grid->CellRepaints.front(), std::make_pair(0, 0)); // the old value shows again
     EXPECT_FALSE(grid->Editing());
     EXPECT_FALSE(edit->Visible());
     EXPECT_EQ(Text(*grid, 0, 0), "keep");

@@ -254,7 +254,8 @@ TEST(prmGridsPaint, ImagesOfWholeGrids) {
         EXPECT_NE(PixelAt(image, selected.Left + 1, selected.Top + 2), grid->GetRowColor(2));
         const TRect unselected = grid->GetCellRect(4, 0);
         EXPECT_EQ(PixelAt(image, unselected.Left + 1, unselected.Top + 2), grid->GetRowColor(4));
-        if (const char* folder = std::getenv("KV_GRID_IMAGES"))
+        if (const char* folder = std::getenv("KV_GRID_IMAGES")) {
             EXPECT_TRUE(image.save(QDir(folder).filePath(rtl ? "grid-rtl.png" : "grid-ltr.png")));
+        }
     }
 }

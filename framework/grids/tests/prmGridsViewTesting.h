@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace prmGridsViewTesting {
@@ -36,7 +37,15 @@ public:
     bool FillOverlap = false;
     bool RecordFills = false;
 
+    // The cells asked to repaint, in order.
+    std::vector<std::pair<Integer, Integer>> CellRepaints;
+
     bool GridFocused() const override { return Focus; }
+    using TprmDrawGrid::DoInvalidate;
+    void DoInvalidate(Integer Row, Integer Col) override {
+        CellRepaints.emplace_back(Row, Col);
+        TprmDrawGrid::DoInvalidate(Row, Col);
+    }
     void SetFocus() override {
         ++FocusTaken;
         TprmDrawGrid::SetFocus();
