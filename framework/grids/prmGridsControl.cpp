@@ -341,6 +341,7 @@ bool TprmCustomGrid::CanDeleteRow(Integer Row) {
 
 bool TprmCustomGrid::DeleteRow(Integer Row) {
     if (!CanDeleteRow(Row)) return false;
+    FOverCell = nullptr; // it may go with the row
     FColumns->DeleteRow(Row);
     if (OnDeleteRow) OnDeleteRow(this, Row);
     DoRowDeleted(Row);
@@ -362,6 +363,7 @@ void TprmCustomGrid::RemoveEmptyLines() {
 
 void TprmCustomGrid::Clear() {
     const prmGrids::TUpdateScope update(*this);
+    FOverCell = nullptr;
     FColumns->Reset();
     ResetCurrentPos();
 }
