@@ -105,6 +105,7 @@ enum TPageNumberingPos : int {
     pnpBottomRight
 };
 enum TScaleUnits : int { suHiEnglish, suLoMetric };
+enum TPrintPages : int { ppAll, ppCurrent, ppOddEven, ppRange };
 
 const TTypeInfo* RttiEnumTypeInfo(TpmrPaintMode);
 const TTypeInfo* RttiEnumTypeInfo(TpmrPenStyle);
@@ -112,6 +113,7 @@ const TTypeInfo* RttiEnumTypeInfo(TpmrReportBidiMode);
 const TTypeInfo* RttiEnumTypeInfo(TpmrPrintOrientation);
 const TTypeInfo* RttiEnumTypeInfo(TPageNumberingPos);
 const TTypeInfo* RttiEnumTypeInfo(TScaleUnits);
+const TTypeInfo* RttiEnumTypeInfo(TPrintPages);
 const TTypeInfo* RttiEnumTypeInfo(TBarCodeType);
 const TTypeInfo* RttiEnumTypeInfo(TCurrencyFormat);
 
@@ -134,6 +136,7 @@ struct TPrintInfo {
     bool ShowProgress = true;
     Integer FromPage = 1;
     Integer ToPage = 1;
+    TPrintPages PrintPages = ppAll;
     TPageNumberingPos PageNumberingPos = pnpNone;
     std::string PageNumberingFormat;
     TScaleUnits Units = suLoMetric;
