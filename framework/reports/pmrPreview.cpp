@@ -217,11 +217,16 @@ void TpmrMetaPage::EndPage() {
     FPicture.setBoundingRect(QRect(0, 0, FWidth, FHeight));
 }
 
+// QPicture scales what it plays by the device's resolution over the default
+// one (that of a new image); the page's own scale is all that may apply.
 void TpmrMetaPage::Play(QPainter& Painter, const QRectF& Target) const {
     if (FWidth <= 0 || FHeight <= 0) return;
+    static const QImage reference(1, 1, QImage::Format_RGB32);
+    const QPaintDevice* device = Painter.device();
     Painter.save();
     Painter.translate(Target.topLeft());
-    Painter.scale(Target.width() / FWidth, Target.height() / FHeight);
+    Painter.scale(Target.width() / FWidth * reference.logicalDpiX() / device->logicalDpiX(),
+                  Target.height() / FHeight * reference.logicalDpiY() / device->logicalDpiY());
     Painter.drawPicture(0, 0, FPicture);
     Painter.restore();
 }
@@ -248,7 +253,12 @@ void TpmrMetaPage::LoadData(const TBytes& Data) {
     QPicture picture;
     if (!Data.empty()) {
         picture.setData(reinterpret_cast<const char*>(Data.data()), static_cast<uint>(Data.size()));
-        if (picture.isNull()) BadPageFile("a page holds no valid picture");
+        // Playing checks the picture's header and checksum.
+        QImage probe(1, 1, QImage::Format_RGB32);
+        QPainter painter(&probe);
+        if (Data.size() < 4 || std::string_view(reinterpret_cast<const char*>(Data.data()), 4) != "QPIC" ||
+            !picture.play(&painter))
+            BadPageFile("a page holds no valid picture");
     }
     FPicture = picture;
     const QRect bounds = FPicture.boundingRect();

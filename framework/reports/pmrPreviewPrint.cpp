@@ -250,7 +250,7 @@ void TpmrPager::PrintCopy(TPages& Selection, Integer Copy, bool Second, IPrintPr
         // One logical unit is 1/VirtualDPI inch from the paper's corner.
         painter.resetTransform();
         painter.scale(scaleX, scaleY);
-        painter.drawPicture(0, 0, page->Picture());
+        page->Play(painter, QRectF(0, 0, page->Width(), page->Height()));
         DrawPageNumber(printer.Canvas(), page, k, Copy, total, Second);
         CheckCancel();
         if (k < total) printer.NewPage();
