@@ -298,7 +298,9 @@ TEST(TpmrPager, BuildPagesSelectsByTheSettings) {
         EXPECT_EQ(indexes, c.Expected);
         EXPECT_EQ(selection == nullptr, c.Expected.empty());
         EXPECT_EQ(document.Made, c.Made);
-        if (selection) EXPECT_FALSE(selection->OwnsPages());
+        if (selection) {
+            EXPECT_FALSE(selection->OwnsPages());
+        }
     }
 }
 
