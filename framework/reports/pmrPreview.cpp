@@ -373,29 +373,18 @@ TpmrPager::~TpmrPager() {
 Integer TpmrPager::ToVirtualScale(Integer Value) const { return tkGraphics::MulDiv(Value, FVirtualDPI, 1000); }
 Integer TpmrPager::ToPageScale(Integer Value) const { return tkGraphics::MulDiv(Value, FPageDPI, 1000); }
 
-Integer TpmrPager::VirtualWidth() const {
-    if (PrintInfo.Orientation == poPortrait) return ToVirtualScale(PrintInfo.PaperWidth);
-    if (PrintInfo.Orientation == poLandscape) return ToVirtualScale(PrintInfo.PaperHeight);
+// The paper's length across (Across) or down the page as it lies; 0 for an
+// orientation that is neither portrait nor landscape.
+Integer TpmrPager::PaperLength(bool Across) const {
+    if (PrintInfo.Orientation == poPortrait) return Across ? PrintInfo.PaperWidth : PrintInfo.PaperHeight;
+    if (PrintInfo.Orientation == poLandscape) return Across ? PrintInfo.PaperHeight : PrintInfo.PaperWidth;
     return 0;
 }
 
-Integer TpmrPager::VirtualHeight() const {
-    if (PrintInfo.Orientation == poPortrait) return ToVirtualScale(PrintInfo.PaperHeight);
-    if (PrintInfo.Orientation == poLandscape) return ToVirtualScale(PrintInfo.PaperWidth);
-    return 0;
-}
-
-Integer TpmrPager::PageWidth() const {
-    if (PrintInfo.Orientation == poPortrait) return ToPageScale(PrintInfo.PaperWidth);
-    if (PrintInfo.Orientation == poLandscape) return ToPageScale(PrintInfo.PaperHeight);
-    return 0;
-}
-
-Integer TpmrPager::PageHeight() const {
-    if (PrintInfo.Orientation == poPortrait) return ToPageScale(PrintInfo.PaperHeight);
-    if (PrintInfo.Orientation == poLandscape) return ToPageScale(PrintInfo.PaperWidth);
-    return 0;
-}
+Integer TpmrPager::VirtualWidth() const { return ToVirtualScale(PaperLength(true)); }
+Integer TpmrPager::VirtualHeight() const { return ToVirtualScale(PaperLength(false)); }
+Integer TpmrPager::PageWidth() const { return ToPageScale(PaperLength(true)); }
+Integer TpmrPager::PageHeight() const { return ToPageScale(PaperLength(false)); }
 
 Integer TpmrPager::PreviewWidth() const { return tkGraphics::MulDiv(VirtualWidth(), FPageDPI, FVirtualDPI); }
 Integer TpmrPager::PreviewHeight() const { return tkGraphics::MulDiv(VirtualHeight(), FPageDPI, FVirtualDPI); }

@@ -239,6 +239,7 @@ protected:
     virtual void EndPrinting(TObject* Sender);
 
 private:
+    Integer PaperLength(bool Across) const;
     // The page at Index, generating pages up to it; nullptr past the end.
     TpmrMetaPage* FetchPage(Integer Index);
     std::unique_ptr<TPages> SelectPages(bool FetchBeforeRangeTest);
