@@ -9,6 +9,7 @@
 // second; the ratio compares the time for the same rows.
 
 #include "framework/reports/pmrPreview.h"
+#include "framework/reports/tests/pmrTestPager.h"
 #include "framework/reports/tests/pmrTestReport.h"
 
 #include "platform/toolkit/tkForms.h"
@@ -29,7 +30,6 @@ namespace {
 
 constexpr int RowCount = 20000;
 constexpr int RowsPerPage = 40;
-constexpr int RowHeight = 60; // page units (1/360 inch)
 
 std::string OutputFile(const char* Name) {
     return (std::filesystem::temp_directory_path() / (std::string(Name) + std::to_string(::getpid()) + ".pdf"))
@@ -55,45 +55,13 @@ TTestReport& Report() {
     return *report;
 }
 
-// Lays the report's rows out on pages, RowsPerPage to a page.
-class TReportPager : public TpmrPager {
-public:
-    explicit TReportPager(TpmrCustomReport& AReport) : FReport(AReport), FNext(AReport.Items()->First()) {}
-
-protected:
-    TpmrMetaPage* DoGetNewPage(TpmrMetaPage* /*Prior*/, Integer /*Index*/) override {
-        if (FNext == nullptr) return nullptr;
-        TpmrMetaPage* page = NewPage();
-        TCanvas& canvas = page->Canvas();
-        TPaintInfo info;
-        info.Options = {pntPrint};
-        info.PixelsPerInch = PageDPI();
-        const Integer left = MarginLeft();
-        const Integer right = PageWidth() - MarginRight();
-        Integer top = MarginTop();
-        for (int i = 0; i < RowsPerPage && FNext != nullptr; ++i, FNext = FNext->Next()) {
-            const TRect r{left, top, right, top + RowHeight};
-            info.RowIndex = FRow++;
-            FNext->Paint(canvas, r, r, info);
-            top += RowHeight;
-        }
-        page->EndPage();
-        return page;
-    }
-
-private:
-    TpmrCustomReport& FReport;
-    TpmrRow* FNext;
-    Integer FRow = 0;
-};
-
 void BM_PagerPrintPDF(benchmark::State& state) {
     tkForms::EnsureApplication();
     TTestReport& report = Report();
     const std::string file = OutputFile("pmr-bench-pager-");
     Integer pages = 0;
     for (auto _ : state) {
-        TReportPager pager(report);
+        TReportPager pager(report, RowsPerPage);
         pager.PrintPDF(file);
         pages += pager.Count();
     }

@@ -1,6 +1,8 @@
 #include "framework/reports/pmrPreview.h"
 
 #include "framework/reports/tests/pmrTestCups.h"
+#include "framework/reports/tests/pmrTestPager.h"
+#include "framework/reports/tests/pmrTestReport.h"
 
 #include "framework/objects/prmTextUtils.h"
 
@@ -320,6 +322,26 @@ TEST(TpmrPager, PrintPDFWritesPagesOfThePaperSizeWithTheirTexts) {
     const std::string text = pmrtest::PdfText(file);
     for (Integer i = 0; i < 3; ++i) EXPECT_NE(text.find(PageText(i)), std::string::npos) << text;
     EXPECT_NE(text.find(ArabicText), std::string::npos) << text;
+}
+
+TEST(TpmrPager, PrintPDFOfAReportKeepsItsArabicAndLatinTexts) {
+    tkForms::EnsureApplication();
+    kvtest::TempDir dir;
+    std::vector<TTestLine> lines;
+    for (Integer n = 1; n <= 45; ++n)
+        lines.push_back({n, n % 2 ? "Invoice " + std::to_string(2026000 + n) : ArabicText, Currency(n) * Currency(100)});
+    auto report = MakeReport(lines);
+    report->AddCell(report->Detail, 0, "Name")->SetWidth(2000);
+    report->AddCell(report->Detail, 0, "Amount")->SetWidth(1000);
+    report->Generate();
+    TReportPager pager(*report);
+    pager.PrintPDF(dir.File("sales.pdf"));
+    EXPECT_EQ(pmrtest::PdfInfo(dir.File("sales.pdf"), "Pages"), "2");
+    const std::string text = pmrtest::PdfText(dir.File("sales.pdf"));
+    EXPECT_NE(text.find("Invoice 2026001"), std::string::npos) << text;
+    EXPECT_NE(text.find("Invoice 2026045"), std::string::npos) << text;
+    EXPECT_NE(text.find(ArabicText), std::string::npos) << text;
+    EXPECT_NE(text.find("4500"), std::string::npos) << text;
 }
 
 TEST(TpmrPager, PrintImageWritesOneJpegPerPage) {
