@@ -336,6 +336,9 @@ TEST(TpmrPager, PrintPDFOfAReportKeepsItsArabicAndLatinTexts) {
     report->Generate();
     TReportPager pager(*report);
     pager.PrintPDF(dir.File("sales.pdf"));
+    if (const char* folder = std::getenv("PMR_PAINT_PNG_DIR"))
+        std::filesystem::copy_file(dir.File("sales.pdf"), std::string(folder) + "/sales.pdf",
+                                   std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(pmrtest::PdfInfo(dir.File("sales.pdf"), "Pages"), "2");
     const std::string text = pmrtest::PdfText(dir.File("sales.pdf"));
     EXPECT_NE(text.find("Invoice 2026001"), std::string::npos) << text;
