@@ -282,7 +282,8 @@ void TpmrPrinter::SetToDefaultPrinter() {
 
 void TpmrPrinter::SetPrinterIndex(Integer Index) {
     CheckPrinting(false);
-    if (Index == -1 || FPrinterIndex == -1) {
+    // The current index as its getter gives it: the default printer once chosen.
+    if (Index == -1 || PrinterIndex() == -1) {
         SetToDefaultPrinter();
     } else if (Index < 0 || Index >= Printers().Count()) {
         throw EpmrPrinter(pmrPrinters::MsgPrinterIndexError);

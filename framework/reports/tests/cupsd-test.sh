@@ -18,10 +18,12 @@ if [ "$command" = stop ]; then
     if [ -f "$dir/cupsd.pid" ]; then
         pid="$(cat "$dir/cupsd.pid")"
         kill "$pid" 2>/dev/null || true
-        for _ in $(seq 1 50); do
+        # cupsd writes its state files as it ends: remove the folder after that.
+        for _ in $(seq 1 200); do
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.1
         done
+        kill -9 "$pid" 2>/dev/null || true
     fi
     rm -rf "$dir"
     exit 0
