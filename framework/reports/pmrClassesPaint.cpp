@@ -19,9 +19,13 @@ constexpr TColor BorderSilver = 12632256;
 constexpr TColor MatchFocused = 4194432;
 constexpr TColor MatchOther = 5619541;
 
-bool IsOdd(Integer Value) { return (Value & 1) != 0; }
+bool IsOdd(Integer Value) {
+    return (Value & 1) != 0;
+}
 
-bool ReportRightToLeft(const TpmrCustomReport* Report) { return Report != nullptr && Report->UseRightToLeft(); }
+bool ReportRightToLeft(const TpmrCustomReport* Report) {
+    return Report != nullptr && Report->UseRightToLeft();
+}
 
 TCustomImageList* ImagesOf(const TpmrLayout* Layout) {
     return Layout == nullptr ? nullptr : dynamic_cast<TCustomImageList*>(Layout->ImageList());
@@ -102,13 +106,15 @@ void TpmrSection::UpdatePaintInfo(TPaintInfo& Info) const {
 
 void TpmrDesignRow::UpdatePaintInfo(TPaintInfo& Info) const {
     Integer count = 0;
-    for (TpmrDesignCell* cell = First(); cell != nullptr; cell = cell->Next()) ++count;
+    for (TpmrDesignCell* cell = First(); cell != nullptr; cell = cell->Next())
+        ++count;
     Info.ColCount = count;
 }
 
 void TpmrRow::UpdatePaintInfo(TPaintInfo& Info) const {
     Integer count = 0;
-    for (TkvrCell* cell = First(); cell != nullptr; cell = dynamic_cast<TkvrCell*>(cell->Next())) ++count;
+    for (TkvrCell* cell = First(); cell != nullptr; cell = dynamic_cast<TkvrCell*>(cell->Next()))
+        ++count;
     Info.ColCount = count;
     if (Info.BackColor == clNone) Info.BackColor = FColor;
     if (Info.FontColor == clNone) Info.FontColor = FFontColor;
@@ -168,8 +174,8 @@ void FillBackground(TCanvas& Canvas, const TRect& R, const TPaintInfo& Info) {
     if (!whitePaper) Canvas.FillRect(R);
 }
 
-void PaintText(TCanvas& Canvas, const TkvrCell* Cell, const TpmrLayout* Layout, const TRect& R,
-               const TPaintInfo& Info, const std::string& Text, bool RightToLeft) {
+void PaintText(TCanvas& Canvas, const TkvrCell* Cell, const TpmrLayout* Layout, const TRect& R, const TPaintInfo& Info,
+               const std::string& Text, bool RightToLeft) {
     TRect text{R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1};
     if (const TCustomImageList* images = Cell != nullptr ? ImagesOf(Layout) : nullptr) {
         TRect strip = text;

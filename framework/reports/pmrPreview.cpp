@@ -24,8 +24,15 @@ const TClassRegistrar<TpmrMetaPage, TpmrMetaPage> MetaPageClass("TpmrMetaPage");
 
 // ---------------------------------------------------------------- typed binary values
 
-enum TValueTag : Byte { vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaString = 6, vaLString = 12, vaWString = 18,
-                        vaUTF8String = 20 };
+enum TValueTag : Byte {
+    vaInt8 = 2,
+    vaInt16 = 3,
+    vaInt32 = 4,
+    vaString = 6,
+    vaLString = 12,
+    vaWString = 18,
+    vaUTF8String = 20
+};
 
 void WriteTag(TStream& Stream, TValueTag Tag) {
     const Byte tag = Tag;
@@ -268,7 +275,9 @@ void TpmrMetaPage::LoadData(const TBytes& Data) {
 
 // ---------------------------------------------------------------- page lists
 
-TPages::~TPages() { Clear(); }
+TPages::~TPages() {
+    Clear();
+}
 
 TpmrMetaPage* TPages::GetItem(Integer Index) const {
     if (Index < 0 || Index >= Count()) return nullptr;
@@ -305,7 +314,8 @@ Integer TPages::IndexOf(const TpmrMetaPage* Page) const {
 std::vector<std::unique_ptr<TpmrMetaPage>> TPages::ExtractAll() {
     std::vector<std::unique_ptr<TpmrMetaPage>> pages;
     if (FOwnsPages)
-        for (TpmrMetaPage* page : FItems) pages.emplace_back(page);
+        for (TpmrMetaPage* page : FItems)
+            pages.emplace_back(page);
     FItems.clear();
     return pages;
 }
@@ -314,7 +324,8 @@ void TPages::Clear() {
     std::vector<TpmrMetaPage*> items;
     items.swap(FItems);
     if (FOwnsPages)
-        for (TpmrMetaPage* page : items) std::unique_ptr<TpmrMetaPage> owned(page);
+        for (TpmrMetaPage* page : items)
+            std::unique_ptr<TpmrMetaPage> owned(page);
 }
 
 void TPages::SaveToStream(TStream& Stream) const {
@@ -370,8 +381,12 @@ TpmrPager::~TpmrPager() {
     FPages.reset();
 }
 
-Integer TpmrPager::ToVirtualScale(Integer Value) const { return tkGraphics::MulDiv(Value, FVirtualDPI, 1000); }
-Integer TpmrPager::ToPageScale(Integer Value) const { return tkGraphics::MulDiv(Value, FPageDPI, 1000); }
+Integer TpmrPager::ToVirtualScale(Integer Value) const {
+    return tkGraphics::MulDiv(Value, FVirtualDPI, 1000);
+}
+Integer TpmrPager::ToPageScale(Integer Value) const {
+    return tkGraphics::MulDiv(Value, FPageDPI, 1000);
+}
 
 // The paper's length across (Across) or down the page as it lies; 0 for an
 // orientation that is neither portrait nor landscape.
@@ -381,15 +396,29 @@ Integer TpmrPager::PaperLength(bool Across) const {
     return 0;
 }
 
-Integer TpmrPager::VirtualWidth() const { return ToVirtualScale(PaperLength(true)); }
-Integer TpmrPager::VirtualHeight() const { return ToVirtualScale(PaperLength(false)); }
-Integer TpmrPager::PageWidth() const { return ToPageScale(PaperLength(true)); }
-Integer TpmrPager::PageHeight() const { return ToPageScale(PaperLength(false)); }
+Integer TpmrPager::VirtualWidth() const {
+    return ToVirtualScale(PaperLength(true));
+}
+Integer TpmrPager::VirtualHeight() const {
+    return ToVirtualScale(PaperLength(false));
+}
+Integer TpmrPager::PageWidth() const {
+    return ToPageScale(PaperLength(true));
+}
+Integer TpmrPager::PageHeight() const {
+    return ToPageScale(PaperLength(false));
+}
 
-Integer TpmrPager::PreviewWidth() const { return tkGraphics::MulDiv(VirtualWidth(), FPageDPI, FVirtualDPI); }
-Integer TpmrPager::PreviewHeight() const { return tkGraphics::MulDiv(VirtualHeight(), FPageDPI, FVirtualDPI); }
+Integer TpmrPager::PreviewWidth() const {
+    return tkGraphics::MulDiv(VirtualWidth(), FPageDPI, FVirtualDPI);
+}
+Integer TpmrPager::PreviewHeight() const {
+    return tkGraphics::MulDiv(VirtualHeight(), FPageDPI, FVirtualDPI);
+}
 
-std::unique_ptr<TpmrMetaPage> TpmrPager::CreatePage() { return std::make_unique<TpmrMetaPage>(); }
+std::unique_ptr<TpmrMetaPage> TpmrPager::CreatePage() {
+    return std::make_unique<TpmrMetaPage>();
+}
 
 // The canvas draws in page units (1/PageDPI inch) with the default font at
 // that resolution, so point sizes keep their physical size.
@@ -443,8 +472,12 @@ TpmrMetaPage* TpmrPager::ForcePage(Integer Index) {
     return result;
 }
 
-TpmrMetaPage* TpmrPager::NextPage() { return ForcePage(FCurrent ? FCurrent->PageIndex() + 1 : 0); }
-TpmrMetaPage* TpmrPager::PriorPage() { return ForcePage(FCurrent ? FCurrent->PageIndex() - 1 : 0); }
+TpmrMetaPage* TpmrPager::NextPage() {
+    return ForcePage(FCurrent ? FCurrent->PageIndex() + 1 : 0);
+}
+TpmrMetaPage* TpmrPager::PriorPage() {
+    return ForcePage(FCurrent ? FCurrent->PageIndex() - 1 : 0);
+}
 
 TpmrMetaPage* TpmrPager::LastPage() {
     FBusy = true;
@@ -496,10 +529,12 @@ void TpmrPager::MergePages(const std::string& FileName) {
             FPages->Add(std::move(page));
             continue;
         }
-        while (at + 1 < Count() && FPages->GetItem(at + 1)->ID() == page->ID()) ++at;
+        while (at + 1 < Count() && FPages->GetItem(at + 1)->ID() == page->ID())
+            ++at;
         FPages->Insert(at + 1, std::move(page));
     }
-    for (Integer i = 0; i < Count(); ++i) FPages->GetItem(i)->SetPageIndex(i);
+    for (Integer i = 0; i < Count(); ++i)
+        FPages->GetItem(i)->SetPageIndex(i);
     LastPage();
 }
 

@@ -143,8 +143,7 @@ private:
 };
 
 using TpmrNewPageEvent = std::function<void(TpmrPager* Sender, TpmrMetaPage* Page, Integer Index)>;
-using TpmrGetNewPageEvent =
-    std::function<TpmrMetaPage*(TpmrPager* Sender, TpmrMetaPage* Prior, Integer Index)>;
+using TpmrGetNewPageEvent = std::function<TpmrMetaPage*(TpmrPager* Sender, TpmrMetaPage* Prior, Integer Index)>;
 using TpmrPageEvent = std::function<void(TpmrPager* Sender, TpmrMetaPage* Page)>;
 
 class TpmrPager : public TComponent {

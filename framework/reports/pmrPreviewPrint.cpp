@@ -184,7 +184,9 @@ std::unique_ptr<TPages> TpmrPager::SelectPages(bool FetchBeforeRangeTest) {
     return selection;
 }
 
-std::unique_ptr<TPages> TpmrPager::BuildPages() { return SelectPages(false); }
+std::unique_ptr<TPages> TpmrPager::BuildPages() {
+    return SelectPages(false);
+}
 
 void TpmrPager::CheckCancel() {
     pmrPreview::ProcessMessages();
@@ -194,8 +196,12 @@ void TpmrPager::CheckCancel() {
     throw EAbort("");
 }
 
-void TpmrPager::Print() { PrintPages(false); }
-void TpmrPager::Print1() { PrintPages(true); }
+void TpmrPager::Print() {
+    PrintPages(false);
+}
+void TpmrPager::Print1() {
+    PrintPages(true);
+}
 
 void TpmrPager::PrintPages(bool Second) {
     if (!Second && !DoAllowPrint()) return;

@@ -205,7 +205,9 @@ QPageSize PageSizeOf(const TPrintInfo& Info) {
     return QPageSize(size, inch ? QPageSize::Inch : QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
 }
 
-std::shared_ptr<IPrintProgress>& PrintProgress() { return Unit().Progress; }
+std::shared_ptr<IPrintProgress>& PrintProgress() {
+    return Unit().Progress;
+}
 
 } // namespace pmrPrinters
 
@@ -215,10 +217,14 @@ bool TPrinterDevice::IsEqual(std::string_view /*ADriver*/, std::string_view ADev
     return Device == ADevice && (Port.empty() || Port == APort);
 }
 
-TpmrPrinter::TpmrPrinter() { SetDefaults(); }
+TpmrPrinter::TpmrPrinter() {
+    SetDefaults();
+}
 
 // A job still running when the printer goes is dropped unsent.
-TpmrPrinter::~TpmrPrinter() { DropJob(); }
+TpmrPrinter::~TpmrPrinter() {
+    DropJob();
+}
 
 void TpmrPrinter::SetDefaults() {
     Paper.PaperSize = pmrPrinters::PaperA4;
@@ -245,7 +251,9 @@ TStrings& TpmrPrinter::Printers() {
     return *FPrinters;
 }
 
-void TpmrPrinter::FreePrinters() { FPrinters.reset(); }
+void TpmrPrinter::FreePrinters() {
+    FPrinters.reset();
+}
 
 void TpmrPrinter::Refresh() {
     FreeFonts();
@@ -391,10 +399,18 @@ void TpmrPrinter::UpdatePaper() {
     ApplyOrientation();
 }
 
-Integer TpmrPrinter::PageWidth() { return Handle()->width(); }
-Integer TpmrPrinter::PageHeight() { return Handle()->height(); }
-Integer TpmrPrinter::PixelsPerInchX() { return Handle()->logicalDpiX(); }
-Integer TpmrPrinter::PixelsPerInchY() { return Handle()->logicalDpiY(); }
+Integer TpmrPrinter::PageWidth() {
+    return Handle()->width();
+}
+Integer TpmrPrinter::PageHeight() {
+    return Handle()->height();
+}
+Integer TpmrPrinter::PixelsPerInchX() {
+    return Handle()->logicalDpiX();
+}
+Integer TpmrPrinter::PixelsPerInchY() {
+    return Handle()->logicalDpiY();
+}
 
 TPoint TpmrPrinter::PhysicalOffset() {
     const QRectF paper = Handle()->paperRect(QPrinter::DevicePixel);
@@ -458,7 +474,9 @@ void TpmrPrinter::DropJob() {
     FPageNumber = 0;
 }
 
-QPrinter* TpmrPrinter::JobDevice() const { return FJob.get(); }
+QPrinter* TpmrPrinter::JobDevice() const {
+    return FJob.get();
+}
 
 void TpmrPrinter::NewPage() {
     CheckPrinting(true);
@@ -493,8 +511,7 @@ void TpmrPrinter::SendToQueue(const std::string& Queue, const std::string& File,
     if (Copies > 1) command.Args.insert(command.Args.end(), {"-n", std::to_string(Copies)});
     command.Args.push_back(File);
     const osProcess::TResult result = osProcess::Run(command);
-    if (!result.Started())
-        throw EpmrPrinter("Cannot print \"" + FTitle + "\": " + result.StartErrorText);
+    if (!result.Started()) throw EpmrPrinter("Cannot print \"" + FTitle + "\": " + result.StartErrorText);
     if (!result.Succeeded())
         throw EpmrPrinter("Cannot print \"" + FTitle + "\" on \"" + Queue + "\": " + rtl::Trim(result.StdErr));
 }

@@ -861,7 +861,8 @@ TEST_F(pmrClassesPaint, ABarcodeCellOfATitlesSectionShowsText) {
     };
     const auto darkColumns = [](const QImage& Image, int Y) {
         int dark = 0;
-        for (int x = 0; x < Image.width(); ++x) dark += Image.pixelColor(x, Y).lightness() < 60;
+        for (int x = 0; x < Image.width(); ++x)
+            dark += Image.pixelColor(x, Y).lightness() < 60;
         return dark;
     };
     const QImage text = paint(header);
@@ -937,8 +938,9 @@ TEST_F(pmrClassesPaint, RowHeights) {
 }
 
 TEST_F(pmrClassesPaint, ArabicAndLatinRowsInBothDirections) {
-    const std::vector<TTestLine> lines{{1, "\u0641\u0627\u062A\u0648\u0631\u0629 \u0645\u0628\u064A\u0639\u0627\u062A", Currency(1250)},
-                                       {2, "Invoice 2026-12", Currency(-75)}};
+    const std::vector<TTestLine> lines{
+        {1, "\u0641\u0627\u062A\u0648\u0631\u0629 \u0645\u0628\u064A\u0639\u0627\u062A", Currency(1250)},
+        {2, "Invoice 2026-12", Currency(-75)}};
     for (bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
         auto report = Report(lines, rtl);

@@ -19,14 +19,18 @@
 #include <iterator>
 
 // fontconfig keeps its caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
 using pmrPrinters::pmrPrinter;
 
 // Texts drawn on page k (0-based) of the test documents.
-std::string PageText(Integer Index) { return "Page " + std::to_string(Index + 1); }
+std::string PageText(Integer Index) {
+    return "Page " + std::to_string(Index + 1);
+}
 const std::string ArabicText = "\u062A\u0642\u0631\u064A\u0631 \u0627\u0644\u0645\u0628\u064A\u0639\u0627\u062A";
 
 // A document of Pages pages made on demand; page k gets IDs[k] (0 when
@@ -56,15 +60,16 @@ struct TTestDocument {
         canvas.Brush().SetStyle(bsClear);
         canvas.Font().SetColor(clBlack);
         prmTextUtils::DrawString(canvas, PageText(index), {400, 400, 2000, 600}, {txtLeft, txtSingleLine});
-        prmTextUtils::DrawString(canvas, ArabicText, {400, 700, 2000, 900},
-                                 {txtRight, txtRtlReading, txtSingleLine});
+        prmTextUtils::DrawString(canvas, ArabicText, {400, 700, 2000, 900}, {txtRight, txtRtlReading, txtSingleLine});
         page->EndPage();
         if (index == BreakAt) Pager.DoBreak();
         return page;
     }
 };
 
-QImage Render(const TpmrMetaPage& Page) { return Page.Render(Page.Width() / 10, Page.Height() / 10); }
+QImage Render(const TpmrMetaPage& Page) {
+    return Page.Render(Page.Width() / 10, Page.Height() / 10);
+}
 
 TEST(TpmrPager, LandscapeA4HasTheVirtualAndPageSizes) {
     TpmrPager pager;
@@ -276,12 +281,9 @@ TEST(TpmrPager, BuildPagesSelectsByTheSettings) {
         Integer Made;
     };
     const TCase cases[] = {
-        {"all", ppAll, 1, 1, 0, {0, 1, 2, 3, 4}, 5},
-        {"range 2-3", ppRange, 2, 3, 0, {1, 2}, 3},
-        {"to below from", ppRange, 4, 2, 0, {3}, 4},
-        {"from past the end", ppRange, 7, 9, 0, {}, 5},
-        {"current", ppCurrent, 1, 1, 3, {3}, 4},
-        {"odd and even", ppOddEven, 1, 1, 0, {}, 0},
+        {"all", ppAll, 1, 1, 0, {0, 1, 2, 3, 4}, 5}, {"range 2-3", ppRange, 2, 3, 0, {1, 2}, 3},
+        {"to below from", ppRange, 4, 2, 0, {3}, 4}, {"from past the end", ppRange, 7, 9, 0, {}, 5},
+        {"current", ppCurrent, 1, 1, 3, {3}, 4},     {"odd and even", ppOddEven, 1, 1, 0, {}, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -320,7 +322,8 @@ TEST(TpmrPager, PrintPDFWritesPagesOfThePaperSizeWithTheirTexts) {
     EXPECT_EQ(pmrtest::PdfInfo(file, "Page size"), "842 x 595 pts (A4)");
     EXPECT_EQ(pmrtest::PdfInfo(file, "Title"), "Sales");
     const std::string text = pmrtest::PdfText(file);
-    for (Integer i = 0; i < 3; ++i) EXPECT_NE(text.find(PageText(i)), std::string::npos) << text;
+    for (Integer i = 0; i < 3; ++i)
+        EXPECT_NE(text.find(PageText(i)), std::string::npos) << text;
     EXPECT_NE(text.find(ArabicText), std::string::npos) << text;
 }
 
@@ -329,7 +332,8 @@ TEST(TpmrPager, PrintPDFOfAReportKeepsItsArabicAndLatinTexts) {
     kvtest::TempDir dir;
     std::vector<TTestLine> lines;
     for (Integer n = 1; n <= 45; ++n)
-        lines.push_back({n, n % 2 ? "Invoice " + std::to_string(2026000 + n) : ArabicText, Currency(n) * Currency(100)});
+        lines.push_back(
+            {n, n % 2 ? "Invoice " + std::to_string(2026000 + n) : ArabicText, Currency(n) * Currency(100)});
     auto report = MakeReport(lines);
     report->AddCell(report->Detail, 0, "Name")->SetWidth(2000);
     report->AddCell(report->Detail, 0, "Amount")->SetWidth(1000);

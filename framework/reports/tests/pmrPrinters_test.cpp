@@ -25,9 +25,11 @@ TEST(pmrPrinters, PaperTableHoldsItsRowsInStoredOrder) {
     EXPECT_EQ(papers.GetItem(76), nullptr);
     // Every identifier from 1 to 83 but those without a paper, once each.
     std::set<Integer> ids;
-    for (Integer i = 1; i < papers.Count(); ++i) ids.insert(papers.GetItem(i)->Size());
+    for (Integer i = 1; i < papers.Count(); ++i)
+        ids.insert(papers.GetItem(i)->Size());
     EXPECT_EQ(ids.size(), 75u);
-    for (Integer missing : {2, 48, 49, 71, 72, 73, 74, 75}) EXPECT_EQ(ids.count(missing), 0u) << missing;
+    for (Integer missing : {2, 48, 49, 71, 72, 73, 74, 75})
+        EXPECT_EQ(ids.count(missing), 0u) << missing;
     EXPECT_EQ(*ids.rbegin(), 83);
 }
 
@@ -71,10 +73,10 @@ TEST(pmrPrinters, ConvertUnitsRoundsAsThePlatformDoes) {
         Integer Expected;
     };
     const TCase cases[] = {
-        {8268, suHiEnglish, suLoMetric, 2100}, {2100, suLoMetric, suHiEnglish, 8268},
-        {394, suHiEnglish, suLoMetric, 100},   {100, suLoMetric, suHiEnglish, 394},
+        {8268, suHiEnglish, suLoMetric, 2100},  {2100, suLoMetric, suHiEnglish, 8268},
+        {394, suHiEnglish, suLoMetric, 100},    {100, suLoMetric, suHiEnglish, 394},
         {11693, suHiEnglish, suLoMetric, 2970}, {-394, suHiEnglish, suLoMetric, -100},
-        {1234, suLoMetric, suLoMetric, 1234},  {1234, TScaleUnits(7), suLoMetric, 0},
+        {1234, suLoMetric, suLoMetric, 1234},   {1234, TScaleUnits(7), suLoMetric, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Value);

@@ -82,9 +82,9 @@ private:
     TTestCups() {
         FDir = std::filesystem::temp_directory_path() / ("pmr-cups-" + std::to_string(::getpid()));
         int status = 0;
-        std::string out =
-            kvtest::RunTool({kvtest::SourcePath("tests/cupsd-test.sh"), "start", FDir.string()}, status);
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+        std::string out = kvtest::RunTool({kvtest::SourcePath("tests/cupsd-test.sh"), "start", FDir.string()}, status);
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
         if (status != 0 || out.empty()) {
             FError = status == 2 ? "cupsd or printer-driver-cups-pdf is not installed"
                                  : "the test's cupsd did not start (see its messages above)";
