@@ -15,6 +15,7 @@
 #include "platform/toolkit/tkForms.h"
 
 #include "bench/benchRatio.h"
+#include "testing/kvRunTool.h"
 
 #include <QPageSize>
 #include <QPdfWriter>
@@ -82,20 +83,24 @@ void BM_QTextDocumentPrint(benchmark::State& state) {
     int row = 0;
     for (const TTestLine& line : Lines()) {
         table->cellAt(row, 0).firstCursorPosition().insertText(QString::fromStdString(line.Name));
-        table->cellAt(row, 1).firstCursorPosition().insertText(QString::fromStdString(CurrToStr(line.Amount)));
+        table->cellAt(row, 1).firstCursorPosition().insertText(QString::fromStdString(rtl::CurrToStr(line.Amount)));
         ++row;
     }
     const std::string file = OutputFile("pmr-bench-textdocument-");
-    int pages = 0;
     for (auto _ : state) {
         QPdfWriter writer(QString::fromStdString(file));
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setResolution(600);
         document.print(&writer);
-        pages += document.pageCount();
     }
+    // The pages the printer's layout made, counted once from the file.
+    const std::string info = kvtest::RunTool({"pdfinfo", file});
+    const size_t at = info.find("Pages:");
+    const int pages = at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
     std::filesystem::remove(file);
-    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+    state.counters["pages/s"] =
+        benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pages"] = pages;
 }
 BENCHMARK(BM_QTextDocumentPrint)->Unit(benchmark::kMillisecond)->Iterations(3);
 
