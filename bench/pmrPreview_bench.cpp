@@ -69,7 +69,7 @@ void BM_PagerPrintPDF(benchmark::State& state) {
     std::filesystem::remove(file);
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PagerPrintPDF)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PagerPrintPDF)->Unit(benchmark::kMillisecond);
 
 void BM_QTextDocumentPrint(benchmark::State& state) {
     tkForms::EnsureApplication();
@@ -102,7 +102,7 @@ void BM_QTextDocumentPrint(benchmark::State& state) {
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["pages"] = pages;
 }
-BENCHMARK(BM_QTextDocumentPrint)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QTextDocumentPrint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
