@@ -44,6 +44,10 @@ const TTypeInfo* RttiEnumTypeInfo(TScaleUnits) {
     static const TTypeInfo info = rtl::MakeEnumTypeInfo("TScaleUnits", {"suHiEnglish", "suLoMetric"});
     return &info;
 }
+const TTypeInfo* RttiEnumTypeInfo(TPrintPages) {
+    static const TTypeInfo info = rtl::MakeEnumTypeInfo("TPrintPages", {"ppAll", "ppCurrent", "ppOddEven", "ppRange"});
+    return &info;
+}
 const TTypeInfo* RttiEnumTypeInfo(TBarCodeType) {
     static const TTypeInfo info =
         rtl::MakeEnumTypeInfo("TBarCodeType", {"bcNone", "bcUPC_A", "bcUPC_E", "bcEAN_8", "bcEAN_13",

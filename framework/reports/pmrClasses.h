@@ -19,7 +19,8 @@
 //
 // Sources: pmrClasses.cpp (sections, design rows and cells, layouts,
 // requests), pmrClassesReport.cpp (the report and its generation),
-// pmrClassesRows.cpp (rows, sorting, grouping), pmrClassesFiles.cpp
+// pmrClassesRows.cpp (rows, sorting, grouping), pmrClassesPaint.cpp (painting
+// of rows and cells through TPaintInfo), pmrClassesFiles.cpp
 // (profilers and filers), pmrClassesExport.cpp (the XML spreadsheet).
 
 #include "framework/engines/prmEnginesFormulas.h"
@@ -105,6 +106,7 @@ enum TPageNumberingPos : int {
     pnpBottomRight
 };
 enum TScaleUnits : int { suHiEnglish, suLoMetric };
+enum TPrintPages : int { ppAll, ppCurrent, ppOddEven, ppRange };
 
 const TTypeInfo* RttiEnumTypeInfo(TpmrPaintMode);
 const TTypeInfo* RttiEnumTypeInfo(TpmrPenStyle);
@@ -112,6 +114,7 @@ const TTypeInfo* RttiEnumTypeInfo(TpmrReportBidiMode);
 const TTypeInfo* RttiEnumTypeInfo(TpmrPrintOrientation);
 const TTypeInfo* RttiEnumTypeInfo(TPageNumberingPos);
 const TTypeInfo* RttiEnumTypeInfo(TScaleUnits);
+const TTypeInfo* RttiEnumTypeInfo(TPrintPages);
 const TTypeInfo* RttiEnumTypeInfo(TBarCodeType);
 const TTypeInfo* RttiEnumTypeInfo(TCurrencyFormat);
 
@@ -134,9 +137,58 @@ struct TPrintInfo {
     bool ShowProgress = true;
     Integer FromPage = 1;
     Integer ToPage = 1;
+    TPrintPages PrintPages = ppAll;
     TPageNumberingPos PageNumberingPos = pnpNone;
     std::string PageNumberingFormat;
     TScaleUnits Units = suLoMetric;
+};
+
+// What each level of the painting chain (report, section, row, design cell,
+// cell) decides for the cell being painted; see pmrClassesPaint.cpp.
+struct TPaintInfo {
+    Integer FirstRow = 0;
+    Integer CurRow = 0;
+    Integer CurCol = 0;
+    TPaintOptions Options;
+    TpmrPaintMode PaintMode = pmColor;
+    TColor BackColor = clNone;
+    std::string FontName;
+    TColor FontColor = clNone;
+    TFontStyles FontStyles;
+    Integer FontSize = 0;
+    Integer PenWidth = 1;
+    TpmrPenStyle PenStyle = ppsDefault;
+    TColor PenColor = clNone;
+    bool ControlFocused = false;
+    bool NodeSelected = false;
+    Integer RowIndex = 0;
+    Integer ColIndex = 0;
+    Integer RowCount = 0;
+    Integer ColCount = 0;
+    TTextFlags TextFlags;
+    TCellStyles Styles;
+    Integer PageNumber = 0;
+    Integer SubPageNumber = 0;
+    Integer PageCount = 0;
+    Integer CursorX = 0;
+    Integer CursorY = 0;
+    bool SmartTextHiding = false;
+    std::string MatchString;
+    // The resolution font sizes are given for (a page's or a printer's);
+    // 0 keeps the canvas font's own.
+    Integer PixelsPerInch = 0;
+
+    // Clears everything but MatchString and PixelsPerInch.
+    void Init();
+    Integer PageIndex() const { return PageNumber - 1; }
+    bool RowSelected() const;
+    bool DrawLeft() const { return DrawSide(csLeftEdge); }
+    bool DrawTop() const { return DrawSide(csTopEdge); }
+    bool DrawRight() const { return DrawSide(csRightEdge); }
+    bool DrawBottom() const { return DrawSide(csBottomEdge); }
+
+private:
+    bool DrawSide(TCellStyle Side) const;
 };
 
 namespace pmrClasses {
@@ -221,6 +273,7 @@ public:
     void SetData(TObject* Value) { FData = Value; }
     const std::string& Chain() const { return FChain; }
     void SetChain(const std::string& Value) { FChain = Value; }
+    void UpdatePaintInfo(TPaintInfo& Info) const;
 
     void CopyToClipbord() {}
     void PasteFromClipbord() {}
@@ -287,6 +340,10 @@ public:
     TpmrDesignCell* GetByIndex(Integer Index) const;
     // The rectangle of column Col inside the row rectangle R (mirrored right to left).
     TRect GetCellRect(const TRect& R, Integer Col) const;
+    void UpdatePaintInfo(TPaintInfo& Info) const;
+    // The row's height (Row nullptr: the design row itself in design mode).
+    Integer MaxHeight(TCanvas& Canvas, const TRect& R, TkvrRow* Row, Integer Resolution, const TPaintInfo& Info) const;
+    Integer GetCellHeight(const TRect& R) const { return R.Bottom - R.Top; }
 };
 
 class TpmrDesignRows : public TkvrDesignRows {
@@ -375,6 +432,13 @@ public:
     TBarcodeDrawInfo BarcodeDrawInfo() const;
     bool UseRightToLeftAlignment() const;
     TkvrCellClass CurrencyCellClass() const override;
+
+    // Painting (pmrClassesPaint.cpp). Cell is a report cell of a generated row,
+    // or nullptr for the layout itself in design mode.
+    void UpdatePaintInfo(TPaintInfo& Info, const TkvrCell* Cell) const;
+    void Paint(TCanvas& Canvas, TkvrCell* Cell, const TRect& R, const TPaintInfo& Info) const;
+    Integer CellHeight(TCanvas& Canvas, TkvrCell* Cell, const TRect& R, Integer Resolution,
+                       const TPaintInfo& Info) const;
 
     // The formula object of Formula, made by the report on first request;
     // nullptr without a formula text.
@@ -577,10 +641,13 @@ public:
     std::string ClassName() const override { return "TpmrCell"; }
     bool OwnerDraw() const { return DoGetOwnerDraw(); }
     Integer CellHeight() const { return DoGetCellHeight(); }
+    // An owner-draw cell paints itself (the base paints nothing).
+    void Paint(TCanvas& Canvas, const TRect& R, TPaintInfo Info) { DoPaint(Canvas, R, Info); }
 
 protected:
     virtual bool DoGetOwnerDraw() const { return false; }
     virtual Integer DoGetCellHeight() const { return 0; }
+    virtual void DoPaint(TCanvas& /*Canvas*/, const TRect& /*R*/, TPaintInfo& /*Info*/) {}
 };
 
 // --- generated rows -----------------------------------------------------------------------------
@@ -617,6 +684,11 @@ public:
     // Tells the layouts of cells at the same positions (while they match).
     void Exchanged(TpmrRow* Other);
     void AddToPageTotal();
+
+    void UpdatePaintInfo(TPaintInfo& Info) const;
+    // The design row's height for this row; 18 without a design row.
+    Integer MaxHeight(TCanvas& Canvas, const TRect& R, Integer Resolution, const TPaintInfo& Info) const;
+    void Paint(TCanvas& Canvas, const TRect& RowRect, const TRect& ClipRect, const TPaintInfo& Info) const;
 
 private:
     bool FBreaker = false;

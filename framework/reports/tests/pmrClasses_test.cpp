@@ -1,12 +1,16 @@
 #include "framework/reports/tests/pmrTestReport.h"
 
+#include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlUnicode.h"
+#include "platform/toolkit/tkForms.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <cstdlib>
 #include <fstream>
@@ -691,4 +695,265 @@ TEST(pmrClasses, CellRectanglesGiveRoundingToTheLastColumn) {
         cell->SetWidth(0);
     for (Integer col = 0; col < 3; ++col)
         EXPECT_EQ(row->GetCellRect(r, col).Right - row->GetCellRect(r, col).Left, 0) << col;
+}
+
+// --- painting -----------------------------------------------------------------------------------
+
+namespace {
+
+// English and Arabic (right to left) for the reports that paint in both directions.
+class TPaintLangProvider : public TCustomLangProvider {
+public:
+    std::string ClassName() const override { return "TPaintLangProvider"; }
+
+protected:
+    void DoEnumLanguages(TprmLanguageItems& vLangs, TprmTranslateItems& /*vTrans*/) override {
+        struct TRow {
+            Cardinal ID;
+            const char* Name;
+            bool RightToLeft;
+        };
+        for (const TRow& row : {TRow{1033, "English", false}, TRow{1025, "Arabic", true}}) {
+            auto lang = rtl::New<TprmLanguage>();
+            lang->SetLangID(row.ID);
+            lang->SetLangName(row.Name);
+            lang->SetLocalName(row.Name);
+            lang->SetIsRightToLeft(row.RightToLeft);
+            lang->SetIsDefault(row.ID == 1033);
+            vLangs.Add(std::move(lang));
+        }
+    }
+    void DoWriteTranslateItems(TprmLanguageItems&, TprmTranslateItems&) override {}
+    void DoMakeLanguage(TprmLanguage&, TprmLanguage&) override {}
+};
+const TClassRegistrar<TCustomLangProvider, TPaintLangProvider> PaintLangProvider("TPaintLangProvider");
+
+class pmrClassesPaint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tkForms::EnsureApplication();
+        prmLangs::InitprmLanguages("TPaintLangProvider", prmClasses::MakeParams());
+    }
+    void TearDown() override { prmLangs::FinalizeLanguages(); }
+
+    // A report of the lines with the cells Name and Amount (widths 100 each).
+    static std::unique_ptr<TTestReport> Report(std::vector<TTestLine> Lines, bool RightToLeft = false) {
+        auto report = MakeReport(std::move(Lines));
+        report->SetLangName(RightToLeft ? "Arabic" : "English");
+        report->LanguageChanged();
+        report->AddCell(report->Detail, 0, "Name")->SetWidth(100);
+        report->AddCell(report->Detail, 0, "Amount")->SetWidth(100);
+        return report;
+    }
+    // The report's detail rows painted 20 pixels high on a 200-pixel-wide image.
+    static QImage PaintRows(TpmrCustomReport& Report, TPaintInfo Info = {}, QColor Paper = Qt::white) {
+        QImage image(200, 20 * Report.Items()->Count(), QImage::Format_RGB32);
+        image.fill(Paper);
+        {
+            TCanvas canvas(&image);
+            Integer index = 0;
+            for (TpmrRow* row = Report.Items()->First(); row != nullptr; row = row->Next(), ++index) {
+                Info.RowIndex = index;
+                const TRect r{0, 20 * index, 200, 20 * index + 20};
+                row->Paint(canvas, r, r, Info);
+            }
+        }
+        return image;
+    }
+    static bool HasInk(const QImage& Image, const QRect& Area, QColor Background) {
+        for (int y = Area.top(); y <= Area.bottom(); ++y)
+            for (int x = Area.left(); x <= Area.right(); ++x)
+                if (Image.pixelColor(x, y) != Background && Image.pixelColor(x, y) != QColor(0xC0, 0xC0, 0xC0))
+                    return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(pmrClassesPaint, EvenColorPaintsOddRowsAndACellsOwnWins) {
+    auto report = Report(Numbered(6));
+    report->Detail->SetEvenColor(clYellow);
+    auto* amount = static_cast<TpmrDesignCell*>(report->Detail->DesignRows()->First()->First()->Next());
+    amount->Info().EvenColor = clAqua;
+    report->Generate();
+    ASSERT_EQ(report->Items()->Count(), 6);
+    const QImage image = PaintRows(*report);
+    for (int row = 0; row < 6; ++row) {
+        SCOPED_TRACE(row);
+        const bool odd = row % 2 == 1;
+        EXPECT_EQ(image.pixelColor(3, 20 * row + 3), odd ? QColor(Qt::yellow) : QColor(Qt::white));
+        EXPECT_EQ(image.pixelColor(196, 20 * row + 3), odd ? QColor(Qt::cyan) : QColor(Qt::white));
+    }
+}
+
+TEST_F(pmrClassesPaint, CellFlagsGainRightToLeftReadingAndTheLineFlags) {
+    auto rtl = Report(Numbered(1), true);
+    ASSERT_TRUE(rtl->UseRightToLeft());
+    auto* name = static_cast<TpmrDesignCell*>(rtl->Detail->DesignRows()->First()->First());
+    name->Info().TextFlags = {txtCenter};
+    TPaintInfo info;
+    rtl->Detail->UpdatePaintInfo(info);
+    name->UpdatePaintInfo(info, nullptr);
+    EXPECT_EQ(info.TextFlags, (TTextFlags{txtCenter, txtRtlReading, txtSingleLine, txtClips, txtMiddle}));
+
+    name->Info().TextFlags = {txtLeft};
+    info.Init();
+    info.Options = {pntWrapWord};
+    name->UpdatePaintInfo(info, nullptr);
+    EXPECT_EQ(info.TextFlags, (TTextFlags{txtLeft, txtWordBreak, txtMiddle}));
+
+    // The section's default alignment follows the direction.
+    name->Info().TextFlags = {};
+    info.Init();
+    rtl->Detail->UpdatePaintInfo(info);
+    name->UpdatePaintInfo(info, nullptr);
+    EXPECT_TRUE(info.TextFlags.Contains(txtRight));
+    EXPECT_TRUE(info.TextFlags.Contains(txtRtlReading));
+    auto ltr = Report(Numbered(1));
+    auto* latin = static_cast<TpmrDesignCell*>(ltr->Detail->DesignRows()->First()->First());
+    info.Init();
+    ltr->Detail->UpdatePaintInfo(info);
+    latin->UpdatePaintInfo(info, nullptr);
+    EXPECT_TRUE(info.TextFlags.Contains(txtLeft));
+    EXPECT_FALSE(info.TextFlags.Contains(txtRtlReading));
+}
+
+TEST_F(pmrClassesPaint, PrintingLeavesWhitePaperUnpainted) {
+    auto report = Report(Numbered(1));
+    report->Generate();
+    const QColor paper(250, 240, 200);
+    TPaintInfo info;
+    info.Options = {pntPrint};
+    EXPECT_EQ(PaintRows(*report, info, paper).pixelColor(50, 3), paper);
+    EXPECT_EQ(PaintRows(*report, {}, paper).pixelColor(50, 3), QColor(Qt::white));
+    report->Detail->SetBackColor(clLime);
+    EXPECT_EQ(PaintRows(*report, info, paper).pixelColor(50, 3), QColor(Qt::green));
+}
+
+TEST_F(pmrClassesPaint, ABarcodeCellOfATitlesSectionShowsText) {
+    auto report = Report(Numbered(1));
+    auto* titles = static_cast<TpmrSection*>(report->Sections()->Find("DetailTitles"));
+    ASSERT_NE(titles, nullptr);
+    TpmrDesignCell* title = report->AddCell(titles, 0, "Name");
+    title->SetWidth(200);
+    title->Info().Title = "Customer";
+    title->Info().AddTitle = true;
+    title->Info().BarType = bcCode128B;
+    auto* name = static_cast<TpmrDesignCell*>(report->Detail->DesignRows()->First()->First());
+    name->Info().BarType = bcCode128B;
+    name->SetWidth(200);
+    report->Generate();
+    TpmrRow* header = report->HeaderItems()->FindBySection(titles);
+    if (header == nullptr) header = report->Items()->FindBySection(titles);
+    ASSERT_NE(header, nullptr);
+    TpmrRow* detail = report->Items()->FindBySection(report->Detail);
+    ASSERT_NE(detail, nullptr);
+
+    // Bars fill the cell's height; text leaves the top and bottom rows empty.
+    const auto paint = [](TpmrRow* Row) {
+        QImage image(200, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        TCanvas canvas(&image);
+        Row->Paint(canvas, {0, 0, 200, 60}, {0, 0, 200, 60}, TPaintInfo{});
+        canvas.ReleasePainter();
+        return image;
+    };
+    const auto darkColumns = [](const QImage& Image, int Y) {
+        int dark = 0;
+        for (int x = 0; x < Image.width(); ++x)
+            dark += Image.pixelColor(x, Y).lightness() < 60;
+        return dark;
+    };
+    const QImage text = paint(header);
+    const QImage bars = paint(detail);
+    if (const char* folder = std::getenv("PMR_PAINT_PNG_DIR")) {
+        text.save(QString::fromStdString(std::string(folder) + "/barcode-title.png"));
+        bars.save(QString::fromStdString(std::string(folder) + "/barcode-detail.png"));
+    }
+    EXPECT_EQ(darkColumns(text, 8), 0);
+    EXPECT_GT(darkColumns(bars, 8), 20);
+    EXPECT_GT(darkColumns(text, 30), 0);
+}
+
+TEST_F(pmrClassesPaint, NeighboursShareTheirBorderLine) {
+    auto report = Report(Numbered(1));
+    report->Generate();
+    const QImage image = PaintRows(*report);
+    const QColor silver(0xC0, 0xC0, 0xC0);
+    EXPECT_EQ(image.pixelColor(99, 10), silver);  // the first cell's right edge ...
+    EXPECT_NE(image.pixelColor(100, 10), silver); // ... is the second cell's left one
+    EXPECT_EQ(image.pixelColor(199, 10), silver);
+    EXPECT_EQ(image.pixelColor(0, 10), silver);
+    EXPECT_EQ(image.pixelColor(50, 19), silver);
+    EXPECT_NE(image.pixelColor(50, 18), silver);
+
+    // Right to left, the second cell lies left and reaches one pixel right,
+    // onto the first cell's left edge.
+    auto rtl = Report(Numbered(1), true);
+    rtl->Generate();
+    const QImage mirrored = PaintRows(*rtl);
+    EXPECT_EQ(mirrored.pixelColor(100, 10), silver);
+    EXPECT_NE(mirrored.pixelColor(99, 10), silver);
+    EXPECT_EQ(mirrored.pixelColor(199, 10), silver);
+}
+
+TEST_F(pmrClassesPaint, ZeroKeepsTheFontColourBetweenPositiveAndNegative) {
+    std::vector<TTestLine> lines = Numbered(3);
+    lines[0].Amount = Currency(5);
+    lines[1].Amount = Currency();
+    lines[2].Amount = Currency(-5);
+    auto report = Report(lines);
+    report->Detail->SetFontColor(clBlue);
+    auto* amount = static_cast<TpmrDesignCell*>(report->Detail->DesignRows()->First()->First()->Next());
+    amount->Info().PositiveColor = clGreen;
+    amount->Info().NegativeColor = clRed;
+    report->Generate();
+    const TColor expected[] = {clGreen, clBlue, clRed};
+    Integer index = 0;
+    for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next(), ++index) {
+        SCOPED_TRACE(index);
+        TPaintInfo info;
+        report->Detail->UpdatePaintInfo(info);
+        amount->UpdatePaintInfo(info, row->FindCell(amount));
+        EXPECT_EQ(info.FontColor, expected[index]);
+    }
+}
+
+TEST_F(pmrClassesPaint, RowHeights) {
+    auto report = Report(Numbered(1));
+    report->Generate();
+    QImage image(10, 10, QImage::Format_RGB32);
+    TCanvas canvas(&image);
+    TpmrRows rows;
+    EXPECT_EQ(rows.Add()->MaxHeight(canvas, {0, 0, 200, 0}, 96, {}), 18);
+    TpmrRow* row = report->Items()->First();
+    const Integer text = row->MaxHeight(canvas, {0, 0, 200, 0}, 96, {});
+    EXPECT_GT(text, canvas.TextHeight("Ay"));
+    report->Detail->SetRowHeight(33);
+    EXPECT_EQ(row->MaxHeight(canvas, {0, 0, 200, 0}, 96, {}), 33);
+    report->Detail->SetRowHeight(0);
+    static_cast<TpmrDesignCell*>(report->Detail->DesignRows()->First()->First())->Info().Height = 41;
+    EXPECT_EQ(row->MaxHeight(canvas, {0, 0, 200, 0}, 96, {}), 41);
+}
+
+TEST_F(pmrClassesPaint, ArabicAndLatinRowsInBothDirections) {
+    const std::vector<TTestLine> lines{
+        {1, "\u0641\u0627\u062A\u0648\u0631\u0629 \u0645\u0628\u064A\u0639\u0627\u062A", Currency(1250)},
+        {2, "Invoice 2026-12", Currency(-75)}};
+    for (bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        auto report = Report(lines, rtl);
+        report->Detail->SetEvenColor(tkGraphics::RGB(0xEE, 0xF4, 0xFF));
+        report->Generate();
+        const QImage image = PaintRows(*report);
+        if (const char* folder = std::getenv("PMR_PAINT_PNG_DIR"))
+            image.save(QString::fromStdString(std::string(folder) + (rtl ? "/rows-rtl.png" : "/rows-ltr.png")));
+        // The name column is on the left left to right, on the right right to left.
+        const QRect nameSide = rtl ? QRect(102, 2, 96, 16) : QRect(2, 2, 96, 16);
+        const QRect amountSide = rtl ? QRect(2, 2, 96, 16) : QRect(102, 2, 96, 16);
+        EXPECT_TRUE(HasInk(image, nameSide, Qt::white));
+        EXPECT_TRUE(HasInk(image, amountSide, Qt::white));
+        EXPECT_TRUE(HasInk(image, nameSide.translated(0, 20), QColor(0xFF, 0xF4, 0xEE)));
+    }
 }

@@ -1,0 +1,522 @@
+#include "framework/reports/pmrPreview.h"
+
+#include "framework/reports/tests/pmrTestCups.h"
+#include "framework/reports/tests/pmrTestPager.h"
+#include "framework/reports/tests/pmrTestReport.h"
+
+#include "framework/objects/prmTextUtils.h"
+
+#include "platform/rtl/rtlStreams.h"
+#include "platform/toolkit/tkForms.h"
+#include "testing/kvRunTool.h"
+#include "testing/kvTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <fstream>
+#include <iterator>
+
+// fontconfig keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+using pmrPrinters::pmrPrinter;
+
+// Texts drawn on page k (0-based) of the test documents.
+std::string PageText(Integer Index) {
+    return "Page " + std::to_string(Index + 1);
+}
+const std::string ArabicText = "\u062A\u0642\u0631\u064A\u0631 \u0627\u0644\u0645\u0628\u064A\u0639\u0627\u062A";
+
+// A document of Pages pages made on demand; page k gets IDs[k] (0 when
+// none) and a block of its own grey level in its top left corner.
+struct TTestDocument {
+    Integer Pages = 3;
+    std::vector<Integer> IDs;
+    Integer Made = 0;
+    Integer BreakAt = -1;
+    bool SawRightToLeft = false;
+
+    void Attach(TpmrPager& Pager) {
+        Pager.OnGetNewPage = [this](TpmrPager* Sender, TpmrMetaPage* /*Prior*/, Integer /*Index*/) {
+            return Make(*Sender);
+        };
+    }
+    TpmrMetaPage* Make(TpmrPager& Pager) {
+        const Integer index = Pager.Count();
+        if (index >= Pages) return nullptr;
+        ++Made;
+        SawRightToLeft = Pager.UseRightToLeft();
+        TpmrMetaPage* page = Pager.NewPage();
+        page->SetID(index < Integer(IDs.size()) ? IDs[size_t(index)] : 0);
+        TCanvas& canvas = page->Canvas();
+        canvas.Brush().SetColor(tkGraphics::RGB(Byte(40 * index), 0, 0));
+        canvas.FillRect({0, 0, 360, 360});
+        canvas.Brush().SetStyle(bsClear);
+        canvas.Font().SetColor(clBlack);
+        prmTextUtils::DrawString(canvas, PageText(index), {400, 400, 2000, 600}, {txtLeft, txtSingleLine});
+        prmTextUtils::DrawString(canvas, ArabicText, {400, 700, 2000, 900}, {txtRight, txtRtlReading, txtSingleLine});
+        page->EndPage();
+        if (index == BreakAt) Pager.DoBreak();
+        return page;
+    }
+};
+
+QImage Render(const TpmrMetaPage& Page) {
+    return Page.Render(Page.Width() / 10, Page.Height() / 10);
+}
+
+TEST(TpmrPager, LandscapeA4HasTheVirtualAndPageSizes) {
+    TpmrPager pager;
+    EXPECT_EQ(pager.VirtualWidth(), 4961);
+    EXPECT_EQ(pager.VirtualHeight(), 7016);
+    pager.PrintInfo.Orientation = poLandscape;
+    EXPECT_EQ(pager.VirtualWidth(), 7016);
+    EXPECT_EQ(pager.VirtualHeight(), 4961);
+    EXPECT_EQ(pager.PageWidth(), 4209);
+    EXPECT_EQ(pager.PageHeight(), 2976);
+    EXPECT_EQ(pager.PreviewWidth(), 4210);
+    EXPECT_EQ(pager.MarginLeft(), 142);
+    pager.PrintInfo.Orientation = TpmrPrintOrientation(5);
+    EXPECT_EQ(pager.VirtualWidth(), 0);
+}
+
+TEST(TpmrPager, TitleTakesTheDefaultAndTheExtent) {
+    struct TCase {
+        const char* Title;
+        const char* Extent;
+        const char* Expected;
+    };
+    const TCase cases[] = {{"", "", "pmr Document"},
+                           {"Sales", "", "Sales"},
+                           {"", "2026", "pmr Document : 2026"},
+                           {"Sales", "Q1", "Sales : Q1"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        TpmrPager pager;
+        pager.PagerParams()->AddValue("Title", TValue::From<std::string>(c.Title));
+        pager.PagerParams()->AddValue("Extent", TValue::From<std::string>(c.Extent));
+        EXPECT_EQ(pager.Title(), c.Expected);
+    }
+}
+
+TEST(TpmrPager, NavigationGeneratesPagesOnlyWhenAskedFor) {
+    tkForms::EnsureApplication();
+    TpmrPager pager;
+    TTestDocument document;
+    document.Attach(pager);
+    TpmrMetaPage* first = pager.ForcePage(-5);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(pager.Current(), first);
+    EXPECT_EQ(first->PageIndex(), 0);
+    EXPECT_EQ(document.Made, 1);
+
+    EXPECT_EQ(pager.NextPage()->PageIndex(), 1);
+    EXPECT_EQ(pager.PriorPage(), first);
+    EXPECT_EQ(document.Made, 2);
+    TpmrMetaPage* last = pager.LastPage();
+    EXPECT_EQ(last, nullptr);
+    EXPECT_EQ(pager.Count(), 3);
+    EXPECT_EQ(pager.Current()->PageIndex(), 2);
+    EXPECT_FALSE(pager.Busy());
+
+    // Past the end: nothing, the end is noted and the page stays.
+    EXPECT_EQ(pager.NextPage(), nullptr);
+    EXPECT_TRUE(pager.Eof());
+    EXPECT_EQ(pager.Current()->PageIndex(), 2);
+    EXPECT_EQ(document.Made, 3);
+    EXPECT_EQ(pager.FirstPage(), first);
+    EXPECT_FALSE(pager.Eof());
+}
+
+TEST(TpmrPager, BreakDuringLastPageStopsAfterThePageBeingMade) {
+    tkForms::EnsureApplication();
+    TpmrPager pager;
+    TTestDocument document;
+    document.Pages = 6;
+    document.BreakAt = 2;
+    document.Attach(pager);
+    pager.LastPage();
+    EXPECT_EQ(pager.Count(), 3);
+    EXPECT_EQ(pager.Current()->PageIndex(), 2);
+    // The stop request ends with that run.
+    pager.LastPage();
+    EXPECT_EQ(pager.Count(), 6);
+    EXPECT_TRUE(pager.Eof());
+}
+
+TEST(TpmrPager, SetBiDiModeMakesTheFirstPageAgain) {
+    tkForms::EnsureApplication();
+    TpmrPager pager;
+    TTestDocument document;
+    document.Attach(pager);
+    pager.LastPage();
+    ASSERT_EQ(pager.Count(), 3);
+    pager.SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(pager.Count(), 1);
+    EXPECT_EQ(pager.Current()->PageIndex(), 0);
+    EXPECT_TRUE(document.SawRightToLeft);
+}
+
+TEST(TPages, APageFileKeepsOrderIdentifiersAndDrawings) {
+    tkForms::EnsureApplication();
+    kvtest::TempDir dir;
+    TpmrPager pager;
+    TTestDocument document;
+    document.IDs = {5, 7, -40000};
+    document.Attach(pager);
+    pager.SavePages(dir.File("pages.pmr"));
+
+    TPages loaded;
+    loaded.LoadFromFile(dir.File("pages.pmr"));
+    ASSERT_EQ(loaded.Count(), 3);
+    for (Integer i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        TpmrMetaPage* page = loaded.GetItem(i);
+        EXPECT_EQ(page->ClassName(), "TpmrMetaPage");
+        EXPECT_EQ(page->PageIndex(), i);
+        EXPECT_EQ(page->ID(), document.IDs[size_t(i)]);
+        EXPECT_EQ(page->Width(), pager.VirtualWidth());
+        const QImage original = Render(*pager.Pages().GetItem(i));
+        const QImage read = Render(*page);
+        EXPECT_EQ(original, read);
+        EXPECT_EQ(read.pixelColor(5, 5), QColor(40 * i, 0, 0));
+    }
+}
+
+TEST(TPages, APageFileIsCheckedBeforeAnythingIsAllocated) {
+    tkForms::EnsureApplication();
+    // A string value (UTF-8 tag 20, length, bytes), then integers (tag 4, 32 bits).
+    const auto record = [](const std::string& ClassName, int32_t Length, const std::string& Data) {
+        std::string bytes;
+        bytes += char(20);
+        const int32_t size = int32_t(ClassName.size());
+        bytes.append(reinterpret_cast<const char*>(&size), 4);
+        bytes += ClassName;
+        bytes += char(2);
+        bytes += char(7);
+        bytes += char(4);
+        bytes.append(reinterpret_cast<const char*>(&Length), 4);
+        return bytes + Data;
+    };
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        const char* Error;
+    };
+    std::string hugeName;
+    hugeName += char(20);
+    const int32_t huge = 0x7FFFFFF0;
+    hugeName.append(reinterpret_cast<const char*>(&huge), 4);
+    const TCase cases[] = {
+        {"unregistered class", record("TEvilPage", 0, ""), "Class TEvilPage not found"},
+        {"length past the end", record("TpmrMetaPage", 0x7FFFFFFF, "abc"), "runs past the end"},
+        {"negative length", record("TpmrMetaPage", -5, ""), "runs past the end"},
+        {"class name past the end", hugeName, "runs past the end"},
+        {"no picture", record("TpmrMetaPage", 4, "abcd"), "no valid picture"},
+        {"integer expected", record("TpmrMetaPage", 0, "").substr(0, 17) + char(6), "integer value was expected"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TStringStream stream(c.Bytes);
+        TPages pages;
+        try {
+            pages.LoadFromStream(stream);
+            FAIL() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Error), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(TpmrPager, MergedPagesFollowTheirRunAndNothingMoreIsMade) {
+    tkForms::EnsureApplication();
+    kvtest::TempDir dir;
+    {
+        TpmrPager other;
+        TTestDocument file;
+        file.IDs = {7, 9, 7};
+        file.Attach(other);
+        other.SavePages(dir.File("merge.pmr"));
+    }
+    TpmrPager pager;
+    TTestDocument document;
+    document.Pages = 4;
+    document.IDs = {1, 7, 7, 3};
+    document.Attach(pager);
+    pager.FirstPage();
+    pager.MergePages(dir.File("merge.pmr"));
+    EXPECT_TRUE(pager.Merged());
+    ASSERT_EQ(pager.Count(), 7);
+    const Integer expected[] = {1, 7, 7, 7, 7, 3, 9};
+    for (Integer i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pager.Pages().GetItem(i)->ID(), expected[i]);
+        EXPECT_EQ(pager.Pages().GetItem(i)->PageIndex(), i);
+    }
+    // The file's first 7 (its page 1, dark) comes before its second (page 3).
+    EXPECT_EQ(Render(*pager.Pages().GetItem(3)).pixelColor(5, 5), QColor(0, 0, 0));
+    EXPECT_EQ(Render(*pager.Pages().GetItem(4)).pixelColor(5, 5), QColor(80, 0, 0));
+    const Integer made = document.Made;
+    pager.LastPage();
+    EXPECT_EQ(pager.NextPage(), nullptr);
+    EXPECT_EQ(document.Made, made);
+    EXPECT_EQ(pager.Count(), 7);
+}
+
+TEST(TpmrPager, BuildPagesSelectsByTheSettings) {
+    tkForms::EnsureApplication();
+    struct TCase {
+        const char* Name;
+        TPrintPages Pages;
+        Integer From;
+        Integer To;
+        Integer Current;
+        std::vector<Integer> Expected;
+        Integer Made;
+    };
+    const TCase cases[] = {
+        {"all", ppAll, 1, 1, 0, {0, 1, 2, 3, 4}, 5}, {"range 2-3", ppRange, 2, 3, 0, {1, 2}, 3},
+        {"to below from", ppRange, 4, 2, 0, {3}, 4}, {"from past the end", ppRange, 7, 9, 0, {}, 5},
+        {"current", ppCurrent, 1, 1, 3, {3}, 4},     {"odd and even", ppOddEven, 1, 1, 0, {}, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TpmrPager pager;
+        TTestDocument document;
+        document.Pages = 5;
+        document.Attach(pager);
+        pager.PrintInfo.PrintPages = c.Pages;
+        pager.PrintInfo.FromPage = c.From;
+        pager.PrintInfo.ToPage = c.To;
+        pager.PagerParams()->AddValue("CurrentPage", TValue::From<Integer>(c.Current));
+        std::unique_ptr<TPages> selection = pager.BuildPages();
+        std::vector<Integer> indexes;
+        for (Integer i = 0; selection && i < selection->Count(); ++i)
+            indexes.push_back(selection->GetItem(i)->PageIndex());
+        EXPECT_EQ(indexes, c.Expected);
+        EXPECT_EQ(selection == nullptr, c.Expected.empty());
+        EXPECT_EQ(document.Made, c.Made);
+        if (selection) {
+            EXPECT_FALSE(selection->OwnsPages());
+        }
+    }
+}
+
+TEST(TpmrPager, PrintPDFWritesPagesOfThePaperSizeWithTheirTexts) {
+    tkForms::EnsureApplication();
+    kvtest::TempDir dir;
+    TpmrPager pager;
+    pager.PrintInfo.Orientation = poLandscape;
+    TTestDocument document;
+    document.Attach(pager);
+    pager.PagerParams()->AddValue("Title", TValue::From<std::string>("Sales"));
+    const std::string file = dir.File("report.pdf");
+    pager.PrintPDF(file);
+    EXPECT_EQ(pmrtest::PdfInfo(file, "Pages"), "3");
+    EXPECT_EQ(pmrtest::PdfInfo(file, "Page size"), "842 x 595 pts (A4)");
+    EXPECT_EQ(pmrtest::PdfInfo(file, "Title"), "Sales");
+    const std::string text = pmrtest::PdfText(file);
+    for (Integer i = 0; i < 3; ++i)
+        EXPECT_NE(text.find(PageText(i)), std::string::npos) << text;
+    EXPECT_NE(text.find(ArabicText), std::string::npos) << text;
+}
+
+TEST(TpmrPager, PrintPDFOfAReportKeepsItsArabicAndLatinTexts) {
+    tkForms::EnsureApplication();
+    kvtest::TempDir dir;
+    std::vector<TTestLine> lines;
+    for (Integer n = 1; n <= 45; ++n)
+        lines.push_back(
+            {n, n % 2 ? "Invoice " + std::to_string(2026000 + n) : ArabicText, Currency(n) * Currency(100)});
+    auto report = MakeReport(lines);
+    report->AddCell(report->Detail, 0, "Name")->SetWidth(2000);
+    report->AddCell(report->Detail, 0, "Amount")->SetWidth(1000);
+    report->Generate();
+    TReportPager pager(*report);
+    pager.PrintPDF(dir.File("sales.pdf"));
+    if (const char* folder = std::getenv("PMR_PAINT_PNG_DIR"))
+        std::filesystem::copy_file(dir.File("sales.pdf"), std::string(folder) + "/sales.pdf",
+                                   std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(pmrtest::PdfInfo(dir.File("sales.pdf"), "Pages"), "2");
+    const std::string text = pmrtest::PdfText(dir.File("sales.pdf"));
+    EXPECT_NE(text.find("Invoice 2026001"), std::string::npos) << text;
+    EXPECT_NE(text.find("Invoice 2026045"), std::string::npos) << text;
+    EXPECT_NE(text.find(ArabicText), std::string::npos) << text;
+    EXPECT_NE(text.find("4500"), std::string::npos) << text;
+}
+
+TEST(TpmrPager, PrintImageWritesOneJpegPerPage) {
+    tkForms::EnsureApplication();
+    kvtest::TempDir dir;
+    TpmrPager pager;
+    TTestDocument document;
+    document.Attach(pager);
+    pager.PrintImage(dir.File("report.png"));
+    for (Integer i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::string name = pmrPreview::ImageFileName(dir.File("report.png"), i);
+        std::ifstream in(name, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_GT(bytes.size(), 3u);
+        EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "JPEG"));
+        EXPECT_EQ(image.size(), QSize(2334, 3302));
+        EXPECT_EQ(image.pixelColor(2000, 3000), QColor(Qt::white));
+    }
+    EXPECT_EQ(pmrPreview::ImageFileName(dir.File("report.png"), 2), dir.File("report-002.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("report-004.png")));
+}
+
+// ---------------------------------------------------------------- printing on the test's CUPS
+
+// A progress window that asks to cancel when told that a page number is printing.
+class TCancellingProgress : public IPrintProgress {
+public:
+    std::string CancelAtPage;
+    std::vector<std::string> Log;
+    std::function<void(TObject*)> Cancel;
+    std::string GetReportName() override { return {}; }
+    std::string GetPrintStatus() override { return {}; }
+    std::string GetPrinterName() override { return {}; }
+    std::string GetPageNumber() override { return {}; }
+    std::string GetCopyNumber() override { return {}; }
+    std::function<void(TObject*)> GetOnCancel() override { return Cancel; }
+    void SetReportName(const std::string& Value) override { Log.push_back("report " + Value); }
+    void SetPrintStatus(const std::string&) override {}
+    void SetPrinterName(const std::string& Value) override { Log.push_back("printer " + Value); }
+    void SetPageNumber(const std::string& Value) override {
+        Log.push_back("page " + Value);
+        if (Value == CancelAtPage && Cancel) Cancel(nullptr);
+    }
+    void SetCopyNumber(const std::string& Value) override { Log.push_back("copy " + Value); }
+    void SetOnCancel(std::function<void(TObject*)> Value) override { Cancel = std::move(Value); }
+    void DoCancel() override {}
+    void Hide() override { Log.push_back("hide"); }
+    void Show() override { Log.push_back("show"); }
+};
+
+class TpmrPagerCups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PMR_REQUIRE_CUPS();
+        tkForms::EnsureApplication();
+        pmrPrinter().Refresh();
+        document.Pages = 5;
+        document.Attach(pager);
+        pager.PrintInfo.PrintPages = ppRange;
+        pager.PrintInfo.FromPage = 2;
+        pager.PrintInfo.ToPage = 3;
+        pager.PrintInfo.PageNumberingPos = pnpBottomCenter;
+        before = Jobs().size();
+    }
+    void TearDown() override { pmrPrinters::PrintProgress().reset(); }
+    static std::vector<pmrtest::TCupsJob> Jobs() { return pmrtest::TTestCups::Instance().Jobs(); }
+    std::vector<pmrtest::TCupsJob> NewJobs() const {
+        auto jobs = Jobs();
+        return {jobs.begin() + Integer(before), jobs.end()};
+    }
+    static std::string Text(const pmrtest::TCupsJob& Job) { return pmrtest::PdfText(Job.Document); }
+
+    TpmrPager pager;
+    TTestDocument document;
+    size_t before = 0;
+};
+
+TEST_F(TpmrPagerCups, ARangePrintsItsPagesWithTheirNumbers) {
+    pager.PrintInfo.PageNumberingFormat = "P#02#a#01#b#04#c#03#";
+    pager.Print();
+    const auto jobs = NewJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].Queue, "pmrA");
+    const std::string text = Text(jobs[0]);
+    EXPECT_NE(text.find("Page 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 3"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Page 4"), std::string::npos) << text;
+    EXPECT_NE(text.find("P2a1b2c1"), std::string::npos) << text;
+    EXPECT_NE(text.find("P3a2b2c1"), std::string::npos) << text;
+    EXPECT_LT(text.find("P2a1b2c1"), text.find("P3a2b2c1"));
+    EXPECT_EQ(pmrtest::PdfInfo(jobs[0].Document, "Pages"), "2");
+    EXPECT_EQ(pmrtest::PdfInfo(jobs[0].Document, "Title"), "pmr Document");
+    EXPECT_EQ(document.Made, 3);
+}
+
+TEST_F(TpmrPagerCups, Print1UsesItsOwnPlaceholdersAndLooksOnePageAhead) {
+    pager.PrintInfo.PageNumberingFormat = "P%2a%1b%4c%3 #02#";
+    pager.Print1();
+    const auto jobs = NewJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::string text = Text(jobs[0]);
+    EXPECT_NE(text.find("P2a1b2c1 #02#"), std::string::npos) << text;
+    EXPECT_NE(text.find("P3a2b2c1 #02#"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Page 4"), std::string::npos) << text;
+    EXPECT_EQ(document.Made, 4);
+}
+
+TEST_F(TpmrPagerCups, TwoPrintersTimesTwoCopiesMakeFourJobs) {
+    pager.PagerParams()->AddValue("Title", TValue::From<std::string>("Sales"));
+    pager.PagerParams()->AddValue("Extent", TValue::From<std::string>("Q1"));
+    pager.PrintInfo.PrinterNames = "pmrA;PMRB";
+    pager.PrintInfo.Copies = 2;
+    pager.PrintInfo.PageNumberingFormat = "copy #03#";
+    pager.Print();
+    const auto jobs = NewJobs();
+    ASSERT_EQ(jobs.size(), 4u);
+    const char* queues[] = {"pmrA", "pmrA", "pmrB", "pmrB"};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(jobs[i].Queue, queues[i]);
+        EXPECT_EQ(pmrtest::PdfInfo(jobs[i].Document, "Pages"), "2");
+        EXPECT_EQ(pmrtest::PdfInfo(jobs[i].Document, "Title"), "Sales : Q1");
+        EXPECT_NE(Text(jobs[i]).find("copy " + std::to_string(i % 2 + 1)), std::string::npos);
+    }
+    EXPECT_TRUE(pmrPrinter().Title().empty());
+}
+
+TEST_F(TpmrPagerCups, AnUnknownNamePrintsOnTheDefaultPrinter) {
+    pager.PagerParams()->AddValue("PrinterNames", TValue::From<std::string>("NoSuchQueue"));
+    pager.PrintInfo.PrinterNames = "pmrB";
+    pager.Print();
+    const auto jobs = NewJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].Queue, "pmrA");
+}
+
+TEST_F(TpmrPagerCups, AFromPagePastTheEndStartsNoJob) {
+    pager.PrintInfo.FromPage = 7;
+    pager.PrintInfo.ToPage = 9;
+    pager.Print();
+    pager.Print1();
+    EXPECT_TRUE(NewJobs().empty());
+}
+
+TEST_F(TpmrPagerCups, ACancelAfterTheFirstPageAbortsEverything) {
+    auto progress = std::make_shared<TCancellingProgress>();
+    progress->CancelAtPage = "1";
+    pmrPrinters::PrintProgress() = progress;
+    pager.PrintInfo.PrinterNames = "pmrA;pmrB";
+    pager.PrintInfo.Copies = 2;
+    EXPECT_THROW(pager.Print(), EAbort);
+    EXPECT_TRUE(NewJobs().empty());
+    EXPECT_TRUE(pager.Cancelled());
+    EXPECT_FALSE(pmrPrinter().Printing());
+    const std::vector<std::string> log{"show", "report pmr Document", "printer pmrA", "page 1", "hide"};
+    EXPECT_EQ(progress->Log, log);
+}
+
+TEST_F(TpmrPagerCups, NoProgressWhenTheParameterSaysSo) {
+    auto progress = std::make_shared<TCancellingProgress>();
+    pmrPrinters::PrintProgress() = progress;
+    pager.PagerParams()->AddValue("ShowProgress", TValue::From<bool>(false));
+    pager.Print();
+    EXPECT_TRUE(progress->Log.empty());
+    EXPECT_EQ(NewJobs().size(), 1u);
+}
+
+} // namespace
