@@ -286,9 +286,11 @@ void TpmrLuaEngine::Open() {
 void TpmrLuaEngine::OpenSandbox() {
     // Opening runs in protected mode: an error outside it would end the process.
     const int opener = AddFunction([this](lua_State* L) {
-        const std::pair<const char*, TpmrLuaLibrary::lua_CFunction> libraries[] = {
-            {"_G", FLib->luaopen_base},       {"string", FLib->luaopen_string}, {"table", FLib->luaopen_table},
-            {"math", FLib->luaopen_math},     {"utf8", FLib->luaopen_utf8}};
+        const std::pair<const char*, TpmrLuaLibrary::lua_CFunction> libraries[] = {{"_G", FLib->luaopen_base},
+                                                                                   {"string", FLib->luaopen_string},
+                                                                                   {"table", FLib->luaopen_table},
+                                                                                   {"math", FLib->luaopen_math},
+                                                                                   {"utf8", FLib->luaopen_utf8}};
         for (const auto& [name, open] : libraries) {
             FLib->luaL_requiref(L, name, open, 1);
             FLib->lua_settop(L, -2);
@@ -453,9 +455,8 @@ bool IsIntegerCell(const TkvrCell* Cell) {
 const struct {
     const char* Name;
     TColor Value;
-} ScriptColors[] = {{"Red", 255},         {"Green", 32768},     {"Blue", 16711680},
-                    {"Olive", 32896},     {"Yellow", 65535},    {"Fuchsia", 16711935},
-                    {"Navy", 8388608},    {"Teal", 8421376},    {"Lime", 65280}};
+} ScriptColors[] = {{"Red", 255},          {"Green", 32768},  {"Blue", 16711680}, {"Olive", 32896}, {"Yellow", 65535},
+                    {"Fuchsia", 16711935}, {"Navy", 8388608}, {"Teal", 8421376},  {"Lime", 65280}};
 
 } // namespace
 

@@ -47,7 +47,8 @@ TpmrReportBrowsers::~TpmrReportBrowsers() {
 }
 
 bool TpmrReportBrowsers::Remove(const IReportBrowser* Browser) {
-    auto found = std::find_if(FItems.begin(), FItems.end(), [Browser](const auto& Item) { return Item.get() == Browser; });
+    auto found =
+        std::find_if(FItems.begin(), FItems.end(), [Browser](const auto& Item) { return Item.get() == Browser; });
     if (found == FItems.end()) return false;
     FItems.erase(found);
     return true;

@@ -39,9 +39,8 @@ template <std::derived_from<TpmrCustomReport> T> TpmrReportClass ReportClassOf()
 // Adds a viewer class under the viewer's name (its class name without the first letter).
 void RegisterpmrViewer(const std::string& Name, TpmrViewerClass Class);
 template <std::derived_from<TpmrViewer> T> void RegisterpmrViewer() {
-    RegisterpmrViewer(rtl::New<T>(nullptr)->Name(), [](TpmrCustomReport* Report) -> std::unique_ptr<TpmrViewer> {
-        return rtl::New<T>(Report);
-    });
+    RegisterpmrViewer(rtl::New<T>(nullptr)->Name(),
+                      [](TpmrCustomReport* Report) -> std::unique_ptr<TpmrViewer> { return rtl::New<T>(Report); });
 }
 // Drops a registered class (plug-ins that unload).
 void UnregisterpmrViewer(const std::string& Name);
