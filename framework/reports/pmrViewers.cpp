@@ -158,9 +158,9 @@ TSelectReport& SelectReportHook() {
 namespace {
 
 // Asks the chooser for a design; false when the user cancelled.
-bool ChooseDesign(TpmrCustomReport* Report, std::string& Name, bool Always) {
+bool ChooseDesign(TpmrCustomReport* Report, std::string& Name, bool Manage) {
     const TSelectReport& select = SelectReportHook();
-    return !select || select(Report, Name, Always);
+    return !select || select(Report, Name, Manage);
 }
 
 } // namespace

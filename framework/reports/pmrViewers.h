@@ -49,11 +49,12 @@ std::unique_ptr<TpmrViewer> CreateViewer(std::string_view Name, TpmrCustomReport
 // "Design", then one privilege per viewer class, in registration order.
 void CreatePrivilages(TCustomPrivileges* Privileges);
 
-// The design chooser ViewReport asks when "_Extension" is empty: the report,
-// the design name (in and out), whether to ask also for one design; false
-// cancels. The management dialog installs it; until then the name stays as
-// it is and the answer is true.
-using TSelectReport = std::function<bool(TpmrCustomReport* Report, std::string& Name, bool Always)>;
+// The design chooser: ViewReport asks it (Manage false) when "_Extension" is
+// empty, DesginpmrReport (Manage true: the designs may be added, copied and
+// deleted too). The report, the design name (in and out); false cancels.
+// The management dialog installs it; until then the name stays as it is and
+// the answer is true.
+using TSelectReport = std::function<bool(TpmrCustomReport* Report, std::string& Name, bool Manage)>;
 TSelectReport& SelectReportHook();
 
 // Makes a report of the class with the parameters, lets the user pick a

@@ -160,8 +160,9 @@ TEST_F(pmrViewersTest, AutoFreeFreesBeforeViewReportReturns) {
 
 TEST_F(pmrViewersTest, TheDesignChosenIsWrittenBackAndACancelFreesTheReport) {
     std::vector<std::string> asked;
+    const pmrViewers::TSelectReport installed = pmrViewers::SelectReportHook();
     pmrViewers::SelectReportHook() = [&](TpmrCustomReport*, std::string& Name, bool Always) {
-        asked.push_back(Name + (Always ? "/always" : "/once"));
+        asked.push_back(Name + (Always ? "/manage" : "/view"));
         Name = "Quarterly";
         return true;
     };
@@ -173,8 +174,8 @@ TEST_F(pmrViewersTest, TheDesignChosenIsWrittenBackAndACancelFreesTheReport) {
     pmrViewers::ViewReport(Viewed, Params("Viewer=pmrPrintViewer"));
     EXPECT_TRUE(FTrace.Calls.empty());
     EXPECT_EQ(FTrace.Freed, 2);
-    pmrViewers::SelectReportHook() = nullptr;
-    EXPECT_EQ(asked, (std::vector<std::string>{"/once"}));
+    pmrViewers::SelectReportHook() = installed;
+    EXPECT_EQ(asked, (std::vector<std::string>{"/view"}));
 }
 
 TEST_F(pmrViewersTest, ALaterBrowserGetsOnlyReportFinishAndTheLastOneFreesOnThePool) {
