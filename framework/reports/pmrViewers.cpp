@@ -8,29 +8,23 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 
 namespace {
-
-Int64 NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // Writes the generation's log line when it goes out of scope, also after a failure.
 class TGenerateLog {
 public:
-    explicit TGenerateLog(const TpmrCustomReport* AReport) : FReport(AReport), FStart(NowMs()) {}
+    explicit TGenerateLog(const TpmrCustomReport* AReport) : FReport(AReport), FWatch(TStopwatch::StartNew()) {}
     TGenerateLog(const TGenerateLog&) = delete;
     TGenerateLog& operator=(const TGenerateLog&) = delete;
     ~TGenerateLog() {
         prmClasses::LogWriteln(FReport->ClassName() + " [Generate \"" + std::to_string(FReport->Items()->Count()) +
-                               " Rows\"] " + std::to_string(NowMs() - FStart) + " ms");
+                               " Rows\"] " + std::to_string(FWatch.ElapsedMilliseconds()) + " ms");
     }
 
 private:
     const TpmrCustomReport* FReport;
-    Int64 FStart;
+    TStopwatch FWatch;
 };
 
 void SetExtension(IMiscParams* Params, const std::string& Name) {
@@ -227,9 +221,9 @@ TpmrFreePool::TpmrFreePool(std::unique_ptr<TpmrCustomReport> AReport)
     : TPoolObject(AReport->ReportName()), FReport(std::move(AReport)) {}
 
 void TpmrFreePool::DoProcess() {
-    const Int64 start = NowMs();
+    const TStopwatch watch = TStopwatch::StartNew();
     FReport.reset();
-    prmClasses::LogWriteln("Free " + Name() + " " + std::to_string(NowMs() - start) + " ms");
+    prmClasses::LogWriteln("Free " + Name() + " " + std::to_string(watch.ElapsedMilliseconds()) + " ms");
 }
 
 std::string TpmrAction::Caption() const {
