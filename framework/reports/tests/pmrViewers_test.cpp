@@ -265,3 +265,54 @@ TEST(pmrViewers, ActionNamesDropTheLowerCasePrefix) {
     TrepPrintAction action(nullptr);
     EXPECT_EQ(action.Name(), "PrintAction");
 }
+
+namespace {
+
+// A designer that keeps what it is handed.
+class TKeepingDesigner : public IkvrReportDesigner {
+public:
+    std::unique_ptr<TkvrCustomReport> Kept;
+    void DesignReport(std::unique_ptr<TkvrCustomReport> Report) override { Kept = std::move(Report); }
+    void UpdateView(TkvrDesignCell*) override {}
+    void ProcessDrop(TkvrLayout*) override {}
+};
+std::shared_ptr<TKeepingDesigner> GDesigner;
+
+class TDesignedReport : public TViewedReport {
+public:
+    using TViewedReport::TViewedReport;
+
+protected:
+    std::shared_ptr<IkvrReportDesigner> DoCreateReportDesgin() override { return GDesigner; }
+};
+
+} // namespace
+
+TEST_F(pmrViewersTest, DesigningHandsThePreparedReportToItsDesigner) {
+    const pmrViewers::TSelectReport installed = pmrViewers::SelectReportHook();
+    std::vector<std::string> asked;
+    pmrViewers::SelectReportHook() = [&](TpmrCustomReport*, std::string& Name, bool Manage) {
+        asked.push_back(Name + (Manage ? "/manage" : "/view"));
+        Name = "Monthly";
+        return true;
+    };
+    GDesigner = std::make_shared<TKeepingDesigner>();
+    std::shared_ptr<IMiscParams> params = Params("_Extension=Annual");
+    pmrViewers::DesginpmrReport(pmrViewers::ReportClassOf<TDesignedReport>(), params);
+    ASSERT_NE(GDesigner->Kept, nullptr);
+    EXPECT_TRUE(GDesigner->Kept->DesigningMode());
+    EXPECT_EQ(params->GetParam("_Extension")->GetAsString(), "Monthly");
+    EXPECT_EQ(asked, (std::vector<std::string>{"Annual/manage"}));
+    GDesigner->Kept.reset();
+    EXPECT_EQ(FTrace.Freed, 1);
+    // A report class without a designer, and an error, free the report; the error stays inside.
+    pmrViewers::DesginpmrReport(Viewed, params);
+    EXPECT_EQ(FTrace.Freed, 2);
+    pmrViewers::SelectReportHook() = [](TpmrCustomReport*, std::string&, bool) -> bool {
+        throw Exception("the chooser failed");
+    };
+    EXPECT_NO_THROW(pmrViewers::DesginpmrReport(pmrViewers::ReportClassOf<TDesignedReport>(), params));
+    EXPECT_EQ(FTrace.Freed, 3);
+    pmrViewers::SelectReportHook() = installed;
+    GDesigner.reset();
+}
