@@ -214,7 +214,14 @@ TEST_F(pmrViewersTest, ALaterBrowserGetsOnlyReportFinishAndTheLastOneFreesOnTheP
               1);
 }
 
-TEST_F(pmrViewersTest, AViewerWithoutBrowserLeavesTheReportToThePool) {
+TEST_F(pmrViewersTest, AViewerThatKeptNoBrowserLeavesTheReportToThePool) {
+    pmrViewers::ViewReport(Viewed, Params("Viewer=pmrPrintViewer\r\n_Extension=Main"));
+    ASSERT_TRUE(pmpClasses::poolServices().WaitForIdle(30000));
+    EXPECT_EQ(FTrace.Freed, 1);
+    EXPECT_FALSE(FTrace.FreedOnMainThread);
+}
+
+TEST_F(pmrViewersTest, ClosingTheOnlyBrowserAfterTheHandOverFreesOnThePool) {
     auto report = rtl::New<TViewedReport>(Params("_Extension=Main"));
     report->Prepare();
     std::shared_ptr<IReportBrowser> browser = report->Viewers().front()->CreateBrowser();
