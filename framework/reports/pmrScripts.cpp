@@ -83,6 +83,10 @@ void TpmrLuaLibrary::Link() {
     lua_createtable = nullptr;
     lua_setfield = nullptr;
     lua_setmetatable = nullptr;
+    lua_rawgeti = nullptr;
+    lua_rawget = nullptr;
+    lua_rawset = nullptr;
+    lua_copy = nullptr;
     lua_pcallk = nullptr;
     lua_error = nullptr;
     luaL_loadbufferx = nullptr;
@@ -116,6 +120,10 @@ void TpmrLuaLibrary::Link() {
     GetAddress(lua_createtable, "lua_createtable");
     GetAddress(lua_setfield, "lua_setfield");
     GetAddress(lua_setmetatable, "lua_setmetatable");
+    GetAddress(lua_rawgeti, "lua_rawgeti");
+    GetAddress(lua_rawget, "lua_rawget");
+    GetAddress(lua_rawset, "lua_rawset");
+    GetAddress(lua_copy, "lua_copy");
     GetAddress(lua_pcallk, "lua_pcallk");
     GetAddress(lua_error, "lua_error");
     GetAddress(luaL_loadbufferx, "luaL_loadbufferx");
@@ -176,7 +184,9 @@ Int64 NowMs() {
 constexpr int HookInterval = 1000;
 
 // Runs after the libraries opened: print goes to the log, load takes text
-// only, and the file loaders, string.dump and warn are gone.
+// only, the file loaders, string.dump and warn are gone, and no finalizer
+// may be set (it would run, unbudgeted, whenever the collector or the
+// closing state calls it).
 const char* const SandboxPrelude = R"lua(
 local pack, concat, tostring, emit = table.pack, table.concat, tostring, __pmr_print
 __pmr_print = nil
@@ -187,6 +197,11 @@ print = function(...)
 end
 local rawload = load
 load = function(chunk, name, mode, ...) return rawload(chunk, name, "t", ...) end
+local rawsetmetatable, rawget, error = setmetatable, rawget, error
+setmetatable = function(t, mt)
+  if mt ~= nil and rawget(mt, "__gc") ~= nil then error("finalizers are not allowed", 2) end
+  return rawsetmetatable(t, mt)
+end
 dofile, loadfile, require, warn = nil, nil, nil, nil
 string.dump = nil
 )lua";
@@ -264,7 +279,7 @@ void TpmrLuaEngine::PushFunction(size_t Index) {
 
 void TpmrLuaEngine::RegisterFunction(const char* Name, TFunction Function) {
     PushFunction(static_cast<size_t>(AddFunction(std::move(Function))));
-    FLib->lua_setglobal(FState, Name);
+    SetGlobalRaw(Name);
 }
 
 void TpmrLuaEngine::Open() {
@@ -346,7 +361,7 @@ int TpmrLuaEngine::RunLoaded() {
 
 int TpmrLuaEngine::Call(const char* FunctionName) {
     if (FState == nullptr) return LUA_ERRERR;
-    FLib->lua_getglobal(FState, FunctionName);
+    GetGlobalRaw(FunctionName);
     return Protected(0);
 }
 
@@ -372,40 +387,58 @@ void TpmrLuaEngine::PushNumber(lua_State* L, double Value) {
         FLib->lua_pushnumber(L, Value);
 }
 
+int TpmrLuaEngine::GetGlobalRaw(const char* Name) {
+    FLib->lua_rawgeti(FState, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    FLib->lua_pushstring(FState, Name);
+    const int kind = FLib->lua_rawget(FState, -2);
+    // The value takes the globals table's slot.
+    FLib->lua_copy(FState, -1, -2);
+    FLib->lua_settop(FState, -2);
+    return kind;
+}
+
+void TpmrLuaEngine::SetGlobalRaw(const char* Name) {
+    FLib->lua_rawgeti(FState, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    FLib->lua_pushstring(FState, Name);
+    FLib->lua_pushvalue(FState, -3);
+    FLib->lua_rawset(FState, -3);
+    FLib->lua_settop(FState, -3);
+}
+
 void TpmrLuaEngine::SetGlobal(const char* Name, double Value) {
     PushNumber(FState, Value);
-    FLib->lua_setglobal(FState, Name);
+    SetGlobalRaw(Name);
 }
 
 void TpmrLuaEngine::SetGlobal(const char* Name, bool Value) {
     FLib->lua_pushboolean(FState, Value ? 1 : 0);
-    FLib->lua_setglobal(FState, Name);
+    SetGlobalRaw(Name);
 }
 
 void TpmrLuaEngine::SetGlobal(const char* Name, const std::string& Value) {
     FLib->lua_pushlstring(FState, Value.data(), Value.size());
-    FLib->lua_setglobal(FState, Name);
+    SetGlobalRaw(Name);
 }
 
 void TpmrLuaEngine::SetGlobalNil(const char* Name) {
     FLib->lua_pushnil(FState);
-    FLib->lua_setglobal(FState, Name);
+    SetGlobalRaw(Name);
 }
 
 void TpmrLuaEngine::SetGlobalPointer(const char* Name, void* Value) {
     FLib->lua_pushlightuserdata(FState, Value);
-    FLib->lua_setglobal(FState, Name);
+    SetGlobalRaw(Name);
 }
 
 int TpmrLuaEngine::GlobalTruth(const char* Name) {
-    const int kind = FLib->lua_getglobal(FState, Name);
+    const int kind = GetGlobalRaw(Name);
     const int truth = kind == LUA_TNIL ? -1 : FLib->lua_toboolean(FState, -1);
     FLib->lua_settop(FState, -2);
     return truth;
 }
 
 bool TpmrLuaEngine::GlobalNumber(const char* Name, double& Value) {
-    const int kind = FLib->lua_getglobal(FState, Name);
+    const int kind = GetGlobalRaw(Name);
     int isNumber = 0;
     if (kind == LUA_TNUMBER || kind == LUA_TSTRING) Value = FLib->lua_tonumberx(FState, -1, &isNumber);
     FLib->lua_settop(FState, -2);
@@ -413,7 +446,7 @@ bool TpmrLuaEngine::GlobalNumber(const char* Name, double& Value) {
 }
 
 bool TpmrLuaEngine::GlobalBoolean(const char* Name, bool& Value) {
-    const bool isBoolean = FLib->lua_getglobal(FState, Name) == LUA_TBOOLEAN;
+    const bool isBoolean = GetGlobalRaw(Name) == LUA_TBOOLEAN;
     if (isBoolean) Value = FLib->lua_toboolean(FState, -1) != 0;
     FLib->lua_settop(FState, -2);
     return isBoolean;
@@ -441,7 +474,7 @@ void TpmrLuaEngine::SetProxyTable(const char* Name, TFunction Read, TFunction Wr
     PushFunction(static_cast<size_t>(write));
     FLib->lua_setfield(FState, -2, "__newindex");
     FLib->lua_setmetatable(FState, -2);
-    FLib->lua_setglobal(FState, Name);
+    SetGlobalRaw(Name);
 }
 
 // --- the report's engine ----------------------------------------------------------------------------
@@ -537,8 +570,8 @@ void TLuaCallback::PrepareCode() {
                 cell->SetAsString(ArgText(L, 3));
             return 0;
         });
-    lua.lua_getglobal(State(), "Row");
-    lua.lua_setglobal(State(), "Cells");
+    GetGlobalRaw("Row");
+    SetGlobalRaw("Cells");
     SetProxyTable(
         "Total",
         [this, &lua](lua_State* L) {

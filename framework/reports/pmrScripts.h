@@ -93,6 +93,10 @@ public:
     void (*lua_createtable)(lua_State*, int, int) = nullptr;
     void (*lua_setfield)(lua_State*, int, const char*) = nullptr;
     int (*lua_setmetatable)(lua_State*, int) = nullptr;
+    int (*lua_rawgeti)(lua_State*, int, long long) = nullptr;
+    int (*lua_rawget)(lua_State*, int) = nullptr;
+    void (*lua_rawset)(lua_State*, int) = nullptr;
+    void (*lua_copy)(lua_State*, int, int) = nullptr;
     int (*lua_pcallk)(lua_State*, int, int, int, intptr_t, lua_KFunction) = nullptr;
     int (*lua_error)(lua_State*) = nullptr;
     int (*luaL_loadbufferx)(lua_State*, const char*, size_t, const char*, const char*) = nullptr;
@@ -162,6 +166,11 @@ public:
     void SetProxyTable(const char* Name, TFunction Read, TFunction Write);
 
 protected:
+    // The global's value pushed, and its kind; and the value on top popped
+    // into the global. Raw: a metatable the script gave the globals table
+    // never runs outside protected mode.
+    int GetGlobalRaw(const char* Name);
+    void SetGlobalRaw(const char* Name);
     // Registers the engine's own functions as globals; nothing here.
     virtual void RegisterFunctions() {}
     void RegisterFunction(const char* Name, TFunction Function);

@@ -295,6 +295,22 @@ TEST(pmrScripts, RunawayScriptsStopAtTheBudgetAndTheCap) {
     }
 }
 
+// The row globals are set before each call: through a trap they would raise
+// outside protected mode and end the process.
+TEST(pmrScripts, MetatablesOnTheGlobalsNeverRunOutsideTheScript) {
+    TLogMark log;
+    auto report = ScriptReport("if Row.Qty == 0 then Skip() end", "",
+                               "setmetatable(_G, {__index = function() error('read trap') end,"
+                               " __newindex = function() error('write trap') end})");
+    report->Generate();
+    EXPECT_EQ(Names(*report), (std::vector<std::string>{"Dates", "Figs"}));
+    // A finalizer would run unbudgeted when the collector or the closing state calls it.
+    auto finalizer = ScriptReport("", "", "setmetatable({}, {__gc = function() while true do end end})");
+    finalizer->Generate();
+    EXPECT_EQ(log.Count("finalizers are not allowed"), 1);
+    EXPECT_EQ(finalizer->Items()->Count(), 4);
+}
+
 TEST(pmrScripts, EachGenerationGetsAFreshEngine) {
     auto report = ScriptReport("count = (count or 0) + 1");
     report->Generate();
