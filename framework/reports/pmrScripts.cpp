@@ -245,6 +245,9 @@ void TpmrLuaEngine::CountHook(lua_State* L, lua_Debug* /*Debug*/) {
         reason = "the script ran past its time budget";
     if (reason == nullptr) return;
     engine->FBudgetHit = true;
+    // From now on every instruction raises, so a pcall in the script cannot
+    // catch the stop and go on.
+    engine->FLib->lua_sethook(L, &CountHook, LUA_MASKCOUNT, 1);
     engine->FLib->lua_pushstring(L, reason);
     engine->FLib->lua_error(L);
 }

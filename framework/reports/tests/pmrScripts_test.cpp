@@ -278,6 +278,7 @@ TEST(pmrScripts, RunawayScriptsStopAtTheBudgetAndTheCap) {
     };
     const TCase cases[] = {
         {"while true do end", "instruction budget"},
+        {"while true do pcall(function() while true do end end) end", "instruction budget"},
         {"local s = 'x' while true do s = s .. s end", "not enough memory"},
         {"local t = {} for i = 1, 1e9 do t[i] = i end", "not enough memory"},
     };
