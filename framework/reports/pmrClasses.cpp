@@ -739,3 +739,8 @@ TpmrCodeCollectionItem* TpmrCodeCollection::Find(std::string_view Name) const {
         if (auto* item = static_cast<TpmrCodeCollectionItem*>(Items(i)); rtl::SameText(item->Name(), Name)) return item;
     return nullptr;
 }
+
+TpmrCodeCollectionItem* TpmrCodeCollection::GetFound(const std::string& Name) {
+    if (TpmrCodeCollectionItem* item = Find(Name)) return item;
+    return Add(Name, {});
+}

@@ -14,8 +14,9 @@
 //
 // Report objects hold no QObject: a report may be freed on the pool's
 // worker thread. Painting, scripts and viewers live in the units above this
-// one; until a viewer class registers, InitViewers finds none and the script
-// code is only stored.
+// one (pmrScripts, pmrViewers); until a viewer class registers, InitViewers
+// finds none, and until the scripts unit installs its maker the script code
+// is only stored.
 //
 // Sources: pmrClasses.cpp (sections, design rows and cells, layouts,
 // requests), pmrClassesReport.cpp (the report and its generation),
@@ -714,17 +715,78 @@ public:
 
 // --- viewers and script code (stored here; run by the units above) ---------------------------------
 
+// A window or process that shows a generated report: it gets the report,
+// every kept row and the end of generation (pmrViewers makes and tracks them).
+class IReportBrowser {
+public:
+    virtual ~IReportBrowser() = default;
+    // The report, or nullptr when the browser is detached.
+    virtual void SetReport(TpmrCustomReport* Report) = 0;
+    virtual void NewRow(TpmrRow* Row) = 0;
+    virtual void ReportFinish() = 0;
+};
+
+// The report's attached browsers, in the order they attached.
+class TpmrReportBrowsers {
+public:
+    TpmrReportBrowsers() = default;
+    TpmrReportBrowsers(const TpmrReportBrowsers&) = delete;
+    TpmrReportBrowsers& operator=(const TpmrReportBrowsers&) = delete;
+    // Detaches every browser still attached.
+    ~TpmrReportBrowsers();
+    void Add(std::shared_ptr<IReportBrowser> Browser) { FItems.push_back(std::move(Browser)); }
+    // Whether the browser was attached.
+    bool Remove(const IReportBrowser* Browser);
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    IReportBrowser* Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
+    void NewRow(TpmrRow* Row);
+    void ReportFinish();
+
+private:
+    std::vector<std::shared_ptr<IReportBrowser>> FItems;
+};
+
+// One way of showing a report (browse grid, preview, printer ...). The base
+// makes no browser; the contract lives in pmrViewers.cpp.
 class TpmrViewer : public TkvInterfacedPersistent {
 public:
     explicit TpmrViewer(TpmrCustomReport* AReport = nullptr) : FReport(AReport) {}
     std::string ClassName() const override { return "TpmrViewer"; }
     TpmrCustomReport* Report() const { return FReport; }
-    virtual std::string Name() const { return ClassName(); }
+    // The class name without its first letter.
+    virtual std::string Name() const { return ClassName().substr(1); }
+    virtual TViewerCapabilites GetCapabilites() const { return {vcapDesign, vcapBrowse, vcapPreview}; }
+    // "reports->Viewer.<name>" in the report's language.
+    std::string Title() const;
+
+    // A browser of this viewer attached to the report, or nullptr when the
+    // viewer makes none; a browser attached to a finished report gets
+    // ReportFinish at once.
+    std::shared_ptr<IReportBrowser> CreateBrowser(const IMiscParams* Params = nullptr);
+    // A browser; when it is the report's only one, the report is generated.
+    virtual void ViewReport();
+    // DoCalibrate; a change tells the report's designer to update its view.
+    bool Calibrate();
+
+protected:
+    virtual std::shared_ptr<IReportBrowser> DoCreateBrowser() { return nullptr; }
+    virtual bool DoCalibrate() { return false; }
 
 private:
     TpmrCustomReport* FReport;
 };
 using TpmrViewerClass = std::function<std::unique_ptr<TpmrViewer>(TpmrCustomReport* Report)>;
+
+// The script engine of one generation: made at Start by the scripts unit
+// (pmrScripts installs the maker), asked about each new detail row, and told
+// when the rows are complete.
+class IpmrReportScript {
+public:
+    virtual ~IpmrReportScript() = default;
+    virtual void AcceptNewRow(TpmrRow* Row, bool& Accept) = 0;
+    virtual void Finish() = 0;
+};
+using TpmrScriptMaker = std::function<std::unique_ptr<IpmrReportScript>(TpmrCustomReport* Report)>;
 
 class TpmrCodeCollectionItem : public TCollectionItem {
 public:
@@ -746,6 +808,8 @@ public:
     std::string ClassName() const override { return "TpmrCodeCollection"; }
     TpmrCodeCollectionItem* Add(const std::string& Name, const std::string& Code);
     TpmrCodeCollectionItem* Find(std::string_view Name) const;
+    // The item of that name; a new empty one of that name when there is none.
+    TpmrCodeCollectionItem* GetFound(const std::string& Name);
 };
 
 // --- the report ---------------------------------------------------------------------------------
@@ -872,6 +936,25 @@ public:
     // The registered viewer classes (none until a viewer unit registers).
     static std::vector<std::pair<std::string, TpmrViewerClass>>& ViewerClasses();
 
+    // The maker of script engines; empty until the scripts unit installs it.
+    static TpmrScriptMaker& ScriptMaker();
+    // The engine of the last Start; nullptr without active code or when the script failed to load.
+    IpmrReportScript* Lua() const { return FLua.get(); }
+
+    TpmrReportBrowsers* Browsers() const { return FBrowsers.get(); }
+    void RegisterBrowser(TpmrViewer* Viewer, std::shared_ptr<IReportBrowser> Browser);
+    // Detaches the browser; after the last one the report is freed on the
+    // pool's worker thread (see pmrViewers.cpp): the caller must have given
+    // up its ownership.
+    void RemoveBrowser(IReportBrowser* Browser);
+    // ViewReport of the viewer named by the parameter "Viewer", the stored
+    // Viewer or "pmrBrowserViewer"; whether that viewer exists.
+    bool Show();
+    // The caller gives the report up to its browsers: the last one to
+    // detach has it freed on the pool's worker thread.
+    void HandOverToBrowsers() { FOwnedByBrowsers = true; }
+    bool OwnedByBrowsers() const { return FOwnedByBrowsers; }
+
     // Translation of an id in this report's language.
     std::string Translate(std::string_view ID) const;
 
@@ -895,6 +978,7 @@ protected:
     void DoEnumExportRows(TkvrRowList& List) override;
 
     virtual void InitViewers();
+    virtual void DoRegisterBrowser(TpmrViewer* /*Viewer*/, IReportBrowser* /*Browser*/) {}
     virtual void CreateSystemLayouts(TpmrGroups* /*AGroups*/) {}
     virtual void DoCreateConditionLayouts(TpmrGroups* /*AGroups*/) {}
     virtual void DoInitLayouts(TpmrGroups* /*AGroups*/) {}
@@ -923,6 +1007,9 @@ private:
     std::unique_ptr<TpmrRows> FHeaderItems;
     std::vector<std::unique_ptr<TpmrRequest>> FRequests;
     std::unique_ptr<TpmrCodeCollection> FCodes;
+    std::unique_ptr<IpmrReportScript> FLua;
+    std::unique_ptr<TpmrReportBrowsers> FBrowsers;
+    bool FOwnedByBrowsers = false;
     TNumToWords_Static FNumToWords;
     TPrintInfo FPrintInfo;
     TprmLanguage* FLang = nullptr;

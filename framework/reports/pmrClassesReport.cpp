@@ -104,6 +104,8 @@ TpmrReportTable::TpmrReportTable(std::string ClassName, const TPropTable* Parent
 TpmrCustomReport::TpmrCustomReport(std::shared_ptr<IMiscParams> AParams) : FParams(std::move(AParams)) {}
 
 TpmrCustomReport::~TpmrCustomReport() {
+    FLua.reset();
+    FBrowsers.reset();
     FHeaderItems.reset();
     FFooterItems.reset();
     FViewers.clear();
@@ -117,6 +119,7 @@ void TpmrCustomReport::AfterConstruction() {
     FParams = prmClasses::MakeParams();
     if (given) FParams->Merge(given.get());
     FCodes = std::make_unique<TpmrCodeCollection>();
+    FBrowsers = std::make_unique<TpmrReportBrowsers>();
     FFooterItems = rtl::New<TpmrRows>();
     FHeaderItems = rtl::New<TpmrRows>();
     InitViewers();
@@ -126,6 +129,11 @@ void TpmrCustomReport::AfterConstruction() {
 std::vector<std::pair<std::string, TpmrViewerClass>>& TpmrCustomReport::ViewerClasses() {
     static std::vector<std::pair<std::string, TpmrViewerClass>> classes;
     return classes;
+}
+
+TpmrScriptMaker& TpmrCustomReport::ScriptMaker() {
+    static TpmrScriptMaker maker;
+    return maker;
 }
 
 void TpmrCustomReport::InitViewers() {
@@ -355,6 +363,10 @@ void TpmrCustomReport::Start() {
     FNumToWords.thousands = {std::string(), word("Thousand"), word("Million")};
     FNumToWords.HundredText = word("Hundred");
     FNumToWords.AndText = word("And");
+    // Each generation gets a fresh engine; the maker answers none when the
+    // script does not load, and the report then runs without it.
+    FLua.reset();
+    if (FCodeActive && ScriptMaker()) FLua = ScriptMaker()(this);
 }
 
 TkvrRow* TpmrCustomReport::DoCreateNewRow(TkvrSection* Section) {
@@ -371,14 +383,19 @@ TkvrRow* TpmrCustomReport::DoCreateNewRow(TkvrSection* Section) {
     }
 }
 
-// The script's row function joins here once scripts run (its unit is above this one).
+// The script sees the new rows of detail and header-details sections.
 void TpmrCustomReport::AcceptNewRow(TkvrRow* Row, bool& Accept) {
     TkvrCustomReport::AcceptNewRow(Row, Accept);
+    if (FLua == nullptr || Row->Section() == nullptr) return;
+    const TkvrSectionClassID kind = Row->Section()->ClassID();
+    if (kind == sciDetails || kind == sciHeaderDetails) FLua->AcceptNewRow(dynamic_cast<TpmrRow*>(Row), Accept);
 }
 
-// Attached browsers are told of each kept row here once viewers exist.
+// Attached browsers are told of each kept row.
 bool TpmrCustomReport::HandleNewRow(TkvrRow* Row) {
-    return TkvrCustomReport::HandleNewRow(Row);
+    const bool handled = TkvrCustomReport::HandleNewRow(Row);
+    if (auto* row = dynamic_cast<TpmrRow*>(Row); row != nullptr && FBrowsers) FBrowsers->NewRow(row);
+    return handled;
 }
 
 void TpmrCustomReport::HideZeroColumns() {
@@ -399,6 +416,9 @@ void TpmrCustomReport::Finish() {
     for (Int64 i = 0; i < layouts->Count(); ++i)
         if (auto* layout = dynamic_cast<TpmrLayout*>(layouts->Items(i))) layout->SetRefRequest(nullptr);
     FRequests.clear();
+    // The rows are complete: the script may sort and group them, then the browsers read them.
+    if (FLua) FLua->Finish();
+    if (FBrowsers) FBrowsers->ReportFinish();
 }
 
 void TpmrCustomReport::RefillReport() {

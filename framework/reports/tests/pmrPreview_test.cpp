@@ -18,7 +18,8 @@
 #include <fstream>
 #include <iterator>
 
-// fontconfig keeps its caches for the life of the process.
+// fontconfig keeps its caches for the life of the process; one definition
+// serves the whole test program.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }

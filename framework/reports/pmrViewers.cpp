@@ -1,0 +1,231 @@
+#include "framework/reports/pmrViewers.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/objects/prmClasses.h"
+#include "framework/objects/prmClassesParams.h"
+
+#include "platform/rtl/rtlStrings.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// Writes the generation's log line when it goes out of scope, also after a failure.
+class TGenerateLog {
+public:
+    explicit TGenerateLog(const TpmrCustomReport* AReport) : FReport(AReport), FWatch(TStopwatch::StartNew()) {}
+    TGenerateLog(const TGenerateLog&) = delete;
+    TGenerateLog& operator=(const TGenerateLog&) = delete;
+    ~TGenerateLog() {
+        prmClasses::LogWriteln(FReport->ClassName() + " [Generate \"" + std::to_string(FReport->Items()->Count()) +
+                               " Rows\"] " + std::to_string(FWatch.ElapsedMilliseconds()) + " ms");
+    }
+
+private:
+    const TpmrCustomReport* FReport;
+    TStopwatch FWatch;
+};
+
+void SetExtension(IMiscParams* Params, const std::string& Name) {
+    if (Params != nullptr) Params->GetParam("_Extension")->SetAsString(Name);
+}
+
+} // namespace
+
+// --- browsers ----------------------------------------------------------------------------------
+
+TpmrReportBrowsers::~TpmrReportBrowsers() {
+    for (const auto& browser : FItems)
+        browser->SetReport(nullptr);
+}
+
+bool TpmrReportBrowsers::Remove(const IReportBrowser* Browser) {
+    auto found =
+        std::find_if(FItems.begin(), FItems.end(), [Browser](const auto& Item) { return Item.get() == Browser; });
+    if (found == FItems.end()) return false;
+    FItems.erase(found);
+    return true;
+}
+
+void TpmrReportBrowsers::NewRow(TpmrRow* Row) {
+    for (const auto& browser : FItems)
+        browser->NewRow(Row);
+}
+
+void TpmrReportBrowsers::ReportFinish() {
+    for (const auto& browser : FItems)
+        browser->ReportFinish();
+}
+
+void TpmrCustomReport::RegisterBrowser(TpmrViewer* Viewer, std::shared_ptr<IReportBrowser> Browser) {
+    IReportBrowser* browser = Browser.get();
+    FBrowsers->Add(std::move(Browser));
+    DoRegisterBrowser(Viewer, browser);
+}
+
+void TpmrCustomReport::RemoveBrowser(IReportBrowser* Browser) {
+    Browser->SetReport(nullptr);
+    if (!FBrowsers->Remove(Browser)) return;
+    if (FBrowsers->Count() > 0 || !FOwnedByBrowsers) return;
+    // Nothing may use the report after this: the worker frees it.
+    pmpClasses::NewPoolObject<TpmrFreePool>(std::unique_ptr<TpmrCustomReport>(this));
+}
+
+bool TpmrCustomReport::Show() {
+    std::string name = FParams->GetParam("Viewer")->GetAsString();
+    if (name.empty()) name = FViewer;
+    if (name.empty()) name = "pmrBrowserViewer";
+    TpmrViewer* viewer = FindViewer(name);
+    if (viewer == nullptr) return false;
+    viewer->ViewReport();
+    return true;
+}
+
+// --- viewers -----------------------------------------------------------------------------------
+
+std::string TpmrViewer::Title() const {
+    return pmrClasses::Translate("reports->Viewer." + Name(), FReport);
+}
+
+std::shared_ptr<IReportBrowser> TpmrViewer::CreateBrowser(const IMiscParams* Params) {
+    std::shared_ptr<IMiscParams> copy = prmClasses::MakeParams();
+    if (Params != nullptr) copy->Merge(Params);
+    std::shared_ptr<IReportBrowser> browser = DoCreateBrowser();
+    if (browser == nullptr) return nullptr;
+    try {
+        browser->SetReport(FReport);
+        if (auto* support = dynamic_cast<IMiscParamsSupport*>(browser.get())) support->UpdateParams(copy);
+        FReport->RegisterBrowser(this, browser);
+        if (FReport->Browsers()->Count() > 1 && FReport->Finished()) browser->ReportFinish();
+    } catch (...) {
+        // The browser reads what there is and closes.
+        browser->ReportFinish();
+        throw;
+    }
+    return browser;
+}
+
+void TpmrViewer::ViewReport() {
+    std::shared_ptr<IReportBrowser> browser = CreateBrowser();
+    if (browser == nullptr || FReport->Browsers()->Count() != 1) return;
+    TGenerateLog log(FReport);
+    FReport->Generate();
+}
+
+bool TpmrViewer::Calibrate() {
+    const bool changed = DoCalibrate();
+    if (changed && FReport->Designer() != nullptr) FReport->Designer()->UpdateView(nullptr);
+    return changed;
+}
+
+// --- the registry ------------------------------------------------------------------------------
+
+namespace pmrViewers {
+
+void RegisterpmrViewer(const std::string& Name, TpmrViewerClass Class) {
+    TpmrCustomReport::ViewerClasses().emplace_back(Name, std::move(Class));
+}
+
+void UnregisterpmrViewer(const std::string& Name) {
+    auto& classes = TpmrCustomReport::ViewerClasses();
+    std::erase_if(classes, [&Name](const auto& Entry) { return Entry.first == Name; });
+}
+
+std::unique_ptr<TpmrViewer> CreateViewer(std::string_view Name, TpmrCustomReport* Report) {
+    for (const auto& [name, make] : TpmrCustomReport::ViewerClasses())
+        if (name == Name) return make(Report);
+    return nullptr;
+}
+
+void CreatePrivilages(TCustomPrivileges* Privileges) {
+    TPrivilege::Create(Privileges, "Design");
+    for (const auto& entry : TpmrCustomReport::ViewerClasses())
+        TPrivilege::Create(Privileges, entry.first);
+}
+
+TSelectReport& SelectReportHook() {
+    static TSelectReport hook;
+    return hook;
+}
+
+namespace {
+
+// Asks the chooser for a design; false when the user cancelled.
+bool ChooseDesign(TpmrCustomReport* Report, std::string& Name, bool Manage) {
+    const TSelectReport& select = SelectReportHook();
+    return !select || select(Report, Name, Manage);
+}
+
+} // namespace
+
+void ViewReport(const TpmrReportClass& ReportClass, const std::shared_ptr<IMiscParams>& Params) {
+    std::unique_ptr<TpmrCustomReport> report = ReportClass(Params);
+    std::string design = report->Params()->GetParam("_Extension")->GetAsString();
+    if (design.empty() && !ChooseDesign(report.get(), design, false)) return;
+    SetExtension(report->Params(), design);
+    SetExtension(Params.get(), design);
+    report->Prepare();
+    if (!report->Show()) return;
+    bool autoFree = false;
+    report->SetParam("AutoFree", autoFree, false);
+    if (autoFree) return;
+    report->HandOverToBrowsers();
+    // A viewer that kept no browser leaves the report to the pool at once.
+    if (report->Browsers()->Count() == 0) {
+        pmpClasses::NewPoolObject<TpmrFreePool>(std::move(report));
+        return;
+    }
+    static_cast<void>(report.release());
+}
+
+void ViewReport(const TpmrReportClass& ReportClass, const std::vector<std::string>& Keys,
+                const std::vector<TValue>& Values) {
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    for (size_t i = 0; i < Keys.size(); ++i)
+        params->AddValue(Keys[i], i < Values.size() ? Values[i] : TValue());
+    ViewReport(ReportClass, params);
+}
+
+void DesginpmrReport(const TpmrReportClass& ReportClass, const std::shared_ptr<IMiscParams>& Params) {
+    try {
+        std::unique_ptr<TpmrCustomReport> report = ReportClass(Params);
+        std::string design = report->Params()->GetParam("_Extension")->GetAsString();
+        if (!ChooseDesign(report.get(), design, true)) return;
+        std::shared_ptr<IkvrReportDesigner> designer = report->CreateReportDesgin();
+        if (designer == nullptr) return;
+        SetExtension(report->Params(), design);
+        SetExtension(Params.get(), design);
+        report->Prepare();
+        designer->DesignReport(std::move(report));
+    } catch (const std::exception& E) {
+        prmClasses::LogWriteln(std::string("Cannot design report: ") + E.what());
+    }
+}
+
+std::string ActionName(std::string_view ClassName) {
+    std::string_view name = ClassName;
+    if (!name.empty() && name.front() == 'T') name.remove_prefix(1);
+    size_t first = 0;
+    while (first < name.size() && std::islower(static_cast<unsigned char>(name[first])))
+        ++first;
+    if (first == name.size()) return std::string(ClassName);
+    return std::string(name.substr(first));
+}
+
+} // namespace pmrViewers
+
+// --- pool job, actions --------------------------------------------------------------------------
+
+TpmrFreePool::TpmrFreePool(std::unique_ptr<TpmrCustomReport> AReport)
+    : TPoolObject(AReport->ReportName()), FReport(std::move(AReport)) {}
+
+void TpmrFreePool::DoProcess() {
+    const TStopwatch watch = TStopwatch::StartNew();
+    FReport.reset();
+    prmClasses::LogWriteln("Free " + Name() + " " + std::to_string(watch.ElapsedMilliseconds()) + " ms");
+}
+
+std::string TpmrAction::Caption() const {
+    return pmrClasses::Translate("reports->" + Name(), FReport);
+}

@@ -1,0 +1,325 @@
+#include "framework/reports/pmrScripts.h"
+
+#include "framework/reports/tests/pmrTestReport.h"
+
+#include "framework/graphics/prmGraphics.h"
+#include "framework/objects/prmClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// Restores the process's script settings after a test changed them.
+class TSettingsGuard {
+public:
+    TSettingsGuard() : FSaved(pmrScripts::Settings()) {}
+    ~TSettingsGuard() { pmrScripts::Settings() = FSaved; }
+    TSettingsGuard(const TSettingsGuard&) = delete;
+    TSettingsGuard& operator=(const TSettingsGuard&) = delete;
+
+private:
+    TpmrScriptSettings FSaved;
+};
+
+// The log lines written since the mark (no sink is installed in the tests).
+class TLogMark {
+public:
+    TLogMark() : FStart(prmClasses::Log()->PendingLines().size()) {}
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> all = prmClasses::Log()->PendingLines();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(FStart, all.size())), all.end()};
+    }
+    Integer Count(std::string_view Text) const {
+        const std::vector<std::string> lines = Lines();
+        return static_cast<Integer>(
+            std::count_if(lines.begin(), lines.end(), [Text](const std::string& L) { return L.find(Text) != L.npos; }));
+    }
+
+private:
+    size_t FStart;
+};
+
+// Lines 1..4 with quantities 1, 0, 3, 0 and a report showing Name and Qty with code.
+std::unique_ptr<TTestReport> ScriptReport(const std::string& Details, const std::string& Finish = {},
+                                          const std::string& Start = {}) {
+    std::vector<TTestLine> lines = {{1, "Dates", Currency(10), 1},
+                                    {2, "تمر سكري", Currency(20), 0},
+                                    {3, "Figs", Currency(30), 3},
+                                    {4, "Olives", Currency(40), 0}};
+    auto report = MakeReport(lines);
+    report->AddCell(report->Detail, 0, "Name");
+    report->AddCell(report->Detail, 0, "Qty");
+    report->AddCell(report->Detail, 0, "Amount");
+    TTestReport* self = report.get();
+    report->Layout("Qty")->SetOnRequest([self](TkvrCell* Cell) { Cell->SetAsInteger(self->Current().Qty); });
+    report->SetCodeActive(true);
+    if (!Details.empty()) report->Codes()->Add("Details", Details);
+    if (!Finish.empty()) report->Codes()->Add("Finish", Finish);
+    if (!Start.empty()) report->Codes()->Add("Start", Start);
+    return report;
+}
+
+std::vector<std::string> Names(const TpmrCustomReport& Report) {
+    std::vector<std::string> names;
+    for (TkvrRow* row = Report.Items()->First(); row != nullptr; row = row->Next())
+        names.push_back(row->First()->DisplayText());
+    return names;
+}
+
+TLuaCallback* Engine(const TpmrCustomReport& Report) {
+    return dynamic_cast<TLuaCallback*>(Report.Lua());
+}
+
+} // namespace
+
+TEST(pmrScripts, InactiveCodeNeverLoadsTheLibrary) {
+    TSettingsGuard guard;
+    pmrScripts::Settings().LibraryName = "/nonexistent/liblua5.4.so.0";
+    auto report = ScriptReport("Accept = false");
+    report->SetCodeActive(false);
+    report->Generate();
+    EXPECT_EQ(report->Items()->Count(), 4);
+    EXPECT_EQ(report->Lua(), nullptr);
+    // With the code active the missing file is named.
+    report->SetCodeActive(true);
+    report->Clear();
+    try {
+        report->Generate();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& E) {
+        EXPECT_STREQ(E.what(), "Lua library \"/nonexistent/liblua5.4.so.0\" not found");
+    }
+}
+
+TEST(pmrScripts, AFileThatIsNoLibraryFailsToLoad) {
+    TSettingsGuard guard;
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "pmrScripts_not_a_library.so";
+    std::ofstream(file) << "not a shared object";
+    pmrScripts::Settings().LibraryName = file.string();
+    auto report = ScriptReport("Accept = false");
+    try {
+        report->Generate();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& E) {
+        EXPECT_EQ(std::string(E.what()), "Failed to load Lua library \"" + file.string() + "\"");
+    }
+    std::filesystem::remove(file);
+}
+
+TEST(pmrScripts, ScriptTextJoinsTheItemsWithCarriageReturns) {
+    TpmrCodeCollection codes;
+    codes.Add("Start", "n = 0");
+    codes.Add("Details", "n = n + 1\rSkip()");
+    EXPECT_EQ(pmrScripts::BuildScript(codes), "abs=math.abs\r"
+                                              "function loop()\rn = n + 1\rSkip()\rend\r"
+                                              "function start()\rn = 0\rend\r");
+    // The missing item is added empty, as the design then keeps it.
+    ASSERT_NE(codes.Find("Finish"), nullptr);
+    EXPECT_EQ(codes.Count(), 3);
+    EXPECT_TRUE(codes.Find("finish")->Code().empty());
+}
+
+TEST(pmrScripts, DetailCodeRefusesAndChangesRows) {
+    struct TCase {
+        const char* Details;
+        std::vector<std::string> Names;
+    };
+    const TCase cases[] = {
+        {"Accept = false", {}},
+        {"if Row.Qty == 0 then Skip() end", {"Dates", "Figs"}},
+        {"if Row.ID % 2 == 0 then Accept = false end", {"Dates", "Figs"}},
+        {"Row.Name = Row.Name .. '/' .. Row.Qty", {"Dates/1", "تمر سكري/0", "Figs/3", "Olives/0"}},
+        {"if Row.Name == 'تمر سكري' then Skip() end", {"Dates", "Figs", "Olives"}},
+        {"if Row.NoSuchCell == nil then Row.Name = 'nil' end", {"nil", "nil", "nil", "nil"}},
+        {"Row.Name = tostring(Data.Qty) .. ':' .. tostring(Total.Name)", {"1:nil", "0:nil", "3:nil", "0:nil"}},
+        {"Cells.Qty = Row.Qty + 5 if Cells.Qty > 6 then Skip() end", {"Dates", "تمر سكري", "Olives"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Details);
+        auto report = ScriptReport(c.Details);
+        report->Generate();
+        EXPECT_EQ(Names(*report), c.Names);
+    }
+}
+
+TEST(pmrScripts, TotalReadsTheRunningTotalOfTheCell) {
+    auto report = ScriptReport("Row.Name = string.format('%.4f', Total.Amount)");
+    report->Generate();
+    // Each row's cell counts before the next row is made.
+    EXPECT_EQ(Names(*report), (std::vector<std::string>{"0.0000", "10.0000", "30.0000", "60.0000"}));
+}
+
+TEST(pmrScripts, ColorMixesTheRowColourAndSelectedMarksIt) {
+    auto report = ScriptReport("if Row.Qty > 0 then Color = Red Selected = true end");
+    report->Generate();
+    const TColor mixed = prmGraphics::MixColor(clNone, 255, 35);
+    for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next()) {
+        const bool counted = row->FindCell("Qty")->AsInteger() > 0;
+        EXPECT_EQ(row->Color(), counted ? mixed : clNone);
+        EXPECT_EQ(row->Selected(), counted);
+    }
+}
+
+TEST(pmrScripts, SortIsRefusedWhileGeneratingAndSortsInFinish) {
+    TLogMark log;
+    auto early = ScriptReport("", "", "Sort('Name')");
+    early->Generate();
+    EXPECT_EQ(log.Count("***** "), 1);
+    EXPECT_EQ(log.Count("You can't use Sort before report finished *****"), 1);
+    EXPECT_EQ(Names(*early), (std::vector<std::string>{"Dates", "تمر سكري", "Figs", "Olives"}));
+
+    auto late = ScriptReport("", "SortDown('Qty')");
+    late->Generate();
+    EXPECT_EQ(Names(*late).front(), "Figs");
+    EXPECT_EQ(late->GetRows(0)->FindCell("Name")->DisplayText(), "Figs");
+    auto up = ScriptReport("", "Sort('Name')");
+    up->Generate();
+    EXPECT_EQ(Names(*up), (std::vector<std::string>{"Dates", "Figs", "Olives", "تمر سكري"}));
+}
+
+TEST(pmrScripts, GroupByRefusesCellsOfTwoSections) {
+    TLogMark log;
+    std::vector<TTestLine> lines = {{1, "North", {}, 0, {{11, "a", Currency(1), 1}, {12, "b", Currency(2), 2}}}};
+    auto report = MakeReport(lines, true);
+    report->AddCell(report->Header, 0, "Name")->SetAlias("A");
+    report->AddCell(report->Detail, 0, "Qty")->SetAlias("B");
+    report->SetCodeActive(true);
+    report->Codes()->Add("Finish", "GroupBy('A', 'B')");
+    report->Generate();
+    EXPECT_EQ(log.Count("Cells not belong to same section: B *****"), 1);
+    report->Codes()->GetFound("Finish")->SetCode("GroupBy('A', 'Nowhere')");
+    report->Clear();
+    report->Generate();
+    EXPECT_EQ(log.Count("Cell not found: Nowhere *****"), 1);
+}
+
+TEST(pmrScripts, ARunTimeErrorSparesTheLaterRows) {
+    TLogMark log;
+    auto report = ScriptReport("if Row.ID == 2 then error('row two is bad') end\rif Row.ID == 3 then Skip() end");
+    report->Generate();
+    EXPECT_EQ(Names(*report), (std::vector<std::string>{"Dates", "تمر سكري", "Olives"}));
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(log.Count("row two is bad"), 1);
+    const auto line = std::find_if(lines.begin(), lines.end(), [](const auto& L) { return L.find("bad") != L.npos; });
+    EXPECT_EQ(line->rfind("***** ", 0), 0u);
+    EXPECT_TRUE(line->ends_with(" *****"));
+    ASSERT_NE(Engine(*report), nullptr);
+    EXPECT_FALSE(Engine(*report)->HasError());
+}
+
+TEST(pmrScripts, ASyntaxErrorRunsTheReportWithoutScript) {
+    TLogMark log;
+    auto report = ScriptReport("Accept = = false");
+    report->Generate();
+    EXPECT_EQ(report->Items()->Count(), 4);
+    EXPECT_EQ(report->Lua(), nullptr);
+    EXPECT_EQ(log.Count("***** "), 1);
+}
+
+TEST(pmrScripts, PrintWritesOneLogLine) {
+    TLogMark log;
+    auto report = ScriptReport("", "", "print('start', 1.5, nil, true)");
+    report->Generate();
+    EXPECT_EQ(log.Count("start\t1.5\tnil\ttrue"), 1);
+}
+
+TEST(pmrScripts, RowAnswersNilOutsideLoop) {
+    auto report = ScriptReport("seen = Row.Name", "finishName = Row.Name finishID = Row.ID lastSeen = seen",
+                               "startName = Row.Name startTotal = Total.Amount");
+    report->Generate();
+    TLuaCallback* engine = Engine(*report);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->GlobalTruth("startName"), -1);
+    EXPECT_EQ(engine->GlobalTruth("startTotal"), -1);
+    EXPECT_EQ(engine->GlobalTruth("finishName"), -1);
+    EXPECT_EQ(engine->GlobalTruth("finishID"), -1);
+    EXPECT_EQ(engine->GlobalTruth("lastSeen"), 1);
+}
+
+TEST(pmrScripts, TheSandboxLeavesOutFilesCommandsAndBinaryChunks) {
+    const char* const absent[] = {"os == nil",
+                                  "io == nil",
+                                  "package == nil",
+                                  "require == nil",
+                                  "dofile == nil",
+                                  "loadfile == nil",
+                                  "debug == nil",
+                                  "string.dump == nil",
+                                  "coroutine == nil",
+                                  "load('return 1 + 1')() == 2",
+                                  "load('\\27Lua\\84\\0') == nil",
+                                  "select(2, load('\\27Lua\\84\\0')):find('binary') ~= nil",
+                                  "load(function() return nil end, 'x', 'b') ~= nil",
+                                  "utf8.len('سلام') == 4 and math.abs(-2) == 2 and table.concat({1, 2}) == '12'"};
+    TpmrLuaEngine engine;
+    engine.Open();
+    for (const char* expression : absent) {
+        SCOPED_TRACE(expression);
+        ASSERT_EQ(engine.LoadText(std::string("ok = ") + expression), 0);
+        ASSERT_EQ(engine.RunLoaded(), 0) << engine.LastError();
+        EXPECT_EQ(engine.GlobalTruth("ok"), 1);
+    }
+    // A precompiled chunk handed to the engine itself is refused too.
+    EXPECT_NE(engine.LoadText(std::string("\x1bLua\x54\x00", 6)), 0);
+    EXPECT_NE(engine.LastError().find("binary"), std::string::npos);
+}
+
+TEST(pmrScripts, RunawayScriptsStopAtTheBudgetAndTheCap) {
+    TSettingsGuard guard;
+    pmrScripts::Settings().InstructionBudget = 2'000'000;
+    pmrScripts::Settings().MemoryCap = 4u * 1024u * 1024u;
+    struct TCase {
+        const char* Details;
+        const char* Logged;
+    };
+    const TCase cases[] = {
+        {"while true do end", "instruction budget"},
+        {"while true do pcall(function() while true do end end) end", "instruction budget"},
+        {"local s = 'x' while true do s = s .. s end", "not enough memory"},
+        {"local t = {} for i = 1, 1e9 do t[i] = i end", "not enough memory"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Details);
+        TLogMark log;
+        auto report = ScriptReport(c.Details);
+        report->Generate();
+        // The script stops once and is off for the other rows; the report finishes.
+        EXPECT_EQ(report->Items()->Count(), 4);
+        EXPECT_EQ(log.Count(c.Logged), 1);
+        ASSERT_NE(Engine(*report), nullptr);
+        EXPECT_TRUE(Engine(*report)->HasError());
+        EXPECT_LE(Engine(*report)->MemoryUsed(), pmrScripts::Settings().MemoryCap);
+    }
+}
+
+// The row globals are set before each call: through a trap they would raise
+// outside protected mode and end the process.
+TEST(pmrScripts, MetatablesOnTheGlobalsNeverRunOutsideTheScript) {
+    TLogMark log;
+    auto report = ScriptReport("if Row.Qty == 0 then Skip() end", "",
+                               "setmetatable(_G, {__index = function() error('read trap') end,"
+                               " __newindex = function() error('write trap') end})");
+    report->Generate();
+    EXPECT_EQ(Names(*report), (std::vector<std::string>{"Dates", "Figs"}));
+    // A finalizer would run unbudgeted when the collector or the closing state calls it.
+    auto finalizer = ScriptReport("", "", "setmetatable({}, {__gc = function() while true do end end})");
+    finalizer->Generate();
+    EXPECT_EQ(log.Count("finalizers are not allowed"), 1);
+    EXPECT_EQ(finalizer->Items()->Count(), 4);
+}
+
+TEST(pmrScripts, EachGenerationGetsAFreshEngine) {
+    auto report = ScriptReport("count = (count or 0) + 1");
+    report->Generate();
+    TLuaCallback* first = Engine(*report);
+    ASSERT_NE(first, nullptr);
+    report->RefillReport();
+    ASSERT_NE(Engine(*report), nullptr);
+    double count = 0;
+    ASSERT_TRUE(Engine(*report)->GlobalNumber("count", count));
+    EXPECT_EQ(count, 4);
+}
