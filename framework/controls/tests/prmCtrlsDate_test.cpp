@@ -1,5 +1,7 @@
+#include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/tests/prmCtrlsPictures.h"
+#include "framework/controls/tests/prmCtrlsTestKeys.h"
 #include "framework/controls/tests/prmCtrlsWindowSystem.h"
 
 #include "base/commons/UniDates.h"
@@ -11,15 +13,21 @@
 #include "platform/rtl/rtlObjects.h"
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkKeys.h"
+#include "platform/toolkit/tkTimerClock.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QToolTip>
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace tkKeys;
 
@@ -56,6 +64,24 @@ TRect InWindow(const TWinControl& Control, TRect R) {
 class PrmCtrlsDate : public ::testing::Test {
 protected:
     void SetUp() override { tkForms::EnsureApplication(); }
+};
+
+// A date edit that counts its browses and the texts it was asked to complete.
+class TCompletingDateEdit : public TprmDateEdit {
+public:
+    TCompletingDateEdit() {
+        OnComplete = [this](TControl*, bool, std::string& vText, Integer&, Integer&, bool&, bool&) {
+            Completed.push_back(vText);
+        };
+    }
+    int Browses = 0;
+    std::vector<std::string> Completed;
+
+protected:
+    void DoBrowse(bool Smart, bool& Handled) override {
+        TprmDateEdit::DoBrowse(Smart, Handled);
+        ++Browses;
+    }
 };
 
 // ---------------------------------------------------------------- painter
@@ -397,6 +423,145 @@ TEST_F(PrmCtrlsDate, CtrlHomeGoesToTheMonthsFirstThenThePreviousMonth) {
         EXPECT_EQ(key, 0);
         EXPECT_EQ(double(edit.AsDate()), double(c.To));
     }
+}
+
+// Enter, a paste and leaving the edit complete a partly typed date: the
+// completion shows the whole date with the part it added selected, and Enter
+// and leaving then rewrite it in the date's own form.
+TEST_F(PrmCtrlsDate, EnterPasteAndExitCompleteThePartlyTypedDate) {
+    enum TWay { wayEnter, wayPaste, wayComplete, wayExit };
+    struct TCase {
+        TWay Way;
+        const char* Typed;
+        std::string Text, Selected;
+        std::vector<std::string> Completed;
+    };
+    const std::string year = std::to_string(rtl::YearOf(rtl::Date()));
+    const std::string firstOfMay = kvHelpers::udtDateToStr(Day(rtl::YearOf(rtl::Date()), 5, 1), '/', ' ', false);
+    const std::string today = kvHelpers::udtDateToStr(rtl::Date(), '-', ' ', false);
+    const TCase cases[] = {
+        {wayEnter, "1/5", firstOfMay, "", {"1/5"}},
+        {wayPaste, "1/5", "1/5/" + year, "/" + year, {"1/5"}},
+        {wayComplete, " 7-3 ", "7-3-" + year, "-" + year, {"7-3"}},
+        {wayComplete, "31/2/2024", "29/2/2024", "", {"31/2/2024"}},
+        {wayExit, "1/5", firstOfMay, "", {}},
+        // A bare dash is completed (no None entry is admitted) to today.
+        {wayExit, "-", today, "", {"-"}},
+        {wayExit, "15-06-2025", "15-06-2025", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Way) + " " + c.Typed);
+        TCompletingDateEdit edit;
+        switch (c.Way) {
+        case wayEnter:
+            edit.SetText(c.Typed);
+            prmCtrlsTest::PressEnter(edit);
+            break;
+        case wayPaste:
+            QGuiApplication::clipboard()->setText(c.Typed);
+            prmCtrlsTest::PressKey(edit, Qt::Key_V, Qt::ControlModifier, "\x16");
+            break;
+        case wayComplete:
+            edit.SetText(c.Typed);
+            edit.Complete(true);
+            break;
+        case wayExit:
+            edit.SetText(c.Typed);
+            edit.DoExit();
+            break;
+        }
+        EXPECT_EQ(edit.Text(), c.Text);
+        EXPECT_EQ(edit.SelText(), c.Selected);
+        EXPECT_EQ(edit.Completed, c.Completed);
+        EXPECT_EQ(edit.Browses, 0);
+    }
+}
+
+TEST_F(PrmCtrlsDate, F4BrowsesAndCtrlEnterStillSetsToday) {
+    TCompletingDateEdit edit;
+    EXPECT_FALSE(edit.AutoComplete());
+    EXPECT_FALSE(edit.AutoDropDown());
+    edit.SetAsDate(Day(2026, 3, 10));
+    prmCtrlsTest::PressKey(edit, Qt::Key_F4);
+    EXPECT_EQ(edit.Browses, 1);
+    int clicks = 0;
+    edit.OnButtonClick = [&] { ++clicks; };
+    prmCtrlsTest::PressKey(edit, Qt::Key_Return, Qt::ControlModifier, "\r");
+    EXPECT_EQ(double(edit.AsDate()), double(rtl::Date()));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(edit.Completed.empty());
+}
+
+// Delete, like a typed character, restarts the open calendar's refresh
+// without being swallowed; closing applies a pending refresh.
+TEST_F(PrmCtrlsDate, DeleteRestartsTheOpenCalendarsRefresh) {
+    TManualTimerClock clock;
+    TprmDateEdit edit;
+    edit.SetClock(&clock);
+    edit.SetVisible(true);
+    edit.SetAsDate(Day(2026, 3, 10));
+    const std::string shown = edit.Text();
+    edit.SetSelStart(0);
+    prmCtrlsTest::PressKey(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit.Text(), shown.substr(1));
+    EXPECT_FALSE(edit.InDroopyTimer()); // closed: nothing to refresh
+
+    edit.SetAsDate(Day(2026, 3, 10));
+    edit.DropDown();
+    ASSERT_NE(edit.PopupDate(), nullptr);
+    edit.SetSelStart(0);
+    prmCtrlsTest::PressKey(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit.Text(), shown.substr(1));
+    EXPECT_TRUE(edit.InDroopyTimer());
+    clock.Advance(DroopyTimerDelay - 1);
+    EXPECT_TRUE(edit.InDroopyTimer());
+    clock.Advance(1);
+    EXPECT_FALSE(edit.InDroopyTimer());
+    EXPECT_TRUE(edit.DroppedDown());
+
+    prmCtrlsTest::TypeText(edit, "1");
+    EXPECT_TRUE(edit.InDroopyTimer());
+    edit.CloseUp(true);
+    EXPECT_FALSE(edit.InDroopyTimer());
+    QCoreApplication::sendPostedEvents();
+}
+
+// The framework form finds the date edit among its controls and gathers the
+// date beside the edit's text and caption.
+TEST_F(PrmCtrlsDate, AFormGathersTheDateWithTextAndCaption) {
+    auto* form = TprmForm::CreateAs<TprmForm>();
+    {
+        TprmDateEdit edit;
+        edit.SetName("DueDate");
+        edit.SetLabelText("تاريخ الاستحقاق");
+        edit.SetParent(form);
+        edit.SetAsDate(Day(2024, 2, 29));
+        const std::shared_ptr<IMiscParams> params = form->GatherParams();
+        ASSERT_NE(params->ItemOfName("DueDate"), nullptr);
+        EXPECT_EQ(double(params->GetParam("DueDate")->GetAsDateTime()), double(Day(2024, 2, 29)));
+        EXPECT_EQ(params->GetParam("DueDate_Text")->GetAsString(), edit.Text());
+        EXPECT_EQ(params->GetParam("DueDate_Caption")->GetAsString(), "تاريخ الاستحقاق");
+        edit.SetParent(nullptr);
+    }
+    Application()->FreeForm(form);
+}
+
+// The toolkit's tooltip request shows the date's hint; an empty edit has none.
+TEST_F(PrmCtrlsDate, TheTooltipNamesTheMonthAndTheCorrespondingDay) {
+    TprmDateEdit edit;
+    edit.SetBounds(0, 0, 240, 23);
+    edit.SetVisible(true);
+    EXPECT_EQ(edit.HintText(), "");
+    edit.SetAsDate(Day(2024, 2, 29));
+    const QPoint at(5, 5);
+    QHelpEvent request(QEvent::ToolTip, at, edit.LineEdit()->mapToGlobal(at));
+    QApplication::sendEvent(edit.LineEdit(), &request);
+    ASSERT_TRUE(QToolTip::isVisible());
+    const std::string shown = QToolTip::text().toStdString();
+    EXPECT_EQ(shown, edit.HintText());
+    EXPECT_EQ(shown.rfind(udtMonthName(2), 0), 0u) << shown;
+    EXPECT_NE(shown.find(udtISOCorrespondStr(Day(2024, 2, 29), '-', 'T', false)), std::string::npos) << shown;
+    QToolTip::hideText();
 }
 
 TEST_F(PrmCtrlsDate, DroppingDownOnAnEmptyEditWritesTodayAndCancelEmptiesIt) {
