@@ -1,6 +1,6 @@
-#include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/tests/prmCtrlsPictures.h"
+#include "framework/controls/tests/prmCtrlsTestCompleting.h"
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
 #include "framework/controls/tests/prmCtrlsWindowSystem.h"
 
@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QImage>
@@ -66,23 +65,7 @@ protected:
     void SetUp() override { tkForms::EnsureApplication(); }
 };
 
-// A date edit that counts its browses and the texts it was asked to complete.
-class TCompletingDateEdit : public TprmDateEdit {
-public:
-    TCompletingDateEdit() {
-        OnComplete = [this](TControl*, bool, std::string& vText, Integer&, Integer&, bool&, bool&) {
-            Completed.push_back(vText);
-        };
-    }
-    int Browses = 0;
-    std::vector<std::string> Completed;
-
-protected:
-    void DoBrowse(bool Smart, bool& Handled) override {
-        TprmDateEdit::DoBrowse(Smart, Handled);
-        ++Browses;
-    }
-};
+using TCompletingDateEdit = prmCtrlsTest::TCompletingEdit<TprmDateEdit>;
 
 // ---------------------------------------------------------------- painter
 
@@ -429,9 +412,9 @@ TEST_F(PrmCtrlsDate, CtrlHomeGoesToTheMonthsFirstThenThePreviousMonth) {
 // completion shows the whole date with the part it added selected, and Enter
 // and leaving then rewrite it in the date's own form.
 TEST_F(PrmCtrlsDate, EnterPasteAndExitCompleteThePartlyTypedDate) {
-    enum TWay { wayEnter, wayPaste, wayComplete, wayExit };
+    using namespace prmCtrlsTest;
     struct TCase {
-        TWay Way;
+        TCompleteWay Way;
         const char* Typed;
         std::string Text, Selected;
         std::vector<std::string> Completed;
@@ -452,24 +435,7 @@ TEST_F(PrmCtrlsDate, EnterPasteAndExitCompleteThePartlyTypedDate) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.Way) + " " + c.Typed);
         TCompletingDateEdit edit;
-        switch (c.Way) {
-        case wayEnter:
-            edit.SetText(c.Typed);
-            prmCtrlsTest::PressEnter(edit);
-            break;
-        case wayPaste:
-            QGuiApplication::clipboard()->setText(c.Typed);
-            prmCtrlsTest::PressKey(edit, Qt::Key_V, Qt::ControlModifier, "\x16");
-            break;
-        case wayComplete:
-            edit.SetText(c.Typed);
-            edit.Complete(true);
-            break;
-        case wayExit:
-            edit.SetText(c.Typed);
-            edit.DoExit();
-            break;
-        }
+        prmCtrlsTest::CompleteBy(edit, c.Way, c.Typed);
         EXPECT_EQ(edit.Text(), c.Text);
         EXPECT_EQ(edit.SelText(), c.Selected);
         EXPECT_EQ(edit.Completed, c.Completed);
@@ -529,21 +495,15 @@ TEST_F(PrmCtrlsDate, DeleteRestartsTheOpenCalendarsRefresh) {
 // The framework form finds the date edit among its controls and gathers the
 // date beside the edit's text and caption.
 TEST_F(PrmCtrlsDate, AFormGathersTheDateWithTextAndCaption) {
-    auto* form = TprmForm::CreateAs<TprmForm>();
-    {
-        TprmDateEdit edit;
-        edit.SetName("DueDate");
-        edit.SetLabelText("تاريخ الاستحقاق");
-        edit.SetParent(form);
-        edit.SetAsDate(Day(2024, 2, 29));
-        const std::shared_ptr<IMiscParams> params = form->GatherParams();
-        ASSERT_NE(params->ItemOfName("DueDate"), nullptr);
-        EXPECT_EQ(double(params->GetParam("DueDate")->GetAsDateTime()), double(Day(2024, 2, 29)));
-        EXPECT_EQ(params->GetParam("DueDate_Text")->GetAsString(), edit.Text());
-        EXPECT_EQ(params->GetParam("DueDate_Caption")->GetAsString(), "تاريخ الاستحقاق");
-        edit.SetParent(nullptr);
-    }
-    Application()->FreeForm(form);
+    TprmDateEdit edit;
+    edit.SetName("DueDate");
+    edit.SetLabelText("تاريخ الاستحقاق");
+    edit.SetAsDate(Day(2024, 2, 29));
+    const std::shared_ptr<IMiscParams> params = prmCtrlsTest::GatheredOnAForm(edit);
+    ASSERT_NE(params->ItemOfName("DueDate"), nullptr);
+    EXPECT_EQ(double(params->GetParam("DueDate")->GetAsDateTime()), double(Day(2024, 2, 29)));
+    EXPECT_EQ(params->GetParam("DueDate_Text")->GetAsString(), edit.Text());
+    EXPECT_EQ(params->GetParam("DueDate_Caption")->GetAsString(), "تاريخ الاستحقاق");
 }
 
 // The toolkit's tooltip request shows the date's hint; an empty edit has none.

@@ -1,6 +1,6 @@
-#include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsTime.h"
 #include "framework/controls/tests/prmCtrlsPictures.h"
+#include "framework/controls/tests/prmCtrlsTestCompleting.h"
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
 #include "framework/objects/prmClassesParams.h"
 
@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QImage>
 
 #include <cmath>
@@ -242,31 +241,15 @@ TEST_F(PrmCtrlsTime, ThePopupWritesTheEditAndIsFreedByItsReleaseMessage) {
     EXPECT_FALSE(prmPopups::IsKept(popup));
 }
 
-// A time edit that counts its browses and the texts it was asked to complete.
-class TCompletingTimeEdit : public TprmTimeEdit {
-public:
-    TCompletingTimeEdit() {
-        OnComplete = [this](TControl*, bool, std::string& vText, Integer&, Integer&, bool&, bool&) {
-            Completed.push_back(vText);
-        };
-    }
-    int Browses = 0;
-    std::vector<std::string> Completed;
-
-protected:
-    void DoBrowse(bool Smart, bool& Handled) override {
-        TprmTimeEdit::DoBrowse(Smart, Handled);
-        ++Browses;
-    }
-};
+using TCompletingTimeEdit = prmCtrlsTest::TCompletingEdit<TprmTimeEdit>;
 
 // Enter and a paste hand the trimmed text to OnComplete and leave it as
 // typed; F4 browses; leaving corrects the text, completing only a bare "*"
 // or "-" first.
 TEST_F(PrmCtrlsTime, TheTimeEditCompletesAndBrowsesAsACompletingEdit) {
-    enum TWay { wayEnter, wayPaste, wayF4, wayExit };
+    using namespace prmCtrlsTest;
     struct TCase {
-        TWay Way;
+        TCompleteWay Way;
         const char* Typed;
         const char* Text;
         std::vector<std::string> Completed;
@@ -283,24 +266,7 @@ TEST_F(PrmCtrlsTime, TheTimeEditCompletesAndBrowsesAsACompletingEdit) {
         SCOPED_TRACE(std::to_string(c.Way) + " " + c.Typed);
         TCompletingTimeEdit edit;
         EXPECT_FALSE(edit.AutoComplete());
-        switch (c.Way) {
-        case wayEnter:
-            edit.SetText(c.Typed);
-            prmCtrlsTest::PressEnter(edit);
-            break;
-        case wayPaste:
-            QGuiApplication::clipboard()->setText(c.Typed);
-            prmCtrlsTest::PressKey(edit, Qt::Key_V, Qt::ControlModifier, "\x16");
-            break;
-        case wayF4:
-            edit.SetText(c.Typed);
-            prmCtrlsTest::PressKey(edit, Qt::Key_F4);
-            break;
-        case wayExit:
-            edit.SetText(c.Typed);
-            edit.DoExit();
-            break;
-        }
+        prmCtrlsTest::CompleteBy(edit, c.Way, c.Typed);
         EXPECT_EQ(edit.Text(), c.Text);
         EXPECT_EQ(edit.Completed, c.Completed);
         EXPECT_EQ(edit.Browses, c.Browses);
@@ -331,23 +297,17 @@ TEST_F(PrmCtrlsTime, TypingRestartsTheOpenPickersRefresh) {
 }
 
 TEST_F(PrmCtrlsTime, AFormGathersTheTimeWithTextAndCaption) {
-    auto* form = TprmForm::CreateAs<TprmForm>();
-    {
-        TprmTimeEdit edit;
-        edit.SetName("DeliveredAt");
-        edit.SetLabelText("وقت التسليم");
-        edit.SetParent(form);
-        edit.SetAsTime(rtl::EncodeTime(17, 30, 0, 0));
-        const std::shared_ptr<IMiscParams> params = form->GatherParams();
-        ASSERT_NE(params->ItemOfName("DeliveredAt"), nullptr);
-        const THms gathered = Parts(params->GetParam("DeliveredAt")->GetAsDateTime());
-        EXPECT_EQ(gathered.H, 17);
-        EXPECT_EQ(gathered.M, 30);
-        EXPECT_EQ(params->GetParam("DeliveredAt_Text")->GetAsString(), "05:30 PM");
-        EXPECT_EQ(params->GetParam("DeliveredAt_Caption")->GetAsString(), "وقت التسليم");
-        edit.SetParent(nullptr);
-    }
-    Application()->FreeForm(form);
+    TprmTimeEdit edit;
+    edit.SetName("DeliveredAt");
+    edit.SetLabelText("وقت التسليم");
+    edit.SetAsTime(rtl::EncodeTime(17, 30, 0, 0));
+    const std::shared_ptr<IMiscParams> params = prmCtrlsTest::GatheredOnAForm(edit);
+    ASSERT_NE(params->ItemOfName("DeliveredAt"), nullptr);
+    const THms gathered = Parts(params->GetParam("DeliveredAt")->GetAsDateTime());
+    EXPECT_EQ(gathered.H, 17);
+    EXPECT_EQ(gathered.M, 30);
+    EXPECT_EQ(params->GetParam("DeliveredAt_Text")->GetAsString(), "05:30 PM");
+    EXPECT_EQ(params->GetParam("DeliveredAt_Caption")->GetAsString(), "وقت التسليم");
 }
 
 TEST_F(PrmCtrlsTime, PicturesInBothDirections) {
