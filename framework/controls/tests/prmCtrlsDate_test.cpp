@@ -458,6 +458,45 @@ TEST_F(PrmCtrlsDate, F4BrowsesAndCtrlEnterStillSetsToday) {
     EXPECT_TRUE(edit.Completed.empty());
 }
 
+// A grid host of the edit: Enter completes the date before it is accepted,
+// and the keys the framework edit turns into moves go to the host.
+TEST_F(PrmCtrlsDate, InAGridEnterAcceptsTheCompletedDateAndPagesMoveTheGrid) {
+    class THost : public IInplacer {
+    public:
+        void InplaceMove(TInplaceMove Move) override { Moves.push_back(Move); }
+        std::vector<TInplaceMove> Moves;
+    } host;
+    struct TCase {
+        Word Key;
+        TShiftState Shift;
+        const char* Typed;
+        std::string Text;
+        std::vector<TInplaceMove> Moves;
+    };
+    const std::string year = std::to_string(rtl::YearOf(rtl::Date()));
+    const std::string eleventh = prmDateText::DateText(Day(2026, 3, 11));
+    const TCase cases[] = {
+        {VkReturn, {}, "1/5", "1/5/" + year, {imovAccept}},
+        {VkPageDown, {}, "10-03-2026", "10-03-2026", {imovPageDown}},
+        {VkDown, {}, "10-03-2026", "10-03-2026", {imovDown}},
+        // Ctrl+Down stays the edit's: the next day.
+        {VkDown, {ssCtrl}, "10-03-2026", eleventh, {imovEdit}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed + std::string(" key ") + std::to_string(c.Key));
+        TprmDateEdit edit;
+        edit.SetInplacer(&host);
+        host.Moves.clear();
+        edit.SetText(c.Typed);
+        Word key = c.Key;
+        edit.KeyDown(key, c.Shift);
+        EXPECT_EQ(key, 0);
+        EXPECT_EQ(edit.Text(), c.Text);
+        EXPECT_EQ(host.Moves, c.Moves);
+        edit.SetInplacer(nullptr);
+    }
+}
+
 // Delete, like a typed character, restarts the open calendar's refresh
 // without being swallowed; closing applies a pending refresh.
 TEST_F(PrmCtrlsDate, DeleteRestartsTheOpenCalendarsRefresh) {
