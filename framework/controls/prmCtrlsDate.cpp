@@ -748,6 +748,7 @@ bool SeparatorDue(std::string_view S, std::string_view Separator) {
 
 TprmCustomDateEdit::TprmCustomDateEdit() {
     SetButtonStyle(ebsArrow);
+    SetAutoComplete(false);
     SetAutoDropDown(false);
 }
 
@@ -806,17 +807,28 @@ void TprmCustomDateEdit::Correct() {
 }
 
 std::string TprmCustomDateEdit::HintText() const {
+    // An empty edit holds no date: the month of day 0 would be a wrong hint.
+    if (Text().empty()) return TprmCompleteEdit::HintText();
     const TDateTime d = AsDate();
     return udtMonthName(udtMonthOf(d)) + " " + CompatibleWith() + " " + udtISOCorrespondStr(d, '-', 'T', false);
 }
 
 void TprmCustomDateEdit::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
+    TprmCompleteEdit::GatherParams(Params);
     if (Params) Params->GetParam(Name())->SetAsDateTime(AsDate());
 }
 
 void TprmCustomDateEdit::ValidateEdit() {
-    TprmCustomEdit::ValidateEdit();
+    TprmCompleteEdit::ValidateEdit();
     if (!Text().empty()) Correct();
+}
+
+void TprmCustomDateEdit::DoCompleteText(bool Full, std::string& Text, Integer& Data, Integer& Len, bool& Resume,
+                                        bool& More) {
+    TprmCompleteEdit::DoCompleteText(Full, Text, Data, Len, Resume, More);
+    if (Text.empty()) return;
+    Text = kvHelpers::udtCompleteDate(Text);
+    Resume = true;
 }
 
 void TprmCustomDateEdit::SetDateAndEdit(TDateTime Value) {
@@ -825,28 +837,34 @@ void TprmCustomDateEdit::SetDateAndEdit(TDateTime Value) {
 }
 
 void TprmCustomDateEdit::KeyDown(Word& Key, TShiftState Shift) {
-    // The rows below serve the closed edit; an open calendar has the keys first.
-    if (DroopyControl() || ReadOnly()) {
-        TprmCustomEdit::KeyDown(Key, Shift);
+    const bool ctrl = Exactly(Shift, {ssCtrl}), ctrlShift = Exactly(Shift, {ssCtrl, ssShift}),
+               none = Exactly(Shift, {});
+    // Ctrl+Enter is today's date, before the framework edit takes it as a
+    // click of the button.
+    if (Key == VkReturn && ctrl && !ReadOnly() && !DroopyControl()) {
+        SetDateAndEdit(rtl::Date());
+        Key = 0;
         return;
     }
+    // Enter completes the text here; an open calendar takes the navigation
+    // keys, and a grid host the moves.
+    TprmCompleteEdit::KeyDown(Key, Shift);
+    if (Key == VkDelete) {
+        ResetDroopyTimer();
+        return;
+    }
+    // The rows below serve the closed edit.
+    if (Key == 0 || DroopyControl() || ReadOnly()) return;
     const auto set = [&](auto Compute) {
         Correct();
         SetDateAndEdit(Compute(AsDate()));
         Key = 0;
     };
-    const bool ctrl = Exactly(Shift, {ssCtrl}), ctrlShift = Exactly(Shift, {ssCtrl, ssShift}),
-               none = Exactly(Shift, {});
     switch (Key) {
     case VkReturn:
-        if (ctrl) {
-            SetDateAndEdit(rtl::Date());
-            Key = 0;
-            return;
-        }
         Correct();
         Key = 0;
-        return;
+        break;
     case VkPageUp:
     case VkPageDown:
         if (none) set([&](TDateTime d) { return udtIncMonth(d, Key == VkPageUp ? -1 : 1); });
@@ -878,7 +896,6 @@ void TprmCustomDateEdit::KeyDown(Word& Key, TShiftState Shift) {
     default:
         break;
     }
-    if (Key != 0) TprmCustomEdit::KeyDown(Key, Shift);
 }
 
 void TprmCustomDateEdit::KeyPress(std::string& Text) {
@@ -893,7 +910,7 @@ void TprmCustomDateEdit::KeyPress(std::string& Text) {
             SetSelStart(Integer(rtl::Utf16Length(before + sep)));
         }
     }
-    TprmCustomEdit::KeyPress(Text);
+    TprmCompleteEdit::KeyPress(Text);
 }
 
 void TprmCustomDateEdit::DoDropDown() {
@@ -914,10 +931,10 @@ void TprmCustomDateEdit::DoDropDown() {
     SetDroopyControl(popup);
     const TRect r = prmPopups::PopupRect(*this, popup->GetSize());
     popup->ShowDropDown(r.Left, r.Top);
-    TprmCustomEdit::DoDropDown();
+    TprmCompleteEdit::DoDropDown();
 }
 
 void TprmCustomDateEdit::DoCloseUp(bool Accept) {
-    TprmCustomEdit::DoCloseUp(Accept);
+    TprmCompleteEdit::DoCloseUp(Accept);
     FPopupDate = nullptr;
 }

@@ -7,10 +7,12 @@
 // calendar of the date-system registry (Gregorian or Hijri). TprmDateGrid is
 // the control over one painter, with its mouse, keys and events;
 // TPopupDateGrid is the calendar the date edit drops down. TprmCustomDateEdit
-// reads and writes its text as a date of the current calendar, adds the date
-// separator while digits are typed and completes a partial date when it is
-// validated. Main thread only.
+// is a completing edit: it reads and writes its text as a date of the current
+// calendar, adds the date separator while digits are typed, completes a
+// partial date on Enter, a paste or exit, and refreshes its open calendar
+// through the completing edit's timer. Main thread only.
 
+#include "framework/controls/prmCtrlsComplete.h"
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/graphics/prmControlsCustom.h"
 #include "framework/objects/prmInterfaces.h"
@@ -356,7 +358,7 @@ private:
     TprmCustomDateEdit* FEdit;
 };
 
-class TprmCustomDateEdit : public TprmCustomEdit {
+class TprmCustomDateEdit : public TprmCompleteEdit {
 public:
     TprmCustomDateEdit();
     ~TprmCustomDateEdit() override;
@@ -377,9 +379,11 @@ public:
     // Hijri when a "Hejri" calendar is registered.
     void Correct();
     TPopupDateGrid* PopupDate() const { return FPopupDate; }
-    // The month name, the corresponding-calendar word and date.
-    std::string HintText() const;
+    // The tooltip: the month name, the corresponding-calendar word and date;
+    // an empty edit shows none.
+    std::string HintText() const override;
 
+    // The framework edit's parameters, then <Name> holds the date.
     void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(std::string& Text) override;
@@ -387,7 +391,10 @@ public:
 protected:
     void DoDropDown() override;
     void DoCloseUp(bool Accept) override;
+    // A bare "*" or "-" as the completing edit takes it, then Correct.
     void ValidateEdit() override;
+    // A typed text becomes the whole date, the added part selected.
+    void DoCompleteText(bool Full, std::string& Text, Integer& Data, Integer& Len, bool& Resume, bool& More) override;
 
 private:
     void SetDateAndEdit(TDateTime Value);

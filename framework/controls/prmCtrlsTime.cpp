@@ -432,6 +432,7 @@ void TPopupTimeGrid::DoTimeChanged() {
 
 TprmCustomTimeEdit::TprmCustomTimeEdit() {
     SetButtonStyle(ebsArrow);
+    SetAutoComplete(false);
     SetAutoDropDown(false);
 }
 
@@ -448,11 +449,12 @@ void TprmCustomTimeEdit::Correct() {
 }
 
 void TprmCustomTimeEdit::ValidateEdit() {
-    TprmCustomEdit::ValidateEdit();
+    TprmCompleteEdit::ValidateEdit();
     Correct();
 }
 
 void TprmCustomTimeEdit::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
+    TprmCompleteEdit::GatherParams(Params);
     if (Params) Params->GetParam(Name())->SetAsDateTime(AsTime());
 }
 
@@ -470,7 +472,7 @@ void TprmCustomTimeEdit::KeyPress(std::string& Text) {
             }
         }
     }
-    TprmCustomEdit::KeyPress(Text);
+    TprmCompleteEdit::KeyPress(Text);
 }
 
 void TprmCustomTimeEdit::DoDropDown() {
@@ -485,10 +487,10 @@ void TprmCustomTimeEdit::DoDropDown() {
     SetDroopyControl(popup);
     const TRect r = prmPopups::PopupRect(*this, popup->GetSize());
     popup->ShowDropDown(r.Left, r.Top);
-    TprmCustomEdit::DoDropDown();
+    TprmCompleteEdit::DoDropDown();
 }
 
 void TprmCustomTimeEdit::DoCloseUp(bool Accept) {
-    TprmCustomEdit::DoCloseUp(Accept);
+    TprmCompleteEdit::DoCloseUp(Accept);
     FPopupTime = nullptr;
 }

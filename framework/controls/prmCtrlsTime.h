@@ -4,8 +4,9 @@
 // clock with the user's AM and PM designators (prmTimeText, which also gives
 // the framework edit its AsTime), the picker TprmTimeGrid that shows the
 // time in seven-segment digits with step buttons below, its drop-down form
-// TPopupTimeGrid, and the time edit. Main thread only.
+// TPopupTimeGrid, and the time edit, a completing edit. Main thread only.
 
+#include "framework/controls/prmCtrlsComplete.h"
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/graphics/prmControlsCustom.h"
@@ -118,7 +119,7 @@ private:
     TprmCustomTimeEdit* FEdit;
 };
 
-class TprmCustomTimeEdit : public TprmCustomEdit {
+class TprmCustomTimeEdit : public TprmCompleteEdit {
 public:
     TprmCustomTimeEdit();
     std::string ClassName() const override { return "TprmCustomTimeEdit"; }
@@ -132,12 +133,15 @@ public:
     void Correct();
     TPopupTimeGrid* PopupTime() const { return FPopupTime; }
 
+    // The framework edit's parameters, then <Name> holds the time.
     void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
     void KeyPress(std::string& Text) override;
 
 protected:
     void DoDropDown() override;
     void DoCloseUp(bool Accept) override;
+    // A bare "*" or "-" as the completing edit takes it, then Correct, also
+    // for an empty text.
     void ValidateEdit() override;
 
 private:

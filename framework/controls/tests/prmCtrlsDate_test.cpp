@@ -1,5 +1,7 @@
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/tests/prmCtrlsPictures.h"
+#include "framework/controls/tests/prmCtrlsTestCompleting.h"
+#include "framework/controls/tests/prmCtrlsTestKeys.h"
 #include "framework/controls/tests/prmCtrlsWindowSystem.h"
 
 #include "base/commons/UniDates.h"
@@ -11,15 +13,20 @@
 #include "platform/rtl/rtlObjects.h"
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkKeys.h"
+#include "platform/toolkit/tkTimerClock.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QToolTip>
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace tkKeys;
 
@@ -57,6 +64,8 @@ class PrmCtrlsDate : public ::testing::Test {
 protected:
     void SetUp() override { tkForms::EnsureApplication(); }
 };
+
+using TCompletingDateEdit = prmCtrlsTest::TCompletingEdit<TprmDateEdit>;
 
 // ---------------------------------------------------------------- painter
 
@@ -397,6 +406,161 @@ TEST_F(PrmCtrlsDate, CtrlHomeGoesToTheMonthsFirstThenThePreviousMonth) {
         EXPECT_EQ(key, 0);
         EXPECT_EQ(double(edit.AsDate()), double(c.To));
     }
+}
+
+// Enter, a paste and leaving the edit complete a partly typed date: the
+// completion shows the whole date with the part it added selected, and Enter
+// and leaving then rewrite it in the date's own form.
+TEST_F(PrmCtrlsDate, EnterPasteAndExitCompleteThePartlyTypedDate) {
+    using namespace prmCtrlsTest;
+    struct TCase {
+        TCompleteWay Way;
+        const char* Typed;
+        std::string Text, Selected;
+        std::vector<std::string> Completed;
+    };
+    const std::string year = std::to_string(rtl::YearOf(rtl::Date()));
+    const std::string firstOfMay = kvHelpers::udtDateToStr(Day(rtl::YearOf(rtl::Date()), 5, 1), '/', ' ', false);
+    const std::string today = kvHelpers::udtDateToStr(rtl::Date(), '-', ' ', false);
+    const TCase cases[] = {
+        {wayEnter, "1/5", firstOfMay, "", {"1/5"}},
+        {wayPaste, "1/5", "1/5/" + year, "/" + year, {"1/5"}},
+        {wayComplete, " 7-3 ", "7-3-" + year, "-" + year, {"7-3"}},
+        {wayComplete, "31/2/2024", "29/2/2024", "", {"31/2/2024"}},
+        {wayExit, "1/5", firstOfMay, "", {}},
+        // A bare dash is completed (no None entry is admitted) to today.
+        {wayExit, "-", today, "", {"-"}},
+        {wayExit, "15-06-2025", "15-06-2025", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Way) + " " + c.Typed);
+        TCompletingDateEdit edit;
+        prmCtrlsTest::CompleteBy(edit, c.Way, c.Typed);
+        EXPECT_EQ(edit.Text(), c.Text);
+        EXPECT_EQ(edit.SelText(), c.Selected);
+        EXPECT_EQ(edit.Completed, c.Completed);
+        EXPECT_EQ(edit.Browses, 0);
+    }
+}
+
+TEST_F(PrmCtrlsDate, F4BrowsesAndCtrlEnterStillSetsToday) {
+    TCompletingDateEdit edit;
+    EXPECT_FALSE(edit.AutoComplete());
+    EXPECT_FALSE(edit.AutoDropDown());
+    edit.SetAsDate(Day(2026, 3, 10));
+    prmCtrlsTest::PressKey(edit, Qt::Key_F4);
+    EXPECT_EQ(edit.Browses, 1);
+    int clicks = 0;
+    edit.OnButtonClick = [&] { ++clicks; };
+    prmCtrlsTest::PressKey(edit, Qt::Key_Return, Qt::ControlModifier, "\r");
+    EXPECT_EQ(double(edit.AsDate()), double(rtl::Date()));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(edit.Completed.empty());
+}
+
+// A grid host of the edit: Enter completes the date before it is accepted,
+// and the keys the framework edit turns into moves go to the host.
+TEST_F(PrmCtrlsDate, InAGridEnterAcceptsTheCompletedDateAndPagesMoveTheGrid) {
+    class THost : public IInplacer {
+    public:
+        void InplaceMove(TInplaceMove Move) override { Moves.push_back(Move); }
+        std::vector<TInplaceMove> Moves;
+    } host;
+    struct TCase {
+        Word Key;
+        TShiftState Shift;
+        const char* Typed;
+        std::string Text;
+        std::vector<TInplaceMove> Moves;
+    };
+    const std::string year = std::to_string(rtl::YearOf(rtl::Date()));
+    const std::string eleventh = prmDateText::DateText(Day(2026, 3, 11));
+    const TCase cases[] = {
+        {VkReturn, {}, "1/5", "1/5/" + year, {imovAccept}},
+        {VkPageDown, {}, "10-03-2026", "10-03-2026", {imovPageDown}},
+        {VkDown, {}, "10-03-2026", "10-03-2026", {imovDown}},
+        // Ctrl+Down stays the edit's: the next day.
+        {VkDown, {ssCtrl}, "10-03-2026", eleventh, {imovEdit}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed + std::string(" key ") + std::to_string(c.Key));
+        TprmDateEdit edit;
+        edit.SetInplacer(&host);
+        host.Moves.clear();
+        edit.SetText(c.Typed);
+        Word key = c.Key;
+        edit.KeyDown(key, c.Shift);
+        EXPECT_EQ(key, 0);
+        EXPECT_EQ(edit.Text(), c.Text);
+        EXPECT_EQ(host.Moves, c.Moves);
+        edit.SetInplacer(nullptr);
+    }
+}
+
+// Delete, like a typed character, restarts the open calendar's refresh
+// without being swallowed; closing applies a pending refresh.
+TEST_F(PrmCtrlsDate, DeleteRestartsTheOpenCalendarsRefresh) {
+    TManualTimerClock clock;
+    TprmDateEdit edit;
+    edit.SetClock(&clock);
+    edit.SetVisible(true);
+    edit.SetAsDate(Day(2026, 3, 10));
+    const std::string shown = edit.Text();
+    edit.SetSelStart(0);
+    prmCtrlsTest::PressKey(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit.Text(), shown.substr(1));
+    EXPECT_FALSE(edit.InDroopyTimer()); // closed: nothing to refresh
+
+    edit.SetAsDate(Day(2026, 3, 10));
+    edit.DropDown();
+    ASSERT_NE(edit.PopupDate(), nullptr);
+    edit.SetSelStart(0);
+    prmCtrlsTest::PressKey(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit.Text(), shown.substr(1));
+    EXPECT_TRUE(edit.InDroopyTimer());
+    clock.Advance(DroopyTimerDelay - 1);
+    EXPECT_TRUE(edit.InDroopyTimer());
+    clock.Advance(1);
+    EXPECT_FALSE(edit.InDroopyTimer());
+    EXPECT_TRUE(edit.DroppedDown());
+
+    prmCtrlsTest::TypeText(edit, "1");
+    EXPECT_TRUE(edit.InDroopyTimer());
+    edit.CloseUp(true);
+    EXPECT_FALSE(edit.InDroopyTimer());
+    QCoreApplication::sendPostedEvents();
+}
+
+// The framework form finds the date edit among its controls and gathers the
+// date beside the edit's text and caption.
+TEST_F(PrmCtrlsDate, AFormGathersTheDateWithTextAndCaption) {
+    TprmDateEdit edit;
+    edit.SetName("DueDate");
+    edit.SetLabelText("تاريخ الاستحقاق");
+    edit.SetAsDate(Day(2024, 2, 29));
+    const std::shared_ptr<IMiscParams> params = prmCtrlsTest::GatheredOnAForm(edit);
+    ASSERT_NE(params->ItemOfName("DueDate"), nullptr);
+    EXPECT_EQ(double(params->GetParam("DueDate")->GetAsDateTime()), double(Day(2024, 2, 29)));
+    EXPECT_EQ(params->GetParam("DueDate_Text")->GetAsString(), edit.Text());
+    EXPECT_EQ(params->GetParam("DueDate_Caption")->GetAsString(), "تاريخ الاستحقاق");
+}
+
+// The toolkit's tooltip request shows the date's hint; an empty edit has none.
+TEST_F(PrmCtrlsDate, TheTooltipNamesTheMonthAndTheCorrespondingDay) {
+    TprmDateEdit edit;
+    edit.SetBounds(0, 0, 240, 23);
+    edit.SetVisible(true);
+    EXPECT_EQ(edit.HintText(), "");
+    edit.SetAsDate(Day(2024, 2, 29));
+    const QPoint at(5, 5);
+    QHelpEvent request(QEvent::ToolTip, at, edit.LineEdit()->mapToGlobal(at));
+    QApplication::sendEvent(edit.LineEdit(), &request);
+    ASSERT_TRUE(QToolTip::isVisible());
+    const std::string shown = QToolTip::text().toStdString();
+    EXPECT_EQ(shown, edit.HintText());
+    EXPECT_EQ(shown.rfind(udtMonthName(2), 0), 0u) << shown;
+    EXPECT_NE(shown.find(udtISOCorrespondStr(Day(2024, 2, 29), '-', 'T', false)), std::string::npos) << shown;
+    QToolTip::hideText();
 }
 
 TEST_F(PrmCtrlsDate, DroppingDownOnAnEmptyEditWritesTodayAndCancelEmptiesIt) {

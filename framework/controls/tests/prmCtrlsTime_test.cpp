@@ -1,11 +1,14 @@
 #include "framework/controls/prmCtrlsTime.h"
 #include "framework/controls/tests/prmCtrlsPictures.h"
+#include "framework/controls/tests/prmCtrlsTestCompleting.h"
+#include "framework/controls/tests/prmCtrlsTestKeys.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlObjects.h"
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkTimerClock.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -234,6 +239,75 @@ TEST_F(PrmCtrlsTime, ThePopupWritesTheEditAndIsFreedByItsReleaseMessage) {
     EXPECT_TRUE(prmPopups::IsKept(popup));
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(prmPopups::IsKept(popup));
+}
+
+using TCompletingTimeEdit = prmCtrlsTest::TCompletingEdit<TprmTimeEdit>;
+
+// Enter and a paste hand the trimmed text to OnComplete and leave it as
+// typed; F4 browses; leaving corrects the text, completing only a bare "*"
+// or "-" first.
+TEST_F(PrmCtrlsTime, TheTimeEditCompletesAndBrowsesAsACompletingEdit) {
+    using namespace prmCtrlsTest;
+    struct TCase {
+        TCompleteWay Way;
+        const char* Typed;
+        const char* Text;
+        std::vector<std::string> Completed;
+        int Browses;
+    };
+    const TCase cases[] = {
+        {wayEnter, " 5:07 PM ", " 5:07 PM ", {"5:07 PM"}, 0},
+        {wayPaste, "5:07 PM", "5:07 PM", {"5:07 PM"}, 0},
+        {wayF4, "5:07 PM", "5:07 PM", {}, 1},
+        {wayExit, "5:07 pm", "05:07 AM", {}, 0},
+        {wayExit, "at 17:30", "at 05:30 PM", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Way) + " " + c.Typed);
+        TCompletingTimeEdit edit;
+        EXPECT_FALSE(edit.AutoComplete());
+        prmCtrlsTest::CompleteBy(edit, c.Way, c.Typed);
+        EXPECT_EQ(edit.Text(), c.Text);
+        EXPECT_EQ(edit.Completed, c.Completed);
+        EXPECT_EQ(edit.Browses, c.Browses);
+    }
+}
+
+// Typing while the picker is open restarts the drop-down refresh; closing
+// applies a pending one.
+TEST_F(PrmCtrlsTime, TypingRestartsTheOpenPickersRefresh) {
+    TManualTimerClock clock;
+    TprmTimeEdit edit;
+    edit.SetClock(&clock);
+    edit.SetVisible(true);
+    prmCtrlsTest::TypeText(edit, "1");
+    EXPECT_FALSE(edit.InDroopyTimer());
+    edit.SetText("10:00 AM");
+    edit.DropDown();
+    ASSERT_NE(edit.PopupTime(), nullptr);
+    prmCtrlsTest::TypeText(edit, "5");
+    EXPECT_TRUE(edit.InDroopyTimer());
+    clock.Advance(DroopyTimerDelay);
+    EXPECT_FALSE(edit.InDroopyTimer());
+    EXPECT_TRUE(edit.DroppedDown());
+    prmCtrlsTest::TypeText(edit, "5");
+    edit.CloseUp(true);
+    EXPECT_FALSE(edit.InDroopyTimer());
+    QCoreApplication::sendPostedEvents();
+}
+
+TEST_F(PrmCtrlsTime, AFormGathersTheTimeWithTextAndCaption) {
+    TprmTimeEdit edit;
+    edit.SetName("DeliveredAt");
+    edit.SetLabelText("وقت التسليم");
+    edit.SetAsTime(rtl::EncodeTime(17, 30, 0, 0));
+    const std::shared_ptr<IMiscParams> params = prmCtrlsTest::GatheredOnAForm(edit);
+    ASSERT_NE(params->ItemOfName("DeliveredAt"), nullptr);
+    const THms gathered = Parts(params->GetParam("DeliveredAt")->GetAsDateTime());
+    EXPECT_EQ(gathered.H, 17);
+    EXPECT_EQ(gathered.M, 30);
+    EXPECT_EQ(params->GetParam("DeliveredAt_Text")->GetAsString(), "05:30 PM");
+    EXPECT_EQ(params->GetParam("DeliveredAt_Caption")->GetAsString(), "وقت التسليم");
 }
 
 TEST_F(PrmCtrlsTime, PicturesInBothDirections) {
