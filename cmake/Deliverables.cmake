@@ -142,6 +142,12 @@ const char* const SourceFolder = "@ARG_FOLDER@";
     kv_version_note(${target})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} kvtesting GTest::gtest GTest::gmock)
+    # A test program's own sources check the libraries and are not what runs
+    # in production: in a release build they are compiled at KV_TEST_OPTIMIZE
+    # instead of -O3, while the libraries they link keep the release flags.
+    if(KV_TEST_OPTIMIZE)
+        target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:${KV_TEST_OPTIMIZE}>)
+    endif()
     kv_precompile(${target} <gtest/gtest.h>)
     set(labels unit)
     if(ARG_DATABASE)
