@@ -10,8 +10,12 @@
 //   case-blind prefix condition.
 // - The data form (prmDBCtrlsForm.cpp): TprmDBForm, a form bound to one table
 //   whose key is a 64-bit ID, with its browse/new/edit record machine.
+// - Data-aware edits (prmDBCtrlsEdits.cpp): TprmDBEdit, TprmDBDirEdit and
+//   TprmDBNumberEdit, the framework edits bound to one column of the form.
 
 #include "framework/controls/prmCtrls.h"
+#include "framework/controls/prmCtrlsButtons.h"
+#include "framework/controls/prmCtrlsEdit.h"
 #include "framework/sql/prmSQL.h"
 
 #include "base/db/kvcSQL.h"
@@ -279,4 +283,107 @@ private:
     Int64 FSaveID = 0;
     TprmDBInfo FDBInfo;
     bool FInfoMade = false;
+};
+
+// ============================================================================
+// Data-aware edits
+// ============================================================================
+
+// The framework edit bound to the column FieldText of its data form. What
+// the form reads into it or clears never puts the form into editing; an edit
+// of the text does.
+class TprmDBEdit : public TprmEdit, public ISQLCommand {
+public:
+    TprmDBEdit();
+    std::string ClassName() const override { return "TprmDBEdit"; }
+
+    const std::string& FieldText() const { return FFieldText; }
+    void SetFieldText(const std::string& Value) { FFieldText = Value; }
+    bool Require() const { return FRequire; }
+    void SetRequire(bool Value) { FRequire = Value; }
+    // Numbers read without their sign.
+    bool AbsoluteValue() const { return FAbsoluteValue; }
+    void SetAbsoluteValue(bool Value) { FAbsoluteValue = Value; }
+    bool DBReadOnly() const { return FDBReadOnly; }
+    void SetDBReadOnly(bool Value);
+    bool InRead() const { return FReadCount > 0; }
+    void SetInRead(bool Value) { FReadCount += Value ? 1 : -1; }
+    // The parent form when it is a data form.
+    TprmDBForm* ParentDBForm() const;
+
+    // ISQLCommand
+    std::string GetDBField() override { return FFieldText; }
+    void LoadSecurity(TPrivileges* vPrivileges) override { TprmEdit::LoadSecurity(vPrivileges); }
+    // By the column's type: numbers (without sign under AbsoluteValue),
+    // dates, times "hh:nn:ss", date-times "yyyy-mm-dd hh:nn:ss", else the
+    // text; a null field empties the edit.
+    void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
+    // The text trimmed; only blanks or nothing: null.
+    void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
+    void ClearData() override;
+    void UpdateReadOnly(bool Value) override { SetDBReadOnly(Value); }
+    // The base parameters, then the field's parameter when the text is not empty.
+    void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
+
+protected:
+    void Change() override;
+    std::string DoGetDBField() override { return FFieldText; }
+    // The value shown for a fetched field that is not null.
+    virtual void ShowField(TkvcField& vField);
+    // Runs vShow with the in-read mark set.
+    void Reading(const std::function<void()>& vShow);
+
+private:
+    Integer FReadCount = 0;
+    bool FRequire = false;
+    std::string FFieldText;
+    bool FDBReadOnly = false;
+    bool FOwnReadOnly = false; // the edit's own setting while the form's holds
+    bool FAbsoluteValue = false;
+};
+
+// A data-aware edit whose ellipsis button picks a folder.
+class TprmDBDirEdit : public TprmDBEdit {
+public:
+    TprmDBDirEdit();
+    std::string ClassName() const override { return "TprmDBDirEdit"; }
+
+protected:
+    // The desktop's folder chooser, titled with the label text.
+    void DoButtonClick() override;
+};
+
+// The number edit bound to a column: floating values in and out.
+class TprmDBNumberEdit : public TprmNumberEdit, public ISQLCommand {
+public:
+    std::string ClassName() const override { return "TprmDBNumberEdit"; }
+
+    const std::string& FieldText() const { return FFieldText; }
+    void SetFieldText(const std::string& Value) { FFieldText = Value; }
+    bool DBReadOnly() const { return FDBReadOnly; }
+    void SetDBReadOnly(bool Value);
+    TprmDBForm* ParentDBForm() const;
+    // The number shown. The framework number text writes a negative number
+    // in parentheses, "(2.5)", which AsDouble reads without its sign: this
+    // reads it as -2.5, so a record read and written back keeps its sign.
+    double Value() const;
+
+    std::string GetDBField() override { return FFieldText; }
+    void LoadSecurity(TPrivileges* vPrivileges) override { TprmNumberEdit::LoadSecurity(vPrivileges); }
+    void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
+    void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
+    void ClearData() override;
+    void UpdateReadOnly(bool Value) override { SetDBReadOnly(Value); }
+    // The base parameters, then the field's parameter holds the floating value.
+    void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
+
+protected:
+    void Change() override;
+    std::string DoGetDBField() override { return FFieldText; }
+
+private:
+    Integer FReadCount = 0;
+    std::string FFieldText;
+    bool FDBReadOnly = false;
+    bool FOwnReadOnly = false;
 };

@@ -10,6 +10,11 @@
 using namespace prmDBCtrls;
 using prmdbformtest::TItemsDB;
 
+// Fontconfig keeps its caches until the process ends (the edits measure text).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 const std::string Dash = "\xE2\x80\x93"; // the name-code separator
@@ -157,7 +162,9 @@ public:
 // An items form with a name field, an amount field, a "#custom#" field and
 // a field reading "name@amount" itself, over the test's own database.
 struct TFormCase {
-    explicit TFormCase(const std::vector<std::pair<std::string, TValue>>& vParams = {}) {
+    // With vEdits the name and amount columns go to framework edits (the
+    // amount shown without sign) and the plain fields stay unbound.
+    explicit TFormCase(const std::vector<std::pair<std::string, TValue>>& vParams = {}, bool vEdits = false) {
         tkForms::EnsureApplication();
         prmClasses::MsgBox()->SetMsgBoxer(Boxer);
         prmdbformtest::FormTransaction() = Db.Transaction.get();
@@ -166,6 +173,14 @@ struct TFormCase {
         AmountField.Field = "amount";
         CustomField.Field = "#custom#";
         PairField.Field = "name@amount";
+        if (vEdits) {
+            NameField.Field = AmountField.Field = PairField.Field = "#custom#";
+            NameEdit.SetFieldText("name");
+            AmountEdit.SetFieldText("amount");
+            AmountEdit.SetAbsoluteValue(true);
+            NameEdit.SetParent(Form);
+            AmountEdit.SetParent(Form);
+        }
         for (TControl* control :
              std::initializer_list<TControl*>{&NameField, &AmountField, &CustomField, &PairField, &Listener})
             control->SetParent(Form);
@@ -179,8 +194,8 @@ struct TFormCase {
         Drain();
     }
     ~TFormCase() {
-        for (TControl* control :
-             std::initializer_list<TControl*>{&NameField, &AmountField, &CustomField, &PairField, &Listener})
+        for (TControl* control : std::initializer_list<TControl*>{&NameField, &AmountField, &CustomField, &PairField,
+                                                                  &Listener, &NameEdit, &AmountEdit})
             control->SetParent(nullptr);
         Application()->FreeForm(Form);
         prmClasses::MsgBox()->SetMsgBoxer(nullptr);
@@ -195,11 +210,15 @@ struct TFormCase {
         Drain();
     }
 
+    struct TApp {
+        TApp() { tkForms::EnsureApplication(); }
+    } App; // before the edits, which need the application
     TItemsDB Db;
     std::shared_ptr<TAnsweringBoxer> Boxer = std::make_shared<TAnsweringBoxer>();
     TItemsForm* Form = nullptr;
     TTestField NameField, AmountField, CustomField, PairField;
     TStateListener Listener;
+    TprmDBEdit NameEdit, AmountEdit;
 };
 
 } // namespace
@@ -413,4 +432,100 @@ TEST(TprmDBForm, AFailingPostRollsBackAndKeepsTheEntries) {
     c.Run([&] { c.Form->Post(); });
     EXPECT_EQ(c.Form->DBState(), dbsBrowse);
     EXPECT_EQ(c.Db.Value("select name from items where id = 3000000001"), "free") << "the transaction was ended";
+}
+
+// ============================================================================
+// Data-aware edits
+// ============================================================================
+
+TEST(TprmDBEdit, ReadsByTypeAndShowsAmountsUnsignedUnderAbsoluteValue) {
+    KV_REQUIRE_PG();
+    TFormCase c({{"CustomLoading", TValue::From(true)}}, true);
+    c.Db.Exec("insert into items (id, name, amount) values (4000000000, 'مؤسسة النور', -1234.5)");
+    c.Run([&] { c.Form->Last(); });
+    EXPECT_EQ(c.NameEdit.Text(), "مؤسسة النور");
+    EXPECT_EQ(c.AmountEdit.Text().find('-'), std::string::npos) << c.AmountEdit.Text();
+    EXPECT_NE(c.AmountEdit.Text().find("234"), std::string::npos) << c.AmountEdit.Text();
+    EXPECT_EQ(c.Form->DBState(), dbsBrowse) << "reading starts no edit";
+    c.AmountEdit.SetAbsoluteValue(false);
+    c.Run([&] { c.Form->GoToID(iwCurrent); });
+    EXPECT_NE(c.AmountEdit.Text().find('-'), std::string::npos) << c.AmountEdit.Text();
+
+    c.Db.Exec("update items set name = null where id = 4000000000");
+    c.Run([&] { c.Form->GoToID(iwCurrent); });
+    EXPECT_EQ(c.NameEdit.Text(), "") << "null empties the edit";
+}
+
+TEST(TprmDBEdit, BlanksWriteNullAndWordsAreTrimmed) {
+    KV_REQUIRE_PG();
+    TFormCase c({}, true);
+    c.Db.Exec("insert into items (id, name, amount) values (1, 'a', 2)");
+    c.Run([&] { c.Form->Last(); });
+    ASSERT_EQ(c.Form->ID(), 1);
+    struct TCase {
+        std::string Typed, Stored;
+    };
+    const TCase cases[] = {{"   ", "NULL"}, {"  x  ", "x"}, {"", "NULL"}, {" مؤسسة ", "مؤسسة"}};
+    for (const TCase& k : cases) {
+        SCOPED_TRACE("[" + k.Typed + "]");
+        c.NameEdit.SetText(k.Typed + "?");
+        EXPECT_EQ(c.Form->DBState(), dbsEdit) << "a change of the text starts the edit";
+        c.NameEdit.SetText(k.Typed);
+        c.Run([&] { c.Form->Post(); });
+        EXPECT_EQ(c.Form->DBState(), dbsBrowse);
+        EXPECT_EQ(c.Db.Value("select coalesce(name, 'NULL') from items where id = 1"), k.Stored);
+    }
+}
+
+TEST(TprmDBEdit, ANewRecordClearsTheEditsWithoutEditingAndReadOnlyComesBack) {
+    KV_REQUIRE_PG();
+    TFormCase c({}, true);
+    c.Db.Exec("insert into items (id, name, amount) values (1, 'a', 2)");
+    c.Run([&] { c.Form->Last(); });
+    c.Run([&] { c.Form->New(); });
+    EXPECT_EQ(c.Form->DBState(), dbsNew);
+    EXPECT_EQ(c.NameEdit.Text(), "");
+    c.Run([&] { (void)c.Form->Cancel(); });
+
+    c.NameEdit.SetReadOnly(false);
+    c.AmountEdit.SetReadOnly(true);
+    c.Form->UpdateReadOnly(true);
+    EXPECT_TRUE(c.NameEdit.ReadOnly());
+    EXPECT_TRUE(c.NameEdit.DBReadOnly());
+    c.Form->UpdateReadOnly(false);
+    EXPECT_FALSE(c.NameEdit.ReadOnly());
+    EXPECT_TRUE(c.AmountEdit.ReadOnly()) << "the edit's own setting stays";
+}
+
+TEST(TprmDBNumberEdit, ReadsAndWritesFloatingValues) {
+    KV_REQUIRE_PG();
+    TItemsDB db;
+    tkForms::EnsureApplication();
+    TprmDBNumberEdit edit;
+    edit.SetFieldText("amount");
+    db.Transaction->Start();
+    auto select = db.Transaction->CreateCommand("select -2.5::float8 as amount, null::float8 as empty");
+    ASSERT_TRUE(select->Execute(true));
+    edit.ReadData(1, select.get(), select->Field("amount"));
+    EXPECT_DOUBLE_EQ(edit.Value(), -2.5);
+    edit.ReadData(1, select.get(), select->Field("empty"));
+    EXPECT_DOUBLE_EQ(edit.AsDouble(), 0.0);
+    auto insert = db.Transaction->CreateCommand("insert into items (id, amount) values (?id, ?amount)");
+    for (double value : {1234.25, -2.5}) {
+        SCOPED_TRACE(value);
+        edit.SetAsDouble(value);
+        EXPECT_DOUBLE_EQ(edit.Value(), value) << "a negative amount keeps its sign: " << edit.Text();
+        insert->Param("id")->SetAsInt64(value > 0 ? 1 : 2);
+        edit.WriteData(1, insert.get(), insert->Param("amount"), db.Transaction.get());
+        insert->Execute(false);
+    }
+    db.Transaction->Commit();
+    EXPECT_EQ(db.Value("select amount from items where id = 1"), "1234.2500");
+    EXPECT_EQ(db.Value("select amount from items where id = 2"), "-2.5000");
+    edit.ClearData();
+    EXPECT_DOUBLE_EQ(edit.AsDouble(), 0.0);
+    auto params = prmClasses::MakeParams();
+    edit.SetAsDouble(7.5);
+    edit.GatherParams(params);
+    EXPECT_DOUBLE_EQ(prmClasses::ParamAsDouble(params->ItemOfName("amount")), 7.5);
 }

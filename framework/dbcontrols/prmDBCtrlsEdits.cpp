@@ -1,0 +1,195 @@
+// The data-aware edits of unit prmDBCtrls.
+
+#include "framework/dbcontrols/prmDBCtrls.h"
+
+#include "platform/os/osDesktop.h"
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlUnicode.h"
+
+namespace {
+
+TprmDBForm* DBFormOf(const TControl* vControl) {
+    return dynamic_cast<TprmDBForm*>(TCustomForm::GetParentForm(vControl));
+}
+
+TkvDataType ColumnTypeOf(const TkvcField& vField) {
+    return vField.Column() != nullptr ? vField.Column()->DataType() : vField.DataType();
+}
+
+// Read-only for the form on top of the edit's own setting, which comes back
+// when the form lets go.
+void ApplyDBReadOnly(TprmCustomEdit& vEdit, bool vDBReadOnly, bool& vOwnReadOnly) {
+    if (!vEdit.Widget()) return;
+    if (vDBReadOnly) {
+        vOwnReadOnly = vEdit.ReadOnly();
+        vEdit.SetReadOnly(true);
+    } else {
+        vEdit.SetReadOnly(vOwnReadOnly);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TprmDBEdit
+
+TprmDBEdit::TprmDBEdit() {
+    SetAllowNull(true);
+    SetButtonWidth(16);
+    SetLabelStyle(elsLabel);
+    SetLabelWidth(95);
+    SetLabelColor(16381425);
+    SetLabelTextColor(2758415);
+}
+
+TprmDBForm* TprmDBEdit::ParentDBForm() const {
+    return DBFormOf(this);
+}
+
+void TprmDBEdit::SetDBReadOnly(bool Value) {
+    if (Value == FDBReadOnly) return;
+    FDBReadOnly = Value;
+    ApplyDBReadOnly(*this, Value, FOwnReadOnly);
+}
+
+void TprmDBEdit::Reading(const std::function<void()>& vShow) {
+    SetInRead(true);
+    try {
+        vShow();
+    } catch (...) {
+        SetInRead(false);
+        throw;
+    }
+    SetInRead(false);
+}
+
+void TprmDBEdit::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
+    if (vField == nullptr) return;
+    Reading([&] {
+        if (vField->GetIsNull())
+            SetText("");
+        else
+            ShowField(*vField);
+    });
+}
+
+void TprmDBEdit::ShowField(TkvcField& vField) {
+    switch (ColumnTypeOf(vField)) {
+    case dtInteger:
+    case dtBig: {
+        const Int64 value = vField.GetAsInt64();
+        SetText(std::to_string(FAbsoluteValue && value < 0 ? -value : value));
+        break;
+    }
+    case dtCurrency: {
+        const Currency value = vField.GetAsCurrency();
+        SetAsCurrency(FAbsoluteValue ? value.Abs() : value);
+        break;
+    }
+    case dtFloat: {
+        const double value = vField.GetAsDouble();
+        SetAsDouble(FAbsoluteValue && value < 0 ? -value : value);
+        break;
+    }
+    case dtDate:
+        SetAsDate(vField.GetAsDate());
+        break;
+    case dtTime:
+        SetText(rtl::FormatDateTime("hh:nn:ss", vField.GetAsDateTime()));
+        break;
+    case dtDateTime:
+        SetText(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", vField.GetAsDateTime()));
+        break;
+    default:
+        SetText(vField.GetAsText());
+        break;
+    }
+}
+
+void TprmDBEdit::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, TkvcSQLTransaction*) {
+    if (vParam == nullptr) return;
+    const std::string text = rtl::Trim(Text());
+    if (text.empty())
+        vParam->SetIsNull(true);
+    else
+        vParam->SetAsString(text);
+}
+
+void TprmDBEdit::ClearData() {
+    Reading([this] { SetText(""); });
+}
+
+void TprmDBEdit::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
+    TprmEdit::GatherParams(Params);
+    if (Params && !FFieldText.empty() && !Text().empty()) Params->GetParam(FFieldText)->SetAsString(Text());
+}
+
+void TprmDBEdit::Change() {
+    TprmEdit::Change();
+    if (InRead()) return;
+    if (TprmDBForm* form = ParentDBForm()) form->Edit();
+}
+
+// ---------------------------------------------------------------- TprmDBDirEdit
+
+TprmDBDirEdit::TprmDBDirEdit() {
+    SetButtonStyle(ebsEllipsis);
+    SetAlignment(eaLeftJustify);
+    SetBounds(Left(), Top(), 145, 18);
+}
+
+void TprmDBDirEdit::DoButtonClick() {
+    std::string folder = Text();
+    if (osDesktop::Desktop().SelectFolder(LabelText(), folder)) SetText(folder);
+}
+
+// ---------------------------------------------------------------- TprmDBNumberEdit
+
+TprmDBForm* TprmDBNumberEdit::ParentDBForm() const {
+    return DBFormOf(this);
+}
+
+double TprmDBNumberEdit::Value() const {
+    const std::string text = rtl::Trim(Text());
+    const double value = AsDouble();
+    const bool bracketed = text.size() >= 2 && text.front() == '(' && text.back() == ')';
+    return bracketed && value > 0 ? -value : value;
+}
+
+void TprmDBNumberEdit::SetDBReadOnly(bool Value) {
+    if (Value == FDBReadOnly) return;
+    FDBReadOnly = Value;
+    ApplyDBReadOnly(*this, Value, FOwnReadOnly);
+}
+
+void TprmDBNumberEdit::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
+    if (vField == nullptr) return;
+    ++FReadCount;
+    try {
+        SetAsDouble(vField->GetIsNull() ? 0.0 : vField->GetAsDouble());
+    } catch (...) {
+        --FReadCount;
+        throw;
+    }
+    --FReadCount;
+}
+
+void TprmDBNumberEdit::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, TkvcSQLTransaction*) {
+    if (vParam != nullptr) vParam->SetAsDouble(Value());
+}
+
+void TprmDBNumberEdit::ClearData() {
+    ++FReadCount;
+    SetAsCurrency(Currency());
+    --FReadCount;
+}
+
+void TprmDBNumberEdit::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
+    TprmNumberEdit::GatherParams(Params);
+    if (Params && !FFieldText.empty()) Params->GetParam(FFieldText)->SetAsDouble(Value());
+}
+
+void TprmDBNumberEdit::Change() {
+    TprmNumberEdit::Change();
+    if (FReadCount > 0) return;
+    if (TprmDBForm* form = ParentDBForm()) form->Edit();
+}
