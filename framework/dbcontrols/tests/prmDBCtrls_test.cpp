@@ -10,7 +10,8 @@
 using namespace prmDBCtrls;
 using prmdbformtest::TItemsDB;
 
-// Fontconfig keeps its caches until the process ends (the edits measure text).
+// Fontconfig keeps its caches until the process ends (the edits and the
+// navigator measure text); one definition for the whole program.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }

@@ -107,6 +107,7 @@ class TItemsForm : public TprmDBForm {
 public:
     std::string ClassName() const override { return "TItemsForm"; }
     bool FormReadOnly = false;
+    bool Navigable = true;
     int PostErrors = 0;
     std::string LastPostError;
     std::vector<Int64> LoadedIDs;
@@ -119,6 +120,7 @@ protected:
     }
     TSQLText GetNewIDSQL() override { return "select nextval('items_seq')"; }
     bool DoGetReadOnly() override { return FormReadOnly; }
+    bool DoGetCanNavigate() override { return Navigable; }
     void DoPostError(const std::exception& E) override {
         ++PostErrors;
         LastPostError = E.what();
