@@ -289,31 +289,75 @@ private:
 // Data-aware edits
 // ============================================================================
 
-// The framework edit bound to the column FieldText of its data form. What
-// the form reads into it or clears never puts the form into editing; an edit
-// of the text does.
-class TprmDBEdit : public TprmEdit, public ISQLCommand {
+namespace prmDBCtrls {
+// The data form vControl sits on; nullptr on another form or none.
+TprmDBForm* DBFormOf(const TControl* vControl);
+// Read-only for the form on top of the edit's own setting (kept in
+// vOwnReadOnly), which comes back when the form lets go.
+void ApplyDBReadOnly(TprmCustomEdit& vEdit, bool vDBReadOnly, bool& vOwnReadOnly);
+} // namespace prmDBCtrls
+
+// What the data-aware framework edits share: the bound column FieldText, the
+// read-only state the form imposes, and the in-read mark. What the form
+// reads into the edit or clears counts as a read and never puts the form into
+// editing; another change of the text does.
+template <class TEditBase> class TprmDBEditBase : public TEditBase, public ISQLCommand {
+public:
+    const std::string& FieldText() const { return FFieldText; }
+    void SetFieldText(const std::string& Value) { FFieldText = Value; }
+    bool DBReadOnly() const { return FDBReadOnly; }
+    void SetDBReadOnly(bool Value) {
+        if (Value == FDBReadOnly) return;
+        FDBReadOnly = Value;
+        prmDBCtrls::ApplyDBReadOnly(*this, Value, FOwnReadOnly);
+    }
+    bool InRead() const { return FReadCount > 0; }
+    void SetInRead(bool Value) { FReadCount += Value ? 1 : -1; }
+    // The parent form when it is a data form.
+    TprmDBForm* ParentDBForm() const { return prmDBCtrls::DBFormOf(this); }
+
+    std::string GetDBField() override { return FFieldText; }
+    void LoadSecurity(TPrivileges* vPrivileges) override { TEditBase::LoadSecurity(vPrivileges); }
+    void UpdateReadOnly(bool Value) override { SetDBReadOnly(Value); }
+
+protected:
+    void Change() override {
+        TEditBase::Change();
+        if (InRead()) return;
+        if (TprmDBForm* form = ParentDBForm()) form->Edit();
+    }
+    std::string DoGetDBField() override { return FFieldText; }
+    // Runs vShow with the in-read mark set.
+    void Reading(const std::function<void()>& vShow) {
+        SetInRead(true);
+        try {
+            vShow();
+        } catch (...) {
+            SetInRead(false);
+            throw;
+        }
+        SetInRead(false);
+    }
+
+private:
+    Integer FReadCount = 0;
+    std::string FFieldText;
+    bool FDBReadOnly = false;
+    bool FOwnReadOnly = false; // the edit's own setting while the form's holds
+};
+
+// The framework edit bound to a column.
+class TprmDBEdit : public TprmDBEditBase<TprmEdit> {
 public:
     TprmDBEdit();
     std::string ClassName() const override { return "TprmDBEdit"; }
 
-    const std::string& FieldText() const { return FFieldText; }
-    void SetFieldText(const std::string& Value) { FFieldText = Value; }
     bool Require() const { return FRequire; }
     void SetRequire(bool Value) { FRequire = Value; }
     // Numbers read without their sign.
     bool AbsoluteValue() const { return FAbsoluteValue; }
     void SetAbsoluteValue(bool Value) { FAbsoluteValue = Value; }
-    bool DBReadOnly() const { return FDBReadOnly; }
-    void SetDBReadOnly(bool Value);
-    bool InRead() const { return FReadCount > 0; }
-    void SetInRead(bool Value) { FReadCount += Value ? 1 : -1; }
-    // The parent form when it is a data form.
-    TprmDBForm* ParentDBForm() const;
 
-    // ISQLCommand
-    std::string GetDBField() override { return FFieldText; }
-    void LoadSecurity(TPrivileges* vPrivileges) override { TprmEdit::LoadSecurity(vPrivileges); }
     // By the column's type: numbers (without sign under AbsoluteValue),
     // dates, times "hh:nn:ss", date-times "yyyy-mm-dd hh:nn:ss", else the
     // text; a null field empties the edit.
@@ -321,24 +365,15 @@ public:
     // The text trimmed; only blanks or nothing: null.
     void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
     void ClearData() override;
-    void UpdateReadOnly(bool Value) override { SetDBReadOnly(Value); }
     // The base parameters, then the field's parameter when the text is not empty.
     void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
 
 protected:
-    void Change() override;
-    std::string DoGetDBField() override { return FFieldText; }
     // The value shown for a fetched field that is not null.
     virtual void ShowField(TkvcField& vField);
-    // Runs vShow with the in-read mark set.
-    void Reading(const std::function<void()>& vShow);
 
 private:
-    Integer FReadCount = 0;
     bool FRequire = false;
-    std::string FFieldText;
-    bool FDBReadOnly = false;
-    bool FOwnReadOnly = false; // the edit's own setting while the form's holds
     bool FAbsoluteValue = false;
 };
 
@@ -354,36 +389,18 @@ protected:
 };
 
 // The number edit bound to a column: floating values in and out.
-class TprmDBNumberEdit : public TprmNumberEdit, public ISQLCommand {
+class TprmDBNumberEdit : public TprmDBEditBase<TprmNumberEdit> {
 public:
     std::string ClassName() const override { return "TprmDBNumberEdit"; }
 
-    const std::string& FieldText() const { return FFieldText; }
-    void SetFieldText(const std::string& Value) { FFieldText = Value; }
-    bool DBReadOnly() const { return FDBReadOnly; }
-    void SetDBReadOnly(bool Value);
-    TprmDBForm* ParentDBForm() const;
     // The number shown. The framework number text writes a negative number
     // in parentheses, "(2.5)", which AsDouble reads without its sign: this
     // reads it as -2.5, so a record read and written back keeps its sign.
     double Value() const;
 
-    std::string GetDBField() override { return FFieldText; }
-    void LoadSecurity(TPrivileges* vPrivileges) override { TprmNumberEdit::LoadSecurity(vPrivileges); }
     void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
     void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
     void ClearData() override;
-    void UpdateReadOnly(bool Value) override { SetDBReadOnly(Value); }
     // The base parameters, then the field's parameter holds the floating value.
     void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
-
-protected:
-    void Change() override;
-    std::string DoGetDBField() override { return FFieldText; }
-
-private:
-    Integer FReadCount = 0;
-    std::string FFieldText;
-    bool FDBReadOnly = false;
-    bool FOwnReadOnly = false;
 };

@@ -8,17 +8,17 @@
 
 namespace {
 
-TprmDBForm* DBFormOf(const TControl* vControl) {
-    return dynamic_cast<TprmDBForm*>(TCustomForm::GetParentForm(vControl));
-}
-
 TkvDataType ColumnTypeOf(const TkvcField& vField) {
     return vField.Column() != nullptr ? vField.Column()->DataType() : vField.DataType();
 }
 
-// Read-only for the form on top of the edit's own setting, which comes back
-// when the form lets go.
-void ApplyDBReadOnly(TprmCustomEdit& vEdit, bool vDBReadOnly, bool& vOwnReadOnly) {
+} // namespace
+
+TprmDBForm* prmDBCtrls::DBFormOf(const TControl* vControl) {
+    return dynamic_cast<TprmDBForm*>(TCustomForm::GetParentForm(vControl));
+}
+
+void prmDBCtrls::ApplyDBReadOnly(TprmCustomEdit& vEdit, bool vDBReadOnly, bool& vOwnReadOnly) {
     if (!vEdit.Widget()) return;
     if (vDBReadOnly) {
         vOwnReadOnly = vEdit.ReadOnly();
@@ -27,8 +27,6 @@ void ApplyDBReadOnly(TprmCustomEdit& vEdit, bool vDBReadOnly, bool& vOwnReadOnly
         vEdit.SetReadOnly(vOwnReadOnly);
     }
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- TprmDBEdit
 
@@ -39,27 +37,6 @@ TprmDBEdit::TprmDBEdit() {
     SetLabelWidth(95);
     SetLabelColor(16381425);
     SetLabelTextColor(2758415);
-}
-
-TprmDBForm* TprmDBEdit::ParentDBForm() const {
-    return DBFormOf(this);
-}
-
-void TprmDBEdit::SetDBReadOnly(bool Value) {
-    if (Value == FDBReadOnly) return;
-    FDBReadOnly = Value;
-    ApplyDBReadOnly(*this, Value, FOwnReadOnly);
-}
-
-void TprmDBEdit::Reading(const std::function<void()>& vShow) {
-    SetInRead(true);
-    try {
-        vShow();
-    } catch (...) {
-        SetInRead(false);
-        throw;
-    }
-    SetInRead(false);
 }
 
 void TprmDBEdit::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
@@ -120,13 +97,7 @@ void TprmDBEdit::ClearData() {
 
 void TprmDBEdit::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
     TprmEdit::GatherParams(Params);
-    if (Params && !FFieldText.empty() && !Text().empty()) Params->GetParam(FFieldText)->SetAsString(Text());
-}
-
-void TprmDBEdit::Change() {
-    TprmEdit::Change();
-    if (InRead()) return;
-    if (TprmDBForm* form = ParentDBForm()) form->Edit();
+    if (Params && !FieldText().empty() && !Text().empty()) Params->GetParam(FieldText())->SetAsString(Text());
 }
 
 // ---------------------------------------------------------------- TprmDBDirEdit
@@ -144,10 +115,6 @@ void TprmDBDirEdit::DoButtonClick() {
 
 // ---------------------------------------------------------------- TprmDBNumberEdit
 
-TprmDBForm* TprmDBNumberEdit::ParentDBForm() const {
-    return DBFormOf(this);
-}
-
 double TprmDBNumberEdit::Value() const {
     const std::string text = rtl::Trim(Text());
     const double value = AsDouble();
@@ -155,22 +122,9 @@ double TprmDBNumberEdit::Value() const {
     return bracketed && value > 0 ? -value : value;
 }
 
-void TprmDBNumberEdit::SetDBReadOnly(bool Value) {
-    if (Value == FDBReadOnly) return;
-    FDBReadOnly = Value;
-    ApplyDBReadOnly(*this, Value, FOwnReadOnly);
-}
-
 void TprmDBNumberEdit::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
     if (vField == nullptr) return;
-    ++FReadCount;
-    try {
-        SetAsDouble(vField->GetIsNull() ? 0.0 : vField->GetAsDouble());
-    } catch (...) {
-        --FReadCount;
-        throw;
-    }
-    --FReadCount;
+    Reading([&] { SetAsDouble(vField->GetIsNull() ? 0.0 : vField->GetAsDouble()); });
 }
 
 void TprmDBNumberEdit::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, TkvcSQLTransaction*) {
@@ -178,18 +132,10 @@ void TprmDBNumberEdit::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, Tkvc
 }
 
 void TprmDBNumberEdit::ClearData() {
-    ++FReadCount;
-    SetAsCurrency(Currency());
-    --FReadCount;
+    Reading([this] { SetAsCurrency(Currency()); });
 }
 
 void TprmDBNumberEdit::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
     TprmNumberEdit::GatherParams(Params);
-    if (Params && !FFieldText.empty()) Params->GetParam(FFieldText)->SetAsDouble(Value());
-}
-
-void TprmDBNumberEdit::Change() {
-    TprmNumberEdit::Change();
-    if (FReadCount > 0) return;
-    if (TprmDBForm* form = ParentDBForm()) form->Edit();
+    if (Params && !FieldText().empty()) Params->GetParam(FieldText())->SetAsDouble(Value());
 }
