@@ -262,6 +262,7 @@ private:
     std::vector<std::pair<TControl*, ISQLCommand*>> SQLControls() const;
     std::optional<Int64> QueryID(TprmIDWay Way);
     void PostAction(TprmDBAction Action);
+    void Step(TprmIDWay Way);
     void MakeCommands();
     // Runs vWork between a start and a commit of vTransaction (a rollback
     // when a statement failed), also when vWork raises.

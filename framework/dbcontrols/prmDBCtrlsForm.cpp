@@ -525,20 +525,17 @@ void TprmDBForm::Last(bool vForce) {
     if ((vForce || CanNavigate()) && Cancel()) GoToID(iwLast);
 }
 
-void TprmDBForm::Next() {
-    if (!CanNavigate()) return;
-    if (TprmDBStateHelper::IsEditing(FDBState))
-        (void)Cancel();
-    else
-        GoToID(iwNext);
-}
+void TprmDBForm::Next() { Step(iwNext); }
 
-void TprmDBForm::Prior() {
+void TprmDBForm::Prior() { Step(iwPrior); }
+
+// In new or edit a step only cancels; it moves in browse.
+void TprmDBForm::Step(TprmIDWay Way) {
     if (!CanNavigate()) return;
     if (TprmDBStateHelper::IsEditing(FDBState))
         (void)Cancel();
     else
-        GoToID(iwPrior);
+        GoToID(Way);
 }
 
 void TprmDBForm::SelectNumber() {
