@@ -330,6 +330,7 @@ void TprmCustomControl::UpdateNCInsets() {
         (right ? insets.Right : insets.Left) += LabelWidth();
     }
     if (FShowCaption) insets.Top += DoGetCaptionHeight();
+    DoAdjustNCInsets(insets);
     if (!(insets == NCInsets())) SetNCInsets(insets);
 }
 

@@ -175,6 +175,11 @@ protected:
     virtual void SetUpdateState(bool /*Updating*/) {}
     virtual void DoCaptionMouseDown() {}
     virtual void DoCalcFontHeight(Integer& Height);
+    // The frame's widths once the base has laid them out; a descendant that
+    // draws more outside its client area widens them here.
+    virtual void DoAdjustNCInsets(TRect& /*Insets*/) {}
+    // Lays the frame out again (after a change DoAdjustNCInsets depends on).
+    void RelayoutNC() { UpdateNCInsets(); }
 
     void FontChanged() override;
     void BiDiModeChanged() override;

@@ -1,0 +1,532 @@
+#include "framework/dbcontrols/prmDBCtrls.h"
+
+#include "framework/dbcontrols/tests/prmDBFormTesting.h"
+
+#include "platform/os/osDesktop.h"
+#include "platform/toolkit/tkAppEvents.h"
+
+#include <gtest/gtest.h>
+
+using namespace prmDBCtrls;
+using prmdbformtest::TItemsDB;
+
+// Fontconfig keeps its caches until the process ends (the edits and the
+// navigator measure text); one definition for the whole program.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+const std::string Dash = "\xE2\x80\x93"; // the name-code separator
+
+} // namespace
+
+TEST(prmDBCtrls, CodeAndNameParts) {
+    struct TCase {
+        std::string Text, Name, Code;
+    };
+    const TCase cases[] = {
+        {"1201 " + Dash + " مؤسسة النور", "مؤسسة النور", "1201"},
+        {"A7" + Dash + "Ali " + Dash + " Omar", "Ali " + Dash + " Omar", "A7"},
+        {"no separator", "no separator", ""},
+        {"\"x " + Dash + " y\" " + Dash + " Name", "Name", "\"x " + Dash + " y\""},
+        {"", "", ""},
+        {"  " + Dash + "  ", "", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(ExtractNamePart(c.Text), c.Name);
+        EXPECT_EQ(ExtractCodePart(c.Text), c.Code);
+    }
+}
+
+TEST(prmDBCtrls, ConcatFieldsLeavesNoLeadingSeparator) {
+    struct TCase {
+        std::vector<std::string> Names;
+        std::string Joined;
+    };
+    const TCase cases[] = {
+        {{"a", "", "c"}, "a@@c"}, {{"", "b"}, "b"}, {{"", "", "c"}, "c"}, {{}, ""}, {{"a", "b", "c"}, "a@b@c"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Joined);
+        EXPECT_EQ(ConcatFields(c.Names), c.Joined);
+    }
+    EXPECT_EQ(SplitFields("Code@Name"), (std::vector<std::string>{"Code", "Name"}));
+}
+
+TEST(prmDBCtrls, StateHelperAndDBInfo) {
+    EXPECT_FALSE(TprmDBStateHelper::IsEditing(dbsBrowse));
+    EXPECT_TRUE(TprmDBStateHelper::IsEditing(dbsNew));
+    EXPECT_TRUE(TprmDBStateHelper::IsEditing(dbsEdit));
+    EXPECT_TRUE(TprmDBStateHelper::IsBrowsing(dbsBrowse));
+    const TprmDBInfo info = MakeDBInfo("Items", "ItmName", "ItmID", "ItmSub", "i", 5000000000LL);
+    EXPECT_EQ(info.TableName, "Items");
+    EXPECT_EQ(info.FieldData, "ItmName");
+    EXPECT_EQ(info.IDField, "ItmID");
+    EXPECT_EQ(info.SubIDFld, "ItmSub");
+    EXPECT_EQ(info.Alias, "i");
+    EXPECT_EQ(info.IDValue, 5000000000LL) << "ids are 64-bit";
+    EXPECT_EQ(info.DefaultControl, nullptr);
+    EXPECT_EQ(info.ParentEdit, nullptr);
+}
+
+// The prefix condition binds the user's words: quotes, wildcards of the
+// words and Arabic text reach the server as a value.
+TEST(prmDBCtrls, UserLikeWordsBindsTheWords) {
+    KV_REQUIRE_PG();
+    TItemsDB db;
+    db.Exec("insert into items (id, name) values (1, 'o''brien shop'), (2, 'مؤسسة النور'), (3, 'other')");
+    const TSQLText condition = UserLikeWords(TSQLName(std::string("name")), TSQLName(std::string("Words")));
+    EXPECT_EQ(condition.str().find("brien"), std::string::npos);
+    struct TCase {
+        std::string Words;
+        std::vector<Int64> IDs;
+    };
+    const TCase cases[] = {{"O'BRIEN", {1}}, {"مؤسسة", {2}}, {"'; delete from items; --", {}}, {"", {1, 2, 3}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Words);
+        auto command = db.Transaction->CreateCommand("select id from items where " + condition.str() + " order by id");
+        command->Param("Words")->SetAsString(c.Words);
+        std::vector<Int64> ids;
+        for (TkvcFields* row : *command)
+            ids.push_back(row->Items(0)->GetAsInt64());
+        EXPECT_EQ(ids, c.IDs);
+    }
+    EXPECT_EQ(db.Count(), 3);
+}
+
+TEST(prmDBCtrls, RecentSQLMasksSecretParameters) {
+    KV_REQUIRE_PG();
+    TItemsDB db;
+    prmSQL::SQLRecent().ClearLog();
+    auto command =
+        db.Transaction->CreateCommand("select ?name::text, ?Password::text, ?ApiKey::text, ?token::text, ?id::int8");
+    command->Param("name")->SetAsString("مؤسسة");
+    command->Param("Password")->SetAsString("hunter2");
+    command->Param("ApiKey")->SetAsString("k-123456");
+    command->Param("token")->SetAsString("tok-9");
+    command->Param("id")->SetAsInt64(3000000000LL);
+    RecentSQL(*command);
+    const std::string log = prmSQL::SQLRecent().GetAsString();
+    EXPECT_NE(log.find("select ?name::text"), std::string::npos);
+    EXPECT_NE(log.find("*** Params ***"), std::string::npos);
+    EXPECT_NE(log.find("name=مؤسسة"), std::string::npos);
+    EXPECT_NE(log.find("id=3000000000"), std::string::npos);
+    EXPECT_NE(log.find("Password=***"), std::string::npos);
+    for (const char* secret : {"hunter2", "k-123456", "tok-9"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+
+    prmSQL::SQLRecent().ClearLog();
+    auto plain = db.Transaction->CreateCommand("select 1");
+    RecentSQL(*plain);
+    EXPECT_EQ(prmSQL::SQLRecent().GetAsString().find("*** Params ***"), std::string::npos);
+}
+
+// ============================================================================
+// The data form
+// ============================================================================
+
+namespace {
+
+using prmdbformtest::Drain;
+using prmdbformtest::TItemsForm;
+using prmdbformtest::TStateListener;
+using prmdbformtest::TTestField;
+
+constexpr Word VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_UP = 0x26, VK_DOWN = 0x28, VK_DELETE = 0x2E, VK_C = 0x43,
+               VK_F9 = 0x78, VK_CONTROL = 0x11;
+
+// Answers every question with Answer and keeps the texts.
+class TAnsweringBoxer : public IMsgBoxer {
+public:
+    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
+        Messages.push_back(Msg);
+        return Answer ? mrYes : mrNo;
+    }
+    Integer InputMsg(std::string&, const std::string&, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
+        return mrCancel;
+    }
+    void ShowStatus(const std::string&, const TObject*) override {}
+    void AppendStatus(const std::string&, const TObject*) override {}
+    void HideStatus(const TObject*) override {}
+    bool Answer = true;
+    std::vector<std::string> Messages;
+};
+
+// A desktop whose Ctrl key is held down.
+class TCtrlDesktop : public osDesktop::TDefaultDesktop {
+public:
+    bool IsKeyDown(int VirtualKey) const override { return VirtualKey == VK_CONTROL; }
+};
+
+// An items form with a name field, an amount field, a "#custom#" field and
+// a field reading "name@amount" itself, over the test's own database.
+struct TFormCase {
+    // With vEdits the name and amount columns go to framework edits (the
+    // amount shown without sign) and the plain fields stay unbound.
+    explicit TFormCase(const std::vector<std::pair<std::string, TValue>>& vParams = {}, bool vEdits = false) {
+        tkForms::EnsureApplication();
+        prmClasses::MsgBox()->SetMsgBoxer(Boxer);
+        prmdbformtest::FormTransaction() = Db.Transaction.get();
+        Form = TprmForm::CreateAs<TItemsForm>();
+        NameField.Field = "name";
+        AmountField.Field = "amount";
+        CustomField.Field = "#custom#";
+        PairField.Field = "name@amount";
+        if (vEdits) {
+            NameField.Field = AmountField.Field = PairField.Field = "#custom#";
+            NameEdit.SetFieldText("name");
+            AmountEdit.SetFieldText("amount");
+            AmountEdit.SetAbsoluteValue(true);
+            NameEdit.SetParent(Form);
+            AmountEdit.SetParent(Form);
+        }
+        for (TControl* control :
+             std::initializer_list<TControl*>{&NameField, &AmountField, &CustomField, &PairField, &Listener})
+            control->SetParent(Form);
+        std::vector<std::string> names;
+        std::vector<TValue> values;
+        for (auto& [name, value] : vParams) {
+            names.push_back(name);
+            values.push_back(value);
+        }
+        Form->UpdateParams(names, values);
+        Drain();
+    }
+    ~TFormCase() {
+        for (TControl* control : std::initializer_list<TControl*>{&NameField, &AmountField, &CustomField, &PairField,
+                                                                  &Listener, &NameEdit, &AmountEdit})
+            control->SetParent(nullptr);
+        Application()->FreeForm(Form);
+        prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+        prmdbformtest::FormTransaction() = nullptr;
+    }
+    void Key(Word vKey, TShiftState vShift) {
+        Form->KeyDown(vKey, vShift);
+        Drain();
+    }
+    void Run(const std::function<void()>& vAction) {
+        vAction();
+        Drain();
+    }
+
+    struct TApp {
+        TApp() { tkForms::EnsureApplication(); }
+    } App; // before the edits, which need the application
+    TItemsDB Db;
+    std::shared_ptr<TAnsweringBoxer> Boxer = std::make_shared<TAnsweringBoxer>();
+    TItemsForm* Form = nullptr;
+    TTestField NameField, AmountField, CustomField, PairField;
+    TStateListener Listener;
+    TprmDBEdit NameEdit, AmountEdit;
+};
+
+} // namespace
+
+TEST(TprmDBForm, FieldTextsGiveTheStatements) {
+    KV_REQUIRE_PG();
+    TFormCase c;
+    const std::string select = c.Form->MakeOPSQL(doSelect).str();
+    const std::string insert = c.Form->MakeOPSQL(doInsert).str();
+    const std::string update = c.Form->MakeOPSQL(doUpdate).str();
+    const std::string del = c.Form->MakeOPSQL(doDelete).str();
+    for (const std::string* sql : {&select, &insert, &update}) {
+        SCOPED_TRACE(*sql);
+        EXPECT_NE(sql->find("name"), std::string::npos);
+        EXPECT_NE(sql->find("amount"), std::string::npos);
+        EXPECT_EQ(sql->find("custom"), std::string::npos) << "#custom# adds no column";
+    }
+    EXPECT_EQ(select.find("name", select.find("name") + 1), std::string::npos) << "each column once: " << select;
+    EXPECT_NE(select.find("?id"), std::string::npos) << select;
+    EXPECT_NE(update.find("?id"), std::string::npos) << update;
+    EXPECT_NE(del.find("?id"), std::string::npos) << del;
+    EXPECT_EQ(c.Form->MakeOPSQL(static_cast<TprmDBOperation>(9)).str(), "");
+}
+
+TEST(TprmDBForm, NewPostEditAndDeleteOnLargeIDs) {
+    KV_REQUIRE_PG();
+    TFormCase c;
+    EXPECT_EQ(c.Form->ID(), 0) << "an empty table loads nothing";
+
+    c.Run([&] { c.Form->New(); });
+    EXPECT_EQ(c.Form->DBState(), dbsNew);
+    EXPECT_EQ(c.Form->ID(), 3000000001LL) << "the id comes from the sequence, past 2^31";
+    EXPECT_EQ(c.Listener.States.back(), dbsNew);
+    c.NameField.Text = "مؤسسة النور";
+    c.AmountField.Text = "-1234567.8901";
+    c.CustomField.Text = "x";
+    c.Run([&] { c.Form->Post(); });
+    EXPECT_EQ(c.Form->DBState(), dbsBrowse);
+    EXPECT_EQ(c.Db.Value("select name from items where id = 3000000001"), "مؤسسة النور");
+    EXPECT_EQ(c.Db.Value("select amount from items where id = 3000000001"), "-1234567.8901");
+    EXPECT_EQ(c.CustomField.Reads, 0) << "#custom# is never read";
+    EXPECT_GT(c.CustomField.Writes, 0) << "but it is written";
+    EXPECT_FALSE(c.PairField.GotField) << "a@b reads its columns itself";
+    EXPECT_TRUE(c.PairField.GotCommand);
+
+    c.Run([&] { c.Form->New(); });
+    c.NameField.Text = "second";
+    c.AmountField.Text.clear();
+    c.Run([&] { c.Form->Post(); });
+    EXPECT_EQ(c.Form->ID(), 3000000002LL);
+    EXPECT_EQ(c.Db.Value("select coalesce(amount::text, 'NULL') from items where id = 3000000002"), "NULL");
+
+    c.Run([&] { c.Form->Next(); });
+    EXPECT_EQ(c.Form->ID(), 3000000002LL) << "Next on the last record keeps it";
+    c.Run([&] { c.Form->Prior(); });
+    EXPECT_EQ(c.Form->ID(), 3000000001LL);
+    EXPECT_EQ(c.NameField.Text, "مؤسسة النور");
+
+    c.Run([&] { c.Form->Edit(); });
+    EXPECT_EQ(c.Form->DBState(), dbsEdit);
+    c.NameField.Text = "renamed";
+    c.Run([&] { c.Form->Post(); });
+    EXPECT_EQ(c.Db.Value("select name from items where id = 3000000001"), "renamed");
+    EXPECT_EQ(c.Db.Value("select name from items where id = 3000000002"), "second") << "only its own row";
+
+    c.Run([&] { c.Form->Delete(); });
+    EXPECT_EQ(c.Db.Value("select count(*) from items where id = 3000000001"), "0");
+    EXPECT_EQ(c.Db.Count(), 1);
+    EXPECT_EQ(c.Form->ID(), 3000000002LL) << "the neighbour is loaded";
+    c.Run([&] { c.Form->Delete(); });
+    EXPECT_EQ(c.Db.Count(), 0);
+    EXPECT_EQ(c.Form->ID(), 0) << "deleting the only record clears the form";
+    EXPECT_EQ(c.NameField.Text, "");
+}
+
+TEST(TprmDBForm, CancelOfANewRecordFromAnEmptyFormGoesToTheLast) {
+    KV_REQUIRE_PG();
+    TFormCase c({{"CustomLoading", TValue::From(true)}});
+    c.Db.Exec("insert into items (id, name) values (5000000000, 'a'), (5000000007, 'b')");
+    EXPECT_EQ(c.Form->ID(), 0) << "CustomLoading loads nothing";
+    c.Run([&] { c.Form->New(); });
+    ASSERT_EQ(c.Form->DBState(), dbsNew);
+    c.Boxer->Answer = false;
+    c.Run([&] { EXPECT_FALSE(c.Form->Cancel()); });
+    EXPECT_EQ(c.Form->DBState(), dbsNew) << "a refused cancel keeps the new record";
+    c.Boxer->Answer = true;
+    c.Run([&] { EXPECT_TRUE(c.Form->Cancel()); });
+    EXPECT_EQ(c.Form->DBState(), dbsBrowse);
+    EXPECT_EQ(c.Form->ID(), 5000000007LL);
+    EXPECT_EQ(c.NameField.Text, "b");
+    EXPECT_EQ(c.Listener.States.back(), dbsBrowse);
+}
+
+TEST(TprmDBForm, CtrlHeldKeepsTheValuesOfANewRecord) {
+    KV_REQUIRE_PG();
+    TFormCase c;
+    c.Db.Exec("insert into items (id, name, amount) values (7, 'kept', 12.5)");
+    c.Run([&] { c.Form->Last(); });
+    ASSERT_EQ(c.NameField.Text, "kept");
+    auto previous = osDesktop::SetDesktop(std::make_shared<TCtrlDesktop>());
+    c.Run([&] { c.Form->New(); });
+    osDesktop::SetDesktop(previous);
+    EXPECT_EQ(c.Form->DBState(), dbsNew);
+    EXPECT_EQ(c.NameField.Text, "kept");
+    EXPECT_EQ(c.NameField.Clears, 0);
+    c.Run([&] { (void)c.Form->Cancel(); });
+    c.Run([&] { c.Form->New(); });
+    EXPECT_EQ(c.NameField.Text, "") << "without Ctrl the controls are cleared";
+}
+
+TEST(TprmDBForm, AReadOnlyFormIgnoresEveryChange) {
+    KV_REQUIRE_PG();
+    TFormCase c;
+    c.Db.Exec("insert into items (id, name) values (1, 'a')");
+    c.Run([&] { c.Form->Last(); });
+    c.Form->FormReadOnly = true;
+    c.Key(VK_F9, {});
+    c.Run([&] { c.Form->New(); });
+    c.Run([&] { c.Form->Edit(); });
+    c.Run([&] { c.Form->Post(); });
+    c.Run([&] { c.Form->Delete(); });
+    c.Key(VK_DELETE, {ssCtrl, ssShift});
+    EXPECT_EQ(c.Form->DBState(), dbsBrowse);
+    EXPECT_EQ(c.Form->ID(), 1);
+    EXPECT_EQ(c.Db.Count(), 1);
+    EXPECT_TRUE(c.Boxer->Messages.empty());
+}
+
+TEST(TprmDBForm, ShortcutsFollowTheTable) {
+    KV_REQUIRE_PG();
+    TFormCase c;
+    c.Db.Exec("insert into items (id, name) values (10, 'a'), (20, 'b'), (30, 'c')");
+    c.Run([&] { c.Form->Last(); });
+    ASSERT_EQ(c.Form->ID(), 30);
+    struct TCase {
+        Word Key;
+        TShiftState Shift;
+        Int64 ID;
+        TprmDBState State;
+    };
+    const TCase cases[] = {
+        {VK_NEXT, {ssCtrl, ssShift}, 10, dbsBrowse},  // PageDown: first
+        {VK_DOWN, {ssCtrl, ssShift}, 20, dbsBrowse},  // next
+        {VK_PRIOR, {ssCtrl, ssShift}, 30, dbsBrowse}, // PageUp: last
+        {VK_UP, {ssCtrl, ssShift}, 20, dbsBrowse},    // prior
+        {VK_DOWN, {ssCtrl}, 20, dbsBrowse},           // modifiers must match exactly
+        {VK_F9, {}, 3000000001LL, dbsNew},            // new
+        {VK_F9, {ssShift}, 20, dbsBrowse},            // cancel goes back
+        {VK_F9, {ssShift}, 20, dbsBrowse},            // nothing to cancel
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.Key << " " << k.Shift.ToInt());
+        c.Key(k.Key, k.Shift);
+        EXPECT_EQ(c.Form->ID(), k.ID);
+        EXPECT_EQ(c.Form->DBState(), k.State);
+    }
+    c.Key(VK_C, {ssCtrl, ssShift});
+    EXPECT_EQ(osDesktop::Desktop().ClipboardText(), "20");
+    c.Key(VK_F9, {});
+    c.NameField.Text = "new";
+    c.Key(VK_F9, {}); // post
+    EXPECT_EQ(c.Form->DBState(), dbsBrowse);
+    EXPECT_EQ(c.Db.Value("select name from items where id = 3000000002"), "new");
+    c.Key(VK_DELETE, {ssCtrl, ssShift});
+    EXPECT_EQ(c.Db.Value("select count(*) from items where id = 3000000002"), "0");
+    EXPECT_EQ(c.Form->ID(), 30);
+}
+
+TEST(TprmDBForm, AMissingIDParameterIsReportedAtStartUp) {
+    KV_REQUIRE_PG();
+    TFormCase c({{"ID", TValue::From(Int64(7))}});
+    EXPECT_EQ(c.Form->ID(), 0);
+    c.Db.Exec("insert into items (id, name) values (3, 'x')");
+    c.Form->UpdateParams({"ID"}, {TValue::From(Int64(7))});
+    Drain();
+    EXPECT_EQ(c.Form->ID(), 3) << "a missing id falls back to the last record";
+    tkAppEvents::Idle();
+    ASSERT_FALSE(c.Boxer->Messages.empty());
+    EXPECT_EQ(c.Boxer->Messages.back(), "ID Not Found [7]");
+
+    c.Db.Exec("insert into items (id, name) values (4000000000, 'big')");
+    c.Form->UpdateParams({"ID"}, {TValue::From(Int64(4000000000LL))});
+    Drain();
+    EXPECT_EQ(c.Form->ID(), 4000000000LL);
+    EXPECT_EQ(c.NameField.Text, "big");
+    EXPECT_EQ(prmClasses::ParamAsInt64(c.Form->GatherParams()->ItemOfName("ID")), 4000000000LL);
+}
+
+TEST(TprmDBForm, AFailingPostRollsBackAndKeepsTheEntries) {
+    KV_REQUIRE_PG();
+    TFormCase c;
+    c.Db.Exec("insert into items (id, name) values (1, 'taken')");
+    c.Run([&] { c.Form->Last(); });
+    c.Run([&] { c.Form->New(); });
+    c.NameField.Text = "taken";
+    c.AmountField.Text = "5";
+    try {
+        c.Form->Post();
+        ADD_FAILURE() << "a unique violation raises";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("unique"), std::string::npos) << e.what();
+    }
+    Drain();
+    EXPECT_EQ(c.Form->PostErrors, 1);
+    EXPECT_NE(c.Form->LastPostError.find("unique"), std::string::npos) << c.Form->LastPostError;
+    EXPECT_EQ(c.Form->DBState(), dbsNew);
+    EXPECT_EQ(c.NameField.Text, "taken");
+    EXPECT_EQ(c.AmountField.Text, "5");
+    EXPECT_EQ(c.Db.Count(), 1);
+    c.NameField.Text = "free";
+    c.Run([&] { c.Form->Post(); });
+    EXPECT_EQ(c.Form->DBState(), dbsBrowse);
+    EXPECT_EQ(c.Db.Value("select name from items where id = 3000000001"), "free") << "the transaction was ended";
+}
+
+// ============================================================================
+// Data-aware edits
+// ============================================================================
+
+TEST(TprmDBEdit, ReadsByTypeAndShowsAmountsUnsignedUnderAbsoluteValue) {
+    KV_REQUIRE_PG();
+    TFormCase c({{"CustomLoading", TValue::From(true)}}, true);
+    c.Db.Exec("insert into items (id, name, amount) values (4000000000, 'مؤسسة النور', -1234.5)");
+    c.Run([&] { c.Form->Last(); });
+    EXPECT_EQ(c.NameEdit.Text(), "مؤسسة النور");
+    EXPECT_EQ(c.AmountEdit.Text().find('-'), std::string::npos) << c.AmountEdit.Text();
+    EXPECT_NE(c.AmountEdit.Text().find("234"), std::string::npos) << c.AmountEdit.Text();
+    EXPECT_EQ(c.Form->DBState(), dbsBrowse) << "reading starts no edit";
+    c.AmountEdit.SetAbsoluteValue(false);
+    c.Run([&] { c.Form->GoToID(iwCurrent); });
+    EXPECT_NE(c.AmountEdit.Text().find('-'), std::string::npos) << c.AmountEdit.Text();
+
+    c.Db.Exec("update items set name = null where id = 4000000000");
+    c.Run([&] { c.Form->GoToID(iwCurrent); });
+    EXPECT_EQ(c.NameEdit.Text(), "") << "null empties the edit";
+}
+
+TEST(TprmDBEdit, BlanksWriteNullAndWordsAreTrimmed) {
+    KV_REQUIRE_PG();
+    TFormCase c({}, true);
+    c.Db.Exec("insert into items (id, name, amount) values (1, 'a', 2)");
+    c.Run([&] { c.Form->Last(); });
+    ASSERT_EQ(c.Form->ID(), 1);
+    struct TCase {
+        std::string Typed, Stored;
+    };
+    const TCase cases[] = {{"   ", "NULL"}, {"  x  ", "x"}, {"", "NULL"}, {" مؤسسة ", "مؤسسة"}};
+    for (const TCase& k : cases) {
+        SCOPED_TRACE("[" + k.Typed + "]");
+        c.NameEdit.SetText(k.Typed + "?");
+        EXPECT_EQ(c.Form->DBState(), dbsEdit) << "a change of the text starts the edit";
+        c.NameEdit.SetText(k.Typed);
+        c.Run([&] { c.Form->Post(); });
+        EXPECT_EQ(c.Form->DBState(), dbsBrowse);
+        EXPECT_EQ(c.Db.Value("select coalesce(name, 'NULL') from items where id = 1"), k.Stored);
+    }
+}
+
+TEST(TprmDBEdit, ANewRecordClearsTheEditsWithoutEditingAndReadOnlyComesBack) {
+    KV_REQUIRE_PG();
+    TFormCase c({}, true);
+    c.Db.Exec("insert into items (id, name, amount) values (1, 'a', 2)");
+    c.Run([&] { c.Form->Last(); });
+    c.Run([&] { c.Form->New(); });
+    EXPECT_EQ(c.Form->DBState(), dbsNew);
+    EXPECT_EQ(c.NameEdit.Text(), "");
+    c.Run([&] { (void)c.Form->Cancel(); });
+
+    c.NameEdit.SetReadOnly(false);
+    c.AmountEdit.SetReadOnly(true);
+    c.Form->UpdateReadOnly(true);
+    EXPECT_TRUE(c.NameEdit.ReadOnly());
+    EXPECT_TRUE(c.NameEdit.DBReadOnly());
+    c.Form->UpdateReadOnly(false);
+    EXPECT_FALSE(c.NameEdit.ReadOnly());
+    EXPECT_TRUE(c.AmountEdit.ReadOnly()) << "the edit's own setting stays";
+}
+
+TEST(TprmDBNumberEdit, ReadsAndWritesFloatingValues) {
+    KV_REQUIRE_PG();
+    TItemsDB db;
+    tkForms::EnsureApplication();
+    TprmDBNumberEdit edit;
+    edit.SetFieldText("amount");
+    db.Transaction->Start();
+    auto select = db.Transaction->CreateCommand("select -2.5::float8 as amount, null::float8 as empty");
+    ASSERT_TRUE(select->Execute(true));
+    edit.ReadData(1, select.get(), select->Field("amount"));
+    EXPECT_DOUBLE_EQ(edit.Value(), -2.5);
+    edit.ReadData(1, select.get(), select->Field("empty"));
+    EXPECT_DOUBLE_EQ(edit.AsDouble(), 0.0);
+    auto insert = db.Transaction->CreateCommand("insert into items (id, amount) values (?id, ?amount)");
+    for (double value : {1234.25, -2.5}) {
+        SCOPED_TRACE(value);
+        edit.SetAsDouble(value);
+        EXPECT_DOUBLE_EQ(edit.Value(), value) << "a negative amount keeps its sign: " << edit.Text();
+        insert->Param("id")->SetAsInt64(value > 0 ? 1 : 2);
+        edit.WriteData(1, insert.get(), insert->Param("amount"), db.Transaction.get());
+        insert->Execute(false);
+    }
+    db.Transaction->Commit();
+    EXPECT_EQ(db.Value("select amount from items where id = 1"), "1234.2500");
+    EXPECT_EQ(db.Value("select amount from items where id = 2"), "-2.5000");
+    edit.ClearData();
+    EXPECT_DOUBLE_EQ(edit.AsDouble(), 0.0);
+    auto params = prmClasses::MakeParams();
+    edit.SetAsDouble(7.5);
+    edit.GatherParams(params);
+    EXPECT_DOUBLE_EQ(prmClasses::ParamAsDouble(params->ItemOfName("amount")), 7.5);
+}
