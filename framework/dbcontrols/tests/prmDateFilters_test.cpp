@@ -97,9 +97,3 @@ TEST(prmDateFilters, EachKindIsEditedWithADateEditInBothDirections) {
                                prmCtrlsPictures::Stack(images));
     }
 }
-
-// Fontconfig keeps its caches for the life of the process (the date edits
-// measure text); one definition serves this whole test program.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}

@@ -66,11 +66,11 @@ struct TFirm {
                                                        "where starts_with(lower(datname), '" + Name + "')");
         return names.empty() ? std::vector<std::string>{} : kvUtils::SplitAt(names, ',');
     }
-    // Waits (at most 10 s) until no server session is on the firm's database:
+    // Waits (at most 30 s) until no server session is on the firm's database:
     // a closed connection's server process ends a moment after the close,
     // and a rebuild refuses to start while another session is there.
     void WaitUntilAlone() const {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 600; ++i) {
             if (Psql(Db, "postgres", "select count(*) from pg_stat_activity where datname = '" + Name + "'") == "0")
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
