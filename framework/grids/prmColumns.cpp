@@ -185,8 +185,9 @@ void TprmBooleanColumn::Paint(TCanvas& Canvas, TGridCellDrawInfo& Info) {
     TRect box = prmGrids::InflatedRect(Info.Rect, -inset, -inset);
     Canvas.Brush().SetColor(Info.Color);
     Canvas.FillRect(Info.Rect);
-    const bool checked = cell != nullptr && cell->GetAsBoolean();
-    if (!prmGrids::IsEmptyRect(box)) prmGraphics::DrawSymbolBox(Canvas, box, checked ? cbChecked : cbUnchecked, true, FSign);
+    // A row without a cell of the column shows no box: it holds no value yet.
+    if (cell == nullptr || prmGrids::IsEmptyRect(box)) return;
+    prmGraphics::DrawSymbolBox(Canvas, box, cell->GetAsBoolean() ? cbChecked : cbUnchecked, true, FSign);
 }
 
 void TprmSelectColumn::DoBuildMenu() {

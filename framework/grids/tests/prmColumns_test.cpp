@@ -1,5 +1,7 @@
 // Columns edited through the framework edit: the edit each open makes, its
-// moves back to the grid, password masking and the drop-down on open.
+// moves back to the grid, password masking and the drop-down on open; the
+// typed columns: their readings, displays, totals, the combo column's
+// editor hook, the Boolean columns' toggles and moves, and their pictures.
 
 #include "framework/grids/tests/prmGridsViewTesting.h"
 
@@ -479,7 +481,7 @@ TEST(prmColumns, TheTypedColumnsAreRegisteredByName) {
 TEST(prmColumns, ImagesOfTypedColumns) {
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "rtl" : "ltr");
-        auto grid = MakeViewGrid({.Width = 560, .Height = 140, .Widths = {}, .RightToLeft = rtl});
+        auto grid = MakeViewGrid({.Width = 640, .Height = 140, .Widths = {}, .RightToLeft = rtl});
         grid->SetShowFooter(true);
         auto* select = TprmCustomColumn::AutoCreate<TprmSelectColumn>(grid.get(), "Sel", "", 30, "");
         auto* name = TprmCustomColumn::AutoCreate<TprmStringColumn>(grid.get(), "Name",
@@ -488,7 +490,7 @@ TEST(prmColumns, ImagesOfTypedColumns) {
                                                                   "\xD8\xA7\xD9\x84\xD8\xAA\xD8\xA7\xD8\xB1\xD9\x8A\xD8\xAE",
                                                                   100, "");
         auto* amount = TprmCustomColumn::AutoCreate<TprmCurrencyColumn>(
-            grid.get(), "Amount", "\xD8\xA7\xD9\x84\xD9\x85\xD8\xA8\xD9\x84\xD8\xBA", 120, "#,##0.00");
+            grid.get(), "Amount", "\xD8\xA7\xD9\x84\xD9\x85\xD8\xA8\xD9\x84\xD8\xBA", 200, "#,##0.00");
         const char* names[] = {"\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF \xD8\xB9\xD8\xA8\xD8\xAF \xD8\xA7\xD9\x84\xD9\x84\xD9\x87",
                                "\xD8\xB4\xD8\xB1\xD9\x83\xD8\xA9 \xD8\xA7\xD9\x84\xD9\x86\xD9\x88\xD8\xB1",
                                "Northwind Trading Co."};
@@ -500,16 +502,20 @@ TEST(prmColumns, ImagesOfTypedColumns) {
             amount->SetAsString(row == 2 ? "900000000000000.5807" : "1234.5*" + std::to_string(row + 1));
         }
         const QImage image = prmGridsViewTesting::Render(*grid);
-        // The ticked box of row 0 holds dark pixels, the unticked one of row 1 fewer.
-        const auto darkIn = [&](Integer Row) {
-            const TRect r = grid->GetCellRect(Row, 0);
-            Integer dark = 0;
+        // Pixels of a Boolean cell that differ from its background: the
+        // ticked box has more than the empty one, a row without cell none.
+        const auto markedIn = [&](Integer Row) {
+            const TRect r = prmGrids::InflatedRect(grid->GetCellRect(Row, 0), -2, -2);
+            const QRgb background = image.pixel(r.Left, r.Top);
+            Integer marked = 0;
             for (Integer y = r.Top; y < r.Bottom; ++y)
                 for (Integer x = r.Left; x < r.Right; ++x)
-                    if (qGray(image.pixel(x, y)) < 100) ++dark;
-            return dark;
+                    if (image.pixel(x, y) != background) ++marked;
+            return marked;
         };
-        EXPECT_GT(darkIn(0), darkIn(1));
+        EXPECT_GT(markedIn(0), markedIn(1));
+        EXPECT_GT(markedIn(1), 0);
+        EXPECT_EQ(markedIn(3), 0);
         EXPECT_EQ(amount->Total(), rtl::StrToCurr("900000000003704.0807"));
         if (const char* folder = std::getenv("KV_GRID_IMAGES")) {
             EXPECT_TRUE(image.save(QDir(folder).filePath(rtl ? "typed-columns-rtl.png" : "typed-columns-ltr.png")));
