@@ -74,6 +74,12 @@ void InvalidateFooter(TprmCustomColumn& Column) {
     if (grid != nullptr && !grid->IsUpdating()) grid->DoInvalidate(Column.VisibleIndex(), garFooter);
 }
 
+// Toward zero; 0 outside the Integer range and for NaN, which no cell holds.
+Integer TruncToInteger(double Value) {
+    const double cut = std::trunc(Value);
+    return std::isfinite(cut) && cut >= INT32_MIN && cut <= INT32_MAX ? static_cast<Integer>(cut) : 0;
+}
+
 std::string FirstNonEmpty(const std::string& A, const std::string& B) {
     return A.empty() ? B : A;
 }
@@ -242,9 +248,7 @@ void TprmIntegerCell::SetAsDateTime(TDateTime Value) {
 }
 
 void TprmIntegerCell::SetAsDouble(double Value) {
-    // Out of the Integer range (and NaN) is no number the cell can hold.
-    const double cut = std::trunc(Value);
-    SetAsInteger(std::isfinite(cut) && cut >= INT32_MIN && cut <= INT32_MAX ? static_cast<Integer>(cut) : 0);
+    SetAsInteger(TruncToInteger(Value));
 }
 
 void TprmIntegerCell::SetAsString(const std::string& Value) {
@@ -378,8 +382,7 @@ double TprmDoubleCell::GetAsDouble() const {
 }
 
 Integer TprmDoubleCell::GetAsInteger() const {
-    const double cut = std::trunc(FValue);
-    return std::isfinite(cut) && cut >= INT32_MIN && cut <= INT32_MAX ? static_cast<Integer>(cut) : 0;
+    return TruncToInteger(FValue);
 }
 
 std::string TprmDoubleCell::GetAsString() const {
@@ -444,8 +447,7 @@ void TprmDoubleColumn::DoAcceptEdit() {
 // ============================================================================
 
 Integer TprmDateCell::GetAsInteger() const {
-    const double cut = std::trunc(FValue.Value);
-    return std::isfinite(cut) && cut >= INT32_MIN && cut <= INT32_MAX ? static_cast<Integer>(cut) : 0;
+    return TruncToInteger(FValue.Value);
 }
 
 std::string TprmDateCell::GetAsString() const {
@@ -718,12 +720,11 @@ struct TTypedColumnsRegistrar {
         // The grid's own classes come first whichever unit starts first
         // (a class already listed is skipped).
         RegisterColumnGrid({ColumnClassOf<TprmStdColumn>(), ColumnClassOf<TprmDrawColumn>()});
-        RegisterColumnGrid({ColumnClassOf<TprmBooleanColumn>(), ColumnClassOf<TprmSelectColumn>(),
-                            ColumnClassOf<TprmStringColumn>(), ColumnClassOf<TprmIntegerColumn>(),
-                            ColumnClassOf<TprmCurrencyColumn>(), ColumnClassOf<TprmDoubleColumn>(),
-                            ColumnClassOf<TprmQntColumn>(), ColumnClassOf<TprmDateColumn>(),
-                            ColumnClassOf<TprmTimeColumn>(), ColumnClassOf<TprmDataColumn>(),
-                            ColumnClassOf<TprmComboColumn>()});
+        RegisterColumnGrid(
+            {ColumnClassOf<TprmBooleanColumn>(), ColumnClassOf<TprmSelectColumn>(), ColumnClassOf<TprmStringColumn>(),
+             ColumnClassOf<TprmIntegerColumn>(), ColumnClassOf<TprmCurrencyColumn>(), ColumnClassOf<TprmDoubleColumn>(),
+             ColumnClassOf<TprmQntColumn>(), ColumnClassOf<TprmDateColumn>(), ColumnClassOf<TprmTimeColumn>(),
+             ColumnClassOf<TprmDataColumn>(), ColumnClassOf<TprmComboColumn>()});
     }
 } typedColumnsRegistrar;
 } // namespace

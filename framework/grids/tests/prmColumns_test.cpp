@@ -8,6 +8,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -307,7 +308,8 @@ TEST(prmColumns, ADateCellReadsIsoTextDayNumbersAndUnixSeconds) {
     grid->SetActiveRow(1);
     date->ActiveCell()->CopyCell(date->GetCells(0));
     EXPECT_DOUBLE_EQ(date->AsDateTime().Value, 45356.75);
-    EXPECT_DOUBLE_EQ(rtl::UnixToDateTime(1700000000, true).Value, rtl::EncodeDateTime(2023, 11, 14, 22, 13, 20, 0).Value);
+    EXPECT_DOUBLE_EQ(rtl::UnixToDateTime(1700000000, true).Value,
+                     rtl::EncodeDateTime(2023, 11, 14, 22, 13, 20, 0).Value);
 }
 
 TEST(prmColumns, AComboCellIsUnchosenUntilAKnownTag) {
@@ -375,8 +377,8 @@ TEST(prmColumns, ASelectColumnTogglesInAReadOnlyGridABooleanOneNot) {
     for (const bool select : {true, false}) {
         SCOPED_TRACE(select ? "select" : "boolean");
         auto grid = EmptyGrid();
-        TprmBooleanColumn* flag = select ? AddColumn<TprmSelectColumn>(*grid, "Flag")
-                                         : AddColumn<TprmBooleanColumn>(*grid, "Flag");
+        TprmBooleanColumn* flag =
+            select ? AddColumn<TprmSelectColumn>(*grid, "Flag") : AddColumn<TprmBooleanColumn>(*grid, "Flag");
         grid->SetActiveRow(1); // the rows exist
         grid->SetReadOnly(true);
         grid->SetCurCell(0, 0, false, false);
@@ -484,16 +486,15 @@ TEST(prmColumns, ImagesOfTypedColumns) {
         auto grid = MakeViewGrid({.Width = 640, .Height = 140, .Widths = {}, .RightToLeft = rtl});
         grid->SetShowFooter(true);
         auto* select = TprmCustomColumn::AutoCreate<TprmSelectColumn>(grid.get(), "Sel", "", 30, "");
-        auto* name = TprmCustomColumn::AutoCreate<TprmStringColumn>(grid.get(), "Name",
-                                                                     "\xD8\xA7\xD9\x84\xD8\xA7\xD8\xB3\xD9\x85", 160, "");
-        auto* date = TprmCustomColumn::AutoCreate<TprmDateColumn>(grid.get(), "Date",
-                                                                  "\xD8\xA7\xD9\x84\xD8\xAA\xD8\xA7\xD8\xB1\xD9\x8A\xD8\xAE",
-                                                                  100, "");
+        auto* name = TprmCustomColumn::AutoCreate<TprmStringColumn>(
+            grid.get(), "Name", "\xD8\xA7\xD9\x84\xD8\xA7\xD8\xB3\xD9\x85", 160, "");
+        auto* date = TprmCustomColumn::AutoCreate<TprmDateColumn>(
+            grid.get(), "Date", "\xD8\xA7\xD9\x84\xD8\xAA\xD8\xA7\xD8\xB1\xD9\x8A\xD8\xAE", 100, "");
         auto* amount = TprmCustomColumn::AutoCreate<TprmCurrencyColumn>(
             grid.get(), "Amount", "\xD8\xA7\xD9\x84\xD9\x85\xD8\xA8\xD9\x84\xD8\xBA", 200, "#,##0.00");
-        const char* names[] = {"\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF \xD8\xB9\xD8\xA8\xD8\xAF \xD8\xA7\xD9\x84\xD9\x84\xD9\x87",
-                               "\xD8\xB4\xD8\xB1\xD9\x83\xD8\xA9 \xD8\xA7\xD9\x84\xD9\x86\xD9\x88\xD8\xB1",
-                               "Northwind Trading Co."};
+        const char* names[] = {
+            "\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF \xD8\xB9\xD8\xA8\xD8\xAF \xD8\xA7\xD9\x84\xD9\x84\xD9\x87",
+            "\xD8\xB4\xD8\xB1\xD9\x83\xD8\xA9 \xD8\xA7\xD9\x84\xD9\x86\xD9\x88\xD8\xB1", "Northwind Trading Co."};
         for (Integer row = 0; row < 3; ++row) {
             grid->SetActiveRow(row);
             select->SetAsBoolean(row != 1);
@@ -521,4 +522,86 @@ TEST(prmColumns, ImagesOfTypedColumns) {
             EXPECT_TRUE(image.save(QDir(folder).filePath(rtl ? "typed-columns-rtl.png" : "typed-columns-ltr.png")));
         }
     }
+}
+
+// What each typed cell makes of values of other types; nothing raises.
+TEST(prmColumns, TypedCellsConvertWithoutRaising) {
+    auto grid = EmptyGrid();
+    auto* count = AddColumn<TprmIntegerColumn>(*grid, "Count");
+    auto* amount = AddColumn<TprmCurrencyColumn>(*grid, "Amount");
+    auto* ratio = AddColumn<TprmDoubleColumn>(*grid, "Ratio");
+    auto* flag = AddColumn<TprmBooleanColumn>(*grid, "Flag");
+    auto* data = AddColumn<TprmDataColumn>(*grid, "Data");
+    grid->SetActiveRow(0);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Write;
+        std::function<std::string()> Read;
+        std::string Expected;
+    } cases[] = {
+        {"integer from 7.9", [&] { count->SetAsDouble(7.9); }, [&] { return count->AsString(); }, "7"},
+        {"integer from -7.9", [&] { count->SetAsDouble(-7.9); }, [&] { return count->AsString(); }, "-7"},
+        {"integer from 1e12", [&] { count->SetAsDouble(1e12); }, [&] { return count->AsString(); }, ""},
+        {"integer from NaN", [&] { count->SetAsDouble(std::nan("")); }, [&] { return count->AsString(); }, ""},
+        {"integer from amount", [&] { count->SetAsCurrency(Currency::FromDouble(-2.75)); },
+         [&] { return count->AsString(); }, "-2"},
+        {"integer from text variant", [&] { count->SetAsVariant(Variant("abc")); }, [&] { return count->AsString(); },
+         ""},
+        {"amount from double", [&] { amount->SetAsDouble(2.71828); }, [&] { return amount->AsString(); }, "2.7183"},
+        {"amount from a tiny double", [&] { amount->SetAsDouble(0.00004); }, [&] { return amount->AsString(); }, ""},
+        {"amount from 1e300", [&] { amount->SetAsDouble(1e300); }, [&] { return amount->AsString(); }, ""},
+        {"amount from text variant", [&] { amount->SetAsVariant(Variant("abc")); }, [&] { return amount->AsString(); },
+         ""},
+        {"amount negative", [&] { amount->SetAsString("-12.5"); }, [&] { return amount->AsString(); }, "-12.5"},
+        {"double text", [&] { ratio->SetAsString("1/4"); }, [&] { return ratio->AsString(); }, "0.25"},
+        {"double shown", [&] { ratio->SetAsDouble(2.0 / 3); }, [&] { return ratio->ActiveDisplayText(); },
+         "0.6666666667"},
+        {"Boolean text", [&] { flag->SetAsString("true"); }, [&] { return flag->AsString(); }, "True"},
+        {"Boolean from 0.0", [&] { flag->SetAsDouble(0); }, [&] { return flag->AsString(); }, "False"},
+        {"Boolean from junk", [&] { flag->SetAsString("maybe"); }, [&] { return flag->AsString(); }, "False"},
+        {"data from Boolean", [&] { data->SetAsBoolean(true); }, [&] { return data->AsString(); }, "-1"},
+        {"data from date", [&] { data->SetAsDateTime(rtl::EncodeDate(2024, 3, 5)); }, [&] { return data->AsString(); },
+         "2024-03-05"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Write();
+        EXPECT_EQ(c.Read(), c.Expected);
+    }
+    // A data cell's id is independent of its text and empty means id 0.
+    data->SetAsData(12);
+    data->SetAsString("");
+    EXPECT_EQ(data->AsData(), 12);
+    EXPECT_FALSE(data->ActiveCellIsEmpty());
+    data->ActiveCell()->Clear();
+    EXPECT_EQ(data->AsData(), 0);
+    EXPECT_TRUE(data->ActiveCellIsEmpty());
+}
+
+namespace {
+// A combo column of its own choices, made on first use.
+class TPaymentColumn : public TprmComboColumn {
+public:
+    inline static Integer Made = 0;
+
+protected:
+    void DoCreateRunTimeItems() override {
+        ++Made;
+        Items().Add("Cash", "Cash", 1);
+        Items().Add("Card", "Card", 2);
+    }
+};
+} // namespace
+
+TEST(prmColumns, AComboColumnMakesItsRunTimeItemsOnceAndNotWhenDesigned) {
+    auto grid = EmptyGrid();
+    auto* payment = AddColumn<TPaymentColumn>(*grid, "Payment");
+    EXPECT_EQ(payment->GetTagText(2), "Card");
+    EXPECT_EQ(payment->Items().Count(), 2);
+    EXPECT_EQ(TPaymentColumn::Made, 1);
+    auto designed = EmptyGrid();
+    designed->SetDesigning(true);
+    auto* held = AddColumn<TPaymentColumn>(*designed, "Payment");
+    EXPECT_EQ(held->Items().Count(), 0);
+    EXPECT_EQ(TPaymentColumn::Made, 1);
 }

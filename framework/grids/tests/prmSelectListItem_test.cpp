@@ -60,10 +60,7 @@ TEST(prmSelectListItem, TheFilterKeepsTheItemsOwnNumbers) {
         std::string Find;
         std::vector<std::string> Rows;
     } cases[] = {
-        {"ma", {"3 Gamma"}},
-        {"a", {"1 Alpha", "2 Beta", "3 Gamma"}},
-        {"al", {"1 Alpha"}},
-        {"ph a", {"1 Alpha"}},
+        {"ma", {"3 Gamma"}}, {"a", {"1 Alpha", "2 Beta", "3 Gamma"}}, {"al", {"1 Alpha"}}, {"ph a", {"1 Alpha"}},
         {"zz", {}},
     };
     for (const TCase& c : cases) {
@@ -163,11 +160,12 @@ TEST(prmSelectListItem, ADoubleClickConfirms) {
 // KV_GRID_IMAGES when it is set.
 TEST(prmSelectListItem, ImagesOfTheDialog) {
     // صندوق المبيعات, حساب البنك الأهلي, عهدة الموظفين, Northwind Trading Co.
-    auto items = ListOf({"\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82 \xD8\xA7\xD9\x84\xD9\x85\xD8\xA8\xD9\x8A\xD8\xB9\xD8\xA7\xD8\xAA",
-                         "\xD8\xAD\xD8\xB3\xD8\xA7\xD8\xA8 \xD8\xA7\xD9\x84\xD8\xA8\xD9\x86\xD9\x83 "
-                         "\xD8\xA7\xD9\x84\xD8\xA3\xD9\x87\xD9\x84\xD9\x8A",
-                         "\xD8\xB9\xD9\x87\xD8\xAF\xD8\xA9 \xD8\xA7\xD9\x84\xD9\x85\xD9\x88\xD8\xB8\xD9\x81\xD9\x8A\xD9\x86",
-                         "Northwind Trading Co."});
+    auto items = ListOf(
+        {"\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82 \xD8\xA7\xD9\x84\xD9\x85\xD8\xA8\xD9\x8A\xD8\xB9\xD8\xA7\xD8\xAA",
+         "\xD8\xAD\xD8\xB3\xD8\xA7\xD8\xA8 \xD8\xA7\xD9\x84\xD8\xA8\xD9\x86\xD9\x83 "
+         "\xD8\xA7\xD9\x84\xD8\xA3\xD9\x87\xD9\x84\xD9\x8A",
+         "\xD8\xB9\xD9\x87\xD8\xAF\xD8\xA9 \xD8\xA7\xD9\x84\xD9\x85\xD9\x88\xD8\xB8\xD9\x81\xD9\x8A\xD9\x86",
+         "Northwind Trading Co."});
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "rtl" : "ltr");
         TprmSelectListItemForm form;
