@@ -443,6 +443,35 @@ void TprmDoubleColumn::DoAcceptEdit() {
 }
 
 // ============================================================================
+// Application icons
+// ============================================================================
+
+TprmAppImagesColumn::TprmAppImagesColumn() {
+    SetCellClass(prmGrids::CellClassOf<TprmAppImageCell>());
+}
+
+void TprmAppImagesColumn::Paint(TCanvas& Canvas, TGridCellDrawInfo& Info) {
+    if (Info.Area != garNormal) {
+        TprmStringColumn::Paint(Canvas, Info);
+        return;
+    }
+    Canvas.Brush().SetColor(Info.Color);
+    Canvas.FillRect(Info.Rect);
+    const std::string name = GetText(Info.Row);
+    if (name.empty()) return;
+    TprmAppResources* resources = prmEngines::AppRes();
+    const Integer index = resources->GetIconIndex(name);
+    TprmAppIcons* icons = resources->Icons16();
+    if (index < 0 || icons == nullptr || index >= icons->Count()) return;
+    const std::optional<QRegion> clip = Canvas.ClipRegion();
+    Canvas.IntersectClipRect(Info.Rect);
+    const Integer x = Info.Rect.Left + (Info.Rect.Width() - icons->Width()) / 2;
+    const Integer y = Info.Rect.Top + (Info.Rect.Height() - icons->Height()) / 2;
+    icons->Draw(Canvas, x, y, index);
+    Canvas.SetClipRegion(clip);
+}
+
+// ============================================================================
 // Dates and times
 // ============================================================================
 

@@ -334,6 +334,22 @@ private:
     double FTotal = 0;
 };
 
+// A cell naming an application icon.
+class TprmAppImageCell : public TprmStringCell {
+public:
+    using TprmStringCell::TprmStringCell;
+    std::string ClassName() const override { return "TprmAppImageCell"; }
+};
+
+// Shows the 16-pixel application icon a cell names, centred; an unknown name
+// leaves the cell empty. Made by code only (not registered).
+class TprmAppImagesColumn : public TprmStringColumn {
+public:
+    TprmAppImagesColumn();
+    std::string ClassName() const override { return "TprmAppImagesColumn"; }
+    void Paint(TCanvas& Canvas, TGridCellDrawInfo& Info) override;
+};
+
 // ============================================================================
 // Dates and times
 // ============================================================================

@@ -5,11 +5,15 @@
 
 #include "framework/grids/tests/prmGridsViewTesting.h"
 
+#include "framework/engines/prmEngines.h"
 #include "platform/rtl/rtlDateTime.h"
+#include "testing/kvTempDir.h"
 #include "platform/rtl/rtlFormat.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -604,4 +608,51 @@ TEST(prmColumns, AComboColumnMakesItsRunTimeItemsOnceAndNotWhenDesigned) {
     auto* held = AddColumn<TPaymentColumn>(*designed, "Payment");
     EXPECT_EQ(held->Items().Count(), 0);
     EXPECT_EQ(TPaymentColumn::Made, 1);
+}
+
+namespace {
+void Put16(std::string& Out, uint16_t V) {
+    Out.append({char(V & 0xFF), char(V >> 8)});
+}
+void Put32(std::string& Out, uint32_t V) {
+    Put16(Out, uint16_t(V & 0xFFFF));
+    Put16(Out, uint16_t(V >> 16));
+}
+
+// An .ico file of one opaque 16-pixel icon of that colour.
+void WriteIcon16(const std::filesystem::path& File, QColor Colour) {
+    std::string header, image;
+    Put16(header, 0), Put16(header, 1), Put16(header, 1);
+    Put32(image, 40), Put32(image, 16), Put32(image, 32), Put16(image, 1), Put16(image, 32);
+    for (int i = 0; i < 6; ++i)
+        Put32(image, 0);
+    for (int p = 0; p < 16 * 16; ++p)
+        image.append({char(Colour.blue()), char(Colour.green()), char(Colour.red()), char(0xFF)});
+    image.append(size_t(4 * 16), '\0'); // the AND mask
+    header.append({char(16), char(16), 0, 0});
+    Put16(header, 1), Put16(header, 32), Put32(header, uint32_t(image.size())), Put32(header, 22);
+    std::ofstream(File, std::ios::binary) << header << image;
+}
+} // namespace
+
+TEST(prmColumns, AnImagesColumnCentresTheNamedIconAndLeavesUnknownNamesEmpty) {
+    kvtest::TempDir folder;
+    WriteIcon16(folder.Path() / "save.ico", QColor(0, 160, 0));
+    prmEngines::AppRes()->LoadResource(folder.Path().string() + "/");
+    auto grid = EmptyGrid();
+    auto* icon = AddColumn<TprmAppImagesColumn>(*grid, "Icon");
+    Put(*grid, *icon, 0, std::string("Save"));
+    Put(*grid, *icon, 1, std::string("no such icon"));
+    const QImage image = prmGridsViewTesting::Render(*grid);
+    const auto centre = [&](Integer Row) {
+        const TRect r = grid->GetCellRect(Row, 0);
+        return QColor(image.pixel((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    };
+    EXPECT_EQ(centre(0), QColor(0, 160, 0));
+    EXPECT_NE(centre(1), QColor(0, 160, 0));
+    // The icon stays inside its cell: the next column's cell is untouched.
+    const TRect r = grid->GetCellRect(0, 0);
+    EXPECT_NE(QColor(image.pixel(r.Right + 1, (r.Top + r.Bottom) / 2)), QColor(0, 160, 0));
+    EXPECT_EQ(prmGrids::FindColumnGridClass("TprmAppImagesColumn"), nullptr);
+    prmEngines::Finalize();
 }
