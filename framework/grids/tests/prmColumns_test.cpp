@@ -6,6 +6,7 @@
 #include "framework/grids/tests/prmGridsViewTesting.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/objects/prmUtilsMoney.h"
 #include "platform/rtl/rtlDateTime.h"
 #include "testing/kvTempDir.h"
 #include "platform/rtl/rtlFormat.h"
@@ -655,4 +656,37 @@ TEST(prmColumns, AnImagesColumnCentresTheNamedIconAndLeavesUnknownNamesEmpty) {
     EXPECT_NE(QColor(image.pixel(r.Right + 1, (r.Top + r.Bottom) / 2)), QColor(0, 160, 0));
     EXPECT_EQ(prmGrids::FindColumnGridClass("TprmAppImagesColumn"), nullptr);
     prmEngines::Finalize();
+}
+
+TEST(prmColumns, QuantityTimeAndDateCellsShowTheirFormats) {
+    auto grid = EmptyGrid();
+    auto* qnt = AddColumn<TprmQntColumn>(*grid, "Qnt");
+    auto* time = AddColumn<TprmTimeColumn>(*grid, "Time");
+    auto* date = AddColumn<TprmDateColumn>(*grid, "Date");
+    const std::string quantityFormat = prmUtils::QuantityFormat;
+    prmUtils::QuantityFormat = "#,##0.000";
+    grid->SetActiveRow(0);
+    qnt->SetAsString("1234.5");
+    EXPECT_EQ(qnt->ActiveDisplayText(), prmUtils::QuantityToStr(Currency::FromDouble(1234.5)));
+    EXPECT_EQ(qnt->AsString(), "1234.5");
+    qnt->SetAsCurrency(Currency());
+    EXPECT_EQ(qnt->ActiveDisplayText(), "");
+    prmUtils::QuantityFormat = quantityFormat;
+
+    time->SetAsDateTime(rtl::EncodeTime(14, 5, 0, 0));
+    time->SetFormat("hh:nn");
+    EXPECT_EQ(time->AsString(), "14:05");
+    time->SetFormatText("hh:nn:ss");
+    EXPECT_EQ(time->ActiveDisplayText(), "14:05:00");
+    time->SetAsDateTime(TDateTime());
+    EXPECT_EQ(time->ActiveDisplayText(), "");
+    EXPECT_TRUE(time->ActiveCellIsEmpty());
+
+    const std::string separator = rtl::FormatSettings().DateSeparator;
+    rtl::FormatSettings().DateSeparator = "/";
+    date->SetAsDateTime(rtl::EncodeDate(987, 1, 2));
+    EXPECT_EQ(date->AsString(), "02/01/0987");
+    rtl::FormatSettings().DateSeparator = separator;
+    date->SetAsDateTime(TDateTime());
+    EXPECT_EQ(date->AsString(), "");
 }
