@@ -105,5 +105,7 @@ BENCHMARK(BM_PgDumpGzip)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()
 } // namespace
 
 int main(int argc, char** argv) {
-    return benchRatio::RunAndCompare(argc, argv, {{"BM_BackupDB", "BM_PgDumpGzip"}}, benchRatio::TTimeKind::Real);
+    return benchRatio::RunAndCompare(
+        argc, argv, {{"BM_BackupDB/iterations:1/real_time", "BM_PgDumpGzip/iterations:1/real_time"}},
+        benchRatio::TTimeKind::Real);
 }

@@ -1,7 +1,9 @@
 // Links: dataserve linkbase
 // 100,000 rows fetched through the data server (one request, one compressed
-// reply, every cell walked), beside the PostgreSQL engine reading them
-// directly and psql's COPY to its standard output, on one cluster in one run.
+// reply, every cell walked), by its calls and by its engine of the database
+// layer (a command's fetch loop reading every field as text), beside the
+// PostgreSQL engine reading them directly and psql's COPY to its standard
+// output, on one cluster in one run.
 // The ratios at the end are the other side's time over the data server's
 // (above 1: the data server is faster).
 //
@@ -10,6 +12,7 @@
 // runs this.
 
 #include "core/dataserver/vqdsClients.h"
+#include "core/dataserver/vqdsDB.h"
 #include "core/dataserver/vqdsServer.h"
 
 #include "base/db/kvcPostgre.h"
@@ -77,7 +80,32 @@ void BM_DataServerFetch(benchmark::State& State) {
         size_t length = 0;
         Int64 rows = 0;
         for (TvqdsBuffer& data = statement->Data(); !data.Eof(); data.Next(), ++rows)
-            for (const TvqdsCell& cell : data.Chop()) length += cell.Data.size();
+            for (const TvqdsCell& cell : data.Chop())
+                length += cell.Data.size();
+        if (rows != kRows) State.SkipWithError("rows missing");
+        benchmark::DoNotOptimize(length);
+    }
+    State.SetItemsProcessed(State.iterations() * kRows);
+}
+
+// The data server's engine, as code that holds a TkvcSQLConnection reads.
+void BM_DataServerEngineFetch(benchmark::State& State) {
+    TServer& server = Server();
+    const std::string info = ClusterInfo();
+    auto connection = rtl::New<TvqdsPGConnection>();
+    connection->SetServicePort(server.Server->UsedPort());
+    connection->SetPort(InfoValue(info, "port"));
+    connection->SetUserName(InfoValue(info, "user"));
+    connection->SetResource(kDatabase);
+    connection->Connect();
+    std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
+    for (auto _ : State) {
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(kSelect);
+        size_t length = 0;
+        Int64 rows = 0;
+        for (; command->Fetch(); ++rows)
+            for (const TkvcField* field : *command->Fields())
+                length += kvFields::ReadAsString(field).size();
         if (rows != kRows) State.SkipWithError("rows missing");
         benchmark::DoNotOptimize(length);
     }
@@ -97,18 +125,21 @@ void BM_EngineFetch(benchmark::State& State) {
         std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(kSelect);
         size_t length = 0;
         while (command->Fetch())
-            for (const TkvcField* field : *command->Fields()) length += kvFields::ReadAsString(field).size();
+            for (const TkvcField* field : *command->Fields())
+                length += kvFields::ReadAsString(field).size();
         benchmark::DoNotOptimize(length);
     }
     State.SetItemsProcessed(State.iterations() * kRows);
 }
 
 void BM_PsqlCopy(benchmark::State& State) {
-    for (auto _ : State) Psql(DatabaseInfo(), {"-c", "copy rows100k to stdout"});
+    for (auto _ : State)
+        Psql(DatabaseInfo(), {"-c", "copy rows100k to stdout"});
     State.SetItemsProcessed(State.iterations() * kRows);
 }
 
 BENCHMARK(BM_DataServerFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DataServerEngineFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_EngineFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PsqlCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -120,8 +151,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     CreateDatabase();
-    return benchRatio::RunAndCompare(argc, argv,
-                                     {{"BM_DataServerFetch/iterations:5/real_time", "BM_EngineFetch/iterations:5/real_time"},
-                                      {"BM_DataServerFetch/iterations:5/real_time", "BM_PsqlCopy/iterations:5/real_time"}},
-                                     benchRatio::TTimeKind::Real);
+    return benchRatio::RunAndCompare(
+        argc, argv,
+        {{"BM_DataServerFetch/iterations:5/real_time", "BM_EngineFetch/iterations:5/real_time"},
+         {"BM_DataServerFetch/iterations:5/real_time", "BM_PsqlCopy/iterations:5/real_time"},
+         {"BM_DataServerEngineFetch/iterations:5/real_time", "BM_EngineFetch/iterations:5/real_time"},
+         {"BM_DataServerEngineFetch/iterations:5/real_time", "BM_PsqlCopy/iterations:5/real_time"}},
+        benchRatio::TTimeKind::Real);
 }

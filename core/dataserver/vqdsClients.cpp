@@ -53,7 +53,11 @@ public:
     }
     void AddHeaders(const TStreamDataHeaders* Headers) {
         if (Headers == nullptr) return;
-        for (Integer i = 0; i < Headers->Count(); ++i) FWriter->RegisterHeader(Headers->Items(i));
+        // With their types: the server binds parameters by them.
+        for (Integer i = 0; i < Headers->Count(); ++i) {
+            const TStreamDataHeader* header = Headers->Items(i);
+            FWriter->ForceHeader(header->Guid(), header->Name())->Assign(header);
+        }
     }
 
     // Sends and reads the reply; transport failures raise.
@@ -120,8 +124,10 @@ void ReadStatement(TvqdsStatement& Statement, TStreamData& Reply, const TvqdsCon
     TprmBuffer& buffer = Reply.Buffer();
     if (buffer.Count() == 0) return;
     std::string& text = Statement.Data().Text();
-    if (Reply.GetAsBoolean("System", "BufferCompressed")) text = Inflate(buffer.Memory(), buffer.Count());
-    else text.assign(reinterpret_cast<const char*>(buffer.Memory()), static_cast<size_t>(buffer.Count()));
+    if (Reply.GetAsBoolean("System", "BufferCompressed"))
+        text = Inflate(buffer.Memory(), buffer.Count());
+    else
+        text.assign(reinterpret_cast<const char*>(buffer.Memory()), static_cast<size_t>(buffer.Count()));
     if (Reply.GetAsString("System", "BufferEncoding") != "UTF8") {
         // UTF-16 text
         TprmBuffer utf16;
@@ -163,22 +169,23 @@ namespace {
 
 std::string QuoteText(std::string_view Text) {
     std::string quoted = "'";
-    for (char c : Text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    for (char c : Text)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
     return quoted + "'";
 }
 
 std::string QuoteName(std::string_view Name) {
     std::string quoted = "\"";
-    for (char c : Name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    for (char c : Name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
 }
 
 // A name the engine folds to upper case as it does in DDL: left unquoted.
 bool PlainName(std::string_view Name) {
     if (Name.empty() || std::isdigit(static_cast<unsigned char>(Name[0]))) return false;
-    return std::all_of(Name.begin(), Name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-    });
+    return std::all_of(Name.begin(), Name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; });
 }
 
 } // namespace
@@ -253,14 +260,14 @@ std::vector<TvqdsCell> TvqdsBuffer::Chop() const {
 
 std::vector<TvqdsCell> TvqdsBuffer::Chop(Integer FieldCount) const {
     std::vector<TvqdsCell> cells = Chop();
-    while (static_cast<Integer>(cells.size()) < FieldCount) cells.push_back({sNullString});
+    while (static_cast<Integer>(cells.size()) < FieldCount)
+        cells.push_back({sNullString});
     return cells;
 }
 
 // --- TvqdsStatement ---------------------------------------------------------------------------
 
-TvqdsStatement::TvqdsStatement()
-    : FFields(rtl::New<TStreamDataHeaders>()), FNotices(rtl::New<TStreamDataHeaders>()) {}
+TvqdsStatement::TvqdsStatement() : FFields(rtl::New<TStreamDataHeaders>()), FNotices(rtl::New<TStreamDataHeaders>()) {}
 
 TvqdsStatement::~TvqdsStatement() = default;
 
@@ -574,7 +581,8 @@ std::unique_ptr<TStreamData> vqdsExecuteAPI(const TvqdsConnectionInfo& Info, con
     message.RegisterHeader("System", "BufferCompressed", true);
     message.RegisterHeader("API", "Name", Name);
     request->AddHeaders(Headers);
-    if (Buffer != nullptr && !Buffer->empty()) message.Buffer().Compress(Buffer->data(), static_cast<Integer>(Buffer->size()));
+    if (Buffer != nullptr && !Buffer->empty())
+        message.Buffer().Compress(Buffer->data(), static_cast<Integer>(Buffer->size()));
     request->Exchange();
     TStreamData& reply = request->Reply();
     if (!reply.IsOK()) {
@@ -584,7 +592,8 @@ std::unique_ptr<TStreamData> vqdsExecuteAPI(const TvqdsConnectionInfo& Info, con
     auto copy = rtl::New<TStreamData>();
     copy->Clear();
     copy->SetName(reply.Name());
-    for (Integer i = 0; i < reply.Count(); ++i) copy->RegisterHeader(reply.Items(i));
+    for (Integer i = 0; i < reply.Count(); ++i)
+        copy->RegisterHeader(reply.Items(i));
     if (reply.Buffer().Count() > 0) {
         if (reply.GetAsBoolean("System", "BufferCompressed"))
             copy->Buffer().Decompress(reply.Buffer().Memory(), reply.Buffer().Count());

@@ -100,8 +100,11 @@ public:
     TvqdsStatement();
     ~TvqdsStatement();
     TStreamDataHeaders& Fields() { return *FFields; }
+    const TStreamDataHeaders& Fields() const { return *FFields; }
     TStreamDataHeaders& Notices() { return *FNotices; }
+    const TStreamDataHeaders& Notices() const { return *FNotices; }
     TvqdsBuffer& Data() { return FData; }
+    const TvqdsBuffer& Data() const { return FData; }
     std::string ErrorMsg;
     // From the reply's "Database"/"RowsChanged".
     Integer AffectedRows = 0;

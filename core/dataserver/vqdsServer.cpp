@@ -8,6 +8,7 @@
 #include "framework/database/prmSQLite.h"
 
 #include "base/commons/kvUtils.h"
+#include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <sys/random.h>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -76,14 +78,20 @@ TBytes Deflate(const void* Data, size_t Count) {
 
 TDataHeaderType FieldTypeCode(TkvDataType Type) {
     switch (Type) {
-    case dtBoolean: return dhtBoolean;
-    case dtInteger: return dhtInteger;
-    case dtCurrency: return dhtCurrency;
-    case dtFloat: return dhtDouble;
+    case dtBoolean:
+        return dhtBoolean;
+    case dtInteger:
+        return dhtInteger;
+    case dtCurrency:
+        return dhtCurrency;
+    case dtFloat:
+        return dhtDouble;
     case dtDate:
     case dtTime:
-    case dtDateTime: return dhtDateTime;
-    default: return dhtString;
+    case dtDateTime:
+        return dhtDateTime;
+    default:
+        return dhtString;
     }
 }
 
@@ -140,7 +148,8 @@ std::string LogSQL(std::string_view SQL) {
     for (size_t found = lower.find("password"); found != std::string::npos; found = lower.find("password", at)) {
         const size_t from = found + 8;
         size_t to = from;
-        while (to < line.size() && line[to] != ',' && line[to] != ';' && line[to] != ')') ++to;
+        while (to < line.size() && line[to] != ',' && line[to] != ';' && line[to] != ')')
+            ++to;
         masked += line.substr(at, from - at);
         masked += " ***";
         at = to;
@@ -182,19 +191,32 @@ bool TvqdsSettings::Load(const std::string& FileName) {
         if (eq == std::string::npos || line[0] == '#' || line[0] == ';') continue;
         const std::string name = rtl::Trim(std::string_view(line).substr(0, eq));
         const std::string value = rtl::Trim(std::string_view(line).substr(eq + 1));
-        if (rtl::SameText(name, "ServiceName")) ServiceName = value;
-        else if (rtl::SameText(name, "PGHost")) PGHost = value;
-        else if (rtl::SameText(name, "FBHost")) FBHost = value;
-        else if (rtl::SameText(name, "Port")) Port = value.empty() ? "979" : value;
-        else if (rtl::SameText(name, "Bind")) Bind = value.empty() ? "127.0.0.1" : value;
-        else if (rtl::SameText(name, "Secret")) Secret = value;
-        else if (rtl::SameText(name, "AdminSecret")) AdminSecret = value;
-        else if (rtl::SameText(name, "SQLiteFolders")) SQLiteFolders = SplitFolders(value);
-        else if (rtl::SameText(name, "MaxPeerConnections")) MaxPeerConnections = ReadInteger(name, value, 1);
-        else if (rtl::SameText(name, "DeadAge")) DeadAge = ReadInteger(name, value, 1);
-        else if (rtl::SameText(name, "ReapInterval")) ReapInterval = ReadInteger(name, value, 1);
-        else if (rtl::SameText(name, "CertificateFile")) CertificateFile = value;
-        else if (rtl::SameText(name, "PrivateKeyFile")) PrivateKeyFile = value;
+        if (rtl::SameText(name, "ServiceName"))
+            ServiceName = value;
+        else if (rtl::SameText(name, "PGHost"))
+            PGHost = value;
+        else if (rtl::SameText(name, "FBHost"))
+            FBHost = value;
+        else if (rtl::SameText(name, "Port"))
+            Port = value.empty() ? "979" : value;
+        else if (rtl::SameText(name, "Bind"))
+            Bind = value.empty() ? "127.0.0.1" : value;
+        else if (rtl::SameText(name, "Secret"))
+            Secret = value;
+        else if (rtl::SameText(name, "AdminSecret"))
+            AdminSecret = value;
+        else if (rtl::SameText(name, "SQLiteFolders"))
+            SQLiteFolders = SplitFolders(value);
+        else if (rtl::SameText(name, "MaxPeerConnections"))
+            MaxPeerConnections = ReadInteger(name, value, 1);
+        else if (rtl::SameText(name, "DeadAge"))
+            DeadAge = ReadInteger(name, value, 1);
+        else if (rtl::SameText(name, "ReapInterval"))
+            ReapInterval = ReadInteger(name, value, 1);
+        else if (rtl::SameText(name, "CertificateFile"))
+            CertificateFile = value;
+        else if (rtl::SameText(name, "PrivateKeyFile"))
+            PrivateKeyFile = value;
     }
     // The secret travels as a field of the request line.
     if (Secret.find_first_of(";\r\n") != std::string::npos)
@@ -206,8 +228,8 @@ bool TvqdsSettings::Load(const std::string& FileName) {
 
 TvqdsConnection::TvqdsConnection(std::unique_ptr<TkvcSQLConnection> AConnection, Cardinal AHandle,
                                  std::string ARemoteIP, std::string AToken)
-    : FConnection(std::move(AConnection)), FHandle(AHandle), FRemoteIP(std::move(ARemoteIP)),
-      FToken(std::move(AToken)), FLastAccess(vqdsServer::NowUnix()), FTransaction(FConnection->CreateTransaction()) {}
+    : FConnection(std::move(AConnection)), FHandle(AHandle), FRemoteIP(std::move(ARemoteIP)), FToken(std::move(AToken)),
+      FLastAccess(vqdsServer::NowUnix()), FTransaction(FConnection->CreateTransaction()) {}
 
 TvqdsConnection::~TvqdsConnection() {
     pdcLog("%s: Disconnect [%s]", {FRemoteIP, FConnection->Resource()});
@@ -233,7 +255,8 @@ void TvqdsConnection::FreeQuietly(const char* What, const std::function<void()>&
 bool TvqdsConnection::Accepts(std::string_view Token) const {
     if (Token.size() != FToken.size() || FToken.empty()) return false;
     unsigned char diff = 0;
-    for (size_t i = 0; i < Token.size(); ++i) diff |= static_cast<unsigned char>(Token[i] ^ FToken[i]);
+    for (size_t i = 0; i < Token.size(); ++i)
+        diff |= static_cast<unsigned char>(Token[i] ^ FToken[i]);
     return diff == 0;
 }
 
@@ -259,8 +282,10 @@ bool TvqdsConnection::CloseTransaction(Integer Handle, bool Commit) {
     // Commands prepared in it go with it.
     for (auto it = FCommands.begin(); it != FCommands.end();)
         it = it->second->Transaction() == transaction.get() ? FCommands.erase(it) : std::next(it);
-    if (Commit) transaction->Commit();
-    else if (transaction->Active()) transaction->Rollback();
+    if (Commit)
+        transaction->Commit();
+    else if (transaction->Active())
+        transaction->Rollback();
     return true;
 }
 
@@ -302,11 +327,17 @@ namespace {
 
 // A statement on a transaction that is not running (the connection's own,
 // between requests) runs in a transaction of its own: started here,
-// committed by Commit, rolled back when the guard goes without it.
+// committed by Commit, rolled back when the guard goes without it. SQLite
+// and Firebird run nothing outside a transaction; PostgreSQL runs such a
+// statement by itself (autocommit), as statements that refuse a transaction
+// block (DROP DATABASE, VACUUM) need.
 class TAutoTransaction {
 public:
     explicit TAutoTransaction(TkvcTransaction* Transaction)
-        : FTransaction(Transaction != nullptr && !Transaction->Active() ? Transaction : nullptr) {
+        : FTransaction(Transaction != nullptr && !Transaction->Active() &&
+                               dynamic_cast<TkvcPGConnection*>(Transaction->Connection()) == nullptr
+                           ? Transaction
+                           : nullptr) {
         if (FTransaction != nullptr) FTransaction->Start();
     }
     ~TAutoTransaction() {
@@ -400,9 +431,19 @@ private:
         std::unique_ptr<TStreamDataHeaders> params = Request()->EnumHeaders("Params");
         for (Integer i = 0; i < params->Count(); ++i) {
             const TStreamDataHeader* header = params->Items(i);
-            if (TkvcParam* param = Command.Param(header->Name())) param->SetValue(header->Value());
-            else Reply.RegisterHeader("Notices", header->Name(), "Not Found");
+            if (TkvcParam* param = Command.Param(header->Name()))
+                param->SetValue(ParamValue(*header));
+            else
+                Reply.RegisterHeader("Notices", header->Name(), "Not Found");
         }
+    }
+
+    // An integer header holds any 64-bit integer: ids keep their high bits.
+    static Variant ParamValue(const TStreamDataHeader& Header) {
+        if (Header.DataType() != dhtInteger) return Header.Value();
+        const Int64 value = rtl::StrToInt64Def(Header.AsString(), 0);
+        if (value >= INT32_MIN && value <= INT32_MAX) return Variant(static_cast<Integer>(value));
+        return Variant(value);
     }
 
     // The rows from the current one as UTF-8 text (cells apart by U+E001,
@@ -433,8 +474,10 @@ private:
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < columns; ++column) {
                 if (column > 0) Text += "\xEE\x80\x81";
-                if (pq::PQgetisnull(Result, row, column)) Text += sNullString;
-                else Text.append(pq::PQgetvalue(Result, row, column), pq::PQgetlength(Result, row, column));
+                if (pq::PQgetisnull(Result, row, column))
+                    Text += sNullString;
+                else
+                    Text.append(pq::PQgetvalue(Result, row, column), pq::PQgetlength(Result, row, column));
             }
             Text += "\xEE\x80\x82";
         }
@@ -447,8 +490,10 @@ private:
             for (Integer i = 0; i < fields->Count(); ++i) {
                 if (i > 0) text += "\xEE\x80\x81";
                 TkvcField* field = fields->Items(i);
-                if (field->GetIsNull()) text += sNullString;
-                else text += field->GetAsString();
+                if (field->GetIsNull())
+                    text += sNullString;
+                else
+                    text += field->GetAsString();
             }
             text += "\xEE\x80\x82";
         } while (Command.Next());
@@ -511,7 +556,8 @@ protected:
 private:
     static int CRYPTO_memcmp(const std::string& A, const std::string& B) {
         unsigned char diff = 0;
-        for (size_t i = 0; i < A.size(); ++i) diff |= static_cast<unsigned char>(A[i] ^ B[i]);
+        for (size_t i = 0; i < A.size(); ++i)
+            diff |= static_cast<unsigned char>(A[i] ^ B[i]);
         return diff;
     }
 };
@@ -538,8 +584,8 @@ protected:
     TvqdsConnectionRef CreateConnection(Cardinal Handle) { return Register(OpenDatabase(), Handle); }
 
     TvqdsConnectionRef Register(std::unique_ptr<TkvcSQLConnection> Database, Cardinal Handle) {
-        auto registered = std::make_shared<TvqdsConnection>(std::move(Database), Handle, RemoteIP(),
-                                                            vqdsServer::NewToken());
+        auto registered =
+            std::make_shared<TvqdsConnection>(std::move(Database), Handle, RemoteIP(), vqdsServer::NewToken());
         Server().RegisterConnection(registered);
         pdcLog("%s: Register Connection [%s]", {RemoteIP(), registered->Connection().Resource()});
         return registered;
@@ -552,11 +598,11 @@ protected:
         if (driver == "SQLite") return OpenSQLite();
         if (driver == "Firebird") {
             auto fb = rtl::New<TkvcFBConnection>();
-            fb->SetHost(Server().FBHost());
+            fb->SetHost(RoleHost("Server.FBHost"));
             connection = std::move(fb);
         } else if (driver == "PostgreSQL") {
             auto pg = rtl::New<TvqdsServerPGConnection>();
-            pg->SetHost(Server().PGHost());
+            pg->SetHost(RoleHost("Server.PGHost"));
             pg->SetAppName(rtl::Format("%s [%s]", {GetAsString("Database", "AppName"), RemoteIP()}));
             connection = std::move(pg);
         } else {
@@ -567,11 +613,18 @@ protected:
         connection->SetUserName(GetAsString("Database", "UserName"));
         connection->SetPassword(GetAsString("Database", "Password"));
         connection->Connect();
-        if (auto* pg = dynamic_cast<TvqdsServerPGConnection*>(connection.get())) pg->SetVariable("RemoteIP", RemoteIP());
+        if (auto* pg = dynamic_cast<TvqdsServerPGConnection*>(connection.get()))
+            pg->SetVariable("RemoteIP", RemoteIP());
         return connection;
     }
 
 private:
+    // The host a role of the session names; 127.0.0.1 when it is empty.
+    std::string RoleHost(std::string_view Role) const {
+        const std::string host = Connection()->Roles().GetAsString(Role);
+        return host.empty() ? "127.0.0.1" : host;
+    }
+
     // A relative path inside one of the allowed folders; no other file.
     std::unique_ptr<TkvcSQLConnection> OpenSQLite() {
         namespace fs = std::filesystem;
@@ -580,7 +633,8 @@ private:
         std::replace(normal.begin(), normal.end(), '\\', '/');
         const fs::path path(normal);
         bool climbs = false;
-        for (const fs::path& part : path) climbs = climbs || part == "..";
+        for (const fs::path& part : path)
+            climbs = climbs || part == "..";
         if (normal.empty() || path.is_absolute() || climbs || normal.find(':') != std::string::npos)
             throw Exception("Cannot open database \"" + resource + "\": not a file of the allowed folders");
         const std::vector<std::string>& folders = Server().Settings().SQLiteFolders;
@@ -653,7 +707,8 @@ protected:
         std::vector<TvqdsConnectionRef> gone = Server().EnumDeadConnections();
         gone.push_back(Server().RemoveConnection(connection->Handle()));
         connection.reset();
-        for (TvqdsConnectionRef& item : gone) Server().FreeConnection(std::move(item));
+        for (TvqdsConnectionRef& item : gone)
+            Server().FreeConnection(std::move(item));
         Reply.SetName("OK");
     }
 };
@@ -679,7 +734,11 @@ public:
 protected:
     void DoExecuteVQDSCommand(TvqdsConnection& Connection, TStreamData& Reply) override {
         TkvcSQLTransaction& transaction = Connection.FindTransaction(GetAsInteger("Database", "TRHandle"));
-        Reply.RegisterHeader("Database", "CmdHandle", Connection.PrepareSQL(transaction, GetAsString("Database", "SQL")));
+        // Firebird prepares only inside a running transaction.
+        TAutoTransaction own(&transaction);
+        const Cardinal handle = Connection.PrepareSQL(transaction, GetAsString("Database", "SQL"));
+        own.Commit();
+        Reply.RegisterHeader("Database", "CmdHandle", handle);
         Reply.SetName("OK");
     }
 };
@@ -775,12 +834,14 @@ protected:
         const Oid oid = static_cast<Oid>(GetAsCardinal("API", "OID"));
         if (rtl::SameText(name, "loImport")) {
             TprmBuffer bytes;
-            if (Request()->Buffer().Count() > 0) bytes.Decompress(Request()->Buffer().Memory(), Request()->Buffer().Count());
+            if (Request()->Buffer().Count() > 0)
+                bytes.Decompress(Request()->Buffer().Memory(), Request()->Buffer().Count());
             TBytesStream stream(TBytes(bytes.Memory(), bytes.Memory() + bytes.Count()));
             Reply.RegisterHeader("API", "OID", static_cast<Integer>(pg->loImport(stream, oid)));
         } else if (rtl::SameText(name, "loExport")) {
             TMemoryStream stream;
-            if (pg->loExport(oid, stream) < 0) throw Exception(rtl::Format("Cannot export large object %d", {static_cast<Int64>(oid)}));
+            if (pg->loExport(oid, stream) < 0)
+                throw Exception(rtl::Format("Cannot export large object %d", {static_cast<Int64>(oid)}));
             Reply.RegisterHeader("System", "BufferCompressed", true);
             Reply.RegisterHeader("API", "OID", static_cast<Integer>(oid));
             Reply.Buffer().Attach(Deflate(stream.Memory(), static_cast<size_t>(stream.Size())));
@@ -809,6 +870,18 @@ template <typename T> TpdcDataCommandClass CommandClass() {
 }
 
 } // namespace
+
+// --- TvqCommandListener -----------------------------------------------------------------------
+
+TkvServerConnection* TvqCommandListener::DoCreateConnection(std::unique_ptr<TkvConnectionStream> Stream) {
+    TkvServerConnection* connection = TpdcDataCommandListener::DoCreateConnection(std::move(Stream));
+    auto* session = dynamic_cast<TpdcDataCommandConnection*>(connection);
+    if (auto* server = dynamic_cast<TvqDBServer*>(Server()); session != nullptr && server != nullptr) {
+        session->Roles().AddRole("Server.PGHost", server->Settings().PGHost);
+        session->Roles().AddRole("Server.FBHost", server->Settings().FBHost);
+    }
+    return connection;
+}
 
 // --- TvqDBServer ------------------------------------------------------------------------------
 
@@ -847,6 +920,10 @@ void TvqDBServer::Created() {
     RegisterCommand("ExecuteAPI", CommandClass<TDBExecuteAPICommand>());
 }
 
+std::unique_ptr<TkvListener> TvqDBServer::DoCreateListener() {
+    return rtl::New<TvqCommandListener>();
+}
+
 void TvqDBServer::DoStart() {
     TpdcDataCommandServer::DoStart();
     FreeAllConnections();
@@ -860,7 +937,8 @@ void TvqDBServer::FreeAllConnections() {
         std::lock_guard lock(FRegistryLock);
         registry.swap(FRegistry);
     }
-    for (auto& [handle, connection] : registry) FreeConnection(std::move(connection));
+    for (auto& [handle, connection] : registry)
+        FreeConnection(std::move(connection));
 }
 
 void TvqDBServer::DoLog(const std::string& Text) {
@@ -874,7 +952,8 @@ void TvqDBServer::RunReaper() {
         FReaperWake.wait_for(lock, std::chrono::seconds(FSettings.ReapInterval));
         if (FReaperStop) break;
         lock.unlock();
-        for (TvqdsConnectionRef& connection : EnumDeadConnections()) FreeConnection(std::move(connection));
+        for (TvqdsConnectionRef& connection : EnumDeadConnections())
+            FreeConnection(std::move(connection));
         lock.lock();
     }
 }

@@ -122,6 +122,17 @@ private:
 
 using TvqdsConnectionRef = std::shared_ptr<TvqdsConnection>;
 
+// The server's listener: every TCP session it accepts gets, besides the
+// framework's roles, "Server.PGHost" and "Server.FBHost" with the server's
+// two host settings; a session's commands open their databases there.
+class TvqCommandListener : public TpdcDataCommandListener {
+public:
+    std::string ClassName() const override { return "TvqCommandListener"; }
+
+protected:
+    TkvServerConnection* DoCreateConnection(std::unique_ptr<TkvConnectionStream> Stream) override;
+};
+
 class TvqDBServer : public TpdcDataCommandServer {
 public:
     // ConfigFile empty: the running program's path with ".conf".
@@ -153,6 +164,7 @@ public:
     Cardinal NewConnectionHandle() { return FHandles.fetch_add(1) + 1; }
 
 protected:
+    std::unique_ptr<TkvListener> DoCreateListener() override;
     void DoStart() override;
     void DoLog(const std::string& Text) override;
 

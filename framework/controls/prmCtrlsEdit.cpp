@@ -686,6 +686,8 @@ void TprmCustomEdit::DoExit() {
     if (CheckExitChanged()) DoExitChanged();
     Invalidate();
     TCustomEdit::DoExit();
+    // An in-place editor that loses the focus tells its grid host.
+    SendInplaceMove(imovExit);
 }
 
 void TprmCustomEdit::KillFocus(QWidget* Receiving) {

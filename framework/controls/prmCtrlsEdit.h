@@ -205,6 +205,10 @@ public:
     void SetAsFinance(Currency Value) { SetText(prmEditText::WriteFinance(Value)); }
     TDateTime AsDate() const;
     void SetAsDate(TDateTime Value) { SetText(prmEditText::WriteDate(Value)); }
+    // The time of day on the 12-hour clock (prmCtrlsTime.cpp); 0 for an empty
+    // text or one that holds no time.
+    TDateTime AsTime() const;
+    void SetAsTime(TDateTime Value);
     // Empty when the text is.
     std::optional<Currency> AsCurVariant() const;
     void SetAsCurVariant(std::optional<Currency> Value);

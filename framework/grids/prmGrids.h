@@ -21,10 +21,16 @@
 //   grid->EndUpdate();   // not Modified afterwards
 //
 // The store works without a grid (TprmColumns made with nullptr), which is how
-// the row operations are tested without a widget. Geometry, painting, keys and
-// in-place editing are hooks here (ShowRow, ShowCol, the rectangles, CloseEdit)
-// that the control's painting and input code fills. Main thread only.
+// the row operations are tested without a widget.
+//
+// The control lays its areas out from the leading side (the right one right
+// to left): header and footer rows, the indicator strip, the rows between.
+// It paints each piece and then takes it out of the clip; keys go through one
+// table (prmGrids::KeyStateToKeyEvent, prmGridsKeys.h) into key actions; the
+// columns open their editors over the cursor cell and hand them back to the
+// grid's deferred release when they close. Main thread only.
 
+#include "framework/controls/prmCtrlsEdit.h"
 #include "framework/engines/prmVQL.h"
 #include "framework/graphics/prmControlsCustom.h"
 #include "framework/objects/prmClasses.h"
@@ -32,7 +38,11 @@
 #include "framework/params/kvrLists.h"
 #include "framework/params/pmpClasses.h"
 
+#include "framework/grids/prmGridsKeys.h"
+
 #include "platform/os/osDesktop.h"
+#include "platform/toolkit/tkCustomEdit.h"
+#include "platform/toolkit/tkTimerClock.h"
 
 #include <functional>
 #include <memory>
@@ -104,6 +114,25 @@ struct TGridCellDrawInfo {
     // V itself without a scale factor; else V x round(ScaleFactor x 100) / 100,
     // rounded.
     Integer ScaleValue(Integer V) const;
+};
+
+namespace prmGrids {
+// Rectangle helpers of the grid's geometry (empty: no width or no height).
+bool IsEmptyRect(const TRect& R);
+TRect IntersectRects(const TRect& A, const TRect& B);
+bool RectsMeet(const TRect& A, const TRect& B);
+bool PtInRect(const TRect& R, Integer X, Integer Y);
+TRect InflatedRect(const TRect& R, Integer DX, Integer DY);
+} // namespace prmGrids
+
+// Where a point of the grid lies (Rect is never filled by the hit-test).
+struct TGridCellInfo {
+    Integer X = 0;
+    Integer Y = 0;
+    Integer Row = -1;
+    Integer Col = -1; // a visible position
+    TRect Rect{};
+    TGridArea Area = garNone;
 };
 
 // ============================================================================
@@ -403,9 +432,6 @@ private:
 
 enum TprmColumnKind : int { cokText, cokDate, cokTime, cokNumber, cokBoolean, cokData, cokCustom };
 
-// What a column's editor is asked to do (the input code gives the actions).
-using TprmEditAction = Integer;
-
 using TOnGetCellText = std::function<void(TObject* Sender, Integer Row, Integer Col, std::string& Text)>;
 using TOnTextFlags = std::function<void(TObject* Sender, TTextFlags& Flags)>;
 
@@ -534,6 +560,12 @@ public:
     virtual bool CloseEdit(bool /*Accept*/) { return true; }
     virtual bool Editing() const { return false; }
     void BuildMenu() { DoBuildMenu(); }
+    // Paints the cell (garNormal), the header or the footer into Info.Rect
+    // on Info.Color: the text in the column's text flags and the font colour
+    // the grid set.
+    virtual void Paint(TCanvas& Canvas, TGridCellDrawInfo& Info);
+    // The active cell's rectangle in the grid's client coordinates.
+    TRect ActiveCellRect() const;
     virtual bool IsHeaderMenu() const { return false; }
     // The header's 18 pixels at the left edge (the right one right to left).
     TRect HeaderMenuRect(const TRect& HeaderRect) const;
@@ -640,12 +672,69 @@ public:
     Integer MinWidth() const;
 };
 
-// A plain text column (its in-place editor comes with the input code).
-class TprmStdColumn : public TprmColumn {
+// A column edited through a control placed over its active cell. Every open
+// makes a fresh editor; every close hands it to the grid's deferred release
+// (SetEditToFree), so that an editor closed from its own key handler lives
+// until that handler has returned.
+class TprmControlColumn : public TprmColumn {
+public:
+    ~TprmControlColumn() override;
+    std::string ClassName() const override { return "TprmControlColumn"; }
+
+    TWinControl* EditControl() const { return FEditControl.get(); }
+    // The open editor, else a new one parented to the grid (nullptr when the
+    // column makes none).
+    TWinControl* CreateEdit();
+    // Keeps the editor's value when Accept is set (else repaints the active
+    // cell), then releases the editor, also when the acceptance raised.
+    bool CloseEdit(bool Accept) override;
+    bool Editing() const override;
+
+protected:
+    bool DoOpenEdit(TprmEditAction Action, Integer Parameter) override;
+    virtual std::unique_ptr<TWinControl> DoCreateEdit() { return nullptr; }
+    virtual bool OpenCustomEdit(TprmEditAction Action, Integer Parameter, TCustomEdit& Edit);
+    virtual void ShowEdit();
+    virtual bool DoOpenControlEdit(TprmEditAction Action, Integer Parameter);
+    virtual void DoAcceptEdit() {}
+    virtual void DoFreeEdit();
+    // The grid request of an in-place move (the columns that are inplacers
+    // share it).
+    void RequestInplaceMove(TInplaceMove Move);
+
+private:
+    std::unique_ptr<TWinControl> FEditControl;
+};
+
+// The light in-place editor of a text column: no border; Enter, Escape, Up
+// and Down without a shift key go to its inplacer, and so does the loss of
+// the focus.
+class TinpEdit : public TCustomEdit {
+public:
+    TinpEdit();
+    std::string ClassName() const override { return "TinpEdit"; }
+    IInplacer* Inplacer = nullptr;
+
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(std::string& Text) override;
+    void DoExit() override;
+
+protected:
+    // The text sits on the reading side: right aligned right to left.
+    void BiDiModeChanged() override;
+};
+
+// A plain text column edited through a TinpEdit.
+class TprmStdColumn : public TprmControlColumn, public IInplacer {
 public:
     TprmStdColumn();
     std::string ClassName() const override { return "TprmStdColumn"; }
     static const TPropTable Table;
+    void InplaceMove(TInplaceMove Move) override { RequestInplaceMove(Move); }
+
+protected:
+    std::unique_ptr<TWinControl> DoCreateEdit() override;
+    void DoAcceptEdit() override;
 };
 
 // A column without cells: its text is computed per row.
@@ -949,20 +1038,141 @@ public:
     void InvalidateColumn(Integer Col);
     void InvalidateDrawColumns();
 
-    // --- geometry and editing hooks (the painting and input code fills them)
-    virtual TRect GridRect() { return ClientRect(); }
-    virtual TRect RowsRect() { return ClientRect(); }
-    virtual TRect IndicatorRect() { return {}; }
-    virtual TRect HeaderRect() { return {}; }
-    virtual TRect FooterRect() { return {}; }
-    virtual TRect CornerRect() { return {}; }
-    virtual TRect RowCountRect() { return {}; }
-    virtual TRect GetCellRect(Integer /*Row*/, Integer /*Col*/) { return {}; }
-    virtual void ShowRow(Integer /*Row*/) {}
-    virtual void ShowCol(Integer /*Col*/) {}
-    // Closes the in-place editor, accepting its value; true when none stays open.
-    virtual bool CloseEdit(bool /*Accept*/, bool /*Move*/) { return true; }
-    virtual bool Editing() { return false; }
+    // --- geometry (client coordinates; an area that is not shown is empty)
+    // The header row at the top, the footer row at the bottom, the indicator
+    // strip on the leading side (the right one right to left) over the full
+    // height, the rows between; column positions run from the leading side.
+    virtual TRect GridRect() { return VirtualRect(); }
+    virtual TRect RowsRect();
+    virtual TRect IndicatorRect();
+    virtual TRect HeaderRect();
+    virtual TRect FooterRect();
+    virtual TRect CornerRect();
+    // Where the indicator meets the footer: the row count.
+    virtual TRect RowCountRect();
+    // The full-width band of a row; empty above the top index or from Rows
+    // on, clipped to the rows area.
+    TRect GetRowRect(Integer Row);
+    // The full-height band of a visible column; empty before the left index.
+    TRect GetColRect(Integer Col);
+    virtual TRect GetCellRect(Integer Row, Integer Col);
+    TRect HeaderCell(Integer Col);
+    TRect FooterCell(Integer Col);
+    TRect IndicatorCell(Integer Row);
+    // -1 outside the rows area's extent or beyond the last column.
+    Integer XToCol(Integer X);
+    Integer YToRow(Integer Y);
+    TGridArea XYToGridArea(Integer X, Integer Y);
+    TGridCellInfo XYToCellInfo(Integer X, Integer Y);
+    Integer GetVCount() override { return FRows; }
+    Integer GetHCount() override { return VisibleCount(); }
+    Integer GetVCompletedItems(Integer Height) override;
+    Integer GetVCompletedItems() override;
+    Integer GetHCompletedItems() override;
+    Integer GetLeftIndex() const override;
+    // The whole rows that fit the rows area.
+    Integer GetCompletedRows();
+    // The left index at which Col is the last whole column.
+    Integer GetCompletedCols(Integer Col);
+    bool ColVisible(Integer Col);
+    virtual void ShowRow(Integer Row);
+    virtual void ShowCol(Integer Col);
+    // The band a vertical scroll moves: below the header (or the top border
+    // line), above the footer, with DrawFullRows above a partial last row.
+    TRect VScrollBand();
+
+    // --- painting: each piece painted is excluded from the clip before the
+    // next, so that no pixel is painted twice
+    virtual void Draw(TCanvas& Canvas, const TRect& GridArea, const TRect& PaintRect);
+    virtual void DrawIndicator(TCanvas& Canvas, const TRect& Strip, const TRect& PaintRect);
+    virtual void DrawRow(TCanvas& Canvas, Integer Row, const TRect& RowRect, const TRect& PaintRect, TGridArea Area);
+    virtual void DrawFixed(TCanvas& Canvas, const TRect& R, const std::string& Text, TCellDrawStates States,
+                           TGridArea Area);
+    virtual void DrawCellBorder(TCanvas& Canvas, const TRect& R, TCellDrawStates States, TGridArea Area);
+    virtual void DrawCell(TCanvas& Canvas, TGridCellDrawInfo& Info);
+    virtual TprmGridCell* GetCell(const TGridCellDrawInfo& Info);
+    bool IsCurrentSelected(Integer Row, Integer Col);
+    // The grid's Color mixed with its contrast colour at 90.
+    TColor SelectionBaseColor();
+    // Toggles the column-resize guide at X (drawn over the rows as an
+    // overlay): drawing the same guide twice removes it.
+    void DrawColSizeLine(Integer X);
+    const std::vector<Integer>& SizeGuides() const { return FSizeGuides; }
+    // Whether the grid counts as focused for painting and editing.
+    virtual bool GridFocused() const { return Focused(); }
+
+    // --- keys
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(std::string& Text) override;
+    // Translates and performs; true when the key was swallowed (Key is 0).
+    bool ProcessKey(Word& Key, TShiftState Shift);
+    virtual bool ProcessKeyEvent(TKeyAction& Action);
+    // The grid asks for Enter: WantReturn, an editable cursor cell or an open editor.
+    bool WantsReturn();
+    void DoEnter() override;
+    void DoExit() override;
+
+    // --- mouse
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    // The column whose resize grip is at the point, else -1.
+    Integer InColWidth(Integer X, Integer Y);
+    // Applies a resize by Delta pixels toward the right of the screen.
+    void CalcNewWidth(Integer Delta);
+    void ProcessScrollTimer();
+    bool Capturing() const { return FCapturing; }
+    Integer ResizingCol() const { return FClkCol; }
+    TprmGridCell* OverCell() const { return FOverCell; }
+    void SetOverCell(TprmGridCell* Cell);
+    // The clock of the auto-scroll timer (the Qt event loop unless set; not owned).
+    ITimerClock& Clock();
+    void SetClock(ITimerClock* Value) { FClock = Value; }
+    static constexpr Integer ScrollTimerId = 1001;
+    static constexpr Integer ScrollTimerInterval = 100;
+
+    // --- editing
+    bool CheckCanEdit();
+    virtual bool CanEdit(Integer /*Row*/, Integer /*Col*/) { return true; }
+    bool OpenEdit(TprmEditAction Action, Integer Parameter);
+    virtual bool Editing();
+    // Closes the in-place editor (keeping its value when Accept is set),
+    // takes the focus back unless Move is gmNoFocus, then moves; nothing
+    // without an open editor.
+    virtual bool CloseEdit(bool Accept, TGridMove Move);
+    void EditCreated(TprmCustomColumn* Column, TWinControl* Editor);
+    // Parks a closed editor hidden, freeing the one parked before.
+    void SetEditToFree(std::unique_ptr<TWinControl> Editor);
+    TWinControl* EditToFree() const { return FEditToFree.get(); }
+
+    // --- cursor moves
+    void MoveNext();
+    void MovePrior();
+    void MoveDown();
+    void MoveUp();
+    bool RowsMovable() const { return FAllowMoveRows; }
+    void DoRowUp();
+    void DoRowDown();
+    void DoRowFirst();
+    void DoRowLast();
+    void HiComplete();
+    void LoComplete();
+    void RequestAdd(Integer Delta);
+    // The value of the row above into the cursor cell, then on down (or next with Shift).
+    void CopyCellDown();
+    virtual void ShowProperty() {}
+    // Fills the shared menu holder: the "Edit" submenu of row, copy, paste
+    // and find commands, the properties entry, then the current column's entries.
+    virtual void BuildGridMenu();
+
+    using TClickArea = std::function<void(TprmCustomGrid* Sender, Integer Row, Integer Col, TGridArea Area,
+                                          TprmRow* RowObject, TprmCustomColumn* Column)>;
+    using TRowObjectNotify = std::function<void(TprmCustomGrid* Sender, Integer Row, TprmRow* RowObject)>;
+    using TColumnNotify = std::function<void(TprmCustomGrid* Sender, TprmCustomColumn* Column)>;
+    TClickArea OnClickArea;
+    TRowObjectNotify OnClickRowIndicator;
+    TCellNotify OnOverChanged;
+    TColumnNotify OnOpenEdit;
 
     // --- selection, clipboard, find and export
     void SelectRowsCols(Integer AnchorRow, Integer TargetRow, Integer AnchorCol, Integer TargetCol);
@@ -1021,6 +1231,33 @@ protected:
     // Calculated columns recompute for the row (-1: all of them).
     virtual void DoUpdateCalcColumns(Integer /*Row*/) {}
 
+    // --- painting and input hooks
+    void Paint() override;
+    void PaintOver() override;
+    void DoBuildMenu(TPoint& MousePos, bool& Handled) override;
+    void ShowBuildMenu(TPoint MousePos) override;
+    void VMove(Integer Delta) override;
+    void HMove(Integer Delta) override;
+    // The border pen: 15426341 for true, 14800331 for false (the grid asks with false).
+    virtual TColor DoGetCellBorderColor(bool Flag) { return Flag ? 15426341 : 14800331; }
+    // Every background fill of the grid's own painting passes here.
+    virtual void FillArea(TCanvas& Canvas, const TRect& R, TColor Color);
+    void FillMargins(TCanvas& Canvas, const TRect& Band, const TRect& Inner, TColor Color);
+    virtual void DoClickArea(Integer Row, Integer Col, TGridArea Area, TPoint Point);
+    virtual void DoNormalClick(Integer /*Row*/, TprmRow* /*RowObject*/, Integer /*Col*/, TprmCustomColumn* /*Column*/,
+                               TPoint /*Point*/) {}
+    virtual void DoHeaderClick(Integer /*Col*/, TprmCustomColumn* /*Column*/, TPoint /*Point*/) {}
+    virtual void DoFooterClick(Integer /*Col*/, TprmCustomColumn* /*Column*/, TPoint /*Point*/) {}
+    virtual void DoIndicatorClick(Integer /*Row*/, TprmRow* /*RowObject*/, TPoint /*Point*/) {}
+    virtual void DoFringeClick(Integer /*Col*/, TprmCustomColumn* /*Column*/, TPoint /*Point*/) {}
+    virtual void DoOverCellChanged() {}
+    virtual void DoBeforeEdit(TprmEditAction /*Action*/, Integer /*Parameter*/) {}
+    virtual void DoCloseEdit(TprmCustomColumn* /*Column*/, bool /*Accept*/, TGridMove /*Move*/) {}
+    virtual void DoEditCreated(TprmCustomColumn* /*Column*/, TWinControl* /*Editor*/) {}
+    virtual void DoHiComplete() {}
+    virtual void DoLoComplete() {}
+    virtual void DoRequestAdd(Integer /*Delta*/) {}
+
 private:
     friend class TprmColumns;
     bool AcceptCurChange(Integer OldRow, Integer NewRow, Integer OldCol, Integer NewCol);
@@ -1073,6 +1310,29 @@ private:
     Integer FHoverRow = -1;
     bool FLazyLoading = false;
     bool FAutoRowHeight = false;
+
+    // Input state: where the press landed, the column being resized, its
+    // dragged and fixed edges, the last tracked point.
+    void BeginCapture(Integer X, Integer Y);
+    void EndCapture(bool Apply = true);
+    void HeaderClick(Integer Col, TprmCustomColumn* Column, TPoint Point);
+    void MoveCursorBy(Integer Rows, Integer Cols, const TKeyAction& Action);
+    TGridCellInfo FClkInfo;
+    Integer FClkCol = -1;
+    Integer FStartX = 0;
+    Integer FColX = 0;
+    Integer FOldX = 0;
+    Integer FOldY = 0;
+    bool FScrollTimer = false;
+    bool FCapturing = false;
+    std::vector<Integer> FSizeGuides;
+    TprmGridCell* FOverCell = nullptr;
+    ITimerClock* FClock = nullptr;
+    std::unique_ptr<TQtTimerClock> FQtClock;
+    std::unique_ptr<TWinControl> FEditToFree;
+    void InstallKeyFilter();
+    std::unique_ptr<QObject> FKeyFilter;
+    Qt::KeyboardModifiers FKeyModifiers;
 };
 
 // The grid with the settings form design publishes; no behaviour of its own.
@@ -1088,6 +1348,8 @@ public:
     using TDrawCell = std::function<void(TCanvas& Canvas, TGridCellDrawInfo& Info)>;
     std::string ClassName() const override { return "TprmDrawGrid"; }
     TDrawCell OnDrawCell;
+    // The handler, when assigned, paints in place of the column.
+    void DrawCell(TCanvas& Canvas, TGridCellDrawInfo& Info) override;
 };
 
 // ============================================================================

@@ -21,6 +21,7 @@ void TprmCustomGrid::Created() {
     FSelected = std::make_unique<TprmGridSelected>(this);
     TprmCustomScrollControl::Created();
     SetScrollBars(ssBoth);
+    InstallKeyFilter();
     if (!ComponentState().Contains(csDesigning)) {
         CreateColumns();
         ResetCurrentPos();
@@ -29,6 +30,9 @@ void TprmCustomGrid::Created() {
 
 TprmCustomGrid::~TprmCustomGrid() {
     BeginUpdate(); // never ended: nothing repaints or notifies from here on
+    if (FScrollTimer) Clock().Stop(ScrollTimerId);
+    if (Widget() != nullptr && FKeyFilter) Widget()->removeEventFilter(FKeyFilter.get());
+    FEditToFree.reset();
     if (FColumns) Clear();
     FVisibleColumns.reset();
     FSelected.reset();
@@ -220,7 +224,7 @@ bool TprmCustomGrid::AcceptCurChange(Integer OldRow, Integer NewRow, Integer Old
 }
 
 void TprmCustomGrid::SetCurCell(Integer Row, Integer Col, bool Select, bool Extend) {
-    if (Row != FCurRow || Col != FCurCol) CloseEdit(true, false);
+    if (Row != FCurRow || Col != FCurCol) CloseEdit(true, gmNone);
     Row = std::max(0, std::min(Row, FRows - 1));
     Col = std::max(0, std::min(Col, VisibleCount() - 1));
     const Integer oldRow = FCurRow;
@@ -337,6 +341,7 @@ bool TprmCustomGrid::CanDeleteRow(Integer Row) {
 
 bool TprmCustomGrid::DeleteRow(Integer Row) {
     if (!CanDeleteRow(Row)) return false;
+    FOverCell = nullptr; // it may go with the row
     FColumns->DeleteRow(Row);
     if (OnDeleteRow) OnDeleteRow(this, Row);
     DoRowDeleted(Row);
@@ -358,6 +363,7 @@ void TprmCustomGrid::RemoveEmptyLines() {
 
 void TprmCustomGrid::Clear() {
     const prmGrids::TUpdateScope update(*this);
+    FOverCell = nullptr;
     FColumns->Reset();
     ResetCurrentPos();
 }
@@ -431,16 +437,31 @@ TColor TprmCustomGrid::GetCellColor(Integer Row, Integer Col) {
 }
 
 // --- invalidation -------------------------------------------------------------------------
-// The painting code knows the rectangles; until it narrows these, each repaints
-// the whole control.
+// Each repaints only what it names: a cell, a row band, a column band or one
+// cell of the indicator, the header or the footer.
 
-void TprmCustomGrid::DoInvalidate(Integer /*Position*/, TGridArea Area) {
-    if (IsUpdating() || Area == garNone || Area == garFringe) return;
-    DoInvalidate();
+void TprmCustomGrid::DoInvalidate(Integer Position, TGridArea Area) {
+    if (IsUpdating()) return;
+    switch (Area) {
+    case garNormal:
+        DoInvalidate(GetRowRect(Position));
+        break;
+    case garHeader:
+        DoInvalidate(HeaderCell(Position));
+        break;
+    case garFooter:
+        DoInvalidate(FooterCell(Position));
+        break;
+    case garIndicator:
+        DoInvalidate(IndicatorCell(Position));
+        break;
+    default:
+        break;
+    }
 }
 
-void TprmCustomGrid::DoInvalidate(Integer /*Row*/, Integer /*Col*/) {
-    if (!IsUpdating()) DoInvalidate();
+void TprmCustomGrid::DoInvalidate(Integer Row, Integer Col) {
+    if (!IsUpdating()) DoInvalidate(GetCellRect(Row, Col));
 }
 
 void TprmCustomGrid::DoInvalidate(const TprmGridCell* Cell) {
@@ -454,8 +475,8 @@ void TprmCustomGrid::InvalidateCurrent(Integer Row, Integer Col) {
         DoInvalidate(Row, Col);
 }
 
-void TprmCustomGrid::InvalidateColumn(Integer /*Col*/) {
-    if (!IsUpdating()) DoInvalidate();
+void TprmCustomGrid::InvalidateColumn(Integer Col) {
+    if (!IsUpdating()) DoInvalidate(GetColRect(Col));
 }
 
 void TprmCustomGrid::InvalidateDrawColumns() {

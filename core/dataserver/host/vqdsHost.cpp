@@ -4,6 +4,7 @@
 
 #include "core/dataserver/vqdsServer.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -27,6 +28,20 @@ void WaitForStopSignal() {
     char stop = 0;
     while (::read(gStopPipe[0], &stop, 1) < 0 && errno == EINTR) {
     }
+}
+
+// The Firebird client, when a connection loaded it, is shut down; true
+// when it was. Its own shutdown thread runs again while the exit destroys
+// the library's static objects, and then crashes; after the orderly stop
+// nothing is left to tear down, so the host then leaves with _exit.
+bool ShutDownFirebirdClient() {
+    void* library = ::dlopen("libfbclient.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) return false;
+    using TShutdown = int (*)(unsigned int Timeout, int Reason);
+    constexpr int AppStopped = -3; // fb_shutrsn_app_stopped
+    if (auto shutdown = reinterpret_cast<TShutdown>(::dlsym(library, "fb_shutdown"))) shutdown(0, AppStopped);
+    ::dlclose(library);
+    return true;
 }
 
 } // namespace
@@ -56,6 +71,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         WaitForStopSignal();
         server->Stop();
+        server.reset();
+        if (ShutDownFirebirdClient()) {
+            std::fflush(nullptr);
+            ::_exit(0);
+        }
         return 0;
     } catch (const std::exception& E) {
         std::fprintf(stderr, "Cannot run data server: %s\n", E.what());

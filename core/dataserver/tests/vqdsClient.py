@@ -14,6 +14,7 @@ travel as Base64 of their UTF-16LE bytes.
 import base64
 import re
 import socket
+import ssl
 import sys
 import zlib
 
@@ -109,8 +110,12 @@ class Reply:
 
 
 class Client:
-    def __init__(self, port, secret):
+    def __init__(self, port, secret, cafile=None):
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=30)
+        if cafile:
+            context = ssl.create_default_context(cafile=cafile)
+            context.check_hostname = False  # the test's certificate names localhost
+            self.sock = context.wrap_socket(self.sock)
         self.secret = secret
 
     def read_exact(self, count):
@@ -228,6 +233,28 @@ def results(port, secret, db, pgport, user):
           r.text)
 
 
+def tls(port, secret, cafile):
+    # TLS with the server's certificate, verified against it.
+    c = Client(port, secret, cafile)
+    check("tls 1.2 or later", c.sock.version() in ("TLSv1.2", "TLSv1.3"), str(c.sock.version()))
+    c.sock.sendall(("Protocol=VQL;Command=C;Password=%s;\r" % secret).encode())
+    check("probe over tls", c.read_exact(1) == b"O")
+    ok = c.request("Connect", connect_headers("SQLite", "tls.db"))
+    check("connect over tls", ok.name == "OK", ok.text)
+    r = c.request("ExecuteSQL", session(ok) + [("Database", "TRHandle", "0", "I"),
+                                               ("Database", "SQL", "select 'سلام'", "S")])
+    check("rows over tls", r.name == "OK" and zlib.decompress(r.buffer) == "سلام".encode() + b"\xee\x80\x82", r.text)
+    # A client speaking plain TCP gets no answer.
+    plain = Client(port, secret)
+    try:
+        plain.sock.sendall(("Protocol=VQL;Command=C;Password=%s;\r" % secret).encode())
+        plain.sock.settimeout(10)
+        answer = plain.sock.recv(1)
+    except (ConnectionResetError, BrokenPipeError, socket.timeout):
+        answer = b""
+    check("plain tcp refused", answer != b"O", repr(answer))
+
+
 def psql(db, pgport, user, sql):
     import subprocess
     out = subprocess.run(["psql", "-X", "-A", "-t", "-h", "127.0.0.1", "-p", pgport, "-U", user, "-d", db, "-c", sql],
@@ -309,6 +336,8 @@ def main():
         hostile(port, secret)
     elif what == "calls":
         calls(port, secret, *sys.argv[4:7])
+    elif what == "tls":
+        tls(port, secret, sys.argv[4])
     elif what == "results":
         results(port, secret, *sys.argv[4:7])
     return 1 if FAILED else 0

@@ -263,16 +263,7 @@ TEST_F(vqdsClientsTest, StatusListsConnectionsWithTrueUtcTimes) {
 TEST_F(vqdsClientsTest, RunsFirebirdCommandsPreparedByHandle) {
     kvctest::TFBServer fb;
     if (!fb.Ready()) GTEST_SKIP() << "no Firebird server could be started";
-    const std::string path = fb.DatabasePath("ds.fdb");
-    {
-        auto direct = rtl::New<TkvcFBConnection>();
-        direct->SetHost("127.0.0.1");
-        direct->SetPort(fb.Port());
-        direct->SetUserName("SYSDBA");
-        direct->SetPassword(fb.Password);
-        direct->SetResource(path);
-        direct->CreateDatabase(path, false);
-    }
+    const std::string path = vqdstest::CreateFirebirdDatabase(fb, "ds.fdb");
     TvqdsConnectionInfo info = vqdsConnect("127.0.0.1", Port, "Firebird", path, fb.Port(), "SYSDBA", fb.Password, "t");
     ASSERT_EQ(info.Error, "");
     TvqdsConnectionInfo inTransaction = info;

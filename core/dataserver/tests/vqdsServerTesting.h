@@ -3,10 +3,12 @@
 // Helpers of the data-server tests: the host program started on a free
 // loopback port from a .conf the test writes, and the python3 client.
 
+#include "base/db/kvcFirebird.h"
 #include "testing/kvRunTool.h"
 #include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
+#include "testing/kvcFBServer.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,8 +59,21 @@ public:
         if (FOutput != nullptr && std::fgets(line, sizeof line, FOutput) != nullptr) {
             const std::string text = line;
             const size_t colon = text.rfind(':');
-            if (text.rfind("listening ", 0) == 0 && colon != std::string::npos) Port = std::stoi(text.substr(colon + 1));
+            if (text.rfind("listening ", 0) == 0 && colon != std::string::npos)
+                Port = std::stoi(text.substr(colon + 1));
         }
+    }
+
+    // Stops and starts again on the same port: a new server ID.
+    void Restart() {
+        Stop();
+        std::ifstream in(ConfigFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string conf = text.str();
+        if (conf.rfind("Port=0\n", 0) == 0) conf.replace(0, 6, "Port=" + std::to_string(Port));
+        std::ofstream(ConfigFile) << conf;
+        Start();
     }
 
     // SIGTERM; the host's exit status (-1 when it did not end normally).
@@ -85,6 +101,18 @@ private:
     FILE* FOutput = nullptr;
     int FStatus = -1;
 };
+
+// A new database file on the Firebird test server; its path.
+inline std::string CreateFirebirdDatabase(const kvctest::TFBServer& Server, const std::string& Name) {
+    const std::string path = Server.DatabasePath(Name);
+    auto direct = rtl::New<TkvcFBConnection>();
+    direct->SetHost("127.0.0.1");
+    direct->SetPort(Server.Port());
+    direct->SetUserName("SYSDBA");
+    direct->SetPassword(Server.Password);
+    direct->CreateDatabase(path, false);
+    return path;
+}
 
 // Runs a check group of the python3 client; its output, and the exit status.
 inline std::string RunClient(const std::vector<std::string>& Args, int& Status) {

@@ -78,6 +78,27 @@ TEST(TvqDBServer, RefusesHostileClients) {
     EXPECT_FALSE(std::filesystem::exists("/tmp/evil2.db"));
 }
 
+// --- TLS (python3's ssl as the peer) ------------------------------------------------------------
+
+TEST(TvqDBServer, ServesTLSWithTheCertificateOfItsSettings) {
+    if (!kvtest::HaveTool("openssl")) GTEST_SKIP() << "openssl is not installed";
+    kvtest::TempDir dir;
+    const std::string certificate = dir.File("server.crt");
+    const std::string key = dir.File("server.key");
+    int status = -1;
+    const std::string made =
+        kvtest::RunTool({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                         "-nodes", "-days", "2", "-subj", "/CN=localhost", "-keyout", key, "-out", certificate},
+                        status);
+    ASSERT_EQ(status, 0) << made;
+    THost host("CertificateFile=" + certificate + "\nPrivateKeyFile=" + key + "\n");
+    ASSERT_GT(host.Port, 0);
+    const std::string output = RunClient({"tls", std::to_string(host.Port), vqdstest::Secret, certificate}, status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
+    EXPECT_NE(output.find("ok plain tcp refused"), std::string::npos) << output;
+}
+
 // --- on PostgreSQL (python3 reads the bytes, psql checks what was stored) ----------------------
 
 namespace {
@@ -88,9 +109,8 @@ void CheckOnPostgreSQL(const std::string& Group) {
     THost host("PGHost=" + db.Host() + "\n");
     ASSERT_GT(host.Port, 0);
     int status = -1;
-    const std::string output = RunClient({Group, std::to_string(host.Port), vqdstest::Secret, db.Name(),
-                                          std::to_string(db.Port()), db.User()},
-                                         status);
+    const std::string output = RunClient(
+        {Group, std::to_string(host.Port), vqdstest::Secret, db.Name(), std::to_string(db.Port()), db.User()}, status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
 }

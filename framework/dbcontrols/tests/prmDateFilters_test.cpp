@@ -1,10 +1,15 @@
 #include "framework/dbcontrols/prmDateFilters.h"
 
+#include "framework/controls/prmCtrlsDate.h"
+#include "framework/controls/tests/prmCtrlsPictures.h"
+
 #include "framework/sql/tests/prmSQLPeers.h"
 
 #include "platform/rtl/rtlDateTime.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -60,4 +65,41 @@ TEST(prmDateFilters, ExactDatesJoinWithOrAndTheBoundsAddNothingOfTheirOwn) {
     TSQLGather range("T");
     bounds->FilterFromToDate(range, "D", "FromDate", "ToDate", false);
     EXPECT_EQ(range.Where, " ( (D between '2024-03-01' and '2024-03-31'))");
+}
+
+TEST(prmDateFilters, EachKindIsEditedWithADateEditInBothDirections) {
+    tkForms::EnsureApplication();
+    struct TCase {
+        const char* ClassName;
+        const char* Text;
+        const char* Caption;
+    };
+    const TCase cases[] = {{"TSQLDateFilter", "05-03-2024", "التاريخ"},
+                           {"TSQLFromDateFilter", "01-03-2024", "من تاريخ"},
+                           {"TSQLToDateFilter", "31-03-2024", "إلى تاريخ"}};
+    for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+        std::vector<QImage> images;
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.ClassName);
+            std::unique_ptr<TCustomSQLFilter> filter = prmSQL::SQLFilterClasses().CreateFilter(c.ClassName);
+            filter->SetText(c.Text);
+            TprmDateEdit edit;
+            ASSERT_EQ(edit.ClassName(), filter->EditClass());
+            edit.SetBiDiMode(mode);
+            edit.SetBounds(0, 0, 260, 23);
+            edit.SetLabelText(c.Caption);
+            edit.SetVisible(true);
+            edit.SetAsDate(filter->AsDateTime());
+            EXPECT_EQ(edit.AsDate().Value, filter->AsDateTime().Value);
+            images.push_back(edit.Grab());
+        }
+        prmCtrlsPictures::Save(mode == bdRightToLeft ? "date-filters-rtl" : "date-filters-ltr",
+                               prmCtrlsPictures::Stack(images));
+    }
+}
+
+// Fontconfig keeps its caches for the life of the process (the date edits
+// measure text); one definition serves this whole test program.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
 }
