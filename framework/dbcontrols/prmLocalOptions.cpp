@@ -159,6 +159,38 @@ void TprmDirEditOption::DoUpdateControlValue() {
     Edit()->SetLangID(0x409);
 }
 
+// --- TprmCheckOption ------------------------------------------------------------------------
+
+void TprmCheckOption::DoUpdateControlValue() {
+    Control()->SetCaption(Caption());
+    Control()->SetChecked(AsBoolean());
+}
+
+std::string TprmCheckOption::GetControlValue() const {
+    const auto* box = static_cast<const TprmCheckBox*>(ControlIfCreated());
+    return box && box->Checked() ? "True" : "False";
+}
+
+// --- TprmDateOption ---------------------------------------------------------------------------
+
+TOptionControlClass TprmDateOption::ControlClass() const {
+    return [] { return std::unique_ptr<TWinControl>(std::make_unique<TprmDateEdit>()); };
+}
+
+void TprmDateOption::DoUpdateControlValue() {
+    TprmCustomEdit* edit = Edit();
+    edit->SetLabelWidth(DefEditLabelWidth());
+    edit->SetButtonWidth(ScaleValue(edit->ButtonWidth()));
+    edit->SetLabelText(Caption());
+    static_cast<TprmDateEdit*>(edit)->SetAsDate(AsDateTime());
+}
+
+std::string TprmDateOption::GetControlValue() const {
+    const auto* edit = static_cast<const TprmDateEdit*>(ControlIfCreated());
+    if (edit == nullptr) return {};
+    return rtl::FloatToStr(edit->AsDate().Value);
+}
+
 // --- TImagePanel ------------------------------------------------------------------------------
 
 TImagePanel::TImagePanel() {

@@ -17,7 +17,9 @@
 
 #include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsButtons.h"
+#include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/prmCtrlsEdit.h"
+#include "framework/controls/prmCtrlsToggles.h"
 #include "framework/engines/prmEngines.h"
 
 #include "platform/toolkit/tkExtCtrls.h"
@@ -84,6 +86,31 @@ public:
 
 protected:
     void DoUpdateControlValue() override;
+};
+
+// A Boolean: a check box captioned with the option's caption; stored as
+// "True" or "False".
+class TprmCheckOption : public TprmCustomOptionEx<TprmCheckBox> {
+public:
+    using TprmCustomOptionEx<TprmCheckBox>::TprmCustomOptionEx;
+    std::string ClassName() const override { return "TprmCheckOption"; }
+
+protected:
+    void DoUpdateControlValue() override;
+    std::string GetControlValue() const override;
+};
+
+// A date edited in the framework date edit; stored as its day number (days
+// since 1899-12-30, the fraction the time) with the user's decimal separator.
+class TprmDateOption : public TprmEditOption {
+public:
+    using TprmEditOption::TprmEditOption;
+    std::string ClassName() const override { return "TprmDateOption"; }
+
+protected:
+    TOptionControlClass ControlClass() const override;
+    void DoUpdateControlValue() override;
+    std::string GetControlValue() const override;
 };
 
 // A picture with clear, load and save buttons over it.

@@ -171,6 +171,26 @@ TEST_F(prmLocalOptions, TheEditStepsScaleTheLabelAndTheFolderTypesLatin) {
     EXPECT_EQ(edit->Alignment(), eaCenter);
 }
 
+TEST_F(prmLocalOptions, CheckAndDateOptionsStoreTheirOwnTexts) {
+    Start();
+    auto* check = TprmCustomOption::Create<TprmCheckOption>("LocalGroup", "FastBackup", "نسخ سريع");
+    auto* date = TprmCustomOption::Create<TprmDateOption>("LocalGroup", "StartDate", "تاريخ البدء");
+    check->SetValue("True");
+    date->SetValue(rtl::FloatToStr(rtl::EncodeDate(2025, 3, 5).Value));
+    auto* box = static_cast<TprmCheckBox*>(check->WinControl());
+    EXPECT_TRUE(box->Checked());
+    EXPECT_EQ(box->Caption(), "نسخ سريع");
+    box->SetChecked(false);
+    auto* edit = static_cast<TprmDateEdit*>(date->WinControl());
+    EXPECT_EQ(edit->AsDate().Value, rtl::EncodeDate(2025, 3, 5).Value);
+    EXPECT_EQ(edit->LabelText(), "تاريخ البدء");
+    edit->SetAsDate(rtl::EncodeDate(2026, 12, 31));
+    prmEngines::OptionManager()->Save();
+    EXPECT_EQ(check->Value(), "False");
+    EXPECT_EQ(date->Value(), rtl::FloatToStr(rtl::EncodeDate(2026, 12, 31).Value));
+    EXPECT_EQ(date->AsDateTime().Value, rtl::EncodeDate(2026, 12, 31).Value);
+}
+
 TEST_F(prmLocalOptions, APngComesBackAfterARestartAndABmpDoesNot) {
     struct TCase {
         const char* File;
@@ -252,10 +272,4 @@ TEST_F(prmLocalOptions, TheOptionsPageShowsArabicCaptionsInBothDirections) {
         EXPECT_EQ(folder->UseRightToLeftAlignment(), rtl);
         prmEngines::OptionManager()->Cancel();
     }
-}
-
-// Fontconfig keeps its configuration until the process ends; the toolkit's
-// tests leave it out the same way.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
 }
