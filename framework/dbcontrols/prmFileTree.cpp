@@ -208,11 +208,12 @@ void TprmFileTree::ListFolder(TBuild& vBuild, const std::string& vPath, TprmFile
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         // Linked folders are not followed, so a link loop cannot recurse.
-        struct stat info {};
-        if (::lstat((vPath + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            folders.push_back(name);
-        else
-            entries.push_back(name);
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            folder = ::lstat((vPath + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        (folder ? folders : entries).push_back(name);
     }
     ::closedir(dir);
     for (const std::string& name : folders) {
@@ -227,6 +228,8 @@ void TprmFileTree::ListFolder(TBuild& vBuild, const std::string& vPath, TprmFile
 
 void TprmFileTree::AddEntry(TBuild& vBuild, const std::string& vFolder, const std::string& vName,
                             TprmTreeNode* vParent) {
+    // The name first: it needs no call to the file system.
+    if (vBuild.UseMasks && !vBuild.Masks.Matches(vName)) return;
     struct stat info {};
     const std::string path = vFolder + vName;
     // What a Windows listing shows without attributes (devices, pipes,
@@ -235,7 +238,6 @@ void TprmFileTree::AddEntry(TBuild& vBuild, const std::string& vFolder, const st
     const auto size = static_cast<uint64_t>(info.st_size);
     const TDateTime changed = ChangeTime(info);
     const TprmFileFilters& f = vBuild.Filters;
-    if (vBuild.UseMasks && !vBuild.Masks.Matches(vName)) return;
     if (f.MinSize != 0 && size < f.MinSize * 1024) return;
     if (f.MaxSize != 0 && size > f.MaxSize * 1024) return;
     if (f.FromDate.Value != 0 && changed.Value < f.FromDate.Value) return;

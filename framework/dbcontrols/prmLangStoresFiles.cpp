@@ -2,6 +2,8 @@
 
 #include "framework/dbcontrols/prmLangStores.h"
 
+#include "framework/dbcontrols/prmReplaceFile.h"
+
 #include "framework/engines/prmFilers.h"
 #include "framework/objects/prmClasses.h"
 
@@ -57,23 +59,6 @@ std::string LanguagePath(const TprmLangFileProvider& vProvider, const TprmLangua
     const IParamItem* path = vLang.Params()->ItemOfName("Path");
     if (path != nullptr && !path->GetAsString().empty()) return path->GetAsString();
     return vProvider.LanguagesPath() + vLang.LangName() + "/";
-}
-
-// Written beside the file and renamed over it, so that a failed write never
-// leaves a cut file behind.
-void ReplaceFile(TpflItems& vItems, const std::string& vPath) {
-    const std::string temporary = vPath + "." + std::to_string(::getpid()) + ".tmp";
-    try {
-        vItems.SaveToFile(temporary);
-    } catch (...) {
-        std::remove(temporary.c_str());
-        throw;
-    }
-    if (std::rename(temporary.c_str(), vPath.c_str()) != 0) {
-        const int code = errno;
-        std::remove(temporary.c_str());
-        rtl::RaiseCannot<EFCreateError>("replace file", vPath, code);
-    }
 }
 
 } // namespace
@@ -155,7 +140,8 @@ void TprmLangFileProvider::DoWriteTranslateItems(TprmLanguageItems& vLangs, Tprm
                 item->SetCreateDate(trans->CreateDate());
                 items.Add(std::move(item));
             }
-            ReplaceFile(items, path + section + cLngExtension);
+            prmReplaceFile::ReplaceFile(path + section + cLngExtension,
+                                        [&items](const std::string& vTemporary) { items.SaveToFile(vTemporary); });
         }
     }
 }

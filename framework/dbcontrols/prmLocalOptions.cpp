@@ -2,6 +2,8 @@
 
 #include "framework/dbcontrols/prmLocalOptions.h"
 
+#include "framework/dbcontrols/prmReplaceFile.h"
+
 #include "framework/objects/prmUtilsFiles.h"
 #include "framework/objects/prmUtilsImages.h"
 
@@ -24,26 +26,6 @@ const char* const cOptionsExtension = ".options";
 bool FileExists(const std::string& vPath) {
     std::error_code error;
     return fs::is_regular_file(vPath, error);
-}
-
-// The list written beside the file, owner-only from its first byte, and
-// renamed over it: the file holds enciphered secrets and is never seen cut.
-void WriteOwnerOnly(TVQLOptionsItems& vItems, const std::string& vPath) {
-    const std::string temporary = vPath + "." + std::to_string(::getpid()) + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) rtl::RaiseCannot<EFCreateError>("create file", temporary);
-    ::close(fd);
-    try {
-        vItems.SaveToFile(temporary);
-    } catch (...) {
-        std::remove(temporary.c_str());
-        throw;
-    }
-    if (std::rename(temporary.c_str(), vPath.c_str()) != 0) {
-        const int code = errno;
-        std::remove(temporary.c_str());
-        rtl::RaiseCannot<EFCreateError>("replace file", vPath, code);
-    }
 }
 
 // The picture of an image panel; a click on it loads, as the load button does.
@@ -107,7 +89,9 @@ void TprmLocalOptionsGroup::DoSaveItems(TVQLOptionsItems&) {
     auto items = rtl::New<TVQLOptionsItems>();
     if (FileExists(path)) items->LoadFromFile(path);
     EnumOptions(*items);
-    WriteOwnerOnly(*items, path);
+    // Owner-only: the file holds enciphered secrets.
+    prmReplaceFile::ReplaceFile(
+        path, [&items](const std::string& vTemporary) { items->SaveToFile(vTemporary); }, true);
 }
 
 // --- TprmEditOption ---------------------------------------------------------------------------
