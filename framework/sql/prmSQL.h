@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -149,6 +150,10 @@ struct TJoinTypeHelper {
 };
 
 namespace prmSQL {
+
+// The clipboard format of copied schema items ("SQL Item"); 0 until the
+// controls library registers it when it loads.
+inline uint16_t CF_SQLITEM = 0;
 
 TSQLEngine pgSQLEngine(bool UseQuote);
 TSQLEngine fbSQLEngine(bool UseQuote);

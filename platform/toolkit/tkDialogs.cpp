@@ -1,9 +1,9 @@
 #include "platform/toolkit/tkDialogs.h"
 
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkOpenDialog.h"
 
 #include <QFileDialog>
-#include <QStringList>
 
 #include <filesystem>
 
@@ -14,20 +14,11 @@ tkDialogs::TSaveChooser& Chooser() {
     return chooser;
 }
 
-// "Text|*.txt|All|*" as Qt's "Text (*.txt);;All (*)".
-QString QtFilterOf(const std::string& Filter) {
-    const QStringList parts = QString::fromStdString(Filter).split('|');
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        out << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
-    return out.join(";;");
-}
-
 bool QtChooser(const TSaveDialog& Dialog, std::string& FileName) {
     QWidget* parent = Application() && Application()->MainForm() ? Application()->MainForm()->Widget() : nullptr;
-    const QString name =
-        QFileDialog::getSaveFileName(parent, QString::fromStdString(Dialog.Title()),
-                                     QString::fromStdString(Dialog.FileName()), QtFilterOf(Dialog.Filter()));
+    const QString name = QFileDialog::getSaveFileName(
+        parent, QString::fromStdString(Dialog.Title()), QString::fromStdString(Dialog.FileName()),
+        QString::fromStdString(tkOpenDialog::QtFilterOf(Dialog.Filter())));
     if (name.isEmpty()) return false;
     FileName = name.toStdString();
     return true;

@@ -1,0 +1,38 @@
+#pragma once
+
+// The client's message box, and the framework-wide settings its unit makes
+// when the library loads.
+//
+// TprmMsgBox builds the framework's message dialogs from the framework's own
+// controls: a framework button per choice, captioned with the translation of
+// "prim->" and the choice's name and carrying the application's icon of that
+// name without its prefix ("Yes", "No", "OK" ...), and a framework edit
+// without a label for input. When the library loads, one TprmMsgBox is made
+// and becomes the application's message box unless another one is installed
+// already; it is freed when the library unloads. The clipboard format
+// "SQL Item" is registered then too, its number in prmSQL::CF_SQLITEM.
+
+#include "framework/engines/prmEngines.h"
+
+#include <memory>
+#include <string>
+
+class TprmMsgBox : public TMsgBox {
+public:
+    std::string ClassName() const override { return "TprmMsgBox"; }
+
+    std::unique_ptr<TButton> CreateButton(TMsgChoice vChoice) override;
+    std::unique_ptr<TEdit> CreateEdit() override;
+    std::unique_ptr<TMsgForm> CreateForm(TMsgKind vKind) override { return TMsgBox::CreateForm(vKind); }
+
+    // The icon name of a choice: its name less the "mc" prefix.
+    static std::string ChoiceIconName(TMsgChoice vChoice);
+};
+
+namespace prmMsgBox {
+// The box the library made when it loaded (nullptr after it unloaded).
+TprmMsgBox* MsgBox();
+// The unit's start-up: the message box and the "SQL Item" format; safe to
+// call again.
+void InitMsgBox();
+} // namespace prmMsgBox

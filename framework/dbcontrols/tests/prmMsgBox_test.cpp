@@ -1,0 +1,169 @@
+#include "framework/dbcontrols/prmMsgBox.h"
+
+#include "framework/controls/prmCtrlsButtons.h"
+#include "framework/controls/prmCtrlsEdit.h"
+#include "framework/sql/prmSQL.h"
+
+#include "platform/os/osDesktop.h"
+#include "platform/toolkit/tkForms.h"
+
+#include "testing/kvTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+void Put16(std::string& Out, uint16_t V) {
+    Out.append({char(V & 0xFF), char(V >> 8)});
+}
+void Put32(std::string& Out, uint32_t V) {
+    Put16(Out, uint16_t(V & 0xFFFF)), Put16(Out, uint16_t(V >> 16));
+}
+
+// An .ico file holding one 32-bit icon of each list's size, filled with Colour.
+void WriteIco(const std::string& File, QColor Colour) {
+    const std::initializer_list<int> sizes{16, 24};
+    std::string header, images;
+    Put16(header, 0), Put16(header, 1), Put16(header, uint16_t(sizes.size()));
+    uint32_t offset = 6 + 16 * uint32_t(sizes.size());
+    for (int size : sizes) {
+        std::string image;
+        Put32(image, 40), Put32(image, uint32_t(size)), Put32(image, uint32_t(size * 2));
+        Put16(image, 1), Put16(image, 32);
+        for (int i = 0; i < 6; ++i)
+            Put32(image, 0);
+        for (int p = 0; p < size * size; ++p)
+            image.append({char(Colour.blue()), char(Colour.green()), char(Colour.red()), char(0xFF)});
+        image.append(size_t(((size + 31) / 32) * 4 * size), '\0');
+        header.append({char(size), char(size), 0, 0});
+        Put16(header, 1), Put16(header, 32), Put32(header, uint32_t(image.size())), Put32(header, offset);
+        offset += uint32_t(image.size());
+        images += image;
+    }
+    std::ofstream(File, std::ios::binary) << header << images;
+}
+
+class prmMsgBox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tkForms::EnsureApplication();
+        WriteIco(Icons.File("Yes.ico"), Qt::green);
+        WriteIco(Icons.File("No.ico"), Qt::red);
+        prmEngines::AppRes()->LoadIcons(Icons.Path().string());
+        Box = ::prmMsgBox::MsgBox();
+        ASSERT_NE(Box, nullptr);
+        prmClasses::MsgBox()->SetMsgBoxer(Box->shared_from_this());
+    }
+    void TearDown() override {
+        Box->OnDialogCreated = nullptr;
+        Application()->SetBiDiMode(bdLeftToRight);
+        prmEngines::Finalize();
+    }
+
+    // Runs Act on the next dialog once its modal loop runs.
+    void OnNextDialog(std::function<void(TMsgForm&)> Act) {
+        Box->OnDialogCreated = [this, Act](TMsgForm* Form) {
+            Box->OnDialogCreated = nullptr;
+            QTimer::singleShot(0, [Form, Act] { Act(*Form); });
+        };
+    }
+    static std::vector<TprmButton*> Buttons(TMsgForm& Form) {
+        std::vector<TprmButton*> buttons;
+        for (int i = 0; i < Form.ButtonPanel->ControlCount(); ++i)
+            if (auto* button = dynamic_cast<TprmButton*>(Form.ButtonPanel->Controls(i))) buttons.push_back(button);
+        return buttons;
+    }
+
+    kvtest::TempDir Icons;
+    TprmMsgBox* Box = nullptr;
+};
+
+} // namespace
+
+TEST_F(prmMsgBox, TheLibraryInstallsItAndRegistersTheSQLItemFormat) {
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+    ::prmMsgBox::InitMsgBox();
+    EXPECT_EQ(::prmMsgBox::MsgBox(), Box) << "made once";
+    EXPECT_NE(prmSQL::CF_SQLITEM, 0);
+    EXPECT_EQ(osDesktop::ClipboardFormatName(prmSQL::CF_SQLITEM), "SQL Item");
+}
+
+TEST_F(prmMsgBox, AYesNoQuestionShowsFrameworkButtonsWithTheirIcons) {
+    struct TSeen {
+        std::string Caption;
+        Integer ImageIndex;
+    };
+    std::vector<TSeen> seen;
+    OnNextDialog([&](TMsgForm& Form) {
+        for (TprmButton* button : Buttons(Form))
+            seen.push_back({button->Caption(), button->ImageIndex()});
+        Form.SetModalResult(mrYes);
+    });
+    EXPECT_TRUE(prmEngines::MsgYes("حذف السطر؟"));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].Caption, prmLangs::_("prim->mcYes"));
+    EXPECT_EQ(seen[1].Caption, prmLangs::_("prim->mcNo"));
+    EXPECT_EQ(seen[0].ImageIndex, prmEngines::AppRes()->GetIconIndex("Yes"));
+    EXPECT_EQ(seen[1].ImageIndex, prmEngines::AppRes()->GetIconIndex("No"));
+    EXPECT_GE(seen[0].ImageIndex, 0);
+    EXPECT_NE(seen[0].ImageIndex, seen[1].ImageIndex);
+}
+
+TEST_F(prmMsgBox, AChoiceWithoutAnIconShowsNone) {
+    struct TCase {
+        TMsgChoice Choice;
+        const char* Icon;
+    };
+    const TCase cases[] = {{mcYes, "Yes"},       {mcNoToAll, "NoToAll"}, {mcYesToAll, "YesToAll"},
+                           {mcCancel, "Cancel"}, {mcHelp, "Help"},       {mcOK, "OK"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Icon);
+        EXPECT_EQ(TprmMsgBox::ChoiceIconName(c.Choice), c.Icon);
+    }
+    std::unique_ptr<TButton> cancel = Box->CreateButton(mcCancel);
+    ASSERT_NE(dynamic_cast<TprmButton*>(cancel.get()), nullptr);
+    EXPECT_EQ(static_cast<TprmButton*>(cancel.get())->ImageIndex(), -1);
+}
+
+TEST_F(prmMsgBox, AnInputPromptShowsAFrameworkEditWithoutALabel) {
+    bool framework = false;
+    TLabelStyle style = elsLabel;
+    OnNextDialog([&](TMsgForm& Form) {
+        auto* edit = dynamic_cast<TprmEdit*>(Form.TextBox);
+        framework = edit != nullptr;
+        if (edit) style = edit->LabelStyle();
+        Form.TextBox->SetText("شركة الأفق");
+        Form.SetModalResult(mrOk);
+    });
+    std::string answer;
+    EXPECT_TRUE(prmEngines::MsgInput(answer, "اسم الشركة"));
+    EXPECT_TRUE(framework);
+    EXPECT_EQ(style, elsNone);
+    EXPECT_EQ(answer, "شركة الأفق");
+}
+
+TEST_F(prmMsgBox, TheQuestionIsDrawnInBothDirections) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "rtl" : "ltr");
+        Application()->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        QImage image;
+        TRect yes, no;
+        OnNextDialog([&](TMsgForm& Form) {
+            image = Form.Widget()->grab().toImage();
+            yes = Buttons(Form).front()->BoundsRect();
+            no = Buttons(Form).back()->BoundsRect();
+            Form.SetModalResult(mrNo);
+        });
+        EXPECT_FALSE(prmEngines::MsgYes("هل تريد حفظ التغييرات على الفاتورة؟"));
+        const std::string file = ::testing::TempDir() + "prmMsgBox_" + (rtl ? "rtl" : "ltr") + ".png";
+        ASSERT_TRUE(image.save(QString::fromStdString(file)));
+        EXPECT_EQ(yes.Left > no.Left, rtl) << "Yes stands first on the reading side";
+    }
+}
