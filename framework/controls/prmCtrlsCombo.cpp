@@ -1,5 +1,7 @@
 #include "framework/controls/prmCtrlsCombo.h"
 
+#include "framework/controls/prmCtrlsDate.h"
+
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlUnicode.h"
@@ -34,6 +36,28 @@ public:
 private:
     TprmCompleteEdit* FEdit;
 };
+
+// Looks the edit's drop-down grid like the edit, sizes and places it, fills
+// it and shows it without activation.
+template <typename TGrid> TGrid* ShowDropGrid(TprmCustomEdit& Edit, std::unique_ptr<TGrid> Made, TBiDiMode BiDiMode) {
+    TGrid* grid = prmPopups::Adopt(std::move(Made));
+    grid->SetOldValue(Edit.Text());
+    grid->SetRowHeight(Edit.Height());
+    grid->SetColor(clWhite);
+    grid->Font().Assign(Edit.Font());
+    grid->SetBiDiMode(BiDiMode);
+    grid->SetBounds(0, 0, Edit.DroopyWidth(), Edit.DroopyHeight());
+    Edit.SetDroopyControl(grid);
+    grid->BeginUpdate();
+    grid->Prepare();
+    grid->EndUpdate();
+    return grid;
+}
+
+void ShowAt(TprmCustomEdit& Edit, TWinControl& Grid, TSize Size) {
+    const TRect r = prmPopups::PopupRect(Edit, Size);
+    Grid.ShowDropDown(r.Left, r.Top);
+}
 
 } // namespace
 
@@ -189,6 +213,28 @@ void TprmCustomComboBox::DoCompleteText(bool /*Full*/, std::string& /*Text*/, In
     }
 }
 
+std::unique_ptr<TprmComboGrid> TprmCustomComboBox::CreatePopupGrid() {
+    return rtl::New<TprmComboGrid>(this);
+}
+
+void TprmCustomComboBox::DoDropDown() {
+    TprmCompleteEdit::DoDropDown();
+    TBiDiMode mode = BiDiMode();
+    if (Alignment() == eaLeftJustify) mode = bdLeftToRight;
+    if (Alignment() == eaRightJustify) mode = bdRightToLeft;
+    std::unique_ptr<TprmComboGrid> made = CreatePopupGrid();
+    made->SetBorderColor(0xEB6325);
+    FPopupGrid = ShowDropGrid(*this, std::move(made), mode);
+    DoComboGridCreated(FPopupGrid);
+    ShowAt(*this, *FPopupGrid, FPopupGrid->GetSize());
+}
+
+void TprmCustomComboBox::DoCloseUp(bool Accept) {
+    TprmCompleteEdit::DoCloseUp(Accept);
+    FPopupGrid = nullptr;
+    if (TprmListItems* items = GetItems()) items->SetListBox(nullptr);
+}
+
 TprmComboBox::TprmComboBox() : FItems(std::make_unique<TprmListItems>()) {}
 TprmComboBox::~TprmComboBox() {
     if (DroopyControl()) CloseUp(false);
@@ -279,6 +325,19 @@ void TprmCustomListEdit::DoBrowse(bool /*Smart*/, bool& Handled) {
 void TprmCustomListEdit::DoLookup(Int64 Data, std::string& Text) {
     const TprmListItems* items = GetItems();
     if (items && Data >= 1 && Data <= items->Count()) Text = items->Items(Data - 1)->Text();
+}
+
+void TprmCustomListEdit::DoDropDown() {
+    TprmDataEdit::DoDropDown();
+    std::unique_ptr<TprmListEditDroopy> made = rtl::New<TprmListEditDroopy>(this);
+    made->SetGridLines(glNone);
+    FPopupGrid = ShowDropGrid(*this, std::move(made), BiDiMode());
+    ShowAt(*this, *FPopupGrid, FPopupGrid->GetSize());
+}
+
+void TprmCustomListEdit::DoCloseUp(bool Accept) {
+    TprmDataEdit::DoCloseUp(Accept);
+    FPopupGrid = nullptr;
 }
 
 void TprmCustomListEdit::DoEnterPress(bool& Handled) {

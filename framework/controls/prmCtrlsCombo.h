@@ -14,6 +14,7 @@
 
 #include "framework/controls/prmCtrlsComplete.h"
 #include "framework/controls/prmCtrlsList.h"
+#include "framework/controls/prmCtrlsDropGrids.h"
 
 #include <functional>
 #include <memory>
@@ -96,15 +97,27 @@ public:
 
     std::function<void()> OnClick;
 
+    // The open drop-down grid, or nullptr.
+    TprmComboGrid* PopupGrid() const { return FPopupGrid; }
+
 protected:
+    virtual void DoComboGridCreated(TprmComboGrid* /*Grid*/) {}
+    // A new drop-down grid; descendants show samples in theirs.
+    virtual std::unique_ptr<TprmComboGrid> CreatePopupGrid();
     virtual void DoCreateRuntimeItems() {}
     virtual void DoItemIndexChanged(Integer /*Index*/) {}
     virtual void DoAcceptChangeIndex(Integer /*OldIndex*/, Integer /*NewIndex*/, bool /*Accept*/) {}
     void DoBrowse(bool Smart, bool& Handled) override;
     void DoCompleteText(bool Full, std::string& Text, Integer& Data, Integer& Len, bool& Resume, bool& More) override;
+    // The items in a grid under (or above) the combo box, its row height the
+    // combo box's, shown without taking the focus.
+    void DoDropDown() override;
+    void DoCloseUp(bool Accept) override;
 
 private:
     bool SelectIndex(Integer Index, bool LockIt);
+
+    TprmComboGrid* FPopupGrid = nullptr;
 
     Integer FItemIndex = -1;
     std::string FFindStr;
@@ -139,6 +152,8 @@ public:
     // The id of the first item of that text, -1 when no item has it.
     void SetSelectedText(const std::string& Value);
     std::string SelectedName() const;
+    // The open drop-down grid, or nullptr.
+    TprmListEditDroopy* PopupGrid() const { return FPopupGrid; }
     // Descendants fill Items (not cleared first).
     void CreateRuntimeItems() { DoCreateRuntimeItems(); }
     void Loaded() override;
@@ -150,6 +165,9 @@ protected:
     void DoCompleteText(bool Full, std::string& Text, Integer& Data, Integer& Len, bool& Resume, bool& More) override;
     void DoBrowse(bool Smart, bool& Handled) override;
     void DoLookup(Int64 Data, std::string& Text) override;
+    // The items holding the typed words in a grid under the edit.
+    void DoDropDown() override;
+    void DoCloseUp(bool Accept) override;
     // An ambiguous prefix opens the pick dialog once: the data edit's own
     // browse for a text without an id does not follow it.
     void DoEnterPress(bool& Handled) override;
@@ -157,6 +175,7 @@ protected:
     void DoAfterComplete(bool Full, const std::string& Text, Integer Data, bool Resume, bool& More) override;
 
 private:
+    TprmListEditDroopy* FPopupGrid = nullptr;
     bool FBrowsed = false;
     bool FBrowseHandled = false;
 };

@@ -1,0 +1,283 @@
+#include "framework/controls/prmCtrlsPickers.h"
+
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmUtilsDesktop.h"
+
+#include "platform/os/osDesktop.h"
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlUnicode.h"
+#include "platform/toolkit/tkKeys.h"
+
+#include <QColor>
+#include <QColorDialog>
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+constexpr Word VkC = 'C';
+constexpr Word VkV = 'V';
+
+struct TColorEntry {
+    const char* Caption;
+    TColor Color;
+};
+
+// The fixed colours, blue-green-red, between the none/default and custom items.
+constexpr std::array<TColorEntry, 17> FixedColors{{
+    {"أسود", 0x000000},
+    {"أحمر بني", 0x000080},
+    {"أخضر", 0x008000},
+    {"زيتي", 0x008080},
+    {"أزرق داكن", 0x800000},
+    {"أرجواني", 0x800080},
+    {"أزرق مخضر", 0x808000},
+    {"رمادي", 0x808080},
+    {"فضي", 0xC0C0C0},
+    {"فضي فاتح", 0xE6E6E6},
+    {"أحمر", 0x0000FF},
+    {"ليموني", 0x00FF00},
+    {"أصفر", 0x00FFFF},
+    {"أزرق", 0xFF0000},
+    {"فوشيا", 0xFF00FF},
+    {"تركواز", 0xFFFF00},
+    {"أبيض", 0xFFFFFF},
+}};
+
+constexpr std::array<const char*, 12> CurrencyFormatPatterns{
+    "#,###0.##;(#,###0.##);\"\"", "#,###0.####;(#,###0.####);\"\"", "#,###0;(#,###0);\"\"", "#,##0.######",
+    "#,##0.00", "#,##0.00;(#,##0.00)", "#,##0.00;;Zero", "#.##", "#.###E-0", "0", "0.00", "0.000E+00"};
+
+constexpr std::array<const char*, 15> BaudRates{"110",   "300",   "600",   "1200",   "2400",
+                                                "4800",  "9600",  "14400", "19200",  "38400",
+                                                "56000", "57600", "115200", "128000", "256000"};
+
+// The translated name of an enumeration value ("prim-><name>", else the name).
+std::string EnumText(const std::string& Name) {
+    return prmLangs::_("prim->" + Name);
+}
+
+prmColorChooser::TChooser& InstalledChooser() {
+    static prmColorChooser::TChooser chooser;
+    return chooser;
+}
+
+bool SystemColorDialog(TColor& Color) {
+    const QColor start(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+    const QColor chosen = QColorDialog::getColor(start);
+    if (!chosen.isValid()) return false;
+    Color = TColor(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+    return true;
+}
+
+} // namespace
+
+namespace prmColorChooser {
+
+TChooser SetChooser(TChooser Chooser) {
+    return std::exchange(InstalledChooser(), std::move(Chooser));
+}
+
+bool Choose(TColor& Color) {
+    const TChooser chooser = InstalledChooser();
+    return chooser ? chooser(Color) : SystemColorDialog(Color);
+}
+
+} // namespace prmColorChooser
+
+namespace prmCtrlsPickers {
+
+std::string ParityToStr(TParityBits Value) {
+    static constexpr std::array<const char*, 5> texts{"None", "Odd", "Even", "Mark", "Space"};
+    return texts.at(size_t(Value));
+}
+
+std::string DataBitsToStr(TDataBits Value) {
+    static constexpr std::array<const char*, 4> texts{"5", "6", "7", "8"};
+    return texts.at(size_t(Value));
+}
+
+std::string StopBitsToStr(TStopBits Value) {
+    static constexpr std::array<const char*, 3> texts{"1", "1.5", "2"};
+    return texts.at(size_t(Value));
+}
+
+std::string HandshakeToStr(THandshake Value) {
+    static constexpr std::array<const char*, 4> texts{"None", "Hardware", "Software", "Both"};
+    return texts.at(size_t(Value));
+}
+
+std::string ColorToText(TColor Color) {
+    char text[16];
+    std::snprintf(text, sizeof text, "#%08X", static_cast<unsigned>(Color));
+    return text;
+}
+
+TColor TextToColor(const std::string& Text) {
+    std::string digits = rtl::Trim(Text);
+    if (!digits.empty() && digits.front() == '#') digits.erase(0, 1);
+    if (digits.empty() || digits.size() > 8) return 0;
+    uint32_t value = 0;
+    for (char c : digits) {
+        uint32_t digit;
+        if (c >= '0' && c <= '9')
+            digit = uint32_t(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = uint32_t(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = uint32_t(c - 'A' + 10);
+        else
+            return 0;
+        value = value * 16 + digit;
+    }
+    return TColor(value);
+}
+
+} // namespace prmCtrlsPickers
+
+// ---------------------------------------------------------------- colours
+
+void TprmColorCombobox::DoCreateRuntimeItems() {
+    TprmListItems& items = *Items();
+    FNoneColorItem = FShowNone ? items.Add(prmLangs::_("بدون"), {}, clNone) : nullptr;
+    FDefaultColorItem = FShowDefault ? items.Add(prmLangs::_("الافتراضي"), {}, FDefaultColor) : nullptr;
+    for (const TColorEntry& entry : FixedColors) items.Add(prmLangs::_(entry.Caption), {}, entry.Color);
+    FCustomColorItem = FShowCustom ? items.Add(prmLangs::_("مخصص"), {}, FCustomColor) : nullptr;
+}
+
+void TprmColorCombobox::SetCustomColor(TColor Value) {
+    if (Value == FCustomColor) return;
+    FCustomColor = Value;
+    if (FCustomColorItem) FCustomColorItem->SetTag(Value);
+}
+
+void TprmColorCombobox::SetDefaultColor(TColor Value) {
+    if (Value == FDefaultColor) return;
+    FDefaultColor = Value;
+    if (FDefaultColorItem) FDefaultColorItem->SetTag(Value);
+}
+
+TColor TprmColorCombobox::SelectedColor() const {
+    const TprmListItem* item = Selected();
+    return item ? TColor(item->Tag()) : clNone;
+}
+
+void TprmColorCombobox::SetSelectedColor(TColor Value) {
+    if (SelectByTag(Value, true)) return;
+    if (!FShowCustom || !FCustomColorItem) return;
+    FCustomColorItem->SetTag(Value);
+    Lock();
+    for (Integer i = 0; i < Items()->Count(); ++i)
+        if (Items()->Items(i) == FCustomColorItem) SetItemIndex(i);
+    UnLock();
+}
+
+void TprmColorCombobox::KeyDown(Word& Key, TShiftState Shift) {
+    const bool ctrl = Shift == TShiftState{ssCtrl};
+    const bool shift = Shift == TShiftState{ssShift};
+    if (ctrl && (Key == VkC || Key == tkKeys::VkInsert)) {
+        prmUtils::SetClipboardText(osDesktop::CF_UNICODETEXT, prmCtrlsPickers::ColorToText(SelectedColor()));
+        Key = 0;
+        return;
+    }
+    if ((ctrl && Key == VkV) || (shift && Key == tkKeys::VkInsert)) {
+        PasteColor();
+        Key = 0;
+        return;
+    }
+    TprmComboBox::KeyDown(Key, Shift);
+}
+
+void TprmColorCombobox::PasteFromClipboard() {
+    TprmComboBox::PasteFromClipboard();
+    PasteColor();
+}
+
+void TprmColorCombobox::PasteColor() {
+    const std::string text = osDesktop::Desktop().ClipboardText();
+    if (text.empty()) return;
+    SetSelectedColor(prmCtrlsPickers::TextToColor(text));
+}
+
+void TprmColorCombobox::DoAcceptChangeIndex(Integer OldIndex, Integer NewIndex, bool Accept) {
+    TprmComboBox::DoAcceptChangeIndex(OldIndex, NewIndex, Accept);
+    if (!FShowCustom || !FCustomColorItem || NewIndex < 0 || NewIndex >= Items()->Count()) return;
+    if (Items()->Items(NewIndex) != FCustomColorItem) return;
+    TColor color = TColor(FCustomColorItem->Tag());
+    if (prmColorChooser::Choose(color)) FCustomColorItem->SetTag(color);
+}
+
+// ---------------------------------------------------------------- formats
+
+void TprmDateFormatsCombobox::DoCreateRuntimeItems() {
+    Items()->Add("");
+    if (const TStringList* formats = prmEngines::DateFormats())
+        for (Integer i = 0; i < formats->Count(); ++i) Items()->Add(formats->Strings(i));
+}
+
+void TprmCurrencyFormatComboBox::DoCreateRuntimeItems() {
+    static constexpr std::array<const char*, 7> names{"cfDefault", "cfMoney",  "cfQuantity", "cfFinance",
+                                                      "cfPeriod",  "cfFigure", "cfCustom"};
+    for (size_t i = 0; i < names.size(); ++i) Items()->Add(EnumText(names[i]), {}, Int64(i));
+}
+
+void TprmCurrencyFormatStrComboBox::DoCreateRuntimeItems() {
+    for (const char* pattern : CurrencyFormatPatterns) Items()->Add(pattern);
+}
+
+void TprmFinanceFormatComboBox::DoCreateRuntimeItems() {
+    static constexpr std::array<const char*, 3> names{"cfkNormal", "cfkBracket", "cfkWords"};
+    for (size_t i = 0; i < names.size(); ++i) Items()->Add(EnumText(names[i]), {}, Int64(i));
+}
+
+// ---------------------------------------------------------------- serial ports
+
+void TComComboBox::SetComProperty(TComProperty Value) {
+    if (Value == FComProperty) return;
+    FComProperty = Value;
+    CreateRuntimeItems();
+}
+
+void TComComboBox::DoCreateRuntimeItems() {
+    TprmListItems& items = *Items();
+    const auto addOrdinals = [&items](Integer Count, auto ToStr, auto First) {
+        for (Integer i = 0; i < Count; ++i) {
+            const std::string text = ToStr(decltype(First)(i));
+            items.Add(text, text, i);
+        }
+    };
+    switch (FComProperty) {
+    case cpNone:
+        break;
+    case cpPort:
+        items.Add("");
+        if (const auto ports = prmUtils::EnumComPorts())
+            for (Integer i = 0; i < ports->Count(); ++i) items.Add(ports->Strings(i), ports->Strings(i));
+        break;
+    case cpBaudRate:
+        for (const char* rate : BaudRates) items.Add(rate, rate, std::stoll(rate));
+        break;
+    case cpDataBits:
+        addOrdinals(4, prmCtrlsPickers::DataBitsToStr, dbFive);
+        break;
+    case cpStopBits:
+        addOrdinals(3, prmCtrlsPickers::StopBitsToStr, sbOneStopBit);
+        break;
+    case cpParity:
+        addOrdinals(5, prmCtrlsPickers::ParityToStr, prNone);
+        break;
+    case cpHandShake:
+        addOrdinals(4, prmCtrlsPickers::HandshakeToStr, hsNone);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- days
+
+void TprmDaysBox::DoCreateRuntimeItems() {
+    const auto& names = rtl::FormatSettings().LongDayNames;
+    for (size_t i = 0; i < names.size(); ++i) Items()->Add(names[i], names[i], Int64(i + 1));
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+// Ready-made combo boxes for values that recur in the settings screens (unit
+// prmCtrlsPickers): colours, date and number formats, serial-port settings
+// and week days. Each fills its items when the combo box makes its run-time
+// items; values are read and written through the combo box's selection.
+// The colour picker's custom colour is chosen through prmColorChooser, the
+// system colour dialog unless a caller (a test) installs another.
+// Main thread only.
+
+#include "framework/controls/prmCtrlsCombo.h"
+#include "framework/objects/prmUtilsMoney.h"
+
+#include "base/commons/kvCommClasses.h"
+
+#include <functional>
+#include <string>
+
+namespace prmColorChooser {
+// Asks for a colour starting from Color; true with the choice when confirmed.
+using TChooser = std::function<bool(TColor& Color)>;
+// Installs a chooser (empty: the system colour dialog); answers the one before.
+TChooser SetChooser(TChooser Chooser);
+bool Choose(TColor& Color);
+} // namespace prmColorChooser
+
+namespace prmCtrlsPickers {
+// The serial-port settings as the pickers show them (not translated).
+std::string ParityToStr(TParityBits Value);
+std::string DataBitsToStr(TDataBits Value);
+std::string StopBitsToStr(TStopBits Value);
+std::string HandshakeToStr(THandshake Value);
+// "#" and the colour's eight hexadecimal digits, blue-green-red ("#000000FF" is red).
+std::string ColorToText(TColor Color);
+// The inverse; a leading "#" is optional, text that is not hexadecimal gives 0 (black).
+TColor TextToColor(const std::string& Text);
+} // namespace prmCtrlsPickers
+
+class TprmColorCombobox : public TprmComboBox {
+public:
+    std::string ClassName() const override { return "TprmColorCombobox"; }
+
+    bool ShowDefault() const { return FShowDefault; }
+    void SetShowDefault(bool Value) { FShowDefault = Value; }
+    bool ShowNone() const { return FShowNone; }
+    void SetShowNone(bool Value) { FShowNone = Value; }
+    bool ShowCustom() const { return FShowCustom; }
+    void SetShowCustom(bool Value) { FShowCustom = Value; }
+    TColor CustomColor() const { return FCustomColor; }
+    void SetCustomColor(TColor Value);
+    TColor DefaultColor() const { return FDefaultColor; }
+    void SetDefaultColor(TColor Value);
+    // The selected item's colour; clNone for none.
+    TColor SelectedColor() const;
+    // The first item of that colour, else the custom item takes it (when
+    // shown); change events held back. Before the items exist nothing is
+    // selected.
+    void SetSelectedColor(TColor Value);
+    TprmListItem* CustomColorItem() const { return FCustomColorItem; }
+
+    // Ctrl+C / Ctrl+Insert copy the colour as text, Ctrl+V / Shift+Insert paste one.
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void PasteFromClipboard() override;
+
+protected:
+    void DoCreateRuntimeItems() override;
+    // Accepting the custom item opens the colour chooser on its colour.
+    void DoAcceptChangeIndex(Integer OldIndex, Integer NewIndex, bool Accept) override;
+
+private:
+    void PasteColor();
+
+    bool FShowDefault = true;
+    bool FShowNone = true;
+    bool FShowCustom = true;
+    TColor FCustomColor = clNone;
+    TColor FDefaultColor = clDefault;
+    // Items of the current list, or nullptr (rebuilt with the items).
+    TprmListItem* FNoneColorItem = nullptr;
+    TprmListItem* FDefaultColorItem = nullptr;
+    TprmListItem* FCustomColorItem = nullptr;
+};
+
+class TprmDateFormatsCombobox : public TprmComboBox {
+public:
+    TprmDateFormatsCombobox() { SetAllowEdit(true); }
+    std::string ClassName() const override { return "TprmDateFormatsCombobox"; }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+class TprmCurrencyFormatComboBox : public TprmComboBox {
+public:
+    std::string ClassName() const override { return "TprmCurrencyFormatComboBox"; }
+    // cfDefault when nothing is selected.
+    TCurrencyFormat CurrencyFormat() const { return TCurrencyFormat(SelectedTag()); }
+    void SetCurrencyFormat(TCurrencyFormat Value) { SetSelectedTag(Value); }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+class TprmCurrencyFormatStrComboBox : public TprmComboBox {
+public:
+    TprmCurrencyFormatStrComboBox() { SetAllowEdit(true); }
+    std::string ClassName() const override { return "TprmCurrencyFormatStrComboBox"; }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+class TprmFinanceFormatComboBox : public TprmComboBox {
+public:
+    std::string ClassName() const override { return "TprmFinanceFormatComboBox"; }
+    // cfkNormal when nothing is selected.
+    TFinanceFormat FinanceFormat() const { return TFinanceFormat(SelectedTag()); }
+    void SetFinanceFormat(TFinanceFormat Value) { SetSelectedTag(Value); }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+enum TComProperty : int { cpNone, cpPort, cpBaudRate, cpDataBits, cpStopBits, cpParity, cpHandShake };
+
+class TComComboBox : public TprmComboBox {
+public:
+    std::string ClassName() const override { return "TComComboBox"; }
+    TComProperty ComProperty() const { return FComProperty; }
+    // A change rebuilds the items.
+    void SetComProperty(TComProperty Value);
+
+protected:
+    void DoCreateRuntimeItems() override;
+
+private:
+    TComProperty FComProperty = cpNone;
+};
+
+// The seven long day names of the format settings, Sunday first, tags 1-7.
+class TprmDaysBox : public TprmComboBox {
+public:
+    std::string ClassName() const override { return "TprmDaysBox"; }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};

@@ -1,0 +1,195 @@
+#include "framework/controls/prmCtrlsPickers.h"
+#include "framework/controls/tests/prmCtrlsTestKeys.h"
+
+#include "framework/objects/prmUtilsDesktop.h"
+
+#include "platform/os/osDesktop.h"
+#include "platform/os/osMachine.h"
+#include "platform/rtl/rtlFormat.h"
+#include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace prmCtrlsTest;
+
+class PrmCtrlsPickers : public ::testing::Test {
+protected:
+    void SetUp() override { tkForms::EnsureApplication(); }
+
+    template <typename T> static void Load(T& Picker) { Picker.Loaded(); }
+};
+
+// Answers the colour it was told to, recording the colour it started from.
+class TChooserStandIn {
+public:
+    explicit TChooserStandIn(TColor Answer) : FAnswer(Answer) {
+        FBefore = prmColorChooser::SetChooser([this](TColor& Color) {
+            Started.push_back(Color);
+            Color = FAnswer;
+            return true;
+        });
+    }
+    ~TChooserStandIn() { prmColorChooser::SetChooser(std::move(FBefore)); }
+    TChooserStandIn(const TChooserStandIn&) = delete;
+    TChooserStandIn& operator=(const TChooserStandIn&) = delete;
+    std::vector<TColor> Started;
+
+private:
+    TColor FAnswer;
+    prmColorChooser::TChooser FBefore;
+};
+
+TEST_F(PrmCtrlsPickers, AnUnlistedColourGoesToTheCustomItemOnlyWhenShown) {
+    TprmColorCombobox shown;
+    Load(shown);
+    ASSERT_EQ(shown.Items()->Count(), 20);
+    EXPECT_EQ(shown.SelectedColor(), clNone); // nothing selected
+    int clicks = 0;
+    shown.OnClick = [&] { ++clicks; };
+    shown.SetSelectedColor(0x123456);
+    EXPECT_EQ(shown.Selected(), shown.CustomColorItem());
+    EXPECT_EQ(shown.SelectedColor(), 0x123456);
+    EXPECT_EQ(shown.Text(), "مخصص");
+    EXPECT_EQ(shown.CustomColor(), clNone); // the property itself is not changed
+    EXPECT_EQ(clicks, 0);                   // change events held back
+
+    TprmColorCombobox hidden;
+    hidden.SetShowCustom(false);
+    Load(hidden);
+    EXPECT_EQ(hidden.Items()->Count(), 19);
+    hidden.SetSelectedColor(0x0000FF);
+    const Integer red = hidden.ItemIndex();
+    EXPECT_EQ(hidden.Text(), "أحمر");
+    hidden.SetSelectedColor(0x123456);
+    EXPECT_EQ(hidden.ItemIndex(), red);
+}
+
+TEST_F(PrmCtrlsPickers, ColoursAreCopiedAndPastedAsHexadecimalText) {
+    TprmColorCombobox combo;
+    Load(combo);
+    combo.SetSelectedColor(0x0000FF);
+    Word key = 'C';
+    combo.KeyDown(key, {ssCtrl});
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(osDesktop::Desktop().ClipboardText(), "#000000FF");
+    combo.SetSelectedColor(0xFFFFFF);
+    key = 'V';
+    combo.KeyDown(key, {ssCtrl});
+    EXPECT_EQ(combo.SelectedColor(), 0x0000FF);
+    EXPECT_EQ(combo.Text(), "أحمر");
+
+    struct TCase {
+        const char* Text;
+        TColor Color;
+    };
+    const TCase cases[] = {{"#00FF00", 0x00FF00}, {"ff0000", 0xFF0000}, {"not hex", 0}, {"#", 0}, {"#123456789", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(prmCtrlsPickers::TextToColor(c.Text), c.Color);
+    }
+    EXPECT_EQ(prmCtrlsPickers::ColorToText(clNone), "#1FFFFFFF");
+    // Non-hexadecimal text selects black.
+    prmUtils::SetClipboardText(osDesktop::CF_UNICODETEXT, "أزرق");
+    key = tkKeys::VkInsert;
+    combo.KeyDown(key, {ssShift});
+    EXPECT_EQ(combo.SelectedColor(), 0x000000);
+    EXPECT_EQ(combo.Text(), "أسود");
+}
+
+TEST_F(PrmCtrlsPickers, AcceptingTheCustomItemAsksForAColour) {
+    TprmColorCombobox combo;
+    combo.SetCustomColor(0x112233);
+    Load(combo);
+    TChooserStandIn chooser(0x445566);
+    combo.SetItemIndex(combo.Items()->Count() - 1);
+    EXPECT_EQ(chooser.Started, std::vector<TColor>{0x112233});
+    EXPECT_EQ(combo.SelectedColor(), 0x445566);
+    EXPECT_EQ(combo.CustomColor(), 0x112233);
+    combo.SetDefaultColor(0x0A0B0C);
+    EXPECT_EQ(combo.Items()->Items(1)->Tag(), 0x0A0B0C);
+}
+
+TEST_F(PrmCtrlsPickers, SerialPortSettingsCarryTheirValuesAsTags) {
+    TComComboBox combo;
+    EXPECT_EQ(combo.Items()->Count(), 0);
+    combo.SetComProperty(cpBaudRate);
+    ASSERT_EQ(combo.Items()->Count(), 15);
+    EXPECT_TRUE(combo.SelectByText("9600"));
+    EXPECT_EQ(combo.Tag(), 9600);
+    combo.SetComProperty(cpParity);
+    ASSERT_EQ(combo.Items()->Count(), 5);
+    EXPECT_EQ(combo.Items()->Items(0)->Text(), "None");
+    EXPECT_TRUE(combo.SelectByText("mark"));
+    EXPECT_EQ(combo.Tag(), prMark);
+    combo.SetComProperty(cpStopBits);
+    EXPECT_EQ(combo.Items()->Items(1)->Text(), "1.5");
+    EXPECT_EQ(combo.Items()->Items(1)->Tag(), sbOneAndHalfStopBits);
+    EXPECT_EQ(prmCtrlsPickers::HandshakeToStr(hsBoth), "Both");
+    EXPECT_EQ(prmCtrlsPickers::DataBitsToStr(dbEight), "8");
+}
+
+TEST_F(PrmCtrlsPickers, PortsComeFromTheSerialDevicesOfTheSystemFolder) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("prmPickersSys" + std::to_string(::getpid()));
+    for (const char* name : {"ttyS0", "ttyUSB0", "ttyS1"}) {
+        const auto device = root / "class" / "tty" / name / "device";
+        std::filesystem::create_directories(device);
+        std::ofstream(device / "driver") << "";
+    }
+    std::filesystem::create_directories(root / "class" / "tty" / "tty0"); // a console: no device
+    const std::string before = osMachine::SetSysRoot(root.string());
+    TComComboBox combo;
+    combo.SetComProperty(cpPort);
+    std::vector<std::string> texts;
+    for (Integer i = 0; i < combo.Items()->Count(); ++i) texts.push_back(combo.Items()->Items(i)->Text());
+    osMachine::SetSysRoot(before);
+    std::filesystem::remove_all(root);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "");
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "/dev/tty0"), 0);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "/dev/ttyS0"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "/dev/ttyUSB0"), 1);
+}
+
+TEST_F(PrmCtrlsPickers, DaysStartOnSundayWithTagOne) {
+    TprmDaysBox days;
+    Load(days);
+    ASSERT_EQ(days.Items()->Count(), 7);
+    EXPECT_EQ(days.Items()->Items(0)->Text(), rtl::FormatSettings().LongDayNames[0]);
+    EXPECT_EQ(days.Items()->Items(0)->Tag(), 1);
+    EXPECT_EQ(days.Items()->Items(6)->Tag(), 7);
+}
+
+TEST_F(PrmCtrlsPickers, FormatPickersAnswerTheFirstValueUnselected) {
+    TprmCurrencyFormatComboBox currency;
+    Load(currency);
+    EXPECT_EQ(currency.Items()->Count(), 7);
+    EXPECT_EQ(currency.CurrencyFormat(), cfDefault);
+    currency.SetCurrencyFormat(cfFigure);
+    EXPECT_EQ(currency.CurrencyFormat(), cfFigure);
+    EXPECT_EQ(currency.ItemIndex(), 5);
+    TprmFinanceFormatComboBox finance;
+    Load(finance);
+    EXPECT_EQ(finance.FinanceFormat(), cfkNormal);
+    finance.SetFinanceFormat(cfkWords);
+    EXPECT_EQ(finance.ItemIndex(), 2);
+    TprmCurrencyFormatStrComboBox patterns;
+    Load(patterns);
+    ASSERT_EQ(patterns.Items()->Count(), 12);
+    EXPECT_EQ(patterns.Items()->Items(0)->Text(), "#,###0.##;(#,###0.##);\"\"");
+    EXPECT_EQ(patterns.Items()->Items(11)->Text(), "0.000E+00");
+    EXPECT_TRUE(patterns.AllowEdit());
+}
+
+} // namespace
