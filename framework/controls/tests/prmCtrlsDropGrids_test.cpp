@@ -1,5 +1,6 @@
 #include "framework/controls/prmCtrlsDropGrids.h"
 #include "framework/controls/prmCtrlsCombo.h"
+#include "framework/controls/tests/prmCtrlsPictures.h"
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
 
 #include "framework/engines/prmEnginesSeeds.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 
 #include <string>
 #include <vector>
@@ -228,6 +230,53 @@ TEST_F(PrmCtrlsDropGrids, AReleaseOnTheSizeGripNeitherAppliesNorCancels) {
         grid->MouseUp(mbLeft, {}, (row.Left + row.Right) / 2, (row.Top + row.Bottom) / 2);
         EXPECT_EQ(combo.PopupGrid(), nullptr);
         EXPECT_EQ(combo.ItemIndex(), 2);
+    }
+}
+
+// The dark pixels of a row band: their mean column, or -1 without any.
+double MeanDarkColumn(const QImage& Image, int Top, int Bottom) {
+    double sum = 0;
+    int count = 0;
+    for (int y = std::max(Top, 0); y < std::min(Bottom, Image.height()); ++y)
+        for (int x = 0; x < Image.width(); ++x)
+            if (qGray(Image.pixel(x, y)) < 100) {
+                sum += x;
+                ++count;
+            }
+    return count ? sum / count : -1;
+}
+
+TEST_F(PrmCtrlsDropGrids, TheDropDownsTextsFollowTheReadingDirection) {
+    for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+        SCOPED_TRACE(mode);
+        TprmComboBox combo;
+        combo.SetBiDiMode(mode);
+        combo.SetBounds(0, 0, 320, 23);
+        combo.SetLabelText(mode == bdRightToLeft ? "المستودع" : "Warehouse");
+        combo.SetVisible(true);
+        Fill(*combo.Items(), {"المستودع الرئيسي", "فرع جدة", "فرع الرياض الشمالي"});
+        combo.SetItemIndex(1);
+        TprmListEdit edit;
+        edit.SetBiDiMode(mode);
+        edit.SetBounds(0, 0, 320, 23);
+        edit.SetVisible(true);
+        Fill(*edit.Items(), {"تفاح أحمر", "تفاح أخضر", "موز"});
+        edit.SetText("تفاح");
+        combo.DropDown();
+        edit.DropDown();
+        ASSERT_NE(combo.PopupGrid(), nullptr);
+        ASSERT_NE(edit.PopupGrid(), nullptr);
+        EXPECT_EQ(edit.PopupGrid()->RowCount(), 2);
+        const QImage grid = combo.PopupGrid()->Grab().convertToFormat(QImage::Format_RGB32);
+        prmCtrlsPictures::Save(mode == bdRightToLeft ? "combo-rtl" : "combo-ltr",
+                               prmCtrlsPictures::Stack({combo.Grab(), grid, edit.Grab(), edit.PopupGrid()->Grab()}));
+        // The first row's text sits at the start edge of the drop-down.
+        const TRect row = combo.PopupGrid()->GetRowRect(0);
+        const double mean = MeanDarkColumn(grid, row.Top, row.Bottom);
+        ASSERT_GE(mean, 0);
+        EXPECT_EQ(mean > grid.width() / 2.0, mode == bdRightToLeft);
+        combo.CloseUp(false);
+        edit.CloseUp(false);
     }
 }
 
