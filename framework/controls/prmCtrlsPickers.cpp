@@ -11,8 +11,13 @@
 
 #include <QColor>
 #include <QColorDialog>
+#include <QFontDatabase>
 
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <cstdio>
 #include <utility>
 
@@ -136,7 +141,88 @@ TColor TextToColor(const std::string& Text) {
     return TColor(value);
 }
 
+namespace {
+
+struct TFcDeleter {
+    void operator()(FcPattern* P) const { FcPatternDestroy(P); }
+    void operator()(FcObjectSet* O) const { FcObjectSetDestroy(O); }
+    void operator()(FcFontSet* S) const { FcFontSetDestroy(S); }
+};
+template <typename T> using TFcPtr = std::unique_ptr<T, TFcDeleter>;
+
+std::string FcText(FcPattern* Pattern, const char* Object) {
+    FcChar8* value = nullptr;
+    return FcPatternGetString(Pattern, Object, 0, &value) == FcResultMatch ? reinterpret_cast<char*>(value) : "";
+}
+
+// The first generic family that the configuration's substitution rules put
+// after the family: fontconfig's own classing of a face ("sans-serif" is
+// what it appends to a family it knows nothing about).
+std::string GenericFamilyOf(const std::string& Family) {
+    TFcPtr<FcPattern> pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    static constexpr std::array<std::string_view, 5> generics{"serif", "sans-serif", "monospace", "cursive",
+                                                              "fantasy"};
+    FcChar8* value = nullptr;
+    for (int i = 0; FcPatternGetString(pattern.get(), FC_FAMILY, i, &value) == FcResultMatch; ++i) {
+        const std::string_view name = reinterpret_cast<char*>(value);
+        if (std::find(generics.begin(), generics.end(), name) != generics.end()) return std::string(name);
+    }
+    return "sans-serif";
+}
+
+bool SuitsUserInterfaces(FcPattern* Face) {
+    FcBool outline = FcFalse;
+    if (FcPatternGetBool(Face, FC_OUTLINE, 0, &outline) != FcResultMatch || !outline) return false;
+    const std::string format = FcText(Face, FC_FONTFORMAT);
+    if (format != "TrueType" && format != "CFF") return false;
+    int spacing = FC_PROPORTIONAL;
+    if (FcPatternGetInteger(Face, FC_SPACING, 0, &spacing) == FcResultMatch && spacing != FC_PROPORTIONAL)
+        return false;
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> UIFontFamilies() {
+    std::vector<std::string> families;
+    if (!FcInit()) return families;
+    TFcPtr<FcPattern> all(FcPatternCreate());
+    TFcPtr<FcObjectSet> objects(FcObjectSetBuild(FC_FAMILY, FC_OUTLINE, FC_FONTFORMAT, FC_SPACING, nullptr));
+    TFcPtr<FcFontSet> faces(FcFontList(nullptr, all.get(), objects.get()));
+    for (int i = 0; faces && i < faces->nfont; ++i) {
+        FcPattern* face = faces->fonts[i];
+        const std::string family = FcText(face, FC_FAMILY);
+        if (family.empty() || !SuitsUserInterfaces(face)) continue;
+        if (GenericFamilyOf(family) != "sans-serif") continue;
+        families.push_back(family);
+    }
+    const auto lessIgnoringCase = [](const std::string& A, const std::string& B) {
+        return QString::fromStdString(A).compare(QString::fromStdString(B), Qt::CaseInsensitive) < 0;
+    };
+    std::sort(families.begin(), families.end(), lessIgnoringCase);
+    families.erase(std::unique(families.begin(), families.end(),
+                               [&](const std::string& A, const std::string& B) {
+                                   return !lessIgnoringCase(A, B) && !lessIgnoringCase(B, A);
+                               }),
+                   families.end());
+    return families;
+}
+
 } // namespace prmCtrlsPickers
+
+// ---------------------------------------------------------------- fonts
+
+void TprmFontsCombobox::DoCreateRuntimeItems() {
+    Items()->Add("");
+    for (const QString& family : QFontDatabase::families()) Items()->Add(family.toStdString(), family.toStdString());
+}
+
+void TprmUIFontsCombobox::DoCreateRuntimeItems() {
+    Items()->Add("");
+    for (const std::string& family : prmCtrlsPickers::UIFontFamilies()) Items()->Add(family);
+}
 
 // ---------------------------------------------------------------- colours
 

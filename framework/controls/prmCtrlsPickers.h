@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace prmColorChooser {
 // Asks for a colour starting from Color; true with the choice when confirmed.
@@ -34,6 +35,12 @@ std::string HandshakeToStr(THandshake Value);
 std::string ColorToText(TColor Color);
 // The inverse; a leading "#" is optional, text that is not hexadecimal gives 0 (black).
 TColor TextToColor(const std::string& Text);
+// The installed font families that suit user interfaces, sorted ignoring
+// case, without duplicates: fontconfig's outline faces in TrueType or CFF
+// form that are proportional (not monospace or character-cell) and that the
+// configuration does not file under the generic families serif, monospace,
+// cursive or fantasy (the original's Roman, Modern, Script and Decorative).
+std::vector<std::string> UIFontFamilies();
 } // namespace prmCtrlsPickers
 
 class TprmColorCombobox : public TprmComboBox {
@@ -116,6 +123,27 @@ public:
     // cfkNormal when nothing is selected.
     TFinanceFormat FinanceFormat() const { return TFinanceFormat(SelectedTag()); }
     void SetFinanceFormat(TFinanceFormat Value) { SetSelectedTag(Value); }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+// An empty item, then every font family of the screen. Font names always
+// read left to right.
+class TprmFontsCombobox : public TprmComboBox {
+public:
+    TprmFontsCombobox() { SetBiDiMode(bdLeftToRight); }
+    std::string ClassName() const override { return "TprmFontsCombobox"; }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+// An empty item, then prmCtrlsPickers::UIFontFamilies.
+class TprmUIFontsCombobox : public TprmComboBox {
+public:
+    TprmUIFontsCombobox() { SetBiDiMode(bdLeftToRight); }
+    std::string ClassName() const override { return "TprmUIFontsCombobox"; }
 
 protected:
     void DoCreateRuntimeItems() override;

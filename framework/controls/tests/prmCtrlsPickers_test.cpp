@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QString>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -190,6 +193,37 @@ TEST_F(PrmCtrlsPickers, FormatPickersAnswerTheFirstValueUnselected) {
     EXPECT_EQ(patterns.Items()->Items(0)->Text(), "#,###0.##;(#,###0.##);\"\"");
     EXPECT_EQ(patterns.Items()->Items(11)->Text(), "0.000E+00");
     EXPECT_TRUE(patterns.AllowEdit());
+}
+
+TEST_F(PrmCtrlsPickers, UIFontsAreTheProportionalSansFacesOfFontconfig) {
+    const std::vector<std::string> all = [] {
+        std::vector<std::string> families;
+        for (const QString& family : QFontDatabase::families()) families.push_back(family.toStdString());
+        return families;
+    }();
+    const auto has = [](const std::vector<std::string>& List, const char* Name) {
+        return std::find(List.begin(), List.end(), Name) != List.end();
+    };
+    if (!has(all, "DejaVu Sans") || !has(all, "DejaVu Serif") || !has(all, "DejaVu Sans Mono"))
+        GTEST_SKIP() << "needs the DejaVu fonts (fonts-dejavu-core)";
+    TprmUIFontsCombobox combo;
+    combo.Loaded();
+    std::vector<std::string> texts;
+    for (Integer i = 0; i < combo.Items()->Count(); ++i) texts.push_back(combo.Items()->Items(i)->Text());
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "");
+    EXPECT_TRUE(has(texts, "DejaVu Sans"));
+    EXPECT_FALSE(has(texts, "DejaVu Serif"));
+    EXPECT_FALSE(has(texts, "DejaVu Sans Mono"));
+    // Sorted ignoring case, each once.
+    for (size_t i = 2; i < texts.size(); ++i)
+        EXPECT_LT(QString::fromStdString(texts[i - 1]).compare(QString::fromStdString(texts[i]), Qt::CaseInsensitive), 0);
+    EXPECT_EQ(combo.BiDiMode(), bdLeftToRight);
+
+    TprmFontsCombobox fonts;
+    fonts.Loaded();
+    EXPECT_EQ(fonts.Items()->Count(), Integer(all.size()) + 1);
+    EXPECT_TRUE(fonts.SelectByName("DejaVu Serif"));
 }
 
 } // namespace
