@@ -234,6 +234,57 @@ void TprmColorCombobox::DoCreateRuntimeItems() {
     FCustomColorItem = FShowCustom ? items.Add(prmLangs::_("مخصص"), {}, FCustomColor) : nullptr;
 }
 
+TRect TprmColorCombobox::SwatchRect() const {
+    const Integer frame = prmGraphics::NCSize(SkinStyle());
+    const Integer button = ButtonStyle() != ebsNone ? ButtonWidth() : 0;
+    const Integer width = (Height() - 2 * frame) * 2;
+    const Integer left = UseRightToLeftReading() ? frame + button : Width() - frame - button - width;
+    return {left, frame, left + width, Height() - frame};
+}
+
+void TprmColorCombobox::DoAdjustNCInsets(TRect& Insets) {
+    TprmComboBox::DoAdjustNCInsets(Insets);
+    const Integer width = (Height() - Insets.Top - Insets.Bottom) * 2;
+    bool atLeft = false;
+    switch (LabelAlign()) {
+    case rlaRight:
+        atLeft = true;
+        break;
+    case rlaLeft:
+        atLeft = false;
+        break;
+    case rlaDefault:
+        atLeft = UseRightToLeftReading();
+        break;
+    }
+    (atLeft ? Insets.Left : Insets.Right) += width;
+}
+
+void TprmColorCombobox::PaintNC(TCanvas& WindowCanvas) {
+    TprmComboBox::PaintNC(WindowCanvas);
+    TRect r = SwatchRect();
+    if (r.Width() <= 4 || r.Height() <= 4) return;
+    const auto frame = [&](TColor Color) {
+        WindowCanvas.Brush().SetColor(Color);
+        WindowCanvas.FrameRect(r);
+        r = {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+    };
+    frame(Color());
+    frame(clGray);
+    WindowCanvas.Brush().SetColor(Selected() ? SelectedColor() : Color());
+    WindowCanvas.FillRect(r);
+}
+
+void TprmColorCombobox::Resize() {
+    TprmComboBox::Resize();
+    UpdateNCLayout(); // the swatch follows the height
+}
+
+void TprmColorCombobox::DoItemIndexChanged(Integer Index) {
+    TprmComboBox::DoItemIndexChanged(Index);
+    Invalidate();
+}
+
 void TprmColorCombobox::SetCustomColor(TColor Value) {
     if (Value == FCustomColor) return;
     FCustomColor = Value;

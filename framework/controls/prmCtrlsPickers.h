@@ -64,13 +64,22 @@ public:
     // selected.
     void SetSelectedColor(TColor Value);
     TprmListItem* CustomColorItem() const { return FCustomColorItem; }
+    // The swatch of the selected colour in the frame, beside the button:
+    // twice the client height wide, at the left edge when reading right to
+    // left, else at the right edge.
+    TRect SwatchRect() const;
 
     // Ctrl+C / Ctrl+Insert copy the colour as text, Ctrl+V / Shift+Insert paste one.
     void KeyDown(Word& Key, TShiftState Shift) override;
     void PasteFromClipboard() override;
+    void Resize() override;
 
 protected:
     void DoCreateRuntimeItems() override;
+    // The text leaves room for the swatch on the side away from the label.
+    void DoAdjustNCInsets(TRect& Insets) override;
+    void PaintNC(TCanvas& WindowCanvas) override;
+    void DoItemIndexChanged(Integer Index) override;
     // Accepting the custom item opens the colour chooser on its colour.
     void DoAcceptChangeIndex(Integer OldIndex, Integer NewIndex, bool Accept) override;
 

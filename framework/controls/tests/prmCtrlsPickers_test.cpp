@@ -1,4 +1,5 @@
 #include "framework/controls/prmCtrlsPickers.h"
+#include "framework/controls/tests/prmCtrlsPictures.h"
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
 
 #include "framework/objects/prmUtilsDesktop.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QFontDatabase>
+#include <QImage>
 #include <QString>
 
 #include <algorithm>
@@ -226,4 +229,35 @@ TEST_F(PrmCtrlsPickers, UIFontsAreTheProportionalSansFacesOfFontconfig) {
     EXPECT_TRUE(fonts.SelectByName("DejaVu Serif"));
 }
 
+TEST_F(PrmCtrlsPickers, TheSwatchShowsTheColourBesideTheButton) {
+    std::vector<QImage> pictures;
+    for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+        SCOPED_TRACE(mode);
+        TprmColorCombobox combo;
+        combo.SetBiDiMode(mode);
+        combo.SetBounds(0, 0, 300, 23);
+        combo.SetLabelText("لون الخلفية");
+        combo.SetVisible(true);
+        Load(combo);
+        combo.SetSelectedColor(0x0000FF);
+        const TRect swatch = combo.SwatchRect();
+        const TRect button = combo.GetButtonRect();
+        EXPECT_EQ(swatch.Width(), 2 * (23 - 2 * (23 - swatch.Height()) / 2));
+        // Beside the button, a frame width or so from it.
+        const Integer gap = mode == bdRightToLeft ? swatch.Left - button.Right : button.Left - swatch.Right;
+        EXPECT_GE(gap, 0);
+        EXPECT_LE(gap, 4);
+        const QImage image = combo.Grab().convertToFormat(QImage::Format_RGB32);
+        const QColor centre = image.pixelColor((swatch.Left + swatch.Right) / 2, (swatch.Top + swatch.Bottom) / 2);
+        EXPECT_EQ(centre, QColor(255, 0, 0));
+        EXPECT_EQ(image.pixelColor(swatch.Left + 1, swatch.Top + 1), QColor(0x80, 0x80, 0x80));
+        pictures.push_back(image);
+        // Outside the swatch the text keeps its place: no red there.
+        const int textX = mode == bdRightToLeft ? swatch.Right + 10 : swatch.Left - 10;
+        EXPECT_NE(image.pixelColor(textX, 11), QColor(255, 0, 0));
+    }
+    prmCtrlsPictures::Save("colour-swatch", prmCtrlsPictures::Stack(pictures));
+}
+
 } // namespace
+
