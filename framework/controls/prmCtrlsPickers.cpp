@@ -212,6 +212,38 @@ std::vector<std::string> UIFontFamilies() {
 
 } // namespace prmCtrlsPickers
 
+// ---------------------------------------------------------------- sample columns
+
+namespace {
+// The text cell of the combo grid's row, or nullptr.
+TprmGridCell* TextCellOf(const TprmCustomColumn& Column, Integer Row) {
+    const auto* grid = dynamic_cast<const TprmComboGrid*>(Column.Grid());
+    return grid && grid->TextCol() ? grid->TextCol()->GetCells(Row) : nullptr;
+}
+} // namespace
+
+void TprmColorComboColumn::Paint(TCanvas& Canvas, TGridCellDrawInfo& Info) {
+    if (Info.Area != garNormal) {
+        TprmDrawColumn::Paint(Canvas, Info);
+        return;
+    }
+    if (const TprmGridCell* cell = TextCellOf(*this, Info.Row)) Canvas.Brush().SetColor(TColor(cell->GetAsData()));
+    Canvas.FillRect({Info.Rect.Left + 1, Info.Rect.Top + 1, Info.Rect.Right - 1, Info.Rect.Bottom - 1});
+}
+
+void TprmFontComboColumn::Paint(TCanvas& Canvas, TGridCellDrawInfo& Info) {
+    if (Info.Area == garNormal)
+        if (const TprmGridCell* cell = TextCellOf(*this, Info.Row); cell && !cell->GetAsString().empty()) {
+            Canvas.Font().SetName(cell->GetAsString());
+            Canvas.Font().SetSize(Canvas.Font().Size() - 2);
+        }
+    TprmDrawColumn::Paint(Canvas, Info);
+}
+
+void TprmFontComboColumn::DoGetRowText(Integer /*Row*/, std::string& Text) {
+    Text = prmLangs::_("msgSampleText");
+}
+
 // ---------------------------------------------------------------- fonts
 
 void TprmFontsCombobox::DoCreateRuntimeItems() {

@@ -43,6 +43,53 @@ TColor TextToColor(const std::string& Text);
 std::vector<std::string> UIFontFamilies();
 } // namespace prmCtrlsPickers
 
+// The sample column of the colour and font drop-downs.
+class TprmColorComboColumn : public TprmDrawColumn {
+public:
+    std::string ClassName() const override { return "TprmColorComboColumn"; }
+    // The cell shrunk by a pixel filled with the row's colour (the data of
+    // its text cell); a row without one gets the current brush.
+    void Paint(TCanvas& Canvas, TGridCellDrawInfo& Info) override;
+};
+
+class TprmFontComboColumn : public TprmDrawColumn {
+public:
+    std::string ClassName() const override { return "TprmFontComboColumn"; }
+    // The sample text in the row's font, 2 points smaller.
+    void Paint(TCanvas& Canvas, TGridCellDrawInfo& Info) override;
+
+protected:
+    void DoGetRowText(Integer Row, std::string& Text) override;
+};
+
+// The combo grid with a sample column ("Sample", 20 pixels) after its text.
+template <typename TSampleColumn> class TprmSampleComboGrid : public TprmComboGrid {
+public:
+    explicit TprmSampleComboGrid(TControl* Owner) : TprmComboGrid(Owner) {}
+    TprmCustomColumn* SampleCol() const { return FSampleCol; }
+
+protected:
+    void CreateColumns() override {
+        TprmComboGrid::CreateColumns();
+        FSampleCol = TprmCustomColumn::AutoCreate<TSampleColumn>(this, "Sample", "مثال", 20, "");
+    }
+
+private:
+    TprmCustomColumn* FSampleCol = nullptr;
+};
+
+class TprmColorComboGrid : public TprmSampleComboGrid<TprmColorComboColumn> {
+public:
+    using TprmSampleComboGrid::TprmSampleComboGrid;
+    std::string ClassName() const override { return "TprmColorComboGrid"; }
+};
+
+class TprmFontComboGrid : public TprmSampleComboGrid<TprmFontComboColumn> {
+public:
+    using TprmSampleComboGrid::TprmSampleComboGrid;
+    std::string ClassName() const override { return "TprmFontComboGrid"; }
+};
+
 class TprmColorCombobox : public TprmComboBox {
 public:
     std::string ClassName() const override { return "TprmColorCombobox"; }
@@ -80,6 +127,7 @@ protected:
     void DoAdjustNCInsets(TRect& Insets) override;
     void PaintNC(TCanvas& WindowCanvas) override;
     void DoItemIndexChanged(Integer Index) override;
+    std::unique_ptr<TprmComboGrid> CreatePopupGrid() override { return rtl::New<TprmColorComboGrid>(this); }
     // Accepting the custom item opens the colour chooser on its colour.
     void DoAcceptChangeIndex(Integer OldIndex, Integer NewIndex, bool Accept) override;
 
@@ -146,6 +194,7 @@ public:
 
 protected:
     void DoCreateRuntimeItems() override;
+    std::unique_ptr<TprmComboGrid> CreatePopupGrid() override { return rtl::New<TprmFontComboGrid>(this); }
 };
 
 // An empty item, then prmCtrlsPickers::UIFontFamilies.
@@ -156,6 +205,7 @@ public:
 
 protected:
     void DoCreateRuntimeItems() override;
+    std::unique_ptr<TprmComboGrid> CreatePopupGrid() override { return rtl::New<TprmFontComboGrid>(this); }
 };
 
 enum TComProperty : int { cpNone, cpPort, cpBaudRate, cpDataBits, cpStopBits, cpParity, cpHandShake };

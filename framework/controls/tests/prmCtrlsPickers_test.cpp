@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QImage>
 #include <QString>
@@ -257,6 +258,36 @@ TEST_F(PrmCtrlsPickers, TheSwatchShowsTheColourBesideTheButton) {
         EXPECT_NE(image.pixelColor(textX, 11), QColor(255, 0, 0));
     }
     prmCtrlsPictures::Save("colour-swatch", prmCtrlsPictures::Stack(pictures));
+}
+
+TEST_F(PrmCtrlsPickers, TheColourDropDownShowsASampleOfEveryColour) {
+    std::vector<QImage> pictures;
+    for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+        SCOPED_TRACE(mode);
+        TprmColorCombobox combo;
+        combo.SetBiDiMode(mode);
+        combo.SetBounds(0, 0, 300, 23);
+        combo.SetVisible(true);
+        Load(combo);
+        combo.SetSelectedColor(0x0000FF);
+        combo.DropDown();
+        auto* grid = dynamic_cast<TprmColorComboGrid*>(combo.PopupGrid());
+        ASSERT_NE(grid, nullptr);
+        ASSERT_NE(grid->SampleCol(), nullptr);
+        EXPECT_EQ(grid->SampleCol()->Name(), "Sample");
+        EXPECT_EQ(grid->CurRow(), combo.ItemIndex());
+        const QImage image = grid->Grab().convertToFormat(QImage::Format_RGB32);
+        pictures.push_back(image);
+        const Integer sampleCol = grid->SampleCol()->VisibleIndex();
+        for (const auto& [row, colour] : std::vector<std::pair<Integer, QColor>>{
+                 {12, QColor(255, 0, 0)}, {13, QColor(0, 255, 0)}, {11, QColor(0xE6, 0xE6, 0xE6)}}) {
+            const TRect cell = grid->GetCellRect(row, sampleCol);
+            EXPECT_EQ(image.pixelColor((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2), colour) << row;
+        }
+        combo.CloseUp(false);
+        QCoreApplication::sendPostedEvents();
+    }
+    prmCtrlsPictures::Save("colour-dropdown", prmCtrlsPictures::Stack(pictures));
 }
 
 } // namespace
