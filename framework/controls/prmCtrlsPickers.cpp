@@ -1,6 +1,8 @@
 #include "framework/controls/prmCtrlsPickers.h"
 
 #include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmEnginesDevices.h"
+#include "framework/engines/prmEnginesSMS.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmUtilsDesktop.h"
 
@@ -400,6 +402,41 @@ void TprmCurrencyFormatStrComboBox::DoCreateRuntimeItems() {
 void TprmFinanceFormatComboBox::DoCreateRuntimeItems() {
     static constexpr std::array<const char*, 3> names{"cfkNormal", "cfkBracket", "cfkWords"};
     for (size_t i = 0; i < names.size(); ++i) Items()->Add(EnumText(names[i]), {}, Int64(i));
+}
+
+// ---------------------------------------------------------------- registries
+
+TprmCustomSMSSender* TprmSMSSendersBox::SelectedData() const {
+    return dynamic_cast<TprmCustomSMSSender*>(TprmComboBox::SelectedData());
+}
+
+void TprmSMSSendersBox::SetSelectedData(TprmCustomSMSSender* Value) {
+    TprmComboBox::SetSelectedData(Value);
+}
+
+void TprmSMSSendersBox::DoCreateRuntimeItems() {
+    Items()->Add(prmLangs::_("messages->msgNone"));
+    const TprmSMSSenders* senders = prmEngines::SMSSenders();
+    for (Int64 i = 0; senders && i < senders->Count(); ++i) {
+        TprmCustomSMSSender* sender = senders->Items(i);
+        Items()->Add(sender->Caption(), sender->Name(), 0, sender);
+    }
+}
+
+void TCashdrawerComboBox::DoCreateRuntimeItems() {
+    Items()->Add("");
+    const TCashdrawers* drawers = prmEngines::Cashdrawers();
+    for (Int64 i = 0; drawers && i < drawers->Count(); ++i) {
+        TCustomCashdrawer* drawer = drawers->Items(i);
+        Items()->Add(drawer->Name(), drawer->Name(), 0, drawer);
+    }
+}
+
+void TCustomerDisplayComboBox::DoCreateRuntimeItems() {
+    Items()->Add("");
+    const TCustomerDisplays* displays = prmEngines::CustomerDisplays();
+    for (Integer i = 0; displays && i < displays->Count(); ++i)
+        Items()->Add(displays->Items(i).Name, displays->Items(i).Name);
 }
 
 // ---------------------------------------------------------------- serial ports

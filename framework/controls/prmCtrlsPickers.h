@@ -208,6 +208,38 @@ protected:
     std::unique_ptr<TprmComboGrid> CreatePopupGrid() override { return rtl::New<TprmFontComboGrid>(this); }
 };
 
+class TprmCustomSMSSender;
+
+// "messages->msgNone", then every registered SMS sender (its caption shown,
+// its name as the item's name, the sender as its data).
+class TprmSMSSendersBox : public TprmComboBox {
+public:
+    std::string ClassName() const override { return "TprmSMSSendersBox"; }
+    TprmCustomSMSSender* SelectedData() const;
+    void SetSelectedData(TprmCustomSMSSender* Value);
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+// An empty item, then every cash-drawer driver (the driver as the data).
+class TCashdrawerComboBox : public TprmComboBox {
+public:
+    std::string ClassName() const override { return "TCashdrawerComboBox"; }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+// An empty item, then every registered customer-display kind.
+class TCustomerDisplayComboBox : public TprmComboBox {
+public:
+    std::string ClassName() const override { return "TCustomerDisplayComboBox"; }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
 enum TComProperty : int { cpNone, cpPort, cpBaudRate, cpDataBits, cpStopBits, cpParity, cpHandShake };
 
 class TComComboBox : public TprmComboBox {

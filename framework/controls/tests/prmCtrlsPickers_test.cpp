@@ -2,6 +2,9 @@
 #include "framework/controls/tests/prmCtrlsPictures.h"
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
 
+#include "framework/engines/prmEnginesDevices.h"
+#include "framework/engines/prmEnginesSMS.h"
+
 #include "framework/objects/prmUtilsDesktop.h"
 
 #include "platform/os/osDesktop.h"
@@ -288,6 +291,29 @@ TEST_F(PrmCtrlsPickers, TheColourDropDownShowsASampleOfEveryColour) {
         QCoreApplication::sendPostedEvents();
     }
     prmCtrlsPictures::Save("colour-dropdown", prmCtrlsPictures::Stack(pictures));
+}
+
+TEST_F(PrmCtrlsPickers, RegistryPickersListTheRegisteredKinds) {
+    TprmSMSSendersBox senders;
+    Load(senders);
+    const TprmSMSSenders* registry = prmEngines::SMSSenders();
+    ASSERT_EQ(senders.Items()->Count(), Integer(registry->Count()) + 1);
+    EXPECT_EQ(senders.SelectedData(), nullptr);
+    TprmCustomSMSSender* last = registry->Items(registry->Count() - 1);
+    senders.SetSelectedData(last);
+    EXPECT_EQ(senders.SelectedData(), last);
+    EXPECT_EQ(senders.SelectedName(), last->Name());
+    EXPECT_EQ(senders.Text(), last->Caption());
+
+    TCustomerDisplayComboBox displays;
+    Load(displays);
+    EXPECT_EQ(displays.Items()->Count(), prmEngines::CustomerDisplays()->Count() + 1);
+    EXPECT_TRUE(displays.SelectByName("DSP420Display"));
+
+    TCashdrawerComboBox drawers;
+    Load(drawers);
+    EXPECT_EQ(drawers.Items()->Count(), Integer(prmEngines::Cashdrawers()->Count()) + 1);
+    EXPECT_EQ(drawers.Items()->Items(1)->Data(), prmEngines::Cashdrawers()->Items(0));
 }
 
 } // namespace
