@@ -6,6 +6,8 @@
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmUtilsDesktop.h"
 
+#include "base/commons/UniDates.h"
+
 #include "platform/os/osDesktop.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
@@ -437,6 +439,21 @@ void TCustomerDisplayComboBox::DoCreateRuntimeItems() {
     const TCustomerDisplays* displays = prmEngines::CustomerDisplays();
     for (Integer i = 0; displays && i < displays->Count(); ++i)
         Items()->Add(displays->Items(i).Name, displays->Items(i).Name);
+}
+
+void TprmLangsBox::DoCreateRuntimeItems() {
+    Items()->Add("");
+    const TprmLangs* langs = prmLangs::Langs();
+    if (!langs) return; // no translation store: the empty item alone
+    const TprmLanguageItems& languages = langs->LangItems();
+    for (Int64 i = 0; i < languages.Count(); ++i)
+        Items()->Add(languages.Items(i)->LocalName(), languages.Items(i)->LangName());
+}
+
+void TprmDateSystemsBox::DoCreateRuntimeItems() {
+    const TUniviersalDateSystems& systems = UniDates::UniDate();
+    for (Int64 i = 0; i < systems.Count(); ++i)
+        Items()->Add(prmLangs::_(systems.Items(i)->Title()), systems.Items(i)->Name());
 }
 
 // ---------------------------------------------------------------- serial ports

@@ -240,6 +240,26 @@ protected:
     void DoCreateRuntimeItems() override;
 };
 
+// An empty item, then (when the translation store exists) every language:
+// its local name shown, its name as the item's name.
+class TprmLangsBox : public TprmComboBox {
+public:
+    std::string ClassName() const override { return "TprmLangsBox"; }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+// Every registered date system (no empty item): its translated title shown,
+// its name as the item's name.
+class TprmDateSystemsBox : public TprmComboBox {
+public:
+    std::string ClassName() const override { return "TprmDateSystemsBox"; }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
 enum TComProperty : int { cpNone, cpPort, cpBaudRate, cpDataBits, cpStopBits, cpParity, cpHandShake };
 
 class TComComboBox : public TprmComboBox {

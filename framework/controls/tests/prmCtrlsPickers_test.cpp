@@ -4,6 +4,9 @@
 
 #include "framework/engines/prmEnginesDevices.h"
 #include "framework/engines/prmEnginesSMS.h"
+#include "framework/engines/prmLangs.h"
+
+#include "base/commons/UniDates.h"
 
 #include "framework/objects/prmUtilsDesktop.h"
 
@@ -314,6 +317,22 @@ TEST_F(PrmCtrlsPickers, RegistryPickersListTheRegisteredKinds) {
     Load(drawers);
     EXPECT_EQ(drawers.Items()->Count(), Integer(prmEngines::Cashdrawers()->Count()) + 1);
     EXPECT_EQ(drawers.Items()->Items(1)->Data(), prmEngines::Cashdrawers()->Items(0));
+}
+
+TEST_F(PrmCtrlsPickers, LanguagesAndDateSystemsComeFromTheirStores) {
+    TprmLangsBox langs;
+    Load(langs);
+    if (!prmLangs::Langs()) {
+        EXPECT_EQ(langs.Items()->Count(), 1); // no translation store: the empty item alone
+    }
+    EXPECT_EQ(langs.Items()->Items(0)->Text(), "");
+
+    TprmDateSystemsBox systems;
+    Load(systems);
+    const TUniviersalDateSystems& registry = UniDates::UniDate();
+    ASSERT_EQ(systems.Items()->Count(), Integer(registry.Count()));
+    EXPECT_TRUE(systems.SelectByName(registry.Items(0)->Name()));
+    EXPECT_EQ(systems.ItemIndex(), 0);
 }
 
 } // namespace
