@@ -1,7 +1,9 @@
 #include "framework/controls/prmCtrlsDropGrids.h"
 #include "framework/controls/prmCtrlsCombo.h"
+#include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/tests/prmCtrlsPictures.h"
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
+#include "framework/controls/tests/prmCtrlsWindowSystem.h"
 
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmEnginesSession.h"
@@ -13,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWidget>
 #include <QImage>
 
 #include <string>
@@ -280,4 +285,36 @@ TEST_F(PrmCtrlsDropGrids, TheDropDownsTextsFollowTheReadingDirection) {
     }
 }
 
+TEST_F(PrmCtrlsDropGrids, OnXTheDropDownLeavesTheFocusInTheEdit) {
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X server (run by PrmCtrlsDropGrids.DropDownFocusUnderXvfb)";
+    TprmListEdit edit;
+    Fill(*edit.Items(), {"Red Apple", "Green Apple", "Banana"});
+    edit.SetBounds(40, 40, 260, 23);
+    edit.SetVisible(true);
+    edit.Widget()->activateWindow();
+    edit.SetFocus();
+    ASSERT_TRUE(prmCtrlsWindowSystem::WaitFor([&] { return edit.Focused(); }));
+    edit.DropDown();
+    TprmListEditDroopy* grid = edit.PopupGrid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(prmCtrlsWindowSystem::WaitFor([&] { return grid->GetHandle()->isVisible(); }));
+    QApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_TRUE(edit.Focused());
+    EXPECT_FALSE(grid->Focused());
+    EXPECT_EQ(QApplication::activeWindow(), edit.Widget()->window());
+    // The keys still reach the edit, which hands the paging ones over.
+    PressKey(edit, Qt::Key_Down);
+    EXPECT_EQ(grid->CurRow(), 0);
+    PressEnter(edit);
+    ASSERT_TRUE(prmCtrlsWindowSystem::WaitFor([&] { return !prmPopups::IsKept(grid); }));
+    EXPECT_EQ(edit.Data(), 1);
+    EXPECT_TRUE(edit.Focused());
+}
+
+TEST_F(PrmCtrlsDropGrids, DropDownFocusUnderXvfb) {
+    prmCtrlsWindowSystem::ExpectPassesUnderXvfb("PrmCtrlsDropGrids.OnXTheDropDownLeavesTheFocusInTheEdit");
+}
+
 } // namespace
+
