@@ -2,9 +2,11 @@
 
 #include "framework/controls/prmCtrlsDate.h"
 
+#include "framework/objects/prmClasses.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlUnicode.h"
+#include "platform/toolkit/tkKeys.h"
 
 #include <QString>
 
@@ -238,6 +240,78 @@ void TprmCustomComboBox::DoCloseUp(bool Accept) {
 TprmComboBox::TprmComboBox() : FItems(std::make_unique<TprmListItems>()) {}
 TprmComboBox::~TprmComboBox() {
     if (DroopyControl()) CloseUp(false);
+}
+
+// ---------------------------------------------------------------- list drop-down
+
+TprmEditDroopyList::TprmEditDroopyList(TControl* Owner) : FEdit(dynamic_cast<TprmCustomEdit*>(Owner)) {
+    if (!FEdit) throw EprmException("not prmCustomEdit");
+    SetAlwaysSelect(true);
+    SetSkinStyle(sknFlat);
+    SetTabStop(false);
+}
+
+void TprmEditDroopyList::DoApply() {
+    if (FEdit) FEdit->CloseUp(true);
+}
+
+void TprmEditDroopyList::DoCancel() {
+    if (FEdit) FEdit->CloseUp(false);
+}
+
+void TprmEditDroopyList::DropperKeyDown(Word& Key, TShiftState Shift) {
+    if (Key < tkKeys::VkPageUp || Key > tkKeys::VkDown || Key == tkKeys::VkLeft || Key == tkKeys::VkRight) return;
+    KeyDown(Key, Shift);
+    Key = 0;
+}
+
+bool TprmEditDroopyList::DropperMouseWheel(Integer WheelDelta, TShiftState Shift, TPoint MousePos) {
+    return ProcessMouseWheel(Shift, MousePos, WheelDelta);
+}
+
+bool TprmEditDroopyList::IsDropped(const TControl* Control) {
+    for (const TControl* c = Control; c; c = c->Parent())
+        if (c == this) return true;
+    return false;
+}
+
+void TprmEditDroopyList::Release() {
+    FEdit = nullptr;
+    if (prmPopups::IsKept(this)) prmPopups::PostRelease(this);
+}
+
+std::string TprmEditDroopyList::GetDisplayText() const {
+    return ItemIndex() >= 0 && ItemIndex() < Count() ? Items()->Items(ItemIndex())->Text() : std::string();
+}
+
+void TprmEditDroopyList::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+    TprmCustomListBox::MouseMove(Shift, X, Y);
+    if (const Integer index = YToIndex(Y); index >= 0 && index < Count()) SetItemIndex(index);
+}
+
+void TprmEditDroopyList::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    TprmCustomListBox::MouseUp(Button, Shift, X, Y);
+    const TRect client = ClientRect();
+    if (X < client.Left || X >= client.Right || Y < client.Top || Y >= client.Bottom) {
+        DoCancel();
+        return;
+    }
+    if (const Integer index = YToIndex(Y); index >= 0 && index < Count()) DoApply();
+}
+
+TprmCustomComboBox* TprmComboList::ComboBox() const {
+    return dynamic_cast<TprmCustomComboBox*>(EditControl());
+}
+
+void TprmComboList::DoPrepare() {
+    TprmCustomComboBox* combo = ComboBox();
+    if (!combo) return;
+    SetItems(combo->Items());
+    SetItemIndex(combo->ItemIndex());
+}
+
+void TprmComboList::CloseUp(bool Accept) {
+    if (TprmCustomComboBox* combo = ComboBox(); combo && Accept) combo->ChangeItemIndex(ItemIndex(), false);
 }
 
 // ---------------------------------------------------------------- list edit

@@ -135,6 +135,56 @@ private:
     std::unique_ptr<TprmListItems> FItems;
 };
 
+// A list box as the drop-down of a framework edit: never focused, the
+// paging keys and the wheel handed over by the edit, the item under the
+// mouse selected, a release on an item applies and outside cancels.
+class TprmEditDroopyList : public TprmCustomListBox, public IDroopyControl {
+public:
+    // Raises "not prmCustomEdit" for any other owner.
+    explicit TprmEditDroopyList(TControl* Owner);
+    std::string ClassName() const override { return "TprmEditDroopyList"; }
+    // nullptr once the edit let the drop-down go.
+    TprmCustomEdit* EditControl() const { return FEdit; }
+    void Prepare() { DoPrepare(); }
+    void DoApply();
+    void DoCancel();
+
+    // PageUp, PageDown, End, Home, Up and Down move the selection.
+    void DropperKeyDown(Word& Key, TShiftState Shift) override;
+    bool DropperMouseWheel(Integer WheelDelta, TShiftState Shift, TPoint MousePos) override;
+    bool IsDropped(const TControl* Control) override;
+    void CloseUp(bool /*Accept*/) override {}
+    void Release() override;
+    void DropperChanged() override {}
+    QWidget* GetHandle() const override { return Widget(); }
+    TSize GetSize() const override { return {Width(), Height()}; }
+    bool IsPopup() const override { return true; }
+    // The selected item's text.
+    virtual std::string GetDisplayText() const;
+
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+protected:
+    virtual void DoPrepare() {}
+
+private:
+    TprmCustomEdit* FEdit;
+};
+
+// The list drop-down of a combo box: its items, its ItemIndex selected.
+class TprmComboList : public TprmEditDroopyList {
+public:
+    using TprmEditDroopyList::TprmEditDroopyList;
+    std::string ClassName() const override { return "TprmComboList"; }
+    TprmCustomComboBox* ComboBox() const;
+    // With Accept the combo box selects the list's item.
+    void CloseUp(bool Accept) override;
+
+protected:
+    void DoPrepare() override;
+};
+
 class TprmCustomListEdit : public TprmDataEdit {
 public:
     TprmCustomListEdit();

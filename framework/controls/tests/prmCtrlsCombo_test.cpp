@@ -1,9 +1,11 @@
 #include "framework/controls/prmCtrlsCombo.h"
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
 
+#include "framework/objects/prmClasses.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -307,4 +309,32 @@ TEST_F(PrmCtrlsCombo, ListEditRuntimeItemsAreAddedOnLoad) {
     EXPECT_EQ(edit.ButtonStyle(), ebsArrow);
 }
 
+TEST_F(PrmCtrlsCombo, TheListDropDownServesAComboBoxWithItsOwnItems) {
+    TprmListBox other;
+    EXPECT_THROW(rtl::New<TprmComboList>(&other), EprmException);
+    TprmComboBox combo;
+    Fill(*combo.Items(), {"Apple", "Banana", "Cherry"});
+    combo.SetItemIndex(1);
+    auto list = rtl::New<TprmComboList>(&combo);
+    list->Prepare();
+    EXPECT_EQ(list->Items(), combo.Items());
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(list->GetDisplayText(), "Banana");
+    // Unlike the grid, the list takes Home and End from the edit.
+    Word key = tkKeys::VkEnd;
+    list->DropperKeyDown(key, {});
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(list->ItemIndex(), 2);
+    key = tkKeys::VkLeft;
+    list->DropperKeyDown(key, {});
+    EXPECT_EQ(key, tkKeys::VkLeft);
+    list->CloseUp(true);
+    EXPECT_EQ(combo.ItemIndex(), 2);
+    EXPECT_EQ(combo.Text(), "Cherry");
+    list->Release();
+    EXPECT_EQ(list->EditControl(), nullptr);
+    combo.Items()->SetListBox(nullptr);
+}
+
 } // namespace
+
