@@ -270,14 +270,12 @@ bool TprmEditDroopyList::DropperMouseWheel(Integer WheelDelta, TShiftState Shift
 }
 
 bool TprmEditDroopyList::IsDropped(const TControl* Control) {
-    for (const TControl* c = Control; c; c = c->Parent())
-        if (c == this) return true;
-    return false;
+    return prmDropDowns::IsWithin(Control, this);
 }
 
 void TprmEditDroopyList::Release() {
     FEdit = nullptr;
-    if (prmPopups::IsKept(this)) prmPopups::PostRelease(this);
+    prmDropDowns::Release(this);
 }
 
 std::string TprmEditDroopyList::GetDisplayText() const {

@@ -43,6 +43,20 @@ TprmCustomColumn* CreateCaptionColumn(TprmCustomGrid* Grid) {
 
 } // namespace
 
+namespace prmDropDowns {
+
+bool IsWithin(const TControl* Control, const TControl* Popup) {
+    for (const TControl* c = Control; c; c = c->Parent())
+        if (c == Popup) return true;
+    return false;
+}
+
+void Release(TControl* Popup) {
+    if (prmPopups::IsKept(Popup)) prmPopups::PostRelease(Popup);
+}
+
+} // namespace prmDropDowns
+
 // ---------------------------------------------------------------- grid
 
 TprmForm* TprmGrid::ParentForm() {
@@ -151,9 +165,7 @@ bool TprmEditDroopyGrid::DropperMouseWheel(Integer WheelDelta, TShiftState Shift
 }
 
 bool TprmEditDroopyGrid::IsDropped(const TControl* Control) {
-    for (const TControl* c = Control; c; c = c->Parent())
-        if (c == this) return true;
-    return false;
+    return prmDropDowns::IsWithin(Control, this);
 }
 
 void TprmEditDroopyGrid::CloseUp(bool Accept) {
@@ -163,8 +175,7 @@ void TprmEditDroopyGrid::CloseUp(bool Accept) {
 
 void TprmEditDroopyGrid::Release() {
     FEdit = nullptr;
-    if (prmPopups::IsKept(this))
-        prmPopups::PostRelease(this);
+    prmDropDowns::Release(this);
 }
 
 Integer TprmEditDroopyGrid::NCHitTest(Integer X, Integer Y) {

@@ -29,6 +29,13 @@ class TPrivileges;
 inline constexpr Integer HTBOTTOMLEFT = 16;
 inline constexpr Integer HTBOTTOMRIGHT = 17;
 
+namespace prmDropDowns {
+// Whether Control is Popup or one of its controls.
+bool IsWithin(const TControl* Control, const TControl* Popup);
+// Frees a kept drop-down when its posted release message arrives.
+void Release(TControl* Popup);
+} // namespace prmDropDowns
+
 class TprmGrid : public TprmBasicGrid {
 public:
     std::string ClassName() const override { return "TprmGrid"; }
