@@ -178,8 +178,7 @@ void TprmCustomComboBox::KeyPress(std::string& Text) {
     if (Text.empty() || static_cast<unsigned char>(Text.front()) < 0x20) return;
     // After a completion the typed prefix goes on from the text before the
     // selected tail.
-    if (FFindStr.empty() && SelLength() > 0 && SelStart() > 0)
-        FFindStr = rtl::LeftStr(this->Text(), SelStart());
+    if (FFindStr.empty() && SelLength() > 0 && SelStart() > 0) FFindStr = rtl::LeftStr(this->Text(), SelStart());
     FFindStr += Text;
     if (!FAllowEdit) Text.clear();
 }

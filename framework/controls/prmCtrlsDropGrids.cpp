@@ -61,7 +61,8 @@ void Release(TControl* Popup) {
 
 TprmForm* TprmGrid::ParentForm() {
     // Cached once found: a grid not yet placed on its form looks again.
-    for (TWinControl* p = Parent(); p && !FParentForm; p = p->Parent()) FParentForm = dynamic_cast<TprmForm*>(p);
+    for (TWinControl* p = Parent(); p && !FParentForm; p = p->Parent())
+        FParentForm = dynamic_cast<TprmForm*>(p);
     return FParentForm;
 }
 

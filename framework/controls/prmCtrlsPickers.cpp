@@ -56,12 +56,21 @@ constexpr std::array<TColorEntry, 17> FixedColors{{
     {"أبيض", 0xFFFFFF},
 }};
 
-constexpr std::array<const char*, 12> CurrencyFormatPatterns{
-    "#,###0.##;(#,###0.##);\"\"", "#,###0.####;(#,###0.####);\"\"", "#,###0;(#,###0);\"\"", "#,##0.######",
-    "#,##0.00", "#,##0.00;(#,##0.00)", "#,##0.00;;Zero", "#.##", "#.###E-0", "0", "0.00", "0.000E+00"};
+constexpr std::array<const char*, 12> CurrencyFormatPatterns{"#,###0.##;(#,###0.##);\"\"",
+                                                             "#,###0.####;(#,###0.####);\"\"",
+                                                             "#,###0;(#,###0);\"\"",
+                                                             "#,##0.######",
+                                                             "#,##0.00",
+                                                             "#,##0.00;(#,##0.00)",
+                                                             "#,##0.00;;Zero",
+                                                             "#.##",
+                                                             "#.###E-0",
+                                                             "0",
+                                                             "0.00",
+                                                             "0.000E+00"};
 
-constexpr std::array<const char*, 15> BaudRates{"110",   "300",   "600",   "1200",   "2400",
-                                                "4800",  "9600",  "14400", "19200",  "38400",
+constexpr std::array<const char*, 15> BaudRates{"110",   "300",   "600",    "1200",   "2400",
+                                                "4800",  "9600",  "14400",  "19200",  "38400",
                                                 "56000", "57600", "115200", "128000", "256000"};
 
 // The translated name of an enumeration value ("prim-><name>", else the name).
@@ -166,8 +175,7 @@ std::string GenericFamilyOf(const std::string& Family) {
     TFcPtr<FcPattern> pattern(FcPatternCreate());
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    static constexpr std::array<std::string_view, 5> generics{"serif", "sans-serif", "monospace", "cursive",
-                                                              "fantasy"};
+    static constexpr std::array<std::string_view, 5> generics{"serif", "sans-serif", "monospace", "cursive", "fantasy"};
     FcChar8* value = nullptr;
     for (int i = 0; FcPatternGetString(pattern.get(), FC_FAMILY, i, &value) == FcResultMatch; ++i) {
         const std::string_view name = reinterpret_cast<char*>(value);
@@ -182,8 +190,7 @@ bool SuitsUserInterfaces(FcPattern* Face) {
     const std::string format = FcText(Face, FC_FONTFORMAT);
     if (format != "TrueType" && format != "CFF") return false;
     int spacing = FC_PROPORTIONAL;
-    if (FcPatternGetInteger(Face, FC_SPACING, 0, &spacing) == FcResultMatch && spacing != FC_PROPORTIONAL)
-        return false;
+    if (FcPatternGetInteger(Face, FC_SPACING, 0, &spacing) == FcResultMatch && spacing != FC_PROPORTIONAL) return false;
     return true;
 }
 
@@ -252,12 +259,14 @@ void TprmFontComboColumn::DoGetRowText(Integer /*Row*/, std::string& Text) {
 
 void TprmFontsCombobox::DoCreateRuntimeItems() {
     Items()->Add("");
-    for (const QString& family : QFontDatabase::families()) Items()->Add(family.toStdString(), family.toStdString());
+    for (const QString& family : QFontDatabase::families())
+        Items()->Add(family.toStdString(), family.toStdString());
 }
 
 void TprmUIFontsCombobox::DoCreateRuntimeItems() {
     Items()->Add("");
-    for (const std::string& family : prmCtrlsPickers::UIFontFamilies()) Items()->Add(family);
+    for (const std::string& family : prmCtrlsPickers::UIFontFamilies())
+        Items()->Add(family);
 }
 
 // ---------------------------------------------------------------- colours
@@ -266,7 +275,8 @@ void TprmColorCombobox::DoCreateRuntimeItems() {
     TprmListItems& items = *Items();
     FNoneColorItem = FShowNone ? items.Add(prmLangs::_("بدون"), {}, clNone) : nullptr;
     FDefaultColorItem = FShowDefault ? items.Add(prmLangs::_("الافتراضي"), {}, FDefaultColor) : nullptr;
-    for (const TColorEntry& entry : FixedColors) items.Add(prmLangs::_(entry.Caption), {}, entry.Color);
+    for (const TColorEntry& entry : FixedColors)
+        items.Add(prmLangs::_(entry.Caption), {}, entry.Color);
     FCustomColorItem = FShowCustom ? items.Add(prmLangs::_("مخصص"), {}, FCustomColor) : nullptr;
 }
 
@@ -388,22 +398,26 @@ void TprmColorCombobox::DoAcceptChangeIndex(Integer OldIndex, Integer NewIndex, 
 void TprmDateFormatsCombobox::DoCreateRuntimeItems() {
     Items()->Add("");
     if (const TStringList* formats = prmEngines::DateFormats())
-        for (Integer i = 0; i < formats->Count(); ++i) Items()->Add(formats->Strings(i));
+        for (Integer i = 0; i < formats->Count(); ++i)
+            Items()->Add(formats->Strings(i));
 }
 
 void TprmCurrencyFormatComboBox::DoCreateRuntimeItems() {
     static constexpr std::array<const char*, 7> names{"cfDefault", "cfMoney",  "cfQuantity", "cfFinance",
                                                       "cfPeriod",  "cfFigure", "cfCustom"};
-    for (size_t i = 0; i < names.size(); ++i) Items()->Add(EnumText(names[i]), {}, Int64(i));
+    for (size_t i = 0; i < names.size(); ++i)
+        Items()->Add(EnumText(names[i]), {}, Int64(i));
 }
 
 void TprmCurrencyFormatStrComboBox::DoCreateRuntimeItems() {
-    for (const char* pattern : CurrencyFormatPatterns) Items()->Add(pattern);
+    for (const char* pattern : CurrencyFormatPatterns)
+        Items()->Add(pattern);
 }
 
 void TprmFinanceFormatComboBox::DoCreateRuntimeItems() {
     static constexpr std::array<const char*, 3> names{"cfkNormal", "cfkBracket", "cfkWords"};
-    for (size_t i = 0; i < names.size(); ++i) Items()->Add(EnumText(names[i]), {}, Int64(i));
+    for (size_t i = 0; i < names.size(); ++i)
+        Items()->Add(EnumText(names[i]), {}, Int64(i));
 }
 
 // ---------------------------------------------------------------- registries
@@ -478,10 +492,12 @@ void TComComboBox::DoCreateRuntimeItems() {
     case cpPort:
         items.Add("");
         if (const auto ports = prmUtils::EnumComPorts())
-            for (Integer i = 0; i < ports->Count(); ++i) items.Add(ports->Strings(i), ports->Strings(i));
+            for (Integer i = 0; i < ports->Count(); ++i)
+                items.Add(ports->Strings(i), ports->Strings(i));
         break;
     case cpBaudRate:
-        for (const char* rate : BaudRates) items.Add(rate, rate, std::stoll(rate));
+        for (const char* rate : BaudRates)
+            items.Add(rate, rate, std::stoll(rate));
         break;
     case cpDataBits:
         addOrdinals(4, prmCtrlsPickers::DataBitsToStr, dbFive);
@@ -502,5 +518,6 @@ void TComComboBox::DoCreateRuntimeItems() {
 
 void TprmDaysBox::DoCreateRuntimeItems() {
     const auto& names = rtl::FormatSettings().LongDayNames;
-    for (size_t i = 0; i < names.size(); ++i) Items()->Add(names[i], names[i], Int64(i + 1));
+    for (size_t i = 0; i < names.size(); ++i)
+        Items()->Add(names[i], names[i], Int64(i + 1));
 }

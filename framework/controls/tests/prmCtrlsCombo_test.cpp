@@ -47,7 +47,8 @@ protected:
 
     static void Fill(TprmListItems& Items, const std::vector<std::string>& Texts) {
         Int64 tag = 10;
-        for (const auto& text : Texts) Items.Add(text, "n" + text, tag++);
+        for (const auto& text : Texts)
+            Items.Add(text, "n" + text, tag++);
     }
 };
 
@@ -337,4 +338,3 @@ TEST_F(PrmCtrlsCombo, TheListDropDownServesAComboBoxWithItsOwnItems) {
 }
 
 } // namespace
-

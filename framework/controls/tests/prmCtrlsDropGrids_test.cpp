@@ -36,13 +36,15 @@ protected:
 
     static void Fill(TprmListItems& Items, const std::vector<std::string>& Texts) {
         Int64 tag = 100;
-        for (const auto& text : Texts) Items.Add(text, {}, tag++);
+        for (const auto& text : Texts)
+            Items.Add(text, {}, tag++);
     }
 
     // The texts of the drop-down's rows, in order.
     static std::vector<std::string> RowTexts(TprmEditDroopyGrid& Grid, TprmCustomColumn& Column) {
         std::vector<std::string> texts;
-        for (Integer row = 0; row < Grid.RowCount(); ++row) texts.push_back(Column.GetText(row));
+        for (Integer row = 0; row < Grid.RowCount(); ++row)
+            texts.push_back(Column.GetText(row));
         return texts;
     }
 };
@@ -91,7 +93,8 @@ TEST_F(PrmCtrlsDropGrids, ColumnNamesLoseTheirColPrefixAndTakeTheSeedName) {
         {"col", "", "Sales."},
         {"colمبلغ", "مبلغ", "Sales.مبلغ"},
     };
-    for (const auto& c : cases) TprmCustomColumn::AutoCreate<TprmColumn>(grid.get(), c.Column, c.Column, 60, "");
+    for (const auto& c : cases)
+        TprmCustomColumn::AutoCreate<TprmColumn>(grid.get(), c.Column, c.Column, 60, "");
     EXPECT_EQ(grid->SecurityName(0), "Amount"); // no form yet
     grid->SetParent(&form);
     for (Integer i = 0; i < Integer(std::size(cases)); ++i) {
@@ -317,4 +320,3 @@ TEST_F(PrmCtrlsDropGrids, DropDownFocusUnderXvfb) {
 }
 
 } // namespace
-

@@ -165,7 +165,8 @@ TEST_F(PrmCtrlsPickers, PortsComeFromTheSerialDevicesOfTheSystemFolder) {
     TComComboBox combo;
     combo.SetComProperty(cpPort);
     std::vector<std::string> texts;
-    for (Integer i = 0; i < combo.Items()->Count(); ++i) texts.push_back(combo.Items()->Items(i)->Text());
+    for (Integer i = 0; i < combo.Items()->Count(); ++i)
+        texts.push_back(combo.Items()->Items(i)->Text());
     osMachine::SetSysRoot(before);
     std::filesystem::remove_all(root);
     ASSERT_FALSE(texts.empty());
@@ -208,7 +209,8 @@ TEST_F(PrmCtrlsPickers, FormatPickersAnswerTheFirstValueUnselected) {
 TEST_F(PrmCtrlsPickers, UIFontsAreTheProportionalSansFacesOfFontconfig) {
     const std::vector<std::string> all = [] {
         std::vector<std::string> families;
-        for (const QString& family : QFontDatabase::families()) families.push_back(family.toStdString());
+        for (const QString& family : QFontDatabase::families())
+            families.push_back(family.toStdString());
         return families;
     }();
     const auto has = [](const std::vector<std::string>& List, const char* Name) {
@@ -219,7 +221,8 @@ TEST_F(PrmCtrlsPickers, UIFontsAreTheProportionalSansFacesOfFontconfig) {
     TprmUIFontsCombobox combo;
     combo.Loaded();
     std::vector<std::string> texts;
-    for (Integer i = 0; i < combo.Items()->Count(); ++i) texts.push_back(combo.Items()->Items(i)->Text());
+    for (Integer i = 0; i < combo.Items()->Count(); ++i)
+        texts.push_back(combo.Items()->Items(i)->Text());
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "");
     EXPECT_TRUE(has(texts, "DejaVu Sans"));
@@ -227,7 +230,8 @@ TEST_F(PrmCtrlsPickers, UIFontsAreTheProportionalSansFacesOfFontconfig) {
     EXPECT_FALSE(has(texts, "DejaVu Sans Mono"));
     // Sorted ignoring case, each once.
     for (size_t i = 2; i < texts.size(); ++i)
-        EXPECT_LT(QString::fromStdString(texts[i - 1]).compare(QString::fromStdString(texts[i]), Qt::CaseInsensitive), 0);
+        EXPECT_LT(QString::fromStdString(texts[i - 1]).compare(QString::fromStdString(texts[i]), Qt::CaseInsensitive),
+                  0);
     EXPECT_EQ(combo.BiDiMode(), bdLeftToRight);
 
     TprmFontsCombobox fonts;
@@ -336,4 +340,3 @@ TEST_F(PrmCtrlsPickers, LanguagesAndDateSystemsComeFromTheirStores) {
 }
 
 } // namespace
-
