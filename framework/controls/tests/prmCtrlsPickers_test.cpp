@@ -339,4 +339,26 @@ TEST_F(PrmCtrlsPickers, LanguagesAndDateSystemsComeFromTheirStores) {
     EXPECT_EQ(systems.ItemIndex(), 0);
 }
 
+TEST_F(PrmCtrlsPickers, TheFontDropDownShowsASampleInEachRow) {
+    TprmFontsCombobox combo;
+    combo.SetBounds(0, 0, 300, 23);
+    combo.SetVisible(true);
+    Load(combo);
+    ASSERT_GT(combo.Items()->Count(), 1);
+    combo.SetItemIndex(1);
+    combo.DropDown();
+    auto* grid = dynamic_cast<TprmFontComboGrid*>(combo.PopupGrid());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->UseRightToLeftAlignment(), false);
+    EXPECT_EQ(grid->TextCol()->GetText(1), combo.Items()->Items(1)->Text());
+    EXPECT_EQ(grid->SampleCol()->GetText(1), prmLangs::_("msgSampleText"));
+    EXPECT_FALSE(grid->SampleCol()->GetText(1).empty());
+    const QImage image = grid->Grab();
+    prmCtrlsPictures::Save("font-dropdown", image);
+    EXPECT_FALSE(image.isNull());
+    combo.CloseUp(false);
+    QCoreApplication::sendPostedEvents();
+}
+
 } // namespace
+
