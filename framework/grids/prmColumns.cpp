@@ -4,6 +4,7 @@
 
 #include "base/commons/UniDates.h"
 #include "framework/controls/prmCtrlsButtons.h"
+#include "framework/controls/prmCtrlsCombo.h"
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/prmCtrlsTime.h"
 #include "framework/engines/prmEngines.h"
@@ -756,4 +757,31 @@ struct TTypedColumnsRegistrar {
              ColumnClassOf<TprmDataColumn>(), ColumnClassOf<TprmComboColumn>()});
     }
 } typedColumnsRegistrar;
+} // namespace
+
+// ---------------------------------------------------------------- the combo column's editor
+
+namespace {
+
+// The framework's combo box over a copy of the column's choices.
+class TprmColumnComboBox : public TprmComboBox, public IprmColumnComboEdit {
+public:
+    explicit TprmColumnComboBox(const TprmListItems& Choices) { Items()->Assign(Choices); }
+    std::string ClassName() const override { return "TprmColumnComboBox"; }
+
+    void SelectTag(Int64 Tag) override { (void)SelectByTag(Tag); }
+    Int64 SelectedTag() const override {
+        const TprmListItem* item = Selected();
+        return item ? item->Tag() : -1;
+    }
+};
+
+// Installed when the library loads; a program or a test may install another.
+const bool gComboEditInstalled = [] {
+    prmColumns::SetComboEditFactory([](TprmComboColumn& Column) -> std::unique_ptr<TprmCustomEdit> {
+        return std::make_unique<TprmColumnComboBox>(Column.Items());
+    });
+    return true;
+}();
+
 } // namespace

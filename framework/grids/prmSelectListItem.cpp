@@ -2,6 +2,7 @@
 
 #include "framework/grids/prmSelectListItem.h"
 
+#include "framework/controls/prmCtrlsCombo.h"
 #include "framework/grids/prmGridsKeys.h"
 #include "framework/objects/prmStrings.h"
 #include "platform/toolkit/tkForms.h"
@@ -118,3 +119,16 @@ bool DoSelectListItem(const TprmListItems& Items, const std::string& Text, Integ
 }
 
 } // namespace prmSelectListItem
+
+namespace {
+
+// The combo box and the list edit browse through this dialog: installed when
+// the library loads (tests stand in for it through the same hook).
+const bool gPickDialogInstalled = [] {
+    prmPickListItem::SetHandler([](TprmListItems& Items, const std::string& Filter, Integer& Index) {
+        return prmSelectListItem::DoSelectListItem(Items, Filter, Index);
+    });
+    return true;
+}();
+
+} // namespace

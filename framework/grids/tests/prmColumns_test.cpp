@@ -5,6 +5,8 @@
 
 #include "framework/grids/tests/prmGridsViewTesting.h"
 
+#include "framework/controls/prmCtrlsCombo.h"
+
 #include "framework/engines/prmEngines.h"
 #include "framework/objects/prmUtilsMoney.h"
 #include "platform/rtl/rtlDateTime.h"
@@ -359,6 +361,7 @@ TEST(prmColumns, AComboColumnEditsThroughTheFactorysEditor) {
     kind->Items().Add("Credit", "Credit", 9);
     grid->SetActiveRow(0);
     kind->SetAsData(9);
+    const prmColumns::TComboEditFactory installed = prmColumns::ComboEditFactory();
     // Without the combo box's unit there is no editor: the grid moves on.
     prmColumns::SetComboEditFactory(nullptr);
     EXPECT_FALSE(grid->OpenEdit(eaReturn, 0));
@@ -375,7 +378,28 @@ TEST(prmColumns, AComboColumnEditsThroughTheFactorysEditor) {
     grid->CloseEdit(true, gmNone);
     EXPECT_EQ(kind->GetData(0), 7);
     EXPECT_EQ(kind->GetCellDisplayText(0), "Cash");
-    prmColumns::SetComboEditFactory(nullptr);
+    prmColumns::SetComboEditFactory(installed);
+}
+
+TEST(prmColumns, AComboColumnIsEditedWithTheFrameworkComboBoxByDefault) {
+    auto grid = EmptyGrid();
+    auto* kind = AddColumn<TprmComboColumn>(*grid, "Kind");
+    kind->Items().Add("نقدي", "Cash", 7);
+    kind->Items().Add("آجل", "Credit", 9);
+    grid->SetActiveRow(0);
+    kind->SetAsData(9);
+    grid->SetCurCell(0, 0, false, false);
+    ASSERT_TRUE(grid->OpenEdit(eaReturn, 0)) << "the combo box's editor is installed when the library loads";
+    auto* combo = dynamic_cast<TprmComboBox*>(kind->EditControl());
+    ASSERT_NE(combo, nullptr);
+    auto* choice = dynamic_cast<IprmColumnComboEdit*>(combo);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->SelectedTag(), 9) << "opened on the cell's tag";
+    EXPECT_EQ(combo->Text(), "آجل");
+    choice->SelectTag(7);
+    grid->CloseEdit(true, gmNone);
+    EXPECT_EQ(kind->GetData(0), 7);
+    EXPECT_EQ(kind->GetCellDisplayText(0), "نقدي");
 }
 
 TEST(prmColumns, ASelectColumnTogglesInAReadOnlyGridABooleanOneNot) {

@@ -4,6 +4,8 @@
 
 #include "framework/grids/prmSelectListItem.h"
 
+#include "framework/controls/prmCtrlsCombo.h"
+
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkKeys.h"
@@ -187,4 +189,10 @@ TEST(prmSelectListItem, ImagesOfTheDialog) {
         }
         form.Hide();
     }
+}
+
+TEST(prmSelectListItem, TheComboBoxAndTheListEditBrowseThroughThisDialog) {
+    prmPickListItem::THandler installed = prmPickListItem::SetHandler({});
+    EXPECT_TRUE(installed) << "the dialog installs itself when the library loads";
+    prmPickListItem::SetHandler(std::move(installed));
 }
