@@ -41,14 +41,21 @@ TprmMsgBox* MsgBox() {
     return Box().get();
 }
 
-void InitMsgBox() {
-    if (!Box()) Box() = TMsgBox::Create<TprmMsgBox>();
+void PrepareMsgBox() {
+    if (!Box()) Box() = std::make_shared<TprmMsgBox>();
     if (prmSQL::CF_SQLITEM == 0) prmSQL::CF_SQLITEM = osDesktop::RegisterClipboardFormat("SQL Item");
+}
+
+void InitMsgBox() {
+    PrepareMsgBox();
+    TMsgBoxer* boxer = prmClasses::MsgBox();
+    if (!boxer->MsgBoxer()) boxer->SetMsgBoxer(Box());
 }
 
 } // namespace prmMsgBox
 
 namespace {
-// The unit's start-up when the library loads; the box goes when it unloads.
-const bool gStarted = (prmMsgBox::InitMsgBox(), true);
+// When the library loads: the box is made and the format registered; the
+// box answers messages once the program's start-up installs it.
+const bool gStarted = (prmMsgBox::PrepareMsgBox(), true);
 } // namespace

@@ -32,7 +32,12 @@ public:
 namespace prmMsgBox {
 // The box the library made when it loaded (nullptr after it unloaded).
 TprmMsgBox* MsgBox();
-// The unit's start-up: the message box and the "SQL Item" format; safe to
-// call again.
+// When the library loads: the box made (not yet answering) and the "SQL
+// Item" format registered.
+void PrepareMsgBox();
+// The program's start-up: the box made and installed as the message boxer's
+// implementation when it has none; safe to call again. Loading the library
+// alone installs nothing, so a program that links it (a test program among
+// them) shows no modal box it did not ask for.
 void InitMsgBox();
 } // namespace prmMsgBox
