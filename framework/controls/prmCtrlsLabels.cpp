@@ -1,6 +1,7 @@
 // Labels, panels and the switch of the unit prmCtrls.
 
 #include "framework/controls/prmCtrls.h"
+#include "framework/controls/prmCtrlsEdit.h"
 
 #include "framework/objects/prmTextUtils.h"
 #include "framework/objects/prmUtilsDesktop.h"
@@ -27,19 +28,7 @@ template <typename T> void SetAndRepaint(TControl& vControl, T& vField, const T&
 
 TprmCustomLabel::TprmCustomLabel() {
     SetBounds(Left(), Top(), 180, 23);
-    FBorderInfo.SkinStyle = sknFlat;
-    FBorderInfo.ButtonStyle = ebsNone;
-    FBorderInfo.ButtonWidth = 16;
-    FBorderInfo.LabelStyle = elsNone;
-    FBorderInfo.LabelAlign = rlaDefault;
-    FBorderInfo.LabelAlignment = taLeftJustify;
-    FBorderInfo.LabelLayout = dtlCenter;
-    FBorderInfo.LabelMargin = 2;
-    FBorderInfo.LabelWidth = 60;
-    FBorderInfo.LabelLTR = false;
-    FBorderInfo.LabelTextColor = 0x2A170F;
-    FBorderInfo.LabelColor = 0xF9F5F1;
-    FBorderInfo.BorderColor = 0xE1D5CB;
+    FBorderInfo = prmEditText::FrameworkBorderInfo(elsNone, 60);
 }
 
 void TprmCustomLabel::SetAlignment(TAlignment Value) {

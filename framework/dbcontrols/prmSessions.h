@@ -134,6 +134,8 @@ protected:
 
     // Whether the connection exists and is open.
     bool DBConnected();
+    // vProc under the status line vStatus, hidden again also when vProc raises.
+    void RunWithStatus(const std::string& vStatus, const std::function<void()>& vProc);
 
 private:
     // The first field of the statement's first row; 0 without a row or when
@@ -141,7 +143,6 @@ private:
     Int64 FirstInteger(const std::string& vSQL);
     // Frees the transaction; closes an open connection, clearing its host and password.
     void CloseConnection();
-    void RunWithStatus(const std::string& vStatus, const std::function<void()>& vProc);
 
     std::unique_ptr<TkvcSQLConnection> FDB;
     std::unique_ptr<TkvcSQLTransaction> FTransaction;

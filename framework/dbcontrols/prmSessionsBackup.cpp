@@ -8,7 +8,6 @@
 #include "framework/dbcontrols/prmSessions.h"
 
 #include "framework/database/prmPostgre.h"
-#include "framework/engines/prmEnginesMsgs.h"
 #include "framework/objects/prmClassesLogger.h"
 
 #include "platform/os/osModuleVersion.h"
@@ -146,45 +145,38 @@ void RunAfterPiece() {
 void TprmPGSession::RestoreTemplate(IMiscParams& vParams, const std::string& vTemplate) {
     const std::string name = ParamText(vParams, "DBName");
     if (name.empty()) return;
-    prmClasses::LogBeginTick();
-    prmEngines::ShowStatus("Restore Database ....{$t-}", this);
-    bool created = false;
-    std::unique_ptr<TkvcSQLConnection> server;
-    try {
-        server = CreatePostgresDB(vParams);
-        prmClasses::LogWriteln("Creating Database [%s]", {name});
-        server->CreateDatabase(name, false);
-        created = true;
-
-        const osProcess::TCommand command =
-            prmSessions::RestoreCommand(vParams, prmSessions::RestoreProgram(), vTemplate);
-        prmClasses::LogWriteln(CommandLine(command.Args));
-        const osProcess::TResult result = osProcess::Run(command);
-        if (!result.Succeeded()) {
-            prmClasses::LogWriteln("Can not restore template: " + FailureText(result, result.StdErr));
-            throw Exception("Can not restore template");
-        }
-    } catch (...) {
-        // A database this call made is not left half filled.
-        if (created) try {
-                server->DropDatabase(name, false);
+    prmClasses::LogTick("Restore Complete: ", [&] {
+        RunWithStatus("Restore Database ....{$t-}", [&] {
+            std::unique_ptr<TkvcSQLConnection> server = CreatePostgresDB(vParams);
+            prmClasses::LogWriteln("Creating Database [%s]", {name});
+            server->CreateDatabase(name, false);
+            try {
+                const osProcess::TCommand command =
+                    prmSessions::RestoreCommand(vParams, prmSessions::RestoreProgram(), vTemplate);
+                prmClasses::LogWriteln(CommandLine(command.Args));
+                const osProcess::TResult result = osProcess::Run(command);
+                if (!result.Succeeded()) {
+                    prmClasses::LogWriteln("Can not restore template: " + FailureText(result, result.StdErr));
+                    throw Exception("Can not restore template");
+                }
             } catch (...) {
+                // A database this call made is not left half filled.
+                try {
+                    server->DropDatabase(name, false);
+                } catch (...) {
+                }
+                throw;
             }
-        server.reset();
-        prmClasses::LogEndTick("Restore Complete: ");
-        prmEngines::HideStatus(this);
-        throw;
-    }
-    server.reset();
-    prmClasses::LogEndTick("Restore Complete: ");
-    prmEngines::HideStatus(this);
+        });
+    });
 }
 
 std::string TprmPGSession::BackupDB(const std::string& vFolder) {
     TkvcSQLConnection* db = GetDB();
     if (db == nullptr) throw EprmException("Cannot back up database: the session has no connection");
     const std::string database = db->Resource();
-    const std::filesystem::path folder = vFolder.empty() ? std::filesystem::current_path() : std::filesystem::path(vFolder);
+    const std::filesystem::path folder =
+        vFolder.empty() ? std::filesystem::current_path() : std::filesystem::path(vFolder);
     const std::string file = (folder / prmSessions::BackupFileName(database, rtl::Now())).string();
     const std::string partial = file + ".part";
 
@@ -197,34 +189,34 @@ std::string TprmPGSession::BackupDB(const std::string& vFolder) {
     if (!db->Password().empty()) command.Environment = {{"PGPASSWORD", db->Password()}};
 
     prmClasses::LogBeginTick();
-    prmEngines::ShowStatus("Backup Database ....{$t-}", this);
-    std::string errors;
     try {
-        prmClasses::LogWriteln(CommandLine(command.Args));
-        prmClasses::LogWriteln(std::string());
-        TGzipFile gzip(partial);
-        const osProcess::TResult result = osProcess::Run(command, [&](osProcess::TStream stream, std::string_view piece) {
-            if (stream == osProcess::TStream::StdOut)
-                gzip.Write(piece);
-            else {
-                errors += piece;
-                prmClasses::LogWrite(std::string(piece));
-            }
-            RunAfterPiece();
+        RunWithStatus("Backup Database ....{$t-}", [&] {
+            prmClasses::LogWriteln(CommandLine(command.Args));
+            prmClasses::LogWriteln(std::string());
+            std::string errors;
+            TGzipFile gzip(partial);
+            const osProcess::TResult result =
+                osProcess::Run(command, [&](osProcess::TStream stream, std::string_view piece) {
+                    if (stream == osProcess::TStream::StdOut) {
+                        gzip.Write(piece);
+                    } else {
+                        errors += piece;
+                        prmClasses::LogWrite(std::string(piece));
+                    }
+                    RunAfterPiece();
+                });
+            if (!result.Succeeded())
+                throw EprmException(
+                    rtl::Format("Cannot back up database \"%s\": %s", {database, FailureText(result, errors)}));
+            gzip.Finish(partial);
+            std::filesystem::rename(partial, file);
         });
-        if (!result.Succeeded())
-            throw EprmException(
-                rtl::Format("Cannot back up database \"%s\": %s", {database, FailureText(result, errors)}));
-        gzip.Finish(partial);
-        std::filesystem::rename(partial, file);
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(partial, ignored);
         prmClasses::LogEndTick("Backup Failed: ");
-        prmEngines::HideStatus(this);
         throw;
     }
     prmClasses::LogEndTick("Backup Complete: ");
-    prmEngines::HideStatus(this);
     return file;
 }

@@ -7,7 +7,6 @@
 #include "framework/database/SQLiteScriptor.h"
 #include "framework/database/prmPostgre.h"
 #include "framework/database/prmSQLite.h"
-#include "framework/engines/prmEnginesMsgs.h"
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcFirebird.h"
@@ -111,18 +110,6 @@ bool FileExists(const std::string& vPath) {
     return std::filesystem::exists(vPath, error);
 }
 
-// Creates the database vName from the scriptor's schema, under a status line.
-void CreateLocalDatabase(TprmCustomScriptor& vScriptor, const std::string& vName, const TObject* vSender) {
-    prmEngines::ShowStatus("Creating Database >>>{$t-}", vSender);
-    try {
-        (void)vScriptor.CreateDB(vName);
-    } catch (...) {
-        prmEngines::HideStatus(vSender);
-        throw;
-    }
-    prmEngines::HideStatus(vSender);
-}
-
 } // namespace
 
 // --- SQLite ------------------------------------------------------------------------------------
@@ -138,7 +125,7 @@ std::unique_ptr<TprmCustomScriptor> TprmSQLiteSession::DOCreateScriptor() {
 void TprmSQLiteSession::DoCheckVersion(IMiscParams& vParams) {
     const std::string name = ParamText(vParams, "DBName");
     if (std::unique_ptr<TprmCustomScriptor> scriptor = CreateScriptor(vParams); scriptor && !FileExists(name))
-        CreateLocalDatabase(*scriptor, name, this);
+        RunWithStatus("Creating Database >>>{$t-}", [&] { (void)scriptor->CreateDB(name); });
     TprmkvcSession::DoCheckVersion(vParams);
 }
 
@@ -156,7 +143,7 @@ void TprmFBSession::DoCheckVersion(IMiscParams& vParams) {
     const std::string name = ParamText(vParams, "DBName");
     const bool missingFile = prmSessions::IsLocalFileDatabase(ParamText(vParams, "DBHost"), name) && !FileExists(name);
     if (std::unique_ptr<TprmCustomScriptor> scriptor = CreateScriptor(vParams); scriptor && missingFile)
-        CreateLocalDatabase(*scriptor, name, this);
+        RunWithStatus("Creating Database >>>{$t-}", [&] { (void)scriptor->CreateDB(name); });
     TprmkvcSession::DoCheckVersion(vParams);
 }
 
