@@ -3,6 +3,8 @@
 #include "framework/database/prmPostgre.h"
 #include "framework/database/tests/prmDBTesting.h"
 
+#include "platform/rtl/rtlDateTime.h"
+
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,8 @@ TEST(TPGDataset, FieldsFollowTheColumnsAndReadEveryRowWhole) {
     EXPECT_EQ(select.Dataset->FieldByName("id")->Value().AsInt64(), 3000000000LL);
     EXPECT_EQ(select.Dataset->FieldByName("name")->AsString(), "مؤسسة النور");
     EXPECT_TRUE(select.Dataset->FieldByName("paid")->Value().AsBoolean());
+    EXPECT_EQ(select.Dataset->FieldByName("amount")->Value().AsDouble(), 12.5);
+    EXPECT_EQ(select.Dataset->FieldByName("day")->Value().AsDateTime().Value, rtl::EncodeDate(2024, 2, 29).Value);
     select.Dataset->Next();
     EXPECT_EQ(select.Dataset->FieldByName("id")->Value().AsInt64(), INT64_MIN);
     EXPECT_EQ(select.Dataset->FieldByName("name")->AsString(), "Ali");
