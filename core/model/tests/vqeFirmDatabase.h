@@ -1,0 +1,92 @@
+#pragma once
+
+// A firm database of the test's own, made by the PostgreSQL scriptor from the
+// schema project the build copied beside the test program (resource/*.psq),
+// and every database made from its name dropped at the end.
+
+#include "framework/database/PGScriptor.h"
+#include "framework/database/prmPostgre.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
+
+#include "platform/rtl/rtlGuid.h"
+#include "platform/rtl/rtlStrings.h"
+
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vqetest {
+
+// The program's own resource folder, where the build puts the schema project.
+inline std::string ResourceFolder() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resource").string();
+}
+
+// The first value of the first row; "<null>" for null, "<no row>" without a row.
+inline std::string Scalar(TkvcSQLConnection& Connection, const std::string& SQL) {
+    std::unique_ptr<TkvcSQLTransaction> transaction = Connection.CreateTransaction();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(SQL);
+    if (!command->Execute(true) || command->Done()) return "<no row>";
+    if (command->Fields()->Items(0)->GetIsNull()) return "<null>";
+    return kvFields::ReadAsString(command->Fields()->Items(0));
+}
+
+struct TFirmDatabase {
+    TFirmDatabase() {
+        prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true));
+        Name = "firm_" + rtl::LowerCase(rtl::GUIDToString(rtl::CreateGUID()).substr(1, 8));
+    }
+    ~TFirmDatabase() {
+        try {
+            for (const std::string& name : Databases())
+                kvtest::ExecOnCluster("DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
+        } catch (...) {
+        }
+    }
+
+    std::unique_ptr<TPGScriptor> Scriptor() const {
+        std::unique_ptr<TPGScriptor> scriptor = rtl::New<TPGScriptor>();
+        scriptor->Params()->AddValue("DBHost", TValue::From(Db.Host()));
+        scriptor->Params()->AddValue("DBPort", TValue::From(std::to_string(Db.Port())));
+        scriptor->Params()->AddValue("DBUserName", TValue::From(Db.User()));
+        scriptor->EnumFiles(ResourceFolder());
+        return scriptor;
+    }
+    // Makes the firm database; false when the scriptor failed.
+    bool Create() const { return Scriptor()->CreateDB(Name); }
+
+    std::unique_ptr<TprmPGConnection> Connect(const std::string& Database = {}) const {
+        auto connection = rtl::New<TprmPGConnection>();
+        connection->SetHost(Db.Host());
+        connection->SetPort(std::to_string(Db.Port()));
+        connection->SetUserName(Db.User());
+        connection->SetResource(Database.empty() ? Name : Database);
+        connection->Connect();
+        return connection;
+    }
+
+    // The databases of the cluster whose names start with Name, sorted.
+    std::vector<std::string> Databases() const {
+        std::unique_ptr<TprmPGConnection> connection = Connect("postgres");
+        std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+            "select datname from pg_database where starts_with(datname, ?Name) order by datname");
+        kvFields::WriteAsString(command->Param("Name"), Name);
+        std::vector<std::string> names;
+        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+            names.push_back(kvFields::ReadAsString(command->Fields()->Items(0)));
+        return names;
+    }
+
+    kvtest::TestDatabase Db; // the cluster's details
+    std::string Name;
+};
+
+} // namespace vqetest
