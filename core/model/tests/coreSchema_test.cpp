@@ -105,6 +105,11 @@ const TObjectCase kObjects[] = {
     {"f", "procupdateelmdata"},
     {"f", "procfixprinttotals"},
     {"f", "procfixsequences"},
+    {"S", "seqelmid"},
+    {"S", "seqjurid"},
+    {"S", "seqattid"},
+    {"S", "seqdscid"},
+    {"S", "seqmunid"},
 };
 
 bool Exists(TkvcSQLConnection& Connection, const TObjectCase& Object) {
@@ -151,6 +156,12 @@ TEST(CoreSchema, MakesEveryObjectAndASecondRunChangesNothing) {
             "1");
     }
 
+    EXPECT_EQ(Scalar(*connection, "select string_agg(column_name, ',' order by ordinal_position) from "
+                                  "information_schema.columns where table_name = 'Toolbars'"),
+              "TlbID,TlbName,TlbItems,TlbUser");
+    EXPECT_EQ(Scalar(*connection, "select string_agg(column_name, ',' order by ordinal_position) from "
+                                  "information_schema.columns where table_name = 'viewIdleTiems'"),
+              "IdltSession,IdltFromDate,IdltToDate,IdltPeriod,IdltAddress,SesUser,SesDate");
     std::unique_ptr<TPGScriptor> scriptor = firm.Scriptor();
     EXPECT_TRUE(scriptor->Check(firm.Name)->State().Empty()) << "a database just made is current";
     connection->Execute("insert into \"Registry\" (\"RegGuid\", \"RegName\", \"RegValue\") values ('Profile', "
@@ -353,4 +364,32 @@ TEST(CoreSchema, LocalVariablesKeepTheirTextInsideTheTransaction) {
     set.reset();
     transaction->Commit();
     EXPECT_EQ(Scalar(*connection, "select procGetVar('Maintenance')"), "<null>") << "local to the transaction";
+}
+
+TEST(CoreSchema, ARebuildKeepsTheRowsAndCountsEachPrintOnce) {
+    KV_REQUIRE_PG();
+    TFirmDatabase firm;
+    ASSERT_TRUE(firm.Create());
+    {
+        std::unique_ptr<TprmPGConnection> connection = firm.Connect();
+        connection->Execute("insert into \"Users\" (\"ElmName\", \"UsrPassword\") values ('Ali', 'pbkdf2$1$s$h')");
+        connection->Execute("insert into \"Users\" (\"ElmName\", \"ElmClassName\") values ('Clerks', 'Categories')");
+        connection->Execute("insert into \"AppLogs\" (\"AplgGuid\", \"AplgName\", \"AplgRefID\") values "
+                            "('PrintReport', 'Bills', 5000000000), ('PrintReport', 'Bills', 5000000000)");
+        // As if older log rows had been purged: the totals hold more than the log.
+        connection->Execute("update \"PrintTotals\" set \"PrntCount\" = 5");
+        connection->Execute("update \"System\" set \"SysValue\" = '0' where \"SysIdent\" = 'Version'");
+    }
+    std::unique_ptr<TPGScriptor> scriptor = firm.Scriptor();
+    ASSERT_EQ(scriptor->Check(firm.Name)->State(), TDatabaseInfoStates{dsNeedRebuild});
+    ASSERT_TRUE(scriptor->RebuildDB(firm.Name));
+    std::unique_ptr<TprmPGConnection> connection = firm.Connect();
+    EXPECT_EQ(Scalar(*connection, "select string_agg(\"ElmID\" || ':' || \"ElmClassName\" || ':' || "
+                                  "coalesce(\"UsrPassword\", '-'), ';' order by \"ElmID\") from \"Users\""),
+              "1:Users:pbkdf2$1$s$h;2:Categories:-");
+    EXPECT_EQ(Scalar(*connection, "select \"PrntCount\" from \"PrintTotals\""), "5")
+        << "the pumped log rows are not counted again";
+    connection->Execute("insert into \"Departments\" (\"ElmName\") values ('Sales')");
+    EXPECT_EQ(Scalar(*connection, "select \"ElmID\" from \"Departments\""), "3") << "the sequence goes on";
+    EXPECT_TRUE(scriptor->Check(firm.Name)->State().Empty());
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -36,6 +37,20 @@ void InsertJournal(TkvcSQLConnection& Connection) {
                        kLongNote + "', 1234.5678, -0.0001, 17, '1999-12-31 00:00:01', true)");
 }
 
+// A firm database filled by Fill, a connection and a transaction on it.
+struct TFilledFirm {
+    explicit TFilledFirm(const std::function<void(TkvcSQLConnection&)>& Fill) : Made(Firm.Create()) {
+        if (!Made) return;
+        Connection = Firm.Connect();
+        Fill(*Connection);
+        Transaction = Connection->CreateTransaction();
+    }
+    TFirmDatabase Firm;
+    bool Made;
+    std::unique_ptr<TprmPGConnection> Connection;
+    std::unique_ptr<TkvcSQLTransaction> Transaction;
+};
+
 std::unique_ptr<TkvcSQLCommand> SelectAll(TkvcSQLTransaction& Transaction, const std::string& SQL) {
     std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(SQL);
     command->Execute(true);
@@ -46,11 +61,9 @@ std::unique_ptr<TkvcSQLCommand> SelectAll(TkvcSQLTransaction& Transaction, const
 
 TEST(vqeElements, TheFourWaysOfMakingAJournalAgreeAndReadExactly) {
     KV_REQUIRE_PG();
-    TFirmDatabase firm;
-    ASSERT_TRUE(firm.Create());
-    std::unique_ptr<TprmPGConnection> connection = firm.Connect();
-    InsertJournal(*connection);
-    std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
+    TFilledFirm db(InsertJournal);
+    ASSERT_TRUE(db.Made);
+    TkvcSQLTransaction* transaction = db.Transaction.get();
 
     const TJournalsRec byID = TJournalsRec::Create(*transaction, 9007199254740993LL);
     EXPECT_EQ(byID.ID, 9007199254740993LL);
@@ -89,15 +102,16 @@ TEST(vqeElements, TheFourWaysOfMakingAJournalAgreeAndReadExactly) {
 
 TEST(vqeElements, AnElementReadThroughElementsIsTheUsersRow) {
     KV_REQUIRE_PG();
-    TFirmDatabase firm;
-    ASSERT_TRUE(firm.Create());
-    std::unique_ptr<TprmPGConnection> connection = firm.Connect();
-    connection->Execute("insert into \"Users\" (\"ElmCode\", \"ElmName\", \"ElmIsBook\", \"ElmParent\", "
-                        "\"ElmBarcode\", \"ElmRefID\", \"ElmLevel\", \"ElmInactive\", \"ElmDepartment\", \"ElmInfo\", "
-                        "\"ElmImage\", \"ElmLocation\", \"ElmCreateDate\", \"UsrLoginName\") values ('U-01', "
-                        "'مدير النظام', true, 3, '6281000000001', -5, 2, true, 9, '{\"Phone\": \"+966 11\"}', "
-                        "4294967296, '24.7136,46.6753', '2025-06-30 12:00:00', 'admin')");
-    std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
+    TFilledFirm db([](TkvcSQLConnection& Connection) {
+        Connection.Execute(
+            "insert into \"Users\" (\"ElmCode\", \"ElmName\", \"ElmIsBook\", \"ElmParent\", "
+            "\"ElmBarcode\", \"ElmRefID\", \"ElmLevel\", \"ElmInactive\", \"ElmDepartment\", \"ElmInfo\", "
+            "\"ElmImage\", \"ElmLocation\", \"ElmCreateDate\", \"UsrLoginName\") values ('U-01', "
+            "'مدير النظام', true, 3, '6281000000001', -5, 2, true, 9, '{\"Phone\": \"+966 11\"}', "
+            "4294967296, '24.7136,46.6753', '2025-06-30 12:00:00', 'admin')");
+    });
+    ASSERT_TRUE(db.Made);
+    TkvcSQLTransaction* transaction = db.Transaction.get();
 
     const TElementsRec byID = TElementsRec::Create(*transaction, 1);
     EXPECT_EQ(byID.ClassName, "Users");
@@ -123,11 +137,9 @@ TEST(vqeElements, AnElementReadThroughElementsIsTheUsersRow) {
 
 TEST(vqeElements, KeyZeroOrAMissingRowGivesAClearedRecord) {
     KV_REQUIRE_PG();
-    TFirmDatabase firm;
-    ASSERT_TRUE(firm.Create());
-    std::unique_ptr<TprmPGConnection> connection = firm.Connect();
-    InsertJournal(*connection);
-    std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
+    TFilledFirm db(InsertJournal);
+    ASSERT_TRUE(db.Made);
+    TkvcSQLTransaction* transaction = db.Transaction.get();
     const TJournalsRec cleared;
     EXPECT_EQ(TJournalsRec::Create(*transaction, 0), cleared);
     EXPECT_EQ(TJournalsRec::Create(*transaction, 123), cleared);
@@ -137,13 +149,13 @@ TEST(vqeElements, KeyZeroOrAMissingRowGivesAClearedRecord) {
     TJournalsRec used = TJournalsRec::Create(*transaction, 9007199254740993LL);
     used._Hit = 1;
     used._Tag = -1;
-    used._Data = transaction.get();
+    used._Data = transaction;
     ASSERT_NE(used, cleared);
     used.Clear();
     EXPECT_EQ(used, cleared);
     EXPECT_THROW((void)TRegistryRec::Create(*transaction, 1), Exception) << "Registry has no key column first";
 
-    std::unique_ptr<TprmPGConnection> broken = firm.Connect();
+    std::unique_ptr<TprmPGConnection> broken = db.Firm.Connect();
     broken->Execute("alter table \"Journals\" rename column \"JurNote\" to \"JurMemo\"");
     EXPECT_THROW((void)TJournalsRec::Create(*transaction, 9007199254740993LL), Exception)
         << "database errors propagate";
@@ -151,11 +163,9 @@ TEST(vqeElements, KeyZeroOrAMissingRowGivesAClearedRecord) {
 
 TEST(vqeElements, APartialSelectFillsItsColumnsOnly) {
     KV_REQUIRE_PG();
-    TFirmDatabase firm;
-    ASSERT_TRUE(firm.Create());
-    std::unique_ptr<TprmPGConnection> connection = firm.Connect();
-    InsertJournal(*connection);
-    std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
+    TFilledFirm db(InsertJournal);
+    ASSERT_TRUE(db.Made);
+    TkvcSQLTransaction* transaction = db.Transaction.get();
     std::unique_ptr<TkvcSQLCommand> row =
         SelectAll(*transaction, "select \"JurName\", \"JurDebit\", 1 as \"_Tag\", 2 as \"_Hit\" from \"Journals\"");
     TJournalsRec expected;
@@ -180,13 +190,14 @@ TEST(vqeElements, APartialSelectFillsItsColumnsOnly) {
 
 TEST(vqeElements, AttachmentTypeIsTheTypeColumn) {
     KV_REQUIRE_PG();
-    TFirmDatabase firm;
-    ASSERT_TRUE(firm.Create());
-    std::unique_ptr<TprmPGConnection> connection = firm.Connect();
-    connection->Execute("insert into \"Attachments\" (\"AttName\", \"AttType\", \"AttOID\", \"AttData\", \"AttSize\", "
-                        "\"AttxxxOID\") values ('عقد.pdf', 3, '3000000001', to_tsvector('english', 'signed contract'), "
-                        "8589934592, 4000000000)");
-    std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
+    TFilledFirm db([](TkvcSQLConnection& Connection) {
+        Connection.Execute(
+            "insert into \"Attachments\" (\"AttName\", \"AttType\", \"AttOID\", \"AttData\", \"AttSize\", "
+            "\"AttxxxOID\") values ('عقد.pdf', 3, '3000000001', to_tsvector('english', 'signed contract'), "
+            "8589934592, 4000000000)");
+    });
+    ASSERT_TRUE(db.Made);
+    TkvcSQLTransaction* transaction = db.Transaction.get();
     const TAttachmentsRec attachment = TAttachmentsRec::Create(*transaction, 1);
     EXPECT_EQ(attachment.TypeFld, 3);
     EXPECT_EQ(attachment.Name, "عقد.pdf");
