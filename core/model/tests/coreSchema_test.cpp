@@ -162,6 +162,10 @@ TEST(CoreSchema, MakesEveryObjectAndASecondRunChangesNothing) {
     EXPECT_EQ(Scalar(*connection, "select string_agg(column_name, ',' order by ordinal_position) from "
                                   "information_schema.columns where table_name = 'viewIdleTiems'"),
               "IdltSession,IdltFromDate,IdltToDate,IdltPeriod,IdltAddress,SesUser,SesDate");
+    EXPECT_EQ(Scalar(*connection, "select count(*) from information_schema.columns where table_name like 'view%' "
+                                  "and column_name in ('UsrPassword', 'EnvgCompliance', 'EnvgProduction')"),
+              "0")
+        << "no view shows a password hash or the e-invoice credentials";
     std::unique_ptr<TPGScriptor> scriptor = firm.Scriptor();
     EXPECT_TRUE(scriptor->Check(firm.Name)->State().Empty()) << "a database just made is current";
     connection->Execute("insert into \"Registry\" (\"RegGuid\", \"RegName\", \"RegValue\") values ('Profile', "
