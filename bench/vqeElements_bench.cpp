@@ -3,7 +3,8 @@
 // schema project, in one run, two ways over the same command of the database
 // layer's engine (TkvcPGConnection):
 //   - into records: TJournalsRec::Create(command) per row, which finds each of
-//     the sixteen columns by name and reads it typed;
+//     the sixteen columns by name (where it stood in the row before, checked
+//     by its name) and reads it typed;
 //   - column by column: each field read typed by its index into locals, as a
 //     hand-written reader does.
 // Each run opens its own connection. The figures are rows per second; the

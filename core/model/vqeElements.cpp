@@ -35,6 +35,20 @@ void ReadField(const TkvCustomField* Field, std::string& Value) {
     Value = kvFields::ReadAsString(Field);
 }
 
+const TkvcField* FindField(const TkvcFields& Fields, const char* Name, Int64& Place) {
+    if (Place >= 0 && Place < Fields.Count()) {
+        const TkvcField* field = Fields.Items(Place);
+        if (field != nullptr && field->Column() != nullptr &&
+            (field->Column()->Name() == Name || rtl::SameText(field->Column()->Name(), Name)))
+            return field;
+    }
+    const TkvcField* found = Fields.Field(Name);
+    Place = -1;
+    for (Int64 i = 0; found != nullptr && i < Fields.Count(); ++i)
+        if (Fields.Items(i) == found) Place = i;
+    return found;
+}
+
 // --- values of a bag ---------------------------------------------------------------------------
 
 void ReadParam(PDataString Data, Integer& Value) {

@@ -86,6 +86,11 @@ void ReadJson(const TJSONValue* Node, bool& Value);
 void ReadJson(const TJSONValue* Node, TDateTime& Value);
 void ReadJson(const TJSONValue* Node, std::string& Value);
 
+// The field named Name (ASCII case ignored): the one at Place when its name
+// is Name, else the one the look-up finds, whose index is left in Place (-1
+// when there is none).
+const TkvcField* FindField(const TkvcFields& Fields, const char* Name, Int64& Place);
+
 // The member of the object named Name (ASCII case ignored); nullptr when
 // there is none or Json is no object.
 const TJSONValue* JsonMember(const TJSONValue* Json, std::string_view Name);
@@ -152,14 +157,19 @@ template <typename TRec> struct TvqeRecord {
         return rec;
     }
 
-    // The columns present in the command's current row, by name.
+    // The columns present in the command's current row, by name. Where each
+    // column stood in the last row read (on this thread) is tried first, so
+    // that a loop over the rows of one command finds them without look-ups.
     static TRec Create(const TkvcSQLCommand& Command) {
         TRec rec;
         const TkvcFields* fields = Command.Fields();
         if (fields == nullptr) return rec;
-        for (const auto& column : TRec::Table().Columns)
-            if (const TkvcField* field = fields->Field(column.Name))
-                std::visit([&](auto Member) { vqeElements::ReadField(field, rec.*Member); }, column.Member);
+        const auto& columns = TRec::Table().Columns;
+        static thread_local std::vector<Int64> places;
+        places.resize(columns.size(), -1);
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (const TkvcField* field = vqeElements::FindField(*fields, columns[i].Name, places[i]))
+                std::visit([&](auto Member) { vqeElements::ReadField(field, rec.*Member); }, columns[i].Member);
         return rec;
     }
 

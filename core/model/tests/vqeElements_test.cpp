@@ -238,3 +238,31 @@ TEST(vqeElements, EveryRecordReadsColumnsOfItsTable) {
     check(TRegistryRec::Table().TableName, TRegistryRec::Table().ColumnNames());
     check(TEinvAgentsRec::Table().TableName, TEinvAgentsRec::Table().ColumnNames());
 }
+
+// Rows of selects with other column orders, read in turn on one thread,
+// each give their own columns.
+TEST(vqeElements, RowsOfSelectsOfOtherShapesReadInTurnGiveTheirOwnColumns) {
+    KV_REQUIRE_PG();
+    TFilledFirm db(InsertJournal);
+    ASSERT_TRUE(db.Made);
+    TkvcSQLTransaction* transaction = db.Transaction.get();
+    std::unique_ptr<TkvcSQLCommand> all = SelectAll(*transaction, "select * from \"Journals\"");
+    std::unique_ptr<TkvcSQLCommand> swapped = SelectAll(
+        *transaction,
+        "select \"JurName\" as \"JurNote\", \"JurNote\" as \"JurName\", \"JurID\" as jurid from \"Journals\"");
+    std::unique_ptr<TkvcSQLCommand> fewer = SelectAll(*transaction, "select 7 as \"JurMunNumber\"");
+    const TJournalsRec full = TJournalsRec::Create(*transaction, 9007199254740993LL);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(TJournalsRec::Create(*all), full);
+        const TJournalsRec other = TJournalsRec::Create(*swapped);
+        EXPECT_EQ(other.Note, full.Name);
+        EXPECT_EQ(other.Name, full.Note);
+        EXPECT_EQ(other.ID, full.ID) << "names match ignoring case";
+        EXPECT_EQ(other.MunNumber, 0);
+        const TJournalsRec one = TJournalsRec::Create(*fewer);
+        EXPECT_EQ(one.MunNumber, 7);
+        EXPECT_EQ(one.ID, 0);
+        EXPECT_EQ(one.Name, "");
+    }
+}
