@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +76,24 @@ bool Lists(const TCustomPermissionsGrid& Grid, const std::string& Name) {
     return std::find(names.begin(), names.end(), Name) != names.end();
 }
 
+// One seed's rows on a seed grid, offered by an admin grantor to a user who
+// holds the rights Rights gives (freed in the order a screen frees them).
+struct TSeedGrid {
+    explicit TSeedGrid(const std::string& SeedName, bool RightToLeft = false,
+                       const std::function<void(TGrants&)>& Rights = nullptr)
+        : Seed(AddSeed(Seeds, SeedName)), Grid(MakeGrid<TSeedPermissionsGrid>(RightToLeft)) {
+        if (Rights) Rights(User);
+        Grid->SetAdminGrants(&Grantor);
+        Grid->SetGrants(&User);
+        Grid->LoadSeed(Seed);
+    }
+    TSeedItems Seeds;
+    TSeedItem* Seed;
+    TAdminGrants Grantor;
+    TGrants User;
+    std::unique_ptr<TSeedPermissionsGrid> Grid;
+};
+
 // A press and a release in the middle of a visible column's cell.
 void ClickCell(TCustomPermissionsGrid& Grid, Integer Row, TprmCustomColumn* Column) {
     const TRect r = Grid.GetCellRect(Row, Column->VisibleIndex());
@@ -102,16 +122,11 @@ std::vector<TMenuRecord> BuildMenu(TCustomPermissionsGrid& Grid) {
 } // namespace
 
 TEST(prmPermissionGrids, AllowOnADeniedRowClearsDenyAndUncheckingLeavesNone) {
-    TSeedItems seeds;
-    TSeedItem* seed = AddSeed(seeds, "SalesInvoice");
-    auto grid = MakeGrid<TSeedPermissionsGrid>();
-    TAdminGrants grantor;
-    TGrants user;
+    TSeedGrid fixture("SalesInvoice");
+    TSeedPermissionsGrid* grid = fixture.Grid.get();
+    TGrants& user = fixture.User;
     Integer notices = 0;
     user.SetOnChanged([&](TObject*) { ++notices; });
-    grid->SetAdminGrants(&grantor);
-    grid->SetGrants(&user);
-    grid->LoadSeed(seed);
     ASSERT_EQ(Names(*grid), (std::vector<std::string>{"SalesInvoice", "SalesInvoice.Print", "SalesInvoice.Delete"}));
     EXPECT_EQ(grid->TitleCol->ReadRowValue<std::string>(0), SeedCaption);
     EXPECT_EQ(grid->TitleCol->ReadRowValue<std::string>(1), PrintTitle);
@@ -142,14 +157,9 @@ TEST(prmPermissionGrids, AllowOnADeniedRowClearsDenyAndUncheckingLeavesNone) {
 }
 
 TEST(prmPermissionGrids, ATitleClickTogglesNothingAndNoKeyTypesIntoTheGrid) {
-    TSeedItems seeds;
-    TSeedItem* seed = AddSeed(seeds, "TitleSeed");
-    auto grid = MakeGrid<TSeedPermissionsGrid>();
-    TAdminGrants grantor;
-    TGrants user;
-    grid->SetAdminGrants(&grantor);
-    grid->SetGrants(&user);
-    grid->LoadSeed(seed);
+    TSeedGrid fixture("TitleSeed");
+    TSeedPermissionsGrid* grid = fixture.Grid.get();
+    TGrants& user = fixture.User;
     ClickCell(*grid, 1, grid->TitleCol);
     EXPECT_EQ(grid->RowSecurity(1), gsDeny);
     EXPECT_EQ(user.Find("TitleSeed.Print"), nullptr);
@@ -160,15 +170,9 @@ TEST(prmPermissionGrids, ATitleClickTogglesNothingAndNoKeyTypesIntoTheGrid) {
 }
 
 TEST(prmPermissionGrids, TheMenuSetsEveryListedRow) {
-    TSeedItems seeds;
-    TSeedItem* seed = AddSeed(seeds, "MenuSeed");
-    auto grid = MakeGrid<TSeedPermissionsGrid>();
-    TAdminGrants grantor;
-    TGrants user;
-    user.SetSecurity("MenuSeed.Print", gsAllow);
-    grid->SetAdminGrants(&grantor);
-    grid->SetGrants(&user);
-    grid->LoadSeed(seed);
+    TSeedGrid fixture("MenuSeed", false, [](TGrants& User) { User.SetSecurity("MenuSeed.Print", gsAllow); });
+    TSeedPermissionsGrid* grid = fixture.Grid.get();
+    TGrants& user = fixture.User;
     EXPECT_EQ(grid->RowSecurity(1), gsAllow);
 
     const std::vector<TMenuRecord> menu = BuildMenu(*grid);
@@ -391,16 +395,12 @@ TEST(prmPermissionGrids, ColumnsAndSettings) {
 TEST(prmPermissionGrids, ImagesOfTheSeedGrid) {
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "rtl" : "ltr");
-        TSeedItems seeds;
-        TSeedItem* seed = AddSeed(seeds, rtl ? "PictureSeedR" : "PictureSeedL");
-        auto grid = MakeGrid<TSeedPermissionsGrid>(rtl);
-        TAdminGrants grantor;
-        TGrants user;
-        user.SetSecurity(seed->Name() + ".Print", gsAllow);
-        user.SetSecurity(seed->Name() + ".Delete", gsNone);
-        grid->SetAdminGrants(&grantor);
-        grid->SetGrants(&user);
-        grid->LoadSeed(seed);
+        const std::string name = rtl ? "PictureSeedR" : "PictureSeedL";
+        TSeedGrid fixture(name, rtl, [&](TGrants& User) {
+            User.SetSecurity(name + ".Print", gsAllow);
+            User.SetSecurity(name + ".Delete", gsNone);
+        });
+        TSeedPermissionsGrid* grid = fixture.Grid.get();
         grid->SetCurRow(2);
         const QImage image = grid->Grab().convertToFormat(QImage::Format_RGB32);
         // The check columns lead: at the left edge, or at the right one right to left.
