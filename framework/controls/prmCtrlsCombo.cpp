@@ -8,6 +8,8 @@
 #include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkKeys.h"
 
+#include <QLineEdit>
+#include <QProxyStyle>
 #include <QString>
 
 #include <utility>
@@ -78,8 +80,86 @@ bool Pick(TprmListItems& Items, const std::string& Filter, Integer& Index) {
 
 // ---------------------------------------------------------------- combo box
 
+// The application's style, with a caret of no width while hidden.
+class TprmCustomComboBox::TCaretlessStyle : public QProxyStyle {
+public:
+    explicit TCaretlessStyle(QObject* Owner) { setParent(Owner); }
+    void SetHidden(bool Value) { FHidden = Value; }
+    int pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const override {
+        if (FHidden && Metric == PM_TextCursorWidth) return 0;
+        return QProxyStyle::pixelMetric(Metric, Option, Widget);
+    }
+
+private:
+    bool FHidden = true;
+};
+
 TprmCustomComboBox::TprmCustomComboBox() {
     SetButtonStyle(ebsArrow);
+    DoHideCaret();
+}
+
+void TprmCustomComboBox::SetAllowEdit(bool Value) {
+    if (Value == FAllowEdit) return;
+    FAllowEdit = Value;
+    DoHideCaret();
+}
+
+// Qt's line edit hides its caret only when read-only, which would make the
+// combo box read-only too: a style that gives the caret no width (the line
+// edit reads it on every paint) hides it and leaves the edit as it is.
+void TprmCustomComboBox::DoHideCaret() {
+    QLineEdit* line = LineEdit();
+    if (line == nullptr) return;
+    if (FCaretlessStyle == nullptr) {
+        if (FAllowEdit) return;
+        FCaretlessStyle = new TCaretlessStyle(line); // owned by the line edit
+        line->setStyle(FCaretlessStyle);
+    }
+    FCaretlessStyle->SetHidden(!FAllowEdit);
+    line->update();
+}
+
+bool TprmCustomComboBox::CaretShown() const {
+    const QLineEdit* line = LineEdit();
+    return line != nullptr && line->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, line) > 0;
+}
+
+void TprmCustomComboBox::SetImages(TCustomImageList* Value) {
+    if (Value == Images()) return;
+    TprmCompleteEdit::SetImages(Value);
+    UpdateNCLayout();
+    Invalidate();
+}
+
+bool TprmCustomComboBox::ImageOnRight() const {
+    return LabelAlign() == rlaRight || (LabelAlign() == rlaDefault && UseRightToLeftReading());
+}
+
+void TprmCustomComboBox::DoAdjustNCInsets(TRect& Insets) {
+    TprmCompleteEdit::DoAdjustNCInsets(Insets);
+    if (Images() != nullptr) (ImageOnRight() ? Insets.Right : Insets.Left) += Images()->Width();
+}
+
+TRect TprmCustomComboBox::ImageRect() const {
+    if (Images() == nullptr) return {};
+    const TRect insets = NCInsets();
+    const Integer width = Images()->Width();
+    const Integer left = ImageOnRight() ? Width() - insets.Right : insets.Left - width;
+    return {left, insets.Top, left + width, Height() - insets.Bottom};
+}
+
+// The strip is painted on the side the text gave up for it.
+void TprmCustomComboBox::PaintNC(TCanvas& WindowCanvas) {
+    TprmCompleteEdit::PaintNC(WindowCanvas);
+    const TRect strip = ImageRect();
+    if (strip.Width() <= 0 || strip.Height() <= 0) return;
+    WindowCanvas.Brush().SetColor(Color());
+    WindowCanvas.FillRect(strip);
+    const TprmListItem* item = Selected();
+    if (item == nullptr || item->ImageIndex() == -1) return;
+    const Integer top = strip.Top + (strip.Height() - Images()->Height()) / 2;
+    Images()->Draw(WindowCanvas, strip.Left, top, item->ImageIndex(), Enabled());
 }
 
 TprmCustomComboBox::~TprmCustomComboBox() {
@@ -96,6 +176,7 @@ bool TprmCustomComboBox::ChangeItemIndex(Integer Index, bool Force) {
     FItemIndex = Index;
     SetText(Index >= 0 ? GetItems()->Items(Index)->Text() : std::string());
     if (!ReadOnly() && !Locked() && OnClick) OnClick();
+    if (Images() != nullptr) Invalidate(); // the selected item's image
     DoItemIndexChanged(Index);
     return true;
 }

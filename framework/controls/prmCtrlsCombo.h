@@ -77,9 +77,17 @@ public:
     [[nodiscard]] bool SelectByText(const std::string& Value, bool LockIt = false);
 
     // Off: typed characters do not change the text, they only gather the
-    // prefix that Enter completes.
+    // prefix that Enter completes, and no caret shows; the edit is not made
+    // read-only, so the drop-down, the keys and the wheel keep working.
     bool AllowEdit() const { return FAllowEdit; }
-    void SetAllowEdit(bool Value) { FAllowEdit = Value; }
+    void SetAllowEdit(bool Value);
+    // Whether the edit draws its caret (it follows AllowEdit).
+    bool CaretShown() const;
+    // With images, the selected item's image beside the text, on the
+    // label's side (the right with rlaRight, or rlaDefault right to left).
+    void SetImages(TCustomImageList* Value);
+    // That strip in window coordinates; empty without images.
+    TRect ImageRect() const;
     const std::string& FindStr() const { return FFindStr; }
 
     // Clears the items, then DoCreateRuntimeItems.
@@ -102,6 +110,10 @@ public:
 
 protected:
     virtual void DoComboGridCreated(TprmComboGrid* /*Grid*/) {}
+    // Hides the caret while AllowEdit is off, shows it otherwise.
+    virtual void DoHideCaret();
+    void DoAdjustNCInsets(TRect& Insets) override;
+    void PaintNC(TCanvas& WindowCanvas) override;
     // A new drop-down grid; descendants show samples in theirs.
     virtual std::unique_ptr<TprmComboGrid> CreatePopupGrid();
     virtual void DoCreateRuntimeItems() {}
@@ -116,8 +128,12 @@ protected:
 
 private:
     bool SelectIndex(Integer Index, bool LockIt);
+    bool ImageOnRight() const;
 
     TprmComboGrid* FPopupGrid = nullptr;
+    // The line edit's style once the caret was hidden (owned by the line edit).
+    class TCaretlessStyle;
+    TCaretlessStyle* FCaretlessStyle = nullptr;
 
     Integer FItemIndex = -1;
     std::string FFindStr;

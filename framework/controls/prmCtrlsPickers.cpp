@@ -269,6 +269,16 @@ void TprmUIFontsCombobox::DoCreateRuntimeItems() {
         Items()->Add(family);
 }
 
+void TprmFontComboList::DrawItem(Integer Index, TCanvas& Canvas, const TRect& Rect, TDrawStates State) {
+    const TprmListItem* item =
+        Items() != nullptr && Index >= 0 && Index < Items()->Count() ? Items()->Items(Index) : nullptr;
+    if (item == nullptr || item->Name().empty()) return TprmComboList::DrawItem(Index, Canvas, Rect, State);
+    const std::string listFont = Canvas.Font().Name();
+    Canvas.Font().SetName(item->Name());
+    TprmComboList::DrawItem(Index, Canvas, Rect, State);
+    Canvas.Font().SetName(listFont);
+}
+
 // ---------------------------------------------------------------- colours
 
 void TprmColorCombobox::DoCreateRuntimeItems() {

@@ -208,6 +208,25 @@ protected:
     std::unique_ptr<TprmComboGrid> CreatePopupGrid() override { return rtl::New<TprmFontComboGrid>(this); }
 };
 
+// A drop-down list of fonts: each item drawn in the font its Name names
+// (an item without a name in the list's own font).
+class TprmFontComboList : public TprmComboList {
+public:
+    using TprmComboList::TprmComboList;
+    std::string ClassName() const override { return "TprmFontComboList"; }
+
+protected:
+    void DrawItem(Integer Index, TCanvas& Canvas, const TRect& Rect, TDrawStates State) override;
+};
+
+// A plain combo box for host names; it makes no items of its own.
+class TprmHostCombobox : public TprmComboBox {
+public:
+    std::string ClassName() const override { return "TprmHostCombobox"; }
+    // The end of a host look-up thread; nothing to do.
+    void ThreadFinish(TObject* /*Sender*/) {}
+};
+
 class TprmCustomSMSSender;
 
 // "messages->msgNone", then every registered SMS sender (its caption shown,

@@ -5,6 +5,7 @@
 #include "base/commons/UniDates.h"
 #include "framework/controls/prmCtrlsButtons.h"
 #include "framework/controls/prmCtrlsCombo.h"
+#include "framework/controls/prmCtrlsComplete.h"
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/prmCtrlsTime.h"
 #include "framework/engines/prmEngines.h"
@@ -611,6 +612,24 @@ void TprmDataCell::DoClear() {
 
 TprmDataColumn::TprmDataColumn() {
     SetCellClass(prmGrids::CellClassOf<TprmDataCell>());
+}
+
+bool TprmDataColumn::OpenCustomEdit(TprmEditAction Action, Integer Parameter, TCustomEdit& Edit) {
+    // The id first: the text written after it is the one the id belongs to.
+    if (auto* edit = dynamic_cast<TprmDataEdit*>(&Edit)) {
+        if (Action == eaChar)
+            edit->SetInfo({}, 0);
+        else if (Action == eaReturn || Action == eaMouse)
+            edit->SetInfo(AsString(), AsData());
+    }
+    return TprmStringColumn::OpenCustomEdit(Action, Parameter, Edit);
+}
+
+void TprmDataColumn::DoAcceptEdit() {
+    auto* edit = dynamic_cast<TprmDataEdit*>(EditControl());
+    if (edit == nullptr) return TprmStringColumn::DoAcceptEdit();
+    SetAsData(static_cast<Integer>(edit->Data()));
+    SetAsString(edit->Text());
 }
 
 void TprmComboCell::SetAsData(Integer Value) {

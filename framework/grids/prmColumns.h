@@ -466,6 +466,9 @@ private:
     Integer FData = 0;
 };
 
+// Edited through a data edit (TprmDataEdit) that data-aware descendants
+// give: a typed character starts it empty with id 0, Enter and the mouse fill
+// it with the cell's text and id; accepting writes the id, then the text.
 class TprmDataColumn : public TprmStringColumn {
 public:
     TprmDataColumn();
@@ -476,6 +479,8 @@ protected:
     // Data-aware descendants give the edit that looks the id up; none here.
     virtual std::unique_ptr<TprmCustomEdit> CreateDataEdit() { return nullptr; }
     std::unique_ptr<TprmCustomEdit> DoCreateprmEdit() override { return CreateDataEdit(); }
+    bool OpenCustomEdit(TprmEditAction Action, Integer Parameter, TCustomEdit& Edit) override;
+    void DoAcceptEdit() override;
 };
 
 class TprmComboColumn;

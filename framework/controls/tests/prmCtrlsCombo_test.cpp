@@ -1,5 +1,7 @@
 #include "framework/controls/prmCtrlsCombo.h"
+#include "framework/controls/tests/prmCtrlsPictures.h"
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
+#include "framework/controls/tests/prmCtrlsWindowSystem.h"
 
 #include "framework/objects/prmClasses.h"
 #include "framework/objects/prmClassesParams.h"
@@ -8,6 +10,12 @@
 #include "platform/toolkit/tkKeys.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QWidget>
 
 #include <string>
 #include <utility>
@@ -335,6 +343,116 @@ TEST_F(PrmCtrlsCombo, TheListDropDownServesAComboBoxWithItsOwnItems) {
     list->Release();
     EXPECT_EQ(list->EditControl(), nullptr);
     combo.Items()->SetListBox(nullptr);
+}
+
+TEST_F(PrmCtrlsCombo, WithoutAllowEditNoCaretShowsAndTheEditStaysWritable) {
+    TprmComboBox combo;
+    Fill(*combo.Items(), {"Apple", "Banana", "Cherry"});
+    ASSERT_NE(combo.LineEdit(), nullptr);
+    EXPECT_FALSE(combo.CaretShown());
+    EXPECT_FALSE(combo.ReadOnly());
+    EXPECT_FALSE(combo.LineEdit()->isReadOnly());
+    // The wheel still steps the selection, which a read-only edit refuses.
+    EXPECT_TRUE(combo.DoMouseWheel({}, -120));
+    EXPECT_EQ(combo.ItemIndex(), 0);
+    combo.SetAllowEdit(true);
+    EXPECT_TRUE(combo.CaretShown());
+    EXPECT_FALSE(combo.LineEdit()->isReadOnly());
+    combo.SetAllowEdit(false);
+    EXPECT_FALSE(combo.CaretShown());
+    EXPECT_FALSE(combo.ReadOnly());
+}
+
+// The dark pixels of an empty, focused combo box (frame, arrow and caret).
+Integer CaretInk(TprmComboBox& Combo) {
+    QLineEdit* line = Combo.LineEdit();
+    line->repaint();
+    const QImage image = line->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    Integer ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 0x80) ++ink;
+    return ink;
+}
+
+TEST_F(PrmCtrlsCombo, OnXTheCaretShowsOnlyWithAllowEdit) {
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X server (run by PrmCtrlsCombo.CaretUnderXvfb)";
+    QApplication::setCursorFlashTime(0); // a caret that never blinks
+    TprmComboBox combo;
+    combo.SetBounds(40, 40, 260, 23);
+    combo.SetVisible(true);
+    combo.Widget()->activateWindow();
+    combo.SetFocus();
+    ASSERT_TRUE(prmCtrlsWindowSystem::WaitFor([&] { return combo.LineEdit()->hasFocus(); }));
+    const Integer hidden = CaretInk(combo);
+    combo.SetAllowEdit(true);
+    EXPECT_GT(CaretInk(combo), hidden); // the caret's pixels
+    combo.SetAllowEdit(false);
+    EXPECT_EQ(CaretInk(combo), hidden);
+    EXPECT_TRUE(combo.LineEdit()->hasFocus());
+}
+
+TEST_F(PrmCtrlsCombo, CaretUnderXvfb) {
+    prmCtrlsWindowSystem::ExpectPassesUnderXvfb("PrmCtrlsCombo.OnXTheCaretShowsOnlyWithAllowEdit");
+}
+
+// A square of one colour for an image list.
+QImage Square(Integer Size, QColor Colour) {
+    QImage image(Size, Size, QImage::Format_ARGB32);
+    image.fill(Colour);
+    return image;
+}
+
+// The selected item's image beside the text, on the label's side.
+TEST_F(PrmCtrlsCombo, TheSelectedItemsImageShowsInTheFrame) {
+    TImageList images(16, 16);
+    images.Add(Square(16, QColor(0, 0, 255)));
+    images.Add(Square(16, QColor(0, 160, 0)));
+    std::vector<QImage> pictures;
+    struct TCase {
+        TBiDiMode Mode;
+        TprmLabelAlign Align;
+        bool OnRight;
+    } cases[] = {{bdLeftToRight, rlaDefault, false},
+                 {bdRightToLeft, rlaDefault, true},
+                 {bdLeftToRight, rlaRight, true},
+                 {bdRightToLeft, rlaLeft, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Mode) + " " + std::to_string(c.Align));
+        TprmComboBox combo;
+        combo.SetBiDiMode(c.Mode);
+        combo.SetLabelAlign(c.Align);
+        combo.SetBounds(0, 0, 300, 23);
+        combo.SetLabelText("\xD8\xA7\xD9\x84\xD8\xAD\xD8\xA7\xD9\x84\xD8\xA9");            // الحالة
+        combo.Items()->Add("\xD9\x85\xD9\x81\xD8\xAA\xD9\x88\xD8\xAD", {}, 1, nullptr, 0); // مفتوح
+        combo.Items()->Add("\xD9\x85\xD8\xBA\xD9\x84\xD9\x82", {}, 2, nullptr, 1);         // مغلق
+        combo.Items()->Add("-", {}, 3, nullptr, -1);
+        const TRect before = combo.NCInsets();
+        combo.SetImages(&images);
+        const TRect after = combo.NCInsets();
+        EXPECT_EQ(after.Right - before.Right, c.OnRight ? 16 : 0);
+        EXPECT_EQ(after.Left - before.Left, c.OnRight ? 0 : 16);
+        const TRect strip = combo.ImageRect();
+        EXPECT_EQ(strip.Width(), 16);
+        EXPECT_EQ(strip.Left >= 150, c.OnRight);
+        const auto centre = [&] {
+            const QImage image = combo.Grab().convertToFormat(QImage::Format_RGB32);
+            return image.pixelColor((strip.Left + strip.Right) / 2, (strip.Top + strip.Bottom) / 2);
+        };
+        EXPECT_NE(centre(), QColor(0, 0, 255)); // nothing selected: the control's colour
+        combo.SetItemIndex(1);
+        EXPECT_EQ(centre(), QColor(0, 160, 0));
+        combo.SetItemIndex(0);
+        EXPECT_EQ(centre(), QColor(0, 0, 255));
+        pictures.push_back(combo.Grab());
+        combo.SetItemIndex(2); // an item without an image
+        EXPECT_NE(centre(), QColor(0, 0, 255));
+        combo.SetImages(nullptr);
+        EXPECT_EQ(combo.NCInsets().Left, before.Left);
+        EXPECT_EQ(combo.NCInsets().Right, before.Right);
+    }
+    prmCtrlsPictures::Save("combo-images", prmCtrlsPictures::Stack(pictures));
 }
 
 } // namespace

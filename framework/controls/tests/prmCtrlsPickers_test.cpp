@@ -360,5 +360,47 @@ TEST_F(PrmCtrlsPickers, TheFontDropDownShowsASampleInEachRow) {
     QCoreApplication::sendPostedEvents();
 }
 
-} // namespace
+// Each row of the font list is drawn in the font its item names: two rows of
+// the same text differ only when their fonts do.
+TEST_F(PrmCtrlsPickers, TheFontListDrawsEachItemInItsFont) {
+    const QStringList families = QFontDatabase::families();
+    if (!families.contains("DejaVu Sans") || !families.contains("DejaVu Serif"))
+        GTEST_SKIP() << "needs the DejaVu Sans and Serif fonts";
+    TprmFontsCombobox combo;
+    combo.SetBounds(0, 0, 300, 23);
+    const std::string sample = "Sample Text 123";
+    // Rows of one parity compared, so that only their fonts tell them apart.
+    for (const char* font : {"DejaVu Sans", "", "DejaVu Serif", "", "DejaVu Sans", ""})
+        combo.Items()->Add(sample, font); // no name: the list's own font
+    auto list = rtl::New<TprmFontComboList>(&combo);
+    list->SetBounds(0, 0, 300, 6 * list->ItemHeight() + 8);
+    list->Prepare();
+    list->SetItemIndex(5);
+    const QImage image = list->Grab().convertToFormat(QImage::Format_RGB32);
+    prmCtrlsPictures::Save("font-list", image);
+    const auto row = [&](Integer Index) {
+        TRect r{};
+        EXPECT_TRUE(combo.Items()->Items(Index)->ItemRect(r));
+        const TRect client = list->ClientRectInWindow();
+        return image.copy(client.Left + r.Left, client.Top + r.Top, r.Width(), r.Height());
+    };
+    EXPECT_EQ(row(0), row(4));
+    EXPECT_NE(row(0), row(2));
+    EXPECT_EQ(list->ClassName(), "TprmFontComboList");
+    list.reset();
+    combo.Items()->SetListBox(nullptr);
+}
 
+TEST_F(PrmCtrlsPickers, TheHostComboBoxMakesNoItems) {
+    TprmHostCombobox hosts;
+    hosts.Loaded();
+    EXPECT_EQ(hosts.Count(), 0);
+    hosts.ThreadFinish(nullptr);
+    hosts.SetAllowEdit(true); // host names are typed
+    hosts.Items()->Add("db1.example.org");
+    hosts.SetItemIndex(0);
+    EXPECT_EQ(hosts.Text(), "db1.example.org");
+    EXPECT_EQ(hosts.ClassName(), "TprmHostCombobox");
+}
+
+} // namespace

@@ -402,6 +402,64 @@ TEST(prmColumns, AComboColumnIsEditedWithTheFrameworkComboBoxByDefault) {
     EXPECT_EQ(kind->GetCellDisplayText(0), "نقدي");
 }
 
+namespace {
+// A data column edited through the framework's data edit.
+class TDataEditColumn : public TprmDataColumn {
+protected:
+    std::unique_ptr<TprmCustomEdit> CreateDataEdit() override { return std::make_unique<TprmDataEdit>(); }
+};
+} // namespace
+
+// A typed character starts the data edit empty with id 0; Enter and the
+// mouse fill it with the cell's text and id; accepting writes both.
+TEST(prmColumns, TheDataColumnFillsItsDataEdit) {
+    auto grid = EmptyGrid();
+    auto* item = AddColumn<TDataEditColumn>(*grid, "Item");
+    // بضاعة واردة
+    const std::string goods = "\xD8\xA8\xD8\xB6\xD8\xA7\xD8\xB9\xD8\xA9 "
+                              "\xD9\x88\xD8\xA7\xD8\xB1\xD8\xAF\xD8\xA9";
+    grid->SetActiveRow(0);
+    item->SetAsData(2147483647);
+    item->SetAsString(goods);
+    grid->SetCurCell(0, 0, false, false);
+
+    ASSERT_TRUE(grid->OpenEdit(eaReturn, 0));
+    auto* edit = dynamic_cast<TprmDataEdit*>(item->EditControl());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->Text(), goods);
+    EXPECT_EQ(edit->Data(), 2147483647);
+    EXPECT_EQ(edit->SelText(), goods);
+    edit->SetInfo("Gadget", 7);
+    grid->CloseEdit(true, gmNone);
+    EXPECT_EQ(item->GetData(0), 7);
+    EXPECT_EQ(item->GetText(0), "Gadget");
+
+    std::string typed = "w";
+    grid->KeyPress(typed);
+    edit = dynamic_cast<TprmDataEdit*>(item->EditControl());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->Text(), "w");
+    EXPECT_EQ(edit->Data(), 0);
+    grid->CloseEdit(true, gmNone);
+    EXPECT_EQ(item->GetData(0), 0) << "a typed text has no id until one is looked up";
+    EXPECT_EQ(item->GetText(0), "w");
+
+    grid->SetActiveRow(0);
+    item->SetAsData(12);
+    item->SetAsString("Widget");
+    const TRect r = grid->GetCellRect(0, 0);
+    const Integer x = grid->UseRightToLeftAlignment() ? r.Right - 3 : r.Left + 3;
+    grid->MouseDown(mbLeft, {ssLeft, ssDouble}, x, (r.Top + r.Bottom) / 2);
+    edit = dynamic_cast<TprmDataEdit*>(item->EditControl());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->Text(), "Widget");
+    EXPECT_EQ(edit->Data(), 12);
+    EXPECT_EQ(edit->SelLength(), 0);
+    EXPECT_EQ(edit->SelStart(), 0) << "the caret at the clicked character";
+    grid->CloseEdit(false, gmNone);
+    EXPECT_EQ(item->GetData(0), 12);
+}
+
 TEST(prmColumns, ASelectColumnTogglesInAReadOnlyGridABooleanOneNot) {
     for (const bool select : {true, false}) {
         SCOPED_TRACE(select ? "select" : "boolean");
