@@ -3,8 +3,9 @@
 // The defaults supports of the framework's controls: which values a form
 // remembers per user for each kind of component, registered when the library
 // loads (after the engine's own): the form's place, size and maximised state
-// (its normal bounds kept while it is maximised), check boxes, spin edits,
-// plain edits, data edits, date edits and a favourite form's "_Extension".
+// (its normal bounds kept while it is maximised), grid layouts, check boxes,
+// spin edits, plain edits, data edits, date edits, a favourite form's
+// "_Extension" and combo boxes' positions.
 // Item names are the component's class name, "." and the support's name, so
 // two components of one class share their items.
 
@@ -28,6 +29,20 @@ public:
     void ReadDefaults() override;
     // "MonitorNum", "Width", "Height", "Left", "Top" of the normal bounds,
     // only when not maximised; always "Maximized".
+    void WriteDefaults() override;
+};
+
+// A grid's layout: every column's position, visibility, width, colour,
+// drop-down switch, format and caption by the column's name, then the grid's
+// colours and switches. Two grids of one class share it.
+class TprmGridDefaults : public TprmDefaultSupport, public IDefaultsSupport {
+public:
+    using TprmDefaultSupport::TprmDefaultSupport;
+    std::string ClassName() const override { return "TprmGridDefaults"; }
+    static bool Support(TControl* AComponent);
+    // A stored position outside the columns, or one an earlier column took,
+    // is ignored; the columns with a position go first in its order.
+    void ReadDefaults() override;
     void WriteDefaults() override;
 };
 
@@ -82,6 +97,15 @@ class TprmFavFormDefaults : public TprmDefaultSupport {
 public:
     using TprmDefaultSupport::TprmDefaultSupport;
     std::string ClassName() const override { return "TprmFavFormDefaults"; }
+    static bool Support(TControl* AComponent);
+    void ReadDefaults() override;
+    void WriteDefaults() override;
+};
+
+class TprmComboBoxDefaults : public TprmDefaultSupport {
+public:
+    using TprmDefaultSupport::TprmDefaultSupport;
+    std::string ClassName() const override { return "TprmComboBoxDefaults"; }
     static bool Support(TControl* AComponent);
     void ReadDefaults() override;
     void WriteDefaults() override;
