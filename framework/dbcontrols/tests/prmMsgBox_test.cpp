@@ -1,4 +1,5 @@
 #include "framework/dbcontrols/prmMsgBox.h"
+#include "framework/dbcontrols/prmTBXMainForm.h"
 
 #include "framework/controls/prmCtrlsButtons.h"
 #include "framework/controls/prmCtrlsEdit.h"
@@ -138,4 +139,12 @@ TEST_F(prmMsgBox, TheQuestionIsDrawnInBothDirections) {
         ASSERT_TRUE(image.save(QString::fromStdString(file)));
         EXPECT_EQ(yes.Left > no.Left, rtl) << "Yes stands first on the reading side";
     }
+}
+
+TEST_F(prmMsgBox, AfterStartUpTheFrameworksPopupMenusAreToolbarPackMenus) {
+    TMenuHolder* holder = prmEngines::MenuHolder();
+    holder->Clear();
+    EXPECT_NE(dynamic_cast<TprmTBXPopupMenu*>(holder->PopupMenu()), nullptr);
+    EXPECT_NE(dynamic_cast<IMenuPopup*>(holder->PopupMenu()), nullptr) << "it pops up for the holder";
+    holder->Clear();
 }

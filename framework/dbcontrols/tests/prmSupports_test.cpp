@@ -2,10 +2,13 @@
 
 #include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsButtons.h"
+#include "framework/controls/prmCtrlsCombo.h"
 #include "framework/controls/prmCtrlsComplete.h"
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/prmCtrlsEdit.h"
+#include "framework/controls/prmCtrlsDropGrids.h"
 #include "framework/controls/prmCtrlsToggles.h"
+#include "framework/grids/prmGrids.h"
 
 #include "platform/toolkit/tkForms.h"
 
@@ -36,7 +39,115 @@ protected:
     }
 };
 
+// A grid class that two places of a form use.
+class TOrdersGrid : public TprmGrid {
+public:
+    std::string ClassName() const override { return "TOrdersGrid"; }
+};
+
+std::unique_ptr<TOrdersGrid> OrdersGrid(const std::string& vName) {
+    auto grid = rtl::New<TOrdersGrid>();
+    grid->SetName(vName);
+    for (const char* column : {"Code", "Customer", "Amount", "_Key"})
+        TprmCustomColumn::AutoCreate<TprmStdColumn>(grid.get(), column, column, 80, "");
+    return grid;
+}
+
+std::vector<std::string> ColumnOrder(const TprmCustomGrid& vGrid) {
+    std::vector<std::string> names;
+    for (Integer i = 0; i < vGrid.Columns()->Count(); ++i)
+        names.push_back(vGrid.Columns()->Column(i)->Name());
+    return names;
+}
+
 } // namespace
+
+TEST_F(prmSupports, TwoGridsOfOneClassShareTheirLayout) {
+    TprmDefaultItems items;
+    {
+        auto upper = OrdersGrid("Upper");
+        upper->Columns()->Column(1)->SetWidth(240);
+        upper->Columns()->Column(1)->SetCaption("العميل");
+        upper->Columns()->Column(3)->SetVisible(false);
+        upper->Columns()->Column(0)->SetCellColor(0x00E0FFFF);
+        upper->Columns()->Column(2)->SetIndex(0); // Amount first
+        upper->SetOddColor(0x00F0F0F0);
+        upper->SetGridLines(glHorizontal);
+        upper->SetRows(40);
+        Write(items, upper.get());
+    }
+    EXPECT_EQ(items.AsInteger("TOrdersGrid.Amount.Index"), 0);
+    EXPECT_NE(items.Find("TOrdersGrid.Customer.Caption"), nullptr);
+    EXPECT_EQ(items.Find("TOrdersGrid._Key.Caption"), nullptr) << "a \"_\" column keeps its caption to itself";
+    EXPECT_NE(items.Find("TOrdersGrid._Key.Visible"), nullptr);
+
+    auto lower = OrdersGrid("Lower");
+    Read(items, lower.get());
+    EXPECT_EQ(ColumnOrder(*lower), (std::vector<std::string>{"Amount", "Code", "Customer", "_Key"}));
+    const TprmCustomColumn* customer = lower->Columns()->Column(2);
+    EXPECT_EQ(customer->Width(), 240);
+    EXPECT_EQ(customer->Caption(), "العميل");
+    EXPECT_FALSE(lower->Columns()->Column(3)->Visible());
+    EXPECT_EQ(lower->Columns()->Column(1)->CellColor(), 0x00E0FFFF);
+    EXPECT_EQ(lower->OddColor(), 0x00F0F0F0);
+    EXPECT_EQ(lower->GridLines(), glHorizontal);
+    EXPECT_EQ(lower->Rows(), 40);
+}
+
+TEST_F(prmSupports, StrayAndPartialColumnPositions) {
+    struct TCase {
+        const char* Title;
+        std::vector<std::pair<const char*, Int64>> Positions;
+        std::vector<std::string> Order;
+    };
+    const TCase cases[] = {
+        {"a position outside the columns is ignored", {{"Code", 7}, {"Customer", -1}},
+         {"Code", "Customer", "Amount", "_Key"}},
+        {"positions for some columns move them to the front in their order", {{"Amount", 0}, {"Code", 1}},
+         {"Amount", "Code", "Customer", "_Key"}},
+        {"the first column to claim a position keeps it", {{"Code", 1}, {"Amount", 1}, {"_Key", 0}},
+         {"_Key", "Code", "Customer", "Amount"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        TprmDefaultItems items;
+        for (const auto& [name, position] : c.Positions)
+            items.CreateDefault(std::string("TOrdersGrid.") + name + ".Index", position);
+        auto grid = OrdersGrid("Orders");
+        Read(items, grid.get());
+        EXPECT_EQ(ColumnOrder(*grid), c.Order);
+    }
+}
+
+TEST_F(prmSupports, AComboBoxRemembersItsPosition) {
+    TprmDefaultItems items;
+    {
+        TprmComboBox box;
+        box.SetName("Branch");
+        box.Items()->Add("الرياض");
+        box.Items()->Add("جدة");
+        box.SetItemIndex(1);
+        Write(items, &box);
+    }
+    EXPECT_EQ(items.AsInteger("TprmComboBox.Branch.ItemIndex"), 1);
+    TprmComboBox box;
+    box.SetName("Branch");
+    box.Items()->Add("الرياض");
+    box.Items()->Add("جدة");
+    Read(items, &box);
+    EXPECT_EQ(box.ItemIndex(), 1);
+    EXPECT_EQ(box.Text(), "جدة");
+}
+
+TEST_F(prmSupports, TheSupportsAreRegisteredInTheirOrder) {
+    // The form's two supports and then the others, a combo box's last.
+    auto grid = OrdersGrid("Orders");
+    const TprmDefaultSupportClass* found = prmEngines::DefaultSupports()->FindSupport(grid.get());
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(found->PartialRuns) << "the grid takes part in partial runs";
+    EXPECT_EQ(prmEngines::DefaultSupports()->Count(), 9);
+    EXPECT_EQ(&prmEngines::DefaultSupports()->Items(1), found);
+}
 
 TEST_F(prmSupports, ControlsRememberTheirValuesUnderTheirClassAndName) {
     TprmDefaultItems items;

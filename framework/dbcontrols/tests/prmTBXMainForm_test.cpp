@@ -58,6 +58,7 @@ class prmTBXMainForm : public ::testing::Test {
 protected:
     void SetUp() override {
         tkForms::EnsureApplication();
+        SavedPopupClass = prmEngines::PopupMenuClass;
         prmIconsTesting::WriteIco(Icons.File("Invoice.ico"), Qt::darkGreen);
         prmIconsTesting::WriteIco(Icons.File("Customers.ico"), Qt::darkBlue);
         prmEngines::AppRes()->LoadIcons(Icons.Path().string());
@@ -72,7 +73,7 @@ protected:
     void TearDown() override {
         Toolbar.reset();
         Application()->FreeForm(Form);
-        prmEngines::PopupMenuClass = prmEngines::ToolkitPopupMenuClass();
+        prmEngines::PopupMenuClass = SavedPopupClass;
         prmEngines::MenuHolder()->Clear();
     }
 
@@ -116,6 +117,7 @@ protected:
     TShellForm* Form = nullptr;
     std::unique_ptr<TTBXToolbar> Toolbar;
     std::vector<std::string> Ran;
+    TPopupMenuClass SavedPopupClass;
 };
 
 } // namespace
