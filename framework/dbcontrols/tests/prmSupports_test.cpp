@@ -11,8 +11,11 @@
 #include "framework/grids/prmGrids.h"
 
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkToolbars.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QWidget>
 
@@ -258,4 +261,209 @@ TEST_F(prmSupports, AMaximisedFormKeepsItsNormalBoundsAndReopensMaximised) {
     again->Close();
     dialog->Close();
     Application()->ProcessMessages();
+}
+
+// --- language supports ------------------------------------------------------------------------
+
+namespace {
+
+class TShellLangProvider : public TCustomLangProvider {
+public:
+    std::string ClassName() const override { return "TShellLangProvider"; }
+
+protected:
+    void DoEnumLanguages(TprmLanguageItems& vLangs, TprmTranslateItems&) override {
+        const auto add = [&](Cardinal vID, const char* vName, const char* vCode, bool vRightToLeft) {
+            auto lang = rtl::New<TprmLanguage>();
+            lang->SetLangID(vID);
+            lang->SetLangName(vName);
+            lang->SetLangCode(vCode);
+            lang->SetIsRightToLeft(vRightToLeft);
+            vLangs.Add(std::move(lang));
+        };
+        add(1025, "Arabic", "ar", true);
+        add(1033, "English", "en", false);
+    }
+    void DoWriteTranslateItems(TprmLanguageItems&, TprmTranslateItems&) override {}
+    void DoMakeLanguage(TprmLanguage&, TprmLanguage&) override {}
+};
+TClassRegistrar<TCustomLangProvider, TShellLangProvider> shellLangProvider("TShellLangProvider");
+
+// A support that keeps what it records instead of handing it to the store.
+template <typename T> class TRecording : public T {
+public:
+    using T::T;
+    void WriteIDValue(const std::string& vID, const std::string& vTrans) const override {
+        Recorded.push_back(vID + "=" + vTrans);
+    }
+    mutable std::vector<std::string> Recorded;
+};
+
+class TInvoiceForm : public TprmForm {
+public:
+    std::string ClassName() const override { return "TInvoiceForm"; }
+};
+
+class prmSupportsLangs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tkForms::EnsureApplication();
+        prmLangs::FinalizeLanguages();
+        prmLangs::InitprmLanguages("TShellLangProvider", prmClasses::MakeParams());
+        Store()->SetLanguage("ar");
+    }
+    void TearDown() override { prmLangs::FinalizeLanguages(); }
+    static TprmLangs* Store() { return prmLangs::Langs(); }
+    static void Translate(const std::string& vID, const std::string& vText) {
+        Store()->UpdateTranslate("defaults->" + vID, vText, Store()->Current());
+    }
+};
+
+} // namespace
+
+TEST_F(prmSupportsLangs, ControlsTakeTheirTextsAndUnderscoreNamesKeepTheirs) {
+    Translate("btnSave.Caption", "حفظ");
+    Translate("btnSave.Hint", "يحفظ الفاتورة");
+    Translate("_btnKeep.Caption", "لا");
+    Translate("edtCustomer.LabelText", "العميل");
+    Translate("chkPost.Caption", "ترحيل");
+    Translate("lblTotal_.Caption", "لا يترجم");
+    Translate("lblTotal_.LabelText", "الإجمالي");
+    TprmButton save, keep;
+    save.SetName("btnSave");
+    save.SetCaption("Save");
+    keep.SetName("_btnKeep");
+    keep.SetCaption("Keep");
+    TprmEdit customer;
+    customer.SetName("edtCustomer");
+    customer.SetLabelText("Customer");
+    TprmCheckBox post;
+    post.SetName("chkPost");
+    post.SetCaption("Post");
+    TprmLabel total;
+    total.SetName("lblTotal_");
+    total.SetCaption("1,250.00");
+    total.SetLabelText("Total");
+    for (TControl* control : std::initializer_list<TControl*>{&save, &keep, &customer, &post, &total})
+        ::prmSupports::ReadControlLanguage(control);
+    EXPECT_EQ(save.Caption(), "حفظ");
+    EXPECT_EQ(save.Hint(), "يحفظ الفاتورة");
+    EXPECT_EQ(keep.Caption(), "Keep") << "a \"_\" name keeps its texts";
+    EXPECT_EQ(customer.LabelText(), "العميل");
+    EXPECT_EQ(post.Caption(), "ترحيل");
+    EXPECT_EQ(total.Caption(), "1,250.00") << "a label named with a trailing \"_\" keeps its caption";
+    EXPECT_EQ(total.LabelText(), "الإجمالي");
+}
+
+TEST_F(prmSupportsLangs, AccessKeysAreRecordedAndPutBack) {
+    struct TCase {
+        const char* Caption;
+        const char* Recorded;
+        const char* Key;
+        const char* Translation;
+        const char* Read;
+    };
+    const TCase cases[] = {
+        {"&Save", "Save", "S", "Save As", "&Save As"},
+        {"Pr&int", "Print", "i", "Print it", "Pr&int it"},
+        {"&حفظ", "حفظ", "ح", "احفظ الآن", "ا&حفظ الآن"},
+        {"Close", "Close", "", "Schließen", "Schließen"},
+        {"&Open", "Open", "O", "فتح", "فتح"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        TprmButton button;
+        button.SetName("btnAction");
+        button.SetCaption(c.Caption);
+        TprmLangControl adapter(&button);
+        TRecording<TButtonLangSupport> writer(&adapter, "defaults");
+        writer.WriteLanguage();
+        EXPECT_EQ(writer.Recorded, (std::vector<std::string>{std::string("btnAction.AccessKey=") + c.Key,
+                                                             std::string("btnAction.Caption=") + c.Recorded}));
+        Translate("btnAction.AccessKey", c.Key);
+        Translate("btnAction.Caption", c.Translation);
+        ::prmSupports::ReadControlLanguage(&button);
+        EXPECT_EQ(button.Caption(), c.Read);
+    }
+}
+
+TEST_F(prmSupportsLangs, SwitchingToArabicMirrorsALeftToRightFormOnce) {
+    auto* form = TprmForm::CreateAs<TInvoiceForm>();
+    form->SetBiDiMode(bdLeftToRight);
+    form->SetClientSize(400, 200);
+    form->SetCaption("Invoice");
+    auto edit = std::make_unique<TprmEdit>();
+    edit->SetName("edtNumber");
+    edit->SetParent(form);
+    edit->SetBounds(10, 10, 100, 24);
+    edit->SetLabelText("Number");
+    Translate("TInvoiceForm.Caption", "فاتورة");
+    Translate("edtNumber.LabelText", "الرقم");
+    ::prmSupports::ReadControlLanguage(form);
+    EXPECT_EQ(form->Caption(), "فاتورة");
+    EXPECT_EQ(edit->LabelText(), "الرقم");
+    EXPECT_EQ(form->BiDiMode(), bdRightToLeft);
+    EXPECT_EQ(edit->Left(), 400 - 10 - 100);
+    ::prmSupports::ReadControlLanguage(form);
+    EXPECT_EQ(edit->Left(), 400 - 10 - 100) << "already right to left: not mirrored again";
+
+    Store()->SetLanguage("en");
+    ::prmSupports::ReadControlLanguage(form);
+    EXPECT_EQ(form->BiDiMode(), bdLeftToRight);
+    EXPECT_EQ(edit->Left(), 10);
+    edit.reset();
+    Application()->FreeForm(form);
+}
+
+TEST_F(prmSupportsLangs, GridColumnsAndSeedsUseTheirOwnPrefixes) {
+    auto grid = OrdersGrid("grdOrders");
+    grid->SetCaption("Orders");
+    Translate("grdOrders.Caption", "الطلبات");
+    Translate("grdOrders.Customer.Title", "العميل");
+    Translate("grdOrders._Key.Title", "لا");
+    ::prmSupports::ReadControlLanguage(grid.get());
+    EXPECT_EQ(grid->Caption(), "الطلبات");
+    EXPECT_EQ(grid->Columns()->Column(1)->Title(), "العميل");
+    EXPECT_EQ(grid->Columns()->Column(3)->Title(), "_Key");
+
+    TSeedListItems* seeds = prmEngines::SeedList();
+    TSeedItem* invoices = TSeedItem::Create<TProcSeed>(seeds, "SalesInvoices", TExecuteProc{});
+    invoices->SetCaption("Invoices");
+    TSeedItem* copy = TSeedItem::Create<TProcSeed>(seeds, "SalesInvoicesCopy", TExecuteProc{});
+    copy->SetCaption("Invoices copy");
+    copy->SetOptions({doClone});
+    Translate("Seeds.SalesInvoices.Caption", "فواتير المبيعات");
+    Translate("Seeds.SalesInvoicesCopy.Caption", "نسخة");
+    prmLangs::LanguageSupports()->ReadLanguage(seeds);
+    EXPECT_EQ(invoices->Caption(), "فواتير المبيعات");
+    EXPECT_EQ(copy->Caption(), "Invoices copy") << "a cloned seed is not translated on its own";
+    TRecording<TSeedsLangSupport> writer(seeds, "menu");
+    writer.WriteLanguage();
+    EXPECT_NE(std::find(writer.Recorded.begin(), writer.Recorded.end(),
+                        "Seeds.SalesInvoices.Caption=فواتير المبيعات"),
+              writer.Recorded.end());
+    EXPECT_TRUE(std::none_of(writer.Recorded.begin(), writer.Recorded.end(),
+                             [](const std::string& S) { return S.starts_with("Seeds.SalesInvoicesCopy"); }));
+    (void)seeds->Remove(copy);
+    (void)seeds->Remove(invoices);
+}
+
+TEST_F(prmSupportsLangs, ToolbarEntriesAreTranslatedByName) {
+    TTBXToolbar toolbar;
+    toolbar.SetName("MainMenuBar");
+    auto* sales = toolbar.Items().Add(std::make_unique<TTBXSubmenuItem>());
+    sales->SetName("_SalesMnu");
+    sales->SetCaption("المبيعات");
+    auto* invoice = sales->Add(std::make_unique<TTBXItem>());
+    invoice->SetName("InvoiceMnu");
+    invoice->SetCaption("Invoice");
+    Translate("InvoiceMnu.Caption", "فاتورة");
+    Translate("_SalesMnu.Caption", "لا");
+    ::prmSupports::ReadControlLanguage(&toolbar);
+    EXPECT_EQ(invoice->Caption(), "فاتورة") << "items under a \"_\" item are still visited";
+    EXPECT_EQ(sales->Caption(), "المبيعات");
+    TprmLangControl adapter(&toolbar);
+    TRecording<TTBToolbarLangSupport> writer(&adapter, "menu");
+    writer.WriteLanguage();
+    EXPECT_EQ(writer.Recorded, (std::vector<std::string>{"InvoiceMnu.Caption=فاتورة"}));
 }
