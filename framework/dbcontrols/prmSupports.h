@@ -74,6 +74,9 @@ public:
 protected:
     void ReadHint();
     void WriteHint();
+    // The hint, then the named property.
+    void ReadHintAnd(const std::string& vPropName, bool vCorrect);
+    void WriteHintAnd(const std::string& vPropName, bool vCorrect);
     // A text that is no property, under vPrefix + "." + vProp; nothing for
     // an empty prefix (and, writing, for an empty or "_" text).
     void ReadText(const std::string& vPrefix, const char* vProp, const std::function<void(const std::string&)>& vSet);
@@ -96,42 +99,53 @@ protected:
                         std::string& vValue) override;
 };
 
-#define PRM_LANG_SUPPORT(Name, Base)                                                                                   \
-    class Name : public Base {                                                                                         \
-    public:                                                                                                            \
-        using Base::Base;                                                                                              \
-        static std::string StaticClassName() { return #Name; }                                                         \
-        std::string ClassName() const override { return StaticClassName(); }                                           \
-        static bool Support(const TObject* vInstance);                                                                 \
-        void ReadLanguage() override;                                                                                  \
-        void WriteLanguage() override;
+// The members every support class below declares.
+// clang-format off
+#define PRM_LANG_SUPPORT_BODY(Name, Base)                                                                              \
+public:                                                                                                                \
+    using Base::Base;                                                                                                  \
+    static std::string StaticClassName() { return #Name; }                                                             \
+    std::string ClassName() const override { return StaticClassName(); }                                              \
+    static bool Support(const TObject* vInstance);                                                                     \
+    void ReadLanguage() override;                                                                                      \
+    void WriteLanguage() override;
+// clang-format on
 
 // Any form: its class name as prefix; caption and hint (for a framework form
 // only when it stores its caption), its controls, then, reading, a mirror
 // when the language's direction differs; the main form also the seeds, the
 // sessions and the options.
-PRM_LANG_SUPPORT(TFormLangSupport, TStdLangSupport)
-using TprmCustomLangSupport::PropID;
-std::string PropID(const TObject* vInstance) const override;
+class TFormLangSupport : public TStdLangSupport {
+    PRM_LANG_SUPPORT_BODY(TFormLangSupport, TStdLangSupport)
+    using TprmCustomLangSupport::PropID;
+    std::string PropID(const TObject* vInstance) const override;
 };
-PRM_LANG_SUPPORT(TFrameLangSupport, TStdLangSupport)
-using TprmCustomLangSupport::PropID;
-std::string PropID(const TObject* vInstance) const override;
+class TFrameLangSupport : public TStdLangSupport {
+    PRM_LANG_SUPPORT_BODY(TFrameLangSupport, TStdLangSupport)
+    using TprmCustomLangSupport::PropID;
+    std::string PropID(const TObject* vInstance) const override;
 };
-PRM_LANG_SUPPORT(TButtonLangSupport, TStdAccessKeyLangSupport)
+class TButtonLangSupport : public TStdAccessKeyLangSupport {
+    PRM_LANG_SUPPORT_BODY(TButtonLangSupport, TStdAccessKeyLangSupport)
 };
-PRM_LANG_SUPPORT(TprmComboboxLangSupport, TStdLangSupport)
+class TprmComboboxLangSupport : public TStdLangSupport {
+    PRM_LANG_SUPPORT_BODY(TprmComboboxLangSupport, TStdLangSupport)
 };
-PRM_LANG_SUPPORT(TCheckboxLangSupport, TStdLangSupport)
+class TCheckboxLangSupport : public TStdLangSupport {
+    PRM_LANG_SUPPORT_BODY(TCheckboxLangSupport, TStdLangSupport)
 };
 // "Caption" unless the name ends with "_"; a framework label's "LabelText" too.
-PRM_LANG_SUPPORT(TLabelLangSupport, TStdAccessKeyLangSupport)
+class TLabelLangSupport : public TStdAccessKeyLangSupport {
+    PRM_LANG_SUPPORT_BODY(TLabelLangSupport, TStdAccessKeyLangSupport)
 };
-PRM_LANG_SUPPORT(TprmControlLangSupport, TStdLangSupport)
+class TprmControlLangSupport : public TStdLangSupport {
+    PRM_LANG_SUPPORT_BODY(TprmControlLangSupport, TStdLangSupport)
 };
-PRM_LANG_SUPPORT(TprmEditLangSupport, TStdLangSupport)
+class TprmEditLangSupport : public TStdLangSupport {
+    PRM_LANG_SUPPORT_BODY(TprmEditLangSupport, TStdLangSupport)
 };
-PRM_LANG_SUPPORT(TprmTypeControlLangSupport, TStdLangSupport)
+class TprmTypeControlLangSupport : public TStdLangSupport {
+    PRM_LANG_SUPPORT_BODY(TprmTypeControlLangSupport, TStdLangSupport)
 };
 
 // Toolbar items: "Caption" and "Hint" of every named item and below.
@@ -145,30 +159,38 @@ protected:
     void ReadTBItem(TTBCustomItem& vItem);
     void WriteTBItem(TTBCustomItem& vItem);
 };
-PRM_LANG_SUPPORT(TTBPopupMenuLangSupport, TTBLangSupport)
+class TTBPopupMenuLangSupport : public TTBLangSupport {
+    PRM_LANG_SUPPORT_BODY(TTBPopupMenuLangSupport, TTBLangSupport)
 };
-PRM_LANG_SUPPORT(TTBToolbarLangSupport, TTBLangSupport)
+class TTBToolbarLangSupport : public TTBLangSupport {
+    PRM_LANG_SUPPORT_BODY(TTBToolbarLangSupport, TTBLangSupport)
 };
 // The control's caption and every page's, under "<control>.<page>".
-PRM_LANG_SUPPORT(TprmPageControlLangSupport, TStdLangSupport)
+class TprmPageControlLangSupport : public TStdLangSupport {
+    PRM_LANG_SUPPORT_BODY(TprmPageControlLangSupport, TStdLangSupport)
 };
 // A basic grid's caption; every column's "Title" and "Hint" under "<grid>.<column>".
-PRM_LANG_SUPPORT(TprmGridLangSupport, TStdLangSupport)
-using TprmCustomLangSupport::PropID;
-std::string PropID(const TObject* vInstance) const override;
+class TprmGridLangSupport : public TStdLangSupport {
+    PRM_LANG_SUPPORT_BODY(TprmGridLangSupport, TStdLangSupport)
+    using TprmCustomLangSupport::PropID;
+    std::string PropID(const TObject* vInstance) const override;
 };
-PRM_LANG_SUPPORT(TprmTimeGridLangSupport, TStdLangSupport)
+class TprmTimeGridLangSupport : public TStdLangSupport {
+    PRM_LANG_SUPPORT_BODY(TprmTimeGridLangSupport, TStdLangSupport)
 };
 // Groups' captions ("Group.<name>", written only: a group's caption is
 // fixed) and options' captions and hints ("Option.<name>").
-PRM_LANG_SUPPORT(TOptionsLangSupport, TprmCustomLangSupport)
+class TOptionsLangSupport : public TprmCustomLangSupport {
+    PRM_LANG_SUPPORT_BODY(TOptionsLangSupport, TprmCustomLangSupport)
 };
 // Captions and hints of the seeds not cloned from another ("Seeds.<name>").
-PRM_LANG_SUPPORT(TSeedsLangSupport, TprmCustomLangSupport)
+class TSeedsLangSupport : public TprmCustomLangSupport {
+    PRM_LANG_SUPPORT_BODY(TSeedsLangSupport, TprmCustomLangSupport)
 };
-PRM_LANG_SUPPORT(TprmListBoxLangSupport, TStdLangSupport)
+class TprmListBoxLangSupport : public TStdLangSupport {
+    PRM_LANG_SUPPORT_BODY(TprmListBoxLangSupport, TStdLangSupport)
 };
-#undef PRM_LANG_SUPPORT
+#undef PRM_LANG_SUPPORT_BODY
 
 namespace prmSupports {
 

@@ -53,8 +53,8 @@ TPropInfo TextProp(const char* vName) {
     return info;
 }
 
-template <typename T> prmSupports::TControlText Text(const char* vName, std::string (*vGet)(const T&),
-                                                     void (*vSet)(T&, const std::string&)) {
+template <typename T>
+prmSupports::TControlText Text(const char* vName, std::string (*vGet)(const T&), void (*vSet)(T&, const std::string&)) {
     return {vName, [](const TControl* vControl) { return dynamic_cast<const T*>(vControl) != nullptr; },
             [vGet](const TControl* vControl) { return vGet(*dynamic_cast<const T*>(vControl)); },
             [vSet](TControl* vControl, const std::string& vValue) { vSet(*dynamic_cast<T*>(vControl), vValue); }};
@@ -146,6 +146,16 @@ void TStdLangSupport::ReadHint() {
 
 void TStdLangSupport::WriteHint() {
     if (Control()) WriteProperty("Hint", false);
+}
+
+void TStdLangSupport::ReadHintAnd(const std::string& vPropName, bool vCorrect) {
+    ReadHint();
+    ReadProperty(vPropName, vCorrect);
+}
+
+void TStdLangSupport::WriteHintAnd(const std::string& vPropName, bool vCorrect) {
+    WriteHint();
+    WriteProperty(vPropName, vCorrect);
 }
 
 void TStdLangSupport::ReadLanguage() {
@@ -260,13 +270,11 @@ bool TButtonLangSupport::Support(const TObject* vInstance) {
 }
 
 void TButtonLangSupport::ReadLanguage() {
-    ReadHint();
-    ReadProperty("Caption", true);
+    ReadHintAnd("Caption", true);
 }
 
 void TButtonLangSupport::WriteLanguage() {
-    WriteHint();
-    WriteProperty("Caption", true);
+    WriteHintAnd("Caption", true);
 }
 
 bool TprmComboboxLangSupport::Support(const TObject* vInstance) {
@@ -274,13 +282,11 @@ bool TprmComboboxLangSupport::Support(const TObject* vInstance) {
 }
 
 void TprmComboboxLangSupport::ReadLanguage() {
-    ReadHint();
-    ReadProperty("LabelText", false);
+    ReadHintAnd("LabelText", false);
 }
 
 void TprmComboboxLangSupport::WriteLanguage() {
-    WriteHint();
-    WriteProperty("LabelText", false);
+    WriteHintAnd("LabelText", false);
 }
 
 bool TCheckboxLangSupport::Support(const TObject* vInstance) {
@@ -288,13 +294,11 @@ bool TCheckboxLangSupport::Support(const TObject* vInstance) {
 }
 
 void TCheckboxLangSupport::ReadLanguage() {
-    ReadHint();
-    ReadProperty("Caption", false);
+    ReadHintAnd("Caption", false);
 }
 
 void TCheckboxLangSupport::WriteLanguage() {
-    WriteHint();
-    WriteProperty("Caption", false);
+    WriteHintAnd("Caption", false);
 }
 
 bool TLabelLangSupport::Support(const TObject* vInstance) {
@@ -319,13 +323,11 @@ bool TprmControlLangSupport::Support(const TObject* vInstance) {
 }
 
 void TprmControlLangSupport::ReadLanguage() {
-    ReadHint();
-    ReadProperty("Caption", false);
+    ReadHintAnd("Caption", false);
 }
 
 void TprmControlLangSupport::WriteLanguage() {
-    WriteHint();
-    WriteProperty("Caption", false);
+    WriteHintAnd("Caption", false);
 }
 
 // The toolkit edit has no placeholder text, so "TextHint" has nothing to translate.
@@ -334,13 +336,11 @@ bool TprmEditLangSupport::Support(const TObject* vInstance) {
 }
 
 void TprmEditLangSupport::ReadLanguage() {
-    ReadHint();
-    ReadProperty("LabelText", false);
+    ReadHintAnd("LabelText", false);
 }
 
 void TprmEditLangSupport::WriteLanguage() {
-    WriteHint();
-    WriteProperty("LabelText", false);
+    WriteHintAnd("LabelText", false);
 }
 
 bool TprmTypeControlLangSupport::Support(const TObject* vInstance) {
@@ -348,13 +348,11 @@ bool TprmTypeControlLangSupport::Support(const TObject* vInstance) {
 }
 
 void TprmTypeControlLangSupport::ReadLanguage() {
-    ReadHint();
-    ReadProperty("LabelText", false);
+    ReadHintAnd("LabelText", false);
 }
 
 void TprmTypeControlLangSupport::WriteLanguage() {
-    WriteHint();
-    WriteProperty("LabelText", false);
+    WriteHintAnd("LabelText", false);
 }
 
 bool TprmTimeGridLangSupport::Support(const TObject* vInstance) {

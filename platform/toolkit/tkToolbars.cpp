@@ -197,8 +197,7 @@ void TTBXToolbar::Rebuild() {
     QToolBar* bar = ToolBar();
     if (!bar) return;
     FBuilt->Drop(bar);
-    if (const TCustomImageList* images = FItems->Images())
-        bar->setIconSize(QSize(images->Width(), images->Height()));
+    if (const TCustomImageList* images = FItems->Images()) bar->setIconSize(QSize(images->Width(), images->Height()));
     for (Integer i = 0; i < FItems->Count(); ++i) {
         TTBCustomItem* item = FItems->Items(i);
         if (!item->Visible()) continue;
@@ -252,7 +251,8 @@ namespace {
 void DropMenu(std::unique_ptr<QMenu>& Menu) {
     if (!Menu) return;
     QMenu* menu = Menu.release();
-    for (QAction* action : menu->findChildren<QAction*>()) action->disconnect();
+    for (QAction* action : menu->findChildren<QAction*>())
+        action->disconnect();
     menu->hide();
     menu->deleteLater();
 }

@@ -7,6 +7,7 @@
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/controls/prmCtrlsDropGrids.h"
+#include "framework/controls/prmCtrlsPages.h"
 #include "framework/controls/prmCtrlsToggles.h"
 #include "framework/grids/prmGrids.h"
 
@@ -104,11 +105,14 @@ TEST_F(prmSupports, StrayAndPartialColumnPositions) {
         std::vector<std::string> Order;
     };
     const TCase cases[] = {
-        {"a position outside the columns is ignored", {{"Code", 7}, {"Customer", -1}},
+        {"a position outside the columns is ignored",
+         {{"Code", 7}, {"Customer", -1}},
          {"Code", "Customer", "Amount", "_Key"}},
-        {"positions for some columns move them to the front in their order", {{"Amount", 0}, {"Code", 1}},
+        {"positions for some columns move them to the front in their order",
+         {{"Amount", 0}, {"Code", 1}},
          {"Amount", "Code", "Customer", "_Key"}},
-        {"the first column to claim a position keeps it", {{"Code", 1}, {"Amount", 1}, {"_Key", 0}},
+        {"the first column to claim a position keeps it",
+         {{"Code", 1}, {"Amount", 1}, {"_Key", 0}},
          {"_Key", "Code", "Customer", "Amount"}},
     };
     for (const TCase& c : cases) {
@@ -439,8 +443,7 @@ TEST_F(prmSupportsLangs, GridColumnsAndSeedsUseTheirOwnPrefixes) {
     EXPECT_EQ(copy->Caption(), "Invoices copy") << "a cloned seed is not translated on its own";
     TRecording<TSeedsLangSupport> writer(seeds, "menu");
     writer.WriteLanguage();
-    EXPECT_NE(std::find(writer.Recorded.begin(), writer.Recorded.end(),
-                        "Seeds.SalesInvoices.Caption=فواتير المبيعات"),
+    EXPECT_NE(std::find(writer.Recorded.begin(), writer.Recorded.end(), "Seeds.SalesInvoices.Caption=فواتير المبيعات"),
               writer.Recorded.end());
     EXPECT_TRUE(std::none_of(writer.Recorded.begin(), writer.Recorded.end(),
                              [](const std::string& S) { return S.starts_with("Seeds.SalesInvoicesCopy"); }));
@@ -466,4 +469,33 @@ TEST_F(prmSupportsLangs, ToolbarEntriesAreTranslatedByName) {
     TRecording<TTBToolbarLangSupport> writer(&adapter, "menu");
     writer.WriteLanguage();
     EXPECT_EQ(writer.Recorded, (std::vector<std::string>{"InvoiceMnu.Caption=فاتورة"}));
+}
+
+TEST_F(prmSupportsLangs, PagesAndOptionsAreTranslatedUnderTheirIds) {
+    TprmPageControl pages;
+    pages.SetName("pgcInvoice");
+    TprmPageItem* general = pages.Items().Add();
+    general->SetName("tabGeneral");
+    general->SetCaption("General");
+    TprmPageItem* hidden = pages.Items().Add();
+    hidden->SetName("_tabDebug");
+    hidden->SetCaption("Debug");
+    Translate("pgcInvoice.tabGeneral.Caption", "عام");
+    Translate("pgcInvoice._tabDebug.Caption", "لا");
+    ::prmSupports::ReadControlLanguage(&pages);
+    EXPECT_EQ(general->Caption(), "عام");
+    EXPECT_EQ(hidden->Caption(), "Debug");
+
+    auto* option = TprmCustomOption::Create<TprmInternalOption>("LocalGroup", "BackupPath", "");
+    option->SetCaption("Backup folder");
+    option->SetHint("Where fast backups go");
+    Translate("Option.BackupPath.Caption", "مجلد النسخ");
+    prmLangs::LanguageSupports()->ReadLanguage(prmEngines::OptionManager());
+    EXPECT_EQ(option->Caption(), "مجلد النسخ");
+    EXPECT_EQ(option->Hint(), "Where fast backups go") << "no translation: the text stays";
+    TRecording<TOptionsLangSupport> writer(prmEngines::OptionManager(), "options");
+    writer.WriteLanguage();
+    EXPECT_NE(std::find(writer.Recorded.begin(), writer.Recorded.end(), "Option.BackupPath.Hint=Where fast backups go"),
+              writer.Recorded.end());
+    prmEngines::Finalize();
 }

@@ -41,6 +41,12 @@ private:
     std::vector<std::string> FLines;
 };
 
+QAction* ActionOf(const QMenu& Menu, const QString& Name) {
+    for (QAction* action : Menu.actions())
+        if (action->objectName() == Name) return action;
+    return nullptr;
+}
+
 class TShellForm : public TprmTBXMainForm {
 public:
     std::string ClassName() const override { return "TShellForm"; }
@@ -84,10 +90,8 @@ protected:
     }
     TSeedItem* Command(const std::string& Name, const std::string& Caption, const std::string& Parent,
                        TSeedOptions Options = {}) {
-        TSeedItem* seed = TSeedItem::Create<TProcSeed>(&Form->Seeds, Name,
-                                                       [this, Name](TSeedItem*, const std::shared_ptr<IMiscParams>&) {
-                                                           Ran.push_back(Name);
-                                                       });
+        TSeedItem* seed = TSeedItem::Create<TProcSeed>(
+            &Form->Seeds, Name, [this, Name](TSeedItem*, const std::shared_ptr<IMiscParams>&) { Ran.push_back(Name); });
         seed->SetCaption(Caption);
         seed->SetParent(Parent);
         seed->SetOptions(Options);
@@ -153,11 +157,9 @@ TEST_F(prmTBXMainForm, TopLevelEntriesShowTextAndNestedOnesTheir24PixelIcon) {
     // The built menu carries the icon at 24 pixels.
     QMenu* menu = Toolbar->MenuOf(Toolbar->Items().Find("_SalesMnu"));
     ASSERT_NE(menu, nullptr);
-    const QList<QAction*> actions = menu->actions();
-    const auto found = std::find_if(actions.begin(), actions.end(),
-                                    [](const QAction* A) { return A->objectName() == "_InvoiceMnu"; });
-    ASSERT_NE(found, actions.end());
-    EXPECT_FALSE((*found)->icon().isNull());
+    QAction* invoiceAction = ActionOf(*menu, "_InvoiceMnu");
+    ASSERT_NE(invoiceAction, nullptr);
+    EXPECT_FALSE(invoiceAction->icon().isNull());
     EXPECT_EQ(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), 24);
 }
 
@@ -199,11 +201,9 @@ TEST_F(prmTBXMainForm, AClickRunsTheSeedOnlyAfterItsHandlerReturned) {
     Form->Register();
     QMenu* menu = Toolbar->MenuOf(Toolbar->Items().Find("_SalesMnu"));
     ASSERT_NE(menu, nullptr);
-    const QList<QAction*> actions = menu->actions();
-    const auto found = std::find_if(actions.begin(), actions.end(),
-                                    [](const QAction* A) { return A->objectName() == "_InvoiceMnu"; });
-    ASSERT_NE(found, actions.end());
-    (*found)->trigger();
+    QAction* invoiceAction = ActionOf(*menu, "_InvoiceMnu");
+    ASSERT_NE(invoiceAction, nullptr);
+    invoiceAction->trigger();
     EXPECT_TRUE(Ran.empty()) << "the seed ran inside the click";
     rtl::CheckSynchronize();
     EXPECT_EQ(Ran, (std::vector<std::string>{"Invoice"}));
@@ -231,7 +231,8 @@ TEST_F(prmTBXMainForm, PopupEntriesGoUnderTheirParentAndShowIt) {
     holder->AddMenuItem(
         "يتيم", [&](TObject*) { ++clicks; }, "Orphan", "Missing", false, 0, 0);
     holder->AddSubMenuItem("مخفية", "Hidden", "");
-    EXPECT_TRUE(rtl::ProcessPendingUntil([&] { return lines->Has("Invalid parent menu : MissingMnu for يتيم"); }, 20000));
+    EXPECT_TRUE(
+        rtl::ProcessPendingUntil([&] { return lines->Has("Invalid parent menu : MissingMnu for يتيم"); }, 20000));
     prmClasses::Log()->SetLogger(nullptr);
 
     TTBRootItem& root = popup->Items();
@@ -253,6 +254,14 @@ TEST_F(prmTBXMainForm, PopupEntriesGoUnderTheirParentAndShowIt) {
     EXPECT_FALSE(helper.GetChecked("sortmnu")) << "names compare exactly";
     helper.SetChecked("AdvancedMnu", true); // not a top-level entry
     EXPECT_FALSE(root.Find("AdvancedMnu")->Checked());
+
+    TPopupMenu toolkitMenu;
+    TMenuItem* wrap = toolkitMenu.Items().Add(std::make_unique<TMenuItem>());
+    wrap->SetName("WrapText");
+    TMenuHelper toolkitHelper(toolkitMenu);
+    toolkitHelper.SetChecked("WrapText", true);
+    EXPECT_TRUE(toolkitHelper.GetChecked("WrapText"));
+    EXPECT_FALSE(toolkitHelper.GetChecked("Missing"));
 }
 
 TEST_F(prmTBXMainForm, TheFormStopsBuildingPopupsWhenItGoes) {
