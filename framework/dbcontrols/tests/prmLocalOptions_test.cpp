@@ -251,16 +251,17 @@ TEST_F(prmLocalOptions, TheOptionsPageShowsArabicCaptionsInBothDirections) {
         Restart();
         TprmCustomOption::Create<TprmPassEditOption>("LocalGroup", "ProxyPassword", "كلمة المرور");
         TprmCustomOption::Create<TprmEditOption>("LocalGroup", "Printer", "الطابعة")->SetValue("طابعة الحسابات");
+        TprmCustomOption::Create<TprmScalesOption>("LocalGroup", "Scale", "حجم الشاشة")->SetValue("110");
         auto* logo = TprmCustomOption::Create<TprmImageOption>("LocalGroup", "Logo", "الشعار",
                                                                std::vector<std::string>{"CustomHeight"},
                                                                std::vector<TValue>{TValue::From<bool>(true)});
         TCustomForm form;
         form.SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
-        form.SetBounds(0, 0, 420, 420);
+        form.SetBounds(0, 0, 420, 460);
         prmEngines::OptionManager()->CreateControls(&form, "LocalGroup");
         // The page's direction is the language's; the language supports turn
         // every control of a form, which this page stands in for.
-        for (const char* name : {"WorkPath", "ProxyPassword", "Printer", "Logo"})
+        for (const char* name : {"WorkPath", "ProxyPassword", "Printer", "Scale", "Logo"})
             Option(name)->WinControl()->SetBiDiMode(form.BiDiMode());
         auto* panel = static_cast<TImagePanel*>(logo->WinControl());
         panel->LoadFromFile(WritePicture(Dir, "page.png", "PNG"));
