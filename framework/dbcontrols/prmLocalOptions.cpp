@@ -143,6 +143,94 @@ void TprmDirEditOption::DoUpdateControlValue() {
     Edit()->SetLangID(0x409);
 }
 
+// --- TprmFileEditOption -----------------------------------------------------------------------
+
+TprmFileOptionEdit::TprmFileOptionEdit() {
+    SetButtonStyle(ebsEllipsis);
+}
+
+void TprmFileOptionEdit::DoButtonClick() {
+    TOpenDialog dialog;
+    dialog.SetTitle(LabelText());
+    dialog.SetFilter(FFilter);
+    dialog.SetFileName(Text());
+    dialog.SetInitialDir(fs::path(Text()).parent_path().string());
+    if (dialog.Execute()) SetText(dialog.FileName());
+}
+
+TOptionControlClass TprmFileEditOption::ControlClass() const {
+    return [] { return std::unique_ptr<TWinControl>(std::make_unique<TprmFileOptionEdit>()); };
+}
+
+void TprmFileEditOption::DoUpdateControlValue() {
+    TprmEditOption::DoUpdateControlValue();
+    auto* edit = static_cast<TprmFileOptionEdit*>(Edit());
+    edit->SetLangID(0x409);
+    edit->SetFilter(Params()->IsExist("Filter") ? Params()->GetParam("Filter")->GetAsString() : std::string());
+}
+
+// --- the combo-box options ------------------------------------------------------------------------
+
+namespace {
+
+template <typename T> TOptionControlClass ControlOf() {
+    return [] { return std::unique_ptr<TWinControl>(std::make_unique<T>()); };
+}
+
+} // namespace
+
+TOptionControlClass TprmCurrFormatStrOption::ControlClass() const {
+    return ControlOf<TprmCurrencyFormatStrComboBox>();
+}
+
+TOptionControlClass TprmFontNameOption::ControlClass() const {
+    return ControlOf<TprmFontsCombobox>();
+}
+
+void TprmFontNameOption::DoUpdateControlValue() {
+    TprmEditOption::DoUpdateControlValue();
+    (void)static_cast<TprmCustomComboBox*>(Edit())->SelectByText(Value(), true);
+}
+
+TOptionControlClass TprmUIFontNameOption::ControlClass() const {
+    return ControlOf<TprmUIFontsCombobox>();
+}
+
+void TprmScalesBox::DoCreateRuntimeItems() {
+    TprmComboBox::DoCreateRuntimeItems();
+    Items()->Add("", "", 0);
+    for (const Integer scale : {70, 80, 85, 90, 95, 100, 105, 110, 115, 120, 125, 130, 135, 140})
+        Items()->Add(std::to_string(scale) + "%", std::to_string(scale), scale);
+}
+
+TOptionControlClass TprmScalesOption::ControlClass() const {
+    return ControlOf<TprmScalesBox>();
+}
+
+void TprmScalesOption::DoUpdateControlValue() {
+    TprmEditOption::DoUpdateControlValue();
+    auto* box = static_cast<TprmScalesBox*>(Edit());
+    if (!box->SelectByName(Value(), true)) box->ChangeItemIndex(-1, true);
+}
+
+std::string TprmScalesOption::GetControlValue() const {
+    const auto* box = static_cast<const TprmScalesBox*>(ControlIfCreated());
+    return box ? box->SelectedName() : std::string();
+}
+
+void TprmDateSystemOption::DoUpdateControlValue() {
+    TprmDateSystemsBox* box = Control();
+    box->SetLabelWidth(DefEditLabelWidth());
+    box->SetButtonWidth(ScaleValue(box->ButtonWidth()));
+    box->SetLabelText(Caption());
+    if (!box->SelectByName(Value(), true)) box->ChangeItemIndex(-1, true);
+}
+
+std::string TprmDateSystemOption::GetControlValue() const {
+    const auto* box = static_cast<const TprmDateSystemsBox*>(ControlIfCreated());
+    return box ? box->SelectedName() : std::string();
+}
+
 // --- TprmCheckOption ------------------------------------------------------------------------
 
 void TprmCheckOption::DoUpdateControlValue() {

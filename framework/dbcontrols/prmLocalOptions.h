@@ -17,8 +17,10 @@
 
 #include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsButtons.h"
+#include "framework/controls/prmCtrlsCombo.h"
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/prmCtrlsEdit.h"
+#include "framework/controls/prmCtrlsPickers.h"
 #include "framework/controls/prmCtrlsToggles.h"
 #include "framework/engines/prmEngines.h"
 
@@ -86,6 +88,101 @@ public:
 
 protected:
     void DoUpdateControlValue() override;
+};
+
+// A file name typed in the framework edit; its button asks the open dialog
+// for an existing file, starting in the folder of the typed name.
+class TprmFileOptionEdit : public TprmEdit {
+public:
+    TprmFileOptionEdit();
+    std::string ClassName() const override { return "TprmFileOptionEdit"; }
+    // The open dialog's "Description|*.ext" pairs.
+    const std::string& Filter() const { return FFilter; }
+    void SetFilter(const std::string& Value) { FFilter = Value; }
+
+protected:
+    void DoButtonClick() override;
+
+private:
+    std::string FFilter;
+};
+
+// A file, typed with a Latin keyboard layout (409); the dialog's filter is
+// the parameter "Filter".
+class TprmFileEditOption : public TprmEditOption {
+public:
+    using TprmEditOption::TprmEditOption;
+    std::string ClassName() const override { return "TprmFileEditOption"; }
+
+protected:
+    TOptionControlClass ControlClass() const override;
+    void DoUpdateControlValue() override;
+};
+
+// A currency format text, typed or picked from the usual ones.
+class TprmCurrFormatStrOption : public TprmEditOption {
+public:
+    using TprmEditOption::TprmEditOption;
+    std::string ClassName() const override { return "TprmCurrFormatStrOption"; }
+
+protected:
+    TOptionControlClass ControlClass() const override;
+};
+
+// A font family of the screen; a stored name the screen lacks stays as text.
+class TprmFontNameOption : public TprmEditOption {
+public:
+    using TprmEditOption::TprmEditOption;
+    std::string ClassName() const override { return "TprmFontNameOption"; }
+
+protected:
+    TOptionControlClass ControlClass() const override;
+    void DoUpdateControlValue() override;
+};
+
+// A user-interface font family.
+class TprmUIFontNameOption : public TprmFontNameOption {
+public:
+    using TprmFontNameOption::TprmFontNameOption;
+    std::string ClassName() const override { return "TprmUIFontNameOption"; }
+
+protected:
+    TOptionControlClass ControlClass() const override;
+};
+
+// The scale percentages of the screens: an empty item, then 70, 80, 85 ...
+// 140 (no 75), each captioned with its "%" and named and tagged with its
+// number.
+class TprmScalesBox : public TprmComboBox {
+public:
+    std::string ClassName() const override { return "TprmScalesBox"; }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+// A scale percentage: the item named as the stored value is selected; a
+// value no item has selects nothing and is saved empty.
+class TprmScalesOption : public TprmEditOption {
+public:
+    using TprmEditOption::TprmEditOption;
+    std::string ClassName() const override { return "TprmScalesOption"; }
+
+protected:
+    TOptionControlClass ControlClass() const override;
+    void DoUpdateControlValue() override;
+    std::string GetControlValue() const override;
+};
+
+// A date system by its name; none selected saves empty.
+class TprmDateSystemOption : public TprmCustomOptionEx<TprmDateSystemsBox> {
+public:
+    using TprmCustomOptionEx<TprmDateSystemsBox>::TprmCustomOptionEx;
+    std::string ClassName() const override { return "TprmDateSystemOption"; }
+
+protected:
+    void DoUpdateControlValue() override;
+    std::string GetControlValue() const override;
 };
 
 // A Boolean: a check box captioned with the option's caption; stored as

@@ -2,6 +2,7 @@
 
 #include "framework/controls/prmCtrlsButtons.h"
 #include "framework/controls/prmCtrlsEdit.h"
+#include "framework/dbcontrols/prmTBXMainForm.h"
 #include "framework/sql/prmSQL.h"
 
 #include "platform/os/osDesktop.h"
@@ -42,6 +43,8 @@ TprmMsgBox* MsgBox() {
 }
 
 void PrepareMsgBox() {
+    // The typed columns register themselves when the grids' unit loads.
+    prmEngines::PopupMenuClass = prmTBXMainForm::TBXPopupMenuClass();
     if (!Box()) Box() = std::make_shared<TprmMsgBox>();
     if (prmSQL::CF_SQLITEM == 0) prmSQL::CF_SQLITEM = osDesktop::RegisterClipboardFormat("SQL Item");
 }

@@ -9,7 +9,8 @@
 // name without its prefix ("Yes", "No", "OK" ...), and a framework edit
 // without a label for input. When the library loads, one TprmMsgBox is made
 // and becomes the application's message box unless another one is installed
-// already; it is freed when the library unloads. The clipboard format
+// already; it is freed when the library unloads. The framework's popup menus
+// become toolbar-pack menus (TprmTBXPopupMenu) and the clipboard format
 // "SQL Item" is registered then too, its number in prmSQL::CF_SQLITEM.
 
 #include "framework/engines/prmEngines.h"
@@ -32,8 +33,8 @@ public:
 namespace prmMsgBox {
 // The box the library made when it loaded (nullptr after it unloaded).
 TprmMsgBox* MsgBox();
-// When the library loads: the box made (not yet answering) and the "SQL
-// Item" format registered.
+// When the library loads: the popup menu class set to the toolbar pack's,
+// the box made (not yet answering) and the "SQL Item" format registered.
 void PrepareMsgBox();
 // The program's start-up: the box made and installed as the message boxer's
 // implementation when it has none; safe to call again. Loading the library

@@ -4,17 +4,21 @@
 
 #include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsButtons.h"
+#include "framework/controls/prmCtrlsCombo.h"
 #include "framework/controls/prmCtrlsComplete.h"
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/controls/prmCtrlsToggles.h"
+#include "framework/grids/prmGrids.h"
 
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 // GCC 12 takes the inactive alternatives of a Variant built here and freed
 // inline (WriteDefault's argument) for uninitialised reads: a false report.
@@ -94,6 +98,81 @@ void TprmFormDefaults::ReadDefaults() {
         form->Params()
             ->GetParam("ShowMaximized")
             ->SetAsBoolean(IsExist("Maximized") && GetValues("Maximized").AsBoolean());
+}
+
+// --- grid -------------------------------------------------------------------------------------
+
+bool TprmGridDefaults::Support(TControl* AComponent) {
+    return dynamic_cast<TprmCustomGrid*>(AComponent) != nullptr;
+}
+
+void TprmGridDefaults::WriteDefaults() {
+    auto* grid = static_cast<TprmCustomGrid*>(Component());
+    TprmColumns* columns = grid->Columns();
+    for (Integer i = 0; i < columns->Count(); ++i) {
+        const TprmCustomColumn* column = columns->Column(i);
+        const std::string& name = column->Name();
+        WriteDefault("%s.Index", {name}, Int64(column->GetIndex()));
+        WriteDefault("%s.Visible", {name}, column->Visible());
+        WriteDefault("%s.Width", {name}, Int64(column->Width()));
+        WriteDefault("%s.CellColor", {name}, Int64(column->CellColor()));
+        WriteDefault("%s.AutoDropDown", {name}, column->AutoDropDown());
+        WriteDefault("%s.FormatText", {name}, column->FormatText());
+        if (!name.empty() && !name.starts_with('_')) WriteDefault("%s.Caption", {name}, column->Caption());
+    }
+    WriteDefault("OddColor", Int64(grid->OddColor()));
+    WriteDefault("EvenColor", Int64(grid->EvenColor()));
+    WriteDefault("FullWidth", grid->FullWidth());
+    WriteDefault("Rows", Int64(grid->Rows()));
+    WriteDefault("ReturnColumns", Int64(grid->ReturnColumns()));
+    WriteDefault("MoveVertical", grid->MoveVertical());
+    WriteDefault("GridLines", Int64(grid->GridLines()));
+}
+
+void TprmGridDefaults::ReadDefaults() {
+    auto* grid = static_cast<TprmCustomGrid*>(Component());
+    TprmColumns* columns = grid->Columns();
+    const prmGrids::TUpdateScope<TprmColumns> update(*columns);
+    const Integer count = columns->Count();
+    const auto key = [](const TprmCustomColumn* vColumn, const char* vName) {
+        return rtl::Format(vName, {vColumn->Name()});
+    };
+    // (stored position, column) for the columns whose position is taken.
+    std::vector<std::pair<Integer, TprmCustomColumn*>> placed;
+    std::vector<bool> claimed(static_cast<size_t>(count), false);
+    for (Integer i = 0; i < count; ++i) {
+        TprmCustomColumn* column = columns->Column(i);
+        if (const std::string name = key(column, "%s.Index"); IsExist(name)) {
+            const Integer index = ReadInteger(*this, name);
+            if (index >= 0 && index < count && !claimed[static_cast<size_t>(index)]) {
+                claimed[static_cast<size_t>(index)] = true;
+                placed.emplace_back(index, column);
+            }
+        }
+        if (const std::string name = key(column, "%s.Visible"); IsExist(name))
+            column->SetVisible(GetValues(name).AsBoolean());
+        if (const std::string name = key(column, "%s.Width"); IsExist(name)) column->SetWidth(ReadInteger(*this, name));
+        if (const std::string name = key(column, "%s.Caption"); IsExist(name))
+            column->SetCaption(GetValues(name).AsString());
+        if (const std::string name = key(column, "%s.CellColor"); IsExist(name))
+            column->SetCellColor(ReadInteger(*this, name));
+        if (const std::string name = key(column, "%s.AutoDropDown"); IsExist(name))
+            column->SetAutoDropDown(GetValues(name).AsBoolean());
+        if (const std::string name = key(column, "%s.FormatText"); IsExist(name))
+            column->SetFormatText(GetValues(name).AsString());
+    }
+    std::sort(placed.begin(), placed.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    for (Integer position = 0; position < static_cast<Integer>(placed.size()); ++position)
+        placed[static_cast<size_t>(position)].second->SetIndex(position);
+
+    if (IsExist("OddColor")) grid->SetOddColor(ReadInteger(*this, "OddColor"));
+    if (IsExist("EvenColor")) grid->SetEvenColor(ReadInteger(*this, "EvenColor"));
+    if (IsExist("FullWidth")) grid->SetFullWidth(GetValues("FullWidth").AsBoolean());
+    if (IsExist("Rows")) grid->SetRows(ReadInteger(*this, "Rows"));
+    if (IsExist("ReturnColumns")) grid->SetReturnColumns(ReadInteger(*this, "ReturnColumns"));
+    if (IsExist("MoveVertical")) grid->SetMoveVertical(GetValues("MoveVertical").AsBoolean());
+    if (IsExist("GridLines")) grid->SetGridLines(static_cast<TGridLines>(ReadInteger(*this, "GridLines")));
+    grid->HitVisibleColumns();
 }
 
 // --- check box, spin edit ---------------------------------------------------------------------
@@ -189,14 +268,30 @@ void TprmFavFormDefaults::WriteDefaults() {
     if (form->Params()) WriteDefault("_Extension", form->Params()->GetParam("_Extension")->GetAsString());
 }
 
+// --- combo box --------------------------------------------------------------------------------
+
+bool TprmComboBoxDefaults::Support(TControl* AComponent) {
+    return dynamic_cast<TprmComboBox*>(AComponent) != nullptr;
+}
+
+void TprmComboBoxDefaults::ReadDefaults() {
+    const std::string name = NameKey(*this, "%s.ItemIndex");
+    if (IsExist(name)) static_cast<TprmComboBox*>(Component())->SetItemIndex(ReadInteger(*this, name));
+}
+
+void TprmComboBoxDefaults::WriteDefaults() {
+    WriteDefault(NameKey(*this, "%s.ItemIndex"), Int64(static_cast<TprmComboBox*>(Component())->ItemIndex()));
+}
+
 namespace prmSupports {
 
 void RegisterSupports() {
     prmEngines::RegisterDefaultSupports(
-        {TprmDefaultSupportClass::Of<TprmFormDefaults>(), TprmDefaultSupportClass::Of<TprmCheckBoxDefaults>(),
-         TprmDefaultSupportClass::Of<TprmSpinEditDefaults>(), TprmDefaultSupportClass::Of<TprmEditDefaults>(),
-         TprmDefaultSupportClass::Of<TprmDataEditDefaults>(), TprmDefaultSupportClass::Of<TprmDateEditDefaults>(),
-         TprmDefaultSupportClass::Of<TprmFavFormDefaults>()});
+        {TprmDefaultSupportClass::Of<TprmFormDefaults>(), TprmDefaultSupportClass::Of<TprmGridDefaults>(),
+         TprmDefaultSupportClass::Of<TprmCheckBoxDefaults>(), TprmDefaultSupportClass::Of<TprmSpinEditDefaults>(),
+         TprmDefaultSupportClass::Of<TprmEditDefaults>(), TprmDefaultSupportClass::Of<TprmDataEditDefaults>(),
+         TprmDefaultSupportClass::Of<TprmDateEditDefaults>(), TprmDefaultSupportClass::Of<TprmFavFormDefaults>(),
+         TprmDefaultSupportClass::Of<TprmComboBoxDefaults>()});
 }
 
 } // namespace prmSupports

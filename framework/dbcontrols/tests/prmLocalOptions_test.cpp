@@ -251,16 +251,17 @@ TEST_F(prmLocalOptions, TheOptionsPageShowsArabicCaptionsInBothDirections) {
         Restart();
         TprmCustomOption::Create<TprmPassEditOption>("LocalGroup", "ProxyPassword", "كلمة المرور");
         TprmCustomOption::Create<TprmEditOption>("LocalGroup", "Printer", "الطابعة")->SetValue("طابعة الحسابات");
+        TprmCustomOption::Create<TprmScalesOption>("LocalGroup", "Scale", "حجم الشاشة")->SetValue("110");
         auto* logo = TprmCustomOption::Create<TprmImageOption>("LocalGroup", "Logo", "الشعار",
                                                                std::vector<std::string>{"CustomHeight"},
                                                                std::vector<TValue>{TValue::From<bool>(true)});
         TCustomForm form;
         form.SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
-        form.SetBounds(0, 0, 420, 420);
+        form.SetBounds(0, 0, 420, 460);
         prmEngines::OptionManager()->CreateControls(&form, "LocalGroup");
         // The page's direction is the language's; the language supports turn
         // every control of a form, which this page stands in for.
-        for (const char* name : {"WorkPath", "ProxyPassword", "Printer", "Logo"})
+        for (const char* name : {"WorkPath", "ProxyPassword", "Printer", "Scale", "Logo"})
             Option(name)->WinControl()->SetBiDiMode(form.BiDiMode());
         auto* panel = static_cast<TImagePanel*>(logo->WinControl());
         panel->LoadFromFile(WritePicture(Dir, "page.png", "PNG"));
@@ -272,4 +273,93 @@ TEST_F(prmLocalOptions, TheOptionsPageShowsArabicCaptionsInBothDirections) {
         EXPECT_EQ(folder->UseRightToLeftAlignment(), rtl);
         prmEngines::OptionManager()->Cancel();
     }
+}
+
+TEST_F(prmLocalOptions, AScaleNoItemHasShowsNothingAndSavesEmpty) {
+    struct TCase {
+        const char* Stored;
+        Integer Index;
+        const char* Saved;
+    };
+    const TCase cases[] = {{"75", -1, ""}, {"85", 3, "85"}, {"140", 14, "140"}, {"", 0, ""}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        Restart();
+        auto* scale = TprmCustomOption::Create<TprmScalesOption>("LocalGroup", "Scale", "حجم الشاشة");
+        scale->SetValue(c.Stored);
+        auto* box = static_cast<TprmScalesBox*>(scale->WinControl());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->Count(), 15);
+        EXPECT_EQ(box->Items()->Items(1)->Text(), "70%");
+        EXPECT_EQ(box->Items()->Items(2)->Name(), "80") << "no 75 between 70 and 80";
+        EXPECT_EQ(box->ItemIndex(), c.Index);
+        if (c.Index < 0) {
+            EXPECT_EQ(box->Text(), "");
+        }
+        EXPECT_EQ(box->LabelText(), "حجم الشاشة");
+        prmEngines::OptionManager()->Save();
+        EXPECT_EQ(scale->Value(), c.Saved);
+        EXPECT_NE(Items(NewFile()).find(std::string("Scale=") + c.Saved + ";"), std::string::npos);
+    }
+}
+
+TEST_F(prmLocalOptions, TheFileOptionBrowsesThroughTheOpenDialogWithItsFilter) {
+    Start();
+    const std::string chosen = Dir.File("home") + "/تقرير الفواتير.xml";
+    std::ofstream(chosen) << "<r/>";
+    auto* file = TprmCustomOption::Create<TprmFileEditOption>(
+        "LocalGroup", "InvoiceTemplate", "قالب الفاتورة", std::vector<std::string>{"Filter"},
+        std::vector<TValue>{TValue::From<std::string>("XML|*.xml")});
+    file->SetValue(Dir.File("home") + "/old.xml");
+    auto* edit = static_cast<TprmFileOptionEdit*>(file->WinControl());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->LangID(), 0x409);
+    EXPECT_EQ(edit->Filter(), "XML|*.xml");
+    std::string askedFilter, askedDir;
+    bool answer = false;
+    const auto previous = tkOpenDialog::SetOpenChooser([&](const TOpenDialog& Dialog, std::string& Name) {
+        askedFilter = Dialog.Filter();
+        askedDir = Dialog.InitialDir();
+        Name = chosen;
+        return answer;
+    });
+    edit->EditButtonClick(); // cancelled: nothing changes
+    EXPECT_EQ(edit->Text(), Dir.File("home") + "/old.xml");
+    answer = true;
+    edit->EditButtonClick();
+    tkOpenDialog::SetOpenChooser(previous);
+    EXPECT_EQ(askedFilter, "XML|*.xml");
+    EXPECT_EQ(askedDir, Dir.File("home"));
+    EXPECT_EQ(edit->Text(), chosen);
+    prmEngines::OptionManager()->Save();
+    EXPECT_EQ(file->Value(), chosen);
+}
+
+TEST_F(prmLocalOptions, FontAndDateSystemOptionsSelectTheStoredName) {
+    Start();
+    auto* system = TprmCustomOption::Create<TprmDateSystemOption>("LocalGroup", "DateSystem", "التقويم");
+    auto* box = static_cast<TprmDateSystemsBox*>(system->WinControl());
+    ASSERT_NE(box, nullptr);
+    ASSERT_GT(box->Count(), 0);
+    const std::string name = box->Items()->Items(box->Count() - 1)->Name();
+    box->SetItemIndex(box->Count() - 1);
+    prmEngines::OptionManager()->Save();
+    EXPECT_EQ(system->Value(), name);
+    // Saving freed the control; the next page makes it again with the stored name.
+    box = static_cast<TprmDateSystemsBox*>(system->WinControl());
+    EXPECT_EQ(box->SelectedName(), name);
+    box->SetItemIndex(-1);
+    prmEngines::OptionManager()->Save();
+    EXPECT_EQ(system->Value(), "");
+
+    auto* font = TprmCustomOption::Create<TprmFontNameOption>("LocalGroup", "ReportFont", "خط التقارير");
+    font->SetValue("No Such Face 123");
+    auto* fonts = static_cast<TprmFontsCombobox*>(font->WinControl());
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_EQ(fonts->ItemIndex(), -1);
+    EXPECT_EQ(fonts->Text(), "No Such Face 123") << "a face the screen lacks stays as text";
+    auto* format = TprmCustomOption::Create<TprmCurrFormatStrOption>("LocalGroup", "MoneyFormat", "صيغة المبالغ");
+    format->SetValue("#,##0.00");
+    EXPECT_NE(dynamic_cast<TprmCurrencyFormatStrComboBox*>(format->WinControl()), nullptr);
+    EXPECT_EQ(static_cast<TprmCustomEdit*>(format->WinControl())->Text(), "#,##0.00");
 }

@@ -1,0 +1,77 @@
+#include "platform/toolkit/tkToolbars.h"
+
+#include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkImgList.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+template <typename T> T* AddNamed(TTBCustomItem& Parent, const std::string& Name, const std::string& Caption) {
+    T* item = Parent.Add(std::make_unique<T>());
+    item->SetName(Name);
+    item->SetCaption(Caption);
+    return item;
+}
+
+std::vector<std::string> Texts(const QMenu* Menu) {
+    std::vector<std::string> texts;
+    for (const QAction* action : Menu->actions())
+        texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    return texts;
+}
+
+} // namespace
+
+TEST(tkToolbars, AGroupShowsItsEntriesInlineAndHiddenItemsNot) {
+    tkForms::EnsureApplication();
+    TTBXPopupMenu popup;
+    AddNamed<TTBXItem>(popup.Items(), "Copy", "نسخ");
+    TTBGroupItem* group = AddNamed<TTBGroupItem>(popup.Items(), "Group", "");
+    AddNamed<TTBXSeparatorItem>(*group, "", "");
+    AddNamed<TTBXItem>(*group, "Paste", "لصق");
+    AddNamed<TTBXItem>(popup.Items(), "Secret", "مخفي")->SetVisible(false);
+    TTBXSubmenuItem* more = AddNamed<TTBXSubmenuItem>(popup.Items(), "More", "المزيد");
+    AddNamed<TTBXItem>(*more, "Find", "بحث");
+    QMenu* menu = popup.BuildMenu();
+    EXPECT_EQ(Texts(menu), (std::vector<std::string>{"نسخ", "-", "لصق", "المزيد"}));
+    ASSERT_NE(menu->actions().back()->menu(), nullptr);
+    EXPECT_EQ(Texts(menu->actions().back()->menu()), (std::vector<std::string>{"بحث"}));
+    EXPECT_EQ(popup.Items().Find("find"), popup.Items().Find("Find")) << "names ignore ASCII case";
+}
+
+TEST(tkToolbars, AClickWhoseHandlerClearsTheToolbarIsSafe) {
+    tkForms::EnsureApplication();
+    TTBXToolbar toolbar;
+    TImageList images(24, 24);
+    QImage square(24, 24, QImage::Format_ARGB32);
+    square.fill(Qt::darkGreen);
+    images.Add(square);
+    toolbar.SetImages(&images);
+    toolbar.BeginUpdate();
+    TTBXSubmenuItem* file = AddNamed<TTBXSubmenuItem>(toolbar.Items(), "File", "ملف");
+    TTBXItem* close = AddNamed<TTBXItem>(*file, "Close", "إغلاق");
+    close->SetImageIndex(0);
+    Integer clicks = 0;
+    close->OnClick = [&](TTBCustomItem*) {
+        ++clicks;
+        toolbar.Items().Clear(); // frees the entry that is reporting the click
+    };
+    EXPECT_EQ(toolbar.MenuOf(file), nullptr) << "nothing is built while updating";
+    toolbar.EndUpdate();
+    QMenu* menu = toolbar.MenuOf(file);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->actions().front()->icon().isNull());
+    menu->actions().front()->trigger();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(toolbar.Items().Count(), 0);
+    EXPECT_TRUE(toolbar.ToolBar()->actions().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -1,0 +1,282 @@
+#include "platform/toolkit/tkToolbars.h"
+
+#include "platform/toolkit/tkImgList.h"
+#include "platform/toolkit/tkMenus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+bool SameName(const std::string& A, const std::string& B) {
+    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](char X, char Y) {
+        return (X >= 'A' && X <= 'Z' ? X + 32 : X) == (Y >= 'A' && Y <= 'Z' ? Y + 32 : Y);
+    });
+}
+
+// Menus show their icons at the size of the items' image list (the style's
+// small-icon size otherwise).
+class TIconSizeStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const override {
+        if (Metric == PM_SmallIconSize && Widget) {
+            const QVariant size = Widget->property("tbIconSize");
+            if (size.isValid()) return size.toInt();
+        }
+        return QProxyStyle::pixelMetric(Metric, Option, Widget);
+    }
+};
+
+QStyle* IconSizeStyle() {
+    static TIconSizeStyle* style = new TIconSizeStyle();
+    return style;
+}
+
+QIcon IconOf(const TTBCustomItem& Item) {
+    const TCustomImageList* images = Item.EffectiveImages();
+    if (!images || Item.ImageIndex() < 0 || Item.ImageIndex() >= images->Count()) return {};
+    return QIcon(QPixmap::fromImage(images->GetImage(Item.ImageIndex())));
+}
+
+void ApplyItem(QAction* Action, TTBCustomItem& Item) {
+    Action->setObjectName(QString::fromStdString(Item.Name()));
+    Action->setEnabled(Item.Enabled());
+    Action->setCheckable(Item.AutoCheck() || Item.Checked());
+    Action->setChecked(Item.Checked());
+    Action->setToolTip(QString::fromStdString(Item.Hint()));
+    Action->setIcon(IconOf(Item));
+    if (Item.ShortCut() != 0)
+        Action->setShortcut(QKeySequence::fromString(QString::fromStdString(tkMenus::ShortCutToText(Item.ShortCut()))));
+}
+
+QMenu* NewMenu(QWidget* Parent, const TTBCustomItem& Item) {
+    auto* menu = new QMenu(Parent);
+    menu->setStyle(IconSizeStyle());
+    if (const TCustomImageList* images = Item.EffectiveImages()) menu->setProperty("tbIconSize", images->Width());
+    menu->setObjectName(QString::fromStdString(Item.Name()));
+    return menu;
+}
+
+} // namespace
+
+// --- items ------------------------------------------------------------------------------------
+
+TTBCustomItem::~TTBCustomItem() = default;
+
+TCustomImageList* TTBCustomItem::EffectiveImages() const {
+    for (const TTBCustomItem* item = this; item; item = item->FParent)
+        if (item->FImages) return item->FImages;
+    return nullptr;
+}
+
+TTBCustomItem* TTBCustomItem::Add(std::unique_ptr<TTBCustomItem> Item) {
+    Item->FParent = this;
+    FItems.push_back(std::move(Item));
+    TreeChanged();
+    return FItems.back().get();
+}
+
+void TTBCustomItem::Delete(Integer Index) {
+    // The owner detaches its widgets (TreeChanged) before the item is freed.
+    std::unique_ptr<TTBCustomItem> item = std::move(FItems.at(static_cast<size_t>(Index)));
+    FItems.erase(FItems.begin() + Index);
+    TreeChanged();
+}
+
+void TTBCustomItem::Clear() {
+    // As in Delete: the items are freed after the owner heard of it.
+    std::vector<std::unique_ptr<TTBCustomItem>> items = std::move(FItems);
+    FItems.clear();
+    TreeChanged();
+}
+
+TTBCustomItem* TTBCustomItem::Find(const std::string& vName) {
+    if (vName.empty()) return nullptr;
+    if (SameName(FName, vName)) return this;
+    for (const auto& item : FItems)
+        if (TTBCustomItem* found = item->Find(vName)) return found;
+    return nullptr;
+}
+
+void TTBCustomItem::Click() {
+    if (FAutoCheck) FChecked = !FChecked;
+    if (OnClick) OnClick(this);
+}
+
+void TTBCustomItem::TreeChanged() {
+    if (FParent) FParent->TreeChanged();
+}
+
+void TTBRootItem::TreeChanged() {
+    if (OnTreeChanged) OnTreeChanged();
+}
+
+namespace tkToolbars {
+
+void FillMenu(QMenu* Menu, TTBCustomItem& Parent) {
+    for (Integer i = 0; i < Parent.Count(); ++i) {
+        TTBCustomItem* item = Parent.Items(i);
+        if (!item->Visible()) continue;
+        if (item->IsSeparator()) {
+            Menu->addSeparator();
+        } else if (item->IsGroup()) {
+            FillMenu(Menu, *item);
+        } else if (item->IsSubmenu()) {
+            QMenu* sub = NewMenu(Menu, *item);
+            sub->setTitle(QString::fromStdString(item->Caption()));
+            sub->setIcon(IconOf(*item));
+            sub->setEnabled(item->Enabled());
+            Menu->addMenu(sub);
+            FillMenu(sub, *item);
+        } else {
+            QAction* action = Menu->addAction(QString::fromStdString(item->Caption()));
+            ApplyItem(action, *item);
+            QObject::connect(action, &QAction::triggered, [item] { item->Click(); });
+        }
+    }
+}
+
+} // namespace tkToolbars
+
+// --- toolbar ----------------------------------------------------------------------------------
+
+// What Rebuild made. Dropping it detaches the widgets from the items at
+// once and frees them once the current event is over, so that a click whose
+// handler changes the items never frees the widget that is still reporting it.
+struct TTBXToolbar::TBuilt {
+    std::vector<std::pair<const TTBCustomItem*, QMenu*>> Menus;
+    std::vector<QPointer<QObject>> Objects;
+
+    void Drop(QToolBar* Bar) {
+        if (Bar) Bar->clear();
+        for (const QPointer<QObject>& object : Objects)
+            if (object) {
+                object->disconnect();
+                object->deleteLater();
+            }
+        Objects.clear();
+        Menus.clear();
+    }
+};
+
+TTBXToolbar::TTBXToolbar()
+    : TWinControl(new QToolBar()), FItems(std::make_unique<TTBRootItem>()), FBuilt(std::make_unique<TBuilt>()) {
+    ToolBar()->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    FItems->OnTreeChanged = [this] {
+        if (FUpdateCount == 0) Rebuild();
+    };
+}
+
+TTBXToolbar::~TTBXToolbar() {
+    MarkDestroying();
+    FItems->OnTreeChanged = nullptr;
+    FBuilt->Drop(ToolBar());
+}
+
+QToolBar* TTBXToolbar::ToolBar() const {
+    return static_cast<QToolBar*>(Widget());
+}
+
+void TTBXToolbar::BeginUpdate() {
+    // The widgets call the items: they are detached before any item may go.
+    if (FUpdateCount++ == 0) FBuilt->Drop(ToolBar());
+}
+
+void TTBXToolbar::EndUpdate() {
+    if (FUpdateCount > 0 && --FUpdateCount == 0) Rebuild();
+}
+
+void TTBXToolbar::Rebuild() {
+    QToolBar* bar = ToolBar();
+    if (!bar) return;
+    FBuilt->Drop(bar);
+    if (const TCustomImageList* images = FItems->Images()) bar->setIconSize(QSize(images->Width(), images->Height()));
+    for (Integer i = 0; i < FItems->Count(); ++i) {
+        TTBCustomItem* item = FItems->Items(i);
+        if (!item->Visible()) continue;
+        if (item->IsSeparator()) {
+            bar->addSeparator();
+            continue;
+        }
+        if (item->IsSubmenu()) {
+            QMenu* menu = NewMenu(bar, *item);
+            tkToolbars::FillMenu(menu, *item);
+            auto* button = new QToolButton(bar);
+            button->setObjectName(QString::fromStdString(item->Name()));
+            button->setText(QString::fromStdString(item->Caption()));
+            button->setToolTip(QString::fromStdString(item->Hint()));
+            button->setIcon(IconOf(*item));
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::InstantPopup);
+            button->setToolButtonStyle(item->ImageIndex() < 0 ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+            button->setMinimumSize(item->MinWidth(), item->MinHeight());
+            button->setEnabled(item->Enabled());
+            FBuilt->Objects.emplace_back(bar->addWidget(button));
+            FBuilt->Objects.emplace_back(button);
+            FBuilt->Objects.emplace_back(menu);
+            FBuilt->Menus.emplace_back(item, menu);
+            continue;
+        }
+        QAction* action = bar->addAction(QString::fromStdString(item->Caption()));
+        ApplyItem(action, *item);
+        QObject::connect(action, &QAction::triggered, [item] { item->Click(); });
+        FBuilt->Objects.emplace_back(action);
+    }
+    // The toolbar is as high as its entries need.
+    const Integer height = bar->sizeHint().height();
+    if (height != Height()) {
+        SetBounds(Left(), Top(), Width(), height);
+        if (Parent()) Parent()->Realign();
+    }
+}
+
+QMenu* TTBXToolbar::MenuOf(const TTBCustomItem* Item) const {
+    for (const auto& [item, menu] : FBuilt->Menus)
+        if (item == Item) return menu;
+    return nullptr;
+}
+
+// --- popup menu -------------------------------------------------------------------------------
+
+namespace {
+
+// Detaches a built menu from the items and frees it once the current event is over.
+void DropMenu(std::unique_ptr<QMenu>& Menu) {
+    if (!Menu) return;
+    QMenu* menu = Menu.release();
+    for (QAction* action : menu->findChildren<QAction*>())
+        action->disconnect();
+    menu->hide();
+    menu->deleteLater();
+}
+
+} // namespace
+
+TTBXPopupMenu::TTBXPopupMenu() : FItems(std::make_unique<TTBRootItem>()) {
+    // A menu built for items that change is dropped before it could call a freed one.
+    FItems->OnTreeChanged = [this] { DropMenu(FMenu); };
+}
+
+TTBXPopupMenu::~TTBXPopupMenu() {
+    FItems->OnTreeChanged = nullptr;
+    DropMenu(FMenu);
+}
+
+QMenu* TTBXPopupMenu::BuildMenu() {
+    DropMenu(FMenu);
+    FMenu.reset(NewMenu(nullptr, *FItems));
+    tkToolbars::FillMenu(FMenu.get(), *FItems);
+    return FMenu.get();
+}
+
+void TTBXPopupMenu::Popup(Integer X, Integer Y) {
+    if (OnPopup) OnPopup();
+    BuildMenu()->popup(QPoint(X, Y));
+}
