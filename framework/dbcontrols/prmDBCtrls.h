@@ -112,6 +112,18 @@ TprmDBInfo MakeDBInfo(const std::string& TableName, const std::string& FieldData
 // The parts of a field text split at "@" (double quotes protect one).
 std::vector<std::string> SplitFields(std::string_view vFieldText);
 
+// Runs the end step when the scope ends, also while an exception leaves it.
+template <typename F> class TScopeEnd {
+public:
+    explicit TScopeEnd(F Fn) : FFn(std::move(Fn)) {}
+    ~TScopeEnd() { FFn(); }
+    TScopeEnd(const TScopeEnd&) = delete;
+    TScopeEnd& operator=(const TScopeEnd&) = delete;
+
+private:
+    F FFn;
+};
+
 } // namespace prmDBCtrls
 
 // ============================================================================
@@ -161,6 +173,15 @@ public:
     std::optional<Int64> SelectID(TprmIDWay Way);
     TSQLText GetSelectIDSQL(TprmIDWay Way);
     void ExecuteDBAction(TprmDBAction Action);
+    // The record messages that buttons and menus post to the form: new,
+    // edit, post, delete and cancel, each run from the queue in order.
+    static constexpr Cardinal CM_DBNEW = 0x8066;
+    static constexpr Cardinal CM_DBEDIT = 0x8067;
+    static constexpr Cardinal CM_DBPOST = 0x8068;
+    static constexpr Cardinal CM_DBDELETE = 0x8069;
+    static constexpr Cardinal CM_DBCANCEL = 0x806A;
+    // Queues the message's action; another number does nothing.
+    void PostDBMessage(Cardinal vMsg);
     bool AcceptDBAction(TprmDBAction Action);
     bool ReadOnly() { return DoGetReadOnly(); }
     bool CanNavigate() { return DoGetCanNavigate(); }

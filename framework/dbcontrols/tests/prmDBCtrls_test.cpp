@@ -137,22 +137,7 @@ using prmdbformtest::TTestField;
 constexpr Word VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_UP = 0x26, VK_DOWN = 0x28, VK_DELETE = 0x2E, VK_C = 0x43,
                VK_F9 = 0x78, VK_CONTROL = 0x11;
 
-// Answers every question with Answer and keeps the texts.
-class TAnsweringBoxer : public IMsgBoxer {
-public:
-    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
-        Messages.push_back(Msg);
-        return Answer ? mrYes : mrNo;
-    }
-    Integer InputMsg(std::string&, const std::string&, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
-        return mrCancel;
-    }
-    void ShowStatus(const std::string&, const TObject*) override {}
-    void AppendStatus(const std::string&, const TObject*) override {}
-    void HideStatus(const TObject*) override {}
-    bool Answer = true;
-    std::vector<std::string> Messages;
-};
+using prmdbformtest::TAnsweringBoxer;
 
 // A desktop whose Ctrl key is held down.
 class TCtrlDesktop : public osDesktop::TDefaultDesktop {
