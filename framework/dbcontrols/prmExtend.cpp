@@ -604,14 +604,17 @@ void TprmExForm::DoCreateSidesControls(TprmPanel* vPanel) {
     FLinksPage->SetTabOrder(1);
     FLinksPage->SetAlign(alClient);
 
-    FCloseBtn = std::make_unique<TprmButton>();
+    // The close button takes its icon "Close" from its name and closes the
+    // form after its click.
+    FCloseBtn = std::make_unique<TprmCloseBtn>();
     FCloseBtn->SetName("CloseBtn");
-    SetSideButton(*FCloseBtn, "Close", AppIcons(), "Close");
+    FCloseBtn->SetCaption("Close");
+    FCloseBtn->SetHotColor(clHighlight);
+    FCloseBtn->Loaded();
     FCloseBtn->SetParent(vPanel);
     FCloseBtn->SetTabOrder(0);
     FCloseBtn->SetAlign(alBottom);
     FCloseBtn->SetCancel(true);
-    FCloseBtn->OnClick = [this] { Close(); };
 
     if (DoGetSideControlsStyle() == scsModal) {
         FOKBtn = std::make_unique<TprmButton>();

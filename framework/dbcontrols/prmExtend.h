@@ -18,6 +18,7 @@
 
 #include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsButtons.h"
+#include "framework/controls/prmCtrlsImageButtons.h"
 #include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/dbcontrols/prmDBNavigator.h"
 
@@ -317,7 +318,7 @@ public:
 
     TTBXAlignmentPanel* AlignmentPanel() const { return FAlignmentPanel; }
     TTBXPageScroller* LinksPage() const { return FLinksPage; }
-    TprmButton* CloseBtn() const { return FCloseBtn.get(); }
+    TprmCloseBtn* CloseBtn() const { return FCloseBtn.get(); }
     TprmButton* OKBtn() const { return FOKBtn.get(); }
     TExFormSideControlsStyle SideControlsStyle() { return DoGetSideControlsStyle(); }
 
@@ -361,7 +362,7 @@ private:
     std::unique_ptr<TTBXPageScroller> FLinksPageOwned;
     TTBXAlignmentPanel* FAlignmentPanel = nullptr;
     TTBXPageScroller* FLinksPage = nullptr;
-    std::unique_ptr<TprmButton> FCloseBtn;
+    std::unique_ptr<TprmCloseBtn> FCloseBtn;
     std::unique_ptr<TprmButton> FOKBtn;
     std::vector<std::unique_ptr<TprmButton>> FToolButtons;
 };

@@ -1,6 +1,8 @@
 #include "framework/dbcontrols/prmExtend.h"
 
+#include "framework/controls/tests/prmCtrlsTestIcons.h"
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
+#include "framework/engines/prmEnginesCaches.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmUtilsDesktop.h"
 
@@ -10,6 +12,8 @@
 
 #include <QApplication>
 #include <QMenu>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,21 @@ using prmdbformtest::TTestField;
 namespace {
 
 constexpr Word VK_F3 = 0x72;
+
+// The application's icons of the side column, each in its own colour, loaded
+// once for the program.
+void LoadSideIcons() {
+    static const bool loaded = [] {
+        const std::string dir = ::testing::TempDir() + "prmExtendIcons/";
+        std::filesystem::create_directories(dir);
+        int hue = 0;
+        for (const char* name : {"New", "Edit", "Save", "Delete", "Close", "Cancel", "OK"})
+            prmCtrlsTest::WriteIcon(dir + name + ".ico", QColor::fromHsv((hue += 45) % 360, 200, 200));
+        prmEngines::AppRes()->LoadIcons(dir);
+        return true;
+    }();
+    (void)loaded;
+}
 
 // ============================================================================
 // Translations: the record buttons' message ids in English and Arabic
@@ -117,6 +136,7 @@ private:
 struct TLinksCase {
     explicit TLinksCase(TExFormSideControlsStyle vStyle = scsNormal, TBiDiMode vMode = bdLeftToRight) {
         tkForms::EnsureApplication();
+        LoadSideIcons();
         Application()->SetBiDiMode(vMode);
         TLinksForm::NextStyle() = vStyle;
         Form = TprmForm::CreateAs<TLinksForm>();
@@ -161,18 +181,30 @@ TEST(TprmExForm, TheSideColumnHoldsTheLinksAndTheButtons) {
         EXPECT_EQ(c.Form->LinksPage()->Name(), "LinksPage");
         EXPECT_EQ(c.Form->LinksPage()->Align(), alClient);
         EXPECT_TRUE(c.Form->LinksPage()->AutoRange());
-        TprmButton* close = c.Form->CloseBtn();
+        TprmCloseBtn* close = c.Form->CloseBtn();
         EXPECT_EQ(close->Name(), "CloseBtn");
+        EXPECT_EQ(close->ImageIndex(), prmEngines::AppRes()->GetIconIndex("Close"));
+        EXPECT_GE(close->ImageIndex(), 0);
         EXPECT_EQ(close->Align(), alBottom);
         EXPECT_EQ(c.Form->CancelButton(), close) << "Escape presses Close";
         if (style == scsModal) {
             ASSERT_NE(c.Form->OKBtn(), nullptr);
             EXPECT_EQ(c.Form->OKBtn()->ModalResult(), mrOk);
             EXPECT_EQ(c.Form->DefaultButton(), c.Form->OKBtn()) << "Enter presses OK";
+            EXPECT_EQ(c.Form->OKBtn()->ImageIndex(), prmEngines::AppRes()->GetIconIndex("OK"));
         } else {
             EXPECT_EQ(c.Form->OKBtn(), nullptr);
         }
     }
+}
+
+TEST(TprmExForm, CloseClosesTheForm) {
+    TLinksCase c;
+    c.Form->OnClose = [](TCloseAction& Action) { Action = caHide; };
+    c.Form->Show();
+    ASSERT_TRUE(c.Form->Visible());
+    c.Form->CloseBtn()->Click();
+    EXPECT_FALSE(c.Form->Visible());
 }
 
 TEST(TprmExForm, LinksTakeTheirHintsColoursAndTags) {
@@ -407,6 +439,7 @@ protected:
 
 template <class TForm = TItemsExForm> struct TExFormCase {
     explicit TExFormCase(bool vFindClass = false, TBiDiMode vMode = bdLeftToRight) {
+        LoadSideIcons();
         Application()->SetBiDiMode(vMode);
         prmClasses::MsgBox()->SetMsgBoxer(Boxer);
         prmdbformtest::FormTransaction() = Db.Transaction.get();
@@ -516,6 +549,10 @@ TEST(TExDBForm, TheButtonsFollowTheRecordState) {
     };
     EXPECT_EQ(f.NewBtn()->Caption(), "New");
     EXPECT_EQ(f.DeleteBtn()->Caption(), "Delete");
+    EXPECT_EQ(f.NewBtn()->ImageIndex(), IconIndex("New"));
+    EXPECT_EQ(f.DeleteBtn()->ImageIndex(), IconIndex("Delete"));
+    ASSERT_NE(IconIndex("Save"), IconIndex("Edit"));
+    ASSERT_NE(IconIndex("Cancel"), IconIndex("Close"));
     {
         SCOPED_TRACE("browse");
         check({true, false, true, true, "Edit", "Close", "Edit", "Close"});
