@@ -505,6 +505,41 @@ TTBXLabel* RegisterToolLabel(TprmLinkOwner& vForm, TWinControl* vParent, const s
     return vForm.AdoptLink(std::move(owned), vParent);
 }
 
+TToolLink* RegisterPopupLink(TprmLinkOwner& vForm, TWinControl* vParent, const std::string& vCaption,
+                             TPopupMenu* vPopupMenu, Int64 vTag, bool vEnabled, const std::string& vImage,
+                             const std::string& vHint, TColor vColor) {
+    TToolLink* link =
+        RegisterToolLink(vForm, vParent, vCaption, PopupLinkClick, vTag, vEnabled, vImage, vHint, vColor);
+    link->SetPopupMenu(vPopupMenu);
+    if (vPopupMenu) vPopupMenu->SetPopupComponent(link);
+    return link;
+}
+
+std::unique_ptr<TTBXAlignmentPanel> MakeAlignmentPanel(TWinControl* vPanel, TAlign vDock) {
+    auto panel = std::make_unique<TTBXAlignmentPanel>();
+    panel->SetName("FAlignmentPanel");
+    panel->SetBiDiMode(vPanel->BiDiMode());
+    panel->SetParent(vPanel);
+    panel->SetTabOrder(0);
+    panel->SetAutoSize(true);
+    panel->SetParentColor(true);
+    panel->SetAlign(vDock);
+    return panel;
+}
+
+std::unique_ptr<TTBXPageScroller> MakeLinksPage(TWinControl* vPanel, int vTabOrder) {
+    auto page = std::make_unique<TTBXPageScroller>();
+    page->SetName("LinksPage");
+    page->SetBiDiMode(vPanel->BiDiMode());
+    page->SetParent(vPanel);
+    page->SetDoubleBuffered(false);
+    page->SetRange(0);
+    page->SetAutoRange(true);
+    page->SetTabOrder(vTabOrder);
+    page->SetAlign(alClient);
+    return page;
+}
+
 TPoint PopupPoint(const TToolLink& vLink) {
     const Integer x = vLink.UseRightToLeftAlignment() ? vLink.Width() : 0;
     QPoint p(x, vLink.Height());
@@ -584,25 +619,10 @@ TCustomImageList* AppIcons() {
 
 void TprmExForm::DoCreateSidesControls(TprmPanel* vPanel) {
     TprmForm::DoCreateSidesControls(vPanel);
-    FAlignmentPanelOwned = std::make_unique<TTBXAlignmentPanel>();
+    FAlignmentPanelOwned = prmExtend::MakeAlignmentPanel(vPanel, alTop);
     FAlignmentPanel = FAlignmentPanelOwned.get();
-    FAlignmentPanel->SetName("FAlignmentPanel");
-    FAlignmentPanel->SetParent(vPanel);
-    FAlignmentPanel->SetTabOrder(0);
-    FAlignmentPanel->SetAutoSize(true);
-    FAlignmentPanel->SetParentColor(true);
-    FAlignmentPanel->SetAlign(alTop);
-
-    FLinksPageOwned = std::make_unique<TTBXPageScroller>();
+    FLinksPageOwned = prmExtend::MakeLinksPage(vPanel, 1);
     FLinksPage = FLinksPageOwned.get();
-    FLinksPage->SetName("LinksPage");
-    FLinksPage->SetBiDiMode(vPanel->BiDiMode());
-    FLinksPage->SetParent(vPanel);
-    FLinksPage->SetDoubleBuffered(false);
-    FLinksPage->SetRange(0);
-    FLinksPage->SetAutoRange(true);
-    FLinksPage->SetTabOrder(1);
-    FLinksPage->SetAlign(alClient);
 
     // The close button takes its icon "Close" from its name and closes the
     // form after its click.
@@ -644,11 +664,8 @@ TToolLink* TprmExForm::AddObjectLink(const std::string& vCaption, TLinkClick vOn
 TToolLink* TprmExForm::RegisterToolLink(const std::string& vCaption, TPopupMenu* vPopupMenu, Int64 vTag,
                                         bool vEnabled, const std::string& vImage, const std::string& vHint,
                                         TColor vColor) {
-    TToolLink* link = RegisterToolLink(
-        vCaption, [this](TToolLink* Sender) { PopupLinkClick(Sender); }, vTag, vEnabled, vImage, vHint, vColor);
-    link->SetPopupMenu(vPopupMenu);
-    if (vPopupMenu) vPopupMenu->SetPopupComponent(link);
-    return link;
+    return prmExtend::RegisterPopupLink(*this, DoGetLinksParent(), vCaption, vPopupMenu, vTag, vEnabled, vImage, vHint,
+                                        vColor);
 }
 
 TTBXLabel* TprmExForm::RegisterToolLabel(const std::string& vCaption, TColor vFontColor, bool vCheck) {

@@ -293,6 +293,14 @@ TToolLink* RegisterToolLink(TprmLinkOwner& vForm, TWinControl* vParent, const st
 // underlined in dark slate grey.
 TTBXLabel* RegisterToolLabel(TprmLinkOwner& vForm, TWinControl* vParent, const std::string& vCaption,
                              TColor vColor = clNone);
+// A link that opens vPopupMenu (not owned) under it when clicked.
+TToolLink* RegisterPopupLink(TprmLinkOwner& vForm, TWinControl* vParent, const std::string& vCaption,
+                             TPopupMenu* vPopupMenu, Int64 vTag, bool vEnabled, const std::string& vImage,
+                             const std::string& vHint, TColor vColor);
+// The side column's top block and links page, in vPanel: the block sized
+// to what it holds and docked at vDock, the page filling the rest.
+std::unique_ptr<TTBXAlignmentPanel> MakeAlignmentPanel(TWinControl* vPanel, TAlign vDock);
+std::unique_ptr<TTBXPageScroller> MakeLinksPage(TWinControl* vPanel, int vTabOrder);
 // Where a popup link opens its menu: under the link, at its right end in a
 // right-to-left layout, else at its left end (screen coordinates).
 TPoint PopupPoint(const TToolLink& vLink);

@@ -138,15 +138,8 @@ void TExDBForm::DoCreateSidesControls(TprmPanel* vPanel) {
     const bool top = TopSidesControls();
     const TAlign blockAlign = top ? alRight : alTop;
 
-    FAlignmentPanelOwned = std::make_unique<TTBXAlignmentPanel>();
+    FAlignmentPanelOwned = prmExtend::MakeAlignmentPanel(vPanel, blockAlign);
     FAlignmentPanel = FAlignmentPanelOwned.get();
-    FAlignmentPanel->SetName("FAlignmentPanel");
-    FAlignmentPanel->SetBiDiMode(vPanel->BiDiMode());
-    FAlignmentPanel->SetParent(vPanel);
-    FAlignmentPanel->SetTabOrder(0);
-    FAlignmentPanel->SetAutoSize(true);
-    FAlignmentPanel->SetParentColor(true);
-    FAlignmentPanel->SetAlign(blockAlign);
 
     auto navigator = std::make_unique<TprmDBNavigator>();
     FDBNavigator = navigator.get();
@@ -162,16 +155,8 @@ void TExDBForm::DoCreateSidesControls(TprmPanel* vPanel) {
     FDeleteBtn = AddRecordButton<TprmDeleteBtn>(margins, 3, "Delete");
     FDeleteBtn->SetName("_DeleteBtn");
 
-    FLinksPageOwned = std::make_unique<TTBXPageScroller>();
+    FLinksPageOwned = prmExtend::MakeLinksPage(vPanel, 4);
     FLinksPage = FLinksPageOwned.get();
-    FLinksPage->SetName("LinksPage");
-    FLinksPage->SetBiDiMode(vPanel->BiDiMode());
-    FLinksPage->SetParent(vPanel);
-    FLinksPage->SetDoubleBuffered(false);
-    FLinksPage->SetRange(0);
-    FLinksPage->SetAutoRange(true);
-    FLinksPage->SetTabOrder(4);
-    FLinksPage->SetAlign(alClient);
 
     FCloseBtn = std::make_unique<TprmDBCloseBtn>();
     FCloseBtn->SetName("_CloseBtn");
@@ -203,12 +188,8 @@ TToolLink* TExDBForm::RegisterToolLink(const std::string& vCaption, TLinkClick v
 TToolLink* TExDBForm::RegisterToolLink(const std::string& vCaption, TPopupMenu* vPopupMenu, Int64 vTag,
                                        bool vEnabled, const std::string& vImage, const std::string& vHint,
                                        TColor vColor) {
-    TToolLink* link = RegisterToolLink(
-        vCaption, [](TToolLink* Sender) { prmExtend::PopupLinkClick(Sender); }, vTag, vEnabled, vImage, vHint,
-        vColor);
-    link->SetPopupMenu(vPopupMenu);
-    if (vPopupMenu) vPopupMenu->SetPopupComponent(link);
-    return link;
+    return prmExtend::RegisterPopupLink(*this, FLinksPage, vCaption, vPopupMenu, vTag, vEnabled, vImage, vHint,
+                                        vColor);
 }
 
 TTBXLabel* TExDBForm::RegisterToolLabel(const std::string& vCaption, bool vCheck) {
