@@ -456,8 +456,7 @@ TToolLink* MakeLink(TprmLinkOwner& vForm, TWinControl* vParent, const std::strin
                     bool vEnabled, const std::string& vImage, const std::string& vHint, TColor vColor) {
     auto owned = std::make_unique<TToolLink>();
     TToolLink* link = owned.get();
-    link->SetFontColor(vColor != clNone ? vColor
-                                        : prmGraphics::LightenColor(tkGraphics::ColorToRGB(clHotLight), 20));
+    link->SetFontColor(vColor != clNone ? vColor : prmGraphics::LightenColor(tkGraphics::ColorToRGB(clHotLight), 20));
     link->SetTextMargins({4, 4, 4, 4});
     link->OnClick = std::move(vOnClick);
     link->SetCaption(prmLangs::_(vCaption));
@@ -490,8 +489,7 @@ TToolLink* RegisterToolLink(TprmLinkOwner& vForm, TWinControl* vParent, const st
     return link;
 }
 
-TTBXLabel* RegisterToolLabel(TprmLinkOwner& vForm, TWinControl* vParent, const std::string& vCaption,
-                             TColor vColor) {
+TTBXLabel* RegisterToolLabel(TprmLinkOwner& vForm, TWinControl* vParent, const std::string& vCaption, TColor vColor) {
     auto owned = std::make_unique<TTBXLabel>();
     TTBXLabel* label = owned.get();
     label->SetFontColor(vColor != clNone ? vColor : LabelDefaultColor);
@@ -508,8 +506,7 @@ TTBXLabel* RegisterToolLabel(TprmLinkOwner& vForm, TWinControl* vParent, const s
 TToolLink* RegisterPopupLink(TprmLinkOwner& vForm, TWinControl* vParent, const std::string& vCaption,
                              TPopupMenu* vPopupMenu, Int64 vTag, bool vEnabled, const std::string& vImage,
                              const std::string& vHint, TColor vColor) {
-    TToolLink* link =
-        RegisterToolLink(vForm, vParent, vCaption, PopupLinkClick, vTag, vEnabled, vImage, vHint, vColor);
+    TToolLink* link = RegisterToolLink(vForm, vParent, vCaption, PopupLinkClick, vTag, vEnabled, vImage, vHint, vColor);
     link->SetPopupMenu(vPopupMenu);
     if (vPopupMenu) vPopupMenu->SetPopupComponent(link);
     return link;
@@ -649,8 +646,8 @@ void TprmExForm::DoCreateSidesControls(TprmPanel* vPanel) {
 
 TToolLink* TprmExForm::RegisterToolLink(const std::string& vCaption, TLinkClick vOnClick, Int64 vTag, bool vEnabled,
                                         const std::string& vImage, const std::string& vHint, TColor vColor) {
-    return prmExtend::RegisterToolLink(*this, DoGetLinksParent(), vCaption, std::move(vOnClick), vTag, vEnabled,
-                                       vImage, vHint, vColor);
+    return prmExtend::RegisterToolLink(*this, DoGetLinksParent(), vCaption, std::move(vOnClick), vTag, vEnabled, vImage,
+                                       vHint, vColor);
 }
 
 TToolLink* TprmExForm::AddObjectLink(const std::string& vCaption, TLinkClick vOnClick, void* vData, bool vEnabled,
@@ -661,9 +658,8 @@ TToolLink* TprmExForm::AddObjectLink(const std::string& vCaption, TLinkClick vOn
     return link;
 }
 
-TToolLink* TprmExForm::RegisterToolLink(const std::string& vCaption, TPopupMenu* vPopupMenu, Int64 vTag,
-                                        bool vEnabled, const std::string& vImage, const std::string& vHint,
-                                        TColor vColor) {
+TToolLink* TprmExForm::RegisterToolLink(const std::string& vCaption, TPopupMenu* vPopupMenu, Int64 vTag, bool vEnabled,
+                                        const std::string& vImage, const std::string& vHint, TColor vColor) {
     return prmExtend::RegisterPopupLink(*this, DoGetLinksParent(), vCaption, vPopupMenu, vTag, vEnabled, vImage, vHint,
                                         vColor);
 }

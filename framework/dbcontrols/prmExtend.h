@@ -334,8 +334,7 @@ public:
                                 const std::string& vImage = {}, const std::string& vHint = {}, TColor vColor = clNone);
     template <class T>
     TToolLink* RegisterToolLink(const std::string& vCaption, TLinkClick vOnClick, T* vData, bool vEnabled = true,
-                                const std::string& vImage = {}, const std::string& vHint = {},
-                                TColor vColor = clNone) {
+                                const std::string& vImage = {}, const std::string& vHint = {}, TColor vColor = clNone) {
         return AddObjectLink(vCaption, std::move(vOnClick), const_cast<std::remove_const_t<T>*>(vData), vEnabled,
                              vImage, vHint, vColor);
     }

@@ -178,18 +178,15 @@ TToolLink* TExDBForm::RegisterToolLink(const std::string& vCaption, TLinkClick v
                                        vColor);
 }
 
-TToolLink* TExDBForm::RegisterToolLink(const std::string& vCaption, TLinkClick vOnClick, TObject* vData,
-                                       bool vEnabled, const std::string& vImage, const std::string& vHint,
-                                       TColor vColor) {
-    return prmExtend::RegisterToolLink(*this, FLinksPage, vCaption, std::move(vOnClick), vData, vEnabled, vImage,
-                                       vHint, vColor);
+TToolLink* TExDBForm::RegisterToolLink(const std::string& vCaption, TLinkClick vOnClick, TObject* vData, bool vEnabled,
+                                       const std::string& vImage, const std::string& vHint, TColor vColor) {
+    return prmExtend::RegisterToolLink(*this, FLinksPage, vCaption, std::move(vOnClick), vData, vEnabled, vImage, vHint,
+                                       vColor);
 }
 
-TToolLink* TExDBForm::RegisterToolLink(const std::string& vCaption, TPopupMenu* vPopupMenu, Int64 vTag,
-                                       bool vEnabled, const std::string& vImage, const std::string& vHint,
-                                       TColor vColor) {
-    return prmExtend::RegisterPopupLink(*this, FLinksPage, vCaption, vPopupMenu, vTag, vEnabled, vImage, vHint,
-                                        vColor);
+TToolLink* TExDBForm::RegisterToolLink(const std::string& vCaption, TPopupMenu* vPopupMenu, Int64 vTag, bool vEnabled,
+                                       const std::string& vImage, const std::string& vHint, TColor vColor) {
+    return prmExtend::RegisterPopupLink(*this, FLinksPage, vCaption, vPopupMenu, vTag, vEnabled, vImage, vHint, vColor);
 }
 
 TTBXLabel* TExDBForm::RegisterToolLabel(const std::string& vCaption, bool vCheck) {

@@ -52,12 +52,10 @@ struct TTrans {
 
 const std::vector<TTrans>& Translations() {
     static const std::vector<TTrans> rows = {
-        {1033, "msgDBNew", "New"},         {1025, "msgDBNew", "جديد"},
-        {1033, "msgDBEdit", "Edit"},       {1025, "msgDBEdit", "تعديل"},
-        {1033, "msgDBPost", "Save"},       {1025, "msgDBPost", "حفظ"},
-        {1033, "msgDBDelete", "Delete"},   {1025, "msgDBDelete", "حذف"},
-        {1033, "msgClose", "Close"},       {1025, "msgClose", "اغلاق"},
-        {1033, "msgDBCancel", "Cancel"},   {1025, "msgDBCancel", "الغاء"},
+        {1033, "msgDBNew", "New"},       {1025, "msgDBNew", "جديد"},      {1033, "msgDBEdit", "Edit"},
+        {1025, "msgDBEdit", "تعديل"},    {1033, "msgDBPost", "Save"},     {1025, "msgDBPost", "حفظ"},
+        {1033, "msgDBDelete", "Delete"}, {1025, "msgDBDelete", "حذف"},    {1033, "msgClose", "Close"},
+        {1025, "msgClose", "اغلاق"},     {1033, "msgDBCancel", "Cancel"}, {1025, "msgDBCancel", "الغاء"},
     };
     return rows;
 }
@@ -125,8 +123,9 @@ protected:
         ++Builds;
         RegisterToolLabel("التقارير");
         for (size_t i = 0; i < Captions.size(); ++i)
-            RegisterToolLink(Captions[i], [this](TToolLink* Sender) { Clicked.push_back(Sender->Tag()); }, Int64(i + 1),
-                             true, {}, "-");
+            RegisterToolLink(
+                Captions[i], [this](TToolLink* Sender) { Clicked.push_back(Sender->Tag()); }, Int64(i + 1), true, {},
+                "-");
     }
 
 private:
@@ -329,8 +328,8 @@ TEST(TprmExForm, APopupLinkOpensUnderItsEndOnTheReadingSide) {
         link->SetBounds(0, 0, 100, link->Height());
         EXPECT_EQ(menu.PopupComponent(), link);
         link->Click();
-        const QPoint corner = link->Widget()->mapToGlobal(QPoint(mode == bdRightToLeft ? link->Width() : 0,
-                                                                 link->Height()));
+        const QPoint corner =
+            link->Widget()->mapToGlobal(QPoint(mode == bdRightToLeft ? link->Width() : 0, link->Height()));
         EXPECT_EQ(menu.PopupX(), corner.x());
         EXPECT_EQ(menu.PopupY(), corner.y());
         if (QMenu* shown = menu.Menu()) shown->close();
@@ -340,7 +339,8 @@ TEST(TprmExForm, APopupLinkOpensUnderItsEndOnTheReadingSide) {
 TEST(TprmExForm, AToolButtonIsNamedAndCaptionedAfterItsMessage) {
     TLinksCase c;
     int clicks = 0;
-    TprmButton* top = c.Form->RegisterToolButton("Print", [&] { ++clicks; }, true);
+    TprmButton* top = c.Form->RegisterToolButton(
+        "Print", [&] { ++clicks; }, true);
     TprmButton* bottom = c.Form->RegisterToolButton("Copy", nullptr, false);
     EXPECT_EQ(top->Name(), "_Print");
     EXPECT_EQ(top->Caption(), "Print") << "the translation of msgPrint";
@@ -367,6 +367,31 @@ TEST(TTBXStackPanel, StacksItsControlsInsideTheirMargins) {
     panel.FreeControls();
     EXPECT_EQ(first.Parent(), nullptr) << "controls the panel does not own leave it";
     EXPECT_EQ(panel.ControlCount(), 0);
+}
+
+TEST(TTBXPageScroller, TheRangeFollowsTheLinksAndThePositionStaysInIt) {
+    tkForms::EnsureApplication();
+    TTBXPageScroller page;
+    page.SetBounds(0, 0, 120, 50);
+    std::vector<std::unique_ptr<TToolLink>> links;
+    for (int i = 0; i < 6; ++i) {
+        links.push_back(std::make_unique<TToolLink>());
+        links.back()->SetBounds(0, 0, 10, 20);
+        page.AddControl(links.back().get(), alTop);
+    }
+    EXPECT_EQ(page.Range(), 120);
+    page.SetPosition(1000);
+    EXPECT_EQ(page.Position(), 70) << "no further than the last link";
+    EXPECT_EQ(links.front()->Top(), -70);
+    EXPECT_EQ(links.back()->Top() + links.back()->Height(), 50);
+    EXPECT_TRUE(page.DoMouseWheel({}, 120, 0, 0)) << "the wheel scrolls a page longer than it is high";
+    EXPECT_LT(page.Position(), 70);
+    page.SetPosition(-5);
+    EXPECT_EQ(page.Position(), 0);
+    links.erase(links.begin() + 1, links.end());
+    page.Layout();
+    EXPECT_EQ(page.Range(), 20) << "links freed elsewhere leave the range";
+    EXPECT_FALSE(page.DoMouseWheel({}, 120, 0, 0));
 }
 
 TEST(prmExtend, RecordButtonMarginsKeepTheButtonsAbout100PointsWide) {
@@ -523,6 +548,11 @@ TEST(TExDBForm, TheSideColumnHoldsTheNavigatorAndTheRecordButtons) {
     EXPECT_EQ(f.LinksPage()->Align(), alClient);
     EXPECT_EQ(c.LinkCaptions(), (std::vector<std::string>{"طباعة السجل", "نسخ إلى الحافظة"}))
         << "the form's links after start-up";
+    EXPECT_TRUE(f.DBNavigator()->Enabled());
+    c.Form->Navigable = false;
+    f.UpdateSecurity();
+    EXPECT_FALSE(f.DBNavigator()->Enabled()) << "a form that may not move disables its navigator";
+    EXPECT_EQ(f.RegisterToolLabel("x", false), nullptr);
 }
 
 TEST(TExDBForm, TheButtonsFollowTheRecordState) {
@@ -634,7 +664,7 @@ TEST(TExDBForm, AReadOnlyFormHasNoRecordButtons) {
     KV_REQUIRE_PG();
     TExFormCase<TReadOnlyExForm> c;
     for (TprmButton* button : std::initializer_list<TprmButton*>{c.Form->NewBtn(), c.Form->EditBtn(),
-                                                                c.Form->DeleteBtn(), c.Form->CloseBtn()}) {
+                                                                 c.Form->DeleteBtn(), c.Form->CloseBtn()}) {
         SCOPED_TRACE(button->Name());
         EXPECT_FALSE(button->Visible());
     }
