@@ -10,12 +10,18 @@
 //   case-blind prefix condition.
 // - The data form (prmDBCtrlsForm.cpp): TprmDBForm, a form bound to one table
 //   whose key is a 64-bit ID, with its browse/new/edit record machine.
-// - Data-aware edits (prmDBCtrlsEdits.cpp): TprmDBEdit, TprmDBDirEdit and
-//   TprmDBNumberEdit, the framework edits bound to one column of the form.
+// - Data-aware edits (prmDBCtrlsEdits.cpp): TprmDBEdit, TprmDBDirEdit,
+//   TprmDBNumberEdit, TprmDBDateEdit, TprmDBTimeEdit, TprmDBCheckBox,
+//   TprmDBComboBox and TprmDBNameComboBox, the framework controls bound to
+//   one column of the form.
 
 #include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsButtons.h"
+#include "framework/controls/prmCtrlsCombo.h"
+#include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/prmCtrlsEdit.h"
+#include "framework/controls/prmCtrlsTime.h"
+#include "framework/controls/prmCtrlsToggles.h"
 #include "framework/sql/prmSQL.h"
 
 #include "base/db/kvcSQL.h"
@@ -112,6 +118,18 @@ TprmDBInfo MakeDBInfo(const std::string& TableName, const std::string& FieldData
 // The parts of a field text split at "@" (double quotes protect one).
 std::vector<std::string> SplitFields(std::string_view vFieldText);
 
+// Runs the end step when the scope ends, also while an exception leaves it.
+template <typename F> class TScopeEnd {
+public:
+    explicit TScopeEnd(F Fn) : FFn(std::move(Fn)) {}
+    ~TScopeEnd() { FFn(); }
+    TScopeEnd(const TScopeEnd&) = delete;
+    TScopeEnd& operator=(const TScopeEnd&) = delete;
+
+private:
+    F FFn;
+};
+
 } // namespace prmDBCtrls
 
 // ============================================================================
@@ -161,6 +179,15 @@ public:
     std::optional<Int64> SelectID(TprmIDWay Way);
     TSQLText GetSelectIDSQL(TprmIDWay Way);
     void ExecuteDBAction(TprmDBAction Action);
+    // The record messages that buttons and menus post to the form: new,
+    // edit, post, delete and cancel, each run from the queue in order.
+    static constexpr Cardinal CM_DBNEW = 0x8066;
+    static constexpr Cardinal CM_DBEDIT = 0x8067;
+    static constexpr Cardinal CM_DBPOST = 0x8068;
+    static constexpr Cardinal CM_DBDELETE = 0x8069;
+    static constexpr Cardinal CM_DBCANCEL = 0x806A;
+    // Queues the message's action; another number does nothing.
+    void PostDBMessage(Cardinal vMsg);
     bool AcceptDBAction(TprmDBAction Action);
     bool ReadOnly() { return DoGetReadOnly(); }
     bool CanNavigate() { return DoGetCanNavigate(); }
@@ -404,4 +431,99 @@ public:
     void ClearData() override;
     // The base parameters, then the field's parameter holds the floating value.
     void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
+};
+
+// The date edit bound to a column: date 0 (an empty edit) writes null.
+class TprmDBDateEdit : public TprmDBEditBase<TprmDateEdit> {
+public:
+    std::string ClassName() const override { return "TprmDBDateEdit"; }
+
+    // A null field reads as date 0, which empties the edit.
+    void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
+    void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
+    void ClearData() override;
+    // The base parameters, then the field's parameter holds the date.
+    void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
+};
+
+// The time edit bound to a column: time 0 writes midnight ("00:00:00"),
+// not null.
+class TprmDBTimeEdit : public TprmDBEditBase<TprmTimeEdit> {
+public:
+    std::string ClassName() const override { return "TprmDBTimeEdit"; }
+
+    // The time of day of the field's date-time.
+    void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
+    void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
+    void ClearData() override;
+    // The base parameters, then the field's parameter holds the time.
+    void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
+};
+
+// The check box bound to a Boolean column. What the form reads into it
+// never starts editing; a click does.
+class TprmDBCheckBox : public TprmCheckBox, public ISQLCommand {
+public:
+    std::string ClassName() const override { return "TprmDBCheckBox"; }
+
+    const std::string& FieldText() const { return FFieldText; }
+    void SetFieldText(const std::string& Value) { FFieldText = Value; }
+    bool DBReadOnly() const { return FDBReadOnly; }
+    void SetDBReadOnly(bool Value) { FDBReadOnly = Value; }
+    bool Reading() const { return FReading; }
+    TprmDBForm* ParentDBForm() const { return prmDBCtrls::DBFormOf(this); }
+    // The field name, after the form's seed name and "." when it has one.
+    virtual std::string SecurityName();
+
+    bool IsReadOnly() const override { return ReadOnly() || FDBReadOnly; }
+    std::string GetDBField() override { return FFieldText; }
+    void LoadSecurity(TPrivileges* vPrivileges) override { DoLoadSecurity(vPrivileges); }
+    // Checked when the field is true; a missing or null field reads false.
+    void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
+    // Always writes: a missing parameter raises "Field is nil".
+    void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
+    void ClearData() override;
+    // The form's read-only state becomes the box's own.
+    void UpdateReadOnly(bool Value) override { SetReadOnly(Value); }
+    // The base parameters, then the field's parameter holds the state.
+    void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
+    // The base click, then the form edits, unless the form is reading.
+    void Click() override;
+
+protected:
+    virtual void DoLoadSecurity(TPrivileges* /*vPrivileges*/) {}
+
+private:
+    std::string FFieldText;
+    bool FReading = false;
+    bool FDBReadOnly = false;
+};
+
+// The combo box bound to an integer column through its items' tags.
+class TprmDBComboBox : public TprmDBEditBase<TprmComboBox> {
+public:
+    std::string ClassName() const override { return "TprmDBComboBox"; }
+
+    // The selected item's tag, 64-bit; 0 when none is selected.
+    Int64 SelectedTag64() const;
+
+    // Selects the item whose tag is the field's integer.
+    void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
+    // Always writes the tag: a missing parameter raises "Field is nil".
+    void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
+    // The first item.
+    void ClearData() override;
+    // The base parameters, then the field's parameter holds the tag.
+    void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
+};
+
+// The combo box bound to a text column through its items' names.
+class TprmDBNameComboBox : public TprmDBComboBox {
+public:
+    std::string ClassName() const override { return "TprmDBNameComboBox"; }
+
+    // Selects the item whose name is the field's text.
+    void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
+    // Always writes the name ("" when none is selected).
+    void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
 };

@@ -2,11 +2,17 @@
 
 #include "framework/dbcontrols/prmDBCtrls.h"
 
+#include "framework/engines/prmEnginesSeeds.h"
+
+#include "base/commons/kvFields.h"
+
 #include "platform/os/osDesktop.h"
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlUnicode.h"
 
 namespace {
+
+constexpr const char* MidnightText = "00:00:00";
 
 TkvDataType ColumnTypeOf(const TkvcField& vField) {
     return vField.Column() != nullptr ? vField.Column()->DataType() : vField.DataType();
@@ -138,4 +144,128 @@ void TprmDBNumberEdit::ClearData() {
 void TprmDBNumberEdit::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
     TprmNumberEdit::GatherParams(Params);
     if (Params && !FieldText().empty()) Params->GetParam(FieldText())->SetAsDouble(Value());
+}
+
+// ---------------------------------------------------------------- TprmDBDateEdit
+
+void TprmDBDateEdit::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
+    if (vField == nullptr) return;
+    Reading([&] { SetAsDate(vField->GetIsNull() ? TDateTime() : rtl::DateOf(vField->GetAsDateTime())); });
+}
+
+void TprmDBDateEdit::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, TkvcSQLTransaction*) {
+    if (vParam == nullptr) return;
+    const TDateTime date = AsDate();
+    if (date.Value == 0)
+        vParam->SetIsNull(true);
+    else
+        vParam->SetAsDate(date);
+}
+
+void TprmDBDateEdit::ClearData() {
+    Reading([this] { SetAsDate(TDateTime()); });
+}
+
+void TprmDBDateEdit::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
+    TprmDateEdit::GatherParams(Params);
+    if (Params && !FieldText().empty()) Params->GetParam(FieldText())->SetAsDateTime(AsDate());
+}
+
+// ---------------------------------------------------------------- TprmDBTimeEdit
+
+void TprmDBTimeEdit::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
+    if (vField == nullptr) return;
+    Reading([&] { SetValue(vField->GetIsNull() ? TDateTime() : rtl::TimeOf(vField->GetAsDateTime())); });
+}
+
+void TprmDBTimeEdit::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, TkvcSQLTransaction*) {
+    if (vParam == nullptr) return;
+    const TDateTime time = Value();
+    // A driver takes a date-time of 0 for no value: midnight goes as its
+    // text, so the column gets 00:00:00 and not null.
+    if (time.Value == 0)
+        vParam->SetAsString(MidnightText);
+    else
+        vParam->SetAsTime(time);
+}
+
+void TprmDBTimeEdit::ClearData() {
+    Reading([this] { SetValue(TDateTime()); });
+}
+
+void TprmDBTimeEdit::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
+    TprmTimeEdit::GatherParams(Params);
+    if (Params && !FieldText().empty()) Params->GetParam(FieldText())->SetAsDateTime(Value());
+}
+
+// ---------------------------------------------------------------- TprmDBCheckBox
+
+std::string TprmDBCheckBox::SecurityName() {
+    if (FFieldText.empty()) return {};
+    if (TprmDBForm* form = ParentDBForm())
+        if (TSeedItem* seed = form->GetSeedItem()) return seed->Name() + "." + FFieldText;
+    return FFieldText;
+}
+
+void TprmDBCheckBox::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
+    FReading = true;
+    prmDBCtrls::TScopeEnd done([this] { FReading = false; });
+    SetChecked(kvFields::ReadAsBoolean(vField));
+}
+
+void TprmDBCheckBox::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, TkvcSQLTransaction*) {
+    kvFields::WriteAsBoolean(vParam, Checked());
+}
+
+void TprmDBCheckBox::ClearData() {
+    FReading = true;
+    prmDBCtrls::TScopeEnd done([this] { FReading = false; });
+    SetChecked(false);
+}
+
+void TprmDBCheckBox::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
+    TprmCheckBox::GatherParams(Params);
+    if (Params && !FFieldText.empty()) Params->GetParam(FFieldText)->SetAsBoolean(Checked());
+}
+
+void TprmDBCheckBox::Click() {
+    TprmCheckBox::Click();
+    if (FReading) return;
+    if (TprmDBForm* form = ParentDBForm()) form->Edit();
+}
+
+// ---------------------------------------------------------------- TprmDBComboBox
+
+Int64 TprmDBComboBox::SelectedTag64() const {
+    const TprmListItem* item = Selected();
+    return item ? item->Tag() : 0;
+}
+
+void TprmDBComboBox::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
+    if (vField == nullptr) return;
+    Reading([&] { (void)SelectByTag(kvFields::ReadAsInt64(vField)); });
+}
+
+void TprmDBComboBox::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, TkvcSQLTransaction*) {
+    kvFields::WriteAsInt64(vParam, SelectedTag64());
+}
+
+void TprmDBComboBox::ClearData() {
+    Reading([this] { SetItemIndex(0); });
+}
+
+void TprmDBComboBox::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
+    TprmComboBox::GatherParams(Params);
+    if (Params && !FieldText().empty()) Params->GetParam(FieldText())->SetAsInt64(SelectedTag64());
+}
+
+// ---------------------------------------------------------------- TprmDBNameComboBox
+
+void TprmDBNameComboBox::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
+    if (vField == nullptr) return;
+    Reading([&] { (void)SelectByName(kvFields::ReadAsString(vField)); });
+}
+
+void TprmDBNameComboBox::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, TkvcSQLTransaction*) {
+    kvFields::WriteAsString(vParam, SelectedName());
 }

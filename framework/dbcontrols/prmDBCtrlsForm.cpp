@@ -26,17 +26,7 @@ constexpr Word VK_C = 0x43;
 constexpr Word VK_F3 = 0x72;
 constexpr Word VK_F9 = 0x78;
 
-// Runs the end step when the scope ends, also while an exception leaves it.
-template <typename F> class TScopeEnd {
-public:
-    explicit TScopeEnd(F Fn) : FFn(std::move(Fn)) {}
-    ~TScopeEnd() { FFn(); }
-    TScopeEnd(const TScopeEnd&) = delete;
-    TScopeEnd& operator=(const TScopeEnd&) = delete;
-
-private:
-    F FFn;
-};
+using prmDBCtrls::TScopeEnd;
 
 } // namespace
 
@@ -598,6 +588,28 @@ void TprmDBForm::PostAction(TprmDBAction Action) {
         break;
     case pdaPost:
         PostCall([this] { Post(); });
+        break;
+    default:
+        break;
+    }
+}
+
+void TprmDBForm::PostDBMessage(Cardinal vMsg) {
+    switch (vMsg) {
+    case CM_DBNEW:
+        PostCall([this] { New(); });
+        break;
+    case CM_DBEDIT:
+        PostCall([this] { Edit(); });
+        break;
+    case CM_DBPOST:
+        PostCall([this] { Post(); });
+        break;
+    case CM_DBDELETE:
+        PostCall([this] { Delete(); });
+        break;
+    case CM_DBCANCEL:
+        PostCall([this] { (void)Cancel(); });
         break;
     default:
         break;

@@ -137,22 +137,7 @@ using prmdbformtest::TTestField;
 constexpr Word VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_UP = 0x26, VK_DOWN = 0x28, VK_DELETE = 0x2E, VK_C = 0x43,
                VK_F9 = 0x78, VK_CONTROL = 0x11;
 
-// Answers every question with Answer and keeps the texts.
-class TAnsweringBoxer : public IMsgBoxer {
-public:
-    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
-        Messages.push_back(Msg);
-        return Answer ? mrYes : mrNo;
-    }
-    Integer InputMsg(std::string&, const std::string&, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
-        return mrCancel;
-    }
-    void ShowStatus(const std::string&, const TObject*) override {}
-    void AppendStatus(const std::string&, const TObject*) override {}
-    void HideStatus(const TObject*) override {}
-    bool Answer = true;
-    std::vector<std::string> Messages;
-};
+using prmdbformtest::TAnsweringBoxer;
 
 // A desktop whose Ctrl key is held down.
 class TCtrlDesktop : public osDesktop::TDefaultDesktop {
@@ -529,4 +514,167 @@ TEST(TprmDBNumberEdit, ReadsAndWritesFloatingValues) {
     edit.SetAsDouble(7.5);
     edit.GatherParams(params);
     EXPECT_DOUBLE_EQ(prmClasses::ParamAsDouble(params->ItemOfName("amount")), 7.5);
+}
+
+// ============================================================================
+// The date, time, check box and combo box edits
+// ============================================================================
+
+namespace {
+
+// An items form whose extra columns (a date, a time, a flag, a 64-bit kind
+// and a grade) are bound to the framework's data-aware controls.
+struct TEditsCase {
+    TEditsCase() {
+        prmClasses::MsgBox()->SetMsgBoxer(Boxer);
+        Db.Exec("alter table items add column born date, add column starts time, add column active boolean, "
+                "add column kind bigint, add column grade varchar(20)");
+        prmdbformtest::FormTransaction() = Db.Transaction.get();
+        Form = TprmForm::CreateAs<TItemsForm>();
+        Born.SetFieldText("born");
+        Starts.SetFieldText("starts");
+        Active.SetFieldText("active");
+        Kind.SetFieldText("kind");
+        Grade.SetFieldText("grade");
+        Kind.Items()->Add("صنف أ", "a", 3000000005LL);
+        Kind.Items()->Add("صنف ب", "b", 7);
+        Grade.Items()->Add("ممتاز", "A");
+        Grade.Items()->Add("جيد", "B");
+        for (TControl* control : Controls())
+            control->SetParent(Form);
+        Form->UpdateParams({"CustomLoading"}, {TValue::From(true)});
+        Drain();
+    }
+    ~TEditsCase() {
+        for (TControl* control : Controls())
+            control->SetParent(nullptr);
+        Application()->FreeForm(Form);
+        prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+        prmdbformtest::FormTransaction() = nullptr;
+    }
+    std::vector<TControl*> Controls() { return {&Born, &Starts, &Active, &Kind, &Grade}; }
+    void Load() {
+        Form->Last();
+        Drain();
+    }
+    void Post() {
+        Form->Post();
+        Drain();
+    }
+    std::string Column(const std::string& vColumn) {
+        return Db.Value("select coalesce(" + vColumn + "::text, 'NULL') from items where id = 3000000000");
+    }
+
+    struct TApp {
+        TApp() { tkForms::EnsureApplication(); }
+    } App;
+    TItemsDB Db;
+    std::shared_ptr<TAnsweringBoxer> Boxer = std::make_shared<TAnsweringBoxer>();
+    TItemsForm* Form = nullptr;
+    TprmDBDateEdit Born;
+    TprmDBTimeEdit Starts;
+    TprmDBCheckBox Active;
+    TprmDBComboBox Kind;
+    TprmDBNameComboBox Grade;
+};
+
+} // namespace
+
+TEST(TprmDBDateEdit, DateZeroWritesNullAndTimeZeroMidnight) {
+    KV_REQUIRE_PG();
+    TEditsCase c;
+    c.Db.Exec("insert into items (id, name, born, starts) values (3000000000, 'a', '2024-02-29', '13:45:00')");
+    c.Load();
+    ASSERT_EQ(c.Form->ID(), 3000000000LL);
+    EXPECT_EQ(c.Born.AsDate().Value, rtl::EncodeDate(2024, 2, 29).Value);
+    EXPECT_DOUBLE_EQ(c.Starts.Value().Value, rtl::EncodeTime(13, 45, 0, 0).Value);
+    EXPECT_EQ(c.Form->DBState(), dbsBrowse) << "reading starts no edit";
+
+    c.Born.SetAsDate(rtl::EncodeDate(1999, 12, 31));
+    EXPECT_EQ(c.Form->DBState(), dbsEdit) << "a changed date starts the edit";
+    c.Post();
+    EXPECT_EQ(c.Column("born"), "1999-12-31");
+    EXPECT_EQ(c.Column("starts"), "13:45:00");
+
+    c.Born.SetAsDate(TDateTime());
+    c.Starts.SetValue(TDateTime());
+    c.Post();
+    EXPECT_EQ(c.Column("born"), "NULL") << "date 0 writes null";
+    EXPECT_EQ(c.Column("starts"), "00:00:00") << "time 0 writes midnight";
+
+    c.Form->GoToID(iwCurrent);
+    Drain();
+    EXPECT_EQ(c.Born.Text(), "") << "a null date reads as date 0, an empty edit";
+    auto params = prmClasses::MakeParams();
+    c.Born.SetAsDate(rtl::EncodeDate(2030, 1, 2));
+    c.Born.GatherParams(params);
+    EXPECT_EQ(prmClasses::ParamAsDateTime(params->ItemOfName("born")).Value, rtl::EncodeDate(2030, 1, 2).Value);
+}
+
+TEST(TprmDBCheckBox, ReadingStartsNoEditAClickDoes) {
+    KV_REQUIRE_PG();
+    TEditsCase c;
+    c.Db.Exec("insert into items (id, name, active) values (3000000000, 'a', true)");
+    c.Load();
+    EXPECT_TRUE(c.Active.Checked());
+    EXPECT_EQ(c.Form->DBState(), dbsBrowse) << "reading the box starts no edit";
+    c.Active.Toggle(); // what a click does
+    EXPECT_FALSE(c.Active.Checked());
+    EXPECT_EQ(c.Form->DBState(), dbsEdit) << "a click does";
+    c.Post();
+    EXPECT_EQ(c.Column("active"), "false");
+
+    c.Db.Exec("update items set active = null");
+    c.Active.SetChecked(true);
+    c.Form->GoToID(iwCurrent);
+    Drain();
+    EXPECT_FALSE(c.Active.Checked()) << "null reads unchecked";
+    c.Active.ReadData(0, nullptr, nullptr);
+    EXPECT_FALSE(c.Active.Checked()) << "no field reads false";
+    try {
+        c.Active.WriteData(0, nullptr, nullptr, nullptr);
+        ADD_FAILURE() << "writing without a parameter must fail";
+    } catch (const Exception& E) {
+        EXPECT_STREQ(E.what(), "Field is nil");
+    }
+    c.Form->UpdateReadOnly(true);
+    EXPECT_TRUE(c.Active.IsReadOnly());
+    c.Active.Toggle();
+    EXPECT_FALSE(c.Active.Checked()) << "a read-only box keeps its state";
+}
+
+TEST(TprmDBComboBox, ANameComboWritesEmptyTextATagComboZero) {
+    KV_REQUIRE_PG();
+    TEditsCase c;
+    c.Db.Exec("insert into items (id, name, kind, grade) values (3000000000, 'a', 3000000005, 'B')");
+    c.Load();
+    EXPECT_EQ(c.Kind.ItemIndex(), 0) << "the item of the 64-bit tag";
+    EXPECT_EQ(c.Kind.SelectedTag64(), 3000000005LL);
+    EXPECT_EQ(c.Grade.ItemIndex(), 1) << "the item of the name";
+    EXPECT_EQ(c.Grade.Text(), "جيد");
+    EXPECT_EQ(c.Form->DBState(), dbsBrowse);
+
+    c.Kind.SetItemIndex(1);
+    EXPECT_EQ(c.Form->DBState(), dbsEdit);
+    c.Post();
+    EXPECT_EQ(c.Column("kind"), "7");
+    EXPECT_EQ(c.Column("grade"), "B");
+
+    c.Kind.SetItemIndex(-1);
+    c.Grade.SetItemIndex(-1);
+    TkvcVariantParam tag, name;
+    c.Kind.WriteData(0, nullptr, &tag, nullptr);
+    c.Grade.WriteData(0, nullptr, &name, nullptr);
+    EXPECT_EQ(tag.GetValue().AsInt64(), 0) << "a tag combo with nothing selected writes 0";
+    EXPECT_FALSE(name.GetIsNull()) << "a name combo with nothing selected writes an empty text";
+    EXPECT_EQ(name.GetAsString(), "");
+    c.Post();
+    EXPECT_EQ(c.Column("kind"), "0");
+    EXPECT_EQ(c.Column("grade"), "NULL") << "the PostgreSQL driver sends every empty text as null";
+
+    c.Kind.ClearData();
+    EXPECT_EQ(c.Kind.ItemIndex(), 0) << "cleared: the first item";
+    auto params = prmClasses::MakeParams();
+    c.Kind.GatherParams(params);
+    EXPECT_EQ(prmClasses::ParamAsInt64(params->ItemOfName("kind")), 3000000005LL);
 }

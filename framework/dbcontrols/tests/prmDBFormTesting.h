@@ -102,8 +102,9 @@ inline TkvcSQLTransaction*& FormTransaction() {
     return transaction;
 }
 
-// A data form over items: ids from items_seq.
-class TItemsForm : public TprmDBForm {
+// A data form over items: ids from items_seq (on TprmDBForm or a
+// descendant).
+template <class TBase> class TItemsFormOf : public TBase {
 public:
     std::string ClassName() const override { return "TItemsForm"; }
     bool FormReadOnly = false;
@@ -125,10 +126,31 @@ protected:
         ++PostErrors;
         LastPostError = E.what();
     }
-    void DoLoadID(Int64 vID) override { LoadedIDs.push_back(vID); }
+    void DoLoadID(Int64 vID) override {
+        LoadedIDs.push_back(vID);
+        TBase::DoLoadID(vID);
+    }
 
 private:
     TkvcSQLTransaction* FTransaction = FormTransaction();
+};
+using TItemsForm = TItemsFormOf<TprmDBForm>;
+
+// Answers every question with Answer and keeps the texts.
+class TAnsweringBoxer : public IMsgBoxer {
+public:
+    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
+        Messages.push_back(Msg);
+        return Answer ? mrYes : mrNo;
+    }
+    Integer InputMsg(std::string&, const std::string&, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
+        return mrCancel;
+    }
+    void ShowStatus(const std::string&, const TObject*) override {}
+    void AppendStatus(const std::string&, const TObject*) override {}
+    void HideStatus(const TObject*) override {}
+    bool Answer = true;
+    std::vector<std::string> Messages;
 };
 
 // Runs the queued main-thread calls until none is left.
