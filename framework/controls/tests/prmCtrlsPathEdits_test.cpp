@@ -22,13 +22,17 @@ const std::string Price = "\u0627\u0644\u0633\u0639\u0631";
 
 class PrmCtrlsPathEdits : public ::testing::Test {
 protected:
-    void SetUp() override { tkForms::EnsureApplication(); }
+    void SetUp() override {
+        tkForms::EnsureApplication();
+        Designer = prmFormulaEditor::SetEditor(nullptr); // the library's designer, put back after
+    }
     void TearDown() override {
         tkOpenDialog::SetOpenChooser(nullptr);
-        osDesktop::SetDesktop(nullptr);
-        prmFormulaEditor::SetEditor(nullptr);
+        prmFormulaEditor::SetEditor(Designer);
         prmClasses::FinalizeMsgBox();
     }
+
+    prmFormulaEditor::TEditor Designer;
 };
 
 // A folder chooser that records what it was asked and answers Answer.
@@ -140,7 +144,11 @@ TEST_F(PrmCtrlsPathEdits, TheFileEditOpensAtItsFolderAndTakesTheChosenFile) {
 
 TEST_F(PrmCtrlsPathEdits, TheFolderEditAsksWithItsLabelAndTakesTheChosenFolder) {
     auto desktop = std::make_shared<TFolderDesktop>();
-    osDesktop::SetDesktop(desktop);
+    const std::shared_ptr<osDesktop::IDesktop> installed = osDesktop::SetDesktop(desktop);
+    struct TRestore {
+        std::shared_ptr<osDesktop::IDesktop> Desktop;
+        ~TRestore() { osDesktop::SetDesktop(Desktop); }
+    } restore{installed};
     TprmDirEdit edit;
     edit.SetLabelText("\u0645\u062c\u0644\u062f \u0627\u0644\u0646\u0633\u062e");
     edit.SetText("/var/backups");
