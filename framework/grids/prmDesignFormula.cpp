@@ -19,17 +19,6 @@ const std::string ApplyText = "\u062a\u0637\u0628\u064a\u0642";                 
 const std::string CloseText = "\u0627\u063a\u0644\u0627\u0642";                             // اغلاق
 const std::string EnterValueText = "\u0627\u062f\u062e\u0644 \u0627\u0644\u0642\u064a\u0645\u0629"; // ادخل القيمة
 
-// The caption centred in a list box's header strip.
-void PaintCaption(TCanvas& Canvas, const TRect& Rect, const std::string& Caption) {
-    Canvas.Brush().SetColor(clSilver);
-    Canvas.FillRect(Rect);
-    Canvas.Font().SetColor(clBlack);
-    const Integer x = Rect.Left + (Rect.Width() - Canvas.TextWidth(Caption)) / 2;
-    const Integer y = Rect.Top + (Rect.Height() - Canvas.TextHeight(Caption)) / 2;
-    Canvas.SetTransparentText(true);
-    Canvas.TextRect(Rect, x, y, Caption);
-}
-
 // The layout, left to right; a right-to-left form mirrors it.
 constexpr Integer FormWidth = 560;
 constexpr Integer FormHeight = 416;
@@ -42,12 +31,22 @@ constexpr Integer ButtonStep = 28;
 
 // ---------------------------------------------------------------- the two lists
 
-TDesignFormulaVarList::TDesignFormulaVarList() {
-    SetShowHeader(true);
+namespace prmDesignFormula {
+
+void PaintCaption(TCanvas& Canvas, const TRect& Rect, const std::string& Caption) {
+    Canvas.Brush().SetColor(clSilver);
+    Canvas.FillRect(Rect);
+    Canvas.Font().SetColor(clBlack);
+    const Integer x = Rect.Left + (Rect.Width() - Canvas.TextWidth(Caption)) / 2;
+    const Integer y = Rect.Top + (Rect.Height() - Canvas.TextHeight(Caption)) / 2;
+    Canvas.SetTransparentText(true);
+    Canvas.TextRect(Rect, x, y, Caption);
 }
 
+} // namespace prmDesignFormula
+
 void TDesignFormulaVarList::DblClick() {
-    TprmListBox::DblClick();
+    TDesignFormulaCaptionedList<TprmListBox>::DblClick();
     if (OnAddVariable) OnAddVariable();
 }
 
@@ -57,15 +56,7 @@ void TDesignFormulaVarList::KeyPress(std::string& Text) {
         if (OnAddVariable) OnAddVariable();
         return;
     }
-    TprmListBox::KeyPress(Text);
-}
-
-void TDesignFormulaVarList::PaintHeader(const TRect& Rect) {
-    PaintCaption(*Canvas(), Rect, Caption);
-}
-
-TDesignFormulaItemList::TDesignFormulaItemList() {
-    SetShowHeader(true);
+    TDesignFormulaCaptionedList<TprmListBox>::KeyPress(Text);
 }
 
 void TDesignFormulaItemList::KeyDown(Word& Key, TShiftState Shift) {
@@ -74,11 +65,7 @@ void TDesignFormulaItemList::KeyDown(Word& Key, TShiftState Shift) {
         if (OnDeleteItem) OnDeleteItem();
         return;
     }
-    TprmFormulaListBox::KeyDown(Key, Shift);
-}
-
-void TDesignFormulaItemList::PaintHeader(const TRect& Rect) {
-    PaintCaption(*Canvas(), Rect, Caption);
+    TDesignFormulaCaptionedList<TprmFormulaListBox>::KeyDown(Key, Shift);
 }
 
 // ---------------------------------------------------------------- the form

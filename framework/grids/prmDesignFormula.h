@@ -23,32 +23,36 @@
 class TprmFormula;
 class TprmFormulaItem;
 
-// A list box that shows its caption in its header strip.
-class TDesignFormulaVarList : public TprmListBox {
+namespace prmDesignFormula {
+// The caption centred in a list box's header strip.
+void PaintCaption(TCanvas& Canvas, const TRect& Rect, const std::string& Caption);
+} // namespace prmDesignFormula
+
+// A list box of the designer: its caption shows in its header strip.
+template <typename TListBox> class TDesignFormulaCaptionedList : public TListBox {
 public:
-    TDesignFormulaVarList();
-    std::string ClassName() const override { return "TDesignFormulaVarList"; }
+    TDesignFormulaCaptionedList() { this->SetShowHeader(true); }
     std::string Caption;
-    // A double click or the space bar.
+
+protected:
+    void PaintHeader(const TRect& Rect) override { prmDesignFormula::PaintCaption(*this->Canvas(), Rect, Caption); }
+};
+
+// The variables: a double click or the space bar adds the selected one.
+class TDesignFormulaVarList : public TDesignFormulaCaptionedList<TprmListBox> {
+public:
+    std::string ClassName() const override { return "TDesignFormulaVarList"; }
     std::function<void()> OnAddVariable;
     void DblClick() override;
     void KeyPress(std::string& Text) override;
-
-protected:
-    void PaintHeader(const TRect& Rect) override;
 };
 
-class TDesignFormulaItemList : public TprmFormulaListBox {
+// The operands: Delete without a shift key deletes the selected one.
+class TDesignFormulaItemList : public TDesignFormulaCaptionedList<TprmFormulaListBox> {
 public:
-    TDesignFormulaItemList();
     std::string ClassName() const override { return "TDesignFormulaItemList"; }
-    std::string Caption;
-    // Delete without a shift key.
     std::function<void()> OnDeleteItem;
     void KeyDown(Word& Key, TShiftState Shift) override;
-
-protected:
-    void PaintHeader(const TRect& Rect) override;
 };
 
 class TDesignFormulaForm : public TprmForm {

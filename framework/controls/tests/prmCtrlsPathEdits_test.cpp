@@ -1,6 +1,7 @@
 #include "framework/controls/prmCtrlsPathEdits.h"
 
 #include "framework/engines/prmEnginesFormulas.h"
+#include "framework/controls/tests/prmCtrlsTestInputBox.h"
 #include "framework/objects/prmClassesMsgBox.h"
 
 #include "platform/os/osDesktop.h"
@@ -47,25 +48,7 @@ public:
     std::vector<std::pair<std::string, std::string>> Asked;
 };
 
-// Answers the input box with Answer (and OK unless Cancel).
-class TInputBoxer : public IMsgBoxer {
-public:
-    Integer OutMsg(const std::string&, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override { return 0; }
-    Integer InputMsg(std::string& vResult, const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice,
-                     TMsgKind) override {
-        Prompts.push_back(Msg);
-        Presets.push_back(vResult);
-        vResult = Answer;
-        return Cancel ? mrCancel : mrOk;
-    }
-    void ShowStatus(const std::string&, const TObject*) override {}
-    void AppendStatus(const std::string&, const TObject*) override {}
-    void HideStatus(const TObject*) override {}
-
-    std::string Answer;
-    bool Cancel = false;
-    std::vector<std::string> Prompts, Presets;
-};
+using prmCtrlsTest::TInputBoxer;
 
 class TCountingFileEdit : public TprmFileEdit {
 public:

@@ -5,6 +5,7 @@
 #include "framework/grids/prmDesignFormula.h"
 
 #include "framework/engines/prmEnginesFormulas.h"
+#include "framework/controls/tests/prmCtrlsTestInputBox.h"
 #include "framework/objects/prmClassesMsgBox.h"
 
 #include "platform/rtl/rtlThreads.h"
@@ -30,24 +31,7 @@ const std::string Quantity = "\u0627\u0644\u0643\u0645\u064a\u0629";            
 const std::string Price = "\u0633\u0639\u0631 \u0627\u0644\u0648\u062d\u062f\u0629"; // سعر الوحدة
 const std::string Discount = "\u0627\u0644\u062d\u0633\u0645";                       // الحسم
 
-// Answers the input box with Answer (OK unless Cancel) and records what it was asked.
-class TInputBoxer : public IMsgBoxer {
-public:
-    Integer OutMsg(const std::string&, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override { return 0; }
-    Integer InputMsg(std::string& vResult, const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice,
-                     TMsgKind) override {
-        Asked.push_back(Msg + "|" + vResult);
-        vResult = Answer;
-        return Cancel ? mrCancel : mrOk;
-    }
-    void ShowStatus(const std::string&, const TObject*) override {}
-    void AppendStatus(const std::string&, const TObject*) override {}
-    void HideStatus(const TObject*) override {}
-
-    std::string Answer;
-    bool Cancel = false;
-    std::vector<std::string> Asked;
-};
+using prmCtrlsTest::TInputBoxer;
 
 void RegisterVariables(TprmFormula& Formula) {
     Formula.Variables().RegisterVar("Quantity", Quantity, [](TprmFormulaVarItem*) { return Variant(4); });
@@ -228,7 +212,8 @@ TEST_F(prmDesignFormulaForm, ALiteralIsAskedFromZeroAndAnEmptyAnswerAddsNothing)
     Pick(0);
     boxer->Answer = "1.15";
     Form.AddValueBtn->Click();
-    EXPECT_EQ(boxer->Asked, Texts{"\u0627\u062f\u062e\u0644 \u0627\u0644\u0642\u064a\u0645\u0629|0"});
+    EXPECT_EQ(boxer->Prompts, Texts{"\u0627\u062f\u062e\u0644 \u0627\u0644\u0642\u064a\u0645\u0629"});
+    EXPECT_EQ(boxer->Presets, Texts{"0"});
     EXPECT_EQ(Lines(), (Texts{Quantity, "1.15"}));
     EXPECT_EQ(Form.GetFormula()->Items(1)->Value(), "1.15");
     EXPECT_EQ(Form.GetFormula()->Items(1)->Name(), "");
