@@ -40,6 +40,7 @@ private:
 class TprmLogListBox;
 using TOnLog = std::function<void(TprmLogListBox* Sender, const std::string& Message)>;
 
+// Made through rtl::New, which runs Created: that installs the sink.
 class TprmLogListBox : public TprmListBox, public ILogger {
 public:
     TprmLogListBox();

@@ -6,6 +6,7 @@
 
 #include "platform/toolkit/tkOpenDialog.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -47,7 +48,9 @@ TprmFileEdit::TprmFileEdit() {
 void TprmFileEdit::DoButtonClick() {
     TprmCustomEdit::DoButtonClick();
     TOpenDialog dialog;
-    dialog.SetInitialDir(std::filesystem::path(Text()).parent_path().string());
+    std::string current = Text();
+    std::replace(current.begin(), current.end(), '\\', '/'); // either separator on input
+    dialog.SetInitialDir(std::filesystem::path(current).parent_path().string());
     dialog.SetFilter(FFilter);
     if (!dialog.Execute()) return;
     SetText(dialog.FileName());

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -115,13 +116,22 @@ TEST_F(PrmCtrlsPathEdits, TheFileEditOpensAtItsFolderAndTakesTheChosenFile) {
     EXPECT_EQ(edit.Text(), invoice);
     EXPECT_EQ(edit.Changes, 1);
 
+    // A text written with backslashes opens at its folder too.
+    std::string windowsStyle = invoice;
+    std::replace(windowsStyle.begin(), windowsStyle.end(), '/', '\\');
+    edit.SetText(windowsStyle);
+    edit.EditButtonClick();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].first, folder.Path().string());
+    EXPECT_EQ(edit.Changes, 2);
+
     // A cancel, or a name that is no existing file, changes nothing.
     for (const std::string& none : {std::string(), folder.File("missing.csv")}) {
         SCOPED_TRACE(none);
         answer = none;
         edit.EditButtonClick();
         EXPECT_EQ(edit.Text(), invoice);
-        EXPECT_EQ(edit.Changes, 1);
+        EXPECT_EQ(edit.Changes, 2);
     }
 }
 
