@@ -23,6 +23,8 @@ void TprmImageButton::Loaded() {
 }
 
 void TprmCloseBtn::Click() {
+    // A click while the button's own click runs does nothing, the close included.
+    if (Locked()) return;
     TprmImageButton::Click();
     if (TCustomForm* form = TCustomForm::GetParentForm(this)) form->Close();
 }

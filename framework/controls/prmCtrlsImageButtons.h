@@ -1,6 +1,6 @@
 #pragma once
 
-// Buttons that find their own icon (unit prmCtrls, prmCtrlsImageButtons.cpp).
+// Buttons that find their own icon (unit prmCtrlsImageButtons).
 // TprmImageButton takes, once loaded, the application's icon named after the
 // button (SaveBtn shows the icon Save); a name that begins with "_" keeps the
 // images set by hand. TprmCloseBtn closes its form after its click. Main

@@ -126,6 +126,23 @@ TEST_F(PrmCtrlsImageButtons, TheCloseButtonClosesItsFormAfterItsClick) {
     EXPECT_EQ(dialog.ShowModal(), mrCancel);
     EXPECT_TRUE(clicked);
 
+    // A click while its own click runs neither clicks nor closes.
+    TCustomForm again;
+    again.Show();
+    TprmCloseBtn nested;
+    nested.SetParent(&again);
+    int nestedClicks = 0;
+    bool shownAfterInnerClick = false;
+    nested.OnClick = [&] {
+        ++nestedClicks;
+        nested.Click();
+        shownAfterInnerClick = again.Visible();
+    };
+    nested.Click();
+    EXPECT_EQ(nestedClicks, 1);
+    EXPECT_TRUE(shownAfterInnerClick);
+    EXPECT_FALSE(again.Visible());
+
     // Without a form the click alone runs.
     TprmCloseBtn loose;
     int clicks = 0;
