@@ -1,6 +1,7 @@
 #include "framework/dbcontrols/prmExtend.h"
 
 #include "framework/controls/tests/prmCtrlsTestIcons.h"
+#include "testing/kvTempDir.h"
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/engines/prmEnginesCaches.h"
 #include "framework/engines/prmLangs.h"
@@ -30,12 +31,13 @@ constexpr Word VK_F3 = 0x72;
 // once for the program.
 void LoadSideIcons() {
     static const bool loaded = [] {
-        const std::string dir = ::testing::TempDir() + "prmExtendIcons/";
-        std::filesystem::create_directories(dir);
+        // A folder of this process: test processes run side by side, and one
+        // reading a file another is still writing loads a broken icon list.
+        static const kvtest::TempDir dir;
         int hue = 0;
         for (const char* name : {"New", "Edit", "Save", "Delete", "Close", "Cancel", "OK"})
-            prmCtrlsTest::WriteIcon(dir + name + ".ico", QColor::fromHsv((hue += 45) % 360, 200, 200));
-        prmEngines::AppRes()->LoadIcons(dir);
+            prmCtrlsTest::WriteIcon(dir.File(std::string(name) + ".ico"), QColor::fromHsv((hue += 45) % 360, 200, 200));
+        prmEngines::AppRes()->LoadIcons(dir.Path().string());
         return true;
     }();
     (void)loaded;

@@ -8,7 +8,7 @@
 #include "platform/os/osDesktop.h"
 #include "platform/toolkit/tkForms.h"
 
-#include "framework/dbcontrols/tests/prmIconsTesting.h"
+#include "framework/controls/tests/prmCtrlsTestIcons.h"
 
 #include "testing/kvTempDir.h"
 
@@ -27,8 +27,8 @@ class prmMsgBox : public ::testing::Test {
 protected:
     void SetUp() override {
         tkForms::EnsureApplication();
-        prmIconsTesting::WriteIco(Icons.File("Yes.ico"), Qt::green);
-        prmIconsTesting::WriteIco(Icons.File("No.ico"), Qt::red);
+        prmCtrlsTest::WriteIcon(Icons.File("Yes.ico"), Qt::green);
+        prmCtrlsTest::WriteIcon(Icons.File("No.ico"), Qt::red);
         prmEngines::AppRes()->LoadIcons(Icons.Path().string());
         Box = ::prmMsgBox::MsgBox();
         ASSERT_NE(Box, nullptr);

@@ -1,6 +1,6 @@
 #include "framework/dbcontrols/prmTBXMainForm.h"
 
-#include "framework/dbcontrols/tests/prmIconsTesting.h"
+#include "framework/controls/tests/prmCtrlsTestIcons.h"
 
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkForms.h"
@@ -65,8 +65,8 @@ protected:
     void SetUp() override {
         tkForms::EnsureApplication();
         SavedPopupClass = prmEngines::PopupMenuClass;
-        prmIconsTesting::WriteIco(Icons.File("Invoice.ico"), Qt::darkGreen);
-        prmIconsTesting::WriteIco(Icons.File("Customers.ico"), Qt::darkBlue);
+        prmCtrlsTest::WriteIcon(Icons.File("Invoice.ico"), Qt::darkGreen);
+        prmCtrlsTest::WriteIcon(Icons.File("Customers.ico"), Qt::darkBlue);
         prmEngines::AppRes()->LoadIcons(Icons.Path().string());
         Form = TprmForm::CreateAs<TShellForm>();
         Form->SetBounds(0, 0, 640, 360);
