@@ -379,6 +379,7 @@ private:
     TPoint FPressPoint;
     bool FMoving = false;
     bool FPressed = false;
+    std::unique_ptr<QObject> FKeyFilter;
 };
 
 // A preview with a pager of its own.

@@ -8,6 +8,7 @@
 
 #include "platform/os/osDesktop.h"
 
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -57,15 +58,48 @@ double RulerStep(Integer PagePixels, Integer PaperTenths) {
     return step > 0 ? step : 1;
 }
 
+// The toolkit passes on only the keys it names: the keypad's plus and minus
+// reach the preview through this filter, as VK_ADD and VK_SUBTRACT; the main
+// plus and minus keys stay what they are.
+class TKeypadFilter : public QObject {
+public:
+    explicit TKeypadFilter(TpmrPreview* Preview) : FPreview(Preview) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        const QEvent::Type type = Event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return QObject::eventFilter(Watched, Event);
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        if (!key->modifiers().testFlag(Qt::KeypadModifier)) return false;
+        Word vk = key->key() == Qt::Key_Plus ? VkAdd : key->key() == Qt::Key_Minus ? VkSubtract : 0;
+        if (vk == 0) return false;
+        const TShiftState shift = tkControls::ShiftStateOf(key->modifiers());
+        if (type == QEvent::KeyPress)
+            FPreview->KeyDown(vk, shift);
+        else
+            FPreview->KeyUp(vk, shift);
+        return true;
+    }
+
+private:
+    TpmrPreview* FPreview;
+};
+
 } // namespace
 
 TpmrPreview::TpmrPreview() {
     SetColor(clBtnFace);
     SetTabStop(true);
     ApplyScrollStyle();
+    if (QWidget* widget = Widget()) {
+        FKeyFilter = std::make_unique<TKeypadFilter>(this);
+        widget->installEventFilter(FKeyFilter.get());
+    }
 }
 
 TpmrPreview::~TpmrPreview() {
+    if (QWidget* widget = Widget(); widget != nullptr && FKeyFilter != nullptr)
+        widget->removeEventFilter(FKeyFilter.get());
     SetPager(nullptr);
 }
 

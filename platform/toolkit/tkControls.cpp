@@ -19,28 +19,6 @@
 
 namespace {
 
-// The virtual key of a key event; the numeric keypad's operator keys are
-// VK_MULTIPLY, VK_ADD, VK_SUBTRACT and VK_DIVIDE, which the main keys are not.
-Word KeyOfEvent(const QKeyEvent& Event) {
-    if (Event.modifiers().testFlag(Qt::KeypadModifier)) switch (Event.key()) {
-        case Qt::Key_Asterisk:
-            return 0x6A;
-        case Qt::Key_Plus:
-            return 0x6B;
-        case Qt::Key_Minus:
-            return 0x6D;
-        case Qt::Key_Slash:
-            return 0x6F;
-        default:
-            break;
-        }
-    return tkControls::VirtualKeyOf(Event.key());
-}
-
-} // namespace
-
-namespace {
-
 // The widget of a control: forwards its events to the control's virtual
 // operations.
 class TControlWidget : public QWidget {
@@ -100,7 +78,7 @@ protected:
         auto* c = Custom();
         if (!c)
             return QWidget::keyPressEvent(Event);
-        Word key = KeyOfEvent(*Event);
+        Word key = tkControls::VirtualKeyOf(Event->key());
         if (key != 0)
             c->KeyDown(key, tkControls::ShiftStateOf(Event->modifiers()));
         std::string text = Event->text().toStdString();
@@ -109,7 +87,7 @@ protected:
     }
     void keyReleaseEvent(QKeyEvent* Event) override {
         if (auto* c = Custom()) {
-            Word key = KeyOfEvent(*Event);
+            Word key = tkControls::VirtualKeyOf(Event->key());
             if (key != 0)
                 c->KeyUp(key, tkControls::ShiftStateOf(Event->modifiers()));
         }

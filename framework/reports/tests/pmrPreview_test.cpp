@@ -731,3 +731,27 @@ TEST_F(TpmrPreviewTest, PaintsRulersPageAndWorkArea) {
             QString::fromStdString((folder / (rtl ? "preview-100-rtl.png" : "preview-100-ltr.png")).string())));
     }
 }
+
+TEST_F(TpmrPreviewTest, PagesAreFollowedAndNumberedFromOne) {
+    auto preview = rtl::New<TpmrPagerPreview>();
+    TpmrPager& pager = preview->PreviewPager();
+    EXPECT_EQ(preview->Pager(), &pager);
+    FDocument.Attach(pager);
+    std::vector<Integer> numbers;
+    preview->OnPageChange = [&numbers](Integer Number) { numbers.push_back(Number); };
+    // Making a page tells its number too, so the last number told is the page shown.
+    const std::pair<void (TpmrPreview::*)(), Integer> steps[] = {{&TpmrPreview::FirstPage, 1},
+                                                                 {&TpmrPreview::NextPage, 2},
+                                                                 {&TpmrPreview::NextPage, 3},
+                                                                 {&TpmrPreview::PriorPage, 2}};
+    for (const auto& [step, number] : steps) {
+        SCOPED_TRACE(number);
+        (preview.get()->*step)();
+        ASSERT_FALSE(numbers.empty());
+        EXPECT_EQ(numbers.back(), number);
+        EXPECT_EQ(preview->CurrentPage(), pager.Current());
+    }
+    // The pager's current page shows when the pager moves by itself.
+    pager.LastPage();
+    EXPECT_EQ(preview->CurrentPage(), pager.Current());
+}
