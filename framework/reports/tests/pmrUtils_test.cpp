@@ -1,5 +1,7 @@
 #include "framework/reports/pmrUtils.h"
 
+#include "platform/toolkit/tkForms.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -11,6 +13,7 @@ namespace {
 // A ruler drawn on a white image with the numbers in Colour, in a face every
 // test machine has.
 QImage DrawRuler(bool Horizontal, const TRulerInfo& Info, TColor Colour = clBlack, Integer Length = 200) {
+    tkForms::EnsureApplication();
     QImage image(Horizontal ? Length : 20, Horizontal ? 20 : Length, QImage::Format_RGB32);
     image.fill(Qt::white);
     TCanvas canvas(&image);
@@ -112,6 +115,7 @@ TEST(pmrUtils, MarginsScaleByResolutionAndZoom) {
 }
 
 TEST(pmrUtils, RulerIsLeftAloneUntilTheClipIsReset) {
+    tkForms::EnsureApplication();
     for (const bool horizontal : {true, false}) {
         SCOPED_TRACE(horizontal);
         QImage image(240, 240, QImage::Format_RGB32);
