@@ -19,6 +19,7 @@ namespace {
 constexpr int VkShift = 0x10;
 constexpr int VkControl = 0x11;
 constexpr Integer ReportButtonHeight = 26;
+constexpr Integer ButtonMargin = 1;
 
 void ShowWithoutActivating(TControl* Control) {
     if (QWidget* widget = Control->Widget()) widget->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -93,8 +94,16 @@ T* PlaceReportButton(std::unique_ptr<T>& Field, TWinControl* Parent, const char*
         button->SetImageIndex(resources->FindIconIndex(IconName, ""));
     }
     button->SetParent(Parent);
-    button->SetBounds(0, 0, Parent->ClientWidth(), ReportButtonHeight);
-    button->SetAlign(Align);
+    // A margin of 1 on every side: the column keeps its place in the
+    // parent as it is resized, at the top or at the bottom.
+    const Integer slot = ReportButtonHeight + 2 * ButtonMargin;
+    const Integer top =
+        Align == alBottom ? Parent->ClientHeight() - slot + ButtonMargin : TabOrder * slot + ButtonMargin;
+    button->SetBounds(ButtonMargin, top, Parent->ClientWidth() - 2 * ButtonMargin, ReportButtonHeight);
+    if (Align == alBottom)
+        button->SetAnchors({akLeft, akRight, akBottom});
+    else
+        button->SetAnchors({akLeft, akTop, akRight});
     button->SetTabOrder(TabOrder);
     button->Loaded();
     return button;
@@ -112,7 +121,7 @@ void TpmrReportForm::DoCreateSidesControls(TprmPanel* vPanel) {
     panel->SetParentColor(true);
     panel->SetBiDiMode(vPanel->BiDiMode());
     panel->SetParent(vPanel);
-    panel->SetBounds(0, 0, vPanel->ClientWidth(), 5 * ReportButtonHeight);
+    panel->SetBounds(0, 0, vPanel->ClientWidth(), 5 * (ReportButtonHeight + 2 * ButtonMargin));
     panel->SetAlign(alTop);
     panel->SetAutoSize(true);
     panel->SetTabOrder(0);

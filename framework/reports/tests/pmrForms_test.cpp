@@ -355,9 +355,11 @@ TEST_F(pmrFormsTest, ReportFormHasSixButtonsInOrder) {
         EXPECT_EQ(b.Button->ClassName(), b.Class);
         EXPECT_EQ(b.Button->Hint(), b.Hint);
         EXPECT_EQ(b.Button->Height(), 26);
-        EXPECT_EQ(b.Button->Top(), top) << "one under the other, in creation order";
+        EXPECT_EQ(b.Button->Top(), top + 1) << "one under the other, in creation order, a margin of 1 around";
+        EXPECT_EQ(b.Button->Left(), 1);
+        EXPECT_EQ(b.Button->Width(), form->AlignmentPanel()->ClientWidth() - 2);
         EXPECT_EQ(b.Button->ParentReportForm(), form);
-        top += 26;
+        top += 28;
     }
     EXPECT_EQ(tabs,
               (std::vector<std::string>{"_BrowseBtn", "_PreviewBtn", "_PrintBtn", "_DesignBtn", "_SelectReportBtn"}));
@@ -365,7 +367,7 @@ TEST_F(pmrFormsTest, ReportFormHasSixButtonsInOrder) {
     EXPECT_EQ(close->Name(), "_CloseBtn");
     EXPECT_EQ(close->Height(), 26);
     EXPECT_EQ(close->Parent(), side);
-    EXPECT_EQ(close->Top() + close->Height(), side->ClientHeight()) << "at the bottom of the side area";
+    EXPECT_EQ(close->Top() + close->Height() + 1, side->ClientHeight()) << "at the bottom of the side area";
     std::vector<std::string> sideTabs;
     for (TWinControl* control : side->TabList())
         sideTabs.push_back(control->Name());
