@@ -194,6 +194,8 @@ public:
     TBiDiMode BiDiMode() const { return FBiDiMode; }
     // Stores the direction, drops the pages and makes the first one again.
     void SetBiDiMode(TBiDiMode Value);
+    // The direction alone: the pages made so far stay as they are.
+    void TakeBiDiMode(TBiDiMode Value) { FBiDiMode = Value; }
     bool UseRightToLeft() const { return FBiDiMode != bdLeftToRight; }
 
     // A new page of the pager's size, appended (see the source for its canvas).

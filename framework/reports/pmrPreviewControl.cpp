@@ -116,8 +116,8 @@ void TpmrPreview::SetPager(TpmrPager* Value) {
     FCurrentPage = nullptr;
     if (FPager == nullptr) return;
     BeginUpdate();
-    // The direction without regenerating: the pages follow it when made.
-    if (FPager->BiDiMode() != BiDiMode() && FPager->Count() == 0) FPager->SetBiDiMode(BiDiMode());
+    // The direction without regenerating: pages made from now on follow it.
+    FPager->TakeBiDiMode(BiDiMode());
     FPager->OnNewPrinting = [this](TObject* Sender) { PagerNewPrinting(Sender); };
     FPager->OnEndPrinting = [this](TObject* Sender) { PagerEndPrinting(Sender); };
     FPager->OnNewPage = [this](TpmrPager* Sender, TpmrMetaPage* Page, Integer Index) {

@@ -732,6 +732,22 @@ TEST_F(TpmrPreviewTest, PaintsRulersPageAndWorkArea) {
     }
 }
 
+TEST_F(TpmrPreviewTest, APagerTakesTheDirectionWithoutRemakingItsPages) {
+    FPreview->SetBiDiMode(bdRightToLeft);
+    FPager.FirstPage();
+    TpmrMetaPage* first = FPager.Current();
+    FPreview->SetPager(&FPager);
+    EXPECT_TRUE(FPager.UseRightToLeft());
+    EXPECT_EQ(FPager.Current(), first);
+    EXPECT_EQ(FDocument.Made, 1);
+    // Turning the preview turns the pager, which makes its pages again.
+    FPreview->SetBiDiMode(bdLeftToRight);
+    EXPECT_FALSE(FPager.UseRightToLeft());
+    EXPECT_EQ(FDocument.Made, 2);
+    EXPECT_FALSE(FDocument.SawRightToLeft);
+    EXPECT_EQ(FPreview->CurrentPage(), FPager.Current());
+}
+
 TEST_F(TpmrPreviewTest, PagesAreFollowedAndNumberedFromOne) {
     auto preview = rtl::New<TpmrPagerPreview>();
     TpmrPager& pager = preview->PreviewPager();
