@@ -1,0 +1,211 @@
+#include "framework/designers/stkDesigner.h"
+
+#include "framework/designers/stkUtils.h"
+#include "framework/reports/pmrPreview.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+const TPropTable TStickersPainter::Table{
+    "TStickersPainter",
+    &TDesignerPainter::Table,
+    {rtl::MakeProp("ScaleUnit", &TDesignerPainter::ScaleUnit, &TDesignerPainter::SetScaleUnit).WithDefault(suLoMetric),
+     rtl::MakeProp("RepeatCount", &TStickersPainter::RepeatCount, &TStickersPainter::SetRepeatCount).WithDefault(1),
+     rtl::MakeProp("CountField", &TStickersPainter::CountField, &TStickersPainter::SetCountField),
+     rtl::MakeProp("VSpaces", &TStickersPainter::VSpaces, &TStickersPainter::SetVSpaces).WithDefault(197),
+     rtl::MakeProp("HSpaces", &TStickersPainter::HSpaces, &TStickersPainter::SetHSpaces).WithDefault(197),
+     rtl::MakeProp("DrawFrame", &TStickersPainter::DrawFrame, &TStickersPainter::SetDrawFrame),
+     rtl::MakeProp("MouseTrace", &TStickersPainter::MouseTrace, &TStickersPainter::SetMouseTrace).WithDefault(0),
+     rtl::MakeProp("StartFrom", &TStickersPainter::StartFrom, &TStickersPainter::SetStartFrom).WithDefault(1),
+     rtl::MakeProp("Zoom", &TStickersPainter::Zoom, &TStickersPainter::SetZoom),
+     rtl::MakeProp("PrinterName", &TStickersPainter::PrinterName, &TStickersPainter::SetPrinterName),
+     rtl::MakeProp("PageDPI", &TDesignerPainter::PageDPI, &TDesignerPainter::SetPageDPI).WithDefault(360),
+     rtl::MakeProp("PaperWidth", &TDesignerPainter::PaperWidth, &TDesignerPainter::SetPaperWidth).WithDefault(8268),
+     rtl::MakeProp("PaperHeight", &TDesignerPainter::PaperHeight, &TDesignerPainter::SetPaperHeight)
+         .WithDefault(11693),
+     rtl::MakeProp("MarginLeft", &TDesignerPainter::MarginLeft, &TDesignerPainter::SetMarginLeft),
+     rtl::MakeProp("MarginTop", &TDesignerPainter::MarginTop, &TDesignerPainter::SetMarginTop),
+     rtl::MakeProp("MarginRight", &TDesignerPainter::MarginRight, &TDesignerPainter::SetMarginRight),
+     rtl::MakeProp("MarginBottom", &TDesignerPainter::MarginBottom, &TDesignerPainter::SetMarginBottom)},
+    {}};
+
+TStickersPainter::TStickersPainter() {
+    Info.RepeatCount = 1;
+    Info.StartFrom = 1;
+    Info.VSpaces = 197;
+    Info.HSpaces = 197;
+    Info.MouseTrace = false;
+}
+
+void TStickersPainter::SetSheetValue(Integer& Field, Integer Value) {
+    if (Field == Value) return;
+    Field = Value;
+    DoPaperChanged(this, ckPaper);
+}
+
+namespace stkDesigner {
+
+TXForm ItemRotation(const TRect& R, double Angle) {
+    const double a = -Angle * std::numbers::pi / 180;
+    const double cx = R.Left + R.Width() / 2;
+    const double cy = R.Top + R.Height() / 2;
+    const double r = std::round(std::hypot(cx, cy));
+    const double phi = std::atan2(cy, cx);
+    TXForm x;
+    x.eM11 = std::cos(a);
+    x.eM12 = std::sin(a);
+    x.eM21 = -std::sin(a);
+    x.eM22 = std::cos(a);
+    x.eDx = cx - r * std::cos(phi + a);
+    x.eDy = cy - r * std::sin(phi + a);
+    return x;
+}
+
+} // namespace stkDesigner
+
+void TStickersPainter::Paint(TCanvas& Canvas, TStickerPaintState State) {
+    const TCanvasInfo saved = stkUtils::SaveCanvas(Canvas);
+    for (Integer i = 0; i < Count(); ++i) {
+        TCustomDesignerItem* item = Item(i);
+        stkUtils::RestoreCanvas(Canvas, saved);
+        const TRect r = item->ClientRect();
+        Canvas.SetWorldTransform(stkDesigner::ItemRotation(r, item->Angle()));
+        Canvas.FillRect(r);
+        if (item->DrawFrame()) stkUtils::DrawStickerFrame(Canvas, r);
+        item->Paint(Canvas, State);
+        Canvas.ResetWorldTransform();
+        Canvas.ExcludeClipRect(r);
+    }
+    if (DrawFrame()) {
+        Canvas.Brush().SetStyle(bsClear);
+        Canvas.Rectangle(0, 0, GetWidth(), GetHeight());
+    }
+}
+
+namespace {
+
+// Runs a step when the scope ends, also through an exception.
+class TAtExit {
+public:
+    explicit TAtExit(std::function<void()> AStep) : FStep(std::move(AStep)) {}
+    ~TAtExit() {
+        if (FStep) FStep();
+    }
+    TAtExit(const TAtExit&) = delete;
+    TAtExit& operator=(const TAtExit&) = delete;
+
+private:
+    std::function<void()> FStep;
+};
+
+} // namespace
+
+void TStickersPainter::PrintTo(TpmrPager& Pager, bool Sample) {
+    TDesignerPainter::PrintTo(Pager, Sample);
+    UpdatePager(Pager);
+    if (!PrinterName().empty()) Pager.PrintInfo.PrinterNames = PrinterName();
+    if (Pager.OnNewPrinting) Pager.OnNewPrinting(this);
+    const TAtExit ended([&] {
+        if (Pager.OnEndPrinting) Pager.OnEndPrinting(this);
+    });
+    DrawPages(Pager, Sample);
+}
+
+void TStickersPainter::DrawPages(TpmrPager& Pager, bool Sample) {
+    Pager.Clear();
+    const Integer left = Pager.MarginLeft();
+    const Integer top = Pager.MarginTop();
+    Integer x = left;
+    Integer y = top;
+    TpmrMetaPage* page = nullptr;
+    // A page's clip starts as the whole page: the recording device cannot
+    // tell its size until it has been played.
+    auto startPage = [&] {
+        page = Pager.NewPage();
+        page->Canvas().SetClipRect({0, 0, Pager.PageWidth(), Pager.PageHeight()});
+    };
+    auto endPage = [&] {
+        if (page != nullptr) page->EndPage();
+        page = nullptr;
+    };
+    auto paintAt = [&] {
+        TCanvas& canvas = page->Canvas();
+        canvas.SetViewportOrg(x, y);
+        Paint(canvas, psPreview);
+    };
+
+    TDataSupplier* supplier = Supplier();
+    if (supplier == nullptr) {
+        startPage();
+        paintAt();
+        endPage();
+        return;
+    }
+
+    const Integer cellWidth = ToPageScale(Width() + HSpaces());
+    const Integer cellHeight = ToPageScale(Height() + VSpaces());
+    const Integer hGap = GetHSpaces();
+    const Integer vGap = GetVSpaces();
+    const Integer rightLimit = Pager.PageWidth() - Pager.MarginRight();
+    const Integer bottomLimit = Pager.PageHeight() - Pager.MarginBottom();
+    // Moves to the next place; true when the page is full (back at its top left).
+    auto advance = [&] {
+        x += cellWidth;
+        if (x + cellWidth - hGap <= rightLimit) return false;
+        x = left;
+        y += cellHeight;
+        if (y + cellHeight - vGap <= bottomLimit + 1) return false;
+        y = top;
+        return true;
+    };
+    for (Integer i = 1; i < StartFrom(); ++i)
+        (void)advance();
+
+    TSupplierField* countField = CountField().empty() ? nullptr : supplier->Fields().Find(CountField());
+    const TAtExit finished([&] {
+        endPage();
+        supplier->Finish(this);
+    });
+    TAcceptedMode mode = TAcceptedMode::acmEof;
+    TLoopState state = lpFirst;
+    bool stop = false;
+    bool eof = false;
+    do {
+        mode = TAcceptedMode::acmEof;
+        supplier->Loop(this, mode, state);
+        state = lpNext;
+        if (mode == TAcceptedMode::acmAccept) {
+            for (Integer i = 0; i < Count(); ++i) {
+                TCustomDesignerItem* item = Item(i);
+                if (item->FieldName().empty()) continue;
+                TSupplierField* field = supplier->Fields().Find(item->FieldName());
+                supplier->QueryData(this, field != nullptr ? field->ID() : -1, field, item);
+            }
+            const Integer copies = countField != nullptr ? std::abs(countField->GetAsInteger()) : RepeatCount();
+            for (Integer copy = 0; copy < copies && !stop; ++copy) {
+                if (page == nullptr) startPage();
+                paintAt();
+                if (supplier->Demo()) break;
+                if (advance()) {
+                    endPage();
+                    stop = Sample;
+                }
+            }
+        }
+        eof = supplier->Eof(this);
+    } while (!stop && !supplier->Demo() && !eof &&
+             (mode == TAcceptedMode::acmSkip || mode == TAcceptedMode::acmAccept));
+}
+
+namespace {
+
+const TPropTableRegistrar StickersPainterTable(&TStickersPainter::Table);
+
+struct TStkDesignerRegistrar {
+    TStkDesignerRegistrar() {
+        TClassRegistry<TDesignerItems>::Instance().Register<TStickersPainter>("TStickersPainter");
+    }
+} StkDesignerRegistrar;
+
+} // namespace
