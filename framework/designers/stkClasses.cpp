@@ -30,13 +30,14 @@ void TCustomDesignerItem::SetFieldName(const std::string& Value) {
     if (painter != nullptr && painter->Supplier() != nullptr) FField = painter->Supplier()->Fields().Find(Value);
 }
 
-std::string TCustomDesignerItem::GetText() const {
-    const std::string value = OnGetText ? OnGetText() : FCaption;
-    if (FFormatText.empty()) return value;
+std::string TCustomDesignerItem::GetText() const { return ApplyFormat(OnGetText ? OnGetText() : FCaption); }
+
+std::string TCustomDesignerItem::ApplyFormat(const std::string& Value) const {
+    if (FFormatText.empty()) return Value;
     std::string text;
     for (char c : FFormatText)
         if (c == '#')
-            text += value;
+            text += Value;
         else
             text += c;
     return text;

@@ -124,6 +124,8 @@ public:
 
 protected:
     virtual std::string GetText() const;
+    // FormatText with Value in place of every "#"; Value when FormatText is empty.
+    std::string ApplyFormat(const std::string& Value) const;
 
 private:
     Integer FLeft = 0;

@@ -218,17 +218,7 @@ void TCheckSticker::Paint(TCanvas& Canvas, TStickerPaintState State) {
 
 // --- counter -------------------------------------------------------------------------------------
 
-std::string TCounterSticker::GetText() const {
-    const std::string value = std::to_string(FCurrent);
-    if (FormatText().empty()) return value;
-    std::string text;
-    for (char c : FormatText())
-        if (c == '#')
-            text += value;
-        else
-            text += c;
-    return text;
-}
+std::string TCounterSticker::GetText() const { return ApplyFormat(std::to_string(FCurrent)); }
 
 void TCounterSticker::Paint(TCanvas& Canvas, TStickerPaintState State) {
     if (State == psDesigning) {
