@@ -93,7 +93,11 @@ void TCustomDesignerItem::Paint(TCanvas& Canvas, TStickerPaintState /*State*/) {
 TDesignerItems::TDesignerItems(TDesignerPainter* APainter) : FPainter(APainter) {}
 
 TCustomDesignerItem* TDesignerItems::AddItem(const std::string& ItemClassName) {
-    return static_cast<TCustomDesignerItem*>(CreateItem(ItemClassName, ""));
+    if (!DsnItemsClasses().FindClassName(ItemClassName)) return nullptr;
+    std::unique_ptr<TCustomDesignerItem> item = TDesignerItemRegistry::Instance().Create(ItemClassName);
+    TCustomDesignerItem* added = item.get();
+    Add(std::move(item));
+    return added;
 }
 
 std::unique_ptr<TVQLItem> TDesignerItems::DoCreateItem(const std::string& ItemClassName, const std::string&) {

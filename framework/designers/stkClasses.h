@@ -153,7 +153,7 @@ public:
 
     TDesignerPainter* Painter() const { return FPainter; }
     TCustomDesignerItem* Item(Integer Index) const { return static_cast<TCustomDesignerItem*>(GetItem(Index)); }
-    // A new item of a registered class, appended; nullptr for any other name.
+    // A new item (380 x 140) of a registered class, appended; nullptr for any other name.
     TCustomDesignerItem* AddItem(const std::string& ItemClassName);
     virtual void Paint(TCanvas& /*Canvas*/, TStickerPaintState /*State*/) {}
 

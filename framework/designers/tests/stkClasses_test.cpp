@@ -166,9 +166,9 @@ TEST(StickerFile, AnEmptyStickersPainterWritesOnlyWhatIsAlwaysWritten) {
 TEST(StickerFile, AWidthOf340IsLeftOutAndReadsBack) {
     auto painter = rtl::New<TStickersPainter>();
     auto* narrow = AddItem<TTextSticker>(*painter);
-    EXPECT_EQ(narrow->Width(), 340) << "an item made for reading starts at the width the file leaves out";
-    auto* wide = AddItem<TTextSticker>(*painter);
-    wide->SetWidth(380);
+    EXPECT_EQ(narrow->Width(), 380) << "a new item";
+    narrow->SetWidth(340);
+    AddItem<TTextSticker>(*painter);
     const std::string text = painter->GetAsString();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n') > 0, true);
     EXPECT_NE(text.find("Width = 380;"), std::string::npos);
@@ -179,7 +179,10 @@ TEST(StickerFile, AWidthOf340IsLeftOutAndReadsBack) {
     ASSERT_EQ(read->Count(), 2);
     EXPECT_EQ(read->Item(0)->Width(), 340);
     EXPECT_EQ(read->Item(1)->Width(), 380);
-    EXPECT_EQ(TTextSticker().Width(), 380) << "a new item in the designer";
+    read->SetAsString("TStickersPainter {\n  Objects = {\n    TTextSticker {\n      Left = 1;\n    }\n  }\n}\n");
+    ASSERT_EQ(read->Count(), 1);
+    EXPECT_EQ(read->Item(0)->Width(), 340) << "an item read without a width";
+    EXPECT_EQ(read->Item(0)->Height(), 140);
 }
 
 TEST(StickerFile, ItemsWriteTheirPropertiesOnlyAwayFromTheirDefaults) {
