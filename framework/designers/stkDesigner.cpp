@@ -119,18 +119,18 @@ void TStickersPainter::DrawPages(TpmrPager& Pager, bool Sample) {
     Integer x = left;
     Integer y = top;
     TpmrMetaPage* page = nullptr;
-    // A page's clip starts as the whole page: the recording device cannot
-    // tell its size until it has been played.
-    auto startPage = [&] {
-        page = Pager.NewPage();
-        page->Canvas().SetClipRect({0, 0, Pager.PageWidth(), Pager.PageHeight()});
-    };
+    auto startPage = [&] { page = Pager.NewPage(); };
     auto endPage = [&] {
         if (page != nullptr) page->EndPage();
         page = nullptr;
     };
+    // Each copy starts with the whole page as its clip (a recording page
+    // cannot tell its size until it is played), so that what one copy takes
+    // out of the clip does not weigh on every later drawing call of the page.
     auto paintAt = [&] {
         TCanvas& canvas = page->Canvas();
+        canvas.SetViewportOrg(0, 0);
+        canvas.SetClipRect({0, 0, Pager.PageWidth(), Pager.PageHeight()});
         canvas.SetViewportOrg(x, y);
         Paint(canvas, psPreview);
     };

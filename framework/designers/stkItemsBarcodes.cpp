@@ -550,17 +550,30 @@ void TBarcodeSticker::DoLines(TCanvas& Canvas, const std::string& Data, const TR
     Canvas.Pen().SetStyle(psSolid);
     Canvas.Brush().SetStyle(bsSolid);
     const Integer h = Rect.Height();
+    // The spaces are one background in BkColor (a polygon fills its outline:
+    // H + 1 rows), so that only the bars are drawn one by one.
+    Integer total = 0;
+    for (char c : Data) {
+        Integer w = 0;
+        TBarLineType kind{};
+        OneBarProps(c, w, kind);
+        total += w;
+    }
+    Canvas.Brush().SetColor(FBkColor);
+    Canvas.FillRect({Rect.Left, Rect.Top, Rect.Left + total, Rect.Top + h + 1});
+    Canvas.Pen().SetColor(FBarColor);
+    Canvas.Brush().SetColor(FBarColor);
     Integer x = 0;
     for (char c : Data) {
         Integer w = 0;
         TBarLineType kind{};
         OneBarProps(c, w, kind);
-        const TColor color = kind == TBarLineType::white ? FBkColor : FBarColor;
-        Canvas.Pen().SetColor(color);
-        Canvas.Brush().SetColor(color);
-        const Integer top = kind == TBarLineType::black_half ? h - h * 2 / 5 : 0;
-        const Integer l = Rect.Left + x;
-        Canvas.Polygon({{l, Rect.Top + top}, {l, Rect.Top + h}, {l + w - 1, Rect.Top + h}, {l + w - 1, Rect.Top + top}});
+        if (kind != TBarLineType::white) {
+            const Integer top = kind == TBarLineType::black_half ? h - h * 2 / 5 : 0;
+            const Integer l = Rect.Left + x;
+            Canvas.Polygon(
+                {{l, Rect.Top + top}, {l, Rect.Top + h}, {l + w - 1, Rect.Top + h}, {l + w - 1, Rect.Top + top}});
+        }
         x += w;
     }
 }
