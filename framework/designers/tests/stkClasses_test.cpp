@@ -466,3 +466,14 @@ TEST(TDBDataSupplier, ADatasetsFieldsBecomeTheSuppliersFields) {
     supplier.SetDataSet(nullptr);
     EXPECT_EQ(supplier.Fields().Count(), 1) << "only the automatic fields go";
 }
+
+TEST(TDesignerPainter, ASupplierClassMakesTheSupplier) {
+    auto painter = rtl::New<TDesignerPainter>();
+    EXPECT_EQ(painter->Supplier(), nullptr);
+    painter->SetSupplierClass("TDataSupplier");
+    ASSERT_NE(painter->Supplier(), nullptr);
+    EXPECT_EQ(painter->Supplier()->ClassName(), "TDataSupplier");
+    painter->SetSupplierClass("TNoSuchSupplier");
+    EXPECT_EQ(painter->Supplier(), nullptr) << "an unknown class makes none";
+    EXPECT_TRUE(stkClasses::SuppliersList().empty()) << "the sticker library lists no supplier class of its own";
+}
