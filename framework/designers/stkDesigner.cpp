@@ -1,7 +1,13 @@
 #include "framework/designers/stkDesigner.h"
 
+#include "framework/controls/prmCtrlsCombo.h"
+#include "framework/controls/prmCtrlsEdit.h"
 #include "framework/designers/stkUtils.h"
+#include "framework/engines/prmLangs.h"
 #include "framework/reports/pmrPreview.h"
+#include "framework/reports/pmrPrinters.h"
+
+#include "platform/rtl/rtlStrings.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -196,6 +202,92 @@ void TStickersPainter::DrawPages(TpmrPager& Pager, bool Sample) {
         eof = supplier->Eof(this);
     } while (!stop && !supplier->Demo() && !eof &&
              (mode == TAcceptedMode::acmSkip || mode == TAcceptedMode::acmAccept));
+}
+
+// --- the options dialog ---------------------------------------------------------------------------
+
+namespace {
+
+void Place(TControl& Control, TWinControl* Parent, const char* Name, Integer Left, Integer Top, Integer Width,
+           Integer Height) {
+    Control.SetParent(Parent);
+    Control.SetName(Name);
+    Control.SetBounds(Left, Top, Width, Height);
+    Control.SetBiDiMode(bdRightToLeft);
+}
+
+Integer EditValue(const TprmEdit& Edit) { return rtl::StrToIntDef(rtl::Trim(Edit.Text()), 0); }
+
+} // namespace
+
+TStickerOptionsForm::TStickerOptionsForm()
+    : FUnitsBox(std::make_unique<TprmComboBox>()), FWidthEdit(std::make_unique<TprmEdit>()),
+      FHeightEdit(std::make_unique<TprmEdit>()),
+      UnitsBox(*FUnitsBox), PainterWidthEdit(*FWidthEdit), PainterHeightEdit(*FHeightEdit) {
+    SetName("StickerOptionsForm");
+    SetBiDiMode(bdRightToLeft);
+    SetBorderStyle(bsDialog);
+    SetCaption("خصائص اللصاقة");
+    Font().SetName("Tahoma");
+    SetClientSize(300, 180);
+    SetPosition(poScreenCenter);
+
+    Place(UnitsLabel, this, "UnitsLabel", 190, 12, 100, 22);
+    UnitsLabel.SetCaption("الوحدة");
+    Place(UnitsBox, this, "UnitsBox", 10, 10, 170, 24);
+    UnitsBox.Items()->Add(prmLangs::_("types->suHiEnglish"), "suHiEnglish", 0);
+    UnitsBox.Items()->Add(prmLangs::_("types->suLoMetric"), "suLoMetric", 1);
+    UnitsBox.OnClick = [this] { UnitChanged(); };
+    Place(WidthLabel, this, "WidthLabel", 190, 44, 100, 22);
+    WidthLabel.SetCaption("عرض اللصاقة");
+    Place(PainterWidthEdit, this, "PainterWidthEdit", 10, 42, 170, 24);
+    Place(HeightLabel, this, "HeightLabel", 190, 76, 100, 22);
+    HeightLabel.SetCaption("ارتفاع اللصاقة");
+    Place(PainterHeightEdit, this, "PainterHeightEdit", 10, 74, 170, 24);
+    Place(MouseTraceChk, this, "MouseTraceChk", 10, 106, 280, 22);
+    MouseTraceChk.SetCaption("تتبع المشيرة");
+    Place(OKBtn, this, "OKBtn", 110, 142, 85, 28);
+    OKBtn.SetCaption("موافق");
+    OKBtn.SetDefault(true);
+    OKBtn.SetModalResult(mrOk);
+    Place(CancelBtn, this, "CancelBtn", 205, 142, 85, 28);
+    CancelBtn.SetCaption("إلغاء");
+    CancelBtn.SetCancel(true);
+    CancelBtn.SetModalResult(mrCancel);
+}
+
+TStickerOptionsForm::~TStickerOptionsForm() = default;
+
+void TStickerOptionsForm::LoadFrom(const TStickersPainter& Painter) {
+    FUnit = Painter.ScaleUnit();
+    UnitsBox.SetItemIndex(Integer(FUnit));
+    PainterWidthEdit.SetText(std::to_string(pmrPrinters::ConvertUnits(Painter.Width(), suHiEnglish, FUnit)));
+    PainterHeightEdit.SetText(std::to_string(pmrPrinters::ConvertUnits(Painter.Height(), suHiEnglish, FUnit)));
+    MouseTraceChk.SetChecked(Painter.MouseTrace());
+}
+
+void TStickerOptionsForm::UnitChanged() {
+    if (UnitsBox.ItemIndex() < 0) return;
+    const auto unit = static_cast<TScaleUnits>(UnitsBox.SelectedTag());
+    if (unit == FUnit) return;
+    PainterWidthEdit.SetText(std::to_string(pmrPrinters::ConvertUnits(EditValue(PainterWidthEdit), FUnit, unit)));
+    PainterHeightEdit.SetText(std::to_string(pmrPrinters::ConvertUnits(EditValue(PainterHeightEdit), FUnit, unit)));
+    FUnit = unit;
+}
+
+void TStickerOptionsForm::SaveTo(TStickersPainter& Painter) const {
+    Painter.SetScaleUnit(FUnit);
+    Painter.SetWidth(pmrPrinters::ConvertUnits(EditValue(PainterWidthEdit), FUnit, suHiEnglish));
+    Painter.SetHeight(pmrPrinters::ConvertUnits(EditValue(PainterHeightEdit), FUnit, suHiEnglish));
+    Painter.SetMouseTrace(MouseTraceChk.Checked());
+}
+
+// The designer control that would also take the mouse trace is not part of
+// this library yet: the painter keeps it.
+void TStickersPainter::EditPainter(TObject* /*Designer*/) {
+    auto form = std::make_unique<TStickerOptionsForm>();
+    form->LoadFrom(*this);
+    if (form->ShowModal() == mrOk) form->SaveTo(*this);
 }
 
 namespace {

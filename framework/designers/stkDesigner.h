@@ -19,9 +19,17 @@
 
 #include "framework/designers/stkClasses.h"
 
-#include "platform/toolkit/tkGraphics.h"
+#include "framework/controls/prmCtrls.h"
 
+#include "platform/toolkit/tkCheckBoxes.h"
+#include "platform/toolkit/tkGraphics.h"
+#include "platform/toolkit/tkStdCtrls.h"
+
+#include <memory>
 #include <string>
+
+class TprmComboBox;
+class TprmEdit;
 
 // The sheet settings that travel with a barcode report.
 struct TStickersInfo {
@@ -75,10 +83,48 @@ public:
     void Paint(TCanvas& Canvas, TStickerPaintState State) override;
     // Draws the sheets into the pager (only the first full page with Sample).
     void PrintTo(TpmrPager& Pager, bool Sample) override;
+    // The sticker options dialog, modal; OK stores what it shows.
+    void EditPainter(TObject* Designer) override;
 
 private:
     void SetSheetValue(Integer& Field, Integer Value);
     void DrawPages(TpmrPager& Pager, bool Sample);
+};
+
+// The sticker options: the unit of measure, the sticker's size in that unit
+// and the mouse trace. Changing the unit converts both sizes.
+class TStickerOptionsForm : public TprmForm {
+public:
+    TStickerOptionsForm();
+    ~TStickerOptionsForm() override;
+    std::string ClassName() const override { return "TStickerOptionsForm"; }
+
+private:
+    std::unique_ptr<TprmComboBox> FUnitsBox;
+    std::unique_ptr<TprmEdit> FWidthEdit;
+    std::unique_ptr<TprmEdit> FHeightEdit;
+
+public:
+    TprmComboBox& UnitsBox;
+    TprmEdit& PainterWidthEdit;
+    TprmEdit& PainterHeightEdit;
+    TCheckBox MouseTraceChk;
+    TLabel UnitsLabel;
+    TLabel WidthLabel;
+    TLabel HeightLabel;
+    TButton OKBtn;
+    TButton CancelBtn;
+
+    // The painter's unit, its size in that unit and its mouse trace.
+    void LoadFrom(const TStickersPainter& Painter);
+    // The selected unit, the sizes back in thousandths of an inch, the trace.
+    void SaveTo(TStickersPainter& Painter) const;
+    TScaleUnits SelectedUnit() const { return FUnit; }
+
+private:
+    void UnitChanged();
+
+    TScaleUnits FUnit = suLoMetric;
 };
 
 namespace stkDesigner {

@@ -1,5 +1,7 @@
 #include "framework/designers/stkDesigner.h"
 
+#include "framework/controls/prmCtrlsCombo.h"
+#include "framework/controls/prmCtrlsEdit.h"
 #include "framework/designers/stkItems.h"
 #include "framework/designers/tests/stkTesting.h"
 #include "framework/objects/prmUtilsImages.h"
@@ -406,4 +408,36 @@ TEST(TStickersPainter, ASheetOfLabelsPaintsEveryKindOfItem) {
         ASSERT_TRUE(page.copy(36, 36, 900, 540).save(QString::fromStdString(one), "PNG"));
         EXPECT_EQ(stktest::Zbar(one), "6291041500213");
     }
+}
+
+TEST(TStickerOptionsForm, ShowsTheSizeInTheChosenUnitAndStoresItBack) {
+    auto painter = rtl::New<TStickersPainter>();
+    painter->SetWidth(2000);
+    painter->SetHeight(1000);
+    painter->SetMouseTrace(true);
+    auto form = std::make_unique<TStickerOptionsForm>();
+    EXPECT_EQ(form->Caption(), "خصائص اللصاقة");
+    form->LoadFrom(*painter);
+    EXPECT_EQ(form->UnitsBox.ItemIndex(), 1);
+    EXPECT_EQ(form->PainterWidthEdit.Text(), "508") << "tenths of a millimetre";
+    EXPECT_EQ(form->PainterHeightEdit.Text(), "254");
+    EXPECT_TRUE(form->MouseTraceChk.Checked());
+
+    form->UnitsBox.SetItemIndex(0);
+    EXPECT_EQ(form->SelectedUnit(), suHiEnglish);
+    EXPECT_EQ(form->PainterWidthEdit.Text(), "2000");
+    EXPECT_EQ(form->PainterHeightEdit.Text(), "1000");
+    form->PainterWidthEdit.SetText("3000");
+    form->UnitsBox.SetItemIndex(1);
+    EXPECT_EQ(form->PainterWidthEdit.Text(), "762");
+    form->MouseTraceChk.SetChecked(false);
+
+    std::vector<TChangeKind> kinds;
+    painter->PainterChanged = [&](TObject*, TChangeKind Kind) { kinds.push_back(Kind); };
+    form->SaveTo(*painter);
+    EXPECT_EQ(painter->Width(), 3000);
+    EXPECT_EQ(painter->Height(), 1000);
+    EXPECT_EQ(painter->ScaleUnit(), suLoMetric);
+    EXPECT_FALSE(painter->MouseTrace());
+    EXPECT_EQ(kinds, (std::vector<TChangeKind>{ckSize, ckSize}));
 }
