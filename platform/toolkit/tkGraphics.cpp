@@ -323,6 +323,19 @@ private:
 void TCanvas::ApplyClip(QPainter& P) {
     if (FClip)
         P.setClipRegion(*FClip, FBorrowed ? Qt::IntersectClip : Qt::ReplaceClip);
+    if (!FXForm.IsIdentity() || FViewportOrg.X != 0 || FViewportOrg.Y != 0)
+        P.setWorldTransform(CanvasTransform(), true);
+}
+
+QTransform TCanvas::CanvasTransform() const {
+    return QTransform(FXForm.eM11, FXForm.eM12, FXForm.eM21, FXForm.eM22, FXForm.eDx, FXForm.eDy) *
+           QTransform::fromTranslate(FViewportOrg.X, FViewportOrg.Y);
+}
+
+QRegion TCanvas::ToClipSpace(const TRect& R) const {
+    const QRegion region(ToQRect(R));
+    if (FXForm.IsIdentity()) return region.translated(FViewportOrg.X, FViewportOrg.Y);
+    return CanvasTransform().map(region);
 }
 
 void TCanvas::ApplyPenMode(QPainter& P) {
@@ -633,29 +646,30 @@ TRect TCanvas::DeviceRect() const {
 void TCanvas::ExcludeClipRect(const TRect& R) {
     QRegion region = FClip ? *FClip : QRegion(ToQRect(DeviceRect()));
     if (R.Width() > 0 && R.Height() > 0)
-        region -= QRegion(ToQRect(R));
+        region -= ToClipSpace(R);
     FClip = region;
 }
 
 void TCanvas::IntersectClipRect(const TRect& R) {
     QRegion region = FClip ? *FClip : QRegion(ToQRect(DeviceRect()));
-    FClip = region & QRegion(ToQRect(R));
+    FClip = region & ToClipSpace(R);
 }
 
-void TCanvas::SetClipRect(const TRect& R) { FClip = QRegion(ToQRect(R)); }
+void TCanvas::SetClipRect(const TRect& R) { FClip = ToClipSpace(R); }
 
 void TCanvas::ResetClip() { FClip.reset(); }
 
 TRect TCanvas::ClipRect() const {
-    if (!FClip)
-        return DeviceRect();
-    return FromQRect(FClip->boundingRect());
+    const QRect box = FClip ? FClip->boundingRect() : ToQRect(DeviceRect());
+    if (FXForm.IsIdentity())
+        return FromQRect(box.translated(-FViewportOrg.X, -FViewportOrg.Y));
+    return FromQRect(CanvasTransform().inverted().mapRect(box));
 }
 
 bool TCanvas::PtVisible(Integer X, Integer Y) const {
     if (!FClip)
         return true;
-    return FClip->contains(QPoint(X, Y));
+    return FClip->contains(CanvasTransform().map(QPoint(X, Y)));
 }
 
 // ---------------------------------------------------------------- pictures

@@ -12,6 +12,11 @@
 //   - shapes are never antialiased (text is, as Qt shapes it);
 //   - ExcludeClipRect takes a rectangle out of the clipping region for good,
 //     until the clip is reset.
+// Coordinates go through the canvas's world transformation and then its
+// viewport origin (both identity until set). The clip region is kept in the
+// coordinates below them: a clip call maps its rectangle through both as they
+// stand at the call, so a rectangle excluded under a rotation stays excluded
+// where it was drawn.
 // The canvas keeps its font, pen, brush, pen position and clip itself, and
 // opens its QPainter only while it paints, so a bitmap's pixels may be read
 // between calls. Only the main thread paints a widget.
@@ -26,6 +31,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <QTransform>
 
 #include <functional>
 #include <memory>
@@ -227,6 +233,13 @@ struct TTextOutOptions {
     Integer Width = -1;
 };
 
+// A world transformation, as the original's XFORM:
+//   x' = x * eM11 + y * eM21 + eDx,  y' = x * eM12 + y * eM22 + eDy.
+struct TXForm {
+    double eM11 = 1, eM12 = 0, eM21 = 0, eM22 = 1, eDx = 0, eDy = 0;
+    bool IsIdentity() const { return eM11 == 1 && eM12 == 0 && eM21 == 0 && eM22 == 1 && eDx == 0 && eDy == 0; }
+};
+
 class TCanvas {
 public:
     // A canvas that paints on Device, which must outlive it.
@@ -283,7 +296,15 @@ public:
     bool TransparentText() const { return FTransparentText; }
     void SetTransparentText(bool Value) { FTransparentText = Value; }
 
-    // Clipping.
+    // The world transformation (identity by default) and the viewport origin,
+    // which moves what the transformation gives.
+    const TXForm& WorldTransform() const { return FXForm; }
+    void SetWorldTransform(const TXForm& Value) { FXForm = Value; }
+    void ResetWorldTransform() { FXForm = TXForm(); }
+    TPoint ViewportOrg() const { return FViewportOrg; }
+    void SetViewportOrg(Integer X, Integer Y) { FViewportOrg = {X, Y}; }
+
+    // Clipping (rectangles in drawing coordinates, see the top of the file).
     void ExcludeClipRect(const TRect& R);
     void IntersectClipRect(const TRect& R);
     void SetClipRect(const TRect& R);
@@ -310,7 +331,11 @@ public:
 
 private:
     QPainter& Painter();
+    // Sets the clip, then the canvas's transformation, on a saved painter.
     void ApplyClip(QPainter& P);
+    // Drawing coordinates to the clip's coordinates.
+    QTransform CanvasTransform() const;
+    QRegion ToClipSpace(const TRect& R) const;
     void ApplyPenMode(QPainter& P);
     void FillPixels(QPainter& P, const QRect& R, const QColor& C);
     void PaintLinePixels(QPainter& P, TPoint From, TPoint To);
@@ -329,6 +354,8 @@ private:
     TPoint FPenPos;
     bool FTransparentText = false;
     std::optional<QRegion> FClip;
+    TXForm FXForm;
+    TPoint FViewportOrg;
     std::optional<QFont> FQtFont;
     std::optional<QFontMetrics> FMetrics;
 };

@@ -156,6 +156,52 @@ TEST(tkGraphics, ExcludedRectangleSurvivesALaterFill) {
     EXPECT_EQ(canvas.Pixel(3, 3), clRed);
 }
 
+TEST(tkGraphics, TheViewportOriginMovesDrawingAndClipCalls) {
+    QImage image = WhiteImage(40, 40);
+    TCanvas canvas(&image);
+    canvas.SetViewportOrg(20, 10);
+    canvas.ExcludeClipRect({0, 0, 5, 5});
+    EXPECT_FALSE(canvas.PtVisible(2, 2));
+    EXPECT_TRUE(canvas.PtVisible(-18, -8));
+    canvas.Brush().SetColor(clRed);
+    canvas.FillRect({0, 0, 10, 10});
+    EXPECT_EQ(canvas.Pixel(22, 12), clWhite) << "excluded where it was drawn";
+    EXPECT_EQ(canvas.Pixel(26, 16), clRed);
+    EXPECT_EQ(canvas.Pixel(5, 5), clWhite) << "nothing at the device's own origin";
+    EXPECT_EQ(canvas.ClipRect(), (TRect{-20, -10, 20, 30}));
+    canvas.SetViewportOrg(0, 0);
+    canvas.FillRect({0, 0, 40, 40});
+    EXPECT_EQ(canvas.Pixel(22, 12), clWhite) << "the clip stays in device coordinates";
+    EXPECT_EQ(canvas.Pixel(2, 2), clRed);
+}
+
+TEST(tkGraphics, TheWorldTransformTurnsDrawingAndWhatIsExcluded) {
+    QImage image = WhiteImage(60, 60);
+    TCanvas canvas(&image);
+    // A quarter turn about (30, 30), counter-clockwise on screen.
+    TXForm turn;
+    turn.eM11 = 0;
+    turn.eM12 = -1;
+    turn.eM21 = 1;
+    turn.eM22 = 0;
+    turn.eDx = 0;
+    turn.eDy = 60;
+    canvas.SetWorldTransform(turn);
+    canvas.Brush().SetColor(clBlue);
+    canvas.FillRect({30, 25, 50, 35}); // upright: x 25..35, y 10..30
+    canvas.ExcludeClipRect({30, 25, 50, 35});
+    canvas.ResetWorldTransform();
+    EXPECT_TRUE(canvas.WorldTransform().IsIdentity());
+    EXPECT_EQ(canvas.Pixel(30, 12), clBlue);
+    EXPECT_EQ(canvas.Pixel(30, 28), clBlue);
+    EXPECT_EQ(canvas.Pixel(40, 30), clWhite);
+    EXPECT_FALSE(canvas.PtVisible(30, 20));
+    canvas.Brush().SetColor(clRed);
+    canvas.FillRect({0, 0, 60, 60});
+    EXPECT_EQ(canvas.Pixel(30, 20), clBlue) << "the turned area stays excluded";
+    EXPECT_EQ(canvas.Pixel(45, 30), clRed);
+}
+
 TEST(tkGraphics, TextDrawsInkInTheFontColourAndMeasures) {
     QImage image = WhiteImage(120, 40);
     TCanvas canvas(&image);
