@@ -320,8 +320,13 @@ private:
     void PaintSection(TCanvas& Canvas, TpmrSection* Section, const TRect& Band, const TRect& Clip);
     void MoveRow(bool Up);
     void EndCapture();
+    struct TDropPlace {
+        TkvrDesignCell* Over;
+        bool Before;
+    };
     TpmrDesignRow* DropTarget(Integer Y, TpmrSection* Fallback);
-    void PlaceBeside(TpmrDesignCell* Cell, TpmrDesignRow* Row, Integer X);
+    TDropPlace DropPlace(const TpmrDesignRow* Row, Integer X) const;
+    static void PlaceBeside(TkvrDesignCell* Cell, const TDropPlace& Place);
     void FreeRowIfEmpty(TpmrDesignRow* Row);
 
     TpmrSection* FSection = nullptr;

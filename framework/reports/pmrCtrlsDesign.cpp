@@ -542,16 +542,21 @@ TpmrDesignRow* TpmrDesignGrid::DropTarget(Integer Y, TpmrSection* Fallback) {
     return section != nullptr ? RowsOf(section)->Add() : nullptr;
 }
 
-// Before the cell under X when X is past the middle of its rectangle, else after it.
-void TpmrDesignGrid::PlaceBeside(TpmrDesignCell* Cell, TpmrDesignRow* Row, Integer X) {
+// The cell under X and whether X is past the middle of its rectangle, taken
+// before the row changes.
+TpmrDesignGrid::TDropPlace TpmrDesignGrid::DropPlace(const TpmrDesignRow* Row, Integer X) const {
     const Integer under = CellAt(Row, X);
-    TkvrDesignCell* target = CellAtIndex(Row, under);
-    if (target == nullptr || target == Cell) return;
     const TRect r = CellRect(Row, under);
-    if (X > (r.Left + r.Right) / 2)
-        Cell->MoveBefore(target);
+    return {CellAtIndex(Row, under), X > (r.Left + r.Right) / 2};
+}
+
+// Before the cell of the place when the point was past its middle, else after it.
+void TpmrDesignGrid::PlaceBeside(TkvrDesignCell* Cell, const TDropPlace& Place) {
+    if (Place.Over == nullptr || Place.Over == Cell) return;
+    if (Place.Before)
+        Cell->MoveBefore(Place.Over);
     else
-        Cell->MoveAfter(target);
+        Cell->MoveAfter(Place.Over);
 }
 
 void TpmrDesignGrid::FreeRowIfEmpty(TpmrDesignRow* Row) {
@@ -569,8 +574,8 @@ void TpmrDesignGrid::DragDrop(TpmrDragNode& Source, Integer X, Integer Y, bool C
         else if (FSection != nullptr)
             target = RowsOf(FSection)->Add();
         if (target == nullptr) return;
-        TpmrDesignCell* placed = target->Adopt(Source.TakeNewNode());
-        PlaceBeside(placed, target, X);
+        const TDropPlace place = DropPlace(target, X);
+        PlaceBeside(target->Adopt(Source.TakeNewNode()), place);
     } else {
         auto* source = dynamic_cast<TpmrDesignRow*>(cell->Row());
         TpmrDesignRow* target = DropTarget(Y, nullptr);
@@ -585,7 +590,7 @@ void TpmrDesignGrid::DragDrop(TpmrDragNode& Source, Integer X, Integer Y, bool C
                     TkvrDesignCell* made = layout->CreateDesignCell(target, true);
                     made->MoveAfter(over);
                 } else if (!Copy) {
-                    PlaceBeside(cell, target, X);
+                    PlaceBeside(cell, DropPlace(target, X));
                 }
             }
         } else if (Copy) {

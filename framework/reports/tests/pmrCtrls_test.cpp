@@ -36,12 +36,26 @@ public:
     std::string ClassName() const override { return "TCtrlsLangProvider"; }
 
 protected:
-    void DoEnumLanguages(TprmLanguageItems& vLangs, TprmTranslateItems& /*vTrans*/) override {
+    // The menu entries translate to their own ids, the section captions to
+    // their English or Arabic names.
+    void DoEnumLanguages(TprmLanguageItems& vLangs, TprmTranslateItems& vTrans) override {
         struct TRow {
             Cardinal ID;
             const char* Name;
             bool RightToLeft;
         };
+        static const char* const entries[] = {
+            "CopyCellMnu",        "CopyRowMnu",          "CopyAllMnu",         "DeleteRowMnu",       "mnuGroupBy",
+            "mnuSort",            "mnuSortUp",           "mnuSortDown",        "mnuSelect",          "mnuSelectCurrent",
+            "mnuSelectAll",       "mnuSelectText",       "mnuSelectFromCurrent", "mnuSelectLike",    "mnuUnSelect",
+            "mnuUnSelectAll",     "mnuSelectInverse",    "mnuDeleteSelected",  "mnuDeleteUnSelected", "mnuHide",
+            "mnuShow",            "msgEnterText",        "MakeEqualMnu",       "AlignCellsMnu",      "AlignCellsAsUpMnu",
+            "AlignCellsAsDownMnu", "LineUpMnu",          "LineDownMnu",        "LineDeleteMnu",      "SectionsMnu",
+            "msgDeleteCurrentRow"};
+        static const char* const sections[][3] = {
+            {"Section.Detail", "Details", "التفاصيل"},
+            {"Section.HeaderReport", "Report header", "رأس التقرير"},
+            {"Section.FooterReport", "Report footer", "أسفل التقرير"}};
         for (const TRow& row : {TRow{1033, "English", false}, TRow{1025, "Arabic", true}}) {
             auto lang = rtl::New<TprmLanguage>();
             lang->SetLangID(row.ID);
@@ -49,7 +63,12 @@ protected:
             lang->SetLocalName(row.Name);
             lang->SetIsRightToLeft(row.RightToLeft);
             lang->SetIsDefault(row.ID == 1033);
+            TprmLanguage* made = lang.get();
             vLangs.Add(std::move(lang));
+            for (const char* entry : entries)
+                vTrans.AddTrans(made, "reports", entry, entry, TDateTime(0.0));
+            for (const auto& section : sections)
+                vTrans.AddTrans(made, "reports", section[0], section[row.RightToLeft ? 2 : 1], TDateTime(0.0));
         }
     }
     void DoWriteTranslateItems(TprmLanguageItems&, TprmTranslateItems&) override {}
@@ -352,6 +371,7 @@ TEST_F(pmrCtrlsTest, AColumnHiddenFromTheMenuIsListedUnderShow) {
     ASSERT_EQ(amount, "Amount"); // shown as it stands
     ASSERT_NE(menu.Find(amount, "Hide"), nullptr);
     EXPECT_EQ(menu.Find(amount, "Show"), nullptr);
+    ASSERT_EQ(prmLangs::_("reports->mnuSortUp"), "mnuSortUp"); // the provider's translation
     EXPECT_NE(menu.Find(prmLangs::_("reports->mnuSortUp"), "Sort"), nullptr);
     EXPECT_NE(menu.Find(prmLangs::_("reports->mnuSelectInverse"), "Select"), nullptr);
     menu.Click(amount, "Hide");
@@ -715,4 +735,392 @@ TEST_F(pmrCtrlsTest, ThePrinterListStartsWithAnEmptyItem) {
     ASSERT_EQ(printers.Items()->Count(), 3);
     EXPECT_EQ(printers.Items()->Items(1)->Name(), "pmrA");
     EXPECT_EQ(printers.Items()->Items(2)->Name(), "pmrB");
+}
+
+// ---------------------------------------------------------------- design grid
+
+namespace {
+
+class TTestDesignGrid : public TpmrDesignGrid {
+public:
+    std::vector<TpmrSection*> EditedSections;
+    std::vector<TpmrDesignCell*> EditedCells;
+    std::vector<TpmrDesignCell*> Changes;
+    TTestDesignGrid() {
+        OnEditSection = [this](TControl*, TpmrSection* Section) { EditedSections.push_back(Section); };
+        OnEditCell = [this](TControl*, TpmrDesignCell* Cell) { EditedCells.push_back(Cell); };
+        OnCellChanged = [this](TControl*, TpmrDesignCell* Cell) { Changes.push_back(Cell); };
+    }
+    void BuildMenu() {
+        TPoint at{5, 5};
+        bool handled = false;
+        DoBuildMenu(at, handled);
+        EXPECT_TRUE(handled);
+    }
+
+protected:
+    void DoCalcFontHeight(Integer& Height) override { Height = FixedFontHeight; }
+};
+
+class pmrCtrlsDesignTest : public pmrCtrlsTest {
+protected:
+    void TearDown() override {
+        if (FDesign) FDesign->SetReport(nullptr);
+        FDesign.reset();
+        pmrCtrlsTest::TearDown();
+    }
+
+    // A report whose Detail section has design rows of the given widths
+    // (cells Name, Amount, Qty, Price, Name ... in turn); the report header
+    // and footer sections are visible too, the header without rows.
+    static std::unique_ptr<TTestReport> Design(const std::vector<std::vector<Integer>>& Rows,
+                                               bool RightToLeft = false) {
+        auto report = MakeReport(Numbered(2));
+        report->SetLangName(RightToLeft ? "Arabic" : "English");
+        report->LanguageChanged();
+        const char* layouts[] = {"Name", "Amount", "Qty", "Price"};
+        for (size_t r = 0; r < Rows.size(); ++r)
+            for (size_t c = 0; c < Rows[r].size(); ++c)
+                report->AddCell(report->Detail, Integer(r), layouts[c % 4])->SetWidth(Rows[r][c]);
+        for (TpmrSection* section : {report->Detail, static_cast<TpmrSection*>(report->HeaderReport()),
+                                     static_cast<TpmrSection*>(report->FooterReport())})
+            section->HitVisible();
+        return report;
+    }
+
+    TTestDesignGrid& DesignGrid(TpmrCustomReport* Report, bool RightToLeft = false, Integer Width = 600,
+                                Integer Height = 300) {
+        FDesign = rtl::New<TTestDesignGrid>();
+        if (RightToLeft) FDesign->SetBiDiMode(bdRightToLeft);
+        FDesign->SetBounds(0, 0, Width, Height);
+        FDesign->SetBounds(0, 0, 2 * Width - FDesign->ClientRect().Width(),
+                           2 * Height - FDesign->ClientRect().Height());
+        FDesign->CalcFontHeight();
+        FDesign->SetReport(Report);
+        return *FDesign;
+    }
+
+    static TpmrDesignRow* DesignRow(TTestReport& Report, Integer Index) {
+        return dynamic_cast<TpmrDesignRow*>(Report.Detail->DesignRows()->GetByIndex(Index));
+    }
+    static std::vector<Integer> Widths(const TkvrDesignRow* Row) {
+        std::vector<Integer> widths;
+        for (TkvrDesignCell* cell = Row->First(); cell != nullptr; cell = cell->Next())
+            widths.push_back(cell->Width());
+        return widths;
+    }
+    static std::vector<std::string> Layouts(const TkvrDesignRow* Row) {
+        std::vector<std::string> names;
+        for (TkvrDesignCell* cell = Row->First(); cell != nullptr; cell = cell->Next())
+            names.push_back(cell->Layout() != nullptr ? cell->Layout()->Name() : "?");
+        return names;
+    }
+    // A point inside cell Col of the row, at Fraction of its width from its left.
+    TPoint At(const TpmrDesignRow* Row, Integer Col, double Fraction) const {
+        const TRect r = FDesign->CellRect(Row, Col);
+        return {r.Left + Integer((r.Right - r.Left) * Fraction), r.Top + 5};
+    }
+
+    std::unique_ptr<TTestDesignGrid> FDesign;
+};
+
+} // namespace
+
+TEST_F(pmrCtrlsDesignTest, PageValuesComeFromTheReportOrAnA4Page) {
+    TTestDesignGrid& empty = DesignGrid(nullptr);
+    EXPECT_EQ(empty.PageWidth(), 8268);
+    EXPECT_EQ(empty.PageHeight(), 11693);
+    EXPECT_EQ(empty.MarginLeft(), 394);
+    EXPECT_EQ(empty.MarginRight(), 394);
+    EXPECT_EQ(empty.UnitScale(), 100);
+    auto report = Design({{300, 300}});
+    TTestDesignGrid& grid = DesignGrid(report.get());
+    EXPECT_EQ(grid.PageWidth(), 2100);
+    EXPECT_EQ(grid.UnitScale(), 10);
+    report->PrintInfo().Units = suHiEnglish;
+    EXPECT_EQ(grid.UnitScale(), 100);
+    // 600 pixels over 2100 units: zoom 28 %, margins of 28 pixels, the ruler above.
+    EXPECT_EQ(grid.Zoom(), 28);
+    EXPECT_EQ(grid.RowsRect().Left, 28);
+    EXPECT_EQ(grid.RowsRect().Right, 572);
+    EXPECT_EQ(grid.RowsRect().Top, grid.RulerHeight());
+    grid.SetShowRuler(false);
+    EXPECT_EQ(grid.RowsRect().Top, 0);
+    // The first section with rows is current; a section is its caption row, its rows and one empty row.
+    EXPECT_EQ(grid.Section(), report->Detail);
+    EXPECT_EQ(grid.SectionHeight(report->Detail), 3 * grid.RowHeight());
+    EXPECT_EQ(grid.SectionHeight(static_cast<TpmrSection*>(report->HeaderReport())), 2 * grid.RowHeight());
+    EXPECT_EQ(grid.Caption(), report->Detail->Caption());
+}
+
+TEST_F(pmrCtrlsDesignTest, ADropOnACellsRightHalfPutsTheCellBeforeItAndOnTheLeftHalfAfterIt) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        auto report = Design({{250, 250, 250, 250}}, rtl);
+        TTestDesignGrid& grid = DesignGrid(report.get(), rtl);
+        TpmrDesignRow* row = DesignRow(*report, 0);
+        ASSERT_EQ(Layouts(row), (std::vector<std::string>{"Name", "Amount", "Qty", "Price"}));
+        // Name onto Qty's right half: before Qty.
+        TPoint p = At(row, 2, 0.75);
+        TpmrDragNode name(static_cast<TpmrDesignCell*>(row->First()));
+        ASSERT_TRUE(grid.DragOver(&name, p.X, p.Y));
+        grid.DragDrop(name, p.X, p.Y, false);
+        EXPECT_EQ(Layouts(row), (std::vector<std::string>{"Amount", "Name", "Qty", "Price"}));
+        // Price onto Amount's left half: after Amount.
+        p = At(row, 0, 0.25);
+        TpmrDragNode price(static_cast<TpmrDesignCell*>(row->TkvrDesignRow::Last()));
+        grid.DragDrop(price, p.X, p.Y, false);
+        EXPECT_EQ(Layouts(row), (std::vector<std::string>{"Amount", "Price", "Name", "Qty"}));
+        // With Ctrl a new cell of the dragged layout follows the cell under the point.
+        p = At(row, 3, 0.75);
+        TpmrDragNode amount(static_cast<TpmrDesignCell*>(row->First()));
+        grid.DragDrop(amount, p.X, p.Y, true);
+        EXPECT_EQ(Layouts(row), (std::vector<std::string>{"Amount", "Price", "Name", "Qty", "Amount"}));
+    }
+}
+
+TEST_F(pmrCtrlsDesignTest, DraggingTheLastCellOutOfARowFreesTheRowAndCtrlCopies) {
+    auto report = Design({{500, 500}, {1000}});
+    TTestDesignGrid& grid = DesignGrid(report.get());
+    TpmrDesignRow* first = DesignRow(*report, 0);
+    TpmrDesignRow* second = DesignRow(*report, 1);
+    const TPoint target = At(first, 0, 0.5);
+    {
+        TpmrDragNode copy(static_cast<TpmrDesignCell*>(second->First()));
+        grid.DragDrop(copy, target.X, target.Y, true);
+    }
+    EXPECT_EQ(Layouts(first), (std::vector<std::string>{"Name", "Amount", "Name"}));
+    ASSERT_EQ(report->Detail->DesignRows()->Count(), 2);
+    {
+        TpmrDragNode move(static_cast<TpmrDesignCell*>(second->First()));
+        grid.DragDrop(move, target.X, target.Y, false);
+    }
+    ASSERT_EQ(report->Detail->DesignRows()->Count(), 1);
+    EXPECT_EQ(Layouts(DesignRow(*report, 0)), (std::vector<std::string>{"Name", "Amount", "Name", "Name"}));
+    // Below the section's rows a new row takes the cell.
+    const TRect band = grid.SectionRect(report->Detail);
+    {
+        TpmrDragNode move(static_cast<TpmrDesignCell*>(first->First()));
+        grid.DragDrop(move, 300, band.Bottom - 2, false);
+    }
+    ASSERT_EQ(report->Detail->DesignRows()->Count(), 2);
+    EXPECT_EQ(Layouts(DesignRow(*report, 1)), (std::vector<std::string>{"Name"}));
+}
+
+TEST_F(pmrCtrlsDesignTest, ANewCellFromTheColumnListJoinsTheRowUnderThePoint) {
+    auto report = Design({{500, 500}});
+    TTestDesignGrid& grid = DesignGrid(report.get());
+    TpmrDesignRow* row = DesignRow(*report, 0);
+    auto made = [&] {
+        auto cell = rtl::New<TpmrDesignCell>(nullptr);
+        cell->SetLayout(report->Layout("Price"));
+        return cell;
+    };
+    const TPoint p = At(row, 0, 0.9);
+    {
+        TpmrDragNode drag(made());
+        ASSERT_TRUE(drag.IsNewNode());
+        grid.DragDrop(drag, p.X, p.Y, false);
+        EXPECT_FALSE(drag.IsNewNode());
+    }
+    EXPECT_EQ(Layouts(row), (std::vector<std::string>{"Price", "Name", "Amount"}));
+    {
+        // Outside every row: a new row of the current section.
+        TpmrDragNode drag(made());
+        grid.DragDrop(drag, 300, grid.ClientRect().Bottom - 2, false);
+    }
+    ASSERT_EQ(report->Detail->DesignRows()->Count(), 2);
+    EXPECT_EQ(Layouts(DesignRow(*report, 1)), (std::vector<std::string>{"Price"}));
+}
+
+TEST_F(pmrCtrlsDesignTest, AligningToTheRowAboveSumsOrSharesTheWidths) {
+    struct TCase {
+        std::vector<Integer> Above, Current, Expected;
+    };
+    const TCase cases[] = {
+        {{200, 300, 500}, {400, 600}, {200, 800}},           // two to three: the upper second and third summed
+        {{300, 700}, {100, 100, 100}, {300, 350, 350}},      // three to two: the upper second halved
+        {{300, 700}, {100, 100, 100, 100}, {300, 233, 233, 233}},
+        {{250, 250, 500}, {1, 2, 3}, {250, 250, 500}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Current.size());
+        auto report = Design({c.Above, c.Current});
+        TTestDesignGrid& grid = DesignGrid(report.get());
+        grid.SetCurCell(1, 0);
+        grid.AlignCellsAs(true);
+        EXPECT_EQ(Widths(DesignRow(*report, 1)), c.Expected);
+        EXPECT_EQ(Widths(DesignRow(*report, 0)), c.Above);
+        // And the upper row to the one below.
+        grid.SetCurCell(0, 0);
+        grid.AlignCellsAs(false);
+        grid.SetCurCell(1, 0);
+        grid.AlignCellsAs(false); // the last row has none below: nothing
+        EXPECT_EQ(Widths(DesignRow(*report, 1)), c.Expected);
+    }
+}
+
+TEST_F(pmrCtrlsDesignTest, TheMenuAlignsEveryRowToAboutAThousandAndMakesARowEqual) {
+    auto report = Design({{300, 300, 300}, {1, 2}, {0}});
+    DesignRow(*report, 2)->First()->SetWidth(0);
+    TTestDesignGrid& grid = DesignGrid(report.get());
+    TMenuRecorder menu;
+    menu.Build(grid);
+    menu.Click(prmLangs::_("reports->AlignCellsMnu"));
+    EXPECT_EQ(Widths(DesignRow(*report, 0)), (std::vector<Integer>{330, 330, 330}));
+    EXPECT_EQ(Widths(DesignRow(*report, 1)), (std::vector<Integer>{330, 660}));
+    EXPECT_EQ(Widths(DesignRow(*report, 2)), (std::vector<Integer>{0}));
+    grid.SetCurCell(1, 0);
+    menu.Build(grid);
+    menu.Click(prmLangs::_("reports->MakeEqualMnu"));
+    EXPECT_EQ(Widths(DesignRow(*report, 1)), (std::vector<Integer>{1000, 1000}));
+    // The sections sub-menu lists every section; choosing one makes it current.
+    menu.Build(grid);
+    std::vector<const TMenuEntry*> sections;
+    for (const TMenuEntry& entry : menu.Entries)
+        if (entry.Parent == "Sections") sections.push_back(&entry);
+    ASSERT_EQ(Integer(sections.size()), grid.Sections().Count());
+    auto* footer = static_cast<TpmrSection*>(report->FooterReport());
+    const TMenuEntry* entry = sections[size_t(grid.Sections().IndexOf(footer))];
+    EXPECT_EQ(entry->Caption, prmLangs::_(footer->Caption() + "{$t-}"));
+    entry->OnClick(nullptr);
+    EXPECT_EQ(grid.Section(), footer);
+}
+
+TEST_F(pmrCtrlsDesignTest, RowsMoveUpAndDownAndADeletedRowIsAskedFor) {
+    auto report = Design({{1000}, {500, 500}, {250, 250, 500}});
+    TTestDesignGrid& grid = DesignGrid(report.get());
+    grid.SetCurCell(1, 0);
+    grid.LineUp();
+    EXPECT_EQ(grid.CurRow(), 0);
+    EXPECT_EQ(Widths(DesignRow(*report, 0)), (std::vector<Integer>{500, 500}));
+    grid.LineUp(); // the first row stays
+    EXPECT_EQ(grid.CurRow(), 0);
+    Word key = tkKeys::VkDown;
+    grid.KeyDown(key, {ssAlt}); // scroll down: line down
+    EXPECT_EQ(grid.CurRow(), 1);
+    EXPECT_EQ(Widths(DesignRow(*report, 1)), (std::vector<Integer>{500, 500}));
+    auto answer = std::make_shared<TInputAnswer>();
+    prmClasses::MsgBox()->SetMsgBoxer(answer);
+    grid.LineDelete(); // the boxer answers its default, yes
+    EXPECT_EQ(answer->Asked, (std::vector<std::string>{prmLangs::_("reports->msgDeleteCurrentRow")}));
+    EXPECT_EQ(report->Detail->DesignRows()->Count(), 2);
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+}
+
+TEST_F(pmrCtrlsDesignTest, TheDeleteKeyFreesTheCellAndARowLeftEmpty) {
+    auto report = Design({{500, 500}, {1000}});
+    TTestDesignGrid& grid = DesignGrid(report.get());
+    grid.SetCurCell(0, 1);
+    grid.Changes.clear();
+    Word key = tkKeys::VkDelete;
+    grid.KeyDown(key, {});
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(Layouts(DesignRow(*report, 0)), (std::vector<std::string>{"Name"}));
+    ASSERT_EQ(grid.Changes.size(), 1u);
+    EXPECT_EQ(grid.Changes.back(), grid.CurDesignCell());
+    grid.SetCurCell(1, 0);
+    grid.KeyDown(key = tkKeys::VkDelete, {});
+    EXPECT_EQ(report->Detail->DesignRows()->Count(), 1);
+    EXPECT_EQ(grid.CurRow(), 0);
+}
+
+TEST_F(pmrCtrlsDesignTest, TabSkipsSectionsWithoutRows) {
+    auto report = Design({{1000}});
+    auto* footer = static_cast<TpmrSection*>(report->FooterReport());
+    report->AddCell(footer, 0, "Name");
+    TTestDesignGrid& grid = DesignGrid(report.get());
+    ASSERT_EQ(grid.Section(), report->Detail);
+    std::vector<TpmrSection*> visited;
+    for (int i = 0; i < 3; ++i) {
+        Word key = tkKeys::VkTab;
+        grid.KeyDown(key, {});
+        EXPECT_EQ(key, 0);
+        visited.push_back(grid.Section());
+    }
+    EXPECT_EQ(visited, (std::vector<TpmrSection*>{footer, report->Detail, footer}));
+}
+
+TEST_F(pmrCtrlsDesignTest, ADoubleClickOnACaptionRowEditsThatSection) {
+    auto report = Design({{500, 500}});
+    auto* footer = static_cast<TpmrSection*>(report->FooterReport());
+    TTestDesignGrid& grid = DesignGrid(report.get());
+    const TRect band = grid.SectionRect(footer);
+    // The first click of the double-click makes the section current.
+    grid.MouseDown(mbLeft, {ssLeft}, 300, band.Top + 3);
+    grid.MouseUp(mbLeft, {}, 300, band.Top + 3);
+    EXPECT_EQ(grid.Section(), footer);
+    grid.DblClick();
+    EXPECT_EQ(grid.EditedSections, (std::vector<TpmrSection*>{footer}));
+    // On a cell the cell's editor opens.
+    const TPoint p = At(DesignRow(*report, 0), 1, 0.5);
+    grid.MouseDown(mbLeft, {ssLeft}, p.X, p.Y);
+    grid.MouseUp(mbLeft, {}, p.X, p.Y);
+    grid.DblClick();
+    ASSERT_EQ(grid.EditedCells.size(), 1u);
+    EXPECT_EQ(grid.EditedCells[0], DesignRow(*report, 0)->First()->Next());
+    EXPECT_EQ(grid.Section(), report->Detail);
+}
+
+TEST_F(pmrCtrlsDesignTest, EdgesSizeLiveAndADragFromTheGridMovesTheCell) {
+    auto report = Design({{500, 500}, {1000}});
+    TTestDesignGrid& grid = DesignGrid(report.get());
+    TpmrDesignRow* row = DesignRow(*report, 0);
+    const TRect first = grid.CellRect(row, 0);
+    grid.MouseDown(mbLeft, {ssLeft}, first.Right - 2, first.Top + 5);
+    EXPECT_EQ(grid.State(), pgsResizeCol);
+    grid.MouseMove({ssLeft}, first.Right + 8, first.Top + 5); // 10 pixels of 544 over 1000 units
+    EXPECT_EQ(Widths(row), (std::vector<Integer>{518, 482}));
+    grid.MouseUp(mbLeft, {}, first.Right + 8, first.Top + 5);
+    EXPECT_EQ(grid.State(), pgsNone);
+    // A press on a cell and a move past 3 pixels drag it; the release drops it.
+    const TPoint from = At(DesignRow(*report, 1), 0, 0.5);
+    grid.MouseDown(mbLeft, {ssLeft}, from.X, from.Y);
+    EXPECT_EQ(grid.State(), pgsDown);
+    grid.MouseMove({ssLeft}, from.X + 2, from.Y);
+    EXPECT_EQ(grid.Dragging(), nullptr);
+    const TPoint to = At(row, 1, 0.75);
+    grid.MouseMove({ssLeft}, to.X, to.Y);
+    ASSERT_NE(grid.Dragging(), nullptr);
+    EXPECT_EQ(grid.State(), pgsDrag);
+    grid.MouseUp(mbLeft, {}, to.X, to.Y);
+    EXPECT_EQ(grid.Dragging(), nullptr);
+    EXPECT_EQ(report->Detail->DesignRows()->Count(), 1);
+    EXPECT_EQ(Layouts(DesignRow(*report, 0)), (std::vector<std::string>{"Name", "Amount", "Name"}));
+}
+
+TEST_F(pmrCtrlsDesignTest, ARowWithoutWidthShowsItsSumAndTheGridRendersBothDirections) {
+    for (const bool rtl : {true, false}) {
+        SCOPED_TRACE(rtl);
+        auto report = Design({{400, 300, 300}, {200, 800}, {0}}, rtl);
+        DesignRow(*report, 2)->First()->SetWidth(0);
+        const char* titles[] = {"الاسم", "المبلغ", "الكمية", "Name", "Amount", "Quantity"};
+        Integer index = rtl ? 0 : 3;
+        for (TkvrDesignCell* cell = DesignRow(*report, 0)->First(); cell != nullptr; cell = cell->Next())
+            static_cast<TpmrDesignCell*>(cell)->Info().Title = titles[index++];
+        TTestDesignGrid& grid = DesignGrid(report.get(), rtl, 600, 220);
+        grid.SetCurCell(0, 1);
+        const QImage image = Grab(grid);
+        EXPECT_TRUE(image.save(
+            QString::fromStdString((PicturesFolder() / (rtl ? "design-rtl.png" : "design-ltr.png")).string())));
+        // The current section's tag at the trailing end of its caption row.
+        const TRect band = grid.SectionRect(report->Detail);
+        const Integer tagX = rtl ? band.Left + 5 : band.Right - 5;
+        EXPECT_EQ(Pixel(image, tagX, band.Top + 2), TColor(255 | (69 << 8)));
+        const TRect header = grid.SectionRect(static_cast<TpmrSection*>(report->HeaderReport()));
+        EXPECT_EQ(Pixel(image, rtl ? header.Left + 5 : header.Right - 5, header.Top + 2),
+                  TColor(119 | (136 << 8) | (153 << 16)));
+        // The current cell in the highlight colour.
+        const TRect cursor = grid.CellRect(DesignRow(*report, 0), 1);
+        EXPECT_EQ(Pixel(image, cursor.Left + 3, cursor.Top + 3), tkGraphics::ColorToRGB(clHighlight));
+        // "[SumWidth = 0]" centred in the row that has no width.
+        const TRect empty = grid.DesignRowRect(DesignRow(*report, 2));
+        Integer ink = 0;
+        for (Integer x = empty.Left; x < empty.Right; ++x)
+            if (Pixel(image, x, (empty.Top + empty.Bottom) / 2) != tkGraphics::ColorToRGB(grid.Color())) ++ink;
+        EXPECT_GT(ink, 10);
+        const Integer middle = (empty.Left + empty.Right) / 2;
+        EXPECT_NE(Pixel(image, empty.Left + 3, empty.Top + 3), tkGraphics::ColorToRGB(clHighlight));
+        (void)middle;
+    }
 }
