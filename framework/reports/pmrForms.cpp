@@ -1,7 +1,11 @@
 #include "framework/reports/pmrForms.h"
+#include "framework/reports/pmrManageReports.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCaches.h"
 #include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesParams.h"
 #include "framework/graphics/prmControlsCustom.h"
 
 #include "platform/os/osDesktop.h"
@@ -12,7 +16,9 @@
 
 namespace {
 
+constexpr int VkShift = 0x10;
 constexpr int VkControl = 0x11;
+constexpr Integer ReportButtonHeight = 26;
 
 void ShowWithoutActivating(TControl* Control) {
     if (QWidget* widget = Control->Widget()) widget->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -39,6 +45,172 @@ void TpmrForm::ShowNormal() {
 
 void TpmrForm::NoActivate() {
     ShowWithoutActivating(this);
+}
+
+// --- report buttons ---------------------------------------------------------------------------
+
+TpmrReportForm* TprmReportButton::ParentReportForm() const {
+    return dynamic_cast<TpmrReportForm*>(TCustomForm::GetParentForm(this));
+}
+
+void TBrowseReportBtn::DoClick() {
+    if (TpmrReportForm* form = ParentReportForm()) form->BrowseReport();
+}
+void TPreviewReportBtn::DoClick() {
+    if (TpmrReportForm* form = ParentReportForm()) form->PreviewReport();
+}
+void TPrintReportBtn::DoClick() {
+    if (TpmrReportForm* form = ParentReportForm()) form->PrintReport();
+}
+void TDesignReportBtn::DoClick() {
+    if (TpmrReportForm* form = ParentReportForm()) form->DesignReport();
+}
+void TSelectReportBtn::DoClick() {
+    if (TpmrReportForm* form = ParentReportForm()) form->DoSelectReport();
+}
+
+// --- TpmrReportForm ---------------------------------------------------------------------------
+
+TpmrReportForm::TpmrReportForm() {
+    SetBorderStyle(bsSingle);
+}
+
+TpmrReportForm::~TpmrReportForm() = default;
+
+namespace {
+
+template <typename T>
+T* PlaceReportButton(std::unique_ptr<T>& Field, TWinControl* Parent, const char* Name, const char* CaptionID,
+                     const char* IconName, TAlign Align, Integer TabOrder) {
+    Field = std::make_unique<T>();
+    T* button = Field.get();
+    button->SetName(Name);
+    button->SetCaption(prmLangs::_(CaptionID));
+    button->SetHint(IconName);
+    button->SetHotColor(clHighlight);
+    if (TprmAppResources* resources = prmEngines::AppRes()) {
+        button->SetImages(resources->Icons());
+        button->SetImageIndex(resources->FindIconIndex(IconName, ""));
+    }
+    button->SetParent(Parent);
+    button->SetBounds(0, 0, Parent->ClientWidth(), ReportButtonHeight);
+    button->SetAlign(Align);
+    button->SetTabOrder(TabOrder);
+    button->Loaded();
+    return button;
+}
+
+} // namespace
+
+void TpmrReportForm::DoCreateSidesControls(TprmPanel* vPanel) {
+    FAlignmentPanel = rtl::New<TprmPanel>();
+    TprmPanel* panel = FAlignmentPanel.get();
+    panel->SetName("_AlignmentPanelUp");
+    panel->SetCaption("");
+    panel->SetShowCaption(false);
+    panel->SetSkinStyle(sknNone);
+    panel->SetParentColor(true);
+    panel->SetBiDiMode(vPanel->BiDiMode());
+    panel->SetParent(vPanel);
+    panel->SetBounds(0, 0, vPanel->ClientWidth(), 5 * ReportButtonHeight);
+    panel->SetAlign(alTop);
+    panel->SetAutoSize(true);
+    panel->SetTabOrder(0);
+    PlaceReportButton(FBrowseBtn, panel, "_BrowseBtn", "reports->msgBrowseReport", "Browse", alTop, 0);
+    PlaceReportButton(FPreviewBtn, panel, "_PreviewBtn", "reports->msgPreviewReport", "Preview", alTop, 1);
+    PlaceReportButton(FPrintBtn, panel, "_PrintBtn", "reports->msgPrintReport", "Print", alTop, 2);
+    PlaceReportButton(FDesignBtn, panel, "_DesignBtn", "reports->msgDesignReport", "Design", alTop, 3);
+    PlaceReportButton(FSelectReportBtn, panel, "_SelectReportBtn", "reports->msgSelectReport", "Select", alTop, 4);
+    PlaceReportButton(FCloseBtn, vPanel, "_CloseBtn", "reports->msgClose", "Close", alBottom, 5);
+}
+
+bool TpmrReportForm::AcceptReportAction(TReportAction Action) {
+    // The edit in progress commits as it loses the focus.
+    if (QWidget* widget = Widget()) widget->setFocus();
+    if (!GetReportClass()) return false;
+    return DoAcceptReportAction(Action);
+}
+
+std::string TpmrReportForm::Extension() {
+    return Params()->GetParam("_Extension")->GetAsString();
+}
+
+void TpmrReportForm::SetExtension(const std::string& Value) {
+    Params()->GetParam("_Extension")->SetAsString(Value);
+}
+
+void TpmrReportForm::GatherReportParams(const std::shared_ptr<IMiscParams>& Params) {
+    Params->GetParam("SeedName")->SetAsString(GetSeedName());
+    Params->GetParam("_Conditions")->SetAsString(GatherParams()->GetText());
+    // Shift held: the report asks for its design.
+    if (!osDesktop::Desktop().IsKeyDown(VkShift)) Params->GetParam("_Extension")->SetAsString(Extension());
+    DoGatherReportParams(Params);
+}
+
+std::shared_ptr<IMiscParams> TpmrReportForm::GatherReportParams() {
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    GatherReportParams(params);
+    return params;
+}
+
+void TpmrReportForm::ViewReport(const std::shared_ptr<IMiscParams>& Params) {
+    const TpmrReportClass reportClass = GetReportClass();
+    if (!reportClass) return;
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    if (Params != nullptr) params->Merge(Params.get());
+    GatherReportParams(params);
+    pmrViewers::ViewReport(reportClass, params);
+    SetExtension(params->GetParam("_Extension")->GetAsString());
+    UpdateCaption();
+}
+
+void TpmrReportForm::ViewReport(const std::vector<std::string>& Keys, const std::vector<TValue>& Values) {
+    ViewReport(prmClasses::MakeParams(Keys, Values));
+}
+
+void TpmrReportForm::BrowseReport() {
+    if (AcceptReportAction(raBrowse)) ViewReport(prmClasses::MakeParams());
+}
+
+void TpmrReportForm::PreviewReport() {
+    if (AcceptReportAction(raPreview)) ViewReport({"Viewer"}, {TValue::From(std::string("pmrPreviewViewer"))});
+}
+
+void TpmrReportForm::PrintReport() {
+    if (AcceptReportAction(raPrint)) ViewReport({"Viewer"}, {TValue::From(std::string("pmrPrintViewer"))});
+}
+
+void TpmrReportForm::DesignReport() {
+    if (!AcceptReportAction(raDesign)) return;
+    std::shared_ptr<IMiscParams> params = GatherReportParams();
+    pmrViewers::DesginpmrReport(GetReportClass(), params);
+    SetExtension(params->GetParam("_Extension")->GetAsString());
+}
+
+void TpmrReportForm::DoSelectReport() {
+    const TpmrReportClass reportClass = GetReportClass();
+    if (!reportClass) return;
+    std::unique_ptr<TpmrCustomReport> report = reportClass(GatherReportParams());
+    std::string name = Extension();
+    if (!pmrManageReports::ManageReports(report.get(), name)) return;
+    SetExtension(name);
+    UpdateCaption();
+}
+
+std::string TpmrReportForm::MenuCaption() {
+    if (TSeedItem* seed = GetSeedItem()) return seed->Caption();
+    return Params()->GetParam("Seed.Caption")->GetAsString();
+}
+
+void TpmrReportForm::UpdateCaption() {
+    const std::string design = Extension();
+    const std::string menu = MenuCaption();
+    SetCaption(design.empty() ? menu : design + " \u2013 " + menu);
+}
+
+void TpmrReportForm::DoDefaultsLoaded() {
+    TpmrForm::DoDefaultsLoaded();
+    UpdateCaption();
 }
 
 // --- TpmrCellForm -----------------------------------------------------------------------------

@@ -1,14 +1,17 @@
 #pragma once
 
 // The report engine's windows: TpmrForm, the base of its windows and
-// dialogs; TpmrCellForm, the base of a design cell's property pages, with the
-// registry of the page classes the designer library adds; TpmrDragNode, a
-// design cell on its way from the layout list or a design grid to a design
-// grid.
+// dialogs; TpmrReportForm, a module's report form with its column of report
+// buttons (the report's parameters gathered from the form, the stored design
+// the user chose remembered as the form's "_Extension"); TpmrCellForm, the base of a design cell's property pages, with
+// the registry of the page classes the designer library adds; TpmrDragNode, a design cell on its way from the layout
+// list or a design grid to a design grid.
 
 #include "framework/reports/pmrClasses.h"
+#include "framework/reports/pmrViewers.h"
 
 #include "framework/controls/prmCtrls.h"
+#include "framework/controls/prmCtrlsImageButtons.h"
 #include "framework/controls/prmCtrlsSeeds.h"
 
 #include "platform/toolkit/tkImgList.h"
@@ -35,6 +38,119 @@ public:
 protected:
     TColor DefaultColor() override { return clWhite; }
     std::string SupportLangSource() override { return "Reports"; }
+};
+
+// --- report forms ------------------------------------------------------------------------------
+
+class TpmrReportForm;
+
+// A button of a report form's column; its click reaches the form it sits on
+// when that is a report form.
+class TprmReportButton : public TprmImageButton {
+public:
+    std::string ClassName() const override { return "TprmReportButton"; }
+    TpmrReportForm* ParentReportForm() const;
+};
+
+class TBrowseReportBtn : public TprmReportButton {
+public:
+    std::string ClassName() const override { return "TBrowseReportBtn"; }
+
+protected:
+    void DoClick() override;
+};
+
+class TPreviewReportBtn : public TprmReportButton {
+public:
+    std::string ClassName() const override { return "TPreviewReportBtn"; }
+
+protected:
+    void DoClick() override;
+};
+
+class TPrintReportBtn : public TprmReportButton {
+public:
+    std::string ClassName() const override { return "TPrintReportBtn"; }
+
+protected:
+    void DoClick() override;
+};
+
+class TDesignReportBtn : public TprmReportButton {
+public:
+    std::string ClassName() const override { return "TDesignReportBtn"; }
+
+protected:
+    void DoClick() override;
+};
+
+class TSelectReportBtn : public TprmReportButton {
+public:
+    std::string ClassName() const override { return "TSelectReportBtn"; }
+
+protected:
+    void DoClick() override;
+};
+
+// A module derives its report form from this one, names the report class in
+// GetReportClass and places its filter controls; the form adds the column of
+// buttons (browse, preview, print, design, select the design, close).
+class TpmrReportForm : public TpmrForm {
+public:
+    TpmrReportForm();
+    ~TpmrReportForm() override;
+    std::string ClassName() const override { return "TpmrReportForm"; }
+
+    // The report the form runs; none here.
+    virtual TpmrReportClass GetReportClass() { return nullptr; }
+    // Commits the edit in progress; false without a report class.
+    bool AcceptReportAction(TReportAction Action);
+    // "SeedName", "_Conditions" (the filters' parameter text), "_Extension"
+    // (the remembered design, left out while Shift is held), then
+    // DoGatherReportParams.
+    void GatherReportParams(const std::shared_ptr<IMiscParams>& Params);
+    std::shared_ptr<IMiscParams> GatherReportParams();
+    // Views the report with Params and the gathered parameters, then
+    // remembers the design it ended with; nothing without a report class.
+    virtual void ViewReport(const std::shared_ptr<IMiscParams>& Params);
+    void ViewReport(const std::vector<std::string>& Keys, const std::vector<TValue>& Values);
+    void BrowseReport();
+    void PreviewReport();
+    void PrintReport();
+    virtual void DesignReport();
+    // Lets the user pick (and manage) the stored designs and remembers the one chosen.
+    void DoSelectReport();
+    // "<design> – <menu caption>", the menu caption alone without a design.
+    void UpdateCaption();
+    // The remembered design.
+    std::string Extension();
+
+    TprmPanel* AlignmentPanel() const { return FAlignmentPanel.get(); }
+    TBrowseReportBtn* BrowseBtn() const { return FBrowseBtn.get(); }
+    TPreviewReportBtn* PreviewBtn() const { return FPreviewBtn.get(); }
+    TPrintReportBtn* PrintBtn() const { return FPrintBtn.get(); }
+    TDesignReportBtn* DesignBtn() const { return FDesignBtn.get(); }
+    TSelectReportBtn* SelectReportBtn() const { return FSelectReportBtn.get(); }
+    TprmCloseBtn* CloseBtn() const { return FCloseBtn.get(); }
+
+protected:
+    virtual bool DoAcceptReportAction(TReportAction /*Action*/) { return true; }
+    virtual void DoGatherReportParams(const std::shared_ptr<IMiscParams>& /*Params*/) {}
+    void DoDefaultsLoaded() override;
+    Integer DoGetSidesControlsWidth() override { return 90; }
+    void DoCreateSidesControls(TprmPanel* vPanel) override;
+
+private:
+    void SetExtension(const std::string& Value);
+    std::string MenuCaption();
+
+    std::unique_ptr<TprmPanel> FAlignmentPanel;
+    std::unique_ptr<TBrowseReportBtn> FBrowseBtn;
+    std::unique_ptr<TPreviewReportBtn> FPreviewBtn;
+    std::unique_ptr<TPrintReportBtn> FPrintBtn;
+    std::unique_ptr<TDesignReportBtn> FDesignBtn;
+    std::unique_ptr<TSelectReportBtn> FSelectReportBtn;
+    std::unique_ptr<TprmCloseBtn> FCloseBtn;
 };
 
 // --- cell property pages ----------------------------------------------------------------------

@@ -9,13 +9,15 @@ namespace {
 constexpr Word VkReturn = 0x0D;
 constexpr Word VkEscape = 0x1B;
 
-void PlaceButton(TButton& Button, TWinControl* Parent, const char* Name, const char* Caption, Integer Top,
+void PlaceButton(TprmImageButton& Button, TWinControl* Parent, const char* Name, const char* Caption, Integer Top,
                  Integer TabOrder) {
     Button.SetParent(Parent);
     Button.SetName(Name);
     Button.SetCaption(Caption);
     Button.SetBounds(295, Top, 100, 28);
     Button.SetTabOrder(TabOrder);
+    // The application's icon named after the button.
+    Button.Loaded();
 }
 
 } // namespace
@@ -57,7 +59,7 @@ TpmrManageReportsForm::TpmrManageReportsForm()
     CancelBtn.SetCancel(true);
     CancelBtn.SetModalResult(mrCancel);
     // The management buttons show once a report is attached.
-    for (TButton* button : {&NewBtn, &CopyBtn, &DeleteBtn})
+    for (TprmImageButton* button : {&NewBtn, &CopyBtn, &DeleteBtn})
         button->SetVisible(false);
     for (TControl* control :
          std::initializer_list<TControl*>{&ReportsList, &NewBtn, &CopyBtn, &DeleteBtn, &OKBtn, &CancelBtn})
@@ -72,12 +74,12 @@ void TpmrManageReportsForm::KeyDown(Word& Key, TShiftState Shift) {
         SetModalResult(mrCancel);
         Key = 0;
     }
-    TprmForm::KeyDown(Key, Shift);
+    TpmrForm::KeyDown(Key, Shift);
 }
 
 void TpmrManageReportsForm::SetReport(TpmrCustomReport* Value) {
     FReport = Value;
-    for (TButton* button : {&NewBtn, &CopyBtn, &DeleteBtn})
+    for (TprmImageButton* button : {&NewBtn, &CopyBtn, &DeleteBtn})
         button->SetVisible(FReport != nullptr);
     ReloadReports();
 }

@@ -12,12 +12,11 @@
 //
 // The unit installs SelectReport as the design chooser of pmrViewers.
 
+#include "framework/reports/pmrForms.h"
 #include "framework/reports/pmrViewers.h"
 
-#include "framework/controls/prmCtrls.h"
+#include "framework/controls/prmCtrlsImageButtons.h"
 #include "framework/controls/prmCtrlsList.h"
-
-#include "platform/toolkit/tkStdCtrls.h"
 
 #include <functional>
 #include <string>
@@ -32,7 +31,7 @@ protected:
     void DblClick() override;
 };
 
-class TpmrManageReportsForm : public TprmForm {
+class TpmrManageReportsForm : public TpmrForm {
 public:
     TpmrManageReportsForm();
     std::string ClassName() const override { return "TpmrManageReportsForm"; }
@@ -43,11 +42,11 @@ private:
 
 public:
     TpmrReportsListBox& ReportsList;
-    TButton NewBtn;
-    TButton CopyBtn;
-    TButton DeleteBtn;
-    TButton OKBtn;
-    TButton CancelBtn;
+    TprmImageButton NewBtn;
+    TprmImageButton CopyBtn;
+    TprmImageButton DeleteBtn;
+    TprmImageButton OKBtn;
+    TprmImageButton CancelBtn;
 
     TpmrCustomReport* Report() const { return FReport; }
     // Attaches the report, shows the management buttons and loads the list.

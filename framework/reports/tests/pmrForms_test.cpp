@@ -1,11 +1,21 @@
 #include "framework/reports/pmrForms.h"
 
+#include "framework/reports/pmrManageReports.h"
 #include "framework/reports/tests/pmrTestReport.h"
+
+#include "framework/controls/prmCtrlsEdit.h"
+#include "framework/objects/prmClassesParams.h"
 
 #include "platform/os/osDesktop.h"
 #include "platform/toolkit/tkForms.h"
 
+#include "platform/rtl/rtlThreads.h"
+
 #include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
 
 namespace {
 
@@ -63,13 +73,104 @@ public:
     std::string LangSource() { return SupportLangSource(); }
 };
 
+// The stored designs of the sales report.
+std::vector<std::string>* Designs = nullptr;
+
+class TDesignsProfiler : public TkvrProfiler {
+public:
+    using TkvrProfiler::TkvrProfiler;
+    std::string ClassName() const override { return "TDesignsProfiler"; }
+    void NewReport(const std::string&) override {}
+    void CopyReport(const std::string&, const std::string&) override {}
+    void DeleteReport(const std::string&) override {}
+    void SaveReport() override {}
+
+protected:
+    void DoEnumReports(TStrings& List) override {
+        for (const std::string& entry : *Designs)
+            List.Add(entry);
+    }
+};
+
+class TSalesReport : public TTestReport {
+public:
+    using TTestReport::TTestReport;
+
+protected:
+    TkvrProfilerClass DoGetProfilerClass() const override { return kvrClasses::ProfilerClassOf<TDesignsProfiler>(); }
+};
+
+// A module's report form: one filter edit, the sales report when it has one.
+class TSalesForm : public TpmrReportForm {
+public:
+    TSalesForm() {
+        SetBiDiMode(NextBiDiMode);
+        Store.SetBiDiMode(NextBiDiMode);
+        Store.SetParent(this);
+        Store.SetName("Store");
+        Store.SetLabelText("المخزن");
+        Store.SetText("Main store");
+        Store.SetBounds(8, 8, 200, 24);
+    }
+    ~TSalesForm() override { BeforeDestruction(); }
+    std::string ClassName() const override { return "TSalesForm"; }
+
+    // The direction of the forms made next (before their side column is built).
+    static inline TBiDiMode NextBiDiMode = bdLeftToRight;
+    TprmEdit Store;
+    bool HasReport = true;
+    // Every parameter set a report was made with.
+    std::vector<std::shared_ptr<IMiscParams>> Made;
+
+    TpmrReportClass GetReportClass() override {
+        if (!HasReport) return nullptr;
+        return [this](std::shared_ptr<IMiscParams> Params) -> std::unique_ptr<TpmrCustomReport> {
+            Made.push_back(Params);
+            return rtl::New<TSalesReport>(Params);
+        };
+    }
+
+protected:
+    void DoGatherReportParams(const std::shared_ptr<IMiscParams>& Params) override {
+        Params->GetParam("Gathered")->SetAsString("yes");
+    }
+};
+
+std::string ParamText(const std::shared_ptr<IMiscParams>& Params, const char* Name) {
+    IParamItem* item = Params->ItemOfName(Name);
+    return item != nullptr ? item->GetAsString() : "<none>";
+}
+
 class pmrFormsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tkForms::EnsureApplication();
         TCountedCell::Freed = 0;
     }
-    void TearDown() override { Application()->ProcessMessages(); }
+    void TearDown() override {
+        pmrManageReports::ShowDialogHook() = nullptr;
+        pmrViewers::SelectReportHook() = FSelect;
+        Application()->ProcessMessages();
+        Designs = nullptr;
+    }
+    // The sales form with its menu entry's name and caption, remembering Design.
+    TSalesForm* SalesForm(const std::string& Design = "") {
+        Designs = &FDesigns;
+        FSelect = pmrViewers::SelectReportHook();
+        pmrViewers::SelectReportHook() = [this](TpmrCustomReport*, std::string& Name, bool Manage) {
+            FChooser.push_back(Manage ? "manage" : "select");
+            Name = "Chosen";
+            return true;
+        };
+        auto* form = TprmForm::CreateAs<TSalesForm>();
+        form->Params()->GetParam("SeedName")->SetAsString("SalesReportSeed");
+        form->Params()->GetParam("Seed.Caption")->SetAsString("تقرير المبيعات");
+        form->Params()->GetParam("_Extension")->SetAsString(Design);
+        return form;
+    }
+    std::vector<std::string> FDesigns;
+    std::vector<std::string> FChooser;
+    pmrViewers::TSelectReport FSelect;
 };
 
 } // namespace
@@ -225,4 +326,171 @@ TEST_F(pmrFormsTest, DragCursorTellsRefusalMoveAndCopy) {
         EXPECT_EQ(TpmrDragNode::Copying(), c.Ctrl);
     }
     EXPECT_TRUE(drag.TargetShowsDragImages());
+}
+
+TEST_F(pmrFormsTest, ReportFormHasSixButtonsInOrder) {
+    TSalesForm* form = SalesForm();
+    TprmPanel* side = form->SideControlsPanel();
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(form->AlignmentPanel()->Name(), "_AlignmentPanelUp");
+    EXPECT_EQ(form->AlignmentPanel()->Parent(), side);
+
+    const struct {
+        TprmReportButton* Button;
+        const char* Name;
+        const char* Class;
+        const char* Hint;
+    } buttons[] = {{form->BrowseBtn(), "_BrowseBtn", "TBrowseReportBtn", "Browse"},
+                   {form->PreviewBtn(), "_PreviewBtn", "TPreviewReportBtn", "Preview"},
+                   {form->PrintBtn(), "_PrintBtn", "TPrintReportBtn", "Print"},
+                   {form->DesignBtn(), "_DesignBtn", "TDesignReportBtn", "Design"},
+                   {form->SelectReportBtn(), "_SelectReportBtn", "TSelectReportBtn", "Select"}};
+    Integer top = 0;
+    std::vector<std::string> tabs;
+    for (TWinControl* control : form->AlignmentPanel()->TabList())
+        tabs.push_back(control->Name());
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.Name);
+        EXPECT_EQ(b.Button->Name(), b.Name);
+        EXPECT_EQ(b.Button->ClassName(), b.Class);
+        EXPECT_EQ(b.Button->Hint(), b.Hint);
+        EXPECT_EQ(b.Button->Height(), 26);
+        EXPECT_EQ(b.Button->Top(), top) << "one under the other, in creation order";
+        EXPECT_EQ(b.Button->ParentReportForm(), form);
+        top += 26;
+    }
+    EXPECT_EQ(tabs,
+              (std::vector<std::string>{"_BrowseBtn", "_PreviewBtn", "_PrintBtn", "_DesignBtn", "_SelectReportBtn"}));
+    TprmCloseBtn* close = form->CloseBtn();
+    EXPECT_EQ(close->Name(), "_CloseBtn");
+    EXPECT_EQ(close->Height(), 26);
+    EXPECT_EQ(close->Parent(), side);
+    EXPECT_EQ(close->Top() + close->Height(), side->ClientHeight()) << "at the bottom of the side area";
+    std::vector<std::string> sideTabs;
+    for (TWinControl* control : side->TabList())
+        sideTabs.push_back(control->Name());
+    EXPECT_EQ(sideTabs, (std::vector<std::string>{"_AlignmentPanelUp", "_CloseBtn"}));
+    Application()->FreeForm(form);
+}
+
+TEST_F(pmrFormsTest, FormWithoutReportClassDoesNothing) {
+    TSalesForm* form = SalesForm("Sales");
+    form->HasReport = false;
+    EXPECT_FALSE(form->AcceptReportAction(raBrowse));
+    for (TprmButton* button : std::initializer_list<TprmButton*>{
+             form->BrowseBtn(), form->PreviewBtn(), form->PrintBtn(), form->DesignBtn(), form->SelectReportBtn()})
+        button->Click();
+    form->ViewReport(prmClasses::MakeParams());
+    EXPECT_TRUE(form->Made.empty());
+    EXPECT_TRUE(FChooser.empty());
+    Application()->FreeForm(form);
+}
+
+TEST_F(pmrFormsTest, GatheredParametersAndShiftLeavesTheDesignOut) {
+    TDesktopScope desktop;
+    TSalesForm* form = SalesForm("Sales");
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift);
+        desktop->Shift = shift;
+        std::shared_ptr<IMiscParams> params = form->GatherReportParams();
+        EXPECT_EQ(ParamText(params, "SeedName"), "SalesReportSeed");
+        EXPECT_EQ(ParamText(params, "_Extension"), shift ? "<none>" : "Sales");
+        EXPECT_EQ(ParamText(params, "Gathered"), "yes");
+        std::shared_ptr<IMiscParams> conditions = prmClasses::MakeParams(ParamText(params, "_Conditions"));
+        EXPECT_EQ(ParamText(conditions, "Store_Text"), "Main store");
+        EXPECT_EQ(ParamText(conditions, "Store_Caption"), "المخزن");
+    }
+    Application()->FreeForm(form);
+}
+
+TEST_F(pmrFormsTest, ButtonsViewTheReportThroughTheirViewer) {
+    TDesktopScope desktop;
+    TSalesForm* form = SalesForm("Sales");
+    const struct {
+        TprmButton* Button;
+        const char* Viewer;
+    } cases[] = {
+        {form->BrowseBtn(), "<none>"}, {form->PreviewBtn(), "pmrPreviewViewer"}, {form->PrintBtn(), "pmrPrintViewer"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Viewer);
+        form->Made.clear();
+        c.Button->Click();
+        ASSERT_EQ(form->Made.size(), 1u);
+        EXPECT_EQ(ParamText(form->Made[0], "Viewer"), c.Viewer);
+        EXPECT_EQ(ParamText(form->Made[0], "_Extension"), "Sales");
+        EXPECT_EQ(ParamText(form->Made[0], "SeedName"), "SalesReportSeed");
+    }
+    EXPECT_TRUE(FChooser.empty()) << "the remembered design is viewed without asking";
+    EXPECT_EQ(form->Caption(), "Sales \u2013 تقرير المبيعات");
+
+    // Shift held: the report asks, and the form remembers the answer.
+    desktop->Shift = true;
+    form->BrowseBtn()->Click();
+    EXPECT_EQ(FChooser, (std::vector<std::string>{"select"}));
+    EXPECT_EQ(form->Extension(), "Chosen");
+    EXPECT_EQ(form->Caption(), "Chosen \u2013 تقرير المبيعات");
+    Application()->FreeForm(form);
+}
+
+TEST_F(pmrFormsTest, SelectedDesignShowsInTheCaption) {
+    FDesigns = {"reports/Sales.vql", "reports/Annual.vql"};
+    TSalesForm* form = SalesForm();
+    form->UpdateCaption();
+    EXPECT_EQ(form->Caption(), "تقرير المبيعات");
+    Integer shown = 0;
+    pmrManageReports::ShowDialogHook() = [&shown](TpmrManageReportsForm* Dialog) {
+        ++shown;
+        TThread::Queue([Dialog] {
+            Dialog->SelectName("reports/Annual.vql");
+            Dialog->SetModalResult(mrOk);
+        });
+        return Dialog->ShowModal();
+    };
+    form->SelectReportBtn()->Click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(form->Extension(), "Annual");
+    EXPECT_EQ(form->Caption(), "Annual \u2013 تقرير المبيعات");
+    EXPECT_EQ(form->Made.size(), 1u) << "the dialog's report, freed afterwards";
+
+    pmrManageReports::ShowDialogHook() = [](TpmrManageReportsForm* Dialog) {
+        TThread::Queue([Dialog] { Dialog->SetModalResult(mrCancel); });
+        return Dialog->ShowModal();
+    };
+    form->SelectReportBtn()->Click();
+    EXPECT_EQ(form->Extension(), "Annual") << "a cancel keeps the design";
+    Application()->FreeForm(form);
+}
+
+TEST_F(pmrFormsTest, ReportFormRendersRightToLeftAndLeftToRight) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "pmrForms";
+    std::filesystem::create_directories(folder);
+    for (const bool rtl : {true, false}) {
+        SCOPED_TRACE(rtl);
+        TSalesForm::NextBiDiMode = rtl ? bdRightToLeft : bdLeftToRight;
+        TSalesForm* form = SalesForm("المبيعات الشهرية");
+        if (!rtl) {
+            form->Store.SetLabelText("Store");
+            form->Params()->GetParam("Seed.Caption")->SetAsString("Sales report");
+            form->Params()->GetParam("_Extension")->SetAsString("Monthly sales");
+        }
+        // The captions as the translations give them.
+        const std::vector<TprmButton*> column{form->BrowseBtn(), form->PreviewBtn(),      form->PrintBtn(),
+                                              form->DesignBtn(), form->SelectReportBtn(), form->CloseBtn()};
+        const std::vector<const char*> arabic{"عرض", "معاينة", "طباعة", "تصميم", "اختيار تقرير", "إغلاق"};
+        const std::vector<const char*> english{"Browse", "Preview", "Print", "Design", "Select", "Close"};
+        for (size_t i = 0; i < column.size(); ++i)
+            column[i]->SetCaption(rtl ? arabic[i] : english[i]);
+        form->UpdateCaption();
+        form->Show();
+        Application()->ProcessMessages();
+        const QImage shot = form->Grab();
+        ASSERT_FALSE(shot.isNull());
+        // The column of buttons sits on the reading side's end.
+        TprmPanel* side = form->SideControlsPanel();
+        EXPECT_EQ(side->Left() == 0, !rtl);
+        EXPECT_TRUE(shot.save(
+            QString::fromStdString((folder / (rtl ? "report-form-rtl.png" : "report-form-ltr.png")).string())));
+        Application()->FreeForm(form);
+    }
+    TSalesForm::NextBiDiMode = bdLeftToRight;
 }
