@@ -10,18 +10,20 @@
 //   editing: cursor, sizing, drag and drop of cells (TpmrDragNode), row
 //   moves, width alignment, the property editors through its events.
 // - The property combo boxes of the designer's pages (pen style, text
-//   alignment, font size, a design cell, a printer).
+//   alignment, font size, a design cell, a printer) and the button that
+//   browses the report of the report form it sits on.
 // The grids point to the report and never own it: set Report to none
 // before the report is freed. Column sizing draws its two guide lines as an
 // overlay over the painted rows (PaintOver). Main thread only.
 //
 // Sources: pmrCtrls.cpp (the browse grid), pmrCtrlsDesign.cpp (the design
-// grid), pmrCtrlsCombos.cpp (the combo boxes).
+// grid), pmrCtrlsCombos.cpp (the combo boxes and the button).
 
 #include "framework/reports/pmrClasses.h"
 #include "framework/reports/pmrForms.h"
 
 #include "framework/controls/prmCtrlsCombo.h"
+#include "framework/controls/prmCtrlsImageButtons.h"
 #include "framework/graphics/prmControls.h"
 #include "framework/grids/prmGrids.h"
 
@@ -408,4 +410,12 @@ public:
 protected:
     // An empty item, then the report printer's queues in its order.
     void DoCreateRuntimeItems() override;
+};
+
+class TpmrApplyReportBtn : public TprmImageButton {
+public:
+    std::string ClassName() const override { return "TpmrApplyReportBtn"; }
+    // The button's own click, then the report form it sits on (when it sits
+    // on one) browses its report.
+    void Click() override;
 };

@@ -1,4 +1,5 @@
-// The property combo boxes of the report designer's pages.
+// The property combo boxes of the report designer's pages and the button
+// that applies a report form.
 
 #include "framework/reports/pmrCtrls.h"
 
@@ -112,4 +113,11 @@ void TpmrPrintersComboBox::DoCreateRuntimeItems() {
     TStrings& printers = pmrPrinters::pmrPrinter().Printers();
     for (Integer i = 0; i < printers.Count(); ++i)
         Items()->Add(printers.Strings(i), printers.Strings(i));
+}
+
+// ---------------------------------------------------------------- the apply button
+
+void TpmrApplyReportBtn::Click() {
+    TprmImageButton::Click();
+    if (auto* form = dynamic_cast<TpmrReportForm*>(TCustomForm::GetParentForm(this))) form->BrowseReport();
 }

@@ -1124,3 +1124,47 @@ TEST_F(pmrCtrlsDesignTest, ARowWithoutWidthShowsItsSumAndTheGridRendersBothDirec
         (void)middle;
     }
 }
+
+// ---------------------------------------------------------------- the apply button
+
+namespace {
+
+// A report form that records the actions asked of it and runs none.
+class TApplyForm : public TpmrReportForm {
+public:
+    ~TApplyForm() override { BeforeDestruction(); }
+    std::string ClassName() const override { return "TApplyForm"; }
+    std::vector<TReportAction> Asked;
+    TpmrReportClass GetReportClass() override {
+        return [](std::shared_ptr<IMiscParams> Params) -> std::unique_ptr<TpmrCustomReport> {
+            return rtl::New<TTestReport>(Params);
+        };
+    }
+
+protected:
+    bool DoAcceptReportAction(TReportAction Action) override {
+        Asked.push_back(Action);
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(pmrCtrlsTest, TheApplyButtonBrowsesTheReportOfItsReportForm) {
+    TApplyForm form;
+    TpmrApplyReportBtn button;
+    button.SetParent(&form);
+    Integer clicks = 0;
+    button.OnClick = [&] { ++clicks; };
+    button.Click();
+    EXPECT_EQ(clicks, 1); // its own click first
+    EXPECT_EQ(form.Asked, (std::vector<TReportAction>{raBrowse}));
+    // On any other form only its own click.
+    TCustomForm other;
+    TpmrApplyReportBtn elsewhere;
+    elsewhere.SetParent(&other);
+    elsewhere.OnClick = [&] { ++clicks; };
+    elsewhere.Click();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(form.Asked.size(), 1u);
+}
