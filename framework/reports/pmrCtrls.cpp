@@ -35,34 +35,52 @@ bool pmrCtrls::ResizeCells(TkvrDesignCell* Cell, Integer Delta, bool RightToLeft
     return true;
 }
 
-namespace {
+Integer pmrCtrls::SizingCell(Integer Count, const std::function<TRect(Integer Col)>& CellRect, Integer X,
+                            bool RightToLeft) {
+    for (Integer col = 0; col < Count; ++col) {
+        const TRect r = CellRect(col);
+        if (r.Right <= r.Left || X < r.Left || X >= r.Right) continue;
+        if (std::abs(X - (RightToLeft ? r.Left : r.Right)) <= SizingZone) return col;
+        if (col > 0 && std::abs(X - (RightToLeft ? r.Right : r.Left)) <= SizingZone) return col - 1;
+        return -1;
+    }
+    return -1;
+}
 
-bool Meets(const TRect& A, const TRect& B) {
+bool pmrCtrls::RectsMeet(const TRect& A, const TRect& B) {
     return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
 }
 
-Integer RowCount(const TpmrRows* Rows) {
+Integer pmrCtrls::ChildCount(const TkvrNode* Node) {
     Integer count = 0;
-    if (Rows != nullptr)
-        for (TpmrRow* row = Rows->First(); row != nullptr; row = row->Next())
+    if (Node != nullptr)
+        for (const TkvrNode* child = Node->First(); child != nullptr; child = child->Next())
             ++count;
     return count;
 }
+
+TkvrNode* pmrCtrls::ChildAt(const TkvrNode* Node, Integer Index) {
+    if (Node == nullptr || Index < 0) return nullptr;
+    TkvrNode* child = Node->First();
+    for (; child != nullptr && Index > 0; --Index)
+        child = child->Next();
+    return child;
+}
+
+void pmrCtrls::AddMenuEntry(const std::string& Caption, std::function<void()> Run, const std::string& Name,
+                            const std::string& Parent, bool SubMenu, Integer ShortCut) {
+    TNotifyEvent click;
+    if (Run) click = [Run = std::move(Run)](TObject*) { Run(); };
+    prmEngines::MenuHolder()->AddMenuItem(Caption, click, Name, Parent, SubMenu, 0, ShortCut);
+}
+
+namespace {
+
+using pmrCtrls::ChildCount;
+using pmrCtrls::RectsMeet;
 
 TpmrRow* RowAt(const TpmrRows* Rows, Integer Index) {
-    if (Rows == nullptr || Index < 0) return nullptr;
-    TpmrRow* row = Rows->First();
-    for (; row != nullptr && Index > 0; --Index)
-        row = row->Next();
-    return row;
-}
-
-Integer CellsOf(const TkvrRow* Row) {
-    Integer count = 0;
-    if (Row != nullptr)
-        for (TkvrCell* cell = Row->First(); cell != nullptr; cell = cell->Next())
-            ++count;
-    return count;
+    return dynamic_cast<TpmrRow*>(pmrCtrls::ChildAt(Rows, Index));
 }
 
 } // namespace
@@ -110,7 +128,7 @@ TpmrRow* TpmrBrowseGrid::ResultRow(Integer Index) const {
 }
 
 Integer TpmrBrowseGrid::CellCount(Integer Row) const {
-    return CellsOf(ResultRow(Row));
+    return ChildCount(ResultRow(Row));
 }
 
 TpmrRow* TpmrBrowseGrid::Row() const {
@@ -155,13 +173,13 @@ Integer TpmrBrowseGrid::RowHeight() const {
 
 TRect TpmrBrowseGrid::HeaderRect() const {
     TRect r = ClientRect();
-    r.Bottom = r.Top + RowCount(HeaderItems()) * RowHeight();
+    r.Bottom = r.Top + ChildCount(HeaderItems()) * RowHeight();
     return r;
 }
 
 TRect TpmrBrowseGrid::FooterRect() const {
     TRect r = ClientRect();
-    r.Top = r.Bottom - RowCount(FooterItems()) * RowHeight();
+    r.Top = r.Bottom - ChildCount(FooterItems()) * RowHeight();
     return r;
 }
 
@@ -205,18 +223,8 @@ Integer TpmrBrowseGrid::XToCell(Integer Row, Integer X) const {
 }
 
 Integer TpmrBrowseGrid::SizingCell(Integer Row, Integer X) const {
-    const bool rtl = UseRightToLeftAlignment();
-    const Integer count = CellCount(Row);
-    for (Integer col = 0; col < count; ++col) {
-        const TRect r = CellRect(Row, col);
-        if (r.Right <= r.Left || X < r.Left || X >= r.Right) continue;
-        const Integer trailing = rtl ? r.Left : r.Right;
-        const Integer leading = rtl ? r.Right : r.Left;
-        if (std::abs(X - trailing) <= pmrCtrls::SizingZone) return col;
-        if (col > 0 && std::abs(X - leading) <= pmrCtrls::SizingZone) return col - 1;
-        return -1;
-    }
-    return -1;
+    return pmrCtrls::SizingCell(
+        CellCount(Row), [&](Integer Col) { return CellRect(Row, Col); }, X, UseRightToLeftAlignment());
 }
 
 TRect TpmrBrowseGrid::VirtualRect() {
@@ -334,12 +342,12 @@ void TpmrBrowseGrid::PaintBand(TCanvas& Canvas, TpmrRows* Rows, const TRect& Ban
     info.CurCol = FCurCol;
     info.BackColor = Color();
     info.FontColor = clNone;
-    info.RowCount = RowCount(Rows);
+    info.RowCount = ChildCount(Rows);
     TRect r{Band.Left, Band.Top, Band.Right, Band.Top + RowHeight()};
     Integer index = 0;
     for (TpmrRow* row = Rows->First(); row != nullptr; row = row->Next(), ++index) {
         info.RowIndex = index;
-        if (Meets(r, Clip)) DrawRow(Canvas, row, r, Clip, info);
+        if (RectsMeet(r, Clip)) DrawRow(Canvas, row, r, Clip, info);
         r.Top = r.Bottom;
         r.Bottom += RowHeight();
     }
@@ -386,16 +394,16 @@ void TpmrBrowseGrid::Paint() {
         return;
     }
     const TRect header = HeaderRect();
-    if (header.Bottom > header.Top && Meets(header, clip)) {
+    if (header.Bottom > header.Top && RectsMeet(header, clip)) {
         PaintBand(*canvas, HeaderItems(), header, clip);
         canvas->ExcludeClipRect(header);
     }
     const TRect footer = FooterRect();
-    if (footer.Bottom > footer.Top && Meets(footer, clip)) {
+    if (footer.Bottom > footer.Top && RectsMeet(footer, clip)) {
         PaintBand(*canvas, FooterItems(), footer, clip);
         canvas->ExcludeClipRect(footer);
     }
-    if (Meets(RowsRect(), clip)) PaintResultRows(*canvas, clip);
+    if (RectsMeet(RowsRect(), clip)) PaintResultRows(*canvas, clip);
 }
 
 // The sizing guides lie over everything the rows left.
@@ -738,13 +746,10 @@ void TpmrBrowseGrid::ToggleHidden(TpmrDesignCell* DesignCell) {
 
 void TpmrBrowseGrid::DoBuildMenu(TPoint& MousePos, bool& Handled) {
     TprmCustomScrollControl::DoBuildMenu(MousePos, Handled);
-    TMenuHolder* holder = prmEngines::MenuHolder();
-    holder->Clear();
-    const auto add = [&](const std::string& Caption, std::function<void()> Run, const std::string& Name = {},
-                         const std::string& Parent = {}, bool SubMenu = false, Integer ShortCut = 0) {
-        TNotifyEvent click;
-        if (Run) click = [Run = std::move(Run)](TObject*) { Run(); };
-        holder->AddMenuItem(Caption, click, Name, Parent, SubMenu, 0, ShortCut);
+    prmEngines::MenuHolder()->Clear();
+    const auto add = [](const std::string& Caption, std::function<void()> Run, const std::string& Name = {},
+                        const std::string& Parent = {}, bool SubMenu = false, Integer ShortCut = 0) {
+        pmrCtrls::AddMenuEntry(Caption, std::move(Run), Name, Parent, SubMenu, ShortCut);
     };
     add("reports->CopyCellMnu", [this] { CopyCell(); });
     add("reports->CopyRowMnu", [this] { CopyRow(); });

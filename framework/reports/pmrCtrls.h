@@ -52,6 +52,17 @@ Integer DesignDelta(Integer Delta, Integer Total, Integer Pixels);
 // much (the reverse for right to left); nothing when there is no next cell
 // or either width would be MinCellWidth or less. Whether it changed.
 bool ResizeCells(TkvrDesignCell* Cell, Integer Delta, bool RightToLeft);
+// The cell (of Count, laid out by CellRect) whose column a point at X sizes:
+// a trailing edge within SizingZone sizes its cell, a leading edge the cell
+// before; -1 outside every sizing zone.
+Integer SizingCell(Integer Count, const std::function<TRect(Integer Col)>& CellRect, Integer X, bool RightToLeft);
+bool RectsMeet(const TRect& A, const TRect& B);
+// The nodes hanging in Node, and the one Index steps from its first (nullptr past the end).
+Integer ChildCount(const TkvrNode* Node);
+TkvrNode* ChildAt(const TkvrNode* Node, Integer Index);
+// An entry of the shared menu holder that runs Run when chosen.
+void AddMenuEntry(const std::string& Caption, std::function<void()> Run, const std::string& Name = {},
+                  const std::string& Parent = {}, bool SubMenu = false, Integer ShortCut = 0);
 } // namespace pmrCtrls
 
 // ------------------------------------------------------------------ browse grid

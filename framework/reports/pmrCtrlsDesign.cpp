@@ -29,24 +29,14 @@ constexpr Integer RulerMarkWidth = 4;
 constexpr TColor CurrentSectionColor = 255 | (69 << 8) | (0 << 16);
 constexpr TColor OtherSectionColor = 119 | (136 << 8) | (153 << 16);
 
-bool Meets(const TRect& A, const TRect& B) {
-    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
-}
+using pmrCtrls::RectsMeet;
 
 Integer CellCount(const TkvrDesignRow* Row) {
-    Integer count = 0;
-    if (Row != nullptr)
-        for (TkvrDesignCell* cell = Row->First(); cell != nullptr; cell = cell->Next())
-            ++count;
-    return count;
+    return pmrCtrls::ChildCount(Row);
 }
 
 TkvrDesignCell* CellAtIndex(const TkvrDesignRow* Row, Integer Index) {
-    if (Row == nullptr || Index < 0) return nullptr;
-    TkvrDesignCell* cell = Row->First();
-    for (; cell != nullptr && Index > 0; --Index)
-        cell = cell->Next();
-    return cell;
+    return dynamic_cast<TkvrDesignCell*>(pmrCtrls::ChildAt(Row, Index));
 }
 
 TpmrDesignRows* RowsOf(const TpmrSection* Section) {
@@ -214,16 +204,8 @@ Integer TpmrDesignGrid::CellAt(const TpmrDesignRow* Row, Integer X) const {
 }
 
 Integer TpmrDesignGrid::SizingCell(const TpmrDesignRow* Row, Integer X) const {
-    const bool rtl = UseRightToLeftAlignment();
-    const Integer count = CellCount(Row);
-    for (Integer col = 0; col < count; ++col) {
-        const TRect r = CellRect(Row, col);
-        if (r.Right <= r.Left || X < r.Left || X >= r.Right) continue;
-        if (std::abs(X - (rtl ? r.Left : r.Right)) <= pmrCtrls::SizingZone) return col;
-        if (col > 0 && std::abs(X - (rtl ? r.Right : r.Left)) <= pmrCtrls::SizingZone) return col - 1;
-        return -1;
-    }
-    return -1;
+    return pmrCtrls::SizingCell(
+        CellCount(Row), [&](Integer Col) { return CellRect(Row, Col); }, X, UseRightToLeftAlignment());
 }
 
 std::vector<TpmrDesignRow*> TpmrDesignGrid::AllRows() const {
@@ -334,7 +316,7 @@ void TpmrDesignGrid::DrawRow(TCanvas& Canvas, TpmrDesignRow* Row, const TRect& R
     Integer index = 0;
     for (TpmrDesignCell* cell = Row->First(); cell != nullptr; cell = cell->Next(), ++index) {
         const TRect r = Row->GetCellRect(R, index);
-        if (r.Right <= r.Left || !Meets(r, Clip)) continue;
+        if (r.Right <= r.Left || !RectsMeet(r, Clip)) continue;
         Info.ColIndex = index;
         cell->Paint(Canvas, nullptr, r, Info);
     }
@@ -368,7 +350,7 @@ void TpmrDesignGrid::PaintSection(TCanvas& Canvas, TpmrSection* Section, const T
     TRect r{Band.Left, caption.Bottom, Band.Right, caption.Bottom + h};
     Integer index = 0;
     for (TpmrDesignRow* row = RowsOf(Section)->First(); row != nullptr; row = row->Next(), ++index) {
-        if (Meets(r, Clip)) {
+        if (RectsMeet(r, Clip)) {
             info.Init();
             info.FirstRow = 0;
             info.CurRow = Section == FSection ? FCurRow : -1;
@@ -399,7 +381,7 @@ void TpmrDesignGrid::Paint() {
     canvas->Brush().SetStyle(bsSolid);
     if (IsUpdating()) return;
     const TRect clip = canvas->ClipRect();
-    if (FShowRuler && Meets(RulerRect(), clip)) {
+    if (FShowRuler && RectsMeet(RulerRect(), clip)) {
         const TprmSaveCanvas saved = TprmSaveCanvas::Create(*canvas);
         DrawRuler(*canvas, RulerRect(), clip);
         saved.Restore(*canvas);
@@ -411,7 +393,7 @@ void TpmrDesignGrid::Paint() {
         if (SectionHeight(section) == 0) continue;
         const TRect band = SectionRect(section);
         canvas->Font().Assign(Font());
-        if (Meets(band, clip)) PaintSection(*canvas, section, band, clip);
+        if (RectsMeet(band, clip)) PaintSection(*canvas, section, band, clip);
         bottom = band.Bottom;
     }
     canvas->Brush().SetColor(Color());
@@ -764,13 +746,10 @@ bool TpmrDesignGrid::ProcessKey(Word& Key, TShiftState Shift) {
 
 void TpmrDesignGrid::DoBuildMenu(TPoint& MousePos, bool& Handled) {
     TprmCustomControl::DoBuildMenu(MousePos, Handled);
-    TMenuHolder* holder = prmEngines::MenuHolder();
-    holder->Clear();
-    const auto add = [&](const std::string& Caption, std::function<void()> Run, const std::string& Name = {},
-                         const std::string& Parent = {}, bool SubMenu = false) {
-        TNotifyEvent click;
-        if (Run) click = [Run = std::move(Run)](TObject*) { Run(); };
-        holder->AddMenuItem(Caption, click, Name, Parent, SubMenu, 0, 0);
+    prmEngines::MenuHolder()->Clear();
+    const auto add = [](const std::string& Caption, std::function<void()> Run, const std::string& Name = {},
+                        const std::string& Parent = {}, bool SubMenu = false) {
+        pmrCtrls::AddMenuEntry(Caption, std::move(Run), Name, Parent, SubMenu);
     };
     add("reports->MakeEqualMnu", [this] { MakeEqual(); });
     add("reports->AlignCellsMnu", [this] { AlignCells(); });

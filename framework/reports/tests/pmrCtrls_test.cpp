@@ -79,22 +79,26 @@ const TClassRegistrar<TCustomLangProvider, TCtrlsLangProvider> CtrlsLangProvider
 // Font metrics fixed at 16 pixels, so rows are 18 pixels high at 96 dpi.
 constexpr Integer FixedFontHeight = 16;
 
-class TTestBrowseGrid : public TpmrBrowseGrid {
+// A report grid with the fixed font whose menu a test builds without showing it.
+template <typename Grid> class TFixedFontGrid : public Grid {
 public:
-    std::vector<TkvrCell*> Changes;
-    TTestBrowseGrid() {
-        OnCellChanged = [this](TControl*, TkvrCell* Cell) { Changes.push_back(Cell); };
-    }
-
     void BuildMenu() {
         TPoint at{5, 5};
         bool handled = false;
-        DoBuildMenu(at, handled);
+        this->DoBuildMenu(at, handled);
         EXPECT_TRUE(handled);
     }
 
 protected:
     void DoCalcFontHeight(Integer& Height) override { Height = FixedFontHeight; }
+};
+
+class TTestBrowseGrid : public TFixedFontGrid<TpmrBrowseGrid> {
+public:
+    std::vector<TkvrCell*> Changes;
+    TTestBrowseGrid() {
+        OnCellChanged = [this](TControl*, TkvrCell* Cell) { Changes.push_back(Cell); };
+    }
 };
 
 // One item of the menu the holder was handed.
@@ -741,7 +745,7 @@ TEST_F(pmrCtrlsTest, ThePrinterListStartsWithAnEmptyItem) {
 
 namespace {
 
-class TTestDesignGrid : public TpmrDesignGrid {
+class TTestDesignGrid : public TFixedFontGrid<TpmrDesignGrid> {
 public:
     std::vector<TpmrSection*> EditedSections;
     std::vector<TpmrDesignCell*> EditedCells;
@@ -751,15 +755,6 @@ public:
         OnEditCell = [this](TControl*, TpmrDesignCell* Cell) { EditedCells.push_back(Cell); };
         OnCellChanged = [this](TControl*, TpmrDesignCell* Cell) { Changes.push_back(Cell); };
     }
-    void BuildMenu() {
-        TPoint at{5, 5};
-        bool handled = false;
-        DoBuildMenu(at, handled);
-        EXPECT_TRUE(handled);
-    }
-
-protected:
-    void DoCalcFontHeight(Integer& Height) override { Height = FixedFontHeight; }
 };
 
 class pmrCtrlsDesignTest : public pmrCtrlsTest {
