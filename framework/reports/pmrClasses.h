@@ -726,6 +726,26 @@ public:
     virtual void ReportFinish() = 0;
 };
 
+class TpmrAction;
+
+// The report's actions, in the order they were made; the list owns them.
+class TpmrActions {
+public:
+    TpmrActions();
+    TpmrActions(const TpmrActions&) = delete;
+    TpmrActions& operator=(const TpmrActions&) = delete;
+    ~TpmrActions();
+    // Takes the action over; answers it.
+    TpmrAction* Add(std::unique_ptr<TpmrAction> Action);
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    TpmrAction* Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
+    // The action of that name (ASCII case ignored); nullptr when none.
+    TpmrAction* Find(std::string_view Name) const;
+
+private:
+    std::vector<std::unique_ptr<TpmrAction>> FItems;
+};
+
 // The report's attached browsers, in the order they attached.
 class TpmrReportBrowsers {
 public:
@@ -945,6 +965,8 @@ public:
     IpmrReportScript* Lua() const { return FLua.get(); }
 
     TpmrReportBrowsers* Browsers() const { return FBrowsers.get(); }
+    // The commands the report offers its browsers, made by DoCreateReportActions.
+    TpmrActions* Actions() const { return FActions.get(); }
     void RegisterBrowser(TpmrViewer* Viewer, std::shared_ptr<IReportBrowser> Browser);
     // Detaches the browser; after the last one the report is freed on the
     // pool's worker thread (see pmrViewers.cpp): the caller must have given
@@ -989,6 +1011,8 @@ protected:
     virtual void DoGetSysData(Integer /*ID*/, std::string& /*Text*/) {}
     virtual void FixupParams() {}
     virtual void DoGatherReportParams() {}
+    // Where a report makes its actions (TpmrAction::Create); none here.
+    virtual void DoCreateReportActions() {}
     virtual void DoCellExploded(TpmrDesignCell* /*DesignCell*/) {}
     virtual void DoGroupBy(TkvrCell* /*Cell*/, bool& /*Handled*/) {}
     virtual void DoPerformDefaultChain(TkvrCell* /*Cell*/, TkvrRow* /*Row*/) {}
@@ -1014,6 +1038,7 @@ private:
     std::unique_ptr<TpmrCodeCollection> FCodes;
     std::unique_ptr<IpmrReportScript> FLua;
     std::unique_ptr<TpmrReportBrowsers> FBrowsers;
+    std::unique_ptr<TpmrActions> FActions;
     bool FOwnedByBrowsers = false;
     TNumToWords_Static FNumToWords;
     TPrintInfo FPrintInfo;

@@ -105,6 +105,7 @@ TpmrReportTable::TpmrReportTable(std::string ClassName, const TPropTable* Parent
 TpmrCustomReport::TpmrCustomReport(std::shared_ptr<IMiscParams> AParams) : FParams(std::move(AParams)) {}
 
 TpmrCustomReport::~TpmrCustomReport() {
+    FActions.reset();
     FLua.reset();
     FBrowsers.reset();
     FHeaderItems.reset();
@@ -123,8 +124,10 @@ void TpmrCustomReport::AfterConstruction() {
     FBrowsers = std::make_unique<TpmrReportBrowsers>();
     FFooterItems = rtl::New<TpmrRows>();
     FHeaderItems = rtl::New<TpmrRows>();
+    FActions = std::make_unique<TpmrActions>();
     InitViewers();
     GatherReportParams();
+    DoCreateReportActions();
 }
 
 std::vector<std::pair<std::string, TpmrViewerClass>>& TpmrCustomReport::ViewerClasses() {

@@ -28,6 +28,8 @@
 
 #include "framework/reports/pmrPrinters.h"
 
+#include "framework/graphics/prmControlsCustom.h"
+
 #include "framework/objects/prmInterfaces.h"
 
 #include "platform/rtl/rtlClasses.h"
@@ -268,3 +270,126 @@ void ProcessMessages();
 // The file of page Number (1-based) of PrintImage: folder/name-001.ext.
 std::string ImageFileName(const std::string& FileName, Integer Number);
 } // namespace pmrPreview
+
+// --- the preview control --------------------------------------------------------------------------
+
+class TpmrPreview;
+using TpmrPageChangeEvent = std::function<void(Integer PageNumber)>;
+using TpmrZoomEvent = std::function<void(TObject* Sender, Integer Zoom)>;
+
+// Shows the current page of a pager zoomed in a white work area, framed,
+// with millimetre rulers along the top and left edges. The mouse buttons and
+// the keypad's plus and minus zoom, the left button drags the page, the bars
+// and the wheel scroll. The scroll origin is in pixels; the bars are 16-bit,
+// so past 32766 pixels a bar stands for the area at a scale. Main thread only.
+class TpmrPreview : public TprmCustomScrollControl {
+public:
+    static constexpr Integer RulerSize = 20;
+    static constexpr Integer MaxZoom = 100000;
+
+    TpmrPreview();
+    ~TpmrPreview() override;
+    std::string ClassName() const override { return "TpmrPreview"; }
+
+    TpmrPager* Pager() const { return FPager; }
+    // Takes the pager's events (one preview per pager) and fits its page.
+    void SetPager(TpmrPager* Value);
+    TpmrMetaPage* CurrentPage() const { return FCurrentPage; }
+    void SetCurrentPage(TpmrMetaPage* Value);
+    void FirstPage();
+    void PriorPage();
+    void NextPage();
+    void LastPage();
+
+    Integer Zoom() const { return FZoom; }
+    // About the centre of the work area.
+    void SetZoom(Integer Value);
+    void ZoomToFit();
+    TScrollStyle PreviewScrollBars() const { return FScrollBars; }
+    void SetPreviewScrollBars(TScrollStyle Value);
+
+    Integer OriginX() const { return FOriginX; }
+    Integer OriginY() const { return FOriginY; }
+    void SetOriginX(Integer Value) { static_cast<void>(SetOrigin(Value, FOriginY)); }
+    void SetOriginY(Integer Value) { static_cast<void>(SetOrigin(FOriginX, Value)); }
+    // Clamped to the virtual client; false when nothing moved.
+    bool SetOrigin(Integer X, Integer Y);
+    void DoCenter(Integer X, Integer Y);
+
+    // Geometry in control pixels.
+    TRect WorkRect() const;
+    Integer ZoomedWidth() const;
+    Integer ZoomedHeight() const;
+    Integer SafeMargin() const;
+    TRect VirtualClient() const;
+    TRect PreviewRect() const;
+    Integer VirtualHeight() override { return VirtualClient().Height(); }
+    Integer VirtualWidth() override { return VirtualClient().Width(); }
+    // The scroll bars' range, page and position from the origin, and back.
+    TScrollInfo BarInfo(TScrollBarKind Kind) const;
+    Integer OriginOf(TScrollBarKind Kind, Integer Position) const;
+    bool Moving() const { return FMoving; }
+
+    // Dotted margin lines and a shadow; not part of the regular painting.
+    void DrawMargins(TCanvas& Canvas);
+    void DrawShadow(TCanvas& Canvas);
+
+    TpmrPageChangeEvent OnPageChange;
+    TpmrZoomEvent OnZoom;
+
+    // ---- toolkit events
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    // Keypad plus and minus zoom by 10; KeyUp restores the cursor.
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    void Scroll(TScrollBarKind Kind, TScrollCode Code, Integer Pos) override;
+    bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, Integer X, Integer Y) override;
+    void Resize() override;
+    void ShowingChanged(bool Showing) override;
+
+protected:
+    virtual void PagerEndPrinting(TObject* Sender);
+    virtual void PagerNewPrinting(TObject* /*Sender*/) {}
+    virtual void DoPageChanged(Integer Index);
+    virtual void DoZoomChanged(Integer Value);
+    // Zooms about the control point (X, Y).
+    virtual void DoZoom(Integer X, Integer Y, Integer Value);
+    void SetUpdateState(bool Updating) override;
+    void BiDiModeChanged() override;
+    void PagerNewPage(TpmrPager* Sender, TpmrMetaPage* Page, Integer Index);
+
+private:
+    void UpdatePreviewScrollBars();
+    void ApplyScrollStyle();
+    bool CanSetBars() const;
+    void ScrollPainted(Integer DX, Integer DY);
+    void DrawRulers(TCanvas& Canvas, const TRect& Page);
+    void SetDragCursor(bool Hand);
+    bool OnRuler(Integer X, Integer Y) const;
+
+    TpmrPager* FPager = nullptr;
+    TpmrMetaPage* FCurrentPage = nullptr;
+    Integer FZoom = 25;
+    TScrollStyle FScrollBars = ssBoth;
+    Integer FOriginX = 0;
+    Integer FOriginY = 0;
+    TPoint FPressPoint;
+    bool FMoving = false;
+    bool FPressed = false;
+    std::unique_ptr<QObject> FKeyFilter;
+};
+
+// A preview with a pager of its own.
+class TpmrPagerPreview : public TpmrPreview {
+public:
+    TpmrPagerPreview();
+    ~TpmrPagerPreview() override;
+    std::string ClassName() const override { return "TpmrPagerPreview"; }
+    TpmrPager& PreviewPager() { return *FPreviewPager; }
+
+private:
+    std::unique_ptr<TpmrPager> FPreviewPager;
+};

@@ -1,13 +1,18 @@
 #include "framework/reports/pmrScripts.h"
 #include "framework/reports/pmrNodes.h"
 
+#include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/graphics/prmGraphics.h"
 #include "framework/objects/prmClasses.h"
 
 #include "platform/rtl/rtlStrings.h"
+#include "platform/rtl/rtlUnicode.h"
 
+#include <charconv>
 #include <chrono>
+#include <limits>
+#include <optional>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +28,42 @@ namespace pmrScripts {
 
 TpmrScriptSettings& Settings() {
     static TpmrScriptSettings settings;
+    return settings;
+}
+
+namespace {
+
+// The option's whole number in 1 .. Limit; nothing for an empty option, and
+// nothing, logged, for any other text.
+std::optional<Int64> StoredBudget(std::string_view Name, Int64 Limit) {
+    const std::string text = rtl::Trim(prmEngines::OptionManager()->Option(std::string(Name))->AsString());
+    if (text.empty()) return std::nullopt;
+    Int64 value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size() && value > 0 && value <= Limit) return value;
+    prmClasses::LogWriteln("Cannot read option \"" + std::string(Name) + "\": \"" + text +
+                           "\" is not a whole number from 1 to " + std::to_string(Limit));
+    return std::nullopt;
+}
+
+// Registers the budgets with the local options, so that the options file
+// is read into them when the client starts.
+const struct TScriptOptionsRegistrar {
+    TScriptOptionsRegistrar() {
+        for (std::string_view name : {InstructionBudgetOption, TimeBudgetOption, MemoryCapOption})
+            TprmCustomOption::Create<TprmInternalOption>(std::string(OptionsGroup), std::string(name), "");
+    }
+} ScriptOptionsRegistrar;
+
+} // namespace
+
+TpmrScriptSettings StoredSettings() {
+    TpmrScriptSettings settings = Settings();
+    if (auto value = StoredBudget(InstructionBudgetOption, std::numeric_limits<Int64>::max()))
+        settings.InstructionBudget = *value;
+    if (auto value = StoredBudget(TimeBudgetOption, std::numeric_limits<Integer>::max()))
+        settings.TimeBudgetMs = Integer(*value);
+    if (auto value = StoredBudget(MemoryCapOption, Int64(1) << 40)) settings.MemoryCap = size_t(*value);
     return settings;
 }
 
@@ -290,7 +331,7 @@ void TpmrLuaEngine::Open() {
     TpmrLuaLibrary& library = pmrScripts::LuaLibrary();
     library.LoadLua();
     FLib = &library;
-    const TpmrScriptSettings& settings = pmrScripts::Settings();
+    const TpmrScriptSettings settings = pmrScripts::StoredSettings();
     FMemoryCap = settings.MemoryCap;
     FInstructionBudget = settings.InstructionBudget;
     FTimeBudgetMs = settings.TimeBudgetMs;

@@ -47,7 +47,19 @@ struct TpmrScriptSettings {
 };
 
 namespace pmrScripts {
+// The process's settings: the built-in values unless code changed them.
 TpmrScriptSettings& Settings();
+// Where the budgets are kept: internal options of the client's local options
+// (the options file beside the program), empty until an administrator sets
+// them. ScriptInstructionBudget and ScriptTimeBudget (milliseconds) and
+// ScriptMemoryCap (bytes) are whole numbers above 0.
+inline constexpr std::string_view OptionsGroup = "LocalGroup";
+inline constexpr std::string_view InstructionBudgetOption = "ScriptInstructionBudget";
+inline constexpr std::string_view TimeBudgetOption = "ScriptTimeBudget";
+inline constexpr std::string_view MemoryCapOption = "ScriptMemoryCap";
+// Settings() with every budget the options store holds; an option that is no
+// whole number above 0 is logged and left out. What an engine opens with.
+TpmrScriptSettings StoredSettings();
 // The script text of the report's code (see the source); the missing items
 // "Details", "Finish" and "Start" are added empty, as the design keeps them.
 std::string BuildScript(TpmrCodeCollection& Codes);

@@ -5,6 +5,7 @@
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlStrings.h"
+#include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
 #include <cctype>
@@ -224,6 +225,20 @@ void TpmrFreePool::DoProcess() {
     const TStopwatch watch = TStopwatch::StartNew();
     FReport.reset();
     prmClasses::LogWriteln("Free " + Name() + " " + std::to_string(watch.ElapsedMilliseconds()) + " ms");
+}
+
+TpmrActions::TpmrActions() = default;
+TpmrActions::~TpmrActions() = default;
+
+TpmrAction* TpmrActions::Add(std::unique_ptr<TpmrAction> Action) {
+    FItems.push_back(std::move(Action));
+    return FItems.back().get();
+}
+
+TpmrAction* TpmrActions::Find(std::string_view Name) const {
+    for (const std::unique_ptr<TpmrAction>& action : FItems)
+        if (rtl::SameText(action->Name(), Name)) return action.get();
+    return nullptr;
 }
 
 std::string TpmrAction::Caption() const {

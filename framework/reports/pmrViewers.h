@@ -97,6 +97,12 @@ public:
     explicit TpmrAction(TpmrCustomReport* AReport) : FReport(AReport) {}
     std::string ClassName() const override { return "TpmrAction"; }
 
+    // An action of class T added to the report's actions, which own it.
+    template <std::derived_from<TpmrAction> T, typename... Args>
+    static T* Create(TpmrCustomReport* AReport, Args&&... args) {
+        return static_cast<T*>(AReport->Actions()->Add(rtl::New<T>(AReport, std::forward<Args>(args)...)));
+    }
+
     TpmrCustomReport* Report() const { return FReport; }
     std::string Name() const { return GetName(); }
     // "reports-><name>" in the report's language.

@@ -13,8 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QWidget>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -521,3 +526,232 @@ TEST_F(TpmrPagerCups, NoProgressWhenTheParameterSaysSo) {
 }
 
 } // namespace
+
+// --- the preview control ---------------------------------------------------------------------------
+
+namespace {
+
+// A preview of 420 by 320 pixels, shown, over a pager of the test document.
+class TpmrPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tkForms::EnsureApplication();
+        FDocument.Attach(FPager);
+        FPreview = rtl::New<TpmrPreview>();
+        FPreview->SetSkinStyle(sknNone);
+        FPreview->SetBounds(0, 0, 420, 320);
+        FPreview->Widget()->show();
+        Application()->ProcessMessages();
+    }
+    void TearDown() override {
+        FPreview.reset();
+        Application()->ProcessMessages();
+    }
+    void Attach() {
+        FPager.FirstPage();
+        FPreview->SetPager(&FPager);
+    }
+    bool Focus() {
+        FPreview->SetFocus();
+        for (int i = 0; i < 50 && !FPreview->Focused(); ++i)
+            Application()->ProcessMessages();
+        return FPreview->Focused();
+    }
+    void Click(TMouseButton Button, Integer X, Integer Y) {
+        FPreview->MouseDown(Button, {}, X, Y);
+        FPreview->MouseUp(Button, {}, X, Y);
+    }
+    void SendKey(int Key, Qt::KeyboardModifiers Modifiers) {
+        QKeyEvent press(QEvent::KeyPress, Key, Modifiers, "+");
+        QCoreApplication::sendEvent(FPreview->Widget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Key, Modifiers, "+");
+        QCoreApplication::sendEvent(FPreview->Widget(), &release);
+    }
+    TTestDocument FDocument;
+    TpmrPager FPager;
+    std::unique_ptr<TpmrPreview> FPreview;
+};
+
+QRgb Rgb(TColor Colour) {
+    return qRgb(Colour & 0xFF, (Colour >> 8) & 0xFF, (Colour >> 16) & 0xFF);
+}
+
+} // namespace
+
+TEST_F(TpmrPreviewTest, ANewPreviewShows25AndAPagerFitsItsPage) {
+    EXPECT_EQ(FPreview->Zoom(), 25);
+    Integer zoomed = -1;
+    FPreview->OnZoom = [&zoomed](TObject*, Integer Zoom) { zoomed = Zoom; };
+    Attach();
+    const TRect work = FPreview->WorkRect();
+    EXPECT_EQ(work.Left, 20);
+    EXPECT_EQ(work.Top, 20);
+    const Integer across = work.Width() * 600 * 100 / (4961 * 360);
+    const Integer down = work.Height() * 600 * 100 / (7016 * 360);
+    EXPECT_EQ(FPreview->Zoom(), std::min(across, down));
+    EXPECT_EQ(zoomed, FPreview->Zoom());
+    EXPECT_LE(FPreview->ZoomedWidth(), work.Width());
+    EXPECT_LE(FPreview->ZoomedHeight(), work.Height());
+    EXPECT_EQ(FPreview->SafeMargin(), 0);
+}
+
+TEST_F(TpmrPreviewTest, ZoomStaysWithinItsBounds) {
+    Attach();
+    const std::pair<Integer, Integer> cases[] = {{0, 1},           {-40, 1},         {1, 1},
+                                                 {200000, 100000}, {100000, 100000}, {75, 75}};
+    for (const auto& [asked, shown] : cases) {
+        SCOPED_TRACE(asked);
+        FPreview->SetZoom(asked);
+        EXPECT_EQ(FPreview->Zoom(), shown);
+    }
+}
+
+TEST_F(TpmrPreviewTest, ClicksDoubleAndHalveAboutTheClickedPoint) {
+    Attach();
+    ASSERT_TRUE(Focus());
+    FPreview->SetZoom(40);
+    ASSERT_EQ(FPreview->SafeMargin(), 20);
+    static_cast<void>(FPreview->SetOrigin(300, 500));
+    const TRect work = FPreview->WorkRect();
+    const Integer x = 200, y = 150;
+    const Integer ox = FPreview->OriginX(), oy = FPreview->OriginY();
+    Click(mbLeft, x, y);
+    EXPECT_EQ(FPreview->Zoom(), 80);
+    // The clicked point, at the new zoom and less the safe margin, comes to the middle of the work area.
+    EXPECT_EQ(FPreview->OriginX(), tkGraphics::MulDiv(x + ox, 80, 40) - 20 - work.Width() / 2);
+    EXPECT_EQ(FPreview->OriginY(), tkGraphics::MulDiv(y + oy, 80, 40) - 20 - work.Height() / 2);
+
+    Click(mbRight, x, y);
+    EXPECT_EQ(FPreview->Zoom(), 40);
+    // A click on a ruler or with Ctrl held zooms nothing.
+    Click(mbLeft, 10, 150);
+    FPreview->MouseDown(mbLeft, {ssCtrl}, x, y);
+    FPreview->MouseUp(mbLeft, {ssCtrl}, x, y);
+    EXPECT_EQ(FPreview->Zoom(), 40);
+}
+
+TEST_F(TpmrPreviewTest, ASmallPageIsCentredAndCannotBeDragged) {
+    Attach();
+    ASSERT_TRUE(Focus());
+    FPreview->SetZoom(5);
+    const TRect work = FPreview->WorkRect();
+    const TRect page = FPreview->PreviewRect();
+    EXPECT_EQ(page.Left, (work.Width() - page.Width()) / 2 + 20);
+    EXPECT_EQ(page.Top, (work.Height() - page.Height()) / 2 + 20);
+    FPreview->MouseDown(mbLeft, {}, 200, 150);
+    FPreview->MouseMove({ssLeft}, 260, 190);
+    EXPECT_TRUE(FPreview->Moving());
+    FPreview->MouseUp(mbLeft, {}, 260, 190);
+    EXPECT_EQ(FPreview->OriginX(), 0);
+    EXPECT_EQ(FPreview->OriginY(), 0);
+    EXPECT_EQ(FPreview->Zoom(), 5) << "a drag is no click";
+
+    // A page larger than the work area follows the mouse.
+    FPreview->SetZoom(60);
+    static_cast<void>(FPreview->SetOrigin(400, 400));
+    FPreview->MouseDown(mbLeft, {}, 200, 150);
+    FPreview->MouseMove({ssLeft}, 202, 151);
+    EXPECT_FALSE(FPreview->Moving()) << "3 pixels or less start no drag";
+    FPreview->MouseMove({ssLeft}, 150, 130);
+    FPreview->MouseUp(mbLeft, {}, 150, 130);
+    EXPECT_EQ(FPreview->OriginX(), 450);
+    EXPECT_EQ(FPreview->OriginY(), 420);
+}
+
+TEST_F(TpmrPreviewTest, ATallAreaScalesTheVerticalBarTo16Bits) {
+    Attach();
+    // 4210 page pixels at 950 percent.
+    FPreview->SetZoom(950);
+    const Integer height = FPreview->VirtualHeight();
+    const Integer work = FPreview->WorkRect().Height();
+    ASSERT_GT(height, 32766);
+    const TScrollInfo bar = FPreview->GetScrollInfo(sbVertical);
+    EXPECT_EQ(bar.Min, 0);
+    EXPECT_EQ(bar.Max, 32767);
+    EXPECT_EQ(bar.Page, Integer(Int64(32767) * work / height));
+    EXPECT_EQ(FPreview->BarInfo(sbVertical).Pos, Integer(Int64(FPreview->OriginY()) * 32767 / height));
+    // A thumb position turns back into an origin at the same scale.
+    FPreview->Scroll(sbVertical, scPosition, 10000);
+    EXPECT_EQ(FPreview->OriginY(), Integer(Int64(10000) * height / (32767 - bar.Page)));
+
+    // A short area keeps pixels as bar positions.
+    FPreview->SetZoom(60);
+    const TScrollInfo small = FPreview->BarInfo(sbVertical);
+    EXPECT_EQ(small.Max, FPreview->VirtualHeight() - 1);
+    EXPECT_EQ(small.Page, work);
+    FPreview->Scroll(sbVertical, scPosition, 300);
+    EXPECT_EQ(FPreview->OriginY(), 300);
+    EXPECT_TRUE(FPreview->DoMouseWheel({}, -120, 0, 0));
+    EXPECT_EQ(FPreview->OriginY(), 330) << "30 pixels a notch";
+}
+
+TEST_F(TpmrPreviewTest, WithoutPagesThePreviewIsAPlainFill) {
+    FDocument.Pages = 0;
+    Attach();
+    const QImage shot = FPreview->ClientWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb fill = Rgb(tkGraphics::ColorToRGB(FPreview->Color()));
+    for (const auto& [x, y] : {std::pair{100, 10}, {10, 100}, {5, 5}, {200, 160}, {400, 300}}) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        EXPECT_EQ(shot.pixel(x, y), fill);
+    }
+}
+
+TEST_F(TpmrPreviewTest, OnlyTheKeypadPlusAndMinusZoom) {
+    Attach();
+    FPreview->SetZoom(50);
+    SendKey(Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(FPreview->Zoom(), 60);
+    SendKey(Qt::Key_Plus, Qt::NoModifier);
+    EXPECT_EQ(FPreview->Zoom(), 60) << "the main plus key";
+    SendKey(Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(FPreview->Zoom(), 50);
+}
+
+TEST_F(TpmrPreviewTest, PaintsRulersPageAndWorkArea) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "pmrPreview";
+    std::filesystem::create_directories(folder);
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl);
+        FPreview->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        Attach();
+        EXPECT_EQ(FPager.UseRightToLeft(), rtl);
+        const QImage shot = FPreview->ClientWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const TRect page = FPreview->PreviewRect();
+        EXPECT_EQ(shot.pixel(5, 5), Rgb(tkGraphics::ColorToRGB(clBtnFace))) << "the corner";
+        EXPECT_EQ(shot.pixel(page.Left + page.Width() / 2, 18), qRgb(0, 0, 0)) << "the upper ruler's baseline";
+        EXPECT_EQ(shot.pixel(19, page.Top + page.Height() / 2), qRgb(0, 0, 0)) << "the side ruler's line";
+        EXPECT_EQ(shot.pixel(page.Left, page.Top + page.Height() / 2), Rgb(0x808080)) << "the page's frame";
+        EXPECT_EQ(shot.pixel(page.Left + 2, page.Top + 2), qRgb(0, 0, 0)) << "the page's own black block";
+        EXPECT_EQ(shot.pixel(page.Left + page.Width() / 2, page.Bottom - 3), qRgb(255, 255, 255));
+        EXPECT_EQ(shot.pixel(page.Left - 4, page.Top + 10), qRgb(255, 255, 255)) << "the work area";
+        EXPECT_TRUE(
+            shot.save(QString::fromStdString((folder / (rtl ? "preview-rtl.png" : "preview-ltr.png")).string())));
+        FPreview->SetZoom(100);
+        EXPECT_TRUE(FPreview->Grab().save(
+            QString::fromStdString((folder / (rtl ? "preview-100-rtl.png" : "preview-100-ltr.png")).string())));
+    }
+}
+
+TEST_F(TpmrPreviewTest, PagesAreFollowedAndNumberedFromOne) {
+    auto preview = rtl::New<TpmrPagerPreview>();
+    TpmrPager& pager = preview->PreviewPager();
+    EXPECT_EQ(preview->Pager(), &pager);
+    FDocument.Attach(pager);
+    std::vector<Integer> numbers;
+    preview->OnPageChange = [&numbers](Integer Number) { numbers.push_back(Number); };
+    // Making a page tells its number too, so the last number told is the page shown.
+    const std::pair<void (TpmrPreview::*)(), Integer> steps[] = {{&TpmrPreview::FirstPage, 1},
+                                                                 {&TpmrPreview::NextPage, 2},
+                                                                 {&TpmrPreview::NextPage, 3},
+                                                                 {&TpmrPreview::PriorPage, 2}};
+    for (const auto& [step, number] : steps) {
+        SCOPED_TRACE(number);
+        (preview.get()->*step)();
+        ASSERT_FALSE(numbers.empty());
+        EXPECT_EQ(numbers.back(), number);
+        EXPECT_EQ(preview->CurrentPage(), pager.Current());
+    }
+    // The pager's current page shows when the pager moves by itself.
+    pager.LastPage();
+    EXPECT_EQ(preview->CurrentPage(), pager.Current());
+}

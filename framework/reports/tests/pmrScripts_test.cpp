@@ -2,6 +2,7 @@
 
 #include "framework/reports/tests/pmrTestReport.h"
 
+#include "framework/engines/prmEngines.h"
 #include "framework/graphics/prmGraphics.h"
 #include "framework/objects/prmClasses.h"
 
@@ -41,6 +42,19 @@ public:
 
 private:
     size_t FStart;
+};
+
+// Sets the budget options for one test and empties them afterwards.
+class TOptionsGuard {
+public:
+    ~TOptionsGuard() {
+        for (std::string_view name :
+             {pmrScripts::InstructionBudgetOption, pmrScripts::TimeBudgetOption, pmrScripts::MemoryCapOption})
+            Set(name, "");
+    }
+    static void Set(std::string_view Name, const std::string& Value) {
+        prmEngines::OptionManager()->Option(std::string(Name))->SetValue(Value);
+    }
 };
 
 // Lines 1..4 with quantities 1, 0, 3, 0 and a report showing Name and Qty with code.
@@ -322,4 +336,53 @@ TEST(pmrScripts, EachGenerationGetsAFreshEngine) {
     double count = 0;
     ASSERT_TRUE(Engine(*report)->GlobalNumber("count", count));
     EXPECT_EQ(count, 4);
+}
+
+TEST(pmrScripts, BudgetsComeFromTheOptionsStore) {
+    TSettingsGuard guard;
+    TOptionsGuard options;
+    const TpmrScriptSettings built = pmrScripts::Settings();
+    for (std::string_view name :
+         {pmrScripts::InstructionBudgetOption, pmrScripts::TimeBudgetOption, pmrScripts::MemoryCapOption}) {
+        TprmCustomOption* option = prmEngines::OptionManager()->Option(std::string(name));
+        EXPECT_EQ(option->Group(), pmrScripts::OptionsGroup) << "registered, so the options file reaches it";
+        EXPECT_TRUE(option->Internal());
+    }
+    struct TCase {
+        const char* Text;
+        bool Taken;
+    };
+    const TCase cases[] = {{"", false},
+                           {"250000", true},
+                           {" 250000 ", true},
+                           {"0", false},
+                           {"-5", false},
+                           {"12x", false},
+                           {"9223372036854775808", false},
+                           {"abc", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TLogMark log;
+        TOptionsGuard::Set(pmrScripts::InstructionBudgetOption, c.Text);
+        TOptionsGuard::Set(pmrScripts::TimeBudgetOption, c.Text);
+        TOptionsGuard::Set(pmrScripts::MemoryCapOption, c.Text);
+        const TpmrScriptSettings stored = pmrScripts::StoredSettings();
+        EXPECT_EQ(stored.InstructionBudget, c.Taken ? 250000 : built.InstructionBudget);
+        EXPECT_EQ(stored.TimeBudgetMs, c.Taken ? 250000 : built.TimeBudgetMs);
+        EXPECT_EQ(stored.MemoryCap, c.Taken ? 250000u : built.MemoryCap);
+        const bool wrong = !c.Taken && *c.Text != 0;
+        EXPECT_EQ(log.Count("Cannot read option \"ScriptMemoryCap\""), wrong ? 1 : 0);
+    }
+}
+
+TEST(pmrScripts, StoredBudgetStopsARunawayScript) {
+    TSettingsGuard guard;
+    TOptionsGuard options;
+    pmrScripts::Settings().InstructionBudget = 1'000'000'000;
+    TOptionsGuard::Set(pmrScripts::InstructionBudgetOption, "100000");
+    TLogMark log;
+    auto report = ScriptReport("while true do end");
+    report->Generate();
+    EXPECT_EQ(report->Items()->Count(), 4);
+    EXPECT_EQ(log.Count("instruction budget"), 1);
 }

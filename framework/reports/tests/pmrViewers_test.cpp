@@ -323,3 +323,54 @@ TEST_F(pmrViewersTest, DesigningHandsThePreparedReportToItsDesigner) {
     pmrViewers::SelectReportHook() = installed;
     GDesigner.reset();
 }
+
+namespace {
+
+class TrepSaveAction : public TpmrAction {
+public:
+    using TpmrAction::TpmrAction;
+    std::string ClassName() const override { return "TrepSaveAction"; }
+    static inline std::vector<std::string> Trace;
+    ~TrepSaveAction() override { Trace.push_back("freed " + Name()); }
+
+protected:
+    void DoExecute() override { Trace.push_back("save " + Report()->ReportName()); }
+};
+
+class TrepMailAction : public TrepSaveAction {
+public:
+    using TrepSaveAction::TrepSaveAction;
+    std::string ClassName() const override { return "TrepMailAction"; }
+};
+
+class TActionsReport : public TTestReport {
+public:
+    using TTestReport::TTestReport;
+
+protected:
+    void DoCreateReportActions() override {
+        TpmrAction::Create<TrepSaveAction>(this);
+        TpmrAction::Create<TrepMailAction>(this);
+    }
+};
+
+} // namespace
+
+TEST(pmrViewers, ReportMakesItsActionsAndFreesThem) {
+    TrepSaveAction::Trace.clear();
+    {
+        auto report = rtl::New<TActionsReport>(nullptr);
+        TpmrActions* actions = report->Actions();
+        ASSERT_EQ(actions->Count(), 2);
+        EXPECT_EQ(actions->Items(0)->Name(), "SaveAction");
+        EXPECT_EQ(actions->Items(1)->Name(), "MailAction");
+        EXPECT_EQ(actions->Find("mailaction"), actions->Items(1));
+        EXPECT_EQ(actions->Find("Export"), nullptr);
+        EXPECT_EQ(actions->Items(0)->Report(), report.get());
+        actions->Find("SaveAction")->Execute();
+        EXPECT_EQ(TrepSaveAction::Trace, (std::vector<std::string>{"save " + report->ReportName()}));
+    }
+    EXPECT_EQ(TrepSaveAction::Trace.size(), 3u) << "both freed with the report";
+    auto plain = rtl::New<TTestReport>(nullptr);
+    EXPECT_EQ(plain->Actions()->Count(), 0);
+}
