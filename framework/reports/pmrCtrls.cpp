@@ -94,6 +94,7 @@ TpmrBrowseGrid::TpmrBrowseGrid() {
 TpmrBrowseGrid::~TpmrBrowseGrid() = default;
 
 void TpmrBrowseGrid::SetReport(TpmrCustomReport* Value) {
+    tkControls::CheckMainThread("TpmrBrowseGrid::SetReport");
     if (FReport == Value) return;
     EndCapture();
     FReport = Value;
@@ -157,10 +158,12 @@ void TpmrBrowseGrid::SetMatchString(const std::string& Value) {
 }
 
 void TpmrBrowseGrid::NewRow(TpmrRow* /*Row*/) {
+    tkControls::CheckMainThread("TpmrBrowseGrid::NewRow");
     UpdateScrollBars();
 }
 
 void TpmrBrowseGrid::ReportFinish() {
+    tkControls::CheckMainThread("TpmrBrowseGrid::ReportFinish");
     UpdateScrollBars();
     DoInvalidate();
 }

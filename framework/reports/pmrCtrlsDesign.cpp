@@ -3,6 +3,7 @@
 // cells, row moves and width alignment.
 
 #include "framework/reports/pmrCtrls.h"
+#include "framework/reports/pmrUtils.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmLangs.h"
@@ -52,6 +53,7 @@ TpmrDesignGrid::~TpmrDesignGrid() = default;
 // ---------------------------------------------------------------- properties
 
 void TpmrDesignGrid::SetReport(TpmrCustomReport* Value) {
+    tkControls::CheckMainThread("TpmrDesignGrid::SetReport");
     FDrag.reset();
     FReport = Value;
     FSections = std::make_unique<TpmrSectionList>();
@@ -290,18 +292,14 @@ void TpmrDesignGrid::DoExit() {
 // ---------------------------------------------------------------- painting
 
 void TpmrDesignGrid::DrawRuler(TCanvas& Canvas, const TRect& R, const TRect& /*Clip*/) {
-    Canvas.Brush().SetColor(clWindow);
-    Canvas.FillRect(R);
-    Canvas.Pen().SetColor(clBlack);
-    Canvas.MoveTo(R.Left, R.Bottom - 1);
-    Canvas.LineTo(R.Right, R.Bottom - 1);
-    if (FXPos != 0) {
-        Canvas.Pen().SetColor(clRed);
-        Canvas.Brush().SetStyle(bsClear);
-        Canvas.Rectangle(FXPos - 2, R.Top + 1, FXPos + 2, R.Bottom - 1);
-        Canvas.Brush().SetStyle(bsSolid);
-    }
-    Canvas.ExcludeClipRect(R);
+    TRulerInfo info;
+    info.Step = PageWidth() > 0 ? double(R.Width()) * UnitScale() / PageWidth() : 0;
+    info.Pos = FXPos;
+    info.MarginX = MarginLeft();
+    info.MarginY = MarginRight();
+    info.Zoom = Zoom();
+    info.DPI = 1000;
+    pmrUtils::DrawHRuler(Canvas, R, info);
 }
 
 void TpmrDesignGrid::DrawRow(TCanvas& Canvas, TpmrDesignRow* Row, const TRect& R, const TRect& Clip,

@@ -4,6 +4,7 @@
 
 #include "framework/reports/pmrCtrls.h"
 #include "framework/reports/pmrPrinters.h"
+#include "framework/reports/pmrUtils.h"
 #include "framework/reports/tests/pmrTestCups.h"
 #include "framework/reports/tests/pmrTestReport.h"
 
@@ -607,6 +608,36 @@ TEST_F(pmrCtrlsTest, TheBrowseGridRendersRightToLeftAndLeftToRight) {
     }
 }
 
+TEST_F(pmrCtrlsTest, AGridWhoseReportWasSetToNoneNeverTouchesIt) {
+    auto report = Report(Numbered(40), false, true);
+    TTestBrowseGrid& grid = Grid(report.get());
+    grid.SetCurCell(12, 1);
+    grid.SetReport(nullptr);
+    report.reset(); // freed: any later touch would be a use after free
+    EXPECT_EQ(grid.Row(), nullptr);
+    EXPECT_EQ(grid.Cell(), nullptr);
+    EXPECT_EQ(grid.DetailCount(), 0);
+    EXPECT_FALSE(grid.FindFirst("Item"));
+    for (const Word k : {tkKeys::VkDown, tkKeys::VkEnd, tkKeys::VkLeft}) {
+        Word key = k;
+        grid.KeyDown(key, {});
+    }
+    Word copy = 'C';
+    grid.KeyDown(copy, {ssCtrl});
+    grid.MouseDown(mbLeft, {ssLeft}, 100, 50);
+    grid.MouseUp(mbLeft, {}, 100, 50);
+    grid.DblClick();
+    grid.DeleteRow();
+    grid.SelectAll(true);
+    grid.DeleteSelected(true);
+    grid.SortCurrent(false);
+    TMenuRecorder menu;
+    menu.Build(grid);
+    EXPECT_EQ(menu.Find("Name", "Hide"), nullptr);
+    const QImage image = Grab(grid);
+    EXPECT_EQ(Pixel(image, 300, 100), tkGraphics::ColorToRGB(grid.Color()));
+}
+
 TEST_F(pmrCtrlsTest, ADoubleClickRunsTheDefaultChainOfTheCurrentCell) {
     auto report = Report(Numbered(3));
     TTestBrowseGrid& grid = Grid(report.get());
@@ -1082,6 +1113,21 @@ TEST_F(pmrCtrlsDesignTest, EdgesSizeLiveAndADragFromTheGridMovesTheCell) {
     EXPECT_EQ(grid.Dragging(), nullptr);
     EXPECT_EQ(report->Detail->DesignRows()->Count(), 1);
     EXPECT_EQ(Layouts(DesignRow(*report, 0)), (std::vector<std::string>{"Name", "Amount", "Name"}));
+}
+
+TEST_F(pmrCtrlsDesignTest, TheRulerShowsTheMarginsAndFollowsThePointer) {
+    auto report = Design({{500, 500}});
+    TTestDesignGrid& grid = DesignGrid(report.get());
+    grid.MouseMove({}, 200, 100);
+    const QImage image = Grab(grid);
+    const Integer middle = grid.RulerHeight() / 2;
+    EXPECT_EQ(Pixel(image, 5, 2), pmrUtils::MarginColor);    // the left margin, 28 pixels
+    EXPECT_EQ(Pixel(image, 595, 2), pmrUtils::MarginColor);  // the right margin
+    EXPECT_EQ(Pixel(image, 107, 2), TColor(0xFFFFFF));       // the page between
+    EXPECT_EQ(Pixel(image, 198, middle), TColor(0x0000FF));  // the pointer's red mark
+    EXPECT_EQ(Pixel(image, 201, middle), TColor(0x0000FF));
+    grid.SetShowRuler(false);
+    EXPECT_EQ(grid.RulerRect().Height(), 0);
 }
 
 TEST_F(pmrCtrlsDesignTest, ARowWithoutWidthShowsItsSumAndTheGridRendersBothDirections) {
