@@ -360,6 +360,8 @@ private:
     std::unique_ptr<TpmrSectionList> FSections;
     std::unique_ptr<TpmrDragNode> FDrag;
     bool FCapturing = false;
+    // Takes the tab key before the window's focus moves on it.
+    std::unique_ptr<QObject> FTabFilter;
 };
 
 // ------------------------------------------------------------------ property combo boxes

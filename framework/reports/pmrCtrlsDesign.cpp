@@ -12,7 +12,9 @@
 #include "framework/objects/prmUtilsDesktop.h"
 
 #include "platform/toolkit/tkGraphics.h"
+#include "platform/toolkit/tkKeys.h"
 
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -46,7 +48,35 @@ TpmrDesignRows* RowsOf(const TpmrSection* Section) {
 
 } // namespace
 
-TpmrDesignGrid::TpmrDesignGrid() : FSections(std::make_unique<TpmrSectionList>()) {}
+namespace {
+
+// The grid asks for the tab key: Qt would move the focus on with it before
+// the key handlers saw it.
+class TTabKeyFilter : public QObject {
+public:
+    explicit TTabKeyFilter(TpmrDesignGrid* Grid) : FGrid(Grid) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() != QEvent::KeyPress) return QObject::eventFilter(Watched, Event);
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->key() != Qt::Key_Tab || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+        Word vk = tkKeys::VkTab;
+        FGrid->KeyDown(vk, tkControls::ShiftStateOf(key->modifiers()));
+        return vk == 0;
+    }
+
+private:
+    TpmrDesignGrid* FGrid;
+};
+
+} // namespace
+
+TpmrDesignGrid::TpmrDesignGrid() : FSections(std::make_unique<TpmrSectionList>()) {
+    if (Widget() == nullptr) return;
+    FTabFilter = std::make_unique<TTabKeyFilter>(this);
+    Widget()->installEventFilter(FTabFilter.get());
+}
 
 TpmrDesignGrid::~TpmrDesignGrid() = default;
 

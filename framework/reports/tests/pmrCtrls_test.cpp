@@ -17,10 +17,13 @@
 #include "platform/os/osDesktop.h"
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkKeys.h"
+#include "platform/toolkit/tkStdCtrls.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <filesystem>
@@ -1065,6 +1068,19 @@ TEST_F(pmrCtrlsDesignTest, TabSkipsSectionsWithoutRows) {
         visited.push_back(grid.Section());
     }
     EXPECT_EQ(visited, (std::vector<TpmrSection*>{footer, report->Detail, footer}));
+    // On a window with another control a real tab key press reaches the
+    // grid; the window's focus chain does not take it.
+    TCustomForm form;
+    TEdit edit;
+    edit.SetParent(&form);
+    grid.SetParent(&form);
+    form.Widget()->show();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(grid.Widget(), &press);
+    EXPECT_EQ(grid.Section(), report->Detail);
+    form.Widget()->hide();
+    grid.SetParent(nullptr);
+    edit.SetParent(nullptr);
 }
 
 TEST_F(pmrCtrlsDesignTest, ADoubleClickOnACaptionRowEditsThatSection) {
