@@ -36,7 +36,7 @@ bool pmrCtrls::ResizeCells(TkvrDesignCell* Cell, Integer Delta, bool RightToLeft
 }
 
 Integer pmrCtrls::SizingCell(Integer Count, const std::function<TRect(Integer Col)>& CellRect, Integer X,
-                            bool RightToLeft) {
+                             bool RightToLeft) {
     for (Integer col = 0; col < Count; ++col) {
         const TRect r = CellRect(col);
         if (r.Right <= r.Left || X < r.Left || X >= r.Right) continue;
@@ -124,7 +124,8 @@ Integer TpmrBrowseGrid::DetailCount() const {
 // walked.
 TpmrRow* TpmrBrowseGrid::ResultRow(Integer Index) const {
     if (FReport == nullptr || Index < 0 || Index >= DetailCount()) return nullptr;
-    if (FReport->RowsIndex()->Count() == DetailCount()) return dynamic_cast<TpmrRow*>(FReport->RowsIndex()->Items(Index));
+    if (FReport->RowsIndex()->Count() == DetailCount())
+        return dynamic_cast<TpmrRow*>(FReport->RowsIndex()->Items(Index));
     return RowAt(DetailItems(), Index);
 }
 
@@ -761,21 +762,33 @@ void TpmrBrowseGrid::DoBuildMenu(TPoint& MousePos, bool& Handled) {
     add("reports->mnuGroupBy", [this] { GroupByCurrent(); });
     add("-", nullptr);
     add("reports->mnuSort", nullptr, "Sort", {}, true);
-    add("reports->mnuSortUp", [this] { SortCurrent(false); }, {}, "Sort");
-    add("reports->mnuSortDown", [this] { SortCurrent(true); }, {}, "Sort");
+    add(
+        "reports->mnuSortUp", [this] { SortCurrent(false); }, {}, "Sort");
+    add(
+        "reports->mnuSortDown", [this] { SortCurrent(true); }, {}, "Sort");
     add("-", nullptr);
     add("reports->mnuSelect", nullptr, "Select", {}, true);
-    add("reports->mnuSelectCurrent", [this] { SelectCurrent(true); }, {}, "Select", false,
+    add(
+        "reports->mnuSelectCurrent", [this] { SelectCurrent(true); }, {}, "Select", false,
         prmGrids::TextToShortCut("Alt+F2"));
-    add("reports->mnuSelectAll", [this] { SelectAll(true); }, {}, "Select");
-    add("reports->mnuSelectText", [this] { SelectText(); }, {}, "Select");
-    add("reports->mnuSelectFromCurrent", [this] { SelectFromCurrent(); }, {}, "Select");
-    add("reports->mnuSelectLike", [this] { SelectLike(); }, {}, "Select");
-    add("reports->mnuUnSelect", [this] { SelectCurrent(false); }, {}, "Select");
-    add("reports->mnuUnSelectAll", [this] { SelectAll(false); }, {}, "Select");
-    add("reports->mnuSelectInverse", [this] { SelectInverse(); }, {}, "Select");
-    add("reports->mnuDeleteSelected", [this] { DeleteSelected(true); }, {}, "Select");
-    add("reports->mnuDeleteUnSelected", [this] { DeleteSelected(false); }, {}, "Select");
+    add(
+        "reports->mnuSelectAll", [this] { SelectAll(true); }, {}, "Select");
+    add(
+        "reports->mnuSelectText", [this] { SelectText(); }, {}, "Select");
+    add(
+        "reports->mnuSelectFromCurrent", [this] { SelectFromCurrent(); }, {}, "Select");
+    add(
+        "reports->mnuSelectLike", [this] { SelectLike(); }, {}, "Select");
+    add(
+        "reports->mnuUnSelect", [this] { SelectCurrent(false); }, {}, "Select");
+    add(
+        "reports->mnuUnSelectAll", [this] { SelectAll(false); }, {}, "Select");
+    add(
+        "reports->mnuSelectInverse", [this] { SelectInverse(); }, {}, "Select");
+    add(
+        "reports->mnuDeleteSelected", [this] { DeleteSelected(true); }, {}, "Select");
+    add(
+        "reports->mnuDeleteUnSelected", [this] { DeleteSelected(false); }, {}, "Select");
     add("reports->mnuHide", nullptr, "Hide", {}, true);
     add("reports->mnuShow", nullptr, "Show", {}, true);
     if (FReport != nullptr) {
@@ -783,7 +796,8 @@ void TpmrBrowseGrid::DoBuildMenu(TPoint& MousePos, bool& Handled) {
         for (Int64 i = 0; i < cells->Count(); ++i) {
             auto* designCell = dynamic_cast<TpmrDesignCell*>(cells->Items(i));
             if (designCell == nullptr) continue;
-            add(designCell->DisplayText() + "{$t-}", [this, designCell] { ToggleHidden(designCell); }, {},
+            add(
+                designCell->DisplayText() + "{$t-}", [this, designCell] { ToggleHidden(designCell); }, {},
                 designCell->Hidden() ? "Show" : "Hide");
         }
         if (TkvrCell* cell = Cell(); cell != nullptr && cell->DesignCell() != nullptr)

@@ -14,11 +14,8 @@ struct TPenStyleItem {
     const char* Caption;
     TpmrPenStyle Style;
 };
-constexpr std::array<TPenStyleItem, 5> PenStyleItems{{{"الافتراضي", ppsDefault},
-                                                       {"بدون", ppsNone},
-                                                       {"خط", ppsLine},
-                                                       {"مقطع", ppsDash},
-                                                       {"منقط", ppsDot}}};
+constexpr std::array<TPenStyleItem, 5> PenStyleItems{
+    {{"الافتراضي", ppsDefault}, {"بدون", ppsNone}, {"خط", ppsLine}, {"مقطع", ppsDash}, {"منقط", ppsDot}}};
 
 struct TAlignmentItem {
     const char* Caption;

@@ -254,7 +254,8 @@ void TpmrDesignGrid::SetCurCell(Integer Row, Integer Col) {
     TpmrDesignRows* rows = RowsOf(FSection);
     const Integer rowCount = rows != nullptr ? rows->Count() : 0;
     const Integer row = std::clamp(Row, 0, std::max(rowCount - 1, 0));
-    const Integer col = std::clamp(Col, 0, std::max(CellCount(rows != nullptr ? rows->GetByIndex(row) : nullptr) - 1, 0));
+    const Integer col =
+        std::clamp(Col, 0, std::max(CellCount(rows != nullptr ? rows->GetByIndex(row) : nullptr) - 1, 0));
     if (row == FCurRow && col == FCurCol) return;
     DoInvalidate(FCurRow, FCurCol);
     FCurRow = row;
@@ -332,8 +333,7 @@ void TpmrDesignGrid::DrawRuler(TCanvas& Canvas, const TRect& R, const TRect& /*C
     pmrUtils::DrawHRuler(Canvas, R, info);
 }
 
-void TpmrDesignGrid::DrawRow(TCanvas& Canvas, TpmrDesignRow* Row, const TRect& R, const TRect& Clip,
-                             TPaintInfo Info) {
+void TpmrDesignGrid::DrawRow(TCanvas& Canvas, TpmrDesignRow* Row, const TRect& R, const TRect& Clip, TPaintInfo Info) {
     if (Row->SumWidth() == 0) {
         Canvas.Brush().SetColor(Color());
         Canvas.FillRect(R);
@@ -791,7 +791,8 @@ void TpmrDesignGrid::DoBuildMenu(TPoint& MousePos, bool& Handled) {
         add("reports->SectionsMnu", nullptr, "Sections", {}, true);
         for (Integer i = 0; i < FSections->Count(); ++i) {
             TpmrSection* section = FSections->Items(i);
-            add(section->Caption() + "{$t-}", [this, section] { SetSection(section); }, {}, "Sections");
+            add(
+                section->Caption() + "{$t-}", [this, section] { SetSection(section); }, {}, "Sections");
         }
     }
     Handled = true;

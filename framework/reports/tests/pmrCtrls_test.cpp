@@ -48,18 +48,40 @@ protected:
             const char* Name;
             bool RightToLeft;
         };
-        static const char* const entries[] = {
-            "CopyCellMnu",        "CopyRowMnu",          "CopyAllMnu",         "DeleteRowMnu",       "mnuGroupBy",
-            "mnuSort",            "mnuSortUp",           "mnuSortDown",        "mnuSelect",          "mnuSelectCurrent",
-            "mnuSelectAll",       "mnuSelectText",       "mnuSelectFromCurrent", "mnuSelectLike",    "mnuUnSelect",
-            "mnuUnSelectAll",     "mnuSelectInverse",    "mnuDeleteSelected",  "mnuDeleteUnSelected", "mnuHide",
-            "mnuShow",            "msgEnterText",        "MakeEqualMnu",       "AlignCellsMnu",      "AlignCellsAsUpMnu",
-            "AlignCellsAsDownMnu", "LineUpMnu",          "LineDownMnu",        "LineDeleteMnu",      "SectionsMnu",
-            "msgDeleteCurrentRow"};
-        static const char* const sections[][3] = {
-            {"Section.Detail", "Details", "التفاصيل"},
-            {"Section.HeaderReport", "Report header", "رأس التقرير"},
-            {"Section.FooterReport", "Report footer", "أسفل التقرير"}};
+        static const char* const entries[] = {"CopyCellMnu",
+                                              "CopyRowMnu",
+                                              "CopyAllMnu",
+                                              "DeleteRowMnu",
+                                              "mnuGroupBy",
+                                              "mnuSort",
+                                              "mnuSortUp",
+                                              "mnuSortDown",
+                                              "mnuSelect",
+                                              "mnuSelectCurrent",
+                                              "mnuSelectAll",
+                                              "mnuSelectText",
+                                              "mnuSelectFromCurrent",
+                                              "mnuSelectLike",
+                                              "mnuUnSelect",
+                                              "mnuUnSelectAll",
+                                              "mnuSelectInverse",
+                                              "mnuDeleteSelected",
+                                              "mnuDeleteUnSelected",
+                                              "mnuHide",
+                                              "mnuShow",
+                                              "msgEnterText",
+                                              "MakeEqualMnu",
+                                              "AlignCellsMnu",
+                                              "AlignCellsAsUpMnu",
+                                              "AlignCellsAsDownMnu",
+                                              "LineUpMnu",
+                                              "LineDownMnu",
+                                              "LineDeleteMnu",
+                                              "SectionsMnu",
+                                              "msgDeleteCurrentRow"};
+        static const char* const sections[][3] = {{"Section.Detail", "Details", "التفاصيل"},
+                                                  {"Section.HeaderReport", "Report header", "رأس التقرير"},
+                                                  {"Section.FooterReport", "Report footer", "أسفل التقرير"}};
         for (const TRow& row : {TRow{1033, "English", false}, TRow{1025, "Arabic", true}}) {
             auto lang = rtl::New<TprmLanguage>();
             lang->SetLangID(row.ID);
@@ -271,8 +293,8 @@ TEST(pmrCtrls, ResizingKeepsBothCellsAboveTenDesignUnits) {
         Integer NewFirst, NewSecond;
     };
     const TCase cases[] = {
-        {100, 100, 20, false, true, 120, 80}, {100, 100, 20, true, true, 80, 120},
-        {100, 100, 89, false, true, 189, 11}, {100, 100, 90, false, false, 100, 100},
+        {100, 100, 20, false, true, 120, 80},    {100, 100, 20, true, true, 80, 120},
+        {100, 100, 89, false, true, 189, 11},    {100, 100, 90, false, false, 100, 100},
         {100, 100, -90, false, false, 100, 100}, {100, 100, -89, false, true, 11, 189},
         {100, 100, 0, false, false, 100, 100},
     };
@@ -305,12 +327,11 @@ TEST_F(pmrCtrlsTest, FindNextFromTheLastCellGoesOnInTheNextRow) {
         Integer AtRow, AtCol;
     };
     const TCase cases[] = {
-        {"Item", 0, 0, true, 1, 0},   // past the only matching cell of row 0
-        {"Item", 2, 2, true, 3, 0},   // from the last cell
-        {"Item", -4, -1, true, 0, 0}, // a negative row counts as 0
-        {"Item 3", 0, -1, true, 2, 0},
-        {"Item", 4, 0, false, 0, 0}, // nothing after the last row's match
-        {"Item", 5, 0, false, 0, 0}, // past the end
+        {"Item", 0, 0, true, 1, 0},                                   // past the only matching cell of row 0
+        {"Item", 2, 2, true, 3, 0},                                   // from the last cell
+        {"Item", -4, -1, true, 0, 0},                                 // a negative row counts as 0
+        {"Item 3", 0, -1, true, 2, 0},   {"Item", 4, 0, false, 0, 0}, // nothing after the last row's match
+        {"Item", 5, 0, false, 0, 0},                                  // past the end
         {"Nothing", 0, -1, false, 0, 0},
     };
     for (const TCase& c : cases) {
@@ -516,9 +537,15 @@ TEST_F(pmrCtrlsTest, KeysMoveTheCursorAndRightToLeftMirrorsLeftAndRight) {
             Integer Row, Col;
         };
         const TKey keys[] = {
-            {tkKeys::VkLeft, {}, 0, rtl ? 1 : 0},  {tkKeys::VkRight, {}, 0, rtl ? 0 : 1}, {tkKeys::VkEnd, {}, 0, 2},
-            {tkKeys::VkHome, {}, 0, 0},            {tkKeys::VkDown, {}, 1, 0},            {tkKeys::VkPageDown, {}, 1 + page, 0},
-            {tkKeys::VkEnd, {ssCtrl}, 29, 0},      {tkKeys::VkUp, {}, 28, 0},             {tkKeys::VkHome, {ssCtrl}, 0, 0},
+            {tkKeys::VkLeft, {}, 0, rtl ? 1 : 0},
+            {tkKeys::VkRight, {}, 0, rtl ? 0 : 1},
+            {tkKeys::VkEnd, {}, 0, 2},
+            {tkKeys::VkHome, {}, 0, 0},
+            {tkKeys::VkDown, {}, 1, 0},
+            {tkKeys::VkPageDown, {}, 1 + page, 0},
+            {tkKeys::VkEnd, {ssCtrl}, 29, 0},
+            {tkKeys::VkUp, {}, 28, 0},
+            {tkKeys::VkHome, {ssCtrl}, 0, 0},
             {tkKeys::VkPageUp, {}, 0, 0},
         };
         for (const TKey& k : keys) {
@@ -588,8 +615,8 @@ TEST_F(pmrCtrlsTest, TheBrowseGridRendersRightToLeftAndLeftToRight) {
         SCOPED_TRACE(rtl);
         std::vector<TTestLine> lines;
         for (Integer n = 1; n <= 12; ++n)
-            lines.push_back({n, rtl ? "صنف رقم " + std::to_string(n) : "Item " + std::to_string(n), Currency(n * 125),
-                             n});
+            lines.push_back(
+                {n, rtl ? "صنف رقم " + std::to_string(n) : "Item " + std::to_string(n), Currency(n * 125), n});
         // Column titles as the detail titles row.
         auto report = Report(lines, rtl, true, [rtl](TTestReport& Report) {
             const char* titles[] = {"الصنف", "المبلغ", "الكمية", "Item", "Amount", "Quantity"};
@@ -603,8 +630,8 @@ TEST_F(pmrCtrlsTest, TheBrowseGridRendersRightToLeftAndLeftToRight) {
         grid.SetMatchString(rtl ? "رقم 7" : "Item 7");
         grid.SetCurCell(3, 1);
         const QImage image = Grab(grid);
-        EXPECT_TRUE(image.save(QString::fromStdString(
-            (PicturesFolder() / (rtl ? "browse-rtl.png" : "browse-ltr.png")).string())));
+        EXPECT_TRUE(image.save(
+            QString::fromStdString((PicturesFolder() / (rtl ? "browse-rtl.png" : "browse-ltr.png")).string())));
         // The name column lies on the reading side's start.
         const TRect name = grid.CellRect(0, 0);
         EXPECT_EQ(rtl ? name.Right : name.Left, rtl ? 600 : 0);
@@ -967,8 +994,8 @@ TEST_F(pmrCtrlsDesignTest, AligningToTheRowAboveSumsOrSharesTheWidths) {
         std::vector<Integer> Above, Current, Expected;
     };
     const TCase cases[] = {
-        {{200, 300, 500}, {400, 600}, {200, 800}},           // two to three: the upper second and third summed
-        {{300, 700}, {100, 100, 100}, {300, 350, 350}},      // three to two: the upper second halved
+        {{200, 300, 500}, {400, 600}, {200, 800}},      // two to three: the upper second and third summed
+        {{300, 700}, {100, 100, 100}, {300, 350, 350}}, // three to two: the upper second halved
         {{300, 700}, {100, 100, 100, 100}, {300, 233, 233, 233}},
         {{250, 250, 500}, {1, 2, 3}, {250, 250, 500}},
     };
@@ -1137,10 +1164,10 @@ TEST_F(pmrCtrlsDesignTest, TheRulerShowsTheMarginsAndFollowsThePointer) {
     grid.MouseMove({}, 200, 100);
     const QImage image = Grab(grid);
     const Integer middle = grid.RulerHeight() / 2;
-    EXPECT_EQ(Pixel(image, 5, 2), pmrUtils::MarginColor);    // the left margin, 28 pixels
-    EXPECT_EQ(Pixel(image, 595, 2), pmrUtils::MarginColor);  // the right margin
-    EXPECT_EQ(Pixel(image, 107, 2), TColor(0xFFFFFF));       // the page between
-    EXPECT_EQ(Pixel(image, 198, middle), TColor(0x0000FF));  // the pointer's red mark
+    EXPECT_EQ(Pixel(image, 5, 2), pmrUtils::MarginColor);   // the left margin, 28 pixels
+    EXPECT_EQ(Pixel(image, 595, 2), pmrUtils::MarginColor); // the right margin
+    EXPECT_EQ(Pixel(image, 107, 2), TColor(0xFFFFFF));      // the page between
+    EXPECT_EQ(Pixel(image, 198, middle), TColor(0x0000FF)); // the pointer's red mark
     EXPECT_EQ(Pixel(image, 201, middle), TColor(0x0000FF));
     grid.SetShowRuler(false);
     EXPECT_EQ(grid.RulerRect().Height(), 0);
