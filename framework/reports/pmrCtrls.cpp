@@ -47,6 +47,40 @@ Integer pmrCtrls::SizingCell(Integer Count, const std::function<TRect(Integer Co
     return -1;
 }
 
+bool pmrCtrls::CursorTarget(TKeyEvent Key, const TCursorMove& From, Integer& Row, Integer& Col) {
+    const Integer toRight = From.RightToLeft ? -1 : 1;
+    Row = From.Row;
+    Col = From.Col;
+    switch (Key) {
+    case kvDown:
+        ++Row;
+        return true;
+    case kvUp:
+        --Row;
+        return true;
+    case kvLeft:
+        Col -= toRight;
+        return true;
+    case kvRight:
+        Col += toRight;
+        return true;
+    case kvHome:
+        Col = 0;
+        return true;
+    case kvEnd:
+        Col = From.LastCol;
+        return true;
+    case kvTop:
+        Row = 0;
+        return true;
+    case kvBottom:
+        Row = From.LastRow;
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool pmrCtrls::RectsMeet(const TRect& A, const TRect& B) {
     return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
 }
@@ -551,37 +585,21 @@ bool TpmrBrowseGrid::ProcessKey(Word& Key, TShiftState Shift) {
 }
 
 bool TpmrBrowseGrid::HandleKeyEvent(TKeyAction& Action) {
-    const Integer toRight = UseRightToLeftAlignment() ? -1 : 1;
+    Integer row = 0;
+    Integer col = 0;
+    const pmrCtrls::TCursorMove from{FCurRow, FCurCol, DetailCount() - 1, CellCount(FCurRow) - 1,
+                                     UseRightToLeftAlignment()};
+    if (pmrCtrls::CursorTarget(Action.Key, from, row, col)) {
+        SetCurCell(row, col);
+        Action.Key = kvNone;
+        return true;
+    }
     switch (Action.Key) {
-    case kvDown:
-        SetCurCell(FCurRow + 1, FCurCol);
-        break;
-    case kvUp:
-        SetCurCell(FCurRow - 1, FCurCol);
-        break;
-    case kvLeft:
-        SetCurCell(FCurRow, FCurCol - toRight);
-        break;
-    case kvRight:
-        SetCurCell(FCurRow, FCurCol + toRight);
-        break;
     case kvPageUp:
         SetCurCell(FCurRow - GetVCompletedItems(), FCurCol);
         break;
     case kvPageDown:
         SetCurCell(FCurRow + GetVCompletedItems(), FCurCol);
-        break;
-    case kvHome:
-        SetCurCell(FCurRow, 0);
-        break;
-    case kvEnd:
-        SetCurCell(FCurRow, CellCount(FCurRow) - 1);
-        break;
-    case kvTop:
-        SetCurCell(0, FCurCol);
-        break;
-    case kvBottom:
-        SetCurCell(DetailCount() - 1, FCurCol);
         break;
     case kvCopy:
         CopyCell();

@@ -60,6 +60,15 @@ bool RectsMeet(const TRect& A, const TRect& B);
 // The nodes hanging in Node, and the one Index steps from its first (nullptr past the end).
 Integer ChildCount(const TkvrNode* Node);
 TkvrNode* ChildAt(const TkvrNode* Node, Integer Index);
+// Where a cursor key moves the cursor of a report grid: row and column one
+// step on (left and right mirrored for right to left), the first or last
+// cell of the row, the first or last row. Whether the key is one of them.
+struct TCursorMove {
+    Integer Row, Col;         // the cursor now
+    Integer LastRow, LastCol; // the last row, and the last cell of the row
+    bool RightToLeft;
+};
+bool CursorTarget(TKeyEvent Key, const TCursorMove& From, Integer& Row, Integer& Col);
 // An entry of the shared menu holder that runs Run when chosen.
 void AddMenuEntry(const std::string& Caption, std::function<void()> Run, const std::string& Name = {},
                   const std::string& Parent = {}, bool SubMenu = false, Integer ShortCut = 0);

@@ -716,31 +716,16 @@ bool TpmrDesignGrid::ProcessKey(Word& Key, TShiftState Shift) {
     const TKeyAction action = prmGrids::KeyStateToKeyEvent(Key, Shift);
     const Integer toRight = UseRightToLeftAlignment() ? -1 : 1;
     const Integer rows = FSection != nullptr ? RowsOf(FSection)->Count() : 0;
+    Integer row = 0;
+    Integer col = 0;
+    const pmrCtrls::TCursorMove from{FCurRow, FCurCol, rows - 1, CellCount(CurDesignRow()) - 1,
+                                     UseRightToLeftAlignment()};
+    if (pmrCtrls::CursorTarget(action.Key, from, row, col)) {
+        SetCurCell(row, col);
+        Key = 0;
+        return true;
+    }
     switch (action.Key) {
-    case kvDown:
-        SetCurCell(FCurRow + 1, FCurCol);
-        break;
-    case kvUp:
-        SetCurCell(FCurRow - 1, FCurCol);
-        break;
-    case kvLeft:
-        SetCurCell(FCurRow, FCurCol - toRight);
-        break;
-    case kvRight:
-        SetCurCell(FCurRow, FCurCol + toRight);
-        break;
-    case kvHome:
-        SetCurCell(FCurRow, 0);
-        break;
-    case kvEnd:
-        SetCurCell(FCurRow, CellCount(CurDesignRow()) - 1);
-        break;
-    case kvTop:
-        SetCurCell(0, FCurCol);
-        break;
-    case kvBottom:
-        SetCurCell(rows - 1, FCurCol);
-        break;
     case kvTab:
         SetSection(FSections->NextNotEmpty(FSection));
         break;

@@ -1081,6 +1081,37 @@ TEST_F(pmrCtrlsDesignTest, TheDeleteKeyFreesTheCellAndARowLeftEmpty) {
     EXPECT_EQ(grid.CurRow(), 0);
 }
 
+TEST_F(pmrCtrlsDesignTest, KeysMoveOverTheSectionsRowsAndRightToLeftMirrorsLeftAndRight) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        auto report = Design({{300, 300, 400}, {500, 500}, {1000}}, rtl);
+        TTestDesignGrid& grid = DesignGrid(report.get(), rtl);
+        struct TKey {
+            Word Key;
+            TShiftState Shift;
+            Integer Row, Col;
+        };
+        const TKey keys[] = {
+            {tkKeys::VkLeft, {}, 0, rtl ? 1 : 0}, {tkKeys::VkRight, {}, 0, rtl ? 0 : 1}, {tkKeys::VkEnd, {}, 0, 2},
+            {tkKeys::VkDown, {}, 1, 1},           {tkKeys::VkEnd, {ssCtrl}, 2, 0},       {tkKeys::VkUp, {}, 1, 0},
+            {tkKeys::VkHome, {ssCtrl}, 0, 0},
+        };
+        for (const TKey& k : keys) {
+            SCOPED_TRACE(k.Key);
+            Word key = k.Key;
+            grid.KeyDown(key, k.Shift);
+            EXPECT_EQ(key, 0);
+            EXPECT_EQ(grid.CurRow(), k.Row);
+            EXPECT_EQ(grid.CurCol(), k.Col);
+        }
+        EXPECT_EQ(grid.Changes.back(), grid.CurDesignCell());
+        // The page keys are not the design grid's: they pass on.
+        Word page = tkKeys::VkPageDown;
+        grid.KeyDown(page, {});
+        EXPECT_EQ(page, tkKeys::VkPageDown);
+    }
+}
+
 TEST_F(pmrCtrlsDesignTest, TabSkipsSectionsWithoutRows) {
     auto report = Design({{1000}});
     auto* footer = static_cast<TpmrSection*>(report->FooterReport());
