@@ -938,6 +938,9 @@ public:
     void PerformDefaultChain(TkvrCell* Cell);
     // DoSendEvent for a cell with a layout.
     void SendEvent(TkvrCell* Cell);
+    // The report's entries for a cell in the shared menu holder: DoBuildCellMenu,
+    // then, when the layout names a chain, a separator and DoBuildChainMenu.
+    void BuildCellMenu(TkvrCell* Cell, TpmrLayout* Layout);
     // True unless DoAllowPrint clears it.
     bool AllowPrint();
     void HitPrinted() {
@@ -1014,6 +1017,8 @@ protected:
     virtual void DoGroupBy(TkvrCell* /*Cell*/, bool& /*Handled*/) {}
     virtual void DoPerformDefaultChain(TkvrCell* /*Cell*/, TkvrRow* /*Row*/) {}
     virtual void DoSendEvent(TkvrCell* /*Cell*/) {}
+    virtual void DoBuildCellMenu(TkvrCell* /*Cell*/, TpmrLayout* /*Layout*/) {}
+    virtual void DoBuildChainMenu(const std::string& /*Chain*/, TkvrCell* /*Cell*/, TpmrLayout* /*Layout*/) {}
     virtual void DoAllowPrint(bool& /*Allow*/) {}
     virtual void DoPrinted() {}
     virtual std::string DoGetDefExportFileName() const {

@@ -1,6 +1,7 @@
 #include "framework/reports/pmrClasses.h"
 #include "framework/reports/pmrNodes.h"
 
+#include "framework/engines/prmEnginesMenus.h"
 #include "framework/engines/prmEnginesOptions.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClasses.h"
@@ -456,6 +457,13 @@ std::unique_ptr<TprmFormula> TpmrCustomReport::CreateFormula() const {
 void TpmrCustomReport::PerformDefaultChain(TkvrCell* Cell) {
     if (Cell == nullptr || Cell->ExecuteAction()) return;
     DoPerformDefaultChain(Cell, Cell->Row());
+}
+
+void TpmrCustomReport::BuildCellMenu(TkvrCell* Cell, TpmrLayout* Layout) {
+    DoBuildCellMenu(Cell, Layout);
+    if (Layout == nullptr || Layout->Chain().empty()) return;
+    prmEngines::MenuHolder()->AddMenuItem("-", {});
+    DoBuildChainMenu(Layout->Chain(), Cell, Layout);
 }
 
 void TpmrCustomReport::SendEvent(TkvrCell* Cell) {
