@@ -178,7 +178,8 @@ protected:
     virtual std::string DoGetAddNewGuid() { return AddNewGuid; }
     virtual void DoGatherSQL(TSQLGather& /*vGather*/) {}
     virtual void DoRunAssociate() {}
-    // Runs the seed DoGetAddNewGuid names with "EditText" and "EditControl".
+    // Runs the seed DoGetAddNewGuid names with "EditText" and "EditControl"
+    // (the edit's name: the bags hold no controls).
     virtual void DoAddNew(bool& vDone, const std::string& vText);
     virtual bool FindNameFirst() { return false; }
     virtual bool UseOnlyCode() { return false; }
