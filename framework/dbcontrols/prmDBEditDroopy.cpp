@@ -63,8 +63,8 @@ TkvcSQLTransaction* TprmDBEditDroopyGrid::GetTransaction() const {
 void TprmDBEditDroopyGrid::CreateColumns() {
     TprmEditDroopyGrid::CreateColumns();
     if (const std::string code = CodeField(); !code.empty())
-        FCodeCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(this, code, "\xD8\xA7\xD9\x84\xD8\xB1\xD9\x85\xD8\xB2",
-                                                                  100, ""); // الرمز
+        FCodeCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(
+            this, code, "\xD8\xA7\xD9\x84\xD8\xB1\xD9\x85\xD8\xB2", 100, ""); // الرمز
     FNameCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(this, "Name", "\xD8\xA7\xD9\x84\xD8\xA7\xD8\xB3\xD9\x85",
                                                               280, ""); // الاسم
 }
@@ -153,4 +153,127 @@ void TprmDBEditDroopyGrid::CloseUp(bool Accept) {
     } else {
         edit->Browse(true);
     }
+}
+
+// ---------------------------------------------------------------- list
+
+TprmDBEditList* TprmLoadMoreListItem::ListBox() const {
+    return dynamic_cast<TprmDBEditList*>(TprmDBListItem::ListBox());
+}
+
+void TprmLoadMoreListItem::Enter() {
+    TprmDBListItem::Enter();
+    TprmDBEditList* list = ListBox();
+    if (list == nullptr) return;
+    TprmListItems* items = list->Items();
+    list->LoadNext();
+    items->Delete(this); // this item is freed here: nothing of it is used after
+}
+
+TprmLookupEdit* TprmDBEditList::LookupEdit() const {
+    return dynamic_cast<TprmLookupEdit*>(EditControl());
+}
+
+TkvcSQLTransaction* TprmDBEditList::GetTransaction() const {
+    TprmLookupEdit* edit = LookupEdit();
+    return edit ? edit->Transaction() : nullptr;
+}
+
+void TprmDBEditList::DoPrepare() {
+    TprmEditDroopyList::DoPrepare();
+    if (TprmLookupEdit* edit = LookupEdit()) {
+        FKeyField = edit->KeyField;
+        FNameField = edit->NameField;
+        FCodeField = edit->CodeField;
+        FTableName = edit->TableName();
+        Reload();
+    }
+}
+
+void TprmDBEditList::DropperChanged() {
+    TprmEditDroopyList::DropperChanged();
+    Reload();
+}
+
+void TprmDBEditList::Reload() {
+    BeginUpdate();
+    struct TEnd {
+        TprmDBEditList& List;
+        ~TEnd() { List.EndUpdate(); }
+    } end{*this};
+    Items()->Clear();
+    FOffset = 0;
+    FEOF = false;
+    LoadNext();
+    SetItemIndex(Items()->Count() > 0 ? 0 : -1);
+}
+
+void TprmDBEditList::LoadNext() {
+    if (FEOF) return;
+    const Integer shown = std::max<Integer>(GetVisibleItems(), 1);
+    LoadListItems(FOffset, shown + 1);
+    FOffset += shown + 1;
+}
+
+TprmLookupStatement TprmDBEditList::GetSQL(Integer vOffset, Integer vCount) {
+    TprmLookupStatement statement;
+    TprmLookupEdit* edit = LookupEdit();
+    if (edit == nullptr) return statement;
+    const std::string text = edit->LookupText(true);
+    TSQLGather gather;
+    TSQLText condition;
+    if (!text.empty()) {
+        statement.Params.emplace_back("Begins", prmDBSQLHelper::EscapeLike(text) + "%");
+        const TSQLText escape = prmDBSQLHelper::EscapeClause(gather);
+        condition = prmSQL::GDBName(TSQLName(FNameField)) + " like ?Begins" + escape;
+        if (!FCodeField.empty())
+            condition = condition + " or " + prmSQL::GDBName(TSQLName(FCodeField)) + " like ?Begins" + escape;
+        condition = "(" + condition + ")";
+    }
+    edit->GatherSQL(gather, condition);
+    if (!FCodeField.empty()) gather.RegisterOrder(TSQLName(FCodeField), false);
+    gather.RegisterOrder(TSQLName(FNameField), false);
+    gather.RegisterLimit(vCount);
+    gather.RegisterSkip(vOffset);
+    statement.SQL = gather.MakeSelectSQL();
+    return statement;
+}
+
+Integer TprmDBEditList::LoadListItems(Integer vOffset, Integer vCount) {
+    TkvcSQLTransaction* transaction = GetTransaction();
+    if (transaction == nullptr) return 0;
+    const TprmLookupStatement statement = GetSQL(vOffset, vCount);
+    Integer loaded = 0;
+    BeginUpdate();
+    struct TEnd {
+        TprmDBEditList& List;
+        ~TEnd() { List.EndUpdate(); }
+    } end{*this};
+    prmDBSQLHelper::Reading(*transaction, [&] {
+        std::unique_ptr<TkvcSQLCommand> command = statement.Open(*transaction);
+        for (TkvcFields* row : *command) {
+            (void)row;
+            auto item = rtl::New<TprmDBListItem>();
+            item->SetText(prmDBSQLHelper::RecordText(*command, FCodeField, FNameField));
+            item->SetTag(command->Field(FKeyField)->GetAsInt64());
+            Items()->Add(std::move(item));
+            ++loaded;
+        }
+    });
+    if (loaded < vCount) {
+        FEOF = true;
+    } else {
+        auto more = rtl::New<TprmLoadMoreListItem>();
+        more->SetText(std::string(LoadMoreText));
+        Items()->Add(std::move(more));
+    }
+    return loaded;
+}
+
+void TprmDBEditList::CloseUp(bool Accept) {
+    TprmLookupEdit* edit = LookupEdit();
+    TprmListItem* item = Selected();
+    if (!Accept || edit == nullptr || item == nullptr || item->Tag() == 0) return;
+    edit->SetInfo(item->Text(), item->Tag());
+    edit->DataChanged();
 }

@@ -124,8 +124,8 @@ TSQLText TprmDBSQLHelper::LikeOf(const TSQLGather& vGather, const std::string& v
     return function + "(" + field + ") like " + function + "(" + param + ")" + prmDBSQLHelper::EscapeClause(vGather);
 }
 
-void TprmDBSQLHelper::AddWordsCondition(TSQLGather& vGather, TprmLookupStatement& vStatement,
-                                        const std::string& vParam, std::string_view vText, bool vBothSides) {
+void TprmDBSQLHelper::AddWordsCondition(TSQLGather& vGather, TprmLookupStatement& vStatement, const std::string& vParam,
+                                        std::string_view vText, bool vBothSides) {
     if (vText.empty()) return;
     const std::string pattern = (vBothSides ? "%" : "") + prmDBSQLHelper::EscapeLike(vText) + "%";
     vStatement.Params.emplace_back(vParam, pattern);

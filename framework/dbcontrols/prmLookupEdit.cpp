@@ -12,7 +12,6 @@
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlUnicode.h"
 
-
 namespace {
 
 constexpr std::string_view NameCodeSeparator = "\xE2\x80\x93"; // U+2013

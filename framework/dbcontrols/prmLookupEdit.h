@@ -190,8 +190,7 @@ protected:
 
     // "code – name" of the key, "[********************]" for a key not in the table.
     void DoLookup(Int64 vData, std::string& vText) override;
-    void DoCompleteText(bool Full, std::string& Text, Integer& Data, Integer& Len, bool& Resume,
-                        bool& More) override;
+    void DoCompleteText(bool Full, std::string& Text, Integer& Data, Integer& Len, bool& Resume, bool& More) override;
     // Takes the completed record's 64-bit key (the completion passes 32 bits).
     void DoAfterComplete(bool Full, const std::string& Text, Integer Data, bool Resume, bool& More) override;
     void DoBrowse(bool Smart, bool& Handled) override;

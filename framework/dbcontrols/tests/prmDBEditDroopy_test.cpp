@@ -40,9 +40,8 @@ protected:
     static std::vector<Int64> KeysByName(TLookupDB& vDB) {
         std::vector<Int64> keys;
         prmDBSQLHelper::Reading(*vDB.Transaction, [&] {
-            auto command = vDB.Transaction->CreateCommand("select \"AccID\" from " +
-                                                          prmSQL::GDBName(TSQLName(vDB.Table)).str() +
-                                                          " order by \"AccName\"");
+            auto command = vDB.Transaction->CreateCommand(
+                "select \"AccID\" from " + prmSQL::GDBName(TSQLName(vDB.Table)).str() + " order by \"AccName\"");
             for (TkvcFields* row : *command)
                 keys.push_back(row->Field("AccID")->GetAsInt64());
         });
@@ -135,12 +134,8 @@ TEST_F(PrmDBEditDroopy, HostileTextsListExactlyTheirRowsAndGroupsShowInFuchsia) 
         std::vector<Int64> Keys;
     };
     const TCase cases[] = {
-        {"50%", {Base + 22}},
-        {"under_score", {Base + 24}},
-        {"back\\slash", {Base + 26}},
-        {"o'brien", {Base + 21}},
-        {"'); drop table t; --", {Base + 27}},
-        {CashName, {Base + 11}},
+        {"50%", {Base + 22}},     {"under_score", {Base + 24}},          {"back\\slash", {Base + 26}},
+        {"o'brien", {Base + 21}}, {"'); drop table t; --", {Base + 27}}, {CashName, {Base + 11}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -157,8 +152,8 @@ TEST_F(PrmDBEditDroopy, HostileTextsListExactlyTheirRowsAndGroupsShowInFuchsia) 
     ASSERT_NE(grid, nullptr);
     for (Integer row = 0; row < grid->RowCount(); ++row) {
         const Int64 tag = grid->Columns()->GetRowsTag(row);
-        const auto account = std::find_if(Accounts().begin(), Accounts().end(),
-                                          [&](const TAccount& a) { return a.ID == tag; });
+        const auto account =
+            std::find_if(Accounts().begin(), Accounts().end(), [&](const TAccount& a) { return a.ID == tag; });
         if (account == Accounts().end()) continue;
         SCOPED_TRACE(account->Name);
         EXPECT_EQ(grid->Columns()->GetRowsFontColor(row) == clFuchsia, account->IsBook);
@@ -192,6 +187,39 @@ TEST_F(PrmDBEditDroopy, TheOpenDropDownReadsInBothDirections) {
         edit.CloseUp(false);
         QCoreApplication::sendPostedEvents();
     }
+}
+
+// The list form: a page of texts, the load-more entry, and the begins-with
+// search bound.
+TEST_F(PrmDBEditDroopy, TheListPagesTextsAndEndsAfterAnEmptyPage) {
+    TSQLiteLookupDB db;
+    TAccountsLookup edit(db);
+    auto list = rtl::New<TprmDBEditList>(&edit);
+    list->SetBounds(0, 0, 300, 200);
+    const Integer shown = std::max<Integer>(list->GetVisibleItems(), 1);
+    const std::vector<Int64> all = KeysByName(db);
+    for (Integer i = 0; i < shown + 1; ++i)
+        edit.OnlyKeys.push_back(std::to_string(all[i]));
+    list->Prepare();
+    ASSERT_EQ(list->Items()->Count(), shown + 2);
+    TprmListItem* more = list->Items()->Items(shown + 1);
+    EXPECT_EQ(more->Text(), "Load More >>>");
+    EXPECT_FALSE(list->EndOfData());
+    list->SetItemIndex(shown + 1);
+    EXPECT_TRUE(list->EndOfData());
+    EXPECT_EQ(list->Items()->Count(), shown + 1);
+    for (Integer i = 0; i < list->Items()->Count(); ++i)
+        EXPECT_NE(list->Items()->Items(i)->Tag(), 0);
+
+    edit.OnlyKeys.clear();
+    edit.SetText("discount 50%");
+    list->Reload();
+    ASSERT_EQ(list->Items()->Count(), 1);
+    EXPECT_EQ(list->Items()->Items(0)->Tag(), Base + 22);
+    EXPECT_EQ(list->Items()->Items(0)->Text(), "22" + Dash + "discount 50% off");
+    list->SetItemIndex(0);
+    list->CloseUp(true);
+    EXPECT_EQ(edit.Data(), Base + 22);
 }
 
 } // namespace

@@ -67,14 +67,21 @@ struct TCompleteCase {
 void CheckCompletion(prmlookuptest::TLookupDB& vDB) {
     const std::string cash = "\xD8\xA7\xD9\x84\xD9\x86\xD9\x82\xD8\xAF\xD9\x8A\xD8\xA9"; // النقدية
     const std::string cashTyped = "\xD8\xA7\xD9\x84\xD9\x86\xD9\x82";                    // النق
-    const std::string assets = "\xD8\xA7\xD9\x84\xD8\xA3\xD8\xB5\xD9\x88\xD9\x84";        // الأصول
+    const std::string assets = "\xD8\xA7\xD9\x84\xD8\xA3\xD8\xB5\xD9\x88\xD9\x84";       // الأصول
     const TCompleteCase cases[] = {
         // a code prefix: the first code in code order, the typed length, more behind it
         {"1", {}, false, true, "1" + Dash + assets, Base + 1, 1, true},
         {"11", {}, false, true, "11" + Dash + cash, Base + 11, 2, true},
-        {"  111", {}, false, true, "111" + Dash + "\xD8\xA7\xD9\x84\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82 "
-                                                  "\xD8\xA7\xD9\x84\xD8\xB1\xD8\xA6\xD9\x8A\xD8\xB3\xD9\x8A",
-         Base + 111, 3, false},
+        {"  111",
+         {},
+         false,
+         true,
+         "111" + Dash +
+             "\xD8\xA7\xD9\x84\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82 "
+             "\xD8\xA7\xD9\x84\xD8\xB1\xD8\xA6\xD9\x8A\xD8\xB3\xD9\x8A",
+         Base + 111,
+         3,
+         false},
         {"11", {coUseCodeOnly}, false, true, "11", Base + 11, 2, true},
         // a typed wildcard matches itself only
         {"1%", {}, false, true, "1%" + Dash + "percent code", Base + 4, 2, false},
@@ -84,10 +91,16 @@ void CheckCompletion(prmlookuptest::TLookupDB& vDB) {
         {cashTyped, {coNameFirst}, false, true, "11" + Dash + cash, Base + 11, 9, false},
         // with the separator: the name part, or the code part under coFull
         {"11" + Dash + cashTyped, {}, false, true, "11" + Dash + cash, Base + 11, 9, false},
-        {"111" + Dash + cashTyped, {coFull}, false, true,
-         "111" + Dash + "\xD8\xA7\xD9\x84\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82 "
-                        "\xD8\xA7\xD9\x84\xD8\xB1\xD8\xA6\xD9\x8A\xD8\xB3\xD9\x8A",
-         Base + 111, 3, false},
+        {"111" + Dash + cashTyped,
+         {coFull},
+         false,
+         true,
+         "111" + Dash +
+             "\xD8\xA7\xD9\x84\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82 "
+             "\xD8\xA7\xD9\x84\xD8\xB1\xD8\xA6\xD9\x8A\xD8\xB3\xD9\x8A",
+         Base + 111,
+         3,
+         false},
         // exact finds only equal values
         {"1", {}, true, true, "1" + Dash + assets, Base + 1, 1, false},
         {cashTyped, {}, true, false, cashTyped, 0, 0, false},
@@ -276,7 +289,8 @@ TEST(TprmDBSQLHelper, BrowseFindFieldAndParentName) {
         auto command = helper->GetBrowseSQL("cash", 0, 0).Open(*db.Transaction);
         ASSERT_TRUE(command->Execute(true));
         EXPECT_EQ(command->Field("AccID")->GetAsInt64(), Base + 112);
-        EXPECT_EQ(command->Field("PrntName")->GetAsString(), "\xD8\xA7\xD9\x84\xD9\x86\xD9\x82\xD8\xAF\xD9\x8A\xD8\xA9");
+        EXPECT_EQ(command->Field("PrntName")->GetAsString(),
+                  "\xD8\xA7\xD9\x84\xD9\x86\xD9\x82\xD8\xAF\xD9\x8A\xD8\xA9");
     });
     helper->FindField = "AccCode";
     EXPECT_EQ(KeySet(db, helper->GetBrowseSQL("11", 0, 0)), (std::set<Int64>{Base + 11, Base + 111, Base + 112}));

@@ -112,12 +112,12 @@ TEST_F(PrmLookupEdit, LookupTextFollowsTheCaretAndTheSelection) {
     TprmForm form;
     const std::string merged = "11" + Dash + CashName; // 2 + 3 + 7 units
     const TLookupTextCase cases[] = {
-        {merged, 1, 0, 0, "11"},             // caret before the separator: the code
-        {merged, 8, 0, 0, CashName},         // after it: the name
+        {merged, 1, 0, 0, "11"},                // caret before the separator: the code
+        {merged, 8, 0, 0, CashName},            // after it: the name
         {merged, 0, 12, 0, "11   " + CashName}, // the whole text selected: the separator a blank
-        {merged, 8, 0, Base + 11, ""},       // a key and no selection: nothing
-        {merged, 0, 2, Base + 11, "11"},     // a key and a selection differing from the text
-        {"o'brien", 7, 0, 0, "o'brien"},     // quotes stay: the text is bound
+        {merged, 8, 0, Base + 11, ""},          // a key and no selection: nothing
+        {merged, 0, 2, Base + 11, "11"},        // a key and a selection differing from the text
+        {"o'brien", 7, 0, 0, "o'brien"},        // quotes stay: the text is bound
     };
     for (const TLookupTextCase& c : cases) {
         SCOPED_TRACE(c.Text + " " + std::to_string(c.SelStart));
@@ -163,9 +163,9 @@ TEST_F(PrmLookupEdit, TheKeyIsReadAndWrittenAsA64BitValue) {
     edit.SetFieldData("AccParent");
     EXPECT_EQ(edit.GetDBField(), "AccParent");
     prmDBSQLHelper::Reading(*db.Transaction, [&] {
-        auto command = db.Transaction->CreateCommand(
-            "select \"AccParent\", ?Name as \"AccText\" from " + prmSQL::GDBName(TSQLName(db.Table)).str() +
-            " where \"AccID\" = " + std::to_string(Base + 111));
+        auto command = db.Transaction->CreateCommand("select \"AccParent\", ?Name as \"AccText\" from " +
+                                                     prmSQL::GDBName(TSQLName(db.Table)).str() +
+                                                     " where \"AccID\" = " + std::to_string(Base + 111));
         command->Param("Name")->SetAsString("");
         ASSERT_TRUE(command->Execute(true));
         edit.ReadData(0, command.get(), command->Field("AccParent"));

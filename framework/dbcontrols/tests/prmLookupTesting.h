@@ -69,10 +69,11 @@ struct TLookupDB {
         const TSQLText table = prmSQL::GDBName(TSQLName(Table));
         Exec("create table " + table.str() +
              " (\"AccID\" bigint primary key, \"AccCode\" varchar(20), \"AccName\" varchar(100), "
-             "\"AccParent\" bigint, \"AccIsBook\" " + vBool + ")");
+             "\"AccParent\" bigint, \"AccIsBook\" " +
+             vBool + ")");
         Transaction->Start();
-        auto command = Transaction->CreateCommand("insert into " + table.str() +
-                                                  " values (?ID, ?Code, ?Name, ?Parent, ?IsBook)");
+        auto command =
+            Transaction->CreateCommand("insert into " + table.str() + " values (?ID, ?Code, ?Name, ?Parent, ?IsBook)");
         for (const TAccount& account : Accounts()) {
             command->Param("ID")->SetAsInt64(account.ID);
             command->Param("Code")->SetAsString(account.Code);
@@ -93,7 +94,8 @@ struct TLookupDB {
 
 // PostgreSQL, table "الحسابات" (quoted names).
 struct TPGLookupDB : TLookupDB {
-    explicit TPGLookupDB(const std::string& vTable = "\xD8\xA7\xD9\x84\xD8\xAD\xD8\xB3\xD8\xA7\xD8\xA8\xD8\xA7\xD8\xAA") {
+    explicit TPGLookupDB(
+        const std::string& vTable = "\xD8\xA7\xD9\x84\xD8\xAD\xD8\xB3\xD8\xA7\xD8\xA8\xD8\xA7\xD8\xAA") {
         prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true));
         auto connection = rtl::New<TprmPGConnection>();
         connection->SetHost(Db.Host());
@@ -106,7 +108,8 @@ struct TPGLookupDB : TLookupDB {
     }
     ~TPGLookupDB() {
         Close();
-        prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true)); }
+        prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true));
+    }
     kvtest::TestDatabase Db;
 };
 
@@ -123,7 +126,8 @@ struct TSQLiteLookupDB : TLookupDB {
     }
     ~TSQLiteLookupDB() {
         Close();
-        prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true)); }
+        prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true));
+    }
     kvtest::TempDir Dir;
 };
 
