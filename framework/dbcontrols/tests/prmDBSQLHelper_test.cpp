@@ -68,20 +68,14 @@ void CheckCompletion(prmlookuptest::TLookupDB& vDB) {
     const std::string cash = "\xD8\xA7\xD9\x84\xD9\x86\xD9\x82\xD8\xAF\xD9\x8A\xD8\xA9"; // النقدية
     const std::string cashTyped = "\xD8\xA7\xD9\x84\xD9\x86\xD9\x82";                    // النق
     const std::string assets = "\xD8\xA7\xD9\x84\xD8\xA3\xD8\xB5\xD9\x88\xD9\x84";       // الأصول
+    const std::string box = "111" + Dash +
+                            "\xD8\xA7\xD9\x84\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82 "
+                            "\xD8\xA7\xD9\x84\xD8\xB1\xD8\xA6\xD9\x8A\xD8\xB3\xD9\x8A"; // الصندوق الرئيسي
     const TCompleteCase cases[] = {
         // a code prefix: the first code in code order, the typed length, more behind it
         {"1", {}, false, true, "1" + Dash + assets, Base + 1, 1, true},
         {"11", {}, false, true, "11" + Dash + cash, Base + 11, 2, true},
-        {"  111",
-         {},
-         false,
-         true,
-         "111" + Dash +
-             "\xD8\xA7\xD9\x84\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82 "
-             "\xD8\xA7\xD9\x84\xD8\xB1\xD8\xA6\xD9\x8A\xD8\xB3\xD9\x8A",
-         Base + 111,
-         3,
-         false},
+        {"  111", {}, false, true, box, Base + 111, 3, false},
         {"11", {coUseCodeOnly}, false, true, "11", Base + 11, 2, true},
         // a typed wildcard matches itself only
         {"1%", {}, false, true, "1%" + Dash + "percent code", Base + 4, 2, false},
@@ -91,16 +85,7 @@ void CheckCompletion(prmlookuptest::TLookupDB& vDB) {
         {cashTyped, {coNameFirst}, false, true, "11" + Dash + cash, Base + 11, 9, false},
         // with the separator: the name part, or the code part under coFull
         {"11" + Dash + cashTyped, {}, false, true, "11" + Dash + cash, Base + 11, 9, false},
-        {"111" + Dash + cashTyped,
-         {coFull},
-         false,
-         true,
-         "111" + Dash +
-             "\xD8\xA7\xD9\x84\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82 "
-             "\xD8\xA7\xD9\x84\xD8\xB1\xD8\xA6\xD9\x8A\xD8\xB3\xD9\x8A",
-         Base + 111,
-         3,
-         false},
+        {"111" + Dash + cashTyped, {coFull}, false, true, box, Base + 111, 3, false},
         // exact finds only equal values
         {"1", {}, true, true, "1" + Dash + assets, Base + 1, 1, false},
         {cashTyped, {}, true, false, cashTyped, 0, 0, false},
