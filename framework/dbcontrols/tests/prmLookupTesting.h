@@ -57,6 +57,8 @@ struct TLookupDB {
     std::unique_ptr<TkvcSQLTransaction> Transaction;
     std::string Table;
     bool SQLite = false;
+    // The process's dialect before the test chose its own; given back at the end.
+    TSQLEngine SavedEngine = prmSQL::Default_SQL_Engine();
 
     void Exec(const std::string& SQL) {
         Transaction->Start();
