@@ -95,16 +95,24 @@ Integer TprmDBEditDroopyGrid::LoadListItems(Integer vOffset, Integer vCount) {
     const std::string key = KeyField(), name = NameField(), code = CodeField(), book = IsBookField();
     Integer loaded = 0;
     const TUpdating updating(*this);
+    if (!FPageCommand || FPageTransaction != transaction || FPageSQL != statement.SQL.View()) {
+        FPageCommand = transaction->CreateCommand(statement.SQL.str());
+        FPageSQL = statement.SQL.str();
+        FPageTransaction = transaction;
+    }
+    TkvcSQLCommand& command = *FPageCommand;
     prmDBSQLHelper::Reading(*transaction, [&] {
-        std::unique_ptr<TkvcSQLCommand> command = statement.Open(*transaction);
+        statement.Bind(command);
         SetActiveRow(RowCount() - 1);
-        for (TkvcFields* row : *command) {
+        // Execute and Next, not Fetch: a fetch to the end would close the
+        // command and drop its prepared statement.
+        for (bool row = command.Execute(true); row; row = command.Next()) {
             ActivateNextRow();
-            Columns()->SetActiveTag(row->Field(key)->GetAsInt64());
-            FNameCol->SetAsString(row->Field(name)->GetAsString());
-            if (FCodeCol) FCodeCol->SetAsString(row->Field(code)->GetAsString());
-            if (!book.empty() && row->Field(book)->GetAsBoolean()) Columns()->SetActiveFontColor(clFuchsia);
-            DoLoadItem(*command);
+            Columns()->SetActiveTag(command.Field(key)->GetAsInt64());
+            FNameCol->SetAsString(command.Field(name)->GetAsString());
+            if (FCodeCol) FCodeCol->SetAsString(command.Field(code)->GetAsString());
+            if (!book.empty() && command.Field(book)->GetAsBoolean()) Columns()->SetActiveFontColor(clFuchsia);
+            DoLoadItem(command);
             ++loaded;
         }
     });
@@ -116,6 +124,12 @@ Integer TprmDBEditDroopyGrid::LoadListItems(Integer vOffset, Integer vCount) {
         FNameCol->SetAsString(std::string(LoadMoreText));
     }
     return loaded;
+}
+
+void TprmDBEditDroopyGrid::Release() {
+    FPageCommand.reset();
+    FPageTransaction = nullptr;
+    TprmEditDroopyGrid::Release();
 }
 
 void TprmDBEditDroopyGrid::DropperChanged() {

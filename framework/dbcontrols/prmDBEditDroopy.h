@@ -13,6 +13,7 @@
 #include "framework/controls/prmCtrlsList.h"
 #include "framework/dbcontrols/prmDBSQLHelper.h"
 
+#include <memory>
 #include <string>
 
 class TprmLookupEdit;
@@ -45,6 +46,8 @@ public:
     // reports the change. Accepted on a row without a key: the edit browses.
     void CloseUp(bool Accept) override;
     TkvcSQLTransaction* GetTransaction() const;
+    // The page command goes first: the edit's transaction may not outlive it.
+    void Release() override;
 
     static constexpr std::string_view LoadMoreText = "Load More >>>";
 
@@ -64,6 +67,11 @@ private:
     bool FEOF = false;
     TprmCustomColumn* FCodeCol = nullptr;
     TprmCustomColumn* FNameCol = nullptr;
+    // The last page's command, prepared, run again while the statement text
+    // stays the same (only the bound text changes as the user types).
+    std::unique_ptr<TkvcSQLCommand> FPageCommand;
+    std::string FPageSQL;
+    TkvcSQLTransaction* FPageTransaction = nullptr;
 };
 
 // One record of the list: its text and its key as the tag.

@@ -234,14 +234,13 @@ bool TprmDBSQLHelper::Lookup(Int64 vData, std::string& vText) {
         vText.clear();
         return false;
     }
+    // Executed again without a close: a close would drop the prepared statement.
     prmDBSQLHelper::Reading(*Transaction(), [&] {
-        command->Close();
         command->Param(TSQLName(KeyField).ParamName())->SetAsInt64(vData);
         if (command->Execute(true))
             vText = prmDBSQLHelper::RecordText(*command, CodeField, NameField);
         else
             vText = std::string(MissingText);
-        command->Close();
     });
     return true;
 }
@@ -252,8 +251,8 @@ bool TprmDBSQLHelper::RunComplete(TkvcSQLCommand* vCommand, const std::string& s
                                   std::string& vName, Int64& vData, bool& vMore) {
     if (vCommand == nullptr) return false;
     bool found = false;
+    // Executed again without a close: a close would drop the prepared statement.
     prmDBSQLHelper::Reading(*Transaction(), [&] {
-        vCommand->Close();
         const std::string value = rtl::LowerCase(s);
         vCommand->Param("Value")->SetAsString(ExactFind ? value : prmDBSQLHelper::EscapeLike(value) + "%");
         found = vCommand->Execute(true);
@@ -263,7 +262,6 @@ bool TprmDBSQLHelper::RunComplete(TkvcSQLCommand* vCommand, const std::string& s
             vData = vCommand->Field(KeyField)->GetAsInt64();
             vMore = vCommand->Next();
         }
-        vCommand->Close();
     });
     return found;
 }

@@ -137,6 +137,7 @@ TEST_F(PrmDBEditDroopy, HostileTextsListExactlyTheirRowsAndGroupsShowInFuchsia) 
         {"50%", {Base + 22}},     {"under_score", {Base + 24}},          {"back\\slash", {Base + 26}},
         {"o'brien", {Base + 21}}, {"'); drop table t; --", {Base + 27}}, {CashName, {Base + 11}},
     };
+    // Freshly opened, and refilled as the text changes under the open drop-down.
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Text);
         TAccountsLookup edit(db);
@@ -150,6 +151,14 @@ TEST_F(PrmDBEditDroopy, HostileTextsListExactlyTheirRowsAndGroupsShowInFuchsia) 
     TAccountsLookup edit(db);
     TprmDBEditDroopyGrid* grid = Open(edit);
     ASSERT_NE(grid, nullptr);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("open: " + c.Text);
+        edit.SetText(c.Text);
+        grid->DropperChanged();
+        EXPECT_EQ(Tags(*grid), c.Keys);
+    }
+    edit.SetText("");
+    grid->DropperChanged();
     for (Integer row = 0; row < grid->RowCount(); ++row) {
         const Int64 tag = grid->Columns()->GetRowsTag(row);
         const auto account =

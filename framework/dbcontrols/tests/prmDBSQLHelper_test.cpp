@@ -119,8 +119,7 @@ TEST(TprmDBSQLHelper, CompletesCodesAndNamesOnSQLite) {
     CheckCompletion(db);
 }
 
-TEST(TprmDBSQLHelper, CompletionCommandsArePreparedOnceAndReused) {
-    prmlookuptest::TPGLookupDB db;
+void CheckReuse(prmlookuptest::TLookupDB& db) {
     auto helper = MakeHelper(db);
     TkvcSQLCommand* code = helper->CompleteCodeCMD();
     ASSERT_NE(code, nullptr);
@@ -135,6 +134,27 @@ TEST(TprmDBSQLHelper, CompletionCommandsArePreparedOnceAndReused) {
     ASSERT_TRUE(helper->CompleteText(text, data, len, {}, more));
     EXPECT_EQ(data, Base + 21);
     EXPECT_EQ(helper->CompleteCodeCMD(), code);
+    EXPECT_TRUE(code->Prepared()); // never unprepared between completions
+    text = "9";
+    EXPECT_FALSE(helper->CompleteText(text, data, len, {}, more));
+    EXPECT_EQ(data, 0);
+    text = "12";
+    ASSERT_TRUE(helper->CompleteText(text, data, len, {}, more));
+    EXPECT_EQ(data, Base + 12);
+    EXPECT_TRUE(code->Prepared());
+    // looking up one key after another on the one command
+    for (Int64 key : {Base + 11, Base + 999, Base + 112}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(helper->Lookup(key, text));
+        EXPECT_EQ(text == "***************", key == Base + 999);
+    }
+}
+
+TEST(TprmDBSQLHelper, CompletionCommandsArePreparedOnceAndReused) {
+    prmlookuptest::TPGLookupDB pg;
+    CheckReuse(pg);
+    prmlookuptest::TSQLiteLookupDB sqlite;
+    CheckReuse(sqlite);
 }
 
 TEST(TprmDBSQLHelper, LookupShowsTheRecordOrAsterisks) {
