@@ -165,7 +165,6 @@ BENCHMARK(BM_PsqlCompleteCode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The edit's drop-down opened; nullptr, the run marked, when none opens.
 TprmDBEditDroopyGrid* OpenDroopy(TBenchLookup& vEdit, benchmark::State& state) {
-    tkForms::EnsureApplication();
     vEdit.SetVisible(true);
     vEdit.DropDown();
     auto* grid = dynamic_cast<TprmDBEditDroopyGrid*>(vEdit.PopupGrid());
@@ -241,6 +240,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Set KV_BENCH_PG (or KV_TEST_PG) to the cluster's connection string\n");
         return 2;
     }
+    tkForms::EnsureApplication(); // the lookup edits are widgets
     Database();
     return benchRatio::RunAndCompare(argc, argv,
                                      {{"BM_LookupCompleteCode/real_time", "BM_PsqlCompleteCode/real_time"},
