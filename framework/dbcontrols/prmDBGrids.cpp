@@ -274,6 +274,10 @@ void TprmDBGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vP
         // lose the master id.
         command->Execute(false);
     }
+    // Waits for the server's answers, so that a row it refused raises here,
+    // inside the grid's write, even when the transaction is the data form's
+    // and commits later.
+    if (written > 0) static_cast<void>(command->GetRowsChanged());
 }
 
 bool TprmDBGrid::NeedDeleteItems(Int64 vID) {
@@ -289,6 +293,7 @@ void TprmDBGrid::DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>& /*vP
     std::unique_ptr<TkvcSQLCommand> command = CreateCommand(gather.MakeDeleteSQL(), "delete the rows of");
     UpdateCMDParams(vID, *command, upsDelete);
     command->Execute(false);
+    static_cast<void>(command->GetRowsChanged());
 }
 
 void TprmDBGrid::InitPostValidators() {

@@ -36,7 +36,7 @@ struct TColumnCase {
     }
     std::string Stored(const std::string& vField) {
         if (DB.Transaction->Active()) DB.Transaction->Commit();
-        return DB.Value("select " + vField + " from lines where name = 'x'");
+        return DB.Value("select coalesce(" + vField + "::text, '<null>') from lines where name = 'x'");
     }
     TLinesDB DB;
     std::unique_ptr<TprmGrid> Grid;
@@ -141,8 +141,8 @@ TEST(TprmDBColumns, ValuesGoBothWays) {
     account->WriteData(*cmd.Insert);
     cmd.Insert->Execute(false);
     EXPECT_EQ(c.Stored("price"), "922337203685477.5807");
-    EXPECT_EQ(c.Stored("done"), "t");
-    EXPECT_EQ(c.Stored("day::text"), "2026-12-19 18:30:00");
+    EXPECT_EQ(c.Stored("done"), "true");
+    EXPECT_EQ(c.Stored("day"), "2026-12-19 18:30:00");
     EXPECT_EQ(c.Stored("note"), "\xD8\xAA\xD9\x85 \x27; drop table lines; --");
     EXPECT_EQ(c.Stored("account"), "12");
 }

@@ -1,16 +1,14 @@
 #pragma once
 
 // What the detail grid and database column tests share (header only): a
-// database on the test PostgreSQL cluster with the detail table "بنود"
-// (Arabic) or "lines" (Latin), and a grid over it.
+// database of the data form tests with the detail table "بنود" (Arabic) or
+// "lines" (Latin), and a grid over it.
 
-#include "framework/database/prmPostgre.h"
+#include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/dbcontrols/prmDBColumns.h"
 #include "framework/dbcontrols/prmDBGrids.h"
 
 #include "platform/toolkit/tkForms.h"
-
-#include "testing/kvTestDatabase.h"
 
 #include <string>
 
@@ -20,42 +18,18 @@ namespace prmdbgridtest {
 inline constexpr Int64 Master = 3000000001LL;
 inline constexpr Int64 OtherMaster = 3000000002LL;
 
-// master_id, line, name (not null), qty (not negative), price, account,
-// note, done, day.
-struct TLinesDB {
-    explicit TLinesDB(std::string vTable) : Table(std::move(vTable)) {
-        Connection = rtl::New<TprmPGConnection>();
-        Connection->SetHost(Db.Host());
-        Connection->SetPort(std::to_string(Db.Port()));
-        Connection->SetUserName(Db.User());
-        Connection->SetResource(Db.Name());
-        Connection->Connect();
-        Transaction = Connection->CreateTransaction();
-        Exec("create table \"" + Table +
-             "\" (master_id bigint not null, line integer, name varchar(80) not null, "
-             "qty numeric(18,4) check (qty >= 0), price numeric(19,4), account bigint, note text, "
-             "done boolean, day timestamp)");
-    }
-    ~TLinesDB() {
-        Transaction.reset();
-        Connection.reset();
-    }
-    void Exec(const std::string& SQL) {
-        Transaction->Start();
-        Transaction->Execute(SQL);
-        Transaction->Commit();
-    }
-    // The first column of the first row as text ("" without a row, "<null>" for null).
-    std::string Value(const std::string& SQL) {
-        Transaction->Start();
-        auto command = Transaction->CreateCommand(SQL);
-        std::string result;
-        if (command->Execute(true))
-            result = command->Fields()->Items(0)->GetIsNull() ? "<null>" : command->Fields()->Items(0)->GetAsText();
-        command.reset();
-        Transaction->Commit();
-        return result;
-    }
+// The detail table: master_id, line, name (not null), qty (not negative),
+// price, account, note, done, day.
+inline std::string LinesDDL(const std::string& vTable) {
+    return "create table \"" + vTable +
+           "\" (master_id bigint not null, line integer, name varchar(80) not null, "
+           "qty numeric(18,4) check (qty >= 0), price numeric(19,4), account bigint, note text, "
+           "done boolean, day timestamp)";
+}
+
+// The data form tests' database (items, items_seq) with the detail table.
+struct TLinesDB : prmdbformtest::TItemsDB {
+    explicit TLinesDB(std::string vTable) : Table(std::move(vTable)) { Exec(LinesDDL(Table)); }
     // The rows' names of a master in line order, joined by "|".
     std::string Names(Int64 vMaster) {
         return Value("select coalesce(string_agg(name, '|' order by line), '') from \"" + Table +
@@ -63,9 +37,6 @@ struct TLinesDB {
     }
 
     std::string Table;
-    kvtest::TestDatabase Db;
-    std::unique_ptr<TprmPGConnection> Connection;
-    std::unique_ptr<TkvcSQLTransaction> Transaction;
 };
 
 // What the next grid is made over (InitDBInfo runs while the grid is made).
@@ -75,7 +46,7 @@ struct TGridSetup {
     bool WithNote = true;    // a "_note" column bound to note
     bool GatherNote = false; // DoGatherSQL adds note
 };
-inline TGridSetup& Setup() {
+inline TGridSetup& GridSetup() {
     static TGridSetup setup;
     return setup;
 }
@@ -110,14 +81,14 @@ public:
 protected:
     TkvcSQLTransaction* GetTransaction() override { return FTransaction; }
     void InitDBInfo() override {
-        const std::string table = Setup().Table;
+        const std::string table = GridSetup().Table;
         SetTableName(table);
         SetIDFld("master_id");
         NameCol = CreateDBColumn<TprmDBStringColumn>(table, "name", 160);
         QtyCol = CreateDBColumn<TprmDBQntColumn>(table, "qty", 70);
         PriceCol = CreateDBColumn<TprmDBCurrencyColumn>(table, "price", 90);
         AccountCol = CreateDBColumn<TprmDBForignColumn>(table, "account", 90);
-        if (Setup().WithNote)
+        if (GridSetup().WithNote)
             NoteCol = static_cast<TprmDBStringColumn*>(
                 CreateDBColumn(prmGrids::ColumnClassOf<TprmDBStringColumn>(), "_note", "note", 120, table, "note"));
     }
@@ -133,8 +104,8 @@ protected:
     bool ForceWriteGrid() override { return Force; }
 
 private:
-    TkvcSQLTransaction* FTransaction = Setup().Transaction;
-    bool FGatherNote = Setup().GatherNote;
+    TkvcSQLTransaction* FTransaction = GridSetup().Transaction;
+    bool FGatherNote = GridSetup().GatherNote;
 };
 
 // The PostgreSQL dialect with quoted names (as the client runs) while it lives.
@@ -150,7 +121,7 @@ struct TGridCase {
                        bool vGatherNote = false)
         : DB(vTable) {
         tkForms::EnsureApplication();
-        Setup() = {DB.Transaction.get(), vTable, vWithNote, vGatherNote};
+        GridSetup() = {DB.Transaction.get(), vTable, vWithNote, vGatherNote};
         Grid = rtl::New<TLinesGrid>();
         Grid->SetBounds(0, 0, 560, 200);
     }

@@ -1,3 +1,4 @@
+#include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/dbcontrols/tests/prmDBGridsTesting.h"
 
 #include "framework/objects/prmClassesParams.h"
@@ -149,7 +150,7 @@ TEST(TprmDBGrid, AnUnderscoreColumnMovesOnlyWhatTheStatementHolds) {
         c.Grid->NoteCol->SetAsString("written");
         c.Grid->SetModified(true);
         c.Grid->WriteGrid(Master, NoParams());
-        EXPECT_EQ(c.DB.Value("select note from lines"), k.StoredAfterWrite);
+        EXPECT_EQ(c.DB.Value("select coalesce(note, '<null>') from lines"), k.StoredAfterWrite);
         c.DB.Exec("update lines set note = 'written'");
         c.Grid->ReadGrid(Master, NoParams());
         c.Grid->SetActiveRow(0);
@@ -184,6 +185,66 @@ TEST(TprmDBGrid, TheFormPassesReachOnlyAVisibleGrid) {
     c.Grid->ClearData();
     EXPECT_EQ(c.Grid->RowCount(), 0);
     EXPECT_FALSE(c.Grid->Modified());
+}
+
+// On a data form: the master record and its lines are posted in one
+// transaction; an edit of the grid puts the form into editing; a line the
+// database refuses leaves the master and the stored lines as they were.
+TEST(TprmDBGrid, PostsWithItsDataFormInOneTransaction) {
+    KV_REQUIRE_PG();
+    using namespace prmdbformtest;
+    tkForms::EnsureApplication();
+    TQuotedPG dialect;
+    const std::string table = "\xD8\xA8\xD9\x86\xD9\x88\xD8\xAF";
+    TLinesDB db(table);
+    auto boxer = std::make_shared<TAnsweringBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    FormTransaction() = db.Transaction.get();
+    GridSetup() = {db.Transaction.get(), table, false, false};
+    TItemsForm* form = TprmForm::CreateAs<TItemsForm>();
+    TTestField name;
+    name.Field = "name";
+    name.SetParent(form);
+    auto grid = rtl::New<TLinesGrid>();
+    grid->SetParent(form);
+    form->UpdateParams({}, {});
+    Drain();
+    const prmDBCtrls::TScopeEnd done([&] {
+        grid->SetParent(nullptr);
+        name.SetParent(nullptr);
+        Application()->FreeForm(form);
+        prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+        FormTransaction() = nullptr;
+    });
+
+    form->New();
+    Drain();
+    const Int64 id = form->ID();
+    ASSERT_EQ(id, 3000000001LL);
+    name.Text = Arabic1;
+    grid->SetRow(0, Arabic1, 1);
+    grid->SetRow(1, "ink", 2);
+    form->Post();
+    Drain();
+    EXPECT_EQ(db.Value("select name from items where id = 3000000001"), Arabic1);
+    EXPECT_EQ(db.Names(id), Arabic1 + "|ink");
+    EXPECT_FALSE(grid->Modified());
+
+    ASSERT_EQ(form->DBState(), dbsBrowse);
+    grid->SetActiveRow(2);
+    grid->NameCol->SetAsString("bad");
+    EXPECT_EQ(form->DBState(), dbsEdit) << "an edit of the grid starts editing";
+    grid->QtyCol->SetIsAbsolute(false);
+    grid->QtyCol->SetAsCurrency(Currency(-1));
+    name.Text = "renamed";
+    EXPECT_ANY_THROW({
+        form->Post();
+        Drain();
+    });
+    EXPECT_EQ(db.Value("select name from items where id = 3000000001"), Arabic1);
+    EXPECT_EQ(db.Names(id), Arabic1 + "|ink");
+    EXPECT_TRUE(grid->Modified());
+    EXPECT_EQ(grid->RowCount(), 3);
 }
 
 TEST(TprmDBGrid, DBReadOnlyMakesTheGridReadOnly) {
