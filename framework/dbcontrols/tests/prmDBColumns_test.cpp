@@ -186,3 +186,30 @@ TEST(TprmDBListEditColumn, ACellShowsItsItemTextElseItsName) {
 }
 
 } // namespace
+
+namespace {
+
+// The editor lists the column's items and starts on the item the cell
+// names; accepting stores the chosen item's name, not its text.
+TEST(TprmDBListEditColumn, TheEditorPicksAnItemByName) {
+    KV_REQUIRE_PG();
+    TColumnCase c;
+    c.Grid->SetBounds(0, 0, 300, 120);
+    auto* kind = c.Add<TprmDBListEditColumn>("note");
+    kind->Items().Add("\xD9\x86\xD9\x82\xD8\xAF\xD8\xA7\xD9\x8B", "cash");
+    kind->Items().Add("\xD8\xA2\xD8\xAC\xD9\x84", "credit");
+    kind->SetAsString("cash");
+    c.Grid->SetCurCell(0, kind->VisibleIndex(), false, false);
+    ASSERT_TRUE(c.Grid->OpenEdit(eaReturn, 0));
+    auto* edit = dynamic_cast<TCustomColumnListEdit*>(kind->EditControl());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->Items(), &kind->Items());
+    EXPECT_EQ(edit->SelectedName(), "cash");
+    edit->SetInfo("\xD8\xA2\xD8\xAC\xD9\x84", 2);
+    c.Grid->CloseEdit(true, gmNone);
+    c.Grid->SetActiveRow(0);
+    EXPECT_EQ(kind->AsString(), "credit");
+    EXPECT_EQ(kind->GetCellDisplayText(0), "\xD8\xA2\xD8\xAC\xD9\x84");
+}
+
+} // namespace
