@@ -3,6 +3,8 @@
 #include "base/db/kvcConnections.h"
 #include "base/db/kvcSQL.h"
 
+#include <limits>
+
 namespace {
 
 // The field of the current row; nullptr when the select has none.
@@ -16,12 +18,22 @@ TkvcParam* ParamOf(TkvcSQLCommand& vCmd, const std::string& vName) {
     return vName.empty() ? nullptr : vCmd.Params().Param(vName);
 }
 
+// The field as the 32-bit integer a grid cell holds. A value past that range
+// raises rather than reading as another key, which a write would store.
+Integer ReadCellInteger(TkvcSQLCommand& vCmd, const std::string& vName) {
+    const Int64 value = kvFields::ReadAsInt64(FieldOf(vCmd, vName));
+    if (value < std::numeric_limits<Integer>::min() || value > std::numeric_limits<Integer>::max())
+        throw Exception("Cannot read \"" + vName + "\": " + std::to_string(value) +
+                        " does not fit the column's 32-bit cells");
+    return static_cast<Integer>(value);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- data and typed
 
 void TprmDBDataColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsData(kvFields::ReadAsInteger(FieldOf(vCmd, FieldData())));
+    SetAsData(ReadCellInteger(vCmd, FieldData()));
     SetAsString(kvFields::ReadAsString(FieldOf(vCmd, FieldText)));
 }
 
@@ -66,7 +78,7 @@ void TprmDBStringColumn::WriteData(TkvcSQLCommand& vCmd) {
 }
 
 void TprmDBIntegerColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsInteger(kvFields::ReadAsInteger(FieldOf(vCmd, FieldData())));
+    SetAsInteger(ReadCellInteger(vCmd, FieldData()));
 }
 void TprmDBIntegerColumn::WriteData(TkvcSQLCommand& vCmd) {
     kvFields::WriteAsInteger(ParamOf(vCmd, FieldData()), AsInteger());
@@ -114,14 +126,14 @@ void TprmDBTimeColumn::WriteData(TkvcSQLCommand& vCmd) {
 }
 
 void TprmDBComboColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsData(kvFields::ReadAsInteger(FieldOf(vCmd, FieldData())));
+    SetAsData(ReadCellInteger(vCmd, FieldData()));
 }
 void TprmDBComboColumn::WriteData(TkvcSQLCommand& vCmd) {
     kvFields::WriteAsInteger(ParamOf(vCmd, FieldData()), AsData());
 }
 
 void TprmDBColorColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsData(kvFields::ReadAsInteger(FieldOf(vCmd, FieldData())));
+    SetAsData(ReadCellInteger(vCmd, FieldData()));
 }
 void TprmDBColorColumn::WriteData(TkvcSQLCommand& vCmd) {
     kvFields::WriteAsInteger(ParamOf(vCmd, FieldData()), AsData());

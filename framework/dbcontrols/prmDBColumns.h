@@ -8,7 +8,9 @@
 // Reading never fails: an absent or null field reads as the empty value of
 // its type. Writing into a parameter the statement lacks raises the field
 // layer's "Field is nil". Keys and data ids go through the cells' data, which
-// the grid keeps as 32-bit integers; row tags are 64-bit.
+// the grid keeps as 32-bit integers (row tags are 64-bit): an integer field
+// past that range raises when it is read, rather than showing, and later
+// writing, another key.
 //
 // The list-edit column stores an item's name and shows the item's text; a
 // name that matches no item shows as it is.

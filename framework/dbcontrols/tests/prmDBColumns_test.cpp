@@ -147,6 +147,25 @@ TEST(TprmDBColumns, ValuesGoBothWays) {
     EXPECT_EQ(c.Stored("account"), "12");
 }
 
+// A key past 32 bits cannot be held by a cell: reading it raises instead of
+// keeping the truncated key that a write would store.
+TEST(TprmDBColumns, AKeyPastTheCellRangeRaises) {
+    KV_REQUIRE_PG();
+    TColumnCase c;
+    auto* account = c.Add<TprmDBForignColumn>("account");
+    auto* data = c.Add<TprmDBDataColumn>("account");
+    TCommands cmd(c.DB, "select 3000000001::bigint as account");
+    for (IprmDBColumn* column : std::vector<IprmDBColumn*>{account, data}) {
+        try {
+            column->ReadData(*cmd.Select);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), "Cannot read \"account\": 3000000001 does not fit the column's 32-bit cells");
+        }
+    }
+    c.DB.Transaction->Rollback();
+}
+
 TEST(TprmDBColumns, AMissingParameterRaisesFieldIsNil) {
     KV_REQUIRE_PG();
     TColumnCase c;
