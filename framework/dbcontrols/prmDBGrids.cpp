@@ -177,12 +177,12 @@ void TprmDBGrid::ReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams
             StartTransaction();
             try {
                 DoReadGrid(vID, CopyParams(vParams));
+                StopTransaction(true);
             } catch (...) {
                 StopTransaction(false);
                 AfterRead(oldCol);
                 throw;
             }
-            StopTransaction(true);
             AfterRead(oldCol);
         }
     }

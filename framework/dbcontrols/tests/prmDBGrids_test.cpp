@@ -56,6 +56,23 @@ TEST(TprmDBGrid, ReadsTheRowsOfItsMasterTaggedWithTheWholeId) {
     }
 }
 
+// A read that fails on its second row rolls back, raises, and leaves the
+// row it had loaded (and what the failing row read before the failing
+// column); the grid is not modified.
+TEST(TprmDBGrid, AFailedReadKeepsTheRowsLoaded) {
+    KV_REQUIRE_PG();
+    TGridCase c;
+    c.Store(Master, 1, "a");
+    c.Store(Master, 2, "b");
+    c.DB.Exec("update \"" + c.DB.Table + "\" set account = 3000000001 where line = 2");
+    EXPECT_ANY_THROW(c.Grid->ReadGrid(Master, NoParams()));
+    EXPECT_EQ(c.Grid->RowNames(), "a|b");
+    EXPECT_EQ(c.Grid->Columns()->GetRowsTag(0), Master);
+    EXPECT_EQ(c.Grid->AccountCol->ReadRowValue<Integer>(1), 0);
+    EXPECT_FALSE(c.Grid->Modified());
+    EXPECT_FALSE(c.DB.Transaction->Active());
+}
+
 TEST(TprmDBGrid, DenyAppendOffersExactlyTheRowsRead) {
     KV_REQUIRE_PG();
     TGridCase c;
