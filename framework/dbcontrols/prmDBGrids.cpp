@@ -159,6 +159,18 @@ void TprmDBGrid::StopTransaction(bool vCommit) {
     }
 }
 
+void TprmDBGrid::RunInTransaction(const std::function<void()>& vWork, const std::function<void()>& vAfterFailure) {
+    StartTransaction();
+    try {
+        vWork();
+        StopTransaction(true);
+    } catch (...) {
+        StopTransaction(false);
+        vAfterFailure();
+        throw;
+    }
+}
+
 // ---------------------------------------------------------------- reading
 
 void TprmDBGrid::ReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
@@ -174,15 +186,7 @@ void TprmDBGrid::ReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams
         });
         Clear();
         if (CanReadData(vID)) {
-            StartTransaction();
-            try {
-                DoReadGrid(vID, CopyParams(vParams));
-                StopTransaction(true);
-            } catch (...) {
-                StopTransaction(false);
-                AfterRead(oldCol);
-                throw;
-            }
+            RunInTransaction([&] { DoReadGrid(vID, CopyParams(vParams)); }, [&] { AfterRead(oldCol); });
             AfterRead(oldCol);
         }
     }
@@ -220,24 +224,21 @@ void TprmDBGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vPa
 void TprmDBGrid::WriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
     if (!(Modified() || ForceWriteGrid()) || !CanWriteData(vID)) return;
     const bool modified = Modified();
-    StartTransaction();
-    try {
-        const std::shared_ptr<IMiscParams> params = CopyParams(vParams);
-        DeleteItems(vID, params);
-        try {
-            DoWriteGrid(vID, params);
-        } catch (...) {
-            RemoveEmptyLinesAfterFailure();
-            throw;
-        }
-        RemoveEmptyLines();
-        // A statement's error may first show at the commit.
-        StopTransaction(true);
-    } catch (...) {
-        StopTransaction(false);
-        RestoreModified(modified);
-        throw;
-    }
+    // A statement's error may first show at the commit: the flag is cleared
+    // only after it.
+    RunInTransaction(
+        [&] {
+            const std::shared_ptr<IMiscParams> params = CopyParams(vParams);
+            DeleteItems(vID, params);
+            try {
+                DoWriteGrid(vID, params);
+            } catch (...) {
+                RemoveEmptyLinesAfterFailure();
+                throw;
+            }
+            RemoveEmptyLines();
+        },
+        [&] { RestoreModified(modified); });
     SetModified(false);
 }
 

@@ -22,6 +22,7 @@
 #include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/sql/prmSQL.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,6 +168,9 @@ protected:
     const std::string& ChainFldText() const { return FChainFld; }
 
 private:
+    // vWork between StartTransaction and a commit; on an exception a
+    // rollback, then vAfterFailure, and the exception goes on.
+    void RunInTransaction(const std::function<void()>& vWork, const std::function<void()>& vAfterFailure);
     // The cursor to row 0 in vCol, row 0 active, DenyAppend's row count, the find text's first match.
     void AfterRead(Integer vCol);
     void RemoveEmptyLinesAfterFailure() noexcept;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace prmdbgridtest;
@@ -21,6 +23,16 @@ struct TCommands {
     std::unique_ptr<TkvcSQLCommand> Select;
     std::unique_ptr<TkvcSQLCommand> Insert;
 };
+
+// vAction raises exactly vMessage.
+void ExpectMessage(const std::function<void()>& vAction, const std::string& vMessage) {
+    try {
+        vAction();
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(e.what(), vMessage);
+    }
+}
 
 // The grid of the column tests: one row active, columns added by the test.
 struct TColumnCase {
@@ -155,14 +167,9 @@ TEST(TprmDBColumns, AKeyPastTheCellRangeRaises) {
     auto* account = c.Add<TprmDBForignColumn>("account");
     auto* data = c.Add<TprmDBDataColumn>("account");
     TCommands cmd(c.DB, "select 3000000001::bigint as account");
-    for (IprmDBColumn* column : std::vector<IprmDBColumn*>{account, data}) {
-        try {
-            column->ReadData(*cmd.Select);
-            ADD_FAILURE() << "no error";
-        } catch (const std::exception& e) {
-            EXPECT_STREQ(e.what(), "Cannot read \"account\": 3000000001 does not fit the column's 32-bit cells");
-        }
-    }
+    for (IprmDBColumn* column : std::vector<IprmDBColumn*>{account, data})
+        ExpectMessage([&] { column->ReadData(*cmd.Select); },
+                      "Cannot read \"account\": 3000000001 does not fit the column's 32-bit cells");
     c.DB.Transaction->Rollback();
 }
 
@@ -173,12 +180,7 @@ TEST(TprmDBColumns, AMissingParameterRaisesFieldIsNil) {
     TCommands cmd(c.DB, "select 1");
     qty->SetAsCurrency(Currency(-3));
     EXPECT_EQ(qty->AsCurrency(), Currency(3)) << "quantities are absolute";
-    try {
-        qty->WriteData(*cmd.Insert);
-        ADD_FAILURE() << "no error";
-    } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "Field is nil");
-    }
+    ExpectMessage([&] { qty->WriteData(*cmd.Insert); }, "Field is nil");
     c.DB.Transaction->Rollback();
 }
 
