@@ -1,0 +1,332 @@
+#include "framework/dbcontrols/prmDBGrids.h"
+
+#include "framework/objects/prmClassesParams.h"
+
+#include "base/db/kvcCommons.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlUnicode.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsHiddenColumn(const TprmCustomColumn& vColumn) {
+    return !vColumn.Name().empty() && vColumn.Name().front() == '_';
+}
+
+std::shared_ptr<IMiscParams> CopyParams(const std::shared_ptr<IMiscParams>& vParams) {
+    return vParams ? prmClasses::MakeParams(vParams.get(), vParams->GetName()) : prmClasses::MakeParams();
+}
+
+} // namespace
+
+TprmDBGrid::TprmDBGrid() {
+    SetRows(9999);
+}
+
+void TprmDBGrid::CreateColumns() {
+    TprmGrid::CreateColumns();
+    InitDBInfo();
+}
+
+void TprmDBGrid::DoModified() {
+    TprmGrid::DoModified();
+    if (FRestoringModified || TprmGrid::IsReadOnly()) return;
+    if (TprmDBForm* form = ParentDBForm()) form->Edit();
+}
+
+// ---------------------------------------------------------------- columns
+
+TprmCustomColumn* TprmDBGrid::CreateDBColumn(const TprmColumnClass& vClass, const std::string& vName,
+                                             const std::string& vTitle, Integer vWidth, const std::string& vTable,
+                                             const std::string& vField) {
+    Columns()->SetItemClass([&vClass] { return vClass.Make(); });
+    auto* column = static_cast<TprmCustomColumn*>(Columns()->New());
+    Columns()->SetItemClass([] { return std::make_unique<TprmColumn>(); });
+    column->SetTitle(vTitle);
+    column->SetWidth(vWidth);
+    column->SetName(vName);
+    if (auto* bound = dynamic_cast<IprmDBColumn*>(column))
+        bound->SetDBInfo(prmDBCtrls::MakeDBInfo(vTable, vField, std::string()));
+    return column;
+}
+
+TprmCustomColumn* TprmDBGrid::CreateDBColumn(const TprmColumnClass& vClass, const std::string& vTable,
+                                             const std::string& vField, Integer vWidth) {
+    return CreateDBColumn(vClass, "col" + vField, vField, vWidth, vTable, vField);
+}
+
+void TprmDBGrid::CreateDBColumn(const TprmColumnClass& vClass, const std::string& vTable, Integer vWidth,
+                                const std::vector<std::string>& vFields) {
+    for (const std::string& field : vFields)
+        CreateDBColumn(vClass, vTable, field, vWidth);
+}
+
+std::vector<std::pair<TprmCustomColumn*, IprmDBColumn*>> TprmDBGrid::DBColumns() const {
+    std::vector<std::pair<TprmCustomColumn*, IprmDBColumn*>> result;
+    for (Integer i = 0; i < Columns()->Count(); ++i) {
+        TprmCustomColumn* column = Columns()->Column(i);
+        if (auto* bound = dynamic_cast<IprmDBColumn*>(column)) result.emplace_back(column, bound);
+    }
+    return result;
+}
+
+TprmCustomColumn* TprmDBGrid::FindDBColumn(std::string_view vName) const {
+    for (auto& [column, bound] : DBColumns())
+        if (rtl::SameText(bound->GetDBInfo()->FieldData, vName) || rtl::SameText(column->Name(), vName)) return column;
+    return nullptr;
+}
+
+void TprmDBGrid::ReadColumns(TkvcSQLCommand& vCmd) {
+    for (auto& [column, bound] : DBColumns()) {
+        if (IsHiddenColumn(*column) && vCmd.Field(bound->GetDBInfo()->FieldData) == nullptr) continue;
+        bound->ReadData(vCmd);
+    }
+}
+
+void TprmDBGrid::WriteColumns(TkvcSQLCommand& vCmd) {
+    for (auto& [column, bound] : DBColumns()) {
+        if (IsHiddenColumn(*column) && vCmd.Params().Param(bound->GetDBInfo()->FieldData) == nullptr) continue;
+        bound->WriteData(vCmd);
+    }
+}
+
+// ---------------------------------------------------------------- statements
+
+void TprmDBGrid::GatherSQL(TSQLGather& vGather) {
+    vGather.Clear();
+    vGather.Create(TSQLName(FTableName));
+    if (!FIDFld.empty()) vGather.RegisterField(TSQLName(FIDFld), true);
+    if (!FParentFld.empty()) vGather.RegisterField(TSQLName(FParentFld), true);
+    if (!FChainFld.empty()) vGather.RegisterField(TSQLName(FChainFld));
+    if (!FIDFld.empty()) vGather.RegisterOrder(TSQLName(FIDFld), false);
+    for (auto& [column, bound] : DBColumns())
+        if (!IsHiddenColumn(*column)) vGather.RegisterField(TSQLName(bound->GetDBInfo()->FieldData));
+    DoGatherSQL(vGather);
+}
+
+TSQLText TprmDBGrid::DoGetSelectSQL() {
+    TSQLGather gather;
+    GatherSQL(gather);
+    return gather.MakeSelectSQL(true, false);
+}
+
+std::unique_ptr<TkvcSQLCommand> TprmDBGrid::CreateCommand(const TSQLText& vSQL, std::string_view vVerb) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr)
+        throw Exception("Cannot " + std::string(vVerb) + " \"" + Name() + "\": the grid has no transaction");
+    return transaction->CreateCommand(vSQL.str());
+}
+
+void TprmDBGrid::UpdateCMDParams(Int64 vID, TkvcSQLCommand& vCmd, TUpdateParamsState vState) {
+    if (!vCmd.Prepared()) vCmd.Prepare();
+    DoUpdateParams(vID, vCmd, vState);
+}
+
+void TprmDBGrid::DoUpdateParams(Int64 vID, TkvcSQLCommand& vCmd, TUpdateParamsState /*vState*/) {
+    if (!FIDFld.empty())
+        if (TkvcParam* param = vCmd.Params().Param(TSQLName(FIDFld).ParamName())) param->SetAsInt64(vID);
+    if (!FParentFld.empty())
+        if (TkvcParam* param = vCmd.Params().Param(TSQLName(FParentFld).ParamName())) param->SetAsInt64(ParentValue());
+}
+
+// ---------------------------------------------------------------- transaction
+
+void TprmDBGrid::StartTransaction() {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr)
+        throw Exception("Cannot start the transaction of \"" + Name() + "\": the grid has no transaction");
+    transaction->Start();
+}
+
+// A rollback that fails after a failed statement (the session was lost)
+// goes to the log: the statement's error is the one the caller sees.
+void TprmDBGrid::StopTransaction(bool vCommit) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) return;
+    if (vCommit) {
+        if (transaction->Failed())
+            transaction->Rollback();
+        else
+            transaction->Commit();
+        return;
+    }
+    try {
+        if (transaction->Active()) transaction->Rollback();
+    } catch (const std::exception& e) {
+        kvcCommons::LogFailure("Cannot roll back the transaction of \"" + Name() + "\": " + e.what());
+    }
+}
+
+void TprmDBGrid::RunInTransaction(const std::function<void()>& vWork, const std::function<void()>& vAfterFailure) {
+    StartTransaction();
+    try {
+        vWork();
+        StopTransaction(true);
+    } catch (...) {
+        StopTransaction(false);
+        vAfterFailure();
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------- reading
+
+void TprmDBGrid::ReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
+    const Integer oldCol = CurCol();
+    const Integer oldRow = CurRow();
+    {
+        const prmGrids::TUpdateScope update(*this);
+        // Always, also when the read raised: back to the remembered cell,
+        // clamped to what the grid now has.
+        const prmDBCtrls::TScopeEnd restore([this, oldRow, oldCol] {
+            SetCurCol(std::clamp(oldCol, 0, std::max(0, VisibleCount() - 1)));
+            SetCurRow(std::clamp(oldRow, 0, std::max(0, RowCount() - 1)));
+        });
+        Clear();
+        if (CanReadData(vID)) {
+            RunInTransaction([&] { DoReadGrid(vID, CopyParams(vParams)); }, [&] { AfterRead(oldCol); });
+            AfterRead(oldCol);
+        }
+    }
+    SetModified(false);
+    if (OnRowChanged) OnRowChanged(this, -1, CurRow());
+    DoRowChanged(-1, CurRow());
+}
+
+void TprmDBGrid::AfterRead(Integer vCol) {
+    SetCurCell(0, std::max(vCol, 0), false, false);
+    if (TprmCustomColumn* column = CurColumn(); column != nullptr && RowCount() > 0) {
+        SetActiveRow(0);
+        column->RowChanged(0, 0);
+    }
+    if (FDenyAppend) SetRows(RowCount());
+    if (!FindText().empty()) DoFindFirst();
+}
+
+void TprmDBGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    std::unique_ptr<TkvcSQLCommand> command = CreateCommand(DoGetSelectSQL(), "read");
+    UpdateCMDParams(vID, *command, upsRead);
+    Integer row = RowCount();
+    while (command->Fetch()) {
+        SetActiveRow(row);
+        const Int64 tag = FIDFld.empty() ? 0 : kvFields::ReadAsInt64(command->Field(FIDFld));
+        Columns()->GetForceRows(row)->SetTag(tag);
+        ReadColumns(*command);
+        DoReadRow(*command);
+        ++row;
+    }
+}
+
+// ---------------------------------------------------------------- writing
+
+void TprmDBGrid::WriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
+    if (!(Modified() || ForceWriteGrid()) || !CanWriteData(vID)) return;
+    const bool modified = Modified();
+    // A statement's error may first show at the commit: the flag is cleared
+    // only after it.
+    RunInTransaction(
+        [&] {
+            const std::shared_ptr<IMiscParams> params = CopyParams(vParams);
+            DeleteItems(vID, params);
+            try {
+                DoWriteGrid(vID, params);
+            } catch (...) {
+                RemoveEmptyLinesAfterFailure();
+                throw;
+            }
+            RemoveEmptyLines();
+        },
+        [&] { RestoreModified(modified); });
+    SetModified(false);
+}
+
+void TprmDBGrid::RemoveEmptyLinesAfterFailure() noexcept {
+    try {
+        RemoveEmptyLines();
+    } catch (const std::exception& e) {
+        kvcCommons::LogFailure("Cannot remove the empty rows of \"" + Name() + "\": " + e.what());
+    }
+}
+
+// Ending an update (the removal of the empty lines) clears the grid's
+// modified flag: a failed write must leave it as it was.
+void TprmDBGrid::RestoreModified(bool vModified) {
+    if (!vModified || Modified()) return;
+    FRestoringModified = true;
+    const prmDBCtrls::TScopeEnd done([this] { FRestoringModified = false; });
+    SetModified(true);
+}
+
+void TprmDBGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TSQLGather gather;
+    GatherSQL(gather);
+    std::unique_ptr<TkvcSQLCommand> command = CreateCommand(gather.MakeInsertSQL(), "write");
+    UpdateCMDParams(vID, *command, upsWrite);
+    Integer written = 0;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        SetActiveRow(row);
+        if (Columns()->GetIsEmpty(row)) continue;
+        WriteColumns(*command);
+        DoWriteRow(written, *command);
+        ++written;
+        // Again on the prepared statement: closing would unprepare it and
+        // lose the master id.
+        command->Execute(false);
+    }
+    // Waits for the server's answers, so that a row it refused raises here,
+    // inside the grid's write, even when the transaction is the data form's
+    // and commits later.
+    if (written > 0) static_cast<void>(command->GetRowsChanged());
+}
+
+bool TprmDBGrid::NeedDeleteItems(Int64 vID) {
+    bool need = GetDBField().empty();
+    DoNeedDeleteItems(vID, need);
+    return need;
+}
+
+void TprmDBGrid::DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    if (!NeedDeleteItems(vID)) return;
+    TSQLGather gather;
+    GatherSQL(gather);
+    std::unique_ptr<TkvcSQLCommand> command = CreateCommand(gather.MakeDeleteSQL(), "delete the rows of");
+    UpdateCMDParams(vID, *command, upsDelete);
+    command->Execute(false);
+    static_cast<void>(command->GetRowsChanged());
+}
+
+void TprmDBGrid::InitPostValidators() {
+    if (Editing()) CloseEdit(true, gmNone);
+    DoInitPostValidators();
+}
+
+// ---------------------------------------------------------------- the data form
+
+void TprmDBGrid::ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) {
+    if (!Visible()) return;
+    TprmDBForm* form = ParentDBForm();
+    std::shared_ptr<IMiscParams> params = form ? form->GatherParams() : prmClasses::MakeParams();
+    params->GetParam("_CMD")->SetAsObject(vCmd);
+    params->GetParam("_Field")->SetAsObject(vField);
+    ReadGrid(vID, params);
+}
+
+void TprmDBGrid::WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) {
+    if (!Visible()) return;
+    TprmDBForm* form = ParentDBForm();
+    std::shared_ptr<IMiscParams> params = form ? form->GatherParams() : prmClasses::MakeParams();
+    params->GetParam("_CMD")->SetAsObject(vCmd);
+    params->GetParam("_Param")->SetAsObject(vParam);
+    params->GetParam("_Transaction")->SetAsObject(vTransaction);
+    WriteGrid(vID, params);
+}
+
+void TprmDBGrid::ClearData() {
+    {
+        const prmGrids::TUpdateScope update(*this);
+        Clear();
+    }
+    SetModified(false);
+}

@@ -1,0 +1,318 @@
+#include "framework/dbcontrols/tests/prmDBFormTesting.h"
+#include "framework/dbcontrols/tests/prmDBGridsTesting.h"
+
+#include "framework/objects/prmClassesParams.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace prmdbgridtest;
+
+const std::string Arabic1 = "\xD9\x82\xD9\x84\xD9\x85 \xD8\xB1\xD8\xB5\xD8\xA7\xD8\xB5"; // قلم رصاص
+const std::string Arabic2 = "\xD8\xAF\xD9\x81\xD8\xAA\xD8\xB1";                          // دفتر
+
+std::shared_ptr<IMiscParams> NoParams() {
+    return prmClasses::MakeParams();
+}
+
+TEST(TprmDBGrid, ReadOfIdZeroLeavesAnEmptyUnmodifiedGrid) {
+    KV_REQUIRE_PG();
+    TGridCase c;
+    c.Grid->SetRow(0, "pen", 2);
+    c.Grid->SetRow(1, "ink", 3);
+    c.Grid->SetModified(true);
+    c.Grid->ReadGrid(0, NoParams());
+    EXPECT_EQ(c.Grid->RowCount(), 0);
+    EXPECT_FALSE(c.Grid->Modified());
+    EXPECT_EQ(c.Grid->CurRow(), 0);
+    EXPECT_EQ(c.Grid->Rows(), 9999);
+}
+
+// Rows of the master only, in line order, each tagged with the 64-bit
+// master id; the texts come back as stored (Arabic and Latin tables).
+TEST(TprmDBGrid, ReadsTheRowsOfItsMasterTaggedWithTheWholeId) {
+    KV_REQUIRE_PG();
+    for (const std::string& table : {std::string("\xD8\xA8\xD9\x86\xD9\x88\xD8\xAF"), std::string("Lines")}) {
+        SCOPED_TRACE(table);
+        TGridCase c(table);
+        c.Store(Master, 2, Arabic2, "4");
+        c.Store(Master, 1, Arabic1, "2.5");
+        c.Store(OtherMaster, 1, "other");
+        // The same low 32 bits as Master: a truncated id would read this one.
+        c.Store(Master - (Int64(1) << 32), 1, "truncated");
+        c.Grid->ReadGrid(Master, NoParams());
+        ASSERT_EQ(c.Grid->RowCount(), 2);
+        EXPECT_EQ(c.Grid->RowNames(), Arabic1 + "|" + Arabic2);
+        EXPECT_EQ(c.Grid->Columns()->GetRowsTag(0), Master);
+        EXPECT_EQ(c.Grid->QtyCol->ReadRowValue<Currency>(0), Currency::FromDouble(2.5));
+        EXPECT_FALSE(c.Grid->Modified());
+        EXPECT_EQ(c.Grid->Rows(), 9999);
+    }
+}
+
+// A read that fails on its second row rolls back, raises, and leaves the
+// row it had loaded (and what the failing row read before the failing
+// column); the grid is not modified.
+TEST(TprmDBGrid, AFailedReadKeepsTheRowsLoaded) {
+    KV_REQUIRE_PG();
+    TGridCase c;
+    c.Store(Master, 1, "a");
+    c.Store(Master, 2, "b");
+    c.DB.Exec("update \"" + c.DB.Table + "\" set account = 3000000001 where line = 2");
+    EXPECT_ANY_THROW(c.Grid->ReadGrid(Master, NoParams()));
+    EXPECT_EQ(c.Grid->RowNames(), "a|b");
+    EXPECT_EQ(c.Grid->Columns()->GetRowsTag(0), Master);
+    EXPECT_EQ(c.Grid->AccountCol->ReadRowValue<Integer>(1), 0);
+    EXPECT_FALSE(c.Grid->Modified());
+    EXPECT_FALSE(c.DB.Transaction->Active());
+}
+
+TEST(TprmDBGrid, DenyAppendOffersExactlyTheRowsRead) {
+    KV_REQUIRE_PG();
+    TGridCase c;
+    c.Store(Master, 1, "a");
+    c.Store(Master, 2, "b");
+    c.Store(Master, 3, "c");
+    c.Grid->SetDenyAppend(true);
+    c.Grid->ReadGrid(Master, NoParams());
+    EXPECT_EQ(c.Grid->Rows(), 3);
+}
+
+// An unmodified grid runs no statement at all (the row stored behind its
+// back stays); forced, it deletes and rewrites.
+TEST(TprmDBGrid, AnUnmodifiedWriteRunsNothingUnlessForced) {
+    KV_REQUIRE_PG();
+    TGridCase c;
+    c.Store(Master, 1, "a");
+    c.Grid->ReadGrid(Master, NoParams());
+    c.Store(Master, 2, "behind");
+    c.Grid->WriteGrid(Master, NoParams());
+    EXPECT_EQ(c.DB.Names(Master), "a|behind");
+    c.Grid->Force = true;
+    c.Grid->WriteGrid(Master, NoParams());
+    EXPECT_EQ(c.DB.Names(Master), "a");
+}
+
+// Empty rows in the middle are not inserted and leave the grid; the index
+// the descendant gets counts written rows only. Other masters stay.
+TEST(TprmDBGrid, EmptyMiddleRowsAreSkippedAndRemoved) {
+    KV_REQUIRE_PG();
+    TGridCase c;
+    c.Store(Master, 1, "old");
+    c.Store(OtherMaster, 1, "other");
+    c.Grid->ReadGrid(Master, NoParams());
+    c.Grid->SetRow(0, Arabic1, 1, 0);
+    c.Grid->SetRow(2, "ink", 2, 0);
+    c.Grid->SetRow(4, Arabic2, 3, 0);
+    c.Grid->SetModified(true);
+    ASSERT_EQ(c.Grid->RowCount(), 5);
+    c.Grid->WriteGrid(Master, NoParams());
+    EXPECT_EQ(c.DB.Names(Master), Arabic1 + "|ink|" + Arabic2);
+    EXPECT_EQ(c.Grid->WriteIndexes, (std::vector<Integer>{0, 1, 2}));
+    EXPECT_EQ(c.Grid->RowCount(), 3);
+    EXPECT_FALSE(c.Grid->Modified());
+    EXPECT_EQ(c.DB.Names(OtherMaster), "other");
+}
+
+// The third row breaks a check: the delete and the two inserts before it are
+// rolled back, the grid keeps its rows and stays modified, and the write can
+// be repeated once the row is fixed.
+TEST(TprmDBGrid, AFailingInsertRollsEverythingBack) {
+    KV_REQUIRE_PG();
+    TGridCase c;
+    c.Store(Master, 1, "kept");
+    c.Grid->ReadGrid(Master, NoParams());
+    c.Grid->SetRow(0, "a", 1);
+    c.Grid->SetRow(1, "b", 2);
+    c.Grid->SetRow(2, "c", 3);
+    c.Grid->QtyCol->SetIsAbsolute(false);
+    c.Grid->SetActiveRow(2);
+    c.Grid->QtyCol->SetAsCurrency(Currency(-5));
+    c.Grid->SetModified(true);
+    try {
+        c.Grid->WriteGrid(Master, NoParams());
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("check"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(c.DB.Names(Master), "kept");
+    EXPECT_EQ(c.Grid->RowNames(), "a|b|c");
+    EXPECT_TRUE(c.Grid->Modified());
+    c.Grid->SetActiveRow(2);
+    c.Grid->QtyCol->SetAsCurrency(Currency(5));
+    c.Grid->WriteGrid(Master, NoParams());
+    EXPECT_EQ(c.DB.Names(Master), "a|b|c");
+}
+
+// A "_" column is out of the statements: it is neither read nor written
+// (the save succeeds), unless the descendant's statement holds its field.
+TEST(TprmDBGrid, AnUnderscoreColumnMovesOnlyWhatTheStatementHolds) {
+    KV_REQUIRE_PG();
+    struct Case {
+        bool Gather;
+        std::string StoredAfterWrite;
+        std::string ReadBack;
+    };
+    const Case cases[] = {{false, "<null>", ""}, {true, "written", "written"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Gather ? "gathered" : "not gathered");
+        TGridCase c("lines", true, k.Gather);
+        c.Grid->SetRow(0, "a", 1);
+        c.Grid->NoteCol->SetAsString("written");
+        c.Grid->SetModified(true);
+        c.Grid->WriteGrid(Master, NoParams());
+        EXPECT_EQ(c.DB.Value("select coalesce(note, '<null>') from lines"), k.StoredAfterWrite);
+        c.DB.Exec("update lines set note = 'written'");
+        c.Grid->ReadGrid(Master, NoParams());
+        c.Grid->SetActiveRow(0);
+        EXPECT_EQ(c.Grid->NoteCol->AsString(), k.ReadBack);
+    }
+}
+
+// Through the data form's contract: a hidden grid is neither read nor
+// written; the grid answers the second pass ("") or "#custom#".
+TEST(TprmDBGrid, TheFormPassesReachOnlyAVisibleGrid) {
+    KV_REQUIRE_PG();
+    TGridCase c;
+    c.Store(Master, 1, "a");
+    EXPECT_EQ(c.Grid->GetDBField(), "");
+    c.Grid->SetVisible(false);
+    c.Grid->ReadData(Master, nullptr, nullptr);
+    EXPECT_EQ(c.Grid->RowCount(), 0);
+    c.Grid->SetVisible(true);
+    c.Grid->ReadData(Master, nullptr, nullptr);
+    EXPECT_EQ(c.Grid->RowNames(), "a");
+    c.Grid->SetRow(1, "b", 1);
+    c.Grid->SetModified(true);
+    c.Grid->SetVisible(false);
+    c.Grid->WriteData(Master, nullptr, nullptr, nullptr);
+    EXPECT_EQ(c.DB.Names(Master), "a");
+    c.Grid->SetVisible(true);
+    c.Grid->WriteData(Master, nullptr, nullptr, nullptr);
+    EXPECT_EQ(c.DB.Names(Master), "a|b");
+    c.Grid->SetCustomReading(true);
+    EXPECT_EQ(c.Grid->GetDBField(), "#custom#");
+    EXPECT_FALSE(c.Grid->NeedDeleteItems(Master));
+    c.Grid->ClearData();
+    EXPECT_EQ(c.Grid->RowCount(), 0);
+    EXPECT_FALSE(c.Grid->Modified());
+}
+
+// On a data form: the master record and its lines are posted in one
+// transaction; an edit of the grid puts the form into editing; a line the
+// database refuses leaves the master and the stored lines as they were.
+TEST(TprmDBGrid, PostsWithItsDataFormInOneTransaction) {
+    KV_REQUIRE_PG();
+    using namespace prmdbformtest;
+    tkForms::EnsureApplication();
+    TQuotedPG dialect;
+    const std::string table = "\xD8\xA8\xD9\x86\xD9\x88\xD8\xAF";
+    TLinesDB db(table);
+    auto boxer = std::make_shared<TAnsweringBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    FormTransaction() = db.Transaction.get();
+    GridSetup() = {db.Transaction.get(), table, false, false};
+    TItemsForm* form = TprmForm::CreateAs<TItemsForm>();
+    TTestField name;
+    name.Field = "name";
+    name.SetParent(form);
+    auto grid = rtl::New<TLinesGrid>();
+    grid->SetParent(form);
+    form->UpdateParams({}, {});
+    Drain();
+    const prmDBCtrls::TScopeEnd done([&] {
+        grid->SetParent(nullptr);
+        name.SetParent(nullptr);
+        Application()->FreeForm(form);
+        prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+        FormTransaction() = nullptr;
+    });
+
+    form->New();
+    Drain();
+    const Int64 id = form->ID();
+    ASSERT_EQ(id, 3000000001LL);
+    name.Text = Arabic1;
+    grid->SetRow(0, Arabic1, 1);
+    grid->SetRow(1, "ink", 2);
+    form->Post();
+    Drain();
+    EXPECT_EQ(db.Value("select name from items where id = 3000000001"), Arabic1);
+    EXPECT_EQ(db.Names(id), Arabic1 + "|ink");
+    EXPECT_FALSE(grid->Modified());
+
+    ASSERT_EQ(form->DBState(), dbsBrowse);
+    grid->SetActiveRow(2);
+    grid->NameCol->SetAsString("bad");
+    EXPECT_EQ(form->DBState(), dbsEdit) << "an edit of the grid starts editing";
+    grid->QtyCol->SetIsAbsolute(false);
+    grid->QtyCol->SetAsCurrency(Currency(-1));
+    name.Text = "renamed";
+    EXPECT_ANY_THROW({
+        form->Post();
+        Drain();
+    });
+    EXPECT_EQ(db.Value("select name from items where id = 3000000001"), Arabic1);
+    EXPECT_EQ(db.Names(id), Arabic1 + "|ink");
+    EXPECT_TRUE(grid->Modified());
+    EXPECT_EQ(grid->RowCount(), 3);
+}
+
+TEST(TprmDBGrid, DBReadOnlyMakesTheGridReadOnly) {
+    KV_REQUIRE_PG();
+    TGridCase c;
+    EXPECT_FALSE(c.Grid->IsReadOnly());
+    c.Grid->UpdateReadOnly(true);
+    EXPECT_TRUE(c.Grid->IsReadOnly());
+    c.Grid->UpdateReadOnly(false);
+    EXPECT_FALSE(c.Grid->IsReadOnly());
+}
+
+TEST(TprmDBGrid, ColumnsAreNamedAndFoundByFieldOrName) {
+    KV_REQUIRE_PG();
+    TGridCase c;
+    EXPECT_EQ(c.Grid->NameCol->Name(), "colname");
+    EXPECT_EQ(c.Grid->NameCol->Title(), "name");
+    EXPECT_EQ(c.Grid->FindDBColumn("NAME"), c.Grid->NameCol);
+    EXPECT_EQ(c.Grid->FindDBColumn("colQty"), c.Grid->QtyCol);
+    EXPECT_EQ(c.Grid->FindDBColumn("note"), c.Grid->NoteCol);
+    EXPECT_EQ(c.Grid->FindDBColumn("missing"), nullptr);
+    EXPECT_EQ(c.Grid->TableName().str(), "\"\xD8\xA8\xD9\x86\xD9\x88\xD8\xAF\"");
+}
+
+// A detail grid of Arabic lines, in both directions; the images go to
+// KV_GRID_IMAGES when it is set.
+TEST(TprmDBGrid, PicturesInBothDirections) {
+    KV_REQUIRE_PG();
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "rtl" : "ltr");
+        TGridCase c;
+        if (rtl) c.Grid->SetBiDiMode(bdRightToLeft);
+        c.Grid->NameCol->SetTitle("\xD8\xA7\xD9\x84\xD8\xB5\xD9\x86\xD9\x81");            // الصنف
+        c.Grid->QtyCol->SetTitle("\xD8\xA7\xD9\x84\xD9\x83\xD9\x85\xD9\x8A\xD8\xA9");     // الكمية
+        c.Grid->PriceCol->SetTitle("\xD8\xA7\xD9\x84\xD8\xB3\xD8\xB9\xD8\xB1");           // السعر
+        c.Grid->AccountCol->SetTitle("\xD8\xA7\xD9\x84\xD8\xAD\xD8\xB3\xD8\xA7\xD8\xA8"); // الحساب
+        c.Grid->NoteCol->SetTitle("\xD9\x85\xD9\x84\xD8\xA7\xD8\xAD\xD8\xB8\xD8\xA9");    // ملاحظة
+        c.Store(Master, 1, Arabic1, "2");
+        c.Store(Master, 2, Arabic2, "12.5");
+        c.DB.Exec("update \"" + c.DB.Table + "\" set price = 1250.75");
+        c.Grid->ReadGrid(Master, NoParams());
+        const QImage image = c.Grid->Grab().convertToFormat(QImage::Format_RGB32);
+        const TRect name = c.Grid->GetCellRect(0, c.Grid->NameCol->VisibleIndex());
+        const TRect qty = c.Grid->GetCellRect(0, c.Grid->QtyCol->VisibleIndex());
+        EXPECT_EQ(name.Left > qty.Left, rtl) << "the first column on the reading side";
+        EXPECT_EQ(c.Grid->RowCount(), 2);
+        const char* folder = std::getenv("KV_GRID_IMAGES");
+        const QString file = QDir(folder ? folder : QString::fromStdString(::testing::TempDir()))
+                                 .filePath(rtl ? "detail-grid-rtl.png" : "detail-grid-ltr.png");
+        EXPECT_TRUE(image.save(file));
+    }
+}
+
+} // namespace
