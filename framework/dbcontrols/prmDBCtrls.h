@@ -584,6 +584,10 @@ public:
     void ClearData() override;
     // The base parameters, then the field's parameter holds the colour.
     void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
+
+private:
+    // Selects the colour as a read, nothing when no item shows it.
+    void ShowColor(TColor Value);
 };
 
 // The typed-value control bound to a text column. What the form reads into

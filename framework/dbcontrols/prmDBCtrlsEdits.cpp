@@ -324,13 +324,15 @@ void TprmDBFileEdit::DoFileChanged() {
 
 // ---------------------------------------------------------------- TprmDBColorComboBox
 
-void TprmDBColorComboBox::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
-    if (vField == nullptr) return;
-    const TColor color = vField->GetIsNull() ? clNone : TColor(kvFields::ReadAsInt64(vField));
+void TprmDBColorComboBox::ShowColor(TColor Value) {
     Reading([&] {
-        SetSelectedColor(color);
-        if (SelectedColor() != color) SetItemIndex(-1);
+        SetSelectedColor(Value);
+        if (SelectedColor() != Value) SetItemIndex(-1);
     });
+}
+
+void TprmDBColorComboBox::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
+    if (vField != nullptr) ShowColor(vField->GetIsNull() ? clNone : TColor(kvFields::ReadAsInt64(vField)));
 }
 
 void TprmDBColorComboBox::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, TkvcSQLTransaction*) {
@@ -338,10 +340,7 @@ void TprmDBColorComboBox::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, T
 }
 
 void TprmDBColorComboBox::ClearData() {
-    Reading([this] {
-        SetSelectedColor(clNone);
-        if (SelectedColor() != clNone) SetItemIndex(-1);
-    });
+    ShowColor(clNone);
 }
 
 void TprmDBColorComboBox::GatherParams(const std::shared_ptr<IMiscParams>& Params) {

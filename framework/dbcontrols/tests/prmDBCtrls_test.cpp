@@ -529,45 +529,46 @@ TEST(TprmDBNumberEdit, ReadsAndWritesFloatingValues) {
 
 namespace {
 
-// An items form whose extra columns (a date, a time, a flag, a 64-bit kind
-// and a grade) are bound to the framework's data-aware controls.
-struct TEditsCase {
-    TEditsCase() {
+// An items form with extra columns (the alter-table text vColumns) bound to
+// the controls a descendant hands to Bind, over the test's own database.
+struct TBoundCase {
+    explicit TBoundCase(const std::string& vColumns) {
         prmClasses::MsgBox()->SetMsgBoxer(Boxer);
-        Db.Exec("alter table items add column born date, add column starts time, add column active boolean, "
-                "add column kind bigint, add column grade varchar(20)");
+        Db.Exec("alter table items " + vColumns);
         prmdbformtest::FormTransaction() = Db.Transaction.get();
         Form = TprmForm::CreateAs<TItemsForm>();
-        Born.SetFieldText("born");
-        Starts.SetFieldText("starts");
-        Active.SetFieldText("active");
-        Kind.SetFieldText("kind");
-        Grade.SetFieldText("grade");
-        Kind.Items()->Add("صنف أ", "a", 3000000005LL);
-        Kind.Items()->Add("صنف ب", "b", 7);
-        Grade.Items()->Add("ممتاز", "A");
-        Grade.Items()->Add("جيد", "B");
-        for (TControl* control : Controls())
-            control->SetParent(Form);
-        Form->UpdateParams({"CustomLoading"}, {TValue::From(true)});
-        Drain();
     }
-    ~TEditsCase() {
-        for (TControl* control : Controls())
-            control->SetParent(nullptr);
+    ~TBoundCase() {
+        Unbind();
         Application()->FreeForm(Form);
         prmClasses::MsgBox()->SetMsgBoxer(nullptr);
         prmdbformtest::FormTransaction() = nullptr;
     }
-    std::vector<TControl*> Controls() { return {&Born, &Starts, &Active, &Kind, &Grade}; }
-    void Load() {
-        Form->Last();
+    // The controls go on the form, which then loads its first record.
+    void Bind(std::vector<TControl*> vControls) {
+        FBound = std::move(vControls);
+        for (TControl* control : FBound)
+            control->SetParent(Form);
+        Form->UpdateParams({"CustomLoading"}, {TValue::From(true)});
         Drain();
+    }
+    // Off the form, before a descendant's controls go.
+    void Unbind() {
+        for (TControl* control : FBound)
+            control->SetParent(nullptr);
+        FBound.clear();
+    }
+    void Load() {
+        Run([this] { Form->Last(); });
     }
     void Post() {
-        Form->Post();
+        Run([this] { Form->Post(); });
+    }
+    void Run(const std::function<void()>& vAction) {
+        vAction();
         Drain();
     }
+    // The column of the record 3000000000, "NULL" for null, as psql reads it.
     std::string Column(const std::string& vColumn) {
         return Db.Value("select coalesce(" + vColumn + "::text, 'NULL') from items where id = 3000000000");
     }
@@ -578,6 +579,30 @@ struct TEditsCase {
     TItemsDB Db;
     std::shared_ptr<TAnsweringBoxer> Boxer = std::make_shared<TAnsweringBoxer>();
     TItemsForm* Form = nullptr;
+
+private:
+    std::vector<TControl*> FBound;
+};
+
+// Extra columns (a date, a time, a flag, a 64-bit kind and a grade) bound
+// to the framework's data-aware controls.
+struct TEditsCase : TBoundCase {
+    TEditsCase()
+        : TBoundCase("add column born date, add column starts time, add column active boolean, "
+                     "add column kind bigint, add column grade varchar(20)") {
+        Born.SetFieldText("born");
+        Starts.SetFieldText("starts");
+        Active.SetFieldText("active");
+        Kind.SetFieldText("kind");
+        Grade.SetFieldText("grade");
+        Kind.Items()->Add("صنف أ", "a", 3000000005LL);
+        Kind.Items()->Add("صنف ب", "b", 7);
+        Grade.Items()->Add("ممتاز", "A");
+        Grade.Items()->Add("جيد", "B");
+        Bind({&Born, &Starts, &Active, &Kind, &Grade});
+    }
+    ~TEditsCase() { Unbind(); }
+
     TprmDBDateEdit Born;
     TprmDBTimeEdit Starts;
     TprmDBCheckBox Active;
@@ -694,25 +719,19 @@ namespace {
 
 const std::string ArabicFolder = "\u0627\u0644\u0641\u0648\u0627\u062a\u064a\u0631"; // "الفواتير"
 
-// An items form whose extra columns (a formula, a document path, a colour and
-// a typed value) are bound to the framework's data-aware controls. The
-// formula designer and the open dialog are stand-ins the test answers.
-struct TPathsCase {
-    TPathsCase() {
-        prmClasses::MsgBox()->SetMsgBoxer(Boxer);
-        Db.Exec("alter table items add column formula text, add column document varchar(300), "
-                "add column colour integer, add column extra text");
-        prmdbformtest::FormTransaction() = Db.Transaction.get();
-        Form = TprmForm::CreateAs<TItemsForm>();
+// Extra columns (a formula, a document path, a colour and a typed value)
+// bound to the framework's data-aware controls. The formula designer and the
+// open dialog are stand-ins the test answers.
+struct TPathsCase : TBoundCase {
+    TPathsCase()
+        : TBoundCase("add column formula text, add column document varchar(300), add column colour integer, "
+                     "add column extra text") {
         Formula.SetFieldText("formula");
         Document.SetFieldText("document");
         Colour.SetFieldText("colour");
         Extra.SetFieldText("extra");
         Colour.Loaded(); // its colour items
-        for (TControl* control : Controls())
-            control->SetParent(Form);
-        Form->UpdateParams({"CustomLoading"}, {TValue::From(true)});
-        Drain();
+        Bind({&Formula, &Document, &Colour, &Extra});
         Designer = prmFormulaEditor::SetEditor([this](TprmFormula& vFormula) {
             ++DesignerOpened;
             if (!Design) return false;
@@ -728,28 +747,7 @@ struct TPathsCase {
     ~TPathsCase() {
         tkOpenDialog::SetOpenChooser(nullptr);
         prmFormulaEditor::SetEditor(Designer);
-        for (TControl* control : Controls())
-            control->SetParent(nullptr);
-        Application()->FreeForm(Form);
-        prmClasses::MsgBox()->SetMsgBoxer(nullptr);
-        prmdbformtest::FormTransaction() = nullptr;
-    }
-    std::vector<TControl*> Controls() { return {&Formula, &Document, &Colour, &Extra}; }
-    void Load() {
-        Form->Last();
-        Drain();
-    }
-    void Post() {
-        Form->Post();
-        Drain();
-    }
-    void Run(const std::function<void()>& vAction) {
-        vAction();
-        Drain();
-    }
-    // The column of the record, "NULL" for null, as psql reads it.
-    std::string Column(const std::string& vColumn) {
-        return Db.Value("select coalesce(" + vColumn + "::text, 'NULL') from items where id = 3000000000");
+        Unbind();
     }
     // The object text of "2 * 3.5".
     static std::string TwiceFormula() {
@@ -759,12 +757,6 @@ struct TPathsCase {
         return formula->GetAsString();
     }
 
-    struct TApp {
-        TApp() { tkForms::EnsureApplication(); }
-    } App;
-    TItemsDB Db;
-    std::shared_ptr<TAnsweringBoxer> Boxer = std::make_shared<TAnsweringBoxer>();
-    TItemsForm* Form = nullptr;
     TprmDBFormulaEdit Formula;
     TprmDBFileEdit Document;
     TprmDBColorComboBox Colour;
