@@ -74,6 +74,19 @@ bool IsDropShadowSupported();
 // before the control, vRoot last.
 void WalkControlsPostOrder(TControl* vRoot, const std::function<void(TControl*)>& vVisit);
 
+// How a framework form translates its texts: the language supports install
+// these when their library loads. Without them a language change leaves a
+// form's texts as they are and "Save All Language terms" records none.
+struct TFormLanguageHooks {
+    // Shows the form's texts in the current language.
+    std::function<void(TControl* vForm)> Read;
+    // Records the form's texts as source texts of the section vSource.
+    std::function<void(TControl* vForm, const std::string& vSource)> Write;
+};
+// Installs the hooks (empty ones: none); answers those installed before.
+TFormLanguageHooks SetFormLanguageHooks(TFormLanguageHooks vHooks);
+const TFormLanguageHooks& FormLanguageHooks();
+
 } // namespace prmCtrls
 
 // A control whose privileges are applied by name (data-aware controls).

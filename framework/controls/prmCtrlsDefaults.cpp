@@ -170,6 +170,14 @@ void TprmForm::SaveLanguageClick() {
     TprmLangs* langs = prmLangs::Langs();
     if (!langs) return;
     langs->WriteEnums();
+    if (const auto& write = prmCtrls::FormLanguageHooks().Write)
+        if (TApplication* app = Application())
+            for (int i = 0; i < app->FormCount(); ++i) {
+                TCustomForm* form = app->Forms(i);
+                auto* framework = dynamic_cast<TprmForm*>(form);
+                const std::string source = framework ? framework->SupportLangSource() : std::string();
+                write(form, source.empty() ? "default" : source);
+            }
     langs->Save();
 }
 

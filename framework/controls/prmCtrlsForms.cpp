@@ -9,6 +9,8 @@
 #include <QIcon>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 constexpr Word VK_F5 = 0x74;
@@ -49,6 +51,25 @@ private:
 };
 
 } // namespace
+
+namespace prmCtrls {
+
+namespace {
+TFormLanguageHooks& InstalledLanguageHooks() {
+    static TFormLanguageHooks hooks;
+    return hooks;
+}
+} // namespace
+
+TFormLanguageHooks SetFormLanguageHooks(TFormLanguageHooks vHooks) {
+    return std::exchange(InstalledLanguageHooks(), std::move(vHooks));
+}
+
+const TFormLanguageHooks& FormLanguageHooks() {
+    return InstalledLanguageHooks();
+}
+
+} // namespace prmCtrls
 
 // ---------------------------------------------------------------- construction
 
@@ -381,8 +402,7 @@ void TprmForm::LanguageChanged(const TprmLanguageInfo& Info) {
 }
 
 void TprmForm::DoLanguageChanged(const TprmLanguageInfo& /*Info*/) {
-    // The language supports translate objects of the engine; the form's
-    // texts follow the language through its captions' message ids.
+    if (const auto& read = prmCtrls::FormLanguageHooks().Read) read(this);
 }
 
 void TprmForm::ProcessEvent(const std::string& /*EventName*/, const std::shared_ptr<IMiscParams>& /*Params*/,

@@ -13,13 +13,16 @@
 // - Data-aware edits (prmDBCtrlsEdits.cpp): TprmDBEdit, TprmDBDirEdit,
 //   TprmDBNumberEdit, TprmDBDateEdit, TprmDBTimeEdit, TprmDBCheckBox,
 //   TprmDBComboBox and TprmDBNameComboBox, the framework controls bound to
-//   one column of the form.
+//   one column of the form, with TprmDBFormulaEdit, TprmDBFileEdit,
+//   TprmDBColorComboBox and TprmDBTypeControl.
 
 #include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsButtons.h"
 #include "framework/controls/prmCtrlsCombo.h"
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/prmCtrlsEdit.h"
+#include "framework/controls/prmCtrlsPathEdits.h"
+#include "framework/controls/prmCtrlsPickers.h"
 #include "framework/controls/prmCtrlsTime.h"
 #include "framework/controls/prmCtrlsToggles.h"
 #include "framework/sql/prmSQL.h"
@@ -526,4 +529,97 @@ public:
     void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
     // Always writes the name ("" when none is selected).
     void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
+};
+
+// The formula edit bound to a text column holding the formula's object text.
+// While the form holds it read-only the designer does not open.
+class TprmDBFormulaEdit : public TprmDBEditBase<TprmFormulaEdit> {
+public:
+    std::string ClassName() const override { return "TprmDBFormulaEdit"; }
+
+    // The formula text := the field's text (null: no formula).
+    void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
+    // The formula text; no formula writes null.
+    void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
+    void ClearData() override;
+    // The base parameters, then the field's parameter holds the formula text.
+    void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
+
+protected:
+    void DoButtonClick() override;
+};
+
+// The file edit bound to a text column. The form's read-only state is the
+// edit's own, and a read-only edit opens no dialog. Choosing a file, as any
+// other change of the text, puts the form into editing.
+class TprmDBFileEdit : public TprmDBEditBase<TprmFileEdit> {
+public:
+    std::string ClassName() const override { return "TprmDBFileEdit"; }
+
+    // The text := the field's text.
+    void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
+    // The text as it stands; an empty one writes null.
+    void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
+    void ClearData() override;
+    void UpdateReadOnly(bool Value) override { SetReadOnly(Value); }
+
+protected:
+    void DoButtonClick() override;
+    void DoFileChanged() override;
+};
+
+// The colour box bound to an integer column holding a colour (BGR).
+class TprmDBColorComboBox : public TprmDBEditBase<TprmColorCombobox> {
+public:
+    std::string ClassName() const override { return "TprmDBColorComboBox"; }
+
+    // Selects the field's colour (the custom item takes one the list lacks).
+    // A null field reads as clNone, "not set"; a colour the box cannot show
+    // selects nothing, so the colour of the record read before never stays.
+    void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
+    // Always writes the colour, clNone with nothing selected: a missing
+    // parameter raises "Field is nil".
+    void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
+    // clNone.
+    void ClearData() override;
+    // The base parameters, then the field's parameter holds the colour.
+    void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
+
+private:
+    // Selects the colour as a read, nothing when no item shows it.
+    void ShowColor(TColor Value);
+};
+
+// The typed-value control bound to a text column. What the form reads into
+// it or clears never starts editing (an open editor shows the new value
+// too); the user's change of the value does.
+class TprmDBTypeControl : public TprmTypeControl, public ISQLCommand {
+public:
+    std::string ClassName() const override { return "TprmDBTypeControl"; }
+
+    const std::string& FieldText() const { return FFieldText; }
+    void SetFieldText(const std::string& Value) {
+        if (Value != FFieldText) FFieldText = Value;
+    }
+    TprmDBForm* ParentDBForm() const { return prmDBCtrls::DBFormOf(this); }
+
+    std::string GetDBField() override { return FFieldText; }
+    void LoadSecurity(TPrivileges* vPrivileges) override { DoLoadSecurity(vPrivileges); }
+    // The value := the field's text.
+    void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
+    // Always writes the value as text: a missing parameter raises "Field is nil".
+    void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
+    void ClearData() override;
+    // The form's read-only state does not reach the control.
+    void UpdateReadOnly(bool /*Value*/) override {}
+
+protected:
+    virtual void DoLoadSecurity(TPrivileges* /*vPrivileges*/) {}
+    void DoValueChanged() override;
+
+private:
+    // Stores the value without the change notice, in an open editor too.
+    void ShowValue(const std::string& Value);
+
+    std::string FFieldText;
 };

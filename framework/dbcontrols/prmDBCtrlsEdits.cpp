@@ -269,3 +269,109 @@ void TprmDBNameComboBox::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
 void TprmDBNameComboBox::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, TkvcSQLTransaction*) {
     kvFields::WriteAsString(vParam, SelectedName());
 }
+
+// ---------------------------------------------------------------- TprmDBFormulaEdit
+
+void TprmDBFormulaEdit::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
+    if (vField == nullptr) return;
+    Reading([&] { SetFormulaText(kvFields::ReadAsString(vField)); });
+}
+
+void TprmDBFormulaEdit::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, TkvcSQLTransaction*) {
+    if (vParam != nullptr) kvFields::WriteAsNullString(vParam, FormulaText());
+}
+
+void TprmDBFormulaEdit::ClearData() {
+    Reading([this] { SetFormulaText({}); });
+}
+
+void TprmDBFormulaEdit::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
+    TprmFormulaEdit::GatherParams(Params);
+    if (Params && !FieldText().empty()) Params->GetParam(FieldText())->SetAsString(FormulaText());
+}
+
+void TprmDBFormulaEdit::DoButtonClick() {
+    // The edit's own read-only flag always holds (the text is only shown);
+    // the form's decides whether the formula may change.
+    if (DBReadOnly()) return;
+    TprmFormulaEdit::DoButtonClick();
+}
+
+// ---------------------------------------------------------------- TprmDBFileEdit
+
+void TprmDBFileEdit::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
+    if (vField == nullptr) return;
+    Reading([&] { SetText(kvFields::ReadAsString(vField)); });
+}
+
+void TprmDBFileEdit::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, TkvcSQLTransaction*) {
+    if (vParam != nullptr) kvFields::WriteAsNullString(vParam, Text());
+}
+
+void TprmDBFileEdit::ClearData() {
+    Reading([this] { SetText(""); });
+}
+
+void TprmDBFileEdit::DoButtonClick() {
+    if (ReadOnly()) return;
+    TprmFileEdit::DoButtonClick();
+}
+
+void TprmDBFileEdit::DoFileChanged() {
+    TprmFileEdit::DoFileChanged();
+    if (TprmDBForm* form = ParentDBForm()) form->Edit();
+}
+
+// ---------------------------------------------------------------- TprmDBColorComboBox
+
+void TprmDBColorComboBox::ShowColor(TColor Value) {
+    Reading([&] {
+        SetSelectedColor(Value);
+        if (SelectedColor() != Value) SetItemIndex(-1);
+    });
+}
+
+void TprmDBColorComboBox::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
+    if (vField != nullptr) ShowColor(vField->GetIsNull() ? clNone : TColor(kvFields::ReadAsInt64(vField)));
+}
+
+void TprmDBColorComboBox::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, TkvcSQLTransaction*) {
+    kvFields::WriteAsInteger(vParam, SelectedColor());
+}
+
+void TprmDBColorComboBox::ClearData() {
+    ShowColor(clNone);
+}
+
+void TprmDBColorComboBox::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
+    TprmColorCombobox::GatherParams(Params);
+    if (Params && !FieldText().empty()) Params->GetParam(FieldText())->SetAsInteger(SelectedColor());
+}
+
+// ---------------------------------------------------------------- TprmDBTypeControl
+
+void TprmDBTypeControl::ShowValue(const std::string& Value) {
+    SetValue(Value);
+    // An open editor would write its old text back when it closes.
+    if (auto* box = dynamic_cast<TprmCustomCheckBox*>(EditControl()))
+        box->SetChecked(AsBoolean());
+    else if (auto* edit = dynamic_cast<TEdit*>(EditControl()))
+        edit->SetText(Value);
+}
+
+void TprmDBTypeControl::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
+    if (vField != nullptr) ShowValue(kvFields::ReadAsString(vField));
+}
+
+void TprmDBTypeControl::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, TkvcSQLTransaction*) {
+    kvFields::WriteAsString(vParam, AsString());
+}
+
+void TprmDBTypeControl::ClearData() {
+    ShowValue({});
+}
+
+void TprmDBTypeControl::DoValueChanged() {
+    TprmTypeControl::DoValueChanged();
+    if (TprmDBForm* form = ParentDBForm()) form->Edit();
+}

@@ -3,6 +3,7 @@
 #include "framework/controls/prmCtrlsButtons.h"
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/dbcontrols/prmTBXMainForm.h"
+#include "framework/grids/prmTypedColumns.h"
 #include "framework/sql/prmSQL.h"
 
 #include "platform/os/osDesktop.h"
@@ -43,7 +44,10 @@ TprmMsgBox* MsgBox() {
 }
 
 void PrepareMsgBox() {
-    // The typed columns register themselves when the grids' unit loads.
+    // Streamed grids create the typed-value column by its class name; the
+    // grid's own classes stay first whichever unit starts first.
+    prmGrids::RegisterColumnGrid({prmGrids::ColumnClassOf<TprmStdColumn>(), prmGrids::ColumnClassOf<TprmDrawColumn>()});
+    prmGrids::RegisterColumnGrid({prmGrids::ColumnClassOf<TprmTypedColumn>()});
     prmEngines::PopupMenuClass = prmTBXMainForm::TBXPopupMenuClass();
     if (!Box()) Box() = std::make_shared<TprmMsgBox>();
     if (prmSQL::CF_SQLITEM == 0) prmSQL::CF_SQLITEM = osDesktop::RegisterClipboardFormat("SQL Item");

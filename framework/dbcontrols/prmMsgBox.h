@@ -9,9 +9,11 @@
 // name without its prefix ("Yes", "No", "OK" ...), and a framework edit
 // without a label for input. When the library loads, one TprmMsgBox is made
 // and becomes the application's message box unless another one is installed
-// already; it is freed when the library unloads. The framework's popup menus
-// become toolbar-pack menus (TprmTBXPopupMenu) and the clipboard format
-// "SQL Item" is registered then too, its number in prmSQL::CF_SQLITEM.
+// already; it is freed when the library unloads. Before it, the typed-value
+// grid column (TprmTypedColumn) is registered with the grid's column classes,
+// so streamed grids create it by name. The framework's popup menus become
+// toolbar-pack menus (TprmTBXPopupMenu) and the clipboard format "SQL Item"
+// is registered then too, its number in prmSQL::CF_SQLITEM.
 
 #include "framework/engines/prmEngines.h"
 
@@ -33,8 +35,9 @@ public:
 namespace prmMsgBox {
 // The box the library made when it loaded (nullptr after it unloaded).
 TprmMsgBox* MsgBox();
-// When the library loads: the popup menu class set to the toolbar pack's,
-// the box made (not yet answering) and the "SQL Item" format registered.
+// When the library loads: the typed-value column registered, the popup menu
+// class set to the toolbar pack's, the box made (not yet answering) and the
+// "SQL Item" format registered.
 void PrepareMsgBox();
 // The program's start-up: the box made and installed as the message boxer's
 // implementation when it has none; safe to call again. Loading the library

@@ -600,4 +600,12 @@ const bool gTextsRegistered = (prmSupports::RegisterControlTexts({
                                }),
                                prmSupports::RegisterLangSupports(), true);
 
+// Framework forms translate themselves on a language change and record their
+// texts for "Save All Language terms" through the supports.
+const bool gFormHooksInstalled =
+    (prmCtrls::SetFormLanguageHooks(
+         {[](TControl* vForm) { prmSupports::ReadControlLanguage(vForm); },
+          [](TControl* vForm, const std::string& vSource) { prmSupports::WriteControlLanguage(vForm, vSource); }}),
+     true);
+
 } // namespace

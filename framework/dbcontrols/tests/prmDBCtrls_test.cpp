@@ -2,10 +2,17 @@
 
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 
+#include "framework/engines/prmEnginesFormulas.h"
+
 #include "platform/os/osDesktop.h"
 #include "platform/toolkit/tkAppEvents.h"
+#include "platform/toolkit/tkOpenDialog.h"
+
+#include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace prmDBCtrls;
 using prmdbformtest::TItemsDB;
@@ -522,45 +529,46 @@ TEST(TprmDBNumberEdit, ReadsAndWritesFloatingValues) {
 
 namespace {
 
-// An items form whose extra columns (a date, a time, a flag, a 64-bit kind
-// and a grade) are bound to the framework's data-aware controls.
-struct TEditsCase {
-    TEditsCase() {
+// An items form with extra columns (the alter-table text vColumns) bound to
+// the controls a descendant hands to Bind, over the test's own database.
+struct TBoundCase {
+    explicit TBoundCase(const std::string& vColumns) {
         prmClasses::MsgBox()->SetMsgBoxer(Boxer);
-        Db.Exec("alter table items add column born date, add column starts time, add column active boolean, "
-                "add column kind bigint, add column grade varchar(20)");
+        Db.Exec("alter table items " + vColumns);
         prmdbformtest::FormTransaction() = Db.Transaction.get();
         Form = TprmForm::CreateAs<TItemsForm>();
-        Born.SetFieldText("born");
-        Starts.SetFieldText("starts");
-        Active.SetFieldText("active");
-        Kind.SetFieldText("kind");
-        Grade.SetFieldText("grade");
-        Kind.Items()->Add("صنف أ", "a", 3000000005LL);
-        Kind.Items()->Add("صنف ب", "b", 7);
-        Grade.Items()->Add("ممتاز", "A");
-        Grade.Items()->Add("جيد", "B");
-        for (TControl* control : Controls())
-            control->SetParent(Form);
-        Form->UpdateParams({"CustomLoading"}, {TValue::From(true)});
-        Drain();
     }
-    ~TEditsCase() {
-        for (TControl* control : Controls())
-            control->SetParent(nullptr);
+    ~TBoundCase() {
+        Unbind();
         Application()->FreeForm(Form);
         prmClasses::MsgBox()->SetMsgBoxer(nullptr);
         prmdbformtest::FormTransaction() = nullptr;
     }
-    std::vector<TControl*> Controls() { return {&Born, &Starts, &Active, &Kind, &Grade}; }
-    void Load() {
-        Form->Last();
+    // The controls go on the form, which then loads its first record.
+    void Bind(std::vector<TControl*> vControls) {
+        FBound = std::move(vControls);
+        for (TControl* control : FBound)
+            control->SetParent(Form);
+        Form->UpdateParams({"CustomLoading"}, {TValue::From(true)});
         Drain();
+    }
+    // Off the form, before a descendant's controls go.
+    void Unbind() {
+        for (TControl* control : FBound)
+            control->SetParent(nullptr);
+        FBound.clear();
+    }
+    void Load() {
+        Run([this] { Form->Last(); });
     }
     void Post() {
-        Form->Post();
+        Run([this] { Form->Post(); });
+    }
+    void Run(const std::function<void()>& vAction) {
+        vAction();
         Drain();
     }
+    // The column of the record 3000000000, "NULL" for null, as psql reads it.
     std::string Column(const std::string& vColumn) {
         return Db.Value("select coalesce(" + vColumn + "::text, 'NULL') from items where id = 3000000000");
     }
@@ -571,6 +579,30 @@ struct TEditsCase {
     TItemsDB Db;
     std::shared_ptr<TAnsweringBoxer> Boxer = std::make_shared<TAnsweringBoxer>();
     TItemsForm* Form = nullptr;
+
+private:
+    std::vector<TControl*> FBound;
+};
+
+// Extra columns (a date, a time, a flag, a 64-bit kind and a grade) bound
+// to the framework's data-aware controls.
+struct TEditsCase : TBoundCase {
+    TEditsCase()
+        : TBoundCase("add column born date, add column starts time, add column active boolean, "
+                     "add column kind bigint, add column grade varchar(20)") {
+        Born.SetFieldText("born");
+        Starts.SetFieldText("starts");
+        Active.SetFieldText("active");
+        Kind.SetFieldText("kind");
+        Grade.SetFieldText("grade");
+        Kind.Items()->Add("صنف أ", "a", 3000000005LL);
+        Kind.Items()->Add("صنف ب", "b", 7);
+        Grade.Items()->Add("ممتاز", "A");
+        Grade.Items()->Add("جيد", "B");
+        Bind({&Born, &Starts, &Active, &Kind, &Grade});
+    }
+    ~TEditsCase() { Unbind(); }
+
     TprmDBDateEdit Born;
     TprmDBTimeEdit Starts;
     TprmDBCheckBox Active;
@@ -677,4 +709,256 @@ TEST(TprmDBComboBox, ANameComboWritesEmptyTextATagComboZero) {
     auto params = prmClasses::MakeParams();
     c.Kind.GatherParams(params);
     EXPECT_EQ(prmClasses::ParamAsInt64(params->ItemOfName("kind")), 3000000005LL);
+}
+
+// ============================================================================
+// The formula and file edits, the colour box and the typed-value control
+// ============================================================================
+
+namespace {
+
+const std::string ArabicFolder = "\u0627\u0644\u0641\u0648\u0627\u062a\u064a\u0631"; // "الفواتير"
+
+// Extra columns (a formula, a document path, a colour and a typed value)
+// bound to the framework's data-aware controls. The formula designer and the
+// open dialog are stand-ins the test answers.
+struct TPathsCase : TBoundCase {
+    TPathsCase()
+        : TBoundCase("add column formula text, add column document varchar(300), add column colour integer, "
+                     "add column extra text") {
+        Formula.SetFieldText("formula");
+        Document.SetFieldText("document");
+        Colour.SetFieldText("colour");
+        Extra.SetFieldText("extra");
+        Colour.Loaded(); // its colour items
+        Bind({&Formula, &Document, &Colour, &Extra});
+        Designer = prmFormulaEditor::SetEditor([this](TprmFormula& vFormula) {
+            ++DesignerOpened;
+            if (!Design) return false;
+            Design(vFormula);
+            return true;
+        });
+        tkOpenDialog::SetOpenChooser([this](const TOpenDialog&, std::string& vFileName) {
+            ++DialogOpened;
+            vFileName = ChosenFile;
+            return !ChosenFile.empty();
+        });
+    }
+    ~TPathsCase() {
+        tkOpenDialog::SetOpenChooser(nullptr);
+        prmFormulaEditor::SetEditor(Designer);
+        Unbind();
+    }
+    // The object text of "2 * 3.5".
+    static std::string TwiceFormula() {
+        auto formula = rtl::New<TprmFormula>();
+        formula->RegisterFixed("2");
+        formula->RegisterFixed("3.5")->SetAction(dopMul);
+        return formula->GetAsString();
+    }
+
+    TprmDBFormulaEdit Formula;
+    TprmDBFileEdit Document;
+    TprmDBColorComboBox Colour;
+    TprmDBTypeControl Extra;
+    prmFormulaEditor::TEditor Designer;
+    std::function<void(TprmFormula&)> Design; // empty: the designer is cancelled
+    int DesignerOpened = 0;
+    std::string ChosenFile;
+    int DialogOpened = 0;
+};
+
+} // namespace
+
+TEST(TprmDBFormulaEdit, ReadsAndWritesTheFormulaTextAndNoFormulaWritesNull) {
+    KV_REQUIRE_PG();
+    TPathsCase c;
+    const std::string twice = TPathsCase::TwiceFormula();
+    c.Db.Transaction->Start();
+    auto insert = c.Db.Transaction->CreateCommand("insert into items (id, name, formula) values (?id, ?name, ?f)");
+    insert->Param("id")->SetAsInt64(3000000000LL);
+    insert->Param("name")->SetAsString("\u0635\u064a\u063a\u0629"); // "صيغة"
+    insert->Param("f")->SetAsString(twice);
+    insert->Execute(false);
+    insert.reset();
+    c.Db.Transaction->Commit();
+    c.Load();
+    ASSERT_EQ(c.Form->ID(), 3000000000LL);
+    EXPECT_EQ(c.Formula.FormulaText(), twice);
+    EXPECT_EQ(c.Formula.Text(), "2 * 3.5");
+    EXPECT_EQ(c.Form->DBState(), dbsBrowse) << "reading starts no edit";
+
+    c.Design = [](TprmFormula& vFormula) { vFormula.RegisterFixed("1")->SetAction(dopSub); };
+    c.Formula.EditButtonClick();
+    EXPECT_EQ(c.Form->DBState(), dbsEdit) << "a confirmed design starts the edit";
+    const std::string changed = c.Formula.FormulaText();
+    c.Post();
+    EXPECT_EQ(c.Column("formula"), changed);
+    auto params = prmClasses::MakeParams();
+    c.Formula.GatherParams(params);
+    EXPECT_EQ(prmClasses::ParamAsString(params->ItemOfName("formula")), changed);
+
+    c.Design = [](TprmFormula& vFormula) { vFormula.Clear(); };
+    c.Formula.EditButtonClick();
+    c.Post();
+    EXPECT_EQ(c.Column("formula"), "NULL") << "no formula writes null";
+
+    c.Form->UpdateReadOnly(true);
+    const int opened = c.DesignerOpened;
+    c.Formula.EditButtonClick();
+    EXPECT_EQ(c.DesignerOpened, opened) << "a read-only form opens no designer";
+    c.Form->UpdateReadOnly(false);
+    c.Formula.EditButtonClick();
+    EXPECT_EQ(c.DesignerOpened, opened + 1);
+
+    c.Db.Exec("update items set formula = null");
+    c.Formula.SetFormulaText(twice);
+    c.Run([&] { (void)c.Form->Cancel(); });
+    c.Form->GoToID(iwCurrent);
+    Drain();
+    EXPECT_EQ(c.Formula.FormulaText(), "") << "null reads as no formula";
+    EXPECT_EQ(c.Formula.Text(), "");
+}
+
+TEST(TprmDBFileEdit, ReadsAndWritesThePathAndAReadOnlyFormOpensNoDialog) {
+    KV_REQUIRE_PG();
+    TPathsCase c;
+    kvtest::TempDir folder;
+    const std::string stored = folder.File(ArabicFolder + " 2024.pdf");
+    const std::string chosen = folder.File(ArabicFolder + " 2025.pdf");
+    std::ofstream(chosen) << "%PDF-1.4\n";
+    c.Db.Transaction->Start();
+    auto insert = c.Db.Transaction->CreateCommand("insert into items (id, name, document) values (?id, 'a', ?d)");
+    insert->Param("id")->SetAsInt64(3000000000LL);
+    insert->Param("d")->SetAsString(stored);
+    insert->Execute(false);
+    insert.reset();
+    c.Db.Transaction->Commit();
+    c.Load();
+    EXPECT_EQ(c.Document.Text(), stored);
+    EXPECT_EQ(c.Form->DBState(), dbsBrowse) << "reading starts no edit";
+
+    c.ChosenFile = chosen;
+    c.Document.EditButtonClick();
+    EXPECT_EQ(c.DialogOpened, 1);
+    EXPECT_EQ(c.Document.Text(), chosen);
+    EXPECT_EQ(c.Form->DBState(), dbsEdit) << "a chosen file starts the edit";
+    c.Post();
+    EXPECT_EQ(c.Column("document"), chosen);
+
+    c.Document.SetText("");
+    c.Post();
+    EXPECT_EQ(c.Column("document"), "NULL") << "an empty path writes null";
+
+    c.Form->UpdateReadOnly(true);
+    EXPECT_TRUE(c.Document.ReadOnly()) << "the form's read-only state is the edit's own";
+    c.Document.EditButtonClick();
+    EXPECT_EQ(c.DialogOpened, 1) << "a read-only edit opens no dialog";
+    EXPECT_EQ(c.Document.Text(), "");
+    c.Form->UpdateReadOnly(false);
+    EXPECT_FALSE(c.Document.ReadOnly());
+
+    c.Run([&] { c.Form->New(); });
+    EXPECT_EQ(c.Document.Text(), "") << "a new record clears the path";
+}
+
+TEST(TprmDBColorComboBox, ReadsTheColourNullAsNoneAndNeverKeepsTheLastRecordsColour) {
+    KV_REQUIRE_PG();
+    TPathsCase c;
+    // The record after it is green: each case reads it first, then the record.
+    c.Db.Exec("insert into items (id, name, colour) values (3000000000, 'a', null), (3000000001, 'b', 32768)");
+    struct TCase {
+        const char* Title;
+        const char* Stored;
+        bool ShowCustom;
+        TColor Shown;
+    };
+    const TCase cases[] = {
+        {"a listed colour", "128", true, 0x000080},
+        {"a colour the list lacks goes to the custom item", "1193046", true, 0x123456},
+        {"null is no colour", "null", true, clNone},
+        {"without a custom item such a colour selects nothing", "1193046", false, clNone},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Title);
+        c.Colour.SetShowCustom(k.ShowCustom);
+        c.Colour.CreateRuntimeItems();
+        c.Db.Exec(std::string("update items set colour = ") + k.Stored + " where id = 3000000000");
+        c.Load();
+        ASSERT_EQ(c.Colour.SelectedColor(), 0x008000);
+        c.Run([&] { c.Form->Prior(); });
+        ASSERT_EQ(c.Form->ID(), 3000000000LL);
+        EXPECT_EQ(c.Colour.SelectedColor(), k.Shown);
+        EXPECT_EQ(c.Form->DBState(), dbsBrowse) << "reading starts no edit";
+    }
+    c.Colour.SetShowCustom(true);
+    c.Colour.CreateRuntimeItems();
+
+    c.Colour.SetItemIndex(2); // black, the first fixed colour
+    EXPECT_EQ(c.Form->DBState(), dbsEdit) << "a chosen colour starts the edit";
+    c.Post();
+    EXPECT_EQ(c.Column("colour"), "0");
+    c.Colour.SetItemIndex(-1);
+    c.Post();
+    EXPECT_EQ(c.Column("colour"), std::to_string(clNone)) << "nothing selected writes clNone";
+
+    try {
+        c.Colour.WriteData(0, nullptr, nullptr, nullptr);
+        ADD_FAILURE() << "writing without a parameter must fail";
+    } catch (const Exception& E) {
+        EXPECT_STREQ(E.what(), "Field is nil");
+    }
+    c.Colour.SetSelectedColor(0x123456);
+    c.Colour.ClearData();
+    EXPECT_EQ(c.Colour.SelectedColor(), clNone);
+    auto params = prmClasses::MakeParams();
+    c.Colour.SetSelectedColor(0x008080);
+    c.Colour.GatherParams(params);
+    EXPECT_EQ(prmClasses::ParamAsInt64(params->ItemOfName("colour")), 0x008080);
+}
+
+TEST(TprmDBTypeControl, ReadingStartsNoEditAndAnOpenEditorShowsTheReadValue) {
+    KV_REQUIRE_PG();
+    TPathsCase c;
+    const std::string big = "9223372036854775807";
+    const std::string arabic = "\u0642\u064a\u0645\u0629 \u0645\u062e\u0635\u0635\u0629"; // "قيمة مخصصة"
+    const std::string rows = "(3000000000, 'a', '" + big + "'), (3000000001, 'b', '" + arabic + "')";
+    c.Db.Exec("insert into items (id, name, extra) values " + rows);
+    c.Load();
+    ASSERT_EQ(c.Form->ID(), 3000000001LL);
+    EXPECT_EQ(c.Extra.AsString(), arabic);
+    EXPECT_EQ(c.Form->DBState(), dbsBrowse) << "reading starts no edit";
+
+    // The editor open on the last record while the form moves to the one before.
+    c.Form->Show();
+    c.Extra.ShowEdit();
+    ASSERT_NE(c.Extra.EditControl(), nullptr);
+    c.Run([&] { c.Form->Prior(); });
+    ASSERT_EQ(c.Form->ID(), 3000000000LL);
+    EXPECT_EQ(c.Extra.AsString(), big);
+    c.Extra.FreeEdit();
+    EXPECT_EQ(c.Extra.AsString(), big) << "the closing editor keeps the value read";
+    EXPECT_EQ(c.Form->DBState(), dbsBrowse);
+
+    c.Extra.SetAsString(arabic + " 2");
+    EXPECT_EQ(c.Form->DBState(), dbsEdit) << "a changed value starts the edit";
+    c.Post();
+    EXPECT_EQ(c.Column("extra"), arabic + " 2");
+    c.Extra.SetAsString("");
+    c.Post();
+    EXPECT_EQ(c.Column("extra"), "NULL") << "the PostgreSQL driver sends an empty text as null";
+
+    c.Extra.SetprmType(1);
+    c.Extra.SetAsBoolean(true);
+    c.Post();
+    EXPECT_EQ(c.Column("extra"), "True");
+    c.Run([&] { c.Form->New(); });
+    EXPECT_EQ(c.Extra.AsString(), "") << "a new record clears the value";
+    EXPECT_EQ(c.Form->DBState(), dbsNew);
+    try {
+        c.Extra.WriteData(0, nullptr, nullptr, nullptr);
+        ADD_FAILURE() << "writing without a parameter must fail";
+    } catch (const Exception& E) {
+        EXPECT_STREQ(E.what(), "Field is nil");
+    }
 }

@@ -691,10 +691,11 @@ TEST(TExDBForm, ALanguageSwitchTranslatesTheButtonsAgain) {
 
 TEST(TExDBForm, PicturesInBothDirections) {
     KV_REQUIRE_PG();
-    TLanguages langs("Arabic");
     for (const TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
         const bool rtl = mode == bdRightToLeft;
         SCOPED_TRACE(rtl ? "rtl" : "ltr");
+        // A shown form reads the way its language does.
+        TLanguages langs(rtl ? "Arabic" : "English");
         TExFormCase c(true, mode);
         c.Db.Exec("insert into items (id, name) values (3000000123, 'مؤسسة النور')");
         TprmDBEdit name;
@@ -714,7 +715,7 @@ TEST(TExDBForm, PicturesInBothDirections) {
         const TprmPanel* panel = c.Form->SideControlsPanel();
         EXPECT_EQ(panel->Left() > c.Form->ClientWidth() / 2, rtl) << "the column on the reading side";
         EXPECT_EQ(c.Form->DBNavigator()->Text(), "3000000123");
-        EXPECT_EQ(c.Form->NewBtn()->Caption(), "جديد");
+        EXPECT_EQ(c.Form->NewBtn()->Caption(), rtl ? "جديد" : "New");
         EXPECT_EQ(name.Text(), "مؤسسة النور");
         c.Form->Hide();
         name.SetParent(nullptr);

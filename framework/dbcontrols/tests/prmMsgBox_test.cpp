@@ -3,6 +3,7 @@
 
 #include "framework/controls/prmCtrlsButtons.h"
 #include "framework/controls/prmCtrlsEdit.h"
+#include "framework/grids/prmTypedColumns.h"
 #include "framework/sql/prmSQL.h"
 
 #include "platform/os/osDesktop.h"
@@ -66,6 +67,19 @@ TEST_F(prmMsgBox, TheLibraryInstallsItAndRegistersTheSQLItemFormat) {
     EXPECT_EQ(::prmMsgBox::MsgBox(), Box) << "made once";
     EXPECT_NE(prmSQL::CF_SQLITEM, 0);
     EXPECT_EQ(osDesktop::ClipboardFormatName(prmSQL::CF_SQLITEM), "SQL Item");
+}
+
+TEST_F(prmMsgBox, TheLibraryRegistersTheTypedValueColumnAfterTheGridsOwn) {
+    const std::vector<TprmColumnClass>& classes = prmGrids::prmColumnClasses();
+    ASSERT_GE(classes.size(), 3u);
+    EXPECT_EQ(classes[0].Name, "TprmStdColumn");
+    EXPECT_EQ(classes[1].Name, "TprmDrawColumn");
+    const TprmColumnClass* typed = prmGrids::FindColumnGridClass("TprmTypedColumn");
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->Type, std::type_index(typeid(TprmTypedColumn)));
+    // What a grid read from its stored text does with the class name.
+    std::unique_ptr<TprmCustomColumn> made = TClassRegistry<TprmCustomColumn>::Instance().Create("tprmtypedcolumn");
+    EXPECT_NE(dynamic_cast<TprmTypedColumn*>(made.get()), nullptr);
 }
 
 TEST_F(prmMsgBox, AYesNoQuestionShowsFrameworkButtonsWithTheirIcons) {

@@ -419,6 +419,99 @@ TEST_F(prmSupportsLangs, SwitchingToArabicMirrorsALeftToRightFormOnce) {
     Application()->FreeForm(form);
 }
 
+TEST_F(prmSupportsLangs, ALanguageSwitchRetranslatesAPlainFrameworkForm) {
+    auto* form = TprmForm::CreateAs<TInvoiceForm>();
+    form->SetBiDiMode(bdLeftToRight);
+    form->SetClientSize(400, 200);
+    form->SetCaption("Invoice");
+    auto save = std::make_unique<TprmButton>();
+    save->SetName("btnSave");
+    save->SetParent(form);
+    save->SetBounds(10, 10, 80, 24);
+    save->SetCaption("Save");
+    auto customer = std::make_unique<TprmEdit>();
+    customer->SetName("edtCustomer");
+    customer->SetParent(form);
+    customer->SetLabelText("Customer");
+    Translate("TInvoiceForm.Caption", "فاتورة");
+    Translate("btnSave.Caption", "حفظ");
+    Translate("edtCustomer.LabelText", "العميل");
+    TprmLanguage* english = Store()->FindLanguage("en");
+    ASSERT_NE(english, nullptr);
+    Store()->UpdateTranslate("defaults->TInvoiceForm.Caption", "Sales invoice", english);
+    Store()->UpdateTranslate("defaults->btnSave.Caption", "Save it", english);
+    Store()->UpdateTranslate("defaults->edtCustomer.LabelText", "Client", english);
+
+    struct TCase {
+        const char* Language;
+        const char* Caption;
+        const char* Button;
+        const char* Label;
+        TBiDiMode BiDiMode;
+        Integer ButtonLeft;
+    };
+    const TCase cases[] = {
+        {"en", "Sales invoice", "Save it", "Client", bdLeftToRight, 10},
+        {"ar", "فاتورة", "حفظ", "العميل", bdRightToLeft, 400 - 10 - 80},
+        {"en", "Sales invoice", "Save it", "Client", bdLeftToRight, 10},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Language);
+        Store()->SetLanguage(c.Language); // the store tells every framework form
+        EXPECT_EQ(form->Caption(), c.Caption);
+        EXPECT_EQ(save->Caption(), c.Button);
+        EXPECT_EQ(customer->LabelText(), c.Label);
+        EXPECT_EQ(form->BiDiMode(), c.BiDiMode);
+        EXPECT_EQ(save->Left(), c.ButtonLeft);
+    }
+    save.reset();
+    customer.reset();
+    Application()->FreeForm(form);
+}
+
+namespace {
+
+class TPurchaseForm : public TprmForm {
+public:
+    std::string ClassName() const override { return "TPurchaseForm"; }
+
+protected:
+    std::string SupportLangSource() override { return "purchases"; }
+};
+
+// Puts the hooks installed before back when the scope ends.
+struct THooksRestorer {
+    ~THooksRestorer() { prmCtrls::SetFormLanguageHooks(Before); }
+    prmCtrls::TFormLanguageHooks Before;
+};
+
+} // namespace
+
+TEST_F(prmSupportsLangs, SaveAllLanguageTermsRecordsEveryFormUnderItsSection) {
+    const prmCtrls::TFormLanguageHooks installed = prmCtrls::FormLanguageHooks();
+    ASSERT_TRUE(installed.Read) << "the library installs the supports";
+    ASSERT_TRUE(installed.Write);
+    auto* invoice = TprmForm::CreateAs<TInvoiceForm>();
+    auto* purchase = TprmForm::CreateAs<TPurchaseForm>();
+    std::vector<std::pair<std::string, std::string>> written;
+    {
+        THooksRestorer restore{
+            prmCtrls::SetFormLanguageHooks({installed.Read, [&](TControl* vForm, const std::string& vSource) {
+                                                written.emplace_back(vForm->ClassName(), vSource);
+                                                installed.Write(vForm, vSource);
+                                            }})};
+        invoice->SaveLanguageClick();
+    }
+    const auto has = [&](const char* vClass, const char* vSource) {
+        return std::find(written.begin(), written.end(), std::make_pair(std::string(vClass), std::string(vSource))) !=
+               written.end();
+    };
+    EXPECT_TRUE(has("TInvoiceForm", "default")) << "a form without a section of its own";
+    EXPECT_TRUE(has("TPurchaseForm", "purchases"));
+    Application()->FreeForm(invoice);
+    Application()->FreeForm(purchase);
+}
+
 TEST_F(prmSupportsLangs, GridColumnsAndSeedsUseTheirOwnPrefixes) {
     auto grid = OrdersGrid("grdOrders");
     grid->SetCaption("Orders");
