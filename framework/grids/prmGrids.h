@@ -871,6 +871,13 @@ private:
 };
 
 namespace prmGrids {
+// The grid designer that ShowProperty opens (installed by its unit when the
+// library loads); true when it changed the grid.
+using TDesignGridHandler = std::function<bool(TprmCustomGrid* Grid)>;
+void SetDesignGridHandler(TDesignGridHandler Handler);
+} // namespace prmGrids
+
+namespace prmGrids {
 // The clipboard formats the grids and other screens share, registered once
 // at start-up: "VQ_VQL_GRID", "CSV", "TSV", "text/html", "text/json".
 osDesktop::TClipFormat CF_VQL_GRID();
@@ -1208,7 +1215,9 @@ public:
     void RequestAdd(Integer Delta);
     // The value of the row above into the cursor cell, then on down (or next with Shift).
     void CopyCellDown();
-    virtual void ShowProperty() {}
+    // The grid designer when AllowProperties is set; the visible columns are
+    // rebuilt when it changed the grid.
+    virtual void ShowProperty();
     // Fills the shared menu holder: the "Edit" submenu of row, copy, paste
     // and find commands, the properties entry, then the current column's entries.
     virtual void BuildGridMenu();

@@ -309,3 +309,21 @@ void TprmCustomGrid::DoUpdateCalcColumns(Integer Row) {
         }
     }
 }
+
+// --- the grid: the designer ----------------------------------------------------------------
+
+namespace {
+prmGrids::TDesignGridHandler& DesignGridHandler() {
+    static prmGrids::TDesignGridHandler handler;
+    return handler;
+}
+} // namespace
+
+void prmGrids::SetDesignGridHandler(TDesignGridHandler Handler) {
+    DesignGridHandler() = std::move(Handler);
+}
+
+void TprmCustomGrid::ShowProperty() {
+    const prmGrids::TDesignGridHandler& design = DesignGridHandler();
+    if (FAllowProperties && design && design(this)) HitVisibleColumns();
+}
