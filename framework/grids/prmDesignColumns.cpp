@@ -31,20 +31,53 @@ TprmEdit* Labelled(TprmEdit* Edit, const std::string& Label) {
 
 } // namespace
 
-template <typename T> T* TprmDesignColumnsForm::Own(std::unique_ptr<T> Control, const std::string& Name) {
-    T* raw = Control.get();
-    raw->SetName(Name);
-    raw->SetParent(this);
-    FControls.push_back(std::move(Control));
-    return raw;
-}
+// ---------------------------------------------------------------- the dialogs' base
 
-TprmDesignColumnsForm::TprmDesignColumnsForm() {
-    SetName("prmDesignColumnsForm");
-    SetCaption(CaptionText);
+void TprmGridDialog::InitDialog(const std::string& Name, const std::string& Caption, Integer Width, Integer Height) {
+    SetName(Name);
+    SetCaption(Caption);
     SetBorderStyle(bsDialog);
     SetPosition(poMainFormCenter);
-    SetClientSize(FormWidth, FormHeight);
+    SetClientSize(Width, Height);
+}
+
+void TprmGridDialog::AddOkCloseButtons() {
+    OkBtn = Own(std::make_unique<TprmButton>(), "OkBtn");
+    OkBtn->SetCaption(OkText);
+    OkBtn->SetDefault(true);
+    OkBtn->SetModalResult(mrOk);
+    CloseBtn = Own(std::make_unique<TprmButton>(), "CloseBtn");
+    CloseBtn->SetCaption(CloseText);
+    CloseBtn->SetCancel(true);
+    CloseBtn->SetModalResult(mrCancel);
+}
+
+void TprmGridDialog::Arrange() {
+    FArranged = true;
+    if (BiDiMode() != bdRightToLeft)
+        SetBiDiMode(bdRightToLeft); // lays out through BiDiModeChanged
+    else
+        Layout();
+}
+
+void TprmGridDialog::BiDiModeChanged() {
+    TprmForm::BiDiModeChanged();
+    if (FArranged) Layout();
+}
+
+void TprmGridDialog::Layout() {
+    const bool rtl = UseRightToLeftAlignment();
+    const Integer width = ClientWidth();
+    for (const auto& [control, r] : Places()) {
+        control->SetBounds(rtl ? width - r.Right : r.Left, r.Top, r.Width(), r.Height());
+        control->SetBiDiMode(BiDiMode());
+    }
+}
+
+// ---------------------------------------------------------------- the column dialog
+
+TprmDesignColumnsForm::TprmDesignColumnsForm() {
+    InitDialog("prmDesignColumnsForm", CaptionText, FormWidth, FormHeight);
 
     TitleEdit = Labelled(Own(std::make_unique<TprmEdit>(), "TitleEdit"), TitleText);
     TitleEdit->SetReadOnly(true);
@@ -61,36 +94,22 @@ TprmDesignColumnsForm::TprmDesignColumnsForm() {
     VisibleChk->SetCaption(VisibleText);
     AutoDropDownChk = Own(std::make_unique<TprmCheckBox>(), "AutoDropDownChk");
     AutoDropDownChk->SetCaption(AutoDropDownText);
-    OkBtn = Own(std::make_unique<TprmButton>(), "OkBtn");
-    OkBtn->SetCaption(OkText);
-    OkBtn->SetDefault(true);
-    OkBtn->SetModalResult(mrOk);
-    CloseBtn = Own(std::make_unique<TprmButton>(), "CloseBtn");
-    CloseBtn->SetCaption(CloseText);
-    CloseBtn->SetCancel(true);
-    CloseBtn->SetModalResult(mrCancel);
-
-    SetBiDiMode(bdRightToLeft);
+    AddOkCloseButtons();
     Arrange();
 }
 
-void TprmDesignColumnsForm::Arrange() {
-    prmDesignColumns::ArrangeMirrored(*this, {
-                                                 {TitleEdit, {8, 8, FormWidth - 8, 32}},
-                                                 {CaptionEdit, {8, 38, FormWidth - 8, 62}},
-                                                 {WidthEdit, {8, 68, FormWidth - 8, 92}},
-                                                 {ColColorBox, {8, 98, FormWidth - 8, 122}},
-                                                 {FormatTextEdit, {8, 128, FormWidth - 8, 152}},
-                                                 {VisibleChk, {8, 160, FormWidth - 8, 180}},
-                                                 {AutoDropDownChk, {8, 184, FormWidth - 8, 204}},
-                                                 {OkBtn, {FormWidth - 176, 224, FormWidth - 92, 252}},
-                                                 {CloseBtn, {FormWidth - 88, 224, FormWidth - 8, 252}},
-                                             });
-}
-
-void TprmDesignColumnsForm::BiDiModeChanged() {
-    TprmForm::BiDiModeChanged();
-    if (CloseBtn != nullptr) Arrange();
+std::vector<std::pair<TControl*, TRect>> TprmDesignColumnsForm::Places() {
+    return {
+        {TitleEdit, {8, 8, FormWidth - 8, 32}},
+        {CaptionEdit, {8, 38, FormWidth - 8, 62}},
+        {WidthEdit, {8, 68, FormWidth - 8, 92}},
+        {ColColorBox, {8, 98, FormWidth - 8, 122}},
+        {FormatTextEdit, {8, 128, FormWidth - 8, 152}},
+        {VisibleChk, {8, 160, FormWidth - 8, 180}},
+        {AutoDropDownChk, {8, 184, FormWidth - 8, 204}},
+        {OkBtn, {FormWidth - 176, 224, FormWidth - 92, 252}},
+        {CloseBtn, {FormWidth - 88, 224, FormWidth - 8, 252}},
+    };
 }
 
 void TprmDesignColumnsForm::Revert() {
@@ -128,15 +147,6 @@ bool DoDesignColumn(TprmCustomColumn* Column) {
 Integer ReadIntegerOr(const TprmEdit& Edit, Integer Old) {
     Integer value = 0;
     return rtl::TryStrToInt(rtl::Trim(Edit.Text()), value) ? value : Old;
-}
-
-void ArrangeMirrored(TWinControl& Form, const std::vector<std::pair<TControl*, TRect>>& Places) {
-    const bool rtl = Form.UseRightToLeftAlignment();
-    const Integer width = Form.ClientWidth();
-    for (const auto& [control, r] : Places) {
-        control->SetBounds(rtl ? width - r.Right : r.Left, r.Top, r.Width(), r.Height());
-        control->SetBiDiMode(Form.BiDiMode());
-    }
 }
 
 } // namespace prmDesignColumns

@@ -15,7 +15,43 @@
 #include <string>
 #include <vector>
 
-class TprmDesignColumnsForm : public TprmForm {
+// What the dialogs of the grid designers share: the controls they own, in
+// creation order; the OK and Close buttons; a layout given left to right and
+// mirrored right to left, again whenever the direction changes; "prim" as
+// their language source.
+class TprmGridDialog : public TprmForm {
+public:
+    std::string ClassName() const override { return "TprmGridDialog"; }
+    TprmButton* OkBtn = nullptr;
+    TprmButton* CloseBtn = nullptr;
+
+protected:
+    // A dialog centred on the main form with that client size.
+    void InitDialog(const std::string& Name, const std::string& Caption, Integer Width, Integer Height);
+    template <typename T> T* Own(std::unique_ptr<T> Control, const std::string& Name) {
+        T* raw = Control.get();
+        raw->SetName(Name);
+        raw->SetParent(this);
+        FControls.push_back(std::move(Control));
+        return raw;
+    }
+    // OK (default, closes with mrOk) and Close (cancel).
+    void AddOkCloseButtons();
+    // The controls' places, left to right.
+    virtual std::vector<std::pair<TControl*, TRect>> Places() = 0;
+    // Right to left, then arranged.
+    void Arrange();
+    std::string SupportLangSource() override { return "prim"; }
+    void BiDiModeChanged() override;
+
+private:
+    void Layout();
+
+    std::vector<std::unique_ptr<TControl>> FControls;
+    bool FArranged = false;
+};
+
+class TprmDesignColumnsForm : public TprmGridDialog {
 public:
     TprmDesignColumnsForm();
     std::string ClassName() const override { return "TprmDesignColumnsForm"; }
@@ -34,19 +70,12 @@ public:
     TprmEdit* FormatTextEdit = nullptr;
     TprmCheckBox* VisibleChk = nullptr;
     TprmCheckBox* AutoDropDownChk = nullptr;
-    TprmButton* OkBtn = nullptr;
-    TprmButton* CloseBtn = nullptr;
 
 protected:
-    std::string SupportLangSource() override { return "prim"; }
-    void BiDiModeChanged() override;
+    std::vector<std::pair<TControl*, TRect>> Places() override;
 
 private:
-    template <typename T> T* Own(std::unique_ptr<T> Control, const std::string& Name);
-    void Arrange();
-
     TprmCustomColumn* FColumn = nullptr;
-    std::vector<std::unique_ptr<TControl>> FControls;
 };
 
 namespace prmDesignColumns {
@@ -55,7 +84,4 @@ bool DoDesignColumn(TprmCustomColumn* Column);
 // The whole number the edit holds, else Old: a cleared or mistyped field
 // changes nothing.
 Integer ReadIntegerOr(const TprmEdit& Edit, Integer Old);
-// Lays the controls out by their left-to-right places; right to left mirrors
-// them across the client width.
-void ArrangeMirrored(TWinControl& Form, const std::vector<std::pair<TControl*, TRect>>& Places);
 } // namespace prmDesignColumns

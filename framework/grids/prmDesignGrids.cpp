@@ -32,8 +32,6 @@ const std::string ColumnPropertyText =
     "\u062e\u0635\u0627\u0626\u0635 \u0627\u0644\u0639\u0645\u0648\u062f";   // خصائص العمود
 const std::string ApplyText = "\u062a\u0637\u0628\u064a\u0642";              // تطبيق
 const std::string RevertText = "\u0625\u0633\u062a\u0631\u062c\u0627\u0639"; // إسترجاع
-const std::string OkText = "\u0645\u0648\u0627\u0641\u0642";                 // موافق
-const std::string CloseText = "\u0627\u063a\u0644\u0627\u0642";              // اغلاق
 
 constexpr Integer FormWidth = 560;
 constexpr Integer FormHeight = 360;
@@ -65,14 +63,6 @@ void TDesignGridsGrid::KeyDown(Word& Key, TShiftState Shift) {
 
 // ---------------------------------------------------------------- the form
 
-template <typename T> T* TDesignGridsForm::Own(std::unique_ptr<T> Control, const std::string& Name) {
-    T* raw = Control.get();
-    raw->SetName(Name);
-    raw->SetParent(this);
-    FControls.push_back(std::move(Control));
-    return raw;
-}
-
 TprmButton* TDesignGridsForm::AddButton(const std::string& Name, const std::string& Caption,
                                         std::function<void()> Click) {
     TprmButton* button = Own(std::make_unique<TprmButton>(), Name);
@@ -82,11 +72,7 @@ TprmButton* TDesignGridsForm::AddButton(const std::string& Name, const std::stri
 }
 
 TDesignGridsForm::TDesignGridsForm() : FColumns(rtl::New<TprmColumnsList>()) {
-    SetName("DesignGridsForm");
-    SetCaption(CaptionText);
-    SetBorderStyle(bsDialog);
-    SetPosition(poMainFormCenter);
-    SetClientSize(FormWidth, FormHeight);
+    InitDialog("DesignGridsForm", CaptionText, FormWidth, FormHeight);
     // Hidden when it closes: DesignGrid still reads it after the modal loop.
     SetCloseAction(caHide);
 
@@ -143,14 +129,7 @@ TDesignGridsForm::TDesignGridsForm() : FColumns(rtl::New<TprmColumnsList>()) {
     ColumnPropertyBtn = AddButton("ColumnPropertyBtn", ColumnPropertyText, [this] { ColumnsProperty(); });
     ApplyBtn = AddButton("ApplyBtn", ApplyText, [this] { Apply(); });
     RevertBtn = AddButton("RevertBtn", RevertText, [this] { Revert(); });
-    OkBtn = AddButton("OkBtn", OkText, nullptr);
-    OkBtn->SetDefault(true);
-    OkBtn->SetModalResult(mrOk);
-    CloseBtn = AddButton("CloseBtn", CloseText, nullptr);
-    CloseBtn->SetCancel(true);
-    CloseBtn->SetModalResult(mrCancel);
-
-    SetBiDiMode(bdRightToLeft);
+    AddOkCloseButtons();
     Arrange();
 }
 
@@ -176,30 +155,24 @@ void TDesignGridsForm::DoLanguageChanged(const TprmLanguageInfo& Info) {
     LoadGridLines();
 }
 
-void TDesignGridsForm::Arrange() {
+std::vector<std::pair<TControl*, TRect>> TDesignGridsForm::Places() {
     const Integer side = FormWidth - 8;
-    prmDesignColumns::ArrangeMirrored(*this,
-                                      {
-                                          {ColumnsGrid, {8, 8, SideLeft - 8, FormHeight - 48}},
-                                          {OddColorBox, {SideLeft, 8, side, 32}},
-                                          {EvenColorBox, {SideLeft, 38, side, 62}},
-                                          {RowsEdit, {SideLeft, 68, side, 92}},
-                                          {ReturnColumnsEdit, {SideLeft, 98, side, 122}},
-                                          {GridLinesBox, {SideLeft, 128, side, 152}},
-                                          {FullWidthChk, {SideLeft, 160, side, 180}},
-                                          {MoveVerticalChk, {SideLeft, 184, side, 204}},
-                                          {CalcColumnsBtn, {SideLeft, 214, side, 240}},
-                                          {ColumnPropertyBtn, {SideLeft, 246, side, 272}},
-                                          {ApplyBtn, {8, FormHeight - 36, 92, FormHeight - 8}},
-                                          {RevertBtn, {96, FormHeight - 36, 180, FormHeight - 8}},
-                                          {OkBtn, {FormWidth - 176, FormHeight - 36, FormWidth - 92, FormHeight - 8}},
-                                          {CloseBtn, {FormWidth - 88, FormHeight - 36, side, FormHeight - 8}},
-                                      });
-}
-
-void TDesignGridsForm::BiDiModeChanged() {
-    TprmForm::BiDiModeChanged();
-    if (CloseBtn != nullptr) Arrange();
+    return {
+        {ColumnsGrid, {8, 8, SideLeft - 8, FormHeight - 48}},
+        {OddColorBox, {SideLeft, 8, side, 32}},
+        {EvenColorBox, {SideLeft, 38, side, 62}},
+        {RowsEdit, {SideLeft, 68, side, 92}},
+        {ReturnColumnsEdit, {SideLeft, 98, side, 122}},
+        {GridLinesBox, {SideLeft, 128, side, 152}},
+        {FullWidthChk, {SideLeft, 160, side, 180}},
+        {MoveVerticalChk, {SideLeft, 184, side, 204}},
+        {CalcColumnsBtn, {SideLeft, 214, side, 240}},
+        {ColumnPropertyBtn, {SideLeft, 246, side, 272}},
+        {ApplyBtn, {8, FormHeight - 36, 92, FormHeight - 8}},
+        {RevertBtn, {96, FormHeight - 36, 180, FormHeight - 8}},
+        {OkBtn, {FormWidth - 176, FormHeight - 36, FormWidth - 92, FormHeight - 8}},
+        {CloseBtn, {FormWidth - 88, FormHeight - 36, side, FormHeight - 8}},
+    };
 }
 
 TprmCustomColumn* TDesignGridsForm::RowColumn(Integer Row) {

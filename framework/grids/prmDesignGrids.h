@@ -30,7 +30,7 @@ public:
     void KeyDown(Word& Key, TShiftState Shift) override;
 };
 
-class TDesignGridsForm : public TprmForm {
+class TDesignGridsForm : public TprmGridDialog {
 public:
     TDesignGridsForm();
     ~TDesignGridsForm() override;
@@ -69,24 +69,18 @@ public:
     TprmButton* ColumnPropertyBtn = nullptr;
     TprmButton* ApplyBtn = nullptr;
     TprmButton* RevertBtn = nullptr;
-    TprmButton* OkBtn = nullptr;
-    TprmButton* CloseBtn = nullptr;
 
 protected:
-    std::string SupportLangSource() override { return "prim"; }
-    void BiDiModeChanged() override;
+    std::vector<std::pair<TControl*, TRect>> Places() override;
     void DoLanguageChanged(const TprmLanguageInfo& Info) override;
 
 private:
-    template <typename T> T* Own(std::unique_ptr<T> Control, const std::string& Name);
     TprmButton* AddButton(const std::string& Name, const std::string& Caption, std::function<void()> Click);
-    void Arrange();
     void LoadGridLines();
     TprmCustomColumn* RowColumn(Integer Row);
 
     TprmCustomGrid* FGrid = nullptr;
     std::unique_ptr<TprmColumnsList> FColumns;
-    std::vector<std::unique_ptr<TControl>> FControls;
 };
 
 namespace prmDesignGrids {

@@ -13,8 +13,6 @@ namespace {
 const std::string CaptionText = "\u062a\u062d\u0631\u064a\u0631";                            // تحرير
 const std::string NameText = "\u0627\u0644\u0627\u0633\u0645";                               // الاسم
 const std::string FormulaText = "\u0627\u0644\u0645\u0639\u0627\u062f\u0644\u0629";          // المعادلة
-const std::string OkText = "\u0645\u0648\u0627\u0641\u0642";                                 // موافق
-const std::string CloseText = "\u0627\u063a\u0644\u0627\u0642";                              // اغلاق
 const std::string EmptyNameText = "\u0627\u0644\u0627\u0633\u0645 \u0641\u0627\u0631\u063a"; // الاسم فارغ
 const std::string TakenNameText = "\u0627\u0644\u0627\u0633\u0645 \u0645\u0633\u062a\u062e\u062f\u0645"; // الاسم مستخدم
 const std::string EmptyFormulaText =
@@ -25,20 +23,8 @@ constexpr Integer FormHeight = 112;
 
 } // namespace
 
-template <typename T> T* TprmEditCalcItemForm::Own(std::unique_ptr<T> Control, const std::string& Name) {
-    T* raw = Control.get();
-    raw->SetName(Name);
-    raw->SetParent(this);
-    FControls.push_back(std::move(Control));
-    return raw;
-}
-
 TprmEditCalcItemForm::TprmEditCalcItemForm() {
-    SetName("prmEditCalcItemForm");
-    SetCaption(CaptionText);
-    SetBorderStyle(bsDialog);
-    SetPosition(poMainFormCenter);
-    SetClientSize(FormWidth, FormHeight);
+    InitDialog("prmEditCalcItemForm", CaptionText, FormWidth, FormHeight);
 
     CaptionEdit = Own(std::make_unique<TprmEdit>(), "CaptionEdit");
     CaptionEdit->SetLabelStyle(elsLabel);
@@ -49,16 +35,7 @@ TprmEditCalcItemForm::TprmEditCalcItemForm() {
     FormulaEdit->OnCreateFormula = [this](TprmFormulaEdit*) -> std::unique_ptr<TprmFormula> {
         return FGrid != nullptr ? FGrid->CreateFormula() : rtl::New<TprmFormula>();
     };
-    OkBtn = Own(std::make_unique<TprmButton>(), "OkBtn");
-    OkBtn->SetCaption(OkText);
-    OkBtn->SetDefault(true);
-    OkBtn->SetModalResult(mrOk);
-    CloseBtn = Own(std::make_unique<TprmButton>(), "CloseBtn");
-    CloseBtn->SetCaption(CloseText);
-    CloseBtn->SetCancel(true);
-    CloseBtn->SetModalResult(mrCancel);
-
-    SetBiDiMode(bdRightToLeft);
+    AddOkCloseButtons();
     Arrange();
 }
 
@@ -66,23 +43,13 @@ TprmEditCalcItemForm::~TprmEditCalcItemForm() {
     FormulaEdit->OnCreateFormula = nullptr;
 }
 
-void TprmEditCalcItemForm::Arrange() {
-    const bool rtl = UseRightToLeftAlignment();
-    const std::vector<std::pair<TControl*, TRect>> places = {
+std::vector<std::pair<TControl*, TRect>> TprmEditCalcItemForm::Places() {
+    return {
         {CaptionEdit, {8, 8, FormWidth - 8, 32}},
         {FormulaEdit, {8, 40, FormWidth - 8, 64}},
         {OkBtn, {FormWidth - 176, 76, FormWidth - 92, 104}},
         {CloseBtn, {FormWidth - 88, 76, FormWidth - 8, 104}},
     };
-    for (const auto& [control, r] : places) {
-        control->SetBounds(rtl ? ClientWidth() - r.Right : r.Left, r.Top, r.Width(), r.Height());
-        control->SetBiDiMode(BiDiMode());
-    }
-}
-
-void TprmEditCalcItemForm::BiDiModeChanged() {
-    TprmForm::BiDiModeChanged();
-    if (CloseBtn != nullptr) Arrange();
 }
 
 bool TprmEditCalcItemForm::CaptionTaken(const std::string& Caption) const {

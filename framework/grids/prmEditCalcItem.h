@@ -9,6 +9,7 @@
 #include "framework/controls/prmCtrlsButtons.h"
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/controls/prmCtrlsPathEdits.h"
+#include "framework/grids/prmDesignColumns.h"
 #include "framework/grids/prmGrids.h"
 
 #include <functional>
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-class TprmEditCalcItemForm : public TprmForm {
+class TprmEditCalcItemForm : public TprmGridDialog {
 public:
     TprmEditCalcItemForm();
     ~TprmEditCalcItemForm() override;
@@ -30,25 +31,19 @@ public:
 
     TprmEdit* CaptionEdit = nullptr;
     TprmFormulaEdit* FormulaEdit = nullptr;
-    TprmButton* OkBtn = nullptr;
-    TprmButton* CloseBtn = nullptr;
 
 protected:
-    std::string SupportLangSource() override { return "prim"; }
-    void BiDiModeChanged() override;
+    std::vector<std::pair<TControl*, TRect>> Places() override;
     // Closing with OK: "الاسم فارغ" at the caption field for an empty caption,
     // "الاسم مستخدم" for a caption of another item, "المعادلة فارغة" at the
     // formula field for no formula.
     void DoInitCloseValidators(Integer vCloseMode) override;
 
 private:
-    template <typename T> T* Own(std::unique_ptr<T> Control, const std::string& Name);
-    void Arrange();
     bool CaptionTaken(const std::string& Caption) const;
 
     TprmCustomGrid* FGrid = nullptr;
     std::vector<std::string> FTakenCaptions;
-    std::vector<std::unique_ptr<TControl>> FControls;
 };
 
 namespace prmEditCalcItem {

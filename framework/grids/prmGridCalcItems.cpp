@@ -11,8 +11,6 @@ namespace {
 const std::string CaptionText = "\u0627\u0644\u0639\u0646\u0627\u0635\u0631";       // العناصر
 const std::string CaptionColText = "\u0627\u0644\u062a\u0633\u0645\u064a\u0629";    // التسمية
 const std::string FormulaText = "\u0627\u0644\u0645\u0639\u0627\u062f\u0644\u0629"; // المعادلة
-const std::string OkText = "\u0645\u0648\u0627\u0641\u0642";                        // موافق
-const std::string CloseText = "\u0627\u063a\u0644\u0627\u0642";                     // اغلاق
 
 constexpr Integer FormWidth = 420;
 constexpr Integer FormHeight = 300;
@@ -24,20 +22,8 @@ void TprmGridCalcItemsGrid::DblClick() {
     if (OnDblClick) OnDblClick();
 }
 
-template <typename T> T* TprmGridCalcItemsForm::Own(std::unique_ptr<T> Control, const std::string& Name) {
-    T* raw = Control.get();
-    raw->SetName(Name);
-    raw->SetParent(this);
-    FControls.push_back(std::move(Control));
-    return raw;
-}
-
 TprmGridCalcItemsForm::TprmGridCalcItemsForm() {
-    SetName("prmGridCalcItemsForm");
-    SetCaption(CaptionText);
-    SetBorderStyle(bsDialog);
-    SetPosition(poMainFormCenter);
-    SetClientSize(FormWidth, FormHeight);
+    InitDialog("prmGridCalcItemsForm", CaptionText, FormWidth, FormHeight);
 
     ItemsGrid = Own(rtl::New<TprmGridCalcItemsGrid>(), "ItemsGrid");
     TprmGridCalcItemsGrid& grid = *ItemsGrid;
@@ -62,16 +48,7 @@ TprmGridCalcItemsForm::TprmGridCalcItemsForm() {
     prmImageButton1 = Own(std::make_unique<TprmButton>(), "prmImageButton1");
     prmImageButton1->SetSign(sinClose);
     prmImageButton1->OnClick = [this] { DeleteItem(); };
-    OkBtn = Own(std::make_unique<TprmButton>(), "OkBtn");
-    OkBtn->SetCaption(OkText);
-    OkBtn->SetDefault(true);
-    OkBtn->SetModalResult(mrOk);
-    CloseBtn = Own(std::make_unique<TprmButton>(), "CloseBtn");
-    CloseBtn->SetCaption(CloseText);
-    CloseBtn->SetCancel(true);
-    CloseBtn->SetModalResult(mrCancel);
-
-    SetBiDiMode(bdRightToLeft);
+    AddOkCloseButtons();
     Arrange();
 }
 
@@ -79,24 +56,14 @@ TprmGridCalcItemsForm::~TprmGridCalcItemsForm() {
     ItemsGrid->OnDblClick = nullptr;
 }
 
-void TprmGridCalcItemsForm::Arrange() {
-    const bool rtl = UseRightToLeftAlignment();
-    const std::vector<std::pair<TControl*, TRect>> places = {
+std::vector<std::pair<TControl*, TRect>> TprmGridCalcItemsForm::Places() {
+    return {
         {ItemsGrid, {8, 8, FormWidth - 48, FormHeight - 48}},
         {DeleteItemBtn, {FormWidth - 40, 8, FormWidth - 8, 36}},
         {prmImageButton1, {FormWidth - 40, 40, FormWidth - 8, 68}},
         {OkBtn, {FormWidth - 176, FormHeight - 36, FormWidth - 92, FormHeight - 8}},
         {CloseBtn, {FormWidth - 88, FormHeight - 36, FormWidth - 8, FormHeight - 8}},
     };
-    for (const auto& [control, r] : places) {
-        control->SetBounds(rtl ? ClientWidth() - r.Right : r.Left, r.Top, r.Width(), r.Height());
-        control->SetBiDiMode(BiDiMode());
-    }
-}
-
-void TprmGridCalcItemsForm::BiDiModeChanged() {
-    TprmForm::BiDiModeChanged();
-    if (CloseBtn != nullptr) Arrange();
 }
 
 void TprmGridCalcItemsForm::Revert() {

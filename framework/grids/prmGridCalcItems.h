@@ -9,6 +9,7 @@
 #include "framework/controls/prmCtrlsButtons.h"
 #include "framework/controls/prmCtrlsDropGrids.h"
 #include "framework/grids/prmColumns.h"
+#include "framework/grids/prmDesignColumns.h"
 
 #include <functional>
 #include <memory>
@@ -23,7 +24,7 @@ public:
     void DblClick() override;
 };
 
-class TprmGridCalcItemsForm : public TprmForm {
+class TprmGridCalcItemsForm : public TprmGridDialog {
 public:
     TprmGridCalcItemsForm();
     ~TprmGridCalcItemsForm() override;
@@ -52,21 +53,15 @@ public:
     TprmStringColumn* FormulaNameCol = nullptr;
     TprmButton* DeleteItemBtn = nullptr;   // adds an item (the plus sign)
     TprmButton* prmImageButton1 = nullptr; // deletes one (the close sign)
-    TprmButton* OkBtn = nullptr;
-    TprmButton* CloseBtn = nullptr;
 
 protected:
-    std::string SupportLangSource() override { return "prim"; }
-    void BiDiModeChanged() override;
+    std::vector<std::pair<TControl*, TRect>> Places() override;
 
 private:
-    template <typename T> T* Own(std::unique_ptr<T> Control, const std::string& Name);
-    void Arrange();
     // The captions of every row but Except.
     std::vector<std::string> CaptionsBut(Integer Except);
 
     TprmCustomGrid* FGrid = nullptr;
-    std::vector<std::unique_ptr<TControl>> FControls;
 };
 
 namespace prmGridCalcItems {

@@ -2,6 +2,7 @@
 // Apply, Revert after the column dialog, and pictures in both directions.
 
 #include "framework/grids/prmDesignGrids.h"
+#include "framework/grids/tests/prmGridsDialogsTesting.h"
 #include "framework/grids/tests/prmGridsTesting.h"
 
 #include "platform/rtl/rtlThreads.h"
@@ -40,14 +41,6 @@ struct TDesigned {
         return names;
     }
 };
-
-// The newest shown form of class T.
-template <typename T> T* OpenForm() {
-    TApplication* app = Application();
-    for (int i = app->FormCount() - 1; i >= 0; --i)
-        if (auto* form = dynamic_cast<T*>(app->Forms(i)); form && form->Visible()) return form;
-    return nullptr;
-}
 
 } // namespace
 
@@ -112,7 +105,7 @@ TEST(prmDesignGrids, TheThirdRowMovedToTheTopWithOkIsTheFirstVisibleColumn) {
     auto grid = prmGridsTesting::MakeGrid(4);
     grid->GetColumn(1)->SetHidden(true);
     TThread::Queue([] {
-        TDesignGridsForm* form = OpenForm<TDesignGridsForm>();
+        TDesignGridsForm* form = prmGridsTesting::OpenForm<TDesignGridsForm>();
         ASSERT_NE(form, nullptr);
         form->ColumnsGrid->Columns()->MoveRow(2, 0);
         form->OkBtn->Click();
@@ -126,7 +119,7 @@ TEST(prmDesignGrids, CloseAfterApplyKeepsWhatApplyWrote) {
     auto grid = prmGridsTesting::MakeGrid(3);
     grid->SetAllowProperties(true);
     TThread::Queue([] {
-        TDesignGridsForm* form = OpenForm<TDesignGridsForm>();
+        TDesignGridsForm* form = prmGridsTesting::OpenForm<TDesignGridsForm>();
         ASSERT_NE(form, nullptr);
         form->ToggleVisible(0);
         form->ApplyBtn->Click();
@@ -145,7 +138,7 @@ TEST(prmDesignGrids, TheColumnDialogDiscardsUnappliedMoves) {
     d.Form.ColumnsGrid->Columns()->MoveRow(2, 0);
     d.Form.ColumnsGrid->SetCurRow(1); // Code
     TThread::Queue([] {
-        TprmDesignColumnsForm* form = OpenForm<TprmDesignColumnsForm>();
+        TprmDesignColumnsForm* form = prmGridsTesting::OpenForm<TprmDesignColumnsForm>();
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->TitleEdit->Text(), "Code");
         form->CaptionEdit->SetText("\u0627\u0644\u0631\u0645\u0632"); // الرمز

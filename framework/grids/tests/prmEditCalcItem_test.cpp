@@ -2,6 +2,7 @@
 // before OK, the values handed back, and pictures in both directions.
 
 #include "framework/grids/prmEditCalcItem.h"
+#include "framework/grids/tests/prmGridsDialogsTesting.h"
 #include "framework/grids/tests/prmGridsTesting.h"
 
 #include "platform/rtl/rtlThreads.h"
@@ -38,13 +39,6 @@ struct TShownMessages {
     }
     ~TShownMessages() { prmEngines::Validator()->SetOnValidateMesssage(nullptr); }
 };
-
-template <typename T> T* OpenForm() {
-    TApplication* app = Application();
-    for (int i = app->FormCount() - 1; i >= 0; --i)
-        if (auto* form = dynamic_cast<T*>(app->Forms(i)); form && form->Visible()) return form;
-    return nullptr;
-}
 
 } // namespace
 
@@ -118,7 +112,7 @@ TEST(prmEditCalcItem, OkHandsTheValuesBackAndCloseKeepsThem) {
     for (const bool ok : {true, false}) {
         SCOPED_TRACE(ok);
         TThread::Queue([ok] {
-            TprmEditCalcItemForm* form = OpenForm<TprmEditCalcItemForm>();
+            TprmEditCalcItemForm* form = prmGridsTesting::OpenForm<TprmEditCalcItemForm>();
             ASSERT_NE(form, nullptr);
             EXPECT_EQ(form->CaptionEdit->Text(), "Old");
             form->CaptionEdit->SetText("\u0627\u0644\u0642\u064a\u0645\u0629"); // القيمة

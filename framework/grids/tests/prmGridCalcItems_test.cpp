@@ -5,6 +5,7 @@
 #include "framework/grids/prmGridCalcItems.h"
 #include "framework/grids/prmDesignGrids.h"
 #include "framework/grids/prmEditCalcItem.h"
+#include "framework/grids/tests/prmGridsDialogsTesting.h"
 #include "framework/grids/tests/prmGridsTesting.h"
 
 #include "platform/rtl/rtlThreads.h"
@@ -38,13 +39,6 @@ struct TItemsGrid {
     }
 };
 
-template <typename T> T* OpenForm() {
-    TApplication* app = Application();
-    for (int i = app->FormCount() - 1; i >= 0; --i)
-        if (auto* form = dynamic_cast<T*>(app->Forms(i)); form && form->Visible()) return form;
-    return nullptr;
-}
-
 } // namespace
 
 TEST(prmGridCalcItems, TwoItemsAreListedInOrderWithTheirReadableFormulas) {
@@ -65,10 +59,10 @@ TEST(prmGridCalcItems, TwoItemsAreListedInOrderWithTheirReadableFormulas) {
 TEST(prmGridCalcItems, AnItemAddedAndClosedLeavesTheGridAlone) {
     TItemsGrid g;
     TThread::Queue([] {
-        TprmGridCalcItemsForm* list = OpenForm<TprmGridCalcItemsForm>();
+        TprmGridCalcItemsForm* list = prmGridsTesting::OpenForm<TprmGridCalcItemsForm>();
         ASSERT_NE(list, nullptr);
         TThread::Queue([] {
-            TprmEditCalcItemForm* item = OpenForm<TprmEditCalcItemForm>();
+            TprmEditCalcItemForm* item = prmGridsTesting::OpenForm<TprmEditCalcItemForm>();
             ASSERT_NE(item, nullptr);
             item->CaptionEdit->SetText("Third");
             item->FormulaEdit->SetFormulaText(Formula({{dopAdd, "QtyCol"}}));
@@ -89,7 +83,7 @@ TEST(prmGridCalcItems, TheSecondRowMovedUpSwapsTheColumns) {
     const std::string first = g.Grid->GetColumn(2)->Name();
     const std::string second = g.Grid->GetColumn(3)->Name();
     TThread::Queue([] {
-        TprmGridCalcItemsForm* list = OpenForm<TprmGridCalcItemsForm>();
+        TprmGridCalcItemsForm* list = prmGridsTesting::OpenForm<TprmGridCalcItemsForm>();
         ASSERT_NE(list, nullptr);
         list->ItemsGrid->Columns()->MoveRow(1, 0);
         list->OkBtn->Click();
@@ -121,7 +115,7 @@ TEST(prmGridCalcItems, ADoubleClickOnAnEmptyListOpensANewItem) {
     form.Revert();
     bool opened = false;
     TThread::Queue([&opened] {
-        TprmEditCalcItemForm* item = OpenForm<TprmEditCalcItemForm>();
+        TprmEditCalcItemForm* item = prmGridsTesting::OpenForm<TprmEditCalcItemForm>();
         ASSERT_NE(item, nullptr);
         opened = item->CaptionEdit->Text().empty();
         item->CloseBtn->Click();
@@ -135,10 +129,10 @@ TEST(prmGridCalcItems, ADoubleClickOnAnEmptyListOpensANewItem) {
 TEST(prmGridCalcItems, TheGridDesignerOpensTheListAndRemakesTheColumns) {
     TItemsGrid g;
     TThread::Queue([] {
-        TDesignGridsForm* designer = OpenForm<TDesignGridsForm>();
+        TDesignGridsForm* designer = prmGridsTesting::OpenForm<TDesignGridsForm>();
         ASSERT_NE(designer, nullptr);
         TThread::Queue([] {
-            TprmGridCalcItemsForm* list = OpenForm<TprmGridCalcItemsForm>();
+            TprmGridCalcItemsForm* list = prmGridsTesting::OpenForm<TprmGridCalcItemsForm>();
             ASSERT_NE(list, nullptr);
             list->ItemsGrid->SetCurRow(1);
             list->DeleteItem();
