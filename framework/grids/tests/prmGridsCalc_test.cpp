@@ -405,9 +405,20 @@ protected:
     }
 };
 
-std::unique_ptr<TLinesGrid> LinesGrid(const TLinesTable& Table, Int64 Last) {
+// A loader that fails as a lost connection does.
+class TFailingGrid : public TLinesGrid {
+public:
+    using TLinesGrid::LazyLoad;
+    std::string ClassName() const override { return "TFailingGrid"; }
+    Int64 LazyLoad(Int64 FirstRow, Int64 Count) override {
+        Fail = true;
+        return TLinesGrid::LazyLoad(FirstRow, Count);
+    }
+};
+
+template <typename T = TLinesGrid> std::unique_ptr<T> LinesGrid(const TLinesTable& Table, Int64 Last) {
     tkForms::EnsureApplication();
-    auto grid = rtl::New<TLinesGrid>();
+    auto grid = rtl::New<T>();
     grid->Connection = Table.Connection();
     grid->Last = Last;
     return grid;
@@ -489,11 +500,10 @@ TEST(prmGridsCalc, LoadingIsLoggedAlsoWhenTheLoaderRaises) {
     auto grid = LinesGrid(table, 10000);
     grid->LazyLoad(true);
     EXPECT_TRUE(log.Lines->Has("] Loading LinesGrid"));
-    grid->Fail = true;
-    auto failing = LinesGrid(table, 10000);
-    failing->Fail = true;
-    failing->SetName("FailingGrid");
+    auto failing = LinesGrid<TFailingGrid>(table, 10000);
     EXPECT_THROW(failing->LazyLoad(true), EprmException);
+    EXPECT_TRUE(log.Lines->Has("] Loading FailingGrid"));
     EXPECT_FALSE(failing->IsUpdating());
+    EXPECT_EQ(failing->RowCount(), 0);
     EXPECT_EQ(prmClasses::Log()->TickCount(), 0);
 }
