@@ -56,6 +56,8 @@ class TprmColumns;
 class TprmRow;
 class TprmRows;
 class TDON_Value;
+class TprmCalcColItems;
+class TprmFormula;
 
 // The tag of the lazy-loading "load more" row. Record ids are positive, so it
 // never names a record: the tag look-ups (FindTagRow, DeleteTag, CurTag) pass
@@ -869,6 +871,13 @@ private:
 };
 
 namespace prmGrids {
+// The grid designer that ShowProperty opens (installed by its unit when the
+// library loads); true when it changed the grid.
+using TDesignGridHandler = std::function<bool(TprmCustomGrid* Grid)>;
+void SetDesignGridHandler(TDesignGridHandler Handler);
+} // namespace prmGrids
+
+namespace prmGrids {
 // The clipboard formats the grids and other screens share, registered once
 // at start-up: "VQ_VQL_GRID", "CSV", "TSV", "text/html", "text/json".
 osDesktop::TClipFormat CF_VQL_GRID();
@@ -964,6 +973,11 @@ public:
     char AccessKey() const { return FAccessKey; }
     void SetAccessKey(char Value) { FAccessKey = Value; }
     bool LazyLoading() const { return FLazyLoading; }
+    // Setting a column makes the grid lazy-loading, solid, read-only, row
+    // select and able to force row deletions; clearing it undoes only the
+    // lazy loading.
+    TprmCustomColumn* LazyLoadingCol() const { return FLazyLoadingCol; }
+    void SetLazyLoadingCol(TprmCustomColumn* Value);
     // The row height follows the font: its height plus 2 points.
     bool AutoRowHeight() const { return FAutoRowHeight; }
     void SetAutoRowHeight(bool Value);
@@ -1019,6 +1033,47 @@ public:
 
     // --- changes
     void CellChanged(TprmCustomColumn* Column, TprmGridCell* Cell);
+
+    // --- lazy loading (pages of LazyPageSize rows, a marker row after a full page)
+    static constexpr Int64 LazyPageSize = 120;
+    static constexpr TColor LazyMarkerColor = 16748574; // RGB(30, 144, 255)
+    static constexpr const char* LazyMarkerText = "Load More >>>";
+    // Loads the next page after the rows there (all rows first when Clear is
+    // set); answers what the page loader answered. The time is logged as
+    // "Loading <class name less its first letter>", also when the loader raises.
+    Int64 LazyLoad(bool Clear);
+    // The page loader: writes up to Count rows from position FirstRow on,
+    // leaves the active row on the last one and answers how many it wrote.
+    // The base writes nothing and answers -1.
+    virtual Int64 LazyLoad(Int64 /*FirstRow*/, Int64 /*Count*/) { return -1; }
+
+    // --- content for callers
+    // The non-zero tags of the used rows, in position order; with a select
+    // column only the rows whose cell there reads true.
+    std::vector<Int64> EnumTags();
+    std::vector<Int64> EnumTags(TprmCustomColumn* SelectColumn);
+    // One bag per used row holding the data of the listed columns (every
+    // column for none) by component name; empty bags are left out. With a
+    // select column only the selected rows, and never the select column.
+    TManagedParamsArray EnumData(const std::vector<TprmCustomColumn*>& Columns);
+    TManagedParamsArray EnumData(const std::vector<TprmCustomColumn*>& Columns, TprmCustomColumn* SelectColumn);
+    // The used rows that are not empty.
+    Integer EditRowsCount() const;
+
+    // --- calculated columns
+    TprmCalcColItems* CalcItems() const { return FCalcItems.get(); }
+    // A new formula with one variable (worth 0) per column that is neither
+    // calculated nor Hidden, named by the column and captioned by its Title;
+    // then DoFormulaCreated.
+    std::unique_ptr<TprmFormula> CreateFormula();
+    // The grid's own formula, made on first use and dropped with the
+    // visible-column list.
+    TprmFormula* GridFormula();
+    // The formula text's value in the row; 0 for an empty text, a row past
+    // RowCount, or a formula that cannot be read or evaluated.
+    Currency ComputeFormula(const std::string& FormulaText, Integer Row);
+    // Frees every calculated column and makes one per item, in item order.
+    void RecreateCalcComumns();
 
     // --- colours
     virtual TColor GetRowColor(Integer Row);
@@ -1160,7 +1215,9 @@ public:
     void RequestAdd(Integer Delta);
     // The value of the row above into the cursor cell, then on down (or next with Shift).
     void CopyCellDown();
-    virtual void ShowProperty() {}
+    // The grid designer when AllowProperties is set; the visible columns are
+    // rebuilt when it changed the grid.
+    virtual void ShowProperty();
     // Fills the shared menu holder: the "Edit" submenu of row, copy, paste
     // and find commands, the properties entry, then the current column's entries.
     virtual void BuildGridMenu();
@@ -1228,8 +1285,11 @@ protected:
     virtual void DoPasteRows(const std::vector<Integer>& /*Rows*/) {}
     virtual void DoRowsSwap(Integer /*Row1*/, Integer /*Row2*/) {}
     virtual void DoResetCurrentPos(Integer& /*Row*/, Integer& /*Col*/) {}
-    // Calculated columns recompute for the row (-1: all of them).
-    virtual void DoUpdateCalcColumns(Integer /*Row*/) {}
+    // Calculated columns recompute their totals and repaint the row (-1:
+    // all rows); nothing while updating or before the visible columns exist.
+    virtual void DoUpdateCalcColumns(Integer Row);
+    // Descendants add variables of their own to a new formula.
+    virtual void DoFormulaCreated(TprmFormula& /*Formula*/) {}
 
     // --- painting and input hooks
     void Paint() override;
@@ -1309,7 +1369,14 @@ private:
     std::string FFindText;
     Integer FHoverRow = -1;
     bool FLazyLoading = false;
+    TprmCustomColumn* FLazyLoadingCol = nullptr;
+    std::unique_ptr<TprmCalcColItems> FCalcItems;
+    std::unique_ptr<TprmFormula> FGridFormula;
+    std::string FGridFormulaText; // what the grid formula holds, loaded once
     bool FAutoRowHeight = false;
+    // The marker row reached by the cursor becomes the next page.
+    void LoadNextPage(Integer Row);
+    TManagedParams RowData(Integer Row, const std::vector<TprmCustomColumn*>& Columns, TprmCustomColumn* Skipped);
 
     // Input state: where the press landed, the column being resized, its
     // dragged and fixed edges, the last tracked point.
@@ -1390,3 +1457,5 @@ template <typename T> T TprmCustomColumn::ReadRowValue(Integer Row) const {
     else
         return cell->GetAsString();
 }
+
+#include "framework/grids/prmGridsCalc.h"

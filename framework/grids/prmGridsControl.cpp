@@ -18,6 +18,7 @@ TprmCustomGrid::TprmCustomGrid() {
 
 void TprmCustomGrid::Created() {
     FColumns = rtl::New<TprmColumns>(this);
+    FCalcItems = rtl::New<TprmCalcColItems>(this);
     FSelected = std::make_unique<TprmGridSelected>(this);
     TprmCustomScrollControl::Created();
     SetScrollBars(ssBoth);
@@ -37,6 +38,7 @@ TprmCustomGrid::~TprmCustomGrid() {
     FVisibleColumns.reset();
     FSelected.reset();
     FColumns.reset();
+    FGridFormula.reset();
 }
 
 template <typename T> void TprmCustomGrid::SetAndRepaint(T& Field, const T& Value) {
@@ -167,6 +169,7 @@ TprmColumnsList& TprmCustomGrid::GetVisibleColumns() {
 
 void TprmCustomGrid::HitVisibleColumns() {
     FVisibleColumns.reset();
+    FGridFormula.reset();
     if (!IsUpdating()) DoInvalidate();
 }
 
@@ -264,6 +267,7 @@ void TprmCustomGrid::SetCurCell(Integer Row, Integer Col, bool Select, bool Exte
 }
 
 void TprmCustomGrid::RowChanged(Integer OldRow, Integer NewRow) {
+    LoadNextPage(NewRow);
     for (Integer i = 0; i < FColumns->Count(); ++i)
         FColumns->Column(i)->SetActiveCell(FColumns->GetCells(NewRow, i));
     if (OnRowChanged) OnRowChanged(this, OldRow, NewRow);
