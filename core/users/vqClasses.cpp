@@ -7,6 +7,7 @@
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <deque>
 #include <set>
 
 // ---- TMunData ----------------------------------------------------------------------
@@ -546,6 +547,14 @@ TFingerPrintDevices* FingerPrintDevices() {
 
 bool HasFingerPrintDevices() {
     return Registries().Devices != nullptr;
+}
+
+void EnsureKindPropTable(const std::string& vClassName) {
+    if (rtl::FindPropTable(vClassName) != nullptr) return;
+    // The tables live for the process, as the registry keeps their addresses.
+    static std::deque<TPropTable> tables;
+    tables.push_back(TPropTable{vClassName, &TCustomMunimentItem::Props, {}, {}});
+    rtl::RegisterPropTable(&tables.back());
 }
 
 void RegisterMuniments(TMunimentItemClass vClass) {

@@ -227,8 +227,17 @@ private:
     bool FAllowed = false;
 };
 
+namespace vqClasses {
+// Gives a kind class without a property table of its own one that holds the
+// kind's published settings, so that its text forms write them.
+void EnsureKindPropTable(const std::string& vClassName);
+} // namespace vqClasses
+
 template <std::derived_from<TCustomMunimentItem> T> TMunimentItemClass TMunimentItemClass::Of() {
-    return {rtl::New<T>()->ClassName(), [] { return std::unique_ptr<TCustomMunimentItem>(rtl::New<T>()); }};
+    TMunimentItemClass result{rtl::New<T>()->ClassName(),
+                              [] { return std::unique_ptr<TCustomMunimentItem>(rtl::New<T>()); }};
+    vqClasses::EnsureKindPropTable(result.Name);
+    return result;
 }
 
 // A list of kinds that does not own them.
@@ -452,6 +461,7 @@ public:
 
 protected:
     void InitControls() override;
+    TColor DefaultColor() override { return clBtnFace; }
 
 private:
     TprmLookupEdit* FEdit = nullptr;
@@ -473,6 +483,7 @@ public:
 
 protected:
     void InitControls() override;
+    TColor DefaultColor() override { return clBtnFace; }
     void PaintClient(TCanvas& Canvas) override;
 
 private:
@@ -516,7 +527,7 @@ struct TCustomMunFormClass {
     std::function<std::unique_ptr<TCustomMunForm>()> Create;
 
     template <std::derived_from<TCustomMunForm> T> static TCustomMunFormClass Of() {
-        return {rtl::New<T>()->ClassName(), [] { return std::unique_ptr<TCustomMunForm>(rtl::New<T>()); }};
+        return {T().ClassName(), [] { return std::unique_ptr<TCustomMunForm>(std::make_unique<T>()); }};
     }
     // The page made with its kind (CreateWithItem).
     std::unique_ptr<TCustomMunForm> CreateWithItem(TCustomMunimentItem* vMuniment) const;

@@ -22,8 +22,8 @@ constexpr Word VkKey0 = 0x30;
 constexpr Word VkKey9 = 0x39;
 constexpr Word VkKeyV = 0x56;
 
-void PlaceButton(TprmButton& vButton, TWinControl* vParent, const std::string& vName, const std::string& vCaption,
-                 Integer vModalResult, Integer vLeft, Integer vTabOrder) {
+void PlaceButton(TprmImageButton& vButton, TWinControl* vParent, const std::string& vName, const std::string& vCaption,
+                 Integer vModalResult, Integer vLeft, Integer vTabOrder, const std::string& vIcon) {
     vButton.SetName(vName);
     vButton.SetParent(vParent);
     vButton.SetCaption(prmLangs::_(vCaption));
@@ -31,7 +31,8 @@ void PlaceButton(TprmButton& vButton, TWinControl* vParent, const std::string& v
     vButton.SetBounds(vLeft, 30, 110, 27);
     vButton.SetTabOrder(vTabOrder);
     vButton.SetHotColor(clHighlight);
-    vButton.Loaded(); // the application's icon named after the button
+    vButton.Loaded();
+    vButton.SetImageIndex(prmEngines::AppRes()->FindIconIndex(vIcon, ""));
 }
 
 // Copies of another seed's privileges, added to vItems.
@@ -169,7 +170,9 @@ TvqAutoForm::TvqAutoForm() {
 }
 
 TvqAutoForm::~TvqAutoForm() {
-    SaveDefaults(false);
+    // The framework form's closing work, which saves the defaults, while the
+    // auto form's own operations are still reached.
+    BeforeDestruction();
 }
 
 void TvqAutoForm::InitForm() {
@@ -199,9 +202,9 @@ void TvqFindForm::InitControls() {
     SetColor(clBtnFace);
     SetPosition(poScreenCenter);
     FOkBtn = std::make_unique<TprmImageButton>();
-    PlaceButton(*FOkBtn, this, "OkBtn", "موافق", mrOk, 283, 2);
+    PlaceButton(*FOkBtn, this, "OkBtn", "موافق", mrOk, 283, 2, "Ok");
     FCloseBtn = std::make_unique<TprmCloseBtn>();
-    PlaceButton(*FCloseBtn, this, "CloseBtn", "الغاء", mrCancel, 170, 3);
+    PlaceButton(*FCloseBtn, this, "CloseBtn", "الغاء", mrCancel, 170, 3, "Cancel");
 }
 
 void TvqFindForm::KeyDown(Word& Key, TShiftState Shift) {
@@ -244,8 +247,12 @@ void TvqNumberForm::KeyDown(Word& Key, TShiftState Shift) {
     } else if (Key >= VkNumpad0 && Key <= VkNumpad9) {
         number += static_cast<char>('0' + (Key - VkNumpad0));
     } else if (Key == VkKeyV && Shift.Contains(ssCtrl)) {
-        number = osDesktop::Desktop().ClipboardText();
-        if (!number.empty()) SetModalResult(mrOk);
+        // An empty clipboard changes nothing and keeps the dialog open.
+        const std::string pasted = osDesktop::Desktop().ClipboardText();
+        if (!pasted.empty()) {
+            number = pasted;
+            SetModalResult(mrOk);
+        }
     }
     if (number != FNumber) {
         FNumber = number;
