@@ -499,7 +499,15 @@ std::string TLevels::GetLvlName(Integer vID) const {
 
 namespace {
 
+// Freed at the end of the process in the unit's order (see Finalize).
 struct TRegistries {
+    ~TRegistries() { Reset(); }
+    void Reset() {
+        Devices.reset();
+        Classes.reset();
+        FormClasses.reset();
+        FormSupports.reset();
+    }
     std::unique_ptr<TFingerPrintDevices> Devices;
     std::unique_ptr<TMunClasses> Classes;
     std::unique_ptr<TCustomMunFormClasses> FormClasses;
@@ -586,11 +594,7 @@ void RegisterMunFormSupports(const std::vector<std::string>& vFormClassNames, co
 }
 
 void Finalize() {
-    TRegistries& registries = Registries();
-    registries.Devices.reset();
-    registries.Classes.reset();
-    registries.FormClasses.reset();
-    registries.FormSupports.reset();
+    Registries().Reset();
 }
 
 } // namespace vqClasses

@@ -21,6 +21,7 @@
 #include "framework/controls/prmCtrlsImageButtons.h"
 #include "framework/controls/prmCtrlsSeeds.h"
 #include "framework/dbcontrols/prmExtend.h"
+#include "framework/dbcontrols/prmLookupEdit.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmJson.h"
 #include "framework/engines/prmVQL.h"
@@ -38,7 +39,6 @@
 class TCustomMunimentItem;
 class TMuniments;
 class TvqMunimentSeed;
-class TprmLookupEdit;
 class TCustomFingerPrintDevice;
 
 // ============================================================================
@@ -450,11 +450,10 @@ private:
 class TvqFindForm : public TvqAutoForm {
 public:
     std::string ClassName() const override { return "TvqFindForm"; }
+    // The caller's edit (not owned); Enter accepts only a non-zero ID in it,
+    // and nothing without an edit.
     TprmLookupEdit* Edit() const { return FEdit; }
     void SetEdit(TprmLookupEdit* Value) { FEdit = Value; }
-    // The ID the edit holds. Until the lookup edit is built here the caller
-    // answers it; Enter accepts only a non-zero ID (no edit: no ID).
-    std::function<Int64()> EditID;
     TprmImageButton* OkBtn() const { return FOkBtn.get(); }
     TprmCloseBtn* CloseButton() const { return FCloseBtn.get(); }
     void KeyDown(Word& Key, TShiftState Shift) override;

@@ -210,7 +210,7 @@ void TvqFindForm::InitControls() {
 void TvqFindForm::KeyDown(Word& Key, TShiftState Shift) {
     TvqAutoForm::KeyDown(Key, Shift);
     if (Key == VkReturn) {
-        if (EditID && EditID() != 0) SetModalResult(mrOk);
+        if (FEdit != nullptr && FEdit->Data() != 0) SetModalResult(mrOk);
     } else if (Key == VkEscape) {
         SetModalResult(mrCancel);
         Key = 0;

@@ -888,12 +888,12 @@ TEST_F(vqClassesTest, TheFindDialogAcceptsOnlyAnID) {
     Word key = VkReturn;
     form->KeyDown(key, {});
     EXPECT_EQ(form->ModalResult(), mrNone) << "no edit, no ID";
-    Int64 id = 0;
-    form->EditID = [&id] { return id; };
+    TprmLookupEdit edit;
+    form->SetEdit(&edit);
     key = VkReturn;
     form->KeyDown(key, {});
-    EXPECT_EQ(form->ModalResult(), mrNone);
-    id = 9007199254740993LL;
+    EXPECT_EQ(form->ModalResult(), mrNone) << "the edit holds no record";
+    edit.SetInternalData(9007199254740993LL);
     key = VkReturn;
     form->KeyDown(key, {});
     EXPECT_EQ(form->ModalResult(), mrOk);
