@@ -823,6 +823,29 @@ protected:
 };
 } // namespace
 
+namespace {
+std::vector<std::string> GSaved;
+class TRecordingFiler : public TprmDefaultsFiler {
+public:
+    void DeleteDefaults(const std::string&) override {}
+    void LoadDefaults(const std::string&, TprmDefaultItems&) override {}
+    void SaveDefaults(const std::string& vName, TprmDefaultItems&) override { GSaved.push_back(vName); }
+};
+} // namespace
+
+TEST_F(vqClassesTest, AnAutoFormSavesItsDefaultsWhenFreed) {
+    GSaved.clear();
+    prmEngines::DefaultsFilerClass() = [] { return std::make_unique<TRecordingFiler>(); };
+    {
+        auto form = TvqAutoForm::CreateNew<TvqNumberForm>();
+        form->Show();
+        form->Close();
+        EXPECT_TRUE(GSaved.empty()) << "closing only hides it";
+    }
+    prmEngines::DefaultsFilerClass() = nullptr;
+    EXPECT_EQ(GSaved.size(), 1u);
+}
+
 TEST_F(vqClassesTest, AnAutoFormIsCentredOnTopAndHidesOnClose) {
     bool freed = false;
     auto form = TvqAutoForm::CreateNew<TProbeAutoForm>();
