@@ -296,7 +296,8 @@ TArrList<Integer> TMuniments::EnumGuids(const std::vector<std::string>& vGuids) 
 TArrList<Integer> TMuniments::EnumGuids(const std::string& vText) const {
     if (vText.empty() || vText == "{}" || vText == "[]") return {};
     std::string text = vText;
-    if (text.front() == '[' || text.front() == '{') text = text.size() < 2 ? std::string() : text.substr(1, text.size() - 2);
+    if (text.front() == '[' || text.front() == '{')
+        text = text.size() < 2 ? std::string() : text.substr(1, text.size() - 2);
     std::vector<std::string> guids;
     size_t start = 0;
     for (;;) {

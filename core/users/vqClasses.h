@@ -706,8 +706,7 @@ struct TFingerPrintDeviceClass {
     std::function<std::unique_ptr<TCustomFingerPrintDevice>()> Create;
 
     template <std::derived_from<TCustomFingerPrintDevice> T> static TFingerPrintDeviceClass Of() {
-        return {rtl::New<T>()->ClassName(),
-                [] { return std::unique_ptr<TCustomFingerPrintDevice>(rtl::New<T>()); }};
+        return {rtl::New<T>()->ClassName(), [] { return std::unique_ptr<TCustomFingerPrintDevice>(rtl::New<T>()); }};
     }
     std::string Name() const { return ClassName.empty() ? ClassName : ClassName.substr(1); }
     std::string Title() const;

@@ -62,8 +62,9 @@ void TvqMunimentSeed::DoExecute(const std::shared_ptr<IMiscParams>& vParams, boo
         return;
     }
     if (MunData.BrowserGuid.empty() || Seeds() == nullptr) return;
-    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams(
-        {"Muniment", "Caption", "SeedName"}, {TValue::From(static_cast<Integer>(Tag())), TValue::From(Caption()), TValue::From(Name())});
+    std::shared_ptr<IMiscParams> params =
+        prmClasses::MakeParams({"Muniment", "Caption", "SeedName"}, {TValue::From(static_cast<Integer>(Tag())),
+                                                                     TValue::From(Caption()), TValue::From(Name())});
     params->Merge(vParams);
     vResult = Seeds()->Execute(MunData.BrowserGuid, params);
 }

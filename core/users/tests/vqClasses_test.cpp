@@ -89,8 +89,8 @@ public:
 
 protected:
     void DoEnumLanguages(TprmLanguageItems& vLangs, TprmTranslateItems& vTrans) override {
-        for (const auto& [id, name, code, rtl] : {std::tuple{1025u, "Arabic", "ar", true},
-                                                  std::tuple{1033u, "English", "en", false}}) {
+        for (const auto& [id, name, code, rtl] :
+             {std::tuple{1025u, "Arabic", "ar", true}, std::tuple{1033u, "English", "en", false}}) {
             auto lang = rtl::New<TprmLanguage>();
             lang->SetLangID(id);
             lang->SetLangName(name);
@@ -162,9 +162,8 @@ protected:
     // "stcBills" in the process-wide list and in Seeds, under "Stocks".
     TBrowserProbe& AddBrowserSeed(TSeedItems& vSeeds) {
         for (TSeedItems* items : {static_cast<TSeedItems*>(prmEngines::SeedList()), &vSeeds}) {
-            auto* seed = TSeedItem::Create<TProcSeed>(items, "stcBills", [this](TSeedItem*, const auto& Params) {
-                Probe.Runs.push_back(Params->GetText());
-            });
+            auto* seed = TSeedItem::Create<TProcSeed>(
+                items, "stcBills", [this](TSeedItem*, const auto& Params) { Probe.Runs.push_back(Params->GetText()); });
             seed->SetParent("Stocks");
             seed->SetPrivilege("prvBills");
             seed->SetSecurityLevel(slAdmin);
@@ -210,6 +209,26 @@ TEST(vqClasses, CloneMunKindsSuffixesTheNamedEntriesAndTranslatesTheirCodes) {
         EXPECT_TRUE(clone[5].Name.empty() && clone[5].Code.empty()) << "unnamed entries stay empty";
     }
     EXPECT_EQ(classes.GetMunKinds(11).Name, "mkSale") << "the registry keeps its own names";
+}
+
+TEST_F(vqClassesTest, ClassDataGivesFeaturesOnlyWithABrowserSeedAndLogsEachClass) {
+    TMunData data = rtl::New<TSaleBill>()->MunData();
+    EXPECT_EQ(data.Features().Count, 255) << "no seed of that name: the full set";
+    EXPECT_EQ(data.GroupTitle(), prmLangs::_("msgStocks"));
+    EXPECT_EQ(data.Color, clNone);
+    data.BrowserGuid.clear();
+    EXPECT_EQ(data.Features().Count, 0);
+    data.Clear();
+    EXPECT_TRUE(data.Guid.empty() && data.Kind == 0 && data.Color == clNone);
+
+    TMunClasses classes;
+    classes.Add(TMunimentItemClass::Of<TSaleBill>());
+    classes.Add(TMunimentItemClass::Of<TCashVoucher>());
+    classes.Log1();
+    const std::vector<std::string> lines = prmClasses::Log()->PendingLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[lines.size() - 2].find("TSaleBill[SaleBill]"), std::string::npos) << lines[lines.size() - 2];
+    EXPECT_NE(lines.back().find("TCashVoucher[CashVouchers]"), std::string::npos) << lines.back();
 }
 
 TEST(vqClasses, CreateItemFindsTheClassByGuidIgnoringCaseAndAddsNothingForAnUnknownOne) {
@@ -365,8 +384,8 @@ TEST(vqClasses, JsonDataWritesTheOptionsMemberByteExact) {
     if (kvtest::HaveTool("python3")) {
         int status = -1;
         const std::string out = kvtest::RunTool(
-            {"python3", "-c", "import json,sys; d=json.load(sys.stdin); print(d['Options']['MnoKind'], d['ID'])"},
-            json, status);
+            {"python3", "-c", "import json,sys; d=json.load(sys.stdin); print(d['Options']['MnoKind'], d['ID'])"}, json,
+            status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(out, "11 12\n");
     }
@@ -779,8 +798,8 @@ TEST(vqClasses, EventsReachTheActiveFormsFingerPrintSupportAndInfoAlsoTheLog) {
     bool accept = true;
     device->Capture("QUJD", accept);
     EXPECT_FALSE(accept) << "the framework form leaves the flag as the device set it";
-    EXPECT_EQ(form.Seen, (std::vector<std::string>{"info:[ZKDLLFingerPrintDevice] .... Connected", "image:80",
-                                                   "check:QUJD/80"}));
+    EXPECT_EQ(form.Seen,
+              (std::vector<std::string>{"info:[ZKDLLFingerPrintDevice] .... Connected", "image:80", "check:QUJD/80"}));
 
     TprmForm plain; // a form without the interface gets nothing
     active = &plain;
@@ -799,8 +818,8 @@ TEST(vqClasses, FingerNamesTranslateTheFingerIDs) {
         Integer Finger;
         const char* ID;
     };
-    const TCase cases[] = {{0, "messages->msgFingerNone"},    {1, "messages->msgFingerRTHUMB"},
-                           {5, "messages->msgFingerRLITTLE"}, {6, "messages->msgFingerLTHUMB"},
+    const TCase cases[] = {{0, "messages->msgFingerNone"},     {1, "messages->msgFingerRTHUMB"},
+                           {5, "messages->msgFingerRLITTLE"},  {6, "messages->msgFingerLTHUMB"},
                            {10, "messages->msgFingerLLITTLE"}, {11, "messages->msgFingerNone"},
                            {-3, "messages->msgFingerNone"}};
     for (const TCase& c : cases) {
