@@ -459,12 +459,45 @@ TEST_F(vqClassesTest, RunningAKindRunsItsBrowserSeedWithTheKind) {
     EXPECT_EQ(Probe.Runs.size(), 1u);
 }
 
+namespace {
+// The ERP core's seed: an admin gets the kind's properties.
+class TAdminKindSeed : public TvqMunimentSeed {
+public:
+    using TvqMunimentSeed::TvqMunimentSeed;
+    static inline int Edits = 0;
+
+protected:
+    bool DoEditMuniment() override { return ++Edits > 0; }
+};
+class TAdminSaleBill : public TSaleBill {
+public:
+    std::string ClassName() const override { return "TAdminSaleBill"; }
+
+protected:
+    std::unique_ptr<TvqMunimentSeed> MunimentSeedClass(const std::string& vName) const override {
+        return rtl::New<TAdminKindSeed>(vName);
+    }
+};
+struct TRunListener : ISeed {
+    std::vector<std::string> Bags;
+    void DoSeedsAction(TSeedsAction vAction, const std::shared_ptr<IMiscParams>& vParams, bool&) override {
+        if (vAction == saExecute && vParams) Bags.push_back(vParams->GetText());
+    }
+};
+} // namespace
+
 TEST_F(vqClassesTest, ShiftAsksToEditTheKindAndNeverOpensTheBrowser) {
     TSeedItems seeds;
     AddBrowserSeed(seeds);
     TMuniments list;
     list.Add(MakeKind(true, 12, "فاتورة"))->SetAllowed(true);
+    auto admin = rtl::New<TAdminSaleBill>();
+    admin->SetID(13);
+    admin->SetAllowed(true);
+    list.Add(std::move(admin));
     list.CreateSeeds(&seeds);
+    auto listener = std::make_shared<TRunListener>();
+    prmEngines::SeedList()->AddNotify(listener);
 
     auto form = std::make_unique<TvqForm>();
     form->Show();
@@ -474,10 +507,16 @@ TEST_F(vqClassesTest, ShiftAsksToEditTheKindAndNeverOpensTheBrowser) {
     auto params = prmClasses::MakeParams();
     TSeedItem* seed = seeds.Find("_SaleBill12");
     ASSERT_NE(seed, nullptr);
-    seed->Execute(params);
+    EXPECT_FALSE(seed->Execute(params)) << "the base seed edits nothing";
+    TAdminKindSeed::Edits = 0;
+    EXPECT_TRUE(seeds.Find("_SaleBill13")->Execute(params));
+    EXPECT_EQ(TAdminKindSeed::Edits, 1);
     QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
     QApplication::sendEvent(form->Widget(), &shiftUp);
+    prmEngines::SeedList()->RemoveNotify(listener.get());
     EXPECT_TRUE(Probe.Runs.empty());
+    ASSERT_GE(listener->Bags.size(), 1u);
+    EXPECT_NE(listener->Bags.back().find("EditMuniment="), std::string::npos) << listener->Bags.back();
     form->Hide();
 }
 
