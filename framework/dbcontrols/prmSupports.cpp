@@ -108,6 +108,11 @@ bool TprmGridDefaults::Support(TControl* AComponent) {
 
 void TprmGridDefaults::WriteDefaults() {
     auto* grid = static_cast<TprmCustomGrid*>(Component());
+    const TprmCalcColItems* calcItems = grid->CalcItems();
+    for (Integer i = 0; calcItems && i < calcItems->Count(); ++i) {
+        WriteDefault("CalcItem%d.Caption", {i}, calcItems->Items(i)->Caption());
+        WriteDefault("CalcItem%d.Formula", {i}, calcItems->Items(i)->Formula());
+    }
     TprmColumns* columns = grid->Columns();
     for (Integer i = 0; i < columns->Count(); ++i) {
         const TprmCustomColumn* column = columns->Column(i);
@@ -129,10 +134,32 @@ void TprmGridDefaults::WriteDefaults() {
     WriteDefault("GridLines", Int64(grid->GridLines()));
 }
 
+// The stored calculated columns replace the grid's, numbered from 0 up to
+// the first number without a caption; a caption stored twice keeps its
+// first item, as the grid refuses a caption it lists already.
+void TprmGridDefaults::ReadCalcItems(TprmCustomGrid& vGrid) {
+    TprmCalcColItems* items = vGrid.CalcItems();
+    if (!items) return;
+    items->Clear();
+    for (Integer i = 0;; ++i) {
+        const std::string caption = rtl::Format("CalcItem%d.Caption", {i});
+        if (!IsExist(caption)) break;
+        const std::string formula = rtl::Format("CalcItem%d.Formula", {i});
+        const std::string captionText = GetValues(caption).AsString();
+        if (items->Find(captionText)) {
+            prmClasses::LogWriteln("Cannot read \"" + caption + "\": the caption is listed already");
+            continue;
+        }
+        items->CreateCalcItem(captionText, IsExist(formula) ? GetValues(formula).AsString() : std::string());
+    }
+    vGrid.RecreateCalcComumns();
+}
+
 void TprmGridDefaults::ReadDefaults() {
     auto* grid = static_cast<TprmCustomGrid*>(Component());
     TprmColumns* columns = grid->Columns();
     const prmGrids::TUpdateScope<TprmColumns> update(*columns);
+    ReadCalcItems(*grid);
     const Integer count = columns->Count();
     const auto key = [](const TprmCustomColumn* vColumn, const char* vName) {
         return rtl::Format(vName, {vColumn->Name()});

@@ -36,6 +36,7 @@
 
 class TprmForm;
 class TTBCustomItem;
+class TprmCustomGrid;
 
 // ============================================================================
 // Language supports
@@ -244,6 +245,9 @@ public:
     // is ignored; the columns with a position go first in its order.
     void ReadDefaults() override;
     void WriteDefaults() override;
+
+private:
+    void ReadCalcItems(TprmCustomGrid& vGrid);
 };
 
 class TprmCheckBoxDefaults : public TprmDefaultSupport {

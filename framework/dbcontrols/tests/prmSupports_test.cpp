@@ -98,6 +98,46 @@ TEST_F(prmSupports, TwoGridsOfOneClassShareTheirLayout) {
     EXPECT_EQ(lower->Rows(), 40);
 }
 
+TEST_F(prmSupports, AGridsCalculatedColumnsTravelWithItsLayout) {
+    // The formula is stored as the text it is; the grid shows nothing for one
+    // it cannot read, which is enough to see it travel unchanged.
+    const std::string formula = "TprmFormula { Items = { } }";
+    TprmDefaultItems items;
+    {
+        auto upper = OrdersGrid("Upper");
+        upper->CalcItems()->CreateCalcItem("الصافي", formula);
+        upper->CalcItems()->CreateCalcItem("Margin", "");
+        Write(items, upper.get());
+    }
+    EXPECT_EQ(items.AsString("TOrdersGrid.CalcItem0.Caption"), "الصافي");
+    EXPECT_EQ(items.AsString("TOrdersGrid.CalcItem0.Formula"), formula);
+    EXPECT_EQ(items.AsString("TOrdersGrid.CalcItem1.Caption"), "Margin");
+
+    auto lower = OrdersGrid("Lower");
+    lower->CalcItems()->CreateCalcItem("Old", "");
+    lower->RecreateCalcComumns();
+    Read(items, lower.get());
+    ASSERT_EQ(lower->CalcItems()->Count(), 2) << "the stored items replace the grid's own";
+    EXPECT_EQ(lower->CalcItems()->Items(0)->Caption(), "الصافي");
+    EXPECT_EQ(lower->CalcItems()->Items(0)->Formula(), formula);
+    const std::vector<std::string> order = ColumnOrder(*lower);
+    ASSERT_EQ(order.size(), 6U) << "the calculated columns are made again, after the grid's own";
+    EXPECT_EQ(order[4], lower->CalcItems()->Items(0)->Name());
+    EXPECT_EQ(order[5], lower->CalcItems()->Items(1)->Name());
+
+    // A caption stored twice keeps its first item; numbering stops at a gap.
+    TprmDefaultItems doubled;
+    doubled.CreateDefault("TOrdersGrid.CalcItem0.Caption", std::string("Net"));
+    doubled.CreateDefault("TOrdersGrid.CalcItem1.Caption", std::string("NET"));
+    doubled.CreateDefault("TOrdersGrid.CalcItem2.Caption", std::string("Tax"));
+    doubled.CreateDefault("TOrdersGrid.CalcItem4.Caption", std::string("Beyond the gap"));
+    auto third = OrdersGrid("Third");
+    Read(doubled, third.get());
+    ASSERT_EQ(third->CalcItems()->Count(), 2);
+    EXPECT_EQ(third->CalcItems()->Items(0)->Caption(), "Net");
+    EXPECT_EQ(third->CalcItems()->Items(1)->Caption(), "Tax");
+}
+
 TEST_F(prmSupports, StrayAndPartialColumnPositions) {
     struct TCase {
         const char* Title;
