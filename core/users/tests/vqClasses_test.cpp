@@ -10,7 +10,7 @@
 #include "platform/toolkit/tkFrames.h"
 #include "platform/toolkit/tkKeys.h"
 
-#include "framework/dbcontrols/tests/prmIconsTesting.h"
+#include "framework/controls/tests/prmCtrlsTestIcons.h"
 
 #include "testing/kvRaisedMessage.h"
 #include "testing/kvRunTool.h"
@@ -987,8 +987,8 @@ TEST_F(vqClassesTest, TheFindDialogAcceptsOnlyAnID) {
 
 TEST_F(vqClassesTest, TheDialogsAreDrawnInBothDirections) {
     kvtest::TempDir icons;
-    prmIconsTesting::WriteIco(icons.File("Ok.ico"), Qt::darkGreen);
-    prmIconsTesting::WriteIco(icons.File("Cancel.ico"), Qt::darkRed);
+    prmCtrlsTest::WriteIcon(icons.File("Ok.ico"), Qt::darkGreen);
+    prmCtrlsTest::WriteIcon(icons.File("Cancel.ico"), Qt::darkRed);
     prmEngines::AppRes()->LoadIcons(icons.Path().string());
     TprmForm owner;
     owner.SetCaption("فاتورة مبيعات");
