@@ -4,6 +4,8 @@
 
 #include "framework/designers/stkItems.h"
 
+#include "framework/graphics/prmBarcodeTables.h"
+
 #include "platform/rtl/rtlExceptions.h"
 
 #include <cmath>
@@ -77,8 +79,7 @@ std::string PadLeft(const std::string& Text, size_t Length) {
 // --- 2 of 5 --------------------------------------------------------------------------------------
 
 // Narrow (0) and wide (1) elements of each digit.
-constexpr const char* Table2of5[10] = {"00110", "10001", "01001", "11000", "00101",
-                                       "10100", "01100", "00011", "10010", "01010"};
+constexpr const auto& Table2of5 = prmBarcodeTables::I2of5Patterns;
 
 std::string Interleaved2of5(std::string Text) {
     // An odd count gets a leading zero, so that no digit is left out.
@@ -117,13 +118,7 @@ std::string Matrix2of5(const std::string& Text) {
 // --- Code 39 -------------------------------------------------------------------------------------
 
 constexpr std::string_view Code39Chars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
-constexpr const char* Code39Table[44] = {
-    "000110100", "100100001", "001100001", "101100000", "000110001", "100110000", "001110000", "000100101",
-    "100100100", "001100100", "100001001", "001001001", "101001000", "000011001", "100011000", "001011000",
-    "000001101", "100001100", "001001100", "000011100", "100000011", "001000011", "101000010", "000010011",
-    "100010010", "001010010", "000000111", "100000110", "001000110", "000010110", "110000001", "011000001",
-    "111000000", "010010001", "110010000", "011010000", "010000101", "110000100", "011000100", "010101000",
-    "010100010", "010001010", "000101010", "010010100"};
+constexpr const auto& Code39Table = prmBarcodeTables::Code39Patterns;
 
 std::string Code39Pattern(char C) {
     const size_t at = Code39Chars.find(C);
@@ -161,18 +156,8 @@ std::string Code39Extended(const std::string& Text) {
 
 // --- Code 128 ------------------------------------------------------------------------------------
 
-constexpr const char* Code128Table[106] = {
-    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213", "221312",
-    "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132", "221231", "213212",
-    "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211", "212123", "212321", "232121",
-    "111323", "131123", "131321", "112313", "132113", "132311", "211313", "231113", "231311", "112133", "112331",
-    "132131", "113123", "113321", "133121", "313121", "211331", "231131", "213113", "213311", "213131", "311123",
-    "311321", "331121", "312113", "312311", "332111", "314111", "221411", "431111", "111224", "111422", "121124",
-    "121421", "141122", "141221", "112214", "112412", "122114", "122411", "142112", "142211", "241211", "221114",
-    "413111", "241112", "134111", "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112",
-    "421211", "212141", "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
-    "113141", "114131", "311141", "411131", "211412", "211214", "211232"};
-constexpr const char* Code128Stop = "2331112";
+constexpr const auto& Code128Table = prmBarcodeTables::Code128Patterns;
+constexpr const char* Code128Stop = prmBarcodeTables::Code128Patterns[106];
 
 std::vector<Integer> Code128Values(T Type, std::string Text) {
     std::vector<Integer> values;
@@ -216,12 +201,7 @@ std::string Code128(T Type, const std::string& Text) {
 
 // The 47 characters; "[", "]", "{" and "}" stand for the shifts ($), (%), (/), (+).
 constexpr std::string_view Code93Chars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%[]{}";
-constexpr const char* Code93Table[47] = {
-    "131112", "111213", "111312", "111411", "121113", "121212", "121311", "111114", "131211", "141111",
-    "211113", "211212", "211311", "221112", "221211", "231111", "112113", "112212", "112311", "122112",
-    "132111", "111123", "111222", "111321", "121122", "131121", "212112", "212211", "211122", "211221",
-    "221121", "222111", "112122", "112221", "122121", "123111", "121131", "311112", "311211", "321111",
-    "112131", "113121", "211131", "121221", "312111", "311121", "122211"};
+constexpr const auto& Code93Table = prmBarcodeTables::Code93Patterns;
 
 constexpr const char* Code93Ascii[128] = {
     "]U", "[A", "[B", "[C", "[D", "[E", "[F", "[G", "[H", "[I", "[J", "[K", "[L", "[M", "[N", "[O",
@@ -315,10 +295,7 @@ std::string PostNet(const std::string& Text) {
 }
 
 constexpr std::string_view CodabarChars = "0123456789-$:/.+ABCD";
-constexpr const char* CodabarTable[20] = {"0000011", "0000110", "0001001", "1100000", "0010010",
-                                          "1000010", "0100001", "0100100", "0110000", "1001000",
-                                          "0001100", "0011000", "1000101", "1010001", "1010100",
-                                          "0010101", "0011010", "0101001", "0001011", "0001110"};
+constexpr const auto& CodabarTable = prmBarcodeTables::CodabarPatterns;
 
 std::string CodabarPattern(char C) {
     const char* flags = CodabarTable[CodabarChars.find(C)];
@@ -351,8 +328,7 @@ std::string LeftEven(char Digit) {
 }
 std::string Right(char Digit) { return FromWidths(EanRight[Digit - '0']); }
 
-constexpr const char* Ean13Parity[10] = {"OOOOOO", "OOEOEE", "OOEEOE", "OOEEEO", "OEOOEE",
-                                         "OEEOOE", "OEEEOO", "OEOEOE", "OEOEEO", "OEEOEO"};
+constexpr const auto& Ean13Parity = prmBarcodeTables::Ean13Parity;
 
 std::string EAN8(const std::string& Text) {
     const std::string digits = PadLeft(Text, 8);
@@ -406,8 +382,7 @@ Integer UPCECheck(const std::string& Six, Integer NumberSystem) {
     return (10 - sum % 10) % 10;
 }
 
-constexpr const char* UpcE0Parity[10] = {"EEEOOO", "EEOEOO", "EEOOEO", "EEOOOE", "EOEEOO",
-                                         "EOOEEO", "EOOOEE", "EOEOEO", "EOEOOE", "EOOEOE"};
+constexpr const auto& UpcE0Parity = prmBarcodeTables::UpcEParity;
 
 std::string UPCE(const std::string& Text, bool System1) {
     const std::string six = PadLeft(Text, 7).substr(0, 6);
@@ -420,8 +395,7 @@ std::string UPCE(const std::string& Text, bool System1) {
     return result + "05050" + "5";
 }
 
-constexpr const char* Supp5Parity[10] = {"EEOOO", "EOEOO", "EOOEO", "EOOOE", "OEEOO",
-                                         "OOEEO", "OOOEE", "OEOEO", "OEOOE", "OOEOE"};
+constexpr const auto& Supp5Parity = prmBarcodeTables::AddOn5Parity;
 
 std::string Supplement(const std::string& Digits, const char* Parity) {
     std::string result = "506";
@@ -434,7 +408,7 @@ std::string Supplement(const std::string& Digits, const char* Parity) {
 
 std::string Supp2(const std::string& Text) {
     const std::string digits = PadLeft(Text, 2).substr(0, 2);
-    static constexpr const char* parity[4] = {"OO", "OE", "EO", "EE"};
+    const auto& parity = prmBarcodeTables::AddOn2Parity;
     return Supplement(digits, parity[std::stoi(digits) % 4]);
 }
 
