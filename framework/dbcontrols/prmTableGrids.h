@@ -69,8 +69,7 @@ protected:
     virtual void DoAcceptDBAction(TprmDBAction /*vAction*/, bool& /*vAccept*/) {}
 
     void SetUpdateState(bool vUpdating) override;
-    void DoAcceptCurChange(Integer vOldRow, Integer vNewRow, Integer vOldCol, Integer vNewCol,
-                           bool& vAccept) override;
+    void DoAcceptCurChange(Integer vOldRow, Integer vNewRow, Integer vOldCol, Integer vNewCol, bool& vAccept) override;
     void DoCanDeleteRow(Integer vRow, bool& vAllowed) override;
     bool CanReadData(Int64 /*vID*/) override { return true; }
     bool CanWriteData(Int64 /*vID*/) override { return false; }

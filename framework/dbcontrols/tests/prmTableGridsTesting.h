@@ -74,8 +74,8 @@ protected:
         this->SetIDGenName(setup.GenName);
         NameCol = this->template CreateDBColumn<TprmDBStringColumn>(setup.Table, "name", 160);
         QtyCol = this->template CreateDBColumn<TprmDBQntColumn>(setup.Table, "qty", 70);
-        NoteCol = static_cast<TprmDBStringColumn*>(this->CreateDBColumn(
-            prmGrids::ColumnClassOf<TprmDBStringColumn>(), "_note", "note", 120, setup.Table, "note"));
+        NoteCol = static_cast<TprmDBStringColumn*>(this->CreateDBColumn(prmGrids::ColumnClassOf<TprmDBStringColumn>(),
+                                                                        "_note", "note", 120, setup.Table, "note"));
         if (setup.WithIDColumn) IDCol = this->template CreateDBColumn<TprmDBIntegerColumn>(setup.Table, "id", 80);
     }
     void DoAcceptDBAction(TprmDBAction vAction, bool& vAccept) override {

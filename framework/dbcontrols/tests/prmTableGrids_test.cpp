@@ -9,7 +9,7 @@ namespace {
 
 using namespace prmtablegridtest;
 
-const std::string ArabicTable = "\xD8\xB3\xD8\xAC\xD9\x84\xD8\xA7\xD8\xAA"; // سجلات
+const std::string ArabicTable = "\xD8\xB3\xD8\xAC\xD9\x84\xD8\xA7\xD8\xAA";                 // سجلات
 const std::string ArabicName = "\xD9\x82\xD9\x84\xD9\x85 \xD8\xB1\xD8\xB5\xD8\xA7\xD8\xB5"; // قلم رصاص
 // Past 2^31: a 32-bit id would name another record.
 constexpr Int64 BigID = 3000000001LL;
@@ -41,9 +41,7 @@ struct TPGCase {
                 std::to_string(vQty) + ")");
     }
     std::string Names() { return DB.Value("select coalesce(string_agg(name, '|' order by id), '') from " + Table); }
-    std::string Ids() {
-        return DB.Value("select coalesce(string_agg(id::text, '|' order by id), '') from " + Table);
-    }
+    std::string Ids() { return DB.Value("select coalesce(string_agg(id::text, '|' order by id), '') from " + Table); }
     // The sequence's last value: it moves only when a new id was asked for.
     std::string SequenceUsed() { return DB.Value("select is_called::text from records_seq"); }
 
@@ -91,7 +89,12 @@ TEST(TprmTableGrid, PostsANewRowWithTheSequencesIdAndUpdatesAStoredOne) {
     c.Grid->ReadGrid();
     c.Grid->SetCurRow(1);
     c.Grid->SetRow(1, ArabicName, 3);
+    // A "_" column whose field the statements lack is neither written nor read.
+    c.Grid->NoteCol->SetAsString("kept in the grid");
     c.Grid->SetCurRow(0);
+    EXPECT_EQ(c.DB.Value("select coalesce(note, 'NULL') from " + c.Table + " where id = " + std::to_string(BigID)),
+              "NULL");
+    EXPECT_EQ(c.Grid->NoteCol->ReadRowValue<std::string>(1), "kept in the grid");
     EXPECT_EQ(c.Ids(), std::to_string(BigID - (Int64(1) << 32)) + "|" + std::to_string(BigID));
     EXPECT_EQ(c.Names(), "low|" + ArabicName);
     EXPECT_EQ(c.Grid->Tag(1), BigID);
