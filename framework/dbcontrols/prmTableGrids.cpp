@@ -85,24 +85,15 @@ void TprmTableGrid::DoUpdateParams(Int64 vID, TkvcSQLCommand& vCmd, TUpdateParam
     if (vState != upsRead) TprmDBGrid::DoUpdateParams(vID, vCmd, vState);
 }
 
-TkvcSQLCommand& TprmTableGrid::InsertCommand() {
-    if (!FInsertCMD) {
+TkvcSQLCommand& TprmTableGrid::RowCommand(std::unique_ptr<TkvcSQLCommand>& vCommand, bool vInsert) {
+    if (!vCommand) {
         TSQLGather gather;
         GatherSQL(gather);
-        FInsertCMD = CreateCommand(gather.MakeInsertSQL(), "insert into");
-        FInsertCMD->Prepare();
+        vCommand = vInsert ? CreateCommand(gather.MakeInsertSQL(), "insert into")
+                           : CreateCommand(gather.MakeUpdateSQL(), "update");
+        vCommand->Prepare();
     }
-    return *FInsertCMD;
-}
-
-TkvcSQLCommand& TprmTableGrid::UpdateCommand() {
-    if (!FUpdateCMD) {
-        TSQLGather gather;
-        GatherSQL(gather);
-        FUpdateCMD = CreateCommand(gather.MakeUpdateSQL(), "update");
-        FUpdateCMD->Prepare();
-    }
-    return *FUpdateCMD;
+    return *vCommand;
 }
 
 // ---------------------------------------------------------------- posting
@@ -132,7 +123,7 @@ void TprmTableGrid::PostRow(Integer vRow) {
         SetActiveRow(vRow);
         Int64 id = Columns()->GetRowsTag(vRow);
         const bool updated = id != 0;
-        TkvcSQLCommand& command = updated ? UpdateCommand() : InsertCommand();
+        TkvcSQLCommand& command = updated ? RowCommand(FUpdateCMD, false) : RowCommand(FInsertCMD, true);
         if (!updated) id = IDOfNewRow();
         WriteRow(id, command);
         UpdateCMDParams(id, command, upsWrite);

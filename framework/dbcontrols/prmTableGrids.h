@@ -82,8 +82,8 @@ protected:
     void GatherSelect(TSQLGather& vGather);
 
 private:
-    TkvcSQLCommand& InsertCommand();
-    TkvcSQLCommand& UpdateCommand();
+    // The prepared insert (update) command of the row statement, made on first use.
+    TkvcSQLCommand& RowCommand(std::unique_ptr<TkvcSQLCommand>& vCommand, bool vInsert);
     // A new row's id: NewID, else the "col" + IDFld column's value.
     Int64 IDOfNewRow();
     // The ID column's cells take the id; the others write theirs into vCmd.

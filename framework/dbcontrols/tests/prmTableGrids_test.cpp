@@ -1,6 +1,7 @@
 #include "framework/dbcontrols/tests/prmTableGridsTesting.h"
 
 #include "framework/database/tests/prmDBTesting.h"
+#include "framework/dbcontrols/tests/prmDBGridsTesting.h"
 #include "framework/engines/prmEngines.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,7 @@ constexpr Int64 BigID = 3000000001LL;
 
 using TPGRecordsGrid = TRecordsGridOf<TprmPGTableGrid>;
 
-// The PostgreSQL dialect with quoted names (as the client runs) while it lives.
-struct TQuotedPG {
-    TQuotedPG() : Old(prmSQL::Default_SQL_Engine()) { prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true)); }
-    ~TQuotedPG() { prmSQL::SetDefault_SQL_Engine(Old); }
-    TSQLEngine Old;
-};
+using prmdbgridtest::TQuotedPG;
 
 // A database with the records table (and the sequence records_seq from
 // BigID) and a grid over it.
