@@ -94,6 +94,11 @@ void TprmDBGrid::WriteColumns(TkvcSQLCommand& vCmd) {
 
 // ---------------------------------------------------------------- statements
 
+bool TprmDBGrid::IsKeyField(const std::string& vField) const {
+    return (!FIDFld.empty() && rtl::SameText(vField, FIDFld)) ||
+           (!FParentFld.empty() && rtl::SameText(vField, FParentFld));
+}
+
 void TprmDBGrid::GatherSQL(TSQLGather& vGather) {
     vGather.Clear();
     vGather.Create(TSQLName(FTableName));
@@ -101,8 +106,14 @@ void TprmDBGrid::GatherSQL(TSQLGather& vGather) {
     if (!FParentFld.empty()) vGather.RegisterField(TSQLName(FParentFld), true);
     if (!FChainFld.empty()) vGather.RegisterField(TSQLName(FChainFld));
     if (!FIDFld.empty()) vGather.RegisterOrder(TSQLName(FIDFld), false);
-    for (auto& [column, bound] : DBColumns())
-        if (!IsHiddenColumn(*column)) vGather.RegisterField(TSQLName(bound->GetDBInfo()->FieldData));
+    // A column bound to a key field (a table grid's "col" + IDFld) reads and
+    // writes the key registered above: registered twice, the field would
+    // make the insert fail.
+    for (auto& [column, bound] : DBColumns()) {
+        const std::string& field = bound->GetDBInfo()->FieldData;
+        if (IsHiddenColumn(*column) || IsKeyField(field)) continue;
+        vGather.RegisterField(TSQLName(field));
+    }
     DoGatherSQL(vGather);
 }
 

@@ -174,6 +174,8 @@ private:
     // The cursor to row 0 in vCol, row 0 active, DenyAppend's row count, the find text's first match.
     void AfterRead(Integer vCol);
     void RemoveEmptyLinesAfterFailure() noexcept;
+    // IDFld or ParentFld (ASCII case ignored), which the row statement registers as keys.
+    bool IsKeyField(const std::string& vField) const;
     // Sets the modified flag again after a failed write, without the form's notice.
     void RestoreModified(bool vModified);
 
