@@ -1,8 +1,12 @@
 #include "framework/designers/pmrDeskViewers.h"
 
 #include "framework/reports/pmrPrinters.h"
+#include "framework/reports/pmrViewers.h"
+
+#include "framework/objects/prmClasses.h"
 
 #include "platform/rtl/rtlUnicode.h"
+#include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkGraphics.h"
 
 #include <algorithm>
@@ -10,6 +14,18 @@
 
 namespace {
 const TClassRegistrar<TpmrMetaPage, TReportMetaPage> ReportMetaPageClass("TReportMetaPage");
+
+// The seven viewers, once per process, in the order the viewer menus show them.
+const bool ViewersRegistered = [] {
+    pmrViewers::RegisterpmrViewer<TpmrBrowserViewer>();
+    pmrViewers::RegisterpmrViewer<TpmrPreviewViewer>();
+    pmrViewers::RegisterpmrViewer<TpmrPrintViewer>();
+    pmrViewers::RegisterpmrViewer<TpmrPDFPrintViewer>();
+    pmrViewers::RegisterpmrViewer<TpmrImagePrintViewer>();
+    pmrViewers::RegisterpmrViewer<TpmrSimpleChartViewer>();
+    pmrViewers::RegisterpmrViewer<TpmrPieChartViewer>();
+    return true;
+}();
 
 bool IsSection(const TpmrRow* Row, TkvrSectionClassID ClassID) {
     const TpmrSection* section = Row->Section();
@@ -293,4 +309,44 @@ void TpmrReportPreviewPager::PaintPage(TReportMetaPage* Page, const TRect& Colum
 
     r.Bottom += pageFooter;
     PaintFooterBand(canvas, Page->ToLine >= count, r, info);
+}
+
+// --- the print viewers ----------------------------------------------------------------------------
+
+TpmrPrintViewer::TpmrPrintViewer(TpmrCustomReport* AReport) : TpmrViewer(AReport), FParams(prmClasses::MakeParams()) {}
+
+void TpmrPrintViewer::UpdateParams(const std::shared_ptr<IMiscParams>& AParams) {
+    FParams->Clear();
+    if (AParams) FParams->Merge(AParams.get());
+}
+
+std::shared_ptr<TpmrPrintViewer> TpmrPrintViewer::NewInstance() const {
+    return std::shared_ptr<TpmrPrintViewer>(rtl::New<TpmrPrintViewer>(Report()));
+}
+
+std::shared_ptr<IReportBrowser> TpmrPrintViewer::DoCreateBrowser() {
+    std::shared_ptr<TpmrPrintViewer> browser = NewInstance();
+    browser->Params()->Merge(FParams.get());
+    return browser;
+}
+
+std::shared_ptr<TpmrPrintViewer> TpmrPDFPrintViewer::NewInstance() const {
+    return std::shared_ptr<TpmrPrintViewer>(rtl::New<TpmrPDFPrintViewer>(Report()));
+}
+
+std::shared_ptr<TpmrPrintViewer> TpmrImagePrintViewer::NewInstance() const {
+    return std::shared_ptr<TpmrPrintViewer>(rtl::New<TpmrImagePrintViewer>(Report()));
+}
+
+void TpmrPDFPrintViewer::ReportFinish() {
+    TpmrCustomReport* report = BrowsedReport();
+    if (report == nullptr) return;
+    IParamItem* item = report->Params()->ItemOfName("PDFExportFileName");
+    const std::string file = item != nullptr ? item->GetAsString() : std::string();
+    if (file.empty()) return;
+    std::unique_ptr<TpmrPDFReportPager> pager = TpmrReportPager::CreateWith<TpmrPDFReportPager>(this);
+    const TApplication* application = Application();
+    pager->SetBiDiMode(application != nullptr ? application->BiDiMode() : bdLeftToRight);
+    pager->PagerParams()->Merge(Params());
+    pager->PrintPDF(file);
 }

@@ -122,6 +122,104 @@ public:
     std::string ClassName() const override { return "TpmrImageReportPager"; }
 };
 
+// --- the viewers ------------------------------------------------------------------------------------
+//
+// Seven viewer classes register, in this order, when the library loads:
+// pmrBrowserViewer, pmrPreviewViewer, pmrPrintViewer, pmrPDFPrintViewer,
+// pmrImagePrintViewer, pmrSimpleChartViewer and pmrPieChartViewer. The
+// window viewers make no browser until their windows are built.
+
+class TpmrBrowserViewer : public TpmrViewer {
+public:
+    using TpmrViewer::TpmrViewer;
+    std::string ClassName() const override { return "TpmrBrowserViewer"; }
+    TViewerCapabilites GetCapabilites() const override { return {vcapDesign, vcapPreview}; }
+};
+
+// A viewer whose browser previews the pages of a pager of its class.
+class TpmrCustomPreviewViewer : public TpmrViewer {
+public:
+    using TpmrViewer::TpmrViewer;
+    std::string ClassName() const override { return "TpmrCustomPreviewViewer"; }
+    // Makes a pager of the viewer's class for Viewer; nullptr when it has none.
+    virtual std::unique_ptr<TpmrReportPager> CreatePager(TpmrViewer* /*Viewer*/) const { return nullptr; }
+};
+
+class TpmrPreviewViewer : public TpmrCustomPreviewViewer {
+public:
+    using TpmrCustomPreviewViewer::TpmrCustomPreviewViewer;
+    std::string ClassName() const override { return "TpmrPreviewViewer"; }
+    std::unique_ptr<TpmrReportPager> CreatePager(TpmrViewer* Viewer) const override {
+        return TpmrReportPager::CreateWith<TpmrReportPreviewPager>(Viewer);
+    }
+};
+
+class TpmrCustomSimpleChartViewer : public TpmrCustomPreviewViewer {
+public:
+    using TpmrCustomPreviewViewer::TpmrCustomPreviewViewer;
+    std::string ClassName() const override { return "TpmrCustomSimpleChartViewer"; }
+};
+
+class TpmrSimpleChartViewer : public TpmrCustomSimpleChartViewer {
+public:
+    using TpmrCustomSimpleChartViewer::TpmrCustomSimpleChartViewer;
+    std::string ClassName() const override { return "TpmrSimpleChartViewer"; }
+};
+
+class TpmrPieChartViewer : public TpmrCustomSimpleChartViewer {
+public:
+    using TpmrCustomSimpleChartViewer::TpmrCustomSimpleChartViewer;
+    std::string ClassName() const override { return "TpmrPieChartViewer"; }
+};
+
+// Puts the finished report out (the PDF and image viewers override
+// ReportFinish); each browser is a new viewer of the same class holding
+// exactly the parameters it was created with.
+class TpmrPrintViewer : public TpmrViewer, public IReportBrowser, public IMiscParamsSupport {
+public:
+    explicit TpmrPrintViewer(TpmrCustomReport* AReport = nullptr);
+    std::string ClassName() const override { return "TpmrPrintViewer"; }
+    TViewerCapabilites GetCapabilites() const override { return {vcapBrowse, vcapPreview}; }
+
+    IMiscParams* Params() const { return FParams.get(); }
+    TpmrCustomReport* BrowsedReport() const { return FReport; }
+
+    void SetReport(TpmrCustomReport* Report) override { FReport = Report; }
+    void NewRow(TpmrRow* /*Row*/) override {}
+    void ReportFinish() override {}
+    void UpdateParams(const std::shared_ptr<IMiscParams>& AParams) override;
+
+protected:
+    std::shared_ptr<IReportBrowser> DoCreateBrowser() override;
+    // A new viewer of this class for the same report.
+    virtual std::shared_ptr<TpmrPrintViewer> NewInstance() const;
+
+private:
+    TpmrCustomReport* FReport = nullptr;
+    std::shared_ptr<IMiscParams> FParams;
+};
+
+class TpmrPDFPrintViewer : public TpmrPrintViewer {
+public:
+    using TpmrPrintViewer::TpmrPrintViewer;
+    std::string ClassName() const override { return "TpmrPDFPrintViewer"; }
+    // With the report parameter "PDFExportFileName" the PDF is written there
+    // and the browser stays registered (its caller frees the report).
+    void ReportFinish() override;
+
+protected:
+    std::shared_ptr<TpmrPrintViewer> NewInstance() const override;
+};
+
+class TpmrImagePrintViewer : public TpmrPrintViewer {
+public:
+    using TpmrPrintViewer::TpmrPrintViewer;
+    std::string ClassName() const override { return "TpmrImagePrintViewer"; }
+
+protected:
+    std::shared_ptr<TpmrPrintViewer> NewInstance() const override;
+};
+
 namespace pmrDeskViewers {
 // The extension of saved page files (".drep").
 extern const char* const PagesFileExt;

@@ -3,6 +3,7 @@
 
 #include "framework/designers/pmrDeskViewers.h"
 
+#include "framework/objects/prmClasses.h"
 #include "framework/reports/pmrViewers.h"
 #include "framework/reports/tests/pmrTestReport.h"
 
@@ -276,4 +277,69 @@ TEST(pmrDeskViewers, SavedPagesGetTheirOwnExtension) {
     loaded.LoadFromFile(written);
     EXPECT_EQ(loaded.Count(), pages);
     EXPECT_EQ(loaded.GetItem(0)->ClassName(), "TReportMetaPage");
+}
+
+TEST(pmrDeskViewers, SevenViewersRegisterInOrderWithTheirCapabilities) {
+    struct TCase {
+        const char* Name;
+        TViewerCapabilites Capabilities;
+    };
+    const TCase cases[] = {{"pmrBrowserViewer", {vcapDesign, vcapPreview}},
+                           {"pmrPreviewViewer", {vcapDesign, vcapBrowse, vcapPreview}},
+                           {"pmrPrintViewer", {vcapBrowse, vcapPreview}},
+                           {"pmrPDFPrintViewer", {vcapBrowse, vcapPreview}},
+                           {"pmrImagePrintViewer", {vcapBrowse, vcapPreview}},
+                           {"pmrSimpleChartViewer", {vcapDesign, vcapBrowse, vcapPreview}},
+                           {"pmrPieChartViewer", {vcapDesign, vcapBrowse, vcapPreview}}};
+    auto report = MakeReport();
+    ASSERT_EQ(report->Viewers().size(), std::size(cases));
+    std::vector<std::string> browsable;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        const TpmrViewer& viewer = *report->Viewers()[i];
+        EXPECT_EQ(viewer.Name(), cases[i].Name);
+        EXPECT_EQ(viewer.GetCapabilites(), cases[i].Capabilities);
+        EXPECT_EQ(viewer.Report(), report.get());
+        if (viewer.GetCapabilites().Contains(vcapBrowse)) browsable.push_back(viewer.Name());
+    }
+    // What the browser window's viewer menu offers: every other viewer.
+    EXPECT_EQ(browsable,
+              (std::vector<std::string>{"pmrPreviewViewer", "pmrPrintViewer", "pmrPDFPrintViewer",
+                                        "pmrImagePrintViewer", "pmrSimpleChartViewer", "pmrPieChartViewer"}));
+    EXPECT_NE(dynamic_cast<TpmrPreviewViewer*>(report->FindViewer("PMRPREVIEWVIEWER")), nullptr);
+}
+
+TEST(pmrDeskViewers, APrintBrowserHoldsExactlyTheParametersItWasMadeWith) {
+    auto report = MakeReport(Numbered(2));
+    auto* registered = dynamic_cast<TpmrPrintViewer*>(report->FindViewer("pmrPrintViewer"));
+    ASSERT_NE(registered, nullptr);
+    registered->Params()->AddValue("Stale", TValue::From<std::string>("x"));
+    auto params = prmClasses::MakeParams();
+    params->AddValue("PrinterNames", TValue::From<std::string>("pmrB"));
+    std::shared_ptr<IReportBrowser> browser = registered->CreateBrowser(params.get());
+    auto* print = dynamic_cast<TpmrPrintViewer*>(browser.get());
+    ASSERT_NE(print, nullptr);
+    EXPECT_NE(print, registered);
+    EXPECT_EQ(print->BrowsedReport(), report.get());
+    EXPECT_FALSE(print->Params()->IsExist("Stale"));
+    EXPECT_EQ(print->Params()->ItemOfName("PrinterNames")->GetAsString(), "pmrB");
+    EXPECT_EQ(report->Browsers()->Count(), 1);
+    report->RemoveBrowser(print);
+}
+
+TEST(pmrDeskViewers, APDFExportFileNameWritesThePDFAndKeepsTheBrowser) {
+    tkForms::EnsureApplication();
+    const kvtest::TempDir dir;
+    const std::string file = (std::filesystem::path(dir.Path()) / "bill.pdf").string();
+    auto params = prmClasses::MakeParams();
+    params->AddValue("Viewer", TValue::From<std::string>("PMRPDFPRINTVIEWER"));
+    params->AddValue("PDFExportFileName", TValue::From<std::string>(file));
+    auto report =
+        MakeReport({{1, "فاتورة ضريبية", Currency(1250), 1}, {2, "Second line", Currency(5), 2}}, false, params);
+    report->AddCell(report->Detail, 0, "Name")->SetWidth(300);
+    ASSERT_TRUE(report->Show());
+    EXPECT_EQ(report->Browsers()->Count(), 1) << "the caller frees the report";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const std::string text = kvtest::RunTool({"pdftotext", file, "-"});
+    EXPECT_NE(text.find("Second line"), std::string::npos) << text;
 }
