@@ -49,13 +49,18 @@ bool TpmrReportBrowsers::Remove(const IReportBrowser* Browser) {
     return true;
 }
 
+// A browser may remove itself while it is told (a print browser is done once
+// the report is printed): the walk goes over a copy, which also keeps each
+// browser alive until its call returns.
 void TpmrReportBrowsers::NewRow(TpmrRow* Row) {
-    for (const auto& browser : FItems)
+    const std::vector<std::shared_ptr<IReportBrowser>> browsers = FItems;
+    for (const auto& browser : browsers)
         browser->NewRow(Row);
 }
 
 void TpmrReportBrowsers::ReportFinish() {
-    for (const auto& browser : FItems)
+    const std::vector<std::shared_ptr<IReportBrowser>> browsers = FItems;
+    for (const auto& browser : browsers)
         browser->ReportFinish();
 }
 

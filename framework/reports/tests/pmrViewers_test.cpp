@@ -374,3 +374,31 @@ TEST(pmrViewers, ReportMakesItsActionsAndFreesThem) {
     auto plain = rtl::New<TTestReport>(nullptr);
     EXPECT_EQ(plain->Actions()->Count(), 0);
 }
+
+TEST(pmrReportBrowsers, ABrowserMayLeaveTheListWhileItIsTold) {
+    // Each browser leaves the list from within its own call, as a print
+    // browser does once the report is printed; every one is still told once.
+    class TLeavingBrowser : public IReportBrowser {
+    public:
+        TLeavingBrowser(TpmrReportBrowsers& AList, std::vector<std::string>& ACalls, std::string AName)
+            : FList(AList), FCalls(ACalls), FName(std::move(AName)) {}
+        void SetReport(TpmrCustomReport*) override {}
+        void NewRow(TpmrRow*) override {}
+        void ReportFinish() override {
+            FCalls.push_back(FName);
+            EXPECT_TRUE(FList.Remove(this));
+        }
+
+    private:
+        TpmrReportBrowsers& FList;
+        std::vector<std::string>& FCalls;
+        std::string FName;
+    };
+    std::vector<std::string> calls;
+    TpmrReportBrowsers list;
+    for (const char* name : {"first", "second", "third"})
+        list.Add(std::make_shared<TLeavingBrowser>(list, calls, name));
+    list.ReportFinish();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(list.Count(), 0);
+}
