@@ -1,0 +1,143 @@
+// Part of the unit vqeSessions: the ERP session's connect, log-in and log-out.
+
+#include "core/session/vqeSessions.h"
+
+#include "framework/database/prmDB.h"
+#include "framework/objects/prmClasses.h"
+#include "framework/objects/prmClassesLogger.h"
+
+#include "base/commons/kvFields.h"
+
+#include "platform/rtl/rtlGuid.h"
+
+#include <filesystem>
+
+using prmSessions::ParamText;
+
+TvqeSession::~TvqeSession() {
+    // The log-out is recorded while the derived session still exists.
+    try {
+        if (Connected()) (void)Disconnect();
+    } catch (...) {
+    }
+}
+
+void TvqeSession::DoCheckVersion(IMiscParams& vParams) {
+    if (DBService()) return;
+    TprmPGSession::DoCheckVersion(vParams);
+}
+
+void TvqeSession::DoPrepareScriptor(TprmCustomScriptor& vScriptor) {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return;
+    const std::filesystem::path folder = program.parent_path() / "resource";
+    if (std::filesystem::is_directory(folder, error)) vScriptor.EnumFiles(folder.string());
+}
+
+bool TvqeSession::DoConnect(const std::shared_ptr<IMiscParams>& vParams) {
+    std::shared_ptr<IMiscParams> params = vParams ? vParams : prmClasses::MakeParams();
+    if (!TprmPGSession::DoConnect(params)) return false;
+    try {
+        LogIn(*params);
+    } catch (...) {
+        FLoginUser.reset();
+        FUserID = 0;
+        (void)TprmPGSession::DoDisconnect();
+        throw;
+    }
+    return true;
+}
+
+namespace {
+
+std::string Text(TkvcSQLCommand& vCommand, std::string_view vName) {
+    return kvFields::ReadAsString(vCommand.Fields()->FieldByName(vName));
+}
+
+bool Flag(TkvcSQLCommand& vCommand, std::string_view vName) {
+    return kvFields::ReadAsBoolean(vCommand.Fields()->FieldByName(vName));
+}
+
+Integer Number(TkvcSQLCommand& vCommand, std::string_view vName) {
+    return kvFields::ReadAsInteger(vCommand.Fields()->FieldByName(vName));
+}
+
+// A hash of the usual strength that no password matches by chance.
+const std::string& StandInHash() {
+    static const std::string hash = vqeSessions::HashPassword(rtl::GUIDToString(rtl::CreateGUID()));
+    return hash;
+}
+
+std::unique_ptr<TUserItem> ReadUser(TkvcSQLCommand& vCommand) {
+    auto user = std::make_unique<TUserItem>();
+    user->ID = Number(vCommand, "ElmID");
+    user->Name = Text(vCommand, "ElmName");
+    user->ViewName = Text(vCommand, "UsrDisplayName");
+    user->LoginName = Text(vCommand, "UsrLoginName");
+    user->RealName = Text(vCommand, "UsrRealName");
+    user->JobName = Text(vCommand, "UsrJobName");
+    user->IsAdmin = Flag(vCommand, "UsrIsAdmin");
+    user->IsReadOnly = Flag(vCommand, "UsrIsReadOnly");
+    user->Category = Number(vCommand, "UsrCategory");
+    user->Level = Number(vCommand, "ElmLevel");
+    return user;
+}
+
+} // namespace
+
+void TvqeSession::LogIn(const IMiscParams& vParams) {
+    const std::string name = ParamText(vParams, "UserName");
+    const std::string password = ParamText(vParams, "Password");
+    std::unique_ptr<TUserItem> user;
+    TRExecute([&](TkvcSQLCommand& Command) {
+        Command.SetSQLText("select count(*) from \"Users\" where not coalesce(\"UsrIsCategory\", false)");
+        if (!Command.Execute(true) || Command.Done() || kvFields::ReadAsInt64(Command.Fields()->Items(0)) == 0)
+            throw EprmException("Cannot log in: the database has no users yet; create its first administrator");
+        Command.SetSQLText("select u.*, p.\"UsrPassword\" from \"viewUsers\" u join \"Users\" p on p.\"ElmID\" = u.\"ElmID\" "
+                           "where lower(u.\"UsrLoginName\") = lower(?Name) and not coalesce(u.\"UsrIsCategory\", false) "
+                           "order by u.\"ElmID\" limit 1");
+        kvFields::WriteAsString(Command.Param("Name"), name);
+        const bool found = !name.empty() && Command.Execute(true) && !Command.Done();
+        const std::string stored = found ? Text(Command, "UsrPassword") : std::string();
+        // An unknown user or an empty password costs a hash too, so that the time taken tells nothing.
+        const bool valid = vqeSessions::CheckPassword(password, found && !stored.empty() ? stored : StandInHash());
+        if (!found || stored.empty() || !valid) throw EprmException(vqeSessions::sLoginRefused);
+        user = ReadUser(Command);
+        Command.SetSQLText("select procLogin(?User, ?Note)");
+        kvFields::WriteAsInteger(Command.Param("User"), user->ID);
+        Command.Param("Note")->SetIsNull(true);
+        if (!Command.Execute(true) || Command.Done()) throw EprmException("Cannot log in: the log-in was not recorded");
+        user->SessionID = kvFields::ReadAsInt64(Command.Fields()->Items(0));
+    });
+    FUserID = user->ID;
+    FLoginUser = std::move(user);
+}
+
+void TvqeSession::RecordLogout() {
+    try {
+        TRExecute([](TkvcSQLCommand& Command) {
+            Command.SetSQLText("select procLogout()");
+            (void)Command.Execute(true);
+        });
+    } catch (const std::exception& error) {
+        prmClasses::LogErr(rtl::Format("Cannot log out \"%s\": %s", {DatabaseName(), std::string(error.what())}));
+    }
+}
+
+bool TvqeSession::DoDisconnect() {
+    if (FLoginUser != nullptr && DBConnected()) RecordLogout();
+    FLoginUser.reset();
+    FUserID = 0;
+    return TprmPGSession::DoDisconnect();
+}
+
+void TvqeSession::ChangeUserPass(Integer vUser, const std::string& vPassword) {
+    const std::string hash = vqeSessions::HashPassword(vPassword);
+    TRExecute([&](TkvcSQLCommand& Command) {
+        Command.SetSQLText("update \"Users\" set \"UsrPassword\" = ?Hash where \"ElmID\" = ?User");
+        kvFields::WriteAsString(Command.Param("Hash"), hash);
+        kvFields::WriteAsInteger(Command.Param("User"), vUser);
+        (void)Command.Execute(false);
+    });
+}

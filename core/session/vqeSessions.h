@@ -1,0 +1,98 @@
+#pragma once
+
+// The ERP session: the firm database's connection with its logged-in user.
+//
+// TvqeSession is the PostgreSQL session of the client. Connecting opens the
+// firm database (after the schema check, skipped through the data server),
+// finds the user by log-in name, checks the password against the stored
+// salted hash and records the log-in with procLogin; every refusal reads the
+// same and leaves the connection closed with no Sessions row. Disconnecting
+// records the log-out with procLogout (a failure there is logged, never
+// raised) and closes the connection.
+//
+// Passwords are kept as "pbkdf2$<iterations>$<salt>$<hash>" (PBKDF2-HMAC-SHA256,
+// salt and hash in Base64) in "Users"."UsrPassword"; an empty stored password
+// never logs in. Main thread only.
+
+#include "framework/dbcontrols/prmSessions.h"
+
+#include "base/db/kvcSQL.h"
+
+#include <memory>
+#include <string>
+
+// The logged-in user, as viewUsers shows him.
+struct TUserItem {
+    Integer ID = 0;
+    std::string Name;
+    std::string ViewName;
+    std::string LoginName;
+    std::string RealName;
+    std::string JobName;
+    bool IsAdmin = false;
+    bool IsReadOnly = false;
+    Integer Category = 0;
+    Integer Level = 0;
+    // The Sessions row of this log-in.
+    Int64 SessionID = 0;
+};
+
+class TvqeSession : public TprmPGSession {
+public:
+    ~TvqeSession() override;
+    std::string ClassName() const override { return "TvqeSession"; }
+
+    // The logged-in user's id; 0 before log-in.
+    Integer UserID() const { return FUserID; }
+    // The logged-in user; nullptr before log-in.
+    const TUserItem* GetLoginUser() const { return FLoginUser.get(); }
+    const TUserItem* LoginUser() const { return GetLoginUser(); }
+
+    // Stores the salted hash of vPassword as the user's password (an empty
+    // password is stored empty and never logs in). The password itself is
+    // neither stored nor logged.
+    void ChangeUserPass(Integer vUser, const std::string& vPassword);
+
+protected:
+    // The inherited connect, then the log-in of "UserName" with "Password".
+    bool DoConnect(const std::shared_ptr<IMiscParams>& vParams) override;
+    bool DoDisconnect() override;
+    // No schema check through the data server.
+    void DoCheckVersion(IMiscParams& vParams) override;
+    // Adds every "*.psq" of the program's resource folder.
+    void DoPrepareScriptor(TprmCustomScriptor& vScriptor) override;
+
+private:
+    // Finds and checks the user, loads him and records the log-in; raises
+    // the one refusal message (or the reason a database cannot log anybody in).
+    void LogIn(const IMiscParams& vParams);
+    // procLogout on the session's transaction; a failure is logged.
+    void RecordLogout();
+
+    Integer FUserID = 0;
+    std::unique_ptr<TUserItem> FLoginUser;
+};
+
+namespace vqeSessions {
+
+// The text every refused log-in raises, whatever the reason.
+inline constexpr const char* sLoginRefused = "Cannot log in: the user name or the password is wrong";
+
+// PBKDF2-HMAC-SHA256 rounds of new hashes.
+inline constexpr Integer PasswordIterations = 210000;
+
+// "pbkdf2$<iterations>$<salt>$<hash>" of vPassword with a new random salt;
+// empty for an empty password.
+std::string HashPassword(const std::string& vPassword);
+// Whether vPassword matches the stored text, compared in constant time;
+// false for an empty or malformed stored text.
+bool CheckPassword(const std::string& vPassword, const std::string& vStored);
+
+// Makes the first administrator of a new firm database: a user who is no
+// category, administrator, with log-in name and name vName. An empty
+// vPassword makes a random one. Answers the password, which the caller shows
+// once; refuses a database that has a user already and an empty name.
+std::string CreateFirstAdministrator(TkvcSQLTransaction& vTransaction, const std::string& vName,
+                                     const std::string& vPassword = {});
+
+} // namespace vqeSessions
