@@ -3,14 +3,21 @@
 #include "core/session/vqeSessions.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/engines/prmEnginesCore.h"
 #include "framework/objects/prmClasses.h"
 #include "framework/objects/prmClassesLogger.h"
 
 #include "base/commons/kvFields.h"
 
 #include "platform/rtl/rtlGuid.h"
+#include "platform/rtl/rtlUnicode.h"
 
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 using prmSessions::ParamText;
 
@@ -141,3 +148,80 @@ void TvqeSession::ChangeUserPass(Integer vUser, const std::string& vPassword) {
         (void)Command.Execute(false);
     });
 }
+
+// --- the core's session, local variables, system values --------------------------------------
+
+TvqeSession* vqeSession() {
+    TprmSessions* sessions = prmEngines::Core()->Sessions();
+    if (sessions == nullptr || sessions->Count() == 0) return nullptr;
+    return dynamic_cast<TvqeSession*>(sessions->Items(0));
+}
+
+void TvqeSession::DBSetLocalVariable(const std::string& vName, const Variant& vValue) {
+    TkvcSQLTransaction* transaction = DBConnected() ? GetTransaction() : nullptr;
+    if (transaction == nullptr || !transaction->Active()) {
+        prmClasses::LogWriteln("Transaction inactive for DBSetLocalVariable[%s]", {vName});
+        return;
+    }
+    const std::string value = std::holds_alternative<bool>(vValue.Value()) ? (vValue.AsBoolean() ? "True" : "False")
+                              : vValue.IsAssigned()                         ? vValue.AsString()
+                                                                            : std::string();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand();
+    command->SetSQLText("select procSetLocalVariable(?Name, ?Value)");
+    kvFields::WriteAsString(command->Param("Name"), vName);
+    kvFields::WriteAsString(command->Param("Value"), value);
+    (void)command->Execute(true);
+}
+
+Variant TvqeSession::ReadSysValue(const std::string& vSection, const std::string& vIdent, const Variant& vDefault) {
+    if (!DBConnected()) return vDefault;
+    Variant result = vDefault;
+    TRExecute([&](TkvcSQLCommand& Command) {
+        Command.SetSQLText("select \"SysValue\" from \"System\" where \"SysSection\" = ?Section and \"SysIdent\" = ?Ident");
+        kvFields::WriteAsString(Command.Param("Section"), vSection);
+        kvFields::WriteAsString(Command.Param("Ident"), vIdent);
+        if (Command.Execute(true) && !Command.Done())
+            result = vqeSessions::TextAs(kvFields::ReadAsString(Command.Fields()->Items(0)), vDefault);
+    });
+    return result;
+}
+
+namespace vqeSessions {
+
+namespace {
+
+// The leading number of vText (blanks around allowed); false when it holds none.
+bool ReadNumber(const std::string& vText, double& vValue) {
+    const std::string text = rtl::Trim(vText);
+    if (text.empty()) return false;
+    char* end = nullptr;
+    vValue = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(vValue);
+}
+
+} // namespace
+
+Variant TextAs(const std::string& vText, const Variant& vKind) {
+    const Variant::Storage& kind = vKind.Value();
+    if (std::holds_alternative<bool>(kind)) {
+        if (vText == "-1") return true;
+        return !vText.empty() && std::string_view("1TtYy").find(vText[0]) != std::string_view::npos;
+    }
+    const std::string trimmed = rtl::Trim(vText);
+    Int64 whole = 0;
+    const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), whole);
+    const bool isWhole = !trimmed.empty() && error == std::errc() && end == trimmed.data() + trimmed.size();
+    if (isWhole && std::holds_alternative<int64_t>(kind)) return whole;
+    if (isWhole && std::holds_alternative<int32_t>(kind))
+        return whole >= INT32_MIN && whole <= INT32_MAX ? static_cast<Integer>(whole) : 0;
+    double number = 0;
+    const bool isNumber = ReadNumber(vText, number);
+    if (std::holds_alternative<int32_t>(kind))
+        return isNumber && std::fabs(number) < 2147483648.0 ? static_cast<Integer>(std::trunc(number)) : 0;
+    if (std::holds_alternative<int64_t>(kind))
+        return isNumber && std::fabs(number) < 9.2e18 ? static_cast<Int64>(std::trunc(number)) : Int64(0);
+    if (std::holds_alternative<double>(kind)) return isNumber ? number : 0.0;
+    return vText;
+}
+
+} // namespace vqeSessions

@@ -37,6 +37,12 @@ struct TUserItem {
     Int64 SessionID = 0;
 };
 
+class TvqeSession;
+
+// The process's ERP session: the core's first session when it is one;
+// nullptr before.
+TvqeSession* vqeSession();
+
 class TvqeSession : public TprmPGSession {
 public:
     ~TvqeSession() override;
@@ -52,6 +58,14 @@ public:
     // password is stored empty and never logs in). The password itself is
     // neither stored nor logged.
     void ChangeUserPass(Integer vUser, const std::string& vPassword);
+
+    // Sets the transaction-local variable "globals." + vName to vValue as text
+    // (a Boolean as "True" or "False") on the session's transaction, which
+    // must be active; otherwise the call is logged and nothing is set.
+    void DBSetLocalVariable(const std::string& vName, const Variant& vValue);
+    // The System row's SysValue of vSection and vIdent, read as vDefault's
+    // kind (vqeSessions::TextAs); vDefault when there is no row or no connection.
+    Variant ReadSysValue(const std::string& vSection, const std::string& vIdent, const Variant& vDefault);
 
 protected:
     // The inherited connect, then the log-in of "UserName" with "Password".
@@ -74,6 +88,12 @@ private:
 };
 
 namespace vqeSessions {
+
+// The stored text vText read as vKind's kind: a whole number, else a decimal
+// truncated, else 0 for integers; true for "-1" or a first character "1",
+// "T", "t", "Y" or "y" for Booleans; the text itself for text and for an
+// empty or null vKind.
+Variant TextAs(const std::string& vText, const Variant& vKind);
 
 // The text every refused log-in raises, whatever the reason.
 inline constexpr const char* sLoginRefused = "Cannot log in: the user name or the password is wrong";

@@ -257,3 +257,87 @@ TEST_F(TvqeSessionTest, AnOutdatedDatabaseIsNotRebuiltFromAnotherHost) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(vqeSessions, StoredTextReadsAsTheKindOfItsDefault) {
+    struct TCase {
+        const char* Text;
+        Variant Kind;
+        Variant Expected;
+    };
+    const TCase cases[] = {
+        {"-1", false, true},
+        {"T", false, true},
+        {"y", false, true},
+        {"1", false, true},
+        {"True", false, true},
+        {"0", false, false},
+        {"no", false, false},
+        {"", false, false},
+        {"12.7", 0, 12},
+        {"-12.7", 0, -12},
+        {" 42 ", 0, 42},
+        {"x", 0, 0},
+        {"", 0, 0},
+        {"9999999999", 0, 0},
+        {"9007199254740993", Int64(0), Int64(9007199254740993)},
+        {"12.5", 0.0, 12.5},
+        {"nan", 0.0, 0.0},
+        {"12.7", "", "12.7"},
+        {"قيمة", "", "قيمة"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const Variant value = vqeSessions::TextAs(c.Text, c.Kind);
+        EXPECT_EQ(value.VarType(), c.Expected.VarType());
+        EXPECT_EQ(value.AsString(), c.Expected.AsString());
+    }
+}
+
+TEST_F(TvqeSessionTest, ALocalVariableIsSetExactlyInsideATransactionAndLoggedOutsideOne) {
+    MakeAdministrator();
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    TkvcSQLTransaction* transaction = session->GetTransaction();
+    const size_t from = LogSize();
+    session->DBSetLocalVariable("x", "a'b");
+    EXPECT_NE(PendingLog(from).find("Transaction inactive for DBSetLocalVariable[x]"), std::string::npos)
+        << PendingLog(from);
+
+    transaction->Start();
+    session->DBSetLocalVariable("x", "a'b");
+    session->DBSetLocalVariable("flag", true);
+    session->DBSetLocalVariable("count", 12);
+    auto read = [&](const std::string& Name) {
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand("select procGetVar(?Name)");
+        kvFields::WriteAsString(command->Param("Name"), Name);
+        EXPECT_TRUE(command->Execute(true));
+        return kvFields::ReadAsString(command->Fields()->Items(0));
+    };
+    EXPECT_EQ(read("x"), "a'b");
+    EXPECT_EQ(read("flag"), "True");
+    EXPECT_EQ(read("count"), "12");
+    transaction->Commit();
+    // Local to the transaction: gone after it.
+    transaction->Start();
+    EXPECT_EQ(read("x"), "");
+    transaction->Commit();
+}
+
+TEST_F(TvqeSessionTest, ASystemValueReadsAsItsDefaultsKind) {
+    MakeAdministrator();
+    Exec(*Admin, "insert into \"System\" (\"SysSection\", \"SysIdent\", \"SysValue\") values "
+                 "('Test', 'Ratio', '12.7'), ('Test', 'On', 'y'), ('Test', 'Name''s', 'اسم')");
+    auto session = rtl::New<TvqeSession>();
+    EXPECT_EQ(session->ReadSysValue("Test", "Ratio", 5).AsInteger(), 5) << "not connected";
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    EXPECT_EQ(session->ReadSysValue("Test", "Ratio", 0).AsInteger(), 12);
+    EXPECT_EQ(session->ReadSysValue("Test", "Ratio", "").AsString(), "12.7");
+    EXPECT_TRUE(session->ReadSysValue("Test", "On", false).AsBoolean());
+    EXPECT_EQ(session->ReadSysValue("Test", "Name's", "").AsString(), "اسم");
+    EXPECT_EQ(session->ReadSysValue("Test", "Missing", 7).AsInteger(), 7);
+    EXPECT_EQ(session->ReadSysValue("Other", "Ratio", 7).AsInteger(), 7);
+}
+
+} // namespace
