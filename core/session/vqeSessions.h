@@ -18,7 +18,12 @@
 
 #include "base/db/kvcSQL.h"
 
+#include "platform/rtl/rtlStrings.h"
+#include "platform/rtl/rtlVariant.h"
+
 #include <memory>
+#include <utility>
+#include <vector>
 #include <string>
 
 // The logged-in user, as viewUsers shows him.
@@ -66,6 +71,29 @@ public:
     // The System row's SysValue of vSection and vIdent, read as vDefault's
     // kind (vqeSessions::TextAs); vDefault when there is no row or no connection.
     Variant ReadSysValue(const std::string& vSection, const std::string& vIdent, const Variant& vDefault);
+
+    // --- the settings store: Registry rows keyed by (section, data, name)
+    // Writes vValue as text (a date-time as "yyyy-mm-dd hh:nn", a Boolean as
+    // "True"/"False"), replacing the key's value; nothing when not connected
+    // or when the section or the name is empty.
+    void WriteRegistry(const std::string& vSection, Int64 vData, const std::string& vName, const Variant& vValue);
+    // The key's text; "" for no row, an empty section or name, or no connection.
+    std::string ReadRegistry(const std::string& vSection, Int64 vData, const std::string& vName);
+    // The key's text read as vKind's kind (vqeSessions::TextAs): 0, false or "" when absent.
+    Variant ReadRegistryAs(const std::string& vSection, Int64 vData, const std::string& vName, const Variant& vKind);
+    // Deletes one key, or every key of (section, data) for an empty vName.
+    void DeleteRegistry(const std::string& vSection, Int64 vData, const std::string& vName = {});
+    // The names of (section, data) in the order they were made; the caller's list.
+    std::unique_ptr<TStringList> EnumRegistry(const std::string& vSection, Int64 vData);
+    // The (name, value) pairs of section "UserOption" of vUser (0: shared)
+    // among vNames, in one query; missing names are left out.
+    std::vector<std::pair<std::string, std::string>> EnumOptions(Integer vUser, const std::vector<std::string>& vNames);
+    // Section "Profile" of vUser (0: firm-wide); "" when absent.
+    std::string ReadProfile(Integer vUser, const std::string& vName) { return ReadRegistry("Profile", vUser, vName); }
+    std::string ReadProfile(const std::string& vName) { return ReadProfile(UserID(), vName); }
+    void WriteProfile(Integer vUser, const std::string& vName, const std::string& vValue) {
+        WriteRegistry("Profile", vUser, vName, vValue);
+    }
 
 protected:
     // The inherited connect, then the log-in of "UserName" with "Password".

@@ -341,3 +341,79 @@ TEST_F(TvqeSessionTest, ASystemValueReadsAsItsDefaultsKind) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TvqeSessionTest, TheSettingsStoreKeepsOneValuePerKeyAsText) {
+    MakeAdministrator();
+    auto session = rtl::New<TvqeSession>();
+    session->WriteRegistry("Test", 1, "Lost", "x"); // not connected: nothing
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    const Int64 data = 9007199254740993; // past a double's exact integers
+    session->WriteRegistry("Test", data, "Name", "first");
+    session->WriteRegistry("Test", data, "Name", "الثاني 'quoted'");
+    EXPECT_EQ(session->ReadRegistry("Test", data, "Name"), "الثاني 'quoted'");
+    EXPECT_EQ(Sql("select count(*) from \"Registry\" where \"RegGuid\" = 'Test'"), "1");
+    EXPECT_EQ(Sql("select \"RegData\" from \"Registry\" where \"RegGuid\" = 'Test'"), "9007199254740993");
+
+    session->WriteRegistry("Test", 1, "When", rtl::EncodeDateTime(2026, 12, 19, 13, 45, 59, 999));
+    session->WriteRegistry("Test", 1, "Yes", true);
+    session->WriteRegistry("Test", 1, "No", false);
+    EXPECT_EQ(session->ReadRegistry("Test", 1, "When"), "2026-12-19 13:45");
+    EXPECT_EQ(session->ReadRegistry("Test", 1, "Yes"), "True");
+    EXPECT_EQ(session->ReadRegistry("Test", 1, "No"), "False");
+
+    struct TCase {
+        const char* Stored;
+        Variant Kind;
+        Variant Expected;
+    };
+    const TCase cases[] = {
+        {"-1", false, true}, {"T", false, true},  {"y", false, true},
+        {"12.7", 0, 12},     {"x", 0, 0},         {"True", false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        session->WriteRegistry("Typed", 0, "Value", c.Stored);
+        EXPECT_EQ(session->ReadRegistryAs("Typed", 0, "Value", c.Kind).AsString(), c.Expected.AsString());
+    }
+    EXPECT_EQ(session->ReadRegistryAs("Typed", 0, "Missing", 0).AsInteger(), 0);
+    EXPECT_FALSE(session->ReadRegistryAs("Typed", 0, "Missing", false).AsBoolean());
+
+    // An empty section or name is no key.
+    session->WriteRegistry("", 1, "Name", "x");
+    session->WriteRegistry("Test", 1, "", "x");
+    EXPECT_EQ(session->ReadRegistry("", 1, "Name"), "");
+    EXPECT_EQ(Sql("select count(*) from \"Registry\" where \"RegGuid\" = '' or \"RegName\" = ''"), "0");
+}
+
+TEST_F(TvqeSessionTest, SettingsAreListedDeletedAndReadInTheNextSession) {
+    MakeAdministrator();
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    const Integer user = session->UserID();
+    for (const char* name : {"b", "a", "it's"}) {
+        session->WriteRegistry("UserOption", user, name, std::string("v-") + name);
+        Exec(*Admin, "select pg_sleep(0.01)");
+    }
+    session->WriteRegistry("UserOption", 0, "a", "shared");
+    session->WriteProfile(user, "Settings", "object text");
+    ASSERT_TRUE(session->Disconnect());
+
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    EXPECT_EQ(session->ReadProfile("Settings"), "object text");
+    EXPECT_EQ(session->ReadProfile(0, "Settings"), "");
+    EXPECT_EQ(session->EnumRegistry("UserOption", user)->CommaText(), "b,a,it's");
+    using TPairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(session->EnumOptions(user, {"a", "it's", "missing"}), (TPairs{{"a", "v-a"}, {"it's", "v-it's"}}));
+    EXPECT_EQ(session->EnumOptions(0, {"a"}), (TPairs{{"a", "shared"}}));
+    EXPECT_TRUE(session->EnumOptions(user, {}).empty());
+
+    session->DeleteRegistry("UserOption", user, "b");
+    EXPECT_EQ(session->EnumRegistry("UserOption", user)->Count(), 2);
+    session->DeleteRegistry("UserOption", user);
+    EXPECT_EQ(session->EnumRegistry("UserOption", user)->Count(), 0);
+    EXPECT_EQ(session->ReadRegistry("UserOption", 0, "a"), "shared");
+}
+
+} // namespace
