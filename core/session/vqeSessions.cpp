@@ -2,6 +2,8 @@
 
 #include "core/session/vqeSessions.h"
 
+#include "core/users/vqClasses.h"
+
 #include "framework/database/prmDB.h"
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/objects/prmClasses.h"
@@ -93,9 +95,25 @@ std::unique_ptr<TUserItem> ReadUser(TkvcSQLCommand& vCommand) {
 
 } // namespace
 
+namespace {
+
+// Whether the device named vDevice finds vSample in one of the user's
+// enrolled templates; false for an unknown device or an empty sample.
+bool VerifyFinger(TkvcSQLCommand& vCommand, Integer vUser, const std::string& vDevice, const std::string& vSample) {
+    std::unique_ptr<TCustomFingerPrintDevice> device = vqClasses::FingerPrintDevices()->CreateDevice(vDevice);
+    if (device == nullptr || vSample.empty()) return false;
+    vCommand.SetSQLText("select \"EmfFMD\" from \"ElmFingers\" where \"EmfElement\" = ?User order by \"EmfFinger\"");
+    kvFields::WriteAsInteger(vCommand.Param("User"), vUser);
+    for (bool more = vCommand.Execute(true); more && !vCommand.Done(); more = vCommand.Next())
+        if (device->Verify(kvFields::ReadAsString(vCommand.Fields()->Items(0)), vSample)) return true;
+    return false;
+}
+
+} // namespace
+
 void TvqeSession::LogIn(const IMiscParams& vParams) {
     const std::string name = ParamText(vParams, "UserName");
-    const std::string password = ParamText(vParams, "Password");
+    const std::string device = ParamText(vParams, "FPDevice");
     std::unique_ptr<TUserItem> user;
     TRExecute([&](TkvcSQLCommand& Command) {
         Command.SetSQLText("select count(*) from \"Users\" where not coalesce(\"UsrIsCategory\", false)");
@@ -107,10 +125,17 @@ void TvqeSession::LogIn(const IMiscParams& vParams) {
         kvFields::WriteAsString(Command.Param("Name"), name);
         const bool found = !name.empty() && Command.Execute(true) && !Command.Done();
         const std::string stored = found ? Text(Command, "UsrPassword") : std::string();
-        // An unknown user or an empty password costs a hash too, so that the time taken tells nothing.
-        const bool valid = vqeSessions::CheckPassword(password, found && !stored.empty() ? stored : StandInHash());
-        if (!found || stored.empty() || !valid) throw EprmException(vqeSessions::sLoginRefused);
-        user = ReadUser(Command);
+        if (found) user = ReadUser(Command);
+        bool valid = false;
+        if (!device.empty()) {
+            valid = found && VerifyFinger(Command, user->ID, device, ParamText(vParams, "FPFMD"));
+        } else {
+            // An unknown user or an empty password costs a hash too, so that the time taken tells nothing.
+            valid = vqeSessions::CheckPassword(ParamText(vParams, "Password"),
+                                               found && !stored.empty() ? stored : StandInHash());
+            valid = valid && found && !stored.empty();
+        }
+        if (!valid) throw EprmException(vqeSessions::sLoginRefused);
         Command.SetSQLText("select procLogin(?User, ?Note)");
         kvFields::WriteAsInteger(Command.Param("User"), user->ID);
         Command.Param("Note")->SetIsNull(true);

@@ -5,7 +5,8 @@
 // TvqeSession is the PostgreSQL session of the client. Connecting opens the
 // firm database (after the schema check, skipped through the data server),
 // finds the user by log-in name, checks the password against the stored
-// salted hash and records the log-in with procLogin; every refusal reads the
+// salted hash (or, given "FPDevice" and "FPFMD", has that fingerprint device
+// verify the sample against the named user's enrolled templates) and records the log-in with procLogin; every refusal reads the
 // same and leaves the connection closed with no Sessions row. Disconnecting
 // records the log-out with procLogout (a failure there is logged, never
 // raised) and closes the connection.

@@ -3,6 +3,7 @@
 #include "core/session/vqeSessions.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
+#include "core/users/vqClasses.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/objects/prmClassesLogger.h"
@@ -414,6 +415,69 @@ TEST_F(TvqeSessionTest, SettingsAreListedDeletedAndReadInTheNextSession) {
     session->DeleteRegistry("UserOption", user);
     EXPECT_EQ(session->EnumRegistry("UserOption", user)->Count(), 0);
     EXPECT_EQ(session->ReadRegistry("UserOption", 0, "a"), "shared");
+}
+
+} // namespace
+
+namespace {
+
+// A simulated reader: a sample matches a template holding the same text.
+class TTestFingerReader : public TCustomFingerPrintDevice {
+public:
+    std::string ClassName() const override { return "TTestFingerReader"; }
+
+protected:
+    void DoVerify(const std::string& vTemplate, const std::string& vData, bool& vResult) override {
+        vResult = vTemplate == vData;
+    }
+};
+
+TEST_F(TvqeSessionTest, AFingerprintLogsInOnlyAgainstTheNamedUsersTemplates) {
+    MakeAdministrator();
+    if (vqClasses::FingerPrintDevices()->Find("TestFingerReader") == nullptr)
+        vqClasses::FingerPrintDevices()->Add(TFingerPrintDeviceClass::Of<TTestFingerReader>());
+    Exec(*Admin, "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\") values ('Clerk', 'clerk', false)");
+    Exec(*Admin, "insert into \"ElmFingers\" (\"EmfElement\", \"EmfFinger\", \"EmfFMD\") "
+                 "select \"ElmID\", 1, 'FMD-' || \"UsrLoginName\" || '-1' from \"Users\" union all "
+                 "select \"ElmID\", 2, 'FMD-' || \"UsrLoginName\" || '-2' from \"Users\" where \"UsrLoginName\" = 'Manager'");
+    auto finger = [&](const std::string& User, const std::string& Device, const std::string& Sample) {
+        std::shared_ptr<IMiscParams> params = Params(User, "");
+        params->AddValue("FPDevice", TValue::From(Device));
+        params->AddValue("FPFMD", TValue::From(Sample));
+        return params;
+    };
+    struct TCase {
+        const char* Why;
+        const char* User;
+        const char* Device;
+        const char* Sample;
+    };
+    const TCase refused[] = {
+        {"another user's finger", "Manager", "TestFingerReader", "FMD-clerk-1"},
+        {"an unknown sample", "clerk", "TestFingerReader", "FMD-clerk-9"},
+        {"no sample", "clerk", "TestFingerReader", ""},
+        {"an unknown device", "clerk", "NoSuchReader", "FMD-clerk-1"},
+        {"an unknown user", "ghost", "TestFingerReader", "FMD-clerk-1"},
+    };
+    for (const TCase& c : refused) {
+        SCOPED_TRACE(c.Why);
+        auto session = rtl::New<TvqeSession>();
+        try {
+            (void)session->Connect(finger(c.User, c.Device, c.Sample));
+            ADD_FAILURE() << "logged in";
+        } catch (const Exception& error) {
+            EXPECT_STREQ(error.what(), vqeSessions::sLoginRefused);
+        }
+        EXPECT_FALSE(session->GetDB()->Connected());
+    }
+    EXPECT_EQ(Sql("select count(*) from \"Sessions\""), "0");
+
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(finger("Manager", "TestFingerReader", "FMD-Manager-2")));
+    EXPECT_EQ(session->GetLoginUser()->LoginName, "Manager");
+    ASSERT_TRUE(session->Disconnect());
+    ASSERT_TRUE(session->Connect(finger("CLERK", "TestFingerReader", "FMD-clerk-1")));
+    EXPECT_EQ(session->GetLoginUser()->LoginName, "clerk");
 }
 
 } // namespace
