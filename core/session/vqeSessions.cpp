@@ -119,9 +119,10 @@ void TvqeSession::LogIn(const IMiscParams& vParams) {
         Command.SetSQLText("select count(*) from \"Users\" where not coalesce(\"UsrIsCategory\", false)");
         if (!Command.Execute(true) || Command.Done() || kvFields::ReadAsInt64(Command.Fields()->Items(0)) == 0)
             throw EprmException("Cannot log in: the database has no users yet; create its first administrator");
-        Command.SetSQLText("select u.*, p.\"UsrPassword\" from \"viewUsers\" u join \"Users\" p on p.\"ElmID\" = u.\"ElmID\" "
-                           "where lower(u.\"UsrLoginName\") = lower(?Name) and not coalesce(u.\"UsrIsCategory\", false) "
-                           "order by u.\"ElmID\" limit 1");
+        Command.SetSQLText(
+            "select u.*, p.\"UsrPassword\" from \"viewUsers\" u join \"Users\" p on p.\"ElmID\" = u.\"ElmID\" "
+            "where lower(u.\"UsrLoginName\") = lower(?Name) and not coalesce(u.\"UsrIsCategory\", false) "
+            "order by u.\"ElmID\" limit 1");
         kvFields::WriteAsString(Command.Param("Name"), name);
         const bool found = !name.empty() && Command.Execute(true) && !Command.Done();
         const std::string stored = found ? Text(Command, "UsrPassword") : std::string();
@@ -189,8 +190,8 @@ void TvqeSession::DBSetLocalVariable(const std::string& vName, const Variant& vV
         return;
     }
     const std::string value = std::holds_alternative<bool>(vValue.Value()) ? (vValue.AsBoolean() ? "True" : "False")
-                              : vValue.IsAssigned()                         ? vValue.AsString()
-                                                                            : std::string();
+                              : vValue.IsAssigned()                        ? vValue.AsString()
+                                                                           : std::string();
     std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand();
     command->SetSQLText("select procSetLocalVariable(?Name, ?Value)");
     kvFields::WriteAsString(command->Param("Name"), vName);
@@ -202,7 +203,8 @@ Variant TvqeSession::ReadSysValue(const std::string& vSection, const std::string
     if (!DBConnected()) return vDefault;
     Variant result = vDefault;
     TRExecute([&](TkvcSQLCommand& Command) {
-        Command.SetSQLText("select \"SysValue\" from \"System\" where \"SysSection\" = ?Section and \"SysIdent\" = ?Ident");
+        Command.SetSQLText(
+            "select \"SysValue\" from \"System\" where \"SysSection\" = ?Section and \"SysIdent\" = ?Ident");
         kvFields::WriteAsString(Command.Param("Section"), vSection);
         kvFields::WriteAsString(Command.Param("Ident"), vIdent);
         if (Command.Execute(true) && !Command.Done())

@@ -6,10 +6,9 @@
 // firm database (after the schema check, skipped through the data server),
 // finds the user by log-in name, checks the password against the stored
 // salted hash (or, given "FPDevice" and "FPFMD", has that fingerprint device
-// verify the sample against the named user's enrolled templates) and records the log-in with procLogin; every refusal reads the
-// same and leaves the connection closed with no Sessions row. Disconnecting
-// records the log-out with procLogout (a failure there is logged, never
-// raised) and closes the connection.
+// verify the sample against the named user's enrolled templates) and records the log-in with procLogin; every refusal
+// reads the same and leaves the connection closed with no Sessions row. Disconnecting records the log-out with
+// procLogout (a failure there is logged, never raised) and closes the connection.
 //
 // Passwords are kept as "pbkdf2$<iterations>$<salt>$<hash>" (PBKDF2-HMAC-SHA256,
 // salt and hash in Base64) in "Users"."UsrPassword"; an empty stored password

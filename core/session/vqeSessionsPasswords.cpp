@@ -98,8 +98,7 @@ std::string CreateFirstAdministrator(TkvcSQLTransaction& vTransaction, const std
         [&](TkvcSQLCommand& Command) {
             Command.SetSQLText("select count(*) from \"Users\" where not coalesce(\"UsrIsCategory\", false)");
             if (Command.Execute(true) && !Command.Done() && kvFields::ReadAsInt64(Command.Fields()->Items(0)) > 0)
-                throw EprmException(
-                    rtl::Format("Cannot create \"%s\": the database has users already", {trimmed}));
+                throw EprmException(rtl::Format("Cannot create \"%s\": the database has users already", {trimmed}));
             Command.SetSQLText("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrRealName\", "
                                "\"UsrIsAdmin\", \"UsrIsCategory\", \"UsrPassword\") "
                                "values (?Name, ?Name, ?Name, true, false, ?Hash)");

@@ -14,7 +14,8 @@ namespace {
 std::string StoredText(const Variant& vValue) {
     const Variant::Storage& value = vValue.Value();
     if (std::holds_alternative<bool>(value)) return std::get<bool>(value) ? "True" : "False";
-    if (std::holds_alternative<TDateTime>(value)) return rtl::FormatDateTime("yyyy-mm-dd hh:nn", std::get<TDateTime>(value));
+    if (std::holds_alternative<TDateTime>(value))
+        return rtl::FormatDateTime("yyyy-mm-dd hh:nn", std::get<TDateTime>(value));
     return vValue.IsAssigned() ? vValue.AsString() : std::string();
 }
 
@@ -30,9 +31,10 @@ void TvqeSession::WriteRegistry(const std::string& vSection, Int64 vData, const 
     if (!DBConnected() || vSection.empty() || vName.empty()) return;
     const std::string text = StoredText(vValue);
     TRExecute([&](TkvcSQLCommand& Command) {
-        Command.SetSQLText("insert into \"Registry\" (\"RegGuid\", \"RegData\", \"RegName\", \"RegValue\") "
-                           "values (?Section, ?Data, ?Name, ?Value) on conflict (\"RegGuid\", \"RegData\", \"RegName\") "
-                           "do update set \"RegValue\" = excluded.\"RegValue\"");
+        Command.SetSQLText(
+            "insert into \"Registry\" (\"RegGuid\", \"RegData\", \"RegName\", \"RegValue\") "
+            "values (?Section, ?Data, ?Name, ?Value) on conflict (\"RegGuid\", \"RegData\", \"RegName\") "
+            "do update set \"RegValue\" = excluded.\"RegValue\"");
         BindKey(Command, vSection, vData);
         kvFields::WriteAsString(Command.Param("Name"), vName);
         kvFields::WriteAsString(Command.Param("Value"), text);

@@ -42,15 +42,15 @@ TEST(vqeSessions, AStoredTextThatIsNoHashOfOursMatchesNothing) {
     };
     const TCase cases[] = {
         {"", ""},
-        {"secret", "secret"},                             // a password kept in the clear
-        {"pbkdf2$1$c2FsdA==", "x"},                       // a part missing
-        {"sha1$1$c2FsdA==$aGFzaA==", "x"},                // another scheme
-        {"pbkdf2$0$c2FsdA==$aGFzaA==", "x"},              // no rounds
-        {"pbkdf2$-5$c2FsdA==$aGFzaA==", "x"},             // negative rounds
-        {"pbkdf2$99999999999$c2FsdA==$aGFzaA==", "x"},    // rounds past any real hash
-        {"pbkdf2$12x$c2FsdA==$aGFzaA==", "x"},            // rounds not a number
-        {"pbkdf2$1$***$aGFzaA==", "x"},                   // salt not Base64
-        {"pbkdf2$1$c2FsdA==$", "x"},                      // empty hash
+        {"secret", "secret"},                          // a password kept in the clear
+        {"pbkdf2$1$c2FsdA==", "x"},                    // a part missing
+        {"sha1$1$c2FsdA==$aGFzaA==", "x"},             // another scheme
+        {"pbkdf2$0$c2FsdA==$aGFzaA==", "x"},           // no rounds
+        {"pbkdf2$-5$c2FsdA==$aGFzaA==", "x"},          // negative rounds
+        {"pbkdf2$99999999999$c2FsdA==$aGFzaA==", "x"}, // rounds past any real hash
+        {"pbkdf2$12x$c2FsdA==$aGFzaA==", "x"},         // rounds not a number
+        {"pbkdf2$1$***$aGFzaA==", "x"},                // salt not Base64
+        {"pbkdf2$1$c2FsdA==$", "x"},                   // empty hash
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Stored);
@@ -120,39 +120,37 @@ TEST_F(TvqeSessionTest, TheRightPasswordLogsInAndTheLogOutIsRecorded) {
     EXPECT_TRUE(user->IsAdmin);
     const std::string id = std::to_string(user->SessionID);
     EXPECT_EQ(Sql("select \"SesUser\" from \"Sessions\" where \"SesID\" = " + id), std::to_string(user->ID));
-    EXPECT_EQ(Sql("select \"SesInDate\" is not null and \"SesOutDate\" is null from \"Sessions\" where \"SesID\" = " +
-                  id),
-              "t");
+    EXPECT_EQ(
+        Sql("select \"SesInDate\" is not null and \"SesOutDate\" is null from \"Sessions\" where \"SesID\" = " + id),
+        "t");
     // Rows written during the log-in carry it.
     EXPECT_EQ(Scalar(*session->GetDB(), "select procGetVar('SesID')"), id);
 
     ASSERT_TRUE(session->Disconnect());
     EXPECT_FALSE(session->GetDB()->Connected());
     EXPECT_EQ(session->GetLoginUser(), nullptr);
-    EXPECT_EQ(Sql("select \"SesOutDate\" >= \"SesInDate\" and \"SesPeriod\" >= 0 from \"Sessions\" where \"SesID\" = " +
-                  id),
-              "t");
+    EXPECT_EQ(
+        Sql("select \"SesOutDate\" >= \"SesInDate\" and \"SesPeriod\" >= 0 from \"Sessions\" where \"SesID\" = " + id),
+        "t");
 }
 
 TEST_F(TvqeSessionTest, EveryRefusalReadsTheSameClosesTheConnectionAndRecordsNothing) {
     MakeAdministrator();
     Exec(*Admin, "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\") values "
-                 "('Staff', 'staff', true, '" + vqeSessions::HashPassword("staff-pw") + "'), "
-                 "('Newbie', 'newbie', false, ''), ('Nobody', 'nobody', false, null)");
+                 "('Staff', 'staff', true, '" +
+                     vqeSessions::HashPassword("staff-pw") +
+                     "'), "
+                     "('Newbie', 'newbie', false, ''), ('Nobody', 'nobody', false, null)");
     struct TCase {
         const char* Why;
         const char* User;
         const char* Password;
     };
     const TCase cases[] = {
-        {"wrong password", "Manager", "Pa$$w0rd-123"},
-        {"no password", "Manager", ""},
-        {"unknown user", "Ghost", "Pa$$w0rd-١٢٣"},
-        {"no user name", "", "Pa$$w0rd-١٢٣"},
-        {"a category", "staff", "staff-pw"},
-        {"empty stored password", "newbie", ""},
-        {"null stored password", "nobody", ""},
-        {"quote in the name", "x' or '1'='1", "x' or '1'='1"},
+        {"wrong password", "Manager", "Pa$$w0rd-123"}, {"no password", "Manager", ""},
+        {"unknown user", "Ghost", "Pa$$w0rd-١٢٣"},     {"no user name", "", "Pa$$w0rd-١٢٣"},
+        {"a category", "staff", "staff-pw"},           {"empty stored password", "newbie", ""},
+        {"null stored password", "nobody", ""},        {"quote in the name", "x' or '1'='1", "x' or '1'='1"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Why);
@@ -207,8 +205,8 @@ TEST_F(TvqeSessionTest, ChangeUserPassStoresOnlyTheHashAndNeverLogsThePassword) 
     const size_t from = LogSize();
     const std::string password = "New-Secret-7f3a";
     session->ChangeUserPass(session->UserID(), password);
-    const std::string stored = Sql("select \"UsrPassword\" from \"Users\" where \"ElmID\" = " +
-                                   std::to_string(session->UserID()));
+    const std::string stored =
+        Sql("select \"UsrPassword\" from \"Users\" where \"ElmID\" = " + std::to_string(session->UserID()));
     EXPECT_TRUE(stored.starts_with("pbkdf2$")) << stored;
     EXPECT_EQ(stored.find(password), std::string::npos);
     EXPECT_TRUE(vqeSessions::CheckPassword(password, stored));
@@ -268,24 +266,12 @@ TEST(vqeSessions, StoredTextReadsAsTheKindOfItsDefault) {
         Variant Expected;
     };
     const TCase cases[] = {
-        {"-1", false, true},
-        {"T", false, true},
-        {"y", false, true},
-        {"1", false, true},
-        {"True", false, true},
-        {"0", false, false},
-        {"no", false, false},
-        {"", false, false},
-        {"12.7", 0, 12},
-        {"-12.7", 0, -12},
-        {" 42 ", 0, 42},
-        {"x", 0, 0},
-        {"", 0, 0},
-        {"9999999999", 0, 0},
-        {"9007199254740993", Int64(0), Int64(9007199254740993)},
-        {"12.5", 0.0, 12.5},
-        {"nan", 0.0, 0.0},
-        {"12.7", "", "12.7"},
+        {"-1", false, true},  {"T", false, true},    {"y", false, true},
+        {"1", false, true},   {"True", false, true}, {"0", false, false},
+        {"no", false, false}, {"", false, false},    {"12.7", 0, 12},
+        {"-12.7", 0, -12},    {" 42 ", 0, 42},       {"x", 0, 0},
+        {"", 0, 0},           {"9999999999", 0, 0},  {"9007199254740993", Int64(0), Int64(9007199254740993)},
+        {"12.5", 0.0, 12.5},  {"nan", 0.0, 0.0},     {"12.7", "", "12.7"},
         {"قيمة", "", "قيمة"},
     };
     for (const TCase& c : cases) {
@@ -370,8 +356,8 @@ TEST_F(TvqeSessionTest, TheSettingsStoreKeepsOneValuePerKeyAsText) {
         Variant Expected;
     };
     const TCase cases[] = {
-        {"-1", false, true}, {"T", false, true},  {"y", false, true},
-        {"12.7", 0, 12},     {"x", 0, 0},         {"True", false, true},
+        {"-1", false, true}, {"T", false, true}, {"y", false, true},
+        {"12.7", 0, 12},     {"x", 0, 0},        {"True", false, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Stored);
@@ -436,10 +422,12 @@ TEST_F(TvqeSessionTest, AFingerprintLogsInOnlyAgainstTheNamedUsersTemplates) {
     MakeAdministrator();
     if (vqClasses::FingerPrintDevices()->Find("TestFingerReader") == nullptr)
         vqClasses::FingerPrintDevices()->Add(TFingerPrintDeviceClass::Of<TTestFingerReader>());
-    Exec(*Admin, "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\") values ('Clerk', 'clerk', false)");
-    Exec(*Admin, "insert into \"ElmFingers\" (\"EmfElement\", \"EmfFinger\", \"EmfFMD\") "
-                 "select \"ElmID\", 1, 'FMD-' || \"UsrLoginName\" || '-1' from \"Users\" union all "
-                 "select \"ElmID\", 2, 'FMD-' || \"UsrLoginName\" || '-2' from \"Users\" where \"UsrLoginName\" = 'Manager'");
+    Exec(*Admin,
+         "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\") values ('Clerk', 'clerk', false)");
+    Exec(*Admin,
+         "insert into \"ElmFingers\" (\"EmfElement\", \"EmfFinger\", \"EmfFMD\") "
+         "select \"ElmID\", 1, 'FMD-' || \"UsrLoginName\" || '-1' from \"Users\" union all "
+         "select \"ElmID\", 2, 'FMD-' || \"UsrLoginName\" || '-2' from \"Users\" where \"UsrLoginName\" = 'Manager'");
     auto finger = [&](const std::string& User, const std::string& Device, const std::string& Sample) {
         std::shared_ptr<IMiscParams> params = Params(User, "");
         params->AddValue("FPDevice", TValue::From(Device));
