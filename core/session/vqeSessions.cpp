@@ -1,0 +1,254 @@
+// Part of the unit vqeSessions: the ERP session's connect, log-in and log-out.
+
+#include "core/session/vqeSessions.h"
+
+#include "core/users/vqClasses.h"
+
+#include "framework/database/prmDB.h"
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/objects/prmClasses.h"
+#include "framework/objects/prmClassesLogger.h"
+
+#include "base/commons/kvFields.h"
+
+#include "platform/rtl/rtlGuid.h"
+#include "platform/rtl/rtlUnicode.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+using prmSessions::ParamText;
+
+TvqeSession::~TvqeSession() {
+    // The log-out is recorded while the derived session still exists.
+    try {
+        if (Connected()) (void)Disconnect();
+    } catch (...) {
+    }
+}
+
+void TvqeSession::DoCheckVersion(IMiscParams& vParams) {
+    if (DBService()) return;
+    TprmPGSession::DoCheckVersion(vParams);
+}
+
+void TvqeSession::DoPrepareScriptor(TprmCustomScriptor& vScriptor) {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return;
+    const std::filesystem::path folder = program.parent_path() / "resource";
+    if (std::filesystem::is_directory(folder, error)) vScriptor.EnumFiles(folder.string());
+}
+
+bool TvqeSession::DoConnect(const std::shared_ptr<IMiscParams>& vParams) {
+    std::shared_ptr<IMiscParams> params = vParams ? vParams : prmClasses::MakeParams();
+    if (!TprmPGSession::DoConnect(params)) return false;
+    try {
+        LogIn(*params);
+    } catch (...) {
+        FLoginUser.reset();
+        FUserID = 0;
+        (void)TprmPGSession::DoDisconnect();
+        throw;
+    }
+    return true;
+}
+
+namespace {
+
+std::string Text(TkvcSQLCommand& vCommand, std::string_view vName) {
+    return kvFields::ReadAsString(vCommand.Fields()->FieldByName(vName));
+}
+
+bool Flag(TkvcSQLCommand& vCommand, std::string_view vName) {
+    return kvFields::ReadAsBoolean(vCommand.Fields()->FieldByName(vName));
+}
+
+Integer Number(TkvcSQLCommand& vCommand, std::string_view vName) {
+    return kvFields::ReadAsInteger(vCommand.Fields()->FieldByName(vName));
+}
+
+// A hash of the usual strength that no password matches by chance.
+const std::string& StandInHash() {
+    static const std::string hash = vqeSessions::HashPassword(rtl::GUIDToString(rtl::CreateGUID()));
+    return hash;
+}
+
+std::unique_ptr<TUserItem> ReadUser(TkvcSQLCommand& vCommand) {
+    auto user = std::make_unique<TUserItem>();
+    user->ID = Number(vCommand, "ElmID");
+    user->Name = Text(vCommand, "ElmName");
+    user->ViewName = Text(vCommand, "UsrDisplayName");
+    user->LoginName = Text(vCommand, "UsrLoginName");
+    user->RealName = Text(vCommand, "UsrRealName");
+    user->JobName = Text(vCommand, "UsrJobName");
+    user->IsAdmin = Flag(vCommand, "UsrIsAdmin");
+    user->IsReadOnly = Flag(vCommand, "UsrIsReadOnly");
+    user->Category = Number(vCommand, "UsrCategory");
+    user->Level = Number(vCommand, "ElmLevel");
+    return user;
+}
+
+} // namespace
+
+namespace {
+
+// Whether the device named vDevice finds vSample in one of the user's
+// enrolled templates; false for an unknown device or an empty sample.
+bool VerifyFinger(TkvcSQLCommand& vCommand, Integer vUser, const std::string& vDevice, const std::string& vSample) {
+    std::unique_ptr<TCustomFingerPrintDevice> device = vqClasses::FingerPrintDevices()->CreateDevice(vDevice);
+    if (device == nullptr || vSample.empty()) return false;
+    vCommand.SetSQLText("select \"EmfFMD\" from \"ElmFingers\" where \"EmfElement\" = ?User order by \"EmfFinger\"");
+    kvFields::WriteAsInteger(vCommand.Param("User"), vUser);
+    for (bool more = vCommand.Execute(true); more && !vCommand.Done(); more = vCommand.Next())
+        if (device->Verify(kvFields::ReadAsString(vCommand.Fields()->Items(0)), vSample)) return true;
+    return false;
+}
+
+} // namespace
+
+void TvqeSession::LogIn(const IMiscParams& vParams) {
+    const std::string name = ParamText(vParams, "UserName");
+    const std::string device = ParamText(vParams, "FPDevice");
+    std::unique_ptr<TUserItem> user;
+    TRExecute([&](TkvcSQLCommand& Command) {
+        Command.SetSQLText("select count(*) from \"Users\" where not coalesce(\"UsrIsCategory\", false)");
+        if (!Command.Execute(true) || Command.Done() || kvFields::ReadAsInt64(Command.Fields()->Items(0)) == 0)
+            throw EprmException("Cannot log in: the database has no users yet; create its first administrator");
+        Command.SetSQLText(
+            "select u.*, p.\"UsrPassword\" from \"viewUsers\" u join \"Users\" p on p.\"ElmID\" = u.\"ElmID\" "
+            "where lower(u.\"UsrLoginName\") = lower(?Name) and not coalesce(u.\"UsrIsCategory\", false) "
+            "order by u.\"ElmID\" limit 1");
+        kvFields::WriteAsString(Command.Param("Name"), name);
+        const bool found = !name.empty() && Command.Execute(true) && !Command.Done();
+        const std::string stored = found ? Text(Command, "UsrPassword") : std::string();
+        if (found) user = ReadUser(Command);
+        bool valid = false;
+        if (!device.empty()) {
+            valid = found && VerifyFinger(Command, user->ID, device, ParamText(vParams, "FPFMD"));
+        } else {
+            // An unknown user or an empty password costs a hash too, so that the time taken tells nothing.
+            valid = vqeSessions::CheckPassword(ParamText(vParams, "Password"),
+                                               found && !stored.empty() ? stored : StandInHash());
+            valid = valid && found && !stored.empty();
+        }
+        if (!valid) throw EprmException(vqeSessions::sLoginRefused);
+        Command.SetSQLText("select procLogin(?User, ?Note)");
+        kvFields::WriteAsInteger(Command.Param("User"), user->ID);
+        Command.Param("Note")->SetIsNull(true);
+        if (!Command.Execute(true) || Command.Done()) throw EprmException("Cannot log in: the log-in was not recorded");
+        user->SessionID = kvFields::ReadAsInt64(Command.Fields()->Items(0));
+    });
+    FUserID = user->ID;
+    FLoginUser = std::move(user);
+}
+
+void TvqeSession::RecordLogout() {
+    try {
+        TRExecute([](TkvcSQLCommand& Command) {
+            Command.SetSQLText("select procLogout()");
+            (void)Command.Execute(true);
+        });
+    } catch (const std::exception& error) {
+        prmClasses::LogErr(rtl::Format("Cannot log out \"%s\": %s", {DatabaseName(), std::string(error.what())}));
+    }
+}
+
+bool TvqeSession::DoDisconnect() {
+    if (FLoginUser != nullptr && DBConnected()) RecordLogout();
+    FLoginUser.reset();
+    FUserID = 0;
+    return TprmPGSession::DoDisconnect();
+}
+
+void TvqeSession::ChangeUserPass(Integer vUser, const std::string& vPassword) {
+    const std::string hash = vqeSessions::HashPassword(vPassword);
+    TRExecute([&](TkvcSQLCommand& Command) {
+        Command.SetSQLText("update \"Users\" set \"UsrPassword\" = ?Hash where \"ElmID\" = ?User");
+        kvFields::WriteAsString(Command.Param("Hash"), hash);
+        kvFields::WriteAsInteger(Command.Param("User"), vUser);
+        (void)Command.Execute(false);
+    });
+}
+
+// --- the core's session, local variables, system values --------------------------------------
+
+TvqeSession* vqeSession() {
+    TprmSessions* sessions = prmEngines::Core()->Sessions();
+    if (sessions == nullptr || sessions->Count() == 0) return nullptr;
+    return dynamic_cast<TvqeSession*>(sessions->Items(0));
+}
+
+void TvqeSession::DBSetLocalVariable(const std::string& vName, const Variant& vValue) {
+    TkvcSQLTransaction* transaction = DBConnected() ? GetTransaction() : nullptr;
+    if (transaction == nullptr || !transaction->Active()) {
+        prmClasses::LogWriteln("Transaction inactive for DBSetLocalVariable[%s]", {vName});
+        return;
+    }
+    const std::string value = std::holds_alternative<bool>(vValue.Value()) ? (vValue.AsBoolean() ? "True" : "False")
+                              : vValue.IsAssigned()                        ? vValue.AsString()
+                                                                           : std::string();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand();
+    command->SetSQLText("select procSetLocalVariable(?Name, ?Value)");
+    kvFields::WriteAsString(command->Param("Name"), vName);
+    kvFields::WriteAsString(command->Param("Value"), value);
+    (void)command->Execute(true);
+}
+
+Variant TvqeSession::ReadSysValue(const std::string& vSection, const std::string& vIdent, const Variant& vDefault) {
+    if (!DBConnected()) return vDefault;
+    Variant result = vDefault;
+    TRExecute([&](TkvcSQLCommand& Command) {
+        Command.SetSQLText(
+            "select \"SysValue\" from \"System\" where \"SysSection\" = ?Section and \"SysIdent\" = ?Ident");
+        kvFields::WriteAsString(Command.Param("Section"), vSection);
+        kvFields::WriteAsString(Command.Param("Ident"), vIdent);
+        if (Command.Execute(true) && !Command.Done())
+            result = vqeSessions::TextAs(kvFields::ReadAsString(Command.Fields()->Items(0)), vDefault);
+    });
+    return result;
+}
+
+namespace vqeSessions {
+
+namespace {
+
+// The leading number of vText (blanks around allowed); false when it holds none.
+bool ReadNumber(const std::string& vText, double& vValue) {
+    const std::string text = rtl::Trim(vText);
+    if (text.empty()) return false;
+    char* end = nullptr;
+    vValue = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(vValue);
+}
+
+} // namespace
+
+Variant TextAs(const std::string& vText, const Variant& vKind) {
+    const Variant::Storage& kind = vKind.Value();
+    if (std::holds_alternative<bool>(kind)) {
+        if (vText == "-1") return true;
+        return !vText.empty() && std::string_view("1TtYy").find(vText[0]) != std::string_view::npos;
+    }
+    const std::string trimmed = rtl::Trim(vText);
+    Int64 whole = 0;
+    const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), whole);
+    const bool isWhole = !trimmed.empty() && error == std::errc() && end == trimmed.data() + trimmed.size();
+    if (isWhole && std::holds_alternative<int64_t>(kind)) return whole;
+    if (isWhole && std::holds_alternative<int32_t>(kind))
+        return whole >= INT32_MIN && whole <= INT32_MAX ? static_cast<Integer>(whole) : 0;
+    double number = 0;
+    const bool isNumber = ReadNumber(vText, number);
+    if (std::holds_alternative<int32_t>(kind))
+        return isNumber && std::fabs(number) < 2147483648.0 ? static_cast<Integer>(std::trunc(number)) : 0;
+    if (std::holds_alternative<int64_t>(kind))
+        return isNumber && std::fabs(number) < 9.2e18 ? static_cast<Int64>(std::trunc(number)) : Int64(0);
+    if (std::holds_alternative<double>(kind)) return isNumber ? number : 0.0;
+    return vText;
+}
+
+} // namespace vqeSessions

@@ -1,0 +1,146 @@
+#pragma once
+
+// The ERP session: the firm database's connection with its logged-in user.
+//
+// TvqeSession is the PostgreSQL session of the client. Connecting opens the
+// firm database (after the schema check, skipped through the data server),
+// finds the user by log-in name, checks the password against the stored
+// salted hash (or, given "FPDevice" and "FPFMD", has that fingerprint device
+// verify the sample against the named user's enrolled templates) and records the log-in with procLogin; every refusal
+// reads the same and leaves the connection closed with no Sessions row. Disconnecting records the log-out with
+// procLogout (a failure there is logged, never raised) and closes the connection.
+//
+// Passwords are kept as "pbkdf2$<iterations>$<salt>$<hash>" (PBKDF2-HMAC-SHA256,
+// salt and hash in Base64) in "Users"."UsrPassword"; an empty stored password
+// never logs in. Main thread only.
+
+#include "framework/dbcontrols/prmSessions.h"
+
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlStrings.h"
+#include "platform/rtl/rtlVariant.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+#include <string>
+
+// The logged-in user, as viewUsers shows him.
+struct TUserItem {
+    Integer ID = 0;
+    std::string Name;
+    std::string ViewName;
+    std::string LoginName;
+    std::string RealName;
+    std::string JobName;
+    bool IsAdmin = false;
+    bool IsReadOnly = false;
+    Integer Category = 0;
+    Integer Level = 0;
+    // The Sessions row of this log-in.
+    Int64 SessionID = 0;
+};
+
+class TvqeSession;
+
+// The process's ERP session: the core's first session when it is one;
+// nullptr before.
+TvqeSession* vqeSession();
+
+class TvqeSession : public TprmPGSession {
+public:
+    ~TvqeSession() override;
+    std::string ClassName() const override { return "TvqeSession"; }
+
+    // The logged-in user's id; 0 before log-in.
+    Integer UserID() const { return FUserID; }
+    // The logged-in user; nullptr before log-in.
+    const TUserItem* GetLoginUser() const { return FLoginUser.get(); }
+    const TUserItem* LoginUser() const { return GetLoginUser(); }
+
+    // Stores the salted hash of vPassword as the user's password (an empty
+    // password is stored empty and never logs in). The password itself is
+    // neither stored nor logged.
+    void ChangeUserPass(Integer vUser, const std::string& vPassword);
+
+    // Sets the transaction-local variable "globals." + vName to vValue as text
+    // (a Boolean as "True" or "False") on the session's transaction, which
+    // must be active; otherwise the call is logged and nothing is set.
+    void DBSetLocalVariable(const std::string& vName, const Variant& vValue);
+    // The System row's SysValue of vSection and vIdent, read as vDefault's
+    // kind (vqeSessions::TextAs); vDefault when there is no row or no connection.
+    Variant ReadSysValue(const std::string& vSection, const std::string& vIdent, const Variant& vDefault);
+
+    // --- the settings store: Registry rows keyed by (section, data, name)
+    // Writes vValue as text (a date-time as "yyyy-mm-dd hh:nn", a Boolean as
+    // "True"/"False"), replacing the key's value; nothing when not connected
+    // or when the section or the name is empty.
+    void WriteRegistry(const std::string& vSection, Int64 vData, const std::string& vName, const Variant& vValue);
+    // The key's text; "" for no row, an empty section or name, or no connection.
+    std::string ReadRegistry(const std::string& vSection, Int64 vData, const std::string& vName);
+    // The key's text read as vKind's kind (vqeSessions::TextAs): 0, false or "" when absent.
+    Variant ReadRegistryAs(const std::string& vSection, Int64 vData, const std::string& vName, const Variant& vKind);
+    // Deletes one key, or every key of (section, data) for an empty vName.
+    void DeleteRegistry(const std::string& vSection, Int64 vData, const std::string& vName = {});
+    // The names of (section, data) in the order they were made; the caller's list.
+    std::unique_ptr<TStringList> EnumRegistry(const std::string& vSection, Int64 vData);
+    // The (name, value) pairs of section "UserOption" of vUser (0: shared)
+    // among vNames, in one query; missing names are left out.
+    std::vector<std::pair<std::string, std::string>> EnumOptions(Integer vUser, const std::vector<std::string>& vNames);
+    // Section "Profile" of vUser (0: firm-wide); "" when absent.
+    std::string ReadProfile(Integer vUser, const std::string& vName) { return ReadRegistry("Profile", vUser, vName); }
+    std::string ReadProfile(const std::string& vName) { return ReadProfile(UserID(), vName); }
+    void WriteProfile(Integer vUser, const std::string& vName, const std::string& vValue) {
+        WriteRegistry("Profile", vUser, vName, vValue);
+    }
+
+protected:
+    // The inherited connect, then the log-in of "UserName" with "Password".
+    bool DoConnect(const std::shared_ptr<IMiscParams>& vParams) override;
+    bool DoDisconnect() override;
+    // No schema check through the data server.
+    void DoCheckVersion(IMiscParams& vParams) override;
+    // Adds every "*.psq" of the program's resource folder.
+    void DoPrepareScriptor(TprmCustomScriptor& vScriptor) override;
+
+private:
+    // Finds and checks the user, loads him and records the log-in; raises
+    // the one refusal message (or the reason a database cannot log anybody in).
+    void LogIn(const IMiscParams& vParams);
+    // procLogout on the session's transaction; a failure is logged.
+    void RecordLogout();
+
+    Integer FUserID = 0;
+    std::unique_ptr<TUserItem> FLoginUser;
+};
+
+namespace vqeSessions {
+
+// The stored text vText read as vKind's kind: a whole number, else a decimal
+// truncated, else 0 for integers; true for "-1" or a first character "1",
+// "T", "t", "Y" or "y" for Booleans; the text itself for text and for an
+// empty or null vKind.
+Variant TextAs(const std::string& vText, const Variant& vKind);
+
+// The text every refused log-in raises, whatever the reason.
+inline constexpr const char* sLoginRefused = "Cannot log in: the user name or the password is wrong";
+
+// PBKDF2-HMAC-SHA256 rounds of new hashes.
+inline constexpr Integer PasswordIterations = 210000;
+
+// "pbkdf2$<iterations>$<salt>$<hash>" of vPassword with a new random salt;
+// empty for an empty password.
+std::string HashPassword(const std::string& vPassword);
+// Whether vPassword matches the stored text, compared in constant time;
+// false for an empty or malformed stored text.
+bool CheckPassword(const std::string& vPassword, const std::string& vStored);
+
+// Makes the first administrator of a new firm database: a user who is no
+// category, administrator, with log-in name and name vName. An empty
+// vPassword makes a random one. Answers the password, which the caller shows
+// once; refuses a database that has a user already and an empty name.
+std::string CreateFirstAdministrator(TkvcSQLTransaction& vTransaction, const std::string& vName,
+                                     const std::string& vPassword = {});
+
+} // namespace vqeSessions
