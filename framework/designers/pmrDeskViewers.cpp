@@ -44,6 +44,11 @@ std::string PagesFileName(const std::string& FileName) {
     const std::string ext = std::filesystem::path(FileName).extension().string();
     return rtl::SameText(ext, PagesFileExt) ? FileName : FileName + PagesFileExt;
 }
+
+TConfirmPrintInfo& ConfirmPrintInfo() {
+    static TConfirmPrintInfo confirm;
+    return confirm;
+}
 } // namespace pmrDeskViewers
 
 // --- the report pager -----------------------------------------------------------------------------
@@ -330,6 +335,43 @@ std::shared_ptr<IReportBrowser> TpmrPrintViewer::DoCreateBrowser() {
     return browser;
 }
 
+namespace {
+
+// Takes a browser off its report when the browser is done, however it ends.
+class TRemoveBrowserScope {
+public:
+    TRemoveBrowserScope(TpmrCustomReport* AReport, IReportBrowser* ABrowser) : FReport(AReport), FBrowser(ABrowser) {}
+    ~TRemoveBrowserScope() { FReport->RemoveBrowser(FBrowser); }
+    TRemoveBrowserScope(const TRemoveBrowserScope&) = delete;
+    TRemoveBrowserScope& operator=(const TRemoveBrowserScope&) = delete;
+
+private:
+    TpmrCustomReport* FReport;
+    IReportBrowser* FBrowser;
+};
+
+TBiDiMode ApplicationBiDiMode() {
+    const TApplication* application = Application();
+    return application != nullptr ? application->BiDiMode() : bdLeftToRight;
+}
+
+} // namespace
+
+void TpmrPrintViewer::ReportFinish() {
+    TpmrCustomReport* report = FReport;
+    if (report == nullptr) return;
+    // The report may be freed once this browser leaves it: nothing after the scope touches it.
+    const TRemoveBrowserScope remove(report, this);
+    std::unique_ptr<TpmrReportPreviewPager> pager = TpmrReportPager::CreateWith<TpmrReportPreviewPager>(this);
+    pager->SetBiDiMode(ApplicationBiDiMode());
+    pager->PagerParams()->Merge(Params());
+    if (pager->PrintInfo.ShowConfirm) {
+        const pmrDeskViewers::TConfirmPrintInfo& confirm = pmrDeskViewers::ConfirmPrintInfo();
+        if (!confirm || !confirm(pager->PrintInfo)) return;
+    }
+    pager->Print();
+}
+
 std::shared_ptr<TpmrPrintViewer> TpmrPDFPrintViewer::NewInstance() const {
     return std::shared_ptr<TpmrPrintViewer>(rtl::New<TpmrPDFPrintViewer>(Report()));
 }
@@ -345,8 +387,7 @@ void TpmrPDFPrintViewer::ReportFinish() {
     const std::string file = item != nullptr ? item->GetAsString() : std::string();
     if (file.empty()) return;
     std::unique_ptr<TpmrPDFReportPager> pager = TpmrReportPager::CreateWith<TpmrPDFReportPager>(this);
-    const TApplication* application = Application();
-    pager->SetBiDiMode(application != nullptr ? application->BiDiMode() : bdLeftToRight);
+    pager->SetBiDiMode(ApplicationBiDiMode());
     pager->PagerParams()->Merge(Params());
     pager->PrintPDF(file);
 }

@@ -18,6 +18,7 @@
 #include "framework/reports/pmrClasses.h"
 #include "framework/reports/pmrPreview.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -174,7 +175,9 @@ public:
 
 // Puts the finished report out (the PDF and image viewers override
 // ReportFinish); each browser is a new viewer of the same class holding
-// exactly the parameters it was created with.
+// exactly the parameters it was created with. This one prints: at once when
+// the print information's ShowConfirm is off, else only when the print
+// confirmation accepts; either way the browser then leaves its report.
 class TpmrPrintViewer : public TpmrViewer, public IReportBrowser, public IMiscParamsSupport {
 public:
     explicit TpmrPrintViewer(TpmrCustomReport* AReport = nullptr);
@@ -186,7 +189,10 @@ public:
 
     void SetReport(TpmrCustomReport* Report) override { FReport = Report; }
     void NewRow(TpmrRow* /*Row*/) override {}
-    void ReportFinish() override {}
+    // Prints the report's pages (the viewer's parameters merged into the
+    // pager's, so "PrinterNames" and "ShowProgress" may direct it), then
+    // removes this browser from the report, also after an error.
+    void ReportFinish() override;
     void UpdateParams(const std::shared_ptr<IMiscParams>& AParams) override;
 
 protected:
@@ -227,4 +233,9 @@ extern const char* const PagesFileExt;
 std::string PagesFileFilter();
 // FileName with PagesFileExt appended unless it already ends in it (case ignored).
 std::string PagesFileName(const std::string& FileName);
+// The print confirmation a print viewer asks when ShowConfirm is on: true
+// prints with the print information as the user left it. Set by the print
+// dialogs; while none is set such a print is not confirmed and prints nothing.
+using TConfirmPrintInfo = std::function<bool(TPrintInfo& Info)>;
+TConfirmPrintInfo& ConfirmPrintInfo();
 } // namespace pmrDeskViewers

@@ -5,6 +5,7 @@
 
 #include "framework/objects/prmClasses.h"
 #include "framework/reports/pmrViewers.h"
+#include "framework/reports/tests/pmrTestCups.h"
 #include "framework/reports/tests/pmrTestReport.h"
 
 #include "platform/toolkit/tkForms.h"
@@ -342,4 +343,94 @@ TEST(pmrDeskViewers, APDFExportFileNameWritesThePDFAndKeepsTheBrowser) {
     ASSERT_TRUE(std::filesystem::exists(file));
     const std::string text = kvtest::RunTool({"pdftotext", file, "-"});
     EXPECT_NE(text.find("Second line"), std::string::npos) << text;
+}
+
+// --- printing on the test's CUPS server ------------------------------------------------------------
+
+namespace {
+
+// A "pmrPrintViewer" report on the test's queues, with the confirmation the
+// print dialogs would ask answered by the test.
+class pmrDeskViewersPrint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PMR_REQUIRE_CUPS();
+        tkForms::EnsureApplication();
+        pmrPrinters::pmrPrinter().Refresh();
+        before = pmrtest::TTestCups::Instance().Jobs().size();
+    }
+    void TearDown() override { pmrDeskViewers::ConfirmPrintInfo() = nullptr; }
+
+    static std::unique_ptr<TTestReport> PrintReport(bool ShowConfirm) {
+        auto params = prmClasses::MakeParams();
+        params->AddValue("Viewer", TValue::From<std::string>("PMRPRINTVIEWER"));
+        params->AddValue("PrinterNames", TValue::From<std::string>("pmrB"));
+        params->AddValue("ShowProgress", TValue::From<bool>(false));
+        auto report =
+            MakeReport({{9007199254740993, "فاتورة ضريبية", Currency(1250), 1}, {2, "Second line", Currency(5), 2}},
+                       false, params);
+        report->AddCell(report->Detail, 0, "Name")->SetWidth(300);
+        report->PrintInfo().ShowConfirm = ShowConfirm;
+        return report;
+    }
+    std::vector<pmrtest::TCupsJob> NewJobs() const {
+        auto jobs = pmrtest::TTestCups::Instance().Jobs();
+        return {jobs.begin() + Integer(before), jobs.end()};
+    }
+
+    size_t before = 0;
+};
+
+} // namespace
+
+TEST_F(pmrDeskViewersPrint, WithoutConfirmationThePrintViewerPrintsAtOnceAndLeavesTheReport) {
+    int asked = 0;
+    pmrDeskViewers::ConfirmPrintInfo() = [&asked](TPrintInfo&) { return ++asked, true; };
+    auto report = PrintReport(false);
+    ASSERT_TRUE(report->Show());
+    EXPECT_EQ(asked, 0);
+    const auto jobs = NewJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].Queue, "pmrB");
+    const std::string text = pmrtest::PdfText(jobs[0].Document);
+    EXPECT_NE(text.find("Second line"), std::string::npos) << text;
+    EXPECT_NE(text.find("فاتورة ضريبية"), std::string::npos) << text;
+    EXPECT_EQ(report->Browsers()->Count(), 0);
+}
+
+TEST_F(pmrDeskViewersPrint, TheConfirmationDecidesWhetherThePrintViewerPrints) {
+    struct TCase {
+        const char* Name;
+        bool Installed;
+        bool Accept;
+        size_t Jobs;
+    };
+    const TCase cases[] = {{"accepted", true, true, 1}, {"cancelled", true, false, 0}, {"no dialog", false, false, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int asked = 0;
+        pmrDeskViewers::ConfirmPrintInfo() = nullptr;
+        if (c.Installed)
+            pmrDeskViewers::ConfirmPrintInfo() = [&asked, &c](TPrintInfo& Info) {
+                ++asked;
+                EXPECT_TRUE(Info.ShowConfirm);
+                return c.Accept;
+            };
+        before = pmrtest::TTestCups::Instance().Jobs().size();
+        auto report = PrintReport(true);
+        ASSERT_TRUE(report->Show());
+        EXPECT_EQ(asked, c.Installed ? 1 : 0);
+        EXPECT_EQ(NewJobs().size(), c.Jobs);
+        EXPECT_EQ(report->Browsers()->Count(), 0) << "the print browser leaves its report";
+    }
+}
+
+TEST_F(pmrDeskViewersPrint, AFailedPrintStillLeavesTheReport) {
+    pmrDeskViewers::ConfirmPrintInfo() = [](TPrintInfo&) -> bool {
+        throw Exception("Cannot print \"pmrB\": the dialog failed");
+    };
+    auto report = PrintReport(true);
+    EXPECT_THROW(report->Show(), Exception);
+    EXPECT_EQ(report->Browsers()->Count(), 0);
+    EXPECT_TRUE(NewJobs().empty());
 }
