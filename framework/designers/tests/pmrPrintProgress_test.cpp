@@ -145,19 +145,30 @@ TpmrMetaPage* MakePage(TpmrPager& Pager) {
     return page;
 }
 
-TEST_F(pmrPrintProgressForm, APrintOnTheTestCupsDrivesTheWindowAndHidesItAtTheEnd) {
-    PMR_REQUIRE_CUPS();
-    pmrPrinter().Refresh();
-    InitPrintProgress();
-    TpmrPrintProgressForm& form = *PrintProgressForm();
+// A pager of two pages, the progress window made and the test's CUPS server up.
+class pmrPrintProgressCups : public pmrPrintProgressForm {
+protected:
+    void SetUp() override {
+        pmrPrintProgressForm::SetUp();
+        PMR_REQUIRE_CUPS();
+        pmrPrinter().Refresh();
+        InitPrintProgress();
+        pager.OnGetNewPage = [](TpmrPager* Sender, TpmrMetaPage*, Integer) { return MakePage(*Sender); };
+        before = Jobs();
+    }
+    static size_t Jobs() { return pmrtest::TTestCups::Instance().Jobs().size(); }
+
     TpmrPager pager;
-    pager.OnGetNewPage = [](TpmrPager* Sender, TpmrMetaPage*, Integer) { return MakePage(*Sender); };
+    size_t before = 0;
+};
+
+TEST_F(pmrPrintProgressCups, APrintOnTheTestCupsDrivesTheWindowAndHidesItAtTheEnd) {
+    TpmrPrintProgressForm& form = *PrintProgressForm();
     pager.PagerParams()->AddValue("Title", TValue::From<std::string>("فاتورة 9007199254740993"));
     pager.PrintInfo.PrinterNames = "pmrA;pmrB";
     pager.PrintInfo.Copies = 2;
-    const size_t before = pmrtest::TTestCups::Instance().Jobs().size();
     pager.Print();
-    EXPECT_EQ(pmrtest::TTestCups::Instance().Jobs().size(), before + 4);
+    EXPECT_EQ(Jobs(), before + 4);
     EXPECT_FALSE(form.Visible());
     EXPECT_EQ(form.GetReportName(), "فاتورة 9007199254740993");
     EXPECT_EQ(form.GetPrinterName(), "pmrB");
@@ -166,34 +177,22 @@ TEST_F(pmrPrintProgressForm, APrintOnTheTestCupsDrivesTheWindowAndHidesItAtTheEn
     EXPECT_FALSE(form.GetPrintStatus().empty());
 }
 
-TEST_F(pmrPrintProgressForm, TheCancelButtonStopsTheEnginesPrint) {
-    PMR_REQUIRE_CUPS();
-    pmrPrinter().Refresh();
-    InitPrintProgress();
+TEST_F(pmrPrintProgressCups, TheCancelButtonStopsTheEnginesPrint) {
     TpmrPrintProgressForm& form = *PrintProgressForm();
-    TpmrPager pager;
-    pager.OnGetNewPage = [](TpmrPager* Sender, TpmrMetaPage*, Integer) { return MakePage(*Sender); };
     // The user presses cancel while the window shows the first page printing.
     form.PageNumberEdit.OnChange = [&form] {
         if (form.GetPageNumber() == "1") form.CancelBtn.Click();
     };
-    const size_t before = pmrtest::TTestCups::Instance().Jobs().size();
     EXPECT_THROW(pager.Print(), EAbort);
     EXPECT_TRUE(pager.Cancelled());
-    EXPECT_EQ(pmrtest::TTestCups::Instance().Jobs().size(), before);
+    EXPECT_EQ(Jobs(), before);
     EXPECT_FALSE(form.Visible());
 }
 
-TEST_F(pmrPrintProgressForm, AfterTheWindowIsFreedPrintingGoesOnWithoutProgress) {
-    PMR_REQUIRE_CUPS();
-    pmrPrinter().Refresh();
-    InitPrintProgress();
+TEST_F(pmrPrintProgressCups, AfterTheWindowIsFreedPrintingGoesOnWithoutProgress) {
     FinalizePrintProgress();
-    TpmrPager pager;
-    pager.OnGetNewPage = [](TpmrPager* Sender, TpmrMetaPage*, Integer) { return MakePage(*Sender); };
-    const size_t before = pmrtest::TTestCups::Instance().Jobs().size();
     pager.Print();
-    EXPECT_EQ(pmrtest::TTestCups::Instance().Jobs().size(), before + 1);
+    EXPECT_EQ(Jobs(), before + 1);
     EXPECT_EQ(PrintProgressForm(), nullptr);
 }
 
