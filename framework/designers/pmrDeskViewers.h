@@ -221,6 +221,9 @@ class TpmrImagePrintViewer : public TpmrPrintViewer {
 public:
     using TpmrPrintViewer::TpmrPrintViewer;
     std::string ClassName() const override { return "TpmrImagePrintViewer"; }
+    // Writes image files, never to a printer; without its save dialog it
+    // writes nothing yet.
+    void ReportFinish() override {}
 
 protected:
     std::shared_ptr<TpmrPrintViewer> NewInstance() const override;

@@ -434,3 +434,11 @@ TEST_F(pmrDeskViewersPrint, AFailedPrintStillLeavesTheReport) {
     EXPECT_EQ(report->Browsers()->Count(), 0);
     EXPECT_TRUE(NewJobs().empty());
 }
+
+TEST_F(pmrDeskViewersPrint, TheImageViewerNeverPrints) {
+    auto report = PrintReport(false);
+    report->Params()->GetParam("Viewer")->SetAsString("pmrImagePrintViewer");
+    ASSERT_TRUE(report->Show());
+    EXPECT_TRUE(NewJobs().empty());
+    report->RemoveBrowser(report->Browsers()->Items(0));
+}
