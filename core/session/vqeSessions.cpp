@@ -29,6 +29,7 @@ TvqeSession::~TvqeSession() {
         if (Connected()) (void)Disconnect();
     } catch (...) {
     }
+    ReleaseOptionGroups();
 }
 
 void TvqeSession::DoCheckVersion(IMiscParams& vParams) {
@@ -49,7 +50,10 @@ bool TvqeSession::DoConnect(const std::shared_ptr<IMiscParams>& vParams) {
     if (!TprmPGSession::DoConnect(params)) return false;
     try {
         LogIn(*params);
+        LoadOptionGroups();
     } catch (...) {
+        ReleaseOptionGroups();
+        if (FLoginUser != nullptr) RecordLogout();
         FLoginUser.reset();
         FUserID = 0;
         (void)TprmPGSession::DoDisconnect();
@@ -159,6 +163,7 @@ void TvqeSession::RecordLogout() {
 }
 
 bool TvqeSession::DoDisconnect() {
+    ReleaseOptionGroups();
     if (FLoginUser != nullptr && DBConnected()) RecordLogout();
     FLoginUser.reset();
     FUserID = 0;

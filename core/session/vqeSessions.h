@@ -15,6 +15,7 @@
 // never logs in. Main thread only.
 
 #include "framework/dbcontrols/prmSessions.h"
+#include "framework/engines/prmEngines.h"
 
 #include "base/db/kvcSQL.h"
 
@@ -77,6 +78,10 @@ public:
     // "True"/"False"), replacing the key's value; nothing when not connected
     // or when the section or the name is empty.
     void WriteRegistry(const std::string& vSection, Int64 vData, const std::string& vName, const Variant& vValue);
+    // Writes the (name, value) texts under (section, data) in one transaction,
+    // each replacing its key's value; the same conditions as WriteRegistry.
+    void WriteRegistryItems(const std::string& vSection, Int64 vData,
+                            const std::vector<std::pair<std::string, std::string>>& vItems);
     // The key's text; "" for no row, an empty section or name, or no connection.
     std::string ReadRegistry(const std::string& vSection, Int64 vData, const std::string& vName);
     // The key's text read as vKind's kind (vqeSessions::TextAs): 0, false or "" when absent.
@@ -110,9 +115,68 @@ private:
     void LogIn(const IMiscParams& vParams);
     // procLogout on the session's transaction; a failure is logged.
     void RecordLogout();
+    // Makes (once per process) and loads the option groups "UserGroup" and
+    // "AdminGroup" for this session; ReleaseOptionGroups leaves them unbound.
+    void LoadOptionGroups();
+    void ReleaseOptionGroups();
 
     Integer FUserID = 0;
     std::unique_ptr<TUserItem> FLoginUser;
+};
+
+// An option group kept in the firm database of the session it is bound to;
+// enabled only while that session has a logged-in user. Loading sets every
+// option of the group and of its child groups to its default before the
+// stored values are applied.
+class TvqeSessionOptionsGroup : public TprmOptionsGroup {
+public:
+    using TprmOptionsGroup::TprmOptionsGroup;
+    std::string ClassName() const override { return "TvqeSessionOptionsGroup"; }
+    TvqeSession* Session() const { return FSession; }
+    void SetSession(TvqeSession* Value) { FSession = Value; }
+
+protected:
+    bool GetEnabled() const override;
+    // Defaults for the subtree, then vStored's items over them (nothing is
+    // applied when vStored is nullptr).
+    void ApplyStored(const TVQLOptionsItems* vStored);
+
+private:
+    TvqeSession* FSession = nullptr;
+};
+
+// "UserGroup": the logged-in user's settings, kept as the object text of the
+// options' items in his profile value "Settings". Holds "UserSearchGroup"
+// with uoptCompleteInterval (200).
+class TvqeUserOptionsGroup : public TvqeSessionOptionsGroup {
+public:
+    TvqeUserOptionsGroup();
+    std::string ClassName() const override { return "TvqeUserOptionsGroup"; }
+    static constexpr std::string_view GroupName = "UserGroup";
+
+protected:
+    // A stored text that cannot be read leaves the defaults and is logged.
+    void DoLoad() override;
+    // The stored items, then this subtree's over them: items of options this
+    // program does not know stay.
+    void DoSaveItems(TVQLOptionsItems& vItems) override;
+    void InitGroup() override;
+};
+
+// "AdminGroup": the firm's options, one Registry row per option in section
+// "AdminGroup" with data 0 (read back through viewAdminOptions). Only an
+// administrator saves them; another user's save is logged, writes nothing
+// and reloads the stored values.
+class TvqeAdminOptionsGroup : public TvqeSessionOptionsGroup {
+public:
+    TvqeAdminOptionsGroup();
+    std::string ClassName() const override { return "TvqeAdminOptionsGroup"; }
+    static constexpr std::string_view GroupName = "AdminGroup";
+
+protected:
+    void DoLoad() override;
+    void DoSaveItems(TVQLOptionsItems& vItems) override;
+    void InitGroup() override;
 };
 
 namespace vqeSessions {
