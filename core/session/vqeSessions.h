@@ -37,10 +37,32 @@ struct TUserItem {
     std::string JobName;
     bool IsAdmin = false;
     bool IsReadOnly = false;
+    // A category row groups users and never logs in.
+    bool IsCategory = false;
     Integer Category = 0;
     Integer Level = 0;
     // The Sessions row of this log-in.
     Int64 SessionID = 0;
+};
+
+// The users list as viewUsers shows it, categories included (flagged), in
+// the order of their ids.
+class TvqeUsers {
+public:
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    const TUserItem& Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)); }
+    // The item of that id; nullptr for an unknown id.
+    const TUserItem* Find(Integer vID) const;
+    // The name of that id; "" for an unknown id.
+    std::string UserName(Integer vID) const;
+    // The highest id of the list; 0 when empty.
+    Integer MaxID() const { return FMaxID; }
+    void Clear();
+    void Add(TUserItem vItem);
+
+private:
+    std::vector<TUserItem> FItems;
+    Integer FMaxID = 0;
 };
 
 class TvqeSession;
@@ -59,6 +81,13 @@ public:
     // The logged-in user; nullptr before log-in.
     const TUserItem* GetLoginUser() const { return FLoginUser.get(); }
     const TUserItem* LoginUser() const { return GetLoginUser(); }
+
+    // The users list, loaded at log-in; empty before.
+    const TvqeUsers& Users() const { return FUsers; }
+    // Reads the users list again (empty when not connected).
+    void UpdateUsers();
+    // The view name of that user; "" for an unknown id.
+    std::string GetUserViewName(Integer vID) const;
 
     // Stores the salted hash of vPassword as the user's password (an empty
     // password is stored empty and never logs in). The password itself is
@@ -122,6 +151,7 @@ private:
 
     Integer FUserID = 0;
     std::unique_ptr<TUserItem> FLoginUser;
+    TvqeUsers FUsers;
 };
 
 // An option group kept in the firm database of the session it is bound to;

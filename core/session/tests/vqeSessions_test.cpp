@@ -616,3 +616,41 @@ TEST_F(TvqeSessionTest, AnOptionGroupThatCannotLoadFailsTheLogInAndRecordsTheLog
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TvqeSessionTest, TheUsersListHoldsUsersAndCategoriesAndIsReadAgainOnRequest) {
+    MakeAdministrator();
+    Exec(*Admin, "insert into \"Users\" (\"ElmID\", \"ElmName\", \"UsrLoginName\", \"UsrIsCategory\") values "
+                 "(2147483000, 'المحاسبون', null, true)");
+    Exec(*Admin, "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrRealName\", \"UsrIsCategory\", "
+                 "\"UsrCategory\") values ('clerk', 'clerk', 'عبد الرحمن بن محمد الهاشمي', false, 2147483000)");
+    auto session = rtl::New<TvqeSession>();
+    EXPECT_EQ(session->Users().Count(), 0);
+    EXPECT_EQ(session->GetUserViewName(1), "");
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    const TvqeUsers& users = session->Users();
+    ASSERT_EQ(users.Count(), 3);
+    EXPECT_EQ(users.MaxID(), 2147483000);
+    const Integer clerk = std::stoi(Sql("select \"ElmID\" from \"Users\" where \"UsrLoginName\" = 'clerk'"));
+    ASSERT_NE(users.Find(clerk), nullptr);
+    EXPECT_EQ(users.Find(clerk)->Category, 2147483000);
+    EXPECT_FALSE(users.Find(clerk)->IsCategory);
+    EXPECT_TRUE(users.Find(2147483000)->IsCategory);
+    EXPECT_EQ(users.UserName(2147483000), "المحاسبون");
+    EXPECT_EQ(session->GetUserViewName(clerk), "عبد الرحمن بن محمد الهاشمي");
+    EXPECT_EQ(session->GetUserViewName(session->UserID()), "Manager");
+    EXPECT_EQ(session->GetUserViewName(-5), "");
+    EXPECT_EQ(users.UserName(0), "");
+    for (Integer i = 1; i < users.Count(); ++i)
+        EXPECT_LT(users.Items(i - 1).ID, users.Items(i).ID);
+
+    Exec(*Admin, "update \"Users\" set \"UsrRealName\" = 'Ahmad' where \"UsrLoginName\" = 'clerk'");
+    EXPECT_EQ(session->GetUserViewName(clerk), "عبد الرحمن بن محمد الهاشمي") << "read again only on request";
+    session->UpdateUsers();
+    EXPECT_EQ(session->GetUserViewName(clerk), "Ahmad");
+    ASSERT_TRUE(session->Disconnect());
+    EXPECT_EQ(session->Users().Count(), 0);
+}
+
+} // namespace
