@@ -14,6 +14,7 @@
 #include "platform/rtl/rtlGuid.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -29,6 +30,7 @@ TvqeSession::~TvqeSession() {
         if (Connected()) (void)Disconnect();
     } catch (...) {
     }
+    ReleaseOptionGroups();
 }
 
 void TvqeSession::DoCheckVersion(IMiscParams& vParams) {
@@ -49,8 +51,13 @@ bool TvqeSession::DoConnect(const std::shared_ptr<IMiscParams>& vParams) {
     if (!TprmPGSession::DoConnect(params)) return false;
     try {
         LogIn(*params);
+        UpdateUsers();
+        LoadOptionGroups();
     } catch (...) {
+        ReleaseOptionGroups();
+        if (FLoginUser != nullptr) RecordLogout();
         FLoginUser.reset();
+        FUsers.Clear();
         FUserID = 0;
         (void)TprmPGSession::DoDisconnect();
         throw;
@@ -88,6 +95,7 @@ std::unique_ptr<TUserItem> ReadUser(TkvcSQLCommand& vCommand) {
     user->JobName = Text(vCommand, "UsrJobName");
     user->IsAdmin = Flag(vCommand, "UsrIsAdmin");
     user->IsReadOnly = Flag(vCommand, "UsrIsReadOnly");
+    user->IsCategory = Flag(vCommand, "UsrIsCategory");
     user->Category = Number(vCommand, "UsrCategory");
     user->Level = Number(vCommand, "ElmLevel");
     return user;
@@ -159,10 +167,50 @@ void TvqeSession::RecordLogout() {
 }
 
 bool TvqeSession::DoDisconnect() {
+    ReleaseOptionGroups();
     if (FLoginUser != nullptr && DBConnected()) RecordLogout();
     FLoginUser.reset();
     FUserID = 0;
+    FUsers.Clear();
     return TprmPGSession::DoDisconnect();
+}
+
+// --- the users list ---------------------------------------------------------------------------
+
+const TUserItem* TvqeUsers::Find(Integer vID) const {
+    for (const TUserItem& item : FItems)
+        if (item.ID == vID) return &item;
+    return nullptr;
+}
+
+std::string TvqeUsers::UserName(Integer vID) const {
+    const TUserItem* item = Find(vID);
+    return item != nullptr ? item->Name : std::string();
+}
+
+void TvqeUsers::Clear() {
+    FItems.clear();
+    FMaxID = 0;
+}
+
+void TvqeUsers::Add(TUserItem vItem) {
+    FMaxID = std::max(FMaxID, vItem.ID);
+    FItems.push_back(std::move(vItem));
+}
+
+void TvqeSession::UpdateUsers() {
+    FUsers.Clear();
+    if (!DBConnected()) return;
+    TRExecute([&](TkvcSQLCommand& Command) {
+        Command.SetSQLText("select * from \"viewUsers\" order by \"ElmID\"");
+        for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next())
+            FUsers.Add(std::move(*ReadUser(Command)));
+    });
+}
+
+std::string TvqeSession::GetUserViewName(Integer vID) const {
+    const TUserItem* item = FUsers.Find(vID);
+    return item != nullptr ? item->ViewName : std::string();
 }
 
 void TvqeSession::ChangeUserPass(Integer vUser, const std::string& vPassword) {

@@ -15,6 +15,7 @@
 // never logs in. Main thread only.
 
 #include "framework/dbcontrols/prmSessions.h"
+#include "framework/engines/prmEngines.h"
 
 #include "base/db/kvcSQL.h"
 
@@ -36,10 +37,32 @@ struct TUserItem {
     std::string JobName;
     bool IsAdmin = false;
     bool IsReadOnly = false;
+    // A category row groups users and never logs in.
+    bool IsCategory = false;
     Integer Category = 0;
     Integer Level = 0;
     // The Sessions row of this log-in.
     Int64 SessionID = 0;
+};
+
+// The users list as viewUsers shows it, categories included (flagged), in
+// the order of their ids.
+class TvqeUsers {
+public:
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    const TUserItem& Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)); }
+    // The item of that id; nullptr for an unknown id.
+    const TUserItem* Find(Integer vID) const;
+    // The name of that id; "" for an unknown id.
+    std::string UserName(Integer vID) const;
+    // The highest id of the list; 0 when empty.
+    Integer MaxID() const { return FMaxID; }
+    void Clear();
+    void Add(TUserItem vItem);
+
+private:
+    std::vector<TUserItem> FItems;
+    Integer FMaxID = 0;
 };
 
 class TvqeSession;
@@ -59,6 +82,13 @@ public:
     const TUserItem* GetLoginUser() const { return FLoginUser.get(); }
     const TUserItem* LoginUser() const { return GetLoginUser(); }
 
+    // The users list, loaded at log-in; empty before.
+    const TvqeUsers& Users() const { return FUsers; }
+    // Reads the users list again (empty when not connected).
+    void UpdateUsers();
+    // The view name of that user; "" for an unknown id.
+    std::string GetUserViewName(Integer vID) const;
+
     // Stores the salted hash of vPassword as the user's password (an empty
     // password is stored empty and never logs in). The password itself is
     // neither stored nor logged.
@@ -77,6 +107,10 @@ public:
     // "True"/"False"), replacing the key's value; nothing when not connected
     // or when the section or the name is empty.
     void WriteRegistry(const std::string& vSection, Int64 vData, const std::string& vName, const Variant& vValue);
+    // Writes the (name, value) texts under (section, data) in one transaction,
+    // each replacing its key's value; the same conditions as WriteRegistry.
+    void WriteRegistryItems(const std::string& vSection, Int64 vData,
+                            const std::vector<std::pair<std::string, std::string>>& vItems);
     // The key's text; "" for no row, an empty section or name, or no connection.
     std::string ReadRegistry(const std::string& vSection, Int64 vData, const std::string& vName);
     // The key's text read as vKind's kind (vqeSessions::TextAs): 0, false or "" when absent.
@@ -110,9 +144,69 @@ private:
     void LogIn(const IMiscParams& vParams);
     // procLogout on the session's transaction; a failure is logged.
     void RecordLogout();
+    // Makes (once per process) and loads the option groups "UserGroup" and
+    // "AdminGroup" for this session; ReleaseOptionGroups leaves them unbound.
+    void LoadOptionGroups();
+    void ReleaseOptionGroups();
 
     Integer FUserID = 0;
     std::unique_ptr<TUserItem> FLoginUser;
+    TvqeUsers FUsers;
+};
+
+// An option group kept in the firm database of the session it is bound to;
+// enabled only while that session has a logged-in user. Loading sets every
+// option of the group and of its child groups to its default before the
+// stored values are applied.
+class TvqeSessionOptionsGroup : public TprmOptionsGroup {
+public:
+    using TprmOptionsGroup::TprmOptionsGroup;
+    std::string ClassName() const override { return "TvqeSessionOptionsGroup"; }
+    TvqeSession* Session() const { return FSession; }
+    void SetSession(TvqeSession* Value) { FSession = Value; }
+
+protected:
+    bool GetEnabled() const override;
+    // Defaults for the subtree, then vStored's items over them (nothing is
+    // applied when vStored is nullptr).
+    void ApplyStored(const TVQLOptionsItems* vStored);
+
+private:
+    TvqeSession* FSession = nullptr;
+};
+
+// "UserGroup": the logged-in user's settings, kept as the object text of the
+// options' items in his profile value "Settings". Holds "UserSearchGroup"
+// with uoptCompleteInterval (200).
+class TvqeUserOptionsGroup : public TvqeSessionOptionsGroup {
+public:
+    TvqeUserOptionsGroup();
+    std::string ClassName() const override { return "TvqeUserOptionsGroup"; }
+    static constexpr std::string_view GroupName = "UserGroup";
+
+protected:
+    // A stored text that cannot be read leaves the defaults and is logged.
+    void DoLoad() override;
+    // The stored items, then this subtree's over them: items of options this
+    // program does not know stay.
+    void DoSaveItems(TVQLOptionsItems& vItems) override;
+    void InitGroup() override;
+};
+
+// "AdminGroup": the firm's options, one Registry row per option in section
+// "AdminGroup" with data 0 (read back through viewAdminOptions). Only an
+// administrator saves them; another user's save is logged, writes nothing
+// and reloads the stored values.
+class TvqeAdminOptionsGroup : public TvqeSessionOptionsGroup {
+public:
+    TvqeAdminOptionsGroup();
+    std::string ClassName() const override { return "TvqeAdminOptionsGroup"; }
+    static constexpr std::string_view GroupName = "AdminGroup";
+
+protected:
+    void DoLoad() override;
+    void DoSaveItems(TVQLOptionsItems& vItems) override;
+    void InitGroup() override;
 };
 
 namespace vqeSessions {

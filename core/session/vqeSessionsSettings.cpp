@@ -28,17 +28,25 @@ void BindKey(TkvcSQLCommand& vCommand, const std::string& vSection, Int64 vData)
 
 void TvqeSession::WriteRegistry(const std::string& vSection, Int64 vData, const std::string& vName,
                                 const Variant& vValue) {
-    if (!DBConnected() || vSection.empty() || vName.empty()) return;
-    const std::string text = StoredText(vValue);
+    if (vName.empty()) return;
+    WriteRegistryItems(vSection, vData, {{vName, StoredText(vValue)}});
+}
+
+void TvqeSession::WriteRegistryItems(const std::string& vSection, Int64 vData,
+                                     const std::vector<std::pair<std::string, std::string>>& vItems) {
+    if (!DBConnected() || vSection.empty() || vItems.empty()) return;
     TRExecute([&](TkvcSQLCommand& Command) {
         Command.SetSQLText(
             "insert into \"Registry\" (\"RegGuid\", \"RegData\", \"RegName\", \"RegValue\") "
             "values (?Section, ?Data, ?Name, ?Value) on conflict (\"RegGuid\", \"RegData\", \"RegName\") "
             "do update set \"RegValue\" = excluded.\"RegValue\"");
-        BindKey(Command, vSection, vData);
-        kvFields::WriteAsString(Command.Param("Name"), vName);
-        kvFields::WriteAsString(Command.Param("Value"), text);
-        (void)Command.Execute(false);
+        for (const auto& [name, value] : vItems) {
+            if (name.empty()) continue;
+            BindKey(Command, vSection, vData);
+            kvFields::WriteAsString(Command.Param("Name"), name);
+            kvFields::WriteAsString(Command.Param("Value"), value);
+            (void)Command.Execute(false);
+        }
     });
 }
 

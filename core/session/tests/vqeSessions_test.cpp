@@ -469,3 +469,188 @@ TEST_F(TvqeSessionTest, AFingerprintLogsInOnlyAgainstTheNamedUsersTemplates) {
 }
 
 } // namespace
+
+namespace {
+
+TprmCustomOption* Option(const std::string& Name) {
+    return prmEngines::OptionManager()->GetOption(Name);
+}
+
+TEST_F(TvqeSessionTest, TheSessionRegistersTheUserAndFirmOptionsWithTheirDefaults) {
+    MakeAdministrator();
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    struct TCase {
+        const char* Name;
+        const char* Group;
+        const char* Kind;
+        const char* Value;
+    };
+    const TCase cases[] = {
+        {"uoptCompleteInterval", "UserSearchGroup", "TprmEditOption", "200"},
+        {"aoptLogDBActions", "AdminGroup", "TprmCheckOption", ""},
+        {"aoptDataReadOnly", "AdminGroup", "TprmCheckOption", ""},
+        {"aoptMunAllowDelete", "AdminGroup", "TprmCheckOption", ""},
+        {"aoptDeleteNote", "AdminGroup", "TprmCheckOption", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Option(c.Name)->ClassName(), c.Kind);
+        EXPECT_EQ(Option(c.Name)->Group(), c.Group);
+        EXPECT_EQ(Option(c.Name)->Value(), c.Value);
+    }
+    EXPECT_EQ(Option("uoptCompleteInterval")->AsInteger(), 200);
+    EXPECT_FALSE(Option("aoptDataReadOnly")->AsBoolean());
+    const TprmOptionsGroup* search = prmEngines::OptionManager()->Groups().Find("UserSearchGroup");
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->Parent(), "UserGroup");
+    EXPECT_TRUE(prmEngines::OptionManager()->Groups().Find("UserGroup")->Enabled());
+    ASSERT_TRUE(session->Disconnect());
+    EXPECT_FALSE(prmEngines::OptionManager()->Groups().Find("UserGroup")->Enabled());
+    EXPECT_FALSE(prmEngines::OptionManager()->Groups().Find("AdminGroup")->Enabled());
+}
+
+TEST_F(TvqeSessionTest, UserAndFirmOptionsPersistAcrossSessions) {
+    MakeAdministrator();
+    Exec(*Admin, "insert into \"Registry\" (\"RegGuid\", \"RegData\", \"RegName\", \"RegValue\") "
+                 "values ('AdminGroup', 0, 'aoptCompanyName', 'شركة الأمل')");
+    {
+        auto session = rtl::New<TvqeSession>();
+        ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+        Option("uoptCompleteInterval")->SetValue("350");
+        Option("aoptDataReadOnly")->SetValue("True");
+        Option("aoptDeleteNote")->SetValue("True");
+        prmEngines::OptionManager()->Save("UserGroup");
+        prmEngines::OptionManager()->Save("AdminGroup");
+        ASSERT_TRUE(session->Disconnect());
+    }
+    EXPECT_EQ(Sql("select value from \"viewAdminOptions\" where name = 'aoptDataReadOnly'"), "True");
+    EXPECT_EQ(Sql("select value from \"viewAdminOptions\" where name = 'aoptDeleteNote'"), "True");
+    EXPECT_EQ(Sql("select count(*) from \"viewAdminOptions\""), "5") << "one row per option, the unknown one kept";
+    const std::string settings = Sql("select \"RegValue\" from \"Registry\" where \"RegGuid\" = 'Profile' and "
+                                     "\"RegName\" = 'Settings' and \"RegData\" = (select \"ElmID\" from \"Users\")");
+    EXPECT_NE(settings.find("uoptCompleteInterval"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("350"), std::string::npos) << settings;
+
+    // Values changed in memory since are replaced by the stored ones at the next log-in.
+    Option("uoptCompleteInterval")->SetValue("1");
+    Option("aoptDataReadOnly")->SetValue("False");
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(Params("manager", "Pa$$w0rd-١٢٣")));
+    EXPECT_EQ(Option("uoptCompleteInterval")->AsInteger(), 350);
+    EXPECT_TRUE(Option("aoptDataReadOnly")->AsBoolean());
+    EXPECT_TRUE(Option("aoptDeleteNote")->AsBoolean());
+    EXPECT_FALSE(Option("aoptMunAllowDelete")->AsBoolean());
+
+    // A second save replaces the rows rather than adding to them.
+    Option("aoptDataReadOnly")->SetValue("False");
+    prmEngines::OptionManager()->Save("AdminGroup");
+    EXPECT_EQ(Sql("select value from \"viewAdminOptions\" where name = 'aoptDataReadOnly'"), "False");
+    EXPECT_EQ(Sql("select count(*) from \"viewAdminOptions\""), "5");
+}
+
+TEST_F(TvqeSessionTest, OnlyAnAdministratorSavesTheFirmOptionsAndEachUserKeepsHisOwn) {
+    MakeAdministrator();
+    auto admin = rtl::New<TvqeSession>();
+    ASSERT_TRUE(admin->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    Exec(*Admin, "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\") "
+                 "values ('Clerk', 'clerk', false)");
+    const Integer clerk = std::stoi(Sql("select \"ElmID\" from \"Users\" where \"UsrLoginName\" = 'clerk'"));
+    admin->ChangeUserPass(clerk, "clerk-pass");
+    Option("uoptCompleteInterval")->SetValue("500");
+    prmEngines::OptionManager()->Save("UserGroup");
+    ASSERT_TRUE(admin->Disconnect());
+
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(Params("clerk", "clerk-pass")));
+    EXPECT_EQ(Option("uoptCompleteInterval")->AsInteger(), 200) << "the manager's setting is his own";
+    Option("uoptCompleteInterval")->SetValue("90");
+    Option("aoptDataReadOnly")->SetValue("True");
+    const size_t from = LogSize();
+    prmEngines::OptionManager()->Save("UserGroup");
+    prmEngines::OptionManager()->Save("AdminGroup");
+    EXPECT_NE(PendingLog(from).find("Cannot save \"AdminGroup\""), std::string::npos) << PendingLog(from);
+    EXPECT_FALSE(Option("aoptDataReadOnly")->AsBoolean()) << "the stored value is read back";
+    EXPECT_EQ(Sql("select count(*) from \"viewAdminOptions\""), "0");
+    ASSERT_TRUE(session->Disconnect());
+
+    ASSERT_TRUE(admin->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    EXPECT_EQ(Option("uoptCompleteInterval")->AsInteger(), 500);
+    ASSERT_TRUE(admin->Disconnect());
+    ASSERT_TRUE(session->Connect(Params("clerk", "clerk-pass")));
+    EXPECT_EQ(Option("uoptCompleteInterval")->AsInteger(), 90);
+}
+
+TEST_F(TvqeSessionTest, AnUnreadableSettingsTextLeavesTheDefaults) {
+    MakeAdministrator();
+    Exec(*Admin, "insert into \"Registry\" (\"RegGuid\", \"RegData\", \"RegName\", \"RegValue\") "
+                 "select 'Profile', \"ElmID\", 'Settings', '} this is = no object text {' from \"Users\"");
+    Option("uoptCompleteInterval")->SetValue("7");
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    EXPECT_EQ(Option("uoptCompleteInterval")->AsInteger(), 200);
+    // Saving writes a readable text in its place.
+    Option("uoptCompleteInterval")->SetValue("250");
+    prmEngines::OptionManager()->Save("UserGroup");
+    ASSERT_TRUE(session->Disconnect());
+    Option("uoptCompleteInterval")->SetValue("7");
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    EXPECT_EQ(Option("uoptCompleteInterval")->AsInteger(), 250);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TvqeSessionTest, AnOptionGroupThatCannotLoadFailsTheLogInAndRecordsTheLogOut) {
+    MakeAdministrator();
+    Exec(*Admin, "drop view \"viewAdminOptions\"");
+    auto session = rtl::New<TvqeSession>();
+    std::shared_ptr<IMiscParams> params = Params("Manager", "Pa$$w0rd-١٢٣");
+    params->AddValue("IgnoreVersion", TValue::From(true));
+    EXPECT_THROW((void)session->Connect(params), Exception);
+    EXPECT_FALSE(session->GetDB()->Connected());
+    EXPECT_EQ(session->GetLoginUser(), nullptr);
+    EXPECT_FALSE(prmEngines::OptionManager()->Groups().Find("AdminGroup")->Enabled());
+    EXPECT_EQ(Sql("select count(*) || ':' || count(\"SesOutDate\") from \"Sessions\""), "1:1");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TvqeSessionTest, TheUsersListHoldsUsersAndCategoriesAndIsReadAgainOnRequest) {
+    MakeAdministrator();
+    Exec(*Admin, "insert into \"Users\" (\"ElmID\", \"ElmName\", \"UsrLoginName\", \"UsrIsCategory\") values "
+                 "(2147483000, 'المحاسبون', null, true)");
+    Exec(*Admin, "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrRealName\", \"UsrIsCategory\", "
+                 "\"UsrCategory\") values ('clerk', 'clerk', 'عبد الرحمن بن محمد الهاشمي', false, 2147483000)");
+    auto session = rtl::New<TvqeSession>();
+    EXPECT_EQ(session->Users().Count(), 0);
+    EXPECT_EQ(session->GetUserViewName(1), "");
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    const TvqeUsers& users = session->Users();
+    ASSERT_EQ(users.Count(), 3);
+    EXPECT_EQ(users.MaxID(), 2147483000);
+    const Integer clerk = std::stoi(Sql("select \"ElmID\" from \"Users\" where \"UsrLoginName\" = 'clerk'"));
+    ASSERT_NE(users.Find(clerk), nullptr);
+    EXPECT_EQ(users.Find(clerk)->Category, 2147483000);
+    EXPECT_FALSE(users.Find(clerk)->IsCategory);
+    EXPECT_TRUE(users.Find(2147483000)->IsCategory);
+    EXPECT_EQ(users.UserName(2147483000), "المحاسبون");
+    EXPECT_EQ(session->GetUserViewName(clerk), "عبد الرحمن بن محمد الهاشمي");
+    EXPECT_EQ(session->GetUserViewName(session->UserID()), "Manager");
+    EXPECT_EQ(session->GetUserViewName(-5), "");
+    EXPECT_EQ(users.UserName(0), "");
+    for (Integer i = 1; i < users.Count(); ++i)
+        EXPECT_LT(users.Items(i - 1).ID, users.Items(i).ID);
+
+    Exec(*Admin, "update \"Users\" set \"UsrRealName\" = 'Ahmad' where \"UsrLoginName\" = 'clerk'");
+    EXPECT_EQ(session->GetUserViewName(clerk), "عبد الرحمن بن محمد الهاشمي") << "read again only on request";
+    session->UpdateUsers();
+    EXPECT_EQ(session->GetUserViewName(clerk), "Ahmad");
+    ASSERT_TRUE(session->Disconnect());
+    EXPECT_EQ(session->Users().Count(), 0);
+}
+
+} // namespace
