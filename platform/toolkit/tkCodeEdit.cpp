@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextOption>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -185,6 +186,8 @@ protected:
             return;
         }
         QPlainTextEdit::keyPressEvent(Event);
+        // A deleted character or a moved caret changes the token the list shows.
+        FOwner->AfterKey();
     }
     void resizeEvent(QResizeEvent* Event) override {
         QPlainTextEdit::resizeEvent(Event);
@@ -279,7 +282,7 @@ TCodeEdit::TCodeEdit() : TWinControl(new TCodeEditWidget(this)) {
     });
     SetTabWidth(4);
     ApplyGutterFont();
-    FEditor->setLayoutDirection(Qt::LeftToRight);
+    BiDiModeChanged();
 }
 
 TCodeEdit::~TCodeEdit() {
@@ -389,8 +392,13 @@ void TCodeEdit::FontChanged() {
 }
 
 void TCodeEdit::BiDiModeChanged() {
-    // Code reads left to right in windows of either direction.
+    // Code reads left to right in windows of either direction, also a line
+    // that begins with Arabic text (a comment).
     FEditor->setLayoutDirection(Qt::LeftToRight);
+    QTextOption option = FEditor->document()->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    FEditor->document()->setDefaultTextOption(option);
 }
 
 // ---- highlighting
@@ -507,6 +515,10 @@ void TCodeEdit::CompleteSelected() {
     cursor.insertText(QString::fromStdString(item.Insert));
     FEditor->setTextCursor(cursor);
     CloseCompletion();
+}
+
+void TCodeEdit::AfterKey() {
+    if (CompletionVisible()) RefreshCompletion();
 }
 
 void TCodeEdit::TextTyped(const std::string& Text) {

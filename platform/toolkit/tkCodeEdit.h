@@ -146,6 +146,8 @@ public:
     // The editor's key handling; answers true when the key was taken (the
     // editor's widget calls it first).
     bool HandleKey(int QtKey, Qt::KeyboardModifiers Modifiers, const std::string& Text);
+    // After the editor handled a key itself: an open list follows the token.
+    void AfterKey();
 
 protected:
     void FontChanged() override;

@@ -106,6 +106,9 @@ TEST_F(TkCodeEdit, CompletionNarrowsWithTheTokenAndReplacesIt) {
     EXPECT_EQ(edit.CompletionShown(), (std::vector<Integer>{1, 2}));
     TypeText(edit, "o"); // narrows to Sort()
     EXPECT_EQ(edit.CompletionShown(), (std::vector<Integer>{2}));
+    Type(edit, Qt::Key_Backspace, "\b"); // and widens again
+    EXPECT_EQ(edit.CompletionShown(), (std::vector<Integer>{1, 2}));
+    TypeText(edit, "o");
     Type(edit, Qt::Key_Return);
     EXPECT_FALSE(edit.CompletionVisible());
     EXPECT_EQ(edit.Text(), "x = Sort()");
