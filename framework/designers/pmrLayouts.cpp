@@ -33,7 +33,7 @@ void TpmrLayoutsFindEdit::KeyDown(Word& Key, TShiftState Shift) {
     TprmEdit::KeyDown(Key, Shift);
 }
 
-void TpmrLayoutsListBox::DblClick() {
+void TpmrClickListBox::DblClick() {
     TprmListBox::DblClick();
     if (OnDblClick) OnDblClick();
 }
@@ -73,7 +73,7 @@ TpmrLayoutsForm::TpmrLayoutsForm() {
     FStatusPanels[0].SetAlign(alRight);
     FStatusPanels[1].SetAlign(alClient);
 
-    FGroupsList = rtl::New<TpmrLayoutsListBox>();
+    FGroupsList = rtl::New<TpmrClickListBox>();
     FGroupsList->SetName("GroupsList");
     FGroupsList->SetParent(this);
     FGroupsList->SetAlign(alRight);
@@ -82,7 +82,7 @@ TpmrLayoutsForm::TpmrLayoutsForm() {
     FGroupsList->SetImages(prmEngines::AppRes()->Icons16());
     FGroupsList->OnIndexChanged = [this](TprmCustomListBox*, Integer, Integer) { LoadLayouts(); };
 
-    FLayoutList = rtl::New<TpmrLayoutsListBox>();
+    FLayoutList = rtl::New<TpmrClickListBox>();
     FLayoutList->SetName("LayoutList");
     FLayoutList->SetParent(this);
     FLayoutList->SetAlign(alClient);

@@ -29,10 +29,11 @@ public:
     void KeyDown(Word& Key, TShiftState Shift) override;
 };
 
-// A list of the palette; a double click reaches OnDblClick.
-class TpmrLayoutsListBox : public TprmListBox {
+// A list of the designer's windows (the palette, the script editor); a
+// double click reaches OnDblClick.
+class TpmrClickListBox : public TprmListBox {
 public:
-    std::string ClassName() const override { return "TpmrLayoutsListBox"; }
+    std::string ClassName() const override { return "TpmrClickListBox"; }
     std::function<void()> OnDblClick;
     void DblClick() override;
 };
@@ -68,8 +69,8 @@ public:
     std::string StatusText(Integer Panel) const;
 
     TpmrLayoutsFindEdit& FindEdit() const { return *FFindEdit; }
-    TpmrLayoutsListBox& GroupsList() const { return *FGroupsList; }
-    TpmrLayoutsListBox& LayoutList() const { return *FLayoutList; }
+    TpmrClickListBox& GroupsList() const { return *FGroupsList; }
+    TpmrClickListBox& LayoutList() const { return *FLayoutList; }
     TPanel& StatusBar() { return FStatusBar; }
 
 protected:
@@ -83,8 +84,8 @@ private:
 
     TpmrCustomReport* FReport = nullptr;
     std::unique_ptr<TpmrLayoutsFindEdit> FFindEdit;
-    std::unique_ptr<TpmrLayoutsListBox> FGroupsList;
-    std::unique_ptr<TpmrLayoutsListBox> FLayoutList;
+    std::unique_ptr<TpmrClickListBox> FGroupsList;
+    std::unique_ptr<TpmrClickListBox> FLayoutList;
     TPanel FStatusBar;
     TPanel FStatusPanels[2];
 };

@@ -48,11 +48,6 @@ void Place(TControl& Control, TWinControl* Parent, const char* Name, TAlign Alig
 
 } // namespace
 
-void TCodeEditListBox::DblClick() {
-    TprmListBox::DblClick();
-    if (OnDblClick) OnDblClick();
-}
-
 TCodeEditForm::TCodeEditForm() {
     SetName("CodeEditForm");
     SetBiDiMode(bdRightToLeft);
@@ -82,7 +77,7 @@ TCodeEditForm::TCodeEditForm() {
     SidePanel.SetBounds(0, 0, SideWidth, FormHeight - BottomHeight);
     SidePanel.SetBevelOuter(bvNone);
 
-    FSectionList = rtl::New<TCodeEditListBox>();
+    FSectionList = rtl::New<TpmrClickListBox>();
     Place(*FSectionList, &SidePanel, "SectionList", alTop);
     FSectionList->SetBounds(0, 0, SideWidth, 3 * 23 + 6);
     for (const auto& script : Scripts)
@@ -106,7 +101,7 @@ TCodeEditForm::TCodeEditForm() {
     DescLabel.Label()->setPalette(palette);
     DescLabel.Label()->setAutoFillBackground(true);
 
-    FKeyList = rtl::New<TCodeEditListBox>();
+    FKeyList = rtl::New<TpmrClickListBox>();
     Place(*FKeyList, &SidePanel, "KeyList", alClient);
     FKeyList->SetBiDiMode(bdLeftToRight);
     FKeyList->OnIndexChanged = [this](TprmCustomListBox*, Integer, Integer) { KeyChanged(); };

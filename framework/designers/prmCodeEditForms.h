@@ -12,6 +12,8 @@
 //
 // Main thread only.
 
+#include "framework/designers/pmrLayouts.h"
+
 #include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsList.h"
 #include "framework/controls/prmCtrlsToggles.h"
@@ -25,14 +27,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// A list of the editor; a double click reaches OnDblClick.
-class TCodeEditListBox : public TprmListBox {
-public:
-    std::string ClassName() const override { return "TCodeEditListBox"; }
-    std::function<void()> OnDblClick;
-    void DblClick() override;
-};
 
 class TCodeEditForm : public TprmForm {
 public:
@@ -83,8 +77,8 @@ public:
     TprmCheckBox CodeActiveChk;
     TButton CloseBtn;
     TButton OkBtn;
-    TCodeEditListBox& SectionList() const { return *FSectionList; }
-    TCodeEditListBox& KeyList() const { return *FKeyList; }
+    TpmrClickListBox& SectionList() const { return *FSectionList; }
+    TpmrClickListBox& KeyList() const { return *FKeyList; }
 
 protected:
     void BiDiModeChanged() override;
@@ -97,6 +91,6 @@ private:
     std::string FCurName;
     TpmrCustomReport* FReport = nullptr;
     std::vector<TSnippet> FSnippets;
-    std::unique_ptr<TCodeEditListBox> FSectionList;
-    std::unique_ptr<TCodeEditListBox> FKeyList;
+    std::unique_ptr<TpmrClickListBox> FSectionList;
+    std::unique_ptr<TpmrClickListBox> FKeyList;
 };
