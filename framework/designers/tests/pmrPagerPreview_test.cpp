@@ -314,6 +314,7 @@ TEST_F(pmrPagerPreviewTest, TheWindowRendersRightToLeftAndLeftToRight) {
             EXPECT_EQ(right, form->StatusBar.Width());
         else
             EXPECT_EQ(form->StatusPanel0.Left(), 0);
-        EXPECT_TRUE(shot.save(QString::fromStdString((folder / (rtl ? "preview-rtl.png" : "preview-ltr.png")).string())));
+        EXPECT_TRUE(
+            shot.save(QString::fromStdString((folder / (rtl ? "preview-rtl.png" : "preview-ltr.png")).string())));
     }
 }
