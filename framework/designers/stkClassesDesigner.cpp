@@ -54,7 +54,7 @@ Qt::CursorShape QtCursor(TDesignerCursor Cursor) {
 // Tab moves the selection here, so the focus chain never sees it.
 class TTabFilter : public QObject {
 public:
-    explicit TTabFilter(TCustomStickerDesigner* ADesigner) : FDesigner(ADesigner) {}
+    TTabFilter(TCustomStickerDesigner* ADesigner, QObject* Parent) : QObject(Parent), FDesigner(ADesigner) {}
     bool eventFilter(QObject* Watched, QEvent* Event) override {
         if (Event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(Event);
@@ -159,9 +159,8 @@ TCustomStickerDesigner::TCustomStickerDesigner() {
     FTimer.SetEnabled(false);
     FTimer.SetInterval(BandInterval);
     FTimer.OnTimer = [this] { BandTimerTick(); };
-    SetScrollBars(ssBoth);
     if (QWidget* client = ClientWidget()) {
-        client->installEventFilter(new TTabFilter(this));
+        client->installEventFilter(new TTabFilter(this, client));
         client->setFocusPolicy(Qt::StrongFocus);
         client->setMouseTracking(true);
     }
@@ -178,6 +177,8 @@ void TCustomStickerDesigner::Created() {
     FPainter->SetPageDPI(360);
     FPainter->PainterChanged = [this](TObject* Sender, TChangeKind Kind) { PainterChangedHandler(Sender, Kind); };
     TprmCustomScrollControl::Created();
+    // The bars ask for the page's size: only now is there a painter.
+    SetScrollBars(ssBoth);
 }
 
 std::unique_ptr<TDesignerPainter> TCustomStickerDesigner::CreatePainter() {

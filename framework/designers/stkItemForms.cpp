@@ -218,9 +218,11 @@ TBarcodeStickerForm::TBarcodeStickerForm(TBarcodeSticker* AItem)
     FLayout.Place(BkColorLabel, this, "BkColorLabel", 300, 40, 110, 22);
     BkColorLabel.SetCaption("لون الخلفية");
     FLayout.Place(BkColorBox, this, "BkColorBox", 130, 38, 165, 24);
+    BkColorBox.CreateRuntimeItems();
     FLayout.Place(BarColorLabel, this, "BarColorLabel", 300, 70, 110, 22);
     BarColorLabel.SetCaption("لون البار");
     FLayout.Place(BarColorBox, this, "BarColorBox", 130, 68, 165, 24);
+    BarColorBox.CreateRuntimeItems();
     FLayout.Place(ModulLabel, this, "ModulLabel", 300, 100, 110, 22);
     ModulLabel.SetCaption("الكثافة");
     FLayout.Place(ModulEdit, this, "ModulEdit", 130, 98, 165, 24);

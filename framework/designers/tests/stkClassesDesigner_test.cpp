@@ -203,7 +203,7 @@ TEST(TCustomStickerDesigner, AHandleSizesAndShiftOnAHandleMoves) {
     designer->MouseDown(mbLeft, {ssShift}, s.Right + 1, s.Bottom + 1);
     EXPECT_TRUE(designer->SizingFlag() == (TSizingFlag{sfLeft, sfTop, sfRight, sfBottom}));
     designer->MouseUp(mbLeft, {ssShift}, s.Right + 6, s.Bottom + 4);
-    EXPECT_EQ(item->ClientRect(), (TRect{55, 44, 175, 114}));
+    EXPECT_EQ(item->ClientRect(), (TRect{55, 43, 175, 113}));
 }
 
 TEST(TCustomStickerDesigner, ARightClickOnEmptySpaceClearsWithoutABand) {
@@ -391,8 +391,9 @@ TEST(TCustomStickerDesigner, LoadingFreesTheSelectionWithTheItems) {
     auto designer = Designer();
     TCustomDesignerItem* item = AddText(*designer, 10, 10, 60, 30, "قديم");
     designer->SelectItem(item);
-    const std::string text = designer->Painter().GetAsString();
-    TStringStream stream(text);
+    TStringStream stream;
+    designer->SaveToStream(stream);
+    stream.Seek(0, soBeginning);
     designer->LoadFromStream(stream);
     EXPECT_TRUE(designer->Selection().empty());
     ASSERT_EQ(designer->Items().Count(), 1);

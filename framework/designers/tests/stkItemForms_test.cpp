@@ -264,7 +264,7 @@ TEST(TCustomStickerForm, TheOtherPagesCopyTheirControls) {
     TExBarcodeSticker barcode;
     TExBarcodeItemForm barcodePage(&barcode);
     ASSERT_EQ(barcodePage.BarcodeTypeBox.Count(), 14);
-    EXPECT_EQ(barcodePage.BarcodeTypeBox.Items()->Items(13)->Text(), "QRCode");
+    EXPECT_EQ(barcodePage.BarcodeTypeBox.Items()->Items(13)->Text(), BarcodeTypeNames[bcQRCode]);
     barcode.SetBarcodeType(bcEAN_13);
     barcodePage.LoadItem();
     EXPECT_EQ(barcodePage.BarcodeTypeBox.SelectedTag(), bcEAN_13);
