@@ -24,12 +24,16 @@ constexpr TColor SampleColor = 16445660; // 0xFAF0DC
 // The number in Edit, or Default when it holds none.
 Integer EditInteger(const TprmEdit& Edit, Integer Default) { return rtl::StrToIntDef(rtl::Trim(Edit.Text()), Default); }
 
-// Controls with a construction hook are made through it.
+// Controls with a construction hook are made through it. The dialogs label
+// their edits with labels of their own, so the edits' built-in label is off.
 template <typename T> std::unique_ptr<T> Make() {
+    std::unique_ptr<T> control;
     if constexpr (requires(T& Control) { Control.AfterConstruction(); })
-        return rtl::New<T>();
+        control = rtl::New<T>();
     else
-        return std::make_unique<T>();
+        control = std::make_unique<T>();
+    if constexpr (requires(T& Control) { Control.SetLabelStyle(elsNone); }) control->SetLabelStyle(elsNone);
+    return control;
 }
 
 } // namespace
