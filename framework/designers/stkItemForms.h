@@ -18,6 +18,8 @@
 #include "framework/designers/stkClassesDesigner.h"
 #include "framework/designers/stkItems.h"
 
+#include "framework/controls/prmCtrlsToggles.h"
+
 #include "platform/toolkit/tkCheckBoxes.h"
 #include "platform/toolkit/tkExtCtrls.h"
 #include "platform/toolkit/tkStdCtrls.h"
@@ -89,10 +91,10 @@ public:
     TprmComboBox& VAlignBox;
     TLabel HAlignLabel;
     TprmComboBox& HAlignBox;
-    TCheckBox NumbersLatinChk;
-    TCheckBox WordBreakChk;
-    TCheckBox RtlReadingChk;
-    TCheckBox ClipsChk;
+    TprmCheckBox NumbersLatinChk;
+    TprmCheckBox WordBreakChk;
+    TprmCheckBox RtlReadingChk;
+    TprmCheckBox ClipsChk;
     TButton FontBtn;
     TStickerSampleBox SampleBox;
 
@@ -138,7 +140,7 @@ public:
     TprmColorCombobox& BarColorBox;
     TLabel ModulLabel;
     TprmEdit& ModulEdit;
-    TCheckBox ShowTextChk;
+    TprmCheckBox ShowTextChk;
 
     void LoadItem() override;
     void SaveItem() override;
@@ -153,8 +155,8 @@ public:
     std::string ClassName() const override { return "TImageStickerForm"; }
 
     TImage Image;
-    TCheckBox CenterChk;
-    TCheckBox StretchChk;
+    TprmCheckBox CenterChk;
+    TprmCheckBox StretchChk;
     TButton LoadBtn;
 
     const std::string& ImageText() const { return FImageText; }
@@ -175,8 +177,8 @@ public:
     explicit TCheckStickerForm(TCheckSticker* AItem);
     std::string ClassName() const override { return "TCheckStickerForm"; }
 
-    TCheckBox CheckedChk;
-    TCheckBox ShowTextChk;
+    TprmCheckBox CheckedChk;
+    TprmCheckBox ShowTextChk;
 
     void LoadItem() override;
     void SaveItem() override;
@@ -200,11 +202,11 @@ public:
     TprmComboBox& BarcodeTypeBox;
     TLabel BarWidthLabel;
     TprmEdit& BarWidthEdit;
-    TCheckBox ShowCodeChk;
-    TCheckBox TallBarsAboveChk;
-    TCheckBox TallBarsBelowChk;
-    TCheckBox CenterChk;
-    TCheckBox AddCheckCharChk;
+    TprmCheckBox ShowCodeChk;
+    TprmCheckBox TallBarsAboveChk;
+    TprmCheckBox TallBarsBelowChk;
+    TprmCheckBox CenterChk;
+    TprmCheckBox AddCheckCharChk;
 
     void LoadItem() override;
     void SaveItem() override;
@@ -272,7 +274,7 @@ public:
     TprmEdit& ItemTopEdit;
     TLabel AngleLabel;
     TprmEdit& ItemAngleEdit;
-    TCheckBox DrawFrameChk;
+    TprmCheckBox DrawFrameChk;
     TprmPageControl& OptionsPageControl;
     TButton OkBtn;
     TButton CancelBtn;
