@@ -2,6 +2,7 @@
 
 #include "framework/controls/prmCtrlsCombo.h"
 #include "framework/controls/prmCtrlsEdit.h"
+#include "framework/designers/stkItemForms.h"
 #include "framework/designers/stkUtils.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/reports/pmrPreview.h"
@@ -282,12 +283,47 @@ void TStickerOptionsForm::SaveTo(TStickersPainter& Painter) const {
     Painter.SetMouseTrace(MouseTraceChk.Checked());
 }
 
-// The designer control that would also take the mouse trace is not part of
-// this library yet: the painter keeps it.
-void TStickersPainter::EditPainter(TObject* /*Designer*/) {
+namespace stkDesigner {
+
+TShowDialog& ShowDialogHook() {
+    static TShowDialog hook;
+    return hook;
+}
+
+Integer ShowDialog(TprmForm& Dialog) { return ShowDialogHook() ? ShowDialogHook()(Dialog) : Dialog.ShowModal(); }
+
+} // namespace stkDesigner
+
+void TStickersPainter::EditPainter(TObject* /*Designer*/) { EditOptions(nullptr); }
+
+bool TStickersPainter::EditOptions(TCustomStickerDesigner* Designer) {
     auto form = std::make_unique<TStickerOptionsForm>();
     form->LoadFrom(*this);
-    if (form->ShowModal() == mrOk) form->SaveTo(*this);
+    if (stkDesigner::ShowDialog(*form) != mrOk) return false;
+    form->SaveTo(*this);
+    if (Designer != nullptr) {
+        Designer->SetMouseTrace(MouseTrace());
+        Designer->Invalidate();
+    }
+    return true;
+}
+
+// --- the sheet designer ---------------------------------------------------------------------------
+
+double TStickersDesigner::RulerStep() {
+    const double dpi = Painter().PageDPI();
+    const double step = Painter().ScaleUnit() == suHiEnglish ? dpi / 10 : dpi * 3937 / 100000;
+    return step == 0 ? 1 : step;
+}
+
+void TStickersDesigner::EditItem(TCustomDesignerItem* Item) {
+    if (Item == nullptr) return;
+    auto form = std::make_unique<TCustomStickerForm>(Item);
+    form->SetStickersDesigner(this);
+    if (stkDesigner::ShowDialog(*form) == mrOk) {
+        form->SaveItem();
+        Invalidate();
+    }
 }
 
 namespace {

@@ -18,6 +18,7 @@
 // the end of printing, also when drawing fails.
 
 #include "framework/designers/stkClasses.h"
+#include "framework/designers/stkClassesDesigner.h"
 
 #include "framework/controls/prmCtrls.h"
 
@@ -25,6 +26,7 @@
 #include "platform/toolkit/tkGraphics.h"
 #include "platform/toolkit/tkStdCtrls.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -85,6 +87,8 @@ public:
     void PrintTo(TpmrPager& Pager, bool Sample) override;
     // The sticker options dialog, modal; OK stores what it shows.
     void EditPainter(TObject* Designer) override;
+    // The same; OK also gives Designer (when there is one) the mouse trace.
+    bool EditOptions(TCustomStickerDesigner* Designer);
 
 private:
     void SetSheetValue(Integer& Field, Integer Value);
@@ -127,7 +131,31 @@ private:
     TScaleUnits FUnit = suLoMetric;
 };
 
+// The sticker-sheet designer: its painter is a TStickersPainter measured in
+// thousandths of an inch; the rulers tick tenths of an inch or millimetres
+// by the painter's unit; items open the item property dialog.
+class TStickersDesigner : public TCustomStickerDesigner {
+public:
+    std::string ClassName() const override { return "TStickersDesigner"; }
+    TStickersPainter& Painter() const { return static_cast<TStickersPainter&>(TCustomStickerDesigner::Painter()); }
+
+    double RulerStep() override;
+    Integer PainterWidth() override { return Painter().GetWidth(); }
+    Integer PainterHeight() override { return Painter().GetHeight(); }
+    // The item property dialog, modal; OK saves it into the item and repaints.
+    void EditItem(TCustomDesignerItem* Item) override;
+
+protected:
+    std::unique_ptr<TDesignerPainter> CreatePainter() override { return std::make_unique<TStickersPainter>(); }
+    void EditDocument() override { Painter().EditOptions(this); }
+};
+
 namespace stkDesigner {
+// Shows the sticker options and the item property dialogs: ShowModal unless
+// a hook is set (tests, scripted runs); answers the modal result.
+using TShowDialog = std::function<Integer(TprmForm& Dialog)>;
+TShowDialog& ShowDialogHook();
+Integer ShowDialog(TprmForm& Dialog);
 // The world transformation that turns a rectangle by Angle degrees
 // counter-clockwise on screen about its centre.
 TXForm ItemRotation(const TRect& R, double Angle);

@@ -1,5 +1,7 @@
 #include "framework/designers/stkItems.h"
 
+#include "framework/designers/stkItemForms.h"
+
 #include "framework/graphics/prmGraphics.h"
 #include "framework/objects/prmUtilsImages.h"
 #include "framework/reports/pmrClasses.h"
@@ -288,3 +290,52 @@ struct TStkItemsRegistrar {
 } StkItemsRegistrar;
 
 } // namespace
+
+// --- option pages ---------------------------------------------------------------------------------
+
+TCustomSticker::TCustomSticker() = default;
+TCustomSticker::~TCustomSticker() = default;
+
+void TCustomSticker::AddOptions(std::vector<std::unique_ptr<TDesignerItemForm>>& Pages,
+                                std::unique_ptr<TDesignerItemForm> Form) {
+    if (CreateOptionsForm) CreateOptionsForm(this, Form.get());
+    Pages.push_back(std::move(Form));
+}
+
+std::vector<std::unique_ptr<TDesignerItemForm>> TCustomSticker::CreateOptions() { return {}; }
+
+std::vector<std::unique_ptr<TDesignerItemForm>> TTextSticker::CreateOptions() {
+    std::vector<std::unique_ptr<TDesignerItemForm>> pages;
+    AddOptions(pages, std::make_unique<TTextItemOptionsForm>(this));
+    return pages;
+}
+
+std::vector<std::unique_ptr<TDesignerItemForm>> TImageSticker::CreateOptions() {
+    std::vector<std::unique_ptr<TDesignerItemForm>> pages;
+    AddOptions(pages, std::make_unique<TImageStickerForm>(this));
+    return pages;
+}
+
+std::vector<std::unique_ptr<TDesignerItemForm>> TCheckSticker::CreateOptions() {
+    std::vector<std::unique_ptr<TDesignerItemForm>> pages = TTextSticker::CreateOptions();
+    AddOptions(pages, std::make_unique<TCheckStickerForm>(this));
+    return pages;
+}
+
+std::vector<std::unique_ptr<TDesignerItemForm>> TCounterSticker::CreateOptions() {
+    std::vector<std::unique_ptr<TDesignerItemForm>> pages = TTextSticker::CreateOptions();
+    AddOptions(pages, std::make_unique<TCounterStickerForm>(this));
+    return pages;
+}
+
+std::vector<std::unique_ptr<TDesignerItemForm>> TExBarcodeSticker::CreateOptions() {
+    std::vector<std::unique_ptr<TDesignerItemForm>> pages = TTextSticker::CreateOptions();
+    AddOptions(pages, std::make_unique<TExBarcodeItemForm>(this));
+    return pages;
+}
+
+std::vector<std::unique_ptr<TDesignerItemForm>> TBarcodeSticker::CreateOptions() {
+    std::vector<std::unique_ptr<TDesignerItemForm>> pages = TTextSticker::CreateOptions();
+    AddOptions(pages, std::make_unique<TBarcodeStickerForm>(this));
+    return pages;
+}

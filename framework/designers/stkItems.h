@@ -31,19 +31,37 @@
 #include "platform/toolkit/tkGraphics.h"
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class TDesignerItemForm;
+
 class TCustomSticker : public TCustomDesignerItem {
 public:
+    TCustomSticker();
+    ~TCustomSticker() override;
     std::string ClassName() const override { return "TCustomSticker"; }
     static const TPropTable Table;
+
+    // Hears each option page as soon as the item made it (stkItemForms).
+    using TCreateOptionsForm = std::function<void(TCustomSticker* Sender, TDesignerItemForm* Form)>;
+    TCreateOptionsForm CreateOptionsForm;
+    // The item's option pages for the property dialog, in the order shown;
+    // none in the base.
+    virtual std::vector<std::unique_ptr<TDesignerItemForm>> CreateOptions();
+
+protected:
+    // Announces Form through CreateOptionsForm and appends it to Pages.
+    void AddOptions(std::vector<std::unique_ptr<TDesignerItemForm>>& Pages, std::unique_ptr<TDesignerItemForm> Form);
 };
 
 class TTextSticker : public TCustomSticker {
 public:
     std::string ClassName() const override { return "TTextSticker"; }
     static const TPropTable Table;
+    std::vector<std::unique_ptr<TDesignerItemForm>> CreateOptions() override;
     std::string Description() const override { return "لصاقة نص"; }
 
     const std::string& FontName() const { return FFontName; }
@@ -87,6 +105,7 @@ class TImageSticker : public TCustomSticker {
 public:
     std::string ClassName() const override { return "TImageSticker"; }
     static const TPropTable Table;
+    std::vector<std::unique_ptr<TDesignerItemForm>> CreateOptions() override;
     std::string Description() const override { return "لصاقة صورة"; }
 
     bool Center() const { return FCenter; }
@@ -108,6 +127,7 @@ class TCheckSticker : public TTextSticker {
 public:
     std::string ClassName() const override { return "TCheckSticker"; }
     static const TPropTable Table;
+    std::vector<std::unique_ptr<TDesignerItemForm>> CreateOptions() override;
     std::string Description() const override { return "لصاقة تحديد"; }
 
     bool Checked() const { return FChecked; }
@@ -126,6 +146,7 @@ class TCounterSticker : public TTextSticker {
 public:
     std::string ClassName() const override { return "TCounterSticker"; }
     static const TPropTable Table;
+    std::vector<std::unique_ptr<TDesignerItemForm>> CreateOptions() override;
     std::string Description() const override { return "لصاقة عداد"; }
 
     Integer Start() const { return FStart; }
@@ -147,6 +168,7 @@ class TExBarcodeSticker : public TTextSticker {
 public:
     std::string ClassName() const override { return "TExBarcodeSticker"; }
     static const TPropTable Table;
+    std::vector<std::unique_ptr<TDesignerItemForm>> CreateOptions() override;
     std::string Description() const override { return "لصاقة باركود"; }
 
     TBarCodeType BarcodeType() const { return FBarcodeType; }
@@ -221,6 +243,7 @@ public:
     TBarcodeSticker();
     std::string ClassName() const override { return "TBarcodeSticker"; }
     static const TPropTable Table;
+    std::vector<std::unique_ptr<TDesignerItemForm>> CreateOptions() override;
     std::string Description() const override { return "لصاقة باركود"; }
 
     TBaseBarCodeType BarCodeType() const { return FBarCodeType; }
