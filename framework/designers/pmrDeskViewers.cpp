@@ -1,5 +1,7 @@
 #include "framework/designers/pmrDeskViewers.h"
 
+#include "framework/designers/pmrEditPrintOptions.h"
+#include "framework/designers/pmrPagerPreview.h"
 #include "framework/designers/pmrSimpleChart.h"
 
 #include "framework/reports/pmrPrinters.h"
@@ -120,7 +122,8 @@ std::string TpmrReportPager::SaveReportPages(const std::string& FileName) {
 // pages ahead (or be INT_MAX for the last page): the new page's own index
 // comes from the prior page, so that its numbers stay those of its place.
 TpmrMetaPage* TpmrReportPager::DoGetNewPage(TpmrMetaPage* Prior, Integer /*Index*/) {
-    if (Report() == nullptr) return nullptr;
+    // Merged page files end the document: nothing is laid out after them.
+    if (Report() == nullptr || Merged()) return nullptr;
     auto* prior = dynamic_cast<TReportMetaPage*>(Prior);
     if (Prior != nullptr && (prior == nullptr || EOP(prior))) return nullptr;
     auto* page = static_cast<TReportMetaPage*>(NewPage());
@@ -316,6 +319,22 @@ void TpmrReportPreviewPager::PaintPage(TReportMetaPage* Page, const TRect& Colum
 
     r.Bottom += pageFooter;
     PaintFooterBand(canvas, Page->ToLine >= count, r, info);
+}
+
+// --- the preview viewers --------------------------------------------------------------------------
+
+std::shared_ptr<IReportBrowser> TpmrCustomPreviewViewer::DoCreateBrowser() {
+    std::unique_ptr<TpmrReportPager> pager = CreatePager(this);
+    if (!pager) return nullptr;
+    auto* form = TprmForm::CreateAs<TpmrPagerPreviewForm>();
+    form->SetPager(std::move(pager));
+    form->ShowNormal();
+    // The application owns the window; the report only refers to it until it closes.
+    return std::shared_ptr<IReportBrowser>(form, [](IReportBrowser*) {});
+}
+
+bool TpmrPreviewViewer::DoCalibrate() {
+    return Report() != nullptr && pmrEditPrintOptions::EditPrintInfo(Report()->PrintInfo());
 }
 
 // --- the print viewers ----------------------------------------------------------------------------

@@ -131,7 +131,9 @@ public:
 // Seven viewer classes register, in this order, when the library loads:
 // pmrBrowserViewer, pmrPreviewViewer, pmrPrintViewer, pmrPDFPrintViewer,
 // pmrImagePrintViewer, pmrSimpleChartViewer and pmrPieChartViewer. The
-// window viewers make no browser until their windows are built.
+// preview viewers show their pages in a pager preview window
+// (pmrPagerPreview); the browser viewer makes no browser until its window is
+// built.
 
 class TpmrBrowserViewer : public TpmrViewer {
 public:
@@ -147,6 +149,11 @@ public:
     std::string ClassName() const override { return "TpmrCustomPreviewViewer"; }
     // Makes a pager of the viewer's class for Viewer; nullptr when it has none.
     virtual std::unique_ptr<TpmrReportPager> CreatePager(TpmrViewer* /*Viewer*/) const { return nullptr; }
+
+protected:
+    // A preview window owned by the application, shown, over a pager of
+    // CreatePager; nullptr when the viewer makes no pager.
+    std::shared_ptr<IReportBrowser> DoCreateBrowser() override;
 };
 
 class TpmrPreviewViewer : public TpmrCustomPreviewViewer {
@@ -156,6 +163,10 @@ public:
     std::unique_ptr<TpmrReportPager> CreatePager(TpmrViewer* Viewer) const override {
         return TpmrReportPager::CreateWith<TpmrReportPreviewPager>(Viewer);
     }
+
+protected:
+    // The print options dialog on the report's print information.
+    bool DoCalibrate() override;
 };
 
 // What a chart shows of its report: the design cells that label the items

@@ -359,7 +359,8 @@ protected:
         pmrPrinters::pmrPrinter().Refresh();
         before = pmrtest::TTestCups::Instance().Jobs().size();
     }
-    void TearDown() override { pmrDeskViewers::ConfirmPrintInfo() = nullptr; }
+    // The print dialogs' confirmation comes back for the tests after these.
+    void TearDown() override { pmrDeskViewers::ConfirmPrintInfo() = installed; }
 
     static std::unique_ptr<TTestReport> PrintReport(bool ShowConfirm) {
         auto params = prmClasses::MakeParams();
@@ -379,6 +380,7 @@ protected:
     }
 
     size_t before = 0;
+    pmrDeskViewers::TConfirmPrintInfo installed = pmrDeskViewers::ConfirmPrintInfo();
 };
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "framework/designers/pmrSimpleChart.h"
 
+#include "framework/designers/pmrPagerPreview.h"
+
 #include "framework/reports/pmrCtrls.h"
 #include "framework/reports/tests/pmrTestReport.h"
 
@@ -290,6 +292,22 @@ TEST(pmrSimpleChart, APieOfFiftyItemsIsOnePage) {
     EXPECT_EQ(pager->ChartData().YTotal, Currency(1275));
 }
 
+TEST(pmrSimpleChart, EachChartViewerPagesWithItsOwnPager) {
+    TChartFixture f(Amounts({3, 4}));
+    f.Report->Generate();
+    for (const char* name : {"pmrSimpleChartViewer", "pmrPieChartViewer"}) {
+        SCOPED_TRACE(name);
+        TpmrCustomSimpleChartViewer* viewer = f.Viewer(name);
+        ASSERT_NE(viewer, nullptr);
+        const std::unique_ptr<TpmrReportPager> pager = viewer->CreatePager(viewer);
+        ASSERT_NE(pager, nullptr);
+        EXPECT_EQ(pager->ClassName(),
+                  std::string(name) == "pmrPieChartViewer" ? "TpmrPieChartPager" : "TpmrSimpleChartPager");
+        EXPECT_EQ(pager->Viewer(), viewer);
+        EXPECT_EQ(static_cast<TpmrSimpleChartPager&>(*pager).ChartData().Count(), 2);
+    }
+}
+
 TEST(pmrSimpleChart, TheViewersStoreTheirSettings) {
     std::vector<std::string> simple, pie;
     for (const TPropInfo* prop : rtl::GetPropList(&TpmrSimpleChartViewer::Table))
@@ -318,6 +336,7 @@ TEST(pmrSimpleChart, TheDialogsShowAndWriteBackTheSettings) {
     EXPECT_EQ(form.GraphXBox.ItemIndex(), -1);
     EXPECT_EQ(form.SeriesBox.SelectedText(), "المبلغ");
     EXPECT_EQ(form.NumberColsEdit.Position(), 12);
+    EXPECT_EQ(form.NumberColsEdit.Text(), "12");
     EXPECT_TRUE(form.UsedBWChk.Checked());
     form.GraphXBox.SetItemIndex(form.GraphXBox.Items()->IndexOfName(NameGuid));
     form.AxisChk.SetChecked(true);
@@ -379,5 +398,41 @@ TEST(pmrSimpleChart, PicturesOfBothCharts) {
                                        tkGraphics::GetBValue(first))),
                   1000);
         EXPECT_TRUE(pie.save(QString::fromStdString((folder / ("pie-" + side + ".png")).string()), "PNG"));
+    }
+}
+
+// A report shown through a chart viewer opens the preview window over the
+// chart's pager; the window is looked at left to right and right to left.
+TEST(pmrSimpleChart, TheChartViewersShowTheirChartsInThePreviewWindow) {
+    const std::filesystem::path folder = PictureFolder();
+    for (const char* name : {"pmrSimpleChartViewer", "pmrPieChartViewer"}) {
+        SCOPED_TRACE(name);
+        std::vector<TTestLine> lines = Amounts({130,  270,  410,  550,  690,  830,  970,  1110, 1250, 1390, 1530,
+                                                1670, 1810, 1950, 2090, 2230, 2370, 2510, 2650, 2790, 2930});
+        lines.front().Name = "فاتورة ضريبية رقم 1";
+        TChartFixture f(std::move(lines), "الصنف", "المبلغ");
+        f.Report->Params()->AddValue("Viewer", TValue::From<std::string>(name));
+        f.Report->Caption = "مبيعات الأصناف";
+        ASSERT_TRUE(f.Report->Show());
+        ASSERT_EQ(f.Report->Browsers()->Count(), 1);
+        auto* form = dynamic_cast<TpmrPagerPreviewForm*>(f.Report->Browsers()->Items(0));
+        ASSERT_NE(form, nullptr);
+        auto* pager = dynamic_cast<TpmrSimpleChartPager*>(form->Pager());
+        ASSERT_NE(pager, nullptr);
+        const bool pie = std::string(name) == "pmrPieChartViewer";
+        EXPECT_EQ(pager->ClassName(), pie ? "TpmrPieChartPager" : "TpmrSimpleChartPager");
+        EXPECT_EQ(pager->ChartData().Count(), 21);
+        pager->LastPage();
+        EXPECT_EQ(pager->Count(), pie ? 1 : 2);
+        for (const bool rtl : {true, false}) {
+            form->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+            form->ReportChanged();
+            const QImage shot = form->Grab();
+            ASSERT_FALSE(shot.isNull());
+            const std::string file = std::string(pie ? "pie" : "bars") + "-window-" + (rtl ? "rtl" : "ltr") + ".png";
+            EXPECT_TRUE(shot.save(QString::fromStdString((folder / file).string()), "PNG"));
+        }
+        Application()->ProcessMessages();
+        Application()->FreeForm(form);
     }
 }
