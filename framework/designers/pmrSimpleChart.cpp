@@ -1,5 +1,7 @@
 #include "framework/designers/pmrSimpleChart.h"
 
+#include "framework/designers/pmrSelectPaper.h"
+
 #include "framework/objects/prmStrings.h"
 #include "framework/reports/pmrCtrls.h"
 
@@ -585,11 +587,17 @@ void TpmrSimpleChartForm::SaveTo(TSimpleChartInfo& Info) const {
 
 namespace pmrSimpleChart {
 
+TShowDialog& ShowDialogHook() {
+    static TShowDialog hook;
+    return hook;
+}
+
 namespace {
 template <typename Form> bool EditInfo(TpmrCustomReport* Report, TSimpleChartInfo& Info) {
     const auto form = std::make_unique<Form>();
     form->LoadFrom(Report, Info);
-    if (form->ShowModal() != mrOk) return false;
+    const std::function<Integer(TpmrSimpleChartForm*)>& hook = ShowDialogHook();
+    if (pmrSelectPaper::RunDialog<TpmrSimpleChartForm>(*form, hook) != mrOk) return false;
     form->SaveTo(Info);
     return true;
 }

@@ -23,10 +23,12 @@
 
 #include "platform/toolkit/tkStdCtrls.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class TpmrDesignCellsComboBox;
+class TpmrSimpleChartForm;
 
 class TSimpleChartItem : public TObject {
 public:
@@ -86,6 +88,11 @@ TLegendGrid LegendGrid(Integer Count);
 bool SliceDrawn(double Start, double End);
 bool SliceLabelled(double Start, double End);
 void DrawPieSlice(TCanvas& Canvas, TPoint Center, Integer Radius, double Start, double End, const std::string& Text);
+
+// Runs a shown chart dialog modally and answers its modal result; tests
+// answer the dialog through it.
+using TShowDialog = std::function<Integer(TpmrSimpleChartForm* Form)>;
+TShowDialog& ShowDialogHook();
 
 // The bar chart dialog on Info: true, with all six settings written back
 // (a design cell only when one is chosen), when the user accepts.

@@ -436,3 +436,37 @@ TEST(pmrSimpleChart, TheChartViewersShowTheirChartsInThePreviewWindow) {
         Application()->FreeForm(form);
     }
 }
+
+// Calibrating a chart viewer runs its dialog on the viewer's own settings.
+TEST(pmrSimpleChart, CalibrationWritesTheAcceptedSettingsToTheViewer) {
+    TChartFixture f(Amounts({1, 2}));
+    TpmrCustomSimpleChartViewer* bars = f.Viewer();
+    bars->SimpleChartInfo.GraphXGuid.clear();
+    std::string shown;
+    pmrSimpleChart::ShowDialogHook() = [&](TpmrSimpleChartForm* Form) {
+        shown = Form->Caption();
+        Form->GraphXBox.SetItemIndex(Form->GraphXBox.Items()->IndexOfName(NameGuid));
+        Form->NumberColsEdit.SetPosition(5);
+        Form->AxisChk.SetChecked(true);
+        return Integer(mrOk);
+    };
+    EXPECT_TRUE(bars->Calibrate());
+    EXPECT_EQ(shown, "مخطط أعمدة");
+    EXPECT_EQ(bars->GraphXGuid(), NameGuid);
+    EXPECT_EQ(bars->NumberCols(), 5);
+    EXPECT_TRUE(bars->Axis());
+
+    TpmrCustomSimpleChartViewer* pie = f.Viewer("pmrPieChartViewer");
+    EXPECT_TRUE(pie->Calibrate());
+    EXPECT_EQ(shown, "مخطط فطيره");
+    EXPECT_EQ(pie->NumberCols(), 20) << "the pie dialog writes the guids only";
+    EXPECT_FALSE(pie->Axis());
+
+    pmrSimpleChart::ShowDialogHook() = [](TpmrSimpleChartForm* Form) {
+        Form->NumberColsEdit.SetPosition(9);
+        return Integer(mrCancel);
+    };
+    EXPECT_FALSE(bars->Calibrate());
+    EXPECT_EQ(bars->NumberCols(), 5);
+    pmrSimpleChart::ShowDialogHook() = nullptr;
+}
