@@ -1,5 +1,6 @@
 #include "framework/designers/pmrSimpleChart.h"
 
+#include "framework/designers/pmrEditPrintOptions.h"
 #include "framework/designers/pmrSelectPaper.h"
 
 #include "framework/objects/prmStrings.h"
@@ -500,13 +501,7 @@ void TpmrPieChartPager::PaintPage(TReportMetaPage* Page, const TRect& Column) {
 
 namespace {
 
-void Place(TControl& Control, TWinControl* Parent, const char* Name, Integer Left, Integer Top, Integer Width,
-           Integer Height) {
-    Control.SetParent(Parent);
-    Control.SetName(Name);
-    Control.SetBounds(Left, Top, Width, Height);
-    Control.SetBiDiMode(bdRightToLeft);
-}
+using pmrEditPrintOptions::Place;
 
 void SelectGuid(TpmrDesignCellsComboBox& Box, const std::string& Guid) {
     Integer index = -1;
