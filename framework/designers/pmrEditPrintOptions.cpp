@@ -148,7 +148,7 @@ TEditPrintOptionsForm::~TEditPrintOptionsForm() {
 }
 
 std::vector<TprmEdit*> TEditPrintOptionsForm::LengthEdits() {
-    return {&PaperWidthEdit, &PaperHeightEdit, &LeftMarginEdit,  &TopMarginEdit,
+    return {&PaperWidthEdit,  &PaperHeightEdit,  &LeftMarginEdit,  &TopMarginEdit,
             &RightMarginEdit, &BottomMarginEdit, &SpaceColumnsEdit};
 }
 

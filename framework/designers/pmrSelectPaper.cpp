@@ -35,8 +35,9 @@ TSelectPaperForm::TSelectPaperForm() {
     FNameCol = TprmCustomColumn::AutoCreate<TprmDataColumn>(&grid, "NameCol", "Name", 160, "");
     FWidthCol = TprmCustomColumn::AutoCreate<TprmIntegerColumn>(&grid, "WidthCol", "Width", 80, "");
     FHeightCol = TprmCustomColumn::AutoCreate<TprmIntegerColumn>(&grid, "HeightCol", "Height", 80, "");
-    for (TprmCustomColumn* column : {static_cast<TprmCustomColumn*>(FNameCol), static_cast<TprmCustomColumn*>(FWidthCol),
-                                     static_cast<TprmCustomColumn*>(FHeightCol)})
+    for (TprmCustomColumn* column :
+         {static_cast<TprmCustomColumn*>(FNameCol), static_cast<TprmCustomColumn*>(FWidthCol),
+          static_cast<TprmCustomColumn*>(FHeightCol)})
         column->SetReadOnly(true);
 }
 

@@ -32,8 +32,8 @@ protected:
 
 // Width, height, the four margins and the column gap as the fields show them.
 std::vector<std::string> Lengths(const TEditPrintOptionsForm& Form) {
-    return {Form.PaperWidthEdit.Text(), Form.PaperHeightEdit.Text(),   Form.LeftMarginEdit.Text(),
-            Form.TopMarginEdit.Text(),  Form.RightMarginEdit.Text(),   Form.BottomMarginEdit.Text(),
+    return {Form.PaperWidthEdit.Text(),  Form.PaperHeightEdit.Text(), Form.LeftMarginEdit.Text(),
+            Form.TopMarginEdit.Text(),   Form.RightMarginEdit.Text(), Form.BottomMarginEdit.Text(),
             Form.SpaceColumnsEdit.Text()};
 }
 
@@ -160,8 +160,8 @@ void MirrorControls(TWinControl& Parent) {
     for (Integer i = 0; i < Parent.ControlCount(); ++i) {
         TControl* control = Parent.Controls(i);
         control->SetBiDiMode(bdLeftToRight);
-        control->SetBounds(Parent.ClientWidth() - control->Left() - control->Width(), control->Top(),
-                           control->Width(), control->Height());
+        control->SetBounds(Parent.ClientWidth() - control->Left() - control->Width(), control->Top(), control->Width(),
+                           control->Height());
     }
     Parent.SetBiDiMode(bdLeftToRight);
 }
@@ -184,6 +184,7 @@ TEST_F(pmrEditPrintOptionsTest, TheDialogRendersRightToLeftAndLeftToRight) {
         EXPECT_EQ(shot.width(), 560);
         // The first column (units, paper) sits on the reading side.
         EXPECT_EQ(form.UnitsBox.Left(), rtl ? 290 : 10);
-        EXPECT_TRUE(shot.save(QString::fromStdString((folder / (rtl ? "options-rtl.png" : "options-ltr.png")).string())));
+        EXPECT_TRUE(
+            shot.save(QString::fromStdString((folder / (rtl ? "options-rtl.png" : "options-ltr.png")).string())));
     }
 }

@@ -217,13 +217,16 @@ TEST_F(pmrPagerPreviewTest, PagesGoToAPageFileAndComeBack) {
     const kvtest::TempDir dir;
     const std::string chosen = (std::filesystem::path(dir.Path()) / "المبيعات").string();
     std::string filter;
+    std::string extension;
     const auto saveBefore = tkDialogs::SetSaveChooser([&](const TSaveDialog& Dialog, std::string& FileName) {
         filter = Dialog.Filter();
+        extension = Dialog.DefaultExt();
         FileName = chosen;
         return true;
     });
     form->SaveReportMnu->Click();
     EXPECT_EQ(filter, "pmr Report|*.drep");
+    EXPECT_EQ(extension, "drep") << "saved pages get the page file's own extension";
     const Integer pages = form->Pager()->Count();
     ASSERT_TRUE(std::filesystem::exists(chosen + ".drep"));
     TPages saved;
@@ -311,6 +314,7 @@ TEST_F(pmrPagerPreviewTest, TheWindowRendersRightToLeftAndLeftToRight) {
             EXPECT_EQ(right, form->StatusBar.Width());
         else
             EXPECT_EQ(form->StatusPanel0.Left(), 0);
-        EXPECT_TRUE(shot.save(QString::fromStdString((folder / (rtl ? "preview-rtl.png" : "preview-ltr.png")).string())));
+        EXPECT_TRUE(
+            shot.save(QString::fromStdString((folder / (rtl ? "preview-rtl.png" : "preview-ltr.png")).string())));
     }
 }
