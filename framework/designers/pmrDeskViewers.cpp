@@ -2,6 +2,7 @@
 
 #include "framework/designers/pmrEditPrintOptions.h"
 #include "framework/designers/pmrPagerPreview.h"
+#include "framework/designers/pmrSimpleChart.h"
 
 #include "framework/reports/pmrPrinters.h"
 #include "framework/reports/pmrViewers.h"
@@ -410,4 +411,53 @@ void TpmrPDFPrintViewer::ReportFinish() {
     pager->SetBiDiMode(ApplicationBiDiMode());
     pager->PagerParams()->Merge(Params());
     pager->PrintPDF(file);
+}
+
+// --- the chart viewers ----------------------------------------------------------------------------
+
+const TPropTable TpmrSimpleChartViewer::Table{
+    "TpmrSimpleChartViewer",
+    nullptr,
+    {rtl::MakeProp("NumberCols", &TpmrCustomSimpleChartViewer::NumberCols, &TpmrCustomSimpleChartViewer::SetNumberCols)
+         .WithDefault(20),
+     rtl::MakeProp("Axis", &TpmrCustomSimpleChartViewer::Axis, &TpmrCustomSimpleChartViewer::SetAxis).WithDefault(0),
+     rtl::MakeProp("DrawHLines", &TpmrCustomSimpleChartViewer::DrawHLines,
+                   &TpmrCustomSimpleChartViewer::SetDrawHLines)
+         .WithDefault(0),
+     rtl::MakeProp("UsedBW", &TpmrCustomSimpleChartViewer::UsedBW, &TpmrCustomSimpleChartViewer::SetUsedBW)
+         .WithDefault(0),
+     rtl::MakeProp("SeriesGuid", &TpmrCustomSimpleChartViewer::SeriesGuid,
+                   &TpmrCustomSimpleChartViewer::SetSeriesGuid),
+     rtl::MakeProp("GraphXGuid", &TpmrCustomSimpleChartViewer::GraphXGuid,
+                   &TpmrCustomSimpleChartViewer::SetGraphXGuid)},
+    {}};
+
+const TPropTable TpmrPieChartViewer::Table{
+    "TpmrPieChartViewer",
+    nullptr,
+    {rtl::MakeProp("SeriesGuid", &TpmrCustomSimpleChartViewer::SeriesGuid,
+                   &TpmrCustomSimpleChartViewer::SetSeriesGuid),
+     rtl::MakeProp("GraphXGuid", &TpmrCustomSimpleChartViewer::GraphXGuid,
+                   &TpmrCustomSimpleChartViewer::SetGraphXGuid)},
+    {}};
+
+namespace {
+const TPropTableRegistrar SimpleChartViewerTable(&TpmrSimpleChartViewer::Table);
+const TPropTableRegistrar PieChartViewerTable(&TpmrPieChartViewer::Table);
+} // namespace
+
+std::unique_ptr<TpmrReportPager> TpmrSimpleChartViewer::CreatePager(TpmrViewer* Viewer) const {
+    return TpmrReportPager::CreateWith<TpmrSimpleChartPager>(Viewer);
+}
+
+bool TpmrSimpleChartViewer::DoCalibrate() {
+    return pmrSimpleChart::EditChartInfo(Report(), SimpleChartInfo);
+}
+
+std::unique_ptr<TpmrReportPager> TpmrPieChartViewer::CreatePager(TpmrViewer* Viewer) const {
+    return TpmrReportPager::CreateWith<TpmrPieChartPager>(Viewer);
+}
+
+bool TpmrPieChartViewer::DoCalibrate() {
+    return pmrSimpleChart::EditPiChartInfo(Report(), SimpleChartInfo);
 }

@@ -98,14 +98,17 @@ protected:
     std::unique_ptr<TpmrMetaPage> CreatePage() override;
     void DoClear() override;
 
+    // The bands (the charts paint them too): the header rows at the top of R,
+    // which moves down; the footer rows stacked up from R's bottom.
+    Integer RowHeight(TCanvas& Canvas, TpmrRow* Row, const TRect& R, const TPaintInfo& Info) const;
+    void PaintHeaderBand(TCanvas& Canvas, TReportMetaPage* Page, TRect& R, TPaintInfo& Info);
+    void PaintFooterBand(TCanvas& Canvas, bool LastPage, TRect R, TPaintInfo& Info);
+
 private:
     // Paints a band row at the top of R and moves the top down.
     Integer PaintBandRow(TCanvas& Canvas, TpmrRow* Row, TRect& R, TPaintInfo& Info);
-    Integer RowHeight(TCanvas& Canvas, TpmrRow* Row, const TRect& R, const TPaintInfo& Info) const;
     Integer SumFooterHeights(TCanvas& Canvas, const TRect& R, const TPaintInfo& Info, TkvrSectionClassID ClassID) const;
-    void PaintHeaderBand(TCanvas& Canvas, TReportMetaPage* Page, TRect& R, TPaintInfo& Info);
     void PaintDetailTitles(TCanvas& Canvas, TpmrRow* First, TRect& R, TPaintInfo& Info);
-    void PaintFooterBand(TCanvas& Canvas, bool LastPage, TRect R, TPaintInfo& Info);
     // True when the row opens a new group of a split section.
     bool StartsNewGroup(TpmrRow* Row);
 
@@ -166,22 +169,61 @@ protected:
     bool DoCalibrate() override;
 };
 
+// What a chart shows of its report: the design cells that label the items
+// (X) and give their values (series), and the bar chart's options.
+struct TSimpleChartInfo {
+    Integer NumberCols = 20; // bars per page
+    bool Axis = false;       // the base line in the middle, a ruler below it too
+    bool UsedBW = false;     // bar heights on the dBW scale
+    bool DrawHLines = false; // silver lines across the chart at the ruler's ticks
+    std::string GraphXGuid;
+    std::string SeriesGuid;
+};
+
+// A chart of the report's detail rows in the preview (pmrSimpleChart).
 class TpmrCustomSimpleChartViewer : public TpmrCustomPreviewViewer {
 public:
     using TpmrCustomPreviewViewer::TpmrCustomPreviewViewer;
     std::string ClassName() const override { return "TpmrCustomSimpleChartViewer"; }
+
+    TSimpleChartInfo SimpleChartInfo;
+
+    Integer NumberCols() const { return SimpleChartInfo.NumberCols; }
+    void SetNumberCols(Integer Value) { SimpleChartInfo.NumberCols = Value; }
+    bool Axis() const { return SimpleChartInfo.Axis; }
+    void SetAxis(bool Value) { SimpleChartInfo.Axis = Value; }
+    bool DrawHLines() const { return SimpleChartInfo.DrawHLines; }
+    void SetDrawHLines(bool Value) { SimpleChartInfo.DrawHLines = Value; }
+    bool UsedBW() const { return SimpleChartInfo.UsedBW; }
+    void SetUsedBW(bool Value) { SimpleChartInfo.UsedBW = Value; }
+    const std::string& SeriesGuid() const { return SimpleChartInfo.SeriesGuid; }
+    void SetSeriesGuid(const std::string& Value) { SimpleChartInfo.SeriesGuid = Value; }
+    const std::string& GraphXGuid() const { return SimpleChartInfo.GraphXGuid; }
+    void SetGraphXGuid(const std::string& Value) { SimpleChartInfo.GraphXGuid = Value; }
 };
 
+// A bar chart; its calibration is the bar chart dialog. Stores all six settings.
 class TpmrSimpleChartViewer : public TpmrCustomSimpleChartViewer {
 public:
     using TpmrCustomSimpleChartViewer::TpmrCustomSimpleChartViewer;
     std::string ClassName() const override { return "TpmrSimpleChartViewer"; }
+    static const TPropTable Table;
+    std::unique_ptr<TpmrReportPager> CreatePager(TpmrViewer* Viewer) const override;
+
+protected:
+    bool DoCalibrate() override;
 };
 
+// A pie chart; its calibration chooses the two design cells, which it stores.
 class TpmrPieChartViewer : public TpmrCustomSimpleChartViewer {
 public:
     using TpmrCustomSimpleChartViewer::TpmrCustomSimpleChartViewer;
     std::string ClassName() const override { return "TpmrPieChartViewer"; }
+    static const TPropTable Table;
+    std::unique_ptr<TpmrReportPager> CreatePager(TpmrViewer* Viewer) const override;
+
+protected:
+    bool DoCalibrate() override;
 };
 
 // Puts the finished report out (the PDF and image viewers override
