@@ -1,5 +1,11 @@
 #include "framework/designers/pmrDesigner.h"
 
+#include "framework/designers/pmrCellProps.h"
+#include "framework/designers/pmrLayouts.h"
+#include "framework/designers/pmrReportProps.h"
+#include "framework/designers/pmrSectionProps.h"
+#include "framework/designers/prmCodeEditForms.h"
+
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/grids/prmGridsKeys.h"
@@ -120,18 +126,25 @@ TpmrDesignerForm::TpmrDesignerForm() : FLink(std::make_shared<TLink>()) {
     DesignGrid.SetName("DesignGrid");
     DesignGrid.SetAlign(alClient);
     DesignGrid.OnEditCell = [this](TControl*, TpmrDesignCell* Cell) {
-        (void)Cell; // the cell properties window shows it
+        RunCommand([this, Cell] { CellPropsForm()->SetCell(Cell); });
     };
     DesignGrid.OnEditSection = [this](TControl*, TpmrSection* ASection) {
-        (void)ASection; // the section properties window shows it
+        RunCommand([this, ASection] { SectionsPropsForm()->SetSection(ASection); });
     };
     DesignGrid.OnCellChanged = [this](TControl*, TpmrDesignCell* Cell) {
-        (void)Cell; // the cell properties window follows it when shown
+        if (Cell == nullptr || !CellPropsFormVisible()) return;
+        RunCommand([this, Cell] {
+            FCellPropsForm->SetCell(Cell);
+            DesignGrid.SetFocus();
+        });
     };
 }
 
 TpmrDesignerForm::~TpmrDesignerForm() {
     FLink->Form = nullptr;
+    FLayoutsForm.reset();
+    FSectionsPropsForm.reset();
+    FCellPropsForm.reset();
     DesignGrid.SetReport(nullptr);
     for (TpmrSection* section : AllSections())
         section->SetData(nullptr);
@@ -326,9 +339,10 @@ void TpmrDesignerForm::DoSectionClick(TpmrSection* ASection) {
     if (ASection == nullptr) return;
     const bool visible = ASection->HitVisible();
     if (auto* item = dynamic_cast<TTBCustomItem*>(ASection->Data())) item->SetChecked(visible);
-    if (visible)
+    if (visible) {
         DesignGrid.SetSection(ASection);
-    else if (DesignGrid.Section() == ASection)
+        if (SectionsPropsFormVisible()) FSectionsPropsForm->SetSection(ASection);
+    } else if (DesignGrid.Section() == ASection)
         DesignGrid.ClearSection();
     if (!SectionsToolbar.Updating()) SectionsToolbar.Rebuild();
     DesignGrid.Invalidate();
@@ -346,7 +360,46 @@ void TpmrDesignerForm::RunCommand(const std::function<void()>& Command) {
     }
 }
 
-void TpmrDesignerForm::LayoutsClick() {}
+TpmrCellPropsForm* TpmrDesignerForm::CellPropsForm() {
+    if (FCellPropsForm == nullptr) {
+        FCellPropsForm = std::make_unique<TpmrCellPropsForm>();
+        FCellPropsForm->SetCloseAction(caHide);
+    }
+    if (!FCellPropsForm->Visible()) FCellPropsForm->Show();
+    return FCellPropsForm.get();
+}
+
+TpmrSectionPropsForm* TpmrDesignerForm::SectionsPropsForm() {
+    if (FSectionsPropsForm == nullptr) {
+        FSectionsPropsForm = std::make_unique<TpmrSectionPropsForm>();
+        FSectionsPropsForm->SetCloseAction(caHide);
+        FSectionsPropsForm->SetReport(FReport.get());
+    }
+    FSectionsPropsForm->ShowOnFront();
+    return FSectionsPropsForm.get();
+}
+
+TpmrLayoutsForm* TpmrDesignerForm::LayoutsForm() {
+    if (FLayoutsForm == nullptr) {
+        FLayoutsForm = std::make_unique<TpmrLayoutsForm>();
+        FLayoutsForm->SetReport(FReport.get());
+        FLayoutsForm->SetCloseAction(caHide);
+    }
+    FLayoutsForm->ShowOnFront();
+    return FLayoutsForm.get();
+}
+
+bool TpmrDesignerForm::CellPropsFormVisible() const {
+    return FCellPropsForm != nullptr && FCellPropsForm->Visible();
+}
+
+bool TpmrDesignerForm::SectionsPropsFormVisible() const {
+    return FSectionsPropsForm != nullptr && FSectionsPropsForm->Visible();
+}
+
+void TpmrDesignerForm::LayoutsClick() {
+    LayoutsForm();
+}
 
 void TpmrDesignerForm::ImportDesignClick() {
     if (FReport == nullptr) return;
@@ -380,6 +433,8 @@ void TpmrDesignerForm::ImportDesign(const std::string& FileName) {
             }
         } relist{*this};
         TDesignRestore restore(*profiler);
+        // The cell window lets go of its cell before the cells go.
+        if (FCellPropsForm != nullptr) FCellPropsForm->SetCell(nullptr);
         FReport->Sections()->ClearDesignItems();
         profiler->LoadReport();
         restore.Commit();
@@ -403,13 +458,28 @@ void TpmrDesignerForm::ReportNameClick() {
     UpdateCaption();
 }
 
-void TpmrDesignerForm::ReportPropsClick() {}
+void TpmrDesignerForm::ReportPropsClick() {
+    if (FReport == nullptr) return;
+    if (pmrReportProps::EditReportProps(FReport.get())) UpdateCaption();
+}
 
-void TpmrDesignerForm::SectionPropsClick() {}
+void TpmrDesignerForm::SectionPropsClick() {
+    if (TpmrSection* section = Section()) SectionsPropsForm()->SetSection(section);
+}
 
-void TpmrDesignerForm::CellPropsClick() {}
+void TpmrDesignerForm::CellPropsClick() {
+    if (TpmrDesignCell* cell = DesignGrid.CurDesignCell()) CellPropsForm()->SetCell(cell);
+}
 
-void TpmrDesignerForm::ShowCodeEditForm() {}
+void TpmrDesignerForm::ShowCodeEditForm() {
+    if (FReport == nullptr) return;
+    auto editor = std::make_unique<TCodeEditForm>();
+    editor->CodeActiveChk.SetChecked(FReport->CodeActive());
+    editor->SetReport(FReport.get());
+    if (editor->ShowModal() != mrOk) return;
+    editor->Save();
+    FReport->SetCodeActive(editor->CodeActiveChk.Checked());
+}
 
 // ---------------------------------------------------------------- showing and closing
 

@@ -26,6 +26,10 @@
 #include <memory>
 #include <string>
 
+class TpmrCellPropsForm;
+class TpmrLayoutsForm;
+class TpmrSectionPropsForm;
+
 class TpmrDesignerForm : public TpmrForm, public IkvrReportDesigner {
 public:
     TpmrDesignerForm();
@@ -64,6 +68,15 @@ public:
 
     // The grid's current section.
     TpmrSection* Section() const { return DesignGrid.Section(); }
+
+    // ---- auxiliary windows, made on first use (closing them only hides them)
+    // Shown when hidden.
+    TpmrCellPropsForm* CellPropsForm();
+    // Given the report and brought to the front.
+    TpmrSectionPropsForm* SectionsPropsForm();
+    TpmrLayoutsForm* LayoutsForm();
+    bool CellPropsFormVisible() const;
+    bool SectionsPropsFormVisible() const;
 
     // ---- sections bar
     void SectionClick(TTBCustomItem* Sender);
@@ -115,6 +128,9 @@ private:
     static void ShowSection(TpmrSection* ASection, bool Visible);
 
     std::unique_ptr<TpmrCustomReport> FReport;
+    std::unique_ptr<TpmrSectionPropsForm> FSectionsPropsForm;
+    std::unique_ptr<TpmrCellPropsForm> FCellPropsForm;
+    std::unique_ptr<TpmrLayoutsForm> FLayoutsForm;
     std::shared_ptr<TLink> FLink;
 };
 

@@ -1,6 +1,7 @@
 #include "framework/designers/pmrReports.h"
 
 #include "framework/designers/pmrDesigner.h"
+#include "framework/designers/pmrGroupBy.h"
 #include "framework/designers/pmrPrintProgress.h"
 
 #include "framework/reports/pmrNodes.h"
@@ -115,5 +116,8 @@ std::shared_ptr<IkvrReportDesigner> TpmrDesignReport::DoCreateReportDesgin() {
 
 void TpmrDesignReport::DoGroupBy(TkvrCell* Cell, bool& Handled) {
     TpmrCustomReport::DoGroupBy(Cell, Handled);
-    (void)Cell; // the group-by dialog picks the cells
+    const std::unique_ptr<TkvrDesignCellList> cells = pmrGroupBy::DoGetGroupByList(Cell);
+    if (cells == nullptr || cells->Count() == 0) return;
+    GroupBy(*cells);
+    Handled = true;
 }

@@ -5,6 +5,10 @@
 
 #include "framework/designers/pmrDesigner.h"
 
+#include "framework/designers/pmrCellProps.h"
+#include "framework/designers/pmrLayouts.h"
+#include "framework/designers/pmrSectionProps.h"
+
 #include "framework/designers/tests/pmrTestDesignReport.h"
 
 #include "framework/engines/prmEngines.h"
@@ -477,6 +481,70 @@ TEST_F(pmrDesignerTest, ADroppedLayoutEndsTheCurrentRowOfTheCurrentSection) {
     Report->Designer()->ProcessDrop(name);
     EXPECT_EQ(DesignRowCount(Report), 1);
     EXPECT_EQ(row->GetByIndex(2), nullptr);
+}
+
+// --- the property windows and the palette ------------------------------------------------------------------
+
+TEST_F(pmrDesignerTest, TheGridsEventsOpenThePropertyWindowsOnceAndClosingOnlyHidesThem) {
+    TpmrDesignerForm& form = Open(rmDetail, [](TModeReport& R) {
+        R.AddCell(R.Detail(), "Name");
+        R.AddCell(R.Detail(), "Amount");
+    });
+    auto* row = static_cast<TpmrDesignRow*>(Report->Detail()->DesignRows()->First());
+    TpmrDesignCell* name = row->GetByIndex(0);
+    TpmrDesignCell* amount = row->GetByIndex(1);
+    EXPECT_FALSE(form.CellPropsFormVisible());
+    // Moving between cells opens nothing while the window is not shown.
+    form.DesignGrid.OnCellChanged(&form.DesignGrid, amount);
+    EXPECT_FALSE(form.CellPropsFormVisible());
+    form.DesignGrid.OnEditCell(&form.DesignGrid, name);
+    ASSERT_TRUE(form.CellPropsFormVisible());
+    TpmrCellPropsForm* cells = form.CellPropsForm();
+    EXPECT_EQ(cells->Cell(), name);
+    // Once shown it follows the current cell.
+    form.DesignGrid.OnCellChanged(&form.DesignGrid, amount);
+    EXPECT_EQ(cells->Cell(), amount);
+    form.DesignGrid.OnCellChanged(&form.DesignGrid, nullptr);
+    EXPECT_EQ(cells->Cell(), amount);
+    cells->Close();
+    EXPECT_FALSE(form.CellPropsFormVisible());
+    form.DesignGrid.OnEditCell(&form.DesignGrid, name);
+    EXPECT_EQ(form.CellPropsForm(), cells);
+
+    form.DesignGrid.OnEditSection(&form.DesignGrid, Report->Detail());
+    ASSERT_TRUE(form.SectionsPropsFormVisible());
+    TpmrSectionPropsForm* sections = form.SectionsPropsForm();
+    EXPECT_EQ(sections->Report(), Report);
+    EXPECT_EQ(sections->Section(), Report->Detail());
+    // A section shown from the bar is followed by the shown section window.
+    SectionItem(Report->FooterDetail())->Click();
+    EXPECT_EQ(sections->Section(), Report->FooterDetail());
+    sections->Close();
+    EXPECT_FALSE(form.SectionsPropsFormVisible());
+}
+
+TEST_F(pmrDesignerTest, TheMenuOpensThePaletteAndTheWindowsOfTheCurrentSectionAndCell) {
+    TpmrDesignerForm& form = Open(rmDetail);
+    // No current cell: the cell window stays unmade.
+    Item("CellPropsMnu")->Click();
+    EXPECT_FALSE(form.CellPropsFormVisible());
+    Item("SectionPropsMnu")->Click();
+    ASSERT_TRUE(form.SectionsPropsFormVisible());
+    EXPECT_EQ(form.SectionsPropsForm()->Section(), Report->Detail());
+    Item("LayoutsMnu")->Click();
+    TpmrLayoutsForm* palette = form.LayoutsForm();
+    EXPECT_EQ(palette->Report(), Report);
+    EXPECT_TRUE(palette->Visible());
+    // The palette drops through the report's designer.
+    Report->Designer()->ProcessDrop(Report->Groups()->FindLayout("Amount"));
+    ASSERT_NE(form.DesignGrid.CurDesignCell(), nullptr);
+    Item("CellPropsMnu")->Click();
+    ASSERT_TRUE(form.CellPropsFormVisible());
+    EXPECT_EQ(form.CellPropsForm()->Cell(), form.DesignGrid.CurDesignCell());
+    // Importing frees the cells: the window lets go of its cell first.
+    kvtest::TempDir dir;
+    form.ImportDesign(dir.File("missing.report"));
+    EXPECT_EQ(form.CellPropsForm()->Cell(), nullptr);
 }
 
 // --- language and drawing -----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "framework/designers/tests/pmrTestDesignReport.h"
 
 #include "framework/designers/pmrDesigner.h"
+#include "framework/designers/pmrGroupBy.h"
 #include "framework/designers/pmrPrintProgress.h"
 
 #include "framework/engines/prmEngines.h"
@@ -130,6 +131,37 @@ TEST_F(pmrReportsTest, DefaultFetchesGiveNoDetailRowsAndOneFooterRow) {
     fed->Generate();
     EXPECT_EQ(fed->RowsOf(fed->Detail()), 3);
     EXPECT_EQ(fed->RowsOf(fed->FooterDetail()), 1);
+}
+
+TEST_F(pmrReportsTest, AGroupByCancelledOrWithNothingTickedLeavesTheRows) {
+    auto report = rtl::New<TFedReport>();
+    report->Mode = rmDetail;
+    report->Prepare();
+    report->AddCell(report->Detail(), "Name");
+    report->Generate();
+    ASSERT_EQ(report->RowsOf(report->Detail()), 3);
+    TkvrRow* row = report->Items()->First();
+    while (row != nullptr && row->Section() != report->Detail())
+        row = row->Next();
+    ASSERT_NE(row, nullptr);
+    struct TCase {
+        const char* Name;
+        Integer Answer;
+    };
+    for (const TCase& c : {TCase{"cancelled", mrCancel}, TCase{"nothing ticked", mrOk}}) {
+        SCOPED_TRACE(c.Name);
+        Integer asked = 0;
+        const pmrGroupBy::TGroupByAnswer previous = pmrGroupBy::SetGroupByAnswer([&](TpmrGroupByForm&) {
+            ++asked;
+            return c.Answer;
+        });
+        EXPECT_FALSE(report->GroupBy(row->First()));
+        pmrGroupBy::SetGroupByAnswer(previous);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(report->RowsOf(report->Detail()), 3);
+    }
+    // No cell, no dialog.
+    EXPECT_FALSE(report->GroupBy(static_cast<TkvrCell*>(nullptr)));
 }
 
 // --- caption and seed --------------------------------------------------------------------------
