@@ -8,6 +8,7 @@
 #include "framework/designers/pmrCellProps.h"
 #include "framework/designers/pmrLayouts.h"
 #include "framework/designers/pmrSectionProps.h"
+#include "framework/designers/prmCodeEditForms.h"
 
 #include "framework/designers/tests/pmrTestDesignReport.h"
 
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QTimer>
 
@@ -545,6 +547,33 @@ TEST_F(pmrDesignerTest, TheMenuOpensThePaletteAndTheWindowsOfTheCurrentSectionAn
     kvtest::TempDir dir;
     form.ImportDesign(dir.File("missing.report"));
     EXPECT_EQ(form.CellPropsForm()->Cell(), nullptr);
+}
+
+// The script editor the designer runs modally, once it shows.
+void WhenTheScriptEditorShows(const std::function<void(TCodeEditForm&)>& Drive) {
+    QTimer::singleShot(0, [Drive] {
+        auto* editor = dynamic_cast<TCodeEditForm*>(TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
+        if (editor == nullptr) return;
+        Drive(*editor);
+    });
+}
+
+TEST_F(pmrDesignerTest, TheScriptEditorsSwitchReachesTheReportOnlyOnOK) {
+    Open(rmDetail);
+    ASSERT_FALSE(Report->CodeActive());
+    WhenTheScriptEditorShows([](TCodeEditForm& Editor) {
+        EXPECT_FALSE(Editor.CodeActiveChk.Checked());
+        Editor.CodeActiveChk.SetChecked(true);
+        Editor.CloseBtn.Click();
+    });
+    Item("CodeEditMnu")->Click();
+    EXPECT_FALSE(Report->CodeActive());
+    WhenTheScriptEditorShows([](TCodeEditForm& Editor) {
+        Editor.CodeActiveChk.SetChecked(true);
+        Editor.OkClick();
+    });
+    Item("CodeEditMnu")->Click();
+    EXPECT_TRUE(Report->CodeActive());
 }
 
 // --- language and drawing -----------------------------------------------------------------------------
