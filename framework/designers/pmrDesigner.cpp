@@ -213,8 +213,7 @@ TTBCustomItem* TpmrDesignerForm::AddItem(TTBCustomItem& Parent, std::unique_ptr<
     Item->SetImages(Icons24());
     Item->SetImageIndex(IconIndex(Key, name));
     if (!ShortCut.empty()) Item->SetShortCut(prmGrids::TextToShortCut(ShortCut));
-    if (Command)
-        Item->OnClick = [this, Command = std::move(Command)](TTBCustomItem*) { RunCommand(Command); };
+    if (Command) Item->OnClick = [this, Command = std::move(Command)](TTBCustomItem*) { RunCommand(Command); };
     return Parent.Add(std::move(Item));
 }
 
@@ -496,8 +495,8 @@ void TpmrDesignerForm::DoLanguageChanged(const TprmLanguageInfo& Info) {
 
 bool TpmrDesignerForm::CloseQuery() {
     if (!TpmrForm::CloseQuery()) return false;
-    const Integer answer = prmEngines::MsgCustom("reports->msgSaveReport", {mcYes, mcNo, mcCancel}, mcYes, mcCancel,
-                                                 msgkConfirmation);
+    const Integer answer =
+        prmEngines::MsgCustom("reports->msgSaveReport", {mcYes, mcNo, mcCancel}, mcYes, mcCancel, msgkConfirmation);
     if (answer == mrNo) return true;
     if (answer != mrYes) return false;
     if (FReport == nullptr || FReport->Profiler() == nullptr) return true;

@@ -119,8 +119,7 @@ private:
     // Runs a command of the menu: its error is shown, the window stays.
     void RunCommand(const std::function<void()>& Command);
     TTBCustomItem* AddItem(TTBCustomItem& Parent, std::unique_ptr<TTBCustomItem> Item, const std::string& Key,
-                           const std::string& CaptionID, const std::string& ShortCut,
-                           std::function<void()> Command);
+                           const std::string& CaptionID, const std::string& ShortCut, std::function<void()> Command);
     void AddCalibrateItems(TTBCustomItem& Parent);
     // Every section depth first.
     std::vector<TpmrSection*> AllSections() const;

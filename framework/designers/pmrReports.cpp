@@ -29,16 +29,16 @@ void TpmrDesignReport::DoInitSections(TkvrSections* ASections) {
     };
     switch (ReportMode()) {
     case rmHeaderDetail:
-        FHeaderDetail = add(ASections, "HeaderDetail", "راس التفصيل", sciHeaderDetails, 6,
-                            &TpmrDesignReport::HeaderDetailFetch);
+        FHeaderDetail =
+            add(ASections, "HeaderDetail", "راس التفصيل", sciHeaderDetails, 6, &TpmrDesignReport::HeaderDetailFetch);
         FDetail = add(FHeaderDetail->Sections(), "Detail", "التفصيل", sciDetails, 7, &TpmrDesignReport::DetailFetch);
         FFooterDetail = add(FHeaderDetail->Sections(), "FooterDetail", "اسفل التفصيل", sciFooterDetails, 8,
                             &TpmrDesignReport::FooterDetailFetch);
         break;
     case rmDetail:
         FDetail = add(ASections, "Detail", "التفصيل", sciDetails, 7, &TpmrDesignReport::DetailFetch);
-        FFooterDetail = add(ASections, "FooterDetail", "اسفل التفصيل", sciFooterDetails, 8,
-                            &TpmrDesignReport::FooterDetailFetch);
+        FFooterDetail =
+            add(ASections, "FooterDetail", "اسفل التفصيل", sciFooterDetails, 8, &TpmrDesignReport::FooterDetailFetch);
         break;
     default:
         break;

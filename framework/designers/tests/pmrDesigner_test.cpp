@@ -229,8 +229,8 @@ TEST_F(pmrDesignerTest, TheMenuBarHoldsItsCommandsInOrder) {
     std::vector<std::string> top;
     for (Integer i = 0; i < root.Count(); ++i)
         top.push_back(root.Items(i)->IsSeparator() ? "-" : root.Items(i)->Name());
-    EXPECT_EQ(top, (std::vector<std::string>{"LayoutsMnu", "-", "ImportExportMnu", "-", "PropertiesMnu",
-                                             "CalibrateMnu"}));
+    EXPECT_EQ(top,
+              (std::vector<std::string>{"LayoutsMnu", "-", "ImportExportMnu", "-", "PropertiesMnu", "CalibrateMnu"}));
     struct TCase {
         const char* Parent;
         std::vector<std::string> Items;
@@ -253,8 +253,8 @@ TEST_F(pmrDesignerTest, TheMenuBarHoldsItsCommandsInOrder) {
         const char* Item;
         const char* Text;
     };
-    for (const TShortCut& s : {TShortCut{"LayoutsMnu", "F12"}, TShortCut{"SectionPropsMnu", "Ctrl+F11"},
-                               TShortCut{"CellPropsMnu", "F11"}}) {
+    for (const TShortCut& s :
+         {TShortCut{"LayoutsMnu", "F12"}, TShortCut{"SectionPropsMnu", "Ctrl+F11"}, TShortCut{"CellPropsMnu", "F11"}}) {
         SCOPED_TRACE(s.Item);
         EXPECT_EQ(Item(s.Item)->ShortCut(), prmGrids::TextToShortCut(s.Text));
     }
@@ -266,8 +266,8 @@ TEST_F(pmrDesignerTest, TheCalibrateMenuListsOnlyViewersThatCanBeDesigned) {
     std::vector<std::string> want;
     std::vector<std::string> others;
     for (const std::unique_ptr<TpmrViewer>& viewer : Report->Viewers())
-        (viewer->GetCapabilites().Contains(vcapDesign) ? want : others).push_back(
-            prmUtils::GuessNameFromClassName(viewer->ClassName()) + "Mnu");
+        (viewer->GetCapabilites().Contains(vcapDesign) ? want : others)
+            .push_back(prmUtils::GuessNameFromClassName(viewer->ClassName()) + "Mnu");
     ASSERT_FALSE(want.empty());
     ASSERT_FALSE(others.empty());
     TTBCustomItem* calibrate = Item("CalibrateMnu");
@@ -628,8 +628,8 @@ public:
 
 protected:
     void DoEnumLanguages(TprmLanguageItems& vLangs, TprmTranslateItems& vTrans) override {
-        for (const auto& [id, name, code, rtl] : {std::tuple{1025u, "Arabic", "ar", true},
-                                                   std::tuple{1033u, "English", "en", false}}) {
+        for (const auto& [id, name, code, rtl] :
+             {std::tuple{1025u, "Arabic", "ar", true}, std::tuple{1033u, "English", "en", false}}) {
             auto lang = rtl::New<TprmLanguage>();
             lang->SetLangID(id);
             lang->SetLangName(name);

@@ -39,12 +39,12 @@ public:
 protected:
     void DoInitLayouts(TpmrGroups* AGroups) override {
         using kvrClasses::LayoutClassOf;
-        AGroups->CreateLayout("Lines", LayoutClassOf<TpmrTextLayout>(), "Name",
-                              [](TkvrCell* Cell) { Cell->SetAsString("مؤسسة النور للتجارة"); }, 0, 0, nullptr, {}, {},
-                              "", "الاسم");
-        AGroups->CreateLayout("Lines", LayoutClassOf<TpmrCurrencyLayout>(), "Amount",
-                              [](TkvrCell* Cell) { Cell->SetAsCurrency(Currency::MaxValue()); },
-                              0, 0, nullptr, {}, {}, "", "المبلغ");
+        AGroups->CreateLayout(
+            "Lines", LayoutClassOf<TpmrTextLayout>(), "Name",
+            [](TkvrCell* Cell) { Cell->SetAsString("مؤسسة النور للتجارة"); }, 0, 0, nullptr, {}, {}, "", "الاسم");
+        AGroups->CreateLayout(
+            "Lines", LayoutClassOf<TpmrCurrencyLayout>(), "Amount",
+            [](TkvrCell* Cell) { Cell->SetAsCurrency(Currency::MaxValue()); }, 0, 0, nullptr, {}, {}, "", "المبلغ");
     }
 };
 // The design filers find the class by its name.
