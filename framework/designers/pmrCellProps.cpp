@@ -173,14 +173,7 @@ TpmrCellPropsForm::TpmrCellPropsForm() {
     SetCaption("Designer");
     SetClientSize(FormWidth, FormHeight);
 
-    Place(_SectionLbl, this, "_SectionLbl", 0, 0, FormWidth, 24);
-    _SectionLbl.SetAutoSize(false);
-    _SectionLbl.SetAlignment(taCenter);
-    _SectionLbl.SetLayout(tlCenter);
-    _SectionLbl.SetColor(clGray);
-    _SectionLbl.SetParentFont(false);
-    _SectionLbl.Font().SetColor(clWhite);
-    _SectionLbl.Font().SetStyle(TFontStyles{fsBold});
+    pmrCellProps::PlaceBand(_SectionLbl, this, FormWidth);
     _SectionLbl.SetAnchors({akLeft, akTop, akRight});
 
     pmrCellProps::TPropsLayout rows(this, FormWidth, 30);
@@ -328,6 +321,33 @@ void SelectFont(TprmFontsCombobox& Box, const std::string& Name) {
     if (Box.SelectByName(Name) || Box.SelectByText(Name)) return;
     Box.SetItemIndex(-1);
     Box.SetText(Name);
+}
+
+void PlaceBand(TLabel& Band, TWinControl* Parent, Integer Width) {
+    Place(Band, Parent, "_SectionLbl", 0, 0, Width, 24);
+    Band.SetAutoSize(false);
+    Band.SetAlignment(taCenter);
+    Band.SetLayout(tlCenter);
+    Band.SetColor(clGray);
+    Band.SetParentFont(false);
+    Band.Font().SetColor(clWhite);
+    Band.Font().SetStyle(TFontStyles{fsBold});
+}
+
+TFontStyles FontStylesOf(const TprmCustomCheckBox& Bold, const TprmCustomCheckBox& Italic,
+                         const TprmCustomCheckBox& Underline) {
+    TFontStyles styles;
+    if (Bold.Checked()) styles.Include(fsBold);
+    if (Italic.Checked()) styles.Include(fsItalic);
+    if (Underline.Checked()) styles.Include(fsUnderline);
+    return styles;
+}
+
+void ShowFontStyles(TFontStyles Styles, TprmCustomCheckBox& Bold, TprmCustomCheckBox& Italic,
+                    TprmCustomCheckBox& Underline) {
+    Bold.SetChecked(Styles.Contains(fsBold));
+    Italic.SetChecked(Styles.Contains(fsItalic));
+    Underline.SetChecked(Styles.Contains(fsUnderline));
 }
 
 void PrepareColorBox(TprmColorCombobox& Box) {

@@ -157,6 +157,13 @@ private:
 // The font of that name selected; a font this machine lacks keeps its name
 // as the box's text, so that writing stores it again.
 void SelectFont(TprmFontsCombobox& Box, const std::string& Name);
+// The grey band at the top of a properties window: white bold text, centred.
+void PlaceBand(TLabel& Band, TWinControl* Parent, Integer Width);
+// The bold, italic and underline boxes as font styles, and back.
+TFontStyles FontStylesOf(const TprmCustomCheckBox& Bold, const TprmCustomCheckBox& Italic,
+                         const TprmCustomCheckBox& Underline);
+void ShowFontStyles(TFontStyles Styles, TprmCustomCheckBox& Bold, TprmCustomCheckBox& Italic,
+                    TprmCustomCheckBox& Underline);
 // Black as the custom and the default colour, the items made.
 void PrepareColorBox(TprmColorCombobox& Box);
 // The integer the text reads as; 0 for a text that is none.

@@ -54,10 +54,7 @@ void TpmrGeneralCellPropsForm::ReadData() {
     pmrCellProps::SelectFont(FontBox, cell.GetFontName());
     FontColorBox.SetSelectedColor(cell.GetFontColor());
     FontSizeBox.SetText(std::to_string(cell.GetFontSize()));
-    const TFontStyles fontStyles = cell.GetFontStyles();
-    FontBoldChk.SetChecked(fontStyles.Contains(fsBold));
-    FontItalicChk.SetChecked(fontStyles.Contains(fsItalic));
-    FontUnderlineChk.SetChecked(fontStyles.Contains(fsUnderline));
+    pmrCellProps::ShowFontStyles(cell.GetFontStyles(), FontBoldChk, FontItalicChk, FontUnderlineChk);
     SectionTextAlignmentBox.SetTextFlags(cell.GetTextFlags());
     BackColorBox.SetSelectedColor(cell.GetBackColor());
     const TCellStyles styles = cell.GetStyles();
@@ -74,11 +71,7 @@ void TpmrGeneralCellPropsForm::ReadData() {
 void TpmrGeneralCellPropsForm::WriteData() {
     if (Locked()) return;
     TpmrDesignCell& cell = *Cell();
-    TFontStyles fontStyles;
-    if (FontBoldChk.Checked()) fontStyles.Include(fsBold);
-    if (FontItalicChk.Checked()) fontStyles.Include(fsItalic);
-    if (FontUnderlineChk.Checked()) fontStyles.Include(fsUnderline);
-    cell.SetFontStyles(fontStyles);
+    cell.SetFontStyles(pmrCellProps::FontStylesOf(FontBoldChk, FontItalicChk, FontUnderlineChk));
     // The four edges are exactly the boxes ticked; the styles this page
     // does not show (side edge, graph, format) stay as they were.
     TCellStyles styles = cell.GetStyles();

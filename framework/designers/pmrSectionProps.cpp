@@ -18,14 +18,7 @@ TpmrSectionPropsForm::TpmrSectionPropsForm() {
     SetPosition(poScreenCenter);
     SetCaption("Designer");
 
-    Place(_SectionLbl, this, "_SectionLbl", 0, 0, FormWidth, 24);
-    _SectionLbl.SetAutoSize(false);
-    _SectionLbl.SetAlignment(taCenter);
-    _SectionLbl.SetLayout(tlCenter);
-    _SectionLbl.SetColor(clGray);
-    _SectionLbl.SetParentFont(false);
-    _SectionLbl.Font().SetColor(clWhite);
-    _SectionLbl.Font().SetStyle(TFontStyles{fsBold});
+    pmrCellProps::PlaceBand(_SectionLbl, this, FormWidth);
 
     pmrCellProps::TPropsLayout rows(this, FormWidth, 30);
     Place(SectionsLbl, this, "SectionsLbl", FormWidth - 108, rows.Top(), 100, 20);
@@ -119,10 +112,7 @@ void TpmrSectionPropsForm::ReadData() {
     pmrCellProps::SelectFont(FontBox, section.FontName());
     FontColorBox.SetSelectedColor(section.FontColor());
     FontSizeBox.SetText(std::to_string(section.FontSize()));
-    const TFontStyles fontStyles = section.FontStyles();
-    FontBoldChk.SetChecked(fontStyles.Contains(fsBold));
-    FontItalicChk.SetChecked(fontStyles.Contains(fsItalic));
-    FontUnderlineChk.SetChecked(fontStyles.Contains(fsUnderline));
+    pmrCellProps::ShowFontStyles(section.FontStyles(), FontBoldChk, FontItalicChk, FontUnderlineChk);
     SectionTextAlignmentBox.SetTextFlags(section.TextFlags());
     BackColorBox.SetSelectedColor(section.BackColor());
     EvenColorBox.SetSelectedColor(section.EvenColor());
@@ -148,11 +138,7 @@ void TpmrSectionPropsForm::WriteData() {
     section.SetFontName(FontBox.Text());
     section.SetFontColor(FontColorBox.SelectedColor());
     section.SetFontSize(pmrCellProps::TextToInt(FontSizeBox.Text()));
-    TFontStyles fontStyles;
-    if (FontBoldChk.Checked()) fontStyles.Include(fsBold);
-    if (FontItalicChk.Checked()) fontStyles.Include(fsItalic);
-    if (FontUnderlineChk.Checked()) fontStyles.Include(fsUnderline);
-    section.SetFontStyles(fontStyles);
+    section.SetFontStyles(pmrCellProps::FontStylesOf(FontBoldChk, FontItalicChk, FontUnderlineChk));
     section.SetTextFlags(SectionTextAlignmentBox.TextFlags());
     section.SetBackColor(BackColorBox.SelectedColor());
     section.SetEvenColor(EvenColorBox.SelectedColor());

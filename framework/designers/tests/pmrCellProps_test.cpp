@@ -187,7 +187,7 @@ TEST_F(pmrCellPropsTest, TheStatusBarShowsTheCodeNameOrTheLayoutName) {
     EXPECT_EQ(cell->Alias(), "");
     Form().ReadData();
     EXPECT_EQ(Form().StatusBar.PanelText(0), "Amount");
-    EXPECT_EQ(Form()._SectionLbl.Caption(), "Amount [Groups->Lines]");
+    EXPECT_EQ(Form()._SectionLbl.Caption(), "المبلغ [Groups->Lines]");
 }
 
 TEST_F(pmrCellPropsTest, SwitchingCellsKeepsThePagePositionAndNoneDropsTheFrames) {
