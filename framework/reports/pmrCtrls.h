@@ -236,6 +236,8 @@ public:
     TpmrSection* Section() const { return FSection; }
     // Another section becomes current: the control's text is its caption.
     void SetSection(TpmrSection* Value);
+    // Leaves the grid without a current section (the designer hid it).
+    void ClearSection();
     TpmrCustomReport* Report() const { return FReport; }
     // The report's sections are listed; the first one with rows becomes current.
     void SetReport(TpmrCustomReport* Value);

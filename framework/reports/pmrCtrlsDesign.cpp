@@ -105,6 +105,15 @@ void TpmrDesignGrid::SetSection(TpmrSection* Value) {
     InvalidateRows();
 }
 
+void TpmrDesignGrid::ClearSection() {
+    if (FSection == nullptr) return;
+    FSection = nullptr;
+    FCurRow = 0;
+    FCurCol = 0;
+    SetCaption({});
+    InvalidateRows();
+}
+
 void TpmrDesignGrid::SetShowRuler(bool Value) {
     if (FShowRuler == Value) return;
     FShowRuler = Value;
