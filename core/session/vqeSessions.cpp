@@ -312,7 +312,8 @@ bool ReadNumber(const std::string& vText, double& vValue) {
 bool TextAsInteger(const std::string& vText, Integer& vValue) {
     double number = 0;
     if (!ReadNumber(vText, number)) return false;
-    vValue = std::fabs(number) < 2147483648.0 ? static_cast<Integer>(std::trunc(number)) : 0;
+    const double whole = std::trunc(number);
+    vValue = whole >= -2147483648.0 && whole <= 2147483647.0 ? static_cast<Integer>(whole) : 0;
     return true;
 }
 
