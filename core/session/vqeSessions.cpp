@@ -10,6 +10,7 @@
 #include "framework/objects/prmClassesLogger.h"
 
 #include "base/commons/kvFields.h"
+#include "base/commons/kvUtils.h"
 
 #include "platform/rtl/rtlGuid.h"
 #include "platform/rtl/rtlUnicode.h"
@@ -24,6 +25,8 @@
 
 using prmSessions::ParamText;
 
+TvqeSession::TvqeSession() : FUserOptions(std::make_unique<TvqeUserOptions>(*this)) {}
+
 TvqeSession::~TvqeSession() {
     // The log-out is recorded while the derived session still exists.
     try {
@@ -34,8 +37,18 @@ TvqeSession::~TvqeSession() {
 }
 
 void TvqeSession::DoCheckVersion(IMiscParams& vParams) {
-    if (DBService()) return;
+    if (DBService() || ThroughDataServer()) return;
     TprmPGSession::DoCheckVersion(vParams);
+}
+
+void TvqeSession::DoAllowSeed(TSeedItem* vSeed, bool& vAllow) {
+    const bool admin = FLoginUser != nullptr && FLoginUser->IsAdmin;
+    vAllow = vAllow && vSeed != nullptr && (admin || vSeed->SecurityLevel() == slNone);
+}
+
+void TvqeSession::DoReload() {
+    TprmPGSession::DoReload();
+    UpdateUsers();
 }
 
 void TvqeSession::DoPrepareScriptor(TprmCustomScriptor& vScriptor) {
@@ -48,6 +61,8 @@ void TvqeSession::DoPrepareScriptor(TprmCustomScriptor& vScriptor) {
 
 bool TvqeSession::DoConnect(const std::shared_ptr<IMiscParams>& vParams) {
     std::shared_ptr<IMiscParams> params = vParams ? vParams : prmClasses::MakeParams();
+    // The connection made from the command line says where it goes.
+    if (ThroughDataServer()) params->AddValue("DBService", TValue::From(true));
     if (!TprmPGSession::DoConnect(params)) return false;
     try {
         LogIn(*params);
@@ -85,6 +100,16 @@ const std::string& StandInHash() {
     return hash;
 }
 
+// The users of viewUsers with their level's number and their departments'
+// elements; with vPassword also the stored password hash.
+std::string UsersQuery(bool vPassword) {
+    return std::string("select u.*, l.\"LvlNumber\", g.\"EmgItems\"::text as \"UsrDepElements\"") +
+           (vPassword ? ", p.\"UsrPassword\" from \"viewUsers\" u join \"Users\" p on p.\"ElmID\" = u.\"ElmID\" "
+                      : " from \"viewUsers\" u ") +
+           "left join \"Levels\" l on l.\"LvlID\" = u.\"ElmLevel\" "
+           "left join \"ElmGroups\" g on g.\"EmgID\" = u.\"UsrDepartments\" ";
+}
+
 std::unique_ptr<TUserItem> ReadUser(TkvcSQLCommand& vCommand) {
     auto user = std::make_unique<TUserItem>();
     user->ID = Number(vCommand, "ElmID");
@@ -95,9 +120,18 @@ std::unique_ptr<TUserItem> ReadUser(TkvcSQLCommand& vCommand) {
     user->JobName = Text(vCommand, "UsrJobName");
     user->IsAdmin = Flag(vCommand, "UsrIsAdmin");
     user->IsReadOnly = Flag(vCommand, "UsrIsReadOnly");
+    user->EditLimited = Flag(vCommand, "UsrEditLimited");
+    user->ShowLimited = Flag(vCommand, "UsrShowLimited");
+    user->ReportDepartments = Flag(vCommand, "UsrReportDepartments");
+    user->FilterMuniments = Flag(vCommand, "UsrFilterMuniments");
+    user->LevelLimited = Flag(vCommand, "UsrLevelLimited");
     user->IsCategory = Flag(vCommand, "UsrIsCategory");
     user->Category = Number(vCommand, "UsrCategory");
     user->Level = Number(vCommand, "ElmLevel");
+    user->LevelNumber = Number(vCommand, "LvlNumber");
+    if (!user->IsAdmin) user->Departments = Number(vCommand, "UsrDepartments");
+    if (user->Departments != 0) user->DepElements = Text(vCommand, "UsrDepElements");
+    user->CatGroups = Number(vCommand, "UsrCatGroups");
     return user;
 }
 
@@ -127,10 +161,9 @@ void TvqeSession::LogIn(const IMiscParams& vParams) {
         Command.SetSQLText("select count(*) from \"Users\" where not coalesce(\"UsrIsCategory\", false)");
         if (!Command.Execute(true) || Command.Done() || kvFields::ReadAsInt64(Command.Fields()->Items(0)) == 0)
             throw EprmException("Cannot log in: the database has no users yet; create its first administrator");
-        Command.SetSQLText(
-            "select u.*, p.\"UsrPassword\" from \"viewUsers\" u join \"Users\" p on p.\"ElmID\" = u.\"ElmID\" "
-            "where lower(u.\"UsrLoginName\") = lower(?Name) and not coalesce(u.\"UsrIsCategory\", false) "
-            "order by u.\"ElmID\" limit 1");
+        Command.SetSQLText(UsersQuery(true) +
+                           "where lower(u.\"UsrLoginName\") = lower(?Name) and not coalesce(u.\"UsrIsCategory\", false) "
+                           "order by u.\"ElmID\" limit 1");
         kvFields::WriteAsString(Command.Param("Name"), name);
         const bool found = !name.empty() && Command.Execute(true) && !Command.Done();
         const std::string stored = found ? Text(Command, "UsrPassword") : std::string();
@@ -202,7 +235,7 @@ void TvqeSession::UpdateUsers() {
     FUsers.Clear();
     if (!DBConnected()) return;
     TRExecute([&](TkvcSQLCommand& Command) {
-        Command.SetSQLText("select * from \"viewUsers\" order by \"ElmID\"");
+        Command.SetSQLText(UsersQuery(false) + "order by u.\"ElmID\"");
         for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next())
             FUsers.Add(std::move(*ReadUser(Command)));
     });
@@ -276,11 +309,29 @@ bool ReadNumber(const std::string& vText, double& vValue) {
 
 } // namespace
 
+bool TextAsInteger(const std::string& vText, Integer& vValue) {
+    double number = 0;
+    if (!ReadNumber(vText, number)) return false;
+    const double whole = std::trunc(number);
+    vValue = whole >= -2147483648.0 && whole <= 2147483647.0 ? static_cast<Integer>(whole) : 0;
+    return true;
+}
+
 Variant TextAs(const std::string& vText, const Variant& vKind) {
     const Variant::Storage& kind = vKind.Value();
     if (std::holds_alternative<bool>(kind)) {
         if (vText == "-1") return true;
         return !vText.empty() && std::string_view("1TtYy").find(vText[0]) != std::string_view::npos;
+    }
+    if (std::holds_alternative<TDateTime>(kind)) {
+        const std::string text = rtl::Trim(vText);
+        // A date first: a bare time or number is no stored date-time.
+        if (text.size() < 10 || text[4] != '-' || text[7] != '-') return TDateTime(0.0);
+        try {
+            return kvUtils::ISOStrToDate(text, TDateTime(0.0));
+        } catch (const std::exception&) {
+            return TDateTime(0.0);
+        }
     }
     const std::string trimmed = rtl::Trim(vText);
     Int64 whole = 0;
@@ -291,8 +342,10 @@ Variant TextAs(const std::string& vText, const Variant& vKind) {
         return whole >= INT32_MIN && whole <= INT32_MAX ? static_cast<Integer>(whole) : 0;
     double number = 0;
     const bool isNumber = ReadNumber(vText, number);
-    if (std::holds_alternative<int32_t>(kind))
-        return isNumber && std::fabs(number) < 2147483648.0 ? static_cast<Integer>(std::trunc(number)) : 0;
+    if (std::holds_alternative<int32_t>(kind)) {
+        Integer value = 0;
+        return TextAsInteger(vText, value) ? value : 0;
+    }
     if (std::holds_alternative<int64_t>(kind))
         return isNumber && std::fabs(number) < 9.2e18 ? static_cast<Int64>(std::trunc(number)) : Int64(0);
     if (std::holds_alternative<double>(kind)) return isNumber ? number : 0.0;

@@ -19,13 +19,15 @@
 
 #include "base/db/kvcSQL.h"
 
+#include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlVariant.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
-#include <string>
 
 // The logged-in user, as viewUsers shows him.
 struct TUserItem {
@@ -37,12 +39,27 @@ struct TUserItem {
     std::string JobName;
     bool IsAdmin = false;
     bool IsReadOnly = false;
+    bool EditLimited = false;
+    bool ShowLimited = false;
+    bool ReportDepartments = false;
+    bool FilterMuniments = false;
+    bool LevelLimited = false;
     // A category row groups users and never logs in.
     bool IsCategory = false;
     Integer Category = 0;
+    // The element level, and that level's LvlNumber (0 without one).
     Integer Level = 0;
+    Integer LevelNumber = 0;
+    // The element group of the user's departments: 0 for an administrator
+    // or none; DepElements is its EmgItems as integer array text ("" for 0).
+    Integer Departments = 0;
+    std::string DepElements;
+    // The group of the users of a category.
+    Integer CatGroups = 0;
     // The Sessions row of this log-in.
     Int64 SessionID = 0;
+
+    Integer GetDepartments() const { return Departments; }
 };
 
 // The users list as viewUsers shows it, categories included (flagged), in
@@ -67,12 +84,76 @@ private:
 
 class TvqeSession;
 
+// The per-user options: Registry rows of section "UserOption" whose data is
+// the user's id (0: shared by every user), one text value per name. The
+// plain accessors are the logged-in user's. A missing option reads as the
+// accessor's empty value (0, false, ""); the ...Def forms answer their
+// default then, and GetAsIntegerDef also for a text that holds no number.
+class TvqeUserOptions {
+public:
+    static constexpr std::string_view Section = "UserOption";
+    explicit TvqeUserOptions(TvqeSession& vSession) : FSession(vSession) {}
+
+    std::string GetAsString(const std::string& vName) const;
+    void SetAsString(const std::string& vName, const std::string& vValue);
+    // A whole number, else a decimal truncated, else 0.
+    Integer GetAsInteger(const std::string& vName) const;
+    Integer GetAsIntegerDef(const std::string& vName, Integer vDefault) const;
+    void SetAsInteger(const std::string& vName, Integer vValue);
+    // True for "-1" or a first "1", "T", "t", "Y", "y"; stored as "True"/"False".
+    bool GetAsBoolean(const std::string& vName) const;
+    bool GetAsBooleanDef(const std::string& vName, bool vDefault) const;
+    void SetAsBoolean(const std::string& vName, bool vValue);
+
+    std::string GetUserAsString(Integer vUser, const std::string& vName) const;
+    void SetUserAsString(Integer vUser, const std::string& vName, const std::string& vValue);
+    Integer GetUserAsInteger(Integer vUser, const std::string& vName) const;
+    void SetUserAsInteger(Integer vUser, const std::string& vName, Integer vValue);
+    bool GetUserAsBoolean(Integer vUser, const std::string& vName) const;
+    void SetUserAsBoolean(Integer vUser, const std::string& vName, bool vValue);
+
+    // The (name, value) pairs of vUser among vNames, in one query.
+    std::vector<std::pair<std::string, std::string>> EnumOptions(Integer vUser,
+                                                                 const std::vector<std::string>& vNames) const;
+
+private:
+    TvqeSession& FSession;
+};
+
+// A Registry row.
+struct TvqeRegItem {
+    std::string Guid;
+    Int64 Data = 0;
+    std::string Name;
+    std::string Value;
+    TDateTime CreateDate;
+};
+
+// The Registry rows of one section and data, as EnumItems read them.
+class TvqeRegItems {
+public:
+    explicit TvqeRegItems(TvqeSession& vSession) : FSession(vSession) {}
+    // Replaces the list by the rows of (vSection, vData) in the order they
+    // were made (none when not connected or for an empty section); their count.
+    Integer EnumItems(const std::string& vSection, Int64 vData);
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    const TvqeRegItem& Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)); }
+    // The first item of that name (case counts); nullptr when none.
+    const TvqeRegItem* Find(const std::string& vName) const;
+    void Clear() { FItems.clear(); }
+
+private:
+    TvqeSession& FSession;
+    std::vector<TvqeRegItem> FItems;
+};
+
 // The process's ERP session: the core's first session when it is one;
 // nullptr before.
 TvqeSession* vqeSession();
 
 class TvqeSession : public TprmPGSession {
 public:
+    TvqeSession();
     ~TvqeSession() override;
     std::string ClassName() const override { return "TvqeSession"; }
 
@@ -88,6 +169,9 @@ public:
     void UpdateUsers();
     // The view name of that user; "" for an unknown id.
     std::string GetUserViewName(Integer vID) const;
+
+    // The options of the logged-in user and of any user by id.
+    TvqeUserOptions& UserOptions() { return *FUserOptions; }
 
     // Stores the salted hash of vPassword as the user's password (an empty
     // password is stored empty and never logs in). The password itself is
@@ -128,13 +212,30 @@ public:
     void WriteProfile(Integer vUser, const std::string& vName, const std::string& vValue) {
         WriteRegistry("Profile", vUser, vName, vValue);
     }
+    // The firm's lock date, the profile value "SysLockDate" of user 0 (kept
+    // to the minute); 0 when none is stored.
+    TDateTime ReadLockDate();
+    void WriteLockDate(TDateTime vDate);
+    void DeleteLockDate();
 
 protected:
+    // Chosen once from the command line: with "DBService" on (the switch, or
+    // the connection record when the command line carries one) a connection
+    // through the data server at "DBServicePort" (the host is "DBHost" of
+    // the connect), which takes turns between threads, names the program to
+    // the server and, when the local option "SlowNetwork" is on, reads with a
+    // 180 s time-out; else the direct PostgreSQL connection.
+    std::unique_ptr<TkvcSQLConnection> DoCreateConnection() override;
     // The inherited connect, then the log-in of "UserName" with "Password".
     bool DoConnect(const std::shared_ptr<IMiscParams>& vParams) override;
     bool DoDisconnect() override;
     // No schema check through the data server.
     void DoCheckVersion(IMiscParams& vParams) override;
+    // Until the rights decisions: seeds of no security level, and every
+    // seed for a logged-in administrator.
+    void DoAllowSeed(TSeedItem* vSeed, bool& vAllow) override;
+    // Reads the users list again.
+    void DoReload() override;
     // Adds every "*.psq" of the program's resource folder.
     void DoPrepareScriptor(TprmCustomScriptor& vScriptor) override;
 
@@ -149,9 +250,13 @@ private:
     void LoadOptionGroups();
     void ReleaseOptionGroups();
 
+    // Whether the connection goes through the data server.
+    bool ThroughDataServer();
+
     Integer FUserID = 0;
     std::unique_ptr<TUserItem> FLoginUser;
     TvqeUsers FUsers;
+    std::unique_ptr<TvqeUserOptions> FUserOptions;
 };
 
 // An option group kept in the firm database of the session it is bound to;
@@ -213,9 +318,17 @@ namespace vqeSessions {
 
 // The stored text vText read as vKind's kind: a whole number, else a decimal
 // truncated, else 0 for integers; true for "-1" or a first character "1",
-// "T", "t", "Y" or "y" for Booleans; the text itself for text and for an
+// "T", "t", "Y" or "y" for Booleans; "yyyy-mm-dd[ hh:nn[:ss]]" for
+// date-times, 0 for anything else; the text itself for text and for an
 // empty or null vKind.
 Variant TextAs(const std::string& vText, const Variant& vKind);
+// Whether vText holds a number (blanks around allowed); then vValue is it
+// truncated to an Integer (0 past the Integer range).
+bool TextAsInteger(const std::string& vText, Integer& vValue);
+
+// The seconds of the data server's read time-out when the local option
+// "SlowNetwork" is on.
+inline constexpr Integer SlowNetworkReadTimeOut = 180;
 
 // The text every refused log-in raises, whatever the reason.
 inline constexpr const char* sLoginRefused = "Cannot log in: the user name or the password is wrong";

@@ -112,3 +112,112 @@ std::vector<std::pair<std::string, std::string>> TvqeSession::EnumOptions(Intege
     });
     return options;
 }
+
+// --- the lock date ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* cLockDate = "SysLockDate";
+
+} // namespace
+
+TDateTime TvqeSession::ReadLockDate() {
+    return ReadRegistryAs("Profile", 0, cLockDate, TDateTime(0.0)).AsDateTime();
+}
+
+void TvqeSession::WriteLockDate(TDateTime vDate) {
+    WriteRegistry("Profile", 0, cLockDate, vDate);
+}
+
+void TvqeSession::DeleteLockDate() {
+    DeleteRegistry("Profile", 0, cLockDate);
+}
+
+// --- the Registry rows of a section -----------------------------------------------------------
+
+Integer TvqeRegItems::EnumItems(const std::string& vSection, Int64 vData) {
+    FItems.clear();
+    if (vSection.empty() || FSession.GetDB() == nullptr || !FSession.GetDB()->Connected()) return 0;
+    FSession.TRExecute([&](TkvcSQLCommand& Command) {
+        Command.SetSQLText("select \"RegName\", \"RegValue\", \"RegCreateDate\" from \"Registry\" "
+                           "where \"RegGuid\" = ?Section and \"RegData\" = ?Data order by \"RegCreateDate\", \"RegName\"");
+        BindKey(Command, vSection, vData);
+        for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next())
+            FItems.push_back({vSection, vData, kvFields::ReadAsString(Command.Fields()->Items(0)),
+                              kvFields::ReadAsString(Command.Fields()->Items(1)),
+                              kvFields::ReadAsDateTime(Command.Fields()->Items(2))});
+    });
+    return Count();
+}
+
+const TvqeRegItem* TvqeRegItems::Find(const std::string& vName) const {
+    for (const TvqeRegItem& item : FItems)
+        if (item.Name == vName) return &item;
+    return nullptr;
+}
+
+// --- the per-user options ---------------------------------------------------------------------
+
+std::string TvqeUserOptions::GetUserAsString(Integer vUser, const std::string& vName) const {
+    return FSession.ReadRegistry(std::string(Section), vUser, vName);
+}
+
+void TvqeUserOptions::SetUserAsString(Integer vUser, const std::string& vName, const std::string& vValue) {
+    FSession.WriteRegistry(std::string(Section), vUser, vName, vValue);
+}
+
+Integer TvqeUserOptions::GetUserAsInteger(Integer vUser, const std::string& vName) const {
+    Integer value = 0;
+    return vqeSessions::TextAsInteger(GetUserAsString(vUser, vName), value) ? value : 0;
+}
+
+void TvqeUserOptions::SetUserAsInteger(Integer vUser, const std::string& vName, Integer vValue) {
+    SetUserAsString(vUser, vName, std::to_string(vValue));
+}
+
+bool TvqeUserOptions::GetUserAsBoolean(Integer vUser, const std::string& vName) const {
+    return vqeSessions::TextAs(GetUserAsString(vUser, vName), false).AsBoolean();
+}
+
+void TvqeUserOptions::SetUserAsBoolean(Integer vUser, const std::string& vName, bool vValue) {
+    FSession.WriteRegistry(std::string(Section), vUser, vName, vValue);
+}
+
+std::string TvqeUserOptions::GetAsString(const std::string& vName) const {
+    return GetUserAsString(FSession.UserID(), vName);
+}
+
+void TvqeUserOptions::SetAsString(const std::string& vName, const std::string& vValue) {
+    SetUserAsString(FSession.UserID(), vName, vValue);
+}
+
+Integer TvqeUserOptions::GetAsInteger(const std::string& vName) const {
+    return GetUserAsInteger(FSession.UserID(), vName);
+}
+
+Integer TvqeUserOptions::GetAsIntegerDef(const std::string& vName, Integer vDefault) const {
+    Integer value = 0;
+    return vqeSessions::TextAsInteger(GetAsString(vName), value) ? value : vDefault;
+}
+
+void TvqeUserOptions::SetAsInteger(const std::string& vName, Integer vValue) {
+    SetUserAsInteger(FSession.UserID(), vName, vValue);
+}
+
+bool TvqeUserOptions::GetAsBoolean(const std::string& vName) const {
+    return GetUserAsBoolean(FSession.UserID(), vName);
+}
+
+bool TvqeUserOptions::GetAsBooleanDef(const std::string& vName, bool vDefault) const {
+    const std::string text = GetAsString(vName);
+    return text.empty() ? vDefault : vqeSessions::TextAs(text, false).AsBoolean();
+}
+
+void TvqeUserOptions::SetAsBoolean(const std::string& vName, bool vValue) {
+    SetUserAsBoolean(FSession.UserID(), vName, vValue);
+}
+
+std::vector<std::pair<std::string, std::string>>
+TvqeUserOptions::EnumOptions(Integer vUser, const std::vector<std::string>& vNames) const {
+    return FSession.EnumOptions(vUser, vNames);
+}

@@ -2,10 +2,14 @@
 // the first administrator, log-in, the refusals and log-out.
 #include "core/session/vqeSessions.h"
 
+#include "core/dataserver/tests/vqdsServerTesting.h"
+#include "core/dataserver/vqdsDB.h"
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/users/vqClasses.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/dbcontrols/prmLocalOptions.h"
+#include "framework/engines/prmEnginesCore.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
 
@@ -651,6 +655,338 @@ TEST_F(TvqeSessionTest, TheUsersListHoldsUsersAndCategoriesAndIsReadAgainOnReque
     EXPECT_EQ(session->GetUserViewName(clerk), "Ahmad");
     ASSERT_TRUE(session->Disconnect());
     EXPECT_EQ(session->Users().Count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(vqeSessions, StoredTextReadsAsADateTimeToTheMinute) {
+    struct TCase {
+        const char* Text;
+        double Expected;
+    };
+    const TCase cases[] = {
+        {"2026-12-19 13:45", rtl::EncodeDateTime(2026, 12, 19, 13, 45, 0, 0).Value},
+        {"2026-12-19", rtl::EncodeDate(2026, 12, 19).Value},
+        {" 1900-01-01 00:00 ", rtl::EncodeDate(1900, 1, 1).Value},
+        {"", 0},
+        {"13:45", 0},
+        {"46010", 0},
+        {"2026-13-45 10:00", 0},
+        {"x", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const Variant value = vqeSessions::TextAs(c.Text, TDateTime(0.0));
+        ASSERT_TRUE(std::holds_alternative<TDateTime>(value.Value()));
+        EXPECT_DOUBLE_EQ(std::get<TDateTime>(value.Value()).Value, c.Expected);
+    }
+}
+
+TEST_F(TvqeSessionTest, TheLockDateIsAFirmProfileValueKeptToTheMinute) {
+    MakeAdministrator();
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    EXPECT_EQ(session->ReadLockDate().Value, 0.0);
+    session->WriteLockDate(rtl::EncodeDateTime(2026, 12, 19, 13, 45, 30, 500));
+    EXPECT_EQ(Sql("select \"RegValue\" from \"Registry\" where \"RegGuid\" = 'Profile' and \"RegData\" = 0 and "
+                  "\"RegName\" = 'SysLockDate'"),
+              "2026-12-19 13:45");
+    EXPECT_DOUBLE_EQ(session->ReadLockDate().Value, rtl::EncodeDateTime(2026, 12, 19, 13, 45, 0, 0).Value);
+    session->WriteLockDate(rtl::EncodeDate(2027, 1, 1));
+    EXPECT_DOUBLE_EQ(session->ReadLockDate().Value, rtl::EncodeDate(2027, 1, 1).Value);
+    EXPECT_EQ(Sql("select count(*) from \"Registry\" where \"RegName\" = 'SysLockDate'"), "1");
+    session->DeleteLockDate();
+    EXPECT_EQ(session->ReadLockDate().Value, 0.0);
+    EXPECT_EQ(Sql("select count(*) from \"Registry\" where \"RegName\" = 'SysLockDate'"), "0");
+}
+
+TEST_F(TvqeSessionTest, UserOptionsAreTextPerUserReadAsTheAccessorsKind) {
+    MakeAdministrator();
+    Exec(*Admin, "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\") values ('Clerk', 'clerk', false)");
+    const Integer clerk = std::stoi(Sql("select \"ElmID\" from \"Users\" where \"UsrLoginName\" = 'clerk'"));
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    TvqeUserOptions& options = session->UserOptions();
+    const std::string user = std::to_string(session->UserID());
+
+    options.SetAsInteger("LastAccParent", 2147483647);
+    options.SetAsInteger("LastAccParent", -2147483647 - 1); // replaces
+    options.SetAsBoolean("LastAccIsContact", true);
+    options.SetAsBoolean("LastAccIsDraft", false);
+    options.SetAsString("Sheet[7].Name", "ميزانية 'السنة'");
+    EXPECT_EQ(Sql("select string_agg(\"RegName\" || '=' || \"RegValue\", ';' order by \"RegName\") from \"Registry\" "
+                  "where \"RegGuid\" = 'UserOption' and \"RegData\" = " + user),
+              "LastAccIsContact=True;LastAccIsDraft=False;LastAccParent=-2147483648;Sheet[7].Name=ميزانية 'السنة'");
+    EXPECT_EQ(options.GetAsInteger("LastAccParent"), -2147483647 - 1);
+    EXPECT_TRUE(options.GetAsBoolean("LastAccIsContact"));
+    EXPECT_FALSE(options.GetAsBoolean("LastAccIsDraft"));
+    EXPECT_FALSE(options.GetAsBooleanDef("LastAccIsDraft", true)) << "stored, so no default";
+    EXPECT_EQ(options.GetAsString("Sheet[7].Name"), "ميزانية 'السنة'");
+
+    // Stored texts as each accessor reads them, and what is missing.
+    struct TCase {
+        const char* Stored; // nullptr: no row
+        Integer AsInteger;
+        Integer AsIntegerDef; // with the default 99
+        bool AsBoolean;
+        bool AsBooleanDef; // with the default true
+    };
+    const TCase cases[] = {
+        {nullptr, 0, 99, false, true}, {"12.7", 12, 12, true, true},  {"x", 0, 99, false, false},
+        {"-1", -1, -1, true, true},    {"y", 0, 99, true, true},      {"0", 0, 0, false, false},
+        {"", 0, 99, false, true},      {"9999999999", 0, 0, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Stored == nullptr ? "<none>" : c.Stored);
+        session->DeleteRegistry("UserOption", session->UserID(), "Probe");
+        if (c.Stored != nullptr) options.SetAsString("Probe", c.Stored);
+        EXPECT_EQ(options.GetAsInteger("Probe"), c.AsInteger);
+        EXPECT_EQ(options.GetAsIntegerDef("Probe", 99), c.AsIntegerDef);
+        EXPECT_EQ(options.GetAsBoolean("Probe"), c.AsBoolean);
+        EXPECT_EQ(options.GetAsBooleanDef("Probe", true), c.AsBooleanDef);
+    }
+
+    // Another user's options and the shared ones (user 0) are apart from the logged-in user's.
+    options.SetUserAsInteger(clerk, "LastAccParent", 42);
+    options.SetUserAsBoolean(0, "LastAccIsContact", false);
+    options.SetUserAsString(0, "Theme", "داكن");
+    EXPECT_EQ(options.GetUserAsInteger(clerk, "LastAccParent"), 42);
+    EXPECT_EQ(options.GetAsInteger("LastAccParent"), -2147483647 - 1);
+    EXPECT_FALSE(options.GetUserAsBoolean(0, "LastAccIsContact"));
+    EXPECT_TRUE(options.GetAsBoolean("LastAccIsContact"));
+    EXPECT_EQ(options.GetUserAsString(0, "Theme"), "داكن");
+    EXPECT_EQ(options.GetAsString("Theme"), "");
+    using TPairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(options.EnumOptions(clerk, {"LastAccParent", "LastAccIsContact"}), (TPairs{{"LastAccParent", "42"}}));
+    ASSERT_TRUE(session->Disconnect());
+    EXPECT_EQ(options.GetAsString("Sheet[7].Name"), "") << "not connected";
+}
+
+TEST_F(TvqeSessionTest, RegistryItemsListASectionInTheOrderItWasMade) {
+    MakeAdministrator();
+    auto session = rtl::New<TvqeSession>();
+    TvqeRegItems items(*session);
+    EXPECT_EQ(items.EnumItems("ElmDscGroups", 0), 0) << "not connected";
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    const Int64 data = 9007199254740993;
+    for (const char* name : {"30", "4", "مجموعة"}) {
+        session->WriteRegistry("ElmDscGroups", data, name, std::string("v") + name);
+        Exec(*Admin, "select pg_sleep(0.01)");
+    }
+    session->WriteRegistry("ElmDscGroups", 0, "other", "x");
+    ASSERT_EQ(items.EnumItems("ElmDscGroups", data), 3);
+    EXPECT_EQ(items.Items(0).Name, "30");
+    EXPECT_EQ(items.Items(1).Name, "4");
+    EXPECT_EQ(items.Items(2).Name, "مجموعة");
+    EXPECT_EQ(items.Items(2).Value, "vمجموعة");
+    EXPECT_EQ(items.Items(2).Guid, "ElmDscGroups");
+    EXPECT_EQ(items.Items(2).Data, data);
+    EXPECT_GT(items.Items(0).CreateDate.Value, rtl::EncodeDate(2020, 1, 1).Value);
+    EXPECT_LE(items.Items(0).CreateDate.Value, items.Items(2).CreateDate.Value);
+    ASSERT_NE(items.Find("4"), nullptr);
+    EXPECT_EQ(items.Find("4")->Value, "v4");
+    EXPECT_EQ(items.Find("5"), nullptr);
+    EXPECT_EQ(items.EnumItems("ElmDscGroups", 0), 1);
+    EXPECT_EQ(items.EnumItems("", 0), 0);
+    EXPECT_EQ(items.EnumItems("Missing", data), 0);
+}
+
+TEST_F(TvqeSessionTest, TheLoggedInUserCarriesHisFlagsLevelAndDepartments) {
+    MakeAdministrator();
+    Exec(*Admin, "insert into \"Levels\" (\"LvlID\", \"LvlName\", \"LvlNumber\") values (7, 'سري', 3)");
+    Exec(*Admin, "insert into \"ElmGroups\" (\"EmgID\", \"EmgName\", \"EmgTable\", \"EmgItems\") "
+                 "values (11, 'الأقسام', 'Departments', '{5,2147483647}')");
+    Exec(*Admin, "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"ElmLevel\", "
+                 "\"UsrDepartments\", \"UsrCatGroups\", \"UsrEditLimited\", \"UsrShowLimited\", "
+                 "\"UsrReportDepartments\", \"UsrFilterMuniments\", \"UsrLevelLimited\", \"UsrIsReadOnly\") "
+                 "values ('Clerk', 'clerk', false, 7, 11, 12, true, true, true, true, true, true)");
+    Exec(*Admin, "update \"Users\" set \"UsrDepartments\" = 11, \"ElmLevel\" = 7 where \"UsrLoginName\" = 'Manager'");
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    const Integer clerkID = std::stoi(Sql("select \"ElmID\" from \"Users\" where \"UsrLoginName\" = 'clerk'"));
+    session->ChangeUserPass(clerkID, "clerk-pass");
+    const TUserItem* admin = session->GetLoginUser();
+    EXPECT_EQ(admin->Departments, 0) << "an administrator is limited to no departments";
+    EXPECT_EQ(admin->DepElements, "");
+    EXPECT_EQ(admin->LevelNumber, 3);
+    ASSERT_TRUE(session->Disconnect());
+
+    ASSERT_TRUE(session->Connect(Params("clerk", "clerk-pass")));
+    const TUserItem* clerk = session->GetLoginUser();
+    EXPECT_FALSE(clerk->IsAdmin);
+    EXPECT_TRUE(clerk->EditLimited);
+    EXPECT_TRUE(clerk->ShowLimited);
+    EXPECT_TRUE(clerk->ReportDepartments);
+    EXPECT_TRUE(clerk->FilterMuniments);
+    EXPECT_TRUE(clerk->LevelLimited);
+    EXPECT_TRUE(clerk->IsReadOnly);
+    EXPECT_EQ(clerk->Level, 7);
+    EXPECT_EQ(clerk->LevelNumber, 3);
+    EXPECT_EQ(clerk->GetDepartments(), 11);
+    EXPECT_EQ(clerk->DepElements, "{5,2147483647}");
+    EXPECT_EQ(clerk->CatGroups, 12);
+    // The users list reads the same.
+    ASSERT_NE(session->Users().Find(clerkID), nullptr);
+    EXPECT_EQ(session->Users().Find(clerkID)->DepElements, "{5,2147483647}");
+    EXPECT_EQ(session->Users().Find(session->Users().Find(clerkID)->ID)->LevelNumber, 3);
+}
+
+TEST_F(TvqeSessionTest, ReloadReadsTheUsersListAgain) {
+    MakeAdministrator();
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    const Int64 sessionID = session->GetLoginUser()->SessionID;
+    EXPECT_EQ(session->Users().Count(), 1);
+    Exec(*Admin, "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\") values ('Clerk', 'clerk', false)");
+    EXPECT_EQ(session->Users().Count(), 1);
+    session->Reload();
+    EXPECT_EQ(session->Users().Count(), 2);
+    EXPECT_EQ(session->GetLoginUser()->SessionID, sessionID) << "the log-in stays";
+}
+
+// Seeds of the three security levels in the process's seed list while the test runs.
+class TvqeSessionSeedsTest : public TvqeSessionTest {
+protected:
+    void SetUp() override {
+        TvqeSessionTest::SetUp();
+        for (const auto& [name, level] : {std::pair{"TestOpenSeed", slNone}, std::pair{"TestUserSeed", slUser},
+                                          std::pair{"TestAdminSeed", slAdmin}})
+            TSeedItem::Create<TProcSeed>(prmEngines::SeedList(), name)->SetSecurityLevel(level);
+    }
+    void TearDown() override {
+        for (const char* name : {"TestOpenSeed", "TestUserSeed", "TestAdminSeed"})
+            if (TSeedItem* seed = prmEngines::SeedList()->Find(name)) (void)prmEngines::SeedList()->Remove(seed);
+    }
+    static std::string Capsules(const TvqeSession& Session) {
+        std::string names;
+        for (const char* name : {"TestOpenSeed", "TestUserSeed", "TestAdminSeed"})
+            if (Session.Capsules()->Find(name) != nullptr) names += std::string(names.empty() ? "" : ",") + name;
+        return names;
+    }
+};
+
+TEST_F(TvqeSessionSeedsTest, SeedsPassByTheirSecurityLevelAndAnAdministratorGetsAll) {
+    MakeAdministrator();
+    Exec(*Admin, "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\") values ('Clerk', 'clerk', false)");
+    auto session = rtl::New<TvqeSession>();
+    EXPECT_EQ(Capsules(*session), "TestOpenSeed") << "before log-in";
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    EXPECT_EQ(Capsules(*session), "TestOpenSeed,TestUserSeed,TestAdminSeed");
+    session->ChangeUserPass(std::stoi(Sql("select \"ElmID\" from \"Users\" where \"UsrLoginName\" = 'clerk'")), "pw");
+    ASSERT_TRUE(session->Disconnect());
+    ASSERT_TRUE(session->Connect(Params("clerk", "pw")));
+    EXPECT_EQ(Capsules(*session), "TestOpenSeed") << "no rights yet";
+    EXPECT_FALSE(session->AllowSeed(nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// A data server of the test's own in front of the firm database, and the
+// command line's switches that send the session through it.
+class TvqeSessionDataServerTest : public TvqeSessionTest {
+protected:
+    void SetUp() override {
+        TvqeSessionTest::SetUp();
+        if (IsSkipped()) return;
+        vqdsClients::SetSecret(vqdstest::Secret);
+        Host = std::make_unique<vqdstest::THost>("PGHost=" + Firm.Db.Host() + "\n");
+        ASSERT_NE(Host->Port, 0);
+        Port = std::to_string(Host->Port);
+        prmEngines::CMDParams()->Add("DBService=True");
+        prmEngines::CMDParams()->Add("DBServicePort=" + Port);
+        if (!rtl::SameText(prmEngines::OptionManager()->GetOption("SlowNetwork")->Name(), "SlowNetwork"))
+            TprmCustomOption::Create<TprmCheckOption>(std::string(TprmLocalOptionsGroup::GroupName), "SlowNetwork",
+                                                      "شبكة بطيئة");
+    }
+    void TearDown() override {
+        for (const char* name : {"DBService", "DBServicePort"}) {
+            const Integer index = prmEngines::CMDParams()->IndexOfName(name);
+            if (index >= 0) prmEngines::CMDParams()->Delete(index);
+        }
+        prmEngines::OptionManager()->GetOption("SlowNetwork")->SetValue("");
+        if (!Port.empty()) ClientStreamPooling().FreeClientStream("127.0.0.1", Port);
+    }
+    // The data server's address as the host; the database's port on its side.
+    std::shared_ptr<IMiscParams> ServerParams(const std::string& User, const std::string& Password) const {
+        return Params(User, Password, "127.0.0.1");
+    }
+    std::unique_ptr<vqdstest::THost> Host;
+    std::string Port;
+};
+
+TEST_F(TvqeSessionDataServerTest, ThroughTheDataServerTheSchemaCheckIsSkippedAndTheLogInIsTheSame) {
+    MakeAdministrator();
+    // An outdated schema stops a direct connection; the data server's side is not checked.
+    Exec(*Admin, "update \"System\" set \"SysValue\" = '0' where \"SysIdent\" = 'Version'");
+    auto session = rtl::New<TvqeSession>();
+    auto* connection = dynamic_cast<TvqdsPGConnection*>(session->GetDB());
+    ASSERT_NE(connection, nullptr) << session->GetDB()->ClassName();
+    EXPECT_TRUE(connection->UseLock());
+    EXPECT_EQ(connection->AppName(), prmEngines::Core()->AppPureName());
+    EXPECT_EQ(connection->ServicePort(), Port);
+
+    try {
+        (void)session->Connect(ServerParams("Manager", "wrong"));
+        ADD_FAILURE() << "logged in";
+    } catch (const Exception& error) {
+        EXPECT_STREQ(error.what(), vqeSessions::sLoginRefused);
+    }
+    EXPECT_FALSE(session->GetDB()->Connected());
+
+    ASSERT_TRUE(session->Connect(ServerParams("manager", "Pa$$w0rd-١٢٣")));
+    EXPECT_TRUE(session->DBService());
+    EXPECT_EQ(session->DatabaseTitle(), "[" + Firm.Name + "]");
+    const TUserItem* user = session->GetLoginUser();
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(std::to_string(user->ID), Sql("select \"ElmID\" from \"Users\" where \"UsrLoginName\" = 'Manager'"));
+    // The server names the session after the program and the client's address.
+    EXPECT_EQ(Sql("select count(*) > 0 from pg_stat_activity where datname = '" + Firm.Name +
+                  "' and application_name like '" + prmEngines::Core()->AppPureName() + " [127.0.0.1]'"),
+              "t");
+    const std::string id = std::to_string(user->SessionID);
+    session->WriteRegistry("Test", 0, "Through", "the data server");
+    EXPECT_EQ(session->ReadRegistry("Test", 0, "Through"), "the data server");
+    ASSERT_TRUE(session->Disconnect());
+    EXPECT_EQ(Sql("select \"SesOutDate\" is not null and \"SesPeriod\" >= 0 from \"Sessions\" where \"SesID\" = " + id),
+              "t");
+    EXPECT_EQ(Sql("select count(*) from \"Sessions\""), "1");
+}
+
+TEST_F(TvqeSessionDataServerTest, ASlowNetworkGivesTheDataServersStreamALongReadTimeOut) {
+    MakeAdministrator();
+    struct TCase {
+        const char* SlowNetwork;
+        Integer ReadTimeOut;
+    };
+    const TCase cases[] = {{"True", vqeSessions::SlowNetworkReadTimeOut * 1000},
+                           {"", vqdsClients::DefaultReadTimeOut * 1000}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.SlowNetwork);
+        prmEngines::OptionManager()->GetOption("SlowNetwork")->SetValue(c.SlowNetwork);
+        ClientStreamPooling().FreeClientStream("127.0.0.1", Port);
+        auto session = rtl::New<TvqeSession>();
+        ASSERT_TRUE(session->Connect(ServerParams("Manager", "Pa$$w0rd-١٢٣")));
+        TvqdsClientStream* stream = ClientStreamPooling().Find("127.0.0.1", Port);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->ReadTimeout(), c.ReadTimeOut);
+        EXPECT_EQ(vqdsTempReadTimeOut.load(), 0) << "used once";
+        ASSERT_TRUE(session->Disconnect());
+    }
+    // A second session shares the pooled stream, which takes no time-out,
+    // and leaves none for the next stream made.
+    prmEngines::OptionManager()->GetOption("SlowNetwork")->SetValue("True");
+    ClientStreamPooling().FreeClientStream("127.0.0.1", Port);
+    auto first = rtl::New<TvqeSession>();
+    auto second = rtl::New<TvqeSession>();
+    ASSERT_TRUE(first->Connect(ServerParams("Manager", "Pa$$w0rd-١٢٣")));
+    TvqdsClientStream* stream = ClientStreamPooling().Find("127.0.0.1", Port);
+    ASSERT_TRUE(second->Connect(ServerParams("Manager", "Pa$$w0rd-١٢٣")));
+    EXPECT_EQ(ClientStreamPooling().Find("127.0.0.1", Port), stream);
+    EXPECT_EQ(vqdsTempReadTimeOut.load(), 0);
 }
 
 } // namespace
