@@ -323,11 +323,10 @@ void SelectFont(TprmFontsCombobox& Box, const std::string& Name) {
     Box.SetText(Name);
 }
 
-void PlaceBand(TLabel& Band, TWinControl* Parent, Integer Width) {
+void PlaceBand(TPanel& Band, TWinControl* Parent, Integer Width) {
     Place(Band, Parent, "_SectionLbl", 0, 0, Width, 24);
-    Band.SetAutoSize(false);
-    Band.SetAlignment(taCenter);
-    Band.SetLayout(tlCenter);
+    Band.SetBevelOuter(bvNone);
+    Band.SetBevelInner(bvNone);
     Band.SetColor(clGray);
     Band.SetParentFont(false);
     Band.Font().SetColor(clWhite);

@@ -87,7 +87,7 @@ public:
     // Escape without modifiers hides the window.
     bool PreviewKeyDown(Word& Key, TShiftState Shift) override;
 
-    TLabel _SectionLbl;
+    TPanel _SectionLbl;
     TprmEdit TitleEdit;
     TprmEdit FormatEdit;
     TprmEdit WidthEdit;
@@ -136,7 +136,7 @@ private:
 
 inline constexpr Integer RowHeight = 26;
 // The width the frames lay their controls out for.
-inline constexpr Integer FrameWidth = 290;
+inline constexpr Integer FrameWidth = 250;
 
 // Parent, name and bounds; the control reads right to left.
 void Place(TControl& Control, TWinControl* Parent, const char* Name, Integer Left, Integer Top, Integer Width,
@@ -158,7 +158,7 @@ private:
 // as the box's text, so that writing stores it again.
 void SelectFont(TprmFontsCombobox& Box, const std::string& Name);
 // The grey band at the top of a properties window: white bold text, centred.
-void PlaceBand(TLabel& Band, TWinControl* Parent, Integer Width);
+void PlaceBand(TPanel& Band, TWinControl* Parent, Integer Width);
 // The bold, italic and underline boxes as font styles, and back.
 TFontStyles FontStylesOf(const TprmCustomCheckBox& Bold, const TprmCustomCheckBox& Italic,
                          const TprmCustomCheckBox& Underline);

@@ -23,7 +23,7 @@ TpmrSectionPropsForm::TpmrSectionPropsForm() {
     pmrCellProps::TPropsLayout rows(this, FormWidth, 30);
     Place(SectionsLbl, this, "SectionsLbl", FormWidth - 108, rows.Top(), 100, 20);
     SectionsLbl.SetCaption("المقطع");
-    // A member list box gets its items only from its construction hook.
+    // A member list box finishes its set-up (its item list) here, as rtl::New would.
     SectionsListBox.AfterConstruction();
     Place(SectionsListBox, this, "SectionsListBox", 8, rows.Top(), FormWidth - 124, ListHeight);
     rows.Skip(ListHeight + 4);

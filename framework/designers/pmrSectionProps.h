@@ -19,6 +19,7 @@
 #include "framework/controls/prmCtrlsPickers.h"
 #include "framework/controls/prmCtrlsToggles.h"
 
+#include "platform/toolkit/tkExtCtrls.h"
 #include "platform/toolkit/tkStdCtrls.h"
 
 class TpmrSectionPropsForm : public TpmrForm {
@@ -43,7 +44,7 @@ public:
     void WriteData();
     bool Locked() const { return FLock || FSection == nullptr; }
 
-    TLabel _SectionLbl;
+    TPanel _SectionLbl;
     TLabel SectionsLbl;
     TprmListBox SectionsListBox;
     TprmPenStyleComboBox PenStyleBox;

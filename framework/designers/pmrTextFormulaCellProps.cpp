@@ -46,6 +46,9 @@ TpmrTextFormulaCellPropsForm::TpmrTextFormulaCellPropsForm() {
     using pmrCellProps::Place;
     SetName("pmrTextFormulaCellPropsForm");
     SetBounds(0, 0, FrameWidth, 390);
+    // Member list boxes finish their set-up (their item lists) here, as rtl::New would.
+    LayoutsListBox.AfterConstruction();
+    List.AfterConstruction();
     const Integer half = (FrameWidth - 24) / 2;
     // The layouts on the right, the formula's parts on the left.
     Place(FilterEdit, this, "FilterEdit", FrameWidth - 8 - half, 8, half, 24);

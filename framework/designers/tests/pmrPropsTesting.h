@@ -6,6 +6,8 @@
 // mirrored to read left to right.
 
 #include "framework/reports/pmrNodes.h"
+
+#include "framework/controls/prmCtrlsPages.h"
 #include "framework/reports/tests/pmrTestReport.h"
 
 #include "platform/toolkit/tkForms.h"
@@ -160,7 +162,11 @@ inline void ToLeftToRight(TWinControl& Container) {
         child->SetBiDiMode(bdLeftToRight);
         if (auto* inner = dynamic_cast<TWinControl*>(child)) ToLeftToRight(*inner);
     }
-    tkFrames::FlipChildControls(Container, false);
+    // A page control lays its pages out itself.
+    if (auto* pages = dynamic_cast<TprmPageControl*>(&Container))
+        pages->Resize();
+    else
+        tkFrames::FlipChildControls(Container, false);
 }
 
 // The visible window of that class, or nullptr.
