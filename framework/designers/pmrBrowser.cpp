@@ -224,6 +224,7 @@ TpmrBrowserForm::TpmrBrowserForm() : FLink(std::make_shared<TpmrBrowserLink>(thi
     FindEdit.SetAlign(alRight);
     FindEdit.SetBounds(0, 0, FindWidth, 26);
     FindEdit.OnChange = [this] { FindChanged(); };
+    ShowFindFound(true);
     QObject::connect(FindEdit.LineEdit(), &QLineEdit::returnPressed, [this] { AcceptFind(); });
 
     FindLabel.SetParent(&FindPanel);

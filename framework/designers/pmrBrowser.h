@@ -114,8 +114,9 @@ public:
     void SetRefreshInterval(Cardinal Milliseconds);
     bool Refilling() const { return FRefilling; }
 
-    TTBXToolbar Standard;
+    // The panel holds the toolbar and the find field: it goes after them.
     TPanel FindPanel;
+    TTBXToolbar Standard;
     TLabel FindLabel;
     TEdit FindEdit;
     TpmrBrowseGrid BrowseGrid;
