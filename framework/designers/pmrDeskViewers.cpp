@@ -1,5 +1,6 @@
 #include "framework/designers/pmrDeskViewers.h"
 
+#include "framework/designers/pmrBrowser.h"
 #include "framework/designers/pmrEditPrintOptions.h"
 #include "framework/designers/pmrPagerPreview.h"
 #include "framework/designers/pmrSimpleChart.h"
@@ -9,7 +10,9 @@
 
 #include "framework/objects/prmClasses.h"
 
+#include "platform/os/osDesktop.h"
 #include "platform/rtl/rtlUnicode.h"
+#include "platform/toolkit/tkDialogs.h"
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkGraphics.h"
 
@@ -401,16 +404,71 @@ std::shared_ptr<TpmrPrintViewer> TpmrImagePrintViewer::NewInstance() const {
     return std::shared_ptr<TpmrPrintViewer>(rtl::New<TpmrImagePrintViewer>(Report()));
 }
 
+namespace {
+
+// Asks the save dialog for the file of a viewer's output, proposing the
+// report's default export name in its folder; "" when the user cancelled.
+std::string ChooseOutputFile(TpmrCustomReport* Report, const std::string& Filter, const std::string& Extension) {
+    TSaveDialog dialog;
+    dialog.SetFilter(Filter);
+    dialog.SetDefaultExt(Extension);
+    dialog.SetFileName(Report->DefExportFileName());
+    return dialog.Execute() ? dialog.FileName() : std::string();
+}
+
+} // namespace
+
+void TpmrPDFPrintViewer::WritePDF(const std::string& FileName) {
+    std::unique_ptr<TpmrPDFReportPager> pager = TpmrReportPager::CreateWith<TpmrPDFReportPager>(this);
+    pager->SetBiDiMode(ApplicationBiDiMode());
+    pager->PagerParams()->Merge(Params());
+    pager->PrintPDF(FileName);
+}
+
 void TpmrPDFPrintViewer::ReportFinish() {
     TpmrCustomReport* report = BrowsedReport();
     if (report == nullptr) return;
     IParamItem* item = report->Params()->ItemOfName("PDFExportFileName");
-    const std::string file = item != nullptr ? item->GetAsString() : std::string();
+    const std::string given = item != nullptr ? item->GetAsString() : std::string();
+    // Written where the caller said: the browser stays and the caller frees the report.
+    if (!given.empty()) {
+        WritePDF(given);
+        return;
+    }
+    const TRemoveBrowserScope remove(report, this);
+    const std::string file = ChooseOutputFile(report, "PDFFILE|*.pdf", "pdf");
     if (file.empty()) return;
-    std::unique_ptr<TpmrPDFReportPager> pager = TpmrReportPager::CreateWith<TpmrPDFReportPager>(this);
-    pager->SetBiDiMode(ApplicationBiDiMode());
+    const pmrBrowser::TExportStatus status;
+    WritePDF(file);
+}
+
+void TpmrImagePrintViewer::ReportFinish() {
+    TpmrCustomReport* report = BrowsedReport();
+    if (report == nullptr) return;
+    const TRemoveBrowserScope remove(report, this);
+    const std::string file = ChooseOutputFile(report, "JPG|*.jpg|Png|*.png", "jpg");
+    if (file.empty()) return;
+    // Left to right, as the pager starts.
+    std::unique_ptr<TpmrImageReportPager> pager = TpmrReportPager::CreateWith<TpmrImageReportPager>(this);
+    const pmrBrowser::TExportStatus status;
     pager->PagerParams()->Merge(Params());
-    pager->PrintPDF(file);
+    pager->PrintImage(file);
+}
+
+// --- the browser viewer ---------------------------------------------------------------------------
+
+std::shared_ptr<IReportBrowser> TpmrBrowserViewer::DoCreateBrowser() {
+    auto* form = TprmForm::CreateAs<TpmrBrowserForm>();
+    osDesktop::IDesktop& desktop = osDesktop::Desktop();
+    if (desktop.HasMdiMainWindow()) {
+        // The frame repaints once, with the new child in place.
+        desktop.SetMainWindowRedraw(false);
+        form->ShowNormal();
+        desktop.SetMainWindowRedraw(true);
+    } else {
+        form->ShowNormal();
+    }
+    return form->Browser();
 }
 
 // --- the chart viewers ----------------------------------------------------------------------------

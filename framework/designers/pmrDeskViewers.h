@@ -131,15 +131,20 @@ public:
 // Seven viewer classes register, in this order, when the library loads:
 // pmrBrowserViewer, pmrPreviewViewer, pmrPrintViewer, pmrPDFPrintViewer,
 // pmrImagePrintViewer, pmrSimpleChartViewer and pmrPieChartViewer. The
-// preview viewers show their pages in a pager preview window
-// (pmrPagerPreview); the browser viewer makes no browser until its window is
-// built.
+// preview and chart viewers show their pages in a pager preview window
+// (pmrPagerPreview); the browser viewer opens a browser window (pmrBrowser).
 
+// Shows the report in a browser window (pmrBrowser) owned by the application.
 class TpmrBrowserViewer : public TpmrViewer {
 public:
     using TpmrViewer::TpmrViewer;
     std::string ClassName() const override { return "TpmrBrowserViewer"; }
     TViewerCapabilites GetCapabilites() const override { return {vcapDesign, vcapPreview}; }
+
+protected:
+    // A new window, shown (a child window filling the main window when that
+    // is a frame of child windows); the report holds the window's link.
+    std::shared_ptr<IReportBrowser> DoCreateBrowser() override;
 };
 
 // A viewer whose browser previews the pages of a pager of its class.
@@ -264,19 +269,25 @@ public:
     std::string ClassName() const override { return "TpmrPDFPrintViewer"; }
     // With the report parameter "PDFExportFileName" the PDF is written there
     // and the browser stays registered (its caller frees the report).
+    // Otherwise the save dialog asks for the file (DefExportFileName
+    // proposed) and the browser leaves its report, whatever the answer.
     void ReportFinish() override;
 
 protected:
     std::shared_ptr<TpmrPrintViewer> NewInstance() const override;
+
+private:
+    void WritePDF(const std::string& FileName);
 };
 
 class TpmrImagePrintViewer : public TpmrPrintViewer {
 public:
     using TpmrPrintViewer::TpmrPrintViewer;
     std::string ClassName() const override { return "TpmrImagePrintViewer"; }
-    // Writes image files, never to a printer; without its save dialog it
-    // writes nothing yet.
-    void ReportFinish() override {}
+    // Writes the pages as images (the engine's PrintImage, one file a page)
+    // named after the file the save dialog gives, never to a printer; then
+    // leaves the report, whatever the answer.
+    void ReportFinish() override;
 
 protected:
     std::shared_ptr<TpmrPrintViewer> NewInstance() const override;

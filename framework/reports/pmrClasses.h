@@ -928,7 +928,9 @@ public:
         return dynamic_cast<TpmrRow*>(Rows(Index));
     }
 
-    // Clears, then Generate; Working is False afterwards in any case.
+    // Clears, then Generate; Working is False afterwards in any case. Held
+    // meanwhile: when its last browser left, the report goes to the pool as
+    // this returns (a caller that goes on working holds it too).
     void RefillReport();
     // Merges rows of each run of one section whose listed cells show the same
     // texts, sums the other cells and renumbers.
@@ -979,6 +981,8 @@ public:
     // detach has it freed on the pool's worker thread.
     void HandOverToBrowsers() { FOwnedByBrowsers = true; }
     bool OwnedByBrowsers() const { return FOwnedByBrowsers; }
+    // Whether a TpmrReportHold keeps the report from the pool.
+    bool Held() const { return FHolds > 0; }
 
     // Translation of an id in this report's language.
     std::string Translate(std::string_view ID) const;
@@ -1040,6 +1044,11 @@ private:
     std::unique_ptr<TpmrReportBrowsers> FBrowsers;
     std::unique_ptr<TpmrActions> FActions;
     bool FOwnedByBrowsers = false;
+    // Holds of callers still working on the report, and whether its last
+    // browser left meanwhile (TpmrReportHold).
+    Integer FHolds = 0;
+    bool FFreePending = false;
+    friend class TpmrReportHold;
     TNumToWords_Static FNumToWords;
     TPrintInfo FPrintInfo;
     TprmLanguage* FLang = nullptr;
@@ -1066,6 +1075,22 @@ private:
     std::string FExportPath;
     bool FCodeActive = false;
     std::string FViewer;
+};
+
+// Keeps a report its browsers own from the pool while the holder still works
+// on it (a generation, a refill and what its caller does afterwards): a last
+// browser that leaves meanwhile has it handed to the pool when the outermost
+// hold ends, unless a browser came back. Nothing may touch the report after
+// that. Main thread only.
+class TpmrReportHold {
+public:
+    explicit TpmrReportHold(TpmrCustomReport* AReport);
+    ~TpmrReportHold();
+    TpmrReportHold(const TpmrReportHold&) = delete;
+    TpmrReportHold& operator=(const TpmrReportHold&) = delete;
+
+private:
+    TpmrCustomReport* FReport;
 };
 
 // The design filers find a report's stored properties by its class name: a

@@ -426,6 +426,7 @@ void TpmrCustomReport::Finish() {
 }
 
 void TpmrCustomReport::RefillReport() {
+    const TpmrReportHold hold(this);
     Clear();
     Generate();
 }

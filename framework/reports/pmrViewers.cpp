@@ -74,8 +74,24 @@ void TpmrCustomReport::RemoveBrowser(IReportBrowser* Browser) {
     Browser->SetReport(nullptr);
     if (!FBrowsers->Remove(Browser)) return;
     if (FBrowsers->Count() > 0 || !FOwnedByBrowsers) return;
+    // A generation or refill still on the stack finishes first.
+    if (FHolds > 0) {
+        FFreePending = true;
+        return;
+    }
     // Nothing may use the report after this: the worker frees it.
     pmpClasses::NewPoolObject<TpmrFreePool>(std::unique_ptr<TpmrCustomReport>(this));
+}
+
+TpmrReportHold::TpmrReportHold(TpmrCustomReport* AReport) : FReport(AReport) {
+    if (FReport != nullptr) ++FReport->FHolds;
+}
+
+TpmrReportHold::~TpmrReportHold() {
+    if (FReport == nullptr || --FReport->FHolds > 0 || !FReport->FFreePending) return;
+    FReport->FFreePending = false;
+    if (FReport->FBrowsers->Count() > 0 || !FReport->FOwnedByBrowsers) return;
+    pmpClasses::NewPoolObject<TpmrFreePool>(std::unique_ptr<TpmrCustomReport>(FReport));
 }
 
 bool TpmrCustomReport::Show() {
@@ -115,6 +131,7 @@ std::shared_ptr<IReportBrowser> TpmrViewer::CreateBrowser(const IMiscParams* Par
 void TpmrViewer::ViewReport() {
     std::shared_ptr<IReportBrowser> browser = CreateBrowser();
     if (browser == nullptr || FReport->Browsers()->Count() != 1) return;
+    const TpmrReportHold hold(FReport);
     TGenerateLog log(FReport);
     FReport->Generate();
 }

@@ -8,6 +8,7 @@
 #include "framework/reports/tests/pmrTestCups.h"
 #include "framework/reports/tests/pmrTestReport.h"
 
+#include "platform/toolkit/tkDialogs.h"
 #include "platform/toolkit/tkForms.h"
 
 #include "testing/kvRunTool.h"
@@ -438,9 +439,17 @@ TEST_F(pmrDeskViewersPrint, AFailedPrintStillLeavesTheReport) {
 }
 
 TEST_F(pmrDeskViewersPrint, TheImageViewerNeverPrints) {
+    const kvtest::TempDir dir;
+    const tkDialogs::TSaveChooser before =
+        tkDialogs::SetSaveChooser([&dir](const TSaveDialog&, std::string& FileName) {
+            FileName = (std::filesystem::path(dir.Path()) / "pages.jpg").string();
+            return true;
+        });
     auto report = PrintReport(false);
     report->Params()->GetParam("Viewer")->SetAsString("pmrImagePrintViewer");
     ASSERT_TRUE(report->Show());
+    tkDialogs::SetSaveChooser(before);
     EXPECT_TRUE(NewJobs().empty());
-    report->RemoveBrowser(report->Browsers()->Items(0));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir.Path()) / "pages-001.jpg"));
+    EXPECT_EQ(report->Browsers()->Count(), 0);
 }

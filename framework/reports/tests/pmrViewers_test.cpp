@@ -402,3 +402,53 @@ TEST(pmrReportBrowsers, ABrowserMayLeaveTheListWhileItIsTold) {
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "third"}));
     EXPECT_EQ(list.Count(), 0);
 }
+
+namespace {
+
+// Leaves its report in ReportFinish, as a print browser does, and tells
+// whether the report was still alive a while after it left.
+class TLeavingBrowser : public IReportBrowser {
+public:
+    void SetReport(TpmrCustomReport* Report) override {
+        if (Report != nullptr) FReport = Report;
+    }
+    void NewRow(TpmrRow*) override {}
+    void ReportFinish() override {
+        TpmrCustomReport* report = FReport;
+        report->RemoveBrowser(this);
+        ASSERT_TRUE(pmpClasses::poolServices().WaitForIdle(30000));
+        AliveAfterLeaving = Seen->Freed == 0;
+        // The generation goes on with the report after its browsers heard of the end.
+        RowsAfterLeaving = report->Items()->Count();
+    }
+    bool AliveAfterLeaving = false;
+    Integer RowsAfterLeaving = -1;
+
+private:
+    TpmrCustomReport* FReport = nullptr;
+};
+
+} // namespace
+
+TEST_F(pmrViewersTest, TheLastBrowserLeavingDuringARefillFreesTheReportOnlyAfterIt) {
+    auto report = rtl::New<TViewedReport>(Params("_Extension=Main"));
+    report->Prepare();
+    report->Generate();
+    auto browser = std::make_shared<TLeavingBrowser>();
+    browser->SetReport(report.get());
+    report->RegisterBrowser(nullptr, browser);
+    report->HandOverToBrowsers();
+    TpmrCustomReport* owned = report.release();
+    {
+        const TpmrReportHold caller(owned);
+        owned->RefillReport();
+        EXPECT_TRUE(browser->AliveAfterLeaving);
+        EXPECT_EQ(browser->RowsAfterLeaving, 2);
+        ASSERT_TRUE(pmpClasses::poolServices().WaitForIdle(30000));
+        EXPECT_EQ(FTrace.Freed, 0) << "the caller still holds it";
+        EXPECT_EQ(owned->Items()->Count(), 2);
+    }
+    ASSERT_TRUE(pmpClasses::poolServices().WaitForIdle(30000));
+    EXPECT_EQ(FTrace.Freed, 1);
+    EXPECT_FALSE(FTrace.FreedOnMainThread);
+}
