@@ -94,72 +94,6 @@ private:
 
 } // namespace
 
-// --- the status bar ---------------------------------------------------------------------------
-
-TpmrStatusBar::TpmrStatusBar() {
-    SetBevelOuter(bvNone);
-    SetBevelInner(bvNone);
-}
-
-void TpmrStatusBar::SetPanels(std::initializer_list<Integer> Widths) {
-    FWidths.assign(Widths);
-    FTexts.assign(FWidths.size(), std::string());
-    FPanels.clear();
-    for (size_t i = 0; i < FWidths.size(); ++i) {
-        auto panel = std::make_unique<TLabel>();
-        panel->SetParent(this);
-        panel->SetName("StatusPanel" + std::to_string(i));
-        panel->SetAutoSize(false);
-        panel->SetAlignment(taCenter);
-        panel->SetLayout(tlCenter);
-        panel->SetParentFont(false);
-        panel->Font().SetStyle(TFontStyles{fsBold});
-        FPanels.push_back(std::move(panel));
-    }
-    LayoutPanels();
-}
-
-std::string TpmrStatusBar::PanelText(Integer Index) const {
-    return FTexts.at(size_t(Index));
-}
-
-void TpmrStatusBar::SetPanelText(Integer Index, const std::string& Value) {
-    FTexts.at(size_t(Index)) = Value;
-    LayoutPanels();
-}
-
-void TpmrStatusBar::Resize() {
-    TPanel::Resize();
-    LayoutPanels();
-}
-
-void TpmrStatusBar::BiDiModeChanged() {
-    TPanel::BiDiModeChanged();
-    LayoutPanels();
-}
-
-void TpmrStatusBar::LayoutPanels() {
-    const bool rightToLeft = BiDiMode() == bdRightToLeft;
-    Integer start = 0;
-    for (size_t i = 0; i < FPanels.size(); ++i) {
-        const bool last = i + 1 == FPanels.size();
-        const Integer width = last ? std::max<Integer>(ClientWidth() - start, 0) : FWidths[i];
-        const Integer left = rightToLeft ? ClientWidth() - start - width : start;
-        TLabel& panel = *FPanels[i];
-        panel.SetBiDiMode(BiDiMode());
-        panel.SetBounds(left + 1, 1, std::max<Integer>(width - 2, 0), std::max<Integer>(ClientHeight() - 2, 0));
-        std::string text = FTexts[i];
-        // The stretching panel ends a text that does not fit with an ellipsis.
-        if (last && !text.empty())
-            if (QLabel* label = panel.Label())
-                text = label->fontMetrics()
-                           .elidedText(QString::fromStdString(text), Qt::ElideRight, std::max(panel.Width() - 4, 0))
-                           .toStdString();
-        panel.SetCaption(text);
-        start += width;
-    }
-}
-
 // --- the window -------------------------------------------------------------------------------
 
 TpmrCellPropsForm::TpmrCellPropsForm() {
@@ -196,7 +130,15 @@ TpmrCellPropsForm::TpmrCellPropsForm() {
 
     Place(StatusBar, this, "StatusBar", 0, FormHeight - StatusHeight, FormWidth, StatusHeight);
     StatusBar.SetAnchors({akLeft, akRight, akBottom});
-    StatusBar.SetPanels({200, 100, 150});
+    // Texts centred in bold; the last panel stretches and ends a long text with an ellipsis.
+    for (const Integer width : {200, 100, 150}) {
+        TpmrStatusBar::TPanel& panel = StatusBar.AddPanel();
+        panel.Width = width;
+        panel.Alignment = taCenter;
+        panel.Bold = true;
+    }
+    StatusBar.Panels(2).Spring = true;
+    StatusBar.Panels(2).Elide = true;
 
     FHideFilter = std::make_unique<THideFilter>(this);
     if (QWidget* widget = Widget()) widget->installEventFilter(FHideFilter.get());
@@ -243,7 +185,7 @@ void TpmrCellPropsForm::ReadData() {
         WidthEdit.SetText(std::to_string(FCell->Width()));
         LoadPropForms();
     }
-    StatusBar.SetPanelText(0, FCell->AliasName());
+    StatusBar.SetText(0, FCell->AliasName());
 }
 
 void TpmrCellPropsForm::WriteData() {

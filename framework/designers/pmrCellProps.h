@@ -14,6 +14,7 @@
 // part of a text formula (CellShowModal) lives for one modal run.
 // Main thread only.
 
+#include "framework/designers/pmrStatusBar.h"
 #include "framework/reports/pmrForms.h"
 
 #include "framework/controls/prmCtrlsEdit.h"
@@ -31,28 +32,6 @@ class QObject;
 class TprmCustomCheckBox;
 class TprmColorCombobox;
 class TprmFontsCombobox;
-
-// The status bar's panels: texts centred in bold; the last panel stretches
-// and ends its text with an ellipsis when it is too long.
-class TpmrStatusBar : public TPanel {
-public:
-    TpmrStatusBar();
-    std::string ClassName() const override { return "TpmrStatusBar"; }
-    // One panel per width, from the reading edge.
-    void SetPanels(std::initializer_list<Integer> Widths);
-    Integer PanelCount() const { return Integer(FPanels.size()); }
-    std::string PanelText(Integer Index) const;
-    void SetPanelText(Integer Index, const std::string& Value);
-    void Resize() override;
-    void BiDiModeChanged() override;
-
-private:
-    void LayoutPanels();
-
-    std::vector<std::unique_ptr<TLabel>> FPanels;
-    std::vector<Integer> FWidths;
-    std::vector<std::string> FTexts;
-};
 
 class TpmrCellPropsForm : public TpmrForm {
 public:

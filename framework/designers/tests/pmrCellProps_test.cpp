@@ -182,11 +182,11 @@ TEST_F(pmrCellPropsTest, TheStatusBarShowsTheCodeNameOrTheLayoutName) {
     TpmrDesignCell* cell = Cell("Amount");
     cell->SetAlias("NetAmount");
     Form().SetCell(cell);
-    EXPECT_EQ(Form().StatusBar.PanelText(0), "NetAmount");
+    EXPECT_EQ(Form().StatusBar.Text(0), "NetAmount");
     Form().CodeNameEdit.SetText("");
     EXPECT_EQ(cell->Alias(), "");
     Form().ReadData();
-    EXPECT_EQ(Form().StatusBar.PanelText(0), "Amount");
+    EXPECT_EQ(Form().StatusBar.Text(0), "Amount");
     EXPECT_EQ(Form()._SectionLbl.Caption(), "المبلغ [Groups->Lines]");
 }
 
