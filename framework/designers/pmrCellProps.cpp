@@ -251,14 +251,6 @@ void TpmrCellPropsForm::DoLanguageChanged(const TprmLanguageInfo& Info) {
 
 namespace pmrCellProps {
 
-void Place(TControl& Control, TWinControl* Parent, const char* Name, Integer Left, Integer Top, Integer Width,
-           Integer Height) {
-    Control.SetParent(Parent);
-    Control.SetName(Name);
-    Control.SetBounds(Left, Top, Width, Height);
-    Control.SetBiDiMode(bdRightToLeft);
-}
-
 void SelectFont(TprmFontsCombobox& Box, const std::string& Name) {
     if (Box.SelectByName(Name) || Box.SelectByText(Name)) return;
     Box.SetItemIndex(-1);

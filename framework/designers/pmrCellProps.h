@@ -14,6 +14,7 @@
 // part of a text formula (CellShowModal) lives for one modal run.
 // Main thread only.
 
+#include "framework/designers/pmrPlace.h"
 #include "framework/designers/pmrStatusBar.h"
 #include "framework/reports/pmrForms.h"
 
@@ -117,9 +118,7 @@ inline constexpr Integer RowHeight = 26;
 // The width the frames lay their controls out for.
 inline constexpr Integer FrameWidth = 250;
 
-// Parent, name and bounds; the control reads right to left.
-void Place(TControl& Control, TWinControl* Parent, const char* Name, Integer Left, Integer Top, Integer Width,
-           Integer Height);
+using pmrPlace::Place;
 // Sets a flag for the length of a scope, clearing it at the end (also when
 // an exception passes).
 class TLockScope {

@@ -8,14 +8,6 @@
 
 namespace pmrEditPrintOptions {
 
-void Place(TControl& Control, TWinControl* Parent, const char* Name, Integer Left, Integer Top, Integer Width,
-           Integer Height) {
-    Control.SetParent(Parent);
-    Control.SetName(Name);
-    Control.SetBounds(Left, Top, Width, Height);
-    Control.SetBiDiMode(bdRightToLeft);
-}
-
 void FillBox(TprmComboBox& Box, const std::vector<std::string>& Captions) {
     Box.SetAllowEdit(false);
     Box.Items()->Clear();

@@ -9,6 +9,7 @@
 //
 // Main thread only.
 
+#include "framework/designers/pmrPlace.h"
 #include "framework/controls/prmCtrlsCombo.h"
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/controls/prmCtrlsList.h"
@@ -102,7 +103,5 @@ template <typename E> std::vector<std::string> EnumCaptions(Integer Count) {
         captions.push_back(prmLangs::_(static_cast<E>(i)));
     return captions;
 }
-// Places Control on Parent at those bounds, right to left, named Name.
-void Place(TControl& Control, TWinControl* Parent, const char* Name, Integer Left, Integer Top, Integer Width,
-           Integer Height);
+using pmrPlace::Place;
 } // namespace pmrEditPrintOptions

@@ -1,4 +1,5 @@
 #include "framework/designers/pmrPrintProgress.h"
+#include "framework/designers/pmrPlace.h"
 
 #include <memory>
 
@@ -8,13 +9,7 @@ namespace {
 // windowing at the process's end, so only FinalizePrintProgress frees it.
 TpmrPrintProgressForm* GInstance = nullptr;
 
-void Place(TControl& Control, TWinControl* Parent, const char* Name, Integer Left, Integer Top, Integer Width,
-           Integer Height) {
-    Control.SetParent(Parent);
-    Control.SetName(Name);
-    Control.SetBounds(Left, Top, Width, Height);
-    Control.SetBiDiMode(bdRightToLeft);
-}
+using pmrPlace::Place;
 
 constexpr Integer FormWidth = 320;
 constexpr Integer EditLeft = 12;

@@ -1,4 +1,5 @@
 #include "framework/designers/stkDesigner.h"
+#include "framework/designers/pmrPlace.h"
 
 #include "framework/controls/prmCtrlsCombo.h"
 #include "framework/controls/prmCtrlsEdit.h"
@@ -209,13 +210,7 @@ void TStickersPainter::DrawPages(TpmrPager& Pager, bool Sample) {
 
 namespace {
 
-void Place(TControl& Control, TWinControl* Parent, const char* Name, Integer Left, Integer Top, Integer Width,
-           Integer Height) {
-    Control.SetParent(Parent);
-    Control.SetName(Name);
-    Control.SetBounds(Left, Top, Width, Height);
-    Control.SetBiDiMode(bdRightToLeft);
-}
+using pmrPlace::Place;
 
 Integer EditValue(const TprmEdit& Edit) { return rtl::StrToIntDef(rtl::Trim(Edit.Text()), 0); }
 

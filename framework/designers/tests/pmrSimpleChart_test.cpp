@@ -234,6 +234,7 @@ TEST(pmrSimpleChart, ASliceWithinOneDegreeIsNotDrawnAndNarrowOnesHaveNoLabel) {
         bool Drawn, Labelled;
     } const cases[] = {{10.2, 10.9, false, false}, {10.5, 11.2, true, false}, {0, 3, true, false},
                        {0, 3.01, true, true},      {90, 180, true, true},     {359.5, 359.9999999999, false, false}};
+    tkForms::EnsureApplication(); // the canvas's fonts
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.Start) + ".." + std::to_string(c.End));
         EXPECT_EQ(pmrSimpleChart::SliceDrawn(c.Start, c.End), c.Drawn);
@@ -251,6 +252,7 @@ TEST(pmrSimpleChart, ASliceWithinOneDegreeIsNotDrawnAndNarrowOnesHaveNoLabel) {
 }
 
 TEST(pmrSimpleChart, TheLabelOfAWideSliceIsWrittenWhiteAlongItsMiddle) {
+    tkForms::EnsureApplication(); // the canvas's fonts
     QImage image(200, 200, QImage::Format_RGB32);
     image.fill(Qt::white);
     TCanvas canvas(&image);
