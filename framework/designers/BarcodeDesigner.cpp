@@ -5,7 +5,6 @@
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesMsgBox.h"
 
-#include "platform/rtl/rtlStreams.h"
 #include "platform/toolkit/tkGraphics.h"
 
 #include <exception>
@@ -199,8 +198,9 @@ void TBarcodeDesigningForm::Init(TStickersInfo* AInfo, TpmrCustomReport* AReport
         // The text leaves a resolution of 360 out: its items are read at the
         // resolution they were written at, then scaled to the zoom's.
         painter.SetPageDPI(DesignDPI);
-        TStringStream text(FInfo->ItemsData);
-        Designer.LoadFromStream(text);
+        // The items go away with the old design; so must their selection.
+        Designer.ClearSelection();
+        painter.SetAsString(FInfo->ItemsData);
         painter.SetPageDPI(BarcodeDesigner::ZoomDPI(painter.Zoom()));
         painter.Fixup();
     }

@@ -266,8 +266,8 @@ TEST_F(BarcodeDesigningFormTest, OpensTheDesignOfTheSettingsOverTheReportsCells)
     ASSERT_EQ(painter.Count(), 1);
     EXPECT_EQ(painter.Item(0)->Caption(), "رمز الصنف");
     EXPECT_EQ(painter.Item(0)->Field(), form.Supplier()->Fields().Find("Code_2"));
-    // The design's own sheet values win over the settings' copy.
-    EXPECT_EQ(painter.RepeatCount(), 1);
+    // A sheet value the design leaves out (at its default) keeps the settings' copy.
+    EXPECT_EQ(painter.RepeatCount(), 3);
     EXPECT_TRUE(form.SaveBtn.Enabled());
     CloseWith(form, mrNo);
 }
@@ -333,7 +333,9 @@ TEST_F(BarcodeDesigningFormTest, ClosingWithYesSavesAndWithNoDiscards) {
         EXPECT_EQ(Boxer->Shown[0].Choices, (TMsgChoices{mcYes, mcNo}));
         const bool kept = report->Info.ItemsData.find("جديد") != std::string::npos;
         EXPECT_EQ(kept, answer == mrYes);
-        if (answer == mrNo) EXPECT_EQ(report->Info.ItemsData, saved);
+        if (answer == mrNo) {
+            EXPECT_EQ(report->Info.ItemsData, saved);
+        }
         // The closed window has left the report and freed its supplier.
         EXPECT_EQ(report->Browsers()->Count(), 0);
         for (int i = 0; i < Application()->FormCount(); ++i)
