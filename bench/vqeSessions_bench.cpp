@@ -13,10 +13,10 @@
 
 #include "core/session/vqeSessions.h"
 
-#include "framework/database/PGScriptor.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/sql/prmSQL.h"
 
+#include "bench/benchFirm.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 
@@ -35,16 +35,7 @@ constexpr const char* kPassword = "bench-password";
 
 void Fill() {
     static const bool filled = [] {
-        prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true));
-        const std::string info = benchPostgre::ClusterInfo();
-        benchPostgre::Psql(info, {"-c", std::string("drop database if exists ") + kDatabase + " with (force)"});
-        std::unique_ptr<TPGScriptor> scriptor = rtl::New<TPGScriptor>();
-        scriptor->Params()->AddValue("DBHost", TValue::From(benchPostgre::InfoValue(info, "host")));
-        scriptor->Params()->AddValue("DBPort", TValue::From(benchPostgre::InfoValue(info, "port")));
-        scriptor->Params()->AddValue("DBUserName", TValue::From(benchPostgre::InfoValue(info, "user")));
-        scriptor->EnumFiles((std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resource").string());
-        if (!scriptor->CreateDB(kDatabase)) throw std::runtime_error("Cannot create the firm database");
-        const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+        const std::string firm = benchFirm::CreateFirmDatabase(kDatabase);
         benchPostgre::Psql(firm, {"-c", "insert into \"Levels\" (\"LvlID\", \"LvlName\", \"LvlNumber\") values "
                                         "(101, 'عام', 1), (102, 'خاص', 2), (103, 'سري', 3)"});
         // Row i's parent is (i - 2) / 5 + 1: a five-way tree whose last rows are eight below the root.
