@@ -17,11 +17,11 @@
 
 #include "core/model/vqeElements.h"
 
-#include "framework/database/PGScriptor.h"
 #include "framework/sql/prmSQL.h"
 
 #include "base/db/kvcPostgre.h"
 
+#include "bench/benchFirm.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 
@@ -41,16 +41,7 @@ constexpr const char* kDatabase = "kv_bench_firm";
 // settled, so that no reader pays for the load.
 void Fill() {
     static const bool filled = [] {
-        prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true));
-        const std::string info = benchPostgre::ClusterInfo();
-        benchPostgre::Psql(info, {"-c", std::string("drop database if exists ") + kDatabase + " with (force)"});
-        std::unique_ptr<TPGScriptor> scriptor = rtl::New<TPGScriptor>();
-        scriptor->Params()->AddValue("DBHost", TValue::From(benchPostgre::InfoValue(info, "host")));
-        scriptor->Params()->AddValue("DBPort", TValue::From(benchPostgre::InfoValue(info, "port")));
-        scriptor->Params()->AddValue("DBUserName", TValue::From(benchPostgre::InfoValue(info, "user")));
-        scriptor->EnumFiles((std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resource").string());
-        if (!scriptor->CreateDB(kDatabase)) throw std::runtime_error("Cannot create the firm database");
-        const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+        const std::string firm = benchFirm::CreateFirmDatabase(kDatabase);
         benchPostgre::Psql(firm, {"-c", "insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", "
                                         "\"JurName\", \"JurParent\", \"JurElement\", \"JurDate\", \"JurSession\", "
                                         "\"JurDebit\", \"JurCredit\", \"JurNote\", \"JurElmDebit\", \"JurElmCredit\", "

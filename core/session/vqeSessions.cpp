@@ -25,7 +25,9 @@
 
 using prmSessions::ParamText;
 
-TvqeSession::TvqeSession() : FUserOptions(std::make_unique<TvqeUserOptions>(*this)) {}
+TvqeSession::TvqeSession()
+    : FUserOptions(std::make_unique<TvqeUserOptions>(*this)), FGrants(rtl::New<TvqeGrants>(this)),
+      FLevels(vqeSessions::NewLevels(*this)) {}
 
 TvqeSession::~TvqeSession() {
     // The log-out is recorded while the derived session still exists.
@@ -41,14 +43,10 @@ void TvqeSession::DoCheckVersion(IMiscParams& vParams) {
     TprmPGSession::DoCheckVersion(vParams);
 }
 
-void TvqeSession::DoAllowSeed(TSeedItem* vSeed, bool& vAllow) {
-    const bool admin = FLoginUser != nullptr && FLoginUser->IsAdmin;
-    vAllow = vAllow && vSeed != nullptr && (admin || vSeed->SecurityLevel() == slNone);
-}
-
 void TvqeSession::DoReload() {
     TprmPGSession::DoReload();
     UpdateUsers();
+    ReloadLevels();
 }
 
 void TvqeSession::DoPrepareScriptor(TprmCustomScriptor& vScriptor) {
@@ -66,6 +64,7 @@ bool TvqeSession::DoConnect(const std::shared_ptr<IMiscParams>& vParams) {
     if (!TprmPGSession::DoConnect(params)) return false;
     try {
         LogIn(*params);
+        FGrants->SetID(FUserID);
         UpdateUsers();
         LoadOptionGroups();
     } catch (...) {
@@ -74,6 +73,7 @@ bool TvqeSession::DoConnect(const std::shared_ptr<IMiscParams>& vParams) {
         FLoginUser.reset();
         FUsers.Clear();
         FUserID = 0;
+        FGrants->SetID(0);
         (void)TprmPGSession::DoDisconnect();
         throw;
     }
@@ -205,6 +205,8 @@ bool TvqeSession::DoDisconnect() {
     FLoginUser.reset();
     FUserID = 0;
     FUsers.Clear();
+    FGrants->SetID(0);
+    FLevels->Clear();
     return TprmPGSession::DoDisconnect();
 }
 

@@ -16,6 +16,8 @@
 
 #include "framework/dbcontrols/prmSessions.h"
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesValidator.h"
+#include "framework/sql/prmSQL.h"
 
 #include "base/db/kvcSQL.h"
 
@@ -83,6 +85,40 @@ private:
 };
 
 class TvqeSession;
+class TCustomMunimentItem;
+class TLevels;
+
+// The rights of one user, read from his Users row. An administrator holds no
+// rules and is allowed everything; anybody else is allowed only what a rule
+// says gsAllow. Rules are stored in "Users"."UsrRules" (a user without rules
+// of his own has his category's, as viewRules shows them) as the JSON form,
+// or in older rows as the object text form; saving always writes JSON.
+class TvqeGrants : public TGrants {
+public:
+    explicit TvqeGrants(TvqeSession* vSession, bool AOwnsObjects = true)
+        : TGrants(AOwnsObjects), FSession(vSession) {}
+    std::string ClassName() const override { return "TvqeGrants"; }
+
+    // The user whose rules these are; 0 for none.
+    Integer ID() const { return FID; }
+    // Reads the rules of that user (none for an administrator, an unknown
+    // user or id 0), firing OnChanged once.
+    void SetID(Integer vUser);
+    // Writes the JSON form into the user's "UsrRules"; nothing for id 0.
+    void Save();
+    // The allowed names that are no right inside a seed (hold no full stop),
+    // in the order of the rules: the features the user may use.
+    std::vector<std::string> LoadSessionFutures() const;
+
+protected:
+    bool DoGetIsAdmin() const override { return FIsAdmin; }
+    std::unique_ptr<TBaseGrants> NewInstance(bool AOwnsObjects) const override;
+
+private:
+    TvqeSession* FSession;
+    Integer FID = 0;
+    bool FIsAdmin = false;
+};
 
 // The per-user options: Registry rows of section "UserOption" whose data is
 // the user's id (0: shared by every user), one text value per name. The
@@ -218,6 +254,40 @@ public:
     void WriteLockDate(TDateTime vDate);
     void DeleteLockDate();
 
+    // --- rights (every answer is true for a logged-in administrator)
+    // The logged-in user's rules; empty before log-in.
+    TvqeGrants* GetUserGrants() const { return FGrants.get(); }
+    // gsAllow for an administrator, else the rule of the lower-cased name,
+    // gsDeny when there is none.
+    TGrantSecurity GetSecurity(const std::string& vName) const;
+    // Whether the rule of that name is gsAllow; a missing rule denies.
+    bool IsAllow(const std::string& vPrivilege) const;
+    // False when the rule of the bare privilege is anything but gsAllow;
+    // else with a seed whether "<seed name>.<privilege>" is gsAllow, and
+    // without a seed true.
+    bool IsAllow(const TSeedItem* vSeed, const std::string& vPrivilege) const;
+    bool IsAllow(const std::string& vSeedName, const std::string& vPrivilege) const;
+    // The kind's Allowed, set when the kinds are loaded; false for none.
+    bool IsAllow(const TCustomMunimentItem* vKind) const;
+    // The firm's option aoptDataReadOnly, or the user is read-only.
+    bool IsReadOnly() const;
+    // What a failed check is to this user: a warning to an administrator,
+    // an error to anybody else.
+    TprmValidateKind GetUserValidateKind() const;
+
+    // --- element scope
+    // The element levels ordered by LvlNumber, read at log-in and by Reload.
+    TLevels& Levels() const { return *FLevels; }
+    void ReloadLevels();
+    // For a user limited to a departments group, an inner join keeping the
+    // rows whose vField is one of the group's elements; nothing otherwise.
+    void FilterDepartments(TSQLGather& vGather, const TSQLName& vField) const;
+    // Keeps the rows whose element vField (of the element table vTable) and
+    // all its ancestors carry no level or a level the user may see: his own
+    // for a level-limited user, else those numbered up to his level's.
+    // Nothing for an administrator or without levels.
+    void AppendElmLevels(const TSQLName& vField, const TSQLName& vTable, TSQLGather& vGather) const;
+
 protected:
     // Chosen once from the command line: with "DBService" on (the switch, or
     // the connection record when the command line carries one) a connection
@@ -231,10 +301,9 @@ protected:
     bool DoDisconnect() override;
     // No schema check through the data server.
     void DoCheckVersion(IMiscParams& vParams) override;
-    // Until the rights decisions: seeds of no security level, and every
-    // seed for a logged-in administrator.
+    // By the seed's security level through the user's rules (TGrants).
     void DoAllowSeed(TSeedItem* vSeed, bool& vAllow) override;
-    // Reads the users list again.
+    // Reads the users list and the levels again.
     void DoReload() override;
     // Adds every "*.psq" of the program's resource folder.
     void DoPrepareScriptor(TprmCustomScriptor& vScriptor) override;
@@ -257,6 +326,10 @@ private:
     std::unique_ptr<TUserItem> FLoginUser;
     TvqeUsers FUsers;
     std::unique_ptr<TvqeUserOptions> FUserOptions;
+    std::unique_ptr<TvqeGrants> FGrants;
+    std::unique_ptr<TLevels> FLevels;
+
+    bool IsAdmin() const { return FLoginUser != nullptr && FLoginUser->IsAdmin; }
 };
 
 // An option group kept in the firm database of the session it is bound to;
@@ -342,6 +415,19 @@ std::string HashPassword(const std::string& vPassword);
 // Whether vPassword matches the stored text, compared in constant time;
 // false for an empty or malformed stored text.
 bool CheckPassword(const std::string& vPassword, const std::string& vStored);
+
+// Joins the element group vGroup, keeping the rows whose vField (an
+// expression of the caller, or a plain name the dialect quotes) is one of
+// its items: with vAlias
+//   inner join "ElmGroups" <alias> on <alias>."EmgID" = <group> and <field> = any(<alias>."EmgItems")
+// else
+//   inner join "ElmGroups" on "EmgID" = <group> and <field> = any("EmgItems").
+// Nothing for group 0.
+void InnerJoinElmGroup(TSQLGather& vGather, Integer vGroup, const TSQLName& vField, const TSQLName& vAlias = {});
+
+// A level list that reads "Levels" of vSession ordered by LvlNumber (empty
+// when not connected).
+std::unique_ptr<TLevels> NewLevels(TvqeSession& vSession);
 
 // Makes the first administrator of a new firm database: a user who is no
 // category, administrator, with log-in name and name vName. An empty

@@ -15,11 +15,16 @@
 
 #include "base/commons/kvFields.h"
 
+#include "platform/rtl/rtlUnicode.h"
+
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -987,6 +992,328 @@ TEST_F(TvqeSessionDataServerTest, ASlowNetworkGivesTheDataServersStreamALongRead
     ASSERT_TRUE(second->Connect(ServerParams("Manager", "Pa$$w0rd-١٢٣")));
     EXPECT_EQ(ClientStreamPooling().Find("127.0.0.1", Port), stream);
     EXPECT_EQ(vqdsTempReadTimeOut.load(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A user who is no category, logging in with vPassword; his id.
+Integer AddUser(TkvcSQLConnection& Connection, const std::string& LoginName, const std::string& Columns = {},
+                const std::string& Values = {}, const std::string& Password = "pw") {
+    Exec(Connection, "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\"" +
+                         Columns + ") values ('" + LoginName + "', '" + LoginName + "', false, '" +
+                         vqeSessions::HashPassword(Password) + "'" + Values + ")");
+    return std::stoi(Scalar(Connection, "select \"ElmID\" from \"Users\" where \"UsrLoginName\" = '" + LoginName + "'"));
+}
+
+void SetRules(TkvcSQLConnection& Connection, Integer User, const std::string& Rules) {
+    prmDB::TRExecute(Connection, [&](TkvcSQLCommand& Command) {
+        Command.SetSQLText("update \"Users\" set \"UsrRules\" = ?Rules where \"ElmID\" = ?ID");
+        kvFields::WriteAsString(Command.Param("Rules"), Rules);
+        kvFields::WriteAsInteger(Command.Param("ID"), User);
+        (void)Command.Execute(false);
+    });
+}
+
+// The rules of a clerk that the decision table is read against.
+constexpr const char* ClerkRules = R"([{"Name":"Supervisor","Security":2},{"Name":"AccBalances","Security":1},)"
+                                   R"({"Name":"MatBalances","Security":0},{"Name":"MaterialsCard.Insert","Security":2},)"
+                                   R"({"Name":"MaterialsCard.Delete","Security":1},{"Name":"LockJournal","Security":1},)"
+                                   R"({"Name":"MaterialsCard.LockJournal","Security":2},{"Name":"Design","Security":2},)"
+                                   R"({"Name":"MaterialsCard.UnlockJournal","Security":2},)"
+                                   R"({"Name":"InfoWindow.BilDescriptor","Security":2},{"Name":"stcResendBills","Security":2}])";
+
+TEST_F(TvqeSessionTest, EveryFormOfIsAllowFollowsTheDecisionTable) {
+    MakeAdministrator();
+    SetRules(*Admin, AddUser(*Admin, "clerk"), ClerkRules);
+    const std::unique_ptr<TProcSeed> seed = rtl::New<TProcSeed>("MaterialsCard");
+    const std::unique_ptr<TCustomMunimentItem> granted = rtl::New<TCustomMunimentItem>();
+    const std::unique_ptr<TCustomMunimentItem> ungranted = rtl::New<TCustomMunimentItem>();
+    granted->SetAllowed(true);
+    struct TCase {
+        const char* Form;
+        std::function<bool(const TvqeSession&)> Ask;
+        bool Clerk;
+    };
+    const TProcSeed* s = seed.get();
+    const TCase cases[] = {
+        {"(privilege) allowed", [](const TvqeSession& S) { return S.IsAllow("Supervisor"); }, true},
+        {"(privilege) case ignored", [](const TvqeSession& S) { return S.IsAllow("SUPERVISOR"); }, true},
+        {"(privilege) lower-case rule", [](const TvqeSession& S) { return S.IsAllow("STCRESENDBILLS"); }, true},
+        {"(privilege) gsNone", [](const TvqeSession& S) { return S.IsAllow("AccBalances"); }, false},
+        {"(privilege) gsDeny", [](const TvqeSession& S) { return S.IsAllow("MatBalances"); }, false},
+        {"(privilege) missing", [](const TvqeSession& S) { return S.IsAllow("PayCur"); }, false},
+        {"(privilege) seed-qualified name", [](const TvqeSession& S) { return S.IsAllow("MaterialsCard.Insert"); }, true},
+        {"(seed, privilege) allowed", [s](const TvqeSession& S) { return S.IsAllow(s, "Insert"); }, true},
+        {"(seed, privilege) gsNone", [s](const TvqeSession& S) { return S.IsAllow(s, "Delete"); }, false},
+        {"(seed, privilege) missing", [s](const TvqeSession& S) { return S.IsAllow(s, "Update"); }, false},
+        {"(seed, privilege) bare privilege not allowed wins",
+         [s](const TvqeSession& S) { return S.IsAllow(s, "LockJournal"); }, false},
+        {"(seed, privilege) no bare rule", [s](const TvqeSession& S) { return S.IsAllow(s, "UnlockJournal"); }, true},
+        {"(seed, privilege) bare allowed is not enough", [s](const TvqeSession& S) { return S.IsAllow(s, "Design"); },
+         false},
+        {"(no seed, privilege) no rule", [](const TvqeSession& S) { return S.IsAllow(nullptr, "Update"); }, true},
+        {"(no seed, privilege) bare gsNone", [](const TvqeSession& S) { return S.IsAllow(nullptr, "LockJournal"); },
+         false},
+        {"(no seed, privilege) bare allowed", [](const TvqeSession& S) { return S.IsAllow(nullptr, "Design"); }, true},
+        {"(seed name, privilege) allowed", [](const TvqeSession& S) { return S.IsAllow("MaterialsCard", "Insert"); },
+         true},
+        {"(seed name, privilege) bare gsNone", [](const TvqeSession& S) { return S.IsAllow("MaterialsCard", "LockJournal"); },
+         false},
+        {"(seed name, item) allowed", [](const TvqeSession& S) { return S.IsAllow("InfoWindow", "BilDescriptor"); },
+         true},
+        {"(seed name, item) missing", [](const TvqeSession& S) { return S.IsAllow("InfoWindow", "PriceCost"); }, false},
+        {"(kind) allowed", [&](const TvqeSession& S) { return S.IsAllow(granted.get()); }, true},
+        {"(kind) not allowed", [&](const TvqeSession& S) { return S.IsAllow(ungranted.get()); }, false},
+        {"(kind) none", [](const TvqeSession& S) { return S.IsAllow(static_cast<const TCustomMunimentItem*>(nullptr)); },
+         false},
+    };
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(Params("clerk", "pw")));
+    for (const TCase& c : cases)
+        EXPECT_EQ(c.Ask(*session), c.Clerk) << "clerk " << c.Form;
+    ASSERT_TRUE(session->Disconnect());
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    for (const TCase& c : cases)
+        EXPECT_TRUE(c.Ask(*session)) << "administrator " << c.Form;
+}
+
+TEST_F(TvqeSessionTest, RulesInObjectTextLoadAndSaveBackAsJson) {
+    MakeAdministrator();
+    const Integer clerk = AddUser(*Admin, "clerk");
+    auto stored = rtl::New<TGrants>();
+    stored->SetSecurity("Supervisor", gsAllow);
+    stored->SetSecurity("AccBalances", gsNone);
+    stored->SetSecurity("MaterialsCard.Insert", gsAllow);
+    stored->SetSecurity("UseArchives", gsAllow);
+    const std::string objectText = stored->GetAsString();
+    ASSERT_FALSE(rtl::TrimLeft(objectText).starts_with('[')) << objectText;
+    SetRules(*Admin, clerk, objectText);
+
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(Params("clerk", "pw")));
+    TvqeGrants* grants = session->GetUserGrants();
+    EXPECT_EQ(grants->ID(), clerk);
+    EXPECT_EQ(session->GetSecurity("SUPERVISOR"), gsAllow);
+    EXPECT_EQ(session->GetSecurity("accbalances"), gsNone);
+    EXPECT_EQ(session->GetSecurity("PriceCost"), gsDeny);
+    EXPECT_TRUE(session->IsAllow("MaterialsCard", "Insert"));
+    EXPECT_EQ(grants->LoadSessionFutures(), (std::vector<std::string>{"Supervisor", "UseArchives"}));
+
+    grants->Save();
+    const std::string saved = Sql("select \"UsrRules\" from \"Users\" where \"ElmID\" = " + std::to_string(clerk));
+    EXPECT_EQ(saved, stored->JsonStr());
+    EXPECT_TRUE(saved.starts_with('[')) << saved;
+    auto reread = rtl::New<TvqeGrants>(session.get());
+    Integer changes = 0;
+    reread->SetOnChanged([&](TObject*) { ++changes; });
+    reread->SetID(clerk);
+    EXPECT_EQ(changes, 1) << "one change for the whole load";
+    EXPECT_EQ(reread->JsonStr(), saved);
+
+    // A stored decision outside the three reads as a denial.
+    SetRules(*Admin, clerk, R"([{"Name":"Supervisor","Security":7},{"Name":"PayCur","Security":-1},{"Name":"SaveEmpty","Security":2}])");
+    grants->SetID(clerk);
+    EXPECT_EQ(session->GetSecurity("Supervisor"), gsDeny);
+    EXPECT_EQ(session->GetSecurity("PayCur"), gsDeny);
+    EXPECT_TRUE(session->IsAllow("SaveEmpty"));
+
+    // Rules of nobody are never written.
+    auto nobody = rtl::New<TvqeGrants>(session.get());
+    nobody->SetID(0);
+    nobody->SetSecurity("EditBilDescriptors", gsAllow);
+    nobody->Save();
+    EXPECT_EQ(Sql("select count(*) from \"Users\" where \"UsrRules\" like '%EditBilDescriptors%'"), "0");
+
+    // A user without rules of his own has his category's.
+    Exec(*Admin, "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrRules\") values "
+                 "('المحاسبون', 'accountants', true, '[{\"Name\":\"ViewJurVoucher\",\"Security\":2}]')");
+    const Integer member = AddUser(*Admin, "member", ", \"UsrCategory\"",
+                                   ", (select \"ElmID\" from \"Users\" where \"UsrLoginName\" = 'accountants')");
+    reread->SetID(member);
+    EXPECT_EQ(reread->GetSecurity("ViewJurVoucher"), gsAllow);
+}
+
+TEST_F(TvqeSessionTest, AnAdministratorLoadsNoRulesAndIsAllowedEverything) {
+    MakeAdministrator();
+    const Integer manager = std::stoi(Sql("select \"ElmID\" from \"Users\" where \"UsrLoginName\" = 'Manager'"));
+    SetRules(*Admin, manager, R"([{"Name":"Supervisor","Security":0}])");
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    TvqeGrants* grants = session->GetUserGrants();
+    EXPECT_EQ(grants->Count(), 0);
+    EXPECT_TRUE(grants->IsAdmin());
+    EXPECT_EQ(grants->GetSecurity("Supervisor"), gsAllow);
+    EXPECT_EQ(session->GetSecurity("Supervisor"), gsAllow);
+    EXPECT_TRUE(grants->LoadSessionFutures().empty());
+    EXPECT_EQ(session->GetUserValidateKind(), vkWarning);
+}
+
+TEST_F(TvqeSessionTest, ReadOnlyComesFromTheFirmOptionOrTheUser) {
+    MakeAdministrator();
+    AddUser(*Admin, "reader", ", \"UsrIsReadOnly\"", ", true");
+    AddUser(*Admin, "clerk");
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(Params("Manager", "Pa$$w0rd-١٢٣")));
+    EXPECT_FALSE(session->IsReadOnly());
+    Option("aoptDataReadOnly")->SetValue("True");
+    EXPECT_TRUE(session->IsReadOnly());
+    Option("aoptDataReadOnly")->SetValue("False");
+    ASSERT_TRUE(session->Disconnect());
+    ASSERT_TRUE(session->Connect(Params("reader", "pw")));
+    EXPECT_TRUE(session->IsReadOnly());
+    EXPECT_EQ(session->GetUserValidateKind(), vkError);
+    ASSERT_TRUE(session->Disconnect());
+    ASSERT_TRUE(session->Connect(Params("clerk", "pw")));
+    EXPECT_FALSE(session->IsReadOnly());
+    EXPECT_EQ(session->GetUserValidateKind(), vkError);
+}
+
+TEST_F(TvqeSessionSeedsTest, SeedsOfUsersPassThroughTheirRules) {
+    MakeAdministrator();
+    SetRules(*Admin, AddUser(*Admin, "clerk"),
+             R"([{"Name":"TestUserSeed","Security":2},{"Name":"TestAdminSeed","Security":2},{"Name":"TestPrivSeed","Security":2}])");
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(Params("clerk", "pw")));
+    EXPECT_EQ(Capsules(*session), "TestOpenSeed,TestUserSeed") << "an administrators' seed stays closed";
+    // A user seed that names a privilege needs that too.
+    const std::unique_ptr<TProcSeed> seed = rtl::New<TProcSeed>("TestPrivSeed");
+    seed->SetSecurityLevel(slUser);
+    seed->SetPrivilege("UseArchives");
+    EXPECT_FALSE(session->AllowSeed(seed.get()));
+    session->GetUserGrants()->SetSecurity("UseArchives", gsAllow);
+    EXPECT_TRUE(session->AllowSeed(seed.get()));
+    session->GetUserGrants()->SetSecurity("TestPrivSeed", gsNone);
+    EXPECT_FALSE(session->AllowSeed(seed.get()));
+}
+
+TEST(vqeSessions, AnElementGroupJoinsWithAndWithoutAlias) {
+    // The firm database's dialect, as every session uses it.
+    const TSQLEngine previous = prmSQL::Default_SQL_Engine();
+    prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true));
+    struct TRestore {
+        TSQLEngine Engine;
+        ~TRestore() { prmSQL::SetDefault_SQL_Engine(Engine); }
+    } restore{previous};
+    TSQLGather gather("Bills");
+    vqeSessions::InnerJoinElmGroup(gather, 0, "b.\"BilStore\"", "grp");
+    EXPECT_TRUE(gather.Joins.empty()) << "group 0 adds nothing";
+    vqeSessions::InnerJoinElmGroup(gather, 7, "b.\"BilStore\"", "grp");
+    EXPECT_EQ(gather.Joins.str(),
+              "\r\ninner join \"ElmGroups\" grp on grp.\"EmgID\" = 7 and b.\"BilStore\" = any(grp.\"EmgItems\")");
+    TSQLGather plain("Bills");
+    vqeSessions::InnerJoinElmGroup(plain, 2147483647, std::string("BilStore"));
+    EXPECT_EQ(plain.Joins.str(),
+              "\r\ninner join \"ElmGroups\" on \"EmgID\" = 2147483647 and \"BilStore\" = any(\"EmgItems\")");
+    // Names from data are names, never code.
+    EXPECT_THROW(vqeSessions::InnerJoinElmGroup(plain, 3, std::string("a\" or true --")), ESQLTextError);
+    EXPECT_THROW(vqeSessions::InnerJoinElmGroup(plain, 3, "\"BilStore\"", std::string("g on true;")), ESQLTextError);
+}
+
+// A department tree over three levels:
+//   A            B (2)        C (3)
+//   +- A1 (1)    +- B1 (1)    +- C1
+//   |  +- A1a
+//   +- A2 (3)
+//      +- A2a
+class TvqeSessionScopeTest : public TvqeSessionTest {
+protected:
+    void SetUp() override {
+        TvqeSessionTest::SetUp();
+        if (IsSkipped()) return;
+        MakeAdministrator();
+        Exec(*Admin, "insert into \"Levels\" (\"LvlID\", \"LvlName\", \"LvlNumber\") values "
+                     "(101, 'عام', 1), (102, 'خاص', 2), (103, 'سري للغاية', 3)");
+        Exec(*Admin, "insert into \"Departments\" (\"ElmID\", \"ElmName\", \"ElmParent\", \"ElmLevel\") values "
+                     "(1001, 'A', 0, null), (1002, 'A1', 1001, 101), (1003, 'A1a', 1002, null), "
+                     "(1004, 'A2', 1001, 103), (1005, 'A2a', 1004, null), (1006, 'B', 0, 102), "
+                     "(1007, 'B1', 1006, 101), (1008, 'C', 0, 103), (1009, 'C1', 1008, null)");
+        Exec(*Admin, "insert into \"ElmGroups\" (\"EmgID\", \"EmgName\", \"EmgTable\", \"EmgItems\") "
+                     "values (21, 'أقسام الفرع', 'Departments', '{1002,1007,1009}')");
+        AddUser(*Admin, "second", ", \"ElmLevel\", \"UsrDepartments\"", ", 102, 21");
+        AddUser(*Admin, "own", ", \"ElmLevel\", \"UsrLevelLimited\"", ", 101, true");
+        AddUser(*Admin, "nolevel");
+    }
+    // The names of the rows the gather selects, sorted.
+    std::string Rows(const TSQLGather& Gather) {
+        std::vector<std::string> names;
+        prmDB::TRExecute(*Admin, [&](TkvcSQLCommand& Command) {
+            Command.SetSQLText(Gather.MakeSelectSQL().str());
+            for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next())
+                names.push_back(kvFields::ReadAsString(Command.Fields()->Items(0)));
+        });
+        std::sort(names.begin(), names.end());
+        std::string text;
+        for (const std::string& name : names)
+            text += (text.empty() ? "" : ",") + name;
+        return text;
+    }
+    static TSQLGather Departments() {
+        TSQLGather gather("Departments");
+        gather.RegisterField(std::string("ElmName"));
+        return gather;
+    }
+    std::string Visible(const TvqeSession& Session, bool WithDepartments = false) {
+        TSQLGather gather = Departments();
+        Session.AppendElmLevels(std::string("ElmID"), std::string("Departments"), gather);
+        if (WithDepartments) Session.FilterDepartments(gather, "\"Departments\".\"ElmID\"");
+        LastSQL = gather.MakeSelectSQL().str();
+        return Rows(gather);
+    }
+    std::unique_ptr<TvqeSession> LogIn(const std::string& User, const std::string& Password = "pw") {
+        auto session = rtl::New<TvqeSession>();
+        EXPECT_TRUE(session->Connect(Params(User, Password)));
+        return session;
+    }
+    std::string LastSQL;
+};
+
+TEST_F(TvqeSessionScopeTest, LevelsUpToTheUsersOwnShowTheirRowsUnderVisibleParents) {
+    const std::unique_ptr<TvqeSession> session = LogIn("second");
+    ASSERT_EQ(session->Levels().Count(), 3);
+    EXPECT_EQ(session->Levels().Items(2)->Name(), "سري للغاية");
+    EXPECT_EQ(Visible(*session), "A,A1,A1a,B,B1") << "A2 is above his level and hides A2a";
+    EXPECT_NE(LastSQL.find("(\"ElmLevel\" is null or \"ElmLevel\" in (101, 102))"), std::string::npos) << LastSQL;
+    EXPECT_EQ(Visible(*session, true), "A1,B1") << "C1 is in his departments but under a hidden parent";
+    EXPECT_NE(LastSQL.find("inner join \"ElmGroups\" dpr on dpr.\"EmgID\" = 21 and \"Departments\".\"ElmID\" = "
+                           "any(dpr.\"EmgItems\")"),
+              std::string::npos)
+        << LastSQL;
+}
+
+TEST_F(TvqeSessionScopeTest, ALevelLimitedUserSeesOnlyHisOwnLevelAndNoDepartmentsAddNothing) {
+    const std::unique_ptr<TvqeSession> session = LogIn("own");
+    EXPECT_EQ(Visible(*session), "A,A1,A1a");
+    EXPECT_NE(LastSQL.find("(\"ElmLevel\" is null or \"ElmLevel\" = 101)"), std::string::npos) << LastSQL;
+    TSQLGather gather = Departments();
+    session->FilterDepartments(gather, "\"ElmID\"");
+    EXPECT_TRUE(gather.Joins.empty()) << "his departments group is 0";
+    EXPECT_EQ(Rows(gather), "A,A1,A1a,A2,A2a,B,B1,C,C1");
+}
+
+TEST_F(TvqeSessionScopeTest, WithoutAQualifyingLevelOnlyRowsWithoutLevelShow) {
+    const std::unique_ptr<TvqeSession> session = LogIn("nolevel");
+    EXPECT_EQ(Visible(*session), "A");
+    EXPECT_NE(LastSQL.find("where \"ElmParent\" = 0 and \"ElmLevel\" is null union all"), std::string::npos)
+        << LastSQL;
+    EXPECT_EQ(LastSQL.find(" in ("), std::string::npos) << LastSQL;
+    // No level list, no restriction.
+    session->Levels().Clear();
+    TSQLGather gather = Departments();
+    session->AppendElmLevels(std::string("ElmID"), std::string("Departments"), gather);
+    EXPECT_TRUE(gather.WithStatement.empty());
+    EXPECT_TRUE(gather.Joins.empty());
+    session->Reload();
+    EXPECT_EQ(session->Levels().Count(), 3) << "Reload reads the levels again";
+}
+
+TEST_F(TvqeSessionScopeTest, AnAdministratorSeesEveryRow) {
+    Exec(*Admin, "update \"Users\" set \"ElmLevel\" = 101, \"UsrLevelLimited\" = true where \"UsrLoginName\" = 'Manager'");
+    const std::unique_ptr<TvqeSession> session = LogIn("Manager", "Pa$$w0rd-١٢٣");
+    EXPECT_EQ(Visible(*session, true), "A,A1,A1a,A2,A2a,B,B1,C,C1");
+    EXPECT_EQ(LastSQL.find("ElmLevels"), std::string::npos) << LastSQL;
+    EXPECT_EQ(LastSQL.find("ElmGroups"), std::string::npos) << LastSQL;
 }
 
 } // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the firm-database benchmarks share (header only): a new firm database
+// made by the scriptor from the schema projects in the program's resource/
+// folder, on the cluster of benchPostgre.
+
+#include "framework/database/PGScriptor.h"
+#include "framework/sql/prmSQL.h"
+
+#include "bench/benchPostgre.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace benchFirm {
+
+// Drops Database when it exists and makes it again with the schema; the
+// PostgreSQL dialect becomes the default. Answers its connection string.
+inline std::string CreateFirmDatabase(const std::string& Database) {
+    prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true));
+    const std::string info = benchPostgre::ClusterInfo();
+    benchPostgre::Psql(info, {"-c", "drop database if exists " + Database + " with (force)"});
+    std::unique_ptr<TPGScriptor> scriptor = rtl::New<TPGScriptor>();
+    scriptor->Params()->AddValue("DBHost", TValue::From(benchPostgre::InfoValue(info, "host")));
+    scriptor->Params()->AddValue("DBPort", TValue::From(benchPostgre::InfoValue(info, "port")));
+    scriptor->Params()->AddValue("DBUserName", TValue::From(benchPostgre::InfoValue(info, "user")));
+    scriptor->EnumFiles((std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resource").string());
+    if (!scriptor->CreateDB(Database)) throw std::runtime_error("Cannot create the firm database");
+    return benchPostgre::DatabaseInfo(Database);
+}
+
+} // namespace benchFirm
