@@ -1,8 +1,15 @@
 #include "framework/designers/BarcodeDesigner.h"
 
+#include "framework/designers/BarcodeDesignerOptions.h"
+#include "framework/engines/prmEngines.h"
 #include "framework/objects/prmClassesLogger.h"
+#include "framework/objects/prmClassesMsgBox.h"
 
+#include "platform/toolkit/tkGraphics.h"
+
+#include <exception>
 #include <filesystem>
+#include <utility>
 
 TpmrReportSupplier::TpmrReportSupplier(TpmrCustomReport* AReport) : FReport(AReport) {
     if (FReport == nullptr) return;
@@ -72,6 +79,177 @@ std::string TpmrCellField::GetAsString() const {
     return FNode ? FNode->GetAsString() : TSupplierField::GetAsString();
 }
 std::string TpmrCellField::GetText() const { return FNode ? FNode->DisplayText() : TSupplierField::GetText(); }
+
+// --- the designer window ------------------------------------------------------------------------
+
+namespace {
+
+constexpr Integer DesignDPI = 360;
+
+// Runs a button's command; a failure is shown and the window stays as it is.
+void RunCommand(const std::function<void()>& Command) {
+    try {
+        Command();
+    } catch (const std::exception& E) {
+        prmClasses::LogWriteln(std::string("barcode designer: ") + E.what());
+        prmClasses::MsgBox()->MsgError(E.what());
+    }
+}
+
+} // namespace
+
+namespace BarcodeDesigner {
+
+Integer ZoomDPI(Integer Zoom) { return tkGraphics::MulDiv(DesignDPI, Zoom > 0 ? Zoom : 100, 100); }
+
+bool BarcodeDesignReport(TpmrCustomReport* Report, TStickersInfo& Info) {
+    if (Report == nullptr) return false;
+    auto* form = TprmForm::CreateAs<TBarcodeDesigningForm>();
+    // A design that cannot be read takes the window with it.
+    struct TFreeUnlessShown {
+        TCustomForm* Form;
+        ~TFreeUnlessShown() {
+            if (Form != nullptr && Application() != nullptr) Application()->FreeForm(Form);
+        }
+    } pending{form};
+    form->Init(&Info, Report);
+    pending.Form = nullptr;
+    form->ShowNormal();
+    return true;
+}
+
+} // namespace BarcodeDesigner
+
+void TBarcodeDesignerLink::SetReport(TpmrCustomReport* Report) {
+    if (Report == nullptr && FForm != nullptr) FForm->ReportGone();
+}
+
+TBarcodeDesigningForm::TBarcodeDesigningForm()
+    : FDesigner(rtl::New<TStickersDesigner>()), Designer(*FDesigner) {
+    SetName("BarcodeDesigningForm");
+    SetCaption("مصمم الباركود");
+    SetBiDiMode(bdRightToLeft);
+    SetPosition(poMainFormCenter);
+    Font().SetName("Tahoma");
+    SetClientSize(820, 580);
+
+    ButtonsPanel.SetName("ButtonsPanel");
+    ButtonsPanel.SetParent(this);
+    ButtonsPanel.SetBevelOuter(bvNone);
+    ButtonsPanel.SetBounds(0, 536, 820, 44);
+    ButtonsPanel.SetAlign(alBottom);
+    const std::pair<TButton*, const char*> buttons[] = {
+        {&CloseBtn, "CloseBtn"}, {&SaveBtn, "SaveBtn"}, {&OptionsBtn, "OptionsBtn"}};
+    for (const auto& [button, name] : buttons) {
+        button->SetParent(&ButtonsPanel);
+        button->SetName(name);
+    }
+    CloseBtn.SetCaption("إغلاق");
+    CloseBtn.OnClick = [this] { Close(); };
+    SaveBtn.SetCaption("حفظ");
+    SaveBtn.OnClick = [this] { RunCommand([this] { SaveInfo(); }); };
+    OptionsBtn.SetCaption("خيارات");
+    OptionsBtn.OnClick = [this] { RunCommand([this] { EditOptions(); }); };
+
+    Designer.SetName("Designer");
+    Designer.SetParent(this);
+    Designer.SetAlign(alClient);
+    ArrangeButtons();
+}
+
+TBarcodeDesigningForm::~TBarcodeDesigningForm() { Detach(); }
+
+void TBarcodeDesigningForm::ArrangeButtons() {
+    const bool rtl = UseRightToLeftAlignment();
+    const Integer width = ButtonsPanel.ClientWidth();
+    constexpr Integer ButtonWidth = 90, Gap = 10;
+    Integer index = 0;
+    for (TButton* button : {&CloseBtn, &SaveBtn, &OptionsBtn}) {
+        const Integer offset = Gap + index++ * (ButtonWidth + Gap);
+        button->SetBiDiMode(BiDiMode());
+        button->SetBounds(rtl ? width - offset - ButtonWidth : offset, 8, ButtonWidth, 28);
+        button->SetAnchors(rtl ? TAnchors{akTop, akRight} : TAnchors{akTop, akLeft});
+    }
+}
+
+void TBarcodeDesigningForm::BiDiModeChanged() {
+    TpmrForm::BiDiModeChanged();
+    ButtonsPanel.SetBiDiMode(BiDiMode());
+    Designer.SetBiDiMode(BiDiMode());
+    ArrangeButtons();
+}
+
+void TBarcodeDesigningForm::Init(TStickersInfo* AInfo, TpmrCustomReport* AReport) {
+    Detach();
+    FInfo = AInfo;
+    FReport = AReport;
+    if (FReport != nullptr) {
+        FLink = std::make_shared<TBarcodeDesignerLink>(this);
+        FReport->Browsers()->Add(FLink);
+    }
+    auto supplier = std::make_unique<TpmrReportSupplier>(FReport);
+    FSupplier = supplier.get();
+    TStickersPainter& painter = Designer.Painter();
+    if (FInfo != nullptr) painter.Info = *FInfo;
+    // Loads the label file of the working folder when there is one.
+    (void)painter.SetSupplier(std::move(supplier));
+    painter.SetPageDPI(BarcodeDesigner::ZoomDPI(painter.Zoom()));
+    if (FInfo != nullptr && !FInfo->ItemsData.empty()) {
+        // The text leaves a resolution of 360 out: its items are read at the
+        // resolution they were written at, then scaled to the zoom's.
+        painter.SetPageDPI(DesignDPI);
+        // The items go away with the old design; so must their selection.
+        Designer.ClearSelection();
+        painter.SetAsString(FInfo->ItemsData);
+        painter.SetPageDPI(BarcodeDesigner::ZoomDPI(painter.Zoom()));
+        painter.Fixup();
+    }
+    Designer.SetMouseTrace(painter.MouseTrace());
+    SaveBtn.SetEnabled(FInfo != nullptr);
+    Designer.UpdateScrollBars();
+    Designer.Invalidate();
+}
+
+void TBarcodeDesigningForm::SaveInfo() {
+    if (FInfo == nullptr) return;
+    FInfo->ItemsData = Designer.Painter().GetAsString();
+}
+
+void TBarcodeDesigningForm::EditOptions() {
+    TStickersPainter& painter = Designer.Painter();
+    if (!BarcodeDesignerOptions::EditPainterOptions(painter)) return;
+    painter.SetPageDPI(BarcodeDesigner::ZoomDPI(painter.Zoom()));
+    Designer.UpdateScrollBars();
+    Designer.Invalidate();
+}
+
+void TBarcodeDesigningForm::DoClose(TCloseAction& Action) {
+    TpmrForm::DoClose(Action);
+    if (Action != caFree) return;
+    if (FInfo != nullptr && prmEngines::MsgYes("prim->msgSaveConfirm")) SaveInfo();
+    Detach();
+}
+
+void TBarcodeDesigningForm::Detach() {
+    // The items let go of the supplier's fields before it is freed.
+    const std::unique_ptr<TDataSupplier> supplier = Designer.Painter().SetSupplier(nullptr);
+    FSupplier = nullptr;
+    FInfo = nullptr;
+    if (FLink != nullptr) FLink->FForm = nullptr;
+    // May free the report when the window was its last browser.
+    if (TpmrCustomReport* report = std::exchange(FReport, nullptr); report != nullptr && FLink != nullptr)
+        report->RemoveBrowser(FLink.get());
+    FLink.reset();
+}
+
+void TBarcodeDesigningForm::ReportGone() {
+    // The report's browsers are being freed with it: leaving them now would
+    // change the list that is being walked.
+    FReport = nullptr;
+    Detach();
+    SaveBtn.SetEnabled(false);
+    Designer.Invalidate();
+}
 
 namespace {
 

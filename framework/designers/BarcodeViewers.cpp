@@ -58,10 +58,6 @@ private:
 
 namespace BarcodeViewers {
 
-bool BarcodeDesignReport(TpmrCustomReport* /*Report*/, TStickersInfo& /*Info*/) {
-    return true;
-}
-
 void DrawLabels(TpmrCustomReport* Report, const std::string& ItemsData, TpmrPager& Pager) {
     const TLabelsStatus status;
     auto painter = rtl::New<TStickersPainter>();
@@ -122,7 +118,7 @@ std::shared_ptr<IReportBrowser> TpmrBarcodeViewer::DoCreateBrowser() {
 }
 
 bool TpmrBarcodeViewer::DoCalibrate() {
-    (void)BarcodeViewers::BarcodeDesignReport(Report(), Info);
+    (void)BarcodeDesigner::BarcodeDesignReport(Report(), Info);
     return true;
 }
 

@@ -56,7 +56,7 @@ public:
 protected:
     // A barcode preview window of the report, shown; the application owns it.
     std::shared_ptr<IReportBrowser> DoCreateBrowser() override;
-    // Opens the label designer on Info; true.
+    // Opens the label designer window on Info (BarcodeDesigner::BarcodeDesignReport); true.
     bool DoCalibrate() override;
 };
 
@@ -79,9 +79,6 @@ protected:
 };
 
 namespace BarcodeViewers {
-// Opens the label designer on the settings and the report, not modally, and
-// answers at once.
-bool BarcodeDesignReport(TpmrCustomReport* Report, TStickersInfo& Info);
 // The label design of the report's barcode viewer drawn into Pager, one
 // label per copy of each report row: a painter made from ItemsData at 360
 // pixels an inch, the pager at the screen's, the painter's paper that of

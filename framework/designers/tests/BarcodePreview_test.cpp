@@ -5,6 +5,7 @@
 
 #include "framework/designers/BarcodePreview.h"
 
+#include "framework/designers/BarcodeDesigner.h"
 #include "framework/designers/tests/BarcodeTesting.h"
 #include "framework/objects/prmClasses.h"
 #include "framework/reports/tests/pmrTestCups.h"
@@ -163,6 +164,25 @@ TEST_F(BarcodePreviewTest, TheCurrentPageIsSavedAsACoverPage) {
     TPages cover;
     cover.LoadFromFile(dir.File("غلاف.dpg"));
     EXPECT_EQ(cover.Count(), 1);
+}
+
+TEST_F(BarcodePreviewTest, CalibrationOpensTheLabelDesignerOnTheViewersSettings) {
+    Show(8);
+    TPreviewForm* form = Window();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(FReport->Browsers()->Count(), 1);
+    form->TBXItem7->Click();
+    ASSERT_EQ(FReport->Browsers()->Count(), 2) << "the designer window joins the report";
+    auto* link = dynamic_cast<TBarcodeDesignerLink*>(FReport->Browsers()->Items(1));
+    ASSERT_NE(link, nullptr);
+    TBarcodeDesigningForm* designer = link->Form();
+    ASSERT_NE(designer, nullptr);
+    EXPECT_EQ(designer->Info(), &bctest::BarcodeViewer(*FReport)->Info);
+    EXPECT_EQ(designer->Report(), FReport.get());
+    EXPECT_TRUE(designer->Visible()) << "shown, not modal: the preview goes on";
+    EXPECT_EQ(form->Preview.PreviewPager().Count(), 2) << "the labels drawn again";
+    Application()->FreeForm(designer);
+    EXPECT_EQ(FReport->Browsers()->Count(), 1);
 }
 
 TEST_F(BarcodePreviewTest, PrintPassesTheCurrentPage) {
