@@ -243,6 +243,12 @@ void TPreviewForm::ArrangeInfoBar() {
 void TPreviewForm::BiDiModeChanged() {
     TpmrForm::BiDiModeChanged();
     ArrangeInfoBar();
-    // A new direction drops the preview's pages: the labels are drawn again.
-    if (FReport != nullptr && FReport->Finished()) PaintBarcode();
+    // Not yet built while the constructor sets the direction.
+    if (PrintMnu == nullptr) return;
+    // A new direction drops the preview's pages: the labels are drawn again,
+    // and the toolbar is laid out anew in the new direction.
+    if (FReport != nullptr && FReport->Finished())
+        ReportChanged();
+    else
+        UpdateEnabled();
 }
