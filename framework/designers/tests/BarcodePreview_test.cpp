@@ -91,6 +91,17 @@ TEST_F(BarcodePreviewTest, CloseIsDisabledWhileTheReportGenerates) {
     EXPECT_EQ(form->PrintViewer(), FReport->FindViewer("pmrBarcodePrintViewer"));
 }
 
+TEST_F(BarcodePreviewTest, StopCancelsTheRunningReport) {
+    Show(40, [&](Integer Line) {
+        if (Line == 3) Window()->StopMnu->Click();
+    });
+    TPreviewForm* form = Window();
+    ASSERT_NE(form, nullptr);
+    EXPECT_LT(FReport->Items()->Count(), 40) << "the generation stopped";
+    EXPECT_TRUE(form->CloseMnu->Enabled());
+    EXPECT_FALSE(form->StopMnu->Enabled());
+}
+
 TEST_F(BarcodePreviewTest, TheLabelsOfEveryRowArePagedOnceTheReportHasFinished) {
     Show(8);
     TPreviewForm* form = Window();
