@@ -280,9 +280,17 @@ TEST_F(TSessionTest, TheServerClockAndAdvisoryLocksComeFromTheServer) {
     Firm.Create();
     std::unique_ptr<TTestPGSession> session = NewSession();
     ASSERT_TRUE(session->Connect(Firm.Params()));
+    // The server's clock read between two readings by psql, whose start-up can take
+    // seconds on a loaded machine.
+    const auto psqlNow = [this] {
+        return std::stod(Firm.Sql("select extract(epoch from current_timestamp::timestamp)"));
+    };
+    const double before = psqlNow();
     const double server = session->ServerDatetime().Value;
-    const double psql = std::stod(Firm.Sql("select extract(epoch from current_timestamp::timestamp)"));
-    EXPECT_NEAR((server - 25569.0) * 86400.0, psql, 1.0);
+    const double after = psqlNow();
+    const double serverEpoch = (server - 25569.0) * 86400.0;
+    EXPECT_GE(serverEpoch, before - 0.5);
+    EXPECT_LE(serverEpoch, after + 0.5);
     EXPECT_EQ(session->ServerDate().Value, static_cast<double>(static_cast<Int64>(server)));
 
     std::unique_ptr<TTestPGSession> other = NewSession();
