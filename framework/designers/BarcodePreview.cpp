@@ -1,13 +1,13 @@
 #include "framework/designers/BarcodePreview.h"
 
 #include "framework/designers/BarcodeViewers.h"
+#include "framework/designers/pmrPagerPreview.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/objects/prmClasses.h"
 #include "framework/reports/pmrPrinters.h"
 
 #include "platform/rtl/rtlFormat.h"
-#include "platform/toolkit/tkDialogs.h"
 #include "platform/toolkit/tkForms.h"
 
 namespace {
@@ -133,18 +133,7 @@ TTBXItem* TPreviewForm::AddItem(TTBCustomItem& Parent, const char* Name, const c
 }
 
 void TPreviewForm::SetIcons() {
-    TprmAppResources* resources = prmEngines::AppRes();
-    if (resources == nullptr) return;
-    Toolbar.SetImages(resources->Icons24());
-    const std::function<void(TTBCustomItem&)> walk = [&](TTBCustomItem& Item) {
-        for (Integer i = 0; i < Item.Count(); ++i) {
-            TTBCustomItem& child = *Item.Items(i);
-            if (!child.Name().empty()) child.SetImageIndex(resources->FindIconIndex(child.Name(), child.Name()));
-            walk(child);
-        }
-    };
-    walk(Toolbar.Items());
-    Toolbar.Rebuild();
+    pmrPagerPreview::SetToolbarIcons(Toolbar);
 }
 
 void TPreviewForm::ShowNormal() {
@@ -214,15 +203,7 @@ void TPreviewForm::CalibrateClick() {
 }
 
 void TPreviewForm::SaveAsCoverPageClick() {
-    TpmrMetaPage* page = Preview.CurrentPage();
-    if (page == nullptr) return;
-    TSaveDialog dialog;
-    dialog.SetFilter("Pagora Page|*.dpg");
-    dialog.SetDefaultExt("dpg");
-    if (!dialog.Execute()) return;
-    TPages cover(false);
-    cover.Add(page);
-    cover.SaveToFile(dialog.FileName());
+    pmrPagerPreview::SaveCoverPage(Preview.CurrentPage(), "Pagora Page|*.dpg");
 }
 
 void TPreviewForm::PageChanged(Integer PageNumber) {

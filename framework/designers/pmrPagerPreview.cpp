@@ -154,7 +154,9 @@ TTBXItem* TpmrPagerPreviewForm::AddItem(TTBCustomItem& Parent, const char* Name,
     return Parent.Add(std::move(item));
 }
 
-void TpmrPagerPreviewForm::SetIcons() {
+namespace pmrPagerPreview {
+
+void SetToolbarIcons(TTBXToolbar& Toolbar) {
     TprmAppResources* resources = prmEngines::AppRes();
     if (resources == nullptr) return;
     Toolbar.SetImages(resources->Icons24());
@@ -172,6 +174,24 @@ void TpmrPagerPreviewForm::SetIcons() {
     };
     walk(Toolbar.Items());
     Toolbar.Rebuild();
+}
+
+void SaveCoverPage(TpmrMetaPage* Page, const std::string& Filter) {
+    if (Page == nullptr) return;
+    // A cover is a new file as a rule: a save dialog, not an open one.
+    TSaveDialog dialog;
+    dialog.SetFilter(Filter);
+    dialog.SetDefaultExt("dpg");
+    if (!dialog.Execute()) return;
+    TPages cover(false);
+    cover.Add(Page);
+    cover.SaveToFile(dialog.FileName());
+}
+
+} // namespace pmrPagerPreview
+
+void TpmrPagerPreviewForm::SetIcons() {
+    pmrPagerPreview::SetToolbarIcons(Toolbar);
 }
 
 void TpmrPagerPreviewForm::ShowNormal() {
@@ -263,16 +283,7 @@ void TpmrPagerPreviewForm::MergeReportBtnClick() {
 
 void TpmrPagerPreviewForm::SaveAsCoverPageClick() {
     TpmrPager* pager = Pager();
-    TpmrMetaPage* page = pager != nullptr ? pager->Current() : nullptr;
-    if (page == nullptr) return;
-    // A cover is a new file as a rule: a save dialog, not an open one.
-    TSaveDialog dialog;
-    dialog.SetFilter("pmr Page|*.dpg");
-    dialog.SetDefaultExt("dpg");
-    if (!dialog.Execute()) return;
-    TPages cover(false);
-    cover.Add(page);
-    cover.SaveToFile(dialog.FileName());
+    pmrPagerPreview::SaveCoverPage(pager != nullptr ? pager->Current() : nullptr, "pmr Page|*.dpg");
 }
 
 void TpmrPagerPreviewForm::KeepPageShown() {

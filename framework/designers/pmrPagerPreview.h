@@ -116,3 +116,14 @@ private:
     // Set while the zoom field shows the preview's zoom.
     bool FShowingZoom = false;
 };
+
+namespace pmrPagerPreview {
+
+// Gives a preview toolbar's items their icons from the application's 24-pixel
+// set: an item named "<Key>Mnu" takes the icon of <Key>, else of its own name.
+void SetToolbarIcons(TTBXToolbar& Toolbar);
+// Saves Page alone as a cover page file (".dpg") through a save dialog with
+// Filter; nothing without a page or when the dialog is cancelled.
+void SaveCoverPage(TpmrMetaPage* Page, const std::string& Filter);
+
+} // namespace pmrPagerPreview
