@@ -38,6 +38,36 @@ void TpmrClickListBox::DblClick() {
     if (OnDblClick) OnDblClick();
 }
 
+void TpmrLayoutListBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    TpmrClickListBox::MouseDown(Button, Shift, X, Y);
+    FDrag.MouseDown(*this, Button, X, Y);
+}
+
+void TpmrLayoutListBox::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+    if (FDrag.Dragging()) {
+        FDrag.MouseMove(*this, X, Y);
+        return;
+    }
+    TpmrClickListBox::MouseMove(Shift, X, Y);
+    FDrag.MouseMove(*this, X, Y);
+    // The drag takes the pointer over: the list's selection stops following it.
+    if (FDrag.Dragging()) TpmrClickListBox::MouseUp(mbLeft, Shift, X, Y);
+}
+
+void TpmrLayoutListBox::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    if (!FDrag.Dragging()) TpmrClickListBox::MouseUp(Button, Shift, X, Y);
+    FDrag.MouseUp(*this, Shift, X, Y);
+}
+
+void TpmrLayoutListBox::KeyDown(Word& Key, TShiftState Shift) {
+    if (Key == tkKeys::VkEscape && FDrag.Dragging()) {
+        FDrag.Cancel(*this);
+        Key = 0;
+        return;
+    }
+    TpmrClickListBox::KeyDown(Key, Shift);
+}
+
 TpmrLayoutsForm::TpmrLayoutsForm() {
     SetName("pmrLayoutsForm");
     SetBiDiMode(bdRightToLeft);
@@ -82,7 +112,7 @@ TpmrLayoutsForm::TpmrLayoutsForm() {
     FGroupsList->SetImages(prmEngines::AppRes()->Icons16());
     FGroupsList->OnIndexChanged = [this](TprmCustomListBox*, Integer, Integer) { LoadLayouts(); };
 
-    FLayoutList = rtl::New<TpmrClickListBox>();
+    FLayoutList = rtl::New<TpmrLayoutListBox>();
     FLayoutList->SetName("LayoutList");
     FLayoutList->SetParent(this);
     FLayoutList->SetAlign(alClient);
@@ -90,6 +120,7 @@ TpmrLayoutsForm::TpmrLayoutsForm() {
     FLayoutList->SetImages(prmEngines::AppRes()->Icons16());
     FLayoutList->OnIndexChanged = [this](TprmCustomListBox*, Integer, Integer) { LayoutChanged(); };
     FLayoutList->OnDblClick = [this] { DropItem(); };
+    FLayoutList->Drag().OnStartDrag = [this]() -> std::unique_ptr<TDragObject> { return StartDrag(); };
     Realign();
 }
 
@@ -102,6 +133,7 @@ TpmrLayoutsForm::~TpmrLayoutsForm() {
     if (FGroupsList) FGroupsList->OnIndexChanged = nullptr;
     if (FLayoutList) {
         FLayoutList->OnIndexChanged = nullptr;
+        FLayoutList->Drag().OnStartDrag = nullptr;
         FLayoutList->OnDblClick = nullptr;
     }
 }

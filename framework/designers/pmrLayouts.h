@@ -38,6 +38,24 @@ public:
     void DblClick() override;
 };
 
+// The palette's layout list: a drag from it carries a new design cell of the
+// selected layout (OnStartDrag) to whatever drop target takes it.
+class TpmrLayoutListBox : public TpmrClickListBox {
+public:
+    std::string ClassName() const override { return "TpmrLayoutListBox"; }
+    TDragGesture& Drag() { return FDrag; }
+
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    // Once a drag is under way the list itself no longer follows the pointer.
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    // Escape ends a drag without a drop.
+    void KeyDown(Word& Key, TShiftState Shift) override;
+
+private:
+    TDragGesture FDrag;
+};
+
 class TpmrLayoutsForm : public TpmrForm {
 public:
     TpmrLayoutsForm();
@@ -70,7 +88,7 @@ public:
 
     TpmrLayoutsFindEdit& FindEdit() const { return *FFindEdit; }
     TpmrClickListBox& GroupsList() const { return *FGroupsList; }
-    TpmrClickListBox& LayoutList() const { return *FLayoutList; }
+    TpmrLayoutListBox& LayoutList() const { return *FLayoutList; }
     TPanel& StatusBar() { return FStatusBar; }
 
 protected:
@@ -85,7 +103,7 @@ private:
     TpmrCustomReport* FReport = nullptr;
     std::unique_ptr<TpmrLayoutsFindEdit> FFindEdit;
     std::unique_ptr<TpmrClickListBox> FGroupsList;
-    std::unique_ptr<TpmrClickListBox> FLayoutList;
+    std::unique_ptr<TpmrLayoutListBox> FLayoutList;
     TPanel FStatusBar;
     TPanel FStatusPanels[2];
 };

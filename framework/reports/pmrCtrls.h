@@ -227,7 +227,7 @@ private:
 
 // ------------------------------------------------------------------ design grid
 
-class TpmrDesignGrid : public TprmCustomControl {
+class TpmrDesignGrid : public TprmCustomControl, public IDropTarget {
 public:
     TpmrDesignGrid();
     ~TpmrDesignGrid() override;
@@ -310,6 +310,10 @@ public:
     // Drops the carried cell at the point; Copy (Ctrl held) copies a cell of a row.
     void DragDrop(TpmrDragNode& Source, Integer X, Integer Y, bool Copy);
     void DragDrop(TpmrDragNode& Source, Integer X, Integer Y) { DragDrop(Source, X, Y, TpmrDragNode::Copying()); }
+    // A drag from another control (the layout palette) ends here: only design
+    // cells are taken; the point is in the widget, frame included.
+    bool DropAccepted(TDragObject& Source, Integer X, Integer Y) override;
+    void DropObject(TDragObject& Source, Integer X, Integer Y, TShiftState Shift) override;
 
     // ---- toolkit events
     void Paint() override;

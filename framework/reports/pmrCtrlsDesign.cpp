@@ -11,6 +11,7 @@
 #include "framework/objects/prmTextUtils.h"
 #include "framework/objects/prmUtilsDesktop.h"
 
+#include "platform/toolkit/tkDrag.h"
 #include "platform/toolkit/tkGraphics.h"
 #include "platform/toolkit/tkKeys.h"
 
@@ -27,7 +28,6 @@ constexpr Integer DefaultPageWidth = 8268;
 constexpr Integer DefaultPageHeight = 11693;
 constexpr Integer DefaultMargin = 394;
 constexpr Integer CaptionTagWidth = 230;
-constexpr Integer DragThreshold = 3;
 constexpr Integer RulerMarkWidth = 4;
 constexpr TColor CurrentSectionColor = 255 | (69 << 8) | (0 << 16);
 constexpr TColor OtherSectionColor = 119 | (136 << 8) | (153 << 16);
@@ -76,9 +76,12 @@ TpmrDesignGrid::TpmrDesignGrid() : FSections(std::make_unique<TpmrSectionList>()
     if (Widget() == nullptr) return;
     FTabFilter = std::make_unique<TTabKeyFilter>(this);
     Widget()->installEventFilter(FTabFilter.get());
+    tkDrag::SetDropTarget(Widget(), this);
 }
 
-TpmrDesignGrid::~TpmrDesignGrid() = default;
+TpmrDesignGrid::~TpmrDesignGrid() {
+    tkDrag::SetDropTarget(Widget(), nullptr);
+}
 
 // ---------------------------------------------------------------- properties
 
@@ -476,7 +479,7 @@ void TpmrDesignGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     }
     switch (FState) {
     case pgsDown:
-        if (std::abs(X - FClkX) > DragThreshold || std::abs(Y - FClkY) > DragThreshold) {
+        if (std::abs(X - FClkX) > tkDrag::DragThreshold || std::abs(Y - FClkY) > tkDrag::DragThreshold) {
             FDrag = StartDrag();
             FCapturing = FDrag != nullptr;
         }
@@ -550,6 +553,18 @@ std::unique_ptr<TpmrDragNode> TpmrDesignGrid::StartDrag() {
 
 bool TpmrDesignGrid::DragOver(const TpmrDragNode* Source, Integer /*X*/, Integer /*Y*/) const {
     return Source != nullptr && Source->Node() != nullptr && FReport != nullptr;
+}
+
+bool TpmrDesignGrid::DropAccepted(TDragObject& Source, Integer X, Integer Y) {
+    const TRect client = ClientRectInWindow();
+    return DragOver(dynamic_cast<TpmrDragNode*>(&Source), X - client.Left, Y - client.Top);
+}
+
+void TpmrDesignGrid::DropObject(TDragObject& Source, Integer X, Integer Y, TShiftState Shift) {
+    auto* node = dynamic_cast<TpmrDragNode*>(&Source);
+    if (node == nullptr) return;
+    const TRect client = ClientRectInWindow();
+    DragDrop(*node, X - client.Left, Y - client.Top, Shift.Contains(ssCtrl));
 }
 
 // The row under Y; below a section's rows a new row of that section; else a

@@ -14,6 +14,7 @@
 #include "framework/controls/prmCtrlsImageButtons.h"
 #include "framework/controls/prmCtrlsSeeds.h"
 
+#include "platform/toolkit/tkDrag.h"
 #include "platform/toolkit/tkImgList.h"
 
 #include <QtCore/qnamespace.h>
@@ -232,13 +233,13 @@ TpmrCellFormClassList& LayoutFormClasses();
 // copied by the drop), or one made for the drag from a layout, which the drag
 // holds until a drop hands it to a row and frees when the drag ends without
 // one. Main thread only.
-class TpmrDragNode {
+class TpmrDragNode : public TDragObject {
 public:
     // A cell of a design row; the row keeps it.
     explicit TpmrDragNode(TpmrDesignCell* ANode);
     // A cell in no row, held by the drag.
     explicit TpmrDragNode(std::unique_ptr<TpmrDesignCell> ANewNode);
-    ~TpmrDragNode();
+    ~TpmrDragNode() override;
     TpmrDragNode(const TpmrDragNode&) = delete;
     TpmrDragNode& operator=(const TpmrDragNode&) = delete;
 
@@ -260,6 +261,7 @@ public:
     // the target shows the drag images and the cursor is the copy cursor
     // while Ctrl is held, else the move cursor.
     Qt::CursorShape GetDragCursor(bool Accepted, Integer X, Integer Y);
+    Qt::CursorShape DragCursor(bool Accepted) override { return GetDragCursor(Accepted, 0, 0); }
     // Ctrl is held: the drop copies the cell.
     static bool Copying();
 

@@ -7,6 +7,7 @@
 #include "framework/graphics/prmGraphics.h"
 
 #include "platform/os/osDesktop.h"
+#include "platform/toolkit/tkDrag.h"
 
 #include <QKeyEvent>
 #include <QWidget>
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr Integer SafeMarginSize = 20;
-constexpr Integer DragThreshold = 3;
 constexpr Integer MaxBarPos = 32767;
 constexpr Word VkAdd = 0x6B;
 constexpr Word VkSubtract = 0x6D;
@@ -415,7 +415,7 @@ void TpmrPreview::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, I
 void TpmrPreview::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     TprmCustomScrollControl::MouseMove(Shift, X, Y);
     if (!FPressed) return;
-    if (!FMoving && (std::abs(X - FPressPoint.X) > DragThreshold || std::abs(Y - FPressPoint.Y) > DragThreshold)) {
+    if (!FMoving && (std::abs(X - FPressPoint.X) > tkDrag::DragThreshold || std::abs(Y - FPressPoint.Y) > tkDrag::DragThreshold)) {
         FMoving = true;
         SetDragCursor(true);
     }

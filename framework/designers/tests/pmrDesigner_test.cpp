@@ -23,6 +23,7 @@
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkDialogs.h"
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkKeys.h"
 #include "platform/toolkit/tkOpenDialog.h"
 
 #include "testing/kvTempDir.h"
@@ -31,6 +32,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -483,6 +485,84 @@ TEST_F(pmrDesignerTest, ADroppedLayoutEndsTheCurrentRowOfTheCurrentSection) {
     Report->Designer()->ProcessDrop(name);
     EXPECT_EQ(DesignRowCount(Report), 1);
     EXPECT_EQ(row->GetByIndex(2), nullptr);
+}
+
+// A press, moves and the release as the window system sends them: to the
+// widget that saw the press, at screen points.
+void SendMouseAt(QWidget* Widget, QEvent::Type Type, QPoint Global) {
+    const QPointF local = Widget->mapFromGlobal(QPointF(Global));
+    const Qt::MouseButtons held = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(Type, local, QPointF(Global), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(Widget, &event);
+}
+
+std::vector<std::string> RowLayouts(const TpmrDesignRow* Row) {
+    std::vector<std::string> names;
+    for (Integer i = 0; Row->GetByIndex(i) != nullptr; ++i)
+        names.push_back(Row->GetByIndex(i)->Layout()->Name());
+    return names;
+}
+
+QPoint ScreenPoint(TWinControl& Control, TPoint Client) {
+    const TRect frame = Control.ClientRectInWindow();
+    return Control.Widget()->mapToGlobal(QPoint(Client.X + frame.Left, Client.Y + frame.Top));
+}
+
+TEST_F(pmrDesignerTest, ALayoutDraggedFromThePaletteLandsOnTheGridWhereItIsReleased) {
+    TpmrDesignerForm& form = Open(rmDetail, [](TModeReport& R) { R.AddCell(R.Detail(), "Name"); });
+    // Side by side on the screen (800 by 600 offscreen), so that each point lies in one window only.
+    form.Widget()->showNormal();
+    form.SetBounds(270, 0, 520, 420);
+    TpmrLayoutsForm* palette = form.LayoutsForm();
+    palette->SetBounds(0, 0, 260, 420);
+    QApplication::processEvents();
+    TpmrLayoutListBox& list = palette->LayoutList();
+    QWidget* source = list.Widget();
+    auto* row = static_cast<TpmrDesignRow*>(Report->Detail()->DesignRows()->First());
+    const TRect rowRect = form.DesignGrid.DesignRowRect(row);
+    const QPoint onRow = ScreenPoint(form.DesignGrid, {rowRect.Right - 4, (rowRect.Top + rowRect.Bottom) / 2});
+
+    auto pressOn = [&](const std::string& Layout) {
+        Integer index = -1;
+        for (Integer i = 0; i < list.Count(); ++i)
+            if (list.Items()->Items(i)->Name() == Layout) index = i;
+        TRect item;
+        EXPECT_TRUE(list.GetItemRect(index, item));
+        const QPoint at = ScreenPoint(list, {(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2});
+        SendMouseAt(source, QEvent::MouseButtonPress, at);
+        SendMouseAt(source, QEvent::MouseMove, at + QPoint(0, 2)); // within the threshold: no drag yet
+        EXPECT_FALSE(list.Drag().Dragging());
+        SendMouseAt(source, QEvent::MouseMove, at + QPoint(0, 8));
+        EXPECT_TRUE(list.Drag().Dragging());
+        return at;
+    };
+
+    // Released over the palette's own groups (no drop target): nothing lands.
+    pressOn("Amount");
+    const QPoint onGroups = ScreenPoint(palette->GroupsList(), {10, 10});
+    SendMouseAt(source, QEvent::MouseMove, onGroups);
+    EXPECT_EQ(source->cursor().shape(), Qt::ForbiddenCursor);
+    SendMouseAt(source, QEvent::MouseButtonRelease, onGroups);
+    EXPECT_FALSE(list.Drag().Dragging());
+    EXPECT_EQ(RowLayouts(row), (std::vector<std::string>{"Name"}));
+
+    // Released over the design row: a new cell of the layout joins it.
+    pressOn("Amount");
+    SendMouseAt(source, QEvent::MouseMove, onRow);
+    EXPECT_EQ(source->cursor().shape(), Qt::DragMoveCursor);
+    SendMouseAt(source, QEvent::MouseButtonRelease, onRow);
+    std::vector<std::string> layouts = RowLayouts(row);
+    std::sort(layouts.begin(), layouts.end());
+    EXPECT_EQ(layouts, (std::vector<std::string>{"Amount", "Name"}));
+
+    // Escape during a drag ends it without a drop.
+    pressOn("Name");
+    SendMouseAt(source, QEvent::MouseMove, onRow);
+    Word escape = tkKeys::VkEscape;
+    list.KeyDown(escape, {});
+    EXPECT_FALSE(list.Drag().Dragging());
+    SendMouseAt(source, QEvent::MouseButtonRelease, onRow);
+    EXPECT_EQ(RowLayouts(row).size(), 2u);
 }
 
 // --- the property windows and the palette ------------------------------------------------------------------
