@@ -20,6 +20,7 @@
 #include "framework/reports/pmrForms.h"
 
 #include "platform/toolkit/tkExtCtrls.h"
+#include "platform/toolkit/tkMDIHandler.h"
 #include "platform/toolkit/tkStdCtrls.h"
 #include "platform/toolkit/tkToolbars.h"
 
@@ -92,6 +93,8 @@ public:
     TpmrBrowseGrid BrowseGrid;
     TpmrStatusBar StatusBar;
     TTimer RefillTimer;
+    // Shows Standard's items in a document main window's bar while this window is its active document.
+    TTBXMDIHandler MDIHandler{*this, Standard};
 
     TTBCustomItem* StopMnu() const { return FStopMnu; }
     TTBCustomItem* RefillReportMnu() const { return FRefillReportMnu; }

@@ -21,6 +21,7 @@
 #include "framework/reports/pmrCtrls.h"
 #include "framework/reports/pmrForms.h"
 
+#include "platform/toolkit/tkMDIHandler.h"
 #include "platform/toolkit/tkToolbars.h"
 
 #include <memory>
@@ -109,6 +110,8 @@ public:
     TTBXToolbar Toolbar;
     TpmrDesignGrid DesignGrid;
     TTBXToolbar SectionsToolbar;
+    // Shows Toolbar's items in a document main window's bar while this window is its active document.
+    TTBXMDIHandler MDIHandler{*this, Toolbar};
 
 protected:
     void DoShow() override;

@@ -177,6 +177,13 @@ TTBXToolbar::TTBXToolbar()
 TTBXToolbar::~TTBXToolbar() {
     MarkDestroying();
     FItems->OnTreeChanged = nullptr;
+    if (FHost != nullptr) FHost->MergeBar(nullptr);
+    if (FMerged != nullptr) {
+        FMerged->FHost = nullptr;
+        FMerged->SetVisible(true);
+        FMerged->Rebuild();
+        FMerged = nullptr;
+    }
     FBuilt->Drop(ToolBar());
 }
 
@@ -184,31 +191,73 @@ QToolBar* TTBXToolbar::ToolBar() const {
     return static_cast<QToolBar*>(Widget());
 }
 
+void TTBXToolbar::DropBuilt() {
+    FBuilt->Drop(ToolBar());
+    if (FHost != nullptr) FHost->FBuilt->Drop(FHost->ToolBar());
+}
+
 void TTBXToolbar::BeginUpdate() {
     // The widgets call the items: they are detached before any item may go.
-    if (FUpdateCount++ == 0) FBuilt->Drop(ToolBar());
+    if (FUpdateCount++ == 0) DropBuilt();
 }
 
 void TTBXToolbar::EndUpdate() {
     if (FUpdateCount > 0 && --FUpdateCount == 0) Rebuild();
 }
 
+void TTBXToolbar::MergeBar(TTBXToolbar* Child) {
+    if (Child == FMerged || Child == this) return;
+    if (TTBXToolbar* old = FMerged) {
+        FBuilt->Drop(ToolBar());
+        FMerged = nullptr;
+        old->FHost = nullptr;
+        old->SetVisible(true);
+        old->Rebuild();
+    }
+    if (Child != nullptr) {
+        if (Child->FHost != nullptr) Child->FHost->MergeBar(nullptr);
+        if (Child->FMerged != nullptr) Child->MergeBar(nullptr);
+        Child->FBuilt->Drop(Child->ToolBar());
+        Child->FHost = this;
+        FMerged = Child;
+        Child->SetVisible(false);
+    }
+    Rebuild();
+}
+
 void TTBXToolbar::Rebuild() {
+    if (FHost != nullptr) {
+        // Merged: the host shows the items.
+        FBuilt->Drop(ToolBar());
+        if (FUpdateCount == 0) FHost->Rebuild();
+        return;
+    }
     QToolBar* bar = ToolBar();
     if (!bar) return;
     FBuilt->Drop(bar);
     if (const TCustomImageList* images = FItems->Images()) bar->setIconSize(QSize(images->Width(), images->Height()));
-    for (Integer i = 0; i < FItems->Count(); ++i) {
-        TTBCustomItem* item = FItems->Items(i);
+    BuildItems(bar, *FItems);
+    if (FMerged != nullptr) BuildItems(bar, *FMerged->FItems);
+    // The toolbar is as high as its entries need.
+    const Integer height = bar->sizeHint().height();
+    if (height != Height()) {
+        SetBounds(Left(), Top(), Width(), height);
+        if (Parent()) Parent()->Realign();
+    }
+}
+
+void TTBXToolbar::BuildItems(QToolBar* Bar, TTBRootItem& Items) {
+    for (Integer i = 0; i < Items.Count(); ++i) {
+        TTBCustomItem* item = Items.Items(i);
         if (!item->Visible()) continue;
         if (item->IsSeparator()) {
-            bar->addSeparator();
+            Bar->addSeparator();
             continue;
         }
         if (item->IsSubmenu()) {
-            QMenu* menu = NewMenu(bar, *item);
+            QMenu* menu = NewMenu(Bar, *item);
             tkToolbars::FillMenu(menu, *item);
-            auto* button = new QToolButton(bar);
+            auto* button = new QToolButton(Bar);
             button->setObjectName(QString::fromStdString(item->Name()));
             button->setText(QString::fromStdString(item->Caption()));
             button->setToolTip(QString::fromStdString(item->Hint()));
@@ -218,22 +267,16 @@ void TTBXToolbar::Rebuild() {
             button->setToolButtonStyle(item->ImageIndex() < 0 ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
             button->setMinimumSize(item->MinWidth(), item->MinHeight());
             button->setEnabled(item->Enabled());
-            FBuilt->Objects.emplace_back(bar->addWidget(button));
+            FBuilt->Objects.emplace_back(Bar->addWidget(button));
             FBuilt->Objects.emplace_back(button);
             FBuilt->Objects.emplace_back(menu);
             FBuilt->Menus.emplace_back(item, menu);
             continue;
         }
-        QAction* action = bar->addAction(QString::fromStdString(item->Caption()));
+        QAction* action = Bar->addAction(QString::fromStdString(item->Caption()));
         ApplyItem(action, *item);
         QObject::connect(action, &QAction::triggered, [item] { item->Click(); });
         FBuilt->Objects.emplace_back(action);
-    }
-    // The toolbar is as high as its entries need.
-    const Integer height = bar->sizeHint().height();
-    if (height != Height()) {
-        SetBounds(Left(), Top(), Width(), height);
-        if (Parent()) Parent()->Realign();
     }
 }
 

@@ -179,12 +179,28 @@ public:
     // The menu built for a top-level submenu item; nullptr for another item.
     QMenu* MenuOf(const TTBCustomItem* Item) const;
 
+    // Shows the items of Child after this bar's own (a child window's bar
+    // merged into the main window's), Child hidden meanwhile; its changes
+    // show here. nullptr ends the merge and shows the child's bar again. A
+    // bar merges one child at a time; either bar going ends the merge.
+    void MergeBar(TTBXToolbar* Child);
+    TTBXToolbar* MergedBar() const { return FMerged; }
+    // The bar this one is merged into; nullptr when none.
+    TTBXToolbar* MergedInto() const { return FHost; }
+
 private:
     struct TBuilt;
+    // The widgets of the items, appended to the bar.
+    void BuildItems(QToolBar* Bar, TTBRootItem& Items);
+    // Drops the widgets (the host's too while merged: they call this bar's items).
+    void DropBuilt();
+
     std::unique_ptr<TTBRootItem> FItems;
     std::unique_ptr<TBuilt> FBuilt;
     std::string FCaption;
     Integer FUpdateCount = 0;
+    TTBXToolbar* FMerged = nullptr;
+    TTBXToolbar* FHost = nullptr;
 };
 
 // A context menu of toolbar-pack items.

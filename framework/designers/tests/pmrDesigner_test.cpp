@@ -33,6 +33,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QAction>
+#include <QToolBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -130,11 +132,12 @@ protected:
     }
     // A designer (not owned by the application) on a report of that mode.
     TpmrDesignerForm& Open(TpmrReportMode Mode, const std::function<void(TModeReport&)>& Design = nullptr,
-                           std::shared_ptr<IMiscParams> Params = nullptr) {
+                           std::shared_ptr<IMiscParams> Params = nullptr, TFormStyle Style = fsNormal) {
         std::unique_ptr<TModeReport> report = MakeReport(Mode, std::move(Params));
         if (Design) Design(*report);
         Report = report.get();
         Form = std::make_unique<TpmrDesignerForm>();
+        Form->SetFormStyle(Style);
         Form->DesignReport(std::move(report));
         return *Form;
     }
@@ -563,6 +566,73 @@ TEST_F(pmrDesignerTest, ALayoutDraggedFromThePaletteLandsOnTheGridWhereItIsRelea
     EXPECT_FALSE(list.Drag().Dragging());
     SendMouseAt(source, QEvent::MouseButtonRelease, onRow);
     EXPECT_EQ(RowLayouts(row).size(), 2u);
+}
+
+// The names of the entries a bar shows, in order.
+std::vector<std::string> BarEntries(TTBXToolbar& Bar) {
+    std::vector<std::string> names;
+    for (QAction* action : Bar.ToolBar()->actions()) {
+        if (action->isSeparator()) continue;
+        QWidget* button = Bar.ToolBar()->widgetForAction(action);
+        names.push_back((button != nullptr && !button->objectName().isEmpty() ? button->objectName()
+                                                                                : action->objectName())
+                            .toStdString());
+    }
+    return names;
+}
+
+TEST_F(pmrDesignerTest, AsTheActiveDocumentItsBarShowsInTheMainWindowsBar) {
+    TApplication& app = tkForms::EnsureApplication();
+    auto main = std::make_unique<TCustomForm>();
+    main->SetFormStyle(fsMDIForm);
+    TTBXToolbar mainBar;
+    mainBar.SetParent(main.get());
+    mainBar.SetAlign(alTop);
+    auto file = std::make_unique<TTBXItem>();
+    file->SetName("FileMnu");
+    mainBar.Items().Add(std::move(file));
+    TCustomForm* previous = app.MainForm();
+    app.SetMainForm(main.get());
+    main->Show();
+    const std::vector<std::string> own = BarEntries(mainBar);
+    ASSERT_EQ(own, (std::vector<std::string>{"FileMnu"}));
+
+    TpmrDesignerForm& form = Open(rmDetail, nullptr, nullptr, fsMDIChild);
+    const std::vector<std::string> designerEntries = BarEntries(form.Toolbar);
+    ASSERT_FALSE(designerEntries.empty());
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(form.Widget(), &activate);
+    EXPECT_TRUE(form.MDIHandler.Merged());
+    std::vector<std::string> merged = own;
+    merged.insert(merged.end(), designerEntries.begin(), designerEntries.end());
+    EXPECT_EQ(BarEntries(mainBar), merged);
+    EXPECT_FALSE(form.Toolbar.Visible());
+    // A rebuilt designer bar shows in the main bar again.
+    form.BuildMenu();
+    EXPECT_EQ(BarEntries(mainBar), merged);
+
+    // Hidden, the designer takes its bar back.
+    form.Hide();
+    EXPECT_FALSE(form.MDIHandler.Merged());
+    EXPECT_EQ(BarEntries(mainBar), own);
+    EXPECT_TRUE(form.Toolbar.Visible());
+    EXPECT_EQ(BarEntries(form.Toolbar), designerEntries);
+
+    // A designer freed while merged leaves the main bar its own entries.
+    form.Show();
+    QApplication::sendEvent(form.Widget(), &activate);
+    EXPECT_TRUE(form.MDIHandler.Merged());
+    Form.reset();
+    EXPECT_EQ(BarEntries(mainBar), own);
+
+    // Under a main window of single documents nothing merges.
+    main->SetFormStyle(fsNormal);
+    TpmrDesignerForm& single = Open(rmDetail, nullptr, nullptr, fsMDIChild);
+    QApplication::sendEvent(single.Widget(), &activate);
+    EXPECT_FALSE(single.MDIHandler.Merged());
+    EXPECT_EQ(BarEntries(mainBar), own);
+    Form.reset();
+    app.SetMainForm(previous);
 }
 
 // --- the property windows and the palette ------------------------------------------------------------------
