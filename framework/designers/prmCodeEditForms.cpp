@@ -76,6 +76,8 @@ TCodeEditForm::TCodeEditForm() {
     Place(SidePanel, this, "SidePanel", alRight);
     SidePanel.SetBounds(0, 0, SideWidth, FormHeight - BottomHeight);
     SidePanel.SetBevelOuter(bvNone);
+    // Docked after the panel on its side, so that it lies along the panel's inner edge.
+    Place(Splitter, this, "Splitter", alRight);
 
     FSectionList = rtl::New<TpmrClickListBox>();
     Place(*FSectionList, &SidePanel, "SectionList", alTop);
@@ -142,6 +144,7 @@ void TCodeEditForm::BiDiModeChanged() {
     // The side panel and the buttons sit at the reading side's end.
     const bool rtl = UseRightToLeftAlignment();
     SidePanel.SetAlign(rtl ? alRight : alLeft);
+    Splitter.SetAlign(SidePanel.Align());
     const Integer width = BottomPanel.Width() > 0 ? BottomPanel.Width() : FormWidth;
     const Integer top = (BottomHeight - 28) / 2;
     auto at = [&](TControl& Control, Integer FromStart, Integer Width) {

@@ -21,6 +21,7 @@
 
 #include "platform/toolkit/tkCodeEdit.h"
 #include "platform/toolkit/tkExtCtrls.h"
+#include "platform/toolkit/tkSplitter.h"
 #include "platform/toolkit/tkStdCtrls.h"
 
 #include <functional>
@@ -72,6 +73,8 @@ public:
 
     TCodeEdit SynEdit;
     TPanel SidePanel;
+    // Between the editor and the side panel: dragging it widens one and narrows the other.
+    TSplitter Splitter;
     TPanel BottomPanel;
     TLabel DescLabel;
     TprmCheckBox CodeActiveChk;

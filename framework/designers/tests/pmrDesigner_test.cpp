@@ -10,6 +10,7 @@
 #include "framework/designers/pmrSectionProps.h"
 #include "framework/designers/prmCodeEditForms.h"
 
+#include "framework/designers/tests/pmrDesignTesting.h"
 #include "framework/designers/tests/pmrTestDesignReport.h"
 
 #include "framework/engines/prmEngines.h"
@@ -490,15 +491,6 @@ TEST_F(pmrDesignerTest, ADroppedLayoutEndsTheCurrentRowOfTheCurrentSection) {
     EXPECT_EQ(row->GetByIndex(2), nullptr);
 }
 
-// A press, moves and the release as the window system sends them: to the
-// widget that saw the press, at screen points.
-void SendMouseAt(QWidget* Widget, QEvent::Type Type, QPoint Global) {
-    const QPointF local = Widget->mapFromGlobal(QPointF(Global));
-    const Qt::MouseButtons held = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(Type, local, QPointF(Global), Qt::LeftButton, held, Qt::NoModifier);
-    QApplication::sendEvent(Widget, &event);
-}
-
 std::vector<std::string> RowLayouts(const TpmrDesignRow* Row) {
     std::vector<std::string> names;
     for (Integer i = 0; Row->GetByIndex(i) != nullptr; ++i)
@@ -506,10 +498,6 @@ std::vector<std::string> RowLayouts(const TpmrDesignRow* Row) {
     return names;
 }
 
-QPoint ScreenPoint(TWinControl& Control, TPoint Client) {
-    const TRect frame = Control.ClientRectInWindow();
-    return Control.Widget()->mapToGlobal(QPoint(Client.X + frame.Left, Client.Y + frame.Top));
-}
 
 TEST_F(pmrDesignerTest, ALayoutDraggedFromThePaletteLandsOnTheGridWhereItIsReleased) {
     TpmrDesignerForm& form = Open(rmDetail, [](TModeReport& R) { R.AddCell(R.Detail(), "Name"); });

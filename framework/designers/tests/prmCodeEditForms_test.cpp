@@ -277,6 +277,23 @@ TEST_F(prmCodeEditForms, TheWindowInBothDirections) {
         EXPECT_EQ(image.pixelColor(desc), QColor(248, 255, 255));
         // The comment line is coloured.
         EXPECT_EQ(form->SynEdit.HighlightAt(1, 3), form->SynEdit.Colors().Comment);
+
+        // The splitter lies along the side panel's inner edge: dragging it 40
+        // pixels toward the code widens the panel as much, and the code keeps
+        // at least its last 30 pixels.
+        ASSERT_EQ(form->Splitter.ResizedControl(), &form->SidePanel);
+        const Integer panelWidth = form->SidePanel.Width();
+        const Integer codeWidth = form->SynEdit.Width();
+        QWidget* bar = form->Splitter.Widget();
+        const Integer towardCode = rtl ? -1 : 1;
+        const QPoint start = bar->mapToGlobal(QPoint(1, 20));
+        DragMouse(bar, start, start + QPoint(40 * towardCode, 0));
+        EXPECT_EQ(form->SidePanel.Width(), panelWidth + 40);
+        EXPECT_EQ(form->SynEdit.Width(), codeWidth - 40);
+        const QPoint moved = bar->mapToGlobal(QPoint(1, 20));
+        DragMouse(bar, moved, moved + QPoint(2000 * towardCode, 0));
+        EXPECT_EQ(form->SynEdit.Width(), 30);
+        EXPECT_EQ(form->Splitter.ResizedControl(), &form->SidePanel);
         form->Hide();
     }
 }
