@@ -4,7 +4,7 @@
 
 #include "core/users/vqClasses.h"
 
-#include "framework/database/prmPostgre.h"
+#include "framework/database/tests/prmDBTesting.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/reports/pmrNodes.h"
 #include "framework/reports/pmrViewers.h"
@@ -13,7 +13,6 @@
 
 #include "testing/kvRaisedMessage.h"
 #include "testing/kvTempDir.h"
-#include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -226,24 +225,17 @@ protected:
     std::vector<TSeedItem*> FSeeds;
 };
 
-// A connection and transaction on the test's own database.
+// A transaction on the test's own database, where the reports read.
 struct TPGFixture {
     TPGFixture() {
-        Connection = rtl::New<TprmPGConnection>();
-        Connection->SetHost(Db.Host());
-        Connection->SetPort(std::to_string(Db.Port()));
-        Connection->SetUserName(Db.User());
-        Connection->SetResource(Db.Name());
-        Connection->Connect();
-        Transaction = Connection->CreateTransaction();
+        Db.Execute("create table \"Accounts\" (\"AccID\" bigint primary key, \"AccName\" text)");
+        Transaction = Db.Connection->CreateTransaction();
         Transaction->Start();
-        Transaction->Execute("create table \"Accounts\" (\"AccID\" bigint primary key, \"AccName\" text)");
         gTransaction = Transaction.get();
     }
     ~TPGFixture() { gTransaction = nullptr; }
 
-    kvtest::TestDatabase Db;
-    std::unique_ptr<TprmPGConnection> Connection;
+    prmdbtest::TPGDatabase Db;
     std::unique_ptr<TkvcSQLTransaction> Transaction;
 };
 
