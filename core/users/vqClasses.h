@@ -16,6 +16,9 @@
 // - Fingerprint devices (vqClassesDevices.cpp): the device base, the
 //   process-wide device list that forwards the active device's events to the
 //   active form, and FingerName.
+// - Report requests and key arrays (vqClassesRequests.cpp): the requests
+//   that answer a report's layouts from a command's current row or a
+//   parameter set, and the arrays of codes and names indexed by a table's ID.
 // - Reports (vqClassesReports.cpp): the module report base TvqReport, its
 //   menu seed TvqReportSeed, its parameter form TvqReportForm (IReportSupport),
 //   the report-form registry and the database profiler base.
@@ -33,12 +36,17 @@
 #include "framework/engines/prmVQL.h"
 #include "framework/objects/prmClasses.h"
 #include "framework/params/pmpClassesContainers.h"
+#include "framework/params/pmpClassesParams.h"
+#include "framework/reports/pmrClasses.h"
 #include "framework/reports/pmrForms.h"
+#include "framework/sql/prmSQL.h"
 
 #include "base/db/kvcSQL.h"
 
 #include "platform/toolkit/tkGraphics.h"
 
+#include <atomic>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <string>
@@ -1015,6 +1023,187 @@ private:
     std::vector<TFingerPrintDeviceClass> FItems;
     std::unique_ptr<TCustomFingerPrintDevice> FDevice;
 };
+
+// ============================================================================
+// Report requests and key arrays
+// ============================================================================
+
+// Requests: a report makes them while it initialises its requests; the
+// report owns them and binds each to its layout of the same name. The
+// commands, arrays, dictionaries and parameter sets they read belong to the
+// report or its caller and must outlive the run. Read on the report's thread.
+
+// Reads the current row of a command. The field read is FieldName, or the
+// request's Name when FieldName is empty; a NULL value reads 0, false, "",
+// 0.0 or the zero date. Before the command has a result every getter reads
+// that default; a result without the field raises EvqRequestError naming it.
+class TvqDBRequest : public TpmrRequest {
+public:
+    TvqDBRequest(TpmrCustomReport* AReport, const std::string& AName, TkvcSQLCommand* ACMD);
+    // A template, so that a text argument never picks the Boolean overload.
+    template <std::same_as<bool> B>
+    TvqDBRequest(TpmrCustomReport* AReport, const std::string& AName, TkvcSQLCommand* ACMD, B AAutoTrans)
+        : TvqDBRequest(AReport, AName, ACMD) {
+        AutoTrans = AAutoTrans;
+    }
+    TvqDBRequest(TpmrCustomReport* AReport, const std::string& AName, TkvcSQLCommand* ACMD, const std::string& ADataFld,
+                 const std::string& AFieldName = {});
+    std::string ClassName() const override { return "TvqDBRequest"; }
+
+    // Made and owned by the report.
+    template <typename... Args>
+    static TvqDBRequest* Create(TpmrCustomReport* AReport, const std::string& AName, Args&&... args) {
+        return AReport->AddRequest<TvqDBRequest>(AName, std::forward<Args>(args)...);
+    }
+
+    TkvcSQLCommand* CMD = nullptr; // not owned
+    std::string DataFld;
+    std::string FieldName;
+
+    // With AutoTrans the text is translated: one that begins with "msg",
+    // "wrn" or "err" as it is, any other with "msg" put in front; an empty
+    // text stays empty.
+    std::string GetAsString() override;
+    Integer GetAsInteger() override;
+    bool GetAsBoolean() override;
+    Currency GetAsCurrency() override;
+    double GetAsDouble() override;
+    TDateTime GetAsDateTime() override;
+    // DataFld as a 64-bit integer; 0 without DataFld.
+    Int64 GetAsData() override;
+
+protected:
+    // The command's field of that name; nullptr before the command has a
+    // result; EvqRequestError when the result lacks it.
+    TkvcField* ReadField(const std::string& vName) const;
+    // FieldName, else Name.
+    const std::string& ReadName() const { return FieldName.empty() ? Name() : FieldName; }
+};
+
+// Turns the ID in the field Name into a text: the dictionary's text when a
+// dictionary is set, else the key array entry's code and name merged
+// ("code – name", the name alone without a code). An ID outside the array
+// or missing from the dictionary gives "".
+class TvqDBKeyRequest : public TvqDBRequest {
+public:
+    // The array is the caller's (not copied); it may be reloaded between runs.
+    TvqDBKeyRequest(TpmrCustomReport* AReport, const std::string& AName, TkvcSQLCommand* ACMD,
+                    const TKeyArray& AKeyArray);
+    TvqDBKeyRequest(TpmrCustomReport* AReport, const std::string& AName, TkvcSQLCommand* ACMD,
+                    const TLookupDictionary* ADic);
+    std::string ClassName() const override { return "TvqDBKeyRequest"; }
+    template <typename... Args>
+    static TvqDBKeyRequest* Create(TpmrCustomReport* AReport, const std::string& AName, Args&&... args) {
+        return AReport->AddRequest<TvqDBKeyRequest>(AName, std::forward<Args>(args)...);
+    }
+
+    const TKeyArray* KeyArray = nullptr;    // not owned
+    const TLookupDictionary* Dic = nullptr; // not owned
+
+    std::string GetAsString() override;
+    // The field Name as a 64-bit integer.
+    Int64 GetAsData() override;
+};
+
+// The dictionary's text for the field Name (a 32-bit key); its data is
+// DataFld as TvqDBRequest reads it.
+class TvqDBDataKeyRequest : public TvqDBRequest {
+public:
+    TvqDBDataKeyRequest(TpmrCustomReport* AReport, const std::string& AName, const std::string& AData,
+                        TkvcSQLCommand* ACMD, const TLookupDictionary* ADic);
+    std::string ClassName() const override { return "TvqDBDataKeyRequest"; }
+    template <typename... Args>
+    static TvqDBDataKeyRequest* Create(TpmrCustomReport* AReport, const std::string& AName, Args&&... args) {
+        return AReport->AddRequest<TvqDBDataKeyRequest>(AName, std::forward<Args>(args)...);
+    }
+
+    const TLookupDictionary* Dic = nullptr; // not owned; none reads ""
+
+    std::string GetAsString() override;
+};
+
+// Reads a parameter set: the parameter ParamName, or the request's Name. The
+// set is the caller's variable, so the caller may put another set in it (or
+// point it at another one) between rows. A parameter the set lacks is added
+// empty and reads "", 0, false or the zero date.
+class TvqParamsRequest : public TpmrRequest {
+public:
+    TvqParamsRequest(TpmrCustomReport* AReport, const std::string& AName, TManagedParams& AParams,
+                     const std::string& ADataName = {}, const std::string& AParamName = {});
+    // A variable that points at the set; nullptr reads as an empty set.
+    TvqParamsRequest(TpmrCustomReport* AReport, const std::string& AName, PManagedParams& AParams,
+                     const std::string& ADataName = {}, const std::string& AParamName = {});
+    std::string ClassName() const override { return "TvqParamsRequest"; }
+    template <typename... Args>
+    static TvqParamsRequest* Create(TpmrCustomReport* AReport, const std::string& AName, Args&&... args) {
+        return AReport->AddRequest<TvqParamsRequest>(AName, std::forward<Args>(args)...);
+    }
+
+    std::string DataName;
+    std::string ParamName;
+    // The set read now; nullptr when the caller's pointer is nullptr.
+    TManagedParams* Params() const { return FParamsRef != nullptr ? *FParamsRef : FParams; }
+
+    std::string GetAsString() override;
+    Integer GetAsInteger() override;
+    bool GetAsBoolean() override;
+    Currency GetAsCurrency() override;
+    double GetAsDouble() override;
+    TDateTime GetAsDateTime() override;
+    // DataName as a 64-bit integer, else the request's own parameter.
+    Int64 GetAsData() override;
+
+private:
+    PDataString Data(const std::string& vName) const;
+    TManagedParams* FParams = nullptr;
+    PManagedParams* FParamsRef = nullptr;
+};
+
+// A request whose command lacks its field.
+RTL_DECLARE_EXCEPTION(EvqRequestError, Exception);
+// A table whose highest ID would make a key array larger than the limit.
+RTL_DECLARE_EXCEPTION(EvqKeyArrayLimit, Exception);
+
+// Key arrays: entry N describes the row of ID N; Hit = 1 marks the entries a
+// row filled, the others keep empty texts and zeros. Two statements per
+// table (the highest ID, then the rows); the caller's transaction and thread.
+// Table and field names are plain names, quoted for the SQL engine; the
+// where text is SQL of the program (values reach it as literals or numbers
+// of the SQL builder, never pasted). Database errors propagate. A row whose
+// ID has no entry (negative, or above the highest ID read because it came
+// between the two statements) is skipped, never stored outside the array.
+namespace vqClasses {
+
+// The most entries a key array may have: a table whose highest ID is not
+// below it is refused with EvqKeyArrayLimit. A setting of the process.
+inline std::atomic<Integer> MaxKeyArraySize{10'000'000};
+
+// Empties the array, then sizes it to the highest FieldName of the table (of
+// the rows Where keeps) plus one; a NULL or negative highest ID gives one
+// entry. False when the statement gave no row.
+bool InitKeyArray(TkvcSQLTransaction* Transaction, const std::string& TableName, const std::string& FieldName,
+                  TKeyArray& KeyArray, const TSQLText& Where = {});
+// InitKeyArray over the whole table, then the rows Where keeps: Name from
+// NameField and, when given, Code, Tag and Data from their fields. Empty
+// names are fields not read.
+void FillKeyArray(TkvcSQLTransaction* Transaction, const std::string& TableName, const std::string& IDField,
+                  const std::string& NameField, TKeyArray& KeyArray, const std::string& CodeField = {},
+                  const std::string& TagField = {}, const std::string& DataField = {}, const TSQLText& Where = {});
+// The same with the where text formatted from WhereFormat and WhereArgs.
+void FillKeyArray(TkvcSQLTransaction* Transaction, const std::string& TableName, const std::string& IDField,
+                  const std::string& NameField, TKeyArray& KeyArray, const TSQLText& WhereFormat, TSQLArgs WhereArgs,
+                  const std::string& CodeField = {}, const std::string& TagField = {},
+                  const std::string& DataField = {});
+// As InitKeyArray, but a highest ID of 0, NULL or below leaves it empty.
+void InitDataKeyArray(TkvcSQLTransaction* Transaction, const std::string& TableName, const std::string& FieldName,
+                      TDataKeyArray& DataKeyArray, const TSQLText& Where = {});
+// InitDataKeyArray with Where, then its rows: Data from DataField and, when
+// given, Tag (64-bit) and Value from theirs. Name is never filled.
+void FillDataKeyArray(TkvcSQLTransaction* Transaction, const std::string& TableName, const std::string& IDField,
+                      const std::string& DataField, TDataKeyArray& DataKeyArray, const std::string& TagField = {},
+                      const std::string& ValueField = {}, const TSQLText& Where = {});
+
+} // namespace vqClasses
 
 // ============================================================================
 // Registries and helpers
