@@ -16,20 +16,37 @@
 // - Fingerprint devices (vqClassesDevices.cpp): the device base, the
 //   process-wide device list that forwards the active device's events to the
 //   active form, and FingerName.
+// - Report requests and key arrays (vqClassesRequests.cpp): the requests
+//   that answer a report's layouts from a command's current row or a
+//   parameter set, and the arrays of codes and names indexed by a table's ID.
+// - Reports (vqClassesReports.cpp): the module report base TvqReport, its
+//   menu seed TvqReportSeed, its parameter form TvqReportForm (IReportSupport),
+//   the report-form registry and the database profiler base.
+// - The main window base TvqMainForm (vqClassesMain.cpp): F1 and F11 keys.
 // Main thread only.
 
 #include "framework/controls/prmCtrlsImageButtons.h"
 #include "framework/controls/prmCtrlsSeeds.h"
 #include "framework/dbcontrols/prmExtend.h"
 #include "framework/dbcontrols/prmLookupEdit.h"
+#include "framework/dbcontrols/prmTBXMainForm.h"
+#include "framework/designers/pmrReports.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmJson.h"
 #include "framework/engines/prmVQL.h"
 #include "framework/objects/prmClasses.h"
 #include "framework/params/pmpClassesContainers.h"
+#include "framework/params/pmpClassesParams.h"
+#include "framework/reports/pmrClasses.h"
+#include "framework/reports/pmrForms.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/db/kvcSQL.h"
 
 #include "platform/toolkit/tkGraphics.h"
 
+#include <atomic>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <string>
@@ -193,6 +210,9 @@ public:
     std::string JsonData();
     // Runs the kind's seed in its list's Capsules with "Muniment" = ID.
     void Run(const std::shared_ptr<IMiscParams>& vParams);
+    // The stored designs of the kind's report (its report seed's report made
+    // with "SeedItem" and "MunGuid"); nullptr without a report seed of ReportName.
+    std::unique_ptr<TStringList> EnumReports() const;
 
     virtual std::string BaseName() const { return "_" + Guid(); }
     virtual std::string SeedName() const;
@@ -546,6 +566,269 @@ private:
 };
 
 // ============================================================================
+// Report base, report seeds and report forms (vqClassesReports.cpp)
+// ============================================================================
+
+class TvqReport;
+class TvqReportSeed;
+class TvqReportForm;
+
+// What a form that offers a report answers: the main window's F11 keys call it.
+class IReportSupport {
+public:
+    static constexpr std::string_view IID = "{8D3F2A61-5C4E-4B7A-9E12-6F0B3C8D4A75}";
+    virtual void DesignReport() = 0;
+    virtual void BrowseReport() = 0;
+    virtual void PrintReport() = 0;
+
+protected:
+    ~IReportSupport() = default;
+};
+
+// A class reference of a module report: its name (asked of the class on
+// first use) and its constructor with a parameter set.
+struct TvqReportClass {
+    std::function<std::unique_ptr<TvqReport>(std::shared_ptr<IMiscParams> Params)> Create;
+
+    template <std::derived_from<TvqReport> T> static TvqReportClass Of();
+    explicit operator bool() const { return bool(Create); }
+    // The class name ("TrepAccBalances"); "" for an empty reference.
+    std::string Name() const;
+    // The same class as the report engine's class reference.
+    TpmrReportClass AsReportClass() const;
+
+private:
+    std::function<std::string()> FName;
+};
+
+// The base of every module report: it reads its rows through commands on the
+// report's transaction, made for each run.
+class TvqReport : public TpmrDesignReport {
+public:
+    using TpmrDesignReport::TpmrDesignReport;
+    ~TvqReport() override;
+    std::string ClassName() const override { return "TvqReport"; }
+
+    // The commands of the current run; nullptr outside a run or when the
+    // report mode has none.
+    TkvcSQLCommand* DetailCMD() const { return FDetailCMD.get(); }
+    TkvcSQLCommand* HeaderCMD() const { return FHeaderCMD.get(); }
+    // The seed item when it is a report seed; nullptr otherwise.
+    TvqReportSeed* GetReportSeed() const;
+
+    // The transaction the report reads on; none here (the ERP core's reports
+    // answer their session's).
+    virtual TkvcSQLTransaction* Transaction() { return nullptr; }
+    // A new command on Transaction; nullptr without a transaction.
+    virtual std::unique_ptr<TkvcSQLCommand> CreateCMD();
+
+    // Progress counters of derived reports, zero at each start.
+    Integer BigPos = 0;
+    Integer SubPos = 0;
+
+protected:
+    // The engine's start, then a detail command (tag 100) unless the mode is
+    // rmCustom and a header command for rmHeaderDetail. A mode that needs
+    // commands without a transaction raises, so no run reads on nothing.
+    void Start() override;
+    // Frees the commands, then the engine's finish.
+    void Finish() override;
+    // The engine's handling, then the header and detail SQL to the query log.
+    void DoLoopError() override;
+
+private:
+    std::unique_ptr<TkvcSQLCommand> FDetailCMD;
+    std::unique_ptr<TkvcSQLCommand> FHeaderCMD;
+};
+
+template <std::derived_from<TvqReport> T> TvqReportClass TvqReportClass::Of() {
+    TvqReportClass result;
+    result.Create = [](std::shared_ptr<IMiscParams> Params) -> std::unique_ptr<TvqReport> {
+        return rtl::New<T>(std::move(Params));
+    };
+    result.FName = [] {
+        static const std::string name = rtl::New<T>()->ClassName();
+        return name;
+    };
+    return result;
+}
+
+// A class reference of a report form, with the privileges its class declares
+// (a static ClassEnumPrivileges(TSeedItem*, TCustomPrivileges*), when it has
+// one). Made without a form, so modules register from their initialisation.
+struct TvqReportFormClass {
+    std::function<std::unique_ptr<TvqReportForm>()> Create;
+    TFormPrivilegesProc EnumPrivileges;
+
+    template <std::derived_from<TvqReportForm> T> static TvqReportFormClass Of();
+    explicit operator bool() const { return bool(Create); }
+};
+
+// The menu entry of a module report.
+class TvqReportSeed : public TSeedItem {
+public:
+    explicit TvqReportSeed(std::string vName, TvqReportClass vReport = {});
+    ~TvqReportSeed() override;
+    std::string ClassName() const override { return "TvqReportSeed"; }
+    // Fills the filter list through DoEnumFilterIDs.
+    void Created() override;
+
+    const TvqReportClass& Report() const { return FReport; }
+    void SetReport(TvqReportClass Value) { FReport = std::move(Value); }
+    // The filters the report form offers (owned).
+    TprmIntegerList* FilterIDs() const { return FFilterIDs.get(); }
+
+    // The base copy; from a report seed also its report and a copy of its filters.
+    void Assign(const TSeedItem& Source) override;
+    bool NeedLockPaint() const override { return true; }
+    // The stored designs of Report, made with "SeedName" and "Session" (and
+    // "MunGuid" for a kind's seed); a new list the caller owns.
+    std::unique_ptr<TStringList> EnumReports(TSeedItem* vSeed) const;
+
+protected:
+    // "DesignReport": the designer; internal or "Run": the report at once;
+    // else the registered form of the report, modeless. Nothing without a report.
+    void DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vResult) override;
+    std::string DoGetFallbackIconName() const override { return "Report"; }
+    // The base's, one user privilege per stored design, then the form class's.
+    void DoEnumPrivileges(TSeedItem* vSeed, TCustomPrivileges* vItems) override;
+    virtual void DoEnumFilterIDs(TprmIntegerList& /*vFilterIDs*/) {}
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TvqReportSeed>(Name()); }
+
+private:
+    TvqReportClass FReport;
+    std::unique_ptr<TprmIntegerList> FFilterIDs;
+};
+
+// The parameter form of a module report, registered under the report's name.
+class TvqReportForm : public TpmrReportForm, public IReportSupport {
+public:
+    TvqReportForm();
+    ~TvqReportForm() override;
+    std::string ClassName() const override { return "TvqReportForm"; }
+
+    TvqReportSeed* ReportSeed();
+    // The seed's filters; nullptr without a report seed.
+    TprmIntegerList* FilterIDs();
+    // The seed's report; none without a report seed.
+    TpmrReportClass GetReportClass() override;
+
+    void DesignReport() override { TpmrReportForm::DesignReport(); }
+    void BrowseReport() override { TpmrReportForm::BrowseReport(); }
+    void PrintReport() override { TpmrReportForm::PrintReport(); }
+
+    // "Export Report": nullptr until the form menu is made, and while designed.
+    TMenuItem* ExportReportMnu() const { return FExportReportMnu.get(); }
+    // Writes the report's stored design to "reports/<report name>" under the
+    // work folder, replacing a file of that name; errors reach the caller.
+    void ExportReportClick();
+
+protected:
+    bool DoUseDefaults() override { return true; }
+    // "Export Report" at the top of the form menu; its command clicks it,
+    // other commands go to the framework form.
+    void DoRegisterSysMenu() override;
+
+private:
+    std::unique_ptr<TMenuItem> FExportReportMnu;
+};
+
+template <std::derived_from<TvqReportForm> T> TvqReportFormClass TvqReportFormClass::Of() {
+    TvqReportFormClass result{[] { return std::unique_ptr<TvqReportForm>(std::make_unique<T>()); }, {}};
+    if constexpr (requires(TSeedItem * s, TCustomPrivileges * p) { T::ClassEnumPrivileges(s, p); })
+        result.EnumPrivileges = [](TSeedItem* s, TCustomPrivileges* p) { T::ClassEnumPrivileges(s, p); };
+    return result;
+}
+
+// One registered report form.
+class TrepFormItem : public TprmObject {
+public:
+    TrepFormItem(std::string vName, TvqReportFormClass vReportClass)
+        : FName(std::move(vName)), FReportClass(std::move(vReportClass)) {}
+    std::string ClassName() const override { return "TrepFormItem"; }
+    const std::string& Name() const { return FName; }
+    const TvqReportFormClass& ReportClass() const { return FReportClass; }
+
+private:
+    std::string FName;
+    TvqReportFormClass FReportClass;
+};
+
+class TrepFormItems : public TkvObjectList<TrepFormItem> {
+public:
+    TrepFormItems() : TkvObjectList<TrepFormItem>(true) {}
+    std::string ClassName() const override { return "TrepFormItems"; }
+    // The form class of the first registration of that name, ignoring case;
+    // nullptr when none.
+    const TvqReportFormClass* FindForm(const std::string& vName) const;
+    // By the report class's name without its first letter.
+    const TvqReportFormClass* FindForm(const TvqReportClass& vReportClass) const;
+};
+
+// Keeps report designs in a stream store: SaveReportStream and
+// CreateReportStream do nothing here; the ERP core keeps them in the database.
+class TpmrVQLDBProfiler : public TpmrCustomVQLProfiler {
+public:
+    using TpmrCustomVQLProfiler::TpmrCustomVQLProfiler;
+    std::string ClassName() const override { return "TpmrVQLDBProfiler"; }
+
+    // The design written to a new text stream, handed over from its start.
+    void SaveReport() override;
+    // The engine's load, then the design from CreateReportStream when it gives one.
+    void LoadReport() override;
+
+protected:
+    virtual void SaveReportStream(TStream& /*Stream*/) {}
+    virtual std::unique_ptr<TStream> CreateReportStream() { return nullptr; }
+};
+
+namespace vqClasses {
+
+// The registered report forms, made on first use.
+TrepFormItems* repForms();
+// Modules call it from their initialisation with the report class's name
+// without its leading "T" ("repAccBalances" for TrepAccBalances).
+void RegisterReportForm(const std::string& vName, TvqReportFormClass vFormClass);
+template <std::derived_from<TvqReportForm> T> void RegisterReportForm(const std::string& vName) {
+    RegisterReportForm(vName, TvqReportFormClass::Of<T>());
+}
+// One layout per field name in the group vGroupName, named like the column
+// and of the class its data type asks for; a name the result lacks raises
+// 'Field "<name>" not found' before any layout is made.
+void RegisterCMDLayouts(TkvrGroups* vGroups, const std::string& vGroupName, const TkvcSQLCommand& vCMD,
+                        const std::vector<std::string>& vFieldNames);
+
+} // namespace vqClasses
+
+// ============================================================================
+// Main window keys (vqClassesMain.cpp)
+// ============================================================================
+
+// The base of the ERP's main window: F1 opens the help page of the active
+// form, F11 browses, Ctrl+F11 designs and Shift+F11 prints its report.
+class TvqMainForm : public TprmTBXMainForm {
+public:
+    std::string ClassName() const override { return "TvqMainForm"; }
+
+protected:
+    void DoProcessAppShortCut(TShiftState vShift, Word vKey, bool& Handled) override;
+};
+
+namespace vqClasses {
+
+// The option that holds the help site's base address (a site with one
+// folder per language code); F1 opens nothing while it is empty.
+inline constexpr std::string_view HelpSiteOption = "HelpSite";
+// The help page of a form: base + language ("ar" without one) + "/help/" +
+// topic in lower case; the topic is empty without a form.
+std::string HelpAddress(TCustomForm* vForm);
+// Opens a help address; prmUtils::ShellFile unless a test puts a recorder in its place.
+using THelpOpener = std::function<void(const std::string& Address)>;
+THelpOpener& HelpOpenerHook();
+
+} // namespace vqClasses
+
+// ============================================================================
 // Toolbars and levels
 // ============================================================================
 
@@ -740,6 +1023,187 @@ private:
     std::vector<TFingerPrintDeviceClass> FItems;
     std::unique_ptr<TCustomFingerPrintDevice> FDevice;
 };
+
+// ============================================================================
+// Report requests and key arrays
+// ============================================================================
+
+// Requests: a report makes them while it initialises its requests; the
+// report owns them and binds each to its layout of the same name. The
+// commands, arrays, dictionaries and parameter sets they read belong to the
+// report or its caller and must outlive the run. Read on the report's thread.
+
+// Reads the current row of a command. The field read is FieldName, or the
+// request's Name when FieldName is empty; a NULL value reads 0, false, "",
+// 0.0 or the zero date. Before the command has a result every getter reads
+// that default; a result without the field raises EvqRequestError naming it.
+class TvqDBRequest : public TpmrRequest {
+public:
+    TvqDBRequest(TpmrCustomReport* AReport, const std::string& AName, TkvcSQLCommand* ACMD);
+    // A template, so that a text argument never picks the Boolean overload.
+    template <std::same_as<bool> B>
+    TvqDBRequest(TpmrCustomReport* AReport, const std::string& AName, TkvcSQLCommand* ACMD, B AAutoTrans)
+        : TvqDBRequest(AReport, AName, ACMD) {
+        AutoTrans = AAutoTrans;
+    }
+    TvqDBRequest(TpmrCustomReport* AReport, const std::string& AName, TkvcSQLCommand* ACMD, const std::string& ADataFld,
+                 const std::string& AFieldName = {});
+    std::string ClassName() const override { return "TvqDBRequest"; }
+
+    // Made and owned by the report.
+    template <typename... Args>
+    static TvqDBRequest* Create(TpmrCustomReport* AReport, const std::string& AName, Args&&... args) {
+        return AReport->AddRequest<TvqDBRequest>(AName, std::forward<Args>(args)...);
+    }
+
+    TkvcSQLCommand* CMD = nullptr; // not owned
+    std::string DataFld;
+    std::string FieldName;
+
+    // With AutoTrans the text is translated: one that begins with "msg",
+    // "wrn" or "err" as it is, any other with "msg" put in front; an empty
+    // text stays empty.
+    std::string GetAsString() override;
+    Integer GetAsInteger() override;
+    bool GetAsBoolean() override;
+    Currency GetAsCurrency() override;
+    double GetAsDouble() override;
+    TDateTime GetAsDateTime() override;
+    // DataFld as a 64-bit integer; 0 without DataFld.
+    Int64 GetAsData() override;
+
+protected:
+    // The command's field of that name; nullptr before the command has a
+    // result; EvqRequestError when the result lacks it.
+    TkvcField* ReadField(const std::string& vName) const;
+    // FieldName, else Name.
+    const std::string& ReadName() const { return FieldName.empty() ? Name() : FieldName; }
+};
+
+// Turns the ID in the field Name into a text: the dictionary's text when a
+// dictionary is set, else the key array entry's code and name merged
+// ("code – name", the name alone without a code). An ID outside the array
+// or missing from the dictionary gives "".
+class TvqDBKeyRequest : public TvqDBRequest {
+public:
+    // The array is the caller's (not copied); it may be reloaded between runs.
+    TvqDBKeyRequest(TpmrCustomReport* AReport, const std::string& AName, TkvcSQLCommand* ACMD,
+                    const TKeyArray& AKeyArray);
+    TvqDBKeyRequest(TpmrCustomReport* AReport, const std::string& AName, TkvcSQLCommand* ACMD,
+                    const TLookupDictionary* ADic);
+    std::string ClassName() const override { return "TvqDBKeyRequest"; }
+    template <typename... Args>
+    static TvqDBKeyRequest* Create(TpmrCustomReport* AReport, const std::string& AName, Args&&... args) {
+        return AReport->AddRequest<TvqDBKeyRequest>(AName, std::forward<Args>(args)...);
+    }
+
+    const TKeyArray* KeyArray = nullptr;    // not owned
+    const TLookupDictionary* Dic = nullptr; // not owned
+
+    std::string GetAsString() override;
+    // The field Name as a 64-bit integer.
+    Int64 GetAsData() override;
+};
+
+// The dictionary's text for the field Name (a 32-bit key); its data is
+// DataFld as TvqDBRequest reads it.
+class TvqDBDataKeyRequest : public TvqDBRequest {
+public:
+    TvqDBDataKeyRequest(TpmrCustomReport* AReport, const std::string& AName, const std::string& AData,
+                        TkvcSQLCommand* ACMD, const TLookupDictionary* ADic);
+    std::string ClassName() const override { return "TvqDBDataKeyRequest"; }
+    template <typename... Args>
+    static TvqDBDataKeyRequest* Create(TpmrCustomReport* AReport, const std::string& AName, Args&&... args) {
+        return AReport->AddRequest<TvqDBDataKeyRequest>(AName, std::forward<Args>(args)...);
+    }
+
+    const TLookupDictionary* Dic = nullptr; // not owned; none reads ""
+
+    std::string GetAsString() override;
+};
+
+// Reads a parameter set: the parameter ParamName, or the request's Name. The
+// set is the caller's variable, so the caller may put another set in it (or
+// point it at another one) between rows. A parameter the set lacks is added
+// empty and reads "", 0, false or the zero date.
+class TvqParamsRequest : public TpmrRequest {
+public:
+    TvqParamsRequest(TpmrCustomReport* AReport, const std::string& AName, TManagedParams& AParams,
+                     const std::string& ADataName = {}, const std::string& AParamName = {});
+    // A variable that points at the set; nullptr reads as an empty set.
+    TvqParamsRequest(TpmrCustomReport* AReport, const std::string& AName, PManagedParams& AParams,
+                     const std::string& ADataName = {}, const std::string& AParamName = {});
+    std::string ClassName() const override { return "TvqParamsRequest"; }
+    template <typename... Args>
+    static TvqParamsRequest* Create(TpmrCustomReport* AReport, const std::string& AName, Args&&... args) {
+        return AReport->AddRequest<TvqParamsRequest>(AName, std::forward<Args>(args)...);
+    }
+
+    std::string DataName;
+    std::string ParamName;
+    // The set read now; nullptr when the caller's pointer is nullptr.
+    TManagedParams* Params() const { return FParamsRef != nullptr ? *FParamsRef : FParams; }
+
+    std::string GetAsString() override;
+    Integer GetAsInteger() override;
+    bool GetAsBoolean() override;
+    Currency GetAsCurrency() override;
+    double GetAsDouble() override;
+    TDateTime GetAsDateTime() override;
+    // DataName as a 64-bit integer, else the request's own parameter.
+    Int64 GetAsData() override;
+
+private:
+    PDataString Data(const std::string& vName) const;
+    TManagedParams* FParams = nullptr;
+    PManagedParams* FParamsRef = nullptr;
+};
+
+// A request whose command lacks its field.
+RTL_DECLARE_EXCEPTION(EvqRequestError, Exception);
+// A table whose highest ID would make a key array larger than the limit.
+RTL_DECLARE_EXCEPTION(EvqKeyArrayLimit, Exception);
+
+// Key arrays: entry N describes the row of ID N; Hit = 1 marks the entries a
+// row filled, the others keep empty texts and zeros. Two statements per
+// table (the highest ID, then the rows); the caller's transaction and thread.
+// Table and field names are plain names, quoted for the SQL engine; the
+// where text is SQL of the program (values reach it as literals or numbers
+// of the SQL builder, never pasted). Database errors propagate. A row whose
+// ID has no entry (negative, or above the highest ID read because it came
+// between the two statements) is skipped, never stored outside the array.
+namespace vqClasses {
+
+// The most entries a key array may have: a table whose highest ID is not
+// below it is refused with EvqKeyArrayLimit. A setting of the process.
+inline std::atomic<Integer> MaxKeyArraySize{10'000'000};
+
+// Empties the array, then sizes it to the highest FieldName of the table (of
+// the rows Where keeps) plus one; a NULL or negative highest ID gives one
+// entry. False when the statement gave no row.
+bool InitKeyArray(TkvcSQLTransaction* Transaction, const std::string& TableName, const std::string& FieldName,
+                  TKeyArray& KeyArray, const TSQLText& Where = {});
+// InitKeyArray over the whole table, then the rows Where keeps: Name from
+// NameField and, when given, Code, Tag and Data from their fields. Empty
+// names are fields not read.
+void FillKeyArray(TkvcSQLTransaction* Transaction, const std::string& TableName, const std::string& IDField,
+                  const std::string& NameField, TKeyArray& KeyArray, const std::string& CodeField = {},
+                  const std::string& TagField = {}, const std::string& DataField = {}, const TSQLText& Where = {});
+// The same with the where text formatted from WhereFormat and WhereArgs.
+void FillKeyArray(TkvcSQLTransaction* Transaction, const std::string& TableName, const std::string& IDField,
+                  const std::string& NameField, TKeyArray& KeyArray, const TSQLText& WhereFormat, TSQLArgs WhereArgs,
+                  const std::string& CodeField = {}, const std::string& TagField = {},
+                  const std::string& DataField = {});
+// As InitKeyArray, but a highest ID of 0, NULL or below leaves it empty.
+void InitDataKeyArray(TkvcSQLTransaction* Transaction, const std::string& TableName, const std::string& FieldName,
+                      TDataKeyArray& DataKeyArray, const TSQLText& Where = {});
+// InitDataKeyArray with Where, then its rows: Data from DataField and, when
+// given, Tag (64-bit) and Value from theirs. Name is never filled.
+void FillDataKeyArray(TkvcSQLTransaction* Transaction, const std::string& TableName, const std::string& IDField,
+                      const std::string& DataField, TDataKeyArray& DataKeyArray, const std::string& TagField = {},
+                      const std::string& ValueField = {}, const TSQLText& Where = {});
+
+} // namespace vqClasses
 
 // ============================================================================
 // Registries and helpers
