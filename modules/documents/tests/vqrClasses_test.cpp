@@ -155,7 +155,7 @@ TEST_F(vqrConnectSeedTest, WithoutRecentConnectionsTheConnectionManagerRunsAndNo
     RunConnect({"Seeds", "Note"}, {TValue::From<TObject*>(&seeds), TValue::From(std::string("caller's"))});
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].find("Note="), std::string::npos) << "run without the caller's parameters: " << runs[0];
-    RunConnect(); // no seed list: nothing to run, no error
+    RunConnect(); // the seed's own list holds no connection manager: nothing runs, no error
     EXPECT_EQ(runs.size(), 1u);
     Application()->ProcessMessages();
     EXPECT_EQ(driver.Played(), 0u);
@@ -281,4 +281,26 @@ TEST_F(vqrConnectSeedTest, AFingerOnTheSimulatedReaderLogsInOnlyTheUserWhoseTemp
     EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{prmLangs::_(vqeSessions::sLoginRefused)});
     ASSERT_TRUE(Session->Connected());
     EXPECT_EQ(Session->GetLoginUser()->LoginName, "Manager");
+}
+
+TEST_F(vqrConnectSeedTest, ARecentMenuItemLogsInToItsOwnConnectionInTheApplicationsSession) {
+    ThreeRecents();
+    TprmSessions* sessions = prmEngines::Core()->Sessions();
+    ASSERT_EQ(prmEngines::prmSession(), nullptr);
+    sessions->Add(prmEngines::SessionClass<TNotingSession>());
+    auto* session = dynamic_cast<TNotingSession*>(prmEngines::prmSession());
+    ASSERT_NE(session, nullptr);
+    TSeedListItems* seeds = prmEngines::SeedList();
+    prmEngines::RecentItems()->RegisterSeeds("Recents", seeds);
+    TDialogDriver driver({TypeAndOK("Manager", sPassword)});
+    TSeedItem* third = seeds->Find("_Recent2");
+    ASSERT_NE(third, nullptr);
+    EXPECT_THROW(third->Execute(), EAbort) << "the menu item's action ends silently";
+    EXPECT_EQ(driver.Played(), 1u);
+    EXPECT_TRUE(session->Connected());
+    ASSERT_EQ(session->Seen.size(), 1u);
+    EXPECT_EQ(session->Seen[0].DBName, Firm.Name);
+    for (Int64 i = seeds->Count() - 1; i >= 0; --i)
+        if (seeds->Items(i)->ClassName() == "TRecentSeed") seeds->Delete(i);
+    sessions->Clear();
 }
