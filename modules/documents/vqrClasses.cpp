@@ -44,8 +44,7 @@ TvqrConnectSeed::TvqrConnectSeed(std::string vName) : TSeedItem(std::move(vName)
 void TvqrConnectSeed::DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& /*vHandled*/) {
     TprmRecentItems* recents = prmEngines::RecentItems();
     if (recents->Count() == 0) {
-        if (TSeedItems* seeds = SeedListOf(vParams.get()))
-            (void)seeds->Execute(vqrClasses::ManageConnectionsSeedName);
+        if (TSeedItems* seeds = SeedListOf(vParams.get())) (void)seeds->Execute(vqrClasses::ManageConnectionsSeedName);
         return;
     }
     // The seed's own bag: the caller's stays as it was.

@@ -230,8 +230,7 @@ TEST_F(vqUserPassTest, TheDialogsAreDrawnInBothDirections) {
             bag->AddValue("DBCaption", TValue::From(std::string("شركة النور للتجارة")));
             std::string user, password;
             EXPECT_FALSE(dialog.Select(user, password, bag));
-            const std::string file =
-                ::testing::TempDir() + dialog.Name + (rtl ? "_rtl" : "_ltr") + ".png";
+            const std::string file = ::testing::TempDir() + dialog.Name + (rtl ? "_rtl" : "_ltr") + ".png";
             ASSERT_FALSE(image.isNull());
             ASSERT_TRUE(image.save(QString::fromStdString(file)));
             EXPECT_EQ(ok.Left > cancel.Left, rtl) << "OK stands first on the reading side";

@@ -104,8 +104,8 @@ protected:
         const std::string port = std::to_string(Firm.Db.Port());
         TprmRecentItem::Create("archive_2019", "10.20.30.40", "6543", "archivist", "old-secret", "ahmad", "", true,
                                false, false, false);
-        TprmRecentItem::Create("branch_aleppo", "branch.example.test", "5433", "branch", "b-secret", "سامر", "",
-                               false, false, false, false);
+        TprmRecentItem::Create("branch_aleppo", "branch.example.test", "5433", "branch", "b-secret", "سامر", "", false,
+                               false, false, false);
         TprmRecentItem::Create(Firm.Name, Firm.Db.Host(), port, Firm.Db.User(), sDBPassword, "Manager", "",
                                vFirmIgnoresVersion, false, false, false);
     }
@@ -148,9 +148,8 @@ TEST(vqrConnectSeed, TheLibraryListsTheSeedAsConnectAndNamesItToTheRecentList) {
 TEST_F(vqrConnectSeedTest, WithoutRecentConnectionsTheConnectionManagerRunsAndNoDialogShows) {
     TSeedItems seeds;
     std::vector<std::string> runs;
-    TSeedItem::Create<TProcSeed>(&seeds, "ManageConnectionsMnu", [&runs](TSeedItem*, const auto& Params) {
-        runs.push_back(Params->GetText());
-    });
+    TSeedItem::Create<TProcSeed>(&seeds, "ManageConnectionsMnu",
+                                 [&runs](TSeedItem*, const auto& Params) { runs.push_back(Params->GetText()); });
     TDialogDriver driver({PressCancel()});
     RunConnect({"Seeds", "Note"}, {TValue::From<TObject*>(&seeds), TValue::From(std::string("caller's"))});
     ASSERT_EQ(runs.size(), 1u);
@@ -167,11 +166,11 @@ TEST_F(vqrConnectSeedTest, TheRecentIndexChoosesTheConnectionAndACallersHostTake
     std::vector<TShown> shown;
     TDialogDriver driver({NoteAndCancel(shown), NoteAndCancel(shown), NoteAndCancel(shown), NoteAndCancel(shown),
                           NoteAndCancel(shown), NoteAndCancel(shown)});
-    RunConnect();                                                       // missing: 0
-    RunConnect({"Recent"}, {TValue::From(std::string())});              // empty: 0
-    RunConnect({"Recent"}, {TValue::From(2)});                          // the third
-    RunConnect({"Recent"}, {TValue::From(3)});                          // out of range
-    RunConnect({"Recent"}, {TValue::From(-1)});                         // out of range
+    RunConnect();                                          // missing: 0
+    RunConnect({"Recent"}, {TValue::From(std::string())}); // empty: 0
+    RunConnect({"Recent"}, {TValue::From(2)});             // the third
+    RunConnect({"Recent"}, {TValue::From(3)});             // out of range
+    RunConnect({"Recent"}, {TValue::From(-1)});            // out of range
     RunConnect({"Recent", "DBHost"}, {TValue::From(2), TValue::From(std::string("db.elsewhere.test"))});
     const std::vector<TShown> expected = {{"10.20.30.40", "ARCHIVE_2019", "ahmad"},
                                           {"10.20.30.40", "ARCHIVE_2019", "ahmad"},
@@ -186,8 +185,8 @@ TEST_F(vqrConnectSeedTest, TheRecentIndexChoosesTheConnectionAndACallersHostTake
 
 TEST_F(vqrConnectSeedTest, TwoFailedAttemptsShowTwoMessagesThenTheThirdConnectsWithTheRecentsValues) {
     ThreeRecents();
-    TDialogDriver driver({TypeAndOK("Manager", "wrong-1"), TypeAndOK("مدير", sPassword),
-                          TypeAndOK("MANAGER", sPassword)});
+    TDialogDriver driver(
+        {TypeAndOK("Manager", "wrong-1"), TypeAndOK("مدير", sPassword), TypeAndOK("MANAGER", sPassword)});
     std::shared_ptr<IMiscParams> bag;
     RunConnect({"Recent"}, {TValue::From(2)}, &bag);
     EXPECT_EQ(driver.Played(), 3u);
@@ -256,8 +255,8 @@ TEST_F(vqrConnectSeedTest, AnEmptyUserNameKeepsTheDialogAndCancelLeavesEverythin
     EXPECT_TRUE(Session->Seen.empty());
     EXPECT_EQ(LastUser(), "");
     EXPECT_EQ(Recents(), recentsBefore);
-    std::shared_ptr<IMiscParams> expected = prmClasses::MakeParams(
-        {"Recent", "Note"}, {TValue::From(2), TValue::From(std::string("ملاحظة"))});
+    std::shared_ptr<IMiscParams> expected =
+        prmClasses::MakeParams({"Recent", "Note"}, {TValue::From(2), TValue::From(std::string("ملاحظة"))});
     expected->GetParam("Session")->SetAsObject(Session.get());
     EXPECT_EQ(bagAfter, expected->GetText());
 }
