@@ -90,7 +90,9 @@ protected:
         Session = rtl::New<TNotingSession>();
     }
     void TearDown() override {
-        if (Session && Session->Connected()) EXPECT_TRUE(Session->Disconnect());
+        if (Session && Session->Connected()) {
+            EXPECT_TRUE(Session->Disconnect());
+        }
         Session.reset();
         prmEngines::RecentItems()->Clear();
         vqClasses::FingerPrintDevices()->SetDeviceName("");
