@@ -39,7 +39,7 @@ private:
             auto* form = dynamic_cast<TvqCustomUserPassForm*>(Application()->Forms(i));
             if (form == nullptr || !form->Modal() || !form->Visible()) continue;
             // A user acts on the window once it is active (the first one takes a moment).
-            if (!form->Widget()->isActiveWindow() && ++FWaited < 100) return;
+            if (!form->Widget()->isActiveWindow() && ++FWaited < 400) return;
             FWaited = 0;
             FSteps[FPlayed++](*form);
             return;
