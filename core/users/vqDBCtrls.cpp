@@ -134,3 +134,23 @@ void TvqDBForm::DoSelectNumber(Int64& Number) {
 Int64 TvqDBForm::DoFind() {
     return vqDBCtrls::GetEditData(DBInfo().FindEditClass, this, lchAll);
 }
+
+// ---------------------------------------------------------------- TvqPGLookupEdit
+
+TvqBrowseFormClass TvqPGLookupEdit::BrowserClass() {
+    return TvqBrowseFormClass::Of<TvqBrowseForm>();
+}
+
+void TvqPGLookupEdit::DoShowBrowser(Int64& vData, std::string& vText, bool& vPicked) {
+    const TvqBrowseFormClass browser = BrowserClass();
+    if (!browser.Create) return;
+    std::unique_ptr<TvqBrowseForm> form = browser.Create();
+    form->SetLookupEdit(this);
+    vPicked = form->ShowModal() == mrOk && form->Data() != 0;
+    if (vPicked) {
+        vText = form->Text();
+        vData = form->Data();
+    } else {
+        vText = form->FindEdit()->Text();
+    }
+}

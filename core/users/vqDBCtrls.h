@@ -117,6 +117,25 @@ public:
 };
 
 // ============================================================================
+// The PostgreSQL lookup edit
+// ============================================================================
+
+// The lookup edit of the ERP's PostgreSQL sessions: its browser is a browse
+// form of BrowserClass, shown modally.
+class TvqPGLookupEdit : public TPGLookupEdit {
+public:
+    std::string ClassName() const override { return "TvqPGLookupEdit"; }
+    // TvqBrowseForm; descendants name their own (extra columns).
+    virtual TvqBrowseFormClass BrowserClass();
+
+protected:
+    // Without a class nothing opens. Picked on OK with a record (Data not
+    // 0): its Data and Text; otherwise the text is what was typed in the
+    // form's search box and vData stays.
+    void DoShowBrowser(Int64& vData, std::string& vText, bool& vPicked) override;
+};
+
+// ============================================================================
 // The data tree
 // ============================================================================
 

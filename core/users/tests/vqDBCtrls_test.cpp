@@ -709,3 +709,109 @@ TEST(TvqDBTree, PaintsArabicNamesInBothDirections) {
             EXPECT_LT(first, mid);
     }
 }
+
+// ---- the PostgreSQL lookup edit --------------------------------------------------------------
+
+namespace {
+
+// A lookup of Mats on the test database; BrowserClass as the test says.
+class TMatsLookup : public TvqPGLookupEdit {
+public:
+    explicit TMatsLookup(TkvcSQLTransaction* vTransaction) : FTransaction(vTransaction) {
+        SetTableName("Mats");
+        KeyField = "MatID";
+        NameField = "MatName";
+        ParentField = "ParentID";
+    }
+    std::string ClassName() const override { return "TMatsLookup"; }
+    TkvcSQLTransaction* Transaction() override { return FTransaction; }
+    bool NoBrowser = false;
+    TvqBrowseFormClass BrowserClass() override { return NoBrowser ? TvqBrowseFormClass() : TvqPGLookupEdit::BrowserClass(); }
+
+private:
+    TkvcSQLTransaction* FTransaction;
+};
+
+// The browse form shown modally now.
+TvqBrowseForm* ModalBrowseForm() {
+    return dynamic_cast<TvqBrowseForm*>(TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
+}
+
+} // namespace
+
+TEST(TvqPGLookupEdit, TheBrowserIsTheBrowseFormShownModally) {
+    KV_REQUIRE_PG();
+    tkForms::EnsureApplication();
+    TDialect dialect(prmSQL::pgSQLEngine(true));
+    TMatsDB db;
+    TMatsLookup edit(db.Transaction.get());
+    struct TCase {
+        std::string Trace;
+        std::string Typed;      // into the search box ("": none)
+        Int64 Row;              // the record made current (0: none)
+        Integer Result;         // how the form closes
+        bool Picked;
+        Int64 Data;
+        std::string Text;
+    };
+    const TCase cases[] = {
+        {"a record chosen", "", 3000000003LL, mrOk, true, 3000000003LL, "صندوق الفرع"},
+        {"cancelled after typing", "حلقة", 5, mrCancel, false, 42, "حلقة"},
+        {"OK on no record", "لا يوجد", 0, mrOk, false, 42, "لا يوجد"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Trace);
+        bool seen = false;
+        TThread::Queue([&] {
+            TvqBrowseForm* form = ModalBrowseForm();
+            ASSERT_NE(form, nullptr);
+            seen = true;
+            EXPECT_EQ(form->LookupEdit(), &edit);
+            EXPECT_FALSE(form->CodeCol()->Visible()) << "the lookup has no code field";
+            EXPECT_TRUE(form->ParentCol()->Visible());
+            if (!c.Typed.empty()) {
+                form->FindEdit()->SetText(c.Typed);
+                form->FindNow();
+            }
+            for (Integer row = 0; c.Row != 0 && row < form->Grid()->RowCount(); ++row)
+                if (form->Grid()->Columns()->GetRowsTag(row) == c.Row) form->Grid()->SetCurRow(row);
+            EXPECT_EQ(form->Data(), c.Row);
+            form->SetModalResult(c.Result);
+        });
+        Int64 data = 42;
+        std::string text;
+        EXPECT_EQ(edit.ShowBrowser(data, text), c.Picked);
+        Drain();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(data, c.Data);
+        EXPECT_EQ(text, c.Text);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the form is freed";
+    }
+    edit.NoBrowser = true;
+    Int64 data = 42;
+    std::string text = "x";
+    EXPECT_FALSE(edit.ShowBrowser(data, text)) << "no browse form class: nothing opens";
+    EXPECT_EQ(data, 42);
+    EXPECT_EQ(text, "x");
+}
+
+TEST(TvqPGLookupEdit, AFormsFindRunsThroughTheBrowseForm) {
+    KV_REQUIRE_PG();
+    TMatsDB db;
+    TFormSetup setup;
+    TkvcSQLTransaction* transaction = db.Transaction.get();
+    setup.FindClass = [transaction] { return std::make_unique<TMatsLookup>(transaction); };
+    TFormCase c(db, setup);
+    TThread::Queue([] {
+        TvqBrowseForm* form = ModalBrowseForm();
+        ASSERT_NE(form, nullptr);
+        for (Integer row = 0; row < form->Grid()->RowCount(); ++row)
+            if (form->Grid()->Columns()->GetRowsTag(row) == 4) form->Grid()->SetCurRow(row);
+        Word enter = tkKeys::VkReturn;
+        form->KeyDown(enter, {});
+    });
+    c.Form->FindRecord();
+    Drain();
+    EXPECT_EQ(c.Form->ID(), 4);
+    EXPECT_EQ(c.Form->FindEdits, std::vector<std::string>{"TMatsLookup"});
+}
