@@ -92,15 +92,14 @@ TSQLText TvqDBForm::GetNewIDSQL() {
     if (engine == prmSQL::fbSQLEngine(false).Name)
         return prmSQL::FormatSQL("select gen_id(%s, 1) from rdb$database",
                                  {prmSQL::GDBName(TSQLName("Gen" + DBInfo().IDField))});
-    return prmSQL::FormatSQL("select coalesce(max(%s), 0)+1 from %s",
-                             {prmSQL::GDBName(TSQLName(DBInfo().IDField)), prmSQL::GDBName(TSQLName(DBInfo().TableName))});
+    return prmSQL::FormatSQL("select coalesce(max(%s), 0)+1 from %s", {prmSQL::GDBName(TSQLName(DBInfo().IDField)),
+                                                                       prmSQL::GDBName(TSQLName(DBInfo().TableName))});
 }
 
 bool TvqDBForm::CheckParentIsSon(const std::string& vParentField, Int64 vParentID) {
     TkvcSQLTransaction* transaction = Transaction();
     if (transaction == nullptr) return false;
-    const TSQLText sql =
-        vqDBCtrls::ParentIsSonSQL(DBInfo().TableName, DBInfo().IDField, vParentField, ID(), vParentID);
+    const TSQLText sql = vqDBCtrls::ParentIsSonSQL(DBInfo().TableName, DBInfo().IDField, vParentField, ID(), vParentID);
     bool found = false;
     prmDBSQLHelper::Reading(*transaction, [&] { found = transaction->CreateCommand(sql.str())->Execute(true); });
     return found;

@@ -95,10 +95,10 @@ void TvqDBTree::DoBuildMenu(TPoint& MousePos, bool& Handled) {
     if (ReportName.empty()) return;
     TMenuHolder* holder = prmEngines::MenuHolder();
     holder->AddMenuItem("-", "");
-    holder->AddMenuItem(std::string(PrintTreeCaption), [this](TObject* Sender) { PrintTreeClick(Sender); }, "", "",
-                        false, 0, 0);
-    holder->AddMenuItem(std::string(PrintElementCaption), [this](TObject* Sender) { PrintElementClick(Sender); }, "",
-                        "", false, 0, 0);
+    holder->AddMenuItem(
+        std::string(PrintTreeCaption), [this](TObject* Sender) { PrintTreeClick(Sender); }, "", "", false, 0, 0);
+    holder->AddMenuItem(
+        std::string(PrintElementCaption), [this](TObject* Sender) { PrintElementClick(Sender); }, "", "", false, 0, 0);
 }
 
 void TvqDBTree::DoRefresh() {

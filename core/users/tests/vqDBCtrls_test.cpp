@@ -289,12 +289,9 @@ TEST(TvqDBForm, TheNameIsRequiredAndEachCheckNeedsItsEdit) {
         std::vector<std::string> Messages;
     };
     const TCase cases[] = {
-        {true, true, "", 0, {NameMsg}},
-        {true, true, "  \t", 0, {NameMsg}}, // blanks are written as no name
-        {true, true, "", 1, {SelfMsg, NameMsg}},
-        {false, true, "", 1, {SelfMsg}},
-        {true, false, "", 1, {NameMsg}},
-        {false, false, "", 1, {}},
+        {true, true, "", 0, {NameMsg}},          {true, true, "  \t", 0, {NameMsg}}, // blanks are written as no name
+        {true, true, "", 1, {SelfMsg, NameMsg}}, {false, true, "", 1, {SelfMsg}},
+        {true, false, "", 1, {NameMsg}},         {false, false, "", 1, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.NameEdit) + std::to_string(c.ParentEdit) + " [" + c.Name + "]");
@@ -433,10 +430,8 @@ TEST(TvqDBForm, TheNumberFormGivesANumberOnlyWhenAcceptedAndNotZero) {
         Int64 ID;
     };
     const TCase cases[] = {
-        {"typed and accepted", {0x34, tkKeys::VkReturn}, 4},
-        {"cancelled", {0x32, tkKeys::VkEscape}, 4},
-        {"zero accepted", {0x30, tkKeys::VkReturn}, 4},
-        {"nothing accepted", {tkKeys::VkReturn}, 4},
+        {"typed and accepted", {0x34, tkKeys::VkReturn}, 4}, {"cancelled", {0x32, tkKeys::VkEscape}, 4},
+        {"zero accepted", {0x30, tkKeys::VkReturn}, 4},      {"nothing accepted", {tkKeys::VkReturn}, 4},
         {"another accepted", {0x32, tkKeys::VkReturn}, 2},
     };
     for (const TCase& k : cases) {
@@ -551,8 +546,8 @@ TEST(TvqDBTree, ReloadBuildsTheTreeFromTheParentIDsInOneQuery) {
     const std::vector<std::string> lines = prmClasses::Log()->PendingLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("Tree loaded [3]"), std::string::npos) << lines.back();
-    EXPECT_EQ(c.Tree->Created, (std::vector<std::string>{"1:Assets", "2:Cash", "3:Banks", "4:Riyad", "5:Liabilities",
-                                                          "6:Orphan"}))
+    EXPECT_EQ(c.Tree->Created,
+              (std::vector<std::string>{"1:Assets", "2:Cash", "3:Banks", "4:Riyad", "5:Liabilities", "6:Orphan"}))
         << "each node made with the command on its row, the descendant's field too";
     const TprmIDNode* bank = c.Tree->FindID(4);
     ASSERT_NE(bank, nullptr);
@@ -726,7 +721,9 @@ public:
     std::string ClassName() const override { return "TMatsLookup"; }
     TkvcSQLTransaction* Transaction() override { return FTransaction; }
     bool NoBrowser = false;
-    TvqBrowseFormClass BrowserClass() override { return NoBrowser ? TvqBrowseFormClass() : TvqPGLookupEdit::BrowserClass(); }
+    TvqBrowseFormClass BrowserClass() override {
+        return NoBrowser ? TvqBrowseFormClass() : TvqPGLookupEdit::BrowserClass();
+    }
 
 private:
     TkvcSQLTransaction* FTransaction;
@@ -747,9 +744,9 @@ TEST(TvqPGLookupEdit, TheBrowserIsTheBrowseFormShownModally) {
     TMatsLookup edit(db.Transaction.get());
     struct TCase {
         std::string Trace;
-        std::string Typed;      // into the search box ("": none)
-        Int64 Row;              // the record made current (0: none)
-        Integer Result;         // how the form closes
+        std::string Typed; // into the search box ("": none)
+        Int64 Row;         // the record made current (0: none)
+        Integer Result;    // how the form closes
         bool Picked;
         Int64 Data;
         std::string Text;
