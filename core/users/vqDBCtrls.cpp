@@ -137,7 +137,9 @@ Int64 TvqDBForm::DoFind() {
 // ---------------------------------------------------------------- TvqPGLookupEdit
 
 TvqBrowseFormClass TvqPGLookupEdit::BrowserClass() {
-    return TvqBrowseFormClass::Of<TvqBrowseForm>();
+    // Made once: naming the class builds a form of it.
+    static const TvqBrowseFormClass browser = TvqBrowseFormClass::Of<TvqBrowseForm>();
+    return browser;
 }
 
 void TvqPGLookupEdit::DoShowBrowser(Int64& vData, std::string& vText, bool& vPicked) {
