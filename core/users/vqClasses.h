@@ -828,6 +828,173 @@ THelpOpener& HelpOpenerHook();
 
 } // namespace vqClasses
 
+// Browse forms (vqClassesBrowse.cpp)
+// ============================================================================
+//
+// The full list a lookup edit opens: a search box over a grid of number,
+// code, name and parent, read page by page (the rows that fit plus one, then
+// a "Load More >>>" row tagged -1 that reads the next page when the cursor
+// reaches it). Words typed reach SQL only as bound parameters (the edit's
+// GetBrowseSQL). The lookup popup (vqBrowsers) uses the grid without a form.
+
+#include "framework/controls/prmCtrlsDropGrids.h"
+#include "framework/grids/prmColumns.h"
+#include "platform/rtl/rtlThreads.h"
+#include "platform/toolkit/tkExtCtrls.h"
+
+class TvqBrowseForm;
+
+// The paging grid. Without a form it reads nothing: its owner fills the rows.
+class TvqBrowseGrid : public TprmGrid {
+public:
+    // The tag of the row that reads the next page; records have positive IDs.
+    static constexpr Int64 LoadMoreTag = -1;
+    static constexpr std::string_view LoadMoreText = "Load More >>>";
+
+    explicit TvqBrowseGrid(TvqBrowseForm* vForm = nullptr) : FForm(vForm) {}
+    std::string ClassName() const override { return "TvqBrowseGrid"; }
+
+    TvqBrowseForm* Form() const { return FForm; }
+    // Rows asked for so far, and whether the last page came.
+    Integer Offset() const { return FOffset; }
+    bool EndOfData() const { return FEOF; }
+    // The column that shows "Load More >>>" (the name column).
+    void SetMoreColumn(TprmCustomColumn* Value) { FMoreColumn = Value; }
+    // Empty, the first page, at the top, no row current.
+    void Reload();
+    // The next page unless the last one came; logged as "Load [n] Items"
+    // with the rows read, also when reading fails (the error goes on).
+    void LoadNext();
+    // The rows that fit the view completely, plus one.
+    Integer PageSize();
+    // The row-change handling without a move (a form's first rows).
+    void RowChangeHandling(Integer OldRow, Integer NewRow) { DoRowChanged(OldRow, NewRow); }
+    // The tag of the current row; 0 without one.
+    Int64 CurrentTag() const;
+
+    std::function<void()> OnDblClick;
+    void DblClick() override;
+
+protected:
+    void Created() override;
+    // Reaching the "Load More >>>" row removes it and reads the next page;
+    // then the form's lookup edit shows the record under the cursor.
+    void DoRowChanged(Integer OldRow, Integer NewRow) override;
+    // No row is current until the user or the owner makes one.
+    void DoResetCurrentPos(Integer& Row, Integer& Col) override;
+    // One page of the form's lookup edit; the rows read. Fewer than vCount,
+    // or a failed statement, mark the end.
+    virtual Integer LoadItems(Integer vOffset, Integer vCount);
+
+private:
+    TvqBrowseForm* FForm;
+    Integer FOffset = 0;
+    bool FEOF = false;
+    TprmCustomColumn* FMoreColumn = nullptr;
+};
+
+class TvqBrowseThread;
+
+// The browse form a lookup edit shows modally: bind it with SetLookupEdit,
+// show it, and on OK with a non-zero Data take Data and Text.
+class TvqBrowseForm : public TvqAutoForm {
+public:
+    TvqBrowseForm();
+    ~TvqBrowseForm() override;
+    std::string ClassName() const override { return "TvqBrowseForm"; }
+
+    TTimer* Timer() const { return FTimer.get(); }
+    TvqBrowseGrid* Grid() const { return FGrid.get(); }
+    TprmEdit* FindEdit() const { return FFindEdit.get(); }
+    TprmIntegerColumn* NumberCol() const { return FNumberCol; }
+    TprmStringColumn* CodeCol() const { return FCodeCol; }
+    TprmStringColumn* NameCol() const { return FNameCol; }
+    TprmStringColumn* ParentCol() const { return FParentCol; }
+    TvqBrowseThread* BrowseThread() const { return FBrowseThread.get(); }
+
+    // Binds the form (not owned) and reads the first page of its lookup
+    // text (else its name part), trimmed.
+    TprmLookupEdit* LookupEdit() const { return FLookupEdit; }
+    void SetLookupEdit(TprmLookupEdit* Value);
+    // A different text restarts the 300 ms search delay.
+    const std::string& FindText() const { return FFindText; }
+    void SetFindText(const std::string& Value);
+    // The current row's tag (the record's 64-bit ID); 0 without one.
+    Int64 Data() const;
+    // "code – name" of the current row, the name alone without a code; "" for Data 0.
+    std::string Text();
+
+    // Stops the delay and reads the list again, page by page.
+    void FindNow();
+    // Reads the whole list on a loader thread held by the form.
+    void StartThread();
+    // Stops a held loader thread, waits for it and frees it.
+    void EndThread();
+    // Fills row Index from the command's row, then DoRegisterItem.
+    void RegisterItem(TkvcSQLCommand& CMD, Integer Index);
+
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    bool CloseQuery() override;
+    // "<lookup edit class>.Defaults"; "" without an edit.
+    std::string DefaultsProfileName() override;
+
+protected:
+    void InitControls() override;
+    void DoShow() override;
+    // Derived browse forms fill their extra columns from the command's row.
+    virtual void DoRegisterItem(TkvcSQLCommand& /*CMD*/, Integer /*Index*/) {}
+
+private:
+    void OnEditChange();
+    void OnTimer();
+
+    std::unique_ptr<TTimer> FTimer;
+    TprmIntegerColumn* FNumberCol = nullptr;
+    TprmStringColumn* FCodeCol = nullptr;
+    TprmStringColumn* FNameCol = nullptr;
+    TprmStringColumn* FParentCol = nullptr;
+    std::unique_ptr<TvqBrowseGrid> FGrid;
+    std::unique_ptr<TprmEdit> FFindEdit;
+    TprmLookupEdit* FLookupEdit = nullptr;
+    std::unique_ptr<TvqBrowseThread> FBrowseThread;
+    std::string FFindText;
+};
+
+// The class of browse form a lookup edit opens.
+struct TvqBrowseFormClass {
+    std::string Name;
+    std::function<std::unique_ptr<TvqBrowseForm>()> Create;
+
+    template <std::derived_from<TvqBrowseForm> T> static TvqBrowseFormClass Of() {
+        return {T().ClassName(), [] { return std::unique_ptr<TvqBrowseForm>(TvqAutoForm::CreateNew<T>()); }};
+    }
+};
+
+// Reads the whole list of a browse form in one pass. The statement runs on
+// the main thread when the thread is made; the worker only paces the rows:
+// each step of the command and each row's registration is a synchronised
+// call on the main thread, so the edit's connection is never used by two
+// threads at once.
+class TvqBrowseThread : public TThread {
+public:
+    explicit TvqBrowseThread(TvqBrowseForm* vForm);
+    ~TvqBrowseThread() override;
+    std::string ClassName() const override { return "TvqBrowseThread"; }
+    Integer Count() const { return FCount; }
+
+protected:
+    void Execute() override;
+
+private:
+    void Step();
+    void Finish();
+
+    TvqBrowseForm* FForm;
+    Integer FCount = 0;
+    std::unique_ptr<TkvcSQLCommand> FCMD;
+    bool FHasRow = false;
+};
+
 // ============================================================================
 // Toolbars and levels
 // ============================================================================

@@ -29,12 +29,17 @@
 
 #include "base/db/kvcSQL.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 class TprmDataEdit;
 class TprmLookupEdit;
 class TCustomEdit;
+
+// A class of lookup edits: makes a new edit of the class.
+using TprmLookupEditClass = std::function<std::unique_ptr<TprmLookupEdit>()>;
 
 // ============================================================================
 // Bindings
@@ -59,7 +64,7 @@ struct TprmDBInfo {
     std::string Alias;
     Int64 IDValue = 0; // 64-bit: ids pass 2^31
     TWinControl* DefaultControl = nullptr;
-    TprmLookupEdit* FindEditClass = nullptr; // the lookup that finds records of the table; none yet
+    TprmLookupEditClass FindEditClass; // the lookup class that finds records of the table, or none
     TCustomEdit* NameEdit = nullptr;
     TprmDataEdit* ParentEdit = nullptr;
 };

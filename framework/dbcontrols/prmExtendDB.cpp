@@ -197,7 +197,7 @@ TTBXLabel* TExDBForm::RegisterToolLabel(const std::string& vCaption, bool vCheck
 void TExDBForm::BuildLinks(TprmDBState State) {
     if (Starting() || !DoUseDBControls() || FLinksPage == nullptr) return;
     prmExtend::RebuildLinks(*this, FLinksPage, this, [this, State] {
-        if (DBInfo().FindEditClass != nullptr) {
+        if (DBInfo().FindEditClass) {
             RegisterToolLabel(std::string(OptionsLabelCaption));
             RegisterToolLink(
                 std::string(FindLinkCaption), [this](TToolLink*) { FindRecord(); }, Int64(0), State == dbsBrowse);
@@ -212,7 +212,7 @@ void TExDBForm::FindRecord() {
 }
 
 void TExDBForm::KeyDown(Word& Key, TShiftState Shift) {
-    if (Key == VK_F3 && Shift.Empty() && DBInfo().FindEditClass != nullptr) {
+    if (Key == VK_F3 && Shift.Empty() && DBInfo().FindEditClass) {
         FindRecord();
         Key = 0;
         return;

@@ -3,6 +3,7 @@
 #include "framework/controls/tests/prmCtrlsTestIcons.h"
 #include "testing/kvTempDir.h"
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
+#include "framework/dbcontrols/prmLookupEdit.h"
 #include "framework/engines/prmEnginesCaches.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmUtilsDesktop.h"
@@ -424,9 +425,8 @@ TEST(prmExtend, RecordButtonMarginsKeepTheButtonsAbout100PointsWide) {
 namespace {
 
 // Stands for a lookup class: the form only asks whether one is named.
-TprmLookupEdit* FakeFindClass() {
-    static int marker;
-    return reinterpret_cast<TprmLookupEdit*>(&marker);
+TprmLookupEditClass FakeFindClass() {
+    return [] { return std::unique_ptr<TprmLookupEdit>(); };
 }
 
 class TItemsExForm : public prmdbformtest::TItemsFormOf<TExDBForm> {

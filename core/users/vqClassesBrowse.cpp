@@ -1,0 +1,346 @@
+// The browse form of the lookup edits, its paging grid and its loader thread.
+
+#include "core/users/vqClasses.h"
+
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesLogger.h"
+#include "framework/objects/prmStrings.h"
+
+#include "platform/rtl/rtlUnicode.h"
+#include "platform/toolkit/tkKeys.h"
+
+#include <algorithm>
+
+using namespace tkKeys;
+using tkGraphics::RGB;
+
+// ---- TvqBrowseGrid ---------------------------------------------------------------------
+
+void TvqBrowseGrid::Created() {
+    TprmGrid::Created();
+    // The "Load More >>>" row is removed by the grid itself, read-only or not.
+    SetCanForceDeleteRow(true);
+}
+
+void TvqBrowseGrid::DblClick() {
+    TprmGrid::DblClick();
+    if (OnDblClick) OnDblClick();
+}
+
+void TvqBrowseGrid::DoResetCurrentPos(Integer& Row, Integer& Col) {
+    TprmGrid::DoResetCurrentPos(Row, Col);
+    Row = -1;
+}
+
+Int64 TvqBrowseGrid::CurrentTag() const {
+    const Integer row = CurRow();
+    return row >= 0 && row < RowCount() ? Columns()->GetRowsTag(row) : 0;
+}
+
+Integer TvqBrowseGrid::PageSize() {
+    return std::max<Integer>(GetCompletedRows(), 1) + 1;
+}
+
+void TvqBrowseGrid::Reload() {
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    SetRows(0);
+    SetActiveRow(-1);
+    FOffset = 0;
+    FEOF = false;
+    LoadNext();
+    SetTopIndex(0);
+    ResetCurrentPos();
+}
+
+void TvqBrowseGrid::LoadNext() {
+    if (FEOF) return;
+    const Integer count = PageSize();
+    Integer loaded = 0;
+    // The page is logged also when reading it raised.
+    struct TPageLog {
+        Integer& Loaded;
+        ~TPageLog() { prmClasses::LogEndTick("Load [%d] Items", {Loaded}); }
+    };
+    prmClasses::LogBeginTick();
+    {
+        const TPageLog log{loaded};
+        FOffset += count;
+        loaded = LoadItems(FOffset - count, count);
+    }
+}
+
+Integer TvqBrowseGrid::LoadItems(Integer vOffset, Integer vCount) {
+    TprmLookupEdit* edit = FForm != nullptr ? FForm->LookupEdit() : nullptr;
+    TkvcSQLTransaction* transaction = edit != nullptr ? edit->Transaction() : nullptr;
+    if (transaction == nullptr) return 0;
+    const TprmLookupStatement statement = edit->GetBrowseSQL(FForm->FindText(), vOffset, vCount);
+    std::unique_ptr<TkvcSQLCommand> command = statement.Open(*transaction);
+    const prmGrids::TUpdateScope update(*this);
+    Integer loaded = 0;
+    try {
+        prmDBSQLHelper::Reading(*transaction, [&] {
+            SetActiveRow(RowCount() - 1);
+            for (bool row = command->Execute(true); row; row = command->Next()) {
+                ActivateNextRow();
+                FForm->RegisterItem(*command, ActiveRow());
+                ++loaded;
+            }
+        });
+    } catch (...) {
+        FEOF = true;
+        throw;
+    }
+    if (loaded < vCount) {
+        FEOF = true;
+    } else {
+        ActivateNextRow();
+        Columns()->SetActiveTag(LoadMoreTag);
+        if (FMoreColumn != nullptr) FMoreColumn->SetAsString(std::string(LoadMoreText));
+    }
+    return loaded;
+}
+
+void TvqBrowseGrid::DoRowChanged(Integer OldRow, Integer NewRow) {
+    TprmGrid::DoRowChanged(OldRow, NewRow);
+    if (NewRow >= 0 && NewRow < RowCount() && Columns()->GetRowsTag(NewRow) == LoadMoreTag) {
+        const prmGrids::TUpdateScope update(*this);
+        DeleteRow(NewRow);
+        LoadNext();
+    }
+    if (TprmLookupEdit* edit = FForm != nullptr ? FForm->LookupEdit() : nullptr) {
+        // A form's first rows come here before any row is current: row 0 then.
+        const Integer row = CurRow() >= 0 ? CurRow() : NewRow;
+        const Int64 tag = row >= 0 && row < RowCount() ? Columns()->GetRowsTag(row) : 0;
+        edit->SetData(tag == LoadMoreTag ? 0 : tag);
+    }
+}
+
+// ---- TvqBrowseForm ---------------------------------------------------------------------
+
+TvqBrowseForm::TvqBrowseForm() = default;
+
+TvqBrowseForm::~TvqBrowseForm() {
+    EndThread();
+    if (FFindEdit) FFindEdit->OnChange = nullptr;
+    if (FTimer) FTimer->OnTimer = nullptr;
+    if (FGrid) FGrid->OnDblClick = nullptr;
+}
+
+void TvqBrowseForm::InitControls() {
+    SetName("_BrowseForm");
+    SetCaption(prmLangs::_("بحث"));
+    SetClientSize(600, 800);
+    SetColor(clWhite);
+    SetPosition(poScreenCenter);
+    SetParentFont(true);
+
+    FTimer = std::make_unique<TTimer>();
+    FTimer->SetEnabled(false);
+    FTimer->SetInterval(300);
+    FTimer->OnTimer = [this] { OnTimer(); };
+
+    FFindEdit = std::make_unique<TprmEdit>();
+    TprmEdit& edit = *FFindEdit;
+    edit.SetName("_FindEdit");
+    edit.SetParent(this);
+    edit.SetBounds(0, 0, 600, 26);
+    edit.SetLabelText(prmLangs::_("بحث"));
+    edit.SetHint(prmLangs::_("بحث"));
+    edit.SetTabOrder(0);
+    edit.SetText({});
+    edit.SetLabelStyle(elsNone);
+    edit.SetBorderColor(RGB(244, 164, 96));
+    edit.SetParentFont(true);
+    edit.SetAlign(alTop);
+
+    FGrid = rtl::New<TvqBrowseGrid>(this);
+    TvqBrowseGrid& grid = *FGrid;
+    grid.SetName("_FindGrid");
+    grid.SetParent(this);
+    grid.SetScrollBars(TprmCustomScrollControl::ssNone);
+    grid.SetAutoScrollBars(false);
+    grid.SetRowHeight(26);
+    grid.SetTabOrder(1);
+    grid.SetFullWidth(true);
+    grid.SetRowSelect(true);
+    grid.SetReadOnly(true);
+    grid.SetShowFooter(false);
+    grid.SetShowIndicator(false);
+    grid.SetSolid(true);
+    grid.SetSkinStyle(sknNone);
+    grid.SetParentFont(true);
+    grid.SetAlign(alClient);
+    grid.SetAnchors({akLeft, akTop, akRight, akBottom});
+    grid.OnDblClick = [this] { SetModalResult(mrOk); };
+
+    FNumberCol = TprmCustomColumn::AutoCreate<TprmIntegerColumn>(&grid, "_NumberCol", "#", 40, "");
+    FCodeCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&grid, "_CodeCol", prmLangs::_("الرمز"), 100, "");
+    FNameCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&grid, "_NameCol", prmLangs::_("الاسم"), 300, "");
+    FParentCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&grid, "_ParentCol", prmLangs::_("الاب"), 200, "");
+    grid.SetMoreColumn(FNameCol);
+}
+
+void TvqBrowseForm::SetLookupEdit(TprmLookupEdit* Value) {
+    FLookupEdit = Value;
+    std::string text;
+    if (FLookupEdit != nullptr) {
+        text = rtl::Trim(FLookupEdit->LookupText(true));
+        if (text.empty()) text = rtl::Trim(FLookupEdit->GetNamePart());
+    }
+    FFindText = text;
+    FFindEdit->OnChange = nullptr;
+    FFindEdit->SetText(FFindText);
+    FFindEdit->SetSelStart(static_cast<Integer>(rtl::Utf16Length(FFindText)));
+    FFindEdit->OnChange = [this] { OnEditChange(); };
+    const bool hasCode = FLookupEdit != nullptr && !FLookupEdit->CodeField.empty();
+    const bool hasParent = FLookupEdit != nullptr && !FLookupEdit->ParentField.empty();
+    FCodeCol->SetVisible(FCodeCol->Visible() && hasCode);
+    FParentCol->SetVisible(FParentCol->Visible() && hasParent);
+    FindNow();
+}
+
+void TvqBrowseForm::OnEditChange() {
+    SetFindText(rtl::Trim(FFindEdit->Text()));
+}
+
+void TvqBrowseForm::SetFindText(const std::string& Value) {
+    if (Value == FFindText) return;
+    FFindText = Value;
+    FTimer->SetEnabled(false);
+    FTimer->SetEnabled(true);
+}
+
+void TvqBrowseForm::OnTimer() {
+    FindNow();
+    FTimer->SetEnabled(false);
+}
+
+void TvqBrowseForm::FindNow() {
+    FTimer->SetEnabled(false);
+    FGrid->Reload();
+}
+
+Int64 TvqBrowseForm::Data() const {
+    return FGrid->CurrentTag();
+}
+
+std::string TvqBrowseForm::Text() {
+    if (Data() == 0) return {};
+    FGrid->ActivateCurrentRow();
+    return prmStrings::MergeCode(FCodeCol->AsString(), FNameCol->AsString());
+}
+
+void TvqBrowseForm::RegisterItem(TkvcSQLCommand& CMD, Integer Index) {
+    const TprmLookupEdit* edit = FLookupEdit;
+    FGrid->SetActiveRow(Index);
+    if (edit != nullptr) {
+        FGrid->Columns()->SetActiveTag(CMD.Field(edit->KeyField)->GetAsInt64());
+        FNumberCol->SetAsInteger(Index + 1);
+        FNameCol->SetAsString(CMD.Field(edit->NameField)->GetAsString());
+        if (!edit->CodeField.empty()) FCodeCol->SetAsString(CMD.Field(edit->CodeField)->GetAsString());
+        if (!edit->ParentField.empty()) FParentCol->SetAsString(CMD.Field("PrntName")->GetAsString());
+    }
+    if (Index == 1) FGrid->RowChangeHandling(0, 0);
+    DoRegisterItem(CMD, Index);
+}
+
+void TvqBrowseForm::StartThread() {
+    EndThread();
+    FBrowseThread = rtl::New<TvqBrowseThread>(this);
+}
+
+void TvqBrowseForm::EndThread() {
+    if (!FBrowseThread) return;
+    FBrowseThread->TerminateAndWait();
+    FBrowseThread.reset();
+}
+
+void TvqBrowseForm::KeyDown(Word& Key, TShiftState Shift) {
+    TKeyAction action;
+    switch (Key) {
+    case VkReturn:
+        SetModalResult(mrOk);
+        Key = 0;
+        return;
+    case VkEscape:
+        SetModalResult(mrCancel);
+        Key = 0;
+        return;
+    case VkPageUp:
+    case VkPageDown:
+    case VkUp:
+    case VkDown:
+        FGrid->ProcessKey(Key, Shift);
+        Key = 0;
+        return;
+    default:
+        TvqAutoForm::KeyDown(Key, Shift);
+    }
+}
+
+bool TvqBrowseForm::CloseQuery() {
+    const bool result = TvqAutoForm::CloseQuery();
+    EndThread();
+    return result;
+}
+
+std::string TvqBrowseForm::DefaultsProfileName() {
+    if (FLookupEdit == nullptr) return {};
+    return rtl::Format("%s.%s", {FLookupEdit->ClassName(), "Defaults"});
+}
+
+void TvqBrowseForm::DoShow() {
+    TvqAutoForm::DoShow();
+    LoadDefaults(false);
+}
+
+// ---- TvqBrowseThread -------------------------------------------------------------------
+
+TvqBrowseThread::TvqBrowseThread(TvqBrowseForm* vForm) : TThread(false), FForm(vForm) {
+    TvqBrowseGrid& grid = *FForm->Grid();
+    grid.Clear();
+    grid.SetRows(0);
+    grid.SetActiveRow(-1);
+    prmClasses::LogBeginTick();
+    TprmLookupEdit* edit = FForm->LookupEdit();
+    TkvcSQLTransaction* transaction = edit != nullptr ? edit->Transaction() : nullptr;
+    if (transaction == nullptr) return;
+    const TprmLookupStatement statement = edit->GetBrowseSQL(FForm->FindText(), 0, 0);
+    FCMD = statement.Open(*transaction);
+    prmDBSQLHelper::Reading(*transaction, [this] { FHasRow = FCMD->Execute(true); });
+}
+
+TvqBrowseThread::~TvqBrowseThread() {
+    // The worker may still wait on a synchronised step: it ends before the command goes.
+    TerminateAndWait();
+    FCMD.reset();
+}
+
+void TvqBrowseThread::Execute() {
+    while (!Terminated()) {
+        bool more = false;
+        Synchronize([this, &more] {
+            more = FHasRow && !Terminated();
+            if (more) Step();
+        });
+        if (!more) break;
+    }
+    if (!Terminated()) Synchronize([this] { Finish(); });
+}
+
+// Main thread: one row into the grid, then the command's next row.
+void TvqBrowseThread::Step() {
+    FForm->RegisterItem(*FCMD, FCount);
+    ++FCount;
+    FHasRow = FCMD->Next();
+}
+
+void TvqBrowseThread::Finish() {
+    TvqBrowseGrid& grid = *FForm->Grid();
+    grid.SetRows(FCount);
+    grid.UpdateScrollBars();
+    grid.Invalidate();
+    if (FCount > 0 && grid.CurRow() < 0) grid.SetCurRow(0);
+    prmClasses::LogEndTick("BrowseThread");
+}
