@@ -18,6 +18,7 @@
 #include "core/users/vqClasses.h"
 
 #include "framework/dbcontrols/prmDBSQLHelper.h"
+#include "framework/objects/prmClassesLogger.h"
 
 #include <memory>
 #include <string>
@@ -128,4 +129,5 @@ private:
     std::string FText;
     std::unique_ptr<TkvcSQLCommand> FCMD;
     bool FHasRow = false;
+    TStopwatch FWatch = TStopwatch::StartNew();
 };

@@ -557,6 +557,7 @@ private:
 
 #include "framework/controls/prmCtrlsDropGrids.h"
 #include "framework/grids/prmColumns.h"
+#include "framework/objects/prmClassesLogger.h"
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkExtCtrls.h"
 
@@ -711,6 +712,7 @@ private:
     Integer FCount = 0;
     std::unique_ptr<TkvcSQLCommand> FCMD;
     bool FHasRow = false;
+    TStopwatch FWatch = TStopwatch::StartNew();
 };
 
 // ============================================================================

@@ -143,6 +143,7 @@ void TvqBrowseForm::InitControls() {
     FFindEdit = std::make_unique<TprmEdit>();
     TprmEdit& edit = *FFindEdit;
     edit.SetName("_FindEdit");
+    edit.SetBiDiMode(BiDiMode());
     edit.SetParent(this);
     edit.SetBounds(0, 0, 600, 26);
     edit.SetLabelText(prmLangs::_("بحث"));
@@ -157,6 +158,7 @@ void TvqBrowseForm::InitControls() {
     FGrid = rtl::New<TvqBrowseGrid>(this);
     TvqBrowseGrid& grid = *FGrid;
     grid.SetName("_FindGrid");
+    grid.SetBiDiMode(BiDiMode());
     grid.SetParent(this);
     grid.SetScrollBars(TprmCustomScrollControl::ssNone);
     grid.SetAutoScrollBars(false);
@@ -302,7 +304,6 @@ TvqBrowseThread::TvqBrowseThread(TvqBrowseForm* vForm) : TThread(false), FForm(v
     grid.Clear();
     grid.SetRows(0);
     grid.SetActiveRow(-1);
-    prmClasses::LogBeginTick();
     TprmLookupEdit* edit = FForm->LookupEdit();
     TkvcSQLTransaction* transaction = edit != nullptr ? edit->Transaction() : nullptr;
     if (transaction == nullptr) return;
@@ -342,5 +343,6 @@ void TvqBrowseThread::Finish() {
     grid.UpdateScrollBars();
     grid.Invalidate();
     if (FCount > 0 && grid.CurRow() < 0) grid.SetCurRow(0);
-    prmClasses::LogEndTick("BrowseThread");
+    // Timed by the thread's own stopwatch: a fetch stopped early leaves no tick behind.
+    if (TLogger* logger = prmClasses::Log()) logger->TickMessage(FWatch.Elapsed(), "BrowseThread");
 }
