@@ -29,44 +29,21 @@ void TvqLookupFrom::InitControls() {
     SetColor(clWhite);
     SetPosition(poScreenCenter);
 
-    FTimer = std::make_unique<TTimer>();
-    FTimer->SetEnabled(false);
-    FTimer->SetInterval(300);
-    FTimer->OnTimer = [this] { OnTimer(); };
+    FTimer = vqClasses::NewSearchDelay([this] { OnTimer(); });
 
-    FFindEdit = std::make_unique<TprmEdit>();
+    FFindEdit = vqClasses::NewFindEdit(*this);
     TprmEdit& edit = *FFindEdit;
-    edit.SetName("_FindEdit");
-    edit.SetBiDiMode(BiDiMode());
-    edit.SetParent(this);
     edit.SetBounds(1, 377, 498, 21);
     edit.SetAnchors({akLeft, akRight, akBottom});
-    edit.SetLabelText(prmLangs::_("بحث"));
     edit.SetLabelStyle(static_cast<TLabelStyle>(0));
-    edit.SetText({});
-    edit.SetTabOrder(0);
     edit.OnChange = [this] { OnEditChange(); };
 
     FGrid = rtl::New<TvqBrowseGrid>();
     TvqBrowseGrid& grid = *FGrid;
-    grid.SetName("_FindGrid");
-    grid.SetBiDiMode(BiDiMode());
-    grid.SetParent(this);
+    grid.Dress(*this, 23);
     grid.SetBounds(1, 1, 498, 375);
-    grid.SetAnchors({akLeft, akTop, akRight, akBottom});
-    grid.SetTabOrder(1);
-    grid.SetRowHeight(23);
-    grid.SetFullWidth(true);
-    grid.SetRowSelect(true);
-    grid.SetReadOnly(true);
-    grid.SetSolid(true);
-    grid.SetSkinStyle(sknNone);
-    grid.SetShowFooter(false);
-    grid.SetShowIndicator(false);
-    grid.SetAutoScrollBars(false);
     // The whole result is listed: a vertical bar to reach it; the columns share the width.
     grid.SetScrollBars(TprmCustomScrollControl::ssVertical);
-    grid.OnDblClick = [this] { SetModalResult(mrOk); };
 
     FCodeCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&grid, "_CodeCol", prmLangs::_("الرمز"), 100, "");
     FNameCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&grid, "_NameCol", prmLangs::_("الاسم"), 300, "");
@@ -140,10 +117,7 @@ TprmLookupStatement TvqLookupFrom::FetchStatement() const {
 }
 
 void TvqLookupFrom::SetFindText(const std::string& Value) {
-    if (Value == FFindText) return;
-    FFindText = Value;
-    FTimer->SetEnabled(false);
-    FTimer->SetEnabled(true);
+    vqClasses::RestartSearchDelay(*FTimer, FFindText, Value);
 }
 
 void TvqLookupFrom::OnEditChange() {
@@ -176,31 +150,11 @@ Int64 TvqLookupFrom::Data() const {
 }
 
 std::string TvqLookupFrom::Text() {
-    if (Data() == 0) return {};
-    FGrid->ActivateCurrentRow();
-    return prmStrings::MergeCode(FCodeCol->AsString(), FNameCol->AsString());
+    return FGrid->CurrentText(*FCodeCol, *FNameCol);
 }
 
 void TvqLookupFrom::KeyDown(Word& Key, TShiftState Shift) {
-    switch (Key) {
-    case VkReturn:
-        SetModalResult(mrOk);
-        Key = 0;
-        break;
-    case VkEscape:
-        SetModalResult(mrCancel);
-        Key = 0;
-        break;
-    case VkPageUp:
-    case VkPageDown:
-    case VkUp:
-    case VkDown:
-        FGrid->ProcessKey(Key, Shift);
-        Key = 0;
-        break;
-    default:
-        break;
-    }
+    FGrid->FormKeyDown(*this, Key, Shift);
     TvqAutoForm::KeyDown(Key, Shift);
 }
 
@@ -230,19 +184,17 @@ TvqLookupThread::~TvqLookupThread() {
 }
 
 void TvqLookupThread::Execute() {
-    while (!Terminated()) {
-        bool more = false;
-        Synchronize([this, &more] {
-            // A fetch stopped meanwhile adds nothing more.
-            more = FHasRow && !Terminated();
-            if (more) Add();
-        });
-        if (!more) break;
-    }
-    if (!Terminated()) Synchronize([this] { Finish(); });
+    vqClasses::PaceRows(*this, [this] { return Add(); },
+                        [this] {
+                            FForm->FGrid->FetchFinished(FCount);
+                            // Timed by the thread's own stopwatch: a fetch stopped early leaves no tick behind.
+                            if (TLogger* logger = prmClasses::Log())
+                                logger->TickMessage(FWatch.Elapsed(), "BrowseThread");
+                        });
 }
 
-void TvqLookupThread::Add() {
+bool TvqLookupThread::Add() {
+    if (!FHasRow) return false;
     TkvcSQLCommand& command = *FCMD;
     FID = command.Field(FKeyFld)->GetAsInt64();
     FName = command.Field(FNameFld)->GetAsString();
@@ -258,14 +210,5 @@ void TvqLookupThread::Add() {
     if (!FParentFld.empty()) FForm->FParentCol->SetAsString(FParent);
     ++FCount;
     FHasRow = command.Next();
-}
-
-void TvqLookupThread::Finish() {
-    TvqBrowseGrid& grid = *FForm->FGrid;
-    grid.SetRows(FCount);
-    grid.UpdateScrollBars();
-    grid.Invalidate();
-    if (FCount > 0 && grid.CurRow() < 0) grid.SetCurRow(0);
-    // Timed by the thread's own stopwatch: a fetch stopped early leaves no tick behind.
-    if (TLogger* logger = prmClasses::Log()) logger->TickMessage(FWatch.Elapsed(), "BrowseThread");
+    return true;
 }

@@ -108,8 +108,7 @@ protected:
 
 private:
     // Main thread: reads the command's row, adds it, steps the command.
-    void Add();
-    void Finish();
+    bool Add();
 
     TvqLookupFrom* FForm;
     std::string FTableName;
