@@ -185,12 +185,7 @@ TvqLookupThread::~TvqLookupThread() {
 
 void TvqLookupThread::Execute() {
     vqClasses::PaceRows(*this, [this] { return Add(); },
-                        [this] {
-                            FForm->FGrid->FetchFinished(FCount);
-                            // Timed by the thread's own stopwatch: a fetch stopped early leaves no tick behind.
-                            if (TLogger* logger = prmClasses::Log())
-                                logger->TickMessage(FWatch.Elapsed(), "BrowseThread");
-                        });
+                        [this] { FForm->FGrid->FetchFinished(FCount, FWatch); });
 }
 
 bool TvqLookupThread::Add() {

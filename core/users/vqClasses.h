@@ -600,8 +600,9 @@ public:
     // Enter accepts vForm, Escape cancels it, Page Up, Page Down, Up and Down
     // move the rows while the focus stays where it is: true, the key zeroed.
     bool FormKeyDown(TCustomForm& vForm, Word& Key, TShiftState Shift);
-    // What a fetch thread leaves: vCount rows, the first current when none is.
-    void FetchFinished(Integer vCount);
+    // What a fetch thread leaves: vCount rows, the first current when none
+    // is; in debug mode vWatch's time logged under "BrowseThread".
+    void FetchFinished(Integer vCount, const TStopwatch& vWatch);
 
     std::function<void()> OnDblClick;
     void DblClick() override;

@@ -82,11 +82,15 @@ bool TvqBrowseGrid::FormKeyDown(TCustomForm& vForm, Word& Key, TShiftState Shift
     return true;
 }
 
-void TvqBrowseGrid::FetchFinished(Integer vCount) {
+void TvqBrowseGrid::FetchFinished(Integer vCount, const TStopwatch& vWatch) {
     SetRows(vCount);
     UpdateScrollBars();
     Invalidate();
     if (vCount > 0 && CurRow() < 0) SetCurRow(0);
+    // The thread's own stopwatch, not the logger's stack: a fetch stopped
+    // early leaves no tick behind.
+    if (prmClasses::IsDebugMode())
+        if (TLogger* logger = prmClasses::Log()) logger->TickMessage(vWatch.Elapsed(), "BrowseThread");
 }
 
 Integer TvqBrowseGrid::PageSize() {
@@ -325,12 +329,7 @@ TvqBrowseThread::~TvqBrowseThread() {
 
 void TvqBrowseThread::Execute() {
     vqClasses::PaceRows(*this, [this] { return Step(); },
-                        [this] {
-                            FForm->Grid()->FetchFinished(FCount);
-                            // Timed by the thread's own stopwatch: a fetch stopped early leaves no tick behind.
-                            if (TLogger* logger = prmClasses::Log())
-                                logger->TickMessage(FWatch.Elapsed(), "BrowseThread");
-                        });
+                        [this] { FForm->Grid()->FetchFinished(FCount, FWatch); });
 }
 
 bool TvqBrowseThread::Step() {

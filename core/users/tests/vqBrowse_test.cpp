@@ -278,6 +278,43 @@ TEST_F(vqBrowse, KeysChooseCancelAndMoveTheGridAndDefaultsFollowTheEditClass) {
     EXPECT_EQ(key, 0);
 }
 
+namespace {
+// A lookup edit without a transaction.
+class TOfflineLookup : public TprmLookupEdit {
+public:
+    TOfflineLookup() {
+        SetTableName("Materials");
+        KeyField = "MatID";
+        NameField = "MatName";
+    }
+};
+} // namespace
+
+TEST_F(vqBrowse, APageThatCannotBeReadRaisesIsLoggedAndEndsTheListAndNoTransactionListsNothing) {
+    KV_REQUIRE_PG();
+    TPGLookupDB db;
+    auto form = SmallBrowseForm();
+    TOfflineLookup offline;
+    form->SetLookupEdit(&offline);
+    EXPECT_EQ(form->Grid()->RowCount(), 0) << "no transaction, no rows";
+
+    TMaterialsLookup missing(db, "NoSuchTable", "MatCode", "");
+    prmClasses::DebugMode = true; // page times are logged in debug mode
+    const size_t logged = prmClasses::Log()->PendingLines().size();
+    EXPECT_ANY_THROW(form->SetLookupEdit(&missing));
+    const std::vector<std::string> lines = prmClasses::Log()->PendingLines();
+    prmClasses::DebugMode = false;
+    ASSERT_GT(lines.size(), logged);
+    EXPECT_NE(lines.back().find("Load [0] Items"), std::string::npos) << lines.back();
+    EXPECT_TRUE(form->Grid()->EndOfData());
+    EXPECT_EQ(form->Grid()->RowCount(), 0);
+    // The transaction is usable again for the next search.
+    CreateMaterials(db, 3);
+    TMaterialsLookup present(db, "Materials", "MatCode", "");
+    form->SetLookupEdit(&present);
+    EXPECT_EQ(Tags(*form->Grid()), Range(1, 3));
+}
+
 TEST_F(vqBrowse, TheLoaderThreadReadsTheWholeListThroughTheMainThread) {
     KV_REQUIRE_PG();
     TPGLookupDB db;
