@@ -134,22 +134,18 @@ Integer TvqBrowseGrid::LoadItems(Integer vOffset, Integer vCount) {
     std::unique_ptr<TkvcSQLCommand> command = statement.Open(*transaction);
     const prmGrids::TUpdateScope update(*this);
     Integer loaded = 0;
-    try {
-        prmDBSQLHelper::Reading(*transaction, [&] {
-            SetActiveRow(RowCount() - 1);
-            for (bool row = command->Execute(true); row; row = command->Next()) {
-                ActivateNextRow();
-                FForm->RegisterItem(*command, ActiveRow());
-                ++loaded;
-            }
-        });
-    } catch (...) {
-        FEOF = true;
-        throw;
-    }
-    if (loaded < vCount) {
-        FEOF = true;
-    } else {
+    // The end until a full page came: also when the statement fails.
+    FEOF = true;
+    prmDBSQLHelper::Reading(*transaction, [&] {
+        SetActiveRow(RowCount() - 1);
+        for (bool row = command->Execute(true); row; row = command->Next()) {
+            ActivateNextRow();
+            FForm->RegisterItem(*command, ActiveRow());
+            ++loaded;
+        }
+    });
+    if (loaded >= vCount) {
+        FEOF = false;
         ActivateNextRow();
         Columns()->SetActiveTag(LoadMoreTag);
         if (FMoreColumn != nullptr) FMoreColumn->SetAsString(std::string(LoadMoreText));
