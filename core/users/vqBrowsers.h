@@ -18,6 +18,7 @@
 #include "core/users/vqClasses.h"
 
 #include "framework/dbcontrols/prmDBSQLHelper.h"
+#include "framework/objects/prmClassesLogger.h"
 
 #include <memory>
 #include <string>
@@ -107,8 +108,7 @@ protected:
 
 private:
     // Main thread: reads the command's row, adds it, steps the command.
-    void Add();
-    void Finish();
+    bool Add();
 
     TvqLookupFrom* FForm;
     std::string FTableName;
@@ -128,4 +128,5 @@ private:
     std::string FText;
     std::unique_ptr<TkvcSQLCommand> FCMD;
     bool FHasRow = false;
+    TStopwatch FWatch = TStopwatch::StartNew();
 };

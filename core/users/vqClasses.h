@@ -840,6 +840,7 @@ THelpOpener& HelpOpenerHook();
 
 #include "framework/controls/prmCtrlsDropGrids.h"
 #include "framework/grids/prmColumns.h"
+#include "framework/objects/prmClassesLogger.h"
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkExtCtrls.h"
 
@@ -872,6 +873,19 @@ public:
     void RowChangeHandling(Integer OldRow, Integer NewRow) { DoRowChanged(OldRow, NewRow); }
     // The tag of the current row; 0 without one.
     Int64 CurrentTag() const;
+    // "code – name" of the current row, the name alone without a code; ""
+    // without a record.
+    std::string CurrentText(TprmCustomColumn& vCodeCol, TprmCustomColumn& vNameCol);
+    // The look the browse form and the lookup popup share: "_FindGrid" on
+    // vForm in its direction, read-only rows selected whole, no footer, no
+    // indicator, anchored on all sides; a double click accepts vForm.
+    void Dress(TCustomForm& vForm, Integer vRowHeight);
+    // Enter accepts vForm, Escape cancels it, Page Up, Page Down, Up and Down
+    // move the rows while the focus stays where it is: true, the key zeroed.
+    bool FormKeyDown(TCustomForm& vForm, Word& Key, TShiftState Shift);
+    // What a fetch thread leaves: vCount rows, the first current when none
+    // is; in debug mode vWatch's time logged under "BrowseThread".
+    void FetchFinished(Integer vCount, const TStopwatch& vWatch);
 
     std::function<void()> OnDblClick;
     void DblClick() override;
@@ -895,6 +909,20 @@ private:
 };
 
 class TvqBrowseThread;
+
+namespace vqClasses {
+// The 300 ms search delay, disabled until the text changes.
+std::unique_ptr<TTimer> NewSearchDelay(std::function<void()> vOnTimer);
+// The search box "_FindEdit" on vForm in its direction: labelled with the
+// translation of "بحث", first in the tab order, empty.
+std::unique_ptr<TprmEdit> NewFindEdit(TCustomForm& vForm);
+// A value that differs from vFindText becomes it and restarts the delay.
+void RestartSearchDelay(TTimer& vTimer, std::string& vFindText, const std::string& vValue);
+// The worker side of a fetch thread: each vStep runs synchronised on the
+// main thread, hands over one row and answers false after the last; a fetch
+// that was not stopped ends with vFinish, also on the main thread.
+void PaceRows(TThread& vThread, const std::function<bool()>& vStep, const std::function<void()>& vFinish);
+} // namespace vqClasses
 
 // The browse form a lookup edit shows modally: bind it with SetLookupEdit,
 // show it, and on OK with a non-zero Data take Data and Text.
@@ -987,13 +1015,14 @@ protected:
     void Execute() override;
 
 private:
-    void Step();
-    void Finish();
+    // Main thread: one row into the grid, then the command's next row.
+    bool Step();
 
     TvqBrowseForm* FForm;
     Integer FCount = 0;
     std::unique_ptr<TkvcSQLCommand> FCMD;
     bool FHasRow = false;
+    TStopwatch FWatch = TStopwatch::StartNew();
 };
 
 // ============================================================================

@@ -37,6 +37,62 @@ Int64 TvqBrowseGrid::CurrentTag() const {
     return row >= 0 && row < RowCount() ? Columns()->GetRowsTag(row) : 0;
 }
 
+std::string TvqBrowseGrid::CurrentText(TprmCustomColumn& vCodeCol, TprmCustomColumn& vNameCol) {
+    if (CurrentTag() == 0) return {};
+    ActivateCurrentRow();
+    return prmStrings::MergeCode(vCodeCol.AsString(), vNameCol.AsString());
+}
+
+void TvqBrowseGrid::Dress(TCustomForm& vForm, Integer vRowHeight) {
+    SetName("_FindGrid");
+    SetBiDiMode(vForm.BiDiMode());
+    SetParent(&vForm);
+    SetTabOrder(1);
+    SetRowHeight(vRowHeight);
+    SetFullWidth(true);
+    SetRowSelect(true);
+    SetReadOnly(true);
+    SetSolid(true);
+    SetSkinStyle(sknNone);
+    SetShowFooter(false);
+    SetShowIndicator(false);
+    SetAutoScrollBars(false);
+    SetAnchors({akLeft, akTop, akRight, akBottom});
+    OnDblClick = [&vForm] { vForm.SetModalResult(mrOk); };
+}
+
+bool TvqBrowseGrid::FormKeyDown(TCustomForm& vForm, Word& Key, TShiftState Shift) {
+    switch (Key) {
+    case VkReturn:
+        vForm.SetModalResult(mrOk);
+        break;
+    case VkEscape:
+        vForm.SetModalResult(mrCancel);
+        break;
+    case VkPageUp:
+    case VkPageDown:
+    case VkUp:
+    case VkDown:
+        ProcessKey(Key, Shift);
+        break;
+    default:
+        return false;
+    }
+    Key = 0;
+    return true;
+}
+
+void TvqBrowseGrid::FetchFinished(Integer vCount, const TStopwatch& vWatch) {
+    SetRows(vCount);
+    UpdateScrollBars();
+    Invalidate();
+    if (vCount > 0 && CurRow() < 0) SetCurRow(0);
+    // The thread's own stopwatch, not the logger's stack: a fetch stopped
+    // early leaves no tick behind.
+    if (prmClasses::IsDebugMode())
+        if (TLogger* logger = prmClasses::Log()) logger->TickMessage(vWatch.Elapsed(), "BrowseThread");
+}
+
 Integer TvqBrowseGrid::PageSize() {
     return std::max<Integer>(GetCompletedRows(), 1) + 1;
 }
@@ -78,22 +134,18 @@ Integer TvqBrowseGrid::LoadItems(Integer vOffset, Integer vCount) {
     std::unique_ptr<TkvcSQLCommand> command = statement.Open(*transaction);
     const prmGrids::TUpdateScope update(*this);
     Integer loaded = 0;
-    try {
-        prmDBSQLHelper::Reading(*transaction, [&] {
-            SetActiveRow(RowCount() - 1);
-            for (bool row = command->Execute(true); row; row = command->Next()) {
-                ActivateNextRow();
-                FForm->RegisterItem(*command, ActiveRow());
-                ++loaded;
-            }
-        });
-    } catch (...) {
-        FEOF = true;
-        throw;
-    }
-    if (loaded < vCount) {
-        FEOF = true;
-    } else {
+    // The end until a full page came: also when the statement fails.
+    FEOF = true;
+    prmDBSQLHelper::Reading(*transaction, [&] {
+        SetActiveRow(RowCount() - 1);
+        for (bool row = command->Execute(true); row; row = command->Next()) {
+            ActivateNextRow();
+            FForm->RegisterItem(*command, ActiveRow());
+            ++loaded;
+        }
+    });
+    if (loaded >= vCount) {
+        FEOF = false;
         ActivateNextRow();
         Columns()->SetActiveTag(LoadMoreTag);
         if (FMoreColumn != nullptr) FMoreColumn->SetAsString(std::string(LoadMoreText));
@@ -135,20 +187,12 @@ void TvqBrowseForm::InitControls() {
     SetPosition(poScreenCenter);
     SetParentFont(true);
 
-    FTimer = std::make_unique<TTimer>();
-    FTimer->SetEnabled(false);
-    FTimer->SetInterval(300);
-    FTimer->OnTimer = [this] { OnTimer(); };
+    FTimer = vqClasses::NewSearchDelay([this] { OnTimer(); });
 
-    FFindEdit = std::make_unique<TprmEdit>();
+    FFindEdit = vqClasses::NewFindEdit(*this);
     TprmEdit& edit = *FFindEdit;
-    edit.SetName("_FindEdit");
-    edit.SetParent(this);
     edit.SetBounds(0, 0, 600, 26);
-    edit.SetLabelText(prmLangs::_("بحث"));
     edit.SetHint(prmLangs::_("بحث"));
-    edit.SetTabOrder(0);
-    edit.SetText({});
     edit.SetLabelStyle(elsNone);
     edit.SetBorderColor(RGB(244, 164, 96));
     edit.SetParentFont(true);
@@ -156,23 +200,10 @@ void TvqBrowseForm::InitControls() {
 
     FGrid = rtl::New<TvqBrowseGrid>(this);
     TvqBrowseGrid& grid = *FGrid;
-    grid.SetName("_FindGrid");
-    grid.SetParent(this);
+    grid.Dress(*this, 26);
     grid.SetScrollBars(TprmCustomScrollControl::ssNone);
-    grid.SetAutoScrollBars(false);
-    grid.SetRowHeight(26);
-    grid.SetTabOrder(1);
-    grid.SetFullWidth(true);
-    grid.SetRowSelect(true);
-    grid.SetReadOnly(true);
-    grid.SetShowFooter(false);
-    grid.SetShowIndicator(false);
-    grid.SetSolid(true);
-    grid.SetSkinStyle(sknNone);
     grid.SetParentFont(true);
     grid.SetAlign(alClient);
-    grid.SetAnchors({akLeft, akTop, akRight, akBottom});
-    grid.OnDblClick = [this] { SetModalResult(mrOk); };
 
     FNumberCol = TprmCustomColumn::AutoCreate<TprmIntegerColumn>(&grid, "_NumberCol", "#", 40, "");
     FCodeCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&grid, "_CodeCol", prmLangs::_("الرمز"), 100, "");
@@ -205,10 +236,7 @@ void TvqBrowseForm::OnEditChange() {
 }
 
 void TvqBrowseForm::SetFindText(const std::string& Value) {
-    if (Value == FFindText) return;
-    FFindText = Value;
-    FTimer->SetEnabled(false);
-    FTimer->SetEnabled(true);
+    vqClasses::RestartSearchDelay(*FTimer, FFindText, Value);
 }
 
 void TvqBrowseForm::OnTimer() {
@@ -226,9 +254,7 @@ Int64 TvqBrowseForm::Data() const {
 }
 
 std::string TvqBrowseForm::Text() {
-    if (Data() == 0) return {};
-    FGrid->ActivateCurrentRow();
-    return prmStrings::MergeCode(FCodeCol->AsString(), FNameCol->AsString());
+    return FGrid->CurrentText(*FCodeCol, *FNameCol);
 }
 
 void TvqBrowseForm::RegisterItem(TkvcSQLCommand& CMD, Integer Index) {
@@ -257,26 +283,7 @@ void TvqBrowseForm::EndThread() {
 }
 
 void TvqBrowseForm::KeyDown(Word& Key, TShiftState Shift) {
-    TKeyAction action;
-    switch (Key) {
-    case VkReturn:
-        SetModalResult(mrOk);
-        Key = 0;
-        return;
-    case VkEscape:
-        SetModalResult(mrCancel);
-        Key = 0;
-        return;
-    case VkPageUp:
-    case VkPageDown:
-    case VkUp:
-    case VkDown:
-        FGrid->ProcessKey(Key, Shift);
-        Key = 0;
-        return;
-    default:
-        TvqAutoForm::KeyDown(Key, Shift);
-    }
+    if (!FGrid->FormKeyDown(*this, Key, Shift)) TvqAutoForm::KeyDown(Key, Shift);
 }
 
 bool TvqBrowseForm::CloseQuery() {
@@ -302,7 +309,6 @@ TvqBrowseThread::TvqBrowseThread(TvqBrowseForm* vForm) : TThread(false), FForm(v
     grid.Clear();
     grid.SetRows(0);
     grid.SetActiveRow(-1);
-    prmClasses::LogBeginTick();
     TprmLookupEdit* edit = FForm->LookupEdit();
     TkvcSQLTransaction* transaction = edit != nullptr ? edit->Transaction() : nullptr;
     if (transaction == nullptr) return;
@@ -318,29 +324,56 @@ TvqBrowseThread::~TvqBrowseThread() {
 }
 
 void TvqBrowseThread::Execute() {
-    while (!Terminated()) {
-        bool more = false;
-        Synchronize([this, &more] {
-            more = FHasRow && !Terminated();
-            if (more) Step();
-        });
-        if (!more) break;
-    }
-    if (!Terminated()) Synchronize([this] { Finish(); });
+    vqClasses::PaceRows(*this, [this] { return Step(); },
+                        [this] { FForm->Grid()->FetchFinished(FCount, FWatch); });
 }
 
-// Main thread: one row into the grid, then the command's next row.
-void TvqBrowseThread::Step() {
+bool TvqBrowseThread::Step() {
+    if (!FHasRow) return false;
     FForm->RegisterItem(*FCMD, FCount);
     ++FCount;
     FHasRow = FCMD->Next();
+    return true;
 }
 
-void TvqBrowseThread::Finish() {
-    TvqBrowseGrid& grid = *FForm->Grid();
-    grid.SetRows(FCount);
-    grid.UpdateScrollBars();
-    grid.Invalidate();
-    if (FCount > 0 && grid.CurRow() < 0) grid.SetCurRow(0);
-    prmClasses::LogEndTick("BrowseThread");
+// ---- helpers -----------------------------------------------------------------------------
+
+namespace vqClasses {
+
+std::unique_ptr<TTimer> NewSearchDelay(std::function<void()> vOnTimer) {
+    auto timer = std::make_unique<TTimer>();
+    timer->SetEnabled(false);
+    timer->SetInterval(300);
+    timer->OnTimer = std::move(vOnTimer);
+    return timer;
 }
+
+std::unique_ptr<TprmEdit> NewFindEdit(TCustomForm& vForm) {
+    auto edit = std::make_unique<TprmEdit>();
+    edit->SetName("_FindEdit");
+    edit->SetBiDiMode(vForm.BiDiMode());
+    edit->SetParent(&vForm);
+    edit->SetLabelText(prmLangs::_("بحث"));
+    edit->SetTabOrder(0);
+    edit->SetText({});
+    return edit;
+}
+
+void RestartSearchDelay(TTimer& vTimer, std::string& vFindText, const std::string& vValue) {
+    if (vValue == vFindText) return;
+    vFindText = vValue;
+    vTimer.SetEnabled(false);
+    vTimer.SetEnabled(true);
+}
+
+void PaceRows(TThread& vThread, const std::function<bool()>& vStep, const std::function<void()>& vFinish) {
+    while (!vThread.Terminated()) {
+        bool more = false;
+        // A fetch stopped meanwhile hands over nothing more.
+        TThread::Synchronize([&] { more = !vThread.Terminated() && vStep(); });
+        if (!more) break;
+    }
+    if (!vThread.Terminated()) TThread::Synchronize(vFinish);
+}
+
+} // namespace vqClasses
