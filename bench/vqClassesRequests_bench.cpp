@@ -9,12 +9,8 @@
 
 #include "core/users/vqClasses.h"
 
-#include "framework/database/prmPostgre.h"
-
-#include "bench/benchPostgre.h"
+#include "bench/benchPGSession.h"
 #include "bench/benchRatio.h"
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,53 +22,22 @@ constexpr int Rows = 100000;
 constexpr int LoadsPerIteration = 10;
 
 // A database of one table "Accounts" ("ElmID" integer, "ElmName", "ElmCode").
-struct TBenchDatabase {
-    TBenchDatabase() {
-        Name = "bench_keyarrays_" + std::to_string(getpid());
-        benchPostgre::Psql(benchPostgre::ClusterInfo(), {"-c", "create database " + Name});
-        benchPostgre::Psql(benchPostgre::DatabaseInfo(Name),
-                           {"-c",
-                            "create table \"Accounts\" (\"ElmID\" integer primary key, \"ElmName\" varchar(100), "
-                            "\"ElmCode\" varchar(20))",
-                            "-c",
-                            "insert into \"Accounts\" select g, 'حساب العميل ' || g, lpad(g::text, 7, '0') "
-                            "from generate_series(1, " +
-                                std::to_string(Rows) + ") g",
-                            "-c", "analyze \"Accounts\""});
-    }
-    ~TBenchDatabase() {
-        try {
-            benchPostgre::Psql(benchPostgre::ClusterInfo(), {"-c", "drop database if exists " + Name});
-        } catch (const std::exception&) {
-        }
-    }
-    std::string Name;
-};
-
-TBenchDatabase& Database() {
-    static TBenchDatabase database;
+benchPGSession::TBenchDatabase& Database() {
+    static benchPGSession::TBenchDatabase database(
+        "bench_keyarrays_",
+        {"create table \"Accounts\" (\"ElmID\" integer primary key, \"ElmName\" varchar(100), "
+         "\"ElmCode\" varchar(20))",
+         "insert into \"Accounts\" select g, 'حساب العميل ' || g, lpad(g::text, 7, '0') from generate_series(1, " +
+             std::to_string(Rows) + ") g",
+         "analyze \"Accounts\""});
     return database;
 }
 
-struct TFrameworkSession {
-    TFrameworkSession() {
+benchPGSession::TFrameworkSession& Session() {
+    static benchPGSession::TFrameworkSession session = [] {
         prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true));
-        const std::string info = benchPostgre::ClusterInfo();
-        Connection = rtl::New<TprmPGConnection>();
-        Connection->SetHost(benchPostgre::InfoValue(info, "host"));
-        Connection->SetPort(benchPostgre::InfoValue(info, "port"));
-        Connection->SetUserName(benchPostgre::InfoValue(info, "user"));
-        Connection->SetResource(Database().Name);
-        Connection->Connect();
-        Transaction = Connection->CreateTransaction();
-        Transaction->Start();
-    }
-    std::unique_ptr<TprmPGConnection> Connection;
-    std::unique_ptr<TkvcSQLTransaction> Transaction;
-};
-
-TFrameworkSession& Session() {
-    static TFrameworkSession session;
+        return benchPGSession::TFrameworkSession(Database().Name, true);
+    }();
     return session;
 }
 
