@@ -7,14 +7,13 @@
 // shown. Both run on one throw-away database of the cluster in KV_BENCH_PG
 // (or KV_TEST_PG); the ratio is printed at the end.
 
-#include "framework/database/prmPostgre.h"
 #include "framework/dbcontrols/prmDBCtrls.h"
 
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkAppEvents.h"
 #include "platform/toolkit/tkForms.h"
 
-#include "bench/benchPostgre.h"
+#include "bench/benchPGSession.h"
 #include "bench/benchRatio.h"
 
 #include <QApplication>
@@ -41,47 +40,18 @@ std::string Column(int Index) {
 }
 
 // A database of one table "cards" (id bigint, c0 .. c29 text) and one row.
-struct TBenchDatabase {
-    TBenchDatabase() {
-        Name = "bench_dbform_" + std::to_string(getpid());
-        benchPostgre::Psql(benchPostgre::ClusterInfo(), {"-c", "create database " + Name});
+benchPGSession::TBenchDatabase& Database() {
+    static benchPGSession::TBenchDatabase database = [] {
         std::string create = "create table cards (id bigint primary key";
         std::string insert = "insert into cards values (" + std::to_string(RecordID);
         for (int i = 0; i < EditCount; ++i) {
             create += ", " + Column(i) + " text";
             insert += ", 'مؤسسة النور للتجارة " + std::to_string(i) + "'";
         }
-        benchPostgre::Psql(benchPostgre::DatabaseInfo(Name), {"-c", create + ")", "-c", insert + ")"});
-    }
-    ~TBenchDatabase() {
-        try {
-            benchPostgre::Psql(benchPostgre::ClusterInfo(), {"-c", "drop database if exists " + Name});
-        } catch (const std::exception&) {
-        }
-    }
-    std::string Name;
-};
-
-TBenchDatabase& Database() {
-    static TBenchDatabase database;
+        return benchPGSession::TBenchDatabase("bench_dbform_", {create + ")", insert + ")"});
+    }();
     return database;
 }
-
-// The framework's connection and transaction on the bench database.
-struct TFrameworkSession {
-    TFrameworkSession() {
-        const std::string info = benchPostgre::ClusterInfo();
-        Connection = rtl::New<TprmPGConnection>();
-        Connection->SetHost(benchPostgre::InfoValue(info, "host"));
-        Connection->SetPort(benchPostgre::InfoValue(info, "port"));
-        Connection->SetUserName(benchPostgre::InfoValue(info, "user"));
-        Connection->SetResource(Database().Name);
-        Connection->Connect();
-        Transaction = Connection->CreateTransaction();
-    }
-    std::unique_ptr<TprmPGConnection> Connection;
-    std::unique_ptr<TkvcSQLTransaction> Transaction;
-};
 
 TkvcSQLTransaction* GTransaction = nullptr;
 
@@ -118,7 +88,7 @@ protected:
 
 void BM_DataFormOf30EditsOnARecord(benchmark::State& state) {
     TApplication& app = tkForms::EnsureApplication();
-    static TFrameworkSession session;
+    static benchPGSession::TFrameworkSession session(Database().Name, false);
     GTransaction = session.Transaction.get();
     for (auto _ : state) {
         auto* form = TprmForm::CreateAs<TCardForm>();

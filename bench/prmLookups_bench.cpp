@@ -9,13 +9,12 @@
 // printed at the end. The cluster is KV_BENCH_PG (or KV_TEST_PG); see
 // bench/prmLookups_bench.sh.
 
-#include "framework/database/prmPostgre.h"
 #include "framework/dbcontrols/prmDBEditDroopy.h"
 #include "framework/dbcontrols/prmLookupEdit.h"
 
 #include "platform/toolkit/tkForms.h"
 
-#include "bench/benchPostgre.h"
+#include "bench/benchPGSession.h"
 #include "bench/benchRatio.h"
 
 #include <QCoreApplication>
@@ -33,58 +32,26 @@ constexpr int CompleteQueries = 200;
 constexpr int OpenQueries = 200;
 constexpr int TypedQueries = 4;
 
-// A database of one table "accounts" (id bigint, code, name, parent, book)
+// A database of one table "accounts" ("AccID" bigint, code, name, parent, book)
 // with 1,000,000 rows, indexes on the code and the name.
-struct TBenchDatabase {
-    TBenchDatabase() {
-        Name = "bench_lookups_" + std::to_string(getpid());
-        benchPostgre::Psql(benchPostgre::ClusterInfo(), {"-c", "create database " + Name});
-        benchPostgre::Psql(
-            benchPostgre::DatabaseInfo(Name),
-            {"-c",
-             "create table accounts (\"AccID\" bigint primary key, \"AccCode\" varchar(20), \"AccName\" "
-             "varchar(100), \"AccParent\" bigint, \"AccIsBook\" boolean)",
-             "-c",
-             "insert into accounts select 3000000000 + g, lpad(g::text, 7, '0'), 'حساب العميل ' || g, 0, g % 1000 = 0 "
-             "from generate_series(1, 1000000) g",
-             "-c", "create index on accounts (\"AccCode\" varchar_pattern_ops)", "-c",
-             "create index on accounts (\"AccCode\")", "-c", "create index on accounts (\"AccName\")", "-c",
-             "analyze accounts"});
-    }
-    ~TBenchDatabase() {
-        try {
-            benchPostgre::Psql(benchPostgre::ClusterInfo(), {"-c", "drop database if exists " + Name});
-        } catch (const std::exception&) {
-        }
-    }
-    std::string Name;
-};
-
-TBenchDatabase& Database() {
-    static TBenchDatabase database;
+benchPGSession::TBenchDatabase& Database() {
+    static benchPGSession::TBenchDatabase database(
+        "bench_lookups_",
+        {"create table accounts (\"AccID\" bigint primary key, \"AccCode\" varchar(20), \"AccName\" "
+         "varchar(100), \"AccParent\" bigint, \"AccIsBook\" boolean)",
+         "insert into accounts select 3000000000 + g, lpad(g::text, 7, '0'), 'حساب العميل ' || g, 0, g % 1000 = 0 "
+         "from generate_series(1, 1000000) g",
+         "create index on accounts (\"AccCode\" varchar_pattern_ops)", "create index on accounts (\"AccCode\")",
+         "create index on accounts (\"AccName\")", "analyze accounts"});
     return database;
 }
 
 // The framework's connection, its shared transaction open as a session keeps it.
-struct TFrameworkSession {
-    TFrameworkSession() {
+benchPGSession::TFrameworkSession& Session() {
+    static benchPGSession::TFrameworkSession session = [] {
         prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true));
-        const std::string info = benchPostgre::ClusterInfo();
-        Connection = rtl::New<TprmPGConnection>();
-        Connection->SetHost(benchPostgre::InfoValue(info, "host"));
-        Connection->SetPort(benchPostgre::InfoValue(info, "port"));
-        Connection->SetUserName(benchPostgre::InfoValue(info, "user"));
-        Connection->SetResource(Database().Name);
-        Connection->Connect();
-        Transaction = Connection->CreateTransaction();
-        Transaction->Start();
-    }
-    std::unique_ptr<TprmPGConnection> Connection;
-    std::unique_ptr<TkvcSQLTransaction> Transaction;
-};
-
-TFrameworkSession& Session() {
-    static TFrameworkSession session;
+        return benchPGSession::TFrameworkSession(Database().Name, true);
+    }();
     return session;
 }
 

@@ -1352,6 +1352,8 @@ public:
 
 private:
     PDataString Data(const std::string& vName) const;
+    // The request's own parameter: ParamName, else Name.
+    PDataString Own() const;
     TManagedParams* FParams = nullptr;
     PManagedParams* FParamsRef = nullptr;
 };

@@ -114,33 +114,37 @@ PDataString TvqParamsRequest::Data(const std::string& vName) const {
     return params != nullptr ? params->GetData(vName) : PDataString();
 }
 
+PDataString TvqParamsRequest::Own() const {
+    return Data(ParamName.empty() ? Name() : ParamName);
+}
+
 std::string TvqParamsRequest::GetAsString() {
-    return Data(ParamName.empty() ? Name() : ParamName).AsString();
+    return Own().AsString();
 }
 
 Integer TvqParamsRequest::GetAsInteger() {
-    return Data(ParamName.empty() ? Name() : ParamName).AsInteger();
+    return Own().AsInteger();
 }
 
 bool TvqParamsRequest::GetAsBoolean() {
-    return Data(ParamName.empty() ? Name() : ParamName).AsBoolean();
+    return Own().AsBoolean();
 }
 
 Currency TvqParamsRequest::GetAsCurrency() {
-    return Data(ParamName.empty() ? Name() : ParamName).AsCurrency();
+    return Own().AsCurrency();
 }
 
 double TvqParamsRequest::GetAsDouble() {
-    return Data(ParamName.empty() ? Name() : ParamName).AsDouble();
+    return Own().AsDouble();
 }
 
 TDateTime TvqParamsRequest::GetAsDateTime() {
-    return Data(ParamName.empty() ? Name() : ParamName).AsDateTime();
+    return Own().AsDateTime();
 }
 
 Int64 TvqParamsRequest::GetAsData() {
     if (!DataName.empty()) return Data(DataName).AsInt64();
-    return Data(ParamName.empty() ? Name() : ParamName).AsInt64();
+    return Own().AsInt64();
 }
 
 // ============================================================================

@@ -118,6 +118,19 @@ TEST_F(vqClassesRequestsTest, GapsAndFilteredRowsKeepHitZero) {
     EXPECT_EQ(Entries(named)[4], (TEntry{"o'brien", "", 0, 0, 1}));
     EXPECT_EQ(Entries(named)[7], (TEntry{"closed", "", 0, 0, 1}));
     EXPECT_EQ(named[1].Hit, 0);
+
+    // A typed text reaches the where text only as a literal of the SQL builder.
+    for (const std::string typed : {"o'brien", "x' or 'a' = 'a", "4%_"}) {
+        SCOPED_TRACE(typed);
+        TKeyArray one;
+        vqClasses::FillKeyArray(Transaction.get(), "Accounts", "ElmID", "ElmName", one, "ElmCode", "", "",
+                                TSQLText("\"ElmName\" = ") + prmSQL::SQLStr(typed) + TSQLText(" or \"ElmCode\" = ") +
+                                    prmSQL::SQLStr(typed));
+        Integer hits = 0;
+        for (const TKeyRec& rec : one)
+            hits += rec.Hit;
+        EXPECT_EQ(hits, typed == "x' or 'a' = 'a" ? 0 : 1);
+    }
 }
 
 TEST_F(vqClassesRequestsTest, DataKeyArraysTakeTheMaximumOfTheFilteredRows) {
