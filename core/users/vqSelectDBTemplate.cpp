@@ -203,7 +203,10 @@ void TvqSelectDBTemplateForm::PlaceControls() {
 
 void TvqSelectDBTemplateForm::BiDiModeChanged() {
     TvqForm::BiDiModeChanged();
-    if (FListBox) PlaceControls();
+    if (!FListBox) return;
+    for (TControl* control : std::initializer_list<TControl*>{FListBox.get(), &FindEdit, &FindLabel})
+        control->SetBiDiMode(BiDiMode());
+    PlaceControls();
 }
 
 void TvqSelectDBTemplateForm::DoShow() {
