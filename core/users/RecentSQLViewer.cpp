@@ -48,15 +48,13 @@ TRecentSQLViewerForm::TRecentSQLViewerForm() {
     StatusBar.SetAlign(alBottom);
     StatusBar.SetBounds(0, 0, 720, 22);
     StatusBar.SetBevelOuter(bvNone);
-    const Integer widths[] = {100, 100, 300};
     for (int i = 0; i < 3; ++i) {
         TPanel& panel = StatusPanels[i];
         panel.SetParent(&StatusBar);
         panel.SetName("StatusPanel" + std::to_string(i));
-        panel.SetAlign(alRight);
-        panel.SetBounds(0, 0, widths[i], 22);
         panel.SetBevelOuter(bvLowered);
     }
+    PlaceStatusPanels();
 
     SynEdit.SetParent(this);
     SynEdit.SetName("SynEdit");
@@ -83,6 +81,24 @@ TRecentSQLViewerForm::TRecentSQLViewerForm() {
 
 TRecentSQLViewerForm::~TRecentSQLViewerForm() {
     FActivation.OnActiveFormChange = nullptr;
+}
+
+void TRecentSQLViewerForm::PlaceStatusPanels() {
+    // Side by side from the reading side, kept there when the window is sized.
+    const bool rtl = UseRightToLeftReading();
+    const Integer widths[] = {100, 100, 300};
+    Integer x = 0;
+    for (int i = 0; i < 3; ++i) {
+        const Integer left = rtl ? StatusBar.Width() - x - widths[i] : x;
+        StatusPanels[i].SetBounds(left, 0, widths[i], StatusBar.Height());
+        StatusPanels[i].SetAnchors(rtl ? TAnchors{akTop, akRight} : TAnchors{akTop, akLeft});
+        x += widths[i];
+    }
+}
+
+void TRecentSQLViewerForm::BiDiModeChanged() {
+    TprmForm::BiDiModeChanged();
+    PlaceStatusPanels();
 }
 
 void TRecentSQLViewerForm::prmFormCreate() {

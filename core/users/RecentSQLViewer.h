@@ -36,8 +36,11 @@ public:
 
 protected:
     void DoStartUp() override {}
+    void BiDiModeChanged() override;
 
 private:
+    void PlaceStatusPanels();
+
     TApplicationEvents FActivation;
     Integer FReloadCount = 0;
 };

@@ -93,6 +93,7 @@ TEST_F(RecentSQLViewerTest, TheViewerIsDrawnInBothDirections) {
             QString::fromStdString(::testing::TempDir() + "RecentSQLViewer_" + (rtl ? "rtl" : "ltr") + ".png")));
         EXPECT_GT(form->SynEdit.GutterWidth(), 0) << "line numbers";
         EXPECT_EQ(form->StatusPanels[2].Width(), 300);
+        EXPECT_EQ(form->StatusPanels[0].Left() > form->StatusPanels[1].Left(), rtl) << "panels from the reading side";
         Application()->FreeForm(form);
         tkAppEvents::ActiveFormChanged(nullptr);
     }
