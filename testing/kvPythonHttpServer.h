@@ -24,8 +24,8 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::vector<std::string> args = {"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                                         "--directory", folder};
+        std::vector<std::string> args = {"python3", "-u",        "-m",          "http.server", "0",
+                                         "--bind",  "127.0.0.1", "--directory", folder};
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());

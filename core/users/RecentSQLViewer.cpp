@@ -11,15 +11,15 @@ namespace {
 
 // The SQL words the editor shows as keywords.
 const char* const SQLKeywords[] = {
-    "add",      "all",      "alter",     "and",     "as",       "asc",     "begin",   "between", "by",
-    "case",     "cast",     "check",     "coalesce", "commit",  "constraint", "count", "create",  "cross",
-    "default",  "delete",   "desc",      "distinct", "drop",    "else",    "end",     "exists",  "false",
-    "for",      "foreign",  "from",      "full",    "function", "group",   "having",  "if",      "in",
-    "index",    "inner",    "insert",    "into",    "is",       "join",    "key",     "left",    "like",
-    "limit",    "max",      "min",       "not",     "null",     "offset",  "on",      "or",      "order",
-    "outer",    "primary",  "references", "returning", "right", "rollback", "select", "set",     "sum",
-    "table",    "then",     "true",      "union",   "unique",   "update",  "using",   "values",  "view",
-    "when",     "where",    "with"};
+    "add",     "all",     "alter",      "and",       "as",       "asc",        "begin",  "between", "by",
+    "case",    "cast",    "check",      "coalesce",  "commit",   "constraint", "count",  "create",  "cross",
+    "default", "delete",  "desc",       "distinct",  "drop",     "else",       "end",    "exists",  "false",
+    "for",     "foreign", "from",       "full",      "function", "group",      "having", "if",      "in",
+    "index",   "inner",   "insert",     "into",      "is",       "join",       "key",    "left",    "like",
+    "limit",   "max",     "min",        "not",       "null",     "offset",     "on",     "or",      "order",
+    "outer",   "primary", "references", "returning", "right",    "rollback",   "select", "set",     "sum",
+    "table",   "then",    "true",       "union",     "unique",   "update",     "using",  "values",  "view",
+    "when",    "where",   "with"};
 
 // The highlighter's colours: comments blue, keywords navy, numbers red,
 // strings fuchsia, symbols as plain text.

@@ -69,20 +69,19 @@ const bool gSettingsFiler = [] {
 // TMobileDataItem
 // ============================================================================
 
-const TPropTable TMobileDataItem::PropTable{"TMobileDataItem",
-                                            nullptr,
-                                            {pmpPropTables::MakeProp("ID", &TMobileDataItem::ID),
-                                             pmpPropTables::MakeProp("Name", &TMobileDataItem::Name),
-                                             pmpPropTables::MakeProp("Guid", &TMobileDataItem::Guid),
-                                             pmpPropTables::MakeProp("LicID", &TMobileDataItem::LicID),
-                                             pmpPropTables::MakeProp("LicName", &TMobileDataItem::LicName),
-                                             pmpPropTables::MakeProp("LicAccName", &TMobileDataItem::LicAccName),
-                                             pmpPropTables::MakeProp("LicBranch", &TMobileDataItem::LicBranch),
-                                             pmpPropTables::MakeProp("LicRgnName", &TMobileDataItem::LicRgnName),
-                                             pmpPropTables::MakeProp("AppGuid", &TMobileDataItem::AppGuid),
-                                             pmpPropTables::MakeProp("AppVersion", &TMobileDataItem::AppVersion),
-                                             pmpPropTables::MakeProp("Hash", &TMobileDataItem::Hash)},
-                                            {}};
+const TPropTable TMobileDataItem::PropTable{
+    "TMobileDataItem",
+    nullptr,
+    {pmpPropTables::MakeProp("ID", &TMobileDataItem::ID), pmpPropTables::MakeProp("Name", &TMobileDataItem::Name),
+     pmpPropTables::MakeProp("Guid", &TMobileDataItem::Guid), pmpPropTables::MakeProp("LicID", &TMobileDataItem::LicID),
+     pmpPropTables::MakeProp("LicName", &TMobileDataItem::LicName),
+     pmpPropTables::MakeProp("LicAccName", &TMobileDataItem::LicAccName),
+     pmpPropTables::MakeProp("LicBranch", &TMobileDataItem::LicBranch),
+     pmpPropTables::MakeProp("LicRgnName", &TMobileDataItem::LicRgnName),
+     pmpPropTables::MakeProp("AppGuid", &TMobileDataItem::AppGuid),
+     pmpPropTables::MakeProp("AppVersion", &TMobileDataItem::AppVersion),
+     pmpPropTables::MakeProp("Hash", &TMobileDataItem::Hash)},
+    {}};
 
 static TPropTableRegistrar MobileDataItemTable(&TMobileDataItem::PropTable);
 
@@ -119,8 +118,8 @@ struct TColumn {
     TSQLName Column;
     const char* Param;
 };
-const TColumn BagColumns[] = {{"DatName", "DataName"},        {"DatGuid", "Guid"},
-                              {"DatLicID", "LicID"},          {"DatLicName", "LicName"},
+const TColumn BagColumns[] = {{"DatName", "DataName"},         {"DatGuid", "Guid"},
+                              {"DatLicID", "LicID"},           {"DatLicName", "LicName"},
                               {"DatLicAccName", "LicAccName"}, {"DatLicBranch", "LicBranch"},
                               {"DatLicRgnName", "LicRgnName"}, {"DatAppGuid", "AppGuid"},
                               {"DatAppVersion", "AppVersion"}};
@@ -230,7 +229,8 @@ void TvqMobileDataManager::FreeConnection(std::unique_ptr<TMobileDataTransaction
 }
 
 bool TvqMobileDataManager::KeyExists(TkvcSQLTransaction& Transaction, const std::string& Key) {
-    std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand("select DatID from Data where DatKey = ?DatKey");
+    std::unique_ptr<TkvcSQLCommand> command =
+        Transaction.CreateCommand("select DatID from Data where DatKey = ?DatKey");
     WriteText(*command, "DatKey", rtl::UpperCase(Key));
     return command->Fetch();
 }

@@ -78,6 +78,12 @@ void SetStoreURL(const std::string& Value) {
     gStoreSet = true;
 }
 
+void ResetStoreURL() {
+    std::lock_guard lock(gStoreLock);
+    gStoreURL.clear();
+    gStoreSet = false;
+}
+
 bool IsAllowedStore(const std::string& URL) {
     if (URL.empty()) return false;
     const THttpURLParts parts = kvHttpClient::SplitURL(URL);
@@ -286,7 +292,8 @@ bool TvqSelectDBTemplateForm::DownloadTemplate(const std::string& Key) {
         return false;
     }
     if (vqSelectDBTemplate::FileSHA256(partFile) != expected) {
-        prmClasses::LogWriteln("The downloaded template \"" + Key + "\" differs from its SHA-256 in the index: deleted");
+        prmClasses::LogWriteln("The downloaded template \"" + Key +
+                               "\" differs from its SHA-256 in the index: deleted");
         fs::remove(partFile, ignored);
         return false;
     }

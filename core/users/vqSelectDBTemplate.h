@@ -36,6 +36,8 @@ namespace vqSelectDBTemplate {
 // machine's); empty when none (then nothing is downloaded).
 std::string StoreURL();
 void SetStoreURL(const std::string& Value);
+// Back to the settings store.
+void ResetStoreURL();
 // Whether downloads from that address are allowed: https, or http to the
 // loopback host.
 bool IsAllowedStore(const std::string& URL);

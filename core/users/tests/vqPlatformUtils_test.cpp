@@ -4,8 +4,10 @@
 #include "core/dataserver/vqdsServer.h"
 
 #include "framework/objects/prmClassesParams.h"
+#include "framework/objects/prmUtilsRegistry.h"
 
 #include "testing/kvRunTool.h"
+#include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -101,9 +103,8 @@ std::shared_ptr<IMiscParams> Bag(const std::string& DataName, const std::string&
 
 // 10 upper-case hexadecimal digits.
 bool IsKeyText(const std::string& Key) {
-    return Key.size() == 10 && std::all_of(Key.begin(), Key.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-           });
+    return Key.size() == 10 &&
+           std::all_of(Key.begin(), Key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
 
 std::string Param(const std::shared_ptr<IMiscParams>& Bag, const char* Name) {
@@ -134,8 +135,8 @@ protected:
     // A data server over the folder "lite"; the registry settings point at it.
     void StartServer(const std::string& ClientSecret = "registry-secret-of-the-test") {
         const std::string conf = Dir.File("vqdataserver.conf");
-        std::ofstream(conf) << "Port=0\nSecret=registry-secret-of-the-test\nSQLiteFolders=" << (Dir.Path() / "lite").string()
-                            << "\n";
+        std::ofstream(conf) << "Port=0\nSecret=registry-secret-of-the-test\nSQLiteFolders="
+                            << (Dir.Path() / "lite").string() << "\n";
         Server = rtl::New<TvqDBServer>(conf);
         Server->Start(true);
         vqdsClients::SetSecret(ClientSecret);
@@ -165,6 +166,26 @@ TEST(vqMobileData, TheHashIsTheMD5OfTheFourParts) {
         partial->GetParam(missing)->SetAsString("");
         EXPECT_EQ(TvqMobileDataManager::ConnectionHash(*partial), "");
     }
+}
+
+TEST(vqMobileData, TheRegistryIsWhereTheSettingsStoreSays) {
+    kvtest::TempDir config;
+    kvtest::ScopedEnvironment home("XDG_CONFIG_HOME", config.Path().string());
+    TvqMobileDataManager::ResetSettings();
+    TvqMobileDataSettings none = TvqMobileDataManager::Settings();
+    EXPECT_EQ(none.Host, "");
+    EXPECT_EQ(none.Password, "") << "no built-in password";
+    EXPECT_EQ(none.DBName, "vqMobileData.db");
+    const std::string key = "Software\\Velqor\\MobileData";
+    prmUtils::RegWriteString(HKEY_CURRENT_USER, key, "Host", "registry.example.com");
+    prmUtils::RegWriteString(HKEY_CURRENT_USER, key, "Port", "1979");
+    prmUtils::RegWriteString(HKEY_CURRENT_USER, key, "Password", "a password of the site");
+    prmUtils::RegWriteString(HKEY_CURRENT_USER, key, "DBName", "registry/vqMobileData.db");
+    const TvqMobileDataSettings read = TvqMobileDataManager::Settings();
+    EXPECT_EQ(read.Host, "registry.example.com");
+    EXPECT_EQ(read.Port, "1979");
+    EXPECT_EQ(read.Password, "a password of the site");
+    EXPECT_EQ(TvqMobileDataManager::DBName(), "registry/vqMobileData.db");
 }
 
 TEST_F(vqMobileDataTest, WithoutLicIDNoDatabaseIsTouched) {

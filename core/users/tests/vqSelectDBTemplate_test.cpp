@@ -3,6 +3,7 @@
 #include "framework/engines/tests/prmTestBoxer.h"
 
 #include "base/commons/kvUtils.h"
+#include "framework/objects/prmUtilsRegistry.h"
 
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkFrames.h"
@@ -89,7 +90,7 @@ protected:
     }
     void TearDown() override {
         prmClasses::MsgBox()->SetMsgBoxer(nullptr);
-        vqSelectDBTemplate::SetStoreURL("");
+        vqSelectDBTemplate::ResetStoreURL();
         Application()->SetBiDiMode(bdLeftToRight);
     }
     // A chooser whose index is in place.
@@ -116,9 +117,9 @@ TEST(vqSelectDBTemplate, KeysThatAreNoPlainFileNamesAreRefused) {
     const struct {
         const char* Key;
         bool Safe;
-    } cases[] = {{"sales", true},    {"مبيعات_2024", true}, {"v1.2", true},  {"", false},
-                 {"../x", false},    {"a/b", false},        {"a\\b", false}, {"x..y", false},
-                 {"..", false},      {"a\nb", false},       {"/etc", false}};
+    } cases[] = {{"sales", true}, {"مبيعات_2024", true}, {"v1.2", true},  {"", false},
+                 {"../x", false}, {"a/b", false},        {"a\\b", false}, {"x..y", false},
+                 {"..", false},   {"a\nb", false},       {"/etc", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Key);
         EXPECT_EQ(vqSelectDBTemplate::IsSafeKey(c.Key), c.Safe);
@@ -142,6 +143,18 @@ TEST(vqSelectDBTemplate, TheStoreIsHttpsOrOnThisHost) {
         SCOPED_TRACE(c.URL);
         EXPECT_EQ(vqSelectDBTemplate::IsAllowedStore(c.URL), c.Allowed);
     }
+}
+
+TEST(vqSelectDBTemplate, TheStoreAddressIsASetting) {
+    kvtest::TempDir config;
+    kvtest::ScopedEnvironment home("XDG_CONFIG_HOME", config.Path().string());
+    vqSelectDBTemplate::SetStoreURL("https://set.example.com/");
+    EXPECT_EQ(vqSelectDBTemplate::StoreURL(), "https://set.example.com/");
+    vqSelectDBTemplate::ResetStoreURL();
+    EXPECT_EQ(vqSelectDBTemplate::StoreURL(), "") << "no built-in address";
+    prmUtils::RegWriteString(HKEY_CURRENT_USER, "Software\\Velqor\\Templates", "StoreURL",
+                             "https://templates.example.com/ufiles/templates/");
+    EXPECT_EQ(vqSelectDBTemplate::StoreURL(), "https://templates.example.com/ufiles/templates/");
 }
 
 TEST_F(vqSelectDBTemplateTest, WithoutIndexAndStoreOnlyEmptyIsOfferedAndGivesNoFile) {
@@ -272,8 +285,8 @@ TEST_F(vqSelectDBTemplateTest, EnterAndTheArrowsWorkFromTheFindEdit) {
     WriteFile(TvqSelectDBTemplateForm::LocalFile("clinic"), ClinicBackup);
     std::vector<std::string> seen;
     QTimer::singleShot(0, [&seen] {
-        auto* chooser = dynamic_cast<TvqSelectDBTemplateForm*>(
-            TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
+        auto* chooser =
+            dynamic_cast<TvqSelectDBTemplateForm*>(TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
         ASSERT_NE(chooser, nullptr);
         QWidget* edit = chooser->FindEdit.Widget();
         for (const int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
@@ -315,8 +328,8 @@ TEST_F(vqSelectDBTemplateTest, TheChooserIsDrawnInBothDirections) {
         const TRect label = form->FindLabel.BoundsRect();
         const TRect edit = form->FindEdit.BoundsRect();
         form->Hide();
-        ASSERT_TRUE(image.save(QString::fromStdString(::testing::TempDir() + "vqSelectDBTemplate_" +
-                                                      (rtl ? "rtl" : "ltr") + ".png")));
+        ASSERT_TRUE(image.save(
+            QString::fromStdString(::testing::TempDir() + "vqSelectDBTemplate_" + (rtl ? "rtl" : "ltr") + ".png")));
         EXPECT_EQ(ok.Left > cancel.Left, rtl) << "OK stands first on the reading side";
         EXPECT_EQ(label.Left > edit.Left, rtl) << "the label stands before the edit";
         EXPECT_EQ(Captions(*form), (std::vector<std::string>{"فارغ", "مبيعات وتجزئة", "صيدلية"}));
