@@ -9,27 +9,33 @@
 
 namespace {
 
-// The SQL words the editor shows as keywords.
+// The SQL words the editor shows as keywords, and its function names.
 const char* const SQLKeywords[] = {
-    "add",     "all",     "alter",      "and",       "as",       "asc",        "begin",  "between", "by",
-    "case",    "cast",    "check",      "coalesce",  "commit",   "constraint", "count",  "create",  "cross",
-    "default", "delete",  "desc",       "distinct",  "drop",     "else",       "end",    "exists",  "false",
-    "for",     "foreign", "from",       "full",      "function", "group",      "having", "if",      "in",
-    "index",   "inner",   "insert",     "into",      "is",       "join",       "key",    "left",    "like",
-    "limit",   "max",     "min",        "not",       "null",     "offset",     "on",     "or",      "order",
-    "outer",   "primary", "references", "returning", "right",    "rollback",   "select", "set",     "sum",
-    "table",   "then",    "true",       "union",     "unique",   "update",     "using",  "values",  "view",
-    "when",    "where",   "with"};
+    "add",   "all",     "alter",      "and",        "as",     "asc",      "begin",   "between", "by",    "case",
+    "cast",  "check",   "commit",     "constraint", "create", "cross",    "default", "delete",  "desc",  "distinct",
+    "drop",  "else",    "end",        "exists",     "false",  "for",      "foreign", "from",    "full",  "function",
+    "group", "having",  "if",         "in",         "index",  "inner",    "insert",  "into",    "is",    "join",
+    "key",   "left",    "like",       "limit",      "not",    "null",     "offset",  "on",      "or",    "order",
+    "outer", "primary", "references", "returning",  "right",  "rollback", "select",  "set",     "table", "then",
+    "true",  "union",   "unique",     "update",     "using",  "values",   "view",    "when",    "where", "with"};
+const char* const SQLFunctions[] = {"abs",     "avg",    "coalesce",  "concat", "count", "date_trunc",
+                                    "extract", "length", "lower",     "max",    "min",   "now",
+                                    "nullif",  "round",  "substring", "sum",    "trim",  "upper"};
 
-// The highlighter's colours: comments blue, keywords navy, numbers red,
-// strings fuchsia, symbols as plain text.
+// The highlighter's colours: comments blue, functions orange, identifiers
+// maroon bold, keywords navy, numbers red bold, strings fuchsia bold.
 TCodeColors SQLColors() {
     TCodeColors colors;
     colors.Comment = clBlue;
+    colors.Function = 33023;
+    colors.Identifier = clMaroon;
+    colors.BoldIdentifiers = true;
     colors.Keyword = clNavy;
     colors.Symbol = clWindowText;
     colors.Number = clRed;
+    colors.BoldNumbers = true;
     colors.String = clFuchsia;
+    colors.BoldStrings = true;
     return colors;
 }
 
@@ -72,6 +78,7 @@ TRecentSQLViewerForm::TRecentSQLViewerForm() {
     SynEdit.SetCommentMarks("--", "/*", "*/");
     SynEdit.SetColors(SQLColors());
     SynEdit.SetKeywords(std::vector<std::string>(std::begin(SQLKeywords), std::end(SQLKeywords)));
+    SynEdit.SetFunctions(std::vector<std::string>(std::begin(SQLFunctions), std::end(SQLFunctions)));
 
     FActivation.OnActiveFormChange = [this] {
         if (tkAppEvents::ActiveForm() == this) prmFormActivate();

@@ -76,6 +76,10 @@ TEST_F(RecentSQLViewerTest, ActivatingItAgainShowsNewStatementsWithTheCaretAtThe
         if (lines[i].starts_with("update")) keywordLine = Integer(i + 1);
     ASSERT_GT(keywordLine, 0);
     EXPECT_EQ(form->SynEdit.HighlightAt(keywordLine, 0), clNavy) << "keywords in navy";
+    EXPECT_EQ(form->SynEdit.HighlightAt(keywordLine, 7), clMaroon) << "identifiers in maroon";
+    const Integer selectLine = keywordLine - 4;
+    ASSERT_TRUE(lines[size_t(selectLine - 1)].starts_with("select BilID")) << lines[size_t(selectLine - 1)];
+    EXPECT_EQ(form->SynEdit.HighlightAt(selectLine, 50), clRed) << "numbers in red";
     Application()->FreeForm(form);
 }
 
