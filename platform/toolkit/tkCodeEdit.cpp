@@ -76,13 +76,18 @@ protected:
         const QString lineComment = QString::fromStdString(LineComment);
         const QString blockOpen = QString::fromStdString(BlockOpen);
         const QString blockClose = QString::fromStdString(BlockClose);
-        QTextCharFormat comment, keyword, symbol, number, string;
+        QTextCharFormat comment, keyword, symbol, number, string, function, identifier;
         comment.setForeground(tkGraphics::ToQColor(colors.Comment));
         keyword.setForeground(tkGraphics::ToQColor(colors.Keyword));
         keyword.setFontWeight(QFont::Bold);
         symbol.setForeground(tkGraphics::ToQColor(colors.Symbol));
         number.setForeground(tkGraphics::ToQColor(colors.Number));
         string.setForeground(tkGraphics::ToQColor(colors.String));
+        if (colors.BoldNumbers) number.setFontWeight(QFont::Bold);
+        if (colors.BoldStrings) string.setFontWeight(QFont::Bold);
+        if (colors.Function != clNone) function.setForeground(tkGraphics::ToQColor(colors.Function));
+        if (colors.Identifier != clNone) identifier.setForeground(tkGraphics::ToQColor(colors.Identifier));
+        if (colors.BoldIdentifiers) identifier.setFontWeight(QFont::Bold);
 
         setCurrentBlockState(0);
         qsizetype i = 0;
@@ -132,7 +137,13 @@ protected:
                 qsizetype j = i;
                 while (j < n && IsTokenChar(Text[j]))
                     ++j;
-                if (FOwner->IsKeyword(Text.mid(i, j - i).toStdString())) setFormat(int(i), int(j - i), keyword);
+                const std::string word = Text.mid(i, j - i).toStdString();
+                if (FOwner->IsKeyword(word))
+                    setFormat(int(i), int(j - i), keyword);
+                else if (colors.Function != clNone && FOwner->IsFunction(word))
+                    setFormat(int(i), int(j - i), function);
+                else if (colors.Identifier != clNone || colors.BoldIdentifiers)
+                    setFormat(int(i), int(j - i), identifier);
                 i = j;
             } else if (!c.isSpace()) {
                 setFormat(int(i), 1, symbol);
@@ -419,6 +430,16 @@ bool TCodeEdit::IsKeyword(std::string_view Word) const {
                        [Word](const std::string& Keyword) { return EqualsNoCase(Keyword, Word); });
 }
 
+void TCodeEdit::SetFunctions(const std::vector<std::string>& Value) {
+    FFunctions = Value;
+    Rehighlight();
+}
+
+bool TCodeEdit::IsFunction(std::string_view Word) const {
+    return std::any_of(FFunctions.begin(), FFunctions.end(),
+                       [Word](const std::string& Name) { return EqualsNoCase(Name, Word); });
+}
+
 void TCodeEdit::SetColors(const TCodeColors& Value) {
     FColors = Value;
     Rehighlight();
@@ -439,7 +460,8 @@ TColor TCodeEdit::HighlightAt(Integer Line, Integer Column) const {
     const QTextBlock block = FEditor->document()->findBlockByNumber(Line - 1);
     if (!block.isValid() || block.layout() == nullptr) return clNone;
     for (const QTextLayout::FormatRange& range : block.layout()->formats())
-        if (Column >= range.start && Column < range.start + range.length && range.format.hasProperty(QTextFormat::ForegroundBrush))
+        if (Column >= range.start && Column < range.start + range.length &&
+            range.format.hasProperty(QTextFormat::ForegroundBrush))
             return tkGraphics::FromQColor(range.format.foreground().color());
     return clNone;
 }

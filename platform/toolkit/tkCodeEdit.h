@@ -69,6 +69,13 @@ struct TCodeColors {
     TColor Symbol = 0xC46200;
     TColor Number = 0x408000; // RGB 0, 128, 64
     TColor String = 0x008000; // green
+    // Words of the function list, and the other words; clNone: plain text.
+    TColor Function = clNone;
+    TColor Identifier = clNone;
+    // Which of those kinds are drawn bold besides the keywords.
+    bool BoldIdentifiers = false;
+    bool BoldNumbers = false;
+    bool BoldStrings = false;
 };
 
 class TCodeEdit : public TWinControl {
@@ -114,6 +121,9 @@ public:
     void AddKeyword(const std::string& Value);
     const std::vector<std::string>& Keywords() const { return FKeywords; }
     bool IsKeyword(std::string_view Word) const;
+    // Words coloured as functions (Colors().Function), ASCII case ignored.
+    void SetFunctions(const std::vector<std::string>& Value);
+    bool IsFunction(std::string_view Word) const;
     const TCodeColors& Colors() const { return FColors; }
     void SetColors(const TCodeColors& Value);
     // The line comment mark and the block comment marks ("--", "--[[", "]]").
@@ -167,12 +177,13 @@ private:
     Integer FRightEdge = 80;
     bool FShowBorder = true;
     std::vector<std::string> FKeywords;
+    std::vector<std::string> FFunctions;
     TCodeColors FColors;
     TCodeCompletion FCompletion;
     std::vector<Integer> FShown;
     std::unique_ptr<TWinControl> FCompletionList;
     QTreeWidget* FCompletionTree = nullptr;
     TCodeHighlighter* FHighlighter = nullptr; // owned by the document
-    TCodeEditWidget* FEditor = nullptr;        // the control's widget
+    TCodeEditWidget* FEditor = nullptr;       // the control's widget
     bool FCompleting = false;
 };

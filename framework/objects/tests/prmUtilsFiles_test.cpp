@@ -3,6 +3,7 @@
 #include "base/commons/kvUtils.h"
 #include "framework/objects/prmClasses.h"
 
+#include "testing/kvPythonHttpServer.h"
 #include "testing/kvRunTool.h"
 #include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
@@ -46,53 +47,6 @@ std::vector<std::string> Lines(const TStrings& list) {
         lines.push_back(list[i]);
     return lines;
 }
-
-// python3's http.server serving a folder on a free loopback port, for as long
-// as the object lives.
-class TPythonHttpServer {
-public:
-    explicit TPythonHttpServer(const std::string& folder) {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::vector<std::string> args = {"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                                         "--directory", folder};
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (::posix_spawnp(&FPid, "python3", &actions, nullptr, argv.data(), environ) != 0) FPid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        // "Serving HTTP on 127.0.0.1 port 40123 (http://127.0.0.1:40123/) ..."
-        std::string banner;
-        char c;
-        while (FPid != 0 && banner.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1)
-            banner += c;
-        FOutput = out[0];
-        const size_t at = banner.find(" port ");
-        if (at != std::string::npos) FPort = std::stoi(banner.substr(at + 6));
-    }
-    ~TPythonHttpServer() {
-        if (FPid != 0) {
-            ::kill(FPid, SIGTERM);
-            ::waitpid(FPid, nullptr, 0);
-        }
-        ::close(FOutput);
-    }
-    TPythonHttpServer(const TPythonHttpServer&) = delete;
-    TPythonHttpServer& operator=(const TPythonHttpServer&) = delete;
-
-    bool Running() const { return FPort > 0; }
-    std::string BaseURL() const { return "http://127.0.0.1:" + std::to_string(FPort); }
-
-private:
-    pid_t FPid = 0;
-    int FOutput = -1;
-    int FPort = 0;
-};
 
 } // namespace
 
@@ -364,7 +318,7 @@ TEST(prmUtilsFiles, DownloadsOverLoopback) {
     for (size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<char>(i * 31);
     WriteFile(temp.File("www/update.bin"), content);
-    TPythonHttpServer server(temp.File("www"));
+    kvtest::TPythonHttpServer server(temp.File("www"));
     ASSERT_TRUE(server.Running());
 
     const std::string local = temp.File("update.bin");
