@@ -177,6 +177,11 @@ protected:
         gStore.clear();
         gDesigns.clear();
         gBrokenSQL.clear();
+        // A report class's name is asked of a throw-away instance of it, once
+        // per process: ask it here, so that instance never overwrites what a
+        // test's own report was made with (each test may run alone).
+        (void)TvqReportClass::Of<TrepAccBalances>().Name();
+        (void)TvqReportClass::Of<TrepCashFlow>().Name();
         gParamsSeen.reset();
         gTransaction = nullptr;
         gMode = rmDetail;
