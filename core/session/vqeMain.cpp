@@ -244,18 +244,25 @@ const std::vector<std::string>& TvqeConnectionParamsForm::ParamNames() {
 TvqeConnectionParamsForm::TvqeConnectionParamsForm() {
     SetName("vqeConnectionParamsForm");
     SetCaption("الاتصال بقاعدة البيانات");
-    SetBounds(0, 0, 380, 230);
+    constexpr Integer width = 380;
+    SetBounds(0, 0, width, 230);
+    // Right to left, the labels stand on the right and the buttons swap sides.
+    const bool rightToLeft = Application() != nullptr && Application()->BiDiMode() == bdRightToLeft;
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    const auto place = [&](TControl* Control, Integer Left, Integer Top, Integer Width, Integer Height) {
+        Control->SetBounds(rightToLeft ? width - Left - Width : Left, Top, Width, Height);
+    };
     Integer top = 12;
     for (const TParamField& field : cParamFields) {
         auto label = std::make_unique<TLabel>();
         label->SetName(std::string(field.Name) + "Label");
         label->SetParent(this);
         label->SetCaption(field.Caption);
-        label->SetBounds(12, top + 3, 110, 20);
+        place(label.get(), 12, top + 3, 110, 20);
         auto edit = std::make_unique<TEdit>();
         edit->SetName(std::string(field.Name) + "Edit");
         edit->SetParent(this);
-        edit->SetBounds(128, top, 236, 24);
+        place(edit.get(), 128, top, 236, 24);
         if (std::string_view(field.Name) == "DBPassword") edit->SetPasswordChar('*');
         FLabels.push_back(std::move(label));
         FEdits.push_back(std::move(edit));
@@ -267,14 +274,14 @@ TvqeConnectionParamsForm::TvqeConnectionParamsForm() {
     FOK->SetCaption("موافق");
     FOK->SetModalResult(mrOk);
     FOK->SetDefault(true);
-    FOK->SetBounds(184, top + 6, 86, 28);
+    place(FOK.get(), 184, top + 6, 86, 28);
     FCancel = std::make_unique<TButton>();
     FCancel->SetName("CancelButton");
     FCancel->SetParent(this);
     FCancel->SetCaption("إلغاء");
     FCancel->SetModalResult(mrCancel);
     FCancel->SetCancel(true);
-    FCancel->SetBounds(278, top + 6, 86, 28);
+    place(FCancel.get(), 278, top + 6, 86, 28);
 }
 
 TvqeConnectionParamsForm::~TvqeConnectionParamsForm() = default;
