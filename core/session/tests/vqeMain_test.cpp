@@ -4,6 +4,7 @@
 #include "core/session/vqeMain.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
+#include "core/users/tests/vqUserPassTesting.h"
 
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesInit.h"
@@ -47,20 +48,7 @@ void SavePicture(const QImage& vImage, const kvtest::TempDir& vDir, const std::s
     if (const char* keep = std::getenv("KV_PNG_DIR")) vImage.save(QString::fromStdString(std::string(keep) + "/" + vName));
 }
 
-class TRecordingBoxer : public IMsgBoxer {
-public:
-    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
-        Shown.push_back(Msg);
-        return mrOk;
-    }
-    Integer InputMsg(std::string&, const std::string&, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
-        return mrCancel;
-    }
-    void ShowStatus(const std::string&, const TObject*) override {}
-    void AppendStatus(const std::string&, const TObject*) override {}
-    void HideStatus(const TObject*) override {}
-    std::vector<std::string> Shown;
-};
+using vqusertest::TRecordingBoxer;
 
 // A module whose agent brings a sales menu.
 class TSalesAgent : public TvqeAgent {
@@ -194,8 +182,8 @@ TEST_F(TvqeMainTest, TheConnectionFileIsReadOnlyWhenPrivateAndThenRemoved) {
 TEST_F(TvqeMainTest, WithoutAConnectSeedTheStartUpShowsAnErrorAndEnds) {
     TvqeAppInfo info{"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"};
     RunVQE(info);
-    ASSERT_EQ(Boxer->Shown.size(), 1u);
-    EXPECT_EQ(Boxer->Shown[0], vqeMain::sNoConnectSeed);
+    ASSERT_EQ(Boxer->Messages.size(), 1u);
+    EXPECT_EQ(Boxer->Messages[0], vqeMain::sNoConnectSeed);
     EXPECT_EQ(Application()->MainForm(), nullptr);
     EXPECT_TRUE(Application()->Terminated());
 }
@@ -209,7 +197,7 @@ TEST_F(TvqeMainTest, ACancelledLogInLeavesNoMainWindow) {
     EXPECT_EQ(Application()->MainForm(), nullptr);
     ASSERT_NE(CoreSession(), nullptr);
     EXPECT_FALSE(CoreSession()->Connected());
-    EXPECT_TRUE(Boxer->Shown.empty());
+    EXPECT_TRUE(Boxer->Messages.empty());
 }
 
 class TvqeMainWindowTest : public TvqeMainTest, public ::testing::WithParamInterface<TBiDiMode> {};
