@@ -255,7 +255,16 @@ TEST_F(TvqeAgentsTest, TheDataRoundLogsInAsRoundingAndAlwaysLogsOut) {
         std::vector<std::string> rounding(lines.begin() + static_cast<long>(logFrom), lines.end());
         std::erase_if(rounding, [](const std::string& Line) { return Line.find("Rounding") == std::string::npos; });
         EXPECT_EQ(Joined(rounding), "[EarlyRounder] .........> Rounding,[LateRounder] .........> Rounding");
-        if (c.Fail) targetTr->Rollback(); else targetTr->Commit();
+        {
+            std::unique_ptr<TkvcSQLCommand> loggedOut = targetTr->CreateCommand(
+                "select count(*) from \"Sessions\" where \"SesNote\" = 'Rounding Data' and \"SesOutDate\" is null");
+            ASSERT_TRUE(loggedOut->Execute(true));
+            EXPECT_EQ(kvFields::ReadAsString(loggedOut->Fields()->Items(0)), "0") << "logged out also after a failure";
+        }
+        if (c.Fail)
+            targetTr->Rollback();
+        else
+            targetTr->Commit();
         EXPECT_EQ(Sql("select count(*) from \"Journals\" where \"JurName\" = 'rounded late'"), c.Journals);
     }
     EXPECT_EQ(Sql("select count(*) from \"Sessions\" where \"SesNote\" = 'Rounding Data' and \"SesOutDate\" is not null"),
