@@ -128,17 +128,15 @@ std::unique_ptr<TStringList> TvqReportSeed::EnumReports(TSeedItem* vSeed) const 
     return StoredDesigns(FReport, std::move(params));
 }
 
-void TvqReportSeed::DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vResult) {
+void TvqReportSeed::DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& /*vResult*/) {
     if (!FReport) return;
     const std::shared_ptr<IMiscParams> params = vParams ? vParams : prmClasses::MakeParams();
     if (prmClasses::ParamAsBoolean(params->ItemOfName("DesignReport"))) {
         pmrViewers::DesginpmrReport(FReport.AsReportClass(), params);
-        vResult = true;
         return;
     }
     if (Options().Contains(doInternal) || prmClasses::ParamAsBoolean(params->ItemOfName("Run"))) {
         pmrViewers::ViewReport(FReport.AsReportClass(), params);
-        vResult = true;
         return;
     }
     const TvqReportFormClass* formClass = vqClasses::repForms()->FindForm(FReport);
@@ -151,7 +149,6 @@ void TvqReportSeed::DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool&
     form->SetCaption(Caption());
     form->UpdateParams(params);
     form->Show();
-    vResult = true;
 }
 
 void TvqReportSeed::DoEnumPrivileges(TSeedItem* vSeed, TCustomPrivileges* vItems) {
