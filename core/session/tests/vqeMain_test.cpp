@@ -4,6 +4,7 @@
 #include "core/session/vqeMain.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
+#include "core/session/tests/vqeSessionTesting.h"
 #include "core/users/tests/vqUserPassTesting.h"
 
 #include "framework/engines/prmEnginesCore.h"
@@ -84,21 +85,9 @@ protected:
         prmClasses::MsgBox()->SetMsgBoxer(nullptr);
     }
     void MakeFirm() {
-        ASSERT_TRUE(Firm.Create());
-        Admin = Firm.Connect();
-        std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
-        (void)vqeSessions::CreateFirstAdministrator(*transaction, "Manager", "Pa$$w0rd-١٢٣");
+        Admin = vqetest::MakeFirmWithAdministrator(Firm);
     }
-    std::shared_ptr<IMiscParams> Params() const {
-        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
-        params->AddValue("DBName", TValue::From(Firm.Name));
-        params->AddValue("DBHost", TValue::From(Firm.Db.Host()));
-        params->AddValue("DBPort", TValue::From(std::to_string(Firm.Db.Port())));
-        params->AddValue("DBUserName", TValue::From(Firm.Db.User()));
-        params->AddValue("UserName", TValue::From(std::string("Manager")));
-        params->AddValue("Password", TValue::From(std::string("Pa$$w0rd-١٢٣")));
-        return params;
-    }
+    std::shared_ptr<IMiscParams> Params() const { return vqetest::AdministratorParams(Firm); }
     // A log-in seed "Connect" that connects the session it is given, unless Cancel.
     void AddConnectSeed(bool Cancel) {
         TSeedItem::Create<TProcSeed>(prmEngines::SeedList(), "Connect",

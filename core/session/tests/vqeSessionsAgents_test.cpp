@@ -4,6 +4,7 @@
 #include "core/session/vqeSessions.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
+#include "core/session/tests/vqeSessionTesting.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/engines/prmEnginesCore.h"
@@ -126,10 +127,7 @@ protected:
         TEarlyAgent::MainThread = std::this_thread::get_id();
         vqeSessions::AgentClasses().Clear();
         Events().clear();
-        ASSERT_TRUE(Firm.Create());
-        Admin = Firm.Connect();
-        std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
-        (void)vqeSessions::CreateFirstAdministrator(*transaction, "Manager", "Pa$$w0rd-١٢٣");
+        Admin = vqetest::MakeFirmWithAdministrator(Firm);
     }
     void TearDown() override {
         // Sessions left in the core go before their database does.
@@ -138,16 +136,7 @@ protected:
         vqeSessions::AgentClasses().Clear();
         prmClasses::MsgBox()->SetMsgBoxer(nullptr);
     }
-    std::shared_ptr<IMiscParams> Params() const {
-        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
-        params->AddValue("DBName", TValue::From(Firm.Name));
-        params->AddValue("DBHost", TValue::From(Firm.Db.Host()));
-        params->AddValue("DBPort", TValue::From(std::to_string(Firm.Db.Port())));
-        params->AddValue("DBUserName", TValue::From(Firm.Db.User()));
-        params->AddValue("UserName", TValue::From(std::string("Manager")));
-        params->AddValue("Password", TValue::From(std::string("Pa$$w0rd-١٢٣")));
-        return params;
-    }
+    std::shared_ptr<IMiscParams> Params() const { return vqetest::AdministratorParams(Firm); }
     std::string Sql(const std::string& SQL) { return Scalar(*Admin, SQL); }
     void Psql(const std::string& SQL) {
         int status = 0;

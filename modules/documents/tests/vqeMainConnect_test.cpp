@@ -4,6 +4,7 @@
 #include "modules/documents/vqrClasses.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
+#include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeMain.h"
 #include "core/users/tests/vqUserPassTesting.h"
 
@@ -26,17 +27,12 @@ using vqusertest::TypeAndOK;
 
 namespace {
 
-const char* const sPassword = "Pa$$w0rd-١٢٣";
-
 class TvqeMainConnectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         KV_REQUIRE_PG();
         tkForms::EnsureApplication();
-        ASSERT_TRUE(Firm.Create());
-        Admin = Firm.Connect();
-        std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
-        (void)vqeSessions::CreateFirstAdministrator(*transaction, "Manager", sPassword);
+        Admin = vqetest::MakeFirmWithAdministrator(Firm);
         TprmRecentItem::Create(Firm.Name, Firm.Db.Host(), std::to_string(Firm.Db.Port()), Firm.Db.User(), "",
                                "Manager", "", false, false, false, false);
     }
@@ -54,7 +50,7 @@ protected:
 };
 
 TEST_F(TvqeMainConnectTest, TheLogInDialogLeadsToTheMainWindow) {
-    TDialogDriver driver({TypeAndOK("Manager", sPassword)});
+    TDialogDriver driver({TypeAndOK(vqetest::sAdminName, vqetest::sAdminPassword)});
     bool opened = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
