@@ -27,7 +27,7 @@ using prmSessions::ParamText;
 
 TvqeSession::TvqeSession()
     : FUserOptions(std::make_unique<TvqeUserOptions>(*this)), FGrants(rtl::New<TvqeGrants>(this)),
-      FLevels(vqeSessions::NewLevels(*this)) {}
+      FLevels(vqeSessions::NewLevels(*this)), FShortCuts(rtl::New<TprmShortCutItems>()) {}
 
 TvqeSession::~TvqeSession() {
     // The log-out is recorded while the derived session still exists.
@@ -47,6 +47,8 @@ void TvqeSession::DoReload() {
     TprmPGSession::DoReload();
     UpdateUsers();
     ReloadLevels();
+    for (Integer i = 0; i < FAgents.Count(); ++i)
+        FAgents.Items(i)->DoReload();
 }
 
 void TvqeSession::DoPrepareScriptor(TprmCustomScriptor& vScriptor) {
@@ -67,7 +69,12 @@ bool TvqeSession::DoConnect(const std::shared_ptr<IMiscParams>& vParams) {
         FGrants->SetID(FUserID);
         UpdateUsers();
         LoadOptionGroups();
+        LoadUserSeeds();
+        CreateAgents();
+        StartNotifications();
     } catch (...) {
+        StopNotifications();
+        FAgents.Clear();
         ReleaseOptionGroups();
         if (FLoginUser != nullptr) RecordLogout();
         FLoginUser.reset();
@@ -215,8 +222,13 @@ void TvqeSession::RecordLogout() {
 }
 
 bool TvqeSession::DoDisconnect() {
+    StopNotifications();
     ReleaseOptionGroups();
     if (FLoginUser != nullptr && DBConnected()) RecordLogout();
+    FAgents.Clear();
+    FGrants->SetID(0);
+    SaveUserSeeds();
+    FShortCuts->Clear();
     FLoginUser.reset();
     FUserID = 0;
     FUsers.Clear();

@@ -1,0 +1,40 @@
+#pragma once
+
+// What the session's tests share: a firm database with its first
+// administrator, and the bag that logs him in.
+
+#include "core/model/tests/vqeFirmDatabase.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/objects/prmClassesParams.h"
+
+#include <memory>
+#include <string>
+
+namespace vqetest {
+
+inline constexpr const char* sAdminName = "Manager";
+inline constexpr const char* sAdminPassword = "Pa$$w0rd-١٢٣";
+
+// Makes the firm database and its administrator; the administrative connection.
+inline std::unique_ptr<TprmPGConnection> MakeFirmWithAdministrator(const TFirmDatabase& vFirm) {
+    EXPECT_TRUE(vFirm.Create());
+    std::unique_ptr<TprmPGConnection> admin = vFirm.Connect();
+    std::unique_ptr<TkvcSQLTransaction> transaction = admin->CreateTransaction();
+    (void)vqeSessions::CreateFirstAdministrator(*transaction, sAdminName, sAdminPassword);
+    return admin;
+}
+
+// The connect bag of the firm database for the administrator.
+inline std::shared_ptr<IMiscParams> AdministratorParams(const TFirmDatabase& vFirm) {
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->AddValue("DBName", TValue::From(vFirm.Name));
+    params->AddValue("DBHost", TValue::From(vFirm.Db.Host()));
+    params->AddValue("DBPort", TValue::From(std::to_string(vFirm.Db.Port())));
+    params->AddValue("DBUserName", TValue::From(vFirm.Db.User()));
+    params->AddValue("UserName", TValue::From(std::string(sAdminName)));
+    params->AddValue("Password", TValue::From(std::string(sAdminPassword)));
+    return params;
+}
+
+} // namespace vqetest
