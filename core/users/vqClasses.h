@@ -16,17 +16,26 @@
 // - Fingerprint devices (vqClassesDevices.cpp): the device base, the
 //   process-wide device list that forwards the active device's events to the
 //   active form, and FingerName.
+// - Reports (vqClassesReports.cpp): the module report base TvqReport, its
+//   menu seed TvqReportSeed, its parameter form TvqReportForm (IReportSupport),
+//   the report-form registry and the database profiler base.
+// - The main window base TvqMainForm (vqClassesMain.cpp): F1 and F11 keys.
 // Main thread only.
 
 #include "framework/controls/prmCtrlsImageButtons.h"
 #include "framework/controls/prmCtrlsSeeds.h"
 #include "framework/dbcontrols/prmExtend.h"
 #include "framework/dbcontrols/prmLookupEdit.h"
+#include "framework/dbcontrols/prmTBXMainForm.h"
+#include "framework/designers/pmrReports.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmJson.h"
 #include "framework/engines/prmVQL.h"
 #include "framework/objects/prmClasses.h"
 #include "framework/params/pmpClassesContainers.h"
+#include "framework/reports/pmrForms.h"
+
+#include "base/db/kvcSQL.h"
 
 #include "platform/toolkit/tkGraphics.h"
 
@@ -193,6 +202,9 @@ public:
     std::string JsonData();
     // Runs the kind's seed in its list's Capsules with "Muniment" = ID.
     void Run(const std::shared_ptr<IMiscParams>& vParams);
+    // The stored designs of the kind's report (its report seed's report made
+    // with "SeedItem" and "MunGuid"); nullptr without a report seed of ReportName.
+    std::unique_ptr<TStringList> EnumReports() const;
 
     virtual std::string BaseName() const { return "_" + Guid(); }
     virtual std::string SeedName() const;
@@ -544,6 +556,269 @@ public:
 private:
     std::vector<TCustomMunFormClass> FItems;
 };
+
+// ============================================================================
+// Report base, report seeds and report forms (vqClassesReports.cpp)
+// ============================================================================
+
+class TvqReport;
+class TvqReportSeed;
+class TvqReportForm;
+
+// What a form that offers a report answers: the main window's F11 keys call it.
+class IReportSupport {
+public:
+    static constexpr std::string_view IID = "{8D3F2A61-5C4E-4B7A-9E12-6F0B3C8D4A75}";
+    virtual void DesignReport() = 0;
+    virtual void BrowseReport() = 0;
+    virtual void PrintReport() = 0;
+
+protected:
+    ~IReportSupport() = default;
+};
+
+// A class reference of a module report: its name (asked of the class on
+// first use) and its constructor with a parameter set.
+struct TvqReportClass {
+    std::function<std::unique_ptr<TvqReport>(std::shared_ptr<IMiscParams> Params)> Create;
+
+    template <std::derived_from<TvqReport> T> static TvqReportClass Of();
+    explicit operator bool() const { return bool(Create); }
+    // The class name ("TrepAccBalances"); "" for an empty reference.
+    std::string Name() const;
+    // The same class as the report engine's class reference.
+    TpmrReportClass AsReportClass() const;
+
+private:
+    std::function<std::string()> FName;
+};
+
+// The base of every module report: it reads its rows through commands on the
+// report's transaction, made for each run.
+class TvqReport : public TpmrDesignReport {
+public:
+    using TpmrDesignReport::TpmrDesignReport;
+    ~TvqReport() override;
+    std::string ClassName() const override { return "TvqReport"; }
+
+    // The commands of the current run; nullptr outside a run or when the
+    // report mode has none.
+    TkvcSQLCommand* DetailCMD() const { return FDetailCMD.get(); }
+    TkvcSQLCommand* HeaderCMD() const { return FHeaderCMD.get(); }
+    // The seed item when it is a report seed; nullptr otherwise.
+    TvqReportSeed* GetReportSeed() const;
+
+    // The transaction the report reads on; none here (the ERP core's reports
+    // answer their session's).
+    virtual TkvcSQLTransaction* Transaction() { return nullptr; }
+    // A new command on Transaction; nullptr without a transaction.
+    virtual std::unique_ptr<TkvcSQLCommand> CreateCMD();
+
+    // Progress counters of derived reports, zero at each start.
+    Integer BigPos = 0;
+    Integer SubPos = 0;
+
+protected:
+    // The engine's start, then a detail command (tag 100) unless the mode is
+    // rmCustom and a header command for rmHeaderDetail. A mode that needs
+    // commands without a transaction raises, so no run reads on nothing.
+    void Start() override;
+    // Frees the commands, then the engine's finish.
+    void Finish() override;
+    // The engine's handling, then the header and detail SQL to the query log.
+    void DoLoopError() override;
+
+private:
+    std::unique_ptr<TkvcSQLCommand> FDetailCMD;
+    std::unique_ptr<TkvcSQLCommand> FHeaderCMD;
+};
+
+template <std::derived_from<TvqReport> T> TvqReportClass TvqReportClass::Of() {
+    TvqReportClass result;
+    result.Create = [](std::shared_ptr<IMiscParams> Params) -> std::unique_ptr<TvqReport> {
+        return rtl::New<T>(std::move(Params));
+    };
+    result.FName = [] {
+        static const std::string name = rtl::New<T>()->ClassName();
+        return name;
+    };
+    return result;
+}
+
+// A class reference of a report form, with the privileges its class declares
+// (a static ClassEnumPrivileges(TSeedItem*, TCustomPrivileges*), when it has
+// one). Made without a form, so modules register from their initialisation.
+struct TvqReportFormClass {
+    std::function<std::unique_ptr<TvqReportForm>()> Create;
+    TFormPrivilegesProc EnumPrivileges;
+
+    template <std::derived_from<TvqReportForm> T> static TvqReportFormClass Of();
+    explicit operator bool() const { return bool(Create); }
+};
+
+// The menu entry of a module report.
+class TvqReportSeed : public TSeedItem {
+public:
+    explicit TvqReportSeed(std::string vName, TvqReportClass vReport = {});
+    ~TvqReportSeed() override;
+    std::string ClassName() const override { return "TvqReportSeed"; }
+    // Fills the filter list through DoEnumFilterIDs.
+    void Created() override;
+
+    const TvqReportClass& Report() const { return FReport; }
+    void SetReport(TvqReportClass Value) { FReport = std::move(Value); }
+    // The filters the report form offers (owned).
+    TprmIntegerList* FilterIDs() const { return FFilterIDs.get(); }
+
+    // The base copy; from a report seed also its report and a copy of its filters.
+    void Assign(const TSeedItem& Source) override;
+    bool NeedLockPaint() const override { return true; }
+    // The stored designs of Report, made with "SeedName" and "Session" (and
+    // "MunGuid" for a kind's seed); a new list the caller owns.
+    std::unique_ptr<TStringList> EnumReports(TSeedItem* vSeed) const;
+
+protected:
+    // "DesignReport": the designer; internal or "Run": the report at once;
+    // else the registered form of the report, modeless. Nothing without a report.
+    void DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vResult) override;
+    std::string DoGetFallbackIconName() const override { return "Report"; }
+    // The base's, one user privilege per stored design, then the form class's.
+    void DoEnumPrivileges(TSeedItem* vSeed, TCustomPrivileges* vItems) override;
+    virtual void DoEnumFilterIDs(TprmIntegerList& /*vFilterIDs*/) {}
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TvqReportSeed>(Name()); }
+
+private:
+    TvqReportClass FReport;
+    std::unique_ptr<TprmIntegerList> FFilterIDs;
+};
+
+// The parameter form of a module report, registered under the report's name.
+class TvqReportForm : public TpmrReportForm, public IReportSupport {
+public:
+    TvqReportForm();
+    ~TvqReportForm() override;
+    std::string ClassName() const override { return "TvqReportForm"; }
+
+    TvqReportSeed* ReportSeed();
+    // The seed's filters; nullptr without a report seed.
+    TprmIntegerList* FilterIDs();
+    // The seed's report; none without a report seed.
+    TpmrReportClass GetReportClass() override;
+
+    void DesignReport() override { TpmrReportForm::DesignReport(); }
+    void BrowseReport() override { TpmrReportForm::BrowseReport(); }
+    void PrintReport() override { TpmrReportForm::PrintReport(); }
+
+    // "Export Report": nullptr until the form menu is made, and while designed.
+    TMenuItem* ExportReportMnu() const { return FExportReportMnu.get(); }
+    // Writes the report's stored design to "reports/<report name>" under the
+    // work folder, replacing a file of that name; errors reach the caller.
+    void ExportReportClick();
+
+protected:
+    bool DoUseDefaults() override { return true; }
+    // "Export Report" at the top of the form menu; its command clicks it,
+    // other commands go to the framework form.
+    void DoRegisterSysMenu() override;
+
+private:
+    std::unique_ptr<TMenuItem> FExportReportMnu;
+};
+
+template <std::derived_from<TvqReportForm> T> TvqReportFormClass TvqReportFormClass::Of() {
+    TvqReportFormClass result{[] { return std::unique_ptr<TvqReportForm>(std::make_unique<T>()); }, {}};
+    if constexpr (requires(TSeedItem * s, TCustomPrivileges * p) { T::ClassEnumPrivileges(s, p); })
+        result.EnumPrivileges = [](TSeedItem* s, TCustomPrivileges* p) { T::ClassEnumPrivileges(s, p); };
+    return result;
+}
+
+// One registered report form.
+class TrepFormItem : public TprmObject {
+public:
+    TrepFormItem(std::string vName, TvqReportFormClass vReportClass)
+        : FName(std::move(vName)), FReportClass(std::move(vReportClass)) {}
+    std::string ClassName() const override { return "TrepFormItem"; }
+    const std::string& Name() const { return FName; }
+    const TvqReportFormClass& ReportClass() const { return FReportClass; }
+
+private:
+    std::string FName;
+    TvqReportFormClass FReportClass;
+};
+
+class TrepFormItems : public TkvObjectList<TrepFormItem> {
+public:
+    TrepFormItems() : TkvObjectList<TrepFormItem>(true) {}
+    std::string ClassName() const override { return "TrepFormItems"; }
+    // The form class of the first registration of that name, ignoring case;
+    // nullptr when none.
+    const TvqReportFormClass* FindForm(const std::string& vName) const;
+    // By the report class's name without its first letter.
+    const TvqReportFormClass* FindForm(const TvqReportClass& vReportClass) const;
+};
+
+// Keeps report designs in a stream store: SaveReportStream and
+// CreateReportStream do nothing here; the ERP core keeps them in the database.
+class TpmrVQLDBProfiler : public TpmrCustomVQLProfiler {
+public:
+    using TpmrCustomVQLProfiler::TpmrCustomVQLProfiler;
+    std::string ClassName() const override { return "TpmrVQLDBProfiler"; }
+
+    // The design written to a new text stream, handed over from its start.
+    void SaveReport() override;
+    // The engine's load, then the design from CreateReportStream when it gives one.
+    void LoadReport() override;
+
+protected:
+    virtual void SaveReportStream(TStream& /*Stream*/) {}
+    virtual std::unique_ptr<TStream> CreateReportStream() { return nullptr; }
+};
+
+namespace vqClasses {
+
+// The registered report forms, made on first use.
+TrepFormItems* repForms();
+// Modules call it from their initialisation with the report class's name
+// without its leading "T" ("repAccBalances" for TrepAccBalances).
+void RegisterReportForm(const std::string& vName, TvqReportFormClass vFormClass);
+template <std::derived_from<TvqReportForm> T> void RegisterReportForm(const std::string& vName) {
+    RegisterReportForm(vName, TvqReportFormClass::Of<T>());
+}
+// One layout per field name in the group vGroupName, named like the column
+// and of the class its data type asks for; a name the result lacks raises
+// 'Field "<name>" not found' before any layout is made.
+void RegisterCMDLayouts(TkvrGroups* vGroups, const std::string& vGroupName, const TkvcSQLCommand& vCMD,
+                        const std::vector<std::string>& vFieldNames);
+
+} // namespace vqClasses
+
+// ============================================================================
+// Main window keys (vqClassesMain.cpp)
+// ============================================================================
+
+// The base of the ERP's main window: F1 opens the help page of the active
+// form, F11 browses, Ctrl+F11 designs and Shift+F11 prints its report.
+class TvqMainForm : public TprmTBXMainForm {
+public:
+    std::string ClassName() const override { return "TvqMainForm"; }
+
+protected:
+    void DoProcessAppShortCut(TShiftState vShift, Word vKey, bool& Handled) override;
+};
+
+namespace vqClasses {
+
+// The option that holds the help site's base address (a site with one
+// folder per language code); F1 opens nothing while it is empty.
+inline constexpr std::string_view HelpSiteOption = "HelpSite";
+// The help page of a form: base + language ("ar" without one) + "/help/" +
+// topic in lower case; the topic is empty without a form.
+std::string HelpAddress(TCustomForm* vForm);
+// Opens a help address; prmUtils::ShellFile unless a test puts a recorder in its place.
+using THelpOpener = std::function<void(const std::string& Address)>;
+THelpOpener& HelpOpenerHook();
+
+} // namespace vqClasses
 
 // ============================================================================
 // Toolbars and levels
