@@ -93,6 +93,7 @@ class TLevels;
 class TMuniments;
 class TvqToolbars;
 class TSeedItem;
+class TvqReportSeed;
 
 // A journal row as viewJurInfo shows it; ID 0 for none.
 struct TJurInfo {
@@ -335,6 +336,9 @@ public:
     std::string MunGroupItems(const std::string& vName);
     // The kind's seed name; "" for an unknown kind.
     std::string FindSeedName(Integer vKind) const;
+    // The session's report seed whose report class (its name, as
+    // "TrepAccBalances") or whose own name is vName, ignoring case; nullptr when none.
+    TvqReportSeed* FindReportSeed(const std::string& vName) const;
     // Runs the kind's seed with "ID" = vID; nothing when either is 0 or the kind is unknown.
     void RunMuniment(Integer vKind, Int64 vID);
     // Runs the kind's seed with a copy of vParams holding "IsSingle" true

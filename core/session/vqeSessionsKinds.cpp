@@ -16,6 +16,7 @@
 #include "base/commons/kvFields.h"
 
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlUnicode.h"
 
 #include <set>
 
@@ -273,6 +274,14 @@ std::string TvqeSession::MunGroupItems(const std::string& vName) {
 std::string TvqeSession::FindSeedName(Integer vKind) const {
     const TCustomMunimentItem* item = FMuniments->GetMunItem(vKind);
     return item != nullptr ? item->SeedName() : std::string();
+}
+
+TvqReportSeed* TvqeSession::FindReportSeed(const std::string& vName) const {
+    if (vName.empty()) return nullptr;
+    for (TSeedItem* seed : *Capsules())
+        if (auto* report = dynamic_cast<TvqReportSeed*>(seed))
+            if (rtl::SameText(report->Report().Name(), vName) || rtl::SameText(report->Name(), vName)) return report;
+    return nullptr;
 }
 
 void TvqeSession::RunMuniment(Integer vKind, Int64 vID) {

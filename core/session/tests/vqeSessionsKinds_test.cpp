@@ -371,6 +371,12 @@ TEST_F(TvqeKindsTest, AnUngrantedKindHasNoSeedAndNoRowOfIt) {
         EXPECT_EQ(clerk->Capsules()->Find("_tstBill7")->Privilege(), "prvBills");
         EXPECT_EQ(journals(*clerk, false), "1,2,3,4") << "his kinds are filtered only when asked";
         EXPECT_EQ(journals(*clerk, true), "1,4");
+        // New rules reach the kinds and their seeds with the next Reload.
+        Exec(*Admin, "update \"Users\" set \"UsrRules\" = replace(\"UsrRules\", '_tstBill7', '_tstBill9') "
+                     "where \"UsrLoginName\" = 'clerk'");
+        clerk->Reload();
+        EXPECT_EQ(clerk->AcceptedIDs(), "{9}");
+        EXPECT_EQ(Seeds(*clerk, seeds), "_tstBill9," + seeds[3]);
     }
     {
         const std::unique_ptr<TvqeSession> filtered = LogIn("filtered");
@@ -446,6 +452,32 @@ TEST_F(TvqeKindsTest, RunningAKindPassesItsBagAndAJournalOpensItsDocument) {
     EXPECT_EQ(Runs[3].Muniment, 12);
     EXPECT_EQ(Runs[3].ID, 77);
     EXPECT_EQ(Runs[3].SeedName, "_tstVoucher12");
+}
+
+class TrepTstBill : public TvqReport {
+public:
+    using TvqReport::TvqReport;
+    std::string ClassName() const override { return "TrepTstBill"; }
+};
+
+TEST_F(TvqeKindsTest, AReportSeedIsFoundByItsReportClassOrItsName) {
+    TSeedItem::Create<TvqReportSeed>(prmEngines::SeedList(), "repTstBill", TvqReportClass::Of<TrepTstBill>());
+    TSeedItem::Create<TProcSeed>(prmEngines::SeedList(), "TrepNotAReport");
+    struct TRemove {
+        ~TRemove() {
+            for (const char* name : {"repTstBill", "TrepNotAReport"})
+                if (TSeedItem* seed = prmEngines::SeedList()->Find(name)) (void)prmEngines::SeedList()->Remove(seed);
+        }
+    } remove;
+    const std::unique_ptr<TvqeSession> session = LogInManager();
+    TvqReportSeed* byClass = session->FindReportSeed("TREPTSTBILL");
+    ASSERT_NE(byClass, nullptr);
+    EXPECT_EQ(byClass->Name(), "repTstBill");
+    EXPECT_EQ(byClass->Seeds(), session->Capsules()) << "the session's own copy";
+    EXPECT_EQ(session->FindReportSeed("repTstBill"), byClass);
+    EXPECT_EQ(session->FindReportSeed("TrepNotAReport"), nullptr) << "no report seed";
+    EXPECT_EQ(session->FindReportSeed("TrepMissing"), nullptr);
+    EXPECT_EQ(session->FindReportSeed(""), nullptr);
 }
 
 // ---- the properties dialog -------------------------------------------------------------------
