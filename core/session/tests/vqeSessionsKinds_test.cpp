@@ -2,6 +2,7 @@
 // user's toolbars and the journals, on a firm database of the test PostgreSQL.
 #include "core/session/vqeMuniments.h"
 #include "core/session/vqeSessions.h"
+#include "core/session/vqeUserToolbars.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
 
@@ -14,6 +15,7 @@
 #include "base/commons/kvFields.h"
 
 #include "platform/os/osDesktop.h"
+#include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkFrames.h"
 
@@ -618,6 +620,58 @@ TEST_F(TvqeKindsTest, ToolbarsAndLevelsAreReadAtLogInAndAgainByReload) {
     ASSERT_TRUE(session->Disconnect());
     EXPECT_EQ(session->GetToolbars().Count(), 0);
     EXPECT_EQ(session->Muniments().Count(), 0);
+}
+
+TEST_F(TvqeKindsTest, AToolbarsViewSeedShowsItOnTheMainWindowWithTheSeedsTheUserMayRun) {
+    AddKinds();
+    AddUser("clerk", R"([{"Name":"_tstBill7","Security":2},{"Name":"prvBills","Security":2},)"
+                     R"({"Name":"tstBills","Security":2}])");
+    const Integer clerk = std::stoi(Sql("select \"ElmID\" from \"Users\" where \"UsrLoginName\" = 'clerk'"));
+    auto items = rtl::New<TvqToolbarItems>();
+    for (const char* name : {"_tstBill7", "_tstBill9", "Calculator"})
+        items->RegisterItem(name, 0);
+    prmDB::TRExecute(*Admin, [&](TkvcSQLCommand& Command) {
+        Command.SetSQLText("insert into \"Toolbars\" (\"TlbID\", \"TlbName\", \"TlbItems\", \"TlbUser\") values "
+                           "(4, 'المبيعات', ?Items, ?User)");
+        kvFields::WriteAsString(Command.Param("Items"), items->VQLString());
+        kvFields::WriteAsInteger(Command.Param("User"), clerk);
+        (void)Command.Execute(false);
+    });
+    const auto drain = [] {
+        while (rtl::ProcessPending()) {
+        }
+    };
+    const std::unique_ptr<TvqeSession> session = LogIn("clerk");
+    TvqMainForm form;
+    form.Params()->GetParam("Session")->SetAsObject(session.get());
+    {
+        TvqeUserToolbars bars(form, *session);
+        prmEngines::Eventer()->Process("ToolbarClick", 99);
+        drain();
+        EXPECT_EQ(bars.Count(), 0) << "no toolbar of that ID";
+        ASSERT_TRUE(session->Capsules()->Execute("_Toolbar_4"));
+        drain();
+        TTBXToolbar* bar = bars.Find(4);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->Parent(), &form);
+        EXPECT_TRUE(bar->Visible());
+        EXPECT_EQ(bar->Caption(), "المبيعات");
+        ASSERT_EQ(bar->Items().Count(), 1) << "only the seeds he may run";
+        EXPECT_EQ(bar->Items().Items(0)->Caption(), "فاتورة مبيعات");
+        EXPECT_EQ(bar->Items().Items(0)->TagObject(), session->Capsules()->Find("_tstBill7"));
+        bar->SetVisible(false);
+        ASSERT_TRUE(session->Capsules()->Execute("_Toolbar_4"));
+        drain();
+        EXPECT_EQ(bars.Count(), 1) << "shown again, not made twice";
+        EXPECT_TRUE(bar->Visible());
+        // Its entry runs the kind's seed once the click is over.
+        bar->Items().Items(0)->Click();
+        drain();
+    }
+    ASSERT_EQ(Runs.size(), 1u);
+    EXPECT_EQ(Runs[0].Muniment, 7);
+    prmEngines::Eventer()->Process("ToolbarClick", 4);
+    drain(); // nobody listens any more
 }
 
 // ---- journals ---------------------------------------------------------------------------------
