@@ -28,7 +28,7 @@ using prmSessions::ParamText;
 TvqeSession::TvqeSession()
     : FUserOptions(std::make_unique<TvqeUserOptions>(*this)), FGrants(rtl::New<TvqeGrants>(this)),
       FLevels(vqeSessions::NewLevels(*this)), FMuniments(vqeSessions::NewMuniments(*this)),
-      FToolbars(vqeSessions::NewToolbars(*this)) {}
+      FToolbars(vqeSessions::NewToolbars(*this)), FShortCuts(rtl::New<TprmShortCutItems>()) {}
 
 TvqeSession::~TvqeSession() {
     // The log-out is recorded while the derived session still exists.
@@ -51,6 +51,8 @@ void TvqeSession::DoReload() {
     // The rules before the kinds, which they decide.
     FGrants->SetID(FUserID);
     ReloadKinds();
+    for (Integer i = 0; i < FAgents.Count(); ++i)
+        FAgents.Items(i)->DoReload();
 }
 
 void TvqeSession::DoPrepareScriptor(TprmCustomScriptor& vScriptor) {
@@ -71,7 +73,12 @@ bool TvqeSession::DoConnect(const std::shared_ptr<IMiscParams>& vParams) {
         FGrants->SetID(FUserID);
         UpdateUsers();
         LoadOptionGroups();
+        LoadUserSeeds();
+        CreateAgents();
+        StartNotifications();
     } catch (...) {
+        StopNotifications();
+        FAgents.Clear();
         ReleaseOptionGroups();
         if (FLoginUser != nullptr) RecordLogout();
         FLoginUser.reset();
@@ -143,15 +150,26 @@ std::unique_ptr<TUserItem> ReadUser(TkvcSQLCommand& vCommand) {
 
 namespace {
 
-// Whether the device named vDevice finds vSample in one of the user's
-// enrolled templates; false for an unknown device or an empty sample.
-bool VerifyFinger(TkvcSQLCommand& vCommand, Integer vUser, const std::string& vDevice, const std::string& vSample) {
-    std::unique_ptr<TCustomFingerPrintDevice> device = vqClasses::FingerPrintDevices()->CreateDevice(vDevice);
-    if (device == nullptr || vSample.empty()) return false;
+// The reader of a finger log-in: the reader object in "FPDevice" (what the
+// log-in dialog hands on), else a new reader of the class named there;
+// nullptr for none. vOwned keeps a reader made here.
+TCustomFingerPrintDevice* FingerReader(const IMiscParams& vParams, std::unique_ptr<TCustomFingerPrintDevice>& vOwned) {
+    const IParamItem* item = vParams.ItemOfName("FPDevice");
+    if (item == nullptr) return nullptr;
+    if (TObject* object = item->GetAsObject()) return dynamic_cast<TCustomFingerPrintDevice*>(object);
+    vOwned = vqClasses::FingerPrintDevices()->CreateDevice(item->GetAsString());
+    return vOwned.get();
+}
+
+// Whether the reader finds vSample in one of the user's enrolled templates;
+// false without a reader or for an empty sample.
+bool VerifyFinger(TkvcSQLCommand& vCommand, Integer vUser, TCustomFingerPrintDevice* vDevice,
+                  const std::string& vSample) {
+    if (vDevice == nullptr || vSample.empty()) return false;
     vCommand.SetSQLText("select \"EmfFMD\" from \"ElmFingers\" where \"EmfElement\" = ?User order by \"EmfFinger\"");
     kvFields::WriteAsInteger(vCommand.Param("User"), vUser);
     for (bool more = vCommand.Execute(true); more && !vCommand.Done(); more = vCommand.Next())
-        if (device->Verify(kvFields::ReadAsString(vCommand.Fields()->Items(0)), vSample)) return true;
+        if (vDevice->Verify(kvFields::ReadAsString(vCommand.Fields()->Items(0)), vSample)) return true;
     return false;
 }
 
@@ -159,7 +177,10 @@ bool VerifyFinger(TkvcSQLCommand& vCommand, Integer vUser, const std::string& vD
 
 void TvqeSession::LogIn(const IMiscParams& vParams) {
     const std::string name = ParamText(vParams, "UserName");
-    const std::string device = ParamText(vParams, "FPDevice");
+    // A finger log-in brings its sample in "FPFMD"; the log-in dialog's OK
+    // without a finger leaves it empty (and a null reader in "FPDevice").
+    const std::string sample = ParamText(vParams, "FPFMD");
+    const bool byFinger = !sample.empty();
     std::unique_ptr<TUserItem> user;
     TRExecute([&](TkvcSQLCommand& Command) {
         Command.SetSQLText("select count(*) from \"Users\" where not coalesce(\"UsrIsCategory\", false)");
@@ -173,8 +194,9 @@ void TvqeSession::LogIn(const IMiscParams& vParams) {
         const std::string stored = found ? Text(Command, "UsrPassword") : std::string();
         if (found) user = ReadUser(Command);
         bool valid = false;
-        if (!device.empty()) {
-            valid = found && VerifyFinger(Command, user->ID, device, ParamText(vParams, "FPFMD"));
+        if (byFinger) {
+            std::unique_ptr<TCustomFingerPrintDevice> owned;
+            valid = found && VerifyFinger(Command, user->ID, FingerReader(vParams, owned), sample);
         } else {
             // An unknown user or an empty password costs a hash too, so that the time taken tells nothing.
             valid = vqeSessions::CheckPassword(ParamText(vParams, "Password"),
@@ -204,8 +226,13 @@ void TvqeSession::RecordLogout() {
 }
 
 bool TvqeSession::DoDisconnect() {
+    StopNotifications();
     ReleaseOptionGroups();
     if (FLoginUser != nullptr && DBConnected()) RecordLogout();
+    FAgents.Clear();
+    FGrants->SetID(0);
+    SaveUserSeeds();
+    FShortCuts->Clear();
     FLoginUser.reset();
     FUserID = 0;
     FUsers.Clear();

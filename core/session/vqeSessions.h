@@ -26,9 +26,11 @@
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlVariant.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -209,6 +211,195 @@ private:
     TvqeSession& FSession;
     std::vector<TvqeRegItem> FItems;
 };
+
+// ============================================================================
+// Agents, data rounders (vqeSessionsAgents.cpp) and the notification pump
+// (vqeSessionsNotify.cpp)
+// ============================================================================
+
+class TvqeAgent;
+class TvqeDataRounderClassList;
+class TvqeNotificationPump;
+
+// A module's agent: while a user is logged in the session holds one agent of
+// every registered class, made in the order of the classes' priorities and
+// freed in the reverse order. Making one (rtl::New) runs, in order,
+// DoCreateNotifications, DoOpen(session) and DoOptionsUpdated; the agent list
+// runs DoClose(session) once before freeing it.
+class TvqeAgent : public TprmObject {
+public:
+    explicit TvqeAgent(TvqeSession* vSession) : FSession(vSession) {}
+    std::string ClassName() const override { return "TvqeAgent"; }
+
+    // Class-level: a class hides them with its own.
+    static Integer Priority() { return 0; }
+    static void InitSeeds(TSeedItems* /*vSeeds*/) {}
+
+    TvqeSession* Session() const { return FSession; }
+    // The session's main transaction; nullptr without a session or connection.
+    TkvcSQLTransaction* GetTransaction() const;
+    TkvcSQLTransaction* Transaction() const { return GetTransaction(); }
+    // A command on vTransaction (the main one for nullptr), the caller's.
+    std::unique_ptr<TkvcSQLCommand> CreateCMD(TkvcSQLTransaction* vTransaction = nullptr) const;
+    // The main transaction, nested by count: only the outermost start and
+    // commit reach it; a rollback ends every level.
+    void StartTransaction();
+    void CommitTransaction();
+    void RollbackTransaction();
+    // vNameField of the row of vTable whose vKeyField is vID (bound; the
+    // names quoted); "" for no row or id 0.
+    std::string LookupName(const std::string& vTable, const std::string& vKeyField, const std::string& vNameField,
+                           Int64 vID) const;
+    // DoClose(session), once.
+    void Close();
+
+    // The hooks, empty here, in slot order.
+    virtual void DoOpen(TvqeSession* /*vSession*/) {}
+    virtual void DoClose(TvqeSession* /*vSession*/) {}
+    virtual void DoOptionsUpdated() {}
+    virtual void DoEnumPrivileges(TCustomPrivileges* /*vItems*/) {}
+    virtual void DoCreateNotifications() {}
+    virtual void DoDBCustomRound(TkvcSQLTransaction& /*vSource*/, TkvcSQLTransaction& /*vTarget*/,
+                                 IMiscParams& /*vParams*/) {}
+    virtual void DoEnumDataRounders(TvqeDataRounderClassList& /*vList*/) {}
+    virtual void DoReconnect() {}
+    virtual void DoReload() {}
+    // Offered to the modules; nothing in the core calls it.
+    virtual void DoCompose(Int64 /*vElement*/) {}
+
+protected:
+    void DoCreated() override;
+
+private:
+    TvqeSession* FSession;
+    Integer FTransactionCount = 0;
+    bool FClosed = false;
+};
+
+// The base of the database modules' agents.
+class TvqeDBAgent : public TvqeAgent {
+public:
+    using TvqeAgent::TvqeAgent;
+    std::string ClassName() const override { return "TvqeDBAgent"; }
+    // The module's jobs for the server's job agent: none here.
+    virtual void CreatePGJob() {}
+};
+
+// An agent class: its name, priority, seeds and maker.
+struct TvqeAgentClass {
+    std::string Name;
+    Integer Priority = 0;
+    std::function<void(TSeedItems* Seeds)> InitSeeds;
+    std::function<std::unique_ptr<TvqeAgent>(TvqeSession* Session)> Make;
+    std::type_index Type = typeid(void);
+
+    // The class name without its first letter: the ModuleName of its seeds.
+    std::string ClassGuid() const { return Name.size() > 1 ? Name.substr(1) : std::string(); }
+    template <std::derived_from<TvqeAgent> T> static TvqeAgentClass Of(const std::string& vName) {
+        return {vName, T::Priority(), [](TSeedItems* Seeds) { T::InitSeeds(Seeds); },
+                [](TvqeSession* Session) { return std::unique_ptr<TvqeAgent>(rtl::New<T>(Session)); }, typeid(T)};
+    }
+};
+
+// The process-wide agent classes, in the order they were registered.
+class TvqeAgentClasses {
+public:
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    const TvqeAgentClass& Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)).Class; }
+    // Appends the class; one of a name already listed is left out with a log line.
+    void Add(TvqeAgentClass vClass);
+    // nullptr for an unknown name (case counts).
+    const TvqeAgentClass* Find(const std::string& vName) const;
+    // The classes by ascending priority, equal ones in registration order;
+    // each sort logs "[<priority>]<name>" per class, joined by two blanks, to
+    // the recent-SQL log.
+    std::vector<const TvqeAgentClass*> Sorted() const;
+    // Every class's InitSeeds, once per class, into a list of its own; the
+    // seeds, stamped with the class's ClassGuid as ModuleName, move to vTarget
+    // (the process-wide seed list for nullptr).
+    void InitSeeds(TSeedItems* vTarget = nullptr);
+    // Forgets every class (tests).
+    void Clear() { FItems.clear(); }
+
+private:
+    struct TEntry {
+        TvqeAgentClass Class;
+        bool SeedsDone = false;
+    };
+    std::vector<TEntry> FItems;
+};
+
+// The session's agents, owned, in the order they were made.
+class TvqeAgents {
+public:
+    TvqeAgents() = default;
+    TvqeAgents(const TvqeAgents&) = delete;
+    TvqeAgents& operator=(const TvqeAgents&) = delete;
+    ~TvqeAgents() { Clear(); }
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    TvqeAgent* Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
+    TvqeAgent* Add(std::unique_ptr<TvqeAgent> vAgent);
+    // The first agent that is a T; nullptr when none.
+    template <std::derived_from<TvqeAgent> T> T* Find() const {
+        for (const std::unique_ptr<TvqeAgent>& agent : FItems)
+            if (auto* found = dynamic_cast<T*>(agent.get())) return found;
+        return nullptr;
+    }
+    // Closes and frees the agents, the last made first; a DoClose that
+    // raises is logged and the others still go.
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<TvqeAgent>> FItems;
+};
+
+// A data rounder class: what moves a module's data when a database is rounded.
+struct TvqeDataRounderClass {
+    std::string Name;
+    std::function<void(TkvcSQLTransaction& Source, TkvcSQLTransaction& Target, IMiscParams& Params)> DoRoundData;
+
+    void RoundData(TkvcSQLTransaction& vSource, TkvcSQLTransaction& vTarget, IMiscParams& vParams) const {
+        if (DoRoundData) DoRoundData(vSource, vTarget, vParams);
+    }
+};
+
+class TvqeDataRounderClassList {
+public:
+    void Add(TvqeDataRounderClass vClass) { FItems.push_back(std::move(vClass)); }
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    const TvqeDataRounderClass& Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)); }
+
+private:
+    std::vector<TvqeDataRounderClass> FItems;
+};
+
+namespace vqeSessions {
+
+// The process-wide agent classes.
+TvqeAgentClasses& AgentClasses();
+
+// The notification pump's timer, in milliseconds.
+inline constexpr Cardinal NotificationInterval = 10;
+inline constexpr const char* sReconnectQuestion = "انقطع الاتصال بقاعدة البيانات. هل تريد إعادة المحاولة؟";
+inline constexpr const char* sConnectionLost = "The connection to the database is lost";
+// The reconnect routine: while the connection is down, asks the user whether
+// to try again and recovers it; then the session on it (a core session)
+// listens again, sets its log-in's "globals.SesID" and tells its agents
+// (Reconnected); without such a session the channels are listened to again.
+// Giving up removes the message boxer, ends the application's loop and
+// raises sConnectionLost.
+void ReconnectConnection(TkvcSQLConnection& vConnection);
+// kvcSQL::ReconnectProc := ReconnectConnection.
+void InstallReconnectProc();
+
+} // namespace vqeSessions
+
+// Registers an agent class (a module's initialisation calls it); a second
+// registration of one name is left out with a log line.
+void RegisterAgents(TvqeAgentClass vClass);
+template <std::derived_from<TvqeAgent> T> void RegisterAgents(const std::string& vName) {
+    RegisterAgents(TvqeAgentClass::Of<T>(vName));
+}
 
 // The process's ERP session: the core's first session when it is one;
 // nullptr before.
@@ -412,6 +603,57 @@ private:
     void CreateKindSeeds();
 
     bool IsAdmin() const { return FLoginUser != nullptr && FLoginUser->IsAdmin; }
+    // --- agents, shortcuts, favourites, notifications (vqeSessionsAgents.cpp,
+    // vqeSessionsFavorites.cpp, vqeSessionsNotify.cpp)
+public:
+    // The agents of the logged-in user's session; empty before log-in.
+    TvqeAgents& Agents() { return FAgents; }
+    // The user's shortcuts, read at log-in from his profile value "ShortCuts"
+    // (object text) and written back at log-out.
+    TprmShortCutItems& ShortCuts() { return *FShortCuts; }
+    // Every agent's data rounders in agent order; when there are any,
+    // "select procLogin(0, 'Rounding Data'::text)" on vTarget, then per class
+    // the log line "[<name>] .........> Rounding" and its RoundData;
+    // "select procLogout()" on vTarget in every case (an error goes on after it).
+    void DoDBDataRound(TkvcSQLTransaction& vSource, TkvcSQLTransaction& vTarget, IMiscParams& vParams);
+    // Every agent's DoDBCustomRound, in agent order.
+    void DoDBCustomRound(TkvcSQLTransaction& vSource, TkvcSQLTransaction& vTarget, IMiscParams& vParams);
+    // Every agent's DoOptionsUpdated (after the options were saved).
+    void OptionsUpdated();
+    // The pump's step: the connection's dispatchers deliver what arrived;
+    // nothing while the connection is reconnecting or closed. A lost
+    // connection goes to its Reconnect.
+    void ProcessNotifications();
+    // After the connection came back on a new server session: listens again
+    // on every channel that has dispatchers, sets "globals.SesID" of the
+    // log-in again and calls every agent's DoReconnect.
+    void Reconnected();
+    // Whether the notification pump runs (between log-in and log-out).
+    bool NotificationsActive() const { return FPump != nullptr; }
+
+protected:
+    void DoEnumPrivileges(TCustomPrivileges* vItems) override;
+    std::unique_ptr<TprmFavoriteItems> CreateFavorites() override;
+    // The "Recents" submenu with the recent connections, the favourites'
+    // seeds under "Favorites" and the user's shortcuts, on the capsules.
+    void DoLoadCapsules() override;
+
+private:
+    struct TPumpDeleter {
+        void operator()(TvqeNotificationPump* vPump) const;
+    };
+    // One agent per registered class in priority order (log-in, step 8).
+    void CreateAgents();
+    // Reads the shortcuts and the favourites of the logged-in user.
+    void LoadUserSeeds();
+    // Writes them back; a failure is logged.
+    void SaveUserSeeds();
+    void StartNotifications();
+    void StopNotifications();
+
+    TvqeAgents FAgents;
+    std::unique_ptr<TprmShortCutItems> FShortCuts;
+    std::unique_ptr<TvqeNotificationPump, TPumpDeleter> FPump;
 };
 
 // An option group kept in the firm database of the session it is bound to;

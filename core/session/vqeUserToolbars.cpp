@@ -22,8 +22,8 @@ public:
     TvqeUserToolbars* Owner;
 };
 
-TvqeUserToolbars::TvqeUserToolbars(TprmTBXMainForm& vForm, TvqeSession& vSession)
-    : FForm(vForm), FSession(vSession), FListener(std::make_shared<TListener>(this)) {
+TvqeUserToolbars::TvqeUserToolbars(TprmTBXMainForm& vForm, std::function<TvqeSession*()> vSession)
+    : FForm(vForm), FSession(std::move(vSession)), FListener(std::make_shared<TListener>(this)) {
     prmEngines::Eventer()->Add(FListener);
 }
 
@@ -43,14 +43,15 @@ TTBXToolbar* TvqeUserToolbars::ShowToolbar(Integer vID) {
         shown->SetVisible(true);
         return shown;
     }
-    TvqToolbarItems* toolbar = FSession.GetToolbars().Find(vID);
+    TvqeSession* session = FSession ? FSession() : nullptr;
+    TvqToolbarItems* toolbar = session != nullptr ? session->GetToolbars().Find(vID) : nullptr;
     if (toolbar == nullptr) return nullptr;
     auto bar = std::make_unique<TTBXToolbar>();
     bar->SetName(toolbar->Name());
     bar->SetCaption(toolbar->Caption());
     bar->BeginUpdate();
     for (Integer i = 0; i < toolbar->Count(); ++i) {
-        TSeedItem* seed = FSession.Capsules()->Find(toolbar->GetItem(i)->Name());
+        TSeedItem* seed = session->Capsules()->Find(toolbar->GetItem(i)->Name());
         if (seed == nullptr) continue; // a seed the user may not run, or one no longer there
         auto item = std::make_unique<TTBXItem>();
         item->SetName("_" + seed->Name() + "Mnu");

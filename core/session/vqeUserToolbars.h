@@ -13,6 +13,7 @@
 
 #include "platform/toolkit/tkToolbars.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -23,8 +24,9 @@ class TvqeUserToolbars {
 public:
     static constexpr std::string_view EventName = "ToolbarClick";
 
-    // Listens to "ToolbarClick" until freed; the form and the session outlive it.
-    TvqeUserToolbars(TprmTBXMainForm& vForm, TvqeSession& vSession);
+    // Listens to "ToolbarClick" until freed; the form outlives it, and
+    // vSession answers the session whose toolbars it shows (none: nothing is shown).
+    TvqeUserToolbars(TprmTBXMainForm& vForm, std::function<TvqeSession*()> vSession);
     ~TvqeUserToolbars();
     TvqeUserToolbars(const TvqeUserToolbars&) = delete;
     TvqeUserToolbars& operator=(const TvqeUserToolbars&) = delete;
@@ -40,7 +42,7 @@ private:
     class TListener;
 
     TprmTBXMainForm& FForm;
-    TvqeSession& FSession;
+    std::function<TvqeSession*()> FSession;
     std::shared_ptr<TListener> FListener;
     std::vector<std::pair<Integer, std::unique_ptr<TTBXToolbar>>> FBars;
 };

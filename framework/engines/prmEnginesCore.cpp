@@ -1,4 +1,6 @@
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesInit.h"
+#include "platform/toolkit/tkAppInit.h"
 #include "platform/os/osTrust.h"
 #include "platform/os/osXdg.h"
 
@@ -477,6 +479,11 @@ void LoadTextCipherKey(const std::string& FileName) {
                 FileName + "\", readable by its owner only.");
 }
 
+std::function<void()>& InitAppProc() {
+    static std::function<void()> proc;
+    return proc;
+}
+
 void Finalize() {
     TEnginesUnit& unit = Unit();
     for (std::unique_ptr<TObject>& registry : unit.Registries) {
@@ -504,6 +511,11 @@ struct TEnginesRegistrar {
         prmFilers::RttiRegisterFiler<TVQLObjectListFiler<TGrantItem>>();
         prmEngines::LoadTextCipherKey(prmEngines::TextCipherKeyFile());
         prmEngines::LoadCMDConnection();
+        // The application's initialisation runs the hook found here, then InitAppProc.
+        tkForms::InitProc() = [previous = tkForms::InitProc()] {
+            if (previous) previous();
+            if (const std::function<void()>& init = prmEngines::InitAppProc()) init();
+        };
     }
     ~TEnginesRegistrar() { prmEngines::Finalize(); }
 } enginesRegistrar;

@@ -330,6 +330,8 @@ bool TCustomForm::HandleCloseEvent() {
         return false;
     TCloseAction action = caHide;
     DoClose(action);
+    // Releasing the main form forgets it as the main form: ask first.
+    const bool isMain = Application() && Application()->MainForm() == this;
     switch (action) {
     case caNone:
         return false;
@@ -344,7 +346,7 @@ bool TCustomForm::HandleCloseEvent() {
     default:
         break;
     }
-    if (Application() && Application()->MainForm() == this && action != caNone)
+    if (isMain && Application())
         Application()->Terminate();
     return true;
 }

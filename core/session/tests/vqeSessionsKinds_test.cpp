@@ -1,5 +1,6 @@
 // The session's document kinds, their seeds and properties dialog, the
 // user's toolbars and the journals, on a firm database of the test PostgreSQL.
+#include "core/session/vqeMain.h"
 #include "core/session/vqeMuniments.h"
 #include "core/session/vqeSessions.h"
 #include "core/session/vqeUserToolbars.h"
@@ -29,12 +30,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-// Qt's font database keeps fontconfig patterns for the process's life (the
-// dialog's Arabic captions load fonts).
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
 
 namespace {
 
@@ -645,7 +640,7 @@ TEST_F(TvqeKindsTest, AToolbarsViewSeedShowsItOnTheMainWindowWithTheSeedsTheUser
     TvqMainForm form;
     form.Params()->GetParam("Session")->SetAsObject(session.get());
     {
-        TvqeUserToolbars bars(form, *session);
+        TvqeUserToolbars bars(form, [&] { return session.get(); });
         prmEngines::Eventer()->Process("ToolbarClick", 99);
         drain();
         EXPECT_EQ(bars.Count(), 0) << "no toolbar of that ID";
@@ -672,6 +667,16 @@ TEST_F(TvqeKindsTest, AToolbarsViewSeedShowsItOnTheMainWindowWithTheSeedsTheUser
     EXPECT_EQ(Runs[0].Muniment, 7);
     prmEngines::Eventer()->Process("ToolbarClick", 4);
     drain(); // nobody listens any more
+
+    // The ERP's main window listens from its making on.
+    auto main = std::make_unique<TvqeMainForm>();
+    main->Params()->GetParam("Session")->SetAsObject(session.get());
+    ASSERT_NE(main->UserToolbars(), nullptr);
+    ASSERT_TRUE(session->Capsules()->Execute("_Toolbar_4"));
+    drain();
+    TTBXToolbar* shown = main->UserToolbars()->Find(4);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Parent(), main.get());
 }
 
 // ---- journals ---------------------------------------------------------------------------------

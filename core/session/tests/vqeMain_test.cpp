@@ -1,0 +1,318 @@
+// The client's start-up: the application-initialise hook, the connection of
+// the command line, RunVQE with the main seed and the main window, and the
+// connection dialog; windows offscreen.
+#include "core/session/vqeMain.h"
+
+#include "core/model/tests/vqeFirmDatabase.h"
+
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmEnginesInit.h"
+#include "framework/objects/prmClassesEncoding.h"
+#include "framework/objects/prmClassesMsgBox.h"
+#include "framework/objects/prmClassesParams.h"
+
+#include "platform/toolkit/tkAppInit.h"
+#include "platform/toolkit/tkForms.h"
+
+#include "testing/kvTempDir.h"
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vqetest::Scalar;
+using vqetest::TFirmDatabase;
+
+// Saves a picture where the test's own folder is, and also into
+// $KV_PNG_DIR when that is set (for looking at it).
+void SavePicture(const QImage& vImage, const kvtest::TempDir& vDir, const std::string& vName) {
+    ASSERT_FALSE(vImage.isNull());
+    EXPECT_TRUE(vImage.save(QString::fromStdString(vDir.File(vName))));
+    if (const char* keep = std::getenv("KV_PNG_DIR")) vImage.save(QString::fromStdString(std::string(keep) + "/" + vName));
+}
+
+class TRecordingBoxer : public IMsgBoxer {
+public:
+    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
+        Shown.push_back(Msg);
+        return mrOk;
+    }
+    Integer InputMsg(std::string&, const std::string&, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
+        return mrCancel;
+    }
+    void ShowStatus(const std::string&, const TObject*) override {}
+    void AppendStatus(const std::string&, const TObject*) override {}
+    void HideStatus(const TObject*) override {}
+    std::vector<std::string> Shown;
+};
+
+// A module whose agent brings a sales menu.
+class TSalesAgent : public TvqeAgent {
+public:
+    using TvqeAgent::TvqeAgent;
+    std::string ClassName() const override { return "TSalesAgent"; }
+    static Integer Priority() { return 25; }
+    static void InitSeeds(TSeedItems* vSeeds) {
+        TSeedItem::Create<TSubMenuSeed>(vSeeds, "Sales", "المبيعات", "", TSeedOptions{});
+        TSeedItem* invoice = TSeedItem::Create<TProcSeed>(vSeeds, "SalesInvoice", TExecuteProc{});
+        invoice->SetCaption("فاتورة مبيعات");
+        invoice->SetParent("Sales");
+        TSeedItem::Create<TSubMenuSeed>(vSeeds, "Stock", "المخازن", "", TSeedOptions{});
+        TSeedItem* transfer = TSeedItem::Create<TProcSeed>(vSeeds, "StockTransfer", TExecuteProc{});
+        transfer->SetCaption("تحويل بين المخازن");
+        transfer->SetParent("Stock");
+    }
+};
+
+class TvqeMainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tkForms::EnsureApplication();
+        prmClasses::MsgBox()->SetMsgBoxer(Boxer);
+    }
+    void TearDown() override {
+        // Windows and sessions go before their database does.
+        while (Application()->FormCount() > 0)
+            Application()->FreeForm(Application()->Forms(0));
+        prmEngines::Core()->Sessions()->Clear();
+        kvcSQL::ReconnectProc = nullptr;
+        vqeSessions::AgentClasses().Clear();
+        prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+    }
+    void MakeFirm() {
+        ASSERT_TRUE(Firm.Create());
+        Admin = Firm.Connect();
+        std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
+        (void)vqeSessions::CreateFirstAdministrator(*transaction, "Manager", "Pa$$w0rd-١٢٣");
+    }
+    std::shared_ptr<IMiscParams> Params() const {
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->AddValue("DBName", TValue::From(Firm.Name));
+        params->AddValue("DBHost", TValue::From(Firm.Db.Host()));
+        params->AddValue("DBPort", TValue::From(std::to_string(Firm.Db.Port())));
+        params->AddValue("DBUserName", TValue::From(Firm.Db.User()));
+        params->AddValue("UserName", TValue::From(std::string("Manager")));
+        params->AddValue("Password", TValue::From(std::string("Pa$$w0rd-١٢٣")));
+        return params;
+    }
+    // A log-in seed "Connect" that connects the session it is given, unless Cancel.
+    void AddConnectSeed(bool Cancel) {
+        TSeedItem::Create<TProcSeed>(prmEngines::SeedList(), "Connect",
+                                     [this, Cancel](TSeedItem*, const std::shared_ptr<IMiscParams>& Bag) {
+                                         GotSeeds = prmClasses::ParamAsObject(Bag->ItemOfName("Seeds")) != nullptr;
+                                         auto* session = dynamic_cast<TvqeSession*>(
+                                             prmClasses::ParamAsObject(Bag->ItemOfName("Session")));
+                                         if (session != nullptr && !Cancel) (void)session->Connect(Params());
+                                     });
+    }
+    // Calls Check on the loop every 20 ms until it answers true (or 10 s passed).
+    static void WhenReady(const std::function<bool()>& Check) {
+        auto* timer = new QTimer(qApp);
+        auto started = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [timer, Check, started] {
+            if (Check() || ++*started > 500) {
+                timer->stop();
+                timer->deleteLater();
+            }
+        });
+        timer->start(20);
+    }
+    static TvqeSession* CoreSession() { return vqeSession(); }
+
+    std::shared_ptr<TRecordingBoxer> Boxer = std::make_shared<TRecordingBoxer>();
+    TFirmDatabase Firm;
+    std::unique_ptr<TprmPGConnection> Admin;
+    bool GotSeeds = false;
+    kvtest::TempDir Dir;
+};
+
+TEST_F(TvqeMainTest, TheApplicationsInitialisationRunsTheHooksInTheirOrder) {
+    std::vector<std::string> calls;
+    const std::function<void()> saved = prmEngines::InitAppProc();
+    prmEngines::InitAppProc() = [&calls, saved] {
+        calls.push_back("program");
+        if (saved) saved(); // the core's step: nothing while AppID is 0
+    };
+    prmEngines::Core()->SetAppID(0);
+    tkForms::InitializeApplication();
+    prmEngines::InitAppProc() = saved;
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(prmEngines::Core()->Sessions()->Count(), 0) << "no session while the program has no AppID";
+    EXPECT_EQ(prmEngines::SeedList()->Find("Main"), nullptr);
+}
+
+TEST_F(TvqeMainTest, TheEncipheredConnectionOfTheCommandLineJoinsIt) {
+    const std::string lines = "DBHost=db.example.test\nDBName=شركة_التجربة\nDBPassword=سر-9007199254740993\n";
+    prmEngines::CMDParams()->Add("vqeConnection=" + prmClasses::prmTextEncrypt(lines));
+    vqeMain::LoadCMDConnection();
+    EXPECT_EQ(prmEngines::CMDParams()->Values("DBHost"), "db.example.test");
+    EXPECT_EQ(prmEngines::CMDParams()->Values("DBName"), "شركة_التجربة");
+    EXPECT_EQ(prmEngines::CMDParams()->Values("DBPassword"), "سر-9007199254740993");
+}
+
+TEST_F(TvqeMainTest, TheConnectionFileIsReadOnlyWhenPrivateAndThenRemoved) {
+    struct TCase {
+        mode_t Mode;
+        bool Accepted;
+    };
+    const TCase cases[] = {{0644, false}, {0600, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        const std::string path = Dir.File("connection-" + std::to_string(c.Mode));
+        std::ofstream(path) << prmClasses::prmTextEncrypt("DBPort=" + std::to_string(5000 + c.Mode) + "\n");
+        ::chmod(path.c_str(), c.Mode);
+        prmEngines::CMDParams()->Clear();
+        prmEngines::CMDParams()->Add("vqeConnection=@" + path);
+        if (c.Accepted) {
+            vqeMain::LoadCMDConnection();
+            EXPECT_EQ(prmEngines::CMDParams()->Values("DBPort"), std::to_string(5000 + c.Mode));
+            EXPECT_FALSE(std::filesystem::exists(path)) << "read once, then gone";
+        } else {
+            EXPECT_THROW(vqeMain::LoadCMDConnection(), Exception);
+            EXPECT_EQ(prmEngines::CMDParams()->Values("DBPort"), "");
+            EXPECT_TRUE(std::filesystem::exists(path)) << "a refused file is left alone";
+        }
+    }
+}
+
+TEST_F(TvqeMainTest, WithoutAConnectSeedTheStartUpShowsAnErrorAndEnds) {
+    TvqeAppInfo info{"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"};
+    RunVQE(info);
+    ASSERT_EQ(Boxer->Shown.size(), 1u);
+    EXPECT_EQ(Boxer->Shown[0], vqeMain::sNoConnectSeed);
+    EXPECT_EQ(Application()->MainForm(), nullptr);
+    EXPECT_TRUE(Application()->Terminated());
+}
+
+TEST_F(TvqeMainTest, ACancelledLogInLeavesNoMainWindow) {
+    KV_REQUIRE_PG();
+    MakeFirm();
+    AddConnectSeed(true);
+    RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"});
+    EXPECT_TRUE(GotSeeds);
+    EXPECT_EQ(Application()->MainForm(), nullptr);
+    ASSERT_NE(CoreSession(), nullptr);
+    EXPECT_FALSE(CoreSession()->Connected());
+    EXPECT_TRUE(Boxer->Shown.empty());
+}
+
+class TvqeMainWindowTest : public TvqeMainTest, public ::testing::WithParamInterface<TBiDiMode> {};
+
+TEST_P(TvqeMainWindowTest, TheStartUpOpensTheMainWindowWithTheSessionsMenusAndClosingItLogsOut) {
+    KV_REQUIRE_PG();
+    MakeFirm();
+    vqeSessions::AgentClasses().Clear();
+    RegisterAgents<TSalesAgent>("TSalesAgent");
+    AddConnectSeed(false);
+    Application()->SetBiDiMode(GetParam());
+    std::vector<std::string> entries;
+    std::string caption;
+    WhenReady([&] {
+        auto* form = dynamic_cast<TvqeMainForm*>(Application()->MainForm());
+        if (form == nullptr || form->MenuBar()->Items().Count() == 0) return false;
+        for (Integer i = 0; i < form->MenuBar()->Items().Count(); ++i)
+            entries.push_back(form->MenuBar()->Items().Items(i)->Name());
+        caption = form->Caption();
+        form->SetBounds(0, 0, 760, 300);
+        SavePicture(form->Grab(), Dir, GetParam() == bdRightToLeft ? "erp-main-rtl.png" : "erp-main-ltr.png");
+        form->Close();
+        return true;
+    });
+    RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"});
+    EXPECT_TRUE(GotSeeds);
+    TvqeSession* session = CoreSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, ".");
+    EXPECT_EQ(rtl::FormatSettings().ThousandSeparator, ",");
+    EXPECT_EQ(Application()->Font().Name(), "Rubik Medium");
+    EXPECT_EQ(prmEngines::Core()->AppID(), 7);
+    TSeedItem* mainSeed = prmEngines::SeedList()->Find("Main");
+    ASSERT_NE(mainSeed, nullptr);
+    EXPECT_TRUE(mainSeed->Options().Contains(doMain));
+    EXPECT_EQ(mainSeed->SecurityLevel(), slNone);
+    ASSERT_NE(prmEngines::SeedList()->Find("SalesInvoice"), nullptr);
+    EXPECT_EQ(prmEngines::SeedList()->Find("SalesInvoice")->ModuleName(), "SalesAgent");
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "_SalesMnu"), entries.end()) << ::testing::PrintToString(entries);
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "_StockMnu"), entries.end());
+    EXPECT_NE(caption.find("Manager"), std::string::npos) << caption;
+    ASSERT_TRUE(session->Connected());
+    EXPECT_EQ(session->Agents().Count(), 1);
+    // The closed main window goes once its close event is over, and with it the session's log-in.
+    EXPECT_EQ(Application()->MainForm(), nullptr);
+    Application()->ProcessMessages();
+    EXPECT_EQ(CoreSession(), nullptr);
+    EXPECT_EQ(Scalar(*Admin, "select count(*) from \"Sessions\" where \"SesOutDate\" is null"), "0");
+    EXPECT_EQ(Scalar(*Admin, "select count(*) from \"Registry\" where \"RegName\" = 'ShortCuts'"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, TvqeMainWindowTest, ::testing::Values(bdLeftToRight, bdRightToLeft));
+
+class TvqeConnectionDialogTest : public TvqeMainTest, public ::testing::WithParamInterface<TBiDiMode> {};
+
+TEST_P(TvqeConnectionDialogTest, OKWritesTheEditedValuesAndCancelKeepsTheBag) {
+    Application()->SetBiDiMode(GetParam());
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->AddValue("DBName", TValue::From(std::string("شركة_الأمل")));
+    params->AddValue("DBHost", TValue::From(std::string("db.example.test")));
+    params->AddValue("DBPort", TValue::From(std::string("5432")));
+    params->AddValue("DBUserName", TValue::From(std::string("postgres")));
+    params->AddValue("DBPassword", TValue::From(std::string("سر")));
+    const auto dialog = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* form = dynamic_cast<TvqeConnectionParamsForm*>(TCustomForm::FormOfWidget(widget));
+                form != nullptr && widget->isVisible())
+                return form;
+        return static_cast<TvqeConnectionParamsForm*>(nullptr);
+    };
+    bool masked = false;
+    WhenReady([&] {
+        TvqeConnectionParamsForm* form = dialog();
+        if (form == nullptr) return false;
+        masked = form->Edit("DBPassword")->PasswordChar() != '\0';
+        SavePicture(form->Grab(), Dir, GetParam() == bdRightToLeft ? "erp-dbparams-rtl.png" : "erp-dbparams-ltr.png");
+        form->Edit("DBHost")->SetText("10.0.0.7");
+        form->Edit("DBPassword")->SetText("كلمة-جديدة");
+        form->OKButton()->Click();
+        return true;
+    });
+    ASSERT_TRUE(DoGetConnectionParams(*params));
+    EXPECT_TRUE(masked);
+    EXPECT_EQ(prmSessions::ParamText(*params, "DBHost"), "10.0.0.7");
+    EXPECT_EQ(prmSessions::ParamText(*params, "DBPassword"), "كلمة-جديدة");
+    EXPECT_EQ(prmSessions::ParamText(*params, "DBName"), "شركة_الأمل");
+
+    WhenReady([&] {
+        TvqeConnectionParamsForm* form = dialog();
+        if (form == nullptr) return false;
+        form->Edit("DBHost")->SetText("elsewhere");
+        form->CancelButton()->Click();
+        return true;
+    });
+    EXPECT_FALSE(DoGetConnectionParams(*params));
+    EXPECT_EQ(prmSessions::ParamText(*params, "DBHost"), "10.0.0.7");
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, TvqeConnectionDialogTest, ::testing::Values(bdLeftToRight, bdRightToLeft));
+
+} // namespace
+
+// fontconfig keeps its caches until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

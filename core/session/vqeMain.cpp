@@ -1,0 +1,329 @@
+// The client's start-up, the main seed, the main window and the connection dialog.
+
+#include "core/session/vqeMain.h"
+
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmEnginesInit.h"
+#include "framework/objects/prmClassesEncoding.h"
+#include "framework/objects/prmClassesLogger.h"
+#include "framework/objects/prmClassesMsgBox.h"
+#include "framework/sql/prmSQL.h"
+
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlStrings.h"
+#include "platform/rtl/rtlUnicode.h"
+#include "platform/toolkit/tkAppInit.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// --- the local options -------------------------------------------------------------------------
+
+template <typename T>
+void AddOption(const std::string& vGroup, const std::string& vName, const std::string& vCaption,
+               const std::string& vDefault) {
+    TprmCustomOption::Create<T>(vGroup, vName, vCaption, std::vector<std::string>{"Default"},
+                                std::vector<TValue>{TValue::From<std::string>(vDefault)});
+}
+
+std::string OptionText(const std::string& vName) {
+    TprmCustomOption* option = prmEngines::OptionManager()->GetOption(vName);
+    return rtl::SameText(option->Name(), vName) ? option->AsString() : std::string();
+}
+
+Integer OptionNumber(const std::string& vName) {
+    Integer value = 0;
+    return vqeSessions::TextAsInteger(OptionText(vName), value) ? value : 0;
+}
+
+} // namespace
+
+void TvqeLocalOptionsGroup::InitGroup() {
+    TprmLocalOptionsGroup::InitGroup();
+    const std::string group = Name();
+    AddOption<TprmUIFontNameOption>(group, "AppFontName", "خط البرنامج", vqeMain::sDefaultFontName);
+    AddOption<TprmEditOption>(group, "AppExtraFontSize", "زيادة حجم الخط", "0");
+    AddOption<TprmScalesOption>(group, "AppScale", "تكبير الشاشات", "");
+    AddOption<TprmCheckOption>(group, "DebugMode", "وضع التتبع", "False");
+    if (!rtl::SameText(prmEngines::OptionManager()->GetOption("SlowNetwork")->Name(), "SlowNetwork"))
+        AddOption<TprmCheckOption>(group, "SlowNetwork", "شبكة بطيئة", "False");
+    const std::string terminals(TerminalsGroup);
+    if (prmEngines::OptionManager()->Groups().Find(terminals) == nullptr)
+        prmEngines::OptionManager()->Groups().Add(terminals, "الأجهزة الطرفية", group);
+    // The device chooser is a text until the devices' own option kind exists.
+    AddOption<TprmEditOption>(terminals, "FPDevice", "جهاز البصمة", "");
+}
+
+// --- the main window ---------------------------------------------------------------------------
+
+TvqeMainForm::TvqeMainForm() : FMenuBar(std::make_unique<TTBXToolbar>()) {
+    SetName("vqeMainForm");
+    SetBounds(0, 0, 1024, 640);
+    FMenuBar->SetName("MainMenuBar");
+    FMenuBar->SetParent(this);
+    FMenuBar->SetAlign(alTop);
+    SetMainToolbar(FMenuBar.get());
+    FUserToolbars = std::make_unique<TvqeUserToolbars>(*this, [this] { return VQESession(); });
+}
+
+TvqeMainForm::~TvqeMainForm() {
+    FUserToolbars.reset();
+    SetMainToolbar(nullptr);
+}
+
+void TvqeMainForm::DoStartUp() {
+    TvqMainForm::DoStartUp();
+    if (TvqeSession* session = VQESession(); session != nullptr && session->GetLoginUser() != nullptr) {
+        const std::string title = Application() != nullptr ? Application()->Title() : std::string();
+        const std::string place = session->DatabaseTitle() + " - " + session->GetLoginUser()->ViewName;
+        SetCaption(title.empty() ? place : title + " - " + place);
+    }
+}
+
+// --- the main seed -----------------------------------------------------------------------------
+
+TvqeMainSeed::TvqeMainSeed() : TSeedItem(vqeMain::sMainSeed) {
+    SetOptions({doMain});
+    SetSecurityLevel(slNone);
+}
+
+void TvqeMainSeed::DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vResult) {
+    vResult = false;
+    auto* session = dynamic_cast<TprmSession*>(prmClasses::ParamAsObject(vParams->ItemOfName("Session")));
+    TSeedItem* connect = prmEngines::SeedList()->Find(vqeMain::sConnectSeed);
+    if (connect == nullptr) {
+        prmClasses::LogErr(vqeMain::sNoConnectSeed);
+        prmClasses::MsgBox()->MsgError(vqeMain::sNoConnectSeed);
+        if (TApplication* application = Application()) application->Terminate();
+        return;
+    }
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->GetParam("Seeds")->SetAsObject(session != nullptr ? session->Capsules() : prmEngines::SeedList());
+    params->GetParam("Session")->SetAsObject(session);
+    (void)connect->Execute(params);
+    // A cancelled log-in leaves no main window.
+    if (session == nullptr || !session->Connected()) return;
+    TApplication& application = tkForms::EnsureApplication();
+    TvqeMainForm* main = TprmForm::CreateAs<TvqeMainForm>();
+    application.SetMainForm(main);
+    std::shared_ptr<IMiscParams> formParams = prmClasses::MakeParams();
+    formParams->GetParam("Session")->SetAsObject(session);
+    main->UpdateParams(formParams);
+    main->Show();
+    vResult = true;
+}
+
+// --- start-up ----------------------------------------------------------------------------------
+
+namespace vqeMain {
+
+TvqeLocalOptionsGroup* LocalOptions() {
+    TprmOptionsGroup* found = prmEngines::OptionManager()->Groups().Find(std::string(TprmLocalOptionsGroup::GroupName));
+    if (auto* group = dynamic_cast<TvqeLocalOptionsGroup*>(found)) return group;
+    if (found != nullptr)
+        throw EprmException("Cannot make the client's local options: another \"LocalGroup\" exists already");
+    return TprmOptionsGroup::Create<TvqeLocalOptionsGroup>();
+}
+
+namespace {
+
+// The text of a file that only this user may read or write; deleted once read.
+std::string ReadPrivateFile(const std::string& vPath) {
+    struct stat info {};
+    if (::lstat(vPath.c_str(), &info) != 0)
+        throw EprmException("Cannot open file \"" + vPath + "\": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
+        throw EprmException("Cannot use file \"" + vPath +
+                            "\": it must be a regular file of this user that nobody else may read or write");
+    std::ifstream stream(vPath, std::ios::binary);
+    std::stringstream text;
+    text << stream.rdbuf();
+    std::error_code error;
+    std::filesystem::remove(vPath, error);
+    if (error) prmClasses::LogErr("Cannot delete file \"" + vPath + "\": " + error.message());
+    return text.str();
+}
+
+} // namespace
+
+void LoadCMDConnection() {
+    TStringList* params = prmEngines::CMDParams();
+    std::string value = params->Values("vqeConnection");
+    if (value.empty()) return;
+    if (value[0] == '@') value = rtl::Trim(ReadPrivateFile(value.substr(1)));
+    TStringList lines;
+    lines.SetText(prmClasses::prmTextDecrypt(value));
+    for (int32_t i = 0; i < lines.Count(); ++i)
+        if (lines.Strings(i).find('=') != std::string::npos) params->Add(lines.Strings(i));
+}
+
+void PrepareApplication(const TvqeAppInfo& vInfo) {
+    TApplication& application = tkForms::EnsureApplication();
+    // (1) title and local options
+    if (!vInfo.Title.empty()) application.SetTitle(vInfo.Title);
+    LocalOptions();
+    // (2) font and number separators
+    const std::string fontName = OptionText("AppFontName");
+    application.Font().SetName(fontName.empty() ? std::string(sDefaultFontName) : fontName);
+    if (const Integer extra = OptionNumber("AppExtraFontSize"); extra != 0)
+        application.Font().SetSize(application.Font().Size() + extra);
+    rtl::FormatSettings().DecimalSeparator = ".";
+    rtl::FormatSettings().ThousandSeparator = ",";
+    // (3) identity, scale, work folder
+    TFrameheart* core = prmEngines::Core();
+    core->SetAppGuid(vInfo.AppGuid);
+    core->SetAppID(vInfo.AppID);
+    core->SetLogoName(vInfo.LogoName);
+    core->SetScale(OptionNumber("AppScale"));
+    core->SetAppWorkPath(OptionText("WorkPath"));
+    // (4) the enciphered connection of the command line
+    LoadCMDConnection();
+    // (5) the fingerprint device
+    if (const std::string device = OptionText("FPDevice"); !device.empty())
+        vqClasses::FingerPrintDevices()->SetDeviceName(device);
+    // (6) the SQL dialect
+    prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true));
+    // (7) the reconnect routine
+    vqeSessions::InstallReconnectProc();
+    // (8) fonts and plug-ins (whose initialisation registers their agents)
+    core->LoadFonts();
+    core->LoadPlugins();
+}
+
+void InitApp() {
+    if (prmEngines::Core()->AppID() == 0) return;
+    TSeedListItems* seeds = prmEngines::SeedList();
+    if (seeds->Find(sMainSeed) == nullptr) TSeedItem::Create<TvqeMainSeed>(seeds);
+    vqeSessions::AgentClasses().InitSeeds(seeds);
+    (void)prmEngines::AppRun(prmEngines::SessionClass<TvqeSession>());
+}
+
+} // namespace vqeMain
+
+void RunVQE(const TvqeAppInfo& vInfo) {
+    vqeMain::PrepareApplication(vInfo);
+    TApplication& application = tkForms::EnsureApplication();
+    // (9) the application's initialisation runs the core's step
+    tkForms::InitializeApplication();
+    // (10) the loop, until the main window closes
+    if (application.MainForm() != nullptr && !application.Terminated()) application.Run();
+}
+
+// --- the connection dialog ---------------------------------------------------------------------
+
+namespace {
+
+struct TParamField {
+    const char* Name;
+    const char* Caption;
+};
+
+constexpr TParamField cParamFields[] = {
+    {"DBName", "قاعدة البيانات"}, {"DBHost", "الخادم"},         {"DBPort", "المنفذ"},
+    {"DBUserName", "المستخدم"},   {"DBPassword", "كلمة المرور"},
+};
+
+} // namespace
+
+const std::vector<std::string>& TvqeConnectionParamsForm::ParamNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> result;
+        for (const TParamField& field : cParamFields)
+            result.emplace_back(field.Name);
+        return result;
+    }();
+    return names;
+}
+
+TvqeConnectionParamsForm::TvqeConnectionParamsForm() {
+    SetName("vqeConnectionParamsForm");
+    SetCaption("الاتصال بقاعدة البيانات");
+    constexpr Integer width = 380;
+    SetBounds(0, 0, width, 230);
+    // Right to left, the labels stand on the right and the buttons swap sides.
+    const bool rightToLeft = Application() != nullptr && Application()->BiDiMode() == bdRightToLeft;
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    const auto place = [&](TControl* Control, Integer Left, Integer Top, Integer Width, Integer Height) {
+        Control->SetBounds(rightToLeft ? width - Left - Width : Left, Top, Width, Height);
+    };
+    Integer top = 12;
+    for (const TParamField& field : cParamFields) {
+        auto label = std::make_unique<TLabel>();
+        label->SetName(std::string(field.Name) + "Label");
+        label->SetParent(this);
+        label->SetCaption(field.Caption);
+        place(label.get(), 12, top + 3, 110, 20);
+        auto edit = std::make_unique<TEdit>();
+        edit->SetName(std::string(field.Name) + "Edit");
+        edit->SetParent(this);
+        place(edit.get(), 128, top, 236, 24);
+        if (std::string_view(field.Name) == "DBPassword") edit->SetPasswordChar('*');
+        FLabels.push_back(std::move(label));
+        FEdits.push_back(std::move(edit));
+        top += 30;
+    }
+    FOK = std::make_unique<TButton>();
+    FOK->SetName("OKButton");
+    FOK->SetParent(this);
+    FOK->SetCaption("موافق");
+    FOK->SetModalResult(mrOk);
+    FOK->SetDefault(true);
+    place(FOK.get(), 184, top + 6, 86, 28);
+    FCancel = std::make_unique<TButton>();
+    FCancel->SetName("CancelButton");
+    FCancel->SetParent(this);
+    FCancel->SetCaption("إلغاء");
+    FCancel->SetModalResult(mrCancel);
+    FCancel->SetCancel(true);
+    place(FCancel.get(), 278, top + 6, 86, 28);
+}
+
+TvqeConnectionParamsForm::~TvqeConnectionParamsForm() = default;
+
+TEdit* TvqeConnectionParamsForm::Edit(const std::string& vName) const {
+    const std::vector<std::string>& names = ParamNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == vName) return FEdits[i].get();
+    return nullptr;
+}
+
+void TvqeConnectionParamsForm::ReadParams(const IMiscParams& vParams) {
+    for (const std::string& name : ParamNames())
+        Edit(name)->SetText(prmSessions::ParamText(vParams, name));
+}
+
+void TvqeConnectionParamsForm::WriteParams(IMiscParams& vParams) const {
+    for (const std::string& name : ParamNames())
+        vParams.GetParam(name)->SetAsString(Edit(name)->Text());
+}
+
+bool DoGetConnectionParams(IMiscParams& vParams) {
+    tkForms::EnsureApplication();
+    TvqeConnectionParamsForm form;
+    form.ReadParams(vParams);
+    if (form.ShowModal() != mrOk) return false;
+    form.WriteParams(vParams);
+    return true;
+}
+
+namespace {
+
+// The library's initialisation: the core's step of the application initialisation.
+struct TvqeMainRegistrar {
+    TvqeMainRegistrar() {
+        prmEngines::InitAppProc() = [previous = prmEngines::InitAppProc()] {
+            if (previous) previous();
+            vqeMain::InitApp();
+        };
+    }
+} mainRegistrar;
+
+} // namespace

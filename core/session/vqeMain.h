@@ -1,0 +1,137 @@
+#pragma once
+
+// The client's start-up and its main window.
+//
+// RunVQE is what the client program calls: it sets the application up (local
+// options, fonts, number separators, the identity, the connection given on
+// the command line, the fingerprint device, the SQL dialect, the reconnect
+// routine, fonts and plug-ins), then initialises the application, whose hook
+// runs the core's step: the agents' seeds join the seed list and AppRun
+// starts the ERP session. The session runs the main seed "Main", which runs
+// the log-in seed "Connect" and, once connected, opens TvqeMainForm; the
+// message loop runs until that window closes.
+
+#include "core/session/vqeSessions.h"
+#include "core/session/vqeUserToolbars.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/dbcontrols/prmLocalOptions.h"
+
+#include "platform/toolkit/tkStdCtrls.h"
+#include "platform/toolkit/tkToolbars.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The client's local options: "LocalGroup" with AppFontName ("Rubik Medium"),
+// AppExtraFontSize, AppScale, DebugMode and "SlowNetwork", and the group
+// "TerminalsGroup" with FPDevice, the fingerprint device's name (a text).
+class TvqeLocalOptionsGroup : public TprmLocalOptionsGroup {
+public:
+    std::string ClassName() const override { return "TvqeLocalOptionsGroup"; }
+    static constexpr std::string_view TerminalsGroup = "TerminalsGroup";
+
+protected:
+    void InitGroup() override;
+};
+
+// The ERP's main window: the main toolbar holds an entry "_<seed>Mnu" per
+// active seed of the session. Closing it closes the session (log-out).
+class TvqeMainForm : public TvqMainForm {
+public:
+    TvqeMainForm();
+    ~TvqeMainForm() override;
+    std::string ClassName() const override { return "TvqeMainForm"; }
+
+    TvqeSession* VQESession() { return dynamic_cast<TvqeSession*>(GetSession()); }
+    TTBXToolbar* MenuBar() const { return FMenuBar.get(); }
+    // The user's own toolbars, shown by their "View" seeds ("ToolbarClick").
+    TvqeUserToolbars* UserToolbars() const { return FUserToolbars.get(); }
+
+protected:
+    void DoStartUp() override;
+
+private:
+    std::unique_ptr<TTBXToolbar> FMenuBar;
+    std::unique_ptr<TvqeUserToolbars> FUserToolbars;
+};
+
+// The core's start seed ("Main", doMain, slNone): runs the seed list's
+// "Connect" with "Seeds" (the session's seeds) and "Session"; once the session
+// is connected it makes TvqeMainForm the application's main form. Without a
+// "Connect" seed it shows sNoConnectSeed and ends the application's loop.
+class TvqeMainSeed : public TSeedItem {
+public:
+    TvqeMainSeed();
+    explicit TvqeMainSeed(std::string vName) : TSeedItem(std::move(vName)) {}
+    std::string ClassName() const override { return "TvqeMainSeed"; }
+
+protected:
+    void DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vResult) override;
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TvqeMainSeed>(Name()); }
+};
+
+// What the client program tells RunVQE about itself.
+struct TvqeAppInfo {
+    std::string Title;
+    std::string AppGuid;
+    Integer AppID = 0;
+    std::string LogoName;
+};
+
+namespace vqeMain {
+
+inline constexpr const char* sMainSeed = "Main";
+inline constexpr const char* sConnectSeed = "Connect";
+inline constexpr const char* sNoConnectSeed = "Cannot start: no log-in seed \"Connect\" is registered";
+inline constexpr const char* sDefaultFontName = "Rubik Medium";
+
+// The core's step of the application initialisation (chained into
+// prmEngines::InitAppProc by the library's initialisation): nothing while the
+// core's AppID is 0; else the main seed and the agents' seeds join the seed
+// list (once) and AppRun starts a TvqeSession.
+void InitApp();
+// Makes the local options group when it is missing; the group.
+TvqeLocalOptionsGroup* LocalOptions();
+// The command line's "vqeConnection": enciphered "name=value" lines, or
+// "@<path>" of a file holding them that only this user may read or write
+// (deleted once read). The lines are deciphered and appended to the command
+// line; a file that is refused raises and is left in place.
+void LoadCMDConnection();
+// Steps 1 to 8 of the start-up (see the header's comment), without the
+// application initialisation and the loop.
+void PrepareApplication(const TvqeAppInfo& vInfo);
+
+} // namespace vqeMain
+
+// The whole start-up: PrepareApplication, the application's initialisation
+// (which runs InitApp) and, when a main window is open, the message loop
+// until it closes.
+void RunVQE(const TvqeAppInfo& vInfo);
+
+// A modal dialog over "DBName", "DBHost", "DBPort", "DBUserName" and
+// "DBPassword" (masked) of vParams: true on OK, with the edited values
+// written back; false on Cancel, vParams unchanged.
+bool DoGetConnectionParams(IMiscParams& vParams);
+
+// The dialog itself, for callers that need its edits.
+class TvqeConnectionParamsForm : public TCustomForm {
+public:
+    TvqeConnectionParamsForm();
+    ~TvqeConnectionParamsForm() override;
+    std::string ClassName() const override { return "TvqeConnectionParamsForm"; }
+
+    static const std::vector<std::string>& ParamNames();
+    TEdit* Edit(const std::string& vName) const;
+    TButton* OKButton() const { return FOK.get(); }
+    TButton* CancelButton() const { return FCancel.get(); }
+    void ReadParams(const IMiscParams& vParams);
+    void WriteParams(IMiscParams& vParams) const;
+
+private:
+    std::vector<std::unique_ptr<TLabel>> FLabels;
+    std::vector<std::unique_ptr<TEdit>> FEdits;
+    std::unique_ptr<TButton> FOK;
+    std::unique_ptr<TButton> FCancel;
+};
