@@ -191,10 +191,20 @@ struct TRun {
     std::string SeedName;
 };
 
-// A desktop that holds the Ctrl key down while it is installed.
-class TCtrlDesktop : public osDesktop::TDefaultDesktop {
+// A desktop that holds one key down (0x10 Shift, 0x11 Ctrl) while it is installed.
+class TKeyDesktop : public osDesktop::TDefaultDesktop {
 public:
-    bool IsKeyDown(int VirtualKey) const override { return VirtualKey == 0x11; }
+    explicit TKeyDesktop(int vKey) : FKey(vKey) {}
+    bool IsKeyDown(int VirtualKey) const override { return VirtualKey == FKey; }
+
+private:
+    int FKey;
+};
+
+struct THeldKey {
+    explicit THeldKey(int vKey) : Previous(osDesktop::SetDesktop(std::make_shared<TKeyDesktop>(vKey))) {}
+    ~THeldKey() { osDesktop::SetDesktop(Previous); }
+    std::shared_ptr<osDesktop::IDesktop> Previous;
 };
 
 class TvqeKindsTest : public ::testing::Test {
@@ -368,6 +378,12 @@ TEST_F(TvqeKindsTest, AnUngrantedKindHasNoSeedAndNoRowOfIt) {
         EXPECT_EQ(clerk->Capsules()->Find("_tstBill7")->Privilege(), "prvBills");
         EXPECT_EQ(journals(*clerk, false), "1,2,3,4") << "his kinds are filtered only when asked";
         EXPECT_EQ(journals(*clerk, true), "1,4");
+        {
+            // Shift asks for the kind's properties, which only administrators get.
+            const THeldKey shift(0x10);
+            EXPECT_FALSE(clerk->Capsules()->Execute("_tstBill7"));
+        }
+        EXPECT_TRUE(Runs.empty());
         // New rules reach the kinds and their seeds with the next Reload.
         Exec(*Admin, "update \"Users\" set \"UsrRules\" = replace(\"UsrRules\", '_tstBill7', '_tstBill9') "
                      "where \"UsrLoginName\" = 'clerk'");
@@ -431,9 +447,8 @@ TEST_F(TvqeKindsTest, RunningAKindPassesItsBagAndAJournalOpensItsDocument) {
     EXPECT_FALSE(bag->IsExist("IsSingle")) << "the caller's bag stays as it was";
     EXPECT_FALSE(bag->IsExist("Muniment"));
     {
-        const std::shared_ptr<osDesktop::IDesktop> previous = osDesktop::SetDesktop(std::make_shared<TCtrlDesktop>());
+        const THeldKey ctrl(0x11);
         session->RunMuniment(9, {"ID"}, {TValue::From(Int64{43})});
-        osDesktop::SetDesktop(previous);
     }
     ASSERT_EQ(Runs.size(), 3u);
     EXPECT_FALSE(Runs[2].IsSingle) << "with Ctrl held";
