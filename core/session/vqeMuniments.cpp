@@ -22,8 +22,7 @@ const TPropTable TvqeMunimentItem::Props{
     &TCustomMunimentItem::Props,
     {rtl::MakeProp("AutoPrint", &TvqeMunimentItem::AutoPrint, &TvqeMunimentItem::SetAutoPrint).WithDefault(false),
      rtl::MakeProp("ReportExt", &TvqeMunimentItem::ReportExt, &TvqeMunimentItem::SetReportExt),
-     rtl::MakeProp("SupportLock", &TvqeMunimentItem::SupportLock, &TvqeMunimentItem::SetSupportLock)
-         .WithDefault(false),
+     rtl::MakeProp("SupportLock", &TvqeMunimentItem::SupportLock, &TvqeMunimentItem::SetSupportLock).WithDefault(false),
      rtl::MakeProp("AutoLock", &TvqeMunimentItem::AutoLock, &TvqeMunimentItem::SetAutoLock).WithDefault(false),
      rtl::MakeProp("PrintAfterLock", &TvqeMunimentItem::PrintAfterLock, &TvqeMunimentItem::SetPrintAfterLock)
          .WithDefault(false),
@@ -61,8 +60,9 @@ TvqeSession* TvqeMunimentItem::Session() const {
 
 TkvcSQLTransaction* TvqeMunimentItem::Transaction() const {
     TvqeSession* session = Session();
-    return session != nullptr && session->GetDB() != nullptr && session->GetDB()->Connected() ? session->GetTransaction()
-                                                                                    : nullptr;
+    return session != nullptr && session->GetDB() != nullptr && session->GetDB()->Connected()
+               ? session->GetTransaction()
+               : nullptr;
 }
 
 void TvqeMunimentItem::Save() {
@@ -221,8 +221,9 @@ void TvqeMunPropsForm::InitControls() {
         if (const TCustomMunFormClass* pageClass = vqClasses::MunFormClasses()->Find(supports->ValueFromIndex(i)))
             AddPage(pageClass->CreateWithItem(FMuniment));
     }
-    const TCustomMunFormClass printing{"TvqePrintMunPropsForm",
-                                       [] { return std::unique_ptr<TCustomMunForm>(std::make_unique<TvqePrintMunPropsForm>()); }};
+    const TCustomMunFormClass printing{
+        "TvqePrintMunPropsForm",
+        [] { return std::unique_ptr<TCustomMunForm>(std::make_unique<TvqePrintMunPropsForm>()); }};
     AddPage(printing.CreateWithItem(FMuniment));
     FPageControl->Items().EndUpdate();
     FPageControl->SetPageIndex(0);
@@ -267,8 +268,7 @@ struct TPrintSetting {
 
 const TPrintSetting PrintSettings[] = {
     {"AutoPrintChk", "طباعة تلقائية بعد الحفظ", &TvqeMunimentItem::AutoPrint, &TvqeMunimentItem::SetAutoPrint},
-    {"PrintAfterLockChk", "طباعة بعد القفل", &TvqeMunimentItem::PrintAfterLock,
-     &TvqeMunimentItem::SetPrintAfterLock},
+    {"PrintAfterLockChk", "طباعة بعد القفل", &TvqeMunimentItem::PrintAfterLock, &TvqeMunimentItem::SetPrintAfterLock},
     {"DenyPrintWithoutLockChk", "منع الطباعة قبل القفل", &TvqeMunimentItem::DenyPrintWithoutLock,
      &TvqeMunimentItem::SetDenyPrintWithoutLock},
     {"PrintOnceChk", "الطباعة مرة واحدة فقط", &TvqeMunimentItem::PrintOnce, &TvqeMunimentItem::SetPrintOnce},

@@ -50,9 +50,10 @@ protected:
     void DoReload() override {
         if (FSession.GetDB() == nullptr || !FSession.GetDB()->Connected()) return;
         FSession.TRExecute([this](TkvcSQLCommand& Command) {
-            Command.SetSQLText("select \"MunID\", \"MunName\", \"MunSubGuid\", \"MunIsInternal\", \"MunNumber\", "
-                               "\"MunDocType\", \"MunColor\", \"MunCode\", \"MunCategory\", \"MunGuid\", \"MunOptions\" "
-                               "from \"Muniments\" order by \"MunID\"");
+            Command.SetSQLText(
+                "select \"MunID\", \"MunName\", \"MunSubGuid\", \"MunIsInternal\", \"MunNumber\", "
+                "\"MunDocType\", \"MunColor\", \"MunCode\", \"MunCategory\", \"MunGuid\", \"MunOptions\" "
+                "from \"Muniments\" order by \"MunID\"");
             for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next())
                 ReadKind(Command);
         });
@@ -66,7 +67,8 @@ private:
         // Filled before it is listed, so that the list indexes it by its ID.
         const TMunimentItemClass* itemClass = vqClasses::MunClasses()->Find(guid);
         if (itemClass == nullptr) {
-            prmClasses::LogWriteln("Document kind %d skipped: no class of guid \"%s\"", {Number(Command, "MunID"), guid});
+            prmClasses::LogWriteln("Document kind %d skipped: no class of guid \"%s\"",
+                                   {Number(Command, "MunID"), guid});
             return;
         }
         std::unique_ptr<TCustomMunimentItem> item = itemClass->Create();
@@ -125,8 +127,9 @@ protected:
     void DoReload() override {
         if (FSession.GetDB() == nullptr || !FSession.GetDB()->Connected() || FSession.UserID() == 0) return;
         FSession.TRExecute([this](TkvcSQLCommand& Command) {
-            Command.SetSQLText("select \"TlbID\", \"TlbName\", \"TlbItems\" from \"Toolbars\" where \"TlbUser\" = ?User "
-                               "order by \"TlbID\"");
+            Command.SetSQLText(
+                "select \"TlbID\", \"TlbName\", \"TlbItems\" from \"Toolbars\" where \"TlbUser\" = ?User "
+                "order by \"TlbID\"");
             kvFields::WriteAsInteger(Command.Param("User"), FSession.UserID());
             for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next()) {
                 auto toolbar = rtl::New<TvqToolbarItems>();
@@ -153,7 +156,8 @@ protected:
             for (TvqToolbarItems* toolbar : *this) {
                 if (toolbar->ID() == 0) {
                     Command.SetSQLText("select nextval('SeqTlbID')");
-                    if (!Command.Execute(true) || Command.Done()) throw EprmException("Cannot save a toolbar: no new ID");
+                    if (!Command.Execute(true) || Command.Done())
+                        throw EprmException("Cannot save a toolbar: no new ID");
                     toolbar->SetID(kvFields::ReadAsInteger(Command.Fields()->Items(0)));
                     Command.SetSQLText("insert into \"Toolbars\" (\"TlbID\", \"TlbName\", \"TlbItems\", \"TlbUser\") "
                                        "values (?ID, ?Name, ?Items, ?User)");
@@ -302,7 +306,8 @@ void TvqeSession::RunMuniment(Integer vKind, const std::shared_ptr<IMiscParams>&
     item->Run(params);
 }
 
-void TvqeSession::RunMuniment(Integer vKind, const std::vector<std::string>& vNames, const std::vector<TValue>& vValues) {
+void TvqeSession::RunMuniment(Integer vKind, const std::vector<std::string>& vNames,
+                              const std::vector<TValue>& vValues) {
     RunMuniment(vKind, prmClasses::MakeParams(vNames, vValues));
 }
 
@@ -318,5 +323,6 @@ void TvqeSession::RunJournal(Int64 vJournal) {
         document = kvFields::ReadAsInt64(Command.Fields()->Items(1));
     });
     if (document == 0) return;
-    RunMuniment(kind, std::vector<std::string>{"ID", "Muniment"}, std::vector<TValue>{TValue::From(document), TValue::From(kind)});
+    RunMuniment(kind, std::vector<std::string>{"ID", "Muniment"},
+                std::vector<TValue>{TValue::From(document), TValue::From(kind)});
 }

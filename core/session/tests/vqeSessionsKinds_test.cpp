@@ -65,11 +65,11 @@ private:
     bool FIsService = false;
 };
 
-const TPropTable TTestBill::Props{"TTestBill",
-                                  &TvqeMunimentItem::Props,
-                                  {rtl::MakeProp("IsService", &TTestBill::IsService, &TTestBill::SetIsService)
-                                       .WithDefault(false)},
-                                  {}};
+const TPropTable TTestBill::Props{
+    "TTestBill",
+    &TvqeMunimentItem::Props,
+    {rtl::MakeProp("IsService", &TTestBill::IsService, &TTestBill::SetIsService).WithDefault(false)},
+    {}};
 
 // A kind whose class adds no table of its own.
 class TTestVoucher : public TvqeMunimentItem {
@@ -127,13 +127,13 @@ public:
 // naming a page class makes a page).
 void RegisterKinds() {
     static const bool registered = [] {
-    rtl::RegisterPropTable(&TTestBill::Props);
-    vqeMuniments::RegisterMuniment<TTestBill>();
-    vqeMuniments::RegisterMuniment<TTestVoucher>();
-    vqClasses::RegisterMunFormSupports(TCustomMunFormClass::Of<TTestBillPage>(), {"tstBill"});
-    vqClasses::RegisterMunFormSupports("TNoSuchPage", {"TSTBILL"});
-    vqClasses::RegisterMunFormSupports(TCustomMunFormClass::Of<TTestVoucherPage>(), {"tstVoucher"});
-    return true;
+        rtl::RegisterPropTable(&TTestBill::Props);
+        vqeMuniments::RegisterMuniment<TTestBill>();
+        vqeMuniments::RegisterMuniment<TTestVoucher>();
+        vqClasses::RegisterMunFormSupports(TCustomMunFormClass::Of<TTestBillPage>(), {"tstBill"});
+        vqClasses::RegisterMunFormSupports("TNoSuchPage", {"TSTBILL"});
+        vqClasses::RegisterMunFormSupports(TCustomMunFormClass::Of<TTestVoucherPage>(), {"tstVoucher"});
+        return true;
     }();
     (void)registered;
 }
@@ -254,10 +254,11 @@ protected:
     std::unique_ptr<TvqeSession> LogInManager() { return LogIn("Manager", "Pa$$w0rd"); }
     // Kinds 7 and 9 of the bill class, 12 of the voucher class, 30 of a class no module registered.
     void AddKinds() {
-        Exec(*Admin, "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
-                     "\"MunCategory\") values (7, 'فاتورة مبيعات', 'tstBill', false, 15, ''), "
-                     "(9, 'فاتورة مشتريات', 'TSTBILL', false, 3, 'المشتريات'), "
-                     "(12, 'سند قبض', 'tstVoucher', false, 0, ''), (30, 'نوع قديم', 'gone', true, 0, '')");
+        Exec(*Admin,
+             "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+             "\"MunCategory\") values (7, 'فاتورة مبيعات', 'tstBill', false, 15, ''), "
+             "(9, 'فاتورة مشتريات', 'TSTBILL', false, 3, 'المشتريات'), "
+             "(12, 'سند قبض', 'tstVoucher', false, 0, ''), (30, 'نوع قديم', 'gone', true, 0, '')");
     }
     std::string Sql(const std::string& SQL) { return Scalar(*Admin, SQL); }
     static std::string Seeds(const TvqeSession& Session, const std::vector<std::string>& Names) {
@@ -366,8 +367,8 @@ TEST_F(TvqeKindsTest, AnUngrantedKindHasNoSeedAndNoRowOfIt) {
         });
         return ids;
     };
-    const std::vector<std::string> seeds{"_tstBill7", "_tstBill9", "_tstVoucher12", "_Item" +
-                                         rtl::IntToStr(prmClasses::HashData(std::string("المشتريات")))};
+    const std::vector<std::string> seeds{"_tstBill7", "_tstBill9", "_tstVoucher12",
+                                         "_Item" + rtl::IntToStr(prmClasses::HashData(std::string("المشتريات")))};
     {
         const std::unique_ptr<TvqeSession> clerk = LogIn("clerk");
         EXPECT_TRUE(clerk->Muniments().GetMunItem(7)->Allowed());
@@ -560,8 +561,8 @@ TEST_F(TvqeKindsTest, ThePropertiesDialogIsDrawnInBothDirections) {
         const TRect ok = form->OkBtn()->BoundsRect();
         const TRect close = form->CloseButton()->BoundsRect();
         form->Hide();
-        ASSERT_TRUE(image.save(QString::fromStdString(::testing::TempDir() + "vqeMunPropsForm_" +
-                                                      (rtl ? "rtl" : "ltr") + ".png")));
+        ASSERT_TRUE(image.save(
+            QString::fromStdString(::testing::TempDir() + "vqeMunPropsForm_" + (rtl ? "rtl" : "ltr") + ".png")));
         EXPECT_EQ(ok.Left > close.Left, rtl) << "OK stands first on the reading side";
         EXPECT_EQ(image.width(), 560);
     }
@@ -601,7 +602,8 @@ TEST_F(TvqeKindsTest, ToolbarsAndLevelsAreReadAtLogInAndAgainByReload) {
     EXPECT_EQ(session->Levels().Count(), 0);
 
     Exec(*Admin, "insert into \"Toolbars\" (\"TlbID\", \"TlbName\", \"TlbItems\", \"TlbUser\") values "
-                 "(6, 'الحسابات', '', " + std::to_string(clerk) + ")");
+                 "(6, 'الحسابات', '', " +
+                     std::to_string(clerk) + ")");
     Exec(*Admin, "insert into \"Levels\" (\"LvlID\", \"LvlName\", \"LvlNumber\") values (101, 'عام', 1)");
     session->Reload();
     EXPECT_EQ(toolbars.Count(), 2);
@@ -624,9 +626,9 @@ TEST_F(TvqeKindsTest, ToolbarsAndLevelsAreReadAtLogInAndAgainByReload) {
     EXPECT_EQ(Sql("select \"TlbName\" || ',' || \"TlbUser\" from \"Toolbars\" where \"TlbID\" = " +
                   std::to_string(fresh->ID())),
               "جديد," + std::to_string(clerk));
-    EXPECT_NE(Sql("select \"TlbItems\" from \"Toolbars\" where \"TlbID\" = " + std::to_string(fresh->ID()))
-                  .find("Notes"),
-              std::string::npos);
+    EXPECT_NE(
+        Sql("select \"TlbItems\" from \"Toolbars\" where \"TlbID\" = " + std::to_string(fresh->ID())).find("Notes"),
+        std::string::npos);
     ASSERT_TRUE(session->Disconnect());
     EXPECT_EQ(session->GetToolbars().Count(), 0);
     EXPECT_EQ(session->Muniments().Count(), 0);
@@ -735,8 +737,7 @@ TEST_F(TvqeKindsTest, JournalsAreLookedUpLockedAndLinked) {
     EXPECT_EQ(session->LookupJurIDs(9007199254740993), "{9007199254740993,9007199254740994,9007199254740996}");
     session->UpdateJurParent(20, 9007199254740993);
     session->UpdateJurParent(0, 9007199254740993);
-    EXPECT_EQ(session->LookupJurIDs(9007199254740993),
-              "{20,9007199254740993,9007199254740994,9007199254740996}");
+    EXPECT_EQ(session->LookupJurIDs(9007199254740993), "{20,9007199254740993,9007199254740994,9007199254740996}");
     EXPECT_EQ(session->LookupJurIDs(0), "");
     EXPECT_EQ(Sql("select count(*) from \"Journals\" where \"JurParent\" = 9007199254740993"), "3");
 }
