@@ -71,9 +71,11 @@ TvqeMainForm::TvqeMainForm() : FMenuBar(std::make_unique<TTBXToolbar>()) {
     FMenuBar->SetParent(this);
     FMenuBar->SetAlign(alTop);
     SetMainToolbar(FMenuBar.get());
+    FUserToolbars = std::make_unique<TvqeUserToolbars>(*this, [this] { return VQESession(); });
 }
 
 TvqeMainForm::~TvqeMainForm() {
+    FUserToolbars.reset();
     SetMainToolbar(nullptr);
 }
 

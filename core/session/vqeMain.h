@@ -12,6 +12,7 @@
 // message loop runs until that window closes.
 
 #include "core/session/vqeSessions.h"
+#include "core/session/vqeUserToolbars.h"
 #include "core/users/vqClasses.h"
 
 #include "framework/dbcontrols/prmLocalOptions.h"
@@ -45,12 +46,15 @@ public:
 
     TvqeSession* VQESession() { return dynamic_cast<TvqeSession*>(GetSession()); }
     TTBXToolbar* MenuBar() const { return FMenuBar.get(); }
+    // The user's own toolbars, shown by their "View" seeds ("ToolbarClick").
+    TvqeUserToolbars* UserToolbars() const { return FUserToolbars.get(); }
 
 protected:
     void DoStartUp() override;
 
 private:
     std::unique_ptr<TTBXToolbar> FMenuBar;
+    std::unique_ptr<TvqeUserToolbars> FUserToolbars;
 };
 
 // The core's start seed ("Main", doMain, slNone): runs the seed list's

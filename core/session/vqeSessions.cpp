@@ -27,7 +27,8 @@ using prmSessions::ParamText;
 
 TvqeSession::TvqeSession()
     : FUserOptions(std::make_unique<TvqeUserOptions>(*this)), FGrants(rtl::New<TvqeGrants>(this)),
-      FLevels(vqeSessions::NewLevels(*this)), FShortCuts(rtl::New<TprmShortCutItems>()) {}
+      FLevels(vqeSessions::NewLevels(*this)), FMuniments(vqeSessions::NewMuniments(*this)),
+      FToolbars(vqeSessions::NewToolbars(*this)), FShortCuts(rtl::New<TprmShortCutItems>()) {}
 
 TvqeSession::~TvqeSession() {
     // The log-out is recorded while the derived session still exists.
@@ -47,6 +48,9 @@ void TvqeSession::DoReload() {
     TprmPGSession::DoReload();
     UpdateUsers();
     ReloadLevels();
+    // The rules before the kinds, which they decide.
+    FGrants->SetID(FUserID);
+    ReloadKinds();
     for (Integer i = 0; i < FAgents.Count(); ++i)
         FAgents.Items(i)->DoReload();
 }
@@ -234,6 +238,7 @@ bool TvqeSession::DoDisconnect() {
     FUsers.Clear();
     FGrants->SetID(0);
     FLevels->Clear();
+    ClearKinds();
     return TprmPGSession::DoDisconnect();
 }
 

@@ -21,6 +21,7 @@
 
 #include "base/db/kvcSQL.h"
 
+#include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlVariant.h"
@@ -89,6 +90,32 @@ private:
 class TvqeSession;
 class TCustomMunimentItem;
 class TLevels;
+
+// --- document kinds, toolbars and journals (vqeSessionsKinds.cpp, vqeSessionsJournals.cpp)
+class TMuniments;
+class TvqToolbars;
+class TSeedItem;
+class TvqReportSeed;
+
+// A journal row as viewJurInfo shows it; ID 0 for none.
+struct TJurInfo {
+    Int64 ID = 0;
+    Int64 RefID = 0;
+    Integer Element = 0;
+    std::string DocName;
+    Integer Muniment = 0;
+    std::string MunName;
+    Integer User = 0;
+    std::string UserName;
+    Currency Debit;
+    Currency Credit;
+    double ElmDebit = 0;
+    double ElmCredit = 0;
+
+    TJurInfo() = default;
+    // The Jur... columns the command's row holds; the others stay empty.
+    explicit TJurInfo(TkvcSQLCommand& vCommand);
+};
 
 // The rights of one user, read from his Users row. An administrator holds no
 // rules and is allowed everything; anybody else is allowed only what a rule
@@ -479,6 +506,53 @@ public:
     // Nothing for an administrator or without levels.
     void AppendElmLevels(const TSQLName& vField, const TSQLName& vTable, TSQLGather& vGather) const;
 
+    // --- document kinds, toolbars and journals (vqeSessionsKinds.cpp, vqeSessionsJournals.cpp)
+    // The firm's kinds (table "Muniments"), read at log-in and by Reload; a
+    // kind is Allowed to an administrator, else when the rules let its seed
+    // pass. Only allowed and internal kinds have a seed in the capsules.
+    TMuniments& Muniments() const { return *FMuniments; }
+    // Reads the kinds again and makes their seeds anew.
+    void ReloadMuniments();
+    // Writes every kind's JSON form into its "MunData".
+    void UpdateMunData();
+    // The ids of the kinds the user may use as integer array text ("{1,5}"; "{}" for none).
+    std::string AcceptedIDs() const;
+    // For a user who is no administrator, when vForce or his FilterMuniments
+    // flag is on: only rows whose vField is a kind he may use (none when he
+    // may use none).
+    void FilterUserMuniments(const TSQLName& vField, TSQLGather& vGather, bool vForce = false) const;
+    // The positive ids of the user's saved group of kinds named vName
+    // (Registry "FilterIDs_Muniments") as integer array text; "" when the
+    // group does not exist.
+    std::string MunGroupItems(const std::string& vName);
+    // The kind's seed name; "" for an unknown kind.
+    std::string FindSeedName(Integer vKind) const;
+    // The session's report seed whose report class (its name, as
+    // "TrepAccBalances") or whose own name is vName, ignoring case; nullptr when none.
+    TvqReportSeed* FindReportSeed(const std::string& vName) const;
+    // Runs the kind's seed with "ID" = vID; nothing when either is 0 or the kind is unknown.
+    void RunMuniment(Integer vKind, Int64 vID);
+    // Runs the kind's seed with a copy of vParams holding "IsSingle" true
+    // unless the Ctrl key is down; nothing for kind 0 or an unknown kind.
+    void RunMuniment(Integer vKind, const std::shared_ptr<IMiscParams>& vParams);
+    void RunMuniment(Integer vKind, const std::vector<std::string>& vNames, const std::vector<TValue>& vValues);
+    // Opens the document of the journal row (its kind with "ID" = JurRefID
+    // and "Muniment"); nothing for 0, an unknown row or no document.
+    void RunJournal(Int64 vJournal);
+    // The user's toolbars (table "Toolbars"), read at log-in and by Reload,
+    // each with a "View" seed.
+    TvqToolbars& GetToolbars() const { return *FToolbars; }
+
+    // The viewJurInfo row of the journal; ID 0 when there is none.
+    TJurInfo LookupJurInfo(Int64 vJournal);
+    // Whether the journal is locked; false for none.
+    bool LookupJurIsLocked(Int64 vJournal);
+    void LockJournal(Int64 vJournal, bool vFlag);
+    // The journal and its children (JurParent = it) as integer array text; "" for 0.
+    std::string LookupJurIDs(Int64 vJournal);
+    // Sets the journal's JurParent; nothing for journal 0.
+    void UpdateJurParent(Int64 vJournal, Int64 vParent);
+
 protected:
     // Chosen once from the command line: with "DBService" on (the switch, or
     // the connection record when the command line carries one) a connection
@@ -519,6 +593,14 @@ private:
     std::unique_ptr<TvqeUserOptions> FUserOptions;
     std::unique_ptr<TvqeGrants> FGrants;
     std::unique_ptr<TLevels> FLevels;
+    // Document kinds and toolbars (vqeSessionsKinds.cpp): the lists, the
+    // seeds made for them in the capsules, and their reading.
+    std::unique_ptr<TMuniments> FMuniments;
+    std::unique_ptr<TvqToolbars> FToolbars;
+    std::vector<std::string> FKindSeeds;
+    void ReloadKinds();
+    void ClearKinds();
+    void CreateKindSeeds();
 
     bool IsAdmin() const { return FLoginUser != nullptr && FLoginUser->IsAdmin; }
     // --- agents, shortcuts, favourites, notifications (vqeSessionsAgents.cpp,
@@ -670,6 +752,11 @@ void InnerJoinElmGroup(TSQLGather& vGather, Integer vGroup, const TSQLName& vFie
 // A level list that reads "Levels" of vSession ordered by LvlNumber (empty
 // when not connected).
 std::unique_ptr<TLevels> NewLevels(TvqeSession& vSession);
+
+// The session's document kinds (read from "Muniments") and the user's
+// toolbars (read from and saved to "Toolbars").
+std::unique_ptr<TMuniments> NewMuniments(TvqeSession& vSession);
+std::unique_ptr<TvqToolbars> NewToolbars(TvqeSession& vSession);
 
 // Makes the first administrator of a new firm database: a user who is no
 // category, administrator, with log-in name and name vName. An empty
