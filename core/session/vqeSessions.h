@@ -14,6 +14,8 @@
 // salt and hash in Base64) in "Users"."UsrPassword"; an empty stored password
 // never logs in. Main thread only.
 
+#include "core/session/vqe.h"
+
 #include "framework/dbcontrols/prmSessions.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesValidator.h"
@@ -552,6 +554,58 @@ public:
     std::string LookupJurIDs(Int64 vJournal);
     // Sets the journal's JurParent; nothing for journal 0.
     void UpdateJurParent(Int64 vJournal, Int64 vParent);
+    // --- records and look-ups (vqeSessionsLookups.cpp)
+    // Each runs one statement on a new command of the session's transaction
+    // and answers the empty value (0, "", false) for id 0, an empty key, no
+    // row or no connection. Table and field names must be identifiers
+    // ([A-Za-z_][A-Za-z0-9_]*, quoted by the dialect), else ESQLTextError;
+    // keys and values are bound. ServerDatetime and ServerDate are
+    // TprmPGSession's: the server's current_timestamp, with no hour shift.
+    // The rows of the table; 0 when not connected.
+    Integer CountTable(const std::string& vTable);
+    // Runs program-made SQL on the session's transaction, the text into the
+    // recent-SQL log: as it stands, formatted with numbers and SQL code, or
+    // with the values bound to its "?Name" parameters.
+    void RunSQL(const TSQLText& vSQL);
+    void RunSQL(const TSQLText& vFormat, TSQLArgs vArgs);
+    void RunSQL(const TSQLText& vSQL, const std::vector<std::pair<std::string, Variant>>& vParams);
+    // The next value of the sequence "Seq" + vField ("SeqAttID" for "AttID").
+    Integer GetNextIDField(const std::string& vField);
+    // A random lower-case hex code of vqe::NewCodeLength characters
+    // that no row of the column holds yet.
+    std::string NewCodeID(const std::string& vTable, const std::string& vField);
+    // One text column of the row whose integer key is vID.
+    std::string LookupText(const std::string& vTable, const std::string& vKeyField, const std::string& vTextField,
+                           Int64 vID);
+    // The "Elements" row of that id into vRec (cleared when none); true when found.
+    bool LookupElement(Integer vID, TElementsRec& vRec);
+    std::string LookupElmName(Integer vID);
+    // Code and name joined by MergeCode.
+    std::string LookupElmCodeName(Integer vID);
+    std::string LookupElmBarcode(Integer vID);
+    TElmInfo LookupElmInfo(Integer vID);
+    // The element and its subtree as integer array text (fnElmdTreeIDs):
+    // LookupElmTree answers "" for 0 and "{-1}" when the tree is empty,
+    // ElementsTreeArr the function's text ("" for 0).
+    std::string LookupElmTree(Integer vID);
+    std::string ElementsTreeArr(Integer vID);
+    // Inserts a row holding vName (and vParent in vParentField when that is
+    // given, and the extra fields with their values by position), returning
+    // its key; 0 and nothing written for an empty name.
+    Integer SpeedInsert(const std::string& vName, const std::string& vTable, const std::string& vKeyField,
+                        const std::string& vNameField);
+    Integer SpeedInsert(const std::string& vName, Integer vParent, const std::string& vTable,
+                        const std::string& vKeyField, const std::string& vNameField, const std::string& vParentField,
+                        const std::vector<std::string>& vExtraNames, const std::vector<Variant>& vExtraValues);
+    // Deletes the rows whose key field equals the key (exactly, a text key
+    // with quotes too); true when the statement ran, false for 0 or "".
+    bool DeleteID(const std::string& vTable, const std::string& vKeyField, Int64 vKey);
+    bool DeleteID(const std::string& vTable, const std::string& vKeyField, const std::string& vKey);
+    // The next code under the parent (fnNewElmCode); "" for parent 0.
+    std::string GenerateCode(const std::string& vTable, Integer vParent);
+    // The ids of the elements of that department as integer array text,
+    // "{-1}" when none; "" for 0.
+    std::string DptArrayAgg(Integer vDepartment);
 
 protected:
     // Chosen once from the command line: with "DBService" on (the switch, or
