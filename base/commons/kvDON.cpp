@@ -839,8 +839,10 @@ TDON_Number* TDON_Object::Add(const std::string& Name, Integer Value) {
 }
 
 TDON_Number* TDON_Object::Add(const std::string& Name, Int64 Value) {
-    return static_cast<TDON_Number*>(
-        CreatePair(Name, rtl::New<TDON_Number>(nullptr, static_cast<double>(Value)))->Value());
+    auto* number = static_cast<TDON_Number*>(CreatePair(Name, rtl::New<TDON_Number>(nullptr, 0.0))->Value());
+    // Kept exact: a double holds integers exactly only up to 2^53, and ids go past it.
+    number->SetExactInteger(Value);
+    return number;
 }
 
 TDON_Boolean* TDON_Object::Add(const std::string& Name, bool Value) {

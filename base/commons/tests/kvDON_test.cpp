@@ -324,6 +324,16 @@ TEST(kvDON, BuildsAndChangesTrees) {
     }
 }
 
+TEST(kvDON, Int64MembersKeepEveryDigit) {
+    // Past 2^53 a double would round them; an id must come back as it went in.
+    auto root = std::make_unique<TDON_Object>(nullptr);
+    EXPECT_EQ(root->Add("id", Int64{9007199254740993})->GetAsInt64(), 9007199254740993LL);
+    EXPECT_EQ(root->Add("min", INT64_MIN)->GetAsInt64(), INT64_MIN);
+    EXPECT_EQ(Write(root.get(), Compact), R"({"id":9007199254740993,"min":-9223372036854775808})");
+    const auto read = Parse(Write(root.get(), Compact));
+    EXPECT_EQ(kvFields::ReadAsInt64(read->FindItem("id")), 9007199254740993LL);
+}
+
 TEST(kvDON, WritingAValueIntoAContainerRaises) {
     const auto doc = kvDON::JsonParseString(R"({"a": [1]})", Strict);
     TDON_Value* object = doc->Value();
