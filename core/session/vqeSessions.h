@@ -338,6 +338,16 @@ public:
     void WithZatcaProduction(const std::string& vUUID, const TZatcaProc& vProc);
     // Compliance: nothing when there is none.
     void WithZatcaCompliance(const std::string& vUUID, const TZatcaProc& vProc);
+    // Asks the portal of the agent's EnvgParams ("Portal", the "csr...." names
+    // of the request's subject) for its compliance certificate with a new key
+    // and request: raises "Agent not found" and "certificate already exists";
+    // the one-time password comes from OnZatcaOTP, asked with the portal's
+    // prompt, and is neither stored nor logged. True when the answer with
+    // keys, request and portal was stored.
+    bool ZatcaCreateCompliance(const std::string& vUUID);
+    // Asks the user for the portal's one-time password; vPrompt names the
+    // portal ("OTP-Sandbox" ...). An empty answer cancels.
+    std::function<std::string(const std::string& vPrompt)> OnZatcaOTP;
     // Raises "ZatcaIsProduction" when the agent has production credentials;
     // else asks the portal with the compliance credentials and stores the
     // answer when it is "ISSUED"; true then. vOTP is neither stored nor logged.

@@ -5,15 +5,23 @@
 #include "core/model/tests/vqeFirmDatabase.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/objects/prmClassesEncoding.h"
+#include "framework/objects/prmClassesLogger.h"
+#include "framework/objects/tests/prmWebPeer.h"
+#include "framework/protocols/prmEInvoices.h"
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "base/commons/kvDON.h"
 
+#include "base/net/kvBase64.h"
+
+#include "testing/kvRaisedMessage.h"
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -226,6 +234,162 @@ TEST_F(TvqeSessionLogsTest, AnUploadIsRegisteredWithItsSession) {
                   "(\"UpsSession\" = " +
                   std::to_string(Session->GetLoginUser()->SessionID) + ") from \"Uploads\""),
               "agent-1" + std::to_string(BigID) + "تم الإرسالtruek'1true");
+}
+
+// --- e-invoice credentials -------------------------------------------------------------------
+
+std::string LogText() {
+    std::string text;
+    for (const std::string& line : prmClasses::Log()->PendingLines())
+        text += line + "\n";
+    return text;
+}
+
+// The firm database with an agent, and the portal answering from loopback.
+class TvqeSessionEInvoiceTest : public TvqeSessionLogsTest {
+protected:
+    void SetUp() override {
+        TvqeSessionLogsTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        Peer = std::make_unique<prmwebtest::TWebPeer>("tests/vqeZatcaPeer.py");
+        ASSERT_TRUE(Peer->Started());
+        SavedGateway = prmEInvoices::ZatcaGateway();
+        prmEInvoices::SetZatcaGateway("http://127.0.0.1:" + Peer->Port() + "/");
+        Exec(*Admin, "insert into \"EinvAgents\" (\"EnvgUUID\", \"EnvgName\", \"EnvgParams\") values ('agent-1', "
+                     "'الفرع الرئيسي', '{\"Portal\": 1, \"csr.common.name\": \"TST-886431145-399999999900003\", "
+                     "\"csr.serial.number\": \"1-TST|2-TST|3-ed22f1d8\", \"csr.organization.identifier\": "
+                     "\"399999999900003\", \"csr.organization.unit.name\": \"الفرع الرئيسي\", "
+                     "\"csr.organization.name\": \"شركة الاختبار\", \"csr.country.name\": \"SA\", "
+                     "\"csr.invoice.type\": \"1100\", \"csr.location.address\": \"الرياض\", "
+                     "\"csr.industry.business.category\": \"Supply\"}')");
+        Session->OnZatcaOTP = [this](const std::string& Prompt) {
+            Prompts.push_back(Prompt);
+            return OTP;
+        };
+    }
+    void TearDown() override {
+        if (!SavedGateway.empty()) prmEInvoices::SetZatcaGateway(SavedGateway);
+        TvqeSessionLogsTest::TearDown();
+    }
+    bool IsProduction(const std::string& UUID) {
+        std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
+        return vqeSessions::ZatcaIsProduction(*transaction, UUID);
+    }
+    // The credentials handed to the procedure, as JSON text ("" when it was not called).
+    std::string Handed(bool Production) {
+        std::string text;
+        const TvqeSession::TZatcaProc proc = [&](const TDON_Object& Credentials) {
+            text = kvDON::JsonSaveString(&Credentials, {});
+        };
+        if (Production)
+            Session->WithZatcaProduction("agent-1", proc);
+        else
+            Session->WithZatcaCompliance("agent-1", proc);
+        return text;
+    }
+
+    std::unique_ptr<prmwebtest::TWebPeer> Peer;
+    std::string SavedGateway;
+    std::string OTP = "739152";
+    std::vector<std::string> Prompts;
+};
+
+TEST_F(TvqeSessionEInvoiceTest, CredentialsAreEncipheredAtRestAndHandedDecipheredOnlyToTheProcedure) {
+    EXPECT_EQ(Handed(false), "");
+    EXPECT_EQ(Handed(true), "");
+    EXPECT_NE(LogText().find("zatca not in production"), std::string::npos);
+
+    ASSERT_TRUE(Session->ZatcaCreateCompliance("agent-1"));
+    EXPECT_EQ(Prompts, std::vector<std::string>{"OTP-Simulation"});
+    std::unique_ptr<TDON_Value> request = Peer->NextRequest();
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->FindItem("path")->ToString(), "/e-invoicing/simulation/compliance");
+    EXPECT_EQ(prmwebtest::TWebPeer::Header(request.get(), "OTP"), "739152");
+    const std::string csr = kvDON::JsonParseValueString(request->FindItem("body")->ToString(), {})
+                                ->FindItem("csr")->ToString();
+    EXPECT_NE(kvBase64::Base64Decode(csr).find("BEGIN CERTIFICATE REQUEST"), std::string::npos);
+
+    const std::string storedCompliance = Sql("select \"EnvgCompliance\" from \"EinvAgents\"");
+    EXPECT_TRUE(storedCompliance.starts_with(prmClasses::prmEncryptHeader));
+    EXPECT_EQ(storedCompliance.find("compliance-secret"), std::string::npos);
+    std::unique_ptr<TDON_Value> compliance = kvDON::JsonParseValueString(Handed(false), {});
+    ASSERT_NE(compliance, nullptr);
+    EXPECT_EQ(compliance->FindItem("secret")->ToString(), "compliance-secret");
+    EXPECT_EQ(compliance->FindItem("requestID")->ToString(), "1234567890123");
+    EXPECT_EQ(compliance->FindItem("Portal")->ToString(), "1");
+    EXPECT_TRUE(compliance->FindItem("PrivateKey")->ToString().starts_with("-----BEGIN"));
+    EXPECT_TRUE(compliance->FindItem("CSR")->ToString().starts_with("-----BEGIN CERTIFICATE REQUEST"));
+    EXPECT_FALSE(IsProduction("agent-1"));
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { (void)Session->ZatcaCreateCompliance("agent-1"); }),
+              "certificate already exists");
+
+    ASSERT_TRUE(Session->ZatcaCreateProduction("agent-1", "864209"));
+    request = Peer->NextRequest();
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->FindItem("path")->ToString(), "/e-invoicing/simulation/production/csids");
+    EXPECT_EQ(prmwebtest::TWebPeer::Header(request.get(), "Authorization"),
+              "Basic " + kvBase64::Base64Encode(compliance->FindItem("binarySecurityToken")->ToString() +
+                                                ":compliance-secret"));
+    EXPECT_TRUE(IsProduction("agent-1"));
+    EXPECT_FALSE(IsProduction("other"));
+    const std::string storedProduction = Sql("select \"EnvgProduction\" from \"EinvAgents\"");
+    EXPECT_TRUE(storedProduction.starts_with(prmClasses::prmEncryptHeader));
+    std::unique_ptr<TDON_Value> production = kvDON::JsonParseValueString(Handed(true), {});
+    ASSERT_NE(production, nullptr);
+    EXPECT_EQ(production->FindItem("secret")->ToString(), "production-secret");
+    EXPECT_EQ(production->FindItem("Certificate")->ToString(), "PRODUCTION-CERT");
+    EXPECT_EQ(production->FindItem("PrivateKey")->ToString(), compliance->FindItem("PrivateKey")->ToString());
+    EXPECT_EQ(production->FindItem("Portal")->ToString(), "1");
+
+    struct TCase {
+        std::function<void()> Action;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {[&] { (void)Session->ZatcaCreateProduction("agent-1", "1"); }, "ZatcaIsProduction"},
+        {[&] { (void)Session->ZatcaCreateProduction("missing", "1"); }, "Agent not found"},
+        {[&] { (void)Session->ZatcaCreateCompliance("missing"); }, "Agent not found"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Message);
+        EXPECT_EQ(kvtest::MessageOf<Exception>(c.Action), c.Message);
+    }
+
+    // Neither one-time password nor any secret is kept or logged anywhere.
+    const std::string log = LogText();
+    for (const char* secret : {"739152", "864209", "compliance-secret", "production-secret", "PRIVATE KEY"}) {
+        SCOPED_TRACE(secret);
+        EXPECT_EQ(log.find(secret), std::string::npos);
+        EXPECT_EQ(Sql("select count(*) from \"AppLogs\" where \"AplgText\" like '%" + std::string(secret) +
+                      "%' or \"AplgParams\" like '%" + std::string(secret) + "%'"),
+                  "0");
+    }
+    EXPECT_EQ(Handed(false).find("739152"), std::string::npos);
+    EXPECT_EQ(Handed(true).find("864209"), std::string::npos);
+}
+
+TEST_F(TvqeSessionEInvoiceTest, ACancelledOneTimePasswordAsksNothing) {
+    OTP.clear();
+    EXPECT_FALSE(Session->ZatcaCreateCompliance("agent-1"));
+    EXPECT_EQ(Sql("select coalesce(\"EnvgCompliance\", '') from \"EinvAgents\""), "");
+    EXPECT_FALSE(Session->ZatcaCreateProduction("agent-1", "1")); // no compliance credentials
+    EXPECT_EQ(Sql("select coalesce(\"EnvgProduction\", '') from \"EinvAgents\""), "");
+}
+
+TEST_F(TvqeSessionLogsTest, TheEInvoiceOptionsAreTheFirmsJsonObject) {
+    const auto roundTax = [&] {
+        std::string text = "<none>";
+        Session->WithEInvoiceOptions([&](const TDON_Object& Options) {
+            const TDON_Value* value = Options.FindItem("RoundTax");
+            text = value != nullptr ? value->ToString() : "";
+        });
+        return text;
+    };
+    EXPECT_EQ(roundTax(), "");
+    Session->WriteRegistry("System", 0, "EInvoiceOptions", std::string("{\"RoundTax\": 2}"));
+    EXPECT_EQ(roundTax(), "2");
+    Session->WriteRegistry("System", 0, "EInvoiceOptions", std::string("[2]"));
+    EXPECT_EQ(roundTax(), "");
 }
 
 } // namespace
