@@ -507,7 +507,10 @@ std::string CreateFirstAdministrator(TkvcSQLTransaction& vTransaction, const std
 } // namespace vqeSessions
 
 // --- logs, bonds, activities, uploads, inbounds, e-invoice credentials
-// (vqeSessionsLogs.cpp, vqeSessionsEInvoice.cpp)
+// (vqeSessionsLogs.cpp, vqeSessionsEInvoice.cpp), the filer client
+// (vqeSessionsFiler.cpp)
+
+class TDON_Value;
 
 // One Bonds row.
 class TvqeBondItem {
@@ -544,6 +547,45 @@ public:
 private:
     TvqeSession& FSession;
     std::vector<std::unique_ptr<TvqeBondItem>> FItems;
+};
+
+// The client of the bill-sending gateway, configured by the firm's
+// "BillExportOptions" (Registry "Stocks", 0): a JSON object of Host, User,
+// Pass (kept enciphered by the text cipher), LocalCode and StartDate. The
+// password goes only into the requests' Authorization header.
+class TvqFilerClient {
+public:
+    // Reads the options; missing or unreadable options leave every field empty.
+    explicit TvqFilerClient(TkvcSQLTransaction& vTransaction);
+    TvqFilerClient() = default;
+
+    std::string Host, User, Pass, LocalCode, StartDate;
+
+    // Writes the options back, the password enciphered.
+    void Save(TkvcSQLTransaction& vTransaction) const;
+    // Host, user and password are all set.
+    bool Valid() const { return !Host.empty() && !User.empty() && !Pass.empty(); }
+    // Host + "/" + user + "/filer/account/"; "" when not valid.
+    std::string URL() const;
+    // URL() + "pull/" + vKey; "" when not valid or without a key.
+    std::string URL(const std::string& vKey) const;
+    // The phone as the gateway wants it: digits only, a leading "00" or "+"
+    // dropped, a leading single "0" replaced by LocalCode.
+    std::string NormalizePhone(const std::string& vPhone) const;
+    // Posts the file (its name and Base64 content), the normalised phone, the
+    // message and the data as JSON to URL(); the reply's JSON, or an object
+    // {"Exception": "Server Error"} without a reply and {"Exception":
+    // "Invalid Key"} when the reply holds no "result.key". The caller's object.
+    std::unique_ptr<TDON_Value> Upload(const std::string& vFile, const std::string& vPhone,
+                                       const std::string& vMessage, const std::string& vData) const;
+    // GET URL() + "statuses" / "logs": vProc once with "result.items" when
+    // the client is valid and "result.count" is not 0.
+    using TItemsProc = std::function<void(const TDON_Value& Items)>;
+    void StatusesDelegate(const TItemsProc& vProc) const;
+    void LogsDelegate(const TItemsProc& vProc) const;
+
+private:
+    void Delegate(const std::string& vWhat, const TItemsProc& vProc) const;
 };
 
 namespace vqeSessions {

@@ -17,10 +17,12 @@
 #include "base/net/kvBase64.h"
 
 #include "testing/kvRaisedMessage.h"
+#include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -392,4 +394,153 @@ TEST_F(TvqeSessionLogsTest, TheEInvoiceOptionsAreTheFirmsJsonObject) {
     EXPECT_EQ(roundTax(), "");
 }
 
+// --- the filer client --------------------------------------------------------------------------
+
+TEST(vqeSessions, AFilerClientIsValidOnlyWithHostUserAndPassword) {
+    struct TCase {
+        const char *Host, *User, *Pass;
+        bool Valid;
+    };
+    const TCase cases[] = {
+        {"https://gw.example", "firm-7", "s3cret", true}, {"", "firm-7", "s3cret", false},
+        {"https://gw.example", "", "s3cret", false},      {"https://gw.example", "firm-7", "", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Host) + "|" + c.User + "|" + c.Pass);
+        TvqFilerClient client;
+        client.Host = c.Host;
+        client.User = c.User;
+        client.Pass = c.Pass;
+        EXPECT_EQ(client.Valid(), c.Valid);
+        EXPECT_EQ(client.URL(), c.Valid ? "https://gw.example/firm-7/filer/account/" : "");
+        EXPECT_EQ(client.URL("k-9"), c.Valid ? "https://gw.example/firm-7/filer/account/pull/k-9" : "");
+        EXPECT_EQ(client.URL(""), "");
+    }
+}
+
+TEST(vqeSessions, AFilerClientNormalisesPhones) {
+    TvqFilerClient client;
+    client.LocalCode = "966";
+    struct TCase {
+        const char *Phone, *Expected;
+    };
+    const TCase cases[] = {
+        {"0501234567", "966501234567"},     {"00966501234567", "966501234567"},
+        {"+966 50 123 4567", "966501234567"}, {"966-50-123-4567", "966501234567"},
+        {"", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Phone);
+        EXPECT_EQ(client.NormalizePhone(c.Phone), c.Expected);
+    }
+}
+
+class TvqeSessionFilerTest : public TvqeSessionLogsTest {
+protected:
+    void SetUp() override {
+        TvqeSessionLogsTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        Peer = std::make_unique<prmwebtest::TWebPeer>("tests/vqeZatcaPeer.py");
+        ASSERT_TRUE(Peer->Started());
+        File = Dir.File("فاتورة 42.pdf");
+        std::ofstream(File, std::ios::binary) << "%PDF-1.4 bill";
+    }
+    TvqFilerClient Client(const std::string& User) {
+        TvqFilerClient client;
+        client.Host = "http://127.0.0.1:" + Peer->Port();
+        client.User = User;
+        client.Pass = "gw-pa$$-٧";
+        client.LocalCode = "966";
+        return client;
+    }
+    static std::string Exception(const TDON_Value* Reply) {
+        const TDON_Value* message = TDON_Value::Values(Reply, "Exception");
+        return message != nullptr ? message->ToString() : "";
+    }
+    kvtest::TempDir Dir;
+    std::string File;
+    std::unique_ptr<prmwebtest::TWebPeer> Peer;
+};
+
+TEST_F(TvqeSessionFilerTest, ThePasswordIsEncipheredInTheRegistryAndReadBack) {
+    {
+        std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
+        TvqFilerClient empty(*transaction);
+        EXPECT_FALSE(empty.Valid());
+        TvqFilerClient client = Client("firm-7");
+        client.StartDate = "2026-01-01";
+        client.Save(*transaction);
+    }
+    const std::string stored = Sql("select \"RegValue\" from \"Registry\" where \"RegGuid\" = 'Stocks' and "
+                                   "\"RegName\" = 'BillExportOptions'");
+    EXPECT_EQ(stored.find("gw-pa$$"), std::string::npos);
+    EXPECT_NE(stored.find(std::string(prmClasses::prmEncryptHeader).substr(0, 8)), std::string::npos);
+    std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
+    TvqFilerClient read(*transaction);
+    EXPECT_EQ(read.Pass, "gw-pa$$-٧");
+    EXPECT_EQ(read.User, "firm-7");
+    EXPECT_EQ(read.StartDate, "2026-01-01");
+    EXPECT_TRUE(read.Valid());
+
+    // Options kept before, with the password in the clear, still read.
+    Exec(*Admin, "update \"Registry\" set \"RegValue\" = '{\"Host\":\"h\",\"User\":\"u\",\"Pass\":\"plain\"}' "
+                 "where \"RegName\" = 'BillExportOptions'");
+    std::unique_ptr<TkvcSQLTransaction> again = Admin->CreateTransaction();
+    EXPECT_EQ(TvqFilerClient(*again).Pass, "plain");
+    Exec(*Admin, "update \"Registry\" set \"RegValue\" = 'not json' where \"RegName\" = 'BillExportOptions'");
+    std::unique_ptr<TkvcSQLTransaction> third = Admin->CreateTransaction();
+    EXPECT_FALSE(TvqFilerClient(*third).Valid());
+}
+
+TEST_F(TvqeSessionFilerTest, AnUploadAnswersTheReplyOrWhyThereIsNone) {
+    std::unique_ptr<TDON_Value> reply = Client("firm-7").Upload(File, "0501234567", "فاتورتكم", "{\"id\":1}");
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(Exception(reply.get()), "");
+    EXPECT_EQ(reply->ByPath({"result", "key"})->ToString(), "k-1");
+    std::unique_ptr<TDON_Value> request = Peer->NextRequest();
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->FindItem("path")->ToString(), "/firm-7/filer/account/");
+    EXPECT_EQ(prmwebtest::TWebPeer::Header(request.get(), "Authorization"),
+              "Basic " + kvBase64::Base64Encode("firm-7:gw-pa$$-٧"));
+    std::unique_ptr<TDON_Value> body = kvDON::JsonParseValueString(request->FindItem("body")->ToString(), {});
+    EXPECT_EQ(body->FindItem("phone")->ToString(), "966501234567");
+    EXPECT_EQ(body->FindItem("name")->ToString(), "فاتورة 42.pdf");
+    EXPECT_EQ(kvBase64::Base64Decode(body->FindItem("file")->ToString()), "%PDF-1.4 bill");
+
+    EXPECT_EQ(Exception(Client("nokey").Upload(File, "1", "m", "").get()), "Invalid Key");
+    EXPECT_EQ(Exception(Client("silent").Upload(File, "1", "m", "").get()), "Server Error");
+    TvqFilerClient closed = Client("firm-7");
+    closed.Host = "http://127.0.0.1:1";
+    EXPECT_EQ(Exception(closed.Upload(File, "1", "m", "").get()), "Server Error");
+    EXPECT_EQ(LogText().find("gw-pa$$"), std::string::npos);
+}
+
+TEST_F(TvqeSessionFilerTest, DelegatesAreCalledOnlyForItems) {
+    struct TCase {
+        const char* User;
+        int Calls;
+    };
+    const TCase cases[] = {{"firm-7", 1}, {"empty", 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.User);
+        int statuses = 0, logs = 0;
+        Int64 count = 0;
+        Client(c.User).StatusesDelegate([&](const TDON_Value& Items) {
+            ++statuses;
+            count = static_cast<const TDON_Array&>(Items).Count();
+        });
+        Client(c.User).LogsDelegate([&](const TDON_Value&) { ++logs; });
+        EXPECT_EQ(statuses, c.Calls);
+        EXPECT_EQ(logs, c.Calls);
+        EXPECT_EQ(count, c.Calls * 2);
+        EXPECT_EQ(Peer->NextRequest()->FindItem("path")->ToString(), "/" + std::string(c.User) + "/filer/account/statuses");
+        EXPECT_EQ(Peer->NextRequest()->FindItem("path")->ToString(), "/" + std::string(c.User) + "/filer/account/logs");
+    }
+    TvqFilerClient invalid;
+    int calls = 0;
+    invalid.StatusesDelegate([&](const TDON_Value&) { ++calls; });
+    EXPECT_EQ(calls, 0);
+}
+
 } // namespace
+
