@@ -589,6 +589,8 @@ private:
 };
 
 namespace vqeSessions {
+// The JSON object of vText; nullptr when vText holds no JSON object.
+std::unique_ptr<TDON_Object> JsonObjectOf(std::string_view vText);
 // Whether the EinvAgents row of vUUID holds production credentials.
 bool ZatcaIsProduction(TkvcSQLTransaction& vTransaction, const std::string& vUUID);
 } // namespace vqeSessions

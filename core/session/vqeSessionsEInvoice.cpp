@@ -45,23 +45,11 @@ TAgentRow ReadAgent(TvqeSession& vSession, const std::string& vUUID) {
     return row;
 }
 
-// The JSON object of a text; nullptr when it is none.
-std::unique_ptr<TDON_Object> ParseObject(std::string_view vText) {
-    std::unique_ptr<TDON_Value> value;
-    try {
-        value = kvDON::JsonParseValueString(vText, {jsoSafe});
-    } catch (const Exception&) {
-        return nullptr;
-    }
-    if (value == nullptr || value->DONKind() != TDON_Value::dkObject) return nullptr;
-    return std::unique_ptr<TDON_Object>(static_cast<TDON_Object*>(value.release()));
-}
-
 // The deciphered credentials; nullptr for none. A text that does not
 // decipher (another key, changed) raises the cipher's exception.
 std::unique_ptr<TDON_Object> Decipher(const std::string& vStored) {
     if (vStored.empty()) return nullptr;
-    return ParseObject(prmClasses::prmTextDecrypt(vStored));
+    return vqeSessions::JsonObjectOf(prmClasses::prmTextDecrypt(vStored));
 }
 
 std::string Text(const TDON_Object& vObject, std::string_view vName) {
@@ -120,7 +108,7 @@ bool TvqeSession::ZatcaCreateCompliance(const std::string& vUUID) {
     const TAgentRow agent = ReadAgent(*this, vUUID);
     if (!agent.Found) throw Exception("Agent not found");
     if (!agent.Compliance.empty()) throw Exception("certificate already exists");
-    std::unique_ptr<TDON_Object> params = ParseObject(agent.Params);
+    std::unique_ptr<TDON_Object> params = vqeSessions::JsonObjectOf(agent.Params);
     if (params == nullptr) params = std::make_unique<TDON_Object>(nullptr);
     const std::string portalText = Text(*params, "Portal");
     TZatcaPortal portal = 0;
@@ -150,7 +138,7 @@ bool TvqeSession::ZatcaCreateCompliance(const std::string& vUUID) {
     const std::string csr = kvOpenSSL::CsrToString(guard.Request);
 
     std::unique_ptr<TDON_Value> answer = ZatcaApiCompliance(csr, otp, portal);
-    std::unique_ptr<TDON_Object> stored = answer ? ParseObject(kvDON::JsonSaveString(answer.get(), {})) : nullptr;
+    std::unique_ptr<TDON_Object> stored = answer ? vqeSessions::JsonObjectOf(kvDON::JsonSaveString(answer.get(), {})) : nullptr;
     if (stored == nullptr) return false;
     stored->SetPair("PrivateKey", kvOpenSSL::KeyToString(guard.Key));
     stored->SetPair("PublicKey", kvOpenSSL::PublicKeyToString(guard.Key));
@@ -172,7 +160,7 @@ bool TvqeSession::ZatcaCreateProduction(const std::string& vUUID, const std::str
     std::unique_ptr<TDON_Value> answer =
         ZatcaApiProduction(Text(*compliance, "binarySecurityToken"), Text(*compliance, "secret"),
                            Text(*compliance, "CSR"), Text(*compliance, "requestID"), vOTP, portal);
-    std::unique_ptr<TDON_Object> stored = answer ? ParseObject(kvDON::JsonSaveString(answer.get(), {})) : nullptr;
+    std::unique_ptr<TDON_Object> stored = answer ? vqeSessions::JsonObjectOf(kvDON::JsonSaveString(answer.get(), {})) : nullptr;
     if (stored == nullptr || Text(*stored, "dispositionMessage") != "ISSUED") return false;
     // The token is the Base64 of the certificate's own Base64 text.
     stored->SetPair("Certificate", kvBase64::Base64Decode(Text(*stored, "binarySecurityToken")));
@@ -184,7 +172,7 @@ bool TvqeSession::ZatcaCreateProduction(const std::string& vUUID, const std::str
 }
 
 void TvqeSession::WithEInvoiceOptions(const std::function<void(const TDON_Object& Options)>& vProc) {
-    std::unique_ptr<TDON_Object> options = ParseObject(ReadRegistry("System", 0, "EInvoiceOptions"));
+    std::unique_ptr<TDON_Object> options = vqeSessions::JsonObjectOf(ReadRegistry("System", 0, "EInvoiceOptions"));
     if (options == nullptr) options = std::make_unique<TDON_Object>(nullptr);
     vProc(*options);
 }

@@ -23,14 +23,6 @@ namespace {
 constexpr const char* cSection = "Stocks";
 constexpr const char* cOptions = "BillExportOptions";
 
-std::unique_ptr<TDON_Value> Parse(std::string_view vText) {
-    try {
-        return kvDON::JsonParseValueString(vText, {jsoSafe});
-    } catch (const Exception&) {
-        return nullptr;
-    }
-}
-
 std::string Member(const TDON_Value* vObject, std::string_view vName) {
     const TDON_Value* value = TDON_Value::Values(vObject, vName);
     return value != nullptr ? value->ToString() : std::string();
@@ -53,7 +45,7 @@ std::unique_ptr<TDON_Value> Request(const TvqFilerClient& vClient, const std::st
         TMemoryStream body;
         client->ReceiveMemoryStream(body);
         const std::string text(static_cast<const char*>(body.Memory()), static_cast<size_t>(body.Size()));
-        return text.empty() ? nullptr : Parse(text);
+        return vqeSessions::JsonObjectOf(text);
     } catch (const Exception& E) {
         prmClasses::LogWriteln(E.Message());
         return nullptr;
@@ -69,8 +61,8 @@ TvqFilerClient::TvqFilerClient(TkvcSQLTransaction& vTransaction) {
     kvFields::WriteAsString(command->Param("Section"), cSection);
     kvFields::WriteAsString(command->Param("Name"), cOptions);
     if (!command->Execute(true) || command->Done()) return;
-    std::unique_ptr<TDON_Value> options = Parse(kvFields::ReadAsString(command->Fields()->Items(0)));
-    if (options == nullptr || options->DONKind() != TDON_Value::dkObject) return;
+    std::unique_ptr<TDON_Object> options = vqeSessions::JsonObjectOf(kvFields::ReadAsString(command->Fields()->Items(0)));
+    if (options == nullptr) return;
     Host = Member(options.get(), "Host");
     User = Member(options.get(), "User");
     LocalCode = Member(options.get(), "LocalCode");

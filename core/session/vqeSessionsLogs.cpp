@@ -129,16 +129,20 @@ void TvqeSession::DeleteBond(const std::string& vGuid, const std::string& vName)
 TvqeBondItem::TvqeBondItem() = default;
 TvqeBondItem::~TvqeBondItem() = default;
 
+std::unique_ptr<TDON_Object> vqeSessions::JsonObjectOf(std::string_view vText) {
+    std::unique_ptr<TDON_Value> value;
+    try {
+        value = kvDON::JsonParseValueString(vText, {jsoSafe});
+    } catch (const Exception&) {
+        return nullptr; // no JSON text
+    }
+    if (value == nullptr || value->DONKind() != TDON_Value::dkObject) return nullptr;
+    return std::unique_ptr<TDON_Object>(static_cast<TDON_Object*>(value.release()));
+}
+
 void TvqeBondItem::SetData(std::string vData) {
     Data = std::move(vData);
-    FJsonData.reset();
-    try {
-        std::unique_ptr<TDON_Value> value = kvDON::JsonParseValueString(Data, {jsoSafe});
-        if (value != nullptr && value->DONKind() == TDON_Value::dkObject)
-            FJsonData.reset(static_cast<TDON_Object*>(value.release()));
-    } catch (const Exception&) {
-        // Data that is no JSON text has no object.
-    }
+    FJsonData = vqeSessions::JsonObjectOf(Data);
 }
 
 Integer TvqeBonds::Load(const std::string& vGuid, const std::string& vName, const std::vector<Int64>& vIDs) {

@@ -247,14 +247,24 @@ std::string LogText() {
     return text;
 }
 
-// The firm database with an agent, and the portal answering from loopback.
-class TvqeSessionEInvoiceTest : public TvqeSessionLogsTest {
+// The logged-in session, and the portal and the gateway answering from loopback.
+class TvqeSessionPeerTest : public TvqeSessionLogsTest {
 protected:
     void SetUp() override {
         TvqeSessionLogsTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         Peer = std::make_unique<prmwebtest::TWebPeer>("tests/vqeZatcaPeer.py");
         ASSERT_TRUE(Peer->Started());
+    }
+    std::unique_ptr<prmwebtest::TWebPeer> Peer;
+};
+
+// An agent of the firm on the loopback portal.
+class TvqeSessionEInvoiceTest : public TvqeSessionPeerTest {
+protected:
+    void SetUp() override {
+        TvqeSessionPeerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
         SavedGateway = prmEInvoices::ZatcaGateway();
         prmEInvoices::SetZatcaGateway("http://127.0.0.1:" + Peer->Port() + "/");
         Exec(*Admin, "insert into \"EinvAgents\" (\"EnvgUUID\", \"EnvgName\", \"EnvgParams\") values ('agent-1', "
@@ -271,7 +281,7 @@ protected:
     }
     void TearDown() override {
         if (!SavedGateway.empty()) prmEInvoices::SetZatcaGateway(SavedGateway);
-        TvqeSessionLogsTest::TearDown();
+        TvqeSessionPeerTest::TearDown();
     }
     bool IsProduction(const std::string& UUID) {
         std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
@@ -290,7 +300,6 @@ protected:
         return text;
     }
 
-    std::unique_ptr<prmwebtest::TWebPeer> Peer;
     std::string SavedGateway;
     std::string OTP = "739152";
     std::vector<std::string> Prompts;
@@ -435,13 +444,11 @@ TEST(vqeSessions, AFilerClientNormalisesPhones) {
     }
 }
 
-class TvqeSessionFilerTest : public TvqeSessionLogsTest {
+class TvqeSessionFilerTest : public TvqeSessionPeerTest {
 protected:
     void SetUp() override {
-        TvqeSessionLogsTest::SetUp();
+        TvqeSessionPeerTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        Peer = std::make_unique<prmwebtest::TWebPeer>("tests/vqeZatcaPeer.py");
-        ASSERT_TRUE(Peer->Started());
         File = Dir.File("فاتورة 42.pdf");
         std::ofstream(File, std::ios::binary) << "%PDF-1.4 bill";
     }
@@ -459,7 +466,6 @@ protected:
     }
     kvtest::TempDir Dir;
     std::string File;
-    std::unique_ptr<prmwebtest::TWebPeer> Peer;
 };
 
 TEST_F(TvqeSessionFilerTest, ThePasswordIsEncipheredInTheRegistryAndReadBack) {
