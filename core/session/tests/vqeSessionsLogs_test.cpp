@@ -387,6 +387,23 @@ TEST_F(TvqeSessionEInvoiceTest, ACancelledOneTimePasswordAsksNothing) {
     EXPECT_EQ(Sql("select coalesce(\"EnvgProduction\", '') from \"EinvAgents\""), "");
 }
 
+TEST_F(TvqeSessionEInvoiceTest, CredentialsAreReadWithTheConfiguredKeyAndARefusalStoresNothing) {
+    const TprmCipherKey saved = prmClasses::TextCipherKey();
+    TprmCipherKey firmKey{};
+    firmKey.fill(0x5A);
+    prmClasses::SetTextCipherKey(firmKey);
+    const std::string compliance = prmClasses::prmTextEncrypt(
+        "{\"binarySecurityToken\":\"dG9r\",\"secret\":\"s\",\"requestID\":\"refused\",\"Portal\":0}");
+    Exec(*Admin, "update \"EinvAgents\" set \"EnvgCompliance\" = '" + compliance + "'");
+    EXPECT_NE(Handed(false).find("refused"), std::string::npos);
+    // The portal refuses: nothing is stored.
+    EXPECT_FALSE(Session->ZatcaCreateProduction("agent-1", "1"));
+    EXPECT_EQ(Sql("select coalesce(\"EnvgProduction\", '') from \"EinvAgents\""), "");
+    // Under another key the stored text does not decipher.
+    prmClasses::SetTextCipherKey(saved);
+    EXPECT_THROW(Handed(false), Exception);
+}
+
 TEST_F(TvqeSessionLogsTest, TheEInvoiceOptionsAreTheFirmsJsonObject) {
     const auto roundTax = [&] {
         std::string text = "<none>";
