@@ -123,10 +123,10 @@ bool TvqeSession::ZatcaCreateCompliance(const std::string& vUUID) {
     if (guard.Key == nullptr) throw Exception("Cannot make the e-invoice key");
     TAltNameEntries names;
     names.Add(GEN_DIRNAME, TDirNames{{"SN", Text(*params, "csr.serial.number")},
-                                                {"UID", Text(*params, "csr.organization.identifier")},
-                                                {"title", Text(*params, "csr.invoice.type")},
-                                                {"registeredAddress", Text(*params, "csr.location.address")},
-                                                {"businessCategory", Text(*params, "csr.industry.business.category")}});
+                                     {"UID", Text(*params, "csr.organization.identifier")},
+                                     {"title", Text(*params, "csr.invoice.type")},
+                                     {"registeredAddress", Text(*params, "csr.location.address")},
+                                     {"businessCategory", Text(*params, "csr.industry.business.category")}});
     TReqExtensions extensions;
     extensions.Add("1.3.6.1.4.1.311.20.2", "ASN1:PRINTABLESTRING:" + prmEInvoices::TemplateName(portal));
     guard.Request = kvOpenSSL::CreateECCsr({.Cn = Text(*params, "csr.common.name"),
@@ -138,7 +138,8 @@ bool TvqeSession::ZatcaCreateCompliance(const std::string& vUUID) {
     const std::string csr = kvOpenSSL::CsrToString(guard.Request);
 
     std::unique_ptr<TDON_Value> answer = ZatcaApiCompliance(csr, otp, portal);
-    std::unique_ptr<TDON_Object> stored = answer ? vqeSessions::JsonObjectOf(kvDON::JsonSaveString(answer.get(), {})) : nullptr;
+    std::unique_ptr<TDON_Object> stored =
+        answer ? vqeSessions::JsonObjectOf(kvDON::JsonSaveString(answer.get(), {})) : nullptr;
     if (stored == nullptr) return false;
     stored->SetPair("PrivateKey", kvOpenSSL::KeyToString(guard.Key));
     stored->SetPair("PublicKey", kvOpenSSL::PublicKeyToString(guard.Key));
@@ -160,7 +161,8 @@ bool TvqeSession::ZatcaCreateProduction(const std::string& vUUID, const std::str
     std::unique_ptr<TDON_Value> answer =
         ZatcaApiProduction(Text(*compliance, "binarySecurityToken"), Text(*compliance, "secret"),
                            Text(*compliance, "CSR"), Text(*compliance, "requestID"), vOTP, portal);
-    std::unique_ptr<TDON_Object> stored = answer ? vqeSessions::JsonObjectOf(kvDON::JsonSaveString(answer.get(), {})) : nullptr;
+    std::unique_ptr<TDON_Object> stored =
+        answer ? vqeSessions::JsonObjectOf(kvDON::JsonSaveString(answer.get(), {})) : nullptr;
     if (stored == nullptr || Text(*stored, "dispositionMessage") != "ISSUED") return false;
     // The token is the Base64 of the certificate's own Base64 text.
     stored->SetPair("Certificate", kvBase64::Base64Decode(Text(*stored, "binarySecurityToken")));

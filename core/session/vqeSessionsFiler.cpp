@@ -61,7 +61,8 @@ TvqFilerClient::TvqFilerClient(TkvcSQLTransaction& vTransaction) {
     kvFields::WriteAsString(command->Param("Section"), cSection);
     kvFields::WriteAsString(command->Param("Name"), cOptions);
     if (!command->Execute(true) || command->Done()) return;
-    std::unique_ptr<TDON_Object> options = vqeSessions::JsonObjectOf(kvFields::ReadAsString(command->Fields()->Items(0)));
+    std::unique_ptr<TDON_Object> options =
+        vqeSessions::JsonObjectOf(kvFields::ReadAsString(command->Fields()->Items(0)));
     if (options == nullptr) return;
     Host = Member(options.get(), "Host");
     User = Member(options.get(), "User");
@@ -86,7 +87,8 @@ void TvqFilerClient::Save(TkvcSQLTransaction& vTransaction) const {
     options.Add("StartDate", StartDate);
     std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(
         "insert into \"Registry\" (\"RegGuid\", \"RegData\", \"RegName\", \"RegValue\") values (?Section, 0, ?Name, "
-        "?Value) on conflict (\"RegGuid\", \"RegData\", \"RegName\") do update set \"RegValue\" = excluded.\"RegValue\"");
+        "?Value) on conflict (\"RegGuid\", \"RegData\", \"RegName\") do update set \"RegValue\" = "
+        "excluded.\"RegValue\"");
     kvFields::WriteAsString(command->Param("Section"), cSection);
     kvFields::WriteAsString(command->Param("Name"), cOptions);
     kvFields::WriteAsString(command->Param("Value"), kvDON::JsonSaveString(&options, {}));

@@ -74,7 +74,8 @@ Integer TvqeSession::ReportPrintCount(const std::string& vKind, Int64 vID) {
     if (!DBConnected()) return 0;
     Integer count = 0;
     TRExecute([&](TkvcSQLCommand& Command) {
-        Command.SetSQLText("select \"PrntCount\" from \"PrintTotals\" where \"PrntGuid\" = ?Kind and \"PrntRefID\" = ?ID");
+        Command.SetSQLText(
+            "select \"PrntCount\" from \"PrintTotals\" where \"PrntGuid\" = ?Kind and \"PrntRefID\" = ?ID");
         kvFields::WriteAsString(Command.Param("Kind"), vKind);
         kvFields::WriteAsInt64(Command.Param("ID"), vID);
         if (Command.Execute(true) && !Command.Done()) count = kvFields::ReadAsInteger(Command.Fields()->Items(0));
@@ -111,7 +112,8 @@ std::string TvqeSession::ReadBond(const std::string& vGuid, const std::string& v
 
 void TvqeSession::DeleteBond(const std::string& vGuid, const std::string& vName, Int64 vID) {
     TRExecute([&](TkvcSQLCommand& Command) {
-        Command.SetSQLText("delete from \"Bonds\" where \"BndGuid\" = ?Guid and \"BndName\" = ?Name and \"BndID\" = ?ID");
+        Command.SetSQLText(
+            "delete from \"Bonds\" where \"BndGuid\" = ?Guid and \"BndName\" = ?Name and \"BndID\" = ?ID");
         BindBond(Command, vGuid, vName);
         kvFields::WriteAsInt64(Command.Param("ID"), vID);
         (void)Command.Execute(false);
@@ -152,10 +154,11 @@ Integer TvqeBonds::Load(const std::string& vGuid, const std::string& vName, cons
     for (Int64 id : vIDs)
         ids += (ids.empty() ? "" : ",") + std::to_string(id);
     FSession.TRExecute([&](TkvcSQLCommand& Command) {
-        Command.SetSQLText("select \"BndID\", \"BndData\" from \"Bonds\" where \"BndGuid\" = ?Guid and "
-                           "\"BndName\" = ?Name" +
-                           std::string(vIDs.empty() ? "" : " and \"BndID\" = any(string_to_array(?IDs, ',')::bigint[])") +
-                           " order by \"BndID\"");
+        Command.SetSQLText(
+            "select \"BndID\", \"BndData\" from \"Bonds\" where \"BndGuid\" = ?Guid and "
+            "\"BndName\" = ?Name" +
+            std::string(vIDs.empty() ? "" : " and \"BndID\" = any(string_to_array(?IDs, ',')::bigint[])") +
+            " order by \"BndID\"");
         BindBond(Command, vGuid, vName);
         if (!vIDs.empty()) kvFields::WriteAsString(Command.Param("IDs"), ids);
         for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next()) {

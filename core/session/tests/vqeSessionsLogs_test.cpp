@@ -194,7 +194,8 @@ TEST_F(TvqeSessionLogsTest, AnActivityNeedsAKindAndAReferenceAndIsInsertedThenUp
     second.RefNumber = 4;
     second.Name = "زيارة";
     Session->WriteActivity(second);
-    Exec(*Admin, "update \"Activities\" set \"ActvCreateDate\" = '2026-01-01' where \"ActvUID\" = '" + second.UID + "'");
+    Exec(*Admin,
+         "update \"Activities\" set \"ActvCreateDate\" = '2026-01-01' where \"ActvUID\" = '" + second.UID + "'");
 
     const std::vector<std::shared_ptr<IMiscParams>> all = Session->EnumActivities("Contacts", BigID);
     ASSERT_EQ(all.size(), 2u);
@@ -316,8 +317,8 @@ TEST_F(TvqeSessionEInvoiceTest, CredentialsAreEncipheredAtRestAndHandedDeciphere
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->FindItem("path")->ToString(), "/e-invoicing/simulation/compliance");
     EXPECT_EQ(prmwebtest::TWebPeer::Header(request.get(), "OTP"), "739152");
-    const std::string csr = kvDON::JsonParseValueString(request->FindItem("body")->ToString(), {})
-                                ->FindItem("csr")->ToString();
+    const std::string csr =
+        kvDON::JsonParseValueString(request->FindItem("body")->ToString(), {})->FindItem("csr")->ToString();
     EXPECT_NE(kvBase64::Base64Decode(csr).find("BEGIN CERTIFICATE REQUEST"), std::string::npos);
 
     const std::string storedCompliance = Sql("select \"EnvgCompliance\" from \"EinvAgents\"");
@@ -428,8 +429,10 @@ TEST(vqeSessions, AFilerClientIsValidOnlyWithHostUserAndPassword) {
         bool Valid;
     };
     const TCase cases[] = {
-        {"https://gw.example", "firm-7", "s3cret", true}, {"", "firm-7", "s3cret", false},
-        {"https://gw.example", "", "s3cret", false},      {"https://gw.example", "firm-7", "", false},
+        {"https://gw.example", "firm-7", "s3cret", true},
+        {"", "firm-7", "s3cret", false},
+        {"https://gw.example", "", "s3cret", false},
+        {"https://gw.example", "firm-7", "", false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Host) + "|" + c.User + "|" + c.Pass);
@@ -451,8 +454,10 @@ TEST(vqeSessions, AFilerClientNormalisesPhones) {
         const char *Phone, *Expected;
     };
     const TCase cases[] = {
-        {"0501234567", "966501234567"},     {"00966501234567", "966501234567"},
-        {"+966 50 123 4567", "966501234567"}, {"966-50-123-4567", "966501234567"},
+        {"0501234567", "966501234567"},
+        {"00966501234567", "966501234567"},
+        {"+966 50 123 4567", "966501234567"},
+        {"966-50-123-4567", "966501234567"},
         {"", ""},
     };
     for (const TCase& c : cases) {
@@ -556,7 +561,8 @@ TEST_F(TvqeSessionFilerTest, DelegatesAreCalledOnlyForItems) {
         EXPECT_EQ(statuses, c.Calls);
         EXPECT_EQ(logs, c.Calls);
         EXPECT_EQ(count, c.Calls * 2);
-        EXPECT_EQ(Peer->NextRequest()->FindItem("path")->ToString(), "/" + std::string(c.User) + "/filer/account/statuses");
+        EXPECT_EQ(Peer->NextRequest()->FindItem("path")->ToString(),
+                  "/" + std::string(c.User) + "/filer/account/statuses");
         EXPECT_EQ(Peer->NextRequest()->FindItem("path")->ToString(), "/" + std::string(c.User) + "/filer/account/logs");
     }
     TvqFilerClient invalid;
@@ -566,4 +572,3 @@ TEST_F(TvqeSessionFilerTest, DelegatesAreCalledOnlyForItems) {
 }
 
 } // namespace
-
