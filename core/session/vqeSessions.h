@@ -21,6 +21,8 @@
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/sql/prmSQL.h"
 
+#include "core/model/vqeElements.h"
+
 #include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlCurrency.h"
@@ -90,6 +92,7 @@ private:
 };
 
 class TvqeSession;
+class TDON_Object;
 class TCustomMunimentItem;
 class TLevels;
 
@@ -606,6 +609,69 @@ public:
     // The ids of the elements of that department as integer array text,
     // "{-1}" when none; "" for 0.
     std::string DptArrayAgg(Integer vDepartment);
+    // --- logs, bonds, activities, uploads, inbounds, e-invoice credentials
+    // (vqeSessionsLogs.cpp, vqeSessionsEInvoice.cpp)
+    // One AppLogs row; its session, date and client address come from the
+    // column defaults. A zero vRefID or vRefNumber and an empty vRefUID or
+    // vParams are stored as null.
+    void AppLogs(const std::string& vGuid, const std::string& vName, const std::string& vText, Int64 vRefID = 0,
+                 Int64 vRefNumber = 0, const std::string& vRefUID = {}, const std::string& vParams = {});
+    // A "DBAction" log row of vName (vAction: "Post", "Drop" ...) and vID with
+    // the JSON object of vKeys to vValues as its params (none without keys),
+    // only while the firm option aoptLogDBActions is on, vName is not empty
+    // and the connection is open.
+    void AppLogsDB(const std::string& vName, const std::string& vAction, Int64 vID,
+                   const std::vector<std::string>& vKeys = {}, const std::vector<Variant>& vValues = {});
+    // A "PrintReport" log row of report kind vName for record vID (nothing for 0).
+    void LogReportPrinted(const std::string& vName, Int64 vID);
+    // How often the log says record vID of kind vKind was printed; 0 for none.
+    Integer ReportPrintCount(const std::string& vKind, Int64 vID);
+    // The one Bonds row of (guid, name, id) holds vData after the call.
+    void WriteBond(const std::string& vGuid, const std::string& vName, Int64 vID, const std::string& vData);
+    // "" when there is no row.
+    std::string ReadBond(const std::string& vGuid, const std::string& vName, Int64 vID);
+    void DeleteBond(const std::string& vGuid, const std::string& vName, Int64 vID);
+    // Every id of (guid, name).
+    void DeleteBond(const std::string& vGuid, const std::string& vName);
+    // Nothing unless the record has a Guid and a RefID or RefUID; an empty
+    // UID inserts (the database's ActvUID is put into the record), else the
+    // row of that UID is updated.
+    void WriteActivity(TActivitiesRec& vRec);
+    // The activities of (vKind, vID[, vNumber when not 0]) in the order they
+    // were made, each a bag of ActvUID, ActvName, ActvValue, ActvNote; none
+    // for an empty kind or id 0.
+    std::vector<std::shared_ptr<IMiscParams>> EnumActivities(const std::string& vKind, Int64 vID, Integer vNumber = 0);
+    // One Uploads row of the record's agent, guid, id, number, code, message,
+    // error flag, key and data.
+    void RegisterUpload(const TUploadsRec& vRec);
+    // Marks the inbound document as read by the logged-in user unless
+    // somebody read it before; the stored reader, 0 for an unknown UUID.
+    Integer InboundReaded(const std::string& vUUID);
+
+    // The e-invoice agent's credentials are kept enciphered by the text cipher
+    // in "EinvAgents"; they are deciphered only to be handed to vProc, never
+    // logged. Production: logs "zatca not in production" when there is none.
+    using TZatcaProc = std::function<void(const TDON_Object& Credentials)>;
+    void WithZatcaProduction(const std::string& vUUID, const TZatcaProc& vProc);
+    // Compliance: nothing when there is none.
+    void WithZatcaCompliance(const std::string& vUUID, const TZatcaProc& vProc);
+    // Asks the portal of the agent's EnvgParams ("Portal", the "csr...." names
+    // of the request's subject) for its compliance certificate with a new key
+    // and request: raises "Agent not found" and "certificate already exists";
+    // the one-time password comes from OnZatcaOTP, asked with the portal's
+    // prompt, and is neither stored nor logged. True when the answer with
+    // keys, request and portal was stored.
+    bool ZatcaCreateCompliance(const std::string& vUUID);
+    // Asks the user for the portal's one-time password; vPrompt names the
+    // portal ("OTP-Sandbox" ...). An empty answer cancels.
+    std::function<std::string(const std::string& vPrompt)> OnZatcaOTP;
+    // Raises "ZatcaIsProduction" when the agent has production credentials;
+    // else asks the portal with the compliance credentials and stores the
+    // answer when it is "ISSUED"; true then. vOTP is neither stored nor logged.
+    bool ZatcaCreateProduction(const std::string& vUUID, const std::string& vOTP);
+    // The firm's "EInvoiceOptions" (Registry "System", 0) as a JSON object
+    // ("RoundTax" ...), empty when absent or unreadable.
+    void WithEInvoiceOptions(const std::function<void(const TDON_Object& Options)>& vProc);
 
 protected:
     // Chosen once from the command line: with "DBService" on (the switch, or
@@ -819,4 +885,91 @@ std::unique_ptr<TvqToolbars> NewToolbars(TvqeSession& vSession);
 std::string CreateFirstAdministrator(TkvcSQLTransaction& vTransaction, const std::string& vName,
                                      const std::string& vPassword = {});
 
+} // namespace vqeSessions
+
+// --- logs, bonds, activities, uploads, inbounds, e-invoice credentials
+// (vqeSessionsLogs.cpp, vqeSessionsEInvoice.cpp), the filer client
+// (vqeSessionsFiler.cpp)
+
+class TDON_Value;
+
+// One Bonds row.
+class TvqeBondItem {
+public:
+    TvqeBondItem();
+    ~TvqeBondItem();
+    Int64 ID = 0;
+    std::string Guid;
+    std::string Name;
+    std::string Data;
+    // Data parsed as a JSON object, owned by the item; nullptr when Data is
+    // no JSON object.
+    const TDON_Object* JsonData() const { return FJsonData.get(); }
+    const TDON_Object* GetJsonData() const { return JsonData(); }
+    // Sets Data and parses it.
+    void SetData(std::string vData);
+
+private:
+    std::unique_ptr<TDON_Object> FJsonData;
+};
+
+// The Bonds rows of one guid and name.
+class TvqeBonds {
+public:
+    explicit TvqeBonds(TvqeSession& vSession) : FSession(vSession) {}
+    // Replaces the list by the rows of (vGuid, vName) whose id is among vIDs
+    // (every id for an empty vIDs), by id; their count.
+    Integer Load(const std::string& vGuid, const std::string& vName, const std::vector<Int64>& vIDs = {});
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    const TvqeBondItem& Items(Integer Index) const { return *FItems.at(static_cast<size_t>(Index)); }
+    // The item of that id; nullptr when none.
+    const TvqeBondItem* Find(Int64 vID) const;
+
+private:
+    TvqeSession& FSession;
+    std::vector<std::unique_ptr<TvqeBondItem>> FItems;
+};
+
+// The client of the bill-sending gateway, configured by the firm's
+// "BillExportOptions" (Registry "Stocks", 0): a JSON object of Host, User,
+// Pass (kept enciphered by the text cipher), LocalCode and StartDate. The
+// password goes only into the requests' Authorization header.
+class TvqFilerClient {
+public:
+    // Reads the options; missing or unreadable options leave every field empty.
+    explicit TvqFilerClient(TkvcSQLTransaction& vTransaction);
+    TvqFilerClient() = default;
+
+    std::string Host, User, Pass, LocalCode, StartDate;
+
+    // Writes the options back, the password enciphered.
+    void Save(TkvcSQLTransaction& vTransaction) const;
+    // Host, user and password are all set.
+    bool Valid() const { return !Host.empty() && !User.empty() && !Pass.empty(); }
+    // Host + "/" + user + "/filer/account/"; "" when not valid.
+    std::string URL() const;
+    // URL() + "pull/" + vKey; "" when not valid or without a key.
+    std::string URL(const std::string& vKey) const;
+    // The phone as the gateway wants it: digits only, a leading "00" or "+"
+    // dropped, a leading single "0" replaced by LocalCode.
+    std::string NormalizePhone(const std::string& vPhone) const;
+    // Posts the file (its name and Base64 content), the normalised phone, the
+    // message and the data as JSON to URL(); the reply's JSON, or an object
+    // {"Exception": "Server Error"} without a reply and {"Exception":
+    // "Invalid Key"} when the reply holds no "result.key". The caller's object.
+    std::unique_ptr<TDON_Value> Upload(const std::string& vFile, const std::string& vPhone,
+                                       const std::string& vMessage, const std::string& vData) const;
+    // GET URL() + "statuses" / "logs": vProc once with "result.items" when
+    // the client is valid and "result.count" is not 0.
+    using TItemsProc = std::function<void(const TDON_Value& Items)>;
+    void StatusesDelegate(const TItemsProc& vProc) const;
+    void LogsDelegate(const TItemsProc& vProc) const;
+
+private:
+    void Delegate(const std::string& vWhat, const TItemsProc& vProc) const;
+};
+
+namespace vqeSessions {
+// The JSON object of vText; nullptr when vText holds no JSON object.
+std::unique_ptr<TDON_Object> JsonObjectOf(std::string_view vText);
 } // namespace vqeSessions
