@@ -11,6 +11,7 @@
 #include "framework/database/prmDB.h"
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/engines/tests/prmTestLanguages.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "base/commons/kvFields.h"
@@ -147,17 +148,7 @@ public:
 
 protected:
     void DoEnumLanguages(TprmLanguageItems& vLangs, TprmTranslateItems& vTrans) override {
-        for (const auto& [id, name, code, rtl] :
-             {std::tuple{1025u, "Arabic", "ar", true}, std::tuple{1033u, "English", "en", false}}) {
-            auto lang = rtl::New<TprmLanguage>();
-            lang->SetLangID(id);
-            lang->SetLangName(name);
-            lang->SetLangCode(code);
-            lang->SetLocalName(name);
-            lang->SetIsRightToLeft(rtl);
-            lang->SetIsDefault(rtl);
-            vLangs.Add(std::move(lang));
-        }
+        AddArabicAndEnglish(vLangs);
         vTrans.AddTrans(vLangs.Find(1025u), "default", "TTestBillPage.Caption", "خيارات الفاتورة", 0);
         vTrans.AddTrans(vLangs.Find(1025u), "default", "TvqePrintMunPropsForm.Caption", "الطباعة والقفل", 0);
     }

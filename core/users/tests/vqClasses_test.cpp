@@ -1,6 +1,7 @@
 #include "core/users/vqClasses.h"
 
 #include "framework/engines/prmLangs.h"
+#include "framework/engines/tests/prmTestLanguages.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmUtilsDesktop.h"
 
@@ -89,17 +90,7 @@ public:
 
 protected:
     void DoEnumLanguages(TprmLanguageItems& vLangs, TprmTranslateItems& vTrans) override {
-        for (const auto& [id, name, code, rtl] :
-             {std::tuple{1025u, "Arabic", "ar", true}, std::tuple{1033u, "English", "en", false}}) {
-            auto lang = rtl::New<TprmLanguage>();
-            lang->SetLangID(id);
-            lang->SetLangName(name);
-            lang->SetLangCode(code);
-            lang->SetLocalName(name);
-            lang->SetIsRightToLeft(rtl);
-            lang->SetIsDefault(rtl);
-            vLangs.Add(std::move(lang));
-        }
+        AddArabicAndEnglish(vLangs);
         vTrans.AddTrans(vLangs.Find(1025u), "default", "TBillPage.Caption", "خيارات الفاتورة", 0);
     }
     void DoWriteTranslateItems(TprmLanguageItems&, TprmTranslateItems&) override {}

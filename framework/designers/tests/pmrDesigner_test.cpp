@@ -15,6 +15,7 @@
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/engines/tests/prmTestLanguages.h"
 #include "framework/grids/prmGridsKeys.h"
 #include "framework/objects/prmClasses.h"
 #include "framework/objects/prmUtilsHelpers.h"
@@ -766,17 +767,7 @@ public:
 
 protected:
     void DoEnumLanguages(TprmLanguageItems& vLangs, TprmTranslateItems& vTrans) override {
-        for (const auto& [id, name, code, rtl] :
-             {std::tuple{1025u, "Arabic", "ar", true}, std::tuple{1033u, "English", "en", false}}) {
-            auto lang = rtl::New<TprmLanguage>();
-            lang->SetLangID(id);
-            lang->SetLangName(name);
-            lang->SetLangCode(code);
-            lang->SetLocalName(name);
-            lang->SetIsRightToLeft(rtl);
-            lang->SetIsDefault(id == 1025u);
-            vLangs.Add(std::move(lang));
-        }
+        AddArabicAndEnglish(vLangs);
         for (const TTrans& row : Translations())
             vTrans.AddTrans(vLangs.Find(row.LangID), "reports", row.Key, row.Text, 0);
     }
