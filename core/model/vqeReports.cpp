@@ -11,6 +11,7 @@
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/reports/pmrNodes.h"
 
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlUnicode.h"
@@ -119,6 +120,7 @@ void TvqeReport::ClearCaches() {
     FEglGroupsArr.clear();
     FIDList.clear();
     FCacheLoaded.Clear();
+    FDscList.reset();
 }
 
 void TvqeReport::Start() {
@@ -189,6 +191,80 @@ TColor TvqeReport::GetMunColor(Integer vKind) const {
     if (!prmMunColors) return clNone;
     const TvqeSession* session = vqeSession();
     return session != nullptr ? session->Muniments().GetMunColor(vKind) : clNone;
+}
+
+TvqeDescriptorsList& TvqeReport::DscList() {
+    if (!FDscList) {
+        FDscList = std::make_unique<TvqeDescriptorsList>();
+        if (TkvcSQLTransaction* transaction = Transaction()) FDscList->ReLoad(*transaction);
+    }
+    return *FDscList;
+}
+
+namespace {
+
+bool HasKind(const TvqeDscItem& vItem, const std::string& vKind) {
+    return std::find(vItem.DscGuids.begin(), vItem.DscGuids.end(), vKind) != vItem.DscGuids.end();
+}
+
+TkvrLayoutClass DescLayoutClass(Integer vDscType) {
+    switch (vqeClasses::DscLayoutClass(vDscType)) {
+    case dlcBoolean:
+        return kvrClasses::LayoutClassOf<TpmrBooleanLayout>();
+    case dlcCurrency:
+        return kvrClasses::LayoutClassOf<TpmrCurrencyLayout>();
+    case dlcDateTime:
+        return kvrClasses::LayoutClassOf<TpmrDateTimeLayout>();
+    case dlcText:
+        break;
+    }
+    return kvrClasses::LayoutClassOf<TpmrTextLayout>();
+}
+
+} // namespace
+
+void TvqeReport::RegisterDescLayouts(TkvrGroups* vGroups, const std::string& vGroup, const std::string& vKind,
+                                     Integer vBase) {
+    auto* groups = dynamic_cast<TpmrGroups*>(vGroups);
+    if (groups == nullptr) return;
+    TvqeDescriptorsList& list = DscList();
+    for (Integer i = 0; i < list.Count(); ++i) {
+        const TvqeDscItem& item = list.Items(i);
+        if (!HasKind(item, vKind)) continue;
+        TpmrLayout* layout = groups->CreateLayout(
+            vGroup, DescLayoutClass(item.DscType), vqeClasses::DscField(item.DscID, vKind, false), RequestDescriptor(),
+            item.DscID, vBase == 0 ? 0 : vBase + item.DscID, nullptr, {}, {}, "", item.DscName);
+        layout->SetGuid(vKind);
+    }
+}
+
+Integer TvqeReport::GatherDescSQL(TSQLGather& vGather, const std::string& vKind, const std::string& vDataGuid,
+                                  const TSQLName& vIDColumn, const TSQLName& vNumberColumn) {
+    (void)Ident(vKind);
+    const std::string idColumn = vGather.DBName(vIDColumn).str();
+    const std::string numberColumn = vNumberColumn.empty() ? std::string() : vGather.DBName(vNumberColumn).str();
+    const TkvrLayoutList* used = DesignLayouts();
+    Integer joins = 0;
+    TvqeDescriptorsList& list = DscList();
+    for (Integer i = 0; i < list.Count(); ++i) {
+        const TvqeDscItem& item = list.Items(i);
+        if (!HasKind(item, vKind) || used == nullptr || used->FindLayout(item.DscID, vKind) == nullptr) continue;
+        const std::string alias = "dsc" + std::to_string(item.DscID);
+        std::string join = "left join \"viewDscData\" " + alias + " on " + alias + ".\"DscdGuid\" = ?DscdGuid and " +
+                           alias + ".\"DscdID\" = " + idColumn;
+        if (!numberColumn.empty()) join += " and " + alias + ".\"DscdNumber\" = " + numberColumn;
+        join += " and " + alias + ".\"DscdDescriptor\" = " + std::to_string(item.DscID);
+        vGather.RegisterJoin(TSQLText::Trusted(join));
+        vGather.RegisterField(
+            TSQLText::Trusted(alias + ".\"DscdText\" as " + vqeClasses::DscField(item.DscID, vKind, true)), {});
+        ++joins;
+    }
+    FDescDataGuid = vDataGuid;
+    return joins;
+}
+
+void TvqeReport::BindDescParams(TkvcSQLCommand& vCommand) const {
+    if (TkvcParam* param = vCommand.Param("DscdGuid")) kvFields::WriteAsString(param, FDescDataGuid);
 }
 
 TvqeChainStep TvqeReport::DefaultChainStep(const TkvrLayout* vLayout, TkvrRow* vRow) const {

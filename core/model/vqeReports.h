@@ -4,7 +4,10 @@
 // caches of names it fills before a run, the default action of a clicked
 // cell, and the store of designs in the firm database's "Reports" table.
 
+#include "core/model/vqeClasses.h"
 #include "core/users/vqClasses.h"
+
+#include "framework/sql/prmSQL.h"
 
 #include "platform/rtl/rtlSet.h"
 
@@ -77,6 +80,23 @@ public:
     // The ids a report collects during its run; cleared at each start.
     std::vector<Int64>& IDList() { return FIDList; }
 
+    // The firm's descriptors, read on Transaction on first use (empty without one).
+    TvqeDescriptorsList& DscList();
+    // One layout in group vGroup per descriptor whose DscGuids holds vKind:
+    // named DscField(id, kind), titled by the descriptor, Number = id,
+    // Tag = vBase + id (0 when vBase is 0), Guid = vKind, its class by the
+    // descriptor's type (DscLayoutClass), its request RequestDescriptor.
+    void RegisterDescLayouts(TkvrGroups* vGroups, const std::string& vGroup, const std::string& vKind, Integer vBase);
+    // For each descriptor of vKind whose layout the loaded design shows: the
+    // column DscField(id, kind) from a left join of "viewDscData" on the data
+    // class (bound as ?DscdGuid: BindDescParams), DscdID = vIDColumn,
+    // [DscdNumber = vNumberColumn,] DscdDescriptor = id. The kind and the
+    // columns must be identifiers; the number of joins added.
+    Integer GatherDescSQL(TSQLGather& vGather, const std::string& vKind, const std::string& vDataGuid,
+                          const TSQLName& vIDColumn, const TSQLName& vNumberColumn = {});
+    // Binds ?DscdGuid of the last GatherDescSQL when the command has it.
+    void BindDescParams(TkvcSQLCommand& vCommand) const;
+
     // What DoPerformDefaultChain runs for a cell of vLayout in vRow (nothing
     // without a row): the layout's chain + "Card" with the row's ID, else the
     // row section's chain, else the row's journal, else its kind, else ReportChain.
@@ -92,6 +112,8 @@ protected:
     void Start() override;
     virtual void InitCache() {}
     virtual TvqeCacheItems DoGetCacheItems() const { return {}; }
+    // The request of a descriptor layout; none here.
+    virtual TOnRequest RequestDescriptor() { return {}; }
     // Runs DefaultChainStep through the session or the seed list.
     void DoPerformDefaultChain(TkvrCell* Cell, TkvrRow* Row) override;
     // The parameter "MunGuid" when given, else the class name less its first letter.
@@ -109,6 +131,8 @@ private:
     std::map<Int64, std::string> FEglGroupsArr;
     std::vector<Int64> FIDList;
     TvqeCacheItems FCacheLoaded;
+    std::unique_ptr<TvqeDescriptorsList> FDscList;
+    std::string FDescDataGuid;
 };
 
 // Keeps a report's designs in "Reports": one row per (RepName = report name,

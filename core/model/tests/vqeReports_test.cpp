@@ -10,6 +10,7 @@
 #include "framework/reports/pmrNodes.h"
 
 #include "base/commons/kvDON.h"
+#include "base/commons/kvFields.h"
 
 #include "platform/rtl/rtlStreams.h"
 
@@ -46,6 +47,22 @@ protected:
     }
 };
 const TpmrReportTable StockMovesTable("TrepStockMoves", &TpmrCustomReport::Table);
+
+Integer gDescBase = 0;
+
+// A materials report showing the descriptors of materials.
+class TrepMaterials : public TvqeReport {
+public:
+    using TvqeReport::TvqeReport;
+    std::string ClassName() const override { return "TrepMaterials"; }
+    TkvcSQLTransaction* Transaction() override { return gTransaction; }
+
+protected:
+    void DoInitLayouts(TpmrGroups* AGroups) override {
+        RegisterDescLayouts(AGroups, "Materials", "Materials", gDescBase);
+    }
+};
+const TpmrReportTable MaterialsTable("TrepMaterials", &TpmrCustomReport::Table);
 
 std::string ReadFile(const std::filesystem::path& Path) {
     std::ifstream file(Path, std::ios::binary);
@@ -207,6 +224,70 @@ TEST_F(vqeReportsTest, TheDefaultChainTriesCardSectionJournalKindAndReportInOrde
     EXPECT_EQ(step.Kind, vckCardSeed);
     EXPECT_EQ(step.SeedName, "MaterialsCard");
     EXPECT_EQ(step.ID, 9007199254740993);
+}
+
+TEST_F(vqeReportsTest, DescriptorLayoutsAreNumberedByIdWithClassesByType) {
+    Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscGuids\") values "
+        "(5, 'رقم الهاتف', 0, '{Materials}'), (6, 'مستورد', 1, '{Elements,Materials}'), "
+        "(8, 'سعر الجملة', 2, '{Materials}'), (9, 'تاريخ الانتهاء', 4, '{Materials}'), "
+        "(7, 'مسار العمل', 0, '{Workflow}')");
+    struct TCase {
+        Integer Base;
+        Integer Tag5;
+    };
+    for (const TCase c : {TCase{1000, 1005}, TCase{0, 0}}) {
+        SCOPED_TRACE(c.Base);
+        gDescBase = c.Base;
+        auto report = rtl::New<TrepMaterials>();
+        report->Prepare();
+        TkvrLayout* phone = report->Groups()->FindLayout("Dcv5Materials");
+        ASSERT_NE(phone, nullptr);
+        EXPECT_EQ(phone->Number(), 5);
+        EXPECT_EQ(phone->Tag(), c.Tag5);
+        EXPECT_EQ(phone->Guid(), "Materials");
+        EXPECT_EQ(phone->Title(), "رقم الهاتف");
+        EXPECT_NE(dynamic_cast<TpmrTextLayout*>(phone), nullptr);
+        EXPECT_NE(dynamic_cast<TpmrBooleanLayout*>(report->Groups()->FindLayout("Dcv6Materials")), nullptr);
+        EXPECT_NE(dynamic_cast<TpmrCurrencyLayout*>(report->Groups()->FindLayout("Dcv8Materials")), nullptr);
+        EXPECT_NE(dynamic_cast<TpmrDateTimeLayout*>(report->Groups()->FindLayout("Dcv9Materials")), nullptr);
+        EXPECT_EQ(report->Groups()->FindLayout("Dcv7Materials"), nullptr) << "another class";
+        EXPECT_EQ(report->Groups()->FindLayout("Dcv7Workflow"), nullptr);
+    }
+    gDescBase = 0;
+}
+
+TEST_F(vqeReportsTest, GatherDescSQLJoinsOnlyTheDescriptorsTheDesignShows) {
+    Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscGuids\") values "
+        "(5, 'رقم الهاتف', 0, '{Materials}'), (6, 'مستورد', 1, '{Materials}')");
+    Run("insert into \"Elements\" (\"ElmID\", \"ElmName\") values (2147483647, 'مادة')");
+    Run("insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdDescriptor\", \"DscdValue\") values "
+        "('Materials', 2147483647, 5, '0555 123 456'), ('Elements', 2147483647, 5, 'other class'), "
+        "('Materials', 2147483647, 6, 'True')");
+    {
+        auto report = rtl::New<TrepMaterials>();
+        report->Prepare();
+        auto* rows = static_cast<TpmrDesignRows*>(report->EnumSections().back()->DesignRows());
+        rows->Add();
+        report->Groups()->FindLayout("Dcv5Materials")->CreateDesignCell(rows->First(), true);
+        report->Profiler()->SaveReport();
+    }
+    auto report = rtl::New<TrepMaterials>();
+    report->Prepare();
+    TSQLGather gather;
+    gather.Create(TSQLName("Elements"));
+    gather.RegisterField(TSQLName("ElmID"));
+    EXPECT_EQ(report->GatherDescSQL(gather, "Materials", "Materials", TSQLName(TSQLText("\"Elements\".\"ElmID\""))), 1);
+    const std::string sql = gather.MakeSelectSQL().str();
+    EXPECT_NE(sql.find("\"Dcv5Materials\""), std::string::npos) << sql;
+    EXPECT_EQ(sql.find("Dcv6Materials"), std::string::npos) << "not shown by the design";
+    EXPECT_EQ(sql.find("0555"), std::string::npos) << "nothing pasted";
+    std::unique_ptr<TkvcSQLCommand> command = Transaction->CreateCommand(sql);
+    report->BindDescParams(*command);
+    ASSERT_TRUE(command->Execute(true));
+    ASSERT_FALSE(command->Done());
+    EXPECT_EQ(kvFields::ReadAsString(command->Fields()->FieldByName("Dcv5Materials")), "0555 123 456");
+    EXPECT_THROW(report->GatherDescSQL(gather, "Materials\"; drop table x --", "Materials", TSQLName("ElmID")),
+                 ESQLTextError);
 }
 
 TEST_F(vqeReportsTest, TheReportNameIsTheClassLessItsFirstLetterOrTheKindsGuid) {
