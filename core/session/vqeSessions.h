@@ -19,6 +19,7 @@
 #include "framework/dbcontrols/prmSessions.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesValidator.h"
+#include "framework/objects/prmClassesLists.h"
 #include "framework/sql/prmSQL.h"
 
 #include "core/model/vqeElements.h"
@@ -609,6 +610,35 @@ public:
     // The ids of the elements of that department as integer array text,
     // "{-1}" when none; "" for 0.
     std::string DptArrayAgg(Integer vDepartment);
+    // --- descriptors' groups and values (vqeSessionsDescriptors.cpp)
+    // Each runs on the session's transaction with every value bound and
+    // answers the empty value (an empty array, 0, "") for a zero or empty
+    // argument or when not connected.
+    // The class's DscGroups rows (DcgGuid = vClass): Name = DcgName, Data = DcgID, Hit 1.
+    TKeyArray EnumDscGroups(const std::string& vClass);
+    // An array of the highest DscID + 1 marking (Hit 1) the group's members:
+    // Name = DscName, Code = sub-type name, Tag = type, Data = id; none for group 0.
+    TKeyArray EnumDscGroupItems(Integer vGroup);
+    // The group's (DscID, DscName) in DscIndex order.
+    std::vector<std::pair<Integer, std::string>> BuildDscGroupItems(Integer vGroup);
+    // The descriptor group of the book element (Registry "ElmDscGroups", 0, its id); 0 when none.
+    Integer LookupElmDscGroup(Integer vElement);
+    // Deletes the descriptor's values.
+    void DeleteDscData(Integer vDescriptor);
+    // Gives vFrom's values to vTo, numbered after vTo's highest DscdNumber.
+    void MoveDscData(Integer vFrom, Integer vTo);
+    // The DscdID of the first viewDscData row of that class, descriptor and
+    // DscdText; no query for an empty argument.
+    Int64 LookupDscdID(const std::string& vGuid, Integer vDescriptor, const std::string& vText);
+    // The DscdText of the record's value of that descriptor.
+    std::string LookupDscdText(const std::string& vGuid, Integer vDescriptor, Int64 vID);
+    void InsertDscData(const TDscDataRec& vRec);
+    // The document's current values (DscdGuid = the kind's "MunData"."DscGuid")
+    // as a JSON array of {"Descriptor", "Name", "Value", "Text"} in
+    // descriptor and DscdNumber order; "[]" when none.
+    std::string LookupMunDescriptors(Integer vKind, Int64 vID);
+    // The record's values of sub-type "Email", each a bag of "DscdID" and "DscdValue".
+    std::vector<std::shared_ptr<IMiscParams>> LookupElementEmails(const std::string& vGuid, Int64 vID);
     // --- logs, bonds, activities, uploads, inbounds, e-invoice credentials
     // (vqeSessionsLogs.cpp, vqeSessionsEInvoice.cpp)
     // One AppLogs row; its session, date and client address come from the

@@ -1,0 +1,185 @@
+#pragma once
+
+// Descriptors: the user-defined fields of elements and entries.
+//
+// vqeDscGuids lists the classes that may carry descriptors (registered by the
+// core and the modules in start-up order); vqeDscTypes lists the value types
+// a descriptor may have, one item per type and sub-type ("Text.Phone");
+// TvqeDescriptorsList is the firm's descriptors as viewDescriptors shows
+// them, with their list values (DscLists). Registries are main-thread only.
+
+#include "framework/grids/prmTypedColumns.h"
+#include "framework/objects/prmClassesLists.h"
+
+#include "base/db/kvcSQL.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a descriptor class describes.
+enum TvqeDscClassKind : int { dckNone, dckElement, dckEntry };
+
+struct TvqeDscGuidItem {
+    Integer Number = 0; // its position in vqeDscGuids
+    std::string Guid;   // "Elements", "Contacts" ...
+    TvqeDscClassKind Kind = dckNone;
+    uint8_t Feature = 0;
+    // The translation of "msg" + Guid.
+    std::string Title() const;
+};
+
+class TvqeDscGuids {
+public:
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    const TvqeDscGuidItem& Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)); }
+    // The item of that GUID (ASCII case ignored); nullptr when none.
+    const TvqeDscGuidItem* Find(const std::string& vGuid) const;
+    void Add(const std::string& vGuid, TvqeDscClassKind vKind, uint8_t vFeature);
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<TvqeDscGuidItem> FItems;
+};
+
+TvqeDscGuids& vqeDscGuids();
+
+// One type and sub-type of descriptor values.
+struct TvqeDscTypeItem {
+    Integer DscType = 0;
+    std::string TypeName;
+    std::string SubTypeName; // "" for the type itself
+    std::string EditClass;   // the editor's class name; "" until one is registered
+    // "Text" or "Text.Phone".
+    std::string Guid() const;
+    // "msgDscType" + type name, and for a sub-type " - " and "msgDscSubType" + its name, translated.
+    std::string Title() const;
+    // 0 cdtText, 1 cdtBoolean, 2 cdtNumber, 3 cdtDate, 4 cdtTime, 100/200/300 cdtCustom, else cdtNone.
+    TprmColDataType ColDataType() const;
+};
+
+class TvqeDscTypes {
+public:
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    const TvqeDscTypeItem& Items(Integer Index) const { return *FItems.at(static_cast<size_t>(Index)); }
+    // Adds the type (when new) and each sub-type not registered yet; a known
+    // type keeps its first name. An editor class given replaces an empty one
+    // of the type (no sub-types given) or of each sub-type given.
+    void RegisterItem(Integer vType, const std::string& vTypeName, const std::vector<std::string>& vSubTypes = {},
+                      const std::string& vEditClass = {});
+    // The item of the type and sub-type ("" for the type itself); nullptr when none.
+    const TvqeDscTypeItem* FindType(Integer vType, const std::string& vSubType = {}) const;
+    // The item of a GUID ("Text.Phone", "Boolean"), ASCII case ignored; nullptr when none.
+    const TvqeDscTypeItem* FindType(const std::string& vGuid) const;
+    // The editor class of the sub-type, else of the type; "" when none.
+    std::string EditClass(Integer vType, const std::string& vSubType = {}) const;
+    // The type name (of the registered type) and the sub-type joined by ".";
+    // "" for an unknown type number.
+    std::string Guid(Integer vType, const std::string& vSubType = {}) const;
+    std::string Guid(const std::string& vTypeName, const std::string& vSubType = {}) const;
+
+private:
+    std::vector<std::unique_ptr<TvqeDscTypeItem>> FItems;
+};
+
+// The core's types 0 "Text" (+ "Phone", "Email"), 1 "Boolean", 2 "Number",
+// 3 "Date", 4 "Time", 100 "List", 200 "Multi"; modules add theirs.
+TvqeDscTypes& vqeDscTypes();
+
+// How a report lays out a descriptor's value column.
+enum TvqeDscLayoutClass : int { dlcText, dlcBoolean, dlcCurrency, dlcDateTime };
+
+namespace vqeClasses {
+
+// Appends a class to vqeDscGuids; vID (the caller's constant) is not stored.
+void RegisterDscGuid(Integer vID, const std::string& vGuid, TvqeDscClassKind vKind, uint8_t vFeature = 0);
+// "?Class = any(\"DscGuids\")" (bind the class to "Class"); "" for an empty class.
+std::string DscFilter(const std::string& vClass);
+// The descriptor's column name "Dcv<id><guid>", double-quoted when asked.
+std::string DscField(Integer vID, const std::string& vGuid, bool vQuoted);
+// 1 Boolean, 2 currency, 3 and 4 date-time, anything else text.
+TvqeDscLayoutClass DscLayoutClass(Integer vDscType);
+// The elements of a one-dimensional PostgreSQL text array ("{a,\"b c\"}").
+std::vector<std::string> ParseTextArray(std::string_view vText);
+
+} // namespace vqeClasses
+
+// One row of viewDescriptors.
+struct TvqeDscItem {
+    Integer DscID = 0;
+    std::string DscName;
+    std::string DscCode;
+    Integer DscClass = 0;
+    Integer DscType = 0;
+    std::string DscTypeName;
+    std::string DscSubTypeName;
+    Integer DscSize = 0;
+    bool DscNotEmpty = false;
+    bool DscNoDuplicate = false;
+    std::string DscDefault;
+    Integer ElmParent = 0;
+    std::string DscGuidsText; // the text array as stored ("{Elements,Contacts}")
+    std::vector<std::string> DscGuids;
+    // The registered type item of DscType and DscSubTypeName; nullptr when unknown.
+    const TvqeDscTypeItem* DscTypeItem() const;
+    std::string DscTypeEditClass() const;
+};
+
+// One row of DscLists.
+struct TvqeDclItem {
+    Integer DclID = 0;
+    std::string DclName;
+    Integer DclDescriptor = 0;
+    Integer DclParent = 0;
+    Integer DclNumber = 0;
+};
+
+// The list values of every descriptor, by DclID.
+class TvqeDclList {
+public:
+    // Reads every DscLists row.
+    void ReLoad1(TkvcSQLTransaction& vTransaction);
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    const TvqeDclItem& Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)); }
+    const TvqeDclItem* Find(Integer vID) const;
+    // The DclName; "" for 0 or an unknown id.
+    std::string Lookup(Integer vID) const;
+    // The item and its descendants as integer array text ("{4,9}"); "{-1}" when the item is unknown.
+    std::string DclTreeItems(Integer vItem) const;
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<TvqeDclItem> FItems;
+};
+
+class TvqeDescriptorsList {
+public:
+    // Reads viewDescriptors and the list values again.
+    void ReLoad(TkvcSQLTransaction& vTransaction);
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    const TvqeDscItem& Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)); }
+    const TvqeDscItem* Find(Integer vID) const;
+    // The highest DscID; 0 when empty.
+    Integer MaxID() const { return FMaxID; }
+    // The type of that descriptor; -1 for an unknown id.
+    Integer DscType(Integer vID) const;
+    // An array of MaxID + 1 marking (Hit 1) each descriptor of one of the
+    // classes: Name = DscName, Code = its GUIDs text, Tag = type, Data = DscClass.
+    TKeyArray EnumClasses(const std::vector<std::string>& vGuids) const;
+    // By class numbers: a descriptor's old DscClass, or the position of its class in vqeDscGuids.
+    TKeyArray EnumClasses(const std::vector<Integer>& vClasses) const;
+    // An array of MaxID + 1 marking (Hit 1) the members of the DscGroups row:
+    // Name = DscName, Code = sub-type name, Tag = type, Data = id; none for group 0.
+    TKeyArray EnumDscGroupItems(TkvcSQLTransaction& vTransaction, Integer vGroup) const;
+    const TvqeDclList& Lists() const { return FLists; }
+    std::string DclTreeItems(Integer vItem) const { return FLists.DclTreeItems(vItem); }
+
+private:
+    TKeyArray MarkWhere(const std::function<bool(const TvqeDscItem&)>& vPick, bool vGroupStyle) const;
+    std::vector<TvqeDscItem> FItems;
+    TvqeDclList FLists;
+    Integer FMaxID = 0;
+};

@@ -1,0 +1,174 @@
+#pragma once
+
+// The core's report base: the parameters every module report reads, the
+// caches of names it fills before a run, the default action of a clicked
+// cell, and the store of designs in the firm database's "Reports" table.
+
+#include "core/model/vqeClasses.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/sql/prmSQL.h"
+
+#include "platform/rtl/rtlSet.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TvqeSession;
+
+// The caches a report fills at its start; a flag's value is 1 << ordinal.
+enum TvqeCacheItem : int { cciUsers, cciMuniments, cciLevels, cciDepartments, cciDescriptors, cciEglGroups };
+using TvqeCacheItems = TSet<TvqeCacheItem>;
+
+// A cached name, and for descriptors their type in Tag.
+struct TvqeCacheName {
+    std::string Name;
+    Integer Tag = 0;
+};
+
+// What the default action of a cell runs, in the order it is looked for.
+enum TvqeChainKind : int { vckNone, vckCardSeed, vckSectionSeed, vckJournal, vckMuniment, vckReportChain };
+
+struct TvqeChainStep {
+    TvqeChainKind Kind = vckNone;
+    std::string SeedName; // the seed of vckCardSeed, vckSectionSeed and vckReportChain
+    Int64 ID = 0;         // the row's "ID"
+    Int64 Journal = 0;
+    Integer Muniment = 0;
+    Integer Serial = 0;
+};
+
+class TvqeReport : public TvqReport {
+public:
+    using TvqReport::TvqReport;
+    std::string ClassName() const override { return "TvqeReport"; }
+
+    // The session's transaction; nullptr without a session.
+    TkvcSQLTransaction* Transaction() override;
+
+    // The parameters, read by GatherReportParams.
+    Integer prmUser = 0;
+    Integer prmType = 0;
+    TDateTime prmDate = 0;
+    TDateTime prmFromDate = 0;
+    TDateTime prmToDate = 0;
+    TDateTime prmFromTime = 0;
+    TDateTime prmToTime = 0;
+    Integer prmDepartment = 0;
+    std::string prmMuniments; // integer array text of kinds
+    bool prmMunColors = false;
+
+    // Loads each cache of the set not loaded since the last start, on Transaction:
+    // users and departments into ElementsCache, kinds, levels, descriptors
+    // (Tag = type) and element group names into their own maps.
+    void InitCacheArrays(TvqeCacheItems vItems);
+    // Adds the (id, name) pairs of a table to ElementsCache. The names must be
+    // identifiers ([A-Za-z_][A-Za-z0-9_]*), else ESQLTextError and nothing is read.
+    void CacheData(const std::string& vTable, const std::string& vIDField, const std::string& vNameField);
+    const std::map<Int64, std::string>& ElementsCache() const { return FElementsCache; }
+    // The cached name; "" when not cached.
+    std::string ElementsCacheItems(Int64 vID) const;
+    const std::map<Int64, std::string>& MunimentsArr() const { return FMunimentsArr; }
+    const std::map<Int64, std::string>& LevelsArr() const { return FLevelsArr; }
+    const std::map<Int64, TvqeCacheName>& DescriptorsArr() const { return FDescriptorsArr; }
+    // The names of the groups holding the element; "" when it is in none.
+    std::string GetEglNames(Int64 vID) const;
+    // Which caches are loaded.
+    TvqeCacheItems CacheLoaded() const { return FCacheLoaded; }
+    // The ids a report collects during its run; cleared at each start.
+    std::vector<Int64>& IDList() { return FIDList; }
+
+    // The firm's descriptors, read on Transaction on first use (empty without one).
+    TvqeDescriptorsList& DscList();
+    // One layout in group vGroup per descriptor whose DscGuids holds vKind:
+    // named DscField(id, kind), titled by the descriptor, Number = id,
+    // Tag = vBase + id (0 when vBase is 0), Guid = vKind, its class by the
+    // descriptor's type (DscLayoutClass), its request RequestDescriptor.
+    void RegisterDescLayouts(TkvrGroups* vGroups, const std::string& vGroup, const std::string& vKind, Integer vBase);
+    // For each descriptor of vKind whose layout the loaded design shows: the
+    // column DscField(id, kind) from a left join of "viewDscData" on the data
+    // class (bound as ?DscdGuid: BindDescParams), DscdID = vIDColumn,
+    // [DscdNumber = vNumberColumn,] DscdDescriptor = id. The kind and the
+    // columns must be identifiers; the number of joins added.
+    Integer GatherDescSQL(TSQLGather& vGather, const std::string& vKind, const std::string& vDataGuid,
+                          const TSQLName& vIDColumn, const TSQLName& vNumberColumn = {});
+    // Binds ?DscdGuid of the last GatherDescSQL when the command has it.
+    void BindDescParams(TkvcSQLCommand& vCommand) const;
+
+    // What DoPerformDefaultChain runs for a cell of vLayout in vRow (nothing
+    // without a row): the layout's chain + "Card" with the row's ID, else the
+    // row section's chain, else the row's journal, else its kind, else ReportChain.
+    TvqeChainStep DefaultChainStep(const TkvrLayout* vLayout, TkvrRow* vRow) const;
+    // The seed a row falls back to; "" here.
+    virtual std::string ReportChain() const { return {}; }
+    // The kind's colour when "MunColors" is set; clNone otherwise.
+    TColor GetMunColor(Integer vKind) const;
+
+protected:
+    void DoGatherReportParams() override;
+    // The base start, then the caches cleared, InitCache and the caches of DoGetCacheItems.
+    void Start() override;
+    virtual void InitCache() {}
+    virtual TvqeCacheItems DoGetCacheItems() const { return {}; }
+    // The request of a descriptor layout; none here.
+    virtual TOnRequest RequestDescriptor() { return {}; }
+    // Runs DefaultChainStep through the session or the seed list.
+    void DoPerformDefaultChain(TkvrCell* Cell, TkvrRow* Row) override;
+    // The parameter "MunGuid" when given, else the class name less its first letter.
+    std::string DoGetReportName() const override;
+    TkvrProfilerClass DoGetProfilerClass() const override;
+
+private:
+    void ClearCaches();
+    template <typename F> void ReadRows(const std::string& vSQL, F&& vRow);
+
+    std::map<Int64, std::string> FElementsCache;
+    std::map<Int64, std::string> FMunimentsArr;
+    std::map<Int64, std::string> FLevelsArr;
+    std::map<Int64, TvqeCacheName> FDescriptorsArr;
+    std::map<Int64, std::string> FEglGroupsArr;
+    std::vector<Int64> FIDList;
+    TvqeCacheItems FCacheLoaded;
+    std::unique_ptr<TvqeDescriptorsList> FDscList;
+    std::string FDescDataGuid;
+};
+
+// Keeps a report's designs in "Reports": one row per (RepName = report name,
+// RepExt = design name), RepData the design text.
+class TvqeDBProfiler : public TpmrVQLDBProfiler {
+public:
+    using TpmrVQLDBProfiler::TpmrVQLDBProfiler;
+    std::string ClassName() const override { return "TvqeDBProfiler"; }
+
+protected:
+    // Replaces the row of the report's current design, or adds it.
+    void SaveReportStream(TStream& Stream) override;
+    // The stored design; nullptr when there is none.
+    std::unique_ptr<TStream> CreateReportStream() override;
+    // The report's design names in the order they were stored.
+    void DoEnumReports(TStrings& List) override;
+
+private:
+    TkvcSQLTransaction* Transaction() const;
+};
+
+namespace vqeReports {
+
+// Every "Reports" row to a file of vFolder named "<RepName>" for the default
+// (empty) design, else "<RepName>.<RepExt>", holding the design as the
+// designer writes it (UTF-16LE); the number of files written. Names that
+// would leave the folder (separators, "..", control characters) are skipped
+// and logged.
+Integer ExportReports(TkvcSQLTransaction& vTransaction, const std::string& vFolder);
+// The designs of the files of vFolder into "Reports" (name and design name
+// from the file name as ExportReports writes it), replacing rows of the same
+// name and design; the number read.
+Integer ImportReports(TkvcSQLTransaction& vTransaction, const std::string& vFolder);
+// In debug mode only: the global seed list as a JSON array of objects
+// (Name, Caption, Parent, Privilege, SecurityLevel, Module) to vFileName;
+// whether a file was written.
+bool ExportSeeds(const std::string& vFileName);
+
+} // namespace vqeReports
