@@ -1,6 +1,7 @@
 #include "core/model/vqeClasses.h"
 
 #include "framework/engines/prmLangs.h"
+#include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvFields.h"
 
@@ -146,6 +147,8 @@ std::string DscFilter(const std::string& vClass) {
 
 std::string DscField(Integer vID, const std::string& vGuid, bool vQuoted) {
     std::string name = "Dcv" + std::to_string(vID) + vGuid;
+    // The GUID may come from a row's DscGuids: only an identifier becomes a column name.
+    (void)TSQLName{name}.Identifier();
     return vQuoted ? "\"" + name + "\"" : name;
 }
 
@@ -212,6 +215,13 @@ bool Bool(TkvcSQLCommand& vCommand, const char* vName) {
     return kvFields::ReadAsBoolean(vCommand.Fields()->Find(vName));
 }
 
+// The item of that key in a list sorted by it; nullptr when none.
+template <typename T> const T* FindSorted(const std::vector<T>& vItems, Integer T::*vKey, Integer vID) {
+    auto it = std::lower_bound(vItems.begin(), vItems.end(), vID,
+                               [vKey](const T& item, Integer id) { return item.*vKey < id; });
+    return it != vItems.end() && (*it).*vKey == vID ? &*it : nullptr;
+}
+
 } // namespace
 
 void TvqeDclList::ReLoad1(TkvcSQLTransaction& vTransaction) {
@@ -219,26 +229,17 @@ void TvqeDclList::ReLoad1(TkvcSQLTransaction& vTransaction) {
     std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(
         "select \"DclID\", \"DclName\", \"DclDescriptor\", \"DclParent\", \"DclNumber\" from \"DscLists\" "
         "order by \"DclID\"");
-    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
-        TvqeDclItem item;
-        item.DclID = Int(*command, "DclID");
-        item.DclName = Text(*command, "DclName");
-        item.DclDescriptor = Int(*command, "DclDescriptor");
-        item.DclParent = Int(*command, "DclParent");
-        item.DclNumber = Int(*command, "DclNumber");
-        FItems.push_back(std::move(item));
-    }
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+        FItems.push_back(TDscListsRec::Create(*command));
 }
 
-const TvqeDclItem* TvqeDclList::Find(Integer vID) const {
-    auto it = std::lower_bound(FItems.begin(), FItems.end(), vID,
-                               [](const TvqeDclItem& item, Integer id) { return item.DclID < id; });
-    return it != FItems.end() && it->DclID == vID ? &*it : nullptr;
+const TDscListsRec* TvqeDclList::Find(Integer vID) const {
+    return FindSorted(FItems, &TDscListsRec::ID, vID);
 }
 
 std::string TvqeDclList::Lookup(Integer vID) const {
-    const TvqeDclItem* item = vID == 0 ? nullptr : Find(vID);
-    return item != nullptr ? item->DclName : std::string();
+    const TDscListsRec* item = vID == 0 ? nullptr : Find(vID);
+    return item != nullptr ? item->Name : std::string();
 }
 
 std::string TvqeDclList::DclTreeItems(Integer vItem) const {
@@ -247,8 +248,8 @@ std::string TvqeDclList::DclTreeItems(Integer vItem) const {
     std::set<Integer> seen{vItem};
     std::vector<Integer> tree{vItem};
     for (size_t next = 0; next < tree.size(); ++next)
-        for (const TvqeDclItem& item : FItems)
-            if (item.DclParent == tree[next] && seen.insert(item.DclID).second) tree.push_back(item.DclID);
+        for (const TDscListsRec& item : FItems)
+            if (item.Parent == tree[next] && seen.insert(item.ID).second) tree.push_back(item.ID);
     std::string text = "{";
     for (size_t i = 0; i < tree.size(); ++i)
         text += (i ? "," : "") + std::to_string(tree[i]);
@@ -285,9 +286,7 @@ void TvqeDescriptorsList::ReLoad(TkvcSQLTransaction& vTransaction) {
 }
 
 const TvqeDscItem* TvqeDescriptorsList::Find(Integer vID) const {
-    auto it = std::lower_bound(FItems.begin(), FItems.end(), vID,
-                               [](const TvqeDscItem& item, Integer id) { return item.DscID < id; });
-    return it != FItems.end() && it->DscID == vID ? &*it : nullptr;
+    return FindSorted(FItems, &TvqeDscItem::DscID, vID);
 }
 
 Integer TvqeDescriptorsList::DscType(Integer vID) const {

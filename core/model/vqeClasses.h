@@ -11,6 +11,8 @@
 #include "framework/grids/prmTypedColumns.h"
 #include "framework/objects/prmClassesLists.h"
 
+#include "core/model/vqeElements.h"
+
 #include "base/db/kvcSQL.h"
 
 #include <cstdint>
@@ -98,7 +100,8 @@ namespace vqeClasses {
 void RegisterDscGuid(Integer vID, const std::string& vGuid, TvqeDscClassKind vKind, uint8_t vFeature = 0);
 // "?Class = any(\"DscGuids\")" (bind the class to "Class"); "" for an empty class.
 std::string DscFilter(const std::string& vClass);
-// The descriptor's column name "Dcv<id><guid>", double-quoted when asked.
+// The descriptor's column name "Dcv<id><guid>", double-quoted when asked;
+// ESQLTextError unless it is an identifier ([A-Za-z_][A-Za-z0-9_]*).
 std::string DscField(Integer vID, const std::string& vGuid, bool vQuoted);
 // 1 Boolean, 2 currency, 3 and 4 date-time, anything else text.
 TvqeDscLayoutClass DscLayoutClass(Integer vDscType);
@@ -128,23 +131,14 @@ struct TvqeDscItem {
     std::string DscTypeEditClass() const;
 };
 
-// One row of DscLists.
-struct TvqeDclItem {
-    Integer DclID = 0;
-    std::string DclName;
-    Integer DclDescriptor = 0;
-    Integer DclParent = 0;
-    Integer DclNumber = 0;
-};
-
-// The list values of every descriptor, by DclID.
+// The list values of every descriptor (DscLists rows), by DclID.
 class TvqeDclList {
 public:
     // Reads every DscLists row.
     void ReLoad1(TkvcSQLTransaction& vTransaction);
     Integer Count() const { return static_cast<Integer>(FItems.size()); }
-    const TvqeDclItem& Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)); }
-    const TvqeDclItem* Find(Integer vID) const;
+    const TDscListsRec& Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)); }
+    const TDscListsRec* Find(Integer vID) const;
     // The DclName; "" for 0 or an unknown id.
     std::string Lookup(Integer vID) const;
     // The item and its descendants as integer array text ("{4,9}"); "{-1}" when the item is unknown.
@@ -152,7 +146,7 @@ public:
     void Clear() { FItems.clear(); }
 
 private:
-    std::vector<TvqeDclItem> FItems;
+    std::vector<TDscListsRec> FItems;
 };
 
 class TvqeDescriptorsList {

@@ -42,6 +42,12 @@ TKeyRec& Mark(TKeyArray& vKeys, Integer vID) {
     return key;
 }
 
+// The values' class and descriptor as "Guid" and "Descriptor".
+void BindClassDescriptor(TkvcSQLCommand& vCommand, const std::string& vGuid, Integer vDescriptor) {
+    kvFields::WriteAsString(vCommand.Param("Guid"), vGuid);
+    kvFields::WriteAsInteger(vCommand.Param("Descriptor"), vDescriptor);
+}
+
 } // namespace
 
 TKeyArray TvqeSession::EnumDscGroups(const std::string& vClass) {
@@ -133,8 +139,7 @@ Int64 TvqeSession::LookupDscdID(const std::string& vGuid, Integer vDescriptor, c
         "select \"DscdID\" from \"viewDscData\" where \"DscdGuid\" = ?Guid and \"DscdDescriptor\" = ?Descriptor "
         "and \"DscdText\" = ?Text order by \"DscdID\" limit 1",
         [&](TkvcSQLCommand& Command) {
-            kvFields::WriteAsString(Command.Param("Guid"), vGuid);
-            kvFields::WriteAsInteger(Command.Param("Descriptor"), vDescriptor);
+            BindClassDescriptor(Command, vGuid, vDescriptor);
             kvFields::WriteAsString(Command.Param("Text"), vText);
         },
         [&](TkvcSQLCommand& Command) { id = kvFields::ReadAsInt64(Column(Command, "DscdID")); });
@@ -149,8 +154,7 @@ std::string TvqeSession::LookupDscdText(const std::string& vGuid, Integer vDescr
         "select \"DscdText\" from \"viewDscData\" where \"DscdGuid\" = ?Guid and \"DscdDescriptor\" = ?Descriptor "
         "and \"DscdID\" = ?ID and \"DscdVersion\" = 0 order by \"DscdNumber\" limit 1",
         [&](TkvcSQLCommand& Command) {
-            kvFields::WriteAsString(Command.Param("Guid"), vGuid);
-            kvFields::WriteAsInteger(Command.Param("Descriptor"), vDescriptor);
+            BindClassDescriptor(Command, vGuid, vDescriptor);
             kvFields::WriteAsInt64(Command.Param("ID"), vID);
         },
         [&](TkvcSQLCommand& Command) {

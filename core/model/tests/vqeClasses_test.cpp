@@ -5,6 +5,7 @@
 #include "core/model/tests/vqeFirmDatabase.h"
 
 #include "framework/engines/prmLangs.h"
+#include "framework/sql/prmSQL.h"
 
 #include "testing/kvTestDatabase.h"
 
@@ -42,6 +43,11 @@ TEST(vqeClasses, FilterAndField) {
     EXPECT_EQ(vqeClasses::DscFilter("Contacts"), "?Class = any(\"DscGuids\")");
     EXPECT_EQ(vqeClasses::DscField(7, "Workflow", true), "\"Dcv7Workflow\"");
     EXPECT_EQ(vqeClasses::DscField(7, "Workflow", false), "Dcv7Workflow");
+    for (const char* guid : {"Work\"flow", "a b", "x;drop", "عقود"}) {
+        SCOPED_TRACE(guid);
+        EXPECT_THROW((void)vqeClasses::DscField(7, guid, true), ESQLTextError);
+    }
+    EXPECT_THROW((void)vqeClasses::DscField(-1, "Workflow", true), ESQLTextError);
 }
 
 TEST(vqeClasses, CoreTypes) {
