@@ -80,6 +80,8 @@ protected:
         while (Application()->FormCount() > 0)
             Application()->FreeForm(Application()->Forms(0));
         prmEngines::Core()->Sessions()->Clear();
+        // The test's "Connect" seed holds this fixture: it goes with it.
+        if (TSeedItem* seed = prmEngines::SeedList()->Find("Connect")) prmEngines::SeedList()->Remove(seed);
         kvcSQL::ReconnectProc = nullptr;
         vqeSessions::AgentClasses().Clear();
         prmClasses::MsgBox()->SetMsgBoxer(nullptr);
