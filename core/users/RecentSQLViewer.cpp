@@ -66,12 +66,7 @@ TRecentSQLViewerForm::TRecentSQLViewerForm() {
     SynEdit.SetName("SynEdit");
     SynEdit.SetAlign(alClient);
     SynEdit.SetBiDiMode(bdLeftToRight);
-    SynEdit.SetParentFont(false);
-    SynEdit.Font().SetName("Courier New");
-    SynEdit.Font().SetHeight(13);
-    SynEdit.GutterFont().SetName("Courier New");
-    SynEdit.GutterFont().SetHeight(11);
-    SynEdit.ApplyGutterFont();
+    SynEdit.SetCodeFonts("Courier New", 13, 11);
     SynEdit.SetReadOnly(true);
     SynEdit.SetRightEdge(255);
     SynEdit.SetTabWidth(2);

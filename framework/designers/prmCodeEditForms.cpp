@@ -110,12 +110,7 @@ TCodeEditForm::TCodeEditForm() {
     FKeyList->OnDblClick = [this] { InsertSelectedSnippet(); };
 
     Place(SynEdit, this, "SynEdit", alClient);
-    SynEdit.SetParentFont(false);
-    SynEdit.Font().SetName("Courier New");
-    SynEdit.Font().SetHeight(13);
-    SynEdit.GutterFont().SetName("Courier New");
-    SynEdit.GutterFont().SetHeight(11);
-    SynEdit.ApplyGutterFont();
+    SynEdit.SetCodeFonts("Courier New", 13, 11);
     SynEdit.SetShowBorder(false);
     SynEdit.SetRightEdge(255);
     SynEdit.SetTabWidth(4);

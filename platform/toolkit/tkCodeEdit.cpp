@@ -387,6 +387,15 @@ void TCodeEdit::ApplyGutterFont() {
     FEditor->SetGutterFont(FGutterFont.ToQFont());
 }
 
+void TCodeEdit::SetCodeFonts(const std::string& Name, Integer Height, Integer GutterHeight) {
+    SetParentFont(false);
+    Font().SetName(Name);
+    Font().SetHeight(Height);
+    FGutterFont.SetName(Name);
+    FGutterFont.SetHeight(GutterHeight);
+    ApplyGutterFont();
+}
+
 Integer TCodeEdit::GutterWidth() const {
     return FEditor->GutterWidth();
 }

@@ -112,6 +112,9 @@ public:
     // The gutter's font (the editor's font is Font()).
     TFont& GutterFont() { return FGutterFont; }
     void ApplyGutterFont();
+    // The editor's own font (not the parent's) and the gutter's, of one name
+    // and their two heights.
+    void SetCodeFonts(const std::string& Name, Integer Height, Integer GutterHeight);
     Integer GutterWidth() const;
     bool ShowBorder() const { return FShowBorder; }
     void SetShowBorder(bool Value);

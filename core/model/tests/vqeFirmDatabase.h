@@ -5,6 +5,7 @@
 // and every database made from its name dropped at the end.
 
 #include "framework/database/PGScriptor.h"
+#include "framework/database/prmDB.h"
 #include "framework/database/prmPostgre.h"
 #include "framework/sql/prmSQL.h"
 
@@ -30,6 +31,14 @@ inline std::string ResourceFolder() {
 }
 
 // The first value of the first row; "<null>" for null, "<no row>" without a row.
+// Runs one statement in a transaction of its own, committed.
+inline void Exec(TkvcSQLConnection& Connection, const std::string& SQL) {
+    prmDB::TRExecute(Connection, [&](TkvcSQLCommand& Command) {
+        Command.SetSQLText(SQL);
+        (void)Command.Execute(false);
+    });
+}
+
 inline std::string Scalar(TkvcSQLConnection& Connection, const std::string& SQL) {
     std::unique_ptr<TkvcSQLTransaction> transaction = Connection.CreateTransaction();
     std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(SQL);

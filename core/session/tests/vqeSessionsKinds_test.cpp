@@ -167,12 +167,7 @@ struct TLanguages {
     ~TLanguages() { prmLangs::FinalizeLanguages(); }
 };
 
-void Exec(TkvcSQLConnection& Connection, const std::string& SQL) {
-    prmDB::TRExecute(Connection, [&](TkvcSQLCommand& Command) {
-        Command.SetSQLText(SQL);
-        (void)Command.Execute(false);
-    });
-}
+using vqetest::Exec;
 
 // What the browser seed of the kinds was run with.
 struct TRun {

@@ -31,14 +31,8 @@
 namespace {
 
 using vqetest::Scalar;
+using vqetest::Exec;
 using vqetest::TFirmDatabase;
-
-void Exec(TkvcSQLConnection& Connection, const std::string& SQL) {
-    prmDB::TRExecute(Connection, [&](TkvcSQLCommand& Command) {
-        Command.SetSQLText(SQL);
-        (void)Command.Execute(false);
-    });
-}
 
 // A firm database with its administrator logged in on Session.
 class TvqeSessionLogsTest : public ::testing::Test {

@@ -24,14 +24,8 @@
 namespace {
 
 using vqetest::Scalar;
+using vqetest::Exec;
 using vqetest::TFirmDatabase;
-
-void Exec(TkvcSQLConnection& Connection, const std::string& SQL) {
-    prmDB::TRExecute(Connection, [&](TkvcSQLCommand& Command) {
-        Command.SetSQLText(SQL);
-        (void)Command.Execute(false);
-    });
-}
 
 // Ids at the edge of the 32-bit range, as a long-lived firm reaches them.
 constexpr Integer cBranch = 2147483000;

@@ -67,13 +67,7 @@ TEST(vqeSessions, AStoredTextThatIsNoHashOfOursMatchesNothing) {
     }
 }
 
-// Runs SQL on a transaction of its own, committed.
-void Exec(TkvcSQLConnection& Connection, const std::string& SQL) {
-    prmDB::TRExecute(Connection, [&](TkvcSQLCommand& Command) {
-        Command.SetSQLText(SQL);
-        (void)Command.Execute(false);
-    });
-}
+using vqetest::Exec;
 
 // The log's lines from line From on.
 std::string PendingLog(size_t From = 0) {
