@@ -177,3 +177,10 @@ private:
     TvqeDclList FLists;
     Integer FMaxID = 0;
 };
+
+// ---- Attachment text indexing ----
+
+// ---- Models and parsers ----
+
+// ---- Document types, document actions, workflow classes, information
+// providers, filter-id groups and record-kind plug-ins ----

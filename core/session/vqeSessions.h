@@ -804,6 +804,17 @@ private:
     TvqeAgents FAgents;
     std::unique_ptr<TprmShortCutItems> FShortCuts;
     std::unique_ptr<TvqeNotificationPump, TPumpDeleter> FPump;
+
+    // --- attachments, their store and fingerprints (vqeSessionsAttachments.cpp)
+public:
+
+    // --- administration services: user replacement, profile copy, database
+    // jobs and sync (vqeSessionsAdmin.cpp)
+public:
+
+    // --- application files and launcher copies (vqeSessionsAppFiles.cpp)
+public:
+
 };
 
 // An option group kept in the firm database of the session it is bound to;
