@@ -158,7 +158,11 @@ void LoadCMDConnection() {
     TStringList* params = prmEngines::CMDParams();
     std::string value = params->Values("vqeConnection");
     if (value.empty()) return;
-    if (value[0] == '@') value = rtl::Trim(ReadPrivateFile(value.substr(1)));
+    if (value[0] == '@') {
+        value = rtl::Trim(ReadPrivateFile(value.substr(1)));
+        // The file is gone once read: a later start of this process must not look for it again.
+        params->Delete(params->IndexOfName("vqeConnection"));
+    }
     TStringList lines;
     lines.SetText(prmClasses::prmTextDecrypt(value));
     for (int32_t i = 0; i < lines.Count(); ++i)

@@ -96,8 +96,9 @@ void InitApp();
 TvqeLocalOptionsGroup* LocalOptions();
 // The command line's "vqeConnection": enciphered "name=value" lines, or
 // "@<path>" of a file holding them that only this user may read or write
-// (deleted once read). The lines are deciphered and appended to the command
-// line; a file that is refused raises and is left in place.
+// (deleted once read, and "vqeConnection" then dropped from the command
+// line). The lines are deciphered and appended to the command line; a file
+// that is refused raises and is left in place.
 void LoadCMDConnection();
 // Steps 1 to 8 of the start-up (see the header's comment), without the
 // application initialisation and the loop.

@@ -162,6 +162,8 @@ TEST_F(TvqeMainTest, TheConnectionFileIsReadOnlyWhenPrivateAndThenRemoved) {
             vqeMain::LoadCMDConnection();
             EXPECT_EQ(prmEngines::CMDParams()->Values("DBPort"), std::to_string(5000 + c.Mode));
             EXPECT_FALSE(std::filesystem::exists(path)) << "read once, then gone";
+            EXPECT_EQ(prmEngines::CMDParams()->IndexOfName("vqeConnection"), -1) << "and no longer named";
+            EXPECT_NO_THROW(vqeMain::LoadCMDConnection()) << "a second start does not look for it";
         } else {
             EXPECT_THROW(vqeMain::LoadCMDConnection(), Exception);
             EXPECT_EQ(prmEngines::CMDParams()->Values("DBPort"), "");
