@@ -196,6 +196,32 @@ private:
 #include "framework/sql/prmSQL.h"
 
 #include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlUnicode.h"
+
+// An owning list of what was registered, in registration order.
+template <typename T> class TvqeRegistry {
+public:
+    // Takes the item; answers it (nullptr for none).
+    T* Add(std::unique_ptr<T> vItem) {
+        if (vItem == nullptr) return nullptr;
+        FItems.push_back(std::move(vItem));
+        return FItems.back().get();
+    }
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    T* Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
+    // Forgets every item (tests).
+    void Clear() { FItems.clear(); }
+
+protected:
+    // The first item whose vKey matches vName ignoring ASCII case; nullptr for an empty name.
+    template <typename Key> T* FindBy(const std::string& vName, Key vKey) const {
+        if (vName.empty()) return nullptr;
+        for (const std::unique_ptr<T>& item : FItems)
+            if (rtl::SameText(vKey(*item), vName)) return item.get();
+        return nullptr;
+    }
+    std::vector<std::unique_ptr<T>> FItems;
+};
 
 // One DocTypes row with the name of its descriptor group.
 class TvqeDocTypeItem {
@@ -272,22 +298,14 @@ private:
     std::string FCaption;
 };
 
-class TDocActions {
+class TDocActions : public TvqeRegistry<TDocAction> {
 public:
-    TDocAction* Add(std::unique_ptr<TDocAction> vAction);
-    Integer Count() const { return static_cast<Integer>(FItems.size()); }
-    TDocAction* Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
     // The first action of that GUID; nullptr for an empty or unknown GUID.
     TDocAction* Find(const std::string& vGuid) const;
     // Runs the action of vGuid with the stage item, journal, kind and record
     // inside vTransaction; nothing for an empty or unknown GUID.
     void Execute(TkvcSQLTransaction& vTransaction, Int64 vStageItem, Int64 vJournal, Cardinal vKind, Int64 vID,
                  const std::string& vGuid) const;
-    // Forgets every action (tests).
-    void Clear() { FItems.clear(); }
-
-private:
-    std::vector<std::unique_ptr<TDocAction>> FItems;
 };
 
 TDocActions& DocActions();
@@ -339,11 +357,8 @@ private:
     TWorkFlowData FData;
 };
 
-class TDocTypeClasses {
+class TDocTypeClasses : public TvqeRegistry<TDocTypeClass> {
 public:
-    TDocTypeClass* Add(std::unique_ptr<TDocTypeClass> vClass);
-    Integer Count() const { return static_cast<Integer>(FItems.size()); }
-    TDocTypeClass* Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
     // nullptr for an empty or unknown GUID.
     TDocTypeClass* Find(const std::string& vGuid) const;
     // Called with each class's statement before it joins the union; it may
@@ -353,11 +368,6 @@ public:
     // order, each on a line of its own and separated by lines "union all";
     // "" when there is none.
     TSQLText GatherSQL(const TGatherProc& vProc = {}) const;
-    // Forgets every class (tests).
-    void Clear() { FItems.clear(); }
-
-private:
-    std::vector<std::unique_ptr<TDocTypeClass>> FItems;
 };
 
 TDocTypeClasses& DocTypeClasses();
@@ -403,21 +413,13 @@ protected:
     virtual void DoFillInfo(const std::string& /*vKey*/, TManagedParams& /*vParams*/, TInfoItems& /*vItems*/) {}
 };
 
-class TInfoProviders {
+class TInfoProviders : public TvqeRegistry<TInfoProvider> {
 public:
-    TInfoProvider* Add(std::unique_ptr<TInfoProvider> vProvider);
-    Integer Count() const { return static_cast<Integer>(FItems.size()); }
-    TInfoProvider* Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
     // The first provider of that name; nullptr when none.
     TInfoProvider* Find(const std::string& vName) const;
     // The lines of the provider of vName for the record; nullptr without such a provider.
     std::unique_ptr<TInfoItems> CreateInfoItems(const std::string& vName, const std::string& vUID,
                                                 TManagedParams& vParams) const;
-    // Forgets every provider (tests).
-    void Clear() { FItems.clear(); }
-
-private:
-    std::vector<std::unique_ptr<TInfoProvider>> FItems;
 };
 
 TInfoProviders& InfoProviders();
@@ -444,20 +446,12 @@ protected:
     virtual void DoAcceptNew(TkvcSQLTransaction& /*vTransaction*/, TManagedParams& /*vParams*/, bool& /*vAccept*/) {}
 };
 
-class TvqePlugins {
+class TvqePlugins : public TvqeRegistry<TvqePlugin> {
 public:
-    TvqePlugin* Add(std::unique_ptr<TvqePlugin> vPlugin);
-    Integer Count() const { return static_cast<Integer>(FItems.size()); }
-    TvqePlugin* Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
     // The plug-in of that GUID; nullptr when none.
     TvqePlugin* Find(const std::string& vName) const;
     // The plug-ins that support vName, in registration order.
     std::vector<TvqePlugin*> EnumSupports(const std::string& vName) const;
-    // Forgets every plug-in (tests).
-    void Clear() { FItems.clear(); }
-
-private:
-    std::vector<std::unique_ptr<TvqePlugin>> FItems;
 };
 
 TvqePlugins& vqePlugins();

@@ -17,21 +17,6 @@
 
 namespace {
 
-// The first item whose key matches ignoring ASCII case; nullptr for an empty key.
-template <typename T, typename Key>
-T* FindByName(const std::vector<std::unique_ptr<T>>& vItems, const std::string& vName, Key vKey) {
-    if (vName.empty()) return nullptr;
-    for (const std::unique_ptr<T>& item : vItems)
-        if (rtl::SameText(vKey(*item), vName)) return item.get();
-    return nullptr;
-}
-
-template <typename T> T* Append(std::vector<std::unique_ptr<T>>& vItems, std::unique_ptr<T> vItem) {
-    if (vItem == nullptr) return nullptr;
-    vItems.push_back(std::move(vItem));
-    return vItems.back().get();
-}
-
 // The session's transaction; raises when there is none to use.
 TkvcSQLTransaction& SessionTransaction(const char* vWhat) {
     TvqeSession* session = vqeSession();
@@ -142,12 +127,8 @@ std::string TvqeDocTypesList::GetDctNames(Integer vID) const {
 
 // ---- document actions ---------------------------------------------------------------------
 
-TDocAction* TDocActions::Add(std::unique_ptr<TDocAction> vAction) {
-    return Append(FItems, std::move(vAction));
-}
-
 TDocAction* TDocActions::Find(const std::string& vGuid) const {
-    return FindByName(FItems, vGuid, [](const TDocAction& Action) -> const std::string& { return Action.Guid(); });
+    return FindBy(vGuid, [](const TDocAction& Action) -> const std::string& { return Action.Guid(); });
 }
 
 void TDocActions::Execute(TkvcSQLTransaction& vTransaction, Int64 vStageItem, Int64 vJournal, Cardinal vKind, Int64 vID,
@@ -228,12 +209,8 @@ void TDocTypeClass::GatherSQL(TSQLGather& vGather) const {
     TSQLGather::AddAndOr(vGather.Where, FData.CustomWhere, "and");
 }
 
-TDocTypeClass* TDocTypeClasses::Add(std::unique_ptr<TDocTypeClass> vClass) {
-    return Append(FItems, std::move(vClass));
-}
-
 TDocTypeClass* TDocTypeClasses::Find(const std::string& vGuid) const {
-    return FindByName(FItems, vGuid, [](const TDocTypeClass& Class) -> const std::string& { return Class.Guid(); });
+    return FindBy(vGuid, [](const TDocTypeClass& Class) -> const std::string& { return Class.Guid(); });
 }
 
 TSQLText TDocTypeClasses::GatherSQL(const TGatherProc& vProc) const {
@@ -283,12 +260,8 @@ std::unique_ptr<TInfoItems> TInfoProvider::FillInfo(const std::string& vKey, TMa
     return items;
 }
 
-TInfoProvider* TInfoProviders::Add(std::unique_ptr<TInfoProvider> vProvider) {
-    return Append(FItems, std::move(vProvider));
-}
-
 TInfoProvider* TInfoProviders::Find(const std::string& vName) const {
-    return FindByName(FItems, vName, [](const TInfoProvider& Provider) { return Provider.Name(); });
+    return FindBy(vName, [](const TInfoProvider& Provider) { return Provider.Name(); });
 }
 
 std::unique_ptr<TInfoItems> TInfoProviders::CreateInfoItems(const std::string& vName, const std::string& vUID,
@@ -319,12 +292,8 @@ bool TvqePlugin::AcceptNew(TkvcSQLTransaction& vTransaction, TManagedParams& vPa
     return accept;
 }
 
-TvqePlugin* TvqePlugins::Add(std::unique_ptr<TvqePlugin> vPlugin) {
-    return Append(FItems, std::move(vPlugin));
-}
-
 TvqePlugin* TvqePlugins::Find(const std::string& vName) const {
-    return FindByName(FItems, vName, [](const TvqePlugin& Plugin) { return Plugin.Guid(); });
+    return FindBy(vName, [](const TvqePlugin& Plugin) { return Plugin.Guid(); });
 }
 
 std::vector<TvqePlugin*> TvqePlugins::EnumSupports(const std::string& vName) const {

@@ -117,6 +117,8 @@ TEST_F(vqeDocTypesTest, AFailedSaveRollsBackRaisesAndLeavesANewItemNew) {
     EXPECT_EQ(item.ID, 0);
     EXPECT_FALSE(Transaction->Active());
     EXPECT_EQ(Sql("select count(*) from \"DocTypes\""), "0");
+    EXPECT_THROW(item.Save(), EprmException) << "no session is connected";
+    EXPECT_EQ(item.ID, 0);
 
     // Inside the caller's transaction the failure ends it: the caller's own change goes too.
     item.Guid = "Documents";
