@@ -13,8 +13,6 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 
-#include <algorithm>
-
 namespace {
 
 // The session's transaction; raises when there is none to use.
@@ -28,40 +26,45 @@ TkvcSQLTransaction& SessionTransaction(const char* vWhat) {
     return *transaction;
 }
 
+// Gives a new item its ID 0 back unless the save that numbered it went through.
+struct TNewIDGuard {
+    Integer& ID;
+    bool Armed;
+    ~TNewIDGuard() {
+        if (Armed) ID = 0;
+    }
+};
+
 } // namespace
 
 // ---- document types -----------------------------------------------------------------------
 
 void TvqeDocTypeItem::Save(TkvcSQLTransaction& vTransaction) {
     const bool isNew = ID == 0;
-    try {
-        prmDB::TRExecute(
-            vTransaction,
-            [&](TkvcSQLCommand& Command) {
-                if (isNew) {
-                    Command.SetSQLText("select nextval('SeqElmID')");
-                    if (!Command.Execute(true) || Command.Done())
-                        throw EprmException(rtl::Format("Cannot save document type \"%s\": no new ID", {Name}));
-                    ID = kvFields::ReadAsInteger(Command.Fields()->Items(0));
-                    Command.SetSQLText("insert into \"DocTypes\" (\"ElmID\", \"ElmName\", \"ElmDepartment\", "
-                                       "\"DctGuid\", \"DctGroup\") values (?ID, ?Name, ?Department, ?Guid, ?Group)");
-                } else {
-                    Command.SetSQLText("update \"DocTypes\" set \"ElmName\" = ?Name, \"ElmDepartment\" = ?Department, "
-                                       "\"DctGuid\" = ?Guid, \"DctGroup\" = ?Group where \"ElmID\" = ?ID");
-                }
-                kvFields::WriteAsInteger(Command.Param("ID"), ID);
-                kvFields::WriteAsString(Command.Param("Name"), Name);
-                kvFields::WriteAsInteger(Command.Param("Department"), Department);
-                kvFields::WriteAsString(Command.Param("Guid"), Guid);
-                kvFields::WriteAsInteger(Command.Param("Group"), Group);
-                (void)Command.Execute(false);
-            },
-            false);
-    } catch (...) {
-        // The row was not written: a new item stays new.
-        if (isNew) ID = 0;
-        throw;
-    }
+    TNewIDGuard guard{ID, isNew};
+    prmDB::TRExecute(
+        vTransaction,
+        [&](TkvcSQLCommand& Command) {
+            if (isNew) {
+                Command.SetSQLText("select nextval('SeqElmID')");
+                if (!Command.Execute(true) || Command.Done())
+                    throw EprmException(rtl::Format("Cannot save document type \"%s\": no new ID", {Name}));
+                ID = kvFields::ReadAsInteger(Command.Fields()->Items(0));
+                Command.SetSQLText("insert into \"DocTypes\" (\"ElmID\", \"ElmName\", \"ElmDepartment\", "
+                                   "\"DctGuid\", \"DctGroup\") values (?ID, ?Name, ?Department, ?Guid, ?Group)");
+            } else {
+                Command.SetSQLText("update \"DocTypes\" set \"ElmName\" = ?Name, \"ElmDepartment\" = ?Department, "
+                                   "\"DctGuid\" = ?Guid, \"DctGroup\" = ?Group where \"ElmID\" = ?ID");
+            }
+            kvFields::WriteAsInteger(Command.Param("ID"), ID);
+            kvFields::WriteAsString(Command.Param("Name"), Name);
+            kvFields::WriteAsInteger(Command.Param("Department"), Department);
+            kvFields::WriteAsString(Command.Param("Guid"), Guid);
+            kvFields::WriteAsInteger(Command.Param("Group"), Group);
+            (void)Command.Execute(false);
+        },
+        false);
+    guard.Armed = false;
 }
 
 void TvqeDocTypeItem::Save() {
