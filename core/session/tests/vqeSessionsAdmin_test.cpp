@@ -557,3 +557,26 @@ TEST(TvqeSyncManager, SyncingIsSetOnBothDatabasesAndClearedAtTheEnd) {
     EXPECT_EQ(syncing(*manager->SrcConn()), replica.Master + "=<none>");
     EXPECT_EQ(syncing(*manager->DstConn()), replica.Slave + "=<none>");
 }
+
+TEST_F(TvqeSessionAdminTest, CopyUserProfileIntoTheLoggedInUsersCategoryReloadsTheSession) {
+    auto boxer = std::make_shared<prmtest::TRecordingBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    Statements(*Admin, "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\") values "
+                       "('المحاسبون', 'accountants', true)");
+    const Integer category = std::stoi(Sql("select \"ElmID\" from \"Users\" where \"UsrLoginName\" = 'accountants'"));
+    Statements(*Admin, "update \"Users\" set \"UsrCategory\" = " + Id(category) + " where \"ElmID\" = " + Id(AdminID));
+    ASSERT_TRUE(Session->Disconnect());
+    ASSERT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm)));
+    ASSERT_EQ(Session->GetLoginUser()->Category, category);
+    Session->WriteProfile(ClerkID, "Theme", "داكن");
+
+    // Another user's copy leaves the session as it is; the category's reloads it.
+    const Integer late = AddUser("late");
+    Session->CopyUserProfile(ClerkID, late);
+    EXPECT_EQ(Session->Users().Find(late), nullptr);
+    Session->CopyUserProfile(ClerkID, category);
+    EXPECT_NE(Session->Users().Find(late), nullptr);
+    EXPECT_EQ(Session->ReadProfile(category, "Theme"), "داكن");
+    EXPECT_EQ(boxer->Shown.size(), 2u);
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+}
