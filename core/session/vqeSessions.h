@@ -811,6 +811,69 @@ public:
     // --- administration services: user replacement, profile copy, database
     // jobs and sync (vqeSessionsAdmin.cpp)
 public:
+    // Moves every reference to user vFrom to user vTo in the user columns of
+    // "Audits", "Reports", "Sessions", "Toolbars", "ChatLog", "DctRoutes",
+    // "MunLocks", "HTMLTemplates", "UserEmails", "EmlStatus", "EmlStates",
+    // "EmlLinks", "TskUsers", "Tasks", "ApptUsers", "Appointments",
+    // "Supports", "CrmData", "StcUserOptions" and "UsrMedOptions" (a table
+    // the database lacks is skipped). One transaction, with triggers and
+    // foreign-key checks held off for that transaction only (set local
+    // session_replication_role = replica): an error leaves nothing moved and
+    // the connection as it was. Raises EprmException, with nothing changed,
+    // unless the logged-in user is an administrator, both users exist, differ
+    // and are not 0, and the database login may set session_replication_role
+    // (a superuser).
+    void ReplaceUser(Integer vFrom, Integer vTo);
+    // The same for contacts (elements of class "Contacts"): every whole-number
+    // column whose name ends in "Contact" (ApptContact, WkdContact ...) of
+    // every table of the database.
+    void ReplaceContacts(Integer vFrom, Integer vTo);
+    // Gives user (or category) vTo a copy of vFrom's favourites, profile
+    // values (Registry sections "Favorites" and "Profile") and toolbars,
+    // replacing his own, in one transaction, then shows "Done ....". The
+    // session reloads (with the user's shortcuts and favourites read again)
+    // when vTo is the logged-in user or his category. Nothing for 0 or equal users.
+    void CopyUserProfile(Integer vFrom, Integer vTo);
+
+    // Keeps the jobs of this database in the server's job agent (schema
+    // "pgagent" of the maintenance database "postgres"), created when
+    // missing: "<database>_email", every fifth minute, one batch step "email"
+    // (errors ignored) that runs the mail launcher beside this program with
+    // user=, host=localhost, port= and dbname= (never a password: the
+    // launcher reads it from the job agent's passfile); and, when the
+    // database has "Vouchers", "<database>_release", daily at 00:05, one SQL
+    // step "release" that releases the held vouchers whose automatic release
+    // date has come. An existing job keeps its schedules; its steps are
+    // written anew. False, with the reason logged, when that fails.
+    [[nodiscard]] bool CreateAutoJobs();
+    // Makes the job "<database>_<vName>" due now, on a connection of its own
+    // to the maintenance database; false when there is no such job. Errors
+    // roll back and raise.
+    [[nodiscard]] bool RunAutoJobs(const std::string& vName);
+    // One replication run between the master named by vMasterParams
+    // ("MasterName", "MasterHost", "MasterPort", "MasterUserName",
+    // "MasterPassword") and this session's database as its slave, by the
+    // session's scriptor (TvqeScriptor, vqeSyncManager.h); whether it
+    // completed (a failed run is reported through the scriptor's messages).
+    // Connection errors raise.
+    [[nodiscard]] bool SyncData(IMiscParams& vMasterParams);
+
+    // The names of the jobs of this database's kind vName: "<database>_<vName>".
+    std::string AutoJobName(const std::string& vName);
+
+protected:
+    // The client's scriptor, whose replication runs set "Syncing".
+    std::unique_ptr<TprmCustomScriptor> DOCreateScriptor() override;
+
+private:
+    // The checks of ReplaceUser and ReplaceContacts, then vUpdates (table,
+    // column) each moving vFrom to vTo in replica mode, in one transaction.
+    struct TReference {
+        std::string Table;
+        std::string Column;
+    };
+    void ReplaceReferences(const char* vWhat, Integer vFrom, Integer vTo, const TSQLText& vExists,
+                           const std::function<std::vector<TReference>(TkvcSQLTransaction& Transaction)>& vColumns);
 
     // --- application files and launcher copies (vqeSessionsAppFiles.cpp)
 public:
