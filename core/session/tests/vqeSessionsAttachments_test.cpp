@@ -5,6 +5,7 @@
 #include "core/session/vqeSessions.h"
 
 #include "core/model/vqeClasses.h"
+#include "core/model/vqeReports.h"
 #include "core/session/tests/vqeSessionTesting.h"
 
 #include "framework/database/prmDB.h"
@@ -167,6 +168,17 @@ public:
     using TvqrIndexer::TvqrIndexer;
     std::string ExtractText(const std::string&, TStream&) override { throw std::runtime_error("unreadable"); }
 };
+
+TkvcSQLTransaction* gReportTransaction = nullptr;
+
+// A report showing stored pictures, reading on the test's session.
+class TrepPictures : public TvqeReport {
+public:
+    using TvqeReport::TvqeReport;
+    std::string ClassName() const override { return "TrepPictures"; }
+    TkvcSQLTransaction* Transaction() override { return gReportTransaction; }
+};
+const TpmrReportTable PicturesTable("TrepPictures", &TpmrCustomReport::Table);
 
 // A firm database with its administrator logged in on Session.
 class TvqeAttachmentsTest : public ::testing::Test {
@@ -473,6 +485,16 @@ TEST_F(TvqeAttachmentsTest, StoredPicturesAreReadOnceAndKeptAsLocalCopies) {
     EXPECT_EQ(Session->CreateOIDGraphic("", "x.png"), nullptr);
     const std::string text = Session->UploadAttachment(*StreamOf("not a picture"), "a.txt");
     EXPECT_EQ(Session->CreateOIDGraphic(text, "a.txt"), nullptr);
+
+    // A report reads them through its transaction.
+    const std::string jpeg = Session->UploadAttachment(*StreamOf(CheckerboardPNG(20)), "m.png");
+    auto report = rtl::New<TrepPictures>(nullptr);
+    EXPECT_EQ(report->CreateOIDImage(jpeg, "m.png"), nullptr) << "without a transaction";
+    gReportTransaction = Session->Transaction();
+    std::unique_ptr<TPicture> shown = report->CreateOIDImage(jpeg, "m.png");
+    gReportTransaction = nullptr;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Width(), 20);
 }
 
 TEST_F(TvqeAttachmentsTest, FingerprintsNeedBothIdsAndShowBlurredWithOK) {
