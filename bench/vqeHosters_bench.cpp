@@ -18,7 +18,7 @@
 
 #include "framework/database/prmPostgre.h"
 
-#include "platform/os/osProcess.h"
+#include "core/session/tests/vqeFileServerPeer.h"
 
 #include "bench/benchFirm.h"
 #include "bench/benchPostgre.h"
@@ -26,18 +26,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -47,90 +40,38 @@ constexpr int64_t kBytes = int64_t(10) << 20;
 constexpr const char* kDBFirm = "kv_bench_hoster_db";
 constexpr const char* kFilesFirm = "kv_bench_hoster_files";
 
-std::string FreePort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    (void)::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    (void)::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return std::to_string(ntohs(address.sin_port));
-}
-
-std::string Output(const std::vector<std::string>& vArgs) {
-    osProcess::TCommand command;
-    command.Args = vArgs;
-    command.StdErr = osProcess::TOutput::Discard;
-    osProcess::TChild child;
-    if (!child.Start(command)) throw std::runtime_error("Cannot run " + vArgs[0]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(child.StdOutFd(), buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<size_t>(got));
-    (void)child.WaitFor(60000);
-    return out;
-}
-
 // Everything the runs share, made once: the file, the two firm databases,
 // Toolhost with an API key, and one stored copy per store to read back.
 struct TWorld {
-    fs::path Folder;
+    fs::path Folder = MadeFolder();
     std::string File;
-    std::string Port;
-    std::string Key;
+    vqetest::TFileServerPeer Server{Folder};
     std::string DBKey;
     std::string FilesKey;
-    osProcess::TChild Toolhost;
 
-    TWorld() {
+    static fs::path MadeFolder() {
         char pattern[] = "/tmp/kv-bench-hosters.XXXXXX";
-        Folder = ::mkdtemp(pattern);
+        return ::mkdtemp(pattern);
+    }
+    TWorld() {
         File = (Folder / "attachment.bin").string();
-        {
-            std::string bytes(static_cast<size_t>(kBytes), '\0');
-            uint32_t state = 2463534242u;
-            for (char& c : bytes) {
-                state ^= state << 13;
-                state ^= state >> 17;
-                state ^= state << 5;
-                c = static_cast<char>(state & 0xFF);
-            }
-            std::ofstream(File, std::ios::binary) << bytes;
-        }
+        std::ofstream(File, std::ios::binary) << vqetest::Bytes(static_cast<size_t>(kBytes));
         benchFirm::CreateFirmDatabase(kDBFirm);
         benchFirm::CreateFirmDatabase(kFilesFirm);
-        Port = FreePort();
-        osProcess::TCommand command;
-        command.Args = {"env", "HOME=" + Folder.string(), TOOLHOST_PROGRAM, "port=" + Port, "-start"};
-        command.WorkingFolder = Folder.string();
-        command.PipeStdIn = true;
-        command.StdOut = osProcess::TOutput::Discard;
-        command.StdErr = osProcess::TOutput::Discard;
-        if (!Toolhost.Start(command)) throw std::runtime_error("toolhost did not start");
-        for (int i = 0; i < 200 && Output({"curl", "-s", URL() + "/fs/auth"}).empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::string made = Output({"env", "-C", Folder.string(), "HOME=" + Folder.string(), TOOLHOST_PROGRAM,
-                                         "-silent", "port=" + Port, "MakeKey", "admin", "all", "bench"});
-        const size_t start = made.find("vq_");
-        if (start == std::string::npos) throw std::runtime_error("no API key");
-        Key = made.substr(start, made.find('\n', start) - start);
         {
             std::unique_ptr<TprmPGConnection> files = Connect(kFilesFirm);
             std::unique_ptr<TkvcSQLTransaction> transaction = files->CreateTransaction();
-            vqeHosters::WriteSettings(*transaction, {std::string(vqeHosters::FilesHosterID), URL() + "/fs", Key, ""});
+            vqeHosters::WriteSettings(*transaction,
+                                      {std::string(vqeHosters::FilesHosterID), Server.URL() + "/fs", Server.Key, ""});
         }
         DBKey = Store(kDBFirm);
         FilesKey = Store(kFilesFirm);
     }
     ~TWorld() {
-        Toolhost.CloseStdIn();
-        if (!Toolhost.WaitFor(20000)) Toolhost.Kill(SIGKILL);
         std::error_code failed;
         fs::remove_all(Folder, failed);
     }
-    std::string URL() const { return "http://127.0.0.1:" + Port; }
+    std::string URL() const { return Server.URL(); }
 
     static std::unique_ptr<TprmPGConnection> Connect(const std::string& vDatabase) {
         const std::string info = benchPostgre::ClusterInfo();
@@ -225,7 +166,9 @@ void BM_FilesHosterUpload(benchmark::State& State) {
 void BM_CurlUpload(benchmark::State& State) {
     TWorld& world = World();
     for (auto _ : State)
-        benchPostgre::Run({"curl", "-s", "-f", "-X", "POST", world.URL() + "/fs/files", "-H", "X-API-Key: " + world.Key,
+        // No "Expect: 100-continue" wait: the server answers without one.
+        benchPostgre::Run({"curl", "-s", "-f", "-H", "Expect:", "-X", "POST", world.URL() + "/fs/files", "-H",
+                           "X-API-Key: " + world.Server.Key,
                            "-F", "file=@" + world.File, "-F", std::string("folder=") + kFilesFirm, "-F",
                            "useuuid=1"});
     State.SetBytesProcessed(State.iterations() * kBytes);
@@ -238,7 +181,7 @@ void BM_CurlDownload(benchmark::State& State) {
     TWorld& world = World();
     const std::string target = (world.Folder / "curl.bin").string();
     for (auto _ : State)
-        benchPostgre::Run({"curl", "-s", "-f", "-o", target, "-H", "X-API-Key: " + world.Key,
+        benchPostgre::Run({"curl", "-s", "-f", "-o", target, "-H", "X-API-Key: " + world.Server.Key,
                            world.URL() + "/fs/file/" + world.FilesKey + "?folder=" + kFilesFirm});
     State.SetBytesProcessed(State.iterations() * kBytes);
 }
