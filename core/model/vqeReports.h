@@ -105,6 +105,8 @@ public:
     virtual std::string ReportChain() const { return {}; }
     // The kind's colour when "MunColors" is set; clNone otherwise.
     TColor GetMunColor(Integer vKind) const;
+    // The picture stored under vKey (the attachment vName) in the firm's store; nullptr when none.
+    std::unique_ptr<class TPicture> CreateOIDImage(const std::string& vKey, const std::string& vName = {});
 
 protected:
     void DoGatherReportParams() override;

@@ -806,7 +806,63 @@ private:
     std::unique_ptr<TvqeNotificationPump, TPumpDeleter> FPump;
 
     // --- attachments, their store and fingerprints (vqeSessionsAttachments.cpp)
+    // The bytes go to the store the firm's System value "AttHoster" names
+    // (vqeHosters.h), read at every call; a store that fails is logged.
 public:
+    // Stores vStream (from its start) under vName; the key, "" on failure.
+    std::string UploadAttachment(TStream& vStream, const std::string& vName);
+    // The bytes of vKey into vStream; false for an empty key or a failure.
+    bool DownloadAttachment(const std::string& vKey, TStream& vStream);
+    // The same into a file, written beside it and renamed over it once
+    // complete: a failure leaves no new file.
+    bool DownloadAttachment(const std::string& vKey, const std::string& vFileName);
+    // Fills Size, Name, Caption (the name without extension) and Extension
+    // from the file, with vIndexing Data from the extension's extractor, and
+    // inserts it; the new AttID, 0 when the file cannot be read or stored.
+    Int64 InsertAttachemnt(TAttachmentsRec& vRec, const std::string& vFileName, bool vIndexing);
+    // Stores the stream under vRec.Name, sets vRec.OID to the key and inserts
+    // the Attachments row on the session's transaction (AttData the English
+    // text search vector of vRec.Data); the new AttID (also vRec.ID), 0 and
+    // nothing inserted when the store failed.
+    Int64 InsertAttachemnt(TAttachmentsRec& vRec, TStream& vStream);
+    // Stores the file under the attachment's name and points the row at it
+    // (AttOID, AttSize, AttData); vID, 0 when there is no such file or row or
+    // the store failed (the row and the old bytes stay as they were).
+    Int64 UpdateAttachemnt(Int64 vID, const std::string& vFileName, bool vIndexing = true);
+    // The bytes of vKey in vSource's store stored again in vDestination's;
+    // the new key, "" on failure.
+    std::string CopyAttachemnt(TkvcSQLTransaction& vSource, TkvcSQLTransaction& vDestination,
+                               const std::string& vName, const std::string& vKey);
+    // The bytes of vKey under a new key, inserted as the row vRec (its OID
+    // the new key); false and nothing inserted on failure.
+    bool CopyAttachemnt(TAttachmentsRec& vRec, const std::string& vKey);
+    // In one transaction, every file under vFolder becomes an "Elements"
+    // attachment of the element of vTable whose code is the name of the
+    // file's folder below vFolder, or for a file directly in vFolder its name
+    // without extension; an element without ElmImage gets its first picture.
+    // True when every file matched was stored; on a failure nothing is kept.
+    bool ImportElmAttachments(const std::string& vTable, const std::string& vFolder);
+    // Every "Elements" attachment of vTable's elements to
+    // <vRoot>/<database>/images/<table>/<element code>/<name> (vRoot: the
+    // user's documents folder when empty), codes and names made file names
+    // (vqeHosters::SafeFileName), every path checked to stay under the
+    // folder; the folder written, opened on the desktop when vOpen.
+    std::string ExportElmAttachments(const std::string& vTable, const std::string& vRoot = {}, bool vOpen = true);
+    // The picture stored under vKey (vqeHosters::CreateOIDGraphic); nullptr
+    // when there is none.
+    std::unique_ptr<class TPicture> CreateOIDGraphic(const std::string& vKey, const std::string& vName);
+
+    // Adds the ElmFingers row of element and finger with the image text and
+    // the template; nothing when either id is 0.
+    void InsertElmFinger(Integer vElement, Integer vFinger, const std::string& vImage, const std::string& vFMD);
+    void DeleteElmFinger(Integer vElement, Integer vFinger);
+    // The picture shown for a stored fingerprint: "images/fp.png" of the
+    // program's folder when it exists, else the stored picture blurred with
+    // "OK" over it; nullptr when none is stored.
+    std::unique_ptr<class TPicture> LookupElmFingerBlur(Integer vElement, Integer vFinger);
+    std::unique_ptr<class TPicture> LookupElmFingerBlur(const class TPicture* vGraphic);
+    // The picture for vGraphic with vProgramFolder as the program's folder.
+    static std::unique_ptr<class TPicture> FingerBlur(const class TPicture* vGraphic, const std::string& vProgramFolder);
 
     // --- administration services: user replacement, profile copy, database
     // jobs and sync (vqeSessionsAdmin.cpp)

@@ -1,0 +1,102 @@
+#pragma once
+
+// Toolhost's file server as the attachment store's loopback peer, and the
+// bytes the store's tests and benchmark move (header only).
+
+#include "platform/os/osProcess.h"
+
+#include "testing/kvRunTool.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vqetest {
+
+namespace fs = std::filesystem;
+
+inline std::string FreePort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    (void)::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    (void)::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return std::to_string(ntohs(address.sin_port));
+}
+
+// Toolhost as a new user runs it (a fresh HOME, a free loopback port), with
+// an API key of its administrator made at its console. It ends when its
+// standard input closes.
+class TFileServerPeer {
+public:
+    explicit TFileServerPeer(const fs::path& vHome) : FHome(vHome), Port(FreePort()) {
+        osProcess::TCommand command;
+        command.Args = {"env", "HOME=" + vHome.string(), TOOLHOST_PROGRAM, "port=" + Port, "-start"};
+        command.WorkingFolder = vHome.string();
+        command.PipeStdIn = true;
+        command.StdOut = osProcess::TOutput::Discard;
+        command.StdErr = osProcess::TOutput::Discard;
+        if (!FChild.Start(command)) throw std::runtime_error("toolhost did not start");
+        for (int i = 0; i < 200 && Curl({URL() + "/fs/auth"}).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string made = kvtest::RunTool({"env", "-C", vHome.string(), "HOME=" + vHome.string(),
+                                                  TOOLHOST_PROGRAM, "-silent", "port=" + Port, "MakeKey", "admin",
+                                                  "all", "attachments"});
+        const size_t start = made.find("vq_");
+        if (start == std::string::npos) throw std::runtime_error("no API key: " + made);
+        Key = made.substr(start, made.find('\n', start) - start);
+    }
+    ~TFileServerPeer() {
+        FChild.CloseStdIn();
+        if (!FChild.WaitFor(20000)) FChild.Kill(SIGKILL);
+    }
+    std::string URL() const { return "http://127.0.0.1:" + Port; }
+    static std::string Curl(std::vector<std::string> vArgs) {
+        vArgs.insert(vArgs.begin(), {"curl", "-s", "--max-time", "20"});
+        return kvtest::RunTool(vArgs);
+    }
+    // The name of the folder the server keeps a file in; "" when it has no such file.
+    std::string FolderOf(const std::string& vName) const {
+        for (const auto& entry : fs::recursive_directory_iterator(FHome))
+            if (entry.is_regular_file() && entry.path().filename() == vName)
+                return entry.path().parent_path().filename().string();
+        return {};
+    }
+
+private:
+    fs::path FHome;
+
+public:
+    const std::string Port;
+    std::string Key;
+
+private:
+    osProcess::TChild FChild;
+};
+
+// Bytes of a given length that differ from one position to the next.
+inline std::string Bytes(size_t vLength) {
+    std::string bytes(vLength, '\0');
+    uint32_t state = 2463534242u;
+    for (char& c : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        c = static_cast<char>(state & 0xFF);
+    }
+    return bytes;
+}
+
+} // namespace vqetest
