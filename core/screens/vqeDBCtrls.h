@@ -63,6 +63,11 @@ inline constexpr TColor RemainOpenColor = tkGraphics::RGB(255, 100, 100);
 // 0 at four decimals, else partly paid when vPaid, else nothing paid.
 TColor RemainColor(double vElmDebit, double vElmCredit, bool vPaid);
 
+// The element balance of a journal row: ElmDebit and ElmCredit.
+inline TDoubleBalance ElmBalance(const TJournalsRec& vRec) {
+    return {vRec.ElmDebit, vRec.ElmCredit};
+}
+
 // A firm option read as a Boolean; false when it is not registered.
 bool FirmOption(const std::string& vName);
 
@@ -173,7 +178,7 @@ public:
     Integer JurMuniment() const { return FJurInfo.Muniment; }
     Int64 JurParent() const { return FJurInfo.Parent; }
     Integer JurMunNumber() const { return FJurInfo.MunNumber; }
-    TDoubleBalance JurElmBalance() const { return {FJurInfo.ElmDebit, FJurInfo.ElmCredit}; }
+    TDoubleBalance JurElmBalance() const { return vqeDBCtrls::ElmBalance(FJurInfo); }
     bool JurIsLocked() const { return FJurInfo.IsLocked; }
     Int64 JurAttCount() const { return FJurInfo._Tag; }
     const TJournalsRec& JurInfo() const { return FJurInfo; }

@@ -12,15 +12,19 @@
 #include "framework/database/prmDB.h"
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmEnginesPrivileges.h"
+#include "framework/graphics/prmGraphics.h"
 #include "framework/engines/prmEnginesOptions.h"
 #include "framework/engines/prmEnginesSession.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/engines/tests/prmTestLanguages.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "base/commons/kvFields.h"
 
+#include "platform/os/osDesktop.h"
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkAppEvents.h"
 #include "platform/toolkit/tkForms.h"
@@ -43,6 +47,7 @@ namespace {
 using prmdbformtest::Drain;
 using vqetest::Exec;
 using vqetest::Scalar;
+using vqetest::THeldKey;
 
 constexpr const char* sManager = "Manager";
 constexpr const char* sManagerPassword = "Pa$$w0rd-١٢٣";
@@ -182,6 +187,13 @@ public:
     std::string Note;
     bool NoteOk = false;
     std::vector<std::string> Messages, Prompts;
+};
+
+// A document form whose journal row the test sets.
+class TBalanceForm : public TTstDocForm {
+public:
+    void SetJournalRow(const TJournalsRec& vRec) { FJurInfo = vRec; }
+    using TvqeMunimentForm::EnumPrivileges;
 };
 
 // What a report seed was run with.
@@ -838,6 +850,71 @@ TEST_F(TvqeFormsTest, TheRemainderIsColouredBySettledPartlyPaidAndOpen) {
     EXPECT_EQ(vqeDBCtrls::RemainOpenColor, tkGraphics::RGB(255, 100, 100));
 }
 
+TEST_F(TvqeFormsTest, HoldingShiftPrintsWithoutTheKindsReportExtension) {
+    LogIn();
+    Kind(7)->SetReportExt("A5");
+    const Int64 doc = AddDoc(7, "فاتورة");
+    TTstDocForm* form = Open<TTstDocForm>(FormParams("tstDocs", doc, 7));
+    form->PrintClick();
+    {
+        const THeldKey shift(0x10);
+        form->PrintClick();
+    }
+    form->PreviewClick();
+    ASSERT_EQ(Reports.size(), 3u);
+    EXPECT_EQ(Reports[0].Extension, "A5");
+    EXPECT_EQ(Reports[1].Extension, "") << "Shift held";
+    EXPECT_EQ(Reports[2].Viewer, "") << "a preview names no viewer: the seed's default one";
+    EXPECT_EQ(Reports[2].ID, std::to_string(doc));
+    EXPECT_EQ(form->LockLink(), nullptr) << "a kind without locking has no lock link";
+}
+
+TEST_F(TvqeFormsTest, TheFormsAddTheirPrivilegesToTheSeeds) {
+    LogIn();
+    TBalanceForm* form = Open<TBalanceForm>(FormParams("tstDocs", 0, 7));
+    TCustomPrivileges privileges;
+    form->EnumPrivileges(nullptr, &privileges);
+    std::vector<std::string> names;
+    for (Integer i = 0; i < privileges.Count(); ++i)
+        names.push_back(privileges.Items(i)->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Activities", "LockJournal", "UnlockJournal"}));
+}
+
+TEST_F(TvqeFormsTest, TheElementBalanceHelpersWorkToFourDecimals) {
+    LogIn();
+    TBalanceForm* form = Open<TBalanceForm>(FormParams("tstDocs", 0, 7));
+    struct TCase {
+        const char* Why;
+        double Debit, Credit, ElmDebit, ElmCredit, Rate;
+        const char* Amount;
+        const char *Value, *ValueRated, *Paid, *PaidRated, *Remain, *RemainRated;
+    };
+    const TCase cases[] = {
+        {"partly paid at a rate", 1500, 0, 1500, 600, 3.75, "100", "1500", "300", "600", "60", "900", "240"},
+        {"no rate", 0, 820.5, 820.5, 0, 0, "20.25", "820.5", "800.25", "0", "0", "820.5", "820.5"},
+        {"paid less than the amount", 90, 0, 90, 30, 2, "50", "90", "-5", "30", "0", "60", "30"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TJournalsRec rec;
+        rec.Debit = Currency::FromDouble(c.Debit);
+        rec.Credit = Currency::FromDouble(c.Credit);
+        rec.ElmDebit = c.ElmDebit;
+        rec.ElmCredit = c.ElmCredit;
+        form->SetJournalRow(rec);
+        const Currency amount = Currency::FromDouble(std::stod(c.Amount));
+        EXPECT_EQ(rtl::CurrToStr(form->JurElmValue()), c.Value);
+        EXPECT_EQ(rtl::CurrToStr(form->JurElmValue(c.Rate, amount)), c.ValueRated);
+        EXPECT_EQ(rtl::CurrToStr(form->JurElmPaid()), c.Paid);
+        EXPECT_EQ(rtl::CurrToStr(form->JurElmPaid(c.Rate, amount)), c.PaidRated);
+        EXPECT_EQ(rtl::CurrToStr(form->JurElmRemain()), c.Remain);
+        EXPECT_EQ(rtl::CurrToStr(form->JurElmRemain(c.Rate)), c.RemainRated);
+        EXPECT_EQ(form->JurElmBalance().GetValue(), c.ElmDebit - c.ElmCredit);
+        TColor color = form->JurElmRemainColor();
+        EXPECT_EQ(form->JurElmRemainFontColor(), TColorHelper(color).Opposite());
+    }
+}
+
 // ---- pictures -------------------------------------------------------------------------------
 
 namespace {
@@ -862,8 +939,7 @@ public:
 
 protected:
     void DoEnumLanguages(TprmLanguageItems& vLangs, TprmTranslateItems& vTrans) override {
-        TprmLanguage* arabic = AddLanguage(vLangs, 1025, "Arabic", "ar", true);
-        TprmLanguage* english = AddLanguage(vLangs, 1033, "English", "en", false);
+        AddArabicAndEnglish(vLangs);
         struct TRow {
             const char *Key, *Arabic, *English;
         };
@@ -871,22 +947,9 @@ protected:
                              {"msgDBPost", "حفظ", "Save"},        {"msgDBDelete", "حذف", "Delete"},
                              {"msgClose", "اغلاق", "Close"},      {"msgDBCancel", "الغاء", "Cancel"}};
         for (const TRow& row : rows) {
-            vTrans.AddTrans(arabic, "prim", row.Key, row.Arabic, 0);
-            vTrans.AddTrans(english, "prim", row.Key, row.English, 0);
+            vTrans.AddTrans(vLangs.Find(1025u), "prim", row.Key, row.Arabic, 0);
+            vTrans.AddTrans(vLangs.Find(1033u), "prim", row.Key, row.English, 0);
         }
-    }
-    static TprmLanguage* AddLanguage(TprmLanguageItems& vLangs, Cardinal vID, const std::string& vName,
-                                     const std::string& vCode, bool vRTL) {
-        auto lang = rtl::New<TprmLanguage>();
-        lang->SetLangID(vID);
-        lang->SetLangName(vName);
-        lang->SetLangCode(vCode);
-        lang->SetLocalName(vName);
-        lang->SetIsRightToLeft(vRTL);
-        lang->SetIsDefault(vRTL);
-        TprmLanguage* added = lang.get();
-        vLangs.Add(std::move(lang));
-        return added;
     }
     void DoWriteTranslateItems(TprmLanguageItems&, TprmTranslateItems&) override {}
     void DoMakeLanguage(TprmLanguage&, TprmLanguage&) override {}
