@@ -8,10 +8,28 @@
 
 #include "framework/objects/prmClassesParams.h"
 
+#include "platform/os/osDesktop.h"
+
 #include <memory>
 #include <string>
 
 namespace vqetest {
+
+// A desktop that holds one key down (0x10 Shift, 0x11 Ctrl) while it is installed.
+class TKeyDesktop : public osDesktop::TDefaultDesktop {
+public:
+    explicit TKeyDesktop(int vKey) : FKey(vKey) {}
+    bool IsKeyDown(int VirtualKey) const override { return VirtualKey == FKey; }
+
+private:
+    int FKey;
+};
+
+struct THeldKey {
+    explicit THeldKey(int vKey) : Previous(osDesktop::SetDesktop(std::make_shared<TKeyDesktop>(vKey))) {}
+    ~THeldKey() { osDesktop::SetDesktop(Previous); }
+    std::shared_ptr<osDesktop::IDesktop> Previous;
+};
 
 inline constexpr const char* sAdminName = "Manager";
 inline constexpr const char* sAdminPassword = "Pa$$w0rd-١٢٣";

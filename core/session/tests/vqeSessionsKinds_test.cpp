@@ -6,6 +6,7 @@
 #include "core/session/vqeUserToolbars.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
+#include "core/session/tests/vqeSessionTesting.h"
 
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/database/prmDB.h"
@@ -177,21 +178,7 @@ struct TRun {
     std::string SeedName;
 };
 
-// A desktop that holds one key down (0x10 Shift, 0x11 Ctrl) while it is installed.
-class TKeyDesktop : public osDesktop::TDefaultDesktop {
-public:
-    explicit TKeyDesktop(int vKey) : FKey(vKey) {}
-    bool IsKeyDown(int VirtualKey) const override { return VirtualKey == FKey; }
-
-private:
-    int FKey;
-};
-
-struct THeldKey {
-    explicit THeldKey(int vKey) : Previous(osDesktop::SetDesktop(std::make_shared<TKeyDesktop>(vKey))) {}
-    ~THeldKey() { osDesktop::SetDesktop(Previous); }
-    std::shared_ptr<osDesktop::IDesktop> Previous;
-};
+using vqetest::THeldKey;
 
 class TvqeKindsTest : public ::testing::Test {
 protected:

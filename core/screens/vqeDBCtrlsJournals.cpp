@@ -1,0 +1,416 @@
+// The journal card TvqeJournalForm and the document form TvqeMunimentForm.
+
+#include "core/screens/vqeDBCtrls.h"
+
+#include "core/session/vqeMuniments.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/engines/prmEnginesMsgs.h"
+#include "framework/engines/prmEnginesPrivileges.h"
+#include "framework/graphics/prmGraphics.h"
+#include "framework/objects/prmClassesLogger.h"
+#include "framework/objects/prmClassesParams.h"
+
+#include "platform/os/osDesktop.h"
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlStrings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int VK_SHIFT = 0x10;
+
+// The insert's and select's parameters of the journal and the kind: named
+// apart from every column a control may bind.
+constexpr std::string_view JournalParam = "FormJournal";
+constexpr std::string_view MunimentParam = "FormMuniment";
+
+TSQLName Plain(const std::string& vName) {
+    return TSQLName(vName);
+}
+
+// The value, or null for 0.
+void WriteForeign(TkvcParam* vParam, Int64 vValue) {
+    if (vParam == nullptr) return;
+    if (vValue == 0)
+        vParam->Clear();
+    else
+        vParam->SetAsInt64(vValue);
+}
+
+Currency Money(double vValue) {
+    return Currency::FromDouble(vValue);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TvqeJournalForm
+
+std::string TvqeJournalForm::UserName() {
+    TvqeSession* session = ERPSession();
+    return session != nullptr ? session->GetUserViewName(FUserID) : std::string();
+}
+
+Currency TvqeJournalForm::JurElmValue() const {
+    return std::max(FJurInfo.Debit, FJurInfo.Credit);
+}
+
+Currency TvqeJournalForm::JurElmValue(double vRate, Currency vAmount) const {
+    if (vRate == 0) return JurElmValue() - vAmount;
+    return Money(JurElmValue().ToDouble() / vRate) - vAmount;
+}
+
+Currency TvqeJournalForm::JurElmPaid() const {
+    if (FJurInfo.ElmDebit == 0 || FJurInfo.ElmCredit == 0) return Currency();
+    return Money(std::min(FJurInfo.ElmDebit, FJurInfo.ElmCredit));
+}
+
+Currency TvqeJournalForm::JurElmPaid(double vRate, Currency vAmount) const {
+    const Currency paid = JurElmPaid();
+    if (paid < vAmount) return Currency();
+    return Money(paid.ToDouble() / (vRate == 0 ? 1 : vRate)) - vAmount;
+}
+
+Currency TvqeJournalForm::JurElmRemain() const {
+    return Money(std::fabs(FJurInfo.ElmDebit - FJurInfo.ElmCredit));
+}
+
+Currency TvqeJournalForm::JurElmRemain(double vRate) const {
+    if (vRate == 0) return JurElmRemain();
+    return Money(std::fabs(FJurInfo.ElmDebit - FJurInfo.ElmCredit) / vRate);
+}
+
+TColor TvqeJournalForm::JurElmRemainColor() const {
+    return vqeDBCtrls::RemainColor(FJurInfo.ElmDebit, FJurInfo.ElmCredit, JurElmPaid() != Currency());
+}
+
+TColor TvqeJournalForm::JurElmRemainFontColor() const {
+    TColor color = JurElmRemainColor();
+    return TColorHelper(color).Opposite();
+}
+
+void TvqeJournalForm::DoGatherParams(const std::shared_ptr<IMiscParams>& vParams) {
+    TvqeDBForm::DoGatherParams(vParams);
+    // The whole 64-bit id: journal ids pass 2^31.
+    vParams->AddValue("Journal", TValue::From(FJurInfo.ID));
+}
+
+void TvqeJournalForm::GatherJournalSQL(TSQLGather& vGather) const {
+    const TSQLText table = vGather.DBName(vGather.TableName);
+    if (!FJournalField.empty()) {
+        const TSQLText journal = table + "." + vGather.DBName(Plain(FJournalField));
+        vGather.RegisterWithStatement(TSQLName("\"AttCTE\""),
+                                      "select \"AttRefID\", count(*) as \"AttCount\" from \"Attachments\" "
+                                      "where \"AttGuid\" = 'Journals' group by \"AttRefID\"",
+                                      false);
+        vGather.RegisterField(Plain(FJournalField));
+        for (const char* field : {"JurRefID", "JurParent", "JurMuniment", "JurMunNumber", "JurCreateDate",
+                                  "JurElmDebit", "JurElmCredit", "JurIsLocked", "AttCount"})
+            vGather.RegisterField(Plain(field));
+        vGather.RegisterJoin("left join \"AttCTE\" on \"AttRefID\" = " + journal);
+        vGather.RegisterJoin("left join \"Journals\" on \"JurID\" = " + journal);
+    }
+    if (!FSessionField.empty()) {
+        vGather.RegisterField(Plain("SesUser"));
+        vGather.RegisterJoin("left join \"Sessions\" on \"SesID\" = " + table + "." +
+                             vGather.DBName(Plain(FSessionField)));
+    }
+}
+
+TSQLText TvqeJournalForm::MakeSelectSQL(const TSQLGather& Gather) {
+    TSQLGather gather = Gather;
+    GatherJournalSQL(gather);
+    return TvqeDBForm::MakeSelectSQL(gather);
+}
+
+void TvqeJournalForm::DoGatherInsertValues(std::vector<TSQLName>& vFields, std::vector<TSQLText>& vValues) {
+    if (FJournalField.empty() || FJurInfo.ID == 0) return;
+    vFields.push_back(Plain(FJournalField));
+    vValues.push_back(TSQLText::Trusted("?" + std::string(JournalParam)));
+}
+
+TSQLText TvqeJournalForm::MakeInsertSQL(const TSQLGather& Gather) {
+    std::vector<TSQLName> fields;
+    std::vector<TSQLText> values;
+    DoGatherInsertValues(fields, values);
+    std::vector<TSQLName> returns;
+    if (!FJournalField.empty()) returns.push_back(Plain(FJournalField));
+    return Gather.MakeInsertSQL(fields, values, returns);
+}
+
+void TvqeJournalForm::DoBeforePost(Int64 vID, TkvcSQLCommand& Command) {
+    TvqeDBForm::DoBeforePost(vID, Command);
+    WriteForeign(Command.Param(JournalParam), FJurInfo.ID);
+}
+
+void TvqeJournalForm::DoReadCustomData(Int64 vID, TkvcSQLCommand& Command) {
+    TvqeDBForm::DoReadCustomData(vID, Command);
+    if (!FJournalField.empty()) {
+        FJurInfo = TJournalsRec::Create(Command);
+        vqeElements::ReadField(Command.Field(FJournalField), FJurInfo.ID);
+        vqeElements::ReadField(Command.Field("AttCount"), FJurInfo._Tag);
+    }
+    if (!FSessionField.empty()) vqeElements::ReadField(Command.Field("SesUser"), FUserID);
+}
+
+void TvqeJournalForm::DoWriteCustomData(Int64 vID, TkvcSQLCommand& Command) {
+    TvqeDBForm::DoWriteCustomData(vID, Command);
+    if (DBState() != dbsNew || FJournalField.empty()) return;
+    // The insert ran without loading its returned row.
+    TkvcField* journal = Command.Field(FJournalField);
+    if (journal == nullptr && Command.Next()) journal = Command.Field(FJournalField);
+    vqeElements::ReadField(journal, FJurInfo.ID);
+}
+
+void TvqeJournalForm::DoClearData(TprmDBAction Action, bool KeepControls) {
+    TvqeDBForm::DoClearData(Action, KeepControls);
+    FJurInfo.Clear();
+    FUserID = 0;
+}
+
+void TvqeJournalForm::DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) {
+    TvqeDBForm::DoDBStateChanged(OldState, NewState);
+    if (NewState == dbsNew)
+        if (TvqeSession* session = ERPSession()) FUserID = session->UserID();
+}
+
+// ---------------------------------------------------------------- TvqeMunimentForm
+
+TvqeMunimentItem* TvqeMunimentForm::MunItem() {
+    TvqeSession* session = ERPSession();
+    if (session == nullptr || session->LoginUser() == nullptr || GetMuniment() == 0) return nullptr;
+    return dynamic_cast<TvqeMunimentItem*>(session->Muniments().GetMunItem(GetMuniment()));
+}
+
+void TvqeMunimentForm::DoParamsChanged() {
+    TvqeJournalForm::DoParamsChanged();
+    FMuniment = prmClasses::ParamAsInteger(Params()->ItemOfName("Muniment"));
+    TvqeMunimentItem* item = MunItem();
+    if (item == nullptr) return;
+    DoMunimentChanged();
+    if (!Params()->IsExist("ID") && item->NewAfterOpen()) New();
+}
+
+void TvqeMunimentForm::DoParamsUpdated() {
+    TvqeJournalForm::DoParamsUpdated();
+    if (DoUseDBControls() && DeleteBtn() != nullptr)
+        DeleteBtn()->SetVisible(DeleteBtn()->Visible() && vqeDBCtrls::FirmOption("aoptMunAllowDelete"));
+}
+
+std::string TvqeMunimentForm::DefaultsProfileName() {
+    return ClassName() + "." + std::to_string(FMuniment) + ".Defaults";
+}
+
+void TvqeMunimentForm::DoGatherParams(const std::shared_ptr<IMiscParams>& vParams) {
+    TvqeJournalForm::DoGatherParams(vParams);
+    vParams->AddValue("Muniment", TValue::From(FMuniment));
+}
+
+void TvqeMunimentForm::EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) {
+    TvqeJournalForm::EnumPrivileges(vSeedItem, vPrivileges);
+    if (vPrivileges == nullptr) return;
+    TPrivilege::Create(vPrivileges, "LockJournal");
+    TPrivilege::Create(vPrivileges, "UnlockJournal");
+}
+
+void TvqeMunimentForm::DoLoadID(Int64 vID) {
+    TvqeJournalForm::DoLoadID(vID);
+    BuildLinks(DBState());
+}
+
+TSQLText TvqeMunimentForm::MakeSelectSQL(const TSQLGather& Gather) {
+    TSQLGather gather = Gather;
+    if (FMuniment != 0 && !FMunimentField.empty())
+        gather.FilterCustom(gather.DBName(Plain(FMunimentField)) +
+                            TSQLText::Trusted(" = ?" + std::string(MunimentParam)));
+    return TvqeJournalForm::MakeSelectSQL(gather);
+}
+
+void TvqeMunimentForm::UpdateSelectParams(TkvcSQLCommand& Command) {
+    TvqeJournalForm::UpdateSelectParams(Command);
+    if (TkvcParam* param = Command.Param(MunimentParam)) param->SetAsInteger(FMuniment);
+}
+
+// The kind is an Integer of the form, written as a number: the ID queries
+// take no parameters.
+void TvqeMunimentForm::DoGatherIDSQL(TSQLGather& Gather, TprmIDWay Way) {
+    TvqeJournalForm::DoGatherIDSQL(Gather, Way);
+    if (FMuniment != 0 && !FMunimentField.empty()) Gather.FilterNumber(Plain(FMunimentField), Int64(FMuniment), "=");
+}
+
+void TvqeMunimentForm::DoGatherInsertValues(std::vector<TSQLName>& vFields, std::vector<TSQLText>& vValues) {
+    if (!FMunimentField.empty()) {
+        vFields.push_back(Plain(FMunimentField));
+        vValues.push_back(TSQLText::Trusted("?" + std::string(MunimentParam)));
+    }
+    TvqeJournalForm::DoGatherInsertValues(vFields, vValues);
+}
+
+void TvqeMunimentForm::DoBeforePost(Int64 vID, TkvcSQLCommand& Command) {
+    TvqeJournalForm::DoBeforePost(vID, Command);
+    WriteForeign(Command.Param(MunimentParam), FMuniment);
+}
+
+void TvqeMunimentForm::DoAfterPost(TprmDBState OldState) {
+    TvqeJournalForm::DoAfterPost(OldState);
+    TvqeMunimentItem* item = MunItem();
+    TvqeSession* session = ERPSession();
+    if (item == nullptr || session == nullptr || !item->UseLock() || !item->AutoLock() || Journal() == 0) return;
+    session->LockJournal(Journal(), true);
+    JournalLocked(true);
+}
+
+void TvqeMunimentForm::DoAcceptDBAction(TprmDBAction Action, bool& Accept) {
+    TvqeJournalForm::DoAcceptDBAction(Action, Accept);
+    if (!Accept || (Action != pdaEdit && Action != pdaDelete)) return;
+    TvqeSession* session = ERPSession();
+    const TUserItem* user = session != nullptr ? session->LoginUser() : nullptr;
+    Accept = user != nullptr && (user->IsAdmin || !user->EditLimited || FUserID == user->ID);
+    if (Accept && Action == pdaEdit) Accept = !JurIsLocked();
+    if (Accept && Action == pdaDelete) Accept = vqeDBCtrls::FirmOption("aoptMunAllowDelete");
+}
+
+void TvqeMunimentForm::DoExecuteDBAction(TprmDBAction Action, TprmDBState OldState) {
+    TvqeJournalForm::DoExecuteDBAction(Action, OldState);
+    if (Action != pdaPost || OldState != dbsNew) return;
+    TvqeMunimentItem* item = MunItem();
+    if (item == nullptr) return;
+    if (item->AutoPrint()) DoPrintReport();
+    // After the saved record is read again, which the post queued.
+    if (item->NewAfterPost()) PostCall([this] { New(); });
+}
+
+void TvqeMunimentForm::DoBuildLinks(TprmDBState State) {
+    TvqeJournalForm::DoBuildLinks(State);
+    FLockLink = nullptr;
+    TvqeMunimentItem* item = MunItem();
+    if (item == nullptr || !item->UseLock()) return;
+    const bool locked = JurIsLocked();
+    FLockLink = RegisterToolLink(std::string(locked ? vqeDBCtrls::UnlockCaption : vqeDBCtrls::LockCaption),
+                                 [this](TToolLink*) { LockJournalClick(); }, Int64(0),
+                                 State == dbsBrowse && IsAllow(locked ? "UnlockJournal" : "LockJournal"), {}, {},
+                                 locked ? vqeDBCtrls::UnlockColor : vqeDBCtrls::LockColor);
+}
+
+void TvqeMunimentForm::LockJournalClick() {
+    TvqeMunimentItem* item = MunItem();
+    TvqeSession* session = ERPSession();
+    if (item == nullptr || session == nullptr || !item->UseLock() || Journal() == 0) return;
+    const bool locked = JurIsLocked();
+    // What enables the link holds for the click too.
+    if (!IsAllow(locked ? "UnlockJournal" : "LockJournal")) return;
+    // A held rule, not the absence of one: a missing "Supervisor" denies.
+    if (locked && !session->IsAllow("Supervisor")) return;
+    if (!prmEngines::MsgOk(vqeDBCtrls::LockConfirmText)) return;
+    session->LockJournal(Journal(), !locked);
+    if (!locked) JournalLocked(false);
+    GoToID(iwCurrent);
+}
+
+void TvqeMunimentForm::JournalLocked(bool vAuto) {
+    FJurInfo.IsLocked = true;
+    DoJournalLocked(vAuto);
+    if (TvqeMunimentItem* item = MunItem(); item != nullptr && item->PrintAfterLock()) DoPrintReport();
+}
+
+std::string TvqeMunimentForm::DoGetReportName() {
+    TvqeMunimentItem* item = MunItem();
+    return item != nullptr ? item->ReportName() : std::string();
+}
+
+bool TvqeMunimentForm::DoGetReportLocked() {
+    TvqeMunimentItem* item = MunItem();
+    return item != nullptr && item->UseLock() && !JurIsLocked() && item->DenyPrintWithoutLock();
+}
+
+std::shared_ptr<IMiscParams> TvqeMunimentForm::MakeReportParams() {
+    TvqeMunimentItem* item = MunItem();
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    if (DoUseJurID())
+        params->AddValue("JurID", TValue::From(Journal()));
+    else
+        params->AddValue(DBInfo().IDField, TValue::From(ID()));
+    params->AddValue("IgnoreAuto", TValue::From(true));
+    params->AddValue("Run", TValue::From(true));
+    params->AddValue("MunGuid", TValue::From(item != nullptr ? item->Guid() : std::string()));
+    params->AddValue("SeedName", TValue::From(GetSeedName()));
+    const bool extension = item != nullptr && !osDesktop::Desktop().IsKeyDown(VK_SHIFT);
+    params->AddValue("_Extension", TValue::From(extension ? item->ReportExt() : std::string()));
+    params->AddValue("_IsInternal", TValue::From(true));
+    DoUpdateReportParams(params);
+    return params;
+}
+
+void TvqeMunimentForm::RunReportSeed(const std::shared_ptr<IMiscParams>& vParams) {
+    const std::string name = DoGetReportName();
+    TvqeSession* session = ERPSession();
+    if (name.empty() || session == nullptr || session->Capsules() == nullptr) return;
+    if (TSeedItem* seed = session->Capsules()->Find(name)) (void)seed->Execute(vParams);
+}
+
+void TvqeMunimentForm::DoPrintReport() {
+    if (DoGetReportLocked()) {
+        prmClasses::LogWriteln(std::string("Deny Lock Print"));
+        return;
+    }
+    std::shared_ptr<IMiscParams> params = MakeReportParams();
+    params->AddValue("Viewer", TValue::From(std::string("pmrPrintViewer")));
+    RunReportSeed(params);
+}
+
+void TvqeMunimentForm::DoPreviewReport() {
+    if (DoGetReportLocked()) {
+        prmClasses::LogWriteln(std::string("Deny Lock Preview"));
+        return;
+    }
+    RunReportSeed(MakeReportParams());
+}
+
+void TvqeMunimentForm::DoDesignReport() {
+    TvqeMunimentItem* item = MunItem();
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->AddValue("DesignReport", TValue::From(true));
+    params->AddValue("MunGuid", TValue::From(item != nullptr ? item->Guid() : std::string()));
+    params->AddValue("SeedName", TValue::From(GetSeedName()));
+    RunReportSeed(params);
+}
+
+void TvqeMunimentForm::PreviewClick() {
+    if (ID() != 0 && IsAllow("pmrBrowserViewer") && !DoGetReportName().empty()) DoPreviewReport();
+}
+
+void TvqeMunimentForm::PrintClick() {
+    if (ID() != 0 && IsAllow("pmrPrintViewer") && !DoGetReportName().empty()) DoPrintReport();
+}
+
+void TvqeMunimentForm::DesignClick() {
+    if (IsAllow("Design") && !DoGetReportName().empty()) DoDesignReport();
+}
+
+void TvqeMunimentForm::DoGetActivityData(TvqeActivityData& vData) {
+    TvqeJournalForm::DoGetActivityData(vData);
+    vData.Guid = "Muniments";
+    vData.Number = FMuniment;
+    TvqeSession* session = ERPSession();
+    vData.Text = session != nullptr && session->LoginUser() != nullptr ? session->Muniments().GetMunName(FMuniment)
+                                                                        : std::string();
+}
+
+std::string TvqeMunimentForm::DoGetDeleteNoteBondName(Int64 /*vID*/) {
+    return TableName() + "." + std::to_string(FMuniment);
+}
+
+void TvqeMunimentForm::UpdateRemainEdit(TCustomEdit* vEdit, Currency vTotal, double vRate) {
+    if (vEdit == nullptr) return;
+    const Currency remain = JurElmRemain(vRate);
+    vEdit->SetText(rtl::CurrToStrF(remain, ffFixed, 4));
+    TColor color = vqeDBCtrls::RemainOpenColor;
+    if (remain == Currency())
+        color = vqeDBCtrls::RemainSettledColor;
+    else if (remain != vTotal)
+        color = vqeDBCtrls::RemainPartColor;
+    vEdit->SetColor(color);
+    vEdit->Font().SetColor(TColorHelper(color).Opposite());
+}
