@@ -349,6 +349,8 @@ protected:
 
 private:
     TkvcSQLTransaction& CheckedTransaction() const;
+    // Deletes the row of (Name, the kind's number) with vCommand.
+    void DeleteLayout(TkvcSQLCommand& vCommand) const;
     TkvcSQLTransaction* FTransaction = nullptr;
     bool FStarted = false;
 };

@@ -234,16 +234,20 @@ void TvqeCustomParser::DoLoad(const std::string& vName) {
     SetName(vName);
 }
 
+void TvqeCustomParser::DeleteLayout(TkvcSQLCommand& vCommand) const {
+    vCommand.SetSQLText("delete from \"Parsers\" where \"PrsName\" = ?Name and \"PrsClassing\" = ?Classing");
+    kvFields::WriteAsString(vCommand.Param("Name"), Name());
+    kvFields::WriteAsInteger(vCommand.Param("Classing"), Classing());
+    (void)vCommand.Execute(false);
+}
+
 void TvqeCustomParser::DoSave() {
     if (Name().empty()) throw EprmException("Cannot save a parser layout without a name");
     const std::string data = GetAsString();
     prmDB::TRExecuteCommand(
         CheckedTransaction(),
         [&](TkvcSQLCommand& Command) {
-            Command.SetSQLText("delete from \"Parsers\" where \"PrsName\" = ?Name and \"PrsClassing\" = ?Classing");
-            kvFields::WriteAsString(Command.Param("Name"), Name());
-            kvFields::WriteAsInteger(Command.Param("Classing"), Classing());
-            (void)Command.Execute(false);
+            DeleteLayout(Command);
             Command.SetSQLText("insert into \"Parsers\" (\"PrsName\", \"PrsClassing\", \"PrsData\")"
                                " values (?Name, ?Classing, ?Data)");
             kvFields::WriteAsString(Command.Param("Name"), Name());
@@ -257,12 +261,5 @@ void TvqeCustomParser::DoSave() {
 void TvqeCustomParser::DoDelete() {
     if (Name().empty()) return;
     prmDB::TRExecuteCommand(
-        CheckedTransaction(),
-        [&](TkvcSQLCommand& Command) {
-            Command.SetSQLText("delete from \"Parsers\" where \"PrsName\" = ?Name and \"PrsClassing\" = ?Classing");
-            kvFields::WriteAsString(Command.Param("Name"), Name());
-            kvFields::WriteAsInteger(Command.Param("Classing"), Classing());
-            (void)Command.Execute(false);
-        },
-        false);
+        CheckedTransaction(), [&](TkvcSQLCommand& Command) { DeleteLayout(Command); }, false);
 }
