@@ -307,14 +307,34 @@ void TTreeIndexer::DoBuild(std::vector<TElmBuffer*>& vWalk) {
     const size_t count = static_cast<size_t>(buffers.Count());
 
     // The buffers sorted by code, books first; ties keep the cache order.
+    // The keys hold the code's first eight bytes as a number, so that most
+    // comparisons read no buffer.
+    struct TKey {
+        bool Book;
+        uint64_t Prefix;
+        uint32_t Load;
+        TElmBuffer* Buffer;
+    };
+    std::vector<TKey> keys;
+    keys.reserve(count);
+    for (const auto& buffer : buffers) {
+        uint64_t prefix = 0;
+        const std::string& code = buffer->Code;
+        for (size_t i = 0; i < 8; ++i)
+            prefix = (prefix << 8) | (i < code.size() ? static_cast<unsigned char>(code[i]) : 0u);
+        keys.push_back({buffer->IsBook, prefix, static_cast<uint32_t>(keys.size()), buffer.get()});
+    }
+    std::sort(keys.begin(), keys.end(), [](const TKey& A, const TKey& B) {
+        if (A.Book != B.Book) return A.Book;
+        if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix;
+        if (const int order = A.Buffer->Code.compare(B.Buffer->Code); order != 0) return order < 0;
+        return A.Load < B.Load;
+    });
     std::vector<TElmBuffer*> sorted;
     sorted.reserve(count);
-    for (const auto& buffer : buffers)
-        sorted.push_back(buffer.get());
-    std::stable_sort(sorted.begin(), sorted.end(), [](const TElmBuffer* A, const TElmBuffer* B) {
-        if (A->IsBook != B->IsBook) return A->IsBook;
-        return A->Code < B->Code;
-    });
+    for (const TKey& key : keys)
+        sorted.push_back(key.Buffer);
+    keys = {};
 
     // Each buffer's place in sorted order, by address; its tree parent's place, or -1 for the top.
     std::unordered_map<const TElmBuffer*, int64_t> place;
