@@ -8,6 +8,7 @@
 // TvqeDescriptorsList is the firm's descriptors as viewDescriptors shows
 // them, with their list values (DscLists). Registries are main-thread only.
 
+#include "framework/engines/prmEngines.h"
 #include "framework/grids/prmTypedColumns.h"
 #include "framework/objects/prmClassesLists.h"
 
@@ -240,6 +241,178 @@ private:
 TvqrIndexing& vqrIndexing();
 
 // ---- Models and parsers ----
+
+// Models are saved templates of a kind (a voucher, a bill, a production
+// bill ...): rows of "Models" whose MdlData holds the model in the object
+// text form, MdlGuid its kind. A kind is a TvqeModel class registered in
+// vqeModels. TvqeCustomParser keeps the parsers' layouts in "Parsers" and
+// runs an import in one transaction.
+
+class TvqeModel;
+
+// One line of a model.
+class TvqeModelItem : public TVQLItem {
+public:
+    std::string ClassName() const override { return "TvqeModelItem"; }
+    // The model that holds the line; nullptr when it is in none.
+    TvqeModel* Model() const;
+};
+
+class TvqeModel : public TVQLItems {
+public:
+    TvqeModel() : TVQLItems(true) {}
+    std::string ClassName() const override { return "TvqeModel"; }
+    static const TPropTable Table;
+
+    // MdlID, MdlName and MdlInactive: kept in the row, not in the text.
+    Integer ID() const { return FID; }
+    void SetID(Integer Value) { FID = Value; }
+    const std::string& Name() const { return FName; }
+    void SetName(const std::string& Value) { FName = Value; }
+    bool Inactive() const { return FInactive; }
+    void SetInactive(bool Value) { FInactive = Value; }
+
+    TvqeModelItem* Items(Integer Index) const { return static_cast<TvqeModelItem*>(GetItem(Index)); }
+    // The kind's key (MdlGuid).
+    std::string Guid() const { return DoGetGuid(); }
+    // The kind's key followed by the id.
+    std::string GuidID() const { return Guid() + std::to_string(FID); }
+    // The translation of "msg" + Guid.
+    std::string Title() const;
+    std::string ReportName() const { return DoGetReportName(); }
+    // The seed that edits a model of the kind.
+    std::string BrowsingSeed() const { return DoGetBrowsingSeed(); }
+    // The element the model belongs to (MdlElement); 0 for none.
+    Integer Element() const { return DoGetElement(); }
+    void EnumPrivileges(TCustomPrivileges* vItems) { DoEnumPrivileges(vItems); }
+    // DoEdit: true when the user saved the model.
+    bool Edit(const std::shared_ptr<IMiscParams>& vParams) { return DoEdit(vParams); }
+
+protected:
+    virtual std::string DoGetGuid() const { return {}; }
+    virtual std::string DoGetReportName() const { return {}; }
+    virtual std::string DoGetBrowsingSeed() const { return {}; }
+    virtual void DoEnumPrivileges(TCustomPrivileges* /*vItems*/) {}
+    virtual Integer DoGetElement() const { return 0; }
+    // Runs the browsing seed of the seed list with a copy of vParams plus
+    // "Model" = this model; false when there is no such seed or it answered false.
+    virtual bool DoEdit(const std::shared_ptr<IMiscParams>& vParams);
+    // The line class of the kind: TvqeModelItem here.
+    std::unique_ptr<TVQLItem> DoCreateItem(const std::string& ItemClassName, const std::string& Name) override;
+
+private:
+    Integer FID = 0;
+    std::string FName;
+    bool FInactive = false;
+};
+
+// A registered model kind: its key, title, report and maker.
+struct TvqeModelClass {
+    std::string Guid;
+    std::string ReportName;
+    std::function<std::unique_ptr<TvqeModel>()> Create;
+    // The translation of "msg" + Guid.
+    std::string Title() const;
+
+    template <std::derived_from<TvqeModel> T> static TvqeModelClass Of() {
+        std::unique_ptr<T> sample = rtl::New<T>();
+        return {sample->Guid(), sample->ReportName(), [] { return std::unique_ptr<TvqeModel>(rtl::New<T>()); }};
+    }
+};
+
+// The saved models of one kind; the caller owns the list.
+class TvqeModelItems {
+public:
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    TvqeModel* Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+    void Add(std::unique_ptr<TvqeModel> vModel) { FItems.push_back(std::move(vModel)); }
+
+private:
+    std::vector<std::unique_ptr<TvqeModel>> FItems;
+};
+
+// The model kinds. The calls without a transaction work on the session's
+// main transaction and answer nothing (false, an empty list) when it is not
+// connected. Writes run in one level of the transaction.
+class TvqeModels {
+public:
+    void Add(TvqeModelClass vClass);
+    template <std::derived_from<TvqeModel> T> void Add() { Add(TvqeModelClass::Of<T>()); }
+    // The kind of that key, ASCII case ignored; nullptr for "" or an unknown key.
+    const TvqeModelClass* Find(const std::string& vGuid) const;
+    // A new model of the kind named vName and read from the object text
+    // vData; nullptr for an unknown kind or an empty text.
+    std::unique_ptr<TvqeModel> CreateModel(const std::string& vGuid, const std::string& vName,
+                                           const std::string& vData) const;
+    // The Models rows of the kind (and of vID, of vElement when not 0) in
+    // MdlID order, each a model of the kind's class with its ID, name,
+    // inactive flag and text; empty for an unknown kind.
+    std::unique_ptr<TvqeModelItems> CreateItems(TkvcSQLTransaction& vTransaction, const std::string& vGuid,
+                                                Integer vID = 0, Integer vElement = 0) const;
+    std::unique_ptr<TvqeModelItems> CreateItems(const std::string& vGuid, Integer vID = 0, Integer vElement = 0) const;
+    // The saved model of that id; nullptr when there is no row or its kind is not registered.
+    std::unique_ptr<TvqeModel> LoadModel(TkvcSQLTransaction& vTransaction, Integer vID) const;
+    // Opens the saved model in its kind's editor and, when the user saved
+    // it, writes its name, element, inactive flag and text back; true then.
+    bool Edit(TkvcSQLTransaction& vTransaction, Integer vID, const std::shared_ptr<IMiscParams>& vParams) const;
+    bool Edit(Integer vID, const std::shared_ptr<IMiscParams>& vParams) const;
+    // A new model of the kind through its editor, inserted into Models when
+    // the user saved it (its ID then set); true then.
+    bool Insert(TkvcSQLTransaction& vTransaction, const std::string& vGuid,
+                const std::shared_ptr<IMiscParams>& vParams) const;
+    bool Insert(const std::string& vGuid, const std::shared_ptr<IMiscParams>& vParams) const;
+    // Writes the model's row: an insert for ID 0 (the new MdlID put into the
+    // model), else an update of that row.
+    void Save(TkvcSQLTransaction& vTransaction, TvqeModel& vModel) const;
+
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    const TvqeModelClass& Items(Integer Index) const { return FItems.at(static_cast<size_t>(Index)); }
+
+private:
+    std::vector<TvqeModelClass> FItems;
+};
+
+// The process-wide model kinds, made on first use.
+TvqeModels& vqeModels();
+
+// The base of the firm's import parsers: an import runs in one transaction
+// (DoBeginChops starts it, DoEndChops commits or rolls it back), and the
+// layouts are rows of "Parsers" keyed by PrsName and PrsClassing (the kind's
+// number), PrsData holding the layout's object text.
+class TvqeCustomParser : public TprmCustomParser {
+public:
+    std::string ClassName() const override { return "TvqeCustomParser"; }
+    static const TPropTable Table;
+
+    // The transaction the parser works on: the one set, else the session's
+    // main transaction; nullptr when neither.
+    TkvcSQLTransaction* Transaction() const;
+    void SetTransaction(TkvcSQLTransaction* Value) { FTransaction = Value; }
+
+protected:
+    // Starts the transaction (when it is not running yet); true. Raises
+    // without a transaction.
+    bool DoBeginChops() override;
+    // Commits what DoBeginChops started when every line went through; rolls
+    // the transaction back otherwise.
+    void DoEndChops(bool vCompleted) override;
+    // PrsData of (vName, the kind's number); the layout is left empty when
+    // there is no such row. The parser takes vName.
+    void DoLoad(const std::string& vName) override;
+    // Writes the layout as the one row of (Name, the kind's number). Raises for an empty name.
+    void DoSave() override;
+    // Deletes the row of (Name, the kind's number).
+    void DoDelete() override;
+
+private:
+    TkvcSQLTransaction& CheckedTransaction() const;
+    // Deletes the row of (Name, the kind's number) with vCommand.
+    void DeleteLayout(TkvcSQLCommand& vCommand) const;
+    TkvcSQLTransaction* FTransaction = nullptr;
+    bool FStarted = false;
+};
 
 // ---- Document types, document actions, workflow classes, information
 // providers, filter-id groups and record-kind plug-ins ----
