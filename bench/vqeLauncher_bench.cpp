@@ -3,7 +3,8 @@
 // all (files of 256 KiB, half of them barely compressible, the client among
 // them) brought into an empty application folder by TvqeLauncher (connect,
 // compare, fetch, unpack, write, check every MD5, start the client), beside
-// psql fetching the same rows with their data, its output discarded. The ratio
+// psql fetching the same rows with their data (unaligned, no headers), its
+// output discarded. The ratio
 // at the end is psql's time over the launcher's (below 1: the launcher takes
 // that much longer than the bare fetch).
 //
@@ -137,7 +138,7 @@ void BM_LauncherEmptyFolder(benchmark::State& State) {
 void BM_PsqlFetch(benchmark::State& State) {
     const std::string& firm = Fill();
     for (auto _ : State)
-        benchPostgre::Psql(firm, {"-o", "/dev/null", "-c",
+        benchPostgre::Psql(firm, {"-A", "-t", "-o", "/dev/null", "-c",
                                   "select \"ApfID\", \"ApfName\", \"ApfPath\", \"ApfHash\", \"ApfSize\", \"ApfData\" "
                                   "from \"AppFiles\" order by \"ApfID\""});
 }
