@@ -227,11 +227,7 @@ TEST_F(TvqeLauncherTest, OnlyAnAdministratorLoadsTheApplicationFiles) {
                  "('Clerk', 'clerk', false, '" +
                      vqeSessions::HashPassword("clerk-pass") + "')");
     auto clerk = rtl::New<TvqeSession>();
-    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
-    params->AddValue("DBName", TValue::From(Firm.Name));
-    params->AddValue("DBHost", TValue::From(Firm.Db.Host()));
-    params->AddValue("DBPort", TValue::From(std::to_string(Firm.Db.Port())));
-    params->AddValue("DBUserName", TValue::From(Firm.Db.User()));
+    std::shared_ptr<IMiscParams> params = vqetest::AdministratorParams(Firm);
     params->AddValue("UserName", TValue::From(std::string("clerk")));
     params->AddValue("Password", TValue::From(std::string("clerk-pass")));
     ASSERT_TRUE(clerk->Connect(params));
