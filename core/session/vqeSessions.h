@@ -933,6 +933,33 @@ private:
 
     // --- application files and launcher copies (vqeSessionsAppFiles.cpp)
 public:
+    // Replaces the "AppFiles" rows, in one level of vTransaction, by one row
+    // per file of the program folder (vFolder; the running program's folder
+    // by default) and of its "plugins" and "resource" folders (see
+    // vqeLauncher.h). Only an administrator may: every workstation runs
+    // what the rows hold. Answers the number of rows written.
+    Integer LoadAppFiles(TkvcSQLTransaction& vTransaction);
+    Integer LoadAppFiles(TkvcSQLTransaction& vTransaction, const std::string& vFolder);
+    // Writes one launcher copy for the user (its file named after his log-in
+    // name) into vFolder, made mode 0700, carrying the session's connection
+    // record with his log-in name (passwords enciphered), packed by upx when
+    // that is on PATH. Without a folder the administrator picks one; a
+    // cancelled choice writes nothing. Answers the copies' files; none for a
+    // category or an unknown user, and a log-in name that cannot be a file
+    // name is logged and left out.
+    std::vector<std::string> BuildUserLauncher(Integer vUser);
+    std::vector<std::string> BuildUserLauncher(Integer vUser, const std::string& vFolder);
+    // The same for every user of the category.
+    std::vector<std::string> BuildGroupLauncher(Integer vCategory);
+    std::vector<std::string> BuildGroupLauncher(Integer vCategory, const std::string& vFolder);
+    // The launcher program the copies are made of: "startgate" in the
+    // program's folder unless set.
+    std::string LauncherProgram() const;
+    void SetLauncherProgram(const std::string& vProgram) { FLauncherProgram = vProgram; }
+
+private:
+    std::vector<std::string> BuildLaunchers(const std::vector<const TUserItem*>& vUsers, std::string vFolder);
+    std::string FLauncherProgram;
 
 };
 
