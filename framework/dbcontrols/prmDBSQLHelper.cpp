@@ -148,8 +148,26 @@ TSQLText TprmDBSQLHelper::GetFindSQL(const std::string& vField) {
     return gather.MakeSelectSQL();
 }
 
+void TprmDBSQLHelper::AddParam(const std::string& vName, const std::string& vValue) {
+    if (FBuilding == nullptr) throw EprmException("Cannot bind \"" + vName + "\": no statement is being built");
+    FBuilding->Params.emplace_back(vName, vValue);
+}
+
+namespace {
+// Points the helper's FBuilding at a statement for one scope.
+struct TBuildingScope {
+    TprmLookupStatement*& Slot;
+    TprmLookupStatement* Saved;
+    TBuildingScope(TprmLookupStatement*& vSlot, TprmLookupStatement& vStatement) : Slot(vSlot), Saved(vSlot) {
+        Slot = &vStatement;
+    }
+    ~TBuildingScope() { Slot = Saved; }
+};
+} // namespace
+
 TprmLookupStatement TprmDBSQLHelper::GetDroopySQL(const std::string& vText, Integer vOffset, Integer vCount) {
     TprmLookupStatement statement;
+    TBuildingScope building(FBuilding, statement);
     TSQLGather gather;
     GatherSQL(gather);
     AddWordsCondition(gather, statement, "Words", vText, true);
@@ -163,6 +181,7 @@ TprmLookupStatement TprmDBSQLHelper::GetDroopySQL(const std::string& vText, Inte
 
 TprmLookupStatement TprmDBSQLHelper::GetBrowseSQL(const std::string& vText, Integer vOffset, Integer vCount) {
     TprmLookupStatement statement;
+    TBuildingScope building(FBuilding, statement);
     TSQLGather gather;
     GatherSQL(gather);
     // Quotes stay: the words are bound, so a name holding one is found.

@@ -101,6 +101,12 @@ public:
 
     static constexpr std::string_view MissingText = "***************";
 
+    // While a drop-down or browse statement is being built (inside its
+    // DoUpdate... hook): binds vValue to the statement's "?vName", so that a
+    // hook that writes its own conditions never pastes a value. Outside a
+    // build it raises.
+    void AddParam(const std::string& vName, const std::string& vValue);
+
 protected:
     virtual void DoInit() {}
     virtual void DoUpdateBrowseSQL(const std::string& /*vText*/, Integer /*vOffset*/, Integer /*vCount*/,
@@ -128,6 +134,8 @@ private:
     bool RunComplete(TkvcSQLCommand* vCommand, const std::string& s, std::string& vCode, std::string& vName,
                      Int64& vData, bool& vMore);
 
+    // The statement GetDroopySQL or GetBrowseSQL is building; nullptr otherwise.
+    TprmLookupStatement* FBuilding = nullptr;
     std::unique_ptr<TkvcSQLCommand> FCompleteCodeCMD;
     std::unique_ptr<TkvcSQLCommand> FCompleteNameCMD;
     std::unique_ptr<TkvcSQLCommand> FLookupCMD;
