@@ -3,6 +3,7 @@
 // The ERP core's data-aware controls: the form bases of cards, journals and
 // documents, and the grids, trees, look-up edits and boxes they hold.
 
+#include "core/model/vqeFilterIDs.h"
 #include "core/session/vqeSessions.h"
 #include "core/users/vqDBCtrls.h"
 
@@ -143,6 +144,69 @@ private:
     TprmCustomColumn* FCheckedCol = nullptr;
     TprmCustomColumn* FCodeCol = nullptr;
     TprmCustomColumn* FNameCol = nullptr;
+};
+
+// An editable table grid of one table, loaded as soon as it is set up; on a
+// form with a seed, new, edit and delete need "Insert", "Update" and "Delete".
+class TvqeTableGrid : public TvqPGTableGrid {
+public:
+    std::string ClassName() const override { return "TvqeTableGrid"; }
+
+protected:
+    TkvcSQLTransaction* GetTransaction() override { return vqeDBCtrls::SessionTransaction(); }
+    void InitDBInfo() override;
+    virtual void DoInitDBInfo() {}
+    void DoAcceptDBAction(TprmDBAction vAction, bool& vAccept) override;
+};
+
+class TvqeJsonGrid : public TvqJsonGrid {
+public:
+    std::string ClassName() const override { return "TvqeJsonGrid"; }
+
+protected:
+    TkvcSQLTransaction* GetTransaction() override { return vqeDBCtrls::SessionTransaction(); }
+};
+
+// The saved models of the registered model kinds, limited to the user's
+// departments; the checked rows are deleted or moved to a department.
+class TvqeModelsGrid : public TvqeGrid {
+public:
+    std::string ClassName() const override { return "TvqeModelsGrid"; }
+
+    const std::string& FilterGuid() const { return FFilterGuid; }
+    void SetFilterGuid(const std::string& Value);
+    const std::string& FilterName() const { return FFilterName; }
+    void SetFilterName(const std::string& Value);
+    TprmCustomColumn* CheckedCol() const { return FCheckedCol; }
+    TprmCustomColumn* GuidCol() const { return FGuidCol; }
+    TprmCustomColumn* NameCol() const { return FNameCol; }
+    TprmCustomColumn* ElementCol() const { return FElementCol; }
+    TprmCustomColumn* DepartmentCol() const { return FDepartmentCol; }
+    TprmCustomColumn* InactiveCol() const { return FInactiveCol; }
+
+    void ReadData();
+    // The checked models deleted in one transaction; on failure nothing is.
+    void DeleteSelected();
+    // The checked models moved to the department chosen in the look-up dialog.
+    void EditDepartment();
+    // Moves the checked models to vDepartment (0: none) in one transaction.
+    void SetDepartment(Integer vDepartment);
+    void EditSelected();
+    // The tags of the checked rows.
+    std::vector<Int64> CheckedTags();
+
+protected:
+    void CreateColumns() override;
+
+private:
+    std::string FFilterGuid;
+    std::string FFilterName;
+    TprmCustomColumn* FCheckedCol = nullptr;
+    TprmCustomColumn* FGuidCol = nullptr;
+    TprmCustomColumn* FNameCol = nullptr;
+    TprmCustomColumn* FElementCol = nullptr;
+    TprmCustomColumn* FDepartmentCol = nullptr;
+    TprmCustomColumn* FInactiveCol = nullptr;
 };
 
 // ---------------------------------------------------------------- trees
@@ -401,17 +465,77 @@ protected:
     void DoGatherSQL(TSQLGather& vGather) override;
 };
 
-// ---------------------------------------------------------------- multi-select edit
+// Document kinds that use document types.
+class TvqeMunDocTypesEdit : public TvqeMunimentsEdit {
+public:
+    std::string ClassName() const override { return "TvqeMunDocTypesEdit"; }
 
-// What the select-data dialog is asked for.
-struct TvqeSelectDataInfo {
-    std::string TableName;
-    std::string IDField;
-    std::string NameField;
-    bool MultiSelect = false;
-    // The ids selected now, as array text.
-    std::string DataString;
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
 };
+
+// The document types of one workflow GUID, limited to the user's departments.
+class TvqrDocTypesEdit : public TvqeLookupEdit {
+public:
+    TvqrDocTypesEdit();
+    std::string ClassName() const override { return "TvqrDocTypesEdit"; }
+    std::string FilterGuid;
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+};
+
+// ---------------------------------------------------------------- pick lists
+
+class TvqeListEdit : public TprmListEdit {
+public:
+    std::string ClassName() const override { return "TvqeListEdit"; }
+    void RebuildItems() { CreateRuntimeItems(); }
+};
+
+// The registered document actions: caption, GUID as name, position as tag.
+class TDocActions1Edit : public TvqeListEdit {
+public:
+    std::string ClassName() const override { return "TDocActions1Edit"; }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+namespace vqeDBCtrls {
+// The filter-ID groups dialog on (table, id field, name field): false when
+// cancelled, else the chosen group's name. Its module installs it.
+using TEditFilterIDsProc =
+    std::function<bool(const std::string& vTable, const std::string& vIDField, const std::string& vNameField,
+                       std::string& vGroup)>;
+TEditFilterIDsProc& EditFilterIDsEntry();
+} // namespace vqeDBCtrls
+
+// The user's saved groups of document kinds (section "FilterIDs_Muniments").
+class TvqeMunGroupsEdit : public TprmListEdit {
+public:
+    TvqeMunGroupsEdit();
+    std::string ClassName() const override { return "TvqeMunGroupsEdit"; }
+    void RebuildItems() { CreateRuntimeItems(); }
+    // While in-place editing is locked: the filter-ID groups dialog, then
+    // the items again with the chosen group selected.
+    void DoButtonClick() override;
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+// The filter box above lists.
+class TvqeFilterEdit : public TprmEdit {
+public:
+    TvqeFilterEdit();
+    std::string ClassName() const override { return "TvqeFilterEdit"; }
+
+protected:
+    void Loaded() override;
+};
+
+// ---------------------------------------------------------------- multi-select edit
 
 namespace vqeDBCtrls {
 // One chosen record of the select-data dialog.
@@ -438,7 +562,7 @@ public:
 
 protected:
     // The request of the dialog; empty in the base.
-    virtual TvqeSelectDataInfo DoGetSelectInfo() { return {}; }
+    virtual TvqeSelectDataInfo DoGetSelectInfo() { return TvqeSelectDataInfo(std::string()); }
     void DoButtonClick() override;
     void DoCompleteText(bool, std::string&, Integer&, Integer&, bool&, bool&) override {}
 };
@@ -525,6 +649,44 @@ class TvqeLevelsBox : public TvqeDBComboBox {
 public:
     std::string ClassName() const override { return "TvqeLevelsBox"; }
     void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+// "", then the plug-ins that support Supports (set again: rebuilt).
+class TvqePluginsBox : public TvqeDBComboBox {
+public:
+    std::string ClassName() const override { return "TvqePluginsBox"; }
+    const std::string& Supports() const { return FSupports; }
+    void SetSupports(const std::string& Value);
+
+protected:
+    void DoCreateRuntimeItems() override;
+
+private:
+    std::string FSupports;
+};
+
+// The stored report designs of a kind: "" and one item each; empty without designs.
+class TvqeMunRepExtBox : public TprmComboBox {
+public:
+    std::string ClassName() const override { return "TvqeMunRepExtBox"; }
+    TCustomMunimentItem* MunItem() const { return FMunItem; }
+    void SetMunItem(TCustomMunimentItem* Value);
+
+protected:
+    void DoCreateRuntimeItems() override;
+
+private:
+    TCustomMunimentItem* FMunItem = nullptr;
+};
+
+// "", then the printers the report engine knows.
+class TvqePrintersBox : public TprmDBNameComboBox {
+public:
+    std::string ClassName() const override { return "TvqePrintersBox"; }
+    void RebuildItems() { CreateRuntimeItems(); }
 
 protected:
     void DoCreateRuntimeItems() override;

@@ -178,7 +178,12 @@ public:
     using TvqeMultiEdit::DoButtonClick;
 
 protected:
-    TvqeSelectDataInfo DoGetSelectInfo() override { return {"Users", "ElmID", "ElmName", false, {}}; }
+    TvqeSelectDataInfo DoGetSelectInfo() override {
+        TvqeSelectDataInfo info("Users");
+        info.IDField = "ElmID";
+        info.NameField = "ElmName";
+        return info;
+    }
 };
 
 } // namespace
