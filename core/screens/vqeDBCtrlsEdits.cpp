@@ -25,22 +25,6 @@ using prmLangs::_;
 
 namespace {
 
-// The words of the typed text split at blanks, each trimmed; empty ones dropped.
-std::vector<std::string> TypedWords(std::string_view vText) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < vText.size()) {
-        while (i < vText.size() && vText[i] == ' ')
-            ++i;
-        const size_t start = i;
-        while (i < vText.size() && vText[i] != ' ')
-            ++i;
-        std::string word = rtl::Trim(vText.substr(start, i - start));
-        if (!word.empty()) words.push_back(std::move(word));
-    }
-    return words;
-}
-
 const TUserItem* LoginUser() {
     TvqeSession* session = vqeSession();
     return session != nullptr ? session->GetLoginUser() : nullptr;
@@ -143,7 +127,7 @@ void TvqeElementsEdit::DoUpdateSQL(const std::string& vText, Integer vOffset, In
     // From scratch: the helper's own text condition goes.
     vGather.Clear();
     GatherSQL(vGather);
-    const std::vector<std::string> words = TypedWords(vText);
+    const std::vector<std::string> words = prmDBSQLHelper::SplitWords(vText);
     const TSQLText barcode = vGather.DBName(TSQLName(BarcodeField));
     std::string wordParams;
     for (size_t i = 0; i < words.size(); ++i) {

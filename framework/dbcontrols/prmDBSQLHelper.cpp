@@ -26,17 +26,7 @@ Integer Utf16Len(std::string_view vText) {
 
 // The words of the text split at blanks, sorted, each once.
 std::vector<std::string> SortedWords(std::string_view vText) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < vText.size()) {
-        while (i < vText.size() && vText[i] == ' ')
-            ++i;
-        const size_t start = i;
-        while (i < vText.size() && vText[i] != ' ')
-            ++i;
-        std::string word = rtl::Trim(vText.substr(start, i - start));
-        if (!word.empty()) words.push_back(std::move(word));
-    }
+    std::vector<std::string> words = prmDBSQLHelper::SplitWords(vText);
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
     return words;
@@ -58,6 +48,21 @@ std::unique_ptr<TkvcSQLCommand> TprmLookupStatement::Open(TkvcSQLTransaction& vT
 }
 
 namespace prmDBSQLHelper {
+
+std::vector<std::string> SplitWords(std::string_view vText) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < vText.size()) {
+        while (i < vText.size() && vText[i] == ' ')
+            ++i;
+        const size_t start = i;
+        while (i < vText.size() && vText[i] != ' ')
+            ++i;
+        std::string word = rtl::Trim(vText.substr(start, i - start));
+        if (!word.empty()) words.push_back(std::move(word));
+    }
+    return words;
+}
 
 std::string EscapeLike(std::string_view vText) {
     std::string result;

@@ -39,6 +39,8 @@ struct TprmLookupStatement {
 };
 
 namespace prmDBSQLHelper {
+// The words of the text split at blanks, each trimmed, in their order; empty ones dropped.
+std::vector<std::string> SplitWords(std::string_view vText);
 // The text as a like pattern that matches itself: "\" before "%", "_" and "\".
 std::string EscapeLike(std::string_view vText);
 // " escape '\'" in the gather's dialect.
