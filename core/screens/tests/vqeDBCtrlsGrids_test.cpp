@@ -18,10 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-// Qt's font database keeps fontconfig patterns for the process's life; the
-// leak checker is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 using vqetest::TScreensTest;
