@@ -80,14 +80,7 @@ protected:
 const TpmrReportTable BenchMaterialsTable("TrepBenchMaterials", &TpmrCustomReport::Table);
 
 std::unique_ptr<TkvcPGConnection> Connect() {
-    const std::string info = benchPostgre::ClusterInfo();
-    auto connection = rtl::New<TkvcPGConnection>();
-    connection->SetHost(benchPostgre::InfoValue(info, "host"));
-    connection->SetPort(benchPostgre::InfoValue(info, "port"));
-    connection->SetUserName(benchPostgre::InfoValue(info, "user"));
-    connection->SetResource(kDatabase);
-    connection->Connect();
-    return connection;
+    return benchFirm::Connect(kDatabase);
 }
 
 // The firm database, its materials and descriptor values, and the design
@@ -101,11 +94,11 @@ const std::string& Fill() {
                                         "\"DscGuids\") select d, 'واصفة ' || d, 0, '{Materials}' "
                                         "from generate_series(1, " +
                                             std::to_string(kDescriptors) + ") d"});
-        benchPostgre::Psql(firm, {"-c", "insert into \"Elements\" (\"ElmID\", \"ElmName\") select 3000000000 + i, "
+        benchPostgre::Psql(firm, {"-c", "insert into \"Elements\" (\"ElmID\", \"ElmName\") select 1000000 + i, "
                                         "'مادة رقم ' || i from generate_series(0, " +
                                             rows + ") i"});
         benchPostgre::Psql(firm, {"-c", "insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdDescriptor\", "
-                                        "\"DscdValue\") select 'Materials', 3000000000 + i, d, 'قيمة ' || d || '-' || i "
+                                        "\"DscdValue\") select 'Materials', 1000000 + i, d, 'قيمة ' || d || '-' || i "
                                         "from generate_series(0, " +
                                             rows + ") i, generate_series(1, " + std::to_string(kDescriptors) +
                                             ") d"});
@@ -123,7 +116,6 @@ const std::string& Fill() {
                 report->Groups()->FindLayout(vqeClasses::DscField(d, "Materials", false))->CreateDesignCell(row, true);
             report->Profiler()->SaveReport();
         }
-        transaction->Commit();
         gTransaction = nullptr;
 
         // The statement the report runs, read from a run of it.

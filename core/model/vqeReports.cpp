@@ -17,7 +17,6 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 
