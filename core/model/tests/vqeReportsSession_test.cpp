@@ -24,6 +24,12 @@
 #include <string>
 #include <vector>
 
+// Qt's font database keeps fontconfig patterns for the process's life (the
+// report's text cells load fonts).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 using vqetest::Exec;
