@@ -2,7 +2,7 @@
 
 // What the firm-database benchmarks share (header only): a new firm database
 // made by the scriptor from the schema projects in the program's resource/
-// folder, on the cluster of benchPostgre.
+// folder, on the cluster of benchPostgre, and connections to it.
 
 #include "framework/database/PGScriptor.h"
 #include "framework/sql/prmSQL.h"

@@ -17,7 +17,6 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -76,17 +75,6 @@ bool SafeFileName(const std::string& vName) {
     for (const unsigned char c : vName)
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
     return true;
-}
-
-// A number member of the row's data, whether it was stored exactly or as a
-// whole double (FillRowData stores 32-bit members as doubles); 0 otherwise.
-Int64 RowNumber(const TkvrRow& vRow, std::string_view vName) {
-    const auto* number =
-        vRow.JData() != nullptr ? dynamic_cast<const TDON_Number*>(vRow.JData()->FindItem(vName)) : nullptr;
-    if (number == nullptr) return 0;
-    if (number->HasExactInteger()) return number->ExactInteger();
-    const double value = number->Value();
-    return std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 9.2e18 ? Int64(value) : 0;
 }
 
 } // namespace
@@ -267,17 +255,18 @@ void TvqeReport::BindDescParams(TkvcSQLCommand& vCommand) const {
     if (TkvcParam* param = vCommand.Param("DscdGuid")) kvFields::WriteAsString(param, FDescDataGuid);
 }
 
-TvqeChainStep TvqeReport::DefaultChainStep(const TkvrLayout* vLayout, TkvrRow* vRow) const {
+TvqeChainStep TvqeReport::DefaultChainStep(const TkvrLayout* vLayout, TkvrRow* vRow, Int64 vCellID) const {
     TvqeChainStep step;
     auto* row = dynamic_cast<TpmrRow*>(vRow);
     if (row == nullptr) return step;
-    step.ID = RowNumber(*row, "ID");
-    step.Journal = RowNumber(*row, "Journal");
-    step.Muniment = static_cast<Integer>(RowNumber(*row, "Muniment"));
-    step.Serial = static_cast<Integer>(RowNumber(*row, "Serial"));
+    step.ID = row->ID();
+    step.Journal = row->Journal();
+    step.Muniment = row->Muniment();
+    step.Serial = row->Serial();
     if (vLayout != nullptr && !vLayout->Chain().empty()) {
         step.Kind = vckCardSeed;
         step.SeedName = vLayout->Chain() + "Card";
+        if (vCellID != 0) step.ID = vCellID;
     } else if (row->Section() != nullptr && !row->Section()->Chain().empty()) {
         step.Kind = vckSectionSeed;
         step.SeedName = row->Section()->Chain();
@@ -294,7 +283,8 @@ TvqeChainStep TvqeReport::DefaultChainStep(const TkvrLayout* vLayout, TkvrRow* v
 
 void TvqeReport::DoPerformDefaultChain(TkvrCell* Cell, TkvrRow* Row) {
     if (Row == nullptr && Cell != nullptr) Row = Cell->Row();
-    const TvqeChainStep step = DefaultChainStep(Cell != nullptr ? Cell->Layout() : nullptr, Row);
+    const TvqeChainStep step =
+        DefaultChainStep(Cell != nullptr ? Cell->Layout() : nullptr, Row, Cell != nullptr ? Cell->DataID() : 0);
     TvqeSession* session = vqeSession();
     switch (step.Kind) {
     case vckCardSeed:
@@ -313,6 +303,55 @@ void TvqeReport::DoPerformDefaultChain(TkvrCell* Cell, TkvrRow* Row) {
     case vckNone:
         break;
     }
+}
+
+void TvqeReport::ApplyChain(const std::vector<std::string>& vNames, const std::string& vChain) {
+    if (Groups() == nullptr) return;
+    for (const std::string& name : vNames)
+        if (TkvrLayout* layout = Groups()->FindLayout(name)) layout->SetChain(vChain);
+}
+
+// ---- the current user and balances -----------------------------------------------------
+
+void TvqeReport::SetUserID(Integer vID) {
+    if (FUser && FUser->ID == vID) return;
+    FUser.reset();
+    FUserCatName.clear();
+    const TvqeSession* session = vqeSession();
+    const TUserItem* user = session != nullptr && vID != 0 ? session->Users().Find(vID) : nullptr;
+    if (user == nullptr) return;
+    FUser = std::make_unique<TUserItem>(*user);
+    FUserCatName = session->Users().UserName(user->Category);
+}
+
+void TvqeReport::RegisterUserLayouts(TkvrGroups* vGroups, const std::string& vGroup) {
+    auto* groups = dynamic_cast<TpmrGroups*>(vGroups);
+    if (groups == nullptr) return;
+    const auto add = [&](const char* Name, std::function<std::string(const TUserItem&)> Text) {
+        groups->CreateLayout(
+            vGroup, kvrClasses::LayoutClassOf<TpmrTextLayout>(), Name,
+            [this, Text = std::move(Text)](TkvrCell* Cell) { Cell->SetAsString(FUser ? Text(*FUser) : std::string()); },
+            0, 0, nullptr, {}, {}, "", Name);
+    };
+    add("UserName", [](const TUserItem& User) { return User.Name; });
+    add("UserRealName", [](const TUserItem& User) { return User.RealName; });
+    add("UserJobName", [](const TUserItem& User) { return User.JobName; });
+    add("UserCatName", [this](const TUserItem&) { return FUserCatName; });
+}
+
+void TvqeReport::RegisterBalanceLayouts(const std::string& vGroup, const std::string& vPrefix,
+                                        const TBalance* vBalance) {
+    TpmrGroups* groups = Groups();
+    if (groups == nullptr || vBalance == nullptr) return;
+    const auto add = [&](const std::string& Name, Currency (*Value)(const TBalance&)) {
+        groups->CreateLayout(
+            vGroup, kvrClasses::LayoutClassOf<TpmrCurrencyLayout>(), vPrefix + Name,
+            [vBalance, Value](TkvrCell* Cell) { Cell->SetAsCurrency(Value(*vBalance)); }, 0, 0, nullptr, {}, {}, "",
+            vPrefix + Name);
+    };
+    add("Debit", [](const TBalance& Balance) { return Balance.Debit; });
+    add("Credit", [](const TBalance& Balance) { return Balance.Credit; });
+    add("Balance", [](const TBalance& Balance) { return Balance.GetValue(); });
 }
 
 std::string TvqeReport::DoGetReportName() const {

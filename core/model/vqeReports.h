@@ -5,7 +5,11 @@
 // cell, and the store of designs in the firm database's "Reports" table.
 
 #include "core/model/vqeClasses.h"
+#include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
+
+#include "framework/engines/prmEnginesCaches.h"
+#include "framework/params/pmpClassesBalance.h"
 
 #include "framework/sql/prmSQL.h"
 
@@ -100,7 +104,23 @@ public:
     // What DoPerformDefaultChain runs for a cell of vLayout in vRow (nothing
     // without a row): the layout's chain + "Card" with the row's ID, else the
     // row section's chain, else the row's journal, else its kind, else ReportChain.
-    TvqeChainStep DefaultChainStep(const TkvrLayout* vLayout, TkvrRow* vRow) const;
+    // vCellID is the clicked cell's own data (0 when none): the card opens on
+    // it, else on the row's ID.
+    TvqeChainStep DefaultChainStep(const TkvrLayout* vLayout, TkvrRow* vRow, Int64 vCellID = 0) const;
+    // Sets the chain of each named layout that exists; the others are skipped.
+    void ApplyChain(const std::vector<std::string>& vNames, const std::string& vChain);
+
+    // The report's current user: the session's user of that id (none for an
+    // unknown id or without a session). The user layouts read him.
+    void SetUserID(Integer vID);
+    Integer UserID() const { return FUser ? FUser->ID : 0; }
+    // Text layouts "UserName", "UserRealName", "UserJobName" and
+    // "UserCatName" (his category's name) of the current user, in vGroup.
+    void RegisterUserLayouts(TkvrGroups* vGroups, const std::string& vGroup);
+    // Money layouts vPrefix + "Debit", "Credit" and "Balance" (Debit - Credit)
+    // in vGroup of Groups(), reading *vBalance when a cell is made; the
+    // balance must outlive the report's runs. Nothing without a balance.
+    void RegisterBalanceLayouts(const std::string& vGroup, const std::string& vPrefix, const TBalance* vBalance);
     // The seed a row falls back to; "" here.
     virtual std::string ReportChain() const { return {}; }
     // The kind's colour when "MunColors" is set; clNone otherwise.
@@ -135,6 +155,108 @@ private:
     TvqeCacheItems FCacheLoaded;
     std::unique_ptr<TvqeDescriptorsList> FDscList;
     std::string FDescDataGuid;
+    std::unique_ptr<TUserItem> FUser;
+    std::string FUserCatName;
+};
+
+// A report of one detail section ("Detail", with "FooterDetail") whose rows
+// are the rows of the detail command: DetailSQL is executed at the start
+// (BindDetailParams binds its values) and each fetch hands on one row,
+// through DoDetailRow, until the rows end.
+class TvqeDetailReport : public TvqeReport {
+public:
+    using TvqeReport::TvqeReport;
+    std::string ClassName() const override { return "TvqeDetailReport"; }
+    TpmrReportMode ReportMode() const override { return rmDetail; }
+    // Moves the command on (after the first fetch); end of data when the
+    // rows end or there is no statement; else DoDetailRow.
+    void DetailFetch(TkvrFetch& Fetch) override;
+
+protected:
+    // The caches, then DetailSQL executed on the detail command.
+    void Start() override;
+    // The statement of the rows; none here (the report has no rows).
+    virtual std::string DetailSQL() { return {}; }
+    // Binds the statement's values; BindDescParams here.
+    virtual void BindDetailParams(TkvcSQLCommand& Command) { BindDescParams(Command); }
+    // Fills the fetch of the command's current row; nothing here.
+    virtual void DoDetailRow(TkvrFetch& /*Fetch*/, TkvcSQLCommand& /*Command*/) {}
+
+private:
+    bool FHasRows = false;
+};
+
+// The ERP core's report seed: it holds its report class and opens that
+// report by the seed's name (TvqReportSeed's behaviour).
+class TvqeReportSeed : public TvqReportSeed {
+public:
+    using TvqReportSeed::TvqReportSeed;
+    std::string ClassName() const override { return "TvqeReportSeed"; }
+
+protected:
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TvqeReportSeed>(Name()); }
+};
+
+// A process cache entry holding the stored reports (viewReports: RepID,
+// RepName, RepExt), read on the current session's transaction when it is
+// made and freed with it. The rights editor keeps one named "Privileges".
+class TvqeReportsCacheItem : public TprmCacheItem {
+public:
+    struct TReport {
+        Integer ID = 0;
+        std::string Name;
+        std::string Ext;
+    };
+    explicit TvqeReportsCacheItem(std::string vGroup = "Privileges", TkvcSQLTransaction* vTransaction = nullptr);
+    std::string ClassName() const override { return "TvqeReportsCacheItem"; }
+    const std::vector<TReport>& Reports() const { return FReports; }
+    // The design names of one report, in the order they were stored.
+    std::vector<std::string> Designs(const std::string& vName) const;
+    // The entry of that group in the process caches while it is valid, else
+    // a new one added there (the old one freed).
+    static TvqeReportsCacheItem* Ensure(const std::string& vGroup = "Privileges");
+
+protected:
+    void DoInit() override;
+
+private:
+    TkvcSQLTransaction* FTransaction;
+    std::vector<TReport> FReports;
+};
+
+// One seed per descriptor class: it opens the descriptor-groups card (the
+// seed "DscGroupsCard") with "DscGuid" = its class.
+class TvqeDscGroupSeedItem : public TSeedItem {
+public:
+    TvqeDscGroupSeedItem(std::string vName, std::string vDscGuid = {});
+    std::string ClassName() const override { return "TvqeDscGroupSeedItem"; }
+    const std::string& DscGuid() const { return FDscGuid; }
+    void Assign(const TSeedItem& Source) override;
+    // The seed name of a class's seed: "DscGroups" + class.
+    static std::string SeedNameOf(const std::string& vDscGuid) { return "DscGroups" + vDscGuid; }
+    // One seed for each class of vqeDscGuids not in vItems yet, under
+    // vParent, captioned by the class's title; the number added.
+    static Integer CreateSeeds(TSeedItems* vItems, const std::string& vParent);
+
+protected:
+    void DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vResult) override;
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TvqeDscGroupSeedItem>(Name()); }
+
+private:
+    std::string FDscGuid;
+};
+
+// The reference id of a report row: the row data's "Tag" when the row
+// refers to a record of another class (FillRowData with a Guid), else its ID.
+struct TpmrRowHelper {
+    static Int64 RefID(const TkvrRow& vRow);
+};
+
+// The JSON object text of an object-text list, and the JSON array of its
+// items (each written with its published properties).
+struct TVQLItemsHelper {
+    static std::string AsJsonObject(TVQLItems& vItems);
+    static std::string AsJsonArray(TVQLItems& vItems);
 };
 
 // Keeps a report's designs in "Reports": one row per (RepName = report name,

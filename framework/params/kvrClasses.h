@@ -220,6 +220,10 @@ public:
     void SetIsNull(bool Value) { FIsNull = Value; }
     const TkvrCellAction& Action() const { return FAction; }
     void SetAction(TkvrCellAction Value) { FAction = std::move(Value); }
+    // The record key a request gave the cell, in full 64 bits (AsData holds
+    // 32); AsData when no request set one.
+    Int64 DataID() const { return FDataID != 0 ? FDataID : AsData(); }
+    void SetDataID(Int64 Value) { FDataID = Value; }
 
     TkvrRow* Row() const;
     TkvrCell* Next() const;
@@ -255,6 +259,7 @@ private:
     TkvrDesignCell* FDesignCell = nullptr;
     TkvrLayout* FLayout = nullptr;
     bool FIsNull = false;
+    Int64 FDataID = 0;
     TkvrCellAction FAction;
 };
 

@@ -20,6 +20,11 @@ bool NumberMember(const TDON_Object* Data, std::string_view Name, Int64& Value) 
     if (Data == nullptr) return false;
     const auto* number = dynamic_cast<const TDON_Number*>(Data->FindItem(Name));
     if (number == nullptr) return false;
+    // An exact integer goes past 2^53, where a double no longer holds every id.
+    if (number->HasExactInteger()) {
+        Value = number->ExactInteger();
+        return true;
+    }
     const double whole = std::trunc(number->Value());
     if (!std::isfinite(whole) || whole < -9223372036854775808.0 || whole >= 9223372036854775808.0) return false;
     Value = static_cast<Int64>(whole);

@@ -12,6 +12,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
+#include <cstdint>
 
 // --- type descriptions ------------------------------------------------------------------------
 
@@ -689,7 +690,10 @@ void TpmrLayout::DoRequest(TkvrCell* Cell) {
         TkvrLayout::DoRequest(Cell);
         return;
     }
-    Cell->SetAsData(static_cast<Integer>(FRefRequest->GetAsData()));
+    // The key stays whole in DataID; the 32-bit data only takes a key that fits.
+    const Int64 data = FRefRequest->GetAsData();
+    Cell->SetDataID(data);
+    Cell->SetAsData(data >= INT32_MIN && data <= INT32_MAX ? static_cast<Integer>(data) : 0);
     DoReadRequest(Cell);
     FRefRequest->DoCellRequested(Cell);
 }

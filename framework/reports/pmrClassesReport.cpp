@@ -557,22 +557,39 @@ void TpmrCustomReport::ExplodeSection(std::string_view SectionName, Integer Coun
 
 namespace pmrClasses {
 
+namespace {
+
+// Sets the member to the integer kept exactly (a setter of the number would
+// keep only a double, which the rows' readers do not take for an id).
+void SetExactPair(TDON_Object* Data, const std::string& Name, Int64 Value) {
+    if (TDON_Pair* pair = Data->FindPair(Name))
+        if (auto* number = dynamic_cast<TDON_Number*>(pair->Value())) {
+            number->SetExactInteger(Value);
+            return;
+        }
+    auto number = rtl::New<TDON_Number>(nullptr, 0.0);
+    number->SetExactInteger(Value);
+    Data->SetPair(Name, std::move(number));
+}
+
+} // namespace
+
 void FillRowData(TDON_Object* Data, Integer Muniment, Int64 Journal, Integer Serial, Integer Number, TColor Color,
                  TColor FontColor, bool Breaker) {
     if (Data == nullptr) return;
-    Data->SetPair("Muniment", Muniment);
-    Data->SetPair("Journal", Journal);
-    Data->SetPair("Serial", Serial);
-    Data->SetPair("Number", Number);
-    Data->SetPair("Color", static_cast<Integer>(Color));
-    Data->SetPair("FontColor", static_cast<Integer>(FontColor));
+    SetExactPair(Data, "Muniment", Muniment);
+    SetExactPair(Data, "Journal", Journal);
+    SetExactPair(Data, "Serial", Serial);
+    SetExactPair(Data, "Number", Number);
+    SetExactPair(Data, "Color", static_cast<Integer>(Color));
+    SetExactPair(Data, "FontColor", static_cast<Integer>(FontColor));
     Data->SetPair("Breaker", Breaker);
 }
 
 void FillRowData(TDON_Object* Data, const std::string& Guid, Int64 Tag) {
     if (Data == nullptr) return;
     Data->SetPair("Guid", Guid);
-    Data->SetPair("Tag", Tag);
+    SetExactPair(Data, "Tag", Tag);
 }
 
 std::unique_ptr<TStringList> EnumReports(TpmrCustomReport* Report) {

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/rtlStrings.h"
 
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -14,9 +15,17 @@ const TDON_Value* Member(const TkvrRow* Row, std::string_view Name) {
     return Row->JData() != nullptr ? Row->JData()->FindItem(Name) : nullptr;
 }
 
+// A whole number member, stored exactly or as a double (a row data made by
+// hand or read from text); 0 for anything else or beyond the Int64 range.
 Int64 NumberMember(const TkvrRow* Row, std::string_view Name) {
     const auto* number = dynamic_cast<const TDON_Number*>(Member(Row, Name));
-    return number != nullptr && number->HasExactInteger() ? number->GetAsInt64() : 0;
+    if (number == nullptr) return 0;
+    if (number->HasExactInteger()) return number->ExactInteger();
+    const double value = number->Value();
+    if (!std::isfinite(value) || std::trunc(value) != value || value < -9223372036854775808.0 ||
+        value >= 9223372036854775808.0)
+        return 0;
+    return static_cast<Int64>(value);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/engines/prmJson.h"
+#include "framework/engines/prmVQL.h"
 #include "framework/reports/pmrNodes.h"
 
 #include "base/commons/kvDON.h"
@@ -63,6 +65,45 @@ protected:
     }
 };
 const TpmrReportTable MaterialsTable("TrepMaterials", &TpmrCustomReport::Table);
+
+// The journal lines as a detail report: one row per "Journals" row, with
+// the line's money in balance layouts and its name in a text layout.
+class TrepJournalLines : public TvqeDetailReport {
+public:
+    using TvqeDetailReport::TvqeDetailReport;
+    std::string ClassName() const override { return "TrepJournalLines"; }
+    TkvcSQLTransaction* Transaction() override { return gTransaction; }
+    std::string SQL = "select \"JurID\", \"JurMuniment\", \"JurDebit\", \"JurCredit\", \"JurName\" "
+                      "from \"Journals\" where \"JurMuniment\" = ?Muniment order by \"JurID\"";
+    Integer Muniment = 0;
+
+protected:
+    std::string DetailSQL() override { return SQL; }
+    void BindDetailParams(TkvcSQLCommand& Command) override {
+        TvqeDetailReport::BindDetailParams(Command);
+        if (TkvcParam* param = Command.Param("Muniment")) kvFields::WriteAsInteger(param, Muniment);
+    }
+    void DoDetailRow(TkvrFetch& Fetch, TkvcSQLCommand& Command) override {
+        Fetch.ID = kvFields::ReadAsInt64(Command.Fields()->Items(0));
+        FBalance.Init(kvFields::ReadAsCurrency(Command.Fields()->Items(2)),
+                      kvFields::ReadAsCurrency(Command.Fields()->Items(3)));
+        FName = kvFields::ReadAsString(Command.Fields()->Items(4));
+        pmrClasses::FillRowData(Fetch.Data, kvFields::ReadAsInteger(Command.Fields()->Items(1)), Fetch.ID, 2, 0,
+                                clNone, clNone, false);
+    }
+    void DoInitLayouts(TpmrGroups* AGroups) override {
+        AGroups->CreateLayout(
+            "Journals", kvrClasses::LayoutClassOf<TpmrTextLayout>(), "JurName",
+            [this](TkvrCell* Cell) { Cell->SetAsString(FName); }, 0, 0, nullptr, {}, {}, "", "البيان");
+        RegisterBalanceLayouts("Journals", "Jur", &FBalance);
+        RegisterBalanceLayouts("Journals", "None", nullptr);
+    }
+
+private:
+    TBalance FBalance;
+    std::string FName;
+};
+const TpmrReportTable JournalLinesTable("TrepJournalLines", &TpmrCustomReport::Table);
 
 std::string ReadFile(const std::filesystem::path& Path) {
     std::ifstream file(Path, std::ios::binary);
@@ -350,6 +391,133 @@ TEST_F(vqeReportsTest, SeedsAreExportedOnlyInDebugMode) {
     const std::string text = ReadFile(file);
     EXPECT_EQ(text.front(), '[');
     EXPECT_NE(text.find(']'), std::string::npos);
+}
+
+TEST_F(vqeReportsTest, ADetailReportHasOneRowPerRowOfItsStatementWithItsBalance) {
+    Run("insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurName\", \"JurDebit\", "
+        "\"JurCredit\") values "
+        "(9007199254740993, 7, 1, 'قيد افتتاحي', 99999999999999.9999, 0), "
+        "(5000000000, 7, 2, 'قيد تسوية', 0, 99999999999999.9999), "
+        "(5000000001, 7, 3, 'قيد', 12.3456, 0.0001), "
+        "(5000000002, 8, 4, 'نوع آخر', 1, 0)");
+    auto report = rtl::New<TrepJournalLines>();
+    report->Muniment = 7;
+    report->Prepare();
+    EXPECT_EQ(report->ReportMode(), rmDetail);
+    ASSERT_NE(report->Detail(), nullptr);
+    EXPECT_EQ(report->Groups()->FindLayout("NoneDebit"), nullptr) << "no balance, no layouts";
+    auto* rows = static_cast<TpmrDesignRows*>(report->Detail()->DesignRows());
+    rows->Add();
+    for (const char* name : {"JurName", "JurDebit", "JurCredit", "JurBalance"}) {
+        TkvrLayout* layout = report->Groups()->FindLayout(name);
+        ASSERT_NE(layout, nullptr) << name;
+        layout->CreateDesignCell(rows->First(), true);
+    }
+    EXPECT_NE(dynamic_cast<TpmrCurrencyLayout*>(report->Groups()->FindLayout("JurBalance")), nullptr);
+    report->Generate();
+
+    struct TLine {
+        Int64 ID;
+        const char* Name;
+        const char* Debit;
+        const char* Credit;
+        const char* Balance;
+    };
+    const TLine lines[] = {{5000000000, "قيد تسوية", "0", "99999999999999.9999", "-99999999999999.9999"},
+                           {5000000001, "قيد", "12.3456", "0.0001", "12.3455"},
+                           {9007199254740993, "قيد افتتاحي", "99999999999999.9999", "0", "99999999999999.9999"}};
+    std::vector<TpmrRow*> detail;
+    for (TkvrRow* row = report->Items()->First(); row != nullptr; row = row->Next())
+        if (row->Section() == report->Detail()) detail.push_back(static_cast<TpmrRow*>(row));
+    ASSERT_EQ(detail.size(), std::size(lines));
+    for (size_t i = 0; i < detail.size(); ++i) {
+        SCOPED_TRACE(lines[i].Name);
+        TpmrRow* row = detail[i];
+        EXPECT_EQ(row->ID(), lines[i].ID);
+        EXPECT_EQ(row->Journal(), lines[i].ID);
+        EXPECT_EQ(row->Muniment(), 7);
+        EXPECT_EQ(row->Serial(), 2);
+        EXPECT_EQ(row->FindCell("JurName")->AsString(), lines[i].Name);
+        EXPECT_EQ(row->FindCell("JurDebit")->AsCurrency(), rtl::StrToCurr(lines[i].Debit));
+        EXPECT_EQ(row->FindCell("JurCredit")->AsCurrency(), rtl::StrToCurr(lines[i].Credit));
+        EXPECT_EQ(row->FindCell("JurBalance")->AsCurrency(), rtl::StrToCurr(lines[i].Balance));
+    }
+
+    // Without a statement the report has no rows, and it runs again cleanly.
+    auto empty = rtl::New<TrepJournalLines>();
+    empty->SQL.clear();
+    empty->Prepare();
+    empty->Groups()->FindLayout("JurName")->CreateDesignCell(
+        static_cast<TpmrDesignRows*>(empty->Detail()->DesignRows())->Add(), true);
+    empty->Generate();
+    for (TkvrRow* row = empty->Items()->First(); row != nullptr; row = row->Next())
+        EXPECT_NE(row->Section(), empty->Detail());
+}
+
+TEST_F(vqeReportsTest, ApplyChainSetsTheChainOfTheNamedLayoutsThatExist) {
+    auto report = rtl::New<TrepJournalLines>();
+    report->Prepare();
+    report->ApplyChain({"JurDebit", "JurCredit", "NoSuchLayout", ""}, "Accounts");
+    EXPECT_EQ(report->Groups()->FindLayout("JurDebit")->Chain(), "Accounts");
+    EXPECT_EQ(report->Groups()->FindLayout("JurCredit")->Chain(), "Accounts");
+    EXPECT_EQ(report->Groups()->FindLayout("JurBalance")->Chain(), "");
+    EXPECT_EQ(report->Groups()->FindLayout("JurName")->Chain(), "");
+    report->ApplyChain({"JurDebit"}, "");
+    EXPECT_EQ(report->Groups()->FindLayout("JurDebit")->Chain(), "");
+}
+
+TEST_F(vqeReportsTest, ACellsOwnKeyOpensTheCardBeforeTheRowsID) {
+    std::unique_ptr<TrepStockMoves> report = Made();
+    auto* row = static_cast<TpmrRow*>(report->CreateNewRow(report->EnumSections().back(), nullptr));
+    auto data = rtl::New<TDON_Object>(nullptr);
+    data->Add("ID", Int64{42});
+    row->SetJData(data.get());
+    TkvrLayout* layout = report->Groups()->FindLayout("MatName");
+    layout->SetChain("Materials");
+    EXPECT_EQ(report->DefaultChainStep(layout, row).ID, 42);
+    EXPECT_EQ(report->DefaultChainStep(layout, row, 9007199254740993).ID, 9007199254740993);
+    layout->SetChain("");
+    EXPECT_EQ(report->DefaultChainStep(layout, row, 9007199254740993).ID, 42) << "only a card takes the cell's key";
+    row->SetJData(nullptr);
+}
+
+TEST(vqeReportsHelpers, TheRefIDOfARowIsItsReferencedRecordElseItsID) {
+    auto row = rtl::New<TpmrRow>();
+    EXPECT_EQ(TpmrRowHelper::RefID(*row), 0) << "no data";
+    auto data = rtl::New<TDON_Object>(nullptr);
+    data->Add("ID", Int64{9007199254740993});
+    row->SetJData(data.get());
+    EXPECT_EQ(TpmrRowHelper::RefID(*row), 9007199254740993);
+    pmrClasses::FillRowData(data.get(), 12, 5000000000, 1, 0, clNone, clNone, false);
+    EXPECT_EQ(TpmrRowHelper::RefID(*row), 9007199254740993) << "a document row refers to itself";
+    pmrClasses::FillRowData(data.get(), "Elements", Int64{9007199254740995});
+    EXPECT_EQ(TpmrRowHelper::RefID(*row), 9007199254740995);
+    row->SetJData(nullptr);
+}
+
+TEST(vqeReportsHelpers, AListIsWrittenAsAJsonObjectAndItsItemsAsAnArray) {
+    TVQLDataList list;
+    EXPECT_EQ(TVQLItemsHelper::AsJsonArray(list), "[]");
+    const std::string texts[] = {"المستودع الرئيسي", "quote \" and [brackets]"};
+    Integer data = 2147483647;
+    for (const std::string& text : texts) {
+        auto item = rtl::New<TVQLDataItem>();
+        item->SetText(text);
+        item->SetData(data--);
+        list.Add(std::move(item));
+    }
+    const std::string array = TVQLItemsHelper::AsJsonArray(list);
+    EXPECT_EQ(array, "[" + prmJson::jsonWriteObject(list.GetItem(0)) + ",\n" +
+                         prmJson::jsonWriteObject(list.GetItem(1)) + "]");
+    EXPECT_NE(array.find("المستودع الرئيسي"), std::string::npos) << array;
+    EXPECT_NE(array.find("2147483647"), std::string::npos) << array;
+    EXPECT_NE(array.find("2147483646"), std::string::npos) << array;
+    EXPECT_EQ(TVQLItemsHelper::AsJsonObject(list), prmJson::jsonWriteObject(&list));
+    // Each element reads back into an item of the same values.
+    auto back = rtl::New<TVQLDataItem>();
+    prmJson::jsonReadObject(back.get(), prmJson::jsonWriteObject(list.GetItem(1)));
+    EXPECT_EQ(back->Text(), texts[1]);
+    EXPECT_EQ(back->Data(), 2147483646);
 }
 
 } // namespace

@@ -681,3 +681,22 @@ TEST(kvrClasses, FetchRecordSteps) {
     EXPECT_EQ(fetch.AcceptMode, acmAccept);
     EXPECT_EQ(fetch.FetchMode, fmFirst);
 }
+
+TEST(kvrClasses, RowIDKeepsEveryDigitOfA64BitKey) {
+    const Int64 keys[] = {0, 1, -1, 9007199254740993LL, 9223372036854775807LL, -9223372036854775807LL - 1};
+    for (const Int64 key : keys) {
+        SCOPED_TRACE(key);
+        auto data = rtl::New<TDON_Object>(nullptr);
+        data->Add("ID", key);
+        auto row = rtl::New<TkvrRow>();
+        row->SetJData(data.get());
+        EXPECT_EQ(row->ID(), key);
+        row->SetJData(nullptr);
+    }
+    auto data = rtl::New<TDON_Object>(nullptr);
+    data->Add("ID", std::unique_ptr<TDON_Value>(rtl::New<TDON_Number>(nullptr, 12.75)));
+    auto row = rtl::New<TkvrRow>();
+    row->SetJData(data.get());
+    EXPECT_EQ(row->ID(), 12) << "a double member is read whole, as before";
+    row->SetJData(nullptr);
+}

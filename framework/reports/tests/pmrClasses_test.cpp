@@ -355,6 +355,74 @@ TEST(pmrClasses, UnmatchedRequestIsNeverAsked) {
     EXPECT_EQ(report->Layout("Qty")->RefRequest(), nullptr);
 }
 
+namespace {
+
+// A key request: every cell of its layout gets the same 64-bit record key.
+class TKeyRequest : public TpmrRequest {
+public:
+    TKeyRequest(TpmrCustomReport* AReport, const std::string& AName, Int64 AKey)
+        : TpmrRequest(AReport, AName), FKey(AKey) {}
+    Int64 GetAsData() override { return FKey; }
+
+private:
+    Int64 FKey;
+};
+
+} // namespace
+
+TEST(pmrClasses, RequestKeysReachTheCellWithAll64Bits) {
+    const Int64 keys[] = {7, INT32_MIN, INT32_MAX, 2147483648LL, 5000000000LL, 9007199254740993LL,
+                          -9223372036854775807LL};
+    for (const Int64 key : keys) {
+        SCOPED_TRACE(key);
+        auto report = MakeReport(Numbered(2));
+        report->AddCell(report->Detail, 0, "Qty");
+        report->OnRequests = [&](TTestReport& Report) { Report.AddRequest<TKeyRequest>("Qty", key); };
+        report->Generate();
+        TkvrCell* cell = report->GetRows(1)->First();
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->DataID(), key);
+    }
+}
+
+TEST(pmrClasses, RowDataOfFillRowDataReadsBackExactly) {
+    struct TCase {
+        Integer Muniment;
+        Int64 Journal;
+        Integer Serial;
+        Integer Number;
+    };
+    const TCase cases[] = {{12, 5000000000LL, 3, 1},
+                           {2147483647, 9007199254740993LL, -2147483647 - 1, 2147483647},
+                           {-7, -9223372036854775807LL - 1, 0, -1},
+                           {0, 0, 0, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Journal);
+        auto data = rtl::New<TDON_Object>(nullptr);
+        data->SetPair("Journal", std::string("overwritten")); // a member of another type is replaced
+        pmrClasses::FillRowData(data.get(), 1, 1, 1, 1, clRed, clBlue, true);
+        pmrClasses::FillRowData(data.get(), c.Muniment, c.Journal, c.Serial, c.Number, clNone, clNone, false);
+        auto row = rtl::New<TpmrRow>();
+        row->SetJData(data.get());
+        EXPECT_EQ(row->Muniment(), c.Muniment);
+        EXPECT_EQ(row->Journal(), c.Journal);
+        EXPECT_EQ(row->Serial(), c.Serial);
+        EXPECT_EQ(row->Number(), c.Number);
+        pmrClasses::FillRowData(data.get(), "Elements", Int64{9007199254740995});
+        EXPECT_EQ(row->Guid(), "Elements");
+        row->SetJData(nullptr);
+    }
+    // Members written as whole doubles (row data made by hand) read too; fractions do not.
+    auto data = rtl::New<TDON_Object>(nullptr);
+    data->Add("Muniment", std::unique_ptr<TDON_Value>(rtl::New<TDON_Number>(nullptr, 44.0)));
+    data->Add("Serial", std::unique_ptr<TDON_Value>(rtl::New<TDON_Number>(nullptr, 2.5)));
+    auto row = rtl::New<TpmrRow>();
+    row->SetJData(data.get());
+    EXPECT_EQ(row->Muniment(), 44);
+    EXPECT_EQ(row->Serial(), 0);
+    row->SetJData(nullptr);
+}
+
 TEST(pmrClasses, RowCountBreaksAfterEveryThirdRecordAndBreakerAfterARecordsLastRow) {
     std::vector<TTestLine> lines = Numbered(10);
     auto report = MakeReport(lines);
