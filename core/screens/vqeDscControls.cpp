@@ -1,0 +1,100 @@
+// The descriptor definition controls (unit vqeDBCtrls).
+
+#include "core/screens/vqeDscControls.h"
+
+#include "core/model/vqeClasses.h"
+
+#include "framework/engines/prmLangs.h"
+
+#include "base/commons/kvFields.h"
+
+namespace vqeDscControls {
+
+const TDscTypeCaption DscTypeCaptions[8] = {
+    {0, "dscTypeText", "نص"},      {1, "dscTypeBoolean", "منطقي"}, {2, "dscTypeNumber", "رقم"},
+    {3, "dscTypeDate", "تاريخ"},   {4, "dscTypeTime", "وقت"},      {100, "dscTypeList", "لائحة"},
+    {200, "dscTypMulti", "متعدد"}, {300, "dscTypElement", "عنصر"},
+};
+
+std::string DscTypeCaption(Integer vDscType) {
+    for (const TDscTypeCaption& item : DscTypeCaptions)
+        if (item.DscType == vDscType) return prmLangs::_(item.Caption);
+    return {};
+}
+
+} // namespace vqeDscControls
+
+namespace {
+
+// The first item selected, unless there is none.
+void SelectFirst(TprmDBComboBox& vBox) {
+    if (vBox.Count() > 0) vBox.SetItemIndex(0);
+}
+
+} // namespace
+
+// ---- TvqeDSCTypeBox --------------------------------------------------------------------
+
+TvqeDSCTypeBox::TvqeDSCTypeBox() {
+    SetFieldText(prmDBCtrls::ConcatFields({"DscType", "DscTypeName", "DscSubTypeName"}));
+    CreateRuntimeItems();
+    SelectFirst(*this);
+}
+
+void TvqeDSCTypeBox::Loaded() {
+    TprmDBComboBox::Loaded();
+    SelectFirst(*this);
+}
+
+void TvqeDSCTypeBox::DoCreateRuntimeItems() {
+    const TvqeDscTypes& types = vqeDscTypes();
+    for (Integer i = 0; i < types.Count(); ++i) {
+        const TvqeDscTypeItem& item = types.Items(i);
+        Items()->Add(item.Title(), item.Guid(), item.DscType);
+    }
+}
+
+const TvqeDscTypeItem* TvqeDSCTypeBox::SelectedType() const {
+    if (ItemIndex() < 0) return nullptr;
+    return vqeDscTypes().FindType(SelectedName());
+}
+
+void TvqeDSCTypeBox::SelectType(Integer vType, const std::string& vSubType) {
+    const TvqeDscTypeItem* type = vqeDscTypes().FindType(vType);
+    std::string name = type != nullptr ? type->TypeName : std::string();
+    if (!name.empty() && !vSubType.empty()) name += "." + vSubType;
+    if (name.empty() || !SelectByName(name)) SetItemIndex(-1);
+}
+
+void TvqeDSCTypeBox::ReadData(Int64, TkvcSQLCommand* vCmd, TkvcField*) {
+    if (vCmd == nullptr) return;
+    Reading([&] {
+        SelectType(kvFields::ReadAsInteger(vCmd->Field("DscType")),
+                   kvFields::ReadAsString(vCmd->Field("DscSubTypeName")));
+    });
+}
+
+void TvqeDSCTypeBox::WriteData(Int64, TkvcSQLCommand* vCmd, TkvcParam*, TkvcSQLTransaction*) {
+    const TvqeDscTypeItem* type = SelectedType();
+    kvFields::WriteAsInteger(vCmd != nullptr ? vCmd->Param("DscType") : nullptr, type ? type->DscType : 0);
+    kvFields::WriteAsString(vCmd != nullptr ? vCmd->Param("DscTypeName") : nullptr, type ? type->TypeName : "");
+    kvFields::WriteAsString(vCmd != nullptr ? vCmd->Param("DscSubTypeName") : nullptr, type ? type->SubTypeName : "");
+}
+
+// ---- TvqeDSCTypeBox1 -------------------------------------------------------------------
+
+TvqeDSCTypeBox1::TvqeDSCTypeBox1() {
+    SetFieldText("DscType");
+    CreateRuntimeItems();
+    SelectFirst(*this);
+}
+
+void TvqeDSCTypeBox1::Loaded() {
+    TprmDBComboBox::Loaded();
+    SelectFirst(*this);
+}
+
+void TvqeDSCTypeBox1::DoCreateRuntimeItems() {
+    for (const vqeDscControls::TDscTypeCaption& item : vqeDscControls::DscTypeCaptions)
+        Items()->Add(prmLangs::_(item.Caption), item.Name, item.DscType);
+}

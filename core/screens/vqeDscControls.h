@@ -1,0 +1,72 @@
+#pragma once
+
+// The controls with which descriptors are defined: the type box of a
+// descriptor card (one item per registered type and sub-type, bound to the
+// three type columns), the fixed box of the eight core types, and the grid
+// cell that shows a type number by its caption.
+
+#include "framework/dbcontrols/prmDBCtrls.h"
+#include "framework/grids/prmColumns.h"
+
+#include <string>
+
+struct TvqeDscTypeItem;
+
+// One item per type item of vqeDscTypes, in registration order: caption the
+// item's title, name its GUID ("Text", "Text.Phone"), tag its type number.
+// Bound to "DscType@DscTypeName@DscSubTypeName"; the first item is selected.
+class TvqeDSCTypeBox : public TprmDBComboBox {
+public:
+    TvqeDSCTypeBox();
+    std::string ClassName() const override { return "TvqeDSCTypeBox"; }
+
+    // The type item of the selection; nullptr when none is selected.
+    const TvqeDscTypeItem* SelectedType() const;
+    // Selects the item of the type and sub-type; none for a type the box
+    // does not know.
+    void SelectType(Integer vType, const std::string& vSubType);
+
+    // Selects the item of the record's "DscType" and "DscSubTypeName".
+    void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
+    // "DscType", "DscTypeName", "DscSubTypeName" of the selection; 0 and two
+    // empty texts with none selected. A missing parameter raises "Field is nil".
+    void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
+    // The base's items made again, the first one selected.
+    void Loaded() override;
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+// The eight core types as a fixed list bound to "DscType"; the first selected.
+class TvqeDSCTypeBox1 : public TprmDBComboBox {
+public:
+    TvqeDSCTypeBox1();
+    std::string ClassName() const override { return "TvqeDSCTypeBox1"; }
+    void Loaded() override;
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+namespace vqeDscControls {
+
+struct TDscTypeCaption {
+    Integer DscType;
+    const char* Name;
+    const char* Caption; // the source text, translated when shown
+};
+// "نص" "dscTypeText" 0 ... "عنصر" "dscTypElement" 300.
+extern const TDscTypeCaption DscTypeCaptions[8];
+// The translated caption of the type number; "" for a number not in the list.
+std::string DscTypeCaption(Integer vDscType);
+
+} // namespace vqeDscControls
+
+// Shows its type number by the type's caption; 0 (Text) counts as empty.
+class TvqeDSCTypeCell : public TprmIntegerCell {
+public:
+    using TprmIntegerCell::TprmIntegerCell;
+    std::string ClassName() const override { return "TvqeDSCTypeCell"; }
+    std::string GetAsString() const override { return vqeDscControls::DscTypeCaption(GetAsInteger()); }
+};
