@@ -98,3 +98,22 @@ void TvqeDSCTypeBox1::DoCreateRuntimeItems() {
     for (const vqeDscControls::TDscTypeCaption& item : vqeDscControls::DscTypeCaptions)
         Items()->Add(prmLangs::_(item.Caption), item.Name, item.DscType);
 }
+
+// ---- TvqeDSCTypeDBColumn ---------------------------------------------------------------
+
+TvqeDSCTypeDBColumn::TvqeDSCTypeDBColumn() {
+    SetCellClass(prmGrids::CellClassOf<TvqeDSCTypeCell>());
+}
+
+std::unique_ptr<TprmCustomEdit> TvqeDSCTypeDBColumn::DoCreateprmEdit() {
+    return std::make_unique<TvqeDSCTypeBox>();
+}
+
+void TvqeDSCTypeDBColumn::ShowEdit() {
+    if (TvqeDSCTypeBox* box = TypeBox()) box->SetTag(AsInteger());
+    TprmDBIntegerColumn::ShowEdit();
+}
+
+void TvqeDSCTypeDBColumn::DoAcceptEdit() {
+    if (TvqeDSCTypeBox* box = TypeBox()) SetAsInteger(box->Tag());
+}

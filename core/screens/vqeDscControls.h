@@ -5,6 +5,7 @@
 // three type columns), the fixed box of the eight core types, and the grid
 // cell that shows a type number by its caption.
 
+#include "framework/dbcontrols/prmDBColumns.h"
 #include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/grids/prmColumns.h"
 
@@ -69,4 +70,21 @@ public:
     using TprmIntegerCell::TprmIntegerCell;
     std::string ClassName() const override { return "TvqeDSCTypeCell"; }
     std::string GetAsString() const override { return vqeDscControls::DscTypeCaption(GetAsInteger()); }
+};
+
+// An integer data column of descriptor types: its cells show the type's
+// caption and its in-place editor is a TvqeDSCTypeBox.
+class TvqeDSCTypeDBColumn : public TprmDBIntegerColumn {
+public:
+    TvqeDSCTypeDBColumn();
+    std::string ClassName() const override { return "TvqeDSCTypeDBColumn"; }
+    // The open editor; nullptr while none is open.
+    TvqeDSCTypeBox* TypeBox() const { return dynamic_cast<TvqeDSCTypeBox*>(EditControl()); }
+
+protected:
+    std::unique_ptr<TprmCustomEdit> DoCreateprmEdit() override;
+    // The box selects the type of the cell's integer.
+    void ShowEdit() override;
+    // The box's type number becomes the cell's integer.
+    void DoAcceptEdit() override;
 };

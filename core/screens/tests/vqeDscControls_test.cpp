@@ -7,6 +7,7 @@
 #include "core/model/vqeClasses.h"
 
 #include "framework/database/tests/prmDBTesting.h"
+#include "framework/grids/tests/prmGridsViewTesting.h"
 #include "framework/engines/prmLangs.h"
 
 #include "base/commons/kvFields.h"
@@ -120,6 +121,26 @@ TEST_F(TvqeDscControlsTest, TheTypeCellShowsTheTypesCaptionAndTextCountsAsEmpty)
         EXPECT_EQ(cell.GetAsString(), c.Caption[0] ? prmLangs::_(c.Caption) : std::string());
         EXPECT_EQ(cell.IsEmpty(), c.Empty);
     }
+}
+
+TEST_F(TvqeDscControlsTest, TheTypeColumnEditsThroughTheTypeBoxAndShowsCaptions) {
+    std::unique_ptr<prmGridsViewTesting::TViewGrid> grid = prmGridsViewTesting::MakeViewGrid({.Widths = {}});
+    auto* column = TprmCustomColumn::AutoCreate<TvqeDSCTypeDBColumn>(grid.get(), "DscType", "DscType", 90, "");
+    grid->SetActiveRow(1);
+    auto* cell = dynamic_cast<TvqeDSCTypeCell*>(column->GetForceCells(1));
+    ASSERT_NE(cell, nullptr) << "the column's cells are type cells";
+    cell->SetAsInteger(2);
+    EXPECT_EQ(cell->GetAsString(), prmLangs::_("رقم"));
+
+    grid->SetCurCell(1, 0, false, false);
+    ASSERT_TRUE(grid->OpenEdit(eaReturn, 0));
+    TvqeDSCTypeBox* box = column->TypeBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->SelectedName(), "Number") << "the box opens on the cell's type";
+    ASSERT_TRUE(box->SelectByName("List"));
+    ASSERT_TRUE(column->CloseEdit(true));
+    EXPECT_EQ(cell->GetAsInteger(), 100);
+    EXPECT_EQ(cell->GetAsString(), prmLangs::_("لائحة"));
 }
 
 } // namespace
