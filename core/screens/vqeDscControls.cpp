@@ -3,6 +3,9 @@
 #include "core/screens/vqeDscControls.h"
 
 #include "core/model/vqeClasses.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmEngines.h"
 
 #include "framework/engines/prmLangs.h"
 
@@ -116,4 +119,48 @@ void TvqeDSCTypeDBColumn::ShowEdit() {
 
 void TvqeDSCTypeDBColumn::DoAcceptEdit() {
     if (TvqeDSCTypeBox* box = TypeBox()) SetAsInteger(box->Tag());
+}
+
+// ---- TvqeDescriptorsTable --------------------------------------------------------------
+
+void TvqeDescriptorsTable::SetDscGuid(const std::string& Value) {
+    FDscGuid = Value;
+    if (Transaction() != nullptr) ReadGrid();
+}
+
+TkvcSQLTransaction* TvqeDescriptorsTable::GetTransaction() {
+    TvqeSession* session = vqeSession();
+    return session != nullptr ? session->Transaction() : nullptr;
+}
+
+void TvqeDescriptorsTable::InitDBInfo() {
+    SetTableName("Descriptors");
+    SetIDFld("DscID");
+    SetIDGenName("SeqDscID");
+    FDscNameCol = CreateDBColumn<TprmDBStringColumn>("Descriptors", "DscName", 180);
+    FDscTypeCol = CreateDBColumn<TvqeDSCTypeDBColumn>("Descriptors", "DscType", 90);
+    FDscIndexCol = CreateDBColumn<TprmDBForignColumn>("Descriptors", "DscIndex", 90);
+}
+
+void TvqeDescriptorsTable::DoGatherSQL(TSQLGather& vGather) {
+    TvqPGTableGrid::DoGatherSQL(vGather);
+    vGather.RegisterField(TSQLName("DscGuids"));
+    vGather.AddWhere("\"DscGuids\" && cast(?DscGuids as text[])");
+}
+
+void TvqeDescriptorsTable::DoUpdateParams(Int64 vID, TkvcSQLCommand& vCmd, TUpdateParamsState vState) {
+    TvqPGTableGrid::DoUpdateParams(vID, vCmd, vState);
+    if (TkvcParam* param = vCmd.Params().Param("DscGuids")) param->SetAsString(FDscGuid);
+}
+
+void TvqeDescriptorsTable::DoInitRowPostValidators(Integer vRow) {
+    TvqPGTableGrid::DoInitRowPostValidators(vRow);
+    const std::string name = FDscNameCol->ReadRowValue<std::string>(vRow);
+    (void)TprmValidateItem::Create(name.empty(), "يجب تحديد الاسم", vkError);
+}
+
+void TvqeDescriptorsTable::DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) {
+    TvqPGTableGrid::DoIndicatorClick(Row, RowObject, Point);
+    if (Row < 0 || Row >= RowCount()) return;
+    (void)prmEngines::SeedList()->Execute("DescriptorsCard", Columns()->GetRowsTag(Row));
 }

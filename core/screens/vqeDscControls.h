@@ -5,6 +5,8 @@
 // three type columns), the fixed box of the eight core types, and the grid
 // cell that shows a type number by its caption.
 
+#include "core/users/vqDBCtrls.h"
+
 #include "framework/dbcontrols/prmDBColumns.h"
 #include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/grids/prmColumns.h"
@@ -87,4 +89,43 @@ protected:
     void ShowEdit() override;
     // The box's type number becomes the cell's integer.
     void DoAcceptEdit() override;
+};
+
+// The editable table of the descriptors of some classes. DscGuid is the
+// classes as PostgreSQL array text ("{Contacts}"): the table shows the
+// descriptors of any of them and gives new descriptors these classes. The
+// class text reaches every statement as a bound parameter.
+class TvqeDescriptorsTable : public TvqPGTableGrid {
+public:
+    std::string ClassName() const override { return "TvqeDescriptorsTable"; }
+
+    const std::string& DscGuid() const { return FDscGuid; }
+    // Stores the classes and reads the table again (when it has a transaction).
+    void SetDscGuid(const std::string& Value);
+
+    TprmDBStringColumn* DscNameCol() const { return FDscNameCol; }
+    TvqeDSCTypeDBColumn* DscTypeCol() const { return FDscTypeCol; }
+    TprmDBForignColumn* DscIndexCol() const { return FDscIndexCol; }
+
+protected:
+    // The ERP session's transaction; nullptr without a session.
+    TkvcSQLTransaction* GetTransaction() override;
+    // "Descriptors", "DscID", "SeqDscID"; name (180), type (90) and index (90).
+    void InitDBInfo() override;
+    // Only with classes to show.
+    bool CanReadData(Int64 /*vID*/) override { return !FDscGuid.empty(); }
+    // The base statement with "DscGuids", kept to rows sharing a class.
+    void DoGatherSQL(TSQLGather& vGather) override;
+    // The base parameters, then "DscGuids" = DscGuid wherever the statement has it.
+    void DoUpdateParams(Int64 vID, TkvcSQLCommand& vCmd, TUpdateParamsState vState) override;
+    // A row without a name is refused: "يجب تحديد الاسم".
+    void DoInitRowPostValidators(Integer vRow) override;
+    // Opens the descriptor card ("DescriptorsCard") on the row's descriptor.
+    void DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) override;
+
+private:
+    std::string FDscGuid;
+    TprmDBStringColumn* FDscNameCol = nullptr;
+    TvqeDSCTypeDBColumn* FDscTypeCol = nullptr;
+    TprmDBForignColumn* FDscIndexCol = nullptr;
 };

@@ -4,9 +4,14 @@
 
 #include "core/screens/vqeDscControls.h"
 
+#include "core/model/tests/vqeFirmDatabase.h"
 #include "core/model/vqeClasses.h"
+#include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/vqeSessions.h"
 
 #include "framework/database/tests/prmDBTesting.h"
+#include "framework/dbcontrols/tests/prmTableGridsTesting.h"
+#include "framework/engines/prmEngines.h"
 #include "framework/grids/tests/prmGridsViewTesting.h"
 #include "framework/engines/prmLangs.h"
 
@@ -141,6 +146,81 @@ TEST_F(TvqeDscControlsTest, TheTypeColumnEditsThroughTheTypeBoxAndShowsCaptions)
     ASSERT_TRUE(column->CloseEdit(true));
     EXPECT_EQ(cell->GetAsInteger(), 100);
     EXPECT_EQ(cell->GetAsString(), prmLangs::_("لائحة"));
+}
+
+// ---- the descriptors table on the firm database -----------------------------------------
+
+class TvqeDescriptorsTableTest : public TvqeDscControlsTest {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        TvqeDscControlsTest::SetUp();
+        Admin = vqetest::MakeFirmWithAdministrator(Firm);
+        prmEngines::Core()->Sessions()->Clear();
+        std::unique_ptr<TvqeSession> session = rtl::New<TvqeSession>();
+        Session = session.get();
+        prmEngines::Core()->Sessions()->Add(std::move(session));
+        ASSERT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm)));
+        for (const char* row : {"(7001, 'رقم الهوية', 0, '{Contacts}')", "(7002, 'اللون', 100, '{Elements}')",
+                                "(7003, 'البريد', 0, '{Elements,Contacts}')"})
+            vqetest::Exec(*Admin, std::string("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", "
+                                              "\"DscGuids\") values ") +
+                                      row);
+    }
+    void TearDown() override {
+        if (Session != nullptr) (void)Session->Disconnect();
+        prmEngines::Core()->Sessions()->Clear();
+    }
+    std::string Sql(const std::string& vSQL) { return vqetest::Scalar(*Admin, vSQL); }
+
+    vqetest::TFirmDatabase Firm;
+    std::unique_ptr<TprmPGConnection> Admin;
+    TvqeSession* Session = nullptr;
+    prmtablegridtest::TBoxerScope Boxes;
+};
+
+TEST_F(TvqeDescriptorsTableTest, ATableShowsTheDescriptorsOfItsClassesOnly) {
+    std::unique_ptr<TvqeDescriptorsTable> table = rtl::New<TvqeDescriptorsTable>();
+    table->ReadGrid();
+    ASSERT_LE(table->RowCount(), 1) << "no classes: nothing read";
+    EXPECT_EQ(table->Columns()->GetRowsTag(0), 0) << "at most the empty row to type in";
+
+    table->SetDscGuid("{Contacts}");
+    ASSERT_EQ(table->RowCount(), 2);
+    EXPECT_EQ(table->Columns()->GetRowsTag(0), 7001);
+    EXPECT_EQ(table->Columns()->GetRowsTag(1), 7003);
+    EXPECT_EQ(table->DscNameCol()->ReadRowValue<std::string>(0), "رقم الهوية");
+    auto* textType = dynamic_cast<TvqeDSCTypeCell*>(table->DscTypeCol()->GetForceCells(0));
+    ASSERT_NE(textType, nullptr);
+    EXPECT_TRUE(textType->IsEmpty()) << "a Text-type cell reads as empty";
+    EXPECT_EQ(textType->GetAsString(), prmLangs::_("نص"));
+
+    table->SetDscGuid("{Elements}");
+    ASSERT_EQ(table->RowCount(), 2);
+    EXPECT_EQ(table->Columns()->GetRowsTag(0), 7002);
+}
+
+TEST_F(TvqeDescriptorsTableTest, ANewRowIsStoredWithTheTablesClassesAndANamelessOneIsRefused) {
+    std::unique_ptr<TvqeDescriptorsTable> table = rtl::New<TvqeDescriptorsTable>();
+    table->SetDscGuid("{Contacts}");
+    ASSERT_EQ(table->RowCount(), 2);
+    table->SetActiveRow(2);
+    table->DscNameCol()->SetAsString("");
+    table->DscTypeCol()->SetAsInteger(2);
+    EXPECT_FALSE(table->CheckRow(2));
+    ASSERT_FALSE(Boxes.Boxer->Messages.empty());
+    EXPECT_NE(Boxes.Boxer->Messages.back().find("يجب تحديد الاسم"), std::string::npos);
+
+    table->SetActiveRow(2);
+    table->DscNameCol()->SetAsString("هاتف العمل");
+    ASSERT_TRUE(table->CheckRow(2));
+    table->PostRow(2);
+    const Int64 id = table->Columns()->GetRowsTag(2);
+    ASSERT_NE(id, 0);
+    const std::string where = " from \"Descriptors\" where \"DscID\" = " + std::to_string(id);
+    EXPECT_EQ(Sql("select \"DscName\"" + where), "هاتف العمل");
+    EXPECT_EQ(Sql("select \"DscType\"" + where), "2");
+    EXPECT_EQ(Sql("select \"DscGuids\"::text" + where), "{Contacts}");
 }
 
 } // namespace
