@@ -473,3 +473,22 @@ void TvqeDscDataWriter::InitPostValidators(Int64 vOwnID, const std::vector<TvqeD
         TprmValidateItem::Create(duplicate, prefix + prmLangs::_("archives->msgDuplicateValue") + "{$t-}", vkError);
     }
 }
+
+namespace {
+
+// The editors of the core's descriptor types.
+struct TDscTypesRegistrar {
+    TDscTypesRegistrar() {
+        TvqeDscTypes& types = vqeDscTypes();
+        types.RegisterItem(0, "Text", {}, "TprmEdit");
+        types.RegisterItem(0, "Text", {"Phone", "Email"}, "TprmEdit");
+        types.RegisterItem(1, "Boolean", {}, "TprmCheckBox");
+        types.RegisterItem(2, "Number", {}, "TprmNumberEdit");
+        types.RegisterItem(3, "Date", {}, "TprmDateEdit");
+        types.RegisterItem(4, "Time", {}, "TprmTimeEdit");
+        types.RegisterItem(100, "List", {}, "TvqeDscListEdit");
+        types.RegisterItem(200, "Multi", {}, "TvqeDscListMultiEdit");
+    }
+} dscTypesRegistrar;
+
+} // namespace

@@ -279,3 +279,36 @@ TEST_F(TvqeDscDataTest, ValidatorsRequiredSizeUnique) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(vqeDscData, CoreTypesHaveEditors) {
+    const struct {
+        Integer Type;
+        const char* SubType;
+        const char* Guid;
+        const char* EditClass;
+        TprmColDataType DataType;
+    } cases[] = {
+        {0, "", "Text", "TprmEdit", cdtText},
+        {0, "Phone", "Text.Phone", "TprmEdit", cdtText},
+        {0, "Email", "Text.Email", "TprmEdit", cdtText},
+        {1, "", "Boolean", "TprmCheckBox", cdtBoolean},
+        {2, "", "Number", "TprmNumberEdit", cdtNumber},
+        {3, "", "Date", "TprmDateEdit", cdtDate},
+        {4, "", "Time", "TprmTimeEdit", cdtTime},
+        {100, "", "List", "TvqeDscListEdit", cdtCustom},
+        {200, "", "Multi", "TvqeDscListMultiEdit", cdtCustom},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Guid);
+        const TvqeDscTypeItem* item = vqeDscTypes().FindType(c.Guid);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->DscType, c.Type);
+        EXPECT_EQ(item->SubTypeName, c.SubType);
+        EXPECT_EQ(vqeDscTypes().EditClass(c.Type, c.SubType), c.EditClass);
+        EXPECT_EQ(item->ColDataType(), c.DataType);
+    }
+}
+
+} // namespace
