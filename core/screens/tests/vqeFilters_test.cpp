@@ -1,6 +1,14 @@
 // Record filters and the filter rows' object text, run against a firm
 // database of the test PostgreSQL.
 #include "core/screens/vqeFilters.h"
+#include "core/screens/vqeFiltersGrid.h"
+
+#include "platform/toolkit/tkForms.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <cstdlib>
 
 #include "core/model/tests/vqeFirmDatabase.h"
 
@@ -222,6 +230,101 @@ TEST_F(TvqeFiltersTest, DescriptorRowsBecomeCriteria) {
     EXPECT_EQ(back.Items(2)->ClassName(), "TvqeMunimentFilter");
     EXPECT_EQ(back.Items(2)->AsData(), 3);
     EXPECT_EQ(back.GetAsString(), text);
+}
+
+// A filters grid offering descriptor, ID, lock and number filters.
+class TvqeFiltersGridTest : public TvqeFiltersTest {
+protected:
+    void SetUp() override {
+        TvqeFiltersTest::SetUp();
+        if (IsSkipped()) return;
+        tkForms::EnsureApplication();
+        Grid = MakeGrid();
+    }
+    std::unique_ptr<TvqeFiltersGrid> MakeGrid() {
+        vqeDscData::DescriptorsCache(Transaction.get());
+        auto grid = rtl::New<TvqeFiltersGrid>();
+        grid->SetBounds(0, 0, 420, 150);
+        TprmIntegerList ids;
+        ids.Add(std::vector<Integer>{90, 10, 15, 13});
+        grid->FiltersCol()->CreateFilters(ids);
+        vqeDscData::DropDescriptorsCache();
+        return grid;
+    }
+    // Row vRow: the offered filter at vIndex with a value.
+    void SetRow(TvqeFiltersGrid& vGrid, Integer vRow, Integer vIndex, const std::string& vText,
+                const std::string& vData, Integer vCompare) {
+        vGrid.SetActiveRow(vRow);
+        vGrid.FiltersCol()->SetAsData(vIndex);
+        vGrid.ValueCol()->SetDataStringInfo(vData, vText);
+        vGrid.CompareCol()->SetAsData(vCompare);
+    }
+    std::unique_ptr<TvqeFiltersGrid> Grid;
+};
+
+TEST_F(TvqeFiltersGridTest, ColumnsAndOfferedFilters) {
+    EXPECT_EQ(Grid->FiltersCol()->Name(), "FilterCol");
+    EXPECT_EQ(Grid->FiltersCol()->Title(), "تصفيه");
+    EXPECT_EQ(Grid->ValueCol()->Title(), "القيمه");
+    EXPECT_EQ(Grid->CompareCol()->Title(), "مقارنه");
+    EXPECT_FALSE(Grid->CompareCol()->Visible());
+    ASSERT_EQ(Grid->FiltersCol()->Filters()->Count(), 5);
+    EXPECT_EQ(Grid->FiltersCol()->Items().Count(), 5);
+    EXPECT_EQ(Grid->CompareCol()->GetTagName(4), "<=");
+    EXPECT_EQ(Grid->CompareCol()->GetTagText(5), "لا يساوي");
+}
+
+TEST_F(TvqeFiltersGridTest, RowsThroughObjectText) {
+    SetRow(*Grid, 0, 0, "أحمر", "10", 5); // Dsc.2.90
+    SetRow(*Grid, 1, 2, "5-9", "", 0);     // IDs
+    SetRow(*Grid, 2, 3, "", "0", 0);       // JurLocked, all
+    const std::string text = Grid->VQLString();
+    std::unique_ptr<TvqlFilterDataList> rows = Grid->CreateVQLFilterDataList();
+    ASSERT_EQ(rows->Count(), 3);
+    EXPECT_EQ(rows->Items(0)->ID(), 2);
+    EXPECT_EQ(rows->Items(0)->Compare(), 5);
+    EXPECT_EQ(rows->CreateDscList()->Count(), 1);
+    EXPECT_EQ(Run(*rows), "5,9");
+
+    std::unique_ptr<TvqeFiltersGrid> other = MakeGrid();
+    other->SetVQLString(text);
+    ASSERT_EQ(other->RowCount(), 3);
+    EXPECT_EQ(other->ValueCol()->ReadRowValue<std::string>(0), "أحمر");
+    EXPECT_EQ(other->CompareCol()->GetCells(0)->GetAsData(), 5);
+    // Empty text with data "0" loads without data.
+    EXPECT_EQ(dynamic_cast<const TprmTypedCell*>(other->ValueCol()->GetCells(2))->DataString(), "");
+    // Without values: filters chosen, values empty.
+    std::unique_ptr<TvqeFiltersGrid> bare = MakeGrid();
+    bare->SetVQLString(Grid->FiltersVQLString());
+    ASSERT_EQ(bare->RowCount(), 3);
+    EXPECT_EQ(bare->FiltersCol()->RowFilter(1)->Name(), "IDs");
+    EXPECT_EQ(bare->ValueCol()->ReadRowValue<std::string>(1), "");
+
+    // A deleted descriptor is no longer offered; its stored row is dropped.
+    Connection->Execute("delete from \"Descriptors\" where \"DscID\" = 2");
+    std::unique_ptr<TvqeFiltersGrid> later = MakeGrid();
+    later->SetVQLString(text);
+    EXPECT_EQ(later->FiltersCol()->RowFilter(0), nullptr);
+    EXPECT_EQ(later->CreateVQLFilterDataList()->Count(), 2);
+}
+
+TEST_F(TvqeFiltersGridTest, PicturesInBothDirections) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "rtl" : "ltr");
+        std::unique_ptr<TvqeFiltersGrid> grid = MakeGrid();
+        if (rtl) grid->SetBiDiMode(bdRightToLeft);
+        SetRow(*grid, 0, 0, "أحمر", "10", 0);
+        SetRow(*grid, 1, 2, "5-9", "", 0);
+        SetRow(*grid, 2, 4, "فاتورة ١٢", "", 0);
+        const QImage image = grid->Grab().convertToFormat(QImage::Format_RGB32);
+        const TRect filter = grid->GetCellRect(0, grid->FiltersCol()->VisibleIndex());
+        const TRect value = grid->GetCellRect(0, grid->ValueCol()->VisibleIndex());
+        EXPECT_EQ(filter.Left > value.Left, rtl);
+        const char* folder = std::getenv("KV_GRID_IMAGES");
+        const QString file = QDir(folder ? folder : QString::fromStdString(::testing::TempDir()))
+                                 .filePath(rtl ? "filters-grid-rtl.png" : "filters-grid-ltr.png");
+        EXPECT_TRUE(image.save(file));
+    }
 }
 
 } // namespace
