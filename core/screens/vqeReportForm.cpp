@@ -2,6 +2,8 @@
 
 #include "core/screens/vqeReportForm.h"
 
+#include "core/screens/vqeDscData.h"
+#include "core/screens/vqeFiltersGrid.h"
 #include "core/session/vqeSessions.h"
 
 #include "framework/dbcontrols/prmLookupEdit.h"
@@ -14,11 +16,45 @@
 #include <algorithm>
 #include <functional>
 
+namespace {
+
+// The core's filters grid behind the form's view of it.
+class TCoreFiltersGrid : public IvqeReportFiltersGrid {
+public:
+    TCoreFiltersGrid() : FGrid(rtl::New<TvqeFiltersGrid>()) {}
+    TWinControl* Control() override { return FGrid.get(); }
+    void CreateFilters(const TprmIntegerList& vFilterIDs) override { FGrid->FiltersCol()->CreateFilters(vFilterIDs); }
+    std::string VQLString() override { return FGrid->VQLString(); }
+    void SetVQLString(const std::string& vText) override { FGrid->SetVQLString(vText); }
+    std::string FiltersVQLString() override { return FGrid->FiltersVQLString(); }
+    void SetCaptions(const std::string& vGrid, const std::string& vFilterCol, const std::string& vValueCol,
+                     const std::string& vCompareCol) override {
+        FGrid->SetCaption(vGrid);
+        FGrid->FiltersCol()->SetTitle(vFilterCol);
+        FGrid->ValueCol()->SetTitle(vValueCol);
+        FGrid->CompareCol()->SetTitle(vCompareCol);
+    }
+
+private:
+    std::unique_ptr<TvqeFiltersGrid> FGrid;
+};
+
+} // namespace
+
 namespace vqeReportForm {
 
 TFiltersGridClass& FiltersGridClass() {
-    static TFiltersGridClass gridClass;
+    static TFiltersGridClass gridClass = CoreFiltersGridClass();
     return gridClass;
+}
+
+TFiltersGridClass CoreFiltersGridClass() {
+    return {[] { return std::unique_ptr<IvqeReportFiltersGrid>(std::make_unique<TCoreFiltersGrid>()); },
+            [] {
+                // Without a connected session there are no descriptors to list.
+                if (TvqeSession* session = vqeSession(); session != nullptr && session->Transaction() != nullptr)
+                    (void)vqeDscData::DescriptorsCache();
+            }};
 }
 
 } // namespace vqeReportForm
@@ -129,6 +165,7 @@ void TvqeReportForm::InitFiltersGrid() {
     std::unique_ptr<IvqeReportFiltersGrid> grid = gridClass.Create();
     TWinControl* control = grid->Control();
     control->SetName("FiltersGrid");
+    control->SetBiDiMode(BiDiMode());
     control->SetParent(this);
     grid->CreateFilters(*filterIDs);
     control->SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());

@@ -6,9 +6,9 @@
 // whose rows go to the report as "Filters" and into the stored defaults; and
 // a params item named by a look-up editor's chain GUID preselects that editor.
 //
-// The form reaches its filters grid through IvqeReportFiltersGrid: the grid's
-// unit installs the factory (vqeReportForm::FiltersGridClass) once it is
-// loaded; without one no report form shows a filters grid.
+// The form reaches its filters grid through IvqeReportFiltersGrid; the
+// process-wide grid class (vqeReportForm::FiltersGridClass) makes the core's
+// TvqeFiltersGrid unless replaced; an empty class shows no filters grid.
 
 #include "core/users/vqClasses.h"
 
@@ -50,8 +50,11 @@ struct TFiltersGridClass {
     std::function<void()> RequestDescriptors;
 };
 
-// The process-wide grid class.
+// The process-wide grid class, CoreFiltersGridClass until replaced.
 TFiltersGridClass& FiltersGridClass();
+// The core's filters grid; the cached descriptors are requested when a
+// session is connected.
+TFiltersGridClass CoreFiltersGridClass();
 
 // The cache group of the descriptor list, dropped after each grid is set up
 // so that descriptors added later are listed by the next form.

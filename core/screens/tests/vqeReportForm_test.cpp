@@ -5,6 +5,8 @@
 
 #include "core/screens/vqeReportForm.h"
 
+#include "core/screens/vqeFiltersGrid.h"
+
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeSessions.h"
@@ -187,8 +189,7 @@ public:
 protected:
     void DoCreateFiltersGrid(IvqeReportFiltersGrid* vGrid) override {
         ++GridsAnnounced;
-        auto* grid = static_cast<TTestFiltersGrid*>(vGrid);
-        grid->RowNames = {{10, "IDs"}, {14, "User"}};
+        if (auto* grid = dynamic_cast<TTestFiltersGrid*>(vGrid)) grid->RowNames = {{10, "IDs"}, {14, "User"}};
     }
 };
 
@@ -219,7 +220,7 @@ protected:
         FSession = prmEngines::prmSession();
     }
     void TearDown() override {
-        vqeReportForm::FiltersGridClass() = {};
+        vqeReportForm::FiltersGridClass() = vqeReportForm::CoreFiltersGridClass();
         prmEngines::DefaultsFilerClass() = nullptr;
         FForms.clear();
         prmEngines::Core()->Sessions()->Clear();
@@ -405,6 +406,51 @@ TEST_F(TvqeReportFormRightsTest, EachReportActionNeedsItsPrivilegeOnTheFormsSeed
     for (const TCase& c : cases) {
         SCOPED_TRACE(int(c.Action));
         EXPECT_TRUE(adminForm->AcceptReportAction(c.Action)) << "an administrator holds every privilege";
+    }
+}
+
+// The core's filters grid on a logged-in session: its rows reach the report
+// and the defaults, and it shows beside the form's controls on either side.
+TEST_F(TvqeReportFormRightsTest, TheCoreFiltersGridKeepsItsRowsInTheParamsAndTheDefaults) {
+    vqeReportForm::FiltersGridClass() = vqeReportForm::CoreFiltersGridClass();
+    TvqeSession* admin = LogIn(vqetest::sAdminName, vqetest::sAdminPassword);
+    kvtest::TempDir folder;
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "rtl" : "ltr");
+        TVqeTestReportForm* form = Open(admin, "repCoreFilters", {10, 13}, nullptr, rtl);
+        ASSERT_NE(form->FiltersGrid(), nullptr);
+        auto* grid = dynamic_cast<TvqeFiltersGrid*>(form->FiltersGrid()->Control());
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(grid->FiltersCol()->Filters()->Count(), 2);
+        EXPECT_EQ(grid->Caption(), prmLangs::_("reports->FiltersGrid.Caption"));
+        EXPECT_EQ(grid->ValueCol()->Title(), prmLangs::_("reports->FiltersGrid.ValueCol.Title"));
+        for (Integer i = 0; i < prmEngines::prmCaches()->Count(); ++i)
+            EXPECT_NE(prmEngines::prmCaches()->Items(i)->Group(), vqeReportForm::DescriptorsCacheGroup);
+
+        grid->SetActiveRow(0);
+        grid->FiltersCol()->SetAsData(0);
+        grid->ValueCol()->SetDataStringInfo("12-", "12-");
+        const std::string rows = grid->VQLString();
+        EXPECT_NE(rows.find("12-"), std::string::npos) << rows;
+        EXPECT_EQ(form->GatherReportParams()->GetParam("Filters")->GetAsString(), rows);
+        EXPECT_EQ(form->EnumDefaults(true)->GetAsString("Filters"), rows);
+        const std::string chosen = form->EnumDefaults(false)->GetAsString("Filters");
+        EXPECT_EQ(chosen, grid->FiltersVQLString());
+        EXPECT_EQ(chosen.find("12-"), std::string::npos) << chosen;
+
+        form->SetCaption(rtl ? "كشف حساب" : "Statement of account");
+        form->Title.SetText(rtl ? "كشف حساب العميل" : "Customer statement");
+        if (rtl) {
+            grid->FiltersCol()->SetTitle("تصفيه");
+            grid->ValueCol()->SetTitle("القيمه");
+        }
+        EXPECT_EQ(grid->BiDiMode(), form->BiDiMode()) << "the grid reads the way the form does";
+        form->Show();
+        const QImage image = form->Widget()->grab().toImage();
+        form->Hide();
+        const std::string name = std::string("vqeReportFormCoreGrid_") + (rtl ? "rtl" : "ltr") + ".png";
+        ASSERT_TRUE(image.save(QString::fromStdString(folder.File(name))));
+        ASSERT_TRUE(image.save(QString::fromStdString(::testing::TempDir() + name)));
     }
 }
 
