@@ -34,14 +34,19 @@ void SelectFirst(TprmDBComboBox& vBox) {
     if (vBox.Count() > 0) vBox.SetItemIndex(0);
 }
 
+// What a new type box does: its field, its items, the first one selected.
+void MakeTypeBox(TprmDBComboBox& vBox, const std::string& vFieldText) {
+    vBox.SetFieldText(vFieldText);
+    vBox.CreateRuntimeItems();
+    SelectFirst(vBox);
+}
+
 } // namespace
 
 // ---- TvqeDSCTypeBox --------------------------------------------------------------------
 
 TvqeDSCTypeBox::TvqeDSCTypeBox() {
-    SetFieldText(prmDBCtrls::ConcatFields({"DscType", "DscTypeName", "DscSubTypeName"}));
-    CreateRuntimeItems();
-    SelectFirst(*this);
+    MakeTypeBox(*this, prmDBCtrls::ConcatFields({"DscType", "DscTypeName", "DscSubTypeName"}));
 }
 
 void TvqeDSCTypeBox::Loaded() {
@@ -87,9 +92,7 @@ void TvqeDSCTypeBox::WriteData(Int64, TkvcSQLCommand* vCmd, TkvcParam*, TkvcSQLT
 // ---- TvqeDSCTypeBox1 -------------------------------------------------------------------
 
 TvqeDSCTypeBox1::TvqeDSCTypeBox1() {
-    SetFieldText("DscType");
-    CreateRuntimeItems();
-    SelectFirst(*this);
+    MakeTypeBox(*this, "DscType");
 }
 
 void TvqeDSCTypeBox1::Loaded() {
