@@ -9,7 +9,9 @@ namespace {
 
 struct TPropTables {
     std::mutex Lock;
-    std::map<std::string, const TPropTable*> ByName; // lower-cased class names
+    // By lower-cased class name; names that differ only in letter case
+    // ("TVQLDataItem", "TvqlDataItem") share a key in registration order.
+    std::multimap<std::string, const TPropTable*> ByName;
 };
 
 TPropTables& PropTables() {
@@ -25,14 +27,21 @@ void RegisterPropTable(const TPropTable* Table) {
     if (Table == nullptr) return;
     TPropTables& tables = PropTables();
     std::lock_guard guard(tables.Lock);
-    tables.ByName.emplace(rtl::ClassNameKey(Table->ClassName), Table);
+    const std::string key = rtl::ClassNameKey(Table->ClassName);
+    const auto [first, last] = tables.ByName.equal_range(key);
+    for (auto it = first; it != last; ++it)
+        if (it->second->ClassName == Table->ClassName) return;
+    tables.ByName.emplace(key, Table);
 }
 
 const TPropTable* FindPropTable(std::string_view ClassName) {
     TPropTables& tables = PropTables();
     std::lock_guard guard(tables.Lock);
-    const auto found = tables.ByName.find(rtl::ClassNameKey(ClassName));
-    return found == tables.ByName.end() ? nullptr : found->second;
+    // The table of exactly that name, else the first one registered under it ignoring case.
+    const auto [first, last] = tables.ByName.equal_range(rtl::ClassNameKey(ClassName));
+    for (auto it = first; it != last; ++it)
+        if (it->second->ClassName == ClassName) return it->second;
+    return first == last ? nullptr : first->second;
 }
 
 const TPropTable* GetPropTable(const TObject* Object) {
