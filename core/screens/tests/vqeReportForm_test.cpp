@@ -33,12 +33,6 @@
 #include <string>
 #include <vector>
 
-// Fontconfig keeps its caches until the process ends. Weak: another test file
-// of this program may define the same suppressions.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 using vqetest::TFirmDatabase;
