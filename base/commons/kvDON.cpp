@@ -870,11 +870,14 @@ TDON_Pair* TDON_Object::SetPair(const std::string& AName, Integer AValue) {
 }
 
 TDON_Pair* TDON_Object::SetPair(const std::string& AName, Int64 AValue) {
-    if (TDON_Pair* pair = FindPair(AName)) {
+    // A number keeps the integer exactly: a double holds integers exactly only up to 2^53.
+    TDON_Pair* pair = FindPair(AName);
+    if (pair == nullptr) pair = CreatePair(AName, rtl::New<TDON_Number>(nullptr, 0.0));
+    if (auto* number = dynamic_cast<TDON_Number*>(pair->Value()))
+        number->SetExactInteger(AValue);
+    else
         kvFields::WriteAsInt64(pair->Value(), AValue);
-        return pair;
-    }
-    return CreatePair(AName, rtl::New<TDON_Number>(nullptr, static_cast<double>(AValue)));
+    return pair;
 }
 
 TDON_Pair* TDON_Object::SetPair(const std::string& AName, TDateTime AValue) {

@@ -332,6 +332,11 @@ TEST(kvDON, Int64MembersKeepEveryDigit) {
     EXPECT_EQ(Write(root.get(), Compact), R"({"id":9007199254740993,"min":-9223372036854775808})");
     const auto read = Parse(Write(root.get(), Compact));
     EXPECT_EQ(kvFields::ReadAsInt64(read->FindItem("id")), 9007199254740993LL);
+    // Set as a new member and over an existing one alike.
+    root->SetPair("set", Int64{9007199254740995});
+    root->SetPair("id", Int64{-9007199254740997});
+    EXPECT_EQ(Write(root.get(), Compact),
+              R"({"id":-9007199254740997,"min":-9223372036854775808,"set":9007199254740995})");
 }
 
 TEST(kvDON, WritingAValueIntoAContainerRaises) {
