@@ -34,6 +34,7 @@
 namespace {
 
 using prmdbformtest::Drain;
+using prmdbformtest::TAnsweringBoxer;
 using vqetest::Exec;
 using vqetest::Scalar;
 
@@ -41,24 +42,6 @@ constexpr Int64 sCustomer = 9000000000000123;
 constexpr Int64 sOtherCustomer = 9000000000000124;
 // The top of the column's numeric(18,4).
 constexpr Currency sTopValue = Currency::FromRaw(999999999999999999);
-
-// Answers Yes or No with Answer, OK always; keeps the messages.
-class TAnsweringBoxer : public IMsgBoxer {
-public:
-    Integer OutMsg(const std::string& Msg, TMsgChoices Choices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
-        Messages.push_back(Msg);
-        if (Choices.Contains(mcYes)) return Answer ? mrYes : mrNo;
-        return mrOk;
-    }
-    Integer InputMsg(std::string&, const std::string&, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
-        return mrCancel;
-    }
-    void ShowStatus(const std::string&, const TObject*) override {}
-    void AppendStatus(const std::string&, const TObject*) override {}
-    void HideStatus(const TObject*) override {}
-    bool Answer = true;
-    std::vector<std::string> Messages;
-};
 
 class TvqeActivitiesTest : public ::testing::Test {
 protected:
