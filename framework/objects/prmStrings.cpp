@@ -756,6 +756,10 @@ double StrToFloatEx(std::string_view Text, double Default) {
 Currency StrToCurrEx(std::string_view Text, Currency Default) {
     const std::string kept = RemoveNonFloatChar(Text);
     if (kept.empty()) return Default;
+    // A plain amount is read exactly: through a double, amounts near the top
+    // of the money range lose their last digits.
+    Currency amount;
+    if (!HasOperator(Text) && rtl::TryStrToCurr(kept, amount)) return amount;
     double value;
     switch (EvaluateAmount(Text, value)) {
     case TExpressionResult::Value:
@@ -769,7 +773,6 @@ Currency StrToCurrEx(std::string_view Text, Currency Default) {
     case TExpressionResult::NoExpression:
         break;
     }
-    Currency amount;
     return rtl::TryStrToCurr(kept, amount) ? amount : Default;
 }
 

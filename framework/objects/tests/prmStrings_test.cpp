@@ -375,6 +375,10 @@ TEST(prmStrings, AmountsTypedAsExpressions) {
     }
     EXPECT_EQ(StrToCurrEx("1/3", Currency()), Currency::FromDouble(0.3333));
     EXPECT_EQ(StrToCurrEx("2/3", Currency()), Currency::FromDouble(0.6667));
+    // The top of a numeric(18,4) column, and past what a double holds exactly.
+    EXPECT_EQ(StrToCurrEx("99,999,999,999,999.9999", Currency()).Raw(), 999999999999999999LL);
+    EXPECT_EQ(StrToCurrEx("-99999999999999.9999", Currency()).Raw(), -999999999999999999LL);
+    EXPECT_EQ(StrToCurrEx("SAR 922337203685477.5807", Currency()), Currency::MaxValue());
 }
 
 TEST(prmStrings, FixPhoneNumber) {
