@@ -57,16 +57,17 @@ TEST(vqeClasses, CoreTypes) {
         const char* Guid;
         TprmColDataType Col;
         TvqeDscLayoutClass Layout;
+        const char* EditClass; // registered by the screens' value editors
     } cases[] = {
-        {0, "", "Text", cdtText, dlcText},
-        {0, "Phone", "Text.Phone", cdtText, dlcText},
-        {0, "Email", "Text.Email", cdtText, dlcText},
-        {1, "", "Boolean", cdtBoolean, dlcBoolean},
-        {2, "", "Number", cdtNumber, dlcCurrency},
-        {3, "", "Date", cdtDate, dlcDateTime},
-        {4, "", "Time", cdtTime, dlcDateTime},
-        {100, "", "List", cdtCustom, dlcText},
-        {200, "", "Multi", cdtCustom, dlcText},
+        {0, "", "Text", cdtText, dlcText, "TprmEdit"},
+        {0, "Phone", "Text.Phone", cdtText, dlcText, "TprmEdit"},
+        {0, "Email", "Text.Email", cdtText, dlcText, "TprmEdit"},
+        {1, "", "Boolean", cdtBoolean, dlcBoolean, "TprmCheckBox"},
+        {2, "", "Number", cdtNumber, dlcCurrency, "TprmNumberEdit"},
+        {3, "", "Date", cdtDate, dlcDateTime, "TprmDateEdit"},
+        {4, "", "Time", cdtTime, dlcDateTime, "TprmTimeEdit"},
+        {100, "", "List", cdtCustom, dlcText, "TvqeDscListEdit"},
+        {200, "", "Multi", cdtCustom, dlcText, "TvqeDscListMultiEdit"},
     };
     EXPECT_EQ(vqeDscTypes().Count(), 9);
     for (const auto& c : cases) {
@@ -77,7 +78,7 @@ TEST(vqeClasses, CoreTypes) {
         EXPECT_EQ(vqeDscTypes().Guid(c.Type, c.SubType), c.Guid);
         EXPECT_EQ(vqeDscTypes().FindType(c.Guid), item);
         EXPECT_EQ(item->ColDataType(), c.Col);
-        EXPECT_EQ(item->EditClass, "");
+        EXPECT_EQ(item->EditClass, c.EditClass);
         EXPECT_EQ(vqeClasses::DscLayoutClass(c.Type), c.Layout);
     }
     EXPECT_EQ(vqeDscTypes().FindType(0, "Phone")->Title(),
