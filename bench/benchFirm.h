@@ -7,9 +7,12 @@
 #include "framework/database/PGScriptor.h"
 #include "framework/sql/prmSQL.h"
 
+#include "base/db/kvcPostgre.h"
+
 #include "bench/benchPostgre.h"
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -28,6 +31,18 @@ inline std::string CreateFirmDatabase(const std::string& Database) {
     scriptor->EnumFiles((std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resource").string());
     if (!scriptor->CreateDB(Database)) throw std::runtime_error("Cannot create the firm database");
     return benchPostgre::DatabaseInfo(Database);
+}
+
+// A new connection of the database layer's engine to Database on the cluster.
+inline std::unique_ptr<TkvcPGConnection> Connect(const std::string& Database) {
+    const std::string info = benchPostgre::ClusterInfo();
+    auto connection = rtl::New<TkvcPGConnection>();
+    connection->SetHost(benchPostgre::InfoValue(info, "host"));
+    connection->SetPort(benchPostgre::InfoValue(info, "port"));
+    connection->SetUserName(benchPostgre::InfoValue(info, "user"));
+    connection->SetResource(Database);
+    connection->Connect();
+    return connection;
 }
 
 } // namespace benchFirm

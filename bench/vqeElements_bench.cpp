@@ -59,14 +59,7 @@ void Fill() {
 }
 
 std::unique_ptr<TkvcPGConnection> Connect() {
-    const std::string info = benchPostgre::ClusterInfo();
-    auto connection = rtl::New<TkvcPGConnection>();
-    connection->SetHost(benchPostgre::InfoValue(info, "host"));
-    connection->SetPort(benchPostgre::InfoValue(info, "port"));
-    connection->SetUserName(benchPostgre::InfoValue(info, "user"));
-    connection->SetResource(kDatabase);
-    connection->Connect();
-    return connection;
+    return benchFirm::Connect(kDatabase);
 }
 
 template <typename TReadRow> void ReadJournals(benchmark::State& State, const TReadRow& ReadRow) {

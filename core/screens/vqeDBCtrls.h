@@ -3,9 +3,761 @@
 // The ERP core's data-aware controls: the form bases of cards, journals and
 // documents, and the grids, trees, look-up edits and boxes they hold.
 
+#include "core/model/vqeFilterIDs.h"
 #include "core/session/vqeSessions.h"
 #include "core/users/vqDBCtrls.h"
 
 // ---- Form bases: cards, journals and documents ----
 
 // ---- Grids, trees, look-up edits and data-aware boxes ----
+//
+// The grant rule every core control follows: on a form that registered the
+// control's name as a privilege of its seed, the control is enabled only
+// when the user's grant for its security name ("<seed>.<name>") is gsAllow
+// and visible when it is gsNone or gsAllow. A control the user was never
+// granted is hidden. Columns are hidden on gsDeny only.
+// - vqeDBCtrlsGrids.cpp: the grids, the check list stored as an array, the
+//   element and users trees, the users list box.
+// - vqeDBCtrlsEdits.cpp: the look-up edits, the multi-select edit, the
+//   data-aware edits and boxes, the look-up columns.
+// Main thread only; every query runs on the ERP session's transaction.
+
+#include "framework/controls/prmCtrlsList.h"
+#include "framework/dbcontrols/prmDBColumns.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class TCustomMunimentItem;
+
+namespace vqeDBCtrls {
+
+// The ERP session's transaction, asked again on every call; nullptr without a session.
+TkvcSQLTransaction* SessionTransaction();
+// Enabled and visible from the session's grant for vSecurityName (see above).
+void ApplyGrant(TControl& vControl, const std::string& vSecurityName);
+// Whether the user holds vPrivilege on the seed of vForm; true without a
+// form or a seed (an administrator holds every privilege).
+bool FormIsAllow(TprmForm* vForm, const std::string& vPrivilege);
+// The bag a chain menu item runs its seed with: {vChain: vID, "ID": vID, "Text": vText}.
+std::shared_ptr<IMiscParams> ChainParams(const std::string& vChain, Int64 vID, const std::string& vText);
+// Runs the seed a chain menu item carries (its TagObject); false for none.
+bool RunChainItem(TObject* vMenuItem, const std::shared_ptr<IMiscParams>& vParams);
+// Array text "{a,b}" of the values; "" for none.
+std::string ArrayText(const std::vector<std::string>& vValues);
+// The values of array text "{1,2}" ("1,2" too); empty for "" or "{}".
+std::vector<std::string> ArrayItems(const std::string& vText);
+
+} // namespace vqeDBCtrls
+
+// ---------------------------------------------------------------- grids
+
+class TvqeGrid : public TvqDBGrid {
+public:
+    std::string ClassName() const override { return "TvqeGrid"; }
+    TkvcSQLTransaction* Transaction() { return vqeDBCtrls::SessionTransaction(); }
+    // Nothing opens when the form denies "Properties".
+    void ShowProperty() override;
+
+protected:
+    TkvcSQLTransaction* GetTransaction() override { return vqeDBCtrls::SessionTransaction(); }
+};
+
+class TvqeDBGrid : public TvqDBGrid {
+public:
+    TvqeDBGrid();
+    std::string ClassName() const override { return "TvqeDBGrid"; }
+
+    // The document kind whose colour paints the odd rows; 0 for none.
+    Integer Muniment() const { return FMuniment; }
+    void SetMuniment(Integer Value);
+    // The kind of Muniment, else of the data form's parameter "Muniment"; nullptr for none.
+    TCustomMunimentItem* MunItem();
+    // The user's privilege on the parent form's seed; true without a form.
+    virtual bool IsAllow(const std::string& vPrivilege) { return vqeDBCtrls::FormIsAllow(ParentForm(), vPrivilege); }
+    // Runs the chain seed of the clicked menu item on the current row.
+    void ChainClick(TObject* Sender);
+    void ShowProperty() override;
+
+protected:
+    TkvcSQLTransaction* GetTransaction() override { return vqeDBCtrls::SessionTransaction(); }
+    void InitDBInfo() override;
+    // Where a data grid declares its table, key and columns.
+    virtual void DoInitDBInfo() {}
+    virtual void DoMunimentChanged() {}
+    // The grid's menu, a separator, then the chain seeds of the current column.
+    void BuildGridMenu() override;
+    void DoLoadSecurity(TPrivileges* vPrivileges) override;
+
+private:
+    Integer FMuniment = 0;
+};
+
+// A check list of (tag, code, name) rows stored as one array field of the
+// form's record: the checked tags ("{7,3}") or, as a name grid, the checked
+// names. Descendants fill the rows in DoInitGridData.
+class TvqeArrayDBGrid : public TvqeDBGrid {
+public:
+    std::string ClassName() const override { return "TvqeArrayDBGrid"; }
+
+    bool IsNameGrid() const { return FIsNameGrid; }
+    void SetIsNameGrid(bool Value) { FIsNameGrid = Value; }
+    const std::string& DataField() const { return FDataField; }
+    void SetDataField(const std::string& Value) { FDataField = Value; }
+    TprmCustomColumn* CheckedCol() const { return FCheckedCol; }
+    TprmCustomColumn* CodeCol() const { return FCodeCol; }
+    TprmCustomColumn* NameCol() const { return FNameCol; }
+
+    // The checked rows' tags in row order as "{7,3}"; "" with none checked.
+    std::string AsTagArray();
+    // Checks the rows of the array's tags and moves them to the top in the
+    // array's order; rows not named stay as they are.
+    void SetAsTagArray(const std::string& Value);
+    // The checked rows' names as "{a,b}"; "" with none checked.
+    std::string AsNameArray();
+    // Checks exactly the rows whose names the array holds; the order stays.
+    void SetAsNameArray(const std::string& Value);
+    // Every row again through DoInitGridData.
+    void InitGridData();
+    // A row (tag, code, name), unchecked, appended.
+    void AddItem(Int64 vTag, const std::string& vCode, const std::string& vName);
+
+    std::string GetDBField() override { return FDataField; }
+    void ClearData() override;
+
+protected:
+    void DoInitDBInfo() override;
+    virtual void DoInitGridData() {}
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    bool ForceWriteGrid() override { return true; }
+    // The rows live in the form's record: there is no table to delete from.
+    void DeleteItems(Int64, const std::shared_ptr<IMiscParams>&) override {}
+
+private:
+    bool Checked(Integer vRow) const;
+    void SetChecked(Integer vRow, bool vValue);
+
+    bool FIsNameGrid = false;
+    std::string FDataField;
+    TprmCustomColumn* FCheckedCol = nullptr;
+    TprmCustomColumn* FCodeCol = nullptr;
+    TprmCustomColumn* FNameCol = nullptr;
+};
+
+// An editable table grid of one table, loaded as soon as it is set up; on a
+// form with a seed, new, edit and delete need "Insert", "Update" and "Delete".
+class TvqeTableGrid : public TvqPGTableGrid {
+public:
+    std::string ClassName() const override { return "TvqeTableGrid"; }
+
+protected:
+    TkvcSQLTransaction* GetTransaction() override { return vqeDBCtrls::SessionTransaction(); }
+    void InitDBInfo() override;
+    virtual void DoInitDBInfo() {}
+    void DoAcceptDBAction(TprmDBAction vAction, bool& vAccept) override;
+};
+
+class TvqeJsonGrid : public TvqJsonGrid {
+public:
+    std::string ClassName() const override { return "TvqeJsonGrid"; }
+
+protected:
+    TkvcSQLTransaction* GetTransaction() override { return vqeDBCtrls::SessionTransaction(); }
+};
+
+// The saved models of the registered model kinds, limited to the user's
+// departments; the checked rows are deleted or moved to a department.
+class TvqeModelsGrid : public TvqeGrid {
+public:
+    std::string ClassName() const override { return "TvqeModelsGrid"; }
+
+    const std::string& FilterGuid() const { return FFilterGuid; }
+    void SetFilterGuid(const std::string& Value);
+    const std::string& FilterName() const { return FFilterName; }
+    void SetFilterName(const std::string& Value);
+    TprmCustomColumn* CheckedCol() const { return FCheckedCol; }
+    TprmCustomColumn* GuidCol() const { return FGuidCol; }
+    TprmCustomColumn* NameCol() const { return FNameCol; }
+    TprmCustomColumn* ElementCol() const { return FElementCol; }
+    TprmCustomColumn* DepartmentCol() const { return FDepartmentCol; }
+    TprmCustomColumn* InactiveCol() const { return FInactiveCol; }
+
+    void ReadData();
+    // The checked models deleted in one transaction; on failure nothing is.
+    void DeleteSelected();
+    // The checked models moved to the department chosen in the look-up dialog.
+    void EditDepartment();
+    // Moves the checked models to vDepartment (0: none) in one transaction.
+    void SetDepartment(Integer vDepartment);
+    void EditSelected();
+    // The tags of the checked rows.
+    std::vector<Int64> CheckedTags();
+
+protected:
+    void CreateColumns() override;
+
+private:
+    std::string FFilterGuid;
+    std::string FFilterName;
+    TprmCustomColumn* FCheckedCol = nullptr;
+    TprmCustomColumn* FGuidCol = nullptr;
+    TprmCustomColumn* FNameCol = nullptr;
+    TprmCustomColumn* FElementCol = nullptr;
+    TprmCustomColumn* FDepartmentCol = nullptr;
+    TprmCustomColumn* FInactiveCol = nullptr;
+};
+
+// ---------------------------------------------------------------- trees
+
+class TvqeDBTree : public TvqDBTree {
+public:
+    std::string ClassName() const override { return "TvqeDBTree"; }
+
+protected:
+    TkvcSQLTransaction* GetTransaction() override { return vqeDBCtrls::SessionTransaction(); }
+};
+
+// Users under their category users.
+class TvqeUsersTree : public TvqeDBTree {
+public:
+    TvqeUsersTree();
+    std::string ClassName() const override { return "TvqeUsersTree"; }
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+};
+
+// The tree of one element table (TableName set by the owner), its icons by
+// book, in-use flag and balance sign, limited to the user's departments and
+// element levels; its chain seeds open and print the chosen element.
+class TvqeElementsTree : public TvqeDBTree {
+public:
+    TvqeElementsTree();
+    std::string ClassName() const override { return "TvqeElementsTree"; }
+
+    const std::string& ChainGuid() const { return FChainGuid; }
+    void SetChainGuid(const std::string& Value) { FChainGuid = Value; }
+    // Optional columns: the department, the in-use flag and the balance.
+    std::string FieldDepartment;
+    std::string FieldInUse;
+    std::string FieldBalance;
+
+    // The card of the selected element: the seed ChainGuid names when it is
+    // no menu folder, else the seed "<ChainGuid>Card", with {"ID": id}.
+    void ShowElmCard();
+    void ChainClick(TObject* Sender);
+    // The icon's name for a node ("Book", "ElmDebit", "ElmCredit", "ElmInUse", "Element").
+    static std::string IconName(const TprmIDNode& vNode);
+
+protected:
+    void DoBuildMenu(TPoint& MousePos, bool& Handled) override;
+    Integer DoGetImageIndex(TprmTreeNode* vNode) override;
+    void DoGatherSQL(TSQLGather& vGather) override;
+    void DoIDNodeCreated(TkvcSQLCommand& vCommand, TprmIDNode& vNode) override;
+    void PrintTreeClick(TObject* Sender) override;
+    void PrintElementClick(TObject* Sender) override;
+    void DoNodeDblClick(TprmTreeNode* vNode) override;
+
+private:
+    void RunReport(Int64 vID);
+
+    std::string FChainGuid;
+};
+
+// A category header of the users list box.
+class THeaderListItem : public TprmListItem {
+public:
+    std::string ClassName() const override { return "THeaderListItem"; }
+    TColor Color() const override { return TColor(11394815); }
+};
+
+// The users (not categories) under a header per category, ordered by
+// category and name; a user who is no administrator sees only the users of
+// his category group.
+class TvqeUsersListBox : public TprmListBox {
+public:
+    std::string ClassName() const override { return "TvqeUsersListBox"; }
+    // The highest user and category id listed.
+    Integer MaxID() const { return FMaxID; }
+    void LoadUsers(bool vHideLoginUser);
+
+protected:
+    virtual void DoGatherSQL(TSQLGather& /*vGather*/) {}
+
+private:
+    Integer FMaxID = 0;
+};
+
+// ---------------------------------------------------------------- look-up edits
+
+// Every look-up of the core: the session's transaction, the user's
+// completion delay, the grant rule, and the chain seeds on right click.
+class TvqeLookupEdit : public TvqPGLookupEdit {
+public:
+    std::string ClassName() const override { return "TvqeLookupEdit"; }
+    TkvcSQLTransaction* Transaction() override { return vqeDBCtrls::SessionTransaction(); }
+    // The user option "uoptCompleteInterval"; 0 when it is not registered.
+    Integer CompleteInterval() override;
+    // Builds the chain menu of the edit's chain GUID into the menu holder
+    // with the edit commands after it; false (nothing built) when the edit
+    // has no chain GUID or no seed serves it.
+    bool BuildChainMenu();
+    void ChainClick(TObject* Sender);
+
+protected:
+    void DoLoadSecurity(TPrivileges* vPrivileges) override;
+    // A right click opens the chain menu when there is one.
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+};
+
+// Elements (or an element-like table): the parent's name beside each row,
+// the group, class, subtree and inactive filters, the words search ordered
+// by match score, and adding a new leaf from a leaf look-up.
+class TvqeElementsEdit : public TvqeLookupEdit {
+public:
+    TvqeElementsEdit();
+    std::string ClassName() const override { return "TvqeElementsEdit"; }
+
+    Integer Element = 0;  // excluded with its subtree
+    Integer ParentID = 0; // only its subtree
+    std::string ElmClass;
+    Integer GroupID = 0;
+    bool HideInactive = false;
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+    void DoUpdateSQL(const std::string& vText, Integer vOffset, Integer vCount, bool vDroopy,
+                     TSQLGather& vGather) override;
+    void DoUpdateFindSQL(const std::string& vField, TSQLGather& vGather) override;
+    std::string DoGetAddNewGuid() override { return Leach() == lchChilds ? "AddNew" : std::string(); }
+
+private:
+    // The subtree of vID as array text, "{-1}" when the function gives none.
+    std::string SubTree(Integer vID);
+};
+
+class TvqeDepartmentsEdit : public TvqeElementsEdit {
+public:
+    TvqeDepartmentsEdit();
+    std::string ClassName() const override { return "TvqeDepartmentsEdit"; }
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+};
+
+class TvqeUsersEdit : public TvqeLookupEdit {
+public:
+    TvqeUsersEdit();
+    std::string ClassName() const override { return "TvqeUsersEdit"; }
+};
+
+class TvqeUserCategoryEdit : public TvqeUsersEdit {
+public:
+    std::string ClassName() const override { return "TvqeUserCategoryEdit"; }
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+};
+
+class TvqeChildUsersEdit : public TvqeUsersEdit {
+public:
+    TvqeChildUsersEdit() { SetLeach(lchChilds); }
+    std::string ClassName() const override { return "TvqeChildUsersEdit"; }
+};
+
+// Document kinds: of the GUIDs MunGuids names, and for a user who is no
+// administrator only the kinds he may use.
+class TvqeMunimentsEdit : public TvqeLookupEdit {
+public:
+    TvqeMunimentsEdit();
+    std::string ClassName() const override { return "TvqeMunimentsEdit"; }
+    // "{g1,g2}" or "g1,g2"; empty: every kind.
+    std::string MunGuids;
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+};
+
+class TvqeParsersEdit : public TvqeLookupEdit {
+public:
+    TvqeParsersEdit();
+    std::string ClassName() const override { return "TvqeParsersEdit"; }
+    Integer Classing = 0;
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+};
+
+class TvqeModelsEdit : public TvqeLookupEdit {
+public:
+    TvqeModelsEdit();
+    std::string ClassName() const override { return "TvqeModelsEdit"; }
+    std::string MdlGuid;
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+};
+
+class TvqeElmGroupsEdit : public TvqeLookupEdit {
+public:
+    TvqeElmGroupsEdit();
+    std::string ClassName() const override { return "TvqeElmGroupsEdit"; }
+    std::string EmgTable;
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+};
+
+class TvqeDepGroupsEdit : public TvqeElmGroupsEdit {
+public:
+    TvqeDepGroupsEdit() { EmgTable = "Departments"; }
+    std::string ClassName() const override { return "TvqeDepGroupsEdit"; }
+};
+
+class TvqeCatUserGroupsEdit : public TvqeElmGroupsEdit {
+public:
+    TvqeCatUserGroupsEdit() { EmgTable = "viewCategoryUsers"; }
+    std::string ClassName() const override { return "TvqeCatUserGroupsEdit"; }
+};
+
+class TvqeUsrGroupsEdit : public TvqeElmGroupsEdit {
+public:
+    TvqeUsrGroupsEdit() { EmgTable = "Users"; }
+    std::string ClassName() const override { return "TvqeUsrGroupsEdit"; }
+};
+
+// Attachments of one owner (AttRefID is always compared, 0 included).
+class TvqeAttachmentsEdit : public TvqeLookupEdit {
+public:
+    TvqeAttachmentsEdit();
+    std::string ClassName() const override { return "TvqeAttachmentsEdit"; }
+    std::string AttGuid;
+    Int64 AttRefID = 0;
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+};
+
+class TvqeImageAttachmentsEdit : public TvqeAttachmentsEdit {
+public:
+    std::string ClassName() const override { return "TvqeImageAttachmentsEdit"; }
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+};
+
+class TvqeElmImageAttachmentsEdit : public TvqeImageAttachmentsEdit {
+public:
+    TvqeElmImageAttachmentsEdit() { AttGuid = "Elements"; }
+    std::string ClassName() const override { return "TvqeElmImageAttachmentsEdit"; }
+};
+
+// The stored designs of one report.
+class TvqeRepExtEdit : public TvqeLookupEdit {
+public:
+    TvqeRepExtEdit();
+    std::string ClassName() const override { return "TvqeRepExtEdit"; }
+    std::string ReportName;
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+};
+
+// Document kinds that use document types.
+class TvqeMunDocTypesEdit : public TvqeMunimentsEdit {
+public:
+    std::string ClassName() const override { return "TvqeMunDocTypesEdit"; }
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+};
+
+// The document types of one workflow GUID, limited to the user's departments.
+class TvqrDocTypesEdit : public TvqeLookupEdit {
+public:
+    TvqrDocTypesEdit();
+    std::string ClassName() const override { return "TvqrDocTypesEdit"; }
+    std::string FilterGuid;
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+};
+
+// ---------------------------------------------------------------- pick lists
+
+class TvqeListEdit : public TprmListEdit {
+public:
+    std::string ClassName() const override { return "TvqeListEdit"; }
+    void RebuildItems() { CreateRuntimeItems(); }
+};
+
+// The registered document actions: caption, GUID as name, position as tag.
+class TDocActions1Edit : public TvqeListEdit {
+public:
+    std::string ClassName() const override { return "TDocActions1Edit"; }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+namespace vqeDBCtrls {
+// The filter-ID groups dialog on (table, id field, name field): false when
+// cancelled, else the chosen group's name. Its module installs it.
+using TEditFilterIDsProc =
+    std::function<bool(const std::string& vTable, const std::string& vIDField, const std::string& vNameField,
+                       std::string& vGroup)>;
+TEditFilterIDsProc& EditFilterIDsEntry();
+} // namespace vqeDBCtrls
+
+// The user's saved groups of document kinds (section "FilterIDs_Muniments").
+class TvqeMunGroupsEdit : public TprmListEdit {
+public:
+    TvqeMunGroupsEdit();
+    std::string ClassName() const override { return "TvqeMunGroupsEdit"; }
+    void RebuildItems() { CreateRuntimeItems(); }
+    // While in-place editing is locked: the filter-ID groups dialog, then
+    // the items again with the chosen group selected.
+    void DoButtonClick() override;
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+// The filter box above lists.
+class TvqeFilterEdit : public TprmEdit {
+public:
+    TvqeFilterEdit();
+    std::string ClassName() const override { return "TvqeFilterEdit"; }
+
+protected:
+    void Loaded() override;
+};
+
+// ---------------------------------------------------------------- multi-select edit
+
+namespace vqeDBCtrls {
+// One chosen record of the select-data dialog.
+struct TSelectedItem {
+    Int64 ID = 0;
+    std::string Name;
+};
+// The select-data dialog in list mode: false when cancelled, else the
+// chosen records in order. The module that owns the dialog installs it;
+// without one nothing opens.
+using TSelectListProc = std::function<bool(const TvqeSelectDataInfo& vInfo, std::vector<TSelectedItem>& vItems)>;
+TSelectListProc& SelectListEntry();
+// The names as the multi-select edit shows them: ["a", "b"]; "" for none.
+std::string MultiEditText(const std::vector<TSelectedItem>& vItems);
+} // namespace vqeDBCtrls
+
+// A read-only edit holding a list of ids chosen through the select-data dialog.
+class TvqeMultiEdit : public TvqPGLookupEdit {
+public:
+    TvqeMultiEdit();
+    std::string ClassName() const override { return "TvqeMultiEdit"; }
+    TvqBrowseFormClass BrowserClass() override { return {}; }
+    TkvcSQLTransaction* Transaction() override { return vqeDBCtrls::SessionTransaction(); }
+
+protected:
+    // The request of the dialog; empty in the base.
+    virtual TvqeSelectDataInfo DoGetSelectInfo() { return TvqeSelectDataInfo(std::string()); }
+    void DoButtonClick() override;
+    void DoCompleteText(bool, std::string&, Integer&, Integer&, bool&, bool&) override {}
+};
+
+// ---------------------------------------------------------------- data-aware edits and boxes
+
+// A framework data-aware control under the grant rule.
+template <typename TBase> class TvqeGrantControl : public TBase {
+protected:
+    void DoLoadSecurity(TPrivileges* vPrivileges) override {
+        TBase::DoLoadSecurity(vPrivileges);
+        vqeDBCtrls::ApplyGrant(*this, this->SecurityName());
+    }
+};
+
+class TvqeDBEdit : public TvqeGrantControl<TprmDBEdit> {
+public:
+    std::string ClassName() const override { return "TvqeDBEdit"; }
+};
+class TvqeDBNumberEdit : public TvqeGrantControl<TprmDBNumberEdit> {
+public:
+    std::string ClassName() const override { return "TvqeDBNumberEdit"; }
+};
+class TvqeDBDateEdit : public TvqeGrantControl<TprmDBDateEdit> {
+public:
+    std::string ClassName() const override { return "TvqeDBDateEdit"; }
+    // The database server's current date.
+    void LoadServerDate();
+};
+class TvqeDBTimeEdit : public TvqeGrantControl<TprmDBTimeEdit> {
+public:
+    std::string ClassName() const override { return "TvqeDBTimeEdit"; }
+    // The database server's current date and time.
+    void LoadServerDate();
+};
+class TvqeDBCheckBox : public TvqeGrantControl<TprmDBCheckBox> {
+public:
+    std::string ClassName() const override { return "TvqeDBCheckBox"; }
+};
+class TvqeDBComboBox : public TvqeGrantControl<TprmDBComboBox> {
+public:
+    std::string ClassName() const override { return "TvqeDBComboBox"; }
+    // The items again (cleared, then DoCreateRuntimeItems).
+    void RebuildItems() { this->CreateRuntimeItems(); }
+};
+class TvqeDBNameComboBox : public TvqeGrantControl<TprmDBNameComboBox> {
+public:
+    std::string ClassName() const override { return "TvqeDBNameComboBox"; }
+    void RebuildItems() { this->CreateRuntimeItems(); }
+};
+
+// "", "GUI" and "VqePoses".
+class TEinvDomainsBox : public TprmDBNameComboBox {
+public:
+    std::string ClassName() const override { return "TEinvDomainsBox"; }
+    void RebuildItems() { CreateRuntimeItems(); }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+// "", then the e-invoice agents by creation date (name shown, UUID stored).
+class TEinvAgentsBox : public TprmDBNameComboBox {
+public:
+    std::string ClassName() const override { return "TEinvAgentsBox"; }
+    void RebuildItems() { CreateRuntimeItems(); }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+// All journals (tag 0), locked ones (1), not locked ones (-1).
+class TvqeLockFilterBox : public TvqeDBComboBox {
+public:
+    std::string ClassName() const override { return "TvqeLockFilterBox"; }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+// "غير محدد" (tag 0) first, then the levels the user may give, by level
+// number; the unspecified item writes null.
+class TvqeLevelsBox : public TvqeDBComboBox {
+public:
+    std::string ClassName() const override { return "TvqeLevelsBox"; }
+    void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+// "", then the plug-ins that support Supports (set again: rebuilt).
+class TvqePluginsBox : public TvqeDBComboBox {
+public:
+    std::string ClassName() const override { return "TvqePluginsBox"; }
+    const std::string& Supports() const { return FSupports; }
+    void SetSupports(const std::string& Value);
+
+protected:
+    void DoCreateRuntimeItems() override;
+
+private:
+    std::string FSupports;
+};
+
+// The stored report designs of a kind: "" and one item each; empty without designs.
+class TvqeMunRepExtBox : public TprmComboBox {
+public:
+    std::string ClassName() const override { return "TvqeMunRepExtBox"; }
+    TCustomMunimentItem* MunItem() const { return FMunItem; }
+    void SetMunItem(TCustomMunimentItem* Value);
+
+protected:
+    void DoCreateRuntimeItems() override;
+
+private:
+    TCustomMunimentItem* FMunItem = nullptr;
+};
+
+// "", then the printers the report engine knows.
+class TvqePrintersBox : public TprmDBNameComboBox {
+public:
+    std::string ClassName() const override { return "TvqePrintersBox"; }
+    void RebuildItems() { CreateRuntimeItems(); }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+// ---------------------------------------------------------------- look-up columns
+
+// A data column whose in-place editor is a core look-up edit of class TEdit.
+template <typename TEdit> class TvqeLookupColumn : public TprmDBDataColumn {
+protected:
+    std::unique_ptr<TprmCustomEdit> CreateDataEdit() override {
+        auto edit = std::make_unique<TEdit>();
+        PresetEdit(*edit);
+        return edit;
+    }
+    virtual void PresetEdit(TEdit& /*vEdit*/) {}
+};
+
+class TvqeElementCol : public TvqeLookupColumn<TvqeElementsEdit> {
+public:
+    std::string ClassName() const override { return "TvqeElementCol"; }
+};
+class TvqeElmGroupsCol : public TvqeLookupColumn<TvqeElmGroupsEdit> {
+public:
+    std::string ClassName() const override { return "TvqeElmGroupsCol"; }
+    std::string EmgTable;
+
+protected:
+    void PresetEdit(TvqeElmGroupsEdit& vEdit) override { vEdit.EmgTable = EmgTable; }
+};
+class TvqeUserCol : public TvqeLookupColumn<TvqeUsersEdit> {
+public:
+    std::string ClassName() const override { return "TvqeUserCol"; }
+    TLeachData Leach = lchChilds;
+
+protected:
+    void PresetEdit(TvqeUsersEdit& vEdit) override { vEdit.SetLeach(Leach); }
+};
+class TvqeDeprtmentCol : public TvqeLookupColumn<TvqeDepartmentsEdit> {
+public:
+    std::string ClassName() const override { return "TvqeDeprtmentCol"; }
+    TLeachData Leach = lchChilds;
+
+protected:
+    void PresetEdit(TvqeDepartmentsEdit& vEdit) override { vEdit.SetLeach(Leach); }
+};
+class TvqeModelCol : public TvqeLookupColumn<TvqeModelsEdit> {
+public:
+    std::string ClassName() const override { return "TvqeModelCol"; }
+    std::string MdlGuid;
+
+protected:
+    void PresetEdit(TvqeModelsEdit& vEdit) override { vEdit.MdlGuid = MdlGuid; }
+};
+class TvqeMunimentCol : public TvqeLookupColumn<TvqeMunimentsEdit> {
+public:
+    std::string ClassName() const override { return "TvqeMunimentCol"; }
+    std::string MunGuids;
+
+protected:
+    void PresetEdit(TvqeMunimentsEdit& vEdit) override { vEdit.MunGuids = MunGuids; }
+};
+class TvqeUsrGroupsCol : public TvqeLookupColumn<TvqeUsrGroupsEdit> {
+public:
+    std::string ClassName() const override { return "TvqeUsrGroupsCol"; }
+};
+class TvqeElmAttImageCol : public TvqeLookupColumn<TvqeElmImageAttachmentsEdit> {
+public:
+    std::string ClassName() const override { return "TvqeElmAttImageCol"; }
+    Int64 AttRefID = 0;
+
+protected:
+    void PresetEdit(TvqeElmImageAttachmentsEdit& vEdit) override { vEdit.AttRefID = AttRefID; }
+};

@@ -26,17 +26,7 @@ Integer Utf16Len(std::string_view vText) {
 
 // The words of the text split at blanks, sorted, each once.
 std::vector<std::string> SortedWords(std::string_view vText) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < vText.size()) {
-        while (i < vText.size() && vText[i] == ' ')
-            ++i;
-        const size_t start = i;
-        while (i < vText.size() && vText[i] != ' ')
-            ++i;
-        std::string word = rtl::Trim(vText.substr(start, i - start));
-        if (!word.empty()) words.push_back(std::move(word));
-    }
+    std::vector<std::string> words = prmDBSQLHelper::SplitWords(vText);
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
     return words;
@@ -58,6 +48,21 @@ std::unique_ptr<TkvcSQLCommand> TprmLookupStatement::Open(TkvcSQLTransaction& vT
 }
 
 namespace prmDBSQLHelper {
+
+std::vector<std::string> SplitWords(std::string_view vText) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < vText.size()) {
+        while (i < vText.size() && vText[i] == ' ')
+            ++i;
+        const size_t start = i;
+        while (i < vText.size() && vText[i] != ' ')
+            ++i;
+        std::string word = rtl::Trim(vText.substr(start, i - start));
+        if (!word.empty()) words.push_back(std::move(word));
+    }
+    return words;
+}
 
 std::string EscapeLike(std::string_view vText) {
     std::string result;
@@ -148,8 +153,26 @@ TSQLText TprmDBSQLHelper::GetFindSQL(const std::string& vField) {
     return gather.MakeSelectSQL();
 }
 
+void TprmDBSQLHelper::AddParam(const std::string& vName, const std::string& vValue) {
+    if (FBuilding == nullptr) throw EprmException("Cannot bind \"" + vName + "\": no statement is being built");
+    FBuilding->Params.emplace_back(vName, vValue);
+}
+
+namespace {
+// Points the helper's FBuilding at a statement for one scope.
+struct TBuildingScope {
+    TprmLookupStatement*& Slot;
+    TprmLookupStatement* Saved;
+    TBuildingScope(TprmLookupStatement*& vSlot, TprmLookupStatement& vStatement) : Slot(vSlot), Saved(vSlot) {
+        Slot = &vStatement;
+    }
+    ~TBuildingScope() { Slot = Saved; }
+};
+} // namespace
+
 TprmLookupStatement TprmDBSQLHelper::GetDroopySQL(const std::string& vText, Integer vOffset, Integer vCount) {
     TprmLookupStatement statement;
+    TBuildingScope building(FBuilding, statement);
     TSQLGather gather;
     GatherSQL(gather);
     AddWordsCondition(gather, statement, "Words", vText, true);
@@ -163,6 +186,7 @@ TprmLookupStatement TprmDBSQLHelper::GetDroopySQL(const std::string& vText, Inte
 
 TprmLookupStatement TprmDBSQLHelper::GetBrowseSQL(const std::string& vText, Integer vOffset, Integer vCount) {
     TprmLookupStatement statement;
+    TBuildingScope building(FBuilding, statement);
     TSQLGather gather;
     GatherSQL(gather);
     // Quotes stay: the words are bound, so a name holding one is found.

@@ -39,6 +39,8 @@ struct TprmLookupStatement {
 };
 
 namespace prmDBSQLHelper {
+// The words of the text split at blanks, each trimmed, in their order; empty ones dropped.
+std::vector<std::string> SplitWords(std::string_view vText);
 // The text as a like pattern that matches itself: "\" before "%", "_" and "\".
 std::string EscapeLike(std::string_view vText);
 // " escape '\'" in the gather's dialect.
@@ -101,6 +103,12 @@ public:
 
     static constexpr std::string_view MissingText = "***************";
 
+    // While a drop-down or browse statement is being built (inside its
+    // DoUpdate... hook): binds vValue to the statement's "?vName", so that a
+    // hook that writes its own conditions never pastes a value. Outside a
+    // build it raises.
+    void AddParam(const std::string& vName, const std::string& vValue);
+
 protected:
     virtual void DoInit() {}
     virtual void DoUpdateBrowseSQL(const std::string& /*vText*/, Integer /*vOffset*/, Integer /*vCount*/,
@@ -128,6 +136,8 @@ private:
     bool RunComplete(TkvcSQLCommand* vCommand, const std::string& s, std::string& vCode, std::string& vName,
                      Int64& vData, bool& vMore);
 
+    // The statement GetDroopySQL or GetBrowseSQL is building; nullptr otherwise.
+    TprmLookupStatement* FBuilding = nullptr;
     std::unique_ptr<TkvcSQLCommand> FCompleteCodeCMD;
     std::unique_ptr<TkvcSQLCommand> FCompleteNameCMD;
     std::unique_ptr<TkvcSQLCommand> FLookupCMD;

@@ -15,12 +15,6 @@
 
 #include <cstdlib>
 
-// Fontconfig keeps its caches until the process ends (the grids measure
-// text); one definition for the whole program.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 using vqetest::Scalar;
