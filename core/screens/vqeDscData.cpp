@@ -177,20 +177,17 @@ Integer TvqlDataItem::AsData() const {
 TvqlDataItem* TvqlCustomDataList::Add(Integer vID, const std::string& AValue, const std::string& AValueData,
                                       Integer ACompare, Integer ATag) {
     if (vID == 0) return nullptr;
-    auto item = rtl::New<TvqlDataItem>();
-    item->SetID(vID);
-    item->SetValue(AValue);
-    item->SetValueData(AValueData);
-    item->SetCompare(ACompare);
-    item->SetTag(ATag);
-    TvqlDataItem* result = item.get();
-    TVQLItems::Add(std::unique_ptr<TVQLItem>(std::move(item)));
-    return result;
+    return AddItem({}, vID, AValue, AValueData, ACompare, ATag);
 }
 
 TvqlDataItem* TvqlCustomDataList::Add(const std::string& vName, Integer vID, const std::string& AValue,
                                       const std::string& AValueData, Integer ACompare, Integer ATag) {
     if (vName.empty()) return nullptr;
+    return AddItem(vName, vID, AValue, AValueData, ACompare, ATag);
+}
+
+TvqlDataItem* TvqlCustomDataList::AddItem(const std::string& vName, Integer vID, const std::string& AValue,
+                                          const std::string& AValueData, Integer ACompare, Integer ATag) {
     auto item = rtl::New<TvqlDataItem>();
     item->SetName(vName);
     item->SetID(vID);

@@ -83,6 +83,10 @@ public:
 
 protected:
     std::unique_ptr<TVQLItem> DoCreateItem(const std::string& ItemClassName, const std::string& Name) override;
+
+private:
+    TvqlDataItem* AddItem(const std::string& vName, Integer vID, const std::string& AValue,
+                          const std::string& AValueData, Integer ACompare, Integer ATag);
 };
 
 // The criteria select and the values it binds.

@@ -73,7 +73,9 @@ TEST(vqeFilters, RegisteredInOrder) {
         SCOPED_TRACE(name);
         const TSQLFilterClasses::TEntry* entry = classes.Find(std::string_view(name));
         ASSERT_NE(entry, nullptr);
-        if (previous != nullptr) EXPECT_EQ(entry, previous + 1);
+        if (previous != nullptr) {
+            EXPECT_EQ(entry, previous + 1);
+        }
         previous = entry;
     }
 }

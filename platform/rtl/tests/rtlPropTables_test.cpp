@@ -176,4 +176,19 @@ TEST(rtlPropTables, LookupIgnoresCase) {
     EXPECT_EQ(rtl::FindProp(&TSample::Table, "nothing"), nullptr);
 }
 
+// Two classes whose names differ only in letter case keep a table each; a
+// name of another case finds the first one registered.
+TEST(rtlPropTables, ClassNamesDifferingInCase) {
+    static const TPropTable upper{"TCaseSampleItem", nullptr, {}, {}};
+    static const TPropTable mixed{"TcaseSampleItem", nullptr, {}, {}};
+    static const TPropTable again{"TCaseSampleItem", nullptr, {}, {}};
+    rtl::RegisterPropTable(&upper);
+    rtl::RegisterPropTable(&mixed);
+    rtl::RegisterPropTable(&again);
+    EXPECT_EQ(rtl::FindPropTable("TCaseSampleItem"), &upper);
+    EXPECT_EQ(rtl::FindPropTable("TcaseSampleItem"), &mixed);
+    EXPECT_EQ(rtl::FindPropTable("tcasesampleitem"), &upper);
+    EXPECT_EQ(rtl::FindPropTable("TNoSuchSampleItem"), nullptr);
+}
+
 } // namespace
