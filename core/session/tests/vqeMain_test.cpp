@@ -74,6 +74,13 @@ protected:
     void SetUp() override {
         tkForms::EnsureApplication();
         prmClasses::MsgBox()->SetMsgBoxer(Boxer);
+        // An earlier start-up of this process ended the application's loop,
+        // which the next start would take as asked again: one empty turn of
+        // the loop clears that, as a fresh process has it.
+        if (Application()->Terminated()) {
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+            Application()->Run();
+        }
     }
     void TearDown() override {
         // Windows and sessions go before their database does.
