@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -197,6 +198,74 @@ TEST_F(TvqePickersTest, AddingNeedsTheInsertRight) {
         EXPECT_EQ(Named(name), c.Allowed ? 1 : 0);
         FreeForms();
     }
+}
+
+TEST_F(TvqePickersTest, TheLockDateStartsOnTodayWhenNoneIsStoredAndIsSetAndCleared) {
+    TvqeSession* session = LogInManager();
+    session->DeleteLockDate();
+    const double today = std::floor(static_cast<double>(rtl::Date()));
+    OnDialog<TvqeEditLockDateForm>([today](TvqeEditLockDateForm& Form) {
+        EXPECT_EQ(std::floor(static_cast<double>(Form.DateGrid.CurDate())), today);
+        Form.SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(DoEditLockDate());
+    EXPECT_EQ(static_cast<double>(session->ReadLockDate()), 0);
+
+    const TDateTime leap = rtl::EncodeDate(2024, 2, 29);
+    OnDialog<TvqeEditLockDateForm>([leap](TvqeEditLockDateForm& Form) {
+        Form.DateGrid.SetCurDate(leap);
+        Form.SetModalResult(mrOk);
+    });
+    EXPECT_TRUE(DoEditLockDate());
+    EXPECT_EQ(std::floor(static_cast<double>(session->ReadLockDate())), static_cast<double>(leap));
+
+    // Opened again on the stored day; a refused question keeps the dialog open.
+    OnDialog<TvqeEditLockDateForm>([this, leap](TvqeEditLockDateForm& Form) {
+        EXPECT_EQ(std::floor(static_cast<double>(Form.DateGrid.CurDate())), static_cast<double>(leap));
+        Boxer->Answer = false;
+        Form.ClearClick();
+        EXPECT_EQ(Form.ModalResult(), mrNone);
+        Boxer->Answer = true;
+        Form.ClearClick();
+    });
+    EXPECT_TRUE(DoEditLockDate());
+    EXPECT_EQ(static_cast<double>(session->ReadLockDate()), 0);
+    ASSERT_FALSE(Boxer->Messages.empty());
+
+    // Clearing when none is stored still answers true.
+    OnDialog<TvqeEditLockDateForm>([](TvqeEditLockDateForm& Form) { Form.ClearClick(); });
+    EXPECT_TRUE(DoEditLockDate());
+    EXPECT_EQ(static_cast<double>(session->ReadLockDate()), 0);
+    Drain();
+}
+
+TEST_F(TvqePickersTest, TheDatePickerStartsOnTheDateOrTodayAndKeepsItOnCancel) {
+    (void)LogInManager();
+    const double today = std::floor(static_cast<double>(rtl::Date()));
+    TDateTime date = 0;
+    OnDialog<TvqeSelectDateForm>([today](TvqeSelectDateForm& Form) {
+        EXPECT_EQ(std::floor(static_cast<double>(Form.DateGrid.CurDate())), today);
+        Form.SetModalResult(mrOk);
+    });
+    EXPECT_TRUE(DoSelectDate(date));
+    EXPECT_EQ(std::floor(static_cast<double>(date)), today);
+
+    date = rtl::EncodeDate(1999, 12, 31);
+    OnDialog<TvqeSelectDateForm>([](TvqeSelectDateForm& Form) {
+        EXPECT_EQ(static_cast<double>(Form.DateGrid.CurDate()), static_cast<double>(rtl::EncodeDate(1999, 12, 31)));
+        Form.DateGrid.SetCurDate(rtl::EncodeDate(2000, 1, 1));
+        Form.SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(DoSelectDate(date));
+    EXPECT_EQ(static_cast<double>(date), static_cast<double>(rtl::EncodeDate(1999, 12, 31)));
+
+    OnDialog<TvqeSelectDateForm>([](TvqeSelectDateForm& Form) {
+        Form.DateGrid.SetCurDate(rtl::EncodeDate(2000, 1, 1));
+        Form.SetModalResult(mrOk);
+    });
+    EXPECT_TRUE(DoSelectDate(date));
+    EXPECT_EQ(static_cast<double>(date), static_cast<double>(rtl::EncodeDate(2000, 1, 1)));
+    Drain();
 }
 
 } // namespace
