@@ -168,6 +168,46 @@ void TvqeAddNewForm::InsertName() {
     if (FNewID != 0) FEditControl->SetData(FNewID);
 }
 
+// ---------------------------------------------------------------- TvqeSelectParamIDForm
+
+TvqeSelectParamIDForm::TvqeSelectParamIDForm()
+    : FTagsControl(rtl::New<TTagsControl>()), ElementsTagControl(*FTagsControl) {
+    SetName("vqeSelectParamIDForm");
+    SetCaption(std::string(vqePickers::SelectParamCaption));
+    SetBorderStyle(bsDialog);
+    SetPosition(poMainFormCenter);
+    SetClientSize(480, 300);
+    ElementsTagControl.SetName("ElementsTagControl");
+    ElementsTagControl.SetParent(this);
+    ElementsTagControl.SetTagSize(140);
+    ElementsTagControl.SetAlign(alClient);
+    ElementsTagControl.OnTagClick = [this](TCustomTagsControl*, TCustomTag* Tag) { TagClick(Tag); };
+    MirrorForReading(*this);
+}
+
+TvqeSelectParamIDForm::~TvqeSelectParamIDForm() {
+    BeforeDestruction();
+    ElementsTagControl.OnTagClick = nullptr;
+    ElementsTagControl.SetParent(nullptr);
+}
+
+void TvqeSelectParamIDForm::LoadTags(std::vector<TManagedParams>& vParams, const std::string& vIDField,
+                                     const std::string& vNameField, const std::string& vCodeField) {
+    for (TManagedParams& params : vParams) {
+        TCustomTag* tag = ElementsTagControl.Items()->AddTag();
+        tag->SetID(params.Find(vIDField).AsInteger());
+        tag->SetName(params.Find(vNameField).AsString());
+        tag->SetCode(params.Find(vCodeField).AsString());
+    }
+    ElementsTagControl.SelectFirst();
+}
+
+void TvqeSelectParamIDForm::TagClick(TCustomTag* vTag) {
+    if (vTag == nullptr) return;
+    FID = vTag->ID();
+    SetModalResult(mrOk);
+}
+
 // ---------------------------------------------------------------- TvqeSelectDateForm
 
 TvqeSelectDateForm::TvqeSelectDateForm() {
@@ -217,6 +257,15 @@ void TvqeEditLockDateForm::ClearClick() {
 }
 
 // ---------------------------------------------------------------- entry points
+
+bool DoSelectParam(std::vector<TManagedParams>& vParams, const std::string& vIDField, const std::string& vNameField,
+                   const std::string& vCodeField, Integer& vID) {
+    auto* form = MakeDialog<TvqeSelectParamIDForm>();
+    form->LoadTags(vParams, vIDField, vNameField, vCodeField);
+    const bool picked = form->ShowModal() == mrOk;
+    vID = picked ? form->ID() : 0;
+    return vID != 0;
+}
 
 bool DoSelectDate(TDateTime& vDate) {
     auto* form = MakeDialog<TvqeSelectDateForm>();

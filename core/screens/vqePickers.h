@@ -10,12 +10,15 @@
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/dbcontrols/prmLookupEdit.h"
+#include "framework/grids/prmTags.h"
+#include "framework/params/pmpClassesParams.h"
 
 #include "platform/toolkit/tkStdCtrls.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TSeedItems;
 
@@ -26,6 +29,7 @@ inline constexpr std::string_view AddNewPrivilege = "Insert";
 inline constexpr std::string_view AddNewCaption = "تحديد الاسم";
 inline constexpr std::string_view EmptyNameMsg = "يجب ادخال اسم";
 inline constexpr std::string_view NoInsertRightMsg = "لا تملك صلاحية الاضافة";
+inline constexpr std::string_view SelectParamCaption = "اختيار";
 inline constexpr std::string_view SelectDateCaption = "اختيار تاريخ";
 inline constexpr std::string_view LockDateCaption = "قفل البيانات";
 inline constexpr std::string_view ConfirmDeleteMsg = "messages->msgConfirmDelete";
@@ -82,6 +86,32 @@ private:
     Int64 FNewID = 0;
 };
 
+// One record of a set, each shown as a tag; a click picks it and closes.
+class TvqeSelectParamIDForm : public TvqeForm {
+public:
+    TvqeSelectParamIDForm();
+    ~TvqeSelectParamIDForm() override;
+    std::string ClassName() const override { return "TvqeSelectParamIDForm"; }
+
+    // A tag per record, in order: id the id field's value as integer, text
+    // the name field, code the code field, no colour; the first selected.
+    void LoadTags(std::vector<TManagedParams>& vParams, const std::string& vIDField, const std::string& vNameField,
+                  const std::string& vCodeField);
+    // Keeps the tag's id and closes with OK.
+    void TagClick(TCustomTag* vTag);
+    Integer ID() const { return FID; }
+
+private:
+    // Made with rtl::New: the control builds its tag list once created.
+    std::unique_ptr<TTagsControl> FTagsControl;
+
+public:
+    TTagsControl& ElementsTagControl;
+
+private:
+    Integer FID = 0;
+};
+
 // A month grid to pick one day.
 class TvqeSelectDateForm : public TvqeForm {
 public:
@@ -111,6 +141,10 @@ public:
     TButton ClearBtn;
 };
 
+// The records as tags; true with vID the picked record's id when one with
+// an id was picked, else vID 0 and false.
+bool DoSelectParam(std::vector<TManagedParams>& vParams, const std::string& vIDField, const std::string& vNameField,
+                   const std::string& vCodeField, Integer& vID);
 // The date grid on vDate (today for 0); on OK vDate becomes the chosen day:
 // true. Otherwise false, vDate unchanged.
 bool DoSelectDate(TDateTime& vDate);

@@ -268,4 +268,38 @@ TEST_F(TvqePickersTest, TheDatePickerStartsOnTheDateOrTodayAndKeepsItOnCancel) {
     Drain();
 }
 
+TEST_F(TvqePickersTest, PickingATagAnswersItsIDAndAnEmptySetNothing) {
+    (void)LogInManager();
+    std::vector<TManagedParams> records{
+        TManagedParams({"ID", "Name", "Code"}, std::vector<std::string>{"2147483600", "عقود الإيجار", "101"}),
+        TManagedParams({"ID", "Name", "Code"}, std::vector<std::string>{"0", "بلا رقم", "102"}),
+        TManagedParams({"ID", "Name", "Code"}, std::vector<std::string>{"7", "Letters", "103"})};
+    OnDialog<TvqeSelectParamIDForm>([](TvqeSelectParamIDForm& Form) {
+        TCustomTags* tags = Form.ElementsTagControl.Items();
+        ASSERT_EQ(tags->Count(), 3);
+        EXPECT_EQ(Form.ElementsTagControl.SelectedItemID(), 2147483600) << "the first is selected";
+        EXPECT_EQ(tags->Items(2)->Name(), "Letters");
+        EXPECT_EQ(tags->Items(2)->Code(), "103");
+        Form.TagClick(tags->Items(2));
+    });
+    Integer id = -1;
+    EXPECT_TRUE(DoSelectParam(records, "ID", "Name", "Code", id));
+    EXPECT_EQ(id, 7);
+
+    OnDialog<TvqeSelectParamIDForm>(
+        [](TvqeSelectParamIDForm& Form) { Form.TagClick(Form.ElementsTagControl.Items()->Items(1)); });
+    EXPECT_FALSE(DoSelectParam(records, "ID", "Name", "Code", id)) << "a tag without an id";
+    EXPECT_EQ(id, 0);
+
+    std::vector<TManagedParams> none;
+    OnDialog<TvqeSelectParamIDForm>([](TvqeSelectParamIDForm& Form) {
+        EXPECT_EQ(Form.ElementsTagControl.Items()->Count(), 0);
+        Form.SetModalResult(mrOk);
+    });
+    id = 5;
+    EXPECT_FALSE(DoSelectParam(none, "ID", "Name", "Code", id));
+    EXPECT_EQ(id, 0);
+    Drain();
+}
+
 } // namespace
