@@ -8,6 +8,7 @@
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlStrings.h"
+#include "platform/toolkit/tkForms.h"
 
 #include <QGuiApplication>
 
@@ -65,6 +66,9 @@ TvqeEditFilterIDsGroupForm::TvqeEditFilterIDsGroupForm()
     FStatus2->SetBevelOuter(bvLowered);
     FStatus2->Font().SetStyle({fsBold});
     FStatus2->Font().SetColor(MaroonColor);
+    // The application's direction, before the side column is made on loading:
+    // right to left it goes on the right and the controls follow.
+    if (Application()) SetBiDiMode(Application()->BiDiMode());
     PlaceControls();
 }
 

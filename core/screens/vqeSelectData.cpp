@@ -13,6 +13,7 @@
 
 #include "platform/rtl/rtlStrings.h"
 #include "platform/toolkit/tkExtCtrls.h"
+#include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkKeys.h"
 
 #include <algorithm>
@@ -64,6 +65,8 @@ TvqeSelectDataForm::TvqeSelectDataForm()
     FGrid->OnCellChanged = [this](TprmCustomGrid*, TprmCustomColumn* Column, TprmGridCell*) {
         if (Column == FCheckColumn && !FLoading) RowChecked(FGrid->ActiveRow(), FCheckColumn->AsBoolean());
     };
+    // The application's direction, before the side column is made on loading.
+    if (Application()) SetBiDiMode(Application()->BiDiMode());
 }
 
 TvqeSelectDataForm::~TvqeSelectDataForm() {

@@ -4,6 +4,7 @@
 #include "core/screens/vqeDBCtrls.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
+#include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeMuniments.h"
 #include "core/users/vqClasses.h"
@@ -46,7 +47,9 @@ namespace {
 
 using prmdbformtest::Drain;
 using vqetest::Exec;
+using vqetest::SavePicture;
 using vqetest::Scalar;
+using vqetest::TScriptedBoxer;
 using vqetest::THeldKey;
 
 constexpr const char* sManager = "Manager";
@@ -166,29 +169,6 @@ protected:
     }
 };
 
-// Answers OK/Yes with Answer, and the input box with Note (OK when NoteOk).
-class TScriptedBoxer : public IMsgBoxer {
-public:
-    Integer OutMsg(const std::string& Msg, TMsgChoices Choices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
-        Messages.push_back(Msg);
-        if (!Answer) return mrCancel;
-        return Choices.Contains(mcOK) ? mrOk : mrYes;
-    }
-    Integer InputMsg(std::string& vResult, const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice,
-                     TMsgKind) override {
-        Prompts.push_back(Msg);
-        vResult = Note;
-        return NoteOk ? mrOk : mrCancel;
-    }
-    void ShowStatus(const std::string&, const TObject*) override {}
-    void AppendStatus(const std::string&, const TObject*) override {}
-    void HideStatus(const TObject*) override {}
-    bool Answer = true;
-    std::string Note;
-    bool NoteOk = false;
-    std::vector<std::string> Messages, Prompts;
-};
-
 // A document form whose journal row the test sets.
 class TBalanceForm : public TTstDocForm {
 public:
@@ -216,12 +196,6 @@ std::string LogFrom(size_t vFrom) {
     for (size_t i = vFrom; i < lines.size(); ++i)
         text += lines[i] + "\n";
     return text;
-}
-
-void SavePicture(const QImage& vImage, const kvtest::TempDir& vDir, const std::string& vName) {
-    ASSERT_FALSE(vImage.isNull());
-    EXPECT_TRUE(vImage.save(QString::fromStdString(vDir.File(vName))));
-    if (const char* keep = std::getenv("KV_PNG_DIR")) vImage.save(QString::fromStdString(std::string(keep) + "/" + vName));
 }
 
 class TvqeFormsTest : public ::testing::Test {

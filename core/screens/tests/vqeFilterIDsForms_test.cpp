@@ -4,7 +4,7 @@
 #include "core/screens/vqeFilterIDsForms.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
-#include "core/session/tests/vqeSessionTesting.h"
+#include "core/screens/tests/vqeScreensTesting.h"
 
 #include "framework/controls/tests/prmCtrlsTestIcons.h"
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
@@ -41,40 +41,9 @@ using vqetest::Exec;
 
 constexpr Int64 A = 2147483600, B = 2147483601, C = 2147483602;
 
-// Answers Yes/OK with Answer and the input box with Input; keeps the texts.
-class TScriptedBoxer : public IMsgBoxer {
-public:
-    Integer OutMsg(const std::string& Msg, TMsgChoices Choices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
-        Messages.push_back(Msg);
-        if (!Answer) return mrCancel;
-        return Choices.Contains(mcOK) ? mrOk : mrYes;
-    }
-    Integer InputMsg(std::string& vResult, const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice,
-                     TMsgKind) override {
-        Messages.push_back(Msg);
-        vResult = Input;
-        return mrOk;
-    }
-    void ShowStatus(const std::string&, const TObject*) override {}
-    void AppendStatus(const std::string&, const TObject*) override {}
-    void HideStatus(const TObject*) override {}
-    bool Answer = true;
-    std::string Input;
-    std::vector<std::string> Messages;
-};
-
-void SavePicture(const QImage& vImage, const kvtest::TempDir& vDir, const std::string& vName) {
-    ASSERT_FALSE(vImage.isNull());
-    EXPECT_TRUE(vImage.save(QString::fromStdString(vDir.File(vName))));
-    if (const char* keep = std::getenv("KV_PNG_DIR")) vImage.save(QString::fromStdString(std::string(keep) + "/" + vName));
-}
-
 // The dialog a modal call opened.
 TvqeEditFilterIDsGroupForm* OpenDialog() {
-    for (int i = Application()->FormCount() - 1; i >= 0; --i)
-        if (auto* form = dynamic_cast<TvqeEditFilterIDsGroupForm*>(Application()->Forms(i)); form && form->Visible())
-            return form;
-    return nullptr;
+    return vqetest::ShownDialog<TvqeEditFilterIDsGroupForm>();
 }
 
 // Runs vAct on the dialog once the modal call shows it, then closes it with vResult.
@@ -87,37 +56,23 @@ void OnDialog(std::function<void(TvqeEditFilterIDsGroupForm&)> vAct, Integer vRe
     });
 }
 
-class TvqeFilterIDsFormsTest : public ::testing::Test {
+class TvqeFilterIDsFormsTest : public vqetest::TScreensDialogTest {
 protected:
     void SetUp() override {
-        KV_REQUIRE_PG();
-        tkForms::EnsureApplication();
-        Admin = vqetest::MakeFirmWithAdministrator(Firm);
+        TScreensDialogTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Exec(*Admin, "insert into \"DocTypes\" (\"ElmID\", \"ElmName\", \"ElmParent\") values "
                      "(2147483600, 'عقود', 0), (2147483601, 'عقود الإيجار طويلة الأجل للمستودعات', 2147483600), "
                      "(2147483602, 'Letters', 0)");
         prmClasses::MsgBox()->SetMsgBoxer(Boxer);
-        std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
-        Session = owned.get();
-        prmEngines::Core()->Sessions()->Add(std::move(owned));
-        ASSERT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm)));
         MakeFilterIDsInfo(Info, "DocTypes", "ElmID", "ElmName", "ElmParent", false);
     }
     void TearDown() override {
-        while (Application()->FormCount() > 0)
-            Application()->FreeForm(Application()->Forms(0));
-        Drain();
-        if (Session != nullptr && Session->Connected()) (void)Session->Disconnect();
-        prmEngines::Core()->Sessions()->Clear();
+        TScreensDialogTest::TearDown();
         prmClasses::MsgBox()->SetMsgBoxer(nullptr);
-        Application()->SetBiDiMode(bdLeftToRight);
     }
     TvqeEditFilterIDsGroupForm* Open(const TvqeFilterIDsInfo& vInfo) {
-        auto* form = TprmForm::CreateAs<TvqeEditFilterIDsGroupForm>();
-        form->UpdateParams(prmClasses::MakeParams());
-        Drain();
-        tkAppEvents::Idle(); // the start-up
-        Drain();
+        auto* form = Create<TvqeEditFilterIDsGroupForm>();
         form->InitIDs(vInfo);
         return form;
     }
@@ -143,12 +98,8 @@ protected:
     }
     std::string Stored(const std::string& vName) { return TvqeFilterIDS(*Session).ReadGroup("DocTypes", vName); }
 
-    vqetest::TFirmDatabase Firm;
-    std::unique_ptr<TprmPGConnection> Admin;
-    TvqeSession* Session = nullptr;
     TvqeFilterIDsInfo Info;
-    std::shared_ptr<TScriptedBoxer> Boxer = std::make_shared<TScriptedBoxer>();
-    kvtest::TempDir Dir;
+    std::shared_ptr<vqetest::TScriptedBoxer> Boxer = std::make_shared<vqetest::TScriptedBoxer>();
 };
 
 std::string S(Int64 vID, bool vChecked) {
@@ -292,7 +243,8 @@ TEST_F(TvqeFilterIDsFormsTest, GroupLinksLoadAndShiftDeletesAfterTheWarning) {
     Info.ResultName = "-";
     TvqeEditFilterIDsGroupForm* form = Open(Info);
     Check(*form, 1, false);
-    Boxer->Input = "مجموعة أولى";
+    Boxer->Note = "مجموعة أولى";
+    Boxer->NoteOk = true;
     form->SaveGroupClick();
     EXPECT_EQ(form->Groups(), std::vector<std::string>{"مجموعة أولى"});
     form->CheckAllClick();
@@ -319,7 +271,9 @@ TEST_P(TvqeFilterIDsPictureTest, TheDialogWithItsLinksAndGroups) {
     Check(*form, 3, false);
     form->Show();
     Drain();
-    SavePicture(form->Widget()->grab().toImage(), Dir, rtl ? "filter-ids-rtl.png" : "filter-ids-ltr.png");
+    ExpectSideOnReadingSide(*form, rtl);
+    EXPECT_EQ(form->ListBox().UseRightToLeftReading(), rtl);
+    vqetest::SavePicture(form->Widget()->grab().toImage(), Dir, rtl ? "filter-ids-rtl.png" : "filter-ids-ltr.png");
     form->Hide();
 }
 

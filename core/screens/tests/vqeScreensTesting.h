@@ -7,16 +7,28 @@
 #include "core/screens/vqeDBCtrls.h"
 #include "core/session/tests/vqeSessionTesting.h"
 
+#include "framework/dbcontrols/tests/prmDBFormTesting.h"
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmEnginesSession.h"
+#include "framework/objects/prmClassesMsgBox.h"
+
 #include "framework/database/prmDB.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/objects/prmClassesParams.h"
 
+#include "platform/toolkit/tkAppEvents.h"
 #include "platform/toolkit/tkForms.h"
+
+#include "testing/kvTempDir.h"
+#include "testing/kvTestDatabase.h"
 
 #include "base/commons/kvFields.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,5 +97,87 @@ inline std::vector<Int64> Keys(TkvcSQLTransaction& vTransaction, const TprmLooku
     });
     return keys;
 }
+
+// Answers OK/Yes with Answer and the input box with Note (OK when NoteOk);
+// keeps the messages and the prompts.
+class TScriptedBoxer : public IMsgBoxer {
+public:
+    Integer OutMsg(const std::string& Msg, TMsgChoices Choices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
+        Messages.push_back(Msg);
+        if (!Answer) return mrCancel;
+        return Choices.Contains(mcOK) ? mrOk : mrYes;
+    }
+    Integer InputMsg(std::string& vResult, const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice,
+                     TMsgKind) override {
+        Prompts.push_back(Msg);
+        vResult = Note;
+        return NoteOk ? mrOk : mrCancel;
+    }
+    void ShowStatus(const std::string&, const TObject*) override {}
+    void AppendStatus(const std::string&, const TObject*) override {}
+    void HideStatus(const TObject*) override {}
+    bool Answer = true;
+    std::string Note;
+    bool NoteOk = false;
+    std::vector<std::string> Messages, Prompts;
+};
+
+// Saves the picture in the test's folder, and under KV_PNG_DIR when set.
+inline void SavePicture(const QImage& vImage, const kvtest::TempDir& vDir, const std::string& vName) {
+    ASSERT_FALSE(vImage.isNull());
+    EXPECT_TRUE(vImage.save(QString::fromStdString(vDir.File(vName))));
+    if (const char* keep = std::getenv("KV_PNG_DIR")) vImage.save(QString::fromStdString(std::string(keep) + "/" + vName));
+}
+
+// The shown form of that class a modal call opened, the last made first.
+template <class TForm> TForm* ShownDialog() {
+    for (int i = Application()->FormCount() - 1; i >= 0; --i)
+        if (auto* form = dynamic_cast<TForm*>(Application()->Forms(i)); form && form->Visible()) return form;
+    return nullptr;
+}
+
+// A dialog's test: a firm database and the process's session connected as
+// its administrator; every form freed at the end, the direction left to right.
+class TScreensDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        tkForms::EnsureApplication();
+        Admin = MakeFirmWithAdministrator(Firm);
+        std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
+        Session = owned.get();
+        prmEngines::Core()->Sessions()->Add(std::move(owned));
+        ASSERT_TRUE(Session->Connect(AdministratorParams(Firm)));
+    }
+    void TearDown() override {
+        while (Application()->FormCount() > 0)
+            Application()->FreeForm(Application()->Forms(0));
+        prmdbformtest::Drain();
+        if (Session != nullptr && Session->Connected()) (void)Session->Disconnect();
+        prmEngines::Core()->Sessions()->Clear();
+        Application()->SetBiDiMode(bdLeftToRight);
+    }
+    // The form made as the application makes it, through its start-up.
+    template <class TForm> TForm* Create() {
+        auto* form = TprmForm::CreateAs<TForm>();
+        form->UpdateParams(prmClasses::MakeParams());
+        prmdbformtest::Drain();
+        tkAppEvents::Idle(); // the start-up
+        prmdbformtest::Drain();
+        return form;
+    }
+    // The side column lies on the reading side: right when right to left.
+    static void ExpectSideOnReadingSide(TprmForm& vForm, bool vRTL) {
+        ASSERT_NE(vForm.SideControlsPanel(), nullptr);
+        EXPECT_EQ(vForm.UseRightToLeftAlignment(), vRTL);
+        EXPECT_EQ(vForm.SideControlsPanel()->Left() > vForm.ClientWidth() / 2, vRTL)
+            << "side column at " << vForm.SideControlsPanel()->Left() << " of " << vForm.ClientWidth();
+    }
+
+    TFirmDatabase Firm;
+    std::unique_ptr<TprmPGConnection> Admin;
+    TvqeSession* Session = nullptr;
+    kvtest::TempDir Dir;
+};
 
 } // namespace vqetest

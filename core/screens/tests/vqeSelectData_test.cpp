@@ -4,7 +4,7 @@
 #include "core/screens/vqeSelectData.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
-#include "core/session/tests/vqeSessionTesting.h"
+#include "core/screens/tests/vqeScreensTesting.h"
 
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/engines/prmEnginesCore.h"
@@ -39,12 +39,11 @@ using vqetest::Exec;
 
 constexpr Int64 First = 9000000000000000001;
 
-class TvqeSelectDataTest : public ::testing::Test {
+class TvqeSelectDataTest : public vqetest::TScreensDialogTest {
 protected:
     void SetUp() override {
-        KV_REQUIRE_PG();
-        tkForms::EnsureApplication();
-        Admin = vqetest::MakeFirmWithAdministrator(Firm);
+        TScreensDialogTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Exec(*Admin, "create table \"TstItems\" (\"ItmID\" bigint primary key, \"ItmName\" varchar(200), "
                      "\"ItmCode\" varchar(20))");
         Exec(*Admin, "insert into \"TstItems\" values "
@@ -52,28 +51,12 @@ protected:
                      "(9000000000000000003, 'cd ab', null), (9000000000000000004, 'abcd', 'Q'), "
                      "(9000000000000000005, 'مستودع الرياض المركزي للمواد الغذائية', 'W-١'), "
                      "(9000000000000000006, 'o''neil ab cd', '')");
-        std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
-        Session = owned.get();
-        prmEngines::Core()->Sessions()->Add(std::move(owned));
-        ASSERT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm)));
         Info.IDField = "ItmID";
         Info.NameField = "ItmName";
         Info.CodeField = "ItmCode";
     }
-    void TearDown() override {
-        while (Application()->FormCount() > 0)
-            Application()->FreeForm(Application()->Forms(0));
-        Drain();
-        if (Session != nullptr && Session->Connected()) (void)Session->Disconnect();
-        prmEngines::Core()->Sessions()->Clear();
-        Application()->SetBiDiMode(bdLeftToRight);
-    }
     TvqeSelectDataForm* Open(const TvqeSelectDataInfo& vInfo) {
-        auto* form = TprmForm::CreateAs<TvqeSelectDataForm>();
-        form->UpdateParams(prmClasses::MakeParams());
-        Drain();
-        tkAppEvents::Idle(); // the start-up
-        Drain();
+        auto* form = Create<TvqeSelectDataForm>();
         form->InitInfo(vInfo);
         return form;
     }
@@ -89,11 +72,7 @@ protected:
         vForm.RowChecked(vRow, vChecked);
     }
 
-    vqetest::TFirmDatabase Firm;
-    std::unique_ptr<TprmPGConnection> Admin;
-    TvqeSession* Session = nullptr;
     TvqeSelectDataInfo Info{"TstItems"};
-    kvtest::TempDir Dir;
 };
 
 Int64 Id(int vN) {
@@ -148,9 +127,9 @@ TEST_F(TvqeSelectDataTest, TheNoneRowComesOnlyWithoutAFilterText) {
     EXPECT_EQ(RowIDs(*form), (std::vector<Int64>{Id(1), Id(2), Id(3), Id(4), Id(6)}));
 
     TThread::Queue([] {
-        for (int i = 0; i < Application()->FormCount(); ++i)
-            if (auto* dialog = dynamic_cast<TvqeSelectDataForm*>(Application()->Forms(i)); dialog && dialog->Visible())
-                dialog->SetModalResult(mrCancel);
+        TvqeSelectDataForm* dialog = vqetest::ShownDialog<TvqeSelectDataForm>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->SetModalResult(mrCancel);
     });
     EXPECT_EQ(DoSelectID(Info), -1) << "cancelled with a none row";
     Drain();
@@ -178,11 +157,10 @@ TEST_F(TvqeSelectDataTest, AChosenRecordHiddenByTheCallersFilterStaysChosen) {
 
     // Through the modal call: the caller gets the list.
     TThread::Queue([] {
-        for (int i = 0; i < Application()->FormCount(); ++i)
-            if (auto* dialog = dynamic_cast<TvqeSelectDataForm*>(Application()->Forms(i)); dialog && dialog->Visible()) {
-                Check(*dialog, 2, true); // cd ab
-                dialog->SetModalResult(mrOk);
-            }
+        TvqeSelectDataForm* dialog = vqetest::ShownDialog<TvqeSelectDataForm>();
+        ASSERT_NE(dialog, nullptr);
+        Check(*dialog, 2, true); // cd ab
+        dialog->SetModalResult(mrOk);
     });
     const std::unique_ptr<TvqeIDNames> chosen = DoSelectList(Info);
     ASSERT_NE(chosen, nullptr);
@@ -211,11 +189,10 @@ TEST_P(TvqeSelectDataPictureTest, TheDialogWithItsChoiceAsLinks) {
     Check(*form, 1, true);
     form->Show();
     Drain();
-    const QImage image = form->Widget()->grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    EXPECT_TRUE(image.save(QString::fromStdString(Dir.File("select-data.png"))));
-    if (const char* keep = std::getenv("KV_PNG_DIR"))
-        image.save(QString::fromStdString(std::string(keep) + (rtl ? "/select-data-rtl.png" : "/select-data-ltr.png")));
+    ExpectSideOnReadingSide(*form, rtl);
+    EXPECT_EQ(form->Grid().UseRightToLeftAlignment(), rtl);
+    EXPECT_EQ(form->FilterEdit().UseRightToLeftReading(), rtl);
+    vqetest::SavePicture(form->Widget()->grab().toImage(), Dir, rtl ? "select-data-rtl.png" : "select-data-ltr.png");
     form->Hide();
 }
 
