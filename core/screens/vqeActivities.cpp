@@ -1,6 +1,7 @@
 // Activities: the grid of one record's activities and its list and edit dialogs.
 
 #include "core/screens/vqeActivities.h"
+#include "core/screens/vqeScreensLayout.h"
 
 #include "core/model/vqeElements.h"
 
@@ -101,21 +102,10 @@ Integer ShowDialog(TvqeForm& vForm) {
     return vForm.ShowModal();
 }
 
-void PlaceButton(TButton& vButton, TWinControl* vParent, const char* vName, const std::string& vCaption,
-                 const TRect& vBounds) {
-    vButton.SetName(vName);
-    vButton.SetParent(vParent);
-    vButton.SetCaption(vCaption);
-    vButton.SetBounds(vBounds.Left, vBounds.Top, vBounds.Width(), vBounds.Height());
-}
+using vqeScreensLayout::PlaceButton;
 
-// Mirrors the controls for a right-to-left form (laid out left to right).
 void MirrorForReading(TvqeForm& vForm) {
-    const TBiDiMode mode = vForm.BiDiMode();
-    prmCtrls::WalkControlsPostOrder(&vForm, [&vForm, mode](TControl* Control) {
-        if (Control != &vForm) Control->SetBiDiMode(mode);
-    });
-    if (mode == bdRightToLeft) tkFrames::FlipChildControls(vForm, false);
+    vqeScreensLayout::MirrorForReading(vForm, vForm.BiDiMode());
 }
 
 const struct TRegistrar {

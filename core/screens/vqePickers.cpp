@@ -1,4 +1,5 @@
 #include "core/screens/vqePickers.h"
+#include "core/screens/vqeScreensLayout.h"
 
 #include "core/session/vqeSessions.h"
 
@@ -20,11 +21,8 @@ namespace {
 
 void PlaceButton(TButton& vButton, TWinControl* vParent, const char* vName, const std::string& vCaption,
                  Integer vModalResult, Integer vLeft, Integer vTop) {
-    vButton.SetName(vName);
-    vButton.SetParent(vParent);
-    vButton.SetCaption(vCaption);
+    vqeScreensLayout::PlaceButton(vButton, vParent, vName, vCaption, {vLeft, vTop, vLeft + 90, vTop + 28});
     vButton.SetModalResult(vModalResult);
-    vButton.SetBounds(vLeft, vTop, 90, 28);
 }
 
 void PlaceDateGrid(TprmDateGrid& vGrid, TWinControl* vParent, Integer vColWidth, Integer vRowHeight) {
@@ -40,10 +38,7 @@ void MirrorForReading(TCustomForm& vForm) {
     if (Application() == nullptr) return;
     const TBiDiMode mode = Application()->BiDiMode();
     vForm.SetBiDiMode(mode);
-    prmCtrls::WalkControlsPostOrder(&vForm, [&vForm, mode](TControl* Control) {
-        if (Control != &vForm) Control->SetBiDiMode(mode);
-    });
-    if (mode == bdRightToLeft) tkFrames::FlipChildControls(vForm, false);
+    vqeScreensLayout::MirrorForReading(vForm, mode);
 }
 
 // A whole day: the grid's dates carry no time.
