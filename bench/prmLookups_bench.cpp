@@ -14,6 +14,7 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "bench/benchDroopy.h"
 #include "bench/benchPGSession.h"
 #include "bench/benchRatio.h"
 
@@ -131,35 +132,14 @@ void BM_PsqlCompleteCode(benchmark::State& state) {
 BENCHMARK(BM_PsqlCompleteCode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The edit's drop-down opened; nullptr, the run marked, when none opens.
-TprmDBEditDroopyGrid* OpenDroopy(TBenchLookup& vEdit, benchmark::State& state) {
-    vEdit.SetVisible(true);
-    vEdit.DropDown();
-    auto* grid = dynamic_cast<TprmDBEditDroopyGrid*>(vEdit.PopupGrid());
-    if (grid == nullptr) state.SkipWithError("no drop-down");
-    return grid;
-}
-
 // The drop-down open on the edit; each query reloads its first page for a text.
 void ReloadPages(benchmark::State& state, int vQueries, const std::function<std::string(int)>& vText) {
-    TBenchLookup edit;
-    TprmDBEditDroopyGrid* grid = OpenDroopy(edit, state);
-    if (grid == nullptr) return;
-    for (auto _ : state) {
-        for (int i = 0; i < vQueries; ++i) {
-            edit.SetText(vText(i));
-            grid->Reload();
-            if (grid->RowCount() == 0) state.SkipWithError("empty page");
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * vQueries);
-    state.counters["rows"] = grid->RowCount();
-    edit.CloseUp(false);
-    QCoreApplication::sendPostedEvents();
+    benchDroopy::ReloadPages<TBenchLookup>(state, vQueries, vText);
 }
 
 void PsqlPages(benchmark::State& state, int vQueries, const std::function<std::string(int)>& vText) {
     TBenchLookup edit;
-    TprmDBEditDroopyGrid* grid = OpenDroopy(edit, state);
+    TprmDBEditDroopyGrid* grid = benchDroopy::Open(edit, state);
     if (grid == nullptr) return;
     const Integer page = std::max<Integer>(grid->GetCompletedRows(), 1) + 1;
     edit.CloseUp(false);

@@ -16,6 +16,7 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "bench/benchDroopy.h"
 #include "bench/benchFirm.h"
 #include "bench/benchPGSession.h"
 #include "bench/benchRatio.h"
@@ -71,28 +72,8 @@ std::string Typed(int vIndex) {
     return std::to_string(1000 + vIndex * 4111) + " العميل";
 }
 
-TprmDBEditDroopyGrid* OpenDroopy(TBenchElementsEdit& vEdit, benchmark::State& state) {
-    vEdit.SetVisible(true);
-    vEdit.DropDown();
-    auto* grid = dynamic_cast<TprmDBEditDroopyGrid*>(vEdit.PopupGrid());
-    if (grid == nullptr) state.SkipWithError("no drop-down");
-    return grid;
-}
-
 void BM_ElementsDropDownSearch(benchmark::State& state) {
-    TBenchElementsEdit edit;
-    TprmDBEditDroopyGrid* grid = OpenDroopy(edit, state);
-    if (grid == nullptr) return;
-    for (auto _ : state)
-        for (int i = 0; i < kSearches; ++i) {
-            edit.SetText(Typed(i));
-            grid->Reload();
-            if (grid->RowCount() == 0) state.SkipWithError("empty page");
-        }
-    state.SetItemsProcessed(state.iterations() * kSearches);
-    state.counters["rows"] = grid->RowCount();
-    edit.CloseUp(false);
-    QCoreApplication::sendPostedEvents();
+    benchDroopy::ReloadPages<TBenchElementsEdit>(state, kSearches, Typed);
 }
 BENCHMARK(BM_ElementsDropDownSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -120,7 +101,7 @@ std::string Literal(const std::string& vValue) {
 
 void BM_PsqlDropDownSearch(benchmark::State& state) {
     TBenchElementsEdit edit;
-    TprmDBEditDroopyGrid* grid = OpenDroopy(edit, state);
+    TprmDBEditDroopyGrid* grid = benchDroopy::Open(edit, state);
     if (grid == nullptr) return;
     const Integer page = std::max<Integer>(grid->GetCompletedRows(), 1) + 1;
     edit.CloseUp(false);
