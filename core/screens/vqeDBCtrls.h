@@ -1038,3 +1038,9 @@ public:
 protected:
     void PresetEdit(TvqeElmImageAttachmentsEdit& vEdit) override { vEdit.AttRefID = AttRefID; }
 };
+
+// ---- Web browser controls ----
+// ---- end of web browser controls ----
+
+// ---- Element tree and element-groups seeds ----
+// ---- end of element tree and element-groups seeds ----
