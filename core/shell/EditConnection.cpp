@@ -31,9 +31,9 @@ TEditConnectionForm::TEditConnectionForm()
     : FOkBtn(std::make_unique<TButton>()), FCloseBtn(std::make_unique<TButton>()),
       FServerDataEdit(std::make_unique<TprmEdit>()), FServerHostEdit(std::make_unique<TprmEdit>()),
       FServerPortEdit(std::make_unique<TprmEdit>()), FServerUserEdit(std::make_unique<TprmEdit>()),
-      FServerPassEdit(std::make_unique<TprmEdit>()), FIgnoreVersionChk(std::make_unique<TCheckBox>()),
-      FUseSSLChk(std::make_unique<TCheckBox>()), FSimpleConnectionChk(std::make_unique<TCheckBox>()),
-      FDBServiceChk(std::make_unique<TCheckBox>()), FNoteEdit(std::make_unique<TprmEdit>()) {
+      FServerPassEdit(std::make_unique<TprmEdit>()), FIgnoreVersionChk(std::make_unique<TprmCheckBox>()),
+      FUseSSLChk(std::make_unique<TprmCheckBox>()), FSimpleConnectionChk(std::make_unique<TprmCheckBox>()),
+      FDBServiceChk(std::make_unique<TprmCheckBox>()), FNoteEdit(std::make_unique<TprmEdit>()) {
     SetName("EditConnectionForm");
     SetCaption("البيانات");
     SetBorderStyle(bsDialog);
@@ -83,7 +83,7 @@ TEditConnectionForm::TEditConnectionForm()
     FServerPassEdit->SetPasswordChar('*');
 
     const struct {
-        TCheckBox* Box;
+        TprmCheckBox* Box;
         const char* Name;
         const char* Caption;
     } boxes[] = {{FIgnoreVersionChk.get(), "IgnoreVersionChk", "تجاهل صدار البيانات"},

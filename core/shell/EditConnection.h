@@ -20,7 +20,8 @@
 
 #include "framework/controls/prmCtrlsEdit.h"
 
-#include "platform/toolkit/tkCheckBoxes.h"
+#include "framework/controls/prmCtrlsToggles.h"
+
 #include "platform/toolkit/tkStdCtrls.h"
 
 #include <memory>
@@ -43,10 +44,10 @@ public:
     TprmEdit* ServerPortEdit() const { return FServerPortEdit.get(); }
     TprmEdit* ServerUserEdit() const { return FServerUserEdit.get(); }
     TprmEdit* ServerPassEdit() const { return FServerPassEdit.get(); }
-    TCheckBox* IgnoreVersionChk() const { return FIgnoreVersionChk.get(); }
-    TCheckBox* UseSSLChk() const { return FUseSSLChk.get(); }
-    TCheckBox* SimpleConnectionChk() const { return FSimpleConnectionChk.get(); }
-    TCheckBox* DBServiceChk() const { return FDBServiceChk.get(); }
+    TprmCheckBox* IgnoreVersionChk() const { return FIgnoreVersionChk.get(); }
+    TprmCheckBox* UseSSLChk() const { return FUseSSLChk.get(); }
+    TprmCheckBox* SimpleConnectionChk() const { return FSimpleConnectionChk.get(); }
+    TprmCheckBox* DBServiceChk() const { return FDBServiceChk.get(); }
     TprmEdit* NoteEdit() const { return FNoteEdit.get(); }
 
     // The recent connection being edited: 0 or more an entry of the recent
@@ -85,10 +86,10 @@ private:
     std::unique_ptr<TprmEdit> FServerPortEdit;
     std::unique_ptr<TprmEdit> FServerUserEdit;
     std::unique_ptr<TprmEdit> FServerPassEdit;
-    std::unique_ptr<TCheckBox> FIgnoreVersionChk;
-    std::unique_ptr<TCheckBox> FUseSSLChk;
-    std::unique_ptr<TCheckBox> FSimpleConnectionChk;
-    std::unique_ptr<TCheckBox> FDBServiceChk;
+    std::unique_ptr<TprmCheckBox> FIgnoreVersionChk;
+    std::unique_ptr<TprmCheckBox> FUseSSLChk;
+    std::unique_ptr<TprmCheckBox> FSimpleConnectionChk;
+    std::unique_ptr<TprmCheckBox> FDBServiceChk;
     std::unique_ptr<TprmEdit> FNoteEdit;
 };
 

@@ -40,10 +40,6 @@ protected:
 // Makes one action of a class.
 using TDBSeedClass = std::function<std::unique_ptr<TCustomDBSeed>()>;
 
-template <std::derived_from<TCustomDBSeed> T> TDBSeedClass DBSeedClassOf() {
-    return [] { return std::unique_ptr<TCustomDBSeed>(rtl::New<T>()); };
-}
-
 // The registry: owns its actions, in the order they were registered.
 class TDBSeeds : public TprmObjectList<TCustomDBSeed> {
 public:
@@ -57,6 +53,11 @@ public:
 };
 
 namespace vqmClasses {
+
+// The maker of actions of class T.
+template <std::derived_from<TCustomDBSeed> T> TDBSeedClass DBSeedClassOf() {
+    return [] { return std::unique_ptr<TCustomDBSeed>(rtl::New<T>()); };
+}
 
 // The process-wide registry, made on first use and freed when the library is unloaded.
 TDBSeeds* DBSeeds();

@@ -11,7 +11,7 @@
 // ---- TManageConnectionsForm --------------------------------------------------------------
 
 TManageConnectionsForm::TManageConnectionsForm()
-    : FConnectionsList(std::make_unique<TprmListBox>()), FNewBtn(std::make_unique<TButton>()),
+    : FConnectionsList(rtl::New<TprmListBox>()), FNewBtn(std::make_unique<TButton>()),
       FEditBtn(std::make_unique<TButton>()), FCloseBtn(std::make_unique<TButton>()) {
     SetName("ManageConnectionsForm");
     SetCaption("الاتصالات");
