@@ -6,6 +6,7 @@
 #include "core/shell/tests/vqmShellTesting.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "testing/kvTempDir.h"
@@ -254,19 +255,30 @@ TEST_F(EditConnectionTest, AddingAKnownDatabaseHostAndPortRefreshesOnlyUserAndPa
     EXPECT_EQ(moved.LoginUser(), "");
 }
 
-TEST_F(EditConnectionTest, ThePasswordReachesTheRecentListsTextOnlyEnciphered) {
+TEST_F(EditConnectionTest, ThePasswordReachesTheRecentListsTextOnlyEncipheredAndNeverTheLog) {
     TDialogDriver driver(
         {TDialogDriver::On<TEditConnectionForm>(Fill({"Firm_2026", "db.example.test", "5432", "postgres", sDBPassword, ""}))});
     ASSERT_TRUE(EditConnection::DoEditConnection(-1));
+    // A refused OK and an edit of the entry write nothing of it to the log either.
+    TDialogDriver again({TDialogDriver::On<TEditConnectionForm>([](TEditConnectionForm& Form) {
+                             Form.ServerPortEdit()->SetText("");
+                             Form.OkBtn()->Click();
+                         }),
+                         TDialogDriver::On<TEditConnectionForm>(
+                             Fill({"Firm_2026", "db.example.test", "5432", "postgres", sDBPassword, "ثانية"}))});
+    ASSERT_TRUE(EditConnection::DoEditConnection(0));
+    for (const std::string& line : prmClasses::Log()->PendingLines())
+        EXPECT_EQ(line.find("db-secret"), std::string::npos) << line;
     const std::string text = prmEngines::RecentItems()->VQLString();
     EXPECT_NE(text.find("Firm_2026"), std::string::npos);
     EXPECT_EQ(text.find(sDBPassword), std::string::npos) << text;
     EXPECT_EQ(text.find("db-secret"), std::string::npos);
     // And back from the text form.
-    auto again = rtl::New<TprmRecentItems>();
-    again->SetVQLString(text);
-    ASSERT_EQ(again->Count(), 1);
-    EXPECT_EQ(again->Items(0)->Pass(), sDBPassword);
+    auto read = rtl::New<TprmRecentItems>();
+    read->SetVQLString(text);
+    ASSERT_EQ(read->Count(), 1);
+    EXPECT_EQ(read->Items(0)->Pass(), sDBPassword);
+    EXPECT_EQ(read->Items(0)->Note(), "ثانية");
 }
 
 TEST_F(EditConnectionTest, TheDialogIsDrawnInBothDirections) {

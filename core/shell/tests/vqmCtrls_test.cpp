@@ -2,11 +2,14 @@
 // folders in list order, and nothing more without folders or a session.
 #include "core/shell/vqmCtrls.h"
 
+#include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeSessions.h"
 
 #include "framework/engines/prmEngines.h"
 
 #include "platform/toolkit/tkForms.h"
+
+#include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -73,4 +76,31 @@ TEST_F(vqmCtrlsTest, WithoutASessionOnlyTheEmptyItemIsListed) {
     TvqeBookFavoritesBox box;
     box.CreateRuntimeItems();
     EXPECT_EQ(ItemsOf(box), (TItems{{"", ""}}));
+}
+
+TEST_F(vqmCtrlsTest, TheFoldersAreTheLoggedInUsersStoredOnes) {
+    KV_REQUIRE_PG();
+    vqetest::TFirmDatabase firm;
+    std::unique_ptr<TprmPGConnection> admin = vqetest::MakeFirmWithAdministrator(firm);
+    auto logIn = [&firm] {
+        prmEngines::Core()->Sessions()->Clear();
+        prmEngines::Core()->Sessions()->Add(rtl::New<TvqeSession>());
+        EXPECT_TRUE(vqeSession()->Connect(vqetest::AdministratorParams(firm)));
+    };
+    logIn();
+    {
+        TvqeBookFavoritesBox box;
+        box.CreateRuntimeItems();
+        EXPECT_EQ(ItemsOf(box), (TItems{{"", ""}})) << "a new user has no folders";
+    }
+    TprmFavoriteItem* folder = Favorites().RegisterBookItem("فواتير الموردين - الربع الأول 2026");
+    folder->SetName("Fav_260331120000");
+    Favorites().RegisterItem("BillsMnu", "فواتير الشراء", "")->SetParent(folder->Name());
+    Favorites().Save();
+    logIn();
+    TvqeBookFavoritesBox box;
+    box.CreateRuntimeItems();
+    EXPECT_EQ(ItemsOf(box), (TItems{{"", ""}, {"فواتير الموردين - الربع الأول 2026", "Fav_260331120000"}}));
+    prmEngines::Core()->Sessions()->Clear();
+    prmEngines::RecentItems()->Clear();
 }
