@@ -101,10 +101,12 @@ TEditConnectionForm::TEditConnectionForm()
     FDBServiceChk->SetVisible(false);
 
     // The tab order of declaration.
-    TWinControl* const order[] = {FOkBtn.get(),         FCloseBtn.get(),      FServerDataEdit.get(),
-                                  FServerHostEdit.get(), FServerPortEdit.get(), FServerUserEdit.get(),
-                                  FServerPassEdit.get(), FIgnoreVersionChk.get(), FUseSSLChk.get(),
-                                  FSimpleConnectionChk.get(), FDBServiceChk.get(), FNoteEdit.get()};
+    TWinControl* const order[] = {FOkBtn.get(),          FCloseBtn.get(),
+                                  FServerDataEdit.get(), FServerHostEdit.get(),
+                                  FServerPortEdit.get(), FServerUserEdit.get(),
+                                  FServerPassEdit.get(), FIgnoreVersionChk.get(),
+                                  FUseSSLChk.get(),      FSimpleConnectionChk.get(),
+                                  FDBServiceChk.get(),   FNoteEdit.get()};
     for (size_t i = 0; i < std::size(order); ++i)
         order[i]->SetTabOrder(static_cast<int>(i));
 
@@ -140,14 +142,13 @@ void TEditConnectionForm::SetRecentIndex(Integer Value) {
 }
 
 std::shared_ptr<IMiscParams> TEditConnectionForm::ConnectionParams() const {
-    return prmClasses::MakeParams(
-        {"DBName", "DBHost", "DBPort", "DBUserName", "DBPassword", "IgnoreVersion", "UseSSL", "Note",
-         "SimpleConnection"},
-        {TValue::From(FServerDataEdit->Text()), TValue::From(FServerHostEdit->Text()),
-         TValue::From(FServerPortEdit->Text()), TValue::From(FServerUserEdit->Text()),
-         TValue::From(FServerPassEdit->Text()), TValue::From(FIgnoreVersionChk->Checked()),
-         TValue::From(FUseSSLChk->Checked()), TValue::From(FNoteEdit->Text()),
-         TValue::From(FSimpleConnectionChk->Checked())});
+    return prmClasses::MakeParams({"DBName", "DBHost", "DBPort", "DBUserName", "DBPassword", "IgnoreVersion", "UseSSL",
+                                   "Note", "SimpleConnection"},
+                                  {TValue::From(FServerDataEdit->Text()), TValue::From(FServerHostEdit->Text()),
+                                   TValue::From(FServerPortEdit->Text()), TValue::From(FServerUserEdit->Text()),
+                                   TValue::From(FServerPassEdit->Text()), TValue::From(FIgnoreVersionChk->Checked()),
+                                   TValue::From(FUseSSLChk->Checked()), TValue::From(FNoteEdit->Text()),
+                                   TValue::From(FSimpleConnectionChk->Checked())});
 }
 
 void TEditConnectionForm::WriteTo(TprmRecentItem& vItem) const {
@@ -202,10 +203,9 @@ bool DoEditConnection(Integer vIndex) {
     const std::shared_ptr<IMiscParams> connection = form->ConnectionParams();
     auto text = [&](const char* Name) { return connection->GetParam(Name)->GetAsString(); };
     auto flag = [&](const char* Name) { return connection->GetParam(Name)->GetAsBoolean(); };
-    (void)prmEngines::RecentItems()->MakeRecent(text("DBName"), text("DBHost"), text("DBPort"), text("DBUserName"),
-                                                text("DBPassword"), {}, text("Note"), flag("IgnoreVersion"),
-                                                flag("UseSSL"), flag("SimpleConnection"),
-                                                form->DBServiceChk()->Checked());
+    (void)prmEngines::RecentItems()->MakeRecent(
+        text("DBName"), text("DBHost"), text("DBPort"), text("DBUserName"), text("DBPassword"), {}, text("Note"),
+        flag("IgnoreVersion"), flag("UseSSL"), flag("SimpleConnection"), form->DBServiceChk()->Checked());
     return true;
 }
 

@@ -62,9 +62,10 @@ struct TShown {
 };
 TStep NoteShown(TShown& vShown, bool vCancel = true) {
     return [&vShown, vCancel](TEditConnectionForm& Form) {
-        vShown = {Form.ServerDataEdit()->Text(),      Form.ServerHostEdit()->Text(), Form.ServerPortEdit()->Text(),
-                  Form.ServerUserEdit()->Text(),      Form.ServerPassEdit()->Text(), Form.NoteEdit()->Text(),
-                  Form.IgnoreVersionChk()->Checked(), Form.UseSSLChk()->Checked(),
+        vShown = {Form.ServerDataEdit()->Text(),         Form.ServerHostEdit()->Text(),
+                  Form.ServerPortEdit()->Text(),         Form.ServerUserEdit()->Text(),
+                  Form.ServerPassEdit()->Text(),         Form.NoteEdit()->Text(),
+                  Form.IgnoreVersionChk()->Checked(),    Form.UseSSLChk()->Checked(),
                   Form.SimpleConnectionChk()->Checked(), Form.DBServiceChk()->Checked()};
         if (vCancel) Form.CloseBtn()->Click();
     };
@@ -138,13 +139,21 @@ TEST_F(EditConnectionTest, OKIsRefusedOnTheEmptyEditWithItsMessageAndAnEmptyHost
         TprmEdit* (TEditConnectionForm::*Edit)() const;
     };
     const TCase cases[] = {
-        {"name", {"", "db.example.test", "5432", "postgres", "pw", ""}, "يجب تحديد اسم البيانات",
+        {"name",
+         {"", "db.example.test", "5432", "postgres", "pw", ""},
+         "يجب تحديد اسم البيانات",
          &TEditConnectionForm::ServerDataEdit},
-        {"port", {"Firm", "db.example.test", "", "postgres", "pw", ""}, "يجب تحديد المنفذ",
+        {"port",
+         {"Firm", "db.example.test", "", "postgres", "pw", ""},
+         "يجب تحديد المنفذ",
          &TEditConnectionForm::ServerPortEdit},
-        {"user", {"Firm", "db.example.test", "5432", "", "pw", ""}, "يجب تحديد المستخد للمخدم",
+        {"user",
+         {"Firm", "db.example.test", "5432", "", "pw", ""},
+         "يجب تحديد المستخد للمخدم",
          &TEditConnectionForm::ServerUserEdit},
-        {"password", {"Firm", "db.example.test", "5432", "postgres", "", ""}, sPasswordNeeded,
+        {"password",
+         {"Firm", "db.example.test", "5432", "postgres", "", ""},
+         sPasswordNeeded,
          &TEditConnectionForm::ServerPassEdit},
     };
     for (const TCase& c : cases) {
@@ -165,11 +174,13 @@ TEST_F(EditConnectionTest, OKIsRefusedOnTheEmptyEditWithItsMessageAndAnEmptyHost
     }
     // Everything empty: all four messages at once.
     Boxer.Boxer->Messages.clear();
-    TDialogDriver empty({TDialogDriver::On<TEditConnectionForm>(Fill({})),
-                         TDialogDriver::On<TEditConnectionForm>([](TEditConnectionForm& Form) { Form.CloseBtn()->Click(); })});
+    TDialogDriver empty(
+        {TDialogDriver::On<TEditConnectionForm>(Fill({})),
+         TDialogDriver::On<TEditConnectionForm>([](TEditConnectionForm& Form) { Form.CloseBtn()->Click(); })});
     EXPECT_EQ(EditConnection::DoNewConnection(), nullptr);
     ASSERT_EQ(Boxer.Boxer->Messages.size(), 1u);
-    for (const char* message : {"يجب تحديد اسم البيانات", "يجب تحديد المنفذ", "يجب تحديد المستخد للمخدم", sPasswordNeeded})
+    for (const char* message :
+         {"يجب تحديد اسم البيانات", "يجب تحديد المنفذ", "يجب تحديد المستخد للمخدم", sPasswordNeeded})
         EXPECT_NE(Boxer.Boxer->Messages[0].find(message), std::string::npos) << message;
 }
 
@@ -218,8 +229,8 @@ TEST_F(EditConnectionTest, ANegativeIndexCopiesEverythingButTheNameFromItsEntry)
 TEST_F(EditConnectionTest, EditingAnEntryWritesItBackInItsPlaceWithItsLogInUser) {
     AddRecent("Firm_2026", "db.example.test", "5433", "erp_owner", sDBPassword, "", false);
     AddRecent("Archive_2019", "10.20.30.40", "6432", "archivist", "other-secret", "", true);
-    TDialogDriver driver({TDialogDriver::On<TEditConnectionForm>(
-        Fill({"Archive_2020", "archive.example.test", "5432", "archivist", "new-secret", "بعد النقل", true, false, true}))});
+    TDialogDriver driver({TDialogDriver::On<TEditConnectionForm>(Fill(
+        {"Archive_2020", "archive.example.test", "5432", "archivist", "new-secret", "بعد النقل", true, false, true}))});
     EXPECT_TRUE(EditConnection::DoEditConnection(1));
     ASSERT_EQ(prmEngines::RecentItems()->Count(), 2);
     EXPECT_EQ(prmEngines::RecentItems()->Items(0)->Data(), "Firm_2026") << "the list keeps its order";
@@ -256,8 +267,8 @@ TEST_F(EditConnectionTest, AddingAKnownDatabaseHostAndPortRefreshesOnlyUserAndPa
 }
 
 TEST_F(EditConnectionTest, ThePasswordReachesTheRecentListsTextOnlyEncipheredAndNeverTheLog) {
-    TDialogDriver driver(
-        {TDialogDriver::On<TEditConnectionForm>(Fill({"Firm_2026", "db.example.test", "5432", "postgres", sDBPassword, ""}))});
+    TDialogDriver driver({TDialogDriver::On<TEditConnectionForm>(
+        Fill({"Firm_2026", "db.example.test", "5432", "postgres", sDBPassword, ""}))});
     ASSERT_TRUE(EditConnection::DoEditConnection(-1));
     // A refused OK and an edit of the entry write nothing of it to the log either.
     TDialogDriver again({TDialogDriver::On<TEditConnectionForm>([](TEditConnectionForm& Form) {
@@ -301,7 +312,8 @@ TEST_F(EditConnectionTest, TheDialogIsDrawnInBothDirections) {
         ASSERT_FALSE(image.isNull());
         const std::string name = std::string("EditConnection_") + (rtl ? "rtl" : "ltr") + ".png";
         EXPECT_TRUE(image.save(QString::fromStdString(dir.File(name))));
-        if (const char* keep = std::getenv("KV_PNG_DIR")) image.save(QString::fromStdString(std::string(keep) + "/" + name));
+        if (const char* keep = std::getenv("KV_PNG_DIR"))
+            image.save(QString::fromStdString(std::string(keep) + "/" + name));
         EXPECT_EQ(ok.Left > close.Left, rtl) << "OK stands first on the reading side";
         EXPECT_EQ(data.Left > ssl.Left, rtl) << "the edits stand on the reading side";
         EXPECT_EQ(image.width(), 548);

@@ -58,8 +58,8 @@ TEST_F(vqmClassesTest, TheKeyIsTheClassNameWithoutItsFirstLetterAndIgnoresCase) 
         const char* Key;
         Int64 Found;
     };
-    const TCase cases[] = {{"CreateDB", 0}, {"createdb", 0}, {"CREATEDB", 0}, {"rebuildDb", 1},
-                           {"TCreateDB", -1}, {"", -1},       {"Create", -1}};
+    const TCase cases[] = {{"CreateDB", 0},   {"createdb", 0}, {"CREATEDB", 0}, {"rebuildDb", 1},
+                           {"TCreateDB", -1}, {"", -1},        {"Create", -1}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Key);
         EXPECT_EQ(seeds.Find(c.Key), c.Found < 0 ? nullptr : seeds.Items(c.Found));

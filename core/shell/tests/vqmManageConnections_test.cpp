@@ -147,7 +147,8 @@ TEST_F(vqmManageConnectionsTest, TheManagerIsDrawnInBothDirections) {
         ASSERT_FALSE(image.isNull());
         const std::string file = std::string("ManageConnections_") + (rtl ? "rtl" : "ltr") + ".png";
         EXPECT_TRUE(image.save(QString::fromStdString(dir.File(file))));
-        if (const char* keep = std::getenv("KV_PNG_DIR")) image.save(QString::fromStdString(std::string(keep) + "/" + file));
+        if (const char* keep = std::getenv("KV_PNG_DIR"))
+            image.save(QString::fromStdString(std::string(keep) + "/" + file));
         EXPECT_EQ(list.Left > close.Left, rtl) << "the list stands on the reading side";
     }
 }

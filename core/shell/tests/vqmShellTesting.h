@@ -90,8 +90,8 @@ protected:
     static TprmRecentItem* AddRecent(const std::string& vData, const std::string& vHost, const std::string& vPort,
                                      const std::string& vUser, const std::string& vPass, const std::string& vNote,
                                      bool vFlags) {
-        return TprmRecentItem::Create(vData, vHost, vPort, vUser, vPass, "مدير النظام", vNote, vFlags, vFlags,
-                                      vFlags, vFlags);
+        return TprmRecentItem::Create(vData, vHost, vPort, vUser, vPass, "مدير النظام", vNote, vFlags, vFlags, vFlags,
+                                      vFlags);
     }
 
     vqusertest::TBoxerScope Boxer;
