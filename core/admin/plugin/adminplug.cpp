@@ -1,0 +1,19 @@
+// The administration plug-in: what it adds to the program when it is loaded,
+// in one list.
+
+#include "core/admin/plugin/repAdminForms.h"
+#include "core/admin/plugin/repAudits.h"
+
+namespace {
+
+struct TAdminplugRegistrar {
+    TAdminplugRegistrar() {
+        // ---- Audit report form ----
+        // ---- end of audit report form ----
+
+        // ---- Administration report forms ----
+        // ---- end of administration report forms ----
+    }
+} registrar;
+
+} // namespace

@@ -1,0 +1,5 @@
+#pragma once
+
+// The parameters form of the audit report.
+
+#include "core/screens/vqeReportForm.h"

@@ -1,0 +1,7 @@
+#pragma once
+
+// The administration package's data-aware controls.
+
+#include "core/screens/vqeDBCtrls.h"
+
+#include <string>
