@@ -11,6 +11,8 @@ constexpr Integer LabelWidth = 80;
 constexpr Integer ColumnLeft = 8;
 constexpr Integer ColumnWidth = 300;
 constexpr Integer RowHeight = 30;
+// The three action boxes share the edits' width right of the labels.
+constexpr Integer CheckWidth = (ColumnWidth - LabelWidth) / 3 - 4;
 
 template <class TControl> void PlaceLabelled(TControl& vControl, TWinControl* vParent, const char* vName,
                                              const char* vLabel, Integer vTop) {
@@ -27,7 +29,7 @@ void PlaceCheck(TprmCheckBox& vCheck, TWinControl* vParent, const char* vName, c
     vCheck.SetName(vName);
     vCheck.SetParent(vParent);
     vCheck.SetCaption(vCaption);
-    vCheck.SetBounds(vLeft, vTop, 90, 22);
+    vCheck.SetBounds(vLeft, vTop, CheckWidth, 22);
     vCheck.SetChecked(true);
 }
 
@@ -49,8 +51,8 @@ TrepAuditsForm::TrepAuditsForm() {
     PlaceLabelled(AdtKeysEdit, this, "AdtKeysEdit", "المرجع", 8 + RowHeight * 4);
     const Integer checks = 8 + RowHeight * 5;
     PlaceCheck(InsertChk, this, "InsertChk", "اضافه", ColumnLeft + LabelWidth, checks);
-    PlaceCheck(UpdateChk, this, "UpdateChk", "تعديل", ColumnLeft + LabelWidth + 96, checks);
-    PlaceCheck(DeleteChk, this, "DeleteChk", "حذف", ColumnLeft + LabelWidth + 192, checks);
+    PlaceCheck(UpdateChk, this, "UpdateChk", "تعديل", ColumnLeft + LabelWidth + (CheckWidth + 4), checks);
+    PlaceCheck(DeleteChk, this, "DeleteChk", "حذف", ColumnLeft + LabelWidth + (CheckWidth + 4) * 2, checks);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 
