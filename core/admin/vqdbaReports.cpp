@@ -158,17 +158,15 @@ std::string TAuditsProvider::MakeSQL() {
     TSQLGather gather;
     gather.RegisterField({"AdtID", "AdtAction", "AdtDate", "AdtUser", "AdtAddress", "AdtKey"});
     DoGatherSQL(gather);
-    FKeyFrom = FKeyTo = 0;
+    FKeys = {};
     if (TrepAudits* report = Report()) {
         if (report->prmUser != 0) gather.FilterCustom(gather.DBName("AdtUser") + " = ?AdtUser");
         gather.FilterDateTime("AdtDate", report->prmFromDate, report->prmToDate);
         if (!report->prmInsert) gather.FilterStr("AdtAction", "I", "<>");
         if (!report->prmUpdate) gather.FilterStr("AdtAction", "U", "<>");
         if (!report->prmDelete) gather.FilterStr("AdtAction", "D", "<>");
-        const vqdbaReports::TKeyRange keys = vqdbaReports::ReadKeyRange(report->prmKeys);
-        vqdbaReports::FilterKeyRange(gather, "AdtKey", keys, "AdtKey");
-        FKeyFrom = keys.From;
-        FKeyTo = keys.To;
+        FKeys = vqdbaReports::ReadKeyRange(report->prmKeys);
+        vqdbaReports::FilterKeyRange(gather, "AdtKey", FKeys, "AdtKey");
     }
     gather.RegisterOrder("AdtID");
     return gather.MakeSelectSQL().str();
@@ -177,8 +175,7 @@ std::string TAuditsProvider::MakeSQL() {
 void TAuditsProvider::BindParams(TkvcSQLCommand& vCommand) {
     if (TrepAudits* report = Report())
         if (TkvcParam* user = vCommand.Param("AdtUser")) kvFields::WriteAsInteger(user, report->prmUser);
-    if (TkvcParam* from = vCommand.Param("AdtKeyFrom")) kvFields::WriteAsInt64(from, FKeyFrom);
-    if (TkvcParam* to = vCommand.Param("AdtKeyTo")) kvFields::WriteAsInt64(to, FKeyTo);
+    vqdbaReports::BindKeyRange(vCommand, FKeys, "AdtKey");
     DoBindParams(vCommand);
 }
 
@@ -219,8 +216,8 @@ void TAuditsProvider::DoSectionFetch(TkvrFetch& vFetch) {
     const std::string munimentFld = DoGetMunimentFld();
     if (munimentFld.empty()) return;
     vFetch.ID = kvFields::ReadAsInt64(command->Field("AdtKey"));
-    pmrClasses::FillRowData(vFetch.Data, kvFields::ReadAsInteger(command->Field(munimentFld)), 0, 0, 0, clNone,
-                            clNone, false);
+    pmrClasses::FillRowData(vFetch.Data, kvFields::ReadAsInteger(command->Field(munimentFld)), 0, 0, 0, clNone, clNone,
+                            false);
 }
 
 // ---- the providers of a run ----------------------------------------------------------------
@@ -248,8 +245,8 @@ void TAuditsProviderList::InitLayouts(TpmrGroups* vGroups) {
     for (const TCommon& layout : common)
         vGroups->CreateLayout(
             AuditsGroup, layout.Class, layout.Name,
-            [this, request = layout.Request](TkvrCell* vCell) { (this->*request)(vCell); }, 0, 0, nullptr, {}, {},
-            "", layout.Name);
+            [this, request = layout.Request](TkvrCell* vCell) { (this->*request)(vCell); }, 0, 0, nullptr, {}, {}, "",
+            layout.Name);
     for (Int64 i = 0; i < Count(); ++i)
         Items(i)->InitLayouts(vGroups);
 }

@@ -32,6 +32,25 @@ class TAuditsProvider;
 class TAuditsProviderList;
 class TrepAudits;
 
+namespace vqdbaReports {
+
+// A range of record keys typed as a (equal to a), a- (a or greater), -b (b or
+// smaller) or a-b (between a and b). A part that is not a whole number other
+// than 0 counts as missing; nothing given: no condition.
+struct TKeyRange {
+    Int64 From = 0; // 0: no lower bound
+    Int64 To = 0;   // 0: no upper bound
+    bool Equal = false;
+    bool Given() const { return From != 0 || To != 0; }
+};
+TKeyRange ReadKeyRange(std::string_view vText);
+// The range's condition on vField with its bounds as the parameters
+// ?<vParam>From and ?<vParam>To (BindKeyRange binds them); nothing when not given.
+void FilterKeyRange(TSQLGather& vGather, const TSQLName& vField, const TKeyRange& vRange, const std::string& vParam);
+void BindKeyRange(TkvcSQLCommand& vCommand, const TKeyRange& vRange, const std::string& vParam);
+
+} // namespace vqdbaReports
+
 // A class reference of an audit provider: its name and its constructor.
 struct TAuditsProviderClass {
     // Makes a provider of the class for the list; the list takes it over.
@@ -128,8 +147,7 @@ private:
     std::unique_ptr<TkvcSQLCommand> FItemsCMD;
     bool FHasRows = false;
     // The key range MakeSQL wrote, bound by BindParams.
-    Int64 FKeyFrom = 0;
-    Int64 FKeyTo = 0;
+    vqdbaReports::TKeyRange FKeys;
 };
 
 // The providers of one report run, in registration order (owned).
@@ -208,28 +226,11 @@ template <std::derived_from<TAuditsProvider> T> void RegisterAuditProvider() {
     RegisterAuditProvider(TAuditsProviderClass::Of<T>());
 }
 
-// A range of record keys typed as a (equal to a), a- (a or greater), -b (b or
-// smaller) or a-b (between a and b). A part that is not a whole number other
-// than 0 counts as missing; nothing given: no condition.
-struct TKeyRange {
-    Int64 From = 0; // 0: no lower bound
-    Int64 To = 0;   // 0: no upper bound
-    bool Equal = false;
-    bool Given() const { return From != 0 || To != 0; }
-};
-TKeyRange ReadKeyRange(std::string_view vText);
-// The range's condition on vField with its bounds as the parameters
-// ?<vParam>From and ?<vParam>To (BindKeyRange binds them); nothing when not given.
-void FilterKeyRange(TSQLGather& vGather, const TSQLName& vField, const TKeyRange& vRange, const std::string& vParam);
-void BindKeyRange(TkvcSQLCommand& vCommand, const TKeyRange& vRange, const std::string& vParam);
-
 } // namespace vqdbaReports
 
 template <std::derived_from<TAuditsProvider> T> TAuditsProviderClass TAuditsProviderClass::Of() {
     TAuditsProviderClass result;
-    result.Make = [](TAuditsProviderList* vList) -> std::unique_ptr<TAuditsProvider> {
-        return rtl::New<T>(vList);
-    };
+    result.Make = [](TAuditsProviderList* vList) -> std::unique_ptr<TAuditsProvider> { return rtl::New<T>(vList); };
     result.FName = [] {
         static const std::string name = rtl::New<T>(nullptr)->ClassName();
         return name;

@@ -14,8 +14,8 @@ constexpr Integer RowHeight = 30;
 // The three action boxes share the edits' width right of the labels.
 constexpr Integer CheckWidth = (ColumnWidth - LabelWidth) / 3 - 4;
 
-template <class TControl> void PlaceLabelled(TControl& vControl, TWinControl* vParent, const char* vName,
-                                             const char* vLabel, Integer vTop) {
+template <class TControl>
+void PlaceLabelled(TControl& vControl, TWinControl* vParent, const char* vName, const char* vLabel, Integer vTop) {
     vControl.SetName(vName);
     vControl.SetParent(vParent);
     vControl.SetLabelStyle(elsLabel);
@@ -58,9 +58,8 @@ TrepAuditsForm::TrepAuditsForm() {
 
 TrepAuditsForm::~TrepAuditsForm() {
     BeforeDestruction();
-    for (TControl* control : std::initializer_list<TControl*>{&UsersEdit, &FromDateEdit, &ToDateEdit,
-                                                              &AdtProvidersBox, &AdtKeysEdit, &InsertChk, &UpdateChk,
-                                                              &DeleteChk})
+    for (TControl* control : std::initializer_list<TControl*>{&UsersEdit, &FromDateEdit, &ToDateEdit, &AdtProvidersBox,
+                                                              &AdtKeysEdit, &InsertChk, &UpdateChk, &DeleteChk})
         control->SetParent(nullptr);
 }
 

@@ -111,12 +111,16 @@ protected:
         ASSERT_TRUE(Firm.Create());
         Connection = Firm.Connect();
         Run("insert into \"Users\" (\"ElmID\", \"ElmName\", \"UsrLoginName\") values "
-            "(" + std::to_string(sClerk) + ", 'أمين المستودع عبد الرحمن بن سليمان', 'clerk'), "
-            "(" + std::to_string(sManager) + ", 'مدير الفرع', 'manager')");
+            "(" +
+            std::to_string(sClerk) +
+            ", 'أمين المستودع عبد الرحمن بن سليمان', 'clerk'), "
+            "(" +
+            std::to_string(sManager) + ", 'مدير الفرع', 'manager')");
         Run("insert into \"Muniments\" (\"MunID\", \"MunName\") values (7, 'فاتورة مبيعات'), (8, 'فاتورة مشتريات')");
         Run("create table \"tstBills\" (\"BilID\" bigint primary key, \"BilMuniment\" integer, \"BilNumber\" integer)");
         Run("insert into \"tstBills\" values (5, 7, 1005), (10, 7, 1010), (15, 8, 1015), (20, 7, 1020), "
-            "(" + std::to_string(sBigKey) + ", 8, 2147483647)");
+            "(" +
+            std::to_string(sBigKey) + ", 8, 2147483647)");
         // The bills' audit view over the core's audit rows, as a module keeps one.
         Run("create view \"viewTstBilAudits\" as select a.\"AdtID\", a.\"AdtAction\", a.\"AdtDate\", a.\"AdtUser\", "
             "a.\"AdtAddress\", a.\"AdtKey\"::bigint as \"AdtKey\", b.\"BilMuniment\", b.\"BilNumber\" "
@@ -127,12 +131,20 @@ protected:
         // Audit rows: key, action, date, user, address.
         Run("insert into \"Audits\" (\"AdtID\", \"AdtKey\", \"AdtAction\", \"AdtDate\", \"AdtUser\", \"AdtAddress\") "
             "values "
-            "(1, '5', 'I', '2026-01-01 08:00:00', " + std::to_string(sClerk) + ", '10.0.0.5'), "
-            "(2, '10', 'I', '2026-01-02 09:30:00', " + std::to_string(sClerk) + ", '10.0.0.5'), "
-            "(3, '15', 'U', '2026-01-02 23:59:30', " + std::to_string(sManager) + ", '192.168.1.20'), "
-            "(4, '20', 'D', '2026-01-03 00:00:00', " + std::to_string(sManager) + ", '192.168.1.20'), "
-            "(2147483647, '" + std::to_string(sBigKey) + "', 'U', '2026-02-28 12:00:00', " +
-            std::to_string(sClerk) + ", 'fe80::1')");
+            "(1, '5', 'I', '2026-01-01 08:00:00', " +
+            std::to_string(sClerk) +
+            ", '10.0.0.5'), "
+            "(2, '10', 'I', '2026-01-02 09:30:00', " +
+            std::to_string(sClerk) +
+            ", '10.0.0.5'), "
+            "(3, '15', 'U', '2026-01-02 23:59:30', " +
+            std::to_string(sManager) +
+            ", '192.168.1.20'), "
+            "(4, '20', 'D', '2026-01-03 00:00:00', " +
+            std::to_string(sManager) +
+            ", '192.168.1.20'), "
+            "(2147483647, '" +
+            std::to_string(sBigKey) + "', 'U', '2026-02-28 12:00:00', " + std::to_string(sClerk) + ", 'fe80::1')");
         Run("insert into \"tstNoteAudits\" values (7, 'I', '2026-01-02 10:00:00', " + std::to_string(sManager) +
             ", 'الفرع الرئيسي', 30)");
         Transaction = Connection->CreateTransaction();
@@ -311,9 +323,15 @@ TEST_F(vqdbaReportsTest, TheKeysTextSelectsAKeyOrARangeWithItsNumbersBound) {
         Int64 From, To;
         bool Equal;
     };
-    const TRange ranges[] = {{"15", 15, 15, true},   {"15-", 15, 0, false}, {"-15", 0, 15, false},
-                             {"10-20", 10, 20, false}, {"0", 0, 0, false},   {"abc-", 0, 0, false},
-                             {"+7", 7, 7, true},      {"-0", 0, 0, false},   {big.c_str(), sBigKey, sBigKey, true},
+    const TRange ranges[] = {{"15", 15, 15, true},
+                             {"15-", 15, 0, false},
+                             {"-15", 0, 15, false},
+                             {"10-20", 10, 20, false},
+                             {"0", 0, 0, false},
+                             {"abc-", 0, 0, false},
+                             {"+7", 7, 7, true},
+                             {"-0", 0, 0, false},
+                             {big.c_str(), sBigKey, sBigKey, true},
                              {"99999999999999999999", 0, 0, false}};
     for (const TRange& range : ranges) {
         SCOPED_TRACE(range.Text);

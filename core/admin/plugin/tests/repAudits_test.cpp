@@ -119,8 +119,8 @@ TEST_F(repAuditsTest, TheFormHandsTheReportItsParametersInOrder) {
     std::shared_ptr<IMiscParams> params = form.GatherReportParams();
     ASSERT_NE(params, nullptr);
 
-    const std::vector<std::string> order = {"User",     "FromDate", "ToDate", "Provider",
-                                            "Keys",     "Insert",   "Update", "Delete"};
+    const std::vector<std::string> order = {"User", "FromDate", "ToDate", "Provider",
+                                            "Keys", "Insert",   "Update", "Delete"};
     std::vector<std::string> names;
     for (IParamItem* item : params->EnumItems())
         if (std::find(order.begin(), order.end(), item->GetName()) != order.end()) names.push_back(item->GetName());
