@@ -11,6 +11,7 @@
 #include "framework/objects/prmClassesParams.h"
 #include "framework/reports/pmrNodes.h"
 
+#include "base/commons/UniDates.h"
 #include "base/commons/kvDON.h"
 #include "base/commons/kvFields.h"
 
@@ -362,6 +363,11 @@ TEST_F(vqdbaReportsTest, TheUserTheDatesAndTheActionKindsNarrowEverySection) {
         {"one day, to its end", {"FromDate", "ToDate"}, {TValue::From(jan2), TValue::From(jan2)}, {"10", "15"}, {"30"}},
         {"from a day", {"FromDate"}, {TValue::From(jan3)}, {"20", big}, {}},
         {"up to a day's end", {"ToDate"}, {TValue::From(jan2)}, {"5", "10", "15"}, {"30"}},
+        {"up to the calendar's end",
+         {"ToDate"},
+         {TValue::From(UniDates::FinalDate)},
+         {"5", "10", "15", "20", big},
+         {"30"}},
         {"no inserts", {"Insert"}, {TValue::From(false)}, {"15", "20", big}, {}},
         {"no updates", {"Update"}, {TValue::From(false)}, {"5", "10", "20"}, {"30"}},
         {"no deletes", {"Delete"}, {TValue::From(false)}, {"5", "10", "15", big}, {"30"}},
