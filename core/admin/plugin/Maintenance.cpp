@@ -348,11 +348,10 @@ TMaintenanceForm::TMaintenanceForm() {
     AddEntry(ExportSeedsEntry, &TMaintenanceForm::ExportSeedsClick);
     AddEntry(ReloadFilesEntry, &TMaintenanceForm::ReloadAppFilesClick);
     AddEntry("استبدال مستخدم", &TMaintenanceForm::ReplaceUserClick);
-    const Integer bottom = 48 + static_cast<Integer>(FEntries.size()) * 26;
-    vqeScreensLayout::PlaceButton(CloseBtn, this, "CloseBtn", "اغلاق", {398, bottom + 8, 488, bottom + 36});
+    vqeScreensLayout::PlaceButton(CloseBtn, this, "CloseBtn", "اغلاق", {398, 0, 488, 28});
     CloseBtn.SetModalResult(mrCancel);
     CloseBtn.SetCancel(true);
-    SetClientSize(500, bottom + 46);
+    StackEntries();
     if (Application() != nullptr) {
         SetBiDiMode(Application()->BiDiMode());
         vqeScreensLayout::MirrorForReading(*this, Application()->BiDiMode());
@@ -404,6 +403,18 @@ void TMaintenanceForm::DoStartUp() {
     const bool debug = prmClasses::IsDebugMode();
     Entry(ExportSeedsEntry)->SetVisible(debug);
     Entry(ExportSeedsEntry)->SetEnabled(debug && session != nullptr && IsAdministrator(*session));
+    StackEntries();
+}
+
+void TMaintenanceForm::StackEntries() {
+    Integer top = 48;
+    for (TToolLink* entry : FEntriesList) {
+        if (!entry->Visible()) continue;
+        entry->SetBounds(entry->Left(), top, entry->Width(), entry->Height());
+        top += 26;
+    }
+    CloseBtn.SetBounds(CloseBtn.Left(), top + 8, CloseBtn.Width(), CloseBtn.Height());
+    SetClientSize(500, top + 46);
 }
 
 bool TMaintenanceForm::LaunchersHere() {

@@ -109,6 +109,8 @@ protected:
 
 private:
     void AddEntry(const std::string& vCaption, void (TMaintenanceForm::*vHandler)());
+    // The visible entries one under the other, the close button below them.
+    void StackEntries();
     // Whether the logged-in administrator's database is on this machine and
     // "HaveLaunchers" of the System section reads true.
     bool LaunchersHere();
