@@ -1,0 +1,1 @@
+#include "core/admin/plugin/repAdminForms.h"

@@ -1,0 +1,5 @@
+#pragma once
+
+// The parameters forms of the administration reports.
+
+#include "core/screens/vqeReportForm.h"

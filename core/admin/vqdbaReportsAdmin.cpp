@@ -1,0 +1,2 @@
+// The administration reports over sessions, logs and elements.
+#include "core/admin/vqdbaReports.h"
