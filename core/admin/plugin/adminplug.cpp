@@ -12,6 +12,7 @@ struct TAdminplugRegistrar {
         // ---- end of audit report form ----
 
         // ---- Administration report forms ----
+        repAdminForms::RegisterForms();
         // ---- end of administration report forms ----
     }
 } registrar;
