@@ -250,8 +250,8 @@ std::string TrepActivities::MakeSQL() {
     gather.FilterDateEx("ActvDate", prmFromDate, prmToDate, "and", true);
     gather.FilterFromTo("ActvRefID", prmIDs);
     FilterEqual(gather, "ActvGuid", "GuidID", prmGuidID);
-    FilterContains(gather, "concat(" + gather.DBName("ActvName") + ", ' ', " + gather.DBName("ActvNote") + ")", "Filter",
-                   prmFilter);
+    FilterContains(gather, "concat(" + gather.DBName("ActvName") + ", ' ', " + gather.DBName("ActvNote") + ")",
+                   "Filter", prmFilter);
     return gather.MakeSelectSQL().str();
 }
 
@@ -284,8 +284,8 @@ void TrepActivities::DoDetailRow(TkvrFetch& Fetch, TkvcSQLCommand& Command) {
     const Int64 refID = kvFields::ReadAsInt64(FieldOf(&Command, "ActvRefID"));
     if (FCurGuid == "Muniments") {
         Fetch.ID = refID;
-        pmrClasses::FillRowData(Fetch.Data, kvFields::ReadAsInteger(FieldOf(&Command, "ActvRefNumber")), 0, 0, 0, clNone,
-                                clNone, false);
+        pmrClasses::FillRowData(Fetch.Data, kvFields::ReadAsInteger(FieldOf(&Command, "ActvRefNumber")), 0, 0, 0,
+                                clNone, clNone, false);
     } else if (FCurGuid == "Elements") {
         pmrClasses::FillRowData(Fetch.Data, kvFields::ReadAsString(FieldOf(&Command, "ActvGuidName")), refID);
     }
@@ -356,8 +356,8 @@ void TrepAppLogs::DoInitRequests() {
     TvqdbaDetailReport::DoInitRequests();
     RequestSesUser();
     TvqDBRequest::Create(this, "AplgGuid", DetailCMD(), true);
-    CreateRequests({"AplgText", "AplgRefID", "AplgRefNumber", "AplgRefUID", "AplgAddress", "AplgParams",
-                    "AplgCreateDate"});
+    CreateRequests(
+        {"AplgText", "AplgRefID", "AplgRefNumber", "AplgRefUID", "AplgAddress", "AplgParams", "AplgCreateDate"});
 }
 
 void TrepAppLogs::RequestAplgName(TkvrCell* Cell) {

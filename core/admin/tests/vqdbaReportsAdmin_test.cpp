@@ -197,11 +197,12 @@ TEST_F(vqdbaReportsAdminTest, DatabaseActionsWithEveryKindClearedShowEveryAction
 
 TEST_F(vqdbaReportsAdminTest, DailyActivityCountsTheLogInsOfEachUserAndDayWithTheirIdleTimes) {
     const std::vector<std::string> layouts{"SesUser", "SesDate", "SesMinDate", "SesCount", "IdltPeriod", "IdltCount"};
-    std::vector<TRow> rows = Run<TrepUserIdleItems>(
-        layouts, Params({{"FromDate", TValue::From(TDateTime(rtl::EncodeDate(2025, 3, 1)))},
-                         {"ToDate", TValue::From(TDateTime(rtl::EncodeDate(2025, 3, 31)))}}));
-    std::sort(rows.begin(), rows.end(),
-              [](const TRow& A, const TRow& B) { return A.at("SesUser") + A.at("SesDate") < B.at("SesUser") + B.at("SesDate"); });
+    std::vector<TRow> rows =
+        Run<TrepUserIdleItems>(layouts, Params({{"FromDate", TValue::From(TDateTime(rtl::EncodeDate(2025, 3, 1)))},
+                                                {"ToDate", TValue::From(TDateTime(rtl::EncodeDate(2025, 3, 31)))}}));
+    std::sort(rows.begin(), rows.end(), [](const TRow& A, const TRow& B) {
+        return A.at("SesUser") + A.at("SesDate") < B.at("SesUser") + B.at("SesDate");
+    });
     ASSERT_EQ(rows.size(), 3u) << "the automatic run (action 2) is not counted";
     struct TDay {
         const char* User;
@@ -209,7 +210,8 @@ TEST_F(vqdbaReportsAdminTest, DailyActivityCountsTheLogInsOfEachUserAndDayWithTh
         const char* Period;
         const char* Idle;
     };
-    const TDay days[] = {{"سلمى العتيبي", "2", "960", "3"}, {"سلمى العتيبي", "1", "0", "0"}, {"عمر القحطاني", "1", "0", "0"}};
+    const TDay days[] = {
+        {"سلمى العتيبي", "2", "960", "3"}, {"سلمى العتيبي", "1", "0", "0"}, {"عمر القحطاني", "1", "0", "0"}};
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(rows[i].at("SesUser"), days[i].User);
@@ -241,16 +243,19 @@ TEST_F(vqdbaReportsAdminTest, SessionsAndIdleTimesShowTheUsersNameAndTheirPeriod
     std::vector<TRow> sessions =
         Run<TrepUsers>({"SesUser", "SesNote", "SesPeriod", "SesAddress"}, Params({{"User", TValue::From(sSalma)}}));
     ASSERT_EQ(sessions.size(), 4u);
-    std::sort(sessions.begin(), sessions.end(), [](const TRow& A, const TRow& B) { return A.at("SesNote") < B.at("SesNote"); });
-    const auto morning = std::find_if(sessions.begin(), sessions.end(), [](const TRow& R) { return R.at("SesNote") == "صباحي"; });
+    std::sort(sessions.begin(), sessions.end(),
+              [](const TRow& A, const TRow& B) { return A.at("SesNote") < B.at("SesNote"); });
+    const auto morning =
+        std::find_if(sessions.begin(), sessions.end(), [](const TRow& R) { return R.at("SesNote") == "صباحي"; });
     ASSERT_NE(morning, sessions.end());
     EXPECT_EQ(morning->at("SesUser"), "سلمى العتيبي");
     EXPECT_EQ(morning->at("SesPeriod"), kvUtils::PeriodToString(4.0 / 24, true));
 
-    const std::vector<TRow> idle = Run<TrepIdleItems>(
-        {"SesUser", "IdltPeriod", "IdlText"}, Params({{"User", TValue::From(sSalma)},
-                                                       {"FromDate", TValue::From(TDateTime(rtl::EncodeDate(2025, 3, 10)))},
-                                                       {"ToDate", TValue::From(TDateTime(rtl::EncodeDate(2025, 3, 10)))}}));
+    const std::vector<TRow> idle =
+        Run<TrepIdleItems>({"SesUser", "IdltPeriod", "IdlText"},
+                           Params({{"User", TValue::From(sSalma)},
+                                   {"FromDate", TValue::From(TDateTime(rtl::EncodeDate(2025, 3, 10)))},
+                                   {"ToDate", TValue::From(TDateTime(rtl::EncodeDate(2025, 3, 10)))}}));
     std::vector<std::string> periods = Column(idle, "IdltPeriod");
     std::sort(periods.begin(), periods.end());
     EXPECT_EQ(periods, (std::vector<std::string>{"300", "60", "600"}));
@@ -264,14 +269,15 @@ TEST_F(vqdbaReportsAdminTest, SessionsAndIdleTimesShowTheUsersNameAndTheirPeriod
 // ---- activities -----------------------------------------------------------------------------
 
 TEST_F(vqdbaReportsAdminTest, ActivitiesSelectTheirReferenceRangeTextKindAndUser) {
-    Exec(*Admin, "insert into \"Activities\" (\"ActvUID\", \"ActvSession\", \"ActvGuid\", \"ActvRefID\", "
-                 "\"ActvRefNumber\", \"ActvName\", \"ActvDate\", \"ActvNote\", \"ActvValue\") values "
-                 "('a6', 9007199254740993, 'Muniments', 6, 7, 'مراجعة', '2025-03-10 08:00', 'فاتورة', 10), "
-                 "('a7', 9007199254740993, 'Muniments', 7, 7, 'اتصال', '2025-03-10 09:00', 'بالعميل', 99999999999999.9999), "
-                 "('a8', 9007199254740997, 'Elements', 8, 0, 'زيارة', '2025-03-11 23:30', 'مستودع الرياض', 0), "
-                 "('a9', 9007199254740997, 'Accounts', 9, 0, 'تسوية', '2025-03-12 10:00', '', 0), "
-                 "('a10', 9007199254740993, 'Muniments', 10, 7, '', '2025-03-13 10:00', 'متابعة', 0), "
-                 "('abig', 9007199254740993, 'Muniments', 9007199254740993, 7, 'كبير', '2025-03-13 11:00', '', 0)");
+    Exec(*Admin,
+         "insert into \"Activities\" (\"ActvUID\", \"ActvSession\", \"ActvGuid\", \"ActvRefID\", "
+         "\"ActvRefNumber\", \"ActvName\", \"ActvDate\", \"ActvNote\", \"ActvValue\") values "
+         "('a6', 9007199254740993, 'Muniments', 6, 7, 'مراجعة', '2025-03-10 08:00', 'فاتورة', 10), "
+         "('a7', 9007199254740993, 'Muniments', 7, 7, 'اتصال', '2025-03-10 09:00', 'بالعميل', 99999999999999.9999), "
+         "('a8', 9007199254740997, 'Elements', 8, 0, 'زيارة', '2025-03-11 23:30', 'مستودع الرياض', 0), "
+         "('a9', 9007199254740997, 'Accounts', 9, 0, 'تسوية', '2025-03-12 10:00', '', 0), "
+         "('a10', 9007199254740993, 'Muniments', 10, 7, '', '2025-03-13 10:00', 'متابعة', 0), "
+         "('abig', 9007199254740993, 'Muniments', 9007199254740993, 7, 'كبير', '2025-03-13 11:00', '', 0)");
     struct TCase {
         const char* IDs;
         const char* Filter;
@@ -298,13 +304,14 @@ TEST_F(vqdbaReportsAdminTest, ActivitiesSelectTheirReferenceRangeTextKindAndUser
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.IDs) + " / " + c.Filter + " / " + c.Guid);
-        std::vector<std::string> refs = Column(
-            Run<TrepActivities>({"ActvRefID"}, Params({{"IDs", TValue::From(std::string(c.IDs))},
-                                                       {"Filter", TValue::From(std::string(c.Filter))},
-                                                       {"GuidID", TValue::From(std::string(c.Guid))},
-                                                       {"User", TValue::From(c.User)}})),
-            "ActvRefID");
-        std::sort(refs.begin(), refs.end(), [](const std::string& A, const std::string& B) { return std::stoll(A) < std::stoll(B); });
+        std::vector<std::string> refs =
+            Column(Run<TrepActivities>({"ActvRefID"}, Params({{"IDs", TValue::From(std::string(c.IDs))},
+                                                              {"Filter", TValue::From(std::string(c.Filter))},
+                                                              {"GuidID", TValue::From(std::string(c.Guid))},
+                                                              {"User", TValue::From(c.User)}})),
+                   "ActvRefID");
+        std::sort(refs.begin(), refs.end(),
+                  [](const std::string& A, const std::string& B) { return std::stoll(A) < std::stoll(B); });
         EXPECT_EQ(refs, c.Refs);
     }
     // The dates compare as dates: the 11th's late activity is inside the 11th.
@@ -322,10 +329,12 @@ TEST_F(vqdbaReportsAdminTest, ActivitiesSelectTheirReferenceRangeTextKindAndUser
     for (TkvrRow* row = report->Items()->First(); row != nullptr; row = row->Next())
         if (row->Section() == report->Detail()) rows.push_back(static_cast<TpmrRow*>(row));
     ASSERT_EQ(rows.size(), 2u);
-    std::sort(rows.begin(), rows.end(), [](TpmrRow* A, TpmrRow* B) { return TpmrRowHelper::RefID(*A) < TpmrRowHelper::RefID(*B); });
+    std::sort(rows.begin(), rows.end(),
+              [](TpmrRow* A, TpmrRow* B) { return TpmrRowHelper::RefID(*A) < TpmrRowHelper::RefID(*B); });
     EXPECT_EQ(rows[0]->ID(), 7);
     EXPECT_EQ(rows[0]->Muniment(), 7);
     EXPECT_EQ(rows[0]->FindCell("ActvGuid")->AsString(), report->Translate("msgMuniments"));
+    EXPECT_NE(rows[0]->FindCell("ActvGuid")->AsString(), "Muniments") << "the kind is shown translated";
     EXPECT_EQ(TpmrRowHelper::RefID(*rows[1]), 8);
     ASSERT_NE(rows[1]->JData()->FindItem("Guid"), nullptr);
     EXPECT_EQ(rows[1]->JData()->FindItem("Guid")->GetAsString(), "Elements");
@@ -358,19 +367,24 @@ TEST_F(vqdbaReportsAdminTest, TypedTextsReachTheStatementOnlyAsBoundValues) {
         std::string Text;
         size_t Rows;
     };
-    const TCase names[] = {{"O'Brien", "", 1}, {"x' or '1'='1", "", 1}, {"nobody' or ''='", "", 0},
-                           {"", "قائمة 50%_أ", 1}, {"Plain", "قائمة 50%_أ", 0}};
+    const TCase names[] = {{"O'Brien", "", 1},
+                           {"x' or '1'='1", "", 1},
+                           {"nobody' or ''='", "", 0},
+                           {"", "قائمة 50%_أ", 1},
+                           {"Plain", "قائمة 50%_أ", 0}};
     for (const TCase& c : names) {
         SCOPED_TRACE(c.Name);
         std::unique_ptr<TrepAppLogs> report;
-        EXPECT_EQ(Run<TrepAppLogs>({"AplgName"},
-                                   Params({{"RefName", TValue::From(std::string(c.Name))},
-                                           {"RefText", TValue::From(c.Text)}}),
-                                   &report)
+        EXPECT_EQ(Run<TrepAppLogs>(
+                      {"AplgName"},
+                      Params({{"RefName", TValue::From(std::string(c.Name))}, {"RefText", TValue::From(c.Text)}}),
+                      &report)
                       .size(),
                   c.Rows);
         const std::string sql = report->MakeSQL();
-        if (*c.Name != 0) EXPECT_EQ(sql.find(c.Name), std::string::npos) << sql;
+        if (*c.Name != 0) {
+            EXPECT_EQ(sql.find(c.Name), std::string::npos) << sql;
+        }
         EXPECT_EQ(sql.find("قائمة"), std::string::npos) << sql;
     }
 
@@ -469,11 +483,14 @@ TEST_F(vqdbaReportsAdminTest, TheUsersTreeOfACategoryListsItAndItsMembers) {
                            {"Users", sCategory, {"المحاسبون", "سلمى العتيبي", "خالد الشمري"}}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Param) + " " + std::to_string(c.User));
-        const std::vector<TRow> rows = Run<TrepUsersTree>({"UserName", "UserCatName"},
-                                                          Params({{c.Param, std::string(c.Param) == "Users" ? TValue::From(std::to_string(c.User))
-                                                                                           : TValue::From(c.User)}}));
+        const std::vector<TRow> rows =
+            Run<TrepUsersTree>({"UserName", "UserCatName"},
+                               Params({{c.Param, std::string(c.Param) == "Users" ? TValue::From(std::to_string(c.User))
+                                                                                 : TValue::From(c.User)}}));
         EXPECT_EQ(Column(rows, "UserName"), c.Names);
-        if (c.User == sCategory) EXPECT_EQ(rows.back().at("UserCatName"), "المحاسبون");
+        if (c.User == sCategory) {
+            EXPECT_EQ(rows.back().at("UserCatName"), "المحاسبون");
+        }
     }
 }
 
