@@ -4,11 +4,14 @@
 #include "core/admin/plugin/repAdminForms.h"
 #include "core/admin/plugin/repAudits.h"
 
+#include "core/users/vqClasses.h"
+
 namespace {
 
 struct TAdminplugRegistrar {
     TAdminplugRegistrar() {
         // ---- Audit report form ----
+        vqClasses::RegisterReportForm<TrepAuditsForm>("repAudits");
         // ---- end of audit report form ----
 
         // ---- Administration report forms ----
