@@ -340,11 +340,14 @@ protected:
     void InitCache() override;
     void DoInitLayouts(TpmrGroups* AGroups) override;
     void DoInitRequests() override;
+    // The base, then the bounds of the "IDs" range.
+    void BindDetailParams(TkvcSQLCommand& Command) override;
     void DoDetailRow(TkvrFetch& Fetch, TkvcSQLCommand& Command) override;
     void DoNewCell(TkvrCell* Cell) override;
 
 private:
-    std::string FCurGuid; // "ActvGuid" of the row being made
+    vqdbaReports::TKeyRange FKeys; // the "IDs" of the last statement
+    std::string FCurGuid;          // "ActvGuid" of the row being made
 };
 
 // The application log ("AppLogs").

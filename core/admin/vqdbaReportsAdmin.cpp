@@ -248,7 +248,8 @@ std::string TrepActivities::MakeSQL() {
     gather.RegisterField(TSQLName("*"));
     gather.FilterData("ActvUser", prmUser);
     gather.FilterDateEx("ActvDate", prmFromDate, prmToDate, "and", true);
-    gather.FilterFromTo("ActvRefID", prmIDs);
+    FKeys = vqdbaReports::ReadKeyRange(prmIDs);
+    vqdbaReports::FilterKeyRange(gather, "ActvRefID", FKeys, "ActvRefID");
     FilterEqual(gather, "ActvGuid", "GuidID", prmGuidID);
     FilterContains(gather, "concat(" + gather.DBName("ActvName") + ", ' ', " + gather.DBName("ActvNote") + ")",
                    "Filter", prmFilter);
@@ -276,6 +277,11 @@ void TrepActivities::DoInitRequests() {
     TvqdbaDetailReport::DoInitRequests();
     CreateRequests({"ActvGuid", "ActvRefID", "ActvDate", "ActvName", "ActvNote", "ActvValue", "ActvCreateDate",
                     "ActvGuidName", "ActvUserName", "ActvText"});
+}
+
+void TrepActivities::BindDetailParams(TkvcSQLCommand& Command) {
+    TvqdbaDetailReport::BindDetailParams(Command);
+    vqdbaReports::BindKeyRange(Command, FKeys, "ActvRefID");
 }
 
 void TrepActivities::DoDetailRow(TkvrFetch& Fetch, TkvcSQLCommand& Command) {

@@ -12,6 +12,7 @@
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesSession.h"
 #include "framework/engines/prmEnginesSeeds.h"
+#include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/reports/pmrNodes.h"
 
@@ -28,11 +29,7 @@
 #include <string>
 #include <vector>
 
-// Qt's font database keeps fontconfig patterns for the process's life (the
-// report's text cells load fonts).
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
+// The leak suppressions of this test program (fontconfig's patterns) are in vqdbaReports_test.cpp.
 
 namespace {
 
@@ -40,6 +37,27 @@ using vqetest::Exec;
 using vqetest::TFirmDatabase;
 
 using TRow = std::map<std::string, std::string>;
+
+// The kinds of activities in Arabic.
+class TAdminLangProvider : public TCustomLangProvider {
+public:
+    std::string ClassName() const override { return "TAdminLangProvider"; }
+
+protected:
+    void DoEnumLanguages(TprmLanguageItems& vLangs, TprmTranslateItems& vTrans) override {
+        auto lang = rtl::New<TprmLanguage>();
+        lang->SetLangID(1025);
+        lang->SetLangName("Arabic");
+        lang->SetLangCode("ar");
+        TprmLanguage* arabic = lang.get();
+        vLangs.Add(std::move(lang));
+        vTrans.AddTrans(arabic, "general", "Muniments", "المستندات", 0);
+        vTrans.AddTrans(arabic, "general", "Elements", "العناصر", 0);
+    }
+    void DoWriteTranslateItems(TprmLanguageItems&, TprmTranslateItems&) override {}
+    void DoMakeLanguage(TprmLanguage&, TprmLanguage&) override {}
+};
+TClassRegistrar<TCustomLangProvider, TAdminLangProvider> adminLangProvider("TAdminLangProvider");
 
 // The users of the tests: a category with two members, and a user of no category.
 constexpr Integer sCategory = 2000000001;
@@ -322,9 +340,16 @@ TEST_F(vqdbaReportsAdminTest, ActivitiesSelectTheirReferenceRangeTextKindAndUser
               std::vector<std::string>{"8"});
 
     // A document's row opens the document; an element's row opens its card.
+    // The kinds are shown translated, and the kind of an element too.
     AddSeed("ElementsCard", "بطاقة العنصر");
+    prmLangs::InitprmLanguages("TAdminLangProvider", prmClasses::MakeParams());
+    prmLangs::Langs()->SetLanguage("Arabic");
+    struct TLangsDone {
+        ~TLangsDone() { prmLangs::FinalizeLanguages(); }
+    } langsDone;
     std::unique_ptr<TrepActivities> report;
-    Run<TrepActivities>({"ActvRefID", "ActvGuid"}, Params({{"IDs", TValue::From(std::string("7-8"))}}), &report);
+    Run<TrepActivities>({"ActvRefID", "ActvGuid", "ActvGuidName"}, Params({{"IDs", TValue::From(std::string("7-8"))}}),
+                        &report);
     std::vector<TpmrRow*> rows;
     for (TkvrRow* row = report->Items()->First(); row != nullptr; row = row->Next())
         if (row->Section() == report->Detail()) rows.push_back(static_cast<TpmrRow*>(row));
@@ -333,8 +358,10 @@ TEST_F(vqdbaReportsAdminTest, ActivitiesSelectTheirReferenceRangeTextKindAndUser
               [](TpmrRow* A, TpmrRow* B) { return TpmrRowHelper::RefID(*A) < TpmrRowHelper::RefID(*B); });
     EXPECT_EQ(rows[0]->ID(), 7);
     EXPECT_EQ(rows[0]->Muniment(), 7);
-    EXPECT_EQ(rows[0]->FindCell("ActvGuid")->AsString(), report->Translate("msgMuniments"));
-    EXPECT_NE(rows[0]->FindCell("ActvGuid")->AsString(), "Muniments") << "the kind is shown translated";
+    EXPECT_EQ(rows[0]->FindCell("ActvGuid")->AsString(), "المستندات");
+    EXPECT_EQ(rows[0]->FindCell("ActvGuidName")->AsString(), "Muniments") << "a document's kind name stays";
+    EXPECT_EQ(rows[1]->FindCell("ActvGuid")->AsString(), "العناصر");
+    EXPECT_EQ(rows[1]->FindCell("ActvGuidName")->AsString(), "العناصر");
     EXPECT_EQ(TpmrRowHelper::RefID(*rows[1]), 8);
     ASSERT_NE(rows[1]->JData()->FindItem("Guid"), nullptr);
     EXPECT_EQ(rows[1]->JData()->FindItem("Guid")->GetAsString(), "Elements");

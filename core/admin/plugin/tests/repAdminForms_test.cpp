@@ -18,10 +18,7 @@
 #include <memory>
 #include <string>
 
-// Qt's font database keeps fontconfig patterns for the process's life.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
+// The leak suppressions of this test program (fontconfig's patterns) are in repAudits_test.cpp.
 
 namespace {
 
