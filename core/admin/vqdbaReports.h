@@ -245,15 +245,15 @@ class TkvcSQLCommand;
 
 // The base of the reports over the sessions, logs and elements the ERP core
 // writes: its statement is MakeSQL; the values a user typed reach the
-// statement only as parameters, which Bind names and BindDetailParams writes.
+// statement only as parameters (FilterEqual, FilterContains), which
+// BindDetailParams writes.
 class TvqdbaDetailReport : public TvqeDetailReport {
 public:
     using TvqeDetailReport::TvqeDetailReport;
     std::string ClassName() const override { return "TvqdbaDetailReport"; }
-    // The select text of the report's rows; the parameters it names are those of Bind.
+    // The select text of the report's rows; the values it names as
+    // parameters are bound when the report starts.
     virtual std::string MakeSQL() { return {}; }
-    // The parameter values of the last MakeSQL, by name.
-    const std::vector<std::pair<std::string, std::string>>& BoundValues() const { return FBinds; }
 
 protected:
     std::string DetailSQL() override;
