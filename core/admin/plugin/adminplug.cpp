@@ -15,6 +15,7 @@ struct TAdminplugRegistrar {
         // ---- end of audit report form ----
 
         // ---- Administration report forms ----
+        repAdminForms::RegisterForms();
         // ---- end of administration report forms ----
     }
 } registrar;
