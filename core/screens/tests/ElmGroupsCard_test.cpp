@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,3 +156,21 @@ TEST(ElmGroupsCardItems, TheArrayTextOfTheCheckedIDs) {
     EXPECT_EQ(vqeElmGroupsCard::ParseItems("{7, 2147483647,x}"), (std::vector<Integer>{7, 2147483647}));
     EXPECT_TRUE(vqeElmGroupsCard::ParseItems("").empty());
 }
+
+class TElmGroupsCardPictureTest : public TElmGroupsCardTest, public ::testing::WithParamInterface<TBiDiMode> {};
+
+TEST_P(TElmGroupsCardPictureTest, TheCardWithItsMembers) {
+    const bool rtl = GetParam() == bdRightToLeft;
+    Application()->SetBiDiMode(GetParam());
+    TElmGroupsCardForm* form = Open();
+    form->ElmTree().ExpandAll();
+    form->Show();
+    Drain();
+    EXPECT_EQ(form->ElmTree().UseRightToLeftReading(), rtl);
+    EXPECT_EQ(form->ItemsListBox().Left() > form->ElmTree().Left(), rtl) << "the members on the reading side";
+    vqetest::SavePicture(form->Widget()->grab().toImage(), Dir,
+                         rtl ? "elm-groups-card-rtl.png" : "elm-groups-card-ltr.png");
+    form->Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, TElmGroupsCardPictureTest, ::testing::Values(bdLeftToRight, bdRightToLeft));

@@ -77,6 +77,8 @@ TEST_F(TEditElmGroupsTest, TheGroupsOfTheTableByNameCheckedWhereTheElementIs) {
 }
 
 TEST_F(TEditElmGroupsTest, OneUpdateAddsTheElementOnceAndRemovesItFromTheOthers) {
+    ASSERT_EQ(vqetest::Scalar(*Admin, "select count(*) from pg_extension where extname = 'intarray'"), "1")
+        << "the firm schema brings the union operator";
     TvqeEditElmGroupsForm* form = Open("Departments", Stores);
     Check(*form, "Audit", true);
     Check(*form, "بلا أعضاء", true);
@@ -107,6 +109,25 @@ TEST_F(TEditElmGroupsTest, OneUpdateAddsTheElementOnceAndRemovesItFromTheOthers)
     again->SaveGroups();
     EXPECT_EQ(Items(Empty), "{2147483002}");
     EXPECT_EQ(Items(North), "{2147483002}");
+}
+
+TEST_F(TEditElmGroupsTest, AFailedSaveChangesNoGroupAndRaises) {
+    vqetest::Exec(*Admin, "create function \"fnTstFullAudit\"() returns trigger language plpgsql as $$ begin "
+                          "if new.\"EmgName\" = 'Audit' and cardinality(new.\"EmgItems\") > 1 then "
+                          "raise exception 'Audit is full'; end if; return new; end $$");
+    vqetest::Exec(*Admin, "create trigger \"trgTstFullAudit\" before update on \"ElmGroups\" for each row execute "
+                          "function \"fnTstFullAudit\"()");
+    TvqeEditElmGroupsForm* form = Open("Departments", Stores);
+    Check(*form, "Audit", true);
+    Check(*form, "فروع الشمال", false);
+    EXPECT_THROW(form->SaveGroups(), std::exception);
+    EXPECT_EQ(Items(Audit), "{2147483003}");
+    EXPECT_EQ(Items(North), "{2147483002,2147483004}") << "the removal went back with the rest";
+    ASSERT_NE(Session->Transaction(), nullptr);
+    EXPECT_FALSE(Session->Transaction()->Active()) << "rolled back";
+    Check(*form, "Audit", false);
+    form->SaveGroups();
+    EXPECT_EQ(Items(North), "{2147483002}") << "the session goes on";
 }
 
 TEST_F(TEditElmGroupsTest, TheDialogSavesOnOkOnlyAndTheElementZeroOpensNothing) {
