@@ -248,16 +248,13 @@ TEST_F(TElementsTreeTest, TheFindBoxKeysAndTheSelectionEvents) {
     prmEngines::Eventer()->Remove(recorder.get());
 
     // Ctrl+Enter opens the selected element's card.
-    std::vector<Int64> opened;
-    TSeedItem* card = TSeedItem::Create<TProcSeed>(
-        prmEngines::SeedList(), "DepartmentsCard", [&opened](TSeedItem*, const std::shared_ptr<IMiscParams>& P) {
-            opened.push_back(prmClasses::ParamAsInt64(P->ItemOfName("ID")));
-        });
-    Word enter = 0x0D;
-    form->KeyDown(enter, {ssCtrl});
-    prmEngines::SeedList()->Remove(card);
-    EXPECT_EQ(enter, 0);
-    EXPECT_EQ(opened, std::vector<Int64>{Accounting});
+    {
+        vqetest::TCardSeedProbe card("DepartmentsCard");
+        Word enter = 0x0D;
+        form->KeyDown(enter, {ssCtrl});
+        EXPECT_EQ(enter, 0);
+        EXPECT_EQ(card.Opened, std::vector<Int64>{Accounting});
+    }
 
     Word escape = 0x1B;
     form->KeyDown(escape, {});

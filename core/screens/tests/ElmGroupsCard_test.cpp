@@ -99,14 +99,11 @@ TEST_F(TElmGroupsCardTest, ACardReadsTheGroupsOfItsTableOnly) {
     form->ItemsListBox().SetItemIndex(-1);
     ASSERT_TRUE(form->ItemsListBox().ChangeItemIndex(0, true, true));
     EXPECT_EQ(form->ElmTree().ID(), Accounting);
-    std::vector<Int64> opened;
-    TSeedItem* card = TSeedItem::Create<TProcSeed>(prmEngines::SeedList(), "DepartmentsCard",
-                                                   [&opened](TSeedItem*, const std::shared_ptr<IMiscParams>& P) {
-                                                       opened.push_back(prmClasses::ParamAsInt64(P->ItemOfName("ID")));
-                                                   });
-    form->ItemsListBox().DblClick();
-    prmEngines::SeedList()->Remove(card);
-    EXPECT_EQ(opened, std::vector<Int64>{Accounting});
+    {
+        vqetest::TCardSeedProbe card("DepartmentsCard");
+        form->ItemsListBox().DblClick();
+        EXPECT_EQ(card.Opened, std::vector<Int64>{Accounting});
+    }
 
     // The card's find box looks among the groups of its table.
     std::unique_ptr<TprmLookupEdit> find = form->DBInfo().FindEditClass();

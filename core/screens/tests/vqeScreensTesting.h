@@ -203,6 +203,21 @@ inline std::string GroupItems(TkvcSQLConnection& vAdmin, Integer vGroup) {
     return Scalar(vAdmin, "select \"EmgItems\" from \"ElmGroups\" where \"EmgID\" = " + std::to_string(vGroup));
 }
 
+// A seed vName of the process's seed list that records the "ID" of each run;
+// it leaves the list with the scope.
+struct TCardSeedProbe {
+    explicit TCardSeedProbe(const std::string& vName)
+        : Seed(TSeedItem::Create<TProcSeed>(prmEngines::SeedList(), vName,
+                                            [this](TSeedItem*, const std::shared_ptr<IMiscParams>& P) {
+                                                Opened.push_back(prmClasses::ParamAsInt64(P->ItemOfName("ID")));
+                                            })) {}
+    ~TCardSeedProbe() { prmEngines::SeedList()->Remove(Seed); }
+    TCardSeedProbe(const TCardSeedProbe&) = delete;
+    TCardSeedProbe& operator=(const TCardSeedProbe&) = delete;
+    TSeedItem* Seed;
+    std::vector<Int64> Opened;
+};
+
 // ---- end of element tree and element groups ----
 
 } // namespace vqetest
