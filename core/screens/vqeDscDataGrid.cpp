@@ -1,11 +1,19 @@
 #include "core/screens/vqeDscDataGrid.h"
 
+#include "core/session/vqeSessions.h"
+
+#include "framework/objects/prmClassesParams.h"
+
 #include "framework/objects/prmClassesLists.h"
 
 #include "base/commons/kvFields.h"
 
 #include "platform/rtl/rtlFormat.h"
 #include "platform/toolkit/tkGraphics.h"
+
+#include <QToolTip>
+
+#include <algorithm>
 
 // --- columns ------------------------------------------------------------------------------
 
@@ -26,14 +34,73 @@ Integer TvqeDescriptorCol::RowDscType(Integer vRow) const {
     return DscType(cell->GetAsData());
 }
 
+Integer TvqeDescriptorCol::CurrDscType() const {
+    const TprmGridCell* cell = ActiveCell();
+    if (cell == nullptr && Grid() != nullptr) cell = GetCells(Grid()->CurRow());
+    return cell != nullptr ? RowDscType(cell->Row()) : -1;
+}
+
+void TvqeDescriptorCol::IncludeDscGuids(const std::vector<std::string>& vGuids) {
+    FDscGuids.insert(FDscGuids.end(), vGuids.begin(), vGuids.end());
+}
+
+TprmTypedEditClass TvqeDescriptorCol::DoGetEditClass(Integer /*Row*/) {
+    return [guids = FDscGuids]() -> std::unique_ptr<TWinControl> {
+        auto edit = std::make_unique<TvqeDescriptorsEdit>();
+        edit->IncludeDscGuids(guids);
+        return edit;
+    };
+}
+
 TprmColDataType TvqeDscValueCol::ColDataType(Integer Row) const {
     const auto* grid = dynamic_cast<const TvqeDscDataGrid*>(Grid());
     return grid == nullptr ? cdtNone : grid->RowDataType(Row);
 }
 
+TprmTypedEditClass TvqeDscValueCol::DoGetEditClass(Integer Row) {
+    const auto* grid = dynamic_cast<const TvqeDscDataGrid*>(Grid());
+    const TvqeDscItem* dsc = grid != nullptr ? grid->RowDscItem(Row) : nullptr;
+    if (dsc == nullptr) return nullptr;
+    if (TprmTypedEditClass editClass = vqeDscEdits::FindEditClass(dsc->DscTypeEditClass())) return editClass;
+    return TprmTypedColumn::DoGetEditClass(Row);
+}
+
+void TvqeDscValueCol::DoTypedEditCreated(TWinControl* Edit, Integer Row) {
+    TprmTypedColumn::DoTypedEditCreated(Edit, Row);
+    const auto* grid = dynamic_cast<const TvqeDscDataGrid*>(Grid());
+    const TvqeDscItem* dsc = grid != nullptr ? grid->RowDscItem(Row) : nullptr;
+    if (dsc == nullptr) return;
+    const auto* cell = dynamic_cast<const TprmTypedCell*>(GetCells(Row));
+    const std::string text = cell != nullptr ? cell->GetAsString() : std::string();
+    const std::string data = cell != nullptr ? cell->DataString() : std::string();
+    if (vqeDscEdits::PresetListEdit(Edit, dsc->DscID, text, data)) return;
+    if (auto* element = dynamic_cast<TvqeElementsEdit*>(Edit)) {
+        element->ParentID = dsc->ElmParent;
+    } else if (auto* plain = dynamic_cast<TprmEdit*>(Edit); plain != nullptr && plain->ClassName() == "TprmEdit") {
+        plain->SetUseMemo(true);
+        plain->SetMultiLine(true);
+    }
+}
+
+TprmTypedEditClass TvqeDscListMultiCol::DoGetCustomEditClass(Integer /*Row*/) {
+    return [] { return std::make_unique<TvqeDscListMultiEdit>(); };
+}
+
+void TvqeDscListMultiCol::DoTypedEditCreated(TWinControl* Edit, Integer Row) {
+    TprmTypedColumn::DoTypedEditCreated(Edit, Row);
+    const auto* cell = dynamic_cast<const TprmTypedCell*>(GetCells(Row));
+    (void)vqeDscEdits::PresetListEdit(Edit, FTag, cell != nullptr ? cell->GetAsString() : std::string(),
+                                      cell != nullptr ? cell->DataString() : std::string());
+}
+
 // --- the grid -----------------------------------------------------------------------------
 
-TvqeDscDataGrid::TvqeDscDataGrid() = default;
+TvqeDscDataGrid::TvqeDscDataGrid() {
+    SetSkinStyle(sknNone);
+    SetShowFooter(false);
+    SetFullWidth(true);
+    SetSolid(true);
+}
 TvqeDscDataGrid::~TvqeDscDataGrid() = default;
 
 void TvqeDscDataGrid::InitDBInfo() {
@@ -41,6 +108,53 @@ void TvqeDscDataGrid::InitDBInfo() {
     SetIDFld("DscdID");
     FDescriptorCol = TprmCustomColumn::AutoCreate<TvqeDescriptorCol>(this, "DescriptorCol", "الواصف", 140, "");
     FValueCol = TprmCustomColumn::AutoCreate<TvqeDscValueCol>(this, "ValueCol", "القيمة", 320, "");
+    FValueCol->SetDescriptorCol(FDescriptorCol);
+    FDescriptorCol->IncludeDscGuids(DscGuids());
+}
+
+void TvqeDscDataGrid::DoOverCellChanged() {
+    TvqDBGrid::DoOverCellChanged();
+    QToolTip::hideText();
+    const TprmGridCell* cell = OverCell();
+    SetHint(cell != nullptr && FValueCol != nullptr && cell->CellCol() == FValueCol ? cell->DisplayText()
+                                                                                    : std::string());
+}
+
+void TvqeDscDataGrid::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
+    if (!Params || Name().empty()) return;
+    const std::string text = VQLString();
+    Params->AddValue(Name(), TValue::From(text));
+    Params->AddValue(Name() + "_Text", TValue::From(text));
+    Params->AddValue(Name() + "_Caption", TValue::From(LabelText()));
+}
+
+void TvqeDscDataGrid::UseElmDscGroup(Integer vParent) {
+    TvqeSession* session = vqeSession();
+    if (session == nullptr || FDescriptorCol == nullptr) return;
+    const Integer group = session->LookupElmDscGroup(vParent);
+    if (group == 0) return;
+    const TKeyArray items = session->EnumDscGroupItems(group);
+    const prmGrids::TUpdateScope update(*this);
+    SetOverCell(nullptr); // it may go with its row
+    // The grid is solid: the rows go through its columns, not the user's delete.
+    for (Integer row = RowCount() - 1; row >= 0; --row) {
+        const auto* cell = dynamic_cast<const TprmTypedCell*>(FDescriptorCol->GetCells(row));
+        const Integer descriptor = cell != nullptr ? cell->GetAsData() : 0;
+        if (!TKeyArrayHelper::IsExists(items, descriptor)) Columns()->DeleteRow(row);
+    }
+}
+
+bool TvqeDscDataGrid::ActiveRowIsEmpty() const {
+    const Integer row = ActiveRow();
+    const std::vector<TvqeDscValueRow> rows = ValueRows();
+    if (row < 0 || row >= static_cast<Integer>(rows.size())) return true;
+    return rows[static_cast<size_t>(row)].Descriptor == 0 || rows[static_cast<size_t>(row)].Text.empty();
+}
+
+void TvqeDscDataGrid::ClearData() {
+    TvqDBGrid::ClearData();
+    if (Transaction() == nullptr) return;
+    ReadGrid(-1, prmClasses::MakeParams());
 }
 
 const TvqeDescriptorsList& TvqeDscDataGrid::DscList() {
@@ -101,7 +215,12 @@ std::vector<TvqeDscValueRow> TvqeDscDataGrid::ValueRows() const {
 
 std::unique_ptr<TvqlDSCDataList> TvqeDscDataGrid::CreateVQLDscDataList() const {
     auto list = std::make_unique<TvqlDSCDataList>();
-    for (const TvqeDscValueRow& row : ValueRows()) list->Add(row.Descriptor, row.Text, row.Data);
+    const std::vector<TvqeDscValueRow> rows = ValueRows();
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const TprmGridCell* compare =
+            FCompareCol != nullptr ? FCompareCol->GetCells(static_cast<Integer>(row)) : nullptr;
+        list->Add(rows[row].Descriptor, rows[row].Text, rows[row].Data, compare != nullptr ? compare->GetAsData() : 0);
+    }
     return list;
 }
 
@@ -122,6 +241,7 @@ void TvqeDscDataGrid::SetVQLString(const std::string& Value) {
         if (dsc == nullptr) continue;
         FDescriptorCol->SetDataStringInfo(std::to_string(item.ID()), dsc->DscName);
         FValueCol->SetDataStringInfo(item.ValueData(), item.Value());
+        if (FCompareCol != nullptr) FCompareCol->SetAsData(item.Compare());
     }
 }
 

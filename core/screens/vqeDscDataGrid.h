@@ -5,6 +5,8 @@
 // saved to DscData through TvqeDscDataWriter when the card is saved.
 
 #include "core/screens/vqeDscData.h"
+#include "core/screens/vqeDscEdits.h"
+#include "core/screens/vqeFiltersGrid.h"
 
 #include "core/users/vqDBCtrls.h"
 
@@ -16,7 +18,8 @@
 
 class TvqeDscDataGrid;
 
-// The descriptor of the row: data string its DscID, text its name.
+// The descriptor of the row: data string its DscID, text its name. Its
+// editor offers the descriptors of the column's classes.
 class TvqeDescriptorCol : public TprmTypedColumn {
 public:
     TvqeDescriptorCol();
@@ -24,16 +27,63 @@ public:
     // The descriptor's type in the owning grid's list; -1 when unknown.
     Integer DscType(Integer vID) const;
     Integer RowDscType(Integer vRow) const;
+    // Of the current cell; -1 when it is empty.
+    Integer CurrDscType() const;
+    // Appends classes the editor offers the descriptors of.
+    void IncludeDscGuids(const std::vector<std::string>& vGuids);
+    const std::vector<std::string>& DscGuids() const { return FDscGuids; }
+
+protected:
+    TprmTypedEditClass DoGetEditClass(Integer Row) override;
+
+private:
+    std::vector<std::string> FDscGuids;
 };
 
-// The value: the row's kind follows the row descriptor's type.
+// The value: the row's kind follows the row descriptor's type, its editor
+// is the type's (the kind's when the type names none; none without a
+// descriptor). List editors get the row's descriptor and the cell's ids, an
+// element look-up the descriptor's parent, and a plain edit several lines.
 class TvqeDscValueCol : public TprmTypedColumn {
 public:
     std::string ClassName() const override { return "TvqeDscValueCol"; }
     TprmColDataType ColDataType(Integer Row) const override;
+    TvqeDescriptorCol* DescriptorCol() const { return FDescriptorCol; }
+    void SetDescriptorCol(TvqeDescriptorCol* Value) { FDescriptorCol = Value; }
+
+protected:
+    TprmTypedEditClass DoGetEditClass(Integer Row) override;
+    void DoTypedEditCreated(TWinControl* Edit, Integer Row) override;
+
+private:
+    TvqeDescriptorCol* FDescriptorCol = nullptr;
 };
 
-class TvqeDscDataGrid : public TvqDBGrid {
+// A column of list items of any list descriptor.
+class TvqeDscListCol : public TvqeLookupColumn<TvqeDscListEdit> {
+public:
+    std::string ClassName() const override { return "TvqeDscListCol"; }
+};
+
+// The items of the list descriptor Tag, several per row (array text in the
+// cell's data string).
+class TvqeDscListMultiCol : public TprmTypedColumn {
+public:
+    std::string ClassName() const override { return "TvqeDscListMultiCol"; }
+    TprmColDataType ColDataType(Integer /*Row*/) const override { return cdtCustom; }
+    Integer Tag() const { return FTag; }
+    void SetTag(Integer Value) { FTag = Value; }
+
+protected:
+    TprmTypedEditClass DoGetCustomEditClass(Integer Row) override;
+    void DoTypedEditCreated(TWinControl* Edit, Integer Row) override;
+
+private:
+    Integer FTag = 0;
+};
+
+// Starts flat (sknNone), without a footer, full width and solid.
+class TvqeDscDataGrid : public TvqDBGrid, public IGatherParams {
 public:
     TvqeDscDataGrid();
     ~TvqeDscDataGrid() override;
@@ -41,6 +91,8 @@ public:
 
     TvqeDescriptorCol* DescriptorCol() const { return FDescriptorCol; }
     TvqeDscValueCol* ValueCol() const { return FValueCol; }
+    // The comparison of each row's criterion; nullptr unless a descendant made one.
+    TvqeCompareColumn* CompareCol() const { return FCompareCol; }
     // The firm's descriptors, loaded through the grid's transaction on first use.
     const TvqeDescriptorsList& DscList();
     // 0: every descriptor of the classes; else only the members of that DscGroups row.
@@ -49,11 +101,24 @@ public:
 
     // The rows as descriptor values (rows without a descriptor included).
     std::vector<TvqeDscValueRow> ValueRows() const;
-    // One criterion per row with a descriptor (Compare 0, Tag 0).
+    // One criterion per row with a descriptor (Compare the compare cell's
+    // code when there is a compare column, else 0; Tag 0).
     std::unique_ptr<TvqlDSCDataList> CreateVQLDscDataList() const;
     std::string VQLString() const;
-    // Rows from object text; unknown descriptors leave their row empty.
+    // Rows from object text (with the compare codes when there is a compare
+    // column); unknown descriptors leave their row empty.
     void SetVQLString(const std::string& Value);
+    // <Name> and <Name>_Text: the grid's text, its rows' object text;
+    // <Name>_Caption: its label text. A report form thus hands the grid's
+    // criteria to its report (a grid named "Descriptors").
+    void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
+    // Keeps only the rows of the descriptor group of the book element
+    // vParent (the session's), in their order; nothing when it has none.
+    void UseElmDscGroup(Integer vParent);
+    // The active row has no descriptor or an empty value.
+    bool ActiveRowIsEmpty() const override;
+    // Every row cleared, then the descriptors read again with empty values.
+    void ClearData() override;
     // The column data type of the row descriptor's type; cdtNone when unknown.
     TprmColDataType RowDataType(Integer vRow) const;
     const TvqeDscItem* RowDscItem(Integer vRow) const;
@@ -71,6 +136,9 @@ protected:
     virtual Integer DoGetDscdVersion(Int64 /*vID*/) const { return 0; }
 
     void InitDBInfo() override;
+    // The value column's text of the cell under the mouse becomes the hint.
+    void DoOverCellChanged() override;
+    void SetCompareCol(TvqeCompareColumn* Value) { FCompareCol = Value; }
     void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
     void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
     void DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
@@ -82,6 +150,7 @@ private:
 
     TvqeDescriptorCol* FDescriptorCol = nullptr;
     TvqeDscValueCol* FValueCol = nullptr;
+    TvqeCompareColumn* FCompareCol = nullptr;
     std::unique_ptr<TvqeDescriptorsList> FDscList;
     std::unique_ptr<TvqeDscDataWriter> FWriter;
     Integer FDscGroup = 0;
