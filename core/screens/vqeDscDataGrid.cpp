@@ -103,7 +103,8 @@ TvqeDscDataGrid::TvqeDscDataGrid() {
 }
 TvqeDscDataGrid::~TvqeDscDataGrid() = default;
 
-void TvqeDscDataGrid::InitDBInfo() {
+void TvqeDscDataGrid::DoInitDBInfo() {
+    TvqeDBGrid::DoInitDBInfo();
     SetTableName("DscData");
     SetIDFld("DscdID");
     FDescriptorCol = TprmCustomColumn::AutoCreate<TvqeDescriptorCol>(this, "DescriptorCol", "الواصف", 140, "");
@@ -113,7 +114,7 @@ void TvqeDscDataGrid::InitDBInfo() {
 }
 
 void TvqeDscDataGrid::DoOverCellChanged() {
-    TvqDBGrid::DoOverCellChanged();
+    TvqeDBGrid::DoOverCellChanged();
     QToolTip::hideText();
     const TprmGridCell* cell = OverCell();
     SetHint(cell != nullptr && FValueCol != nullptr && cell->CellCol() == FValueCol ? cell->DisplayText()
@@ -152,7 +153,7 @@ bool TvqeDscDataGrid::ActiveRowIsEmpty() const {
 }
 
 void TvqeDscDataGrid::ClearData() {
-    TvqDBGrid::ClearData();
+    TvqeDBGrid::ClearData();
     if (Transaction() == nullptr) return;
     ReadGrid(-1, prmClasses::MakeParams());
 }

@@ -8,7 +8,7 @@
 #include "core/screens/vqeDscEdits.h"
 #include "core/screens/vqeFiltersGrid.h"
 
-#include "core/users/vqDBCtrls.h"
+#include "core/screens/vqeDBCtrls.h"
 
 #include "framework/grids/prmTypedColumns.h"
 
@@ -83,7 +83,7 @@ private:
 };
 
 // Starts flat (sknNone), without a footer, full width and solid.
-class TvqeDscDataGrid : public TvqDBGrid, public IGatherParams {
+class TvqeDscDataGrid : public TvqeDBGrid, public IGatherParams {
 public:
     TvqeDscDataGrid();
     ~TvqeDscDataGrid() override;
@@ -135,7 +135,9 @@ protected:
     virtual std::string DoGetDscdGuid() const { return {}; }
     virtual Integer DoGetDscdVersion(Int64 /*vID*/) const { return 0; }
 
-    void InitDBInfo() override;
+    // Table "DscData", key "DscdID"; the descriptor column (read-only, of
+    // the grid's classes) and the value column linked to it.
+    void DoInitDBInfo() override;
     // The value column's text of the cell under the mouse becomes the hint.
     void DoOverCellChanged() override;
     void SetCompareCol(TvqeCompareColumn* Value) { FCompareCol = Value; }
