@@ -72,12 +72,13 @@ void TvqeCompareColumn::DoCreateRunTimeItems() {
 
 TvqeFiltersGrid::TvqeFiltersGrid() {
     SetSkinStyle(sknNone);
-    SetScrollBars(ssNone);
     SetShowCaption(true);
 }
 
 void TvqeFiltersGrid::CreateColumns() {
     TvqGrid::CreateColumns();
+    // After the grid's own set-up, which gives it both bars.
+    SetScrollBars(ssNone);
     SetShowIndicator(false);
     FFiltersCol = TprmCustomColumn::AutoCreate<TvqeFiltersCol>(this, "FilterCol", "تصفيه", 120, "");
     FValueCol = TprmCustomColumn::AutoCreate<TvqeFilterValueCol>(this, "ValueCol", "القيمه", 260, "");
