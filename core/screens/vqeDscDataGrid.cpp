@@ -14,6 +14,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <map>
 
 // --- columns ------------------------------------------------------------------------------
 
@@ -284,7 +285,37 @@ void TvqeDscDataGrid::DoReadDescriptors(Int64 vID, const std::shared_ptr<IMiscPa
         FValueCol->SetDataStringInfo(kvFields::ReadAsString(command->Fields()->Items(2)),
                                      kvFields::ReadAsString(command->Fields()->Items(3)));
     }
+    ShowMultiNames();
     if (TprmDBForm* form = ParentDBForm(); form != nullptr && form->DBState() == dbsNew) LoadDefaults();
+}
+
+void TvqeDscDataGrid::ShowMultiNames() {
+    // The view shows a multi value as its ids; the row shows the items' names
+    // as the multi-list editor does.
+    std::vector<Integer> rows;
+    TprmIntegerList ids;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        const TvqeDscItem* dsc = RowDscItem(row);
+        const auto* cell = dynamic_cast<const TprmTypedCell*>(FValueCol->GetCells(row));
+        if (dsc == nullptr || dsc->DscType != 200 || cell == nullptr || cell->DataString().empty()) continue;
+        rows.push_back(row);
+        ids.Add(prmClasses::TextToIntArray(cell->DataString()));
+    }
+    if (rows.empty() || ids.Count() == 0) return;
+    std::map<Integer, std::string> names;
+    std::unique_ptr<TkvcSQLCommand> command = Transaction()->CreateCommand(
+        "select \"DclID\", \"DclName\" from \"DscLists\" where \"DclID\" = any(cast(?IDs as integer[]))");
+    kvFields::WriteAsString(command->Param("IDs"), ids.GetAsStringArray());
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+        names[kvFields::ReadAsInteger(command->Fields()->Items(0))] = kvFields::ReadAsString(command->Fields()->Items(1));
+    for (const Integer row : rows) {
+        auto* cell = dynamic_cast<TprmTypedCell*>(FValueCol->GetCells(row));
+        std::vector<vqeDBCtrls::TSelectedItem> items;
+        for (const Integer id : prmClasses::TextToIntArray(cell->DataString()))
+            if (const auto found = names.find(id); found != names.end()) items.push_back({id, found->second});
+        SetActiveRow(row);
+        FValueCol->SetAsString(vqeDBCtrls::MultiEditText(items));
+    }
 }
 
 void TvqeDscDataGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {

@@ -149,6 +149,8 @@ protected:
 private:
     std::vector<std::string> DscGuids() const;
     TvqeDscDataWriter& Writer();
+    // The names of the items of each multi row in place of their ids.
+    void ShowMultiNames();
 
     TvqeDescriptorCol* FDescriptorCol = nullptr;
     TvqeDscValueCol* FValueCol = nullptr;

@@ -227,20 +227,56 @@ TEST_F(TvqeDscDataGridTest, CriteriaKeepTheirCompareCodesAndReachTheReportAsPara
 }
 
 TEST_F(TvqeDscDataGridTest, PicturesInBothDirections) {
+    Connection->Execute(
+        "insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscCode\", \"DscType\", \"DscTypeName\", "
+        "\"DscSubTypeName\", \"DscIndex\", \"DscGuids\") values "
+        "(5, 'الوسوم', 'T', 200, 'Multi', '', 4, '{Contacts}'), (6, 'الوزن بالكيلوغرام', 'W', 2, 'Number', '', 5, "
+        "'{Contacts}')");
+    Connection->Execute("insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
+                        "\"DscdValue\") values ('Contacts', " +
+                        cContactText + ", 2, 5, '{20,21}'), ('Contacts', " + cContactText + ", 3, 6, '75')");
+    Connection->Execute("insert into \"DscLists\" (\"DclID\", \"DclName\", \"DclDescriptor\", \"DclParent\", "
+                        "\"DclNumber\") values (20, 'ذهبي', 5, 0, 1), (21, 'فضي', 5, 0, 2)");
+    const kvtest::TempDir dir;
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "rtl" : "ltr");
+        const char* side = rtl ? "rtl" : "ltr";
+        // The values of one contact: a list, a phone, a Boolean, a multi-list and a number row.
         auto grid = rtl::New<TContactsDscGrid>();
-        grid->SetBounds(0, 0, 480, 140);
+        grid->SetBounds(0, 0, 480, 150);
         if (rtl) grid->SetBiDiMode(bdRightToLeft);
         grid->ReadGrid(cContact, prmClasses::MakeParams());
-        const QImage image = grid->Grab().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(grid->RowCount(), 5);
+        EXPECT_EQ(grid->ValueCol()->ReadRowValue<std::string>(3), "[\"ذهبي\", \"فضي\"]");
+        EXPECT_EQ(grid->ValueRows()[3].Data, "{20,21}");
         const TRect dsc = grid->GetCellRect(0, grid->DescriptorCol()->VisibleIndex());
         const TRect value = grid->GetCellRect(0, grid->ValueCol()->VisibleIndex());
         EXPECT_EQ(dsc.Left > value.Left, rtl);
-        const char* folder = std::getenv("KV_GRID_IMAGES");
-        const QString file = QDir(folder ? folder : QString::fromStdString(::testing::TempDir()))
-                                 .filePath(rtl ? "dsc-grid-rtl.png" : "dsc-grid-ltr.png");
-        EXPECT_TRUE(image.save(file));
+        vqetest::SavePicture(grid->Grab().convertToFormat(QImage::Format_RGB32), dir,
+                             std::string("dsc-grid-") + side + ".png");
+
+        // A grid of list and multi-list columns.
+        auto lists = rtl::New<TvqeGrid>();
+        lists->SetBounds(0, 0, 420, 90);
+        if (rtl) lists->SetBiDiMode(bdRightToLeft);
+        auto* color = TprmCustomColumn::AutoCreate<TvqeDscListCol>(lists.get(), "Color", "اللون المفضل", 160, "");
+        auto* tags = TprmCustomColumn::AutoCreate<TvqeDscListMultiCol>(lists.get(), "Tags", "الوسوم", 240, "");
+        tags->SetTag(5);
+        const struct {
+            Integer Color;
+            const char* ColorName;
+            const char* Tags;
+            const char* TagNames;
+        } rows[] = {{10, "أحمر", "{20,21}", "[\"ذهبي\", \"فضي\"]"}, {0, "", "{21}", "[\"فضي\"]"}};
+        for (Integer i = 0; i < 2; ++i) {
+            lists->SetActiveRow(i);
+            color->SetDataInfo(rows[i].Color, rows[i].ColorName);
+            tags->SetDataStringInfo(rows[i].Tags, rows[i].TagNames);
+        }
+        EXPECT_EQ(lists->GetCellRect(0, color->VisibleIndex()).Left > lists->GetCellRect(0, tags->VisibleIndex()).Left,
+                  rtl);
+        vqetest::SavePicture(lists->Grab().convertToFormat(QImage::Format_RGB32), dir,
+                             std::string("dsc-lists-") + side + ".png");
     }
 }
 
