@@ -24,7 +24,7 @@ TvqeDescriptorCol::TvqeDescriptorCol() {
 }
 
 Integer TvqeDescriptorCol::DscType(Integer vID) const {
-    auto* grid = dynamic_cast<TvqeDscDataGrid*>(Grid());
+    auto* grid = dynamic_cast<TvqeBaseDescriptorsGrid*>(Grid());
     if (grid == nullptr) return -1;
     return grid->DscList().DscType(vID);
 }
@@ -54,12 +54,12 @@ TprmTypedEditClass TvqeDescriptorCol::DoGetEditClass(Integer /*Row*/) {
 }
 
 TprmColDataType TvqeDscValueCol::ColDataType(Integer Row) const {
-    const auto* grid = dynamic_cast<const TvqeDscDataGrid*>(Grid());
+    const auto* grid = dynamic_cast<const TvqeBaseDescriptorsGrid*>(Grid());
     return grid == nullptr ? cdtNone : grid->RowDataType(Row);
 }
 
 TprmTypedEditClass TvqeDscValueCol::DoGetEditClass(Integer Row) {
-    const auto* grid = dynamic_cast<const TvqeDscDataGrid*>(Grid());
+    const auto* grid = dynamic_cast<const TvqeBaseDescriptorsGrid*>(Grid());
     const TvqeDscItem* dsc = grid != nullptr ? grid->RowDscItem(Row) : nullptr;
     if (dsc == nullptr) return nullptr;
     if (TprmTypedEditClass editClass = vqeDscEdits::FindEditClass(dsc->DscTypeEditClass())) return editClass;
@@ -68,7 +68,7 @@ TprmTypedEditClass TvqeDscValueCol::DoGetEditClass(Integer Row) {
 
 void TvqeDscValueCol::DoTypedEditCreated(TWinControl* Edit, Integer Row) {
     TprmTypedColumn::DoTypedEditCreated(Edit, Row);
-    const auto* grid = dynamic_cast<const TvqeDscDataGrid*>(Grid());
+    const auto* grid = dynamic_cast<const TvqeBaseDescriptorsGrid*>(Grid());
     const TvqeDscItem* dsc = grid != nullptr ? grid->RowDscItem(Row) : nullptr;
     if (dsc == nullptr) return;
     const auto* cell = dynamic_cast<const TprmTypedCell*>(GetCells(Row));
@@ -114,7 +114,7 @@ void TvqeDscDataGrid::DoInitDBInfo() {
     FDescriptorCol->IncludeDscGuids(DscGuids());
 }
 
-void TvqeDscDataGrid::DoOverCellChanged() {
+void TvqeBaseDescriptorsGrid::DoOverCellChanged() {
     TvqeDBGrid::DoOverCellChanged();
     QToolTip::hideText();
     const TprmGridCell* cell = OverCell();
@@ -159,7 +159,7 @@ void TvqeDscDataGrid::ClearData() {
     ReadGrid(-1, prmClasses::MakeParams());
 }
 
-const TvqeDescriptorsList& TvqeDscDataGrid::DscList() {
+const TvqeDescriptorsList& TvqeBaseDescriptorsGrid::DscList() {
     if (!FDscList) {
         FDscList = std::make_unique<TvqeDescriptorsList>();
         if (TkvcSQLTransaction* transaction = Transaction()) FDscList->ReLoad(*transaction);
@@ -179,7 +179,7 @@ TvqeDscDataWriter& TvqeDscDataGrid::Writer() {
     return *FWriter;
 }
 
-const TvqeDscItem* TvqeDscDataGrid::RowDscItem(Integer vRow) const {
+const TvqeDscItem* TvqeBaseDescriptorsGrid::RowDscItem(Integer vRow) const {
     if (!FDscList || FDescriptorCol == nullptr) return nullptr;
     const auto* cell = dynamic_cast<const TprmTypedCell*>(FDescriptorCol->GetCells(vRow));
     if (cell == nullptr || cell->DataString().empty()) return nullptr;
@@ -192,14 +192,15 @@ TprmColDataType TvqeDscDataGrid::RowDataType(Integer vRow) const {
     return type == nullptr ? cdtNone : type->ColDataType();
 }
 
-bool TvqeDscDataGrid::HasDscNotEmpty() const {
+bool TvqeBaseDescriptorsGrid::HasDscNotEmpty() const {
     for (Integer row = 0; row < RowCount(); ++row)
         if (const TvqeDscItem* dsc = RowDscItem(row); dsc != nullptr && dsc->DscNotEmpty) return true;
     return false;
 }
 
-std::vector<TvqeDscValueRow> TvqeDscDataGrid::ValueRows() const {
+std::vector<TvqeDscValueRow> TvqeBaseDescriptorsGrid::ValueRows() const {
     std::vector<TvqeDscValueRow> rows;
+    if (FDescriptorCol == nullptr || FValueCol == nullptr) return rows;
     for (Integer row = 0; row < RowCount(); ++row) {
         const auto* dsc = dynamic_cast<const TprmTypedCell*>(FDescriptorCol->GetCells(row));
         const auto* value = dynamic_cast<const TprmTypedCell*>(FValueCol->GetCells(row));
@@ -215,7 +216,7 @@ std::vector<TvqeDscValueRow> TvqeDscDataGrid::ValueRows() const {
     return rows;
 }
 
-std::unique_ptr<TvqlDSCDataList> TvqeDscDataGrid::CreateVQLDscDataList() const {
+std::unique_ptr<TvqlDSCDataList> TvqeBaseDescriptorsGrid::CreateVQLDscDataList() const {
     auto list = std::make_unique<TvqlDSCDataList>();
     const std::vector<TvqeDscValueRow> rows = ValueRows();
     for (size_t row = 0; row < rows.size(); ++row) {
@@ -226,13 +227,14 @@ std::unique_ptr<TvqlDSCDataList> TvqeDscDataGrid::CreateVQLDscDataList() const {
     return list;
 }
 
-std::string TvqeDscDataGrid::VQLString() const {
+std::string TvqeBaseDescriptorsGrid::VQLString() const {
     return CreateVQLDscDataList()->GetAsString();
 }
 
-void TvqeDscDataGrid::SetVQLString(const std::string& Value) {
+void TvqeBaseDescriptorsGrid::SetVQLString(const std::string& Value) {
     TvqlDSCDataList list;
     list.SetAsString(Value);
+    if (FDescriptorCol == nullptr || FValueCol == nullptr) return;
     const prmGrids::TUpdateScope update(*this);
     Clear();
     const TvqeDescriptorsList& dscs = DscList();
@@ -247,7 +249,8 @@ void TvqeDscDataGrid::SetVQLString(const std::string& Value) {
     }
 }
 
-void TvqeDscDataGrid::LoadDefaults() {
+void TvqeBaseDescriptorsGrid::LoadDefaults() {
+    if (FValueCol == nullptr) return;
     for (Integer row = 0; row < RowCount(); ++row) {
         const TvqeDscItem* dsc = RowDscItem(row);
         if (dsc == nullptr) continue;

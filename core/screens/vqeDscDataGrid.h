@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-class TvqeDscDataGrid;
+class TvqeBaseDescriptorsGrid;
 
 // The descriptor of the row: data string its DscID, text its name. Its
 // editor offers the descriptors of the column's classes.
@@ -82,22 +82,20 @@ private:
     Integer FTag = 0;
 };
 
-// Starts flat (sknNone), without a footer, full width and solid.
-class TvqeDscDataGrid : public TvqeDBGrid, public IGatherParams {
+// The rows of a descriptors grid: a descriptor and its value per row, and,
+// when a descendant makes one, a comparison (criteria grids). The grid
+// keeps its own copy of the firm's descriptors, read once.
+class TvqeBaseDescriptorsGrid : public TvqeDBGrid, public IGatherParams {
 public:
-    TvqeDscDataGrid();
-    ~TvqeDscDataGrid() override;
-    std::string ClassName() const override { return "TvqeDscDataGrid"; }
+    std::string ClassName() const override { return "TvqeBaseDescriptorsGrid"; }
 
+    // The columns a descendant made; nullptr before (the compare column
+    // unless a descendant makes one).
     TvqeDescriptorCol* DescriptorCol() const { return FDescriptorCol; }
     TvqeDscValueCol* ValueCol() const { return FValueCol; }
-    // The comparison of each row's criterion; nullptr unless a descendant made one.
     TvqeCompareColumn* CompareCol() const { return FCompareCol; }
     // The firm's descriptors, loaded through the grid's transaction on first use.
     const TvqeDescriptorsList& DscList();
-    // 0: every descriptor of the classes; else only the members of that DscGroups row.
-    Integer DscGroup() const { return FDscGroup; }
-    void SetDscGroup(Integer Value) { FDscGroup = Value; }
 
     // The rows as descriptor values (rows without a descriptor included).
     std::vector<TvqeDscValueRow> ValueRows() const;
@@ -108,6 +106,39 @@ public:
     // Rows from object text (with the compare codes when there is a compare
     // column); unknown descriptors leave their row empty.
     void SetVQLString(const std::string& Value);
+    // The column data type of a row's value; cdtNone here.
+    virtual TprmColDataType RowDataType(Integer /*vRow*/) const { return cdtNone; }
+    // Adds report parameters; nothing here.
+    void GatherParams(const std::shared_ptr<IMiscParams>& /*Params*/) override {}
+    const TvqeDscItem* RowDscItem(Integer vRow) const;
+    bool HasDscNotEmpty() const;
+    // Every row's value becomes its descriptor's default.
+    void LoadDefaults();
+
+protected:
+    // The value column's text of the cell under the mouse becomes the hint.
+    void DoOverCellChanged() override;
+
+    TvqeDescriptorCol* FDescriptorCol = nullptr;
+    TvqeDscValueCol* FValueCol = nullptr;
+    TvqeCompareColumn* FCompareCol = nullptr;
+
+private:
+    std::unique_ptr<TvqeDescriptorsList> FDscList;
+};
+
+// The descriptor values of one record, read from and written to DscData.
+// Starts flat (sknNone), without a footer, full width and solid.
+class TvqeDscDataGrid : public TvqeBaseDescriptorsGrid {
+public:
+    TvqeDscDataGrid();
+    ~TvqeDscDataGrid() override;
+    std::string ClassName() const override { return "TvqeDscDataGrid"; }
+
+    // 0: every descriptor of the classes; else only the members of that DscGroups row.
+    Integer DscGroup() const { return FDscGroup; }
+    void SetDscGroup(Integer Value) { FDscGroup = Value; }
+
     // <Name> and <Name>_Text: the grid's text, its rows' object text;
     // <Name>_Caption: its label text. A report form thus hands the grid's
     // criteria to its report (a grid named "Descriptors").
@@ -120,11 +151,7 @@ public:
     // Every row cleared, then the descriptors read again with empty values.
     void ClearData() override;
     // The column data type of the row descriptor's type; cdtNone when unknown.
-    TprmColDataType RowDataType(Integer vRow) const;
-    const TvqeDscItem* RowDscItem(Integer vRow) const;
-    bool HasDscNotEmpty() const;
-    // Every row's value becomes its descriptor's default.
-    void LoadDefaults();
+    TprmColDataType RowDataType(Integer vRow) const override;
 
 protected:
     virtual void DoReadDescriptors(Int64 vID, const std::shared_ptr<IMiscParams>& vParams);
@@ -138,8 +165,6 @@ protected:
     // Table "DscData", key "DscdID"; the descriptor column (read-only, of
     // the grid's classes) and the value column linked to it.
     void DoInitDBInfo() override;
-    // The value column's text of the cell under the mouse becomes the hint.
-    void DoOverCellChanged() override;
     void SetCompareCol(TvqeCompareColumn* Value) { FCompareCol = Value; }
     void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
     void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
@@ -152,10 +177,6 @@ private:
     // The names of the items of each multi row in place of their ids.
     void ShowMultiNames();
 
-    TvqeDescriptorCol* FDescriptorCol = nullptr;
-    TvqeDscValueCol* FValueCol = nullptr;
-    TvqeCompareColumn* FCompareCol = nullptr;
-    std::unique_ptr<TvqeDescriptorsList> FDscList;
     std::unique_ptr<TvqeDscDataWriter> FWriter;
     Integer FDscGroup = 0;
     Int64 FRecordID = 0;
