@@ -40,6 +40,10 @@ std::string TvqeFilterValueCol::RowEditClass(Integer Row) const {
     return filter->EditClass();
 }
 
+TCustomSQLFilter* TvqeFiltersCol::AsSQLFilter() const {
+    return Grid() != nullptr ? RowFilter(Grid()->CurRow()) : nullptr;
+}
+
 TprmColDataType TvqeFilterValueCol::ColDataType(Integer Row) const {
     const std::string editClass = RowEditClass(Row);
     if (editClass == "TprmCheckBox") return cdtBoolean;
@@ -76,7 +80,7 @@ TvqeFiltersGrid::TvqeFiltersGrid() {
 }
 
 void TvqeFiltersGrid::CreateColumns() {
-    TvqGrid::CreateColumns();
+    TvqeGrid::CreateColumns();
     // After the grid's own set-up, which gives it both bars.
     SetScrollBars(ssNone);
     SetShowIndicator(false);

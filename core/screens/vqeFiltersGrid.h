@@ -24,6 +24,8 @@ public:
     void CreateFilters(const TprmIntegerList& vIDList);
     // The row's filter; nullptr when none is chosen.
     TCustomSQLFilter* RowFilter(Integer vRow) const;
+    // The current row's filter; nullptr when none is chosen.
+    TCustomSQLFilter* AsSQLFilter() const;
 
 protected:
     void DoCreateRunTimeItems() override;
@@ -60,7 +62,7 @@ protected:
 };
 
 // Flat (sknNone), without scroll bars or row indicator, its caption shown.
-class TvqeFiltersGrid : public TvqGrid {
+class TvqeFiltersGrid : public TvqeGrid {
 public:
     TvqeFiltersGrid();
     std::string ClassName() const override { return "TvqeFiltersGrid"; }

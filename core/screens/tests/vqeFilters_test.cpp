@@ -326,6 +326,7 @@ TEST_F(TvqeFiltersGridTest, EachRowEditsWithItsFiltersEditor) {
     SetRow(*Grid, 3, 3, "", "", 0);       // JurLocked
     Grid->SetActiveRow(4);                // no filter
     auto* list = dynamic_cast<TvqeDscListEdit*>(open(0));
+    EXPECT_EQ(Grid->FiltersCol()->AsSQLFilter()->Name(), "Dsc.2.90");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Descriptor, 2);
     EXPECT_EQ(list->GetData(), 10);
