@@ -86,6 +86,52 @@ TkvcSQLTransaction* TvqeReport::Transaction() {
     return session != nullptr && session->Connected() ? session->Transaction() : nullptr;
 }
 
+TvqlFilterDataList& TvqeReport::Filters() {
+    if (!FFilters) FFilters = std::make_unique<TvqlFilterDataList>();
+    return *FFilters;
+}
+
+const TvqlDSCDataList& TvqeReport::DscFilters() {
+    if (!FDscFilters) FDscFilters = std::make_unique<TvqlDSCDataList>();
+    return *FDscFilters;
+}
+
+void TvqeReport::FixupParams() {
+    TvqReport::FixupParams();
+    auto filters = std::make_unique<TvqlFilterDataList>();
+    if (Params() != nullptr) {
+        // Malformed object text raises the reader's error: the report does not run unfiltered.
+        const std::string rows = prmClasses::ParamAsString(Params()->ItemOfName("Filters"));
+        if (!rows.empty()) filters->SetAsString(rows);
+        Params()->GetParam("FilterData")->SetAsObject(filters.get());
+    }
+    FFilters = std::move(filters);
+    InitDscFilters();
+}
+
+void TvqeReport::InitDscFilters() {
+    auto criteria = std::make_unique<TvqlDSCDataList>();
+    const std::string descriptors =
+        Params() != nullptr ? prmClasses::ParamAsString(Params()->ItemOfName("Descriptors")) : std::string();
+    if (!descriptors.empty()) criteria->SetAsString(descriptors);
+    const std::unique_ptr<TvqlDSCDataList> rows = Filters().CreateDscList();
+    for (Integer i = 0; i < rows->Count(); ++i) {
+        const TvqlDataItem& item = *rows->Items(i);
+        (void)criteria->Add(item.ID(), item.Value(), item.ValueData(), item.Compare(), item.Tag());
+    }
+    FDscFilters = std::move(criteria);
+    if (FDscFilters->Count() > 0) DoInitDscFilters(DscList(), *FDscFilters);
+}
+
+std::string TvqeReport::EnumDscIDs(const TvqlDSCDataList& vDscFilters, const std::vector<std::string>& vDscGuids,
+                                   Integer vFilterID, bool vUseNumber, const std::string& vDscdGuid) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr)
+        throw Exception("Cannot apply the descriptor criteria of \"" + ClassName() + "\": not connected");
+    TvqeDescriptorsList& list = DscList();
+    return vDscFilters.EnumIDs(*transaction, list, list.EnumClasses(vDscGuids), vFilterID, vUseNumber, vDscdGuid);
+}
+
 void TvqeReport::DoGatherReportParams() {
     TvqReport::DoGatherReportParams();
     SetParam("User", prmUser);

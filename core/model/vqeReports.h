@@ -5,6 +5,7 @@
 // cell, and the store of designs in the firm database's "Reports" table.
 
 #include "core/model/vqeClasses.h"
+#include "core/screens/vqeFilters.h"
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
@@ -86,6 +87,21 @@ public:
 
     // The firm's descriptors, read on Transaction on first use (empty without one).
     TvqeDescriptorsList& DscList();
+
+    // The user's filter rows: the object text of the parameter "Filters",
+    // read by FixupParams and published as the parameter "FilterData".
+    TvqlFilterDataList& Filters();
+    // The descriptor criteria of the last FixupParams: the rows of the
+    // parameter "Descriptors", then those of the descriptor filters of Filters
+    // (Tag = their FilterID).
+    const TvqlDSCDataList& DscFilters();
+    // The ids of the records of the classes vDscGuids meeting the criteria of
+    // vDscFilters tagged vFilterID (every criterion for 0), searched in the
+    // DscData rows of vDscdGuid (of any class when empty), as EnumIDs gives
+    // them: "" when no criterion applies, "{-1}" when nothing matches.
+    // Raises when the report has no transaction.
+    std::string EnumDscIDs(const TvqlDSCDataList& vDscFilters, const std::vector<std::string>& vDscGuids,
+                           Integer vFilterID, bool vUseNumber, const std::string& vDscdGuid);
     // One layout in group vGroup per descriptor whose DscGuids holds vKind:
     // named DscField(id, kind), titled by the descriptor, Number = id,
     // Tag = vBase + id (0 when vBase is 0), Guid = vKind, its class by the
@@ -129,6 +145,15 @@ public:
     std::unique_ptr<class TPicture> CreateOIDImage(const std::string& vKey, const std::string& vName = {});
 
 protected:
+    // The base fix-up, then Filters from "Filters" (published as
+    // "FilterData"), the criteria of "Descriptors", and InitDscFilters.
+    void FixupParams() override;
+    // Makes the criteria afresh (the rows of "Descriptors", then the
+    // descriptor rows of Filters) and, when there is one, runs DoInitDscFilters.
+    void InitDscFilters();
+    // Where a report turns the criteria into its record keys (EnumDscIDs);
+    // runs only when there are criteria. Nothing here.
+    virtual void DoInitDscFilters(TvqeDescriptorsList& /*vDscList*/, const TvqlDSCDataList& /*vDscFilters*/) {}
     void DoGatherReportParams() override;
     // The base start, then the caches cleared, InitCache and the caches of DoGetCacheItems.
     void Start() override;
@@ -154,6 +179,8 @@ private:
     std::vector<Int64> FIDList;
     TvqeCacheItems FCacheLoaded;
     std::unique_ptr<TvqeDescriptorsList> FDscList;
+    std::unique_ptr<TvqlFilterDataList> FFilters;
+    std::unique_ptr<TvqlDSCDataList> FDscFilters;
     std::string FDescDataGuid;
     std::unique_ptr<TUserItem> FUser;
     std::string FUserCatName;

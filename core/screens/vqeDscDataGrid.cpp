@@ -1,11 +1,20 @@
 #include "core/screens/vqeDscDataGrid.h"
 
+#include "core/session/vqeSessions.h"
+
+#include "framework/objects/prmClassesParams.h"
+
 #include "framework/objects/prmClassesLists.h"
 
 #include "base/commons/kvFields.h"
 
 #include "platform/rtl/rtlFormat.h"
 #include "platform/toolkit/tkGraphics.h"
+
+#include <QToolTip>
+
+#include <algorithm>
+#include <map>
 
 // --- columns ------------------------------------------------------------------------------
 
@@ -15,7 +24,7 @@ TvqeDescriptorCol::TvqeDescriptorCol() {
 }
 
 Integer TvqeDescriptorCol::DscType(Integer vID) const {
-    auto* grid = dynamic_cast<TvqeDscDataGrid*>(Grid());
+    auto* grid = dynamic_cast<TvqeBaseDescriptorsGrid*>(Grid());
     if (grid == nullptr) return -1;
     return grid->DscList().DscType(vID);
 }
@@ -26,24 +35,131 @@ Integer TvqeDescriptorCol::RowDscType(Integer vRow) const {
     return DscType(cell->GetAsData());
 }
 
+Integer TvqeDescriptorCol::CurrDscType() const {
+    const TprmGridCell* cell = ActiveCell();
+    if (cell == nullptr && Grid() != nullptr) cell = GetCells(Grid()->CurRow());
+    return cell != nullptr ? RowDscType(cell->Row()) : -1;
+}
+
+void TvqeDescriptorCol::IncludeDscGuids(const std::vector<std::string>& vGuids) {
+    FDscGuids.insert(FDscGuids.end(), vGuids.begin(), vGuids.end());
+}
+
+TprmTypedEditClass TvqeDescriptorCol::DoGetEditClass(Integer /*Row*/) {
+    return [guids = FDscGuids]() -> std::unique_ptr<TWinControl> {
+        auto edit = std::make_unique<TvqeDescriptorsEdit>();
+        edit->IncludeDscGuids(guids);
+        return edit;
+    };
+}
+
 TprmColDataType TvqeDscValueCol::ColDataType(Integer Row) const {
-    const auto* grid = dynamic_cast<const TvqeDscDataGrid*>(Grid());
+    const auto* grid = dynamic_cast<const TvqeBaseDescriptorsGrid*>(Grid());
     return grid == nullptr ? cdtNone : grid->RowDataType(Row);
+}
+
+TprmTypedEditClass TvqeDscValueCol::DoGetEditClass(Integer Row) {
+    const auto* grid = dynamic_cast<const TvqeBaseDescriptorsGrid*>(Grid());
+    const TvqeDscItem* dsc = grid != nullptr ? grid->RowDscItem(Row) : nullptr;
+    if (dsc == nullptr) return nullptr;
+    if (TprmTypedEditClass editClass = vqeDscEdits::FindEditClass(dsc->DscTypeEditClass())) return editClass;
+    return TprmTypedColumn::DoGetEditClass(Row);
+}
+
+void TvqeDscValueCol::DoTypedEditCreated(TWinControl* Edit, Integer Row) {
+    TprmTypedColumn::DoTypedEditCreated(Edit, Row);
+    const auto* grid = dynamic_cast<const TvqeBaseDescriptorsGrid*>(Grid());
+    const TvqeDscItem* dsc = grid != nullptr ? grid->RowDscItem(Row) : nullptr;
+    if (dsc == nullptr) return;
+    const auto* cell = dynamic_cast<const TprmTypedCell*>(GetCells(Row));
+    const std::string text = cell != nullptr ? cell->GetAsString() : std::string();
+    const std::string data = cell != nullptr ? cell->DataString() : std::string();
+    if (vqeDscEdits::PresetListEdit(Edit, dsc->DscID, text, data)) return;
+    if (auto* element = dynamic_cast<TvqeElementsEdit*>(Edit)) {
+        element->ParentID = dsc->ElmParent;
+    } else if (auto* plain = dynamic_cast<TprmEdit*>(Edit); plain != nullptr && plain->ClassName() == "TprmEdit") {
+        plain->SetUseMemo(true);
+        plain->SetMultiLine(true);
+    }
+}
+
+TprmTypedEditClass TvqeDscListMultiCol::DoGetCustomEditClass(Integer /*Row*/) {
+    return [] { return std::make_unique<TvqeDscListMultiEdit>(); };
+}
+
+void TvqeDscListMultiCol::DoTypedEditCreated(TWinControl* Edit, Integer Row) {
+    TprmTypedColumn::DoTypedEditCreated(Edit, Row);
+    const auto* cell = dynamic_cast<const TprmTypedCell*>(GetCells(Row));
+    (void)vqeDscEdits::PresetListEdit(Edit, FTag, cell != nullptr ? cell->GetAsString() : std::string(),
+                                      cell != nullptr ? cell->DataString() : std::string());
 }
 
 // --- the grid -----------------------------------------------------------------------------
 
-TvqeDscDataGrid::TvqeDscDataGrid() = default;
+TvqeDscDataGrid::TvqeDscDataGrid() {
+    SetSkinStyle(sknNone);
+    SetShowFooter(false);
+    SetFullWidth(true);
+    SetSolid(true);
+}
 TvqeDscDataGrid::~TvqeDscDataGrid() = default;
 
-void TvqeDscDataGrid::InitDBInfo() {
+void TvqeDscDataGrid::DoInitDBInfo() {
+    TvqeDBGrid::DoInitDBInfo();
     SetTableName("DscData");
     SetIDFld("DscdID");
     FDescriptorCol = TprmCustomColumn::AutoCreate<TvqeDescriptorCol>(this, "DescriptorCol", "الواصف", 140, "");
     FValueCol = TprmCustomColumn::AutoCreate<TvqeDscValueCol>(this, "ValueCol", "القيمة", 320, "");
+    FValueCol->SetDescriptorCol(FDescriptorCol);
+    FDescriptorCol->IncludeDscGuids(DscGuids());
 }
 
-const TvqeDescriptorsList& TvqeDscDataGrid::DscList() {
+void TvqeBaseDescriptorsGrid::DoOverCellChanged() {
+    TvqeDBGrid::DoOverCellChanged();
+    QToolTip::hideText();
+    const TprmGridCell* cell = OverCell();
+    SetHint(cell != nullptr && FValueCol != nullptr && cell->CellCol() == FValueCol ? cell->DisplayText()
+                                                                                    : std::string());
+}
+
+void TvqeDscDataGrid::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
+    if (!Params || Name().empty()) return;
+    const std::string text = VQLString();
+    Params->AddValue(Name(), TValue::From(text));
+    Params->AddValue(Name() + "_Text", TValue::From(text));
+    Params->AddValue(Name() + "_Caption", TValue::From(LabelText()));
+}
+
+void TvqeDscDataGrid::UseElmDscGroup(Integer vParent) {
+    TvqeSession* session = vqeSession();
+    if (session == nullptr || FDescriptorCol == nullptr) return;
+    const Integer group = session->LookupElmDscGroup(vParent);
+    if (group == 0) return;
+    const TKeyArray items = session->EnumDscGroupItems(group);
+    const prmGrids::TUpdateScope update(*this);
+    SetOverCell(nullptr); // it may go with its row
+    // The grid is solid: the rows go through its columns, not the user's delete.
+    for (Integer row = RowCount() - 1; row >= 0; --row) {
+        const auto* cell = dynamic_cast<const TprmTypedCell*>(FDescriptorCol->GetCells(row));
+        const Integer descriptor = cell != nullptr ? cell->GetAsData() : 0;
+        if (!TKeyArrayHelper::IsExists(items, descriptor)) Columns()->DeleteRow(row);
+    }
+}
+
+bool TvqeDscDataGrid::ActiveRowIsEmpty() const {
+    const Integer row = ActiveRow();
+    const std::vector<TvqeDscValueRow> rows = ValueRows();
+    if (row < 0 || row >= static_cast<Integer>(rows.size())) return true;
+    return rows[static_cast<size_t>(row)].Descriptor == 0 || rows[static_cast<size_t>(row)].Text.empty();
+}
+
+void TvqeDscDataGrid::ClearData() {
+    TvqeDBGrid::ClearData();
+    if (Transaction() == nullptr) return;
+    ReadGrid(-1, prmClasses::MakeParams());
+}
+
+const TvqeDescriptorsList& TvqeBaseDescriptorsGrid::DscList() {
     if (!FDscList) {
         FDscList = std::make_unique<TvqeDescriptorsList>();
         if (TkvcSQLTransaction* transaction = Transaction()) FDscList->ReLoad(*transaction);
@@ -63,7 +179,7 @@ TvqeDscDataWriter& TvqeDscDataGrid::Writer() {
     return *FWriter;
 }
 
-const TvqeDscItem* TvqeDscDataGrid::RowDscItem(Integer vRow) const {
+const TvqeDscItem* TvqeBaseDescriptorsGrid::RowDscItem(Integer vRow) const {
     if (!FDscList || FDescriptorCol == nullptr) return nullptr;
     const auto* cell = dynamic_cast<const TprmTypedCell*>(FDescriptorCol->GetCells(vRow));
     if (cell == nullptr || cell->DataString().empty()) return nullptr;
@@ -76,14 +192,15 @@ TprmColDataType TvqeDscDataGrid::RowDataType(Integer vRow) const {
     return type == nullptr ? cdtNone : type->ColDataType();
 }
 
-bool TvqeDscDataGrid::HasDscNotEmpty() const {
+bool TvqeBaseDescriptorsGrid::HasDscNotEmpty() const {
     for (Integer row = 0; row < RowCount(); ++row)
         if (const TvqeDscItem* dsc = RowDscItem(row); dsc != nullptr && dsc->DscNotEmpty) return true;
     return false;
 }
 
-std::vector<TvqeDscValueRow> TvqeDscDataGrid::ValueRows() const {
+std::vector<TvqeDscValueRow> TvqeBaseDescriptorsGrid::ValueRows() const {
     std::vector<TvqeDscValueRow> rows;
+    if (FDescriptorCol == nullptr || FValueCol == nullptr) return rows;
     for (Integer row = 0; row < RowCount(); ++row) {
         const auto* dsc = dynamic_cast<const TprmTypedCell*>(FDescriptorCol->GetCells(row));
         const auto* value = dynamic_cast<const TprmTypedCell*>(FValueCol->GetCells(row));
@@ -99,19 +216,25 @@ std::vector<TvqeDscValueRow> TvqeDscDataGrid::ValueRows() const {
     return rows;
 }
 
-std::unique_ptr<TvqlDSCDataList> TvqeDscDataGrid::CreateVQLDscDataList() const {
+std::unique_ptr<TvqlDSCDataList> TvqeBaseDescriptorsGrid::CreateVQLDscDataList() const {
     auto list = std::make_unique<TvqlDSCDataList>();
-    for (const TvqeDscValueRow& row : ValueRows()) list->Add(row.Descriptor, row.Text, row.Data);
+    const std::vector<TvqeDscValueRow> rows = ValueRows();
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const TprmGridCell* compare =
+            FCompareCol != nullptr ? FCompareCol->GetCells(static_cast<Integer>(row)) : nullptr;
+        list->Add(rows[row].Descriptor, rows[row].Text, rows[row].Data, compare != nullptr ? compare->GetAsData() : 0);
+    }
     return list;
 }
 
-std::string TvqeDscDataGrid::VQLString() const {
+std::string TvqeBaseDescriptorsGrid::VQLString() const {
     return CreateVQLDscDataList()->GetAsString();
 }
 
-void TvqeDscDataGrid::SetVQLString(const std::string& Value) {
+void TvqeBaseDescriptorsGrid::SetVQLString(const std::string& Value) {
     TvqlDSCDataList list;
     list.SetAsString(Value);
+    if (FDescriptorCol == nullptr || FValueCol == nullptr) return;
     const prmGrids::TUpdateScope update(*this);
     Clear();
     const TvqeDescriptorsList& dscs = DscList();
@@ -122,10 +245,12 @@ void TvqeDscDataGrid::SetVQLString(const std::string& Value) {
         if (dsc == nullptr) continue;
         FDescriptorCol->SetDataStringInfo(std::to_string(item.ID()), dsc->DscName);
         FValueCol->SetDataStringInfo(item.ValueData(), item.Value());
+        if (FCompareCol != nullptr) FCompareCol->SetAsData(item.Compare());
     }
 }
 
-void TvqeDscDataGrid::LoadDefaults() {
+void TvqeBaseDescriptorsGrid::LoadDefaults() {
+    if (FValueCol == nullptr) return;
     for (Integer row = 0; row < RowCount(); ++row) {
         const TvqeDscItem* dsc = RowDscItem(row);
         if (dsc == nullptr) continue;
@@ -163,7 +288,37 @@ void TvqeDscDataGrid::DoReadDescriptors(Int64 vID, const std::shared_ptr<IMiscPa
         FValueCol->SetDataStringInfo(kvFields::ReadAsString(command->Fields()->Items(2)),
                                      kvFields::ReadAsString(command->Fields()->Items(3)));
     }
+    ShowMultiNames();
     if (TprmDBForm* form = ParentDBForm(); form != nullptr && form->DBState() == dbsNew) LoadDefaults();
+}
+
+void TvqeDscDataGrid::ShowMultiNames() {
+    // The view shows a multi value as its ids; the row shows the items' names
+    // as the multi-list editor does.
+    std::vector<Integer> rows;
+    TprmIntegerList ids;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        const TvqeDscItem* dsc = RowDscItem(row);
+        const auto* cell = dynamic_cast<const TprmTypedCell*>(FValueCol->GetCells(row));
+        if (dsc == nullptr || dsc->DscType != 200 || cell == nullptr || cell->DataString().empty()) continue;
+        rows.push_back(row);
+        ids.Add(prmClasses::TextToIntArray(cell->DataString()));
+    }
+    if (rows.empty() || ids.Count() == 0) return;
+    std::map<Integer, std::string> names;
+    std::unique_ptr<TkvcSQLCommand> command = Transaction()->CreateCommand(
+        "select \"DclID\", \"DclName\" from \"DscLists\" where \"DclID\" = any(cast(?IDs as integer[]))");
+    kvFields::WriteAsString(command->Param("IDs"), ids.GetAsStringArray());
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+        names[kvFields::ReadAsInteger(command->Fields()->Items(0))] = kvFields::ReadAsString(command->Fields()->Items(1));
+    for (const Integer row : rows) {
+        auto* cell = dynamic_cast<TprmTypedCell*>(FValueCol->GetCells(row));
+        std::vector<vqeDBCtrls::TSelectedItem> items;
+        for (const Integer id : prmClasses::TextToIntArray(cell->DataString()))
+            if (const auto found = names.find(id); found != names.end()) items.push_back({id, found->second});
+        SetActiveRow(row);
+        FValueCol->SetAsString(vqeDBCtrls::MultiEditText(items));
+    }
 }
 
 void TvqeDscDataGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {

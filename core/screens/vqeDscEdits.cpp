@@ -2,6 +2,14 @@
 
 #include "core/screens/vqeDscData.h"
 
+#include "framework/controls/prmCtrlsButtons.h"
+#include "framework/controls/prmCtrlsDate.h"
+#include "framework/controls/prmCtrlsTime.h"
+#include "framework/controls/prmCtrlsToggles.h"
+#include "framework/objects/prmClassesLists.h"
+
+#include "platform/rtl/rtlFormat.h"
+
 TvqeDescriptorsEdit::TvqeDescriptorsEdit() {
     SetTableName("Descriptors");
     KeyField = "DscID";
@@ -49,3 +57,52 @@ TvqeSelectDataInfo TvqeDscListMultiEdit::DoGetSelectInfo() {
     info.Filter = prmSQL::FormatSQL("\"DclDescriptor\" = %d", {Descriptor});
     return info;
 }
+
+namespace vqeDscEdits {
+
+TprmTypedEditClass FindEditClass(const std::string& vClassName) {
+    if (vClassName.empty()) return nullptr;
+    return TClassRegistry<TWinControl>::Instance().Find(vClassName);
+}
+
+bool PresetListEdit(TWinControl* vEdit, Integer vDescriptor, const std::string& vText, const std::string& vData) {
+    if (auto* list = dynamic_cast<TvqeDscListEdit*>(vEdit)) {
+        list->Descriptor = vDescriptor;
+        list->SetInfo(vText, rtl::StrToInt64Def(vData, 0));
+        return true;
+    }
+    if (auto* multi = dynamic_cast<TvqeDscListMultiEdit*>(vEdit)) {
+        multi->Descriptor = vDescriptor;
+        multi->IDList().Clear();
+        for (const Integer id : prmClasses::TextToIntArray(vData)) multi->IDList().Add(id);
+        multi->SetText(vText);
+        return true;
+    }
+    return false;
+}
+
+} // namespace vqeDscEdits
+
+namespace {
+
+// The editors of the core's descriptor types and record filters.
+struct TEditClassesRegistrar {
+    TEditClassesRegistrar() {
+        using vqeDscEdits::RegisterEditClass;
+        RegisterEditClass<TprmEdit>("TprmEdit");
+        RegisterEditClass<TprmCheckBox>("TprmCheckBox");
+        RegisterEditClass<TprmNumberEdit>("TprmNumberEdit");
+        RegisterEditClass<TprmDateEdit>("TprmDateEdit");
+        RegisterEditClass<TprmTimeEdit>("TprmTimeEdit");
+        RegisterEditClass<TvqeDscListEdit>("TvqeDscListEdit");
+        RegisterEditClass<TvqeDscListMultiEdit>("TvqeDscListMultiEdit");
+        RegisterEditClass<TvqeElementsEdit>("TvqeElementsEdit");
+        RegisterEditClass<TvqeMunimentsEdit>("TvqeMunimentsEdit");
+        RegisterEditClass<TvqeMunGroupsEdit>("TvqeMunGroupsEdit");
+        RegisterEditClass<TvqeChildUsersEdit>("TvqeChildUsersEdit");
+        RegisterEditClass<TvqeLockFilterBox>("TvqeLockFilterBox");
+        RegisterEditClass<TvqeDepartmentsEdit>("TvqeDepartmentsEdit");
+    }
+} editClassesRegistrar;
+
+} // namespace

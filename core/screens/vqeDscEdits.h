@@ -6,6 +6,8 @@
 
 #include "core/screens/vqeDBCtrls.h"
 
+#include "framework/grids/prmTypedColumns.h"
+
 #include <string>
 #include <vector>
 
@@ -52,3 +54,20 @@ public:
 protected:
     TvqeSelectDataInfo DoGetSelectInfo() override;
 };
+
+namespace vqeDscEdits {
+
+// The editors that descriptor types and filters name by class name
+// ("TprmEdit", "TvqeDscListEdit" ...): the core registers its own, a module
+// the element look-ups of its types. A taken name raises EInvalidOperation.
+template <std::derived_from<TWinControl> T> void RegisterEditClass(const std::string& vClassName) {
+    TClassRegistry<TWinControl>::Instance().template Register<T>(vClassName);
+}
+// The maker of that editor; empty for a name that is no registered control class.
+TprmTypedEditClass FindEditClass(const std::string& vClassName);
+// A list editor of the values of vDescriptor: a single one shows vText with
+// the id vData, a multiple one the ids of the array text vData. Answers
+// whether vEdit is one of them.
+bool PresetListEdit(TWinControl* vEdit, Integer vDescriptor, const std::string& vText, const std::string& vData);
+
+} // namespace vqeDscEdits

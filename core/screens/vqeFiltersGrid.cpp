@@ -1,5 +1,7 @@
 #include "core/screens/vqeFiltersGrid.h"
 
+#include "core/screens/vqeDscEdits.h"
+
 #include "framework/controls/prmCtrlsList.h"
 
 // --- columns ------------------------------------------------------------------------------
@@ -25,13 +27,40 @@ TCustomSQLFilter* TvqeFiltersCol::RowFilter(Integer vRow) const {
     return index >= 0 && index < FFilters->Count() ? FFilters->Items(index) : nullptr;
 }
 
-TprmColDataType TvqeFilterValueCol::ColDataType(Integer Row) const {
+const TCustomSQLFilter* TvqeFilterValueCol::RowFilter(Integer Row) const {
     const auto* grid = dynamic_cast<const TvqeFiltersGrid*>(Grid());
-    const TCustomSQLFilter* filter = grid != nullptr ? grid->FiltersCol()->RowFilter(Row) : nullptr;
-    if (filter == nullptr) return cdtText;
-    if (filter->EditClass() == "TprmCheckBox") return cdtBoolean;
-    if (filter->EditClass() == "TprmDateEdit") return cdtDate;
+    return grid != nullptr ? grid->FiltersCol()->RowFilter(Row) : nullptr;
+}
+
+std::string TvqeFilterValueCol::RowEditClass(Integer Row) const {
+    const TCustomSQLFilter* filter = RowFilter(Row);
+    if (filter == nullptr) return {};
+    if (const auto* dsc = dynamic_cast<const TvqeCustomDscFilter*>(filter); dsc != nullptr && !dsc->DscEditClass().empty())
+        return dsc->DscEditClass();
+    return filter->EditClass();
+}
+
+TCustomSQLFilter* TvqeFiltersCol::AsSQLFilter() const {
+    return Grid() != nullptr ? RowFilter(Grid()->CurRow()) : nullptr;
+}
+
+TprmColDataType TvqeFilterValueCol::ColDataType(Integer Row) const {
+    const std::string editClass = RowEditClass(Row);
+    if (editClass == "TprmCheckBox") return cdtBoolean;
+    if (editClass == "TprmDateEdit") return cdtDate;
     return cdtText;
+}
+
+TprmTypedEditClass TvqeFilterValueCol::DoGetEditClass(Integer Row) {
+    return vqeDscEdits::FindEditClass(RowEditClass(Row));
+}
+
+void TvqeFilterValueCol::DoTypedEditCreated(TWinControl* Edit, Integer Row) {
+    TprmTypedColumn::DoTypedEditCreated(Edit, Row);
+    const TCustomSQLFilter* filter = RowFilter(Row);
+    const auto* cell = dynamic_cast<const TprmTypedCell*>(GetCells(Row));
+    if (filter == nullptr || cell == nullptr) return;
+    (void)vqeDscEdits::PresetListEdit(Edit, filter->ID(), cell->GetAsString(), cell->DataString());
 }
 
 void TvqeCompareColumn::DoCreateRunTimeItems() {
@@ -45,8 +74,15 @@ void TvqeCompareColumn::DoCreateRunTimeItems() {
 
 // --- the grid -----------------------------------------------------------------------------
 
+TvqeFiltersGrid::TvqeFiltersGrid() {
+    SetSkinStyle(sknNone);
+    SetShowCaption(true);
+}
+
 void TvqeFiltersGrid::CreateColumns() {
-    TvqGrid::CreateColumns();
+    TvqeGrid::CreateColumns();
+    // After the grid's own set-up, which gives it both bars.
+    SetScrollBars(ssNone);
     SetShowIndicator(false);
     FFiltersCol = TprmCustomColumn::AutoCreate<TvqeFiltersCol>(this, "FilterCol", "تصفيه", 120, "");
     FValueCol = TprmCustomColumn::AutoCreate<TvqeFilterValueCol>(this, "ValueCol", "القيمه", 260, "");
@@ -113,4 +149,19 @@ void TvqeFiltersGrid::SetVQLString(const std::string& Value) {
         FValueCol->SetDataStringInfo(data, item->Text());
         FCompareCol->SetAsData(item->Compare());
     }
+}
+
+// --- the filter pick list -------------------------------------------------------------------
+
+void TvqeCustomFiltersEdit::DoCreateRuntimeItems() {
+    TvqeListEdit::DoCreateRuntimeItems();
+    Items()->Clear();
+    TCustomSQLFilters* filters = Filters();
+    if (filters == nullptr) return;
+    Lock();
+    for (Integer i = 0; i < filters->Count(); ++i) {
+        TCustomSQLFilter* filter = filters->Items(i);
+        Items()->Add(filter->Caption(), filter->Name(), i, filter);
+    }
+    UnLock();
 }

@@ -6,6 +6,7 @@
 
 #include "core/screens/vqeFilters.h"
 
+#include "core/screens/vqeDBCtrls.h"
 #include "core/users/vqCtrls.h"
 
 #include "framework/grids/prmTypedColumns.h"
@@ -23,6 +24,8 @@ public:
     void CreateFilters(const TprmIntegerList& vIDList);
     // The row's filter; nullptr when none is chosen.
     TCustomSQLFilter* RowFilter(Integer vRow) const;
+    // The current row's filter; nullptr when none is chosen.
+    TCustomSQLFilter* AsSQLFilter() const;
 
 protected:
     void DoCreateRunTimeItems() override;
@@ -31,11 +34,22 @@ private:
     std::unique_ptr<TCustomSQLFilters> FFilters;
 };
 
-// The value: its kind follows the row filter's editor class.
+// The value: its kind and its editor follow the row filter's editor class
+// (a descriptor filter's: its type's); a list editor gets the filter's
+// descriptor and the cell's ids.
 class TvqeFilterValueCol : public TprmTypedColumn {
 public:
     std::string ClassName() const override { return "TvqeFilterValueCol"; }
     TprmColDataType ColDataType(Integer Row) const override;
+    // The editor class the row's filter names; "" without one.
+    std::string RowEditClass(Integer Row) const;
+
+protected:
+    TprmTypedEditClass DoGetEditClass(Integer Row) override;
+    void DoTypedEditCreated(TWinControl* Edit, Integer Row) override;
+
+private:
+    const TCustomSQLFilter* RowFilter(Integer Row) const;
 };
 
 // The comparison codes 0 to 5.
@@ -47,8 +61,10 @@ protected:
     void DoCreateRunTimeItems() override;
 };
 
-class TvqeFiltersGrid : public TvqGrid {
+// Flat (sknNone), without scroll bars or row indicator, its caption shown.
+class TvqeFiltersGrid : public TvqeGrid {
 public:
+    TvqeFiltersGrid();
     std::string ClassName() const override { return "TvqeFiltersGrid"; }
     TvqeFiltersCol* FiltersCol() const { return FFiltersCol; }
     TvqeFilterValueCol* ValueCol() const { return FValueCol; }
@@ -69,4 +85,22 @@ private:
     TvqeFiltersCol* FFiltersCol = nullptr;
     TvqeFilterValueCol* FValueCol = nullptr;
     TvqeCompareColumn* FCompareCol = nullptr;
+};
+
+// A pick list of filters: caption Caption, name Name, tag the index and
+// object the filter, in list order. Filters are DoGetFilters's: the edit's
+// own list here, which descendants fill or replace.
+class TvqeCustomFiltersEdit : public TvqeListEdit {
+public:
+    std::string ClassName() const override { return "TvqeCustomFiltersEdit"; }
+    TCustomSQLFilters* Filters() { return DoGetFilters(); }
+    void SetFilterList(std::unique_ptr<TCustomSQLFilters> Value) { FFilters = std::move(Value); }
+
+protected:
+    virtual TCustomSQLFilters* DoGetFilters() { return FFilters.get(); }
+    // The items cleared, then one per filter while the edit is locked.
+    void DoCreateRuntimeItems() override;
+
+private:
+    std::unique_ptr<TCustomSQLFilters> FFilters;
 };

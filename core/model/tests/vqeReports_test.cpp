@@ -105,6 +105,76 @@ private:
 };
 const TpmrReportTable JournalLinesTable("TrepJournalLines", &TpmrCustomReport::Table);
 
+// The descriptor filter of book elements a module offers (filter 3300).
+class TElmDscFilter : public TvqeCustomDscFilter {
+public:
+    std::string ClassName() const override { return "TElmDscFilter"; }
+
+protected:
+    void DoInitSQLFilterData(TSQLFilterData& Data) const override {
+        Data.Name = "ElmDsc";
+        Data.FilterID = 3300;
+    }
+    void DoEnumDscGuids(std::vector<std::string>& Guids) const override { Guids.push_back("Elements"); }
+};
+
+struct TElmDscFilterRegistrar {
+    TElmDscFilterRegistrar() { prmSQL::RegisterSQLFilters<TElmDscFilter>(); }
+} elmDscFilterRegistrar;
+
+// The book elements, restricted by the user's filter rows: the ids by the
+// "IDs" rows of "FilterData", the records by the descriptor rows of filter
+// 3300 turned into keys.
+class TrepElements : public TvqeDetailReport {
+public:
+    using TvqeDetailReport::TvqeDetailReport;
+    std::string ClassName() const override { return "TrepElements"; }
+    TkvcSQLTransaction* Transaction() override { return gTransaction; }
+    std::string prmDscElmFilter;
+    Integer CriteriaRuns = 0;
+    std::vector<std::string> Names;
+
+protected:
+    void DoInitDscFilters(TvqeDescriptorsList& vDscList, const TvqlDSCDataList& vDscFilters) override {
+        TvqeDetailReport::DoInitDscFilters(vDscList, vDscFilters);
+        ++CriteriaRuns;
+        prmDscElmFilter = EnumDscIDs(vDscFilters, {"Elements"}, 3300, false, "Elements");
+        Params()->GetParam("DscElmFilter")->SetAsString(prmDscElmFilter);
+    }
+    std::string DetailSQL() override {
+        TSQLGather gather("Elements");
+        gather.RegisterField(std::vector<TSQLName>{"ElmID", "ElmName"});
+        gather.FilterCustom(TSQLText::Trusted("\"ElmID\" > 2147483600"));
+        auto* filters = dynamic_cast<TCustomSQLFilters*>(prmClasses::ParamAsObject(Params()->ItemOfName("FilterData")));
+        if (filters != nullptr) filters->FilterSQL(gather, "ElmID", "IDs");
+        if (!prmDscElmFilter.empty())
+            gather.FilterCustom(TSQLText::Trusted("\"ElmID\" = any(cast(?DscElmFilter as integer[]))"));
+        gather.RegisterOrder(TSQLName("ElmID"));
+        return gather.MakeSelectSQL().str();
+    }
+    void BindDetailParams(TkvcSQLCommand& Command) override {
+        TvqeDetailReport::BindDetailParams(Command);
+        if (TkvcParam* param = Command.Param("DscElmFilter")) kvFields::WriteAsString(param, prmDscElmFilter);
+    }
+    void DoDetailRow(TkvrFetch& Fetch, TkvcSQLCommand& Command) override {
+        Fetch.ID = kvFields::ReadAsInt64(Command.Fields()->Items(0));
+        Names.push_back(kvFields::ReadAsString(Command.Fields()->Items(1)));
+    }
+};
+const TpmrReportTable ElementsReportTable("TrepElements", &TpmrCustomReport::Table);
+
+// A filter row as the filters grid writes it.
+std::unique_ptr<TCustomSQLFilter> FilterRow(const std::string& vClass, Integer vID, const std::string& vName,
+                                            const std::string& vText, const std::string& vData, Integer vCompare) {
+    std::unique_ptr<TCustomSQLFilter> row = prmSQL::SQLFilterClasses().CreateFilter(vClass);
+    row->SetID(vID);
+    row->SetName(vName);
+    row->SetText(vText);
+    row->SetDataString(vData);
+    row->SetCompare(vCompare);
+    return row;
+}
+
 std::string ReadFile(const std::filesystem::path& Path) {
     std::ifstream file(Path, std::ios::binary);
     std::ostringstream text;
@@ -479,6 +549,83 @@ TEST_F(vqeReportsTest, ACellsOwnKeyOpensTheCardBeforeTheRowsID) {
     layout->SetChain("");
     EXPECT_EQ(report->DefaultChainStep(layout, row, 9007199254740993).ID, 42) << "only a card takes the cell's key";
     row->SetJData(nullptr);
+}
+
+TEST_F(vqeReportsTest, ADescriptorFilterRowKeepsOnlyTheMatchingRecords) {
+    Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscCode\", \"DscType\", \"DscTypeName\", "
+        "\"DscSubTypeName\", \"DscIndex\", \"DscGuids\") values "
+        "(21, 'اللون', 'C', 100, 'List', '', 1, '{Elements}'), "
+        "(22, 'الوزن', 'W', 2, 'Number', '', 2, '{Elements}'), "
+        "(23, 'تاريخ الفحص', 'D', 3, 'Date', '', 3, '{Elements}')");
+    Run("insert into \"DscLists\" (\"DclID\", \"DclName\", \"DclDescriptor\", \"DclParent\", \"DclNumber\") "
+        "values (30, 'أحمر', 21, 0, 1), (31, 'قرمزي', 21, 30, 2), (32, 'أزرق', 21, 0, 3)");
+    Run("insert into \"Elements\" (\"ElmID\", \"ElmName\") values (2147483601, 'مادة حمراء'), "
+        "(2147483602, 'مادة زرقاء'), (2147483603, 'مادة بلا واصفات'), (2147483604, 'مادة قرمزية ثقيلة')");
+    Run("insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", \"DscdValue\") "
+        "values ('Elements', 2147483601, 0, 21, '31'), ('Elements', 2147483601, 1, 22, '7'), "
+        "('Elements', 2147483602, 0, 21, '32'), ('Elements', 2147483602, 1, 22, '12'), "
+        "('Elements', 2147483604, 0, 21, '31'), ('Elements', 2147483604, 1, 22, '20'), "
+        "('Elements', 2147483604, 2, 23, '2024-02-29'), "
+        "('Contacts', 2147483603, 0, 21, '30')");
+    const std::string red = "مادة حمراء", blue = "مادة زرقاء", none = "مادة بلا واصفات", heavy = "مادة قرمزية ثقيلة";
+    struct TRow {
+        const char* Class;
+        Integer ID;
+        const char* Name;
+        std::string Text, Data;
+        Integer Compare;
+    };
+    const struct {
+        const char* Name;
+        std::vector<TRow> Rows;
+        std::string Keys; // the report's key text
+        std::vector<std::string> Expected;
+    } cases[] = {
+        {"no rows", {}, "", {red, blue, none, heavy}},
+        {"a list item matches its subtree, in the elements' data only",
+         {{"TElmDscFilter", 21, "Dsc.21.3300", "أحمر", "30", 0}}, "{2147483601,2147483604}", {red, heavy}},
+        {"and a weight above 10", {{"TElmDscFilter", 21, "Dsc.21.3300", "أحمر", "30", 0},
+                                   {"TElmDscFilter", 22, "Dsc.22.3300", "10", "", 1}},
+         "{2147483604}", {heavy}},
+        {"outside the list item", {{"TElmDscFilter", 21, "Dsc.21.3300", "أحمر", "30", 5}}, "{2147483602}", {blue}},
+        {"a typed date, bound", {{"TElmDscFilter", 23, "Dsc.23.3300", "2024-02-29", "", 0}}, "{2147483604}", {heavy}},
+        {"nothing matches", {{"TElmDscFilter", 22, "Dsc.22.3300", "100", "", 1}}, "{-1}", {}},
+        {"an empty value is no criterion", {{"TElmDscFilter", 22, "Dsc.22.3300", "", "", 1}}, "", {red, blue, none, heavy}},
+        {"with an id range of the same rows", {{"TElmDscFilter", 21, "Dsc.21.3300", "أحمر", "30", 0},
+                                               {"TvqeIDsFilter", 0, "IDs", "2147483602-", "", 0}},
+         "{2147483601,2147483604}", {heavy}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TvqlFilterDataList rows;
+        for (const TRow& row : c.Rows) rows.Add(FilterRow(row.Class, row.ID, row.Name, row.Text, row.Data, row.Compare));
+        auto report = rtl::New<TrepElements>(prmClasses::MakeParams({"Filters"}, {TValue::From(rows.GetAsString())}));
+        EXPECT_EQ(report->CriteriaRuns, c.Rows.empty() ? 0 : 1);
+        EXPECT_EQ(report->prmDscElmFilter, c.Keys);
+        EXPECT_EQ(report->Params()->GetParam("DscElmFilter")->GetAsString(), c.Keys);
+        EXPECT_EQ(prmClasses::ParamAsObject(report->Params()->ItemOfName("FilterData")), &report->Filters());
+        EXPECT_EQ(report->Filters().Count(), static_cast<Integer>(c.Rows.size()));
+        report->Prepare();
+        report->Generate();
+        EXPECT_EQ(report->Names, c.Expected);
+    }
+
+    // Criteria of a descriptor value grid come as "Descriptors" (tag 0): they
+    // are criteria too, but not of filter 3300.
+    TvqlDSCDataList grid;
+    grid.Add(22, "10", "", 1);
+    auto report = rtl::New<TrepElements>(prmClasses::MakeParams({"Descriptors"}, {TValue::From(grid.GetAsString())}));
+    EXPECT_EQ(report->CriteriaRuns, 1);
+    EXPECT_EQ(report->DscFilters().Count(), 1);
+    EXPECT_EQ(report->prmDscElmFilter, "");
+
+    // A date that is no date stops the report instead of widening it.
+    TvqlFilterDataList bad;
+    bad.Add(FilterRow("TElmDscFilter", 23, "Dsc.23.3300", "2024-02-30'; drop table x; --", "", 0));
+    EXPECT_THROW(rtl::New<TrepElements>(prmClasses::MakeParams({"Filters"}, {TValue::From(bad.GetAsString())})),
+                 EConvertError);
+    EXPECT_EQ(Scalar(*Connection, "select count(*) from \"DscData\""), "8");
+
 }
 
 TEST(vqeReportsHelpers, TheRefIDOfARowIsItsReferencedRecordElseItsID) {

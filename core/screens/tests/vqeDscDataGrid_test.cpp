@@ -3,6 +3,7 @@
 #include "core/screens/vqeDscDataGrid.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
+#include "core/screens/tests/vqeScreensTesting.h"
 
 #include "framework/objects/prmClassesParams.h"
 
@@ -116,22 +117,203 @@ TEST_F(TvqeDscDataGridTest, ObjectTextRoundTrip) {
     EXPECT_EQ(other->ValueRows()[1].Text, "y");
 }
 
+// Opens the value editor of the row; nullptr when the row opens none.
+TWinControl* OpenValueEdit(TvqeDscDataGrid& vGrid, Integer vRow) {
+    vGrid.CloseEdit(false, gmNone);
+    vGrid.SetCurCell(vRow, vGrid.ValueCol()->VisibleIndex(), false, false);
+    if (!vGrid.OpenEdit(eaReturn, 0)) return nullptr;
+    return vGrid.ValueCol()->EditControl();
+}
+
+TEST_F(TvqeDscDataGridTest, EachRowEditsWithItsTypesEditor) {
+    Connection->Execute(
+        "insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscCode\", \"DscType\", \"DscTypeName\", "
+        "\"DscSubTypeName\", \"DscIndex\", \"DscGuids\") values "
+        "(5, 'الوسوم', 'T', 200, 'Multi', '', 4, '{Contacts}'), (6, 'الوزن', 'W', 2, 'Number', '', 5, '{Contacts}'), "
+        "(9, 'Unknown kind', 'U', 77, 'Gone', '', 6, '{Contacts}')");
+    Connection->Execute("insert into \"DscLists\" (\"DclID\", \"DclName\", \"DclDescriptor\", \"DclParent\", "
+                        "\"DclNumber\") values (20, 'ذهبي', 5, 0, 1), (21, 'فضي', 5, 0, 2)");
+    Connection->Execute("insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
+                        "\"DscdValue\") values ('Contacts', " +
+                        cContactText + ", 2, 5, '{20,21}')");
+    Grid->ReadGrid(cContact, prmClasses::MakeParams());
+    ASSERT_EQ(Grid->RowCount(), 6);
+    // The list row: its descriptor and the stored item.
+    auto* list = dynamic_cast<TvqeDscListEdit*>(OpenValueEdit(*Grid, 0));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Descriptor, 4);
+    EXPECT_EQ(list->GetData(), 10);
+    EXPECT_EQ(list->Text(), "أحمر");
+    // The phone row: a plain edit of several lines.
+    auto* plain = dynamic_cast<TprmEdit*>(OpenValueEdit(*Grid, 1));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->ClassName(), "TprmEdit");
+    EXPECT_TRUE(plain->UseMemo());
+    EXPECT_TRUE(plain->MultiLine());
+    EXPECT_EQ(OpenValueEdit(*Grid, 2), nullptr) << "a Boolean row toggles";
+    // The multi row: its descriptor and the stored items.
+    auto* multi = dynamic_cast<TvqeDscListMultiEdit*>(OpenValueEdit(*Grid, 3));
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(multi->Descriptor, 5);
+    EXPECT_EQ(multi->IDs(), "{20,21}");
+    EXPECT_NE(dynamic_cast<TprmNumberEdit*>(OpenValueEdit(*Grid, 4)), nullptr);
+    EXPECT_EQ(OpenValueEdit(*Grid, 5), nullptr) << "a type nobody registered opens nothing";
+    Grid->CloseEdit(false, gmNone);
+
+    // A multi-list column edits the items of the descriptor of its tag.
+    auto grid = rtl::New<TvqeGrid>();
+    auto* column = TprmCustomColumn::AutoCreate<TvqeDscListMultiCol>(grid.get(), "Tags", "الوسوم", 200, "");
+    column->SetTag(5);
+    grid->SetActiveRow(0);
+    column->SetDataStringInfo("{21}", "فضي");
+    grid->SetCurCell(0, 0, false, false);
+    ASSERT_TRUE(grid->OpenEdit(eaReturn, 0));
+    multi = dynamic_cast<TvqeDscListMultiEdit*>(column->EditControl());
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(multi->Descriptor, 5);
+    EXPECT_EQ(multi->IDs(), "{21}");
+    grid->CloseEdit(false, gmNone);
+}
+
+// A criteria grid: the values grid with a compare column.
+class TCriteriaGrid : public TContactsDscGrid {
+public:
+    std::string ClassName() const override { return "TCriteriaGrid"; }
+
+protected:
+    void DoInitDBInfo() override {
+        TContactsDscGrid::DoInitDBInfo();
+        SetCompareCol(TprmCustomColumn::AutoCreate<TvqeCompareColumn>(this, "CompareCol", "مقارنه", 100, ""));
+    }
+};
+
+TEST_F(TvqeDscDataGridTest, CriteriaKeepTheirCompareCodesAndReachTheReportAsParameters) {
+    EXPECT_EQ(Grid->SkinStyle(), sknNone);
+    EXPECT_FALSE(Grid->ShowFooter());
+    EXPECT_TRUE(Grid->Solid());
+    auto grid = rtl::New<TCriteriaGrid>();
+    grid->SetName("Descriptors");
+    grid->SetLabelText("الواصفات");
+    grid->ReadGrid(cContact, prmClasses::MakeParams());
+    ASSERT_NE(grid->CompareCol(), nullptr);
+    grid->SetActiveRow(1);
+    grid->CompareCol()->SetAsData(5);
+    const std::string text = grid->VQLString();
+    EXPECT_EQ(grid->CreateVQLDscDataList()->Items(1)->Compare(), 5);
+    auto other = rtl::New<TCriteriaGrid>();
+    other->SetVQLString(text);
+    EXPECT_EQ(other->CompareCol()->GetCells(1)->GetAsData(), 5);
+    EXPECT_EQ(other->VQLString(), text);
+
+    const std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    grid->GatherParams(params);
+    EXPECT_EQ(params->GetParam("Descriptors")->GetAsString(), text);
+    EXPECT_EQ(params->GetParam("Descriptors_Text")->GetAsString(), text);
+    EXPECT_EQ(params->GetParam("Descriptors_Caption")->GetAsString(), "الواصفات");
+
+    // The hint is the value under the mouse, nothing elsewhere.
+    grid->SetOverCell(grid->ValueCol()->GetCells(1));
+    EXPECT_EQ(grid->Hint(), "+966500000001");
+    grid->SetOverCell(grid->DescriptorCol()->GetCells(1));
+    EXPECT_EQ(grid->Hint(), "");
+
+    // Cleared, the rows stay with empty values.
+    grid->ClearData();
+    ASSERT_EQ(grid->RowCount(), 3);
+    EXPECT_EQ(grid->ValueRows()[1].Descriptor, 2);
+    EXPECT_EQ(grid->ValueRows()[1].Text, "");
+    grid->SetActiveRow(1);
+    EXPECT_TRUE(grid->ActiveRowIsEmpty());
+}
+
 TEST_F(TvqeDscDataGridTest, PicturesInBothDirections) {
+    Connection->Execute(
+        "insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscCode\", \"DscType\", \"DscTypeName\", "
+        "\"DscSubTypeName\", \"DscIndex\", \"DscGuids\") values "
+        "(5, 'الوسوم', 'T', 200, 'Multi', '', 4, '{Contacts}'), (6, 'الوزن بالكيلوغرام', 'W', 2, 'Number', '', 5, "
+        "'{Contacts}')");
+    Connection->Execute("insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
+                        "\"DscdValue\") values ('Contacts', " +
+                        cContactText + ", 2, 5, '{20,21}'), ('Contacts', " + cContactText + ", 3, 6, '75')");
+    Connection->Execute("insert into \"DscLists\" (\"DclID\", \"DclName\", \"DclDescriptor\", \"DclParent\", "
+                        "\"DclNumber\") values (20, 'ذهبي', 5, 0, 1), (21, 'فضي', 5, 0, 2)");
+    const kvtest::TempDir dir;
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "rtl" : "ltr");
+        const char* side = rtl ? "rtl" : "ltr";
+        // The values of one contact: a list, a phone, a Boolean, a multi-list and a number row.
         auto grid = rtl::New<TContactsDscGrid>();
-        grid->SetBounds(0, 0, 480, 140);
+        grid->SetBounds(0, 0, 480, 150);
         if (rtl) grid->SetBiDiMode(bdRightToLeft);
         grid->ReadGrid(cContact, prmClasses::MakeParams());
-        const QImage image = grid->Grab().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(grid->RowCount(), 5);
+        EXPECT_EQ(grid->ValueCol()->ReadRowValue<std::string>(3), "[\"ذهبي\", \"فضي\"]");
+        EXPECT_EQ(grid->ValueRows()[3].Data, "{20,21}");
         const TRect dsc = grid->GetCellRect(0, grid->DescriptorCol()->VisibleIndex());
         const TRect value = grid->GetCellRect(0, grid->ValueCol()->VisibleIndex());
         EXPECT_EQ(dsc.Left > value.Left, rtl);
-        const char* folder = std::getenv("KV_GRID_IMAGES");
-        const QString file = QDir(folder ? folder : QString::fromStdString(::testing::TempDir()))
-                                 .filePath(rtl ? "dsc-grid-rtl.png" : "dsc-grid-ltr.png");
-        EXPECT_TRUE(image.save(file));
+        vqetest::SavePicture(grid->Grab().convertToFormat(QImage::Format_RGB32), dir,
+                             std::string("dsc-grid-") + side + ".png");
+
+        // A grid of list and multi-list columns.
+        auto lists = rtl::New<TvqeGrid>();
+        lists->SetBounds(0, 0, 420, 90);
+        if (rtl) lists->SetBiDiMode(bdRightToLeft);
+        auto* color = TprmCustomColumn::AutoCreate<TvqeDscListCol>(lists.get(), "Color", "اللون المفضل", 160, "");
+        auto* tags = TprmCustomColumn::AutoCreate<TvqeDscListMultiCol>(lists.get(), "Tags", "الوسوم", 240, "");
+        tags->SetTag(5);
+        const struct {
+            Integer Color;
+            const char* ColorName;
+            const char* Tags;
+            const char* TagNames;
+        } rows[] = {{10, "أحمر", "{20,21}", "[\"ذهبي\", \"فضي\"]"}, {0, "", "{21}", "[\"فضي\"]"}};
+        for (Integer i = 0; i < 2; ++i) {
+            lists->SetActiveRow(i);
+            color->SetDataInfo(rows[i].Color, rows[i].ColorName);
+            tags->SetDataStringInfo(rows[i].Tags, rows[i].TagNames);
+        }
+        EXPECT_EQ(lists->GetCellRect(0, color->VisibleIndex()).Left > lists->GetCellRect(0, tags->VisibleIndex()).Left,
+                  rtl);
+        vqetest::SavePicture(lists->Grab().convertToFormat(QImage::Format_RGB32), dir,
+                             std::string("dsc-lists-") + side + ".png");
     }
+}
+
+// A book element's descriptor group, through the process's session.
+class TvqeElmDscGroupTest : public vqetest::TScreensTest {};
+
+class TSessionElmDscGrid : public TvqeElmDscDataGrid {
+public:
+    std::string ClassName() const override { return "TSessionElmDscGrid"; }
+
+protected:
+    void DoEnumDscGuids(std::vector<std::string>& Guids) const override { Guids.push_back("Elements"); }
+};
+
+TEST_F(TvqeElmDscGroupTest, AnElementsGroupKeepsOnlyItsDescriptorsInOrder) {
+    Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscCode\", \"DscType\", \"DscTypeName\", "
+        "\"DscSubTypeName\", \"DscIndex\", \"DscGuids\") values "
+        "(31, 'الطول', 'A', 2, 'Number', '', 1, '{Elements}'), (32, 'العرض', 'B', 2, 'Number', '', 2, '{Elements}'), "
+        "(33, 'اللون', 'C', 0, 'Text', '', 3, '{Elements}')");
+    Run("insert into \"DscGroups\" (\"DcgID\", \"DcgName\", \"DcgGuid\", \"DcgItems\") values "
+        "(40, 'المقاسات', 'Elements', '{33,31}')");
+    Run("insert into \"Registry\" (\"RegGuid\", \"RegData\", \"RegName\", \"RegValue\") values "
+        "('ElmDscGroups', 0, '2147483600', '40')");
+    ASSERT_NE(LogInManager(), nullptr);
+    const auto names = [](const TvqeDscDataGrid& Grid) {
+        std::vector<std::string> result;
+        for (Integer row = 0; row < Grid.RowCount(); ++row)
+            result.push_back(Grid.DescriptorCol()->ReadRowValue<std::string>(row));
+        return result;
+    };
+    auto grid = rtl::New<TSessionElmDscGrid>();
+    grid->ReadGrid(7, prmClasses::MakeParams());
+    ASSERT_EQ(grid->RowCount(), 3);
+    grid->UseElmDscGroup(12345);
+    EXPECT_EQ(grid->RowCount(), 3) << "an element without a group keeps every row";
+    grid->UseElmDscGroup(2147483600);
+    EXPECT_EQ(names(*grid), (std::vector<std::string>{"الطول", "اللون"}));
 }
 
 } // namespace

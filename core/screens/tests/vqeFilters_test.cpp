@@ -2,6 +2,7 @@
 // database of the test PostgreSQL.
 #include "core/screens/vqeFilters.h"
 #include "core/screens/vqeFiltersGrid.h"
+#include "core/screens/vqeDscEdits.h"
 
 #include "platform/toolkit/tkForms.h"
 
@@ -308,6 +309,46 @@ TEST_F(TvqeFiltersGridTest, RowsThroughObjectText) {
     later->SetVQLString(text);
     EXPECT_EQ(later->FiltersCol()->RowFilter(0), nullptr);
     EXPECT_EQ(later->CreateVQLFilterDataList()->Count(), 2);
+}
+
+TEST_F(TvqeFiltersGridTest, EachRowEditsWithItsFiltersEditor) {
+    EXPECT_EQ(Grid->SkinStyle(), sknNone);
+    EXPECT_EQ(Grid->ScrollBars(), TprmCustomScrollControl::ssNone);
+    EXPECT_TRUE(Grid->ShowCaption());
+    const auto open = [&](Integer Row) -> TWinControl* {
+        Grid->CloseEdit(false, gmNone);
+        Grid->SetCurCell(Row, Grid->ValueCol()->VisibleIndex(), false, false);
+        return Grid->OpenEdit(eaReturn, 0) ? Grid->ValueCol()->EditControl() : nullptr;
+    };
+    SetRow(*Grid, 0, 0, "أحمر", "10", 0); // Dsc.2.90, a list descriptor
+    SetRow(*Grid, 1, 1, "", "", 0);       // Dsc.5.90, a phone
+    SetRow(*Grid, 2, 2, "5-9", "", 0);    // IDs
+    SetRow(*Grid, 3, 3, "", "", 0);       // JurLocked
+    Grid->SetActiveRow(4);                // no filter
+    auto* list = dynamic_cast<TvqeDscListEdit*>(open(0));
+    EXPECT_EQ(Grid->FiltersCol()->AsSQLFilter()->Name(), "Dsc.2.90");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Descriptor, 2);
+    EXPECT_EQ(list->GetData(), 10);
+    TWinControl* phone = open(1);
+    ASSERT_NE(phone, nullptr);
+    EXPECT_EQ(dynamic_cast<TprmEdit*>(phone)->ClassName(), "TprmEdit");
+    EXPECT_NE(dynamic_cast<TprmEdit*>(open(2)), nullptr);
+    EXPECT_NE(dynamic_cast<TvqeLockFilterBox*>(open(3)), nullptr);
+    EXPECT_EQ(open(4), nullptr) << "a row without a filter opens nothing";
+    Grid->CloseEdit(false, gmNone);
+
+    // The pick list of filters: one item per filter, its index as tag.
+    TvqeCustomFiltersEdit edit;
+    TprmIntegerList ids;
+    ids.Add(std::vector<Integer>{13, 10});
+    edit.SetFilterList(prmSQL::SQLFilterClasses().CreateFilters(ids));
+    edit.RebuildItems();
+    ASSERT_EQ(edit.Items()->Count(), 2);
+    EXPECT_EQ(edit.Items()->Items(0)->Name(), "MunNumber");
+    EXPECT_EQ(edit.Items()->Items(1)->Tag(), 1);
+    EXPECT_EQ(edit.Items()->Items(1)->Data(), edit.Filters()->Items(1));
+    EXPECT_FALSE(edit.Locked());
 }
 
 TEST_F(TvqeFiltersGridTest, PicturesInBothDirections) {
