@@ -73,7 +73,8 @@ TUsersCardForm::TUsersCardForm() {
     SetName("UsersCardForm");
     SetCaption("المستخدمين");
     if (Application()) SetBiDiMode(Application()->BiDiMode());
-    SetClientSize(SecondLeft + ColumnWidth + 8, FirstTop + RowHeight * 11 + 8);
+    // Tall enough for the side column with every link.
+    SetClientSize(SecondLeft + ColumnWidth + 8, 560);
 
     PlaceLabelled(NameEdit, this, "NameEdit", "ElmName", "الاسم", FirstLeft, 0);
     PlaceLabelled(LoginNameEdit, this, "LoginNameEdit", "UsrLoginName", "اسم الدخول", FirstLeft, 1);
