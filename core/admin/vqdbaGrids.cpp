@@ -10,39 +10,33 @@ constexpr Integer NameWidth = 180;
 
 } // namespace
 
-// ---- TvqeUsersTable --------------------------------------------------------------------
+// ---- TvqdbaUsersTableBase --------------------------------------------------------------
 
-void TvqeUsersTable::DoInitDBInfo() {
+void TvqdbaUsersTableBase::DoInitDBInfo() {
     TvqeTableGrid::DoInitDBInfo();
     SetTableName("Users");
     SetIDFld("ElmID");
     SetIDGenName(UsersIDGenerator);
-    FUsrNameCol = CreateDBColumn<TprmDBStringColumn>("Users", "ElmName", NameWidth);
+    FNameCol = CreateDBColumn<TprmDBStringColumn>("Users", "ElmName", NameWidth);
 }
 
+// ---- TvqeUsersTable --------------------------------------------------------------------
+
 void TvqeUsersTable::DoGatherSQL(TSQLGather& vGather) {
-    TvqeTableGrid::DoGatherSQL(vGather);
+    TvqdbaUsersTableBase::DoGatherSQL(vGather);
     vGather.AddWhere("not coalesce(\"UsrIsCategory\", false)");
 }
 
 // ---- TvqeUserCategoryTable -------------------------------------------------------------
 
-void TvqeUserCategoryTable::DoInitDBInfo() {
-    TvqeTableGrid::DoInitDBInfo();
-    SetTableName("Users");
-    SetIDFld("ElmID");
-    SetIDGenName(UsersIDGenerator);
-    FUsgNameCol = CreateDBColumn<TprmDBStringColumn>("Users", "ElmName", NameWidth);
-}
-
 void TvqeUserCategoryTable::DoGatherSQL(TSQLGather& vGather) {
-    TvqeTableGrid::DoGatherSQL(vGather);
+    TvqdbaUsersTableBase::DoGatherSQL(vGather);
     vGather.RegisterField(TSQLName("UsrIsCategory"));
     vGather.AddWhere("\"UsrIsCategory\"");
 }
 
 void TvqeUserCategoryTable::DoUpdateParams(Int64 vID, TkvcSQLCommand& vCmd, TUpdateParamsState vState) {
-    TvqeTableGrid::DoUpdateParams(vID, vCmd, vState);
+    TvqdbaUsersTableBase::DoUpdateParams(vID, vCmd, vState);
     if (vState == upsRead) return;
     if (TkvcParam* param = vCmd.Params().Param("UsrIsCategory")) kvFields::WriteAsBoolean(param, true);
 }

@@ -11,36 +11,37 @@
 
 #include <string>
 
-// The users, never a category; one name column.
-class TvqeUsersTable : public TvqeTableGrid {
+// What both grids share: "Users", "ElmID", "SeqElmID" and the name column
+// over "ElmName", 180 wide.
+class TvqdbaUsersTableBase : public TvqeTableGrid {
 public:
-    std::string ClassName() const override { return "TvqeUsersTable"; }
-    TprmDBStringColumn* UsrNameCol() const { return FUsrNameCol; }
+    std::string ClassName() const override { return "TvqdbaUsersTableBase"; }
 
 protected:
-    // "Users", "ElmID", "SeqElmID"; "ElmName" 180 wide.
     void DoInitDBInfo() override;
+    TprmDBStringColumn* FNameCol = nullptr;
+};
+
+// The users, never a category; one name column.
+class TvqeUsersTable : public TvqdbaUsersTableBase {
+public:
+    std::string ClassName() const override { return "TvqeUsersTable"; }
+    TprmDBStringColumn* UsrNameCol() const { return FNameCol; }
+
+protected:
     // The base statement kept to rows whose "UsrIsCategory" is not true.
     void DoGatherSQL(TSQLGather& vGather) override;
-
-private:
-    TprmDBStringColumn* FUsrNameCol = nullptr;
 };
 
 // The user categories; every row it writes is a category.
-class TvqeUserCategoryTable : public TvqeTableGrid {
+class TvqeUserCategoryTable : public TvqdbaUsersTableBase {
 public:
     std::string ClassName() const override { return "TvqeUserCategoryTable"; }
-    TprmDBStringColumn* UsgNameCol() const { return FUsgNameCol; }
+    TprmDBStringColumn* UsgNameCol() const { return FNameCol; }
 
 protected:
-    // "Users", "ElmID", "SeqElmID"; "ElmName" 180 wide.
-    void DoInitDBInfo() override;
     // The base statement with "UsrIsCategory", kept to the categories.
     void DoGatherSQL(TSQLGather& vGather) override;
     // The base parameters, then "UsrIsCategory" true on every write and delete.
     void DoUpdateParams(Int64 vID, TkvcSQLCommand& vCmd, TUpdateParamsState vState) override;
-
-private:
-    TprmDBStringColumn* FUsgNameCol = nullptr;
 };

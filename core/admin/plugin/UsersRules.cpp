@@ -235,6 +235,7 @@ TvqeGrants* TUsersRulesForm::Grants() {
         slot->SetID(FID);
         (void)slot->LoadSessionFutures();
         slot->SetOnChanged([this](TObject*) {
+            FSaved = false; // a change after a save is saved again
             if (TvqeGrants* current = Grants()) (void)current->LoadSessionFutures();
             UpdateMenuColors();
         });

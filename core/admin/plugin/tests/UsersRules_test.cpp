@@ -226,6 +226,29 @@ TEST_F(UsersRulesTest, TheEditorSelectsTheAskedUserNeverListsTheLoggedInOneAndSa
     EXPECT_NE(Rules(first).find("tstAbout"), std::string::npos) << "shown, unchanged, and saved";
 }
 
+TEST_F(UsersRulesTest, FromTheMenuTheFirstUserIsEditedAndTheSearchEditFindsTheNextMatch) {
+    const Integer first = AddUser("ali.sales");
+    const Integer second = AddUser("omar.stock");
+    const Integer third = AddUser("sami.sales");
+    ASSERT_NE(LogInManager(), nullptr);
+    TUsersRulesForm* form = OpenEditor();
+    const TprmListItem* selected = form->UsersListBox.Selected();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(form->ID(), selected->Tag()) << "the first user of the list";
+    EXPECT_EQ(form->ID(), first);
+
+    form->FindEdit.SetText("sales");
+    EXPECT_EQ(form->ID(), first);
+    Word enter = 13;
+    form->FindEditKeyDown(enter);
+    EXPECT_EQ(form->ID(), third) << "Enter: the next match";
+    enter = 13;
+    form->FindEditKeyDown(enter);
+    EXPECT_EQ(form->ID(), first) << "after the last match, the first again";
+    form->FindEdit.SetText("omar");
+    EXPECT_EQ(form->ID(), second);
+}
+
 TEST_F(UsersRulesTest, AFailedSaveSaysWhyAndKeepsTheEditorOpen) {
     const Integer user = AddUser("first");
     ASSERT_NE(LogInManager(), nullptr);
