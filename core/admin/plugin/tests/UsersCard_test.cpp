@@ -3,6 +3,8 @@
 // and the card as it shows, left to
 // right and right to left.
 #include "core/admin/plugin/UsersCard.h"
+#include "core/admin/plugin/UserCategoryTbl.h"
+#include "core/admin/plugin/UsersTbl.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 
@@ -14,9 +16,22 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// The form's tool links, in the order they stand, with their enabled state.
+std::vector<std::pair<std::string, bool>> Links(TprmForm& vForm) {
+    std::vector<std::pair<std::string, bool>> links;
+    prmCtrls::WalkControlsPostOrder(&vForm, [&](TControl* Control) {
+        if (auto* link = dynamic_cast<TToolLink*>(Control); link && link->Visible())
+            links.emplace_back(link->Caption(), link->Enabled());
+    });
+    return links;
+}
 
 class UsersCardTest : public vqetest::TScreensTest {
 protected:
@@ -99,6 +114,52 @@ TEST_F(UsersCardTest, TheCardNeverOpensACategory) {
     EXPECT_FALSE(form->LoadID(Category));
     EXPECT_NE(form->ID(), Category);
     EXPECT_EQ(form->SidesControlsWidth(), prmUtils::PointsToPixels(110)) << "110 points";
+}
+
+TEST_F(UsersCardTest, TheToolLinksWorkOnlyWhileTheCardBrowses) {
+    const Integer user = AddUser("clerk");
+    TUsersCardForm* form = OpenCard();
+    ASSERT_TRUE(form->LoadID(user));
+    prmdbformtest::Drain();
+    const std::vector<std::string> captions = {"الدليل",       "تغيير كلمة المرور", "الصلاحيات",
+                                               "الفئات",       "بناء ملف الاتصال",  "بناء ملفات الاتصال للفئه",
+                                               "تعديل البصمه", "نسخ اعدادات",       "نسخ اعدادات إلى"};
+    auto stateOf = [&](const std::string& vCaption) -> int {
+        for (const auto& [caption, enabled] : Links(*form))
+            if (caption == vCaption) return enabled ? 1 : 0;
+        return -1;
+    };
+    for (const std::string& caption : captions) {
+        SCOPED_TRACE(caption);
+        EXPECT_EQ(stateOf(caption), 1) << "enabled while browsing";
+    }
+    std::vector<std::string> order;
+    for (const auto& link : Links(*form))
+        if (std::find(captions.begin(), captions.end(), link.first) != captions.end()) order.push_back(link.first);
+    EXPECT_EQ(order, captions) << "in this order";
+    form->Edit();
+    prmdbformtest::Drain();
+    for (const std::string& caption : captions) {
+        SCOPED_TRACE(caption);
+        EXPECT_EQ(stateOf(caption), 0) << "disabled while the record is edited";
+    }
+}
+
+TEST_F(UsersCardTest, TheTablesListUsersAndCategoriesUnderTheirCaptions) {
+    (void)AddUser("clerk");
+    auto* users = TprmForm::CreateAs<TUsersTblForm>();
+    users->UpdateParams(prmClasses::MakeParams());
+    prmdbformtest::Drain();
+    EXPECT_EQ(users->Caption(), "المستخدمين");
+    users->UsersGrid.ReadGrid();
+    EXPECT_GE(users->UsersGrid.RowCount(), 2) << "the administrator and the clerk";
+    auto* categories = TprmForm::CreateAs<TUserCategoryTblForm>();
+    categories->UpdateParams(prmClasses::MakeParams());
+    prmdbformtest::Drain();
+    EXPECT_EQ(categories->Caption(), "فئات المستخدمين");
+    categories->UserCategoryGrid.ReadGrid();
+    ASSERT_GE(categories->UserCategoryGrid.RowCount(), 1);
+    EXPECT_EQ(categories->UserCategoryGrid.Columns()->GetRowsTag(0), Category);
 }
 
 TEST_F(UsersCardTest, TheCardShowsLeftToRightAndRightToLeft) {
