@@ -21,8 +21,8 @@ constexpr Integer RowHeight = 30;
 constexpr Integer FirstTop = 8;
 
 template <class TControl>
-void PlaceLabelled(TControl& vControl, TWinControl* vParent, const char* vName, const char* vField,
-                   const char* vLabel, Integer vLeft, Integer vRow) {
+void PlaceLabelled(TControl& vControl, TWinControl* vParent, const char* vName, const char* vField, const char* vLabel,
+                   Integer vLeft, Integer vRow) {
     vControl.SetName(vName);
     vControl.SetParent(vParent);
     if constexpr (requires { vControl.SetFieldText(std::string()); })
@@ -85,10 +85,8 @@ TUsersCardForm::TUsersCardForm() {
     PlaceLabelled(LevelsBox, this, "LevelsBox", "ElmLevel", "المستوى", FirstLeft, 5);
     PlaceLookup(DepartmentsEdit, this, "DepartmentsEdit", "ElmDepartment", "القسم", FirstLeft, 6);
     PlaceLookup(DepGroupsEdit, this, "DepGroupsEdit", "UsrDepartments", "مجموعه الاقسام", FirstLeft, 7);
-    PlaceLabelled(PriorLockDaysEdit, this, "PriorLockDaysEdit", "UsrPriorLockDays", "قفل البيانات قبل", FirstLeft,
-                  8);
-    PlaceLabelled(AfterLockDaysEdit, this, "AfterLockDaysEdit", "UsrAfterLockDays", "قفل البيانات بعد", FirstLeft,
-                  9);
+    PlaceLabelled(PriorLockDaysEdit, this, "PriorLockDaysEdit", "UsrPriorLockDays", "قفل البيانات قبل", FirstLeft, 8);
+    PlaceLabelled(AfterLockDaysEdit, this, "AfterLockDaysEdit", "UsrAfterLockDays", "قفل البيانات بعد", FirstLeft, 9);
     PlaceLabelled(UsrExpireDateEdit, this, "UsrExpireDateEdit", "UsrExpireDate", "تاريخ انتهاء", FirstLeft, 10);
 
     PlaceLookup(CatUserGroupsEdit, this, "CatUserGroupsEdit", "UsrCatGroups", "مجموعه الفئات", SecondLeft, 0);
@@ -96,16 +94,15 @@ TUsersCardForm::TUsersCardForm() {
     InitialPassEdit.SetPasswordChar('*');
     InitialPassEdit.SetVisible(false);
     PlaceCheck(IsAdminChk, this, "IsAdminChk", "UsrIsAdmin", "مدير", SecondLeft, 2);
-    PlaceCheck(ForceBrowsingChk, this, "ForceBrowsingChk", "UsrForceBrowsing", "فرض الدخول بنسخة مستعرض",
-               SecondLeft, 3);
+    PlaceCheck(ForceBrowsingChk, this, "ForceBrowsingChk", "UsrForceBrowsing", "فرض الدخول بنسخة مستعرض", SecondLeft,
+               3);
     PlaceCheck(LevelLimitedChk, this, "LevelLimitedChk", "UsrLevelLimited", "المستوى المحدد فقط", SecondLeft, 4);
     PlaceCheck(EditLimitedChk, this, "EditLimitedChk", "UsrEditLimited", "منع تعديل مستندات الغير", SecondLeft, 5);
-    PlaceCheck(UsrShowLimitedChk, this, "UsrShowLimitedChk", "UsrShowLimited", "اخفاء بيانات مستندات الغير",
-               SecondLeft, 6);
+    PlaceCheck(UsrShowLimitedChk, this, "UsrShowLimitedChk", "UsrShowLimited", "اخفاء بيانات مستندات الغير", SecondLeft,
+               6);
     PlaceCheck(ReportDepartmentsChk, this, "ReportDepartmentsChk", "UsrReportDepartments", "الاقسام في التقارير",
                SecondLeft, 7);
-    PlaceCheck(FilterMunimentsChk, this, "FilterMunimentsChk", "UsrFilterMuniments", "تصفيه المستندات", SecondLeft,
-               8);
+    PlaceCheck(FilterMunimentsChk, this, "FilterMunimentsChk", "UsrFilterMuniments", "تصفيه المستندات", SecondLeft, 8);
     PlaceCheck(ReadOnlyChk, this, "ReadOnlyChk", "UsrIsReadOnly", "للقراءه فقط", SecondLeft, 9);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
@@ -113,10 +110,11 @@ TUsersCardForm::TUsersCardForm() {
 TUsersCardForm::~TUsersCardForm() {
     BeforeDestruction();
     for (TControl* control : std::initializer_list<TControl*>{
-             &NameEdit, &LoginNameEdit, &RealNameEdit, &JobTitleEdit, &InitialPassEdit, &UserGroupEdit, &LevelsBox,
-             &DepartmentsEdit, &DepGroupsEdit, &PriorLockDaysEdit, &AfterLockDaysEdit, &UsrExpireDateEdit,
-             &CatUserGroupsEdit, &IsAdminChk, &ForceBrowsingChk, &LevelLimitedChk, &EditLimitedChk,
-             &UsrShowLimitedChk, &ReportDepartmentsChk, &FilterMunimentsChk, &ReadOnlyChk})
+             &NameEdit,          &LoginNameEdit,     &RealNameEdit,      &JobTitleEdit,         &InitialPassEdit,
+             &UserGroupEdit,     &LevelsBox,         &DepartmentsEdit,   &DepGroupsEdit,        &PriorLockDaysEdit,
+             &AfterLockDaysEdit, &UsrExpireDateEdit, &CatUserGroupsEdit, &IsAdminChk,           &ForceBrowsingChk,
+             &LevelLimitedChk,   &EditLimitedChk,    &UsrShowLimitedChk, &ReportDepartmentsChk, &FilterMunimentsChk,
+             &ReadOnlyChk})
         control->SetParent(nullptr);
 }
 
@@ -176,16 +174,24 @@ void TUsersCardForm::DoBuildLinks(TprmDBState State) {
     TvqeDBForm::DoBuildLinks(State);
     const bool browsing = State == dbsBrowse;
     (void)RegisterToolLabel("ادوات");
-    (void)RegisterToolLink("الدليل", [this](TToolLink*) { ShowUsersTree(); }, Int64(0), browsing);
-    (void)RegisterToolLink("تغيير كلمة المرور", [this](TToolLink*) { ChangePassword(); }, Int64(0), browsing);
-    (void)RegisterToolLink("الصلاحيات", [this](TToolLink*) { ShowRules(); }, Int64(0), browsing);
-    (void)RegisterToolLink("الفئات", [this](TToolLink*) { ShowCategories(); }, Int64(0), browsing);
-    (void)RegisterToolLink("بناء ملف الاتصال", [this](TToolLink*) { BuildLauncher(); }, Int64(0), browsing);
-    (void)RegisterToolLink("بناء ملفات الاتصال للفئه", [this](TToolLink*) { BuildGroupLauncher(); }, Int64(0),
-                           browsing);
-    (void)RegisterToolLink("تعديل البصمه", [this](TToolLink*) { EditFingersClick(); }, Int64(0), browsing);
-    (void)RegisterToolLink("نسخ اعدادات", [this](TToolLink*) { CopySettings(false); }, Int64(0), browsing);
-    (void)RegisterToolLink("نسخ اعدادات إلى", [this](TToolLink*) { CopySettings(true); }, Int64(0), browsing);
+    (void)RegisterToolLink(
+        "الدليل", [this](TToolLink*) { ShowUsersTree(); }, Int64(0), browsing);
+    (void)RegisterToolLink(
+        "تغيير كلمة المرور", [this](TToolLink*) { ChangePassword(); }, Int64(0), browsing);
+    (void)RegisterToolLink(
+        "الصلاحيات", [this](TToolLink*) { ShowRules(); }, Int64(0), browsing);
+    (void)RegisterToolLink(
+        "الفئات", [this](TToolLink*) { ShowCategories(); }, Int64(0), browsing);
+    (void)RegisterToolLink(
+        "بناء ملف الاتصال", [this](TToolLink*) { BuildLauncher(); }, Int64(0), browsing);
+    (void)RegisterToolLink(
+        "بناء ملفات الاتصال للفئه", [this](TToolLink*) { BuildGroupLauncher(); }, Int64(0), browsing);
+    (void)RegisterToolLink(
+        "تعديل البصمه", [this](TToolLink*) { EditFingersClick(); }, Int64(0), browsing);
+    (void)RegisterToolLink(
+        "نسخ اعدادات", [this](TToolLink*) { CopySettings(false); }, Int64(0), browsing);
+    (void)RegisterToolLink(
+        "نسخ اعدادات إلى", [this](TToolLink*) { CopySettings(true); }, Int64(0), browsing);
 }
 
 void TUsersCardForm::ShowUsersTree() {
@@ -193,7 +199,8 @@ void TUsersCardForm::ShowUsersTree() {
 }
 
 void TUsersCardForm::ChangePassword() {
-    (void)prmEngines::SeedList()->Execute("ChangePass", {"User", "ForceChange"}, {TValue::From(ID()), TValue::From(true)});
+    (void)prmEngines::SeedList()->Execute("ChangePass", {"User", "ForceChange"},
+                                          {TValue::From(ID()), TValue::From(true)});
 }
 
 void TUsersCardForm::ShowRules() {

@@ -37,8 +37,10 @@ TColor SeedColor(const TSeedItem* vSeed, const TGrants* vGrants) {
 void LimitToGrantor(TGrants& vEdited, const TGrants& vStored, const TGrants& vGrantor) {
     if (vGrantor.IsAdmin()) return;
     std::set<std::string> names;
-    for (const TGrantItem* item : vEdited) names.insert(item->Name());
-    for (const TGrantItem* item : vStored) names.insert(item->Name());
+    for (const TGrantItem* item : vEdited)
+        names.insert(item->Name());
+    for (const TGrantItem* item : vStored)
+        names.insert(item->Name());
     vEdited.BeginUpdate();
     for (const std::string& name : names) {
         if (vGrantor.IsAllow(name)) continue;
@@ -178,8 +180,7 @@ TUsersRulesForm::~TUsersRulesForm() {
     PrivilegesGrid.SetGrants(nullptr);
     for (TControl* control : std::initializer_list<TControl*>{&UsersListBox, &FindEdit, &UserLbl, &Toolbar,
                                                               &SelectedRuleLbl, &PermissionsLbl, &PrivilegesLbl,
-                                                              &PermissionsGrid, &PrivilegesGrid, &CloseBtn,
-                                                              &CancelBtn})
+                                                              &PermissionsGrid, &PrivilegesGrid, &CloseBtn, &CancelBtn})
         control->SetParent(nullptr);
 }
 
@@ -315,8 +316,8 @@ void TUsersRulesForm::PrivilegesGridRowChanged(Integer vRow) {
     const std::string name = PrivilegesGrid.NameCol->ReadRowValue<std::string>(vRow);
     if (name.empty()) return;
     if (TSeedListItems* seeds = prmEngines::SeedList())
-        PermissionsGrid.LoadPrivilege(name, *seeds,
-                                      [](TSeedPermissionsGrid*, TSeedItem* Seed) { return UsersRules::AcceptSeed(Seed); });
+        PermissionsGrid.LoadPrivilege(
+            name, *seeds, [](TSeedPermissionsGrid*, TSeedItem* Seed) { return UsersRules::AcceptSeed(Seed); });
 }
 
 void TUsersRulesForm::FindEditChange() {

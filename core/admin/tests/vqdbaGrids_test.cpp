@@ -75,4 +75,30 @@ TEST_F(vqdbaGridsTest, EveryRowTheCategoriesTableStoresIsACategoryFromTheElement
     EXPECT_EQ(Sql("select \"ElmName\" from \"Users\" where \"ElmID\" = " + std::to_string(Category)), "الحسابات");
 }
 
+TEST_F(vqdbaGridsTest, AUserAddedInTheUsersTableCannotLogInBeforeHeHasAPassword) {
+    std::unique_ptr<TvqeUsersTable> users = rtl::New<TvqeUsersTable>();
+    users->ReadGrid();
+    const Integer row = users->RowCount();
+    users->SetActiveRow(row);
+    users->UsrNameCol()->SetAsString("newbie");
+    users->PostRow(row);
+    const Int64 id = users->Columns()->GetRowsTag(row);
+    ASSERT_NE(id, 0);
+    const std::string where = " from \"Users\" where \"ElmID\" = " + std::to_string(id);
+    EXPECT_EQ(Sql("select \"UsrIsCategory\"::text" + where), "false");
+    EXPECT_EQ(Sql("select coalesce(\"UsrPassword\", '')" + where), "");
+    Run("update \"Users\" set \"UsrLoginName\" = 'newbie' where \"ElmID\" = " + std::to_string(id));
+
+    LogOut();
+    prmEngines::Core()->Sessions()->Add(prmEngines::SessionClass<TvqeSession>());
+    std::shared_ptr<IMiscParams> params = vqetest::AdministratorParams(Firm);
+    params->GetParam("UserName")->SetAsString("newbie");
+    params->GetParam("Password")->SetAsString("");
+    try {
+        EXPECT_FALSE(vqeSession()->Connect(params)) << "no password, no log-in";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Cannot log in: the user name or the password is wrong");
+    }
+}
+
 } // namespace

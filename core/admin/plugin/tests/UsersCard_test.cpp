@@ -172,7 +172,8 @@ TEST_F(UsersCardTest, TheCardShowsLeftToRightAndRightToLeft) {
         ASSERT_TRUE(form->LoadID(user));
         form->Show();
         prmdbformtest::Drain();
-        EXPECT_EQ(form->NameEdit.Left() > form->CatUserGroupsEdit.Left(), rtl) << "the first column on the reading side";
+        EXPECT_EQ(form->NameEdit.Left() > form->CatUserGroupsEdit.Left(), rtl)
+            << "the first column on the reading side";
         vqetest::SavePicture(form->Widget()->grab().toImage(), dir,
                              std::string("UsersCard-") + (rtl ? "rtl" : "ltr") + ".png");
         Application()->FreeForm(form);

@@ -36,7 +36,8 @@ public:
         Hidden->SetOptions({doInternal});
     }
     ~TTestSeeds() {
-        for (TSeedItem* seed : FMade) (void)prmEngines::SeedList()->Remove(seed);
+        for (TSeedItem* seed : FMade)
+            (void)prmEngines::SeedList()->Remove(seed);
     }
     TSeedItem *Sales, *Invoice, *Refund, *Setup, *About, *Hidden;
 
@@ -83,7 +84,7 @@ TEST_F(UsersRulesTest, TheMenuColoursFollowTheLevelAndTheEditedUsersGrants) {
         TSeedItem* Seed;
         TColor Colour;
     } cases[] = {
-        {Seeds.Sales, TColor(0)},       {Seeds.About, TColor(0)},      {Seeds.Setup, TColor(128)},
+        {Seeds.Sales, TColor(0)},       {Seeds.About, TColor(0)},    {Seeds.Setup, TColor(128)},
         {Seeds.Invoice, TColor(32768)}, {Seeds.Refund, TColor(255)},
     };
     for (const TCase& c : cases) {
@@ -101,15 +102,15 @@ TEST_F(UsersRulesTest, AGrantorWhoIsNoAdministratorChangesOnlyWhatHeHolds) {
     grantor->SetSecurity("tstInvoice.Delete", gsAllow);
 
     auto stored = rtl::New<TGrants>();
-    stored->SetSecurity("tstRefund", gsAllow);    // given by an administrator before
+    stored->SetSecurity("tstRefund", gsAllow); // given by an administrator before
     stored->SetSecurity("tstSetupLog", gsDeny);
 
     auto edited = rtl::New<TGrants>();
-    edited->SetSecurity("tstInvoice", gsAllow);        // his own: kept
-    edited->SetSecurity("tstInvoice.Delete", gsNone);  // his own: kept
-    edited->SetSecurity("tstRefund", gsDeny);          // not his: restored
-    edited->SetSecurity("tstSetupLog", gsAllow);       // not his: restored
-    edited->SetSecurity("Supervisor", gsAllow);        // not his, never stored: left out
+    edited->SetSecurity("tstInvoice", gsAllow);       // his own: kept
+    edited->SetSecurity("tstInvoice.Delete", gsNone); // his own: kept
+    edited->SetSecurity("tstRefund", gsDeny);         // not his: restored
+    edited->SetSecurity("tstSetupLog", gsAllow);      // not his: restored
+    edited->SetSecurity("Supervisor", gsAllow);       // not his, never stored: left out
 
     UsersRules::LimitToGrantor(*edited, *stored, *grantor);
     struct TCase {
@@ -117,8 +118,8 @@ TEST_F(UsersRulesTest, AGrantorWhoIsNoAdministratorChangesOnlyWhatHeHolds) {
         bool Present;
         TGrantSecurity Security;
     } cases[] = {
-        {"tstInvoice", true, gsAllow},   {"tstInvoice.Delete", true, gsNone}, {"tstRefund", true, gsAllow},
-        {"tstSetupLog", true, gsDeny},   {"Supervisor", false, gsDeny},
+        {"tstInvoice", true, gsAllow}, {"tstInvoice.Delete", true, gsNone}, {"tstRefund", true, gsAllow},
+        {"tstSetupLog", true, gsDeny}, {"Supervisor", false, gsDeny},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -128,11 +129,11 @@ TEST_F(UsersRulesTest, AGrantorWhoIsNoAdministratorChangesOnlyWhatHeHolds) {
             EXPECT_EQ(item->Security(), c.Security);
         }
     }
-
 }
 
 TEST_F(UsersRulesTest, ADelegatedGrantorsSaveKeepsWhatHeDoesNotHoldEvenPastTheScreen) {
-    const Integer clerk = AddUser("clerk", R"([{"Name":"tstInvoice","Security":2},{"Name":"UsersRules","Security":2}])");
+    const Integer clerk =
+        AddUser("clerk", R"([{"Name":"tstInvoice","Security":2},{"Name":"UsersRules","Security":2}])");
     const Integer target = AddUser("target", R"([{"Name":"tstRefund","Security":2}])");
     TvqeSession* session = LogIn("clerk");
     ASSERT_NE(session, nullptr);
@@ -169,7 +170,9 @@ TEST_F(UsersRulesTest, EveryUserShownIsSavedInOneTransactionAndAFailureSavesNone
     b->SetSecurity("tstRefund", gsAllow);
 
     Run("create function tst_refuse() returns trigger language plpgsql as $$ begin "
-        "if new.\"ElmID\" = " + std::to_string(second) + " then raise exception 'refused by the test'; end if; "
+        "if new.\"ElmID\" = " +
+        std::to_string(second) +
+        " then raise exception 'refused by the test'; end if; "
         "return new; end $$");
     Run("create trigger tst_refuse before update on \"Users\" for each row execute function tst_refuse()");
     const std::string before = Rules(first);
