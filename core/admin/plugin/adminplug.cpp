@@ -3,6 +3,12 @@
 
 #include "core/admin/plugin/repAdminForms.h"
 #include "core/admin/plugin/repAudits.h"
+#include "core/admin/plugin/UserCategoryTbl.h"
+#include "core/admin/plugin/UsersCard.h"
+#include "core/admin/plugin/UsersRules.h"
+#include "core/admin/plugin/UsersTbl.h"
+
+#include "framework/controls/prmCtrlsSeeds.h"
 
 #include "core/users/vqClasses.h"
 
@@ -17,6 +23,14 @@ struct TAdminplugRegistrar {
         // ---- Administration report forms ----
         repAdminForms::RegisterForms();
         // ---- end of administration report forms ----
+
+        // ---- Users, user categories and rights forms ----
+        // The form classes the administration seeds open.
+        (void)TprmFormSeed::FormClassOf<TUsersCardForm>();
+        (void)TprmFormSeed::FormClassOf<TUsersTblForm>();
+        (void)TprmFormSeed::FormClassOf<TUserCategoryTblForm>();
+        (void)TprmFormSeed::FormClassOf<TUsersRulesForm>();
+        // ---- end of users, user categories and rights forms ----
     }
 } registrar;
 
