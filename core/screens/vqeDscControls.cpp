@@ -43,6 +43,12 @@ void MakeTypeBox(TvqeDBComboBox& vBox, const std::string& vFieldText) {
     SelectFirst(vBox);
 }
 
+// The check list's headers in words rather than its field names.
+void CaptionCheckList(TvqeArrayDBGrid& vGrid) {
+    vGrid.CheckedCol()->SetCaption(prmLangs::_("تحديد"));
+    vGrid.NameCol()->SetCaption(prmLangs::_("الاسم"));
+}
+
 } // namespace
 
 // ---- TvqeDSCTypeBox --------------------------------------------------------------------
@@ -214,6 +220,7 @@ void TvqeDscItemsGrid::DoInitDBInfo() {
     TvqeArrayDBGrid::DoInitDBInfo();
     SetDataField("DcgItems");
     CodeCol()->SetVisible(false);
+    CaptionCheckList(*this);
 }
 
 void TvqeDscItemsGrid::SetDscGuid(const std::string& Value) {
@@ -258,6 +265,7 @@ void TvqeDscGuidsGrid::DoInitDBInfo() {
     SetDataField("DscGuids");
     SetIsNameGrid(true);
     CodeCol()->SetVisible(false);
+    CaptionCheckList(*this);
 }
 
 void TvqeDscGuidsGrid::DoInitGridData() {
