@@ -81,6 +81,16 @@ void WriteParam(TkvcSQLCommand& vCommand, std::string_view vName, const std::fun
     if (TkvcParam* param = vCommand.Param(std::string(vName))) vWrite(*param);
 }
 
+// A card's table, key, name edit (also its first control) and find edit class.
+template <class TFindEdit>
+void BindCard(TprmDBInfo& vInfo, const char* vTable, const char* vIDField, TvqeDBEdit& vNameEdit) {
+    vInfo.TableName = vTable;
+    vInfo.IDField = vIDField;
+    vInfo.NameEdit = &vNameEdit;
+    vInfo.DefaultControl = &vNameEdit;
+    vInfo.FindEditClass = []() -> std::unique_ptr<TprmLookupEdit> { return std::make_unique<TFindEdit>(); };
+}
+
 template <class TForm> TFormSeed* MakeFormSeed(TSeedItems* vItems, std::string_view vName, std::string_view vCaption) {
     if (vItems == nullptr) return nullptr;
     if (auto* seed = dynamic_cast<TFormSeed*>(vItems->Find(std::string(vName)))) return seed;
@@ -168,11 +178,7 @@ TDescriptorsCardForm::~TDescriptorsCardForm() {
 
 void TDescriptorsCardForm::InitDBInfo(TprmDBInfo& Info) {
     TvqeDBForm::InitDBInfo(Info);
-    Info.TableName = "Descriptors";
-    Info.IDField = "DscID";
-    Info.NameEdit = &NameEdit;
-    Info.DefaultControl = &NameEdit;
-    Info.FindEditClass = []() -> std::unique_ptr<TprmLookupEdit> { return std::make_unique<TvqeDescriptorsEdit>(); };
+    BindCard<TvqeDescriptorsEdit>(Info, "Descriptors", "DscID", NameEdit);
 }
 
 TSQLText TDescriptorsCardForm::MakeSelectSQL(const TSQLGather& Gather) {
@@ -285,12 +291,8 @@ void TDscListsCardForm::SetDescriptor(Integer Value) {
 
 void TDscListsCardForm::InitDBInfo(TprmDBInfo& Info) {
     TvqeDBForm::InitDBInfo(Info);
-    Info.TableName = "DscLists";
-    Info.IDField = "DclID";
-    Info.NameEdit = &NameEdit;
-    Info.DefaultControl = &NameEdit;
+    BindCard<TvqeDscListEdit>(Info, "DscLists", "DclID", NameEdit);
     Info.ParentEdit = &DclParentEdit;
-    Info.FindEditClass = []() -> std::unique_ptr<TprmLookupEdit> { return std::make_unique<TvqeDscListEdit>(); };
 }
 
 void TDscListsCardForm::DoCreateFindEdit(TprmDataEdit& vEdit) {
@@ -430,11 +432,7 @@ void TDscGroupsCardForm::SetDscGuid(const std::string& Value) {
 
 void TDscGroupsCardForm::InitDBInfo(TprmDBInfo& Info) {
     TvqeDBForm::InitDBInfo(Info);
-    Info.TableName = "DscGroups";
-    Info.IDField = "DcgID";
-    Info.NameEdit = &NameEdit;
-    Info.DefaultControl = &NameEdit;
-    Info.FindEditClass = []() -> std::unique_ptr<TprmLookupEdit> { return std::make_unique<TvqeDscGroupsEdit>(); };
+    BindCard<TvqeDscGroupsEdit>(Info, "DscGroups", "DcgID", NameEdit);
 }
 
 void TDscGroupsCardForm::DoCreateFindEdit(TprmDataEdit& vEdit) {

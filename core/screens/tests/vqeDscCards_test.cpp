@@ -10,14 +10,9 @@
 #include "core/screens/tests/vqeScreensTesting.h"
 
 #include "framework/engines/prmEnginesSeeds.h"
-#include "framework/engines/prmLangs.h"
-#include "framework/engines/tests/prmTestLanguages.h"
 #include "framework/objects/prmClassesParams.h"
 
-#include "platform/rtl/rtlThreads.h"
-
 #include <functional>
-#include <tuple>
 #include <memory>
 #include <string>
 
@@ -25,18 +20,11 @@ namespace {
 
 using prmdbformtest::Drain;
 
-// Runs vAct on the dialog once the modal call shows it; vAct closes it.
-template <class TForm> void OnDialog(std::function<void(TForm&)> vAct) {
-    TThread::Queue([vAct] {
-        TForm* form = vqetest::ShownDialog<TForm>();
-        ASSERT_NE(form, nullptr);
-        vAct(*form);
-    });
-}
+using vqetest::OnShownDialog;
 
 // Picks the two descriptors (0: none) and answers vResult.
 void PickDescriptors(Integer vFrom, Integer vTo, Integer vResult = mrOk) {
-    OnDialog<TvqeDscFromToForm>([=](TvqeDscFromToForm& Form) {
+    OnShownDialog<TvqeDscFromToForm>([=](TvqeDscFromToForm& Form) {
         if (vFrom != 0) Form.FromEdit.SetData(vFrom);
         if (vTo != 0) Form.ToEdit.SetData(vTo);
         Form.SetModalResult(vResult);
@@ -90,15 +78,7 @@ protected:
         if (vID != 0) params->AddValue("ID", TValue::From(vID));
         return params;
     }
-    template <class TForm> TForm* Open(const std::shared_ptr<IMiscParams>& vParams) {
-        TForm* form = TprmForm::CreateAs<TForm>();
-        form->UpdateParams(vParams);
-        Drain();
-        tkAppEvents::Idle(); // the start-up
-        Drain();
-        return form;
-    }
-    TDescriptorsCardForm* OpenCard(Int64 vID) { return Open<TDescriptorsCardForm>(CardParams(vID)); }
+    TDescriptorsCardForm* OpenCard(Int64 vID) { return vqetest::OpenForm<TDescriptorsCardForm>(CardParams(vID)); }
     std::string Values(Integer vDescriptor) {
         return Sql("select coalesce(string_agg(\"DscdID\" || ':' || \"DscdNumber\" || '=' || \"DscdValue\", ' ' "
                    "order by \"DscdID\", \"DscdNumber\"), '') from \"DscData\" where \"DscdDescriptor\" = " +
@@ -257,7 +237,7 @@ TEST_F(TvqeDscCardsTest, TheListItemsCardEditsOneDescriptorsItemsBesideItsTree) 
     LogInAs();
     TDescriptorsCardForm* card = OpenCard(7002);
     ASSERT_NE(card->EditListsLink(), nullptr);
-    OnDialog<TDscListsCardForm>([this](TDscListsCardForm& Form) {
+    OnShownDialog<TDscListsCardForm>([this](TDscListsCardForm& Form) {
         EXPECT_EQ(Form.Descriptor(), 7002);
         EXPECT_EQ(Form.DclParentEdit.Descriptor, 7002);
         ASSERT_NE(Form.Tree.FindID(802), nullptr);
@@ -380,7 +360,7 @@ TEST_F(TvqeDscCardsTest, TheTableFormShowsTheDescriptorsOfItsSeedsClass) {
     std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
     params->GetParam("Session")->SetAsObject(Session);
     params->GetParam("DscGuid")->SetAsString("Elements");
-    auto* form = Open<TDescriptorsTblForm>(params);
+    auto* form = vqetest::OpenForm<TDescriptorsTblForm>(params);
     EXPECT_EQ(form->Table.DscGuid(), "{Elements}");
     ASSERT_GE(form->Table.RowCount(), 2);
     EXPECT_EQ(form->Table.Columns()->GetRowsTag(0), 7002);
@@ -389,36 +369,9 @@ TEST_F(TvqeDscCardsTest, TheTableFormShowsTheDescriptorsOfItsSeedsClass) {
     EXPECT_EQ(form->StatusPanel2.Width(), 200);
 }
 
-// The record buttons' captions: Arabic right to left, English left to right
-// (the card's own captions stay Arabic in both).
-class TDscCardsLangProvider : public TCustomLangProvider {
-public:
-    std::string ClassName() const override { return "TDscCardsLangProvider"; }
-
-protected:
-    void DoEnumLanguages(TprmLanguageItems& vLangs, TprmTranslateItems& vTrans) override {
-        AddArabicAndEnglish(vLangs);
-        const std::tuple<const char*, const char*, const char*> rows[] = {
-            {"msgDBNew", "جديد", "New"},         {"msgDBEdit", "تعديل", "Edit"},  {"msgDBPost", "حفظ", "Save"},
-            {"msgDBDelete", "حذف", "Delete"},    {"msgClose", "اغلاق", "Close"}, {"msgDBCancel", "الغاء", "Cancel"}};
-        for (const auto& [key, arabic, english] : rows) {
-            vTrans.AddTrans(vLangs.Find(1025u), "prim", key, arabic, 0);
-            vTrans.AddTrans(vLangs.Find(1033u), "prim", key, english, 0);
-        }
-    }
-    void DoWriteTranslateItems(TprmLanguageItems&, TprmTranslateItems&) override {}
-    void DoMakeLanguage(TprmLanguage&, TprmLanguage&) override {}
-};
-
-TClassRegistrar<TCustomLangProvider, TDscCardsLangProvider> gDscCardsProvider("TDscCardsLangProvider");
-
-struct TLanguage {
-    explicit TLanguage(bool vRTL) {
-        prmLangs::InitprmLanguages("TDscCardsLangProvider", prmClasses::MakeParams());
-        prmLangs::Langs()->SetLanguage(vRTL ? "Arabic" : "English");
-    }
-    ~TLanguage() { prmLangs::FinalizeLanguages(); }
-};
+// The record buttons in Arabic right to left, in English left to right; the
+// card's own captions stay Arabic in both.
+using TLanguage = vqetest::TRecordButtonsLanguage;
 
 class TvqeDscCardsPictureTest : public TvqeDscCardsTest, public ::testing::WithParamInterface<TBiDiMode> {};
 
