@@ -66,7 +66,8 @@ void ReadingDirection(TprmForm& vForm, TPanel& vPanel) {
 }
 
 void Unparent(std::initializer_list<TControl*> vControls) {
-    for (TControl* control : vControls) control->SetParent(nullptr);
+    for (TControl* control : vControls)
+        control->SetParent(nullptr);
 }
 
 Int64 ParamInt(const std::shared_ptr<IMiscParams>& vParams, const char* vName) {
@@ -220,13 +221,15 @@ void TDescriptorsCardForm::DoBuildLinks(TprmDBState State) {
     FEditListsLink = FMoveDataLink = FEmptyDataLink = nullptr;
     const bool browsing = State == dbsBrowse;
     if (IsAllow(std::string(vqeDscCards::EditDscListsPrivilege)))
-        FEditListsLink = RegisterToolLink(std::string(vqeDscCards::EditListsLinkCaption),
-                                          [this](TToolLink*) { EditListsClick(); }, Int64(0), browsing && ID() != 0);
+        FEditListsLink = RegisterToolLink(
+            std::string(vqeDscCards::EditListsLinkCaption), [this](TToolLink*) { EditListsClick(); }, Int64(0),
+            browsing && ID() != 0);
     if (!IsAdminUser()) return;
-    FMoveDataLink = RegisterToolLink(std::string(vqeDscCards::MoveDataLinkCaption),
-                                     [this](TToolLink*) { MoveDataClick(); }, Int64(0), browsing);
-    FEmptyDataLink = RegisterToolLink(std::string(vqeDscCards::EmptyDataLinkCaption),
-                                      [this](TToolLink*) { EmptyDataClick(); }, Int64(0), browsing && ID() != 0);
+    FMoveDataLink = RegisterToolLink(
+        std::string(vqeDscCards::MoveDataLinkCaption), [this](TToolLink*) { MoveDataClick(); }, Int64(0), browsing);
+    FEmptyDataLink = RegisterToolLink(
+        std::string(vqeDscCards::EmptyDataLinkCaption), [this](TToolLink*) { EmptyDataClick(); }, Int64(0),
+        browsing && ID() != 0);
 }
 
 void TDescriptorsCardForm::EditListsClick() {
@@ -399,8 +402,7 @@ void TDscListsCardForm::DoAfterDelete(Int64 vID) {
 
 // ---------------------------------------------------------------- TDscGroupsCardForm
 
-TDscGroupsCardForm::TDscGroupsCardForm()
-    : OwnedItemsGrid(rtl::New<TvqeDscItemsGrid>()), ItemsGrid(*OwnedItemsGrid) {
+TDscGroupsCardForm::TDscGroupsCardForm() : OwnedItemsGrid(rtl::New<TvqeDscItemsGrid>()), ItemsGrid(*OwnedItemsGrid) {
     SetName("DscGroupsCardForm");
     SetCaption(std::string(vqeDscCards::DscGroupsCardCaption));
     SetClientSize(600, 400);

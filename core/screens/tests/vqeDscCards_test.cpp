@@ -66,7 +66,8 @@ protected:
         Drain();
     }
     // Logged in as vUser, with the cards' seeds in the session's capsules.
-    void LogInAs(const std::string& vUser = vqetest::sAdminName, const std::string& vPassword = vqetest::sAdminPassword) {
+    void LogInAs(const std::string& vUser = vqetest::sAdminName,
+                 const std::string& vPassword = vqetest::sAdminPassword) {
         Session = LogIn(vUser, vPassword);
         ASSERT_NE(Session, nullptr);
         ASSERT_NE(vqeDscCards::RegisterDescriptorsCardSeed(Session->Capsules(), "GeneralCards"), nullptr);
@@ -152,9 +153,8 @@ TEST_F(TvqeDscCardsTest, MovingAndEmptyingAreForAdministratorsAndTheListLinkNeed
     const TCase cases[] = {
         {vqetest::sAdminName, "", true, true},
         {"clerk1", R"([{"Name":"Update","Security":2},{"Name":"DescriptorsCard.Update","Security":2}])", false, false},
-        {"clerk2",
-         R"([{"Name":"EditDscLists","Security":2},{"Name":"DescriptorsCard.EditDscLists","Security":2}])", true,
-         false},
+        {"clerk2", R"([{"Name":"EditDscLists","Security":2},{"Name":"DescriptorsCard.EditDscLists","Security":2}])",
+         true, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Login);
