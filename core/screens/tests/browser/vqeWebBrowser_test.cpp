@@ -36,11 +36,10 @@
 
 namespace fs = std::filesystem;
 
-// The engine's processes keep Qt's and the font library's caches until the
-// process ends, which the leak checker would report.
+// The engine, the font library and the desktop bus keep caches and
+// connections until the process ends, which the leak checker would report.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libQt6WebEngineCore.so\nleak:libQt6Gui.so\nleak:libQt6Core."
-           "so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libQt6WebEngineCore.so\n";
 }
 
 // The engine's network service runs in this process and frees some of its
