@@ -5,8 +5,9 @@
 
 #include "framework/objects/prmClasses.h"
 
+#include "base/commons/kvUtils.h"
+
 #include "platform/rtl/rtlExceptions.h"
-#include "platform/rtl/rtlFormat.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -74,36 +75,7 @@ namespace {
 
 // The text as a script's string literal.
 std::string ScriptString(const std::string& vText) {
-    std::string out = "\"";
-    for (const char c : vText) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            if (u < 0x20) {
-                out += rtl::Format("\\u%.4x", {Integer(u)});
-            } else {
-                out += c;
-            }
-        }
-    }
-    // U+2028 and U+2029 end a line in older script engines.
-    for (const char* sep : {"\xE2\x80\xA8", "\xE2\x80\xA9"}) {
-        for (std::size_t at = out.find(sep); at != std::string::npos; at = out.find(sep, at))
-            out.replace(at, 3, sep[2] == '\xA8' ? "\\u2028" : "\\u2029");
-    }
-    return out + "\"";
+    return "\"" + kvUtils::EscapeJSONString(vText) + "\"";
 }
 
 } // namespace

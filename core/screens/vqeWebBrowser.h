@@ -275,7 +275,8 @@ private:
 // browser of the process while it lives. RegStatus: S_OK when serving;
 // E_NOINTERFACE without the engine or the application object; E_INVALIDARG
 // for a scheme not declared before the application was made, or a root that
-// is not a folder. The destructor stops serving when the registration held.
+// is not a folder; E_FAIL while another registration serves the scheme. The
+// destructor stops serving when the registration held.
 class TIeEmbeddedProtocolRegistration {
 public:
     TIeEmbeddedProtocolRegistration(const std::string& vProtocol, const std::string& vRoot);

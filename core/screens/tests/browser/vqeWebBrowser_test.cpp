@@ -11,6 +11,7 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvRaisedMessage.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,28 @@ extern "C" const char* __asan_default_options() {
     return "new_delete_type_mismatch=0";
 }
 
+// Declared weak: present only in a sanitized build.
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
+
 namespace {
+
+// The leak check runs once the tests are done, while the engine's threads
+// wait idle; at the process's end they are being torn down, and the checker,
+// which stops every thread, can trip over one that goes away under it.
+class TLeakCheckFirst : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (!__lsan_do_leak_check) return;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 300) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        __lsan_do_leak_check(); // and none at the end
+    }
+};
+::testing::Environment* const sLeakCheck = ::testing::AddGlobalTestEnvironment(new TLeakCheckFirst);
 
 // Before the application exists: the engine's processes run without the
 // kernel sandbox (the tests may run as root, which it refuses) and on the X
@@ -59,6 +81,10 @@ const bool sEnvironment = [] {
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu", 0);
     if (std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Without a session bus the desktop bus library would fork a launcher from
+    // this many-threaded process (and the child can hang on a lock another
+    // thread held); a bus address that cannot connect makes it give up.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kv-no-session-bus", 0);
     (void)vqeWebBrowser::DeclareScheme("vqx");
     return true;
 }();
@@ -89,6 +115,20 @@ std::string PendingLog() {
     for (const std::string& line : prmClasses::Log()->PendingLines())
         text += line + "\n";
     return text;
+}
+
+// Reads the text into the data-aware browser as its column's value.
+void ReadText(TvqeDBWebBrowser& vBrowser, const std::string& vText) {
+    TkvcVariantField field(nullptr);
+    field.SetAsString(vText);
+    vBrowser.ReadData(5, nullptr, &field);
+}
+
+// What the data-aware browser writes into its column.
+std::string Written(TvqeDBWebBrowser& vBrowser) {
+    TkvcVariantParam param;
+    vBrowser.WriteData(5, nullptr, &param, nullptr);
+    return param.GetAsString();
 }
 
 void WriteFile(const fs::path& vPath, const std::string& vData) {
@@ -318,12 +358,8 @@ TEST_F(TWebBrowserTest, APageThatNeverAnswersEndsTheWaitAtItsBound) {
     browser->SetWaitTimeout(400);
     QElapsedTimer timer;
     timer.start();
-    try {
-        browser->GoAddress(url);
-        ADD_FAILURE() << "no failure";
-    } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot load \"" + url + "\": no answer within 400 ms");
-    }
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { browser->GoAddress(url); }),
+              "Cannot load \"" + url + "\": no answer within 400 ms");
     EXPECT_LT(timer.elapsed(), 5000);
     ::close(server);
     browser->SetWaitTimeout(vqeWebBrowser::DefaultWaitTimeout);
@@ -338,25 +374,19 @@ TEST_F(TWebBrowserTest, TheDataAwareBrowserWritesTheBodyElementItself) {
     TvqeDBWebBrowser browser;
     browser.SetFieldText("MsgBody");
     EXPECT_EQ(browser.GetDBField(), "MsgBody");
-    TkvcVariantField field(nullptr);
-    field.SetAsString("<p>" + sArabic + "</p>");
-    browser.ReadData(5, nullptr, &field);
-    TkvcVariantParam param;
+    ReadText(browser, "<p>" + sArabic + "</p>");
     // Before the control has a page the text read goes back as it came.
-    browser.WriteData(5, nullptr, &param, nullptr);
-    EXPECT_EQ(param.GetAsString(), "<p>" + sArabic + "</p>");
+    EXPECT_EQ(Written(browser), "<p>" + sArabic + "</p>");
 
     browser.SetBounds(0, 0, 300, 200);
     browser.Widget()->show();
     ASSERT_TRUE(Until([&] { return browser.LoadCount() == 1; }));
     ASSERT_TRUE(browser.WaitComplete());
-    browser.WriteData(5, nullptr, &param, nullptr);
-    EXPECT_EQ(param.GetAsString(), "<body><p>" + sArabic + "</p></body>");
+    EXPECT_EQ(Written(browser), "<body><p>" + sArabic + "</p></body>");
 
     browser.ClearData();
     EXPECT_EQ(browser.URL(), "about:blank");
-    browser.WriteData(5, nullptr, &param, nullptr);
-    EXPECT_EQ(param.GetAsString(), "<body></body>");
+    EXPECT_EQ(Written(browser), "<body></body>");
     EXPECT_EQ(browser.GetParentDBForm(), nullptr);
 }
 
@@ -489,20 +519,11 @@ TEST_F(TWebBrowserTest, WithoutTheEngineTheControlSaysSoAndKeepsItsText) {
     for (const std::function<void()>& call :
          std::vector<std::function<void()>>{[&] { browser.ExecJS("1"); }, [&] { (void)browser.EvalJS("1"); },
                                             [&] { browser.GoAboutBlank(); }, [&] { browser.Append("<p></p>"); }}) {
-        try {
-            call();
-            ADD_FAILURE() << "no failure";
-        } catch (const Exception& e) {
-            EXPECT_EQ(std::string(e.what()), vqeWebBrowser::UnavailableText);
-        }
+        EXPECT_EQ(kvtest::MessageOf<Exception>(call), vqeWebBrowser::UnavailableText);
     }
     // The field's text is kept and written back unchanged.
-    TkvcVariantField field(nullptr);
-    field.SetAsString("<p>" + sArabic + "</p>");
-    browser.ReadData(1, nullptr, &field);
-    TkvcVariantParam param;
-    browser.WriteData(1, nullptr, &param, nullptr);
-    EXPECT_EQ(param.GetAsString(), "<p>" + sArabic + "</p>");
+    ReadText(browser, "<p>" + sArabic + "</p>");
+    EXPECT_EQ(Written(browser), "<p>" + sArabic + "</p>");
     EXPECT_EQ(TIeEmbeddedProtocolRegistration("vqe", Dir.Path().string()).RegStatus(), vqeWebBrowser::E_NOINTERFACE);
 }
 
