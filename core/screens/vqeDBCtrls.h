@@ -1040,6 +1040,46 @@ protected:
 };
 
 // ---- Web browser controls ----
+//
+// vqeDBCtrlsBrowser.cpp: the browser placed on forms and its data-aware
+// variant, which shows and writes one HTML text column (vqeWebBrowser.h
+// holds the control itself).
+
+#include "core/screens/vqeWebBrowser.h"
+
+class TvqeWebBrowser : public TvqeCustomWebBrowser {
+public:
+    std::string ClassName() const override { return "TvqeWebBrowser"; }
+};
+
+class TvqeDBWebBrowser : public TvqeWebBrowser, public ISQLCommand {
+public:
+    std::string ClassName() const override { return "TvqeDBWebBrowser"; }
+
+    // The column that holds the HTML.
+    const std::string& FieldText() const { return FFieldText; }
+    void SetFieldText(const std::string& Value) { FFieldText = Value; }
+
+    // Shows the column's text (LoadHTML); an empty or null text shows a
+    // blank page.
+    void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
+    // The document's body element with its content; before the control
+    // has a page, the text it was given.
+    void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
+    // A blank page.
+    void ClearData() override;
+    std::string GetDBField() override { return FFieldText; }
+    void LoadSecurity(TPrivileges* /*vPrivileges*/) override {}
+    void UpdateReadOnly(bool /*Value*/) override {}
+    // The nearest parent data form, remembered once found; nullptr when none.
+    TprmDBForm* GetParentDBForm();
+
+private:
+    std::string FFieldText;
+    std::string FText; // the text last read, written back while there is no page
+    TprmDBForm* FParentDBForm = nullptr;
+};
+
 // ---- end of web browser controls ----
 
 // ---- Element tree and element-groups seeds ----
