@@ -1043,4 +1043,54 @@ protected:
 // ---- end of web browser controls ----
 
 // ---- Element tree and element-groups seeds ----
+//
+// vqeDBCtrlsSeeds.cpp: the menu seeds that open the element tree window
+// (ElementsTree.h) and the element-groups card (ElmGroupsCard.h) of one
+// element table. Running one again brings the window already open on the
+// same table (the name compared ignoring case) to the front.
+
+#include "framework/controls/prmCtrlsSeeds.h"
+
+class TvqeTreeSeed : public TprmSingleFormSeed {
+public:
+    explicit TvqeTreeSeed(std::string vName);
+    std::string ClassName() const override { return "TvqeTreeSeed"; }
+
+    std::string TableName;
+    std::string ChainGuid;
+    std::string ReportName;
+    std::string FieldDepartment;
+    std::string FieldInUse;
+    std::string FieldBalance;
+
+    // The form seed's settings; from another tree seed its texts too.
+    void Assign(const TSeedItem& Source) override;
+
+protected:
+    // "TableName", "FieldDepartment", "FieldInUse", "FieldBalance",
+    // "ReportName" and "ChainGuid", in that order.
+    void DoUpdateExecuteParams(const std::shared_ptr<IMiscParams>& vParams) override;
+    // A tree window whose tree shows TableName.
+    bool DoAcceptSingleForm(TCustomForm* vForm, const std::shared_ptr<IMiscParams>& vParams) override;
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TvqeTreeSeed>(Name()); }
+};
+
+class TvqeElmGroupsSeed : public TprmSingleFormSeed {
+public:
+    explicit TvqeElmGroupsSeed(std::string vName);
+    std::string ClassName() const override { return "TvqeElmGroupsSeed"; }
+
+    std::string TableName;
+    std::string ChainGuid;
+
+    void Assign(const TSeedItem& Source) override;
+
+protected:
+    // "TableName" and "ChainGuid".
+    void DoUpdateExecuteParams(const std::shared_ptr<IMiscParams>& vParams) override;
+    // A groups card of TableName.
+    bool DoAcceptSingleForm(TCustomForm* vForm, const std::shared_ptr<IMiscParams>& vParams) override;
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TvqeElmGroupsSeed>(Name()); }
+};
+
 // ---- end of element tree and element-groups seeds ----

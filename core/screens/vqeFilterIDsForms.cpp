@@ -10,6 +10,8 @@
 #include "platform/rtl/rtlStrings.h"
 #include "platform/toolkit/tkForms.h"
 
+#include "core/screens/vqeScreensLayout.h"
+
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -251,13 +253,17 @@ void TvqeEditFilterIDsGroupForm::SaveIDs(TStrings& vList) const {
         if (const TsidItem& item = FList->Items(index); item.Checked) vList.Add(std::to_string(item.ID));
 }
 
-std::string TvqeEditFilterIDsGroupForm::CheckedItems() const {
+namespace vqeFilterIDsForms {
+
+std::string CheckedItems(const TsidList& vList) {
     std::string text;
-    for (Integer i = 0; i < FList->Count(); ++i)
-        if (const TsidItem& item = FList->Items(i); item.Checked)
+    for (Integer i = 0; i < vList.Count(); ++i)
+        if (const TsidItem& item = vList.Items(i); item.Checked)
             text += (text.empty() ? "" : ",") + std::to_string(item.ID);
     return text.empty() ? text : "{" + text + "}";
 }
+
+} // namespace vqeFilterIDsForms
 
 void TvqeEditFilterIDsGroupForm::DoBuildLinks() {
     TvqeForm::DoBuildLinks();
@@ -305,6 +311,141 @@ bool DoSelectFilterIDs(TvqeFilterIDsInfo& vInfo) {
     form->LoadGroup(std::string(vqeFilterIDsForms::LastGroup));
     const bool ok = form->ShowModal() == mrOk;
     form->List().SaveGroup(vInfo.TableName, std::string(vqeFilterIDsForms::LastGroup));
+    vInfo.ResultItems = ok ? form->CheckedItems() : std::string();
+    return ok;
+}
+
+// ---------------------------------------------------------------- the groups manager
+
+TvqeManageFilterIDsGroupsForm::TvqeManageFilterIDsGroupsForm()
+    : FGroupsList(rtl::New<TprmListBox>()), FItemsList(rtl::New<TprmListBox>()) {
+    SetName("vqeManageFilterIDsGroupsForm");
+    SetCaption(std::string(vqeFilterIDsForms::Caption));
+    SetPosition(poMainFormCenter);
+    SetClientSize(560, 420);
+    constexpr Integer top = 380;
+    FGroupsList->SetName("GroupsList");
+    FGroupsList->SetParent(this);
+    FGroupsList->SetCaption(std::string(vqeFilterIDsForms::GroupsCaption));
+    FGroupsList->SetShowCaption(true);
+    FGroupsList->SetBounds(8, 8, 220, top - 16);
+    FGroupsList->OnIndexChanged = [this](TprmCustomListBox*, Integer, Integer) { GroupSelected(); };
+    FItemsList->SetName("ItemsList");
+    FItemsList->SetParent(this);
+    FItemsList->SetCaption(std::string(vqeFilterIDsForms::ItemsCaption));
+    FItemsList->SetShowCaption(true);
+    FItemsList->SetBounds(236, 8, 316, top - 16);
+    vqeScreensLayout::PlaceButton(NewBtn, this, "NewBtn", "&جديد", {8, top, 92, top + 30});
+    vqeScreensLayout::PlaceButton(EditBtn, this, "EditBtn", "&تعديل", {98, top, 182, top + 30});
+    vqeScreensLayout::PlaceButton(DeleteBtn, this, "DeleteBtn", "ح&ذف", {188, top, 272, top + 30});
+    vqeScreensLayout::PlaceButton(OKBtn, this, "OKBtn", "موافق", {378, top, 462, top + 30});
+    vqeScreensLayout::PlaceButton(CancelBtn, this, "CancelBtn", "إلغاء", {468, top, 552, top + 30});
+    OKBtn.SetModalResult(mrOk);
+    OKBtn.SetDefault(true);
+    CancelBtn.SetModalResult(mrCancel);
+    CancelBtn.SetCancel(true);
+    NewBtn.OnClick = [this] { NewClick(); };
+    EditBtn.OnClick = [this] { EditClick(); };
+    DeleteBtn.OnClick = [this] { DeleteClick(); };
+    if (Application()) vqeScreensLayout::MirrorForReading(*this, Application()->BiDiMode());
+    if (Application()) SetBiDiMode(Application()->BiDiMode());
+}
+
+TvqeManageFilterIDsGroupsForm::~TvqeManageFilterIDsGroupsForm() {
+    BeforeDestruction();
+    FGroupsList->OnIndexChanged = nullptr;
+    NewBtn.OnClick = nullptr;
+    EditBtn.OnClick = nullptr;
+    DeleteBtn.OnClick = nullptr;
+    SetDefaultButton(nullptr);
+    SetCancelButton(nullptr);
+    for (TControl* control : std::initializer_list<TControl*>{FGroupsList.get(), FItemsList.get(), &NewBtn, &EditBtn,
+                                                              &DeleteBtn, &OKBtn, &CancelBtn})
+        control->SetParent(nullptr);
+}
+
+void TvqeManageFilterIDsGroupsForm::InitIDs(const TvqeFilterIDsInfo& vInfo) {
+    FInfo = vInfo;
+    TvqeSession* session = GetSession();
+    if (session == nullptr) throw Exception("Cannot list the groups of \"" + FInfo.TableName + "\": no session");
+    FList = std::make_unique<TsidList>(*session);
+    FList->Load(FInfo);
+    LoadGroups();
+    if (FGroupsList->Count() > 0) FGroupsList->SetItemIndex(0);
+    GroupSelected();
+}
+
+void TvqeManageFilterIDsGroupsForm::LoadGroups() {
+    const std::string selected = SelectedGroup();
+    FGroupsList->BeginUpdate();
+    FGroupsList->Clear();
+    for (const std::string& name : TvqeFilterIDS(*GetSession()).EnumGroups(FInfo.TableName))
+        if (!name.empty() && name[0] != '_') FGroupsList->Items()->Add(name, name);
+    FGroupsList->EndUpdate();
+    const Integer index = FGroupsList->Items()->IndexOfName(selected);
+    FGroupsList->SetItemIndex(index >= 0 ? index : (FGroupsList->Count() > 0 ? 0 : -1));
+}
+
+std::string TvqeManageFilterIDsGroupsForm::SelectedGroup() const {
+    const TprmListItem* item = FGroupsList->Selected();
+    return item != nullptr ? item->Name() : std::string();
+}
+
+void TvqeManageFilterIDsGroupsForm::ShowGroup(const std::string& vName) {
+    FGroupsList->SetItemIndex(FGroupsList->Items()->IndexOfName(vName));
+    if (!vName.empty() && SelectedGroup() == vName) GroupSelected();
+}
+
+void TvqeManageFilterIDsGroupsForm::GroupSelected() {
+    if (!FList) return;
+    const std::string name = SelectedGroup();
+    if (!name.empty()) (void)FList->LoadGroup(FInfo.TableName, name);
+    FItemsList->BeginUpdate();
+    FItemsList->Clear();
+    if (!name.empty())
+        for (Integer i = 0; i < FList->Count(); ++i)
+            if (const TsidItem& item = FList->Items(i); item.Checked) FItemsList->Items()->Add(item.Name, {}, item.ID);
+    FItemsList->EndUpdate();
+}
+
+void TvqeManageFilterIDsGroupsForm::NewClick() {
+    TvqeFilterIDsInfo info = FInfo;
+    info.ResultName.clear();
+    if (!DoEditFilterIDsGroup(info)) return;
+    LoadGroups();
+    ShowGroup(info.ResultName);
+}
+
+void TvqeManageFilterIDsGroupsForm::EditClick() {
+    TvqeFilterIDsInfo info = FInfo;
+    info.ResultName = SelectedGroup();
+    if (info.ResultName.empty() || !DoEditFilterIDsGroup(info)) return;
+    ShowGroup(info.ResultName);
+}
+
+void TvqeManageFilterIDsGroupsForm::DeleteClick() {
+    const std::string name = SelectedGroup();
+    if (name.empty() || !FList->DeleteGroup(FInfo.TableName, name)) return;
+    LoadGroups();
+    GroupSelected();
+}
+
+bool DoSelectFilterIDsGroup(TvqeFilterIDsInfo& vInfo) {
+    auto* form = MakeDialog<TvqeManageFilterIDsGroupsForm>();
+    form->InitIDs(vInfo);
+    if (form->ShowModal() != mrOk || form->SelectedGroup().empty()) {
+        vInfo.ResultName.clear();
+        return false;
+    }
+    vInfo.ResultName = form->SelectedGroup();
+    vInfo.ResultItems = form->CheckedItems();
+    return true;
+}
+
+bool DoManageFilterIDsGroups(TvqeFilterIDsInfo& vInfo) {
+    auto* form = MakeDialog<TvqeManageFilterIDsGroupsForm>();
+    form->InitIDs(vInfo);
+    const bool ok = form->ShowModal() == mrOk;
     vInfo.ResultItems = ok ? form->CheckedItems() : std::string();
     return ok;
 }

@@ -17,6 +17,7 @@
 #include "framework/controls/prmCtrlsList.h"
 
 #include "platform/toolkit/tkExtCtrls.h"
+#include "platform/toolkit/tkStdCtrls.h"
 
 #include <memory>
 #include <string>
@@ -31,6 +32,12 @@ inline constexpr std::string_view Caption = "اختيار البنود";
 inline constexpr std::string_view ManageHint = "(Shift+Click) for delete group";
 inline constexpr std::string_view EmptyNameMsg = "accounts->msgEmptyName";
 inline constexpr std::string_view LastGroup = "_Last";
+inline constexpr std::string_view GroupsCaption = "المجموعات";
+inline constexpr std::string_view ItemsCaption = "العناصر";
+
+// The ids of the checked items in list order as integer array text; "" when
+// none is checked.
+std::string CheckedItems(const TsidList& vList);
 
 } // namespace vqeFilterIDsForms
 
@@ -56,7 +63,7 @@ public:
     void SaveIDs(TStrings& vList) const;
     // The ids of the checked items in list order as integer array text; ""
     // when none is checked.
-    std::string CheckedItems() const;
+    std::string CheckedItems() const { return vqeFilterIDsForms::CheckedItems(*FList); }
 
     // Shows the items whose name holds the find text (case-sensitive), the
     // selection index kept.
@@ -118,3 +125,56 @@ bool DoEditFilterIDsGroup(TvqeFilterIDsInfo& vInfo);
 // "_Last" however it closes. On OK ResultItems are the checked ids: true;
 // otherwise ResultItems are cleared: false.
 bool DoSelectFilterIDs(TvqeFilterIDsInfo& vInfo);
+
+// The user's saved groups of one table beside the records of the selected
+// one; new and edit go through the edit dialog, delete asks first.
+class TvqeManageFilterIDsGroupsForm : public TvqeForm {
+public:
+    TvqeManageFilterIDsGroupsForm();
+    ~TvqeManageFilterIDsGroupsForm() override;
+    std::string ClassName() const override { return "TvqeManageFilterIDsGroupsForm"; }
+
+    // Copies the request, loads its candidates and lists the groups (not
+    // those beginning with "_") in the order they were made, the first selected.
+    void InitIDs(const TvqeFilterIDsInfo& vInfo);
+    const TvqeFilterIDsInfo& Info() const { return FInfo; }
+    TsidList& List() const { return *FList; }
+    // The group names again; the selection is kept by name when it remains.
+    void LoadGroups();
+    // Selects the group vName and, when the selection then holds that very
+    // name, shows its records.
+    void ShowGroup(const std::string& vName);
+    // The selected group's name; "" without one.
+    std::string SelectedGroup() const;
+    // The selected group's checked records, in the group's order.
+    void GroupSelected();
+    // A new group through the edit dialog; on OK the groups again, the new one shown.
+    void NewClick();
+    // The selected group in the edit dialog (its name fixed); on OK shown again.
+    void EditClick();
+    // Deletes the selected group after the warning; the groups again.
+    void DeleteClick();
+    std::string CheckedItems() const { return vqeFilterIDsForms::CheckedItems(*FList); }
+
+    TprmListBox& GroupsList() { return *FGroupsList; }
+    TprmListBox& ItemsList() { return *FItemsList; }
+    TButton NewBtn;
+    TButton EditBtn;
+    TButton DeleteBtn;
+    TButton OKBtn;
+    TButton CancelBtn;
+
+private:
+    std::unique_ptr<TsidList> FList;
+    TvqeFilterIDsInfo FInfo;
+    std::unique_ptr<TprmListBox> FGroupsList;
+    std::unique_ptr<TprmListBox> FItemsList;
+};
+
+// The manager on vInfo with the first group shown. On OK ResultName is the
+// selected group and ResultItems its checked ids: true. Otherwise
+// ResultName is cleared: false.
+bool DoSelectFilterIDsGroup(TvqeFilterIDsInfo& vInfo);
+// The manager on vInfo. On OK ResultItems are the checked ids of the shown
+// group, otherwise cleared; whether OK was pressed.
+bool DoManageFilterIDsGroups(TvqeFilterIDsInfo& vInfo);

@@ -278,3 +278,136 @@ TEST_P(TvqeFilterIDsPictureTest, TheDialogWithItsLinksAndGroups) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, TvqeFilterIDsPictureTest, ::testing::Values(bdLeftToRight, bdRightToLeft));
+
+// ---- the groups manager ----
+
+namespace {
+
+class TvqeManageFilterIDsTest : public TvqeFilterIDsFormsTest {
+protected:
+    // Groups made one after the other: "العقود" (A, C), "_Last" and "Letters" (C, B).
+    void SaveGroups() {
+        TvqeFilterIDS groups(*Session);
+        groups.WriteGroup("DocTypes", "العقود", {A, -B, C});
+        groups.WriteGroup("DocTypes", "_Last", {A});
+        groups.WriteGroup("DocTypes", "Letters", {C, B, -A});
+    }
+    TvqeManageFilterIDsGroupsForm* OpenManager() {
+        auto* form = Create<TvqeManageFilterIDsGroupsForm>();
+        form->InitIDs(Info);
+        return form;
+    }
+    static std::vector<std::string> Texts(TprmListBox& vList) {
+        std::vector<std::string> texts;
+        for (Integer i = 0; i < vList.Count(); ++i)
+            texts.push_back(vList.Items()->Items(i)->Text());
+        return texts;
+    }
+};
+
+} // namespace
+
+TEST_F(TvqeManageFilterIDsTest, TheManagerListsTheGroupsAndShowsTheSelectedOnesRecords) {
+    SaveGroups();
+    TvqeManageFilterIDsGroupsForm* form = OpenManager();
+    EXPECT_EQ(form->Caption(), "اختيار البنود");
+    EXPECT_EQ(Texts(form->GroupsList()), (std::vector<std::string>{"العقود", "Letters"})) << "in the order made";
+    EXPECT_EQ(form->SelectedGroup(), "العقود");
+    EXPECT_EQ(Texts(form->ItemsList()), (std::vector<std::string>{"عقود", "Letters"}));
+    EXPECT_EQ(form->CheckedItems(), "{2147483600,2147483602}");
+    form->ShowGroup("Letters");
+    EXPECT_EQ(Texts(form->ItemsList()), (std::vector<std::string>{"Letters", "عقود الإيجار طويلة الأجل للمستودعات"}))
+        << "in the group's order";
+    EXPECT_EQ(form->CheckedItems(), "{2147483602,2147483601}");
+    form->ShowGroup("_Last");
+    EXPECT_EQ(form->SelectedGroup(), "") << "an internal group is not listed";
+
+    // Delete asks first.
+    form->ShowGroup("العقود");
+    Boxer->Answer = false;
+    form->DeleteClick();
+    EXPECT_EQ(form->GroupsList().Count(), 2);
+    Boxer->Answer = true;
+    form->DeleteClick();
+    EXPECT_EQ(Texts(form->GroupsList()), std::vector<std::string>{"Letters"});
+    EXPECT_EQ(form->SelectedGroup(), "Letters");
+    EXPECT_EQ(Stored("العقود"), "");
+}
+
+TEST_F(TvqeManageFilterIDsTest, NewAndEditGoThroughTheEditDialog) {
+    SaveGroups();
+    TvqeManageFilterIDsGroupsForm* form = OpenManager();
+    OnDialog(
+        [](TvqeEditFilterIDsGroupForm& Edit) {
+            EXPECT_TRUE(Edit.NameEdit().Enabled()) << "a new group";
+            Edit.NameEdit().SetText("مراسلات");
+            Check(Edit, 0, false);
+        },
+        mrOk);
+    form->NewClick();
+    EXPECT_EQ(Texts(form->GroupsList()), (std::vector<std::string>{"العقود", "Letters", "مراسلات"}));
+    EXPECT_EQ(form->SelectedGroup(), "مراسلات");
+    EXPECT_EQ(Texts(form->ItemsList()), std::vector<std::string>{"Letters"});
+
+    form->ShowGroup("Letters");
+    OnDialog(
+        [](TvqeEditFilterIDsGroupForm& Edit) {
+            EXPECT_FALSE(Edit.NameEdit().Enabled()) << "the name is fixed";
+            EXPECT_EQ(Edit.NameEdit().Text(), "Letters");
+            Edit.CheckAllClick();
+        },
+        mrOk);
+    form->EditClick();
+    EXPECT_EQ(form->SelectedGroup(), "Letters");
+    EXPECT_EQ(form->CheckedItems(), "{2147483602,2147483601,2147483600}");
+    Drain();
+}
+
+TEST_F(TvqeManageFilterIDsTest, SelectingAGroupAnswersItsNameAndCheckedIDs) {
+    SaveGroups();
+    const auto pick = [](const char* vGroup, Integer vResult) {
+        TThread::Queue([vGroup, vResult] {
+            auto* form = vqetest::ShownDialog<TvqeManageFilterIDsGroupsForm>();
+            ASSERT_NE(form, nullptr);
+            form->ShowGroup(vGroup);
+            form->SetModalResult(vResult);
+        });
+    };
+    pick("Letters", mrOk);
+    EXPECT_TRUE(DoSelectFilterIDsGroup(Info));
+    EXPECT_EQ(Info.ResultName, "Letters");
+    EXPECT_EQ(Info.ResultItems, "{2147483602,2147483601}");
+    Drain();
+    pick("العقود", mrCancel);
+    EXPECT_FALSE(DoSelectFilterIDsGroup(Info));
+    EXPECT_EQ(Info.ResultName, "");
+    Drain();
+
+    pick("العقود", mrOk);
+    EXPECT_TRUE(DoManageFilterIDsGroups(Info));
+    EXPECT_EQ(Info.ResultItems, "{2147483600,2147483602}");
+    Drain();
+    pick("العقود", mrCancel);
+    EXPECT_FALSE(DoManageFilterIDsGroups(Info));
+    EXPECT_EQ(Info.ResultItems, "");
+    Drain();
+}
+
+class TvqeManageFilterIDsPictureTest : public TvqeManageFilterIDsTest,
+                                       public ::testing::WithParamInterface<TBiDiMode> {};
+
+TEST_P(TvqeManageFilterIDsPictureTest, TheManagerWithItsGroups) {
+    const bool rtl = GetParam() == bdRightToLeft;
+    Application()->SetBiDiMode(GetParam());
+    SaveGroups();
+    TvqeManageFilterIDsGroupsForm* form = OpenManager();
+    form->Show();
+    Drain();
+    EXPECT_EQ(form->GroupsList().UseRightToLeftReading(), rtl);
+    EXPECT_EQ(form->GroupsList().Left() > form->ItemsList().Left(), rtl) << "the groups on the reading side";
+    vqetest::SavePicture(form->Widget()->grab().toImage(), Dir,
+                         rtl ? "filter-ids-manager-rtl.png" : "filter-ids-manager-ltr.png");
+    form->Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, TvqeManageFilterIDsPictureTest, ::testing::Values(bdLeftToRight, bdRightToLeft));

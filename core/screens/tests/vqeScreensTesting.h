@@ -180,4 +180,29 @@ protected:
     kvtest::TempDir Dir;
 };
 
+// ---- Element tree and element groups ----
+
+// Departments: the book "الإدارة العامة والشؤون المالية والإدارية للفروع" (2147483001,
+// code "01") over "المحاسبة" (2147483002) and "Purchasing" (2147483003), and
+// "المستودعات" (2147483004) at the top.
+inline void AddDepartments(TkvcSQLConnection& vAdmin) {
+    Exec(vAdmin, "insert into \"Departments\" (\"ElmID\", \"ElmCode\", \"ElmName\", \"ElmIsBook\", \"ElmParent\") "
+                 "values (2147483001, '01', 'الإدارة العامة والشؤون المالية والإدارية للفروع', true, 0), "
+                 "(2147483002, '0101', 'المحاسبة', false, 2147483001), "
+                 "(2147483003, '0102', 'Purchasing', false, 2147483001), "
+                 "(2147483004, '02', 'المستودعات', false, 0)");
+}
+// An element group of vTable holding vItems ("{1,2}"); its id.
+inline Integer AddElmGroup(TkvcSQLConnection& vAdmin, const std::string& vName, const std::string& vTable,
+                           const std::string& vItems) {
+    Exec(vAdmin, "insert into \"ElmGroups\" (\"EmgName\", \"EmgTable\", \"EmgItems\") values ('" + vName + "', '" +
+                     vTable + "', '" + vItems + "')");
+    return std::stoi(Scalar(vAdmin, "select max(\"EmgID\") from \"ElmGroups\""));
+}
+inline std::string GroupItems(TkvcSQLConnection& vAdmin, Integer vGroup) {
+    return Scalar(vAdmin, "select \"EmgItems\" from \"ElmGroups\" where \"EmgID\" = " + std::to_string(vGroup));
+}
+
+// ---- end of element tree and element groups ----
+
 } // namespace vqetest
