@@ -3,6 +3,7 @@
 
 #include "core/admin/plugin/repAdminForms.h"
 #include "core/admin/plugin/repAudits.h"
+#include "core/admin/plugin/vqdbaSeeds.h"
 
 #include "core/users/vqClasses.h"
 
@@ -16,6 +17,10 @@ struct TAdminplugRegistrar {
 
         // ---- Administration report forms ----
         // ---- end of administration report forms ----
+
+        // ---- Administration agent: the "General" menu and the database actions ----
+        RegisterAgents<TvqdbaAgent>("TvqdbaAgent");
+        // ---- end of administration agent ----
     }
 } registrar;
 
