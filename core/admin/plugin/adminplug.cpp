@@ -16,6 +16,7 @@ struct TAdminplugRegistrar {
         // ---- end of audit report form ----
 
         // ---- Administration report forms ----
+        repAdminForms::RegisterForms();
         // ---- end of administration report forms ----
 
         // ---- Administration agent: the "General" menu and the database actions ----
