@@ -1,6 +1,7 @@
 #include "core/model/vqeClasses.h"
 
 #include "framework/engines/prmLangs.h"
+#include "framework/objects/prmStrings.h"
 #include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvFields.h"
@@ -44,7 +45,8 @@ std::string TvqeDscTypeItem::Guid() const {
 
 std::string TvqeDscTypeItem::Title() const {
     std::string title = prmLangs::_("msgDscType" + TypeName);
-    if (!SubTypeName.empty()) title += " - " + prmLangs::_("msgDscSubType" + SubTypeName);
+    // The framework's name separator (space, en dash, space).
+    if (!SubTypeName.empty()) prmStrings::ConcatWS(title, prmLangs::_("msgDscSubType" + SubTypeName), " \u2013 ");
     return title;
 }
 

@@ -58,7 +58,7 @@ struct TvqeDscTypeItem {
     std::string EditClass;   // the editor's class name; "" until one is registered
     // "Text" or "Text.Phone".
     std::string Guid() const;
-    // "msgDscType" + type name, and for a sub-type " - " and "msgDscSubType" + its name, translated.
+    // "msgDscType" + type name, and for a sub-type " – " (en dash) and "msgDscSubType" + its name, translated.
     std::string Title() const;
     // 0 cdtText, 1 cdtBoolean, 2 cdtNumber, 3 cdtDate, 4 cdtTime, 100/200/300 cdtCustom, else cdtNone.
     TprmColDataType ColDataType() const;

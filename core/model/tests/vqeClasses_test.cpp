@@ -82,7 +82,7 @@ TEST(vqeClasses, CoreTypes) {
         EXPECT_EQ(vqeClasses::DscLayoutClass(c.Type), c.Layout);
     }
     EXPECT_EQ(vqeDscTypes().FindType(0, "Phone")->Title(),
-              prmLangs::_("msgDscTypeText") + " - " + prmLangs::_("msgDscSubTypePhone"));
+              prmLangs::_("msgDscTypeText") + " \u2013 " + prmLangs::_("msgDscSubTypePhone"));
     EXPECT_EQ(vqeDscTypes().Guid(5), "");
     EXPECT_EQ(vqeDscTypes().FindType(5), nullptr);
 }

@@ -295,12 +295,7 @@ protected:
         return params;
     }
     template <class TForm> TForm* Open(const std::shared_ptr<IMiscParams>& vParams) {
-        TForm* form = TprmForm::CreateAs<TForm>();
-        form->UpdateParams(vParams);
-        Drain();
-        tkAppEvents::Idle(); // the start-up
-        Drain();
-        return form;
+        return vqetest::OpenForm<TForm>(vParams);
     }
     Int64 AddCard(const std::string& vName) {
         Exec(*Admin, "insert into \"TstCards\" values (nextval('SeqTcdID'), '" + vName + "')");
@@ -906,39 +901,8 @@ void LoadSideIcons() {
     (void)loaded;
 }
 
-// Arabic, with the record buttons' captions.
-class TFormsLangProvider : public TCustomLangProvider {
-public:
-    std::string ClassName() const override { return "TFormsLangProvider"; }
-
-protected:
-    void DoEnumLanguages(TprmLanguageItems& vLangs, TprmTranslateItems& vTrans) override {
-        AddArabicAndEnglish(vLangs);
-        struct TRow {
-            const char *Key, *Arabic, *English;
-        };
-        const TRow rows[] = {{"msgDBNew", "جديد", "New"},         {"msgDBEdit", "تعديل", "Edit"},
-                             {"msgDBPost", "حفظ", "Save"},        {"msgDBDelete", "حذف", "Delete"},
-                             {"msgClose", "اغلاق", "Close"},      {"msgDBCancel", "الغاء", "Cancel"}};
-        for (const TRow& row : rows) {
-            vTrans.AddTrans(vLangs.Find(1025u), "prim", row.Key, row.Arabic, 0);
-            vTrans.AddTrans(vLangs.Find(1033u), "prim", row.Key, row.English, 0);
-        }
-    }
-    void DoWriteTranslateItems(TprmLanguageItems&, TprmTranslateItems&) override {}
-    void DoMakeLanguage(TprmLanguage&, TprmLanguage&) override {}
-};
-
-TClassRegistrar<TCustomLangProvider, TFormsLangProvider> gFormsProvider("TFormsLangProvider");
-
 // The language of a direction: Arabic right to left, English left to right.
-struct TLanguage {
-    explicit TLanguage(bool vRTL) {
-        prmLangs::InitprmLanguages("TFormsLangProvider", prmClasses::MakeParams());
-        prmLangs::Langs()->SetLanguage(vRTL ? "Arabic" : "English");
-    }
-    ~TLanguage() { prmLangs::FinalizeLanguages(); }
-};
+using TLanguage = vqetest::TRecordButtonsLanguage;
 
 } // namespace
 

@@ -4,6 +4,8 @@
 
 #include "core/screens/vqeDscControls.h"
 
+#include "framework/objects/prmClassesParams.h"
+
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/model/vqeClasses.h"
 #include "core/session/tests/vqeSessionTesting.h"
@@ -221,6 +223,136 @@ TEST_F(TvqeDescriptorsTableTest, ANewRowIsStoredWithTheTablesClassesAndANameless
     EXPECT_EQ(Sql("select \"DscName\"" + where), "هاتف العمل");
     EXPECT_EQ(Sql("select \"DscType\"" + where), "2");
     EXPECT_EQ(Sql("select \"DscGuids\"::text" + where), "{Contacts}");
+}
+
+// ---- the list items, the group's descriptors and the classes ------------------------------
+
+class TvqeDscDefinitionGridsTest : public TvqeDescriptorsTableTest {
+protected:
+    void SetUp() override {
+        TvqeDescriptorsTableTest::SetUp();
+        if (IsSkipped()) return;
+        // The colours of 7002: a tree (أحمر under ألوان) numbered out of ID order.
+        vqetest::Exec(*Admin, "insert into \"DscLists\" (\"DclID\", \"DclName\", \"DclDescriptor\", \"DclParent\", "
+                              "\"DclNumber\") values (801, 'ألوان', 7002, 0, 3), (802, 'أحمر', 7002, 801, 1), "
+                              "(803, 'أزرق', 7002, 0, 2), (804, 'Other list', 7001, 0, 1)");
+        for (const char* guid : {"Elements", "Contacts"})
+            if (vqeDscGuids().Find(guid) == nullptr) vqeClasses::RegisterDscGuid(0, guid, dckElement);
+    }
+};
+
+TEST_F(TvqeDscDefinitionGridsTest, TheListsGridReadsOneDescriptorsItemsInOrderAndNeverDeletesThem) {
+    std::unique_ptr<TvqeDscListsGrid> grid = rtl::New<TvqeDscListsGrid>();
+    EXPECT_FALSE(grid->ShowFooter());
+    grid->ReadGrid(7002, prmClasses::MakeParams());
+    ASSERT_GE(grid->RowCount(), 3);
+    const char* names[] = {"أحمر", "أزرق", "ألوان"};
+    for (Integer row = 0; row < 3; ++row)
+        EXPECT_EQ(grid->NameCol()->ReadRowValue<std::string>(row), names[row]) << row;
+
+    // A save through the grid keeps the stored items.
+    grid->SetActiveRow(0);
+    grid->NameCol()->SetAsString("قرمزي");
+    grid->WriteGrid(7002, prmClasses::MakeParams());
+    EXPECT_EQ(Sql("select string_agg(\"DclName\", ',' order by \"DclID\") from \"DscLists\" where "
+                  "\"DclDescriptor\" = 7002"),
+              "ألوان,أحمر,أزرق");
+}
+
+TEST_F(TvqeDscDefinitionGridsTest, TheListsTreeHoldsOneDescriptorsItemsUnderTheirParents) {
+    TvqeDscListsTree tree;
+    tree.SetDescriptor(7002);
+    tree.Reload();
+    ASSERT_NE(tree.FindID(801), nullptr);
+    ASSERT_NE(tree.FindID(802), nullptr);
+    EXPECT_EQ(tree.FindID(802)->Parent(), tree.FindID(801)) << "an item sits under its parent";
+    EXPECT_EQ(tree.FindID(804), nullptr) << "another descriptor's item";
+
+    vqetest::Exec(*Admin, "insert into \"DscLists\" (\"DclID\", \"DclName\", \"DclDescriptor\", \"DclParent\") "
+                          "values (805, 'أخضر', 7002, 801), (806, 'يتيم', 7002, 999)");
+    tree.LoadID(805, true);
+    ASSERT_NE(tree.FindID(805), nullptr);
+    EXPECT_EQ(tree.FindID(805)->Parent(), tree.FindID(801));
+    EXPECT_EQ(tree.ID(), 805) << "loaded and selected";
+    tree.LoadID(806, false);
+    ASSERT_NE(tree.FindID(806), nullptr);
+    EXPECT_EQ(tree.FindID(806)->Parent(), tree.Root()) << "a parent not in the tree: the top level";
+    tree.LoadID(804, false);
+    EXPECT_EQ(tree.FindID(804), nullptr) << "another descriptor's item is not loaded";
+
+    TvqeDscListsTree all;
+    all.Reload();
+    EXPECT_NE(all.FindID(804), nullptr) << "descriptor 0: every item";
+}
+
+TEST_F(TvqeDscDefinitionGridsTest, TheItemsGridOffersTheClassesDescriptorsAndKeepsTheCheckedOnesInRowOrder) {
+    std::unique_ptr<TvqeDscItemsGrid> grid = rtl::New<TvqeDscItemsGrid>();
+    EXPECT_EQ(grid->DataField(), "DcgItems");
+    EXPECT_FALSE(grid->CodeCol()->Visible());
+    EXPECT_TRUE(grid->DenyAppend());
+    EXPECT_TRUE(grid->RowSelect());
+    grid->SetDscGuid("Contacts");
+    ASSERT_EQ(grid->RowCount(), 2);
+    EXPECT_EQ(grid->Columns()->GetRowsTag(0), 7001);
+    EXPECT_EQ(grid->Columns()->GetRowsTag(1), 7003);
+    EXPECT_EQ(grid->NameCol()->ReadRowValue<std::string>(0), "رقم الهوية");
+    EXPECT_EQ(grid->Columns()->GetRows(0)->Name(), "رقم الهوية");
+    EXPECT_EQ(grid->AsTagArray(), "") << "all unchecked";
+
+    grid->SetAsTagArray("{7003,7001}");
+    EXPECT_EQ(grid->AsTagArray(), "{7003,7001}");
+    grid->SetCurRow(1);
+    grid->MoveCurrentRow(-1);
+    EXPECT_EQ(grid->AsTagArray(), "{7001,7003}") << "moved up";
+    grid->MoveCurrentRow(-1);
+    EXPECT_EQ(grid->AsTagArray(), "{7001,7003}") << "nothing above the first row";
+
+    // A class with a quote reaches the statement bound.
+    grid->SetDscGuid("O'Brien");
+    EXPECT_EQ(grid->RowCount(), 0);
+}
+
+TEST_F(TvqeDscDefinitionGridsTest, TheGuidsGridListsTheRegisteredClassesByGuid) {
+    std::unique_ptr<TvqeDscGuidsGrid> grid = rtl::New<TvqeDscGuidsGrid>();
+    grid->InitGridData();
+    const TvqeDscGuids& guids = vqeDscGuids();
+    ASSERT_EQ(grid->RowCount(), guids.Count());
+    for (Integer i = 0; i < guids.Count(); ++i) {
+        SCOPED_TRACE(guids.Items(i).Guid);
+        EXPECT_EQ(grid->Columns()->GetRows(i)->Name(), guids.Items(i).Guid);
+        EXPECT_EQ(grid->CodeCol()->ReadRowValue<std::string>(i), guids.Items(i).Guid);
+        EXPECT_EQ(grid->NameCol()->ReadRowValue<std::string>(i), guids.Items(i).Title());
+    }
+    EXPECT_FALSE(grid->CodeCol()->Visible());
+    EXPECT_EQ(grid->DataField(), "DscGuids");
+    grid->SetCheckedGuids("{Contacts,Unknown}");
+    EXPECT_EQ(grid->CheckedGuids(), "{Contacts}");
+    grid->SetCheckedGuids("{}");
+    EXPECT_EQ(grid->CheckedGuids(), "");
+}
+
+TEST_F(TvqeDscDefinitionGridsTest, TheGroupsColumnOpensTheGroupsOfItsClass) {
+    std::unique_ptr<prmGridsViewTesting::TViewGrid> grid = prmGridsViewTesting::MakeViewGrid({.Widths = {}});
+    auto* column = TprmCustomColumn::AutoCreate<TvqeDscGroupsCol>(grid.get(), "Group", "Group", 120, "");
+    column->DcgGuid = "Contacts";
+    grid->SetActiveRow(1);
+    grid->SetCurCell(1, 0, false, false);
+    ASSERT_TRUE(grid->OpenEdit(eaReturn, 0));
+    auto* edit = dynamic_cast<TvqeDscGroupsEdit*>(column->EditControl());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->DcgGuid, "Contacts");
+    (void)column->CloseEdit(false);
+}
+
+TEST_F(TvqeDscControlsTest, TheTypeBoxesAreCoreBoxes) {
+    TvqeDSCTypeBox box;
+    TvqeDSCTypeBox1 box1;
+    EXPECT_NE(dynamic_cast<TvqeDBComboBox*>(&box), nullptr);
+    EXPECT_NE(dynamic_cast<TvqeDBComboBox*>(&box1), nullptr);
+    const TvqeDscTypeItem* phone = vqeDscTypes().FindType(0, "Phone");
+    ASSERT_NE(phone, nullptr);
+    EXPECT_EQ(phone->Title(), prmLangs::_("msgDscTypeText") + " \u2013 " + prmLangs::_("msgDscSubTypePhone"))
+        << "the framework's name separator";
 }
 
 } // namespace

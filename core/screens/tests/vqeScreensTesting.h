@@ -14,8 +14,11 @@
 
 #include "framework/database/prmDB.h"
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/engines/tests/prmTestLanguages.h"
 #include "framework/objects/prmClassesParams.h"
 
+#include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkAppEvents.h"
 #include "platform/toolkit/tkForms.h"
 
@@ -29,6 +32,7 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,5 +208,63 @@ inline std::string GroupItems(TkvcSQLConnection& vAdmin, Integer vGroup) {
 }
 
 // ---- end of element tree and element groups ----
+
+// ---- the record buttons' captions in Arabic and English ----
+
+// Arabic and English, with the record buttons' captions.
+class TRecordButtonsLangProvider : public TCustomLangProvider {
+public:
+    std::string ClassName() const override { return "TRecordButtonsLangProvider"; }
+
+protected:
+    void DoEnumLanguages(TprmLanguageItems& vLangs, TprmTranslateItems& vTrans) override {
+        AddArabicAndEnglish(vLangs);
+        struct TRow {
+            const char *Key, *Arabic, *English;
+        };
+        const TRow rows[] = {{"msgDBNew", "جديد", "New"},         {"msgDBEdit", "تعديل", "Edit"},
+                             {"msgDBPost", "حفظ", "Save"},        {"msgDBDelete", "حذف", "Delete"},
+                             {"msgClose", "اغلاق", "Close"},      {"msgDBCancel", "الغاء", "Cancel"}};
+        for (const TRow& row : rows) {
+            vTrans.AddTrans(vLangs.Find(1025u), "prim", row.Key, row.Arabic, 0);
+            vTrans.AddTrans(vLangs.Find(1033u), "prim", row.Key, row.English, 0);
+        }
+    }
+    void DoWriteTranslateItems(TprmLanguageItems&, TprmTranslateItems&) override {}
+    void DoMakeLanguage(TprmLanguage&, TprmLanguage&) override {}
+};
+
+inline TClassRegistrar<TCustomLangProvider, TRecordButtonsLangProvider>
+    gRecordButtonsLangProvider("TRecordButtonsLangProvider");
+
+// The language of a direction while it lives: Arabic right to left, English left to right.
+struct TRecordButtonsLanguage {
+    explicit TRecordButtonsLanguage(bool vRTL) {
+        prmLangs::InitprmLanguages("TRecordButtonsLangProvider", prmClasses::MakeParams());
+        prmLangs::Langs()->SetLanguage(vRTL ? "Arabic" : "English");
+    }
+    ~TRecordButtonsLanguage() { prmLangs::FinalizeLanguages(); }
+};
+
+// ---- opening forms as the application does ----
+
+// The form made, given its params and run through its start-up.
+template <class TForm> TForm* OpenForm(const std::shared_ptr<IMiscParams>& vParams) {
+    TForm* form = TprmForm::CreateAs<TForm>();
+    form->UpdateParams(vParams);
+    prmdbformtest::Drain();
+    tkAppEvents::Idle(); // the start-up
+    prmdbformtest::Drain();
+    return form;
+}
+
+// Runs vAct on the dialog of that class once a modal call shows it; vAct closes it.
+template <class TForm> void OnShownDialog(std::function<void(TForm&)> vAct) {
+    TThread::Queue([vAct] {
+        TForm* form = ShownDialog<TForm>();
+        ASSERT_NE(form, nullptr);
+        vAct(*form);
+    });
+}
 
 } // namespace vqetest
