@@ -3,10 +3,15 @@
 #include "core/admin/plugin/DepsCard.h"
 #include "core/admin/plugin/Maintenance.h"
 #include "core/admin/plugin/ManageLevels.h"
+#include "core/admin/plugin/UserCategoryTbl.h"
+#include "core/admin/plugin/UsersCard.h"
+#include "core/admin/plugin/UsersRules.h"
+#include "core/admin/plugin/UsersTbl.h"
 #include "core/admin/vqdbaReports.h"
 
 #include "core/model/vqeReports.h"
 #include "core/screens/vqeDBCtrls.h"
+#include "core/screens/vqeDscCards.h"
 #include "core/screens/vqeScreensLayout.h"
 #include "core/shell/EditConnection.h"
 #include "core/users/vqSelectDBTemplate.h"
@@ -42,10 +47,11 @@ public:
         auto* seed = TSeedItem::Create<TSubMenuSeed>(FSeeds, vName, vCaption, vParent, TSeedOptions{});
         if (*vImage != '\0') seed->SetIconName(vImage);
     }
-    template <class TForm>
-    TprmFormSeed* Form(const char* vName, const char* vCaption, const char* vParent, TSecurityLevel vLevel) {
-        return Place(TSeedItem::Create<TprmFormSeed>(FSeeds, vName, TprmFormSeed::FormClassOf<TForm>()), vCaption,
-                     vParent, vLevel, "");
+    template <class TForm, class TSeed = TprmFormSeed>
+    TSeed* Form(const char* vName, const char* vCaption, const char* vParent, TSecurityLevel vLevel,
+                const char* vPrivilege = "") {
+        return Place(TSeedItem::Create<TSeed>(FSeeds, vName, TprmFormSeed::FormClassOf<TForm>()), vCaption, vParent,
+                     vLevel, vPrivilege);
     }
     void Groups(const char* vName, const char* vCaption, const char* vParent, const char* vTable, const char* vChain,
                 const char* vIcon = "") {
@@ -92,17 +98,34 @@ void TvqdbaAgent::InitSeeds(TSeedItems* vSeeds) {
     menu.SubMenu("GeneralTools", "ادوات", "General", "Tools");
 
     // ---- tables ----
+    menu.Form<TUserCategoryTblForm>("UserCategoryTbl", "فئات المستخدمين", "GeneralTables", slAdmin);
     menu.Groups("UserCategoryGroupsCard", "مجموعات فئات المستخدمين", "GeneralTables", "viewCategoryUsers", "Users");
+    menu.Form<TUsersTblForm>("UsersTbl", "المستخدمين", "GeneralTables", slAdmin);
 
     // ---- cards ----
     // The name is spelled so: rights and favourites are stored under it.
     menu.Form<TManageLevelsForm>("ManaeLevels", "المستويات", "GeneralCards", slAdmin);
     menu.Form<TDepsCardForm>("DepartmentsCard", "الاقسام", "GeneralCards", slAdmin);
     menu.Groups("DepartmentGroupsCard", "مجموعات الاقسام", "GeneralCards", "Departments", "Departments");
+    menu.Form<TUsersCardForm>("UsersCard", "المستخدمين", "GeneralCards", slAdmin)->SetIconName("UserCard");
+    menu.Form<TUsersRulesForm>("UsersRules", "صلاحيات المستخدمين", "GeneralCards", slUser)->SetIsModal(true);
     menu.Groups("UserGroupsCard", "مجموعات المستخدمين", "GeneralCards", "Users", "Users", "UserGroups");
+    menu.Form<TDescriptorsCardForm, TprmSingleFormSeed>("DescriptorsCard", "بطاقة الواصفات", "GeneralCards", slUser,
+                                                        "Cards");
     menu.Tree("UsersTree", "دليل المستخدمين", "GeneralCards", "viewUsersTree", "repUsersTree", "Users");
 
     // ---- reports ----
+    menu.Report<TrepUsers>("repUsers", "المستخدمين", slAdmin, "Reports");
+    menu.Report<TrepIdleItems>("repIdleItems", "سجل التوقفات", slAdmin, "Reports");
+    menu.Report<TrepUserIdleItems>("repUserIdleItems", "حركه المستخدمين اليوميه", slAdmin, "Reports");
+    menu.Report<TrepActivities>("repActivities", "الفعاليات", slUser, "Reports");
+    menu.Report<TrepBonds>("repBonds", "روابط", slAdmin, "Reports");
+    menu.Report<TrepAppLogs>("repAppLogs", "سجل البرنامج", slUser, "Reports");
+    menu.Report<TrepDBActions>("repDBActions", "عمليات المستخدمين", slUser, "Reports");
+    menu.Report<TrepDBViewReports>("repDBViewReports", "تقارير المستخدمين", slAdmin, "");
+    menu.Report<TrepElements>("repElements", "العناصر", slAdmin, "");
+    menu.Report<TrepUsersTree>("repUsersTree", "دليل المستخدمين", slAdmin, "");
+    menu.Report<TrepChats>("repChats", "تقرير المحادثة", slAdmin, "Reports");
     menu.Report<TrepAudits>("repAudits", "سجل العمليات", slUser, "Reports");
 
     // ---- tools ----

@@ -5,6 +5,8 @@
 
 #include "core/admin/plugin/vqdbaSeeds.h"
 
+#include "core/model/vqeReports.h"
+
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/shell/EditConnection.h"
 #include "core/users/vqSelectDBTemplate.h"
@@ -98,12 +100,28 @@ const TSeedRow cMenu[] = {
     {"GeneralTables", "TSubMenuSeed", "جداول", "General", slNone, "", "Tables"},
     {"GeneralReports", "TSubMenuSeed", "تقارير", "General", slNone, "", "Reports"},
     {"GeneralTools", "TSubMenuSeed", "ادوات", "General", slNone, "", "Tools"},
+    {"UserCategoryTbl", "TprmFormSeed", "فئات المستخدمين", "GeneralTables", slAdmin, "", ""},
     {"UserCategoryGroupsCard", "TvqeElmGroupsSeed", "مجموعات فئات المستخدمين", "GeneralTables", slAdmin, "Cards", ""},
+    {"UsersTbl", "TprmFormSeed", "المستخدمين", "GeneralTables", slAdmin, "", ""},
     {"ManaeLevels", "TprmFormSeed", "المستويات", "GeneralCards", slAdmin, "", ""},
     {"DepartmentsCard", "TprmFormSeed", "الاقسام", "GeneralCards", slAdmin, "", ""},
     {"DepartmentGroupsCard", "TvqeElmGroupsSeed", "مجموعات الاقسام", "GeneralCards", slAdmin, "Cards", ""},
+    {"UsersCard", "TprmFormSeed", "المستخدمين", "GeneralCards", slAdmin, "", "UserCard"},
+    {"UsersRules", "TprmFormSeed", "صلاحيات المستخدمين", "GeneralCards", slUser, "", ""},
     {"UserGroupsCard", "TvqeElmGroupsSeed", "مجموعات المستخدمين", "GeneralCards", slAdmin, "Cards", "UserGroups"},
+    {"DescriptorsCard", "TprmSingleFormSeed", "بطاقة الواصفات", "GeneralCards", slUser, "Cards", ""},
     {"UsersTree", "TvqeTreeSeed", "دليل المستخدمين", "GeneralCards", slAdmin, "", ""},
+    {"repUsers", "TvqeReportSeed", "المستخدمين", "GeneralReports", slAdmin, "Reports", ""},
+    {"repIdleItems", "TvqeReportSeed", "سجل التوقفات", "GeneralReports", slAdmin, "Reports", ""},
+    {"repUserIdleItems", "TvqeReportSeed", "حركه المستخدمين اليوميه", "GeneralReports", slAdmin, "Reports", ""},
+    {"repActivities", "TvqeReportSeed", "الفعاليات", "GeneralReports", slUser, "Reports", ""},
+    {"repBonds", "TvqeReportSeed", "روابط", "GeneralReports", slAdmin, "Reports", ""},
+    {"repAppLogs", "TvqeReportSeed", "سجل البرنامج", "GeneralReports", slUser, "Reports", ""},
+    {"repDBActions", "TvqeReportSeed", "عمليات المستخدمين", "GeneralReports", slUser, "Reports", ""},
+    {"repDBViewReports", "TvqeReportSeed", "تقارير المستخدمين", "GeneralReports", slAdmin, "", ""},
+    {"repElements", "TvqeReportSeed", "العناصر", "GeneralReports", slAdmin, "", ""},
+    {"repUsersTree", "TvqeReportSeed", "دليل المستخدمين", "GeneralReports", slAdmin, "", ""},
+    {"repChats", "TvqeReportSeed", "تقرير المحادثة", "GeneralReports", slAdmin, "Reports", ""},
     {"repAudits", "TvqeReportSeed", "سجل العمليات", "GeneralReports", slUser, "Reports", ""},
     {"Maintenance", "TprmFormSeed", "صيانة", "GeneralTools", slAdmin, "", ""},
 };
@@ -147,6 +165,15 @@ TEST(vqdbaSeeds, TheSeedsComeInTableOrderWithTheirLevelsAndPrivilegesThenTheTwoA
     EXPECT_EQ(tree->ReportName, "repUsersTree");
     EXPECT_EQ(tree->ChainGuid, "Users");
     EXPECT_TRUE(dynamic_cast<TFormSeed*>(seeds.Find("Maintenance"))->IsModal());
+    EXPECT_TRUE(dynamic_cast<TFormSeed*>(seeds.Find("UsersRules"))->IsModal());
+    EXPECT_TRUE(dynamic_cast<TFormSeed*>(seeds.Find("DescriptorsCard"))->IsSingle());
+    // Each report seed opens its report by the seed's name.
+    for (const TSeedRow& row : cMenu) {
+        if (std::string(row.Class) != "TvqeReportSeed") continue;
+        auto* report = dynamic_cast<TvqeReportSeed*>(seeds.Find(row.Name));
+        ASSERT_NE(report, nullptr) << row.Name;
+        EXPECT_EQ(report->Report().Name(), "T" + std::string(row.Name));
+    }
     EXPECT_FALSE(dynamic_cast<TFormSeed*>(seeds.Find("ManaeLevels"))->IsModal());
     EXPECT_EQ(seeds.Find("ManageLevels"), nullptr) << "the stored name keeps its spelling";
 
@@ -174,7 +201,9 @@ TEST(vqdbaSeeds, AUserWhoIsNoAdministratorReachesOnlyTheUserSeedsAndTheSubmenus)
     for (const TSeedRow& row : cMenu)
         if (row.Level != slAdmin) expected.insert(row.Name);
     EXPECT_EQ(reached, expected);
-    EXPECT_EQ(expected.size(), 6u) << "the five submenus and the audit report";
+    EXPECT_EQ(reached, (std::set<std::string>{"General", "GeneralCards", "GeneralTables", "GeneralReports",
+                                              "GeneralTools", "UsersRules", "DescriptorsCard", "repActivities",
+                                              "repAppLogs", "repDBActions", "repAudits"}));
 
     // A user seed also needs its privilege; the submenus need nothing.
     TGrants none;
