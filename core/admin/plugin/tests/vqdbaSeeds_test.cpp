@@ -9,6 +9,7 @@
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/shell/EditConnection.h"
+#include "core/shell/tests/vqmShellTesting.h"
 #include "core/users/vqSelectDBTemplate.h"
 
 #include "framework/database/prmScriptor.h"
@@ -27,13 +28,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,43 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 using vqetest::TFirmDatabase;
 
-// Plays one step per tick on the active modal dialog, in order, whether the
-// application owns it or its caller does (the template chooser).
-class TDialogDriver {
-public:
-    using TAnyStep = std::function<void(TCustomForm& Form)>;
-    explicit TDialogDriver(std::vector<TAnyStep> vSteps) : FSteps(std::move(vSteps)) {
-        QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
-        FTimer.start(5);
-    }
-    size_t Played() const { return FPlayed; }
-    template <class T> static TAnyStep On(std::function<void(T& Form)> vStep) {
-        return [vStep](TCustomForm& Form) {
-            if (auto* form = dynamic_cast<T*>(&Form)) return vStep(*form);
-            ADD_FAILURE() << "a " << Form.ClassName() << " is shown";
-            Form.SetModalResult(mrCancel);
-        };
-    }
-
-private:
-    void Tick() {
-        if (FQueued || FPlayed >= FSteps.size()) return;
-        TCustomForm* form = TCustomForm::FormOfWidget(QApplication::activeModalWidget());
-        // A dialog a step closed keeps its result until it is hidden.
-        if (form == nullptr || !form->Modal() || !form->Visible() || form->ModalResult() != mrNone) return;
-        FQueued = true;
-        const size_t step = FPlayed++;
-        QTimer::singleShot(0, [this, step, form] {
-            FQueued = false;
-            FSteps[step](*form);
-        });
-    }
-
-    std::vector<TAnyStep> FSteps;
-    size_t FPlayed = 0;
-    bool FQueued = false;
-    QTimer FTimer;
-};
+using vqmtest::TDialogDriver;
 
 // ---- the menu -------------------------------------------------------------------------------
 
