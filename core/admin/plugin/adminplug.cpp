@@ -7,6 +7,7 @@
 #include "core/admin/plugin/UsersCard.h"
 #include "core/admin/plugin/UsersRules.h"
 #include "core/admin/plugin/UsersTbl.h"
+#include "core/admin/plugin/vqdbaSeeds.h"
 
 #include "framework/controls/prmCtrlsSeeds.h"
 
@@ -24,6 +25,9 @@ struct TAdminplugRegistrar {
         repAdminForms::RegisterForms();
         // ---- end of administration report forms ----
 
+        // ---- Administration agent: the "General" menu and the database actions ----
+        RegisterAgents<TvqdbaAgent>("TvqdbaAgent");
+        // ---- end of administration agent ----
         // ---- Users, user categories and rights forms ----
         // The form classes the administration seeds open.
         (void)TprmFormSeed::FormClassOf<TUsersCardForm>();

@@ -1,5 +1,7 @@
 // The administration plug-in as the program loads it: copied alone into a
-// plug-in folder and loaded by the engine, it registers the audit form.
+// plug-in folder and loaded by the engine, it registers the audit form and
+// the administration agent.
+#include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
 #include "framework/engines/prmEngines.h"
@@ -30,6 +32,7 @@ TEST(adminplug, TheLoadedPluginRegistersTheAuditForm) {
     fs::copy_file(KV_ADMINPLUG, folder / "libadminplug.so");
     fs::permissions(folder / "libadminplug.so", fs::perms(0644));
     ASSERT_EQ(vqClasses::repForms()->FindForm("repAudits"), nullptr) << "not before the plug-in is loaded";
+    ASSERT_EQ(vqeSessions::AgentClasses().Find("TvqdbaAgent"), nullptr);
 
     prmEngines::Core()->LoadPlugins(folder.string());
     const TvqReportFormClass* found = vqClasses::repForms()->FindForm("repAudits");
@@ -37,6 +40,16 @@ TEST(adminplug, TheLoadedPluginRegistersTheAuditForm) {
     std::unique_ptr<TvqReportForm> form = found->Create();
     EXPECT_EQ(form->ClassName(), "TrepAuditsForm");
     EXPECT_EQ(form->Caption(), "العمليات");
+
+    // The agent's seeds: the "General" menu, first of all.
+    const TvqeAgentClass* agent = vqeSessions::AgentClasses().Find("TvqdbaAgent");
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->Priority, 2);
+    TSeedItems seeds;
+    agent->InitSeeds(&seeds);
+    ASSERT_EQ(seeds.Count(), 29);
+    EXPECT_EQ(seeds.Items(0)->Name(), "General");
+    EXPECT_EQ(seeds.Items(28)->Name(), "Maintenance");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,9 +26,9 @@ namespace vqmtest {
 template <class T> using TStep = std::function<void(T& Form)>;
 
 // Plays one step per tick on the newest modal dialog once it is active, in
-// order (a step that opens a dialog leaves its own open: the next step finds
-// the new one); a step whose dialog is of another class fails the test and cancels
-// that dialog.
+// order, also on one its caller owns rather than the application (a step that
+// opens a dialog leaves its own open: the next step finds the new one); a step
+// whose dialog is of another class fails the test and cancels that dialog.
 class TDialogDriver {
 public:
     using TAnyStep = std::function<void(TCustomForm& Form)>;
@@ -48,8 +49,12 @@ public:
 private:
     void Tick() {
         if (FQueued || FPlayed >= FSteps.size() || Application() == nullptr) return;
-        for (int i = Application()->FormCount() - 1; i >= 0; --i) {
-            TCustomForm* form = Application()->Forms(i);
+        // The application's dialogs, newest first, then one its caller owns.
+        std::vector<TCustomForm*> forms;
+        for (int i = Application()->FormCount() - 1; i >= 0; --i)
+            forms.push_back(Application()->Forms(i));
+        if (TCustomForm* owned = TCustomForm::FormOfWidget(QApplication::activeModalWidget())) forms.push_back(owned);
+        for (TCustomForm* form : forms) {
             if (!form->Modal() || !form->Visible()) continue;
             if (!form->Widget()->isActiveWindow() && ++FWaited < 400) return;
             FWaited = 0;
