@@ -1,6 +1,7 @@
 // The enrolment dialog of one finger of an element.
 
 #include "core/screens/vqeEditFinger.h"
+#include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"
 
 #include "core/session/vqeSessions.h"
@@ -17,12 +18,7 @@
 #include <memory>
 
 TvqeEditFingerForm::TvqeEditFingerForm() {
-    SetName("vqeEditFingerForm");
-    SetCaption(std::string(vqeEditFinger::Caption));
-    SetBorderStyle(bsDialog);
-    SetPosition(poMainFormCenter);
-    if (Application()) SetBiDiMode(Application()->BiDiMode());
-    SetClientSize(316, 388);
+    vqeDialogControls::Frame(*this, "vqeEditFingerForm", vqeEditFinger::Caption, 316, 388, true);
 
     FingerImage.SetName("FingerImage");
     FingerImage.SetParent(this);

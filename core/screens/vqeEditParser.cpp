@@ -1,6 +1,7 @@
 // The editor of one import parser's layout.
 
 #include "core/screens/vqeEditParser.h"
+#include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"
 
 #include "core/session/vqeSessions.h"
@@ -25,12 +26,7 @@ std::string DelimiterText(uint16_t vDelimiter) {
 } // namespace
 
 TEditParserForm::TEditParserForm() : GridOwned(rtl::New<TprmParserItemsGrid>()), Grid(*GridOwned) {
-    SetName("EditParserForm");
-    SetCaption(std::string(vqeEditParser::Caption));
-    SetBorderStyle(bsDialog);
-    SetPosition(poMainFormCenter);
-    if (Application()) SetBiDiMode(Application()->BiDiMode());
-    SetClientSize(460, 418);
+    vqeDialogControls::Frame(*this, "EditParserForm", vqeEditParser::Caption, 460, 418, true);
 
     struct TPlace {
         TprmCustomEdit* Edit;

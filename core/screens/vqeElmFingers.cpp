@@ -14,19 +14,9 @@
 #include <initializer_list>
 #include <limits>
 
-void TvqeFingersListBox::DblClick() {
-    TprmListBox::DblClick();
-    if (OnDblClick) OnDblClick();
-}
-
 TvqeElmFingersForm::TvqeElmFingersForm()
     : FingersListBoxOwned(rtl::New<TvqeFingersListBox>()), FingersListBox(*FingersListBoxOwned) {
-    SetName("vqeElmFingersForm");
-    SetCaption(std::string(vqeElmFingers::Caption));
-    SetBorderStyle(bsDialog);
-    SetPosition(poMainFormCenter);
-    if (Application()) SetBiDiMode(Application()->BiDiMode());
-    SetClientSize(700, 380);
+    vqeDialogControls::Frame(*this, "vqeElmFingersForm", vqeElmFingers::Caption, 700, 380, true);
 
     ElmNameLbl.SetName("ElmNameLbl");
     ElmNameLbl.SetParent(this);

@@ -5,13 +5,13 @@
 // enrolment dialog (vqeEditFinger) on a double click. Main thread only.
 
 #include "core/screens/vqeDBCtrls.h"
+#include "core/screens/vqeDialogControls.h"
 
 #include "framework/controls/prmCtrlsList.h"
 
 #include "platform/toolkit/tkExtCtrls.h"
 #include "platform/toolkit/tkStdCtrls.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,11 +24,9 @@ inline constexpr Integer FingerCount = 10;
 } // namespace vqeElmFingers
 
 // The fingers list: a double click reaches OnDblClick.
-class TvqeFingersListBox : public TprmListBox {
+class TvqeFingersListBox : public TvqeDblClickable<TprmListBox> {
 public:
     std::string ClassName() const override { return "TvqeFingersListBox"; }
-    std::function<void()> OnDblClick;
-    void DblClick() override;
 };
 
 class TvqeElmFingersForm : public TvqeForm {

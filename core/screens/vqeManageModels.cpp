@@ -31,18 +31,9 @@ bool IsAdministrator(TvqeSession* vSession) {
 
 } // namespace
 
-void TvqeManageModelsGrid::DblClick() {
-    TvqeModelsGrid::DblClick();
-    if (OnDblClick) OnDblClick();
-}
-
 TvqeManageModelsForm::TvqeManageModelsForm()
     : ModelsGridOwned(rtl::New<TvqeManageModelsGrid>()), ModelsGrid(*ModelsGridOwned) {
-    SetName("vqeManageModelsForm");
-    SetCaption(std::string(vqeManageModels::Caption));
-    SetPosition(poScreenCenter);
-    if (Application()) SetBiDiMode(Application()->BiDiMode());
-    SetClientSize(1000, 506);
+    vqeDialogControls::Frame(*this, "vqeManageModelsForm", vqeManageModels::Caption, 1000, 506, false);
 
     FilterEdit.SetName("FilterEdit");
     FilterEdit.SetParent(this);

@@ -8,12 +8,12 @@
 
 #include "core/model/vqeClasses.h"
 #include "core/screens/vqeDBCtrls.h"
+#include "core/screens/vqeDialogControls.h"
 
 #include "framework/controls/prmCtrlsImageButtons.h"
 
 #include "platform/toolkit/tkStdCtrls.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,11 +28,9 @@ inline constexpr std::string_view ActivityGuid = "Models";
 } // namespace vqeManageModels
 
 // The models grid of the window: a double click reaches OnDblClick.
-class TvqeManageModelsGrid : public TvqeModelsGrid {
+class TvqeManageModelsGrid : public TvqeDblClickable<TvqeModelsGrid> {
 public:
     std::string ClassName() const override { return "TvqeManageModelsGrid"; }
-    std::function<void()> OnDblClick;
-    void DblClick() override;
 };
 
 class TvqeManageModelsForm : public TvqeForm {

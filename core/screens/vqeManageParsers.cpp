@@ -18,17 +18,8 @@
 
 #include <initializer_list>
 
-void TvqeParsersGrid::DblClick() {
-    TvqGrid::DblClick();
-    if (OnDblClick) OnDblClick();
-}
-
 TManageParsersForm::TManageParsersForm() : GridOwned(rtl::New<TvqeParsersGrid>()), Grid(*GridOwned) {
-    SetName("ManageParsersForm");
-    SetCaption(std::string(vqeManageParsers::Caption));
-    SetPosition(poMainFormCenter);
-    if (Application()) SetBiDiMode(Application()->BiDiMode());
-    SetClientSize(380, 420);
+    vqeDialogControls::Frame(*this, "ManageParsersForm", vqeManageParsers::Caption, 380, 420, false);
 
     Toolbar.SetName("Toolbar");
     Toolbar.SetParent(this);
@@ -154,10 +145,14 @@ void TManageParsersForm::NewItemClick() {
     LoadData();
 }
 
+std::unique_ptr<TprmCustomParser> TManageParsersForm::CurrentParser(std::string& vName) const {
+    vName = CurrentName();
+    return vName.empty() ? nullptr : prmEngines::ParserClasses()->CreateParser(FClassing);
+}
+
 void TManageParsersForm::EditItemClick() {
-    const std::string name = CurrentName();
-    if (name.empty()) return;
-    std::unique_ptr<TprmCustomParser> parser = prmEngines::ParserClasses()->CreateParser(FClassing);
+    std::string name;
+    std::unique_ptr<TprmCustomParser> parser = CurrentParser(name);
     if (!parser) return;
     parser->Load(name);
     if (!vqeEditParser::DoEditParser(parser.get())) return;
@@ -166,9 +161,8 @@ void TManageParsersForm::EditItemClick() {
 }
 
 void TManageParsersForm::DeleteItemClick() {
-    const std::string name = CurrentName();
-    if (name.empty()) return;
-    std::unique_ptr<TprmCustomParser> parser = prmEngines::ParserClasses()->CreateParser(FClassing);
+    std::string name;
+    std::unique_ptr<TprmCustomParser> parser = CurrentParser(name);
     if (!parser) return;
     if (!prmEngines::MsgWarning(prmLangs::_(vqeManageParsers::DeleteWarning) + name + "{$t-}")) return;
     parser->SetName(name);

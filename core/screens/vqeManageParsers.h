@@ -7,6 +7,7 @@
 // edit or delete. Main thread only.
 
 #include "core/screens/vqeDBCtrls.h"
+#include "core/screens/vqeDialogControls.h"
 #include "core/users/vqCtrls.h"
 
 #include "framework/engines/prmEnginesParsers.h"
@@ -15,7 +16,6 @@
 #include "platform/toolkit/tkStdCtrls.h"
 #include "platform/toolkit/tkToolbars.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,11 +28,9 @@ inline constexpr std::string_view DeleteWarning = "Delete Item: ";
 } // namespace vqeManageParsers
 
 // The parsers list: a double click reaches OnDblClick.
-class TvqeParsersGrid : public TvqGrid {
+class TvqeParsersGrid : public TvqeDblClickable<TvqGrid> {
 public:
     std::string ClassName() const override { return "TvqeParsersGrid"; }
-    std::function<void()> OnDblClick;
-    void DblClick() override;
 };
 
 class TManageParsersForm : public TvqeForm {
@@ -76,6 +74,9 @@ public:
 
 private:
     void UpdateItems();
+    // A parser of the kind for the current row, whose name vName takes;
+    // nullptr without a row or for a kind no class carries.
+    std::unique_ptr<TprmCustomParser> CurrentParser(std::string& vName) const;
 
     Integer FClassing = 0;
     bool FForSelect = false;

@@ -2,6 +2,8 @@
 
 #include "core/screens/vqeSelectModel.h"
 
+#include "core/screens/vqeDialogControls.h"
+
 #include "core/session/vqeSessions.h"
 
 #include "framework/dbcontrols/prmDBSQLHelper.h"
@@ -12,47 +14,29 @@
 
 #include "base/commons/kvFields.h"
 
-#include "platform/rtl/rtlStrings.h"
 #include "platform/toolkit/tkForms.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
 namespace {
 
-std::string JoinGuids(const std::vector<std::string>& vGuids) {
+// The kinds of a "g1,g2" list, trimmed and empty ones left out, joined by
+// "," again: what the statement splits.
+std::string GuidsParam(std::string vGuids) {
+    std::replace(vGuids.begin(), vGuids.end(), ',', ' ');
     std::string joined;
-    for (const std::string& guid : vGuids)
+    for (const std::string& guid : prmDBSQLHelper::SplitWords(vGuids))
         joined += (joined.empty() ? "" : ",") + guid;
     return joined;
 }
 
 } // namespace
 
-namespace vqeSelectModel {
-
-std::vector<std::string> GuidList(const std::string& vGuids) {
-    std::vector<std::string> guids;
-    size_t start = 0;
-    while (start <= vGuids.size()) {
-        size_t end = vGuids.find(',', start);
-        if (end == std::string::npos) end = vGuids.size();
-        if (std::string guid = rtl::Trim(vGuids.substr(start, end - start)); !guid.empty())
-            guids.push_back(std::move(guid));
-        start = end + 1;
-    }
-    return guids;
-}
-
-} // namespace vqeSelectModel
-
 TSelectModelForm::TSelectModelForm() : ModelsGridOwned(rtl::New<TvqBrowseGrid>()), ModelsGrid(*ModelsGridOwned) {
-    SetName("SelectModelForm");
-    SetCaption(std::string(vqeSelectModel::Caption));
-    SetPosition(poScreenCenter);
+    vqeDialogControls::Frame(*this, "SelectModelForm", vqeSelectModel::Caption, 420, 460, false);
     SetKeyPreview(true);
-    if (Application()) SetBiDiMode(Application()->BiDiMode());
-    SetClientSize(420, 460);
 
     ClientPanel.SetName("ClientPanel");
     ClientPanel.SetBevelOuter(bvNone);
@@ -107,7 +91,7 @@ void TSelectModelForm::LoadData() {
     gather.RegisterJoin("left join \"Elements\" elm on elm.\"ElmID\" = \"MdlElement\"");
     std::vector<std::pair<std::string, std::string>> params;
     gather.FilterCustom("\"MdlGuid\" = any(string_to_array(?Guids, ','))", "and");
-    params.emplace_back("Guids", JoinGuids(vqeSelectModel::GuidList(Guids)));
+    params.emplace_back("Guids", GuidsParam(Guids));
     gather.FilterCustom("not coalesce(\"MdlInactive\", false)", "and");
     // Each typed word, literally, in the model's or the element's name.
     const std::vector<std::string> words = prmDBSQLHelper::SplitWords(FindEdit.Text());

@@ -24,9 +24,6 @@ namespace vqeSelectModel {
 
 inline constexpr std::string_view Caption = "تحديد نموذج";
 
-// The kinds of a "g1,g2" list, trimmed, empty ones left out.
-std::vector<std::string> GuidList(const std::string& vGuids);
-
 } // namespace vqeSelectModel
 
 class TSelectModelForm : public TvqeForm {

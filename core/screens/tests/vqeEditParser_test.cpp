@@ -17,8 +17,6 @@
 
 namespace {
 
-using prmdbformtest::Drain;
-
 class TEditParserTest : public vqetest::TScreensDialogTest {
 protected:
     void SetUp() override {
@@ -128,10 +126,7 @@ TEST_P(TEditParserPictureTest, TheEditorWithItsRows) {
     Application()->SetBiDiMode(GetParam());
     TEditParserForm* form = Open();
     EXPECT_EQ(form->OKBtn.Left() > form->ClientWidth() / 2, rtl);
-    form->Show();
-    Drain();
-    vqetest::SavePicture(form->Widget()->grab().toImage(), Dir, rtl ? "parser-rtl.png" : "parser-ltr.png");
-    form->Hide();
+    vqetest::SaveShownPicture(*form, Dir, rtl ? "parser-rtl.png" : "parser-ltr.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, TEditParserPictureTest, ::testing::Values(bdLeftToRight, bdRightToLeft));

@@ -123,11 +123,7 @@ TEST_F(TvqeElmFingersTest, TheDialogShowsLeftToRightAndRightToLeft) {
         Application()->SetBiDiMode(mode);
         TvqeElmFingersForm* form = Open();
         EXPECT_EQ(form->FingerImage.Left() < form->FingersListBox.Left(), rtl) << "the picture on the far side";
-        form->Show();
-        prmdbformtest::Drain();
-        vqetest::SavePicture(form->Widget()->grab().toImage(), Dir,
-                             rtl ? "elm-fingers-rtl.png" : "elm-fingers-ltr.png");
-        form->Hide();
+        vqetest::SaveShownPicture(*form, Dir, rtl ? "elm-fingers-rtl.png" : "elm-fingers-ltr.png");
     }
 }
 

@@ -255,10 +255,7 @@ TEST_P(TvqeManageModelsPictureTest, TheWindowWithItsRowsAndButtons) {
     EXPECT_EQ(form->BiDiMode(), GetParam());
     EXPECT_EQ(form->NewBtn.Left() > form->ClientWidth() / 2, rtl);
     EXPECT_EQ(form->CloseBtn.Left() > form->ClientWidth() / 2, !rtl);
-    form->Show();
-    Drain();
-    vqetest::SavePicture(form->Widget()->grab().toImage(), Dir, rtl ? "models-rtl.png" : "models-ltr.png");
-    form->Hide();
+    vqetest::SaveShownPicture(*form, Dir, rtl ? "models-rtl.png" : "models-ltr.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, TvqeManageModelsPictureTest, ::testing::Values(bdLeftToRight, bdRightToLeft));

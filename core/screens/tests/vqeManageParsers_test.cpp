@@ -19,8 +19,6 @@
 
 namespace {
 
-using prmdbformtest::Drain;
-
 class TManageParsersTest : public vqetest::TScreensDialogTest {
 protected:
     void SetUp() override {
@@ -207,10 +205,7 @@ TEST_P(TManageParsersPictureTest, TheListWithItsToolbar) {
         form->Toolbar.Rebuild();
         form->NameCol->SetTitle("الاسم");
     }
-    form->Show();
-    Drain();
-    vqetest::SavePicture(form->Widget()->grab().toImage(), Dir, rtl ? "parsers-rtl.png" : "parsers-ltr.png");
-    form->Hide();
+    vqetest::SaveShownPicture(*form, Dir, rtl ? "parsers-rtl.png" : "parsers-ltr.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, TManageParsersPictureTest, ::testing::Values(bdLeftToRight, bdRightToLeft));

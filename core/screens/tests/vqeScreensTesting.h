@@ -217,6 +217,14 @@ template <class TForm> void OnDialog(std::function<void(TForm&)> vAct, int vAfte
         TThread::Queue(step);
 }
 
+// Shows the form, saves its picture as vName (SavePicture) and hides it again.
+inline void SaveShownPicture(TCustomForm& vForm, const kvtest::TempDir& vDir, const std::string& vName) {
+    vForm.Show();
+    prmdbformtest::Drain();
+    SavePicture(vForm.Widget()->grab().toImage(), vDir, vName);
+    vForm.Hide();
+}
+
 } // namespace vqetest
 
 // ---- end of fingerprint, model and parser dialogs ----

@@ -201,12 +201,11 @@ TEST_P(TSelectModelPictureTest, ThePickerWithItsRows) {
         form->DateCol->SetTitle("التاريخ");
         form->ElementCol->SetTitle("العنصر");
     }
-    form->Show();
-    Drain();
-    EXPECT_EQ(form->ModelsGrid.Left() + form->ModelsGrid.Width() <= form->ClientWidth(), true);
-    EXPECT_EQ(form->SideControlsPanel() != nullptr && form->SideControlsPanel()->Left() > form->ClientWidth() / 2, rtl);
-    vqetest::SavePicture(form->Widget()->grab().toImage(), Dir, rtl ? "select-model-rtl.png" : "select-model-ltr.png");
-    form->Hide();
+    vqetest::SaveShownPicture(*form, Dir, rtl ? "select-model-rtl.png" : "select-model-ltr.png");
+    ASSERT_NE(form->SideControlsPanel(), nullptr);
+    EXPECT_EQ(form->SideControlsPanel()->Left() > form->ClientWidth() / 2, rtl)
+        << "the side column on the reading side";
+    EXPECT_LE(form->ClientPanel.Left() + form->ClientPanel.Width(), form->ClientWidth()) << "the grid beside it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, TSelectModelPictureTest, ::testing::Values(bdLeftToRight, bdRightToLeft));
