@@ -282,3 +282,50 @@ template <class TForm> void OnShownDialog(std::function<void(TForm&)> vAct) {
 }
 
 } // namespace vqetest
+
+// ---- Fingerprint, model and parser dialogs ----
+
+#include "platform/rtl/rtlThreads.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <functional>
+
+namespace vqetest {
+
+// Runs vAct on the shown dialog of class TForm once the modal call that
+// opens it runs its loop; vAct closes it (or queues the next dialog's step
+// before opening that one). A missing dialog or a fatal failure fails the
+// test, and the modal forms shown are then cancelled so that it goes on.
+// With vAfterMs the step runs that long after, from a timer: a step queued
+// by a step that asked to close runs after the dialog answered the close.
+template <class TForm> void OnDialog(std::function<void(TForm&)> vAct, int vAfterMs = 0) {
+    auto step = [vAct] {
+        if (TForm* form = ShownDialog<TForm>()) {
+            vAct(*form);
+            if (!::testing::Test::HasFatalFailure()) return;
+        } else {
+            ADD_FAILURE() << "no dialog of the class expected was shown";
+        }
+        for (int i = Application()->FormCount() - 1; i >= 0; --i)
+            if (TCustomForm* shown = Application()->Forms(i); shown->Visible() && shown->Modal())
+                shown->SetModalResult(mrCancel);
+    };
+    if (vAfterMs > 0)
+        QTimer::singleShot(vAfterMs, QCoreApplication::instance(), step);
+    else
+        TThread::Queue(step);
+}
+
+// Shows the form, saves its picture as vName (SavePicture) and hides it again.
+inline void SaveShownPicture(TCustomForm& vForm, const kvtest::TempDir& vDir, const std::string& vName) {
+    vForm.Show();
+    prmdbformtest::Drain();
+    SavePicture(vForm.Widget()->grab().toImage(), vDir, vName);
+    vForm.Hide();
+}
+
+} // namespace vqetest
+
+// ---- end of fingerprint, model and parser dialogs ----
