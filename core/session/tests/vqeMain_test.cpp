@@ -269,6 +269,9 @@ TEST_F(TvqeMainTest, KVScreenshotNamesTheFileOfTheMainWindowsOwnPicture) {
     });
     RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"});
     ::unsetenv(vqeMain::sScreenshotVariable);
+    // The closed window and the session's log-out go once its close event is over.
+    Application()->ProcessMessages();
+    EXPECT_EQ(CoreSession(), nullptr);
     const QImage picture(QString::fromStdString(shot));
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), size) << "the window itself, not the screen";
