@@ -253,6 +253,9 @@ TEST_F(TvqeEmbeddedPGTest, AWrongStateGivesAClearError) {
     const Integer port = Home.Port();
     {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        // The stopped server's connections may still wait out their time on the port.
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
