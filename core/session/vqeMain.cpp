@@ -2,6 +2,8 @@
 
 #include "core/session/vqeMain.h"
 
+#include "core/session/vqeEmbeddedPG.h"
+
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesInit.h"
 #include "framework/objects/prmClassesEncoding.h"
@@ -14,10 +16,17 @@
 #include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkAppInit.h"
 
+#include <QApplication>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -118,12 +127,27 @@ void TvqeMainSeed::DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& 
     formParams->GetParam("Session")->SetAsObject(session);
     main->UpdateParams(formParams);
     main->Show();
+    vqeMain::ScheduleScreenshot(*main);
     vResult = true;
 }
 
 // --- start-up ----------------------------------------------------------------------------------
 
 namespace vqeMain {
+
+void ScheduleScreenshot(TControl& vWindow) {
+    const char* file = std::getenv(sScreenshotVariable);
+    if (file == nullptr || *file == '\0' || vWindow.Widget() == nullptr) return;
+    const QPointer<QWidget> widget = vWindow.Widget();
+    const QString path = QString::fromStdString(file);
+    QTimer::singleShot(ScreenshotDelay, qApp, [widget, path] {
+        if (widget.isNull()) return;
+        if (widget->grab().save(path, "PNG"))
+            prmClasses::LogWriteln("The main window's picture is in \"" + path.toStdString() + "\"");
+        else
+            prmClasses::LogErr("Cannot write file \"" + path.toStdString() + "\"");
+    });
+}
 
 TvqeLocalOptionsGroup* LocalOptions() {
     TprmOptionsGroup* found = prmEngines::OptionManager()->Groups().Find(std::string(TprmLocalOptionsGroup::GroupName));
@@ -215,6 +239,16 @@ void InitApp() {
 void RunVQE(const TvqeAppInfo& vInfo) {
     vqeMain::PrepareApplication(vInfo);
     TApplication& application = tkForms::EnsureApplication();
+    // The local cluster, left (and stopped when this client is its last) at the end.
+    TvqeEmbeddedPG embedded;
+    if (vInfo.EmbeddedDatabase && vqeEmbeddedPG::Wanted()) {
+        try {
+            embedded.Open();
+        } catch (const std::exception& error) {
+            prmClasses::LogErr(error.what());
+            prmClasses::MsgBox()->MsgError(error.what());
+        }
+    }
     // (9) the application's initialisation runs the core's step
     tkForms::InitializeApplication();
     // (10) the loop, until the main window closes

@@ -78,6 +78,10 @@ struct TvqeAppInfo {
     std::string AppGuid;
     Integer AppID = 0;
     std::string LogoName;
+    // With no connection given and the recent connections empty or led by
+    // it, the client's own PostgreSQL cluster is opened before the session
+    // runs and left at the end (TvqeEmbeddedPG).
+    bool EmbeddedDatabase = false;
 };
 
 namespace vqeMain {
@@ -86,6 +90,10 @@ inline constexpr const char* sMainSeed = "Main";
 inline constexpr const char* sConnectSeed = "Connect";
 inline constexpr const char* sNoConnectSeed = "Cannot start: no log-in seed \"Connect\" is registered";
 inline constexpr const char* sDefaultFontName = "Rubik Medium";
+// The environment variable naming the main window's picture file.
+inline constexpr const char* sScreenshotVariable = "KV_SCREENSHOT";
+// Milliseconds after the main window is shown before its picture is taken.
+inline constexpr int ScreenshotDelay = 1500;
 
 // The core's step of the application initialisation (chained into
 // prmEngines::InitAppProc by the library's initialisation): nothing while the
@@ -100,15 +108,21 @@ TvqeLocalOptionsGroup* LocalOptions();
 // line). The lines are deciphered and appended to the command line; a file
 // that is refused raises and is left in place.
 void LoadCMDConnection();
+// With KV_SCREENSHOT set, writes vWindow's own picture (grab) to that PNG
+// file ScreenshotDelay ms later, when the window is still there.
+void ScheduleScreenshot(TControl& vWindow);
 // Steps 1 to 8 of the start-up (see the header's comment), without the
 // application initialisation and the loop.
 void PrepareApplication(const TvqeAppInfo& vInfo);
 
 } // namespace vqeMain
 
-// The whole start-up: PrepareApplication, the application's initialisation
-// (which runs InitApp) and, when a main window is open, the message loop
-// until it closes.
+// The whole start-up: PrepareApplication, the local cluster when the program
+// asks for it and no other database is given (a failure is shown and the
+// log-in goes on), the application's initialisation (which runs InitApp)
+// and, when a main window is open, the message loop until it closes; then
+// the local cluster is left. With KV_SCREENSHOT set in the environment, the
+// main window's own picture is written to that file once it has been shown.
 void RunVQE(const TvqeAppInfo& vInfo);
 
 // A modal dialog over "DBName", "DBHost", "DBPort", "DBUserName" and

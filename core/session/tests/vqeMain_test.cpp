@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QSize>
 #include <QTimer>
 #include <QWidget>
 
@@ -250,6 +251,32 @@ TEST_P(TvqeMainWindowTest, TheStartUpOpensTheMainWindowWithTheSessionsMenusAndCl
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, TvqeMainWindowTest, ::testing::Values(bdLeftToRight, bdRightToLeft));
+
+TEST_F(TvqeMainTest, KVScreenshotNamesTheFileOfTheMainWindowsOwnPicture) {
+    KV_REQUIRE_PG();
+    MakeFirm();
+    AddConnectSeed(false);
+    Application()->SetBiDiMode(bdRightToLeft);
+    const std::string shot = Dir.File("main-window.png");
+    ::setenv(vqeMain::sScreenshotVariable, shot.c_str(), 1);
+    QSize size;
+    WhenReady([&] {
+        auto* form = dynamic_cast<TvqeMainForm*>(Application()->MainForm());
+        if (form == nullptr || !std::filesystem::exists(shot)) return false;
+        size = form->Widget()->size();
+        form->Close();
+        return true;
+    });
+    RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"});
+    ::unsetenv(vqeMain::sScreenshotVariable);
+    // The closed window and the session's log-out go once its close event is over.
+    Application()->ProcessMessages();
+    EXPECT_EQ(CoreSession(), nullptr);
+    const QImage picture(QString::fromStdString(shot));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), size) << "the window itself, not the screen";
+    SavePicture(picture, Dir, "erp-main-screenshot.png");
+}
 
 class TvqeConnectionDialogTest : public TvqeMainTest, public ::testing::WithParamInterface<TBiDiMode> {};
 

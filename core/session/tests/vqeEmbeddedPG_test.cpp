@@ -1,0 +1,366 @@
+// The client's own PostgreSQL cluster: made once, shared by clients, stopped
+// by the last one that started it, and clear errors for a wrong state; and
+// the client program's refusal of root. The clients are the probe program
+// (tests/vqeEmbeddedPGProbe.cpp) run as an ordinary user with fresh HOME and
+// XDG folders, on the real PostgreSQL 15 programs.
+#include "core/session/vqeEmbeddedPG.h"
+
+#include "framework/engines/prmEngines.h"
+
+#include "platform/os/osProcess.h"
+
+#include "testing/kvTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasPG() {
+    std::error_code error;
+    return fs::exists(std::string(vqeEmbeddedPG::sDebianPGBin) + "/initdb", error);
+}
+
+std::string ReadFile(const std::string& vPath) {
+    std::ifstream stream(vPath, std::ios::binary);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+mode_t Mode(const std::string& vPath) {
+    struct stat info {};
+    return ::stat(vPath.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+size_t Count(const std::string& vText, const std::string& vPart) {
+    size_t count = 0;
+    for (size_t at = vText.find(vPart); at != std::string::npos; at = vText.find(vPart, at + 1))
+        ++count;
+    return count;
+}
+
+// A user of his own: fresh HOME and XDG folders under a temporary folder;
+// as root the clients run as "nobody", since PostgreSQL refuses root.
+class TUserHome {
+public:
+    TUserHome() {
+        for (const char* name : {"home", "data", "config", "cache", "runtime"})
+            fs::create_directories(Dir.File(name));
+        ::chmod(Dir.File("runtime").c_str(), 0700);
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            Uid = nobody->pw_uid;
+            Gid = nobody->pw_gid;
+            for (const auto& entry : fs::recursive_directory_iterator(Dir.Path()))
+                (void)::chown(entry.path().c_str(), Uid, Gid);
+            (void)::chown(Dir.Path().c_str(), Uid, Gid);
+        }
+    }
+    std::string Data() const { return Dir.File("data") + "/Velqor"; }
+    std::string PGData() const { return Data() + "/pgdata"; }
+    std::string Cluster() const { return Data() + "/pgcluster"; }
+    std::string Socket() const { return Dir.File("runtime") + "/Velqor/pgsocket"; }
+    bool ServerRunning() const {
+        std::error_code error;
+        return fs::exists(PGData() + "/postmaster.pid", error);
+    }
+    Integer Port() const {
+        std::istringstream conf(ReadFile(PGData() + "/velqor.conf"));
+        for (std::string line; std::getline(conf, line);)
+            if (line.rfind("port = ", 0) == 0) return std::stoi(line.substr(7));
+        return 0;
+    }
+    osProcess::TCommand Command(const std::vector<std::string>& vArgs) const {
+        osProcess::TCommand command;
+        if (::geteuid() == 0) command.Args = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+        command.Args.insert(command.Args.end(), vArgs.begin(), vArgs.end());
+        command.Environment = {{"HOME", Dir.File("home")},          {"XDG_DATA_HOME", Dir.File("data")},
+                               {"XDG_CONFIG_HOME", Dir.File("config")}, {"XDG_CACHE_HOME", Dir.File("cache")},
+                               {"XDG_RUNTIME_DIR", Dir.File("runtime")}, {"ASAN_OPTIONS", "detect_leaks=0"},
+                               {"TMPDIR", Dir.File("home")}};
+        command.WorkingFolder = Dir.File("home");
+        return command;
+    }
+    // Runs the PostgreSQL program as this user.
+    bool PGProgram(const std::vector<std::string>& vArgs) const {
+        std::vector<std::string> args = vArgs;
+        args[0] = std::string(vqeEmbeddedPG::sDebianPGBin) + "/" + args[0];
+        const osProcess::TResult result = osProcess::Run(Command(args));
+        return result.Succeeded();
+    }
+
+    kvtest::TempDir Dir;
+    uid_t Uid = ::geteuid();
+    gid_t Gid = ::getegid();
+};
+
+// One client: the probe, its output read as it comes.
+class TClient {
+public:
+    explicit TClient(const TUserHome& vHome) {
+        osProcess::TCommand command = vHome.Command({KV_EMBEDDED_PROBE});
+        command.PipeStdIn = true;
+        command.StdErr = osProcess::TOutput::ToStdOut;
+        EXPECT_TRUE(FChild.Start(command)) << FChild.StartResult().StartErrorText;
+    }
+    ~TClient() {
+        if (FChild.Running()) Leave();
+    }
+    // The output until it holds the marker or a line beginning "error: " (at most 240 s).
+    std::string WaitFor(const std::string& vMarker) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+        while (Output.find(vMarker) == std::string::npos && Output.find("\nerror: ") == std::string::npos &&
+               std::chrono::steady_clock::now() < until) {
+            pollfd poll{FChild.StdOutFd(), POLLIN, 0};
+            if (::poll(&poll, 1, 200) <= 0) continue;
+            char buffer[4096];
+            const ssize_t count = ::read(FChild.StdOutFd(), buffer, sizeof buffer);
+            if (count <= 0) break;
+            Output.append(buffer, static_cast<size_t>(count));
+        }
+        return Output;
+    }
+    bool Open() { return WaitFor("opened").find("opened port=") != std::string::npos; }
+    // Ends the client: it leaves the cluster; its exit code.
+    int Leave() {
+        if (FChild.StdInFd() >= 0) {
+            (void)osProcess::WritePipe(FChild.StdInFd(), "\n", 1);
+            FChild.CloseStdIn();
+        }
+        (void)WaitFor("closed");
+        FChild.CloseStdOut();
+        const osProcess::TResult result = FChild.Wait();
+        return result.End == osProcess::TEnd::Exited ? result.ExitCode : -1;
+    }
+    std::string Output;
+
+private:
+    osProcess::TChild FChild;
+};
+
+class TvqeEmbeddedPGTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HasPG()) GTEST_SKIP() << "no PostgreSQL 15 programs in " << vqeEmbeddedPG::sDebianPGBin;
+    }
+    void TearDown() override {
+        // A server a failed test left behind goes with its folder.
+        if (Home.ServerRunning()) (void)Home.PGProgram({"pg_ctl", "stop", "-D", Home.PGData(), "-m", "immediate", "-w"});
+    }
+    TUserHome Home;
+};
+
+TEST_F(TvqeEmbeddedPGTest, TheFirstStartMakesTheClusterAndTheFirmAndASecondStartRunsNoInitdb) {
+    {
+        TClient first(Home);
+        ASSERT_TRUE(first.Open()) << first.Output;
+        EXPECT_NE(first.Output.find("Init database folder return: 0"), std::string::npos) << first.Output;
+        EXPECT_NE(first.Output.find("created=1 started=1"), std::string::npos) << first.Output;
+        EXPECT_NE(first.Output.find("recent=velqor@127.0.0.1:" + std::to_string(Home.Port())), std::string::npos)
+            << first.Output;
+        // The administrator's password: printed once, kept owner-only, in no log.
+        const std::string kept = ReadFile(Home.Cluster() + "/administrator.pass");
+        ASSERT_EQ(kept.rfind("admin\n", 0), 0u) << kept;
+        const std::string password = kept.substr(6, kept.find('\n', 6) - 6);
+        ASSERT_GE(password.size(), 16u);
+        EXPECT_EQ(Count(first.Output, password), 1u) << first.Output;
+        const std::string superuser = ReadFile(Home.Cluster() + "/superuser.pass");
+        EXPECT_EQ(Count(first.Output, superuser.substr(0, 40)), 0u) << "the superuser's password is never shown";
+        EXPECT_EQ(Count(ReadFile(Home.Cluster() + "/server.log"), password), 0u);
+        const struct {
+            std::string Path;
+            mode_t Mode;
+        } modes[] = {{Home.PGData(), 0700},
+                     {Home.Cluster(), 0700},
+                     {Home.Socket(), 0700},
+                     {Home.Data(), 0700},
+                     {Home.Cluster() + "/superuser.pass", 0600},
+                     {Home.Cluster() + "/administrator.pass", 0600},
+                     {Home.PGData() + "/velqor.conf", 0600}};
+        for (const auto& item : modes) {
+            SCOPED_TRACE(item.Path);
+            EXPECT_EQ(Mode(item.Path), item.Mode);
+        }
+        EXPECT_TRUE(Home.ServerRunning());
+        EXPECT_EQ(first.Leave(), 0) << first.Output;
+        EXPECT_FALSE(Home.ServerRunning()) << "the client that started the server stops it";
+    }
+    TClient second(Home);
+    ASSERT_TRUE(second.Open()) << second.Output;
+    EXPECT_EQ(second.Output.find("Init database folder"), std::string::npos) << second.Output;
+    EXPECT_EQ(second.Output.find("password"), std::string::npos) << second.Output;
+    EXPECT_NE(second.Output.find("created=0 started=1"), std::string::npos) << second.Output;
+    EXPECT_EQ(second.Leave(), 0) << second.Output;
+    EXPECT_FALSE(Home.ServerRunning());
+}
+
+TEST_F(TvqeEmbeddedPGTest, ASecondClientUsesTheRunningClusterAndLeavesItRunning) {
+    TClient first(Home);
+    ASSERT_TRUE(first.Open()) << first.Output;
+    const Integer port = Home.Port();
+    {
+        TClient second(Home);
+        ASSERT_TRUE(second.Open()) << second.Output;
+        EXPECT_NE(second.Output.find("opened port=" + std::to_string(port) + " created=0 started=0"),
+                  std::string::npos)
+            << second.Output;
+        EXPECT_EQ(second.Leave(), 0) << second.Output;
+    }
+    EXPECT_TRUE(Home.ServerRunning()) << "the first client still uses it";
+    EXPECT_EQ(first.Leave(), 0) << first.Output;
+    EXPECT_FALSE(Home.ServerRunning());
+
+    // A server started by hand is no client's to stop.
+    ASSERT_TRUE(Home.PGProgram({"pg_ctl", "start", "-D", Home.PGData(), "-l", Home.Dir.File("home") + "/hand.log", "-w"}));
+    TClient third(Home);
+    ASSERT_TRUE(third.Open()) << third.Output;
+    EXPECT_NE(third.Output.find("started=0"), std::string::npos) << third.Output;
+    EXPECT_EQ(third.Leave(), 0) << third.Output;
+    EXPECT_TRUE(Home.ServerRunning());
+}
+
+TEST_F(TvqeEmbeddedPGTest, AWrongStateGivesAClearError) {
+    {
+        TClient first(Home);
+        ASSERT_TRUE(first.Open()) << first.Output;
+        EXPECT_EQ(first.Leave(), 0);
+    }
+    // A lock file left by a client that is gone holds nobody back.
+    ASSERT_TRUE(fs::exists(Home.Cluster() + "/start.lock"));
+    {
+        TClient again(Home);
+        EXPECT_TRUE(again.Open()) << again.Output;
+        EXPECT_EQ(again.Leave(), 0);
+    }
+    // The cluster's port taken by another program.
+    const Integer port = Home.Port();
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        // The stopped server's connections may still wait out their time on the port.
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(fd, 1), 0);
+        TClient client(Home);
+        EXPECT_FALSE(client.Open());
+        EXPECT_NE(client.Output.find("error: Cannot start the local database: port " + std::to_string(port) +
+                                     " of 127.0.0.1 is taken by another program"),
+                  std::string::npos)
+            << client.Output;
+        EXPECT_EQ(client.Leave(), 2);
+        ::close(fd);
+    }
+    // A server's lock file naming a process that is no server.
+    {
+        std::ofstream(Home.PGData() + "/postmaster.pid")
+            << ::getpid() << "\n" << Home.PGData() << "\n1700000000\n" << port << "\n" << Home.Socket() << "\n";
+        (void)::chown((Home.PGData() + "/postmaster.pid").c_str(), Home.Uid, Home.Gid);
+        TClient client(Home);
+        EXPECT_FALSE(client.Open());
+        EXPECT_NE(client.Output.find("postmaster.pid\" names process " + std::to_string(::getpid()) +
+                                     ", which runs but serves no port"),
+                  std::string::npos)
+            << client.Output;
+        EXPECT_EQ(client.Leave(), 2);
+        fs::remove(Home.PGData() + "/postmaster.pid");
+    }
+}
+
+TEST_F(TvqeEmbeddedPGTest, AFailedInitdbLeavesNoClusterAndNoPassword) {
+    struct TCase {
+        const char* Name;
+        bool AsFile;       // the data folder's place holds a file
+        const char* Error; // what the client says
+    };
+    const TCase cases[] = {
+        {"a folder holding something else", false, "initdb failed"},
+        {"a file in the folder's place", true, "Cannot create folder"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Home.Data());
+        fs::create_directories(c.AsFile ? Home.Data() : Home.PGData());
+        const std::string stray = c.AsFile ? Home.PGData() : Home.PGData() + "/notes.txt";
+        std::ofstream(stray) << "كشف حساب 2026";
+        for (const std::string& path : {Home.Data(), Home.PGData(), stray})
+            (void)::chown(path.c_str(), Home.Uid, Home.Gid);
+        TClient client(Home);
+        EXPECT_FALSE(client.Open());
+        EXPECT_NE(client.Output.find(c.Error), std::string::npos) << client.Output;
+        EXPECT_EQ(client.Leave(), 2);
+        EXPECT_FALSE(fs::exists(Home.Cluster() + "/superuser.pass"));
+        EXPECT_FALSE(fs::exists(Home.PGData() + "/PG_VERSION"));
+        EXPECT_EQ(ReadFile(stray), "كشف حساب 2026") << "what was there stays";
+        EXPECT_FALSE(Home.ServerRunning());
+    }
+}
+
+TEST(vqeEmbeddedPG, TheLocalClusterIsWantedOnlyWithoutAnotherConnection) {
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> CommandLine;
+        std::vector<std::vector<std::string>> Recents; // data, host, user
+        bool Wanted;
+    };
+    const TCase cases[] = {
+        {"nothing given", {}, {}, true},
+        {"led by the local entry", {}, {{"velqor", "127.0.0.1", "postgres"}, {"شركة_الأمل", "db.example.test", "u"}}, true},
+        {"led by another entry", {}, {{"شركة_الأمل", "db.example.test", "u"}, {"velqor", "127.0.0.1", "postgres"}}, false},
+        {"a host on the command line", {"DBHost=db.example.test"}, {}, false},
+        {"the data server", {"DBService=1"}, {}, false},
+    };
+    TStringList saved;
+    saved.Assign(*prmEngines::CMDParams());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        prmEngines::CMDParams()->Clear();
+        for (const std::string& line : c.CommandLine)
+            prmEngines::CMDParams()->Add(line);
+        prmEngines::RecentItems()->Clear();
+        for (auto it = c.Recents.rbegin(); it != c.Recents.rend(); ++it)
+            (void)prmEngines::RecentItems()->MakeRecent((*it)[0], (*it)[1], "5432", (*it)[2], "secret", "admin", "",
+                                                        false, false, false, false);
+        EXPECT_EQ(vqeEmbeddedPG::Wanted(), c.Wanted);
+    }
+    prmEngines::RecentItems()->Clear();
+    prmEngines::CMDParams()->Assign(saved);
+}
+
+// As root the client program stops before it reads, makes or starts anything.
+TEST(Mainstage, RootIsRefusedBeforeAnyFileOrServer) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can show it";
+    kvtest::TempDir home;
+    osProcess::TCommand command;
+    command.Args = {KV_MAINSTAGE};
+    command.Environment = {{"HOME", home.File("")}, {"XDG_DATA_HOME", home.File("data")},
+                           {"XDG_CONFIG_HOME", home.File("config")}, {"XDG_RUNTIME_DIR", home.File("runtime")},
+                           {"QT_QPA_PLATFORM", "offscreen"}};
+    const osProcess::TResult result = osProcess::Run(command);
+    ASSERT_EQ(result.End, osProcess::TEnd::Exited);
+    EXPECT_NE(result.ExitCode, 0);
+    EXPECT_NE(result.StdErr.find("refusing to run as root"), std::string::npos) << result.StdErr;
+    EXPECT_TRUE(fs::is_empty(home.Path())) << "nothing made under HOME";
+}
+
+} // namespace
