@@ -1,8 +1,8 @@
 // Links: dbframe
 // Rebuilding a firm database of 100,000 rows of (bigint, text, numeric(18,4),
 // int, timestamp) in one run, on one cluster, three ways:
-//   - TPGScriptor's rebuild with the row pump (rows fetched through a cursor
-//     and written by one prepared insert);
+//   - TPGScriptor's rebuild with the row pump (rows fetched through a cursor,
+//     many a fetch, and written by COPY ... FROM STDIN);
 //   - TPGFDWScriptor's rebuild with the dblink pump (one insert ... select per
 //     table inside the server);
 //   - pg_dump -Fc piped into pg_restore of the same database into a new one.

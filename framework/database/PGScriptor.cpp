@@ -6,10 +6,13 @@
 #include "framework/objects/prmClassesMsgBox.h"
 
 #include "base/commons/kvFields.h"
+#include "base/db/kvcPGHeader.h"
 
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlStrings.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 
 namespace {
@@ -222,8 +225,15 @@ void TPGScriptor::DoAssignValue(TkvcSQLCommand&, TkvcSQLCommand&, TkvcField& vFi
 
 void TPGScriptor::DoPump(TPumpData& vData) {
     auto* destination = dynamic_cast<::TkvcPGTransaction*>(vData.DstTR);
+    auto* source = dynamic_cast<::TkvcPGTransaction*>(vData.SrcTR);
     if (destination == nullptr) {
         TprmSyncScriptor::DoPump(vData);
+        return;
+    }
+    // The copy holds the destination's session while the cursor reads: both
+    // on one session, the rows go by pipelined inserts.
+    if (source != nullptr && destination->Active() && source->GetDBHandle() != destination->GetDBHandle()) {
+        CopyRows(vData, *destination);
         return;
     }
     const bool pipelined = destination->Pipelined();
@@ -240,6 +250,95 @@ void TPGScriptor::DoPump(TPumpData& vData) {
     std::unique_ptr<TkvcSQLCommand> check = CreateCommand(*vData.DstTR, ctNormal);
     check->SetSQLText("select 1");
     check->Execute(true);
+}
+
+namespace {
+
+namespace pq = kvcPGHeader;
+
+// The rows a pump fetches at once: as many as about FetchBytes hold, judged
+// by the batch before, so that tables of large values stay small in memory.
+constexpr Int64 kFetchBytes = 4 * 1024 * 1024;
+constexpr Int64 kMaxFetchRows = 10000;
+
+Int64 NextFetchRows(const PGresult* Batch) {
+    const int rows = Batch == nullptr ? 0 : pq::PQntuples(Batch);
+    if (rows == 0) return 100;
+    const int columns = pq::PQnfields(Batch);
+    Int64 bytes = 0;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            bytes += pq::PQgetlength(Batch, row, column) + 8;
+    return std::clamp<Int64>(kFetchBytes * rows / std::max<Int64>(bytes, 1), 1, kMaxFetchRows);
+}
+
+} // namespace
+
+void TPGScriptor::CopyRows(TPumpData& vData, ::TkvcPGTransaction& vDestination) {
+    // The source's rows through a cursor of its transaction, many rows a
+    // fetch (a cursor command fetches one a round trip).
+    static std::atomic<unsigned> cursors{0};
+    const std::string cursor = "kv_pump_" + std::to_string(cursors.fetch_add(1) + 1);
+    std::unique_ptr<TkvcSQLCommand> declare = CreateCommand(*vData.SrcTR, ctNormal);
+    std::unique_ptr<TkvcSQLCommand> source = CreateCommand(*vData.SrcTR, ctNormal);
+    // The insert each row stands for: what DoAssignValue is given as the
+    // destination, and what the log shows when the copy fails.
+    std::unique_ptr<TkvcSQLCommand> destination = CreateCommand(*vData.DstTR, ctNormal);
+    prmClasses::Gauge()->SetText("%s", {vData.SrcTbl});
+    try {
+        destination->SetSQLText("insert into " + SDBName(vData.DstTbl) + "(" + vData.DstFlds() + ") values (" +
+                                vData.DstPrms() + ")");
+        std::vector<std::string> columns;
+        for (const TPumpField& field : vData.DstInfo)
+            columns.push_back(SDBName(field.Name));
+        declare->SetSQLText("declare " + cursor + " no scroll cursor for " +
+                            DoGetSelectSQL(vData.SrcTbl, vData.SrcFlds()));
+        declare->Execute(true);
+
+        std::unique_ptr<TkvcPGCopy> copy;
+        TkvcParam* syncMaster = nullptr;
+        Int64 syncID = -1; // its field's index: each fetch has fields of its own
+        Integer rows = 0;
+        for (Int64 batch = NextFetchRows(nullptr);;) {
+            source->Close();
+            source->SetSQLText("fetch forward " + std::to_string(batch) + " from " + cursor);
+            bool more = source->Execute(true);
+            const auto* fetch = dynamic_cast<const ::TkvcPGCommand*>(source.get());
+            const Int64 next = fetch == nullptr ? batch : NextFetchRows(fetch->Statement());
+            Int64 fetched = 0;
+            for (; more && !source->Done(); more = source->Next()) {
+                if (!copy) {
+                    copy = std::make_unique<TkvcPGCopy>(vDestination, SDBName(vData.DstTbl), columns);
+                    if (vData.Synced) {
+                        for (size_t i = 0; i < vData.DstInfo.size() && syncMaster == nullptr; ++i)
+                            if (vData.DstInfo[i].Name.ends_with("SyncMaster"))
+                                syncMaster = copy->Params().Items(static_cast<Int64>(i));
+                        for (Int64 i = 0; i < source->Fields()->Count() && syncID < 0; ++i)
+                            if (source->Fields()->Items(i)->GetName().ends_with("SyncID")) syncID = i;
+                    }
+                }
+                TkvcFields& fields = *source->Fields();
+                for (Int64 i = 0; i < fields.Count(); ++i)
+                    AssignValue(*source, *destination, *fields.Items(i), *copy->Params().Items(i));
+                if (syncMaster != nullptr && syncID >= 0)
+                    AssignValue(*source, *destination, *fields.Items(syncID), *syncMaster);
+                copy->Post();
+                ++fetched;
+                ++rows;
+                prmClasses::Gauge()->SetSubPosition(rows, vData.SrcCount);
+            }
+            if (fetched < batch) break;
+            batch = next;
+        }
+        if (copy) (void)copy->Finish();
+        declare->Close();
+        declare->SetSQLText("close " + cursor);
+        declare->Execute(true);
+    } catch (...) {
+        prmScriptor::LogCMD(*source);
+        prmScriptor::LogCMD(*destination);
+        throw;
+    }
 }
 
 void TPGScriptor::CopyLargObjects(TkvcSQLTransaction& vSource, TkvcSQLTransaction& vDestination) {

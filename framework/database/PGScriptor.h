@@ -73,13 +73,20 @@ protected:
     // bytes); null stays null.
     void DoAssignValue(TkvcSQLCommand& vSource, TkvcSQLCommand& vDestination, TkvcField& vField,
                        TkvcParam& vParam) override;
-    // The engine's row pump with the inserts pipelined: many rows share one
-    // round trip; any error is read before the table is done.
+    // The engine's row pump. Rows go to the new table by COPY ... FROM STDIN
+    // (the bulk path) when the destination's transaction is started on a
+    // session of its own, else by pipelined inserts; either way any error is
+    // raised before the table is done.
     void DoPump(TPumpData& vData) override;
     // Rebuilds, master makings and maintenance need the database alone.
     void ValidateExecute(const std::string& vDatabaseName, const std::string& vTemplateName, TExecuteAction vAction,
                          const std::string& vSourceCharacterSet) override;
     void DoCloseDBConnections(const std::string& vDatabaseName) override;
+
+private:
+    // The source's rows into the destination's table by one copy; a row the
+    // server refuses raises and fails the destination's transaction.
+    void CopyRows(TPumpData& vData, ::TkvcPGTransaction& vDestination);
 };
 
 class TPGFDWScriptor : public TPGScriptor {

@@ -731,12 +731,29 @@ TEST(kvModulesServer, ABodyLeftUnreadIsNeverTakenForTheNextRequest) {
 
 // A listener that holds its accept loop at the second connection until told
 // to go on, so that the connections after it wait at the listening socket.
+// Holds every connection start while armed, on whatever thread it runs, so
+// that the starters apart stay busy until the accept loop has to start a
+// connection itself: that start holds the accept loop.
 class THeldListener : public TmodModuleListener {
 public:
-    // Waits until the accept loop holds; False when it does not within 5 s.
-    bool WaitUntilHolding() {
+    void Arm() {
+        std::lock_guard lock(FLock);
+        FHold = true;
+    }
+    // The starts held so far.
+    int Held() {
+        std::lock_guard lock(FLock);
+        return FHeld;
+    }
+    // Waits until Count starts are held; False when they are not within Ms.
+    bool WaitUntilHeld(int Count, int Ms) {
         std::unique_lock lock(FLock);
-        return FChanged.wait_for(lock, std::chrono::seconds(5), [this] { return FAccepted >= 2; });
+        return FChanged.wait_for(lock, std::chrono::milliseconds(Ms), [&] { return FHeld >= Count; });
+    }
+    // True when the accept loop itself is held.
+    bool LoopHeld() {
+        std::lock_guard lock(FLock);
+        return FLoopHeld;
     }
     void Release() {
         {
@@ -747,12 +764,21 @@ public:
     }
 
 protected:
+    void Started() override {
+        {
+            std::lock_guard lock(FLock);
+            FLoop = std::this_thread::get_id();
+        }
+        TmodModuleListener::Started();
+    }
     TkvServerConnection* DoCreateConnection(std::unique_ptr<TkvConnectionStream> Stream) override {
         {
             std::unique_lock lock(FLock);
-            if (++FAccepted == 2) {
+            if (FHold) {
+                ++FHeld;
+                if (std::this_thread::get_id() == FLoop) FLoopHeld = true;
                 FChanged.notify_all();
-                FChanged.wait_for(lock, std::chrono::seconds(20), [this] { return !FHold; });
+                FChanged.wait_for(lock, std::chrono::seconds(120), [this] { return !FHold; });
             }
         }
         return TmodModuleListener::DoCreateConnection(std::move(Stream));
@@ -761,8 +787,10 @@ protected:
 private:
     std::mutex FLock;
     std::condition_variable FChanged;
-    int FAccepted = 0;
-    bool FHold = true;
+    std::thread::id FLoop;
+    int FHeld = 0;
+    bool FLoopHeld = false;
+    bool FHold = false;
 };
 
 class THeldServer : public TTestServer {
@@ -807,28 +835,40 @@ TEST(kvModulesServer, AThreadWhoseConnectionEndedServesTheNextWaitingOne) {
     TRawClient first(server->UsedPort());
     first.Send(KeptRequests(1));
     ASSERT_TRUE(first.ReadUntil("\r\n\r\nhello").ends_with("\r\n\r\nhello"));
-    TRawClient held(server->UsedPort());
-    ASSERT_TRUE(server->Held->WaitUntilHolding());
+
+    // New clients until the accept loop starts one itself and is held there:
+    // each start waits, so the threads that start connections apart run out.
+    server->Held->Arm();
+    std::vector<std::unique_ptr<TRawClient>> held;
+    while (!server->Held->LoopHeld()) {
+        ASSERT_LT(held.size(), 256U) << "the accept loop never started a connection itself";
+        held.push_back(std::make_unique<TRawClient>(server->UsedPort()));
+        ASSERT_TRUE(server->Held->WaitUntilHeld(static_cast<int>(held.size()), 60000));
+    }
     TRawClient waiting(server->UsedPort());
 
     // The first connection's last request ends it; its thread takes the
     // connection that waits, which the held accept loop cannot.
     first.Send(KeptRequests(kvModules::MaxKeptRequests - 1));
-    EXPECT_TRUE(first.ClosedWithin(10000));
+    EXPECT_TRUE(first.ClosedWithin(60000));
     EXPECT_EQ(CountAnswers(first.Received()), static_cast<size_t>(kvModules::MaxKeptRequests));
 
     // A renewed connection counts its own requests from the start.
     waiting.Send(KeptRequests(kvModules::MaxKeptRequests + 1));
-    EXPECT_TRUE(waiting.ClosedWithin(10000));
+    EXPECT_TRUE(waiting.ClosedWithin(60000));
     const std::string& answers = waiting.Received();
-    EXPECT_EQ(CountAnswers(answers), static_cast<size_t>(kvModules::MaxKeptRequests));
+    ASSERT_EQ(CountAnswers(answers), static_cast<size_t>(kvModules::MaxKeptRequests));
     EXPECT_TRUE(HasLine(HeaderLines(answers), "Keep-Alive: timeout=50, max=100"));
     EXPECT_TRUE(HasLine(HeaderLines(answers.substr(answers.rfind("HTTP/1.1 200 OK"))), "Connection: close"));
+    EXPECT_TRUE(server->Held->LoopHeld());
+    EXPECT_EQ(server->Held->Held(), static_cast<int>(held.size())) << "no connection was started meanwhile";
 
-    // The held connection is served once the accept loop goes on.
+    // The held connections are served once their starts go on.
     server->Held->Release();
-    held.Send(KeptRequests(1));
-    EXPECT_TRUE(held.ReadUntil("\r\n\r\nhello").ends_with("\r\n\r\nhello"));
+    for (const std::unique_ptr<TRawClient>& client : held) {
+        client->Send(KeptRequests(1));
+        EXPECT_TRUE(client->ReadUntil("\r\n\r\nhello", 60000).ends_with("\r\n\r\nhello"));
+    }
 }
 
 TEST(kvModulesServer, AKeptConnectionServesAtMostTheAnnouncedNumberOfRequests) {

@@ -307,6 +307,37 @@ TEST(TPGScriptor, ARebuildOfFortyThousandRowsKeepsEveryValue) {
     }
 }
 
+// The row pump sends rows in COPY's text format, which escapes tabs, line
+// breaks and backslashes: every such text comes through as it was.
+TEST(TPGScriptor, TextsWithTabsLineBreaksAndBackslashesComeThroughTheRowPump) {
+    KV_REQUIRE_PG();
+    const std::vector<std::string> names = {
+        "a\tb",        "first line\nsecond line\r\n", "C:\\folder\\file", "\\N",
+        "\\.",         "بند رقم ١٢ — فاتورة",         "emoji 😀 and 𝄞",    std::string(40, 'x') + "\t" + "ع",
+        "trailing \\", "'quoted' \"double\"",
+    };
+    TFirm firm;
+    ASSERT_TRUE(firm.Scriptor({})->CreateDB(firm.Name));
+    {
+        std::unique_ptr<TkvcPGConnection> connection = firm.Connect(firm.Name);
+        std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> insert =
+            transaction->CreateCommand("insert into \"Customers\" (\"CusName\", \"CusCode\") values (?Name, ?Code)");
+        for (size_t i = 0; i < names.size(); ++i) {
+            kvFields::WriteAsString(insert->Param("Name"), names[i]);
+            kvFields::WriteAsString(insert->Param("Code"), "C" + std::to_string(i));
+            insert->Execute(false);
+        }
+    }
+    ASSERT_TRUE(firm.Scriptor({.Version = 2})->RebuildDB(firm.Name));
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE("name " + std::to_string(i));
+        EXPECT_EQ(
+            firm.Scalar("select \"CusFullName\" from \"Customers\" where \"CusCode\" = 'C" + std::to_string(i) + "'"),
+            names[i]);
+    }
+}
+
 TEST(TPGScriptor, AFailingStatementLeavesTheFirmDatabaseWhole) {
     KV_REQUIRE_PG();
     TFirm firm;
