@@ -80,9 +80,12 @@ public:
         osProcess::TCommand command;
         if (::geteuid() == 0) command.Args = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
         command.Args.insert(command.Args.end(), vArgs.begin(), vArgs.end());
-        command.Environment = {{"HOME", Dir.File("home")},          {"XDG_DATA_HOME", Dir.File("data")},
-                               {"XDG_CONFIG_HOME", Dir.File("config")}, {"XDG_CACHE_HOME", Dir.File("cache")},
-                               {"XDG_RUNTIME_DIR", Dir.File("runtime")}, {"ASAN_OPTIONS", "detect_leaks=0"},
+        command.Environment = {{"HOME", Dir.File("home")},
+                               {"XDG_DATA_HOME", Dir.File("data")},
+                               {"XDG_CONFIG_HOME", Dir.File("config")},
+                               {"XDG_CACHE_HOME", Dir.File("cache")},
+                               {"XDG_RUNTIME_DIR", Dir.File("runtime")},
+                               {"ASAN_OPTIONS", "detect_leaks=0"},
                                {"TMPDIR", Dir.File("home")}};
         command.WorkingFolder = Dir.File("home");
         return command;

@@ -10,14 +10,11 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvPluginFolder.h"
 #include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,16 +22,11 @@ TEST(archiveplug, TheLoadedPluginBringsTheLogInSeed) {
     tkForms::EnsureApplication();
     kvtest::TempDir data;
     const kvtest::ScopedEnvironment home("XDG_DATA_HOME", data.Path().string());
-    kvtest::TempDir dir;
-    const fs::path folder = dir.Path() / "plugins";
-    fs::create_directory(folder);
-    fs::permissions(folder, fs::perms(0755));
-    fs::copy_file(KV_ARCHIVEPLUG, folder / "libarchiveplug.so");
-    fs::permissions(folder / "libarchiveplug.so", fs::perms(0644));
+    const kvtest::PluginFolder plugins(KV_ARCHIVEPLUG, "libarchiveplug.so");
     ASSERT_EQ(prmEngines::SeedList()->Find(vqeMain::sConnectSeed), nullptr) << "not before the plug-in is loaded";
     ASSERT_EQ(prmEngines::RecentItems()->ConnectSeed(), "");
 
-    prmEngines::Core()->LoadPlugins(folder.string());
+    prmEngines::Core()->LoadPlugins(plugins.Path());
     const TSeedItem* seed = prmEngines::SeedList()->Find(vqeMain::sConnectSeed);
     ASSERT_NE(seed, nullptr);
     EXPECT_EQ(seed->ClassName(), "TvqrConnectSeed");
