@@ -9,15 +9,13 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvPluginFolder.h"
 #include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,16 +23,11 @@ TEST(adminplug, TheLoadedPluginRegistersTheAuditForm) {
     tkForms::EnsureApplication();
     kvtest::TempDir data;
     const kvtest::ScopedEnvironment home("XDG_DATA_HOME", data.Path().string());
-    kvtest::TempDir dir;
-    const fs::path folder = dir.Path() / "plugins";
-    fs::create_directory(folder);
-    fs::permissions(folder, fs::perms(0755));
-    fs::copy_file(KV_ADMINPLUG, folder / "libadminplug.so");
-    fs::permissions(folder / "libadminplug.so", fs::perms(0644));
+    const kvtest::PluginFolder plugins(KV_ADMINPLUG, "libadminplug.so");
     ASSERT_EQ(vqClasses::repForms()->FindForm("repAudits"), nullptr) << "not before the plug-in is loaded";
     ASSERT_EQ(vqeSessions::AgentClasses().Find("TvqdbaAgent"), nullptr);
 
-    prmEngines::Core()->LoadPlugins(folder.string());
+    prmEngines::Core()->LoadPlugins(plugins.Path());
     const TvqReportFormClass* found = vqClasses::repForms()->FindForm("repAudits");
     ASSERT_NE(found, nullptr);
     std::unique_ptr<TvqReportForm> form = found->Create();

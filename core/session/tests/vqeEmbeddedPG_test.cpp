@@ -4,6 +4,7 @@
 // (tests/vqeEmbeddedPGProbe.cpp) run as an ordinary user with fresh HOME and
 // XDG folders, on the real PostgreSQL 15 programs.
 #include "core/session/vqeEmbeddedPG.h"
+#include "core/session/tests/vqeUserHome.h"
 
 #include "framework/engines/prmEngines.h"
 
@@ -32,84 +33,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HasPG() {
-    std::error_code error;
-    return fs::exists(std::string(vqeEmbeddedPG::sDebianPGBin) + "/initdb", error);
-}
-
-std::string ReadFile(const std::string& vPath) {
-    std::ifstream stream(vPath, std::ios::binary);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
-
-mode_t Mode(const std::string& vPath) {
-    struct stat info {};
-    return ::stat(vPath.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-size_t Count(const std::string& vText, const std::string& vPart) {
-    size_t count = 0;
-    for (size_t at = vText.find(vPart); at != std::string::npos; at = vText.find(vPart, at + 1))
-        ++count;
-    return count;
-}
-
-// A user of his own: fresh HOME and XDG folders under a temporary folder;
-// as root the clients run as "nobody", since PostgreSQL refuses root.
-class TUserHome {
-public:
-    TUserHome() {
-        for (const char* name : {"home", "data", "config", "cache", "runtime"})
-            fs::create_directories(Dir.File(name));
-        ::chmod(Dir.File("runtime").c_str(), 0700);
-        if (::geteuid() == 0) {
-            const passwd* nobody = ::getpwnam("nobody");
-            Uid = nobody->pw_uid;
-            Gid = nobody->pw_gid;
-            for (const auto& entry : fs::recursive_directory_iterator(Dir.Path()))
-                (void)::chown(entry.path().c_str(), Uid, Gid);
-            (void)::chown(Dir.Path().c_str(), Uid, Gid);
-        }
-    }
-    std::string Data() const { return Dir.File("data") + "/Velqor"; }
-    std::string PGData() const { return Data() + "/pgdata"; }
-    std::string Cluster() const { return Data() + "/pgcluster"; }
-    std::string Socket() const { return Dir.File("runtime") + "/Velqor/pgsocket"; }
-    bool ServerRunning() const {
-        std::error_code error;
-        return fs::exists(PGData() + "/postmaster.pid", error);
-    }
-    Integer Port() const {
-        std::istringstream conf(ReadFile(PGData() + "/velqor.conf"));
-        for (std::string line; std::getline(conf, line);)
-            if (line.rfind("port = ", 0) == 0) return std::stoi(line.substr(7));
-        return 0;
-    }
-    osProcess::TCommand Command(const std::vector<std::string>& vArgs) const {
-        osProcess::TCommand command;
-        if (::geteuid() == 0) command.Args = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
-        command.Args.insert(command.Args.end(), vArgs.begin(), vArgs.end());
-        command.Environment = {{"HOME", Dir.File("home")},          {"XDG_DATA_HOME", Dir.File("data")},
-                               {"XDG_CONFIG_HOME", Dir.File("config")}, {"XDG_CACHE_HOME", Dir.File("cache")},
-                               {"XDG_RUNTIME_DIR", Dir.File("runtime")}, {"ASAN_OPTIONS", "detect_leaks=0"},
-                               {"TMPDIR", Dir.File("home")}};
-        command.WorkingFolder = Dir.File("home");
-        return command;
-    }
-    // Runs the PostgreSQL program as this user.
-    bool PGProgram(const std::vector<std::string>& vArgs) const {
-        std::vector<std::string> args = vArgs;
-        args[0] = std::string(vqeEmbeddedPG::sDebianPGBin) + "/" + args[0];
-        const osProcess::TResult result = osProcess::Run(Command(args));
-        return result.Succeeded();
-    }
-
-    kvtest::TempDir Dir;
-    uid_t Uid = ::geteuid();
-    gid_t Gid = ::getegid();
-};
+using vqetest::Count;
+using vqetest::HasPG;
+using vqetest::Mode;
+using vqetest::ReadFile;
+using vqetest::TUserHome;
 
 // One client: the probe, its output read as it comes.
 class TClient {
@@ -162,7 +90,7 @@ protected:
     }
     void TearDown() override {
         // A server a failed test left behind goes with its folder.
-        if (Home.ServerRunning()) (void)Home.PGProgram({"pg_ctl", "stop", "-D", Home.PGData(), "-m", "immediate", "-w"});
+        Home.StopLeftServer();
     }
     TUserHome Home;
 };

@@ -75,6 +75,7 @@ protected:
     void SetUp() override {
         tkForms::EnsureApplication();
         prmClasses::MsgBox()->SetMsgBoxer(Boxer);
+        LoadPluginsBesideTheProgram();
         // An earlier start-up of this process ended the application's loop,
         // which the next start would take as asked again: one empty turn of
         // the loop clears that, as a fresh process has it.
@@ -93,6 +94,20 @@ protected:
         kvcSQL::ReconnectProc = nullptr;
         vqeSessions::AgentClasses().Clear();
         prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+    }
+    // The plug-ins of the build beside the test program (administration,
+    // archives) are loaded here, as the start-up loads them, and what they
+    // register that the tests set for themselves is taken back: their agents
+    // and the log-in seed. The start-up's own loading then adds nothing.
+    static void LoadPluginsBesideTheProgram() {
+        std::vector<TvqeAgentClass> kept;
+        for (Integer i = 0; i < vqeSessions::AgentClasses().Count(); ++i)
+            kept.push_back(vqeSessions::AgentClasses().Items(i));
+        prmEngines::Core()->LoadPlugins();
+        vqeSessions::AgentClasses().Clear();
+        for (const TvqeAgentClass& agent : kept)
+            vqeSessions::AgentClasses().Add(agent);
+        if (TSeedItem* seed = prmEngines::SeedList()->Find(vqeMain::sConnectSeed)) prmEngines::SeedList()->Remove(seed);
     }
     void MakeFirm() {
         Admin = vqetest::MakeFirmWithAdministrator(Firm);
