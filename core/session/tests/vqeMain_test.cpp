@@ -256,8 +256,7 @@ TEST_P(TvqeMainWindowTest, TheStartUpOpensTheMainWindowWithTheSessionsMenusAndCl
     EXPECT_NE(std::find(entries.begin(), entries.end(), "_StockMnu"), entries.end());
     EXPECT_NE(caption.find("Manager"), std::string::npos) << caption;
     ASSERT_TRUE(session->Connected());
-    // The test's agent, beside those of the plug-ins built next to the program.
-    EXPECT_NE(session->Agents().Find<TSalesAgent>(), nullptr);
+    EXPECT_EQ(session->Agents().Count(), 1);
     // The closed main window goes once its close event is over, and with it the session's log-in.
     EXPECT_EQ(Application()->MainForm(), nullptr);
     Application()->ProcessMessages();
