@@ -47,6 +47,8 @@ namespace {
 
 using prmdbformtest::Drain;
 using vqetest::Exec;
+using vqetest::LogFrom;
+using vqetest::LogSize;
 using vqetest::SavePicture;
 using vqetest::Scalar;
 using vqetest::TScriptedBoxer;
@@ -186,17 +188,6 @@ std::string Text(const std::shared_ptr<IMiscParams>& vParams, const char* vName)
     return prmClasses::ParamAsString(vParams->ItemOfName(vName));
 }
 
-size_t LogSize() {
-    return prmClasses::Log()->PendingLines().size();
-}
-
-std::string LogFrom(size_t vFrom) {
-    std::string text;
-    const std::vector<std::string> lines = prmClasses::Log()->PendingLines();
-    for (size_t i = vFrom; i < lines.size(); ++i)
-        text += lines[i] + "\n";
-    return text;
-}
 
 class TvqeFormsTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesSession.h"
+#include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesMsgBox.h"
 
 #include "framework/database/prmDB.h"
@@ -131,6 +132,18 @@ inline void SavePicture(const QImage& vImage, const kvtest::TempDir& vDir, const
     ASSERT_FALSE(vImage.isNull());
     EXPECT_TRUE(vImage.save(QString::fromStdString(vDir.File(vName))));
     if (const char* keep = std::getenv("KV_PNG_DIR")) vImage.save(QString::fromStdString(std::string(keep) + "/" + vName));
+}
+
+// The number of log lines written so far, and those written since line vFrom.
+inline size_t LogSize() {
+    return prmClasses::Log()->PendingLines().size();
+}
+inline std::string LogFrom(size_t vFrom) {
+    std::string text;
+    const std::vector<std::string> lines = prmClasses::Log()->PendingLines();
+    for (size_t i = vFrom; i < lines.size(); ++i)
+        text += lines[i] + "\n";
+    return text;
 }
 
 // The shown form of that class a modal call opened, the last made first.

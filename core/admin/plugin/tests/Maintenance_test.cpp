@@ -25,6 +25,8 @@
 
 namespace {
 
+using vqetest::LogFrom;
+using vqetest::LogSize;
 using vqetest::TScreensDialogTest;
 using vqetest::TScriptedBoxer;
 
@@ -33,14 +35,6 @@ class TCtrlShiftDesktop : public osDesktop::TDefaultDesktop {
 public:
     bool IsKeyDown(int VirtualKey) const override { return VirtualKey == 0x10 || VirtualKey == 0x11; }
 };
-
-std::string LogFrom(size_t vFrom) {
-    std::string text;
-    const std::vector<std::string> lines = prmClasses::Log()->PendingLines();
-    for (size_t i = vFrom; i < lines.size(); ++i)
-        text += lines[i] + "\n";
-    return text;
-}
 
 class TMaintenanceTest : public TScreensDialogTest {
 protected:
@@ -155,7 +149,7 @@ TEST_F(TMaintenanceTest, FixingTotalsRunsTheInstalledProceduresAndLogsTheOthers)
     Run("create table \"MntCalls\" (\"Name\" text, \"Flag\" text)");
     Run("create function procFixMatTotals() returns void language sql as $$ insert into \"MntCalls\" "
         "values ('mat', current_setting('vqe.Maintenance', true)) $$");
-    const size_t log = prmClasses::Log()->PendingLines().size();
+    const size_t log = LogSize();
     Maintenance::FixTotals(*Session);
     EXPECT_EQ(Sql("select count(*) from \"MntCalls\" where \"Name\" = 'mat'"), "1");
     const std::string written = LogFrom(log);
@@ -179,7 +173,7 @@ TEST_F(TMaintenanceTest, AFailingRepairRollsTheWholeStepBack) {
 }
 
 TEST_F(TMaintenanceTest, TheCostsRepairIsSkippedWithoutTheStockTables) {
-    const size_t log = prmClasses::Log()->PendingLines().size();
+    const size_t log = LogSize();
     EXPECT_FALSE(Maintenance::FixCostsAndTransfers(*Session));
     EXPECT_NE(LogFrom(log).find("Maintenance: skipped the costs repair: BtmCosts is not installed"),
               std::string::npos);
