@@ -11,7 +11,6 @@
 
 #include "platform/rtl/rtlUnicode.h"
 
-#include <charconv>
 
 namespace {
 
@@ -19,20 +18,6 @@ namespace {
 constexpr Integer ProviderSectionBase = 101;
 // The group of the six common layouts.
 constexpr const char* AuditsGroup = "Audits";
-
-// A whole number other than 0, with an optional "+", into vValue; false (vValue
-// untouched) otherwise.
-bool ReadWholeKey(std::string_view vText, Int64& vValue) {
-    const std::string text = rtl::Trim(vText);
-    std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty() || digits.front() == '-' || digits.front() == '+') return false;
-    Int64 value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || value == 0) return false;
-    vValue = value;
-    return true;
-}
 
 // A parameter name the program chose ("AdtKey"); anything else is refused so
 // that no text of outside origin reaches a statement.
@@ -87,23 +72,6 @@ TAuditsProviders& AuditsProviders() {
 
 void RegisterAuditProvider(TAuditsProviderClass vClass) {
     AuditsProviders().Add(std::move(vClass));
-}
-
-TKeyRange ReadKeyRange(std::string_view vText) {
-    const std::string text = rtl::Trim(vText);
-    TKeyRange range;
-    if (text.empty()) return range;
-    const size_t dash = text.find('-');
-    if (dash == std::string::npos) {
-        if (ReadWholeKey(text, range.From)) {
-            range.To = range.From;
-            range.Equal = true;
-        }
-        return range;
-    }
-    (void)ReadWholeKey(std::string_view(text).substr(0, dash), range.From);
-    (void)ReadWholeKey(std::string_view(text).substr(dash + 1), range.To);
-    return range;
 }
 
 void FilterKeyRange(TSQLGather& vGather, const TSQLName& vField, const TKeyRange& vRange, const std::string& vParam) {

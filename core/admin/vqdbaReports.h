@@ -5,6 +5,7 @@
 // logs and elements the ERP core writes.
 
 #include "core/model/vqeReports.h"
+#include "core/screens/vqeFilters.h"
 
 #include "framework/objects/prmClassesRoot.h"
 #include "framework/reports/pmrClasses.h"
@@ -34,16 +35,9 @@ class TrepAudits;
 
 namespace vqdbaReports {
 
-// A range of record keys typed as a (equal to a), a- (a or greater), -b (b or
-// smaller) or a-b (between a and b). A part that is not a whole number other
-// than 0 counts as missing; nothing given: no condition.
-struct TKeyRange {
-    Int64 From = 0; // 0: no lower bound
-    Int64 To = 0;   // 0: no upper bound
-    bool Equal = false;
-    bool Given() const { return From != 0 || To != 0; }
-};
-TKeyRange ReadKeyRange(std::string_view vText);
+// A typed range of record keys (core/screens/vqeFilters.h).
+using vqeFilters::ReadKeyRange;
+using vqeFilters::TKeyRange;
 // The range's condition on vField with its bounds as the parameters
 // ?<vParam>From and ?<vParam>To (BindKeyRange binds them); nothing when not given.
 void FilterKeyRange(TSQLGather& vGather, const TSQLName& vField, const TKeyRange& vRange, const std::string& vParam);

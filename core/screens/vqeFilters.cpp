@@ -12,14 +12,42 @@
 namespace {
 
 // A whole, non-zero decimal number (blanks around allowed).
-bool ReadNonZero(std::string_view Text, Int64& Value) {
-    const std::string text = rtl::Trim(std::string(Text));
-    Value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), Value);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size() && Value != 0;
+// A whole number other than 0, with an optional "+", into vValue; false (vValue
+// untouched) otherwise.
+bool ReadWholeKey(std::string_view vText, Int64& vValue) {
+    const std::string text = rtl::Trim(vText);
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (digits.empty() || digits.front() == '-' || digits.front() == '+') return false;
+    Int64 value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || value == 0) return false;
+    vValue = value;
+    return true;
 }
 
 } // namespace
+
+namespace vqeFilters {
+
+TKeyRange ReadKeyRange(std::string_view vText) {
+    const std::string text = rtl::Trim(vText);
+    TKeyRange range;
+    if (text.empty()) return range;
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos) {
+        if (ReadWholeKey(text, range.From)) {
+            range.To = range.From;
+            range.Equal = true;
+        }
+        return range;
+    }
+    (void)ReadWholeKey(std::string_view(text).substr(0, dash), range.From);
+    (void)ReadWholeKey(std::string_view(text).substr(dash + 1), range.To);
+    return range;
+}
+
+} // namespace vqeFilters
 
 // --- the filter list ----------------------------------------------------------------------
 
@@ -90,27 +118,19 @@ void TvqeIDsFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {
 
 void TvqeIDsFilter::DoAppendSQL(TSQLGather& Gather, const TSQLName& Field) const {
     TSQLCustomDataFilter::DoAppendSQL(Gather, Field);
-    const std::string text = rtl::Trim(Text());
-    if (text.empty()) return;
-    const size_t hyphen = text.find('-');
-    const std::string first = text.substr(0, hyphen);
-    std::string second;
-    if (hyphen != std::string::npos) {
-        const size_t next = text.find('-', hyphen + 1);
-        second = text.substr(hyphen + 1, next == std::string::npos ? std::string::npos : next - hyphen - 1);
-    }
-    Int64 from = 0, to = 0;
-    const bool hasFrom = ReadNonZero(first, from);
-    const bool hasTo = ReadNonZero(second, to);
+    const vqeFilters::TKeyRange range = vqeFilters::ReadKeyRange(Text());
+    if (!range.Given()) return;
     const TSQLText field = Gather.DBName(Field);
-    if (hasFrom && hasTo)
-        Gather.FilterCustom(field + " between " + prmSQL::SQLNumber(from) + " and " + prmSQL::SQLNumber(to), "or");
-    else if (hasFrom)
-        Gather.FilterCustom(field + (hyphen != std::string::npos ? TSQLText(" >= ") : TSQLText(" = ")) +
-                                prmSQL::SQLNumber(from),
+    if (range.Equal)
+        Gather.FilterCustom(field + " = " + prmSQL::SQLNumber(range.From), "or");
+    else if (range.From != 0 && range.To != 0)
+        Gather.FilterCustom(field + " between " + prmSQL::SQLNumber(range.From) + " and " +
+                                prmSQL::SQLNumber(range.To),
                             "or");
-    else if (hasTo)
-        Gather.FilterCustom(field + " <= " + prmSQL::SQLNumber(to), "or");
+    else if (range.From != 0)
+        Gather.FilterCustom(field + " >= " + prmSQL::SQLNumber(range.From), "or");
+    else
+        Gather.FilterCustom(field + " <= " + prmSQL::SQLNumber(range.To), "or");
 }
 
 void TvqeMunimentFilter::DoInitSQLFilterData(TSQLFilterData& Data) const {

@@ -14,7 +14,23 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace vqeFilters {
+
+// A range of record keys typed as a (equal to a), a- (a or greater), -b (b or
+// smaller) or a-b (between a and b). A part that is not a whole number other
+// than 0 counts as missing; nothing given: no condition.
+struct TKeyRange {
+    Int64 From = 0; // 0: no lower bound
+    Int64 To = 0;   // 0: no upper bound
+    bool Equal = false;
+    bool Given() const { return From != 0 || To != 0; }
+};
+TKeyRange ReadKeyRange(std::string_view vText);
+
+} // namespace vqeFilters
 
 // The rows of a filters grid.
 class TvqlFilterDataList : public TCustomSQLFilters {
