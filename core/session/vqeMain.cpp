@@ -253,6 +253,11 @@ void RunVQE(const TvqeAppInfo& vInfo) {
     tkForms::InitializeApplication();
     // (10) the loop, until the main window closes
     if (application.MainForm() != nullptr && !application.Terminated()) application.Run();
+    // (11) The closed main window is freed once its close event is over and
+    // closes its session, which records the log-out in the database: on the
+    // local cluster that must happen now, before the cluster is left (and
+    // stopped), not when the program's globals go.
+    if (embedded.Opened()) application.ProcessMessages();
 }
 
 // --- the connection dialog ---------------------------------------------------------------------

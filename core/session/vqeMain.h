@@ -120,9 +120,11 @@ void PrepareApplication(const TvqeAppInfo& vInfo);
 // The whole start-up: PrepareApplication, the local cluster when the program
 // asks for it and no other database is given (a failure is shown and the
 // log-in goes on), the application's initialisation (which runs InitApp)
-// and, when a main window is open, the message loop until it closes; then
-// the local cluster is left. With KV_SCREENSHOT set in the environment, the
-// main window's own picture is written to that file once it has been shown.
+// and, when a main window is open, the message loop until it closes; then,
+// on the local cluster, the closed window is freed (its session's log-out)
+// and the cluster is left. With KV_SCREENSHOT
+// set in the environment, the main window's own picture is written to that
+// file once it has been shown.
 void RunVQE(const TvqeAppInfo& vInfo);
 
 // A modal dialog over "DBName", "DBHost", "DBPort", "DBUserName" and

@@ -369,6 +369,11 @@ bool FocusClaimsKey(QWidget* Focused, int QtKey) {
 // Enter presses the focused button or else the default one; Escape the
 // cancel button; neither when the focused control claims the key.
 bool TCustomForm::HandleKeyPress(Word Key, TShiftState Shift) {
+    // A key without a virtual-key code ("+", "/", "=", a letter of another
+    // script) is text for the focused control, neither shortcut nor preview:
+    // a preview that answers "handled" by a zero key would swallow it.
+    if (Key == 0)
+        return false;
     // The application's shortcuts come before the form's own keys.
     if (tkAppEvents::ShortCut(Key, Shift))
         return true;

@@ -1,4 +1,5 @@
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkStdCtrls.h"
 
 #include "platform/rtl/rtlThreads.h"
 
@@ -250,6 +251,39 @@ public:
     int Queries = 0;
 };
 } // namespace
+
+namespace {
+// Previews as the framework's forms do: a key it zeroes is handled.
+class TZeroingPreviewForm : public TCustomForm {
+public:
+    TZeroingPreviewForm() { SetKeyPreview(true); }
+    bool PreviewKeyDown(Word& Key, TShiftState) override { return Key == 0; }
+};
+} // namespace
+
+TEST(tkForms, KeysWithoutAVirtualKeyReachTheFocusedEditPastAPreview) {
+    tkForms::EnsureApplication();
+    TZeroingPreviewForm form;
+    TEdit edit;
+    edit.SetParent(&form);
+    form.Show();
+    edit.SetFocus();
+    // A generated password's "+", "/" and "=", an Arabic letter, and a letter.
+    const struct {
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        const char* Text;
+    } keys[] = {{Qt::Key_Plus, Qt::ShiftModifier, "+"},
+                {Qt::Key_Slash, Qt::NoModifier, "/"},
+                {Qt::Key_Equal, Qt::NoModifier, "="},
+                {0x0628, Qt::NoModifier, "\u0628"},
+                {Qt::Key_A, Qt::NoModifier, "a"}};
+    for (const auto& k : keys) {
+        QKeyEvent key(QEvent::KeyPress, k.Key, k.Modifiers, QString::fromUtf8(k.Text));
+        QApplication::sendEvent(edit.Widget(), &key);
+    }
+    EXPECT_EQ(edit.Text(), "+/=\u0628a");
+}
 
 TEST(tkForms, AnUnhandledKeyIsPreviewedOnceAndAModalCloseAsksCloseQuery) {
     tkForms::EnsureApplication();
