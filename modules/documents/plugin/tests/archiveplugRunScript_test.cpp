@@ -158,6 +158,37 @@ TEST(RunScript, TheInstallRefusesAPrefixThatIsNotItsOwn) {
     EXPECT_EQ(vqetest::ReadFile(opt.Dir.File("file")), "a file");
 }
 
+// The whole log-in flow of tests/mainstageLogIn.sh (which checks each step
+// itself), on the installed client run by another user than the installer.
+TEST(RunScript, TheInstalledClientGoesThroughTheWholeLogInFlow) {
+    if (!IsRoot()) GTEST_SKIP() << "installed by root, run by another user";
+    if (!vqetest::HasPG()) GTEST_SKIP() << "no PostgreSQL 15 programs in " << vqeEmbeddedPG::sDebianPGBin;
+    for (const char* program : {"xvfb-run", "xdotool", "import", "compare", "python3"})
+        if (!Installed(program)) GTEST_SKIP() << "no " << program << " (scripts/deps installs it)";
+    TOpenFolder opt;
+    const osProcess::TResult install = Install(opt.Prefix());
+    ASSERT_TRUE(install.Succeeded()) << install.StdOut;
+    vqetest::TUserHome home;
+    const std::string pictures = home.Dir.File("flow");
+    fs::create_directories(pictures);
+    ASSERT_EQ(::chown(pictures.c_str(), home.Uid, home.Gid), 0);
+    osProcess::TCommand command = home.Command({Script("xvfb-test"), "bash", kvtest::SourcePath("tests/mainstageLogIn.sh"),
+                                                opt.Prefix() + "/bin/mainstage", pictures});
+    command.Environment.emplace_back("QT_QPA_PLATFORM", "xcb");
+    command.StdErr = osProcess::TOutput::ToStdOut;
+    const osProcess::TResult result = osProcess::Run(command);
+    home.StopLeftServer();
+    ASSERT_TRUE(result.Succeeded()) << result.StdOut;
+    EXPECT_NE(result.StdOut.find("flow passed\n"), std::string::npos) << result.StdOut;
+    EXPECT_NE(result.StdOut.find("main window shown: \"Velqor - velqor - admin\""), std::string::npos) << result.StdOut;
+    for (const auto& entry : fs::recursive_directory_iterator(home.Data())) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(entry.path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, home.Uid) << entry.path();
+    }
+    EXPECT_FALSE(home.ServerRunning());
+}
+
 TEST(RunScript, WithoutADisplayItSaysSoNamesXvfbRunAndInstallsAndMakesNothing) {
     struct TCase {
         const char* Name;
