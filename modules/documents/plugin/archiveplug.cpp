@@ -11,8 +11,8 @@ struct TArchiveplugRegistrar {
     TArchiveplugRegistrar() {
         // ---- Documents library: the log-in seed "Connect" ----
         // Docvault's own list registers the seed when the library loads with
-        // the plug-in. Naming the seed's class here keeps the library one the
-        // plug-in needs, even for a linker that drops unused libraries.
+        // the plug-in, which links it as needed whether or not anything here
+        // names it (modules/CMakeLists.txt).
         (void)typeid(TvqrConnectSeed);
         // ---- end of documents library ----
     }

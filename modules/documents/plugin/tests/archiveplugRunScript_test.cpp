@@ -118,6 +118,9 @@ TEST(RunScript, TheInstallIsReadAndRunByAnyUserFromItsOwnFoldersAndLeavesTheChec
         EXPECT_EQ(ldd.StdOut.find(cBuild), std::string::npos) << ldd.StdOut;
         EXPECT_NE(ldd.StdOut.find("librtl.so => " + prefix + "/"), std::string::npos) << ldd.StdOut;
     }
+    // The archives plug-in brings Docvault (its log-in seed) though it names nothing of it.
+    const osProcess::TResult archives = AsNobody({"ldd", prefix + "/bin/plugins/libarchiveplug.so"});
+    EXPECT_NE(archives.StdOut.find("libdocvault.so => " + prefix + "/"), std::string::npos) << archives.StdOut;
     for (const char* file : {"/bin/resource/core.psq", "/bin/plugins/libarchiveplug.so", "/lib/libcorebook.so"})
         EXPECT_TRUE(fs::exists(prefix + file)) << file;
 
