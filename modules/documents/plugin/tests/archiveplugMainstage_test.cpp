@@ -41,8 +41,8 @@ TEST(Mainstage, TheWholeLogInFlowFromTheFirstStartToASecondClient) {
     const std::string pictures = home.Dir.File("flow");
     fs::create_directories(pictures);
     ASSERT_EQ(::chown(pictures.c_str(), home.Uid, home.Gid), 0);
-    osProcess::TCommand command = home.Command(
-        {"xvfb-run", "-a", "bash", kvtest::SourcePath("tests/mainstageLogIn.sh"), KV_MAINSTAGE, pictures});
+    osProcess::TCommand command =
+        home.Command({"xvfb-run", "-a", "bash", kvtest::SourcePath("tests/mainstageLogIn.sh"), KV_MAINSTAGE, pictures});
     command.Environment.emplace_back("QT_QPA_PLATFORM", "xcb");
     command.StdErr = osProcess::TOutput::ToStdOut;
     const osProcess::TResult result = osProcess::Run(command);
@@ -61,14 +61,26 @@ TEST(Mainstage, TheWholeLogInFlowFromTheFirstStartToASecondClient) {
     EXPECT_EQ(output.find("no log-in seed"), std::string::npos) << output;
     // Each step, in this order.
     size_t at = 0;
-    for (const char* step : {"first start\n", "log-in dialog shown\n", "message shown\n", "log-in dialog shown again\n",
-                             "main window shown: \"Velqor - velqor - admin\" 1024x640", "menu bar shown",
-                             "the screen matches the client's picture", "main window closed: client exit=0\n",
-                             "cluster stopped\n", "second start\n", "second start: no initdb\n",
-                             "main window shown: \"Velqor - velqor - admin\"", "second client\n",
-                             "second client closed: client exit=0\n", "cluster still running\n",
-                             "first client closed: client exit=0\n", "cluster stopped\n", "cancelled log-in\n",
-                             "log-in cancelled: client exit=0\n", "cluster stopped\n"}) {
+    for (const char* step : {"first start\n",
+                             "log-in dialog shown\n",
+                             "message shown\n",
+                             "log-in dialog shown again\n",
+                             "main window shown: \"Velqor - velqor - admin\" 1024x640",
+                             "menu bar shown",
+                             "the screen matches the client's picture",
+                             "main window closed: client exit=0\n",
+                             "cluster stopped\n",
+                             "second start\n",
+                             "second start: no initdb\n",
+                             "main window shown: \"Velqor - velqor - admin\"",
+                             "second client\n",
+                             "second client closed: client exit=0\n",
+                             "cluster still running\n",
+                             "first client closed: client exit=0\n",
+                             "cluster stopped\n",
+                             "cancelled log-in\n",
+                             "log-in cancelled: client exit=0\n",
+                             "cluster stopped\n"}) {
         const size_t found = output.find(step, at);
         ASSERT_NE(found, std::string::npos) << "step \"" << step << "\" after position " << at << "\n" << output;
         at = found + 1;
