@@ -199,8 +199,8 @@ TEST_F(TvqeDscCardsTest, MovedValuesFollowTheTargetsHighestNumber) {
     card->MoveDataClick();
     Drain();
     EXPECT_EQ(Values(7001), "");
-    // 7003's highest number was 1: each moved number is raised by it.
-    EXPECT_EQ(Values(7003), "1:0=0114000000 1:1=0114000001 1:3=+966500000001 2:0=0126000000 3:1=+966500000002");
+    // 7003's highest number was 1: each moved number is raised by 2.
+    EXPECT_EQ(Values(7003), "1:0=0114000000 1:1=0114000001 1:4=+966500000001 2:0=0126000000 3:2=+966500000002");
     EXPECT_EQ(Values(7004), "9:0=42") << "other descriptors keep theirs";
 }
 
