@@ -36,8 +36,7 @@ protected:
     void SetUp() override {
         vqetest::TScreensTest::SetUp();
         if (IsSkipped()) return;
-        for (const char* guid : {"Elements", "Contacts"})
-            if (vqeDscGuids().Find(guid) == nullptr) vqeClasses::RegisterDscGuid(0, guid, dckElement);
+        vqetest::EnsureDscGuids({"Elements", "Contacts"});
         prmClasses::MsgBox()->SetMsgBoxer(Boxer);
         Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscCode\", \"DscType\", \"DscTypeName\", "
             "\"DscSubTypeName\", \"DscIndex\", \"DscSize\", \"DscNotEmpty\", \"DscGuids\") values "

@@ -5,7 +5,6 @@
 
 #include "core/admin/plugin/vqdbaSeeds.h"
 
-#include "core/model/vqeClasses.h"
 #include "core/model/vqeReports.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
@@ -197,8 +196,7 @@ protected:
     void SetUp() override {
         vqetest::TScreensTest::SetUp();
         if (IsSkipped()) return;
-        for (const char* guid : {"Contacts", "Materials"})
-            if (vqeDscGuids().Find(guid) == nullptr) vqeClasses::RegisterDscGuid(0, guid, dckElement);
+        vqetest::EnsureDscGuids({"Contacts", "Materials"});
         ASSERT_EQ(prmEngines::SeedList()->Find("DscGroupsCard"), nullptr);
         TSeedItems menu;
         TvqdbaAgent::InitSeeds(&menu);
