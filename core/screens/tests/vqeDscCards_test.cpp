@@ -7,6 +7,7 @@
 
 #include "core/model/vqeClasses.h"
 #include "core/model/vqeReports.h"
+#include "core/screens/tests/vqeDscCardsTesting.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 
 #include "framework/engines/prmEnginesSeeds.h"
@@ -317,17 +318,7 @@ TEST_F(TvqeDscCardsTest, TheGroupsSeedOfAClassOpensItsGroupsCard) {
         << "listed once";
     Run("insert into \"DscGroups\" (\"DcgID\", \"DcgName\", \"DcgGuid\", \"DcgItems\") values "
         "(51, 'Elements group', 'Elements', '{7004}')");
-    TSeedItems seeds;
-    ASSERT_GT(TvqeDscGroupSeedItem::CreateSeeds(&seeds, "Descriptors"), 0);
-    TSeedItem* seed = seeds.Find(TvqeDscGroupSeedItem::SeedNameOf("Contacts"));
-    ASSERT_NE(seed, nullptr);
-    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
-    params->GetParam("Session")->SetAsObject(Session);
-    EXPECT_TRUE(seed->Execute(params));
-    Drain();
-    tkAppEvents::Idle();
-    Drain();
-    auto* card = vqetest::ShownDialog<TDscGroupsCardForm>();
+    TDscGroupsCardForm* card = vqetest::RunClassGroupsSeed(Session, "Contacts");
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->DscGuid(), "Contacts");
     EXPECT_EQ(card->ID(), 0) << "the other class's group is not reached";

@@ -7,8 +7,8 @@
 
 #include "core/model/vqeReports.h"
 
+#include "core/screens/tests/vqeDscCardsTesting.h"
 #include "core/screens/tests/vqeScreensTesting.h"
-#include "core/screens/vqeDscCards.h"
 #include "core/shell/EditConnection.h"
 #include "core/shell/tests/vqmShellTesting.h"
 #include "core/users/vqSelectDBTemplate.h"
@@ -225,18 +225,7 @@ TEST_F(TDscGroupsCardSeedTest, AClassSeedOpensTheGroupsCardOfItsClass) {
         "(61, 'بيانات الاتصال', 'Contacts', '{7102,7101}'), (62, 'Sizes', 'Materials', '{7103}')");
     TvqeSession* session = LogInManager();
     ASSERT_NE(session, nullptr);
-    TSeedItems classSeeds;
-    ASSERT_GT(TvqeDscGroupSeedItem::CreateSeeds(&classSeeds, "Descriptors"), 0);
-    TSeedItem* contacts = classSeeds.Find(TvqeDscGroupSeedItem::SeedNameOf("Contacts"));
-    ASSERT_NE(contacts, nullptr);
-    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
-    params->GetParam("Session")->SetAsObject(session);
-    EXPECT_TRUE(contacts->Execute(params));
-    prmdbformtest::Drain();
-    tkAppEvents::Idle();
-    prmdbformtest::Drain();
-
-    auto* card = vqetest::ShownDialog<TDscGroupsCardForm>();
+    TDscGroupsCardForm* card = vqetest::RunClassGroupsSeed(session, "Contacts");
     ASSERT_NE(card, nullptr) << "the class seed found the agent's card seed";
     EXPECT_EQ(card->DscGuid(), "Contacts");
     EXPECT_TRUE(card->LoadID(61));
