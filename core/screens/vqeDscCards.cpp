@@ -105,7 +105,10 @@ template <class TForm> TFormSeed* MakeFormSeed(TSeedItems* vItems, std::string_v
 namespace vqeDscCards {
 
 TSeedItem* RegisterGroupsCardSeed(TSeedItems* vItems) {
-    return MakeFormSeed<TDscGroupsCardForm>(vItems, DscGroupsCardSeed, DscGroupsCardCaption);
+    TFormSeed* seed = MakeFormSeed<TDscGroupsCardForm>(vItems, DscGroupsCardSeed, DscGroupsCardCaption);
+    // Opened with a class only: never a menu entry of its own.
+    if (seed != nullptr) seed->SetOptions({doInternal});
+    return seed;
 }
 
 TSeedItem* RegisterDescriptorsCardSeed(TSeedItems* vItems, const std::string& vParent) {

@@ -39,7 +39,8 @@ inline constexpr std::string_view DeleteDataQuestion = "default->msgDeleteDscDat
 // menu (the descriptor-group seeds of every class run "DscGroupsCard" from
 // the global seed list). Each is listed once; the seed already listed is
 // answered otherwise.
-// "DscGroupsCard" ("مجموعات الواصفات"): TDscGroupsCardForm, given "DscGuid".
+// "DscGroupsCard" ("مجموعات الواصفات"): TDscGroupsCardForm, given "DscGuid";
+// internal (doInternal): no menu entry, the class seeds run it.
 TSeedItem* RegisterGroupsCardSeed(TSeedItems* vItems);
 // "DescriptorsCard" ("بطاقة الواصفات"): one TDescriptorsCardForm at a time, under vParent.
 TSeedItem* RegisterDescriptorsCardSeed(TSeedItems* vItems, const std::string& vParent = {});

@@ -335,6 +335,12 @@ std::string TvqlDSCDataList::EnumIDs(TkvcSQLTransaction& vTransaction, const std
 
 namespace vqeDscData {
 
+std::string StoredValue(const TvqeDescriptorsList& vDscList, const TvqeDscValueRow& vRow) {
+    const TvqeDscItem* dsc = vDscList.Find(vRow.Descriptor);
+    const TvqeDscTypeItem* type = dsc != nullptr ? dsc->DscTypeItem() : nullptr;
+    return type != nullptr && type->ColDataType() == cdtCustom ? vRow.Data : vRow.Text;
+}
+
 std::string GuidsArrayText(const std::vector<std::string>& vGuids) {
     std::string text = "{";
     for (size_t i = 0; i < vGuids.size(); ++i) {
@@ -425,12 +431,9 @@ Integer TvqeDscDataWriter::WriteDescriptors(Int64 vID, Integer vVersion, const s
     for (const TvqeDscValueRow& row : vRows) {
         if (row.Descriptor == 0) continue;
         if (!FSaveEmptyDescriptors && row.Text.empty()) continue;
-        const TvqeDscItem* dsc = FDscList.Find(row.Descriptor);
-        const TvqeDscTypeItem* type = dsc != nullptr ? dsc->DscTypeItem() : nullptr;
-        const bool custom = type != nullptr && type->ColDataType() == cdtCustom;
         kvFields::WriteAsInteger(command->Param("DscdNumber"), number);
         kvFields::WriteAsInteger(command->Param("DscdDescriptor"), row.Descriptor);
-        kvFields::WriteAsString(command->Param("DscdValue"), custom ? row.Data : row.Text);
+        kvFields::WriteAsString(command->Param("DscdValue"), vqeDscData::StoredValue(FDscList, row));
         (void)command->Execute(false);
         ++number;
     }

@@ -209,4 +209,8 @@ void DropDescriptorsCache();
 // element quoted when it needs to be.
 std::string GuidsArrayText(const std::vector<std::string>& vGuids);
 
+// What DscdValue stores of a row: its data string for a list, multi or
+// element descriptor (cdtCustom), else its text.
+std::string StoredValue(const TvqeDescriptorsList& vDscList, const TvqeDscValueRow& vRow);
+
 } // namespace vqeDscData

@@ -23,6 +23,10 @@ TvqeDescriptorCol::TvqeDescriptorCol() {
     SetReadOnly(true);
 }
 
+void TvqeDescriptorCol::WriteData(TkvcSQLCommand& vCmd) {
+    kvFields::WriteAsInteger(vCmd.Params().Param(FieldData()), AsData());
+}
+
 Integer TvqeDescriptorCol::DscType(Integer vID) const {
     auto* grid = dynamic_cast<TvqeBaseDescriptorsGrid*>(Grid());
     if (grid == nullptr) return -1;
@@ -56,6 +60,16 @@ TprmTypedEditClass TvqeDescriptorCol::DoGetEditClass(Integer /*Row*/) {
 TprmColDataType TvqeDscValueCol::ColDataType(Integer Row) const {
     const auto* grid = dynamic_cast<const TvqeBaseDescriptorsGrid*>(Grid());
     return grid == nullptr ? cdtNone : grid->RowDataType(Row);
+}
+
+void TvqeDscValueCol::WriteData(TkvcSQLCommand& vCmd) {
+    auto* grid = dynamic_cast<TvqeBaseDescriptorsGrid*>(Grid());
+    if (grid == nullptr) {
+        TprmDBTypedColumn::WriteData(vCmd);
+        return;
+    }
+    kvFields::WriteAsString(vCmd.Params().Param(FieldData()),
+                            vqeDscData::StoredValue(grid->DscList(), grid->ValueRow(grid->ActiveRow())));
 }
 
 TprmTypedEditClass TvqeDscValueCol::DoGetEditClass(Integer Row) {
@@ -108,8 +122,12 @@ void TvqeDscDataGrid::DoInitDBInfo() {
     TvqeDBGrid::DoInitDBInfo();
     SetTableName("DscData");
     SetIDFld("DscdID");
-    FDescriptorCol = TprmCustomColumn::AutoCreate<TvqeDescriptorCol>(this, "DescriptorCol", "الواصف", 140, "");
-    FValueCol = TprmCustomColumn::AutoCreate<TvqeDscValueCol>(this, "ValueCol", "القيمة", 320, "");
+    FDescriptorCol = static_cast<TvqeDescriptorCol*>(CreateDBColumn(
+        prmGrids::ColumnClassOf<TvqeDescriptorCol>(), "DescriptorCol", "الواصف", 140, "DscData", "DscID"));
+    FDescriptorCol->FieldText = "DscName";
+    FValueCol = static_cast<TvqeDscValueCol*>(
+        CreateDBColumn(prmGrids::ColumnClassOf<TvqeDscValueCol>(), "ValueCol", "القيمة", 320, "DscData", "DscValue"));
+    FValueCol->FieldText = "DscdText";
     FValueCol->SetDescriptorCol(FDescriptorCol);
     FDescriptorCol->IncludeDscGuids(DscGuids());
 }
@@ -198,21 +216,24 @@ bool TvqeBaseDescriptorsGrid::HasDscNotEmpty() const {
     return false;
 }
 
+TvqeDscValueRow TvqeBaseDescriptorsGrid::ValueRow(Integer vRow) const {
+    TvqeDscValueRow item;
+    if (FDescriptorCol == nullptr || FValueCol == nullptr) return item;
+    if (const auto* dsc = dynamic_cast<const TprmTypedCell*>(FDescriptorCol->GetCells(vRow)))
+        item.Descriptor = dsc->GetAsData();
+    if (const auto* value = dynamic_cast<const TprmTypedCell*>(FValueCol->GetCells(vRow))) {
+        // A Boolean row always has a value: "True" or "False".
+        item.Text = value->GetAsString();
+        item.Data = value->DataString();
+    }
+    return item;
+}
+
 std::vector<TvqeDscValueRow> TvqeBaseDescriptorsGrid::ValueRows() const {
     std::vector<TvqeDscValueRow> rows;
     if (FDescriptorCol == nullptr || FValueCol == nullptr) return rows;
-    for (Integer row = 0; row < RowCount(); ++row) {
-        const auto* dsc = dynamic_cast<const TprmTypedCell*>(FDescriptorCol->GetCells(row));
-        const auto* value = dynamic_cast<const TprmTypedCell*>(FValueCol->GetCells(row));
-        TvqeDscValueRow item;
-        if (dsc != nullptr) item.Descriptor = dsc->GetAsData();
-        if (value != nullptr) {
-            // A Boolean row always has a value: "True" or "False".
-            item.Text = value->GetAsString();
-            item.Data = value->DataString();
-        }
-        rows.push_back(std::move(item));
-    }
+    for (Integer row = 0; row < RowCount(); ++row)
+        rows.push_back(ValueRow(row));
     return rows;
 }
 
@@ -267,7 +288,8 @@ void TvqeDscDataGrid::DoReadDescriptors(Int64 vID, const std::shared_ptr<IMiscPa
     FRecordID = vID;
     (void)DscList();
     const std::vector<std::string> guids = DscGuids();
-    std::string sql = "select d.\"DscID\", d.\"DscName\", v.\"DscdValue\", v.\"DscdText\"\r\n"
+    // Named as the columns' fields.
+    std::string sql = "select d.\"DscID\", d.\"DscName\", v.\"DscdValue\" as \"DscValue\", v.\"DscdText\"\r\n"
                       "from \"Descriptors\" d\r\n"
                       "left join \"viewDscData\" v on v.\"DscdGuid\" = ?DscdGuid and v.\"DscdDescriptor\" = "
                       "d.\"DscID\" and v.\"DscdID\" = ?DscdID\r\n";
@@ -283,10 +305,7 @@ void TvqeDscDataGrid::DoReadDescriptors(Int64 vID, const std::shared_ptr<IMiscPa
     Integer row = 0;
     for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
         SetActiveRow(row++);
-        FDescriptorCol->SetDataStringInfo(kvFields::ReadAsString(command->Fields()->Items(0)),
-                                          kvFields::ReadAsString(command->Fields()->Items(1)));
-        FValueCol->SetDataStringInfo(kvFields::ReadAsString(command->Fields()->Items(2)),
-                                     kvFields::ReadAsString(command->Fields()->Items(3)));
+        ReadColumns(*command);
     }
     ShowMultiNames();
     if (TprmDBForm* form = ParentDBForm(); form != nullptr && form->DBState() == dbsNew) LoadDefaults();

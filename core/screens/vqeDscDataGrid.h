@@ -10,6 +10,7 @@
 
 #include "core/screens/vqeDBCtrls.h"
 
+#include "framework/dbcontrols/prmDBColumns.h"
 #include "framework/grids/prmTypedColumns.h"
 
 #include <memory>
@@ -19,11 +20,14 @@
 class TvqeBaseDescriptorsGrid;
 
 // The descriptor of the row: data string its DscID, text its name. Its
-// editor offers the descriptors of the column's classes.
-class TvqeDescriptorCol : public TprmTypedColumn {
+// editor offers the descriptors of the column's classes. Bound to a field
+// (a value grid's "DscID", its text "DscName"), it reads the id and the name
+// and writes the id as an integer.
+class TvqeDescriptorCol : public TprmDBTypedColumn {
 public:
     TvqeDescriptorCol();
     std::string ClassName() const override { return "TvqeDescriptorCol"; }
+    void WriteData(TkvcSQLCommand& vCmd) override;
     // The descriptor's type in the owning grid's list; -1 when unknown.
     Integer DscType(Integer vID) const;
     Integer RowDscType(Integer vRow) const;
@@ -44,10 +48,14 @@ private:
 // is the type's (the kind's when the type names none; none without a
 // descriptor). List editors get the row's descriptor and the cell's ids, an
 // element look-up the descriptor's parent, and a plain edit several lines.
-class TvqeDscValueCol : public TprmTypedColumn {
+// Bound to a field (a value grid's "DscValue", its text "DscdText"), it
+// writes the value as DscData stores it: the data string of list, multi and
+// element rows, the text of the others.
+class TvqeDscValueCol : public TprmDBTypedColumn {
 public:
     std::string ClassName() const override { return "TvqeDscValueCol"; }
     TprmColDataType ColDataType(Integer Row) const override;
+    void WriteData(TkvcSQLCommand& vCmd) override;
     TvqeDescriptorCol* DescriptorCol() const { return FDescriptorCol; }
     void SetDescriptorCol(TvqeDescriptorCol* Value) { FDescriptorCol = Value; }
 
@@ -99,6 +107,7 @@ public:
 
     // The rows as descriptor values (rows without a descriptor included).
     std::vector<TvqeDscValueRow> ValueRows() const;
+    TvqeDscValueRow ValueRow(Integer vRow) const;
     // One criterion per row with a descriptor (Compare the compare cell's
     // code when there is a compare column, else 0; Tag 0).
     std::unique_ptr<TvqlDSCDataList> CreateVQLDscDataList() const;
@@ -162,8 +171,9 @@ protected:
     virtual std::string DoGetDscdGuid() const { return {}; }
     virtual Integer DoGetDscdVersion(Int64 /*vID*/) const { return 0; }
 
-    // Table "DscData", key "DscdID"; the descriptor column (read-only, of
-    // the grid's classes) and the value column linked to it.
+    // Table "DscData", key "DscdID"; the descriptor column on "DscID"
+    // (read-only, of the grid's classes) and the value column on "DscValue"
+    // linked to it. The rows are read through the two columns.
     void DoInitDBInfo() override;
     void SetCompareCol(TvqeCompareColumn* Value) { FCompareCol = Value; }
     void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;

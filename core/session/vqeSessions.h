@@ -625,7 +625,8 @@ public:
     Integer LookupElmDscGroup(Integer vElement);
     // Deletes the descriptor's values.
     void DeleteDscData(Integer vDescriptor);
-    // Gives vFrom's values to vTo, numbered after vTo's highest DscdNumber.
+    // Gives vFrom's values to vTo, each DscdNumber raised by vTo's highest + 1
+    // (unchanged when vTo has none), so that they follow vTo's own.
     void MoveDscData(Integer vFrom, Integer vTo);
     // The DscdID of the first viewDscData row of that class, descriptor and
     // DscdText; no query for an empty argument.

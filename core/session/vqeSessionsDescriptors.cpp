@@ -121,9 +121,12 @@ void TvqeSession::DeleteDscData(Integer vDescriptor) {
 
 void TvqeSession::MoveDscData(Integer vFrom, Integer vTo) {
     if (vFrom == 0 || vTo == 0 || vFrom == vTo) return;
+    // Every moved number ends above the target's highest, so no moved value
+    // shares a record's number with one the target already held; a target
+    // without values keeps the moved numbers.
     ForEachRow(*this,
                "update \"DscData\" set \"DscdDescriptor\" = ?To, \"DscdNumber\" = \"DscdNumber\" + "
-               "(select coalesce(max(t.\"DscdNumber\"), 0) from \"DscData\" t where t.\"DscdDescriptor\" = ?To) "
+               "(select coalesce(max(t.\"DscdNumber\") + 1, 0) from \"DscData\" t where t.\"DscdDescriptor\" = ?To) "
                "where \"DscdDescriptor\" = ?From",
                [&](TkvcSQLCommand& Command) {
                    kvFields::WriteAsInteger(Command.Param("From"), vFrom);

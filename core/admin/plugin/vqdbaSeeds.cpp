@@ -131,6 +131,11 @@ void TvqdbaAgent::InitSeeds(TSeedItems* vSeeds) {
     // ---- tools ----
     menu.Form<TMaintenanceForm>("Maintenance", "صيانة", "GeneralTools", slAdmin)->SetIsModal(true);
 
+    // Beside the menu: the descriptor groups card, which the descriptor-group
+    // seed of each class runs with that class. Internal, so no menu entry
+    // and no right of its own to grant.
+    vqeDscCards::RegisterGroupsCardSeed(vSeeds)->SetSecurityLevel(slAdmin);
+
     vqmClasses::RegisterDBSeed({vqmClasses::DBSeedClassOf<TCreateDB>(), vqmClasses::DBSeedClassOf<TRebuildDB>()});
 }
 

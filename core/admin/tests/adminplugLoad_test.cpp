@@ -34,15 +34,17 @@ TEST(adminplug, TheLoadedPluginRegistersTheAuditForm) {
     EXPECT_EQ(form->ClassName(), "TrepAuditsForm");
     EXPECT_EQ(form->Caption(), "العمليات");
 
-    // The agent's seeds: the "General" menu, first of all.
+    // The agent's seeds: the "General" menu, first of all, then the
+    // descriptor groups card.
     const TvqeAgentClass* agent = vqeSessions::AgentClasses().Find("TvqdbaAgent");
     ASSERT_NE(agent, nullptr);
     EXPECT_EQ(agent->Priority, 2);
     TSeedItems seeds;
     agent->InitSeeds(&seeds);
-    ASSERT_EQ(seeds.Count(), 29);
+    ASSERT_EQ(seeds.Count(), 30);
     EXPECT_EQ(seeds.Items(0)->Name(), "General");
     EXPECT_EQ(seeds.Items(28)->Name(), "Maintenance");
+    EXPECT_EQ(seeds.Items(29)->Name(), "DscGroupsCard");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "core/model/vqeClasses.h"
 #include "core/model/vqeReports.h"
+#include "core/screens/tests/vqeDscCardsTesting.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 
 #include "framework/engines/prmEnginesSeeds.h"
@@ -36,8 +37,7 @@ protected:
     void SetUp() override {
         vqetest::TScreensTest::SetUp();
         if (IsSkipped()) return;
-        for (const char* guid : {"Elements", "Contacts"})
-            if (vqeDscGuids().Find(guid) == nullptr) vqeClasses::RegisterDscGuid(0, guid, dckElement);
+        vqetest::EnsureDscGuids({"Elements", "Contacts"});
         prmClasses::MsgBox()->SetMsgBoxer(Boxer);
         Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscCode\", \"DscType\", \"DscTypeName\", "
             "\"DscSubTypeName\", \"DscIndex\", \"DscSize\", \"DscNotEmpty\", \"DscGuids\") values "
@@ -199,8 +199,8 @@ TEST_F(TvqeDscCardsTest, MovedValuesFollowTheTargetsHighestNumber) {
     card->MoveDataClick();
     Drain();
     EXPECT_EQ(Values(7001), "");
-    // 7003's highest number was 1: each moved number is raised by it.
-    EXPECT_EQ(Values(7003), "1:0=0114000000 1:1=0114000001 1:3=+966500000001 2:0=0126000000 3:1=+966500000002");
+    // 7003's highest number was 1: each moved number is raised by 2.
+    EXPECT_EQ(Values(7003), "1:0=0114000000 1:1=0114000001 1:4=+966500000001 2:0=0126000000 3:2=+966500000002");
     EXPECT_EQ(Values(7004), "9:0=42") << "other descriptors keep theirs";
 }
 
@@ -318,17 +318,7 @@ TEST_F(TvqeDscCardsTest, TheGroupsSeedOfAClassOpensItsGroupsCard) {
         << "listed once";
     Run("insert into \"DscGroups\" (\"DcgID\", \"DcgName\", \"DcgGuid\", \"DcgItems\") values "
         "(51, 'Elements group', 'Elements', '{7004}')");
-    TSeedItems seeds;
-    ASSERT_GT(TvqeDscGroupSeedItem::CreateSeeds(&seeds, "Descriptors"), 0);
-    TSeedItem* seed = seeds.Find(TvqeDscGroupSeedItem::SeedNameOf("Contacts"));
-    ASSERT_NE(seed, nullptr);
-    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
-    params->GetParam("Session")->SetAsObject(Session);
-    EXPECT_TRUE(seed->Execute(params));
-    Drain();
-    tkAppEvents::Idle();
-    Drain();
-    auto* card = vqetest::ShownDialog<TDscGroupsCardForm>();
+    TDscGroupsCardForm* card = vqetest::RunClassGroupsSeed(Session, "Contacts");
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->DscGuid(), "Contacts");
     EXPECT_EQ(card->ID(), 0) << "the other class's group is not reached";

@@ -7,6 +7,8 @@
 
 #include "framework/objects/prmClassesParams.h"
 
+#include "base/commons/kvFields.h"
+
 #include "platform/toolkit/tkForms.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +175,56 @@ TEST_F(TvqeDscDataGridTest, EachRowEditsWithItsTypesEditor) {
     EXPECT_EQ(multi->Descriptor, 5);
     EXPECT_EQ(multi->IDs(), "{21}");
     grid->CloseEdit(false, gmNone);
+}
+
+TEST_F(TvqeDscDataGridTest, TheColumnsAreBoundToTheirFieldsAndAnEditedCellWritesItsField) {
+    Grid->ReadGrid(cContact, prmClasses::MakeParams());
+    ASSERT_EQ(Grid->RowCount(), 3);
+    EXPECT_EQ(Grid->FindDBColumn("DscID"), Grid->DescriptorCol());
+    EXPECT_EQ(Grid->FindDBColumn("DscValue"), Grid->ValueCol());
+    EXPECT_EQ(Grid->DescriptorCol()->Name(), "DescriptorCol");
+    EXPECT_EQ(Grid->ValueCol()->Name(), "ValueCol");
+
+    // The phone typed in its editor; another list item picked.
+    auto* phone = dynamic_cast<TprmEdit*>(OpenValueEdit(*Grid, 1));
+    ASSERT_NE(phone, nullptr);
+    phone->SetText("+966 55 123 4567");
+    ASSERT_TRUE(Grid->CloseEdit(true, gmNone));
+    EXPECT_TRUE(Grid->Modified());
+    Connection->Execute("insert into \"DscLists\" (\"DclID\", \"DclName\", \"DclDescriptor\", \"DclParent\", "
+                        "\"DclNumber\") values (11, 'أزرق', 4, 0, 2)");
+    Grid->SetActiveRow(0);
+    Grid->ValueCol()->SetDataStringInfo("11", "أزرق");
+
+    // Each row through its columns into the fields' parameters: the list row
+    // its item's id, the others their text.
+    const struct {
+        Integer Row;
+        const char* Written;
+    } cases[] = {{0, "4=11"}, {1, "2=+966 55 123 4567"}, {2, "7=False"}};
+    std::unique_ptr<TkvcSQLTransaction> probe = Connection->CreateTransaction();
+    std::unique_ptr<TkvcSQLCommand> command =
+        probe->CreateCommand("select cast(?DscID as integer) || '=' || cast(?DscValue as text)");
+    command->Prepare();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Row);
+        Grid->SetActiveRow(c.Row);
+        Grid->DescriptorCol()->WriteData(*command);
+        Grid->ValueCol()->WriteData(*command);
+        ASSERT_TRUE(command->Execute(true));
+        EXPECT_EQ(kvFields::ReadAsString(command->Fields()->Items(0)), c.Written);
+    }
+    command.reset();
+
+    Grid->WriteGrid(cContact, prmClasses::MakeParams());
+    EXPECT_EQ(Sql("select string_agg(\"DscdNumber\" || ':' || \"DscdDescriptor\" || '=' || \"DscdValue\", ' ' "
+                  "order by \"DscdNumber\") from \"DscData\" where \"DscdID\" = " +
+                  cContactText),
+              "0:4=11 1:2=+966 55 123 4567 2:7=False");
+    Grid->ReadGrid(cContact, prmClasses::MakeParams());
+    EXPECT_EQ(Grid->ValueCol()->ReadRowValue<std::string>(0), "أزرق") << "read back through the bound fields";
+    EXPECT_EQ(Grid->ValueRows()[0].Data, "11");
+    EXPECT_EQ(Grid->ValueCol()->ReadRowValue<std::string>(1), "+966 55 123 4567");
 }
 
 // A criteria grid: the values grid with a compare column.

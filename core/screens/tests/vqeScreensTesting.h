@@ -4,6 +4,7 @@
 // with rules, and the process's ERP session logged in as one of them (the
 // controls find it through vqeSession()).
 
+#include "core/model/vqeClasses.h"
 #include "core/screens/vqeDBCtrls.h"
 #include "core/session/tests/vqeSessionTesting.h"
 
@@ -34,6 +35,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +146,12 @@ inline std::string LogFrom(size_t vFrom) {
     for (size_t i = vFrom; i < lines.size(); ++i)
         text += lines[i] + "\n";
     return text;
+}
+
+// Registers the descriptor classes the process does not know yet, as element classes.
+inline void EnsureDscGuids(std::initializer_list<const char*> vGuids) {
+    for (const char* guid : vGuids)
+        if (vqeDscGuids().Find(guid) == nullptr) vqeClasses::RegisterDscGuid(0, guid, dckElement);
 }
 
 // The shown form of that class a modal call opened, the last made first.

@@ -88,17 +88,34 @@ TEST_F(TvqeDescriptorsSessionTest, GroupItemsMarkExactlyTheMembers) {
 }
 
 TEST_F(TvqeDescriptorsSessionTest, MoveAndDeleteValues) {
+    // A value numbered 0: raised by the target's highest number alone it
+    // would land on the contact's value number 2 of descriptor 3.
+    Admin->Execute(std::string("insert into \"DscData\" (\"DscdGuid\", \"DscdVersion\", \"DscdID\", \"DscdNumber\", "
+                               "\"DscdDescriptor\", \"DscdValue\") values ('Contacts', 0, ") +
+                   cContact + ", 0, 2, '+966500000009')");
     Session->MoveDscData(2, 3);
     EXPECT_EQ(Sql("select count(*) from \"DscData\" where \"DscdDescriptor\" = 2"), "0");
-    // Descriptor 3's highest number was 2: the moved value follows it.
-    EXPECT_EQ(Sql("select \"DscdNumber\" from \"DscData\" where \"DscdValue\" = '+966500000001'"), "3");
+    // Descriptor 3's highest number was 2: the moved values follow it.
+    EXPECT_EQ(Sql("select \"DscdNumber\" from \"DscData\" where \"DscdValue\" = '+966500000009'"), "3");
+    EXPECT_EQ(Sql("select \"DscdNumber\" from \"DscData\" where \"DscdValue\" = '+966500000001'"), "4");
     EXPECT_EQ(Sql("select \"DscdDescriptor\" from \"DscData\" where \"DscdValue\" = '+966500000001'"), "3");
     EXPECT_EQ(Sql("select string_agg(\"DscdNumber\"::text, ',' order by \"DscdNumber\") from \"DscData\" "
                   "where \"DscdDescriptor\" = 3 and \"DscdVersion\" = 0"),
-              "1,2,3");
+              "1,2,3,4")
+        << "every value of the record keeps a number of its own";
+    // A target without values keeps the moved numbers.
+    Session->MoveDscData(3, 7);
+    EXPECT_EQ(Sql("select string_agg(\"DscdVersion\" || ':' || \"DscdNumber\", ',' order by \"DscdVersion\", "
+                  "\"DscdNumber\") from \"DscData\" where \"DscdDescriptor\" = 7"),
+              "0:1,0:2,0:3,0:4,1:1");
+    Session->MoveDscData(7, 3);
+    EXPECT_EQ(Sql("select string_agg(\"DscdNumber\"::text, ',' order by \"DscdNumber\") from \"DscData\" "
+                  "where \"DscdDescriptor\" = 3 and \"DscdVersion\" = 0"),
+              "1,2,3,4");
     Session->MoveDscData(0, 3);
     Session->MoveDscData(3, 0);
-    EXPECT_EQ(Sql("select count(*) from \"DscData\" where \"DscdDescriptor\" = 3"), "4");
+    Session->MoveDscData(3, 3);
+    EXPECT_EQ(Sql("select count(*) from \"DscData\" where \"DscdDescriptor\" = 3"), "5");
     Session->DeleteDscData(3);
     EXPECT_EQ(Sql("select count(*) from \"DscData\" where \"DscdDescriptor\" = 3"), "0");
     EXPECT_EQ(Sql("select count(*) from \"DscData\""), "2");

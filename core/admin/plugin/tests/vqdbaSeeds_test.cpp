@@ -7,6 +7,7 @@
 
 #include "core/model/vqeReports.h"
 
+#include "core/screens/tests/vqeDscCardsTesting.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/shell/EditConnection.h"
 #include "core/shell/tests/vqmShellTesting.h"
@@ -99,8 +100,9 @@ TEST(vqdbaSeeds, TheSeedsComeInTableOrderWithTheirLevelsAndPrivilegesThenTheTwoA
     TSeedItems seeds;
     const Integer actions = vqmClasses::DBSeeds()->Count();
     TvqdbaAgent::InitSeeds(&seeds);
-    ASSERT_EQ(seeds.Count(), static_cast<Integer>(std::size(cMenu)));
-    for (Integer i = 0; i < seeds.Count(); ++i) {
+    // The menu, then the descriptor groups card.
+    ASSERT_EQ(seeds.Count(), static_cast<Integer>(std::size(cMenu)) + 1);
+    for (Integer i = 0; i < static_cast<Integer>(std::size(cMenu)); ++i) {
         const TSeedRow& row = cMenu[i];
         SCOPED_TRACE(row.Name);
         const TSeedItem* seed = seeds.Items(i);
@@ -139,6 +141,16 @@ TEST(vqdbaSeeds, TheSeedsComeInTableOrderWithTheirLevelsAndPrivilegesThenTheTwoA
     EXPECT_FALSE(dynamic_cast<TFormSeed*>(seeds.Find("ManaeLevels"))->IsModal());
     EXPECT_EQ(seeds.Find("ManageLevels"), nullptr) << "the stored name keeps its spelling";
 
+    // The groups card: no menu entry and nobody's right; the class seeds run it.
+    const TSeedItem* groupsCard = seeds.Items(seeds.Count() - 1);
+    EXPECT_EQ(groupsCard->Name(), "DscGroupsCard");
+    EXPECT_EQ(groupsCard->ClassName(), "TFormSeed");
+    EXPECT_EQ(groupsCard->Caption(), "مجموعات الواصفات");
+    EXPECT_EQ(groupsCard->Parent(), "");
+    EXPECT_EQ(groupsCard->Options(), TSeedOptions{doInternal});
+    EXPECT_EQ(groupsCard->SecurityLevel(), slAdmin);
+    EXPECT_FALSE(groupsCard->Active());
+
     // The two database actions, in this order, found by key in any case.
     ASSERT_EQ(vqmClasses::DBSeeds()->Count(), actions + 2);
     EXPECT_EQ(vqmClasses::DBSeeds()->Items(actions)->Key(), "CreateDB");
@@ -173,6 +185,54 @@ TEST(vqdbaSeeds, AUserWhoIsNoAdministratorReachesOnlyTheUserSeedsAndTheSubmenus)
     EXPECT_FALSE(none.IsAllow(seeds.Find("repAudits")));
     EXPECT_TRUE(none.IsAllow(seeds.Find("General")));
     EXPECT_TRUE(none.IsAllow(seeds.Find("GeneralTools")));
+}
+
+// ---- the descriptor groups card on the test PostgreSQL -----------------------------------------
+
+// The agent's groups card seed listed in the process's seed list while the
+// test runs, where the class seeds find it.
+class TDscGroupsCardSeedTest : public vqetest::TScreensTest {
+protected:
+    void SetUp() override {
+        vqetest::TScreensTest::SetUp();
+        if (IsSkipped()) return;
+        vqetest::EnsureDscGuids({"Contacts", "Materials"});
+        ASSERT_EQ(prmEngines::SeedList()->Find("DscGroupsCard"), nullptr);
+        TSeedItems menu;
+        TvqdbaAgent::InitSeeds(&menu);
+        TSeedItem* listed = menu.Find("DscGroupsCard");
+        ASSERT_NE(listed, nullptr) << "the agent lists the card's seed";
+        CardSeed = prmEngines::SeedList()->AddNew(menu.Extract(listed));
+    }
+    void TearDown() override {
+        while (Application()->FormCount() > 0)
+            Application()->FreeForm(Application()->Forms(0));
+        prmdbformtest::Drain();
+        if (CardSeed != nullptr) (void)prmEngines::SeedList()->Remove(CardSeed);
+        vqetest::TScreensTest::TearDown();
+    }
+
+    TSeedItem* CardSeed = nullptr;
+};
+
+TEST_F(TDscGroupsCardSeedTest, AClassSeedOpensTheGroupsCardOfItsClass) {
+    Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscCode\", \"DscType\", \"DscTypeName\", "
+        "\"DscSubTypeName\", \"DscIndex\", \"DscGuids\") values "
+        "(7101, 'رقم الهاتف المحمول للعميل الرئيسي', 'MOB', 0, 'Text', 'Phone', 1, '{Contacts}'), "
+        "(7102, 'البريد', 'MAIL', 0, 'Text', 'Email', 2, '{Contacts}'), "
+        "(7103, 'المقاس', 'SZ', 2, 'Number', '', 3, '{Materials}')");
+    Run("insert into \"DscGroups\" (\"DcgID\", \"DcgName\", \"DcgGuid\", \"DcgItems\") values "
+        "(61, 'بيانات الاتصال', 'Contacts', '{7102,7101}'), (62, 'Sizes', 'Materials', '{7103}')");
+    TvqeSession* session = LogInManager();
+    ASSERT_NE(session, nullptr);
+    TDscGroupsCardForm* card = vqetest::RunClassGroupsSeed(session, "Contacts");
+    ASSERT_NE(card, nullptr) << "the class seed found the agent's card seed";
+    EXPECT_EQ(card->DscGuid(), "Contacts");
+    EXPECT_TRUE(card->LoadID(61));
+    EXPECT_EQ(card->NameEdit.Text(), "بيانات الاتصال");
+    EXPECT_EQ(card->ItemsGrid.RowCount(), 2) << "the class's descriptors only";
+    EXPECT_EQ(card->ItemsGrid.AsTagArray(), "{7102,7101}");
+    EXPECT_FALSE(card->LoadID(62)) << "another class's group is out of reach";
 }
 
 // ---- the database actions on the test PostgreSQL ----------------------------------------------
