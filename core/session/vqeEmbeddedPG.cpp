@@ -462,9 +462,20 @@ void TvqeEmbeddedPG::PrepareDatabase() {
 }
 
 void TvqeEmbeddedPG::RecordRecent() {
-    (void)prmEngines::RecentItems()->MakeRecent(vqeEmbeddedPG::sDatabaseName, vqeEmbeddedPG::sHost,
-                                                std::to_string(FPort), vqeEmbeddedPG::sSuperUser, FPassword,
-                                                vqeEmbeddedPG::sAdministratorName, "", false, false, false, false);
+    TprmRecentItems* recents = prmEngines::RecentItems();
+    const std::string port = std::to_string(FPort);
+    // The user who last logged in through it stays the one the dialog proposes.
+    std::string loginUser = vqeEmbeddedPG::sAdministratorName;
+    for (Integer i = 0; i < recents->Count(); ++i) {
+        const TprmRecentItem& item = *recents->Items(i);
+        if (vqeEmbeddedPG::IsEmbeddedEntry(item.Data(), item.Host(), item.User()) && item.Port() == port &&
+            !item.LoginUser().empty()) {
+            loginUser = item.LoginUser();
+            break;
+        }
+    }
+    (void)recents->MakeRecent(vqeEmbeddedPG::sDatabaseName, vqeEmbeddedPG::sHost, port, vqeEmbeddedPG::sSuperUser,
+                              FPassword, loginUser, "", false, false, false, false);
 }
 
 void TvqeEmbeddedPG::Open() {

@@ -149,6 +149,17 @@ void ScheduleScreenshot(TControl& vWindow) {
     });
 }
 
+void KeepRecentItems() {
+    prmEngines::RecentItems()->OnChange = [] {
+        try {
+            TprmLocalOptionsGroup::SaveRecentItems();
+        } catch (const std::exception& error) {
+            // The connection that changed the list stands; only its memory is lost.
+            prmClasses::LogErr(std::string("Cannot save the recent connections: ") + error.what());
+        }
+    };
+}
+
 TvqeLocalOptionsGroup* LocalOptions() {
     TprmOptionsGroup* found = prmEngines::OptionManager()->Groups().Find(std::string(TprmLocalOptionsGroup::GroupName));
     if (auto* group = dynamic_cast<TvqeLocalOptionsGroup*>(found)) return group;
@@ -195,9 +206,10 @@ void LoadCMDConnection() {
 
 void PrepareApplication(const TvqeAppInfo& vInfo) {
     TApplication& application = tkForms::EnsureApplication();
-    // (1) title and local options
+    // (1) title and local options, which bring back the recent connections
     if (!vInfo.Title.empty()) application.SetTitle(vInfo.Title);
     LocalOptions();
+    KeepRecentItems();
     // (2) font and number separators
     const std::string fontName = OptionText("AppFontName");
     application.Font().SetName(fontName.empty() ? std::string(sDefaultFontName) : fontName);
@@ -237,6 +249,10 @@ void InitApp() {
 } // namespace vqeMain
 
 void RunVQE(const TvqeAppInfo& vInfo) {
+    // The recent connections are kept in the local options while the client runs.
+    struct TLeave {
+        ~TLeave() { prmEngines::RecentItems()->OnChange = nullptr; }
+    } leave;
     vqeMain::PrepareApplication(vInfo);
     TApplication& application = tkForms::EnsureApplication();
     // The local cluster, left (and stopped when this client is its last) at the end.

@@ -100,8 +100,12 @@ inline constexpr int ScreenshotDelay = 1500;
 // core's AppID is 0; else the main seed and the agents' seeds join the seed
 // list (once) and AppRun starts a TvqeSession.
 void InitApp();
-// Makes the local options group when it is missing; the group.
+// Makes the local options group when it is missing (its load brings back the
+// recent connections); the group.
 TvqeLocalOptionsGroup* LocalOptions();
+// From now on each change of the recent connections saves the local options,
+// so the list is there at the next start (a failed save is logged).
+void KeepRecentItems();
 // The command line's "vqeConnection": enciphered "name=value" lines, or
 // "@<path>" of a file holding them that only this user may read or write
 // (deleted once read, and "vqeConnection" then dropped from the command
@@ -112,7 +116,7 @@ void LoadCMDConnection();
 // file ScreenshotDelay ms later, when the window is still there.
 void ScheduleScreenshot(TControl& vWindow);
 // Steps 1 to 8 of the start-up (see the header's comment), without the
-// application initialisation and the loop.
+// application initialisation and the loop; step 1 also KeepRecentItems.
 void PrepareApplication(const TvqeAppInfo& vInfo);
 
 } // namespace vqeMain
@@ -122,9 +126,9 @@ void PrepareApplication(const TvqeAppInfo& vInfo);
 // log-in goes on), the application's initialisation (which runs InitApp)
 // and, when a main window is open, the message loop until it closes; then,
 // on the local cluster, the closed window is freed (its session's log-out)
-// and the cluster is left. With KV_SCREENSHOT
-// set in the environment, the main window's own picture is written to that
-// file once it has been shown.
+// and the cluster is left, and the recent connections are no longer saved.
+// With KV_SCREENSHOT set in the environment, the main window's own picture is
+// written to that file once it has been shown.
 void RunVQE(const TvqeAppInfo& vInfo);
 
 // A modal dialog over "DBName", "DBHost", "DBPort", "DBUserName" and

@@ -198,6 +198,7 @@ bool DoEditConnection(Integer vIndex) {
     if (form->ShowModal() != mrOk) return false;
     if (TprmRecentItem* entry = RecentEntry(vIndex)) {
         form->WriteTo(*entry);
+        prmEngines::RecentItems()->Changed();
         return true;
     }
     const std::shared_ptr<IMiscParams> connection = form->ConnectionParams();

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -53,7 +54,8 @@ void TprmLocalOptionsGroup::InitGroup() {
     TprmCustomOption::Create<TprmInternalOption>(group, "LastLanguage", "");
     TprmCustomOption::Create<TprmInternalOption>(group, "LastUser", "");
     TprmCustomOption::Create<TprmInternalOption>(group, "LastData", "");
-    TprmCustomOption::Create<TprmInternalOption>(group, "RecentItems", "", std::vector<std::string>{"UseEncryption"},
+    TprmCustomOption::Create<TprmInternalOption>(group, std::string(RecentItemsOption), "",
+                                                 std::vector<std::string>{"UseEncryption"},
                                                  std::vector<TValue>{TValue::From<bool>(true)});
 }
 
@@ -82,12 +84,49 @@ void TprmLocalOptionsGroup::DoLoad() {
     auto items = rtl::New<TVQLOptionsItems>();
     items->LoadFromFile(path);
     prmEngines::OptionManager()->LoadFromItems(*items);
+    LoadRecentItems();
+}
+
+void TprmLocalOptionsGroup::LoadRecentItems() {
+    const std::string text = prmEngines::OptionManager()->GetOption(std::string(RecentItemsOption))->Value();
+    if (text.empty()) return;
+    TprmRecentItems* recents = prmEngines::RecentItems();
+    // Read into a list of its own first: a text that does not read leaves the list as it was.
+    auto stored = rtl::New<TprmRecentItems>();
+    try {
+        stored->SetAsString(text);
+    } catch (const std::exception& error) {
+        prmClasses::LogErr(std::string("Cannot read the recent connections of the local options: ") + error.what());
+        return;
+    }
+    // An entry without a database name opens nothing (a text changed by hand).
+    std::vector<std::unique_ptr<TVQLItem>> entries;
+    while (stored->Count() > 0) {
+        std::unique_ptr<TVQLItem> entry = stored->Extract(stored->Items(0));
+        if (!static_cast<TprmRecentItem*>(entry.get())->Data().empty()) entries.push_back(std::move(entry));
+    }
+    if (entries.empty()) {
+        prmClasses::LogErr("Cannot read the recent connections of the local options: no entry names a database");
+        return;
+    }
+    recents->Clear();
+    for (std::unique_ptr<TVQLItem>& entry : entries)
+        recents->Add(std::move(entry));
+}
+
+void TprmLocalOptionsGroup::SaveRecentItems() {
+    TprmOptionsGroup* group = prmEngines::OptionManager()->Groups().Find(std::string(GroupName));
+    if (dynamic_cast<TprmLocalOptionsGroup*>(group) != nullptr) group->Save();
 }
 
 void TprmLocalOptionsGroup::DoSaveItems(TVQLOptionsItems&) {
     const std::string path = FileName();
     auto items = rtl::New<TVQLOptionsItems>();
     if (FileExists(path)) items->LoadFromFile(path);
+    TprmRecentItems* recents = prmEngines::RecentItems();
+    prmEngines::OptionManager()
+        ->GetOption(std::string(RecentItemsOption))
+        ->SetValue(recents->Count() == 0 ? std::string() : recents->GetAsString());
     EnumOptions(*items);
     // Owner-only: the file holds enciphered secrets.
     prmReplaceFile::ReplaceFile(

@@ -34,6 +34,18 @@ public:
     TprmLocalOptionsGroup();
     std::string ClassName() const override { return "TprmLocalOptionsGroup"; }
     static constexpr std::string_view GroupName = "LocalGroup";
+    // The internal option that keeps the recent connections (their text,
+    // whose passwords are enciphered under the user's own key), itself
+    // stored enciphered.
+    static constexpr std::string_view RecentItemsOption = "RecentItems";
+
+    // The process-wide recent connections from the option: the stored list
+    // replaces the one in memory; nothing when the option is empty or its
+    // text does not read (logged).
+    static void LoadRecentItems();
+    // Saves the local group, whose save writes the process-wide recent
+    // connections into the option first; nothing without a local group.
+    static void SaveRecentItems();
 
     // The default work folder's "<program>.options". When it does not exist,
     // one of the documents folder's "VQ/" is copied there first (never over
@@ -42,9 +54,11 @@ public:
 
 protected:
     // The items of the file into the matching options; none without a file.
+    // Then the recent connections (LoadRecentItems).
     void DoLoad() override;
     // The file's items, then this subtree's options over them, written back
-    // whole: items of other groups and of unknown options stay.
+    // whole: items of other groups and of unknown options stay. The option
+    // "RecentItems" takes the process-wide list's text first.
     void DoSaveItems(TVQLOptionsItems& vItems) override;
     void InitGroup() override;
 };

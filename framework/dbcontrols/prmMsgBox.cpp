@@ -22,9 +22,47 @@ std::string TprmMsgBox::ChoiceIconName(TMsgChoice vChoice) {
     return name.starts_with("mc") ? name.substr(2) : name;
 }
 
+namespace {
+
+struct TChoiceCaptions {
+    const char* Arabic;
+    const char* English;
+};
+
+// In TMsgChoice order.
+constexpr TChoiceCaptions cChoiceCaptions[] = {
+    {"نعم", "Yes"},           {"لا", "No"},
+    {"موافق", "OK"},          {"إلغاء", "Cancel"},
+    {"إيقاف", "Abort"},       {"إعادة المحاولة", "Retry"},
+    {"تجاهل", "Ignore"},      {"الكل", "All"},
+    {"لا للكل", "No to All"}, {"نعم للكل", "Yes to All"},
+    {"مساعدة", "Help"},
+};
+static_assert(std::size(cChoiceCaptions) == mcHelp + 1);
+
+bool IsArabic(const TprmLanguage& vLanguage) {
+    // The primary language of a Windows language id: Arabic is 1.
+    return (vLanguage.LangID() & 0x3FF) == 0x01;
+}
+
+} // namespace
+
+std::string TprmMsgBox::StandardCaption(TMsgChoice vChoice, bool vArabic) {
+    const TChoiceCaptions& captions = cChoiceCaptions[vChoice];
+    return vArabic ? captions.Arabic : captions.English;
+}
+
+std::string TprmMsgBox::ChoiceCaption(TMsgChoice vChoice) {
+    TprmLangs* store = prmLangs::Langs();
+    const TprmLanguage* current = store != nullptr ? store->Current() : nullptr;
+    if (current == nullptr) return StandardCaption(vChoice, true);
+    std::string translated = store->Translate("prim->" + rtl::GetEnumName(rtl::TypeInfo<TMsgChoice>(), vChoice));
+    return translated.empty() ? StandardCaption(vChoice, IsArabic(*current)) : translated;
+}
+
 std::unique_ptr<TButton> TprmMsgBox::CreateButton(TMsgChoice vChoice) {
     auto button = std::make_unique<TprmButton>();
-    button->SetCaption(prmLangs::_("prim->" + rtl::GetEnumName(rtl::TypeInfo<TMsgChoice>(), vChoice)));
+    button->SetCaption(ChoiceCaption(vChoice));
     TprmAppIcons* icons = prmEngines::AppRes()->Icons();
     button->SetImages(icons);
     button->SetImageIndex(prmEngines::AppRes()->GetIconIndex(ChoiceIconName(vChoice)));

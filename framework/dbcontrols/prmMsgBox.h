@@ -5,8 +5,10 @@
 //
 // TprmMsgBox builds the framework's message dialogs from the framework's own
 // controls: a framework button per choice, captioned with the translation of
-// "prim->" and the choice's name and carrying the application's icon of that
-// name without its prefix ("Yes", "No", "OK" ...), and a framework edit
+// "prim->" and the choice's name in the current language, else the choice's
+// standard caption in that language (ChoiceCaption), and carrying the
+// application's icon of that name without its prefix ("Yes", "No", "OK" ...),
+// and a framework edit
 // without a label for input. When the library loads, one TprmMsgBox is made
 // and becomes the application's message box unless another one is installed
 // already; it is freed when the library unloads. Before it, the typed-value
@@ -30,6 +32,14 @@ public:
 
     // The icon name of a choice: its name less the "mc" prefix.
     static std::string ChoiceIconName(TMsgChoice vChoice);
+    // A button's caption: the store's translation of "prim->" and the
+    // choice's name in the current language when it has one, else the
+    // standard caption of that language (English for any language but
+    // Arabic); with no language chosen, the Arabic one, the language the
+    // client's own texts are written in.
+    static std::string ChoiceCaption(TMsgChoice vChoice);
+    // "موافق" or "OK", "إلغاء" or "Cancel" ...
+    static std::string StandardCaption(TMsgChoice vChoice, bool vArabic);
 };
 
 namespace prmMsgBox {

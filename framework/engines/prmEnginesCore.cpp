@@ -10,6 +10,7 @@
 #include "platform/toolkit/tkForms.h"
 #include "framework/params/pmpUtils.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlGuid.h"
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -455,6 +456,44 @@ void LoadCMDConnection() {
 
 std::string TextCipherKeyFile() {
     return osXdg::ConfigHome() + "/" + pmpUtils::VQCompanyName() + "/text.key";
+}
+
+std::string LocalSecretKeyFile() {
+    return osXdg::ConfigHome() + "/" + pmpUtils::VQCompanyName() + "/local.key";
+}
+
+TprmCipherKey LocalSecretKey() {
+    const std::string file = LocalSecretKeyFile();
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, error)))
+        return prmClasses::ReadCipherKeyFile(file);
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    if (!std::filesystem::exists(folder, error)) {
+        std::filesystem::create_directories(folder, error);
+        if (error) throw EprmException("Cannot create folder \"" + folder.string() + "\": " + error.message());
+        ::chmod(folder.c_str(), 0700);
+    }
+    // Written whole under another name, then linked into place: a client that
+    // comes second reads the first one's key, never half a file.
+    std::string temporary = file + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) throw EprmException(rtl::CannotText("create file", temporary, errno));
+    struct TRemove {
+        const std::string& Path;
+        ~TRemove() { ::unlink(Path.c_str()); }
+    } remove{temporary};
+    TprmCipherKey key;
+    rtl::FillRandom(key.data(), key.size());
+    const std::string digits = kvUtils::BytesToHex(TBytes(key.begin(), key.end())) + "\n";
+    const bool written = ::fchmod(fd, 0600) == 0 &&
+                         ::write(fd, digits.data(), digits.size()) == static_cast<ssize_t>(digits.size()) &&
+                         ::fsync(fd) == 0;
+    const int writeError = errno;
+    ::close(fd);
+    if (!written) throw EprmException(rtl::CannotText("write file", temporary, writeError));
+    if (::link(temporary.c_str(), file.c_str()) != 0 && errno != EEXIST)
+        throw EprmException(rtl::CannotText("create file", file, errno));
+    return prmClasses::ReadCipherKeyFile(file);
 }
 
 void LoadTextCipherKey(const std::string& FileName) {

@@ -199,6 +199,16 @@ std::string TextCipherKeyFile();
 // before the connection record, whose password is enciphered.
 void LoadTextCipherKey(const std::string& FileName);
 
+// This user's own key for the secrets of his local settings (the passwords of
+// the recent connections): $XDG_CONFIG_HOME/Velqor/local.key. Unlike the
+// deployment's text cipher key it is never shipped nor shared: it is made
+// once, of random digits, owner-only in an owner-only folder.
+std::string LocalSecretKeyFile();
+// The key of LocalSecretKeyFile, made when the file is missing (two clients
+// making it at once agree on one). A file that is refused raises
+// EprmException (see prmClasses::ReadCipherKeyFile).
+TprmCipherKey LocalSecretKey();
+
 // The unit's finalisation: frees the registries in TEngineRegistry order and
 // clears the connection record. Run when the library unloads.
 void Finalize();

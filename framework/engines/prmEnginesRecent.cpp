@@ -60,11 +60,37 @@ TprmRecentItem* TprmRecentItem::Create(const std::string& vData, const std::stri
 }
 
 std::string TprmRecentItem::StoredPass() const {
-    return FPass.empty() ? std::string() : prmClasses::prmTextEncrypt(FPass);
+    if (FPass.empty()) return {};
+    try {
+        return prmClasses::prmTextEncrypt(FPass, prmEngines::LocalSecretKey());
+    } catch (const std::exception& error) {
+        // Never the password in the clear: the entry is kept without it.
+        prmClasses::LogErr("Cannot keep the password of recent connection \"" + DisplayName() + "\": " + error.what());
+        return {};
+    }
 }
 
 void TprmRecentItem::SetStoredPass(const std::string& Value) {
-    FPass = prmClasses::prmIsEncryptedText(Value) ? prmClasses::prmTextDecrypt(Value) : Value;
+    FPass.clear();
+    if (!prmClasses::prmIsEncryptedText(Value)) {
+        FPass = Value;
+        return;
+    }
+    std::string reason;
+    if (Value.starts_with(prmClasses::prmEncryptHeader)) {
+        try {
+            FPass = prmClasses::prmTextDecrypt(Value, prmEngines::LocalSecretKey());
+            return;
+        } catch (const std::exception& error) {
+            reason = error.what();
+        }
+    }
+    try {
+        FPass = prmClasses::prmTextDecrypt(Value);
+    } catch (const std::exception& error) {
+        prmClasses::LogErr("Cannot read the password of recent connection \"" + DisplayName() +
+                           "\": " + (reason.empty() ? std::string(error.what()) : reason));
+    }
 }
 
 std::shared_ptr<IMiscParams> TprmRecentItem::CreateParams() const {
@@ -101,6 +127,7 @@ TprmRecentItem* TprmRecentItems::MakeRecent(const std::string& vData, const std:
             item->SetUser(vUser);
             item->SetPass(vPass);
             item->SetLoginUser(vLoginUser);
+            Changed();
             return item;
         }
     }
@@ -108,7 +135,12 @@ TprmRecentItem* TprmRecentItems::MakeRecent(const std::string& vData, const std:
                                                      vIgnoreVersion, vUseSSL, vSimpleConn, vDBService);
     TprmRecentItem* added = item.get();
     Insert(0, item.release());
+    Changed();
     return added;
+}
+
+void TprmRecentItems::Changed() {
+    if (OnChange) OnChange();
 }
 
 void TprmRecentItems::Recent(const std::shared_ptr<IMiscParams>& vParams) {

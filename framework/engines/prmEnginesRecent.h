@@ -7,9 +7,10 @@
 // records every connection that did not come from the command line.
 //
 // The entries hold database passwords. In memory a password is plain (it is
-// handed to the connection); in the text form it is written enciphered with
-// the text cipher, so that wherever the list is kept no password is in the
-// clear. Neither a password nor the list's text is ever logged. Main thread only.
+// handed to the connection); in the text form it is written enciphered under
+// the user's own key (LocalSecretKey), so that wherever the list is kept no
+// password is in the clear, nor readable with the program's shipped key.
+// Neither a password nor the list's text is ever logged. Main thread only.
 
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmVQL.h"
@@ -41,9 +42,12 @@ public:
     // The database password, plain.
     const std::string& Pass() const { return FPass; }
     void SetPass(const std::string& Value) { FPass = Value; }
-    // The password as the text form keeps it: enciphered; empty for none.
+    // The password as the text form keeps it: enciphered under the user's
+    // own key; empty for none, and empty (logged) when that key cannot be had.
     std::string StoredPass() const;
-    // Reads an enciphered password, or a plain one that an older text kept.
+    // Reads a password enciphered under the user's key or the text cipher's,
+    // or a plain one that an older text kept. One that no key opens (changed,
+    // or from another user) is dropped and logged: the entry stays.
     void SetStoredPass(const std::string& Value);
     const std::string& Port() const { return FPort; }
     void SetPort(const std::string& Value) { FPort = Value; }
@@ -103,6 +107,12 @@ public:
                                bool vDBService);
     // MakeRecent from connection parameters; nothing without "DBName".
     void Recent(const std::shared_ptr<IMiscParams>& vParams);
+    // Runs OnChange. MakeRecent calls it; so does whoever changes an entry
+    // in place (the connection editor).
+    void Changed();
+    // Run after each change of the list: the client keeps its local settings
+    // in step with it there.
+    std::function<void()> OnChange;
     // A TRecentSeed per entry, in list order, under the seed named vParent.
     void RegisterSeeds(const std::string& vParent, TSeedItems* vSeeds);
 

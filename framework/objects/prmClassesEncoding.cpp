@@ -59,7 +59,7 @@ private:
 };
 
 [[noreturn]] void KeyFileError(const std::string& fileName, const std::string& reason) {
-    throw EprmException("Text cipher key file \"" + fileName + "\": " + reason);
+    throw EprmException("Key file \"" + fileName + "\": " + reason);
 }
 
 // --- the text cipher ----------------------------------------------------------------------------
@@ -96,11 +96,10 @@ constexpr size_t NonceSize = 12;
 constexpr size_t TagSize = 16;
 constexpr std::string_view SealedType = "aes-256-gcm";
 
-// HKDF-SHA-256 (RFC 5869) of the key in force, with no salt and the info
+// HKDF-SHA-256 (RFC 5869) of the key, with no salt and the info
 // "text cipher aes-256-gcm": one 32-byte block (the info, then the counter 1),
 // kept apart from the SNOW 2.0 use of the same key by that label.
-TBytes SealingKey() {
-    const TprmCipherKey key = prmClasses::TextCipherKey();
+TBytes SealingKey(const TprmCipherKey& key) {
     const TBytes pseudoRandom = kvOpenSSL::HmacSHA256(TBytes(32, 0), TBytes(key.begin(), key.end()));
     constexpr std::string_view label = "text cipher aes-256-gcm\x01";
     return kvOpenSSL::HmacSHA256(pseudoRandom, TBytes(label.begin(), label.end()));
@@ -129,14 +128,14 @@ int Length(size_t Size) {
 
 // A context set for one text, either way: AES-256-GCM under the derived key,
 // the nonce, and the header as additional data that the tag covers.
-TCipherContext KeyedContext(bool Encrypt, const uint8_t* Nonce, std::string_view Header) {
+TCipherContext KeyedContext(bool Encrypt, const uint8_t* Nonce, std::string_view Header, const TprmCipherKey& Key) {
     TCipherContext context = NewCipherContext(); // binds the entry points on first use
     const auto init = Encrypt ? kvOpenSSL3API::EVP_EncryptInit_ex : kvOpenSSL3API::EVP_DecryptInit_ex;
     const auto update = Encrypt ? kvOpenSSL3API::EVP_EncryptUpdate : kvOpenSSL3API::EVP_DecryptUpdate;
     EVP_CIPHER_CTX* ctx = context.get();
     Check(init(ctx, kvOpenSSL3API::EVP_aes_256_gcm(), nullptr, nullptr, nullptr), "EVP_CipherInit_ex");
     Check(kvOpenSSL3API::EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, NonceSize, nullptr), "EVP_CIPHER_CTX_ctrl");
-    TBytes key = SealingKey();
+    TBytes key = SealingKey(Key);
     Check(init(ctx, nullptr, nullptr, key.data(), Nonce), "EVP_CipherInit_ex");
     kvOpenSSL3API::OPENSSL_cleanse(key.data(), key.size());
     int written = 0;
@@ -146,10 +145,10 @@ TCipherContext KeyedContext(bool Encrypt, const uint8_t* Nonce, std::string_view
 }
 
 // Nonce, cipher text and tag of the plain bytes.
-TBytes Seal(std::string_view Header, const void* Plain, size_t Size) {
+TBytes Seal(std::string_view Header, const void* Plain, size_t Size, const TprmCipherKey& Key) {
     TBytes sealed(NonceSize + Size + TagSize);
     rtl::FillRandom(sealed.data(), NonceSize);
-    const TCipherContext context = KeyedContext(true, sealed.data(), Header);
+    const TCipherContext context = KeyedContext(true, sealed.data(), Header, Key);
     uint8_t* out = sealed.data() + NonceSize;
     int written = 0;
     Check(kvOpenSSL3API::EVP_EncryptUpdate(context.get(), out, &written, static_cast<const uint8_t*>(Plain),
@@ -167,7 +166,7 @@ TBytes Seal(std::string_view Header, const void* Plain, size_t Size) {
 }
 
 // The plain bytes of a body of the new form, checked against its tag.
-TBytes Open(std::string_view Header, std::string_view Body) {
+TBytes Open(std::string_view Header, std::string_view Body, const TprmCipherKey& Key) {
     if (Body.size() % 2 != 0 || Body.size() < 2 * (NonceSize + TagSize)) Refused();
     TBytes sealed;
     try {
@@ -176,7 +175,7 @@ TBytes Open(std::string_view Header, std::string_view Body) {
         Refused();
     }
     const size_t size = sealed.size() - NonceSize - TagSize;
-    const TCipherContext context = KeyedContext(false, sealed.data(), Header);
+    const TCipherContext context = KeyedContext(false, sealed.data(), Header, Key);
     TBytes plain(size);
     int written = 0;
     Check(kvOpenSSL3API::EVP_DecryptUpdate(context.get(), plain.data(), &written, sealed.data() + NonceSize,
@@ -357,7 +356,7 @@ void SetTextCipherKey(const TprmCipherKey& Key) {
     setting.Key = Key;
 }
 
-void LoadTextCipherKeyFile(const std::string& FileName) {
+TprmCipherKey ReadCipherKeyFile(const std::string& FileName) {
     const TFileCloser file(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (file.Get() < 0) KeyFileError(FileName, "cannot be opened");
     struct stat info {};
@@ -377,7 +376,11 @@ void LoadTextCipherKeyFile(const std::string& FileName) {
     } catch (const EConvertError&) {
         KeyFileError(FileName, "must hold 32 hexadecimal digits");
     }
-    SetTextCipherKey(key);
+    return key;
+}
+
+void LoadTextCipherKeyFile(const std::string& FileName) {
+    SetTextCipherKey(ReadCipherKeyFile(FileName));
 }
 
 bool prmIsEncryptedText(std::string_view Text) {
@@ -386,7 +389,19 @@ bool prmIsEncryptedText(std::string_view Text) {
 
 std::string prmTextEncrypt(std::string_view Text) {
     if (Text.empty()) return {};
-    return std::string(prmEncryptHeader) + kvUtils::BytesToHex(Seal(prmEncryptHeader, Text.data(), Text.size()));
+    return prmTextEncrypt(Text, prmClasses::TextCipherKey());
+}
+
+std::string prmTextEncrypt(std::string_view Text, const TprmCipherKey& Key) {
+    if (Text.empty()) return {};
+    return std::string(prmEncryptHeader) + kvUtils::BytesToHex(Seal(prmEncryptHeader, Text.data(), Text.size(), Key));
+}
+
+std::string prmTextDecrypt(std::string_view Text, const TprmCipherKey& Key) {
+    if (Text.empty()) return {};
+    if (!Text.starts_with(prmEncryptHeader)) Refused();
+    const TBytes bytes = Open(prmEncryptHeader, Text.substr(prmEncryptHeader.size()), Key);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::string prmTextEncrypt(TStream& Stream) {
@@ -405,7 +420,7 @@ void prmTextDecrypt(std::string_view Text, TprmHeaders& Headers, TBytes& Bytes) 
         Headers = TprmHeaders(Text.substr(1, close - 1));
         body = Text.substr(close + 1);
         if (Headers.GetValues("type") == SealedType) {
-            Bytes = Open(Text.substr(0, close + 1), body);
+            Bytes = Open(Text.substr(0, close + 1), body, prmClasses::TextCipherKey());
             return;
         }
     }

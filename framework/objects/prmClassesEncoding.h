@@ -78,11 +78,15 @@ void SetTextCipherKey(const TprmCipherKey& Key);
 // its owner may read or write; anything else raises EprmException and keeps the
 // key in force.
 void LoadTextCipherKeyFile(const std::string& FileName);
+// The key of such a file, with the same checks; the key in force stays.
+TprmCipherKey ReadCipherKeyFile(const std::string& FileName);
 
 // Empty for empty text; else prmEncryptHeader and the upper-case hexadecimal
 // digits of the nonce, the cipher text of the text's UTF-8 bytes and the tag.
 // Equal texts give different results.
 std::string prmTextEncrypt(std::string_view Text);
+// The same form under Key instead of the key in force.
+std::string prmTextEncrypt(std::string_view Text, const TprmCipherKey& Key);
 // The hexadecimal cipher text of the older form (no header, no nonce, no tag)
 // of the stream's remaining bytes; for pictures kept as text, not secrets.
 std::string prmTextEncrypt(TStream& Stream);
@@ -97,6 +101,10 @@ void prmTextDecrypt(std::string_view Text, TprmHeaders& Headers, TBytes& Bytes);
 void prmTextDecrypt(std::string_view Text, TStream& Stream);
 // The plain text: UTF-8, or the system ANSI code page when the bytes are no UTF-8.
 std::string prmTextDecrypt(std::string_view Text);
+// The plain bytes of a text of the new form enciphered under Key; empty for
+// empty text. Any other text, or one changed or enciphered under another key,
+// raises ECipherException.
+std::string prmTextDecrypt(std::string_view Text, const TprmCipherKey& Key);
 
 // --- published properties by name (exact, case-sensitive names)
 bool prmFindProp(std::string_view ClassName, std::string_view Name);

@@ -99,6 +99,7 @@ TEST_F(TvqeEmbeddedPGTest, TheFirstStartMakesTheClusterAndTheFirmAndASecondStart
     {
         TClient first(Home);
         ASSERT_TRUE(first.Open()) << first.Output;
+        EXPECT_NE(first.Output.find("start wanted=1 recent=none"), std::string::npos) << first.Output;
         EXPECT_NE(first.Output.find("Init database folder return: 0"), std::string::npos) << first.Output;
         EXPECT_NE(first.Output.find("created=1 started=1"), std::string::npos) << first.Output;
         EXPECT_NE(first.Output.find("recent=velqor@127.0.0.1:" + std::to_string(Home.Port())), std::string::npos)
@@ -129,9 +130,23 @@ TEST_F(TvqeEmbeddedPGTest, TheFirstStartMakesTheClusterAndTheFirmAndASecondStart
         EXPECT_TRUE(Home.ServerRunning());
         EXPECT_EQ(first.Leave(), 0) << first.Output;
         EXPECT_FALSE(Home.ServerRunning()) << "the client that started the server stops it";
+        // The cluster's entry is kept in the local options, its password under the user's own key.
+        const std::string options = Home.Data() + "/vqeEmbeddedPGProbe/vqeEmbeddedPGProbe.options";
+        const std::string recents = vqetest::StoredRecentsText(options);
+        EXPECT_NE(recents.find("Data = 'velqor';"), std::string::npos) << recents;
+        EXPECT_NE(recents.find("Pass = '" + std::string(prmClasses::prmEncryptHeader)), std::string::npos);
+        const std::string superPassword = superuser.substr(0, superuser.find('\n'));
+        ASSERT_FALSE(superPassword.empty());
+        EXPECT_EQ(Count(recents, superPassword), 0u);
+        EXPECT_EQ(Mode(options), 0600u);
+        EXPECT_EQ(Mode(Home.Dir.File("config") + "/Velqor/local.key"), 0600u);
     }
     TClient second(Home);
     ASSERT_TRUE(second.Open()) << second.Output;
+    // The second start finds the list led by the cluster's entry: the local cluster is wanted again.
+    EXPECT_NE(second.Output.find("start wanted=1 recent=velqor@127.0.0.1:" + std::to_string(Home.Port())),
+              std::string::npos)
+        << second.Output;
     EXPECT_EQ(second.Output.find("Init database folder"), std::string::npos) << second.Output;
     EXPECT_EQ(second.Output.find("password"), std::string::npos) << second.Output;
     EXPECT_NE(second.Output.find("created=0 started=1"), std::string::npos) << second.Output;
@@ -253,10 +268,19 @@ TEST(vqeEmbeddedPG, TheLocalClusterIsWantedOnlyWithoutAnotherConnection) {
     };
     const TCase cases[] = {
         {"nothing given", {}, {}, true},
-        {"led by the local entry", {}, {{"velqor", "127.0.0.1", "postgres"}, {"شركة_الأمل", "db.example.test", "u"}}, true},
-        {"led by another entry", {}, {{"شركة_الأمل", "db.example.test", "u"}, {"velqor", "127.0.0.1", "postgres"}}, false},
+        {"led by the local entry",
+         {},
+         {{"velqor", "127.0.0.1", "postgres"}, {"شركة_الأمل", "db.example.test", "u"}},
+         true},
+        {"led by another entry",
+         {},
+         {{"شركة_الأمل", "db.example.test", "u"}, {"velqor", "127.0.0.1", "postgres"}},
+         false},
         {"a host on the command line", {"DBHost=db.example.test"}, {}, false},
         {"the data server", {"DBService=1"}, {}, false},
+        // What the command line gives is never replaced by a stored list led by the local entry.
+        {"a database on the command line", {"DBName=شركة_الأمل"}, {{"velqor", "127.0.0.1", "postgres"}}, false},
+        {"the launcher's record", {"ConnectionFile=/run/x"}, {{"velqor", "127.0.0.1", "postgres"}}, false},
     };
     TStringList saved;
     saved.Assign(*prmEngines::CMDParams());

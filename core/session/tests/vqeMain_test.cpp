@@ -5,6 +5,7 @@
 
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/tests/vqeUserHome.h"
 #include "core/users/tests/vqUserPassTesting.h"
 
 #include "framework/engines/prmEnginesCore.h"
@@ -16,6 +17,7 @@
 #include "platform/toolkit/tkAppInit.h"
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
 
@@ -76,9 +78,12 @@ protected:
         tkForms::EnsureApplication();
         prmClasses::MsgBox()->SetMsgBoxer(Boxer);
         LoadPluginsBesideTheProgram();
-        // An earlier start-up of this process ended the application's loop,
-        // which the next start would take as asked again: one empty turn of
-        // the loop clears that, as a fresh process has it.
+        ClearTerminated();
+    }
+    // An earlier start-up of this process ended the application's loop,
+    // which the next start would take as asked again: one empty turn of
+    // the loop clears that, as a fresh process has it.
+    static void ClearTerminated() {
         if (Application()->Terminated()) {
             QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
             Application()->Run();
@@ -94,6 +99,7 @@ protected:
         kvcSQL::ReconnectProc = nullptr;
         vqeSessions::AgentClasses().Clear();
         prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+        prmEngines::RecentItems()->Clear();
     }
     // The plug-ins of the build beside the test program (administration,
     // archives) are loaded here, as the start-up loads them, and what they
@@ -142,6 +148,9 @@ protected:
     std::unique_ptr<TprmPGConnection> Admin;
     bool GotSeeds = false;
     kvtest::TempDir Dir;
+    // The local options of each start-up are the test's own.
+    kvtest::ScopedEnvironment Data{"XDG_DATA_HOME", Dir.File("data")};
+    kvtest::ScopedEnvironment Config{"XDG_CONFIG_HOME", Dir.File("config")};
 };
 
 TEST_F(TvqeMainTest, TheApplicationsInitialisationRunsTheHooksInTheirOrder) {
@@ -214,6 +223,73 @@ TEST_F(TvqeMainTest, ACancelledLogInLeavesNoMainWindow) {
     ASSERT_NE(CoreSession(), nullptr);
     EXPECT_FALSE(CoreSession()->Connected());
     EXPECT_TRUE(Boxer->Messages.empty());
+}
+
+// The recent connections as the next start reads them from the options file.
+std::unique_ptr<TprmRecentItems> StoredRecents(const std::string& vFile) {
+    auto recents = rtl::New<TprmRecentItems>();
+    recents->SetAsString(vqetest::StoredRecentsText(vFile));
+    return recents;
+}
+
+TEST_F(TvqeMainTest, ALogInPutsItsConnectionFirstInTheLocalOptionsAndTheNextStartReadsThemBack) {
+    KV_REQUIRE_PG();
+    MakeFirm();
+    const std::string password = "Db-Pa$$-9007199254740993";
+    TSeedItem::Create<TProcSeed>(
+        prmEngines::SeedList(), "Connect", [this, password](TSeedItem*, const std::shared_ptr<IMiscParams>& Bag) {
+            auto* session = dynamic_cast<TvqeSession*>(prmClasses::ParamAsObject(Bag->ItemOfName("Session")));
+            std::shared_ptr<IMiscParams> params = Params();
+            params->AddValue("DBPassword", TValue::From(password));
+            if (session != nullptr) (void)session->Connect(params);
+        });
+    // A connection of an earlier run, already in the list.
+    (void)prmEngines::RecentItems()->MakeRecent("شركة_الأمل", "db.example.test", "5433", "u", "older-pass", "علي", "",
+                                                false, false, false, false);
+    const std::string file = vqeMain::LocalOptions()->FileName();
+    bool connected = false;
+    const auto closeMainWindow = [&] {
+        TCustomForm* form = Application()->MainForm();
+        if (form == nullptr) return false;
+        connected = CoreSession() != nullptr && CoreSession()->Connected();
+        form->Close();
+        return true;
+    };
+    WhenReady(closeMainWindow);
+    RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"});
+    Application()->ProcessMessages();
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const std::string text = vqetest::ReadFile(file);
+    for (const std::string& secret : {password, std::string("older-pass"), Firm.Name})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+
+    const std::unique_ptr<TprmRecentItems> stored = StoredRecents(file);
+    ASSERT_EQ(stored->Count(), 2);
+    EXPECT_EQ(stored->Items(0)->Data(), Firm.Name);
+    EXPECT_EQ(stored->Items(0)->LoginUser(), vqetest::sAdminName);
+    EXPECT_EQ(stored->Items(0)->Pass(), password);
+    EXPECT_EQ(stored->Items(1)->DisplayName(), "شركة_الأمل@db.example.test:5433");
+    EXPECT_EQ(stored->Items(1)->Pass(), "older-pass");
+
+    // A fresh read of the local options brings the same list back, in order.
+    prmEngines::RecentItems()->Clear();
+    prmEngines::OptionManager()->LoadGroup("LocalGroup");
+    ASSERT_EQ(prmEngines::RecentItems()->Count(), 2);
+    EXPECT_EQ(prmEngines::RecentItems()->Items(0)->Data(), Firm.Name);
+    EXPECT_EQ(prmEngines::RecentItems()->Items(1)->Data(), "شركة_الأمل");
+    EXPECT_EQ(prmEngines::RecentItems()->OnChange, nullptr) << "the client is gone: no more saves";
+
+    // A log-in with the launcher's connection record is not remembered: the stored list stays as it was.
+    prmEngines::CMDParams()->Add("ConnectionFile=/nonexistent/record");
+    connected = false;
+    ClearTerminated();
+    WhenReady(closeMainWindow);
+    RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"});
+    Application()->ProcessMessages();
+    prmEngines::CMDParams()->Delete(prmEngines::CMDParams()->IndexOfName("ConnectionFile"));
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(vqetest::ReadFile(file), text);
 }
 
 class TvqeMainWindowTest : public TvqeMainTest, public ::testing::WithParamInterface<TBiDiMode> {};

@@ -7,6 +7,8 @@
 
 #include "core/session/vqeEmbeddedPG.h"
 
+#include "framework/engines/prmEngines.h"
+
 #include "platform/os/osProcess.h"
 
 #include "testing/kvTempDir.h"
@@ -45,6 +47,16 @@ inline size_t Count(const std::string& vText, const std::string& vPart) {
     for (size_t at = vText.find(vPart); at != std::string::npos; at = vText.find(vPart, at + 1))
         ++count;
     return count;
+}
+
+// The text of the recent connections a client left in its local options
+// file ("RecentItems", deciphered); empty when there is none.
+inline std::string StoredRecentsText(const std::string& vOptionsFile) {
+    auto items = rtl::New<TVQLOptionsItems>();
+    items->LoadFromFile(vOptionsFile);
+    for (Integer i = 0; i < items->Count(); ++i)
+        if (items->Items(i)->Name() == "RecentItems") return prmClasses::prmTextDecrypt(items->Items(i)->Value());
+    return {};
 }
 
 class TUserHome {

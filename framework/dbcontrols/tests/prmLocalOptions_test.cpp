@@ -154,6 +154,73 @@ TEST_F(prmLocalOptions, AnUntouchedPasswordKeepsItsValueAndANewOneIsStoredEnciph
     EXPECT_EQ(again->Value(), "n3w-pass");
 }
 
+// The recent connections live in the options file between runs, in order,
+// with their passwords and without a password or a name in the clear.
+TEST_F(prmLocalOptions, TheRecentConnectionsComeBackAfterARestart) {
+    Start();
+    TprmRecentItems* recents = prmEngines::RecentItems();
+    recents->MakeRecent("شركة_النور", "db.example.test", "5433", "postgres", "Pa$$-9007199254740993", "علي",
+                        "الفرع الرئيسي", true, true, false, false);
+    recents->MakeRecent("velqor", "127.0.0.1", "54321", "postgres", "local-pass", "admin", "", false, false, false,
+                        false);
+    recents->SetConnectSeed("Connect");
+    prmEngines::OptionManager()->Save("LocalGroup");
+    const std::string stored = Items(NewFile());
+    for (const char* secret : {"Pa$$-9007199254740993", "local-pass", "velqor", "db.example.test"})
+        EXPECT_EQ(stored.find(secret), std::string::npos) << secret;
+    EXPECT_NE(stored.find("RecentItems=" + std::string(prmClasses::prmEncryptHeader)), std::string::npos);
+
+    Restart();
+    recents = prmEngines::RecentItems();
+    ASSERT_EQ(recents->Count(), 2);
+    EXPECT_EQ(recents->Items(0)->DisplayName(), "velqor@127.0.0.1:54321");
+    EXPECT_EQ(recents->Items(0)->Pass(), "local-pass");
+    const TprmRecentItem& firm = *recents->Items(1);
+    EXPECT_EQ(firm.DisplayName(), "شركة_النور@db.example.test:5433");
+    EXPECT_EQ(firm.Pass(), "Pa$$-9007199254740993");
+    EXPECT_EQ(firm.LoginUser(), "علي");
+    EXPECT_EQ(firm.Note(), "الفرع الرئيسي");
+    EXPECT_TRUE(firm.IgnoreVersion());
+    EXPECT_TRUE(firm.UseSSL());
+    EXPECT_EQ(recents->ConnectSeed(), "") << "which seed runs is the program's, not the file's";
+
+    // Emptied and saved, the next run starts empty.
+    recents->Clear();
+    prmEngines::OptionManager()->Save("LocalGroup");
+    Restart();
+    EXPECT_EQ(prmEngines::RecentItems()->Count(), 0);
+}
+
+// A stored list that does not read (changed by hand) leaves the list as it
+// is; entries without a database name are left out.
+TEST_F(prmLocalOptions, ARecentListThatDoesNotReadChangesNothing) {
+    struct TCase {
+        const char* Name;
+        std::string Stored;
+        std::vector<std::string> Read;
+    };
+    const std::string cut = "TprmRecentItems { Objects = { TprmRecentItem { Data = ";
+    const std::string mixed = "TprmRecentItems {\n  Objects = {\n    TprmRecentItem {\n      Host = 'h';\n    }\n"
+                              "    TprmRecentItem {\n      Data = 'firm2';\n    }\n  }\n}\n";
+    const TCase cases[] = {
+        {"cut short", prmClasses::prmTextEncrypt(cut), {"firm1"}},
+        {"not enciphered", mixed, {"firm1"}},
+        {"enciphered under another key", prmClasses::prmTextEncrypt(mixed, TprmCipherKey{1}), {"firm1"}},
+        {"an entry without a database", prmClasses::prmTextEncrypt(mixed), {"firm2"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        prmEngines::Finalize();
+        WriteItems(NewFile(), {{"RecentItems", c.Stored}});
+        prmEngines::RecentItems()->MakeRecent("firm1", "", "5432", "u", "", "", "", false, false, false, false);
+        Start();
+        std::vector<std::string> read;
+        for (Integer i = 0; i < prmEngines::RecentItems()->Count(); ++i)
+            read.push_back(prmEngines::RecentItems()->Items(i)->Data());
+        EXPECT_EQ(read, c.Read);
+    }
+}
+
 TEST_F(prmLocalOptions, TheEditStepsScaleTheLabelAndTheFolderTypesLatin) {
     Start();
     auto* folder = static_cast<TprmCustomEdit*>(Option("WorkPath")->WinControl());

@@ -10,6 +10,7 @@
 #include "platform/toolkit/tkForms.h"
 
 #include "framework/controls/tests/prmCtrlsTestIcons.h"
+#include "framework/engines/tests/prmTestLanguages.h"
 
 #include "testing/kvTempDir.h"
 
@@ -19,10 +20,40 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 
 namespace {
+
+// Arabic (the default) and English; Arabic has its own text for OK only.
+class TMsgBoxLangProvider : public TCustomLangProvider {
+public:
+    std::string ClassName() const override { return "TMsgBoxLangProvider"; }
+
+protected:
+    void DoEnumLanguages(TprmLanguageItems& vLangs, TprmTranslateItems& vTrans) override {
+        AddArabicAndEnglish(vLangs);
+        vTrans.AddTrans(vLangs.Find(1025u), "prim", "mcOK", "حسناً", 0);
+    }
+    void DoWriteTranslateItems(TprmLanguageItems&, TprmTranslateItems&) override {}
+    void DoMakeLanguage(TprmLanguage&, TprmLanguage&) override {}
+};
+
+TClassRegistrar<TCustomLangProvider, TMsgBoxLangProvider> gProvider("TMsgBoxLangProvider");
+
+struct TLanguage {
+    explicit TLanguage(const std::string& vName) {
+        prmLangs::InitprmLanguages("TMsgBoxLangProvider", prmClasses::MakeParams());
+        prmLangs::Langs()->SetLanguage(vName);
+    }
+    ~TLanguage() { prmLangs::FinalizeLanguages(); }
+};
+
+constexpr TMsgChoice cAllChoices[] = {mcYes,    mcNo,  mcOK,      mcCancel,   mcAbort, mcRetry,
+                                      mcIgnore, mcAll, mcNoToAll, mcYesToAll, mcHelp};
 
 class prmMsgBox : public ::testing::Test {
 protected:
@@ -95,12 +126,67 @@ TEST_F(prmMsgBox, AYesNoQuestionShowsFrameworkButtonsWithTheirIcons) {
     });
     EXPECT_TRUE(prmEngines::MsgYes("حذف السطر؟"));
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].Caption, prmLangs::_("prim->mcYes"));
-    EXPECT_EQ(seen[1].Caption, prmLangs::_("prim->mcNo"));
+    EXPECT_EQ(seen[0].Caption, "نعم");
+    EXPECT_EQ(seen[1].Caption, "لا");
     EXPECT_EQ(seen[0].ImageIndex, prmEngines::AppRes()->GetIconIndex("Yes"));
     EXPECT_EQ(seen[1].ImageIndex, prmEngines::AppRes()->GetIconIndex("No"));
     EXPECT_GE(seen[0].ImageIndex, 0);
     EXPECT_NE(seen[0].ImageIndex, seen[1].ImageIndex);
+}
+
+// Every button reads as a word of its language, never as its translation id.
+TEST_F(prmMsgBox, EveryChoiceIsCaptionedInArabicAndInEnglish) {
+    struct TCase {
+        const char* Language; // empty: no language chosen
+        TMsgChoice Choice;
+        const char* Caption;
+    };
+    const TCase cases[] = {
+        {"", mcOK, "موافق"},           {"", mcYesToAll, "نعم للكل"}, {"Arabic", mcOK, "حسناً"},
+        {"Arabic", mcCancel, "إلغاء"}, {"English", mcOK, "OK"},      {"English", mcNoToAll, "No to All"},
+        {"English", mcRetry, "Retry"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Language) + " " + TprmMsgBox::ChoiceIconName(c.Choice));
+        std::optional<TLanguage> language;
+        if (*c.Language != '\0') language.emplace(c.Language);
+        EXPECT_EQ(Box->CreateButton(c.Choice)->Caption(), c.Caption);
+    }
+    for (const char* name : {"", "Arabic", "English"}) {
+        std::optional<TLanguage> language;
+        if (*name != '\0') language.emplace(name);
+        std::set<std::string> captions;
+        for (const TMsgChoice choice : cAllChoices) {
+            SCOPED_TRACE(std::string(name) + " " + TprmMsgBox::ChoiceIconName(choice));
+            const std::string caption = Box->CreateButton(choice)->Caption();
+            EXPECT_EQ(caption.find("->"), std::string::npos) << caption;
+            EXPECT_FALSE(caption.starts_with("mc")) << caption;
+            EXPECT_FALSE(caption.empty());
+            EXPECT_EQ(caption == TprmMsgBox::StandardCaption(choice, false), std::string(name) == "English");
+            captions.insert(caption);
+        }
+        EXPECT_EQ(captions.size(), std::size(cAllChoices)) << "no two choices read alike";
+    }
+}
+
+// A box of many choices, right to left with the Arabic captions (looked at).
+TEST_F(prmMsgBox, TheArabicCaptionsAreDrawnRightToLeft) {
+    Application()->SetBiDiMode(bdRightToLeft);
+    QImage image;
+    std::vector<std::string> captions;
+    OnNextDialog([&](TMsgForm& Form) {
+        image = Form.Widget()->grab().toImage();
+        for (TprmButton* button : Buttons(Form))
+            captions.push_back(button->Caption());
+        Form.SetModalResult(mrCancel);
+    });
+    (void)prmEngines::MsgCustom("استبدال الملف «تقرير المبيعات ٢٠٢٦.pdf» الموجود؟",
+                                {mcYes, mcNo, mcCancel, mcYesToAll, mcNoToAll}, mcYes, mcCancel, msgkConfirmation);
+    EXPECT_EQ(captions, (std::vector<std::string>{"نعم", "لا", "إلغاء", "لا للكل", "نعم للكل"}));
+    const std::string file = ::testing::TempDir() + "prmMsgBox_arabic_rtl.png";
+    ASSERT_TRUE(image.save(QString::fromStdString(file)));
+    if (const char* keep = std::getenv("KV_PNG_DIR"))
+        image.save(QString::fromStdString(std::string(keep) + "/prmMsgBox_arabic_rtl.png"));
 }
 
 TEST_F(prmMsgBox, AChoiceWithoutAnIconShowsNone) {

@@ -1,12 +1,28 @@
 #include "framework/engines/prmEngines.h"
 
+#include "testing/kvScopedEnvironment.h"
+#include "testing/kvTempDir.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace {
+
+mode_t Mode(const std::string& vPath) {
+    struct stat info {};
+    return ::stat(vPath.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
 
 class prmEnginesRecent : public ::testing::Test {
 protected:
     void TearDown() override { prmEngines::Finalize(); }
+    // The user's own key lives in his configuration folder: a temporary one.
+    kvtest::TempDir Dir;
+    kvtest::ScopedEnvironment Config{"XDG_CONFIG_HOME", Dir.File("config")};
     static TprmRecentItem* Make(const std::string& Data, const std::string& Port, const std::string& User,
                                 const std::string& Pass) {
         return prmEngines::RecentItems()->MakeRecent(Data, "", Port, User, Pass, User + "-login", "", false, false,
@@ -109,6 +125,68 @@ TEST_F(prmEnginesRecent, TheTextFormKeepsPasswordsEnciphered) {
     EXPECT_TRUE(old.Items(0)->StoredPass().starts_with(prmClasses::prmEncryptHeader));
     // Equal passwords are kept as different texts.
     EXPECT_NE(old.Items(0)->StoredPass(), old.Items(0)->StoredPass());
+}
+
+// The passwords are kept under the user's own key, made once, owner-only:
+// not under the text cipher's key that every copy of the program ships.
+TEST_F(prmEnginesRecent, StoredPasswordsNeedTheUsersOwnKey) {
+    TprmRecentItem* item = Make("firm1", "5432", "anna", "كلمة-سر-1");
+    const std::string stored = item->StoredPass();
+    const std::string keyFile = prmEngines::LocalSecretKeyFile();
+    EXPECT_EQ(keyFile, Dir.File("config") + "/Velqor/local.key");
+    EXPECT_EQ(Mode(keyFile), 0600u);
+    EXPECT_EQ(Mode(Dir.File("config") + "/Velqor"), 0700u);
+    ASSERT_TRUE(stored.starts_with(prmClasses::prmEncryptHeader));
+    EXPECT_THROW(prmClasses::prmTextDecrypt(stored), ECipherException) << "the shipped key does not open it";
+    EXPECT_EQ(prmClasses::prmTextDecrypt(stored, prmEngines::LocalSecretKey()), "كلمة-سر-1");
+    const std::string digits = [&] {
+        std::ifstream file(keyFile);
+        std::string text;
+        file >> text;
+        return text;
+    }();
+    EXPECT_EQ(digits.size(), 32u);
+    Make("firm2", "5432", "omar", "o");
+    EXPECT_EQ(prmEngines::RecentItems()->Items(0)->StoredPass().find(digits), std::string::npos);
+    {
+        std::ifstream file(keyFile);
+        std::string again;
+        file >> again;
+        EXPECT_EQ(again, digits) << "made once";
+    }
+
+    // Another user's key (another configuration folder) opens nothing: the
+    // entry is read without its password.
+    const std::string text = prmEngines::RecentItems()->GetAsString();
+    kvtest::ScopedEnvironment other{"XDG_CONFIG_HOME", Dir.File("other")};
+    TprmRecentItems back;
+    back.SetAsString(text);
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.Items(1)->Data(), "firm1");
+    EXPECT_EQ(back.Items(1)->User(), "anna");
+    EXPECT_EQ(back.Items(1)->Pass(), "");
+
+    // A key file others may read is refused, and the password is then not kept at all.
+    other.Restore();
+    ::chmod(keyFile.c_str(), 0644);
+    EXPECT_THROW(prmEngines::LocalSecretKey(), EprmException);
+    EXPECT_EQ(item->StoredPass(), "");
+    EXPECT_EQ(prmEngines::RecentItems()->GetAsString().find("كلمة-سر-1"), std::string::npos);
+}
+
+TEST_F(prmEnginesRecent, EveryChangeOfTheListRunsOnChange) {
+    TprmRecentItems* list = prmEngines::RecentItems();
+    int changes = 0;
+    list->OnChange = [&] { ++changes; };
+    Make("firm1", "5432", "anna", "a");
+    EXPECT_EQ(changes, 1) << "a new entry";
+    Make("firm2", "5432", "anna", "a");
+    Make("FIRM1", "5432", "omar", "o");
+    EXPECT_EQ(changes, 3) << "a promoted one";
+    list->Recent(prmClasses::MakeParams({"DBHost"}, {TValue::From(std::string("h"))}));
+    EXPECT_EQ(changes, 3) << "no database, no change";
+    list->Changed();
+    EXPECT_EQ(changes, 4);
 }
 
 TEST_F(prmEnginesRecent, RecentSeedsRunTheConnectSeedAndEndSilently) {

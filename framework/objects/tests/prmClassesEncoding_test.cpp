@@ -259,6 +259,26 @@ TEST_F(TextCipherKeyTest, KeyIsASetting) {
     EXPECT_EQ(prmTextDecrypt(StoredSample), StoredPlain);
 }
 
+// A text enciphered under a key of its own opens under that key only, never
+// under the key in force, and the key in force stays as it was.
+TEST_F(TextCipherKeyTest, AGivenKeyIsUsedInsteadOfTheKeyInForce) {
+    TprmCipherKey own{};
+    for (size_t i = 0; i < own.size(); ++i)
+        own[i] = static_cast<uint8_t>(0xA0 + i);
+    const std::string enciphered = prmTextEncrypt("كلمة السر 9007199254740993", own);
+    ASSERT_TRUE(enciphered.starts_with(prmEncryptHeader));
+    EXPECT_EQ(prmTextDecrypt(enciphered, own), "كلمة السر 9007199254740993");
+    EXPECT_THROW(prmTextDecrypt(enciphered), ECipherException);
+    EXPECT_THROW(prmTextDecrypt(prmTextEncrypt("x"), own), ECipherException);
+    EXPECT_EQ(prmTextDecrypt(prmTextEncrypt("x", TextCipherKey())), "x") << "the same form as the key in force's";
+    EXPECT_EQ(TextCipherKey(), DefaultTextCipherKey());
+    EXPECT_EQ(prmTextEncrypt("", own), "");
+    EXPECT_EQ(prmTextDecrypt("", own), "");
+    // Only the new form: the older one and plain text are refused.
+    EXPECT_THROW(prmTextDecrypt(std::string(prmLegacyEncryptHeader) + "00", own), ECipherException);
+    EXPECT_THROW(prmTextDecrypt("plain", own), ECipherException);
+}
+
 TEST_F(TextCipherKeyTest, KeyFromADeploymentFile) {
     kvtest::TempDir dir;
     const std::string name = dir.File("text.key");

@@ -12,6 +12,8 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvScopedEnvironment.h"
+#include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +49,10 @@ protected:
     vqetest::TFirmDatabase Firm;
     std::unique_ptr<TprmPGConnection> Admin;
     vqusertest::TBoxerScope Boxer;
+    // The start-up keeps the recent connections in the local options: the test's own.
+    kvtest::TempDir Dir;
+    kvtest::ScopedEnvironment Data{"XDG_DATA_HOME", Dir.File("data")};
+    kvtest::ScopedEnvironment Config{"XDG_CONFIG_HOME", Dir.File("config")};
 };
 
 TEST_F(TvqeMainConnectTest, TheLogInDialogLeadsToTheMainWindow) {
