@@ -1,5 +1,7 @@
 #include "framework/engines/prmVQL.h"
 
+#include "framework/engines/prmFilersScan.h"
+
 #include "framework/objects/prmStrings.h"
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
@@ -9,21 +11,6 @@
 #include <cstdio>
 
 namespace {
-
-const TprmCharSet& WhiteSpace() {
-    static const TprmCharSet set = CharSetOf("\t\n\r ");
-    return set;
-}
-
-const TprmCharSet& StopChars() {
-    static const TprmCharSet set = CharSetOf(";{}");
-    return set;
-}
-
-const TprmCharSet& Apostrophe() {
-    static const TprmCharSet set = CharSetOf("'");
-    return set;
-}
 
 // Stored numbers always use "." whatever the user's settings.
 const TFormatSettings& Numbers() {
@@ -36,7 +23,7 @@ std::string OrdinalText(const TPropInfo& Prop, Int64 Value) {
     return rtl::IntToStr(Value);
 }
 
-Int64 SetFromText(const TPropInfo& Prop, const std::string& Text) {
+Int64 SetFromText(const TPropInfo& Prop, std::string_view Text) {
     std::string body = rtl::Trim(Text);
     if (!body.empty() && body.front() == '[') body.erase(0, 1);
     if (!body.empty() && body.back() == ']') body.pop_back();
@@ -59,6 +46,16 @@ Int64 SetFromText(const TPropInfo& Prop, const std::string& Text) {
 std::string FloatText(const TValue& Value, const TPropInfo& Prop) {
     if (Prop.IsCurrency()) return rtl::CurrToStr(Value.AsCurrency(), Numbers());
     return rtl::FloatToStr(Value.AsExtended(), Numbers());
+}
+
+// What is written before a property's value: the indentation, its name and
+// " = ", in one append.
+void WriteHead(TprmfWriter& Writer, const std::string& Name) {
+    Writer.WriteIndents();
+    thread_local std::string head;
+    head.assign(Name);
+    head += " = ";
+    Writer.WriteText(head, false);
 }
 
 std::string TwoDigits(int Value) {
@@ -151,9 +148,7 @@ void TVQLWriter::WriteVariant(const Variant& Value) {
 void TVQLWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) {
     const TTypeKind kind = Prop.Kind();
     if (!prmFilers::IsWrittenKind(kind)) return;
-    WriteIndents();
-    WriteValue(Prop.Name);
-    WriteValue(" = ");
+    WriteHead(*this, Prop.Name);
     if (kind == tkClass) {
         WritelnText(" { ", false);
         OpenTag(Prop.Name);
@@ -208,19 +203,19 @@ void TVQLWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) {
     default:
         break;
     }
-    WritelnText(";", false);
+    WriteValue(";\n");
 }
 
 // --- TVQLParser ---------------------------------------------------------------------
 
 bool TVQLParser::Next() {
     TprmStreamBuffer& buffer = FFiler.Buffer();
-    buffer.SkipChars(WhiteSpace());
+    buffer.SkipChars(prmFilersScan::Blanks());
     char16_t stop;
     if (!buffer.Peek(stop)) return false;
     std::string& text = FFiler.TokenText();
     bool matched = false;
-    buffer.ReadUntilChars(StopChars(), Apostrophe(), text, matched);
+    buffer.ReadUntilChars(prmFilersScan::VQLStops(), prmFilersScan::VQLQuotes(), text, matched);
     if (!matched) return false;
     buffer.Peek(stop);
     FOpensBlock = stop == u'{';
@@ -251,7 +246,7 @@ bool TVQLParser::Next() {
     } else {
         FKind = ppkUnknown;
     }
-    buffer.SkipChars(StopChars());
+    buffer.SkipChars(prmFilersScan::VQLStops());
     return true;
 }
 

@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -130,6 +133,46 @@ TEST(prmFilers, BufferSetsHoldCharactersNotBytes) {
         buffer.ReadUntilChars(CharSetOf(";"), result, matched);
         EXPECT_FALSE(matched);
         EXPECT_EQ(result, "rest");
+    }
+}
+
+// The tokenizers' scans over long text: quotes hide stops wherever they fall
+// (past the first sixteen bytes too), blanks are passed in long runs, and a
+// stream's tokens run across its blocks, as an attached text's do.
+TEST(prmFilers, BufferScansLongTokensAlike) {
+    const std::string longValue(TprmStreamBuffer::BlockSize, 'v');
+    const std::string text = "  \t\n\"Name\": \"a,b{c}\",\n" + std::string(40, ' ') + "\"" + longValue +
+                             "\xD8\xA9,x\",  \"Long name with, inside\": 5}\r\n   tail";
+    const TprmCharSet until = CharSetOf(",[]{}");
+    const TprmCharSet quotes = CharSetOf("\"");
+    const TprmCharSet blanks = CharSetOf("\t\n\r ");
+    const std::vector<std::pair<std::string, char16_t>> wanted = {
+        {"\"Name\": \"a,b{c}\"", u','},
+        {"\"" + longValue + "\xD8\xA9,x\"", u','},
+        {"\"Long name with, inside\": 5", u'}'},
+    };
+    for (bool attached : {false, true}) {
+        SCOPED_TRACE(attached ? "attached text" : "stream");
+        const TBytes bytes = rtl::Utf8ToUtf16LEBytes(text);
+        TPointerStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+        TprmStreamBuffer buffer(stream);
+        if (attached) buffer.AttachText(text);
+        std::string token;
+        bool matched = false;
+        for (const auto& [tokenText, stop] : wanted) {
+            buffer.SkipChars(blanks);
+            buffer.ReadUntilChars(until, quotes, token, matched);
+            ASSERT_TRUE(matched);
+            EXPECT_EQ(token, tokenText);
+            char16_t unit = 0;
+            ASSERT_TRUE(buffer.Peek(unit));
+            EXPECT_EQ(unit, stop);
+            buffer.Step();
+        }
+        buffer.SkipChars(blanks);
+        buffer.ReadUntilChars(until, quotes, token, matched);
+        EXPECT_FALSE(matched);
+        EXPECT_EQ(token, "tail");
     }
 }
 

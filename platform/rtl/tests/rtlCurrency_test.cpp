@@ -261,6 +261,13 @@ TEST(rtlCurrency, TextIn) {
         {"922337203685477.5807", rtl::InvariantFormatSettings(), true, Currency::MaxRaw},
         {"-922337203685477.5808", rtl::InvariantFormatSettings(), true, Currency::MinRaw},
         {"0.000000000000000000000001", rtl::InvariantFormatSettings(), true, 0},
+        // The plain stored forms, read without the scanner, read alike.
+        {"-12.5", rtl::InvariantFormatSettings(), true, -125000},
+        {"007.0001", rtl::InvariantFormatSettings(), true, 70001},
+        {"-0", rtl::InvariantFormatSettings(), true, 0},
+        {"12.", rtl::InvariantFormatSettings(), true, 120000},
+        {"99999999999999.9999", rtl::InvariantFormatSettings(), true, 999999999999999999},
+        {"-400000000.1234", rtl::InvariantFormatSettings(), true, -4000000001234},
         {"1,5", comma, true, 15000},
         {"922337203685477.5808", rtl::InvariantFormatSettings(), false, 0},
         {"1e20", rtl::InvariantFormatSettings(), false, 0},
