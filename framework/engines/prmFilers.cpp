@@ -75,6 +75,26 @@ bool IsWellFormed(std::string_view Text) {
     const size_t size = Text.size();
     size_t pos = 0;
     while (pos < size) {
+#if defined(__SSE2__)
+        // Sixteen bytes of ASCII and two-byte characters (Arabic among them)
+        // that begin and end in the chunk: every continuation byte follows a
+        // lead byte C2..DF, and nothing else above 127 is there.
+        if (pos + 16 <= size) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+            const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+            if (high == 0) {
+                pos += 16;
+                continue;
+            }
+            const unsigned trails = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(chunk, _mm_set1_epi8(-64))));
+            const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8(-63)), _mm_cmplt_epi8(chunk, _mm_set1_epi8(-32)))));
+            if ((leads | trails) == high && trails == ((leads << 1) & 0xFFFFu) && (leads & 0x8000u) == 0) {
+                pos += 16;
+                continue;
+            }
+        }
+#else
         if (pos + 16 <= size) {
             uint64_t words[2];
             std::memcpy(words, data + pos, 16);
@@ -83,6 +103,7 @@ bool IsWellFormed(std::string_view Text) {
                 continue;
             }
         }
+#endif
         const size_t stop = std::min(size, pos + 16);
         while (pos < stop) {
             const unsigned char byte = data[pos];
@@ -139,37 +160,13 @@ const TPreparedScan& JsonScan() {
 
 // The prepared scan of a tokenizer's sets, known by address; nullptr for others.
 const TPreparedScan* PreparedScan(const TprmCharSet& Until, const TprmCharSet& Quotes) {
-    if (&Until == &prmFilersScan::JsonStops() && &Quotes == &prmFilersScan::JsonQuotes()) return &JsonScan();
-    if (&Until == &prmFilersScan::VQLStops() && &Quotes == &prmFilersScan::VQLQuotes()) return &VQLScan();
+    const prmFilersScan::TSets& sets = prmFilersScan::Sets();
+    if (&Until == &sets.JsonStops && &Quotes == &sets.JsonQuotes) return &JsonScan();
+    if (&Until == &sets.VQLStops && &Quotes == &sets.VQLQuotes) return &VQLScan();
     return nullptr;
 }
 
 } // namespace
-
-namespace prmFilersScan {
-
-const TprmCharSet& Blanks() {
-    static const TprmCharSet set = CharSetOf("\t\n\r ");
-    return set;
-}
-const TprmCharSet& VQLStops() {
-    static const TprmCharSet set = CharSetOf(";{}");
-    return set;
-}
-const TprmCharSet& VQLQuotes() {
-    static const TprmCharSet set = CharSetOf("'");
-    return set;
-}
-const TprmCharSet& JsonStops() {
-    static const TprmCharSet set = CharSetOf(",[]{}");
-    return set;
-}
-const TprmCharSet& JsonQuotes() {
-    static const TprmCharSet set = CharSetOf("\"");
-    return set;
-}
-
-} // namespace prmFilersScan
 
 // --- TprmStreamBuffer --------------------------------------------------------------
 
@@ -356,7 +353,7 @@ void TprmStreamBuffer::ReadUntilChars(const TprmCharSet& Until, const TprmCharSe
 }
 
 void TprmStreamBuffer::SkipChars(const TprmCharSet& Chars) {
-    if (&Chars == &prmFilersScan::Blanks() || Chars == prmFilersScan::Blanks()) {
+    if (&Chars == &prmFilersScan::Sets().Blanks || Chars == prmFilersScan::Sets().Blanks) {
         // The blanks between tokens: sixteen bytes at a time.
         while (Available()) {
             const char* data = FText.data();
@@ -367,7 +364,8 @@ void TprmStreamBuffer::SkipChars(const TprmCharSet& Chars) {
                 const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
                 const __m128i blanks = _mm_or_si128(
                     _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
-                    _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))));
+                    _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')),
+                                 _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))));
                 const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(blanks)) & 0xFFFFu;
                 if (others != 0) {
                     FPos = pos + static_cast<size_t>(__builtin_ctz(others));

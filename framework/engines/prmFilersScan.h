@@ -8,13 +8,20 @@
 
 namespace prmFilersScan {
 
-// TAB, LF, CR and the blank: what both tokenizers pass over.
-const TprmCharSet& Blanks();
-// The VQL tokenizer's stops (";{}") and quote (the apostrophe).
-const TprmCharSet& VQLStops();
-const TprmCharSet& VQLQuotes();
-// The JSON tokenizer's stops (",[]{}") and quote (the double quote).
-const TprmCharSet& JsonStops();
-const TprmCharSet& JsonQuotes();
+struct TSets {
+    // TAB, LF, CR and the blank: what both tokenizers pass over.
+    TprmCharSet Blanks = CharSetOf("\t\n\r ");
+    // The VQL tokenizer's stops and quote (the apostrophe).
+    TprmCharSet VQLStops = CharSetOf(";{}");
+    TprmCharSet VQLQuotes = CharSetOf("'");
+    // The JSON tokenizer's stops and quote (the double quote).
+    TprmCharSet JsonStops = CharSetOf(",[]{}");
+    TprmCharSet JsonQuotes = CharSetOf("\"");
+};
+
+inline const TSets& Sets() {
+    static const TSets sets;
+    return sets;
+}
 
 } // namespace prmFilersScan

@@ -9,6 +9,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -36,16 +37,23 @@ void DeclareJsonEntities(TprmEntities& Entities) {
         }
 }
 
-// A member's name in double quotes and the colon.
+// A member's name in double quotes and the colon, in one append when it is
+// short enough for the stack.
 void WriteMemberName(TprmfWriter& Writer, std::string_view Name, std::string_view Colon) {
     Writer.WriteIndents();
-    thread_local std::string head; // one append for the four pieces
-    head.clear();
-    head += '"';
-    head += Name;
-    head += '"';
-    head += Colon;
-    Writer.WriteText(head, false);
+    char head[160];
+    if (Name.size() + Colon.size() + 2 > sizeof head) {
+        Writer.WriteText("\"", false);
+        Writer.WriteText(Name, false);
+        Writer.WriteText("\"", false);
+        Writer.WriteText(Colon, false);
+        return;
+    }
+    head[0] = '"';
+    std::memcpy(head + 1, Name.data(), Name.size());
+    head[Name.size() + 1] = '"';
+    std::memcpy(head + Name.size() + 2, Colon.data(), Colon.size());
+    Writer.WriteText(std::string_view(head, Name.size() + Colon.size() + 2), false);
 }
 
 } // namespace
@@ -245,13 +253,13 @@ void TJsonWriter::WriteListBlock(const std::string& Name, const std::vector<TObj
 
 bool TJsonParser::Next() {
     TprmStreamBuffer& buffer = FFiler.Buffer();
-    buffer.SkipChars(prmFilersScan::Blanks());
+    buffer.SkipChars(prmFilersScan::Sets().Blanks);
     char16_t stop;
     if (!buffer.Peek(stop)) return false;
     static const TprmCharSet commas = CharSetOf(",");
     std::string& text = FFiler.TokenText();
     bool matched = false;
-    buffer.ReadUntilChars(prmFilersScan::JsonStops(), prmFilersScan::JsonQuotes(), text, matched);
+    buffer.ReadUntilChars(prmFilersScan::Sets().JsonStops, prmFilersScan::Sets().JsonQuotes, text, matched);
     if (!matched) return false;
     buffer.Peek(stop);
     FOpensObject = stop == u'{';

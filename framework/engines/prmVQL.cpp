@@ -9,6 +9,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -49,13 +50,18 @@ std::string FloatText(const TValue& Value, const TPropInfo& Prop) {
 }
 
 // What is written before a property's value: the indentation, its name and
-// " = ", in one append.
+// " = ", the last two in one append when short enough for the stack.
 void WriteHead(TprmfWriter& Writer, const std::string& Name) {
     Writer.WriteIndents();
-    thread_local std::string head;
-    head.assign(Name);
-    head += " = ";
-    Writer.WriteText(head, false);
+    char head[160];
+    if (Name.size() + 3 > sizeof head) {
+        Writer.WriteText(Name, false);
+        Writer.WriteText(" = ", false);
+        return;
+    }
+    std::memcpy(head, Name.data(), Name.size());
+    std::memcpy(head + Name.size(), " = ", 3);
+    Writer.WriteText(std::string_view(head, Name.size() + 3), false);
 }
 
 std::string TwoDigits(int Value) {
@@ -210,12 +216,12 @@ void TVQLWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) {
 
 bool TVQLParser::Next() {
     TprmStreamBuffer& buffer = FFiler.Buffer();
-    buffer.SkipChars(prmFilersScan::Blanks());
+    buffer.SkipChars(prmFilersScan::Sets().Blanks);
     char16_t stop;
     if (!buffer.Peek(stop)) return false;
     std::string& text = FFiler.TokenText();
     bool matched = false;
-    buffer.ReadUntilChars(prmFilersScan::VQLStops(), prmFilersScan::VQLQuotes(), text, matched);
+    buffer.ReadUntilChars(prmFilersScan::Sets().VQLStops, prmFilersScan::Sets().VQLQuotes, text, matched);
     if (!matched) return false;
     buffer.Peek(stop);
     FOpensBlock = stop == u'{';
@@ -246,7 +252,7 @@ bool TVQLParser::Next() {
     } else {
         FKind = ppkUnknown;
     }
-    buffer.SkipChars(prmFilersScan::VQLStops());
+    buffer.SkipChars(prmFilersScan::Sets().VQLStops);
     return true;
 }
 

@@ -109,6 +109,19 @@ TEST(prmFilers, BufferReadsAcrossBlocksAndKeepsSurrogates) {
     EXPECT_EQ(result, text.substr(0, text.find(';')));
 }
 
+// A buffer over a text: a UTF-16LE stream of it, or the text itself attached
+// in the stream's place. The text must outlive it.
+struct TTextBuffer {
+    TTextBuffer(const std::string& Text, bool Attached)
+        : Bytes(rtl::Utf8ToUtf16LEBytes(Text)), Stream(Bytes.data(), static_cast<int64_t>(Bytes.size())),
+          Buffer(Stream) {
+        if (Attached) Buffer.AttachText(Text);
+    }
+    TBytes Bytes;
+    TPointerStream Stream;
+    TprmStreamBuffer Buffer;
+};
+
 // A set member above 127 is the character of that code (U+00E9 here), never a
 // byte of another character's UTF-8 form (U+0629 is D8 A9; 0xA9 is in the
 // set), whether the buffer reads a UTF-16LE stream or an attached UTF-8 text.
@@ -117,10 +130,8 @@ TEST(prmFilers, BufferSetsHoldCharactersNotBytes) {
     const TprmCharSet until = CharSetOf("\xA9\xE9");
     for (bool attached : {false, true}) {
         SCOPED_TRACE(attached ? "attached text" : "stream");
-        const TBytes bytes = rtl::Utf8ToUtf16LEBytes(text);
-        TPointerStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
-        TprmStreamBuffer buffer(stream);
-        if (attached) buffer.AttachText(text);
+        TTextBuffer source(text, attached);
+        TprmStreamBuffer& buffer = source.Buffer;
         std::string result;
         bool matched = false;
         buffer.ReadUntilChars(until, result, matched);
@@ -153,10 +164,8 @@ TEST(prmFilers, BufferScansLongTokensAlike) {
     };
     for (bool attached : {false, true}) {
         SCOPED_TRACE(attached ? "attached text" : "stream");
-        const TBytes bytes = rtl::Utf8ToUtf16LEBytes(text);
-        TPointerStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
-        TprmStreamBuffer buffer(stream);
-        if (attached) buffer.AttachText(text);
+        TTextBuffer source(text, attached);
+        TprmStreamBuffer& buffer = source.Buffer;
         std::string token;
         bool matched = false;
         for (const auto& [tokenText, stop] : wanted) {
