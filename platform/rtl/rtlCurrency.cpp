@@ -177,12 +177,14 @@ bool TryStrToCurr(std::string_view text, Currency& value, const TFormatSettings&
     if (settings.DecimalSeparator == "." && !text.empty() && text.size() <= 20) {
         size_t i = text[0] == '-' ? 1 : 0;
         const size_t first = i;
-        int64_t raw = 0;
         while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            raw = raw * 10 + (text[i++] - '0');
+            ++i;
         const size_t integers = i - first;
-        size_t decimals = 0;
         bool plain = integers > 0 && integers <= 14;
+        int64_t raw = 0;
+        for (size_t k = first; plain && k < i; ++k)
+            raw = raw * 10 + (text[k] - '0');
+        size_t decimals = 0;
         if (plain && i < text.size()) {
             plain = text[i++] == '.';
             while (plain && i < text.size() && text[i] >= '0' && text[i] <= '9' && decimals < 4) {

@@ -268,6 +268,8 @@ TEST(rtlCurrency, TextIn) {
         {"12.", rtl::InvariantFormatSettings(), true, 120000},
         {"99999999999999.9999", rtl::InvariantFormatSettings(), true, 999999999999999999},
         {"-400000000.1234", rtl::InvariantFormatSettings(), true, -4000000001234},
+        {"9223372036854775808", rtl::InvariantFormatSettings(), false, 0},
+        {"-99999999999999999999.5", rtl::InvariantFormatSettings(), false, 0},
         {"1,5", comma, true, 15000},
         {"922337203685477.5808", rtl::InvariantFormatSettings(), false, 0},
         {"1e20", rtl::InvariantFormatSettings(), false, 0},
