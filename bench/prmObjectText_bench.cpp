@@ -22,6 +22,7 @@
 #include <rapidjson/writer.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -477,6 +478,16 @@ int main(int argc, char** argv) {
     prmFilers::RttiRegisterFiler<TJsonObjectListFiler<TBenchGrant>>();
     std::printf("VQL text %zu bytes, JSON text %zu bytes (UTF-8)\n", ProfileText<TVQLForm>().size(),
                 ProfileText<TJsonForm>().size());
+    // PRM_BENCH_DUMP=<folder>: the two texts are also saved there, profile.vql and profile.json,
+    // so that the texts of two builds can be compared byte for byte.
+    if (const char* folder = std::getenv("PRM_BENCH_DUMP")) {
+        for (const auto& [name, text] : {std::pair{"/profile.vql", &ProfileText<TVQLForm>()},
+                                         std::pair{"/profile.json", &ProfileText<TJsonForm>()}})
+            if (FILE* file = std::fopen((std::string(folder) + name).c_str(), "wb")) {
+                std::fwrite(text->data(), 1, text->size(), file);
+                std::fclose(file);
+            }
+    }
     return benchRatio::RunAndCompare(argc, argv,
                                      {{"BM_VQLRead", "BM_RapidJsonParse"},
                                       {"BM_JsonRead", "BM_RapidJsonParse"},

@@ -1,12 +1,18 @@
 #include "framework/engines/prmFilers.h"
+#include "framework/engines/prmFilersScan.h"
 
 #include "framework/objects/prmStrings.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 TprmCharSet CharSetOf(std::string_view Chars) {
     TprmCharSet set;
@@ -61,35 +67,103 @@ size_t SequenceLength(const unsigned char* Data, size_t Pos, size_t Size) {
     return trail + 1;
 }
 
-// Whether a text is well-formed UTF-8; runs of ASCII are passed eight bytes
-// at a time.
+// Whether a text is well-formed UTF-8; runs of ASCII are passed sixteen
+// bytes at a time, other text a character at a time for the next sixteen
+// bytes before the next try.
 bool IsWellFormed(std::string_view Text) {
     const auto* data = reinterpret_cast<const unsigned char*>(Text.data());
     const size_t size = Text.size();
     size_t pos = 0;
     while (pos < size) {
-        if (pos + 8 <= size) {
-            uint64_t word;
-            std::memcpy(&word, data + pos, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                pos += 8;
+#if defined(__SSE2__)
+        // Sixteen bytes of ASCII and two-byte characters (Arabic among them)
+        // that begin and end in the chunk: every continuation byte follows a
+        // lead byte C2..DF, and nothing else above 127 is there.
+        if (pos + 16 <= size) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+            const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+            if (high == 0) {
+                pos += 16;
+                continue;
+            }
+            const unsigned trails = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(chunk, _mm_set1_epi8(-64))));
+            const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8(-63)), _mm_cmplt_epi8(chunk, _mm_set1_epi8(-32)))));
+            if ((leads | trails) == high && trails == ((leads << 1) & 0xFFFFu) && (leads & 0x8000u) == 0) {
+                pos += 16;
                 continue;
             }
         }
-        if (data[pos] < 0x80) {
-            ++pos;
-            continue;
+#else
+        if (pos + 16 <= size) {
+            uint64_t words[2];
+            std::memcpy(words, data + pos, 16);
+            if (((words[0] | words[1]) & 0x8080808080808080ull) == 0) {
+                pos += 16;
+                continue;
+            }
         }
-        // Two-byte characters (Arabic among them) first.
-        if (data[pos] >= 0xC2 && data[pos] <= 0xDF && pos + 1 < size && (data[pos + 1] & 0xC0) == 0x80) {
-            pos += 2;
-            continue;
+#endif
+        const size_t stop = std::min(size, pos + 16);
+        while (pos < stop) {
+            const unsigned char byte = data[pos];
+            if (byte < 0x80) {
+                ++pos;
+                continue;
+            }
+            // Two-byte characters (Arabic among them) first.
+            if (byte >= 0xC2 && byte <= 0xDF && pos + 1 < size && (data[pos + 1] & 0xC0) == 0x80) {
+                pos += 2;
+                continue;
+            }
+            const size_t length = SequenceLength(data, pos, size);
+            if (length == 0) return false;
+            pos += length;
         }
-        const size_t length = SequenceLength(data, pos, size);
-        if (length == 0) return false;
-        pos += length;
     }
     return true;
+}
+
+// Whether the byte is TAB, LF, CR or a blank.
+bool IsBlank(unsigned char Byte) {
+    return Byte == ' ' || Byte == '\n' || Byte == '\t' || Byte == '\r';
+}
+
+// A tokenizer's stops and quote as the wide scan looks for them: the
+// classes of the bytes (0 plain, 1 quote, 2 stop) and the members themselves.
+struct TPreparedScan {
+    std::array<uint8_t, 256> Classes{};
+    int Count = 0;
+    char Members[8] = {};
+
+    TPreparedScan(std::string_view Until, std::string_view Quotes) {
+        for (char c : Until)
+            Add(c, 2);
+        for (char c : Quotes)
+            Add(c, 1);
+    }
+    void Add(char C, uint8_t Kind) {
+        Classes[static_cast<unsigned char>(C)] = Kind;
+        Members[Count++] = C;
+    }
+};
+
+const TPreparedScan& VQLScan() {
+    static const TPreparedScan scan(";{}", "'");
+    return scan;
+}
+
+const TPreparedScan& JsonScan() {
+    static const TPreparedScan scan(",[]{}", "\"");
+    return scan;
+}
+
+// The prepared scan of a tokenizer's sets, known by address; nullptr for others.
+const TPreparedScan* PreparedScan(const TprmCharSet& Until, const TprmCharSet& Quotes) {
+    const prmFilersScan::TSets& sets = prmFilersScan::Sets();
+    if (&Until == &sets.JsonStops && &Quotes == &sets.JsonQuotes) return &JsonScan();
+    if (&Until == &sets.VQLStops && &Quotes == &sets.VQLQuotes) return &VQLScan();
+    return nullptr;
 }
 
 } // namespace
@@ -191,8 +265,61 @@ void TprmStreamBuffer::ReadUntilChars(const TprmCharSet& Until, const TprmCharSe
     if (Until.none()) throw Exception("UntilStr is empty!");
     Result.clear();
     Matched = false;
-    const TScanTable& scan = ScanTable(Until, Quotes);
     bool quoted = false;
+    if (const TPreparedScan* prepared = PreparedScan(Until, Quotes)) {
+        // A tokenizer's ASCII sets: sixteen bytes at a time, each stop or
+        // quote among them in turn.
+        const std::array<uint8_t, 256>& classes = prepared->Classes;
+#if defined(__SSE2__)
+        __m128i members[8];
+        for (int i = 0; i < prepared->Count; ++i)
+            members[i] = _mm_set1_epi8(prepared->Members[i]);
+#endif
+        while (Available()) {
+            const char* data = FText.data();
+            const size_t size = FText.size();
+            const size_t start = FPos;
+            size_t pos = FPos;
+            size_t found = size;
+#if defined(__SSE2__)
+            while (found == size && pos + 16 <= size) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+                __m128i hits = _mm_cmpeq_epi8(chunk, members[0]);
+                for (int i = 1; i < prepared->Count; ++i)
+                    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, members[i]));
+                unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+                while (mask != 0) {
+                    const size_t at = pos + static_cast<size_t>(__builtin_ctz(mask));
+                    if (classes[static_cast<unsigned char>(data[at])] == 1) {
+                        quoted = !quoted;
+                    } else if (!quoted) {
+                        found = at;
+                        break;
+                    }
+                    mask &= mask - 1;
+                }
+                if (found == size) pos += 16;
+            }
+#endif
+            for (; found == size && pos < size; ++pos) {
+                const uint8_t kind = classes[static_cast<unsigned char>(data[pos])];
+                if (kind == 1)
+                    quoted = !quoted;
+                else if (kind == 2 && !quoted)
+                    found = pos;
+            }
+            if (found < size) {
+                Result.append(data + start, found - start);
+                FPos = found;
+                Matched = true;
+                return;
+            }
+            Result.append(data + start, size - start);
+            FPos = size;
+        }
+        return;
+    }
+    const TScanTable& scan = ScanTable(Until, Quotes);
     while (Available()) {
         const char* data = FText.data();
         const size_t size = FText.size();
@@ -226,6 +353,34 @@ void TprmStreamBuffer::ReadUntilChars(const TprmCharSet& Until, const TprmCharSe
 }
 
 void TprmStreamBuffer::SkipChars(const TprmCharSet& Chars) {
+    if (&Chars == &prmFilersScan::Sets().Blanks || Chars == prmFilersScan::Sets().Blanks) {
+        // The blanks between tokens: sixteen bytes at a time.
+        while (Available()) {
+            const char* data = FText.data();
+            const size_t size = FText.size();
+            size_t pos = FPos;
+#if defined(__SSE2__)
+            while (pos + 16 <= size) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+                const __m128i blanks = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
+                    _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')),
+                                 _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))));
+                const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(blanks)) & 0xFFFFu;
+                if (others != 0) {
+                    FPos = pos + static_cast<size_t>(__builtin_ctz(others));
+                    return;
+                }
+                pos += 16;
+            }
+#endif
+            while (pos < size && IsBlank(static_cast<unsigned char>(data[pos])))
+                ++pos;
+            FPos = pos;
+            if (pos < size) return;
+        }
+        return;
+    }
     while (Available()) {
         const char* data = FText.data();
         const size_t size = FText.size();
@@ -318,8 +473,15 @@ void TprmEntityScan::RenderInto(std::string& Out, std::string_view Text) const {
     size_t done = 0;
     size_t pos = 0;
     const size_t size = Text.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(Text.data());
     while (pos < size) {
-        const unsigned char b = static_cast<unsigned char>(Text[pos]);
+        // Eight bytes at a time while none of them starts a form.
+        while (pos + 8 <= size &&
+               !(FStarts[bytes[pos]] | FStarts[bytes[pos + 1]] | FStarts[bytes[pos + 2]] | FStarts[bytes[pos + 3]] |
+                 FStarts[bytes[pos + 4]] | FStarts[bytes[pos + 5]] | FStarts[bytes[pos + 6]] | FStarts[bytes[pos + 7]]))
+            pos += 8;
+        if (pos == size) break;
+        const unsigned char b = bytes[pos];
         if (!FStarts[b]) {
             ++pos;
             continue;
@@ -357,6 +519,11 @@ const TPropInfo* TprmClassPlan::FindProperty(std::string_view Name) const {
     if (!FUniqueNames) return rtl::FindProp(Table, Name);
     const size_t count = FLookup.size();
     size_t index = FNext < count ? FNext : 0;
+    // The name as written, usually the one after the last found.
+    if (index < count && FLookup[index]->Name == Name) {
+        FNext = index + 1;
+        return FLookup[index];
+    }
     for (size_t step = 0; step < count; ++step, ++index) {
         if (index == count) index = 0;
         if (rtl::SameText(FLookup[index]->Name, Name)) {
@@ -736,7 +903,7 @@ bool TRttiRegister::ReadClassProperty(const std::vector<size_t>& Filers, const s
                                       const std::string& PropertyValue, TprmfRttiReader& Reader,
                                       TObject* Instance) const {
     if (Filers.empty()) return false;
-    const std::string name = prmStrings::DequotedStr(PropertyName, u'"');
+    const std::string_view name = prmFilers::DequotedView(PropertyName, '"');
     for (size_t index : Filers)
         if (rtl::SameText(FItems[index].Data.PropertyName, name)) {
             FItems[index].Create()->Read(Reader, Instance, PropertyValue);

@@ -1,5 +1,7 @@
 #include "framework/engines/prmJson.h"
 
+#include "framework/engines/prmFilersScan.h"
+
 #include "framework/objects/prmStrings.h"
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
@@ -7,16 +9,12 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 const TFormatSettings& Numbers() {
     return rtl::InvariantFormatSettings();
-}
-
-const TprmCharSet& WhiteSpace() {
-    static const TprmCharSet set = CharSetOf("\t\n\r ");
-    return set;
 }
 
 void DeclareJsonEntities(TprmEntities& Entities) {
@@ -39,13 +37,23 @@ void DeclareJsonEntities(TprmEntities& Entities) {
         }
 }
 
-// A member's name in double quotes and the colon.
+// A member's name in double quotes and the colon, in one append when it is
+// short enough for the stack.
 void WriteMemberName(TprmfWriter& Writer, std::string_view Name, std::string_view Colon) {
     Writer.WriteIndents();
-    Writer.WriteText("\"", false);
-    Writer.WriteText(Name, false);
-    Writer.WriteText("\"", false);
-    Writer.WriteText(Colon, false);
+    char head[160];
+    if (Name.size() + Colon.size() + 2 > sizeof head) {
+        Writer.WriteText("\"", false);
+        Writer.WriteText(Name, false);
+        Writer.WriteText("\"", false);
+        Writer.WriteText(Colon, false);
+        return;
+    }
+    head[0] = '"';
+    std::memcpy(head + 1, Name.data(), Name.size());
+    head[Name.size() + 1] = '"';
+    std::memcpy(head + Name.size() + 2, Colon.data(), Colon.size());
+    Writer.WriteText(std::string_view(head, Name.size() + Colon.size() + 2), false);
 }
 
 } // namespace
@@ -63,7 +71,7 @@ void TJsonWriter::Init() {
 }
 
 void TJsonWriter::BeginMember() {
-    if (FValueOpen) WritelnText(",", false);
+    if (FValueOpen) WriteText(",\n", false);
     FValueOpen = false;
 }
 
@@ -174,11 +182,15 @@ void TJsonWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) 
         break;
     case tkEnumeration: {
         // Booleans are JSON's true and false; other identifiers are strings.
-        const std::string& ident = LowerEnumName(Prop.PropType, value.AsOrdinal());
-        if (Prop.PropType == rtl::TypeInfoOf<bool>::Get())
-            WriteText(ident, true);
-        else
-            WriteStrValue(ident);
+        if (Prop.PropType == rtl::TypeInfoOf<bool>::Get()) {
+            const Int64 ordinal = value.AsOrdinal();
+            if (ordinal == 0 || ordinal == 1)
+                WriteText(ordinal != 0 ? "true" : "false", false);
+            else
+                WriteText(LowerEnumName(Prop.PropType, ordinal), true);
+        } else {
+            WriteStrValue(LowerEnumName(Prop.PropType, value.AsOrdinal()));
+        }
         break;
     }
     case tkFloat:
@@ -241,15 +253,13 @@ void TJsonWriter::WriteListBlock(const std::string& Name, const std::vector<TObj
 
 bool TJsonParser::Next() {
     TprmStreamBuffer& buffer = FFiler.Buffer();
-    buffer.SkipChars(WhiteSpace());
+    buffer.SkipChars(prmFilersScan::Sets().Blanks);
     char16_t stop;
     if (!buffer.Peek(stop)) return false;
-    static const TprmCharSet stops = CharSetOf(",[]{}");
-    static const TprmCharSet quotes = CharSetOf("\"");
     static const TprmCharSet commas = CharSetOf(",");
     std::string& text = FFiler.TokenText();
     bool matched = false;
-    buffer.ReadUntilChars(stops, quotes, text, matched);
+    buffer.ReadUntilChars(prmFilersScan::Sets().JsonStops, prmFilersScan::Sets().JsonQuotes, text, matched);
     if (!matched) return false;
     buffer.Peek(stop);
     FOpensObject = stop == u'{';

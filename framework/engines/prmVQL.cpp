@@ -1,5 +1,7 @@
 #include "framework/engines/prmVQL.h"
 
+#include "framework/engines/prmFilersScan.h"
+
 #include "framework/objects/prmStrings.h"
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
@@ -7,23 +9,9 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
-
-const TprmCharSet& WhiteSpace() {
-    static const TprmCharSet set = CharSetOf("\t\n\r ");
-    return set;
-}
-
-const TprmCharSet& StopChars() {
-    static const TprmCharSet set = CharSetOf(";{}");
-    return set;
-}
-
-const TprmCharSet& Apostrophe() {
-    static const TprmCharSet set = CharSetOf("'");
-    return set;
-}
 
 // Stored numbers always use "." whatever the user's settings.
 const TFormatSettings& Numbers() {
@@ -36,7 +24,7 @@ std::string OrdinalText(const TPropInfo& Prop, Int64 Value) {
     return rtl::IntToStr(Value);
 }
 
-Int64 SetFromText(const TPropInfo& Prop, const std::string& Text) {
+Int64 SetFromText(const TPropInfo& Prop, std::string_view Text) {
     std::string body = rtl::Trim(Text);
     if (!body.empty() && body.front() == '[') body.erase(0, 1);
     if (!body.empty() && body.back() == ']') body.pop_back();
@@ -59,6 +47,21 @@ Int64 SetFromText(const TPropInfo& Prop, const std::string& Text) {
 std::string FloatText(const TValue& Value, const TPropInfo& Prop) {
     if (Prop.IsCurrency()) return rtl::CurrToStr(Value.AsCurrency(), Numbers());
     return rtl::FloatToStr(Value.AsExtended(), Numbers());
+}
+
+// What is written before a property's value: the indentation, its name and
+// " = ", the last two in one append when short enough for the stack.
+void WriteHead(TprmfWriter& Writer, const std::string& Name) {
+    Writer.WriteIndents();
+    char head[160];
+    if (Name.size() + 3 > sizeof head) {
+        Writer.WriteText(Name, false);
+        Writer.WriteText(" = ", false);
+        return;
+    }
+    std::memcpy(head, Name.data(), Name.size());
+    std::memcpy(head + Name.size(), " = ", 3);
+    Writer.WriteText(std::string_view(head, Name.size() + 3), false);
 }
 
 std::string TwoDigits(int Value) {
@@ -151,9 +154,7 @@ void TVQLWriter::WriteVariant(const Variant& Value) {
 void TVQLWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) {
     const TTypeKind kind = Prop.Kind();
     if (!prmFilers::IsWrittenKind(kind)) return;
-    WriteIndents();
-    WriteValue(Prop.Name);
-    WriteValue(" = ");
+    WriteHead(*this, Prop.Name);
     if (kind == tkClass) {
         WritelnText(" { ", false);
         OpenTag(Prop.Name);
@@ -208,19 +209,19 @@ void TVQLWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) {
     default:
         break;
     }
-    WritelnText(";", false);
+    WriteValue(";\n");
 }
 
 // --- TVQLParser ---------------------------------------------------------------------
 
 bool TVQLParser::Next() {
     TprmStreamBuffer& buffer = FFiler.Buffer();
-    buffer.SkipChars(WhiteSpace());
+    buffer.SkipChars(prmFilersScan::Sets().Blanks);
     char16_t stop;
     if (!buffer.Peek(stop)) return false;
     std::string& text = FFiler.TokenText();
     bool matched = false;
-    buffer.ReadUntilChars(StopChars(), Apostrophe(), text, matched);
+    buffer.ReadUntilChars(prmFilersScan::Sets().VQLStops, prmFilersScan::Sets().VQLQuotes, text, matched);
     if (!matched) return false;
     buffer.Peek(stop);
     FOpensBlock = stop == u'{';
@@ -251,7 +252,7 @@ bool TVQLParser::Next() {
     } else {
         FKind = ppkUnknown;
     }
-    buffer.SkipChars(StopChars());
+    buffer.SkipChars(prmFilersScan::Sets().VQLStops);
     return true;
 }
 

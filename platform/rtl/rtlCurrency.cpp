@@ -172,6 +172,34 @@ bool TryStrToCurr(std::string_view text, Currency& value) {
 }
 
 bool TryStrToCurr(std::string_view text, Currency& value, const TFormatSettings& settings) {
+    // The stored form, read directly: an optional "-", at most 14 digits, and
+    // a "." with one to four digits after it; nothing to round, no overflow.
+    if (settings.DecimalSeparator == "." && !text.empty() && text.size() <= 20) {
+        size_t i = text[0] == '-' ? 1 : 0;
+        const size_t first = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        const size_t integers = i - first;
+        bool plain = integers > 0 && integers <= 14;
+        int64_t raw = 0;
+        for (size_t k = first; plain && k < i; ++k)
+            raw = raw * 10 + (text[k] - '0');
+        size_t decimals = 0;
+        if (plain && i < text.size()) {
+            plain = text[i++] == '.';
+            while (plain && i < text.size() && text[i] >= '0' && text[i] <= '9' && decimals < 4) {
+                raw = raw * 10 + (text[i++] - '0');
+                ++decimals;
+            }
+            plain = plain && decimals > 0 && i == text.size();
+        }
+        if (plain) {
+            for (size_t k = decimals; k < 4; ++k)
+                raw *= 10;
+            value = Currency::FromRaw(first == 1 ? -raw : raw);
+            return true;
+        }
+    }
     detail::TScannedNumber number;
     if (!detail::ScanNumber(text, settings.DecimalSeparator, number) || number.NaN || number.Infinite) return false;
     int64_t raw = 0;

@@ -378,7 +378,38 @@ bool TryStrToFloat(std::string_view text, double& value) {
     return TryStrToFloat(text, value, FormatSettings());
 }
 
+namespace {
+
+// Plain decimal text: an optional "-", digits, and a "." with digits after
+// it; nothing else, and short enough that no double overflows.
+bool IsPlainDecimal(std::string_view text) {
+    size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    if (text.size() - i == 0 || text.size() > 64) return false;
+    const size_t integers = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    if (i == integers) return false;
+    if (i == text.size()) return true;
+    if (text[i] != '.') return false;
+    const size_t fraction = ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    return i == text.size() && i > fraction;
+}
+
+} // namespace
+
 bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& settings) {
+    // The common stored form, read directly: the same correctly rounded
+    // value as through the scanned digits, and zero without a sign.
+    if (settings.DecimalSeparator == "." && IsPlainDecimal(text)) {
+        double parsed = 0;
+        const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        if (result.ec == std::errc() && result.ptr == text.data() + text.size()) {
+            value = parsed == 0 ? 0.0 : parsed;
+            return true;
+        }
+    }
     detail::TScannedNumber number;
     if (!detail::ScanNumber(text, settings.DecimalSeparator, number)) return false;
     if (number.NaN) {

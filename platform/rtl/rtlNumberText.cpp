@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace rtl::detail {
@@ -100,9 +101,25 @@ std::string GeneralText(const TDecimal& value, int precision, int expDigits, con
         if (value.Digits.size() > 1) out += settings.DecimalSeparator + value.Digits.substr(1);
         return out + "E" + ExponentText(value.Exponent - 1, expDigits, false);
     }
-    out += IntegerDigits(value);
-    const int decimals = static_cast<int>(value.Digits.size()) - value.Exponent;
-    if (decimals > 0) out += settings.DecimalSeparator + FractionDigits(value, decimals);
+    // IntegerDigits and FractionDigits, appended in place.
+    const size_t size = value.Digits.size();
+    if (value.Exponent <= 0) {
+        out += '0';
+    } else {
+        const size_t integers = static_cast<size_t>(value.Exponent);
+        out.append(value.Digits, 0, std::min(integers, size));
+        if (integers > size) out.append(integers - size, '0');
+    }
+    const int decimals = static_cast<int>(size) - value.Exponent;
+    if (decimals > 0) {
+        out += settings.DecimalSeparator;
+        if (value.Exponent < 0) {
+            out.append(static_cast<size_t>(-value.Exponent), '0');
+            out += value.Digits;
+        } else {
+            out.append(value.Digits, static_cast<size_t>(value.Exponent), std::string::npos);
+        }
+    }
     return out;
 }
 
@@ -166,6 +183,63 @@ std::string CurrencyForm(const std::string& amount, bool negative, const TFormat
     }
 }
 
+// The common case of DecimalFromDouble without the long expansion: the
+// shortest seventeen significant digits decide the rounding at `cut` (at most
+// 16) exactly as the exact expansion does, unless the digits after the cut
+// read exactly half a unit (5 and zeros), where the exact value may lie on
+// either side. False in that case, with `result` untouched.
+bool RoundedShort(double magnitude, size_t cut, TDecimal& result) {
+    char text[40];
+    const auto printed = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 16);
+    if (printed.ec != std::errc()) return false;
+    // d.dddddddddddddddde[+-]xx
+    char digits[18];
+    digits[0] = text[0];
+    std::memcpy(digits + 1, text + 2, 16);
+    const char* mark = text + 18;
+    if (*mark != 'e') return false;
+    ++mark;
+    const bool negativeExponent = *mark == '-';
+    if (*mark == '-' || *mark == '+') ++mark;
+    int exponent = 0;
+    if (std::from_chars(mark, printed.ptr, exponent).ec != std::errc()) return false;
+    if (negativeExponent) exponent = -exponent;
+    if (digits[cut] == '5') {
+        bool zeros = true;
+        for (size_t i = cut + 1; i < 17 && zeros; ++i)
+            zeros = digits[i] == '0';
+        if (zeros) return false;
+    }
+    // Half away from zero, as RoundAt.
+    size_t kept = cut;
+    int exponent10 = exponent + 1;
+    if (digits[cut] >= '5') {
+        size_t i = cut;
+        while (i > 0 && digits[i - 1] == '9') {
+            digits[i - 1] = '0';
+            --i;
+        }
+        if (i == 0) {
+            digits[0] = '1';
+            kept = 1;
+            ++exponent10;
+        } else {
+            ++digits[i - 1];
+        }
+    }
+    while (kept > 0 && digits[kept - 1] == '0')
+        --kept;
+    if (kept == 0) {
+        result.Digits.clear();
+        result.Exponent = 0;
+        result.Negative = false;
+        return true;
+    }
+    result.Digits.assign(digits, kept);
+    result.Exponent = exponent10;
+    return true;
+}
+
 } // namespace
 
 TDecimal DecimalFromDouble(double value, int precision) {
@@ -182,6 +256,8 @@ TDecimal DecimalFromDouble(double value, int precision) {
     if (value == 0) return result;
     result.Negative = value < 0;
     const double magnitude = std::fabs(value);
+    if (precision >= 0 && precision <= 16 && RoundedShort(magnitude, static_cast<size_t>(precision), result))
+        return result;
     // 40 digits decide the rounding, unless the digit at the cut is a 5 followed
     // by zeros: then a tie and a carried run of nines look alike, and the exact
     // expansion decides.

@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -106,6 +109,19 @@ TEST(prmFilers, BufferReadsAcrossBlocksAndKeepsSurrogates) {
     EXPECT_EQ(result, text.substr(0, text.find(';')));
 }
 
+// A buffer over a text: a UTF-16LE stream of it, or the text itself attached
+// in the stream's place. The text must outlive it.
+struct TTextBuffer {
+    TTextBuffer(const std::string& Text, bool Attached)
+        : Bytes(rtl::Utf8ToUtf16LEBytes(Text)), Stream(Bytes.data(), static_cast<int64_t>(Bytes.size())),
+          Buffer(Stream) {
+        if (Attached) Buffer.AttachText(Text);
+    }
+    TBytes Bytes;
+    TPointerStream Stream;
+    TprmStreamBuffer Buffer;
+};
+
 // A set member above 127 is the character of that code (U+00E9 here), never a
 // byte of another character's UTF-8 form (U+0629 is D8 A9; 0xA9 is in the
 // set), whether the buffer reads a UTF-16LE stream or an attached UTF-8 text.
@@ -114,10 +130,8 @@ TEST(prmFilers, BufferSetsHoldCharactersNotBytes) {
     const TprmCharSet until = CharSetOf("\xA9\xE9");
     for (bool attached : {false, true}) {
         SCOPED_TRACE(attached ? "attached text" : "stream");
-        const TBytes bytes = rtl::Utf8ToUtf16LEBytes(text);
-        TPointerStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
-        TprmStreamBuffer buffer(stream);
-        if (attached) buffer.AttachText(text);
+        TTextBuffer source(text, attached);
+        TprmStreamBuffer& buffer = source.Buffer;
         std::string result;
         bool matched = false;
         buffer.ReadUntilChars(until, result, matched);
@@ -130,6 +144,44 @@ TEST(prmFilers, BufferSetsHoldCharactersNotBytes) {
         buffer.ReadUntilChars(CharSetOf(";"), result, matched);
         EXPECT_FALSE(matched);
         EXPECT_EQ(result, "rest");
+    }
+}
+
+// The tokenizers' scans over long text: quotes hide stops wherever they fall
+// (past the first sixteen bytes too), blanks are passed in long runs, and a
+// stream's tokens run across its blocks, as an attached text's do.
+TEST(prmFilers, BufferScansLongTokensAlike) {
+    const std::string longValue(TprmStreamBuffer::BlockSize, 'v');
+    const std::string text = "  \t\n\"Name\": \"a,b{c}\",\n" + std::string(40, ' ') + "\"" + longValue +
+                             "\xD8\xA9,x\",  \"Long name with, inside\": 5}\r\n   tail";
+    const TprmCharSet until = CharSetOf(",[]{}");
+    const TprmCharSet quotes = CharSetOf("\"");
+    const TprmCharSet blanks = CharSetOf("\t\n\r ");
+    const std::vector<std::pair<std::string, char16_t>> wanted = {
+        {"\"Name\": \"a,b{c}\"", u','},
+        {"\"" + longValue + "\xD8\xA9,x\"", u','},
+        {"\"Long name with, inside\": 5", u'}'},
+    };
+    for (bool attached : {false, true}) {
+        SCOPED_TRACE(attached ? "attached text" : "stream");
+        TTextBuffer source(text, attached);
+        TprmStreamBuffer& buffer = source.Buffer;
+        std::string token;
+        bool matched = false;
+        for (const auto& [tokenText, stop] : wanted) {
+            buffer.SkipChars(blanks);
+            buffer.ReadUntilChars(until, quotes, token, matched);
+            ASSERT_TRUE(matched);
+            EXPECT_EQ(token, tokenText);
+            char16_t unit = 0;
+            ASSERT_TRUE(buffer.Peek(unit));
+            EXPECT_EQ(unit, stop);
+            buffer.Step();
+        }
+        buffer.SkipChars(blanks);
+        buffer.ReadUntilChars(until, quotes, token, matched);
+        EXPECT_FALSE(matched);
+        EXPECT_EQ(token, "tail");
     }
 }
 

@@ -43,6 +43,12 @@ TEST(rtlFormat, FloatToStrGeneralForm) {
         {1.0 / 3, "0.333333333333333"},
         {2.0 / 3, "0.666666666666667"},
         {1.005, "1.005"},
+        {10000 / 137.0, "72.992700729927"},
+        {45000 + 43200 / 86400.0, "45000.5"},
+        {0.000123456789012345678, "0.000123456789012346"},
+        {9.9999999999999999e22, "1E23"},
+        {999999999999999.4, "999999999999999"},
+        {999999999999999.6, "1E15"},
         // Exact ties at the 16th digit round away from zero.
         {1234567890123455.0, "1.23456789012346E15"},
         {1234567890123445.0, "1.23456789012345E15"},
@@ -198,6 +204,10 @@ TEST(rtlFormat, StrToFloatRules) {
         {".5", rtl::InvariantFormatSettings(), true, 0.5},
         {"5.", rtl::InvariantFormatSettings(), true, 5},
         {"0.1", rtl::InvariantFormatSettings(), true, 0.1},
+        {"72.992700729927", rtl::InvariantFormatSettings(), true, 72.992700729927},
+        {"0.1234567890123456789012345678", rtl::InvariantFormatSettings(), true, 0.12345678901234568},
+        {"-7000000000000.5", rtl::InvariantFormatSettings(), true, -7000000000000.5},
+        {"-0", rtl::InvariantFormatSettings(), true, 0},
         {"1e-400", rtl::InvariantFormatSettings(), true, 0},
         {"1,5", comma, true, 1.5},
         {"1,5", rtl::InvariantFormatSettings(), false, 0},
@@ -217,6 +227,9 @@ TEST(rtlFormat, StrToFloatRules) {
             EXPECT_EQ(value, c.value);
         }
     }
+    // Zero reads without a sign, however it is written.
+    EXPECT_FALSE(std::signbit(rtl::StrToFloat("-0")));
+    EXPECT_FALSE(std::signbit(rtl::StrToFloat("-0.000")));
     EXPECT_TRUE(std::isnan(rtl::StrToFloat("NAN")));
     EXPECT_EQ(rtl::StrToFloat("-INF"), -std::numeric_limits<double>::infinity());
     EXPECT_EQ(rtl::StrToFloatDef("x", 2.5), 2.5);
