@@ -29,6 +29,10 @@ set(KV_UNITY_APART
     base/webservices/kvwDataTables.cpp
     base/webservices/kvwMarked.cpp
     core/admin/repDBActions.cpp
+    core/screens/tests/ElmGroupsCard_test.cpp
+    core/screens/tests/vqeDBCtrlsGrids_test.cpp
+    core/screens/tests/vqeDBCtrlsLists_test.cpp
+    core/screens/tests/vqeElmFingers_test.cpp
     core/screens/vqePickers.cpp
     core/users/tests/vqClassesReports_test.cpp
     core/users/vqSelectDBTemplate.cpp
