@@ -28,6 +28,9 @@ set(KV_UNITY_APART
     base/webservices/kvwCalendars.cpp
     base/webservices/kvwDataTables.cpp
     base/webservices/kvwMarked.cpp
+    base/webservices/tests/kvServicesHost_test.cpp
+    base/webservices/tests/kvWebServices_test.cpp
+    base/webservices/tests/kvwElements_test.cpp
     core/admin/repDBActions.cpp
     core/screens/tests/ElmGroupsCard_test.cpp
     core/screens/tests/vqeDBCtrlsGrids_test.cpp
