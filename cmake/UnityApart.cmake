@@ -88,4 +88,7 @@ set(KV_UNITY_APART
     framework/sql/tests/prmSQLScript_test.cpp
     platform/os/tests/osSettings_test.cpp
     platform/toolkit/tkFontDialog.cpp
+    programs/utilityservice/fileserver/vqFileServerPages.cpp
+    programs/utilityservice/home/vqHomeAdmin.cpp
+    programs/utilityservice/notes/vqNotesAPI.cpp
 )
