@@ -37,6 +37,7 @@ set(KV_UNITY_APART
     core/screens/tests/vqeDBCtrlsLists_test.cpp
     core/screens/tests/vqeElmFingers_test.cpp
     core/screens/vqePickers.cpp
+    core/session/tests/vqeLauncher_test.cpp
     core/users/tests/vqClassesReports_test.cpp
     core/users/vqSelectDBTemplate.cpp
     framework/controls/prmCtrlsDate.cpp
@@ -91,4 +92,5 @@ set(KV_UNITY_APART
     programs/utilityservice/fileserver/vqFileServerPages.cpp
     programs/utilityservice/home/vqHomeAdmin.cpp
     programs/utilityservice/notes/vqNotesAPI.cpp
+    programs/utilityservice/tasks/tests/vqTasks_test.cpp
 )
