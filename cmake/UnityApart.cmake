@@ -1,6 +1,8 @@
 # Sources compiled on their own in a unity build (cmake/Unity.cmake): their
 # file-local names (unnamed namespaces, static functions, file-scope constants)
-# clash with another source of their batch. Paths from the source root.
+# clash with another source of their batch, or a name the source means to
+# take from a namespace it uses (using namespace) or an overload it means to
+# call is met first in another source of the batch. Paths from the source root.
 set(KV_UNITY_APART
     base/commons/tests/kvDON_test.cpp
     base/commons/tests/kvJSON_test.cpp
@@ -38,6 +40,7 @@ set(KV_UNITY_APART
     core/screens/tests/vqeElmFingers_test.cpp
     core/screens/vqePickers.cpp
     core/session/tests/vqeLauncher_test.cpp
+    core/users/tests/vqBrowse_test.cpp
     core/users/tests/vqClassesReports_test.cpp
     core/users/vqSelectDBTemplate.cpp
     framework/controls/prmCtrlsDate.cpp
@@ -52,12 +55,15 @@ set(KV_UNITY_APART
     framework/database/prmSyncManager.cpp
     framework/database/prmSyncManagerJournal.cpp
     framework/database/tests/SQLiteScriptor_test.cpp
+    framework/database/tests/prmPostgreOriginal_test.cpp
     framework/dbcontrols/prmExtendDB.cpp
     framework/dbcontrols/prmLangStoresFiles.cpp
     framework/dbcontrols/prmLookupEdit.cpp
     framework/dbcontrols/prmPGDataset.cpp
+    framework/dbcontrols/tests/prmDBEditDroopy_test.cpp
     framework/dbcontrols/tests/prmDBSQLHelper_test.cpp
     framework/dbcontrols/tests/prmJsonGrids_test.cpp
+    framework/dbcontrols/tests/prmLookupEdit_test.cpp
     framework/dbcontrols/tests/prmPGDataset_test.cpp
     framework/designers/pmrGroupBy.cpp
     framework/designers/pmrReportProps.cpp
