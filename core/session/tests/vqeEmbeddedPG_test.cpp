@@ -5,11 +5,13 @@
 // XDG folders, on the real PostgreSQL 15 programs.
 #include "core/session/vqeEmbeddedPG.h"
 #include "core/session/tests/vqeUserHome.h"
+#include "core/session/vqeMain.h"
 
 #include "framework/engines/prmEngines.h"
 
 #include "platform/os/osProcess.h"
 
+#include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +291,42 @@ TEST(Mainstage, RootIsRefusedBeforeAnyFileOrServer) {
     EXPECT_NE(result.ExitCode, 0);
     EXPECT_NE(result.StdErr.find("refusing to run as root"), std::string::npos) << result.StdErr;
     EXPECT_TRUE(fs::is_empty(home.Path())) << "nothing made under HOME";
+}
+
+bool Installed(const std::string& vProgram) {
+    std::error_code error;
+    return fs::exists("/usr/bin/" + vProgram, error);
+}
+
+// The built client copied beside an empty plug-ins folder: it has no log-in
+// seed, so it cannot start. "DBName" keeps it from its own cluster.
+std::string ClientWithoutPlugins(const TUserHome& vHome) {
+    const std::string folder = vHome.Dir.File("bin");
+    fs::create_directories(folder + "/plugins");
+    const std::string program = folder + "/mainstage";
+    fs::copy_file(KV_MAINSTAGE, program);
+    fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+    return program;
+}
+
+// Without a log-in seed the client shows why, and its exit code says it did
+// not start.
+TEST(Mainstage, AClientThatCannotStartShowsWhyAndExitsNonZero) {
+    for (const char* program : {"xvfb-run", "xdotool"})
+        if (!Installed(program)) GTEST_SKIP() << "no " << program << " (scripts/deps installs it)";
+    TUserHome home;
+    const std::string client = ClientWithoutPlugins(home);
+    osProcess::TCommand command = home.Command(
+        {"xvfb-run", "-a", "bash", kvtest::SourcePath("tests/mainstageStartFailure.sh"), client, "DBName=velqor"});
+    command.Environment.emplace_back("QT_QPA_PLATFORM", "xcb");
+    command.StdErr = osProcess::TOutput::ToStdOut;
+    const osProcess::TResult result = osProcess::Run(command);
+    const std::string& output = result.StdOut;
+    ASSERT_TRUE(result.Succeeded()) << output;
+    EXPECT_NE(output.find("message shown\n"), std::string::npos) << output;
+    EXPECT_NE(output.find(vqeMain::sNoConnectSeed), std::string::npos) << "the reason on stderr\n" << output;
+    EXPECT_NE(output.find("client exit=1\n"), std::string::npos) << output;
 }
 
 } // namespace
