@@ -11,6 +11,7 @@
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/sql/prmSQL.h"
 
+#include "platform/os/osXdg.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlUnicode.h"
@@ -259,6 +260,13 @@ void InitApp() {
 int RunVQE(const TvqeAppInfo& vInfo) {
     TStartUpOutcome& outcome = StartUpOutcome();
     outcome = TStartUpOutcome();
+    // Before the application object: the toolkit then keeps its run-time
+    // files in the client's own private folder rather than warning of none.
+    try {
+        (void)osXdg::ShareRuntimeDir();
+    } catch (const std::exception& error) {
+        prmClasses::LogErr(error.what());
+    }
     // The local cluster, left (and stopped when this client is its last) at the end.
     TvqeEmbeddedPG embedded;
     std::string embeddedFailure;

@@ -311,7 +311,8 @@ std::string ClientWithoutPlugins(const TUserHome& vHome) {
 }
 
 // Without a log-in seed the client shows why, and its exit code says it did
-// not start.
+// not start; without $XDG_RUNTIME_DIR it gives the toolkit its own private
+// folder, so no warning of a missing one is printed.
 TEST(Mainstage, AClientThatCannotStartShowsWhyAndExitsNonZero) {
     for (const char* program : {"xvfb-run", "xdotool"})
         if (!Installed(program)) GTEST_SKIP() << "no " << program << " (scripts/deps installs it)";
@@ -320,6 +321,7 @@ TEST(Mainstage, AClientThatCannotStartShowsWhyAndExitsNonZero) {
     osProcess::TCommand command = home.Command(
         {"xvfb-run", "-a", "bash", kvtest::SourcePath("tests/mainstageStartFailure.sh"), client, "DBName=velqor"});
     command.Environment.emplace_back("QT_QPA_PLATFORM", "xcb");
+    command.Environment.emplace_back("XDG_RUNTIME_DIR", "");
     command.StdErr = osProcess::TOutput::ToStdOut;
     const osProcess::TResult result = osProcess::Run(command);
     const std::string& output = result.StdOut;
@@ -327,6 +329,28 @@ TEST(Mainstage, AClientThatCannotStartShowsWhyAndExitsNonZero) {
     EXPECT_NE(output.find("message shown\n"), std::string::npos) << output;
     EXPECT_NE(output.find(vqeMain::sNoConnectSeed), std::string::npos) << "the reason on stderr\n" << output;
     EXPECT_NE(output.find("client exit=1\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("XDG_RUNTIME_DIR"), std::string::npos) << output;
+    const std::string runtime = home.Dir.File("home") + "/kv-" + std::to_string(home.Uid);
+    EXPECT_TRUE(fs::is_directory(runtime)) << runtime;
+    EXPECT_EQ(Mode(runtime), 0700u) << "the client's own runtime folder";
+}
+
+// The same start-up offscreen: the toolkit prints no warning of a missing
+// runtime folder (the client stays in its message box until it is ended).
+TEST(Mainstage, OffscreenWithoutARuntimeFolderTheStartUpPrintsNoWarning) {
+    TUserHome home;
+    const std::string client = ClientWithoutPlugins(home);
+    osProcess::TCommand command = home.Command({"timeout", "20", client, "DBName=velqor"});
+    command.Environment.emplace_back("QT_QPA_PLATFORM", "offscreen");
+    command.Environment.emplace_back("XDG_RUNTIME_DIR", "");
+    const osProcess::TResult result = osProcess::Run(command);
+    ASSERT_EQ(result.End, osProcess::TEnd::Exited) << result.StdErr;
+    EXPECT_EQ(result.ExitCode, 124) << "ended by timeout in its message box\n" << result.StdErr;
+    EXPECT_EQ(result.StdErr.find("XDG_RUNTIME_DIR"), std::string::npos) << result.StdErr;
+    EXPECT_EQ(result.StdErr.find("runtime directory"), std::string::npos) << result.StdErr;
+    const std::string runtime = home.Dir.File("home") + "/kv-" + std::to_string(home.Uid);
+    EXPECT_TRUE(fs::is_directory(runtime)) << runtime;
+    EXPECT_EQ(Mode(runtime), 0700u);
 }
 
 } // namespace
