@@ -298,6 +298,12 @@ bool Installed(const std::string& vProgram) {
     return fs::exists("/usr/bin/" + vProgram, error);
 }
 
+// The command without $XDG_RUNTIME_DIR (empty counts as unset for the client and the toolkit).
+void WithoutRuntimeDir(osProcess::TCommand& vCommand) {
+    for (auto& variable : vCommand.Environment)
+        if (variable.first == "XDG_RUNTIME_DIR") variable.second.clear();
+}
+
 // The built client copied beside an empty plug-ins folder: it has no log-in
 // seed, so it cannot start. "DBName" keeps it from its own cluster.
 std::string ClientWithoutPlugins(const TUserHome& vHome) {
@@ -321,7 +327,7 @@ TEST(Mainstage, AClientThatCannotStartShowsWhyAndExitsNonZero) {
     osProcess::TCommand command = home.Command(
         {"xvfb-run", "-a", "bash", kvtest::SourcePath("tests/mainstageStartFailure.sh"), client, "DBName=velqor"});
     command.Environment.emplace_back("QT_QPA_PLATFORM", "xcb");
-    command.Environment.emplace_back("XDG_RUNTIME_DIR", "");
+    WithoutRuntimeDir(command);
     command.StdErr = osProcess::TOutput::ToStdOut;
     const osProcess::TResult result = osProcess::Run(command);
     const std::string& output = result.StdOut;
@@ -342,7 +348,7 @@ TEST(Mainstage, OffscreenWithoutARuntimeFolderTheStartUpPrintsNoWarning) {
     const std::string client = ClientWithoutPlugins(home);
     osProcess::TCommand command = home.Command({"timeout", "20", client, "DBName=velqor"});
     command.Environment.emplace_back("QT_QPA_PLATFORM", "offscreen");
-    command.Environment.emplace_back("XDG_RUNTIME_DIR", "");
+    WithoutRuntimeDir(command);
     const osProcess::TResult result = osProcess::Run(command);
     ASSERT_EQ(result.End, osProcess::TEnd::Exited) << result.StdErr;
     EXPECT_EQ(result.ExitCode, 124) << "ended by timeout in its message box\n" << result.StdErr;
