@@ -444,7 +444,13 @@ bool TvqeLauncher::StartClient(const std::string& vFolder) {
     const std::string program = vFolder + std::string(vqeLauncher::ClientProgram);
     // The record goes through a file only this user may read; the client
     // removes it once read.
-    std::string file = osXdg::RuntimeDir() + "/vqe-connection-XXXXXX";
+    std::string file;
+    try {
+        file = osXdg::RuntimeDir() + "/vqe-connection-XXXXXX";
+    } catch (const std::exception& error) {
+        prmClasses::LogWriteln(std::string(error.what()));
+        return false;
+    }
     const int descriptor = ::mkostemp(file.data(), O_CLOEXEC);
     if (descriptor < 0) {
         prmClasses::LogWriteln(rtl::CannotText("create file", file, errno));

@@ -11,6 +11,7 @@
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/sql/prmSQL.h"
 
+#include "platform/os/osXdg.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlUnicode.h"
@@ -30,9 +31,29 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace {
+
+// What the running start-up learnt of its outcome: the reason it could not
+// start, and whether a main window was opened.
+struct TStartUpOutcome {
+    std::string Failure;
+    bool MainWindowOpened = false;
+};
+
+TStartUpOutcome& StartUpOutcome() {
+    static TStartUpOutcome outcome;
+    return outcome;
+}
+
+// A failure of the start-up: logged, shown, and kept for the exit code.
+void StartUpFailed(const std::string& vReason) {
+    prmClasses::LogErr(vReason);
+    prmClasses::MsgBox()->MsgError(vReason);
+    if (StartUpOutcome().Failure.empty()) StartUpOutcome().Failure = vReason;
+}
 
 // --- the local options -------------------------------------------------------------------------
 
@@ -109,8 +130,7 @@ void TvqeMainSeed::DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& 
     auto* session = dynamic_cast<TprmSession*>(prmClasses::ParamAsObject(vParams->ItemOfName("Session")));
     TSeedItem* connect = prmEngines::SeedList()->Find(vqeMain::sConnectSeed);
     if (connect == nullptr) {
-        prmClasses::LogErr(vqeMain::sNoConnectSeed);
-        prmClasses::MsgBox()->MsgError(vqeMain::sNoConnectSeed);
+        StartUpFailed(vqeMain::sNoConnectSeed);
         if (TApplication* application = Application()) application->Terminate();
         return;
     }
@@ -127,6 +147,7 @@ void TvqeMainSeed::DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& 
     formParams->GetParam("Session")->SetAsObject(session);
     main->UpdateParams(formParams);
     main->Show();
+    StartUpOutcome().MainWindowOpened = true;
     vqeMain::ScheduleScreenshot(*main);
     vResult = true;
 }
@@ -248,32 +269,53 @@ void InitApp() {
 
 } // namespace vqeMain
 
-void RunVQE(const TvqeAppInfo& vInfo) {
+int RunVQE(const TvqeAppInfo& vInfo) {
     // The recent connections are kept in the local options while the client runs.
     struct TLeave {
         ~TLeave() { prmEngines::RecentItems()->OnChange = nullptr; }
     } leave;
-    vqeMain::PrepareApplication(vInfo);
-    TApplication& application = tkForms::EnsureApplication();
+    TStartUpOutcome& outcome = StartUpOutcome();
+    outcome = TStartUpOutcome();
+    // Before the application object: the toolkit then keeps its run-time
+    // files in the client's own private folder rather than warning of none.
+    try {
+        (void)osXdg::ShareRuntimeDir();
+    } catch (const std::exception& error) {
+        prmClasses::LogErr(error.what());
+    }
     // The local cluster, left (and stopped when this client is its last) at the end.
     TvqeEmbeddedPG embedded;
-    if (vInfo.EmbeddedDatabase && vqeEmbeddedPG::Wanted()) {
-        try {
-            embedded.Open();
-        } catch (const std::exception& error) {
-            prmClasses::LogErr(error.what());
-            prmClasses::MsgBox()->MsgError(error.what());
+    std::string embeddedFailure;
+    try {
+        vqeMain::PrepareApplication(vInfo);
+        if (vInfo.EmbeddedDatabase && vqeEmbeddedPG::Wanted()) {
+            try {
+                embedded.Open();
+            } catch (const std::exception& error) {
+                embeddedFailure = error.what();
+                prmClasses::LogErr(embeddedFailure);
+                prmClasses::MsgBox()->MsgError(embeddedFailure);
+            }
         }
+        // (9) the application's initialisation runs the core's step
+        tkForms::InitializeApplication();
+    } catch (const std::exception& error) {
+        StartUpFailed(error.what());
     }
-    // (9) the application's initialisation runs the core's step
-    tkForms::InitializeApplication();
     // (10) the loop, until the main window closes
-    if (application.MainForm() != nullptr && !application.Terminated()) application.Run();
+    TApplication& application = tkForms::EnsureApplication();
+    if (outcome.Failure.empty() && application.MainForm() != nullptr && !application.Terminated()) application.Run();
     // (11) The closed main window is freed once its close event is over and
     // closes its session, which records the log-out in the database: on the
     // local cluster that must happen now, before the cluster is left (and
     // stopped), not when the program's globals go.
     if (embedded.Opened()) application.ProcessMessages();
+    // Without its database the client did not start, unless the user went on to another one.
+    if (outcome.Failure.empty() && !embeddedFailure.empty() && !outcome.MainWindowOpened)
+        outcome.Failure = embeddedFailure;
+    if (outcome.Failure.empty()) return 0;
+    std::cerr << outcome.Failure << std::endl;
+    return 1;
 }
 
 // --- the connection dialog ---------------------------------------------------------------------

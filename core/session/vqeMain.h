@@ -121,15 +121,21 @@ void PrepareApplication(const TvqeAppInfo& vInfo);
 
 } // namespace vqeMain
 
-// The whole start-up: PrepareApplication, the local cluster when the program
-// asks for it and no other database is given (a failure is shown and the
-// log-in goes on), the application's initialisation (which runs InitApp)
+// The whole start-up: the private runtime folder shared with the toolkit
+// (osXdg::ShareRuntimeDir), PrepareApplication, the local cluster when the
+// program asks for it and no other database is given (a failure is shown and
+// the log-in goes on), the application's initialisation (which runs InitApp)
 // and, when a main window is open, the message loop until it closes; then,
 // on the local cluster, the closed window is freed (its session's log-out)
 // and the cluster is left, and the recent connections are no longer saved.
 // With KV_SCREENSHOT set in the environment, the main window's own picture is
 // written to that file once it has been shown.
-void RunVQE(const TvqeAppInfo& vInfo);
+//
+// The program's exit code: 0 once the main window has closed or the log-in
+// was cancelled; 1 when the client could not start: no log-in seed, a step
+// of the start-up raised, or the local cluster failed and no main window was
+// opened afterwards. The reason is logged, shown and written to stderr.
+[[nodiscard]] int RunVQE(const TvqeAppInfo& vInfo);
 
 // A modal dialog over "DBName", "DBHost", "DBPort", "DBUserName" and
 // "DBPassword" (masked) of vParams: true on OK, with the edited values

@@ -1,11 +1,17 @@
 #include "platform/os/osXdg.h"
 
+#include "platform/rtl/rtlExceptions.h"
+
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <mutex>
 
 namespace osXdg {
 
@@ -69,6 +75,33 @@ bool ParseUserDirLine(const std::string& line, const std::string& key, std::stri
     return true;
 }
 
+// Whether vPath is a real folder (a link is not followed) owned by this user
+// with mode 0700. vMade: this process has just made it, so a mode the umask
+// narrowed is set right.
+bool IsPrivateFolder(const std::string& vPath, bool vMade) {
+    const int fd = ::open(vPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool result = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    if (result && (info.st_mode & 07777) != 0700) result = vMade && ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return result;
+}
+
+// A fresh private folder beside vTaken, made once per process and name.
+std::string FreshPrivateFolder(const std::string& vTaken) {
+    static std::mutex lock;
+    static std::map<std::string, std::string> made;
+    const std::lock_guard<std::mutex> guard(lock);
+    if (const auto found = made.find(vTaken); found != made.end() && IsPrivateFolder(found->second, false))
+        return found->second;
+    std::string path = vTaken + "-XXXXXX";
+    if (::mkdtemp(path.data()) == nullptr) rtl::RaiseCannot("create folder", path);
+    if (!IsPrivateFolder(path, true)) rtl::RaiseCannot("protect folder", path);
+    made[vTaken] = path;
+    return path;
+}
+
 } // namespace
 
 std::string HomeFolder() {
@@ -96,8 +129,15 @@ std::string RuntimeDir() {
     std::string dir = AbsoluteEnvOr("XDG_RUNTIME_DIR", "");
     if (!dir.empty())
         return dir;
-    dir = TempFolder() + "/kv-" + std::to_string(getuid());
-    ::mkdir(dir.c_str(), 0700);
+    dir = TempFolder() + "/kv-" + std::to_string(::geteuid());
+    const bool made = ::mkdir(dir.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST) rtl::RaiseCannot("create folder", dir);
+    return IsPrivateFolder(dir, made) ? dir : FreshPrivateFolder(dir);
+}
+
+std::string ShareRuntimeDir() {
+    const std::string dir = RuntimeDir();
+    if (AbsoluteEnvOr("XDG_RUNTIME_DIR", "").empty()) ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     return dir;
 }
 

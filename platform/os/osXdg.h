@@ -22,8 +22,19 @@ std::string DataHome();
 std::vector<std::string> DataDirs();
 // $XDG_CACHE_HOME, default ~/.cache.
 std::string CacheHome();
-// $XDG_RUNTIME_DIR; when unset, a 0700 folder "kv-<uid>" under the temp folder.
+// $XDG_RUNTIME_DIR; when unset (or not absolute), a private folder of this
+// user under the temp folder: "kv-<uid>", made 0700 when missing and taken
+// only when it is a real folder (no link) owned by this user with mode 0700.
+// When that name is held by anything else (another user may have made it
+// first to read or replace what is kept there), a fresh 0700 folder
+// "kv-<uid>-XXXXXX" (mkdtemp) is made instead, once per process: it is not
+// shared with other processes then. Raises EOSError when neither can be made.
 std::string RuntimeDir();
+// With $XDG_RUNTIME_DIR unset (or not absolute), sets it to RuntimeDir(),
+// so that the toolkit and child processes use the same private folder; call
+// it before the application object is made and before threads start. The
+// folder in use.
+std::string ShareRuntimeDir();
 // $TMPDIR, default /tmp.
 std::string TempFolder();
 

@@ -5,11 +5,13 @@
 // XDG folders, on the real PostgreSQL 15 programs.
 #include "core/session/vqeEmbeddedPG.h"
 #include "core/session/tests/vqeUserHome.h"
+#include "core/session/vqeMain.h"
 
 #include "framework/engines/prmEngines.h"
 
 #include "platform/os/osProcess.h"
 
+#include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -313,6 +315,72 @@ TEST(Mainstage, RootIsRefusedBeforeAnyFileOrServer) {
     EXPECT_NE(result.ExitCode, 0);
     EXPECT_NE(result.StdErr.find("refusing to run as root"), std::string::npos) << result.StdErr;
     EXPECT_TRUE(fs::is_empty(home.Path())) << "nothing made under HOME";
+}
+
+bool Installed(const std::string& vProgram) {
+    std::error_code error;
+    return fs::exists("/usr/bin/" + vProgram, error);
+}
+
+// The command without $XDG_RUNTIME_DIR (empty counts as unset for the client and the toolkit).
+void WithoutRuntimeDir(osProcess::TCommand& vCommand) {
+    for (auto& variable : vCommand.Environment)
+        if (variable.first == "XDG_RUNTIME_DIR") variable.second.clear();
+}
+
+// The built client copied beside an empty plug-ins folder: it has no log-in
+// seed, so it cannot start. "DBName" keeps it from its own cluster.
+std::string ClientWithoutPlugins(const TUserHome& vHome) {
+    const std::string folder = vHome.Dir.File("bin");
+    fs::create_directories(folder + "/plugins");
+    const std::string program = folder + "/mainstage";
+    fs::copy_file(KV_MAINSTAGE, program);
+    fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+    return program;
+}
+
+// Without a log-in seed the client shows why, and its exit code says it did
+// not start; without $XDG_RUNTIME_DIR it gives the toolkit its own private
+// folder, so no warning of a missing one is printed.
+TEST(Mainstage, AClientThatCannotStartShowsWhyAndExitsNonZero) {
+    for (const char* program : {"xvfb-run", "xdotool"})
+        if (!Installed(program)) GTEST_SKIP() << "no " << program << " (scripts/deps installs it)";
+    TUserHome home;
+    const std::string client = ClientWithoutPlugins(home);
+    osProcess::TCommand command = home.Command(
+        {"xvfb-run", "-a", "bash", kvtest::SourcePath("tests/mainstageStartFailure.sh"), client, "DBName=velqor"});
+    command.Environment.emplace_back("QT_QPA_PLATFORM", "xcb");
+    WithoutRuntimeDir(command);
+    command.StdErr = osProcess::TOutput::ToStdOut;
+    const osProcess::TResult result = osProcess::Run(command);
+    const std::string& output = result.StdOut;
+    ASSERT_TRUE(result.Succeeded()) << output;
+    EXPECT_NE(output.find("message shown\n"), std::string::npos) << output;
+    EXPECT_NE(output.find(vqeMain::sNoConnectSeed), std::string::npos) << "the reason on stderr\n" << output;
+    EXPECT_NE(output.find("client exit=1\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("XDG_RUNTIME_DIR"), std::string::npos) << output;
+    const std::string runtime = home.Dir.File("home") + "/kv-" + std::to_string(home.Uid);
+    EXPECT_TRUE(fs::is_directory(runtime)) << runtime;
+    EXPECT_EQ(Mode(runtime), 0700u) << "the client's own runtime folder";
+}
+
+// The same start-up offscreen: the toolkit prints no warning of a missing
+// runtime folder (the client stays in its message box until it is ended).
+TEST(Mainstage, OffscreenWithoutARuntimeFolderTheStartUpPrintsNoWarning) {
+    TUserHome home;
+    const std::string client = ClientWithoutPlugins(home);
+    osProcess::TCommand command = home.Command({"timeout", "20", client, "DBName=velqor"});
+    command.Environment.emplace_back("QT_QPA_PLATFORM", "offscreen");
+    WithoutRuntimeDir(command);
+    const osProcess::TResult result = osProcess::Run(command);
+    ASSERT_EQ(result.End, osProcess::TEnd::Exited) << result.StdErr;
+    EXPECT_EQ(result.ExitCode, 124) << "ended by timeout in its message box\n" << result.StdErr;
+    EXPECT_EQ(result.StdErr.find("XDG_RUNTIME_DIR"), std::string::npos) << result.StdErr;
+    EXPECT_EQ(result.StdErr.find("runtime directory"), std::string::npos) << result.StdErr;
+    const std::string runtime = home.Dir.File("home") + "/kv-" + std::to_string(home.Uid);
+    EXPECT_TRUE(fs::is_directory(runtime)) << runtime;
+    EXPECT_EQ(Mode(runtime), 0700u);
 }
 
 } // namespace

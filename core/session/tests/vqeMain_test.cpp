@@ -206,18 +206,33 @@ TEST_F(TvqeMainTest, TheConnectionFileIsReadOnlyWhenPrivateAndThenRemoved) {
 
 TEST_F(TvqeMainTest, WithoutAConnectSeedTheStartUpShowsAnErrorAndEnds) {
     TvqeAppInfo info{"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"};
-    RunVQE(info);
+    EXPECT_EQ(RunVQE(info), 1) << "a client that cannot start says so in its exit code";
     ASSERT_EQ(Boxer->Messages.size(), 1u);
     EXPECT_EQ(Boxer->Messages[0], vqeMain::sNoConnectSeed);
     EXPECT_EQ(Application()->MainForm(), nullptr);
     EXPECT_TRUE(Application()->Terminated());
 }
 
+TEST_F(TvqeMainTest, AStartUpStepThatRaisesIsShownAndEndsWithAFailure) {
+    // A connection file others may read is refused by the start-up.
+    const std::string path = Dir.File("connection");
+    std::ofstream(path) << prmClasses::prmTextEncrypt("DBPort=5433\n");
+    ::chmod(path.c_str(), 0644);
+    prmEngines::CMDParams()->Add("vqeConnection=@" + path);
+    const int code = RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"});
+    prmEngines::CMDParams()->Delete(prmEngines::CMDParams()->IndexOfName("vqeConnection"));
+    EXPECT_EQ(code, 1);
+    ASSERT_EQ(Boxer->Messages.size(), 1u);
+    EXPECT_NE(Boxer->Messages[0].find(path), std::string::npos) << Boxer->Messages[0];
+    EXPECT_EQ(Application()->MainForm(), nullptr);
+}
+
 TEST_F(TvqeMainTest, ACancelledLogInLeavesNoMainWindow) {
     KV_REQUIRE_PG();
     MakeFirm();
     AddConnectSeed(true);
-    RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"});
+    EXPECT_EQ(RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"}), 0)
+        << "a cancelled log-in is no failure";
     EXPECT_TRUE(GotSeeds);
     EXPECT_EQ(Application()->MainForm(), nullptr);
     ASSERT_NE(CoreSession(), nullptr);
@@ -314,7 +329,7 @@ TEST_P(TvqeMainWindowTest, TheStartUpOpensTheMainWindowWithTheSessionsMenusAndCl
         form->Close();
         return true;
     });
-    RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"});
+    EXPECT_EQ(RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"}), 0);
     EXPECT_TRUE(GotSeeds);
     TvqeSession* session = CoreSession();
     ASSERT_NE(session, nullptr);
@@ -358,7 +373,7 @@ TEST_F(TvqeMainTest, KVScreenshotNamesTheFileOfTheMainWindowsOwnPicture) {
         form->Close();
         return true;
     });
-    RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"});
+    EXPECT_EQ(RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"}), 0);
     ::unsetenv(vqeMain::sScreenshotVariable);
     // The closed window and the session's log-out go once its close event is over.
     Application()->ProcessMessages();

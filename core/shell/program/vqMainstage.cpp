@@ -28,6 +28,5 @@ int main() {
     // The linked libraries only prepare the message box; the program's start-up
     // installs it, so that its messages (a failed log-in among them) are shown.
     prmMsgBox::InitMsgBox();
-    RunVQE({"Velqor", "{3E6B1C2A-8F4D-4B7E-9A51-6D0C2F8B4E17}", 1, "logo.png", true});
-    return 0;
+    return RunVQE({"Velqor", "{3E6B1C2A-8F4D-4B7E-9A51-6D0C2F8B4E17}", 1, "logo.png", true});
 }

@@ -66,7 +66,7 @@ TEST_F(TvqeMainConnectTest, TheLogInDialogLeadsToTheMainWindow) {
         form->Close();
     });
     timer.start(20);
-    RunVQE(Info());
+    EXPECT_EQ(RunVQE(Info()), 0);
     EXPECT_EQ(driver.Played(), 1u);
     EXPECT_TRUE(opened);
     Application()->ProcessMessages();
@@ -76,7 +76,7 @@ TEST_F(TvqeMainConnectTest, TheLogInDialogLeadsToTheMainWindow) {
 
 TEST_F(TvqeMainConnectTest, ACancelledLogInOpensNoMainWindow) {
     TDialogDriver driver({PressCancel()});
-    RunVQE(Info());
+    EXPECT_EQ(RunVQE(Info()), 0);
     EXPECT_EQ(driver.Played(), 1u);
     EXPECT_EQ(Application()->MainForm(), nullptr);
     ASSERT_NE(vqeSession(), nullptr);
