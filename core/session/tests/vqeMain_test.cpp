@@ -271,7 +271,7 @@ TEST_F(TvqeMainTest, ALogInPutsItsConnectionFirstInTheLocalOptionsAndTheNextStar
         return true;
     };
     WhenReady(closeMainWindow);
-    RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"});
+    EXPECT_EQ(RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"}), 0);
     Application()->ProcessMessages();
     ASSERT_TRUE(connected);
     ASSERT_TRUE(std::filesystem::exists(file));
@@ -300,7 +300,7 @@ TEST_F(TvqeMainTest, ALogInPutsItsConnectionFirstInTheLocalOptionsAndTheNextStar
     connected = false;
     ClearTerminated();
     WhenReady(closeMainWindow);
-    RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"});
+    EXPECT_EQ(RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"}), 0);
     Application()->ProcessMessages();
     prmEngines::CMDParams()->Delete(prmEngines::CMDParams()->IndexOfName("ConnectionFile"));
     EXPECT_TRUE(connected);
