@@ -12,6 +12,7 @@
 #include "platform/os/osProcess.h"
 
 #include "testing/kvSourceFolder.h"
+#include "testing/kvScopedUserFolders.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,8 @@ TEST_F(TvqeEmbeddedPGTest, AFailedInitdbLeavesNoClusterAndNoPassword) {
 }
 
 TEST(vqeEmbeddedPG, TheLocalClusterIsWantedOnlyWithoutAnotherConnection) {
+    // The stored passwords are enciphered with this user's local key: the test's own.
+    const kvtest::ScopedUserFolders user;
     struct TCase {
         const char* Name;
         std::vector<std::string> CommandLine;

@@ -17,7 +17,7 @@
 #include "platform/toolkit/tkAppInit.h"
 #include "platform/toolkit/tkForms.h"
 
-#include "testing/kvScopedEnvironment.h"
+#include "testing/kvScopedUserFolders.h"
 #include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
 
@@ -77,7 +77,7 @@ protected:
     void SetUp() override {
         tkForms::EnsureApplication();
         prmClasses::MsgBox()->SetMsgBoxer(Boxer);
-        LoadPluginsBesideTheProgram();
+        vqetest::LoadPluginsBesideTheProgram();
         ClearTerminated();
     }
     // An earlier start-up of this process ended the application's loop,
@@ -100,20 +100,6 @@ protected:
         vqeSessions::AgentClasses().Clear();
         prmClasses::MsgBox()->SetMsgBoxer(nullptr);
         prmEngines::RecentItems()->Clear();
-    }
-    // The plug-ins of the build beside the test program (administration,
-    // archives) are loaded here, as the start-up loads them, and what they
-    // register that the tests set for themselves is taken back: their agents
-    // and the log-in seed. The start-up's own loading then adds nothing.
-    static void LoadPluginsBesideTheProgram() {
-        std::vector<TvqeAgentClass> kept;
-        for (Integer i = 0; i < vqeSessions::AgentClasses().Count(); ++i)
-            kept.push_back(vqeSessions::AgentClasses().Items(i));
-        prmEngines::Core()->LoadPlugins();
-        vqeSessions::AgentClasses().Clear();
-        for (const TvqeAgentClass& agent : kept)
-            vqeSessions::AgentClasses().Add(agent);
-        if (TSeedItem* seed = prmEngines::SeedList()->Find(vqeMain::sConnectSeed)) prmEngines::SeedList()->Remove(seed);
     }
     void MakeFirm() {
         Admin = vqetest::MakeFirmWithAdministrator(Firm);
@@ -147,10 +133,9 @@ protected:
     TFirmDatabase Firm;
     std::unique_ptr<TprmPGConnection> Admin;
     bool GotSeeds = false;
-    kvtest::TempDir Dir;
-    // The local options of each start-up are the test's own.
-    kvtest::ScopedEnvironment Data{"XDG_DATA_HOME", Dir.File("data")};
-    kvtest::ScopedEnvironment Config{"XDG_CONFIG_HOME", Dir.File("config")};
+    // The local options and secret key of each start-up are the test's own.
+    kvtest::ScopedUserFolders User;
+    const kvtest::TempDir& Dir = User.Dir;
 };
 
 TEST_F(TvqeMainTest, TheApplicationsInitialisationRunsTheHooksInTheirOrder) {

@@ -1,17 +1,22 @@
 #pragma once
 
 // What the session's tests share: a firm database with its first
-// administrator, and the bag that logs him in.
+// administrator, the bag that logs him in, and the plug-ins of the build
+// loaded with what they register taken back.
 
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/session/vqeSessions.h"
 
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/os/osDesktop.h"
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace vqetest {
 
@@ -53,6 +58,46 @@ inline std::shared_ptr<IMiscParams> AdministratorParams(const TFirmDatabase& vFi
     params->AddValue("UserName", TValue::From(std::string(sAdminName)));
     params->AddValue("Password", TValue::From(std::string(sAdminPassword)));
     return params;
+}
+
+// Takes back, when it goes, what was registered process-wide while it
+// lived: the agent classes come back to those it found, and every seed added
+// to the process-wide list since is removed (the plug-ins' connection manager
+// "ManageConnectionsMnu", a log-in seed the program does not link itself, the
+// main seed and the agents' seeds of a start-up). A loaded plug-in is not
+// loaded again, so a later test of the same process meets none of it: no
+// real connection manager opening modally.
+class TRegisteredTakenBack {
+public:
+    TRegisteredTakenBack() {
+        for (Integer i = 0; i < vqeSessions::AgentClasses().Count(); ++i)
+            FAgents.push_back(vqeSessions::AgentClasses().Items(i));
+        TSeedListItems* seeds = prmEngines::SeedList();
+        for (Int64 i = 0; i < seeds->Count(); ++i)
+            FSeeds.insert(seeds->Items(i));
+    }
+    ~TRegisteredTakenBack() {
+        vqeSessions::AgentClasses().Clear();
+        for (const TvqeAgentClass& agent : FAgents)
+            vqeSessions::AgentClasses().Add(agent);
+        TSeedListItems* seeds = prmEngines::SeedList();
+        for (Int64 i = seeds->Count() - 1; i >= 0; --i)
+            if (!FSeeds.contains(seeds->Items(i))) seeds->Delete(i);
+    }
+    TRegisteredTakenBack(const TRegisteredTakenBack&) = delete;
+    TRegisteredTakenBack& operator=(const TRegisteredTakenBack&) = delete;
+
+private:
+    std::vector<TvqeAgentClass> FAgents;
+    std::set<const TSeedItem*> FSeeds;
+};
+
+// Loads the plug-ins of the build beside the test program (administration,
+// archives), as the start-up loads them, and takes back at once what they
+// register; the start-up's own loading (RunVQE) then adds nothing.
+inline void LoadPluginsBesideTheProgram() {
+    const TRegisteredTakenBack takenBack;
+    prmEngines::Core()->LoadPlugins();
 }
 
 } // namespace vqetest

@@ -12,8 +12,7 @@
 
 #include "platform/toolkit/tkForms.h"
 
-#include "testing/kvScopedEnvironment.h"
-#include "testing/kvTempDir.h"
+#include "testing/kvScopedUserFolders.h"
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +33,8 @@ protected:
     void SetUp() override {
         KV_REQUIRE_PG();
         tkForms::EnsureApplication();
+        // The plug-ins RunVQE loads register nothing that outlives the test.
+        vqetest::LoadPluginsBesideTheProgram();
         Admin = vqetest::MakeFirmWithAdministrator(Firm);
         TprmRecentItem::Create(Firm.Name, Firm.Db.Host(), std::to_string(Firm.Db.Port()), Firm.Db.User(), "",
                                "Manager", "", false, false, false, false);
@@ -50,9 +51,9 @@ protected:
     std::unique_ptr<TprmPGConnection> Admin;
     vqusertest::TBoxerScope Boxer;
     // The start-up keeps the recent connections in the local options: the test's own.
-    kvtest::TempDir Dir;
-    kvtest::ScopedEnvironment Data{"XDG_DATA_HOME", Dir.File("data")};
-    kvtest::ScopedEnvironment Config{"XDG_CONFIG_HOME", Dir.File("config")};
+    kvtest::ScopedUserFolders User;
+    // And the start-up's main seed and its agents' seeds go with the test.
+    vqetest::TRegisteredTakenBack Registered;
 };
 
 TEST_F(TvqeMainConnectTest, TheLogInDialogLeadsToTheMainWindow) {

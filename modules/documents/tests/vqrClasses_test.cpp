@@ -14,6 +14,7 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvScopedUserFolders.h"
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,9 @@ protected:
         return lines;
     }
 
+    // The recent connections' passwords are enciphered with the user's local
+    // key, kept with the local options in the user's folders: the test's own.
+    kvtest::ScopedUserFolders User;
     vqetest::TFirmDatabase Firm;
     std::unique_ptr<TprmPGConnection> Admin;
     std::unique_ptr<TNotingSession> Session;
