@@ -461,12 +461,51 @@ void TprmEntityScan::Build(const TprmEntities& Entities, TEntityRenderWay Way) {
         form.Searched = searched;
         form.Replacement = Way == erwEncode ? entity->Name() : entity->Value();
     }
+    FScanControls = std::all_of(FStarts.begin(), FStarts.begin() + 0x20, [](bool starts) { return starts; });
+    std::vector<unsigned char> others;
+    for (size_t b = FScanControls ? 0x20 : 0; b < 256; ++b)
+        if (FStarts[b]) others.push_back(static_cast<unsigned char>(b));
+    if (others.empty() && FScanControls) others.push_back(0);
+    FScan = !others.empty() && others.size() <= FScanBytes.size();
+    if (!FScan) return;
+    for (size_t i = 0; i < FScanBytes.size(); ++i)
+        FScanBytes[i].fill(others[i < others.size() ? i : 0]);
+}
+
+size_t TprmEntityScan::NextStart(const unsigned char* Bytes, size_t Pos, size_t Size) const {
+#if defined(__SSE2__)
+    if (FScan && Pos + 16 <= Size) {
+        const __m128i controls = _mm_set1_epi8(0x1F);
+        const auto wanted = [this](size_t i) {
+            return _mm_load_si128(reinterpret_cast<const __m128i*>(FScanBytes[i].data()));
+        };
+        const auto starts = [&](size_t At) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes + At));
+            // A byte at most 0x1F is its own maximum with 0x1F.
+            __m128i hits = FScanControls ? _mm_cmpeq_epi8(_mm_max_epu8(chunk, controls), controls) : _mm_setzero_si128();
+            hits = _mm_or_si128(hits, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, wanted(0)), _mm_cmpeq_epi8(chunk, wanted(1))),
+                                                   _mm_or_si128(_mm_cmpeq_epi8(chunk, wanted(2)), _mm_cmpeq_epi8(chunk, wanted(3)))));
+            hits = _mm_or_si128(hits, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, wanted(4)), _mm_cmpeq_epi8(chunk, wanted(5))),
+                                                   _mm_or_si128(_mm_cmpeq_epi8(chunk, wanted(6)), _mm_cmpeq_epi8(chunk, wanted(7)))));
+            return static_cast<unsigned>(_mm_movemask_epi8(hits));
+        };
+        for (; Pos + 16 <= Size; Pos += 16)
+            if (const unsigned mask = starts(Pos)) return Pos + static_cast<size_t>(__builtin_ctz(mask));
+        if (Pos == Size) return Size;
+        // The last sixteen bytes, overlapping bytes already passed.
+        const size_t last = Size - 16;
+        const unsigned mask = starts(last) >> (Pos - last);
+        return mask != 0 ? Pos + static_cast<size_t>(__builtin_ctz(mask)) : Size;
+    }
+#endif
+    while (Pos < Size && !FStarts[Bytes[Pos]])
+        ++Pos;
+    return Pos;
 }
 
 bool TprmEntityScan::Applies(std::string_view Text) const {
-    for (char c : Text)
-        if (FStarts[static_cast<unsigned char>(c)]) return true;
-    return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(Text.data());
+    return NextStart(bytes, 0, Text.size()) != Text.size();
 }
 
 void TprmEntityScan::RenderInto(std::string& Out, std::string_view Text) const {
@@ -475,17 +514,9 @@ void TprmEntityScan::RenderInto(std::string& Out, std::string_view Text) const {
     const size_t size = Text.size();
     const auto* bytes = reinterpret_cast<const unsigned char*>(Text.data());
     while (pos < size) {
-        // Eight bytes at a time while none of them starts a form.
-        while (pos + 8 <= size &&
-               !(FStarts[bytes[pos]] | FStarts[bytes[pos + 1]] | FStarts[bytes[pos + 2]] | FStarts[bytes[pos + 3]] |
-                 FStarts[bytes[pos + 4]] | FStarts[bytes[pos + 5]] | FStarts[bytes[pos + 6]] | FStarts[bytes[pos + 7]]))
-            pos += 8;
+        pos = NextStart(bytes, pos, size);
         if (pos == size) break;
         const unsigned char b = bytes[pos];
-        if (!FStarts[b]) {
-            ++pos;
-            continue;
-        }
         const uint16_t end = FBegin[b + 1];
         bool matched = false;
         for (uint16_t i = FBegin[b]; i < end; ++i) {
@@ -629,6 +660,25 @@ void TprmfWriter::OpenTag(const std::string& Name) {
     ++FDepth;
 }
 
+void TprmfWriter::WriteIndentedHead(std::string_view Lead, std::string_view Open, std::string_view Name,
+                                    std::string_view Close) {
+    const size_t indent = FDepth * 2;
+    const size_t start = FOut->size();
+    FOut->resize(start + Lead.size() + indent + Open.size() + Name.size() + Close.size());
+    char* at = FOut->data() + start;
+    const auto put = [&at](std::string_view Piece) {
+        std::memcpy(at, Piece.data(), Piece.size());
+        at += Piece.size();
+    };
+    put(Lead);
+    std::memset(at, ' ', indent);
+    at += indent;
+    put(Open);
+    put(Name);
+    put(Close);
+    Written();
+}
+
 void TprmfWriter::SetTextTarget(std::string* Text) {
     Flush();
     FTextTarget = Text;
@@ -725,7 +775,16 @@ bool TprmfRttiWriter::CheckIsDefault(const TObject* Instance, const TPropInfo& P
     if (!Prop.HasGetter()) return true;
     const TTypeKind kind = Prop.Kind();
     if (!Prop.HasSetter() && kind != tkClass && kind != tkInterface) return true;
+    if (Prop.GetStringRef && prmFilers::IsStringKind(kind)) return Prop.GetStringRef(Instance)->empty();
     return rtl::IsDefaultPropValue(Prop, PropValue(Instance, Prop));
+}
+
+std::string_view TprmfRttiWriter::PropText(const TObject* Instance, const TPropInfo& Prop) {
+    if (Prop.GetStringRef) return *Prop.GetStringRef(Instance);
+    const TValue& value = PropValue(Instance, Prop);
+    if (const std::string* text = value.StringPtr()) return *text;
+    FOwnText = value.AsString();
+    return FOwnText;
 }
 
 const TValue& TprmfRttiWriter::PropValue(const TObject* Instance, const TPropInfo& Prop) {
@@ -1082,7 +1141,9 @@ void TprmCustomProfile::SaveToFile(const std::string& FileName) {
 void TprmCustomProfile::SaveToString(std::string& Text) {
     TMemoryStream unused;
     std::string text;
+    text.reserve(FSavedSize + FSavedSize / 16);
     Save(unused, &text);
+    FSavedSize = text.size();
     Text = std::move(text);
 }
 

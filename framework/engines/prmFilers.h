@@ -132,9 +132,19 @@ private:
         std::string Searched;
         std::string Replacement;
     };
+    // The first position from Pos on whose byte starts some group; Size when none.
+    size_t NextStart(const unsigned char* Bytes, size_t Pos, size_t Size) const;
+
     std::vector<TForm> FForms;          // grouped by first byte, table order inside a group
     std::array<uint16_t, 257> FBegin{}; // the group of a first byte: FForms[FBegin[b], FBegin[b + 1])
     std::array<bool, 256> FStarts{};    // whether some group starts with the byte
+    // The starting bytes as sixteen-byte scans look for them: every control
+    // byte (below 0x20) at once, when each starts a group, and eight other
+    // bytes, each repeated sixteen times (the first one again where fewer
+    // start groups). FScan is false when the starts do not fit that.
+    bool FScan = false;
+    bool FScanControls = false;
+    alignas(16) std::array<std::array<unsigned char, 16>, 8> FScanBytes{};
 };
 
 class TprmFiler : public TprmObject {
@@ -233,6 +243,9 @@ public:
     std::string GetIndents() const { return std::string(FDepth * 2, ' '); }
     // Writes the indentation of the open tags.
     void WriteIndents() { FOut->append(FDepth * 2, ' '); }
+    // Writes Lead, the indentation, then Open, Name and Close, in one append
+    // and not encoded: what goes before a value.
+    void WriteIndentedHead(std::string_view Lead, std::string_view Open, std::string_view Name, std::string_view Close);
     void WriteText(std::string_view Value, bool Encode) {
         if (Encode)
             EntityEncodeInto(*FOut, Value);
@@ -312,6 +325,9 @@ public:
     // The property's value: the one CheckIsDefault read for the property
     // being written, else read now. Valid until the next property is read.
     const TValue& PropValue(const TObject* Instance, const TPropInfo& Prop);
+    // The text of a property of a string kind, without a copy where the
+    // getter returns a reference. Valid until the next property is read.
+    std::string_view PropText(const TObject* Instance, const TPropInfo& Prop);
 
 protected:
     void Init() override;
@@ -339,6 +355,7 @@ private:
     const TValue* FValueAt = nullptr;
     TValue* FValueSlot = nullptr;
     TValue FOwnValue;
+    std::string FOwnText; // PropText's text of a value that holds none
     bool FWriteRefrences = false;
     bool FWriteDataTypes = false;
     TComponent* FRoot = nullptr;
@@ -462,6 +479,10 @@ inline TTypeKind GetPropType(const TPropInfo& Prop) {
 // Whether the object text forms write a property of this kind at all
 // (methods, arrays, records, references and unknown kinds are left out).
 bool IsWrittenKind(TTypeKind Kind);
+// The kinds whose values are texts (not characters).
+inline bool IsStringKind(TTypeKind Kind) {
+    return Kind == tkString || Kind == tkLString || Kind == tkWString || Kind == tkUString;
+}
 // Views of the helpers the tokenizers and readers apply to the UTF-8 of a
 // well-formed text, whose quotes are ASCII: rtl::Trim (bytes up to the
 // blank), prmStrings::DequoteStr (a leading quote, then a trailing one) and
@@ -586,4 +607,7 @@ private:
     void Save(TStream& Stream, std::string* Text);
 
     TprmProfileStates FProfileState;
+    // The size of the text last saved: a profile saved again is about as
+    // long, so its text is given that room up front, not grown and copied.
+    size_t FSavedSize = 0;
 };

@@ -37,25 +37,6 @@ void DeclareJsonEntities(TprmEntities& Entities) {
         }
 }
 
-// A member's name in double quotes and the colon, in one append when it is
-// short enough for the stack.
-void WriteMemberName(TprmfWriter& Writer, std::string_view Name, std::string_view Colon) {
-    Writer.WriteIndents();
-    char head[160];
-    if (Name.size() + Colon.size() + 2 > sizeof head) {
-        Writer.WriteText("\"", false);
-        Writer.WriteText(Name, false);
-        Writer.WriteText("\"", false);
-        Writer.WriteText(Colon, false);
-        return;
-    }
-    head[0] = '"';
-    std::memcpy(head + 1, Name.data(), Name.size());
-    head[Name.size() + 1] = '"';
-    std::memcpy(head + Name.size() + 2, Colon.data(), Colon.size());
-    Writer.WriteText(std::string_view(head, Name.size() + Colon.size() + 2), false);
-}
-
 } // namespace
 
 // --- TJsonWriter --------------------------------------------------------------------
@@ -72,6 +53,11 @@ void TJsonWriter::Init() {
 
 void TJsonWriter::BeginMember() {
     if (FValueOpen) WriteText(",\n", false);
+    FValueOpen = false;
+}
+
+void TJsonWriter::WriteMemberHead(std::string_view Name, std::string_view Close) {
+    WriteIndentedHead(FValueOpen ? ",\n" : "", "\"", Name, Close);
     FValueOpen = false;
 }
 
@@ -140,8 +126,7 @@ void TJsonWriter::WriteVariant(const Variant& Value) {
 void TJsonWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) {
     const TTypeKind kind = Prop.Kind();
     if (!prmFilers::IsWrittenKind(kind)) return;
-    BeginMember();
-    WriteMemberName(*this, Prop.Name, ": ");
+    WriteMemberHead(Prop.Name, "\": ");
     if (kind == tkClass) {
         WritelnText("{", false);
         OpenTag(Prop.Name);
@@ -162,6 +147,11 @@ void TJsonWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) 
     }
     if (kind == tkInterface) {
         prmFilers::RttiRegister().WriteInterface(Prop.Name, *this, Instance);
+        FValueOpen = true;
+        return;
+    }
+    if (prmFilers::IsStringKind(kind)) {
+        WriteStrValue(PropText(Instance, Prop));
         FValueOpen = true;
         return;
     }
@@ -199,12 +189,6 @@ void TJsonWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) 
         else
             WriteNumber(value.AsExtended());
         break;
-    case tkString:
-    case tkLString:
-    case tkWString:
-    case tkUString:
-        WriteStrValue(value.AsString());
-        break;
     case tkSet:
         WriteStrValue(prmFilers::SetToText(Prop, value.AsOrdinal()));
         break;
@@ -232,8 +216,7 @@ const std::string& TJsonWriter::LowerEnumName(const TTypeInfo* Type, Int64 Ordin
 
 void TJsonWriter::WriteListBlock(const std::string& Name, const std::vector<TObject*>& Elements, bool Spaced) {
     if (Elements.empty()) return;
-    BeginMember();
-    WriteMemberName(*this, Name, Spaced ? " : [" : ": [");
+    WriteMemberHead(Name, Spaced ? "\" : [" : "\": [");
     WritelnText("", false);
     OpenTag(Name);
     for (size_t i = 0; i < Elements.size(); ++i) {

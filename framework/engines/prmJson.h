@@ -32,6 +32,10 @@ public:
     // Ends the member written before, when there is one, so that another
     // member can follow: "," and a line end.
     void BeginMember();
+    // Begins a member: "," and a line end after the member written before,
+    // when there is one, the indentation, the name in double quotes and Close
+    // (which begins with the closing quote).
+    void WriteMemberHead(std::string_view Name, std::string_view Close);
     // A list block: the opening line, each element whole with a "," line
     // between two, and "]"; nothing for no elements. Spaced puts a blank
     // before the colon (item lists).

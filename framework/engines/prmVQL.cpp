@@ -49,21 +49,6 @@ std::string FloatText(const TValue& Value, const TPropInfo& Prop) {
     return rtl::FloatToStr(Value.AsExtended(), Numbers());
 }
 
-// What is written before a property's value: the indentation, its name and
-// " = ", the last two in one append when short enough for the stack.
-void WriteHead(TprmfWriter& Writer, const std::string& Name) {
-    Writer.WriteIndents();
-    char head[160];
-    if (Name.size() + 3 > sizeof head) {
-        Writer.WriteText(Name, false);
-        Writer.WriteText(" = ", false);
-        return;
-    }
-    std::memcpy(head, Name.data(), Name.size());
-    std::memcpy(head + Name.size(), " = ", 3);
-    Writer.WriteText(std::string_view(head, Name.size() + 3), false);
-}
-
 std::string TwoDigits(int Value) {
     char text[8];
     std::snprintf(text, sizeof text, "%02d", Value);
@@ -154,7 +139,7 @@ void TVQLWriter::WriteVariant(const Variant& Value) {
 void TVQLWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) {
     const TTypeKind kind = Prop.Kind();
     if (!prmFilers::IsWrittenKind(kind)) return;
-    WriteHead(*this, Prop.Name);
+    WriteIndentedHead("", "", Prop.Name, " = ");
     if (kind == tkClass) {
         WritelnText(" { ", false);
         OpenTag(Prop.Name);
@@ -176,6 +161,11 @@ void TVQLWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) {
         WritelnText(";", false);
         return;
     }
+    if (prmFilers::IsStringKind(kind)) {
+        WriteStrValue(PropText(Instance, Prop));
+        WriteValue(";\n");
+        return;
+    }
     const TValue& value = PropValue(Instance, Prop);
     switch (kind) {
     case tkInteger:
@@ -190,12 +180,6 @@ void TVQLWriter::WriteProperty(TObject* Instance, const TPropInfo& Prop, bool) {
         break;
     case tkFloat:
         WriteValue(FloatText(value, Prop));
-        break;
-    case tkString:
-    case tkLString:
-    case tkWString:
-    case tkUString:
-        WriteStrValue(value.AsString());
         break;
     case tkSet:
         WriteValue(prmFilers::SetToText(Prop, value.AsOrdinal()));

@@ -94,6 +94,7 @@ bool IsDefaultPropValue(const TPropInfo& Prop, const TValue& Value) {
     case tkLString:
     case tkUString:
     case tkWString:
+        if (const std::string* text = Value.StringPtr()) return text->empty();
         return Value.AsString().empty();
     case tkClass:
         return Value.AsObject() == nullptr;

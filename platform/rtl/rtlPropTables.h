@@ -28,11 +28,13 @@
 #include "platform/rtl/rtlRtti.h"
 #include "platform/rtl/rtlSet.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,55 @@ enum TMemberVisibility : int { mvPrivate, mvProtected, mvPublic, mvPublished };
 namespace rtl {
 // The declared default of a property that declares none.
 inline constexpr int32_t NoDefault = INT32_MIN; // 0x80000000
+
+namespace detail {
+// The run-time classes already found to be Owners whose Owner part and
+// TObject part both sit at the start of the object. A property's getter or
+// setter checks its instance on every call; across libraries a dynamic_cast
+// compares class names up the hierarchy, so each class is checked that way
+// once and then known by its type_info's address. A slot holds one class;
+// classes that share a slot take turns, each found again by a dynamic_cast.
+template <typename Owner> struct TKnownOwners {
+    static constexpr size_t Slots = 8;
+    static inline std::atomic<const std::type_info*> Classes[Slots] = {};
+
+    static std::atomic<const std::type_info*>& SlotOf(const std::type_info* Class) {
+        return Classes[(reinterpret_cast<uintptr_t>(Class) >> 4) % Slots];
+    }
+};
+
+// Whether Owner can be reached from TObject by a static_cast (no virtual
+// inheritance on the way).
+template <typename Owner>
+concept StaticallyDerived = requires(const TObject* Instance) { static_cast<const Owner*>(Instance); };
+} // namespace detail
+
+// The instance as Owner; nullptr when it is nullptr or no Owner.
+template <typename Owner> const Owner* TryInstanceAs(const TObject* Instance) {
+    if constexpr (std::is_same_v<Owner, TObject>) {
+        return Instance;
+    } else if constexpr (detail::StaticallyDerived<Owner>) {
+        if (Instance == nullptr) return nullptr;
+        const std::type_info* type = &typeid(*Instance);
+        // The object's start costs a read of its class's table, no search.
+        const bool atStart = dynamic_cast<const void*>(Instance) == static_cast<const void*>(Instance);
+        auto& slot = detail::TKnownOwners<Owner>::SlotOf(type);
+        if (atStart && slot.load(std::memory_order_relaxed) == type) return static_cast<const Owner*>(Instance);
+        const auto* owner = dynamic_cast<const Owner*>(Instance);
+        if (owner != nullptr && atStart && static_cast<const void*>(owner) == static_cast<const void*>(Instance))
+            slot.store(type, std::memory_order_relaxed);
+        return owner;
+    } else {
+        return dynamic_cast<const Owner*>(Instance);
+    }
+}
+
+// The instance as Owner; EInvalidCast when it is not one.
+template <typename Owner> const Owner* InstanceAs(const TObject* Instance) {
+    const Owner* owner = TryInstanceAs<Owner>(Instance);
+    if (owner == nullptr) throw EInvalidCast("Invalid class typecast");
+    return owner;
+}
 } // namespace rtl
 
 // A named integer constant of an integer type ("clRed" = 0x0000FF).
@@ -56,6 +107,9 @@ struct TPropInfo {
     // The property's value on an instance of the class (or a descendant).
     // Empty for a property without a getter.
     std::function<TValue(const TObject* Instance)> GetValue;
+    // For a getter that returns a reference to a std::string: that string
+    // itself, read without a copy. Empty for other getters.
+    std::function<const std::string*(const TObject* Instance)> GetStringRef;
     // Empty for a read-only property.
     std::function<void(TObject* Instance, const TValue& Value)> SetValue;
     // The stored test; empty means stored.
@@ -89,7 +143,7 @@ struct TPropInfo {
     // A stored test that is a const member function of Owner.
     template <typename Owner> TPropInfo WithStored(bool (Owner::*Test)() const) && {
         StoredProc = [Test](const TObject* Instance) {
-            const auto* owner = dynamic_cast<const Owner*>(Instance);
+            const auto* owner = rtl::TryInstanceAs<Owner>(Instance);
             return owner != nullptr && (owner->*Test)();
         };
         return std::move(*this);
@@ -143,12 +197,6 @@ const TPropInfo* FindProp(const TPropTable* Table, std::string_view Name);
 const TMethodInfo* FindMethod(const TPropTable* Table, std::string_view Name,
                               TMemberVisibility MinVisibility = mvPublic);
 
-// The instance as Owner; EInvalidCast when it is not one.
-template <typename Owner> const Owner* InstanceAs(const TObject* Instance) {
-    const auto* owner = dynamic_cast<const Owner*>(Instance);
-    if (owner == nullptr) throw EInvalidCast("Invalid class typecast");
-    return owner;
-}
 
 // A read-only property read through a const getter.
 template <typename Owner, typename R> TPropInfo MakeProp(std::string Name, R (Owner::*Getter)() const) {
@@ -159,6 +207,8 @@ template <typename Owner, typename R> TPropInfo MakeProp(std::string Name, R (Ow
     info.GetValue = [Getter](const TObject* Instance) {
         return TValue::From<T>((InstanceAs<Owner>(Instance)->*Getter)());
     };
+    if constexpr (std::is_same_v<R, const std::string&>)
+        info.GetStringRef = [Getter](const TObject* Instance) { return &(InstanceAs<Owner>(Instance)->*Getter)(); };
     return info;
 }
 

@@ -198,6 +198,13 @@ public:
     double AsExtended() const; // floats and ordinals
     Currency AsCurrency() const;
     std::string AsString() const; // strings and characters
+    // The held text of a string kind, without a copy; nullptr for any other
+    // kind (characters among them: AsString makes their text).
+    const std::string* StringPtr() const noexcept {
+        return Kind() == tkString || Kind() == tkLString || Kind() == tkWString || Kind() == tkUString
+                   ? std::get_if<std::string>(&FData)
+                   : nullptr;
+    }
     TObject* AsObject() const;    // objects; nullptr for the empty value
     Variant AsVariant() const;
     const std::shared_ptr<void>& AsInterface() const;
