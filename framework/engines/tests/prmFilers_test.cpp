@@ -1,5 +1,6 @@
 #include "framework/engines/prmFilers.h"
 
+#include "framework/engines/prmJson.h"
 #include "framework/engines/prmVQL.h"
 #include "platform/rtl/rtlUnicode.h"
 #include "testing/kvRaisedMessage.h"
@@ -182,6 +183,76 @@ TEST(prmFilers, BufferScansLongTokensAlike) {
         buffer.ReadUntilChars(until, quotes, token, matched);
         EXPECT_FALSE(matched);
         EXPECT_EQ(token, "tail");
+    }
+}
+
+// A filer whose table starts its forms with more bytes than a sixteen-byte
+// scan looks for at once (Many), or with exactly that many.
+class TWideTableFiler : public TPlainFiler {
+public:
+    TWideTableFiler(TStream* Stream, size_t Starts) : TPlainFiler(Stream, false), FStarts(Starts) {}
+
+protected:
+    void DeclareEntities() override {
+        const std::string bytes = "!#%&*+/:<=>?@^|~";
+        for (size_t i = 0; i < FStarts; ++i)
+            Entities().Add("&e" + std::to_string(i) + ";", std::string(1, bytes[i]) + (i % 2 == 0 ? "" : "x"));
+        Entities().Add("&tab;", "\t");
+    }
+
+private:
+    size_t FStarts;
+};
+
+// The texts the scans must render as the entity table does: each byte that
+// starts a form, and bytes next to those ranges, at every position of texts
+// from empty to three scans long, among ASCII letters and Arabic.
+std::vector<std::string> ScanProbes() {
+    static const char raw[] = "\0\t\n\r\x1f \"&'[]\\{};!#%*+/:<=>?@^|~x\x7f\x80\xa9\xd8\xff";
+    const std::string specials(raw, sizeof raw - 1);
+    std::vector<std::string> texts;
+    for (const std::string filler : {"a", "\xD8\xA9"}) {
+        for (size_t length = 0; length <= 48; ++length) {
+            std::string base;
+            while (base.size() < length)
+                base += filler;
+            base.resize(length);
+            texts.push_back(base);
+            for (size_t at = 0; at < length; ++at)
+                for (char special : specials) {
+                    std::string text = base;
+                    text[at] = special;
+                    texts.push_back(text);
+                }
+        }
+    }
+    texts.push_back("a\r\nb&&'\"\\[]" + std::string(40, 'q') + "\x01\x1f&amp;\\u0001");
+    return texts;
+}
+
+TEST(prmFilers, EntityScansRenderAsTheTable) {
+    TMemoryStream stream;
+    std::vector<std::pair<std::string, std::unique_ptr<TprmFiler>>> filers;
+    filers.emplace_back("VQL writer", rtl::New<TVQLWriter>(&stream, false));
+    filers.emplace_back("VQL reader", rtl::New<TVQLReader>(&stream, false));
+    filers.emplace_back("JSON writer", rtl::New<TJsonWriter>(&stream, false));
+    filers.emplace_back("JSON reader", rtl::New<TJsonReader>(&stream, false));
+    filers.emplace_back("eight starts", rtl::New<TWideTableFiler>(&stream, 7));
+    filers.emplace_back("sixteen starts", rtl::New<TWideTableFiler>(&stream, 16));
+    const std::vector<std::string> texts = ScanProbes();
+    for (auto& [name, filer] : filers) {
+        SCOPED_TRACE(name);
+        filer->Start();
+        size_t differences = 0;
+        for (const std::string& text : texts) {
+            const std::string encoded = filer->Entities().RenderText(text, erwEncode);
+            const std::string decoded = filer->Entities().RenderText(text, erwDecode);
+            if (filer->EntityEncode(text) != encoded || filer->EntityDecode(text) != decoded) {
+                if (++differences <= 3) ADD_FAILURE() << "differs on \"" << text << "\"";
+            }
+        }
+        EXPECT_EQ(differences, 0u);
+        filer->Stop();
     }
 }
 

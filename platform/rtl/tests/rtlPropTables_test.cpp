@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -189,6 +192,130 @@ TEST(rtlPropTables, ClassNamesDifferingInCase) {
     EXPECT_EQ(rtl::FindPropTable("TcaseSampleItem"), &mixed);
     EXPECT_EQ(rtl::FindPropTable("tcasesampleitem"), &upper);
     EXPECT_EQ(rtl::FindPropTable("TNoSuchSampleItem"), nullptr);
+}
+
+// A class whose name property is read on objects of many classes: the owner
+// check learns each class once and must never take one class for another.
+class TNamed : public TObject {
+public:
+    explicit TNamed(std::string Name) : FName(std::move(Name)) {}
+    const std::string& Name() const { return FName; }
+    void SetName(const std::string& Value) { FName = Value; }
+    std::string Copy() const { return FName; }
+
+private:
+    std::string FName;
+};
+
+const TPropInfo& NameProp() {
+    static const TPropInfo prop = rtl::MakeProp("Name", &TNamed::Name, &TNamed::SetName);
+    return prop;
+}
+
+template <int N> class TNamedKind : public TNamed {
+public:
+    using TNamed::TNamed;
+    int Extra[N + 1] = {};
+};
+
+// Polymorphic bases ahead of the named part: its TObject does not sit at the
+// start of the object.
+class TAheadBase {
+public:
+    virtual ~TAheadBase() = default;
+    int Mark = 41;
+};
+class TNamedBehind : public TAheadBase, public TNamed {
+public:
+    using TNamed::TNamed;
+};
+// Another TObject at the start, the named part behind it: reached from the
+// first TObject, the named part is found across.
+class TFirstObject : public TObject {
+public:
+    int Mark = 43;
+};
+class TTwoObjects : public TFirstObject, public TNamed {
+public:
+    using TNamed::TNamed;
+};
+
+// Twelve classes, more than the owner check keeps at once, so that classes
+// share its places and take turns.
+std::vector<std::unique_ptr<TNamed>> ManyNamedKinds() {
+    std::vector<std::unique_ptr<TNamed>> objects;
+    objects.push_back(std::make_unique<TNamed>("plain"));
+    objects.push_back(std::make_unique<TNamedKind<0>>("kind 0"));
+    objects.push_back(std::make_unique<TNamedKind<1>>("kind 1"));
+    objects.push_back(std::make_unique<TNamedKind<2>>("kind 2"));
+    objects.push_back(std::make_unique<TNamedKind<3>>("kind 3"));
+    objects.push_back(std::make_unique<TNamedKind<4>>("kind 4"));
+    objects.push_back(std::make_unique<TNamedKind<5>>("kind 5"));
+    objects.push_back(std::make_unique<TNamedKind<6>>("kind 6"));
+    objects.push_back(std::make_unique<TNamedKind<7>>("kind 7"));
+    objects.push_back(std::make_unique<TNamedKind<8>>("\xD8\xA7\xD8\xB3\xD9\x85 8"));
+    objects.push_back(std::make_unique<TNamedBehind>("behind"));
+    objects.push_back(std::make_unique<TNamedKind<9>>("kind 9"));
+    return objects;
+}
+
+TEST(rtlPropTables, OwnerChecksKnowEachClassAndRefuseOthers) {
+    const std::vector<std::unique_ptr<TNamed>> objects = ManyNamedKinds();
+    for (int round = 0; round < 3; ++round)
+        for (const auto& object : objects) {
+            const TObject* instance = object.get();
+            SCOPED_TRACE(object->Name());
+            EXPECT_EQ(NameProp().GetValue(instance).AsString(), object->Name());
+            // The getter's own string, not a copy.
+            EXPECT_EQ(NameProp().GetStringRef(instance), &object->Name());
+            NameProp().SetValue(const_cast<TObject*>(instance), TValue::From(object->Name() + "!"));
+            EXPECT_EQ(object->Copy().back(), '!');
+            NameProp().SetValue(const_cast<TObject*>(instance), TValue::From(object->Copy().substr(0, object->Copy().size() - 1)));
+        }
+    TTwoObjects two("two");
+    const TObject* first = static_cast<const TFirstObject*>(&two);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(NameProp().GetValue(first).AsString(), "two");
+        EXPECT_EQ(NameProp().GetValue(static_cast<const TNamed*>(&two)).AsString(), "two");
+    }
+    TFirstObject other;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_THROW(NameProp().GetValue(&other), EInvalidCast);
+        EXPECT_THROW(NameProp().GetValue(nullptr), EInvalidCast);
+        EXPECT_EQ(rtl::TryInstanceAs<TNamed>(&other), nullptr);
+    }
+    EXPECT_EQ(other.Mark, 43);
+}
+
+TEST(rtlPropTables, StringReferencesOnlyForReferenceGetters) {
+    const TPropInfo byValue = rtl::MakeProp("Copy", &TNamed::Copy);
+    EXPECT_FALSE(byValue.GetStringRef);
+    EXPECT_FALSE(Prop("Text").GetStringRef); // a getter returning a copy
+    EXPECT_TRUE(NameProp().GetStringRef);
+    TNamed named("x");
+    EXPECT_EQ(byValue.GetValue(&named).AsString(), "x");
+    const TValue text = TValue::From(std::string("held"));
+    ASSERT_NE(text.StringPtr(), nullptr);
+    EXPECT_EQ(*text.StringPtr(), "held");
+    EXPECT_EQ(TValue::From(Integer{5}).StringPtr(), nullptr);
+    EXPECT_EQ(TValue().StringPtr(), nullptr);
+}
+
+// Threads reading the same properties on objects of many classes at once.
+TEST(rtlPropTables, OwnerChecksFromManyThreads) {
+    const std::vector<std::unique_ptr<TNamed>> objects = ManyNamedKinds();
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (size_t t = 0; t < wrong.size(); ++t)
+        threads.emplace_back([&objects, &wrong, t] {
+            for (int round = 0; round < 2000; ++round) {
+                const TNamed& object = *objects[(t * 5 + static_cast<size_t>(round)) % objects.size()];
+                if (*NameProp().GetStringRef(&object) != object.Name()) ++wrong[t];
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 } // namespace
