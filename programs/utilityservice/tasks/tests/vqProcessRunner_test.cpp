@@ -72,8 +72,10 @@ TEST(ProcessRunner, EnvironmentEntriesAddToTheServiceEnvironment) {
 
 TEST(ProcessRunner, ATimedOutProgramIsEndedAndSaysSo) {
     std::string output;
-    EXPECT_FALSE(RunProcess(Python("import time\nprint('begun', flush=True)\ntime.sleep(60)"), {}, output, 1000));
-    EXPECT_EQ(output, "begun\n\r\n[process timed out after 1 seconds]");
+    // Three seconds, so that even on a loaded machine Python has started and
+    // printed its line before the time runs out.
+    EXPECT_FALSE(RunProcess(Python("import time\nprint('begun', flush=True)\ntime.sleep(60)"), {}, output, 3000));
+    EXPECT_EQ(output, "begun\n\r\n[process timed out after 3 seconds]");
     // One that ignores SIGTERM is killed after the grace time.
     EXPECT_FALSE(RunProcess(Python("import signal, time\nsignal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
                                    "time.sleep(60)"),
