@@ -128,11 +128,10 @@ function(kv_write_precompiled_headers)
 endfunction()
 
 # Runs once every target has all its sources, at the end of the top directory:
-# the unity batches (cmake/Unity.cmake), then the precompiled headers.
+# the unity batches (cmake/Unity.cmake; compiled as batches only with
+# KV_UNITY, listed and checked in every tree), then the precompiled headers.
 function(kv_finish_targets)
-    if(KV_UNITY)
-        kv_unity_batches()
-    endif()
+    kv_unity_batches()
     if(KV_PCH)
         kv_write_precompiled_headers()
     endif()

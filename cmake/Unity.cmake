@@ -16,6 +16,13 @@
 # The batches are assigned once every target has all its sources, at the end
 # of the top directory (kv_finish_targets, cmake/Deliverables.cmake). Each
 # target's number of compiled units is left in its property KV_UNITY_UNITS.
+#
+# Every tree, unity or not, writes its batches to unity-batches.txt in the
+# build folder, and the test UnityCheck.Batches (scripts/unitycheck) fails
+# when two sources of one batch define file-local functions of one name with
+# different parameters: such a pair compiles into one overload set in the
+# batch, where a call may quietly take the other source's function, so the
+# unit-by-unit test tree finds it before a release build compiles it.
 
 include(UnityApart)
 
@@ -74,7 +81,19 @@ function(kv_unity_batch target)
             PROPERTIES UNITY_GROUP "${target}_${batch}")
         math(EXPR batched "${batched} + 1")
         list(APPEND groups ${batch})
+        string(APPEND batch_${batch} "\t${path}")
     endforeach()
+    set(lines)
+    foreach(batch ${groups})
+        if(DEFINED batch_${batch})
+            string(APPEND lines "${target}_${batch}${batch_${batch}}\n")
+            unset(batch_${batch})
+        endif()
+    endforeach()
+    set_property(GLOBAL APPEND_STRING PROPERTY KV_UNITY_BATCH_LINES "${lines}")
+    if(NOT KV_UNITY)
+        return()
+    endif()
     # The units that parse the target's headers: its batches and the sources
     # compiled on their own.
     set(units ${batched})
@@ -92,4 +111,15 @@ function(kv_unity_batches)
     foreach(target ${targets})
         kv_unity_batch(${target})
     endforeach()
+    get_property(lines GLOBAL PROPERTY KV_UNITY_BATCH_LINES)
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/unity-batches.txt CONTENT "${lines}")
+    if(KV_BUILD_TESTS)
+        find_package(Python3 REQUIRED COMPONENTS Interpreter)
+        add_test(NAME UnityCheck.Batches
+            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/unitycheck ${PROJECT_BINARY_DIR}/unity-batches.txt)
+        add_test(NAME UnityCheck.Fixtures
+            COMMAND ${Python3_EXECUTABLE} -m unittest discover -s ${PROJECT_SOURCE_DIR}/scripts/tests -p unitycheck_test.py)
+        set_tests_properties(UnityCheck.Batches UnityCheck.Fixtures PROPERTIES
+            LABELS unit ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+    endif()
 endfunction()

@@ -16,7 +16,7 @@
 namespace {
 
 // The session's transaction; raises when there is none to use.
-TkvcSQLTransaction& SessionTransaction(const char* vWhat) {
+TkvcSQLTransaction& ConnectedTransaction(const char* vWhat) {
     TvqeSession* session = vqeSession();
     TkvcSQLTransaction* transaction = session != nullptr && session->GetDB() != nullptr && session->GetDB()->Connected()
                                           ? session->GetTransaction()
@@ -68,7 +68,7 @@ void TvqeDocTypeItem::Save(TkvcSQLTransaction& vTransaction) {
 }
 
 void TvqeDocTypeItem::Save() {
-    Save(SessionTransaction("save"));
+    Save(ConnectedTransaction("save"));
 }
 
 void TvqeDocTypeItem::Delete(TkvcSQLTransaction& vTransaction) {
@@ -84,7 +84,7 @@ void TvqeDocTypeItem::Delete(TkvcSQLTransaction& vTransaction) {
 }
 
 void TvqeDocTypeItem::Delete() {
-    Delete(SessionTransaction("delete"));
+    Delete(ConnectedTransaction("delete"));
 }
 
 std::string TvqeDocTypeItem::GuidCaption() const {

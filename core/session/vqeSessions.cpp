@@ -93,7 +93,7 @@ bool TvqeSession::DoConnect(const std::shared_ptr<IMiscParams>& vParams) {
 
 namespace {
 
-std::string Text(TkvcSQLCommand& vCommand, std::string_view vName) {
+std::string FieldText(TkvcSQLCommand& vCommand, std::string_view vName) {
     return kvFields::ReadAsString(vCommand.Fields()->FieldByName(vName));
 }
 
@@ -124,11 +124,11 @@ std::string UsersQuery(bool vPassword) {
 std::unique_ptr<TUserItem> ReadUser(TkvcSQLCommand& vCommand) {
     auto user = std::make_unique<TUserItem>();
     user->ID = Number(vCommand, "ElmID");
-    user->Name = Text(vCommand, "ElmName");
-    user->ViewName = Text(vCommand, "UsrDisplayName");
-    user->LoginName = Text(vCommand, "UsrLoginName");
-    user->RealName = Text(vCommand, "UsrRealName");
-    user->JobName = Text(vCommand, "UsrJobName");
+    user->Name = FieldText(vCommand, "ElmName");
+    user->ViewName = FieldText(vCommand, "UsrDisplayName");
+    user->LoginName = FieldText(vCommand, "UsrLoginName");
+    user->RealName = FieldText(vCommand, "UsrRealName");
+    user->JobName = FieldText(vCommand, "UsrJobName");
     user->IsAdmin = Flag(vCommand, "UsrIsAdmin");
     user->IsReadOnly = Flag(vCommand, "UsrIsReadOnly");
     user->EditLimited = Flag(vCommand, "UsrEditLimited");
@@ -141,7 +141,7 @@ std::unique_ptr<TUserItem> ReadUser(TkvcSQLCommand& vCommand) {
     user->Level = Number(vCommand, "ElmLevel");
     user->LevelNumber = Number(vCommand, "LvlNumber");
     if (!user->IsAdmin) user->Departments = Number(vCommand, "UsrDepartments");
-    if (user->Departments != 0) user->DepElements = Text(vCommand, "UsrDepElements");
+    if (user->Departments != 0) user->DepElements = FieldText(vCommand, "UsrDepElements");
     user->CatGroups = Number(vCommand, "UsrCatGroups");
     return user;
 }
@@ -191,7 +191,7 @@ void TvqeSession::LogIn(const IMiscParams& vParams) {
                            "order by u.\"ElmID\" limit 1");
         kvFields::WriteAsString(Command.Param("Name"), name);
         const bool found = !name.empty() && Command.Execute(true) && !Command.Done();
-        const std::string stored = found ? Text(Command, "UsrPassword") : std::string();
+        const std::string stored = found ? FieldText(Command, "UsrPassword") : std::string();
         if (found) user = ReadUser(Command);
         bool valid = false;
         if (byFinger) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string Joined(const std::vector<TPumpField>& Fields, const std::function<std::string(size_t)>& Piece) {
+std::string JoinedFields(const std::vector<TPumpField>& Fields, const std::function<std::string(size_t)>& Piece) {
     std::string text;
     for (size_t i = 0; i < Fields.size(); ++i)
         text += (i == 0 ? "" : ",") + Piece(i);
@@ -56,19 +56,19 @@ private:
 } // namespace
 
 std::string TPumpData::SrcFlds() const {
-    return Joined(SrcInfo, [this](size_t i) { return DialectName(SrcInfo[i].Name) + SrcInfo[i].Cast; });
+    return JoinedFields(SrcInfo, [this](size_t i) { return DialectName(SrcInfo[i].Name) + SrcInfo[i].Cast; });
 }
 
 std::string TPumpData::DstFlds() const {
-    return Joined(DstInfo, [this](size_t i) { return DialectName(DstInfo[i].Name); });
+    return JoinedFields(DstInfo, [this](size_t i) { return DialectName(DstInfo[i].Name); });
 }
 
 std::string TPumpData::DstPrms() const {
-    return Joined(DstInfo, [this](size_t i) { return "?" + DstInfo[i].Name; });
+    return JoinedFields(DstInfo, [this](size_t i) { return "?" + DstInfo[i].Name; });
 }
 
 std::string TPumpData::SrcMeta() const {
-    return Joined(SrcInfo, [this](size_t i) {
+    return JoinedFields(SrcInfo, [this](size_t i) {
         std::string type = SrcInfo[i].Type;
         if (type.empty() && i < DstInfo.size()) type = DstInfo[i].Type;
         if (type.empty()) type = "text";

@@ -16,7 +16,7 @@ using kvtest::TMemoryTransport;
 
 namespace {
 
-std::string WriteFile(const kvtest::TempDir& dir, const std::string& name, const std::string& bytes) {
+std::string WriteFileIn(const kvtest::TempDir& dir, const std::string& name, const std::string& bytes) {
     const std::string path = dir.File(name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
@@ -25,7 +25,7 @@ std::string WriteFile(const kvtest::TempDir& dir, const std::string& name, const
 // gzip -dc over bytes; empty with a non-zero status when gzip refuses them.
 std::string GunzipTool(const std::string& bytes, int& exitStatus) {
     kvtest::TempDir dir;
-    return RunTool({"gzip", "-dc", WriteFile(dir, "data.gz", bytes)}, exitStatus);
+    return RunTool({"gzip", "-dc", WriteFileIn(dir, "data.gz", bytes)}, exitStatus);
 }
 
 // Python's zlib (the zlib library) over bytes, with the given window bits:
@@ -43,7 +43,7 @@ std::string PythonZlib(const std::string& bytes, const char* operation, int wind
                                "sys.stdout.buffer.write(out)\n";
     int status = 0;
     std::string result = RunTool(
-        {"python3", "-c", script, WriteFile(dir, "data", bytes), operation, std::to_string(windowBits)}, status);
+        {"python3", "-c", script, WriteFileIn(dir, "data", bytes), operation, std::to_string(windowBits)}, status);
     EXPECT_EQ(status, 0) << "python3 zlib " << operation;
     return result;
 }

@@ -31,7 +31,7 @@ struct TCollector {
     }
 };
 
-std::vector<std::string> Lines(const TStrings& strings) {
+std::vector<std::string> LinesOf(const TStrings& strings) {
     return strings.ToStringArray();
 }
 
@@ -431,17 +431,17 @@ TEST(kvUtils, TokenizerIntoLists) {
     int changes = 0;
     list.OnChange = [&changes](TObject*) { ++changes; };
     EXPECT_EQ(StrToStrings("a,,b", &list, Comma), 3);
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{"kept", "a", "", "b"}));
+    EXPECT_EQ(LinesOf(list), (std::vector<std::string>{"kept", "a", "", "b"}));
     EXPECT_EQ(changes, 1); // one update around all the lines
     EXPECT_EQ(list.UpdateCount(), 0);
 
     TStringList pairs;
     StrToStringsCallback("a=\"x y\" b='z' c", &pairs, StrToStringsDequoteCallbackProc, Blanks, {}, BothQuotes);
-    EXPECT_EQ(Lines(pairs), (std::vector<std::string>{"a=x y", "b=z", "c="}));
+    EXPECT_EQ(LinesOf(pairs), (std::vector<std::string>{"a=x y", "b=z", "c="}));
 
     TStringList plain;
     StrToStringsCallback("p q", &plain, StrToStringsCallbackProc, Blanks);
-    EXPECT_EQ(Lines(plain), (std::vector<std::string>{"p", "q"}));
+    EXPECT_EQ(LinesOf(plain), (std::vector<std::string>{"p", "q"}));
 }
 
 TEST(kvUtils, TextSeparatorTokenizer) {
@@ -510,7 +510,7 @@ TEST(kvUtils, TextSeparatorTokenizer) {
 
     TStringList list;
     EXPECT_EQ(StrToStringsEx("a--b--", &list, {"--"}), 3);
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{"a", "b", ""}));
+    EXPECT_EQ(LinesOf(list), (std::vector<std::string>{"a", "b", ""}));
 }
 
 TEST(kvUtils, StrScanToWalksLines) {

@@ -320,11 +320,6 @@ TEST(Mainstage, RootIsRefusedBeforeAnyFileOrServer) {
     EXPECT_TRUE(fs::is_empty(home.Path())) << "nothing made under HOME";
 }
 
-bool Installed(const std::string& vProgram) {
-    std::error_code error;
-    return fs::exists("/usr/bin/" + vProgram, error);
-}
-
 // The command without $XDG_RUNTIME_DIR (empty counts as unset for the client and the toolkit).
 void WithoutRuntimeDir(osProcess::TCommand& vCommand) {
     for (auto& variable : vCommand.Environment)
@@ -348,7 +343,7 @@ std::string ClientWithoutPlugins(const TUserHome& vHome) {
 // folder, so no warning of a missing one is printed.
 TEST(Mainstage, AClientThatCannotStartShowsWhyAndExitsNonZero) {
     for (const char* program : {"xvfb-run", "xdotool"})
-        if (!Installed(program)) GTEST_SKIP() << "no " << program << " (scripts/deps installs it)";
+        if (!vqetest::Installed(program)) GTEST_SKIP() << "no " << program << " (scripts/deps installs it)";
     TUserHome home;
     const std::string client = ClientWithoutPlugins(home);
     osProcess::TCommand command = home.Command(

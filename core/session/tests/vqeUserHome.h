@@ -30,6 +30,12 @@ inline bool HasPG() {
     return std::filesystem::exists(std::string(vqeEmbeddedPG::sDebianPGBin) + "/initdb", error);
 }
 
+// Whether the system has the program (/usr/bin/NAME), which a test that runs it needs.
+inline bool Installed(const std::string& vProgram) {
+    std::error_code error;
+    return std::filesystem::exists("/usr/bin/" + vProgram, error);
+}
+
 inline std::string ReadFile(const std::string& vPath) {
     std::ifstream stream(vPath, std::ios::binary);
     std::stringstream text;

@@ -35,13 +35,13 @@ TprmParserItem* AddItem(TprmCustomParser& Parser, const std::string& Name, Integ
     return item;
 }
 
-std::unique_ptr<TprmParserItemsGrid> MakeGrid() {
+std::unique_ptr<TprmParserItemsGrid> MakeParserGrid() {
     tkForms::EnsureApplication();
     return rtl::New<TprmParserItemsGrid>();
 }
 
 TEST(prmParserGrid, TheColumnsCarryTheirNamesCaptionsAndWidths) {
-    auto grid = MakeGrid();
+    auto grid = MakeParserGrid();
     struct Case {
         TprmCustomColumn* Column;
         const char* Name;
@@ -67,7 +67,7 @@ TEST(prmParserGrid, LoadingShowsOneRowPerItemAndAnUnknownFieldAsMinusOne) {
     AddItem(*parser, "amount", 12, u';', 2); // names match ignoring case
     AddItem(*parser, "Branch", 4, 0, 0);     // a field the parser does not declare
     AddItem(*parser, "Date", 0, u'\u060c', 0);
-    auto grid = MakeGrid();
+    auto grid = MakeParserGrid();
     grid->SetParser(parser.get());
     ASSERT_EQ(grid->FieldCol->Items().Count(), 4);
     EXPECT_EQ(grid->FieldCol->Items()[0]->Name(), "Empty");
@@ -96,7 +96,7 @@ TEST(prmParserGrid, LoadingShowsOneRowPerItemAndAnUnknownFieldAsMinusOne) {
 TEST(prmParserGrid, SavingWritesTheRowsThatAreNotEmpty) {
     auto parser = StatementParser();
     AddItem(*parser, "Account", 10, 0, 0);
-    auto grid = MakeGrid();
+    auto grid = MakeParserGrid();
     grid->SetParser(parser.get());
     grid->BeginUpdate();
     grid->SetActiveRow(1); // left empty
@@ -128,7 +128,7 @@ TEST(prmParserGrid, SavingWritesTheRowsThatAreNotEmpty) {
     EXPECT_EQ(grid->DelimiterCol->GetText(1), "\u060c");
 
     // Without a parser nothing happens.
-    auto lonely = MakeGrid();
+    auto lonely = MakeParserGrid();
     lonely->SaveParser();
     EXPECT_EQ(parser->Count(), 3);
 }

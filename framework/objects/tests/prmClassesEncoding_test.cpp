@@ -17,7 +17,7 @@ using namespace prmClasses;
 
 namespace {
 
-TBytes Bytes(std::string_view text) {
+TBytes BytesOf(std::string_view text) {
     return TBytes(text.begin(), text.end());
 }
 
@@ -53,15 +53,15 @@ TEST(prmClassesEncoding, Base64EqualsTheBase64Tool) {
     for (int i = 0; i < 256; ++i)
         all[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
     const Case cases[] = {
-        {Bytes(""), ""},
-        {Bytes("f"), "Zg=="},
-        {Bytes("fo"), "Zm8="},
-        {Bytes("foo"), "Zm9v"},
-        {Bytes("foob"), "Zm9vYg=="},
-        {Bytes("fooba"), "Zm9vYmE="},
-        {Bytes("foobar"), "Zm9vYmFy"},
-        {Bytes("abc"), "YWJj"},
-        {Bytes("مرحبا"), "2YXYsdit2KjYpw=="},
+        {BytesOf(""), ""},
+        {BytesOf("f"), "Zg=="},
+        {BytesOf("fo"), "Zm8="},
+        {BytesOf("foo"), "Zm9v"},
+        {BytesOf("foob"), "Zm9vYg=="},
+        {BytesOf("fooba"), "Zm9vYmE="},
+        {BytesOf("foobar"), "Zm9vYmFy"},
+        {BytesOf("abc"), "YWJj"},
+        {BytesOf("مرحبا"), "2YXYsdit2KjYpw=="},
         {all,
          "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4OTo7PD0+P0BBQkNERUZHSElKS0xN"
          "Tk9QUVJTVFVWV1hZWltcXV5fYGFiY2RlZmdoaWprbG1ub3BxcnN0dXZ3eHl6e3x9fn+AgYKDhIWGh4iJiouMjY6PkJGSk5SVlpeYmZqbnJ2e"
@@ -231,7 +231,7 @@ TEST_F(TextCipherKeyTest, ReadsTextsWrittenBefore) {
     EXPECT_EQ(headers.GetValues("encoding"), "utf-8");
 
     // The stream forms.
-    TBytesStream plain(Bytes(StoredPlain));
+    TBytesStream plain(BytesOf(StoredPlain));
     EXPECT_EQ(prmTextEncrypt(plain), std::string(StoredSample).substr(prmLegacyEncryptHeader.size()));
     TBytesStream out;
     prmTextDecrypt(StoredSample, out);

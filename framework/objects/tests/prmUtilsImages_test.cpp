@@ -38,7 +38,7 @@ TPicture PictureOf(const QImage& Image, std::string_view Format) {
     return picture;
 }
 
-void WriteFile(const std::string& Name, const TBytes& Bytes) {
+void WriteBytes(const std::string& Name, const TBytes& Bytes) {
     std::ofstream(Name, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()), std::streamsize(Bytes.size()));
 }
 
@@ -126,7 +126,7 @@ TEST_F(PrmUtilsImages, ImageToTextOfAFileWritesAnExtensionThatReadsBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const TPicture picture = PictureOf(TwoColours(), c.Format);
-        WriteFile(FDir.File(c.Name), picture.SaveToBytes());
+        WriteBytes(FDir.File(c.Name), picture.SaveToBytes());
         const std::string text = prmUtils::ImageToText(FDir.File(c.Name));
         EXPECT_EQ(text.rfind(c.Prefix, 0), 0u);
         const auto back = prmUtils::TextToImage(text);
@@ -167,7 +167,7 @@ TEST_F(PrmUtilsImages, Base64FindsTheClassAndSwallowsBadText) {
     EXPECT_EQ(prmUtils::prmImageBase64Text(FDir.File("none.png")), "");
     EXPECT_EQ(prmUtils::prmLoadImage(FDir.File("none.png")), nullptr);
 
-    WriteFile(FDir.File("a.png"), png.SaveToBytes());
+    WriteBytes(FDir.File("a.png"), png.SaveToBytes());
     EXPECT_EQ(prmClasses::prmBase64Decode(prmUtils::prmImageBase64Text(FDir.File("a.png"))), png.SaveToBytes());
     EXPECT_NE(prmUtils::prmLoadImage(FDir.File("a.png")), nullptr);
 }
@@ -294,7 +294,7 @@ TBytes FileBytes(const std::string& Name) {
 TEST_F(PrmUtilsImages, OptimizeWritesAProgressiveJpegOnWhite) {
     TPicture png;
     png.Assign(GrainyPhoto());
-    WriteFile(FDir.File("in.png"), png.SaveToBytes());
+    WriteBytes(FDir.File("in.png"), png.SaveToBytes());
 
     TOptimizeImage options;
     EXPECT_EQ(options.Scale, 1.0);
@@ -357,7 +357,7 @@ TEST_F(PrmUtilsImages, IdentifySeesTheOptimisedJpegInterlaced) {
     if (!kvtest::HaveTool("identify")) GTEST_SKIP() << "identify (imagemagick) is not installed";
     TPicture picture;
     picture.Assign(GrainyPhoto());
-    WriteFile(FDir.File("in.png"), picture.SaveToBytes());
+    WriteBytes(FDir.File("in.png"), picture.SaveToBytes());
     TOptimizeImage options;
     options.Quality = 75;
     options.MaxColors = 16;

@@ -103,7 +103,7 @@ std::string LinkButton(const std::string& Classes, const std::string& Caption, c
     return "<a class=\"" + Classes + "\" href=\"" + EscapeHTML(URL) + "\">" + EscapeHTML(Caption) + "</a>";
 }
 
-std::string Member(const TkvwContext& Ctx, std::string_view Name) {
+std::string TrimmedMember(const TkvwContext& Ctx, std::string_view Name) {
     return rtl::Trim(vqHome::Member(Ctx, Name));
 }
 
@@ -293,7 +293,7 @@ void TTasksSchema::WriteTable(TkvwContext& Ctx) {
 
 void TTasksSchema::RunAction(TkvwContext& Ctx) {
     if (!CheckAccess(Ctx) || NoBody(Ctx)) return;
-    const std::string id = Member(Ctx, "id");
+    const std::string id = TrimmedMember(Ctx, "id");
     TTasksModule& scheduler = Scheduler();
     if (id.empty() || !scheduler.RunTaskByID(id)) return vqHome::RespondError(Ctx, "404", "Task not Found!");
     Ctx.Response()->RespondJSON("success", "200", "Will run soon", hrOK);
@@ -304,7 +304,7 @@ namespace {
 // Deletes the row and its link rows in one transaction, then reloads.
 void DeleteRows(TkvwContext& Ctx, TTasksModule& Scheduler, const std::string& Table, const std::string& LinkColumn,
                 const std::string& Saved, const std::string& Failed) {
-    const std::string id = Member(Ctx, "id");
+    const std::string id = TrimmedMember(Ctx, "id");
     if (id.empty()) {
         kvLogs::WriteLn(lglInfo, "Delete without an id");
         return vqHome::RespondError(Ctx, "400", T(Ctx, "id.is.exists", "ID not exists"));
@@ -544,9 +544,9 @@ void TTaskSchema::SaveAction(TkvwContext& Ctx) {
     using vqHome::RespondError;
     const std::string required = T(Ctx, "field.is.required", "Field is required");
     TTaskInfo info;
-    info.ID = Member(Ctx, "id");
-    info.Name = Member(Ctx, "name");
-    info.Kind = Member(Ctx, "kind");
+    info.ID = TrimmedMember(Ctx, "id");
+    info.Name = TrimmedMember(Ctx, "name");
+    info.Kind = TrimmedMember(Ctx, "kind");
     info.Note = vqHome::Member(Ctx, "note");
     if (info.Name.empty()) return RespondError(Ctx, "400", required + ": name");
     if (info.Kind.empty()) return RespondError(Ctx, "400", required + ": kind");
@@ -775,14 +775,14 @@ void TScheduleSchema::DoComposePage(TkvwContext& Ctx) {
 void TScheduleSchema::SaveAction(TkvwContext& Ctx) {
     if (!CheckAccess(Ctx) || NoBody(Ctx)) return;
     TScheduleInfo info;
-    info.ID = Member(Ctx, "id");
-    info.Name = Member(Ctx, "name");
+    info.ID = TrimmedMember(Ctx, "id");
+    info.Name = TrimmedMember(Ctx, "name");
     if (info.Name.empty())
         return vqHome::RespondError(Ctx, "400", T(Ctx, "field.is.required", "Field is required") + ": name");
-    info.Frequency = vqTasks::FrequencyOf(Member(Ctx, "frequency"));
-    info.Every = std::max<Integer>(rtl::StrToIntDef(Member(Ctx, "every"), 1), 1);
+    info.Frequency = vqTasks::FrequencyOf(TrimmedMember(Ctx, "frequency"));
+    info.Every = std::max<Integer>(rtl::StrToIntDef(TrimmedMember(Ctx, "every"), 1), 1);
     info.Note = vqHome::Member(Ctx, "note");
-    std::string start = Member(Ctx, "start_date");
+    std::string start = TrimmedMember(Ctx, "start_date");
     std::replace(start.begin(), start.end(), 'T', ' ');
     info.StartDate = vqTasks::DateOfText(start);
     auto params = rtl::New<TDON_Object>(nullptr);
@@ -792,7 +792,7 @@ void TScheduleSchema::SaveAction(TkvwContext& Ctx) {
             array->Add(day);
     }
     for (const char* text : {"day", "minute", "second"})
-        params->Add(text, Member(Ctx, text));
+        params->Add(text, TrimmedMember(Ctx, text));
     info.Params = kvDON::JsonSaveString(params.get(), {sroCompact});
     TTasksModule& scheduler = Scheduler();
     try {

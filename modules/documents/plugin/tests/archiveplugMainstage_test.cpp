@@ -26,15 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Installed(const std::string& vProgram) {
-    std::error_code error;
-    return fs::exists("/usr/bin/" + vProgram, error);
-}
-
 TEST(Mainstage, TheWholeLogInFlowFromTheFirstStartToASecondClient) {
     if (!vqetest::HasPG()) GTEST_SKIP() << "no PostgreSQL 15 programs in " << vqeEmbeddedPG::sDebianPGBin;
     for (const char* program : {"xvfb-run", "xdotool", "import", "compare", "python3"})
-        if (!Installed(program)) GTEST_SKIP() << "no " << program << " (scripts/deps installs it)";
+        if (!vqetest::Installed(program)) GTEST_SKIP() << "no " << program << " (scripts/deps installs it)";
     ASSERT_TRUE(fs::exists(fs::path(KV_MAINSTAGE).parent_path() / "plugins" / "libarchiveplug.so"));
     vqetest::TUserHome home;
     // The pictures and the clients' outputs stay here, the test's output.

@@ -41,11 +41,6 @@ bool IsRoot() {
     return ::geteuid() == 0;
 }
 
-bool Installed(const std::string& vProgram) {
-    std::error_code error;
-    return fs::exists("/usr/bin/" + vProgram, error);
-}
-
 // A folder like /opt: root's, open to others.
 struct TOpenFolder {
     TOpenFolder() { ::chmod(Dir.Path().c_str(), 0755); }
@@ -167,7 +162,7 @@ TEST(RunScript, TheInstalledClientGoesThroughTheWholeLogInFlow) {
     if (!IsRoot()) GTEST_SKIP() << "installed by root, run by another user";
     if (!vqetest::HasPG()) GTEST_SKIP() << "no PostgreSQL 15 programs in " << vqeEmbeddedPG::sDebianPGBin;
     for (const char* program : {"xvfb-run", "xdotool", "import", "compare", "python3"})
-        if (!Installed(program)) GTEST_SKIP() << "no " << program << " (scripts/deps installs it)";
+        if (!vqetest::Installed(program)) GTEST_SKIP() << "no " << program << " (scripts/deps installs it)";
     TOpenFolder opt;
     const osProcess::TResult install = Install(opt.Prefix());
     ASSERT_TRUE(install.Succeeded()) << install.StdOut;
@@ -254,7 +249,7 @@ TEST_P(RunScriptClient, ShowsTheLogInDialogAsThatUserWithHisFoldersAndDisplay) {
     if (c.AsRoot && !IsRoot()) GTEST_SKIP() << "as root only";
     if (!vqetest::HasPG()) GTEST_SKIP() << "no PostgreSQL 15 programs in " << vqeEmbeddedPG::sDebianPGBin;
     for (const char* program : {"xvfb-run", "xdotool"})
-        if (!Installed(program)) GTEST_SKIP() << "no " << program << " (scripts/deps installs it)";
+        if (!vqetest::Installed(program)) GTEST_SKIP() << "no " << program << " (scripts/deps installs it)";
     TOpenFolder opt;
     vqetest::TUserHome home;
     const std::vector<std::string> run = {Script("xvfb-test"), "bash", kvtest::SourcePath("tests/runScriptLogIn.sh"),
