@@ -3,15 +3,15 @@
     python3 -m unittest discover -s scripts/tests -p 'layercheck_test.py'
 """
 
-import importlib.machinery
-import importlib.util
 import os
 import subprocess
 import sys
 import tempfile
 import unittest
 
-LAYERCHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "layercheck")
+from scriptmodule import load_script, script_path
+
+LAYERCHECK = script_path("layercheck")
 
 # Headers every fixture tree holds, so that includes of them resolve.
 HEADERS = [
@@ -63,15 +63,7 @@ CASES = [
 ]
 
 
-def load_layercheck():
-    loader = importlib.machinery.SourceFileLoader("layercheck", LAYERCHECK)
-    spec = importlib.util.spec_from_loader("layercheck", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return module
-
-
-layercheck = load_layercheck()
+layercheck = load_script("layercheck")
 
 
 def run_layercheck(root):

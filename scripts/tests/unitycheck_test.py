@@ -3,26 +3,18 @@
     python3 -m unittest discover -s scripts/tests -p 'unitycheck_test.py'
 """
 
-import importlib.machinery
-import importlib.util
 import os
 import subprocess
 import sys
 import tempfile
 import unittest
 
-UNITYCHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "unitycheck")
+from scriptmodule import load_script, script_path
+
+UNITYCHECK = script_path("unitycheck")
 
 
-def load_unitycheck():
-    loader = importlib.machinery.SourceFileLoader("unitycheck", UNITYCHECK)
-    spec = importlib.util.spec_from_loader("unitycheck", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return module
-
-
-unitycheck = load_unitycheck()
+unitycheck = load_script("unitycheck")
 
 # Two sources of one batch per case, and a piece of the fault line they must
 # give (None when they may share a batch).
