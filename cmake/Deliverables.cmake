@@ -184,6 +184,12 @@ const char* const SourceFolder = "@ARG_FOLDER@";
     if(KV_SANITIZE AND KV_SANITIZED_TEST_FLAGS)
         target_compile_options(${target} PRIVATE ${KV_SANITIZED_TEST_FLAGS})
     endif()
+    # In a batch, a test's fixture in one source's unnamed namespace is the
+    # base of test classes the batch sees as its own: GCC warns about a hazard
+    # that only holds between separate units.
+    if(KV_UNITY)
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     kv_precompile(${target} <gtest/gtest.h>)
     set(labels unit)
     if(ARG_DATABASE)
