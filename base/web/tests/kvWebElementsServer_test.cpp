@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -369,8 +370,13 @@ TEST_F(kvWebElementsServer, AFormPostReachesThePageAsFieldsAndStoredUploads) {
     const std::string answer = Get("/app/site/form", {"-F", "name=Mona \"M\"", "-F",
                                                       "doc=@" + (Dir.Path() / "report.txt").string()});
     EXPECT_EQ(answer, "name=Mona \"M\" doc=report.txt:quarterly figures in temp");
-    // The page read the upload and left it: it went with the request.
-    EXPECT_TRUE(fs::is_empty(Dir.Path() / "private" / "temp"));
+    // The page read the upload and left it: it goes with the request, which
+    // ends just after its answer has gone out.
+    const fs::path temp = Dir.Path() / "private" / "temp";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::is_empty(temp) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fs::is_empty(temp));
     // A JSON body is not a form.
     EXPECT_EQ(Get("/app/site/form", {"-H", "Content-Type: application/json", "--data", "{}"}), "no form");
 }
