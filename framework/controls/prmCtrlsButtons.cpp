@@ -1,5 +1,7 @@
 #include "framework/controls/prmCtrlsButtons.h"
 
+#include "framework/objects/prmTextUtils.h"
+
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkImgList.h"
 #include "platform/toolkit/tkMenus.h"
@@ -196,7 +198,7 @@ void TprmButton::PaintButton(TCanvas& Canvas, bool Pressed, bool HasFocus) {
         Canvas.Font().SetColor(enabled || Pressed ? Font().Color() : clBtnShadow);
         if (IsFocusedLook() && HasFocus) Canvas.DrawFocusRect({3, 3, Width() - 3, Height() - 3});
     }
-    const std::string caption = Caption();
+    const std::string caption = prmTextUtils::CaptionText(Caption());
     Canvas.Brush().SetStyle(bsClear);
     const Integer x = r.Left + (r.Width() - Canvas.TextWidth(caption)) / 2;
     const Integer y = r.Top + (r.Height() - Canvas.TextHeight(caption)) / 2;

@@ -321,7 +321,7 @@ void TISwitch::Paint() {
     canvas.FillRect(caption);
     canvas.Brush().SetStyle(bsClear);
     const TRect captionText{caption.Left + 2, caption.Top + 2, caption.Right - 2, caption.Bottom - 2};
-    prmTextUtils::DrawString(canvas, FCaption, captionText,
+    prmTextUtils::DrawString(canvas, prmTextUtils::CaptionText(FCaption), captionText,
                              rtl ? TTextFlags{txtRight, txtRtlReading, txtSingleLine, txtMiddle}
                                  : TTextFlags{txtLeft, txtSingleLine, txtMiddle});
     canvas.Brush().SetStyle(bsSolid);

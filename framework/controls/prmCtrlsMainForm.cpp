@@ -432,7 +432,8 @@ void TModernMenu::DrawItem(TCanvas& vCanvas, const TMenuItem& vItem, const TRect
     if (!vItem.Enabled()) styles.Include(fsStrikeOut);
     vCanvas.Font().SetStyle(styles);
     vCanvas.Font().SetColor(vItem.Enabled() ? 0x1E1E1E : 0xA0A0A0);
-    prmTextUtils::DrawString(vCanvas, vItem.Caption(), TRect{r.Left + 32, r.Top, r.Right - 80, r.Bottom},
+    prmTextUtils::DrawString(vCanvas, prmTextUtils::CaptionText(vItem.Caption()),
+                             TRect{r.Left + 32, r.Top, r.Right - 80, r.Bottom},
                              TTextFlags{txtLeft, txtSingleLine, txtMiddle});
     if (vItem.ShortCut() != 0) {
         vCanvas.Font().SetStyle(TFontStyles{});

@@ -604,7 +604,7 @@ void TprmPageControl::DrawHTab(TCanvas& Canvas, Integer Index, TRect& Rect) {
     Canvas.Brush().SetStyle(bsClear);
     TTextFlags flags{txtCenter, txtMiddle, txtSingleLine};
     if (UseRightToLeftAlignment()) flags.Include(txtRtlReading);
-    prmTextUtils::DrawString(Canvas, FPageList[size_t(Index)]->Caption(), inner, flags);
+    prmTextUtils::DrawString(Canvas, prmTextUtils::CaptionText(FPageList[size_t(Index)]->Caption()), inner, flags);
     Canvas.Brush().SetStyle(bsSolid);
     Canvas.ExcludeClipRect(edge);
 }

@@ -75,11 +75,6 @@ TRect Intersection(const TRect& A, const TRect& B) {
     return r;
 }
 
-std::string WithoutAmpersands(std::string Text) {
-    Text.erase(std::remove(Text.begin(), Text.end(), '&'), Text.end());
-    return Text;
-}
-
 } // namespace
 
 namespace prmToggles {
@@ -176,7 +171,7 @@ void TprmCustomCheckBox::DrawItem(TCanvas& Canvas) {
                      layout.Caption.Bottom - 1};
     TTextFlags flags{txtSingleLine, txtMiddle, rtl ? txtRight : txtLeft};
     if (rtl) flags.Include(txtRtlReading);
-    const TRect text = DrawToggleCaption(Canvas, *this, Caption(), area, flags);
+    const TRect text = DrawToggleCaption(Canvas, *this, prmTextUtils::CaptionText(Caption()), area, flags);
     Canvas.ExcludeClipRect(text);
     if (Focused() && !Caption().empty()) {
         const TRect focus = Intersection({text.Left - 1, text.Top, text.Right + 1, text.Bottom}, area);
@@ -232,7 +227,7 @@ void TprmCustomRadioButton::DrawItem(TCanvas& Canvas) {
     const bool rtlReading = UseRightToLeftReading();
     TTextFlags flags{txtSingleLine, txtMiddle, txtEndEllipsis, rtlReading ? txtRight : txtLeft};
     if (rtlReading) flags.Include(txtRtlReading);
-    const TRect text = DrawToggleCaption(Canvas, *this, WithoutAmpersands(Caption()), area, flags);
+    const TRect text = DrawToggleCaption(Canvas, *this, prmTextUtils::CaptionText(Caption()), area, flags);
     Canvas.ExcludeClipRect(text);
     Canvas.Brush().SetColor(Color());
     Canvas.FillRect(client);

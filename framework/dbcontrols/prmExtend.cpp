@@ -6,6 +6,7 @@
 #include "framework/engines/prmEnginesCaches.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/graphics/prmGraphics.h"
+#include "framework/objects/prmTextUtils.h"
 #include "framework/objects/prmUtilsDesktop.h"
 
 #include "platform/rtl/rtlThreads.h"
@@ -327,11 +328,12 @@ void TToolLink::Paint() {
     canvas->Font().Assign(Font());
     canvas->Font().SetColor(!Enabled() ? clGrayText : hot ? White : FFontColor);
     canvas->Brush().SetStyle(bsClear);
-    const Integer width = canvas->TextWidth(FCaption);
+    const std::string caption = prmTextUtils::CaptionText(FCaption);
+    const Integer width = canvas->TextWidth(caption);
     const Integer x = rtl ? text.Right - width : text.Left;
-    const Integer y = text.Top + (text.Height() - canvas->TextHeight(FCaption)) / 2;
+    const Integer y = text.Top + (text.Height() - canvas->TextHeight(caption)) / 2;
     canvas->SetClipRect(text);
-    canvas->TextOut(std::max(text.Left, x), y, FCaption);
+    canvas->TextOut(std::max(text.Left, x), y, caption);
     canvas->ResetClip();
     if (Focused()) canvas->DrawFocusRect(r);
 }
@@ -399,10 +401,11 @@ void TTBXLabel::Paint() {
     canvas->Font().SetColor(FFontColor);
     canvas->Brush().SetStyle(bsClear);
     const bool rtl = UseRightToLeftAlignment();
-    const Integer width = canvas->TextWidth(FCaption);
+    const std::string caption = prmTextUtils::CaptionText(FCaption);
+    const Integer width = canvas->TextWidth(caption);
     const Integer x = rtl ? r.Right - FTextMargins.Right - width : r.Left + FTextMargins.Left;
     const Integer y = r.Top + FTextMargins.Top;
-    canvas->TextOut(x, y, FCaption);
+    canvas->TextOut(x, y, caption);
     if (FUnderline && !FCaption.empty()) {
         const Integer line = y + canvas->TextHeight(FCaption);
         canvas->Pen().SetColor(FUnderlineColor);

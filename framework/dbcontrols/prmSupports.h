@@ -79,8 +79,10 @@ protected:
     void ReadHintAnd(const std::string& vPropName, bool vCorrect);
     void WriteHintAnd(const std::string& vPropName, bool vCorrect);
     // A text that is no property, under vPrefix + "." + vProp; nothing for
-    // an empty prefix (and, writing, for an empty or "_" text).
-    void ReadText(const std::string& vPrefix, const char* vProp, const std::function<void(const std::string&)>& vSet);
+    // an empty prefix (and, writing, for an empty or "_" text). Reading, vSet
+    // gets that translation, else the translation of the current text vText.
+    void ReadText(const std::string& vPrefix, const char* vProp, const std::string& vText,
+                  const std::function<void(const std::string&)>& vSet);
     void WriteText(const std::string& vPrefix, const char* vProp, const std::string& vValue);
 };
 

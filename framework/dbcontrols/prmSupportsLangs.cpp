@@ -166,10 +166,10 @@ void TStdLangSupport::WriteLanguage() {
     WriteHint();
 }
 
-void TStdLangSupport::ReadText(const std::string& vPrefix, const char* vProp,
+void TStdLangSupport::ReadText(const std::string& vPrefix, const char* vProp, const std::string& vText,
                                const std::function<void(const std::string&)>& vSet) {
     if (vPrefix.empty()) return;
-    const std::string value = ReadIDValue(vPrefix + "." + vProp, "");
+    const std::string value = ReadIDOrText(vPrefix + "." + vProp, vText);
     if (!value.empty()) vSet(value);
 }
 
@@ -383,8 +383,8 @@ void TprmListBoxLangSupport::WriteLanguage() {
 
 void TTBLangSupport::ReadTBItem(TTBCustomItem& vItem) {
     if (!Hidden(vItem.Name())) {
-        ReadText(vItem.Name(), "Caption", [&](const std::string& V) { vItem.SetCaption(V); });
-        ReadText(vItem.Name(), "Hint", [&](const std::string& V) { vItem.SetHint(V); });
+        ReadText(vItem.Name(), "Caption", vItem.Caption(), [&](const std::string& V) { vItem.SetCaption(V); });
+        ReadText(vItem.Name(), "Hint", vItem.Hint(), [&](const std::string& V) { vItem.SetHint(V); });
     }
     for (Integer i = 0; i < vItem.Count(); ++i)
         ReadTBItem(*vItem.Items(i));
@@ -445,7 +445,7 @@ void TprmPageControlLangSupport::ReadLanguage() {
     for (Integer i = 0; i < pages->Items().Count(); ++i) {
         TprmPageItem* page = pages->Items().Items(i);
         if (!Hidden(page->Name()))
-            ReadText(PropID(Instance()) + "." + page->Name(), "Caption",
+            ReadText(PropID(Instance()) + "." + page->Name(), "Caption", page->Caption(),
                      [page](const std::string& V) { page->SetCaption(V); });
     }
 }
@@ -503,8 +503,8 @@ bool TOptionsLangSupport::Support(const TObject* vInstance) {
 void TOptionsLangSupport::ReadLanguage() {
     for (TprmCustomOption* option : *static_cast<TprmOptionManager*>(Instance())) {
         const std::string id = "Option." + option->Name();
-        if (std::string v = ReadIDValue(id + ".Caption", ""); !v.empty()) option->SetCaption(v);
-        if (std::string v = ReadIDValue(id + ".Hint", ""); !v.empty()) option->SetHint(v);
+        if (std::string v = ReadIDOrText(id + ".Caption", option->Caption()); !v.empty()) option->SetCaption(v);
+        if (std::string v = ReadIDOrText(id + ".Hint", option->Hint()); !v.empty()) option->SetHint(v);
     }
 }
 
@@ -529,8 +529,8 @@ void TSeedsLangSupport::ReadLanguage() {
     for (TSeedItem* seed : *static_cast<TSeedListItems*>(Instance())) {
         if (seed->Options().Contains(doClone) || Hidden(seed->Name())) continue;
         const std::string id = "Seeds." + seed->Name();
-        if (std::string v = ReadIDValue(id + ".Caption", ""); !v.empty()) seed->SetCaption(v);
-        if (std::string v = ReadIDValue(id + ".Hint", ""); !v.empty()) seed->SetHint(v);
+        if (std::string v = ReadIDOrText(id + ".Caption", seed->Caption()); !v.empty()) seed->SetCaption(v);
+        if (std::string v = ReadIDOrText(id + ".Hint", seed->Hint()); !v.empty()) seed->SetHint(v);
     }
 }
 

@@ -52,10 +52,28 @@ void TprmCustomLangSupport::WriteCustomProperty(const std::string& vPropName, co
     if (vForce || (!vPropValue.empty() && !vPropValue.starts_with('_'))) WriteIDValue(PropID(vPropName), vPropValue);
 }
 
+std::string TprmCustomLangSupport::ReadTextValue(const std::string& vText) const {
+    if (vText.empty() || vText.starts_with('_') || !prmLangs::IsLanguagesInitialized()) return {};
+    TprmLangs* store = prmLangs::Langs();
+    if (!store || !store->Current()) return {};
+    std::string key, message, source;
+    TprmLangs::DecodeMessage(vText, key, message, source);
+    if (!store->HasTranslate(key, source, store->Current())) return {};
+    return store->Translate(vText, store->Current());
+}
+
+std::string TprmCustomLangSupport::ReadIDOrText(const std::string& vID, const std::string& vText) const {
+    std::string value = ReadIDValue(vID, "");
+    return value.empty() ? ReadTextValue(vText) : value;
+}
+
 void TprmCustomLangSupport::ReadProperty(TObject* vInstance, const std::string& vPropName, bool vCorrect) {
     if (PropID(vInstance).empty() || !prmClasses::prmFindProp(vInstance, vPropName)) return;
     const std::string id = PropID(vInstance, vPropName);
     std::string value = ReadIDValue(id, "");
+    // A text the code wrote (an Arabic caption) that the store translates as
+    // a text, when the property has no translation of its own.
+    if (value.empty()) value = ReadTextValue(prmClasses::prmGetPropValue(vInstance, vPropName));
     if (vCorrect) DoCorrectRead(vInstance, vPropName, id, value);
     if (!value.empty()) (void)prmClasses::prmSetPropValue(vInstance, vPropName, value);
 }

@@ -5,7 +5,8 @@
 //
 // A support translates one object's published properties: it reads them from
 // the translation store (ReadLanguage) and writes them to it (WriteLanguage)
-// under "<object name>.<property>". The registry (prmLangs::LanguageSupports)
+// under "<object name>.<property>"; a property without a translation of its
+// own takes the translation of its text, when the store has one. The registry (prmLangs::LanguageSupports)
 // tries the registered support kinds in registration order; the first that
 // accepts an object is used. Components named empty or with a leading "_" and
 // property values that begin with "_" are neither read nor written.
@@ -50,6 +51,12 @@ public:
     // Hands the id and text to the store's WriteTranslate hook.
     virtual void WriteIDValue(const std::string& vID, const std::string& vTrans) const;
     void WriteIDValue(const std::string& vID, const std::vector<FormatArg>& vArgs, const std::string& vTrans) const;
+    // The current language's translation of a property's own text taken as
+    // a message id ("ID_" and its hash for a plain text); empty when the
+    // store has none, or for an empty text or one starting with "_".
+    std::string ReadTextValue(const std::string& vText) const;
+    // ReadIDValue of vID, else ReadTextValue of vText.
+    std::string ReadIDOrText(const std::string& vID, const std::string& vText) const;
     void ReadCustomProperty(const std::string& vPropName, std::string& vPropValue) const;
     void WriteCustomProperty(const std::string& vPropName, const std::string& vPropValue, bool vForce) const;
 

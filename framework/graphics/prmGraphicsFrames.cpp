@@ -2,6 +2,7 @@
 // custom-drawn controls.
 
 #include "framework/graphics/prmGraphics.h"
+#include "framework/objects/prmTextUtils.h"
 
 #include <QImage>
 
@@ -84,7 +85,8 @@ void PaintCaption(TCanvas& C, TWinControl* Control, TNCBorderInfo& Info, TRect& 
     if (!Info.Caption.empty()) {
         C.Font().SetColor(Info.LabelTextColor);
         TRect used;
-        prmTextUtils::DrawString(C, Info.Caption, R2, {txtRtlReading, txtCenter, txtMiddle}, &used);
+        prmTextUtils::DrawString(C, prmTextUtils::CaptionText(Info.Caption), R2, {txtRtlReading, txtCenter, txtMiddle},
+                                 &used);
         C.ExcludeClipRect(used);
     }
     C.Rectangle(R2);
@@ -175,7 +177,7 @@ void PaintSideLabel(TCanvas& C, TNCBorderInfo& Info, const TRect& WR, Integer s,
     const TRect T = LabelTextRect(L, Info);
     C.Brush().SetStyle(bsClear);
     C.Font().SetColor(Info.Focused ? FocusColor : Info.LabelTextColor);
-    prmTextUtils::DrawString(C, Info.LabelText, T, flags);
+    prmTextUtils::DrawString(C, prmTextUtils::CaptionText(Info.LabelText), T, flags);
     C.ExcludeClipRect(T);
     Shrink(L, -1);
     Info.LabelRect = L;

@@ -366,6 +366,22 @@ void DrawEffectText(TCanvas& Canvas, std::string_view Text, const TRect& Rect, T
     }
 }
 
+std::string CaptionText(std::string_view Caption) {
+    std::string text;
+    text.reserve(Caption.size());
+    for (size_t i = 0; i < Caption.size(); ++i) {
+        if (Caption[i] != '&') {
+            text += Caption[i];
+            continue;
+        }
+        if (i + 1 < Caption.size() && Caption[i + 1] == '&') {
+            text += '&';
+            ++i;
+        }
+    }
+    return text;
+}
+
 void DrawPrefixString(TCanvas& Canvas, std::string_view Text, const TRect& Rect, TTextFlags Flags, TRect* OutRect) {
     const std::u16string text = rtl::Utf8ToUtf16(Text);
     if (text.find(u'&') == std::u16string::npos) {

@@ -64,6 +64,10 @@ void DrawEffectText(TCanvas& Canvas, std::string_view Text, const TRect& Rect, T
 void DrawPrefixString(TCanvas& Canvas, std::string_view Text, const TRect& Rect, TTextFlags Flags,
                       TRect* OutRect = nullptr);
 
+// A caption as it shows: each "&" that marks the next character as the access
+// key is left out, and "&&" shows as one "&".
+std::string CaptionText(std::string_view Caption);
+
 // The horizontal alignment the flags mean: txtLeft, txtRight or txtCenter.
 TTextFlag HTextFlag(TTextFlags Flags);
 // The vertical alignment: txtTop, txtMiddle or txtBottom.

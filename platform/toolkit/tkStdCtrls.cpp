@@ -118,13 +118,32 @@ QLabel* TLabel::Label() const {
 }
 
 std::string TLabel::Caption() const {
-    return Label() ? Label()->text().toStdString() : std::string();
+    return FCaption;
 }
+
+namespace {
+
+// A label has no control to hand the focus to, so its access-key marks are
+// only left out.
+QString LabelShownText(const std::string& vCaption) {
+    std::string shown;
+    shown.reserve(vCaption.size());
+    for (size_t i = 0; i < vCaption.size(); ++i) {
+        if (vCaption[i] != '&')
+            shown += vCaption[i];
+        else if (i + 1 < vCaption.size() && vCaption[i + 1] == '&')
+            shown += vCaption[++i];
+    }
+    return QString::fromStdString(shown);
+}
+
+} // namespace
 
 void TLabel::SetCaption(const std::string& Value) {
     tkControls::CheckMainThread("SetCaption");
     if (!Label()) return;
-    Label()->setText(QString::fromStdString(Value));
+    FCaption = Value;
+    Label()->setText(LabelShownText(Value));
     if (FAutoSize) AdjustBounds();
 }
 

@@ -74,7 +74,8 @@ private:
 };
 
 // A text label. With AutoSize it takes the size of its text, wrapping long
-// lines at its current width when WordWrap is set.
+// lines at its current width when WordWrap is set. A caption's "&" marks an
+// access key and is not shown ("&&" shows as "&").
 class TLabel : public TControl {
 public:
     TLabel();
@@ -102,6 +103,7 @@ protected:
 private:
     void ApplyAlignment();
 
+    std::string FCaption; // as set, with its access-key marks
     bool FWordWrap = false;
     bool FAutoSize = true;
     TAlignment FAlignment = taLeftJustify;

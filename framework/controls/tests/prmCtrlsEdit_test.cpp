@@ -200,6 +200,34 @@ TEST_F(PrmCtrlsEdit, TheLabelIsPaintedOnItsSideInBothDirections) {
     }
 }
 
+TEST_F(PrmCtrlsEdit, TheLabelNeverShowsItsAccessKeyMark) {
+    // The label is drawn by the edit itself: a caption with an access-key mark
+    // paints exactly as the same caption without one ("&&" is a plain "&").
+    struct TCase {
+        const char *Marked, *Plain;
+        TBiDiMode Mode;
+    } cases[] = {
+        {"&بحث", "بحث", bdRightToLeft},
+        {"&Name", "Name", bdLeftToRight},
+        {"Save && &close", "Save && close", bdLeftToRight},
+    };
+    const auto picture = [](const char* vLabel, TBiDiMode vMode) {
+        TprmEdit edit;
+        edit.SetBiDiMode(vMode);
+        edit.SetBounds(0, 0, 260, 24);
+        edit.SetLabelWidth(120);
+        edit.SetLabelText(vLabel);
+        return edit.Widget()->grab().toImage();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Marked);
+        const QImage marked = picture(c.Marked, c.Mode);
+        marked.save(QString::fromStdString(::testing::TempDir() + "prmEdit_accesskey.png"));
+        EXPECT_EQ(marked, picture(c.Plain, c.Mode));
+        EXPECT_NE(marked, picture("", c.Mode)); // the label is painted at all
+    }
+}
+
 TEST_F(PrmCtrlsEdit, HitChangeFiresOnce360MsAfterTheLastKey) {
     TManualTimerClock clock;
     TprmEdit edit;

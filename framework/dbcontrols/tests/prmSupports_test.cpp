@@ -584,6 +584,56 @@ TEST_F(prmSupportsLangs, GridColumnsAndSeedsUseTheirOwnPrefixes) {
     (void)seeds->Remove(invoices);
 }
 
+TEST_F(prmSupportsLangs, TextsWithoutTranslationsOfTheirOwnTakeThoseOfTheirText) {
+    // The code writes its captions in one language; a store that translates
+    // a caption's text translates every named thing that shows it.
+    const auto byText = [](const std::string& vText, const std::string& vTrans) {
+        Store()->UpdateTranslate(vText, vTrans, Store()->Current());
+    };
+    byText("Invoices", "الفواتير");
+    byText("General", "عام");
+    byText("Backup folder", "مجلد النسخ");
+    byText("Print", "طباعة");
+    Translate("Seeds.Orders.Caption", "الطلبات");
+
+    TSeedListItems* seeds = prmEngines::SeedList();
+    TSeedItem* invoices = TSeedItem::Create<TProcSeed>(seeds, "Invoices", TExecuteProc{});
+    invoices->SetCaption("Invoices");
+    TSeedItem* orders = TSeedItem::Create<TProcSeed>(seeds, "Orders", TExecuteProc{});
+    orders->SetCaption("Invoices");
+    TSeedItem* other = TSeedItem::Create<TProcSeed>(seeds, "Other", TExecuteProc{});
+    other->SetCaption("Untranslated");
+    prmLangs::LanguageSupports()->ReadLanguage(seeds);
+    EXPECT_EQ(invoices->Caption(), "الفواتير");
+    EXPECT_EQ(orders->Caption(), "الطلبات") << "its own translation comes first";
+    EXPECT_EQ(other->Caption(), "Untranslated");
+    (void)seeds->Remove(other);
+    (void)seeds->Remove(orders);
+    (void)seeds->Remove(invoices);
+
+    TTBXToolbar toolbar;
+    toolbar.SetName("MainMenuBar");
+    auto* print = toolbar.Items().Add(std::make_unique<TTBXItem>());
+    print->SetName("PrintMnu");
+    print->SetCaption("Print");
+    ::prmSupports::ReadControlLanguage(&toolbar);
+    EXPECT_EQ(print->Caption(), "طباعة");
+
+    TprmPageControl pages;
+    pages.SetName("pgcInvoice");
+    TprmPageItem* general = pages.Items().Add();
+    general->SetName("tabGeneral");
+    general->SetCaption("General");
+    ::prmSupports::ReadControlLanguage(&pages);
+    EXPECT_EQ(general->Caption(), "عام");
+
+    auto* option = TprmCustomOption::Create<TprmInternalOption>("LocalGroup", "BackupPath", "");
+    option->SetCaption("Backup folder");
+    prmLangs::LanguageSupports()->ReadLanguage(prmEngines::OptionManager());
+    EXPECT_EQ(option->Caption(), "مجلد النسخ");
+    prmEngines::Finalize();
+}
+
 TEST_F(prmSupportsLangs, ToolbarEntriesAreTranslatedByName) {
     TTBXToolbar toolbar;
     toolbar.SetName("MainMenuBar");

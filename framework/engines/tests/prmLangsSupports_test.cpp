@@ -107,6 +107,28 @@ TEST_F(prmLangsSupports, TheFirstRegisteredSupportReadsTranslations) {
     EXPECT_EQ(button->Hint(), "Saves"); // an empty translation changes nothing
 }
 
+TEST_F(prmLangsSupports, APropertyWithoutItsOwnTranslationTakesThatOfItsText) {
+    TprmLangs* store = prmLangs::Langs();
+    store->UpdateTranslate("إغلاق", "اغلاق البطاقة", store->Current());
+    store->UpdateTranslate("_hidden", "never", store->Current());
+    struct TCase {
+        const char *Name, *Caption, *Read;
+    } cases[] = {
+        {"btnClose", "إغلاق", "اغلاق البطاقة"}, // by its text
+        {"btnSave", "إغلاق", "حفظ"},            // its own translation comes first
+        {"btnOther", "غير مترجم", "غير مترجم"}, // no translation: unchanged
+        {"btnHidden", "_hidden", "_hidden"},    // a hidden text is never looked up
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto button = rtl::New<TTestButton>();
+        button->SetName(c.Name);
+        button->SetCaption(c.Caption);
+        prmLangs::LanguageSupports()->ReadLanguage(button.get());
+        EXPECT_EQ(button->Caption(), c.Read);
+    }
+}
+
 TEST_F(prmLangsSupports, HiddenComponentsAndUnderscoreValuesAreSkipped) {
     struct TCase {
         const char *Name, *Caption;

@@ -45,6 +45,19 @@ protected:
 
 } // namespace
 
+TEST(prmTextUtils, CaptionTextLeavesOutAccessKeyMarks) {
+    struct TCase {
+        const char *Caption, *Shown;
+    } cases[] = {
+        {"&بحث", "بحث"},        {"بح&ث", "بحث"},     {"&Save", "Save"}, {"Save && close", "Save & close"},
+        {"&&&Close", "&Close"}, {"Close&", "Close"}, {"", ""},          {"No marks", "No marks"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        EXPECT_EQ(prmTextUtils::CaptionText(c.Caption), c.Shown);
+    }
+}
+
 TEST(prmTextUtils, AlignmentFlags) {
     struct Case {
         TTextFlags Flags;

@@ -1,6 +1,7 @@
 #include "platform/toolkit/tkControls.h"
 #include "platform/toolkit/tkExtCtrls.h"
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkStdCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 
 namespace {
@@ -188,4 +190,33 @@ TEST(tkExtCtrls, ImageShowsItsPictureAtTheTopLeft) {
     image.SetStretch(true);
     shown = image.Grab();
     EXPECT_EQ(shown.pixelColor(8, 8), QColor(Qt::red));
+}
+
+TEST(tkStdCtrls, ALabelKeepsItsCaptionButNeverShowsTheAccessKeyMark) {
+    tkForms::EnsureApplication();
+    const auto picture = [](const std::string& vCaption, TBiDiMode vMode) {
+        TLabel label;
+        label.SetBiDiMode(vMode);
+        label.SetAutoSize(false);
+        label.SetBounds(0, 0, 160, 24);
+        label.SetCaption(vCaption);
+        EXPECT_EQ(label.Caption(), vCaption);
+        return std::make_pair(label.Widget()->grab().toImage(), label.Label()->text().toStdString());
+    };
+    // Shown is what the label draws; Plain the same caption without access keys.
+    struct TCase {
+        const char *Marked, *Plain, *Shown;
+        TBiDiMode Mode;
+    } cases[] = {
+        {"&بحث", "بحث", "بحث", bdRightToLeft},
+        {"&Find", "Find", "Find", bdLeftToRight},
+        {"Find && &replace", "Find && replace", "Find & replace", bdLeftToRight},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Marked);
+        const auto [marked, shown] = picture(c.Marked, c.Mode);
+        EXPECT_EQ(shown, c.Shown);
+        EXPECT_EQ(marked, picture(c.Plain, c.Mode).first);
+        EXPECT_NE(marked, picture("", c.Mode).first);
+    }
 }

@@ -1,0 +1,499 @@
+// The client's language store (resource/langs.json) against the keys the code
+// asks for.
+//
+// The keys are collected from the code itself: every string literal of the
+// sources outside tests/ and demo/ folders is read (comments and raw strings
+// left out, escapes decoded, adjacent literals joined), and
+//   - a message id ("section->key", or "msg", "wrn" or "err" and a capital)
+//     must have an Arabic and an English text;
+//   - a plain text handed straight to prmLangs::_ must have both;
+//   - a text with Arabic letters (the captions, labels and messages the code
+//     writes in Arabic) must have an English text: in Arabic it shows itself;
+//   - a literal that starts a built key ("msg" + ..., "types->" + ...) must
+//     be listed below with the code's own list of its endings.
+
+#include "core/model/vqeClasses.h"
+
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesMsgBox.h"
+#include "framework/params/pmpClassesJson.h"
+#include "framework/reports/pmrClasses.h"
+
+#include "platform/rtl/rtlRtti.h"
+#include "platform/rtl/rtlUnicode.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Cardinal kArabic = 1025;
+constexpr Cardinal kEnglish = 1033;
+
+struct TSourceText {
+    std::string Text;
+    std::string File; // relative to the source root
+    int Line = 0;
+    bool InLookup = false; // the argument of _( itself
+    bool Prefix = false;   // followed by "+": the start of a built text
+};
+
+std::string ReadWholeFile(const fs::path& vPath) {
+    std::ifstream in(vPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void AppendUtf8(std::string& vText, char32_t vCode) {
+    rtl::Utf8Encode(vCode, vText);
+}
+
+// The string literals of a C++ source, outside comments and raw strings.
+std::vector<TSourceText> LiteralsOf(const std::string& vSource, const std::string& vFile) {
+    std::vector<TSourceText> texts;
+    const size_t n = vSource.size();
+    int line = 1;
+    size_t i = 0;
+    const auto skipBlanks = [&](size_t at) {
+        while (at < n && std::isspace(static_cast<unsigned char>(vSource[at])))
+            ++at;
+        return at;
+    };
+    // One literal from the quote at i; i ends after the closing quote.
+    const auto readLiteral = [&](std::string& vText) {
+        ++i;
+        while (i < n && vSource[i] != '"') {
+            if (vSource[i] != '\\') {
+                vText += vSource[i++];
+                continue;
+            }
+            const char e = vSource[i + 1];
+            if (e == 'u' || e == 'U') {
+                const size_t digits = e == 'u' ? 4 : 8;
+                AppendUtf8(vText, static_cast<char32_t>(std::stoul(vSource.substr(i + 2, digits), nullptr, 16)));
+                i += 2 + digits;
+                continue;
+            }
+            static const std::map<char, char> simple{{'n', '\n'}, {'r', '\r'},  {'t', '\t'},
+                                                     {'"', '"'},  {'\\', '\\'}, {'\'', '\''}};
+            const auto it = simple.find(e);
+            vText += it != simple.end() ? it->second : e;
+            i += 2;
+        }
+        ++i;
+    };
+    while (i < n) {
+        const char c = vSource[i];
+        if (c == '\n') {
+            ++line;
+            ++i;
+        } else if (vSource.compare(i, 2, "//") == 0) {
+            i = vSource.find('\n', i);
+            if (i == std::string::npos) i = n;
+        } else if (vSource.compare(i, 2, "/*") == 0) {
+            const size_t end = vSource.find("*/", i + 2);
+            const size_t stop = end == std::string::npos ? n : end + 2;
+            line += static_cast<int>(std::count(vSource.begin() + i, vSource.begin() + stop, '\n'));
+            i = stop;
+        } else if (c == 'R' && i + 1 < n && vSource[i + 1] == '"' &&
+                   (i == 0 || !(std::isalnum(static_cast<unsigned char>(vSource[i - 1])) || vSource[i - 1] == '_'))) {
+            const size_t open = vSource.find('(', i);
+            const std::string close = ")" + vSource.substr(i + 2, open - i - 2) + "\"";
+            const size_t end = vSource.find(close, open);
+            const size_t stop = end == std::string::npos ? n : end + close.size();
+            line += static_cast<int>(std::count(vSource.begin() + i, vSource.begin() + stop, '\n'));
+            i = stop;
+        } else if (c == '\'') {
+            // A digit separator (1'000) or a character literal.
+            if (i > 0 && std::isxdigit(static_cast<unsigned char>(vSource[i - 1])) && i + 1 < n &&
+                std::isxdigit(static_cast<unsigned char>(vSource[i + 1]))) {
+                ++i;
+                continue;
+            }
+            ++i;
+            while (i < n && vSource[i] != '\'')
+                i += vSource[i] == '\\' ? 2 : 1;
+            ++i;
+        } else if (c == '"') {
+            TSourceText text;
+            text.File = vFile;
+            text.Line = line;
+            size_t before = i;
+            while (before > 0 && std::isspace(static_cast<unsigned char>(vSource[before - 1])))
+                --before;
+            const std::string_view head(vSource.data(), before);
+            text.InLookup = head.ends_with("_(") &&
+                            (head.size() == 2 || !(std::isalnum(static_cast<unsigned char>(head[head.size() - 3])) ||
+                                                   head[head.size() - 3] == '_'));
+            const bool wrapped = head.ends_with("std::string(");
+            readLiteral(text.Text);
+            // Adjacent literals are one text.
+            for (size_t next = skipBlanks(i); next < n && vSource[next] == '"'; next = skipBlanks(i)) {
+                line += static_cast<int>(std::count(vSource.begin() + i, vSource.begin() + next, '\n'));
+                i = next;
+                readLiteral(text.Text);
+            }
+            size_t after = skipBlanks(i);
+            if (wrapped && after < n && vSource[after] == ')') after = skipBlanks(after + 1);
+            text.Prefix = after < n && vSource[after] == '+';
+            texts.push_back(std::move(text));
+        } else {
+            ++i;
+        }
+    }
+    return texts;
+}
+
+// Units whose Arabic literals are data, not texts shown as captions: number
+// words, the Hijri month names (beside their English ones) and the article a
+// seed's key tip skips.
+const std::set<std::string>& DataUnits() {
+    static const std::set<std::string> units{"framework/objects/SimpleFigures.cpp", "base/commons/HejriDates.cpp",
+                                             "framework/engines/prmEnginesSeeds.cpp"};
+    return units;
+}
+
+std::vector<TSourceText> SourceTexts(const fs::path& vRoot) {
+    std::vector<TSourceText> texts;
+    for (const char* top : {"platform", "base", "framework", "core", "modules", "programs"}) {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(vRoot / top)) {
+            if (!entry.is_regular_file()) continue;
+            const fs::path& path = entry.path();
+            if (path.extension() != ".cpp" && path.extension() != ".h") continue;
+            const std::string relative = fs::relative(path, vRoot).generic_string();
+            if (relative.find("/tests/") != std::string::npos || relative.find("/demo/") != std::string::npos) continue;
+            files.push_back(path);
+        }
+        std::sort(files.begin(), files.end());
+        for (const fs::path& path : files) {
+            std::vector<TSourceText> found =
+                LiteralsOf(ReadWholeFile(path), fs::relative(path, vRoot).generic_string());
+            texts.insert(texts.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+        }
+    }
+    return texts;
+}
+
+bool HasArabic(std::string_view vText) {
+    for (size_t pos = 0; pos < vText.size();) {
+        const char32_t cp = rtl::Utf8Decode(vText, pos);
+        if (cp >= 0x0600 && cp <= 0x06FF) return true;
+    }
+    return false;
+}
+
+const std::regex& SectionForm() {
+    static const std::regex form("^[A-Za-z]+->[A-Za-z_][A-Za-z0-9_.]*$");
+    return form;
+}
+const std::regex& KindForm() {
+    static const std::regex form("^(msg|wrn|err)[A-Z][A-Za-z0-9_.]*$");
+    return form;
+}
+bool IsMessageID(const std::string& vText) {
+    return !vText.ends_with('.') && (std::regex_match(vText, SectionForm()) || std::regex_match(vText, KindForm()));
+}
+// The start of a built message id: a section and "->", or a kind prefix.
+bool IsMessagePrefix(const std::string& vText) {
+    static const std::regex section("^[A-Za-z]+->[A-Za-z0-9_.]*$");
+    static const std::regex kind("^(msg|wrn|err)[A-Za-z0-9_.]*$");
+    return std::regex_match(vText, section) || std::regex_match(vText, kind);
+}
+
+std::vector<std::string> EnumNames(const TTypeInfo* vInfo) {
+    return vInfo->EnumNames;
+}
+
+// The value names of the enumerations offered for translation, as
+// prmLangs::_ looks them up ("prim->" and the name): those registered, and
+// those whose registrars run when their library loads (another test may have
+// finalised the list since).
+std::vector<std::string> LangEnumIDs() {
+    std::vector<const TTypeInfo*> types{rtl::TypeInfo<TMsgChoice>(), rtl::TypeInfo<TScaleUnits>(),
+                                        rtl::TypeInfo<TpmrPrintOrientation>(), rtl::TypeInfo<TPrintPages>(),
+                                        rtl::TypeInfo<TPageNumberingPos>()};
+    for (const TLangEnumItem* item : *prmLangs::LangEnums())
+        types.push_back(item->Info());
+    std::vector<std::string> ids;
+    for (const TTypeInfo* type : types)
+        for (const std::string& name : EnumNames(type))
+            ids.push_back("prim->" + name);
+    return ids;
+}
+
+std::vector<std::string> DscTypeIDs() {
+    std::vector<std::string> ids;
+    const TvqeDscTypes& types = vqeDscTypes();
+    for (Integer i = 0; i < types.Count(); ++i) {
+        const TvqeDscTypeItem& item = types.Items(i);
+        ids.push_back("msgDscType" + item.TypeName);
+        if (!item.SubTypeName.empty()) ids.push_back("msgDscSubType" + item.SubTypeName);
+    }
+    return ids;
+}
+
+// Every place that builds a message id from a literal start, with the ids it
+// can build. An empty list says why there is none to check here.
+struct TBuiltKeys {
+    std::string File, Prefix;
+    std::function<std::vector<std::string>()> IDs;
+    const char* Why = ""; // when IDs is empty: where the endings come from
+};
+
+const std::vector<TBuiltKeys>& BuiltKeys() {
+    static const std::vector<TBuiltKeys> built{
+        {"framework/engines/prmLangs.cpp", "prim->", LangEnumIDs},
+        {"framework/controls/prmCtrlsPickers.cpp", "prim->", LangEnumIDs},
+        {"framework/dbcontrols/prmMsgBox.cpp", "prim->", LangEnumIDs},
+        {"framework/designers/stkItemForms.cpp", "types->",
+         [] {
+             return std::vector<std::string>{"types->txtTop",  "types->txtMiddle", "types->txtBottom",
+                                             "types->txtLeft", "types->txtCenter", "types->txtRight"};
+         }},
+        {"framework/reports/pmrClassesReport.cpp", "reports->msg",
+         [] {
+             std::vector<std::string> ids;
+             for (const char* word :
+                  {"Zero",    "One",       "Two",      "Three",    "Four",    "Five",     "Six",      "Seven",
+                   "Eight",   "Nine",      "Ten",      "Eleven",   "Twelve",  "Thirteen", "Fourteen", "Fifteen",
+                   "Sixteen", "Seventeen", "Eighteen", "Nineteen", "Twenty",  "Thirty",   "Forty",    "Fifty",
+                   "Sixty",   "Seventy",   "Eighty",   "Ninty",    "Hundred", "Thousand", "Million",  "And"})
+                 ids.push_back(std::string("reports->msg") + word);
+             return ids;
+         }},
+        {"core/model/vqeClasses.cpp", "msgDscType", DscTypeIDs},
+        {"core/model/vqeClasses.cpp", "msgDscSubType", DscTypeIDs},
+        {"core/model/vqeClasses.cpp", "msg", nullptr, "descriptor usages: the GUIDs of the records that use them"},
+        {"core/model/vqeClassesDocTypes.cpp", "msg", nullptr, "document types: GUIDs the modules register"},
+        {"core/model/vqeClassesModels.cpp", "msg", nullptr, "models: GUIDs the modules register"},
+        {"core/users/vqClasses.cpp", "msgMuniment.", nullptr, "document kinds: GUIDs the modules register"},
+        {"core/users/vqClasses.cpp", "msg", nullptr, "document kind groups: names the modules register"},
+        {"core/users/vqClassesForms.cpp", "default->", nullptr,
+         "a form class's caption; the form's own caption shows when it has none"},
+        {"core/users/vqClassesRequests.cpp", "msg", nullptr, "request kinds: names the modules register"},
+        {"core/admin/vqdbaReportsAdmin.cpp", "msg", nullptr, "report parameter names of the module reports"},
+        {"framework/sql/prmSQLUserFilters.cpp", "msg", nullptr, "user filters: names stored with the filter"},
+        {"framework/dbcontrols/prmExtend.cpp", "msg", nullptr, "tool buttons: the names their callers give"},
+        {"framework/engines/prmEnginesSMS.cpp", "msg", nullptr, "SMS senders: names the modules register"},
+        {"framework/engines/prmEnginesPrivileges.cpp", "grants->", nullptr, "a grant's name, not a look-up"},
+        {"framework/reports/pmrClasses.cpp", "reports->Section.", nullptr, "a report design's section names"},
+        {"framework/reports/pmrClasses.cpp", "msg", nullptr, "a report's own texts, in the report's language"},
+        {"framework/reports/pmrViewers.cpp", "reports->Viewer.", nullptr, "report viewers: names they register"},
+        {"framework/reports/pmrViewers.cpp", "reports->", nullptr, "report viewers: names they register"},
+        {"framework/designers/pmrBrowser.cpp", "reports->msg", nullptr, "a report's tool names"},
+        {"framework/designers/pmrCellProps.cpp", "Groups->", nullptr, "a report design's layout groups"},
+        {"framework/designers/pmrLayouts.cpp", "Groups->", nullptr, "a report design's layout groups"},
+    };
+    return built;
+}
+
+struct TStore {
+    TprmLanguageItems Langs;
+    TprmTranslateItems Trans;
+    const TprmLanguage* Arabic = nullptr;
+    const TprmLanguage* English = nullptr;
+};
+
+std::unique_ptr<TStore> LoadStore(const fs::path& vFile) {
+    auto store = std::make_unique<TStore>();
+    const std::string text = ReadWholeFile(vFile);
+    TJsonLangProvider::ReadJsonText(text, store->Langs, store->Trans);
+    store->Arabic = store->Langs.Find(kArabic);
+    store->English = store->Langs.Find(kEnglish);
+    return store;
+}
+
+std::string KeyOf(const std::string& vMsgID) {
+    std::string key, message, source;
+    TprmLangs::DecodeMessage(vMsgID, key, message, source);
+    return key;
+}
+
+fs::path SourceRoot() {
+    return fs::path(KV_SOURCE_DIR);
+}
+
+fs::path BuiltStore() {
+    return fs::path(KV_LANGS_JSON);
+}
+
+} // namespace
+
+TEST(vqmLangs, TheStoreHoldsArabicRightToLeftByDefaultAndEnglish) {
+    const auto store = LoadStore(SourceRoot() / "core/shell/resource/langs.json");
+    ASSERT_NE(store->Arabic, nullptr);
+    ASSERT_NE(store->English, nullptr);
+    EXPECT_EQ(store->Langs.Count(), 2);
+    EXPECT_TRUE(store->Arabic->IsRightToLeft());
+    EXPECT_TRUE(store->Arabic->IsDefault());
+    EXPECT_EQ(store->Arabic->LangCode(), "ar");
+    EXPECT_FALSE(store->English->IsRightToLeft());
+    EXPECT_FALSE(store->English->IsDefault());
+    EXPECT_EQ(store->English->LangCode(), "en");
+    EXPECT_EQ(ReadWholeFile(BuiltStore()), ReadWholeFile(SourceRoot() / "core/shell/resource/langs.json"))
+        << "the build copies the store beside the program";
+
+    // Every key has both texts, none empty, and a plain text's key is the
+    // hash of the text it names ("Text", for the people who keep the file).
+    const std::unique_ptr<TJSONValue> root =
+        pmpClasses::ParseJSONValue(ReadWholeFile(SourceRoot() / "core/shell/resource/langs.json"), true);
+    ASSERT_TRUE(root);
+    std::map<std::string, std::set<Int64>> languages;
+    for (const TJSONValue* item : *TJSONValueHelper::GetAsJsonArray(root.get(), "items")) {
+        const std::string key = TJSONValueHelper::GetAsString(item, "Name");
+        const Int64 language = TJSONValueHelper::GetAsInt64(item, "ID");
+        SCOPED_TRACE(key + " in " + std::to_string(language));
+        EXPECT_FALSE(TJSONValueHelper::GetAsString(item, "Value").empty());
+        EXPECT_TRUE(languages[rtl::LowerCase(key)].insert(language).second) << "twice";
+        if (key.starts_with("ID_")) EXPECT_EQ(KeyOf(TJSONValueHelper::GetAsString(item, "Text")), key);
+    }
+    for (const auto& [key, ids] : languages)
+        EXPECT_EQ(ids, (std::set<Int64>{kArabic, kEnglish})) << key;
+}
+
+TEST(vqmLangs, EveryKeyTheCodeAsksForHasArabicAndEnglish) {
+    const auto store = LoadStore(SourceRoot() / "core/shell/resource/langs.json");
+    ASSERT_NE(store->Arabic, nullptr);
+    ASSERT_NE(store->English, nullptr);
+    const std::vector<TSourceText> texts = SourceTexts(SourceRoot());
+    ASSERT_GT(texts.size(), 10000u) << "the sources were not found under " << SourceRoot();
+
+    std::map<std::string, std::string> needBoth;    // message id or plain text -> where
+    std::map<std::string, std::string> needEnglish; // Arabic text -> where
+    std::set<std::string> prefixSites;
+    for (const TSourceText& text : texts) {
+        const std::string where = text.File + ":" + std::to_string(text.Line);
+        if (text.Prefix && IsMessagePrefix(text.Text)) {
+            prefixSites.insert(text.File + "|" + text.Text);
+            continue;
+        }
+        if (text.Text.empty() ||
+            rtl::SameText(text.Text.substr(text.Text.size() - std::min<size_t>(5, text.Text.size())), "{$t-}"))
+            continue;
+        if (IsMessageID(text.Text))
+            needBoth.emplace(text.Text, where);
+        else if (HasArabic(text.Text) && !DataUnits().contains(text.File))
+            needEnglish.emplace(text.Text, where);
+        else if (text.InLookup && !text.Prefix)
+            needBoth.emplace(text.Text, where);
+    }
+    // The ids built from a listed start.
+    for (const TBuiltKeys& built : BuiltKeys()) {
+        SCOPED_TRACE(built.File + ": " + built.Prefix);
+        EXPECT_TRUE(prefixSites.erase(built.File + "|" + built.Prefix)) << "no longer built there: drop the entry";
+        if (!built.IDs) {
+            EXPECT_STRNE(built.Why, "");
+            continue;
+        }
+        const std::vector<std::string> ids = built.IDs();
+        EXPECT_FALSE(ids.empty());
+        for (const std::string& id : ids)
+            needBoth.emplace(id, built.File + " (" + built.Prefix + "...)");
+    }
+    for (const std::string& site : prefixSites)
+        ADD_FAILURE() << "a message id is built from a literal start at " << site
+                      << ": list its endings (or why there are none) in BuiltKeys";
+
+    const auto missing = [&](const std::string& vMsgID, const TprmLanguage* vLang) {
+        const TprmTranslateItem* item = store->Trans.Find(KeyOf(vMsgID), vLang);
+        return item == nullptr || item->Trans().empty();
+    };
+    size_t checked = 0;
+    for (const auto& [id, where] : needBoth) {
+        ++checked;
+        if (missing(id, store->Arabic))
+            ADD_FAILURE() << where << ": \"" << id << "\" (" << KeyOf(id) << ") has no Arabic text";
+        if (missing(id, store->English))
+            ADD_FAILURE() << where << ": \"" << id << "\" (" << KeyOf(id) << ") has no English text";
+    }
+    for (const auto& [text, where] : needEnglish) {
+        ++checked;
+        if (missing(text, store->English))
+            ADD_FAILURE() << where << ": \"" << text << "\" (" << KeyOf(text) << ") has no English text";
+    }
+    std::cout << "[ keys     ] " << needBoth.size() << " ids with both texts, " << needEnglish.size()
+              << " Arabic texts with English, from " << texts.size() << " literals\n";
+    EXPECT_EQ(checked, needBoth.size() + needEnglish.size());
+}
+
+TEST(vqmLangs, TheLoadedStoreAnswersInBothLanguages) {
+    prmLangs::FinalizeLanguages();
+    auto params = prmClasses::MakeParams();
+    params->GetParam("RootPath")->SetAsString(BuiltStore().parent_path().string());
+    prmLangs::InitprmLanguages("TJsonLangProvider", params);
+    TprmLangs* langs = prmLangs::Langs();
+    ASSERT_NE(langs, nullptr);
+    ASSERT_NE(langs->DefaultLang(), nullptr);
+    EXPECT_EQ(langs->DefaultLang()->LangID(), kArabic);
+    struct TCase {
+        std::string MsgID, Arabic, English;
+    } cases[] = {
+        {"prim->msgDBNew", "جديد", "New"},
+        {"prim->msgDBPost", "حفظ", "Save"},
+        {"types->txtMiddle", "الوسط", "Middle"},
+        {"msgMoreConnection", "", ""}, // a message: some text in both
+        {"دليل المستخدمين", "دليل المستخدمين", "Users tree"},
+        {"&بحث", "&بحث", "&Find"},
+    };
+    for (const char* name : {"Arabic", "English"}) {
+        langs->SetLanguage(name);
+        const bool arabic = std::string_view(name) == "Arabic";
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(name) + ": " + c.MsgID);
+            const std::string text = prmLangs::_(c.MsgID);
+            const std::string& expected = arabic ? c.Arabic : c.English;
+            if (expected.empty())
+                EXPECT_NE(text, c.MsgID.substr(3));
+            else
+                EXPECT_EQ(text, expected);
+        }
+        EXPECT_EQ(prmLangs::_(poPortrait), arabic ? "عمودي" : "Portrait");
+        EXPECT_EQ(prmLangs::_(pnpBottomCenter), arabic ? "أسفل الوسط" : "Bottom centre");
+        EXPECT_EQ(prmLangs::LangIsRTL(), arabic);
+    }
+    prmLangs::FinalizeLanguages();
+}
+
+TEST(vqmLangs, TheLiteralReaderFindsWhatTheCodeWrites) {
+    const std::string source = "// \"commented\"\n"
+                               "/* \"also\n commented\" */\n"
+                               "auto a = prmLangs::_(\"msgOne\");\n"
+                               "auto b = _(\"\\u0628\\u062d\\u062b\");\n"
+                               "auto c = prmLangs::_(\"msg\" + Guid);\n"
+                               "auto d = prmLangs::_(std::string(\"types->\") + flag.Name);\n"
+                               "auto e = R\"(SELECT \"x\" FROM t)\";\n"
+                               "auto f = 1'000; auto g = '\"';\n"
+                               "auto h = Call(\"first \"\n   \"second\");\n"
+                               "auto i = my_(\"not a look-up\");\n";
+    const std::vector<TSourceText> texts = LiteralsOf(source, "x.cpp");
+    struct TExpected {
+        const char* Text;
+        int Line;
+        bool InLookup, Prefix;
+    } expected[] = {
+        {"msgOne", 4, true, false},
+        {"بحث", 5, true, false},
+        {"msg", 6, true, true},
+        {"types->", 7, false, true},
+        {"first second", 10, false, false},
+        {"not a look-up", 12, false, false},
+    };
+    ASSERT_EQ(texts.size(), std::size(expected));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(expected[i].Text);
+        EXPECT_EQ(texts[i].Text, expected[i].Text);
+        EXPECT_EQ(texts[i].Line, expected[i].Line);
+        EXPECT_EQ(texts[i].InLookup, expected[i].InLookup);
+        EXPECT_EQ(texts[i].Prefix, expected[i].Prefix);
+    }
+}
