@@ -1,5 +1,6 @@
 #include "platform/toolkit/tkToolbars.h"
 
+#include "platform/toolkit/tkGraphics.h"
 #include "platform/toolkit/tkImgList.h"
 #include "platform/toolkit/tkMenus.h"
 
@@ -8,6 +9,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -45,8 +47,33 @@ QIcon IconOf(const TTBCustomItem& Item) {
     return QIcon(QPixmap::fromImage(images->GetImage(Item.ImageIndex())));
 }
 
+// An item's font colour rides on its action; the menus draw it.
+constexpr const char* cFontColorProperty = "tbFontColor";
+
+void ApplyFontColor(QAction* Action, const TTBCustomItem& Item) {
+    if (Item.FontColor() != clNone) Action->setProperty(cFontColorProperty, tkGraphics::ToQColor(Item.FontColor()));
+}
+
+// A menu that draws each entry's text in its item's font colour, when it has one.
+class TItemColorMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* Option, const QAction* Action) const override {
+        QMenu::initStyleOption(Option, Action);
+        const QVariant color = Action ? Action->property(cFontColorProperty) : QVariant();
+        if (!color.isValid()) return;
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            Option->palette.setColor(QPalette::Active, role, color.value<QColor>());
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            Option->palette.setColor(QPalette::Inactive, role, color.value<QColor>());
+    }
+};
+
 void ApplyItem(QAction* Action, TTBCustomItem& Item) {
     Action->setObjectName(QString::fromStdString(Item.Name()));
+    ApplyFontColor(Action, Item);
     Action->setEnabled(Item.Enabled());
     Action->setCheckable(Item.AutoCheck() || Item.Checked());
     Action->setChecked(Item.Checked());
@@ -56,8 +83,17 @@ void ApplyItem(QAction* Action, TTBCustomItem& Item) {
         Action->setShortcut(QKeySequence::fromString(QString::fromStdString(tkMenus::ShortCutToText(Item.ShortCut()))));
 }
 
+// A bar's button in its item's font colour, when it has one.
+void ApplyFontColor(QWidget* Button, const TTBCustomItem& Item) {
+    if (Button == nullptr || Item.FontColor() == clNone) return;
+    QPalette palette = Button->palette();
+    palette.setColor(QPalette::ButtonText, tkGraphics::ToQColor(Item.FontColor()));
+    Button->setPalette(palette);
+}
+
 QMenu* NewMenu(QWidget* Parent, const TTBCustomItem& Item) {
-    auto* menu = new QMenu(Parent);
+    auto* menu = new TItemColorMenu(Parent);
+    ApplyFontColor(menu->menuAction(), Item);
     menu->setStyle(IconSizeStyle());
     if (const TCustomImageList* images = Item.EffectiveImages()) menu->setProperty("tbIconSize", images->Width());
     menu->setObjectName(QString::fromStdString(Item.Name()));
@@ -267,6 +303,7 @@ void TTBXToolbar::BuildItems(QToolBar* Bar, TTBRootItem& Items) {
             button->setToolButtonStyle(item->ImageIndex() < 0 ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
             button->setMinimumSize(item->MinWidth(), item->MinHeight());
             button->setEnabled(item->Enabled());
+            ApplyFontColor(button, *item);
             FBuilt->Objects.emplace_back(Bar->addWidget(button));
             FBuilt->Objects.emplace_back(button);
             FBuilt->Objects.emplace_back(menu);
@@ -275,6 +312,7 @@ void TTBXToolbar::BuildItems(QToolBar* Bar, TTBRootItem& Items) {
         }
         QAction* action = Bar->addAction(QString::fromStdString(item->Caption()));
         ApplyItem(action, *item);
+        ApplyFontColor(Bar->widgetForAction(action), *item);
         QObject::connect(action, &QAction::triggered, [item] { item->Click(); });
         FBuilt->Objects.emplace_back(action);
     }

@@ -13,9 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QWidget>
 
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -34,12 +39,14 @@ public:
         About = Add<TProcSeed>("tstAbout", "حول", "", slNone);
         Hidden = Add<TProcSeed>("tstHidden", "داخلي", "", slUser);
         Hidden->SetOptions({doInternal});
+        Reports = Add<TSubMenuSeed>("tstSalesReports", "تقارير المبيعات", "tstSalesMenu", slUser);
+        Daily = Add<TProcSeed>("tstDaily", "اليومية", "tstSalesReports", slNone);
     }
     ~TTestSeeds() {
         for (TSeedItem* seed : FMade)
             (void)prmEngines::SeedList()->Remove(seed);
     }
-    TSeedItem *Sales, *Invoice, *Refund, *Setup, *About, *Hidden;
+    TSeedItem *Sales, *Invoice, *Refund, *Setup, *About, *Hidden, *Reports, *Daily;
 
 private:
     template <class T>
@@ -94,6 +101,120 @@ TEST_F(UsersRulesTest, TheMenuColoursFollowTheLevelAndTheEditedUsersGrants) {
     EXPECT_EQ(UsersRules::SeedColor(Seeds.Invoice, nullptr), TColor(255)) << "no grants: not allowed";
     EXPECT_FALSE(UsersRules::AcceptSeed(Seeds.Hidden));
     EXPECT_TRUE(UsersRules::AcceptSeed(Seeds.Invoice));
+}
+
+// The colour an entry's text is drawn in, told apart from the menu's ground:
+// every pixel of anti-aliased text lies between the ground and the text's
+// colour, so the pixels' change from the ground points the way of the text's
+// colour. Of vCandidates, the one whose change from the ground points most
+// nearly that way; -1 when the entry shows no text.
+int DrawnColour(const QImage& vImage, const QRect& vRect, const std::vector<QColor>& vCandidates) {
+    // Inside the menu's frame.
+    const QRect vEntry = vRect.adjusted(4, 1, -4, -1);
+    const QColor ground = vImage.pixelColor(vEntry.left() + 1, vEntry.top() + 1);
+    std::array<double, 3> change{0, 0, 0};
+    double ink = 0;
+    for (int y = vEntry.top(); y <= vEntry.bottom(); ++y)
+        for (int x = vEntry.left(); x <= vEntry.right(); ++x) {
+            const QColor pixel = vImage.pixelColor(x, y);
+            const std::array<double, 3> d{double(ground.red() - pixel.red()), double(ground.green() - pixel.green()),
+                                          double(ground.blue() - pixel.blue())};
+            // The inked pixels only, each as much as it is inked.
+            const double size = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            if (size < 60) continue;
+            for (size_t c = 0; c < 3; ++c)
+                change[c] += d[c];
+            ink += size;
+        }
+    if (ink < 600) return -1;
+    int best = -1;
+    double bestCosine = -2;
+    for (size_t i = 0; i < vCandidates.size(); ++i) {
+        const QColor& colour = vCandidates[i];
+        const std::array<double, 3> e{double(ground.red() - colour.red()), double(ground.green() - colour.green()),
+                                      double(ground.blue() - colour.blue())};
+        const double dot = change[0] * e[0] + change[1] * e[1] + change[2] * e[2];
+        const double norms = std::sqrt(change[0] * change[0] + change[1] * change[1] + change[2] * change[2]) *
+                             std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+        if (norms > 0 && dot / norms > bestCosine) {
+            bestCosine = dot / norms;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+QAction* EntryAction(QMenu* vMenu, const std::string& vSeedName) {
+    for (QAction* action : vMenu->actions())
+        if (action->objectName() == QString::fromStdString("_" + vSeedName + "Mnu") ||
+            (action->menu() && action->menu()->objectName() == QString::fromStdString("_" + vSeedName + "Mnu")))
+            return action;
+    return nullptr;
+}
+
+// The popup open on the screen, as the user sees it.
+QImage OpenPopup(QMenu* vMenu) {
+    vMenu->popup(QPoint(40, 40));
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    return vMenu->grab().toImage();
+}
+
+TEST_F(UsersRulesTest, TheOpenMenuDrawsEachEntryInItsColour) {
+    const Integer user = AddUser("مستخدم المبيعات", R"([{"Name":"tstInvoice","Security":2}])");
+    ASSERT_NE(LogInManager(), nullptr);
+    TUsersRulesForm* form = OpenEditor(user);
+    form->Show();
+    prmdbformtest::Drain();
+    const std::vector<QColor> colours{Qt::black, QColor(128, 0, 0), QColor(0, 128, 0), QColor(255, 0, 0)};
+    const char* const names[] = {"black", "maroon", "green", "red"};
+    QMenu* sales = form->Toolbar.MenuOf(form->SeedEntry("tstSalesMenu"));
+    ASSERT_NE(sales, nullptr);
+    const QImage image = OpenPopup(sales);
+    kvtest::TempDir dir;
+    vqetest::SavePicture(image, dir, "UsersRules-popup.png");
+    struct TCase {
+        const char* Seed;
+        int Colour; // of colours
+    } cases[] = {
+        {"tstInvoice", 2},      // allowed to the edited user
+        {"tstRefund", 3},       // not allowed
+        {"tstSetup", 1},        // administrators only
+        {"tstSalesReports", 0}, // a submenu
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Seed);
+        QAction* action = EntryAction(sales, c.Seed);
+        ASSERT_NE(action, nullptr);
+        const int drawn = DrawnColour(image, sales->actionGeometry(action), colours);
+        ASSERT_GE(drawn, 0) << "no text drawn";
+        EXPECT_STREQ(names[drawn], names[c.Colour]);
+    }
+    sales->hide();
+
+    // The submenu's own popup: an entry open to everybody is black.
+    QAction* reports = EntryAction(sales, "tstSalesReports");
+    ASSERT_NE(reports, nullptr);
+    ASSERT_NE(reports->menu(), nullptr);
+    const QImage nested = OpenPopup(reports->menu());
+    QAction* daily = EntryAction(reports->menu(), "tstDaily");
+    ASSERT_NE(daily, nullptr);
+    const int drawn = DrawnColour(nested, reports->menu()->actionGeometry(daily), colours);
+    ASSERT_GE(drawn, 0);
+    EXPECT_STREQ(names[drawn], "black");
+    reports->menu()->hide();
+
+    // A grant changed in the editor redraws the popup: refused now, red.
+    form->Grants()->SetSecurity("tstInvoice", gsDeny);
+    sales = form->Toolbar.MenuOf(form->SeedEntry("tstSalesMenu"));
+    ASSERT_NE(sales, nullptr);
+    const QImage again = OpenPopup(sales);
+    QAction* invoice = EntryAction(sales, "tstInvoice");
+    ASSERT_NE(invoice, nullptr);
+    const int now = DrawnColour(again, sales->actionGeometry(invoice), colours);
+    ASSERT_GE(now, 0);
+    EXPECT_STREQ(names[now], "red");
+    sales->hide();
 }
 
 TEST_F(UsersRulesTest, AGrantorWhoIsNoAdministratorChangesOnlyWhatHeHolds) {
