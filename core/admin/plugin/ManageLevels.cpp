@@ -42,9 +42,15 @@ TTBXItem* AddToolItem(TTBXToolbar& vBar, const char* vName, const char* vCaption
 
 } // namespace
 
+namespace {
+
+const char* const sManageLevelsCaption = "ادارة المستويات";
+
+} // namespace
+
 TManageLevelsForm::TManageLevelsForm() : FGrid(rtl::New<TManageLevelsGrid>()), Grid(*FGrid) {
     SetName("ManageLevelsForm");
-    SetCaption("ادارة المستويات");
+    SetCaption(sManageLevelsCaption);
     SetClientSize(380, 420);
     Toolbar.SetName("Toolbar");
     Toolbar.SetParent(this);
@@ -66,6 +72,11 @@ TManageLevelsForm::~TManageLevelsForm() {
     Grid.OnDblClickProc = nullptr;
     Grid.SetParent(nullptr);
     Toolbar.SetParent(nullptr);
+}
+
+void TManageLevelsForm::DoParamsUpdated() {
+    TvqeForm::DoParamsUpdated();
+    SetCaption(sManageLevelsCaption);
 }
 
 void TManageLevelsForm::Reload() {

@@ -54,6 +54,10 @@ public:
     // Writes the order when levels were added or deleted or rows moved.
     bool CloseQuery() override;
 
+protected:
+    // The window keeps its own caption over the menu entry's.
+    void DoParamsUpdated() override;
+
 private:
     std::unique_ptr<TManageLevelsGrid> FGrid;
 

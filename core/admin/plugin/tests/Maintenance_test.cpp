@@ -5,6 +5,7 @@
 #include "core/admin/plugin/FromToUser.h"
 #include "core/admin/plugin/Maintenance.h"
 #include "core/admin/plugin/ManageLevels.h"
+#include "core/admin/plugin/vqdbaSeeds.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/screens/vqePickers.h"
@@ -17,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QImage>
+#include <QToolBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -309,6 +313,37 @@ TEST_F(TLevelsTest, NewLevelsAreStoredAndMovedRowsRenumberedOnClose) {
     EXPECT_EQ(Levels(), "المحاسبون:1,الإدارة العليا:2,Branch managers:3");
     ASSERT_EQ(Session->Levels().Count(), 3);
     EXPECT_EQ(Session->Levels().Items(0)->Name(), "المحاسبون");
+}
+
+// The levels manager as its menu entry opens it: its own caption, and the
+// toolbar's "New Item" shows the new level in the grid at once.
+TEST_F(TLevelsTest, FromItsMenuEntryNewItemShowsTheNewLevelInTheGrid) {
+    TSeedItems menu;
+    TvqdbaAgent::InitSeeds(&menu);
+    TSeedItem* seed = menu.Find("ManaeLevels");
+    ASSERT_NE(seed, nullptr);
+    ASSERT_TRUE(seed->Execute(prmClasses::MakeParams()));
+    prmdbformtest::Drain();
+    auto* form = vqetest::ShownDialog<TManageLevelsForm>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Caption(), "ادارة المستويات") << "not the menu entry's caption";
+    QAction* newItem = nullptr;
+    for (QAction* action : form->Toolbar.ToolBar()->actions())
+        if (action->objectName() == "NewItemMnu") newItem = action;
+    ASSERT_NE(newItem, nullptr);
+    const QImage before = form->Grid.Widget()->grab().toImage();
+    Boxer->Note = "مديرو الفروع الإقليمية في المنطقة الشرقية";
+    Boxer->NoteOk = true;
+    newItem->trigger();
+    prmdbformtest::Drain();
+    ASSERT_EQ(form->Grid.RowCount(), 1);
+    EXPECT_EQ(form->Grid.NameCol->ReadRowValue<std::string>(0), "مديرو الفروع الإقليمية في المنطقة الشرقية");
+    EXPECT_EQ(std::to_string(form->Grid.Columns()->GetRowsTag(0)), Sql("select max(\"LvlID\") from \"Levels\""));
+    const QImage after = form->Grid.Widget()->grab().toImage();
+    kvtest::TempDir dir;
+    vqetest::SavePicture(after, dir, "ManageLevels-new.png");
+    EXPECT_NE(before, after) << "the grid shows the new row";
+    EXPECT_TRUE(form->Modified());
 }
 
 TEST_F(TLevelsTest, MovingRowsAloneStillRenumbers) {
