@@ -11,6 +11,7 @@
 #include "base/net/kvLogs.h"
 #include "base/net/kvOpenSSLUtils.h"
 #include "base/web/kvWebElementsModule.h"
+#include "base/web/kvWebElementsTree.h"
 
 #include "platform/rtl/rtlStrings.h"
 
@@ -73,6 +74,10 @@ void TutilsServer::LoadConfig() {
     const bool keepAlive = vqCore::ReadYesNo(&main, "keepalive", false);
     const bool compress = vqCore::ReadYesNo(&main, "compress", false);
 
+    // The pages' captions in each language: languages/<language>.json beside
+    // the program, read again at every start.
+    kvWebElements::InitLanguages(core.ProgramPath() + "languages");
+
     TmodWebModules& modules = Modules();
     for (Int64 i = 0; i < modules.Count(); ++i) {
         TmodModule* module = modules.Items(i);
@@ -84,6 +89,14 @@ void TutilsServer::LoadConfig() {
             web->Web().AppPath = core.ProgramPath();
             if (web->Web().Assets()) web->Web().Assets()->SetLogoFile(core.ProgramPath() + "vq.svg");
             web->Web().PublicPath = homePath;
+            // The module's own address leads to its default page ("/fs/" to
+            // "/fs/browse/"), as the navigation's links do, unless the module
+            // leads it elsewhere itself (home: to "auth").
+            const TkvwRegisterdSchema* page = web->Web().DefaultSchema();
+            std::string& fallback = web->Web().FallbackTo;
+            if (page != nullptr && !page->Name().empty() &&
+                (fallback.empty() || fallback.ends_with(page->Name() + "/")))
+                fallback = (web->AliasName().empty() ? "" : web->AliasName() + "/") + page->Name() + "/";
         }
     }
     // A file whose stamp the browser holds is answered "not modified".

@@ -1,14 +1,22 @@
 #include "programs/utilityservice/vqUtilsService.h"
 #include "programs/utilityservice/tests/vqToolhost.h"
+#include "programs/utilityservice/tasks/vqTasks.h"
+
+#include "base/commons/kvDON.h"
 
 #include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <set>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -140,6 +148,168 @@ TEST_F(vqToolhostProgram, ARestartServesAtOnceOnThePortItJustLeft) {
     TToolhost again(Home(), {"adminpassword=x"}, port);
     EXPECT_NE(TToolhost::Curl({again.URL() + "/fs/auth"}).find("unauthorized"), std::string::npos) << again.Output();
     EXPECT_NE(again.Output().find("Server Utils started at port: " + port), std::string::npos) << again.Output();
+}
+
+// scripts/run-utility with VELQOR_BUILD runs that tree's program as it is,
+// as scripts/run-client does; a relative tree is taken from the caller's folder.
+TEST_F(vqToolhostProgram, RunUtilityTakesTheBuildTreeItIsGiven) {
+    const fs::path build = fs::path(TOOLHOST_PROGRAM).parent_path().parent_path();
+    const std::string script = std::string(TOOLHOST_SOURCE_ROOT) + "/scripts/run-utility";
+    const struct {
+        std::string Folder; // where it is called
+        std::string Tree;   // VELQOR_BUILD as given
+    } cases[] = {
+        {Home().string(), build.string()},
+        {build.parent_path().string(), build.filename().string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Tree);
+        const std::string port = FreePort();
+        int status = -1;
+        const std::string output =
+            kvtest::RunTool({"env", "-C", c.Folder, "HOME=" + Home().string(), "VELQOR_BUILD=" + c.Tree, script,
+                             "port=" + port, "adminpassword=x"},
+                            "Exit\n", status);
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("Starting the utility service " + (build / "bin" / "toolhost").string() + "\n"),
+                  std::string::npos)
+            << output;
+        EXPECT_NE(output.find("Server Utils started at port: " + port), std::string::npos) << output;
+    }
+    int status = -1;
+    const std::string output = kvtest::RunTool(
+        {"env", "HOME=" + Home().string(), "VELQOR_BUILD=" + (Home() / "no-tree").string(), script}, "", status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(output, "") << "nothing is built or started";
+}
+
+namespace {
+
+std::string CaptionSourceText(const fs::path& Path) {
+    std::ifstream in(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every caption id the pages' sources ask the translation for with a
+// literal id and default: _T("id", "Default"), T(Ctx, "id", "Default"),
+// _T("id", language, "Default").
+class TCaptionScan {
+public:
+    explicit TCaptionScan(const std::string& AText) : FText(AText) {}
+
+    void Collect(std::set<std::string>& IDs) {
+        for (size_t at = FText.find("T("); at != std::string::npos; at = FText.find("T(", at + 2)) {
+            size_t begin = at;
+            if (begin > 0 && FText[begin - 1] == '_') --begin;
+            if (begin > 0 && (std::isalnum(static_cast<unsigned char>(FText[begin - 1])) || FText[begin - 1] == '_'))
+                continue;
+            FPos = at + 2;
+            std::string id, text;
+            Word(); // the context before the id
+            if (!Literal(id) || id.empty() || !Comma()) continue;
+            Word(); // the language between the id and the default
+            if (Literal(text)) IDs.insert(id);
+        }
+    }
+
+private:
+    void Blanks() {
+        while (FPos < FText.size() && std::isspace(static_cast<unsigned char>(FText[FPos])))
+            ++FPos;
+    }
+    // An identifier or a member chain ("Ctx", "Ctx.Language") and the comma after it.
+    bool Word() {
+        Blanks();
+        const size_t start = FPos;
+        while (FPos < FText.size() &&
+               (std::isalnum(static_cast<unsigned char>(FText[FPos])) || FText[FPos] == '_' || FText[FPos] == '.'))
+            ++FPos;
+        if (FPos > start && Comma()) return true;
+        FPos = start;
+        return false;
+    }
+    bool Comma() {
+        Blanks();
+        if (FPos < FText.size() && FText[FPos] == ',') {
+            ++FPos;
+            return true;
+        }
+        return false;
+    }
+    bool Literal(std::string& Value) {
+        Blanks();
+        if (FPos >= FText.size() || FText[FPos] != '"') return false;
+        std::string value;
+        for (size_t i = FPos + 1; i < FText.size(); ++i) {
+            if (FText[i] == '\\' && i + 1 < FText.size()) {
+                value += FText[++i];
+            } else if (FText[i] == '"') {
+                FPos = i + 1;
+                Value = value;
+                return true;
+            } else {
+                value += FText[i];
+            }
+        }
+        return false;
+    }
+
+    const std::string& FText;
+    size_t FPos = 0;
+};
+
+std::set<std::string> CaptionIDs(const fs::path& Folder) {
+    std::set<std::string> ids;
+    for (const auto& entry : fs::recursive_directory_iterator(Folder)) {
+        const std::string path = entry.path().string();
+        if (!entry.is_regular_file() || path.find("/tests/") != std::string::npos) continue;
+        if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+        const std::string text = CaptionSourceText(entry.path());
+        TCaptionScan(text).Collect(ids);
+    }
+    return ids;
+}
+
+} // namespace
+
+// The Arabic caption file beside the program has a text for every caption the
+// pages ask for, so that a page in Arabic shows no English default.
+TEST(vqCaptions, EveryCaptionOfThePagesHasItsArabicText) {
+    const fs::path file = fs::path(TOOLHOST_PROGRAM).parent_path() / "languages" / "ar.json";
+    ASSERT_TRUE(fs::exists(file)) << file;
+    const std::unique_ptr<TDON_Value> captions = kvDON::JsonParseValueString(CaptionSourceText(file), {});
+    ASSERT_TRUE(captions);
+    const fs::path root(TOOLHOST_SOURCE_ROOT);
+    std::set<std::string> ids = CaptionIDs(root / "programs" / "utilityservice");
+    const std::set<std::string> web = CaptionIDs(root / "base" / "web");
+    ids.insert(web.begin(), web.end());
+    ASSERT_GT(ids.size(), 200U) << "the sources were not found";
+    // Ids the pages build: the navigation of each module, the task kinds,
+    // frequencies and week days, the note states and their actions, the
+    // preview's texts.
+    for (const char* module : {"home", "notes", "fileserver", "tasks"})
+        ids.insert(std::string("nav.") + module);
+    for (const char* kind : {"PGBackup", "Universal", "Script", "Mail"})
+        ids.insert(kind);
+    for (int frequency = tsfMinutely; frequency < tsfUnknown; ++frequency)
+        ids.insert("freq." + vqTasks::FrequencyName(static_cast<TScheduleFrequency>(frequency)));
+    for (int day = 1; day <= 7; ++day)
+        ids.insert("days." + std::to_string(day));
+    for (const char* state : {"active", "resolved", "rejected", "done", "archived", "restore", "reopen", "resolve",
+                              "reject", "done_action", "archive"})
+        ids.insert(std::string("notes.state.") + state);
+    for (const char* text : {"close", "download", "open", "loading", "unsupported", "failed"})
+        ids.insert(std::string("kvw.preview.") + text);
+    for (const std::string& id : ids) {
+        SCOPED_TRACE(id);
+        const TDON_Value* caption = captions->FindItem(id);
+        ASSERT_NE(caption, nullptr) << "no Arabic text";
+        const std::string text = caption->GetAsString();
+        // Arabic letters take two bytes in UTF-8, starting with 0xD8 to 0xDB.
+        EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0xD8 && static_cast<unsigned char>(c) <= 0xDB;
+        })) << text;
+    }
 }
 
 TEST(vqUtilsServiceHosts, CertificateHosts) {

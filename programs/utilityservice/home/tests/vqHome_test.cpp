@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -403,4 +405,90 @@ TEST_F(vqHomePages, AChangeOfPasswordChecksTheOldOneAndStoresTheSlowHash) {
     const TAnswer refused = anonymous.Post("/chpwd/ChangePassword", R"({"old_pass":"a","password":"b","confirm":"b"})");
     EXPECT_EQ(refused.Status, 401);
     EXPECT_EQ(refused.Body, Error("401", "unauthorized"));
+}
+
+// Each page in Arabic shows the Arabic captions of its frame, side bar and
+// content, and none of the English defaults; English stays the default.
+TEST_F(vqHomePages, PagesInArabicShowArabicCaptions) {
+    const struct {
+        const char* Page;
+        std::vector<std::string> Arabic;
+        std::vector<std::string> English;
+    } cases[] = {
+        {"/users/",
+         {"تسجيل الخروج", "تغيير كلمة المرور", "الإدارة", "المستخدمون", "إنشاء مستخدم", "الملفات", "المهام"},
+         {"Sign Out", "Change Password", "Administration", "Create User", ">Files<", ">Tasks<"}},
+        {"/keys/", {"مفاتيح الواجهة البرمجية", "إنشاء المفتاح"}, {"API Keys", "Create Key"}},
+        {"/notes/", {"الملاحظات", "إضافة ملاحظة"}, {"Add Note", "All Notes"}},
+        {"/fs/browse/", {"ملفاتي", "رفع ملف", "الاسم", "الحجم"}, {"My Files", "Upload a file", ">Name<"}},
+        {"/tasks/tasks/", {"إضافة مهمة", "الجداول الزمنية", "لا توجد مهام"}, {"Add Task", "No Tasks found"}},
+        {"/chpwd/", {"كلمة المرور الحالية", "كلمة المرور الجديدة"}, {"Old Password", "New Password"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Page);
+        const TAnswer arabic = Admin->Get(std::string(c.Page) + "?language=ar");
+        ASSERT_EQ(arabic.Status, 200);
+        EXPECT_TRUE(Has(arabic.Body, "dir=\"rtl\""));
+        for (const std::string& caption : c.Arabic)
+            EXPECT_TRUE(Has(arabic.Body, caption)) << caption << "\n" << arabic.Body;
+        for (const std::string& caption : c.English)
+            EXPECT_FALSE(Has(arabic.Body, caption)) << caption;
+        const TAnswer english = Admin->Get(c.Page);
+        for (const std::string& caption : c.English)
+            EXPECT_TRUE(Has(english.Body, caption)) << caption;
+    }
+    TVisitor anonymous(*Host, Dir.Path() / "anonymous.jar");
+    const TAnswer prompt = anonymous.Get("/users/?language=ar");
+    EXPECT_TRUE(Has(prompt.Body, "تسجيل الدخول مطلوب")) << prompt.Body;
+    EXPECT_FALSE(Has(prompt.Body, "Login Required"));
+}
+
+// The address of a module alone leads to its default page, as its link in
+// the navigation does.
+TEST_F(vqHomePages, AModulesOwnAddressLeadsToItsDefaultPage) {
+    const std::string jar = (Dir.Path() / "admin.jar").string();
+    const struct {
+        const char* Address;
+        const char* Page;
+        const char* Shows;
+    } cases[] = {
+        {"/fs", "/fs/browse/", "id=\"fs-table\""},         {"/fs/", "/fs/browse/", "id=\"fs-table\""},
+        {"/tasks", "/tasks/tasks/", "id=\"tasks-table\""}, {"/tasks/", "/tasks/tasks/", "id=\"tasks-table\""},
+        {"/notes/", "/notes/", "id=\"notes-side\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Address);
+        const std::string out =
+            TToolhost::Curl({"-L", "-b", jar, "-w", "\n%{http_code} %{url_effective}", Host->URL() + c.Address});
+        const size_t cut = out.rfind('\n');
+        ASSERT_NE(cut, std::string::npos);
+        EXPECT_EQ(out.substr(cut + 1), "200 " + Host->URL() + c.Page);
+        EXPECT_TRUE(Has(out.substr(0, cut), c.Shows)) << out;
+    }
+    // A name no page has is still not found.
+    EXPECT_EQ(TToolhost::Curl({"-o", "/dev/null", "-w", "%{http_code}", Host->URL() + "/fs/nothing"}), "404");
+}
+
+// The brand image every page's navigation bar links is served: the file
+// beside the program, as an SVG image.
+TEST_F(vqHomePages, EveryPageServesTheBrandImageItLinks) {
+    const fs::path program(TOOLHOST_PROGRAM);
+    std::ifstream in(program.parent_path() / "vq.svg", std::ios::binary);
+    const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(Has(image, "<svg"));
+    for (const char* page : {"/users/", "/keys/", "/about/", "/notes/", "/notes/add/", "/fs/browse/", "/fs/apidoc/",
+                             "/tasks/tasks/", "/tasks/exec/"}) {
+        SCOPED_TRACE(page);
+        const std::string body = Admin->Get(page).Body;
+        const std::string marker = "<img src=\"";
+        const size_t at = body.find(marker, body.find("navbar-brand"));
+        ASSERT_NE(at, std::string::npos) << body;
+        const std::string source =
+            body.substr(at + marker.size(), body.find('"', at + marker.size()) - at - marker.size());
+        EXPECT_TRUE(source.ends_with("vq.svg")) << source;
+        const std::string head = TToolhost::Curl({"-i", Host->URL() + source});
+        EXPECT_TRUE(head.starts_with("HTTP/1.1 200")) << head.substr(0, 200);
+        EXPECT_TRUE(Has(head, "Content-Type: image/svg+xml")) << head.substr(0, 300);
+        EXPECT_TRUE(head.ends_with(image));
+    }
 }

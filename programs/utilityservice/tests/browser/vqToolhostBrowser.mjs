@@ -1,6 +1,6 @@
 // Shared by the browser tests of the file server and tasks pages: a copy of
-// the program in a fresh folder (with the commands and scripts a test puts
-// beside it), started on a free loopback port with a fresh HOME, signed in
+// the program in a fresh folder (with its brand image and caption files, and
+// the commands and scripts a test puts beside it), started on a free loopback port with a fresh HOME, signed in
 // as admin with the password it prints, and screenshots checked for what
 // they must show.
 
@@ -24,6 +24,11 @@ export async function startToolhost(name, files = {}) {
   const copy = path.join(bin, "toolhost");
   fs.copyFileSync(program, copy);
   fs.chmodSync(copy, 0o755);
+  // What the build puts beside the program: the brand image and the captions.
+  for (const beside of ["vq.svg", "languages"]) {
+    const from = path.join(path.dirname(program), beside);
+    if (fs.existsSync(from)) fs.cpSync(from, path.join(bin, beside), { recursive: true });
+  }
   for (const [file, text] of Object.entries(files)) {
     fs.mkdirSync(path.dirname(path.join(bin, file)), { recursive: true });
     fs.writeFileSync(path.join(bin, file), text);

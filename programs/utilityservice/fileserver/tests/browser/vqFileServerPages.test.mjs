@@ -103,6 +103,10 @@ test("the browse page uploads, finds, previews, annotates and deletes the user's
   const sideLtr = await box(tab, "#sidebar");
   await setLanguage(host, tab, "ar");
   await shoot(tab, "fs-browse-ar", must);
+  // The captions are Arabic, and the brand image the navigation bar links is shown.
+  assert.match(await tab.$eval("#fs-table thead", (e) => e.textContent), /الاسم/);
+  assert.match(await tab.$eval("#fs-side", (e) => e.textContent), /ملفاتي/);
+  assert.ok(await tab.$eval(".navbar-brand img", (e) => e.complete && e.naturalWidth > 0), "the brand image loads");
   const sideRtl = await box(tab, "#sidebar");
   assert.ok(sideRtl.left > sideLtr.left, "the side bar moves to the right in Arabic");
   assert.deepEqual(tab.errors, []);

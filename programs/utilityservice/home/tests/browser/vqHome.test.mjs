@@ -174,6 +174,14 @@ test("the users page: frame, create, roles and a hostile name shown as text, in 
   const sideRtl = await box(tab, "#sidebar");
   const mainRtl = await box(tab, "main");
   assert.ok(sideRtl.left >= mainRtl.right - 1, "right to left: the side bar on the right");
+  // In Arabic the captions are Arabic: the frame's, the side bar's and the page's.
+  assert.equal(await tab.title(), "فيلكور -الخدمات");
+  assert.match(await tab.$eval("#sidebar", (e) => e.textContent), /الإدارة/);
+  assert.match(await tab.$eval("#sidebar", (e) => e.textContent), /مفاتيح الواجهة البرمجية/);
+  assert.match(await tab.$eval("#user-menu", (e) => e.parentElement.textContent), /تسجيل الخروج/);
+  assert.match(await tab.$eval("main", (e) => e.textContent), /إنشاء مستخدم/);
+  for (const english of ["Administration", "Sign Out", "Create User", "Users"])
+    assert.ok(!(await tab.$eval("body", (e) => e.innerText)).includes(english), english + " is shown in Arabic");
   await shoot(tab, "users-ar", ["#sidebar a.active", "table.table-hover", "#fs-create-form"]);
 
   const signInAr = await newTab(context, address, "ar");

@@ -83,6 +83,10 @@ test("a task made, scheduled and run from the pages shows its output in the log"
   const sideLtr = await box(tab, "#sidebar");
   await setLanguage(host, tab, "ar");
   await shoot(tab, "tasks-list-ar", list);
+  // The captions are Arabic: the side bar's and the table's.
+  assert.match(await tab.$eval("#sidebar", (e) => e.textContent), /إضافة مهمة/);
+  assert.match(await tab.$eval("#tasks-table thead", (e) => e.textContent), /نوع المهمة/);
+  assert.ok(!(await tab.$eval("body", (e) => e.innerText)).includes("Add Task"), "no English caption in Arabic");
   assert.ok((await box(tab, "#sidebar")).left > sideLtr.left, "the side bar moves to the right in Arabic");
   assert.deepEqual(tab.errors, []);
   await context.close();
