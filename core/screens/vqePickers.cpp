@@ -71,6 +71,8 @@ TSeedItem* RegisterSeeds(TSeedItems* vItems) {
     seed->SetIsModal(true);
     seed->SetCaption(std::string(AddNewCaption));
     seed->SetPrivilege(std::string(AddNewPrivilege));
+    // A look-up's helper: no menu lists it, the look-ups run it.
+    seed->SetOptions({doInternal});
     return seed;
 }
 

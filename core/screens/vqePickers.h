@@ -37,7 +37,8 @@ inline constexpr std::string_view ConfirmDeleteMsg = "messages->msgConfirmDelete
 inline constexpr Integer mrClearLockDate = 7;
 
 // Lists the modal seed "AddNew" (privilege "Insert") that opens
-// TvqeAddNewForm, once; the seed already listed otherwise.
+// TvqeAddNewForm, once; the seed already listed otherwise. It is internal
+// (doInternal): no menu shows it, the look-ups' add-new runs it.
 TSeedItem* RegisterSeeds(TSeedItems* vItems);
 
 // The look-up edit of that name: on the active form first, then on every

@@ -158,8 +158,14 @@ TEST_F(TvqePickersTest, TheLookUpsSeedOpensTheDialog) {
     TSeedItem* seed = prmEngines::SeedList()->Find("addnew");
     ASSERT_NE(seed, nullptr);
     EXPECT_EQ(seed->Privilege(), "Insert");
+    // A helper of the look-ups: no menu shows it.
+    EXPECT_TRUE(seed->Options().Contains(doInternal));
+    EXPECT_FALSE(seed->Active());
     TvqeElementsEdit* edit = MakeEdit();
-    OnDialog<TvqeAddNewForm>([](TvqeAddNewForm& Form) {
+    bool nameEnabled = false, okEnabled = false;
+    OnDialog<TvqeAddNewForm>([&](TvqeAddNewForm& Form) {
+        nameEnabled = Form.NameEdit.Enabled();
+        okEnabled = Form.OKBtn.Enabled();
         EXPECT_EQ(Form.NameEdit.Text(), "Letters");
         Form.SetModalResult(mrOk);
     });
@@ -167,6 +173,8 @@ TEST_F(TvqePickersTest, TheLookUpsSeedOpensTheDialog) {
     params->GetParam("EditControl")->SetAsString("DocTypeEdit");
     params->GetParam("EditText")->SetAsString("Letters ");
     EXPECT_TRUE(prmEngines::SeedList()->Execute("AddNew", params));
+    EXPECT_TRUE(nameEnabled) << "opened from its look-up, the name can be typed";
+    EXPECT_TRUE(okEnabled);
     EXPECT_EQ(Named("Letters"), 1);
     EXPECT_NE(edit->Data(), 0);
     Drain();
