@@ -3,8 +3,13 @@
 #include "core/shell/vqmManageConnections.h"
 
 #include "core/shell/EditConnection.h"
+#include "core/shell/vqmClasses.h"
 
 #include "core/screens/vqeScreensLayout.h"
+
+#include "framework/engines/prmEnginesMsgs.h"
+#include "framework/engines/prmEnginesSession.h"
+#include "framework/objects/prmClassesParams.h"
 
 #include <algorithm>
 
@@ -12,7 +17,8 @@
 
 TManageConnectionsForm::TManageConnectionsForm()
     : FConnectionsList(rtl::New<TprmListBox>()), FNewBtn(std::make_unique<TButton>()),
-      FEditBtn(std::make_unique<TButton>()), FCloseBtn(std::make_unique<TButton>()) {
+      FEditBtn(std::make_unique<TButton>()), FCloseBtn(std::make_unique<TButton>()),
+      FCreateDBBtn(std::make_unique<TButton>()), FRebuildDBBtn(std::make_unique<TButton>()) {
     SetName("ManageConnectionsForm");
     SetCaption("الاتصالات");
     SetBorderStyle(bsDialog);
@@ -30,6 +36,12 @@ TManageConnectionsForm::TManageConnectionsForm()
     vqeScreensLayout::PlaceButton(*FEditBtn, this, "EditBtn", "تعديل", {308, 40, 416, 70});
     FEditBtn->SetDefault(true);
     FEditBtn->OnClick = [this] { EditSelected(); };
+    vqeScreensLayout::PlaceButton(*FCreateDBBtn, this, "CreateDBBtn", "قاعدة بيانات جديدة", {308, 88, 416, 118});
+    FCreateDBBtn->OnClick = [this] { RunDBAction("CreateDB"); };
+    FCreateDBBtn->SetVisible(vqmClasses::DBSeeds()->Find("CreateDB") != nullptr);
+    vqeScreensLayout::PlaceButton(*FRebuildDBBtn, this, "RebuildDBBtn", "اعادة بناء البيانات", {308, 124, 416, 154});
+    FRebuildDBBtn->OnClick = [this] { RunDBAction("RebuildDB"); };
+    FRebuildDBBtn->SetVisible(vqmClasses::DBSeeds()->Find("RebuildDB") != nullptr);
     vqeScreensLayout::PlaceButton(*FCloseBtn, this, "CloseBtn", "اغلاق", {308, 206, 416, 236});
     FCloseBtn->SetCancel(true);
     FCloseBtn->SetModalResult(mrCancel);
@@ -64,6 +76,22 @@ void TManageConnectionsForm::EditSelected() {
     const Integer index = FConnectionsList->ItemIndex();
     if (index < 0 || index >= prmEngines::RecentItems()->Count()) return;
     if (EditConnection::DoEditConnection(index)) RefreshList(index);
+}
+
+void TManageConnectionsForm::RunDBAction(const char* vKey) {
+    const TprmSession* session = prmEngines::prmSession();
+    // A user logged in already stays in his database; before log-in the
+    // new database is the one logged in to.
+    std::shared_ptr<IMiscParams> params =
+        prmClasses::MakeParams({"Internal"}, {TValue::From(session != nullptr && session->Connected())});
+    try {
+        vqmClasses::DBSeeds()->ExecuteAction(vKey, params);
+    } catch (const EAbort&) {
+        // Ended silently: nothing to show.
+    } catch (const std::exception& error) {
+        prmEngines::MsgError(error.what());
+    }
+    RefreshList(0);
 }
 
 // ---- TManageConnectionsSeed --------------------------------------------------------------

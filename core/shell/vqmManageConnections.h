@@ -7,8 +7,12 @@
 // connections, newest first; "جديد" adds one through the connection editor
 // (with the newest entry as its template), "تعديل" edits the chosen one.
 // Every change goes to the process-wide recent connections; the list's text
-// form keeps the passwords enciphered, and the manager shows none. Main
-// thread only.
+// form keeps the passwords enciphered, and the manager shows none. The
+// database actions a plug-in registered (vqmClasses) are offered beside
+// them: "قاعدة بيانات جديدة" runs "CreateDB" (the user logs in to the new
+// database unless a session is connected already) and "اعادة بناء البيانات"
+// runs "RebuildDB"; each button shows only when its action is registered.
+// Main thread only.
 
 #include "core/users/vqClasses.h"
 
@@ -31,6 +35,8 @@ public:
     TButton* NewBtn() const { return FNewBtn.get(); }
     TButton* EditBtn() const { return FEditBtn.get(); }
     TButton* CloseBtn() const { return FCloseBtn.get(); }
+    TButton* CreateDBBtn() const { return FCreateDBBtn.get(); }
+    TButton* RebuildDBBtn() const { return FRebuildDBBtn.get(); }
 
     // The list again from the recent connections, entry vIndex chosen
     // (clamped; none when the list is empty).
@@ -39,6 +45,9 @@ public:
     void NewConnection();
     // The chosen connection in the editor; nothing when none is chosen.
     void EditSelected();
+    // Runs the registered database action vKey ("CreateDB", "RebuildDB"),
+    // then shows the list again; its failure is shown.
+    void RunDBAction(const char* vKey);
 
     std::string DefaultsProfileName() override { return {}; }
 
@@ -47,6 +56,8 @@ private:
     std::unique_ptr<TButton> FNewBtn;
     std::unique_ptr<TButton> FEditBtn;
     std::unique_ptr<TButton> FCloseBtn;
+    std::unique_ptr<TButton> FCreateDBBtn;
+    std::unique_ptr<TButton> FRebuildDBBtn;
 };
 
 // Shows the manager modally. No rights asked: it works before anyone logs

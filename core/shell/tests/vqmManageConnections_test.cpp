@@ -5,8 +5,11 @@
 
 #include "core/shell/EditConnection.h"
 #include "core/shell/tests/vqmShellTesting.h"
+#include "core/shell/vqmClasses.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmEnginesSession.h"
 
 #include "testing/kvTempDir.h"
 
@@ -32,7 +35,93 @@ std::vector<std::string> ListTexts(const TManageConnectionsForm& vForm) {
 
 class vqmManageConnectionsTest : public vqmtest::TShellTest {};
 
+// What the manager's database actions were run with, in order.
+std::vector<std::string> gManagerRuns;
+
+// A database action that records its bag; the new database heads the list.
+class TManagerCreateDB : public TCustomDBSeed {
+public:
+    std::string ClassName() const override { return "TCreateDB"; }
+
+protected:
+    void DoExecute(const std::shared_ptr<IMiscParams>& vParams) override {
+        gManagerRuns.push_back(std::string("CreateDB Internal=") +
+                               (vParams->GetParam("Internal")->GetAsBoolean() ? "true" : "false"));
+        (void)prmEngines::RecentItems()->MakeRecent("شركة_جديدة_2026", "127.0.0.1", "54329", "postgres", "s", "admin",
+                                                    "", false, false, false, false);
+    }
+};
+
+class TManagerRebuildDB : public TCustomDBSeed {
+public:
+    std::string ClassName() const override { return "TRebuildDB"; }
+
+protected:
+    void DoExecute(const std::shared_ptr<IMiscParams>&) override {
+        gManagerRuns.push_back("RebuildDB");
+        throw EprmException("Cannot rebuild: the test refuses");
+    }
+};
+
+// A session that says it is connected, as after a log-in.
+class TConnectedSession : public TprmSession {
+public:
+    std::string ClassName() const override { return "TConnectedSession"; }
+    bool Connected() const override { return true; }
+};
+
 } // namespace
+
+TEST_F(vqmManageConnectionsTest, TheDatabaseActionsAreOfferedWhenRegistered) {
+    vqmClasses::DBSeeds()->Clear();
+    gManagerRuns.clear();
+    // None registered: no buttons.
+    bool shownWithout = true;
+    {
+        TDialogDriver driver({TDialogDriver::On<TManageConnectionsForm>([&](TManageConnectionsForm& Form) {
+            shownWithout = Form.CreateDBBtn()->Visible() || Form.RebuildDBBtn()->Visible();
+            Form.CloseBtn()->Click();
+        })});
+        EXPECT_TRUE(prmEngines::SeedList()->Execute("ManageConnectionsMnu", prmClasses::MakeParams()));
+    }
+    EXPECT_FALSE(shownWithout);
+
+    vqmClasses::RegisterDBSeed(
+        {vqmClasses::DBSeedClassOf<TManagerCreateDB>(), vqmClasses::DBSeedClassOf<TManagerRebuildDB>()});
+    AddRecent("Firm_2026", "db.example.test", "5433", "erp_owner", "db-secret", "", false);
+    bool shown = false;
+    std::vector<std::string> after;
+    TDialogDriver driver({TDialogDriver::On<TManageConnectionsForm>([&](TManageConnectionsForm& Form) {
+        shown = Form.CreateDBBtn()->Visible() && Form.RebuildDBBtn()->Visible();
+        if (const char* keep = std::getenv("KV_PNG_DIR"))
+            Form.Widget()->grab().toImage().save(
+                QString::fromStdString(std::string(keep) + "/ManageConnections_actions.png"));
+        Form.CreateDBBtn()->Click();
+        after = ListTexts(Form);
+        Form.RebuildDBBtn()->Click();
+        Form.CloseBtn()->Click();
+    })});
+    EXPECT_TRUE(prmEngines::SeedList()->Execute("ManageConnectionsMnu", prmClasses::MakeParams()));
+    EXPECT_TRUE(shown);
+    // Before anyone logs in, the new database is the one logged in to.
+    EXPECT_EQ(gManagerRuns, (std::vector<std::string>{"CreateDB Internal=false", "RebuildDB"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"شركة_جديدة_2026@127.0.0.1:54329", "Firm_2026@db.example.test:5433"}));
+    ASSERT_FALSE(Boxer.Boxer->Messages.empty());
+    EXPECT_NE(Boxer.Boxer->Messages.back().find("Cannot rebuild: the test refuses"), std::string::npos)
+        << "a failed action says why";
+
+    // A user logged in already stays in his database.
+    prmEngines::Core()->Sessions()->Add(rtl::New<TConnectedSession>());
+    gManagerRuns.clear();
+    TDialogDriver logged({TDialogDriver::On<TManageConnectionsForm>([](TManageConnectionsForm& Form) {
+        Form.CreateDBBtn()->Click();
+        Form.CloseBtn()->Click();
+    })});
+    EXPECT_TRUE(prmEngines::SeedList()->Execute("ManageConnectionsMnu", prmClasses::MakeParams()));
+    EXPECT_EQ(gManagerRuns, (std::vector<std::string>{"CreateDB Internal=true"}));
+    prmEngines::Core()->Sessions()->Clear();
+    vqmClasses::DBSeeds()->Clear();
+}
 
 TEST_F(vqmManageConnectionsTest, TheSeedIsListedForTheLogInSeedAndNeedsNoRights) {
     TSeedItem* seed = prmEngines::SeedList()->Find("ManageConnectionsMnu");
