@@ -263,29 +263,73 @@ bool IsEmbeddedEntry(const std::string& vData, const std::string& vHost, const s
     return vData == sDatabaseName && vHost == sHost && vUser == sSuperUser;
 }
 
+Integer ClusterPort() {
+    return ConfiguredPort();
+}
+
+bool ClusterMade() {
+    std::error_code error;
+    return fs::exists(TvqeEmbeddedPG::DataFolder() + "/PG_VERSION", error);
+}
+
+bool OnLocalCluster(const TprmRecentItem& vItem) {
+    const Integer port = ClusterPort();
+    if (port == 0) return IsEmbeddedEntry(vItem.Data(), vItem.Host(), vItem.User());
+    const std::string host = rtl::Trim(vItem.Host());
+    return (host == sHost || rtl::SameText(host, "localhost")) && rtl::Trim(vItem.Port()) == std::to_string(port);
+}
+
+Integer EmbeddedIndex() {
+    const TprmRecentItems* recents = prmEngines::RecentItems();
+    const std::string port = std::to_string(ClusterPort());
+    Integer found = -1;
+    for (Integer i = 0; i < recents->Count(); ++i) {
+        const TprmRecentItem& item = *recents->Items(i);
+        if (!IsEmbeddedEntry(item.Data(), item.Host(), item.User())) continue;
+        // The entry of the cluster's port first; one of an older port serves otherwise.
+        if (item.Port() == port) return i;
+        if (found < 0) found = i;
+    }
+    return found;
+}
+
 bool Wanted() {
     if (prmEngines::IsCMDConnection()) return false;
     const TStringList* params = prmEngines::CMDParams();
     for (const char* name : {"DBName", "DBHost", "DBService"})
         if (params->IndexOfName(name) >= 0) return false;
     const TprmRecentItems* recents = prmEngines::RecentItems();
-    if (recents->Count() == 0) return true;
-    const TprmRecentItem& first = *recents->Items(0);
-    return IsEmbeddedEntry(first.Data(), first.Host(), first.User());
+    return recents->Count() == 0 || OnLocalCluster(*recents->Items(0));
 }
 
 } // namespace vqeEmbeddedPG
 
 // --- TvqeEmbeddedPG ----------------------------------------------------------------------------
 
-TvqeEmbeddedPG::TvqeEmbeddedPG() = default;
+namespace {
+
+TvqeEmbeddedPG*& CurrentCluster() {
+    static TvqeEmbeddedPG* current = nullptr;
+    return current;
+}
+
+} // namespace
+
+TvqeEmbeddedPG::TvqeEmbeddedPG() {
+    if (CurrentCluster() == nullptr) CurrentCluster() = this;
+}
 
 TvqeEmbeddedPG::~TvqeEmbeddedPG() {
+    if (CurrentCluster() == this) CurrentCluster() = nullptr;
     try {
         Close();
     } catch (const std::exception& error) {
         prmClasses::LogErr(error.what());
     }
+}
+
+TvqeEmbeddedPG* TvqeEmbeddedPG::Current() {
+    return CurrentCluster();
 }
 
 std::string TvqeEmbeddedPG::DataFolder() {
@@ -464,18 +508,27 @@ void TvqeEmbeddedPG::PrepareDatabase() {
 void TvqeEmbeddedPG::RecordRecent() {
     TprmRecentItems* recents = prmEngines::RecentItems();
     const std::string port = std::to_string(FPort);
-    // The user who last logged in through it stays the one the dialog proposes.
-    std::string loginUser = vqeEmbeddedPG::sAdministratorName;
-    for (Integer i = 0; i < recents->Count(); ++i) {
-        const TprmRecentItem& item = *recents->Items(i);
-        if (vqeEmbeddedPG::IsEmbeddedEntry(item.Data(), item.Host(), item.User()) && item.Port() == port &&
-            !item.LoginUser().empty()) {
-            loginUser = item.LoginUser();
-            break;
-        }
+    if (recents->Count() == 0) {
+        (void)recents->MakeRecent(vqeEmbeddedPG::sDatabaseName, vqeEmbeddedPG::sHost, port, vqeEmbeddedPG::sSuperUser,
+                                  FPassword, vqeEmbeddedPG::sAdministratorName, "", false, false, false, false);
+        return;
     }
-    (void)recents->MakeRecent(vqeEmbeddedPG::sDatabaseName, vqeEmbeddedPG::sHost, port, vqeEmbeddedPG::sSuperUser,
-                              FPassword, loginUser, "", false, false, false, false);
+    // The entry stays where it stands: the connection the user chose last
+    // keeps leading the list (and the next start).
+    const Integer index = vqeEmbeddedPG::EmbeddedIndex();
+    if (index < 0) {
+        (void)TprmRecentItem::Create(vqeEmbeddedPG::sDatabaseName, vqeEmbeddedPG::sHost, port,
+                                     vqeEmbeddedPG::sSuperUser, FPassword, vqeEmbeddedPG::sAdministratorName, "", false,
+                                     false, false, false);
+        recents->Changed();
+        return;
+    }
+    TprmRecentItem& item = *recents->Items(index);
+    if (item.Port() == port && item.Pass() == FPassword) return;
+    item.SetPort(port);
+    item.SetPass(FPassword);
+    if (item.LoginUser().empty()) item.SetLoginUser(vqeEmbeddedPG::sAdministratorName);
+    recents->Changed();
 }
 
 void TvqeEmbeddedPG::Open() {

@@ -21,10 +21,14 @@
 //
 // The first time, the firm database is made from the program's schema
 // project (resource/*.psq) with its first administrator, whose password is
-// printed once on standard output and kept 0600; the cluster's connection
-// goes to the front of the recent connections.
+// printed once on standard output and kept 0600. The cluster's own entry is
+// kept among the recent connections: at the front of an empty list, else
+// updated where it stands (or added at the end), so that the connection the
+// user chose last still leads the next start and the log-in dialog.
 
 #include "platform/rtl/rtlTypes.h"
+
+class TprmRecentItem;
 
 #include <memory>
 #include <string>
@@ -39,20 +43,36 @@ inline constexpr const char* sDebianPGBin = "/usr/lib/postgresql/15/bin";
 
 // True when the command line gives no connection (no connection record, no
 // "DBName", "DBHost" or "DBService") and the recent connections are empty or
-// led by the local cluster's entry.
+// led by a connection to the local cluster (OnLocalCluster): its own firm
+// database or another one made on it.
 bool Wanted();
 
 // Whether vHost and vData name the local cluster's database (the port is
 // the cluster's own and may be unknown until it runs).
 bool IsEmbeddedEntry(const std::string& vData, const std::string& vHost, const std::string& vUser);
+// Whether the entry connects to the local cluster: host "127.0.0.1" or
+// "localhost" and the cluster's port; before the cluster ever ran (no port
+// known), the cluster's own entry (IsEmbeddedEntry).
+bool OnLocalCluster(const TprmRecentItem& vItem);
+// The index of the local cluster's own entry (its firm database on its
+// host, as its superuser) in the recent connections; -1 when none.
+Integer EmbeddedIndex();
+// The cluster's port as its data folder keeps it; 0 before it ever ran.
+Integer ClusterPort();
+// Whether the cluster was made (its data folder holds a cluster).
+bool ClusterMade();
 
 } // namespace vqeEmbeddedPG
 
 class TvqeEmbeddedPG {
 public:
+    // The first one made is the process's (Current) until it goes.
     TvqeEmbeddedPG();
     // Close().
     ~TvqeEmbeddedPG();
+    // The client's cluster object, opened at the start or later, when the
+    // user chooses the local database at the log-in; nullptr when none lives.
+    static TvqeEmbeddedPG* Current();
     TvqeEmbeddedPG(const TvqeEmbeddedPG&) = delete;
     TvqeEmbeddedPG& operator=(const TvqeEmbeddedPG&) = delete;
 

@@ -3,10 +3,14 @@
 
 #include "modules/documents/vqrClasses.h"
 
+#include "core/session/vqeEmbeddedPG.h"
 #include "core/users/vqUserPass.h"
 
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/objects/prmClassesParams.h"
+
+#include "platform/rtl/rtlUnicode.h"
+#include "platform/toolkit/tkForms.h"
 
 namespace {
 
@@ -37,6 +41,72 @@ void FillFromRecent(IMiscParams& vParams, const TprmRecentItems& vRecents) {
     vParams.AddValue("IgnoreVersion", TValue::From(recent.IgnoreVersion()));
 }
 
+// The connection vParams names is the local cluster's own database.
+bool IsLocalDatabase(IMiscParams& vParams) {
+    auto text = [&](const char* Name) { return vParams.GetParam(Name)->GetAsString(); };
+    if (!vqeEmbeddedPG::IsEmbeddedEntry(text("DBName"), text("DBHost"), text("DBUserName"))) return false;
+    const Integer port = vqeEmbeddedPG::ClusterPort();
+    return port == 0 || text("DBPort") == std::to_string(port);
+}
+
+// The local database is offered beside another connection when this client
+// runs with its own cluster and that cluster was made.
+bool OfferLocalDatabase(IMiscParams& vParams) {
+    return TvqeEmbeddedPG::Current() != nullptr && vqeEmbeddedPG::ClusterMade() && !IsLocalDatabase(vParams);
+}
+
+// What the user chose in the log-in dialog.
+enum class TLogInChoice { Cancel, LogIn, LocalDatabase };
+
+// The log-in dialog on the bag's connection; with vOfferLocal a button
+// "قاعدة البيانات المحلية" beside OK and Cancel chooses the local database.
+TLogInChoice AskUserPass(std::string& vUser, std::string& vPassword, const std::shared_ptr<IMiscParams>& vParams,
+                         bool vOfferLocal) {
+    if (!vOfferLocal)
+        return vqUserPass::SelectUserPass(vUser, vPassword, vParams) ? TLogInChoice::LogIn : TLogInChoice::Cancel;
+    auto* form = TprmForm::CreateAs<TvqUserPassForm>();
+    struct TFree {
+        TCustomForm* Form;
+        ~TFree() {
+            if (Application() != nullptr) Application()->FreeForm(Form);
+        }
+    } owned{form};
+    form->SetStatusText(0, vParams->GetParam("DBHost")->GetAsString());
+    form->SetStatusText(1, rtl::AnsiUpperCase(vParams->GetParam("DBName")->GetAsString()));
+    form->UserNameEdit()->SetText(vParams->GetParam("UserName")->GetAsString());
+    auto local = std::make_unique<TButton>();
+    local->SetName("LocalDatabaseBtn");
+    local->SetParent(form);
+    local->SetBiDiMode(form->BiDiMode());
+    local->SetCaption("قاعدة البيانات المحلية");
+    local->SetModalResult(mrRetry);
+    local->SetTabOrder(4);
+    // Beside Cancel, on the side the buttons run to.
+    const TRect cancel = form->CancelButton()->BoundsRect();
+    const TRect ok = form->OKButton()->BoundsRect();
+    constexpr Integer width = 112;
+    const bool leftToRight = ok.Left < cancel.Left;
+    const Integer left = leftToRight ? cancel.Right + 8 : cancel.Left - 8 - width;
+    local->SetBounds(left, cancel.Top, width, cancel.Height());
+    const bool chosen = form->Execute(vUser, vPassword, *vParams);
+    const bool wantsLocal = !chosen && form->ModalResult() == mrRetry;
+    local->SetParent(nullptr);
+    if (chosen) return TLogInChoice::LogIn;
+    return wantsLocal ? TLogInChoice::LocalDatabase : TLogInChoice::Cancel;
+}
+
+// Starts the local cluster when it is not running yet (its entry is then
+// among the recent connections) and puts its connection into vParams.
+void UseLocalDatabase(IMiscParams& vParams) {
+    TvqeEmbeddedPG* cluster = TvqeEmbeddedPG::Current();
+    if (cluster == nullptr) throw EprmException("Cannot use the local database: this client runs without it");
+    cluster->Open();
+    const Integer index = vqeEmbeddedPG::EmbeddedIndex();
+    if (index < 0) throw EprmException("Cannot use the local database: it has no connection entry");
+    vParams.AddValue("Recent", TValue::From(index));
+    FillFromRecent(vParams, *prmEngines::RecentItems());
+}
+
 } // namespace
 
 TvqrConnectSeed::TvqrConnectSeed(std::string vName) : TSeedItem(std::move(vName)) {}
@@ -55,7 +125,17 @@ void TvqrConnectSeed::DoExecute(const std::shared_ptr<IMiscParams>& vParams, boo
 
     std::string user;
     std::string password;
-    while (vqUserPass::SelectUserPass(user, password, params)) {
+    for (;;) {
+        const TLogInChoice choice = AskUserPass(user, password, params, OfferLocalDatabase(*params));
+        if (choice == TLogInChoice::Cancel) return;
+        if (choice == TLogInChoice::LocalDatabase) {
+            try {
+                UseLocalDatabase(*params);
+            } catch (const std::exception& error) {
+                prmEngines::MsgError(error.what());
+            }
+            continue;
+        }
         const bool ignoreVersion = params->GetParam("IgnoreVersion")->GetAsBoolean() ||
                                    prmEngines::OptionManager()->GetOption("IgnoreVersion")->AsBoolean();
         params->AddValue("IgnoreVersion", TValue::From(ignoreVersion));

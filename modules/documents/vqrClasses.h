@@ -9,8 +9,12 @@
 // with the typed user name and password, showing each failure and asking
 // again until the connect returns or the user cancels. Without recent
 // connections it runs the connection manager ("ManageConnectionsMnu" of the
-// "Seeds" list) instead. The caller's bag is never changed; the dialog's
-// password travels only in the seed's own bag to the session. Main thread only.
+// "Seeds" list) instead. When the client runs with its own cluster, that
+// cluster was made and the dialog's connection is another, the dialog offers
+// "قاعدة البيانات المحلية": the cluster is started if it is not running and
+// the dialog asks again for the cluster's firm database. The caller's bag is
+// never changed; the dialog's password travels only in the seed's own bag to
+// the session. Main thread only.
 
 #include "framework/engines/prmEngines.h"
 

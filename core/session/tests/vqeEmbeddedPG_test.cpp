@@ -182,6 +182,56 @@ TEST_F(TvqeEmbeddedPGTest, ASecondClientUsesTheRunningClusterAndLeavesItRunning)
     EXPECT_TRUE(Home.ServerRunning());
 }
 
+// A connection added at the front of the list, as the connection manager adds one.
+std::string Lead(const TUserHome& vHome, const std::string& vData, const std::string& vHost, const std::string& vPort) {
+    osProcess::TCommand command = vHome.Command({KV_EMBEDDED_PROBE, "lead", vData, vHost, vPort});
+    command.StdErr = osProcess::TOutput::ToStdOut;
+    const osProcess::TResult result = osProcess::Run(command);
+    EXPECT_TRUE(result.Succeeded()) << result.StdOut;
+    return result.StdOut;
+}
+
+TEST_F(TvqeEmbeddedPGTest, AnotherConnectionAtTheFrontKeepsItsPlaceAndTheClusterItsEntry) {
+    {
+        TClient first(Home);
+        ASSERT_TRUE(first.Open()) << first.Output;
+        EXPECT_EQ(first.Leave(), 0);
+    }
+    const std::string port = std::to_string(Home.Port());
+    struct TCase {
+        const char* Name;
+        const char* Data;
+        const char* Host;
+        std::string Port;
+        bool Wanted;
+    };
+    const TCase cases[] = {
+        // Another database made on the local cluster, and its own under another spelling of the host.
+        {"another database of the cluster", "فرع_دمشق_2026", "127.0.0.1", port, true},
+        {"the cluster as localhost", "velqor", "localhost", port, true},
+        // A server elsewhere, and another server on this machine.
+        {"another host", "شركة_الأمل", "db.example.test", "5432", false},
+        {"another port of this machine", "velqor", "127.0.0.1", "5432", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string lead = std::string(c.Data) + "@" + c.Host + ":" + c.Port;
+        EXPECT_NE(Lead(Home, c.Data, c.Host, c.Port).find("led by " + lead), std::string::npos);
+        TClient client(Home);
+        ASSERT_TRUE(client.Open()) << client.Output;
+        const std::string embedded = std::to_string(&c - cases + 1);
+        EXPECT_NE(client.Output.find("start wanted=" + std::string(c.Wanted ? "1" : "0") + " recent=" + lead +
+                                     " embedded=" + embedded),
+                  std::string::npos)
+            << client.Output;
+        // The cluster's entry stays where it is, behind those added; the user's connection still leads.
+        EXPECT_NE(client.Output.find("started=1 recent=" + lead + " embedded=" + embedded), std::string::npos)
+            << client.Output;
+        EXPECT_EQ(client.Leave(), 0) << client.Output;
+        EXPECT_FALSE(Home.ServerRunning());
+    }
+}
+
 TEST_F(TvqeEmbeddedPGTest, AWrongStateGivesAClearError) {
     {
         TClient first(Home);
@@ -302,6 +352,41 @@ TEST(vqeEmbeddedPG, TheLocalClusterIsWantedOnlyWithoutAnotherConnection) {
     }
     prmEngines::RecentItems()->Clear();
     prmEngines::CMDParams()->Assign(saved);
+}
+
+TEST(vqeEmbeddedPG, AConnectionToTheClustersHostAndPortWantsTheCluster) {
+    const kvtest::ScopedUserFolders user;
+    fs::create_directories(TvqeEmbeddedPG::DataFolder());
+    std::ofstream(TvqeEmbeddedPG::ConfigFile()) << "listen_addresses = '127.0.0.1'\nport = 54329\n";
+    ASSERT_EQ(vqeEmbeddedPG::ClusterPort(), 54329);
+    struct TCase {
+        const char* Name;
+        const char* Data;
+        const char* Host;
+        const char* Port;
+        const char* User;
+        bool Wanted;
+    };
+    const TCase cases[] = {
+        {"the cluster's own entry", "velqor", "127.0.0.1", "54329", "postgres", true},
+        {"another database of the cluster", "فرع_دمشق_2026", "127.0.0.1", "54329", "postgres", true},
+        {"another user of the cluster", "velqor", "127.0.0.1", "54329", "erp_owner", true},
+        {"the cluster as localhost", "velqor", "LocalHost", "54329", "postgres", true},
+        {"another port of this machine", "velqor", "127.0.0.1", "5432", "postgres", false},
+        {"another host", "velqor", "db.example.test", "54329", "postgres", false},
+        {"the default socket", "velqor", "", "54329", "postgres", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        prmEngines::RecentItems()->Clear();
+        (void)TprmRecentItem::Create("velqor", "127.0.0.1", "54329", "postgres", "secret", "admin", "", false, false,
+                                     false, false);
+        (void)prmEngines::RecentItems()->MakeRecent(c.Data, c.Host, c.Port, c.User, "secret", "admin", "", false, false,
+                                                    false, false);
+        EXPECT_EQ(vqeEmbeddedPG::Wanted(), c.Wanted);
+        EXPECT_EQ(vqeEmbeddedPG::OnLocalCluster(*prmEngines::RecentItems()->Items(0)), c.Wanted);
+    }
+    prmEngines::RecentItems()->Clear();
 }
 
 // As root the client program stops before it reads, makes or starts anything.

@@ -4,6 +4,7 @@
 #include "modules/documents/vqrClasses.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
+#include "core/session/vqeEmbeddedPG.h"
 #include "core/session/vqeSessions.h"
 #include "core/users/tests/vqUserPassTesting.h"
 #include "core/users/vqUserPass.h"
@@ -15,10 +16,17 @@
 #include "platform/toolkit/tkForms.h"
 
 #include "testing/kvScopedUserFolders.h"
+#include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -308,4 +316,82 @@ TEST_F(vqrConnectSeedTest, ARecentMenuItemLogsInToItsOwnConnectionInTheApplicati
     for (Int64 i = seeds->Count() - 1; i >= 0; --i)
         if (seeds->Items(i)->ClassName() == "TRecentSeed") seeds->Delete(i);
     sessions->Clear();
+}
+
+namespace {
+
+// The dialog's picture in the test's folder, and under KV_PNG_DIR when set.
+void SavePicture(TCustomForm& vForm, const kvtest::TempDir& vDir, const std::string& vName) {
+    const QImage image = vForm.Widget()->grab().toImage();
+    EXPECT_TRUE(image.save(QString::fromStdString(vDir.File(vName))));
+    if (const char* keep = std::getenv("KV_PNG_DIR"))
+        image.save(QString::fromStdString(std::string(keep) + "/" + vName));
+}
+
+// The control of that name on the form; nullptr when none.
+TControl* ControlNamed(TWinControl& vForm, const std::string& vName) {
+    for (int i = 0; i < vForm.ControlCount(); ++i)
+        if (vForm.Controls(i)->Name() == vName) return vForm.Controls(i);
+    return nullptr;
+}
+
+} // namespace
+
+// Beside another server's connection the dialog offers the client's own
+// database; choosing it starts the cluster, and a cluster that cannot start
+// says why and leaves the dialog on the connection it had.
+TEST_F(vqrConnectSeedTest, BesideAnotherServerTheDialogOffersTheLocalDatabase) {
+    // A cluster made before (its folder holds one) whose start fails here: no superuser password is kept.
+    std::filesystem::create_directories(TvqeEmbeddedPG::DataFolder());
+    std::ofstream(TvqeEmbeddedPG::DataFolder() + "/PG_VERSION") << "15\n";
+    TvqeEmbeddedPG cluster;
+    ASSERT_EQ(TvqeEmbeddedPG::Current(), &cluster);
+    ThreeRecents();
+    struct TSeenDialog {
+        std::string Host;
+        bool Offered = false;
+        TRect Button, OK, Cancel;
+    };
+    std::vector<TSeenDialog> seen;
+    const auto note = [&seen](TvqCustomUserPassForm& Form) {
+        auto& form = dynamic_cast<TvqUserPassForm&>(Form);
+        TControl* button = ControlNamed(form, "LocalDatabaseBtn");
+        seen.push_back({form.StatusText(0), button != nullptr && button->Visible() && button->Enabled(),
+                        button != nullptr ? button->BoundsRect() : TRect{}, form.OKButton()->BoundsRect(),
+                        form.CancelButton()->BoundsRect()});
+        return button;
+    };
+    kvtest::TempDir dir;
+    TDialogDriver driver({[&](TvqCustomUserPassForm& Form) {
+                              SavePicture(Form, dir, "LogInLocalDatabase.png");
+                              if (auto* button = dynamic_cast<TButton*>(note(Form))) button->Click();
+                          },
+                          [&](TvqCustomUserPassForm& Form) {
+                              (void)note(Form);
+                              Form.CancelButton()->Click();
+                          }});
+    RunConnect();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].Host, "10.20.30.40");
+    EXPECT_TRUE(seen[0].Offered);
+    // In the buttons' row, clear of OK and Cancel.
+    EXPECT_EQ(seen[0].Button.Top, seen[0].Cancel.Top);
+    EXPECT_TRUE(seen[0].Button.Left >= seen[0].Cancel.Right || seen[0].Button.Right <= seen[0].Cancel.Left);
+    EXPECT_TRUE(seen[0].Button.Left >= seen[0].OK.Right || seen[0].Button.Right <= seen[0].OK.Left);
+    ASSERT_EQ(Boxer.Boxer->Messages.size(), 1u);
+    EXPECT_EQ(Boxer.Boxer->Messages[0].rfind("Cannot ", 0), 0u) << Boxer.Boxer->Messages[0];
+    EXPECT_EQ(seen[1].Host, "10.20.30.40") << "the connection it had";
+    EXPECT_TRUE(Session->Seen.empty());
+
+    // The dialog of the local database itself offers nothing more.
+    prmEngines::RecentItems()->Clear();
+    TprmRecentItem::Create("velqor", "127.0.0.1", "54329", "postgres", "s", "admin", "", false, false, false, false);
+    seen.clear();
+    TDialogDriver local({[&](TvqCustomUserPassForm& Form) {
+        (void)note(Form);
+        Form.CancelButton()->Click();
+    }});
+    RunConnect();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].Offered);
 }

@@ -7,7 +7,10 @@
 // screen shows what the window's own picture does; closing the window ends
 // the program and stops the cluster; a second start runs no initdb; a second
 // client uses the running server and leaves it running; a cancelled log-in
-// ends with the cluster stopped. tests/mainstageLogIn.sh, run under xvfb-run,
+// ends with the cluster stopped; with another connection at the front of the
+// recent list, one to the cluster's host and port still starts the cluster and
+// one to another host leaves it stopped until the log-in dialog's local
+// database button starts it. tests/mainstageLogIn.sh, run under xvfb-run,
 // plays the user with xdotool and checks each step.
 #include "core/session/tests/vqeUserHome.h"
 
@@ -21,6 +24,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -36,8 +40,12 @@ TEST(Mainstage, TheWholeLogInFlowFromTheFirstStartToASecondClient) {
     const std::string pictures = home.Dir.File("flow");
     fs::create_directories(pictures);
     ASSERT_EQ(::chown(pictures.c_str(), home.Uid, home.Gid), 0);
-    osProcess::TCommand command =
-        home.Command({"xvfb-run", "-a", "bash", kvtest::SourcePath("tests/mainstageLogIn.sh"), KV_MAINSTAGE, pictures});
+    std::vector<std::string> args{"xvfb-run",   "-a",    "bash", kvtest::SourcePath("tests/mainstageLogIn.sh"),
+                                  KV_MAINSTAGE, pictures};
+#ifdef KV_EMBEDDED_PROBE
+    args.emplace_back(KV_EMBEDDED_PROBE);
+#endif
+    osProcess::TCommand command = home.Command(args);
     command.Environment.emplace_back("QT_QPA_PLATFORM", "xcb");
     command.StdErr = osProcess::TOutput::ToStdOut;
     const osProcess::TResult result = osProcess::Run(command);
@@ -56,26 +64,40 @@ TEST(Mainstage, TheWholeLogInFlowFromTheFirstStartToASecondClient) {
     EXPECT_EQ(output.find("no log-in seed"), std::string::npos) << output;
     // Each step, in this order.
     size_t at = 0;
-    for (const char* step : {"first start\n",
-                             "log-in dialog shown\n",
-                             "message shown\n",
-                             "log-in dialog shown again\n",
-                             "main window shown: \"Velqor - velqor - admin\" 1024x640",
-                             "menu bar shown",
-                             "the screen matches the client's picture",
-                             "main window closed: client exit=0\n",
-                             "cluster stopped\n",
-                             "second start\n",
-                             "second start: no initdb\n",
-                             "main window shown: \"Velqor - velqor - admin\"",
-                             "second client\n",
-                             "second client closed: client exit=0\n",
-                             "cluster still running\n",
-                             "first client closed: client exit=0\n",
-                             "cluster stopped\n",
-                             "cancelled log-in\n",
-                             "log-in cancelled: client exit=0\n",
-                             "cluster stopped\n"}) {
+    for (const char* step : {
+             "first start\n",
+             "log-in dialog shown\n",
+             "message shown\n",
+             "log-in dialog shown again\n",
+             "main window shown: \"Velqor - velqor - admin\" 1024x640",
+             "menu bar shown",
+             "the screen matches the client's picture",
+             "main window closed: client exit=0\n",
+             "cluster stopped\n",
+             "second start\n",
+             "second start: no initdb\n",
+             "main window shown: \"Velqor - velqor - admin\"",
+             "second client\n",
+             "second client closed: client exit=0\n",
+             "cluster still running\n",
+             "first client closed: client exit=0\n",
+             "cluster stopped\n",
+             "cancelled log-in\n",
+             "log-in cancelled: client exit=0\n",
+             "cluster stopped\n",
+#ifdef KV_EMBEDDED_PROBE
+             "led by the cluster as localhost\n",
+             "cluster started for the leading connection\n",
+             "main window shown: \"Velqor - velqor - admin\"",
+             "main window closed: client exit=0\n",
+             "led by another host\n",
+             "log-in dialog for the other host, cluster stopped\n",
+             "local database chosen: cluster started\n",
+             "main window shown: \"Velqor - velqor - admin\"",
+             "main window closed: client exit=0\n",
+             "cluster stopped\n",
+#endif
+         }) {
         const size_t found = output.find(step, at);
         ASSERT_NE(found, std::string::npos) << "step \"" << step << "\" after position " << at << "\n" << output;
         at = found + 1;

@@ -2,7 +2,7 @@
 # The client's whole log-in flow, played as a new user would with xdotool on
 # this display (run it under xvfb-run; Xvfb runs no window manager):
 #
-#   mainstageLogIn.sh CLIENT [OUTPUT-FOLDER]
+#   mainstageLogIn.sh CLIENT [OUTPUT-FOLDER [LEADER]]
 #
 # CLIENT is the client program (built or installed, its plug-ins beside it);
 # its output, the pictures and the clients' outputs go to OUTPUT-FOLDER (a new
@@ -22,12 +22,24 @@
 #     leaves the server running, closing the first then stops it.
 #  4. A start whose log-in is cancelled (Escape) ends with the cluster stopped.
 #
+# With LEADER (the tests' cluster probe, core/session/tests/vqeEmbeddedPGProbe),
+# a copy of it named as the client puts a connection at the front of the
+# client's recent connections, as adding one in the connection manager does:
+#  5. led by a connection to the cluster's own host and port (the firm
+#     database as "localhost"), the start still starts the cluster and the
+#     log-in reaches the main window;
+#  6. led by a server elsewhere, the cluster stays stopped until the log-in
+#     dialog's button "قاعدة البيانات المحلية" (Tab from the password, three
+#     times, then Space) starts it; its dialog follows and the log-in reaches
+#     the firm's main window. The cluster stops when the window closes.
+#
 # Says each step as a line; the first step that fails says "failed: <why>",
 # the clients' outputs follow and the script exits 1. The password is never
 # printed by the script, nor given to a program on its command line.
 set -u
 program=$1
 out=${2:-$(mktemp -d)}
+leader=${3:-}
 mkdir -p "$out"
 data=${XDG_DATA_HOME:-$HOME/.local/share}/Velqor
 python=/usr/bin/python3
@@ -272,6 +284,63 @@ echo "log-in cancelled: client exit=$exit"
 [ "$exit" = 0 ] || fail "the client ended with $exit"
 cluster_running && fail "the cluster still runs after a cancelled log-in"
 echo "cluster stopped"
+
+# ---- 5. and 6. another connection at the front ------------------------------------------------------
+# A copy of the probe under the client's name keeps the client's options.
+lead() {
+    local copy="$out/leader/$(basename "$program")"
+    mkdir -p "$out/leader" && cp "$leader" "$copy" || return 1
+    "$copy" lead "$@" >>"$out/leader.log" 2>&1
+}
+# The log-in dialog of client $1 other than window $2.
+wait_other_dialog() {
+    local window i
+    for ((i = 0; i < patience * 5; i++)); do
+        window=$(xdotool search --all --onlyvisible --pid "$1" --name '^دخول$' 2>/dev/null | grep -vx "$2" | head -n 1)
+        [ -n "$window" ] && { echo "$window"; return 0; }
+        kill -0 "$1" 2>/dev/null || return 1
+        sleep 0.2
+    done
+    return 1
+}
+if [ -n "$leader" ]; then
+    echo "led by the cluster as localhost"
+    lead velqor localhost cluster || fail "cannot put a connection at the front"
+    start_client
+    fifth=$started
+    dialog=$(wait_for "$fifth" '^دخول$') || fail "no log-in dialog"
+    cluster_running || fail "led by a connection to the cluster, the start did not start it"
+    echo "cluster started for the leading connection"
+    log_in "$dialog" || fail "cannot type the log-in"
+    wait_main "$fifth" || fail "no main window"
+    echo "main window shown: \"$title\""
+    close_main "$main" "$fifth" || fail "cannot close the main window"
+    echo "main window closed: client exit=$exit"
+    [ "$exit" = 0 ] || fail "the client ended with $exit"
+    cluster_running && fail "the cluster still runs after the client closed"
+
+    echo "led by another host"
+    lead شركة_الأمل db.example.test 5432 || fail "cannot put a connection at the front"
+    start_client
+    sixth=$started
+    dialog=$(wait_for "$sixth" '^دخول$') || fail "no log-in dialog"
+    cluster_running && fail "led by another host, the start started the cluster"
+    echo "log-in dialog for the other host, cluster stopped"
+    sleep 0.3
+    import -window "$dialog" "$out/login-other-host.png" || fail "cannot take the dialog's picture"
+    keys "$dialog" key --clearmodifiers Tab Tab Tab space || fail "cannot choose the local database"
+    local_dialog=$(wait_other_dialog "$sixth" "$dialog") || fail "no log-in dialog for the local database"
+    cluster_running || fail "choosing the local database did not start the cluster"
+    echo "local database chosen: cluster started"
+    log_in "$local_dialog" || fail "cannot type the log-in"
+    wait_main "$sixth" || fail "no main window"
+    echo "main window shown: \"$title\""
+    close_main "$main" "$sixth" || fail "cannot close the main window"
+    echo "main window closed: client exit=$exit"
+    [ "$exit" = 0 ] || fail "the client ended with $exit"
+    cluster_running && fail "the cluster still runs after the client closed"
+    echo "cluster stopped"
+fi
 
 echo "flow passed"
 finish 0
