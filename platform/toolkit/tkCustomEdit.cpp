@@ -1,5 +1,6 @@
 #include "platform/toolkit/tkCustomEdit.h"
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkGraphics.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -155,7 +156,10 @@ private:
 } // namespace
 
 TCustomEdit::TCustomEdit() : TEdit(new TEditWidget(this)) {
-    QObject::connect(LineEdit(), &QLineEdit::textChanged, [this] { Change(); });
+    QObject::connect(LineEdit(), &QLineEdit::textChanged, [this] {
+        ApplyReading();
+        Change();
+    });
     ApplyAlignment();
 }
 
@@ -197,8 +201,19 @@ void TCustomEdit::ApplyAlignment() {
 }
 
 void TCustomEdit::BiDiModeChanged() {
-    if (LineEdit()) LineEdit()->setLayoutDirection(UseRightToLeftReading() ? Qt::RightToLeft : Qt::LeftToRight);
+    ApplyReading();
     ApplyAlignment();
+}
+
+void TCustomEdit::ApplyReading() {
+    QLineEdit* edit = LineEdit();
+    if (!edit) return;
+    // A number, a date or a time reads left to right in a right-to-left edit
+    // too ("-99912.8910", "10:00 AM"); the side it stands on is the alignment's.
+    const bool rightToLeft = UseRightToLeftReading() && !tkGraphics::IsNumericText(edit->text().toStdU16String());
+    const Qt::LayoutDirection direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    if (edit->layoutDirection() != direction || !edit->testAttribute(Qt::WA_SetLayoutDirection))
+        edit->setLayoutDirection(direction);
 }
 
 Integer TCustomEdit::SelStart() const {

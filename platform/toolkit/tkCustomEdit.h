@@ -83,6 +83,9 @@ protected:
 private:
     void ApplyMargins();
     void ApplyAlignment();
+    // The line edit's reading direction: the edit's, or left to right while
+    // its text is a number.
+    void ApplyReading();
 
     TAlignment FTextAlignment = taLeftJustify;
     Integer FMarginLeft = 0;

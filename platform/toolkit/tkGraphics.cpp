@@ -153,6 +153,111 @@ void ReloadFontSubstitutes() {
 
 int ScreenPixelsPerInch() { return osDesktop::Desktop().PixelsPerInch(); }
 
+// ---------------------------------------------------------------- numbers in text
+
+namespace {
+
+constexpr char16_t LeftToRightIsolate = 0x2066;
+constexpr char16_t PopDirectionalIsolate = 0x2069;
+
+bool IsNumberDigit(char16_t C) {
+    return (C >= u'0' && C <= u'9') || (C >= 0x0660 && C <= 0x0669) || (C >= 0x06F0 && C <= 0x06F9);
+}
+
+// Separators that join the digits of one number: decimal and thousands
+// marks (Latin and Arabic), time, date and the apostrophe some locales group with.
+bool IsNumberSeparator(char16_t C) {
+    return C == u'.' || C == u',' || C == u':' || C == u'/' || C == u'-' || C == u'\'' || C == 0x066B || C == 0x066C;
+}
+
+bool IsNumberSign(char16_t C) {
+    return C == u'-' || C == u'+' || C == 0x2212;
+}
+
+bool IsNumberBlank(char16_t C) {
+    return C == u' ' || C == 0x00A0 || C == 0x202F;
+}
+
+bool IsNumberLatinLetter(char16_t C) {
+    return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z');
+}
+
+// Whether a number begins at Start; End is then one past it.
+bool MatchNumberAt(std::u16string_view T, size_t Start, size_t& End) {
+    size_t i = Start;
+    const bool parenthesis = i < T.size() && T[i] == u'(';
+    if (parenthesis) ++i;
+    if (i < T.size() && IsNumberSign(T[i])) ++i;
+    if (i >= T.size() || !IsNumberDigit(T[i])) return false;
+    while (i < T.size()) {
+        if (IsNumberDigit(T[i]))
+            ++i;
+        else if (IsNumberSeparator(T[i]) && i + 1 < T.size() && IsNumberDigit(T[i + 1]))
+            i += 2;
+        else
+            break;
+    }
+    if (i < T.size() && T[i] == u'%') ++i;
+    if (parenthesis) {
+        if (i >= T.size() || T[i] != u')') return false;
+        ++i;
+    }
+    // A time's "AM" or "PM" after one blank.
+    if (i + 2 < T.size() && IsNumberBlank(T[i])) {
+        const char16_t a = T[i + 1] | 0x20, m = T[i + 2] | 0x20;
+        if ((a == u'a' || a == u'p') && m == u'm' && (i + 3 == T.size() || !IsNumberLatinLetter(T[i + 3]))) i += 3;
+    }
+    End = i;
+    return true;
+}
+
+} // namespace
+
+bool IsNumericText(std::u16string_view Text) {
+    size_t first = 0, last = Text.size();
+    while (first < last && IsNumberBlank(Text[first]))
+        ++first;
+    while (last > first && IsNumberBlank(Text[last - 1]))
+        --last;
+    size_t end = 0;
+    return first < last && MatchNumberAt(Text.substr(0, last), first, end) && end == last;
+}
+
+std::u16string IsolateNumbers(std::u16string_view Text) {
+    std::u16string out;
+    out.reserve(Text.size() + 4);
+    bool rightToLeft = true; // the line's own direction until a strong letter says otherwise
+    size_t i = 0;
+    while (i < Text.size()) {
+        const char16_t c = Text[i];
+        size_t end = 0;
+        // A number is a word of its own: not the tail of "INV-2026" or "A12".
+        const bool wordStart = i == 0 || !(IsNumberDigit(Text[i - 1]) || QChar(Text[i - 1]).isLetter());
+        if (rightToLeft && wordStart && (c == u'(' || IsNumberSign(c) || IsNumberDigit(c)) &&
+            MatchNumberAt(Text, i, end)) {
+            out += LeftToRightIsolate;
+            out.append(Text.substr(i, end - i));
+            out += PopDirectionalIsolate;
+            i = end;
+            continue;
+        }
+        char32_t code = c;
+        size_t size = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < Text.size() && QChar::isLowSurrogate(Text[i + 1])) {
+            code = QChar::surrogateToUcs4(c, Text[i + 1]);
+            size = 2;
+        }
+        const QChar::Direction direction = QChar::direction(code);
+        if (direction == QChar::DirL)
+            rightToLeft = false;
+        else if (direction == QChar::DirR || direction == QChar::DirAL)
+            rightToLeft = true;
+        out.append(Text.substr(i, size));
+        i += size;
+    }
+    return out;
+}
+
 } // namespace tkGraphics
 
 using namespace tkGraphics;
@@ -614,9 +719,30 @@ void TCanvas::TextRect(const TRect& R, Integer X, Integer Y, std::string_view Te
 void TCanvas::ExtTextOut(Integer X, Integer Y, const std::u16string& Text, const TTextOutOptions& Options) {
     const QFont& font = QtFont();
     const QFontMetrics& metrics = FontMetrics();
-    const QString text = QString::fromUtf16(Text.data(), qsizetype(Text.size()));
+    QString text = QString::fromUtf16(Text.data(), qsizetype(Text.size()));
     const bool fillsCell = BrushVisible() && !FTransparentText && !Options.Opaque;
-    const int width = Options.Width >= 0 || !fillsCell ? Options.Width : metrics.horizontalAdvance(text);
+    int width = Options.Width >= 0 || !fillsCell ? Options.Width : metrics.horizontalAdvance(text);
+    bool marked = false;
+    if (Options.Clipped && Options.Rect && tkGraphics::IsNumericText(Text)) {
+        // A number the rectangle would cut shows the mark on its aligned side.
+        const TRect& r = *Options.Rect;
+        const int full = width >= 0 ? width : metrics.horizontalAdvance(text);
+        const bool cutLeft = X < r.Left;
+        const bool cutRight = X + full > r.Right;
+        if (cutLeft || cutRight) {
+            const int hash = std::max(1, metrics.horizontalAdvance(QChar(u'#')));
+            text = QString(std::clamp(r.Width() / hash, 1, 3), QChar(u'#'));
+            marked = true;
+            width = metrics.horizontalAdvance(text);
+            if (cutLeft && cutRight)
+                X = r.Left + (r.Width() - width) / 2;
+            else if (cutLeft)
+                X = std::min(r.Right, X + full) - width;
+            else
+                X = std::max(r.Left, X);
+        }
+    }
+    if (Options.RightToLeft && !marked) text = QString::fromStdU16String(tkGraphics::IsolateNumbers(Text));
     const int height = metrics.height();
     TPaintScope p(Painter());
     ApplyClip(*p);

@@ -133,6 +133,22 @@ void ReloadFontSubstitutes();
 // Logical pixels per inch of the screen.
 int ScreenPixelsPerInch();
 
+// Numbers in text. A number here is a run of digits (ASCII, Arabic-Indic or
+// extended Arabic-Indic) with the decimal, thousands, time and date
+// separators between them, a sign or an opening parenthesis before it, a
+// closing parenthesis or a percent sign after it, and, for a time, an "AM" or
+// "PM" after one space: "-99912.8910", "(1,250.00)", "10:00 AM", "2026/12/28".
+
+// Whether the whole text (blanks around it aside) is one such number.
+bool IsNumericText(std::u16string_view Text);
+// The text for a right-to-left line: each number that stands in right-to-left
+// context (no left-to-right letter before it since the last right-to-left
+// one) is isolated as one left-to-right run (LRI ... PDI), so that
+// "-99912.8910" keeps its sign on the left and "10:00 AM" its order. Numbers
+// after Latin words are left alone: the bidi algorithm already reads them with
+// their words. The marks take no room: the text measures as before.
+std::u16string IsolateNumbers(std::u16string_view Text);
+
 } // namespace tkGraphics
 
 enum TFontStyle : int { fsBold, fsItalic, fsUnderline, fsStrikeOut };
@@ -290,6 +306,10 @@ public:
     void TextOut(Integer X, Integer Y, std::string_view Text);
     void TextRect(const TRect& R, Integer X, Integer Y, std::string_view Text);
     // Text at (X, Y) with output options; the text is UTF-16 as laid out.
+    // Right to left, every number reads left to right
+    // (tkGraphics::IsolateNumbers). A text that is a number and, clipped to
+    // Options.Rect, would lose digits shows "###" in its place instead, on
+    // the side it was aligned to: a number is shown whole or not at all.
     void ExtTextOut(Integer X, Integer Y, const std::u16string& Text, const TTextOutOptions& Options);
     // Whether a clear brush leaves the text background (TRANSPARENT) or the
     // brush fills it (OPAQUE) in TextOut.

@@ -4,6 +4,7 @@
 #include "framework/grids/tests/prmGridsViewTesting.h"
 
 #include "framework/graphics/prmGraphics.h"
+#include "framework/objects/prmTextUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -257,5 +258,99 @@ TEST(prmGridsPaint, ImagesOfWholeGrids) {
         if (const char* folder = std::getenv("KV_GRID_IMAGES")) {
             EXPECT_TRUE(image.save(QDir(folder).filePath(rtl ? "grid-rtl.png" : "grid-ltr.png")));
         }
+    }
+}
+
+namespace {
+
+// The cell's inner rectangle as the grid hands it to the column painter.
+TRect NumberInnerCell(TViewGrid& Grid, Integer Row, Integer Col, bool Footer) {
+    TRect band = Grid.GetCellRect(Row, Col);
+    if (Footer) {
+        const TRect footer = Grid.FooterRect();
+        band.Top = footer.Top;
+        band.Bottom = footer.Bottom;
+    }
+    return prmGrids::InflatedRect(band, -2, -1);
+}
+
+// What a painter draws for Text as one left-to-right run aligned to the
+// right of Inner and cut at its edges, on the background and in the colour the grid painted the
+// cell with.
+QImage NumberExpectedCell(TViewGrid& Grid, const QImage& Painted, const TRect& Inner, const std::string& Text) {
+    QImage image(Painted.size(), QImage::Format_RGB32);
+    TColor back = PixelAt(Painted, Inner.Left, Inner.Top);
+    TCanvas canvas(&image);
+    canvas.Brush().SetColor(back);
+    canvas.FillRect({0, 0, image.width(), image.height()});
+    canvas.Font().Assign(Grid.Font());
+    canvas.Font().SetColor(TColorHelper(back).Contrast());
+    canvas.Brush().SetStyle(bsClear);
+    // Clipped by the canvas, not by the text's own rectangle: a number cut
+    // at the edge is drawn as cut.
+    canvas.SetClipRect(Inner);
+    prmTextUtils::DrawString(canvas, Text, Inner, {txtRight, txtMiddle, txtSingleLine});
+    canvas.ReleasePainter();
+    return image;
+}
+
+Integer NumberDifferingPixels(const QImage& A, const QImage& B, const TRect& R) {
+    Integer count = 0;
+    for (Integer y = R.Top; y < R.Bottom; ++y)
+        for (Integer x = R.Left; x < R.Right; ++x)
+            if (PixelAt(A, x, y) != PixelAt(B, x, y)) ++count;
+    return count;
+}
+
+} // namespace
+
+// Amounts and times in a right-to-left grid read as numbers do, and a total
+// too wide for its column shows the mark rather than its last digits. The
+// grid takes the application's direction, as the client's screens do.
+TEST(prmGridsPaint, NumbersReadLeftToRightAndNeverLoseDigits) {
+    tkForms::EnsureApplication();
+    const TBiDiMode saved = Application()->BiDiMode();
+    Application()->SetBiDiMode(bdRightToLeft);
+    auto grid = MakeViewGrid({.Width = 520, .Height = 140, .Widths = {}, .Rows = 3});
+    grid->SetBiDiMode(Application()->BiDiMode());
+    Application()->SetBiDiMode(saved);
+    grid->Focus = false;
+    grid->SetShowFooter(true);
+    auto* value = TprmCustomColumn::AutoCreate<TprmCurrencyColumn>(grid.get(), "ValueCol", "القيمة", 130, "");
+    value->SetFormatText("0.0000");
+    auto* time = TprmCustomColumn::AutoCreate<TprmTimeColumn>(grid.get(), "TimeCol", "الوقت", 110, "");
+    auto* total = TprmCustomColumn::AutoCreate<TprmCurrencyColumn>(grid.get(), "TotalCol", "المجموع", 80, "");
+    grid->BeginUpdate();
+    grid->SetActiveRow(0);
+    value->SetAsCurrency(Currency::FromRaw(-999128910));
+    time->SetAsDateTime(TDateTime(10.0 / 24));
+    total->SetAsCurrency(Currency::FromRaw(1999999999999999998));
+    grid->EndUpdate();
+    grid->SetCurCell(2, 0, false, false);
+    ASSERT_TRUE(grid->UseRightToLeftAlignment());
+    ASSERT_EQ(value->GetCellDisplayText(0), "-99912.8910");
+    const std::string shownTime = time->GetCellDisplayText(0);
+    ASSERT_TRUE(shownTime.starts_with("10:00 ")) << shownTime;
+    const QImage painted = Render(*grid);
+
+    const struct {
+        const char* What;
+        Integer Col;
+        bool Footer;
+        std::string Shown; // drawn as one left-to-right run
+        std::string Wrong; // what plain right-to-left layout made of it
+    } cases[] = {
+        {"amount", 0, false, "-99912.8910", "99912.8910-"},
+        {"time", 1, false, shownTime, shownTime.substr(6) + " 10:00"},
+        {"total", 2, true, "###", "199999999999999.9998"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const TRect inner = NumberInnerCell(*grid, 0, c.Col, c.Footer);
+        EXPECT_EQ(NumberDifferingPixels(painted, NumberExpectedCell(*grid, painted, inner, c.Shown), inner), 0);
+        EXPECT_GT(NumberDifferingPixels(painted, NumberExpectedCell(*grid, painted, inner, c.Wrong), inner), 20);
+    }
+    if (const char* folder = std::getenv("KV_GRID_IMAGES")) {
+        EXPECT_TRUE(painted.save(QDir(folder).filePath("grid-numbers-rtl.png")));
     }
 }

@@ -2,12 +2,16 @@
 #include "platform/toolkit/tkGraphics.h"
 
 #include "platform/os/osSettings.h"
+#include "platform/rtl/rtlUnicode.h"
 #include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+
+#include <optional>
+#include <string>
 
 using namespace tkGraphics;
 
@@ -268,4 +272,137 @@ TEST(tkGraphics, JpegIsWrittenProgressiveOnRequest) {
     EXPECT_NEAR(back.Image().pixelColor(5, 5).red(), 200, 8);
     // A forced format does not fall back on what the bytes hold.
     EXPECT_THROW(back.LoadFromBytes(progressive, "PNG"), Exception);
+}
+
+TEST(tkGraphics, NumbersAreToldFromWords) {
+    const struct {
+        std::u16string Text;
+        bool Numeric;
+    } cases[] = {
+        {u"-99912.8910", true},
+        {u"199,999,999,999,999.9998", true},
+        {u"  1,250.75 ", true},
+        {u"(1,250.00)", true},
+        {u"10:00 AM", true},
+        {u"11:59 pm", true},
+        {u"2026/12/28", true},
+        {u"28-12-2026", true},
+        {u"12.5%", true},
+        {u"\u0661\u0662\u066B\u0665", true}, // ١٢٫٥
+        {u"", false},
+        {u"-", false},
+        {u"1,250.75 SAR", false},
+        {u"10:00 AMX", false},
+        {u"INV-2026", false},
+        {u"\u0627\u0644\u0645\u0628\u0644\u063A 50", false}, // المبلغ 50
+        {u"(12", false},
+        {u"12..5", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rtl::Utf16ToUtf8(c.Text));
+        EXPECT_EQ(IsNumericText(c.Text), c.Numeric);
+    }
+}
+
+TEST(tkGraphics, NumbersInRightToLeftTextAreLeftToRightRuns) {
+    const std::u16string lri(1, u'\u2066'), pdi(1, u'\u2069');
+    const std::u16string amount = u"\u0627\u0644\u0645\u0628\u0644\u063A"; // المبلغ
+    const struct {
+        std::u16string Text;
+        std::u16string Isolated;
+    } cases[] = {
+        {u"-99912.8910", lri + u"-99912.8910" + pdi},
+        {u"10:00 AM", lri + u"10:00 AM" + pdi},
+        {amount + u" -50 SAR", amount + u" " + lri + u"-50" + pdi + u" SAR"},
+        {amount + u": (1,250.00)", amount + u": " + lri + u"(1,250.00)" + pdi},
+        // After Latin words the bidi algorithm reads numbers with them already.
+        {u"Total: -50", u"Total: -50"},
+        {u"INV-2026-0001", u"INV-2026-0001"},
+        // A right-to-left word gives the context back.
+        {u"SAR " + amount + u" -7", u"SAR " + amount + u" " + lri + u"-7" + pdi},
+        {u"A12", u"A12"},
+        {amount, amount},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rtl::Utf16ToUtf8(c.Text));
+        EXPECT_EQ(IsolateNumbers(c.Text), c.Isolated);
+    }
+}
+
+namespace {
+
+// Text drawn by the canvas into a white strip; the ink's bounding box is
+// compared with the same drawn at another place, so only the order of the
+// glyphs matters.
+QImage DrawnCanvasText(const std::u16string& Text, bool RightToLeft, std::optional<TRect> Rect = std::nullopt,
+                       int X = 4) {
+    QImage image = WhiteImage(220, 30);
+    TCanvas canvas(&image);
+    canvas.Font().SetName("DejaVu Sans");
+    canvas.Font().SetHeight(-14);
+    canvas.Font().SetColor(clBlack);
+    canvas.Brush().SetStyle(bsClear);
+    TTextOutOptions options;
+    options.RightToLeft = RightToLeft;
+    options.Rect = Rect;
+    options.Clipped = Rect.has_value();
+    canvas.ExtTextOut(X, 4, Text, options);
+    canvas.ReleasePainter();
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+TEST(tkGraphics, RightToLeftTextDrawsNumbersAndTimesInTheirOrder) {
+    for (const std::u16string text : {u"-99912.8910", u"10:00 AM", u"(1,250.00)"}) {
+        SCOPED_TRACE(rtl::Utf16ToUtf8(text));
+        const QImage expected = DrawnCanvasText(text, false);
+        EXPECT_TRUE(DrawnCanvasText(text, true) == expected) << "right to left, the number reads as left to right";
+    }
+    // The sign stays left of the digits after an Arabic word as well: the
+    // line reads as the number drawn alone, then the word.
+    const std::u16string word = u"\u0627\u0644\u0645\u0628\u0644\u063A"; // المبلغ
+    QImage image = WhiteImage(220, 30);
+    TCanvas canvas(&image);
+    canvas.Font().SetName("DejaVu Sans");
+    canvas.Font().SetHeight(-14);
+    const Integer numberWidth = canvas.TextExtent16(u"-50").cx;
+    canvas.ReleasePainter();
+    const QImage line = DrawnCanvasText(word + u" -50", true);
+    const QImage number = DrawnCanvasText(u"-50", false);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 4 + numberWidth; ++x)
+            ASSERT_EQ(line.pixel(x, y), number.pixel(x, y)) << x << "," << y;
+}
+
+TEST(tkGraphics, ANumberTooWideForItsRectangleShowsTheMark) {
+    QImage probe = WhiteImage(10, 10);
+    TCanvas measure(&probe);
+    measure.Font().SetName("DejaVu Sans");
+    measure.Font().SetHeight(-14);
+    const Integer total = measure.TextExtent16(u"199,999,999,999,999.9998").cx;
+    const Integer marks = measure.TextExtent16(u"###").cx;
+    measure.ReleasePainter();
+    const TRect cell{20, 2, 120, 28};
+    ASSERT_GT(total, cell.Width());
+    const struct {
+        const char* Side;
+        int X;         // where the caller put the number
+        int ExpectedX; // where the mark goes
+    } cases[] = {
+        {"right aligned", cell.Right - total, cell.Right - marks},
+        {"left aligned", cell.Left, cell.Left},
+        {"centred", cell.Left - (total - cell.Width()) / 2, cell.Left + (cell.Width() - marks) / 2},
+    };
+    for (const bool rtl : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Side) + (rtl ? " rtl" : " ltr"));
+            const QImage shown = DrawnCanvasText(u"199,999,999,999,999.9998", rtl, cell, c.X);
+            EXPECT_TRUE(shown == DrawnCanvasText(u"###", false, cell, c.ExpectedX));
+        }
+    // A number that fits, and a text that is not a number, are drawn as given.
+    EXPECT_TRUE(DrawnCanvasText(u"-12.5", true, cell, cell.Left) ==
+                DrawnCanvasText(u"-12.5", false, std::nullopt, cell.Left));
+    const std::u16string words = u"Northwind Trading Company Limited";
+    EXPECT_TRUE(DrawnCanvasText(words, false, cell, cell.Left) != DrawnCanvasText(u"###", false, cell, cell.Left));
 }
