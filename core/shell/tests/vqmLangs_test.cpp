@@ -13,6 +13,11 @@
 //     be listed below with the code's own list of its endings.
 
 #include "core/model/vqeClasses.h"
+#include "core/shell/EditConnection.h"
+#include "core/shell/tests/vqmShellTesting.h"
+#include "core/shell/tests/vqmShownTexts.h"
+#include "core/shell/vqmManageConnections.h"
+#include "core/users/vqUserPass.h"
 
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesMsgBox.h"
@@ -27,13 +32,18 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
+using vqmtest::HasArabic;
+using vqmtest::HasKindPrefix;
+using vqmtest::IsKeyText;
+using vqmtest::IsMessageID;
+using vqmtest::ShownTexts;
+using vqmtest::SplitSection;
 
 constexpr Cardinal kArabic = 1025;
 constexpr Cardinal kEnglish = 1033;
@@ -184,30 +194,10 @@ std::vector<TSourceText> SourceTexts(const fs::path& vRoot) {
     return texts;
 }
 
-bool HasArabic(std::string_view vText) {
-    for (size_t pos = 0; pos < vText.size();) {
-        const char32_t cp = rtl::Utf8Decode(vText, pos);
-        if (cp >= 0x0600 && cp <= 0x06FF) return true;
-    }
-    return false;
-}
-
-const std::regex& SectionForm() {
-    static const std::regex form("^[A-Za-z]+->[A-Za-z_][A-Za-z0-9_.]*$");
-    return form;
-}
-const std::regex& KindForm() {
-    static const std::regex form("^(msg|wrn|err)[A-Z][A-Za-z0-9_.]*$");
-    return form;
-}
-bool IsMessageID(const std::string& vText) {
-    return !vText.ends_with('.') && (std::regex_match(vText, SectionForm()) || std::regex_match(vText, KindForm()));
-}
 // The start of a built message id: a section and "->", or a kind prefix.
-bool IsMessagePrefix(const std::string& vText) {
-    static const std::regex section("^[A-Za-z]+->[A-Za-z0-9_.]*$");
-    static const std::regex kind("^(msg|wrn|err)[A-Za-z0-9_.]*$");
-    return std::regex_match(vText, section) || std::regex_match(vText, kind);
+bool IsMessagePrefix(std::string_view vText) {
+    std::string_view key;
+    return SplitSection(vText, key) || (HasKindPrefix(vText) && IsKeyText(vText.substr(3)));
 }
 
 std::vector<std::string> EnumNames(const TTypeInfo* vInfo) {
@@ -355,7 +345,9 @@ TEST(vqmLangs, TheStoreHoldsArabicRightToLeftByDefaultAndEnglish) {
         SCOPED_TRACE(key + " in " + std::to_string(language));
         EXPECT_FALSE(TJSONValueHelper::GetAsString(item, "Value").empty());
         EXPECT_TRUE(languages[rtl::LowerCase(key)].insert(language).second) << "twice";
-        if (key.starts_with("ID_")) EXPECT_EQ(KeyOf(TJSONValueHelper::GetAsString(item, "Text")), key);
+        if (key.starts_with("ID_")) {
+            EXPECT_EQ(KeyOf(TJSONValueHelper::GetAsString(item, "Text")), key);
+        }
     }
     for (const auto& [key, ids] : languages)
         EXPECT_EQ(ids, (std::set<Int64>{kArabic, kEnglish})) << key;
@@ -495,5 +487,81 @@ TEST(vqmLangs, TheLiteralReaderFindsWhatTheCodeWrites) {
         EXPECT_EQ(texts[i].Line, expected[i].Line);
         EXPECT_EQ(texts[i].InLookup, expected[i].InLookup);
         EXPECT_EQ(texts[i].Prefix, expected[i].Prefix);
+    }
+}
+
+// The log-in dialog, the connection editor and the connection manager, as the
+// client shows them with its store loaded: in English no Arabic caption is
+// left, in Arabic no message id shows, in both no access-key mark is drawn.
+class vqmLangsScreens : public vqmtest::TShellTest {
+protected:
+    void SetUp() override {
+        vqmtest::TShellTest::SetUp();
+        prmLangs::FinalizeLanguages();
+        auto params = prmClasses::MakeParams();
+        params->GetParam("RootPath")->SetAsString(BuiltStore().parent_path().string());
+        prmLangs::InitprmLanguages("TJsonLangProvider", params);
+    }
+    void TearDown() override {
+        prmLangs::FinalizeLanguages();
+        vqmtest::TShellTest::TearDown();
+    }
+    static void Check(const std::string& vScreen, const std::vector<std::string>& vTexts, bool vEnglish) {
+        SCOPED_TRACE(vScreen);
+        EXPECT_GT(vTexts.size(), 2u) << "the screen shows its texts";
+        for (const std::string& text : vTexts) {
+            if (vEnglish) {
+                EXPECT_FALSE(HasArabic(text)) << "\"" << text << "\" is shown in English";
+            }
+            EXPECT_FALSE(IsMessageID(text)) << "the key \"" << text << "\" is shown";
+        }
+    }
+};
+
+TEST_F(vqmLangsScreens, TheLogInAndConnectionDialogsShowTheLanguagesTexts) {
+    AddRecent("velqor", "127.0.0.1", "5432", "postgres", "s", "", false);
+    for (const char* language : {"English", "Arabic"}) {
+        SCOPED_TRACE(language);
+        prmLangs::Langs()->SetLanguage(language);
+        const bool english = std::string_view(language) == "English";
+
+        std::vector<std::string> logIn;
+        {
+            vqusertest::TDialogDriver driver({[&](TvqCustomUserPassForm& Form) {
+                logIn = ShownTexts(Form);
+                Form.SetModalResult(mrCancel);
+            }});
+            std::string user, password;
+            (void)vqUserPass::SelectUserPass(user, password, prmClasses::MakeParams());
+        }
+        Check("log-in", logIn, english);
+
+        std::vector<std::string> editor;
+        {
+            vqmtest::TDialogDriver driver(
+                {vqmtest::TDialogDriver::On<TEditConnectionForm>([&](TEditConnectionForm& Form) {
+                    editor = ShownTexts(Form);
+                    Form.CloseBtn()->Click();
+                })});
+            EXPECT_FALSE(EditConnection::DoEditConnection(0));
+        }
+        Check("connection editor", editor, english);
+
+        std::vector<std::string> manager;
+        {
+            vqmtest::TDialogDriver driver(
+                {vqmtest::TDialogDriver::On<TManageConnectionsForm>([&](TManageConnectionsForm& Form) {
+                    manager = ShownTexts(Form);
+                    Form.CloseBtn()->Click();
+                })});
+            (void)prmEngines::SeedList()->Execute("ManageConnectionsMnu", prmClasses::MakeParams());
+        }
+        Check("connection manager", manager, english);
+        const auto shows = [](const std::vector<std::string>& vTexts, const std::string& vText) {
+            return std::find(vTexts.begin(), vTexts.end(), vText) != vTexts.end();
+        };
+        EXPECT_TRUE(shows(editor, english ? "Server address" : "عنوان المخدم"));
+        EXPECT_TRUE(shows(logIn, english ? "User name" : "اسم المستخدم"));
+        EXPECT_TRUE(shows(manager, english ? "Connections" : "الاتصالات"));
     }
 }
