@@ -213,12 +213,12 @@ void WriteBoardCard(TkvwContext& Ctx, const TNoteInfo& Note, const TSessionData&
     w.WriteLn("<div class=\"card-body py-2\">");
     kvwMarkdownIt::MarkdownItWrite(Ctx, "note-md-" + Note.ID, Note.Note, NoteMarkdownOptions(), "markdown-compact");
     w.WriteLn("</div>");
-    std::string footer =
-        "<div class=\"card-footer d-flex flex-wrap gap-1 align-items-center py-2\">"
-        "<a class=\"btn btn-sm btn-outline-secondary\" href=\"" +
-        EscapeHTML(NoteViewURL(Ctx, Note.ID)) + "\">" + IconCaption("bi-chat", std::to_string(Note.CommentCount)) +
-        "</a>" + "<small class=\"text-muted ms-auto\">" + IconCaption("bi-clock", NoteDateToStr(Note.CreatedAt));
-    if (Note.ClosedAt > 1) footer += "<br>" + IconCaption("bi-lock", NoteDateToStr(Note.ClosedAt));
+    std::string footer = "<div class=\"card-footer d-flex flex-wrap gap-1 align-items-center py-2\">"
+                         "<a class=\"btn btn-sm btn-outline-secondary\" href=\"" +
+                         EscapeHTML(NoteViewURL(Ctx, Note.ID)) + "\">" +
+                         IconCaption("bi-chat", std::to_string(Note.CommentCount)) + "</a>" +
+                         "<small class=\"text-muted ms-auto\">" + IconDate("bi-clock", "", Note.CreatedAt);
+    if (Note.ClosedAt > 1) footer += "<br>" + IconDate("bi-lock", "", Note.ClosedAt);
     w.WriteLn(footer + "</small></div>");
     w.WriteLn("</div></div>");
 }

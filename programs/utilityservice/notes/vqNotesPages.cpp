@@ -93,15 +93,12 @@ void WriteViewCard(TkvwContext& Ctx, const TNoteInfo& Note, const TSessionData& 
         WriteNoteMenu(Ctx, Note, {view + "/setstate", view + "/toggle", view + "/delete"});
     w.WriteLn("</div></div><div class=\"card-body\">");
     kvwMarkdownIt::MarkdownItWrite(Ctx, "note-md-" + Note.ID, Note.Note, NoteMarkdownOptions(), "markdown-compact");
-    std::string facts =
-        "<div class=\"d-flex flex-wrap gap-3 small text-muted\"><span>" +
-        IconCaption("bi-person-badge", Ctx._T("notes.creator", "Created by") + ": " + Note.Creator) + "</span><span>" +
-        IconCaption("bi-clock", Ctx._T("notes.created_at", "Created") + ": " + NoteDateToStr(Note.CreatedAt)) +
-        "</span>";
+    std::string facts = "<div class=\"d-flex flex-wrap gap-3 small text-muted\"><span>" +
+                        IconCaption("bi-person-badge", Ctx._T("notes.creator", "Created by") + ": " + Note.Creator) +
+                        "</span><span>" + IconDate("bi-clock", Ctx._T("notes.created_at", "Created"), Note.CreatedAt) +
+                        "</span>";
     if (Note.ClosedAt > 1)
-        facts += "<span>" +
-                 IconCaption("bi-lock", Ctx._T("notes.closed_at", "Closed") + ": " + NoteDateToStr(Note.ClosedAt)) +
-                 "</span>";
+        facts += "<span>" + IconDate("bi-lock", Ctx._T("notes.closed_at", "Closed"), Note.ClosedAt) + "</span>";
     w.WriteLn(facts + "</div></div></div>");
 }
 
@@ -115,7 +112,7 @@ void WriteComments(TkvwContext& Ctx, const std::string& NoteID, const std::vecto
         w.WriteLn("<div class=\"list-group-item\" data-comment-id=\"" + EscapeHTML(comment.ID) +
                   "\"><div class=\"d-flex justify-content-between align-items-start\"><span><strong>" +
                   EscapeHTML(comment.UserName) + "</strong> <small class=\"text-muted\">" +
-                  NoteDateToStr(comment.CreatedAt) + "</small></span>");
+                  DateHTML(comment.CreatedAt) + "</small></span>");
         if (own) {
             const std::string target = "cmt-edit-" + comment.ID;
             BeginActionsMenu(Ctx);

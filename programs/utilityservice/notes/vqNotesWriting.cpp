@@ -14,6 +14,15 @@ std::string IconCaption(const std::string& Icon, const std::string& Caption) {
     return "<i class=\"bi " + Icon + "\"></i> " + EscapeHTML(Caption);
 }
 
+std::string DateHTML(TDateTime Value) {
+    const std::string text = NoteDateToStr(Value);
+    return text.empty() ? std::string() : "<span dir=\"ltr\">" + EscapeHTML(text) + "</span>";
+}
+
+std::string IconDate(const std::string& Icon, const std::string& Caption, TDateTime Value) {
+    return IconCaption(Icon, Caption.empty() ? std::string() : Caption + ": ") + DateHTML(Value);
+}
+
 std::string StateBadge(TkvwContext& Ctx, const std::string& State) {
     return "<span class=\"badge text-bg-" + NoteStateColor(State) + "\">" +
            EscapeHTML(Ctx._T("notes.state." + State, State)) + "</span>";

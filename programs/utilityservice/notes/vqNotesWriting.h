@@ -16,6 +16,11 @@ namespace vqNotesWriting {
 
 // <i class="bi Icon"></i> and the escaped caption.
 std::string IconCaption(const std::string& Icon, const std::string& Caption);
+// A note's date or time as HTML: one left-to-right run (dir="ltr"), so that a
+// right-to-left page keeps "2026-12-28 05:04" in its order.
+std::string DateHTML(TDateTime Value);
+// The icon, the escaped caption and ": " when there is a caption, then the date.
+std::string IconDate(const std::string& Icon, const std::string& Caption, TDateTime Value);
 // The state's badge: class "badge text-bg-<colour>", caption notes.state.<state>.
 std::string StateBadge(TkvwContext& Ctx, const std::string& State);
 void WriteNoteCardStyle(TkvwContext& Ctx);

@@ -179,6 +179,9 @@ test("the board and a note's page in Arabic, right to left", { skip }, async () 
   const main = await tab.$eval(".note-card", (e) => e.getBoundingClientRect().left);
   assert.ok(side > main, "right to left: the side bar on the right");
   await shoot("board-ar", [".note-card", "#notes-side"]);
+  // A card's date keeps its order inside the right-to-left page.
+  assert.match(await tab.$eval(".note-card .card-footer span[dir=ltr]", (e) => e.textContent), /^\d{4}-\d\d-\d\d \d\d:\d\d$/);
+  assert.match(await tab.$eval("#notes-side", (e) => e.textContent), /إضافة ملاحظة/);
   const made = await api("POST", "notes", { note: "ملاحظة **مهمة** للفريق", public: true });
   await go("/notes/view?id=" + made.note.id);
   await tab.waitForSelector(`#note-md-${made.note.id} strong`);
