@@ -2,6 +2,8 @@
 
 #include "framework/dbcontrols/prmTBXMainForm.h"
 
+#include "framework/engines/prmLangs.h"
+
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkImgList.h"
 
@@ -153,8 +155,10 @@ void TprmTBXMainForm::RegisterSeedItem(TSeedItem* Seed) {
         if (Seed->Color() != cNoColor) item->SetFontColor(static_cast<TColor>(Seed->Color()));
     }
     item->SetName(name);
-    item->SetCaption(Seed->Caption());
-    item->SetHint(Seed->Hint());
+    // In the current language: seeds made after the main form read its
+    // language (those of a session) carry the text their code gave them.
+    item->SetCaption(prmLangs::_(Seed->Caption()));
+    item->SetHint(prmLangs::_(Seed->Hint()));
     item->OnClick = [this](TTBCustomItem* Sender) { DoSeedClick(Sender); };
     item->SetShortCut(Seed->ShortCut());
     item->SetVisible(true);

@@ -1,6 +1,7 @@
 #include "framework/dbcontrols/prmTBXMainForm.h"
 
 #include "framework/controls/tests/prmCtrlsTestIcons.h"
+#include "framework/engines/prmLangs.h"
 
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkForms.h"
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <fstream>
 #include <mutex>
 
 namespace {
@@ -141,6 +143,31 @@ TEST_F(prmTBXMainForm, SeparatorOnlyAndEmptySubmenusVanish) {
     // Registering again rebuilds from nothing.
     Form->Register();
     EXPECT_EQ(Entries(root), (std::vector<std::string>{"_SalesMnu"}));
+}
+
+TEST_F(prmTBXMainForm, EntriesShowTheirSeedsCaptionsInTheCurrentLanguage) {
+    // Seeds a session adds after the main form read its language keep the
+    // text their code wrote; the menu shows it in the current language.
+    kvtest::TempDir store;
+    std::ofstream(store.File("langs.json"))
+        << R"({"langs": [{"ID": 1025, "Code": "ar", "Name": "Arabic", "RightToLeft": true, "Default": true},)"
+           R"( {"ID": 1033, "Code": "en", "Name": "English"}], "items": []})";
+    prmLangs::FinalizeLanguages();
+    auto params = prmClasses::MakeParams();
+    params->GetParam("RootPath")->SetAsString(store.Path().string());
+    prmLangs::InitprmLanguages("TJsonLangProvider", params);
+    TprmLangs* langs = prmLangs::Langs();
+    langs->SetLanguage("English");
+    langs->UpdateTranslate("المبيعات", "Sales", langs->Current());
+    langs->UpdateTranslate("فاتورة مبيعات", "Sales invoice", langs->Current());
+    BuildShellSeeds();
+    Form->Register();
+    TTBCustomItem* sales = Toolbar->Items().Find("_SalesMnu");
+    ASSERT_NE(sales, nullptr);
+    EXPECT_EQ(sales->Caption(), "Sales");
+    EXPECT_EQ(sales->Find("_InvoiceMnu")->Caption(), "Sales invoice");
+    EXPECT_EQ(sales->Find("_SalesReportsMnu")->Caption(), "تقارير المبيعات") << "no translation: the seed's text";
+    prmLangs::FinalizeLanguages();
 }
 
 TEST_F(prmTBXMainForm, TopLevelEntriesShowTextAndNestedOnesTheir24PixelIcon) {
