@@ -6,6 +6,7 @@
 
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesInit.h"
+#include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesEncoding.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesMsgBox.h"
@@ -225,12 +226,49 @@ void LoadCMDConnection() {
         if (lines.Strings(i).find('=') != std::string::npos) params->Add(lines.Strings(i));
 }
 
+std::string ResourceFolder() {
+    return prmEngines::Core()->AppPath() + "resource/";
+}
+
+std::string LoadLanguages(const std::string& vFolder) {
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->AddValue("RootPath", TValue::From(vFolder));
+    if (prmLangs::IsLanguagesInitialized()) {
+        prmLangs::Langs()->SetProvider("TJsonLangProvider");
+        prmLangs::Langs()->SetLangsPath(vFolder);
+    } else {
+        prmLangs::InitprmLanguages("TJsonLangProvider", params);
+    }
+    TprmLangs* langs = prmLangs::Langs();
+    const std::string wanted = OptionText(sLanguageOption);
+    TApplication& application = tkForms::EnsureApplication();
+    if (langs->LangItems().Count() == 0) {
+        prmClasses::LogErr("Cannot find the languages in \"" + vFolder + std::string(TJsonLangProvider::FileName) +
+                           "\": the client runs in " + sFallbackLanguage);
+        const bool english = rtl::SameText(wanted, "English") || rtl::SameText(wanted, "en");
+        application.SetBiDiMode(english ? bdLeftToRight : bdRightToLeft);
+        return english ? "English" : sFallbackLanguage;
+    }
+    // The listeners (the core among them, which turns the application's
+    // direction) hear of the change; the direction is set here as well, for
+    // a language made current before this start-up.
+    langs->SetLanguage(wanted);
+    TprmLanguage* current = langs->Current() != nullptr ? langs->Current() : langs->LangItems().Items(0);
+    if (langs->Current() == nullptr) langs->SetCurrent(current);
+    application.SetBiDiMode(current->IsRightToLeft() ? bdRightToLeft : bdLeftToRight);
+    return current->LangName();
+}
+
 void PrepareApplication(const TvqeAppInfo& vInfo) {
     TApplication& application = tkForms::EnsureApplication();
-    // (1) title and local options, which bring back the recent connections
+    // (1) title and local options, which bring back the recent connections,
+    // and the language, whose direction every window made from now on takes
     if (!vInfo.Title.empty()) application.SetTitle(vInfo.Title);
     LocalOptions();
     KeepRecentItems();
+    const std::string language =
+        LoadLanguages(vInfo.LanguagesFolder.empty() ? ResourceFolder() : vInfo.LanguagesFolder);
+    prmClasses::LogWriteln("Language: " + language);
     // (2) font and number separators
     const std::string fontName = OptionText("AppFontName");
     application.Font().SetName(fontName.empty() ? std::string(sDefaultFontName) : fontName);

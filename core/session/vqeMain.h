@@ -25,7 +25,8 @@
 #include <vector>
 
 // The client's local options: "LocalGroup" with AppFontName ("Rubik Medium"),
-// AppExtraFontSize, AppScale, DebugMode and "SlowNetwork", and the group
+// AppExtraFontSize, AppScale, DebugMode and "SlowNetwork" (and the
+// framework's "LastLanguage", the language the client starts in), and the group
 // "TerminalsGroup" with FPDevice, the fingerprint device's name (a text).
 class TvqeLocalOptionsGroup : public TprmLocalOptionsGroup {
 public:
@@ -82,6 +83,9 @@ struct TvqeAppInfo {
     // it, the client's own PostgreSQL cluster is opened before the session
     // runs and left at the end (TvqeEmbeddedPG).
     bool EmbeddedDatabase = false;
+    // The folder of the language store's "langs.json"; the program's own
+    // "resource/" folder when empty.
+    std::string LanguagesFolder = {};
 };
 
 namespace vqeMain {
@@ -94,6 +98,22 @@ inline constexpr const char* sDefaultFontName = "Rubik Medium";
 inline constexpr const char* sScreenshotVariable = "KV_SCREENSHOT";
 // Milliseconds after the main window is shown before its picture is taken.
 inline constexpr int ScreenshotDelay = 1500;
+// The local option naming the language the client starts in (a language's
+// name or code); empty for the store's default language.
+inline constexpr const char* sLanguageOption = "LastLanguage";
+// The language a client without a language store runs in: right to left.
+inline constexpr const char* sFallbackLanguage = "Arabic";
+
+// The program's "resource/" folder, where the build and the installation
+// put the language store beside the schema project.
+std::string ResourceFolder();
+// The translation store over "langs.json" of vFolder (made, or moved there
+// and reloaded), then the language of the local option sLanguageOption
+// (found by name or code), else the store's default one, becomes current;
+// the application takes its reading direction from that language. A store
+// without languages (no file) is logged and the client runs right to left
+// unless the option names English. The current language's name.
+std::string LoadLanguages(const std::string& vFolder);
 
 // The core's step of the application initialisation (chained into
 // prmEngines::InitAppProc by the library's initialisation): nothing while the
@@ -116,7 +136,8 @@ void LoadCMDConnection();
 // file ScreenshotDelay ms later, when the window is still there.
 void ScheduleScreenshot(TControl& vWindow);
 // Steps 1 to 8 of the start-up (see the header's comment), without the
-// application initialisation and the loop; step 1 also KeepRecentItems.
+// application initialisation and the loop; step 1 also KeepRecentItems and
+// LoadLanguages, before any window is made.
 void PrepareApplication(const TvqeAppInfo& vInfo);
 
 } // namespace vqeMain

@@ -283,10 +283,40 @@ void TCustomForm::SetCaption(const std::string& Value) {
 
 void TCustomForm::Show() {
     if (QWidget* w = Widget()) {
-        if (FPosition == poScreenCenter)
-            CenterOnScreen();
+        PlaceForShow();
         w->show();
     }
+}
+
+void TCustomForm::PlaceForShow() {
+    QWidget* w = Widget();
+    const bool first = !FShownOnce;
+    FShownOnce = true;
+    // An embedded form is placed by its parent.
+    if (!w->isWindow()) return;
+    switch (FPosition) {
+    case poScreenCenter:
+        CenterOnScreen();
+        break;
+    case poMainFormCenter: {
+        TCustomForm* main = Application() ? Application()->MainForm() : nullptr;
+        const bool shown = main && main != this && main->Widget() && main->Widget()->isVisible();
+        CenterOn(shown ? main : nullptr);
+        break;
+    }
+    default:
+        // Nothing placed it: a window manager would, over its owner.
+        if (first && w->geometry().topLeft() == QPoint(0, 0)) CenterOn(OwnerForm());
+        break;
+    }
+}
+
+TCustomForm* TCustomForm::OwnerForm() const {
+    QWidget* active = QApplication::activeWindow();
+    if (TCustomForm* form = FormOfWidget(active); form && form != this && active->isVisible()) return form;
+    TCustomForm* main = Application() ? Application()->MainForm() : nullptr;
+    if (main && main != this && main->Widget() && main->Widget()->isVisible()) return main;
+    return nullptr;
 }
 
 void TCustomForm::BringToFront() {
@@ -496,6 +526,22 @@ void TCustomForm::CenterOnScreen() {
         return;
     const QRect area = screen->geometry();
     Widget()->move(area.x() + area.width() / 2 - Width() / 2, area.y() + area.height() / 2 - Height() / 2);
+}
+
+void TCustomForm::CenterOn(const TCustomForm* vOwner) {
+    QWidget* w = Widget();
+    if (!w) return;
+    QWidget* owner = vOwner ? vOwner->Widget() : nullptr;
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QRect around = owner ? owner->geometry() : area;
+    QPoint place(around.x() + (around.width() - w->width()) / 2, around.y() + (around.height() - w->height()) / 2);
+    // Inside the screen, its top left corner first when the window is larger.
+    place.setX(std::max(area.left(), std::min(place.x(), area.right() + 1 - w->width())));
+    place.setY(std::max(area.top(), std::min(place.y(), area.bottom() + 1 - w->height())));
+    // The client area's place, as SetBounds gives it.
+    w->setGeometry(QRect(place, w->size()));
 }
 
 void TCustomForm::SetBorderWidth(Integer Value) {

@@ -140,8 +140,15 @@ public:
     TFormStyle FormStyle() const { return FFormStyle; }
     void SetFormStyle(TFormStyle Value);
     TPosition Position() const { return FPosition; }
-    // poScreenCenter centres the window on the screen now and when shown.
+    // poScreenCenter centres the window on the screen now and each time it
+    // is shown, poMainFormCenter on the main form when shown. Otherwise a
+    // window shown for the first time at 0, 0 (where a bare X server or the
+    // offscreen platform leaves every window: nothing placed it) is centred
+    // on its owner, else on the screen.
     void SetPosition(TPosition Value);
+    // The form a window shown now belongs over: the active form, else the
+    // visible main form; never this one; nullptr when there is none.
+    TCustomForm* OwnerForm() const;
     Integer BorderWidth() const { return FBorderWidth; }
     // A border inside the window around the client area.
     void SetBorderWidth(Integer Value);
@@ -177,9 +184,14 @@ protected:
     virtual void DoClose(TCloseAction& Action);
     virtual void DoShow();
     void CenterOnScreen();
+    // Centres the window on vOwner's window (on the screen without one),
+    // kept inside the available area of that screen.
+    void CenterOn(const TCustomForm* vOwner);
 
 private:
     void ApplyWindowFlags();
+    // Show's placing step (see SetPosition).
+    void PlaceForShow();
 
     Integer FModalResult = mrNone;
     bool FModal = false;
@@ -187,6 +199,7 @@ private:
     TFormBorderStyle FBorderStyle = bsSizeable;
     TFormStyle FFormStyle = fsNormal;
     TPosition FPosition = poDesigned;
+    bool FShownOnce = false;
     Integer FBorderWidth = 0;
     bool FKeyPreview = false;
     TButton* FDefaultButton = nullptr;

@@ -5,6 +5,7 @@
 
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/tests/vqeUserHome.h"
 #include "core/users/tests/vqUserPassTesting.h"
 
@@ -16,6 +17,7 @@
 
 #include "platform/toolkit/tkAppInit.h"
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkToolbars.h"
 
 #include "testing/kvScopedUserFolders.h"
 #include "testing/kvTempDir.h"
@@ -26,6 +28,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QSize>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -65,6 +70,10 @@ public:
         TSeedItem* invoice = TSeedItem::Create<TProcSeed>(vSeeds, "SalesInvoice", TExecuteProc{});
         invoice->SetCaption("فاتورة مبيعات");
         invoice->SetParent("Sales");
+        TSeedItem::Create<TSubMenuSeed>(vSeeds, "SalesReports", "تقارير المبيعات", "Sales", TSeedOptions{});
+        TSeedItem* daily = TSeedItem::Create<TProcSeed>(vSeeds, "SalesByDay", TExecuteProc{});
+        daily->SetCaption("مبيعات اليوم");
+        daily->SetParent("SalesReports");
         TSeedItem::Create<TSubMenuSeed>(vSeeds, "Stock", "المخازن", "", TSeedOptions{});
         TSeedItem* transfer = TSeedItem::Create<TProcSeed>(vSeeds, "StockTransfer", TExecuteProc{});
         transfer->SetCaption("تحويل بين المخازن");
@@ -100,6 +109,9 @@ protected:
         vqeSessions::AgentClasses().Clear();
         prmClasses::MsgBox()->SetMsgBoxer(nullptr);
         prmEngines::RecentItems()->Clear();
+        // The language a start-up made current goes: later tests run without one.
+        if (TprmLangs* langs = prmLangs::Langs()) langs->SetCurrent(nullptr);
+        Application()->SetBiDiMode(bdLeftToRight);
     }
     void MakeFirm() {
         Admin = vqetest::MakeFirmWithAdministrator(Firm);
@@ -292,7 +304,110 @@ TEST_F(TvqeMainTest, ALogInPutsItsConnectionFirstInTheLocalOptionsAndTheNextStar
     EXPECT_EQ(vqetest::ReadFile(file), text);
 }
 
-class TvqeMainWindowTest : public TvqeMainTest, public ::testing::WithParamInterface<TBiDiMode> {};
+// The local options' language, and the side the main window's menu bar
+// starts at in it.
+struct TStartCase {
+    const char* Language;
+    bool RightToLeft;
+    const char* Picture;
+};
+
+class TvqeMainWindowTest : public TvqeMainTest, public ::testing::WithParamInterface<TStartCase> {};
+
+// The first entry of the menu bar: its rectangle in the window, and how many
+// of its pixels differ from the bar's own colour (its caption's).
+struct TFirstEntry {
+    QRect Rect;
+    QRect Second;
+    int Ink = 0;
+};
+
+TFirstEntry FirstMenuEntry(TvqeMainForm& vForm, const QImage& vPicture) {
+    TFirstEntry entry;
+    QToolBar* bar = vForm.MenuBar()->ToolBar();
+    std::vector<QRect> rects;
+    for (QAction* action : bar->actions())
+        if (QWidget* widget = bar->widgetForAction(action);
+            widget != nullptr && widget->isVisible() && !action->isSeparator())
+            rects.emplace_back(widget->mapTo(vForm.Widget(), QPoint(0, 0)), widget->size());
+    if (rects.empty()) return entry;
+    entry.Rect = rects[0];
+    if (rects.size() > 1) entry.Second = rects[1];
+    const QRgb background = vPicture.pixel(entry.Rect.left() + 1, entry.Rect.top() + 1);
+    for (int y = entry.Rect.top(); y <= entry.Rect.bottom(); ++y)
+        for (int x = entry.Rect.left(); x <= entry.Rect.right(); ++x)
+            if (vPicture.valid(x, y) && qGray(vPicture.pixel(x, y)) + 60 < qGray(background)) ++entry.Ink;
+    return entry;
+}
+
+// The "Sales" menu of the main window's bar opened as a click opens it, and
+// its submenu "SalesReports" opened from it: where each stands on the
+// screen, and the submenu's arrow in the menu's picture (its ink columns in
+// the entry's row, and whether its tip, the end with the shorter stroke, is
+// on the left).
+struct TMenuLook {
+    QRect Button;
+    QRect Menu;
+    QRect Submenu;
+    int ArrowLeft = -1;
+    int ArrowRight = -1;
+    int RowWidth = 0;
+    bool TipOnTheLeft = false;
+};
+
+TMenuLook OpenSalesMenu(TvqeMainForm& vForm) {
+    TMenuLook look;
+    TTBCustomItem* sales = vForm.MenuBar()->Items().Find("_SalesMnu");
+    QMenu* menu = sales != nullptr ? vForm.MenuBar()->MenuOf(sales) : nullptr;
+    if (menu == nullptr) return look;
+    QToolButton* button = nullptr;
+    for (QToolButton* candidate : vForm.MenuBar()->ToolBar()->findChildren<QToolButton*>())
+        if (candidate->menu() == menu) button = candidate;
+    QAction* nested = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->menu() != nullptr) nested = action;
+    if (button == nullptr || nested == nullptr) return look;
+    look.Button = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+    QTimer::singleShot(200, menu, [&look, menu, nested] {
+        look.Menu = menu->geometry();
+        const QImage picture = menu->grab().toImage();
+        const QRect row = menu->actionGeometry(nested);
+        look.RowWidth = row.width();
+        // The arrow stands alone at one end of the row; the caption's ink
+        // starts past a gap.
+        const auto inkIn = [&](int X) {
+            int top = -1, bottom = -1;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                if (picture.valid(X, y) && qGray(picture.pixel(X, y)) < 110) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+            return top < 0 ? 0 : bottom - top + 1;
+        };
+        const bool rightToLeft = menu->layoutDirection() == Qt::RightToLeft;
+        const int step = rightToLeft ? 1 : -1;
+        int x = rightToLeft ? row.left() : row.right();
+        while (x >= row.left() && x <= row.right() && inkIn(x) == 0)
+            x += step;
+        const int first = x;
+        while (x >= row.left() && x <= row.right() && inkIn(x) > 0)
+            x += step;
+        const int last = x - step;
+        if (first >= row.left() && first <= row.right()) {
+            look.ArrowLeft = std::min(first, last) - row.left();
+            look.ArrowRight = std::max(first, last) - row.left();
+            look.TipOnTheLeft = inkIn(std::min(first, last)) < inkIn(std::max(first, last));
+        }
+        menu->setActiveAction(nested);
+        QTimer::singleShot(300, menu, [&look, menu, nested] {
+            if (nested->menu()->isVisible()) look.Submenu = nested->menu()->geometry();
+            nested->menu()->close();
+            menu->close();
+        });
+    });
+    button->showMenu();
+    return look;
+}
 
 TEST_P(TvqeMainWindowTest, TheStartUpOpensTheMainWindowWithTheSessionsMenusAndClosingItLogsOut) {
     KV_REQUIRE_PG();
@@ -300,22 +415,66 @@ TEST_P(TvqeMainWindowTest, TheStartUpOpensTheMainWindowWithTheSessionsMenusAndCl
     vqeSessions::AgentClasses().Clear();
     RegisterAgents<TSalesAgent>("TSalesAgent");
     AddConnectSeed(false);
-    Application()->SetBiDiMode(GetParam());
+    const vqetest::TStartLanguage language(GetParam().Language);
     std::vector<std::string> entries;
     std::string caption;
+    TBiDiMode direction = bdLeftToRight;
+    TFirstEntry first;
+    TMenuLook look;
+    int width = 0;
     WhenReady([&] {
         auto* form = dynamic_cast<TvqeMainForm*>(Application()->MainForm());
         if (form == nullptr || form->MenuBar()->Items().Count() == 0) return false;
         for (Integer i = 0; i < form->MenuBar()->Items().Count(); ++i)
             entries.push_back(form->MenuBar()->Items().Items(i)->Name());
         caption = form->Caption();
+        direction = Application()->BiDiMode();
         form->SetBounds(0, 0, 760, 300);
-        SavePicture(form->Grab(), Dir, GetParam() == bdRightToLeft ? "erp-main-rtl.png" : "erp-main-ltr.png");
+        Application()->ProcessMessages();
+        const QImage picture = form->Grab();
+        width = picture.width();
+        first = FirstMenuEntry(*form, picture);
+        SavePicture(picture, Dir, GetParam().Picture);
+        look = OpenSalesMenu(*form);
         form->Close();
         return true;
     });
-    EXPECT_EQ(RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"}), 0);
+    TvqeAppInfo info{"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"};
+    info.LanguagesFolder = vqetest::LanguagesFolder(Dir);
+    EXPECT_EQ(RunVQE(info), 0);
     EXPECT_TRUE(GotSeeds);
+    // The language's direction, and the menu bar starting on its side.
+    EXPECT_EQ(direction, GetParam().RightToLeft ? bdRightToLeft : bdLeftToRight);
+    ASSERT_FALSE(first.Rect.isEmpty());
+    EXPECT_GT(first.Ink, 20) << "the first entry's caption is drawn";
+    if (GetParam().RightToLeft) {
+        EXPECT_GE(first.Rect.left(), width / 2) << "the menu bar starts at the right";
+        EXPECT_GT(first.Rect.right(), width - 40) << first.Rect.right() << " of " << width;
+        if (!first.Second.isEmpty()) {
+            EXPECT_LT(first.Second.right(), first.Rect.left());
+        }
+    } else {
+        EXPECT_LT(first.Rect.right(), width / 2) << "the menu bar starts at the left";
+        EXPECT_LT(first.Rect.left(), 40);
+        if (!first.Second.isEmpty()) {
+            EXPECT_GT(first.Second.left(), first.Rect.right());
+        }
+    }
+    // Its menus open towards the reading side, their submenu arrows pointing there.
+    ASSERT_FALSE(look.Menu.isEmpty()) << "the Sales menu opened";
+    ASSERT_FALSE(look.Submenu.isEmpty()) << "its submenu opened";
+    ASSERT_GE(look.ArrowLeft, 0) << "the submenu entry's arrow is drawn";
+    if (GetParam().RightToLeft) {
+        EXPECT_LE(std::abs(look.Menu.right() - look.Button.right()), 2) << "the menu's right edge under its button's";
+        EXPECT_LE(look.Submenu.center().x(), look.Menu.left()) << "the submenu opens to the left";
+        EXPECT_LT(look.ArrowRight, look.RowWidth / 4) << "the arrow at the entry's left end";
+        EXPECT_TRUE(look.TipOnTheLeft) << "the arrow points left";
+    } else {
+        EXPECT_LE(std::abs(look.Menu.left() - look.Button.left()), 2) << "the menu's left edge under its button's";
+        EXPECT_GE(look.Submenu.center().x(), look.Menu.right()) << "the submenu opens to the right";
+        EXPECT_GT(look.ArrowLeft, look.RowWidth * 3 / 4) << "the arrow at the entry's right end";
+        EXPECT_FALSE(look.TipOnTheLeft) << "the arrow points right";
+    }
     TvqeSession* session = CoreSession();
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(rtl::FormatSettings().DecimalSeparator, ".");
@@ -341,13 +500,48 @@ TEST_P(TvqeMainWindowTest, TheStartUpOpensTheMainWindowWithTheSessionsMenusAndCl
     EXPECT_EQ(Scalar(*Admin, "select count(*) from \"Registry\" where \"RegName\" = 'ShortCuts'"), "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, TvqeMainWindowTest, ::testing::Values(bdLeftToRight, bdRightToLeft));
+INSTANTIATE_TEST_SUITE_P(Languages, TvqeMainWindowTest,
+                         ::testing::Values(TStartCase{"", true, "erp-main-rtl.png"},
+                                           TStartCase{"English", false, "erp-main-ltr.png"}));
+
+// The language the client starts in is the local options' (by name or
+// code), the store's default (Arabic) when they name none or one the store
+// lacks; its direction is the application's. Without a store the client
+// runs in Arabic unless the options say English.
+TEST_F(TvqeMainTest, TheLanguageOfTheLocalOptionsGivesTheApplicationItsDirection) {
+    const std::string store = vqetest::LanguagesFolder(Dir);
+    const std::string none = Dir.File("no-languages") + "/";
+    std::filesystem::create_directories(none);
+    struct TCase {
+        const char* Option;
+        const std::string& Folder;
+        const char* Language;
+        bool RightToLeft;
+    } cases[] = {
+        {"", store, "Arabic", true},         {"English", store, "English", false}, {"en", store, "English", false},
+        {"ar", store, "Arabic", true},       {"Klingon", store, "Arabic", true},   {"", none, "Arabic", true},
+        {"English", none, "English", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Option) + " in " + c.Folder);
+        const vqetest::TStartLanguage language(c.Option);
+        EXPECT_EQ(vqeMain::LoadLanguages(c.Folder), c.Language);
+        EXPECT_EQ(Application()->BiDiMode(), c.RightToLeft ? bdRightToLeft : bdLeftToRight);
+        EXPECT_EQ(QApplication::layoutDirection(), c.RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        if (&c.Folder == &store) {
+            ASSERT_NE(prmLangs::Langs()->Current(), nullptr);
+            EXPECT_EQ(prmLangs::Langs()->Current()->LangName(), c.Language);
+            EXPECT_EQ(prmLangs::LangIsRTL(), c.RightToLeft);
+        }
+    }
+    EXPECT_EQ(Application()->BiDiMode(), bdLeftToRight) << "taken back";
+}
 
 TEST_F(TvqeMainTest, KVScreenshotNamesTheFileOfTheMainWindowsOwnPicture) {
     KV_REQUIRE_PG();
     MakeFirm();
     AddConnectSeed(false);
-    Application()->SetBiDiMode(bdRightToLeft);
+    const vqetest::TStartLanguage language("");
     const std::string shot = Dir.File("main-window.png");
     ::setenv(vqeMain::sScreenshotVariable, shot.c_str(), 1);
     QSize size;
@@ -358,7 +552,9 @@ TEST_F(TvqeMainTest, KVScreenshotNamesTheFileOfTheMainWindowsOwnPicture) {
         form->Close();
         return true;
     });
-    EXPECT_EQ(RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"}), 0);
+    TvqeAppInfo info{"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"};
+    info.LanguagesFolder = vqetest::LanguagesFolder(Dir);
+    EXPECT_EQ(RunVQE(info), 0);
     ::unsetenv(vqeMain::sScreenshotVariable);
     // The closed window and the session's log-out go once its close event is over.
     Application()->ProcessMessages();
@@ -369,10 +565,11 @@ TEST_F(TvqeMainTest, KVScreenshotNamesTheFileOfTheMainWindowsOwnPicture) {
     SavePicture(picture, Dir, "erp-main-screenshot.png");
 }
 
-class TvqeConnectionDialogTest : public TvqeMainTest, public ::testing::WithParamInterface<TBiDiMode> {};
+class TvqeConnectionDialogTest : public TvqeMainTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(TvqeConnectionDialogTest, OKWritesTheEditedValuesAndCancelKeepsTheBag) {
-    Application()->SetBiDiMode(GetParam());
+    const vqetest::TStartLanguage language(GetParam());
+    const bool rightToLeft = vqeMain::LoadLanguages(vqetest::LanguagesFolder(Dir)) == "Arabic";
     std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
     params->AddValue("DBName", TValue::From(std::string("شركة_الأمل")));
     params->AddValue("DBHost", TValue::From(std::string("db.example.test")));
@@ -387,11 +584,16 @@ TEST_P(TvqeConnectionDialogTest, OKWritesTheEditedValuesAndCancelKeepsTheBag) {
         return static_cast<TvqeConnectionParamsForm*>(nullptr);
     };
     bool masked = false;
+    bool labelRight = false;
+    bool okRight = false;
     WhenReady([&] {
         TvqeConnectionParamsForm* form = dialog();
         if (form == nullptr) return false;
         masked = form->Edit("DBPassword")->PasswordChar() != '\0';
-        SavePicture(form->Grab(), Dir, GetParam() == bdRightToLeft ? "erp-dbparams-rtl.png" : "erp-dbparams-ltr.png");
+        // Right to left the labels stand right of their edits and OK right of Cancel.
+        labelRight = form->Edit("DBName")->Left() < form->Widget()->findChild<QWidget*>("DBNameLabel")->x();
+        okRight = form->OKButton()->Left() > form->CancelButton()->Left();
+        SavePicture(form->Grab(), Dir, rightToLeft ? "erp-dbparams-rtl.png" : "erp-dbparams-ltr.png");
         form->Edit("DBHost")->SetText("10.0.0.7");
         form->Edit("DBPassword")->SetText("كلمة-جديدة");
         form->OKButton()->Click();
@@ -399,6 +601,8 @@ TEST_P(TvqeConnectionDialogTest, OKWritesTheEditedValuesAndCancelKeepsTheBag) {
     });
     ASSERT_TRUE(DoGetConnectionParams(*params));
     EXPECT_TRUE(masked);
+    EXPECT_EQ(labelRight, rightToLeft);
+    EXPECT_EQ(okRight, rightToLeft);
     EXPECT_EQ(prmSessions::ParamText(*params, "DBHost"), "10.0.0.7");
     EXPECT_EQ(prmSessions::ParamText(*params, "DBPassword"), "كلمة-جديدة");
     EXPECT_EQ(prmSessions::ParamText(*params, "DBName"), "شركة_الأمل");
@@ -414,7 +618,7 @@ TEST_P(TvqeConnectionDialogTest, OKWritesTheEditedValuesAndCancelKeepsTheBag) {
     EXPECT_EQ(prmSessions::ParamText(*params, "DBHost"), "10.0.0.7");
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, TvqeConnectionDialogTest, ::testing::Values(bdLeftToRight, bdRightToLeft));
+INSTANTIATE_TEST_SUITE_P(Languages, TvqeConnectionDialogTest, ::testing::Values("English", "Arabic"));
 
 } // namespace
 

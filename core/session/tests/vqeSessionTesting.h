@@ -92,12 +92,39 @@ private:
     std::set<const TSeedItem*> FSeeds;
 };
 
+// The agent classes the plug-ins registered when they were loaded.
+inline std::vector<TvqeAgentClass>& PluginAgentClasses() {
+    static std::vector<TvqeAgentClass> agents;
+    return agents;
+}
+
 // Loads the plug-ins of the build beside the test program (administration,
 // archives), as the start-up loads them, and takes back at once what they
-// register; the start-up's own loading (RunVQE) then adds nothing.
+// register; the start-up's own loading (RunVQE) then adds nothing. What
+// they registered is kept in PluginAgentClasses.
 inline void LoadPluginsBesideTheProgram() {
     const TRegisteredTakenBack takenBack;
+    std::set<std::string> before;
+    for (Integer i = 0; i < vqeSessions::AgentClasses().Count(); ++i)
+        before.insert(vqeSessions::AgentClasses().Items(i).Name);
     prmEngines::Core()->LoadPlugins();
+    for (Integer i = 0; i < vqeSessions::AgentClasses().Count(); ++i)
+        if (!before.contains(vqeSessions::AgentClasses().Items(i).Name))
+            PluginAgentClasses().push_back(vqeSessions::AgentClasses().Items(i));
 }
+
+// The plug-ins' agents registered again while it lives, for a start-up that
+// is to show their menus as the client does; taken back afterwards.
+class TPluginAgents {
+public:
+    TPluginAgents() {
+        LoadPluginsBesideTheProgram();
+        for (const TvqeAgentClass& agent : PluginAgentClasses())
+            if (vqeSessions::AgentClasses().Find(agent.Name) == nullptr) vqeSessions::AgentClasses().Add(agent);
+    }
+
+private:
+    TRegisteredTakenBack FTakenBack;
+};
 
 } // namespace vqetest

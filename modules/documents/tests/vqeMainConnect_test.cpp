@@ -5,10 +5,12 @@
 
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
 #include "core/users/tests/vqUserPassTesting.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmLangs.h"
 
 #include "platform/toolkit/tkForms.h"
 
@@ -17,7 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
 #include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
 
 #include <memory>
 #include <string>
@@ -44,6 +51,9 @@ protected:
             Application()->FreeForm(Application()->Forms(0));
         prmEngines::Core()->Sessions()->Clear();
         prmEngines::RecentItems()->Clear();
+        // The language a start-up made current goes: later tests run without one.
+        if (TprmLangs* langs = prmLangs::Langs()) langs->SetCurrent(nullptr);
+        Application()->SetBiDiMode(bdLeftToRight);
     }
     static TvqeAppInfo Info() { return {"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"}; }
 
@@ -83,5 +93,154 @@ TEST_F(TvqeMainConnectTest, ACancelledLogInOpensNoMainWindow) {
     ASSERT_NE(vqeSession(), nullptr);
     EXPECT_FALSE(vqeSession()->Connected());
 }
+
+// The running client's users card, opened from its seed once the user has
+// logged in, in the language of the local options: right to left (Arabic)
+// the card's labels stand right of their edits, left to right (English) left
+// of them. Its picture and the main window's are kept in $KV_PNG_DIR.
+struct TCardCase {
+    const char* Language;
+    bool RightToLeft;
+    const char* Suffix;
+};
+
+class TvqeMainUsersCardTest : public TvqeMainConnectTest, public ::testing::WithParamInterface<TCardCase> {};
+
+// Where a labelled edit's parts stand in vPicture: the edit's white field
+// (its columns on a row just inside the frame, above any text) and the
+// caption's strokes outside it (the label's).
+struct TLabelledParts {
+    int FieldLeft = -1, FieldRight = -1;
+    int LabelLeft = -1, LabelRight = -1;
+};
+
+TLabelledParts LabelledParts(const QImage& vPicture, const QRect& vRect) {
+    TLabelledParts parts;
+    const int row = vRect.top() + 3;
+    for (int x = vRect.left(); x <= vRect.right(); ++x)
+        if (vPicture.valid(x, row) && (vPicture.pixel(x, row) & 0xFFFFFF) == 0xFFFFFF) {
+            if (parts.FieldLeft < 0) parts.FieldLeft = x;
+            parts.FieldRight = x;
+        }
+    for (int x = vRect.left(); x <= vRect.right(); ++x) {
+        if (x >= parts.FieldLeft && x <= parts.FieldRight) continue;
+        for (int y = vRect.top() + 2; y <= vRect.bottom() - 2; ++y)
+            if (vPicture.valid(x, y) && qGray(vPicture.pixel(x, y)) < 110) {
+                if (parts.LabelLeft < 0) parts.LabelLeft = x;
+                parts.LabelRight = x;
+                break;
+            }
+    }
+    return parts;
+}
+
+QWidget* ShownWindow(const char* vName) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == vName && widget->isVisible()) return widget;
+    return nullptr;
+}
+
+TEST_P(TvqeMainUsersCardTest, TheUsersCardStandsInTheLanguagesDirection) {
+    const vqetest::TStartLanguage language(GetParam().Language);
+    const vqetest::TPluginAgents agents;
+    TDialogDriver driver({TypeAndOK(vqetest::sAdminName, vqetest::sAdminPassword)});
+    const kvtest::TempDir pictures;
+    const char* keep = std::getenv("KV_PNG_DIR");
+    const auto save = [&](const QImage& Picture, const std::string& Name) {
+        Picture.save(QString::fromStdString(pictures.File(Name)));
+        if (keep != nullptr) Picture.save(QString::fromStdString(std::string(keep) + "/" + Name));
+    };
+    std::string failure;
+    bool opened = false;
+    TBiDiMode direction = bdLeftToRight;
+    QRect nameEdit, okButton, closeButton;
+    TLabelledParts parts;
+    QTimer timer;
+    int ticks = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* main = dynamic_cast<TvqeMainForm*>(Application()->MainForm());
+        if (main == nullptr || main->MenuBar()->Items().Count() == 0) return;
+        if (!opened) {
+            opened = true;
+            direction = Application()->BiDiMode();
+            save(main->Grab(), std::string("client-main-") + GetParam().Suffix + ".png");
+            TSeedItem* seed = vqeSession()->Capsules()->Find("UsersCard");
+            if (seed == nullptr) {
+                failure = "no seed \"UsersCard\" (the administration plug-in beside the program) among";
+                for (Int64 i = 0; i < vqeSession()->Capsules()->Count(); ++i)
+                    failure += " " + vqeSession()->Capsules()->Items(i)->Name();
+                failure += "; agents";
+                for (const TvqeAgentClass& agent : vqetest::PluginAgentClasses())
+                    failure += " " + agent.Name;
+                main->Close();
+                return;
+            }
+            std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+            params->GetParam("Session")->SetAsObject(vqeSession());
+            (void)seed->Execute(params);
+            return;
+        }
+        QWidget* card = ShownWindow("UsersCardForm");
+        if (card == nullptr && ++ticks < 200) return;
+        if (card == nullptr) {
+            failure = "the users card did not show";
+            main->Close();
+            return;
+        }
+        if (++ticks < 10) return; // its start-up, on the loop
+        const QImage picture = card->grab().toImage();
+        save(picture, std::string("client-users-card-") + GetParam().Suffix + ".png");
+        if (card->findChild<QWidget*>("NameEdit") == nullptr) {
+            failure = "no NameEdit in the card; windows:";
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                failure += " " + widget->objectName().toStdString() + (widget->isVisible() ? "+" : "-") +
+                           std::to_string(widget->findChildren<QWidget*>().size());
+        }
+        if (QWidget* edit = card->findChild<QWidget*>("NameEdit")) {
+            nameEdit = QRect(edit->mapTo(card, QPoint(0, 0)), edit->size());
+            parts = LabelledParts(picture, nameEdit);
+        }
+        for (QWidget* child : card->findChildren<QWidget*>()) {
+            if (!child->isVisible()) continue;
+            const QString name = child->objectName();
+            const QRect rect(child->mapTo(card, QPoint(0, 0)), child->size());
+            if (name.compare("OKBtn", Qt::CaseInsensitive) == 0) okButton = rect;
+            if (name.compare("CloseBtn", Qt::CaseInsensitive) == 0) closeButton = rect;
+        }
+        card->close();
+        main->Close();
+    });
+    timer.start(20);
+    // An earlier start-up of this process ended the application's loop,
+    // which this one would take as asked again: one empty turn clears it.
+    if (Application()->Terminated()) {
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+        Application()->Run();
+    }
+    TvqeAppInfo info = Info();
+    info.LanguagesFolder = vqetest::LanguagesFolder(User.Dir);
+    EXPECT_EQ(RunVQE(info), 0);
+    Application()->ProcessMessages();
+    EXPECT_EQ(driver.Played(), 1u);
+    ASSERT_TRUE(opened) << "the main window opened with its menus";
+    ASSERT_TRUE(failure.empty()) << failure;
+    EXPECT_EQ(direction, GetParam().RightToLeft ? bdRightToLeft : bdLeftToRight);
+    ASSERT_FALSE(nameEdit.isEmpty());
+    ASSERT_GE(parts.FieldLeft, 0) << "the name's field is drawn";
+    ASSERT_GE(parts.LabelLeft, 0) << "the name's label is drawn";
+    EXPECT_GT(parts.FieldRight - parts.FieldLeft, nameEdit.width() / 3);
+    // The label's caption stands beside the white field, on the reading side.
+    if (GetParam().RightToLeft) {
+        EXPECT_GT(parts.LabelLeft, parts.FieldRight) << "the label right of its edit";
+    } else {
+        EXPECT_LT(parts.LabelRight, parts.FieldLeft) << "the label left of its edit";
+    }
+    if (!okButton.isEmpty() && !closeButton.isEmpty()) {
+        EXPECT_EQ(okButton.left() > closeButton.left(), GetParam().RightToLeft) << "OK on the reading side of Close";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TvqeMainUsersCardTest,
+                         ::testing::Values(TCardCase{"", true, "ar"}, TCardCase{"English", false, "en"}));
 
 } // namespace

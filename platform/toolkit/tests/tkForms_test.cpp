@@ -7,11 +7,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 TEST(tkForms, WorkersQueuedCallRunsOnTheMainThreadFromTheLoop) {
@@ -300,4 +303,69 @@ TEST(tkForms, AnUnhandledKeyIsPreviewedOnceAndAModalCloseAsksCloseQuery) {
     });
     EXPECT_EQ(form.ShowModal(), mrCancel);
     EXPECT_EQ(form.Queries, 2);
+}
+
+// Nothing places windows offscreen or under a bare X server: a window shown
+// for the first time at 0, 0 goes over its owner (the active form, else the
+// main form) or, without one, to the middle of the screen; one placed by its
+// program, or shown again after it moved, stays where it is.
+TEST(tkForms, AWindowNobodyPlacedOpensCentredOnItsOwnerOrTheScreen) {
+    TApplication& app = tkForms::EnsureApplication();
+    TCustomForm* const previousMain = app.MainForm();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto centre = [](const TCustomForm& Form) { return Form.Widget()->geometry().center(); };
+    const auto near = [](QPoint A, QPoint B) { return std::abs(A.x() - B.x()) <= 1 && std::abs(A.y() - B.y()) <= 1; };
+
+    // No owner: the screen's middle.
+    TCustomForm alone;
+    alone.SetBounds(0, 0, 300, 200);
+    app.SetMainForm(nullptr);
+    alone.Show();
+    EXPECT_TRUE(near(centre(alone), screen.center())) << centre(alone).x() << "," << centre(alone).y();
+    alone.Hide();
+
+    TCustomForm main;
+    main.SetBounds(40, 30, 500, 360);
+    app.SetMainForm(&main);
+    main.Show();
+    EXPECT_EQ(main.Widget()->geometry().topLeft(), QPoint(40, 30)) << "placed by its program";
+    struct TCase {
+        const char* Name;
+        Integer Width, Height;
+    } cases[] = {{"small dialog", 220, 120}, {"dialog as wide as its owner", 500, 90}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCustomForm dialog;
+        dialog.SetBounds(0, 0, c.Width, c.Height);
+        dialog.Show();
+        EXPECT_EQ(dialog.Widget()->size(), QSize(c.Width, c.Height));
+        EXPECT_TRUE(near(centre(dialog), centre(main))) << centre(dialog).x() << "," << centre(dialog).y() << " over "
+                                                        << centre(main).x() << "," << centre(main).y();
+        // Moved and shown again: it stays.
+        dialog.Hide();
+        dialog.SetBounds(5, 7, c.Width, c.Height);
+        dialog.Show();
+        EXPECT_EQ(dialog.Widget()->geometry().topLeft(), QPoint(5, 7));
+    }
+
+    // A modal dialog over the active one: centred on that one, never off the screen.
+    TCustomForm owner;
+    owner.SetBounds(screen.right() - 260, 10, 250, 150);
+    owner.Show();
+    owner.BringToFront();
+    app.ProcessMessages();
+    TCustomForm modal;
+    modal.SetBounds(0, 0, 400, 120);
+    ASSERT_EQ(modal.OwnerForm(), &owner) << "the active form";
+    QPoint shownAt;
+    QTimer::singleShot(0, [&] {
+        shownAt = modal.Widget()->geometry().topLeft();
+        modal.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(modal.ShowModal(), mrOk);
+    EXPECT_EQ(shownAt.y(), owner.Widget()->geometry().top() + (150 - 120) / 2) << "over its owner";
+    EXPECT_EQ(shownAt.x(), screen.right() + 1 - 400) << "inside the screen";
+    owner.Hide();
+    main.Hide();
+    app.SetMainForm(previousMain);
 }

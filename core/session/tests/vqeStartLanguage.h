@@ -1,0 +1,64 @@
+#pragma once
+
+// The language a test of the client's start-up runs in. The start-up loads
+// the language store of the build (resource/langs.json beside the test
+// program, as beside the client); a tree without that file yet gets a store
+// of the two languages in the test's own folder. The language is chosen as a
+// user chooses it, by the local option, and the direction follows from it:
+// no test sets the direction itself. What a start-up made current is taken
+// back afterwards, so that later tests of the process run without a language.
+
+#include "core/model/tests/vqeFirmDatabase.h"
+#include "core/session/vqeMain.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmLangs.h"
+
+#include "platform/toolkit/tkForms.h"
+
+#include "testing/kvTempDir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace vqetest {
+
+// Arabic (right to left, the default) and English, without translations.
+inline constexpr const char* sTwoLanguagesStore =
+    R"({"langs": [{"ID": 1025, "Code": "ar", "Name": "Arabic", "Local": "العربية", "RightToLeft": true, "Default": true},)"
+    R"( {"ID": 1033, "Code": "en", "Name": "English", "Local": "English", "RightToLeft": false, "Default": false}],)"
+    R"( "items": []})";
+
+// The folder of the store the start-up is to load (with a trailing "/").
+inline std::string LanguagesFolder(const kvtest::TempDir& vDir) {
+    const std::string built = ResourceFolder() + "/";
+    if (std::filesystem::exists(built + std::string(TJsonLangProvider::FileName))) return built;
+    const std::string folder = vDir.File("languages") + "/";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + std::string(TJsonLangProvider::FileName)) << sTwoLanguagesStore;
+    return folder;
+}
+
+// Puts vName ("" for the store's default) in the local option the start-up
+// reads its language from; while it lives. Then no language is current and
+// the application is left to right again.
+class TStartLanguage {
+public:
+    explicit TStartLanguage(const std::string& vName) { Option()->SetValue(vName); }
+    ~TStartLanguage() {
+        Option()->SetValue("");
+        if (TprmLangs* langs = prmLangs::Langs()) langs->SetCurrent(nullptr);
+        if (TApplication* application = Application()) application->SetBiDiMode(bdLeftToRight);
+    }
+    TStartLanguage(const TStartLanguage&) = delete;
+    TStartLanguage& operator=(const TStartLanguage&) = delete;
+
+private:
+    static TprmCustomOption* Option() {
+        (void)vqeMain::LocalOptions();
+        return prmEngines::OptionManager()->GetOption(vqeMain::sLanguageOption);
+    }
+};
+
+} // namespace vqetest
