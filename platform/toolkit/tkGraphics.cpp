@@ -182,6 +182,14 @@ bool IsNumberLatinLetter(char16_t C) {
     return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z');
 }
 
+// Whether a time ("05:42") begins at Start: digits, a colon and a digit.
+bool IsTimeAt(std::u16string_view T, size_t Start) {
+    size_t i = Start;
+    while (i < T.size() && IsNumberDigit(T[i]))
+        ++i;
+    return i > Start && i + 1 < T.size() && T[i] == u':' && IsNumberDigit(T[i + 1]);
+}
+
 // Whether a number begins at Start; End is then one past it.
 bool MatchNumberAt(std::u16string_view T, size_t Start, size_t& End) {
     size_t i = Start;
@@ -189,13 +197,20 @@ bool MatchNumberAt(std::u16string_view T, size_t Start, size_t& End) {
     if (parenthesis) ++i;
     if (i < T.size() && IsNumberSign(T[i])) ++i;
     if (i >= T.size() || !IsNumberDigit(T[i])) return false;
+    bool timed = false;
     while (i < T.size()) {
-        if (IsNumberDigit(T[i]))
+        if (IsNumberDigit(T[i])) {
             ++i;
-        else if (IsNumberSeparator(T[i]) && i + 1 < T.size() && IsNumberDigit(T[i + 1]))
+        } else if (IsNumberSeparator(T[i]) && i + 1 < T.size() && IsNumberDigit(T[i + 1])) {
+            timed = timed || T[i] == u':';
             i += 2;
-        else
+        } else if (!timed && IsNumberBlank(T[i]) && IsTimeAt(T, i + 1)) {
+            // A date and its time ("2026-12-28 05:42") are one run.
+            timed = true;
+            ++i;
+        } else {
             break;
+        }
     }
     if (i < T.size() && T[i] == u'%') ++i;
     if (parenthesis) {

@@ -136,8 +136,9 @@ int ScreenPixelsPerInch();
 // Numbers in text. A number here is a run of digits (ASCII, Arabic-Indic or
 // extended Arabic-Indic) with the decimal, thousands, time and date
 // separators between them, a sign or an opening parenthesis before it, a
-// closing parenthesis or a percent sign after it, and, for a time, an "AM" or
-// "PM" after one space: "-99912.8910", "(1,250.00)", "10:00 AM", "2026/12/28".
+// closing parenthesis or a percent sign after it, a time after a date with one
+// space between, and, for a time, an "AM" or "PM" after one space:
+// "-99912.8910", "(1,250.00)", "10:00 AM", "2026/12/28", "26-12-28 05:42".
 
 // Whether the whole text (blanks around it aside) is one such number.
 bool IsNumericText(std::u16string_view Text);

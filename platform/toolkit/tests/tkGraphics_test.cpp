@@ -287,6 +287,10 @@ TEST(tkGraphics, NumbersAreToldFromWords) {
         {u"11:59 pm", true},
         {u"2026/12/28", true},
         {u"28-12-2026", true},
+        {u"26-12-28 05:42", true},
+        {u"2026-12-28 05:42 PM", true},
+        {u"12 34", false},
+        {u"10:00 11:00", false},
         {u"12.5%", true},
         {u"\u0661\u0662\u066B\u0665", true}, // ١٢٫٥
         {u"", false},
@@ -313,6 +317,8 @@ TEST(tkGraphics, NumbersInRightToLeftTextAreLeftToRightRuns) {
     } cases[] = {
         {u"-99912.8910", lri + u"-99912.8910" + pdi},
         {u"10:00 AM", lri + u"10:00 AM" + pdi},
+        {u"26-12-28 05:42", lri + u"26-12-28 05:42" + pdi},
+        {amount + u" 12 34", amount + u" " + lri + u"12" + pdi + u" " + lri + u"34" + pdi},
         {amount + u" -50 SAR", amount + u" " + lri + u"-50" + pdi + u" SAR"},
         {amount + u": (1,250.00)", amount + u": " + lri + u"(1,250.00)" + pdi},
         // After Latin words the bidi algorithm reads numbers with them already.
@@ -354,7 +360,7 @@ QImage DrawnCanvasText(const std::u16string& Text, bool RightToLeft, std::option
 } // namespace
 
 TEST(tkGraphics, RightToLeftTextDrawsNumbersAndTimesInTheirOrder) {
-    for (const std::u16string text : {u"-99912.8910", u"10:00 AM", u"(1,250.00)"}) {
+    for (const std::u16string text : {u"-99912.8910", u"10:00 AM", u"(1,250.00)", u"26-12-28 05:42"}) {
         SCOPED_TRACE(rtl::Utf16ToUtf8(text));
         const QImage expected = DrawnCanvasText(text, false);
         EXPECT_TRUE(DrawnCanvasText(text, true) == expected) << "right to left, the number reads as left to right";
