@@ -363,8 +363,12 @@ void TControl::SetHint(const std::string& Value) {
 
 void TControl::Invalidate() {
     tkControls::CheckMainThread("Invalidate");
-    if (FWidget)
-        FWidget->update();
+    if (!FWidget) return;
+    FWidget->update();
+    // A scrolled control paints on its scroll area's viewport, which an
+    // update of the control's own widget leaves as it was.
+    if (const auto* custom = dynamic_cast<const TCustomControl*>(this))
+        if (QWidget* client = custom->ClientWidget(); client != nullptr && client != FWidget) client->update();
 }
 
 void TControl::Repaint() {

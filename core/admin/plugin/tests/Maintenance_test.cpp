@@ -19,7 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QToolBar>
 #include <QWidget>
 
@@ -331,7 +334,13 @@ TEST_F(TLevelsTest, FromItsMenuEntryNewItemShowsTheNewLevelInTheGrid) {
     for (QAction* action : form->Toolbar.ToolBar()->actions())
         if (action->objectName() == "NewItemMnu") newItem = action;
     ASSERT_NE(newItem, nullptr);
-    const QImage before = form->Grid.Widget()->grab().toImage();
+    // What the screen shows: the window's painted picture, not a fresh paint of it.
+    const auto onScreen = [form] {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        return QGuiApplication::primaryScreen()->grabWindow(form->Widget()->winId()).toImage();
+    };
+    const QImage before = onScreen();
     Boxer->Note = "مديرو الفروع الإقليمية في المنطقة الشرقية";
     Boxer->NoteOk = true;
     newItem->trigger();
@@ -339,9 +348,10 @@ TEST_F(TLevelsTest, FromItsMenuEntryNewItemShowsTheNewLevelInTheGrid) {
     ASSERT_EQ(form->Grid.RowCount(), 1);
     EXPECT_EQ(form->Grid.NameCol->ReadRowValue<std::string>(0), "مديرو الفروع الإقليمية في المنطقة الشرقية");
     EXPECT_EQ(std::to_string(form->Grid.Columns()->GetRowsTag(0)), Sql("select max(\"LvlID\") from \"Levels\""));
-    const QImage after = form->Grid.Widget()->grab().toImage();
+    const QImage after = onScreen();
     kvtest::TempDir dir;
     vqetest::SavePicture(after, dir, "ManageLevels-new.png");
+    ASSERT_FALSE(before.isNull());
     EXPECT_NE(before, after) << "the grid shows the new row";
     EXPECT_TRUE(form->Modified());
 }
