@@ -263,3 +263,36 @@ TEST_F(TElementsTreeTest, TheFindBoxKeysAndTheSelectionEvents) {
     for (TElementsTreeForm* left : Forms<TElementsTreeForm>())
         EXPECT_FALSE(left->Visible()) << "Escape closes the window";
 }
+
+// The users' views of the firm schema as the administration menu opens them:
+// the users tree hangs each user under his category (a book), and the
+// category groups card lists the categories alone, whose ids the groups hold.
+TEST_F(TElementsTreeTest, TheUsersTreeAndTheCategoryGroupsCardReadTheirViews) {
+    vqetest::Exec(*Admin,
+                  "insert into \"Users\" (\"ElmID\", \"ElmCode\", \"ElmName\", \"UsrLoginName\", \"UsrIsCategory\") "
+                  "values (2147482001, 'C01', 'المحاسبون والمراجعون الماليون للفروع', null, true), "
+                  "(2147482002, 'C02', 'Stores', null, true)");
+    vqetest::Exec(*Admin,
+                  "insert into \"Users\" (\"ElmID\", \"ElmCode\", \"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", "
+                  "\"UsrCategory\") values (2147482003, 'U01', 'سالم', 'salem', false, 2147482001)");
+    const std::string manager =
+        vqetest::Scalar(*Admin, "select \"ElmID\" from \"Users\" where \"UsrLoginName\" = 'Manager'");
+    Tree->TableName = "viewUsersTree";
+    Tree->ChainGuid = "Users";
+    TElementsTreeForm* form = OpenTree(2147482003);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(Nodes(form->ElmTree()),
+              (std::vector<std::string>{"2147482001:C01", ">2147482003:U01", "2147482002:C02", manager + ":"}));
+    EXPECT_EQ(form->ElmTree().ID(), 2147482003);
+    const TprmIDNode* category = form->ElmTree().FindID(2147482001);
+    ASSERT_NE(category, nullptr);
+    EXPECT_TRUE(category->IsBook());
+
+    Groups->TableName = "viewCategoryUsers";
+    Groups->ChainGuid = "Users";
+    ASSERT_TRUE(Groups->Execute(nullptr));
+    Drain();
+    ASSERT_EQ(Forms<TElmGroupsCardForm>().size(), 1u);
+    EXPECT_EQ(Nodes(Forms<TElmGroupsCardForm>()[0]->ElmTree()),
+              (std::vector<std::string>{"2147482001:C01", "2147482002:C02"}));
+}
