@@ -5,6 +5,8 @@
 #include "framework/engines/prmEnginesCaches.h"
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesLogger.h"
+#include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/graphics/prmControlsCustom.h"
 
@@ -168,7 +170,17 @@ void TpmrReportForm::ViewReport(const std::shared_ptr<IMiscParams>& Params) {
     std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
     if (Params != nullptr) params->Merge(Params.get());
     GatherReportParams(params);
-    pmrViewers::ViewReport(reportClass, params);
+    try {
+        pmrViewers::ViewReport(reportClass, params);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& error) {
+        // The form stays as it was, and the user is told why nothing shows.
+        const std::string message = "Cannot view the report \"" + MenuCaption() + "\": " + error.what();
+        prmClasses::LogErr(message);
+        prmClasses::MsgBox()->MsgError(message);
+        return;
+    }
     SetExtension(params->GetParam("_Extension")->GetAsString());
     UpdateCaption();
 }

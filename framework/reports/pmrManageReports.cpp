@@ -208,7 +208,14 @@ const struct TSelectorRegistrar {
     TSelectorRegistrar() {
         // Viewing picks a design; designing may also add, copy and delete them.
         pmrViewers::SelectReportHook() = [](TpmrCustomReport* Report, std::string& Name, bool Manage) {
-            return Manage ? ManageReports(Report, Name) : SelectReport(Report, Name, false);
+            if (Manage) return ManageReports(Report, Name);
+            // No design is stored: there is nothing to choose, and the report
+            // is viewed with its default design rather than not at all.
+            if (pmrClasses::CountReports(Report) == 0) {
+                Name.clear();
+                return true;
+            }
+            return SelectReport(Report, Name, false);
         };
     }
 } SelectorRegistrar;

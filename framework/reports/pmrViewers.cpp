@@ -32,6 +32,39 @@ void SetExtension(IMiscParams* Params, const std::string& Name) {
     if (Params != nullptr) Params->GetParam("_Extension")->SetAsString(Name);
 }
 
+// Whether a section of the list, or one nested in it, has a design row.
+bool SectionsHaveDesign(const TkvrSections* Sections) {
+    if (Sections == nullptr) return false;
+    for (const TkvrSection* section = Sections->First(); section != nullptr; section = section->Next())
+        if (section->DesignRows()->Count() > 0 || SectionsHaveDesign(section->Sections())) return true;
+    return false;
+}
+
+// The layouts the report declares itself: every group but the engine's own.
+std::vector<TkvrLayout*> OwnLayouts(const TpmrCustomReport& Report) {
+    std::vector<TkvrLayout*> layouts;
+    for (TkvrLayouts* group = Report.Groups()->First(); group != nullptr; group = group->Next()) {
+        if (rtl::SameText(group->Name(), "System") || rtl::SameText(group->Name(), "Conditions")) continue;
+        for (TkvrLayout* layout = group->First(); layout != nullptr; layout = layout->Next())
+            layouts.push_back(layout);
+    }
+    return layouts;
+}
+
+void AddDefaultDetails(TkvrSections* Sections, const std::vector<TkvrLayout*>& Layouts) {
+    if (Sections == nullptr) return;
+    for (TkvrSection* section = Sections->First(); section != nullptr; section = section->Next()) {
+        if (section->ClassID() == sciDetails && section->DesignRows()->Count() == 0) {
+            // The engine's own rows, which paint and measure themselves.
+            auto* rows = dynamic_cast<TpmrDesignRows*>(section->DesignRows());
+            TkvrDesignRow* row = rows != nullptr ? rows->Add() : section->DesignRows()->Add();
+            for (TkvrLayout* layout : Layouts)
+                if (!layout->ExcludeSections().Contains(sciDetails)) (void)layout->CreateDesignCell(row, true);
+        }
+        AddDefaultDetails(section->Sections(), Layouts);
+    }
+}
+
 } // namespace
 
 // --- browsers ----------------------------------------------------------------------------------
@@ -180,6 +213,24 @@ bool ChooseDesign(TpmrCustomReport* Report, std::string& Name, bool Manage) {
     return !select || select(Report, Name, Manage);
 }
 
+// The viewer Show looks for.
+std::string ShownViewerName(TpmrCustomReport& Report) {
+    std::string name = Report.Params()->GetParam("Viewer")->GetAsString();
+    if (name.empty()) name = Report.Viewer();
+    return name.empty() ? std::string("pmrBrowserViewer") : name;
+}
+
+// A report without any design (none is stored) gets a default one, so that
+// viewing it shows its rows rather than nothing: in each details section, one
+// row with a cell for every layout the report declares itself.
+void AddDefaultDesign(TpmrCustomReport& Report) {
+    if (SectionsHaveDesign(Report.Sections())) return;
+    AddDefaultDetails(Report.Sections(), OwnLayouts(Report));
+    // The layouts the design uses, as loading a design lists them.
+    Report.DesignLayouts()->Clear();
+    Report.Sections()->EnumLayouts(*Report.DesignLayouts());
+}
+
 } // namespace
 
 void ViewReport(const TpmrReportClass& ReportClass, const std::shared_ptr<IMiscParams>& Params) {
@@ -189,7 +240,12 @@ void ViewReport(const TpmrReportClass& ReportClass, const std::shared_ptr<IMiscP
     SetExtension(report->Params(), design);
     SetExtension(Params.get(), design);
     report->Prepare();
-    if (!report->Show()) return;
+    AddDefaultDesign(*report);
+    if (!report->Show()) {
+        prmClasses::LogErr("Cannot view the report \"" + report->ReportName() + "\": there is no viewer \"" +
+                           ShownViewerName(*report) + "\"");
+        return;
+    }
     bool autoFree = false;
     report->SetParam("AutoFree", autoFree, false);
     if (autoFree) return;
