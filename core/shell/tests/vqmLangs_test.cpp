@@ -2,7 +2,8 @@
 // asks for.
 //
 // The keys are collected from the code itself: every string literal of the
-// sources outside tests/ and demo/ folders is read (comments and raw strings
+// client's sources (all but the side programs of programs/) outside tests/
+// and demo/ folders is read (comments and raw strings
 // left out, escapes decoded, adjacent literals joined), and
 //   - a message id ("section->key", or "msg", "wrn" or "err" and a capital)
 //     must have an Arabic and an English text;
@@ -87,6 +88,15 @@ std::vector<TSourceText> LiteralsOf(const std::string& vSource, const std::strin
                 continue;
             }
             const char e = vSource[i + 1];
+            if (e == 'x') {
+                // A byte of the UTF-8 text ("\xD8\xA8").
+                size_t end = i + 2;
+                while (end < n && std::isxdigit(static_cast<unsigned char>(vSource[end])))
+                    ++end;
+                vText += static_cast<char>(std::stoul(vSource.substr(i + 2, end - i - 2), nullptr, 16));
+                i = end;
+                continue;
+            }
             if (e == 'u' || e == 'U') {
                 const size_t digits = e == 'u' ? 4 : 8;
                 AppendUtf8(vText, static_cast<char32_t>(std::stoul(vSource.substr(i + 2, digits), nullptr, 16)));
@@ -174,7 +184,8 @@ const std::set<std::string>& DataUnits() {
 
 std::vector<TSourceText> SourceTexts(const fs::path& vRoot) {
     std::vector<TSourceText> texts;
-    for (const char* top : {"platform", "base", "framework", "core", "modules", "programs"}) {
+    // The client and its plug-ins; the side programs keep texts of their own.
+    for (const char* top : {"platform", "base", "framework", "core", "modules"}) {
         std::vector<fs::path> files;
         for (const auto& entry : fs::recursive_directory_iterator(vRoot / top)) {
             if (!entry.is_regular_file()) continue;
@@ -460,7 +471,7 @@ TEST(vqmLangs, TheLiteralReaderFindsWhatTheCodeWrites) {
     const std::string source = "// \"commented\"\n"
                                "/* \"also\n commented\" */\n"
                                "auto a = prmLangs::_(\"msgOne\");\n"
-                               "auto b = _(\"\\u0628\\u062d\\u062b\");\n"
+                               "auto b = _(\"\\u0628\\u062d\\xD8\\xAB\");\n"
                                "auto c = prmLangs::_(\"msg\" + Guid);\n"
                                "auto d = prmLangs::_(std::string(\"types->\") + flag.Name);\n"
                                "auto e = R\"(SELECT \"x\" FROM t)\";\n"
