@@ -165,6 +165,13 @@ std::vector<TCustomForm*> VisibleForms() {
     return forms;
 }
 
+template <class TForm> TForm* NewestShown() {
+    std::vector<TCustomForm*> forms = VisibleForms();
+    for (auto form = forms.rbegin(); form != forms.rend(); ++form)
+        if (auto* found = dynamic_cast<TForm*>(*form)) return found;
+    return nullptr;
+}
+
 bool OpensAWindow(const TSeedItem& vSeed) {
     return dynamic_cast<const TFormSeed*>(&vSeed) != nullptr || dynamic_cast<const TvqReportSeed*>(&vSeed) != nullptr;
 }
@@ -194,10 +201,23 @@ public:
         } catch (...) {
             walked.Errors.push_back("raised an unknown exception");
         }
+        // A report form browses its report as its first button does.
+        for (TCustomForm* form : VisibleForms()) {
+            auto* report = dynamic_cast<TpmrReportForm*>(form);
+            if (report == nullptr || before.contains(form)) continue;
+            try {
+                report->BrowseBtn()->Click();
+                Settle();
+            } catch (const std::exception& error) {
+                walked.Errors.push_back(std::string("browsing raised: ") + error.what());
+            }
+            if (NewestShown<TpmrBrowserForm>() == nullptr) walked.Errors.push_back("Browse opened no browser window");
+            break;
+        }
         for (TCustomForm* form : VisibleForms()) {
             if (before.contains(form)) continue;
             walked.Windows.push_back(form->ClassName() + " \"" + form->Caption() + "\"");
-            KeepPicture(*form, vSeed.Name());
+            KeepPicture(*form, vSeed.Name() + (dynamic_cast<TpmrBrowserForm*>(form) != nullptr ? "-browse" : ""));
         }
         for (size_t i = messages; i < FBoxer.Messages.size(); ++i)
             walked.Errors.push_back("shown: " + FBoxer.Messages[i]);
@@ -325,13 +345,6 @@ TpmrReportForm* OpenReportForm(TvqeSession& vSession, const std::string& vSeed) 
     Settle();
     for (TCustomForm* shown : VisibleForms())
         if (auto* form = dynamic_cast<TpmrReportForm*>(shown)) return form;
-    return nullptr;
-}
-
-template <class TForm> TForm* NewestShown() {
-    std::vector<TCustomForm*> forms = VisibleForms();
-    for (auto form = forms.rbegin(); form != forms.rend(); ++form)
-        if (auto* found = dynamic_cast<TForm*>(*form)) return found;
     return nullptr;
 }
 
