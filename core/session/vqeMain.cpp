@@ -233,21 +233,29 @@ std::string ResourceFolder() {
 std::string LoadLanguages(const std::string& vFolder) {
     std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
     params->AddValue("RootPath", TValue::From(vFolder));
-    if (prmLangs::IsLanguagesInitialized()) {
-        prmLangs::Langs()->SetProvider("TJsonLangProvider");
-        prmLangs::Langs()->SetLangsPath(vFolder);
-    } else {
-        prmLangs::InitprmLanguages("TJsonLangProvider", params);
+    // A store that does not read leaves the client in its fallback language
+    // rather than keeping it from starting.
+    try {
+        if (prmLangs::IsLanguagesInitialized()) {
+            prmLangs::Langs()->SetProvider("TJsonLangProvider");
+            prmLangs::Langs()->SetLangsPath(vFolder);
+        } else {
+            prmLangs::InitprmLanguages("TJsonLangProvider", params);
+        }
+    } catch (const std::exception& error) {
+        prmClasses::LogErr("Cannot read the languages in \"" + vFolder + std::string(TJsonLangProvider::FileName) +
+                           "\": " + error.what());
     }
     TprmLangs* langs = prmLangs::Langs();
     const std::string wanted = OptionText(sLanguageOption);
     TApplication& application = tkForms::EnsureApplication();
-    if (langs->LangItems().Count() == 0) {
-        prmClasses::LogErr("Cannot find the languages in \"" + vFolder + std::string(TJsonLangProvider::FileName) +
-                           "\": the client runs in " + sFallbackLanguage);
+    if (langs == nullptr || langs->LangItems().Count() == 0) {
         const bool english = rtl::SameText(wanted, "English") || rtl::SameText(wanted, "en");
+        const std::string language = english ? "English" : sFallbackLanguage;
+        prmClasses::LogErr("Cannot find the languages in \"" + vFolder + std::string(TJsonLangProvider::FileName) +
+                           "\": the client runs in " + language);
         application.SetBiDiMode(english ? bdLeftToRight : bdRightToLeft);
-        return english ? "English" : sFallbackLanguage;
+        return language;
     }
     // The listeners (the core among them, which turns the application's
     // direction) hear of the change; the direction is set here as well, for

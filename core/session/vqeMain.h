@@ -111,8 +111,9 @@ std::string ResourceFolder();
 // and reloaded), then the language of the local option sLanguageOption
 // (found by name or code), else the store's default one, becomes current;
 // the application takes its reading direction from that language. A store
-// without languages (no file) is logged and the client runs right to left
-// unless the option names English. The current language's name.
+// without languages (no file, or one that does not read) is logged and the
+// client runs right to left unless the option names English. The current
+// language's name.
 std::string LoadLanguages(const std::string& vFolder);
 
 // The core's step of the application initialisation (chained into

@@ -512,15 +512,20 @@ TEST_F(TvqeMainTest, TheLanguageOfTheLocalOptionsGivesTheApplicationItsDirection
     const std::string store = vqetest::LanguagesFolder(Dir);
     const std::string none = Dir.File("no-languages") + "/";
     std::filesystem::create_directories(none);
+    const std::string broken = Dir.File("broken-languages") + "/";
+    std::filesystem::create_directories(broken);
+    std::ofstream(broken + "langs.json") << R"([{"ID": 1033, "Name": "English"}])";
     struct TCase {
         const char* Option;
         const std::string& Folder;
         const char* Language;
         bool RightToLeft;
     } cases[] = {
-        {"", store, "Arabic", true},         {"English", store, "English", false}, {"en", store, "English", false},
-        {"ar", store, "Arabic", true},       {"Klingon", store, "Arabic", true},   {"", none, "Arabic", true},
-        {"English", none, "English", false},
+        {"", store, "Arabic", true},           {"English", store, "English", false},
+        {"en", store, "English", false},       {"ar", store, "Arabic", true},
+        {"Klingon", store, "Arabic", true},    {"", none, "Arabic", true},
+        {"English", none, "English", false},   {"", broken, "Arabic", true},
+        {"English", broken, "English", false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Option) + " in " + c.Folder);
