@@ -81,7 +81,8 @@ TSeedItem* TpmrDesignReport::GetSeedItem() const {
 std::string TpmrDesignReport::DoGetReportCaption() const {
     const TSeedItem* seed = GetSeedItem();
     const std::string name = seed != nullptr ? seed->Caption() : ReportName();
-    return name + " [" + Params()->GetParam("_Extension")->GetAsString() + "]";
+    const std::string design = Params()->GetParam("_Extension")->GetAsString();
+    return design.empty() ? name : name + " [" + design + "]";
 }
 
 // ---------------------------------------------------------------- layouts

@@ -52,7 +52,7 @@ protected:
     void DoInitSections(TkvrSections* ASections) override;
     // Then the print progress window, once per process.
     void Created() override;
-    // "<seed caption or report name> [<_Extension>]".
+    // "<seed caption or report name> [<_Extension>]", without the brackets when no design is named.
     std::string DoGetReportCaption() const override;
     // A new designer window owned by the application (a child window of a
     // main window that holds child windows).

@@ -20,15 +20,22 @@
 #include "core/shell/vqmManageConnections.h"
 #include "core/users/vqUserPass.h"
 
+#include "framework/designers/pmrBrowser.h"
+#include "framework/designers/pmrReports.h"
+
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/params/pmpClassesJson.h"
 #include "framework/reports/pmrClasses.h"
+#include "framework/reports/pmrViewers.h"
 
 #include "platform/rtl/rtlRtti.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -41,6 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 using vqmtest::HasArabic;
 using vqmtest::HasKindPrefix;
+using vqmtest::IsAsciiLetter;
 using vqmtest::IsKeyText;
 using vqmtest::IsMessageID;
 using vqmtest::ShownTexts;
@@ -243,6 +251,67 @@ std::vector<std::string> DscTypeIDs() {
     return ids;
 }
 
+// The viewers registered in this program (the report designers' library
+// registers its viewers when it loads), one made of each class.
+std::vector<std::unique_ptr<TpmrViewer>> RegisteredViewers() {
+    std::vector<std::unique_ptr<TpmrViewer>> viewers;
+    for (const auto& [name, make] : TpmrCustomReport::ViewerClasses())
+        viewers.push_back(make(nullptr));
+    if (viewers.empty()) ADD_FAILURE() << "no report viewer is registered";
+    return viewers;
+}
+
+// The titles the viewers give their menu entries' hints.
+std::vector<std::string> ViewerTitleIDs() {
+    std::vector<std::string> ids;
+    for (const std::unique_ptr<TpmrViewer>& viewer : RegisteredViewers())
+        ids.push_back("reports->Viewer." + viewer->Name());
+    return ids;
+}
+
+// The tool names the report browser's toolbar writes itself: the key-shaped
+// literals of TpmrBrowserForm::BuildMenu (its hints have spaces or are Arabic).
+std::vector<std::string> BrowserLiteralToolNames() {
+    const std::string file = "framework/designers/pmrBrowser.cpp";
+    const std::string source = ReadWholeFile(fs::path(KV_SOURCE_DIR) / file);
+    int first = 0, last = 0, line = 0;
+    std::istringstream lines(source);
+    for (std::string text; std::getline(lines, text);) {
+        ++line;
+        if (first == 0 && text.starts_with("void TpmrBrowserForm::BuildMenu()")) first = line;
+        if (first != 0 && text == "}") {
+            last = line;
+            break;
+        }
+    }
+    std::vector<std::string> names;
+    if (first == 0 || last == 0) {
+        ADD_FAILURE() << "TpmrBrowserForm::BuildMenu is not found in " << file;
+        return names;
+    }
+    for (const TSourceText& text : LiteralsOf(source, file))
+        if (text.Line > first && text.Line < last && !text.Text.empty() && IsAsciiLetter(text.Text[0]) &&
+            IsKeyText(text.Text))
+            names.push_back(text.Text);
+    return names;
+}
+
+// Every tool name the report browser's toolbar can show: its own, and the
+// viewers' entries under their action names.
+std::vector<std::string> BrowserToolNames() {
+    std::vector<std::string> names = BrowserLiteralToolNames();
+    for (const std::unique_ptr<TpmrViewer>& viewer : RegisteredViewers())
+        names.push_back(pmrViewers::ActionName(viewer->ClassName()));
+    return names;
+}
+
+std::vector<std::string> BrowserToolIDs() {
+    std::vector<std::string> ids;
+    for (const std::string& name : BrowserToolNames())
+        ids.push_back("reports->msg" + name);
+    return ids;
+}
+
 // Every place that builds a message id from a literal start, with the ids it
 // can build. An empty list says why there is none to check here.
 struct TBuiltKeys {
@@ -289,9 +358,9 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
         {"framework/engines/prmEnginesPrivileges.cpp", "grants->", nullptr, "a grant's name, not a look-up"},
         {"framework/reports/pmrClasses.cpp", "reports->Section.", nullptr, "a report design's section names"},
         {"framework/reports/pmrClasses.cpp", "msg", nullptr, "a report's own texts, in the report's language"},
-        {"framework/reports/pmrViewers.cpp", "reports->Viewer.", nullptr, "report viewers: names they register"},
-        {"framework/reports/pmrViewers.cpp", "reports->", nullptr, "report viewers: names they register"},
-        {"framework/designers/pmrBrowser.cpp", "reports->msg", nullptr, "a report's tool names"},
+        {"framework/reports/pmrViewers.cpp", "reports->Viewer.", ViewerTitleIDs},
+        {"framework/reports/pmrViewers.cpp", "reports->", nullptr, "report actions: names each report gives them"},
+        {"framework/designers/pmrBrowser.cpp", "reports->msg", BrowserToolIDs},
         {"framework/designers/pmrCellProps.cpp", "Groups->", nullptr, "a report design's layout groups"},
         {"framework/designers/pmrLayouts.cpp", "Groups->", nullptr, "a report design's layout groups"},
     };
@@ -574,5 +643,97 @@ TEST_F(vqmLangsScreens, TheLogInAndConnectionDialogsShowTheLanguagesTexts) {
         EXPECT_TRUE(shows(editor, english ? "Server address" : "عنوان المخدم"));
         EXPECT_TRUE(shows(logIn, english ? "User name" : "اسم المستخدم"));
         EXPECT_TRUE(shows(manager, english ? "Connections" : "الاتصالات"));
+    }
+}
+
+namespace {
+
+// A designable report of one details section, as a module's report is, with
+// no design named.
+class TLangsBrowsedReport : public TpmrDesignReport {
+public:
+    using TpmrDesignReport::TpmrDesignReport;
+    std::string ClassName() const override { return "TLangsBrowsedReport"; }
+    TpmrReportMode ReportMode() const override { return rmDetail; }
+};
+
+// Every caption of the toolbar items, submenus' items included.
+void ItemCaptions(const TTBCustomItem& vItem, std::vector<std::string>& vCaptions) {
+    for (Integer i = 0; i < vItem.Count(); ++i) {
+        const TTBCustomItem* item = vItem.Items(i);
+        if (item->IsSeparator()) continue;
+        vCaptions.push_back(item->Caption());
+        ItemCaptions(*item, vCaptions);
+    }
+}
+
+} // namespace
+
+// The report browser window as the browser viewer opens it with the store
+// loaded: its toolbar names its tools in the language, never by the names
+// the code gives them, and its caption has no empty design brackets.
+TEST_F(vqmLangsScreens, TheReportBrowserNamesItsToolsInTheLanguage) {
+    std::set<std::string> rawNames;
+    for (const std::string& name : BrowserToolNames())
+        rawNames.insert(name);
+    for (const char* name : {"PreviewViewer", "PrintViewer", "PDFPrintViewer", "ImagePrintViewer", "Stop", "Refresh00s",
+                             "ExportCSV", "Actions"})
+        EXPECT_TRUE(rawNames.contains(name)) << name << " is among the tool names the test knows";
+    for (const char* language : {"English", "Arabic"}) {
+        SCOPED_TRACE(language);
+        prmLangs::Langs()->SetLanguage(language);
+        const bool english = std::string_view(language) == "English";
+        auto report = rtl::New<TLangsBrowsedReport>(prmClasses::MakeParams());
+        report->Prepare();
+        TpmrViewer* viewer = report->FindViewer("pmrBrowserViewer");
+        ASSERT_NE(viewer, nullptr);
+        viewer->ViewReport();
+        Application()->ProcessMessages();
+        TpmrBrowserForm* form = nullptr;
+        for (Integer i = 0; i < report->Browsers()->Count(); ++i)
+            if (auto* link = dynamic_cast<TpmrBrowserLink*>(report->Browsers()->Items(i))) form = link->Form();
+        ASSERT_NE(form, nullptr);
+
+        std::vector<std::string> captions;
+        ItemCaptions(form->Standard.Items(), captions);
+        std::vector<std::string> shown = ShownTexts(*form);
+        shown.insert(shown.end(), captions.begin(), captions.end());
+        Check("report browser", shown, english);
+        // In English a one-word tool name ("Stop", "Actions") is its own text.
+        const auto plainWord = [](const std::string& vText) {
+            return !vText.empty() &&
+                   std::all_of(vText.begin() + 1, vText.end(), [](char C) { return C >= 'a' && C <= 'z'; });
+        };
+        for (const std::string& text : shown) {
+            if (!english || !plainWord(text))
+                EXPECT_FALSE(rawNames.contains(text)) << "the tool name \"" << text << "\" is shown";
+            EXPECT_FALSE(text.ends_with("[]")) << "\"" << text << "\"";
+        }
+        if (!english)
+            for (const std::string& caption : captions)
+                EXPECT_TRUE(HasArabic(caption)) << "\"" << caption << "\" is not an Arabic text";
+        const TTBCustomItem* preview = form->Standard.Items().Find("PreviewViewerMnu");
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->Caption(), english ? "Preview" : "معاينة");
+        EXPECT_EQ(preview->Hint(), english ? "Print preview" : "معاينة قبل الطباعة");
+        EXPECT_EQ(form->Caption(),
+                  (english ? "Report browser" : "استعراض التقرير") + std::string(" – ") + report->ReportName());
+
+        // The picture, for a person to look at.
+        form->SetBounds(0, 0, 900, 300);
+        Application()->ProcessMessages();
+        const fs::path pictures = fs::temp_directory_path() / "vqmLangs";
+        fs::create_directories(pictures);
+        EXPECT_TRUE(form->Widget()->grab().toImage().save(
+            QString::fromStdString((pictures / (std::string("browser-") + language + ".png")).string())));
+
+        form->Close();
+        Application()->ProcessMessages();
+        bool open = false;
+        for (Integer i = 0; i < report->Browsers()->Count(); ++i)
+            if (auto* link = dynamic_cast<TpmrBrowserLink*>(report->Browsers()->Items(i)))
+                open = open || link->Form() == form;
+        if (open) Application()->FreeForm(form);
+        ASSERT_TRUE(pmpClasses::poolServices().WaitForIdle(30000));
     }
 }

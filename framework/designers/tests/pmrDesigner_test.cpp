@@ -169,7 +169,7 @@ TEST_F(pmrDesignerTest, ItTakesTheReportAndTellsItWhoDesignsIt) {
     EXPECT_EQ(dynamic_cast<TpmrDesignerForm*>(Report->Designer().get()), &form);
     EXPECT_EQ(form.DesignGrid.Report(), Report);
     EXPECT_TRUE(form.Visible());
-    EXPECT_EQ(form.Caption(), prmLangs::_("reports->Designer") + " \u2013 ModeReport []");
+    EXPECT_EQ(form.Caption(), prmLangs::_("reports->Designer") + " \u2013 ModeReport");
     // A report of another kind is not taken.
     TpmrDesignerForm other;
     other.DesignReport(rtl::New<TkvrCustomReport>());

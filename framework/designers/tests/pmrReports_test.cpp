@@ -174,11 +174,11 @@ TEST_F(pmrReportsTest, TheCaptionIsTheSeedOrReportNameWithTheDesignInBrackets) {
         const char* Caption;
     };
     const TCase cases[] = {
-        {"", "", "ModeReport []"},
+        {"", "", "ModeReport"},
         {"", "شهري 2026", "ModeReport [شهري 2026]"},
         {"NoSuchSeed", "A4", "ModeReport [A4]"},
         {"pmrTestSalesSeed", "A4", "كشف المبيعات [A4]"},
-        {"PMRTESTSALESSEED", "", "كشف المبيعات []"},
+        {"PMRTESTSALESSEED", "", "كشف المبيعات"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Caption);
@@ -206,7 +206,7 @@ TEST_F(pmrReportsTest, ASeedOnlyInTheSessionsCopiesIsFound) {
     copy->SetCaption("تقرير الجلسة");
     // Looked up on every read, nothing cached.
     EXPECT_EQ(report->SeedItem(), copy);
-    EXPECT_EQ(report->ReportCaption(), "تقرير الجلسة []");
+    EXPECT_EQ(report->ReportCaption(), "تقرير الجلسة");
     // The global list comes first.
     TSeedItem* global = AddGlobalSeed("pmrTestSessionOnly", "عام");
     EXPECT_EQ(report->SeedItem(), global);
