@@ -312,6 +312,9 @@ struct TStartCase {
     const char* Picture;
 };
 
+// Names the case in test lists by its language, not by its bytes.
+void PrintTo(const TStartCase& vCase, std::ostream* vOut) { *vOut << (*vCase.Language ? vCase.Language : "default"); }
+
 class TvqeMainWindowTest : public TvqeMainTest, public ::testing::WithParamInterface<TStartCase> {};
 
 // The first entry of the menu bar: its rectangle in the window, and how many

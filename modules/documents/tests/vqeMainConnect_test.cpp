@@ -104,6 +104,9 @@ struct TCardCase {
     const char* Suffix;
 };
 
+// Names the case in test lists by its language, not by its bytes.
+void PrintTo(const TCardCase& vCase, std::ostream* vOut) { *vOut << (*vCase.Language ? vCase.Language : "default"); }
+
 class TvqeMainUsersCardTest : public TvqeMainConnectTest, public ::testing::WithParamInterface<TCardCase> {};
 
 // Where a labelled edit's parts stand in vPicture: the edit's white field
