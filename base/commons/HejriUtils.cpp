@@ -2,15 +2,21 @@
 
 #include "base/commons/kvUtils.h"
 
+#include "platform/os/osModuleVersion.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlObjects.h"
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 using namespace HejriDates;
 
@@ -29,22 +35,61 @@ int64_t TableIndex(const THejriItems& Table, Word Year, Word Month) {
 }
 
 // The entry whose month holds Day, or -1. A month runs from its GregDate to
-// the day before the next entry's; the last one to the end of its Days.
+// the day before the next entry's; the last one to the end of its Days. The
+// entries follow one another, so the first one starting after Day is found by
+// halving (a table of three centuries has 3,612 of them).
 int64_t EntryOfDay(const THejriItems& Table, double Day) {
     const std::vector<THejriDateRec>& items = Table.Items;
     if (items.empty() || Day < WholeDays(items.front().GregDate)) return -1;
-    size_t next = 0;
-    while (next < items.size() && WholeDays(items[next].GregDate) <= Day)
-        ++next;
-    if (next == items.size() && Day >= WholeDays(items.back().GregDate) + items.back().Days) return -1;
-    return static_cast<int64_t>(next) - 1;
+    const auto next = std::upper_bound(items.begin(), items.end(), Day, [](double day, const THejriDateRec& entry) {
+        return day < WholeDays(entry.GregDate);
+    });
+    if (next == items.end() && Day >= WholeDays(items.back().GregDate) + items.back().Days) return -1;
+    return static_cast<int64_t>(next - items.begin()) - 1;
 }
+
+// The table itself; HejriItems fills it from the shipped file on first use.
+THejriItems& TableStore() {
+    static THejriItems items;
+    return items;
+}
+
+std::mutex& HejriLogLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+THejriLogProc& HejriLogProc() {
+    static THejriLogProc proc;
+    return proc;
+}
+
+void WriteHejriLog(const std::string& Text) {
+    THejriLogProc proc;
+    {
+        const std::lock_guard<std::mutex> guard(HejriLogLock());
+        proc = HejriLogProc();
+    }
+    if (proc) {
+        proc(Text);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", Text.c_str());
+}
+
+// Reads the shipped table into Table: an empty text, or what went wrong.
+std::string ReadDefaultTable(const std::string& FileName, THejriItems& Table);
 
 } // namespace
 
 THejriItems& HejriItems() {
-    static THejriItems items;
-    return items;
+    // The failure is written once the table is made, so that a log which
+    // itself shows dates may convert them.
+    static const std::string failure = ReadDefaultTable(DefaultHejriFile(), TableStore());
+    static std::atomic<bool> reported{false};
+    if (!failure.empty() && !reported.load(std::memory_order_relaxed) && !reported.exchange(true))
+        WriteHejriLog(failure);
+    return TableStore();
 }
 
 Word HejriDaysInMonth(Word Year, Word Month) {
@@ -126,9 +171,24 @@ bool IsDataLine(const std::string& Line) {
     return !Line.empty() && Line.front() != '#' && Line.front() != ';';
 }
 
-} // namespace
+// A later line of a table that must be whole: it names the month after the
+// one before, and a Gregorian date on it is the day the months before lead to.
+void CheckFollows(const std::string& Line, const THejriItems& Table, double Next) {
+    const size_t k = Table.Items.size();
+    const std::string hejriMonth = Field(Line, 0);
+    const Integer year = rtl::StrToIntDef(rtl::Trim(kvUtils::SubStr(hejriMonth, '-', 0)), -1);
+    const Integer month = rtl::StrToIntDef(rtl::Trim(kvUtils::SubStr(hejriMonth, '-', 1)), -1);
+    if (year != static_cast<Integer>(Table.HejriYear + k / 12) || month != static_cast<Integer>(k % 12 + 1))
+        throw Exception("The month does not follow the one before in : " + Line);
+    const std::string gregDate = Field(Line, 2);
+    if (gregDate.empty()) return;
+    Word y, m, d;
+    rtl::DecodeDate(Next, y, m, d);
+    if (gregDate != rtl::Format("%.4d-%.2d-%.2d", {y, m, d}))
+        throw Exception("The Gregorian date does not follow the months before in : " + Line);
+}
 
-void LoadHejriFile(const std::string& FileName, THejriItems& Items) {
+void ReadTableFile(const std::string& FileName, THejriItems& Items, bool Whole) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(FileName, error)) throw Exception("File Not Found");
     TStringList lines;
@@ -147,6 +207,8 @@ void LoadHejriFile(const std::string& FileName, THejriItems& Items) {
             ReadStart(line, loaded);
             next = loaded.StartDate;
             first = false;
+        } else if (Whole) {
+            CheckFollows(line, loaded, next);
         }
         // Later lines are read for their day count only: months follow one
         // another from the first line.
@@ -155,9 +217,27 @@ void LoadHejriFile(const std::string& FileName, THejriItems& Items) {
         loaded.Items.push_back({next, static_cast<Word>(days)});
         next += days;
     }
+    if (Whole && loaded.Items.empty()) throw Exception("The file holds no months");
     Items.HejriYear = loaded.HejriYear;
     Items.StartDate = loaded.StartDate;
     Items.Items.swap(loaded.Items);
+}
+
+std::string ReadDefaultTable(const std::string& FileName, THejriItems& Table) {
+    try {
+        ReadTableFile(FileName, Table, true);
+        return {};
+    } catch (const std::exception& e) {
+        Table.Items.clear();
+        return "Cannot read the Hijri month table \"" + FileName + "\": " + e.what() +
+               "; Hijri dates follow the arithmetic calendar";
+    }
+}
+
+} // namespace
+
+void LoadHejriFile(const std::string& FileName, THejriItems& Items) {
+    ReadTableFile(FileName, Items, false);
 }
 
 void LoadHejriFile(const std::string& FileName) {
@@ -194,6 +274,27 @@ void SaveHejriFile(const std::string& FileName) {
     SaveHejriFile(FileName, HejriItems());
 }
 
+std::string DefaultHejriFile() {
+    const std::string program = osModuleVersion::RunningProgram();
+    return (std::filesystem::path(program).parent_path() / "resource" / "hejri.txt").string();
+}
+
+bool LoadDefaultHejriFile(const std::string& FileName) {
+    const std::string failure = ReadDefaultTable(FileName, HejriItems());
+    if (failure.empty()) return true;
+    WriteHejriLog(failure);
+    return false;
+}
+
+bool LoadDefaultHejriFile() {
+    return LoadDefaultHejriFile(DefaultHejriFile());
+}
+
+void SetHejriLog(THejriLogProc Proc) {
+    const std::lock_guard<std::mutex> guard(HejriLogLock());
+    HejriLogProc() = std::move(Proc);
+}
+
 } // namespace HejriUtils
 
 // --- the date system ---------------------------------------------------------------
@@ -225,12 +326,12 @@ namespace {
 
 const char* const HejriClassName = "THejriDateSystem";
 
-// When the library loads: the empty table, then the Hijri system registered
-// after the Gregorian one, which makes it the corresponding system.
+// When the library loads: the Hijri system registered after the Gregorian
+// one, which makes it the corresponding system. The table is read when a date
+// is first converted, by then the program has installed its log.
 class THejriUnit {
 public:
     THejriUnit() {
-        HejriUtils::HejriItems();
         TClassRegistry<TUniviersalDateSystem>::Instance().Register<THejriDateSystem>(HejriClassName);
         UniDates::UniDate().Register(HejriClassName);
     }

@@ -3,8 +3,11 @@
 // The Hijri date system. Real Hijri months start by the sighting of the moon,
 // so the system keeps a process-wide table of month lengths (HejriItems) that
 // takes precedence over the arithmetic calendar of HejriDates for every month
-// it covers. The table is filled at start (by the ERP core from its settings,
-// by HejriInitItems or from a table file) and read without locking afterwards.
+// it covers. On first use the table is read from the file that ships beside
+// each program, resource/hejri.txt: the Umm al-Qura calendar from 1300 to 1600
+// AH (base/commons/tools/hejriGenTable.cpp writes it). It may be replaced at
+// start (by the ERP core from its settings, by HejriInitItems or from another
+// table file) and is read without locking afterwards.
 //
 // The table file: UTF-16LE text without byte order mark, lines ended by CR LF.
 // Empty lines and lines starting with "#" or ";" are skipped. Each data line is
@@ -19,6 +22,7 @@
 #include "platform/rtl/rtlTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,7 +60,9 @@ public:
 
 namespace HejriUtils {
 
-// The process-wide month table, empty until filled.
+// The process-wide month table. Made on first use from DefaultHejriFile(), as
+// LoadDefaultHejriFile reads it; empty (every Hijri date arithmetic) when that
+// file is missing or refused, which is written to the Hijri log once.
 THejriItems& HejriItems();
 
 // The table's length of the month when the table covers it, else the
@@ -86,5 +92,25 @@ void LoadHejriFile(const std::string& FileName);
 // Writes Items (HejriItems) as a table file, replacing the file.
 void SaveHejriFile(const std::string& FileName, const THejriItems& Items);
 void SaveHejriFile(const std::string& FileName);
+
+// The table that ships with the programs: resource/hejri.txt in the folder of
+// the running program.
+std::string DefaultHejriFile();
+// Reads FileName (the shipped table in the second form) into HejriItems as
+// LoadHejriFile does, and checks it more closely, as a table kept by the
+// system must be whole: every line names the month after the one before, a
+// Gregorian date given on a later line is the day the months before lead to,
+// and the file holds at least one month. A file that is missing, refused or
+// not whole empties the table, so that every Hijri date comes from the
+// arithmetic calendar, and is written to the Hijri log. Answers whether the
+// table was read.
+bool LoadDefaultHejriFile(const std::string& FileName);
+bool LoadDefaultHejriFile();
+
+// Where the failures of the shipped table are written: a program installs its
+// log here when it starts. With none (or an empty one) they go to standard
+// error.
+using THejriLogProc = std::function<void(const std::string& Text)>;
+void SetHejriLog(THejriLogProc Proc);
 
 } // namespace HejriUtils

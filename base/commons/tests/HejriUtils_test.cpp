@@ -9,9 +9,11 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 #include "testing/kvTempDir.h"
+#include "testing/kvUmmAlQura.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -384,4 +386,214 @@ TEST_F(HejriUtilsTest, GregorianSystemOverATable) {
 
     HejriItems().Items.clear();
     EXPECT_EQ(udtISOCorrespondStr(Greg(2024, 4, 10)), "1445-10-02");
+}
+
+// ---------------------------------------------------------------- the shipped table
+
+namespace {
+
+kvtest::THijriDay Hijri(const THejriDay& d) {
+    return {d.Year, d.Month, d.Day};
+}
+
+std::string IsoHijri(const kvtest::THijriDay& d) {
+    return rtl::Format("%.4d-%.2d-%.2d", {d.Year, d.Month, d.Day});
+}
+
+// The table as the program read it at its first date: the registry's choices
+// are put back, the table is left as it is.
+class HejriShippedTable : public ::testing::Test {
+protected:
+    void TearDown() override {
+        UniDate().SetCurrent(UniDate().Find("Gregorian"));
+        UniDate().SetCorrespond(UniDate().Find("Hejri"));
+    }
+    kvtest::UmmAlQura FIcu;
+};
+
+} // namespace
+
+TEST_F(HejriShippedTable, IsReadFromBesideTheProgramOnFirstUse) {
+    const std::string file = DefaultHejriFile();
+    EXPECT_EQ(std::filesystem::path(file).filename(), "hejri.txt");
+    EXPECT_EQ(std::filesystem::path(file).parent_path().filename(), "resource");
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+    const THejriItems& table = HejriItems();
+    EXPECT_EQ(table.HejriYear, 1300);
+    EXPECT_EQ(Iso(table.StartDate), "1882-11-12 00:00:00.000");
+    EXPECT_EQ(table.Items.size(), 301u * 12);
+}
+
+// The file, month by month, is ICU's Umm al-Qura calendar over ICU's table
+// (1300 to 1600 AH).
+TEST_F(HejriShippedTable, HoldsTheUmmAlQuraMonthsOf1300To1600) {
+    THejriItems table;
+    LoadHejriFile(DefaultHejriFile(), table);
+    ASSERT_EQ(table.HejriYear, 1300);
+    ASSERT_EQ(table.Items.size(), 301u * 12);
+    for (size_t k = 0; k < table.Items.size(); ++k) {
+        const int year = static_cast<int>(1300 + k / 12), month = static_cast<int>(k % 12 + 1);
+        SCOPED_TRACE(std::to_string(year) + "-" + std::to_string(month));
+        ASSERT_EQ(static_cast<double>(table.Items[k].GregDate), FIcu.Encode({year, month, 1}));
+        ASSERT_EQ(table.Items[k].Days, FIcu.MonthDays(year, month));
+    }
+}
+
+// Every day of five years, both ways, through the routines and the registry's
+// Hijri system, as the calendars and date edits of the screens use them.
+TEST_F(HejriShippedTable, EveryDayOf2023To2027IsTheUmmAlQuraDay) {
+    const TUniviersalDateSystem* hejri = UniDate().Find("Hejri");
+    ASSERT_NE(hejri, nullptr);
+    const double first = Greg(2023, 1, 1), last = Greg(2027, 12, 31);
+    ASSERT_EQ(last - first + 1, 1826);
+    int arithmeticOff = 0;
+    for (double day = first; day <= last; ++day) {
+        const kvtest::THijriDay expected = FIcu.Decode(day);
+        SCOPED_TRACE(Iso(day) + " is " + expected.Text());
+        // A time of day changes nothing.
+        ASSERT_EQ(Hijri(Decode(day + 0.75)), expected);
+        THejriDay d{};
+        hejri->DecodeDate(day, d.Year, d.Month, d.Day);
+        ASSERT_EQ(Hijri(d), expected);
+        ASSERT_EQ(udtISOCorrespondStr(day), IsoHijri(expected));
+        const Word y = static_cast<Word>(expected.Year), m = static_cast<Word>(expected.Month);
+        ASSERT_EQ(static_cast<double>(HejriEncodeDate(y, m, static_cast<Word>(expected.Day))), day);
+        ASSERT_EQ(static_cast<double>(hejri->EncodeDate(y, m, static_cast<Word>(expected.Day))), day);
+        ASSERT_EQ(HejriDaysInMonth(y, m), FIcu.MonthDays(expected.Year, expected.Month));
+        if (!(Hijri(ArithmeticDay(day)) == expected)) ++arithmeticOff;
+    }
+    // The arithmetic calendar alone parts from it on many of these days.
+    EXPECT_GT(arithmeticOff, 0);
+    std::cout << "The arithmetic calendar alone differs on " << arithmeticOff << " of 1826 days\n";
+
+    // With the Hijri calendar current, the typed and shown dates follow it.
+    UniDate().Switch("Hejri", "Gregorian");
+    for (double day = first; day <= last; day += 7) {
+        const kvtest::THijriDay expected = FIcu.Decode(day);
+        SCOPED_TRACE(Iso(day) + " is " + expected.Text());
+        ASSERT_EQ(udtISODateToStr(day), IsoHijri(expected));
+        ASSERT_EQ(udtISOCorrespondStr(day), Iso(day).substr(0, 10));
+        ASSERT_EQ(static_cast<double>(udtISOStrToDate(IsoHijri(expected))), day);
+        ASSERT_EQ(static_cast<double>(udtStartOfTheMonth(day)), FIcu.Encode({expected.Year, expected.Month, 1}));
+    }
+}
+
+TEST_F(HejriShippedTable, OutsideItTheArithmeticRuleApplies) {
+    const double before = FIcu.Encode({1300, 1, 1}) - 1;
+    EXPECT_EQ(Iso(before + 1), "1882-11-12 00:00:00.000");
+    EXPECT_EQ(Text(Decode(before)), Text(ArithmeticDay(before)));
+    EXPECT_EQ(static_cast<double>(HejriEncodeDate(1299, 12, 10)),
+              static_cast<double>(HejriDates::Hejri_EncodeDate(1299, 12, 10)));
+    EXPECT_EQ(HejriDaysInMonth(1299, 12), HejriDates::Hejri_MonthDays(1299, 12));
+    EXPECT_EQ(static_cast<double>(HejriEncodeDate(1601, 1, 1)),
+              static_cast<double>(HejriDates::Hejri_EncodeDate(1601, 1, 1)));
+    EXPECT_EQ(HejriDaysInMonth(1601, 3), HejriDates::Hejri_MonthDays(1601, 3));
+    // The last month is the table's to its last day.
+    const int lastDays = FIcu.MonthDays(1600, 12);
+    const double lastDay = FIcu.Encode({1600, 12, lastDays});
+    EXPECT_EQ(Text(Decode(lastDay)), "1600-12-" + std::to_string(lastDays));
+    EXPECT_EQ(Text(Decode(lastDay + 1)), Text(ArithmeticDay(lastDay + 1)));
+}
+
+namespace {
+
+// What the Hijri log receives while the object lives.
+class TCapturedHejriLog {
+public:
+    TCapturedHejriLog() {
+        SetHejriLog([this](const std::string& Text) { Lines.push_back(Text); });
+    }
+    ~TCapturedHejriLog() { SetHejriLog({}); }
+    TCapturedHejriLog(const TCapturedHejriLog&) = delete;
+    TCapturedHejriLog& operator=(const TCapturedHejriLog&) = delete;
+    std::vector<std::string> Lines;
+};
+
+} // namespace
+
+// A shipped table that is missing or damaged (whatever the file's own checks
+// would let through: a lost line, a month out of place, a wrong year start)
+// empties the table, is logged, and every Hijri date is arithmetic again.
+TEST_F(HejriUtilsTest, AMissingOrDamagedShippedTableIsLoggedAndTheArithmeticRuleUsed) {
+    const std::vector<std::string> good = {"# kept",
+                                           "1445-01;29;2023-07-19",
+                                           "1445-02;30",
+                                           "1445-03;29",
+                                           "1445-04;30",
+                                           "1445-05;29",
+                                           "1445-06;30",
+                                           "1445-07;29",
+                                           "1445-08;30",
+                                           "1445-09;30",
+                                           "1445-10;29",
+                                           "1445-11;29",
+                                           "1445-12;30",
+                                           "",
+                                           "1446-01;30;2024-07-07"};
+    const auto without = [&good](size_t line) {
+        std::vector<std::string> lines = good;
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(line));
+        return lines;
+    };
+    const auto with = [&good](size_t line, const std::string& text) {
+        std::vector<std::string> lines = good;
+        lines[line] = text;
+        return lines;
+    };
+    const struct {
+        const char* Name;
+        std::vector<std::string> Lines; // none: no file
+        bool Utf16 = true;
+        std::string Reason;
+    } cases[] = {
+        {"missing", {}, true, "File Not Found"},
+        {"a lost line", without(4), true, "The month does not follow the one before in : 1445-05;29"},
+        {"a month out of place", with(3, "1445-04;29"), true,
+         "The month does not follow the one before in : 1445-04;29"},
+        {"a wrong year start", with(14, "1446-01;30;2024-07-08"), true,
+         "The Gregorian date does not follow the months before in : 1446-01;30;2024-07-08"},
+        {"a bad day count", with(9, "1445-09;31"), true, "Invalid days in : 1445-09;31"},
+        {"no months", {"# nothing but comments", ""}, true, "The file holds no months"},
+        {"not UTF-16", good, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FillTable(HejriItems(), 1445, Greg(2023, 7, 19), Months1445);
+        const std::string file = FDir.File(std::string(c.Name) + ".txt");
+        if (!c.Lines.empty() && c.Utf16) WriteFile(file, c.Lines);
+        if (!c.Lines.empty() && !c.Utf16) {
+            std::ofstream out(file, std::ios::binary);
+            for (const std::string& line : c.Lines)
+                out << line << "\r\n";
+        }
+        TCapturedHejriLog log;
+        EXPECT_FALSE(LoadDefaultHejriFile(file));
+        ASSERT_EQ(log.Lines.size(), 1u);
+        const std::string start = "Cannot read the Hijri month table \"" + file + "\": ";
+        const std::string end = "; Hijri dates follow the arithmetic calendar";
+        EXPECT_EQ(log.Lines[0].rfind(start, 0), 0u) << log.Lines[0];
+        EXPECT_TRUE(log.Lines[0].ends_with(end)) << log.Lines[0];
+        if (!c.Reason.empty()) {
+            EXPECT_EQ(log.Lines[0], start + c.Reason + end);
+        }
+        EXPECT_TRUE(HejriItems().Items.empty());
+        const double day = Greg(2024, 4, 9);
+        EXPECT_EQ(Text(Decode(day)), Text(ArithmeticDay(day)));
+        EXPECT_EQ(static_cast<double>(HejriEncodeDate(1445, 10, 1)),
+                  static_cast<double>(HejriDates::Hejri_EncodeDate(1445, 10, 1)));
+    }
+
+    // The whole file reads, silently; so does the shipped one.
+    const std::string file = FDir.File("good.txt");
+    WriteFile(file, good);
+    TCapturedHejriLog log;
+    EXPECT_TRUE(LoadDefaultHejriFile(file));
+    EXPECT_EQ(TableText(HejriItems()).substr(0, 38), "1445 2023-07-19 00:00:00.000: 45126/29");
+    EXPECT_EQ(HejriItems().Items.size(), 13u);
+    EXPECT_TRUE(LoadDefaultHejriFile());
+    EXPECT_EQ(HejriItems().Items.size(), 301u * 12);
+    EXPECT_TRUE(log.Lines.empty());
+    // A table file of the office's own keeps the looser reading.
+    LoadHejriFile(FDir.File("a lost line.txt"));
+    EXPECT_EQ(HejriItems().Items.size(), 12u);
 }
