@@ -1,10 +1,12 @@
 #include "framework/controls/prmCtrlsDate.h"
 
+#include "base/commons/HejriUtils.h"
 #include "base/commons/UniDates.h"
 #include "base/commons/kvUtils.h"
 #include "framework/database/kvHelpers.h"
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmTextUtils.h"
 #include "framework/objects/prmUtilsDesktop.h"
 
@@ -45,6 +47,21 @@ bool Intersects(const TRect& A, const TRect& B) {
 TDateTime WholeDay(TDateTime Value) {
     return std::floor(Value.Value);
 }
+
+// The calendars and date edits show the Hijri dates of the month table that
+// ships with the program: when it cannot be read, the application's log says
+// so (the dates then follow the arithmetic calendar).
+class TDateCtrlsHejriLog {
+public:
+    TDateCtrlsHejriLog() {
+        HejriUtils::SetHejriLog([](const std::string& Text) { prmClasses::LogErr(Text); });
+    }
+    ~TDateCtrlsHejriLog() { HejriUtils::SetHejriLog({}); }
+    TDateCtrlsHejriLog(const TDateCtrlsHejriLog&) = delete;
+    TDateCtrlsHejriLog& operator=(const TDateCtrlsHejriLog&) = delete;
+};
+
+const TDateCtrlsHejriLog DateCtrlsHejriLog;
 
 } // namespace
 
@@ -800,6 +817,13 @@ void TprmCustomDateEdit::Correct() {
         if (TUniviersalDateSystem* hejri = systems.Find("Hejri"); hejri && hejri->Name() == "Hejri") {
             Word year = 0, month = 0, day = 0;
             current->DecodeDate(d, year, month, day);
+            // Completing held the day to the Gregorian month's length, which
+            // the Hijri month may pass (30 Safar): the typed day counts.
+            Word typedYear = 0, typedMonth = 0, typedDay = 0;
+            const size_t digits = text.find_first_of("0123456789");
+            if (digits != std::string::npos)
+                kvHelpers::udtStrToDate(std::string_view(text).substr(digits), typedYear, typedMonth, typedDay, true);
+            if (typedDay > day) day = std::min<Word>(typedDay, hejri->DaysInMonth(year, month));
             d = hejri->EncodeDate(year, month, day);
         }
     }

@@ -4,9 +4,12 @@
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
 #include "framework/controls/tests/prmCtrlsWindowSystem.h"
 
+#include "base/commons/HejriDates.h"
+#include "base/commons/HejriUtils.h"
 #include "base/commons/UniDates.h"
 #include "framework/database/kvHelpers.h"
 #include "framework/engines/prmEnginesCore.h"
+#include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlDateTime.h"
@@ -14,6 +17,8 @@
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkKeys.h"
 #include "platform/toolkit/tkTimerClock.h"
+#include "testing/kvTempDir.h"
+#include "testing/kvUmmAlQura.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +30,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -694,3 +700,144 @@ TEST_F(PrmCtrlsDate, PopupFocusUnderXvfb) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- Hijri days
+
+namespace {
+
+std::string HijriIso(const kvtest::THijriDay& D) {
+    return rtl::Format("%.4d-%.2d-%.2d", {D.Year, D.Month, D.Day});
+}
+
+// Day, month and year as the edit writes them, with its separator.
+std::string HijriText(const kvtest::THijriDay& D, const std::string& Sep) {
+    return rtl::Format("%.2d", {D.Day}) + Sep + rtl::Format("%.2d", {D.Month}) + Sep + rtl::Format("%.4d", {D.Year});
+}
+
+} // namespace
+
+// With the Hijri calendar current, the month calendar shows, and the date edit
+// writes and reads, the Umm al-Qura day of every day of five years.
+TEST_F(PrmCtrlsDate, HijriCalendarAndEditFollowUmmAlQuraEveryDayOf2023To2027) {
+    TCalendars calendars("Hejri", "Gregorian");
+    kvtest::UmmAlQura icu;
+    auto grid = rtl::New<TprmDateGrid>();
+    TprmDateEdit edit;
+    int days = 0;
+    for (double day = Day(2023, 1, 1); day <= Day(2027, 12, 31); ++day, ++days) {
+        const kvtest::THijriDay expected = icu.Decode(day);
+        SCOPED_TRACE(rtl::FormatDateTime("yyyy-mm-dd", day) + " is " + expected.Text());
+        grid->SetCurDate(day);
+        const TDateGridPainter& painter = grid->Painter();
+        ASSERT_EQ(double(painter.StartDate()), icu.Encode({expected.Year, expected.Month, 1}));
+        ASSERT_EQ(painter.MaxDays(), icu.MonthDays(expected.Year, expected.Month));
+        ASSERT_EQ(painter.IndexToDay(grid->Index()), expected.Day);
+        ASSERT_TRUE(painter.IndexInMonth(grid->Index()));
+        ASSERT_EQ(udtMonthName(udtMonthOf(grid->InternalDate())), HejriDates::HejriMonthEnglish[expected.Month - 1]);
+        ASSERT_NE(painter.InfoText().find(rtl::FormatDateTime("yyyy-mm-dd", day)), std::string::npos);
+
+        edit.SetAsDate(day);
+        const std::string sep = edit.Text().substr(2, 1);
+        ASSERT_EQ(edit.Text(), HijriText(expected, sep));
+        edit.SetText(std::to_string(expected.Day) + "-" + std::to_string(expected.Month) + "-" +
+                     std::to_string(expected.Year));
+        edit.Correct();
+        ASSERT_EQ(double(edit.AsDate()), day) << edit.Text();
+    }
+    EXPECT_EQ(days, 1826);
+    // A month's buttons walk the Umm al-Qura months: 1 Ramadan 1445 to 1 Shawwal.
+    grid->SetCurDate(icu.Encode({1445, 9, 1}));
+    grid->ButtonClicked(1);
+    EXPECT_EQ(double(grid->CurDate()), icu.Encode({1445, 10, 1}));
+}
+
+// With the Gregorian calendar current (the default), the Hijri date beside it,
+// in the calendar's information row and the edit's hint, is the Umm al-Qura
+// day, and a Hijri date typed into the edit is read as that day, also the
+// 29th and 30th of Safar, which February does not have.
+TEST_F(PrmCtrlsDate, GregorianCalendarAndEditShowAndReadUmmAlQuraEveryDayOf2023To2027) {
+    TCalendars calendars("Gregorian", "Hejri");
+    kvtest::UmmAlQura icu;
+    auto grid = rtl::New<TprmDateGrid>();
+    TprmDateEdit edit;
+    int safarEnds = 0;
+    for (double day = Day(2023, 1, 1); day <= Day(2027, 12, 31); ++day) {
+        const kvtest::THijriDay expected = icu.Decode(day);
+        SCOPED_TRACE(rtl::FormatDateTime("yyyy-mm-dd", day) + " is " + expected.Text());
+        grid->SetCurDate(day);
+        ASSERT_NE(grid->Painter().InfoText().find(HijriIso(expected)), std::string::npos) << grid->Painter().InfoText();
+        edit.SetAsDate(day);
+        ASSERT_NE(edit.HintText().find(HijriIso(expected)), std::string::npos) << edit.HintText();
+        edit.SetText(std::to_string(expected.Day) + "-" + std::to_string(expected.Month) + "-" +
+                     std::to_string(expected.Year));
+        edit.Correct();
+        ASSERT_EQ(double(edit.AsDate()), day) << edit.Text();
+        if (expected.Month == 2 && expected.Day >= 29) ++safarEnds;
+    }
+    EXPECT_GT(safarEnds, 0);
+}
+
+namespace {
+
+// Collects the log's lines.
+class TDateLogLines : public ILogger {
+public:
+    void LogWrite(const std::string& S, Integer) override { Add(S); }
+    void LogWriteLn(const std::string& S, Integer) override { Add(S); }
+    std::vector<std::string> Lines() {
+        std::lock_guard lock(FMutex);
+        return FLines;
+    }
+
+private:
+    void Add(const std::string& S) {
+        std::lock_guard lock(FMutex);
+        FLines.push_back(S);
+    }
+    std::mutex FMutex;
+    std::vector<std::string> FLines;
+};
+
+} // namespace
+
+// A Hijri table that cannot be read is written to the application's log, and
+// the calendar shows the arithmetic calendar's months; the shipped one reads.
+TEST_F(PrmCtrlsDate, AnUnreadableHijriTableIsLoggedAndTheArithmeticMonthsShown) {
+    TCalendars calendars("Hejri", "Gregorian");
+    kvtest::TempDir dir;
+    const std::string missing = dir.File("hejri.txt");
+    auto lines = std::make_shared<TDateLogLines>();
+    prmClasses::Log()->SetLogger(lines);
+    const bool read = HejriUtils::LoadDefaultHejriFile(missing);
+    const auto logged = [&lines](const std::string& Part) {
+        rtl::ProcessPendingUntil(
+            [&] {
+                for (const std::string& line : lines->Lines())
+                    if (line.find(Part) != std::string::npos) return true;
+                return false;
+            },
+            5000);
+        for (const std::string& line : lines->Lines())
+            if (line.find(Part) != std::string::npos) return true;
+        return false;
+    };
+    const bool wasLogged = logged("Cannot read the Hijri month table \"" + missing + "\": File Not Found");
+    auto grid = rtl::New<TprmDateGrid>();
+    const double day = Day(2024, 4, 9);
+    grid->SetCurDate(day);
+    Word y, m, d;
+    HejriDates::Hejri_DecodeDate(day, y, m, d);
+    const double arithmeticStart = HejriDates::Hejri_EncodeDate(y, m, 1);
+    const double shownStart = grid->Painter().StartDate();
+    const bool restored = HejriUtils::LoadDefaultHejriFile();
+    prmClasses::Log()->SetLogger(nullptr);
+
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(wasLogged);
+    EXPECT_EQ(shownStart, arithmeticStart);
+    ASSERT_TRUE(restored);
+    grid->SetCurDate(day);
+    kvtest::UmmAlQura icu;
+    const kvtest::THijriDay expected = icu.Decode(day);
+    EXPECT_EQ(double(grid->Painter().StartDate()), icu.Encode({expected.Year, expected.Month, 1}));
+}
