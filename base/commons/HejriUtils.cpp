@@ -275,7 +275,10 @@ void SaveHejriFile(const std::string& FileName) {
 }
 
 std::string DefaultHejriFile() {
+    // Never a path of the current folder: without the program's path the
+    // table is not found.
     const std::string program = osModuleVersion::RunningProgram();
+    if (program.empty()) return {};
     return (std::filesystem::path(program).parent_path() / "resource" / "hejri.txt").string();
 }
 

@@ -94,7 +94,7 @@ void SaveHejriFile(const std::string& FileName, const THejriItems& Items);
 void SaveHejriFile(const std::string& FileName);
 
 // The table that ships with the programs: resource/hejri.txt in the folder of
-// the running program.
+// the running program (empty when that folder cannot be told).
 std::string DefaultHejriFile();
 // Reads FileName (the shipped table in the second form) into HejriItems as
 // LoadHejriFile does, and checks it more closely, as a table kept by the

@@ -8,11 +8,14 @@
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
+#include "testing/kvRunTool.h"
+#include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
 #include "testing/kvUmmAlQura.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -510,6 +513,35 @@ public:
 };
 
 } // namespace
+
+// Run by the test below, in a copy of this program with no table beside it:
+// the first date converted finds no table, says so once and is arithmetic.
+TEST(HejriWithoutTheShippedTable, TheFirstDateIsArithmeticAndTheLackLoggedOnce) {
+    if (std::getenv("KV_HEJRI_WITHOUT_TABLE") == nullptr)
+        GTEST_SKIP() << "run by HejriShippedTable.WithoutItDatesAreArithmeticAndTheLackLogged";
+    TCapturedHejriLog log;
+    const double day = Greg(2024, 4, 9);
+    const THejriDay first = Decode(day);
+    EXPECT_EQ(Text(Decode(day + 1)), Text(ArithmeticDay(day + 1)));
+    EXPECT_EQ(Text(first), Text(ArithmeticDay(day)));
+    EXPECT_TRUE(HejriItems().Items.empty());
+    ASSERT_EQ(log.Lines.size(), 1u);
+    EXPECT_EQ(log.Lines[0], "Cannot read the Hijri month table \"" + DefaultHejriFile() +
+                                "\": File Not Found; Hijri dates follow the arithmetic calendar");
+}
+
+TEST_F(HejriShippedTable, WithoutItDatesAreArithmeticAndTheLackLogged) {
+    kvtest::TempDir dir;
+    const std::string program = dir.File("commonry_tests");
+    std::filesystem::copy_file("/proc/self/exe", program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    kvtest::ScopedEnvironment child("KV_HEJRI_WITHOUT_TABLE", "1");
+    int status = -1;
+    const std::string output =
+        kvtest::RunTool({program, "--gtest_filter=HejriWithoutTheShippedTable.*", "--gtest_brief=0"}, status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
 
 // A shipped table that is missing or damaged (whatever the file's own checks
 // would let through: a lost line, a month out of place, a wrong year start)
