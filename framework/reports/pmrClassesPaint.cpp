@@ -266,16 +266,20 @@ void TpmrDesignCell::Paint(TCanvas& Canvas, TkvrCell* Cell, const TRect& R, cons
     Canvas.Pen().SetColor(clBlack);
     ApplyFont(Canvas, info);
 
+    // A cell that names no colours of its own reads black on the window colour.
+    const TColor back = info.BackColor == clNone ? clWindow : info.BackColor;
+    const TColor font = info.FontColor == clNone ? clBlack : info.FontColor;
     const bool focused = info.RowSelected() && info.CurCol == info.ColIndex;
     if (focused) {
         Canvas.Brush().SetColor(clHighlight);
         Canvas.Font().SetColor(clHighlightText);
     } else if (info.RowSelected() && info.Options.Contains(pntSelectRow)) {
-        Canvas.Brush().SetColor(prmGraphics::MixColor(tkGraphics::ColorToRGB(clHighlight), info.BackColor, 80));
-        Canvas.Font().SetColor(info.FontColor);
+        Canvas.Brush().SetColor(
+            prmGraphics::MixColor(tkGraphics::ColorToRGB(clHighlight), tkGraphics::ColorToRGB(back), 80));
+        Canvas.Font().SetColor(font);
     } else {
-        Canvas.Brush().SetColor(info.BackColor == clNone ? clWindow : info.BackColor);
-        Canvas.Font().SetColor(info.FontColor == clNone ? clBlack : info.FontColor);
+        Canvas.Brush().SetColor(back);
+        Canvas.Font().SetColor(font);
     }
 
     const bool rtl = ReportRightToLeft(Report());

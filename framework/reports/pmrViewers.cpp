@@ -3,12 +3,14 @@
 #include "framework/engines/prmEngines.h"
 #include "framework/objects/prmClasses.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/reports/pmrNodes.h"
 
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
 #include <cctype>
+#include <typeinfo>
 
 namespace {
 
@@ -51,7 +53,29 @@ std::vector<TkvrLayout*> OwnLayouts(const TpmrCustomReport& Report) {
     return layouts;
 }
 
-void AddDefaultDetails(TkvrSections* Sections, const std::vector<TkvrLayout*>& Layouts) {
+// A default cell reads in the user's language: its column title is the
+// field's name from the language store ("fields-><layout name>", the name
+// itself when the store has none), a date and time shows its time, and a
+// yes-or-no field says so in words.
+void DescribeDefaultCell(const TpmrCustomReport& Report, TkvrLayout& Layout, TkvrDesignCell* Cell) {
+    auto* cell = dynamic_cast<TpmrDesignCell*>(Cell);
+    if (cell == nullptr) return;
+    const std::string title = Report.Translate("fields->" + Layout.Name());
+    if (!title.empty()) cell->Info().Title = title;
+    if (typeid(Layout) == typeid(TpmrDateTimeLayout)) {
+        cell->Info().DateFormat = "yyyy-mm-dd hh:nn";
+        cell->SetWidth(cell->Width() * 8 / 5); // room for the time beside the date
+    }
+    if (dynamic_cast<TpmrBooleanLayout*>(&Layout) != nullptr) {
+        cell->Info().TrueText = Report.Translate("reports->txtYes");
+        cell->Info().FalseText = Report.Translate("reports->txtNo");
+    }
+}
+
+// Titled: whether a details section above already heads the columns with
+// their titles; only the first one does, so nested details add no second row.
+void AddDefaultDetails(const TpmrCustomReport& Report, TkvrSections* Sections, const std::vector<TkvrLayout*>& Layouts,
+                       bool& Titled) {
     if (Sections == nullptr) return;
     for (TkvrSection* section = Sections->First(); section != nullptr; section = section->Next()) {
         if (section->ClassID() == sciDetails && section->DesignRows()->Count() == 0) {
@@ -59,9 +83,12 @@ void AddDefaultDetails(TkvrSections* Sections, const std::vector<TkvrLayout*>& L
             auto* rows = dynamic_cast<TpmrDesignRows*>(section->DesignRows());
             TkvrDesignRow* row = rows != nullptr ? rows->Add() : section->DesignRows()->Add();
             for (TkvrLayout* layout : Layouts)
-                if (!layout->ExcludeSections().Contains(sciDetails)) (void)layout->CreateDesignCell(row, true);
+                if (!layout->ExcludeSections().Contains(sciDetails))
+                    DescribeDefaultCell(Report, *layout, layout->CreateDesignCell(row, true));
+            if (!Titled) section->SetAppendDetailTitles(true);
+            Titled = true;
         }
-        AddDefaultDetails(section->Sections(), Layouts);
+        AddDefaultDetails(Report, section->Sections(), Layouts, Titled);
     }
 }
 
@@ -222,10 +249,12 @@ std::string ShownViewerName(TpmrCustomReport& Report) {
 
 // A report without any design (none is stored) gets a default one, so that
 // viewing it shows its rows rather than nothing: in each details section, one
-// row with a cell for every layout the report declares itself.
+// row with a cell for every layout the report declares itself, the first one
+// headed by the layouts' titles.
 void AddDefaultDesign(TpmrCustomReport& Report) {
     if (SectionsHaveDesign(Report.Sections())) return;
-    AddDefaultDetails(Report.Sections(), OwnLayouts(Report));
+    bool titled = false;
+    AddDefaultDetails(Report, Report.Sections(), OwnLayouts(Report), titled);
     // The layouts the design uses, as loading a design lists them.
     Report.DesignLayouts()->Clear();
     Report.Sections()->EnumLayouts(*Report.DesignLayouts());

@@ -14,6 +14,7 @@
 //     be listed below with the code's own list of its endings.
 
 #include "core/model/vqeClasses.h"
+#include "core/session/vqeSessions.h"
 #include "core/shell/EditConnection.h"
 #include "core/shell/tests/vqmShellTesting.h"
 #include "core/shell/tests/vqmShownTexts.h"
@@ -186,7 +187,9 @@ std::vector<TSourceText> LiteralsOf(const std::string& vSource, const std::strin
 // seed's key tip skips.
 const std::set<std::string>& DataUnits() {
     static const std::set<std::string> units{"framework/objects/SimpleFigures.cpp", "base/commons/HejriDates.cpp",
-                                             "framework/engines/prmEnginesSeeds.cpp"};
+                                             "framework/engines/prmEnginesSeeds.cpp",
+                                             // the Arabic article and clitics an attachment search strips
+                                             "core/session/vqeSessionsAttachments.cpp"};
     return units;
 }
 
@@ -360,6 +363,8 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
         {"framework/reports/pmrClasses.cpp", "msg", nullptr, "a report's own texts, in the report's language"},
         {"framework/reports/pmrViewers.cpp", "reports->Viewer.", ViewerTitleIDs},
         {"framework/reports/pmrViewers.cpp", "reports->", nullptr, "report actions: names each report gives them"},
+        {"framework/reports/pmrViewers.cpp", "fields->", nullptr,
+         "a default design's column titles: the field names reports give their layouts; the name shows without one"},
         {"framework/designers/pmrBrowser.cpp", "reports->msg", BrowserToolIDs},
         {"framework/designers/pmrCellProps.cpp", "Groups->", nullptr, "a report design's layout groups"},
         {"framework/designers/pmrLayouts.cpp", "Groups->", nullptr, "a report design's layout groups"},
@@ -431,6 +436,21 @@ TEST(vqmLangs, TheStoreHoldsArabicRightToLeftByDefaultAndEnglish) {
     }
     for (const auto& [key, ids] : languages)
         EXPECT_EQ(ids, (std::set<Int64>{kArabic, kEnglish})) << key;
+}
+
+// The session's refusals reach the log-in screen as exception texts, which the
+// message box looks up by the hash of the English text: a reworded text needs
+// its entry again.
+TEST(vqmLangs, TheSessionsRefusalsReadInArabic) {
+    const auto store = LoadStore(SourceRoot() / "core/shell/resource/langs.json");
+    ASSERT_NE(store->Arabic, nullptr);
+    ASSERT_NE(store->English, nullptr);
+    for (const char* text : {vqeSessions::sLoginRefused, vqeSessions::sConnectionLost}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(store->Trans.Translate(KeyOf(text), store->English), text);
+        const std::string arabic = store->Trans.Translate(KeyOf(text), store->Arabic);
+        EXPECT_TRUE(HasArabic(arabic)) << arabic;
+    }
 }
 
 TEST(vqmLangs, EveryKeyTheCodeAsksForHasArabicAndEnglish) {

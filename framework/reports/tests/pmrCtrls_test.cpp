@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -592,6 +593,13 @@ TEST_F(pmrCtrlsTest, TheGridPaintsItsBandsTheCursorAndTheSizingGuides) {
     const TRect cursor = grid.CellRect(2, 1);
     EXPECT_EQ(Pixel(image, cursor.Left + 30, cursor.Top + 3), tkGraphics::ColorToRGB(clHighlight));
     EXPECT_NE(Pixel(image, grid.CellRect(3, 1).Left + 30, cursor.Top + h + 3), tkGraphics::ColorToRGB(clHighlight));
+    // The row's other cells keep their dark text on the mixed colour.
+    const TRect other = grid.CellRect(2, 0);
+    int darkest = 255;
+    for (Integer y = other.Top + 1; y < other.Bottom - 1; ++y)
+        for (Integer x = other.Left + 1; x < other.Right - 1; ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    EXPECT_LT(darkest, 100) << "the current row's text is not dark";
     // While an edge is dragged its guides lie across the whole height.
     const TRect first = grid.CellRect(0, 0);
     grid.MouseDown(mbLeft, {ssLeft}, first.Right - 1, first.Top + 3);

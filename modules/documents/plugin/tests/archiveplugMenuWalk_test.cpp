@@ -37,7 +37,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -367,6 +369,29 @@ TEST(archiveplugReportForms, BrowseAndPreviewOfTheUsersReportShowTheSessionsOfTh
         EXPECT_GE(browser->BrowseGrid.GetVCount(), 1);
         browser->FindEdit.SetText(cAdministrator);
         EXPECT_EQ(browser->FindEdit.Color(), clWindow) << "no row holds \"admin\"";
+        // With no stored design the columns are titled in the client's
+        // language, the log-in time shows with its time and yes-or-no in words.
+        TpmrCustomReport* report = browser->Report();
+        ASSERT_NE(report, nullptr);
+        const auto cellTexts = [](const TkvrRow* Row) {
+            std::map<std::string, std::string> texts;
+            for (TkvrCell* cell = Row != nullptr ? Row->First() : nullptr; cell != nullptr; cell = cell->Next())
+                if (const TkvrDesignCell* design = cell->DesignCell(); design != nullptr && design->Layout() != nullptr)
+                    texts[design->Layout()->Name()] = cell->DisplayText();
+            return texts;
+        };
+        // The titles lead the rows; the session follows them.
+        const TkvrRow* titleRow = report->Items()->First();
+        ASSERT_NE(titleRow, nullptr);
+        std::map<std::string, std::string> titles = cellTexts(titleRow);
+        std::map<std::string, std::string> values = cellTexts(titleRow->Next());
+        EXPECT_EQ(titles["SesUser"], "المستخدم");
+        EXPECT_EQ(titles["SesInDate"], "وقت الدخول");
+        EXPECT_EQ(titles["SesIsAuto"], "تلقائي");
+        EXPECT_EQ(values["SesUser"], cAdministrator);
+        EXPECT_EQ(values["SesIsAuto"], "لا");
+        EXPECT_TRUE(std::regex_match(values["SesInDate"], std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d)")))
+            << values["SesInDate"];
         const std::vector<std::string> noMessages;
         EXPECT_EQ(client.Boxer.Boxer->Messages, noMessages);
 
