@@ -745,10 +745,15 @@ TEST_F(PrmCtrlsDate, HijriCalendarAndEditFollowUmmAlQuraEveryDayOf2023To2027) {
         ASSERT_EQ(double(edit.AsDate()), day) << edit.Text();
     }
     EXPECT_EQ(days, 1826);
-    // A month's buttons walk the Umm al-Qura months: 1 Ramadan 1445 to 1 Shawwal.
-    grid->SetCurDate(icu.Encode({1445, 9, 1}));
+    // 1 Ramadan 1445 was Monday 11 March 2024 (the mean months have it on the
+    // Tuesday), and a month's button leads to 1 Shawwal, 10 April.
+    grid->SetCurDate(Day(2024, 3, 11));
+    EXPECT_EQ(grid->Painter().IndexToDay(grid->Index()), 1);
+    EXPECT_EQ(grid->Painter().StartDay(), 2);
+    grid->SetBiDiMode(bdRightToLeft);
+    prmCtrlsPictures::Save("date-hijri-ramadan-1445", prmCtrlsPictures::Stack({grid->Grab()}));
     grid->ButtonClicked(1);
-    EXPECT_EQ(double(grid->CurDate()), icu.Encode({1445, 10, 1}));
+    EXPECT_EQ(double(grid->CurDate()), double(Day(2024, 4, 10)));
 }
 
 // With the Gregorian calendar current (the default), the Hijri date beside it,
