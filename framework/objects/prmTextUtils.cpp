@@ -64,12 +64,14 @@ public:
             AddPiece(0, FCount);
             return;
         }
+        // A carriage return, a line feed, or the pair of them ends a line:
+        // texts joined on Linux break at line feeds alone.
         size_t start = 0;
         for (size_t i = 0; i < FCount; ++i) {
-            if (FText[i] != CR)
+            if (FText[i] != CR && FText[i] != LF)
                 continue;
             AddPiece(start, i);
-            if (i + 1 < FCount && FText[i + 1] == LF)
+            if (FText[i] == CR && i + 1 < FCount && FText[i + 1] == LF)
                 ++i;
             start = i + 1;
         }

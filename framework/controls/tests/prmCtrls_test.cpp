@@ -1,5 +1,6 @@
 #include "framework/controls/prmCtrls.h"
 #include "framework/controls/demo/prmDemoForm.h"
+#include "framework/controls/tests/prmCtrlsPictures.h"
 
 #include "framework/objects/prmUtilsDesktop.h"
 
@@ -266,6 +267,68 @@ TEST_F(PrmCtrls, CtrlClickCopiesTheExactTextAndKeepsIt) {
     THeldKey ctrl(Qt::Key_Control, Qt::ControlModifier);
     empty.Click();
     EXPECT_EQ(prmUtils::GetClipboardText(osDesktop::CF_UNICODETEXT), "kept");
+}
+
+namespace {
+// The runs of rows of an image that hold ink (pixels far from the background).
+std::vector<std::pair<int, int>> InkRuns(const QImage& Image, QRgb Background) {
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 1; y < Image.height() - 1; ++y) {
+        bool ink = false;
+        for (int x = 1; x < Image.width() - 1 && !ink; ++x) {
+            const QRgb p = Pixel(Image, x, y);
+            ink = std::abs(qRed(p) - qRed(Background)) + std::abs(qGreen(p) - qGreen(Background)) +
+                      std::abs(qBlue(p) - qBlue(Background)) >
+                  300;
+        }
+        if (!ink) continue;
+        if (!runs.empty() && runs.back().second == y - 1)
+            runs.back().second = y;
+        else
+            runs.emplace_back(y, y);
+    }
+    return runs;
+}
+} // namespace
+
+// Lines joined with line feeds (as a string list joins them here) or with
+// carriage return and line feed show one under the other.
+TEST_F(PrmCtrls, TextLabelShowsEveryLine) {
+    const struct {
+        const char* What;
+        const char* Text;
+        bool RightToLeft;
+        size_t Lines;
+    } cases[] = {
+        {"the list's own lines", nullptr, false, 2},
+        {"line feeds", "First line\nSecond line\nThird", false, 3},
+        {"carriage return and line feed", "First line\r\nSecond line", false, 2},
+        {"Arabic, right to left",
+         "\xD8\xA7\xD9\x84\xD8\xB3\xD8\xB7\xD8\xB1 \xD8\xA7\xD9\x84\xD8\xA3\xD9\x88\xD9\x84\n"
+         "\xD8\xA7\xD9\x84\xD8\xB3\xD8\xB7\xD8\xB1 \xD8\xA7\xD9\x84\xD8\xAB\xD8\xA7\xD9\x86\xD9\x8A",
+         true, 2}, // السطر الأول / السطر الثاني
+    };
+    std::vector<QImage> pictures;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TprmTextLabel label;
+        label.SetBounds(0, 0, 260, 90);
+        if (c.RightToLeft) label.SetBiDiMode(bdRightToLeft);
+        TStringList lines;
+        if (std::string_view(c.What).starts_with("carriage")) lines.SetLineBreak("\r\n");
+        if (c.Text != nullptr)
+            lines.SetText(c.Text);
+        else {
+            lines.Add("First line");
+            lines.Add("Second line");
+        }
+        label.SetLines(lines);
+        const QImage image = label.Grab().convertToFormat(QImage::Format_RGB32);
+        const std::vector<std::pair<int, int>> runs = InkRuns(image, Pixel(image, image.width() / 2, 3));
+        EXPECT_EQ(runs.size(), c.Lines);
+        pictures.push_back(image);
+    }
+    prmCtrlsPictures::Save("text-labels", prmCtrlsPictures::Stack(pictures));
 }
 
 TEST_F(PrmCtrls, SwitchTakesItsFontFromItsHeightAndAVetoKeepsItOff) {

@@ -78,11 +78,12 @@ TEST(prmTextUtils, AlignmentFlags) {
     EXPECT_EQ(TTextFlags{txtDebug}.ToInt(), 1u << 21);
 }
 
-TEST_F(prmTextUtilsDrawing, CarriageReturnsBreakLineFeedsAlone) {
+TEST_F(prmTextUtilsDrawing, CarriageReturnsLineFeedsAndTheirPairsBreak) {
     struct Case {
         const char* Text;
         int Lines;
-    } cases[] = {{"ab\ncd", 1}, {"ab\r\ncd", 2}, {"ab\rcd", 2}, {"ab\r\rcd", 3}, {"ab\r\n\r\ncd", 3}, {"ab\r", 1}};
+    } cases[] = {{"ab\ncd", 2}, {"ab\r\ncd", 2}, {"ab\rcd", 2},   {"ab\r\rcd", 3},   {"ab\r\n\r\ncd", 3}, {"ab\r", 1},
+                 {"ab\n", 1},   {"ab\n\ncd", 3}, {"ab\n\rcd", 3}, {"one\ntwo\n", 2}, {"a\r\nb\nc\rd", 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
         TRect out;
