@@ -566,6 +566,15 @@ public:
     // on Info.Color: the text in the column's text flags and the font colour
     // the grid set.
     virtual void Paint(TCanvas& Canvas, TGridCellDrawInfo& Info);
+    // The painters Paint calls by area. A data cell (Cell nullptr where the
+    // row has none) turns white on green where it holds the grid's find text;
+    // the header shows DisplayText centred, the footer the total in the money
+    // format centred. PaintFooterTotal paints the total on a reddish back,
+    // FooterInfo or not.
+    virtual void PaintCell(TCanvas& Canvas, TGridCellDrawInfo& Info, TprmGridCell* Cell);
+    virtual void PaintHeader(TCanvas& Canvas, TGridCellDrawInfo& Info);
+    virtual void PaintFooter(TCanvas& Canvas, TGridCellDrawInfo& Info);
+    virtual void PaintFooterTotal(TCanvas& Canvas, TGridCellDrawInfo& Info);
     // The active cell's rectangle in the grid's client coordinates.
     TRect ActiveCellRect() const;
     virtual bool IsHeaderMenu() const { return false; }
@@ -745,6 +754,9 @@ public:
     std::string ClassName() const override { return "TprmDrawColumn"; }
     static const TPropTable Table;
     TOnGetCellText OnGetCellText;
+
+    // Its text is computed per row: no find text shows in it.
+    void PaintCell(TCanvas& Canvas, TGridCellDrawInfo& Info, TprmGridCell* Cell) override;
 
 protected:
     void DoGetText(Integer Row, std::string& Text) override;

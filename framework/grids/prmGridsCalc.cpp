@@ -141,6 +141,16 @@ void TprmCustomGrid::SetLazyLoadingCol(TprmCustomColumn* Value) {
     SetCanForceDeleteRow(true);
 }
 
+namespace {
+// The row after the active one becomes the load-more row.
+void AppendLoadMoreRow(TprmCustomGrid& Grid) {
+    Grid.ActivateNextRow();
+    Grid.Columns()->SetActiveTag(prmLoadMoreTag);
+    Grid.Columns()->SetActiveColor(TprmCustomGrid::LazyMarkerColor);
+    if (TprmCustomColumn* column = Grid.LazyLoadingCol()) column->SetAsString(TprmCustomGrid::LazyMarkerText);
+}
+} // namespace
+
 Int64 TprmCustomGrid::LazyLoad(bool ClearRows) {
     prmClasses::LogBeginTick();
     // The time is logged and the update ended however the loader ends.
@@ -154,19 +164,31 @@ Int64 TprmCustomGrid::LazyLoad(bool ClearRows) {
     } scope(*this);
     if (ClearRows) Clear();
     const Int64 loaded = LazyLoad(RowCount(), LazyPageSize);
-    if (loaded == LazyPageSize) {
-        ActivateNextRow();
-        FColumns->SetActiveTag(prmLoadMoreTag);
-        FColumns->SetActiveColor(LazyMarkerColor);
-        if (FLazyLoadingCol != nullptr) FLazyLoadingCol->SetAsString(LazyMarkerText);
-    }
+    if (loaded == LazyPageSize) AppendLoadMoreRow(*this);
     return loaded;
 }
 
 void TprmCustomGrid::LoadNextPage(Integer Row) {
     if (!FLazyLoading || FColumns->GetRowsTag(Row) != prmLoadMoreTag) return;
     const prmGrids::TUpdateScope update(*this);
-    if (DeleteRow(Row)) LazyLoad(false);
+    if (!DeleteRow(Row)) return;
+    // A page that does not load leaves the list as it was before: the rows
+    // the loader wrote go, and the marker comes back, so that the list can
+    // still go on (coming back to the marker tries the page again).
+    struct TRestoreMarker {
+        TprmCustomGrid& Grid;
+        Integer Row;
+        bool Loaded = false;
+        ~TRestoreMarker() {
+            if (Loaded) return;
+            while (Grid.RowCount() > Row)
+                Grid.Columns()->DeleteRow(Grid.RowCount() - 1);
+            Grid.SetActiveRow(Row - 1);
+            AppendLoadMoreRow(Grid);
+        }
+    } restore{*this, Row};
+    LazyLoad(false);
+    restore.Loaded = true;
 }
 
 // --- the grid: content for callers -----------------------------------------------------------

@@ -6,6 +6,8 @@
 #include "framework/grids/prmGrids.h"
 
 #include "framework/graphics/prmGraphics.h"
+#include "framework/objects/prmUtilsMoney.h"
+#include "platform/rtl/rtlCurrency.h"
 
 #include <algorithm>
 #include <string>
@@ -19,24 +21,147 @@ TColor ContrastOf(TColor Color) {
 }
 
 const TTextFlags FixedTextFlags{txtCenter, txtMiddle, txtSingleLine, txtClips};
+
+// The rows the footer corner counts: the load-more row holds no record.
+Integer CountedGridRows(TprmCustomGrid& Grid) {
+    const Integer count = Grid.RowCount();
+    return count > 0 && Grid.Columns()->GetRowsTag(count - 1) == prmLoadMoreTag ? count - 1 : count;
+}
 } // namespace
 
 // --- column painters ----------------------------------------------------------------------
 
+namespace {
+constexpr TColor GridHeaderTextColor = 0x2A170F;   // RGB(15, 23, 42)
+constexpr TColor GridSelectedTextColor = 0xEB6325; // RGB(37, 99, 235)
+constexpr TColor GridFindMarkColor = 0x008000;     // RGB(0, 128, 0)
+
+TColor ContrastTextOf(TColor Color) {
+    return TColorHelper(Color).Opposite();
+}
+
+// Draws Text into R on the brush and keeps it from the fill that follows.
+// The text's whole box is filled: a number too wide for R shows a shorter
+// mark than the box it was measured in.
+void DrawTextAndExclude(TCanvas& Canvas, const std::string& Text, const TRect& R, TTextFlags Flags) {
+    TRect covered;
+    prmTextUtils::DrawString(Canvas, Text, R, Flags + TTextFlags{txtOpaque}, &covered);
+    if (!prmGrids::IsEmptyRect(covered)) Canvas.ExcludeClipRect(covered);
+}
+
+// A cell as it paints itself: its text one pixel in, in the contrast of the
+// back when selected, else in its own font colour when it has one; then the
+// back around the text.
+void PaintCellText(TCanvas& Canvas, const TGridCellDrawInfo& Info, const TprmGridCell& Cell, TprmCustomColumn& Column) {
+    Canvas.Brush().SetStyle(bsSolid);
+    Canvas.Brush().SetColor(Info.Color);
+    const std::string text = Cell.DisplayText();
+    if (!text.empty()) {
+        if (Info.States.Contains(csdSelected))
+            Canvas.Font().SetColor(ContrastTextOf(Info.Color));
+        else if (Cell.FontColor() != clNone)
+            Canvas.Font().SetColor(Cell.FontColor());
+        DrawTextAndExclude(Canvas, text, prmGrids::InflatedRect(Info.Rect, -1, -1), Column.TextFlags());
+    }
+    Canvas.FillRect(Info.Rect);
+}
+
+// A total as the money cells show amounts: the column's format, else the
+// application's money format, else the general form.
+std::string FooterTotalText(const TprmCustomColumn& Column) {
+    const Currency total = Column.Total();
+    const std::string format = !Column.FormatText().empty() ? Column.FormatText() : prmUtils::MoneyFormat;
+    return format.empty() ? rtl::CurrToStr(total) : rtl::FormatCurr(format, total);
+}
+
+// The total centred on the brush, and the rest of the rectangle filled.
+void PaintColumnTotal(TCanvas& Canvas, const TGridCellDrawInfo& Info, const TprmCustomColumn& Column, bool Show) {
+    Canvas.Brush().SetStyle(bsSolid);
+    if (Show && Column.Total() != Currency())
+        DrawTextAndExclude(Canvas, FooterTotalText(Column), Info.Rect, FixedTextFlags);
+    Canvas.FillRect(Info.Rect);
+}
+} // namespace
+
 void TprmCustomColumn::Paint(TCanvas& Canvas, TGridCellDrawInfo& Info) {
+    switch (Info.Area) {
+    case garNormal:
+        PaintCell(Canvas, Info, GetCells(Info.Row));
+        break;
+    case garHeader:
+        PaintHeader(Canvas, Info);
+        break;
+    case garFooter:
+        PaintFooter(Canvas, Info);
+        break;
+    default:
+        break;
+    }
+}
+
+void TprmCustomColumn::PaintCell(TCanvas& Canvas, TGridCellDrawInfo& Info, TprmGridCell* Cell) {
+    TprmCustomGrid* grid = Grid();
+    if (Cell != nullptr && grid != nullptr && !grid->FindText().empty() &&
+        Cell->DisplayText().find(grid->FindText()) != std::string::npos) {
+        Canvas.Font().SetColor(clWhite);
+        Info.Color = prmGraphics::MixColor(Info.Color, GridFindMarkColor, 40);
+    }
+    if (Cell != nullptr) {
+        PaintCellText(Canvas, Info, *Cell, *this);
+        return;
+    }
+    Canvas.Brush().SetStyle(bsSolid);
     Canvas.Brush().SetColor(Info.Color);
     Canvas.FillRect(Info.Rect);
-    std::string text;
-    if (Info.Area == garNormal)
-        text = GetCellDisplayText(Info.Row);
-    else if (Info.Area == garHeader)
-        text = DisplayText();
-    else if (Info.Area == garFooter && FFooterInfo)
-        text = rtl::CurrToStr(Total());
-    if (text.empty()) return;
-    Canvas.Brush().SetStyle(bsClear);
-    prmTextUtils::DrawString(Canvas, text, Info.Rect, TextFlags());
+}
+
+void TprmCustomColumn::PaintHeader(TCanvas& Canvas, TGridCellDrawInfo& Info) {
     Canvas.Brush().SetStyle(bsSolid);
+    Canvas.Brush().SetColor(Info.Color);
+    const bool selected = Info.States.Contains(csdSelected);
+    const bool rtl = UseRightToLeftAlignment();
+    const std::string text = DisplayText();
+    if (!text.empty()) {
+        const TprmGridCell* current = CurrentCell();
+        Canvas.Font().SetColor(
+            current != nullptr && current->IsHit() ? clRed : (selected ? GridSelectedTextColor : GridHeaderTextColor));
+        TTextFlags flags = FixedTextFlags;
+        if (rtl) flags.Include(txtRtlReading);
+        DrawTextAndExclude(Canvas, text, Info.Rect, flags);
+    }
+    Canvas.FillRect(Info.Rect);
+    if (IsHeaderMenu() && selected)
+        prmGraphics::DrawSign(Canvas, HeaderMenuRect(Info.Rect), sinDown, false, true, GridSelectedTextColor);
+    TprmCustomGrid* grid = Grid();
+    if (grid != nullptr && !grid->ShowIndicator() && VisibleIndex() == 0) {
+        // The first header's mark that the view does not show every row.
+        TRect mark = HeaderMenuRect(Info.Rect);
+        mark.Bottom = mark.Top + 9;
+        if (grid->GetVCompletedItems() < grid->RowCount())
+            prmGraphics::DrawSign(Canvas, mark, sinEllipsis, false, true, clRed);
+    }
+}
+
+void TprmCustomColumn::PaintFooter(TCanvas& Canvas, TGridCellDrawInfo& Info) {
+    Canvas.Brush().SetColor(Info.Color);
+    Canvas.Font().SetColor(Info.States.Contains(csdSelected) ? GridSelectedTextColor : GridHeaderTextColor);
+    PaintColumnTotal(Canvas, Info, *this, FFooterInfo);
+}
+
+void TprmCustomColumn::PaintFooterTotal(TCanvas& Canvas, TGridCellDrawInfo& Info) {
+    Canvas.Brush().SetColor(prmGraphics::MixColor(Info.Color, clRed, 10));
+    Canvas.Font().SetColor(GridHeaderTextColor);
+    Canvas.Font().SetStyle(Canvas.Font().Style() + TFontStyles{fsBold});
+    PaintColumnTotal(Canvas, Info, *this, true);
+}
+
+void TprmDrawColumn::PaintCell(TCanvas& Canvas, TGridCellDrawInfo& Info, TprmGridCell* /*Cell*/) {
+    // The grid's back (row, selection) stays: its rows are chosen as any others.
+    Canvas.Brush().SetStyle(bsSolid);
+    Canvas.Brush().SetColor(Info.Color);
+    const std::string text = GetText(Info.Row);
+    if (!text.empty()) DrawTextAndExclude(Canvas, text, Info.Rect, TextFlags());
+    Canvas.FillRect(Info.Rect);
 }
 
 TRect TprmCustomColumn::ActiveCellRect() const {
@@ -140,7 +265,7 @@ void TprmCustomGrid::DrawIndicator(TCanvas& Canvas, const TRect& Strip, const TR
     if (FShowFooter) {
         const TRect corner{strip.Left, strip.Bottom - FRowHeight, strip.Right, strip.Bottom};
         Canvas.Font().SetColor(FIndicatorFontColor != clNone ? FIndicatorFontColor : clBlack);
-        DrawFixed(Canvas, corner, std::to_string(RowCount()), {csdFirstCell}, garFooter);
+        DrawFixed(Canvas, corner, std::to_string(CountedGridRows(*this)), {csdFirstCell}, garFooter);
         Canvas.ExcludeClipRect(corner);
         strip.Bottom = corner.Top;
     }

@@ -681,6 +681,7 @@ protected:
 } // namespace
 
 TEST(prmColumns, AComboColumnMakesItsRunTimeItemsOnceAndNotWhenDesigned) {
+    TPaymentColumn::Made = 0;
     auto grid = EmptyGrid();
     auto* payment = AddColumn<TPaymentColumn>(*grid, "Payment");
     EXPECT_EQ(payment->GetTagText(2), "Card");
@@ -737,7 +738,8 @@ TEST(prmColumns, AnImagesColumnCentresTheNamedIconAndLeavesUnknownNamesEmpty) {
     const TRect r = grid->GetCellRect(0, 0);
     EXPECT_NE(QColor(image.pixel(r.Right + 1, (r.Top + r.Bottom) / 2)), QColor(0, 160, 0));
     EXPECT_EQ(prmGrids::FindColumnGridClass("TprmAppImagesColumn"), nullptr);
-    prmEngines::Finalize();
+    // The icons stay loaded: finalising the engine here would free the
+    // privileges and seeds that later tests of the process rely on.
 }
 
 TEST(prmColumns, QuantityTimeAndDateCellsShowTheirFormats) {

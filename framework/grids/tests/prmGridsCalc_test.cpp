@@ -376,6 +376,8 @@ public:
     TkvcSQLConnection* Connection = nullptr;
     Int64 Last = 10000;
     bool Fail = false;
+    // Raises after writing this many rows of a page (-1: never).
+    Int64 FailAfter = -1;
     TprmStdColumn* NameCol = nullptr;
     Integer Pages = 0;
 
@@ -391,6 +393,7 @@ public:
         SetActiveRow(static_cast<Integer>(FirstRow) - 1);
         Int64 written = 0;
         for (; command->Fetch(); ++written) {
+            if (written == FailAfter) throw EprmException("Cannot read \"lines\": the connection is gone");
             ActivateNextRow();
             Columns()->SetActiveTag(kvFields::ReadAsInt64(command->Fields()->Items(0)));
             NameCol->SetAsString(kvFields::ReadAsString(command->Fields()->Items(1)));
@@ -491,6 +494,50 @@ TEST(prmGridsCalc, WalkingToTheEndShowsEveryRowOnceInOrder) {
     EXPECT_EQ(grid->RowCount(), 121);
     EXPECT_EQ(grid->CurRow(), 0);
     EXPECT_EQ(grid->Columns()->GetRowsTag(0), 9000000001LL);
+}
+
+// A page that fails to load (a dropped connection) leaves the list as it was,
+// the marker last, and the next visit to the marker loads that page.
+TEST(prmGridsCalc, AFailedPageKeepsTheMarkerAndTheListGoesOn) {
+    KV_REQUIRE_PG();
+    TLinesTable table;
+    struct TCase {
+        const char* What;
+        bool Fail;
+        Int64 FailAfter;
+    } cases[] = {{"raising at once", true, -1}, {"raising after 37 rows", false, 37}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto grid = LinesGrid(table, 10000);
+        ASSERT_EQ(grid->LazyLoad(true), 120);
+        grid->Fail = c.Fail;
+        grid->FailAfter = c.FailAfter;
+        EXPECT_THROW(grid->SetCurRow(120), EprmException);
+        EXPECT_FALSE(grid->IsUpdating());
+        ASSERT_EQ(grid->RowCount(), 121);
+        EXPECT_EQ(grid->Rows(), 121);
+        EXPECT_EQ(grid->Columns()->GetRowsTag(119), 9000000120LL);
+        const TprmRow* marker = grid->Columns()->GetRows(120);
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->Tag(), prmLoadMoreTag);
+        EXPECT_EQ(marker->Color(), TprmCustomGrid::LazyMarkerColor);
+        EXPECT_EQ(grid->NameCol->GetText(120), "Load More >>>");
+        EXPECT_EQ(grid->EnumTags().size(), 120u);
+
+        // The connection is back: leaving the marker and coming back loads the page.
+        grid->Fail = false;
+        grid->FailAfter = -1;
+        grid->SetCurRow(119);
+        grid->SetCurRow(120);
+        ASSERT_EQ(grid->RowCount(), 241);
+        EXPECT_EQ(grid->Columns()->GetRowsTag(120), 9000000121LL);
+        EXPECT_EQ(grid->Columns()->GetRowsTag(239), 9000000240LL);
+        EXPECT_EQ(grid->Columns()->GetRowsTag(240), prmLoadMoreTag);
+        const std::vector<Int64> tags = grid->EnumTags();
+        ASSERT_EQ(tags.size(), 240u);
+        for (size_t i = 0; i < tags.size(); ++i)
+            ASSERT_EQ(tags[i], 9000000001LL + static_cast<Int64>(i)) << i;
+    }
 }
 
 TEST(prmGridsCalc, LoadingIsLoggedAlsoWhenTheLoaderRaises) {

@@ -5,6 +5,8 @@
 
 #include "framework/graphics/prmGraphics.h"
 #include "framework/objects/prmTextUtils.h"
+#include "framework/objects/prmUtilsMoney.h"
+#include "platform/rtl/rtlCurrency.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,21 @@ TEST(prmGridsPaint, FooterCornerShowsTheUsedRows) {
             EXPECT_EQ(call.Rect, grid->RowCountRect());
         }
     EXPECT_EQ(corners, 1);
+
+    // A load-more row after the records is no record: the corner leaves it out.
+    grid->BeginUpdate();
+    grid->SetActiveRow(3);
+    grid->Columns()->SetActiveTag(prmLoadMoreTag);
+    grid->GetVisibleColumns().Column(0)->SetAsString(TprmCustomGrid::LazyMarkerText);
+    grid->EndUpdate();
+    ASSERT_EQ(grid->RowCount(), 4);
+    grid->Fixed.clear();
+    Render(*grid);
+    for (const auto& call : grid->Fixed) {
+        if (call.Area == garFooter) {
+            EXPECT_EQ(call.Text, "3");
+        }
+    }
 }
 
 TEST(prmGridsPaint, EmptyRowsAlternateUntilRows) {
@@ -274,22 +291,31 @@ TRect NumberInnerCell(TViewGrid& Grid, Integer Row, Integer Col, bool Footer) {
     return prmGrids::InflatedRect(band, -2, -1);
 }
 
-// What a painter draws for Text as one left-to-right run aligned to the
-// right of Inner and cut at its edges, on the background and in the colour the grid painted the
-// cell with.
-QImage NumberExpectedCell(TViewGrid& Grid, const QImage& Painted, const TRect& Inner, const std::string& Text) {
+// How a painter lays a text out: where, how and in which colour (clNone:
+// the contrast of the back).
+struct TExpectedText {
+    TTextFlags Flags{txtRight, txtMiddle, txtSingleLine};
+    TColor Color = clNone;
+    Integer Inset = 0; // a cell draws its text this far inside its rectangle
+};
+
+// What a painter draws for Text as one left-to-right run laid out by Layout
+// in Inner and cut at its edges, on the background the grid painted the cell with.
+QImage NumberExpectedCell(TViewGrid& Grid, const QImage& Painted, const TRect& Inner, const std::string& Text,
+                          const TExpectedText& Layout = {}) {
     QImage image(Painted.size(), QImage::Format_RGB32);
     TColor back = PixelAt(Painted, Inner.Left, Inner.Top);
     TCanvas canvas(&image);
     canvas.Brush().SetColor(back);
     canvas.FillRect({0, 0, image.width(), image.height()});
     canvas.Font().Assign(Grid.Font());
-    canvas.Font().SetColor(TColorHelper(back).Contrast());
+    canvas.Font().SetColor(Layout.Color != clNone ? Layout.Color : TColorHelper(back).Contrast());
     canvas.Brush().SetStyle(bsClear);
     // Clipped by the canvas, not by the text's own rectangle: a number cut
     // at the edge is drawn as cut.
-    canvas.SetClipRect(Inner);
-    prmTextUtils::DrawString(canvas, Text, Inner, {txtRight, txtMiddle, txtSingleLine});
+    const TRect text = prmGrids::InflatedRect(Inner, -Layout.Inset, -Layout.Inset);
+    canvas.SetClipRect(text);
+    prmTextUtils::DrawString(canvas, Text, text, Layout.Flags);
     canvas.ReleasePainter();
     return image;
 }
@@ -333,24 +359,211 @@ TEST(prmGridsPaint, NumbersReadLeftToRightAndNeverLoseDigits) {
     ASSERT_TRUE(shownTime.starts_with("10:00 ")) << shownTime;
     const QImage painted = Render(*grid);
 
+    // Cells draw one pixel in, aligned to the reading side; the footer centres
+    // its total in the header's text colour.
+    const TExpectedText cell{{txtRight, txtMiddle, txtSingleLine}, clNone, 1};
+    const TExpectedText footer{{txtCenter, txtMiddle, txtSingleLine}, TColor(0x2A170F), 0};
     const struct {
         const char* What;
         Integer Col;
         bool Footer;
         std::string Shown; // drawn as one left-to-right run
         std::string Wrong; // what plain right-to-left layout made of it
+        TExpectedText Layout;
     } cases[] = {
-        {"amount", 0, false, "-99912.8910", "99912.8910-"},
-        {"time", 1, false, shownTime, shownTime.substr(6) + " 10:00"},
-        {"total", 2, true, "###", "199999999999999.9998"},
+        {"amount", 0, false, "-99912.8910", "99912.8910-", cell},
+        {"time", 1, false, shownTime, shownTime.substr(6) + " 10:00", cell},
+        {"total", 2, true, "###", "199999999999999.9998", footer},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         const TRect inner = NumberInnerCell(*grid, 0, c.Col, c.Footer);
-        EXPECT_EQ(NumberDifferingPixels(painted, NumberExpectedCell(*grid, painted, inner, c.Shown), inner), 0);
-        EXPECT_GT(NumberDifferingPixels(painted, NumberExpectedCell(*grid, painted, inner, c.Wrong), inner), 20);
+        EXPECT_EQ(NumberDifferingPixels(painted, NumberExpectedCell(*grid, painted, inner, c.Shown, c.Layout), inner),
+                  0);
+        EXPECT_GT(NumberDifferingPixels(painted, NumberExpectedCell(*grid, painted, inner, c.Wrong, c.Layout), inner),
+                  20);
     }
     if (const char* folder = std::getenv("KV_GRID_IMAGES")) {
         EXPECT_TRUE(painted.save(QDir(folder).filePath("grid-numbers-rtl.png")));
     }
+}
+
+namespace {
+// A grid of names and amounts as a screen fills it: Arabic names, money at
+// the range's edges, a total in the footer.
+struct TMoneyGrid {
+    std::unique_ptr<TViewGrid> Grid;
+    TprmStdColumn* Name = nullptr;
+    TprmCurrencyColumn* Amount = nullptr;
+};
+
+TMoneyGrid MakeMoneyGrid(bool RightToLeft, const std::string& AmountFormat) {
+    TMoneyGrid m;
+    m.Grid = MakeViewGrid({.Width = 520, .Height = 200, .Widths = {}, .RightToLeft = RightToLeft, .Rows = 6});
+    m.Grid->SetShowFooter(true);
+    m.Grid->Focus = false;
+    m.Grid->SetAlwaysSelect(false);
+    m.Name = TprmCustomColumn::AutoCreate<TprmStdColumn>(m.Grid.get(), "NameCol",
+                                                         "\xD8\xA7\xD9\x84\xD8\xA7\xD8\xB3\xD9\x85", 260, ""); // الاسم
+    m.Amount = TprmCustomColumn::AutoCreate<TprmCurrencyColumn>(
+        m.Grid.get(), "AmountCol", "\xD8\xA7\xD9\x84\xD9\x85\xD8\xA8\xD9\x84\xD8\xBA", 200, AmountFormat); // المبلغ
+    const struct {
+        const char* Name;
+        Int64 Raw; // ten-thousandths
+    } rows[] = {{"\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF \xD8\xB9\xD8\xA8\xD8\xAF \xD8\xA7\xD9\x84\xD9\x84\xD9\x87",
+                 12345000}, // محمد عبد الله
+                {"Northwind Trading Co.", 1000000},
+                {"\xD8\xB9\xD9\x84\xD9\x8A \xD8\xAD\xD8\xB3\xD9\x86", -2500}}; // علي حسن
+    m.Grid->BeginUpdate();
+    for (Integer row = 0; row < 3; ++row) {
+        m.Grid->SetActiveRow(row);
+        m.Name->SetAsString(rows[row].Name);
+        m.Amount->SetAsCurrency(Currency::FromRaw(rows[row].Raw));
+    }
+    m.Grid->EndUpdate();
+    return m;
+}
+
+TRect FooterInner(TViewGrid& Grid, Integer Col) {
+    return NumberInnerCell(Grid, 0, Col, true);
+}
+
+TRect HeaderInner(TViewGrid& Grid, Integer Col) {
+    TRect band = Grid.GetCellRect(0, Col);
+    const TRect header = Grid.HeaderRect();
+    band.Top = header.Top;
+    band.Bottom = header.Bottom;
+    return prmGrids::InflatedRect(band, -2, -1);
+}
+} // namespace
+
+// The footer shows the total as the column's cells show amounts (its
+// format, else the application's money format), centred.
+TEST(prmGridsPaint, TheFooterTotalIsCentredInTheCellsMoneyFormat) {
+    const std::string savedMoney = prmUtils::MoneyFormat;
+    const struct {
+        const char* What;
+        const char* ColumnFormat;
+        const char* MoneyFormat;
+        const char* Shown;
+    } cases[] = {{"the column's format", "#,##0.00", "", "1,334.25"},
+                 {"the money format", "", "#,##0.000", "1,334.250"},
+                 {"no format", "", "", "1334.25"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        prmUtils::MoneyFormat = c.MoneyFormat;
+        TMoneyGrid m = MakeMoneyGrid(false, c.ColumnFormat);
+        ASSERT_EQ(m.Amount->Total(), Currency::FromRaw(13342500));
+        const QImage painted = Render(*m.Grid);
+        const TRect inner = FooterInner(*m.Grid, 1);
+        const TExpectedText centred{{txtCenter, txtMiddle, txtSingleLine}, TColor(0x2A170F), 0};
+        EXPECT_EQ(NumberDifferingPixels(painted, NumberExpectedCell(*m.Grid, painted, inner, c.Shown, centred), inner),
+                  0);
+        const TExpectedText right{{txtRight, txtMiddle, txtSingleLine}, TColor(0x2A170F), 0};
+        EXPECT_GT(NumberDifferingPixels(painted, NumberExpectedCell(*m.Grid, painted, inner, c.Shown, right), inner),
+                  20);
+        EXPECT_EQ(m.Amount->GetCellDisplayText(0),
+                  c.ColumnFormat[0] || c.MoneyFormat[0]
+                      ? rtl::FormatCurr(c.ColumnFormat[0] ? c.ColumnFormat : c.MoneyFormat, Currency::FromRaw(12345000))
+                      : std::string("1234.5"));
+    }
+    prmUtils::MoneyFormat = savedMoney;
+}
+
+// Headers read in the header colour, the cursor column's in blue, both
+// centred; the cursor column's footer total too.
+TEST(prmGridsPaint, HeadersAndFootersTakeTheirColours) {
+    TMoneyGrid m = MakeMoneyGrid(true, "#,##0.00");
+    m.Grid->SetCurCell(0, 1, false, false);
+    const QImage painted = Render(*m.Grid);
+    const struct {
+        const char* What;
+        Integer Col;
+        bool Header;
+        std::string Text;
+        TColor Color;
+    } cases[] = {
+        {"a header", 0, true, m.Name->DisplayText(), TColor(0x2A170F)},
+        {"the cursor column's header", 1, true, m.Amount->DisplayText(), TColor(0xEB6325)},
+        {"the cursor column's footer", 1, false, "1,334.25", TColor(0xEB6325)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const TRect inner = c.Header ? HeaderInner(*m.Grid, c.Col) : FooterInner(*m.Grid, c.Col);
+        TExpectedText layout{{txtCenter, txtMiddle, txtSingleLine}, c.Color, 0};
+        if (c.Header) layout.Flags.Include(txtRtlReading);
+        EXPECT_EQ(NumberDifferingPixels(painted, NumberExpectedCell(*m.Grid, painted, inner, c.Text, layout), inner),
+                  0);
+        layout.Color = clBlack;
+        EXPECT_GT(NumberDifferingPixels(painted, NumberExpectedCell(*m.Grid, painted, inner, c.Text, layout), inner),
+                  5);
+    }
+}
+
+// Every cell holding the find text turns white on green, not only the one
+// the search moved to; a draw column's computed text is not searched.
+TEST(prmGridsPaint, TheFindTextShowsInEveryCellThatHoldsIt) {
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl);
+        TMoneyGrid m = MakeMoneyGrid(rtl, "#,##0.00");
+        auto* note = TprmCustomColumn::AutoCreate<TprmDrawColumn>(m.Grid.get(), "NoteCol", "Note", 50, "");
+        note->OnGetCellText = [](TObject*, Integer, Integer, std::string& Text) { Text = "\xD8\xB9\xD9\x84\xD9\x8A"; };
+        m.Grid->BeginUpdate();
+        m.Grid->SetActiveRow(3);
+        m.Name->SetAsString("\xD8\xB9\xD9\x84\xD9\x8A"); // علي
+        m.Grid->EndUpdate();
+        m.Grid->SetFindText("\xD8\xB9\xD9\x84\xD9\x8A"); // علي
+        EXPECT_EQ(m.Grid->CurRow(), 2);
+        const QImage painted = Render(*m.Grid);
+        const auto back = [&](Integer Row, Integer Col) {
+            const TRect cell = m.Grid->GetCellRect(Row, Col);
+            return PixelAt(painted, rtl ? cell.Left + 1 : cell.Right - 3, cell.Top + 1);
+        };
+        for (const Integer row : {2, 3}) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(back(row, 0), prmGraphics::MixColor(m.Grid->GetCellColor(row, 0), 0x008000, 40));
+            EXPECT_EQ(back(row, 1), m.Grid->GetCellColor(row, 1)) << "the amount holds no such text";
+            EXPECT_EQ(back(row, 2), m.Grid->GetCellColor(row, 2)) << "a draw column is not marked";
+            // The text is white on the mark: lighter than the mark, where
+            // text in the cells' dark colour would be darker.
+            const TRect text = prmGrids::InflatedRect(m.Grid->GetCellRect(row, 0), -3, -2);
+            Integer light = 0, dark = 0;
+            for (Integer y = text.Top; y < text.Bottom; ++y)
+                for (Integer x = text.Left; x < text.Right; ++x) {
+                    const TColor p = PixelAt(painted, x, y);
+                    if ((p & 0xFF) > 200 && ((p >> 16) & 0xFF) > 200) ++light;
+                    if (((p >> 8) & 0xFF) < 150) ++dark;
+                }
+            EXPECT_GT(light, 10);
+            EXPECT_EQ(dark, 0);
+        }
+        for (const Integer row : {0, 1})
+            EXPECT_EQ(back(row, 0), m.Grid->GetCellColor(row, 0));
+        // Escape clears the find text, and with it the marks.
+        m.Grid->SetFindText({});
+        EXPECT_EQ(PixelAt(Render(*m.Grid),
+                          rtl ? m.Grid->GetCellRect(3, 0).Left + 1 : m.Grid->GetCellRect(3, 0).Right - 3,
+                          m.Grid->GetCellRect(3, 0).Top + 1),
+                  m.Grid->GetCellColor(3, 0));
+        if (const char* folder = std::getenv("KV_GRID_IMAGES")) {
+            m.Grid->SetFindText("\xD8\xB9\xD9\x84\xD9\x8A");
+            m.Grid->SetCurCell(0, 1, false, false);
+            EXPECT_TRUE(Render(*m.Grid).save(QDir(folder).filePath(rtl ? "grid-find-rtl.png" : "grid-find-ltr.png")));
+        }
+    }
+}
+
+// A cell's own font colour shows; a selected cell reads in the contrast of its back.
+TEST(prmGridsPaint, ACellsFontColourShowsUnlessItIsSelected) {
+    TMoneyGrid m = MakeMoneyGrid(false, "");
+    m.Grid->SetActiveRow(1);
+    m.Name->SetActiveFontColor(clRed);
+    m.Grid->SetActiveRow(0);
+    m.Name->SetActiveFontColor(clRed);
+    m.Grid->Focus = true;
+    m.Grid->SetCurCell(0, 0, false, false);
+    const QImage painted = Render(*m.Grid);
+    EXPECT_GT(RedPixels(painted, m.Grid->GetCellRect(1, 0)), 10);
+    EXPECT_EQ(RedPixels(painted, m.Grid->GetCellRect(0, 0)), 0) << "the cursor cell is selected";
+    EXPECT_EQ(RedPixels(painted, m.Grid->GetCellRect(2, 0)), 0);
 }

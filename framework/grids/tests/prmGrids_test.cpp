@@ -308,6 +308,8 @@ TEST(prmGrids, ColumnClassRegistry) {
     ASSERT_GE(before, 2u);
     EXPECT_EQ(prmGrids::prmColumnClasses()[0].Name, "TprmStdColumn");
     EXPECT_EQ(prmGrids::prmColumnClasses()[1].Name, "TprmDrawColumn");
+    // Registered once per process: a repeated run finds it there already.
+    const bool known = prmGrids::FindColumnGridClass("TprmPeriodColumn") != nullptr;
     std::vector<std::string> hooked;
     prmGrids::SetRegisterNoIconHook([&](const std::vector<TprmColumnClass>& Classes) {
         for (const auto& c : Classes)
@@ -316,8 +318,8 @@ TEST(prmGrids, ColumnClassRegistry) {
     prmGrids::RegisterColumnGrid(
         {prmGrids::ColumnClassOf<TprmStdColumn>(), prmGrids::ColumnClassOf<TprmPeriodColumn>()});
     prmGrids::SetRegisterNoIconHook(nullptr);
-    EXPECT_EQ(prmGrids::prmColumnClasses().size(), before + 1);
-    EXPECT_EQ(hooked, std::vector<std::string>{"TprmPeriodColumn"});
+    EXPECT_EQ(prmGrids::prmColumnClasses().size(), before + (known ? 0 : 1));
+    EXPECT_EQ(hooked, known ? std::vector<std::string>{} : std::vector<std::string>{"TprmPeriodColumn"});
     const TprmColumnClass* found = prmGrids::FindColumnGridClass("tprmstdcolumn");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->Name, "TprmStdColumn");
