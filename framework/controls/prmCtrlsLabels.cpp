@@ -171,6 +171,9 @@ TprmCustomPanel::TprmCustomPanel() {
     SetColor(clBtnFace);
     SetShowCaption(false);
     SetSkinStyle(sknNone);
+    // A panel holds controls and takes no focus: Tab passes over it.
+    SetTabStop(false);
+    if (QWidget* w = Widget()) w->setFocusPolicy(Qt::NoFocus);
 }
 
 void TprmCustomPanel::SetAlignment(TAlignment Value) {

@@ -1,6 +1,7 @@
 #include "platform/toolkit/tkExtCtrls.h"
 
 #include <QTimer>
+#include <QWidget>
 
 TImage::TImage() = default;
 
@@ -34,7 +35,11 @@ void TImage::SetCenter(bool Value) {
 
 // ---------------------------------------------------------------- TPanel
 
-TPanel::TPanel() = default;
+// A panel holds controls and takes no focus: Tab passes over it.
+TPanel::TPanel() {
+    SetTabStop(false);
+    if (QWidget* w = Widget()) w->setFocusPolicy(Qt::NoFocus);
+}
 
 void TPanel::SetCaption(const std::string& Value) {
     tkControls::CheckMainThread("SetCaption");

@@ -237,7 +237,11 @@ private:
 } // namespace
 
 TCustomForm::TCustomForm() {
+    // A form is no stop of its own: Tab walks its controls only (keys still
+    // reach a form that has none).
+    SetTabStop(false);
     if (QWidget* w = Widget()) {
+        w->setFocusPolicy(Qt::NoFocus);
         w->setWindowFlags(Qt::Window);
         w->setProperty(FormProperty, QVariant::fromValue<void*>(this));
         // On the application only: it sees the window's events too, and a

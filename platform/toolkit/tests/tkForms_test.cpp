@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <chrono>
@@ -147,6 +148,7 @@ TEST(tkForms, OnlyTheMainThreadPaintsAWindow) {
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWidget>
 
 TEST(tkForms, AlignedChildrenDockInOrderAndAnchorsKeepDistances) {
     tkForms::EnsureApplication();
@@ -368,4 +370,54 @@ TEST(tkForms, AWindowNobodyPlacedOpensCentredOnItsOwnerOrTheScreen) {
     owner.Hide();
     main.Hide();
     app.SetMainForm(previousMain);
+}
+
+// Tab walks the controls of a form, also those inside panels, and never
+// stops on the form or on a panel.
+TEST(tkForms, TabCyclesThroughTheControlsOnly) {
+    tkForms::EnsureApplication();
+    TCustomForm form;
+    form.SetBounds(0, 0, 320, 200);
+    TPanel top, inner;
+    top.SetParent(&form);
+    top.SetBounds(0, 0, 320, 100);
+    TEdit first, second, third;
+    first.SetParent(&top);
+    first.SetBounds(10, 10, 100, 24);
+    inner.SetParent(&top);
+    inner.SetBounds(10, 40, 300, 50);
+    second.SetParent(&inner);
+    second.SetBounds(10, 10, 100, 24);
+    third.SetParent(&form);
+    third.SetBounds(10, 120, 100, 24);
+    TButton button;
+    button.SetParent(&form);
+    button.SetBounds(10, 150, 100, 28);
+    EXPECT_FALSE(form.TabStop());
+    EXPECT_FALSE(top.TabStop());
+    form.Show();
+    form.Widget()->activateWindow();
+    QApplication::setActiveWindow(form.Widget());
+    first.SetFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), first.Widget());
+    const QWidget* stops[] = {second.Widget(), third.Widget(), button.Widget(), first.Widget(), second.Widget()};
+    for (const QWidget* expected : stops) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &tab);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+    }
+    // And back with Shift+Tab.
+    const QWidget* back[] = {first.Widget(), button.Widget(), third.Widget()};
+    for (const QWidget* expected : back) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &tab);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+    }
+    // A click on a panel leaves the focus where it is.
+    EXPECT_EQ(top.Widget()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(form.Widget()->focusPolicy(), Qt::NoFocus);
+    form.Hide();
 }
