@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -206,6 +207,18 @@ void TprmButton::PaintButton(TCanvas& Canvas, bool Pressed, bool HasFocus) {
 }
 
 // ---------------------------------------------------------------- number edit
+
+void TprmNumberEdit::Correct() {
+    if (const std::optional<std::string> decimal = prmEditText::PlainDecimal(Text()))
+        SetText(prmEditText::WriteDecimal(*decimal, TextFormat()));
+    else
+        SetAsDouble(AsDouble());
+}
+
+std::string TprmNumberEdit::AsDecimal() const {
+    if (const std::optional<std::string> decimal = prmEditText::PlainDecimal(Text())) return *decimal;
+    return prmEditText::DoubleDecimal(AsDouble());
+}
 
 void TprmNumberEdit::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
     TprmCompleteEdit::GatherParams(Params);

@@ -83,8 +83,13 @@ class TprmNumberEdit : public TprmCompleteEdit {
 public:
     std::string ClassName() const override { return "TprmNumberEdit"; }
     // The expression evaluated and written in the number format (an empty
-    // text for zero in the framework format).
-    void Correct() { SetAsDouble(AsDouble()); }
+    // text for zero in the framework format). A plain amount is rewritten
+    // digit for digit and keeps its sign, also when it is shown in
+    // parentheses: correcting twice changes nothing.
+    void Correct();
+    // The number shown as an exact decimal ("-1234.5"): a plain amount digit
+    // for digit, an expression by its value; "0" for no number.
+    std::string AsDecimal() const;
     // The base parameters, then <Name> holds AsCurrency.
     void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
     // Digits and "*+,-./" pass (a comma as a point), Ctrl+C, V and X too;

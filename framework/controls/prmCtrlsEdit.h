@@ -83,8 +83,25 @@ extern bool APP_DEF_AUTOCOMPLETE;
 
 // The edit's typed readers and writers over a text; none raises.
 namespace prmEditText {
+// A plain amount digit for digit: the exact decimal ("-1234567.5", "0.25",
+// "0") of a text holding digits with thousand separators and one point,
+// after a minus or wrapped whole in parentheses as the number format writes
+// a negative ("(1,234.5)" is -1234.5). Nothing for an expression, an
+// exponent or a text without digits.
+std::optional<std::string> PlainDecimal(std::string_view Text);
+// A decimal (as PlainDecimal gives it) in the number format TextFormat,
+// else in the framework's (as WriteDouble), digit for digit: no digit goes
+// through a double.
+std::string WriteDecimal(std::string_view Decimal, const std::string& TextFormat);
+// The decimal of a double's 15 significant digits ("0.3" for 0.1 + 0.2);
+// "0" for one that is not finite.
+std::string DoubleDecimal(double Value);
+// True, with Value, when the decimal is a Currency exactly: at most four
+// decimals and within the money range.
+[[nodiscard]] bool ExactCurrency(std::string_view Decimal, Currency& Value);
 // The text's value as an arithmetic expression ("12*3+4" is 40), rounded to
-// four decimals; 0 when it holds no number.
+// four decimals; 0 when it holds no number. A plain amount is read exactly,
+// its sign kept also in parentheses.
 Currency ReadCurrency(std::string_view Text);
 double ReadDouble(std::string_view Text);
 Currency ReadDebit(std::string_view Text);

@@ -29,6 +29,8 @@
 
 #include "base/db/kvcSQL.h"
 
+#include "platform/rtl/rtlVariant.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -331,6 +333,24 @@ TprmDBForm* DBFormOf(const TControl* vControl);
 // Read-only for the form on top of the edit's own setting (kept in
 // vOwnReadOnly), which comes back when the form lets go.
 void ApplyDBReadOnly(TprmCustomEdit& vEdit, bool vDBReadOnly, bool& vOwnReadOnly);
+
+// What an edit showed for a read field, with the field's value: while the
+// text stays as it was shown, the value goes back as it was read (a null
+// stays null, an amount keeps every digit, a time its milliseconds), since
+// the text may not hold all of it.
+class TReadValue {
+public:
+    void Keep(const TkvcField& vField, const std::string& vShown);
+    void Forget() { FKept = false; }
+    // True, with vParam given the value read, when vShown is what the read
+    // showed.
+    bool WriteBack(TkvcParam& vParam, const std::string& vShown) const;
+
+private:
+    bool FKept = false;
+    Variant FValue;
+    std::string FShown;
+};
 } // namespace prmDBCtrls
 
 // What the data-aware framework edits share: the bound column FieldText, the
@@ -398,19 +418,23 @@ public:
     // dates, times "hh:nn:ss", date-times "yyyy-mm-dd hh:nn:ss", else the
     // text; a null field empties the edit.
     void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
-    // The text trimmed; only blanks or nothing: null.
+    // The text trimmed; only blanks or nothing: null. A text left as the
+    // read showed it writes the value read.
     void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
     void ClearData() override;
     // The base parameters, then the field's parameter when the text is not empty.
     void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
 
 protected:
-    // The value shown for a fetched field that is not null.
+    // The value shown for a fetched field that is not null. An amount
+    // beyond what Currency holds (more than four decimals, or past its
+    // range) shows the field's own digits.
     virtual void ShowField(TkvcField& vField);
 
 private:
     bool FRequire = false;
     bool FAbsoluteValue = false;
+    prmDBCtrls::TReadValue FRead;
 };
 
 // A data-aware edit whose ellipsis button picks a folder.
@@ -424,21 +448,31 @@ protected:
     void DoButtonClick() override;
 };
 
-// The number edit bound to a column: floating values in and out.
+// The number edit bound to a column. Amounts go in and out digit for digit
+// (a numeric(18,4) column keeps all 18), never through a double; other
+// numbers as floating values.
 class TprmDBNumberEdit : public TprmDBEditBase<TprmNumberEdit> {
 public:
     std::string ClassName() const override { return "TprmDBNumberEdit"; }
 
-    // The number shown. The framework number text writes a negative number
-    // in parentheses, "(2.5)", which AsDouble reads without its sign: this
-    // reads it as -2.5, so a record read and written back keeps its sign.
-    double Value() const;
+    // The number shown as a floating value; "(2.5)", the framework's
+    // negative, is -2.5.
+    double Value() const { return AsDouble(); }
 
+    // The field's digits in the number format; a null field (or one that
+    // is no plain decimal) as its floating value, null as zero.
     void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
+    // A text left as the read showed it writes the value read (a null stays
+    // null); else the number shown, as a Currency when it is one exactly,
+    // else as its decimal text.
     void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
     void ClearData() override;
-    // The base parameters, then the field's parameter holds the floating value.
+    // The base parameters, then the field's parameter holds the number (a
+    // Currency when it is one exactly, else the floating value).
     void GatherParams(const std::shared_ptr<IMiscParams>& Params) override;
+
+private:
+    prmDBCtrls::TReadValue FRead;
 };
 
 // The date edit bound to a column: date 0 (an empty edit) writes null.

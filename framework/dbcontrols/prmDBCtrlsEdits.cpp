@@ -10,6 +10,9 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <optional>
+#include <string>
+
 namespace {
 
 constexpr const char* MidnightText = "00:00:00";
@@ -34,6 +37,21 @@ void prmDBCtrls::ApplyDBReadOnly(TprmCustomEdit& vEdit, bool vDBReadOnly, bool& 
     }
 }
 
+void prmDBCtrls::TReadValue::Keep(const TkvcField& vField, const std::string& vShown) {
+    FValue = vField.GetIsNull() ? Variant::Null() : vField.GetValue();
+    FShown = vShown;
+    FKept = true;
+}
+
+bool prmDBCtrls::TReadValue::WriteBack(TkvcParam& vParam, const std::string& vShown) const {
+    if (!FKept || vShown != FShown) return false;
+    if (FValue.IsNull())
+        vParam.SetIsNull(true);
+    else
+        vParam.SetValue(FValue);
+    return true;
+}
+
 // ---------------------------------------------------------------- TprmDBEdit
 
 TprmDBEdit::TprmDBEdit() {
@@ -53,6 +71,7 @@ void TprmDBEdit::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
         else
             ShowField(*vField);
     });
+    FRead.Keep(*vField, Text());
 }
 
 void TprmDBEdit::ShowField(TkvcField& vField) {
@@ -64,7 +83,15 @@ void TprmDBEdit::ShowField(TkvcField& vField) {
         break;
     }
     case dtCurrency: {
-        const Currency value = vField.GetAsCurrency();
+        // A numeric or floating column: digits that Currency would round or
+        // overflow on are shown as the field holds them.
+        const std::optional<std::string> decimal = prmEditText::PlainDecimal(vField.GetAsString());
+        Currency value;
+        if (decimal && !prmEditText::ExactCurrency(*decimal, value)) {
+            SetText(FAbsoluteValue && decimal->front() == '-' ? decimal->substr(1) : *decimal);
+            break;
+        }
+        value = vField.GetAsCurrency();
         SetAsCurrency(FAbsoluteValue ? value.Abs() : value);
         break;
     }
@@ -89,7 +116,7 @@ void TprmDBEdit::ShowField(TkvcField& vField) {
 }
 
 void TprmDBEdit::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, TkvcSQLTransaction*) {
-    if (vParam == nullptr) return;
+    if (vParam == nullptr || FRead.WriteBack(*vParam, Text())) return;
     const std::string text = rtl::Trim(Text());
     if (text.empty())
         vParam->SetIsNull(true);
@@ -98,6 +125,7 @@ void TprmDBEdit::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, TkvcSQLTra
 }
 
 void TprmDBEdit::ClearData() {
+    FRead.Forget();
     Reading([this] { SetText(""); });
 }
 
@@ -121,29 +149,42 @@ void TprmDBDirEdit::DoButtonClick() {
 
 // ---------------------------------------------------------------- TprmDBNumberEdit
 
-double TprmDBNumberEdit::Value() const {
-    const std::string text = rtl::Trim(Text());
-    const double value = AsDouble();
-    const bool bracketed = text.size() >= 2 && text.front() == '(' && text.back() == ')';
-    return bracketed && value > 0 ? -value : value;
-}
-
 void TprmDBNumberEdit::ReadData(Int64, TkvcSQLCommand*, TkvcField* vField) {
     if (vField == nullptr) return;
-    Reading([&] { SetAsDouble(vField->GetIsNull() ? 0.0 : vField->GetAsDouble()); });
+    Reading([&] {
+        const std::optional<std::string> decimal =
+            vField->GetIsNull() ? std::nullopt : prmEditText::PlainDecimal(vField->GetAsString());
+        if (decimal)
+            SetText(prmEditText::WriteDecimal(*decimal, TextFormat()));
+        else
+            SetAsDouble(vField->GetIsNull() ? 0.0 : vField->GetAsDouble());
+    });
+    FRead.Keep(*vField, Text());
 }
 
 void TprmDBNumberEdit::WriteData(Int64, TkvcSQLCommand*, TkvcParam* vParam, TkvcSQLTransaction*) {
-    if (vParam != nullptr) vParam->SetAsDouble(Value());
+    if (vParam == nullptr || FRead.WriteBack(*vParam, Text())) return;
+    const std::string decimal = AsDecimal();
+    Currency amount;
+    if (prmEditText::ExactCurrency(decimal, amount))
+        vParam->SetAsCurrency(amount);
+    else
+        vParam->SetAsString(decimal);
 }
 
 void TprmDBNumberEdit::ClearData() {
+    FRead.Forget();
     Reading([this] { SetAsCurrency(Currency()); });
 }
 
 void TprmDBNumberEdit::GatherParams(const std::shared_ptr<IMiscParams>& Params) {
     TprmNumberEdit::GatherParams(Params);
-    if (Params && !FieldText().empty()) Params->GetParam(FieldText())->SetAsDouble(Value());
+    if (!Params || FieldText().empty()) return;
+    Currency amount;
+    if (prmEditText::ExactCurrency(AsDecimal(), amount))
+        Params->GetParam(FieldText())->SetAsCurrency(amount);
+    else
+        Params->GetParam(FieldText())->SetAsDouble(Value());
 }
 
 // ---------------------------------------------------------------- TprmDBDateEdit

@@ -158,6 +158,66 @@ TEST_F(PrmCtrlsButtons, ANumberEditEvaluatesOnEnterAndDropsLetters) {
     EXPECT_EQ(params->GetParam("Amount")->GetAsString(), "14");
 }
 
+TEST_F(PrmCtrlsButtons, ATypedNegativeKeepsItsSignThroughEnterExitAndItsParameter) {
+    TprmNumberEdit edit;
+    edit.SetName("Amount");
+    TypeText(edit, "-1234.5");
+    PressEnter(edit);
+    EXPECT_EQ(edit.Text(), "(1,234.5)");
+    EXPECT_EQ(edit.AsCurrency(), Currency(-12345) / Currency(10));
+    EXPECT_DOUBLE_EQ(edit.AsDouble(), -1234.5);
+    EXPECT_EQ(edit.AsDecimal(), "-1234.5");
+    PressEnter(edit);
+    EXPECT_EQ(edit.Text(), "(1,234.5)") << "a second Enter keeps the sign";
+    edit.DoExit();
+    EXPECT_EQ(edit.Text(), "(1,234.5)") << "so does leaving the edit";
+    auto params = prmClasses::MakeParams();
+    edit.GatherParams(params);
+    EXPECT_EQ(params->GetParam("Amount")->GetAsCurrency(), edit.AsCurrency());
+
+    edit.SetAsCurrency(-50);
+    EXPECT_EQ(edit.AsCurrency(), Currency(-50));
+    PressEnter(edit);
+    EXPECT_EQ(edit.Text(), "(50)");
+    EXPECT_EQ(edit.AsCurrency(), Currency(-50));
+    EXPECT_EQ(edit.AsCredit(), Currency(50));
+}
+
+TEST_F(PrmCtrlsButtons, ANumberEditKeepsEveryDigitOfAnAmountAtTheEdgesOfMoney) {
+    struct TCase {
+        const char* Typed;
+        const char* Shown;
+        Int64 Raw; // the amount in ten-thousandths
+    };
+    const TCase cases[] = {
+        {"1234567890123.4567", "1,234,567,890,123.4567", 12345678901234567LL},
+        {"99999999999999.9999", "99,999,999,999,999.9999", 999999999999999999LL},
+        {"-99999999999999.9999", "(99,999,999,999,999.9999)", -999999999999999999LL},
+        {"-922337203685477.5808", "(922,337,203,685,477.5808)", Currency::MinRaw},
+        {"0.0001", "0.0001", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TprmNumberEdit edit;
+        TypeText(edit, c.Typed);
+        PressEnter(edit);
+        EXPECT_EQ(edit.Text(), c.Shown);
+        EXPECT_EQ(edit.AsCurrency().Raw(), c.Raw);
+        PressEnter(edit);
+        edit.DoExit();
+        EXPECT_EQ(edit.Text(), c.Shown) << "correcting again changes no digit";
+        EXPECT_EQ(edit.AsCurrency().Raw(), c.Raw);
+    }
+    TprmNumberEdit formatted;
+    formatted.SetTextFormat("#,##0.00;(#,##0.00)");
+    TypeText(formatted, "-1234.5");
+    PressEnter(formatted);
+    EXPECT_EQ(formatted.Text(), "(1,234.50)");
+    PressEnter(formatted);
+    EXPECT_EQ(formatted.Text(), "(1,234.50)");
+    EXPECT_DOUBLE_EQ(formatted.AsDouble(), -1234.5);
+}
+
 // ---------------------------------------------------------------- spin edit
 
 TEST_F(PrmCtrlsButtons, SpinKeysAndTypingStayWithinTheBounds) {

@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -94,6 +95,84 @@ TEST(PrmEditText, WritesFrameworkNumbersWithParenthesesAndEmptyZero) {
         EXPECT_EQ(prmEditText::WriteDouble(c.Value, c.Format), c.Text);
     }
     EXPECT_EQ(prmEditText::WriteCurrency(Currency(-12.5)), "-12.5");
+}
+
+TEST(PrmEditText, ANegativeInParenthesesReadsWithItsSign) {
+    struct TCase {
+        const char* Text;
+        Int64 CurrencyRaw; // ten-thousandths
+        double Double;
+        double Credit;
+    };
+    const TCase cases[] = {
+        {"(1,234.5)", -12345000, -1234.5, 1234.5},
+        {" (50) ", -500000, -50, 50},
+        {"(99,999,999,999,999.9999)", -999999999999999999LL, -99999999999999.9999, 99999999999999.9999},
+        {"1,234,567,890,123.4567", 12345678901234567LL, 1234567890123.4567, 0},
+        {"(2+3)", 50000, 5, 0}, // an expression in brackets stays an expression
+        {"-(5)", -50000, -5, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(prmEditText::ReadCurrency(c.Text).Raw(), c.CurrencyRaw);
+        EXPECT_DOUBLE_EQ(prmEditText::ReadDouble(c.Text), c.Double);
+        EXPECT_DOUBLE_EQ(prmEditText::ReadCredit(c.Text).ToDouble(), c.Credit);
+    }
+}
+
+TEST(PrmEditText, PlainAmountsAreReadAndWrittenDigitForDigit) {
+    struct TCase {
+        const char* Text;
+        const char* Decimal; // nullptr: no plain amount
+        const char* Shown;   // in the framework number format
+    };
+    const TCase cases[] = {
+        {"1234567890123.4567", "1234567890123.4567", "1,234,567,890,123.4567"},
+        {"-99999999999999.9999", "-99999999999999.9999", "(99,999,999,999,999.9999)"},
+        {"(99,999,999,999,999.9999)", "-99999999999999.9999", "(99,999,999,999,999.9999)"},
+        {"922337203685477.5807", "922337203685477.5807", "922,337,203,685,477.5807"},
+        {"123456789012345678901234.5", "123456789012345678901234.5", "123,456,789,012,345,678,901,234.5"},
+        {" 007.50 ", "7.5", "7.5"},
+        {"-0.000", "0", ""},
+        {".25", "0.25", "0.25"},
+        {"0.12345678901234567", "0.12345678901234567", "0.1234567890123457"},
+        {"-0.99999999999999999", "-0.99999999999999999", "(1)"},
+        {"12*3", nullptr, nullptr},
+        {"1E3", nullptr, nullptr},
+        {"1.2.3", nullptr, nullptr},
+        {"(2+3)", nullptr, nullptr},
+        {"", nullptr, nullptr},
+        {"-", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const std::optional<std::string> decimal = prmEditText::PlainDecimal(c.Text);
+        if (!c.Decimal) {
+            EXPECT_FALSE(decimal) << *decimal;
+            continue;
+        }
+        ASSERT_TRUE(decimal);
+        EXPECT_EQ(*decimal, c.Decimal);
+        EXPECT_EQ(prmEditText::WriteDecimal(*decimal, ""), c.Shown);
+    }
+    // Where a double holds the value, the exact writer shows what the
+    // double's does.
+    for (const double value : {-1234.5, 0.0, 1234567.125, 0.5, -0.25, 1000000.0, 999.999, 12345678.9})
+        EXPECT_EQ(prmEditText::WriteDecimal(prmEditText::DoubleDecimal(value), ""), prmEditText::WriteDouble(value, ""))
+            << value;
+    EXPECT_EQ(prmEditText::DoubleDecimal(0.1 + 0.2), "0.3");
+    EXPECT_EQ(prmEditText::DoubleDecimal(-1e20), "-100000000000000000000");
+    EXPECT_EQ(prmEditText::DoubleDecimal(1.5e-7), "0.00000015");
+    EXPECT_EQ(prmEditText::WriteDecimal("1234567890123.4567", "#,##0.00;(#,##0.00)"), "1,234,567,890,123.46");
+    EXPECT_EQ(prmEditText::WriteDecimal("-1234.5", "#,##0.00;(#,##0.00)"), "(1,234.50)");
+
+    Currency amount;
+    EXPECT_TRUE(prmEditText::ExactCurrency("-99999999999999.9999", amount));
+    EXPECT_EQ(amount.Raw(), -999999999999999999LL);
+    EXPECT_TRUE(prmEditText::ExactCurrency("-922337203685477.5808", amount));
+    EXPECT_EQ(amount, Currency::MinValue());
+    EXPECT_FALSE(prmEditText::ExactCurrency("922337203685477.5808", amount)) << "past the range";
+    EXPECT_FALSE(prmEditText::ExactCurrency("0.12345", amount)) << "five decimals would round";
 }
 
 TEST(PrmEditText, ReadsDatesAfterAWeekdayAndEmptyAsNullOrNow) {
