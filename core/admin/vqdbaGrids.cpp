@@ -1,5 +1,7 @@
 #include "core/admin/vqdbaGrids.h"
 
+#include "framework/engines/prmLangs.h"
+
 #include "base/commons/kvFields.h"
 
 namespace {
@@ -18,6 +20,7 @@ void TvqdbaUsersTableBase::DoInitDBInfo() {
     SetIDFld("ElmID");
     SetIDGenName(UsersIDGenerator);
     FNameCol = CreateDBColumn<TprmDBStringColumn>("Users", "ElmName", NameWidth);
+    FNameCol->SetTitle(prmLangs::_("الاسم"));
 }
 
 // ---- TvqeUsersTable --------------------------------------------------------------------

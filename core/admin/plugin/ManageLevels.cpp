@@ -1,5 +1,6 @@
 #include "core/admin/plugin/ManageLevels.h"
 
+#include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"
 
 #include "framework/database/prmDB.h"
@@ -34,7 +35,7 @@ TTBXItem* AddToolItem(TTBXToolbar& vBar, const char* vName, const char* vCaption
                       std::function<void()> vClick) {
     auto item = std::make_unique<TTBXItem>();
     item->SetName(vName);
-    item->SetCaption(vCaption);
+    item->SetCaption(prmLangs::_(vCaption));
     if (prmEngines::AppRes() != nullptr) item->SetImageIndex(prmEngines::AppRes()->FindIconIndex(vIcon, ""));
     item->OnClick = [click = std::move(vClick)](TTBCustomItem*) { click(); };
     return vBar.Items().Add(std::move(item));
@@ -64,6 +65,7 @@ TManageLevelsForm::TManageLevelsForm() : FGrid(rtl::New<TManageLevelsGrid>()), G
     Grid.SetRowSelect(true);
     Grid.SetBounds(0, 28, 380, 392);
     Grid.OnDblClickProc = [this] { EditItem(); };
+    if (Application()) vqeScreensLayout::MirrorForReading(*this, Application()->BiDiMode());
     Reload();
 }
 
