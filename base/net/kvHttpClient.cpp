@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -285,18 +286,41 @@ void TkvCustomHttpClient::Clear() {
     Response()->Header().Clear();
 }
 
-void TkvCustomHttpClient::SendCommand(const std::string& Method, std::string_view Data) {
+void TkvCustomHttpClient::SendHead(const std::string& Method, Int64 Length) {
     TwebRequest& request = *Request();
     FLastMethod = Method;
     request.SetHead(Method + " " + FPath + " HTTP/1.1");
-    request.ContentLength = request.Use.Compressing == ovYes ? 0 : static_cast<Int64>(Data.size());
+    request.ContentLength = request.Use.Compressing == ovYes ? 0 : Length;
     // The header stays from request to request: the length of an earlier body
     // would make the server wait for one that never comes.
     if (request.ContentLength <= 0) request.Header().RemoveByName("Content-Length");
     request.Reset();
     request.SendHeader(true);
+}
+
+void TkvCustomHttpClient::SendCommand(const std::string& Method, std::string_view Data) {
+    SendHead(Method, static_cast<Int64>(Data.size()));
     if (!Data.empty()) FStream->WriteBuffer(Data.data(), static_cast<Int64>(Data.size()));
     FStream->Flush();
+}
+
+bool TkvCustomHttpClient::ExecuteStream(const std::string& Method, TStream& Body, Int64 Length, Integer BlockSize) {
+    if (KeptConnectionEnded()) RenewConnection();
+    if (!Connected()) throw EkvStreamException("Not connected yet");
+    FAnswered = false;
+    SendHead(Method, std::max<Int64>(Length, 0));
+    std::vector<char> block(static_cast<size_t>(std::clamp<Int64>(std::min<Int64>(BlockSize, Length), 1, 1 << 30)));
+    for (Int64 left = Length; left > 0;) {
+        const auto count = static_cast<int32_t>(std::min<Int64>(left, static_cast<Int64>(block.size())));
+        Body.ReadBuffer(block.data(), count);
+        FStream->WriteBuffer(block.data(), count);
+        left -= count;
+    }
+    FStream->Flush();
+    if (!Connected()) return false;
+    ReceiveHeader();
+    FAnswered = !Response()->Head().empty();
+    return Connected();
 }
 
 void TkvCustomHttpClient::ReceiveHeader() {

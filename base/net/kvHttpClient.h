@@ -167,6 +167,11 @@ public:
     bool Patch(const std::string& URL, std::string_view Body);
     bool Delete(const std::string& URL, std::string_view Body);
     bool Execute(const std::string& URL, const std::string& Method, std::string_view Body);
+    // Method with a body of Length bytes read from Body at its position and
+    // sent in blocks of at most BlockSize bytes: the body is never held whole
+    // (a large upload costs one block of memory). A body that ends before
+    // Length bytes raises EStreamError; such a request is never sent again.
+    bool ExecuteStream(const std::string& Method, TStream& Body, Int64 Length, Integer BlockSize);
 
     // The response body (inflated when gzip-coded) into Target.
     Int64 ReceiveStream(TStream& Target);
@@ -203,6 +208,8 @@ protected:
 private:
     void CreateStream(const std::string& URL);
     void SendCommand(const std::string& Method, std::string_view Data);
+    // The request's head for a body of Length bytes.
+    void SendHead(const std::string& Method, Int64 Length);
     bool RunRequest(const std::string& Method, std::string_view Body);
     // Sends and reads the answer's head; whether an answer came. A failed
     // write on a connection the peer closed gives False when MayRepeat.

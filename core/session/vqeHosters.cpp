@@ -15,6 +15,8 @@
 #include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkGraphics.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -144,6 +146,7 @@ private:
     TvqFilesClient Client() const {
         TvqFilesClient client(FHoster.Host(), FHoster.User());
         client.SetFolder(FHoster.Database());
+        client.SetUploadBlockSize(vqeHosters::UploadBlockSize());
         return client;
     }
 };
@@ -206,6 +209,11 @@ constexpr size_t SysValueWidth = 250;
 
 std::string Deciphered(const std::string& vStored) {
     return prmClasses::prmIsEncryptedText(vStored) ? prmClasses::prmTextDecrypt(vStored) : vStored;
+}
+
+std::atomic<Integer>& BlockSize() {
+    static std::atomic<Integer> size{1 << 20};
+    return size;
 }
 
 std::mutex& CacheLock() {
@@ -321,6 +329,14 @@ std::string Copy(TkvcSQLTransaction& vSource, TkvcSQLTransaction& vDestination, 
     TMemoryStream bytes;
     if (!Download(vSource, vKey, bytes)) return {};
     return Upload(vDestination, bytes, vName);
+}
+
+Integer UploadBlockSize() {
+    return BlockSize().load();
+}
+
+void SetUploadBlockSize(Integer vBytes) {
+    BlockSize().store(std::max<Integer>(vBytes, 4096));
 }
 
 std::string ImageCacheFolder() {

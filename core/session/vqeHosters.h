@@ -176,6 +176,12 @@ bool Download(TkvcSQLTransaction& vTransaction, const std::string& vKey, TStream
 std::string Copy(TkvcSQLTransaction& vSource, TkvcSQLTransaction& vDestination, const std::string& vName,
                  const std::string& vKey);
 
+// The bytes of an attachment sent to the file server at a time (1 MiB by
+// default, 4 KiB at least): an upload holds no more of a file in memory,
+// whatever its size. Large objects move in their own 2048-byte pieces.
+Integer UploadBlockSize();
+void SetUploadBlockSize(Integer vBytes);
+
 // The folder of the local copies of stored pictures; by default
 // <cache home>/Velqor/images. Tests point it elsewhere.
 std::string ImageCacheFolder();

@@ -23,10 +23,18 @@
 #include <QImage>
 #include <QPainter>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -54,9 +62,159 @@ std::unique_ptr<TFileStream> OpenFile(const std::string& vFileName) {
     }
 }
 
+// --- the text of the search vector -----------------------------------------------------------
+
+// A letter or a mark of the Arabic script (not its digits or punctuation).
+bool IsArabicLetter(char32_t c) {
+    return (c >= 0x0621 && c <= 0x065F) || c == 0x0670 || (c >= 0x0671 && c <= 0x06D3) || c == 0x06D5 ||
+           (c >= 0x06FA && c <= 0x06FF);
+}
+
+// The forms of an Arabic word without the one-letter words written joined
+// before its definite article, and without the article: "و" or "ف", then
+// "ب" or "ك", then "ال" ("وبالقلم" gives "القلم" and "قلم", "الكتاب" gives
+// "كتاب"), or "و" or "ف" and "لل" ("للطلاب" gives "طلاب": "ل" takes the
+// article's alef). None when the word has no article or fewer than two
+// letters would be left.
+std::vector<std::string_view> WithoutArticle(std::string_view vWord) {
+    const auto skip = [&](std::initializer_list<std::string_view> vLetters) {
+        for (const std::string_view letter : vLetters)
+            if (vWord.starts_with(letter)) {
+                vWord.remove_prefix(letter.size());
+                return true;
+            }
+        return false;
+    };
+    const std::string_view whole = vWord;
+    std::vector<std::string_view> forms;
+    (void)skip({"\u0648", "\u0641"});     // و ف
+    if (!skip({"\u0644\u0644"})) {        // لل
+        (void)skip({"\u0628", "\u0643"}); // ب ك
+        if (vWord != whole) forms.push_back(vWord);
+        if (!skip({"\u0627\u0644"})) return {}; // ال
+    }
+    size_t at = 0;
+    int letters = 0;
+    while (at < vWord.size() && letters < 2) {
+        (void)rtl::Utf8Decode(vWord, at);
+        ++letters;
+    }
+    if (letters < 2) return {};
+    forms.push_back(vWord);
+    return forms;
+}
+
+// The text a search vector is made of: vText as UTF-8, each Arabic word that
+// carries the article followed by the same word without it, so that a search
+// for a word finds it with its article too (as a search by ILIKE does).
+std::string SearchText(std::string_view vText) {
+    const std::string valid = rtl::ValidUtf8(vText);
+    std::string text;
+    text.reserve(valid.size() + valid.size() / 8);
+    size_t at = 0;
+    while (at < valid.size()) {
+        const size_t start = at;
+        const char32_t c = rtl::Utf8Decode(valid, at);
+        if (!IsArabicLetter(c)) {
+            text.append(valid, start, at - start);
+            continue;
+        }
+        size_t end = at;
+        for (size_t next = end; next < valid.size() && IsArabicLetter(rtl::Utf8Decode(valid, next)); end = next) {
+        }
+        const std::string_view word = std::string_view(valid).substr(start, end - start);
+        text += word;
+        for (const std::string_view form : WithoutArticle(word)) {
+            text += ' ';
+            text += form;
+        }
+        at = end;
+    }
+    return text;
+}
+
+// What PostgreSQL keeps of one tsvector's lexemes and positions (bytes): a
+// longer vector raises.
+constexpr Int64 SearchVectorRoom = (1 << 20) - 1;
+// What this code lets a vector take, below that room by a margin for the few
+// words a cut between two pieces may make.
+constexpr Int64 SearchVectorBudget = SearchVectorRoom - (64 << 10);
+// A text up to this size always fits: no word costs a vector more than six
+// times its bytes.
+constexpr size_t SafeSearchTextBytes = 128 << 10;
+// The pieces a longer text is measured in.
+constexpr size_t SearchPieceBytes = 64 << 10;
+
+// Where the piece of vText starting at vStart ends: after the last blank
+// within SearchPieceBytes, else after the last character that is no letter
+// or digit of ASCII, else at the last character's end.
+size_t SearchPieceEnd(std::string_view vText, size_t vStart) {
+    if (vText.size() - vStart <= SearchPieceBytes) return vText.size();
+    const std::string_view piece = vText.substr(vStart, SearchPieceBytes);
+    size_t cut = piece.find_last_of(" \t\r\n\f\v");
+    if (cut == std::string_view::npos)
+        for (size_t i = piece.size(); i-- > 0 && cut == std::string_view::npos;) {
+            const auto c = static_cast<unsigned char>(piece[i]);
+            if (c < 0x80 && !std::isalnum(c)) cut = i;
+        }
+    if (cut == std::string_view::npos) {
+        // The text goes on past the piece: its next byte is there to look at.
+        cut = piece.size();
+        while (cut > 1 && (static_cast<unsigned char>(vText[vStart + cut]) & 0xC0) == 0x80)
+            --cut;
+        return vStart + cut;
+    }
+    return vStart + cut + 1;
+}
+
+// vText cut, at a word's end, to what the English search vector of
+// "Attachments" holds: the whole text when it fits. The size is counted from
+// the lexemes PostgreSQL gives each piece of the text, a lexeme and its
+// positions as a tsvector keeps them. A text cut is logged.
+std::string FittedSearchText(TkvcSQLTransaction& vTransaction, std::string vText, const std::string& vName) {
+    if (vText.size() <= SafeSearchTextBytes) return vText;
+    std::unordered_map<std::string, Int64> positions;
+    Int64 used = 0;
+    size_t end = 0;
+    std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(
+        "select lexeme, coalesce(array_length(positions, 1), 0) from unnest(to_tsvector('english', ?Text))");
+    while (end < vText.size()) {
+        const size_t next = SearchPieceEnd(vText, end);
+        kvFields::WriteAsString(command->Param("Text"), vText.substr(end, next - end));
+        Int64 grown = used;
+        std::vector<std::pair<std::string, Int64>> counted;
+        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+            std::string lexeme = kvFields::ReadAsString(command->Fields()->Items(0));
+            const Int64 count = kvFields::ReadAsInt64(command->Fields()->Items(1));
+            const auto known = positions.find(lexeme);
+            const Int64 before = known == positions.end() ? 0 : known->second;
+            const Int64 after = std::min<Int64>(before + count, 256);
+            // Its bytes, one of alignment, the count of its positions, and
+            // two bytes a position.
+            if (known == positions.end()) grown += static_cast<Int64>(lexeme.size()) + 1 + 2;
+            grown += 2 * (after - before);
+            counted.emplace_back(std::move(lexeme), after);
+        }
+        command->Close();
+        if (grown > SearchVectorBudget) break;
+        used = grown;
+        for (auto& [lexeme, count] : counted)
+            positions[std::move(lexeme)] = count;
+        end = next;
+    }
+    if (end < vText.size()) {
+        prmClasses::LogWrite("The text of the attachment \"" + vName +
+                             "\" is longer than a search vector holds: its first " + std::to_string(end) + " of " +
+                             std::to_string(vText.size()) + " bytes are indexed");
+        vText.resize(end);
+    }
+    return vText;
+}
+
 // Inserts the row on vTransaction (AttData the English text search vector
 // of Data); its new AttID, also left in vRec.ID.
 Int64 InsertRow(TkvcSQLTransaction& vTransaction, TAttachmentsRec& vRec) {
+    const std::string text = FittedSearchText(vTransaction, SearchText(vRec.Data), vRec.Name);
     prmDB::TRExecute(
         vTransaction,
         [&](TkvcSQLCommand& Command) {
@@ -76,7 +234,7 @@ Int64 InsertRow(TkvcSQLTransaction& vTransaction, TAttachmentsRec& vRec) {
             kvFields::WriteAsString(Command.Param("Extension"), vRec.Extension);
             kvFields::WriteAsInteger(Command.Param("Type"), vRec.TypeFld);
             kvFields::WriteAsString(Command.Param("OID"), vRec.OID);
-            kvFields::WriteAsString(Command.Param("Text"), vRec.Data);
+            kvFields::WriteAsString(Command.Param("Text"), text);
             kvFields::WriteAsString(Command.Param("Caption"), vRec.Caption);
             kvFields::WriteAsInteger(Command.Param("Number"), vRec.Number);
             kvFields::WriteAsString(Command.Param("Note"), vRec.Note);
@@ -96,6 +254,27 @@ void DescribeFile(TAttachmentsRec& vRec, const fs::path& vFile, TStream& vStream
     vRec.Extension = vFile.extension().string();
     if (vIndexing) vRec.Data = vqrIndexing().ExtractText(vRec.Caption, vRec.Extension, vStream);
     vStream.SetPosition(0);
+}
+
+// The longest file name the file system of vFolder takes (bytes).
+size_t LongestFileName(const fs::path& vFolder) {
+    const long longest = ::pathconf(vFolder.empty() ? "." : vFolder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<size_t>(longest) : 255;
+}
+
+// The name a download into vLeaf is written under until it is whole: vLeaf
+// and ".part", its start cut at a character's end when that would be longer
+// than vLongest.
+std::string PartialFileName(const std::string& vLeaf, size_t vLongest) {
+    constexpr std::string_view suffix = ".part";
+    std::string name = vLeaf;
+    if (name.size() + suffix.size() > vLongest) {
+        size_t cut = vLongest > suffix.size() ? vLongest - suffix.size() : 0;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    return name + std::string(suffix);
 }
 
 struct TElementRow {
@@ -128,11 +307,22 @@ bool TvqeSession::DownloadAttachment(const std::string& vKey, TStream& vStream) 
 
 bool TvqeSession::DownloadAttachment(const std::string& vKey, const std::string& vFileName) {
     if (vKey.empty() || vFileName.empty()) return false;
-    const std::string partial = vFileName + ".part";
+    const fs::path target(vFileName);
+    const size_t longest = LongestFileName(target.parent_path());
+    const std::string leaf = target.filename().string();
+    if (leaf.size() > longest) {
+        prmClasses::LogWrite("Cannot write file \"" + vFileName +
+                             "\": " + std::make_error_code(std::errc::filename_too_long).message());
+        return false;
+    }
+    const std::string partial = (target.parent_path() / PartialFileName(leaf, longest)).string();
     bool done = false;
-    {
+    try {
         TFileStream file(partial, fmCreate);
         done = DownloadAttachment(vKey, file);
+    } catch (const std::exception& e) {
+        prmClasses::LogWrite("Cannot write file \"" + vFileName + "\": " + e.what());
+        done = false;
     }
     std::error_code failed;
     if (done) fs::rename(partial, vFileName, failed);
@@ -187,12 +377,13 @@ Int64 TvqeSession::UpdateAttachemnt(Int64 vID, const std::string& vFileName, boo
                           : std::string();
             const std::string key = vqeHosters::Upload(Transaction, *file, rec.Name);
             if (key.empty()) return;
+            const std::string searched = FittedSearchText(Transaction, SearchText(text), rec.Name);
             std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(
                 "update \"Attachments\" set \"AttOID\" = ?OID, \"AttSize\" = ?Size, \"AttData\" = "
                 "to_tsvector('english', ?Text) where \"AttID\" = ?ID");
             kvFields::WriteAsString(command->Param("OID"), key);
             kvFields::WriteAsInt64(command->Param("Size"), file->Size());
-            kvFields::WriteAsString(command->Param("Text"), text);
+            kvFields::WriteAsString(command->Param("Text"), searched);
             kvFields::WriteAsInt64(command->Param("ID"), vID);
             (void)command->Execute(false);
             result = vID;

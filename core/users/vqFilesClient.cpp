@@ -12,6 +12,7 @@
 
 #include <netdb.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -90,6 +91,60 @@ public:
     std::unique_ptr<TkvHttpClient> Client;
 };
 
+// A form to upload read as one stream: its head, the rest of a file's
+// stream from where it stands, its tail. The file's bytes are read only when
+// the body is, so that no more of them is held than one read asks for.
+class TUploadBody : public TStream {
+public:
+    TUploadBody(std::string AHead, TStream& AFile, std::string ATail)
+        : FHead(std::move(AHead)), FFile(AFile), FFileLength(std::max<Int64>(0, AFile.Size() - AFile.Position())),
+          FTail(std::move(ATail)) {}
+    std::string ClassName() const override { return "TUploadBody"; }
+
+    Int64 Length() const { return static_cast<Int64>(FHead.size() + FTail.size()) + FFileLength; }
+
+    int32_t Read(void* Buffer, int32_t Count) override {
+        auto* out = static_cast<char*>(Buffer);
+        int32_t done = 0;
+        while (done < Count) {
+            const Int64 headEnd = static_cast<Int64>(FHead.size());
+            const Int64 fileEnd = headEnd + FFileLength;
+            int32_t got = 0;
+            if (FPosition < headEnd) {
+                got = static_cast<int32_t>(std::min<Int64>(Count - done, headEnd - FPosition));
+                std::memcpy(out + done, FHead.data() + FPosition, static_cast<size_t>(got));
+            } else if (FPosition < fileEnd) {
+                got = FFile.Read(out + done, static_cast<int32_t>(std::min<Int64>(Count - done, fileEnd - FPosition)));
+                // A file that ends early shortens the body: the caller finds
+                // it short of its length.
+                if (got <= 0) break;
+            } else if (FPosition < Length()) {
+                const Int64 at = FPosition - fileEnd;
+                got = static_cast<int32_t>(std::min<Int64>(Count - done, static_cast<Int64>(FTail.size()) - at));
+                std::memcpy(out + done, FTail.data() + at, static_cast<size_t>(got));
+            } else {
+                break;
+            }
+            done += got;
+            FPosition += got;
+        }
+        return done;
+    }
+    int32_t Write(const void*, int32_t) override { throw EStreamError("An upload body cannot be written"); }
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+        if (Origin == soCurrent && Offset == 0) return FPosition;
+        throw EStreamError("An upload body cannot seek");
+    }
+    int64_t Size() override { return Length(); }
+
+private:
+    std::string FHead;
+    TStream& FFile;
+    Int64 FFileLength;
+    std::string FTail;
+    Int64 FPosition = 0;
+};
+
 // A file that goes away with the object unless it was kept.
 struct TPartialFile {
     std::string Name;
@@ -144,6 +199,35 @@ bool TvqFilesClient::Send(const std::string& AMethod, const std::string& APath, 
             client.Delete(ABody);
         else
             client.Execute(AMethod, ABody);
+        if (!Answered(client, url)) return false;
+        TMemoryStream received;
+        client.ReceiveStream(received);
+        FRespondText.assign(static_cast<const char*>(received.Memory()), static_cast<size_t>(received.Size()));
+    } catch (const std::exception& e) {
+        SetFailure(url, e);
+        return false;
+    }
+    return true;
+}
+
+bool TvqFilesClient::SendStream(const std::string& APath, const std::string& AContentType, TStream& ABody) {
+    FLastError.clear();
+    FRespondText.clear();
+    const std::string url = URLOf(APath);
+    TRequestClient request(FConnectTimeout, FReadTimeout, FWriteTimeout, FContext.get());
+    TkvHttpClient& client = *request.Client;
+    try {
+        if (!client.Connect(url)) {
+            FLastError = "cannot connect to " + url;
+            return false;
+        }
+        client.Request()->PutHeader("Accept", "*/*");
+        if (!FAPIKey.empty())
+            client.Request()->PutHeader("X-API-Key", FAPIKey);
+        else if (!FToken.empty())
+            client.Request()->PutHeader("Authorization", "Bearer " + FToken);
+        client.Request()->PutHeader("Content-Type", AContentType);
+        client.ExecuteStream("POST", ABody, ABody.Size(), FUploadBlockSize);
         if (!Answered(client, url)) return false;
         TMemoryStream received;
         client.ReceiveStream(received);
@@ -321,39 +405,29 @@ TvqFileInfo TvqFilesClient::UploadStream(TStream* AStream, const std::string& AS
         return info;
     }
     const std::string boundary = NextBoundary();
-    std::string body =
+    std::string head =
         "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + remote + "\"\r\n";
-    if (!AMimeType.empty()) body += "Content-Type: " + AMimeType + "\r\n";
-    body += "\r\n";
-    const Int64 left = AStream->Size() - AStream->Position();
-    if (left > 0) {
-        const size_t at = body.size();
-        body.resize(at + static_cast<size_t>(left));
-        Int64 done = 0;
-        while (done < left) {
-            const int32_t got =
-                AStream->Read(body.data() + at + done, static_cast<int32_t>(std::min<Int64>(1 << 20, left - done)));
-            if (got <= 0) break;
-            done += got;
-        }
-        body.resize(at + static_cast<size_t>(done));
-    }
-    body += "\r\n";
-    if (!ASourceName.empty()) AddPart(body, boundary, "original", ASourceName);
-    if (!folder.empty()) AddPart(body, boundary, "folder", folder);
-    if (!ANote.empty()) AddPart(body, boundary, "note", ANote);
-    AddPart(body, boundary, "overwrite", AOptions.Contains(upOverwrite) ? "1" : "0");
-    AddPart(body, boundary, "useuuid", AOptions.Contains(upUseUUID) ? "1" : "0");
+    if (!AMimeType.empty()) head += "Content-Type: " + AMimeType + "\r\n";
+    head += "\r\n";
+    std::string tail = "\r\n";
+    if (!ASourceName.empty()) AddPart(tail, boundary, "original", ASourceName);
+    if (!folder.empty()) AddPart(tail, boundary, "folder", folder);
+    if (!ANote.empty()) AddPart(tail, boundary, "note", ANote);
+    AddPart(tail, boundary, "overwrite", AOptions.Contains(upOverwrite) ? "1" : "0");
+    AddPart(tail, boundary, "useuuid", AOptions.Contains(upUseUUID) ? "1" : "0");
     for (size_t i = 0; i + 1 < ACustomFields.size(); i += 2) {
         const std::string& name = ACustomFields[i];
         if (name.empty()) continue;
         bool reserved = false;
         for (const char* word : {"file", "folder", "overwrite", "note", "mime"})
             reserved = reserved || rtl::SameText(name, word);
-        if (!reserved) AddPart(body, boundary, name, ACustomFields[i + 1]);
+        if (!reserved) AddPart(tail, boundary, name, ACustomFields[i + 1]);
     }
-    body += "--" + boundary + "--\r\n";
-    if (!Send("POST", "/files", "multipart/form-data; boundary=" + boundary, body)) {
+    tail += "--" + boundary + "--\r\n";
+    // The file's bytes go from the stream to the connection a block at a
+    // time, between the form's head and tail.
+    TUploadBody body(std::move(head), *AStream, std::move(tail));
+    if (!SendStream("/files", "multipart/form-data; boundary=" + boundary, body)) {
         info.Raw = FRespondText;
         return info;
     }

@@ -18,6 +18,7 @@
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlTypes.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,6 +76,10 @@ public:
     void SetReadTimeout(Integer Value) { FReadTimeout = Value; }
     Integer WriteTimeout() const { return FWriteTimeout; }
     void SetWriteTimeout(Integer Value) { FWriteTimeout = Value; }
+    // The bytes of an upload read from its stream and sent at a time: what an
+    // upload holds in memory, whatever the size of the file (1 MiB by default).
+    Integer UploadBlockSize() const { return FUploadBlockSize; }
+    void SetUploadBlockSize(Integer Value) { FUploadBlockSize = std::max<Integer>(Value, 4096); }
     // Over https the server's certificate is checked against the system's
     // authorities and, once set, this PEM file's certificates too (a
     // service's own self-signed certificate); raises when it cannot be read.
@@ -113,6 +118,8 @@ private:
     // One request; false when it could not be made (LastError says why).
     bool Send(const std::string& AMethod, const std::string& APath, const std::string& AContentType,
               std::string_view ABody);
+    // A POST whose body is read from ABody while it is sent.
+    bool SendStream(const std::string& APath, const std::string& AContentType, TStream& ABody);
     std::string FolderQuery() const;
     std::string URLOf(const std::string& APath) const;
     // The answer of a file operation.
@@ -136,6 +143,7 @@ private:
     Integer FConnectTimeout = 5000;
     Integer FReadTimeout = 30000;
     Integer FWriteTimeout = 5000;
+    Integer FUploadBlockSize = 1 << 20;
     Cardinal FBoundaryCounter = 0;
     std::shared_ptr<TContext> FContext;
 };

@@ -440,6 +440,37 @@ TEST_F(HttpClientTest, PatchDeleteAndExecuteSendTheirMethodAndBody) {
     EXPECT_FALSE(std::filesystem::exists(stored));
 }
 
+TEST_F(HttpClientTest, AStreamedBodyIsSentFromItsPositionInBlocks) {
+    auto client = rtl::New<TkvHttpClient>();
+    const std::string stored = Server->File("www/dav/streamed.bin");
+    // Below nginx's limit of a body (1 MiB).
+    const std::string bytes = Server->Binary.substr(0, 1000003);
+    TMemoryStream body;
+    body.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+    // The body starts where the stream stands; blocks far smaller than it.
+    body.SetPosition(5);
+    ASSERT_TRUE(client->Connect(Server->URL("/dav/streamed.bin")));
+    ASSERT_TRUE(client->ExecuteStream("PUT", body, body.Size() - 5, 4096));
+    EXPECT_EQ(client->Response()->StatusCode(), 201);
+    BodyOf(*client);
+    EXPECT_TRUE(ReadFile(stored) == bytes.substr(5));
+    EXPECT_EQ(body.Position(), body.Size());
+    // The connection goes on with the next request.
+    ASSERT_TRUE(client->Get());
+    EXPECT_EQ(client->Response()->StatusCode(), 200);
+    EXPECT_EQ(BodyOf(*client).size(), bytes.size() - 5);
+    client->Disconnect();
+
+    // A stream that ends before the length it was given raises.
+    TMemoryStream shorter;
+    shorter.WriteBuffer("abc", 3);
+    shorter.SetPosition(0);
+    ASSERT_TRUE(client->Connect(Server->URL("/dav/short.bin")));
+    EXPECT_THROW(client->ExecuteStream("PUT", shorter, 10, 4096), EStreamError);
+    client->Disconnect();
+    EXPECT_FALSE(std::filesystem::exists(Server->File("www/dav/short.bin")));
+}
+
 TEST_F(HttpClientTest, ReadToFileWritesTheRawBody) {
     const std::string target = Out("raw.bin");
     WriteFile(target, std::string(5 * 1024 * 1024, 'o'));

@@ -68,12 +68,15 @@ public:
         return kvtest::RunTool(vArgs);
     }
     // The name of the folder the server keeps a file in; "" when it has no such file.
-    std::string FolderOf(const std::string& vName) const {
+    std::string FolderOf(const std::string& vName) const { return PathOf(vName).parent_path().filename().string(); }
+    // Where the server keeps a file; empty when it has no such file.
+    fs::path PathOf(const std::string& vName) const {
         for (const auto& entry : fs::recursive_directory_iterator(FHome))
-            if (entry.is_regular_file() && entry.path().filename() == vName)
-                return entry.path().parent_path().filename().string();
+            if (entry.is_regular_file() && entry.path().filename() == vName) return entry.path();
         return {};
     }
+    // The server's process id.
+    int Pid() const { return FChild.Pid(); }
 
 private:
     fs::path FHome;

@@ -11,6 +11,7 @@
 
 #include "framework/database/prmDB.h"
 #include "framework/objects/prmClassesEncoding.h"
+#include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmUtilsImages.h"
 
 #include "base/commons/kvFields.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -87,6 +89,64 @@ public:
     using TvqrIndexer::TvqrIndexer;
     std::string ExtractText(const std::string&, TStream&) override { throw std::runtime_error("unreadable"); }
 };
+
+// Whether a log line holds vText, and how many do.
+size_t LogLinesWith(const std::string& vText) {
+    size_t count = 0;
+    for (const std::string& line : prmClasses::Log()->PendingLines())
+        count += line.find(vText) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+// A "VmRSS"-style value of /proc/<pid>/status in bytes; -1 when absent.
+int64_t StatusBytes(int vPid, const std::string& vField) {
+    std::ifstream status("/proc/" + (vPid == 0 ? std::string("self") : std::to_string(vPid)) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(vField + ":")) return std::stoll(line.substr(vField.size() + 1)) * 1024;
+    return -1;
+}
+
+// The growth of a process's peak resident memory from now on: the peak
+// (VmHWM) is reset to the memory resident now, and Growth is the new peak
+// less that.
+class TPeakMemory {
+public:
+    explicit TPeakMemory(int vPid = 0) : FPid(vPid) {
+        std::ofstream("/proc/" + (vPid == 0 ? std::string("self") : std::to_string(vPid)) + "/clear_refs") << "5";
+        FStart = StatusBytes(FPid, "VmRSS");
+    }
+    int64_t Growth() const { return StatusBytes(FPid, "VmHWM") - FStart; }
+
+private:
+    int FPid;
+    int64_t FStart = 0;
+};
+
+constexpr int64_t MiB = 1 << 20;
+
+// A file of vSize bytes that differ from one MiB to the next.
+void WriteLargeFile(const fs::path& vFile, int64_t vSize) {
+    std::string block = Bytes(MiB);
+    std::ofstream out(vFile, std::ios::binary);
+    for (int64_t done = 0; done < vSize; done += MiB) {
+        block[0] = static_cast<char>(done / MiB);
+        out.write(block.data(), static_cast<std::streamsize>(std::min<int64_t>(MiB, vSize - done)));
+    }
+}
+
+bool SameFiles(const fs::path& vOne, const fs::path& vOther) {
+    if (fs::file_size(vOne) != fs::file_size(vOther)) return false;
+    std::ifstream one(vOne, std::ios::binary), other(vOther, std::ios::binary);
+    std::string a(MiB, '\0'), b(MiB, '\0');
+    while (one && other) {
+        one.read(a.data(), MiB);
+        other.read(b.data(), MiB);
+        if (one.gcount() != other.gcount() ||
+            a.compare(0, static_cast<size_t>(one.gcount()), b, 0, static_cast<size_t>(other.gcount())) != 0)
+            return false;
+    }
+    return true;
+}
 
 TkvcSQLTransaction* gReportTransaction = nullptr;
 
@@ -477,4 +537,188 @@ TEST_F(TvqeAttachmentsTest, FingerprintsNeedBothIdsAndShowBlurredWithOK) {
     Session->DeleteElmFinger(element, 2);
     EXPECT_EQ(Sql("select count(*) from \"ElmFingers\""), "0");
     EXPECT_EQ(Session->LookupElmFingerBlur(element, 2), nullptr);
+}
+
+TEST_F(TvqeAttachmentsTest, AFileStoreUploadHoldsOneBlockOfTheFileInMemory) {
+    fs::create_directories(Dir.Path() / "server");
+    TFileServerPeer server(Dir.Path() / "server");
+    UseStore("vqeFilesHoster", server.URL() + "/fs", server.Key);
+    const fs::path file = Dir.Path() / "أرشيف كبير.bin";
+    WriteLargeFile(file, 200 * MiB);
+    // A first small upload, so that what the first of any upload loads is
+    // not counted.
+    ASSERT_FALSE(Session->UploadAttachment(*StreamOf("warm"), "warm.bin").empty());
+
+    const struct {
+        Integer Block;
+        int64_t AtLeast, Below; // the growth of the peak
+    } cases[] = {{Integer(MiB), 0, 32 * MiB}, {Integer(96 * MiB), 96 * MiB, 128 * MiB}};
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.Block);
+        vqeHosters::SetUploadBlockSize(item.Block);
+        std::string key;
+        int64_t ours = 0, theirs = 0;
+        {
+            TFileStream stream(file.string(), fmOpenRead | fmShareDenyNone);
+            const TPeakMemory peak;
+            const TPeakMemory serverPeak(server.Pid());
+            key = Session->UploadAttachment(stream, file.filename().string());
+            ours = peak.Growth();
+            theirs = serverPeak.Growth();
+        }
+        ASSERT_FALSE(key.empty());
+        EXPECT_GE(ours, item.AtLeast);
+        EXPECT_LT(ours, item.Below) << "the upload's peak is bounded by its block";
+        EXPECT_LT(theirs, 32 * MiB) << "the server writes the upload to disk as it comes";
+        EXPECT_TRUE(SameFiles(file, server.PathOf(key)));
+    }
+    vqeHosters::SetUploadBlockSize(Integer(MiB));
+}
+
+TEST_F(TvqeAttachmentsTest, ExportGoesOnPastANameTheFileSystemRefuses) {
+    const Integer element = AddDepartment("D9");
+    // "a", 250 bytes of Arabic and ".txt": the longest name a file may have
+    // here (a download's ".part" would not fit after it); 296 bytes and
+    // ".txt": longer than any.
+    std::string longest, tooLong;
+    for (int i = 0; i < 125; ++i)
+        longest += "ب";
+    for (int i = 0; i < 148; ++i)
+        tooLong += "ت";
+    longest += ".txt";
+    tooLong += ".txt";
+    ASSERT_EQ(longest.size(), 254u);
+    longest = "a" + longest;
+    ASSERT_EQ(longest.size(), 255u);
+    ASSERT_EQ(tooLong.size(), 300u);
+    for (const auto& [name, bytes] :
+         {std::pair{tooLong, std::string("too long")}, {longest, "longest"}, {std::string("next.txt"), "next"}}) {
+        TAttachmentsRec rec;
+        rec.Guid = "Elements";
+        rec.RefID = element;
+        rec.Name = name;
+        ASSERT_NE(Session->InsertAttachemnt(rec, *StreamOf(bytes)), 0) << name;
+    }
+    const size_t refused = LogLinesWith(tooLong);
+    const fs::path root = Dir.Path() / "documents";
+    const std::string folder = Session->ExportElmAttachments("Departments", root.string(), false);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(FileText(fs::path(folder) / "D9" / longest), "longest");
+    EXPECT_EQ(FileText(fs::path(folder) / "D9" / "next.txt"), "next");
+    EXPECT_GT(LogLinesWith(tooLong), refused) << "the refused name is logged";
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(fs::path(folder) / "D9"))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{longest, "next.txt"})) << "no partial file is left";
+
+    // The download itself answers false for such a name, and leaves nothing.
+    const std::string key = Sql("select \"AttOID\" from \"Attachments\" where \"AttName\" = 'next.txt'");
+    EXPECT_FALSE(Session->DownloadAttachment(key, (Dir.Path() / tooLong).string()));
+    EXPECT_TRUE(Session->DownloadAttachment(key, (Dir.Path() / longest).string()));
+    EXPECT_EQ(FileText(Dir.Path() / longest), "next");
+    EXPECT_FALSE(Session->DownloadAttachment(key, (Dir.Path() / "no such folder" / "a.txt").string()));
+}
+
+namespace {
+
+// Text of vBytes bytes or more: words of six to nine letters that seldom repeat.
+std::string ManyWords(size_t vBytes) {
+    std::string text;
+    text.reserve(vBytes + 16);
+    uint32_t state = 88172645u;
+    while (text.size() < vBytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        const int letters = 6 + static_cast<int>(state % 4);
+        uint32_t word = state;
+        for (int i = 0; i < letters; ++i, word /= 26)
+            text += static_cast<char>('a' + word % 26);
+        text += ' ';
+    }
+    return text;
+}
+
+} // namespace
+
+TEST_F(TvqeAttachmentsTest, ATextPastTheSearchVectorsRoomIsCutAndTheAttachmentStored) {
+    vqrIndexing().RegisterIndexer<TPlainTextIndexer>(".txt");
+    const std::string text = "openingword " + ManyWords(2700 << 10) + " closingword";
+    // PostgreSQL itself refuses the vector of the whole text.
+    const std::string refusal = kvtest::MessageOf<Exception>([&] {
+        std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> command =
+            transaction->CreateCommand("select length(to_tsvector('english', ?Text))");
+        kvFields::WriteAsString(command->Param("Text"), text);
+        (void)command->Execute(true);
+    });
+    EXPECT_NE(refusal.find("too long for tsvector"), std::string::npos) << refusal;
+
+    const fs::path file = Dir.Path() / "كلمات كثيرة.txt";
+    std::ofstream(file, std::ios::binary) << text;
+    const size_t logged = LogLinesWith("كلمات كثيرة.txt\" is longer than a search vector holds");
+    TAttachmentsRec rec;
+    const Int64 id = Session->InsertAttachemnt(rec, file.string(), true);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(rec.Data.size(), text.size()) << "the record keeps the whole text";
+    EXPECT_EQ(LogLinesWith("كلمات كثيرة.txt\" is longer than a search vector holds"), logged + 1);
+    const std::string row = " from \"Attachments\" where \"AttID\" = " + std::to_string(id);
+    EXPECT_EQ(Sql("select \"AttSize\"" + row), std::to_string(text.size()));
+    EXPECT_EQ(Sql("select \"AttData\" @@ to_tsquery('english', 'openingword')" + row), "t");
+    EXPECT_EQ(Sql("select \"AttData\" @@ to_tsquery('english', 'closingword')" + row), "f");
+    // The vector holds most of what fits.
+    EXPECT_GT(std::stoll(Sql("select pg_column_size(\"AttData\")" + row)), 900 << 10);
+    TMemoryStream read;
+    EXPECT_TRUE(Session->DownloadAttachment(rec.OID, read));
+    EXPECT_EQ(read.Size(), static_cast<int64_t>(text.size()));
+
+    // An update with it is cut the same way; a text that fits is not.
+    EXPECT_EQ(Session->UpdateAttachemnt(id, file.string()), id);
+    EXPECT_EQ(LogLinesWith("كلمات كثيرة.txt\" is longer than a search vector holds"), logged + 2);
+    EXPECT_EQ(Sql("select \"AttData\" @@ to_tsquery('english', 'openingword')" + row), "t");
+    const fs::path fits = Dir.Path() / "fits.txt";
+    // A word too long to index among them, cut in pieces where no blank is.
+    std::ofstream(fits, std::ios::binary)
+        << "openingword " + std::string(300 << 10, 'x') + " " + ManyWords(200 << 10) + " closingword";
+    EXPECT_EQ(Session->UpdateAttachemnt(id, fits.string()), id);
+    EXPECT_EQ(Sql("select \"AttData\" @@ to_tsquery('english', 'closingword')" + row), "t");
+    vqrIndexing().UnregisterIndexer(".txt");
+}
+
+TEST_F(TvqeAttachmentsTest, AnArabicWordIsFoundWithAndWithoutItsArticle) {
+    vqrIndexing().RegisterIndexer<TPlainTextIndexer>(".txt");
+    const std::string text = "قرأت الكتاب في المكتبة، وبالقلم كتبت للطلاب والمعلمين. ثم فالدرس كالبحر";
+    const fs::path file = Dir.Path() / "درس.txt";
+    std::ofstream(file, std::ios::binary) << text;
+    TAttachmentsRec rec;
+    rec.Note = text;
+    const Int64 id = Session->InsertAttachemnt(rec, file.string(), true);
+    ASSERT_NE(id, 0);
+    // Each search word as the search of the documents asks (a prefix), beside
+    // ILIKE over the same text.
+    const struct {
+        const char* Word;
+        bool Found;
+    } cases[] = {{"كتاب", true},    {"الكتاب", true}, {"كتا", true},  {"مكتب", true},   {"المكتبة", true},
+                 {"قلم", true},     {"القلم", true},  {"طلاب", true}, {"للطلاب", true}, {"معلمين", true},
+                 {"درس", true},     {"بحر", true},    {"قرأت", true}, {"كتبت", true},   {"دفتر", false},
+                 {"الدفتر", false}, {"تاب", false}};
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.Word);
+        const std::string word = item.Word;
+        const std::string found = Sql("select \"AttData\" @@ to_tsquery('english', '" + word +
+                                      ":*') from "
+                                      "\"Attachments\" where \"AttID\" = " +
+                                      std::to_string(id));
+        EXPECT_EQ(found, item.Found ? "t" : "f");
+        if (word != "تاب") {
+            EXPECT_EQ(Sql("select \"AttNote\" ilike '%" + word +
+                          "%' from \"Attachments\" where \"AttID\" = " + std::to_string(id)),
+                      found)
+                << "as ILIKE finds it";
+        }
+    }
+    EXPECT_EQ(Sql("select count(*) from \"Attachments\" where \"AttData\" @@ to_tsquery('english', 'كتاب')"), "1");
+    vqrIndexing().UnregisterIndexer(".txt");
 }
