@@ -20,6 +20,7 @@
 #include <QPalette>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -267,7 +268,10 @@ void TpmrBrowserForm::ReportFinish() {
     StatusBar.SetText(pmrBrowser::spLoading, "");
 }
 
+// The count is of the rows read: the column titles heading them are no row of data.
 void TpmrBrowserForm::ShowRowCount(Integer Count) {
+    if (FReport != nullptr && FReport->DetailTitles() != nullptr)
+        Count -= std::min<Integer>(Count, FReport->DetailTitles()->Rows()->Count());
     StatusBar.SetText(pmrBrowser::spRows, std::to_string(Count) + " [Rows]");
 }
 

@@ -412,6 +412,13 @@ TEST_F(pmrBrowserTest, FindKeysAndTheFindFieldColour) {
     EXPECT_EQ(form->FindText(), "سند قبض");
     EXPECT_EQ(form->BrowseGrid.CurRow(), 3);
     EXPECT_EQ(form->FindEdit.Color(), clWindow);
+    // Return in the find field hands the text to the grid and stays at the
+    // match; in the grid it goes on to the next one.
+    form->FindEdit.SetFocus();
+    key = tkKeys::VkReturn;
+    form->PreviewKeyDown(key, {});
+    EXPECT_EQ(form->BrowseGrid.CurRow(), 3);
+    form->BrowseGrid.SetFocus();
     key = tkKeys::VkReturn;
     form->PreviewKeyDown(key, {});
     EXPECT_EQ(form->BrowseGrid.CurRow(), 7);

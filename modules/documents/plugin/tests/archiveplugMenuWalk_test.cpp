@@ -385,6 +385,8 @@ TEST(archiveplugReportForms, BrowseAndPreviewOfTheUsersReportShowTheSessionsOfTh
         ASSERT_NE(titleRow, nullptr);
         std::map<std::string, std::string> titles = cellTexts(titleRow);
         std::map<std::string, std::string> values = cellTexts(titleRow->Next());
+        EXPECT_EQ(browser->StatusBar.Text(pmrBrowser::spRows), std::to_string(report->Items()->Count() - 1) + " [Rows]")
+            << "the titles are counted as a row";
         EXPECT_EQ(titles["SesUser"], "المستخدم");
         EXPECT_EQ(titles["SesInDate"], "وقت الدخول");
         EXPECT_EQ(titles["SesIsAuto"], "تلقائي");
