@@ -3,7 +3,10 @@
 #include "base/db/kvcConnections.h"
 #include "base/db/kvcSQL.h"
 
+#include <charconv>
+#include <cmath>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -18,14 +21,29 @@ TkvcParam* ParamOf(TkvcSQLCommand& vCmd, const std::string& vName) {
     return vName.empty() ? nullptr : vCmd.Params().Param(vName);
 }
 
-// The field as the 32-bit integer a grid cell holds. A value past that range
-// raises rather than reading as another key, which a write would store.
-Integer ReadCellInteger(TkvcSQLCommand& vCmd, const std::string& vName) {
+// A colour: its 32 bits. A value past that range is no colour and raises
+// rather than showing, and later writing, another one.
+Integer ReadColourValue(TkvcSQLCommand& vCmd, const std::string& vName) {
     const Int64 value = kvFields::ReadAsInt64(FieldOf(vCmd, vName));
     if (value < std::numeric_limits<Integer>::min() || value > std::numeric_limits<Integer>::max())
-        throw Exception("Cannot read \"" + vName + "\": " + std::to_string(value) +
-                        " does not fit the column's 32-bit cells");
+        throw Exception("Cannot read \"" + vName + "\": " + std::to_string(value) + " is no colour");
     return static_cast<Integer>(value);
+}
+
+// An amount as Currency holds it. The field layer reads a stored number that
+// Currency cannot hold (past its range, NaN) as 0: that raises here, so that
+// a save never writes 0 over it.
+Currency ReadAmountValue(TkvcSQLCommand& vCmd, const std::string& vName) {
+    TkvcField* field = FieldOf(vCmd, vName);
+    const Currency value = kvFields::ReadAsCurrency(field);
+    if (value != Currency() || kvFields::ReadIsNull(field)) return value;
+    const std::string text = field->GetAsString();
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error == std::errc() && end == text.data() + text.size() && std::isfinite(number) &&
+        std::fabs(number) < 0.00005)
+        return value;
+    throw Exception("Cannot read \"" + vName + "\": " + text + " does not fit an amount");
 }
 
 } // namespace
@@ -33,12 +51,12 @@ Integer ReadCellInteger(TkvcSQLCommand& vCmd, const std::string& vName) {
 // ---------------------------------------------------------------- data and typed
 
 void TprmDBDataColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsData(ReadCellInteger(vCmd, FieldData()));
+    SetAsData64(kvFields::ReadAsInt64(FieldOf(vCmd, FieldData())));
     SetAsString(kvFields::ReadAsString(FieldOf(vCmd, FieldText)));
 }
 
 void TprmDBDataColumn::WriteData(TkvcSQLCommand& vCmd) {
-    kvFields::WriteAsInteger(ParamOf(vCmd, FieldData()), AsData());
+    kvFields::WriteAsInt64(ParamOf(vCmd, FieldData()), AsData64());
 }
 
 void TprmDBTypedColumn::ReadData(TkvcSQLCommand& vCmd) {
@@ -78,14 +96,14 @@ void TprmDBStringColumn::WriteData(TkvcSQLCommand& vCmd) {
 }
 
 void TprmDBIntegerColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsInteger(ReadCellInteger(vCmd, FieldData()));
+    SetAsInt64(kvFields::ReadAsInt64(FieldOf(vCmd, FieldData())));
 }
 void TprmDBIntegerColumn::WriteData(TkvcSQLCommand& vCmd) {
-    kvFields::WriteAsInteger(ParamOf(vCmd, FieldData()), AsInteger());
+    kvFields::WriteAsInt64(ParamOf(vCmd, FieldData()), AsInt64());
 }
 
 void TprmDBForignColumn::WriteData(TkvcSQLCommand& vCmd) {
-    kvFields::WriteAsForeign(ParamOf(vCmd, FieldData()), AsInteger());
+    kvFields::WriteAsForeign(ParamOf(vCmd, FieldData()), AsInt64());
 }
 
 TprmDBSizeColumn::TprmDBSizeColumn() {
@@ -93,7 +111,7 @@ TprmDBSizeColumn::TprmDBSizeColumn() {
 }
 
 void TprmDBCurrencyColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsCurrency(kvFields::ReadAsCurrency(FieldOf(vCmd, FieldData())));
+    SetAsCurrency(ReadAmountValue(vCmd, FieldData()));
 }
 void TprmDBCurrencyColumn::WriteData(TkvcSQLCommand& vCmd) {
     kvFields::WriteAsCurrency(ParamOf(vCmd, FieldData()), AsCurrency());
@@ -126,14 +144,14 @@ void TprmDBTimeColumn::WriteData(TkvcSQLCommand& vCmd) {
 }
 
 void TprmDBComboColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsData(ReadCellInteger(vCmd, FieldData()));
+    SetAsData64(kvFields::ReadAsInt64(FieldOf(vCmd, FieldData())));
 }
 void TprmDBComboColumn::WriteData(TkvcSQLCommand& vCmd) {
-    kvFields::WriteAsInteger(ParamOf(vCmd, FieldData()), AsData());
+    kvFields::WriteAsInt64(ParamOf(vCmd, FieldData()), AsData64());
 }
 
 void TprmDBColorColumn::ReadData(TkvcSQLCommand& vCmd) {
-    SetAsData(ReadCellInteger(vCmd, FieldData()));
+    SetAsData(ReadColourValue(vCmd, FieldData()));
 }
 void TprmDBColorColumn::WriteData(TkvcSQLCommand& vCmd) {
     kvFields::WriteAsInteger(ParamOf(vCmd, FieldData()), AsData());

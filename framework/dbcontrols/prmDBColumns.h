@@ -5,12 +5,14 @@
 // grids register the field in their statements and move the active row's
 // value between the grid and a command.
 //
-// Reading never fails: an absent or null field reads as the empty value of
-// its type. Writing into a parameter the statement lacks raises the field
-// layer's "Field is nil". Keys and data ids go through the cells' data, which
-// the grid keeps as 32-bit integers (row tags are 64-bit): an integer field
-// past that range raises when it is read, rather than showing, and later
-// writing, another key.
+// An absent or null field reads as the empty value of its type. Writing
+// into a parameter the statement lacks raises the field layer's "Field is
+// nil". Keys, data ids and integers are 64-bit from the field to the cell
+// and back (the cells' AsInt64 and AsData64), so that a line with account
+// 5000000000 reads and saves that account. A stored value a cell cannot hold
+// raises when it is read, rather than showing, and a save then writing,
+// another one: a colour past 32 bits, an amount past what Currency holds
+// (which the field layer reads as 0).
 //
 // The list-edit column stores an item's name and shows the item's text; a
 // name that matches no item shows as it is.

@@ -82,6 +82,21 @@ Integer TruncToInteger(double Value) {
     return std::isfinite(cut) && cut >= INT32_MIN && cut <= INT32_MAX ? static_cast<Integer>(cut) : 0;
 }
 
+// Toward zero; 0 outside the Int64 range and for NaN.
+Int64 TruncCellInt64(double Value) {
+    const double cut = std::trunc(Value);
+    return std::isfinite(cut) && cut >= -9223372036854775808.0 && cut < 9223372036854775808.0 ? static_cast<Int64>(cut)
+                                                                                              : 0;
+}
+
+// A 64-bit key asked for through a 32-bit getter: raises rather than give
+// another key.
+Integer CellKeyAsInteger(Int64 Value, std::string_view What) {
+    if (Value < INT32_MIN || Value > INT32_MAX)
+        throw Exception("Cannot read " + std::string(What) + " " + std::to_string(Value) + " as a 32-bit integer");
+    return static_cast<Integer>(Value);
+}
+
 std::string FirstNonEmpty(const std::string& A, const std::string& B) {
     return A.empty() ? B : A;
 }
@@ -229,12 +244,21 @@ TprmIntegerCell::~TprmIntegerCell() {
         if (auto* column = ColumnOf<TprmIntegerColumn>(*this)) column->DoCellChanging(this, FValue, 0);
 }
 
+Integer TprmIntegerCell::GetAsInteger() const {
+    return CellKeyAsInteger(FValue, "the value");
+}
+
 std::string TprmIntegerCell::GetAsString() const {
     return FValue == 0 ? std::string() : std::to_string(FValue);
 }
 
-void TprmIntegerCell::SetAsInteger(Integer Value) {
-    const Integer value = IsAbsolute() && Value < 0 && Value != INT32_MIN ? -Value : Value;
+Variant TprmIntegerCell::GetAsVariant() const {
+    if (FValue < INT32_MIN || FValue > INT32_MAX) return Variant(FValue);
+    return Variant(static_cast<Integer>(FValue));
+}
+
+void TprmIntegerCell::SetAsInt64(Int64 Value) {
+    const Int64 value = IsAbsolute() && Value < 0 && Value != INT64_MIN ? -Value : Value;
     if (value == FValue) return;
     if (auto* column = ColumnOf<TprmIntegerColumn>(*this)) column->DoCellChanging(this, FValue, value);
     FValue = value;
@@ -242,7 +266,7 @@ void TprmIntegerCell::SetAsInteger(Integer Value) {
 }
 
 void TprmIntegerCell::SetAsCurrency(Currency Value) {
-    SetAsInteger(static_cast<Integer>(Value.Trunc()));
+    SetAsInt64(Value.Trunc());
 }
 
 void TprmIntegerCell::SetAsDateTime(TDateTime Value) {
@@ -250,23 +274,27 @@ void TprmIntegerCell::SetAsDateTime(TDateTime Value) {
 }
 
 void TprmIntegerCell::SetAsDouble(double Value) {
-    SetAsInteger(TruncToInteger(Value));
+    SetAsInt64(TruncCellInt64(Value));
 }
 
 void TprmIntegerCell::SetAsString(const std::string& Value) {
-    SetAsInteger(rtl::StrToIntDef(Value, 0));
+    SetAsInt64(rtl::StrToInt64Def(Value, 0));
 }
 
 void TprmIntegerCell::SetAsVariant(const Variant& Value) {
-    SetAsInteger(ConvertOrZero([&] { return Value.AsInteger(); }));
+    SetAsInt64(ConvertOrZero([&] { return Value.AsInt64(); }));
 }
 
 TprmIntegerColumn::TprmIntegerColumn() {
     SetCellClass(prmGrids::CellClassOf<TprmIntegerCell>());
 }
 
-void TprmIntegerColumn::DoCellChanging(TprmGridCell* /*Cell*/, Integer Old, Integer New) {
-    FTotal += Int64(New) - Int64(Old);
+void TprmIntegerColumn::DoCellChanging(TprmGridCell* /*Cell*/, Int64 Old, Int64 New) {
+    // Modulo 2^64, without overflow: exact whenever the sum of the cells fits
+    // 64 bits (keys near the range's ends may pass it on the way), and back
+    // to 0 once the cells are gone.
+    FTotal =
+        static_cast<Int64>(static_cast<uint64_t>(FTotal) + static_cast<uint64_t>(New) - static_cast<uint64_t>(Old));
     InvalidateFooter(*this);
 }
 
@@ -276,11 +304,11 @@ void TprmIntegerColumn::DoCellChanged(TprmGridCell* Cell) {
 }
 
 void TprmIntegerColumn::DoAcceptEdit() {
-    if (TprmCustomEdit* edit = EditControl()) SetAsInteger(edit->AsInteger());
+    if (TprmCustomEdit* edit = EditControl()) SetAsInt64(edit->AsInt64());
 }
 
 std::string TprmSizeCell::DisplayText() const {
-    return prmUtils::FormatFileSize(GetAsInteger());
+    return prmUtils::FormatFileSize(GetAsInt64());
 }
 
 TprmSizeColumn::TprmSizeColumn() {
@@ -605,6 +633,10 @@ void TprmDataCell::SetAsVariant(const Variant& Value) {
     SetAsString(ConvertOrZero([&] { return Value.AsString(); }));
 }
 
+Integer TprmDataCell::GetAsData() const {
+    return CellKeyAsInteger(FData, "the id");
+}
+
 void TprmDataCell::DoClear() {
     FData = 0;
     SetAsString({});
@@ -620,7 +652,7 @@ bool TprmDataColumn::OpenCustomEdit(TprmEditAction Action, Integer Parameter, TC
         if (Action == eaChar)
             edit->SetInfo({}, 0);
         else if (Action == eaReturn || Action == eaMouse)
-            edit->SetInfo(AsString(), AsData());
+            edit->SetInfo(AsString(), AsData64());
     }
     return TprmStringColumn::OpenCustomEdit(Action, Parameter, Edit);
 }
@@ -628,18 +660,18 @@ bool TprmDataColumn::OpenCustomEdit(TprmEditAction Action, Integer Parameter, TC
 void TprmDataColumn::DoAcceptEdit() {
     auto* edit = dynamic_cast<TprmDataEdit*>(EditControl());
     if (edit == nullptr) return TprmStringColumn::DoAcceptEdit();
-    SetAsData(static_cast<Integer>(edit->Data()));
+    SetAsData64(edit->Data());
     SetAsString(edit->Text());
 }
 
-void TprmComboCell::SetAsData(Integer Value) {
+void TprmComboCell::SetAsData64(Int64 Value) {
     StoreData(Value);
     DoValueChanged();
 }
 
 std::string TprmComboCell::DisplayText() const {
     const auto* column = ColumnOf<TprmComboColumn>(*this);
-    return column == nullptr ? std::string() : column->GetTagText(GetAsData());
+    return column == nullptr ? std::string() : column->GetTagText(GetAsData64());
 }
 
 namespace prmColumns {
@@ -695,14 +727,14 @@ std::string TprmComboColumn::GetTagText(Int64 Tag) const {
 }
 
 std::string TprmComboColumn::ActiveName() const {
-    return ActiveCell() == nullptr ? std::string() : GetTagName(AsData());
+    return ActiveCell() == nullptr ? std::string() : GetTagName(AsData64());
 }
 
 Integer TprmComboColumn::IndexTag() const {
-    if (ActiveCell() == nullptr || AsData() == -1) return 0;
+    if (ActiveCell() == nullptr || AsData64() == -1) return 0;
     const TprmListItems& items = Items();
     for (Integer i = 0; i < items.Count(); ++i)
-        if (items[i]->Tag() == AsData()) return i;
+        if (items[i]->Tag() == AsData64()) return i;
     return -1;
 }
 
@@ -710,7 +742,7 @@ void TprmComboColumn::SetIndexTag(Integer Position) {
     if (ActiveCell() == nullptr) return;
     const TprmListItems& items = Items();
     const bool valid = Position >= 0 && Position < items.Count();
-    SetAsData(valid ? static_cast<Integer>(items[Position]->Tag()) : -1);
+    SetAsData64(valid ? items[Position]->Tag() : -1);
 }
 
 std::unique_ptr<TprmCustomEdit> TprmComboColumn::DoCreateprmEdit() {
@@ -719,13 +751,12 @@ std::unique_ptr<TprmCustomEdit> TprmComboColumn::DoCreateprmEdit() {
 }
 
 bool TprmComboColumn::OpenCustomEdit(TprmEditAction Action, Integer Parameter, TCustomEdit& Edit) {
-    if (auto* combo = dynamic_cast<IprmColumnComboEdit*>(&Edit)) combo->SelectTag(AsData());
+    if (auto* combo = dynamic_cast<IprmColumnComboEdit*>(&Edit)) combo->SelectTag(AsData64());
     return TprmIntegerColumn::OpenCustomEdit(Action, Parameter, Edit);
 }
 
 void TprmComboColumn::DoAcceptEdit() {
-    if (auto* combo = dynamic_cast<IprmColumnComboEdit*>(EditControl()))
-        SetAsData(static_cast<Integer>(combo->SelectedTag()));
+    if (auto* combo = dynamic_cast<IprmColumnComboEdit*>(EditControl())) SetAsData64(combo->SelectedTag());
 }
 
 // ============================================================================

@@ -165,17 +165,21 @@ public:
     bool GetAsBoolean() const override { return FValue != 0; }
     Currency GetAsCurrency() const override { return Currency(FValue); }
     TDateTime GetAsDateTime() const override { return TDateTime(double(FValue)); }
-    double GetAsDouble() const override { return FValue; }
-    Integer GetAsInteger() const override { return FValue; }
+    double GetAsDouble() const override { return double(FValue); }
+    // Raises for a value past the 32-bit range (a key), which GetAsInt64 gives.
+    Integer GetAsInteger() const override;
+    Int64 GetAsInt64() const override { return FValue; }
     // Decimal text; empty for 0.
     std::string GetAsString() const override;
-    Variant GetAsVariant() const override { return Variant(FValue); }
+    // An integer variant, a 64-bit one past the 32-bit range.
+    Variant GetAsVariant() const override;
     void SetAsBoolean(bool Value) override { SetAsInteger(Value ? 1 : 0); }
     void SetAsCurrency(Currency Value) override;
     void SetAsDateTime(TDateTime Value) override;
     void SetAsDouble(double Value) override;
+    void SetAsInteger(Integer Value) override { SetAsInt64(Value); }
     // The absolute value in an absolute column; a change is reported first.
-    void SetAsInteger(Integer Value) override;
+    void SetAsInt64(Int64 Value) override;
     void SetAsString(const std::string& Value) override;
     void SetAsVariant(const Variant& Value) override;
     bool IsEmpty() const override { return FValue == 0; }
@@ -184,7 +188,7 @@ protected:
     void DoClear() override { SetAsInteger(0); }
 
 private:
-    Integer FValue = 0;
+    Int64 FValue = 0;
 };
 
 class TprmIntegerColumn : public TprmStringColumn {
@@ -193,7 +197,7 @@ public:
     std::string ClassName() const override { return "TprmIntegerColumn"; }
     static const TPropTable Table;
     // Adds New - Old to the total and repaints the footer.
-    virtual void DoCellChanging(TprmGridCell* Cell, Integer Old, Integer New);
+    virtual void DoCellChanging(TprmGridCell* Cell, Int64 Old, Int64 New);
     void DoCellChanged(TprmGridCell* Cell) override;
 
 protected:
@@ -444,7 +448,9 @@ public:
     Integer GetAsInteger() const override;
     std::string GetAsString() const override { return FValue; }
     Variant GetAsVariant() const override { return Variant(FValue); }
-    Integer GetAsData() const override { return FData; }
+    // Raises for an id past the 32-bit range (a key), which GetAsData64 gives.
+    Integer GetAsData() const override;
+    Int64 GetAsData64() const override { return FData; }
     void SetAsBoolean(bool Value) override { SetAsString(Value ? "-1" : "0"); }
     void SetAsCurrency(Currency Value) override;
     // "yyyy-mm-dd".
@@ -455,15 +461,16 @@ public:
     void SetAsVariant(const Variant& Value) override;
     // Stored without any notice.
     void SetAsData(Integer Value) override { FData = Value; }
+    void SetAsData64(Int64 Value) override { FData = Value; }
     bool IsEmpty() const override { return FData == 0; }
 
 protected:
     void DoClear() override;
-    void StoreData(Integer Value) { FData = Value; }
+    void StoreData(Int64 Value) { FData = Value; }
 
 private:
     std::string FValue;
-    Integer FData = 0;
+    Int64 FData = 0;
 };
 
 // Edited through a data edit (TprmDataEdit) that data-aware descendants
@@ -491,7 +498,8 @@ public:
     using TprmDataCell::TprmDataCell;
     std::string ClassName() const override { return "TprmComboCell"; }
     // Stores the id, then notifies (unlike a data cell).
-    void SetAsData(Integer Value) override;
+    void SetAsData(Integer Value) override { SetAsData64(Value); }
+    void SetAsData64(Int64 Value) override;
     // The text of the item with the cell's tag; empty when none.
     std::string DisplayText() const override;
     bool IsEmpty() const override { return GetAsData() == -1; }
@@ -540,7 +548,7 @@ public:
     // The active cell's id := the tag at that position, -1 when invalid.
     void SetIndexTag(Integer Position);
     // Combo cells report no changes: no total.
-    void DoCellChanging(TprmGridCell* /*Cell*/, Integer /*Old*/, Integer /*New*/) override {}
+    void DoCellChanging(TprmGridCell* /*Cell*/, Int64 /*Old*/, Int64 /*New*/) override {}
 
 protected:
     // Descendants fill Items here (not while a designer holds the column).

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 // --- draw information ---------------------------------------------------------------------
 
@@ -100,6 +101,20 @@ Variant TprmGridCell::GetAsVariant() const {
 
 void TprmGridCell::SetAsBoolean(bool Value) {
     SetAsString(rtl::BoolToStr(Value, true));
+}
+
+void TprmGridCell::SetAsInt64(Int64 Value) {
+    if (Value >= std::numeric_limits<Integer>::min() && Value <= std::numeric_limits<Integer>::max())
+        SetAsInteger(static_cast<Integer>(Value));
+    else
+        SetNumberText(std::to_string(Value), Value < 0);
+}
+
+void TprmGridCell::SetAsData64(Int64 Value) {
+    if (Value < std::numeric_limits<Integer>::min() || Value > std::numeric_limits<Integer>::max())
+        throw Exception("Cannot keep the id " + std::to_string(Value) + " in a " + ClassName() +
+                        ": its ids have 32 bits");
+    SetAsData(static_cast<Integer>(Value));
 }
 
 void TprmGridCell::SetNumberText(std::string Text, bool Negative) {
@@ -201,7 +216,7 @@ void TprmGridCell::CopyCell(const TprmGridCell* Source) {
         return;
     }
     SetAsString(Source->GetAsString());
-    SetAsData(Source->GetAsData());
+    SetAsData64(Source->GetAsData64());
     DoCopyCell(Source);
 }
 

@@ -188,6 +188,15 @@ public:
     void SetAsString(const std::string& Value) override;
     void SetAsVariant(const Variant& Value) override;
     void SetAsData(Integer) override {}
+    // The value and the data id in 64 bits, for keys past the 32-bit range:
+    // integer and data cells keep them whole (their 32-bit getters raise for
+    // such a key rather than give another one). In the other cells the value
+    // goes through the 32-bit accessors when it fits, else as text, and a data
+    // id past 32 bits raises.
+    virtual Int64 GetAsInt64() const { return GetAsInteger(); }
+    virtual void SetAsInt64(Int64 Value);
+    virtual Int64 GetAsData64() const { return GetAsData(); }
+    virtual void SetAsData64(Int64 Value);
 
     virtual bool UseRightToLeftAlignment() const;
     // One "*" per UTF-16 unit in a password column, else the text.
@@ -492,6 +501,11 @@ public:
     void SetValue(const Variant& Value) { SetAsVariant(Value); }
     Integer AsData() const;
     void SetAsData(Integer Value);
+    // The 64-bit forms (keys past the 32-bit range).
+    Int64 AsInt64() const;
+    void SetAsInt64(Int64 Value);
+    Int64 AsData64() const;
+    void SetAsData64(Int64 Value);
     // The positive side of a signed amount; the other side reads 0.
     Currency AsDebit() const;
     void SetAsDebit(Currency Value);
@@ -1460,6 +1474,8 @@ template <typename T> T TprmCustomColumn::ReadRowValue(Integer Row) const {
         return cell->GetAsBoolean();
     else if constexpr (std::is_same_v<T, Currency>)
         return cell->GetAsCurrency();
+    else if constexpr (std::is_same_v<T, Int64>)
+        return cell->GetAsInt64();
     else if constexpr (std::is_integral_v<T>)
         return static_cast<T>(cell->GetAsInteger());
     else if constexpr (std::is_floating_point_v<T>)

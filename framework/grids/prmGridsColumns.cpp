@@ -161,6 +161,22 @@ void TprmCustomColumn::SetAsData(Integer Value) {
     if (FActiveCell != nullptr) FActiveCell->SetAsData(Value);
 }
 
+Int64 TprmCustomColumn::AsInt64() const {
+    return FActiveCell == nullptr ? 0 : FActiveCell->GetAsInt64();
+}
+
+void TprmCustomColumn::SetAsInt64(Int64 Value) {
+    if (FActiveCell != nullptr) FActiveCell->SetAsInt64(Value);
+}
+
+Int64 TprmCustomColumn::AsData64() const {
+    return FActiveCell == nullptr ? 0 : FActiveCell->GetAsData64();
+}
+
+void TprmCustomColumn::SetAsData64(Int64 Value) {
+    if (FActiveCell != nullptr) FActiveCell->SetAsData64(Value);
+}
+
 Currency TprmCustomColumn::AsDebit() const {
     const Currency value = AsCurrency();
     return value > Currency() ? value : Currency();

@@ -1,3 +1,4 @@
+#include "framework/controls/prmCtrlsComplete.h"
 #include "framework/dbcontrols/tests/prmDBGridsTesting.h"
 
 #include "framework/objects/prmClassesParams.h"
@@ -159,18 +160,89 @@ TEST(TprmDBColumns, ValuesGoBothWays) {
     EXPECT_EQ(c.Stored("account"), "12");
 }
 
-// A key past 32 bits cannot be held by a cell: reading it raises instead of
-// keeping the truncated key that a write would store.
-TEST(TprmDBColumns, AKeyPastTheCellRangeRaises) {
+// Keys past 32 bits go whole from the field to the cell and back: a data
+// column's id, a foreign key, a combo's tag, a plain integer.
+TEST(TprmDBColumns, KeysPast32BitsReadAndWriteWhole) {
+    KV_REQUIRE_PG();
+    struct Case {
+        std::string Name;
+        std::function<IprmDBColumn*(TColumnCase&)> Add;
+        std::function<Int64(TprmCustomColumn&)> Held;
+        std::function<void(TprmCustomColumn&, Int64)> Set;
+    };
+    const auto data = [](TprmCustomColumn& vColumn) { return vColumn.AsData64(); };
+    const auto setData = [](TprmCustomColumn& vColumn, Int64 vValue) { vColumn.SetAsData64(vValue); };
+    const auto value = [](TprmCustomColumn& vColumn) { return vColumn.AsInt64(); };
+    const auto setValue = [](TprmCustomColumn& vColumn, Int64 vValue) { vColumn.SetAsInt64(vValue); };
+    const Case cases[] = {
+        {"data", [](TColumnCase& c) { return c.Add<TprmDBDataColumn>("account"); }, data, setData},
+        {"foreign", [](TColumnCase& c) { return c.Add<TprmDBForignColumn>("account"); }, value, setValue},
+        {"integer", [](TColumnCase& c) { return c.Add<TprmDBIntegerColumn>("account"); }, value, setValue},
+        {"combo", [](TColumnCase& c) { return c.Add<TprmDBComboColumn>("account"); }, data, setData},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TColumnCase c;
+        IprmDBColumn* column = k.Add(c);
+        auto& grid = *dynamic_cast<TprmCustomColumn*>(column);
+        TCommands cmd(c.DB, "select 5000000000::bigint as account");
+        column->ReadData(*cmd.Select);
+        EXPECT_EQ(k.Held(grid), 5000000000LL);
+        k.Set(grid, -9223372036854775807LL);
+        column->WriteData(*cmd.Insert);
+        cmd.Insert->Execute(false);
+        EXPECT_EQ(c.Stored("account"), "-9223372036854775807");
+    }
+}
+
+// A cell's 32-bit getter never gives another key: it raises for one past 32 bits.
+TEST(TprmDBColumns, A32BitGetterOfA64BitKeyRaises) {
     KV_REQUIRE_PG();
     TColumnCase c;
     auto* account = c.Add<TprmDBForignColumn>("account");
     auto* data = c.Add<TprmDBDataColumn>("account");
-    TCommands cmd(c.DB, "select 3000000001::bigint as account");
-    for (IprmDBColumn* column : std::vector<IprmDBColumn*>{account, data})
-        ExpectMessage([&] { column->ReadData(*cmd.Select); },
-                      "Cannot read \"account\": 3000000001 does not fit the column's 32-bit cells");
+    TCommands cmd(c.DB, "select 5000000000::bigint as account");
+    account->ReadData(*cmd.Select);
+    data->ReadData(*cmd.Select);
+    ExpectMessage([&] { static_cast<void>(account->AsInteger()); },
+                  "Cannot read the value 5000000000 as a 32-bit integer");
+    ExpectMessage([&] { static_cast<void>(data->AsData()); }, "Cannot read the id 5000000000 as a 32-bit integer");
     c.DB.Transaction->Rollback();
+}
+
+// A stored value the cell cannot hold raises when it is read, rather than
+// reading as another value a save would write: an amount past Currency's
+// range (or not a number), a colour past 32 bits. Zeros still read as 0.
+TEST(TprmDBColumns, AValueTheCellCannotHoldRaisesWhenRead) {
+    KV_REQUIRE_PG();
+    struct Case {
+        std::string Select;
+        std::string Message; // "" reads
+    };
+    const Case cases[] = {
+        {"select 999999999999999.9999::numeric(19,4) as price",
+         "Cannot read \"price\": 999999999999999.9999 does not fit an amount"},
+        {"select 'NaN'::numeric as price", "Cannot read \"price\": NaN does not fit an amount"},
+        {"select -922337203685477.5808::numeric(19,4) as price", ""},
+        {"select 0.0000::numeric(19,4) as price", ""},
+        {"select 0.00001::float8 as price", ""},
+        {"select 5000000000::bigint as price", "Cannot read \"price\": 5000000000 is no colour"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Select);
+        TColumnCase c;
+        IprmDBColumn* column = nullptr;
+        if (k.Message.find("colour") != std::string::npos)
+            column = c.Add<TprmDBColorColumn>("price");
+        else
+            column = c.Add<TprmDBCurrencyColumn>("price");
+        TCommands cmd(c.DB, k.Select);
+        if (k.Message.empty())
+            column->ReadData(*cmd.Select);
+        else
+            ExpectMessage([&] { column->ReadData(*cmd.Select); }, k.Message);
+        c.DB.Transaction->Rollback();
+    }
 }
 
 TEST(TprmDBColumns, AMissingParameterRaisesFieldIsNil) {
@@ -231,6 +303,54 @@ TEST(TprmDBListEditColumn, TheEditorPicksAnItemByName) {
     c.Grid->SetActiveRow(0);
     EXPECT_EQ(kind->AsString(), "credit");
     EXPECT_EQ(kind->GetCellDisplayText(0), "\xD8\xA2\xD8\xAC\xD9\x84");
+}
+
+} // namespace
+
+namespace {
+
+// A data column edited through the framework's data edit, as the look-up
+// columns of the modules are.
+class TAccountColumn : public TprmDBDataColumn {
+protected:
+    std::unique_ptr<TprmCustomEdit> CreateDataEdit() override { return std::make_unique<TprmDataEdit>(); }
+};
+
+// Editing keeps a key past 32 bits whole: the data edit gets the cell's id
+// and gives its own back, a key typed into a foreign-key column is kept as
+// typed, and a copied cell keeps its id.
+TEST(TprmDBColumns, EditorsKeepKeysPast32Bits) {
+    KV_REQUIRE_PG();
+    TColumnCase c;
+    c.Grid->SetBounds(0, 0, 400, 120);
+    auto* account = c.Add<TAccountColumn>("account");
+    auto* foreign = c.Add<TprmDBForignColumn>("account");
+    account->SetAsData64(5000000000LL);
+    account->SetAsString("\xD8\xA7\xD9\x84\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82"); // الصندوق
+    c.Grid->SetCurCell(0, account->VisibleIndex(), false, false);
+    ASSERT_TRUE(c.Grid->OpenEdit(eaReturn, 0));
+    auto* edit = dynamic_cast<TprmDataEdit*>(account->EditControl());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->Data(), 5000000000LL);
+    edit->SetInfo("bank", 9000000000000000001LL);
+    c.Grid->CloseEdit(true, gmNone);
+    c.Grid->SetActiveRow(0);
+    EXPECT_EQ(account->AsData64(), 9000000000000000001LL);
+
+    c.Grid->SetCurCell(0, foreign->VisibleIndex(), false, false);
+    std::string typed = "5";
+    c.Grid->KeyPress(typed);
+    ASSERT_NE(foreign->EditControl(), nullptr);
+    foreign->EditControl()->SetText("5000000000");
+    c.Grid->CloseEdit(true, gmNone);
+    c.Grid->SetActiveRow(0);
+    EXPECT_EQ(foreign->AsInt64(), 5000000000LL);
+    EXPECT_EQ(foreign->GetCellDisplayText(0), "5000000000");
+
+    TprmGridCell* copy = account->GetForceCells(1);
+    copy->CopyCell(account->GetCells(0));
+    EXPECT_EQ(copy->GetAsData64(), 9000000000000000001LL);
+    EXPECT_EQ(copy->GetAsString(), "bank");
 }
 
 } // namespace

@@ -65,11 +65,11 @@ public:
     std::vector<Integer> WriteIndexes;
 
     // Fills a row through the columns.
-    void SetRow(Integer vRow, const std::string& vName, Integer vQty, Integer vAccount = 0) {
+    void SetRow(Integer vRow, const std::string& vName, Integer vQty, Int64 vAccount = 0) {
         SetActiveRow(vRow);
         NameCol->SetAsString(vName);
         QtyCol->SetAsCurrency(Currency(vQty));
-        AccountCol->SetAsInteger(vAccount);
+        AccountCol->SetAsInt64(vAccount);
     }
     std::string RowNames() {
         std::string result;

@@ -58,17 +58,17 @@ TEST(TprmDBGrid, ReadsTheRowsOfItsMasterTaggedWithTheWholeId) {
 
 // A read that fails on its second row rolls back, raises, and leaves the
 // row it had loaded (and what the failing row read before the failing
-// column); the grid is not modified.
+// column: a price past what an amount holds); the grid is not modified.
 TEST(TprmDBGrid, AFailedReadKeepsTheRowsLoaded) {
     KV_REQUIRE_PG();
     TGridCase c;
     c.Store(Master, 1, "a");
     c.Store(Master, 2, "b");
-    c.DB.Exec("update \"" + c.DB.Table + "\" set account = 3000000001 where line = 2");
+    c.DB.Exec("update \"" + c.DB.Table + "\" set price = 999999999999999.9999, account = 5000000000 where line = 2");
     EXPECT_ANY_THROW(c.Grid->ReadGrid(Master, NoParams()));
     EXPECT_EQ(c.Grid->RowNames(), "a|b");
     EXPECT_EQ(c.Grid->Columns()->GetRowsTag(0), Master);
-    EXPECT_EQ(c.Grid->AccountCol->ReadRowValue<Integer>(1), 0);
+    EXPECT_EQ(c.Grid->AccountCol->ReadRowValue<Int64>(1), 0) << "read after the failing price";
     EXPECT_FALSE(c.Grid->Modified());
     EXPECT_FALSE(c.DB.Transaction->Active());
 }
@@ -313,6 +313,50 @@ TEST(TprmDBGrid, PicturesInBothDirections) {
                                  .filePath(rtl ? "detail-grid-rtl.png" : "detail-grid-ltr.png");
         EXPECT_TRUE(image.save(file));
     }
+}
+
+// ---------------------------------------------------------------- 64-bit keys
+
+// A master above 2^32 and accounts past 32 bits: the low 32 bits of
+// BigMaster are those of another master, and of the accounts other accounts.
+constexpr Int64 BigMaster = 6000000007LL;
+constexpr Int64 BigAccount = 5000000000LL;
+
+// Read, changed in another column and saved: every key comes back whole,
+// value by value; a 0 account is stored as null.
+TEST(TprmDBGrid, ALineWithA64BitAccountReadsAndSaves) {
+    KV_REQUIRE_PG();
+    TGridCase c;
+    c.Store(BigMaster, 1, Arabic1, "2");
+    c.Store(BigMaster, 2, Arabic2, "3");
+    c.Store(BigMaster - (Int64(1) << 32), 1, "low bits");
+    c.DB.Exec("update \"" + c.DB.Table + "\" set account = 5000000000, price = 1234567890.1234 where line = 1");
+    c.DB.Exec("update \"" + c.DB.Table + "\" set account = -9223372036854775807 where line = 2");
+    c.Grid->ReadGrid(BigMaster, NoParams());
+    ASSERT_EQ(c.Grid->RowNames(), Arabic1 + "|" + Arabic2);
+    EXPECT_EQ(c.Grid->AccountCol->ReadRowValue<Int64>(0), BigAccount);
+    EXPECT_EQ(c.Grid->AccountCol->GetCellDisplayText(0), "5000000000");
+    EXPECT_EQ(c.Grid->AccountCol->ReadRowValue<Int64>(1), -9223372036854775807LL);
+    EXPECT_EQ(c.Grid->Columns()->GetRowsTag(0), BigMaster);
+    c.Grid->SetActiveRow(0);
+    c.Grid->QtyCol->SetAsCurrency(Currency(7));
+    c.Grid->SetRow(2, "new line", 1, BigAccount + 1);
+    c.Grid->SetRow(3, "no account", 1, 0);
+    c.Grid->WriteGrid(BigMaster, NoParams());
+    const std::string lines = "from \"" + c.DB.Table + "\" where master_id = 6000000007 ";
+    struct Case {
+        Integer Line;
+        std::string Account, Qty;
+    };
+    for (const Case& k : {Case{1, "5000000000", "7.0000"}, Case{2, "-9223372036854775807", "3.0000"},
+                          Case{3, "5000000001", "1.0000"}, Case{4, "<null>", "1.0000"}}) {
+        SCOPED_TRACE(k.Line);
+        const std::string where = "and line = " + std::to_string(k.Line);
+        EXPECT_EQ(c.DB.Value("select coalesce(account::text, '<null>') " + lines + where), k.Account);
+        EXPECT_EQ(c.DB.Value("select qty::text " + lines + where), k.Qty);
+    }
+    EXPECT_EQ(c.DB.Value("select price::text " + lines + "and line = 1"), "1234567890.1234");
+    EXPECT_EQ(c.DB.Names(BigMaster - (Int64(1) << 32)), "low bits");
 }
 
 } // namespace

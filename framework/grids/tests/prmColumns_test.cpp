@@ -628,7 +628,10 @@ TEST(prmColumns, TypedCellsConvertWithoutRaising) {
     } cases[] = {
         {"integer from 7.9", [&] { count->SetAsDouble(7.9); }, [&] { return count->AsString(); }, "7"},
         {"integer from -7.9", [&] { count->SetAsDouble(-7.9); }, [&] { return count->AsString(); }, "-7"},
-        {"integer from 1e12", [&] { count->SetAsDouble(1e12); }, [&] { return count->AsString(); }, ""},
+        {"integer from 1e12", [&] { count->SetAsDouble(1e12); }, [&] { return count->AsString(); }, "1000000000000"},
+        {"integer from 1e19", [&] { count->SetAsDouble(1e19); }, [&] { return count->AsString(); }, ""},
+        {"integer from a 64-bit text", [&] { count->SetAsString("-5000000000"); }, [&] { return count->AsString(); },
+         "-5000000000"},
         {"integer from NaN", [&] { count->SetAsDouble(std::nan("")); }, [&] { return count->AsString(); }, ""},
         {"integer from amount", [&] { count->SetAsCurrency(Currency::FromDouble(-2.75)); },
          [&] { return count->AsString(); }, "-2"},
