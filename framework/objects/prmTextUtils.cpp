@@ -1,6 +1,7 @@
 #include "framework/objects/prmTextUtils.h"
 
 #include "platform/rtl/rtlUnicode.h"
+#include "platform/toolkit/tkAccessKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -369,19 +370,7 @@ void DrawEffectText(TCanvas& Canvas, std::string_view Text, const TRect& Rect, T
 }
 
 std::string CaptionText(std::string_view Caption) {
-    std::string text;
-    text.reserve(Caption.size());
-    for (size_t i = 0; i < Caption.size(); ++i) {
-        if (Caption[i] != '&') {
-            text += Caption[i];
-            continue;
-        }
-        if (i + 1 < Caption.size() && Caption[i + 1] == '&') {
-            text += '&';
-            ++i;
-        }
-    }
-    return text;
+    return tkAccessKeys::ShownCaption(Caption);
 }
 
 void DrawPrefixString(TCanvas& Canvas, std::string_view Text, const TRect& Rect, TTextFlags Flags, TRect* OutRect) {

@@ -1,5 +1,6 @@
 #include "platform/toolkit/tkStdCtrls.h"
 
+#include "platform/toolkit/tkAccessKeys.h"
 #include "platform/toolkit/tkForms.h"
 
 #include <QFontMetrics>
@@ -121,29 +122,13 @@ std::string TLabel::Caption() const {
     return FCaption;
 }
 
-namespace {
-
-// A label has no control to hand the focus to, so its access-key marks are
-// only left out.
-QString LabelShownText(const std::string& vCaption) {
-    std::string shown;
-    shown.reserve(vCaption.size());
-    for (size_t i = 0; i < vCaption.size(); ++i) {
-        if (vCaption[i] != '&')
-            shown += vCaption[i];
-        else if (i + 1 < vCaption.size() && vCaption[i + 1] == '&')
-            shown += vCaption[++i];
-    }
-    return QString::fromStdString(shown);
-}
-
-} // namespace
-
 void TLabel::SetCaption(const std::string& Value) {
     tkControls::CheckMainThread("SetCaption");
     if (!Label()) return;
     FCaption = Value;
-    Label()->setText(LabelShownText(Value));
+    // A label has no control to hand the focus to, so its access-key marks
+    // are only left out.
+    Label()->setText(QString::fromStdString(tkAccessKeys::ShownCaption(Value)));
     if (FAutoSize) AdjustBounds();
 }
 
