@@ -35,6 +35,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class TprmDataEdit;
 class TprmLookupEdit;
@@ -139,6 +141,23 @@ public:
 private:
     F FFn;
 };
+
+// Concurrent edits: a post refuses a row that changed since it was read. A
+// PostgreSQL table's rows carry their version (xmin); elsewhere (other
+// engines, views) the values read stand for it.
+inline constexpr std::string_view MsgRecordChanged = "prim->msgRecordChanged";
+// The refusal in the current language.
+std::string RecordChangedText();
+// Whether the rows of vTable (as the statements write it) carry a version:
+// the transaction's engine is PostgreSQL and vTable a table there.
+bool HasRowVersion(TkvcSQLTransaction& vTransaction, const TSQLText& vTable);
+// The version of the row whose vIDField is vID, with vLock locked until the
+// transaction ends; none when no row has that id.
+std::optional<std::string> ReadRowVersion(TkvcSQLTransaction& vTransaction, const TSQLText& vTable,
+                                          const TSQLText& vIDField, Int64 vID, bool vLock);
+// The values of the command's current row (vFields, or every field when
+// empty) as one text, equal only for equal values.
+std::string RowValuesText(TkvcSQLCommand& vCommand, const std::vector<std::string>& vFields = {});
 
 } // namespace prmDBCtrls
 
@@ -301,6 +320,19 @@ private:
     void PostAction(TprmDBAction Action);
     void Step(TprmIDWay Way);
     void MakeCommands();
+    // The select of vID into the controls, with the row's version; false
+    // when no row answers.
+    bool ReadRecord(Int64 vID);
+    // After a failed load of vID: the record loaded before is read again,
+    // or, when that fails too, the form is left with no record and every
+    // control cleared, so that no control shows another record than ID.
+    void RecoverFailedLoad(Int64 vID) noexcept;
+    void ClearRecord() noexcept;
+    // The row version of vID now, as the load keeps it (locked with vLock).
+    std::optional<std::string> CurrentRowVersion(TkvcSQLTransaction& vTransaction, Int64 vID, bool vLock);
+    // Raises the refusal when the loaded row changed since it was read.
+    void CheckRowVersion(TkvcSQLTransaction& vTransaction);
+    bool Versioned(TkvcSQLTransaction& vTransaction);
     // Runs vWork between a start and a commit of vTransaction (a rollback
     // when a statement failed), also when vWork raises.
     static void RunInTransaction(TkvcSQLTransaction& vTransaction, const std::function<void()>& vWork);
@@ -321,6 +353,10 @@ private:
     Int64 FSaveID = 0;
     TprmDBInfo FDBInfo;
     bool FInfoMade = false;
+    // What a post compares: the version of row FVersionID as it was read.
+    std::optional<bool> FVersioned; // asked once: xmin, else the values read
+    Int64 FVersionID = 0;
+    std::optional<std::string> FRowVersion;
 };
 
 // ============================================================================

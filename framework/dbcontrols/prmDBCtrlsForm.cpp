@@ -5,11 +5,13 @@
 #include "framework/engines/prmEngines.h"
 #include "framework/graphics/prmControlsCustom.h"
 #include "framework/engines/prmEnginesValidator.h"
+#include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClasses.h"
 
 #include "base/db/kvcCommons.h"
 
 #include "platform/os/osDesktop.h"
+#include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlThreads.h"
 #include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkControls.h"
@@ -28,7 +30,93 @@ constexpr Word VK_F9 = 0x78;
 
 using prmDBCtrls::TScopeEnd;
 
+// The engine whose tables version their rows (TkvcPGConnection's name).
+constexpr std::string_view PostgreSQLEngine = "PostgreSQL";
+
+// A timing entry of the log, ended also when the scope is left by an
+// exception.
+class TFormTick {
+public:
+    explicit TFormTick(std::function<std::string()> vTitle) : FTitle(std::move(vTitle)) { prmClasses::LogBeginTick(); }
+    ~TFormTick() {
+        try {
+            prmClasses::LogEndTick(FTitle());
+        } catch (const std::exception& e) {
+            kvcCommons::LogFailure(std::string("Cannot log the data form's timing: ") + e.what());
+        }
+    }
+    TFormTick(const TFormTick&) = delete;
+    TFormTick& operator=(const TFormTick&) = delete;
+
+private:
+    std::function<std::string()> FTitle;
+};
+
 } // namespace
+
+// ---------------------------------------------------------------- row versions
+
+namespace prmDBCtrls {
+
+std::string RecordChangedText() {
+    const std::string text = prmLangs::_(MsgRecordChanged);
+    // Without the text in the store the look-up gives the key back, whole
+    // or without its section.
+    if (text.empty() || text == MsgRecordChanged || text == MsgRecordChanged.substr(MsgRecordChanged.find('>') + 1))
+        return "The record was changed by another user: reload it";
+    return text;
+}
+
+bool HasRowVersion(TkvcSQLTransaction& vTransaction, const TSQLText& vTable) {
+    const TkvcSQLConnection* connection = vTransaction.Connection();
+    if (connection == nullptr || connection->EngineName() != PostgreSQLEngine) return false;
+    std::unique_ptr<TkvcSQLCommand> command =
+        vTransaction.CreateCommand("select c.relkind::text from pg_class c where c.oid = to_regclass(?RelName)");
+    command->Param("RelName")->SetAsString(vTable.str());
+    if (!command->Execute(true)) return false;
+    const std::string kind = command->Fields()->Items(0)->GetAsText();
+    return kind == "r" || kind == "p"; // a table or a partitioned one
+}
+
+std::optional<std::string> ReadRowVersion(TkvcSQLTransaction& vTransaction, const TSQLText& vTable,
+                                          const TSQLText& vIDField, Int64 vID, bool vLock) {
+    const TSQLText sql = prmSQL::FormatSQL(vLock ? TSQLText("select xmin::text from %s where %s = ?RowID for update")
+                                                 : TSQLText("select xmin::text from %s where %s = ?RowID"),
+                                           {vTable, vIDField});
+    std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(sql.str());
+    command->Param("RowID")->SetAsInt64(vID);
+    if (!command->Execute(true)) return std::nullopt;
+    return command->Fields()->Items(0)->GetAsText();
+}
+
+std::string RowValuesText(TkvcSQLCommand& vCommand, const std::vector<std::string>& vFields) {
+    std::string text;
+    // Each value as its name, then "-" (no such field), "0" (null) or its
+    // length and text: two rows give one text only for equal values.
+    const auto add = [&text](const std::string& vName, TkvcField* vField) {
+        text += std::to_string(vName.size()) + ':' + vName;
+        if (vField == nullptr) {
+            text += '-';
+        } else if (vField->GetIsNull()) {
+            text += '0';
+        } else {
+            const std::string value = vField->GetAsText();
+            text += std::to_string(value.size()) + ':' + value;
+        }
+        text += ';';
+    };
+    if (vFields.empty()) {
+        if (TkvcFields* fields = vCommand.Fields())
+            for (TkvcField* field : *fields)
+                add(field->GetName(), field);
+    } else {
+        for (const std::string& name : vFields)
+            add(name, vCommand.Field(name));
+    }
+    return text;
+}
+
+} // namespace prmDBCtrls
 
 TprmDBForm::TprmDBForm() {
     SetKeyPreview(true);
@@ -313,6 +401,7 @@ bool TprmDBForm::EndLoadingData() {
 }
 
 bool TprmDBForm::LoadID(Int64 vID) {
+    const TFormTick tick([this, vID] { return rtl::Format("Loading %s [%d]", {ClassName(), vID}); });
     InitDB();
     FLoadingData = true;
     FLoadingID = vID;
@@ -321,17 +410,98 @@ bool TprmDBForm::LoadID(Int64 vID) {
         FLoadingID = 0;
     });
     if (!Cancel()) return false;
-    TkvcSQLTransaction* transaction = Transaction();
-    if (!FSelectCMD || transaction == nullptr) return false;
+    if (!FSelectCMD || Transaction() == nullptr) return false;
+    try {
+        return ReadRecord(vID);
+    } catch (...) {
+        RecoverFailedLoad(vID);
+        throw;
+    }
+}
+
+bool TprmDBForm::Versioned(TkvcSQLTransaction& vTransaction) {
+    if (!FVersioned) FVersioned = prmDBCtrls::HasRowVersion(vTransaction, DBTableName());
+    return *FVersioned;
+}
+
+std::optional<std::string> TprmDBForm::CurrentRowVersion(TkvcSQLTransaction& vTransaction, Int64 vID, bool vLock) {
+    if (Versioned(vTransaction))
+        return prmDBCtrls::ReadRowVersion(vTransaction, DBTableName(), DBIDField(), vID, vLock);
+    // No row version: the row's values as the form's select reads them.
+    if (!FSelectCMD) return std::nullopt;
+    std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(FSelectCMD->SQL().Text());
+    command->Param(TSQLName(FDBInfo.IDField).ParamName())->SetAsInt64(vID);
+    UpdateSelectParams(*command);
+    if (!command->Execute(true)) return std::nullopt;
+    return prmDBCtrls::RowValuesText(*command);
+}
+
+bool TprmDBForm::ReadRecord(Int64 vID) {
+    TkvcSQLTransaction& transaction = *Transaction();
     bool found = false;
-    RunInTransaction(*transaction, [&] {
+    RunInTransaction(transaction, [&] {
+        // The version is read before the row: a change committed in between
+        // makes the post refuse the row, never overwrite the change.
+        std::optional<std::string> version;
+        if (Versioned(transaction))
+            version = prmDBCtrls::ReadRowVersion(transaction, DBTableName(), DBIDField(), vID, false);
         FSelectCMD->Close();
         FSelectCMD->Param(TSQLName(FDBInfo.IDField).ParamName())->SetAsInt64(vID);
         UpdateSelectParams(*FSelectCMD);
         found = FSelectCMD->Execute(true);
-        if (found) ReadData(vID, *FSelectCMD);
+        if (!found) return;
+        if (!Versioned(transaction)) version = prmDBCtrls::RowValuesText(*FSelectCMD);
+        ReadData(vID, *FSelectCMD);
+        FVersionID = vID;
+        FRowVersion = std::move(version);
     });
     return found;
+}
+
+void TprmDBForm::RecoverFailedLoad(Int64 vID) noexcept {
+    // The controls hold part of vID's record now: a post would write it
+    // into the record ID names.
+    if (FID != 0 && FID != vID) {
+        try {
+            FLoadingID = FID;
+            if (ReadRecord(FID)) return;
+        } catch (const std::exception& e) {
+            kvcCommons::LogFailure("Cannot read the record of \"" + Name() + "\" again: " + e.what());
+        }
+    }
+    ClearRecord();
+}
+
+void TprmDBForm::ClearRecord() noexcept {
+    FID = 0;
+    FSaveID = 0;
+    FVersionID = 0;
+    FRowVersion.reset();
+    try {
+        DoLoadID(0);
+    } catch (const std::exception& e) {
+        kvcCommons::LogFailure("Cannot tell \"" + Name() + "\" that it holds no record: " + e.what());
+    }
+    // Every control, Ctrl held or not: none keeps a value of another record.
+    for (auto& [component, intf] : SQLControls()) {
+        try {
+            intf->ClearData();
+        } catch (const std::exception& e) {
+            kvcCommons::LogFailure("Cannot clear \"" + component->Name() + "\": " + e.what());
+        }
+    }
+    try {
+        DoClearData(pdaNone, false);
+    } catch (const std::exception& e) {
+        kvcCommons::LogFailure("Cannot clear the data of \"" + Name() + "\": " + e.what());
+    }
+    FCustomData.clear();
+}
+
+void TprmDBForm::CheckRowVersion(TkvcSQLTransaction& vTransaction) {
+    if (FVersionID != FID || !FRowVersion) return;
+    const std::optional<std::string> now = CurrentRowVersion(vTransaction, FID, true);
+    if (now != FRowVersion) throw Exception(prmDBCtrls::RecordChangedText());
 }
 
 void TprmDBForm::SetID(Int64 vID) {
@@ -446,18 +616,34 @@ void TprmDBForm::ExecuteDBAction(TprmDBAction Action) {
 }
 
 void TprmDBForm::DoPostData(TprmDBState OldState) {
-    std::unique_ptr<TkvcSQLCommand> command = CreateCMD(OldState == dbsNew ? doInsert : doUpdate);
+    const bool inserting = OldState == dbsNew;
+    std::unique_ptr<TkvcSQLCommand> command = CreateCMD(inserting ? doInsert : doUpdate);
     TkvcSQLTransaction* transaction = command->Transaction();
     transaction->Start();
+    const TFormTick tick([this] { return rtl::Format("Post %s", {Name()}); });
+    const Int64 oldVersionID = FVersionID;
+    std::optional<std::string> oldVersion = FRowVersion;
     try {
+        // A record another user changed or deleted since it was read is not
+        // overwritten; its row stays locked until the post ends.
+        if (!inserting) CheckRowVersion(*transaction);
         command->Param(TSQLName(FDBInfo.IDField).ParamName())->SetAsInt64(FID);
         WriteData(FID, *command, true, transaction);
         DoBeforePost(FID, *command);
         command->Execute(false);
+        // A statement that wrote no row (a rule or trigger dropped it) saved nothing.
+        if (command->GetRowsChanged() == 0)
+            throw Exception(
+                rtl::Format("Cannot save record %d of \"%s\": the database changed no row", {FID, FDBInfo.TableName}));
         DoWriteCustomData(FID, *command);
         WriteData(FID, *command, false, transaction);
+        // The version this post leaves, for a post that follows without a load.
+        FRowVersion = CurrentRowVersion(*transaction, FID, false);
+        FVersionID = FID;
         transaction->Commit();
     } catch (const std::exception& e) {
+        FVersionID = oldVersionID;
+        FRowVersion = std::move(oldVersion);
         RollbackAfterFailure(*transaction);
         DoPostError(e);
         throw;

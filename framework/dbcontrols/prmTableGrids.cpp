@@ -4,6 +4,7 @@
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
 
+#include "base/commons/kvFields.h"
 #include "base/db/kvcCommons.h"
 #include "base/db/kvcSQL.h"
 
@@ -32,6 +33,9 @@ void SetCellID(TprmGridCell* vCell, Int64 vID) {
     else
         vCell->SetAsString(std::to_string(vID));
 }
+
+// The select's column holding a row's version.
+const std::string RowVersionField = "row_version_";
 
 } // namespace
 
@@ -77,8 +81,73 @@ void TprmTableGrid::GatherSelect(TSQLGather& vGather) {
 
 TSQLText TprmTableGrid::DoGetSelectSQL() {
     TSQLGather gather;
-    GatherSelect(gather);
+    GatherRowSelect(gather);
     return gather.MakeSelectSQL(false, false);
+}
+
+void TprmTableGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    FRowVersions.clear();
+    std::unique_ptr<TkvcSQLCommand> command = CreateCommand(DoGetSelectSQL(), "read");
+    UpdateCMDParams(vID, *command, upsRead);
+    Integer row = RowCount();
+    while (command->Fetch()) {
+        SetActiveRow(row);
+        const Int64 id = kvFields::ReadAsInt64(command->Field(IDFldText()));
+        Columns()->GetForceRows(row)->SetTag(id);
+        ReadColumns(*command);
+        KeepRowVersion(id, *command);
+        DoReadRow(*command);
+        ++row;
+    }
+}
+
+// ---------------------------------------------------------------- row versions
+
+bool TprmTableGrid::Versioned() {
+    if (!FVersioned) {
+        TkvcSQLTransaction* transaction = Transaction();
+        if (transaction == nullptr) return false;
+        FVersioned = prmDBCtrls::HasRowVersion(*transaction, TableName());
+    }
+    return *FVersioned;
+}
+
+void TprmTableGrid::GatherRowSelect(TSQLGather& vGather) {
+    GatherSelect(vGather);
+    if (Versioned()) vGather.RegisterField(TSQLText("%s.xmin::text"), {TableName()}, false, TSQLName(RowVersionField));
+}
+
+std::vector<std::string> TprmTableGrid::VersionFields() const {
+    std::vector<std::string> fields;
+    for (auto& [column, bound] : DBColumns())
+        fields.push_back(bound->GetDBInfo()->FieldData);
+    return fields;
+}
+
+void TprmTableGrid::KeepRowVersion(Int64 vID, TkvcSQLCommand& vCmd) {
+    if (vID == 0) return;
+    if (TkvcField* version = vCmd.Field(RowVersionField))
+        FRowVersions[vID] = version->GetAsText();
+    else
+        FRowVersions[vID] = prmDBCtrls::RowValuesText(vCmd, VersionFields());
+}
+
+std::optional<std::string> TprmTableGrid::CurrentRowVersion(Int64 vID, bool vLock) {
+    if (Versioned()) return prmDBCtrls::ReadRowVersion(*Transaction(), TableName(), IDFld(), vID, vLock);
+    TSQLGather gather;
+    GatherSelect(gather);
+    gather.FilterNumber(TSQLName(IDFldText()), vID);
+    std::unique_ptr<TkvcSQLCommand> command = CreateCommand(gather.MakeSelectSQL(false, false), "read");
+    if (!command->Execute(true)) return std::nullopt;
+    return prmDBCtrls::RowValuesText(*command, VersionFields());
+}
+
+void TprmTableGrid::CheckRowVersion(Int64 vID) {
+    const auto kept = FRowVersions.find(vID);
+    if (kept == FRowVersions.end()) return; // never read here: nothing to compare
+    if (CurrentRowVersion(vID, true) == kept->second) return;
+    FRowChanged = true;
+    throw Exception(prmDBCtrls::RecordChangedText());
 }
 
 void TprmTableGrid::DoUpdateParams(Int64 vID, TkvcSQLCommand& vCmd, TUpdateParamsState vState) {
@@ -118,22 +187,40 @@ void TprmTableGrid::WriteRow(Int64 vID, TkvcSQLCommand& vCmd) {
 }
 
 void TprmTableGrid::PostRow(Integer vRow) {
+    FRowChanged = false;
     StartTransaction();
+    Int64 id = 0;
+    std::optional<std::string> keptVersion;
     try {
         SetActiveRow(vRow);
-        Int64 id = Columns()->GetRowsTag(vRow);
+        id = Columns()->GetRowsTag(vRow);
         const bool updated = id != 0;
+        if (updated) {
+            if (const auto kept = FRowVersions.find(id); kept != FRowVersions.end()) keptVersion = kept->second;
+            // A row another user changed or deleted since it was read is not
+            // overwritten; it stays locked until the post ends.
+            CheckRowVersion(id);
+        }
         TkvcSQLCommand& command = updated ? RowCommand(FUpdateCMD, false) : RowCommand(FInsertCMD, true);
         if (!updated) id = IDOfNewRow();
         WriteRow(id, command);
         UpdateCMDParams(id, command, upsWrite);
         command.Execute(false);
-        // Waits for the server's answer, so that a refused row raises here.
-        static_cast<void>(command.GetRowsChanged());
+        // Waits for the server's answer, so that a refused row raises here;
+        // a row a rule or trigger dropped was not saved.
+        if (command.GetRowsChanged() == 0)
+            throw Exception(
+                rtl::Format("Cannot save record %d of \"%s\": the database changed no row", {id, TableNameText()}));
         Columns()->GetForceRows(vRow)->SetTag(id);
+        // The version this post leaves, for the row's next post.
+        if (std::optional<std::string> version = CurrentRowVersion(id, false)) FRowVersions[id] = std::move(*version);
         DoCompletePost(ParentID, id, updated);
         StopTransaction(true);
     } catch (...) {
+        if (keptVersion)
+            FRowVersions[id] = std::move(*keptVersion);
+        else if (id != 0 && !FRowChanged)
+            FRowVersions.erase(id);
         StopTransaction(false);
         throw;
     }
@@ -145,12 +232,13 @@ void TprmTableGrid::ReadRow(Integer vRow) {
     StartTransaction();
     try {
         TSQLGather gather;
-        GatherSelect(gather);
+        GatherRowSelect(gather);
         gather.FilterNumber(TSQLName(IDFldText()), id);
         std::unique_ptr<TkvcSQLCommand> command = CreateCommand(gather.MakeSelectSQL(false, false), "read");
         if (command->Execute(true)) {
             SetActiveRow(vRow);
             ReadColumns(*command);
+            KeepRowVersion(id, *command);
             DoReadRow(*command);
         }
         command.reset();
@@ -178,6 +266,9 @@ void TprmTableGrid::PostLeftRow(Integer vRow) {
     try {
         PostRow(vRow);
     } catch (...) {
+        // Refused because another user changed the row: what the user typed
+        // stays, and the row stays modified, until it is read again.
+        if (FRowChanged) throw;
         // The row shows what the table holds before the error is shown.
         try {
             ReadRow(vRow);

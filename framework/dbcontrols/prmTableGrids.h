@@ -11,6 +11,11 @@
 // id (IDFld); a row with tag 0 is not stored yet. A column bound to field F is
 // named "col" followed by F.
 //
+// A stored row is posted only when the table still holds it as it was read:
+// on a PostgreSQL table by the row's version (xmin), elsewhere by the values
+// of the grid's fields. A row another user changed or deleted is refused
+// with the record-changed message and keeps what the user typed.
+//
 // The variants differ in how a new row's id is found: TprmPGTableGrid from a
 // sequence, TprmFBTableGrid from a generator, TprmSQLiteTableGrid as the
 // largest id plus one. Without a generator name (PostgreSQL, Firebird) the
@@ -21,8 +26,11 @@
 #include "framework/dbcontrols/prmDBGrids.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class TprmTableGrid : public TprmDBGrid {
 public:
@@ -75,8 +83,11 @@ protected:
     bool CanWriteData(Int64 /*vID*/) override { return false; }
     // The id and parent for writes and deletes; nothing for reads.
     void DoUpdateParams(Int64 vID, TkvcSQLCommand& vCmd, TUpdateParamsState vState) override;
-    // Every row of the table the hooks let through, ordered by IDFld.
+    // Every row of the table the hooks let through, ordered by IDFld (with
+    // the rows' versions on a PostgreSQL table).
     TSQLText DoGetSelectSQL() override;
+    // Each row tagged with its id, read by the columns, its version kept.
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
 
     // The row statement through DoUpdateSelectGather.
     void GatherSelect(TSQLGather& vGather);
@@ -91,6 +102,18 @@ private:
     // The post of a row left; a failed one reads the row again first.
     void PostLeftRow(Integer vRow);
     void DeleteStoredRow(Int64 vID);
+    // Whether the table's rows carry a version (asked once).
+    bool Versioned();
+    // The row statement with the rows' versions when the table has them.
+    void GatherRowSelect(TSQLGather& vGather);
+    // The fields whose values stand for a row's version without one.
+    std::vector<std::string> VersionFields() const;
+    // The version of the command's current row, kept under vID.
+    void KeepRowVersion(Int64 vID, TkvcSQLCommand& vCmd);
+    // The version of row vID as the table holds it now (locked with vLock).
+    std::optional<std::string> CurrentRowVersion(Int64 vID, bool vLock);
+    // Raises the refusal when row vID changed since it was read.
+    void CheckRowVersion(Int64 vID);
 
     bool FMultiFindThread = false;
     Integer FChainID = 0;
@@ -98,6 +121,11 @@ private:
     std::unique_ptr<TkvcSQLCommand> FInsertCMD;
     std::unique_ptr<TkvcSQLCommand> FUpdateCMD;
     std::unique_ptr<TkvcSQLCommand> FDeleteCMD; // for descendants
+    std::optional<bool> FVersioned;
+    // The rows' versions as read or posted, by id.
+    std::unordered_map<Int64, std::string> FRowVersions;
+    // The last post was refused because another user changed its row.
+    bool FRowChanged = false;
 };
 
 // New ids from the sequence IDGenName ("select nextval('…')").

@@ -55,6 +55,40 @@ struct TItemsDB {
     std::unique_ptr<TkvcSQLTransaction> Transaction;
 };
 
+// Another user of a test database, on a connection of its own.
+struct TOtherUser {
+    explicit TOtherUser(const kvtest::TestDatabase& vDb) : Connection(rtl::New<TprmPGConnection>()) {
+        Connection->SetHost(vDb.Host());
+        Connection->SetPort(std::to_string(vDb.Port()));
+        Connection->SetUserName(vDb.User());
+        Connection->SetResource(vDb.Name());
+        Connection->Connect();
+        Transaction = Connection->CreateTransaction();
+    }
+    ~TOtherUser() {
+        Transaction.reset();
+        Connection.reset();
+    }
+    void Exec(const std::string& SQL) {
+        Transaction->Start();
+        Transaction->Execute(SQL);
+        Transaction->Commit();
+    }
+    // The first column of the first row as text ("" without a row or for null).
+    std::string Value(const std::string& SQL) {
+        Transaction->Start();
+        auto command = Transaction->CreateCommand(SQL);
+        std::string result;
+        if (command->Execute(true)) result = command->Fields()->Items(0)->GetAsText();
+        command.reset();
+        Transaction->Commit();
+        return result;
+    }
+
+    std::unique_ptr<TprmPGConnection> Connection;
+    std::unique_ptr<TkvcSQLTransaction> Transaction;
+};
+
 // A component bound to one column (or to "a@b" columns, read by itself).
 class TTestField : public TControl, public ISQLCommand {
 public:

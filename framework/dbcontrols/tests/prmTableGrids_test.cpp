@@ -258,6 +258,130 @@ TEST(TprmTableGrid, ASolidGridOffersOneNewRow) {
     EXPECT_EQ(c.Grid->Rows(), 3);
 }
 
+// ---------------------------------------------------------------- concurrent edits
+
+const std::string ChangedText = "The record was changed by another user: reload it";
+
+// What leaving the current row for vRow raised; empty when it did not.
+template <class TGrid> std::string LeaveFor(TGrid& vGrid, Integer vRow) {
+    try {
+        vGrid.SetCurRow(vRow);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// Two users of one table: a row the other user changed or deleted since the
+// grid read it is refused when it is left, with the record-changed message;
+// it keeps what the user typed and stays modified, the cursor stays on it
+// and the other user's change stays. Read again, the row posts. A row only
+// locked by the other user, or posted twice by the grid, is not refused.
+TEST(TprmTableGrid, ARowAnotherUserChangedIsRefusedAndKeepsTheEntries) {
+    KV_REQUIRE_PG();
+    struct TCase {
+        const char* Why;
+        std::string Behind; // "%t": the table
+        std::string Stored;
+    };
+    const TCase cases[] = {
+        {"changed by the other user", "update %t set qty = 9 where id = 3000000001", "second:9"},
+        {"deleted by the other user", "delete from %t where id = 3000000001", ""},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Why);
+        TPGCase c;
+        prmdbformtest::TOtherUser other(c.DB.Db);
+        const auto sql = [&](std::string vText) {
+            for (size_t at; (at = vText.find("%t")) != std::string::npos;)
+                vText.replace(at, 2, c.Table);
+            return vText;
+        };
+        const auto stored = [&] {
+            return other.Value(sql("select name || ':' || qty::int from %t where id = 3000000001"));
+        };
+        c.Store(BigID, ArabicName, 5);
+        c.Store(BigID + 1, "ink");
+        c.Grid->ReadGrid();
+
+        other.Transaction->Start();
+        other.Transaction->Execute(sql("select * from %t where id = 3000000001 for update"));
+        other.Transaction->Commit();
+        c.Grid->SetRow(0, "first", 5);
+        c.Grid->SetModified(true);
+        ASSERT_EQ(LeaveFor(*c.Grid, 1), "");
+        EXPECT_EQ(stored(), "first:5");
+        c.Grid->SetCurRow(0);
+        c.Grid->SetRow(0, "second", 5);
+        c.Grid->SetModified(true);
+        ASSERT_EQ(LeaveFor(*c.Grid, 1), "") << "posted twice without a read between";
+        EXPECT_EQ(stored(), "second:5");
+
+        c.Grid->SetCurRow(0);
+        c.Grid->SetRow(0, ArabicName, 6);
+        c.Grid->SetModified(true);
+        other.Exec(sql(t.Behind));
+        EXPECT_EQ(LeaveFor(*c.Grid, 1), ChangedText);
+        EXPECT_EQ(c.Grid->CurRow(), 0);
+        EXPECT_EQ(c.Grid->NameCol->ReadRowValue<std::string>(0), ArabicName);
+        EXPECT_EQ(c.Grid->QtyCol->ReadRowValue<Currency>(0), Currency(6));
+        EXPECT_TRUE(c.Grid->Modified());
+        EXPECT_EQ(stored(), t.Stored) << "the other user's change stays";
+        EXPECT_EQ(LeaveFor(*c.Grid, 1), ChangedText) << "refused until the row is read again";
+        EXPECT_FALSE(c.DB.Transaction->Active());
+
+        c.Grid->ReadGrid();
+        if (t.Stored.empty()) {
+            EXPECT_EQ(c.Grid->RowNames(), "ink");
+            continue;
+        }
+        EXPECT_EQ(c.Grid->RowNames(), "second|ink");
+        EXPECT_EQ(c.Grid->QtyCol->ReadRowValue<Currency>(0), Currency(9));
+        c.Grid->SetCurRow(0);
+        c.Grid->SetRow(0, ArabicName, 6);
+        c.Grid->SetModified(true);
+        EXPECT_EQ(LeaveFor(*c.Grid, 1), "");
+        EXPECT_EQ(stored(), ArabicName + ":6");
+    }
+}
+
+// A post that a trigger drops saved nothing and is not taken for saved: it
+// raises, a stored row shows again what the table holds, and a new row gets
+// no id.
+TEST(TprmTableGrid, APostThatWritesNoRowRaises) {
+    KV_REQUIRE_PG();
+    struct TCase {
+        const char* Why;
+        const char* Event;
+        Integer Row;
+        std::string Shown;
+        Int64 Tag;
+    };
+    const TCase cases[] = {
+        {"an update dropped", "update", 0, ArabicName, BigID},
+        {"an insert dropped", "insert", 1, "new", 0},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Why);
+        TPGCase c;
+        c.Store(BigID, ArabicName, 5);
+        c.DB.Exec("create function drop_row() returns trigger language plpgsql as $$ begin return null; end $$");
+        c.DB.Exec(std::string("create trigger keep before ") + t.Event + " on " + c.Table +
+                  " for each row execute function drop_row()");
+        c.Grid->ReadGrid();
+        c.Grid->SetCurRow(t.Row);
+        c.Grid->SetRow(t.Row, "new", 2);
+        c.Grid->SetModified(true);
+        const std::string error = LeaveFor(*c.Grid, t.Row == 0 ? 1 : 0);
+        EXPECT_NE(error.find("the database changed no row"), std::string::npos) << error;
+        EXPECT_EQ(c.Grid->CurRow(), t.Row);
+        EXPECT_EQ(c.Grid->NameCol->ReadRowValue<std::string>(t.Row), t.Shown);
+        EXPECT_EQ(c.Grid->Tag(t.Row), t.Tag);
+        EXPECT_EQ(c.Names(), ArabicName);
+        EXPECT_TRUE(c.Grid->Posts.empty());
+    }
+}
+
 // ---------------------------------------------------------------- SQLite
 
 using TSQLiteRecordsGrid = TRecordsGridOf<TprmSQLiteTableGrid>;
@@ -291,6 +415,42 @@ TEST(TprmSQLiteTableGrid, NewIdsAreTheLargestPlusOne) {
     auto again = rtl::New<TSQLiteRecordsGrid>();
     again->ReadGrid();
     EXPECT_EQ(again->RowNames(), ArabicName + "|ink");
+}
+
+// Without row versions the values the grid read decide: a row another
+// connection changed since is refused, one it left as it was posts.
+TEST(TprmSQLiteTableGrid, ARowAnotherConnectionChangedIsRefused) {
+    const std::string table = "Records";
+    tkForms::EnsureApplication();
+    TBoxerScope boxes;
+    prmdbtest::TSQLiteDatabase db;
+    const TSQLEngine old = prmSQL::Default_SQL_Engine();
+    prmSQL::SetDefault_SQL_Engine(prmSQL::sqliteSQLEngine());
+    struct TRestore {
+        TSQLEngine Old;
+        ~TRestore() { prmSQL::SetDefault_SQL_Engine(Old); }
+    } restore{old};
+    db.Execute(RecordsDDL("\"" + table + "\"", "integer"));
+    db.Execute("insert into \"Records\" (id, name, qty) values (1, '" + ArabicName + "', 5), (2, 'ink', 1)");
+    auto other = rtl::New<TkvcSQLiteConnection>();
+    other->SetResource(db.Path);
+    other->Connect();
+    std::unique_ptr<TkvcSQLTransaction> transaction = db.Connection->CreateTransaction();
+    TableSetup() = {transaction.get(), table, "", false};
+    auto grid = rtl::New<TSQLiteRecordsGrid>();
+    grid->ReadGrid();
+
+    other->Execute("update \"Records\" set qty = 5 where id = 1"); // written, but as it was
+    grid->SetRow(0, "first", 5);
+    grid->SetModified(true);
+    EXPECT_EQ(LeaveFor(*grid, 1), "");
+    grid->SetCurRow(0);
+    grid->SetRow(0, "mine", 7);
+    grid->SetModified(true);
+    other->Execute("update \"Records\" set qty = 9 where id = 1");
+    EXPECT_EQ(LeaveFor(*grid, 1), ChangedText);
+    EXPECT_EQ(grid->NameCol->ReadRowValue<std::string>(0), "mine");
+    EXPECT_EQ(db.Scalar("select name || ':' || qty from \"Records\" where id = 1"), "first:9");
 }
 
 } // namespace
