@@ -70,6 +70,54 @@ inline void Run(const std::vector<std::string>& Args) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(Args[0] + " failed");
 }
 
+// Runs First with its output piped into Second, whose output goes to the
+// file Target (made anew), as the shell line "First | Second > Target" with
+// pipefail would, but without a shell; raises when either fails.
+inline void RunPiped(const std::vector<std::string>& First, const std::vector<std::string>& Second,
+                     const std::string& Target) {
+    const auto argvOf = [](const std::vector<std::string>& Args) {
+        std::vector<char*> argv;
+        for (const std::string& arg : Args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        return argv;
+    };
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("Cannot make a pipe");
+    const int target = ::open(Target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (target < 0) {
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        throw std::runtime_error("Cannot write " + Target);
+    }
+    const auto spawn = [&](const std::vector<std::string>& Args, int In, int Out) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (In >= 0) posix_spawn_file_actions_adddup2(&actions, In, STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, Out, STDOUT_FILENO);
+        std::vector<char*> argv = argvOf(Args);
+        pid_t pid = 0;
+        const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return spawned == 0 ? pid : pid_t(-1);
+    };
+    const pid_t first = spawn(First, -1, pipe[1]);
+    const pid_t second = first > 0 ? spawn(Second, pipe[0], target) : pid_t(-1);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    ::close(target);
+    const auto succeeded = [](pid_t Pid) {
+        if (Pid <= 0) return false;
+        int status = 0;
+        ::waitpid(Pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    const bool firstDone = succeeded(first);
+    const bool secondDone = succeeded(second);
+    if (!firstDone) throw std::runtime_error(First[0] + " failed");
+    if (!secondDone) throw std::runtime_error(Second[0] + " failed");
+}
+
 // The psql program itself: Debian's "psql" on the PATH is a Perl wrapper that
 // would add its own start-up to every peer run. KV_PSQL overrides.
 inline std::string PsqlProgram() {

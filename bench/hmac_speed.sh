@@ -6,6 +6,8 @@
 # best round, so that a burst of load on a shared machine hurts neither side.
 #
 #   bench/hmac_speed.sh [rounds] [seconds per round]
+# Started by sh (dash has no pipefail nor arrays), it runs itself again under bash.
+if [ -z "${BASH_VERSION:-}" ]; then exec bash "$0" "$@"; fi
 set -euo pipefail
 
 ROUNDS=${1:-5}

@@ -23,6 +23,8 @@
 # benchmarks are not part of the tests). Builds the benchmark program in
 # build-bench/ (release, no sanitizers) when it is missing. The servers listen
 # on 127.0.0.1 only and stop by themselves when the run is over.
+# Started by sh (dash has no pipefail nor arrays), it runs itself again under bash.
+if [ -z "${BASH_VERSION:-}" ]; then exec bash "$0" "$@"; fi
 set -euo pipefail
 
 SECONDS_TO_RUN=${1:-10}

@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/bin/sh
 # The PostgreSQL engine against psql on one throw-away cluster, in one run:
 # 100,000 rows written by psql \copy, by a psql script of 1,000-row INSERTs
 # and through the engine (multi-row and row by row), then read back; the
@@ -11,7 +11,7 @@
 #
 # Builds the benchmark program in build-bench/ (release, no sanitizers) when it
 # is missing. The cluster listens on 127.0.0.1 only and is removed afterwards.
-set -euo pipefail
+set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${KV_BENCH_BUILD:-$ROOT/build-bench}

@@ -10,6 +10,8 @@
 # Builds the benchmark program, the client and its plug-ins in build-bench/
 # (release, no sanitizers) when the program is missing; KV_BENCH_BUILD names
 # another build folder.
+# Started by sh (dash has no pipefail nor arrays), it runs itself again under bash.
+if [ -z "${BASH_VERSION:-}" ]; then exec bash "$0" "$@"; fi
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)

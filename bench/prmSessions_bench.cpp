@@ -86,12 +86,14 @@ void BM_PgDumpGzip(benchmark::State& State) {
     MakeDatabase();
     const std::string cluster = benchPostgre::ClusterInfo();
     const std::string file = (Folder() / "peer.backup").string();
-    const std::string command = "pg_dump -w -h " + benchPostgre::InfoValue(cluster, "host") + " -p " +
-                                benchPostgre::InfoValue(cluster, "port") + " -U " +
-                                benchPostgre::InfoValue(cluster, "user") + " " + kDatabase + " | gzip -9 > '" + file +
-                                "'";
+    // pg_dump | gzip -9 > file, each side's failure a failure.
+    const std::vector<std::string> dump{"pg_dump", "-w",
+                                        "-h",      benchPostgre::InfoValue(cluster, "host"),
+                                        "-p",      benchPostgre::InfoValue(cluster, "port"),
+                                        "-U",      benchPostgre::InfoValue(cluster, "user"),
+                                        kDatabase};
     for (auto _ : State) {
-        benchPostgre::Run({"/bin/sh", "-c", "set -o pipefail 2>/dev/null; " + command});
+        benchPostgre::RunPiped(dump, {"gzip", "-9"}, file);
         State.PauseTiming();
         State.counters["MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
         std::filesystem::remove(file);

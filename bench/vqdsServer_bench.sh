@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/bin/sh
 # 100,000 rows through the data server beside the PostgreSQL engine and psql
 # COPY, on one throw-away cluster in one run (see vqdsServer_bench.cpp).
 #

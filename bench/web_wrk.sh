@@ -7,6 +7,8 @@
 #
 # Needs wrk and nginx-light. Builds the benchmark program in build-bench/
 # (release) when it is missing.
+# Started by sh (dash has no pipefail nor arrays), it runs itself again under bash.
+if [ -z "${BASH_VERSION:-}" ]; then exec bash "$0" "$@"; fi
 set -euo pipefail
 
 SECONDS_TO_RUN=${1:-10}
