@@ -250,6 +250,10 @@ public:
     virtual Integer DroopyWidth() const;
     // The last closed height from 160 on, else 160 at the control's resolution.
     virtual Integer DroopyHeight() const;
+    // The size the drop-down had when it last closed ({0, 0} before): what the
+    // two above start from, and what a remembered layout gives back.
+    TSize DroopySize() const { return FDroopySize; }
+    void SetDroopySize(const TSize& Value) { FDroopySize = Value; }
     bool ButtonDown() const { return FButtonDown; }
 
     // ---- in-place editing

@@ -236,11 +236,17 @@ bool TprmEditDefaults::Support(TControl* AComponent) {
     return AComponent != nullptr && typeid(*AComponent) == typeid(TprmEdit);
 }
 
-// The drop-down's size is written for the stores that keep it; the edit
-// decides its own drop-down size when it opens.
+// The drop-down opens at the size it had when the form was left.
 void TprmEditDefaults::ReadDefaults() {
+    auto* edit = static_cast<TprmCustomEdit*>(Component());
     const std::string name = NameKey(*this, "%s.Text");
-    if (IsExist(name)) static_cast<TprmCustomEdit*>(Component())->SetText(GetValues(name).AsString());
+    if (IsExist(name)) edit->SetText(GetValues(name).AsString());
+    const std::string width = NameKey(*this, "%s.DroopyWidth");
+    const std::string height = NameKey(*this, "%s.DroopyHeight");
+    TSize size = edit->DroopySize();
+    if (IsExist(width)) size.cx = ReadInteger(*this, width);
+    if (IsExist(height)) size.cy = ReadInteger(*this, height);
+    edit->SetDroopySize(size);
 }
 
 void TprmEditDefaults::WriteDefaults() {

@@ -242,6 +242,46 @@ TEST_F(prmSupports, ControlsRememberTheirValuesUnderTheirClassAndName) {
     EXPECT_EQ(other.Text(), "unchanged") << "a missing item leaves the control as it is";
 }
 
+// An edit's drop-down opens again at the size it was left at; an edit with
+// no stored size keeps its own.
+TEST_F(prmSupports, EditsGetTheirDropDownSizesBack) {
+    TprmDefaultItems items;
+    {
+        TprmEdit note;
+        note.SetName("Note");
+        note.SetDroopySize({420, 250});
+        TprmDataEdit customer;
+        customer.SetName("Customer");
+        customer.SetDroopySize({640, 380});
+        Write(items, &note);
+        Write(items, &customer);
+    }
+    EXPECT_EQ(items.AsInteger("TprmEdit.Note.DroopyWidth"), 420);
+    EXPECT_EQ(items.AsInteger("TprmEdit.Note.DroopyHeight"), 250);
+    EXPECT_EQ(items.AsInteger("TprmDataEdit.Customer.DroopyWidth"), 640);
+    const struct {
+        const char* What;
+        std::unique_ptr<TprmCustomEdit> Edit;
+        const char* Name;
+        Integer Width, Height;
+    } cases[] = {{"a plain edit", std::make_unique<TprmEdit>(), "Note", 420, 250},
+                 {"a data edit", std::make_unique<TprmDataEdit>(), "Customer", 640, 380}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        c.Edit->SetName(c.Name);
+        ASSERT_NE(c.Edit->DroopyWidth(), c.Width);
+        Read(items, c.Edit.get());
+        EXPECT_EQ(c.Edit->DroopyWidth(), c.Width);
+        EXPECT_EQ(c.Edit->DroopyHeight(), c.Height);
+    }
+    TprmEdit other;
+    other.SetName("Other");
+    const Integer width = other.DroopyWidth(), height = other.DroopyHeight();
+    Read(items, &other);
+    EXPECT_EQ(other.DroopyWidth(), width);
+    EXPECT_EQ(other.DroopyHeight(), height);
+}
+
 TEST_F(prmSupports, OnlyThePlainEditHasItsTextRemembered) {
     TprmDefaultItems items;
     TprmNumberEdit amount;
