@@ -695,6 +695,11 @@ TEST(prmTrees, BuildTreeSortsAndNestsTheRecords) {
 }
 
 TEST(prmTrees, NegativeIdsArePlacedWithOneLogLinePerBuild) {
+    // Lines that earlier tests logged with no logger set wait for the next
+    // logger: they go to one of their own, so that only this build's count.
+    prmClasses::Log()->SetLogger(std::make_shared<TLogLines>());
+    rtl::ProcessPending();
+    prmClasses::Log()->SetLogger(nullptr);
     const auto lines = std::make_shared<TLogLines>();
     prmClasses::Log()->SetLogger(lines);
     auto tree = Build({{-5, 0, "1", false}, {6, -5, "1", false}, {-7, -5, "2", false}, {8, -7, "1", false}});
