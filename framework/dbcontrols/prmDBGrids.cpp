@@ -1,6 +1,7 @@
 #include "framework/dbcontrols/prmDBGrids.h"
 
 #include "framework/objects/prmClassesParams.h"
+#include "framework/sql/prmSQL.h"
 
 #include "base/db/kvcCommons.h"
 #include "base/db/kvcSQL.h"
@@ -196,14 +197,39 @@ void TprmDBGrid::ReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams
             SetCurRow(std::clamp(oldRow, 0, std::max(0, RowCount() - 1)));
         });
         Clear();
+        FStored = {};
+        FUnreadID = 0;
         if (CanReadData(vID)) {
-            RunInTransaction([&] { DoReadGrid(vID, CopyParams(vParams)); }, [&] { AfterRead(oldCol); });
+            // Until the read has succeeded, the rows of vID are not all in the grid.
+            FUnreadID = vID;
+            RunInTransaction([&] { ReadStoredRows(vID, vParams); }, [&] { AfterRead(oldCol); });
+            FUnreadID = 0;
             AfterRead(oldCol);
         }
     }
     SetModified(false);
     if (OnRowChanged) OnRowChanged(this, -1, CurRow());
     DoRowChanged(-1, CurRow());
+}
+
+// The rows of vID, and how they stand in the database, so that a write can
+// tell whether another user changed them since. The row versions are read
+// before the rows: a change between the two refuses the next write, rather
+// than letting it overwrite the change.
+void TprmDBGrid::ReadStoredRows(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
+    const bool track = TracksStoredRows(vID);
+    const TRowCompare compare = track ? RowCompare() : TRowCompare::Unknown;
+    std::vector<std::string> rows;
+    if (compare == TRowCompare::RowVersion) rows = StoredRows(vID, false);
+    if (compare == TRowCompare::Values) FReadRows = &rows;
+    const prmDBCtrls::TScopeEnd done([this] { FReadRows = nullptr; });
+    DoReadGrid(vID, CopyParams(vParams));
+    // The base DoReadGrid gathers the values it read and lets go of the
+    // list; a descendant that reads by itself leaves it, and nothing is kept.
+    const bool known = compare == TRowCompare::RowVersion || (compare == TRowCompare::Values && FReadRows == nullptr);
+    if (!known) return;
+    std::sort(rows.begin(), rows.end());
+    FStored = {true, vID, ParentValue(), std::move(rows), false, {}};
 }
 
 void TprmDBGrid::AfterRead(Integer vCol) {
@@ -220,26 +246,87 @@ void TprmDBGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vPa
     std::unique_ptr<TkvcSQLCommand> command = CreateCommand(DoGetSelectSQL(), "read");
     UpdateCMDParams(vID, *command, upsRead);
     Integer row = RowCount();
+    std::vector<std::string>* values = FReadRows;
     while (command->Fetch()) {
         SetActiveRow(row);
         const Int64 tag = FIDFld.empty() ? 0 : kvFields::ReadAsInt64(command->Field(FIDFld));
         Columns()->GetForceRows(row)->SetTag(tag);
+        if (values != nullptr) values->push_back(prmDBCtrls::RowValuesText(*command));
         ReadColumns(*command);
         DoReadRow(*command);
         ++row;
     }
+    if (values != nullptr) FReadRows = nullptr;
+}
+
+// ---------------------------------------------------------------- rows changed since
+
+bool TprmDBGrid::TracksStoredRows(Int64 vID) {
+    return !FTableName.empty() && !FIDFld.empty() && CanWriteData(vID) && NeedDeleteItems(vID);
+}
+
+TprmDBGrid::TRowCompare TprmDBGrid::RowCompare() {
+    if (FRowCompare == TRowCompare::Unknown) {
+        TkvcSQLTransaction* transaction = Transaction();
+        if (transaction == nullptr) return TRowCompare::Values;
+        FRowCompare =
+            prmDBCtrls::HasRowVersion(*transaction, TableName()) ? TRowCompare::RowVersion : TRowCompare::Values;
+    }
+    return FRowCompare;
+}
+
+// On PostgreSQL the versions of the rows the delete removes (its keys, no
+// join, no filter); elsewhere the rows the grid's select reads.
+std::vector<std::string> TprmDBGrid::StoredRows(Int64 vID, bool vLock) {
+    std::vector<std::string> rows;
+    if (RowCompare() == TRowCompare::RowVersion) {
+        TSQLGather gather;
+        gather.Create(TSQLName(FTableName));
+        if (!FIDFld.empty()) gather.RegisterField(TSQLName(FIDFld), true);
+        if (!FParentFld.empty()) gather.RegisterField(TSQLName(FParentFld), true);
+        gather.RegisterField(TSQLName("cast(xmin as text)"), false, TSQLName("kv_row_version"));
+        std::unique_ptr<TkvcSQLCommand> command = CreateCommand(gather.MakeSelectSQL(true, vLock), "read");
+        UpdateCMDParams(vID, *command, upsDelete);
+        while (command->Fetch())
+            rows.push_back(kvFields::ReadAsString(command->Field("kv_row_version")));
+    } else {
+        std::unique_ptr<TkvcSQLCommand> command = CreateCommand(DoGetSelectSQL(), "read");
+        UpdateCMDParams(vID, *command, upsRead);
+        while (command->Fetch())
+            rows.push_back(prmDBCtrls::RowValuesText(*command));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TprmDBGrid::CheckStoredRows(Int64 vID, const std::vector<std::string>& vStored) {
+    if (!FStored.Valid || FStored.ID != vID || FStored.Parent != ParentValue()) return;
+    if (vStored == FStored.Rows || (FStored.HasPrior && vStored == FStored.Prior)) return;
+    throw Exception(prmDBCtrls::RecordChangedText());
 }
 
 // ---------------------------------------------------------------- writing
 
 void TprmDBGrid::WriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
     if (!(Modified() || ForceWriteGrid()) || !CanWriteData(vID)) return;
+    // The delete would remove rows the grid does not hold.
+    if (FUnreadID != 0 && FUnreadID == vID)
+        throw Exception("Cannot save the rows of \"" + Name() + "\": they were not all read; reload the record");
     const bool modified = Modified();
+    const bool track = TracksStoredRows(vID);
+    std::vector<std::string> before;
+    std::vector<std::string> after;
     // A statement's error may first show at the commit: the flag is cleared
     // only after it.
     RunInTransaction(
         [&] {
             const std::shared_ptr<IMiscParams> params = CopyParams(vParams);
+            if (track) {
+                // Locked on PostgreSQL, so that nobody changes them between
+                // the comparison and the delete.
+                before = StoredRows(vID, true);
+                CheckStoredRows(vID, before);
+            }
             DeleteItems(vID, params);
             try {
                 DoWriteGrid(vID, params);
@@ -248,8 +335,12 @@ void TprmDBGrid::WriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParam
                 throw;
             }
             RemoveEmptyLines();
+            if (track) after = StoredRows(vID, false);
         },
         [&] { RestoreModified(modified); });
+    // The rows as written; as they were before stand too, in case the
+    // transaction this write joined rolls back.
+    if (track) FStored = {true, vID, ParentValue(), std::move(after), true, std::move(before)};
     SetModified(false);
 }
 

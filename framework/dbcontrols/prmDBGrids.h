@@ -14,7 +14,16 @@
 // read only when the select has its field and written only when the insert
 // has its parameter (a descendant's DoGatherSQL may add it), so such a
 // column never makes the save fail. Ids are 64-bit throughout: the master id,
-// the row tags and the parent value.
+// the row tags, the parent value and the keys the columns hold.
+//
+// A save never deletes what the grid did not read, nor what another user
+// changed since: after a read that failed, a write for that master id raises
+// until a read succeeds; and a write compares the stored rows of the master
+// id with those it read (or last wrote), on PostgreSQL by their row version
+// (xmin, the rows locked for the write), elsewhere by the values its select
+// reads. When they differ, the write raises "prim->msgRecordChanged" ("The
+// record was changed by another user: reload it") before it deletes anything,
+// and the grid keeps its rows and its modified flag.
 //
 // Main thread only.
 
@@ -80,6 +89,8 @@ public:
     // Deletes the stored rows and inserts the current ones, when modified
     // (or ForceWriteGrid) and CanWriteData. A failure rolls back and keeps
     // the rows and the modified flag, so that the write can be repeated.
+    // Raises, writing nothing, after a failed read of vID, and when the
+    // stored rows changed since they were read (see the header).
     void WriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams);
     // True when the grid's rows are its own (CustomReading off), then DoNeedDeleteItems.
     bool NeedDeleteItems(Int64 vID);
@@ -179,6 +190,22 @@ private:
     // Sets the modified flag again after a failed write, without the form's notice.
     void RestoreModified(bool vModified);
 
+    // ---- what the grid read, to refuse a save over rows changed since
+    // How the stored rows are compared: by their PostgreSQL row version, or
+    // by the values the grid's select reads. Decided at the first read.
+    enum class TRowCompare { Unknown, RowVersion, Values };
+    // A write for vID deletes the stored rows: the grid keeps what it read.
+    bool TracksStoredRows(Int64 vID);
+    TRowCompare RowCompare();
+    // The stored rows of vID as compared, sorted; on PostgreSQL locked for
+    // the write when vLock.
+    std::vector<std::string> StoredRows(Int64 vID, bool vLock);
+    // Raises "prim->msgRecordChanged" when vStored is neither what was read
+    // nor what the stored rows were before the grid's last write.
+    void CheckStoredRows(Int64 vID, const std::vector<std::string>& vStored);
+    // DoReadGrid between the versions read before and the values it reads.
+    void ReadStoredRows(Int64 vID, const std::shared_ptr<IMiscParams>& vParams);
+
     std::string FTableName;
     std::string FParentFld;
     std::string FIDFld;
@@ -188,4 +215,22 @@ private:
     bool FDBReadOnly = false;
     bool FCustomReading = false;
     bool FRestoringModified = false;
+
+    // The master id whose last read failed (0: none).
+    Int64 FUnreadID = 0;
+    TRowCompare FRowCompare = TRowCompare::Unknown;
+    // The rows of the values compared, gathered by DoReadGrid while set.
+    std::vector<std::string>* FReadRows = nullptr;
+    struct TStoredRows {
+        bool Valid = false;
+        Int64 ID = 0;
+        Int64 Parent = 0;
+        // As read, or as the last write left them.
+        std::vector<std::string> Rows;
+        // As they were before the last write, which stands until the
+        // transaction it ran in commits: a rollback brings them back.
+        bool HasPrior = false;
+        std::vector<std::string> Prior;
+    };
+    TStoredRows FStored;
 };

@@ -1,7 +1,12 @@
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/dbcontrols/tests/prmDBGridsTesting.h"
 
+#include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
+
+#include "testing/kvRaisedMessage.h"
+#include "testing/kvSourceFolder.h"
+#include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +14,7 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -85,7 +91,7 @@ TEST(TprmDBGrid, DenyAppendOffersExactlyTheRowsRead) {
 }
 
 // An unmodified grid runs no statement at all (the row stored behind its
-// back stays); forced, it deletes and rewrites.
+// back stays); forced, it deletes and rewrites what it read.
 TEST(TprmDBGrid, AnUnmodifiedWriteRunsNothingUnlessForced) {
     KV_REQUIRE_PG();
     TGridCase c;
@@ -94,9 +100,16 @@ TEST(TprmDBGrid, AnUnmodifiedWriteRunsNothingUnlessForced) {
     c.Store(Master, 2, "behind");
     c.Grid->WriteGrid(Master, NoParams());
     EXPECT_EQ(c.DB.Names(Master), "a|behind");
+    EXPECT_TRUE(c.Grid->WriteIndexes.empty());
+    c.Grid->ReadGrid(Master, NoParams());
+    c.DB.Exec("update \"" + c.DB.Table + "\" set note = 'not in the grid'");
+    c.Grid->ReadGrid(Master, NoParams());
     c.Grid->Force = true;
     c.Grid->WriteGrid(Master, NoParams());
-    EXPECT_EQ(c.DB.Names(Master), "a");
+    EXPECT_EQ(c.Grid->WriteIndexes, (std::vector<Integer>{0, 1}));
+    EXPECT_EQ(c.DB.Names(Master), "a|behind");
+    EXPECT_EQ(c.DB.Value("select count(*) from \"" + c.DB.Table + "\" where note is null"), "2")
+        << "the rows were rewritten from the grid";
 }
 
 // Empty rows in the middle are not inserted and leave the grid; the index
@@ -357,6 +370,313 @@ TEST(TprmDBGrid, ALineWithA64BitAccountReadsAndSaves) {
     }
     EXPECT_EQ(c.DB.Value("select price::text " + lines + "and line = 1"), "1234567890.1234");
     EXPECT_EQ(c.DB.Names(BigMaster - (Int64(1) << 32)), "low bits");
+}
+
+// After a read that failed, a write of that master would delete rows the
+// grid never held: it raises and writes nothing, whatever made the read
+// fail, until a read succeeds. Another master (a new record) is written.
+TEST(TprmDBGrid, AfterAFailedReadTheGridRefusesToWrite) {
+    KV_REQUIRE_PG();
+    struct Case {
+        std::string Name;
+        std::string Break; // makes the read of BigMaster fail
+        std::string Mend;  // and lets it succeed again
+    };
+    const Case cases[] = {
+        {"a price past what an amount holds", "update \"%t\" set price = 999999999999999.9999 where line = 2",
+         "update \"%t\" set price = 1 where line = 2"},
+        {"the select fails", "alter table \"%t\" rename column account to account_gone",
+         "alter table \"%t\" rename column account_gone to account"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TGridCase c;
+        const auto sql = [&c](std::string vText) { return vText.replace(vText.find("%t"), 2, c.DB.Table); };
+        c.Store(BigMaster, 1, Arabic1, "2");
+        c.Store(BigMaster, 2, Arabic2, "3");
+        c.Store(BigMaster, 3, "third", "4");
+        c.DB.Exec(sql(k.Break));
+        EXPECT_ANY_THROW(c.Grid->ReadGrid(BigMaster, NoParams()));
+        c.Grid->SetRow(0, "typed after the failure", 5);
+        c.Grid->SetModified(true);
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { c.Grid->WriteGrid(BigMaster, NoParams()); }),
+                  "Cannot save the rows of \"\": they were not all read; reload the record");
+        EXPECT_TRUE(c.Grid->Modified());
+        c.DB.Exec(sql(k.Mend));
+        EXPECT_EQ(c.DB.Names(BigMaster), Arabic1 + "|" + Arabic2 + "|third");
+        EXPECT_EQ(c.DB.Value("select string_agg(qty::text, '|' order by line) from \"" + c.DB.Table + "\""),
+                  "2.0000|3.0000|4.0000");
+
+        c.Grid->WriteGrid(OtherMaster, NoParams());
+        EXPECT_EQ(c.DB.Names(OtherMaster), c.Grid->RowNames()) << "another master is not refused";
+
+        c.Grid->ReadGrid(BigMaster, NoParams());
+        c.Grid->SetRow(0, "after a good read", 5);
+        c.Grid->WriteGrid(BigMaster, NoParams());
+        EXPECT_EQ(c.DB.Names(BigMaster), "after a good read|" + Arabic2 + "|third");
+    }
+}
+
+// ---------------------------------------------------------------- concurrent edits
+
+// A second user: its own connection to the test database, and a lines grid
+// of its own on it.
+struct TOtherUser {
+    explicit TOtherUser(TGridCase& vCase) : Case(vCase) {
+        Connection = rtl::New<TprmPGConnection>();
+        Connection->SetHost(vCase.DB.Db.Host());
+        Connection->SetPort(std::to_string(vCase.DB.Db.Port()));
+        Connection->SetUserName(vCase.DB.Db.User());
+        Connection->SetResource(vCase.DB.Db.Name());
+        Connection->Connect();
+        Transaction = Connection->CreateTransaction();
+        GridSetup() = {Transaction.get(), vCase.DB.Table, true, false};
+        Grid = rtl::New<TLinesGrid>();
+        GridSetup().Transaction = vCase.DB.Transaction.get();
+    }
+    ~TOtherUser() {
+        Grid.reset();
+        Transaction.reset();
+        Connection.reset();
+    }
+    void Exec(const std::string& vSQL) {
+        Transaction->Start();
+        Transaction->Execute(vSQL);
+        Transaction->Commit();
+    }
+    TGridCase& Case;
+    std::unique_ptr<TprmPGConnection> Connection;
+    std::unique_ptr<TkvcSQLTransaction> Transaction;
+    std::unique_ptr<TLinesGrid> Grid;
+};
+
+// The client's language store, copied, in the language named while it lives.
+struct TShippedLanguage {
+    explicit TShippedLanguage(const std::string& vLanguage) {
+        std::filesystem::copy_file(kvtest::SourcePath("../../core/shell/resource/langs.json"),
+                                   Store.File("langs.json"));
+        prmLangs::FinalizeLanguages();
+        auto params = prmClasses::MakeParams();
+        params->GetParam("RootPath")->SetAsString(Store.Path().string());
+        prmLangs::InitprmLanguages("TJsonLangProvider", params);
+        prmLangs::Langs()->SetLanguage(vLanguage);
+    }
+    ~TShippedLanguage() { prmLangs::FinalizeLanguages(); }
+    kvtest::TempDir Store;
+};
+
+const std::string RecordChangedEnglish = "The record was changed by another user: reload it";
+
+// Lines of BigMaster the grid reads, then another user changes them: the
+// grid's save is refused with the message, the other user's rows stay as
+// they wrote them, and the grid keeps its rows and its modified flag. Once
+// it read them again, its save goes through.
+TEST(TprmDBGrid, ASaveOverLinesAnotherUserChangedIsRefused) {
+    KV_REQUIRE_PG();
+    struct Case {
+        std::string Name;
+        std::function<void(TOtherUser&)> Change;
+        std::string TheirNames;
+        std::string TheirQty;
+    };
+    const auto exec = [](std::string vSQL) {
+        return [vSQL](TOtherUser& vOther) {
+            std::string text = vSQL;
+            text.replace(text.find("%t"), 2, vOther.Case.DB.Table);
+            vOther.Exec(text);
+        };
+    };
+    const Case cases[] = {
+        {"a line updated", exec("update \"%t\" set qty = 9.5 where line = 2"), Arabic1 + "|" + Arabic2,
+         "2.0000|9.5000"},
+        {"a line deleted", exec("delete from \"%t\" where line = 1"), Arabic2, "3.0000"},
+        {"a line added", exec("insert into \"%t\" (master_id, line, name, qty) values (6000000007, 3, 'theirs', 1)"),
+         Arabic1 + "|" + Arabic2 + "|theirs", "2.0000|3.0000|1.0000"},
+        {"the lines saved through their grid",
+         [](TOtherUser& vOther) {
+             vOther.Grid->ReadGrid(BigMaster, NoParams());
+             vOther.Grid->SetRow(1, Arabic2, 4, BigAccount);
+             vOther.Grid->WriteGrid(BigMaster, NoParams());
+         },
+         Arabic1 + "|" + Arabic2, "2.0000|4.0000"},
+        {"a line updated to the same values", exec("update \"%t\" set qty = qty where line = 1"),
+         Arabic1 + "|" + Arabic2, "2.0000|3.0000"},
+    };
+    const TShippedLanguage english("English");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TGridCase c;
+        TOtherUser other(c);
+        c.Store(BigMaster, 1, Arabic1, "2");
+        c.Store(BigMaster, 2, Arabic2, "3");
+        c.Grid->ReadGrid(BigMaster, NoParams());
+        k.Change(other);
+        c.Grid->SetRow(0, "mine", 8, BigAccount);
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { c.Grid->WriteGrid(BigMaster, NoParams()); }),
+                  RecordChangedEnglish);
+        EXPECT_EQ(c.DB.Names(BigMaster), k.TheirNames);
+        EXPECT_EQ(c.DB.Value("select string_agg(qty::text, '|' order by line) from \"" + c.DB.Table + "\""),
+                  k.TheirQty);
+        EXPECT_EQ(c.Grid->RowNames(), "mine|" + Arabic2) << "the entries are kept";
+        EXPECT_TRUE(c.Grid->Modified());
+        EXPECT_FALSE(c.DB.Transaction->Active());
+
+        c.Grid->ReadGrid(BigMaster, NoParams());
+        c.Grid->SetRow(0, "mine", 8, BigAccount);
+        c.Grid->WriteGrid(BigMaster, NoParams());
+        EXPECT_EQ(c.DB.Value("select name || ' ' || qty || ' ' || account from \"" + c.DB.Table + "\" where line = 1"),
+                  "mine 8.0000 5000000000");
+    }
+}
+
+// Each user saves in turn: a grid's own save does not refuse its next one
+// (it keeps the rows it wrote), and the other user, who read before it, is
+// refused until they read again. The refusal speaks the user's language.
+TEST(TprmDBGrid, TwoUsersSaveInTurn) {
+    KV_REQUIRE_PG();
+    TGridCase c;
+    TOtherUser other(c);
+    c.Store(BigMaster, 1, Arabic1, "2");
+    c.Grid->ReadGrid(BigMaster, NoParams());
+    other.Grid->ReadGrid(BigMaster, NoParams());
+    for (const Integer qty : {5, 6}) {
+        c.Grid->SetRow(0, Arabic1, qty);
+        c.Grid->WriteGrid(BigMaster, NoParams());
+        EXPECT_EQ(c.DB.Value("select qty::text from \"" + c.DB.Table + "\""), std::to_string(qty) + ".0000");
+    }
+    other.Grid->SetRow(0, "theirs", 1);
+    {
+        const TShippedLanguage arabic("Arabic");
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { other.Grid->WriteGrid(BigMaster, NoParams()); }),
+                  "\xD8\xBA\xD9\x8A\xD9\x91\xD8\xB1 \xD9\x85\xD8\xB3\xD8\xAA\xD8\xAE\xD8\xAF\xD9\x85 "
+                  "\xD8\xA2\xD8\xAE\xD8\xB1 "
+                  "\xD9\x87\xD8\xB0\xD8\xA7 \xD8\xA7\xD9\x84\xD8\xB3\xD8\xAC\xD9\x84: \xD8\xA3\xD8\xB9\xD8\xAF "
+                  "\xD8\xAA\xD8\xAD\xD9\x85\xD9\x8A\xD9\x84\xD9\x87"); // غيّر مستخدم آخر هذا السجل: أعد تحميله
+    }
+    EXPECT_EQ(c.DB.Names(BigMaster), Arabic1);
+    other.Grid->ReadGrid(BigMaster, NoParams());
+    EXPECT_EQ(other.Grid->QtyCol->ReadRowValue<Currency>(0), Currency(6));
+    other.Grid->SetRow(0, "theirs", 1);
+    other.Grid->WriteGrid(BigMaster, NoParams());
+    c.Grid->SetRow(0, "mine again", 1);
+    {
+        const TShippedLanguage english("English");
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { c.Grid->WriteGrid(BigMaster, NoParams()); }),
+                  RecordChangedEnglish);
+    }
+    EXPECT_EQ(c.DB.Names(BigMaster), "theirs");
+}
+
+// The save locks the lines it compared until its transaction ends, so that
+// nobody changes them between the comparison and the delete; a transaction
+// that rolls back leaves the lines as read, and the next save goes through.
+TEST(TprmDBGrid, ASaveLocksTheLinesItComparedUntilItsTransactionEnds) {
+    KV_REQUIRE_PG();
+    TGridCase c;
+    TOtherUser other(c);
+    c.Store(BigMaster, 1, Arabic1, "2");
+    c.Grid->ReadGrid(BigMaster, NoParams());
+    c.DB.Transaction->Start(); // the data form's transaction around the save
+    c.Grid->SetRow(0, "pending", 3);
+    c.Grid->WriteGrid(BigMaster, NoParams());
+    other.Transaction->Start();
+    other.Transaction->Execute("set local lock_timeout = '300ms'");
+    try {
+        other.Transaction->Execute("update \"" + c.DB.Table + "\" set qty = 1");
+        ADD_FAILURE() << "the lines were not locked";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("lock"), std::string::npos) << e.what();
+    }
+    other.Transaction->Rollback();
+    c.DB.Transaction->Rollback();
+    EXPECT_EQ(c.DB.Names(BigMaster), Arabic1);
+    c.Grid->SetRow(0, "saved", 3);
+    c.Grid->WriteGrid(BigMaster, NoParams());
+    EXPECT_EQ(c.DB.Names(BigMaster), "saved");
+}
+
+// Where the rows carry no version (a view here, as the rows of another
+// engine), the grid compares the values it read: a changed value refuses
+// the save, an unchanged set of lines lets it through.
+TEST(TprmDBGrid, WithoutRowVersionsTheValuesReadAreCompared) {
+    KV_REQUIRE_PG();
+    TGridCase base("lines_data");
+    base.DB.Exec("create view lines as select * from lines_data");
+    GridSetup().Table = "lines";
+    auto grid = rtl::New<TLinesGrid>();
+    TOtherUser other(base);
+    base.Store(BigMaster, 1, Arabic1, "2");
+    base.Store(BigMaster, 2, Arabic2, "3");
+    grid->ReadGrid(BigMaster, NoParams());
+    other.Exec("update lines_data set qty = qty where line = 1"); // a new version, the same values
+    grid->SetRow(0, "mine", 4);
+    grid->WriteGrid(BigMaster, NoParams());
+    EXPECT_EQ(base.DB.Names(BigMaster), "mine|" + Arabic2);
+    other.Exec("update lines_data set price = 0.0001 where line = 2");
+    grid->SetRow(0, "mine again", 4);
+    const TShippedLanguage english("English");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { grid->WriteGrid(BigMaster, NoParams()); }), RecordChangedEnglish);
+    EXPECT_EQ(base.DB.Value("select string_agg(name || ' ' || coalesce(price::text, '-'), '|' order by line) "
+                            "from lines_data"),
+              "mine 0.0000|" + Arabic2 + " 0.0001");
+    EXPECT_TRUE(grid->Modified());
+}
+
+// On a data form: the record and its lines are read, another user saves the
+// lines, and the form's post is refused with the message; the form stays in
+// editing with the user's entries, and nothing of theirs is written.
+TEST(TprmDBGrid, AFormPostOverLinesAnotherUserChangedIsRefused) {
+    KV_REQUIRE_PG();
+    using namespace prmdbformtest;
+    tkForms::EnsureApplication();
+    TGridCase c;
+    TOtherUser other(c);
+    auto boxer = std::make_shared<TAnsweringBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    FormTransaction() = c.DB.Transaction.get();
+    GridSetup() = {c.DB.Transaction.get(), c.DB.Table, false, false};
+    TItemsForm* form = TprmForm::CreateAs<TItemsForm>();
+    TTestField name;
+    name.Field = "name";
+    name.SetParent(form);
+    auto grid = rtl::New<TLinesGrid>();
+    grid->SetParent(form);
+    form->UpdateParams({}, {});
+    Drain();
+    const prmDBCtrls::TScopeEnd done([&] {
+        grid->SetParent(nullptr);
+        name.SetParent(nullptr);
+        Application()->FreeForm(form);
+        prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+        FormTransaction() = nullptr;
+    });
+    c.DB.Exec("insert into items (id, name) values (6000000007, 'card')");
+    c.Store(BigMaster, 1, Arabic1, "2");
+    form->Last();
+    Drain();
+    ASSERT_EQ(form->ID(), BigMaster);
+    ASSERT_EQ(grid->RowNames(), Arabic1);
+    other.Grid->ReadGrid(BigMaster, NoParams());
+    other.Grid->SetRow(0, "theirs", 4);
+    other.Grid->WriteGrid(BigMaster, NoParams());
+
+    grid->SetRow(0, "mine", 7, BigAccount);
+    EXPECT_EQ(form->DBState(), dbsEdit);
+    const TShippedLanguage english("English");
+    std::string message;
+    try {
+        form->Post();
+        Drain();
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    if (message.empty()) message = form->LastPostError;
+    EXPECT_EQ(message, RecordChangedEnglish);
+    EXPECT_EQ(form->DBState(), dbsEdit);
+    EXPECT_EQ(grid->RowNames(), "mine");
+    EXPECT_EQ(grid->AccountCol->ReadRowValue<Int64>(0), BigAccount);
+    EXPECT_TRUE(grid->Modified());
+    EXPECT_EQ(c.DB.Value("select name || ' ' || qty from \"" + c.DB.Table + "\""), "theirs 4.0000");
 }
 
 } // namespace
