@@ -9,6 +9,7 @@
 #include "framework/objects/prmUtilsImages.h"
 
 #include "base/commons/kvFields.h"
+#include "base/commons/kvUtils.h"
 
 #include "platform/os/osXdg.h"
 #include "platform/rtl/rtlStrings.h"
@@ -326,9 +327,24 @@ bool Download(TkvcSQLTransaction& vTransaction, const std::string& vKey, TStream
 
 std::string Copy(TkvcSQLTransaction& vSource, TkvcSQLTransaction& vDestination, const std::string& vName,
                  const std::string& vKey) {
-    TMemoryStream bytes;
-    if (!Download(vSource, vKey, bytes)) return {};
-    return Upload(vDestination, bytes, vName);
+    // The bytes wait in a private temporary file rather than in memory: an
+    // attachment may be far larger than a process should hold.
+    struct TRemovedFile {
+        fs::path Path;
+        ~TRemovedFile() {
+            std::error_code ignored;
+            fs::remove(Path, ignored);
+        }
+    } through{fs::temp_directory_path() / ("vqe-attachment-" + kvUtils::NewUUID("") + ".part")};
+    std::unique_ptr<TFileStream> bytes;
+    try {
+        bytes = std::make_unique<TFileStream>(through.Path.string(), fmCreate, 0600);
+    } catch (const std::exception& e) {
+        prmClasses::LogWrite("Cannot copy the attachment \"" + vKey + "\": " + e.what());
+        return {};
+    }
+    if (!Download(vSource, vKey, *bytes)) return {};
+    return Upload(vDestination, *bytes, vName);
 }
 
 Integer UploadBlockSize() {

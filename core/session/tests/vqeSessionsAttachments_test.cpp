@@ -553,10 +553,10 @@ TEST_F(TvqeAttachmentsTest, AFileStoreUploadHoldsOneBlockOfTheFileInMemory) {
         Integer Block;
         int64_t AtLeast, Below; // the growth of the peak
     } cases[] = {{Integer(MiB), 0, 32 * MiB}, {Integer(96 * MiB), 96 * MiB, 128 * MiB}};
+    std::string key;
     for (const auto& item : cases) {
         SCOPED_TRACE(item.Block);
         vqeHosters::SetUploadBlockSize(item.Block);
-        std::string key;
         int64_t ours = 0, theirs = 0;
         {
             TFileStream stream(file.string(), fmOpenRead | fmShareDenyNone);
@@ -573,6 +573,17 @@ TEST_F(TvqeAttachmentsTest, AFileStoreUploadHoldsOneBlockOfTheFileInMemory) {
         EXPECT_TRUE(SameFiles(file, server.PathOf(key)));
     }
     vqeHosters::SetUploadBlockSize(Integer(MiB));
+
+    // A copy reads the bytes back and stores them again, holding a block.
+    TAttachmentsRec copy;
+    copy.Name = "نسخة.bin";
+    {
+        const TPeakMemory peak;
+        ASSERT_TRUE(Session->CopyAttachemnt(copy, key));
+        EXPECT_LT(peak.Growth(), 32 * MiB);
+    }
+    EXPECT_NE(copy.OID, key);
+    EXPECT_TRUE(SameFiles(file, server.PathOf(copy.OID)));
 }
 
 TEST_F(TvqeAttachmentsTest, ExportGoesOnPastANameTheFileSystemRefuses) {
