@@ -9,17 +9,21 @@
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <limits>
 #include <optional>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
 // Types, constants and pure macros only: every entry point is reached
 // through TpmrLuaLibrary, never linked.
+#include <lua5.4/lauxlib.h>
 #include <lua5.4/lua.h>
 
 // --- settings and the script text ----------------------------------------------------------------
@@ -50,7 +54,8 @@ std::optional<Int64> StoredBudget(std::string_view Name, Int64 Limit) {
 // is read into them when the client starts.
 const struct TScriptOptionsRegistrar {
     TScriptOptionsRegistrar() {
-        for (std::string_view name : {InstructionBudgetOption, TimeBudgetOption, MemoryCapOption})
+        for (std::string_view name :
+             {InstructionBudgetOption, TimeBudgetOption, ReportTimeBudgetOption, MemoryCapOption})
             TprmCustomOption::Create<TprmInternalOption>(std::string(OptionsGroup), std::string(name), "");
     }
 } ScriptOptionsRegistrar;
@@ -63,6 +68,8 @@ TpmrScriptSettings StoredSettings() {
         settings.InstructionBudget = *value;
     if (auto value = StoredBudget(TimeBudgetOption, std::numeric_limits<Integer>::max()))
         settings.TimeBudgetMs = Integer(*value);
+    if (auto value = StoredBudget(ReportTimeBudgetOption, std::numeric_limits<Integer>::max()))
+        settings.ReportTimeBudgetMs = Integer(*value);
     if (auto value = StoredBudget(MemoryCapOption, Int64(1) << 40)) settings.MemoryCap = size_t(*value);
     return settings;
 }
@@ -129,6 +136,18 @@ void TpmrLuaLibrary::Link() {
     lua_rawset = nullptr;
     lua_copy = nullptr;
     lua_pcallk = nullptr;
+    lua_callk = nullptr;
+    lua_gettable = nullptr;
+    lua_typename = nullptr;
+    luaL_checklstring = nullptr;
+    luaL_optinteger = nullptr;
+    luaL_checkstack = nullptr;
+    luaL_typeerror = nullptr;
+    luaL_buffinit = nullptr;
+    luaL_prepbuffsize = nullptr;
+    luaL_addlstring = nullptr;
+    luaL_addvalue = nullptr;
+    luaL_pushresult = nullptr;
     lua_error = nullptr;
     luaL_loadbufferx = nullptr;
     luaL_requiref = nullptr;
@@ -166,6 +185,18 @@ void TpmrLuaLibrary::Link() {
     GetAddress(lua_rawset, "lua_rawset");
     GetAddress(lua_copy, "lua_copy");
     GetAddress(lua_pcallk, "lua_pcallk");
+    GetAddress(lua_callk, "lua_callk");
+    GetAddress(lua_gettable, "lua_gettable");
+    GetAddress(lua_typename, "lua_typename");
+    GetAddress(luaL_checklstring, "luaL_checklstring");
+    GetAddress(luaL_optinteger, "luaL_optinteger");
+    GetAddress(luaL_checkstack, "luaL_checkstack");
+    GetAddress(luaL_typeerror, "luaL_typeerror");
+    GetAddress(luaL_buffinit, "luaL_buffinit");
+    GetAddress(luaL_prepbuffsize, "luaL_prepbuffsize");
+    GetAddress(luaL_addlstring, "luaL_addlstring");
+    GetAddress(luaL_addvalue, "luaL_addvalue");
+    GetAddress(luaL_pushresult, "luaL_pushresult");
     GetAddress(lua_error, "lua_error");
     GetAddress(luaL_loadbufferx, "luaL_loadbufferx");
     GetAddress(luaL_requiref, "luaL_requiref");
@@ -216,8 +247,9 @@ TpmrLuaLibrary& LuaLibrary() {
 
 namespace {
 
-Int64 NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+// Microseconds: calls of a few microseconds each still add up.
+Int64 ScriptClockUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -245,6 +277,14 @@ setmetatable = function(t, mt)
 end
 dofile, loadfile, require, warn = nil, nil, nil, nil
 string.dump = nil
+string.find, string.match, string.gmatch, string.gsub = __pmr_find, __pmr_match, __pmr_gmatch, __pmr_gsub
+__pmr_find, __pmr_match, __pmr_gmatch, __pmr_gsub = nil, nil, nil, nil
+local rawrep, tointeger = string.rep, math.tointeger
+string.rep = function(s, n, sep)
+  -- Copies of nothing are nothing: the library would still count to n in C.
+  if s == "" and (sep == nil or sep == "") and tointeger(n) then return "" end
+  return rawrep(s, n, sep)
+end
 )lua";
 
 } // namespace
@@ -269,27 +309,60 @@ void* TpmrLuaEngine::Allocate(void* UserData, void* Block, size_t OldSize, size_
     }
     // Our own calls between script calls may pass the cap (they are small);
     // the script never does.
-    if (NewSize > old && engine->FEnforceCap && engine->FMemoryUsed - old + NewSize > engine->FMemoryCap)
+    if (NewSize > old && engine->FEnforceCap &&
+        engine->FMemoryUsed - old + NewSize + engine->FCellText > engine->FMemoryCap)
         return nullptr;
     void* block = std::realloc(Block, NewSize);
     if (block != nullptr) engine->FMemoryUsed = engine->FMemoryUsed - old + NewSize;
     return block;
 }
 
+const char* TpmrLuaEngine::BudgetSpent() const {
+    if (FInstructions > FInstructionBudget) return "the script ran past its instruction budget";
+    const Int64 call = ScriptClockUs() - FCallStartUs;
+    if (call > Int64(FTimeBudgetMs) * 1000) return "the script ran past its time budget";
+    if (FScriptTimeUs + call > FReportTimeBudgetMs * 1000) return "the script ran past the report's time budget";
+    return nullptr;
+}
+
+void TpmrLuaEngine::StopScript(const char* Reason) {
+    FBudgetHit = true;
+    FStopReason = Reason;
+    FLib->lua_sethook(FState, &CountHook, LUA_MASKCOUNT, 1);
+}
+
+void TpmrLuaEngine::LookAtBudgets() {
+    FNextBudgetLook = FInstructions + HookInterval;
+    if (FBudgetHit) throw Exception(FStopReason);
+    if (const char* reason = BudgetSpent()) {
+        StopScript(reason);
+        throw Exception(reason);
+    }
+}
+
+void TpmrLuaEngine::ChargeCellText(size_t OldSize, size_t NewSize) {
+    if (NewSize <= OldSize) {
+        FCellText -= std::min(FCellText, OldSize - NewSize);
+        return;
+    }
+    const size_t growth = NewSize - OldSize;
+    if (FMemoryUsed + FCellText + growth > FMemoryCap) {
+        const char* reason = "not enough memory: the script's cell texts pass its memory cap";
+        StopScript(reason);
+        throw Exception(reason);
+    }
+    FCellText += growth;
+}
+
 void TpmrLuaEngine::CountHook(lua_State* L, lua_Debug* /*Debug*/) {
     TpmrLuaEngine* engine = EngineOf(L);
     engine->FInstructions += HookInterval;
-    const char* reason = nullptr;
-    if (engine->FInstructions > engine->FInstructionBudget)
-        reason = "the script ran past its instruction budget";
-    else if (NowMs() - engine->FCallStartMs > engine->FTimeBudgetMs)
-        reason = "the script ran past its time budget";
-    if (reason == nullptr) return;
-    engine->FBudgetHit = true;
-    // From now on every instruction raises, so a pcall in the script cannot
-    // catch the stop and go on.
-    engine->FLib->lua_sethook(L, &CountHook, LUA_MASKCOUNT, 1);
-    engine->FLib->lua_pushstring(L, reason);
+    if (!engine->FBudgetHit) {
+        const char* reason = engine->BudgetSpent();
+        if (reason == nullptr) return;
+        engine->StopScript(reason);
+    }
+    engine->FLib->lua_pushstring(L, engine->FStopReason);
     engine->FLib->lua_error(L);
 }
 
@@ -335,6 +408,7 @@ void TpmrLuaEngine::Open() {
     FMemoryCap = settings.MemoryCap;
     FInstructionBudget = settings.InstructionBudget;
     FTimeBudgetMs = settings.TimeBudgetMs;
+    FReportTimeBudgetMs = settings.ReportTimeBudgetMs;
     FState = FLib->lua_newstate(&Allocate, this);
     if (FState == nullptr) throw Exception("Cannot open \"Lua\": out of memory");
     *static_cast<TpmrLuaEngine**>(lua_getextraspace(FState)) = this;
@@ -360,6 +434,7 @@ void TpmrLuaEngine::OpenSandbox() {
         DoPrint(ArgText(L, 1));
         return 0;
     });
+    RegisterPatternFunctions();
     PushFunction(static_cast<size_t>(opener));
     if (Protected(0) != LUA_OK) throw Exception("Cannot open \"Lua\": " + FLastError);
     if (LoadText(SandboxPrelude, "=sandbox") != LUA_OK || RunLoaded() != LUA_OK)
@@ -368,14 +443,24 @@ void TpmrLuaEngine::OpenSandbox() {
 
 int TpmrLuaEngine::Protected(int Arguments) {
     FInstructions = 0;
-    FCallStartMs = NowMs();
+    FNextBudgetLook = HookInterval;
+    FCallStartUs = ScriptClockUs();
     FBudgetHit = false;
     FLib->lua_sethook(FState, &CountHook, LUA_MASKCOUNT, HookInterval);
     FEnforceCap = true;
     const int status = FLib->lua_pcallk(FState, Arguments, 0, 0, 0, nullptr);
     FEnforceCap = false;
     FLib->lua_sethook(FState, nullptr, 0, 0);
-    return Finished(status);
+    FScriptTimeUs += ScriptClockUs() - FCallStartUs;
+    const int finished = Finished(status);
+    // Short calls the hook never looked at still add up to the report's budget.
+    if (finished == LUA_OK && FScriptTimeUs > FReportTimeBudgetMs * 1000) {
+        FBudgetHit = true;
+        FStopReason = "the script ran past the report's time budget";
+        DoError(FStopReason);
+        Report(LUA_ERRRUN);
+    }
+    return finished;
 }
 
 int TpmrLuaEngine::Finished(int Status) {
@@ -521,6 +606,604 @@ void TpmrLuaEngine::SetProxyTable(const char* Name, TFunction Read, TFunction Wr
     SetGlobalRaw(Name);
 }
 
+// --- the pattern functions -----------------------------------------------------------------------
+//
+// string.find, match, gmatch and gsub as the library has them (the same
+// patterns, results and messages), over a matcher that charges each step to
+// the engine: a backtracking pattern stops at the budget instead of running
+// on in C for hours. Subjects and patterns are Lua strings on the stack, so
+// each ends with a zero byte the matcher may read, as the library's does.
+// Errors are raised as exceptions and leave the script through Trampoline;
+// the frames below hold nothing with a destructor, so an error the
+// interpreter raises across them (a replacement function's, or memory) is
+// sound too.
+
+namespace {
+
+constexpr int PatternMaxCaptures = 32;
+constexpr ptrdiff_t PatternCapUnfinished = -1;
+constexpr ptrdiff_t PatternCapPosition = -2;
+constexpr int PatternMaxDepth = 200;
+constexpr char PatternEscape = '%';
+constexpr const char* PatternSpecials = "^$*+?.([%-";
+
+struct TPatternState {
+    const char* SourceInit;
+    const char* SourceEnd;
+    const char* PatternEnd;
+    TpmrLuaEngine* Engine;
+    int Depth;
+    int Level;
+    struct {
+        const char* Init;
+        ptrdiff_t Length;
+    } Capture[PatternMaxCaptures];
+};
+
+[[noreturn]] void PatternError(const std::string& Message) {
+    throw Exception(Message);
+}
+
+void PatternPrepare(TPatternState& State, TpmrLuaEngine* Engine, const char* Source, size_t SourceLength,
+                    const char* Pattern, size_t PatternLength) {
+    State.Engine = Engine;
+    State.SourceInit = Source;
+    State.SourceEnd = Source + SourceLength;
+    State.PatternEnd = Pattern + PatternLength;
+}
+
+void PatternReset(TPatternState& State) {
+    State.Level = 0;
+    State.Depth = PatternMaxDepth;
+}
+
+int PatternCheckCapture(const TPatternState& State, int Which) {
+    Which -= '1';
+    if (Which < 0 || Which >= State.Level || State.Capture[Which].Length == PatternCapUnfinished)
+        PatternError("invalid capture index %" + std::to_string(Which + 1));
+    return Which;
+}
+
+int PatternCaptureToClose(const TPatternState& State) {
+    for (int level = State.Level - 1; level >= 0; --level)
+        if (State.Capture[level].Length == PatternCapUnfinished) return level;
+    PatternError("invalid pattern capture");
+}
+
+const char* PatternClassEnd(const TPatternState& State, const char* P) {
+    if (*P++ == PatternEscape) {
+        if (P == State.PatternEnd) PatternError("malformed pattern (ends with '%')");
+        return P + 1;
+    }
+    if (P[-1] == '[') {
+        if (*P == '^') ++P;
+        do {
+            if (P == State.PatternEnd) PatternError("malformed pattern (missing ']')");
+            if (*(P++) == PatternEscape && P < State.PatternEnd) ++P;
+        } while (*P != ']');
+        return P + 1;
+    }
+    return P;
+}
+
+bool PatternClassMatches(int C, int Class) {
+    bool result;
+    switch (std::tolower(Class)) {
+    case 'a':
+        result = std::isalpha(C) != 0;
+        break;
+    case 'c':
+        result = std::iscntrl(C) != 0;
+        break;
+    case 'd':
+        result = std::isdigit(C) != 0;
+        break;
+    case 'g':
+        result = std::isgraph(C) != 0;
+        break;
+    case 'l':
+        result = std::islower(C) != 0;
+        break;
+    case 'p':
+        result = std::ispunct(C) != 0;
+        break;
+    case 's':
+        result = std::isspace(C) != 0;
+        break;
+    case 'u':
+        result = std::isupper(C) != 0;
+        break;
+    case 'w':
+        result = std::isalnum(C) != 0;
+        break;
+    case 'x':
+        result = std::isxdigit(C) != 0;
+        break;
+    default:
+        return Class == C;
+    }
+    return std::isupper(Class) != 0 ? !result : result;
+}
+
+// P at the '[' of a set, End at its ']'.
+bool PatternSetMatches(int C, const char* P, const char* End) {
+    bool found = true;
+    if (*(P + 1) == '^') {
+        found = false;
+        ++P;
+    }
+    while (++P < End) {
+        if (*P == PatternEscape) {
+            ++P;
+            if (PatternClassMatches(C, static_cast<unsigned char>(*P))) return found;
+        } else if (*(P + 1) == '-' && P + 2 < End) {
+            P += 2;
+            if (static_cast<unsigned char>(*(P - 2)) <= C && C <= static_cast<unsigned char>(*P)) return found;
+        } else if (static_cast<unsigned char>(*P) == C) {
+            return found;
+        }
+    }
+    return !found;
+}
+
+bool PatternSingleMatches(const TPatternState& State, const char* S, const char* P, const char* End) {
+    if (S >= State.SourceEnd) return false;
+    const int c = static_cast<unsigned char>(*S);
+    switch (*P) {
+    case '.':
+        return true;
+    case PatternEscape:
+        return PatternClassMatches(c, static_cast<unsigned char>(*(P + 1)));
+    case '[':
+        return PatternSetMatches(c, P, End - 1);
+    default:
+        return static_cast<unsigned char>(*P) == c;
+    }
+}
+
+const char* PatternMatch(TPatternState& State, const char* S, const char* P);
+
+const char* PatternBalance(TPatternState& State, const char* S, const char* P) {
+    if (P >= State.PatternEnd - 1) PatternError("malformed pattern (missing arguments to '%b')");
+    if (S >= State.SourceEnd || *S != *P) return nullptr;
+    const char open = *P;
+    const char close = *(P + 1);
+    const char* start = S;
+    int depth = 1;
+    const char* result = nullptr;
+    while (++S < State.SourceEnd) {
+        if (*S == close) {
+            if (--depth == 0) {
+                result = S + 1;
+                break;
+            }
+        } else if (*S == open) {
+            ++depth;
+        }
+    }
+    State.Engine->ChargeSteps(S - start);
+    return result;
+}
+
+const char* PatternMaxExpand(TPatternState& State, const char* S, const char* P, const char* End) {
+    ptrdiff_t count = 0;
+    while (PatternSingleMatches(State, S + count, P, End))
+        ++count;
+    State.Engine->ChargeSteps(count);
+    // The longest run first, then shorter ones.
+    for (; count >= 0; --count)
+        if (const char* result = PatternMatch(State, S + count, End + 1)) return result;
+    return nullptr;
+}
+
+const char* PatternMinExpand(TPatternState& State, const char* S, const char* P, const char* End) {
+    for (;;) {
+        if (const char* result = PatternMatch(State, S, End + 1)) return result;
+        if (!PatternSingleMatches(State, S, P, End)) return nullptr;
+        ++S;
+    }
+}
+
+const char* PatternStartCapture(TPatternState& State, const char* S, const char* P, ptrdiff_t What) {
+    if (State.Level >= PatternMaxCaptures) PatternError("too many captures");
+    State.Capture[State.Level].Init = S;
+    State.Capture[State.Level].Length = What;
+    ++State.Level;
+    const char* result = PatternMatch(State, S, P);
+    if (result == nullptr) --State.Level;
+    return result;
+}
+
+const char* PatternEndCapture(TPatternState& State, const char* S, const char* P) {
+    const int level = PatternCaptureToClose(State);
+    State.Capture[level].Length = S - State.Capture[level].Init;
+    const char* result = PatternMatch(State, S, P);
+    if (result == nullptr) State.Capture[level].Length = PatternCapUnfinished;
+    return result;
+}
+
+const char* PatternBackReference(TPatternState& State, const char* S, int Which) {
+    const int level = PatternCheckCapture(State, Which);
+    const auto length = static_cast<size_t>(State.Capture[level].Length);
+    State.Engine->ChargeSteps(static_cast<Int64>(length / 16));
+    if (static_cast<size_t>(State.SourceEnd - S) >= length && std::memcmp(State.Capture[level].Init, S, length) == 0)
+        return S + length;
+    return nullptr;
+}
+
+// The end of the match of the pattern from P at S, or nullptr.
+const char* PatternMatch(TPatternState& State, const char* S, const char* P) {
+    if (State.Depth-- == 0) PatternError("pattern too complex");
+    while (P != State.PatternEnd && S != nullptr) {
+        State.Engine->ChargeSteps(1);
+        bool single = false; // a single character class, perhaps repeated
+        switch (*P) {
+        case '(':
+            if (*(P + 1) == ')')
+                S = PatternStartCapture(State, S, P + 2, PatternCapPosition);
+            else
+                S = PatternStartCapture(State, S, P + 1, PatternCapUnfinished);
+            P = State.PatternEnd;
+            break;
+        case ')':
+            S = PatternEndCapture(State, S, P + 1);
+            P = State.PatternEnd;
+            break;
+        case '$':
+            if (P + 1 != State.PatternEnd) {
+                single = true;
+                break;
+            }
+            if (S != State.SourceEnd) S = nullptr;
+            P = State.PatternEnd;
+            break;
+        case PatternEscape:
+            switch (*(P + 1)) {
+            case 'b':
+                S = PatternBalance(State, S, P + 2);
+                P += 4;
+                break;
+            case 'f': {
+                P += 2;
+                if (*P != '[') PatternError("missing '[' after '%f' in pattern");
+                const char* end = PatternClassEnd(State, P);
+                const char previous = S == State.SourceInit ? '\0' : *(S - 1);
+                if (!PatternSetMatches(static_cast<unsigned char>(previous), P, end - 1) &&
+                    PatternSetMatches(static_cast<unsigned char>(*S), P, end - 1))
+                    P = end;
+                else
+                    S = nullptr;
+                break;
+            }
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
+                S = PatternBackReference(State, S, static_cast<unsigned char>(*(P + 1)));
+                P += 2;
+                break;
+            default:
+                single = true;
+                break;
+            }
+            break;
+        default:
+            single = true;
+            break;
+        }
+        if (!single) continue;
+        const char* end = PatternClassEnd(State, P);
+        if (!PatternSingleMatches(State, S, P, end)) {
+            // An optional class may match nothing.
+            if (*end == '*' || *end == '?' || *end == '-')
+                P = end + 1;
+            else
+                S = nullptr;
+            continue;
+        }
+        switch (*end) {
+        case '?':
+            if (const char* result = PatternMatch(State, S + 1, end + 1)) {
+                S = result;
+                P = State.PatternEnd;
+            } else {
+                P = end + 1;
+            }
+            break;
+        case '+':
+            S = PatternMaxExpand(State, S + 1, P, end);
+            P = State.PatternEnd;
+            break;
+        case '*':
+            S = PatternMaxExpand(State, S, P, end);
+            P = State.PatternEnd;
+            break;
+        case '-':
+            S = PatternMinExpand(State, S, P, end);
+            P = State.PatternEnd;
+            break;
+        default:
+            ++S;
+            P = end;
+            break;
+        }
+    }
+    ++State.Depth;
+    return S;
+}
+
+// Capture Which of a match from S to End; the whole match stands for
+// capture 0 when the pattern has none. A position capture is pushed and its
+// length answered as PatternCapPosition.
+ptrdiff_t PatternCapture(TpmrLuaLibrary& Lua, lua_State* L, const TPatternState& State, int Which, const char* S,
+                         const char* End, const char** Capture) {
+    if (Which >= State.Level) {
+        if (Which != 0) PatternError("invalid capture index %" + std::to_string(Which + 1));
+        *Capture = S;
+        return End - S;
+    }
+    const ptrdiff_t length = State.Capture[Which].Length;
+    *Capture = State.Capture[Which].Init;
+    if (length == PatternCapUnfinished) PatternError("unfinished capture");
+    if (length == PatternCapPosition) Lua.lua_pushinteger(L, (State.Capture[Which].Init - State.SourceInit) + 1);
+    return length;
+}
+
+void PatternPushCapture(TpmrLuaLibrary& Lua, lua_State* L, const TPatternState& State, int Which, const char* S,
+                        const char* End) {
+    const char* capture = nullptr;
+    const ptrdiff_t length = PatternCapture(Lua, L, State, Which, S, End, &capture);
+    if (length != PatternCapPosition) Lua.lua_pushlstring(L, capture, static_cast<size_t>(length));
+}
+
+// The captures, or the whole match when S is given and there are none.
+int PatternPushCaptures(TpmrLuaLibrary& Lua, lua_State* L, const TPatternState& State, const char* S, const char* End) {
+    const int count = State.Level == 0 && S != nullptr ? 1 : State.Level;
+    Lua.luaL_checkstack(L, count, "too many captures");
+    for (int i = 0; i < count; ++i)
+        PatternPushCapture(Lua, L, State, i, S, End);
+    return count;
+}
+
+// A position from the script (1-based, negative from the end) as an offset.
+size_t PatternStart(long long Position, size_t Length) {
+    if (Position > 0) return static_cast<size_t>(Position) - 1;
+    if (Position == 0 || Position < -static_cast<long long>(Length)) return 0;
+    return Length - static_cast<size_t>(-Position);
+}
+
+bool PatternIsPlain(const char* P, size_t Length) {
+    size_t upto = 0;
+    do {
+        if (std::strpbrk(P + upto, PatternSpecials) != nullptr) return false;
+        upto += std::strlen(P + upto) + 1;
+    } while (upto <= Length);
+    return true;
+}
+
+const char* PatternFindPlain(TpmrLuaEngine& Engine, const char* S, size_t Length, const char* P, size_t PLength) {
+    if (PLength == 0) return S;
+    if (PLength > Length) return nullptr;
+    const char* const last = S + (Length - PLength);
+    // A comparison costs a step per 16 bytes compared.
+    const auto compareCost = static_cast<Int64>(1 + PLength / 16);
+    while (S <= last) {
+        const void* hit = std::memchr(S, *P, static_cast<size_t>(last - S) + 1);
+        if (hit == nullptr) break;
+        const char* at = static_cast<const char*>(hit);
+        Engine.ChargeSteps(compareCost + (at - S) / 64);
+        if (std::memcmp(at + 1, P + 1, PLength - 1) == 0) return at;
+        S = at + 1;
+    }
+    return nullptr;
+}
+
+// string.find (Find) and string.match.
+int PatternFindOrMatch(TpmrLuaEngine& Engine, lua_State* L, bool Find) {
+    TpmrLuaLibrary& lua = Engine.Lua();
+    size_t length = 0;
+    size_t patternLength = 0;
+    const char* s = lua.luaL_checklstring(L, 1, &length);
+    const char* p = lua.luaL_checklstring(L, 2, &patternLength);
+    const size_t init = PatternStart(lua.luaL_optinteger(L, 3, 1), length);
+    if (init > length) {
+        lua.lua_pushnil(L);
+        return 1;
+    }
+    if (Find && (lua.lua_toboolean(L, 4) != 0 || PatternIsPlain(p, patternLength))) {
+        if (const char* at = PatternFindPlain(Engine, s + init, length - init, p, patternLength)) {
+            lua.lua_pushinteger(L, (at - s) + 1);
+            lua.lua_pushinteger(L, static_cast<long long>((at - s) + static_cast<ptrdiff_t>(patternLength)));
+            return 2;
+        }
+    } else {
+        const char* from = s + init;
+        const bool anchored = *p == '^';
+        if (anchored) {
+            ++p;
+            --patternLength;
+        }
+        TPatternState state;
+        PatternPrepare(state, &Engine, s, length, p, patternLength);
+        do {
+            PatternReset(state);
+            if (const char* end = PatternMatch(state, from, p)) {
+                if (!Find) return PatternPushCaptures(lua, L, state, from, end);
+                lua.lua_pushinteger(L, (from - s) + 1);
+                lua.lua_pushinteger(L, end - s);
+                return PatternPushCaptures(lua, L, state, nullptr, nullptr) + 2;
+            }
+        } while (from++ < state.SourceEnd && !anchored);
+    }
+    lua.lua_pushnil(L);
+    return 1;
+}
+
+// The next match of a gmatch iterator: upvalues 2 and 3 hold the text and
+// the pattern, 4 the offset to go on from, 5 the end of the last match (-1
+// for none).
+int PatternNextMatch(TpmrLuaEngine& Engine, lua_State* L) {
+    TpmrLuaLibrary& lua = Engine.Lua();
+    size_t length = 0;
+    size_t patternLength = 0;
+    const char* s = lua.lua_tolstring(L, lua_upvalueindex(2), &length);
+    const char* p = lua.lua_tolstring(L, lua_upvalueindex(3), &patternLength);
+    const auto from = static_cast<ptrdiff_t>(lua.lua_tonumberx(L, lua_upvalueindex(4), nullptr));
+    const auto last = static_cast<ptrdiff_t>(lua.lua_tonumberx(L, lua_upvalueindex(5), nullptr));
+    TPatternState state;
+    PatternPrepare(state, &Engine, s, length, p, patternLength);
+    for (const char* source = s + from; source <= state.SourceEnd; ++source) {
+        PatternReset(state);
+        const char* end = PatternMatch(state, source, p);
+        if (end == nullptr || end - s == last) continue;
+        lua.lua_pushinteger(L, end - s);
+        lua.lua_copy(L, -1, lua_upvalueindex(4));
+        lua.lua_copy(L, -1, lua_upvalueindex(5));
+        lua.lua_settop(L, -2);
+        return PatternPushCaptures(lua, L, state, source, end);
+    }
+    // Done: later calls start past the end.
+    lua.lua_pushinteger(L, static_cast<long long>(length) + 1);
+    lua.lua_copy(L, -1, lua_upvalueindex(4));
+    lua.lua_settop(L, -2);
+    return 0;
+}
+
+// A gsub replacement string, with %0 .. %9 and %%.
+void PatternAddReplacement(TpmrLuaLibrary& Lua, lua_State* L, const TPatternState& State, luaL_Buffer& Buffer,
+                           const char* S, const char* End) {
+    size_t length = 0;
+    const char* text = Lua.lua_tolstring(L, 3, &length);
+    const char* escape = nullptr;
+    while ((escape = static_cast<const char*>(std::memchr(text, PatternEscape, length))) != nullptr) {
+        Lua.luaL_addlstring(&Buffer, text, static_cast<size_t>(escape - text));
+        ++escape;
+        if (*escape == PatternEscape) {
+            Lua.luaL_addlstring(&Buffer, escape, 1);
+        } else if (*escape == '0') {
+            Lua.luaL_addlstring(&Buffer, S, static_cast<size_t>(End - S));
+        } else if (std::isdigit(static_cast<unsigned char>(*escape)) != 0) {
+            const char* capture = nullptr;
+            const ptrdiff_t captured = PatternCapture(Lua, L, State, *escape - '1', S, End, &capture);
+            if (captured == PatternCapPosition)
+                Lua.luaL_addvalue(&Buffer);
+            else
+                Lua.luaL_addlstring(&Buffer, capture, static_cast<size_t>(captured));
+        } else {
+            PatternError("invalid use of '%' in replacement string");
+        }
+        length -= static_cast<size_t>(escape + 1 - text);
+        text = escape + 1;
+    }
+    Lua.luaL_addlstring(&Buffer, text, length);
+}
+
+// Adds the replacement of one match; whether the text changed.
+bool PatternAddValue(TpmrLuaEngine& Engine, lua_State* L, const TPatternState& State, luaL_Buffer& Buffer,
+                     const char* S, const char* End, int Kind) {
+    TpmrLuaLibrary& lua = Engine.Lua();
+    if (Kind == LUA_TFUNCTION) {
+        lua.lua_pushvalue(L, 3);
+        const int count = PatternPushCaptures(lua, L, State, S, End);
+        lua.lua_callk(L, count, 1, 0, nullptr);
+    } else if (Kind == LUA_TTABLE) {
+        PatternPushCapture(lua, L, State, 0, S, End);
+        lua.lua_gettable(L, 3);
+    } else {
+        PatternAddReplacement(lua, L, State, Buffer, S, End);
+        return true;
+    }
+    if (lua.lua_toboolean(L, -1) == 0) {
+        // nil or false keep the text matched.
+        lua.lua_settop(L, -2);
+        lua.luaL_addlstring(&Buffer, S, static_cast<size_t>(End - S));
+        return false;
+    }
+    const int kind = lua.lua_type(L, -1);
+    if (kind != LUA_TSTRING && kind != LUA_TNUMBER)
+        PatternError(std::string("invalid replacement value (a ") + lua.lua_typename(L, kind) + ")");
+    lua.luaL_addvalue(&Buffer);
+    return true;
+}
+
+int PatternReplace(TpmrLuaEngine& Engine, lua_State* L) {
+    TpmrLuaLibrary& lua = Engine.Lua();
+    size_t length = 0;
+    size_t patternLength = 0;
+    const char* source = lua.luaL_checklstring(L, 1, &length);
+    const char* p = lua.luaL_checklstring(L, 2, &patternLength);
+    const char* lastMatch = nullptr;
+    const int kind = lua.lua_type(L, 3);
+    const long long most = lua.luaL_optinteger(L, 4, static_cast<long long>(length) + 1);
+    if (kind != LUA_TNUMBER && kind != LUA_TSTRING && kind != LUA_TFUNCTION && kind != LUA_TTABLE)
+        lua.luaL_typeerror(L, 3, "string/function/table");
+    const bool anchored = *p == '^';
+    if (anchored) {
+        ++p;
+        --patternLength;
+    }
+    luaL_Buffer buffer;
+    lua.luaL_buffinit(L, &buffer);
+    TPatternState state;
+    PatternPrepare(state, &Engine, source, length, p, patternLength);
+    long long count = 0;
+    bool changed = false;
+    while (count < most) {
+        Engine.ChargeSteps(1);
+        PatternReset(state);
+        const char* end = PatternMatch(state, source, p);
+        if (end != nullptr && end != lastMatch) {
+            ++count;
+            changed = PatternAddValue(Engine, L, state, buffer, source, end, kind) || changed;
+            source = lastMatch = end;
+        } else if (source < state.SourceEnd) {
+            if (buffer.n >= buffer.size) lua.luaL_prepbuffsize(&buffer, 1);
+            buffer.b[buffer.n++] = *source++;
+        } else {
+            break;
+        }
+        if (anchored) break;
+    }
+    if (!changed) {
+        lua.lua_pushvalue(L, 1);
+    } else {
+        lua.luaL_addlstring(&buffer, source, static_cast<size_t>(state.SourceEnd - source));
+        lua.luaL_pushresult(&buffer);
+    }
+    lua.lua_pushinteger(L, count);
+    return 2;
+}
+
+} // namespace
+
+void TpmrLuaEngine::RegisterPatternFunctions() {
+    RegisterFunction("__pmr_find", [this](lua_State* L) { return PatternFindOrMatch(*this, L, true); });
+    RegisterFunction("__pmr_match", [this](lua_State* L) { return PatternFindOrMatch(*this, L, false); });
+    RegisterFunction("__pmr_gsub", [this](lua_State* L) { return PatternReplace(*this, L); });
+    FMatchIterator = static_cast<size_t>(AddFunction([this](lua_State* L) { return PatternNextMatch(*this, L); }));
+    RegisterFunction("__pmr_gmatch", [this](lua_State* L) {
+        size_t length = 0;
+        FLib->luaL_checklstring(L, 1, &length);
+        FLib->luaL_checklstring(L, 2, nullptr);
+        const size_t init = std::min(PatternStart(FLib->luaL_optinteger(L, 3, 1), length), length + 1);
+        // The text and the pattern stay on the iterator, so neither is collected.
+        FLib->lua_settop(L, 2);
+        FLib->lua_pushinteger(L, static_cast<long long>(FMatchIterator));
+        FLib->lua_pushvalue(L, 1);
+        FLib->lua_pushvalue(L, 2);
+        FLib->lua_pushinteger(L, static_cast<long long>(init));
+        FLib->lua_pushinteger(L, -1);
+        FLib->lua_pushcclosure(L, &Trampoline, 5);
+        return 1;
+    });
+}
+
 // --- the report's engine ----------------------------------------------------------------------------
 
 namespace {
@@ -608,10 +1291,14 @@ void TLuaCallback::PrepareCode() {
         [this, &lua](lua_State* L) {
             TkvrCell* cell = CurrentCell(L);
             if (cell == nullptr) return 0;
-            if (IsIntegerCell(cell))
+            if (IsIntegerCell(cell)) {
                 cell->SetAsDouble(lua.lua_tonumberx(L, 3, nullptr));
-            else
-                cell->SetAsString(ArgText(L, 3));
+            } else {
+                std::string text = ArgText(L, 3);
+                // The cells keep the text past the script's own memory.
+                ChargeCellText(cell->AsString().size(), text.size());
+                cell->SetAsString(text);
+            }
             return 0;
         });
     GetGlobalRaw("Row");

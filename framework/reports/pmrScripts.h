@@ -16,6 +16,12 @@
 // under an instruction budget and a time budget, and the state's allocator
 // keeps to a memory cap (TpmrScriptSettings). A script that runs out of any
 // of them is stopped, logged and disabled; the report still finishes.
+// The library's pattern functions (string.find, match, gmatch, gsub) run in
+// C where the instruction hook never looks, and a pattern can backtrack for
+// hours on a short text; the sandbox replaces them with a matcher of ours
+// that counts its steps toward the instruction budget and looks at the clock
+// as it goes. All calls of one engine together keep to the report's time
+// budget, and the text a script writes into cells counts toward the cap.
 //
 // TLuaCallback adds the report's globals and functions (Skip, GroupBy, Sort,
 // SortUp, SortDown) and is the engine the report keeps from Start until it
@@ -33,6 +39,7 @@
 
 struct lua_State;
 struct lua_Debug;
+struct luaL_Buffer;
 
 // Settings of the script engines of the process; read when an engine opens.
 struct TpmrScriptSettings {
@@ -42,6 +49,8 @@ struct TpmrScriptSettings {
     Int64 InstructionBudget = 20'000'000;
     // Wall-clock milliseconds one call may run.
     Integer TimeBudgetMs = 10'000;
+    // Wall-clock milliseconds all calls of one generation may run together.
+    Integer ReportTimeBudgetMs = 60'000;
     // Bytes the interpreter state may hold.
     size_t MemoryCap = 32u * 1024u * 1024u;
 };
@@ -51,11 +60,12 @@ namespace pmrScripts {
 TpmrScriptSettings& Settings();
 // Where the budgets are kept: internal options of the client's local options
 // (the options file beside the program), empty until an administrator sets
-// them. ScriptInstructionBudget and ScriptTimeBudget (milliseconds) and
-// ScriptMemoryCap (bytes) are whole numbers above 0.
+// them. ScriptInstructionBudget, ScriptTimeBudget and ScriptReportTimeBudget
+// (milliseconds) and ScriptMemoryCap (bytes) are whole numbers above 0.
 inline constexpr std::string_view OptionsGroup = "LocalGroup";
 inline constexpr std::string_view InstructionBudgetOption = "ScriptInstructionBudget";
 inline constexpr std::string_view TimeBudgetOption = "ScriptTimeBudget";
+inline constexpr std::string_view ReportTimeBudgetOption = "ScriptReportTimeBudget";
 inline constexpr std::string_view MemoryCapOption = "ScriptMemoryCap";
 // Settings() with every budget the options store holds; an option that is no
 // whole number above 0 is logged and left out. What an engine opens with.
@@ -110,6 +120,18 @@ public:
     void (*lua_rawset)(lua_State*, int) = nullptr;
     void (*lua_copy)(lua_State*, int, int) = nullptr;
     int (*lua_pcallk)(lua_State*, int, int, int, intptr_t, lua_KFunction) = nullptr;
+    void (*lua_callk)(lua_State*, int, int, intptr_t, lua_KFunction) = nullptr;
+    int (*lua_gettable)(lua_State*, int) = nullptr;
+    const char* (*lua_typename)(lua_State*, int) = nullptr;
+    const char* (*luaL_checklstring)(lua_State*, int, size_t*) = nullptr;
+    long long (*luaL_optinteger)(lua_State*, int, long long) = nullptr;
+    void (*luaL_checkstack)(lua_State*, int, const char*) = nullptr;
+    int (*luaL_typeerror)(lua_State*, int, const char*) = nullptr;
+    void (*luaL_buffinit)(lua_State*, luaL_Buffer*) = nullptr;
+    char* (*luaL_prepbuffsize)(luaL_Buffer*, size_t) = nullptr;
+    void (*luaL_addlstring)(luaL_Buffer*, const char*, size_t) = nullptr;
+    void (*luaL_addvalue)(luaL_Buffer*) = nullptr;
+    void (*luaL_pushresult)(luaL_Buffer*) = nullptr;
     int (*lua_error)(lua_State*) = nullptr;
     int (*luaL_loadbufferx)(lua_State*, const char*, size_t, const char*, const char*) = nullptr;
     void (*luaL_requiref)(lua_State*, const char*, lua_CFunction, int) = nullptr;
@@ -157,6 +179,18 @@ public:
     lua_State* State() const { return FState; }
     TpmrLuaLibrary& Lua() const { return *FLib; }
     size_t MemoryUsed() const { return FMemoryUsed; }
+    // Bytes the script added to cell texts; they count toward the cap.
+    size_t CellTextHeld() const { return FCellText; }
+
+    // Counts work our own functions do for the script toward the budgets;
+    // raises (and stops the script) once one is spent.
+    void ChargeSteps(Int64 Steps) {
+        FInstructions += Steps;
+        if (FInstructions >= FNextBudgetLook) LookAtBudgets();
+    }
+    // A script's cell text of OldSize bytes becomes NewSize bytes; raises
+    // (and stops the script) when the growth would pass the memory cap.
+    void ChargeCellText(size_t OldSize, size_t NewSize);
 
     // Small helpers over the state for the functions.
     void SetGlobal(const char* Name, double Value);
@@ -200,7 +234,14 @@ private:
     static int Trampoline(lua_State* L);
     static TpmrLuaEngine* EngineOf(lua_State* L);
     void OpenSandbox();
+    void RegisterPatternFunctions();
     int Protected(int Arguments);
+    // The reason a budget is spent, or nullptr.
+    const char* BudgetSpent() const;
+    void LookAtBudgets();
+    // From now on every instruction raises, so a pcall in the script cannot
+    // catch the stop and go on.
+    void StopScript(const char* Reason);
     int Finished(int Status);
     // Pushes a closure of ours (function Index) with the engine as upvalue.
     void PushFunction(size_t Index);
@@ -216,9 +257,15 @@ private:
     size_t FMemoryCap = 0;
     Int64 FInstructionBudget = 0;
     Integer FTimeBudgetMs = 0;
+    Int64 FReportTimeBudgetMs = 0;
     Int64 FInstructions = 0;
-    Int64 FCallStartMs = 0;
+    Int64 FNextBudgetLook = 0;
+    Int64 FCallStartUs = 0;
+    Int64 FScriptTimeUs = 0; // of the calls before this one
+    size_t FCellText = 0;
+    size_t FMatchIterator = 0;
     bool FBudgetHit = false;
+    const char* FStopReason = nullptr; // why, once FBudgetHit
     bool FEnforceCap = false;
 };
 

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -48,8 +50,8 @@ private:
 class TOptionsGuard {
 public:
     ~TOptionsGuard() {
-        for (std::string_view name :
-             {pmrScripts::InstructionBudgetOption, pmrScripts::TimeBudgetOption, pmrScripts::MemoryCapOption})
+        for (std::string_view name : {pmrScripts::InstructionBudgetOption, pmrScripts::TimeBudgetOption,
+                                      pmrScripts::ReportTimeBudgetOption, pmrScripts::MemoryCapOption})
             Set(name, "");
     }
     static void Set(std::string_view Name, const std::string& Value) {
@@ -342,8 +344,8 @@ TEST(pmrScripts, BudgetsComeFromTheOptionsStore) {
     TSettingsGuard guard;
     TOptionsGuard options;
     const TpmrScriptSettings built = pmrScripts::Settings();
-    for (std::string_view name :
-         {pmrScripts::InstructionBudgetOption, pmrScripts::TimeBudgetOption, pmrScripts::MemoryCapOption}) {
+    for (std::string_view name : {pmrScripts::InstructionBudgetOption, pmrScripts::TimeBudgetOption,
+                                  pmrScripts::ReportTimeBudgetOption, pmrScripts::MemoryCapOption}) {
         TprmCustomOption* option = prmEngines::OptionManager()->Option(std::string(name));
         EXPECT_EQ(option->Group(), pmrScripts::OptionsGroup) << "registered, so the options file reaches it";
         EXPECT_TRUE(option->Internal());
@@ -365,10 +367,12 @@ TEST(pmrScripts, BudgetsComeFromTheOptionsStore) {
         TLogMark log;
         TOptionsGuard::Set(pmrScripts::InstructionBudgetOption, c.Text);
         TOptionsGuard::Set(pmrScripts::TimeBudgetOption, c.Text);
+        TOptionsGuard::Set(pmrScripts::ReportTimeBudgetOption, c.Text);
         TOptionsGuard::Set(pmrScripts::MemoryCapOption, c.Text);
         const TpmrScriptSettings stored = pmrScripts::StoredSettings();
         EXPECT_EQ(stored.InstructionBudget, c.Taken ? 250000 : built.InstructionBudget);
         EXPECT_EQ(stored.TimeBudgetMs, c.Taken ? 250000 : built.TimeBudgetMs);
+        EXPECT_EQ(stored.ReportTimeBudgetMs, c.Taken ? 250000 : built.ReportTimeBudgetMs);
         EXPECT_EQ(stored.MemoryCap, c.Taken ? 250000u : built.MemoryCap);
         const bool wrong = !c.Taken && *c.Text != 0;
         EXPECT_EQ(log.Count("Cannot read option \"ScriptMemoryCap\""), wrong ? 1 : 0);
@@ -385,4 +389,201 @@ TEST(pmrScripts, StoredBudgetStopsARunawayScript) {
     report->Generate();
     EXPECT_EQ(report->Items()->Count(), 4);
     EXPECT_EQ(log.Count("instruction budget"), 1);
+}
+
+// The pattern functions run in C, where the instruction hook never looks.
+TEST(pmrScripts, APatternThatBacktracksStopsAtTheBudget) {
+    TSettingsGuard guard;
+    struct TCase {
+        const char* Details;
+    };
+    const TCase cases[] = {
+        {"local r = ('a'):rep(200):find('.-.-.-.-b')"},
+        {"local r = ('a'):rep(4000):find('.-.-.-.-b')"},
+        {"local r = string.match(('a'):rep(4000), '(.-)(.-)(.-)(.-)b')"},
+        {"local r = ('a'):rep(4000):gsub('.-.-.-.-b', 'x')"},
+        {"for w in ('a'):rep(4000):gmatch('.-.-.-.-b') do end"},
+        {"local r = ('a'):rep(3000):find(('a*'):rep(8) .. 'b')"},
+        {"local r = ('('):rep(10000):find('%b()')"},
+        {"while true do pcall(string.find, ('a'):rep(4000), '.-.-.-.-b') end"},
+        {"local s = ('a'):rep(1e6) while true do s:gsub('', '') end"},
+        {"local n = 0 while true do n = n + #(''):rep(1e18) end"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Details);
+        TLogMark log;
+        const auto started = std::chrono::steady_clock::now();
+        auto report = ScriptReport(c.Details);
+        report->Generate();
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_EQ(report->Items()->Count(), 4);
+        EXPECT_EQ(log.Count("***** the script ran past its instruction budget *****"), 1);
+        ASSERT_NE(Engine(*report), nullptr);
+        EXPECT_TRUE(Engine(*report)->HasError());
+        // Only a sanity bound: the call's time budget is 10 s.
+        EXPECT_LT(seconds, pmrScripts::Settings().TimeBudgetMs / 1000);
+    }
+    // With steps to spare the clock stops it: the same per-call message as a Lua loop gets.
+    pmrScripts::Settings().InstructionBudget = std::numeric_limits<Int64>::max();
+    pmrScripts::Settings().TimeBudgetMs = 300;
+    TLogMark log;
+    auto report = ScriptReport("local r = ('a'):rep(4000):find('.-.-.-.-b')");
+    report->Generate();
+    EXPECT_EQ(report->Items()->Count(), 4);
+    EXPECT_EQ(log.Count("***** the script ran past its time budget *****"), 1);
+}
+
+TEST(pmrScripts, PatternFunctionsAnswerAsTheLibraryDoes) {
+    struct TCase {
+        const char* Expression;
+        const char* Answer;
+    };
+    const TCase cases[] = {
+        {"table.concat({('hello world'):find('o w')}, ',')", "5,7"},
+        {"table.concat({('hello world'):find('l+')}, ',')", "3,4"},
+        {"table.concat({('a.b'):find('.', 1, true)}, ',')", "2,2"},
+        {"table.concat({('abc'):find('b', -1)}, ',')", ""},
+        {"table.concat({('abc'):find('', 10)}, ',')", ""},
+        {"table.concat({('abc'):find('', 4)}, ',')", "4,3"},
+        {"table.concat({('key = value'):find('(%w+)%s*=%s*(%w+)')}, ',')", "1,11,key,value"},
+        {"table.concat({('  x'):find('^%s*()')}, ',')", "1,2,3"},
+        {"tostring(('abc'):find('^b'))", "nil"},
+        {"('THE (quick) fox'):match('%((%a+)%)')", "quick"},
+        {"('2024-12-31'):match('^(%d+)-(%d+)-(%d+)$')", "2024"},
+        {"select(3, ('2024-12-31'):match('^(%d+)-(%d+)-(%d+)$'))", "31"},
+        {"('f(a(b)c)d'):match('%b()')", "(a(b)c)"},
+        {"('THE quick'):match('%f[%a]%a+', 4)", "quick"},
+        {"('abcabc'):match('(a)(b)c%1%2')", "a"},
+        {"('x = [[y]]'):match('%[(=*)%[(.-)%]%1%]', 1)", ""},
+        {"('aaa'):match('a-b')", "nil"},
+        {"('aaab'):match('a-b')", "aaab"},
+        {"('[x]'):match('[%]]')", "]"},
+        {"('a-z'):match('[a%-z]+')", "a-z"},
+        {"('Q9'):match('[^%d]')", "Q"},
+        {"tostring(('abc'):match('()b()'))", "2"},
+        {"('تمر سكري'):match('^(%S+)')", "تمر"},
+        {"(('hello world'):gsub('o', '0'))", "hell0 w0rld"},
+        {"select(2, ('hello world'):gsub('o', '0'))", "2"},
+        {"(('hello world'):gsub('(%w+)', '<%1>'))", "<hello> <world>"},
+        {"(('hello'):gsub('', '-'))", "-h-e-l-l-o-"},
+        {"(('abc'):gsub('%w', '%0%0', 2))", "aabbc"},
+        {"(('abc'):gsub('%w', '%%'))", "%%%"},
+        {"(('$a $b'):gsub('%$(%w+)', {a = 'one', b = false}))", "one $b"},
+        {"(('1 2 3'):gsub('%d', function(d) return d * 2 end))", "2 4 6"},
+        {"(('x y'):gsub('()(%w)', '%1%2'))", "1x 3y"},
+        {"(('  trim  '):gsub('^%s+', ''))", "trim  "},
+        {"(('abc'):gsub('b*', '-'))", "-a-c-"},
+        {"(function() local t = {} for k, v in ('a=1, b=2'):gmatch('(%w+)=(%w+)') do t[#t + 1] = k .. v end"
+         " return table.concat(t, ';') end)()",
+         "a1;b2"},
+        {"(function() local n = 0 for w in ('one two  three'):gmatch('%a+') do n = n + 1 end return n end)()", "3"},
+        {"(function() local t = {} for w in ('abc'):gmatch('', 2) do t[#t + 1] = 'x' end return #t end)()", "3"},
+        {"(function() local t = {} for a, b in ('ab'):gmatch('()(.)') do t[#t + 1] = a .. b end"
+         " return table.concat(t) end)()",
+         "1a2b"},
+        {"select(2, pcall(string.find, 'a', '%'))", "malformed pattern (ends with '%')"},
+        {"select(2, pcall(string.find, 'a', '[a'))", "malformed pattern (missing ']')"},
+        {"select(2, pcall(string.match, 'a', '(a'))", "unfinished capture"},
+        {"select(2, pcall(string.match, 'a', 'a)'))", "invalid pattern capture"},
+        {"select(2, pcall(string.match, 'aa', '(a)%2'))", "invalid capture index %2"},
+        {"select(2, pcall(string.gsub, 'a', 'a', '%2'))", "invalid capture index %2"},
+        {"select(2, pcall(string.gsub, 'a', 'a', '%x'))", "invalid use of '%' in replacement string"},
+        {"select(2, pcall(string.gsub, 'a', 'a', function() return {} end))", "invalid replacement value (a table)"},
+        {"select(2, pcall(string.match, ('a'):rep(40), ('(a)'):rep(33)))", "too many captures"},
+        {"select(2, pcall(string.find, 'a', '%f'))", "missing '[' after '%f' in pattern"},
+        {"select(2, pcall(string.find, 'a', '%b'))", "malformed pattern (missing arguments to '%b')"},
+        {"select(2, pcall(string.match, ('a'):rep(300), ('a?'):rep(300)))", "pattern too complex"},
+        {"tostring(select(2, pcall(string.gsub, 'a', 'a', true))):find('string/function/table', 1, true) ~= nil",
+         "true"},
+        {"tostring(select(2, pcall(string.find))):find('bad argument #1', 1, true) ~= nil", "true"},
+        {"('ab'):rep(3, ',') .. '|' .. (''):rep(5) .. '|' .. (''):rep(3, '-') .. '|' .. ('x'):rep(0)", "ab,ab,ab||--|"},
+        {"tostring(select(2, pcall(string.rep, '', 'many'))):find('number expected', 1, true) ~= nil", "true"},
+    };
+    TpmrLuaEngine engine;
+    engine.Open();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Expression);
+        TLogMark log;
+        ASSERT_EQ(engine.LoadText(std::string("print('=' .. tostring(") + c.Expression + "))"), 0)
+            << engine.LastError();
+        ASSERT_EQ(engine.RunLoaded(), 0) << engine.LastError();
+        ASSERT_EQ(log.Lines(), std::vector<std::string>{std::string("=") + c.Answer});
+    }
+    EXPECT_FALSE(engine.HasError());
+}
+
+// Each row's call stays under the instruction budget; together they pass the report's time budget.
+TEST(pmrScripts, TheReportsTimeBudgetStopsScriptsThatEachStayUnderTheirOwn) {
+    TSettingsGuard guard;
+    EXPECT_EQ(pmrScripts::Settings().ReportTimeBudgetMs, 60'000) << "the built-in value";
+    pmrScripts::Settings().InstructionBudget = 3'000'000;
+    pmrScripts::Settings().ReportTimeBudgetMs = 150;
+    TLogMark log;
+    // Some 2,900,000 instructions a row: under the budget of a call, 150 ms for the calls together.
+    auto report = ScriptReport("local n = 0 for i = 1, 960000 do n = n + i end\r"
+                               "rows = (rows or 0) + 1 if rows % 2 == 0 then Skip() end");
+    std::vector<TTestLine> lines;
+    for (Int64 id = 1; id <= 400; ++id)
+        lines.push_back({id, "Line " + std::to_string(id), Currency(id), 1});
+    report->Lines = lines;
+    const auto started = std::chrono::steady_clock::now();
+    report->Generate();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(log.Count("***** the script ran past the report's time budget *****"), 1);
+    EXPECT_EQ(log.Count("instruction budget"), 0);
+    ASSERT_NE(Engine(*report), nullptr);
+    EXPECT_TRUE(Engine(*report)->HasError());
+    double rows = 0;
+    ASSERT_TRUE(Engine(*report)->GlobalNumber("rows", rows));
+    EXPECT_GE(rows, 1);
+    EXPECT_LT(rows, 400);
+    // The rows after the stop are all kept: the report finishes without the script.
+    EXPECT_GT(report->Items()->Count(), 200);
+    EXPECT_LT(seconds, 60);
+
+    // Many short calls the hook never looks at add up too.
+    pmrScripts::Settings().ReportTimeBudgetMs = 1;
+    TLogMark shortCalls;
+    auto quick = ScriptReport("local s = ('x'):rep(100000) n = (n or 0) + #s");
+    std::vector<TTestLine> many;
+    for (Int64 id = 1; id <= 2000; ++id)
+        many.push_back({id, "Line", Currency(id), 1});
+    quick->Lines = many;
+    quick->Generate();
+    EXPECT_EQ(shortCalls.Count("the report's time budget"), 1);
+    EXPECT_EQ(quick->Items()->Count(), 2000);
+}
+
+TEST(pmrScripts, WhatScriptsWriteIntoCellsCountsTowardTheCap) {
+    TSettingsGuard guard;
+    pmrScripts::Settings().MemoryCap = 4u * 1024u * 1024u;
+    TLogMark log;
+    // Each text is small for the script's memory; kept in 2,000 rows they pass the cap.
+    auto report = ScriptReport("Row.Name = ('x'):rep(10000) .. Row.ID");
+    std::vector<TTestLine> lines;
+    for (Int64 id = 1; id <= 2000; ++id)
+        lines.push_back({id, "Line", Currency(id), 1});
+    report->Lines = lines;
+    report->Generate();
+    EXPECT_EQ(report->Items()->Count(), 2000);
+    EXPECT_EQ(log.Count("not enough memory: the script's cell texts pass its memory cap"), 1);
+    ASSERT_NE(Engine(*report), nullptr);
+    EXPECT_TRUE(Engine(*report)->HasError());
+    EXPECT_LE(Engine(*report)->MemoryUsed() + Engine(*report)->CellTextHeld(), pmrScripts::Settings().MemoryCap);
+    size_t written = 0;
+    for (TkvrRow* row = report->Items()->First(); row != nullptr; row = row->Next())
+        if (row->First()->DisplayText().size() > 10000) ++written;
+    EXPECT_GT(written, 100u);
+    EXPECT_LT(written, 2000u);
+
+    // A text made short again gives its bytes back.
+    TLogMark same;
+    auto renamed = ScriptReport("Row.Name = ('y'):rep(#Row.Name + 3000) Row.Name = Row.Name:sub(1, 4)");
+    renamed->Lines = lines;
+    renamed->Generate();
+    EXPECT_EQ(same.Count("not enough memory"), 0);
+    ASSERT_NE(Engine(*renamed), nullptr);
+    EXPECT_FALSE(Engine(*renamed)->HasError());
 }
