@@ -69,7 +69,9 @@ std::string RecordChangedText() {
 
 bool HasRowVersion(TkvcSQLTransaction& vTransaction, const TSQLText& vTable) {
     const TkvcSQLConnection* connection = vTransaction.Connection();
-    if (connection == nullptr || connection->EngineName() != PostgreSQLEngine) return false;
+    // An empty name would make the look-up itself fail.
+    if (connection == nullptr || connection->EngineName() != PostgreSQLEngine || vTable.empty() || vTable == "\"\"")
+        return false;
     std::unique_ptr<TkvcSQLCommand> command =
         vTransaction.CreateCommand("select c.relkind::text from pg_class c where c.oid = to_regclass(?RelName)");
     command->Param("RelName")->SetAsString(vTable.str());
