@@ -622,6 +622,45 @@ TEST(TprmDBGrid, WithoutRowVersionsTheValuesReadAreCompared) {
     EXPECT_TRUE(grid->Modified());
 }
 
+// SQLite keeps no row versions: the values the grid read decide. Lines
+// another connection wrote back as they were let the save through; a
+// changed value refuses it, and the other connection's lines stay.
+TEST(TprmDBGrid, OnSQLiteTheValuesReadAreCompared) {
+    tkForms::EnsureApplication();
+    prmdbtest::TSQLiteDatabase db;
+    const TSQLEngine old = prmSQL::Default_SQL_Engine();
+    prmSQL::SetDefault_SQL_Engine(prmSQL::sqliteSQLEngine());
+    const prmDBCtrls::TScopeEnd restore([&old] { prmSQL::SetDefault_SQL_Engine(old); });
+    db.Execute(LinesDDL("lines"));
+    db.Execute("insert into lines (master_id, line, name, qty, account) values (6000000007, 1, '" + Arabic1 +
+               "', 2, 5000000000), (6000000007, 2, '" + Arabic2 + "', 3, null)");
+    auto other = rtl::New<TkvcSQLiteConnection>();
+    other->SetResource(db.Path);
+    other->Connect();
+    std::unique_ptr<TkvcSQLTransaction> transaction = db.Connection->CreateTransaction();
+    GridSetup() = {transaction.get(), "lines", true, false};
+    auto grid = rtl::New<TLinesGrid>();
+    grid->ReadGrid(BigMaster, NoParams());
+    ASSERT_EQ(grid->RowNames(), Arabic1 + "|" + Arabic2);
+    EXPECT_EQ(grid->AccountCol->ReadRowValue<Int64>(0), BigAccount);
+
+    other->Execute("update lines set qty = 2 where line = 1"); // written, but as it was
+    grid->SetRow(1, Arabic2, 4);
+    grid->WriteGrid(BigMaster, NoParams());
+    EXPECT_EQ(db.Scalar("select group_concat(name || ':' || qty || ':' || ifnull(account, '-'), '|') from "
+                        "(select * from lines order by line)"),
+              Arabic1 + ":2:5000000000|" + Arabic2 + ":4:-");
+
+    other->Execute("update lines set qty = 9 where line = 1");
+    grid->SetRow(1, "mine", 5);
+    const TShippedLanguage english("English");
+    EXPECT_EQ(kvtest::MessageOf<Exception>([&] { grid->WriteGrid(BigMaster, NoParams()); }), RecordChangedEnglish);
+    EXPECT_EQ(db.Scalar("select group_concat(name || ':' || qty, '|') from (select * from lines order by line)"),
+              Arabic1 + ":9|" + Arabic2 + ":4");
+    EXPECT_EQ(grid->RowNames(), Arabic1 + "|mine");
+    EXPECT_TRUE(grid->Modified());
+}
+
 // On a data form: the record and its lines are read, another user saves the
 // lines, and the form's post is refused with the message; the form stays in
 // editing with the user's entries, and nothing of theirs is written.
