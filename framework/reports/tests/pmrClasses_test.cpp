@@ -6,6 +6,8 @@
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkForms.h"
+#include "testing/kvRunTool.h"
+#include "testing/kvScopedFormatSettings.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -723,6 +725,86 @@ TEST(pmrClasses, SpreadsheetExportIsWellFormedAndTypesItsCells) {
     report->ExportXLSX(path, {kvrExportDisplayText});
     const std::string display = FileBytes(path);
     EXPECT_EQ(display.find("ss:Type=\"Number\""), std::string::npos);
+}
+
+// The data elements of an exported sheet in order: type and written text.
+std::vector<std::pair<std::string, std::string>> SheetData(const std::string& Text) {
+    std::vector<std::pair<std::string, std::string>> data;
+    const std::string open = "<Data ss:Type=\"";
+    for (size_t at = Text.find(open); at != std::string::npos; at = Text.find(open, at + 1)) {
+        const size_t type = at + open.size();
+        const size_t body = Text.find("\">\r\n", type) + 4 + 12;
+        data.emplace_back(Text.substr(type, Text.find('"', type) - type),
+                          Text.substr(body, Text.find("</Data>", body) - body));
+    }
+    return data;
+}
+
+TEST(pmrClasses, SpreadsheetExportLeavesOutWhatXmlCannotHoldAndTypesOnlyPlainNumbers) {
+    struct Case {
+        const char* Name;
+        std::string Text;
+        const char* Type;
+        std::string Written;
+    };
+    const std::string bad = "\xEF\xBF\xBD"; // U+FFFD
+    const Case cases[] = {
+        {"control characters", std::string("a\x01") + "b\x0B\x1F" + '\0' + "c", "String", "abc"},
+        {"tab, line feed, carriage return", "1\t2\n3\r4", "String", "1\t2\n3\r4"},
+        {"non-characters", "x\xEF\xBF\xBEy\xEF\xBF\xBFz", "String", "xyz"},
+        // Each byte of an encoded surrogate is one ill-formed sequence.
+        {"lone surrogate", std::string("a\xED\xA0\x80") + "b", "String", "a" + bad + bad + bad + "b"},
+        {"cut sequence", "\xD8", "String", bad},
+        {"Arabic", "مبيعات & مرتجعات", "String", "مبيعات &amp; مرتجعات"},
+        {"nan", "nan", "String", "nan"},
+        {"inf", "inf", "String", "inf"},
+        {"negative infinity", "-INF", "String", "-INF"},
+        {"leading blank", " 12", "String", " 12"},
+        {"trailing blank", "12 ", "String", "12 "},
+        {"hexadecimal", "0x10", "String", "0x10"},
+        {"too large", "1e400", "String", "1e400"},
+        {"letters after digits", "12a", "String", "12a"},
+        {"plain integer", "12", "Number", "12"},
+        {"negative decimal", "-3.25", "Number", "-3.25"},
+        {"exponent", "1.5E-3", "Number", "1.5E-3"},
+    };
+    std::vector<TTestLine> lines;
+    for (const Case& c : cases)
+        lines.push_back({Int64(lines.size()) + 1, c.Text});
+    auto report = MakeReport(lines);
+    report->Caption = std::string("Sales\x02 & Returns\xEF\xBF\xBF ") + "\xED\xBF\xBF";
+    report->AddCell(report->Detail, 0, "Name");
+    report->Generate();
+    kvtest::TempDir dir;
+    const std::string path = dir.File("sheet.xml");
+    report->ExportXLSX(path, {});
+    const std::string text = FileBytes(path);
+    EXPECT_NE(text.find("<Worksheet ss:Name=\"Sales &amp; Returns " + bad + bad + bad + "\">"), std::string::npos);
+    const auto data = SheetData(text);
+    ASSERT_EQ(data.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        EXPECT_EQ(data[i].first, cases[i].Type);
+        EXPECT_EQ(data[i].second, cases[i].Written);
+    }
+    int status = -1;
+    const std::string said = kvtest::RunTool({"xmllint", "--noout", path}, status);
+    EXPECT_EQ(status, 0) << said;
+}
+
+TEST(pmrClasses, SpreadsheetNumbersAreWrittenWithAPointUnderADecimalComma) {
+    TFormatSettings comma = rtl::FormatSettings();
+    comma.DecimalSeparator = ",";
+    comma.ThousandSeparator = ".";
+    const kvtest::ScopedFormatSettings scoped(comma);
+    auto report = MakeReport({{1, "1,5"}, {2, "1.5"}, {3, "-0,25e2"}});
+    report->AddCell(report->Detail, 0, "Name");
+    report->Generate();
+    kvtest::TempDir dir;
+    const std::string path = dir.File("comma.xml");
+    report->ExportXLSX(path, {});
+    using P = std::pair<std::string, std::string>;
+    EXPECT_EQ(SheetData(FileBytes(path)), (std::vector<P>{{"Number", "1.5"}, {"String", "1.5"}, {"Number", "-0.25e2"}}));
 }
 
 // --- definition helpers -------------------------------------------------------------------------
