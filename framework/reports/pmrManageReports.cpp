@@ -43,6 +43,8 @@ TpmrManageReportsForm::TpmrManageReportsForm()
     ReportsList.SetBounds(2, 2, 292, 363);
     ReportsList.SetAnchors({akLeft, akTop, akRight, akBottom});
     ReportsList.SetItemHeight(28);
+    ReportsList.SetCaption("التقارير");
+    ReportsList.SetShowCaption(true);
     ReportsList.SetTabOrder(0);
     ReportsList.OnDblClick = [this] { SetModalResult(mrOk); };
 

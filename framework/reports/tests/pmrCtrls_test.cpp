@@ -646,6 +646,56 @@ TEST_F(pmrCtrlsTest, TheBrowseGridRendersRightToLeftAndLeftToRight) {
     }
 }
 
+TEST_F(pmrCtrlsTest, ThePartlyHiddenLastRowIsDrawnOnceAndOnlyInTheRowsArea) {
+    for (const bool bands : {false, true}) {
+        SCOPED_TRACE(bands ? "with a header and a footer" : "rows only");
+        std::vector<TTestLine> lines;
+        for (Integer n = 1; n <= 30; ++n)
+            lines.push_back({n, "صنف رقم " + std::to_string(n), Currency(n * 125), n});
+        auto report = Report(lines, true, bands);
+        // What the rows look like with room for all of them.
+        TTestBrowseGrid& tall = Grid(report.get(), true, 600, 800);
+        const QImage full = Grab(tall);
+        const TRect fullRows = tall.RowsRect();
+        const TRect fullFooter = tall.FooterRect();
+        const Integer h = tall.RowHeight();
+        tall.SetReport(nullptr);
+        // A height whose last row is cut about in half.
+        Integer height = 200;
+        for (;; ++height) {
+            TTestBrowseGrid& probe = Grid(report.get(), true, 600, height);
+            const Integer rest = probe.RowsRect().Height() % h;
+            probe.SetReport(nullptr);
+            if (rest >= h / 3 && rest <= 2 * h / 3) break;
+        }
+        for (const Integer top : {0, 4}) {
+            SCOPED_TRACE(top);
+            TTestBrowseGrid& grid = Grid(report.get(), true, 600, height);
+            grid.SetTopIndex(top);
+            ASSERT_EQ(grid.GetTopIndex(), top);
+            const QImage image = Grab(grid);
+            const TRect rows = grid.RowsRect();
+            const Integer from = fullRows.Top + top * h;
+            // Below its first line, which the header band's last line covers.
+            EXPECT_EQ(image.copy(0, rows.Top + 1, 600, rows.Height() - 1),
+                      full.copy(0, from + 1, 600, rows.Height() - 1))
+                << "the rows area differs from the same rows with room for all";
+            const TRect footer = grid.FooterRect();
+            EXPECT_EQ(footer.Height(), bands ? h : 0);
+            if (bands)
+                EXPECT_EQ(image.copy(0, footer.Top, 600, footer.Height()),
+                          full.copy(0, fullFooter.Top, 600, fullFooter.Height()))
+                    << "the footer band shows more than the footer row";
+            else
+                EXPECT_EQ(rows.Bottom, height);
+            const std::string name =
+                std::string("browse-cut-") + (bands ? "bands" : "rows") + "-" + std::to_string(top) + ".png";
+            EXPECT_TRUE(image.save(QString::fromStdString((PicturesFolder() / name).string())));
+            grid.SetReport(nullptr);
+        }
+    }
+}
+
 TEST_F(pmrCtrlsTest, AGridWhoseReportWasSetToNoneNeverTouchesIt) {
     auto report = Report(Numbered(40), false, true);
     TTestBrowseGrid& grid = Grid(report.get());

@@ -124,6 +124,7 @@ void ToLeftToRight(TpmrManageReportsForm& Form) {
                           button->Height());
     }
     Form.ReportsList.SetBiDiMode(bdLeftToRight);
+    Form.ReportsList.SetCaption("Reports");
     TControl& list = Form.ReportsList;
     list.SetBounds(Form.ClientWidth() - list.Left() - list.Width(), list.Top(), list.Width(), list.Height());
 }
@@ -260,6 +261,10 @@ TEST_F(pmrManageReportsTest, TheDialogRendersRightToLeftAndLeftToRight) {
         // The buttons sit on the reading side's end: at the right for Arabic, the left for English.
         EXPECT_EQ(form.OKBtn.Left(), rtl ? 295 : 5);
         EXPECT_EQ(form.ReportsList.Left(), rtl ? 2 : 106);
+        // The list is headed by its caption strip, above its first item.
+        EXPECT_EQ(form.ReportsList.Caption(), rtl ? "التقارير" : "Reports");
+        EXPECT_TRUE(form.ReportsList.ShowCaption());
+        EXPECT_GT(form.ReportsList.ClientRectInWindow().Top, 2);
         EXPECT_TRUE(shot.save(QString::fromStdString((folder / (rtl ? "manage-rtl.png" : "manage-ltr.png")).string())));
     }
 }
