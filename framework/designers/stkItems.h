@@ -285,6 +285,9 @@ private:
 namespace stkItems {
 // The bar pattern of Text for a type, with its module table's ratio (2.0,
 // 2.25 for Matrix 2 of 5). ClassName names the raiser in error texts.
+// EAN-8, EAN-13 and UPC-A data shorter than the symbol gets its check digit
+// computed (padded with leading zeros to one digit short); data of the full
+// length with a wrong check digit raises.
 std::string EncodeBarcode(TBaseBarCodeType Type, const std::string& Text, const std::string& ClassName);
 double BarcodeRatio(TBaseBarCodeType Type);
 } // namespace stkItems

@@ -330,8 +330,33 @@ std::string Right(char Digit) { return FromWidths(EanRight[Digit - '0']); }
 
 constexpr const auto& Ean13Parity = prmBarcodeTables::Ean13Parity;
 
+// The GS1 check digit of a body: weights 3 and 1 from its rightmost digit.
+char GtinCheckDigit(std::string_view Body) {
+    Integer sum = 0;
+    for (size_t i = 0; i < Body.size(); ++i)
+        sum += (Body[Body.size() - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1);
+    return static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
+// The Length digits an EAN or UPC symbol shows. Data shorter than that lacks
+// its check digit: it is padded with leading zeros to Length - 1 digits and
+// the digit computed. Data of Length digits or more (further digits are not
+// used) carries its own, which must be right: a wrong one would make a
+// symbol no scanner reads, so it is refused.
+std::string EanDigits(const std::string& Text, size_t Length, const char* Symbology) {
+    if (Text.size() < Length) {
+        const std::string body = PadLeft(Text, Length - 1);
+        return body + GtinCheckDigit(body);
+    }
+    const std::string digits = Text.substr(0, Length);
+    const char check = GtinCheckDigit(std::string_view(digits).substr(0, Length - 1));
+    if (digits.back() != check)
+        throw Exception("Cannot encode \"" + Text + "\" as " + Symbology + ": its check digit should be " + check);
+    return digits;
+}
+
 std::string EAN8(const std::string& Text) {
-    const std::string digits = PadLeft(Text, 8);
+    const std::string digits = EanDigits(Text, 8, "EAN-8");
     std::string result = "505";
     for (int i = 0; i < 4; ++i)
         result += LeftOdd(digits[size_t(i)]);
@@ -342,7 +367,7 @@ std::string EAN8(const std::string& Text) {
 }
 
 std::string EAN13(const std::string& Text) {
-    const std::string digits = PadLeft(Text, 13);
+    const std::string digits = EanDigits(Text, 13, "EAN-13");
     const char* parity = Ean13Parity[digits[0] - '0'];
     std::string result = "505";
     for (int i = 1; i <= 6; ++i)
@@ -354,7 +379,7 @@ std::string EAN13(const std::string& Text) {
 }
 
 std::string UPCA(const std::string& Text) {
-    const std::string digits = PadLeft(Text, 12);
+    const std::string digits = EanDigits(Text, 12, "UPC-A");
     std::string result = "505";
     for (int i = 0; i < 6; ++i)
         result += LeftOdd(digits[size_t(i)]);
@@ -564,7 +589,16 @@ void TBarcodeSticker::DrawBarcode(TCanvas& Canvas, const TRect& Rect) {
 void TBarcodeSticker::Paint(TCanvas& Canvas, TStickerPaintState State) {
     AssignToFont(Canvas.Font());
     if (FShowText) PaintText(Canvas, DisplayText(), DrawRect());
-    (void)State;
+    if (State == psDesigning) {
+        // The designer shows why the data makes no symbol in place of the
+        // bars; a print or preview passes the refusal on to its caller.
+        try {
+            (void)MakeData();
+        } catch (const Exception& E) {
+            PaintText(Canvas, E.what(), DrawRect());
+            return;
+        }
+    }
     const TRect bars{Left() + 4, Top() + 4, Left() + 4 + BarCodeWidth(), Top() + Height() - 4};
     DrawBarcode(Canvas, bars);
     Canvas.ExcludeClipRect(bars);

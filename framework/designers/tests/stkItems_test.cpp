@@ -4,9 +4,12 @@
 #include "framework/designers/tests/stkTesting.h"
 #include "framework/objects/prmUtilsImages.h"
 
+#include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using B = TBaseBarCodeType;
 
@@ -79,7 +82,7 @@ TEST(TBarcodeSticker, ZbarReadsTheSymbols) {
     const Case cases[] = {
         {"EAN-8", B::bcCodeEAN8, "55123457", "55123457", {}},
         {"EAN-13", B::bcCodeEAN13, "4006381333931", "4006381333931", {}},
-        {"EAN-13 from 12 digits", B::bcCodeEAN13, "012345678905", "0012345678905", {}},
+        {"EAN-13 from 12 digits", B::bcCodeEAN13, "012345678905", "0123456789050", {}},
         {"UPC-A", B::bcCodeUPC_A, "012345678905", "012345678905", {"-Supca.enable"}},
         {"UPC-E", B::bcCodeUPC_E0, "1234505", "01234505", {"-Supce.enable"}},
         {"UPC-E last digit 4", B::bcCodeUPC_E0, "6543214", "06543217", {"-Supce.enable"}},
@@ -134,8 +137,8 @@ TEST(TBarcodeSticker, ModuleTableFollowsTheRatio) {
 }
 
 TEST(TBarcodeSticker, EncodersKeepTheirDataRules) {
-    EXPECT_EQ(Encode(B::bcCodeEAN13, "400638133393"), Encode(B::bcCodeEAN13, "0400638133393"))
-        << "twelve digits: one leading zero, no check digit computed";
+    EXPECT_EQ(Encode(B::bcCodeEAN13, "400638133393"), Encode(B::bcCodeEAN13, "4006381333931"))
+        << "twelve digits: the check digit computed";
     EXPECT_EQ(Encode(B::bcCodeEAN13, "40063813339310"), Encode(B::bcCodeEAN13, "4006381333931"));
     EXPECT_EQ(Encode(B::bcCodeEAN13, ""), Encode(B::bcCodeEAN13, "0000000000000"));
     EXPECT_EQ(Encode(B::bcCode128C, "123"), Encode(B::bcCode128C, "0123"));
@@ -152,6 +155,97 @@ TEST(TBarcodeSticker, EncodersKeepTheirDataRules) {
         EXPECT_EQ(Encode(type, "12A4"), "0000");
         EXPECT_NE(Encode(type, "1234"), "0000");
     }
+}
+
+// What the zxing-cpp reader beside the test program reads in an image of
+// the formats given ("EAN-13"), as text; empty when it finds nothing.
+std::string Zxing(const std::string& File, const std::string& Format) {
+    int status = -1;
+    const std::string program =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zxing_barcode").string();
+    const std::string out = kvtest::RunTool({program, "read", File, Format}, status);
+    const size_t line = out.find('\n');
+    if (status != 0 || line == std::string::npos) return "";
+    std::string text;
+    for (size_t i = line + 1; i + 1 < out.size() && out[i] != '\n'; i += 2)
+        text += static_cast<char>(std::stoi(out.substr(i, 2), nullptr, 16));
+    return text;
+}
+
+bool HaveZxing() {
+    return std::filesystem::exists(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zxing_barcode");
+}
+
+TEST(TBarcodeSticker, EanAndUpcDataWithoutItsCheckDigitGetsItComputed) {
+    if (!kvtest::HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg is not installed";
+    struct Case {
+        const char* Name;
+        B Type;
+        std::string Text;
+        std::string Read;
+        const char* ZxingFormat;
+        std::vector<std::string> ZbarOptions;
+    };
+    const Case cases[] = {
+        {"EAN-8 of 7 digits", B::bcCodeEAN8, "5512345", "55123457", "EAN-8", {}},
+        {"EAN-8 of 3 digits", B::bcCodeEAN8, "123", "00001236", "EAN-8", {}},
+        {"EAN-8 with its digit", B::bcCodeEAN8, "96385074", "96385074", "EAN-8", {}},
+        {"EAN-13 of 12 digits", B::bcCodeEAN13, "629104150021", "6291041500213", "EAN-13", {}},
+        {"EAN-13 of 5 digits", B::bcCodeEAN13, "12345", "0000000123457", "EAN-13", {}},
+        {"EAN-13 empty", B::bcCodeEAN13, "", "0000000000000", "EAN-13", {}},
+        {"EAN-13 of 14 digits", B::bcCodeEAN13, "62910415002139", "6291041500213", "EAN-13", {}},
+        {"UPC-A of 11 digits", B::bcCodeUPC_A, "03600029145", "036000291452", "UPC-A", {"-Supca.enable"}},
+        {"UPC-A of 4 digits", B::bcCodeUPC_A, "4321", "000000043212", "UPC-A", {"-Supca.enable"}},
+        {"UPC-A with its digit", B::bcCodeUPC_A, "012345678905", "012345678905", "UPC-A", {"-Supca.enable"}},
+    };
+    const bool zxing = HaveZxing();
+    const kvtest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = dir.File(std::string(c.Name) + ".png");
+        ASSERT_TRUE(DrawBars(c.Type, c.Text).save(QString::fromStdString(file), "PNG"));
+        EXPECT_EQ(stktest::Zbar(file, c.ZbarOptions), c.Read);
+        if (zxing) {
+            EXPECT_EQ(Zxing(file, c.ZxingFormat), c.Read);
+        }
+    }
+    if (!zxing) GTEST_SKIP() << "read with zbar only: zxing_barcode was not built";
+}
+
+TEST(TBarcodeSticker, EanAndUpcDataWithAWrongCheckDigitIsRefused) {
+    struct Case {
+        B Type;
+        std::string Text;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {B::bcCodeEAN8, "55123458", "Cannot encode \"55123458\" as EAN-8: its check digit should be 7"},
+        {B::bcCodeEAN13, "4006381333932", "Cannot encode \"4006381333932\" as EAN-13: its check digit should be 1"},
+        {B::bcCodeEAN13, "40063813339320", "Cannot encode \"40063813339320\" as EAN-13: its check digit should be 1"},
+        {B::bcCodeUPC_A, "012345678900", "Cannot encode \"012345678900\" as UPC-A: its check digit should be 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        try {
+            (void)Encode(c.Type, c.Text);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& E) {
+            EXPECT_STREQ(E.what(), c.Message);
+        }
+    }
+    // The designer shows the refusal where the bars would be; a print passes it on.
+    TBarcodeSticker sticker;
+    sticker.SetBarCodeType(B::bcCodeEAN13);
+    sticker.SetCaption("4006381333932");
+    sticker.SetBounds(10, 10, 300, 120);
+    QImage shown;
+    EXPECT_NO_THROW(shown = PaintItem(sticker, psDesigning));
+    int darkest = 255;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            darkest = std::min(darkest, qGray(shown.pixel(x, y)));
+    EXPECT_LT(darkest, 128) << "the message is not drawn";
+    EXPECT_THROW((void)PaintItem(sticker, psPrinting), Exception);
 }
 
 TEST(TBarcodeSticker, Code93RefusesWhatItsSetLacks) {

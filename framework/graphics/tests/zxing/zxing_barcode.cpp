@@ -2,8 +2,12 @@
 // the barcode tests judge what the framework draws with an independent peer.
 // It also reads long Code 39, 93 and 128 symbols, which zbar cannot.
 //
-//   zxing_barcode read FILE.png          prints the format and the symbol's
-//                                        bytes in hexadecimal, one line each
+//   zxing_barcode read FILE.png [FORMATS]
+//                                        prints the format and the symbol's
+//                                        bytes in hexadecimal, one line each;
+//                                        FORMATS ("EAN-13", "EAN-8|UPC-A")
+//                                        reads those instead of the 2D and
+//                                        long linear ones
 //   zxing_barcode write FORMAT TEXT SIZE FILE.png
 //                                        writes TEXT (UTF-8) as a QRCode or
 //                                        PDF417 symbol of about SIZE pixels
@@ -21,7 +25,7 @@
 
 namespace {
 
-int Read(const char* FileName) {
+int Read(const char* FileName, const char* Formats) {
     QImage image;
     if (!image.load(QString::fromLocal8Bit(FileName))) {
         std::fprintf(stderr, "Cannot read image \"%s\"\n", FileName);
@@ -31,8 +35,11 @@ int Read(const char* FileName) {
     const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
                                 int(image.bytesPerLine()));
     ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::PDF417 | ZXing::BarcodeFormat::Code128 |
-                     ZXing::BarcodeFormat::Code93 | ZXing::BarcodeFormat::Code39);
+    if (Formats != nullptr)
+        hints.setFormats(ZXing::BarcodeFormatsFromString(Formats));
+    else
+        hints.setFormats(ZXing::BarcodeFormat::QRCode | ZXing::BarcodeFormat::PDF417 | ZXing::BarcodeFormat::Code128 |
+                         ZXing::BarcodeFormat::Code93 | ZXing::BarcodeFormat::Code39);
     hints.setTryCode39ExtendedMode(false);
     hints.setTryHarder(true);
     const ZXing::Result result = ZXing::ReadBarcode(view, hints);
@@ -69,8 +76,8 @@ int Write(const std::string& Format, const std::string& Text, int Size, const ch
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "read" && argc == 3) return Read(argv[2]);
+    if (command == "read" && (argc == 3 || argc == 4)) return Read(argv[2], argc == 4 ? argv[3] : nullptr);
     if (command == "write" && argc == 6) return Write(argv[2], argv[3], std::stoi(argv[4]), argv[5]);
-    std::fprintf(stderr, "usage: zxing_barcode read FILE.png | write QRCode|PDF417 TEXT SIZE FILE.png\n");
+    std::fprintf(stderr, "usage: zxing_barcode read FILE.png [FORMATS] | write QRCode|PDF417 TEXT SIZE FILE.png\n");
     return 2;
 }
