@@ -28,20 +28,21 @@ namespace {
 
 constexpr Word VK_F3 = 0x72;
 
-// The application's icons of the side column, each in its own colour, loaded
-// once for the program.
+// The application's icons of the side column, each in its own colour,
+// written once for the program and loaded again whenever the application's
+// icons lack them (a test that finalises the engine frees them with it).
 void LoadSideIcons() {
-    static const bool loaded = [] {
-        // A folder of this process: test processes run side by side, and one
-        // reading a file another is still writing loads a broken icon list.
-        static const kvtest::TempDir dir;
+    // A folder of this process: test processes run side by side, and one
+    // reading a file another is still writing loads a broken icon list.
+    static const kvtest::TempDir dir;
+    static const bool written = [] {
         int hue = 0;
         for (const char* name : {"New", "Edit", "Save", "Delete", "Close", "Cancel", "OK"})
             prmCtrlsTest::WriteIcon(dir.File(std::string(name) + ".ico"), QColor::fromHsv((hue += 45) % 360, 200, 200));
-        prmEngines::AppRes()->LoadIcons(dir.Path().string());
         return true;
     }();
-    (void)loaded;
+    (void)written;
+    if (prmEngines::AppRes()->GetIconIndex("Close") < 0) prmEngines::AppRes()->LoadIcons(dir.Path().string());
 }
 
 // ============================================================================
