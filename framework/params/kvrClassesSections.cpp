@@ -1,6 +1,7 @@
 // The fetch record, result rows, group references and sections with their loops.
 
 #include "framework/params/kvrClasses.h"
+#include "framework/params/kvrListsCast.h"
 #include "framework/params/kvrNodes.h"
 
 #include "platform/rtl/rtlUnicode.h"
@@ -74,16 +75,16 @@ TkvrReference::TkvrReference(TkvrReferencesRow* ARow) : TkvrLinkNode(ARow) {}
 TkvrReferencesRow::TkvrReferencesRow(TkvrReferencesRows* ARows) : TkvrRowNode(ARows) {}
 
 TkvrCell* TkvrRow::First() const {
-    return dynamic_cast<TkvrCell*>(TkvrNode::First());
+    return kvrLists::NodeCast<TkvrCell>(TkvrNode::First());
 }
 TkvrCell* TkvrRow::Last() const {
-    return dynamic_cast<TkvrCell*>(TkvrNode::Last());
+    return kvrLists::NodeCast<TkvrCell>(TkvrNode::Last());
 }
 TkvrRow* TkvrRow::Next() const {
-    return dynamic_cast<TkvrRow*>(TkvrNode::Next());
+    return kvrLists::NodeCast<TkvrRow>(TkvrNode::Next());
 }
 TkvrRow* TkvrRow::Prior() const {
-    return dynamic_cast<TkvrRow*>(TkvrNode::Prior());
+    return kvrLists::NodeCast<TkvrRow>(TkvrNode::Prior());
 }
 
 Int64 TkvrRow::ID() const {
@@ -104,7 +105,7 @@ TkvrCell* TkvrRow::Add() {
 }
 
 TkvrCell* TkvrRow::GetCellByIndex(Integer Index) const {
-    return dynamic_cast<TkvrCell*>(TkvrLinkNodes::GetByIndex(Index));
+    return kvrLists::NodeCast<TkvrCell>(TkvrLinkNodes::GetByIndex(Index));
 }
 
 TkvrCell* TkvrRow::FindCell(std::string_view AName) const {
@@ -134,10 +135,10 @@ TkvrRow* TkvrRows::Add() {
     return kvrLists::NewIn<TkvrRow>(this);
 }
 TkvrRow* TkvrRows::First() const {
-    return dynamic_cast<TkvrRow*>(TkvrNode::First());
+    return kvrLists::NodeCast<TkvrRow>(TkvrNode::First());
 }
 TkvrRow* TkvrRows::Last() const {
-    return dynamic_cast<TkvrRow*>(TkvrNode::Last());
+    return kvrLists::NodeCast<TkvrRow>(TkvrNode::Last());
 }
 
 // --- section lists ------------------------------------------------------------------

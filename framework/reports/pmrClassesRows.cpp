@@ -1,15 +1,34 @@
 #include "framework/reports/pmrClasses.h"
+#include "framework/reports/pmrNodes.h"
 
 #include "framework/objects/prmStrings.h"
+#include "framework/params/kvrListsCast.h"
 #include "framework/params/pmpClasses.h"
 
-#include "platform/rtl/rtlStrings.h"
+#include "platform/rtl/rtlUnicode.h"
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
+#include <limits>
+#include <numeric>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
+
+// The typed links of the walks below, each checked once per class of node.
+TkvrCell* FirstCellOf(const TkvrRow* Row) {
+    return kvrLists::NodeCast<TkvrCell>(Row->TkvrNode::First());
+}
+TkvrCell* NextCellOf(const TkvrCell* Cell) {
+    return kvrLists::NodeCast<TkvrCell>(Cell->TkvrNode::Next());
+}
+TpmrRow* NextRowOf(const TkvrRow* Row) {
+    return kvrLists::NodeCast<TpmrRow>(Row->TkvrNode::Next());
+}
 
 const TDON_Value* Member(const TkvrRow* Row, std::string_view Name) {
     return Row->JData() != nullptr ? Row->JData()->FindItem(Name) : nullptr;
@@ -55,13 +74,13 @@ bool TpmrRow::StrikeOut() const {
 
 Integer TpmrRow::Find(std::string_view Text, Integer Start) const {
     Integer index = 0;
-    for (TkvrCell* cell = First(); cell != nullptr; cell = cell->Next(), ++index)
+    for (TkvrCell* cell = FirstCellOf(this); cell != nullptr; cell = NextCellOf(cell), ++index)
         if (index >= Start && prmStrings::AnsiContainWords(Text, cell->AsString())) return index;
     return -1;
 }
 
 TkvrCell* TpmrRow::FindCell(const TkvrDesignCell* DesignCell) const {
-    for (TkvrCell* cell = First(); cell != nullptr; cell = cell->Next())
+    for (TkvrCell* cell = FirstCellOf(this); cell != nullptr; cell = NextCellOf(cell))
         if (cell->DesignCell() == DesignCell) return cell;
     return nullptr;
 }
@@ -71,9 +90,9 @@ namespace {
 // Tells the layouts of the cells at the same positions of two rows (while
 // their layouts match) that the rows changed places.
 void CellsExchanged(TkvrRow* A, TkvrRow* B) {
-    TkvrCell* mine = A->First();
-    TkvrCell* theirs = B != nullptr ? B->First() : nullptr;
-    for (; mine != nullptr && theirs != nullptr; mine = mine->Next(), theirs = theirs->Next()) {
+    TkvrCell* mine = FirstCellOf(A);
+    TkvrCell* theirs = B != nullptr ? FirstCellOf(B) : nullptr;
+    for (; mine != nullptr && theirs != nullptr; mine = NextCellOf(mine), theirs = NextCellOf(theirs)) {
         if (mine->Layout() != theirs->Layout()) return;
         if (mine->Layout() != nullptr) mine->Layout()->CellsExchanged(mine, theirs);
     }
@@ -87,7 +106,7 @@ void TpmrRow::Exchanged(TpmrRow* Other) {
 
 void TpmrRow::AddToPageTotal() {
     if (Locked()) return;
-    for (TkvrCell* cell = First(); cell != nullptr; cell = cell->Next())
+    for (TkvrCell* cell = FirstCellOf(this); cell != nullptr; cell = NextCellOf(cell))
         if (TkvrDesignCell* designCell = cell->DesignCell()) {
             designCell->SetPageTotal(designCell->PageTotal() + cell->AsDouble());
             designCell->SetToPageTotal(designCell->ToPageTotal() + cell->AsDouble());
@@ -100,19 +119,19 @@ TpmrRow* TpmrRows::Add() {
 
 Integer TpmrRows::Find(std::string_view Text, Integer Start) const {
     Integer index = 0;
-    for (TpmrRow* row = First(); row != nullptr; row = row->Next(), ++index)
+    for (TpmrRow* row = First(); row != nullptr; row = NextRowOf(row), ++index)
         if (index >= Start && row->Find(Text, 0) >= 0) return index;
     return -1;
 }
 
 TkvrCell* TpmrRows::FindCell(const TkvrDesignCell* DesignCell) const {
-    for (TpmrRow* row = First(); row != nullptr; row = row->Next())
+    for (TpmrRow* row = First(); row != nullptr; row = NextRowOf(row))
         if (TkvrCell* cell = row->FindCell(DesignCell)) return cell;
     return nullptr;
 }
 
 TpmrRow* TpmrRows::FindBySection(const TkvrSection* Section) const {
-    for (TpmrRow* row = First(); row != nullptr; row = row->Next())
+    for (TpmrRow* row = First(); row != nullptr; row = NextRowOf(row))
         if (row->TkvrRow::Section() == Section) return row;
     return nullptr;
 }
@@ -139,35 +158,134 @@ void Relink(TkvrRows* List, TkvrNode* Before, TkvrNode* After, const std::vector
         List->SetLast(Rows.back());
 }
 
-using TKeyAt = std::function<TkvrCell*(Integer)>;
-using TExchange = std::function<void(Integer, Integer)>;
-
-Integer CompareCells(TkvrCell* A, TkvrCell* B, bool Descending) {
-    if (A == nullptr || B == nullptr) return 0;
-    return Descending ? B->Compare(A) : A->Compare(B);
+template <typename T> Integer SignOf(T Value) {
+    return Value > T{} ? 1 : (Value < T{} ? -1 : 0);
 }
 
-// The quicksort of the records Low..High (record positions, Step apart); the
-// pivot is the record in the middle, compared by its cell.
-void QuickSort(Integer Low, Integer High, Integer Step, const TKeyAt& KeyAt, bool Descending,
-               const TExchange& Exchange) {
-    Integer i = Low;
-    Integer j = High;
-    TkvrCell* pivot = KeyAt(((Low + High) / (2 * Step)) * Step);
-    do {
-        while (CompareCells(KeyAt(i), pivot, Descending) < 0)
-            i += Step;
-        while (CompareCells(KeyAt(j), pivot, Descending) > 0)
-            j -= Step;
-        if (i <= j) {
-            if (i != j && CompareCells(KeyAt(i), KeyAt(j), Descending) != 0) Exchange(i, j);
-            i += Step;
-            j -= Step;
+// -1, 0 or 1 as A is below, equal to or above B (no difference is taken, so
+// nothing overflows).
+Integer CompareRaw(Int64 A, Int64 B) {
+    return A < B ? -1 : (A > B ? 1 : 0);
+}
+
+// The sort cells of the records of one sort, compared as the cells compare
+// themselves (a record without the cell compares equal to every other).
+// The engine's text and data cells read their text (and parse it as an
+// amount) at every comparison. For them the distinct values are read once,
+// put in order once and numbered by rank, values that compare equal sharing
+// one; the records are then put in order by rank, counted into their places.
+class TSortKeys {
+public:
+    explicit TSortKeys(std::vector<TkvrCell*> Cells) : FCells(std::move(Cells)) {
+        bool complete = true;
+        const auto all = [&](auto Test) {
+            for (TkvrCell* cell : FCells)
+                if (cell == nullptr)
+                    complete = false;
+                else if (!Test(typeid(*cell)))
+                    return false;
+            return true;
+        };
+        if (all([](const std::type_info& Type) {
+                return Type == typeid(TpmrTextReportCell) || Type == typeid(TpmrColorTextCell);
+            }))
+            FKind = TKind::Text;
+        else if (all([](const std::type_info& Type) {
+                     return Type == typeid(TpmrDataCell) || Type == typeid(TpmrCodeNameCell);
+                 }))
+            FKind = TKind::Data;
+        if (FKind == TKind::Cells || !complete) {
+            FKind = TKind::Cells;
+            return;
         }
-    } while (i <= j);
-    if (Low < j) QuickSort(Low, j, Step, KeyAt, Descending, Exchange);
-    if (i < High) QuickSort(i, High, Step, KeyAt, Descending, Exchange);
-}
+        // The distinct values, and which one each record holds.
+        std::unordered_map<std::string, uint32_t> seen;
+        FValueOf.reserve(FCells.size());
+        for (TkvrCell* cell : FCells) {
+            TValue value;
+            value.Text = cell->AsString();
+            std::string key = value.Text;
+            if (FKind == TKind::Data) {
+                value.Number = cell->AsData();
+                key = std::to_string(value.Text.size()) + ":" + value.Text + std::to_string(value.Number);
+            }
+            const auto [found, added] = seen.try_emplace(std::move(key), static_cast<uint32_t>(FValues.size()));
+            if (added) {
+                if (FKind == TKind::Text) value.Number = cell->AsCurrency().Raw();
+                FValues.push_back(std::move(value));
+            }
+            FValueOf.push_back(found->second);
+        }
+        // Their ranks.
+        std::vector<uint32_t> byValue(FValues.size());
+        std::iota(byValue.begin(), byValue.end(), uint32_t{0});
+        std::stable_sort(byValue.begin(), byValue.end(),
+                         [&](uint32_t A, uint32_t B) { return CompareValues(FValues[A], FValues[B]) < 0; });
+        FRankOf.resize(FValues.size());
+        uint32_t rank = 0;
+        for (size_t i = 0; i < byValue.size(); ++i) {
+            if (i > 0 && CompareValues(FValues[byValue[i - 1]], FValues[byValue[i]]) < 0) ++rank;
+            FRankOf[byValue[i]] = rank;
+        }
+        FRanks = byValue.empty() ? 0 : rank + 1;
+    }
+
+    // Below 0, 0 or above 0 as record A's cell compares with record B's.
+    Integer Compare(size_t A, size_t B) const {
+        if (FKind != TKind::Cells) return CompareRaw(FRankOf[FValueOf[A]], FRankOf[FValueOf[B]]);
+        if (FCells[A] == nullptr || FCells[B] == nullptr) return 0;
+        return FCells[A]->Compare(FCells[B]);
+    }
+
+    // The record positions in sorted order; records that compare equal keep
+    // their order. A descending sort swaps the operands of every comparison.
+    std::vector<size_t> Order(bool Descending) const {
+        std::vector<size_t> order(FCells.size());
+        if (FKind == TKind::Cells) {
+            std::iota(order.begin(), order.end(), size_t{0});
+            std::stable_sort(order.begin(), order.end(),
+                             [&](size_t A, size_t B) { return (Descending ? Compare(B, A) : Compare(A, B)) < 0; });
+            return order;
+        }
+        // A counting sort by rank, which keeps equal records in their order.
+        const auto slot = [&](size_t Record) {
+            const uint32_t rank = FRankOf[FValueOf[Record]];
+            return Descending ? FRanks - 1 - rank : rank;
+        };
+        std::vector<size_t> start(static_cast<size_t>(FRanks) + 1, 0);
+        for (size_t record = 0; record < FCells.size(); ++record)
+            ++start[slot(record) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (size_t record = 0; record < FCells.size(); ++record)
+            order[start[slot(record)]++] = record;
+        return order;
+    }
+
+private:
+    enum class TKind { Cells, Text, Data };
+    struct TValue {
+        Int64 Number = 0; // the text's amount (raw) for text cells, the data number for data cells
+        std::string Text;
+    };
+
+    Integer CompareValues(const TValue& A, const TValue& B) const {
+        if (FKind == TKind::Text) {
+            // By amount when either text reads as a non-zero one, else by code unit.
+            if (A.Number != 0 || B.Number != 0) return CompareRaw(A.Number, B.Number);
+            return SignOf(A.Text.compare(B.Text));
+        }
+        // By text, then by data number.
+        const Integer byText = SignOf(A.Text.compare(B.Text));
+        return byText != 0 ? byText : CompareRaw(A.Number, B.Number);
+    }
+
+    std::vector<TkvrCell*> FCells;
+    TKind FKind = TKind::Cells;
+    std::vector<TValue> FValues;    // the distinct values
+    std::vector<uint32_t> FValueOf; // the value of each record
+    std::vector<uint32_t> FRankOf;  // the rank of each value
+    uint32_t FRanks = 0;
+};
 
 // The cell at position Col of a row; nullptr past the end.
 TkvrCell* CellAt(TkvrRow* Row, Integer Col) {
@@ -181,28 +299,44 @@ Integer DesignRowIndex(const TkvrDesignRow* Row) {
     return index;
 }
 
-// Sorts one run of detail rows of a section by the cell at (K, Col) of each record.
+// Sorts one run of detail rows of a section by the cell at (K, Col) of each
+// record of N rows. The records reach their sorted places by exchanges of two
+// records at a time (at most one fewer than there are records), each pair of
+// rows told that it was exchanged, so that numbers kept by position stay in
+// row order.
 void SortRun(TkvrRows* List, std::vector<TkvrRow*>& Run, Integer N, Integer K, Integer Col, bool Descending) {
     TkvrNode* before = Run.front()->Prior();
     TkvrNode* after = Run.back()->Next();
     std::vector<TkvrRow*> rows;
     std::vector<TkvrRow*> empty;
     for (TkvrRow* row : Run)
-        (row->First() != nullptr ? rows : empty).push_back(row);
-    const Integer count = static_cast<Integer>(rows.size()) / N * N;
-    if (count > N) {
-        // Each record's sort cell, found once; it travels with its record.
-        std::vector<TkvrCell*> keys;
-        for (Integer at = 0; at < count; at += N)
-            keys.push_back(CellAt(rows[static_cast<size_t>(at + K)], Col));
-        auto key = [&](Integer At) { return keys[static_cast<size_t>(At / N)]; };
-        QuickSort(0, count - N, N, key, Descending, [&](Integer A, Integer B) {
-            std::swap(keys[static_cast<size_t>(A / N)], keys[static_cast<size_t>(B / N)]);
-            for (Integer m = 0; m < N; ++m) {
-                std::swap(rows[static_cast<size_t>(A + m)], rows[static_cast<size_t>(B + m)]);
-                CellsExchanged(rows[static_cast<size_t>(A + m)], rows[static_cast<size_t>(B + m)]);
+        (FirstCellOf(row) != nullptr ? rows : empty).push_back(row);
+    const auto n = static_cast<size_t>(N);
+    const size_t records = rows.size() / n;
+    if (records > 1) {
+        std::vector<TkvrCell*> cells;
+        cells.reserve(records);
+        for (size_t record = 0; record < records; ++record)
+            cells.push_back(CellAt(rows[record * n + static_cast<size_t>(K)], Col));
+        const std::vector<size_t> order = TSortKeys(std::move(cells)).Order(Descending);
+        std::vector<size_t> place(records);  // where each record stands now
+        std::vector<size_t> holder(records); // which record stands at each place
+        std::iota(place.begin(), place.end(), size_t{0});
+        std::iota(holder.begin(), holder.end(), size_t{0});
+        for (size_t target = 0; target < records; ++target) {
+            const size_t record = order[target];
+            const size_t from = place[record];
+            if (from == target) continue;
+            for (size_t m = 0; m < n; ++m) {
+                std::swap(rows[target * n + m], rows[from * n + m]);
+                CellsExchanged(rows[target * n + m], rows[from * n + m]);
             }
-        });
+            const size_t displaced = holder[target];
+            holder[target] = record;
+            holder[from] = displaced;
+            place[record] = target;
+            place[displaced] = from;
+        }
     }
     // Rows without cells stay in the run, after its records.
     rows.insert(rows.end(), empty.begin(), empty.end());
@@ -229,37 +363,6 @@ void SortDetails(TkvrRows* List, TkvrSection* Section, TkvrCell* Cell, bool Desc
         SortRun(List, run, n, k, col, Descending);
 }
 
-// Takes the rows First..Last out of the list's chain (they keep their inner links).
-void UnlinkBlock(TkvrRows* List, TkvrRow* First, TkvrRow* Last) {
-    TkvrNode* before = First->Prior();
-    TkvrNode* after = Last->Next();
-    if (before != nullptr)
-        before->SetNext(after);
-    else
-        List->SetFirst(after);
-    if (after != nullptr)
-        after->SetPrior(before);
-    else
-        List->SetLast(before);
-    First->SetPrior(nullptr);
-    Last->SetNext(nullptr);
-}
-
-// Puts the block First..Last after Node (at the front for nullptr).
-void InsertBlockAfter(TkvrRows* List, TkvrNode* Node, TkvrRow* First, TkvrRow* Last) {
-    TkvrNode* after = Node != nullptr ? Node->Next() : List->First();
-    First->SetPrior(Node);
-    Last->SetNext(after);
-    if (Node != nullptr)
-        Node->SetNext(First);
-    else
-        List->SetFirst(First);
-    if (after != nullptr)
-        after->SetPrior(Last);
-    else
-        List->SetLast(Last);
-}
-
 struct TSortRec {
     TkvrRow* FirstRow = nullptr;
     TkvrRow* LastRow = nullptr;
@@ -272,6 +375,9 @@ bool IsChildOf(const TkvrSection* Child, const TkvrSection* Parent) {
     return false;
 }
 
+// Sorts the records of a header-details section: a record is a header's rows
+// with the rows of its child sections under it. The records change places
+// among themselves; rows that belong to no record keep theirs.
 void SortHeaderDetails(TkvrRows* List, TkvrSection* Section, TkvrCell* Cell, bool Descending) {
     const Integer n = Section->DesignRows()->Count();
     std::vector<TSortRec> records;
@@ -296,28 +402,37 @@ void SortHeaderDetails(TkvrRows* List, TkvrSection* Section, TkvrCell* Cell, boo
         row = next;
     }
     if (records.size() < 2) return;
-    auto value = [&](const TSortRec& Record) -> TkvrCell* {
-        TkvrRow* row = Record.FirstRow;
-        for (Integer i = 0; i < Record.Count && row != nullptr; ++i, row = row->Next()) {
-            if (auto* own = dynamic_cast<TpmrRow*>(row))
-                if (TkvrCell* cell = own->FindCell(Cell->DesignCell())) return cell;
-            if (row == Record.LastRow) break;
+    // The value of a record: the first cell of the sorted design cell in its first n rows.
+    std::vector<TkvrCell*> cells;
+    cells.reserve(records.size());
+    for (const TSortRec& record : records) {
+        TkvrCell* found = nullptr;
+        TkvrRow* row = record.FirstRow;
+        for (Integer i = 0; i < record.Count && row != nullptr && found == nullptr; ++i, row = row->Next()) {
+            if (auto* own = dynamic_cast<TpmrRow*>(row)) found = own->FindCell(Cell->DesignCell());
+            if (row == record.LastRow) break;
         }
-        return nullptr;
-    };
-    QuickSort(
-        0, static_cast<Integer>(records.size()) - 1, 1,
-        [&](Integer At) { return value(records[static_cast<size_t>(At)]); }, Descending,
-        [&](Integer A, Integer B) {
-            TSortRec& first = records[static_cast<size_t>(A)];
-            TSortRec& second = records[static_cast<size_t>(B)];
-            TkvrNode* before = first.FirstRow->Prior();
-            UnlinkBlock(List, first.FirstRow, first.LastRow);
-            InsertBlockAfter(List, second.LastRow, first.FirstRow, first.LastRow);
-            UnlinkBlock(List, second.FirstRow, second.LastRow);
-            InsertBlockAfter(List, before, second.FirstRow, second.LastRow);
-            std::swap(first, second);
-        });
+        cells.push_back(found);
+    }
+    const std::vector<size_t> order = TSortKeys(std::move(cells)).Order(Descending);
+    // The list anew: the k-th record's place takes the k-th record of the order.
+    std::vector<TkvrRow*> rows;
+    size_t slot = 0;
+    for (TkvrRow* row = List->First(); row != nullptr;) {
+        if (slot < records.size() && row == records[slot].FirstRow) {
+            const TSortRec& moved = records[order[slot]];
+            for (TkvrRow* own = moved.FirstRow;; own = own->Next()) {
+                rows.push_back(own);
+                if (own == moved.LastRow) break;
+            }
+            row = records[slot].LastRow->Next();
+            ++slot;
+            continue;
+        }
+        rows.push_back(row);
+        row = row->Next();
+    }
+    Relink(List, nullptr, nullptr, rows);
 }
 
 } // namespace
@@ -338,11 +453,23 @@ void TpmrRows::Sort(TkvrCell* Cell, bool Descending) {
 
 namespace {
 
-bool SameGroup(TpmrRow* A, TpmrRow* B, const TkvrDesignCellList& DesignCells) {
+// The key under which a row groups: the display texts of its listed cells,
+// each as SameText compares texts (byte length, then the code points with
+// ASCII letters folded; an ill-formed sequence reads as U+FFFD), so that two
+// rows get one key exactly when every listed cell of one shows the same text
+// as the other's. False when the row lacks a cell for one of them.
+bool GroupKey(TpmrRow* Row, const TkvrDesignCellList& DesignCells, std::string& Key) {
+    Key.clear();
     for (Int64 i = 0; i < DesignCells.Count(); ++i) {
-        TkvrCell* a = A->FindCell(DesignCells.Items(i));
-        TkvrCell* b = B->FindCell(DesignCells.Items(i));
-        if (a == nullptr || b == nullptr || !rtl::SameText(a->DisplayText(), b->DisplayText())) return false;
+        TkvrCell* cell = Row->FindCell(DesignCells.Items(i));
+        if (cell == nullptr) return false;
+        const std::string text = cell->DisplayText();
+        const std::string folded = rtl::UpperCase(rtl::IsValidUtf8(text) ? text : rtl::ValidUtf8(text));
+        Key += std::to_string(text.size());
+        Key += ':';
+        Key += std::to_string(folded.size());
+        Key += ':';
+        Key += folded;
     }
     return true;
 }
@@ -353,30 +480,92 @@ bool Listed(const TkvrDesignCellList& DesignCells, const TkvrDesignCell* DesignC
     return false;
 }
 
-void MergeInto(TpmrRow* Target, TpmrRow* Source, const TkvrDesignCellList& DesignCells) {
-    TkvrCell* theirs = Source->First();
-    for (TkvrCell* mine = Target->First(); mine != nullptr && theirs != nullptr;
-         mine = mine->Next(), theirs = theirs->Next())
-        if (!Listed(DesignCells, mine->DesignCell())) mine->SumCell(theirs);
+// Detail and item numbers count rows; they are not amounts, and their sums
+// over a large group would leave the Integer range.
+bool IsRowNumber(const TkvrCell* Cell) {
+    return kvrLists::NodeCast<const TpmrSysDetailNumberLayout>(Cell->Layout()) != nullptr ||
+           kvrLists::NodeCast<const TpmrSysItemNumberLayout>(Cell->Layout()) != nullptr;
 }
 
-void GroupRun(TkvrRows* List, std::vector<TpmrRow*>& Run, const TkvrDesignCellList& DesignCells) {
-    for (size_t r = Run.size(); r-- > 1;) {
-        TpmrRow* row = Run[r];
-        for (size_t p = r; p-- > 0;)
-            if (SameGroup(Run[p], row, DesignCells)) {
-                MergeInto(Run[p], row, DesignCells);
-                // The row leaves its section's row list before it is freed.
-                if (TkvrSection* section = row->TkvrRow::Section()) section->Rows()->Remove(row);
-                List->Remove(row);
-                Run.erase(Run.begin() + static_cast<std::ptrdiff_t>(r));
-                break;
-            }
+// Every cell of Target but the listed ones and the row numbers gets the sum
+// of itself and Source's cell at the same position.
+void MergeInto(TpmrRow* Target, TpmrRow* Source, const TkvrDesignCellList& DesignCells) {
+    TkvrCell* theirs = FirstCellOf(Source);
+    for (TkvrCell* mine = FirstCellOf(Target); mine != nullptr && theirs != nullptr;
+         mine = NextCellOf(mine), theirs = NextCellOf(theirs))
+        if (!Listed(DesignCells, mine->DesignCell()) && !IsRowNumber(mine)) mine->SumCell(theirs);
+}
+
+// The rows merged into others, freed when the grouping ends, also when a sum
+// raises (an amount past the money range): each leaves its section's row list
+// and the report's rows, so that no value is left counted twice, and the
+// report's row index is rebuilt.
+class TMergedRows {
+public:
+    TMergedRows(TpmrCustomReport* Report) : FReport(Report) {}
+    TMergedRows(const TMergedRows&) = delete;
+    TMergedRows& operator=(const TMergedRows&) = delete;
+    ~TMergedRows() {
+        std::sort(FRows.begin(), FRows.end());
+        const auto merged = [&](TkvrRow* Row) { return std::binary_search(FRows.begin(), FRows.end(), Row); };
+        std::vector<TkvrSection*> sections;
+        for (TkvrRow* row : FRows)
+            if (TkvrSection* section = row->TkvrRow::Section();
+                section != nullptr && std::find(sections.begin(), sections.end(), section) == sections.end())
+                sections.push_back(section);
+        for (TkvrSection* section : sections) {
+            TkvrRowList* list = section->Rows();
+            std::vector<TkvrRow*> kept;
+            kept.reserve(static_cast<size_t>(list->Count()));
+            for (Int64 i = 0; i < list->Count(); ++i)
+                if (TkvrRow* row = list->Items(i); !merged(row)) kept.push_back(row);
+            list->Clear();
+            list->SetCapacity(static_cast<Int64>(kept.size()));
+            for (TkvrRow* row : kept)
+                list->Add(row);
+        }
+        for (TkvrRow* row : FRows)
+            FReport->Items()->Remove(row);
+        FReport->RowsIndex()->Build();
     }
+    void Add(TpmrRow* Row) { FRows.push_back(Row); }
+
+private:
+    TpmrCustomReport* FReport;
+    std::vector<TkvrRow*> FRows;
+};
+
+// Merges each row of the run into the nearest earlier row of the same key
+// (from the last row to the second, so that a group's values gather in its
+// first row), then numbers the rows left.
+void GroupRun(std::vector<TpmrRow*>& Run, const TkvrDesignCellList& DesignCells, TMergedRows& Merged) {
+    // The nearest earlier row of the same key, found for every row in one pass.
+    constexpr size_t none = std::numeric_limits<size_t>::max();
+    std::vector<size_t> earlier(Run.size(), none);
+    {
+        std::unordered_map<std::string, size_t> latest;
+        std::string key;
+        for (size_t r = 0; r < Run.size(); ++r) {
+            if (!GroupKey(Run[r], DesignCells, key)) continue;
+            const auto [found, added] = latest.try_emplace(key, r);
+            if (!added) {
+                earlier[r] = found->second;
+                found->second = r;
+            }
+        }
+    }
+    std::vector<bool> gone(Run.size(), false);
+    for (size_t r = Run.size(); r-- > 1;)
+        if (earlier[r] != none) {
+            MergeInto(Run[earlier[r]], Run[r], DesignCells);
+            gone[r] = true;
+            Merged.Add(Run[r]);
+        }
     if (Run.front()->TkvrRow::FindCell("TpmrSysDetailNumberLayout") == nullptr) return;
     Integer number = 1;
-    for (TpmrRow* row : Run)
-        if (TkvrCell* cell = row->TkvrRow::FindCell("TpmrSysDetailNumberLayout")) cell->SetAsInteger(number++);
+    for (size_t r = 0; r < Run.size(); ++r)
+        if (!gone[r])
+            if (TkvrCell* cell = Run[r]->TkvrRow::FindCell("TpmrSysDetailNumberLayout")) cell->SetAsInteger(number++);
 }
 
 } // namespace
@@ -384,12 +573,12 @@ void GroupRun(TkvrRows* List, std::vector<TpmrRow*>& Run, const TkvrDesignCellLi
 void TpmrCustomReport::GroupBy(const TkvrDesignCellList& DesignCells) {
     std::vector<std::vector<TpmrRow*>> runs;
     const TkvrSection* current = nullptr;
-    for (TpmrRow* row = Items()->First(); row != nullptr; row = row->Next()) {
+    for (TpmrRow* row = kvrLists::NodeCast<TpmrRow>(Items()->TkvrNode::First()); row != nullptr; row = NextRowOf(row)) {
         if (runs.empty() || row->TkvrRow::Section() != current) runs.emplace_back();
         current = row->TkvrRow::Section();
         runs.back().push_back(row);
     }
+    TMergedRows merged(this);
     for (std::vector<TpmrRow*>& run : runs)
-        if (run.size() > 1) GroupRun(Items(), run, DesignCells);
-    RowsIndex()->Build();
+        if (run.size() > 1) GroupRun(run, DesignCells, merged);
 }

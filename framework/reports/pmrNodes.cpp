@@ -24,6 +24,12 @@ template <typename T> Integer Sign(T Value) {
     return Value > T{} ? 1 : (Value < T{} ? -1 : 0);
 }
 
+// -1, 0 or 1 as A is below, equal to or above B; no difference is taken, so
+// values at the ends of their range compare without overflowing.
+template <typename T> Integer CompareValues(T A, T B) {
+    return A < B ? -1 : (B < A ? 1 : 0);
+}
+
 // One pair of surrounding double quotes removed.
 std::string Unquoted(std::string Text) {
     if (Text.size() >= 2 && Text.front() == '"' && Text.back() == '"') return Text.substr(1, Text.size() - 2);
@@ -67,7 +73,7 @@ std::string FormatAmount(const TkvrCell* Cell, Currency Amount) {
 Integer TpmrTextReportCell::DoCompare(const TkvrCell* Cell) const {
     const Currency mine = AsCurrency();
     const Currency theirs = Cell->AsCurrency();
-    if (mine != Currency() || theirs != Currency()) return Sign((mine - theirs).Raw());
+    if (mine != Currency() || theirs != Currency()) return CompareValues(mine.Raw(), theirs.Raw());
     return Sign(AsString().compare(Cell->AsString()));
 }
 
@@ -105,7 +111,7 @@ void TpmrJsonReportCell::SetAsString(const std::string& Value) {
 
 Integer TpmrDataCell::DoCompare(const TkvrCell* Cell) const {
     const Integer byText = Sign(AsString().compare(Cell->AsString()));
-    return byText != 0 ? byText : AsData() - Cell->AsData();
+    return byText != 0 ? byText : CompareValues(AsData(), Cell->AsData());
 }
 
 std::string TpmrCodeNameCell::DoGetDisplayText() const {
@@ -121,7 +127,7 @@ std::string TpmrCodeNameCell::DoGetDisplayText() const {
 }
 
 Integer TpmrIntegerCell::DoCompare(const TkvrCell* Cell) const {
-    return AsInteger() - Cell->AsInteger();
+    return CompareValues(AsInteger(), Cell->AsInteger());
 }
 
 std::string TpmrIntegerCell::DoGetDisplayText() const {
@@ -172,7 +178,7 @@ std::string TpmrBooleanCell::DoGetDisplayText() const {
 }
 
 Integer TpmrCurrencyReportCell::DoCompare(const TkvrCell* Cell) const {
-    return Sign((AsCurrency() - Cell->AsCurrency()).Raw());
+    return CompareValues(AsCurrency().Raw(), Cell->AsCurrency().Raw());
 }
 
 std::string TpmrCurrencyReportCell::DoGetDisplayText() const {

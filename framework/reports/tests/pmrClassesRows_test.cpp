@@ -1,0 +1,267 @@
+// Sorting and grouping of report rows: the results of a report over sales
+// read from PostgreSQL equal PostgreSQL's own order by and group by of the
+// same rows, value by value; amounts and numbers at the ends of their ranges
+// sort and group without raising, and a sum that leaves the money range
+// raises with no row left counted twice.
+
+#include "framework/reports/pmrNodes.h"
+#include "framework/reports/tests/pmrTestReport.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcPostgre.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
+
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TSaleLine {
+    Int64 ID = 0;
+    std::string Region;
+    std::string Product;
+    Currency Amount;
+};
+
+// A detail report of sales lines held in memory: detail number, region,
+// product and amount.
+class TSalesTestReport : public TpmrCustomReport {
+public:
+    std::string ClassName() const override { return "TSalesTestReport"; }
+    std::vector<TSaleLine> Lines;
+    TpmrSection* Detail = nullptr;
+
+    // Prepares the report with the four columns, in that order, and generates it.
+    void Run() {
+        Prepare();
+        auto* row = static_cast<TpmrDesignRows*>(Detail->DesignRows())->Add();
+        for (const char* name : {"SysDetailNumberLayout", "Region", "Product", "Amount"})
+            Groups()->FindLayout(name)->CreateDesignCell(row, true);
+        Generate();
+    }
+    TkvrCell* Column(Integer Index) const { return Items()->First()->GetCellByIndex(Index); }
+
+protected:
+    void DoInitSections(TkvrSections* ASections) override {
+        Detail = static_cast<TpmrSection*>(
+            ASections->RegisterSection("Detail", "Detail", sciDetails, 0, [this](TkvrFetch& Fetch) {
+                if (Fetch.Step(FIndex, static_cast<Integer>(Lines.size()))) Fetch.ID = Line().ID;
+            }));
+    }
+    void DoInitLayouts(TpmrGroups* AGroups) override {
+        using kvrClasses::LayoutClassOf;
+        AGroups->CreateLayout("Sales", LayoutClassOf<TpmrSysDetailNumberLayout>(), "Number", nullptr, 0, 0, nullptr, {},
+                              {}, "", "م");
+        AGroups->CreateLayout(
+            "Sales", LayoutClassOf<TpmrTextLayout>(), "Region",
+            [this](TkvrCell* Cell) { Cell->SetAsString(Line().Region); }, 0, 0, nullptr, {}, {}, "", "المنطقة");
+        AGroups->CreateLayout(
+            "Sales", LayoutClassOf<TpmrTextLayout>(), "Product",
+            [this](TkvrCell* Cell) { Cell->SetAsString(Line().Product); }, 0, 0, nullptr, {}, {}, "", "الصنف");
+        AGroups->CreateLayout(
+            "Sales", LayoutClassOf<TpmrMoneyLayout>(), "Amount",
+            [this](TkvrCell* Cell) { Cell->SetAsCurrency(Line().Amount); }, 0, 0, nullptr, {}, {}, "", "المبلغ");
+    }
+
+private:
+    const TSaleLine& Line() const { return Lines[static_cast<size_t>(FIndex)]; }
+    Integer FIndex = 0;
+};
+const TpmrReportTable SalesTestReportTable{"TSalesTestReport"};
+
+// An amount as PostgreSQL writes a numeric of scale 4: "-12.3400".
+std::string FourPlaces(Currency Amount) {
+    const Int64 raw = Amount.Raw();
+    const uint64_t magnitude = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+    std::string fraction = std::to_string(magnitude % 10000);
+    fraction.insert(0, 4 - fraction.size(), '0');
+    return (raw < 0 ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction;
+}
+
+// The report's rows as lines of "id|region|product|amount" (id left out when 0).
+std::vector<std::string> ReportLines(const TSalesTestReport& Report, bool WithID) {
+    std::vector<std::string> lines;
+    for (TpmrRow* row = Report.Items()->First(); row != nullptr; row = row->Next()) {
+        std::string line = WithID ? std::to_string(row->ID()) + "|" : std::string();
+        line += row->GetCellByIndex(1)->AsString() + "|" + row->GetCellByIndex(2)->AsString() + "|" +
+                FourPlaces(row->GetCellByIndex(3)->AsCurrency());
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> QueryLines(TkvcPGConnection& Connection, const std::string& SQL) {
+    std::unique_ptr<TkvcPGTransaction> transaction = Connection.CreateTransaction();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(SQL);
+    std::vector<std::string> lines;
+    for (TkvcFields* row : *command) {
+        std::string line;
+        for (Integer i = 0; i < row->Count(); ++i)
+            line += (i > 0 ? "|" : "") + kvFields::ReadAsString(row->Items(i));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void Execute(TkvcPGConnection& Connection, const std::string& SQL) {
+    std::unique_ptr<TkvcPGTransaction> transaction = Connection.CreateTransaction();
+    transaction->Start();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(SQL);
+    command->Execute(false);
+    transaction->Commit();
+}
+
+} // namespace
+
+TEST(pmrClasses, SortsAndGroupsSalesAsPostgreSQLOrdersAndGroupsThem) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    auto connection = rtl::New<TkvcPGConnection>();
+    connection->SetHost(db.Host());
+    connection->SetPort(std::to_string(db.Port()));
+    connection->SetUserName(db.User());
+    connection->SetResource(db.Name());
+    connection->Connect();
+    // 6,000 sales over 7 regions and 40 products, ids past 32 bits, amounts of
+    // four decimals: pennies, amounts of trillions either side of zero, and
+    // the ends of the money range each alone in a group of its own.
+    Execute(*connection,
+            "create table sales (id bigint primary key, region text collate \"C\", product text collate \"C\", "
+            "amount numeric(19,4))");
+    Execute(*connection,
+            "insert into sales select 5000000000 + i, "
+            "(array['الرياض','جدة','مكة المكرمة','المدينة المنورة','المنطقة الشرقية','تبوك','عسير'])[1 + (i * 3) % 7], "
+            "'صنف رقم ' || lpad((1 + (i * 17) % 40)::text, 2, '0'), "
+            "case i % 9 when 0 then 9000000000000.9999 when 1 then -9000000000000.9999 when 2 then 0.0001 "
+            "when 3 then -0.0001 when 4 then 0 else round(((i * 7919) % 2000003 - 1000001) / 10000.0, 4) end "
+            "from generate_series(1, 6000) i");
+    Execute(*connection, "insert into sales values (4000000001, 'الحدود', 'أعلى', 922337203685477.5807), "
+                         "(4000000002, 'الحدود', 'أدنى', -922337203685477.5808), "
+                         "(4000000003, 'الحدود', 'صفر', 0.0001)");
+
+    auto report = rtl::New<TSalesTestReport>();
+    for (const std::string& line :
+         QueryLines(*connection, "select id, region, product, amount from sales order by id")) {
+        const size_t a = line.find('|');
+        const size_t b = line.find('|', a + 1);
+        const size_t c = line.find('|', b + 1);
+        Currency amount;
+        ASSERT_TRUE(rtl::TryStrToCurr(line.substr(c + 1), amount, rtl::InvariantFormatSettings())) << line;
+        report->Lines.push_back(
+            {std::stoll(line.substr(0, a)), line.substr(a + 1, b - a - 1), line.substr(b + 1, c - b - 1), amount});
+    }
+    ASSERT_EQ(report->Lines.size(), 6003u);
+    report->Run();
+    const std::string columns = "id::text as shown_id, region, product, amount::text as shown_amount";
+
+    // Descending by amount: the ends of the money range compare, and equal
+    // amounts keep the order they had.
+    report->Items()->Sort(report->Column(3), true);
+    EXPECT_EQ(ReportLines(*report, true),
+              QueryLines(*connection, "select " + columns + " from sales order by amount desc, id"));
+
+    // By product, then by region: the rows run by region and product, each
+    // group in the order the rows had before (here: by amount, descending).
+    report->Items()->Sort(report->Column(2), false);
+    report->Items()->Sort(report->Column(1), false);
+    EXPECT_EQ(ReportLines(*report, true),
+              QueryLines(*connection, "select " + columns + " from sales order by region, product, amount desc, id"));
+    Integer number = 1;
+    for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next(), ++number)
+        ASSERT_EQ(row->GetCellByIndex(0)->AsInteger(), number);
+
+    TkvrDesignCellList by;
+    by.Add(report->Column(1)->DesignCell());
+    by.Add(report->Column(2)->DesignCell());
+    report->GroupBy(by);
+    const std::vector<std::string> groups =
+        QueryLines(*connection, "select region, product, sum(amount)::text from sales group by 1, 2 order by 1, 2");
+    ASSERT_EQ(groups.size(), 283u);
+    EXPECT_EQ(ReportLines(*report, false), groups);
+    EXPECT_EQ(report->Detail->Rows()->Count(), 283);
+    number = 1;
+    for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next(), ++number)
+        ASSERT_EQ(row->GetCellByIndex(0)->AsInteger(), number);
+    EXPECT_EQ(report->GetRows(282), report->Items()->Last());
+}
+
+TEST(pmrClasses, TextsAndNumbersAtTheEndsOfTheirRangesSortWithoutRaising) {
+    struct TCase {
+        const char* Column;
+        std::vector<TTestLine> Lines;
+        std::vector<std::string> Sorted; // the column's texts, ascending
+    };
+    const Currency max = Currency::FromRaw(std::numeric_limits<Int64>::max());
+    const Currency min = Currency::FromRaw(std::numeric_limits<Int64>::min());
+    const std::vector<TCase> cases{
+        {"Name",
+         {{1, "922337203685477.5807"}, {2, "-922337203685477.5808"}, {3, "abc"}, {4, "12"}},
+         {"-922337203685477.5808", "abc", "12", "922337203685477.5807"}},
+        {"Amount", {{1, "a", max}, {2, "b", min}, {3, "c", Currency(1)}}, {"b", "c", "a"}},
+        {"Qty",
+         {{1, "a", {}, std::numeric_limits<Integer>::max()}, {2, "b", {}, std::numeric_limits<Integer>::min()}},
+         {"b", "a"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Column);
+        auto report = MakeReport(c.Lines);
+        report->AddCell(report->Detail, 0, "Name");
+        TpmrDesignCell* sorted = report->AddCell(report->Detail, 0, c.Column);
+        report->Generate();
+        if (std::string(c.Column) == "Qty")
+            for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next())
+                row->FindCell(sorted)->SetAsInteger(c.Lines[static_cast<size_t>(row->ID() - 1)].Qty);
+        ASSERT_NO_THROW(report->Items()->Sort(report->Items()->First()->FindCell(sorted), false));
+        std::vector<std::string> names;
+        for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next())
+            names.push_back(row->First()->AsString());
+        EXPECT_EQ(names, c.Sorted);
+    }
+}
+
+TEST(pmrClasses, GroupingLeavesRowNumbersOutOfTheSums) {
+    // Numbers of rows far down a year's report: their sum would leave the
+    // Integer range.
+    auto report = MakeReport({{1, "Ali", Currency(1)}, {2, "Ali", Currency(2)}, {3, "Huda", Currency(4)}});
+    report->AddCell(report->Detail, 0, "SysDetailNumberLayout");
+    TpmrDesignCell* name = report->AddCell(report->Detail, 0, "Name");
+    report->AddCell(report->Detail, 0, "Amount");
+    report->Generate();
+    for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next())
+        row->First()->SetAsInteger(2000000000 + row->First()->AsInteger());
+    TkvrDesignCellList by;
+    by.Add(name);
+    ASSERT_NO_THROW(report->GroupBy(by));
+    std::vector<std::string> shown;
+    for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next())
+        shown.push_back(row->First()->AsString() + " " + row->GetCellByIndex(1)->AsString() + " " +
+                        row->GetCellByIndex(2)->AsString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"1 Ali 3", "2 Huda 4"}));
+}
+
+TEST(pmrClasses, ASumPastTheMoneyRangeRaisesAndCountsNoRowTwice) {
+    const Currency max = Currency::FromRaw(std::numeric_limits<Int64>::max());
+    auto report =
+        MakeReport({{1, "Ali", max}, {2, "Huda", Currency(-5)}, {3, "Ali", Currency(1)}, {4, "Huda", Currency(2)}});
+    TpmrDesignCell* name = report->AddCell(report->Detail, 0, "Name");
+    report->AddCell(report->Detail, 0, "Amount");
+    report->Generate();
+    TkvrDesignCellList by;
+    by.Add(name);
+    EXPECT_THROW(report->GroupBy(by), EOverflow);
+    // The last Huda went into the first; the second Ali could not go into the first.
+    std::vector<std::string> shown;
+    for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next())
+        shown.push_back(row->First()->AsString() + " " + FourPlaces(row->GetCellByIndex(1)->AsCurrency()));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Ali 922337203685477.5807", "Huda -3.0000", "Ali 1.0000"}));
+    EXPECT_EQ(report->Detail->Rows()->Count(), 3);
+    EXPECT_EQ(report->GetRows(2), report->Items()->Last());
+}
