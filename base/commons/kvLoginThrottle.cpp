@@ -1,4 +1,4 @@
-#include "programs/utilityservice/vqLoginThrottle.h"
+#include "base/commons/kvLoginThrottle.h"
 
 #include "base/commons/kvConfigs.h"
 

@@ -23,7 +23,7 @@
 // random administrator password and prints it once; without a jwt "Secret"
 // a random one is kept in data/jwt.secret (mode 0600).
 
-#include "programs/utilityservice/vqLoginThrottle.h"
+#include "base/commons/kvLoginThrottle.h"
 
 #include "base/commons/kvConfigs.h"
 #include "base/db/kvcORM.h"

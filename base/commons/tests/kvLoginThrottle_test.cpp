@@ -1,4 +1,4 @@
-#include "programs/utilityservice/vqLoginThrottle.h"
+#include "base/commons/kvLoginThrottle.h"
 
 #include "base/commons/kvConfigs.h"
 
@@ -28,7 +28,7 @@ struct TThrottled {
 
 } // namespace
 
-TEST(vqLoginThrottle, TheSixthFailureOfANameIsLockedAndTheLockDoublesUpToItsLimit) {
+TEST(kvLoginThrottle, TheSixthFailureOfANameIsLockedAndTheLockDoublesUpToItsLimit) {
     TThrottled t;
     for (int i = 1; i <= 5; ++i)
         EXPECT_EQ(t.Attempt("admin", "10.0.0.1"), 0) << "attempt " << i << " is checked";
@@ -54,7 +54,7 @@ TEST(vqLoginThrottle, TheSixthFailureOfANameIsLockedAndTheLockDoublesUpToItsLimi
         EXPECT_EQ(t.Attempt("admin", "10.0.0.5"), 0);
 }
 
-TEST(vqLoginThrottle, AnAddressIsBoundedAcrossNamesAndOneGoodLogInDoesNotResetIt) {
+TEST(kvLoginThrottle, AnAddressIsBoundedAcrossNamesAndOneGoodLogInDoesNotResetIt) {
     TThrottled t;
     for (int i = 0; i < 19; ++i)
         ASSERT_EQ(t.Attempt("user" + std::to_string(i), "192.0.2.7"), 0);
@@ -66,7 +66,7 @@ TEST(vqLoginThrottle, AnAddressIsBoundedAcrossNamesAndOneGoodLogInDoesNotResetIt
     EXPECT_EQ(t.Attempt("user20", "192.0.2.8"), 0) << "another address is not";
 }
 
-TEST(vqLoginThrottle, CountsAreForgottenAfterAQuietHour) {
+TEST(kvLoginThrottle, CountsAreForgottenAfterAQuietHour) {
     TThrottled t;
     for (int i = 0; i < 4; ++i)
         ASSERT_EQ(t.Attempt("bob", ""), 0);
@@ -76,7 +76,7 @@ TEST(vqLoginThrottle, CountsAreForgottenAfterAQuietHour) {
     EXPECT_GT(t.Attempt("bob", ""), 0);
 }
 
-TEST(vqLoginThrottle, RemembersAtMostMaxEntries) {
+TEST(kvLoginThrottle, RemembersAtMostMaxEntries) {
     TLoginThrottleSettings settings;
     settings.MaxEntries = 100;
     TThrottled t(settings);
@@ -87,7 +87,7 @@ TEST(vqLoginThrottle, RemembersAtMostMaxEntries) {
     EXPECT_LE(t.Throttle.EntryCount(), 100u);
 }
 
-TEST(vqLoginThrottle, AttemptsMadeTogetherAreCountedBeforeAnyIsChecked) {
+TEST(kvLoginThrottle, AttemptsMadeTogetherAreCountedBeforeAnyIsChecked) {
     TLoginThrottle throttle;
     std::atomic<int> checked{0};
     std::vector<std::thread> threads;
@@ -101,7 +101,7 @@ TEST(vqLoginThrottle, AttemptsMadeTogetherAreCountedBeforeAnyIsChecked) {
     EXPECT_EQ(checked.load(), 5);
 }
 
-TEST(vqLoginThrottle, SettingsFromTheConfiguration) {
+TEST(kvLoginThrottle, SettingsFromTheConfiguration) {
     kvtest::TempDir dir;
     const std::string file = (dir.Path() / "Toolhost.conf").string();
     std::ofstream(file) << "[login]\nMaxFailures=3\nMaxAddressFailures=0\nLockSeconds=2\nMaxLockSeconds=1\n"
