@@ -285,6 +285,33 @@ string.rep = function(s, n, sep)
   if s == "" and (sep == nil or sep == "") and tointeger(n) then return "" end
   return rawrep(s, n, sep)
 end
+local rawmove, maxinteger, min, charge = table.move, math.maxinteger, math.min, __pmr_charge
+__pmr_charge = nil
+table.move = function(a1, f, e, t, a2)
+  -- The library moves any number of elements in one C call: a long move
+  -- goes in pieces, each charged to the budget.
+  local first, last, to = tointeger(f), tointeger(e), tointeger(t)
+  if not (first and last and to) or not (first > 0 or last < maxinteger + first) or last - first < 1024 then
+    return rawmove(a1, f, e, t, a2)
+  end
+  local n = last - first + 1
+  if to > maxinteger - n + 1 then return rawmove(a1, f, e, t, a2) end
+  local dest = a2
+  if dest == nil then dest = a1 end
+  local step = 1024
+  if to > last or to <= first or (a2 ~= nil and a1 ~= a2) then
+    for i = 0, n - 1, step do
+      charge(step)
+      rawmove(a1, first + i, first + min(i + step, n) - 1, to + i, dest)
+    end
+  else
+    for i = (n - 1) // step * step, 0, -step do
+      charge(step)
+      rawmove(a1, first + i, first + min(i + step, n) - 1, to + i, dest)
+    end
+  end
+  return dest
+end
 )lua";
 
 } // namespace
@@ -432,6 +459,10 @@ void TpmrLuaEngine::OpenSandbox() {
     });
     RegisterFunction("__pmr_print", [this](lua_State* L) {
         DoPrint(ArgText(L, 1));
+        return 0;
+    });
+    RegisterFunction("__pmr_charge", [this](lua_State* L) {
+        ChargeSteps(static_cast<Int64>(FLib->lua_tonumberx(L, 1, nullptr)));
         return 0;
     });
     RegisterPatternFunctions();

@@ -408,6 +408,8 @@ TEST(pmrScripts, APatternThatBacktracksStopsAtTheBudget) {
         {"while true do pcall(string.find, ('a'):rep(4000), '.-.-.-.-b') end"},
         {"local s = ('a'):rep(1e6) while true do s:gsub('', '') end"},
         {"local n = 0 while true do n = n + #(''):rep(1e18) end"},
+        {"local t = table.move({}, 1, 1e15, 1, {})"},
+        {"local t = table.move({}, 0, 1e15, 1)"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Details);
@@ -499,6 +501,19 @@ TEST(pmrScripts, PatternFunctionsAnswerAsTheLibraryDoes) {
         {"tostring(select(2, pcall(string.find))):find('bad argument #1', 1, true) ~= nil", "true"},
         {"('ab'):rep(3, ',') .. '|' .. (''):rep(5) .. '|' .. (''):rep(3, '-') .. '|' .. ('x'):rep(0)", "ab,ab,ab||--|"},
         {"tostring(select(2, pcall(string.rep, '', 'many'))):find('number expected', 1, true) ~= nil", "true"},
+        {"table.concat(table.move({1, 2, 3, 4, 5}, 2, 4, 1), ',')", "2,3,4,4,5"},
+        {"table.concat(table.move({1, 2, 3}, 1, 3, 3), ',')", "1,2,1,2,3"},
+        {"(function() local t = {} for i = 1, 5000 do t[i] = i end table.move(t, 1, 5000, 3)"
+         " return table.concat({t[1], t[2], t[3], t[1027], t[5002], #t}, ',') end)()",
+         "1,2,1,1025,5000,5002"},
+        {"(function() local t = {} for i = 1, 5000 do t[i] = i end table.move(t, 3, 5000, 1)"
+         " return table.concat({t[1], t[1025], t[4998], t[4999], t[5000]}, ',') end)()",
+         "3,1027,5000,4999,5000"},
+        {"(function() local t = {} for i = 1, 3000 do t[i] = i end local u = table.move(t, 1, 3000, 2, {})"
+         " return table.concat({tostring(u[1]), u[2], u[3001], #t}, ',') end)()",
+         "nil,1,3000,3000"},
+        {"tostring(select(2, pcall(table.move, 1, 1, 5000, 1))):find('table expected', 1, true) ~= nil", "true"},
+        {"tostring(select(2, pcall(table.move, {}, -1, math.maxinteger, 1))):find('too many', 1, true) ~= nil", "true"},
     };
     TpmrLuaEngine engine;
     engine.Open();
@@ -568,9 +583,12 @@ TEST(pmrScripts, WhatScriptsWriteIntoCellsCountsTowardTheCap) {
     report->Lines = lines;
     report->Generate();
     EXPECT_EQ(report->Items()->Count(), 2000);
-    EXPECT_EQ(log.Count("not enough memory: the script's cell texts pass its memory cap"), 1);
+    // The write that passes the cap stops it, or the script's next allocation
+    // does, whichever comes first once the cells hold most of the cap.
+    EXPECT_EQ(log.Count("not enough memory"), 1);
     ASSERT_NE(Engine(*report), nullptr);
     EXPECT_TRUE(Engine(*report)->HasError());
+    EXPECT_GT(Engine(*report)->CellTextHeld(), pmrScripts::Settings().MemoryCap / 2);
     EXPECT_LE(Engine(*report)->MemoryUsed() + Engine(*report)->CellTextHeld(), pmrScripts::Settings().MemoryCap);
     size_t written = 0;
     for (TkvrRow* row = report->Items()->First(); row != nullptr; row = row->Next())
