@@ -131,16 +131,18 @@ TDesignerPainter::~TDesignerPainter() {
 std::unique_ptr<TDesignerItems> TDesignerPainter::CreateItems() { return rtl::New<TDesignerItems>(this); }
 
 void TDesignerPainter::SetWidth(Integer Value) {
-    FWidth = Value;
+    FWidth = pmrClasses::ClampSize(Value, 1, pmrClasses::MaxPaperSize);
     DoPaperChanged(this, ckSize);
 }
 
 void TDesignerPainter::SetHeight(Integer Value) {
-    FHeight = Value;
+    FHeight = pmrClasses::ClampSize(Value, 1, pmrClasses::MaxPaperSize);
     DoPaperChanged(this, ckSize);
 }
 
 void TDesignerPainter::SetPaperValue(Integer& Field, Integer Value) {
+    const bool size = &Field == &Paper.PaperWidth || &Field == &Paper.PaperHeight;
+    Value = pmrClasses::ClampSize(Value, size ? 1 : 0, pmrClasses::MaxPaperSize);
     if (Field == Value) return;
     Field = Value;
     DoPaperChanged(this, ckPaper);
@@ -153,6 +155,7 @@ void TDesignerPainter::SetScaleUnit(TScaleUnits Value) {
 }
 
 void TDesignerPainter::DoSetPageDPI(Integer Value) {
+    Value = pmrClasses::ClampSize(Value, 1, stkClasses::MaxPageDPI);
     if (Value == FPageDPI) return;
     const Integer old = FPageDPI;
     FPageDPI = Value;

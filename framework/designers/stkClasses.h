@@ -53,6 +53,12 @@ enum TChangeKind : int { ckPaper, ckSize, ckScale, ckDPI, ckItem };
 enum class TAcceptedMode : int { acmEof, acmSkip, acmSkipAll, acmAccept };
 enum TLoopState : int { lpFirst, lpNext };
 
+namespace stkClasses {
+// Bounds of what a sticker file stores beside its sizes (pmrClasses::MaxPaperSize).
+inline constexpr Integer MaxPageDPI = 10000;
+inline constexpr Integer MaxCopies = 10000; // copies per record, first position on a sheet
+} // namespace stkClasses
+
 using TPainterChanged = std::function<void(TObject* Sender, TChangeKind Kind)>;
 using TPageDPIChanged = std::function<void(TObject* Sender, Integer OldDPI, Integer NewDPI)>;
 
@@ -73,10 +79,14 @@ public:
     Integer Width() const { return FWidth; }
     Integer Height() const { return FHeight; }
     double Angle() const { return FAngle; }
-    virtual void SetLeft(Integer Value) { FLeft = Value; }
-    virtual void SetTop(Integer Value) { FTop = Value; }
-    virtual void SetWidth(Integer Value) { FWidth = Value; }
-    virtual void SetHeight(Integer Value) { FHeight = Value; }
+    // Bounds are stored within +-pmrClasses::MaxPaperSize page pixels.
+    virtual void SetLeft(Integer Value) { FLeft = ClampBound(Value); }
+    virtual void SetTop(Integer Value) { FTop = ClampBound(Value); }
+    virtual void SetWidth(Integer Value) { FWidth = ClampBound(Value); }
+    virtual void SetHeight(Integer Value) { FHeight = ClampBound(Value); }
+    static Integer ClampBound(Integer Value) {
+        return pmrClasses::ClampSize(Value, -pmrClasses::MaxPaperSize, pmrClasses::MaxPaperSize);
+    }
     virtual void SetAngle(double Value) { FAngle = Value; }
 
     const std::string& Caption() const { return FCaption; }
@@ -250,6 +260,7 @@ protected:
     virtual void DoPageDPIChanged(Integer OldDPI, Integer NewDPI);
 
 private:
+    // Stored within 0..MaxPaperSize (the paper's sizes from 1).
     void SetPaperValue(Integer& Field, Integer Value);
     // Items let go of the supplier's fields before it goes.
     void Unbind();

@@ -59,9 +59,16 @@ public:
     Integer VSpaces() const { return Info.VSpaces; }
     Integer HSpaces() const { return Info.HSpaces; }
     // A different value is reported as ckPaper.
-    void SetRepeatCount(Integer Value) { SetSheetValue(Info.RepeatCount, Value); }
-    void SetVSpaces(Integer Value) { SetSheetValue(Info.VSpaces, Value); }
-    void SetHSpaces(Integer Value) { SetSheetValue(Info.HSpaces, Value); }
+    // Copies within 0..MaxCopies, gaps within 0..MaxPaperSize.
+    void SetRepeatCount(Integer Value) {
+        SetSheetValue(Info.RepeatCount, pmrClasses::ClampSize(Value, 0, stkClasses::MaxCopies));
+    }
+    void SetVSpaces(Integer Value) {
+        SetSheetValue(Info.VSpaces, pmrClasses::ClampSize(Value, 0, pmrClasses::MaxPaperSize));
+    }
+    void SetHSpaces(Integer Value) {
+        SetSheetValue(Info.HSpaces, pmrClasses::ClampSize(Value, 0, pmrClasses::MaxPaperSize));
+    }
     const std::string& CountField() const { return Info.CountField; }
     void SetCountField(const std::string& Value) { Info.CountField = Value; }
     bool DrawFrame() const { return Info.DrawFrame; }
@@ -69,9 +76,11 @@ public:
     bool MouseTrace() const { return Info.MouseTrace; }
     void SetMouseTrace(bool Value) { Info.MouseTrace = Value; }
     Integer StartFrom() const { return Info.StartFrom; }
-    void SetStartFrom(Integer Value) { Info.StartFrom = Value; }
+    // Within 1..MaxCopies.
+    void SetStartFrom(Integer Value) { Info.StartFrom = pmrClasses::ClampSize(Value, 1, stkClasses::MaxCopies); }
     Integer Zoom() const { return Info.Zoom; }
-    void SetZoom(Integer Value) { Info.Zoom = Value; }
+    // Within 0..1000 percent.
+    void SetZoom(Integer Value) { Info.Zoom = pmrClasses::ClampSize(Value, 0, 1000); }
     const std::string& PrinterName() const { return Info.PrinterName; }
     void SetPrinterName(const std::string& Value) { Info.PrinterName = Value; }
 

@@ -19,9 +19,10 @@
 // "0".."3" spaces, "5".."8" bars, "A".."D" bars two fifths high, each of the
 // width of module table entry 0..3 (Modul, Modul x ratio rounded half to
 // even, that x 3 div 2, that x 2; the ratio is 2.0, 2.25 for Matrix 2 of 5).
-// Widths are 32-bit: a Modul below 1 reads as 1, large ones draw their true
-// widths. Digits-only types give "0000" (nothing visible) for other text.
-// No quiet zone is added around the symbol.
+// Widths are 32-bit: a Modul below 1 reads as 1, one past MaxModul as
+// MaxModul, others draw their true widths; a symbol ends at MaxSymbolWidth.
+// Digits-only types give "0000" (nothing visible) for other text. No quiet
+// zone is added around the symbol.
 
 #include "framework/designers/stkClasses.h"
 
@@ -71,7 +72,8 @@ public:
     TFontStyles FontStyle() const { return FFontStyle; }
     void SetFontStyle(TFontStyles Value) { FFontStyle = Value; }
     Integer FontSize() const { return FFontSize; }
-    void SetFontSize(Integer Value) { FFontSize = Value; }
+    // Within 1..pmrClasses::MaxFontSize points.
+    void SetFontSize(Integer Value) { FFontSize = pmrClasses::ClampSize(Value, 1, pmrClasses::MaxFontSize); }
     bool Clips() const { return FClips; }
     void SetClips(bool Value) { FClips = Value; }
     bool NumbersLatin() const { return FNumbersLatin; }
@@ -150,7 +152,8 @@ public:
     std::string Description() const override { return "لصاقة عداد"; }
 
     Integer Start() const { return FStart; }
-    void SetStart(Integer Value) { FStart = Value; }
+    // Within +-1,000,000,000, so that counting on never overflows.
+    void SetStart(Integer Value) { FStart = pmrClasses::ClampSize(Value, -1000000000, 1000000000); }
     Integer Current() const { return FCurrent; }
     void BeginPreview() override { FCurrent = FStart; }
     void Paint(TCanvas& Canvas, TStickerPaintState State) override;
@@ -174,7 +177,8 @@ public:
     TBarCodeType BarcodeType() const { return FBarcodeType; }
     void SetBarcodeType(TBarCodeType Value) { FBarcodeType = Value; }
     Integer BarWidth() const { return FBarWidth; }
-    void SetBarWidth(Integer Value) { FBarWidth = Value; }
+    // Within 1..pmrClasses::MaxBarWidth.
+    void SetBarWidth(Integer Value) { FBarWidth = pmrClasses::ClampSize(Value, 1, pmrClasses::MaxBarWidth); }
     TBarcodeDrawFlags DrawFlags() const { return FDrawFlags; }
     void SetDrawFlags(TBarcodeDrawFlags Value) { FDrawFlags = Value; }
     bool ShowCode() const { return FShowCode; }
@@ -255,7 +259,11 @@ public:
     TColor BkColor() const { return FBkColor; }
     void SetBkColor(TColor Value) { FBkColor = Value; }
     Integer Modul() const { return FModul; }
-    void SetModul(Integer Value) { FModul = Value; }
+    // Within 1..MaxModul page pixels.
+    void SetModul(Integer Value) { FModul = pmrClasses::ClampSize(Value, 1, MaxModul); }
+    static constexpr Integer MaxModul = 1000;
+    // The widest symbol drawn, in page pixels.
+    static constexpr Integer MaxSymbolWidth = 1000000;
 
     // The bar pattern of Text (the module table is computed first).
     std::string MakeData() const;

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/rtlExceptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -505,7 +506,7 @@ std::string EncodeBarcode(TBaseBarCodeType Type, const std::string& Text, const 
 TBarcodeSticker::TBarcodeSticker() { SetFontSize(9); }
 
 void TBarcodeSticker::MakeModules() const {
-    const Integer modul = FModul < 1 ? 1 : FModul;
+    const Integer modul = pmrClasses::ClampSize(FModul, 1, MaxModul);
     FModules[0] = modul;
     FModules[1] = static_cast<Integer>(std::nearbyint(modul * stkItems::BarcodeRatio(FBarCodeType)));
     FModules[2] = FModules[1] * 3 / 2;
@@ -534,14 +535,15 @@ void TBarcodeSticker::OneBarProps(char Code, Integer& Width, TBarLineType& LineT
 
 Integer TBarcodeSticker::BarCodeWidth() const {
     const std::string data = MakeData();
-    Integer width = 0;
+    // A long text at a wide module ends at the widest symbol drawn.
+    Int64 width = 0;
     for (char c : data) {
         Integer w = 0;
         TBarLineType kind{};
         OneBarProps(c, w, kind);
-        width += w;
+        width = std::min<Int64>(width + w, MaxSymbolWidth);
     }
-    return width;
+    return static_cast<Integer>(width);
 }
 
 void TBarcodeSticker::DoLines(TCanvas& Canvas, const std::string& Data, const TRect& Rect) const {
@@ -556,7 +558,7 @@ void TBarcodeSticker::DoLines(TCanvas& Canvas, const std::string& Data, const TR
         Integer w = 0;
         TBarLineType kind{};
         OneBarProps(c, w, kind);
-        total += w;
+        total = std::min(total + w, MaxSymbolWidth);
     }
     Canvas.Brush().SetColor(FBkColor);
     Canvas.FillRect({Rect.Left, Rect.Top, Rect.Left + total, Rect.Top + h + 1});
@@ -567,6 +569,7 @@ void TBarcodeSticker::DoLines(TCanvas& Canvas, const std::string& Data, const TR
         Integer w = 0;
         TBarLineType kind{};
         OneBarProps(c, w, kind);
+        if (x >= total) break;
         if (kind != TBarLineType::white) {
             const Integer top = kind == TBarLineType::black_half ? h - h * 2 / 5 : 0;
             const Integer l = Rect.Left + x;

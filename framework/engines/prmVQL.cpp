@@ -8,8 +8,10 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -447,6 +449,59 @@ void vqlReadObject(TObject* Instance, const std::string& Text) {
         throw;
     }
     reader->Stop();
+}
+
+void CheckBlocks(const uint8_t* Utf16, size_t Size, const std::string& Source) {
+    auto refuse = [&Source](const std::string& Reason) {
+        throw EprmException("Cannot read \"" + Source + "\": " + Reason);
+    };
+    // The lines of the blocks open, innermost last.
+    std::vector<Integer> open;
+    Integer line = 1;
+    Integer quoteLine = 0;
+    bool quoted = false;
+    bool any = false;
+    for (size_t at = 0; at + 1 < Size; at += 2) {
+        const char16_t unit = char16_t(Utf16[at] | (Utf16[at + 1] << 8));
+        if (unit == u'\n') {
+            ++line;
+        } else if (unit == u'\'') {
+            quoted = !quoted;
+            quoteLine = line;
+        } else if (quoted) {
+            continue;
+        } else if (unit == u'{') {
+            open.push_back(line);
+            any = true;
+        } else if (unit == u'}') {
+            if (open.empty())
+                refuse(any ? "line " + std::to_string(line) + " closes a block that is not open"
+                           : "line " + std::to_string(line) + " closes a block before any opens");
+            open.pop_back();
+        }
+    }
+    if (quoted && !open.empty())
+        refuse("the text ends at line " + std::to_string(line) + " inside the value begun at line " +
+               std::to_string(quoteLine));
+    if (!open.empty())
+        refuse("the text ends at line " + std::to_string(line) + " before the block opened at line " +
+               std::to_string(open.back()) + " is closed");
+}
+
+void CheckBlocks(TStream& Stream, const std::string& Source) {
+    const int64_t start = Stream.Position();
+    const int64_t size = Stream.Size() - start;
+    if (size <= 0) return;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        const auto chunk = static_cast<int32_t>(std::min<size_t>(bytes.size() - filled, 1 << 20));
+        const int32_t read = Stream.Read(bytes.data() + filled, chunk);
+        if (read <= 0) break;
+        filled += static_cast<size_t>(read);
+    }
+    Stream.SetPosition(start);
+    CheckBlocks(bytes.data(), filled, Source);
 }
 
 void WriteListBlock(TprmfRttiWriter& Writer, const std::string& Name, const std::vector<TObject*>& Elements) {

@@ -110,6 +110,13 @@ template <typename Base> std::unique_ptr<Base> TVQLReader::ReadRootObject() {
 namespace prmVQL {
 std::string vqlWriteObject(TObject* Instance);
 void vqlReadObject(TObject* Instance, const std::string& Text);
+// Checks that every block of a document (UTF-16LE bytes) is closed by its
+// own "}" and no "}" closes what is not open, braces inside quoted values not
+// counted. A text cut short or with a brace too many or too few raises
+// EprmException naming Source and the line: "Cannot read \"<Source>\": ...".
+void CheckBlocks(const uint8_t* Utf16, size_t Size, const std::string& Source);
+// The same for the rest of Stream, which is left where it was.
+void CheckBlocks(TStream& Stream, const std::string& Source);
 } // namespace prmVQL
 
 // ============================================================================

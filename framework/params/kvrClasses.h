@@ -53,6 +53,7 @@
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlVariant.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -462,9 +463,11 @@ public:
     explicit TkvrDesignCell(TkvrDesignRow* ARow = nullptr);
     std::string ClassName() const override { return "TkvrDesignCell"; }
 
-    // 0 while Hidden. A negative width stores 1000.
+    // The largest width stored: shares of a row stay far below 32 bits.
+    static constexpr Integer MaxWidth = 1000000;
+    // 0 while Hidden. A negative width stores 1000, one past MaxWidth stores MaxWidth.
     Integer Width() const { return FHidden ? 0 : FWidth; }
-    void SetWidth(Integer Value) { FWidth = Value < 0 ? 1000 : Value; }
+    void SetWidth(Integer Value) { FWidth = Value < 0 ? 1000 : std::min(Value, MaxWidth); }
     TkvrLayout* Layout() const { return FLayout; }
     void SetLayout(TkvrLayout* Value) { FLayout = Value; }
     const std::string& Name() const { return FName; }

@@ -6,6 +6,9 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <algorithm>
+#include <limits>
+
 // --- cells ------------------------------------------------------------------------
 
 TkvrCell::TkvrCell(TkvrRow* ARow) : TkvrBaseCell(ARow) {}
@@ -448,10 +451,11 @@ TkvrDesignCell* TkvrDesignRow::Add() {
 }
 
 Integer TkvrDesignRow::SumWidth() const {
-    Integer sum = 0;
+    // Counted in 64 bits: a row of many wide cells ends at the largest Integer.
+    Int64 sum = 0;
     for (const TkvrDesignCell* cell = First(); cell != nullptr; cell = cell->Next())
-        sum += cell->Width();
-    return sum;
+        sum = std::min<Int64>(sum + cell->Width(), std::numeric_limits<Integer>::max());
+    return static_cast<Integer>(sum);
 }
 
 TkvrDesignCell* TkvrDesignRow::FindName(std::string_view AName) const {

@@ -484,7 +484,7 @@ TBarcodeDrawInfo TpmrDesignCell::BarcodeDrawInfo() const {
     TBarcodeDrawInfo info;
     info.BarcodeType = FInfo.BarType;
     info.BarColor = FInfo.BarColor;
-    info.BarWidth = FInfo.BarWidth;
+    info.BarWidth = pmrClasses::ClampSize(FInfo.BarWidth, 1, pmrClasses::MaxBarWidth);
     info.BarToSpaceRatio = 1;
     info.ShowCode = FInfo.BarShowCode;
     info.ShowGuardChars = false;

@@ -199,6 +199,19 @@ void IncludeCellStyles(TCellStyles& Styles, TCellStyle Style, bool Add);
 void IncludeCellStyles(TpmrDesignCell* DesignCell, TCellStyle Style, bool Add);
 // The colour constants the design text names ("clNone", "clRed" ...).
 const TIdentMap& ColorIdents();
+
+// The bounds of the sizes a design or a sticker stores. Values read from a
+// file are brought inside them, so that sums and products of sizes (a page of
+// rows, a row of cells, a symbol of bars) stay far inside 32 bits.
+inline constexpr Integer MaxRowHeight = 32767;  // pixels: cell and row heights
+inline constexpr Integer MaxFontSize = 1638;    // points
+inline constexpr Integer MaxPaperSize = 100000; // paper and margins (tenths of a millimetre or thousandths of an inch)
+inline constexpr Integer MaxBarWidth = 1000;    // thousandths of an inch: the narrow bar
+inline constexpr Integer MaxColumns = 100;      // columns of a printed page
+// Value brought inside Low..High.
+inline Integer ClampSize(Integer Value, Integer Low, Integer High) {
+    return Value < Low ? Low : Value > High ? High : Value;
+}
 } // namespace pmrClasses
 
 // --- sections ------------------------------------------------------------------------------
@@ -239,8 +252,9 @@ public:
 
     const std::string& FontName() const { return FFontName; }
     void SetFontName(const std::string& Value) { FFontName = Value; }
+    // 0 keeps the font's size; stored within 0..MaxFontSize.
     Integer FontSize() const { return FFontSize; }
-    void SetFontSize(Integer Value) { FFontSize = Value; }
+    void SetFontSize(Integer Value) { FFontSize = pmrClasses::ClampSize(Value, 0, pmrClasses::MaxFontSize); }
     TFontStyles FontStyles() const { return FFontStyles; }
     void SetFontStyles(TFontStyles Value) { FFontStyles = Value; }
     TpmrPenStyle PenStyle() const { return FPenStyle; }
@@ -262,8 +276,9 @@ public:
     void SetAppendEmptyLine(bool Value) { FAppendEmptyLine = Value; }
     bool SplitDetails() const { return FSplitDetails; }
     void SetSplitDetails(bool Value) { FSplitDetails = Value; }
+    // 0 measures the rows; stored within 0..MaxRowHeight.
     Integer RowHeight() const { return FRowHeight; }
-    void SetRowHeight(Integer Value) { FRowHeight = Value; }
+    void SetRowHeight(Integer Value) { FRowHeight = pmrClasses::ClampSize(Value, 0, pmrClasses::MaxRowHeight); }
     Integer RowCount() const { return FRowCount; }
     void SetRowCount(Integer Value) { FRowCount = Value; }
     bool NumericsLatin() const { return FNumericsLatin; }
@@ -468,10 +483,22 @@ public:
     PMR_INFO_PROP(std::string, Title)
     PMR_INFO_PROP(std::string, Format)
     PMR_INFO_PROP(bool, AddTitle)
-    PMR_INFO_PROP(Integer, Height)
+    // Height (0: measured), FontSize (0: kept) and BarWidth are stored within
+    // their bounds (pmrClasses::MaxRowHeight ...).
+    Integer GetHeight() const {
+        return FInfo.Height;
+    }
+    void SetHeight(Integer Value) {
+        FInfo.Height = pmrClasses::ClampSize(Value, 0, pmrClasses::MaxRowHeight);
+    }
     PMR_INFO_PROP(std::string, FontName)
     PMR_INFO_PROP(TColor, FontColor)
-    PMR_INFO_PROP(Integer, FontSize)
+    Integer GetFontSize() const {
+        return FInfo.FontSize;
+    }
+    void SetFontSize(Integer Value) {
+        FInfo.FontSize = pmrClasses::ClampSize(Value, 0, pmrClasses::MaxFontSize);
+    }
     PMR_INFO_PROP(TFontStyles, FontStyles)
     PMR_INFO_PROP(TpmrPenStyle, PenStyle)
     PMR_INFO_PROP(TColor, PenColor)
@@ -506,7 +533,12 @@ public:
     PMR_INFO_PROP(bool, ShowCodePart)
     PMR_INFO_PROP(bool, ShowNamePart)
     PMR_INFO_PROP(TBarCodeType, BarType)
-    PMR_INFO_PROP(Integer, BarWidth)
+    Integer GetBarWidth() const {
+        return FInfo.BarWidth;
+    }
+    void SetBarWidth(Integer Value) {
+        FInfo.BarWidth = pmrClasses::ClampSize(Value, 1, pmrClasses::MaxBarWidth);
+    }
     PMR_INFO_PROP(bool, BarShowCode)
     PMR_INFO_PROP(bool, BarTallBarsAbove)
     PMR_INFO_PROP(bool, BarTallBarsBelow)
@@ -1119,10 +1151,14 @@ public:
     virtual std::string ReportName() const;
     // "_Extension", else the translation of "reports->default".
     virtual std::string ReportExt() const;
-    // Reads a design text (UTF-16LE) into the report.
+    // Reads a design text (UTF-16LE) into the report. A text cut short or
+    // whose braces do not balance is refused before anything is read, with
+    // SourceName and the line in the message.
     virtual void LoadFromStream(TStream& Stream);
     // Writes the report's design text (UTF-16LE, LF, no header).
     virtual void SaveToStream(TStream& Stream);
+    // What the messages name as the design read: the report and design name.
+    virtual std::string SourceName() const;
 };
 
 class TpmrVQLFileProfiler : public TpmrCustomVQLProfiler {
@@ -1136,6 +1172,8 @@ public:
     std::string LoadFileName() const;
     void SaveReport() override;
     void LoadReport() override;
+    // The file read.
+    std::string SourceName() const override { return LoadFileName(); }
 
 protected:
     void DoEnumReports(TStrings& List) override;

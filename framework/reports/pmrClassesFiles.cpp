@@ -198,7 +198,12 @@ std::string TpmrCustomVQLProfiler::ReportExt() const {
     return !extension.empty() ? extension : pmrClasses::Translate("reports->default", Report());
 }
 
+std::string TpmrCustomVQLProfiler::SourceName() const {
+    return ReportName() + " (" + ReportExt() + ")";
+}
+
 void TpmrCustomVQLProfiler::LoadFromStream(TStream& Stream) {
+    prmVQL::CheckBlocks(Stream, SourceName());
     auto reader = rtl::New<TVQLReader>(&Stream, false);
     reader->Process(Report(), Report());
 }

@@ -150,7 +150,7 @@ void TpmrDesignCell::UpdatePaintInfo(TPaintInfo& Info, const TkvrCell* Cell) con
     if (!FInfo.FontStyles.Empty()) Info.FontStyles = FInfo.FontStyles;
     if (!FInfo.FontName.empty()) Info.FontName = FInfo.FontName;
     if (FInfo.FontColor != clNone) Info.FontColor = FInfo.FontColor;
-    if (FInfo.FontSize != 0) Info.FontSize = FInfo.FontSize;
+    if (FInfo.FontSize != 0) Info.FontSize = pmrClasses::ClampSize(FInfo.FontSize, 0, pmrClasses::MaxFontSize);
     if (FInfo.PenStyle != ppsDefault && (Info.PenStyle == ppsDefault || Info.PenStyle == ppsNone))
         Info.PenStyle = FInfo.PenStyle;
     if (FInfo.PenColor != clNone) Info.PenColor = FInfo.PenColor;
@@ -314,7 +314,7 @@ void TpmrDesignCell::Paint(TCanvas& Canvas, TkvrCell* Cell, const TRect& R, cons
 
 Integer TpmrDesignCell::CellHeight(TCanvas& Canvas, TkvrCell* Cell, const TRect& R, Integer /*Resolution*/,
                                    const TPaintInfo& Info) const {
-    if (FInfo.Height != 0) return FInfo.Height;
+    if (FInfo.Height != 0) return pmrClasses::ClampSize(FInfo.Height, 1, pmrClasses::MaxRowHeight);
     auto* reportCell = dynamic_cast<TpmrCell*>(Cell);
     if (reportCell != nullptr && reportCell->OwnerDraw()) return reportCell->CellHeight();
 
@@ -345,7 +345,7 @@ Integer TpmrDesignCell::CellHeight(TCanvas& Canvas, TkvrCell* Cell, const TRect&
         const TPicture picture = PictureOf(FInfo.ImageData);
         if (!picture.Empty()) height = std::max(height, picture.Height() + 4);
     }
-    return height;
+    return std::min(height, pmrClasses::MaxRowHeight);
 }
 
 // ---------------------------------------------------------------- rows

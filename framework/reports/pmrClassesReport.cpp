@@ -12,11 +12,17 @@
 #include "platform/rtl/rtlStrings.h"
 
 #include <chrono>
+#include <limits>
 
 namespace {
 
 // A property of the page settings the report keeps.
-template <typename T> TPropInfo PrintProp(std::string Name, T TPrintInfo::*Field, int32_t Default) {
+// A printing setting of the report; an Integer read from a design is brought
+// inside Low..High.
+template <typename T>
+TPropInfo PrintProp(std::string Name, T TPrintInfo::*Field, int32_t Default,
+                    Integer Low = std::numeric_limits<Integer>::min(),
+                    Integer High = std::numeric_limits<Integer>::max()) {
     TPropInfo info;
     info.Name = std::move(Name);
     info.PropType = rtl::TypeInfo<T>();
@@ -24,9 +30,12 @@ template <typename T> TPropInfo PrintProp(std::string Name, T TPrintInfo::*Field
         auto* report = const_cast<TpmrCustomReport*>(rtl::InstanceAs<TpmrCustomReport>(Instance));
         return TValue::From<T>(report->PrintInfo().*Field);
     };
-    info.SetValue = [Field](TObject* Instance, const TValue& Value) {
+    info.SetValue = [Field, Low, High](TObject* Instance, const TValue& Value) {
         auto* report = const_cast<TpmrCustomReport*>(rtl::InstanceAs<TpmrCustomReport>(Instance));
-        report->PrintInfo().*Field = Value.AsType<T>();
+        if constexpr (std::is_same_v<T, Integer>)
+            report->PrintInfo().*Field = pmrClasses::ClampSize(Value.AsType<T>(), Low, High);
+        else
+            report->PrintInfo().*Field = Value.AsType<T>();
     };
     if constexpr (!std::is_same_v<T, std::string>) info.Default = Default;
     return info;
@@ -71,16 +80,16 @@ const TPropTable TpmrCustomReport::Table{
      PrintProp("PaperSize", &P::PaperSize, 9),
      PrintProp("FormName", &P::FormName, 0),
      PrintProp("UsePrinterDefaults", &P::UsePrinterDefaults, 0),
-     PrintProp("PaperWidth", &P::PaperWidth, 2100),
-     PrintProp("PaperHeight", &P::PaperHeight, 2970),
-     PrintProp("MarginLeft", &P::MarginLeft, 100),
-     PrintProp("MarginTop", &P::MarginTop, 100),
-     PrintProp("MarginRight", &P::MarginRight, 100),
-     PrintProp("MarginBottom", &P::MarginBottom, 100),
+     PrintProp("PaperWidth", &P::PaperWidth, 2100, 1, pmrClasses::MaxPaperSize),
+     PrintProp("PaperHeight", &P::PaperHeight, 2970, 1, pmrClasses::MaxPaperSize),
+     PrintProp("MarginLeft", &P::MarginLeft, 100, 0, pmrClasses::MaxPaperSize),
+     PrintProp("MarginTop", &P::MarginTop, 100, 0, pmrClasses::MaxPaperSize),
+     PrintProp("MarginRight", &P::MarginRight, 100, 0, pmrClasses::MaxPaperSize),
+     PrintProp("MarginBottom", &P::MarginBottom, 100, 0, pmrClasses::MaxPaperSize),
      PrintProp("Copies", &P::Copies, 1),
      PrintProp("Orientation", &P::Orientation, poPortrait),
-     PrintProp("NumberColumns", &P::NumberColumns, 1),
-     PrintProp("SpaceColumns", &P::SpaceColumns, 10),
+     PrintProp("NumberColumns", &P::NumberColumns, 1, 1, pmrClasses::MaxColumns),
+     PrintProp("SpaceColumns", &P::SpaceColumns, 10, 0, pmrClasses::MaxPaperSize),
      PrintProp("PrinterNames", &P::PrinterNames, 0),
      PrintProp("ShowConfirm", &P::ShowConfirm, 1),
      PrintProp("ShowProgress", &P::ShowProgress, 1),

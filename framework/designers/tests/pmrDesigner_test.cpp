@@ -372,14 +372,14 @@ TEST_F(pmrDesignerTest, ABrokenDesignFileNeverCrashesTheDesigner) {
     Open(rmDetail, [](TModeReport& R) { R.AddCell(R.Detail(), "Name"); });
     const std::string before = DesignText(Report);
     Form->SaveDesign(dir.File("keep.report"));
-    // The reader takes what it can of a damaged text: the designer shows it.
+    // The reader takes what it can of a damaged text whose blocks close: the
+    // designer shows it (a text cut short is refused, below).
     struct TCase {
         const char* Name;
         std::string Bytes;
     };
     const TCase cases[] = {
         {"half a character", std::string("T", 1)},
-        {"a design cut short", before.substr(0, before.size() / 4 * 2)},
         {"a row of a class nobody registered", Replaced(before, Utf16("TpmrDesignRow {"), Utf16("TNoSuchRow {"))},
         {"no design at all", std::string("\xff\xfe\x00\xd8garbage\x01\x02", 13)},
     };
@@ -402,6 +402,46 @@ TEST_F(pmrDesignerTest, ABrokenDesignFileNeverCrashesTheDesigner) {
     EXPECT_ANY_THROW(Form->ImportDesign(dir.File("folder.report")));
     EXPECT_EQ(DesignText(Report), before);
     EXPECT_EQ(CheckedSections(), std::vector<std::string>{"_DetailMnu"});
+}
+
+TEST_F(pmrDesignerTest, ACutOrUnbalancedDesignFileIsRefusedAndTheOpenDesignStays) {
+    kvtest::TempDir dir;
+    Open(rmDetail, [](TModeReport& R) {
+        R.AddCell(R.Detail(), "Name");
+        R.AddCell(R.FooterDetail(), "Amount");
+    });
+    const std::string before = DesignText(Report);
+    const std::vector<std::string> checked = CheckedSections();
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        const char* Reason;
+    };
+    const TCase cases[] = {
+        {"cut at half", before.substr(0, before.size() / 4 * 2), "before the block opened at line"},
+        {"a brace too many", before + Utf16("}\n"), "closes a block that is not open"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = dir.File(std::string(c.Name) + ".report");
+        std::ofstream(file, std::ios::binary) << c.Bytes;
+        tkOpenDialog::SetOpenChooser([&](const TOpenDialog&, std::string& FileName) {
+            FileName = file;
+            return true;
+        });
+        // The menu command shows the refusal as the framework's error message.
+        const size_t shown = Boxer->Shown.size();
+        Item("ImportDesignMnu")->Click();
+        ASSERT_EQ(Boxer->Shown.size(), shown + 1) << "the file was taken";
+        const std::string& message = Boxer->Shown.back();
+        EXPECT_NE(message.find("Cannot read \"" + file + "\": "), std::string::npos) << message;
+        EXPECT_NE(message.find(c.Reason), std::string::npos) << message;
+        EXPECT_NE(message.find(" line "), std::string::npos) << message;
+        EXPECT_EQ(DesignText(Report), before) << "the open design stays";
+        EXPECT_THROW(Form->ImportDesign(file), EprmException);
+        EXPECT_EQ(DesignText(Report), before);
+        EXPECT_EQ(CheckedSections(), checked);
+    }
 }
 
 // --- closing ------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "framework/designers/stkDesigner.h"
 #include "framework/designers/stkItems.h"
+#include "framework/reports/pmrPreview.h"
 #include "framework/dbcontrols/prmPGDataset.h"
 #include "framework/objects/prmClassesLogger.h"
 
@@ -248,14 +249,14 @@ TEST(StickerFile, EveryValueRoundTrips) {
     check->SetChecked(true);
     check->SetShowText(true);
     auto* counter = AddItem<TCounterSticker>(*painter);
-    counter->SetStart(-2147483647);
+    counter->SetStart(-1000000000);
     auto* bars = AddItem<TBarcodeSticker>(*painter);
     bars->SetBarCodeType(TBaseBarCodeType::bcCodeEAN128C);
     bars->SetModul(31);
     bars->SetBkColor(clYellow);
     auto* framework = AddItem<TExBarcodeSticker>(*painter);
     framework->SetBarcodeType(bcQRCode);
-    framework->SetBarWidth(2147483647);
+    framework->SetBarWidth(pmrClasses::MaxBarWidth);
     framework->SetDrawFlags(TBarcodeDrawFlags{bfCenter, bfGuardBarBelow});
     framework->SetShowCode(false);
     framework->SetTallBarsAbove(true);
@@ -280,10 +281,137 @@ TEST(StickerFile, EveryValueRoundTrips) {
     EXPECT_EQ(read->PrinterName(), "مكتب 'الطابعة'");
     EXPECT_EQ(read->StartFrom(), 7);
     EXPECT_EQ(read->ScaleUnit(), suHiEnglish);
-    EXPECT_EQ(dynamic_cast<TCounterSticker*>(read->Item(3))->Start(), -2147483647);
+    EXPECT_EQ(dynamic_cast<TCounterSticker*>(read->Item(3))->Start(), -1000000000);
     EXPECT_EQ(dynamic_cast<TBarcodeSticker*>(read->Item(4))->BarCodeType(), TBaseBarCodeType::bcCodeEAN128C);
-    EXPECT_EQ(dynamic_cast<TExBarcodeSticker*>(read->Item(5))->BarWidth(), 2147483647);
+    EXPECT_EQ(dynamic_cast<TExBarcodeSticker*>(read->Item(5))->BarWidth(), pmrClasses::MaxBarWidth);
     EXPECT_EQ(dynamic_cast<TExBarcodeSticker*>(read->Item(5))->BarColor(), clNone);
+}
+
+TEST(StickerFile, TheLargestStoredSizesReadWithinTheirBoundsAndPrint) {
+    stkClasses::RegisterDesignerItems<TBarcodeSticker>();
+    // What a damaged or hostile file may hold (the fuzz seed maximal_sizes.sticker).
+    const std::string text = R"(TStickersPainter {
+  Height = 2147483647;
+  Width = 2147483647;
+  RepeatCount = 2147483647;
+  VSpaces = 2147483647;
+  HSpaces = -2147483648;
+  DrawFrame = True;
+  StartFrom = 2147483647;
+  Zoom = 2147483647;
+  PageDPI = 2147483647;
+  PaperWidth = 2147483647;
+  PaperHeight = -2147483648;
+  MarginLeft = 2147483647;
+  MarginTop = 2147483647;
+  MarginRight = 2147483647;
+  MarginBottom = -2147483648;
+  Objects = {
+    TTextSticker {
+      Caption = 'wide';
+      Left = 2147483647;
+      Top = -2147483648;
+      Width = 2147483647;
+      Height = 2147483647;
+      ItemIndex = 0;
+      FontName = 'Tahoma';
+      FontSize = 2147483647;
+    }
+    TCounterSticker {
+      Left = 0;
+      Top = 0;
+      ItemIndex = 1;
+      FontName = 'Tahoma';
+      FontSize = -2147483648;
+      Start = 2147483647;
+    }
+    TBarcodeSticker {
+      Caption = '0123456789012345678901234567890123456789';
+      Left = -2147483648;
+      Top = 0;
+      Width = 2147483647;
+      Height = 2147483647;
+      ItemIndex = 2;
+      FontName = 'Tahoma';
+      ShowText = True;
+      BarCodeType = bcCode_2_5_matrix;
+      BkColor = clWhite;
+      BarColor = clBlack;
+      Modul = 2147483647;
+    }
+    TExBarcodeSticker {
+      Caption = '6291041500213';
+      Left = 0;
+      Top = 0;
+      Width = 2147483647;
+      Height = 2147483647;
+      ItemIndex = 3;
+      FontName = 'Tahoma';
+      BarcodeType = bcEAN_13;
+      BarWidth = 2147483647;
+      DrawFlags = ;
+    }
+  }
+}
+)";
+    auto painter = rtl::New<TStickersPainter>();
+    painter->SetAsString(text);
+    ASSERT_EQ(painter->Count(), 4);
+    const auto* wide = dynamic_cast<TTextSticker*>(painter->Item(0));
+    const auto* counter = dynamic_cast<TCounterSticker*>(painter->Item(1));
+    const auto* bars = dynamic_cast<TBarcodeSticker*>(painter->Item(2));
+    const auto* framework = dynamic_cast<TExBarcodeSticker*>(painter->Item(3));
+    ASSERT_TRUE(wide != nullptr && counter != nullptr && bars != nullptr && framework != nullptr);
+    const Integer most = pmrClasses::MaxPaperSize;
+    struct TCase {
+        const char* Name;
+        Integer Value;
+        Integer Expected;
+    };
+    const TCase cases[] = {
+        {"sticker width", painter->Width(), most},
+        {"sticker height", painter->Height(), most},
+        {"copies", painter->RepeatCount(), stkClasses::MaxCopies},
+        {"vertical gap", painter->VSpaces(), most},
+        {"horizontal gap", painter->HSpaces(), 0},
+        {"first position", painter->StartFrom(), stkClasses::MaxCopies},
+        {"zoom", painter->Zoom(), 1000},
+        {"resolution", painter->PageDPI(), stkClasses::MaxPageDPI},
+        {"paper width", painter->PaperWidth(), most},
+        {"paper height", painter->PaperHeight(), 1},
+        {"left margin", painter->MarginLeft(), most},
+        {"bottom margin", painter->MarginBottom(), 0},
+        {"item left", wide->Left(), most},
+        {"item top", wide->Top(), -most},
+        {"item width", wide->Width(), most},
+        {"font size", wide->FontSize(), pmrClasses::MaxFontSize},
+        {"negative font size", counter->FontSize(), 1},
+        {"counter start", counter->Start(), 1000000000},
+        {"module", bars->Modul(), TBarcodeSticker::MaxModul},
+        {"bar width", framework->BarWidth(), pmrClasses::MaxBarWidth},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Value, c.Expected);
+    }
+    // 40 digits of Matrix 2 of 5 at the widest module: 355 750 pixels, summed without overflow.
+    EXPECT_EQ(bars->BarCodeWidth(), 355750);
+
+    // Printed (one page without a supplier) and painted in every state.
+    auto pager = painter->CreatePager();
+    painter->PrintTo(*pager, false);
+    EXPECT_EQ(pager->Count(), 1);
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        TCanvas canvas(&image);
+        for (TStickerPaintState state : {psDesigning, psPreview, psPrinting})
+            painter->Paint(canvas, state);
+    }
+    // What it reads, it writes back within the bounds.
+    auto again = rtl::New<TStickersPainter>();
+    again->SetAsString(painter->GetAsString());
+    EXPECT_EQ(again->GetAsString(), painter->GetAsString());
 }
 
 TEST(StickerFile, ItemsReadBackInTheOrderTheyWereSaved) {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -268,6 +269,64 @@ TEST(pmrClasses, ReaderTakesBrokenDesignsWithoutHarm) {
         } catch (const Exception&) {
             // A refusal is an answer; a crash or a leak is not.
         }
+    }
+}
+
+TEST(pmrClasses, ACutOrUnbalancedDesignIsRefusedNamingItsLineAndNothingIsRead) {
+    kvtest::TempDir dir;
+    auto report = MakeReport();
+    BuildSalesDesign(*report);
+    const std::string before = DesignText(*report);
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        std::string Reason; // empty: the text loads
+    };
+    const TCase cases[] = {
+        {"cut inside a section", "TTestReport {\n  Name = 'Cut';\n  Sections = {\n    Section:Detail {\n",
+         "the text ends at line 5 before the block opened at line 4 is closed"},
+        {"cut after the last block", "TTestReport {\n  Sections = {\n  }\n",
+         "the text ends at line 4 before the block opened at line 1 is closed"},
+        {"a brace too many", "TTestReport {\n  Name = 'Twice';\n}\n}\n", "line 4 closes a block that is not open"},
+        {"a closing brace first", "}\nTTestReport {\n", "line 1 closes a block before any opens"},
+        {"a section left open", "TTestReport {\n  Sections = {\n    Section:Detail {\n  }\n}\n",
+         "the text ends at line 6 before the block opened at line 1 is closed"},
+        {"cut inside a value", "TTestReport {\n  Name = 'Half {\n}\n",
+         "the text ends at line 4 inside the value begun at line 2"},
+        {"braces inside a value", "TTestReport {\n  Name = '}{ {';\n}\n", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        report->DataProfiler()->SetReportData(c.Text);
+        if (c.Reason.empty()) {
+            report->DataProfiler()->LoadReport();
+            EXPECT_EQ(report->Name(), "}{ {");
+            continue;
+        }
+        try {
+            report->DataProfiler()->LoadReport();
+            ADD_FAILURE() << "the text was taken";
+        } catch (const EprmException& E) {
+            EXPECT_EQ(E.Message(), "Cannot read \"TestReport (" +
+                                       pmrClasses::Translate("reports->default", report.get()) + ")\": " + c.Reason);
+        }
+        EXPECT_EQ(DesignText(*report), before) << "nothing of a refused text is read";
+        // A file names itself.
+        const std::string file = dir.Path().string() + "/cut.report";
+        {
+            const TBytes bytes = rtl::Utf8ToUtf16LEBytes(c.Text);
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        auto profiler = rtl::New<TpmrVQLFileProfiler>(report.get());
+        profiler->SetFileName(file);
+        try {
+            profiler->LoadReport();
+            ADD_FAILURE() << "the file was taken";
+        } catch (const EprmException& E) {
+            EXPECT_EQ(E.Message(), "Cannot read \"" + file + "\": " + c.Reason);
+        }
+        EXPECT_EQ(DesignText(*report), before);
     }
 }
 
@@ -1085,6 +1144,91 @@ TEST_F(pmrClassesPaint, RowHeights) {
     report->Detail->SetRowHeight(0);
     static_cast<TpmrDesignCell*>(report->Detail->DesignRows()->First()->First())->Info().Height = 41;
     EXPECT_EQ(row->MaxHeight(canvas, {0, 0, 200, 0}, 96, {}), 41);
+}
+
+TEST_F(pmrClassesPaint, TheLargestStoredSizesReadWithinTheirBoundsAndPaint) {
+    const std::string text = "TTestReport {\n"
+                             "  PaperWidth = 2147483647;\n  PaperHeight = -2147483648;\n"
+                             "  MarginLeft = 2147483647;\n  MarginTop = -2147483648;\n"
+                             "  NumberColumns = 2147483647;\n  SpaceColumns = -2147483648;\n"
+                             "  Sections = {\n    Section:Detail {\n"
+                             "      FontSize = 2147483647;\n      RowHeight = 2147483647;\n"
+                             "      DesignRows = {\n        TpmrDesignRow {\n          DesignCells = {\n"
+                             "            TpmrTextLayout:Name {\n              Name = 'Name';\n"
+                             "              Width = 2147483647;\n              Height = 2147483647;\n"
+                             "              FontSize = 2147483647;\n            }\n"
+                             "            TpmrCurrencyLayout:Amount {\n              Name = 'Amount';\n"
+                             "              Width = 2147483647;\n              Height = -2147483648;\n"
+                             "              FontSize = -2147483648;\n              BarType = bcCode128B;\n"
+                             "              BarWidth = 2147483647;\n            }\n"
+                             "            TpmrTextLayout:Name {\n              Name = 'Name';\n"
+                             "              Width = -2147483648;\n              BarType = bcEAN_13;\n"
+                             "              BarWidth = -2147483648;\n            }\n"
+                             "          }\n        }\n      }\n    }\n  }\n}\n";
+    std::vector<TTestLine> lines = Numbered(3);
+    // Amounts near the range's edges, whose column total still fits.
+    lines[1].Amount = Currency::FromRaw(std::numeric_limits<Int64>::max() / 4);
+    lines[2].Amount = Currency::FromRaw(std::numeric_limits<Int64>::min() / 4);
+    auto report = Reloaded(text, lines);
+    auto* row = static_cast<TpmrDesignRow*>(report->Detail->DesignRows()->First());
+    ASSERT_NE(row, nullptr);
+    auto* name = static_cast<TpmrDesignCell*>(row->First());
+    auto* amount = name->Next();
+    auto* code = amount->Next();
+    ASSERT_NE(code, nullptr);
+    struct TCase {
+        const char* Name;
+        Integer Value;
+        Integer Expected;
+    };
+    const TCase cases[] = {
+        {"widest cell", name->Width(), TkvrDesignCell::MaxWidth},
+        {"negative width", code->Width(), 1000},
+        {"row of widths", row->SumWidth(), 2 * TkvrDesignCell::MaxWidth + 1000},
+        {"highest cell", name->GetHeight(), pmrClasses::MaxRowHeight},
+        {"negative height", amount->GetHeight(), 0},
+        {"largest font", name->GetFontSize(), pmrClasses::MaxFontSize},
+        {"negative font", amount->GetFontSize(), 0},
+        {"section font", report->Detail->FontSize(), pmrClasses::MaxFontSize},
+        {"section row height", report->Detail->RowHeight(), pmrClasses::MaxRowHeight},
+        {"widest bar", amount->GetBarWidth(), pmrClasses::MaxBarWidth},
+        {"negative bar", code->GetBarWidth(), 1},
+        {"paper width", report->PrintInfo().PaperWidth, pmrClasses::MaxPaperSize},
+        {"paper height", report->PrintInfo().PaperHeight, 1},
+        {"left margin", report->PrintInfo().MarginLeft, pmrClasses::MaxPaperSize},
+        {"top margin", report->PrintInfo().MarginTop, 0},
+        {"columns", report->PrintInfo().NumberColumns, pmrClasses::MaxColumns},
+        {"column space", report->PrintInfo().SpaceColumns, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Value, c.Expected);
+    }
+
+    report->Generate();
+    ASSERT_EQ(report->Items()->Count(), 3);
+    QImage scratch(10, 10, QImage::Format_RGB32);
+    TCanvas measure(&scratch);
+    TPaintInfo info;
+    info.Options = {pntPrint};
+    info.PixelsPerInch = 96;
+    TpmrRow* first = report->Items()->First();
+    EXPECT_EQ(first->MaxHeight(measure, {0, 0, 200, 0}, 96, info), pmrClasses::MaxRowHeight);
+    report->Detail->SetRowHeight(0);
+    EXPECT_EQ(first->MaxHeight(measure, {0, 0, 200, 0}, 96, info), pmrClasses::MaxRowHeight) << "the highest cell";
+    // The shares of the row: the cells split 200 pixels as their widths say.
+    EXPECT_EQ(row->GetCellRect({0, 0, 200, 20}, 0), (TRect{0, 0, 99, 20}));
+    EXPECT_EQ(row->GetCellRect({0, 0, 200, 20}, 2), (TRect{198, 0, 200, 20}));
+    // Painted on paper at the largest font and bar widths: no sum or product
+    // leaves 32 bits (the sanitized tree stops at the first that does).
+    const QImage image = PaintRows(*report, info);
+    EXPECT_EQ(image.height(), 60);
+
+    // A row of more cells than its widths can add in 32 bits ends at the largest Integer.
+    for (Integer i = 0; i < 2200; ++i)
+        report->AddCell(report->Detail, 0, "Name")->SetWidth(std::numeric_limits<Integer>::max());
+    EXPECT_EQ(row->SumWidth(), std::numeric_limits<Integer>::max());
+    (void)row->GetCellRect({0, 0, 200, 20}, 2201);
 }
 
 TEST_F(pmrClassesPaint, ArabicAndLatinRowsInBothDirections) {
