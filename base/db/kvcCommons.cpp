@@ -37,11 +37,35 @@ void TkvcLinkObject::SetLink(TkvcLinksObject* Value) {
 
 namespace kvcCommons {
 
+namespace {
+
+// Letters, digits, "_" and the bytes of non-ASCII characters make up words.
+bool IsSecretWordByte(char C) {
+    const auto b = static_cast<unsigned char>(C);
+    return b >= 0x80 || b == '_' || (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+}
+
+} // namespace
+
 std::string HideSecret(std::string Text, std::string_view Secret) {
     if (Secret.empty()) return Text;
     static constexpr std::string_view kMask = "********";
-    for (size_t at = Text.find(Secret); at != std::string::npos; at = Text.find(Secret, at + kMask.size()))
+    // Only the whole value is masked: an occurrence that a word goes on into
+    // on either side is part of another word ("exist" holding "x").
+    const bool wordFirst = IsSecretWordByte(Secret.front());
+    const bool wordLast = IsSecretWordByte(Secret.back());
+    size_t at = Text.find(Secret);
+    while (at != std::string::npos) {
+        const size_t end = at + Secret.size();
+        const bool joinedBefore = wordFirst && at > 0 && IsSecretWordByte(Text[at - 1]);
+        const bool joinedAfter = wordLast && end < Text.size() && IsSecretWordByte(Text[end]);
+        if (joinedBefore || joinedAfter) {
+            at = Text.find(Secret, at + 1);
+            continue;
+        }
         Text.replace(at, Secret.size(), kMask);
+        at = Text.find(Secret, at + kMask.size());
+    }
     return Text;
 }
 

@@ -128,9 +128,11 @@ template <typename T, typename From> T* CheckedCast(From* Object, std::string_vi
     return result;
 }
 
-// Text with every occurrence of Secret replaced by asterisks, so that a
+// Text with every whole occurrence of Secret replaced by asterisks, so that a
 // password an engine or a server echoes never reaches an error text or a log.
-// An empty Secret changes nothing.
+// An occurrence inside a longer word (letters, digits, "_" or non-ASCII
+// characters going on before or after it) is another word and stays. An
+// empty Secret changes nothing.
 std::string HideSecret(std::string Text, std::string_view Secret);
 
 // Appends Suffix to the message of E and hides Secret in it; the caller raises

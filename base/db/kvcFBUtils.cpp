@@ -589,14 +589,28 @@ std::string ExtractIdentifier(int Dialect, const std::string& Text) {
 
 std::string FBQuoteName(const std::string& Name) {
     for (const char c : Name)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_')) return "\"" + Name + "\"";
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_')) {
+            // A double quote inside is doubled, so the name cannot end the
+            // quoted identifier early.
+            std::string quoted = "\"";
+            for (const char q : Name) {
+                quoted += q;
+                if (q == '"') quoted += '"';
+            }
+            return quoted + '"';
+        }
     return Name;
 }
 
 std::string FBDequoteName(const std::string& Name) {
     if (!Name.starts_with('"')) return rtl::AnsiUpperCase(Name);
-    std::string result = Name.substr(1);
-    if (result.ends_with('"')) result.pop_back();
+    std::string inner = Name.substr(1);
+    if (inner.ends_with('"')) inner.pop_back();
+    std::string result;
+    for (size_t i = 0; i < inner.size(); ++i) {
+        result += inner[i];
+        if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"') ++i;
+    }
     return result;
 }
 

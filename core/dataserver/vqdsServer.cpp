@@ -148,8 +148,25 @@ std::string LogSQL(std::string_view SQL) {
     for (size_t found = lower.find("password"); found != std::string::npos; found = lower.find("password", at)) {
         const size_t from = found + 8;
         size_t to = from;
-        while (to < line.size() && line[to] != ',' && line[to] != ';' && line[to] != ')')
+        while (to < line.size() && (line[to] == ' ' || line[to] == '='))
             ++to;
+        if (to < line.size() && (line[to] == '\'' || line[to] == '"')) {
+            // A quoted value runs to its closing quote (a doubled quote stays
+            // inside), whatever it holds; an unclosed one to the end.
+            const char quote = line[to];
+            for (++to; to < line.size(); ++to) {
+                if (line[to] != quote) continue;
+                if (to + 1 < line.size() && line[to + 1] == quote) {
+                    ++to;
+                    continue;
+                }
+                ++to;
+                break;
+            }
+        } else {
+            while (to < line.size() && line[to] != ',' && line[to] != ';' && line[to] != ')' && line[to] != ' ')
+                ++to;
+        }
         masked += line.substr(at, from - at);
         masked += " ***";
         at = to;

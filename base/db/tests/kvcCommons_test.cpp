@@ -47,11 +47,31 @@ TEST(kvcCommons, LinksFollowTheObjectsBothWays) {
 TEST(kvcCommons, HideSecretMasksEveryOccurrence) {
     EXPECT_EQ(kvcCommons::HideSecret("user=a password=pw; again pw", "pw"), "user=a password=********; again ********");
     EXPECT_EQ(kvcCommons::HideSecret("nothing to hide", ""), "nothing to hide");
-    EXPECT_EQ(kvcCommons::HideSecret("aaaa", "aa"), "****************");
+    EXPECT_EQ(kvcCommons::HideSecret("aaaa", "aa"), "aaaa");
 
     Exception e("login failed for s3cret");
     kvcCommons::AppendToMessage(e, " (s3cret)", "s3cret");
     EXPECT_EQ(e.Message(), "login failed for ******** (********)");
+}
+
+TEST(kvcCommons, HideSecretMasksWholeValuesOnly) {
+    struct TCase {
+        std::string Text;
+        std::string Secret;
+        std::string Hidden;
+    } cases[] = {
+        {"database \"x\" does not exist", "x", "database \"********\" does not exist"},
+        {"password=x user=x1 host=ex", "x", "password=******** user=x1 host=ex"},
+        {"pw=Sec,ret;1)x. again:Sec,ret;1)x", "Sec,ret;1)x", "pw=********. again:********"},
+        {"key ;p; and a;p;b", ";p;", "key ******** and a********b"},
+        {"كلمةسر سر", "سر", "كلمةسر ********"},
+        {"x_x x", "x", "x_x ********"},
+        {"pwpw pw", "pw", "pwpw ********"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(kvcCommons::HideSecret(c.Text, c.Secret), c.Hidden);
+    }
 }
 
 TEST(kvcCommons, DelimitedCellsQuoteOnlyWhatAReaderWouldMisread) {

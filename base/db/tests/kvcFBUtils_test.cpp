@@ -323,6 +323,23 @@ TEST(kvcFBUtils, Identifiers) {
     EXPECT_EQ(fu::FBStripString("a-b_c", "-_"), "abc");
 }
 
+TEST(kvcFBUtils, QuotedNamesDoubleTheirInnerQuotesAndComeBack) {
+    struct TCase {
+        std::string Name;
+        std::string Quoted;
+    } cases[] = {
+        {"T\"; drop table X; --", "\"T\"\"; drop table X; --\""},
+        {"\"", "\"\"\"\""},
+        {"a\"\"b", "\"a\"\"\"\"b\""},
+        {"جدول \"1\"", "\"جدول \"\"1\"\"\""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(fu::FBQuoteName(c.Name), c.Quoted);
+        EXPECT_EQ(fu::FBDequoteName(c.Quoted), c.Name);
+    }
+}
+
 TEST(kvcFBUtils, TextBuffersHoldTheSameBytesAndTheirLength) {
     std::string buffer = "stale";
     short length = -1;

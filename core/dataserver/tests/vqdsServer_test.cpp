@@ -59,6 +59,12 @@ TEST(vqdsServer, LoggedSQLIsOneShortLineWithoutPasswords) {
         {"alter role x password 'Top$ecret'", "alter role x password ***"},
         {"create user y with PASSWORD 'p1', login", "create user y with PASSWORD ***, login"},
         {std::string(300, 'x'), std::string(200, 'x') + "..."},
+        {"alter role x password 'Sec,ret;1)x' valid until 'infinity'", "alter role x password *** valid until 'infinity'"},
+        {"alter role x password 'it''s,;)' login", "alter role x password *** login"},
+        {"create role z password \"a;b\", login", "create role z password ***, login"},
+        {"select dblink_connect('host=h password=pw user=u')", "select dblink_connect('host=h password *** user=u')"},
+        {"alter role x password 'never closed, ; )", "alter role x password ***"},
+        {"alter user x with password", "alter user x with password ***"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.SQL);
