@@ -357,30 +357,47 @@ void TvqeEmbeddedPG::PreparePrograms() {
 void TvqeEmbeddedPG::PrepareCluster() {
     const std::string data = DataFolder();
     std::error_code error;
+    // initdb writes PG_VERSION early: a folder that initdb began and never
+    // finished (the client was killed) still carries the mark, and goes.
+    const std::string unfinished = ClusterFolder() + "/initdb.unfinished";
+    if (fs::exists(unfinished, error) && fs::exists(data + "/PG_VERSION", error) &&
+        !fs::exists(data + "/postmaster.pid", error)) {
+        prmClasses::LogWriteln("Removing the unfinished local database folder \"" + data + "\"");
+        fs::remove_all(data, error);
+        if (error) Fail("Cannot remove folder \"" + data + "\": " + error.message());
+        ::unlink(SuperUserFile().c_str());
+    }
     if (fs::exists(data + "/PG_VERSION", error)) {
         FPassword = rtl::Trim(ReadPrivateFile(SuperUserFile()));
         if (FPassword.empty()) Fail("Cannot use the local database: \"" + SuperUserFile() + "\" is empty");
         return;
     }
     FPassword = NewPassword();
+    WritePrivateFile(unfinished, "");
     WritePrivateFile(SuperUserFile(), FPassword + "\n");
     // The password of a cluster that was not made goes with it.
     struct TForgetPassword {
         bool Keep = false;
+        std::string Mark;
+        std::string Version;
         ~TForgetPassword() {
             if (!Keep) ::unlink(SuperUserFile().c_str());
+            // A half-made folder keeps its mark, so that the next start makes it again.
+            std::error_code ignored;
+            if (Keep || !fs::exists(Version, ignored)) ::unlink(Mark.c_str());
         }
-    } forget;
+    } forget{false, unfinished, data + "/PG_VERSION"};
     TkvPGConsole console;
     console.SetPassword(FPassword);
     if (!console.CheckDB())
         Fail("Cannot make the local database in \"" + data + "\": initdb failed (its output is in the log)");
-    forget.Keep = true;
     ::chmod(data.c_str(), 0700);
     // The server's own settings of this system, rewritten at every start.
     std::ofstream conf(data + "/postgresql.conf", std::ios::app);
     conf << "\n# The client's settings (listen address, port, socket folder).\ninclude_if_exists = 'velqor.conf'\n";
     if (!conf) Fail("Cannot write file \"" + data + "/postgresql.conf\"");
+    conf.close();
+    forget.Keep = true;
     FCreated = true;
 }
 

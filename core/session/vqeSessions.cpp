@@ -203,6 +203,13 @@ void TvqeSession::LogIn(const IMiscParams& vParams) {
                                                found && !stored.empty() ? stored : StandInHash());
             valid = valid && found && !stored.empty();
         }
+        if (valid) {
+            // An inactive user, or one whose time ran out, is refused as a wrong password is.
+            Command.SetSQLText("select 1 from \"Users\" where \"ElmID\" = ?ID and not coalesce(\"ElmInactive\", false) "
+                               "and (\"UsrExpireDate\" is null or \"UsrExpireDate\" > now())");
+            kvFields::WriteAsInteger(Command.Param("ID"), user->ID);
+            valid = Command.Execute(true) && !Command.Done();
+        }
         if (!valid) throw EprmException(vqeSessions::sLoginRefused);
         Command.SetSQLText("select procLogin(?User, ?Note)");
         kvFields::WriteAsInteger(Command.Param("User"), user->ID);

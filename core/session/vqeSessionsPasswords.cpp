@@ -96,6 +96,9 @@ std::string CreateFirstAdministrator(TkvcSQLTransaction& vTransaction, const std
     prmDB::TRExecute(
         vTransaction,
         [&](TkvcSQLCommand& Command) {
+            // Two first starts at once: the second waits here and then finds the first one's administrator.
+            Command.SetSQLText("select pg_advisory_xact_lock(hashtext('Users.FirstAdministrator'))");
+            (void)Command.Execute(true);
             Command.SetSQLText("select count(*) from \"Users\" where not coalesce(\"UsrIsCategory\", false)");
             if (Command.Execute(true) && !Command.Done() && kvFields::ReadAsInt64(Command.Fields()->Items(0)) > 0)
                 throw EprmException(rtl::Format("Cannot create \"%s\": the database has users already", {trimmed}));

@@ -3,11 +3,15 @@
 #include "core/admin/plugin/UsersRules.h"
 #include "core/screens/vqeScreensLayout.h"
 
+#include "framework/database/prmDB.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
 
+#include "base/commons/kvFields.h"
+
+#include "platform/rtl/rtlStrings.h"
 #include "platform/toolkit/tkForms.h"
 
 namespace {
@@ -142,6 +146,19 @@ void TUsersCardForm::InitPostValidators() {
     if (DBState() == dbsNew)
         (void)TprmValidateItem::Create(InitialPassEdit.Text().empty(), prmLangs::_(std::string(MsgPasswordRequired)),
                                        vkError, &InitialPassEdit);
+    // Login names are unique without regard to case among the users (the database's index holds it too).
+    const std::string login = rtl::Trim(LoginNameEdit.Text());
+    TvqeSession* session = ERPSession();
+    if (login.empty() || session == nullptr || session->GetDB() == nullptr) return;
+    bool taken = false;
+    prmDB::TRExecute(*session->GetDB(), [&](TkvcSQLCommand& Command) {
+        Command.SetSQLText("select 1 from \"Users\" where lower(\"UsrLoginName\") = lower(?Name) and "
+                           "not coalesce(\"UsrIsCategory\", false) and \"ElmID\" <> ?ID limit 1");
+        kvFields::WriteAsString(Command.Param("Name"), login);
+        kvFields::WriteAsInt64(Command.Param("ID"), DBState() == dbsNew ? 0 : ID());
+        taken = Command.Execute(true) && !Command.Done();
+    });
+    (void)TprmValidateItem::Create(taken, prmLangs::_(std::string(MsgLoginNameTaken)), vkError, &LoginNameEdit);
 }
 
 void TUsersCardForm::DoWriteCustomData(Int64 vID, TkvcSQLCommand& Command) {

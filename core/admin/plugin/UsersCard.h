@@ -19,6 +19,7 @@ public:
 
     // The message when a new user has no initial password.
     static constexpr std::string_view MsgPasswordRequired = "يجب تحديد كلمة المرور";
+    static constexpr std::string_view MsgLoginNameTaken = "اسم الدخول مستخدم لمستخدم آخر";
 
     TLeachData UserLeachData() const { return FUserLeachData; }
 

@@ -3,11 +3,17 @@
 // behave. Each test makes its own firm database.
 #include "core/model/tests/vqeFirmDatabase.h"
 
+#include "testing/kvSourceFolder.h"
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -397,3 +403,189 @@ TEST(CoreSchema, ARebuildKeepsTheRowsAndCountsEachPrintOnce) {
     EXPECT_EQ(Scalar(*connection, "select \"ElmID\" from \"Departments\""), "3") << "the sequence goes on";
     EXPECT_TRUE(scriptor->Check(firm.Name)->State().Empty());
 }
+
+namespace {
+
+// The first schema project that reached firm databases, kept as it was.
+std::string FirstSchemaFolder() {
+    return kvtest::SourcePath("tests/fixtures/core-first");
+}
+
+// One item of a schema project (UTF-16LE object text): its own lines (the
+// items inside it left out) and its version, by guid.
+struct TSchemaItem {
+    std::u16string Name;
+    std::u16string Own;
+    long Version = -1;
+    size_t Indent = 0;
+    std::u16string Guid;
+};
+
+std::map<std::u16string, TSchemaItem> ReadSchemaItems(const std::string& Path) {
+    std::ifstream stream(Path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(bytes.empty()) << "Cannot read file \"" << Path << "\"";
+    std::u16string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    std::map<std::u16string, TSchemaItem> items;
+    std::vector<TSchemaItem> open; // the items around the current line, innermost last
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos) end = text.size();
+        std::u16string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == u'\r') line.pop_back();
+        const size_t indent = std::min(line.find_first_not_of(u' '), line.size());
+        const std::u16string trimmed = line.substr(indent);
+        if (trimmed == u"TprmSQLItem {") {
+            open.emplace_back();
+            open.back().Indent = indent;
+            continue;
+        }
+        if (open.empty()) continue;
+        TSchemaItem& item = open.back();
+        if (trimmed == u"}" && indent == item.Indent) {
+            EXPECT_FALSE(item.Guid.empty());
+            items[item.Guid] = item;
+            open.pop_back();
+        } else if (item.Guid.empty() && trimmed.rfind(u"Guid = '", 0) == 0) {
+            item.Guid = trimmed.substr(8, trimmed.find(u'\'', 8) - 8);
+        } else if (item.Name.empty() && trimmed.rfind(u"Name = '", 0) == 0) {
+            item.Name = trimmed.substr(8, trimmed.find(u'\'', 8) - 8);
+        } else if (item.Version < 0 && trimmed.rfind(u"Version = ", 0) == 0) {
+            item.Version = std::stol(std::string(trimmed.begin() + 10, trimmed.end() - 1));
+        } else {
+            item.Own += line + u"\n";
+        }
+    }
+    EXPECT_TRUE(open.empty()) << Path;
+    return items;
+}
+
+std::string Narrow(const std::u16string& Text) {
+    return std::string(Text.begin(), Text.end()); // names and guids are ASCII
+}
+
+const char* const kCoreGuid = "{92AC5942-9687-55D0-8CD3-A621B4321A98}";
+
+TEST(CoreSchema, EveryChangedItemRaisesItsVersionAndTheDatabasesVersion) {
+    const std::map<std::u16string, TSchemaItem> first = ReadSchemaItems(FirstSchemaFolder() + "/core.psq");
+    const std::map<std::u16string, TSchemaItem> today = ReadSchemaItems(vqetest::ResourceFolder() + "/core.psq");
+    ASSERT_GT(first.size(), 100u);
+    const std::u16string core(kCoreGuid, kCoreGuid + std::char_traits<char>::length(kCoreGuid));
+    ASSERT_TRUE(first.count(core) && today.count(core));
+    bool raised = false;
+    for (const auto& [guid, item] : today) {
+        if (guid == core) continue;
+        SCOPED_TRACE(Narrow(item.Name) + " " + Narrow(guid));
+        const auto old = first.find(guid);
+        if (old == first.end()) {
+            raised = true; // a new item
+            continue;
+        }
+        EXPECT_GE(item.Version, old->second.Version);
+        if (item.Own != old->second.Own) {
+            EXPECT_GT(item.Version, old->second.Version) << "changed, same version";
+        }
+        raised = raised || item.Version > old->second.Version;
+    }
+    if (raised) {
+        EXPECT_GT(today.at(core).Version, first.at(core).Version) << "an item was raised, the database not";
+    }
+}
+
+// Each row of a table as JSON, in key order: what an upgrade must keep.
+std::string Rows(TkvcSQLConnection& Connection, const std::string& Table, const std::string& Key) {
+    return Scalar(Connection, "select string_agg(to_jsonb(t)::text, E'\\n' order by t.\"" + Key + "\") from \"" +
+                                  Table + "\" t");
+}
+
+TEST(CoreSchema, ADatabaseOfTheFirstShapeIsRebuiltToTodaysKeepingItsRows) {
+    KV_REQUIRE_PG();
+    TFirmDatabase firm;
+    ASSERT_TRUE(firm.Create(FirstSchemaFolder()));
+    const struct {
+        const char* Table;
+        const char* Key;
+    } tables[] = {{"Elements", "ElmID"}, {"Sessions", "SesID"},  {"AppLogs", "AplgGuid"},
+                  {"Journals", "JurID"}, {"Registry", "RegName"}};
+    std::map<std::string, std::string> before;
+    {
+        std::unique_ptr<TprmPGConnection> connection = firm.Connect();
+        EXPECT_EQ(Scalar(*connection, "select count(*) from information_schema.columns where table_name = "
+                                      "'viewElmdData' and column_name = 'ElmdData'"),
+                  "0")
+            << "the fixture is of the first shape";
+        (void)Scalar(*connection, "select procLogin(1, 'قبل الترقية')");
+        connection->Execute("insert into \"Users\" (\"ElmName\", \"ElmCode\", \"UsrLoginName\", \"UsrPassword\", "
+                            "\"UsrExpireDate\") values ('عبد الرحمن بن عبد العزيز آل سعود', 'U-001', 'Ali', "
+                            "'pbkdf2$1$s$h', '2030-12-31 23:59:59'), ('Second', 'U-002', 'ALI', null, null)");
+        connection->Execute("insert into \"Departments\" (\"ElmName\", \"ElmCode\", \"ElmBarcode\") values "
+                            "('المبيعات', 'D-9', '6281000000001')");
+        connection->Execute("insert into \"Journals\" (\"JurName\", \"JurDebit\", \"JurCredit\", \"JurRefID\") values "
+                            "('حد', 99999999999999.9999, -99999999999999.9999, 9223372036854775807)");
+        connection->Execute("insert into \"AppLogs\" (\"AplgGuid\", \"AplgName\", \"AplgRefID\") values "
+                            "('DBAction', 'نسخ', 5000000000)");
+        connection->Execute("insert into \"Registry\" (\"RegGuid\", \"RegData\", \"RegName\", \"RegValue\") values "
+                            "('Profile', 0, 'BackupPath', '/srv/نسخ')");
+        for (const auto& table : tables)
+            before[table.Table] = Rows(*connection, table.Table, table.Key);
+    }
+    std::unique_ptr<TPGScriptor> scriptor = firm.Scriptor();
+    ASSERT_EQ(scriptor->Check(firm.Name)->State(), TDatabaseInfoStates{dsNeedRebuild});
+    ASSERT_TRUE(scriptor->AutoDB(firm.Name, true));
+    EXPECT_TRUE(scriptor->Check(firm.Name)->State().Empty());
+
+    std::unique_ptr<TprmPGConnection> connection = firm.Connect();
+    for (const auto& table : tables) {
+        SCOPED_TRACE(table.Table);
+        EXPECT_NE(before[table.Table], "<null>");
+        EXPECT_EQ(Rows(*connection, table.Table, table.Key), before[table.Table]);
+    }
+    // The element look-up reads the typed words from today's view.
+    EXPECT_EQ(Scalar(*connection, "select \"ElmdName\" || '|' || \"ElmdData\" from \"viewElmdData\" "
+                                  "where \"ElmdData\" like '%' || lower('6281000000001') || '%'"),
+              "المبيعات|d-9 المبيعات 6281000000001");
+    // Login names that repeat without regard to case do not stop the upgrade; the index waits for them.
+    EXPECT_EQ(Scalar(*connection, "select count(*) from pg_indexes where indexname = 'idxusersloginname'"), "0");
+    connection->Execute("update \"Users\" set \"UsrLoginName\" = 'Ali2' where \"UsrLoginName\" = 'ALI'");
+    connection->Execute("insert into \"Departments\" (\"ElmName\") values ('بعد')");
+    EXPECT_EQ(Scalar(*connection, "select max(\"ElmID\") from \"Elements\""), "4") << "the sequence goes on";
+}
+
+TEST(CoreSchema, LoginNamesOfUsersAreUniqueWithoutRegardToCase) {
+    KV_REQUIRE_PG();
+    TFirmDatabase firm;
+    ASSERT_TRUE(firm.Create());
+    std::unique_ptr<TprmPGConnection> connection = firm.Connect();
+    connection->Execute("insert into \"Users\" (\"ElmName\", \"UsrLoginName\") values ('Ali', 'Ali')");
+    EXPECT_THROW(connection->Execute("insert into \"Users\" (\"ElmName\", \"UsrLoginName\") values ('B', 'ALI')"),
+                 Exception);
+    // Categories are no users: their names may repeat a user's.
+    connection->Execute("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\") values "
+                        "('Clerks', 'ali', true)");
+    EXPECT_EQ(Scalar(*connection, "select count(*) from \"Users\""), "2");
+}
+
+TEST(CoreSchema, TheSessionAndLogAddressIsTheBareClientAddressOrTheRemoteIPGiven) {
+    KV_REQUIRE_PG();
+    TFirmDatabase firm;
+    ASSERT_TRUE(firm.Create());
+    std::unique_ptr<TprmPGConnection> connection = firm.Connect();
+    const std::string bare = Scalar(*connection, "select coalesce(host(inet_client_addr()), '<local>')");
+    (void)Scalar(*connection, "select procLogin(1)");
+    connection->Execute("insert into \"AppLogs\" (\"AplgGuid\") values ('one')");
+    EXPECT_EQ(Scalar(*connection, "select coalesce(\"SesAddress\", '<local>') from \"Sessions\""), bare);
+    EXPECT_EQ(Scalar(*connection, "select coalesce(\"AplgAddress\", '<local>') from \"AppLogs\""), bare);
+    EXPECT_EQ(bare.find('/'), std::string::npos) << bare;
+    // What a data server sets for its session: the peer's address.
+    connection->Execute("select set_config('globals.RemoteIP', '127.0.0.5', false)");
+    (void)Scalar(*connection, "select procLogin(1)");
+    connection->Execute("insert into \"AppLogs\" (\"AplgGuid\") values ('two')");
+    EXPECT_EQ(Scalar(*connection, "select \"SesAddress\" from \"Sessions\" where \"SesID\" = 2"), "127.0.0.5");
+    EXPECT_EQ(Scalar(*connection, "select \"AplgAddress\" from \"AppLogs\" where \"AplgGuid\" = 'two'"), "127.0.0.5");
+}
+
+} // namespace

@@ -60,16 +60,17 @@ struct TFirmDatabase {
         }
     }
 
-    std::unique_ptr<TPGScriptor> Scriptor() const {
+    // The scriptor over the schema projects of Folder (by default the program's own).
+    std::unique_ptr<TPGScriptor> Scriptor(const std::string& Folder = ResourceFolder()) const {
         std::unique_ptr<TPGScriptor> scriptor = rtl::New<TPGScriptor>();
         scriptor->Params()->AddValue("DBHost", TValue::From(Db.Host()));
         scriptor->Params()->AddValue("DBPort", TValue::From(std::to_string(Db.Port())));
         scriptor->Params()->AddValue("DBUserName", TValue::From(Db.User()));
-        scriptor->EnumFiles(ResourceFolder());
+        scriptor->EnumFiles(Folder);
         return scriptor;
     }
     // Makes the firm database; false when the scriptor failed.
-    bool Create() const { return Scriptor()->CreateDB(Name); }
+    bool Create(const std::string& Folder = ResourceFolder()) const { return Scriptor(Folder)->CreateDB(Name); }
 
     std::unique_ptr<TprmPGConnection> Connect(const std::string& Database = {}) const {
         auto connection = rtl::New<TprmPGConnection>();

@@ -312,6 +312,28 @@ TEST_F(TvqeEmbeddedPGTest, AFailedInitdbLeavesNoClusterAndNoPassword) {
     }
 }
 
+TEST_F(TvqeEmbeddedPGTest, AFolderInitdbDidNotFinishIsMadeAgain) {
+    // What a client killed during initdb leaves: the mark of the unfinished
+    // folder, PG_VERSION and a few of the cluster's folders, and the password.
+    fs::create_directories(Home.PGData() + "/base/1");
+    fs::create_directories(Home.Cluster());
+    std::ofstream(Home.PGData() + "/PG_VERSION") << "15\n";
+    std::ofstream(Home.Cluster() + "/initdb.unfinished");
+    std::ofstream(Home.Cluster() + "/superuser.pass") << "stale-password\n";
+    for (const std::string& path : {Home.Data(), Home.PGData(), Home.PGData() + "/base", Home.PGData() + "/base/1",
+                                    Home.PGData() + "/PG_VERSION", Home.Cluster(), Home.Cluster() + "/initdb.unfinished",
+                                    Home.Cluster() + "/superuser.pass"})
+        (void)::chown(path.c_str(), Home.Uid, Home.Gid);
+    TClient client(Home);
+    ASSERT_TRUE(client.Open()) << client.Output;
+    EXPECT_NE(client.Output.find("Init database folder return: 0"), std::string::npos) << client.Output;
+    EXPECT_NE(client.Output.find("created=1 started=1"), std::string::npos) << client.Output;
+    EXPECT_FALSE(fs::exists(Home.Cluster() + "/initdb.unfinished"));
+    EXPECT_NE(ReadFile(Home.Cluster() + "/superuser.pass"), "stale-password\n");
+    EXPECT_TRUE(fs::exists(Home.PGData() + "/global/pg_control"));
+    EXPECT_EQ(client.Leave(), 0) << client.Output;
+}
+
 TEST(vqeEmbeddedPG, TheLocalClusterIsWantedOnlyWithoutAnotherConnection) {
     // The stored passwords are enciphered with this user's local key: the test's own.
     const kvtest::ScopedUserFolders user;

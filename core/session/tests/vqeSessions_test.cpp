@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -144,6 +147,13 @@ TEST_F(TvqeSessionTest, EveryRefusalReadsTheSameClosesTheConnectionAndRecordsNot
                      vqeSessions::HashPassword("staff-pw") +
                      "'), "
                      "('Newbie', 'newbie', false, ''), ('Nobody', 'nobody', false, null)");
+    Exec(*Admin, "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\", "
+                 "\"ElmInactive\", \"UsrExpireDate\") values "
+                 "('موظف سابق', 'former', false, '" +
+                     vqeSessions::HashPassword("former-pw") +
+                     "', true, null), "
+                     "('Temp', 'temp', false, '" +
+                     vqeSessions::HashPassword("temp-pw") + "', false, now() - interval '1 minute')");
     struct TCase {
         const char* Why;
         const char* User;
@@ -154,6 +164,8 @@ TEST_F(TvqeSessionTest, EveryRefusalReadsTheSameClosesTheConnectionAndRecordsNot
         {"unknown user", "Ghost", "Pa$$w0rd-١٢٣"},     {"no user name", "", "Pa$$w0rd-١٢٣"},
         {"a category", "staff", "staff-pw"},           {"empty stored password", "newbie", ""},
         {"null stored password", "nobody", ""},        {"quote in the name", "x' or '1'='1", "x' or '1'='1"},
+        {"inactive, right password", "former", "former-pw"},
+        {"expired, right password", "TEMP", "temp-pw"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Why);
@@ -199,6 +211,44 @@ TEST_F(TvqeSessionTest, ADatabaseWithoutUsersRefusesClearlyUntilItsFirstAdminist
         EXPECT_STREQ(error.what(), "Cannot create \"Second\": the database has users already");
     }
     EXPECT_EQ(Sql("select count(*) from \"Users\""), "1");
+}
+
+TEST_F(TvqeSessionTest, AUserWhoseTimeHasNotRunOutLogsIn) {
+    MakeAdministrator();
+    Exec(*Admin, "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\", "
+                 "\"ElmInactive\", \"UsrExpireDate\") values ('Temp', 'temp', false, '" +
+                     vqeSessions::HashPassword("temp-pw") + "', false, now() + interval '1 day')");
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(Params("temp", "temp-pw")));
+    EXPECT_EQ(session->GetLoginUser()->LoginName, "temp");
+}
+
+TEST_F(TvqeSessionTest, TwoFirstStartsAtOnceMakeOneAdministrator) {
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        Exec(*Admin, "delete from \"Users\"");
+        std::atomic<int> made{0};
+        std::atomic<int> refused{0};
+        std::vector<std::thread> starts;
+        for (int i = 0; i < 2; ++i)
+            starts.emplace_back([&, i] {
+                std::unique_ptr<TprmPGConnection> own = Firm.Connect();
+                std::unique_ptr<TkvcSQLTransaction> transaction = own->CreateTransaction();
+                try {
+                    (void)vqeSessions::CreateFirstAdministrator(*transaction, i == 0 ? "admin" : "Admin2");
+                    ++made;
+                } catch (const Exception& error) {
+                    EXPECT_NE(std::string(error.what()).find("the database has users already"), std::string::npos)
+                        << error.what();
+                    ++refused;
+                }
+            });
+        for (std::thread& start : starts)
+            start.join();
+        EXPECT_EQ(made.load(), 1);
+        EXPECT_EQ(refused.load(), 1);
+        EXPECT_EQ(Sql("select count(*) from \"Users\" where \"UsrIsAdmin\""), "1");
+    }
 }
 
 TEST_F(TvqeSessionTest, ChangeUserPassStoresOnlyTheHashAndNeverLogsThePassword) {
@@ -916,6 +966,19 @@ protected:
     std::unique_ptr<vqdstest::THost> Host;
     std::string Port;
 };
+
+TEST_F(TvqeSessionDataServerTest, TheDatabaseRecordsTheClientsAddressBareThroughTheDataServer) {
+    // A client on 127.0.0.5: the server passes its address on, the database keeps it without a mask.
+    int status = -1;
+    const std::string output =
+        kvtest::RunTool({"python3", kvtest::SourcePath("tests/vqeAddressClient.py"), Port, vqdstest::Secret, Firm.Name,
+                         std::to_string(Firm.Db.Port()), Firm.Db.User(), "127.0.0.5"},
+                        status);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("Sessions=127.0.0.5\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("AppLogs=127.0.0.5\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("/32"), std::string::npos) << output;
+}
 
 TEST_F(TvqeSessionDataServerTest, ThroughTheDataServerTheSchemaCheckIsSkippedAndTheLogInIsTheSame) {
     MakeAdministrator();

@@ -106,6 +106,38 @@ TEST_F(UsersCardTest, ANewUserIsRefusedWithoutAnInitialPasswordAndStoredWithItsH
     EXPECT_EQ(Sql("select \"UsrPassword\" from \"Users\" where \"UsrLoginName\" = 'clerk.ahmad'"), stored);
 }
 
+TEST_F(UsersCardTest, ALoginNameAnotherUserHasInAnyCaseIsRefused) {
+    TUsersCardForm* form = OpenCard();
+    EnterNewUser(*form, "Clerk.Ahmad");
+    form->InitialPassEdit.SetText("كلمة-سر-٢٠٢٦");
+    form->Post();
+    prmdbformtest::Drain();
+    ASSERT_EQ(form->DBState(), dbsBrowse);
+    const Int64 first = form->ID();
+
+    EnterNewUser(*form, "CLERK.ahmad");
+    form->InitialPassEdit.SetText("كلمة-سر-أخرى");
+    form->Post();
+    prmdbformtest::Drain();
+    EXPECT_EQ(form->DBState(), dbsNew) << "still being entered";
+    EXPECT_EQ(Sql("select count(*)::text from \"Users\" where lower(\"UsrLoginName\") = 'clerk.ahmad'"), "1");
+    ASSERT_FALSE(Boxes.Boxer->Messages.empty());
+    EXPECT_NE(Boxes.Boxer->Messages.back().find(TUsersCardForm::MsgLoginNameTaken), std::string::npos)
+        << Boxes.Boxer->Messages.back();
+    EXPECT_TRUE(form->Cancel());
+    prmdbformtest::Drain();
+
+    // The user's own name, in another case, is no clash with itself.
+    ASSERT_TRUE(form->LoadID(first));
+    prmdbformtest::Drain();
+    form->Edit();
+    form->LoginNameEdit.SetText("clerk.AHMAD");
+    form->Post();
+    prmdbformtest::Drain();
+    EXPECT_EQ(form->DBState(), dbsBrowse);
+    EXPECT_EQ(UsersNamed("clerk.AHMAD"), "1");
+}
+
 TEST_F(UsersCardTest, TheCardNeverOpensACategory) {
     const Integer user = AddUser("clerk");
     TUsersCardForm* form = OpenCard();
