@@ -4,6 +4,8 @@
 // layer (a command's fetch loop reading every field as text), beside the
 // PostgreSQL engine reading them directly and psql's COPY to its standard
 // output, on one cluster in one run.
+// Then a 32 MiB large object imported through the data server (loImport,
+// the bytes sent compressed) beside psql's \lo_import of the same file.
 // The ratios at the end are the other side's time over the data server's
 // (above 1: the data server is faster).
 //
@@ -23,6 +25,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -138,10 +142,64 @@ void BM_PsqlCopy(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * kRows);
 }
 
+// 32 MiB of bytes as a stored file holds them: random, so deflate gains nothing.
+const TBytes& LargeObjectBytes() {
+    static const TBytes bytes = [] {
+        TBytes data(32 << 20);
+        std::mt19937_64 random(42);
+        for (size_t i = 0; i + 8 <= data.size(); i += 8) {
+            const uint64_t value = random();
+            std::memcpy(data.data() + i, &value, 8);
+        }
+        return data;
+    }();
+    return bytes;
+}
+
+const std::string& LargeObjectFile() {
+    static const std::string file = [] {
+        const std::filesystem::path path = std::filesystem::temp_directory_path() / "vqds_bench_lo.bin";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(LargeObjectBytes().data()),
+                   static_cast<std::streamsize>(LargeObjectBytes().size()));
+        return path.string();
+    }();
+    return file;
+}
+
+void BM_DataServerLoImport(benchmark::State& State) {
+    TServer& server = Server();
+    const TBytes& bytes = LargeObjectBytes();
+    for (auto _ : State) {
+        std::unique_ptr<TStreamData> reply = vqdsExecuteAPI(server.Info, "loImport", nullptr, &bytes);
+        if (!reply) {
+            State.SkipWithError("loImport refused");
+            break;
+        }
+        State.PauseTiming();
+        Psql(DatabaseInfo(), {"-c", "select lo_unlink(" + reply->GetAsString("API", "OID") + ")"});
+        State.ResumeTiming();
+    }
+    State.SetBytesProcessed(State.iterations() * static_cast<Int64>(bytes.size()));
+}
+
+void BM_PsqlLoImport(benchmark::State& State) {
+    const std::string& file = LargeObjectFile();
+    for (auto _ : State) {
+        Psql(DatabaseInfo(), {"-c", "\\lo_import '" + file + "'"});
+        State.PauseTiming();
+        Psql(DatabaseInfo(), {"-c", "select lo_unlink(oid) from pg_largeobject_metadata"});
+        State.ResumeTiming();
+    }
+    State.SetBytesProcessed(State.iterations() * static_cast<Int64>(LargeObjectBytes().size()));
+}
+
 BENCHMARK(BM_DataServerFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_DataServerEngineFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_EngineFetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PsqlCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DataServerLoImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PsqlLoImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
@@ -156,6 +214,7 @@ int main(int argc, char** argv) {
         {{"BM_DataServerFetch/iterations:5/real_time", "BM_EngineFetch/iterations:5/real_time"},
          {"BM_DataServerFetch/iterations:5/real_time", "BM_PsqlCopy/iterations:5/real_time"},
          {"BM_DataServerEngineFetch/iterations:5/real_time", "BM_EngineFetch/iterations:5/real_time"},
-         {"BM_DataServerEngineFetch/iterations:5/real_time", "BM_PsqlCopy/iterations:5/real_time"}},
+         {"BM_DataServerEngineFetch/iterations:5/real_time", "BM_PsqlCopy/iterations:5/real_time"},
+         {"BM_DataServerLoImport/iterations:3/real_time", "BM_PsqlLoImport/iterations:3/real_time"}},
         benchRatio::TTimeKind::Real);
 }

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -75,6 +76,55 @@ TBytes Deflate(const void* Data, size_t Count) {
     out.resize(size);
     return out;
 }
+
+// Inflates one zlib or gzip stream into Sink, refusing output past Limit
+// bytes: a small request may not make the server inflate without end.
+void InflateCapped(const Byte* Data, Integer Count, Int64 Limit, const std::function<void(const Byte*, size_t)>& Sink) {
+    z_stream zs{};
+    if (inflateInit2(&zs, 15 + 32) != Z_OK) throw Exception("Cannot inflate the request: out of memory");
+    struct TEnd {
+        z_stream* Stream;
+        ~TEnd() { inflateEnd(Stream); }
+    } end{&zs};
+    zs.next_in = const_cast<Bytef*>(Data);
+    zs.avail_in = static_cast<uInt>(Count);
+    TBytes piece(Int64{1} << 16);
+    Int64 total = 0;
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+        zs.next_out = piece.data();
+        zs.avail_out = static_cast<uInt>(piece.size());
+        result = inflate(&zs, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END)
+            throw Exception("Cannot inflate the request: " +
+                            std::string(zs.msg != nullptr ? zs.msg : "data cut short"));
+        const size_t made = piece.size() - zs.avail_out;
+        total += static_cast<Int64>(made);
+        if (total > Limit)
+            throw Exception(rtl::Format("Cannot inflate the request: it holds more than %d bytes", {Limit}));
+        if (made > 0) Sink(piece.data(), made);
+        if (result == Z_OK && made == 0 && zs.avail_in == 0)
+            throw Exception("Cannot inflate the request: data cut short");
+    }
+}
+
+// A TCP session of the data server: numbered, and written into the
+// server's book of closed sessions when it ends.
+class TvqCommandSession : public TpdcDataCommandConnection {
+public:
+    TvqCommandSession(TkvListener* AOwner, std::unique_ptr<TkvConnectionStream> AStream,
+                      std::weak_ptr<vqdsServer::TSessionBook> ABook, Int64 AID)
+        : TpdcDataCommandConnection(AOwner, std::move(AStream)), FBook(std::move(ABook)), FID(AID) {}
+    ~TvqCommandSession() override {
+        if (auto book = FBook.lock()) book->Closed(FID);
+    }
+    std::string ClassName() const override { return "TpdcDataCommandConnection"; }
+    Int64 ID() const { return FID; }
+
+private:
+    std::weak_ptr<vqdsServer::TSessionBook> FBook;
+    Int64 FID;
+};
 
 TDataHeaderType FieldTypeCode(TkvDataType Type) {
     switch (Type) {
@@ -194,6 +244,25 @@ std::string NewToken() {
     return token;
 }
 
+void TSessionBook::Closed(Int64 Session) {
+    std::lock_guard lock(FLock);
+    FClosed[Session] = NowUnix();
+}
+
+std::set<Int64> TSessionBook::TakeClosed(Int64 Before) {
+    std::set<Int64> taken;
+    std::lock_guard lock(FLock);
+    for (auto it = FClosed.begin(); it != FClosed.end();) {
+        if (it->second < Before) {
+            taken.insert(it->first);
+            it = FClosed.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
 } // namespace vqdsServer
 
 // --- TvqdsSettings ----------------------------------------------------------------------------
@@ -230,11 +299,32 @@ bool TvqdsSettings::Load(const std::string& FileName) {
             DeadAge = ReadInteger(name, value, 1);
         else if (rtl::SameText(name, "ReapInterval"))
             ReapInterval = ReadInteger(name, value, 1);
+        else if (rtl::SameText(name, "MaxInflatedSize"))
+            MaxInflatedSize = ReadInteger(name, value, 1);
+        else if (rtl::SameText(name, "MaxMessageSize"))
+            MaxMessageSize = ReadInteger(name, value, 1024);
+        else if (rtl::SameText(name, "MaxConnections"))
+            MaxConnections = ReadInteger(name, value, 1);
+        else if (rtl::SameText(name, "OrphanGrace"))
+            OrphanGrace = ReadInteger(name, value, 1);
+        else if (rtl::SameText(name, "MaxFailures"))
+            Login.UserFailures = ReadInteger(name, value, 1);
+        else if (rtl::SameText(name, "MaxAddressFailures"))
+            Login.AddressFailures = ReadInteger(name, value, 1);
+        else if (rtl::SameText(name, "LockSeconds"))
+            Login.LockSeconds = ReadInteger(name, value, 0);
+        else if (rtl::SameText(name, "MaxLockSeconds"))
+            Login.MaxLockSeconds = ReadInteger(name, value, 0);
+        else if (rtl::SameText(name, "ForgetSeconds"))
+            Login.ForgetSeconds = ReadInteger(name, value, 0);
         else if (rtl::SameText(name, "CertificateFile"))
             CertificateFile = value;
         else if (rtl::SameText(name, "PrivateKeyFile"))
             PrivateKeyFile = value;
     }
+    // As the utility service's log-in: no count is forgotten inside its lock.
+    Login.MaxLockSeconds = std::max(Login.LockSeconds, Login.MaxLockSeconds);
+    Login.ForgetSeconds = std::max(Login.MaxLockSeconds, Login.ForgetSeconds);
     // The secret travels as a field of the request line.
     if (Secret.find_first_of(";\r\n") != std::string::npos)
         throw Exception("Cannot read setting \"Secret\": it may not hold ';' or a line break");
@@ -321,6 +411,18 @@ TkvcSQLCommand* TvqdsConnection::FindCommand(Integer Handle) {
 
 void TvqdsConnection::UnPrepareSQL(Integer Handle) {
     FCommands.erase(static_cast<Cardinal>(Handle));
+}
+
+Integer TvqdsConnection::RollBackOrphaned() {
+    Integer count = TransactionCount();
+    FreeTransactions();
+    FreeQuietly("TkvcSQLTransaction", [&] {
+        if (FTransaction->Active()) {
+            ++count;
+            FTransaction->Rollback();
+        }
+    });
+    return count;
 }
 
 void TvqdsConnection::FreeTransactions() {
@@ -419,7 +521,27 @@ protected:
         if (!connection || !connection->Accepts(GetAsString("Database", "Token")))
             throw Exception(std::string(sHandleNotFound));
         connection->HitLastAccess();
+        connection->SetSession(SessionID());
         return connection;
+    }
+
+    // The number of the TCP session that carries the request (0: unknown).
+    Int64 SessionID() const {
+        auto* session = dynamic_cast<TvqCommandSession*>(Connection());
+        return session == nullptr ? 0 : session->ID();
+    }
+
+    // The request's data buffer inflated into Sink, refused (and logged)
+    // past the server's MaxInflatedSize.
+    void InflateRequest(const std::function<void(const Byte*, size_t)>& Sink) {
+        const TprmBuffer& buffer = Request()->Buffer();
+        if (buffer.Count() == 0) return;
+        try {
+            InflateCapped(buffer.Memory(), buffer.Count(), Server().Settings().MaxInflatedSize, Sink);
+        } catch (const std::exception& E) {
+            pdcLog("%s: Refused %s: %s", {RemoteIP(), ClassName(), E.what()});
+            throw;
+        }
     }
 
     // Binds the "Params" headers, runs the command and writes the result.
@@ -587,6 +709,8 @@ public:
 protected:
     bool DoCheckServerID() const override { return false; }
     void DoExecuteCommand(TStreamData& Reply) override {
+        // A peer at its limit opens no database at all.
+        Server().CheckPeerRoom(RemoteIP());
         TvqdsConnectionRef connection = CreateConnection(Server().NewConnectionHandle());
         AnswerHandle(*connection, Reply);
     }
@@ -603,6 +727,7 @@ protected:
     TvqdsConnectionRef Register(std::unique_ptr<TkvcSQLConnection> Database, Cardinal Handle) {
         auto registered =
             std::make_shared<TvqdsConnection>(std::move(Database), Handle, RemoteIP(), vqdsServer::NewToken());
+        registered->SetSession(SessionID());
         Server().RegisterConnection(registered);
         pdcLog("%s: Register Connection [%s]", {RemoteIP(), registered->Connection().Resource()});
         return registered;
@@ -629,13 +754,33 @@ protected:
         connection->SetPort(GetAsString("Database", "Port"));
         connection->SetUserName(GetAsString("Database", "UserName"));
         connection->SetPassword(GetAsString("Database", "Password"));
-        connection->Connect();
+        LogIn(*connection, driver);
         if (auto* pg = dynamic_cast<TvqdsServerPGConnection*>(connection.get()))
             pg->SetVariable("RemoteIP", RemoteIP());
         return connection;
     }
 
 private:
+    // Connects, counting a refusal against the user name and the peer's
+    // address: past the limit the credentials are not tried at all.
+    void LogIn(TkvcSQLConnection& Database, const std::string& Driver) {
+        const std::string user = GetAsString("Database", "UserName");
+        const std::string name = Driver + ":" + user;
+        TLoginThrottle& throttle = Server().LoginThrottle();
+        if (const double wait = throttle.Begin(name, RemoteIP()); wait > 0) {
+            const auto seconds = static_cast<Int64>(std::ceil(wait));
+            pdcLog("%s: Log-in Locked [%s] for %d s", {RemoteIP(), user, seconds});
+            throw Exception(rtl::Format("Too many failed log-ins: try again in %d s", {seconds}));
+        }
+        try {
+            Database.Connect();
+        } catch (const std::exception&) {
+            pdcLog("%s: Log-in Refused [%s]", {RemoteIP(), user});
+            throw;
+        }
+        throttle.Succeeded(name, RemoteIP());
+    }
+
     // The host a role of the session names; 127.0.0.1 when it is empty.
     std::string RoleHost(std::string_view Role) const {
         const std::string host = Connection()->Roles().GetAsString(Role);
@@ -695,10 +840,16 @@ protected:
     // token the request carries keeps its number and loses its transactions
     // and commands; any other request gets a new handle.
     void DoExecuteCommand(TStreamData& Reply) override {
+        const bool sameRun = GetAsString("Database", "ServerID") == ServerID();
+        {
+            // A peer at its limit opens no database, unless it takes up a handle of its own.
+            TvqdsConnectionRef old = sameRun ? Server().FindConnection(GetAsCardinal("Database", "Handle")) : nullptr;
+            if (!old || !old->Accepts(GetAsString("Database", "Token"))) Server().CheckPeerRoom(RemoteIP());
+        }
         // The credentials first: a refused Reconnect leaves the old connection as it was.
         std::unique_ptr<TkvcSQLConnection> database = OpenDatabase();
         Cardinal handle = 0;
-        if (GetAsString("Database", "ServerID") == ServerID()) {
+        if (sameRun) {
             const Cardinal asked = GetAsCardinal("Database", "Handle");
             TvqdsConnectionRef old = Server().FindConnection(asked);
             if (old && old->Accepts(GetAsString("Database", "Token"))) {
@@ -792,7 +943,12 @@ public:
 
 protected:
     void DoExecuteVQDSCommand(TvqdsConnection& Connection, TStreamData& Reply) override {
-        const std::string script = Request()->Buffer().Count() > 0 ? Request()->Buffer().DecompressTo() : std::string();
+        std::string inflated;
+        InflateRequest(
+            [&](const Byte* Data, size_t Count) { inflated.append(reinterpret_cast<const char*>(Data), Count); });
+        // The script is UTF-16LE text.
+        const std::string script =
+            rtl::Utf16LEBytesToUtf8(reinterpret_cast<const uint8_t*>(inflated.data()), inflated.size() / 2 * 2);
         if (script.empty()) {
             Reply.SetName("");
             return;
@@ -850,10 +1006,9 @@ protected:
         if (pg == nullptr) return;
         const Oid oid = static_cast<Oid>(GetAsCardinal("API", "OID"));
         if (rtl::SameText(name, "loImport")) {
-            TprmBuffer bytes;
-            if (Request()->Buffer().Count() > 0)
-                bytes.Decompress(Request()->Buffer().Memory(), Request()->Buffer().Count());
-            TBytesStream stream(TBytes(bytes.Memory(), bytes.Memory() + bytes.Count()));
+            TBytes bytes;
+            InflateRequest([&](const Byte* Data, size_t Count) { bytes.insert(bytes.end(), Data, Data + Count); });
+            TBytesStream stream(std::move(bytes));
             Reply.RegisterHeader("API", "OID", static_cast<Integer>(pg->loImport(stream, oid)));
         } else if (rtl::SameText(name, "loExport")) {
             TMemoryStream stream;
@@ -891,13 +1046,16 @@ template <typename T> TpdcDataCommandClass CommandClass() {
 // --- TvqCommandListener -----------------------------------------------------------------------
 
 TkvServerConnection* TvqCommandListener::DoCreateConnection(std::unique_ptr<TkvConnectionStream> Stream) {
-    TkvServerConnection* connection = TpdcDataCommandListener::DoCreateConnection(std::move(Stream));
-    auto* session = dynamic_cast<TpdcDataCommandConnection*>(connection);
-    if (auto* server = dynamic_cast<TvqDBServer*>(Server()); session != nullptr && server != nullptr) {
-        session->Roles().AddRole("Server.PGHost", server->Settings().PGHost);
-        session->Roles().AddRole("Server.FBHost", server->Settings().FBHost);
-    }
-    return connection;
+    auto* server = dynamic_cast<TvqDBServer*>(Server());
+    if (server == nullptr) return TpdcDataCommandListener::DoCreateConnection(std::move(Stream));
+    auto* session =
+        rtl::NewFreeOnTerminate<TvqCommandSession>(this, std::move(Stream), server->Sessions(), server->NewSessionID());
+    session->Roles().AddRole("Server.Password", server->Password());
+    session->Roles().AddRole("Server.ID", server->ServerID());
+    session->SetTimeouts(server->Timeouts());
+    session->Roles().AddRole("Server.PGHost", server->Settings().PGHost);
+    session->Roles().AddRole("Server.FBHost", server->Settings().FBHost);
+    return session;
 }
 
 // --- TvqDBServer ------------------------------------------------------------------------------
@@ -918,6 +1076,9 @@ void TvqDBServer::Created() {
     SetPort(FSettings.Port);
     SetBind(FSettings.Bind);
     SetPassword(FSettings.Secret);
+    SetMaxMessageSize(FSettings.MaxMessageSize);
+    SetMaxConnections(FSettings.MaxConnections);
+    FLoginThrottle = std::make_unique<TLoginThrottle>(FSettings.Login);
     if (!FSettings.CertificateFile.empty()) {
         SetIsSecure(true);
         CertificateFile = FSettings.CertificateFile;
@@ -966,11 +1127,12 @@ void TvqDBServer::DoLog(const std::string& Text) {
 void TvqDBServer::RunReaper() {
     std::unique_lock lock(FReaperLock);
     while (!FReaperStop) {
-        FReaperWake.wait_for(lock, std::chrono::seconds(FSettings.ReapInterval));
+        FReaperWake.wait_for(lock, std::chrono::seconds(std::min(FSettings.ReapInterval, FSettings.OrphanGrace)));
         if (FReaperStop) break;
         lock.unlock();
         for (TvqdsConnectionRef& connection : EnumDeadConnections())
             FreeConnection(std::move(connection));
+        RollBackOrphans();
         lock.lock();
     }
 }
@@ -998,6 +1160,33 @@ void TvqDBServer::RegisterConnection(TvqdsConnectionRef Connection) {
     if (fromPeer >= FSettings.MaxPeerConnections)
         throw Exception("Too many connections from " + Connection->RemoteIP());
     FRegistry[Connection->Handle()] = std::move(Connection);
+}
+
+void TvqDBServer::CheckPeerRoom(const std::string& RemoteIP) {
+    std::lock_guard lock(FRegistryLock);
+    const auto fromPeer = std::count_if(FRegistry.begin(), FRegistry.end(),
+                                        [&](const auto& item) { return item.second->RemoteIP() == RemoteIP; });
+    if (fromPeer >= FSettings.MaxPeerConnections) throw Exception("Too many connections from " + RemoteIP);
+}
+
+void TvqDBServer::RollBackOrphans() {
+    const std::set<Int64> closed = FSessions->TakeClosed(vqdsServer::NowUnix() - FSettings.OrphanGrace);
+    if (closed.empty()) return;
+    std::vector<TvqdsConnectionRef> orphans;
+    {
+        std::lock_guard lock(FRegistryLock);
+        for (const auto& [handle, connection] : FRegistry)
+            if (closed.count(connection->Session()) != 0) orphans.push_back(connection);
+    }
+    for (const TvqdsConnectionRef& connection : orphans) {
+        std::lock_guard lock(connection->Lock());
+        // Another session may have taken the connection up meanwhile.
+        if (closed.count(connection->Session()) == 0) continue;
+        connection->SetSession(0);
+        if (const Integer count = connection->RollBackOrphaned(); count > 0)
+            pdcLog("%s: Roll Back Orphaned [%s] %d",
+                   {connection->RemoteIP(), connection->Connection().Resource(), static_cast<Int64>(count)});
+    }
 }
 
 TvqdsConnectionRef TvqDBServer::RemoveConnection(Cardinal Handle) {

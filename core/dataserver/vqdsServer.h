@@ -18,8 +18,20 @@
 // inside the folders of "SQLiteFolders" (no "..", no ATTACH). Status answers
 // only a request that carries "AdminSecret". Error replies hold the error
 // text alone; logged SQL is one line, cut short and without passwords.
+//
+// Limits. A request's inflated data (a script, a large object) stops at
+// "MaxInflatedSize" bytes, a request message at "MaxMessageSize", the TCP
+// sessions at "MaxConnections", the databases of one peer at
+// "MaxPeerConnections" (checked before a database is opened). Failed
+// log-ins to PostgreSQL and Firebird are counted per user name and per
+// address (TLoginThrottle): past the limit a Connect is refused unchecked
+// for a lock that doubles. The transactions of a connection whose TCP session
+// closed are rolled back "OrphanGrace" seconds later, unless another session
+// took the connection up meanwhile.
 
 #include "framework/protocols/pdcServers.h"
+
+#include "base/commons/kvLoginThrottle.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -27,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +60,21 @@ Int64 NowUnix();
 std::string LogSQL(std::string_view SQL);
 // A random token of 32 hexadecimal characters.
 std::string NewToken();
+
+// The TCP sessions of a server that closed, with the time each closed. A
+// session's thread writes to it when it ends; the reaper reads it. Sessions
+// hold it weakly, so a session outliving its server writes nowhere.
+class TSessionBook {
+public:
+    void Closed(Int64 Session);
+    // Takes out the sessions closed before Before (whole seconds, so a
+    // session is kept at least the grace asked).
+    std::set<Int64> TakeClosed(Int64 Before);
+
+private:
+    std::mutex FLock;
+    std::map<Int64, Int64> FClosed;
+};
 } // namespace vqdsServer
 
 // The settings of a data server, read from its .conf (name=value lines).
@@ -62,6 +90,16 @@ struct TvqdsSettings {
     Integer MaxPeerConnections = 64;
     Int64 DeadAge = vqdsServer::DefaultDeadAge;
     Integer ReapInterval = 60; // seconds between two runs of the reaper
+    // The longest inflated data of one request (bytes).
+    Int64 MaxInflatedSize = Int64{128} << 20;
+    // The largest request message (size fields and inflated body, bytes).
+    Int64 MaxMessageSize = Int64{256} << 20;
+    // TCP sessions served at once.
+    Integer MaxConnections = 1024;
+    // Seconds after its TCP session closed until a connection's transactions are rolled back.
+    Integer OrphanGrace = 30;
+    // Failed log-ins (MaxFailures, MaxAddressFailures, LockSeconds, MaxLockSeconds, ForgetSeconds).
+    TLoginThrottleSettings Login;
     std::string CertificateFile;
     std::string PrivateKeyFile;
 
@@ -86,6 +124,9 @@ public:
     bool Accepts(std::string_view Token) const;
 
     void HitLastAccess() { FLastAccess.store(vqdsServer::NowUnix()); }
+    // The TCP session that carried the last request (0: none).
+    Int64 Session() const { return FSession.load(); }
+    void SetSession(Int64 Value) { FSession.store(Value); }
     Int64 LastAccess() const { return FLastAccess.load(); }
     Int64 Age() const { return vqdsServer::NowUnix() - LastAccess(); }
 
@@ -99,6 +140,9 @@ public:
     void UnPrepareSQL(Integer Handle);
     // Rolls back and frees every registered transaction (and the commands).
     void FreeTransactions();
+    // Rolls back the registered transactions (freed) and the connection's
+    // own one; the number of transactions that were open.
+    Integer RollBackOrphaned();
     Integer CommandCount() const { return static_cast<Integer>(FCommands.size()); }
     Integer TransactionCount() const { return static_cast<Integer>(FTransactions.size()); }
 
@@ -113,6 +157,7 @@ private:
     std::string FRemoteIP;
     std::string FToken;
     std::atomic<Int64> FLastAccess;
+    std::atomic<Int64> FSession{0};
     std::atomic<Cardinal> FHandles{0};
     std::unique_ptr<TkvcSQLTransaction> FTransaction;
     std::map<Cardinal, std::unique_ptr<TkvcSQLTransaction>> FTransactions;
@@ -151,6 +196,8 @@ public:
     TvqdsConnectionRef FindConnection(Cardinal Handle);
     // Raises "Too many connections from <ip>" past MaxPeerConnections.
     void RegisterConnection(TvqdsConnectionRef Connection);
+    // Raises as RegisterConnection when the peer has no room for one more.
+    void CheckPeerRoom(const std::string& RemoteIP);
     TvqdsConnectionRef RemoveConnection(Cardinal Handle);
     // Takes every dead connection out of the registry.
     std::vector<TvqdsConnectionRef> EnumDeadConnections();
@@ -162,6 +209,14 @@ public:
     void FreeConnection(TvqdsConnectionRef Connection);
     // A new connection handle of this run (1, 2, ...).
     Cardinal NewConnectionHandle() { return FHandles.fetch_add(1) + 1; }
+
+    // --- sessions and log-ins
+    Int64 NewSessionID() { return FSessionIDs.fetch_add(1) + 1; }
+    const std::shared_ptr<vqdsServer::TSessionBook>& Sessions() const { return FSessions; }
+    // Rolls back the transactions of connections whose session closed
+    // OrphanGrace seconds ago or more and that no session took up since.
+    void RollBackOrphans();
+    TLoginThrottle& LoginThrottle() { return *FLoginThrottle; }
 
 protected:
     std::unique_ptr<TkvListener> DoCreateListener() override;
@@ -178,6 +233,9 @@ private:
     std::mutex FRegistryLock;
     std::map<Cardinal, TvqdsConnectionRef> FRegistry;
     std::atomic<Cardinal> FHandles{0};
+    std::atomic<Int64> FSessionIDs{0};
+    std::shared_ptr<vqdsServer::TSessionBook> FSessions = std::make_shared<vqdsServer::TSessionBook>();
+    std::unique_ptr<TLoginThrottle> FLoginThrottle = std::make_unique<TLoginThrottle>();
     std::mutex FReaperLock;
     std::condition_variable FReaperWake;
     bool FReaperStop = false;

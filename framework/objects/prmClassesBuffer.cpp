@@ -86,7 +86,10 @@ void TprmBuffer::Grow(Integer Count, bool MoveEnd) {
     if (Count <= 0) return;
     CheckRoom(Count);
     if (Size() - FCount <= Count) {
-        const Int64 size = Int64{Size()} + Int64{Count} / GrowStep * GrowStep + GrowHeadroom;
+        // Past the small sizes the block grows by half of itself at least, so
+        // that filling a large buffer in small writes copies it a few times only.
+        const Int64 size = std::max(Int64{Size()} + Int64{Count} / GrowStep * GrowStep + GrowHeadroom,
+                                    Int64{Size()} + Int64{Size()} / 2);
         const Integer newSize = static_cast<Integer>(std::min(size, MaxBufferSize));
         TBytes block;
         block.reserve(static_cast<size_t>(newSize));

@@ -39,9 +39,10 @@ private:
 // content is turned into Base64, hexadecimal, zlib or gzip form and back.
 //
 // Size is what is allocated, Count the bytes of data. A write that does not
-// fit grows the block to Size + (count div 2048) * 2048 + 4096 bytes, so an
-// empty buffer receiving 10 bytes holds 4096, and one receiving 5000 bytes
-// holds 8192. One buffer holds less than 2 GiB; a write past that raises.
+// fit grows the block to Size + (count div 2048) * 2048 + 4096 bytes, or to
+// 1.5 times Size when that is more, so an empty buffer receiving 10 bytes
+// holds 4096, one receiving 5000 bytes holds 8192, and a large one filled in
+// small writes is copied a few times only. One buffer holds less than 2 GiB; a write past that raises.
 class TprmBuffer : public TObject {
 public:
     TprmBuffer();

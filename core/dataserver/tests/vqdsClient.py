@@ -16,6 +16,7 @@ import re
 import socket
 import ssl
 import sys
+import time
 import zlib
 
 TYPES = {"S": None, "I": "dhtInteger", "C": "dhtCardinal", "B": "dhtBoolean"}
@@ -330,6 +331,114 @@ def calls(port, secret, db, pgport, user):
     check("failed listen raises", r.name == "Error", r.text)
 
 
+def bomb(size, chunk=1 << 20):
+    """A zlib stream of size zero bytes, made piece by piece."""
+    packer = zlib.compressobj(9)
+    zero = bytes(chunk)
+    out = [packer.compress(zero) for _ in range(size // chunk)]
+    out.append(packer.flush())
+    return b"".join(out)
+
+
+def probe_lock(db, pgport, user, table):
+    """True when psql takes the table's lock at once, False when another holds it."""
+    import subprocess
+    run = subprocess.run(["psql", "-X", "-A", "-t", "-h", "127.0.0.1", "-p", pgport, "-U", user, "-d", db,
+                          "-c", "set lock_timeout = '100ms'", "-c", "begin; lock table %s nowait; rollback" % table],
+                         capture_output=True, text=True)
+    if run.returncode != 0 and "lock" not in run.stderr:
+        raise RuntimeError(run.stderr)
+    return run.returncode == 0
+
+
+def limits(port, secret, db, pgport, user, grace):
+    grace = float(grace)
+    c = Client(port, secret)
+    ok = c.request("Connect", connect_headers("PostgreSQL", db, pgport, user, app="limits"))
+    check("pg connect", ok.name == "OK", ok.text)
+    s = session(ok)
+    own = s + [("Database", "TRHandle", "0", "I")]
+    # One MiB that inflates to one GiB is refused at the cap, at once, by both commands.
+    packed = bomb(1 << 30)
+    check("bomb is small", len(packed) < (2 << 20), str(len(packed)))
+    for name, headers in (("ExecScript", own + [("Database", "ScriptName", "bomb", "S")]),
+                          ("ExecuteAPI", s + [("API", "Name", "loImport", "S"), ("API", "OID", "0", "I")])):
+        started = time.monotonic()
+        r = c.request(name, headers + [("System", "BufferCompressed", "True", "B")], packed)
+        took = time.monotonic() - started
+        check(name + " bomb refused", r.name == "Error" and "more than" in (r.get("System", "Error") or ""), r.text)
+        check(name + " bomb refused within a second", took < 1.0, "%.2f s" % took)
+    r = c.request("ExecuteSQL", own + [("Database", "SQL", "select 1", "S")])
+    check("the session goes on", r.name == "OK", r.text)
+    for table in ("held", "kept"):
+        r = c.request("ExecuteSQL", own + [("Database", "SQL", "create table %s (v int)" % table, "S")])
+        check("create " + table, r.name == "OK", r.text)
+
+    # A transaction whose TCP session closed is rolled back after the grace.
+    tr = c.request("OpenTransaction", s + [("Database", "Params", "", "S")])
+    handle = tr.get("Database", "TRHandle")
+    r = c.request("ExecuteSQL", s + [("Database", "TRHandle", handle, "I"),
+                                     ("Database", "SQL", "lock table held in access exclusive mode", "S")])
+    check("lock taken", r.name == "OK", r.text)
+    check("psql waits while the client holds the lock", not probe_lock(db, pgport, user, "held"))
+    c.sock.close()
+    closed = time.monotonic()
+    check("the lock outlives the session for the grace", not probe_lock(db, pgport, user, "held"))
+    freed = None
+    while time.monotonic() - closed < grace + 10:
+        if probe_lock(db, pgport, user, "held"):
+            freed = time.monotonic() - closed
+            break
+        time.sleep(0.2)
+    check("orphaned transaction rolled back after the grace",
+          freed is not None and freed >= grace - 0.5 and freed < grace + 5, repr(freed))
+
+    # A connection taken up by another session within the grace keeps its transaction.
+    c = Client(port, secret)
+    ok = c.request("Connect", connect_headers("PostgreSQL", db, pgport, user, app="limits"))
+    s = session(ok)
+    tr = c.request("OpenTransaction", s + [("Database", "Params", "", "S")])
+    handle = tr.get("Database", "TRHandle")
+    c.request("ExecuteSQL", s + [("Database", "TRHandle", handle, "I"),
+                                 ("Database", "SQL", "insert into kept values (7)", "S")])
+    c.sock.close()
+    c = Client(port, secret)
+    r = c.request("ExecuteSQL", s + [("Database", "TRHandle", handle, "I"), ("Database", "SQL", "select 1", "S")])
+    check("taken up by a new session", r.name == "OK", r.text)
+    time.sleep(grace + 2)
+    r = c.request("CloseTransaction", s + [("Database", "TRHandle", handle, "I"), ("Database", "TRAction", "commit", "S")])
+    check("the taken-up transaction commits", r.name == "OK" and psql(db, pgport, user, "select count(*) from kept") == "1",
+          r.text)
+
+    # Two connections are registered: a third Connect opens no database.
+    c.request("ExecuteSQL", s + [("Database", "SQL", "select 1", "S")])
+    r = c.request("Connect", connect_headers("PostgreSQL", db, pgport, user, app="peer"))
+    check("peer limit", r.name == "Error" and (r.get("System", "Error") or "").startswith("Too many connections"), r.text)
+    opened = psql(db, pgport, user, "select count(*) from pg_stat_activity where application_name like 'peer%'")
+    check("no database opened past the peer limit", opened == "0", opened)
+
+
+def logins(port, secret, driver, resource, dbport, user, password):
+    # Fifty wrong passwords on one session: only the first few reach the database.
+    c = Client(port, secret)
+    reached = locked = 0
+    started = time.monotonic()
+    for _ in range(50):
+        r = c.request("Connect", connect_headers(driver, resource, dbport, user, "wrong-" + password, app="guess"))
+        error = r.get("System", "Error") or ""
+        locked += error.startswith("Too many failed log-ins: try again in ")
+        reached += r.name == "Error" and not error.startswith("Too many failed log-ins")
+    check("five guesses reach the database, the rest are refused unchecked", reached == 5 and locked == 45,
+          "reached %d locked %d in %.1f s" % (reached, locked, time.monotonic() - started))
+    r = c.request("Connect", connect_headers(driver, resource, dbport, user, password, app="guess"))
+    check("the lock holds for the right password too", r.name == "Error" and
+          (r.get("System", "Error") or "").startswith("Too many failed log-ins"), r.text)
+    # Another name from the same address is still checked.
+    r = c.request("Connect", connect_headers(driver, resource, dbport, "other", "x", app="guess"))
+    check("another name is checked", r.name == "Error" and
+          not (r.get("System", "Error") or "").startswith("Too many failed log-ins"), r.text)
+
+
 def main():
     what, port, secret = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     if what == "hostile":
@@ -338,6 +447,10 @@ def main():
         calls(port, secret, *sys.argv[4:7])
     elif what == "tls":
         tls(port, secret, sys.argv[4])
+    elif what == "limits":
+        limits(port, secret, *sys.argv[4:8])
+    elif what == "logins":
+        logins(port, secret, *sys.argv[4:9])
     elif what == "results":
         results(port, secret, *sys.argv[4:7])
     return 1 if FAILED else 0

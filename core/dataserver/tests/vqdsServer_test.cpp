@@ -43,6 +43,34 @@ TEST(TvqDBServer, ReadsItsSettingsFromTheConf) {
     EXPECT_EQ(server->Settings().MaxPeerConnections, 3);
 }
 
+TEST(TvqDBServer, ReadsItsLimitsFromTheConf) {
+    kvtest::TempDir dir;
+    auto defaults = rtl::New<TvqDBServer>(dir.File("missing.conf"));
+    EXPECT_EQ(defaults->Settings().MaxInflatedSize, Int64{128} << 20);
+    EXPECT_EQ(defaults->MaxMessageSize(), Int64{256} << 20);
+    EXPECT_EQ(defaults->MaxConnections(), 1024);
+    EXPECT_EQ(defaults->Settings().OrphanGrace, 30);
+    EXPECT_EQ(defaults->LoginThrottle().Settings().UserFailures, 5);
+    EXPECT_EQ(defaults->LoginThrottle().Settings().AddressFailures, 20);
+
+    std::ofstream(dir.File("ds.conf")) << "MaxInflatedSize=1048576\nMaxMessageSize=65536\nMaxConnections=8\n"
+                                       << "OrphanGrace=5\nMaxFailures=3\nMaxAddressFailures=9\nLockSeconds=60\n"
+                                       << "MaxLockSeconds=10\n";
+    auto server = rtl::New<TvqDBServer>(dir.File("ds.conf"));
+    EXPECT_EQ(server->Settings().MaxInflatedSize, 1048576);
+    EXPECT_EQ(server->MaxMessageSize(), 65536);
+    EXPECT_EQ(server->MaxConnections(), 8);
+    EXPECT_EQ(server->Settings().OrphanGrace, 5);
+    const TLoginThrottleSettings& login = server->LoginThrottle().Settings();
+    EXPECT_EQ(login.UserFailures, 3);
+    EXPECT_EQ(login.AddressFailures, 9);
+    EXPECT_EQ(login.LockSeconds, 60);
+    EXPECT_EQ(login.MaxLockSeconds, 60) << "the longest lock is never shorter than the first";
+
+    std::ofstream(dir.File("bad.conf")) << "MaxInflatedSize=lots\n";
+    EXPECT_THROW(rtl::New<TvqDBServer>(dir.File("bad.conf")), Exception);
+}
+
 TEST(TvqDBServer, RefusesASecretThatCannotTravelInTheRequestLine) {
     kvtest::TempDir dir;
     std::ofstream(dir.File("ds.conf")) << "Secret=a;b\n";
@@ -110,13 +138,16 @@ TEST(TvqDBServer, ServesTLSWithTheCertificateOfItsSettings) {
 namespace {
 
 // Runs a check group of the python3 client against a host whose PostgreSQL is the test cluster.
-void CheckOnPostgreSQL(const std::string& Group) {
+void CheckOnPostgreSQL(const std::string& Group, const std::string& Settings = {},
+                       const std::vector<std::string>& Args = {}) {
     kvtest::TestDatabase db;
-    THost host("PGHost=" + db.Host() + "\n");
+    THost host("PGHost=" + db.Host() + "\n" + Settings);
     ASSERT_GT(host.Port, 0);
     int status = -1;
-    const std::string output = RunClient(
-        {Group, std::to_string(host.Port), vqdstest::Secret, db.Name(), std::to_string(db.Port()), db.User()}, status);
+    std::vector<std::string> argv{Group,     std::to_string(host.Port), vqdstest::Secret,
+                                  db.Name(), std::to_string(db.Port()), db.User()};
+    argv.insert(argv.end(), Args.begin(), Args.end());
+    const std::string output = RunClient(argv, status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
 }
@@ -131,4 +162,29 @@ TEST(TvqDBServer, SendsRowsAsOneZlibStreamOfUtf8) {
 TEST(TvqDBServer, RunsTransactionsNoticesNotificationsAndLargeObjectsOnPostgreSQL) {
     KV_REQUIRE_PG();
     CheckOnPostgreSQL("calls");
+}
+
+// A script or large object inflating past the cap is refused at once; a
+// closed session's transaction is rolled back after the grace (psql probes
+// its lock) unless another session takes the connection up; a peer at its
+// limit opens no database.
+TEST(TvqDBServer, BoundsInflationOrphanedTransactionsAndPeers) {
+    KV_REQUIRE_PG();
+    CheckOnPostgreSQL("limits", "MaxInflatedSize=16777216\nOrphanGrace=2\nMaxPeerConnections=2\n", {"2"});
+}
+
+// Fifty wrong passwords on one session: five reach the database, the rest
+// are refused unchecked, the right password too while the lock lasts.
+TEST(TvqDBServer, ThrottlesWrongPasswords) {
+    kvctest::TFBServer fb;
+    if (!fb.Ready()) GTEST_SKIP() << "no Firebird server could be started";
+    const std::string path = vqdstest::CreateFirebirdDatabase(fb, "throttle.fdb");
+    THost host;
+    ASSERT_GT(host.Port, 0);
+    int status = -1;
+    const std::string output = RunClient(
+        {"logins", std::to_string(host.Port), vqdstest::Secret, "Firebird", path, fb.Port(), "SYSDBA", fb.Password},
+        status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
 }

@@ -69,6 +69,19 @@ TEST(TprmBuffer, GrowsByTheRuleOfTwoPagesOfHeadroom) {
     }
 }
 
+TEST(TprmBuffer, ALargeBufferFilledInSmallWritesMovesAFewTimesOnly) {
+    TprmBuffer buffer;
+    const TBytes piece(2048, 'x');
+    Integer growths = 0;
+    for (Integer written = 0; written < (32 << 20); written += 2048) {
+        const Integer size = buffer.Size();
+        buffer.Write(piece);
+        growths += buffer.Size() != size;
+    }
+    EXPECT_EQ(32 << 20, buffer.Count());
+    EXPECT_LT(growths, 40) << "the block grows by half of itself, not by a few pages";
+}
+
 TEST(TprmBuffer, WritesTextAsUtf16AndReadsItBack) {
     TprmBuffer buffer;
     buffer.Write("ab");
