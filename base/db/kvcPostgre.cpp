@@ -14,6 +14,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 
 namespace pq = kvcPGHeader;
@@ -163,6 +164,11 @@ bool MakeStringsConforming(PGconn* Session, std::string& Reason) {
 }
 
 } // namespace
+
+uint64_t NewSessionSerial() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 PGconn* OpenSession(const TkvcPGSettings& Settings, std::string_view Context) {
     pq::PGLib().Load(false);
@@ -382,6 +388,7 @@ void TkvcPGConnection::DoConnect() {
         if (FNotices) FNotices->Clear();
     }
     FHandle = kvcPostgre::OpenSession(Settings());
+    FSessionSerial = kvcPostgre::NewSessionSerial();
     pq::PQsetNoticeProcessor(FHandle, &TkvcPGConnection::NoticeProcessor, this);
     if (FChannel.empty()) return;
     try {
@@ -427,6 +434,7 @@ void TkvcPGConnection::CloseHandle() {
         // Closing never fails the caller.
     }
     FHandle = nullptr;
+    FSessionSerial = 0;
 }
 
 void TkvcPGConnection::DoClone(TkvcSQLConnection* Target) {
@@ -502,6 +510,7 @@ void TkvcPGConnection::RecoverConnection() {
     {
         auto lock = LockCalls();
         pq::PQreset(FHandle);
+        FSessionSerial = kvcPostgre::NewSessionSerial();
         if (pq::PQstatus(FHandle) != CONNECTION_OK)
             throw EkvcException("Postgre lost connection with: " + LibpqText(pq::PQerrorMessage(FHandle)));
     }
@@ -821,9 +830,16 @@ PGconn* TkvcPGTransaction::GetDBHandle() {
     }
     if (FDBHandle == nullptr) {
         FDBHandle = kvcPostgre::OpenSession(connection->Settings());
+        FDBHandleSerial = kvcPostgre::NewSessionSerial();
         pq::PQsetNoticeProcessor(FDBHandle, &TkvcPGConnection::NoticeProcessor, connection);
     }
     return FDBHandle;
+}
+
+uint64_t TkvcPGTransaction::SessionSerial() const {
+    if (FDBHandle != nullptr) return FDBHandleSerial;
+    const TkvcPGConnection* connection = FIsolated ? Connection() : nullptr;
+    return connection != nullptr ? connection->SessionSerial() : 0;
 }
 
 void TkvcPGTransaction::CloseOwnSession() {
@@ -834,6 +850,7 @@ void TkvcPGTransaction::CloseOwnSession() {
         // Closing never fails the caller.
     }
     FDBHandle = nullptr;
+    FDBHandleSerial = 0;
 }
 
 void TkvcPGTransaction::SetExclusive(bool Value) {

@@ -188,6 +188,8 @@ std::string ConnectionInfo(const TkvcPGSettings& Settings);
 // appears) and leaving nothing open; "Postgre not assigned" when libpq lacks
 // PQsetdbLogin.
 PGconn* OpenSession(const TkvcPGSettings& Settings, std::string_view Context = {});
+// A number no server session of this process had before (from 1 up).
+uint64_t NewSessionSerial();
 
 // A notice as libpq hands it over ("NOTICE:  text"), as its level and its
 // text: "LOG" at the start is mpnINFO; otherwise the first level name (DEBUG,
@@ -227,6 +229,10 @@ public:
 
     // The main session; nullptr when disconnected.
     PGconn* Handle() const { return FHandle; }
+    // The process-wide number of the server session behind Handle: a new one
+    // at each connect and each reset, 0 when disconnected. What was prepared
+    // on one session is unknown to the next.
+    uint64_t SessionSerial() const { return FSessionSerial; }
 
     // A new transaction of this connection, typed.
     std::unique_ptr<TkvcPGTransaction> CreateTransaction();
@@ -412,6 +418,7 @@ private:
     TkvcPGPipeline& MainPipeline();
 
     PGconn* FHandle = nullptr;
+    uint64_t FSessionSerial = 0;
     std::unique_ptr<TkvcPGPipeline> FPipeline;
     std::string FChannel;
     std::unique_ptr<TPGListenThread> FEventListener;
@@ -446,6 +453,9 @@ public:
     // The session this transaction's commands use: the connection's main one
     // while Isolated, else its own, opened on first use.
     PGconn* GetDBHandle();
+    // The number of the server session GetDBHandle gives (see
+    // TkvcPGConnection::SessionSerial); 0 when there is none.
+    uint64_t SessionSerial() const;
 
     // Kept for callers; sends nothing. Changing it while active raises
     // "You can not set Exclusive when Transaction active".
@@ -489,6 +499,7 @@ private:
     void EndFailedStop(bool Retaining) noexcept;
 
     PGconn* FDBHandle = nullptr;
+    uint64_t FDBHandleSerial = 0;
     bool FExclusive = false;
     bool FIsolated = true;
     bool FPipelined = true;
@@ -711,7 +722,17 @@ protected:
     // Drops the statement on the server and forgets its name.
     void DoUnprepare() override;
 
-    void SetHandle(const std::string& Value) { FHandle = Value; }
+    // Records Value as the statement's name, prepared on the transaction's
+    // current session.
+    void SetHandle(const std::string& Value);
+    // True when the statement was prepared on a session that has gone (the
+    // connection was disconnected and connected again, or reset): the name
+    // means nothing on the session now in use.
+    bool PreparedOnOtherSession() const;
+    // When so, forgets the old statement (no deallocate reaches the new
+    // session, where it would fail and abort the open transaction) and
+    // prepares it again on the session now in use.
+    void PrepareAgainOnNewSession();
     void SetStatus(ExecStatusType Value) { FStatus = Value; }
     // The transaction's session, for a call that waits for the server: what
     // is still pipelined on it is finished first (raising its errors, or
@@ -720,6 +741,7 @@ protected:
 
 private:
     std::string FHandle;
+    uint64_t FHandleSession = 0;
     TmpgResultFormat FResultFormat = mrfText;
     ExecStatusType FStatus = PGRES_EMPTY_QUERY;
 };

@@ -601,8 +601,31 @@ PGconn* TkvcCustomPGCommand::WaitingSession(bool Raise) {
     return session;
 }
 
+void TkvcCustomPGCommand::SetHandle(const std::string& Value) {
+    FHandle = Value;
+    TkvcPGTransaction* transaction = Value.empty() ? nullptr : Transaction();
+    FHandleSession = transaction != nullptr ? transaction->SessionSerial() : 0;
+}
+
+bool TkvcCustomPGCommand::PreparedOnOtherSession() const {
+    if (FHandle.empty()) return false;
+    const TkvcPGTransaction* transaction = Transaction();
+    return transaction == nullptr || transaction->SessionSerial() != FHandleSession;
+}
+
+void TkvcCustomPGCommand::PrepareAgainOnNewSession() {
+    if (!PreparedOnOtherSession()) return;
+    SetHandle({});
+    DoPrepare();
+}
+
 void TkvcCustomPGCommand::DeallocateStatement() {
     if (FHandle.empty()) return;
+    // The session the statement was prepared on took it along when it went.
+    if (PreparedOnOtherSession()) {
+        SetHandle({});
+        return;
+    }
     try {
         TkvcPGTransaction* transaction = Transaction();
         TkvcPGConnection* connection = transaction ? transaction->Connection() : nullptr;
@@ -615,7 +638,7 @@ void TkvcCustomPGCommand::DeallocateStatement() {
     } catch (...) {
         // A statement that cannot be dropped dies with its session.
     }
-    FHandle.clear();
+    SetHandle({});
 }
 
 void TkvcCustomPGCommand::DoUnprepare() {
@@ -673,6 +696,7 @@ void TkvcPGCommand::DoExecute() {
     if (FStreaming || FStatement != nullptr) InternalClose();
     TkvcPGConnection* connection = Connection();
     if (connection == nullptr) throw EkvcException("Connection is not connected");
+    PrepareAgainOnNewSession();
     PGconn* session = Transaction()->GetDBHandle();
     if (CanPipeline(session)) {
         ExecutePipelined(session);
@@ -921,6 +945,7 @@ void TkvcPGCursorCommand::DoExecute() {
     }
     TkvcPGConnection* connection = Connection();
     if (connection == nullptr) throw EkvcException("Connection is not connected");
+    PrepareAgainOnNewSession();
     PGconn* session = WaitingSession();
     const TkvcPGParamValues values = CreateParamValues();
     PGresult* result = nullptr;
@@ -968,6 +993,11 @@ void TkvcPGCursorCommand::DoClose() {
 void TkvcPGCursorCommand::InternalClose() {
     if (FDeclared) {
         FDeclared = false;
+        // A cursor of a session that went is gone with it.
+        if (PreparedOnOtherSession()) {
+            SetStatus(PGRES_EMPTY_QUERY);
+            return;
+        }
         try {
             TkvcPGConnection* connection = Connection();
             if (connection != nullptr && connection->Connected()) {

@@ -68,6 +68,13 @@ void TkvwAttachment::Terminate() {
 
 namespace {
 
+// The body is a form as "application/x-www-form-urlencoded" sends it.
+bool IsURLEncodedForm(const TwebRequest& Request) {
+    return Request.RequestType == rtNormal &&
+           kvParams::Have(Request.Header().FindField("Content-type"), "application/x-www-form-urlencoded",
+                          TCharSet{U';'});
+}
+
 // Splits off a text's line ending ("\r\n", "\n", "\r" or none).
 void SplitLineEnding(const std::string& Text, std::string& Body, std::string& Ending) {
     Body = Text;
@@ -362,6 +369,17 @@ void TkvwWebCommand::RespondResult(TmodRespondResult& Result) {
             form->Read(*request->Stream());
             data = std::move(form);
         }
+    } else if (IsURLEncodedForm(*request)) {
+        // A form posted as a browser posts it without the script: its fields
+        // are the request's data as the members of a JSON body would be.
+        std::string text;
+        request->ReadString(text);
+        TkvFields fields;
+        kvModules::ParseQuery(text, fields);
+        auto object = std::make_unique<TDON_Object>(nullptr);
+        for (const TkvField* field : fields)
+            if (!object->FindItem(field->Name())) object->Add(field->Name(), field->GetAsString());
+        data = std::move(object);
     }
     if (!data) data = std::make_unique<TDON_Pair>(nullptr);
 

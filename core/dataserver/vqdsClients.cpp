@@ -1,5 +1,7 @@
 #include "core/dataserver/vqdsClients.h"
 
+#include "base/net/kvOpenSSL.h"
+
 #include "platform/rtl/rtlUnicode.h"
 
 #include <zlib.h>
@@ -13,6 +15,8 @@ namespace {
 
 std::mutex gSecretLock;
 std::string gSecret;
+// The client TLS context of new streams; none without TLS (under gSecretLock).
+std::shared_ptr<TContext> gTLSContext;
 
 constexpr std::string_view sCellEnd = "\xEE\x80\x81";
 constexpr std::string_view sRowEnd = "\xEE\x80\x82";
@@ -165,6 +169,23 @@ std::string Secret() {
     return gSecret;
 }
 
+void SetTLS(bool Use, const std::string& TrustFile) {
+    std::shared_ptr<TContext> context;
+    if (Use) {
+        kvOpenSSL::InitOpenSSL();
+        // The client method verifies the peer; a trust file names its CAs.
+        context = std::make_shared<TContext>(&TTLS_SSLClientMethod::Create, TContextOptions{});
+        if (!TrustFile.empty()) context->SetVerifyFile(TrustFile);
+    }
+    std::lock_guard lock(gSecretLock);
+    gTLSContext = std::move(context);
+}
+
+bool UseTLS() {
+    std::lock_guard lock(gSecretLock);
+    return gTLSContext != nullptr;
+}
+
 namespace {
 
 std::string QuoteText(std::string_view Text) {
@@ -277,6 +298,8 @@ TvqdsClientStream::TvqdsClientStream(const std::string& Address, const std::stri
     : TpdcClientSocketStream(Address, Port) {
     const Integer once = vqdsTempReadTimeOut.exchange(0);
     SetReadTimeout((once != 0 ? once : vqdsClients::DefaultReadTimeOut) * 1000);
+    std::lock_guard lock(gSecretLock);
+    FContext = gTLSContext;
 }
 
 TvqdsClientStream::~TvqdsClientStream() {
@@ -284,6 +307,19 @@ TvqdsClientStream::~TvqdsClientStream() {
         if (Connected()) Disconnect();
     } catch (const std::exception&) {
     }
+    // The socket goes before the TLS context it points to.
+    FreeSocket();
+}
+
+std::unique_ptr<TkvCustomSocket> TvqdsClientStream::CreateSocket(Integer& Err) {
+    std::unique_ptr<TkvCustomSocket> socket = TpdcClientSocketStream::CreateSocket(Err);
+    if (socket != nullptr && FContext != nullptr) {
+        socket->Context = FContext.get();
+        // Raises "SSL Connect failed" when the server's certificate or name
+        // does not pass; the socket closes with it.
+        socket->EnableSSL();
+    }
+    return socket;
 }
 
 TvqdsClientStream* TvqdsClientStream::ConnectTo(const std::string& Host, const std::string& Port) {

@@ -28,6 +28,14 @@ namespace vqdsClients {
 // The secret sent as the request line's password (empty by default).
 void SetSecret(const std::string& Secret);
 std::string Secret();
+// TLS to the data servers (a server whose settings name a CertificateFile
+// speaks only TLS). With Use on, every stream made from now on starts TLS and
+// verifies the server's certificate: its chain against TrustFile (PEM CA
+// certificates; empty: the system's trusted authorities) and its name, or
+// the address connected to. A server that fails the check is never sent a
+// request. Streams already pooled keep what they were made with.
+void SetTLS(bool Use, const std::string& TrustFile = {});
+bool UseTLS();
 inline constexpr std::string_view DefaultPort = "979";
 // The read time-out (seconds) of streams made while vqdsTempReadTimeOut is 0.
 inline constexpr Integer DefaultReadTimeOut = 20;
@@ -126,6 +134,13 @@ public:
     static TvqdsClientStream* ConnectTo(const std::string& Host, const std::string& Port);
     // A liveness probe: "C" answered "O" within a second.
     bool Check();
+
+protected:
+    // The connected socket, with TLS started on it when UseTLS is on.
+    std::unique_ptr<TkvCustomSocket> CreateSocket(Integer& Err) override;
+
+private:
+    std::shared_ptr<TContext> FContext; // TLS: outlives the socket
 };
 
 class TClientStreamPooling {

@@ -273,6 +273,68 @@ TEST(TkvcPGCommand, CommandsClosedOrFreedWhilePipelinedLeaveNothingBehind) {
 
 // What the server writes, read typed: the same values as the general readers
 // give for the same text, at every edge of the quick forms.
+// A command prepared on a session that has gone runs on the next one: it is
+// prepared there again, and nothing it sends for the old statement (a
+// deallocate) fails the transaction now open.
+TEST(TkvcPGCommand, ACommandPreparedBeforeASessionWentRunsOnTheNextInsideATransaction) {
+    KV_REQUIRE_PG();
+    struct TCase {
+        const char* Name;
+        std::function<void(TPipelineDatabase&)> Renew;
+    };
+    const auto terminate = [](TPipelineDatabase& Db) {
+        std::string backend;
+        {
+            std::unique_ptr<TkvcPGTransaction> ask = Db.Connection->CreateTransaction();
+            std::unique_ptr<TkvcSQLCommand> pid = ask->CreateCommand("select pg_backend_pid() as pid");
+            EXPECT_TRUE(pid->Execute(true));
+            backend = std::to_string(kvFields::ReadAsInt64(pid->Field("pid")));
+        }
+        std::unique_ptr<TkvcPGConnection> other = Db.Connect();
+        other->Execute("select pg_terminate_backend(" + backend + ")");
+    };
+    const TCase cases[] = {
+        {"disconnect and connect", [](TPipelineDatabase& Db) {
+             Db.Connection->Disconnect();
+             Db.Connection->Connect();
+         }},
+        {"terminated, then disconnect and connect", [&](TPipelineDatabase& Db) {
+             terminate(Db);
+             Db.Connection->Disconnect();
+             Db.Connection->Connect();
+         }},
+        {"terminated, then reset", [&](TPipelineDatabase& Db) {
+             terminate(Db);
+             Db.Connection->RecoverConnection();
+         }},
+    };
+    constexpr Int64 kID = 9007199254740993;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPipelineDatabase db;
+        db.Connection->Execute("insert into t values (" + std::to_string(kID) + ", 'اسم طويل')");
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> select = rtl::New<TkvcPGCommand>(transaction.get());
+        select->Request().SetText("select name from t where id = ?id");
+        kvFields::WriteAsInt64(select->Param("id"), kID);
+        ASSERT_TRUE(select->Execute(true));
+        EXPECT_EQ(kvFields::ReadAsString(select->Field("name")), "اسم طويل");
+
+        c.Renew(db);
+        ASSERT_TRUE(db.Connection->TestConnected());
+        transaction->Start();
+        kvFields::WriteAsInt64(select->Param("id"), kID);
+        ASSERT_TRUE(select->Execute(true));
+        EXPECT_EQ(kvFields::ReadAsString(select->Field("name")), "اسم طويل");
+        select->Close();
+        // The transaction is still sound: the next statements run and commit.
+        std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
+        EXPECT_EQ(ErrorOf([&] { Insert(*insert, kID + 1); }), kNoError);
+        EXPECT_EQ(ErrorOf([&] { transaction->Commit(); }), kNoError);
+        EXPECT_EQ(db.Count(), 2);
+    }
+}
+
 TEST(TkvcPostgreField, ServerTextsReadAsTheGeneralReadersReadThem) {
     KV_REQUIRE_PG();
     TPipelineDatabase db;

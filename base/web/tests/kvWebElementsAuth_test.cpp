@@ -171,6 +171,31 @@ TEST_F(kvWebElementsAuth, APlainPostRedirectsAndLogOutClearsTheSession) {
     EXPECT_NE(out.find("max-age=0"), std::string::npos) << out;
 }
 
+// A form posted url-encoded (a browser's default when the form names no
+// enctype) signs in from its body; the query holds nothing.
+TEST_F(kvWebElementsAuth, AnURLEncodedFormPostSignsInFromItsBody) {
+    struct TCase {
+        const char* Body;
+        const char* Status;
+        const char* Location;
+    } cases[] = {
+        {"username=ann&password=secret&redirect=%2Fapp%2Flang%2F", "HTTP/1.1 302", "Location: /app/lang/"},
+        {"username=ann&redirect=/app/lang/&password=secret", "HTTP/1.1 302", "Location: /app/lang/"},
+        {"username=ann&password=gu%26ess", "HTTP/1.1 401", nullptr},
+        {"username=ann&password=secret&password=guess", "HTTP/1.1 302", nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Body);
+        const std::string in = Ask("/app/login/", {"-H", "Content-Type: application/x-www-form-urlencoded; charset=UTF-8",
+                                                   "--data-binary", c.Body});
+        EXPECT_NE(in.find(c.Status), std::string::npos) << in;
+        if (c.Location) {
+            EXPECT_EQ(LinesStarting(in, "Location:"), std::vector<std::string>{c.Location}) << in;
+        }
+        EXPECT_EQ(in.find("session=s-ann") != std::string::npos, std::string(c.Status) == "HTTP/1.1 302") << in;
+    }
+}
+
 TEST_F(kvWebElementsAuth, TheLogInPageCarriesTheFormTokenAndRedirect) {
     Module->Web().PasswordToken = "site-token";
     const std::string page = Body(Ask("/app/login/?redirect=%2Fafter%22%3E"));

@@ -4,6 +4,7 @@
 #include "core/dataserver/tests/vqdsServerTesting.h"
 
 #include "base/db/kvcFirebird.h"
+#include "testing/kvRunTool.h"
 #include "testing/kvcFBServer.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,85 @@ protected:
     std::string Port;
 };
 
+// The same server speaking TLS only, with a certificate for localhost and
+// 127.0.0.1 issued by a CA made for the test; a second CA issued nothing.
+class vqdsClientsTLSTest : public vqdsClientsTest {
+protected:
+    vqdsClientsTLSTest() {
+        MakeCA("ca");
+        MakeCA("other-ca");
+        Tool({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+              Dir.File("server.key"), "-out", Dir.File("server.csr"), "-subj", "/CN=localhost"});
+        std::ofstream(Dir.File("server.ext")) << "subjectAltName=DNS:localhost,IP:127.0.0.1\n";
+        Tool({"openssl", "x509", "-req", "-in", Dir.File("server.csr"), "-CA", Dir.File("ca.pem"), "-CAkey",
+              Dir.File("ca.key"), "-CAcreateserial", "-days", "2", "-out", Dir.File("server.pem"), "-extfile",
+              Dir.File("server.ext")});
+        ExtraSettings =
+            "CertificateFile=" + Dir.File("server.pem") + "\nPrivateKeyFile=" + Dir.File("server.key") + "\n";
+    }
+    void TearDown() override {
+        vqdsClients::SetTLS(false);
+        vqdsClientsTest::TearDown();
+    }
+
+    void MakeCA(const std::string& Name) {
+        Tool({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+              "-keyout", Dir.File(Name + ".key"), "-out", Dir.File(Name + ".pem"), "-days", "2", "-subj",
+              "/CN=" + Name + " for the test"});
+    }
+    static void Tool(const std::vector<std::string>& Args) {
+        int status = -1;
+        kvtest::RunTool(Args, status);
+        ASSERT_EQ(status, 0) << Args[1];
+    }
+};
+
 } // namespace
+
+// --- TLS --------------------------------------------------------------------------------------
+
+TEST_F(vqdsClientsTLSTest, ConnectsOverTLSVerifyingTheServersCertificate) {
+    vqdsClients::SetTLS(true, Dir.File("ca.pem"));
+    ASSERT_TRUE(vqdsClients::UseTLS());
+    TvqdsConnectionInfo info = ConnectLite();
+    EXPECT_EQ(Run(info, "create table t (id integer, name text)"), "");
+    EXPECT_EQ(Run(info, "insert into t values (9007199254740993, 'اسم عربي طويل')"), "");
+    std::unique_ptr<TvqdsStatement> rows = vqdsExecuteSQL(info, "select id, name from t");
+    ASSERT_EQ(rows->ErrorMsg, "");
+    EXPECT_EQ(Rows(*rows), (std::vector<std::vector<std::string>>{{"9007199254740993", "اسم عربي طويل"}}));
+    EXPECT_TRUE(vqdsDisconnect(info));
+}
+
+TEST_F(vqdsClientsTLSTest, AServerThatFailsTheCheckOrAPlainClientGetsNoConnection) {
+    struct TCase {
+        const char* Name;
+        bool TLS;
+        std::string TrustFile;
+    } cases[] = {
+        {"a certificate of another CA", true, Dir.File("other-ca.pem")},
+        {"the system's CAs only", true, ""},
+        {"a client without TLS", false, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        vqdsClients::SetTLS(c.TLS, c.TrustFile);
+        // Refused before any request ("Data Is Null"), or, for the plain
+        // client, the transport failure passed on.
+        TvqdsConnectionInfo info;
+        bool raised = false;
+        try {
+            info = vqdsConnect("127.0.0.1", Port, "SQLite", "firm.db", "", "", "", "test");
+        } catch (const std::exception&) {
+            raised = true;
+        }
+        EXPECT_TRUE(raised || (info.Handle == 0 && !info.Error.empty())) << info.Handle;
+        if (c.TLS) EXPECT_EQ(ClientStreamPooling().Find("127.0.0.1", Port), nullptr);
+        ClientStreamPooling().FreeClientStream("127.0.0.1", Port);
+    }
+    // With the right CA the same server answers.
+    vqdsClients::SetTLS(true, Dir.File("ca.pem"));
+    EXPECT_NE(ConnectLite().Handle, 0);
+}
 
 // --- results ----------------------------------------------------------------------------------
 
