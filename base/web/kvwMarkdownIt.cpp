@@ -46,15 +46,18 @@ void MarkdownItRequire(TkvwContext& Ctx) {
 
 void WriteSourceAndScript(TkvwContext& Ctx, const std::string& ID, const std::string& Source,
                           TMarkdownItOptions Options) {
-    W(Ctx).WriteLn("<script type=\"text/template\" id=\"" + EscapeAttr(ID + "_src") + "\">" +
-                   kvWebElements::EscapeScriptEnd(Source) + "</script>");
+    // The source travels as a JSON text whose < and > are escapes: no text of a
+    // note can end the element or move the tokenizer into an escaped state
+    // ("<!--<script>"), which would swallow the rest of the page.
+    W(Ctx).WriteLn("<script type=\"application/json\" id=\"" + EscapeAttr(ID + "_src") + "\">" +
+                   ScriptJsonString(Source) + "</script>");
     std::string script = "(function () {\n"
                          "  var out = document.getElementById(" + ScriptJsonString(ID) + ");\n"
                          "  if (!out) return;\n"
                          "  function render() {\n"
                          "    var src = document.getElementById(" + ScriptJsonString(ID + "_src") + ");\n"
                          "    if (!src) return;\n"
-                         "    var text = src.textContent;\n"
+                         "    var text = JSON.parse(src.textContent);\n"
                          "    if (typeof window.markdownit !== \"function\") { out.textContent = text; return; }\n"
                          "    var mdOptions = " + OptionsJSON(Options) + ";\n";
     if (Options.Contains(mioHighlight)) script += HighlightFunction;

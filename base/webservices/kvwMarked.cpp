@@ -29,14 +29,15 @@ void TMarkedRenderer::DoInnerRender(TkvwScope& Scope, TkvwContext& Ctx) {
     if (!marked) return;
     if (marked->ID.empty()) throw EkvException("ID is required for: " + marked->ClassName());
     W(Ctx).WriteLn("<div" + Scope.ToString(true) + "></div>");
-    // The end of the script in any letter case, which would end the template.
-    W(Ctx).WriteLn("<script type=\"text/template\" id=\"" + kvWebElements::EscapeAttr(marked->ID + "_src") + "\">" +
-                   kvWebElements::EscapeScriptEnd(marked->Source) + "</script>");
+    // A JSON text whose < and > are escapes: the source can neither end the
+    // element nor move the tokenizer into an escaped state ("<!--<script>").
+    W(Ctx).WriteLn("<script type=\"application/json\" id=\"" + kvWebElements::EscapeAttr(marked->ID + "_src") +
+                   "\">" + ScriptJsonString(marked->Source) + "</script>");
     std::string script = "document.addEventListener(\"DOMContentLoaded\", function () {\n"
                          "  var src = document.getElementById(" + ScriptJsonString(marked->ID + "_src") + ");\n"
                          "  var out = document.getElementById(" + ScriptJsonString(marked->ID) + ");\n"
                          "  if (!src || !out) return;\n"
-                         "  var html = marked.parse(src.textContent);\n";
+                         "  var html = marked.parse(JSON.parse(src.textContent));\n";
     if (marked->Options.Contains(mdoSanitize)) script += "  html = DOMPurify.sanitize(html);\n";
     script += "  out.innerHTML = html;\n"
               "});";

@@ -119,9 +119,11 @@ TEST(kvwMarkdownIt, TheBlockHoldsItsSourceSafelyAndItsOptions) {
     const std::string html = page.Render();
     EXPECT_NE(html.find("<div class=\"markdown-body\" id=\"notes\"></div>"), std::string::npos) << html;
     // The source is written whole: lines and their indentation as given.
-    EXPECT_NE(html.find("<script type=\"text/template\" id=\"notes_src\"># T\n    code\n<\\/script><b>x<\\/SCRIPT>"
-                        "<img src=x onerror=alert(1)></script>"),
-              std::string::npos);
+    EXPECT_NE(html.find("<script type=\"application/json\" id=\"notes_src\">\"# T\\n    code\\n\\u003c\\/script\\u003e"
+                        "\\u003cb\\u003ex\\u003c\\/SCRIPT\\u003e\\u003cimg src=x onerror=alert(1)\\u003e\"</script>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("var text = JSON.parse(src.textContent);"), std::string::npos);
     EXPECT_NE(html.find("var mdOptions = {\"html\": true, \"xhtmlOut\": false, \"breaks\": false, \"linkify\": true, "
                         "\"typographer\": false};"),
               std::string::npos);

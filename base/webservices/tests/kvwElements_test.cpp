@@ -189,14 +189,16 @@ TEST(kvwDataTables, OnlyTheFirstSourceIsLoaded) {
     EXPECT_NE(html.find("/assets/dataTables.bootstrap5.min.js"), std::string::npos);
 }
 
-TEST(kvwMarked, TheSourceCannotEndItsTemplateInAnyLetterCase) {
+TEST(kvwMarked, TheSourceCannotEndItsElementNorEscapeTheTokenizer) {
     TBSPage page;
     auto* marked = TkvwElement::New<TMarked>(page.Main(), TkvwElementKinds{});
     marked->ID = "m";
-    marked->Source = "a </script> b </SCRIPT> c </Script >";
+    marked->Source = "a </script> b </SCRIPT> c <!--<script> d";
     const std::string html = page.Render();
-    EXPECT_EQ(Between(html, "<script type=\"text/template\" id=\"m_src\">", "</script>"),
-              "a <\\/script> b <\\/SCRIPT> c <\\/Script >");
+    // The text as JSON, every < and > an escape: the element holds no markup at all.
+    EXPECT_EQ(Between(html, "<script type=\"application/json\" id=\"m_src\">", "</script>"),
+              "\"a \\u003c\\/script\\u003e b \\u003c\\/SCRIPT\\u003e c \\u003c!--\\u003cscript\\u003e d\"");
+    EXPECT_NE(html.find("marked.parse(JSON.parse(src.textContent))"), std::string::npos);
     EXPECT_NE(html.find("<div class=\"markdown-body m-1\" id=\"m\"></div>"), std::string::npos) << html;
     EXPECT_NE(html.find("DOMPurify.sanitize(html)"), std::string::npos);
     EXPECT_NE(html.find("/assets/github-markdown.css"), std::string::npos);

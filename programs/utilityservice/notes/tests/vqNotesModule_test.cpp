@@ -98,7 +98,8 @@ TEST_F(NotesPages, CrossSitePostsWithTheCookieAreRefused) {
 TEST_F(NotesPages, ViewEditAndAddForms) {
     const std::string id = NewNote(AliceToken, R"({"note":"**text** <i>raw</i>","public":true})");
     const std::string view = Page("/notes/view?id=" + id, BobToken);
-    EXPECT_TRUE(Has(view, "_src\">**text** <i>raw</i></script>")) << "the text travels as a markdown source";
+    EXPECT_TRUE(Has(view, "_src\">\"**text** \\u003ci\\u003eraw\\u003c\\/i\\u003e\"</script>"))
+        << "the text travels as a markdown source";
     EXPECT_TRUE(Has(view, "name=\"comment-form\"")) << "a public note takes comments from anyone";
     const std::string setState = R"(\/notes\/view\/setstate)";
     EXPECT_FALSE(Has(view, setState)) << "no actions menu for a stranger";

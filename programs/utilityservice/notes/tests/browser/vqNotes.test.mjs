@@ -98,6 +98,26 @@ test("a note added on the add page shows on the board, its markup rendered safel
   assert.deepEqual(tab.errors, []);
 });
 
+test("a note's text cannot move the page's tokenizer: every other note stays on the board", { skip }, async () => {
+  const texts = ["first note before", "<!--<script>", "<!--", "second note after", "a </script> c"];
+  const ids = [];
+  for (const note of texts) {
+    const made = await api("POST", "notes", { note, public: true });
+    assert.equal(made.state, "ok");
+    ids.push(made.note.id);
+  }
+  await go("/notes/?scope=mine&limit=100");
+  for (const [i, id] of ids.entries()) {
+    const selector = `.note-card[data-note-id='${id}'] #note-md-${id}`;
+    assert.ok(await tab.$(selector), `the card of ${JSON.stringify(texts[i])} is on the board`);
+    // The markup ones render as markdown's HTML, sanitized; the plain ones as given.
+    if (!texts[i].includes("<")) assert.equal((await tab.$eval(selector, (e) => e.textContent)).trim(), texts[i]);
+  }
+  assert.equal(await tab.$$eval(".note-card", (l) => l.length), await tab.$$eval(".markdown-body[id^=note-md-]", (l) => l.length));
+  assert.ok(await tab.$("#notes-side"), "the page after the board is still there");
+  assert.deepEqual(tab.errors, []);
+});
+
 test("the menu's state items move a card to its new state through the page action", { skip }, async () => {
   const made = await api("POST", "notes", { note: "to be done", public: true });
   assert.equal(made.state, "ok");
