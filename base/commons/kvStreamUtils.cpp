@@ -520,14 +520,55 @@ bool TkvWebSocket13StreamProxy::ReadHeader() {
     }
 }
 
+bool TkvWebSocket13StreamProxy::TextFits(const uint8_t* Bytes, Integer Count, bool MessageEnds) {
+    if (!FText) return true;
+    for (Integer i = 0; i < Count; ++i) {
+        const uint8_t b = Bytes[i];
+        if (FUtf8Due > 0) {
+            if (b < FUtf8Low || b > FUtf8High) return false;
+            --FUtf8Due;
+            FUtf8Low = 0x80;
+            FUtf8High = 0xBF;
+            continue;
+        }
+        if (b < 0x80) continue;
+        // The lead byte: how many follow, and the first one's range where
+        // overlong forms, surrogates and code points past U+10FFFF start.
+        if (b >= 0xC2 && b <= 0xDF) {
+            FUtf8Due = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            FUtf8Due = 2;
+            if (b == 0xE0) FUtf8Low = 0xA0;
+            if (b == 0xED) FUtf8High = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            FUtf8Due = 3;
+            if (b == 0xF0) FUtf8Low = 0x90;
+            if (b == 0xF4) FUtf8High = 0x8F;
+        } else {
+            return false;
+        }
+    }
+    return !MessageEnds || FUtf8Due == 0;
+}
+
 bool TkvWebSocket13StreamProxy::DoRead(void* buffer, Integer count, Integer& resultCount, Integer& realCount) {
     resultCount = 0;
     realCount = 0;
     if (FFailed) return false;
     if (FSize == 0) {
         if (!ReadHeader()) return false;
+        // A message's first frame says whether it is text; continuations keep it.
+        if (Header.Opcode() != kvStreamUtils::wsContinuation) {
+            FText = Header.Opcode() == kvStreamUtils::wsText;
+            FUtf8Due = 0;
+            FUtf8Low = 0x80;
+            FUtf8High = 0xBF;
+        }
         if (FSize == 0) {
-            if (Header.Finished()) CloseFragment();
+            if (Header.Finished()) {
+                if (!TextFits(nullptr, 0, true)) return FailConnection(kvStreamUtils::wsCloseInvalidData);
+                CloseFragment();
+            }
             return true;
         }
     }
@@ -537,6 +578,11 @@ bool TkvWebSocket13StreamProxy::DoRead(void* buffer, Integer count, Integer& res
         if (Header.Masked())
             ApplyMask(static_cast<uint8_t*>(buffer), static_cast<size_t>(resultCount), FMask, FMaskIndex);
         FSize -= resultCount;
+        if (!TextFits(static_cast<const uint8_t*>(buffer), resultCount, FSize == 0 && Header.Finished())) {
+            resultCount = 0;
+            realCount = 0;
+            return FailConnection(kvStreamUtils::wsCloseInvalidData);
+        }
         if (FSize == 0 && Header.Finished()) CloseFragment();
     }
     return result;

@@ -252,7 +252,9 @@ public:
 // with a status no close frame may carry, an unmasked frame to a server or a
 // masked one to a client) is answered with a close frame of status 1002 and
 // ends the transmission the same way; a close reason that is not UTF-8 with
-// status 1007; a data frame over 2147483647 bytes with status 1009. Nothing is read after the
+// status 1007, as is a text message that is not UTF-8 (checked as its bytes
+// arrive, a character split across frames included, and at its final frame;
+// the read that finds it delivers nothing); a data frame over 2147483647 bytes with status 1009. Nothing is read after the
 // transmission ended. RSV1 is carried in Header but not acted on.
 class TkvWebSocket13StreamProxy : public TkvProtcolStreamProxy {
 public:
@@ -289,7 +291,17 @@ private:
     // transmission ends; False.
     bool AnswerClose(uint8_t* Payload, Integer Size);
 
+    // Checks the bytes of a text message as they arrive; False when they are
+    // not UTF-8 (at its last byte, a character left open).
+    bool TextFits(const uint8_t* Bytes, Integer Count, bool MessageEnds);
+
     Integer FSize = 0;
+    // The message being read is text; its UTF-8 state between reads: the
+    // continuation bytes still due and the range the next one must fall in.
+    bool FText = false;
+    int FUtf8Due = 0;
+    uint8_t FUtf8Low = 0x80;
+    uint8_t FUtf8High = 0xBF;
     bool FMasked = false;
     TWSMask FMask;
     uint32_t FMaskIndex = 0;

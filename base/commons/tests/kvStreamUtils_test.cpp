@@ -450,6 +450,51 @@ TEST(kvStreamUtils, CloseFramesWithAForbiddenStatusOrReasonAreAnsweredWithTheirE
     EXPECT_FALSE(kvStreamUtils::IsSendableCloseStatus(1016));
 }
 
+// A text message must be UTF-8 (a binary one need not): one that is not fails
+// the connection with 1007, whether the fault is in one frame, a character
+// split across frames and left open at the final one, or a character that a
+// later frame breaks; the message is not delivered as a whole.
+TEST(kvStreamUtils, TextMessagesThatAreNotUtf8CloseWith1007) {
+    struct Case {
+        const char* name;
+        std::string frames; // masked, as a client sends them
+        bool valid;
+    };
+    const Case cases[] = {
+        {"C3 28", Frame(1, "\xC3\x28", true, kKey), false},
+        {"a lone continuation byte", Frame(1, "ab\x80", true, kKey), false},
+        {"an overlong slash", Frame(1, "\xC0\xAF", true, kKey), false},
+        {"a surrogate", Frame(1, "\xED\xA0\x80", true, kKey), false},
+        {"past U+10FFFF", Frame(1, "\xF4\x90\x80\x80", true, kKey), false},
+        {"a character open at the final frame", Frame(1, "ok", false, kKey) + Frame(0, "\xD8", true, kKey), false},
+        {"open at an empty final frame", Frame(1, "\xE2\x82", false, kKey) + Frame(0, "", true, kKey), false},
+        {"broken by the next frame", Frame(1, "\xE2\x82", false, kKey) + Frame(0, "(", true, kKey), false},
+        {"Arabic split across frames", Frame(1, "\xD9", false, kKey) + Frame(0, "\x85\xD8\xB1\xD8", false, kKey) +
+                                           Frame(0, "\xAD\xD8\xA8\xD8\xA7", true, kKey), true},
+        {"the euro sign split", Frame(1, "\xE2", false, kKey) + Frame(0, "\x82\xAC", true, kKey), true},
+        {"binary bytes", Frame(2, "\xC3\x28", true, kKey), true},
+    };
+    for (const Case& c : cases) {
+        for (const Delivery& delivery : kDeliveries) {
+            SCOPED_TRACE(std::string(c.name) + " / " + delivery.name);
+            TMemoryTransport server(c.frames + Frame(1, "next", true, kKey), delivery.piece);
+            server.AddProxy(std::make_unique<TkvWebSocket13StreamProxy>());
+            const std::string first = ReadBody(server);
+            if (c.valid) {
+                EXPECT_TRUE(server.State().Contains(cloFragment));
+                EXPECT_FALSE(server.State().Contains(cloTransmission));
+                EXPECT_EQ(ReadBody(server), "next");
+                EXPECT_EQ(server.Written(), "");
+            } else {
+                EXPECT_TRUE(server.State().Contains(cloTransmission));
+                EXPECT_EQ(SentCloseStatus(server.Written(), false), CloseFrame(1007).substr(2));
+                char buffer[8];
+                EXPECT_EQ(server.Read(buffer, 8), 0); // nothing after the failure
+            }
+        }
+    }
+}
+
 // A server takes masked frames only and a client unmasked ones: a frame the
 // other way round closes with 1002 and its payload is never delivered.
 TEST(kvStreamUtils, FramesMaskedTheWrongWayCloseWith1002) {
