@@ -408,6 +408,27 @@ TEST_F(TSignerTest, TheSignedPropertiesDigestIsOfTheTextAsWritten) {
         << Verdict(invoice, redigested);
 }
 
+// Line ends are read as XML reads them: a sample copied with CR LF or with
+// lone CR line ends validates as the sample does.
+TEST_F(TSignerTest, ASampleWithOtherLineEndsValidates) {
+    REQUIRE_PEERS();
+    KV_REQUIRE_SAMPLES(folder);
+    TInvoice invoice;
+    for (const char* sample : einvoicetest::Samples) {
+        const std::string document = ReadFile(folder + "/" + sample);
+        ASSERT_NE(document.find('\n'), std::string::npos) << sample;
+        ASSERT_EQ(document.find('\r'), std::string::npos) << sample;
+        for (const char* ending : {"\r\n", "\r"}) {
+            SCOPED_TRACE(std::string(sample) + (ending[1] ? " CR LF" : " CR"));
+            std::string copy;
+            for (const char c : document)
+                copy += c == '\n' ? std::string(ending) : std::string(1, c);
+            EXPECT_EQ(Verdict(invoice, copy), Verdict(invoice, document));
+            EXPECT_NE(Verdict(invoice, copy).find(R"("IsValid":true)"), std::string::npos) << Verdict(invoice, copy);
+        }
+    }
+}
+
 // Found by its tags in the text, the element must be certain: a comment
 // holding the tags too makes the validator refuse rather than guess.
 TEST_F(TSignerTest, SignedPropertiesTagsTwiceInTheTextAreRefused) {

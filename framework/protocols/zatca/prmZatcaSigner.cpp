@@ -408,7 +408,10 @@ public:
     // xmlns:xades declared on it and xmlns:ds first on each ds: element inside.
     // Its inclusive canonical form, which declares all nine namespaces in
     // scope and writes "<a></a>" for "<a/>", is not what the portal hashes.
-    std::string SignedPropertiesText(std::string_view Source) const {
+    // Source is read as an XML processor reads it: CR LF and a lone CR are LF.
+    std::string SignedPropertiesText(std::string_view Raw) const {
+        const std::string lines = XmlLineEnds(Raw);
+        const std::string_view Source = lines;
         const std::string name = "xades:SignedProperties";
         // Found by its tags in the text, the element is certain only when the
         // tree holds one element of the name and the text its tags once (no
@@ -434,6 +437,20 @@ public:
     }
 
 private:
+    static std::string XmlLineEnds(std::string_view Text) {
+        std::string lines;
+        lines.reserve(Text.size());
+        for (size_t at = 0; at < Text.size(); ++at) {
+            if (Text[at] != '\r') {
+                lines += Text[at];
+                continue;
+            }
+            lines += '\n';
+            if (at + 1 < Text.size() && Text[at + 1] == '\n') ++at;
+        }
+        return lines;
+    }
+
     // Where Tag stands in Text followed by one of the characters of Ends.
     static std::vector<size_t> TagsAt(std::string_view Text, const std::string& Tag, std::string_view Ends) {
         std::vector<size_t> found;
