@@ -189,7 +189,9 @@ const std::set<std::string>& DataUnits() {
     static const std::set<std::string> units{"framework/objects/SimpleFigures.cpp", "base/commons/HejriDates.cpp",
                                              "framework/engines/prmEnginesSeeds.cpp",
                                              // the Arabic article and clitics an attachment search strips
-                                             "core/session/vqeSessionsAttachments.cpp"};
+                                             "core/session/vqeSessionsAttachments.cpp",
+                                             // a fuzz target's generated rows
+                                             "framework/reports/fuzz/pmrClasses_fuzz.cpp"};
     return units;
 }
 
