@@ -134,6 +134,15 @@ inline void Psql(const std::string& Info, const std::vector<std::string>& Args) 
     Run(args);
 }
 
+// A new empty database Database of the cluster (one of that name is dropped
+// first); its connection string.
+inline std::string NewDatabase(const std::string& Database) {
+    const std::string maintenance = ClusterInfo();
+    Psql(maintenance, {"-c", "drop database if exists " + Database});
+    Psql(maintenance, {"-c", "create database " + Database});
+    return DatabaseInfo(Database);
+}
+
 // Reads every value of the current row of a table of (bigint, text,
 // numeric, int, timestamp) typed, as a module reads them.
 inline void ReadTypedRow(const TkvcFields& Fields) {

@@ -180,10 +180,7 @@ std::vector<std::string> ReadLines(const std::string& FileName) {
 // settled; then the report's groups checked against psql's.
 void Fill() {
     static const bool filled = [] {
-        const std::string maintenance = benchPostgre::ClusterInfo();
-        benchPostgre::Psql(maintenance, {"-c", std::string("drop database if exists ") + kDatabase});
-        benchPostgre::Psql(maintenance, {"-c", std::string("create database ") + kDatabase});
-        const std::string info = benchPostgre::DatabaseInfo(kDatabase);
+        const std::string info = benchPostgre::NewDatabase(kDatabase);
         const std::string data = TempFile("kv-bench-sales.tsv");
         {
             std::ofstream file(data);

@@ -34,10 +34,7 @@ constexpr const char* kPageSQL = "select id, name, amount from stock order by id
 
 void Fill() {
     static const bool filled = [] {
-        const std::string maintenance = benchPostgre::ClusterInfo();
-        benchPostgre::Psql(maintenance, {"-c", std::string("drop database if exists ") + kDatabase});
-        benchPostgre::Psql(maintenance, {"-c", std::string("create database ") + kDatabase});
-        const std::string info = benchPostgre::DatabaseInfo(kDatabase);
+        const std::string info = benchPostgre::NewDatabase(kDatabase);
         benchPostgre::Psql(info, {"-c", "create table stock (id bigint primary key, name text, amount numeric(18,4))"});
         benchPostgre::Psql(info, {"-c", "insert into stock select 9000000000 + i, 'صنف رقم ' || i, i * 1.2345"
                                         " from generate_series(1, " +

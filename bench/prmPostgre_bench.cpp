@@ -48,10 +48,7 @@ constexpr const char* kTable = "bench_rows";
 // no reader pays for the load.
 void Fill() {
     static const bool filled = [] {
-        const std::string maintenance = benchPostgre::ClusterInfo();
-        benchPostgre::Psql(maintenance, {"-c", std::string("drop database if exists ") + kDatabase});
-        benchPostgre::Psql(maintenance, {"-c", std::string("create database ") + kDatabase});
-        const std::string info = benchPostgre::DatabaseInfo(kDatabase);
+        const std::string info = benchPostgre::NewDatabase(kDatabase);
         benchPostgre::Psql(info, {"-c", std::string("create table ") + kTable +
                                             " (id bigint, name text, amount numeric(18,4), quantity int, stamp "
                                             "timestamp)"});
