@@ -2,6 +2,7 @@
 
 #include "platform/os/osSettings.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <systemd/sd-bus.h>
@@ -309,13 +310,9 @@ void Install(const TServiceUnit& unit) {
     const TUnitInfo existing = FindUnit(bus.get(), unit.Name);
     if (!existing.Path.empty()) rtl::RaiseCannot("create service", unit.Name, EEXIST);
     const std::string path = WriteUnitFile(unit, SystemUnitFolder());
-    try {
-        Reload(bus.get());
-        if (unit.Enable) SetEnabled(bus.get(), existing.Name, true);
-    } catch (...) {
-        ::unlink(path.c_str());
-        throw;
-    }
+    const rtl::TScopeFail removeUnit([&path]() noexcept { ::unlink(path.c_str()); });
+    Reload(bus.get());
+    if (unit.Enable) SetEnabled(bus.get(), existing.Name, true);
 }
 
 bool Remove(const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include "platform/os/osXdg.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlScope.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -156,12 +157,12 @@ std::string ReserveName(const std::string& trash, const std::string& name, const
             ::unlink(info.c_str());
             continue;
         }
-        try {
+        {
+            const rtl::TScopeFail drop([fd, &info]() noexcept {
+                ::close(fd);
+                ::unlink(info.c_str());
+            });
             WriteAll(fd, content, info);
-        } catch (...) {
-            ::close(fd);
-            ::unlink(info.c_str());
-            throw;
         }
         if (::close(fd) != 0) {
             const int code = errno;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlThreads.h"
 
 #include <cstdio>
@@ -571,13 +572,8 @@ void TWinControl::PaintWindow(QPainter& Painter) {
         TCanvas window(Painter);
         window.Font().Assign(Font());
         FWindowCanvas = &window;
-        try {
-            PaintNC(window);
-        } catch (...) {
-            FWindowCanvas = nullptr;
-            throw;
-        }
-        FWindowCanvas = nullptr;
+        const rtl::TScopeExit unset([this]() noexcept { FWindowCanvas = nullptr; });
+        PaintNC(window);
     }
     const TRect client = ClientRectInWindow();
     Painter.save();
@@ -605,14 +601,9 @@ void TCustomControl::PaintClient(TCanvas& ACanvas) {
 void TCustomControl::PaintClientArea(TCanvas& ACanvas) {
     ACanvas.FillRect(ClientRect());
     FCanvas = &ACanvas;
-    try {
-        Paint();
-        PaintOver();
-    } catch (...) {
-        FCanvas = nullptr;
-        throw;
-    }
-    FCanvas = nullptr;
+    const rtl::TScopeExit unset([this]() noexcept { FCanvas = nullptr; });
+    Paint();
+    PaintOver();
 }
 
 // ---------------------------------------------------------------- keys

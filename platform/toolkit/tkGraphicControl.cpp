@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "platform/rtl/rtlScope.h"
+
 namespace {
 
 class TGraphicWidget : public QWidget {
@@ -69,11 +71,6 @@ void TGraphicControl::PaintOn(QPainter& Painter) {
     canvas.Font().Assign(Font());
     canvas.Brush().SetColor(Color());
     FCanvas = &canvas;
-    try {
-        Paint();
-    } catch (...) {
-        FCanvas = nullptr;
-        throw;
-    }
-    FCanvas = nullptr;
+    const rtl::TScopeExit unset([this]() noexcept { FCanvas = nullptr; });
+    Paint();
 }
