@@ -195,14 +195,14 @@ TEST(ScriptorScripts, EachDialectWritesTheScriptsOfItsGoldenFile) {
     prmdbtest::UsePostgreSQLDialect();
     {
         SCOPED_TRACE("Firebird");
-        ExpectGolden(ScriptsOf<TFBScriptor>(), "scriptor_firebird.sql");
+        ExpectGolden(ScriptsOf<TFBScriptor>(), "scriptor_firebird.txt");
     }
     {
         SCOPED_TRACE("PostgreSQL");
-        ExpectGolden(ScriptsOf<TPGScriptor>(), "scriptor_postgresql.sql");
+        ExpectGolden(ScriptsOf<TPGScriptor>(), "scriptor_postgresql.txt");
     }
     {
         SCOPED_TRACE("SQLite");
-        ExpectGolden(ScriptsOf<TSQLiteScriptor>(), "scriptor_sqlite.sql");
+        ExpectGolden(ScriptsOf<TSQLiteScriptor>(), "scriptor_sqlite.txt");
     }
 }
