@@ -1,5 +1,7 @@
 #include "base/commons/ciphers.h"
 
+#include "platform/rtl/rtlScope.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -183,11 +185,9 @@ void TExCipher::UpdateBuffer() {
     // input, still held, is not transformed twice.
     const Integer produced = FOutBuffer.Count();
     Integer consumed = 0;
-    try {
+    {
+        const rtl::TScopeFail drop([this, produced]() noexcept { FOutBuffer.Seek(produced, soBeginning); });
         consumed = FWay == cyEncrypt ? Encrypt(FInBuffer, FOutBuffer) : Decrypt(FInBuffer, FOutBuffer);
-    } catch (...) {
-        FOutBuffer.Seek(produced, soBeginning);
-        throw;
     }
     FInBuffer.DeleteReaded(consumed);
 }
@@ -244,12 +244,10 @@ Integer TExCipher::Write(const void* vBuffer, Integer vCount) {
     if (vCount <= 0) return 0;
     // Input the cipher refuses is taken back, so the next write starts clean.
     const Integer kept = FInBuffer.Count();
-    try {
+    {
+        const rtl::TScopeFail takeBack([this, kept]() noexcept { FInBuffer.Seek(kept, soBeginning); });
         AddData(vBuffer, vCount);
         UpdateBuffer();
-    } catch (...) {
-        FInBuffer.Seek(kept, soBeginning);
-        throw;
     }
     // What the target did not take stays in the out buffer (all of it for a
     // cipher without a target) rather than being dropped.

@@ -4,6 +4,7 @@
 #include "base/commons/kvDON.h"
 
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlUnicode.h"
 
@@ -788,12 +789,10 @@ void JsonSaveString(const TDON_Value* AObject, std::string& S, TSerializerOption
     // and filled anew.
     TTextSerializer serializer(S, 0);
     serializer.Options = Options;
-    try {
-        serializer.Serialize(TJsonSerializeGernerator::Create, AObject);
-    } catch (...) {
+    const rtl::TScopeFail clear([&serializer, &S]() noexcept {
         if (serializer.TakeStart() == 0) S.clear(); // no text was begun: none is left
-        throw;
-    }
+    });
+    serializer.Serialize(TJsonSerializeGernerator::Create, AObject);
 }
 
 std::string JsonSaveString(const TDON_Value* AObject, TSerializerOptions Options) {

@@ -1,6 +1,7 @@
 #include "base/commons/kvJobs.h"
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlScope.h"
 
 #include <exception>
 #include <utility>
@@ -82,13 +83,8 @@ void TJobThread::Log(const std::string& S, TLogKind Kind) {
     std::lock_guard lock(FLogLock);
     FLog = S;
     FKind = Kind;
-    try {
-        Synchronize([this] { PostLog(); });
-    } catch (...) {
-        FLog.clear();
-        throw;
-    }
-    FLog.clear();
+    const rtl::TScopeExit clear([this]() noexcept { FLog.clear(); });
+    Synchronize([this] { PostLog(); });
 }
 
 void TJobThread::PostLog() {

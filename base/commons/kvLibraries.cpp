@@ -1,5 +1,6 @@
 #include "base/commons/kvLibraries.h"
 
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <dlfcn.h>
@@ -60,13 +61,11 @@ TkvbLoadState TkvLibrary::Load(bool vSafe) {
         throw EInOutError("Can not load library \"" + FLibraryName + "\". Check your installation.");
     }
     FLoadedLibrary = FLibraryName;
-    try {
+    {
+        // Unbound entry points must not be answered with lsLoaded later.
+        const rtl::TScopeFail close([this]() noexcept { CloseHandle(); });
         Link();
         Init();
-    } catch (...) {
-        // Unbound entry points must not be answered with lsLoaded later.
-        CloseHandle();
-        throw;
     }
     ++FRefCount;
     return lsInit;

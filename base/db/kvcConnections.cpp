@@ -7,6 +7,7 @@
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlScope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -285,14 +286,12 @@ void TkvcTransaction::InternalStart() {
 void TkvcTransaction::InternalStop(TkvcTransactionAction Action, bool Retaining) {
     if (FConnection != nullptr && FConnection->IsStrict() && !Active())
         throw EkvcException("Oops you have not started it yet!");
-    try {
+    {
+        const rtl::TScopeFail stopFailed([this, Retaining]() noexcept { StopFailed(Retaining); });
         if (FBehaviors.Contains(sbhEmulate))
             StopEmulated(Action, Retaining);
         else if (FBehaviors.Contains(sbhMultiple))
             DoStop(Action, Retaining);
-    } catch (...) {
-        StopFailed(Retaining);
-        throw;
     }
     // A stop of a transaction that was never started leaves it inactive
     // rather than owing a start.
@@ -360,14 +359,12 @@ void TkvcCommand::BeforeDestruction() {
 }
 
 void TkvcCommand::RunStatementStep(const std::function<void()>& Step) {
-    try {
-        Step();
-    } catch (...) {
-        // The engine transaction may be unusable now (PostgreSQL aborts it):
-        // it must not be committed by its object going away.
+    // The engine transaction may be unusable now (PostgreSQL aborts it):
+    // it must not be committed by its object going away.
+    const rtl::TScopeFail markFailed([this]() noexcept {
         if (auto* transaction = dynamic_cast<TkvcTransaction*>(Link())) transaction->MarkFailed();
-        throw;
-    }
+    });
+    Step();
 }
 
 void TkvcCommand::SetActive(bool Value) {

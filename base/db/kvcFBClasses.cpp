@@ -3,6 +3,7 @@
 #include "base/db/kvcFBUtils.h"
 
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <cmath>
@@ -170,14 +171,14 @@ void TFBBlobStream::OpenBlob() {
     CheckReadable();
     ISC_STATUS_ARRAY status{};
     kvcFBUtils::FBCall(fb::isc_open_blob2(status, FDBHandle, FTRHandle, &FHandle, &FBlobID, 0, nullptr), status, true);
-    try {
+    {
+        const rtl::TScopeFail closeBlob([this]() noexcept {
+            ISC_STATUS_ARRAY ignored{};
+            (void)fb::isc_close_blob(ignored, &FHandle);
+            FHandle = 0;
+        });
         GetBlobInfo();
         kvcFBClasses::FBReadBlob(&FHandle, FBuffer.data(), static_cast<int32_t>(FBuffer.size()));
-    } catch (...) {
-        ISC_STATUS_ARRAY ignored{};
-        (void)fb::isc_close_blob(ignored, &FHandle);
-        FHandle = 0;
-        throw;
     }
     kvcFBUtils::FBCall(fb::isc_close_blob(status, &FHandle), status, true);
     FHandle = 0;

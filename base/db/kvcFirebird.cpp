@@ -2,6 +2,7 @@
 
 #include "base/db/kvcDB.h"
 #include "base/db/kvcFBUtils.h"
+#include "platform/rtl/rtlScope.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -86,11 +87,9 @@ void TkvcFBConnection::DoConnect() {
     FHandle = 0;
     Attach(Resource(), FHandle);
     Integer dialect = 0;
-    try {
+    {
+        const rtl::TScopeFail detach([this]() noexcept { DropAttachment(); });
         dialect = GetDBSQLDialect();
-    } catch (...) {
-        DropAttachment();
-        throw;
     }
     if (dialect < 3) {
         // Not left attached: the caller sees the error and a closed connection.
@@ -401,29 +400,27 @@ void TkvcFBCommand::DoPrepare() {
     TkvcFBTransaction* transaction = Transaction();
     TkvcFBConnection* connection = transaction->Connection();
     ISC_STATUS_ARRAY status{};
-    try {
-        CheckErr(fb::isc_dsql_alloc_statement2(status, connection->HandleAddress(), &FHandle), status, true);
-        CheckErr(fb::isc_dsql_prepare(status, transaction->HandleAddress(), &FHandle, 0, StatementText(sql), Dialect,
-                                      nullptr),
-                 status, true);
-        const char item = isc_info_sql_stmt_type;
-        char answer[8] = {};
-        CheckErr(fb::isc_dsql_sql_info(status, &FHandle, 1, &item, sizeof answer, answer), status, true);
-        Integer type = 0;
-        if (!kvcFBUtils::GetInfoReqInteger(answer, sizeof answer, isc_info_sql_stmt_type, type))
-            FBRaiseError(fbceUnknownError);
-        FSQLType = static_cast<TFBDSQLTypes>(type);
-        if (FSQLType == SQLGetSegment || FSQLType == SQLPutSegment) FBRaiseError(fbceNotPermitted);
-        if (!((type >= SQLSelect && type <= SQLDDL) || (type >= SQLExecProcedure && type <= SQLSetSequence))) return;
-        DescribeBinds();
-        DescribeFields();
-    } catch (...) {
+    const rtl::TScopeFail freeHandle([this]() noexcept {
         try {
             FreeHandle();
         } catch (...) {
         }
-        throw;
-    }
+    });
+    CheckErr(fb::isc_dsql_alloc_statement2(status, connection->HandleAddress(), &FHandle), status, true);
+    CheckErr(
+        fb::isc_dsql_prepare(status, transaction->HandleAddress(), &FHandle, 0, StatementText(sql), Dialect, nullptr),
+        status, true);
+    const char item = isc_info_sql_stmt_type;
+    char answer[8] = {};
+    CheckErr(fb::isc_dsql_sql_info(status, &FHandle, 1, &item, sizeof answer, answer), status, true);
+    Integer type = 0;
+    if (!kvcFBUtils::GetInfoReqInteger(answer, sizeof answer, isc_info_sql_stmt_type, type))
+        FBRaiseError(fbceUnknownError);
+    FSQLType = static_cast<TFBDSQLTypes>(type);
+    if (FSQLType == SQLGetSegment || FSQLType == SQLPutSegment) FBRaiseError(fbceNotPermitted);
+    if (!((type >= SQLSelect && type <= SQLDDL) || (type >= SQLExecProcedure && type <= SQLSetSequence))) return;
+    DescribeBinds();
+    DescribeFields();
 }
 
 void TkvcFBCommand::DescribeBinds() {
@@ -500,47 +497,39 @@ void TkvcFBCommand::DoExecute() {
     TkvcFBTransaction* transaction = Transaction();
     XSQLDA* input = AllocateBinds();
     ISC_STATUS_ARRAY status{};
-    try {
-        switch (FSQLType) {
-        case SQLSelect:
+    const rtl::TScopeExit freeInput([&input]() noexcept { kvcFBClasses::FreeSQLDA(input, false); });
+    switch (FSQLType) {
+    case SQLSelect:
+        CheckErr(fb::isc_dsql_execute2(status, transaction->HandleAddress(), &FHandle, Dialect, input, nullptr), status,
+                 true);
+        if (!FCursor.empty())
+            CheckErr(fb::isc_dsql_set_cursor_name(status, &FHandle, FCursor.c_str(), 0), status, true);
+        FActive = true;
+        HitUnready();
+        break;
+    case SQLExecProcedure:
+        if (Fields() != nullptr && Fields()->Count() > 0) {
+            CheckErr(fb::isc_dsql_execute2(status, transaction->HandleAddress(), &FHandle, Dialect, input,
+                                           Fields()->SQLDA()),
+                     status, true);
+            FActive = true;
+        } else {
             CheckErr(fb::isc_dsql_execute2(status, transaction->HandleAddress(), &FHandle, Dialect, input, nullptr),
                      status, true);
-            if (!FCursor.empty())
-                CheckErr(fb::isc_dsql_set_cursor_name(status, &FHandle, FCursor.c_str(), 0), status, true);
-            FActive = true;
-            HitUnready();
-            break;
-        case SQLExecProcedure:
-            if (Fields() != nullptr && Fields()->Count() > 0) {
-                CheckErr(fb::isc_dsql_execute2(status, transaction->HandleAddress(), &FHandle, Dialect, input,
-                                               Fields()->SQLDA()),
-                         status, true);
-                FActive = true;
-            } else {
-                CheckErr(fb::isc_dsql_execute2(status, transaction->HandleAddress(), &FHandle, Dialect, input,
-                                               nullptr),
-                         status, true);
-                HitDone();
-            }
-            break;
-        case SQLStartTransaction:
-        case SQLCommit:
-            CheckErr(fb::isc_dsql_execute(status, transaction->HandleAddress(), &FHandle, Dialect, input), status,
-                     true);
             HitDone();
-            break;
-        default:
-            CheckErr(fb::isc_dsql_execute(status, transaction->HandleAddress(), &FHandle, Dialect, input), status,
-                     true);
-            FActive = true;
-            HitDone();
-            break;
         }
-    } catch (...) {
-        kvcFBClasses::FreeSQLDA(input, false);
-        throw;
+        break;
+    case SQLStartTransaction:
+    case SQLCommit:
+        CheckErr(fb::isc_dsql_execute(status, transaction->HandleAddress(), &FHandle, Dialect, input), status, true);
+        HitDone();
+        break;
+    default:
+        CheckErr(fb::isc_dsql_execute(status, transaction->HandleAddress(), &FHandle, Dialect, input), status, true);
+        FActive = true;
+        HitDone();
+        break;
     }
-    kvcFBClasses::FreeSQLDA(input, false);
 }
 
 void TkvcFBCommand::CleanFields() {

@@ -11,6 +11,7 @@
 #include "base/commons/kvUtils.h"
 
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <array>
@@ -64,6 +65,15 @@ struct TResultHolder {
     TResultHolder(const TResultHolder&) = delete;
     TResultHolder& operator=(const TResultHolder&) = delete;
     PGresult* Result;
+};
+
+// A libpq session of its own, finished when the owner goes.
+struct TPGSessionOwner {
+    explicit TPGSessionOwner(PGconn* ASession) : Session(ASession) {}
+    ~TPGSessionOwner() { pq::PQfinish(Session); }
+    TPGSessionOwner(const TPGSessionOwner&) = delete;
+    TPGSessionOwner& operator=(const TPGSessionOwner&) = delete;
+    PGconn* Session;
 };
 
 // The message of a failed result: the result's own, or the session's.
@@ -391,13 +401,9 @@ void TkvcPGConnection::DoConnect() {
     FSessionSerial = kvcPostgre::NewSessionSerial();
     pq::PQsetNoticeProcessor(FHandle, &TkvcPGConnection::NoticeProcessor, this);
     if (FChannel.empty()) return;
-    try {
-        Listen(FChannel);
-    } catch (...) {
-        // A connect that raised leaves nothing open.
-        CloseHandle();
-        throw;
-    }
+    // A connect that raised leaves nothing open.
+    const rtl::TScopeFail close([this]() noexcept { CloseHandle(); });
+    Listen(FChannel);
 }
 
 void TkvcPGConnection::DoConnected() {
@@ -405,6 +411,8 @@ void TkvcPGConnection::DoConnected() {
     try {
         SendSessionSettings();
     } catch (...) {
+        // Stopping the listener may raise the error its thread ended with,
+        // which is then the one reported.
         Listen({});
         CloseHandle();
         throw;
@@ -585,20 +593,14 @@ void TkvcPGConnection::ShowNotices(bool Commit) {
 // --- database administration --------------------------------------------------------------
 
 bool TkvcPGConnection::IsDatabaseExists(const std::string& Name) {
-    PGconn* session = kvcPostgre::OpenSession(Settings("postgres"));
-    try {
-        const std::string name = rtl::LowerCase(Name);
-        const char* values[] = {name.c_str()};
-        TResultHolder result(pq::PQexecParams(session, "select datname from pg_database where datname = $1", 1, nullptr,
-                                              values, nullptr, nullptr, 0));
-        if (IsFailure(result.Result)) throw EkvcException("Postgre command: " + FailureText(result.Result, session));
-        const bool exists = pq::PQntuples(result.Result) == 1;
-        pq::PQfinish(session);
-        return exists;
-    } catch (...) {
-        pq::PQfinish(session);
-        throw;
-    }
+    const TPGSessionOwner session(kvcPostgre::OpenSession(Settings("postgres")));
+    const std::string name = rtl::LowerCase(Name);
+    const char* values[] = {name.c_str()};
+    TResultHolder result(pq::PQexecParams(session.Session, "select datname from pg_database where datname = $1", 1,
+                                          nullptr, values, nullptr, nullptr, 0));
+    if (IsFailure(result.Result))
+        throw EkvcException("Postgre command: " + FailureText(result.Result, session.Session));
+    return pq::PQntuples(result.Result) == 1;
 }
 
 void TkvcPGConnection::CreateDatabase(const std::string& Name, bool /*CheckExists*/) {
@@ -680,18 +682,16 @@ template <typename F> auto TkvcPGConnection::InOwnTransaction(F&& Work) {
     auto lock = LockCalls();
     if (pq::PQtransactionStatus(FHandle) != PQTRANS_IDLE) return Work();
     ExecuteOn(FHandle, "begin");
-    try {
-        auto result = Work();
-        ExecuteOn(FHandle, "commit");
-        return result;
-    } catch (...) {
+    const rtl::TScopeFail rollback([this]() noexcept {
         try {
             ExecuteOn(FHandle, "rollback");
         } catch (...) {
             // The first error is the one to report.
         }
-        throw;
-    }
+    });
+    auto result = Work();
+    ExecuteOn(FHandle, "commit");
+    return result;
 }
 
 namespace {
@@ -712,7 +712,8 @@ Oid TkvcPGConnection::loCopy(TkvcPGConnection& Source, Oid AOid) {
         return Source.InOwnTransaction([&]() -> Oid {
             const Oid copy = pq::lo_creat(FHandle, kvcINV_READWRITE);
             if (copy == InvalidOid) return InvalidOid;
-            try {
+            {
+                const rtl::TScopeFail discard([this, copy]() noexcept { DiscardLargeObject(FHandle, copy); });
                 const int target = pq::lo_open(FHandle, copy, kvcINV_WRITE);
                 if (target < 0) RaiseLargeObject(FHandle, "open of the copy failed");
                 const int source = pq::lo_open(Source.FHandle, AOid, kvcINV_READ);
@@ -725,9 +726,6 @@ Oid TkvcPGConnection::loCopy(TkvcPGConnection& Source, Oid AOid) {
                         RaiseLargeObject(FHandle, "write failed");
                     if (read < kLargeObjectChunk) break;
                 }
-            } catch (...) {
-                DiscardLargeObject(FHandle, copy);
-                throw;
             }
             return copy;
         });
@@ -768,7 +766,8 @@ Oid TkvcPGConnection::loImport(TStream& Stream, Oid AOid) {
             if (AOid != InvalidOid) RaiseLargeObject(FHandle, "create of " + std::to_string(AOid) + " failed");
             return InvalidOid;
         }
-        try {
+        {
+            const rtl::TScopeFail discard([this, made]() noexcept { DiscardLargeObject(FHandle, made); });
             const int target = pq::lo_open(FHandle, made, kvcINV_WRITE);
             if (target < 0) RaiseLargeObject(FHandle, "open failed");
             std::vector<char> buffer(static_cast<size_t>(FImportChunk));
@@ -778,9 +777,6 @@ Oid TkvcPGConnection::loImport(TStream& Stream, Oid AOid) {
                     RaiseLargeObject(FHandle, "write failed");
                 if (read < FImportChunk) break;
             }
-        } catch (...) {
-            DiscardLargeObject(FHandle, made);
-            throw;
         }
         return made;
     });
@@ -873,13 +869,9 @@ void TkvcPGTransaction::SetIsolated(bool Value) {
 void TkvcPGTransaction::Execute(const std::string& SQL) {
     TkvcPGConnection* connection = Connection();
     if (connection == nullptr) throw EkvcException("Connection is not connected");
-    try {
-        connection->ExecuteOn(GetDBHandle(), SQL);
-    } catch (...) {
-        // The server has aborted the transaction (or the session is gone).
-        MarkFailed();
-        throw;
-    }
+    // The server has aborted the transaction (or the session is gone).
+    const rtl::TScopeFail markFailed([this]() noexcept { MarkFailed(); });
+    connection->ExecuteOn(GetDBHandle(), SQL);
 }
 
 std::string TkvcPGTransaction::NewToken() {
@@ -892,7 +884,8 @@ void TkvcPGTransaction::DoStart() {
 }
 
 void TkvcPGTransaction::DoStop(TkvcTransactionAction Action, bool Retaining) {
-    try {
+    {
+        const rtl::TScopeFail endFailed([this, Retaining]() noexcept { EndFailedStop(Retaining); });
         if (Action == sdaCommit && Failed()) {
             // The server would answer COMMIT of an aborted transaction with a
             // rollback reported as success.
@@ -904,9 +897,6 @@ void TkvcPGTransaction::DoStop(TkvcTransactionAction Action, bool Retaining) {
         if (Action == sdaRollback && Connection() != nullptr) Connection()->AbandonPipeline();
         Execute(Action == sdaCommit ? "COMMIT" : "ROLLBACK");
         if (Retaining) DoStart();
-    } catch (...) {
-        EndFailedStop(Retaining);
-        throw;
     }
     if (!Retaining) CloseOwnSession();
     if (TkvcPGConnection* connection = Connection()) connection->ShowNotices(Action == sdaCommit);

@@ -7,6 +7,7 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
@@ -727,11 +728,9 @@ void TkvcPGCommand::DoExecute() {
     FTuple = 0;
     FTuples = FStatement != nullptr ? pq::PQntuples(FStatement) : 0;
     if (FStatement == nullptr) return;
-    try {
+    {
+        const rtl::TScopeFail close([this]() noexcept { InternalClose(); });
         connection->CheckResult(FStatement, session);
-    } catch (...) {
-        InternalClose();
-        throw;
     }
     // A streamed statement without rows is over: free the session.
     if (FStreaming && Done()) DrainResults();
@@ -869,12 +868,10 @@ void TkvcPGCommand::NextSingleRow() {
         FStreaming = false;
         return;
     }
-    try {
+    {
+        const rtl::TScopeFail close([this]() noexcept { InternalClose(); });
         TkvcPGConnection* connection = Connection();
         connection->CheckResult(FStatement, Transaction()->GetDBHandle());
-    } catch (...) {
-        InternalClose();
-        throw;
     }
     DrainResults();
 }
@@ -955,11 +952,9 @@ void TkvcPGCursorCommand::DoExecute() {
     }
     SetStatus(pq::PQresultStatus(result));
     HitDone(Status() != PGRES_COMMAND_OK);
-    try {
+    {
+        const rtl::TScopeFail close([this]() noexcept { InternalClose(); });
         connection->CheckResult(result, session);
-    } catch (...) {
-        InternalClose();
-        throw;
     }
     connection->ClearStatement(result);
     FDeclared = Status() == PGRES_COMMAND_OK;

@@ -2,6 +2,7 @@
 
 #include "base/db/kvcSQL.h"
 
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
@@ -53,14 +54,12 @@ TDBDispatcher* TDBDispatchers::RegisterDispatcher(const std::string& Name, const
     TDBDispatcher* dispatcher = added.get();
     Add(std::move(added));
     if (FChannels.Register(Channel)) {
-        try {
-            FDB->StartListen(Channel);
-        } catch (...) {
-            // Not listening, so not registered: a later attempt starts afresh.
+        // Not listening, so not registered: a later attempt starts afresh.
+        const rtl::TScopeFail unregister([this, &Channel, dispatcher]() noexcept {
             FChannels.Unregister(Channel);
             Remove(dispatcher);
-            throw;
-        }
+        });
+        FDB->StartListen(Channel);
     }
     return dispatcher;
 }

@@ -5,6 +5,7 @@
 #include "base/commons/kvUtils.h"
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <cmath>
@@ -213,11 +214,9 @@ void TkvcSQLiteConnection::DoConnect() {
         DropHandle();
         throw EkvcException(message);
     }
-    try {
+    {
+        const rtl::TScopeFail drop([this]() noexcept { DropHandle(); });
         InitPragma();
-    } catch (...) {
-        DropHandle();
-        throw;
     }
     if (creating) SetState(cstCreated);
 }
@@ -311,12 +310,8 @@ TkvcSQLiteConnection& TkvcSQLiteTransaction::CheckedConnection() const {
 }
 
 void TkvcSQLiteTransaction::Execute(const std::string& SQL) {
-    try {
-        CheckedConnection().Execute(SQL);
-    } catch (...) {
-        MarkFailed();
-        throw;
-    }
+    const rtl::TScopeFail markFailed([this]() noexcept { MarkFailed(); });
+    CheckedConnection().Execute(SQL);
 }
 
 Int64 TkvcSQLiteTransaction::GetLastRowID() const {
@@ -335,13 +330,10 @@ void TkvcSQLiteTransaction::DoStart() {
 
 void TkvcSQLiteTransaction::DoStop(TkvcTransactionAction Action, bool Retaining) {
     TkvcSQLiteConnection& connection = CheckedConnection();
-    try {
-        connection.Execute(Action == sdaCommit ? "COMMIT" : "ROLLBACK");
-        if (Retaining) connection.Execute("BEGIN");
-    } catch (...) {
-        EndFailedStop(connection, Retaining);
-        throw;
-    }
+    const rtl::TScopeFail endFailed(
+        [this, &connection, Retaining]() noexcept { EndFailedStop(connection, Retaining); });
+    connection.Execute(Action == sdaCommit ? "COMMIT" : "ROLLBACK");
+    if (Retaining) connection.Execute("BEGIN");
 }
 
 // A COMMIT that failed (a deferred constraint, a busy database) leaves the

@@ -4,6 +4,7 @@
 #include "base/net/kvMIME.h"
 
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <sys/stat.h>
@@ -700,13 +701,10 @@ bool TmodChunkReadProxy::DoRead(void* Buffer, Integer Count, Integer& ResultCoun
     FReading = true;
     FBodyEnded = false;
     bool result = false;
-    try {
+    {
+        const rtl::TScopeExit unread([this]() noexcept { FReading = false; });
         result = TkvChunkStreamProxy::DoRead(Buffer, Count, ResultCount, RealCount);
-    } catch (...) {
-        FReading = false;
-        throw;
     }
-    FReading = false;
     // The last chunk is read: what follows on the stream is the next message.
     if (FBodyEnded) SetEnabled(false);
     return result;
@@ -838,16 +836,13 @@ bool TmodCommunicate::SendHeaderWithBody(std::string_view Body) {
     std::string text;
     text.reserve(fieldLines.size() + FHead.size() + Body.size() + 64);
     FPendingHeader = &text;
-    try {
+    {
+        const rtl::TScopeExit unpend([this]() noexcept { FPendingHeader = nullptr; });
         SendHead();
         if (stream) text.append(fieldLines);
         DoSendHeader();
         if (FParent) FParent->DoSendHeader(*this);
-    } catch (...) {
-        FPendingHeader = nullptr;
-        throw;
     }
-    FPendingHeader = nullptr;
     // One write for the whole header and the body that follows it: a send
     // per piece costs a system call and a segment each.
     bool written = true;
@@ -865,13 +860,8 @@ bool TmodCommunicate::SendHeaderWithBody(std::string_view Body) {
 void TmodCommunicate::Writing() {
     if (FWritingStarted) return;
     FWritingStarted = true;
-    try {
-        if (!FHeader->States.Contains(resHeaderSending) && !FHeader->States.Contains(resHeaderSent)) SendHeader(true);
-    } catch (...) {
-        FWritingStarted = false;
-        throw;
-    }
-    FWritingStarted = false;
+    const rtl::TScopeExit unstarted([this]() noexcept { FWritingStarted = false; });
+    if (!FHeader->States.Contains(resHeaderSending) && !FHeader->States.Contains(resHeaderSent)) SendHeader(true);
 }
 
 void TmodCommunicate::AddHeader(const std::string& Name, const std::string& Value) {

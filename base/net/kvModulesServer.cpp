@@ -10,6 +10,7 @@
 #include "base/net/kvSockets.h"
 
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
@@ -437,12 +438,8 @@ TmodModule* TmodModules::AddCreated(std::unique_ptr<TmodModule> Module) {
     TmodModule* added = Module.get();
     TkvNamedObjectList<TmodModule>::Add(std::move(Module));
     if (!FDefault) FDefault = added;
-    try {
-        added->AfterConstruction();
-    } catch (...) {
-        Remove(added);
-        throw;
-    }
+    const rtl::TScopeFail remove([this, added]() noexcept { Remove(added); });
+    added->AfterConstruction();
     return added;
 }
 

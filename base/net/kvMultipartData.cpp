@@ -6,6 +6,7 @@
 #include "base/net/kvModules.h"
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <fcntl.h>
@@ -87,7 +88,8 @@ bool TMPDItem::Read(TkvBufferStream& Stream, std::string_view Delimiter) {
     bool matched = false;
     TkvMultipartData* data = Data();
     DoReadPrepare();
-    try {
+    {
+        const rtl::TScopeExit unprepare([this]() noexcept { DoReadUnPrepare(); });
         Stream.ReadUntilCallback(
             nullptr, Delimiter.data(), static_cast<Word>(Delimiter.size()), true,
             [this, data](TObject*, const TBytes& Buffer, Integer Count) {
@@ -98,11 +100,7 @@ bool TMPDItem::Read(TkvBufferStream& Stream, std::string_view Delimiter) {
             },
             matched);
         if (matched && data) data->CountRead(static_cast<Int64>(Delimiter.size()));
-    } catch (...) {
-        DoReadUnPrepare();
-        throw;
     }
-    DoReadUnPrepare();
     return matched;
 }
 
@@ -296,11 +294,9 @@ bool TkvMultipartData::Read(TkvBufferStream& Stream) {
             if (auto* file = dynamic_cast<TMPDFile*>(item.get())) file->DiscardStoredFile();
         };
         bool complete = false;
-        try {
+        {
+            const rtl::TScopeFail discardCut(discard);
             complete = item->Read(Stream, delimiter);
-        } catch (...) {
-            discard();
-            throw;
         }
         if (!complete) {
             item->SetName("Error");

@@ -4,6 +4,7 @@
 
 #include "base/commons/kvUtils.h"
 #include "base/net/kvLogs.h"
+#include "platform/rtl/rtlScope.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -165,19 +166,15 @@ public:
 
     void Compute(const unsigned char* Key, size_t KeySize, const unsigned char* Data, uint64_t DataSize,
                  TBytes& Result) {
-        try {
-            Start(Key, KeySize);
-            if (DataSize > 0 && api::EVP_MAC_update(FContext, Data, DataSize) != 1)
-                throw EkvOpenSSLException::CreateLastError("Error EVP_MAC_update");
-            size_t length = 0;
-            if (api::EVP_MAC_final(FContext, Result.data(), &length, Result.size()) != 1)
-                throw EkvOpenSSLException::CreateLastError("Error EVP_MAC_final");
-            Result.resize(length);
-        } catch (...) {
-            // A context in an unknown state is never reused.
-            Reset();
-            throw;
-        }
+        // A context in an unknown state is never reused.
+        const rtl::TScopeFail reset([this]() noexcept { Reset(); });
+        Start(Key, KeySize);
+        if (DataSize > 0 && api::EVP_MAC_update(FContext, Data, DataSize) != 1)
+            throw EkvOpenSSLException::CreateLastError("Error EVP_MAC_update");
+        size_t length = 0;
+        if (api::EVP_MAC_final(FContext, Result.data(), &length, Result.size()) != 1)
+            throw EkvOpenSSLException::CreateLastError("Error EVP_MAC_final");
+        Result.resize(length);
     }
 
 private:

@@ -4,6 +4,7 @@
 
 #include "base/net/kvLogs.h"
 
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
@@ -899,13 +900,11 @@ void TkvServer::Start(bool WaitToStart) {
     // A server is started only once it listens: every failure up to here
     // leaves it stopped, with the listener freed.
     FListener = std::move(listener);
-    try {
+    {
+        const rtl::TScopeFail unlisten([this]() noexcept { FListener.reset(); });
         DoStart();
         FListener->Start();
         if (WaitToStart) FListener->WaitForStart();
-    } catch (...) {
-        FListener.reset();
-        throw;
     }
     FActive = true;
     DoAfterOpen();

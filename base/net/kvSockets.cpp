@@ -1,5 +1,7 @@
 #include "base/net/kvSockets.h"
 
+#include "platform/rtl/rtlScope.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -776,13 +778,10 @@ bool TkvSocketStream::ReadAheadWaiting() {
     if (buffer.Count() > 0 || buffer.Size <= 0) return true;
     FNoWait = true;
     bool loaded = false;
-    try {
+    {
+        const rtl::TScopeExit waitAgain([this]() noexcept { FNoWait = false; });
         loaded = buffer.CheckBuffer();
-    } catch (...) {
-        FNoWait = false;
-        throw;
     }
-    FNoWait = false;
     return loaded || !Connected();
 }
 

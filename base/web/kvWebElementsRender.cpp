@@ -3,6 +3,7 @@
 #include "base/commons/kvUtils.h"
 #include "base/net/kvMIME.h"
 
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
@@ -396,13 +397,10 @@ thread_local bool gFillingRegistry = false;
 
 bool kvWebElements::FillRegistry(TkvwElementRenderers& Registry, void (*RegisterElements)(TkvwElementRenderers&)) {
     gFillingRegistry = true;
-    try {
+    {
+        const rtl::TScopeExit filled([]() noexcept { gFillingRegistry = false; });
         RegisterElements(Registry);
-    } catch (...) {
-        gFillingRegistry = false;
-        throw;
     }
-    gFillingRegistry = false;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "base/commons/kvUtils.h"
 #include "base/net/kvMIME.h"
 
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <filesystem>
@@ -526,17 +527,14 @@ bool TkvwWeb::InquireElement(TkvwContext& Ctx, bool FindNested, TkvwSchema*& Use
     if (schema->Execute(Ctx)) return false;
     if (!schema->State().Contains(estComposed)) {
         schema->Enter();
-        try {
+        {
+            const rtl::TScopeFail forget([&Ctx]() noexcept { Ctx.Schema = nullptr; });
+            const rtl::TScopeExit leave([schema]() noexcept { schema->Leave(); });
             if (!schema->State().Contains(estComposed)) {
                 schema->Init();
                 schema->Compose(Ctx);
             }
-        } catch (...) {
-            schema->Leave();
-            Ctx.Schema = nullptr;
-            throw;
         }
-        schema->Leave();
     }
     Ctx.Element = schema;
     if (!FindNested) return true;

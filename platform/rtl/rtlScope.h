@@ -20,24 +20,23 @@
 namespace rtl {
 
 template <class F> class TScopeExit {
-  public:
+public:
     explicit TScopeExit(F Undo) noexcept(std::is_nothrow_move_constructible_v<F>) : FUndo(std::move(Undo)) {}
     TScopeExit(const TScopeExit&) = delete;
     TScopeExit& operator=(const TScopeExit&) = delete;
     ~TScopeExit() noexcept {
-        if (FArmed)
-            FUndo();
+        if (FArmed) FUndo();
     }
     // The undo no longer runs.
     void Dismiss() noexcept { FArmed = false; }
 
-  private:
+private:
     F FUndo;
     bool FArmed = true;
 };
 
 template <class F> class TScopeFail {
-  public:
+public:
     explicit TScopeFail(F Undo) noexcept(std::is_nothrow_move_constructible_v<F>)
         : FUndo(std::move(Undo)), FUncaught(std::uncaught_exceptions()) {}
     TScopeFail(const TScopeFail&) = delete;
@@ -46,12 +45,11 @@ template <class F> class TScopeFail {
         // More exceptions in flight than when the guard was made: this scope is
         // being left by one of them (a guard inside a destructor that runs during
         // another unwinding counts from where it stood).
-        if (FArmed && std::uncaught_exceptions() > FUncaught)
-            FUndo();
+        if (FArmed && std::uncaught_exceptions() > FUncaught) FUndo();
     }
     void Dismiss() noexcept { FArmed = false; }
 
-  private:
+private:
     F FUndo;
     int FUncaught;
     bool FArmed = true;

@@ -17,12 +17,9 @@ template <template <class> class Guard> std::string LeaveGuarded(TScopeLeave Way
     {
         Guard<decltype(undo)> guard(undo);
         Log += "work;";
-        if (Dismiss)
-            guard.Dismiss();
-        if (Way == TScopeLeave::Return)
-            return "returned";
-        if (Way == TScopeLeave::Throw)
-            throw std::runtime_error("failed");
+        if (Dismiss) guard.Dismiss();
+        if (Way == TScopeLeave::Return) return "returned";
+        if (Way == TScopeLeave::Throw) throw std::runtime_error("failed");
     }
     Log += "after;";
     return "ended";
@@ -97,8 +94,7 @@ TEST(rtlScope, FailGuardInsideAnUnwindingDestructorCountsFromWhereItStood) {
             try {
                 rtl::TScopeFail undo([this]() noexcept { Log += "undo;"; });
                 Log += "clean;";
-                if (Fails)
-                    throw std::runtime_error("clean failed");
+                if (Fails) throw std::runtime_error("clean failed");
             } catch (const std::runtime_error&) {
                 Log += "clean failed;";
             }
