@@ -15,7 +15,7 @@
 // resource/ folder (the build puts it there); bench/vqeElements_bench.sh
 // starts a cluster and runs this.
 
-#include "core/model/vqeElements.h"
+#include "core/session/vqeElements.h"
 
 #include "framework/sql/prmSQL.h"
 

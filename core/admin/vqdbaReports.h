@@ -5,7 +5,7 @@
 // logs and elements the ERP core writes.
 
 #include "core/model/vqeReports.h"
-#include "core/screens/vqeFilters.h"
+#include "core/model/vqeFilters.h"
 
 #include "framework/objects/prmClassesRoot.h"
 #include "framework/reports/pmrClasses.h"

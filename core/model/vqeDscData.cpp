@@ -1,4 +1,4 @@
-#include "core/screens/vqeDscData.h"
+#include "core/model/vqeDscData.h"
 
 #include "core/session/vqeSessions.h"
 

@@ -1,4 +1,4 @@
-#include "core/screens/vqeFilters.h"
+#include "core/model/vqeFilters.h"
 
 #include "core/session/vqeSessions.h"
 

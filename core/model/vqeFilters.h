@@ -8,7 +8,7 @@
 // TvqeMunimentFilter, TvqeMunGroupFilter, TvqeMunNumberFilter,
 // TvqeUserFilter, TvqeDepartmentFilter.
 
-#include "core/screens/vqeDscData.h"
+#include "core/model/vqeDscData.h"
 
 #include "framework/sql/prmSQLUserFilters.h"
 

@@ -5,7 +5,7 @@
 // cell, and the store of designs in the firm database's "Reports" table.
 
 #include "core/model/vqeClasses.h"
-#include "core/screens/vqeFilters.h"
+#include "core/model/vqeFilters.h"
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 

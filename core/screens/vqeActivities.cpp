@@ -3,7 +3,7 @@
 #include "core/screens/vqeActivities.h"
 #include "core/screens/vqeScreensLayout.h"
 
-#include "core/model/vqeElements.h"
+#include "core/session/vqeElements.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/engines/prmEnginesMsgs.h"

@@ -7,7 +7,7 @@
 #include "core/session/vqeSessions.h"
 #include "core/users/vqDBCtrls.h"
 
-#include "core/model/vqeElements.h"
+#include "core/session/vqeElements.h"
 
 #include "framework/objects/prmClassesRecords.h"
 

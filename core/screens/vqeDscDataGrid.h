@@ -4,7 +4,7 @@
 // applies to the record's class (in DscIndex order), the value beside it,
 // saved to DscData through TvqeDscDataWriter when the card is saved.
 
-#include "core/screens/vqeDscData.h"
+#include "core/model/vqeDscData.h"
 #include "core/screens/vqeDscEdits.h"
 #include "core/screens/vqeFiltersGrid.h"
 

@@ -1,6 +1,6 @@
 #include "core/screens/vqeDscEdits.h"
 
-#include "core/screens/vqeDscData.h"
+#include "core/model/vqeDscData.h"
 
 #include "framework/controls/prmCtrlsButtons.h"
 #include "framework/controls/prmCtrlsDate.h"

@@ -4,7 +4,7 @@
 // property or a descriptor), its value and, for descriptors, a comparison.
 // Its object text is a TvqlFilterDataList.
 
-#include "core/screens/vqeFilters.h"
+#include "core/model/vqeFilters.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/users/vqCtrls.h"

@@ -2,7 +2,7 @@
 
 #include "core/screens/vqeReportForm.h"
 
-#include "core/screens/vqeDscData.h"
+#include "core/model/vqeDscData.h"
 #include "core/screens/vqeFiltersGrid.h"
 #include "core/session/vqeSessions.h"
 

@@ -1,4 +1,4 @@
-#include "core/model/vqeElements.h"
+#include "core/session/vqeElements.h"
 
 #include "framework/sql/prmSQL.h"
 

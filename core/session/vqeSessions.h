@@ -22,7 +22,7 @@
 #include "framework/objects/prmClassesLists.h"
 #include "framework/sql/prmSQL.h"
 
-#include "core/model/vqeElements.h"
+#include "core/session/vqeElements.h"
 
 #include "base/db/kvcSQL.h"
 

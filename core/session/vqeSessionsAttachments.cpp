@@ -3,8 +3,7 @@
 
 #include "core/session/vqeHosters.h"
 #include "core/session/vqeSessions.h"
-
-#include "core/model/vqeClasses.h"
+#include "core/session/vqeSessionsIndexing.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/objects/prmClassesLogger.h"

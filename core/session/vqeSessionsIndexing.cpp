@@ -1,6 +1,6 @@
-// Part of the unit vqeClasses: the text extractors of the attachments' text search.
+// The text extractors of the attachments' text search.
 
-#include "core/model/vqeClasses.h"
+#include "core/session/vqeSessionsIndexing.h"
 
 #include "framework/objects/prmClassesLogger.h"
 

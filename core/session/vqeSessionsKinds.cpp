@@ -24,7 +24,7 @@ namespace {
 
 constexpr int VkControlKey = 0x11;
 
-std::string Text(TkvcSQLCommand& vCommand, std::string_view vName) {
+std::string FieldText(TkvcSQLCommand& vCommand, std::string_view vName) {
     return kvFields::ReadAsString(vCommand.Fields()->Find(vName));
 }
 
@@ -63,7 +63,7 @@ protected:
 
 private:
     void ReadKind(TkvcSQLCommand& Command) {
-        const std::string guid = Text(Command, "MunGuid");
+        const std::string guid = FieldText(Command, "MunGuid");
         // Filled before it is listed, so that the list indexes it by its ID.
         const TMunimentItemClass* itemClass = vqClasses::MunClasses()->Find(guid);
         if (itemClass == nullptr) {
@@ -73,7 +73,7 @@ private:
         }
         std::unique_ptr<TCustomMunimentItem> item = itemClass->Create();
         // The stored settings first, so that the row's own columns win.
-        const std::string options = Text(Command, "MunOptions");
+        const std::string options = FieldText(Command, "MunOptions");
         if (!options.empty()) {
             try {
                 item->SetVQLString(options);
@@ -83,15 +83,15 @@ private:
             }
         }
         item->SetID(Number(Command, "MunID"));
-        item->SetName(Text(Command, "MunName"));
-        item->SetSubGuid(Text(Command, "MunSubGuid"));
+        item->SetName(FieldText(Command, "MunName"));
+        item->SetSubGuid(FieldText(Command, "MunSubGuid"));
         item->SetInternal(kvFields::ReadAsBoolean(Command.Fields()->Find("MunIsInternal")));
-        item->SetNumber(Text(Command, "MunNumber"));
+        item->SetNumber(FieldText(Command, "MunNumber"));
         item->SetDocType(Number(Command, "MunDocType"));
         const TkvCustomField* color = Command.Fields()->Find("MunColor");
         item->SetColor(color == nullptr || color->GetIsNull() ? clNone : TColor(kvFields::ReadAsInteger(color)));
-        item->SetCode(Text(Command, "MunCode"));
-        item->SetCategory(Text(Command, "MunCategory"));
+        item->SetCode(FieldText(Command, "MunCode"));
+        item->SetCategory(FieldText(Command, "MunCategory"));
         item->SetAllowed(false);
         Add(std::move(item));
     }
@@ -134,7 +134,7 @@ protected:
             for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next()) {
                 auto toolbar = rtl::New<TvqToolbarItems>();
                 toolbar->SetID(Number(Command, "TlbID"));
-                const std::string items = Text(Command, "TlbItems");
+                const std::string items = FieldText(Command, "TlbItems");
                 if (!items.empty()) {
                     try {
                         toolbar->SetVQLString(items);
@@ -143,7 +143,7 @@ protected:
                                                        {toolbar->ID(), std::string(error.what())}));
                     }
                 }
-                toolbar->SetCaption(Text(Command, "TlbName"));
+                toolbar->SetCaption(FieldText(Command, "TlbName"));
                 Add(std::move(toolbar));
             }
         });

@@ -2,7 +2,7 @@
 
 #include "core/session/vqeSessions.h"
 
-#include "core/model/vqeElements.h"
+#include "core/session/vqeElements.h"
 
 #include "framework/objects/prmStrings.h"
 

@@ -4,6 +4,7 @@
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -23,6 +24,10 @@ HEADERS = [
     "base/db/kvcClasses.h",
     "framework/params/pmpClasses.h",
     "framework/objects/prmClasses.h",
+    "core/users/vqU.h",
+    "core/session/vqeS.h",
+    "core/model/vqeM.h",
+    "core/screens/vqeW.h",
     "core/admin/admClasses.h",
     "core/shell/shlMain.h",
     "modules/stock/stcClasses.h",
@@ -51,6 +56,22 @@ CASES = [
     ("core/admin/admA.cpp", '#include "core/shell/shlMain.h"\n', None),
     ("core/shell/shlA.cpp", '#include "core/admin/admClasses.h"\n', "does not link core/admin"),
     ("modules/pos/posA.cpp", '#include "modules/stock/stcClasses.h"\n', "does not link modules/stock"),
+    # Core's floors: users -> session -> model -> screens -> admin, shell, inside one deliverable too.
+    ("core/model/vqeA.h", '#pragma once\n#include "core/screens/vqeW.h"\n',
+     'core/model/vqeA.h:2: #include "core/screens/vqeW.h": core/model may not include up core\'s floors into '
+     "core/screens (dataserver, fingerprint, maps -> users -> session -> model -> screens -> admin, shell)"),
+    ("core/session/vqeA.cpp", '#include "core/model/vqeM.h"\n',
+     "core/session may not include up core's floors into core/model"),
+    ("core/session/vqeA.cpp", '#include "core/screens/vqeW.h"\n',
+     "core/session may not include up core's floors into core/screens"),
+    ("core/model/vqeA.cpp", '#include "core/session/vqeS.h"\n#include "core/users/vqU.h"\n', None),
+    ("core/screens/vqeA.cpp", '#include "core/model/vqeM.h"\n#include "core/session/vqeS.h"\n', None),
+    ("core/admin/admA.cpp", '#include "core/screens/vqeW.h"\n', None),
+    ("core/shell/shlA.cpp", '#include "core/screens/vqeW.h"\n', None),
+    ("core/users/vqA.cpp", '#include "core/session/vqeS.h"\n', "core/users (Userkit) does not link core/session"),
+    ("core/screens/vqeA.cpp", '#include "core/shell/shlMain.h"\n', "does not link core/shell"),
+    ("core/session/tests/vqeA_test.cpp", '#include "core/model/vqeM.h"\n', None),
+    ("core/model/tests/vqeA_test.cpp", '#include "core/screens/vqeW.h"\n', None),
     ("modules/store/stoA.cpp", '#include "modules/pos/posClasses.h"\n', None),
     ("base/net/tests/kvA_test.cpp", '#include "testing/kvTempDir.h"\n', None),
     ("base/net/tests/kvA_test.cpp", '#include "kvNetTesting.h"\n', None),
@@ -112,6 +133,26 @@ class LayerCheck(unittest.TestCase):
                 "may not include up the layout into framework/objects (Frameheart)",
             ])
             self.assertIn("3 include(s) break the layer rule", result.stderr)
+
+    def test_an_include_planted_in_a_copy_of_core_climbing_its_floors_fails(self):
+        # A copy of the tree's core folder (what it includes of the lower layers is left out, so those
+        # includes resolve as third-party ones and are not checked), with one include that climbs.
+        core = os.path.join(os.path.dirname(LAYERCHECK), "..", "core")
+        with tempfile.TemporaryDirectory() as root:
+            shutil.copytree(core, os.path.join(root, "core"),
+                            ignore=shutil.ignore_patterns("*.png", "*.psq", "*.json", "*.db", "*.fdb"))
+            before = run_layercheck(root)
+            self.assertEqual(before.returncode, 0, before.stdout)
+            planted = os.path.join(root, "core", "model", "vqeReports.h")
+            with open(planted, "a", encoding="utf-8") as f:
+                f.write('#include "core/screens/vqeFiltersGrid.h"\n')
+            with open(planted, encoding="utf-8") as f:
+                line = sum(1 for _ in f)
+            after = run_layercheck(root)
+            self.assertEqual(after.returncode, 1, after.stdout)
+            self.assertEqual(set(after.stdout.splitlines()) - set(before.stdout.splitlines()), {
+                'core/model/vqeReports.h:%d: #include "core/screens/vqeFiltersGrid.h": core/model may not include '
+                "up core's floors into core/screens (%s)" % (line, layercheck.CORE_ORDER)})
 
     def test_missing_root_is_an_error(self):
         with tempfile.TemporaryDirectory() as root:

@@ -1,6 +1,6 @@
 // Descriptor criteria and the DscData writer on a firm database of the test
 // PostgreSQL.
-#include "core/screens/vqeDscData.h"
+#include "core/model/vqeDscData.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
 

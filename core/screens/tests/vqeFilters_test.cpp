@@ -1,6 +1,6 @@
 // Record filters and the filter rows' object text, run against a firm
 // database of the test PostgreSQL.
-#include "core/screens/vqeFilters.h"
+#include "core/model/vqeFilters.h"
 #include "core/screens/vqeFiltersGrid.h"
 #include "core/screens/vqeDscEdits.h"
 

@@ -1,7 +1,7 @@
 // The core record types over a firm database made from the core schema: the
 // four ways of making a record agree, missing rows clear, and the columns
 // are read exactly.
-#include "core/model/vqeElements.h"
+#include "core/session/vqeElements.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
 

@@ -1,5 +1,5 @@
 // The attachments' text extractors by extension.
-#include "core/model/vqeClasses.h"
+#include "core/session/vqeSessionsIndexing.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/session/vqeSessions.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
-#include "core/model/vqeElements.h"
+#include "core/session/vqeElements.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/objects/prmClassesParams.h"
