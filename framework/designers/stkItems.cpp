@@ -257,7 +257,18 @@ void TExBarcodeSticker::Paint(TCanvas& Canvas, TStickerPaintState State) {
         info.GuardBarAbove = FTallBarsAbove;
         info.GuardBarBelow = FTallBarsBelow;
         TStDigitArray digits(255);
-        prmBarcodes::CalcBarCode(info, digits, FBarInfo);
+        if (State == psDesigning) {
+            // The designer shows why the data makes no symbol in place of the
+            // bars; a print or preview passes the refusal on to its caller.
+            try {
+                prmBarcodes::CalcBarCode(info, digits, FBarInfo);
+            } catch (const Exception& E) {
+                PaintText(Canvas, E.what(), DrawRect());
+                return;
+            }
+        } else {
+            prmBarcodes::CalcBarCode(info, digits, FBarInfo);
+        }
         TRect drawn = info.R;
         info.CalcRect = true;
         prmBarcodes::DrawBarcode(Canvas, info, FBarInfo, &drawn);

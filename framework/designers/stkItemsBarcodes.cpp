@@ -331,33 +331,8 @@ std::string Right(char Digit) { return FromWidths(EanRight[Digit - '0']); }
 
 constexpr const auto& Ean13Parity = prmBarcodeTables::Ean13Parity;
 
-// The GS1 check digit of a body: weights 3 and 1 from its rightmost digit.
-char GtinCheckDigit(std::string_view Body) {
-    Integer sum = 0;
-    for (size_t i = 0; i < Body.size(); ++i)
-        sum += (Body[Body.size() - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1);
-    return static_cast<char>('0' + (10 - sum % 10) % 10);
-}
-
-// The Length digits an EAN or UPC symbol shows. Data shorter than that lacks
-// its check digit: it is padded with leading zeros to Length - 1 digits and
-// the digit computed. Data of Length digits or more (further digits are not
-// used) carries its own, which must be right: a wrong one would make a
-// symbol no scanner reads, so it is refused.
-std::string EanDigits(const std::string& Text, size_t Length, const char* Symbology) {
-    if (Text.size() < Length) {
-        const std::string body = PadLeft(Text, Length - 1);
-        return body + GtinCheckDigit(body);
-    }
-    const std::string digits = Text.substr(0, Length);
-    const char check = GtinCheckDigit(std::string_view(digits).substr(0, Length - 1));
-    if (digits.back() != check)
-        throw Exception("Cannot encode \"" + Text + "\" as " + Symbology + ": its check digit should be " + check);
-    return digits;
-}
-
 std::string EAN8(const std::string& Text) {
-    const std::string digits = EanDigits(Text, 8, "EAN-8");
+    const std::string digits = prmBarcodeTables::GtinDigits(Text, 8, "EAN-8");
     std::string result = "505";
     for (int i = 0; i < 4; ++i)
         result += LeftOdd(digits[size_t(i)]);
@@ -368,7 +343,7 @@ std::string EAN8(const std::string& Text) {
 }
 
 std::string EAN13(const std::string& Text) {
-    const std::string digits = EanDigits(Text, 13, "EAN-13");
+    const std::string digits = prmBarcodeTables::GtinDigits(Text, 13, "EAN-13");
     const char* parity = Ean13Parity[digits[0] - '0'];
     std::string result = "505";
     for (int i = 1; i <= 6; ++i)
@@ -380,7 +355,7 @@ std::string EAN13(const std::string& Text) {
 }
 
 std::string UPCA(const std::string& Text) {
-    const std::string digits = EanDigits(Text, 12, "UPC-A");
+    const std::string digits = prmBarcodeTables::GtinDigits(Text, 12, "UPC-A");
     std::string result = "505";
     for (int i = 0; i < 6; ++i)
         result += LeftOdd(digits[size_t(i)]);
@@ -402,10 +377,7 @@ Integer UPCECheck(const std::string& Six, Integer NumberSystem) {
         a += Six.substr(0, 4) + "00000" + Six.substr(4, 1);
     else
         a += Six.substr(0, 5) + "0000" + d6;
-    Integer sum = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        sum += (a[i] - '0') * (i % 2 == 0 ? 3 : 1);
-    return (10 - sum % 10) % 10;
+    return prmBarcodeTables::GtinCheckDigit(a) - '0';
 }
 
 constexpr const auto& UpcE0Parity = prmBarcodeTables::UpcEParity;

@@ -1,9 +1,30 @@
 #pragma once
 
 // The published width and parity tables of the linear barcodes, shared by
-// the framework's encoders and the stickers' own.
+// the framework's encoders and the stickers' own, and the GS1 check digit
+// both compute (defined in prmBarcodes.cpp).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace prmBarcodeTables {
+
+// The GS1 check digit ('0' to '9') of a body of digits: weights 3 and 1 from
+// its rightmost digit. A character other than a digit counts as "0".
+char GtinCheckDigit(std::string_view Body);
+
+// The Length digits an EAN-8 (8), EAN-13 (13) or UPC-A (12) symbol of Digits
+// shows. Data shorter than that lacks its check digit: it is padded with
+// leading zeros to Length - 1 digits and the digit computed. Data of Length
+// digits or more (further digits are not used) carries its own, which must be
+// right, as a wrong one makes a symbol no scanner reads: it is refused with
+// "Cannot encode "<Text>" as <Symbology>: its check digit should be <d>",
+// Text the data as the caller was given it. Digits holds only '0' to '9'.
+std::string GtinDigits(std::string_view Digits, size_t Length, std::string_view Symbology, std::string_view Text);
+inline std::string GtinDigits(std::string_view Digits, size_t Length, std::string_view Symbology) {
+    return GtinDigits(Digits, Length, Symbology, Digits);
+}
 
 // Narrow (0) / wide (1) patterns, bar first.
 inline constexpr const char* I2of5Patterns[10] = {"00110", "10001", "01001", "11000", "00101",

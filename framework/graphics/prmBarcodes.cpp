@@ -103,25 +103,45 @@ Integer DigitAt(const std::u16string& Text, size_t Index) {
     return Index < Text.size() ? DigitValue(Text[Index]) : 0;
 }
 
-// Modulo-10 check digit of UPC/EAN: weights 3 and 1 from the rightmost digit.
+// Modulo-10 check digit of UPC/EAN and Interleaved 2 of 5: weights 3 and 1
+// from the rightmost digit.
 Integer Mod10CheckDigit(const std::vector<Integer>& Digits) {
-    Integer sum = 0;
-    bool three = true;
-    for (auto it = Digits.rbegin(); it != Digits.rend(); ++it) {
-        sum += *it * (three ? 3 : 1);
-        three = !three;
-    }
-    return (10 - sum % 10) % 10;
+    std::string body;
+    for (Integer digit : Digits)
+        body += static_cast<char>('0' + digit);
+    return prmBarcodeTables::GtinCheckDigit(body) - '0';
 }
 
-// Digits 0..Count-1 of the text, then the check digit: computed when the text
-// has exactly Count characters, else taken as supplied (0 when absent).
-std::vector<Integer> UpcEanDigits(const std::u16string& Text, size_t Count) {
-    std::vector<Integer> digits;
-    for (size_t i = 0; i < Count; ++i)
-        digits.push_back(DigitAt(Text, i));
-    digits.push_back(Text.size() == Count ? Mod10CheckDigit(digits) : DigitAt(Text, Count));
-    return digits;
+struct TGtinSymbol {
+    size_t Length;
+    const char* Name;
+};
+
+// The length and name of the EAN and UPC-A types; nullopt for the others.
+std::optional<TGtinSymbol> GtinSymbol(TBarCodeType Type) {
+    switch (Type) {
+    case bcUPC_A:
+        return TGtinSymbol{12, "UPC-A"};
+    case bcEAN_8:
+        return TGtinSymbol{8, "EAN-8"};
+    case bcEAN_13:
+        return TGtinSymbol{13, "EAN-13"};
+    default:
+        return std::nullopt;
+    }
+}
+
+// The values of an EAN-8, EAN-13 or UPC-A symbol of the text (a character
+// other than a digit counts as 0): Length digits, the last the check digit,
+// computed for a shorter text, verified for a text that carries it.
+std::vector<Integer> GtinValues(const std::u16string& Text, const TGtinSymbol& Symbol, std::string_view Given) {
+    std::string digits;
+    for (size_t i = 0; i < Text.size(); ++i)
+        digits += static_cast<char>('0' + DigitAt(Text, i));
+    std::vector<Integer> values;
+    for (char digit : prmBarcodeTables::GtinDigits(digits, Symbol.Length, Symbol.Name, Given))
+        values.push_back(digit - '0');
+    return values;
 }
 
 // The check digit of the UPC-A number that six UPC-E digits stand for.
@@ -415,7 +435,7 @@ std::vector<Integer> EncodeLinear(const TBarcodeDrawInfo& Info, const std::u16st
     std::vector<Integer> v;
     switch (Info.BarcodeType) {
     case bcUPC_A:
-        v = UpcEanDigits(Text, 11);
+        v = GtinValues(Text, *GtinSymbol(bcUPC_A), Info.Code);
         WriteUpcA(W, v);
         break;
     case bcUPC_E: {
@@ -427,11 +447,11 @@ std::vector<Integer> EncodeLinear(const TBarcodeDrawInfo& Info, const std::u16st
         break;
     }
     case bcEAN_8:
-        v = UpcEanDigits(Text, 7);
+        v = GtinValues(Text, *GtinSymbol(bcEAN_8), Info.Code);
         WriteEan(W, v, false);
         break;
     case bcEAN_13:
-        v = UpcEanDigits(Text, 12);
+        v = GtinValues(Text, *GtinSymbol(bcEAN_13), Info.Code);
         WriteEan(W, v, true);
         break;
     case bcInterleaved2of5: {
@@ -514,6 +534,34 @@ bool IsUpcEan(TBarCodeType Type) {
 
 } // namespace
 
+namespace prmBarcodeTables {
+
+char GtinCheckDigit(std::string_view Body) {
+    Integer sum = 0;
+    for (size_t i = 0; i < Body.size(); ++i) {
+        const char c = Body[Body.size() - 1 - i];
+        const Integer digit = c >= '0' && c <= '9' ? c - '0' : 0;
+        sum += digit * (i % 2 == 0 ? 3 : 1);
+    }
+    return static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
+std::string GtinDigits(std::string_view Digits, size_t Length, std::string_view Symbology, std::string_view Text) {
+    if (Digits.size() < Length) {
+        std::string body(Length - 1 - Digits.size(), '0');
+        body += Digits;
+        return body + GtinCheckDigit(body);
+    }
+    std::string digits(Digits.substr(0, Length));
+    const char check = GtinCheckDigit(std::string_view(digits).substr(0, Length - 1));
+    if (digits.back() != check)
+        throw Exception("Cannot encode \"" + std::string(Text) + "\" as " + std::string(Symbology) +
+                        ": its check digit should be " + check);
+    return digits;
+}
+
+} // namespace prmBarcodeTables
+
 namespace prmBarcodes {
 
 void CalcBarCode(const TBarcodeDrawInfo& DrawInfo, TStDigitArray& Digits, TBarCodeInfo& BarInfo) {
@@ -531,29 +579,20 @@ void CalcBarCode(const TBarcodeDrawInfo& DrawInfo, TStDigitArray& Digits, TBarCo
 
 std::string BarcodeDisplayText(const TBarcodeDrawInfo& DrawInfo) {
     std::u16string text = rtl::Utf8ToUtf16(DrawInfo.Code);
-    auto fixed = [&text](size_t Count) {
-        std::vector<Integer> digits = UpcEanDigits(text, Count);
-        if (text.size() == Count) text += char16_t('0' + digits.back());
-        text.resize(std::min(text.size(), Count + 1));
-        text.resize(Count + 1, u'0');
-    };
+    if (const std::optional<TGtinSymbol> symbol = GtinSymbol(DrawInfo.BarcodeType)) {
+        std::string shown;
+        for (Integer digit : GtinValues(text, *symbol, DrawInfo.Code))
+            shown += static_cast<char>('0' + digit);
+        return shown;
+    }
     auto blankControls = [&text]() {
         for (char16_t& c : text)
             if (c < 0x20) c = ' ';
     };
     switch (DrawInfo.BarcodeType) {
-    case bcUPC_A:
-        fixed(11);
-        break;
     case bcUPC_E:
         text.resize(std::min<size_t>(text.size(), 6));
         text.resize(6, u'0');
-        break;
-    case bcEAN_8:
-        fixed(7);
-        break;
-    case bcEAN_13:
-        fixed(12);
         break;
     case bcInterleaved2of5:
         if (text.size() % 2 == 1) text.insert(0, 1, u'0');

@@ -223,7 +223,16 @@ void PaintBarcode(TCanvas& Canvas, const TpmrDesignCell& DesignCell, const TRect
     info.AutoFit = DesignCell.GetAutoFit();
     TStDigitArray digits;
     TBarCodeInfo bars;
-    if (info.BarcodeType != bcPDF417) prmBarcodes::CalcBarCode(info, digits, bars);
+    try {
+        if (info.BarcodeType != bcPDF417) prmBarcodes::CalcBarCode(info, digits, bars);
+    } catch (const Exception& E) {
+        // Data the symbology refuses (an EAN with a wrong check digit) shows
+        // the reason in the cell, so the rest of the report still prints.
+        TTextFlags flags{txtWordBreak, txtCenter, txtMiddle, txtClips};
+        Canvas.Brush().SetStyle(bsClear);
+        prmTextUtils::DrawString(Canvas, E.what(), info.R, flags);
+        return;
+    }
     prmBarcodes::DrawBarcode(Canvas, info, bars);
 }
 

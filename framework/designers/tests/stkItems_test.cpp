@@ -385,6 +385,29 @@ TEST(TExBarcodeSticker, AnEmptyTextPaintsOnlyWhite) {
         << "a bound barcode shows its field name while designing";
 }
 
+// The framework's encoder decides as the stickers' own: short data gets its
+// check digit, a wrong one is refused, shown while designing, raised in print.
+TEST(TExBarcodeSticker, EanDataGetsItsCheckDigitAndAWrongOneIsRefused) {
+    auto painter = rtl::New<TStickersPainter>();
+    auto* barcode = Place<TExBarcodeSticker>(*painter);
+    barcode->SetBarcodeType(bcEAN_13);
+    barcode->SetBarWidth(15);
+    barcode->SetCaption("4006381333932");
+    QImage shown;
+    EXPECT_NO_THROW(shown = PaintItem(*barcode, psDesigning));
+    EXPECT_GT(320 * 140 - stktest::CountColour(shown, qRgb(255, 255, 255), 0, 0, 320, 140), 0)
+        << "the message is not drawn";
+    EXPECT_THROW((void)PaintItem(*barcode, psPrinting), Exception);
+
+    barcode->SetCaption("400638133393");
+    const QImage printed = PaintItem(*barcode, psPrinting);
+    if (!kvtest::HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg is not installed";
+    const kvtest::TempDir dir;
+    const std::string file = dir.File("ean13.png");
+    ASSERT_TRUE(printed.save(QString::fromStdString(file), "PNG"));
+    EXPECT_EQ(stktest::Zbar(file), "4006381333931");
+}
+
 TEST(TCheckSticker, RightAlignmentPutsTheBoxAtTheRight) {
     auto painter = rtl::New<TStickersPainter>();
     auto* check = Place<TCheckSticker>(*painter);

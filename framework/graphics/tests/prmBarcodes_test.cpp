@@ -1,5 +1,6 @@
 #include "framework/graphics/prmBarcodes.h"
 
+#include "platform/rtl/rtlExceptions.h"
 #include "platform/toolkit/tkForms.h"
 #include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
@@ -136,8 +137,11 @@ TEST(prmBarcodes, CheckCharacters) {
     extended.ExtendedSyntax = true;
     const Case cases[] = {
         {"UPC-A", Info(bcUPC_A, "01234567890"), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 5}},
-        {"UPC-A given check kept", Info(bcUPC_A, "012345678901"), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}},
-        {"UPC-A short", Info(bcUPC_A, "123"), {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"UPC-A given check kept", Info(bcUPC_A, "012345678905"), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 5}},
+        {"UPC-A short padded in front", Info(bcUPC_A, "123"), {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 6}},
+        {"EAN-8 short", Info(bcEAN_8, "123"), {0, 0, 0, 0, 1, 2, 3, 6}},
+        {"EAN-13 short", Info(bcEAN_13, "12345"), {0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 7}},
+        {"EAN-13 further digits unused", Info(bcEAN_13, "40063813339310"), {4, 0, 0, 6, 3, 8, 1, 3, 3, 3, 9, 3, 1}},
         {"UPC-E", Info(bcUPC_E, "123450"), {1, 2, 3, 4, 5, 0, 5}},
         {"EAN-8", Info(bcEAN_8, "5512345"), {5, 5, 1, 2, 3, 4, 5, 7}},
         {"EAN-13", Info(bcEAN_13, "400638133393"), {4, 0, 0, 6, 3, 8, 1, 3, 3, 3, 9, 3, 1}},
@@ -162,6 +166,35 @@ TEST(prmBarcodes, CheckCharacters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(Values(c.Info), c.Values);
+    }
+}
+
+// A given check digit that is wrong would draw a symbol no scanner reads.
+TEST(prmBarcodes, EanAndUpcDataWithAWrongCheckDigitIsRefused) {
+    struct Case {
+        TBarCodeType Type;
+        std::string Text;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {bcEAN_8, "55123458", "Cannot encode \"55123458\" as EAN-8: its check digit should be 7"},
+        {bcEAN_13, "4006381333932", "Cannot encode \"4006381333932\" as EAN-13: its check digit should be 1"},
+        {bcEAN_13, "40063813339320", "Cannot encode \"40063813339320\" as EAN-13: its check digit should be 1"},
+        {bcEAN_13, "400638133393X", "Cannot encode \"400638133393X\" as EAN-13: its check digit should be 1"},
+        {bcUPC_A, "012345678900", "Cannot encode \"012345678900\" as UPC-A: its check digit should be 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TStDigitArray digits;
+        TBarCodeInfo bars;
+        try {
+            CalcBarCode(Info(c.Type, c.Text), digits, bars);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& E) {
+            EXPECT_STREQ(E.what(), c.Message);
+        }
+        EXPECT_EQ(bars.Count(), 0);
+        EXPECT_THROW((void)BarcodeDisplayText(Info(c.Type, c.Text)), Exception);
     }
 }
 
@@ -219,8 +252,10 @@ TEST(prmBarcodes, DisplayText) {
     extended.ExtendedSyntax = true;
     const Case cases[] = {
         {"UPC-A check", Info(bcUPC_A, "01234567890"), "012345678905"},
-        {"UPC-A padded", Info(bcUPC_A, "123"), "123000000000"},
-        {"UPC-A cut", Info(bcUPC_A, "0123456789012345"), "012345678901"},
+        {"UPC-A padded", Info(bcUPC_A, "123"), "000000001236"},
+        {"UPC-A cut", Info(bcUPC_A, "0123456789052345"), "012345678905"},
+        {"EAN-8 padded", Info(bcEAN_8, "123"), "00001236"},
+        {"EAN-13 empty", Info(bcEAN_13, ""), "0000000000000"},
         {"UPC-E", Info(bcUPC_E, "1234"), "123400"},
         {"EAN-8", Info(bcEAN_8, "5512345"), "55123457"},
         {"EAN-13", Info(bcEAN_13, "400638133393"), "4006381333931"},
@@ -654,10 +689,13 @@ protected:
         return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zxing_barcode").string();
     }
 
-    // The zxing program's "FORMAT\nHEX" for a PNG.
-    static std::string Zxing(const std::string& File) {
+    // The zxing program's "FORMAT\nHEX" for a PNG, read as its default
+    // formats or as those given ("EAN-13").
+    static std::string Zxing(const std::string& File, const std::string& Formats = "") {
         int status = -1;
-        std::string text = kvtest::RunTool({ZxingProgram(), "read", File}, status);
+        std::vector<std::string> args{ZxingProgram(), "read", File};
+        if (!Formats.empty()) args.push_back(Formats);
+        std::string text = kvtest::RunTool(args, status);
         while (!text.empty() && text.back() == '\n')
             text.pop_back();
         return text;
@@ -945,6 +983,46 @@ TEST_F(prmBarcodesDrawing, ZbarReadsTheLinearSymbols) {
         ASSERT_TRUE(image.save(QString::fromStdString(file), "PNG"));
         EXPECT_EQ(Zbar(file, c.Options), c.Expected);
     }
+}
+
+// Data without its check digit gets it computed (shorter data padded with
+// leading zeros), and the symbol reads back as the text under it says.
+TEST_F(prmBarcodesDrawing, EanAndUpcDataWithoutItsCheckDigitReadsBack) {
+    if (!HaveTool("zbarimg")) GTEST_SKIP() << "zbarimg is not installed";
+    struct Case {
+        const char* Name;
+        TBarCodeType Type;
+        std::string Text;
+        std::string Read;
+        const char* ZxingFormat;
+        std::vector<std::string> ZbarOptions;
+    };
+    const Case cases[] = {
+        {"EAN-8 of 7 digits", bcEAN_8, "5512345", "55123457", "EAN-8", {}},
+        {"EAN-8 of 3 digits", bcEAN_8, "123", "00001236", "EAN-8", {}},
+        {"EAN-8 with its digit", bcEAN_8, "96385074", "96385074", "EAN-8", {}},
+        {"EAN-13 of 12 digits", bcEAN_13, "629104150021", "6291041500213", "EAN-13", {}},
+        {"EAN-13 of 5 digits", bcEAN_13, "12345", "0000000123457", "EAN-13", {}},
+        {"EAN-13 of 14 digits", bcEAN_13, "62910415002139", "6291041500213", "EAN-13", {}},
+        {"UPC-A of 11 digits", bcUPC_A, "03600029145", "036000291452", "UPC-A", {"-Supca.enable"}},
+        {"UPC-A of 4 digits", bcUPC_A, "4321", "000000043212", "UPC-A", {"-Supca.enable"}},
+        {"UPC-A with its digit", bcUPC_A, "012345678905", "012345678905", "UPC-A", {"-Supca.enable"}},
+    };
+    const bool zxing = std::filesystem::exists(ZxingProgram());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBarcodeDrawInfo info = Placed(c.Type, c.Text, {40, 20, 600, 140});
+        info.ShowCode = true;
+        EXPECT_EQ(BarcodeDisplayText(info), c.Read);
+        const QImage image = Draw(info, 640, 170);
+        const std::string file = FDir.File(std::string(c.Name) + ".png");
+        ASSERT_TRUE(image.save(QString::fromStdString(file), "PNG"));
+        EXPECT_EQ(Zbar(file, c.ZbarOptions), c.Read);
+        if (zxing) {
+            EXPECT_EQ(Zxing(file, c.ZxingFormat), std::string(c.ZxingFormat) + "\n" + Hex(c.Read));
+        }
+    }
+    if (!zxing) GTEST_SKIP() << "read with zbar only: the zxing program was not built";
 }
 
 TEST_F(prmBarcodesDrawing, QRAndPDF417ReadBackExactly) {

@@ -1085,6 +1085,48 @@ TEST_F(pmrClassesPaint, ABarcodeCellOfATitlesSectionShowsText) {
     EXPECT_GT(darkColumns(text, 30), 0);
 }
 
+// An EAN cell whose data carries a wrong check digit shows why in the cell;
+// the rows around it paint their symbols, a short code with its digit computed.
+TEST_F(pmrClassesPaint, AnEanCellRefusingItsDataShowsTheReason) {
+    auto report = Report({{1, "400638133393"}, {2, "4006381333932"}, {3, "4006381333931"}});
+    auto* name = static_cast<TpmrDesignCell*>(report->Detail->DesignRows()->First()->First());
+    name->Info().BarType = bcEAN_13;
+    name->Info().BarWidth = 10;
+    name->SetWidth(200);
+    report->Generate();
+    ASSERT_EQ(report->Items()->Count(), 3);
+    QImage image(200, 180, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        TCanvas canvas(&image);
+        Integer index = 0;
+        for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next(), ++index) {
+            const TRect r{0, 60 * index, 200, 60 * index + 60};
+            EXPECT_NO_THROW(row->Paint(canvas, r, r, TPaintInfo{})) << index;
+        }
+    }
+    if (const char* folder = std::getenv("PMR_PAINT_PNG_DIR"))
+        image.save(QString::fromStdString(std::string(folder) + "/ean-refused.png"));
+    // Bars run from the top of the symbol to its bottom; text does not.
+    const auto darkColumns = [&image](int Y) {
+        int dark = 0;
+        for (int x = 0; x < image.width(); ++x)
+            dark += image.pixelColor(x, Y).lightness() < 60;
+        return dark;
+    };
+    const auto inked = [&image](int Top) {
+        int dark = 0;
+        for (int y = Top + 2; y < Top + 58; ++y)
+            for (int x = 2; x < 198; ++x)
+                dark += image.pixelColor(x, y).lightness() < 60;
+        return dark;
+    };
+    EXPECT_GT(darkColumns(10), 20);
+    EXPECT_EQ(darkColumns(10), darkColumns(130)) << "the same symbol";
+    EXPECT_GT(inked(60), 0) << "the reason is shown";
+    EXPECT_LT(darkColumns(65), 20);
+}
+
 TEST_F(pmrClassesPaint, NeighboursShareTheirBorderLine) {
     auto report = Report(Numbered(1));
     report->Generate();
