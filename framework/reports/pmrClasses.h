@@ -208,6 +208,7 @@ inline constexpr Integer MaxFontSize = 1638;    // points
 inline constexpr Integer MaxPaperSize = 100000; // paper and margins (tenths of a millimetre or thousandths of an inch)
 inline constexpr Integer MaxBarWidth = 1000;    // thousandths of an inch: the narrow bar
 inline constexpr Integer MaxColumns = 100;      // columns of a printed page
+inline constexpr Integer MaxCopies = 100;       // copies of a printed report (the print dialog's bound)
 // Value brought inside Low..High.
 inline Integer ClampSize(Integer Value, Integer Low, Integer High) {
     return Value < Low ? Low : Value > High ? High : Value;

@@ -86,7 +86,7 @@ const TPropTable TpmrCustomReport::Table{
      PrintProp("MarginTop", &P::MarginTop, 100, 0, pmrClasses::MaxPaperSize),
      PrintProp("MarginRight", &P::MarginRight, 100, 0, pmrClasses::MaxPaperSize),
      PrintProp("MarginBottom", &P::MarginBottom, 100, 0, pmrClasses::MaxPaperSize),
-     PrintProp("Copies", &P::Copies, 1),
+     PrintProp("Copies", &P::Copies, 1, 0, pmrClasses::MaxCopies),
      PrintProp("Orientation", &P::Orientation, poPortrait),
      PrintProp("NumberColumns", &P::NumberColumns, 1, 1, pmrClasses::MaxColumns),
      PrintProp("SpaceColumns", &P::SpaceColumns, 10, 0, pmrClasses::MaxPaperSize),

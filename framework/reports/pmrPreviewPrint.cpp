@@ -3,6 +3,8 @@
 
 #include "framework/reports/pmrPreview.h"
 
+#include "framework/reports/pmrClasses.h"
+
 #include "framework/objects/prmTextUtils.h"
 
 #include "platform/rtl/rtlStrings.h"
@@ -232,7 +234,9 @@ void TpmrPager::PrintPages(bool Second) {
         printer.Paper = PrintInfo;
         printer.UpdatePaper();
         if (progress) progress->SetPrinterName(name);
-        for (Integer copy = 1; copy <= PrintInfo.Copies; ++copy) {
+        // A count set by a caller stays within what a stored design may hold.
+        const Integer copies = pmrClasses::ClampSize(PrintInfo.Copies, 0, pmrClasses::MaxCopies);
+        for (Integer copy = 1; copy <= copies; ++copy) {
             PrintCopy(*selection, copy, Second, progress);
             CheckCancel();
         }

@@ -1193,6 +1193,7 @@ TEST_F(pmrClassesPaint, TheLargestStoredSizesReadWithinTheirBoundsAndPaint) {
                              "  PaperWidth = 2147483647;\n  PaperHeight = -2147483648;\n"
                              "  MarginLeft = 2147483647;\n  MarginTop = -2147483648;\n"
                              "  NumberColumns = 2147483647;\n  SpaceColumns = -2147483648;\n"
+                             "  Copies = 2147483647;\n"
                              "  Sections = {\n    Section:Detail {\n"
                              "      FontSize = 2147483647;\n      RowHeight = 2147483647;\n"
                              "      DesignRows = {\n        TpmrDesignRow {\n          DesignCells = {\n"
@@ -1241,6 +1242,7 @@ TEST_F(pmrClassesPaint, TheLargestStoredSizesReadWithinTheirBoundsAndPaint) {
         {"top margin", report->PrintInfo().MarginTop, 0},
         {"columns", report->PrintInfo().NumberColumns, pmrClasses::MaxColumns},
         {"column space", report->PrintInfo().SpaceColumns, 0},
+        {"copies", report->PrintInfo().Copies, pmrClasses::MaxCopies},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

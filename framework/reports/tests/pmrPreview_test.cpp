@@ -485,6 +485,21 @@ TEST_F(TpmrPagerCups, TwoPrintersTimesTwoCopiesMakeFourJobs) {
     EXPECT_TRUE(pmrPrinter().Title().empty());
 }
 
+// A count beyond what a design may store prints the most copies a design may
+// hold, not two thousand million.
+TEST_F(TpmrPagerCups, CopiesBeyondTheBoundPrintTheBound) {
+    auto progress = std::make_shared<TCancellingProgress>();
+    pmrPrinters::PrintProgress() = progress;
+    pager.PrintInfo.ToPage = 2;
+    pager.PrintInfo.Copies = std::numeric_limits<Integer>::max();
+    pager.Print();
+    EXPECT_EQ(NewJobs().size(), size_t(pmrClasses::MaxCopies));
+    const auto last = std::find_if(progress->Log.rbegin(), progress->Log.rend(),
+                                   [](const std::string& Line) { return Line.rfind("copy ", 0) == 0; });
+    ASSERT_NE(last, progress->Log.rend());
+    EXPECT_EQ(*last, "copy " + std::to_string(pmrClasses::MaxCopies));
+}
+
 TEST_F(TpmrPagerCups, AnUnknownNamePrintsOnTheDefaultPrinter) {
     pager.PagerParams()->AddValue("PrinterNames", TValue::From<std::string>("NoSuchQueue"));
     pager.PrintInfo.PrinterNames = "pmrB";
