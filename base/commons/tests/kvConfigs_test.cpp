@@ -1,5 +1,6 @@
 #include "base/commons/kvConfigs.h"
 
+#include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
 #include "platform/rtl/rtlStreams.h"
@@ -154,9 +155,9 @@ TEST(kvConfigs, HeaderCarriesTypeAndAttributes) {
 const std::string kUtf8Mark = "\xEF\xBB\xBF";
 const std::string kUtf16BEMark = "\xFE\xFF";
 
-// The fixture files, read from the folder of these tests.
+// The fixture files beside these tests; a missing one fails the test.
 std::string Fixture(const std::string& Name) {
-    return ReadFile("tests/fixtures/kvConfigs/" + Name);
+    return kvtest::ReadSourceFile("tests/fixtures/kvConfigs/" + Name);
 }
 
 TEST(kvConfigs, FixturesReadBackAsWrittenByteForByte) {

@@ -818,7 +818,7 @@ TEST(kvDON, NumbersAreExactOrRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const auto root = Parse(ReadFile(std::string("tests/json/") + c.file));
+        const auto root = Parse(kvtest::ReadSourceFile(std::string("tests/json/") + c.file));
         ASSERT_NE(root, nullptr);
         const auto* number = static_cast<const TDON_Number*>(root->GetItem(0));
         EXPECT_TRUE(number->IsHex());
@@ -836,7 +836,7 @@ TEST(kvDON, NumbersAreExactOrRefused) {
             return e.Message();
         }
     };
-    EXPECT_EQ(refused(ReadFile("tests/json/hex_wider_than_64_bits.json")),
+    EXPECT_EQ(refused(kvtest::ReadSourceFile("tests/json/hex_wider_than_64_bits.json")),
               "JSON: Hexadecimal number wider than 64 bits: 0x10000000000000000 [line: 1, column: 21]");
     EXPECT_EQ(refused("{\"a\": 1e400}"), "JSON: Number out of range: 1e400 [line: 1, column: 12]");
     EXPECT_EQ(refused("[\n-01]"), "JSON: Invalid number: -01 [line: 2, column: 4]");
@@ -1210,7 +1210,7 @@ TEST(kvDON, StringTypesStayWithTheirNodes) {
 
 // A back-quoted text keeps every byte through writing and reading, byte 0 too.
 TEST(kvDON, BackQuotedTextKeepsByteZero) {
-    const auto root = Parse(ReadFile("tests/json/backquote_nul.json"), Modern);
+    const auto root = Parse(kvtest::ReadSourceFile("tests/json/backquote_nul.json"), Modern);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(static_cast<const TDON_String*>(root.get())->Value(), std::string("a\0b", 3));
     for (const TSerializerOptions options : {Compact, Indented, CompactModern}) {
@@ -1226,7 +1226,6 @@ TEST(kvDON, BackQuotedTextKeepsByteZero) {
 // Python's json module reads what we write from what it wrote the same way it
 // reads its own text.
 TEST(kvDON, AgreesWithPythonJson) {
-    // Tests run in their folder's source directory.
     const std::string script = kvtest::SourcePath("tests/kvDON_differential.py");
     kvtest::TempDir dir;
     const std::string folder = dir.File("corpus");

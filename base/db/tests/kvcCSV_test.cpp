@@ -6,6 +6,8 @@
 #include "platform/rtl/rtlIniFiles.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include "testing/kvSourceFolder.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -213,10 +215,10 @@ TEST(kvcCSV, WrittenValuesReadBackAsTheyWere) {
 
 namespace {
 
-// A fixture file of this folder as text.
+// A fixture file of this folder as text; a missing one raises with its path.
 std::string Fixture(const std::string& Name) {
     TStringList lines;
-    lines.LoadFromFile("tests/fixtures/" + Name, TEncoding::UTF8);
+    lines.LoadFromFile(kvtest::SourcePath("tests/fixtures/" + Name), TEncoding::UTF8);
     std::string text;
     for (Integer i = 0; i < lines.Count(); ++i)
         text += (i > 0 ? "\n" : "") + lines[i];

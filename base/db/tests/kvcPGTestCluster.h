@@ -10,6 +10,7 @@
 #include "base/db/kvcPostgre.h"
 
 #include "testing/kvRunTool.h"
+#include "testing/kvSourceFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ private:
 
     void Start() {
         FDir = std::filesystem::temp_directory_path() / ("kvpg-db-pg-private-" + std::to_string(::getpid()));
-        const std::string info = Run({"../../scripts/pgcluster", "start", FDir.string()});
+        const std::string info = Run({kvtest::SourcePath("../../scripts/pgcluster"), "start", FDir.string()});
         FRunning = true;
         const size_t at = info.find("port=");
         if (at == std::string::npos) throw std::runtime_error("pgcluster gave no port: " + info);
@@ -148,7 +149,7 @@ private:
         if (!FRunning) return;
         FRunning = false;
         int status = 0;
-        kvtest::RunTool({"../../scripts/pgcluster", "stop", FDir.string()}, status);
+        kvtest::RunTool({kvtest::SourcePath("../../scripts/pgcluster"), "stop", FDir.string()}, status);
     }
 
     std::filesystem::path FDir;
@@ -167,7 +168,7 @@ public:
     explicit TPGOwnCluster(const std::string& Name)
         : FDir(std::filesystem::temp_directory_path() / ("kvpg-db-" + Name + "-" + std::to_string(::getpid()))) {
         try {
-            const std::string info = Run({"../../scripts/pgcluster", "start", FDir.string()});
+            const std::string info = Run({kvtest::SourcePath("../../scripts/pgcluster"), "start", FDir.string()});
             FRunning = true;
             const size_t at = info.find("port=");
             if (at == std::string::npos) throw std::runtime_error("pgcluster gave no port: " + info);
@@ -179,7 +180,7 @@ public:
     ~TPGOwnCluster() {
         if (!FRunning) return;
         int status = 0;
-        kvtest::RunTool({"../../scripts/pgcluster", "stop", FDir.string()}, status);
+        kvtest::RunTool({kvtest::SourcePath("../../scripts/pgcluster"), "stop", FDir.string()}, status);
     }
     TPGOwnCluster(const TPGOwnCluster&) = delete;
     TPGOwnCluster& operator=(const TPGOwnCluster&) = delete;

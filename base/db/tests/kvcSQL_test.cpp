@@ -5,6 +5,7 @@
 #include "base/commons/kvUtils.h"
 
 #include "testing/kvRaisedMessage.h"
+#include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ TEST(kvcSQL, ParsingErrorsSayWhereTheTextEnded) {
 
 TEST(kvcSQL, AnEmptyQuotedParameterNameIsRefused) {
     TStringList text;
-    text.LoadFromFile("tests/fixtures/sql-empty-quoted-param.sql", TEncoding::UTF8);
+    text.LoadFromFile(kvtest::SourcePath("tests/fixtures/sql-empty-quoted-param.sql"), TEncoding::UTF8);
     auto connection = kvctest::NewTestConnection("parse");
     auto transaction = connection->CreateTransaction();
     auto command = transaction->CreateCommand(text.Text());

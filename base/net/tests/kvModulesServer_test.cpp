@@ -1193,9 +1193,9 @@ TEST(kvModulesServer, PathsThatClimbAboveTheRootAreRefusedWith400) {
 
 namespace {
 
-// A fixture file beside the tests.
+// A fixture file beside the tests; a missing one fails the test.
 std::string Fixture(const std::string& Name) {
-    return kvtest::ReadFile("tests/fixtures/" + Name);
+    return kvtest::ReadSourceFile("tests/fixtures/" + Name);
 }
 
 // Raises the soft limit of open files to what Count sockets of each side need.

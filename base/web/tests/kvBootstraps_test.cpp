@@ -4,11 +4,13 @@
 #include "base/web/kvBootstraps.h"
 
 #include "testing/kvRunTool.h"
+#include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -55,12 +57,7 @@ std::string ReadFile(const std::string& Name) {
 
 // Compares with tests/golden/<Name>; KV_UPDATE_GOLDEN=1 rewrites the file.
 void ExpectGolden(const std::string& Html, const std::string& Name) {
-    const std::string path = "tests/golden/" + Name;
-    if (const char* update = std::getenv("KV_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        std::ofstream(path, std::ios::binary) << Html;
-        return;
-    }
-    EXPECT_EQ(Html, ReadFile(path)) << "golden file " << path;
+    kvtest::ExpectGoldenFile(Html, "tests/golden/" + Name);
 }
 
 // tidy's exit status for the page: 0 clean, 1 warnings, 2 errors.
@@ -439,11 +436,13 @@ TEST(kvBootstraps, TheRecordedIntegrityValuesAreThoseOfThePinnedFiles) {
     ASSERT_EQ(library.Sources().Count(), 3);
     for (TkvwLibrarySource* source : library.Sources()) {
         SCOPED_TRACE(source->Name());
+        const std::string file = kvtest::SourcePath(files.at(source->Name()));
+        ASSERT_TRUE(std::filesystem::is_regular_file(file)) << "missing pinned file " << file;
         const std::string digest = kvtest::RunTool(
             {"/usr/bin/python3", "-c",
              "import base64,hashlib,sys; print('sha384-' + base64.b64encode(hashlib.sha384(open(sys.argv[1], 'rb')"
              ".read()).digest()).decode(), end='')",
-             files.at(source->Name())});
+             file});
         EXPECT_EQ(source->Integrity, digest);
     }
 }

@@ -172,7 +172,9 @@ TEST(kvwAPIDoc, BrowserPagesMatchTheirGoldenFiles) {
         TBSPage page;
         TAPIDoc* doc = AddDoc(page, "api");
         doc->Options.Include(adoShowCurl);
-        doc->LoadFromFile("tests/browser/samples/swagger2.json");
+        const std::string sample = kvtest::SourcePath("tests/browser/samples/swagger2.json");
+        ASSERT_TRUE(std::filesystem::is_regular_file(sample)) << "missing test data file " << sample;
+        doc->LoadFromFile(sample);
         kvwtest::ExpectGoldenPage(page.Render(), "apidoc_swagger2.html");
     }
     {

@@ -6,6 +6,7 @@
 #include "base/web/kvBootstraps.h"
 
 #include "testing/kvRunTool.h"
+#include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -46,14 +47,11 @@ inline std::string ReadText(const std::string& Name) {
     return text.str();
 }
 
-// Compares with tests/golden/<Name> (the test runs in its folder);
-// KV_UPDATE_GOLDEN=1 rewrites the file. tidy (when present) finds no errors.
+// Compares with tests/golden/<Name> of the test program's source folder;
+// KV_UPDATE_GOLDEN=1 rewrites the file there. tidy (when present) finds no
+// errors.
 inline void ExpectGoldenPage(const std::string& Html, const std::string& Name) {
-    const std::string path = "tests/golden/" + Name;
-    if (const char* update = std::getenv("KV_UPDATE_GOLDEN"); update && std::string(update) == "1")
-        std::ofstream(path, std::ios::binary) << Html;
-    else
-        EXPECT_EQ(Html, ReadText(path)) << "golden file " << path;
+    kvtest::ExpectGoldenFile(Html, "tests/golden/" + Name);
     if (!kvtest::HaveTool("tidy")) return;
     kvtest::TempDir dir;
     const std::string file = dir.File("page.html");

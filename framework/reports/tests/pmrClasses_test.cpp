@@ -8,6 +8,7 @@
 #include "platform/toolkit/tkForms.h"
 #include "testing/kvRunTool.h"
 #include "testing/kvScopedFormatSettings.h"
+#include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ void BuildSalesDesign(TTestReport& Report) {
 TEST(pmrClasses, TwoSectionDesignWritesTheGoldenFileExactly) {
     auto report = MakeReport();
     BuildSalesDesign(*report);
-    const std::string golden = FileBytes("tests/data/sales_design.vql");
+    const std::string golden = kvtest::ReadSourceFile("tests/data/sales_design.vql");
     ASSERT_FALSE(golden.empty());
     const std::string bytes = DesignBytes(*report);
     EXPECT_EQ(bytes, golden) << DesignText(*report);

@@ -8,6 +8,7 @@
 #include "platform/os/osProcess.h"
 
 #include "testing/kvRunTool.h"
+#include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string PeerScript = std::string(TEST_FOLDER) + "/tests/smtp_peer.py";
+const std::string PeerScript = kvtest::SourcePath("tests/smtp_peer.py");
 
 // The SMTP peer, running while the object lives.
 class TPeer {
@@ -231,7 +232,7 @@ TEST_F(SMTPClientTest, TheMailTaskSucceedsAndReportsBadParams) {
 
 TEST_F(SMTPClientTest, ARefusedEhloFallsBackToHeloWithoutLogIn) {
     osProcess::TCommand command;
-    command.Args = {"/usr/bin/python3", std::string(TEST_FOLDER) + "/tests/smtp_script_peer.py", Record().string()};
+    command.Args = {"/usr/bin/python3", kvtest::SourcePath("tests/smtp_script_peer.py"), Record().string()};
     osProcess::TChild peer;
     ASSERT_TRUE(peer.Start(command));
     std::string port;
