@@ -1,6 +1,8 @@
 // The Firebird scriptor, its settings store, root, maker and generators.
 #include "framework/database/FBScriptor.h"
 
+#include "framework/database/prmScriptorGenerators.h"
+
 #include "base/commons/kvFields.h"
 #include "base/db/kvcFirebird.h"
 
@@ -17,48 +19,11 @@ struct TRegistrar {
     TRegistrar() { (void)prmScriptor::prmScriptors().Add(ScriptorClass<TFBScriptor>()); }
 } registrar;
 
-// The fields that belong to the table itself, in project order.
-std::unique_ptr<TprmSQLList> OwnFields(TprmSQLItem* Table) {
-    auto own = std::make_unique<TprmSQLList>();
-    const std::unique_ptr<TprmSQLList> fields = Table->EnumClassing("Field");
-    for (TprmSQLItem* field : *fields)
-        if (field->GetParentItemByClass("Table") == Table) own->Add(field);
-    return own;
-}
+using prmScriptorGenerators::OwnFields;
 
-// The table named by the item's Inherits; nullptr when none.
-TprmSQLItem* MasterTable(TprmSQLItem* Item) {
-    const std::string name = Item->GetParam("Inherits");
-    if (name.empty()) return nullptr;
-    TprmSQLItem* root = Item->Root();
-    return root == nullptr ? nullptr : root->FindItem("Table", name);
-}
-
-// " on update x on delete y", in lower case; "restrict", the server's own
-// rule, is left out.
-std::string ForeignActions(const TprmSQLItem& Item) {
-    std::string text;
-    for (const auto& [param, clause] :
-         {std::pair{"UpdateAction", " on update "}, std::pair{"DeleteAction", " on delete "}}) {
-        const std::string action = rtl::LowerCase(Item.GetParam(param));
-        if (!action.empty() && action != "restrict") text += clause + action;
-    }
-    return text;
-}
-
-class TFBGenerator : public TCustomClassingGenerator {
+class TFBDomainGenerator : public TprmDialectGenerator<TCustomClassingGenerator> {
 public:
-    using TCustomClassingGenerator::TCustomClassingGenerator;
-
-protected:
-    std::string Q(const TprmSQLItem* Item) const { return DBName(Item->GetDisplayName()).str(); }
-    std::string N(const std::string& Name) const { return DBName(Name).str(); }
-    static void Sep(TprmSQLBuffer& Buffer) { Buffer.WriteSeparate(); }
-};
-
-class TFBDomainGenerator : public TFBGenerator {
-public:
-    using TFBGenerator::TFBGenerator;
+    using TprmDialectGenerator::TprmDialectGenerator;
     std::string ClassName() const override { return "TFBDomainGenerator"; }
     static std::string SupportName() { return "Domain"; }
 
@@ -69,13 +34,13 @@ protected:
             vBuffer.Write(prmSQLItems::ScriptText(*vItem));
         else
             vBuffer.Writeln("create domain " + vItem->Name() + " as " + dataType + ";");
-        Sep(vBuffer);
+        vBuffer.WriteSeparate();
     }
 };
 
-class TFBExceptionGenerator : public TFBGenerator {
+class TFBExceptionGenerator : public TprmDialectGenerator<TCustomClassingGenerator> {
 public:
-    using TFBGenerator::TFBGenerator;
+    using TprmDialectGenerator::TprmDialectGenerator;
     std::string ClassName() const override { return "TFBExceptionGenerator"; }
     static std::string SupportName() { return "Exception"; }
 
@@ -86,34 +51,49 @@ protected:
         // A quote of the message is doubled, so the text stays one literal.
         vBuffer.Writeln("create exception " + vItem->Name() + " " +
                         prmSQL::SQLStr(message, prmSQL::fbSQLEngine(true)).str() + ";");
-        Sep(vBuffer);
+        vBuffer.WriteSeparate();
     }
 };
 
-class TFBSequenceGenerator : public TFBGenerator {
-public:
-    using TFBGenerator::TFBGenerator;
-    std::string ClassName() const override { return "TFBSequenceGenerator"; }
-    static std::string SupportName() { return "Sequence"; }
+// The generators of items written as their script or as one statement.
+constexpr TItemScriptShape fbSequenceShape{.ClassName = "TFBSequenceGenerator",
+                                           .SupportName = "Sequence",
+                                           .Source = isCreateStatement,
+                                           .NeedVars = false,
+                                           .Create = "create generator "};
+constexpr TItemScriptShape fbProcedureShape{
+    .ClassName = "TFBProcedureGenerator", .SupportName = "Procedure", .Source = isModelScript};
+constexpr TItemScriptShape fbFunctionShape{
+    .ClassName = "TFBFunctionGenerator", .SupportName = "Function", .Source = isModelScript};
+constexpr TItemScriptShape fbViewShape{.ClassName = "TFBViewGenerator", .SupportName = "View", .Terminated = true};
+constexpr TItemScriptShape fbTriggersShape{.ClassName = "TFBTriggersGenerator",
+                                           .SupportName = "Trigger",
+                                           .Source = isModelScript,
+                                           .Pass = ipByActiveOnRebuild};
+constexpr TItemScriptShape fbIndexShape{
+    .ClassName = "TFBIndexGenerator", .SupportName = "Index", .Pass = ipIndexes, .Terminated = true};
+// External functions; the maker does not run it among its generators.
+constexpr TItemScriptShape fbUDFShape{.ClassName = "TFBUDFGenerator", .SupportName = "UDF", .NeedVars = false};
+using TFBSequenceGenerator = TprmItemScriptGenerator<fbSequenceShape>;
+using TFBProcedureGenerator = TprmItemScriptGenerator<fbProcedureShape>;
+using TFBFunctionGenerator = TprmItemScriptGenerator<fbFunctionShape>;
+using TFBViewGenerator = TprmItemScriptGenerator<fbViewShape>;
+using TFBTriggersGenerator = TprmItemScriptGenerator<fbTriggersShape>;
+using TFBIndexGenerator = TprmItemScriptGenerator<fbIndexShape>;
+using TFBUDFGenerator = TprmItemScriptGenerator<fbUDFShape>;
 
-protected:
-    void DoGenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        vBuffer.Writeln("create generator " + vItem->Name() + ";");
-        Sep(vBuffer);
-    }
-};
-
-class TFBTableGenerator : public TCustomTableGenerator {
+// Firebird's hooks: keys and indexes carry quoted names, a list of names
+// is quoted name by name, key actions are written in lower case without
+// "restrict" (the server's own rule).
+class TFBTableGenerator : public TprmDialectTableGenerator {
 public:
-    using TCustomTableGenerator::TCustomTableGenerator;
+    using TprmDialectTableGenerator::TprmDialectTableGenerator;
     std::string ClassName() const override { return "TFBTableGenerator"; }
     static std::string SupportName() { return "Table"; }
 
 protected:
-    std::string Q(const TprmSQLItem* Item) const { return DBName(Item->GetDisplayName()).str(); }
-    std::string N(const std::string& Name) const { return DBName(Name).str(); }
-    // Each name of a comma-separated list quoted.
-    std::string NameList(const std::string& Names) const {
+    std::string KeyName(const std::string& Name) const override { return N(Name); }
+    std::string NameList(const std::string& Names) const override {
         std::string list;
         size_t start = 0;
         while (start <= Names.size()) {
@@ -124,30 +104,24 @@ protected:
         }
         return list;
     }
+    std::string ForeignActions(const TprmSQLItem& Item) const override {
+        std::string text;
+        for (const auto& [param, clause] :
+             {std::pair{"UpdateAction", " on update "}, std::pair{"DeleteAction", " on delete "}}) {
+            const std::string action = rtl::LowerCase(Item.GetParam(param));
+            if (!action.empty() && action != "restrict") text += clause + action;
+        }
+        return text;
+    }
 
     void DoGenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions& vOptions) override {
         const std::unique_ptr<TprmSQLList> fields = OwnFields(vItem);
-        for (const TprmSQLItem* field : *fields)
-            if (field->GetAsBoolean("AutoInc") && field->GetParam("SeqName").empty()) {
-                vBuffer.Writeln("create sequence " + FBSeqName(field) + ";");
-                vBuffer.WriteSeparate();
-            }
+        WriteOwnSequences(*fields, vBuffer);
         const bool temporary = vItem->GetAsBoolean("Temporary");
         vBuffer.Writeln((temporary ? "create global temporary table " : "create table ") + Q(vItem));
         vBuffer.Writeln("(");
-        for (Int64 i = 0; i < fields->Count(); ++i) {
-            const TprmSQLItem* field = fields->Items(i);
-            std::string line = " " + Q(field) + " " + field->GetParam("DataType");
-            if (!field->GetParam("Default").empty()) line += " default " + field->GetParam("Default");
-            if (field->GetAsBoolean("NotNull") || field->GetAsBoolean("AutoInc")) line += " not null ";
-            if (i + 1 < fields->Count()) line += ",";
-            vBuffer.Writeln(line);
-        }
-        if (vOptions.Mode != dmNone && vItem->IsSynced() && !vItem->GetAsBoolean("SyncNoFields")) {
-            const std::string prefix = vItem->GetParam("Prefix");
-            vBuffer.Writeln((fields->Count() > 0 ? "," : "") + std::string(" ") + N(prefix + "SyncID") + " bigint");
-            vBuffer.Writeln(", " + N(prefix + "SyncMaster") + " bigint");
-        }
+        WriteColumns(vItem, *fields, vBuffer);
+        WriteSyncColumns(vItem, *fields, vBuffer, vOptions);
         std::string close = ")";
         if (temporary) close += vItem->GetAsBoolean("Preserve") ? " on commit preserve rows" : " on commit delete rows";
         vBuffer.Writeln(close + ";");
@@ -186,151 +160,27 @@ protected:
     void DoGenerateItemIndexSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions& vOptions) override {
         TCustomTableGenerator::DoGenerateItemIndexSQL(vItem, vBuffer, vOptions);
         const std::unique_ptr<TprmSQLList> fields = OwnFields(vItem);
-        const std::string d = vItem->GetDisplayName();
-        std::string primary;
-        for (const TprmSQLItem* field : *fields)
-            if (field->GetAsBoolean("Primary")) primary += (primary.empty() ? "" : ",") + Q(field);
-        if (!primary.empty()) {
-            vBuffer.Writeln("alter table " + Q(vItem) + " add constraint " + N("pk" + d) + " primary key (" + primary +
-                            ");");
-            vBuffer.WriteSeparate();
-        }
-        const std::string foreignTable = vItem->GetParam("ForeignTable");
-        const std::string foreignFields = vItem->GetParam("ForeignFields");
-        const std::string foreignTableFields = vItem->GetParam("ForeignTableFields");
-        if (!foreignTable.empty() && !foreignFields.empty() && !foreignTableFields.empty()) {
-            vBuffer.WriteSeparate();
-            vBuffer.Writeln("alter table " + Q(vItem) + " add constraint " + N("fk" + d) + " foreign key (" +
-                            NameList(foreignFields) + ") references " + N(foreignTable) + "(" +
-                            NameList(foreignTableFields) + ") " + ForeignActions(*vItem) + ";");
-            vBuffer.WriteSeparate();
-        }
-        for (const TprmSQLItem* field : *fields) {
-            const std::string fieldTable = field->GetParam("ForeignTable");
-            const std::string fieldForeign = field->GetParam("ForeignField");
-            if (fieldTable.empty() || fieldForeign.empty()) continue;
-            vBuffer.Writeln("alter table " + Q(vItem) + " add constraint " + N("fk" + field->GetDisplayName()) +
-                            " foreign key (" + Q(field) + ") references " + N(fieldTable) + "(" + N(fieldForeign) +
-                            ")" + ForeignActions(*field) + ";");
-            vBuffer.WriteSeparate();
-        }
-        for (const TprmSQLItem* field : *fields) {
-            if (!field->GetAsBoolean("Indexed")) continue;
-            vBuffer.Writeln(std::string("create ") + (field->GetAsBoolean("IndexUnique") ? "unique" : "") + " index " +
-                            N("Idx" + d + field->GetDisplayName()) + " on " + Q(vItem) + " (" + Q(field) + " " +
-                            (field->GetAsBoolean("IndexSortDesc") ? "desc" : "") + ");");
-            vBuffer.WriteSeparate();
-        }
+        WritePrimaryKey(vItem, *fields, vBuffer);
+        WriteTableForeignKey(vItem, vBuffer);
+        WriteFieldForeignKeys(vItem, *fields, vBuffer);
+        WriteFieldIndexes(vItem, *fields, vBuffer);
     }
 };
 
-class TFBProcedureGenerator : public TFBGenerator {
+class TFBGuidsGenerator : public TprmDialectGuidsGenerator {
 public:
-    using TFBGenerator::TFBGenerator;
-    std::string ClassName() const override { return "TFBProcedureGenerator"; }
-    static std::string SupportName() { return "Procedure"; }
-
-protected:
-    bool NeedVars() override { return true; }
-    void DoGenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        vBuffer.Write(GetScriptText(vItem));
-        Sep(vBuffer);
-    }
-};
-
-class TFBFunctionGenerator : public TFBProcedureGenerator {
-public:
-    using TFBProcedureGenerator::TFBProcedureGenerator;
-    std::string ClassName() const override { return "TFBFunctionGenerator"; }
-    static std::string SupportName() { return "Function"; }
-};
-
-class TFBViewGenerator : public TFBGenerator {
-public:
-    using TFBGenerator::TFBGenerator;
-    std::string ClassName() const override { return "TFBViewGenerator"; }
-    static std::string SupportName() { return "View"; }
-
-protected:
-    bool NeedVars() override { return true; }
-    void DoGenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        vBuffer.Write(prmSQLItems::ScriptText(*vItem));
-        vBuffer.Writeln(";");
-        Sep(vBuffer);
-    }
-};
-
-class TFBTriggersGenerator : public TFBGenerator {
-public:
-    using TFBGenerator::TFBGenerator;
-    std::string ClassName() const override { return "TFBTriggersGenerator"; }
-    static std::string SupportName() { return "Trigger"; }
-
-protected:
-    bool NeedVars() override { return true; }
-    void Write(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer) {
-        vBuffer.Write(GetScriptText(vItem));
-        Sep(vBuffer);
-    }
-    void DoGenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        if (vItem->GetAsBoolean("ActiveOnRebuild")) Write(vItem, vBuffer);
-    }
-    void DoGenerateItemIndexSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        if (!vItem->GetAsBoolean("ActiveOnRebuild")) Write(vItem, vBuffer);
-    }
-};
-
-class TFBIndexGenerator : public TFBGenerator {
-public:
-    using TFBGenerator::TFBGenerator;
-    std::string ClassName() const override { return "TFBIndexGenerator"; }
-    static std::string SupportName() { return "Index"; }
-
-protected:
-    bool NeedVars() override { return true; }
-    void DoGenerateItemIndexSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        vBuffer.Write(prmSQLItems::ScriptText(*vItem));
-        vBuffer.Writeln(";");
-        Sep(vBuffer);
-    }
-};
-
-// External functions; the maker does not run it among its generators.
-class TFBUDFGenerator : public TFBGenerator {
-public:
-    using TFBGenerator::TFBGenerator;
-    std::string ClassName() const override { return "TFBUDFGenerator"; }
-    static std::string SupportName() { return "UDF"; }
-
-protected:
-    void DoGenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        vBuffer.Write(prmSQLItems::ScriptText(*vItem));
-        Sep(vBuffer);
-    }
-};
-
-class TFBGuidsGenerator : public TCustomGuidsGenerator {
-public:
-    using TCustomGuidsGenerator::TCustomGuidsGenerator;
+    using TprmDialectGuidsGenerator::TprmDialectGuidsGenerator;
     std::string ClassName() const override { return "TFBGuidsGenerator"; }
 
-    // The base rows; a table inheriting another of the project also lists
-    // the fields of that direct master as its own.
-    void GenerateInsertSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions& vOptions) override {
-        TCustomGuidsGenerator::GenerateInsertSQL(vItem, vBuffer, vOptions);
-        if (!rtl::SameText(vItem->Classing(), "Table")) return;
-        TprmSQLItem* master = MasterTable(vItem);
-        if (master == nullptr || master == vItem) return;
-        const std::unique_ptr<TprmSQLList> fields = OwnFields(master);
-        for (TprmSQLItem* field : *fields) {
-            vBuffer.Writeln(GuidsInsertSQL(field->Classing(), field->GetDisplayName(), field->Guid(), vItem->Guid(),
-                                           vItem->OwnerGuid(), field->GetParam("DataType"), field->GetParam("Title"),
-                                           field->GetParam("Caption"), static_cast<Integer>(field->Version())));
-            vBuffer.WriteSeparate();
-        }
-    }
-
 protected:
+    // A table inheriting another of the project also lists the fields of
+    // that direct master as its own.
+    std::unique_ptr<TprmSQLList> InheritedFields(TprmSQLItem* vItem) override {
+        if (!rtl::SameText(vItem->Classing(), "Table")) return nullptr;
+        TprmSQLItem* master = prmScriptorGenerators::MasterTable(vItem);
+        if (master == nullptr || master == vItem) return nullptr;
+        return OwnFields(master);
+    }
     // The tables made above are committed first: Firebird takes rows into a
     // table only after the transaction that created it.
     void DoGenerateSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions& vOptions) override {
@@ -347,8 +197,7 @@ protected:
 namespace FBScriptor {
 
 std::string FBSeqName(const TprmSQLItem* vItem) {
-    const std::string name = vItem->GetParam("SeqName");
-    return name.empty() ? "Seq" + vItem->GetDisplayName() : name;
+    return prmScriptorGenerators::SeqName(vItem);
 }
 
 std::vector<TSQLGeneratorClass> FBGeneratorClasses() {

@@ -1,6 +1,8 @@
 // The PostgreSQL scriptor, its settings store, root and maker.
 #include "framework/database/PGScriptor.h"
 
+#include "framework/database/prmScriptorGenerators.h"
+
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesMsgBox.h"
@@ -45,15 +47,11 @@ struct TRegistrar {
 namespace PGScriptor {
 
 std::string PGSeqName(const TprmSQLItem* vItem) {
-    const std::string name = vItem->GetParam("SeqName");
-    return name.empty() ? "Seq" + vItem->GetDisplayName() : name;
+    return prmScriptorGenerators::SeqName(vItem);
 }
 
 TprmSQLItem* pgMasterTable(TprmSQLItem* vItem) {
-    const std::string name = vItem->GetParam("Inherits");
-    if (name.empty()) return nullptr;
-    TprmSQLItem* root = vItem->Root();
-    return root == nullptr ? nullptr : root->FindItem("Table", name);
+    return prmScriptorGenerators::MasterTable(vItem);
 }
 
 std::unique_ptr<TprmSQLList> pgMasterFields(TprmSQLItem* vItem) {

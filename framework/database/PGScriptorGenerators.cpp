@@ -7,38 +7,18 @@
 // quotes.
 #include "framework/database/PGScriptor.h"
 
+#include "framework/database/prmScriptorGenerators.h"
+
 #include "platform/rtl/rtlStrings.h"
 
 using PGScriptor::PGSeqName;
+using prmScriptorGenerators::OwnFields;
 
 namespace {
 
-class TPGGenerator : public TCustomClassingGenerator {
+class TPGDomainGenerator : public TprmDialectGenerator<TCustomClassingGenerator> {
 public:
-    using TCustomClassingGenerator::TCustomClassingGenerator;
-
-protected:
-    std::string Q(const TprmSQLItem* Item) const { return DBName(Item->GetDisplayName()).str(); }
-    std::string N(const std::string& Name) const { return DBName(Name).str(); }
-    static void Sep(TprmSQLBuffer& Buffer) { Buffer.WriteSeparate(); }
-};
-
-class TPGExtensionGenerator : public TPGGenerator {
-public:
-    using TPGGenerator::TPGGenerator;
-    std::string ClassName() const override { return "TPGExtensionGenerator"; }
-    static std::string SupportName() { return "Extension"; }
-
-protected:
-    void DoGenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        vBuffer.Writeln("create extension " + vItem->Name() + ";");
-        Sep(vBuffer);
-    }
-};
-
-class TPGDomainGenerator : public TPGGenerator {
-public:
-    using TPGGenerator::TPGGenerator;
+    using TprmDialectGenerator::TprmDialectGenerator;
     std::string ClassName() const override { return "TPGDomainGenerator"; }
     static std::string SupportName() { return "Domain"; }
 
@@ -52,119 +32,47 @@ protected:
             if (!vItem->GetParam("Default").empty()) text += " default " + vItem->GetParam("Default");
         }
         vBuffer.Writeln(text);
-        Sep(vBuffer);
+        vBuffer.WriteSeparate();
     }
 };
 
-class TPGSequenceGenerator : public TPGGenerator {
+// The generators of items written as their script or as one statement.
+constexpr TItemScriptShape pgExtensionShape{.ClassName = "TPGExtensionGenerator",
+                                            .SupportName = "Extension",
+                                            .Source = isCreateStatement,
+                                            .NeedVars = false,
+                                            .Create = "create extension "};
+constexpr TItemScriptShape pgSequenceShape{.ClassName = "TPGSequenceGenerator",
+                                           .SupportName = "Sequence",
+                                           .Source = isCreateStatement,
+                                           .NeedVars = false,
+                                           .Create = "create sequence "};
+constexpr TItemScriptShape pgProcedureShape{
+    .ClassName = "TPGProcedureGenerator", .SupportName = "Procedure", .Source = isModelScript};
+constexpr TItemScriptShape pgFunctionShape{
+    .ClassName = "TPGFunctionGenerator", .SupportName = "Function", .Source = isModelScript};
+constexpr TItemScriptShape pgViewShape{.ClassName = "TPGViewGenerator", .SupportName = "View", .Terminated = true};
+// A trigger of a base table is written for each table inheriting it (TPGTableGenerator).
+constexpr TItemScriptShape pgTriggersShape{.ClassName = "TPGTriggersGenerator",
+                                           .SupportName = "Trigger",
+                                           .Source = isModelScript,
+                                           .Pass = ipByActiveOnRebuild,
+                                           .SkipBaseTables = true};
+constexpr TItemScriptShape pgRulesShape{
+    .ClassName = "TPGRulesGenerator", .SupportName = "Rule", .Pass = ipByActiveOnRebuild, .Terminated = true};
+constexpr TItemScriptShape pgIndexShape{.ClassName = "TPGIndexGenerator", .SupportName = "Index", .Pass = ipIndexes};
+using TPGExtensionGenerator = TprmItemScriptGenerator<pgExtensionShape>;
+using TPGSequenceGenerator = TprmItemScriptGenerator<pgSequenceShape>;
+using TPGProcedureGenerator = TprmItemScriptGenerator<pgProcedureShape>;
+using TPGFunctionGenerator = TprmItemScriptGenerator<pgFunctionShape>;
+using TPGViewGenerator = TprmItemScriptGenerator<pgViewShape>;
+using TPGTriggersGenerator = TprmItemScriptGenerator<pgTriggersShape>;
+using TPGRulesGenerator = TprmItemScriptGenerator<pgRulesShape>;
+using TPGIndexGenerator = TprmItemScriptGenerator<pgIndexShape>;
+
+class TPGFixSequenceGenerator : public TprmDialectGenerator<TCustomClassingGenerator> {
 public:
-    using TPGGenerator::TPGGenerator;
-    std::string ClassName() const override { return "TPGSequenceGenerator"; }
-    static std::string SupportName() { return "Sequence"; }
-
-protected:
-    void DoGenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        vBuffer.Writeln("create sequence " + vItem->Name() + ";");
-        Sep(vBuffer);
-    }
-};
-
-class TPGProcedureGenerator : public TPGGenerator {
-public:
-    using TPGGenerator::TPGGenerator;
-    std::string ClassName() const override { return "TPGProcedureGenerator"; }
-    static std::string SupportName() { return "Procedure"; }
-
-protected:
-    bool NeedVars() override { return true; }
-    void DoGenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        vBuffer.Write(GetScriptText(vItem));
-        Sep(vBuffer);
-    }
-};
-
-class TPGFunctionGenerator : public TPGProcedureGenerator {
-public:
-    using TPGProcedureGenerator::TPGProcedureGenerator;
-    std::string ClassName() const override { return "TPGFunctionGenerator"; }
-    static std::string SupportName() { return "Function"; }
-};
-
-class TPGViewGenerator : public TPGGenerator {
-public:
-    using TPGGenerator::TPGGenerator;
-    std::string ClassName() const override { return "TPGViewGenerator"; }
-    static std::string SupportName() { return "View"; }
-
-protected:
-    bool NeedVars() override { return true; }
-    void DoGenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        vBuffer.Write(prmSQLItems::ScriptText(*vItem));
-        vBuffer.Writeln(";");
-        Sep(vBuffer);
-    }
-};
-
-class TPGTriggersGenerator : public TPGGenerator {
-public:
-    using TPGGenerator::TPGGenerator;
-    std::string ClassName() const override { return "TPGTriggersGenerator"; }
-    static std::string SupportName() { return "Trigger"; }
-    void GenerateTriggerSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer) {
-        TprmSQLItem* table = vItem->GetParentItemByClass("Table");
-        if (table != nullptr && table->GetAsBoolean("IsBase")) return;
-        vBuffer.Write(GetScriptText(vItem));
-        Sep(vBuffer);
-    }
-
-protected:
-    bool NeedVars() override { return true; }
-    void DoGenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        if (vItem->GetAsBoolean("ActiveOnRebuild")) GenerateTriggerSQL(vItem, vBuffer);
-    }
-    void DoGenerateItemIndexSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        if (!vItem->GetAsBoolean("ActiveOnRebuild")) GenerateTriggerSQL(vItem, vBuffer);
-    }
-};
-
-class TPGRulesGenerator : public TPGGenerator {
-public:
-    using TPGGenerator::TPGGenerator;
-    std::string ClassName() const override { return "TPGRulesGenerator"; }
-    static std::string SupportName() { return "Rule"; }
-
-protected:
-    bool NeedVars() override { return true; }
-    void Write(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer) {
-        vBuffer.Write(prmSQLItems::ScriptText(*vItem));
-        vBuffer.Writeln(";");
-        Sep(vBuffer);
-    }
-    void DoGenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        if (vItem->GetAsBoolean("ActiveOnRebuild")) Write(vItem, vBuffer);
-    }
-    void DoGenerateItemIndexSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        if (!vItem->GetAsBoolean("ActiveOnRebuild")) Write(vItem, vBuffer);
-    }
-};
-
-class TPGIndexGenerator : public TPGGenerator {
-public:
-    using TPGGenerator::TPGGenerator;
-    std::string ClassName() const override { return "TPGIndexGenerator"; }
-    static std::string SupportName() { return "Index"; }
-
-protected:
-    bool NeedVars() override { return true; }
-    void DoGenerateItemIndexSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        vBuffer.Write(prmSQLItems::ScriptText(*vItem));
-        Sep(vBuffer);
-    }
-};
-
-class TPGFixSequenceGenerator : public TPGGenerator {
-public:
-    using TPGGenerator::TPGGenerator;
+    using TprmDialectGenerator::TprmDialectGenerator;
     std::string ClassName() const override { return "TPGFixSequenceGenerator"; }
     static std::string SupportName() { return "Field"; }
     static bool DoSupportItem(TprmSQLItem* vItem) { return dynamic_cast<TprmSQLRootItem*>(vItem) != nullptr; }
@@ -199,10 +107,10 @@ protected:
                 vBuffer.Writeln("  update " + Q(table) + " set " + N(table->SyncPrefix() + "SyncID") +
                                 " = nextval('SyncSequence') where " + N(table->SyncPrefix() + "SyncID") + " is null;");
         }
-        TPGGenerator::DoGenerateSQL(vItem, vBuffer, vOptions);
+        TprmDialectGenerator::DoGenerateSQL(vItem, vBuffer, vOptions);
         vBuffer.Writeln("end;");
         vBuffer.Writeln("$$ language plpgsql;");
-        Sep(vBuffer);
+        vBuffer.WriteSeparate();
     }
     void DoGenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions& vOptions) override {
         if (!vItem->GetAsBoolean("AutoInc")) return;
@@ -215,81 +123,46 @@ protected:
     }
 };
 
-class TPGGuidsGenerator : public TCustomGuidsGenerator {
+class TPGGuidsGenerator : public TprmDialectGuidsGenerator {
 public:
-    using TCustomGuidsGenerator::TCustomGuidsGenerator;
+    using TprmDialectGuidsGenerator::TprmDialectGuidsGenerator;
     std::string ClassName() const override { return "TPGGuidsGenerator"; }
-    void GenerateInsertSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions& vOptions) override {
-        TCustomGuidsGenerator::GenerateInsertSQL(vItem, vBuffer, vOptions);
-        const std::unique_ptr<TprmSQLList> fields = PGScriptor::pgMasterFields(vItem);
-        for (TprmSQLItem* field : *fields) {
-            vBuffer.Writeln(GuidsInsertSQL(field->Classing(), field->GetDisplayName(), field->Guid(), vItem->Guid(),
-                                           vItem->OwnerGuid(), field->GetParam("DataType"), field->GetParam("Title"),
-                                           field->GetParam("Caption"), static_cast<Integer>(field->Version())));
-            vBuffer.WriteSeparate();
-        }
+
+protected:
+    // The fields up the Inherits chain.
+    std::unique_ptr<TprmSQLList> InheritedFields(TprmSQLItem* vItem) override {
+        return PGScriptor::pgMasterFields(vItem);
     }
 };
 
-} // namespace
-
-namespace {
-
-class TPGTableGenerator : public TCustomTableGenerator {
+// PostgreSQL's hooks: a default is written through the table's variables,
+// an auto-increment field without one takes its sequence's next value.
+class TPGTableGenerator : public TprmDialectTableGenerator {
 public:
-    using TCustomTableGenerator::TCustomTableGenerator;
+    using TprmDialectTableGenerator::TprmDialectTableGenerator;
     std::string ClassName() const override { return "TPGTableGenerator"; }
     static std::string SupportName() { return "Table"; }
 
 protected:
     bool NeedVars() override { return true; }
-    std::string Q(const TprmSQLItem* Item) const { return DBName(Item->GetDisplayName()).str(); }
-    std::string N(const std::string& Name) const { return DBName(Name).str(); }
-
-    static std::unique_ptr<TprmSQLList> OwnFields(TprmSQLItem* Table) {
-        auto own = std::make_unique<TprmSQLList>();
-        const std::unique_ptr<TprmSQLList> fields = Table->EnumClassing("Field");
-        for (TprmSQLItem* field : *fields)
-            if (field->GetParentItemByClass("Table") == Table) own->Add(field);
-        return own;
-    }
     static bool WithSync(TprmSQLItem* Table, const TSQLMakerOptions& Options) {
         return Options.Mode != dmNone && Table->IsSynced();
     }
-    static std::string ForeignActions(const TprmSQLItem& Item) {
-        std::string text;
-        if (!Item.GetParam("UpdateAction").empty()) text += " on update " + Item.GetParam("UpdateAction");
-        if (!Item.GetParam("DeleteAction").empty()) text += " on delete " + Item.GetParam("DeleteAction");
-        return text;
+    std::string ColumnDefault(TprmSQLItem* Table, const TprmSQLItem* Field, TprmSQLBuffer& Buffer) override {
+        const std::string defaultValue = Field->GetParam("Default");
+        if (!defaultValue.empty()) return " default " + Buffer.FixVarText(Table, this, defaultValue);
+        if (Field->GetAsBoolean("AutoInc")) return " default nextval('" + PGSeqName(Field) + "')";
+        return {};
     }
 
     void DoGenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions& vOptions) override {
         const std::unique_ptr<TprmSQLList> own = OwnFields(vItem);
         const std::unique_ptr<TprmSQLList> masters = PGScriptor::pgMasterFields(vItem);
-        for (TprmSQLItem* field : *own)
-            if (field->GetAsBoolean("AutoInc") && field->GetParam("SeqName").empty()) {
-                vBuffer.Writeln("create sequence " + PGSeqName(field) + ";");
-                vBuffer.WriteSeparate();
-            }
+        WriteOwnSequences(*own, vBuffer);
         vBuffer.Writeln("create table " + Q(vItem));
         vBuffer.Writeln("(");
-        for (Int64 i = 0; i < own->Count(); ++i) {
-            TprmSQLItem* field = own->Items(i);
-            std::string line = " " + Q(field) + " " + field->GetParam("DataType");
-            const std::string defaultValue = field->GetParam("Default");
-            if (!defaultValue.empty())
-                line += " default " + vBuffer.FixVarText(vItem, this, defaultValue);
-            else if (field->GetAsBoolean("AutoInc"))
-                line += " default nextval('" + PGSeqName(field) + "')";
-            if (field->GetAsBoolean("NotNull") || field->GetAsBoolean("AutoInc")) line += " not null ";
-            if (i + 1 < own->Count()) line += ",";
-            vBuffer.Writeln(line);
-        }
-        if (WithSync(vItem, vOptions) && !vItem->GetAsBoolean("SyncNoFields")) {
-            const std::string prefix = vItem->GetParam("Prefix");
-            vBuffer.Writeln((own->Count() > 0 ? "," : "") + std::string(" ") + N(prefix + "SyncID") + " bigint");
-            vBuffer.Writeln(", " + N(prefix + "SyncMaster") + " bigint");
-        }
+        WriteColumns(vItem, *own, vBuffer);
+        WriteSyncColumns(vItem, *own, vBuffer, vOptions);
         vBuffer.Writeln(")");
         if (TprmSQLItem* master = PGScriptor::pgMasterTable(vItem)) vBuffer.Writeln("inherits (" + Q(master) + ")");
         const std::string partition = vItem->GetParam("Partition");
@@ -339,50 +212,17 @@ protected:
         vBuffer.WriteSeparate();
     }
 
-    void FieldKeys(TprmSQLItem* vItem, TprmSQLList& Fields, TprmSQLBuffer& vBuffer) {
-        for (TprmSQLItem* field : Fields) {
-            const std::string foreignTable = field->GetParam("ForeignTable");
-            const std::string foreignField = field->GetParam("ForeignField");
-            if (foreignTable.empty() || foreignField.empty()) continue;
-            vBuffer.Writeln("alter table " + Q(vItem) + " add constraint fk" + field->GetDisplayName() +
-                            " foreign key (" + Q(field) + ") references " + N(foreignTable) + "(" + N(foreignField) +
-                            ")" + ForeignActions(*field) + ";");
-            vBuffer.WriteSeparate();
-        }
-        for (TprmSQLItem* field : Fields) {
-            if (!field->GetAsBoolean("Indexed")) continue;
-            vBuffer.Writeln(std::string("create ") + (field->GetAsBoolean("IndexUnique") ? "unique" : "") +
-                            " index Idx" + vItem->GetDisplayName() + field->GetDisplayName() + " on " + Q(vItem) +
-                            " (" + Q(field) + " " + (field->GetAsBoolean("IndexSortDesc") ? "desc" : "") + ");");
-            vBuffer.WriteSeparate();
-        }
-    }
-
     void DoGenerateItemIndexSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer,
                                 const TSQLMakerOptions& vOptions) override {
         TCustomTableGenerator::DoGenerateItemIndexSQL(vItem, vBuffer, vOptions);
         const std::unique_ptr<TprmSQLList> own = OwnFields(vItem);
         const std::unique_ptr<TprmSQLList> masters = PGScriptor::pgMasterFields(vItem);
-        std::string primary;
-        for (TprmSQLItem* field : masters->Count() > 0 ? *masters : *own)
-            if (field->GetAsBoolean("Primary")) primary += (primary.empty() ? "" : ",") + Q(field);
-        if (!primary.empty()) {
-            vBuffer.Writeln("alter table " + Q(vItem) + " add constraint pk" + vItem->GetDisplayName() +
-                            " primary key (" + primary + ");");
-            vBuffer.WriteSeparate();
+        WritePrimaryKey(vItem, masters->Count() > 0 ? *masters : *own, vBuffer);
+        WriteTableForeignKey(vItem, vBuffer);
+        for (const TprmSQLList* fields : {own.get(), masters.get()}) {
+            WriteFieldForeignKeys(vItem, *fields, vBuffer);
+            WriteFieldIndexes(vItem, *fields, vBuffer);
         }
-        const std::string foreignTable = vItem->GetParam("ForeignTable");
-        const std::string foreignFields = vItem->GetParam("ForeignFields");
-        const std::string foreignTableFields = vItem->GetParam("ForeignTableFields");
-        if (!foreignTable.empty() && !foreignFields.empty() && !foreignTableFields.empty()) {
-            vBuffer.WriteSeparate();
-            vBuffer.Writeln("alter table " + Q(vItem) + " add constraint fk" + vItem->GetDisplayName() +
-                            " foreign key (" + N(foreignFields) + ") references " + N(foreignTable) + "(" +
-                            N(foreignTableFields) + ") " + ForeignActions(*vItem) + ";");
-            vBuffer.WriteSeparate();
-        }
-        FieldKeys(vItem, *own, vBuffer);
-        if (masters->Count() > 0) FieldKeys(vItem, *masters, vBuffer);
 
         for (TprmSQLItem* master = PGScriptor::pgMasterTable(vItem); master != nullptr && master != vItem;
              master = PGScriptor::pgMasterTable(master)) {

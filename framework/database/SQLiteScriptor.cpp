@@ -2,6 +2,7 @@
 #include "framework/database/SQLiteScriptor.h"
 
 #include "framework/database/prmSQLite.h"
+#include "framework/database/prmScriptorGenerators.h"
 #include "framework/params/pmpUtils.h"
 
 #include "base/commons/kvFields.h"
@@ -15,37 +16,27 @@ struct TRegistrar {
     TRegistrar() { (void)prmScriptor::prmScriptors().Add(ScriptorClass<TSQLiteScriptor>()); }
 } registrar;
 
-// The fields that belong to the table itself, in project order.
-std::unique_ptr<TprmSQLList> OwnFields(TprmSQLItem* Table) {
-    auto own = std::make_unique<TprmSQLList>();
-    const std::unique_ptr<TprmSQLList> fields = Table->EnumClassing("Field");
-    for (TprmSQLItem* field : *fields)
-        if (field->GetParentItemByClass("Table") == Table) own->Add(field);
-    return own;
-}
-
-std::string ForeignActions(const TprmSQLItem& Item) {
-    std::string text;
-    if (!Item.GetParam("UpdateAction").empty()) text += " on update " + Item.GetParam("UpdateAction");
-    if (!Item.GetParam("DeleteAction").empty()) text += " on delete " + Item.GetParam("DeleteAction");
-    return text;
-}
-
-class TSQLiteGenerator : public TCustomClassingGenerator {
+// SQLite's hooks: an auto-increment field is the integer primary key
+// itself, a case-free field is collated so in its column and its index,
+// an index is named after its field alone.
+class TSQLiteTableGenerator : public TprmDialectTableGenerator {
 public:
-    using TCustomClassingGenerator::TCustomClassingGenerator;
-
-protected:
-    std::string Q(const TprmSQLItem* Item) const { return DBName(Item->GetDisplayName()).str(); }
-};
-
-class TSQLiteTableGenerator : public TSQLiteGenerator {
-public:
-    using TSQLiteGenerator::TSQLiteGenerator;
+    using TprmDialectTableGenerator::TprmDialectTableGenerator;
     std::string ClassName() const override { return "TSQLiteTableGenerator"; }
     static std::string SupportName() { return "Table"; }
 
 protected:
+    std::string ColumnType(const TprmSQLItem* Field) const override {
+        if (Field->GetAsBoolean("AutoInc")) return " integer primary key autoincrement ";
+        return Field->GetParam("DataType") + Collation(Field);
+    }
+    std::string Collation(const TprmSQLItem* Field) const override {
+        return Field->GetAsBoolean("NoCase") ? " collate nocase" : "";
+    }
+    std::string IndexName(const TprmSQLItem* /*Table*/, const TprmSQLItem* Field) const override {
+        return "Idx" + Field->GetDisplayName();
+    }
+
     // The primary fields up to the first auto-increment field, which is the
     // primary key itself: then none.
     std::string PrimaryKeyList(const TprmSQLList& Fields) const {
@@ -78,20 +69,10 @@ protected:
     }
 
     void DoGenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        const std::unique_ptr<TprmSQLList> fields = OwnFields(vItem);
+        const std::unique_ptr<TprmSQLList> fields = prmScriptorGenerators::OwnFields(vItem);
         vBuffer.Writeln("create table " + Q(vItem));
         vBuffer.Writeln("(");
-        for (Int64 i = 0; i < fields->Count(); ++i) {
-            const TprmSQLItem* field = fields->Items(i);
-            const bool autoInc = field->GetAsBoolean("AutoInc");
-            std::string type = " integer primary key autoincrement ";
-            if (!autoInc) type = field->GetParam("DataType") + (field->GetAsBoolean("NoCase") ? " collate nocase" : "");
-            std::string line = " " + Q(field) + " " + type;
-            if (!field->GetParam("Default").empty()) line += " default " + field->GetParam("Default");
-            if (field->GetAsBoolean("NotNull") || autoInc) line += " not null ";
-            if (i + 1 < fields->Count()) line += ",";
-            vBuffer.Writeln(line);
-        }
+        WriteColumns(vItem, *fields, vBuffer);
         const std::string primary = PrimaryKeyList(*fields);
         if (!primary.empty()) vBuffer.Writeln(",primary key (" + primary + ")");
         const std::string clauses = ForeignKeyClauses(vItem, *fields);
@@ -100,68 +81,22 @@ protected:
         vBuffer.WriteSeparate();
     }
 
+    // Indexes only: the keys are inside the create statement.
     void DoGenerateItemIndexSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        const std::unique_ptr<TprmSQLList> fields = OwnFields(vItem);
-        for (const TprmSQLItem* field : *fields) {
-            if (!field->GetAsBoolean("Indexed")) continue;
-            vBuffer.Writeln(std::string("create ") + (field->GetAsBoolean("IndexUnique") ? "unique" : "") +
-                            " index Idx" + field->GetDisplayName() + " on " + Q(vItem) + " (" + Q(field) +
-                            (field->GetAsBoolean("NoCase") ? " collate nocase" : "") + " " +
-                            (field->GetAsBoolean("IndexSortDesc") ? "desc" : "") + ");");
-            vBuffer.WriteSeparate();
-        }
+        WriteFieldIndexes(vItem, *prmScriptorGenerators::OwnFields(vItem), vBuffer);
     }
 };
 
-class TSQLiteViewGenerator : public TSQLiteGenerator {
-public:
-    using TSQLiteGenerator::TSQLiteGenerator;
-    std::string ClassName() const override { return "TSQLiteViewGenerator"; }
-    static std::string SupportName() { return "View"; }
-
-protected:
-    bool NeedVars() override { return true; }
-    void DoGenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        vBuffer.Write(prmSQLItems::ScriptText(*vItem));
-        vBuffer.WriteSeparate();
-    }
-};
-
-// The item's own script: no model, no replacements, no base-table check.
-class TSQLiteTriggersGenerator : public TSQLiteGenerator {
-public:
-    using TSQLiteGenerator::TSQLiteGenerator;
-    std::string ClassName() const override { return "TSQLiteTriggersGenerator"; }
-    static std::string SupportName() { return "Trigger"; }
-
-protected:
-    bool NeedVars() override { return true; }
-    void Write(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer) {
-        vBuffer.Write(prmSQLItems::ScriptText(*vItem));
-        vBuffer.WriteSeparate();
-    }
-    void DoGenerateItemSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        if (vItem->GetAsBoolean("ActiveOnRebuild")) Write(vItem, vBuffer);
-    }
-    void DoGenerateItemIndexSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        if (!vItem->GetAsBoolean("ActiveOnRebuild")) Write(vItem, vBuffer);
-    }
-};
-
-class TSQLiteIndexGenerator : public TSQLiteGenerator {
-public:
-    using TSQLiteGenerator::TSQLiteGenerator;
-    std::string ClassName() const override { return "TSQLiteIndexGenerator"; }
-    static std::string SupportName() { return "Index"; }
-
-protected:
-    bool NeedVars() override { return true; }
-    void DoGenerateItemIndexSQL(TprmSQLItem* vItem, TprmSQLBuffer& vBuffer, const TSQLMakerOptions&) override {
-        vBuffer.Write(prmSQLItems::ScriptText(*vItem));
-        vBuffer.Writeln(";");
-        vBuffer.WriteSeparate();
-    }
-};
+// The generators of items written as their script; a trigger is the item's
+// own script: no model, no replacements, no base-table check.
+constexpr TItemScriptShape sqliteViewShape{.ClassName = "TSQLiteViewGenerator", .SupportName = "View"};
+constexpr TItemScriptShape sqliteTriggersShape{
+    .ClassName = "TSQLiteTriggersGenerator", .SupportName = "Trigger", .Pass = ipByActiveOnRebuild};
+constexpr TItemScriptShape sqliteIndexShape{
+    .ClassName = "TSQLiteIndexGenerator", .SupportName = "Index", .Pass = ipIndexes, .Terminated = true};
+using TSQLiteViewGenerator = TprmItemScriptGenerator<sqliteViewShape>;
+using TSQLiteTriggersGenerator = TprmItemScriptGenerator<sqliteTriggersShape>;
+using TSQLiteIndexGenerator = TprmItemScriptGenerator<sqliteIndexShape>;
 
 } // namespace
 
