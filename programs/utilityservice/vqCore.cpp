@@ -6,6 +6,7 @@
 #include "base/webservices/kvServices.h"
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlStrings.h"
 
 #include <atomic>
@@ -294,41 +295,39 @@ void TCore::CloseDB(TConnection& Conn) const {
 }
 
 void TCore::CreateDatabase() {
-    try {
-        TStoreUse store(*this);
-        kvLogs::WriteLn(lglInfo, "Creating database...");
-        TkvcORM::TDatabase* database = static_cast<TkvcORM::TDatabase*>(FORM->Items(0));
-        const TDateTime now = Clock();
-        const std::pair<const char*, std::string> rows[] = {
-            {"name", "VQUtils"}, {"title", "VQ Utils"},          {"version", "0.7.1"},
-            {"db_version", "1"}, {"uuid", kvUtils::NewUUID("")}, {"created_at", NowText(now)}};
-        for (const auto& [name, value] : rows) {
-            auto* row = TormObject::Make<TkvcORM::TInsertData>(database, "system");
-            row->AddValue("name", name);
-            row->AddValue("value", value);
-        }
-        std::string adminPassword = kvConfigs::ReadString(FConfig.get(), "adminpassword");
-        if (adminPassword.empty()) {
-            // No password is built into the program: the first start makes one.
-            adminPassword = vqCore::RandomHex(12);
-            FGeneratedAdminPassword = adminPassword;
-        }
-        auto* admin = TormObject::Make<TkvcORM::TInsertData>(database, "users");
-        admin->AddValue("id", kvUtils::NewUUID());
-        admin->AddValue("username", "admin");
-        admin->AddValue("password", StoredPassword("admin", adminPassword));
-        admin->AddValue("is_admin", 1);
-
-        TStringList script;
-        FORM->GenerateSQL(script);
-        store.Conn.CMD->ExecuteScript(script, "^");
-        store.Commit();
-    } catch (...) {
-        // A half-made store would be taken as made at the next start.
+    // A half-made store would be taken as made at the next start.
+    const rtl::TScopeFail removeStore([this]() noexcept {
         std::error_code ignored;
         fs::remove(FDataFile, ignored);
-        throw;
+    });
+    TStoreUse store(*this);
+    kvLogs::WriteLn(lglInfo, "Creating database...");
+    TkvcORM::TDatabase* database = static_cast<TkvcORM::TDatabase*>(FORM->Items(0));
+    const TDateTime now = Clock();
+    const std::pair<const char*, std::string> rows[] = {
+        {"name", "VQUtils"}, {"title", "VQ Utils"},          {"version", "0.7.1"},
+        {"db_version", "1"}, {"uuid", kvUtils::NewUUID("")}, {"created_at", NowText(now)}};
+    for (const auto& [name, value] : rows) {
+        auto* row = TormObject::Make<TkvcORM::TInsertData>(database, "system");
+        row->AddValue("name", name);
+        row->AddValue("value", value);
     }
+    std::string adminPassword = kvConfigs::ReadString(FConfig.get(), "adminpassword");
+    if (adminPassword.empty()) {
+        // No password is built into the program: the first start makes one.
+        adminPassword = vqCore::RandomHex(12);
+        FGeneratedAdminPassword = adminPassword;
+    }
+    auto* admin = TormObject::Make<TkvcORM::TInsertData>(database, "users");
+    admin->AddValue("id", kvUtils::NewUUID());
+    admin->AddValue("username", "admin");
+    admin->AddValue("password", StoredPassword("admin", adminPassword));
+    admin->AddValue("is_admin", 1);
+
+    TStringList script;
+    FORM->GenerateSQL(script);
+    store.Conn.CMD->ExecuteScript(script, "^");
+    store.Commit();
 }
 
 void TCore::UpgradeDatabase() {

@@ -10,6 +10,7 @@
 #include "base/web/kvWebElementsTree.h"
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlStrings.h"
 
 #include <sys/random.h>
@@ -175,7 +176,8 @@ bool TCore::ChangePassword(const std::string& AUserName, const std::string& AOld
     if (AOldPassword.empty() || ANewPassword.empty()) return false;
     TConnection conn = OpenDB();
     bool changed = false;
-    try {
+    {
+        const rtl::TScopeExit close([this, &conn]() noexcept { CloseDB(conn); });
         // Read, check and write in one transaction: a password changed in
         // between is not overwritten on the strength of the older one.
         auto read = conn.Transaction->CreateCommand("select password from users\nwhere username = ?username");
@@ -192,11 +194,7 @@ bool TCore::ChangePassword(const std::string& AUserName, const std::string& AOld
             conn.Transaction->Commit();
             changed = true;
         }
-    } catch (...) {
-        CloseDB(conn);
-        throw;
     }
-    CloseDB(conn);
     return changed;
 }
 
@@ -319,7 +317,8 @@ TSessionData TCore::TokenUser(const std::string& Token) {
     if (usr == nullptr || hsh == nullptr) return {};
     TSessionData user;
     TConnection conn = OpenDB();
-    try {
+    {
+        const rtl::TScopeExit close([this, &conn]() noexcept { CloseDB(conn); });
         auto command = conn.Transaction->CreateCommand("select * from users\nwhere username = ?username");
         command->Param("username")->SetAsString(usr->GetAsString());
         if (command->Fetch() &&
@@ -330,11 +329,7 @@ TSessionData TCore::TokenUser(const std::string& Token) {
             user.Permissions = TKeyPermissions::Full();
             user.LastAccess = Clock();
         }
-    } catch (...) {
-        CloseDB(conn);
-        throw;
     }
-    CloseDB(conn);
     return user;
 }
 
@@ -364,7 +359,8 @@ bool TCore::FindAPIKey(const std::string& AKey, std::string& AKeyID, std::string
     APermissions = {true, false, false, false};
     if (AKey.empty()) return false;
     TConnection conn = OpenDB();
-    try {
+    {
+        const rtl::TScopeExit close([this, &conn]() noexcept { CloseDB(conn); });
         auto command = conn.Transaction->CreateCommand(
             "select id, username, can_upload, can_delete, can_overwrite from api_keys\nwhere api_key = ?key");
         // The store keeps the keys' hashes only.
@@ -376,11 +372,7 @@ bool TCore::FindAPIKey(const std::string& AKey, std::string& AKeyID, std::string
             APermissions.CanDelete = command->Field("can_delete")->GetAsBoolean();
             APermissions.CanOverwrite = command->Field("can_overwrite")->GetAsBoolean();
         }
-    } catch (...) {
-        CloseDB(conn);
-        throw;
     }
-    CloseDB(conn);
     return !AUserName.empty();
 }
 

@@ -13,6 +13,7 @@
 #include "base/web/kvWebElementsModule.h"
 #include "base/web/kvWebElementsTree.h"
 
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlStrings.h"
 
 #include <sys/stat.h>
@@ -209,11 +210,9 @@ int Main(std::vector<std::string> Params) {
         kvWebModules::WebServers().AddServer("Utils", rtl::New<TutilsServer>(), {wsoOwnIt, wsoDefault});
         std::unique_ptr<TServiceApp> app = rtl::New<TVQUtilsApp>(std::move(Params));
         App = app.get();
-        try {
+        {
+            const rtl::TScopeFail unset([]() noexcept { App = nullptr; });
             app->Run();
-        } catch (...) {
-            App = nullptr;
-            throw;
         }
         kvWebModules::WebServers().Stop();
         app.reset();

@@ -9,6 +9,7 @@
 #include "base/net/kvOpenSSL3API.h"
 
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlUnicode.h"
@@ -212,14 +213,12 @@ void SaveMetaObject(const std::string& AFolder, const std::string& AName, const 
     // The temporary name is short whatever the file's name, and hidden.
     const std::string file = MetaFileName(AFolder, AName);
     const std::string temporary = AFolder + "." + NewFileID() + ".tmp";
-    try {
-        kvDON::JsonSaveFile(&AObject, temporary, {});
-        fs::rename(temporary, file);
-    } catch (...) {
+    const rtl::TScopeFail removeTemporary([&temporary]() noexcept {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        throw;
-    }
+    });
+    kvDON::JsonSaveFile(&AObject, temporary, {});
+    fs::rename(temporary, file);
 }
 
 void SaveFileInfo(const std::string& AFolder, const std::string& AName, const TFSFileInfo& AInfo) {

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlStrings.h"
 
 #include <algorithm>
@@ -144,17 +145,15 @@ void TTask::RunTask(bool AManually, const std::string& AScheduleID) {
         if (FRunning) return;
         FRunning = true;
     }
-    try {
-        auto worker = std::make_unique<TThreadTaskExecute>(this, AScheduleID, AManually);
-        kvLogs::WriteLn(lglInfo, "Executing " + Info.Name);
-        if (!FModule->TrackWorker(std::move(worker))) {
-            const std::lock_guard lock(FLock);
-            FRunning = false;
-        }
-    } catch (...) {
+    const rtl::TScopeFail stopped([this]() noexcept {
         const std::lock_guard lock(FLock);
         FRunning = false;
-        throw;
+    });
+    auto worker = std::make_unique<TThreadTaskExecute>(this, AScheduleID, AManually);
+    kvLogs::WriteLn(lglInfo, "Executing " + Info.Name);
+    if (!FModule->TrackWorker(std::move(worker))) {
+        const std::lock_guard lock(FLock);
+        FRunning = false;
     }
 }
 
