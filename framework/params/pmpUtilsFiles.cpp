@@ -10,6 +10,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlNetEncoding.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlUnicode.h"
 
@@ -160,13 +161,8 @@ void AppendToFile(std::string_view Text, std::string_view FileName) {
     // O_APPEND: each entry goes to the end in one write, whoever else appends.
     const int handle = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (handle < 0) rtl::RaiseCannot<EFOpenError>("open file", name);
-    try {
-        WriteAll(handle, bytes.data(), bytes.size(), FileName);
-    } catch (...) {
-        ::close(handle);
-        throw;
-    }
-    ::close(handle);
+    const rtl::TScopeExit closeFile([handle]() noexcept { ::close(handle); });
+    WriteAll(handle, bytes.data(), bytes.size(), FileName);
 }
 
 void TextToFile(const void* Data, size_t Count, std::string_view FileName) {
@@ -257,23 +253,18 @@ void CompressData(const void* Data, size_t Size, bool Gzip, TBytes& Output) {
     stream.avail_in = static_cast<uInt>(Size);
     stream.next_out = Output.data();
     stream.avail_out = static_cast<uInt>(Output.size());
-    try {
-        for (;;) {
-            code = deflate(&stream, Z_FINISH);
-            if (code == Z_STREAM_END) break;
-            if (code != Z_OK && code != Z_BUF_ERROR) FailDeflate(Output, stream, code);
-            if (stream.avail_out == 0)
-                Grow(Output, stream, 256);
-            else if (code == Z_BUF_ERROR)
-                FailDeflate(Output, stream, code); // no progress is possible
-        }
-        Output.resize(stream.total_out);
-    } catch (...) {
-        deflateEnd(&stream);
-        Output.clear();
-        throw;
+    const rtl::TScopeFail clear([&Output]() noexcept { Output.clear(); });
+    const rtl::TScopeExit end([&stream]() noexcept { deflateEnd(&stream); });
+    for (;;) {
+        code = deflate(&stream, Z_FINISH);
+        if (code == Z_STREAM_END) break;
+        if (code != Z_OK && code != Z_BUF_ERROR) FailDeflate(Output, stream, code);
+        if (stream.avail_out == 0)
+            Grow(Output, stream, 256);
+        else if (code == Z_BUF_ERROR)
+            FailDeflate(Output, stream, code); // no progress is possible
     }
-    deflateEnd(&stream);
+    Output.resize(stream.total_out);
 }
 
 TBytes CompressData(const void* Data, size_t Size, bool Gzip) {
@@ -303,12 +294,8 @@ void DecompressData(const void* Data, size_t Size, bool Gzip, TBytes& Output) {
         return static_cast<Integer>(count);
     };
     const auto sink = [&](const Byte* Piece, Integer Count) { Output.insert(Output.end(), Piece, Piece + Count); };
-    try {
-        InflateData(GzipBits(Gzip), source, sink, InflateChunk(Size));
-    } catch (...) {
-        Output.clear();
-        throw;
-    }
+    const rtl::TScopeFail clear([&Output]() noexcept { Output.clear(); });
+    InflateData(GzipBits(Gzip), source, sink, InflateChunk(Size));
 }
 
 TBytes DecompressData(const void* Data, size_t Size, bool Gzip) {
