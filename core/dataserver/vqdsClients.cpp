@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 std::atomic<Integer> vqdsTempReadTimeOut{0};
 
@@ -90,6 +91,96 @@ private:
 struct TFreeStreamAfter {
     UInt64 HID;
     ~TFreeStreamAfter() { ClientStreamPooling().FreeClientStream(HID); }
+};
+
+// Large-object bytes packed as one zlib stream, fed in pieces of up to 1 MiB.
+// A piece packs at the fastest level while that gains a sixteenth or more;
+// one that gains less (photos, archives, PDFs) sends the next pieces as
+// stored blocks, at the speed of a copy, and the fast level is tried again
+// every 16 pieces. Any zlib reader inflates the stream.
+class TvqdsLargeObjectPacker {
+public:
+    static constexpr size_t Piece = size_t{1} << 20;
+
+    explicit TvqdsLargeObjectPacker(size_t Expected) {
+        if (deflateInit(&FStream, Z_BEST_SPEED) != Z_OK) throw Exception("Cannot compress: zlib does not start");
+        // Stored blocks add five bytes to each 64 KiB.
+        FOut.resize(Expected + Expected / 4096 + 2 * Room);
+        FStream.next_out = FOut.data();
+        FStream.avail_out = Free(0);
+    }
+    ~TvqdsLargeObjectPacker() { deflateEnd(&FStream); }
+    TvqdsLargeObjectPacker(const TvqdsLargeObjectPacker&) = delete;
+    TvqdsLargeObjectPacker& operator=(const TvqdsLargeObjectPacker&) = delete;
+
+    void Add(const Byte* Data, size_t Count) {
+        while (Count > 0) {
+            const size_t piece = std::min(Count, Piece);
+            AddPiece(Data, piece);
+            Data += piece;
+            Count -= piece;
+        }
+    }
+
+    TBytes Finish() {
+        for (;;) {
+            EnsureRoom();
+            const int result = deflate(&FStream, Z_FINISH);
+            if (result == Z_STREAM_END) break;
+            if (result != Z_OK && result != Z_BUF_ERROR) Fail(result);
+        }
+        FOut.resize(FStream.total_out);
+        return std::move(FOut);
+    }
+
+private:
+    static constexpr size_t Room = size_t{256} << 10;
+
+    void AddPiece(const Byte* Data, size_t Count) {
+        const int level = FStoredPieces == 0 ? Z_BEST_SPEED : Z_NO_COMPRESSION;
+        if (level != FLevel) {
+            // The pending input goes out at the old level first.
+            EnsureRoom();
+            const int result = deflateParams(&FStream, level, Z_DEFAULT_STRATEGY);
+            if (result != Z_OK) Fail(result);
+            FLevel = level;
+        }
+        const uLong before = FStream.total_out;
+        FStream.next_in = const_cast<Bytef*>(Data);
+        FStream.avail_in = static_cast<uInt>(Count);
+        while (FStream.avail_in > 0) {
+            EnsureRoom();
+            const int result = deflate(&FStream, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_BUF_ERROR) Fail(result);
+        }
+        if (level == Z_BEST_SPEED) {
+            if (FStream.total_out - before > Count - Count / 16) FStoredPieces = 1;
+        } else if (++FStoredPieces > 16) {
+            FStoredPieces = 0;
+        }
+    }
+
+    // At least Room bytes free behind the output.
+    void EnsureRoom() {
+        if (FStream.avail_out >= Room) return;
+        const size_t used = FOut.size() - FStream.avail_out;
+        FOut.resize(std::max(FOut.size() + FOut.size() / 2, used + 2 * Room));
+        FStream.next_out = FOut.data() + used;
+        FStream.avail_out = Free(used);
+    }
+
+    uInt Free(size_t Used) const {
+        return static_cast<uInt>(std::min<size_t>(FOut.size() - Used, std::numeric_limits<uInt>::max()));
+    }
+
+    [[noreturn]] void Fail(int Result) {
+        throw Exception(std::string("Cannot compress: ") + (FStream.msg != nullptr ? FStream.msg : zError(Result)));
+    }
+
+    z_stream FStream{};
+    TBytes FOut;
+    int FLevel = Z_BEST_SPEED;
+    int FStoredPieces = 0; // stored pieces since the fast level last gained too little; 0: packing
 };
 
 // The zlib stream inflated, the text growing by doubling (result sets are large).
@@ -617,8 +708,11 @@ std::unique_ptr<TStreamData> vqdsExecuteAPI(const TvqdsConnectionInfo& Info, con
     message.RegisterHeader("System", "BufferCompressed", true);
     message.RegisterHeader("API", "Name", Name);
     request->AddHeaders(Headers);
-    if (Buffer != nullptr && !Buffer->empty())
-        message.Buffer().Compress(Buffer->data(), static_cast<Integer>(Buffer->size()));
+    if (Buffer != nullptr && !Buffer->empty()) {
+        TvqdsLargeObjectPacker packer(Buffer->size());
+        packer.Add(Buffer->data(), Buffer->size());
+        message.Buffer().Attach(packer.Finish());
+    }
     request->Exchange();
     TStreamData& reply = request->Reply();
     if (!reply.IsOK()) {

@@ -108,6 +108,57 @@ void InflateCapped(const Byte* Data, Integer Count, Int64 Limit, const std::func
     }
 }
 
+// Reads as the inflated bytes of one zlib or gzip stream, inflating into the
+// reader's buffer as it asks: the whole is never held. Past Limit bytes out,
+// or on a corrupt or cut stream, a read raises.
+class TvqdsInflatingStream : public TStream {
+public:
+    TvqdsInflatingStream(const Byte* Data, Integer Count, Int64 Limit) : FLimit(Limit) {
+        if (inflateInit2(&FStream, 15 + 32) != Z_OK) throw Exception("Cannot inflate the request: out of memory");
+        FStream.next_in = const_cast<Bytef*>(Data);
+        FStream.avail_in = static_cast<uInt>(std::max<Integer>(Count, 0));
+        FEnded = Count <= 0;
+    }
+    ~TvqdsInflatingStream() override { inflateEnd(&FStream); }
+    TvqdsInflatingStream(const TvqdsInflatingStream&) = delete;
+    TvqdsInflatingStream& operator=(const TvqdsInflatingStream&) = delete;
+    std::string ClassName() const override { return "TvqdsInflatingStream"; }
+
+    using TStream::Read;
+    using TStream::Write;
+    // Fills the buffer whole unless the stream ends first.
+    int32_t Read(void* Buffer, int32_t Count) override {
+        auto* out = static_cast<Bytef*>(Buffer);
+        int32_t made = 0;
+        while (made < Count && !FEnded) {
+            FStream.next_out = out + made;
+            FStream.avail_out = static_cast<uInt>(Count - made);
+            const int result = inflate(&FStream, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END)
+                throw Exception("Cannot inflate the request: " +
+                                std::string(FStream.msg != nullptr ? FStream.msg : "data cut short"));
+            const int32_t piece = Count - made - static_cast<int32_t>(FStream.avail_out);
+            made += piece;
+            if (static_cast<Int64>(FStream.total_out) > FLimit)
+                throw Exception(rtl::Format("Cannot inflate the request: it holds more than %d bytes", {FLimit}));
+            FEnded = result == Z_STREAM_END;
+            if (!FEnded && piece == 0 && FStream.avail_in == 0)
+                throw Exception("Cannot inflate the request: data cut short");
+        }
+        return made;
+    }
+    int32_t Write(const void*, int32_t) override { throw EStreamError("An inflating stream cannot be written"); }
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+        if (Offset == 0 && Origin == soCurrent) return static_cast<int64_t>(FStream.total_out);
+        throw EStreamError("An inflating stream cannot seek");
+    }
+
+private:
+    z_stream FStream{};
+    Int64 FLimit;
+    bool FEnded = false;
+};
+
 // A TCP session of the data server: numbered, and written into the
 // server's book of closed sessions when it ends.
 class TvqCommandSession : public TpdcDataCommandConnection {
@@ -149,6 +200,8 @@ TDataHeaderType FieldTypeCode(TkvDataType Type) {
 // last commit for the reply.
 class TvqdsServerPGConnection : public TprmPGConnection {
 public:
+    // Large objects go to the database in writes of 1 MiB.
+    TvqdsServerPGConnection() { SetImportChunk(1 << 20); }
     std::string ClassName() const override { return "TvqdsPGConnection"; }
     const std::string& LastNotices() const { return FLastNotices; }
 
@@ -1006,9 +1059,12 @@ protected:
         if (pg == nullptr) return;
         const Oid oid = static_cast<Oid>(GetAsCardinal("API", "OID"));
         if (rtl::SameText(name, "loImport")) {
-            TBytes bytes;
-            InflateRequest([&](const Byte* Data, size_t Count) { bytes.insert(bytes.end(), Data, Data + Count); });
-            TBytesStream stream(std::move(bytes));
+            // A first pass only measures, so that an object past the cap or
+            // a corrupt stream is refused before any of it is written; the
+            // second inflates into the large object's writes piece by piece.
+            InflateRequest([](const Byte*, size_t) {});
+            const TprmBuffer& packed = Request()->Buffer();
+            TvqdsInflatingStream stream(packed.Memory(), packed.Count(), Server().Settings().MaxInflatedSize);
             Reply.RegisterHeader("API", "OID", static_cast<Integer>(pg->loImport(stream, oid)));
         } else if (rtl::SameText(name, "loExport")) {
             TMemoryStream stream;

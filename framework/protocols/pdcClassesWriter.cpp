@@ -262,9 +262,12 @@ void TStreamDataWriter::ReadResponse() {
 TBytes TStreamDataWriter::ReadBlock(Int64 Size) {
     constexpr Int64 piece = 256 * 1024;
     TBytes block;
+    // A size field alone reserves 1 MiB at most; once that much came, the
+    // block takes the whole size, so that a large one is never moved.
     block.reserve(static_cast<size_t>(std::min<Int64>(Size, 4 * piece)));
     while (static_cast<Int64>(block.size()) < Size) {
         const size_t used = block.size();
+        if (used == block.capacity()) block.reserve(static_cast<size_t>(Size));
         const Integer want = static_cast<Integer>(std::min<Int64>(piece, Size - static_cast<Int64>(used)));
         block.resize(used + static_cast<size_t>(want));
         const Integer got = FStream->Read(block.data() + used, want);

@@ -322,6 +322,25 @@ def calls(port, secret, db, pgport, user):
     r = c.request("ExecuteAPI", s + [("API", "Name", "loUnlink", "S"), ("API", "OID", oid, "I")])
     check("lo unlink", psql(db, pgport, user, "select count(*) from pg_largeobject_metadata where oid = %s" % oid) == "0",
           r.text)
+    # Larger than the server's 1 MiB writes and off their boundary, gzip-wrapped: stored whole.
+    import hashlib
+    import os
+    big = os.urandom(3 << 20) + b"\xd8\xa7" * 1000 + bytes(5)
+    packer = zlib.compressobj(6, zlib.DEFLATED, 31)
+    r = c.request("ExecuteAPI", s + [("System", "BufferCompressed", "True", "B"), ("API", "Name", "loImport", "S"),
+                                     ("API", "OID", "0", "I")], packer.compress(big) + packer.flush())
+    oid = r.get("API", "OID")
+    check("large lo import", r.name == "OK" and oid not in (None, "0"), r.text)
+    check("large lo stored whole", psql(db, pgport, user, "select md5(lo_get(%s))" % oid) == hashlib.md5(big).hexdigest())
+    # A cut or corrupt stream is refused before any object is made.
+    objects = psql(db, pgport, user, "select count(*) from pg_largeobject_metadata")
+    packed = zlib.compress(big)
+    for what, body in (("cut", packed[:len(packed) // 2]), ("corrupt", packed[:100] + b"\xff" * 64 + packed[164:])):
+        r = c.request("ExecuteAPI", s + [("System", "BufferCompressed", "True", "B"), ("API", "Name", "loImport", "S"),
+                                         ("API", "OID", "0", "I")], body)
+        check(what + " lo refused", r.name == "Error" and "inflate" in (r.get("System", "Error") or ""), r.text)
+    check("no object left by refused imports",
+          psql(db, pgport, user, "select count(*) from pg_largeobject_metadata") == objects)
     r = c.request("ExecuteAPI", s + [("API", "Name", "loWhatever", "S")])
     check("unknown api", r.get("System", "Error") == "Invalid API [loWhatever]", r.text)
     r = c.request("ExecuteAPI", s)

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -355,6 +357,43 @@ TEST_F(vqdsDBTest, RunsTransactionsNoticesNotificationsAndLargeObjectsOnPostgreS
     EXPECT_EQ(Psql(db, "create database \"" + other + "\""), "");
     connection->DropDatabase(other, true);
     EXPECT_EQ(Psql(db, "select count(*) from pg_database where datname = '" + other + "'"), "0");
+}
+
+// Text packs, random bytes go as stored blocks and the fast level is tried
+// again after sixteen stored pieces of 1 MiB: a large object of text, then
+// random bytes past that, then text again, ending off a piece boundary, is
+// stored as it was.
+TEST_F(vqdsDBTest, ImportsALargeObjectOfTextAndRandomBytesExactly) {
+    KV_REQUIRE_PG();
+    kvtest::TestDatabase db;
+    Host = std::make_unique<THost>("PGHost=" + db.Host() + "\n");
+    auto connection = Open<TvqdsPGConnection>(db.Name());
+    connection->SetPort(std::to_string(db.Port()));
+    connection->SetUserName(db.User());
+    connection->Connect();
+
+    TBytes bytes;
+    const std::string line = "قيد يومية رقم 9007199254740993 بمبلغ 922337203685477.5807\n";
+    while (bytes.size() < (size_t{3} << 19))
+        bytes.insert(bytes.end(), line.begin(), line.end());
+    std::mt19937_64 random(7);
+    for (size_t i = 0; i < (size_t{18} << 20) / 8; ++i) {
+        const uint64_t value = random();
+        const auto* part = reinterpret_cast<const uint8_t*>(&value);
+        bytes.insert(bytes.end(), part, part + 8);
+    }
+    while (bytes.size() < (size_t{20} << 20) + 77)
+        bytes.insert(bytes.end(), line.begin(), line.end());
+    bytes.resize((size_t{20} << 20) + 77);
+
+    TBytesStream in(bytes);
+    const Oid object = connection->loImport(in, 0);
+    ASSERT_NE(object, 0u);
+    EXPECT_EQ(Psql(db, "select length(lo_get(" + std::to_string(object) + "))"), std::to_string(bytes.size()));
+    TMemoryStream out;
+    EXPECT_EQ(connection->loExport(object, out), static_cast<Int64>(bytes.size()));
+    ASSERT_EQ(static_cast<size_t>(out.Size()), bytes.size());
+    EXPECT_EQ(std::memcmp(out.Memory(), bytes.data(), bytes.size()), 0);
 }
 
 // --- Firebird through its test server ---------------------------------------------------------
