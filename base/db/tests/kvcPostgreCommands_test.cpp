@@ -2,6 +2,7 @@
 // cluster: rows all arrive, and every error reaches the caller, at the
 // statement that caused it or later, at the latest at commit.
 
+#include "base/db/kvcPGHeader.h"
 #include "base/db/kvcPostgre.h"
 
 #include "base/commons/kvFields.h"
@@ -16,11 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace pq = kvcPGHeader;
 
 namespace {
 
@@ -271,45 +277,89 @@ TEST(TkvcPGCommand, CommandsClosedOrFreedWhilePipelinedLeaveNothingBehind) {
     EXPECT_EQ(db.Count(), 4);
 }
 
-// What the server writes, read typed: the same values as the general readers
-// give for the same text, at every edge of the quick forms.
+namespace {
+
+// The ways a connection comes to talk to another server session than the
+// one its commands were prepared on.
+struct TSessionRenewal {
+    const char* Name;
+    std::function<void(TPipelineDatabase&)> Renew;
+};
+
+void TerminateBackend(TPipelineDatabase& Db) {
+    std::string backend;
+    {
+        std::unique_ptr<TkvcPGTransaction> ask = Db.Connection->CreateTransaction();
+        std::unique_ptr<TkvcSQLCommand> pid = ask->CreateCommand("select pg_backend_pid() as pid");
+        EXPECT_TRUE(pid->Execute(true));
+        backend = std::to_string(kvFields::ReadAsInt64(pid->Field("pid")));
+    }
+    std::unique_ptr<TkvcPGConnection> other = Db.Connect();
+    other->Execute("select pg_terminate_backend(" + backend + ")");
+}
+
+std::vector<TSessionRenewal> SessionRenewals() {
+    return {
+        {"disconnect and connect",
+         [](TPipelineDatabase& Db) {
+             Db.Connection->Disconnect();
+             Db.Connection->Connect();
+         }},
+        {"terminated, then disconnect and connect",
+         [](TPipelineDatabase& Db) {
+             TerminateBackend(Db);
+             Db.Connection->Disconnect();
+             Db.Connection->Connect();
+         }},
+        {"terminated, then reset",
+         [](TPipelineDatabase& Db) {
+             TerminateBackend(Db);
+             Db.Connection->RecoverConnection();
+         }},
+    };
+}
+
+// What a libpq session sends and receives while traced, as PQtrace writes it.
+class TSessionTrace {
+public:
+    explicit TSessionTrace(PGconn* Session) : FSession(Session), FFile(std::tmpfile()) {
+        if (FFile != nullptr) pq::PQtrace(FSession, FFile);
+    }
+    ~TSessionTrace() {
+        Stop();
+        if (FFile != nullptr) std::fclose(FFile);
+    }
+    TSessionTrace(const TSessionTrace&) = delete;
+    TSessionTrace& operator=(const TSessionTrace&) = delete;
+
+    // Ends the trace; the text written so far.
+    std::string Stop() {
+        if (FFile == nullptr) return "(no trace file)";
+        if (FSession != nullptr) pq::PQuntrace(FSession);
+        FSession = nullptr;
+        std::fflush(FFile);
+        std::rewind(FFile);
+        std::string text;
+        char piece[4096];
+        for (size_t got; (got = std::fread(piece, 1, sizeof piece, FFile)) > 0;)
+            text.append(piece, got);
+        return text;
+    }
+
+private:
+    PGconn* FSession;
+    FILE* FFile;
+};
+
+} // namespace
+
 // A command prepared on a session that has gone runs on the next one: it is
 // prepared there again, and nothing it sends for the old statement (a
 // deallocate) fails the transaction now open.
 TEST(TkvcPGCommand, ACommandPreparedBeforeASessionWentRunsOnTheNextInsideATransaction) {
     KV_REQUIRE_PG();
-    struct TCase {
-        const char* Name;
-        std::function<void(TPipelineDatabase&)> Renew;
-    };
-    const auto terminate = [](TPipelineDatabase& Db) {
-        std::string backend;
-        {
-            std::unique_ptr<TkvcPGTransaction> ask = Db.Connection->CreateTransaction();
-            std::unique_ptr<TkvcSQLCommand> pid = ask->CreateCommand("select pg_backend_pid() as pid");
-            EXPECT_TRUE(pid->Execute(true));
-            backend = std::to_string(kvFields::ReadAsInt64(pid->Field("pid")));
-        }
-        std::unique_ptr<TkvcPGConnection> other = Db.Connect();
-        other->Execute("select pg_terminate_backend(" + backend + ")");
-    };
-    const TCase cases[] = {
-        {"disconnect and connect", [](TPipelineDatabase& Db) {
-             Db.Connection->Disconnect();
-             Db.Connection->Connect();
-         }},
-        {"terminated, then disconnect and connect", [&](TPipelineDatabase& Db) {
-             terminate(Db);
-             Db.Connection->Disconnect();
-             Db.Connection->Connect();
-         }},
-        {"terminated, then reset", [&](TPipelineDatabase& Db) {
-             terminate(Db);
-             Db.Connection->RecoverConnection();
-         }},
-    };
     constexpr Int64 kID = 9007199254740993;
-    for (const TCase& c : cases) {
+    for (const TSessionRenewal& c : SessionRenewals()) {
         SCOPED_TRACE(c.Name);
         TPipelineDatabase db;
         db.Connection->Execute("insert into t values (" + std::to_string(kID) + ", 'اسم طويل')");
@@ -335,6 +385,79 @@ TEST(TkvcPGCommand, ACommandPreparedBeforeASessionWentRunsOnTheNextInsideATransa
     }
 }
 
+// A cursor command declared on a session that has gone, left in the middle
+// of its rows: run again on the next session it declares its cursor there
+// anew and walks all rows, sending neither a close of the old cursor nor a
+// deallocate of the old statement (the trace of the new session never names
+// them), and the transaction it runs in commits.
+TEST(TkvcPGCursorCommand, ACursorDeclaredBeforeASessionWentRunsAgainOnTheNextSendingNothingStale) {
+    KV_REQUIRE_PG();
+    constexpr Int64 kID = 9007199254740993;
+    const std::vector<std::string> names{"اسم طويل جدا", "ثان", "ثالث"};
+    for (const TSessionRenewal& c : SessionRenewals()) {
+        SCOPED_TRACE(c.Name);
+        TPipelineDatabase db;
+        for (size_t i = 0; i < names.size(); ++i)
+            db.Connection->Execute("insert into t values (" + std::to_string(kID + static_cast<Int64>(i)) + ", '" +
+                                   names[i] + "')");
+        std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+        const auto scalar = [&](const std::string& SQL) {
+            std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(SQL);
+            EXPECT_TRUE(command->Execute(true));
+            return kvFields::ReadAsString(command->Fields()->Items(0));
+        };
+        auto cursor = rtl::New<TkvcPGCursorCommand>(transaction.get());
+        cursor->Request().SetText("select id, name from t where id >= ?low order by id");
+        transaction->Start();
+        kvFields::WriteAsInt64(cursor->Param("low"), kID);
+        ASSERT_TRUE(cursor->Fetch());
+        EXPECT_EQ(kvFields::ReadAsString(cursor->Field("name")), names[0]);
+        const std::string old = cursor->Handle();
+        ASSERT_FALSE(old.empty());
+        EXPECT_EQ(scalar("select count(*) from pg_prepared_statements where name = '" + old + "'"), "1");
+        EXPECT_EQ(scalar("select count(*) from pg_cursors where name = '" + old + "'"), "1");
+        transaction->Commit();
+
+        c.Renew(db);
+        ASSERT_TRUE(db.Connection->TestConnected());
+        transaction->Start();
+        TSessionTrace trace(transaction->GetDBHandle());
+        kvFields::WriteAsInt64(cursor->Param("low"), kID);
+        std::vector<std::string> rows;
+        ASSERT_TRUE(cursor->Execute(true));
+        while (cursor->Fetch())
+            rows.push_back(kvFields::ReadAsString(cursor->Field("name")));
+        const std::string sent = trace.Stop();
+        EXPECT_EQ(rows, names);
+        const std::string fresh = cursor->Handle();
+        EXPECT_NE(fresh, old);
+        // (kivolib_3 is no mention of kivolib_3 in kivolib_34.)
+        const auto mentions = [&](const std::string& Name) {
+            for (size_t at = sent.find(Name); at != std::string::npos; at = sent.find(Name, at + 1)) {
+                const size_t end = at + Name.size();
+                if (end == sent.size() || !std::isalnum(static_cast<unsigned char>(sent[end]))) return true;
+            }
+            return false;
+        };
+        EXPECT_FALSE(mentions(old)) << sent;
+        // The one deallocate is the new statement's, once the walk ended.
+        const size_t deallocate = sent.find("deallocate ");
+        EXPECT_EQ(sent.substr(deallocate == std::string::npos ? 0 : deallocate, 11 + fresh.size()),
+                  "deallocate " + fresh);
+        EXPECT_EQ(sent.find("deallocate ", deallocate + 1), std::string::npos) << sent;
+        EXPECT_NE(sent.find("declare " + fresh), std::string::npos) << sent;
+        EXPECT_EQ(scalar("select count(*) from pg_prepared_statements where name = '" + old + "'"), "0");
+
+        // The transaction is still sound: the next statements run and commit.
+        std::unique_ptr<TkvcSQLCommand> insert = NewInsert(*transaction);
+        EXPECT_EQ(ErrorOf([&] { Insert(*insert, kID + 10); }), kNoError);
+        EXPECT_EQ(ErrorOf([&] { transaction->Commit(); }), kNoError);
+        EXPECT_EQ(db.Count(), 4);
+    }
+}
+
+// What the server writes, read typed: the same values as the general readers
+// give for the same text, at every edge of the quick forms.
 TEST(TkvcPostgreField, ServerTextsReadAsTheGeneralReadersReadThem) {
     KV_REQUIRE_PG();
     TPipelineDatabase db;
