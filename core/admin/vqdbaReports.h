@@ -35,7 +35,7 @@ class TrepAudits;
 
 namespace vqdbaReports {
 
-// A typed range of record keys (core/screens/vqeFilters.h).
+// A typed range of record keys (core/model/vqeFilters.h).
 using vqeFilters::ReadKeyRange;
 using vqeFilters::TKeyRange;
 // The range's condition on vField with its bounds as the parameters

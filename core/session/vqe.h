@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-// The record of an "Elements" row (core/model/vqeElements.h), which the
+// The record of an "Elements" row (core/session/vqeElements.h), which the
 // session's LookupElement fills.
 struct TElementsRec;
 
