@@ -6,12 +6,18 @@
 
 #include "base/commons/kvUtils.h"
 #include "testing/kvSourceFolder.h"
+#include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +26,8 @@
 #include <mutex>
 #include <fstream>
 #include <cctype>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -56,6 +64,16 @@ protected:
 // The file that ".../file" sends.
 std::string gFileToSend;
 
+// The page that ".../peer" serves, and what was posted to ".../report".
+std::string gPeerPage;
+struct TPeerReport {
+    std::mutex Mutex;
+    std::condition_variable Posted;
+    std::string Text;
+    bool Came = false;
+};
+TPeerReport gPeerReport;
+
 // Answers by the path left after the module's alias.
 class TTestCommand : public TwebCommand {
 public:
@@ -88,6 +106,18 @@ protected:
             throw Exception("boom in the command");
         } else if (path == "ws") {
             Echo(Result);
+        } else if (path == "peer") {
+            response.RespondHTML(gPeerPage);
+        } else if (path == "report") {
+            std::string body;
+            request.ReadString(body);
+            {
+                std::lock_guard lock(gPeerReport.Mutex);
+                gPeerReport.Text = body;
+                gPeerReport.Came = true;
+            }
+            gPeerReport.Posted.notify_all();
+            response.RespondText("reported");
         } else {
             std::string text =
                 "module=" + Module()->Name() + " command=" + Name() + " path=" + path + " base=" + request.BasePath;
@@ -98,17 +128,21 @@ protected:
     }
 
 private:
-    // Sends every message back until the peer ends the transmission.
+    // Sends every message back until the peer ends the transmission. The
+    // answer is of the kind of the message's last frame: binary for a binary
+    // message sent as one frame, text otherwise.
     void Echo(TmodRespondResult& /*Result*/) {
         TkvBufferStream* stream = Request()->Stream();
         if (Request()->RequestType != rtWebSocket) {
             Response()->RespondText("no upgrade");
             return;
         }
+        auto* proxy = dynamic_cast<TkvWebSocket13StreamProxy*>(Request()->ProtcolProxy);
         while (stream->Connected()) {
             std::string message;
             stream->ReadUTF8String(message, -1);
             if (stream->State().Contains(cloTransmission) || !stream->Connected()) break;
+            if (proxy) proxy->Binary = proxy->Header.Opcode() == kvStreamUtils::wsBinary;
             stream->WriteUTF8String(message);
         }
         if (auto* connection = dynamic_cast<TkvConnectionStream*>(stream)) connection->Disconnect();
@@ -1363,7 +1397,195 @@ TEST(kvModulesServer, APythonWebSocketClientGetsEchoesPongsAndTheClose) {
         status);
     EXPECT_EQ(status, 0) << output;
     // The client's close (1000, "done") came back as the server's close.
-    EXPECT_EQ(output, "protocol plain\necho hello\necho second message\npong\nclosed 1000 1000\n");
+    EXPECT_EQ(output,
+              "protocol plain\necho hello\necho second message\necho مرحبا بكم \xF0\x9F\x98\x80\nbinary True\npong\n"
+              "closed 1000 1000\n");
+}
+
+namespace {
+
+// Debian's chromium, headless, on one page: in a process group of its own,
+// ended with the object. Run by root it runs as "nobody", so that it keeps
+// its sandbox; its profile and its output go to a folder of the test.
+class THeadlessChromium {
+public:
+    static constexpr const char* Program = "/usr/bin/chromium";
+
+    THeadlessChromium(const std::string& URL, const kvtest::TempDir& Dir) : FLog(Dir.File("chromium.log")) {
+        const std::string profile = Dir.File("profile");
+        std::vector<std::string> args;
+        std::vector<std::string> environment;
+        for (char** item = environ; *item; ++item)
+            if (!std::string_view(*item).starts_with("HOME=")) environment.emplace_back(*item);
+        environment.push_back("HOME=" + Dir.Path().string());
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (!nobody || ::chown(Dir.Path().c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+                throw std::runtime_error("Cannot give the browser's folder to \"nobody\"");
+            args = {"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                    "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
+        }
+        for (const std::string& arg : {std::string(Program), std::string("--headless"), std::string("--disable-gpu"),
+                                       std::string("--no-first-run"), std::string("--no-default-browser-check"),
+                                       std::string("--disable-extensions"), "--user-data-dir=" + profile, URL})
+            args.push_back(arg);
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& item : environment)
+            envp.push_back(item.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, FLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        const int spawned = ::posix_spawn(&FPid, argv[0], &actions, &attributes, argv.data(), envp.data());
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) throw std::runtime_error("Cannot start \"" + args[0] + "\": " + std::strerror(spawned));
+    }
+    ~THeadlessChromium() {
+        // The browser and the processes it started, by the group's id.
+        ::kill(-FPid, SIGTERM);
+        const auto start = std::chrono::steady_clock::now();
+        int status = 0;
+        while (::waitpid(FPid, &status, WNOHANG) == 0) {
+            if (kvtest::ElapsedMs(start) > 10000) {
+                ::kill(-FPid, SIGKILL);
+                ::waitpid(FPid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    THeadlessChromium(const THeadlessChromium&) = delete;
+    THeadlessChromium& operator=(const THeadlessChromium&) = delete;
+
+    // What the browser wrote.
+    std::string Log() const {
+        std::ifstream in(FLog);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    std::string FLog;
+    pid_t FPid = 0;
+};
+
+std::string PeerHex(std::string_view Bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : Bytes) {
+        hex += digits[static_cast<uint8_t>(c) >> 4];
+        hex += digits[static_cast<uint8_t>(c) & 15];
+    }
+    return hex;
+}
+
+} // namespace
+
+// The browser as an independent peer: a page of the server opens a WebSocket
+// to it (asking for the "plain" sub-protocol), sends text (Arabic, four-byte
+// characters, sizes of each length form, a lone surrogate the browser sends
+// as U+FFFD) and binary messages (every byte value, bytes that are not
+// UTF-8), and posts back, message by message, the bytes of each echo and the
+// close the browser saw.
+TEST(kvModulesServer, ABrowserTalksToTheWebSocketServerAndGetsEveryMessageBackAsSent) {
+    if (::access(THeadlessChromium::Program, X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+    const std::string arabic = "مرحبا بكم في شركة الأمل للتجارة العامة والمقاولات المحدودة";
+    std::string repeated;
+    while (repeated.size() < 300)
+        repeated += arabic;
+    std::string long_text;
+    while (long_text.size() < 140000)
+        long_text += arabic + " ١٬٢٣٤٫٥٦ ";
+    std::string every_byte;
+    for (int b = 0; b < 256; ++b)
+        every_byte += static_cast<char>(b);
+    struct Case {
+        const char* Name;
+        std::string Script; // the value the page sends
+        bool Binary;
+        std::string Echo; // the bytes that come back
+    };
+    const Case cases[] = {
+        {"ascii", "'hello'", false, "hello"},
+        {"arabic", "'" + arabic + "'", false, arabic},
+        {"money and signs", "'الرصيد: 1,234.5678 ر.س — €'", false, "الرصيد: 1,234.5678 ر.س — €"},
+        {"four-byte characters", "'\\u{1F600} رمز \\u{10FFFF}'", false, "\xF0\x9F\x98\x80 رمز \xF4\x8F\xBF\xBF"},
+        {"a lone surrogate", "'x\\uD800y'", false, "x\xEF\xBF\xBDy"},
+        {"16-bit length", "'" + repeated + "'", false, repeated},
+        {"64-bit length", "'" + long_text + "'", false, long_text},
+        {"every byte", "Uint8Array.from({length: 256}, (_, i) => i)", true, every_byte},
+        {"not UTF-8 as binary", "new Uint8Array([0xC3, 0x28, 0xED, 0xA0, 0x80, 0xFF])", true,
+         "\xC3\x28\xED\xA0\x80\xFF"},
+    };
+    std::string sends;
+    for (const Case& c : cases)
+        sends += (sends.empty() ? "" : ",\n") + c.Script;
+    gPeerPage =
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>peer</title></head><body><script>\n"
+        "const sends = [" +
+        sends +
+        "];\n"
+        "const lines = [];\n"
+        "const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');\n"
+        "const utf8 = (text) => hex(new TextEncoder().encode(text));\n"
+        "let reported = false;\n"
+        "const report = () => { if (reported) return; reported = true;\n"
+        "  fetch('/api/report', {method: 'POST', body: lines.join('\\n')}); };\n"
+        "const ws = new WebSocket('ws://' + location.host + '/api/ws', ['plain']);\n"
+        "ws.binaryType = 'arraybuffer';\n"
+        "let got = 0;\n"
+        "ws.onopen = () => { lines.push('open ' + ws.protocol); for (const m of sends) ws.send(m); };\n"
+        "ws.onmessage = (e) => {\n"
+        "  lines.push(typeof e.data === 'string' ? 'text ' + utf8(e.data) : 'binary ' + hex(new Uint8Array(e.data)));\n"
+        "  if (++got === sends.length) ws.close(1000, 'تم');\n"
+        "};\n"
+        "ws.onerror = () => lines.push('error');\n"
+        "ws.onclose = (e) => { lines.push('close ' + e.code + ' ' + e.wasClean + ' ' + utf8(e.reason)); report(); };\n"
+        "setTimeout(() => { lines.push('timeout'); report(); }, 20000);\n"
+        "</script></body></html>";
+    {
+        std::lock_guard lock(gPeerReport.Mutex);
+        gPeerReport.Came = false;
+        gPeerReport.Text.clear();
+    }
+
+    auto server = StartServer();
+    kvtest::TempDir dir;
+    std::string report;
+    {
+        THeadlessChromium browser(server->URL("/api/peer"), dir);
+        std::unique_lock lock(gPeerReport.Mutex);
+        const bool came = gPeerReport.Posted.wait_for(lock, std::chrono::seconds(60), [] { return gPeerReport.Came; });
+        report = gPeerReport.Text;
+        lock.unlock();
+        ASSERT_TRUE(came) << browser.Log();
+    }
+    std::vector<std::string> lines;
+    for (size_t start = 0; start <= report.size();) {
+        const size_t end = std::min(report.find('\n', start), report.size());
+        lines.push_back(report.substr(start, end - start));
+        start = end + 1;
+    }
+    ASSERT_EQ(lines.size(), std::size(cases) + 2) << report.substr(0, 2000);
+    EXPECT_EQ(lines.front(), "open plain");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        EXPECT_EQ(lines[i + 1], (cases[i].Binary ? "binary " : "text ") + PeerHex(cases[i].Echo));
+    }
+    // The browser's close (1000, "تم") answered with the server's close of
+    // the same status: a clean close.
+    EXPECT_EQ(lines.back(), "close 1000 true ");
 }
 
 // An unmasked frame from a client breaks RFC 6455: the server answers with a
