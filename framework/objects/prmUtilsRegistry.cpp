@@ -2,6 +2,7 @@
 
 #include "platform/os/osServices.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlScope.h"
 
 namespace prmUtils {
 
@@ -33,13 +34,9 @@ TRegistry& OpenForWriting(TRegistry& registry, HKEY vRoot, const std::string& vK
 
 bool RegOpen(HKEY vRoot, const std::string& vKey, bool vReadOnly, std::unique_ptr<TRegistry>& vRegistry) {
     vRegistry = std::make_unique<TRegistry>();
-    try {
-        vRegistry->SetRootKey(vRoot);
-        return vReadOnly ? vRegistry->OpenKeyReadOnly(vKey) : vRegistry->OpenKey(vKey, true);
-    } catch (...) {
-        vRegistry.reset();
-        throw;
-    }
+    const rtl::TScopeFail drop([&vRegistry]() noexcept { vRegistry.reset(); });
+    vRegistry->SetRootKey(vRoot);
+    return vReadOnly ? vRegistry->OpenKeyReadOnly(vKey) : vRegistry->OpenKey(vKey, true);
 }
 
 std::unique_ptr<TRegistry> RegOpen(HKEY vRoot, const std::string& vKey, bool vReadOnly) {
