@@ -5,6 +5,7 @@
 
 #include "base/commons/kvCommStreams.h"
 #include "platform/rtl/rtlCodePages.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <chrono>
@@ -73,13 +74,8 @@ void OpenThree(const char* Library, const char* Open, const std::function<void(c
     auto* close = library.Entry<TProc>(Close);
     if (!open || !close || !library.Entry<void>(MiddleName)) return;
     open();
-    try {
-        Middle(library);
-    } catch (...) {
-        close();
-        throw;
-    }
-    close();
+    const rtl::TScopeExit closeDrawer([close]() noexcept { close(); });
+    Middle(library);
 }
 
 // The device of a port name: a path as it is, a bare name under /dev.

@@ -2,6 +2,7 @@
 
 #include "framework/objects/prmUtils.h"
 #include "platform/toolkit/tkGraphics.h"
+#include "platform/rtl/rtlScope.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -454,14 +455,8 @@ Integer TMsgBox::ShowDialog(TMsgForm& vForm) {
     FActiveDialog = &vForm;
     // A copy: the hook may replace itself.
     if (const auto hook = OnDialogCreated) hook(&vForm);
-    try {
-        const Integer result = vForm.ShowNow();
-        FActiveDialog = previous;
-        return result;
-    } catch (...) {
-        FActiveDialog = previous;
-        throw;
-    }
+    const rtl::TScopeExit restore([this, previous]() noexcept { FActiveDialog = previous; });
+    return vForm.ShowNow();
 }
 
 Integer TMsgBox::OutMsg(const std::string& vMsg, TMsgChoices vChoices, TMsgChoice vDefaultChoice,

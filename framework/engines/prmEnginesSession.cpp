@@ -1,6 +1,7 @@
 #include "framework/engines/prmEngines.h"
 
 #include "framework/objects/prmUtils.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 namespace {
@@ -53,11 +54,9 @@ std::unique_ptr<TprmFavoriteItems> TprmSession::CreateFavorites() {
 bool TprmSession::Connect(const std::shared_ptr<IMiscParams>& vParams) {
     if (Connected() && !Disconnect()) return Connected();
     prmClasses::LogTick("Connect", [&] {
-        try {
+        {
+            const rtl::TScopeFail unconnected([this]() noexcept { FConnected = false; });
             FConnected = DoConnect(vParams);
-        } catch (...) {
-            FConnected = false;
-            throw;
         }
         if (FConnected && vParams && !prmEngines::IsCMDConnection()) prmEngines::RecentItems()->Recent(vParams);
         if (FConnected) FCapsules->Open();

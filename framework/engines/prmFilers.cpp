@@ -2,6 +2,7 @@
 #include "framework/engines/prmFilersScan.h"
 
 #include "framework/objects/prmStrings.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <zlib.h>
@@ -622,13 +623,8 @@ void TprmFiler::Start() {
 
 void TprmFiler::Stop() {
     if (!FActive) throw EprmException("File already closed");
-    try {
-        DoStop();
-    } catch (...) {
-        FActive = false;
-        throw;
-    }
-    FActive = false;
+    const rtl::TScopeExit inactive([this]() noexcept { FActive = false; });
+    DoStop();
 }
 
 void TprmFiler::Process(TObject* Sender, TObject* Data) {
@@ -802,13 +798,8 @@ const TValue& TprmfRttiWriter::PropValue(const TObject* Instance, const TPropInf
 void TprmfRttiWriter::WriteRoot(TObject* Instance) {
     if (!Active()) Start();
     FRoot = dynamic_cast<TComponent*>(Instance);
-    try {
-        WriteObject(Instance, true);
-    } catch (...) {
-        FRoot = nullptr;
-        throw;
-    }
-    FRoot = nullptr;
+    const rtl::TScopeExit unroot([this]() noexcept { FRoot = nullptr; });
+    WriteObject(Instance, true);
 }
 
 void TprmfRttiWriter::WriteObject(TObject* Instance, bool Full) {

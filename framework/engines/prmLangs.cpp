@@ -4,6 +4,7 @@
 #include "framework/engines/prmVQL.h"
 #include "framework/params/pmpUtils.h"
 #include "platform/rtl/rtlCodePages.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <cerrno>
@@ -516,11 +517,9 @@ void TJsonLangProvider::DoWriteTranslateItems(TprmLanguageItems& vLangs, TprmTra
     // Written beside the file and renamed over it, so that a failed write
     // never leaves a cut translation file behind.
     const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
-    try {
+    {
+        const rtl::TScopeFail removeTemporary([&temporary]() noexcept { std::remove(temporary.c_str()); });
         kvUtils::SaveFileUTF8String(temporary, text);
-    } catch (...) {
-        std::remove(temporary.c_str());
-        throw;
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         const int code = errno;
