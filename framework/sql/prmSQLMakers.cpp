@@ -4,6 +4,7 @@
 
 #include "framework/objects/prmStrings.h"
 
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <array>
@@ -156,13 +157,8 @@ void TCustomSQLMaker::GenerateSQL(TprmSQLItem* vItem, const TSQLMakerOptions& vO
         // The root carries the generator only while it runs, so that items
         // write their names in this dialect.
         root->SetSQLGenerator(generator.get());
-        try {
-            generator->GenerateSQL(vItem, vBuffer, vOptions);
-        } catch (...) {
-            root->SetSQLGenerator(nullptr);
-            throw;
-        }
-        root->SetSQLGenerator(nullptr);
+        const rtl::TScopeExit unset([root]() noexcept { root->SetSQLGenerator(nullptr); });
+        generator->GenerateSQL(vItem, vBuffer, vOptions);
     }
 }
 
