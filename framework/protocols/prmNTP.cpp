@@ -2,6 +2,7 @@
 
 #include "platform/os/osPing.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlScope.h"
 
 #include <arpa/inet.h>
 #include <algorithm>
@@ -236,13 +237,8 @@ void GetTimeFromNTP(const std::string& Server, Integer Port, TSyncServerStatus& 
     if (!osPing::ResolveIPv4(Server, address.sin_addr)) return;
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
-    try {
-        Exchange(fd, address, Status, Time, Delay, Received);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
+    const rtl::TScopeExit closeSocket([fd]() noexcept { ::close(fd); });
+    Exchange(fd, address, Status, Time, Delay, Received);
 }
 
 bool GetNTP(TDateTime& Time) {
