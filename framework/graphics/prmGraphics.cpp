@@ -2,6 +2,8 @@
 
 #include "framework/graphics/prmGraphics.h"
 
+#include "platform/rtl/rtlScope.h"
+
 #include <QPolygon>
 
 #include <algorithm>
@@ -250,14 +252,8 @@ Integer TprmCanvasHelper::FontHeight(TFontSize vSize, float vScale) const {
 Integer TprmCanvasHelper::TextHeightEx(TFontSize vSize, float vScale) {
     const Integer saved = FSelf.Font().Height();
     FSelf.Font().SetHeight(FontHeight(vSize, vScale));
-    try {
-        const Integer result = FSelf.TextHeight("AyWS9");
-        FSelf.Font().SetHeight(saved);
-        return result;
-    } catch (...) {
-        FSelf.Font().SetHeight(saved);
-        throw;
-    }
+    const rtl::TScopeExit restore([this, saved]() noexcept { FSelf.Font().SetHeight(saved); });
+    return FSelf.TextHeight("AyWS9");
 }
 
 // ---------------------------------------------------------------- saved state
