@@ -65,6 +65,51 @@ std::string ConsoleLevelName(std::int32_t vLevel) {
     }
 }
 
+namespace {
+
+// The address as a browser's parser takes it: no leading or trailing
+// spaces and control characters, no tabs or line breaks at all.
+std::string BrowserParsedAddress(const std::string& vURL) {
+    std::size_t first = 0, last = vURL.size();
+    while (first < last && static_cast<unsigned char>(vURL[first]) <= 0x20)
+        ++first;
+    while (last > first && static_cast<unsigned char>(vURL[last - 1]) <= 0x20)
+        --last;
+    std::string address;
+    address.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i)
+        if (vURL[i] != '\t' && vURL[i] != '\n' && vURL[i] != '\r') address += vURL[i];
+    return address;
+}
+
+std::string BrowserSchemeOfParsed(const std::string& vAddress) {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (vAddress.empty() || !letter(vAddress[0])) return {};
+    std::string scheme;
+    for (const char c : vAddress) {
+        if (c == ':') return scheme;
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return {};
+        scheme += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return {};
+}
+
+} // namespace
+
+std::string AddressScheme(const std::string& vURL) {
+    return BrowserSchemeOfParsed(BrowserParsedAddress(vURL));
+}
+
+bool ScriptOrFileAddress(const std::string& vURL) {
+    std::string address = BrowserParsedAddress(vURL);
+    for (;;) {
+        const std::string scheme = BrowserSchemeOfParsed(address);
+        if (scheme == "javascript" || scheme == "file") return true;
+        if (scheme != "view-source") return false;
+        address = BrowserParsedAddress(address.substr(scheme.size() + 1));
+    }
+}
+
 } // namespace vqeWebBrowser
 
 namespace {

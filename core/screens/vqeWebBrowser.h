@@ -68,6 +68,14 @@ std::int32_t GetEmuVersion(std::int32_t vMajor);
 // The level name of a console message: "INFO" 0, "WARN" 1, "ERROR" 2, ""
 // for any other level.
 std::string ConsoleLevelName(std::int32_t vLevel);
+// The scheme of an address as a browser reads it, in lower case: leading
+// and trailing spaces and control characters dropped, tabs and line breaks
+// anywhere ignored ("java\tscript:" is "javascript"); "" when the address
+// has no scheme.
+std::string AddressScheme(const std::string& vURL);
+// Whether an address runs a script in the page or opens a local file:
+// "javascript:", "file:", or either behind "view-source:".
+bool ScriptOrFileAddress(const std::string& vURL);
 
 } // namespace vqeWebBrowser
 
@@ -164,7 +172,9 @@ public:
     // undefined and null). Raises when the page answers nothing in time.
     std::string EvalJS(const std::string& vScript);
     // Navigates without a history entry or the cache and waits until the
-    // page is complete; raises when it is not within WaitTimeout.
+    // page is complete; raises when it is not within WaitTimeout. A
+    // "javascript:" or "file:" address is refused (raises, nothing is
+    // navigated) unless AllowScriptAndFileURLs.
     void GoAddress(const std::string& vURL);
     void GoAboutBlank() { GoAddress("about:blank"); }
     // The address of the page shown; "" without a view.
@@ -178,6 +188,20 @@ public:
     void SetWaitTimeout(std::int32_t Value) { FWaitTimeout = Value; }
     // Whether the page is loading.
     bool Busy() const;
+
+    // Whether a page loaded from memory (LoadHTML) may reach beyond itself:
+    // navigate the browser elsewhere (links, forms, refreshes, scripts) and
+    // load from other origins (http, https, ws and wss to any host, local
+    // files). Off by default: such a page loads only from memory, "data:",
+    // "blob:" and the schemes the browser serves itself, and the calls of the
+    // control (LoadHTML, GoAddress) alone navigate it. Each refused request
+    // writes a log line.
+    bool AllowRemoteContent() const { return FAllowRemoteContent; }
+    void SetAllowRemoteContent(bool Value) { FAllowRemoteContent = Value; }
+    // Whether GoAddress opens "javascript:" and "file:" addresses; off by
+    // default.
+    bool AllowScriptAndFileURLs() const { return FAllowScriptAndFileURLs; }
+    void SetAllowScriptAndFileURLs(bool Value) { FAllowScriptAndFileURLs = Value; }
 
     // Console messages reach DoConsoleMessage and OnConsoleMessage while on.
     bool Console() const { return FConsole; }
@@ -207,6 +231,8 @@ private:
 
     std::unique_ptr<TEngine> FEngine;
     bool FConsole = false;
+    bool FAllowRemoteContent = false;
+    bool FAllowScriptAndFileURLs = false;
     std::unique_ptr<TConsoleHandler> FConsoleHandler;
     std::string FHtml;
     std::string FLoadedHtml;

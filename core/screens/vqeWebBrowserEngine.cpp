@@ -5,6 +5,12 @@
 // keeps the bytes and navigates to "vqe-html:<control>/<load>", whose handler
 // serves them as "text/html;charset=utf-8" (a data address would cap the page
 // at 2 MB).
+//
+// A page of the control's own (HTML from memory, "about:blank" with what was
+// appended to it) is held in: unless the control allows remote content, the
+// page's own navigations are refused (acceptNavigationRequest) and its
+// requests for anything but the schemes served here, "data:" and "blob:"
+// are blocked before they leave (the page's request interceptor).
 #include "core/screens/vqeWebBrowser.h"
 
 #include "framework/objects/prmClasses.h"
@@ -26,6 +32,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -65,6 +73,58 @@ QWebEngineUrlScheme MakeScheme(const std::string& vName) {
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
     return scheme;
 }
+
+// Whether a page held in may load from the address: the schemes served by
+// this library and the program (declared schemes), and what a page makes
+// of its own data.
+bool InnerAddress(const QUrl& vURL) {
+    const QString scheme = vURL.scheme().toLower();
+    if (scheme == "data" || scheme == "blob" || scheme == "about") return true;
+    return !QWebEngineUrlScheme::schemeByName(scheme.toLatin1()).name().isEmpty();
+}
+
+// Whether the address is a page of the control's own.
+bool OwnPageAddress(const QUrl& vURL) {
+    const QString scheme = vURL.scheme().toLower();
+    return scheme == sHtmlScheme || scheme == "about";
+}
+
+} // namespace
+
+// What the page and its interceptor know of the control: whether the page
+// the control last navigated to is its own, and whether it may reach out.
+struct TvqePageGuard {
+    TvqeCustomWebBrowser* Browser = nullptr;
+    bool OwnPage = true;
+
+    bool HoldsIn() const { return !Browser->AllowRemoteContent(); }
+    void Refused(const char* vWhat, const QUrl& vURL) const {
+        prmClasses::LogWriteln("The browser refused %s \"%s\" of a page loaded from memory",
+                               {std::string(vWhat), vURL.toString().toStdString()});
+    }
+};
+
+// Blocks the requests of a page held in that go beyond it.
+class TvqePageInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    TvqePageInterceptor(const TvqePageGuard* vGuard, QObject* vParent)
+        : QWebEngineUrlRequestInterceptor(vParent), FGuard(vGuard) {}
+
+    void interceptRequest(QWebEngineUrlRequestInfo& Info) override {
+        // The main frame's navigations are the page's to accept or refuse.
+        if (Info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return;
+        if (!FGuard->HoldsIn() || InnerAddress(Info.requestUrl())) return;
+        // The control's own page, also while it is being left for another.
+        if (!FGuard->OwnPage && !OwnPageAddress(Info.firstPartyUrl())) return;
+        Info.block(true);
+        FGuard->Refused("the request for", Info.requestUrl());
+    }
+
+private:
+    const TvqePageGuard* FGuard;
+};
+
+namespace {
 
 // The texts the controls handed to the engine, by control.
 std::map<std::uint64_t, QByteArray>& LoadedTexts() {
@@ -134,9 +194,22 @@ std::string GetVersion() {
 // console is on.
 class TvqePage : public QWebEnginePage {
 public:
-    TvqePage(TvqeCustomWebBrowser* vBrowser, QObject* vParent) : QWebEnginePage(vParent), FBrowser(vBrowser) {}
+    TvqePage(TvqeCustomWebBrowser* vBrowser, const TvqePageGuard* vGuard, QObject* vParent)
+        : QWebEnginePage(vParent), FBrowser(vBrowser), FGuard(vGuard) {
+        setUrlRequestInterceptor(new TvqePageInterceptor(vGuard, this));
+    }
 
 protected:
+    // Only the control navigates a page held in: its loads are the typed
+    // ones, which no page's content can start.
+    bool acceptNavigationRequest(const QUrl& vURL, NavigationType Type, bool IsMainFrame) override {
+        if (IsMainFrame && Type == NavigationTypeTyped) return true;
+        if (!FGuard->OwnPage || !FGuard->HoldsIn()) return true;
+        if (!IsMainFrame && InnerAddress(vURL)) return true;
+        FGuard->Refused("the navigation to", vURL);
+        return false;
+    }
+
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel Level, const QString& Message, int LineNumber,
                                   const QString& SourceID) override {
         if (!FBrowser->Console()) return;
@@ -153,12 +226,14 @@ protected:
 
 private:
     TvqeCustomWebBrowser* FBrowser;
+    const TvqePageGuard* FGuard;
 };
 
 struct TvqeCustomWebBrowser::TEngine : public QObject {
     explicit TEngine(TvqeCustomWebBrowser* vBrowser) : Browser(vBrowser) {
         static std::uint64_t serial = 0;
         Serial = ++serial;
+        Guard.Browser = vBrowser;
     }
     ~TEngine() override { LoadedTexts().erase(Serial); }
 
@@ -170,12 +245,14 @@ struct TvqeCustomWebBrowser::TEngine : public QObject {
     }
 
     void Navigate(const QUrl& vURL) {
+        Guard.OwnPage = OwnPageAddress(vURL);
         Loading = true;
         View->page()->load(vURL);
     }
 
     TvqeCustomWebBrowser* Browser;
     std::uint64_t Serial = 0;
+    TvqePageGuard Guard;
     QPointer<QWebEngineView> View;
     bool Loading = false;
 };
@@ -197,7 +274,7 @@ void TvqeCustomWebBrowser::CreateWnd() {
     if (FEngine->View || !Widget()) return;
     EnsureHtmlScheme();
     auto* view = new QWebEngineView(Widget());
-    auto* page = new TvqePage(this, view);
+    auto* page = new TvqePage(this, &FEngine->Guard, view);
     view->setPage(page);
     QObject::connect(page, &QWebEnginePage::loadStarted, FEngine.get(),
                      [engine = FEngine.get()] { engine->Loading = true; });
@@ -253,6 +330,8 @@ bool TvqeCustomWebBrowser::WaitComplete() {
 }
 
 void TvqeCustomWebBrowser::GoAddress(const std::string& vURL) {
+    if (!FAllowScriptAndFileURLs && vqeWebBrowser::ScriptOrFileAddress(vURL))
+        throw Exception("Cannot open \"" + vURL + "\": the browser does not open script or file addresses");
     TEngine& engine = Engine();
     engine.Navigate(QUrl(QString::fromStdString(vURL)));
     if (!WaitComplete())

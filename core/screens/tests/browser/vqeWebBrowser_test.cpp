@@ -25,14 +25,18 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -365,6 +369,283 @@ TEST_F(TWebBrowserTest, APageThatNeverAnswersEndsTheWaitAtItsBound) {
     browser->SetWaitTimeout(vqeWebBrowser::DefaultWaitTimeout);
     browser->GoAboutBlank();
     EXPECT_EQ(browser->URL(), "about:blank");
+}
+
+// ---- Pages loaded from memory are held in ----
+
+namespace {
+
+// A loopback HTTP server that counts what reaches it: the connections made
+// to it and the requests sent on them (each answered with a small page and
+// the connection closed).
+class TCountingServer {
+public:
+    TCountingServer() {
+        FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(FListener, 64) != 0 || ::getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("Cannot start the counting server");
+        FPort = ntohs(address.sin_port);
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TCountingServer() {
+        FStop = true;
+        FThread.join();
+        ::close(FListener);
+    }
+
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(FPort); }
+    int Connections() const { return FConnections; }
+    // The first lines of the requests ("GET /x HTTP/1.1").
+    std::vector<std::string> Requests() const {
+        std::lock_guard lock(FMutex);
+        return FRequests;
+    }
+    bool Saw(const std::string& vPath) const {
+        for (const std::string& line : Requests())
+            if (line.find(" " + vPath + " ") != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    struct TClient {
+        int Socket;
+        std::string Received;
+    };
+
+    void Run() {
+        std::vector<TClient> clients;
+        while (!FStop) {
+            std::vector<pollfd> polled{{FListener, POLLIN, 0}};
+            for (const TClient& client : clients)
+                polled.push_back({client.Socket, POLLIN, 0});
+            if (::poll(polled.data(), polled.size(), 50) <= 0) continue;
+            if (polled[0].revents & POLLIN) {
+                const int socket = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (socket >= 0) {
+                    ++FConnections;
+                    clients.push_back({socket, {}});
+                }
+            }
+            for (std::size_t i = polled.size() - 1; i >= 1; --i) {
+                if (!(polled[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                TClient& client = clients[i - 1];
+                char buffer[4096];
+                const ssize_t read = ::recv(client.Socket, buffer, sizeof buffer, 0);
+                if (read > 0) client.Received.append(buffer, std::size_t(read));
+                const bool whole = client.Received.find("\r\n\r\n") != std::string::npos;
+                if (whole) {
+                    {
+                        std::lock_guard lock(FMutex);
+                        FRequests.push_back(client.Received.substr(0, client.Received.find("\r\n")));
+                    }
+                    const std::string body = "<p id=\"remote\">remote</p>";
+                    const std::string answer =
+                        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+                        "\r\nConnection: close\r\n\r\n" + body;
+                    (void)::send(client.Socket, answer.data(), answer.size(), MSG_NOSIGNAL);
+                }
+                if (whole || read <= 0) {
+                    ::close(client.Socket);
+                    clients.erase(clients.begin() + std::ptrdiff_t(i - 1));
+                }
+            }
+        }
+        for (const TClient& client : clients)
+            ::close(client.Socket);
+    }
+
+    int FListener = -1;
+    std::uint16_t FPort = 0;
+    std::atomic<bool> FStop{false};
+    std::atomic<int> FConnections{0};
+    mutable std::mutex FMutex;
+    std::vector<std::string> FRequests;
+    std::thread FThread;
+};
+
+// Runs the application's events for vMilliseconds.
+void Settle(int vMilliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < vMilliseconds) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
+bool StartsWith(const std::string& vText, const std::string& vStart) {
+    return vText.compare(0, vStart.size(), vStart) == 0;
+}
+
+// Pages that try every way out: "{S}" stands for the server's address,
+// "{P}" for its port.
+struct TWayOut {
+    const char* Name;
+    std::string Html;
+    const char* Path; // what the server sees when the way is open; "" none checked
+};
+
+std::string WithServer(std::string vText, const std::string& vBase) {
+    const std::string port = vBase.substr(vBase.rfind(':') + 1);
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{S}", vBase}, {"{P}", port}})
+        for (std::size_t at = vText.find(mark); at != std::string::npos; at = vText.find(mark, at + value.size()))
+            vText.replace(at, mark.size(), value);
+    return vText;
+}
+
+const std::vector<TWayOut>& WaysOut() {
+    static const std::vector<TWayOut> ways = {
+        {"picture", "<img src=\"{S}/img\">", "/img"},
+        {"refresh", "<meta http-equiv=\"refresh\" content=\"0;url={S}/refresh\">", "/refresh"},
+        {"location", "<script>location = '{S}/location';</script>", "/location"},
+        {"location later", "<script>setTimeout(function(){ location.href = '{S}/later'; }, 50);</script>", "/later"},
+        {"fetch", "<script>fetch('{S}/fetch', {mode: 'no-cors'});</script>", "/fetch"},
+        {"request", "<script>var r = new XMLHttpRequest(); r.open('GET', '{S}/xhr'); r.send();</script>", "/xhr"},
+        {"frame", "<iframe src=\"{S}/frame\"></iframe>", "/frame"},
+        {"style", "<link rel=\"stylesheet\" href=\"{S}/style\">", "/style"},
+        {"script", "<script src=\"{S}/script\"></script>", "/script"},
+        {"form",
+         "<form method=\"post\" action=\"{S}/form\"><input name=\"a\" value=\"ب\"></form>"
+         "<script>document.forms[0].submit();</script>",
+         "/form"},
+        {"link", "<a id=\"a\" href=\"{S}/link\">a</a><script>document.getElementById('a').click();</script>", "/link"},
+        {"download",
+         "<a id=\"a\" href=\"{S}/download\" download>a</a><script>document.getElementById('a').click();</script>", ""},
+        {"beacon", "<script>navigator.sendBeacon('{S}/beacon', 'x');</script>", "/beacon"},
+        {"web socket", "<script>new WebSocket('{S}/ws'.replace('http', 'ws'));</script>", "/ws"},
+        {"new window", "<script>window.open('{S}/window');</script>", ""},
+        {"background", "<div style=\"width:20px;height:20px;background:url('{S}/background')\"></div>", "/background"},
+        {"font", "<style>@font-face{font-family:f;src:url('{S}/font')}</style><p style=\"font-family:f\">x</p>",
+         "/font"},
+        {"other host name", "<img src=\"http://localhost:{P}/localhost\">", ""},
+        {"secure", "<img src=\"https://127.0.0.1:{P}/secure\">", ""},
+        {"local file", "<img src=\"file:///etc/hostname\"><iframe src=\"file:///etc/hostname\"></iframe>", ""},
+    };
+    return ways;
+}
+
+} // namespace
+
+TEST_F(TWebBrowserTest, APageFromMemoryStartsNoNavigationAndNoRequestBeyondItself) {
+    KV_REQUIRE_PAGE();
+    TCountingServer server;
+    auto browser = Shown();
+    EXPECT_FALSE(browser->AllowRemoteContent());
+    for (const TWayOut& way : WaysOut()) {
+        SCOPED_TRACE(way.Name);
+        Load(*browser, WithServer("<p id=\"own\">" + sArabic + "</p>" + way.Html, server.Base()));
+        Settle(400);
+        EXPECT_TRUE(StartsWith(browser->URL(), "vqe-html:")) << browser->URL();
+        EXPECT_EQ(browser->EvalJS("document.getElementById('own').textContent"), sArabic);
+    }
+    // The same on a blank page with the HTML appended to it.
+    browser->GoAboutBlank();
+    browser->Append(
+        WithServer("<img src=\"{S}/appended\"><iframe src=\"{S}/appended-frame\"></iframe>", server.Base()));
+    browser->ExecJS(WithServer("location = '{S}/appended-location'", server.Base()));
+    Settle(600);
+    EXPECT_EQ(browser->URL(), "about:blank");
+    EXPECT_TRUE(server.Requests().empty()) << server.Requests().front();
+    EXPECT_EQ(server.Connections(), 0);
+
+    // The caller's own address goes out, and the server counts it.
+    browser->GoAddress(server.Base() + "/direct");
+    EXPECT_EQ(browser->URL(), server.Base() + "/direct");
+    EXPECT_EQ(browser->EvalJS("document.getElementById('remote').textContent"), "remote");
+    EXPECT_TRUE(server.Saw("/direct"));
+    // A page from memory is held in again (the remote page's own requests,
+    // as its icon, may still come).
+    Load(*browser,
+         WithServer("<img src=\"{S}/again\"><script>location = '{S}/again-location';</script>", server.Base()));
+    Settle(400);
+    EXPECT_FALSE(server.Saw("/again"));
+    EXPECT_FALSE(server.Saw("/again-location"));
+    EXPECT_TRUE(StartsWith(browser->URL(), "vqe-html:"));
+    for (const std::string& line : server.Requests())
+        EXPECT_TRUE(line == "GET /direct HTTP/1.1" || line == "GET /favicon.ico HTTP/1.1") << line;
+}
+
+TEST_F(TWebBrowserTest, APageFromMemoryReachesOutWhenTheCallerAllowsIt) {
+    KV_REQUIRE_PAGE();
+    TCountingServer server;
+    auto browser = Shown();
+    browser->SetAllowRemoteContent(true);
+    for (const TWayOut& way : WaysOut()) {
+        if (*way.Path == '\0') continue;
+        SCOPED_TRACE(way.Name);
+        Load(*browser, WithServer(way.Html, server.Base()));
+        EXPECT_TRUE(Until([&] { return server.Saw(way.Path); }));
+    }
+    // The page the refresh led to is shown.
+    Load(*browser, WithServer("<meta http-equiv=\"refresh\" content=\"0;url={S}/shown\">", server.Base()));
+    ASSERT_TRUE(Until([&] { return browser->URL() == server.Base() + "/shown"; }));
+    ASSERT_TRUE(Until([&] { return !browser->Busy(); }));
+    EXPECT_EQ(browser->EvalJS("document.getElementById('remote').textContent"), "remote");
+}
+
+TEST(vqeWebBrowser, AnAddressIsReadAsABrowserReadsIt) {
+    struct TCase {
+        std::string URL;
+        std::string Scheme;
+        bool ScriptOrFile;
+    };
+    const TCase cases[] = {
+        {"javascript:alert(1)", "javascript", true},
+        {"JavaScript:alert(1)", "javascript", true},
+        {"  \x01javascript:alert(1)", "javascript", true},
+        {"java\tscr\nipt:alert(1)", "javascript", true},
+        {"java\r\nscript:alert(1)\n", "javascript", true},
+        {"file:///etc/passwd", "file", true},
+        {"FILE:/etc/passwd", "file", true},
+        {"view-source:file:///etc/passwd", "view-source", true},
+        {"view-source: javascript:1", "view-source", true},
+        {"view-source:http://127.0.0.1/", "view-source", false},
+        {"http://127.0.0.1/javascript:x", "http", false},
+        {"about:blank", "about", false},
+        {"vqe:pic.png", "vqe", false},
+        {"java script:1", "", false},
+        {"1javascript:1", "", false},
+        {"/file:x", "", false},
+        {"javascript", "", false},
+        {"", "", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.URL);
+        EXPECT_EQ(vqeWebBrowser::AddressScheme(c.URL), c.Scheme);
+        EXPECT_EQ(vqeWebBrowser::ScriptOrFileAddress(c.URL), c.ScriptOrFile);
+    }
+}
+
+TEST_F(TWebBrowserTest, GoAddressRefusesScriptAndFileAddressesUnlessAllowed) {
+    KV_REQUIRE_PAGE();
+    WriteFile(Dir.Path() / "local.html", "<p id=\"local\">" + sArabic + "</p>");
+    const std::string file = "file://" + (Dir.Path() / "local.html").string();
+    auto browser = Shown();
+    Load(*browser, "<p id=\"own\">own</p>");
+    const std::string shown = browser->URL();
+    EXPECT_FALSE(browser->AllowScriptAndFileURLs());
+    const std::string refused[] = {
+        "javascript:document.body.textContent = 'changed'",   " JavaScript:document.body.textContent = 'changed'",
+        "java\tscript:document.body.textContent = 'changed'", file,
+        "FILE:" + (Dir.Path() / "local.html").string(),       "view-source:" + file};
+    for (const std::string& url : refused) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(kvtest::MessageOf<Exception>([&] { browser->GoAddress(url); }),
+                  "Cannot open \"" + url + "\": the browser does not open script or file addresses");
+        Settle(100);
+        EXPECT_EQ(browser->URL(), shown);
+        EXPECT_EQ(browser->EvalJS("document.body.textContent"), "own");
+    }
+
+    browser->SetAllowScriptAndFileURLs(true);
+    browser->GoAddress(file);
+    EXPECT_EQ(browser->URL(), file);
+    EXPECT_EQ(browser->EvalJS("document.getElementById('local').textContent"), sArabic);
 }
 
 // ---- The data-aware browser ----
