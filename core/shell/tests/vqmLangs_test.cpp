@@ -33,6 +33,8 @@
 #include "platform/rtl/rtlRtti.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include "testing/kvSourceFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -66,7 +68,18 @@ struct TSourceText {
     bool Prefix = false;   // followed by "+": the start of a built text
 };
 
+// The root of the sources, two levels above core/shell.
+fs::path SourceRoot() {
+    return fs::path(kvtest::SourcePath("../..")).lexically_normal();
+}
+
+// A file of the sources or the build; a missing one fails the test.
 std::string ReadWholeFile(const fs::path& vPath) {
+    std::error_code error;
+    if (!fs::is_regular_file(vPath, error)) {
+        ADD_FAILURE() << "missing file " << vPath.string();
+        return {};
+    }
     std::ifstream in(vPath, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -278,7 +291,7 @@ std::vector<std::string> ViewerTitleIDs() {
 // literals of TpmrBrowserForm::BuildMenu (its hints have spaces or are Arabic).
 std::vector<std::string> BrowserLiteralToolNames() {
     const std::string file = "framework/designers/pmrBrowser.cpp";
-    const std::string source = ReadWholeFile(fs::path(KV_SOURCE_DIR) / file);
+    const std::string source = ReadWholeFile(SourceRoot() / file);
     int first = 0, last = 0, line = 0;
     std::istringstream lines(source);
     for (std::string text; std::getline(lines, text);) {
@@ -396,9 +409,6 @@ std::string KeyOf(const std::string& vMsgID) {
     return key;
 }
 
-fs::path SourceRoot() {
-    return fs::path(KV_SOURCE_DIR);
-}
 
 fs::path BuiltStore() {
     return fs::path(KV_LANGS_JSON);

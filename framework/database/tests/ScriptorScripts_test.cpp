@@ -8,14 +8,12 @@
 
 #include "framework/database/tests/prmDBTesting.h"
 
+#include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -139,21 +137,9 @@ std::unique_ptr<TprmSQLItem> AllKindsDatabase() {
     return db;
 }
 
-std::string ReadFile(const std::string& Name) {
-    std::ifstream in(Name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Compares with tests/golden/<Name>; KV_UPDATE_GOLDEN=1 rewrites the file.
 void ExpectGolden(const std::string& Text, const std::string& Name) {
-    const std::string path = "tests/golden/" + Name;
-    if (const char* update = std::getenv("KV_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        std::ofstream(path, std::ios::binary) << Text;
-        return;
-    }
-    EXPECT_EQ(Text, ReadFile(path)) << "golden file " << path;
+    kvtest::ExpectGoldenFile(Text, "tests/golden/" + Name);
 }
 
 // What the scriptor's maker writes for its loaded project, in every mode, as
