@@ -26,6 +26,9 @@ void AddStops(QGradient& vGradient, const std::vector<TAlphaColor>& vColors, boo
 
 } // namespace
 
+TSKWrapper::TSKWrapper() = default;
+TSKWrapper::~TSKWrapper() = default;
+
 void TSKWrapper::ClearBuffers() {
     FDrawBuffer.reset();
 }

@@ -9,12 +9,11 @@
 #include "platform/rtl/rtlGeometry.h"
 #include "platform/rtl/rtlTypes.h"
 
-#include <QImage>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class QImage;
 class TCanvas;
 
 // A colour with alpha in the top byte: 0xAARRGGBB.
@@ -22,7 +21,8 @@ using TAlphaColor = uint32_t;
 
 class TSKWrapper {
 public:
-    TSKWrapper() = default;
+    TSKWrapper();
+    ~TSKWrapper();
     TSKWrapper(const TSKWrapper&) = delete;
     TSKWrapper& operator=(const TSKWrapper&) = delete;
 

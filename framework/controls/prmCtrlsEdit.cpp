@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QPointer>
 #include <QShortcut>
 #include <QString>
 
@@ -236,9 +237,13 @@ bool TprmCustomEdit::DialogChar(char32_t Char) {
     return true;
 }
 
+struct TprmCustomEdit::TAccelerator {
+    QPointer<QShortcut> Shortcut;
+};
+
 void TprmCustomEdit::DropAccelerator() {
     // The widget owns the shortcut; the guard is empty once Qt freed it.
-    delete FAccelerator.data();
+    if (FAccelerator) delete FAccelerator->Shortcut.data();
 }
 
 void TprmCustomEdit::UpdateAccelerator() {
@@ -246,9 +251,11 @@ void TprmCustomEdit::UpdateAccelerator() {
     const char32_t accelerator = LabelAccelerator();
     if (accelerator == 0 || !Widget()) return;
     const QString upper = QString::fromStdU32String(std::u32string(1, accelerator)).toUpper();
-    FAccelerator = new QShortcut(QKeySequence(QStringLiteral("Alt+") + upper), Widget());
-    FAccelerator->setContext(Qt::WindowShortcut);
-    QObject::connect(FAccelerator.data(), &QShortcut::activated, [this, accelerator] { DialogChar(accelerator); });
+    if (!FAccelerator) FAccelerator = std::make_unique<TAccelerator>();
+    auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Alt+") + upper), Widget());
+    FAccelerator->Shortcut = shortcut;
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, [this, accelerator] { DialogChar(accelerator); });
 }
 
 std::string TprmCustomEdit::HintText() const {

@@ -17,15 +17,12 @@
 #include "platform/rtl/rtlVariant.h"
 #include "platform/toolkit/tkCustomEdit.h"
 
-#include <QPointer>
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 class QObject;
-class QShortcut;
 class TprmForm;
 
 // What an in-place editor asks its grid host to do.
@@ -362,8 +359,10 @@ private:
     bool FMultiLine = false;
     // Watches the application's presses while a drop-down is open.
     std::unique_ptr<QObject> FCancelModeFilter;
-    // A child of the widget (Qt may free it with the window first).
-    QPointer<QShortcut> FAccelerator;
+    // A child of the widget (Qt may free it with the window first), held
+    // through a guard.
+    struct TAccelerator;
+    std::unique_ptr<TAccelerator> FAccelerator;
 };
 
 class TprmEdit : public TprmCustomEdit {

@@ -9,6 +9,7 @@
 #include "platform/toolkit/tkKeys.h"
 
 #include <QApplication>
+#include <QMetaObject>
 #include <QWidget>
 
 #include <algorithm>
@@ -351,8 +352,12 @@ TprmTypeControl::TprmTypeControl() {
     SetLabelWidth(60);
 }
 
+struct TprmTypeControl::TFocusWatch {
+    QMetaObject::Connection Connection;
+};
+
 TprmTypeControl::~TprmTypeControl() {
-    QObject::disconnect(FFocusWatch);
+    if (FFocusWatch) QObject::disconnect(FFocusWatch->Connection);
 }
 
 void TprmTypeControl::SetprmType(Integer Value) {
@@ -420,8 +425,10 @@ void TprmTypeControl::ShowEdit() {
 }
 
 void TprmTypeControl::WatchFocus() {
-    if (FFocusWatch) return;
-    FFocusWatch = QObject::connect(qApp, &QApplication::focusChanged, Widget(), [this](QWidget*, QWidget* now) {
+    if (FFocusWatch && FFocusWatch->Connection) return;
+    if (!FFocusWatch) FFocusWatch = std::make_unique<TFocusWatch>();
+    QMetaObject::Connection& watch = FFocusWatch->Connection;
+    watch = QObject::connect(qApp, &QApplication::focusChanged, Widget(), [this](QWidget*, QWidget* now) {
         if (now && Widget() && (now == Widget() || Widget()->isAncestorOf(now))) return;
         // Not from inside the editor's own focus event: the editor is freed
         // once that event is done.
@@ -438,8 +445,10 @@ void TprmTypeControl::WatchFocus() {
 }
 
 void TprmTypeControl::FreeEdit() {
-    QObject::disconnect(FFocusWatch);
-    FFocusWatch = {};
+    if (FFocusWatch) {
+        QObject::disconnect(FFocusWatch->Connection);
+        FFocusWatch->Connection = {};
+    }
     if (!FEditControl) return;
     if (FprmType == 1) {
         if (auto* box = dynamic_cast<TprmCustomCheckBox*>(FEditControl.get())) SetAsBoolean(box->Checked());

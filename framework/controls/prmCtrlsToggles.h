@@ -12,8 +12,6 @@
 
 #include "platform/toolkit/tkCheckBoxes.h"
 
-#include <QMetaObject>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -197,5 +195,7 @@ private:
     Integer FprmType = 0;
     std::string FValue;
     std::unique_ptr<TWinControl> FEditControl;
-    QMetaObject::Connection FFocusWatch;
+    // The application's focus changes, watched while the editor is up.
+    struct TFocusWatch;
+    std::unique_ptr<TFocusWatch> FFocusWatch;
 };

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -60,7 +61,17 @@ TTimer* TDialogControls::MakeTimer() {
 
 // ---------------------------------------------------------------- TMsgForm
 
+struct TModalInfo {
+    std::vector<QPointer<QWidget>> DisabledWindows;
+    QPointer<QWidget> FocusWidget;
+    QPointer<QWidget> ActiveWindow;
+    // The application's cursor (its override cursors, all of that shape) put aside.
+    int CursorShape = 0;
+    int CursorCount = 0;
+};
+
 TMsgForm::TMsgForm(TMsgKind vKind) : FMsgKind(vKind), FOwnerControls(std::make_unique<TDialogControls>()) {
+    ModalInfo = std::make_unique<TModalInfo>();
     SetName("MsgForm");
     SetKeyPreview(true);
     SetFormStyle(fsStayOnTop);
@@ -154,36 +165,36 @@ void TMsgForm::StartModal() {
     if (!window || window->isVisible() || !Enabled() || Modal() || FormStyle() == fsMDIChild)
         throw EInvalidOperation("Cannot make a visible window modal");
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-    ModalInfo = {};
-    ModalInfo.ActiveWindow = QApplication::activeWindow();
-    ModalInfo.FocusWidget = QApplication::focusWidget();
+    *ModalInfo = TModalInfo{};
+    ModalInfo->ActiveWindow = QApplication::activeWindow();
+    ModalInfo->FocusWidget = QApplication::focusWidget();
     // The default cursor while the window is up; what was set comes back after.
     while (const QCursor* cursor = QApplication::overrideCursor()) {
-        ModalInfo.CursorShape = cursor->shape();
-        ++ModalInfo.CursorCount;
+        ModalInfo->CursorShape = cursor->shape();
+        ++ModalInfo->CursorCount;
         QApplication::restoreOverrideCursor();
     }
     SetModalMark(true);
     for (QWidget* other : QApplication::topLevelWidgets())
         if (other != window && other->isVisible() && other->isEnabled()) {
             other->setEnabled(false);
-            ModalInfo.DisabledWindows.emplace_back(other);
+            ModalInfo->DisabledWindows.emplace_back(other);
         }
 }
 
 void TMsgForm::EndModal() {
     if (QWidget* window = Widget()) window->hide();
     FShift = 0;
-    for (const QPointer<QWidget>& other : ModalInfo.DisabledWindows)
+    for (const QPointer<QWidget>& other : ModalInfo->DisabledWindows)
         if (other) other->setEnabled(true);
-    ModalInfo.DisabledWindows.clear();
+    ModalInfo->DisabledWindows.clear();
     // Someone set a cursor meanwhile: it stays.
     if (!QApplication::overrideCursor())
-        for (int i = 0; i < ModalInfo.CursorCount; ++i)
-            QApplication::setOverrideCursor(QCursor(Qt::CursorShape(ModalInfo.CursorShape)));
-    ModalInfo.CursorCount = 0;
-    if (ModalInfo.ActiveWindow) ModalInfo.ActiveWindow->activateWindow();
-    if (ModalInfo.FocusWidget) ModalInfo.FocusWidget->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < ModalInfo->CursorCount; ++i)
+            QApplication::setOverrideCursor(QCursor(Qt::CursorShape(ModalInfo->CursorShape)));
+    ModalInfo->CursorCount = 0;
+    if (ModalInfo->ActiveWindow) ModalInfo->ActiveWindow->activateWindow();
+    if (ModalInfo->FocusWidget) ModalInfo->FocusWidget->setFocus(Qt::OtherFocusReason);
     SetModalMark(false);
 }
 
@@ -260,7 +271,7 @@ void TMsgBox::Install() {
     if (!boxer->MsgBoxer()) boxer->SetMsgBoxer(shared_from_this());
 }
 
-QImage TMsgBox::KindIcon(TMsgKind vKind) {
+TPicture TMsgBox::KindIcon(TMsgKind vKind) {
     QStyle::StandardPixmap pixmap;
     switch (vKind) {
     case msgkStatus:
@@ -280,7 +291,9 @@ QImage TMsgBox::KindIcon(TMsgKind vKind) {
         pixmap = QStyle::SP_MessageBoxInformation;
         break;
     }
-    return QApplication::style()->standardIcon(pixmap).pixmap(IconSize, IconSize).toImage();
+    TPicture icon;
+    icon.Assign(QApplication::style()->standardIcon(pixmap).pixmap(IconSize, IconSize).toImage());
+    return icon;
 }
 
 std::unique_ptr<TButton> TMsgBox::CreateButton(TMsgChoice vChoice) {
@@ -325,8 +338,7 @@ void TMsgBox::CreateFormObjects(TMsgForm& vForm, const std::string& vTitle, TMsg
         TImage* image = owned.Make<TImage>();
         image->SetName("Image");
         image->SetParent(&vForm);
-        TPicture icon;
-        icon.Assign(KindIcon(kind));
+        const TPicture icon = KindIcon(kind);
         image->SetPicture(icon);
         image->SetCenter(true);
         image->SetTabStop(false);

@@ -17,8 +17,6 @@
 #include "platform/toolkit/tkExtCtrls.h"
 #include "platform/toolkit/tkStdCtrls.h"
 
-#include <QPointer>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,15 +29,9 @@ public:
     std::string ClassName() const override { return "TmyLabel"; }
 };
 
-// What a status window saves while it keeps the others disabled.
-struct TModalInfo {
-    std::vector<QPointer<QWidget>> DisabledWindows;
-    QPointer<QWidget> FocusWidget;
-    QPointer<QWidget> ActiveWindow;
-    // The application's cursor (its override cursors, all of that shape) put aside.
-    int CursorShape = 0;
-    int CursorCount = 0;
-};
+// What a status window saves while it keeps the others disabled (the
+// windows, focus and cursor put aside; defined with the code that uses it).
+struct TModalInfo;
 
 // Owns the controls made for one dialog, freed last made first.
 class TDialogControls {
@@ -91,7 +83,7 @@ public:
     TSize MinSize;
     Integer TimeCount = 0;
     Integer DefaultModalResult = mrNone;
-    TModalInfo ModalInfo;
+    std::unique_ptr<TModalInfo> ModalInfo;
 
     // The controls of the dialog: made anew by CreateFormObjects.
     TDialogControls& OwnerControls();
@@ -178,9 +170,9 @@ public:
     virtual void CreateFormObjects(TMsgForm& vForm, const std::string& vTitle, TMsgChoices vChoices,
                                    TMsgChoice vDefaultChoice, TMsgChoice vCancelChoice, Integer vTimeout);
 
-    // The style's icon of a kind at the platform's message-box size; a null
-    // image for msgkStatus.
-    static QImage KindIcon(TMsgKind vKind);
+    // The style's icon of a kind at the platform's message-box size; an empty
+    // picture for msgkStatus.
+    static TPicture KindIcon(TMsgKind vKind);
 
 private:
     void Install();

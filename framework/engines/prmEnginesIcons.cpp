@@ -1,5 +1,6 @@
 #include "framework/engines/prmEngines.h"
 
+#include <QIcon>
 #include <QPainter>
 
 TprmAppIcons::TprmAppIcons(const std::string& vName, TprmAppResources* vParent) : FParent(vParent), FName(vName) {}

@@ -10,11 +10,10 @@
 
 #include "platform/toolkit/tkImgList.h"
 
-#include <QIcon>
-
 #include <memory>
 #include <string>
 
+class QIcon;
 class TprmAppResources;
 
 class TprmAppIcons : public TImageList {

@@ -25,9 +25,8 @@
 #include "platform/rtl/rtlGeometry.h"
 #include "platform/rtl/rtlSet.h"
 #include "platform/rtl/rtlTypes.h"
-#include "platform/toolkit/tkGraphics.h"
-
-#include <QImage>
+#include "platform/toolkit/tkFwd.h"
+#include "platform/toolkit/tkTypes.h"
 
 #include <array>
 #include <cstdint>
@@ -500,8 +499,9 @@ Integer ChooseMaskPattern(const TBitArray& Bits, const TErrorCorrectionLevel& Le
                           TByteMatrix& Matrix);
 // The symbol's modules at level L; empty when the text does not fit version 40.
 T2DBooleanArray QRCodeMatrix(std::string_view Text, TQRCodeEncoding Encoding);
-// One pixel per module, 8 bits per pixel: 0 for dark, 255 for light.
-QImage QRCodeBitmap(std::string_view Text);
+// One pixel per module, black for dark and white for light; an empty bitmap
+// when the text does not fit version 40.
+std::unique_ptr<TBitmap> QRCodeBitmap(std::string_view Text);
 
 // ---------------------------------------------------------------- PDF417
 

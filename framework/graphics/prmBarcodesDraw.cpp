@@ -6,6 +6,7 @@
 
 #include "framework/objects/prmTextUtils.h"
 #include "platform/rtl/rtlUnicode.h"
+#include "platform/toolkit/tkGraphics.h"
 
 #include <QPaintDevice>
 
@@ -171,7 +172,8 @@ void DrawLinear(TCanvas& Canvas, const TBarcodeDrawInfo& Info, const TBarCodeInf
 }
 
 void DrawQRCode(TCanvas& Canvas, const TBarcodeDrawInfo& Info, TRect* Rect) {
-    const QImage bitmap = prmBarcodes::QRCodeBitmap(Info.Code);
+    const std::unique_ptr<TBitmap> symbol = prmBarcodes::QRCodeBitmap(Info.Code);
+    const QImage& bitmap = symbol->Image();
     const Integer n = bitmap.width();
     TRect bounds = Info.R;
     TRect image = TprmRectHelper(bounds).ImageRect2(n, n);

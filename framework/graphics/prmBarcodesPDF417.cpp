@@ -5,6 +5,8 @@
 
 #include "framework/objects/prmTextUtils.h"
 
+#include "platform/toolkit/tkGraphics.h"
+
 #include <algorithm>
 
 namespace {

@@ -4,6 +4,7 @@
 #include "framework/graphics/prmBarcodes.h"
 
 #include "platform/rtl/rtlUnicode.h"
+#include "platform/toolkit/tkGraphics.h"
 
 #include <algorithm>
 #include <bitset>
@@ -883,17 +884,19 @@ T2DBooleanArray QRCodeMatrix(std::string_view Text, TQRCodeEncoding Encoding) {
     return result;
 }
 
-QImage QRCodeBitmap(std::string_view Text) {
+std::unique_ptr<TBitmap> QRCodeBitmap(std::string_view Text) {
+    auto bitmap = std::make_unique<TBitmap>();
     const T2DBooleanArray modules = QRCodeMatrix(Text, qrAuto);
     const Integer n = Integer(modules.size());
-    if (n == 0) return {};
+    if (n == 0) return bitmap;
     QImage image(n, n, QImage::Format_Grayscale8);
     for (Integer y = 0; y < n; ++y) {
         uchar* line = image.scanLine(y);
         for (Integer x = 0; x < n; ++x)
             line[x] = modules[size_t(x)][size_t(y)] ? 0 : 255;
     }
-    return image;
+    bitmap->Assign(image);
+    return bitmap;
 }
 
 } // namespace prmBarcodes

@@ -4,7 +4,11 @@
 
 #include "platform/rtl/rtlScope.h"
 
+#include "platform/toolkit/tkControls.h"
+#include "platform/toolkit/tkGraphics.h"
+
 #include <QPolygon>
+#include <QRegion>
 
 #include <algorithm>
 #include <array>

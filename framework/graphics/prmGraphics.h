@@ -16,10 +16,8 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlGeometry.h"
 #include "platform/rtl/rtlStreams.h"
-#include "platform/toolkit/tkControls.h"
-#include "platform/toolkit/tkGraphics.h"
-
-#include <QRegion>
+#include "platform/toolkit/tkFwd.h"
+#include "platform/toolkit/tkTypes.h"
 
 #include <memory>
 #include <string>
@@ -297,9 +295,10 @@ void DrawModern3DArrow(TCanvas& Canvas, const TRect& Rect, bool AtStart);
 
 // The segment mask of a character (bit 0 point, 1 middle ... 8 colon).
 Word CharToSegments(char16_t Ch);
-// Draws one segment of a character cell and answers its polygon as a region
-// (empty for the point, Index 0 or 8).
-QRegion DrawSegment(TCanvas& Canvas, const TRect& Rect, const TSegmentsDrawInfo& Info, Integer Index, bool IsOn);
+// Draws one segment of a character cell and answers its polygon (empty for
+// the point, Index 0 or 8).
+std::vector<TPoint> DrawSegment(TCanvas& Canvas, const TRect& Rect, const TSegmentsDrawInfo& Info, Integer Index,
+                                bool IsOn);
 // Text as a row of equal cells across Rect; nothing when a cell would be
 // narrower than a pixel.
 void DrawSegments(TCanvas& Canvas, std::string_view Text, const TRect& Rect, const TSegmentsDrawInfo& Info);

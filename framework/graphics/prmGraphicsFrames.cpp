@@ -4,7 +4,11 @@
 #include "framework/graphics/prmGraphics.h"
 #include "framework/objects/prmTextUtils.h"
 
+#include "platform/toolkit/tkControls.h"
+#include "platform/toolkit/tkGraphics.h"
+
 #include <QImage>
+#include <QRegion>
 
 using tkGraphics::RGB;
 

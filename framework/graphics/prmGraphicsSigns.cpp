@@ -3,8 +3,7 @@
 #include "framework/graphics/prmGraphics.h"
 
 #include "platform/rtl/rtlUnicode.h"
-
-#include <QPolygon>
+#include "platform/toolkit/tkGraphics.h"
 
 #include <algorithm>
 
@@ -288,7 +287,8 @@ Word CharToSegments(char16_t Ch) {
     }
 }
 
-QRegion DrawSegment(TCanvas& Canvas, const TRect& Rect, const TSegmentsDrawInfo& Info, Integer Index, bool IsOn) {
+std::vector<TPoint> DrawSegment(TCanvas& Canvas, const TRect& Rect, const TSegmentsDrawInfo& Info, Integer Index,
+                                bool IsOn) {
     const TColor color = IsOn ? Info.OnColor : Info.OffColor;
     Fill(Canvas, color);
     const Integer L = Rect.Left + 2, R = Rect.Right - 2, T = Rect.Top;
@@ -325,10 +325,7 @@ QRegion DrawSegment(TCanvas& Canvas, const TRect& Rect, const TSegmentsDrawInfo&
         return {};
     }
     Canvas.Polygon(points);
-    QPolygon polygon;
-    for (const TPoint& p : points)
-        polygon << QPoint(p.X, p.Y);
-    return QRegion(polygon, Qt::WindingFill);
+    return points;
 }
 
 void DrawSegments(TCanvas& Canvas, std::string_view Text, const TRect& Rect, const TSegmentsDrawInfo& Info) {

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkAccessKeys.h"
+#include "platform/toolkit/tkGraphics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 
 #include "platform/rtl/rtlGeometry.h"
 #include "platform/rtl/rtlSet.h"
-#include "platform/toolkit/tkGraphics.h"
+#include "platform/toolkit/tkFwd.h"
 
 #include <string>
 #include <string_view>

@@ -17,8 +17,6 @@
 #include "platform/toolkit/tkDrag.h"
 #include "platform/toolkit/tkImgList.h"
 
-#include <QtCore/qnamespace.h>
-
 #include <functional>
 #include <memory>
 #include <string>

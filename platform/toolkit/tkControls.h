@@ -13,41 +13,13 @@
 // Main thread only: a control changed from another thread aborts the program.
 
 #include "platform/toolkit/tkGraphics.h"
+#include "platform/toolkit/tkTypes.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
 #include <string>
-
-enum TAlignment : int { taLeftJustify, taRightJustify, taCenter };
-enum TTextLayout : int { tlTop, tlCenter, tlBottom };
-enum TCheckBoxState : int { cbUnchecked, cbChecked, cbGrayed };
-enum TBiDiMode : int { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
-enum TMouseButton : int { mbLeft, mbRight, mbMiddle };
-enum TShiftStateItem : int { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
-using TShiftState = TSet<TShiftStateItem, 8>;
-enum TComponentStateItem : int { csLoading, csReading, csWriting, csDestroying, csDesigning };
-using TComponentState = TSet<TComponentStateItem, 8>;
-enum TScrollBarKind : int { sbHorizontal, sbVertical };
-// Where a control sits in its parent: docked to an edge, filling what the
-// docked ones leave, or at its own bounds.
-enum TAlign : int { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
-// The parent's edges a control at its own bounds keeps its distance to when
-// the parent is resized.
-enum TAnchorKind : int { akLeft, akTop, akRight, akBottom };
-using TAnchors = TSet<TAnchorKind, 4>;
-// What a user did on a scroll bar; scLineUp is also "line left".
-enum TScrollCode : int { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
-
-// A scroll bar's range (Min..Max), page and thumb position.
-struct TScrollInfo {
-    Integer Min = 0;
-    Integer Max = 0;
-    Integer Page = 0;
-    Integer Pos = 0;
-    bool operator==(const TScrollInfo&) const = default;
-};
 
 // Hit-test answers for points of a window.
 inline constexpr Integer HTNOWHERE = 0;

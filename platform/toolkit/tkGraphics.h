@@ -24,6 +24,7 @@
 #include "platform/rtl/rtlGeometry.h"
 #include "platform/rtl/rtlSet.h"
 #include "platform/rtl/rtlTypes.h"
+#include "platform/toolkit/tkTypes.h"
 
 #include <QColor>
 #include <QFont>
@@ -40,83 +41,13 @@
 #include <string_view>
 #include <vector>
 
-// Colours: the low byte red, then green, then blue. A value whose top byte is
-// 0xFF names a system colour (its low byte the index in the system table).
-using TColor = int32_t;
-
-inline constexpr TColor clNone = 0x1FFFFFFF;
-inline constexpr TColor clDefault = 0x20000000;
-inline constexpr TColor clBlack = 0x000000;
-inline constexpr TColor clMaroon = 0x000080;
-inline constexpr TColor clGreen = 0x008000;
-inline constexpr TColor clOlive = 0x008080;
-inline constexpr TColor clNavy = 0x800000;
-inline constexpr TColor clPurple = 0x800080;
-inline constexpr TColor clTeal = 0x808000;
-inline constexpr TColor clGray = 0x808080;
-inline constexpr TColor clSilver = 0xC0C0C0;
-inline constexpr TColor clRed = 0x0000FF;
-inline constexpr TColor clLime = 0x00FF00;
-inline constexpr TColor clYellow = 0x00FFFF;
-inline constexpr TColor clBlue = 0xFF0000;
-inline constexpr TColor clFuchsia = 0xFF00FF;
-inline constexpr TColor clAqua = 0xFFFF00;
-inline constexpr TColor clWhite = 0xFFFFFF;
-
-// System colours (top byte 0xFF, index in the low byte).
-inline constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000);
-inline constexpr TColor clScrollBar = clSystemColor | 0;
-inline constexpr TColor clBackground = clSystemColor | 1;
-inline constexpr TColor clActiveCaption = clSystemColor | 2;
-inline constexpr TColor clInactiveCaption = clSystemColor | 3;
-inline constexpr TColor clMenu = clSystemColor | 4;
-inline constexpr TColor clWindow = clSystemColor | 5;
-inline constexpr TColor clWindowFrame = clSystemColor | 6;
-inline constexpr TColor clMenuText = clSystemColor | 7;
-inline constexpr TColor clWindowText = clSystemColor | 8;
-inline constexpr TColor clCaptionText = clSystemColor | 9;
-inline constexpr TColor clActiveBorder = clSystemColor | 10;
-inline constexpr TColor clInactiveBorder = clSystemColor | 11;
-inline constexpr TColor clAppWorkSpace = clSystemColor | 12;
-inline constexpr TColor clHighlight = clSystemColor | 13;
-inline constexpr TColor clHighlightText = clSystemColor | 14;
-inline constexpr TColor clBtnFace = clSystemColor | 15;
-inline constexpr TColor clBtnShadow = clSystemColor | 16;
-inline constexpr TColor clGrayText = clSystemColor | 17;
-inline constexpr TColor clBtnText = clSystemColor | 18;
-inline constexpr TColor clInactiveCaptionText = clSystemColor | 19;
-inline constexpr TColor clBtnHighlight = clSystemColor | 20;
-inline constexpr TColor cl3DDkShadow = clSystemColor | 21;
-inline constexpr TColor cl3DLight = clSystemColor | 22;
-inline constexpr TColor clInfoText = clSystemColor | 23;
-inline constexpr TColor clInfoBk = clSystemColor | 24;
-inline constexpr TColor clHotLight = clSystemColor | 26;
-inline constexpr TColor clGradientActiveCaption = clSystemColor | 27;
-inline constexpr TColor clGradientInactiveCaption = clSystemColor | 28;
-inline constexpr TColor clMenuHighlight = clSystemColor | 29;
-inline constexpr TColor clMenuBar = clSystemColor | 30;
+// The value types (TColor, the colour constants, ColorToRGB, MulDiv, the font,
+// pen and brush styles, TPoint, TSize, TXForm) are in tkTypes.h.
 
 namespace tkGraphics {
 
-inline constexpr TColor RGB(Byte R, Byte G, Byte B) { return TColor(R) | (TColor(G) << 8) | (TColor(B) << 16); }
-inline constexpr Byte GetRValue(TColor C) { return Byte(C & 0xFF); }
-inline constexpr Byte GetGValue(TColor C) { return Byte((C >> 8) & 0xFF); }
-inline constexpr Byte GetBValue(TColor C) { return Byte((C >> 16) & 0xFF); }
-
-// A system colour resolved through the system table; any other value with its
-// top byte cleared. clNone and clDefault resolve to their low 24 bits as well.
-TColor ColorToRGB(TColor Color);
-// The system table's entry for an index (0..30); black for an unknown index.
-TColor GetSysColor(int Index);
-// Replaces one entry of the system table (a theme, or a test).
-void SetSysColor(int Index, TColor Value);
-
 QColor ToQColor(TColor Color);
 TColor FromQColor(const QColor& Color);
-
-// (A * B) / C over 64 bits, rounded half away from zero; -1 when C is 0 or the
-// result does not fit in 32 bits, as the platform answers.
-Integer MulDiv(Integer A, Integer B, Integer C);
 
 // Face names that the stored forms and reports use map to fonts installed on
 // Debian ("Sakkal Majalla" to "Noto Naskh Arabic" by default). The settings
@@ -151,14 +82,6 @@ bool IsNumericText(std::u16string_view Text);
 std::u16string IsolateNumbers(std::u16string_view Text);
 
 } // namespace tkGraphics
-
-enum TFontStyle : int { fsBold, fsItalic, fsUnderline, fsStrikeOut };
-using TFontStyles = TSet<TFontStyle, 4>;
-
-enum TPenStyle : int { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
-enum TPenMode : int { pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
-                      pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor };
-enum TBrushStyle : int { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
 // The font of a canvas or control. Height is in pixels: negative for the em
 // height (what Size in points gives), positive for the cell height.
@@ -226,18 +149,6 @@ private:
     TBrushStyle FStyle = bsSolid;
 };
 
-struct TPoint {
-    Integer X = 0;
-    Integer Y = 0;
-    friend bool operator==(const TPoint&, const TPoint&) = default;
-};
-
-struct TSize {
-    Integer cx = 0;
-    Integer cy = 0;
-    friend bool operator==(const TSize&, const TSize&) = default;
-};
-
 class TBitmap;
 
 // Options of the low-level text output (the subset the framework uses).
@@ -248,13 +159,6 @@ struct TTextOutOptions {
     std::optional<TRect> Rect;
     // The text's width when the caller has measured it already; -1 measures.
     Integer Width = -1;
-};
-
-// A world transformation, as the original's XFORM:
-//   x' = x * eM11 + y * eM21 + eDx,  y' = x * eM12 + y * eM22 + eDy.
-struct TXForm {
-    double eM11 = 1, eM12 = 0, eM21 = 0, eM22 = 1, eDx = 0, eDy = 0;
-    bool IsIdentity() const { return eM11 == 1 && eM12 == 0 && eM21 == 0 && eM22 == 1 && eDx == 0 && eDy == 0; }
 };
 
 class TCanvas {

@@ -132,7 +132,7 @@ TEST_F(PrmEnginesDialogs, IconFollowsTheKind) {
         const QImage expected = QApplication::style()->standardIcon(c.Pixmap).pixmap(32, 32).toImage();
         EXPECT_EQ(shown, expected);
     }
-    EXPECT_TRUE(TMsgBox::KindIcon(msgkStatus).isNull());
+    EXPECT_TRUE(TMsgBox::KindIcon(msgkStatus).Empty());
 }
 
 TEST_F(PrmEnginesDialogs, InputDialogFocusesItsEditAndCancelStillHandsTheText) {

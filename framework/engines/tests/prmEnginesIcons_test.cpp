@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QIcon>
 #include <QImage>
 
 #include <filesystem>

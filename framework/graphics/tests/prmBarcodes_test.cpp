@@ -2,6 +2,7 @@
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkGraphics.h"
 #include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
 
@@ -610,7 +611,7 @@ TEST(prmBarcodesQR, ModesAndVersions) {
     for (const std::string& text : {std::string(2954, 'a'), std::string(4297, 'A'), std::string(7090, '7')}) {
         SCOPED_TRACE(text.size());
         EXPECT_TRUE(QRCodeMatrix(text, qrAuto).empty());
-        EXPECT_TRUE(QRCodeBitmap(text).isNull());
+        EXPECT_TRUE(QRCodeBitmap(text)->Empty());
     }
 }
 

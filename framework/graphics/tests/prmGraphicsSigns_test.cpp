@@ -149,7 +149,7 @@ TEST_F(prmGraphicsGlyphs, SevenSegmentRestStripAndZeroWidthCells) {
     ExpectPoints({{60, 0}, {61, 10}, {62, 29}}, Background);
     DrawSegments(*FCanvas, "", {60, 0, 100, 30}, info);
     ExpectPoints({{70, 10}}, Background);
-    const QRegion region = DrawSegment(*FCanvas, {0, 0, 30, 40}, info, 1, true);
-    EXPECT_TRUE(region.contains(QPoint(15, 20)));
-    EXPECT_TRUE(DrawSegment(*FCanvas, {0, 0, 30, 40}, info, 8, true).isEmpty());
+    const std::vector<TPoint> polygon = DrawSegment(*FCanvas, {0, 0, 30, 40}, info, 1, true);
+    EXPECT_TRUE(PointInPolygon({15, 20}, polygon));
+    EXPECT_TRUE(DrawSegment(*FCanvas, {0, 0, 30, 40}, info, 8, true).empty());
 }
