@@ -154,6 +154,35 @@ class LayerCheck(unittest.TestCase):
                 'core/model/vqeReports.h:%d: #include "core/screens/vqeFiltersGrid.h": core/model may not include '
                 "up core's floors into core/screens (%s)" % (line, layercheck.CORE_ORDER)})
 
+    def test_a_qt_free_header_reaching_qt_fails(self):
+        with tempfile.TemporaryDirectory() as root:
+            files = {
+                "platform/toolkit/tkTypes.h": "#pragma once\n",
+                "platform/toolkit/tkGraphics.h": '#pragma once\n#include "platform/toolkit/tkTypes.h"\n#include <QImage>\n',
+                "framework/graphics/prmBarcodes.h": '#pragma once\n#include "platform/toolkit/tkTypes.h"\n',
+                "framework/graphics/prmGraphics.h": '#pragma once\n#include <QtCore/qnamespace.h>\n',
+                "framework/graphics/prmGraphicsSigns.cpp": '#include "platform/toolkit/tkGraphics.h"\n',
+            }
+            make_tree(root, files)
+            self.assertEqual(layercheck.check_qt_free(root), [
+                "framework/graphics/prmGraphics.h:2: #include <QtCore/qnamespace.h>: "
+                "framework/graphics/prmGraphics.h must stay free of Qt"])
+            # A painting header may include Qt; a Qt-free one that reaches it may not.
+            files["framework/graphics/prmBarcodes.h"] = '#pragma once\n#include "platform/toolkit/tkGraphics.h"\n'
+            files["framework/graphics/prmGraphics.h"] = "#pragma once\n"
+            make_tree(root, files)
+            self.assertEqual(layercheck.check_qt_free(root), [
+                "platform/toolkit/tkGraphics.h:3: #include <QImage>: framework/graphics/prmBarcodes.h must stay free "
+                "of Qt (through framework/graphics/prmBarcodes.h -> platform/toolkit/tkGraphics.h)"])
+            result = run_layercheck(root)
+            self.assertEqual(result.returncode, 1)
+
+    def test_the_trees_qt_free_headers_exist(self):
+        tree = os.path.join(os.path.dirname(LAYERCHECK), "..")
+        for header in layercheck.QT_FREE:
+            with self.subTest(header=header):
+                self.assertTrue(os.path.isfile(os.path.join(tree, header)))
+
     def test_missing_root_is_an_error(self):
         with tempfile.TemporaryDirectory() as root:
             result = run_layercheck(os.path.join(root, "absent"))
