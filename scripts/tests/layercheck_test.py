@@ -158,7 +158,8 @@ class LayerCheck(unittest.TestCase):
         with tempfile.TemporaryDirectory() as root:
             files = {
                 "platform/toolkit/tkTypes.h": "#pragma once\n",
-                "platform/toolkit/tkGraphics.h": '#pragma once\n#include "platform/toolkit/tkTypes.h"\n#include <QImage>\n',
+                "platform/toolkit/tkGraphics.h":
+                    '#pragma once\n#include "platform/toolkit/tkTypes.h"\n#include <QImage>\n',
                 "framework/graphics/prmBarcodes.h": '#pragma once\n#include "platform/toolkit/tkTypes.h"\n',
                 "framework/graphics/prmGraphics.h": '#pragma once\n#include <QtCore/qnamespace.h>\n',
                 "framework/graphics/prmGraphicsSigns.cpp": '#include "platform/toolkit/tkGraphics.h"\n',
