@@ -219,8 +219,9 @@ public:
     // When set, the cell shows an empty text whatever its value.
     bool IsNull() const { return FIsNull; }
     void SetIsNull(bool Value) { FIsNull = Value; }
-    const TkvrCellAction& Action() const { return FAction; }
-    void SetAction(TkvrCellAction Value) { FAction = std::move(Value); }
+    // An empty action when none was set.
+    const TkvrCellAction& Action() const;
+    void SetAction(TkvrCellAction Value);
     // The record key a request gave the cell, in full 64 bits (AsData holds
     // 32); AsData when no request set one.
     Int64 DataID() const { return FDataID != 0 ? FDataID : AsData(); }
@@ -261,7 +262,8 @@ private:
     TkvrLayout* FLayout = nullptr;
     bool FIsNull = false;
     Int64 FDataID = 0;
-    TkvrCellAction FAction;
+    // Held apart, so that the many cells without one stay small.
+    std::unique_ptr<TkvrCellAction> FAction;
 };
 
 // --- layouts ------------------------------------------------------------------------
@@ -890,6 +892,9 @@ public:
     Integer Count() const { return static_cast<Integer>(FItems.size()); }
     // nullptr outside the array.
     TkvrRow* Items(Integer Index) const;
+    // Takes the rows of the report's Items in their order, as a caller that
+    // has just put them in that order knows them, in place of a Build.
+    void Assign(std::vector<TkvrRow*> Items) { FItems = std::move(Items); }
 
 protected:
     void Compute(TkvrCustomReport* AReport) override;

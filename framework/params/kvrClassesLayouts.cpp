@@ -1,6 +1,7 @@
 // Cells, layouts, layout groups, design cells and design rows of the report model.
 
 #include "framework/params/kvrClasses.h"
+#include "framework/params/kvrListsCast.h"
 #include "framework/params/kvrNodes.h"
 
 #include "platform/rtl/rtlFormat.h"
@@ -19,13 +20,13 @@ void TkvrCell::Created() {
 }
 
 TkvrRow* TkvrCell::Row() const {
-    return dynamic_cast<TkvrRow*>(TkvrNode::Nodes());
+    return kvrLists::NodeCast<TkvrRow>(TkvrNode::Nodes());
 }
 TkvrCell* TkvrCell::Next() const {
-    return dynamic_cast<TkvrCell*>(TkvrNode::Next());
+    return kvrLists::NodeCast<TkvrCell>(TkvrNode::Next());
 }
 TkvrCell* TkvrCell::Prior() const {
-    return dynamic_cast<TkvrCell*>(TkvrNode::Prior());
+    return kvrLists::NodeCast<TkvrCell>(TkvrNode::Prior());
 }
 
 void TkvrCell::Bind(TkvrLayout* ALayout, TkvrDesignCell* ADesignCell, TkvrReference* AReference) {
@@ -41,9 +42,21 @@ std::string TkvrCell::DisplayText() const {
     return text;
 }
 
+const TkvrCellAction& TkvrCell::Action() const {
+    static const TkvrCellAction none;
+    return FAction != nullptr ? *FAction : none;
+}
+
+void TkvrCell::SetAction(TkvrCellAction Value) {
+    if (Value)
+        FAction = std::make_unique<TkvrCellAction>(std::move(Value));
+    else
+        FAction.reset();
+}
+
 bool TkvrCell::ExecuteAction() {
-    if (!FAction) return false;
-    FAction(this);
+    if (FAction == nullptr || !*FAction) return false;
+    (*FAction)(this);
     return true;
 }
 
@@ -66,13 +79,13 @@ void TkvrCell::DoSumCell(const TkvrCell* Cell) {
 TkvrLayout::TkvrLayout(TkvrLayouts* ALayouts) : TkvrBaseCell(ALayouts) {}
 
 TkvrLayout* TkvrLayout::Next() const {
-    return dynamic_cast<TkvrLayout*>(TkvrNode::Next());
+    return kvrLists::NodeCast<TkvrLayout>(TkvrNode::Next());
 }
 TkvrLayout* TkvrLayout::Prior() const {
-    return dynamic_cast<TkvrLayout*>(TkvrNode::Prior());
+    return kvrLists::NodeCast<TkvrLayout>(TkvrNode::Prior());
 }
 TkvrLayouts* TkvrLayout::Layouts() const {
-    return dynamic_cast<TkvrLayouts*>(TkvrNode::Nodes());
+    return kvrLists::NodeCast<TkvrLayouts>(TkvrNode::Nodes());
 }
 TkvrCustomReport* TkvrLayout::Report() const {
     const TkvrLayouts* layouts = Layouts();
@@ -96,7 +109,8 @@ std::unique_ptr<TkvrCell> TkvrLayout::MakeCell(TkvrRow* Row) {
 void TkvrLayout::FillCell(TkvrCell* Cell, TkvrDesignCell* ADesignCell) {
     DoRequest(Cell);
     if (ADesignCell == nullptr) return;
-    TkvrCustomReport* report = Report() != nullptr ? Report() : ADesignCell->Report();
+    TkvrCustomReport* report = Report();
+    if (report == nullptr) report = ADesignCell->Report();
     if (report != nullptr) report->DoNewCell(Cell);
 }
 
@@ -200,19 +214,19 @@ TkvrDesignCell* TkvrLayout::CreateDesignCell(TkvrDesignRow* Row, bool Init) {
 TkvrLayouts::TkvrLayouts(TkvrGroups* AGroups) : TkvrLinkNodes(AGroups) {}
 
 TkvrLayout* TkvrLayouts::First() const {
-    return dynamic_cast<TkvrLayout*>(TkvrNode::First());
+    return kvrLists::NodeCast<TkvrLayout>(TkvrNode::First());
 }
 TkvrLayout* TkvrLayouts::Last() const {
-    return dynamic_cast<TkvrLayout*>(TkvrNode::Last());
+    return kvrLists::NodeCast<TkvrLayout>(TkvrNode::Last());
 }
 TkvrLayouts* TkvrLayouts::Next() const {
-    return dynamic_cast<TkvrLayouts*>(TkvrNode::Next());
+    return kvrLists::NodeCast<TkvrLayouts>(TkvrNode::Next());
 }
 TkvrLayouts* TkvrLayouts::Prior() const {
-    return dynamic_cast<TkvrLayouts*>(TkvrNode::Prior());
+    return kvrLists::NodeCast<TkvrLayouts>(TkvrNode::Prior());
 }
 TkvrGroups* TkvrLayouts::Groups() const {
-    return dynamic_cast<TkvrGroups*>(TkvrNode::Nodes());
+    return kvrLists::NodeCast<TkvrGroups>(TkvrNode::Nodes());
 }
 TkvrCustomReport* TkvrLayouts::Report() const {
     const TkvrGroups* groups = Groups();
@@ -245,10 +259,10 @@ TkvrLayout* TkvrLayouts::Find(std::string_view AName) const {
 }
 
 TkvrLayouts* TkvrGroups::First() const {
-    return dynamic_cast<TkvrLayouts*>(TkvrNode::First());
+    return kvrLists::NodeCast<TkvrLayouts>(TkvrNode::First());
 }
 TkvrLayouts* TkvrGroups::Last() const {
-    return dynamic_cast<TkvrLayouts*>(TkvrNode::Last());
+    return kvrLists::NodeCast<TkvrLayouts>(TkvrNode::Last());
 }
 
 TkvrLayouts* TkvrGroups::Add() {
@@ -340,13 +354,13 @@ void TkvrTotal::Set(double Value) {
 TkvrDesignCell::TkvrDesignCell(TkvrDesignRow* ARow) : TkvrLinkNode(ARow) {}
 
 TkvrDesignCell* TkvrDesignCell::Next() const {
-    return dynamic_cast<TkvrDesignCell*>(TkvrNode::Next());
+    return kvrLists::NodeCast<TkvrDesignCell>(TkvrNode::Next());
 }
 TkvrDesignCell* TkvrDesignCell::Prior() const {
-    return dynamic_cast<TkvrDesignCell*>(TkvrNode::Prior());
+    return kvrLists::NodeCast<TkvrDesignCell>(TkvrNode::Prior());
 }
 TkvrDesignRow* TkvrDesignCell::Row() const {
-    return dynamic_cast<TkvrDesignRow*>(TkvrNode::Nodes());
+    return kvrLists::NodeCast<TkvrDesignRow>(TkvrNode::Nodes());
 }
 TkvrSection* TkvrDesignCell::Section() const {
     const TkvrDesignRow* row = Row();
@@ -422,19 +436,19 @@ void TkvrDesignCell::AssignTo(TkvInterfacedPersistent* Dest) const {
 TkvrDesignRow::TkvrDesignRow(TkvrDesignRows* ARows) : TkvrRowNode(ARows) {}
 
 TkvrDesignCell* TkvrDesignRow::First() const {
-    return dynamic_cast<TkvrDesignCell*>(TkvrNode::First());
+    return kvrLists::NodeCast<TkvrDesignCell>(TkvrNode::First());
 }
 TkvrDesignCell* TkvrDesignRow::Last() const {
-    return dynamic_cast<TkvrDesignCell*>(TkvrNode::Last());
+    return kvrLists::NodeCast<TkvrDesignCell>(TkvrNode::Last());
 }
 TkvrDesignRow* TkvrDesignRow::Next() const {
-    return dynamic_cast<TkvrDesignRow*>(TkvrNode::Next());
+    return kvrLists::NodeCast<TkvrDesignRow>(TkvrNode::Next());
 }
 TkvrDesignRow* TkvrDesignRow::Prior() const {
-    return dynamic_cast<TkvrDesignRow*>(TkvrNode::Prior());
+    return kvrLists::NodeCast<TkvrDesignRow>(TkvrNode::Prior());
 }
 TkvrDesignRows* TkvrDesignRow::DesignRows() const {
-    return dynamic_cast<TkvrDesignRows*>(TkvrNode::Nodes());
+    return kvrLists::NodeCast<TkvrDesignRows>(TkvrNode::Nodes());
 }
 TkvrSection* TkvrDesignRow::Section() const {
     const TkvrDesignRows* rows = DesignRows();
@@ -480,10 +494,10 @@ void TkvrDesignRow::ClearSubTotals() {
 }
 
 TkvrDesignRow* TkvrDesignRows::First() const {
-    return dynamic_cast<TkvrDesignRow*>(TkvrNode::First());
+    return kvrLists::NodeCast<TkvrDesignRow>(TkvrNode::First());
 }
 TkvrDesignRow* TkvrDesignRows::Last() const {
-    return dynamic_cast<TkvrDesignRow*>(TkvrNode::Last());
+    return kvrLists::NodeCast<TkvrDesignRow>(TkvrNode::Last());
 }
 TkvrDesignRow* TkvrDesignRows::Add() {
     return kvrLists::NewIn<TkvrDesignRow>(this);

@@ -144,10 +144,10 @@ TkvrRow* TkvrRows::Last() const {
 // --- section lists ------------------------------------------------------------------
 
 TkvrSection* TkvrSections::First() const {
-    return dynamic_cast<TkvrSection*>(TkvrNode::First());
+    return kvrLists::NodeCast<TkvrSection>(TkvrNode::First());
 }
 TkvrSection* TkvrSections::Last() const {
-    return dynamic_cast<TkvrSection*>(TkvrNode::Last());
+    return kvrLists::NodeCast<TkvrSection>(TkvrNode::Last());
 }
 
 TkvrSection* TkvrSections::DoCreateSection(TkvrSectionClassID AClassID) {
@@ -382,10 +382,10 @@ std::unique_ptr<TkvrDesignRows> TkvrSection::DoCreateDesignRows() {
 }
 
 TkvrSection* TkvrSection::Next() const {
-    return dynamic_cast<TkvrSection*>(TkvrNode::Next());
+    return kvrLists::NodeCast<TkvrSection>(TkvrNode::Next());
 }
 TkvrSection* TkvrSection::Prior() const {
-    return dynamic_cast<TkvrSection*>(TkvrNode::Prior());
+    return kvrLists::NodeCast<TkvrSection>(TkvrNode::Prior());
 }
 
 TkvrSectionLoopWay TkvrSection::LoopWay() const {
@@ -394,7 +394,7 @@ TkvrSectionLoopWay TkvrSection::LoopWay() const {
 }
 
 TkvrSections* TkvrSection::ParentSections() const {
-    return dynamic_cast<TkvrSections*>(TkvrNode::Nodes());
+    return kvrLists::NodeCast<TkvrSections>(TkvrNode::Nodes());
 }
 
 TkvrCustomReport* TkvrSection::Report() const {
@@ -449,6 +449,7 @@ void TkvrSection::FillNow(TkvrFetch& Fetch, Integer Index, TkvrReferencesRow* Re
     TkvrCustomReport* report = Report();
     if (report == nullptr) throw EInvalidOperation("Section " + FName + " belongs to no report");
     if (Fetch.Data == nullptr) Fetch.Data = report->NewRowData();
+    Fetch.Data->SetCapacity(Fetch.Data->Count() + 3);
     Fetch.Data->Add("ID", Fetch.ID);
     Fetch.Data->Add("Locked", Fetch.Locked);
     Fetch.Data->Add("Index", Index);

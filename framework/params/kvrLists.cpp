@@ -1,4 +1,5 @@
 #include "framework/params/kvrLists.h"
+#include "framework/params/kvrListsCast.h"
 
 #include <atomic>
 
@@ -203,7 +204,7 @@ void TkvrNodes::BeforeDestruction() {
 TkvrLinkNode::TkvrLinkNode(TkvrLinkNodes* ANodes) : TkvrNode(ANodes) {}
 
 TkvrLinkNodes* TkvrLinkNode::Nodes() const {
-    return dynamic_cast<TkvrLinkNodes*>(TkvrNode::Nodes());
+    return kvrLists::NodeCast<TkvrLinkNodes>(TkvrNode::Nodes());
 }
 
 bool TkvrValueNode::GetAsBoolean() const {
@@ -280,23 +281,23 @@ void TkvrRowNode::Attach() {
 }
 
 TkvrRowNodes* TkvrRowNode::Nodes() const {
-    return dynamic_cast<TkvrRowNodes*>(TkvrNode::Nodes());
+    return kvrLists::NodeCast<TkvrRowNodes>(TkvrNode::Nodes());
 }
 TkvrRowNode* TkvrRowNode::Next() const {
-    return dynamic_cast<TkvrRowNode*>(TkvrNode::Next());
+    return kvrLists::NodeCast<TkvrRowNode>(TkvrNode::Next());
 }
 TkvrRowNode* TkvrRowNode::Prior() const {
-    return dynamic_cast<TkvrRowNode*>(TkvrNode::Prior());
+    return kvrLists::NodeCast<TkvrRowNode>(TkvrNode::Prior());
 }
 
 TkvrRowNode* TkvrRowNodes::Add() {
     return kvrLists::NewIn<TkvrRowNode>(this);
 }
 TkvrRowNode* TkvrRowNodes::First() const {
-    return dynamic_cast<TkvrRowNode*>(TkvrNode::First());
+    return kvrLists::NodeCast<TkvrRowNode>(TkvrNode::First());
 }
 TkvrRowNode* TkvrRowNodes::Last() const {
-    return dynamic_cast<TkvrRowNode*>(TkvrNode::Last());
+    return kvrLists::NodeCast<TkvrRowNode>(TkvrNode::Last());
 }
 
 void TkvrRowNodes::Link(TkvrNode* Node) {

@@ -31,6 +31,8 @@ public:
     double GetAsDouble() const override;
     Integer GetAsInteger() const override;
     std::string GetAsString() const override { return FValue; }
+    // The stored text, without a copy (what AsString answers here).
+    const std::string& Text() const { return FValue; }
     Variant GetAsVariant() const override { return Variant(FValue); }
     void SetAsBoolean(bool Value) override;
     void SetAsCurrency(Currency Value) override;

@@ -5,6 +5,7 @@
 #include "framework/engines/prmVQL.h"
 #include "framework/objects/prmClassesConnection.h"
 #include "framework/objects/prmStrings.h"
+#include "framework/params/kvrListsCast.h"
 #include "framework/params/pmpPropTables.h"
 
 #include "platform/rtl/rtlGuid.h"
@@ -194,7 +195,7 @@ bool BoolMember(const TDON_Object* Data, std::string_view Name) {
 } // namespace
 
 void TpmrSection::DoUpdateRowData(TkvrRow* Row, TDON_Object* Data) {
-    auto* row = dynamic_cast<TpmrRow*>(Row);
+    auto* row = kvrLists::NodeCast<TpmrRow>(Row);
     if (row == nullptr) return;
     row->SetColor(ColorMember(Data, "Color"));
     row->SetFontColor(ColorMember(Data, "FontColor"));
@@ -450,7 +451,7 @@ TpmrDesignCell::TpmrDesignCell(TkvrDesignRow* ARow) : TkvrDesignCell(ARow) {
 TpmrDesignCell::~TpmrDesignCell() = default;
 
 TpmrLayout* TpmrDesignCell::Layout() const {
-    return dynamic_cast<TpmrLayout*>(TkvrDesignCell::Layout());
+    return kvrLists::NodeCast<TpmrLayout>(TkvrDesignCell::Layout());
 }
 
 TpmrCustomReport* TpmrDesignCell::Report() const {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -46,6 +48,22 @@ Int64 NumberMember(const TkvrRow* Row, std::string_view Name) {
         return 0;
     return static_cast<Int64>(value);
 }
+
+// Asks for the memory of Size bytes at At ahead of their use, and for the
+// memory of an object of class T: a walk over the rows of a sorted list
+// meets them and their cells scattered over the heap, each far from the one
+// before, and would wait for each in turn.
+void PrefetchBytes(const void* At, size_t Size) {
+    const char* at = static_cast<const char*>(At);
+    for (size_t i = 0; i < Size; i += 64)
+        __builtin_prefetch(at + i);
+}
+template <typename T> void PrefetchObject(const T* Object) {
+    PrefetchBytes(Object, sizeof(T));
+}
+
+// Rows this many places ahead of the one in use are asked for.
+constexpr size_t RowsAhead = 8;
 
 } // namespace
 
@@ -140,6 +158,17 @@ TpmrRow* TpmrRows::FindBySection(const TkvrSection* Section) const {
 
 namespace {
 
+// The rows in the order they lie in memory, as positions in Rows: work on
+// every row that does not depend on the order of the rows goes faster so,
+// since the rows of a sorted list lie scattered.
+template <typename TRow> std::vector<uint32_t> MemoryOrder(const std::vector<TRow*>& Rows) {
+    std::vector<uint32_t> order(Rows.size());
+    std::iota(order.begin(), order.end(), uint32_t{0});
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t A, uint32_t B) { return std::less<const void*>()(Rows[A], Rows[B]); });
+    return order;
+}
+
 // The rows between Before and After (both outside the run, either nullptr)
 // are relinked in the order of Rows.
 void Relink(TkvrRows* List, TkvrNode* Before, TkvrNode* After, const std::vector<TkvrRow*>& Rows) {
@@ -179,11 +208,15 @@ public:
     explicit TSortKeys(std::vector<TkvrCell*> Cells) : FCells(std::move(Cells)) {
         bool complete = true;
         const auto all = [&](auto Test) {
-            for (TkvrCell* cell : FCells)
+            for (size_t c = 0; c < FCells.size(); ++c) {
+                if (c + 2 * RowsAhead < FCells.size() && FCells[c + 2 * RowsAhead] != nullptr)
+                    __builtin_prefetch(FCells[c + 2 * RowsAhead]);
+                TkvrCell* cell = FCells[c];
                 if (cell == nullptr)
                     complete = false;
                 else if (!Test(typeid(*cell)))
                     return false;
+            }
             return true;
         };
         if (all([](const std::type_info& Type) {
@@ -198,19 +231,30 @@ public:
             FKind = TKind::Cells;
             return;
         }
-        // The distinct values, and which one each record holds.
+        // The distinct values, and which one each record holds. A value is
+        // looked up under its text (and, for data cells, its number) in a
+        // buffer used again for every record; only a new value is stored.
         std::unordered_map<std::string, uint32_t> seen;
         FValueOf.reserve(FCells.size());
-        for (TkvrCell* cell : FCells) {
+        std::string key;
+        for (size_t c = 0; c < FCells.size(); ++c) {
+            // The cells a few places on and then their texts, asked for now.
+            if (c + 2 * RowsAhead < FCells.size()) PrefetchBytes(FCells[c + 2 * RowsAhead], sizeof(TkvrDataReportCell));
+            if (c + RowsAhead < FCells.size())
+                __builtin_prefetch(static_cast<const TkvrTextReportCell*>(FCells[c + RowsAhead])->Text().data());
+            TkvrCell* cell = FCells[c];
             TValue value;
-            value.Text = cell->AsString();
-            std::string key = value.Text;
+            key.assign(static_cast<const TkvrTextReportCell*>(cell)->Text()); // what AsString answers
             if (FKind == TKind::Data) {
                 value.Number = cell->AsData();
-                key = std::to_string(value.Text.size()) + ":" + value.Text + std::to_string(value.Number);
+                const auto number = static_cast<uint64_t>(value.Number);
+                for (int shift = 0; shift < 64; shift += 8)
+                    key += static_cast<char>((number >> shift) & 0xFF);
             }
-            const auto [found, added] = seen.try_emplace(std::move(key), static_cast<uint32_t>(FValues.size()));
-            if (added) {
+            auto found = seen.find(key);
+            if (found == seen.end()) {
+                found = seen.emplace(key, static_cast<uint32_t>(FValues.size())).first;
+                value.Text = FKind == TKind::Data ? key.substr(0, key.size() - 8) : key;
                 if (FKind == TKind::Text) value.Number = cell->AsCurrency().Raw();
                 FValues.push_back(std::move(value));
             }
@@ -287,11 +331,6 @@ private:
     uint32_t FRanks = 0;
 };
 
-// The cell at position Col of a row; nullptr past the end.
-TkvrCell* CellAt(TkvrRow* Row, Integer Col) {
-    return Row != nullptr ? Row->GetCellByIndex(Col) : nullptr;
-}
-
 Integer DesignRowIndex(const TkvrDesignRow* Row) {
     Integer index = 0;
     for (const TkvrDesignRow* row = Row->DesignRows()->First(); row != nullptr && row != Row; row = row->Next())
@@ -299,68 +338,234 @@ Integer DesignRowIndex(const TkvrDesignRow* Row) {
     return index;
 }
 
-// Sorts one run of detail rows of a section by the cell at (K, Col) of each
-// record of N rows. The records reach their sorted places by exchanges of two
-// records at a time (at most one fewer than there are records), each pair of
-// rows told that it was exchanged, so that numbers kept by position stay in
-// row order.
-void SortRun(TkvrRows* List, std::vector<TkvrRow*>& Run, Integer N, Integer K, Integer Col, bool Descending) {
-    TkvrNode* before = Run.front()->Prior();
-    TkvrNode* after = Run.back()->Next();
-    std::vector<TkvrRow*> rows;
-    std::vector<TkvrRow*> empty;
-    for (TkvrRow* row : Run)
-        (FirstCellOf(row) != nullptr ? rows : empty).push_back(row);
+// The children of the rows of one run, read once: for each row its child
+// nodes as cells (nullptr for a child that is no cell), and the layouts of
+// its leading cells, the cells that CellsExchanged walks. Rows of one design
+// row show the same layouts, so each distinct list of layouts is kept once.
+class TRunCells {
+public:
+    // The rows are read as they lie in memory.
+    template <typename TRow> explicit TRunCells(const std::vector<TRow*>& Rows) {
+        FStart.assign(Rows.size(), 0);
+        FCount.assign(Rows.size(), 0);
+        FShape.assign(Rows.size(), 0);
+        std::vector<TkvrLayout*> layouts;
+        FOrder = MemoryOrder(Rows);
+        for (const uint32_t r : FOrder) {
+            FStart[r] = static_cast<uint32_t>(FCells.size());
+            layouts.clear();
+            bool leading = true;
+            for (TkvrNode* node = Rows[r]->TkvrNode::First(); node != nullptr; node = node->Next()) {
+                TkvrCell* cell = kvrLists::NodeCast<TkvrCell>(node);
+                FCells.push_back(cell);
+                leading = leading && cell != nullptr;
+                if (leading) layouts.push_back(cell->Layout());
+            }
+            FCount[r] = static_cast<uint32_t>(FCells.size()) - FStart[r];
+            FShape[r] = ShapeOf(layouts);
+        }
+    }
+
+    // The rows as they lie in memory, the order in which they were read.
+    const std::vector<uint32_t>& Order() const { return FOrder; }
+    // The cells of row R before its first child that is no cell, and their count.
+    TkvrCell* const* Leading(size_t R) const { return FCells.data() + FStart[R]; }
+    size_t LeadingCount(size_t R) const { return FShapes[FShape[R]].size(); }
+    // Asks for the memory of the cells of row R ahead of their use.
+    void PrefetchCells(size_t R) const {
+        for (uint32_t i = 0; i < FCount[R]; ++i)
+            PrefetchObject(FCells[FStart[R] + i]);
+    }
+    // Asks for the list of the cells of row R.
+    void PrefetchList(size_t R) const { __builtin_prefetch(FCells.data() + FStart[R]); }
+
+    // The first child of row R as a cell; nullptr for a row without one.
+    TkvrCell* FirstCell(size_t R) const { return FCount[R] > 0 ? FCells[FStart[R]] : nullptr; }
+    // The child at position Col of row R as a cell; nullptr past the end.
+    TkvrCell* CellAt(size_t R, Integer Col) const {
+        if (Col < 0 || static_cast<size_t>(Col) >= FCount[R]) return nullptr;
+        return FCells[FStart[R] + static_cast<size_t>(Col)];
+    }
+
+    // Tells the layouts of the cells at the same positions of each pair of
+    // rows (while their layouts match) that the rows changed places, pair by
+    // pair. The cells of a pair some places on are asked for meanwhile, in
+    // steps: where the row's cells are listed, the list, the cells.
+    void Exchanged(const std::vector<std::pair<uint32_t, uint32_t>>& Pairs) const {
+        constexpr size_t step = 8;
+        for (size_t p = 0; p < Pairs.size(); ++p) {
+            if (p + 3 * step < Pairs.size()) {
+                __builtin_prefetch(&FStart[Pairs[p + 3 * step].first]);
+                __builtin_prefetch(&FStart[Pairs[p + 3 * step].second]);
+                __builtin_prefetch(&FShape[Pairs[p + 3 * step].first]);
+                __builtin_prefetch(&FShape[Pairs[p + 3 * step].second]);
+            }
+            if (p + 2 * step < Pairs.size()) {
+                __builtin_prefetch(&FCells[FStart[Pairs[p + 2 * step].first]]);
+                __builtin_prefetch(&FCells[FStart[Pairs[p + 2 * step].second]]);
+            }
+            if (p + step < Pairs.size()) {
+                PrefetchCells(Pairs[p + step].first);
+                PrefetchCells(Pairs[p + step].second);
+            }
+            Exchanged(Pairs[p].first, Pairs[p].second);
+        }
+    }
+
+private:
+    // Tells the layouts of the cells at the same positions of rows A and B
+    // (while their layouts match) that the rows changed places.
+    void Exchanged(size_t A, size_t B) const {
+        const std::vector<TkvrLayout*>& mine = FShapes[FShape[A]];
+        const std::vector<TkvrLayout*>& theirs = FShapes[FShape[B]];
+        const size_t count = std::min(mine.size(), theirs.size());
+        for (size_t i = 0; i < count; ++i) {
+            if (mine[i] != theirs[i]) return;
+            if (mine[i] != nullptr) mine[i]->CellsExchanged(FCells[FStart[A] + i], FCells[FStart[B] + i]);
+        }
+    }
+
+    uint32_t ShapeOf(const std::vector<TkvrLayout*>& Layouts) {
+        if (FLastShape < FShapes.size() && FShapes[FLastShape] == Layouts) return FLastShape;
+        for (uint32_t i = 0; i < FShapes.size(); ++i)
+            if (FShapes[i] == Layouts) return FLastShape = i;
+        FShapes.push_back(Layouts);
+        return FLastShape = static_cast<uint32_t>(FShapes.size() - 1);
+    }
+
+    std::vector<uint32_t> FOrder;                  // the rows as they lie in memory
+    std::vector<TkvrCell*> FCells;                 // the children of every row, row by row
+    std::vector<uint32_t> FStart;                  // where each row's children start in FCells
+    std::vector<uint32_t> FCount;                  // how many children each row has
+    std::vector<uint32_t> FShape;                  // each row's list of layouts in FShapes
+    std::vector<std::vector<TkvrLayout*>> FShapes; // the distinct lists of layouts
+    uint32_t FLastShape = 0;
+};
+
+// Sorts one run of detail rows of a section (Rows[First] to Rows[Last - 1])
+// in place by the cell at (K, Col) of each record of N rows. The records
+// reach their sorted places by exchanges of two records at a time (at most
+// one fewer than there are records), each pair of rows told that it was
+// exchanged, so that numbers kept by position stay in row order.
+void SortRun(std::vector<TkvrRow*>& Rows, size_t First, size_t Last, Integer N, Integer K, Integer Col,
+             bool Descending) {
+    const std::vector<TkvrRow*> run(Rows.begin() + static_cast<std::ptrdiff_t>(First),
+                                    Rows.begin() + static_cast<std::ptrdiff_t>(Last));
+    const TRunCells cells(run);
+    // Rows with cells, by their place in the run; rows without stay after them.
+    std::vector<uint32_t> rows;
+    std::vector<uint32_t> empty;
+    rows.reserve(run.size());
+    for (size_t r = 0; r < run.size(); ++r)
+        (cells.FirstCell(r) != nullptr ? rows : empty).push_back(static_cast<uint32_t>(r));
     const auto n = static_cast<size_t>(N);
     const size_t records = rows.size() / n;
     if (records > 1) {
-        std::vector<TkvrCell*> cells;
-        cells.reserve(records);
+        std::vector<TkvrCell*> keys;
+        keys.reserve(records);
         for (size_t record = 0; record < records; ++record)
-            cells.push_back(CellAt(rows[record * n + static_cast<size_t>(K)], Col));
-        const std::vector<size_t> order = TSortKeys(std::move(cells)).Order(Descending);
-        std::vector<size_t> place(records);  // where each record stands now
-        std::vector<size_t> holder(records); // which record stands at each place
-        std::iota(place.begin(), place.end(), size_t{0});
-        std::iota(holder.begin(), holder.end(), size_t{0});
+            keys.push_back(cells.CellAt(rows[record * n + static_cast<size_t>(K)], Col));
+        const std::vector<size_t> order = TSortKeys(std::move(keys)).Order(Descending);
+        std::vector<uint32_t> place(records);  // where each record stands now
+        std::vector<uint32_t> holder(records); // which record stands at each place
+        std::iota(place.begin(), place.end(), uint32_t{0});
+        std::iota(holder.begin(), holder.end(), uint32_t{0});
+        // The exchanges of rows, in their order; the layouts are told of
+        // them afterwards, in the same order (they see the cells only).
+        std::vector<std::pair<uint32_t, uint32_t>> exchanges;
         for (size_t target = 0; target < records; ++target) {
-            const size_t record = order[target];
-            const size_t from = place[record];
+            const auto record = static_cast<uint32_t>(order[target]);
+            const uint32_t from = place[record];
             if (from == target) continue;
             for (size_t m = 0; m < n; ++m) {
                 std::swap(rows[target * n + m], rows[from * n + m]);
-                CellsExchanged(rows[target * n + m], rows[from * n + m]);
+                exchanges.emplace_back(rows[target * n + m], rows[from * n + m]);
             }
-            const size_t displaced = holder[target];
+            const uint32_t displaced = holder[target];
             holder[target] = record;
             holder[from] = displaced;
-            place[record] = target;
+            place[record] = static_cast<uint32_t>(target);
             place[displaced] = from;
         }
+        cells.Exchanged(exchanges);
     }
-    // Rows without cells stay in the run, after its records.
-    rows.insert(rows.end(), empty.begin(), empty.end());
-    Relink(List, before, after, rows);
+    size_t at = First;
+    for (const uint32_t r : rows)
+        Rows[at++] = run[r];
+    for (const uint32_t r : empty)
+        Rows[at++] = run[r];
 }
 
-void SortDetails(TkvrRows* List, TkvrSection* Section, TkvrCell* Cell, bool Descending) {
-    const Integer n = Section->DesignRows()->Count();
-    if (n <= 0) return;
-    const Integer k = DesignRowIndex(Cell->DesignCell()->Row());
-    const Integer col = Cell->Index();
-    std::vector<std::vector<TkvrRow*>> runs;
+// The rows of List relinked in the order of Rows (every row of the list).
+void RelinkAll(TkvrRows* List, const std::vector<TkvrRow*>& Rows) {
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        if (i + RowsAhead < Rows.size()) __builtin_prefetch(Rows[i + RowsAhead], 1);
+        Rows[i]->SetPrior(i == 0 ? nullptr : Rows[i - 1]);
+        Rows[i]->SetNext(i + 1 == Rows.size() ? nullptr : Rows[i + 1]);
+    }
+    List->SetFirst(Rows.empty() ? nullptr : Rows.front());
+    List->SetLast(Rows.empty() ? nullptr : Rows.back());
+}
+
+// The rows of List in their order. The report's row index lists them so
+// while nothing changed the list since the index was built: then its first
+// row is the list's first and each row is followed by the next one listed,
+// the last by none, checks that are made with the rows asked for ahead and
+// do not wait on each other as the steps of a walk along the links do. Else
+// the list is walked.
+std::vector<TkvrRow*> RowsInOrder(const TkvrRows* List, const TkvrRowsIndex* Index) {
+    const Integer count = List->Count();
+    if (Index != nullptr && count > 0 && Index->Count() == count && Index->Items(0) == List->TkvrNode::First()) {
+        std::vector<TkvrRow*> rows(static_cast<size_t>(count));
+        for (Integer i = 0; i < count; ++i)
+            rows[static_cast<size_t>(i)] = Index->Items(i);
+        bool same = true;
+        for (size_t i = 0; i < rows.size() && same; ++i) {
+            if (i + 2 * RowsAhead < rows.size()) PrefetchObject(rows[i + 2 * RowsAhead]);
+            const TkvrNode* next = i + 1 < rows.size() ? rows[i + 1] : nullptr;
+            same = rows[i] != nullptr && rows[i]->TkvrNode::Next() == next;
+        }
+        if (same) return rows;
+    }
+    std::vector<TkvrRow*> rows;
+    rows.reserve(static_cast<size_t>(std::max<Integer>(count, 0)));
+    for (TkvrRow* row = List->First(); row != nullptr; row = row->Next())
+        rows.push_back(row);
+    return rows;
+}
+
+// The runs of rows of Section among Rows, each by its first and one past its
+// last position.
+std::vector<std::pair<size_t, size_t>> RunsOf(const std::vector<TkvrRow*>& Rows, const TkvrSection* Section) {
+    std::vector<std::pair<size_t, size_t>> runs;
     bool inRun = false;
-    for (TkvrRow* row = List->First(); row != nullptr; row = row->Next()) {
-        if (row->Section() != Section) {
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        if (i + 2 * RowsAhead < Rows.size()) PrefetchObject(Rows[i + 2 * RowsAhead]);
+        if (Rows[i]->Section() != Section) {
             inRun = false;
             continue;
         }
-        if (!inRun) runs.emplace_back();
+        if (!inRun) runs.emplace_back(i, i);
         inRun = true;
-        runs.back().push_back(row);
+        runs.back().second = i + 1;
     }
-    for (std::vector<TkvrRow*>& run : runs)
-        SortRun(List, run, n, k, col, Descending);
+    return runs;
+}
+
+// Sorts every run of detail rows of Section; the rows of the list in their
+// new order.
+std::vector<TkvrRow*> SortDetails(TkvrRows* List, const TkvrRowsIndex* Index, TkvrSection* Section, TkvrCell* Cell,
+                                  bool Descending) {
+    const Integer n = Section->DesignRows()->Count();
+    std::vector<TkvrRow*> rows = RowsInOrder(List, Index);
+    if (n <= 0) return rows;
+    const std::vector<std::pair<size_t, size_t>> runs = RunsOf(rows, Section);
+    const Integer k = DesignRowIndex(Cell->DesignCell()->Row());
+    const Integer col = Cell->Index();
+    for (const auto& [first, last] : runs)
+        SortRun(rows, first, last, n, k, col, Descending);
+    RelinkAll(List, rows);
+    return rows;
 }
 
 struct TSortRec {
@@ -440,39 +645,91 @@ void SortHeaderDetails(TkvrRows* List, TkvrSection* Section, TkvrCell* Cell, boo
 void TpmrRows::Sort(TkvrCell* Cell, bool Descending) {
     if (Cell == nullptr || Cell->DesignCell() == nullptr || Cell->DesignCell()->Section() == nullptr) return;
     TkvrSection* section = Cell->DesignCell()->Section();
-    if (section->ClassID() == sciHeaderDetails)
+    if (section->ClassID() == sciHeaderDetails) {
         SortHeaderDetails(this, section, Cell, Descending);
-    else if (section->ClassID() == sciDetails)
-        SortDetails(this, section, Cell, Descending);
-    else
-        return;
-    if (TkvrCustomReport* report = section->Report()) report->RowsIndex()->Build();
+        if (TkvrCustomReport* report = section->Report()) report->RowsIndex()->Build();
+    } else if (section->ClassID() == sciDetails) {
+        TkvrCustomReport* report = section->Report();
+        const bool indexed = report != nullptr && report->Items() == this;
+        std::vector<TkvrRow*> rows =
+            SortDetails(this, indexed ? report->RowsIndex() : nullptr, section, Cell, Descending);
+        if (indexed)
+            report->RowsIndex()->Assign(std::move(rows));
+        else if (report != nullptr)
+            report->RowsIndex()->Build();
+    }
 }
 
 // --- grouping -----------------------------------------------------------------------------------
 
 namespace {
 
-// The key under which a row groups: the display texts of its listed cells,
+// The key under which rows group: the display texts of the listed cells,
 // each as SameText compares texts (byte length, then the code points with
 // ASCII letters folded; an ill-formed sequence reads as U+FFFD), so that two
 // rows get one key exactly when every listed cell of one shows the same text
-// as the other's. False when the row lacks a cell for one of them.
-bool GroupKey(TpmrRow* Row, const TkvrDesignCellList& DesignCells, std::string& Key) {
-    Key.clear();
-    for (Int64 i = 0; i < DesignCells.Count(); ++i) {
-        TkvrCell* cell = Row->FindCell(DesignCells.Items(i));
-        if (cell == nullptr) return false;
-        const std::string text = cell->DisplayText();
-        const std::string folded = rtl::UpperCase(rtl::IsValidUtf8(text) ? text : rtl::ValidUtf8(text));
-        Key += std::to_string(text.size());
-        Key += ':';
-        Key += std::to_string(folded.size());
-        Key += ':';
-        Key += folded;
+// as the other's.
+std::string FoldedKey(const std::vector<std::string_view>& Texts) {
+    std::string key;
+    for (const std::string_view text : Texts) {
+        const std::string folded = rtl::UpperCase(rtl::IsValidUtf8(text) ? std::string(text) : rtl::ValidUtf8(text));
+        key += std::to_string(text.size());
+        key += ':';
+        key += std::to_string(folded.size());
+        key += ':';
+        key += folded;
     }
-    return true;
+    return key;
 }
+
+// The groups of the rows of a run: each row's group as a number, rows of one
+// key sharing one; none for a row that lacks a cell for one of the listed
+// design cells. A row's shown texts are looked up as they are, so that each
+// distinct set of texts is folded once.
+class TGroupKeys {
+public:
+    static constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
+
+    explicit TGroupKeys(const TkvrDesignCellList& DesignCells) : FDesignCells(DesignCells) {}
+
+    // The group of a row of those cells (its cells before its first child
+    // that is no cell).
+    uint32_t GroupOf(TkvrCell* const* Cells, size_t Count) {
+        FRaw.clear();
+        FTexts.clear();
+        for (Int64 i = 0; i < FDesignCells.Count(); ++i) {
+            const TkvrDesignCell* designCell = FDesignCells.Items(i);
+            const TkvrCell* cell = nullptr;
+            for (size_t c = 0; c < Count && cell == nullptr; ++c)
+                if (Cells[c]->DesignCell() == designCell) cell = Cells[c];
+            if (cell == nullptr) return None;
+            const std::string text = cell->DisplayText();
+            const auto size = static_cast<uint64_t>(text.size());
+            FRaw.append(reinterpret_cast<const char*>(&size), sizeof size);
+            FRaw += text;
+        }
+        const auto found = FByRaw.find(FRaw);
+        if (found != FByRaw.end()) return found->second;
+        // The texts again from the raw key: each after its length.
+        for (size_t at = 0; at < FRaw.size();) {
+            uint64_t size = 0;
+            std::memcpy(&size, FRaw.data() + at, sizeof size);
+            FTexts.emplace_back(FRaw.data() + at + sizeof size, static_cast<size_t>(size));
+            at += sizeof size + static_cast<size_t>(size);
+        }
+        const auto [group, added] = FByFolded.try_emplace(FoldedKey(FTexts), static_cast<uint32_t>(FByFolded.size()));
+        FByRaw.emplace(FRaw, group->second);
+        return group->second;
+    }
+    size_t Count() const { return FByFolded.size(); }
+
+private:
+    const TkvrDesignCellList& FDesignCells;
+    std::string FRaw;
+    std::vector<std::string_view> FTexts;
+    std::unordered_map<std::string, uint32_t> FByRaw;
+    std::unordered_map<std::string, uint32_t> FByFolded;
+};
 
 bool Listed(const TkvrDesignCellList& DesignCells, const TkvrDesignCell* DesignCell) {
     for (Int64 i = 0; i < DesignCells.Count(); ++i)
@@ -487,13 +744,14 @@ bool IsRowNumber(const TkvrCell* Cell) {
            kvrLists::NodeCast<const TpmrSysItemNumberLayout>(Cell->Layout()) != nullptr;
 }
 
-// Every cell of Target but the listed ones and the row numbers gets the sum
-// of itself and Source's cell at the same position.
-void MergeInto(TpmrRow* Target, TpmrRow* Source, const TkvrDesignCellList& DesignCells) {
-    TkvrCell* theirs = FirstCellOf(Source);
-    for (TkvrCell* mine = FirstCellOf(Target); mine != nullptr && theirs != nullptr;
-         mine = NextCellOf(mine), theirs = NextCellOf(theirs))
-        if (!Listed(DesignCells, mine->DesignCell()) && !IsRowNumber(mine)) mine->SumCell(theirs);
+// Every cell of row Target but the listed ones and the row numbers gets the
+// sum of itself and row Source's cell at the same position.
+void MergeInto(const TRunCells& Cells, size_t Target, size_t Source, const TkvrDesignCellList& DesignCells) {
+    TkvrCell* const* mine = Cells.Leading(Target);
+    TkvrCell* const* theirs = Cells.Leading(Source);
+    const size_t count = std::min(Cells.LeadingCount(Target), Cells.LeadingCount(Source));
+    for (size_t i = 0; i < count; ++i)
+        if (!Listed(DesignCells, mine[i]->DesignCell()) && !IsRowNumber(mine[i])) mine[i]->SumCell(theirs[i]);
 }
 
 // The rows merged into others, freed when the grouping ends, also when a sum
@@ -524,8 +782,15 @@ public:
             for (TkvrRow* row : kept)
                 list->Add(row);
         }
-        for (TkvrRow* row : FRows)
-            FReport->Items()->Remove(row);
+        for (size_t i = 0; i < FRows.size(); ++i) {
+            // A row leaving the list relinks its neighbours, which lie far from it: asked for ahead.
+            if (i + RowsAhead < FRows.size()) {
+                const TkvrNode* ahead = FRows[i + RowsAhead];
+                if (ahead->Prior() != nullptr) __builtin_prefetch(ahead->Prior(), 1);
+                if (ahead->Next() != nullptr) __builtin_prefetch(ahead->Next(), 1);
+            }
+            FReport->Items()->Remove(FRows[i]);
+        }
         FReport->RowsIndex()->Build();
     }
     void Add(TpmrRow* Row) { FRows.push_back(Row); }
@@ -539,28 +804,34 @@ private:
 // (from the last row to the second, so that a group's values gather in its
 // first row), then numbers the rows left.
 void GroupRun(std::vector<TpmrRow*>& Run, const TkvrDesignCellList& DesignCells, TMergedRows& Merged) {
+    // The group of every row, the rows taken as they lie in memory.
+    const TRunCells cells(Run);
+    std::vector<uint32_t> groupOf(Run.size());
+    TGroupKeys keys(DesignCells);
+    for (const uint32_t r : cells.Order())
+        groupOf[r] = keys.GroupOf(cells.Leading(r), cells.LeadingCount(r));
     // The nearest earlier row of the same key, found for every row in one pass.
     constexpr size_t none = std::numeric_limits<size_t>::max();
     std::vector<size_t> earlier(Run.size(), none);
     {
-        std::unordered_map<std::string, size_t> latest;
-        std::string key;
+        std::vector<size_t> latest(keys.Count(), none);
         for (size_t r = 0; r < Run.size(); ++r) {
-            if (!GroupKey(Run[r], DesignCells, key)) continue;
-            const auto [found, added] = latest.try_emplace(key, r);
-            if (!added) {
-                earlier[r] = found->second;
-                found->second = r;
-            }
+            if (groupOf[r] == TGroupKeys::None) continue;
+            earlier[r] = latest[groupOf[r]];
+            latest[groupOf[r]] = r;
         }
     }
     std::vector<bool> gone(Run.size(), false);
-    for (size_t r = Run.size(); r-- > 1;)
+    for (size_t r = Run.size(); r-- > 1;) {
+        // The cells of rows a few places on, asked for now: where they are listed, then the cells.
+        if (r >= 2 * RowsAhead) cells.PrefetchList(r - 2 * RowsAhead);
+        if (r >= RowsAhead) cells.PrefetchCells(r - RowsAhead);
         if (earlier[r] != none) {
-            MergeInto(Run[earlier[r]], Run[r], DesignCells);
+            MergeInto(cells, earlier[r], r, DesignCells);
             gone[r] = true;
             Merged.Add(Run[r]);
         }
+    }
     if (Run.front()->TkvrRow::FindCell("TpmrSysDetailNumberLayout") == nullptr) return;
     Integer number = 1;
     for (size_t r = 0; r < Run.size(); ++r)
@@ -573,7 +844,11 @@ void GroupRun(std::vector<TpmrRow*>& Run, const TkvrDesignCellList& DesignCells,
 void TpmrCustomReport::GroupBy(const TkvrDesignCellList& DesignCells) {
     std::vector<std::vector<TpmrRow*>> runs;
     const TkvrSection* current = nullptr;
-    for (TpmrRow* row = kvrLists::NodeCast<TpmrRow>(Items()->TkvrNode::First()); row != nullptr; row = NextRowOf(row)) {
+    const std::vector<TkvrRow*> rows = RowsInOrder(Items(), RowsIndex());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i + 2 * RowsAhead < rows.size()) PrefetchObject(rows[i + 2 * RowsAhead]);
+        auto* row = kvrLists::NodeCast<TpmrRow>(rows[i]);
+        if (row == nullptr) break; // the rows of the engine end here
         if (runs.empty() || row->TkvrRow::Section() != current) runs.emplace_back();
         current = row->TkvrRow::Section();
         runs.back().push_back(row);

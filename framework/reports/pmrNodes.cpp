@@ -2,6 +2,7 @@
 
 #include "framework/objects/prmStrings.h"
 #include "framework/objects/prmUtilsMoney.h"
+#include "framework/params/kvrListsCast.h"
 #include "framework/params/pmpClasses.h"
 
 #include "platform/rtl/rtlCurrency.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr std::string_view EnDash = "\xE2\x80\x93";
 
 const TpmrDesignCell* DesignOf(const TkvrCell* Cell) {
-    return dynamic_cast<const TpmrDesignCell*>(Cell->DesignCell());
+    return kvrLists::NodeCast<const TpmrDesignCell>(Cell->DesignCell());
 }
 
 template <typename T> Integer Sign(T Value) {
@@ -300,7 +301,7 @@ void TpmrIntegerLayout::DoReadRequest(TkvrCell* Cell) {
 }
 
 void TpmrIntegerLayout::ScaleCell(TkvrCell* Cell, bool Descale) {
-    auto* designCell = dynamic_cast<TpmrDesignCell*>(Cell->DesignCell());
+    auto* designCell = kvrLists::NodeCast<TpmrDesignCell>(Cell->DesignCell());
     if (designCell == nullptr) return;
     const TpmrDesignCellInfo& info = designCell->Info();
     const bool money = SumsMoney();
