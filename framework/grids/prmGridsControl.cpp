@@ -5,6 +5,7 @@
 
 #include "framework/graphics/prmGraphics.h"
 #include "framework/objects/prmUtilsDesktop.h"
+#include "platform/rtl/rtlScope.h"
 
 #include <algorithm>
 
@@ -399,13 +400,9 @@ void TprmCustomGrid::SetModified(bool Value) {
     if (Value == FModified || IsUpdating()) return;
     const bool old = FModified;
     FModified = Value;
-    try {
-        if (OnModified) OnModified(this);
-        if (Value) DoModified();
-    } catch (...) {
-        FModified = old;
-        throw;
-    }
+    const rtl::TScopeFail restore([this, old]() noexcept { FModified = old; });
+    if (OnModified) OnModified(this);
+    if (Value) DoModified();
 }
 
 void TprmCustomGrid::SetUpdateState(bool Updating) {
