@@ -29,6 +29,7 @@
 
 #include "base/db/kvcSQL.h"
 
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlVariant.h"
 
 #include <functional>
@@ -422,13 +423,8 @@ protected:
     // Runs vShow with the in-read mark set.
     void Reading(const std::function<void()>& vShow) {
         SetInRead(true);
-        try {
-            vShow();
-        } catch (...) {
-            SetInRead(false);
-            throw;
-        }
-        SetInRead(false);
+        const rtl::TScopeExit done([this]() noexcept { SetInRead(false); });
+        vShow();
     }
 
 private:

@@ -12,6 +12,7 @@
 
 #include "platform/os/osDesktop.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlThreads.h"
 #include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkControls.h"
@@ -591,12 +592,10 @@ void TprmDBForm::ExecuteDBAction(TprmDBAction Action) {
     case pdaNew:
         if (FID != 0) ClearData(pdaNew);
         FDBState = dbsNew;
-        try {
+        {
+            const rtl::TScopeFail restore([this, old]() noexcept { FDBState = old; });
             GoToID(iwNew);
             DBStateChanged(old, dbsNew);
-        } catch (...) {
-            FDBState = old;
-            throw;
         }
         break;
     case pdaEdit:

@@ -5,6 +5,7 @@
 #include "framework/grids/prmGrids.h"
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlUnicode.h"
 
@@ -158,13 +159,10 @@ TprmFileTreeNode* TprmFileTree::NewNode(TprmTreeNode* vParent, const std::string
                                         uint64_t vSize) {
     FPending = TPending{vAttribute, vSize};
     TprmFileTreeNode* node = nullptr;
-    try {
+    {
+        const rtl::TScopeExit unpend([this]() noexcept { FPending.reset(); });
         node = TprmTreeNode::Create<TprmFileTreeNode>(vParent, vText, vText, nullptr, -1, false, 0);
-    } catch (...) {
-        FPending.reset();
-        throw;
     }
-    FPending.reset();
     node->FileAttribute = vAttribute;
     node->FileSize = vSize;
     return node;

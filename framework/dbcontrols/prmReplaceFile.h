@@ -5,6 +5,7 @@
 // owner-only file is owner-only from its first byte.
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlScope.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -24,11 +25,9 @@ inline void ReplaceFile(const std::string& vPath, const std::function<void(const
         if (fd < 0) rtl::RaiseCannot<EFCreateError>("create file", temporary);
         ::close(fd);
     }
-    try {
+    {
+        const rtl::TScopeFail removeTemporary([&temporary]() noexcept { std::remove(temporary.c_str()); });
         vWrite(temporary);
-    } catch (...) {
-        std::remove(temporary.c_str());
-        throw;
     }
     if (std::rename(temporary.c_str(), vPath.c_str()) != 0) {
         const int code = errno;

@@ -13,6 +13,7 @@
 #include "platform/os/osModuleVersion.h"
 #include "platform/os/osProcess.h"
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/toolkit/tkForms.h"
 
 #include <zlib.h>
@@ -150,22 +151,20 @@ void TprmPGSession::RestoreTemplate(IMiscParams& vParams, const std::string& vTe
             std::unique_ptr<TkvcSQLConnection> server = CreatePostgresDB(vParams);
             prmClasses::LogWriteln("Creating Database [%s]", {name});
             server->CreateDatabase(name, false);
-            try {
-                const osProcess::TCommand command =
-                    prmSessions::RestoreCommand(vParams, prmSessions::RestoreProgram(), vTemplate);
-                prmClasses::LogWriteln(CommandLine(command.Args));
-                const osProcess::TResult result = osProcess::Run(command);
-                if (!result.Succeeded()) {
-                    prmClasses::LogWriteln("Can not restore template: " + FailureText(result, result.StdErr));
-                    throw Exception("Can not restore template");
-                }
-            } catch (...) {
-                // A database this call made is not left half filled.
+            // A database this call made is not left half filled.
+            const rtl::TScopeFail drop([&server, &name]() noexcept {
                 try {
                     server->DropDatabase(name, false);
                 } catch (...) {
                 }
-                throw;
+            });
+            const osProcess::TCommand command =
+                prmSessions::RestoreCommand(vParams, prmSessions::RestoreProgram(), vTemplate);
+            prmClasses::LogWriteln(CommandLine(command.Args));
+            const osProcess::TResult result = osProcess::Run(command);
+            if (!result.Succeeded()) {
+                prmClasses::LogWriteln("Can not restore template: " + FailureText(result, result.StdErr));
+                throw Exception("Can not restore template");
             }
         });
     });

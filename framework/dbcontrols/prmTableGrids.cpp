@@ -9,6 +9,7 @@
 #include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <limits>
@@ -315,12 +316,8 @@ void TprmTableGrid::DoCanDeleteRow(Integer vRow, bool& vAllowed) {
         vAllowed = false;
         return;
     }
-    try {
-        DeleteStoredRow(id);
-    } catch (...) {
-        vAllowed = false;
-        throw;
-    }
+    const rtl::TScopeFail refuse([&vAllowed]() noexcept { vAllowed = false; });
+    DeleteStoredRow(id);
 }
 
 void TprmTableGrid::DeleteStoredRow(Int64 vID) {
