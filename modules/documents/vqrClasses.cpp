@@ -1,8 +1,10 @@
 // The documents library's classes: the client's log-in seed and the list of
-// what the library registers.
+// what the library registers (the registries are in vqrClassesRegistries.cpp,
+// the agent in vqrClassesAgent.cpp).
 
 #include "modules/documents/vqrClasses.h"
 
+#include "core/model/vqeClasses.h"
 #include "core/session/vqeEmbeddedPG.h"
 #include "core/users/vqUserPass.h"
 
@@ -156,16 +158,47 @@ void TvqrConnectSeed::DoExecute(const std::shared_ptr<IMiscParams>& vParams, boo
 
 // ---- what the library registers --------------------------------------------------------
 
+// The archives kind's published settings. Defined here, before the registrar,
+// so that the table exists and is registered when the kind class is.
+const TPropTable TArchivesMuniment::Props{
+    "TArchivesMuniment",
+    &TvqeMunimentItem::Props,
+    {rtl::MakeProp("DefType", &TArchivesMuniment::DefType, &TArchivesMuniment::SetDefType),
+     rtl::MakeProp("DscGroup", &TArchivesMuniment::DscGroup, &TArchivesMuniment::SetDscGroup).WithDefault(Integer{0}),
+     rtl::MakeProp("UserLevel", &TArchivesMuniment::UserLevel, &TArchivesMuniment::SetUserLevel).WithDefault(false),
+     rtl::MakeProp("UseDocType", &TArchivesMuniment::UseDocType, &TArchivesMuniment::SetUseDocType)
+         .WithDefault(false),
+     rtl::MakeProp("TreeSingleMode", &TArchivesMuniment::TreeSingleMode, &TArchivesMuniment::SetTreeSingleMode)
+         .WithDefault(false)},
+    {}};
+
+namespace {
+const TPropTableRegistrar gArchivesMunimentTable(&TArchivesMuniment::Props);
+} // namespace
+
 namespace {
 
 // The log-in seed in the process-wide list and as the recent list's
-// ConnectSeed; both taken back when the library is unloaded.
+// ConnectSeed, both taken back when the library is unloaded; the documents'
+// descriptor classes and the archives document kind. Unloading frees the
+// archive managers, then the import wizards.
 struct TDocvaultRegistrar {
     TDocvaultRegistrar() {
+        // The registries made first outlive this registrar, whose destructor empties them.
+        (void)vqrImportWizards();
+        (void)ArchiveManagers();
+        // ---- log-in seed ----
         TSeedItem::Create<TvqrConnectSeed>(prmEngines::SeedList(), vqrClasses::ConnectSeedName);
         prmEngines::RecentItems()->SetConnectSeed(vqrClasses::ConnectSeedName);
+        // ---- descriptor classes of documents and workflow steps ----
+        vqeClasses::RegisterDscGuid(vqrClasses::DscArchivesID, vqrClasses::DscArchivesGuid, dckEntry);
+        vqeClasses::RegisterDscGuid(vqrClasses::DscWorkflowID, vqrClasses::DscWorkflowGuid, dckEntry);
+        // ---- the archives document kind ----
+        vqeMuniments::RegisterMuniment<TArchivesMuniment>();
     }
     ~TDocvaultRegistrar() {
+        ArchiveManagers().Clear();
+        vqrImportWizards().Clear();
         TSeedListItems* seeds = prmEngines::SeedList();
         for (Int64 i = seeds->Count() - 1; i >= 0; --i)
             if (dynamic_cast<TvqrConnectSeed*>(seeds->Items(i)) != nullptr) seeds->Delete(i);
