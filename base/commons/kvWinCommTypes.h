@@ -2,7 +2,7 @@
 
 // The port settings and events of the serial streams (kvWinCommStreams):
 // port events, flow-control and parity flags, and the tables that map the
-// stream's settings to the values of the original serial interface.
+// stream's settings to the values of the classic serial-port interface.
 
 #include "platform/rtl/rtlSet.h"
 #include "platform/rtl/rtlTypes.h"
@@ -34,7 +34,7 @@ struct TParityFlags {
     Byte ReplaceChar = 0;
 };
 
-// The original interface's values of the settings, by ordinal.
+// The classic interface's values of the settings, by ordinal.
 inline constexpr Byte cDataBits[] = {5, 6, 7, 8};
 inline constexpr Byte cParityBits[] = {0, 1, 2, 3, 4};
 inline constexpr Byte cStopBits[] = {0, 1, 2};

@@ -392,7 +392,7 @@ public:
     // Runs once after the form is built (CreateAs and the first UpdateParams
     // or show call it): the form menu and the side strip.
     void Loaded() override;
-    // The work of the original's destructor that asks the form's own
+    // The work of a destructor that asks the form's own
     // operations (saving its values): runs once, when a close frees the
     // form, when the main window frees it, and at the latest in the
     // destructor (where only this class's operations are reached).

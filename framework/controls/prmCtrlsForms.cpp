@@ -433,7 +433,7 @@ void TprmForm::KeyDown(Word& Key, TShiftState Shift) {
     if (Key == VK_F5 && Shift.Empty()) {
         DoRequestRefresh();
     } else if (Key == VK_SPACE && Shift == TShiftState{ssAlt}) {
-        // The window menu that the original's system menu was.
+        // The window menu, in place of a system menu.
         FFormMenu.Popup(Left(), Top());
         Key = 0;
     }

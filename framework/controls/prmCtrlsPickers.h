@@ -39,7 +39,7 @@ TColor TextToColor(const std::string& Text);
 // case, without duplicates: fontconfig's outline faces in TrueType or CFF
 // form that are proportional (not monospace or character-cell) and that the
 // configuration does not file under the generic families serif, monospace,
-// cursive or fantasy (the original's Roman, Modern, Script and Decorative).
+// cursive or fantasy (the classic Roman, Modern, Script and Decorative).
 std::vector<std::string> UIFontFamilies();
 } // namespace prmCtrlsPickers
 

@@ -304,7 +304,7 @@ protected:
     void DoStartUp() override;
     void DoGatherParams(const std::shared_ptr<IMiscParams>& vParams) override;
 
-    // The queued calls the original posted as window messages.
+    // The queued calls, in place of window messages posted to the form.
     void CMDBLoad(TprmIDWay Way);
     void CMDBStateChanged(TprmDBState OldState, TprmDBState NewState);
     // Queues fn for the main thread, withdrawn when the form goes first.

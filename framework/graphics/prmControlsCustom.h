@@ -132,7 +132,7 @@ public:
     void EndUpdate();
     virtual bool IsUpdating() const;
 
-    // The widget (the window handle of the original, which it never creates).
+    // The widget that stands for the control's window handle (never created here).
     QWidget* GetHandle() const { return Widget(); }
     TSize GetSize() const { return {Width(), Height()}; }
     // Lays the frame out again and repaints it.

@@ -12,7 +12,7 @@ constexpr Integer WheelNotch = 120;
 } // namespace
 
 TprmCustomScrollControl::TprmCustomScrollControl() {
-    // The bars' area exists from the start (the window of the original);
+    // The bars' area exists from the start, as a window's would;
     // hidden bars take no room.
     ShowScrollBar(sbVertical, false);
     ShowScrollBar(sbHorizontal, false);

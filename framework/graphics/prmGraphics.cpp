@@ -26,7 +26,7 @@ namespace {
 
 Byte ClampByte(double Value) { return Byte(std::clamp(Value, 0.0, 255.0)); }
 
-// Round half to even, as the original's Round.
+// Round half to even (banker's rounding).
 Integer RoundEven(double Value) { return Integer(std::nearbyint(Value)); }
 
 TRect IntersectRect(const TRect& A, const TRect& B) {

@@ -59,7 +59,7 @@ Int64 PlainMs(TDateTime Value) {
     return rtl::DateTimeToUnixMs(Value, true);
 }
 
-// Round half to even, as the original's rounding does.
+// Round half to even (banker's rounding).
 Int64 RoundEven(double Value) {
     return static_cast<Int64>(std::nearbyint(Value));
 }

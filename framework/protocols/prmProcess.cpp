@@ -223,7 +223,7 @@ std::vector<std::string> TProcess::ArgumentVector() const {
     std::vector<std::string> args;
     if (!FApplicationName.empty()) {
         // The program is ApplicationName; the command line gives its arguments
-        // (its first word stands for the program, as on the original platform).
+        // (its first word stands for the program, by the usual convention).
         TStringList words;
         prmProcess::CommandToList(FCommandLine, words);
         args = Lines(words);

@@ -1,6 +1,6 @@
 #pragma once
 
-// The settings store, which stands where the original kept its registry: keys
+// The settings store, which stands in for a registry: keys
 // below a root, each holding named, typed values, kept in one text file per
 // root (format in README.md):
 //

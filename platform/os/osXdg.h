@@ -1,7 +1,7 @@
 #pragma once
 
-// The XDG base and user folders, where this system keeps what the original kept
-// in the Windows shell folders: the user's documents, roaming data (per user) and
+// The XDG base and user folders, where this system keeps what
+// belongs in the shell's folders: the user's documents, roaming data (per user) and
 // all-users data (per machine), settings and run-time lock files.
 
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Rectangles in the original's integer form: (Left, Top) is inside, the
+// Rectangles in the classic integer form: (Left, Top) is inside, the
 // right column and bottom row are not, so Width is Right - Left.
 
 #include "platform/rtl/rtlTypes.h"

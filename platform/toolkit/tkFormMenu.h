@@ -1,7 +1,7 @@
 #pragma once
 
-// The form menu: the commands a window adds to its window menu (what the
-// original's system menu held). Qt windows have no such menu, so each form
+// The form menu: the commands a window adds to its window menu (what a
+// system menu would hold). Qt windows have no such menu, so each form
 // that wants one keeps a TFormMenu: entries with command numbers, shown as a
 // popup menu (Alt+Space on a framework form) and run through OnCommand.
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// A control without a window of its own in the original's sense: it never
+// A control without a window of its own: it never
 // takes the focus or keys, paints itself on a canvas (Paint) and reports
 // clicks. Labels derive from it.
 

@@ -288,7 +288,7 @@ private:
 enum TPixelFormat : int { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
 
 // A bitmap over a QImage. 32-bit bitmaps hold premultiplied-free ARGB pixels
-// whose scan lines read blue, green, red, alpha bytes, as the original's did.
+// whose scan lines read blue, green, red, alpha bytes.
 class TBitmap {
 public:
     TBitmap();

@@ -114,7 +114,7 @@ struct TSize {
     friend bool operator==(const TSize&, const TSize&) = default;
 };
 
-// A world transformation, as the original's XFORM:
+// A world transformation (an affine matrix):
 //   x' = x * eM11 + y * eM21 + eDx,  y' = x * eM12 + y * eM22 + eDy.
 struct TXForm {
     double eM11 = 1, eM12 = 0, eM21 = 0, eM22 = 1, eDx = 0, eDy = 0;
