@@ -160,10 +160,11 @@ TEST_F(TMaintenanceTest, FixingTotalsRunsTheInstalledProceduresAndLogsTheOthers)
     Maintenance::FixTotals(*Session);
     EXPECT_EQ(Sql("select count(*) from \"MntCalls\" where \"Name\" = 'mat'"), "1");
     const std::string written = LogFrom(log);
-    for (const char* missing : {"procFixMunCurrentStages", "procFixAccTotals", "procFixOrdTotals"})
+    for (const char* missing : {"procFixAccTotals", "procFixOrdTotals"})
         EXPECT_NE(written.find(std::string("Maintenance: skipped ") + missing + ": not installed"), std::string::npos)
             << written;
-    for (const char* present : {"procUpdateElmData", "procFixPrintTotals", "procFixMatTotals"})
+    for (const char* present :
+         {"procUpdateElmData", "procFixPrintTotals", "procFixMunCurrentStages", "procFixMatTotals"})
         EXPECT_EQ(written.find(std::string("skipped ") + present), std::string::npos) << written;
 }
 
