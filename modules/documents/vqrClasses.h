@@ -286,3 +286,4 @@ template <std::derived_from<TCustomArchiveManageItem> T> void RegisterArchiveMan
 }
 
 #include "modules/documents/vqrClassesAgent.h"
+#include "modules/documents/vqrClassesRoutes.h"
