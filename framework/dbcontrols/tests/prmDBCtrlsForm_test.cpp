@@ -65,8 +65,8 @@ protected:
 
 // An items form with the name, amount and note fields and the lines grid,
 // over items (with a note column) and the lines table.
-struct TFormCase {
-    explicit TFormCase(const std::string& vTable = "items") : DB(LinesTable), Other(DB.Db) {
+struct TItemsFormCase {
+    explicit TItemsFormCase(const std::string& vTable = "items") : DB(LinesTable), Other(DB.Db) {
         DB.Exec("alter table items add column note text");
         DB.Exec("create function readable_line(v text) returns text language plpgsql as "
                 "$$ begin if v = '" +
@@ -86,7 +86,7 @@ struct TFormCase {
         Form->UpdateParams({"CustomLoading"}, {TValue::From(true)});
         Drain();
     }
-    ~TFormCase() {
+    ~TItemsFormCase() {
         for (TControl* control : std::initializer_list<TControl*>{&Name, &Amount, &Note, Grid.get()})
             control->SetParent(nullptr);
         Application()->FreeForm(Form);
@@ -250,7 +250,7 @@ TEST(TprmDBForm, AFailedLoadLeavesNoControlShowingAnotherRecord) {
     };
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.Why);
-        TFormCase c;
+        TItemsFormCase c;
         c.Store(IDA, NameA, "1234567890123.4567", "ملاحظة أ");
         c.StoreLine(IDA, 1, "قلم", "سليم");
         c.StoreLine(IDA, 2, "ورق", "سليم");
@@ -321,7 +321,7 @@ TEST(TprmDBForm, APostThatWritesNoRowRaisesAndKeepsTheEntries) {
     };
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.Why);
-        TFormCase c;
+        TItemsFormCase c;
         c.Other.Exec("create function drop_row() returns trigger language plpgsql as $$ begin return null; end $$");
         c.Store(IDA, NameA, "10.5", "ملاحظة");
         c.Run([&] { c.Form->SetID(IDA); });
@@ -365,7 +365,7 @@ TEST(TprmDBForm, APostOfARecordAnotherUserChangedIsRefused) {
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.Language + " " + t.Table);
         TLanguage language(t.Language);
-        TFormCase c(t.Table);
+        TItemsFormCase c(t.Table);
         c.DB.Exec("create view items_view as select id, name, amount, note from items");
         c.Store(IDA, NameA, "1234567890123.4567", "ملاحظة");
         c.Run([&] { c.Form->SetID(IDA); });
@@ -411,7 +411,7 @@ TEST(TprmDBForm, APostOfARecordAnotherUserChangedIsRefused) {
 // also when the load or the post raises.
 TEST(TprmDBForm, LoadsAndPostsWriteTheirTimingEntries) {
     KV_REQUIRE_PG();
-    TFormCase c;
+    TItemsFormCase c;
     c.Store(IDA, NameA, "1", "");
     c.Store(IDB, NameB, "2", "");
     c.StoreLine(IDB, 1, "حبر", Damaged);
