@@ -70,7 +70,8 @@ protected:
     Integer ClerkID = 0;
 };
 
-// Tables of modules the test database holds, and one row each for both users.
+// Tables of modules the test database holds (its own "MunLocks" is the documents
+// schema's), and one row each for both users.
 void AddModuleTables(TprmPGConnection& vAdmin, Integer vFrom, Integer vOther) {
     const std::string from = std::to_string(vFrom), other = std::to_string(vOther);
     Statements(
@@ -78,13 +79,13 @@ void AddModuleTables(TprmPGConnection& vAdmin, Integer vFrom, Integer vOther) {
         "create table \"Tasks\" (\"TskID\" serial primary key, \"TskUser\" integer, \"TskNote\" text);"
         "create table \"TskUsers\" (\"TkuID\" serial primary key, \"TkuUser\" integer, \"TkuLink\" bigint, "
         "\"TkuCount\" integer);"
-        "create table \"MunLocks\" (\"MnlID\" serial primary key, \"MnlUser\" integer, \"MnlMuniment\" integer);"
         "insert into \"Tasks\" (\"TskUser\", \"TskNote\") values (" +
             from + ", 'مهمة'), (" + other + ", 'other');" +
             "insert into \"TskUsers\" (\"TkuUser\", \"TkuLink\", \"TkuCount\") values (" + from + ", " + from + ", " +
-            from + ");" + "insert into \"MunLocks\" (\"MnlUser\", \"MnlMuniment\") values (" + from + ", " + from +
-            ");" + "insert into \"Audits\" (\"AdtKey\", \"AdtAction\", \"AdtUser\") values ('Bills:1', 'Post', " +
-            from + "), ('Bills:2', 'Post', " + other + ");" +
+            from + ");" + "insert into \"MunLocks\" (\"MnlcUser\", \"MnlcMuniment\", \"MnlcID\") values (" + from +
+            ", " + from + ", 1);" +
+            "insert into \"Audits\" (\"AdtKey\", \"AdtAction\", \"AdtUser\") values ('Bills:1', 'Post', " + from +
+            "), ('Bills:2', 'Post', " + other + ");" +
             "insert into \"ChatLog\" (\"chtlName\", \"chtlUser\", \"chtlTargetUser\") values ('hi', " + other + ", " +
             from + ");" +
             "insert into \"Toolbars\" (\"TlbID\", \"TlbName\", \"TlbUser\") values (nextval('SeqTlbID'), 'bar', " +
@@ -108,13 +109,13 @@ std::string Where(TprmPGConnection& vAdmin, Integer vFrom, Integer vTo) {
                               to + " and \"TkuLink\" = " + to +
                               "), "
                               "'TkuCount:' || (select string_agg(\"TkuCount\"::text, ',') from \"TskUsers\"), "
-                              "'MunLocks:' || (select count(*) from \"MunLocks\" where \"MnlUser\" = " +
+                              "'MunLocks:' || (select count(*) from \"MunLocks\" where \"MnlcUser\" = " +
                               from +
                               ") || '/' || "
-                              "(select count(*) from \"MunLocks\" where \"MnlUser\" = " +
+                              "(select count(*) from \"MunLocks\" where \"MnlcUser\" = " +
                               to +
                               ") || "
-                              "'@' || (select string_agg(\"MnlMuniment\"::text, ',') from \"MunLocks\"), "
+                              "'@' || (select string_agg(\"MnlcMuniment\"::text, ',') from \"MunLocks\"), "
                               "'Audits:' || (select count(*) from \"Audits\" where \"AdtUser\" = " +
                               from +
                               ") || '/' || "
