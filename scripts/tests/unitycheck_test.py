@@ -46,6 +46,19 @@ CASES = [
      "namespace {\nint Count(long v) { return v; }\n}\n", None),
     ("const char* s = R\"(namespace { static int Count(int v) { return v; } })\";\n",
      "namespace {\nint Count(long v) { return v; }\n}\n", None),
+    # Types of one name defined at namespace scope meet too, in an unnamed
+    # namespace or a named one; members, other namespaces and declarations do not.
+    ("namespace {\nstruct TFormCase {\n    explicit TFormCase(int v) : V(v) {}\n    int V;\n};\n}\n",
+     "namespace {\n// An items form.\nstruct TFormCase : public TBase {\n    TFormCase() {}\n};\n}\n",
+     "::TFormCase is file-local in a.cpp (type); b.cpp (type)"),
+    ("namespace kvA {\nenum class TShade : int { shLight };\n}\n",
+     "namespace kvA {\nnamespace {\nenum class TShade { shDark };\n}\n}\n", "kvA::TShade is file-local"),
+    ("namespace {\nstruct TA {\n    struct TRow { int V; };\n};\n}\n",
+     "namespace {\nstruct TB {\n    struct TRow { long V; };\n};\n}\n", None),
+    ("namespace kvA {\nstruct TRow { int V; };\n}\n", "namespace kvB {\nstruct TRow { int V; };\n}\n", None),
+    ("struct TRow;\nstruct TRow* Make() { return nullptr; }\n",
+     "namespace {\nstruct TRow { int V; };\n}\n", None),
+    ("template <>\nstruct hash<TA> { };\n", "template <>\nstruct hash<TB> { };\n", None),
     # The tests' macros and the rtl's enumeration hook.
     ("namespace {\nTEST(A, B) { }\n}\n", "namespace {\nTEST(C, D) { }\n}\n", None),
     ("enum TShade : int { shLight };\nconst TTypeInfo* RttiEnumTypeInfo(TShade) { return nullptr; }\n",

@@ -421,8 +421,8 @@ TEST(TprmDBGrid, AfterAFailedReadTheGridRefusesToWrite) {
 
 // A second user: its own connection to the test database, and a lines grid
 // of its own on it.
-struct TOtherUser {
-    explicit TOtherUser(TGridCase& vCase) : Case(vCase) {
+struct TOtherGridUser {
+    explicit TOtherGridUser(TGridCase& vCase) : Case(vCase) {
         Connection = rtl::New<TprmPGConnection>();
         Connection->SetHost(vCase.DB.Db.Host());
         Connection->SetPort(std::to_string(vCase.DB.Db.Port()));
@@ -434,7 +434,7 @@ struct TOtherUser {
         Grid = rtl::New<TLinesGrid>();
         GridSetup().Transaction = vCase.DB.Transaction.get();
     }
-    ~TOtherUser() {
+    ~TOtherGridUser() {
         Grid.reset();
         Transaction.reset();
         Connection.reset();
@@ -475,12 +475,12 @@ TEST(TprmDBGrid, ASaveOverLinesAnotherUserChangedIsRefused) {
     KV_REQUIRE_PG();
     struct Case {
         std::string Name;
-        std::function<void(TOtherUser&)> Change;
+        std::function<void(TOtherGridUser&)> Change;
         std::string TheirNames;
         std::string TheirQty;
     };
     const auto exec = [](std::string vSQL) {
-        return [vSQL](TOtherUser& vOther) {
+        return [vSQL](TOtherGridUser& vOther) {
             std::string text = vSQL;
             text.replace(text.find("%t"), 2, vOther.Case.DB.Table);
             vOther.Exec(text);
@@ -493,7 +493,7 @@ TEST(TprmDBGrid, ASaveOverLinesAnotherUserChangedIsRefused) {
         {"a line added", exec("insert into \"%t\" (master_id, line, name, qty) values (6000000007, 3, 'theirs', 1)"),
          Arabic1 + "|" + Arabic2 + "|theirs", "2.0000|3.0000|1.0000"},
         {"the lines saved through their grid",
-         [](TOtherUser& vOther) {
+         [](TOtherGridUser& vOther) {
              vOther.Grid->ReadGrid(BigMaster, NoParams());
              vOther.Grid->SetRow(1, Arabic2, 4, BigAccount);
              vOther.Grid->WriteGrid(BigMaster, NoParams());
@@ -506,7 +506,7 @@ TEST(TprmDBGrid, ASaveOverLinesAnotherUserChangedIsRefused) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Name);
         TGridCase c;
-        TOtherUser other(c);
+        TOtherGridUser other(c);
         c.Store(BigMaster, 1, Arabic1, "2");
         c.Store(BigMaster, 2, Arabic2, "3");
         c.Grid->ReadGrid(BigMaster, NoParams());
@@ -535,7 +535,7 @@ TEST(TprmDBGrid, ASaveOverLinesAnotherUserChangedIsRefused) {
 TEST(TprmDBGrid, TwoUsersSaveInTurn) {
     KV_REQUIRE_PG();
     TGridCase c;
-    TOtherUser other(c);
+    TOtherGridUser other(c);
     c.Store(BigMaster, 1, Arabic1, "2");
     c.Grid->ReadGrid(BigMaster, NoParams());
     other.Grid->ReadGrid(BigMaster, NoParams());
@@ -573,7 +573,7 @@ TEST(TprmDBGrid, TwoUsersSaveInTurn) {
 TEST(TprmDBGrid, ASaveLocksTheLinesItComparedUntilItsTransactionEnds) {
     KV_REQUIRE_PG();
     TGridCase c;
-    TOtherUser other(c);
+    TOtherGridUser other(c);
     c.Store(BigMaster, 1, Arabic1, "2");
     c.Grid->ReadGrid(BigMaster, NoParams());
     c.DB.Transaction->Start(); // the data form's transaction around the save
@@ -604,7 +604,7 @@ TEST(TprmDBGrid, WithoutRowVersionsTheValuesReadAreCompared) {
     base.DB.Exec("create view lines as select * from lines_data");
     GridSetup().Table = "lines";
     auto grid = rtl::New<TLinesGrid>();
-    TOtherUser other(base);
+    TOtherGridUser other(base);
     base.Store(BigMaster, 1, Arabic1, "2");
     base.Store(BigMaster, 2, Arabic2, "3");
     grid->ReadGrid(BigMaster, NoParams());
@@ -669,7 +669,7 @@ TEST(TprmDBGrid, AFormPostOverLinesAnotherUserChangedIsRefused) {
     using namespace prmdbformtest;
     tkForms::EnsureApplication();
     TGridCase c;
-    TOtherUser other(c);
+    TOtherGridUser other(c);
     auto boxer = std::make_shared<TAnsweringBoxer>();
     prmClasses::MsgBox()->SetMsgBoxer(boxer);
     FormTransaction() = c.DB.Transaction.get();

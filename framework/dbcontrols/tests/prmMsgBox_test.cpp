@@ -42,7 +42,7 @@ protected:
     void DoMakeLanguage(TprmLanguage&, TprmLanguage&) override {}
 };
 
-TClassRegistrar<TCustomLangProvider, TMsgBoxLangProvider> gProvider("TMsgBoxLangProvider");
+TClassRegistrar<TCustomLangProvider, TMsgBoxLangProvider> gMsgBoxProvider("TMsgBoxLangProvider");
 
 struct TLanguage {
     explicit TLanguage(const std::string& vName) {
