@@ -383,6 +383,7 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
         {"framework/designers/pmrBrowser.cpp", "reports->msg", BrowserToolIDs},
         {"framework/designers/pmrCellProps.cpp", "Groups->", nullptr, "a report design's layout groups"},
         {"framework/designers/pmrLayouts.cpp", "Groups->", nullptr, "a report design's layout groups"},
+        {"modules/documents/vqrClassesRegistries.cpp", "msg", nullptr, "import wizards: GUIDs the plug-ins register"},
     };
     return built;
 }
