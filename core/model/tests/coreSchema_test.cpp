@@ -20,14 +20,8 @@ namespace {
 using vqetest::Scalar;
 using vqetest::TFirmDatabase;
 
-// Every table, view and function of the project, with its kind in pg_class
-// ("r" table, "v" view) or "f" for a function of pg_proc.
-struct TObjectCase {
-    const char* Kind;
-    const char* Name;
-};
-
-const TObjectCase kObjects[] = {
+// Every table, view and function of the project.
+const vqetest::TSchemaObject kObjects[] = {
     {"r", "Elements"},
     {"r", "Users"},
     {"r", "Departments"},
@@ -118,32 +112,6 @@ const TObjectCase kObjects[] = {
     {"S", "seqmunid"},
 };
 
-bool Exists(TkvcSQLConnection& Connection, const TObjectCase& Object) {
-    const std::string kind = Object.Kind;
-    const std::string sql = kind == "f"
-                                ? "select count(*) from pg_proc where proname = '" + std::string(Object.Name) + "'"
-                                : "select count(*) from pg_class where relname = '" + std::string(Object.Name) +
-                                      "' and relkind = '" + kind + "'";
-    return Scalar(Connection, sql) != "0";
-}
-
-// The shape of the database: every relation, column, function, trigger and
-// constraint of the public schema, one line each.
-std::string Shape(TkvcSQLConnection& Connection) {
-    return Scalar(Connection,
-                  "select md5(string_agg(line, E'\\n' order by line)) from ("
-                  " select c.relkind::text || ' ' || c.relname::text || ' ' || coalesce(a.attname::text, '') || ' ' ||"
-                  "   coalesce(format_type(a.atttypid, a.atttypmod), '') || ' ' ||"
-                  "   coalesce(pg_get_expr(d.adbin, d.adrelid), '') as line"
-                  " from pg_class c join pg_namespace n on n.oid = c.relnamespace and n.nspname = 'public'"
-                  " left join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped"
-                  " left join pg_attrdef d on d.adrelid = c.oid and d.adnum = a.attnum"
-                  " union all select 'f ' || p.proname::text || ' ' || md5(p.prosrc) from pg_proc p"
-                  "   join pg_namespace n on n.oid = p.pronamespace and n.nspname = 'public'"
-                  " union all select 't ' || tgname::text from pg_trigger where not tgisinternal"
-                  " union all select 'k ' || conname::text from pg_constraint) s");
-}
-
 } // namespace
 
 TEST(CoreSchema, MakesEveryObjectAndASecondRunChangesNothing) {
@@ -151,9 +119,9 @@ TEST(CoreSchema, MakesEveryObjectAndASecondRunChangesNothing) {
     TFirmDatabase firm;
     ASSERT_TRUE(firm.Create());
     std::unique_ptr<TprmPGConnection> connection = firm.Connect();
-    for (const TObjectCase& object : kObjects) {
+    for (const vqetest::TSchemaObject& object : kObjects) {
         SCOPED_TRACE(std::string(object.Kind) + " " + object.Name);
-        EXPECT_TRUE(Exists(*connection, object));
+        EXPECT_TRUE(vqetest::SchemaObjectExists(*connection, object));
     }
     for (const char* extension : {"intarray", "dblink"}) {
         SCOPED_TRACE(extension);
@@ -176,7 +144,7 @@ TEST(CoreSchema, MakesEveryObjectAndASecondRunChangesNothing) {
     EXPECT_TRUE(scriptor->Check(firm.Name)->State().Empty()) << "a database just made is current";
     connection->Execute("insert into \"Registry\" (\"RegGuid\", \"RegName\", \"RegValue\") values ('Profile', "
                         "'BackupPath', '/srv/نسخ احتياطية')");
-    const std::string shape = Shape(*connection);
+    const std::string shape = vqetest::SchemaShape(*connection);
     const std::string guids = Scalar(*connection, "select md5(string_agg(\"GudGuid\" || \"GudName\", ',' order by "
                                                   "\"GudGuid\", \"GudName\")) from \"Guids\"");
     connection.reset();
@@ -184,7 +152,7 @@ TEST(CoreSchema, MakesEveryObjectAndASecondRunChangesNothing) {
     EXPECT_TRUE(scriptor->AutoDB(firm.Name, true));
     EXPECT_EQ(firm.Databases(), std::vector<std::string>{firm.Name}) << "no rebuild ran";
     connection = firm.Connect();
-    EXPECT_EQ(Shape(*connection), shape);
+    EXPECT_EQ(vqetest::SchemaShape(*connection), shape);
     EXPECT_EQ(Scalar(*connection, "select md5(string_agg(\"GudGuid\" || \"GudName\", ',' order by \"GudGuid\", "
                                   "\"GudName\")) from \"Guids\""),
               guids);

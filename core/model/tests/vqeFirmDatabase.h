@@ -47,6 +47,40 @@ inline std::string Scalar(TkvcSQLConnection& Connection, const std::string& SQL)
     return kvFields::ReadAsString(command->Fields()->Items(0));
 }
 
+// A table, view or sequence of the public schema by its pg_class kind ("r",
+// "v", "S"), or a function ("f") of pg_proc.
+struct TSchemaObject {
+    const char* Kind;
+    const char* Name;
+};
+
+inline bool SchemaObjectExists(TkvcSQLConnection& Connection, const TSchemaObject& Object) {
+    const std::string kind = Object.Kind;
+    const std::string sql = kind == "f"
+                                ? "select count(*) from pg_proc where proname = '" + std::string(Object.Name) + "'"
+                                : "select count(*) from pg_class where relname = '" + std::string(Object.Name) +
+                                      "' and relkind = '" + kind + "'";
+    return Scalar(Connection, sql) != "0";
+}
+
+// The shape of the database: every relation, column with its type and
+// default, function body, trigger and constraint of the public schema, as
+// one hash of one line each.
+inline std::string SchemaShape(TkvcSQLConnection& Connection) {
+    return Scalar(Connection,
+                  "select md5(string_agg(line, E'\\n' order by line)) from ("
+                  " select c.relkind::text || ' ' || c.relname::text || ' ' || coalesce(a.attname::text, '') || ' ' ||"
+                  "   coalesce(format_type(a.atttypid, a.atttypmod), '') || ' ' ||"
+                  "   coalesce(pg_get_expr(d.adbin, d.adrelid), '') as line"
+                  " from pg_class c join pg_namespace n on n.oid = c.relnamespace and n.nspname = 'public'"
+                  " left join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped"
+                  " left join pg_attrdef d on d.adrelid = c.oid and d.adnum = a.attnum"
+                  " union all select 'f ' || p.proname::text || ' ' || md5(p.prosrc) from pg_proc p"
+                  "   join pg_namespace n on n.oid = p.pronamespace and n.nspname = 'public'"
+                  " union all select 't ' || tgname::text from pg_trigger where not tgisinternal"
+                  " union all select 'k ' || conname::text from pg_constraint) s");
+}
+
 struct TFirmDatabase {
     TFirmDatabase() {
         prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true));

@@ -20,12 +20,7 @@ using vqetest::Exec;
 using vqetest::Scalar;
 using vqetest::TFirmDatabase;
 
-struct TDocsObjectCase {
-    const char* Kind; // pg_class relkind, or "f" for a function
-    const char* Name;
-};
-
-const TDocsObjectCase kDocumentsObjects[] = {
+const vqetest::TSchemaObject kDocumentsObjects[] = {
     {"r", "Documents"},
     {"r", "ArcVersions"},
     {"r", "DocTemplates"},
@@ -51,32 +46,6 @@ const TDocsObjectCase kDocumentsObjects[] = {
     {"f", "procfixmuncurrentstages"},
 };
 
-bool DocsObjectExists(TkvcSQLConnection& Connection, const TDocsObjectCase& Object) {
-    const std::string kind = Object.Kind;
-    const std::string sql = kind == "f"
-                                ? "select count(*) from pg_proc where proname = '" + std::string(Object.Name) + "'"
-                                : "select count(*) from pg_class where relname = '" + std::string(Object.Name) +
-                                      "' and relkind = '" + kind + "'";
-    return Scalar(Connection, sql) != "0";
-}
-
-// Every relation, column with its type and default, function body, trigger
-// and constraint of the public schema, as one hash.
-std::string DocsShape(TkvcSQLConnection& Connection) {
-    return Scalar(Connection,
-                  "select md5(string_agg(line, E'\\n' order by line)) from ("
-                  " select c.relkind::text || ' ' || c.relname::text || ' ' || coalesce(a.attname::text, '') || ' ' ||"
-                  "   coalesce(format_type(a.atttypid, a.atttypmod), '') || ' ' ||"
-                  "   coalesce(pg_get_expr(d.adbin, d.adrelid), '') as line"
-                  " from pg_class c join pg_namespace n on n.oid = c.relnamespace and n.nspname = 'public'"
-                  " left join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped"
-                  " left join pg_attrdef d on d.adrelid = c.oid and d.adnum = a.attnum"
-                  " union all select 'f ' || p.proname::text || ' ' || md5(p.prosrc) from pg_proc p"
-                  "   join pg_namespace n on n.oid = p.pronamespace and n.nspname = 'public'"
-                  " union all select 't ' || tgname::text from pg_trigger where not tgisinternal"
-                  " union all select 'k ' || conname::text from pg_constraint) s");
-}
-
 // A firm database and a connection logged in as user 7.
 struct TDocsFirm {
     TDocsFirm() : Made(Firm.Create()) {
@@ -98,9 +67,9 @@ TEST(DocumentsSchema, CheckFindsItCurrentAndASecondRunChangesNothing) {
     TFirmDatabase firm;
     ASSERT_TRUE(firm.Create());
     std::unique_ptr<TprmPGConnection> connection = firm.Connect();
-    for (const TDocsObjectCase& object : kDocumentsObjects) {
+    for (const vqetest::TSchemaObject& object : kDocumentsObjects) {
         SCOPED_TRACE(std::string(object.Kind) + " " + object.Name);
-        EXPECT_TRUE(DocsObjectExists(*connection, object));
+        EXPECT_TRUE(vqetest::SchemaObjectExists(*connection, object));
     }
     EXPECT_EQ(Scalar(*connection, "select string_agg(\"GudName\", ',' order by \"GudName\") from \"Guids\" where "
                                   "\"GudClassGuid\" = 'Database'"),
@@ -108,13 +77,13 @@ TEST(DocumentsSchema, CheckFindsItCurrentAndASecondRunChangesNothing) {
     std::unique_ptr<TPGScriptor> scriptor = firm.Scriptor();
     EXPECT_TRUE(scriptor->Check(firm.Name)->State().Empty()) << "a database just made is current";
     connection->Execute("insert into \"Documents\" (\"DocName\") values ('باقية')");
-    const std::string shape = DocsShape(*connection);
+    const std::string shape = vqetest::SchemaShape(*connection);
     connection.reset();
 
     EXPECT_TRUE(scriptor->AutoDB(firm.Name, true));
     EXPECT_EQ(firm.Databases(), std::vector<std::string>{firm.Name}) << "no rebuild ran";
     connection = firm.Connect();
-    EXPECT_EQ(DocsShape(*connection), shape);
+    EXPECT_EQ(vqetest::SchemaShape(*connection), shape);
     EXPECT_EQ(Scalar(*connection, "select \"DocName\" from \"Documents\""), "باقية");
 }
 
