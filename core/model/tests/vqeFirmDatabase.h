@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,6 +46,21 @@ inline std::string Scalar(TkvcSQLConnection& Connection, const std::string& SQL)
     if (!command->Execute(true) || command->Done()) return "<no row>";
     if (command->Fields()->Items(0)->GetIsNull()) return "<null>";
     return kvFields::ReadAsString(command->Fields()->Items(0));
+}
+
+// The first column of the rows a gather selects, sorted and joined by ",".
+inline std::string SelectedNames(TkvcSQLConnection& Connection, const TSQLGather& Gather) {
+    std::vector<std::string> names;
+    prmDB::TRExecute(Connection, [&](TkvcSQLCommand& Command) {
+        Command.SetSQLText(Gather.MakeSelectSQL().str());
+        for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next())
+            names.push_back(kvFields::ReadAsString(Command.Fields()->Items(0)));
+    });
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ",") + name;
+    return text;
 }
 
 // A table, view or sequence of the public schema by its pg_class kind ("r",

@@ -1293,19 +1293,7 @@ protected:
         AddUser(*Admin, "nolevel");
     }
     // The names of the rows the gather selects, sorted.
-    std::string Rows(const TSQLGather& Gather) {
-        std::vector<std::string> names;
-        prmDB::TRExecute(*Admin, [&](TkvcSQLCommand& Command) {
-            Command.SetSQLText(Gather.MakeSelectSQL().str());
-            for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next())
-                names.push_back(kvFields::ReadAsString(Command.Fields()->Items(0)));
-        });
-        std::sort(names.begin(), names.end());
-        std::string text;
-        for (const std::string& name : names)
-            text += (text.empty() ? "" : ",") + name;
-        return text;
-    }
+    std::string Rows(const TSQLGather& Gather) { return vqetest::SelectedNames(*Admin, Gather); }
     static TSQLGather Departments() {
         TSQLGather gather("Departments");
         gather.RegisterField(std::string("ElmName"));

@@ -84,19 +84,7 @@ protected:
     }
     std::string Sql(const std::string& vSQL) { return Scalar(*Admin, vSQL); }
     // The names of the documents a gather selects, sorted and joined by ",".
-    std::string Names(const TSQLGather& vGather) {
-        std::vector<std::string> names;
-        prmDB::TRExecute(*Admin, [&](TkvcSQLCommand& Command) {
-            Command.SetSQLText(vGather.MakeSelectSQL().str());
-            for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next())
-                names.push_back(kvFields::ReadAsString(Command.Fields()->Items(0)));
-        });
-        std::sort(names.begin(), names.end());
-        std::string text;
-        for (const std::string& name : names)
-            text += (text.empty() ? "" : ",") + name;
-        return text;
-    }
+    std::string Names(const TSQLGather& vGather) { return vqetest::SelectedNames(*Admin, vGather); }
 
     vqetest::TFirmDatabase Firm;
     std::unique_ptr<TprmPGConnection> Admin;
