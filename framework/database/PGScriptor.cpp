@@ -10,6 +10,7 @@
 #include "base/commons/kvFields.h"
 #include "base/db/kvcPGHeader.h"
 
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlStrings.h"
 
@@ -234,15 +235,12 @@ void TPGScriptor::DoPump(TPumpData& vData) {
         CopyRows(vData, *destination);
         return;
     }
-    const bool pipelined = destination->Pipelined();
-    destination->SetPipelined(true);
-    try {
+    {
+        const bool pipelined = destination->Pipelined();
+        destination->SetPipelined(true);
+        const rtl::TScopeExit restore([destination, pipelined]() noexcept { destination->SetPipelined(pipelined); });
         TprmSyncScriptor::DoPump(vData);
-    } catch (...) {
-        destination->SetPipelined(pipelined);
-        throw;
     }
-    destination->SetPipelined(pipelined);
     // A statement with rows waits for every pipelined answer and raises the
     // first error among them.
     std::unique_ptr<TkvcSQLCommand> check = CreateCommand(*vData.DstTR, ctNormal);
