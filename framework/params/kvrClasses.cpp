@@ -96,7 +96,10 @@ TkvrRow* TkvrCustomReport::CreateNewRow(TkvrSection* Section, TkvrReferencesRow*
     return row;
 }
 
+// The last row data made serves again while it is empty: no record took it.
 TDON_Object* TkvrCustomReport::NewRowData() {
+    if (const Int64 count = FRowsData->Count(); count > 0 && FRowsData->Items(count - 1)->Count() == 0)
+        return FRowsData->Items(count - 1);
     auto data = rtl::New<TDON_Object>(nullptr);
     TDON_Object* made = data.get();
     FRowsData->Add(std::move(data));
@@ -181,6 +184,8 @@ void TkvrCustomReport::Clear() {
     FItems->Clear();
     FRowsData->Clear();
     FSections->ClearItems();
+    // The memory of the rows freed here goes with the last of them; the next run takes new.
+    FNodePool.Renew();
     // The index must not hand out the rows freed here.
     FRowsIndex->Build();
 }

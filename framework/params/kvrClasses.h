@@ -54,6 +54,7 @@
 #include "platform/rtl/rtlVariant.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,7 +110,7 @@ struct TkvrFetch {
     TkvrAcceptMode AcceptMode = acmAccept; // the handler's answer
     Int64 ID = 0;                          // the record's key; the row data's "ID"
     bool Locked = false;                   // the record's rows take no part in totals
-    TDON_Object* Data = nullptr;           // row data of the record (the report owns it)
+    TDON_Object* Data = nullptr;           // row data of the record, empty at first (the report owns it)
 
     bool Accepted() const { return AcceptMode == acmAccept; }
     bool IsFirst() const { return FetchMode == fmFirst; }
@@ -639,6 +640,7 @@ public:
 class TkvrRow : public TkvrRowNode {
 public:
     explicit TkvrRow(TkvrRowNodes* ARows = nullptr) : TkvrRowNode(ARows) {}
+    ~TkvrRow() override;
     std::string ClassName() const override { return "TkvrRow"; }
 
     TkvrReferencesRow* ReferencesRow() const { return FReferencesRow; }
@@ -649,9 +651,12 @@ public:
     void SetSection(TkvrSection* Value) { FSection = Value; }
     // The row's cells take no part in totals.
     bool Locked() const { return FLocked; }
-    // The record's row data (shared by the rows of one record; the report owns it).
-    TDON_Object* JData() const { return FJData; }
-    void SetJData(TDON_Object* Value) { FJData = Value; }
+    // The record's row data: the members its fetch handler set, then "ID",
+    // "Locked" and "Index" (shared by the rows of one record; the report owns
+    // it). A record whose handler set no members keeps the three on its rows,
+    // each of which makes them into row data of its own when first asked.
+    TDON_Object* JData() const;
+    void SetJData(TDON_Object* Value);
 
     TkvrCell* First() const;
     TkvrCell* Last() const;
@@ -676,11 +681,18 @@ public:
 
 private:
     friend class TkvrSection;
+    // The record's ID and Index kept on the row, its row data made when asked.
+    void SetRecord(Int64 AID, Integer AIndex);
+    TDON_Object* MakeRecordData() const;
+
     TkvrReferencesRow* FReferencesRow = nullptr;
     TkvrDesignRow* FDesignRow = nullptr;
     TkvrSection* FSection = nullptr;
+    mutable std::atomic<TDON_Object*> FJData{nullptr};
+    Int64 FRecordID = 0;
+    Integer FRecordIndex = 0;
     bool FLocked = false;
-    TDON_Object* FJData = nullptr;
+    bool FOwnsData = false; // the record is kept on the row, and FJData is the row's own
 };
 
 // The result rows of a report, in the order they were made.
@@ -949,6 +961,8 @@ public:
 
     bool Canceled() const { return FCanceled; }
     TRowsData* RowsData() const { return FRowsData.get(); }
+    // The memory of the result rows of a run and their cells (Clear starts a new one).
+    kvrLists::TNodePool* NodePool() const { return FNodePool.Pool(); }
     TkvrRows* Items() const { return FItems.get(); }
     TkvrSections* Sections() const { return FSections.get(); }
     TkvrGroups* Groups() const { return FGroups.get(); }
@@ -1061,6 +1075,7 @@ private:
     void RunLoop();
     TDON_Object* NewRowData();
 
+    kvrLists::TNodePoolOwner FNodePool;
     bool FCanceled = false;
     std::unique_ptr<TRowsData> FRowsData;
     std::unique_ptr<TkvrRows> FItems;

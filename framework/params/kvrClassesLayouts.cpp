@@ -140,7 +140,13 @@ template <class TRename> [[noreturn]] void RethrowRenamed(TRename&& Rename) {
 
 TkvrCell* TkvrLayout::NewCell(TkvrDesignCell* ADesignCell, TkvrRow* Row) {
     if (Row == nullptr) throw EArgumentNilException("A cell of layout " + Name() + " needs a row");
-    TkvrCell* cell = Row->Adopt(MakeCell(Row));
+    std::unique_ptr<TkvrCell> made;
+    {
+        // A cell lives in the pool of its row (none for a row of the heap).
+        const kvrLists::TNodePoolScope pool(Row->Pool());
+        made = MakeCell(Row);
+    }
+    TkvrCell* cell = Row->Adopt(std::move(made));
     cell->Bind(this, ADesignCell, ADesignCell != nullptr ? ADesignCell->Reference() : nullptr);
     try {
         FillCell(cell, ADesignCell);

@@ -87,14 +87,51 @@ TkvrRow* TkvrRow::Prior() const {
     return kvrLists::NodeCast<TkvrRow>(TkvrNode::Prior());
 }
 
+TkvrRow::~TkvrRow() {
+    if (FOwnsData) delete FJData.load(std::memory_order_acquire);
+}
+
+TDON_Object* TkvrRow::JData() const {
+    TDON_Object* data = FJData.load(std::memory_order_acquire);
+    return data != nullptr || !FOwnsData ? data : MakeRecordData();
+}
+
+void TkvrRow::SetJData(TDON_Object* Value) {
+    if (FOwnsData) delete FJData.load(std::memory_order_acquire);
+    FOwnsData = false;
+    FJData.store(Value, std::memory_order_release);
+}
+
+void TkvrRow::SetRecord(Int64 AID, Integer AIndex) {
+    SetJData(nullptr);
+    FRecordID = AID;
+    FRecordIndex = AIndex;
+    FOwnsData = true;
+}
+
+// The members a record's row data gets, as FillNow adds them. Two threads
+// asking at once make one each; the first stored is kept.
+TDON_Object* TkvrRow::MakeRecordData() const {
+    auto data = rtl::New<TDON_Object>(nullptr);
+    data->SetCapacity(3);
+    data->Add("ID", FRecordID);
+    data->Add("Locked", FLocked);
+    data->Add("Index", FRecordIndex);
+    TDON_Object* stored = nullptr;
+    if (FJData.compare_exchange_strong(stored, data.get(), std::memory_order_acq_rel)) return data.release();
+    return stored;
+}
+
 Int64 TkvrRow::ID() const {
+    if (FOwnsData) return FRecordID;
     Int64 value = 0;
-    return NumberMember(FJData, "ID", value) ? value : 0;
+    return NumberMember(JData(), "ID", value) ? value : 0;
 }
 
 Integer TkvrRow::RowIndex() const {
+    if (FOwnsData) return FRecordIndex;
     Int64 value = 0;
-    if (!NumberMember(FJData, "Index", value) || value < INT32_MIN || value > INT32_MAX) return 0;
+    if (!NumberMember(JData(), "Index", value) || value < INT32_MIN || value > INT32_MAX) return 0;
     return static_cast<Integer>(value);
 }
 
@@ -449,18 +486,31 @@ void TkvrSection::FillNow(TkvrFetch& Fetch, Integer Index, TkvrReferencesRow* Re
     TkvrCustomReport* report = Report();
     if (report == nullptr) throw EInvalidOperation("Section " + FName + " belongs to no report");
     if (Fetch.Data == nullptr) Fetch.Data = report->NewRowData();
-    Fetch.Data->SetCapacity(Fetch.Data->Count() + 3);
-    Fetch.Data->Add("ID", Fetch.ID);
-    Fetch.Data->Add("Locked", Fetch.Locked);
-    Fetch.Data->Add("Index", Index);
+    // A record whose handler set no members of its own is kept on its rows
+    // (see TkvrRow::JData); the row data left empty serves the next fetch.
+    const bool onRows = Fetch.Data->Count() == 0;
+    if (!onRows) {
+        Fetch.Data->SetCapacity(Fetch.Data->Count() + 3);
+        Fetch.Data->Add("ID", Fetch.ID);
+        Fetch.Data->Add("Locked", Fetch.Locked);
+        Fetch.Data->Add("Index", Index);
+    }
 
     for (TkvrDesignRow* designRow = FDesignRows->First(); designRow != nullptr; designRow = designRow->Next()) {
-        TkvrRow* row = report->CreateNewRow(this, Reference);
+        TkvrRow* row = nullptr;
+        {
+            // The rows of the run and their cells take their memory from the report's pool.
+            const kvrLists::TNodePoolScope pool(report->NodePool());
+            row = report->CreateNewRow(this, Reference);
+        }
         bool accept = true;
         try {
             row->FLocked = Fetch.Locked;
             row->SetDesignRow(designRow);
-            row->SetJData(Fetch.Data);
+            if (onRows)
+                row->SetRecord(Fetch.ID, Index);
+            else
+                row->SetJData(Fetch.Data);
             DoUpdateRowData(row, Fetch.Data);
             for (TkvrDesignCell* cell = designRow->First(); cell != nullptr; cell = cell->Next())
                 if (cell->Layout() != nullptr) cell->Layout()->NewCell(cell, row);

@@ -1,11 +1,197 @@
 #include "framework/params/kvrLists.h"
 #include "framework/params/kvrListsCast.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KVR_POOL_CHECKED 1
+#else
+#define KVR_POOL_CHECKED 0
+#endif
+
+// --- node pools -----------------------------------------------------------------
+
+namespace kvrLists {
+
+// Blocks of BlockAlign bytes at addresses that are multiples of BlockAlign
+// (the first blocks of a pool smaller, a node too big for a block in a block
+// of its own), each starting with the pool's address: the pool of a node is
+// read from the start of the BlockAlign bytes its address lies in. The pool
+// counts the nodes made and freed; it goes when its owner has let it go and
+// no node is left.
+class TNodePool {
+public:
+    static constexpr size_t BlockAlign = size_t(2) << 20;
+
+    TNodePool() = default;
+    TNodePool(const TNodePool&) = delete;
+    TNodePool& operator=(const TNodePool&) = delete;
+
+    static TNodePool* Of(const void* Node) {
+        return *reinterpret_cast<TNodePool* const*>(reinterpret_cast<uintptr_t>(Node) & ~(BlockAlign - 1));
+    }
+
+    // Memory for a node of Size bytes, aligned as any node.
+    void* Allocate(size_t Size) {
+        size_t size = (Size + NodeAlign - 1) & ~(NodeAlign - 1);
+        if constexpr (KVR_POOL_CHECKED) size += NodeAlign; // the size, for poisoning the node when it goes
+        char* node = nullptr;
+        if (size + HeadSize > BlockAlign) {
+            // A block of its own, in which nothing else is placed: a node must start in the first BlockAlign bytes.
+            node = NewBlock((size + HeadSize + BlockAlign - 1) & ~(BlockAlign - 1)) + HeadSize;
+        } else {
+            if (static_cast<size_t>(FEnd - FNext) < size) {
+                const size_t blockSize = std::max(FNextBlock, size + HeadSize);
+                FNext = NewBlock(blockSize) + HeadSize;
+                FEnd = FNext - HeadSize + blockSize;
+                FNextBlock = std::min(FNextBlock * 2, BlockAlign);
+            }
+            node = FNext;
+            FNext += size;
+        }
+        if (FAbandoned)
+            FLive.fetch_add(1, std::memory_order_relaxed);
+        else
+            ++FMade;
+#if KVR_POOL_CHECKED
+        ASAN_UNPOISON_MEMORY_REGION(node, size);
+        std::memcpy(node, &size, sizeof size);
+        node += NodeAlign;
+#endif
+        return node;
+    }
+
+    // Whether Address lies in the memory the pool handed out; the latest
+    // block is looked at first.
+    bool Holds(const void* Address) const {
+        const char* at = static_cast<const char*>(Address);
+        for (auto block = FBlocks.rbegin(); block != FBlocks.rend(); ++block)
+            if (at >= block->Start && at < block->Start + block->Size) return true;
+        return false;
+    }
+
+    // A node of the pool was destroyed.
+    void Free(void* Node) {
+#if KVR_POOL_CHECKED
+        char* start = static_cast<char*>(Node) - NodeAlign;
+        size_t size = 0;
+        std::memcpy(&size, start, sizeof size);
+        ASAN_POISON_MEMORY_REGION(start, size);
+#else
+        (void)Node;
+#endif
+        Drop(-1);
+    }
+
+    // The owner lets the pool go: it goes with its last node (at once when
+    // none is left). A node made after this counts at once.
+    void Abandon() {
+        FAbandoned = true;
+        Drop(FMade - OwnerHold);
+    }
+
+private:
+    // While the owner holds the pool, its count holds this much more than
+    // the nodes freed less those made (which the owner counts apart), so
+    // that it never reaches zero meanwhile.
+    static constexpr int64_t OwnerHold = int64_t(1) << 62;
+    static constexpr size_t NodeAlign = alignof(std::max_align_t) < 16 ? alignof(std::max_align_t) : 16;
+    static constexpr size_t FirstBlock = size_t(64) << 10;
+    // The head of a block: the pool's address, then room up to the first node.
+    static constexpr size_t HeadSize = 64;
+
+    struct TBlock {
+        char* Start;
+        size_t Size;
+    };
+
+    ~TNodePool() {
+        for (const TBlock& block : FBlocks) {
+#if KVR_POOL_CHECKED
+            ASAN_UNPOISON_MEMORY_REGION(block.Start, block.Size);
+#endif
+            std::free(block.Start);
+        }
+    }
+
+    // A new block of Size bytes, its head written; the first blocks of a pool
+    // are small, the later ones BlockAlign bytes.
+    char* NewBlock(size_t Size) {
+        FBlocks.reserve(FBlocks.size() + 1);
+        void* memory = nullptr;
+        if (::posix_memalign(&memory, BlockAlign, Size) != 0) throw std::bad_alloc();
+        auto* block = static_cast<char*>(memory);
+        // Whole blocks in large pages where the system gives them: a report of a
+        // million rows would otherwise stop at each of its first touches of a page.
+        if (Size >= BlockAlign) (void)::madvise(block, Size, MADV_HUGEPAGE);
+        TNodePool* self = this;
+        std::memcpy(block, &self, sizeof self);
+#if KVR_POOL_CHECKED
+        ASAN_POISON_MEMORY_REGION(block + HeadSize, Size - HeadSize);
+#endif
+        FBlocks.push_back({block, Size});
+        return block;
+    }
+
+    void Drop(int64_t Change) {
+        if (FLive.fetch_add(Change, std::memory_order_acq_rel) + Change == 0) delete this;
+    }
+
+    std::atomic<int64_t> FLive{OwnerHold};
+    int64_t FMade = 0; // the nodes made while the owner holds the pool
+    bool FAbandoned = false;
+    char* FNext = nullptr;
+    char* FEnd = nullptr;
+    size_t FNextBlock = FirstBlock;
+    std::vector<TBlock> FBlocks;
+};
+
+} // namespace kvrLists
+
+namespace {
+
+// The pool the nodes made on this thread take their memory from.
+thread_local kvrLists::TNodePool* NodePoolInUse = nullptr;
+
+} // namespace
+
+kvrLists::TNodePoolOwner::TNodePoolOwner() : FPool(new TNodePool) {}
+
+kvrLists::TNodePoolOwner::~TNodePoolOwner() {
+    FPool->Abandon();
+}
+
+void kvrLists::TNodePoolOwner::Renew() {
+    auto* fresh = new TNodePool;
+    FPool->Abandon();
+    FPool = fresh;
+}
+
+kvrLists::TNodePoolScope::TNodePoolScope(TNodePool* Pool) : FOuter(NodePoolInUse) {
+    NodePoolInUse = Pool;
+}
+
+kvrLists::TNodePoolScope::~TNodePoolScope() {
+    NodePoolInUse = FOuter;
+}
 
 namespace {
 
 std::atomic<Integer> NodesMade{0};
+
+// Whether the node being built at Node lies in the pool in use on this thread
+// (its memory came from there).
+bool BuiltInPool(const TkvrNode* Node) {
+    const kvrLists::TNodePool* pool = NodePoolInUse;
+    return pool != nullptr && pool->Holds(Node);
+}
 
 [[noreturn]] void AbstractError() {
     throw Exception("Abstract Error");
@@ -15,8 +201,38 @@ std::atomic<Integer> NodesMade{0};
 
 // --- TkvrNode -------------------------------------------------------------------
 
-TkvrNode::TkvrNode(TkvrNode* ANodes) : FCreateIn(ANodes) {
+TkvrNode::TkvrNode(TkvrNode* ANodes) : FCreateIn(ANodes), FPooled(BuiltInPool(this)) {
     NodesMade.fetch_add(1, std::memory_order_relaxed);
+}
+
+void* TkvrNode::operator new(std::size_t Size) {
+    kvrLists::TNodePool* pool = NodePoolInUse;
+    return pool != nullptr ? pool->Allocate(Size) : ::operator new(Size);
+}
+
+// The pool in use when the node was made is still in use on this thread.
+void TkvrNode::operator delete(void* Node, std::size_t /*Size*/) {
+    if (kvrLists::TNodePool* pool = NodePoolInUse; pool != nullptr && pool->Holds(Node))
+        pool->Free(Node);
+    else
+        ::operator delete(Node);
+}
+
+void TkvrNode::operator delete(TkvrNode* Node, std::destroying_delete_t) {
+    // The whole object's memory, which a node that is not its class's first
+    // base does not start.
+    void* memory = dynamic_cast<void*>(Node);
+    const bool pooled = Node->FPooled;
+    kvrLists::TNodePool* pool = pooled ? kvrLists::TNodePool::Of(memory) : nullptr;
+    Node->~TkvrNode();
+    if (pooled)
+        pool->Free(memory);
+    else
+        ::operator delete(memory);
+}
+
+kvrLists::TNodePool* TkvrNode::Pool() const {
+    return FPooled ? kvrLists::TNodePool::Of(dynamic_cast<const void*>(this)) : nullptr;
 }
 
 TkvrNode::~TkvrNode() {

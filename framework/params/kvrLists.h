@@ -32,7 +32,9 @@
 #include "platform/rtl/rtlTypes.h"
 
 #include <concepts>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -41,6 +43,50 @@
 class TkvrNodes;
 class TkvrLinkNodes;
 class TkvrRowNodes;
+
+namespace kvrLists {
+
+// The memory of the many small nodes one report run makes, its result rows
+// and their cells: taken from the system in large blocks and handed out in
+// the order the nodes are made, so that making a node costs no heap call and
+// the rows and cells of one run lie side by side, as a walk over them meets
+// them. A node made on a thread while a pool is in use there (TNodePoolScope)
+// lives in that pool. Freeing it runs its destructor as ever; its memory
+// goes back only with the whole pool, once the pool's owner has let it go and
+// its last node is freed, on whatever thread.
+class TNodePool;
+
+// The owner's hold on a pool (a report holds one for its rows): made empty,
+// let go with the owner. Renew lets the present pool go and starts a new one,
+// for the next run.
+class TNodePoolOwner {
+public:
+    TNodePoolOwner();
+    TNodePoolOwner(const TNodePoolOwner&) = delete;
+    TNodePoolOwner& operator=(const TNodePoolOwner&) = delete;
+    ~TNodePoolOwner();
+
+    TNodePool* Pool() const { return FPool; }
+    void Renew();
+
+private:
+    TNodePool* FPool;
+};
+
+// While it lives, the nodes made on this thread take their memory from Pool;
+// from the heap when Pool is nullptr. Scopes nest.
+class TNodePoolScope {
+public:
+    explicit TNodePoolScope(TNodePool* Pool);
+    TNodePoolScope(const TNodePoolScope&) = delete;
+    TNodePoolScope& operator=(const TNodePoolScope&) = delete;
+    ~TNodePoolScope();
+
+private:
+    TNodePool* FOuter;
+};
+
+} // namespace kvrLists
 
 class TkvrNode : public TkvInterfacedPersistent {
 public:
@@ -52,6 +98,17 @@ public:
     // Links the node into the list it was made for, then runs Construct() and
     // Created().
     void AfterConstruction() override;
+
+    // A node takes its memory from the pool in use on its thread, if any (see
+    // kvrLists::TNodePool), else from the heap; either way it is freed by
+    // delete.
+    static void* operator new(std::size_t Size);
+    static void operator delete(TkvrNode* Node, std::destroying_delete_t);
+    // Gives back the memory of a node whose constructor raised.
+    static void operator delete(void* Node, std::size_t Size);
+    // The pool the node lives in; nullptr for a node of the heap (or one
+    // that is not made by new).
+    kvrLists::TNodePool* Pool() const;
 
     // The list the node hangs in; nullptr when detached.
     TkvrNode* Nodes() const { return FNodes; }
@@ -128,6 +185,7 @@ private:
     TkvrNode* FLast = nullptr;
     TkvrNode* FCreateIn = nullptr; // the list named at construction
     bool FMadeForOwner = false;    // made by kvrLists::NewIn, so the list may own it
+    bool FPooled;                  // the memory of the node lies in a pool
 };
 
 // A node that owns and frees its children.

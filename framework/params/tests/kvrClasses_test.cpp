@@ -700,3 +700,120 @@ TEST(kvrClasses, RowIDKeepsEveryDigitOfA64BitKey) {
     EXPECT_EQ(row->ID(), 12) << "a double member is read whole, as before";
     row->SetJData(nullptr);
 }
+
+namespace {
+
+// The names of a row data's members, in order, with the exact "ID" and the "Locked" and "Index" read back.
+struct TReadRecordData {
+    std::vector<std::string> Names;
+    Int64 ID = 0;
+    bool Locked = false;
+    Integer Index = -1;
+    bool operator==(const TReadRecordData&) const = default;
+};
+
+TReadRecordData ReadRecordData(const TDON_Object* Data) {
+    TReadRecordData read;
+    if (Data == nullptr) return read;
+    for (Int64 i = 0; i < Data->Count(); ++i)
+        read.Names.emplace_back(Data->Items(i)->Name());
+    if (const auto* id = dynamic_cast<const TDON_Number*>(Data->FindItem("ID")); id != nullptr && id->HasExactInteger())
+        read.ID = id->ExactInteger();
+    read.Locked = kvFields::ReadAsBoolean(Data->FindItem("Locked"));
+    read.Index = kvFields::ReadAsInteger(Data->FindItem("Index"));
+    return read;
+}
+
+} // namespace
+
+TEST(kvrClasses, ARecordWithoutMembersOfItsOwnIsKeptOnItsRows) {
+    // Records of two design rows each; the handler gives the second record a member of its own.
+    const Int64 bigID = 9007199254740993LL; // no double holds it
+    auto report = rtl::New<TTestReport>();
+    TkvrSection* lines = nullptr;
+    report->OwnSections = [&](TTestReport& AReport, TkvrSections* ASections) {
+        TOnFetch walk = AReport.Walk({{bigID, "Pen", Curr("1.5"), 1, true}, {12, "Ink", Curr("2.25")}, {-13, "Pad"}});
+        lines = ASections->RegisterSection("Lines", "Lines", sciDetails, 0, [walk](TkvrFetch& Fetch) {
+            walk(Fetch);
+            if (Fetch.Accepted() && Fetch.ID == 12) Fetch.Data->Add("Colour", Integer{255});
+        });
+    };
+    report->Design = [&](TTestReport&) {
+        AddDesignRow(lines, {"Name"});
+        AddDesignRow(lines, {"Amount", "Qty"}, {"Amount"});
+    };
+    report->Prepare();
+    report->Generate();
+
+    ASSERT_EQ(lines->Rows()->Count(), 6);
+    const std::vector<std::string> plain{"ID", "Locked", "Index"};
+    const struct {
+        TReadRecordData Data;
+        bool Shared; // both rows hold one row data
+    } cases[] = {
+        {{plain, bigID, true, 0}, false},
+        {{{"Colour", "ID", "Locked", "Index"}, 12, false, 1}, true},
+        {{plain, -13, false, 2}, false},
+    };
+    for (size_t record = 0; record < std::size(cases); ++record) {
+        SCOPED_TRACE(record);
+        for (Integer r = 0; r < 2; ++r) {
+            TkvrRow* row = lines->Rows()->Items(static_cast<Int64>(record) * 2 + r);
+            EXPECT_EQ(row->ID(), cases[record].Data.ID);
+            EXPECT_EQ(row->RowIndex(), cases[record].Data.Index);
+            EXPECT_EQ(row->Locked(), cases[record].Data.Locked);
+            EXPECT_EQ(ReadRecordData(row->JData()), cases[record].Data);
+            EXPECT_EQ(row->JData(), row->JData()) << "the row data is made once";
+        }
+        const TkvrRow* first = lines->Rows()->Items(static_cast<Int64>(record) * 2);
+        const TkvrRow* second = lines->Rows()->Items(static_cast<Int64>(record) * 2 + 1);
+        EXPECT_EQ(first->JData() == second->JData(), cases[record].Shared);
+    }
+    EXPECT_EQ(Texts(lines->Rows()->Items(1)), (std::vector<std::string>{"1.5", "1"}));
+    EXPECT_EQ(lines->FindDesignCellName("Amount")->TotalCurrency(), Curr("2.25")) << "the locked record adds nothing";
+
+    // Row data set by hand replaces the record kept on the row.
+    TkvrRow* row = lines->Rows()->Items(0);
+    auto data = rtl::New<TDON_Object>(nullptr);
+    data->Add("ID", Int64{77});
+    row->SetJData(data.get());
+    EXPECT_EQ(row->JData(), data.get());
+    EXPECT_EQ(row->ID(), 77);
+    EXPECT_EQ(row->RowIndex(), 0);
+    row->SetJData(nullptr);
+    EXPECT_EQ(row->ID(), 0);
+}
+
+TEST(kvrClasses, TheRowsOfARunAndTheirCellsLieInTheReportsPool) {
+    TDetailReport t(MoneyLines());
+    t.Report->Generate();
+    kvrLists::TNodePool* pool = t.Report->NodePool();
+    ASSERT_NE(pool, nullptr);
+    for (const TkvrRow* row : *t.Lines->Rows()) {
+        EXPECT_EQ(row->Pool(), pool);
+        for (const TkvrCell* cell = row->First(); cell != nullptr; cell = cell->Next())
+            EXPECT_EQ(cell->Pool(), pool);
+    }
+    // Rows made by hand, and cells added to them, stay on the heap.
+    TkvrRow* own = t.Report->Items()->Add();
+    EXPECT_EQ(own->Pool(), nullptr);
+    EXPECT_EQ(own->Add()->Pool(), nullptr);
+
+    // A run after the report was cleared takes a pool of its own; a row of the
+    // last run kept elsewhere is still whole.
+    std::unique_ptr<TkvrRow> kept;
+    {
+        const kvrLists::TNodePoolScope scope(pool);
+        kept = rtl::New<TkvrRow>();
+    }
+    kept->Adopt(rtl::New<TkvrTextReportCell>())->SetAsString("kept");
+    t.Report->Load();
+    EXPECT_NE(t.Report->NodePool(), pool);
+    t.Report->Generate();
+    EXPECT_EQ(t.Lines->Rows()->Items(0)->Pool(), t.Report->NodePool());
+    EXPECT_EQ(kept->Pool(), pool);
+    EXPECT_EQ(kept->First()->AsString(), "kept");
+    EXPECT_EQ(Texts(t.Lines), (TTexts{{"Pen", "123456789012.3457", "1"},
+                                      {"Ink", "234567890123.4567", "2"},
+                                      {"Pad", "345678901234.5679", "3"}}));
+}

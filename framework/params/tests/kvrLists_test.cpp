@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -277,4 +280,88 @@ TEST(kvrLists, NodesMadeAreCounted) {
     const Integer before = kvrLists::CurrentNodesCount();
     { ThreeNodes t; }
     EXPECT_EQ(kvrLists::CurrentNodesCount() - before, 4);
+}
+
+namespace {
+
+// A node whose constructor raises.
+class TRaisingNode : public TkvrLinkNode {
+public:
+    TRaisingNode() { throw EConvertError("cannot build"); }
+};
+
+// A node larger than the blocks of a pool.
+class TLargeNode : public TkvrLinkNode {
+public:
+    using TkvrLinkNode::TkvrLinkNode;
+    char Bytes[3 << 20];
+};
+
+} // namespace
+
+TEST(kvrLists, NodesMadeInAPoolOutliveItsOwner) {
+    auto owner = std::make_unique<kvrLists::TNodePoolOwner>();
+    kvrLists::TNodePool* pool = owner->Pool();
+    int freed = 0;
+    std::unique_ptr<TkvrLinkNodes> list;
+    TkvrLinkNode* pooled = nullptr;
+    {
+        const kvrLists::TNodePoolScope scope(pool);
+        list = rtl::New<TkvrLinkNodes>();
+        pooled = list->Add();
+        // Enough nodes to fill the first blocks, and one larger than a block.
+        for (int i = 0; i < 50000; ++i)
+            kvrLists::NewIn<TCountedNode>(list.get(), freed);
+        auto* large = kvrLists::NewIn<TLargeNode>(list.get());
+        std::fill(std::begin(large->Bytes), std::end(large->Bytes), 'x');
+        EXPECT_EQ(large->Pool(), pool);
+        list->Remove(large);
+        const TkvrNode onStack;
+        EXPECT_EQ(onStack.Pool(), nullptr) << "a node not made by new lies in no pool";
+    }
+    TkvrLinkNode* fromHeap = list->Add();
+    EXPECT_EQ(list->Pool(), pool);
+    EXPECT_EQ(pooled->Pool(), pool);
+    EXPECT_EQ(list->Last()->Prior()->Pool(), pool);
+    EXPECT_EQ(fromHeap->Pool(), nullptr);
+
+    // The owner lets go: the nodes stay, and can still be freed one by one.
+    owner.reset();
+    EXPECT_EQ(list->Count(), 50002);
+    list->Remove(pooled);
+    list->Remove(fromHeap);
+    EXPECT_EQ(list->Count(), 50000);
+    EXPECT_EQ(freed, 0);
+    list.reset();
+    EXPECT_EQ(freed, 50000);
+}
+
+TEST(kvrLists, ANodeThatCannotBeBuiltGivesItsPoolPlaceBack) {
+    // The pool goes with its owner only when its count holds no node that
+    // failed to be built (the leak check would find its memory).
+    kvrLists::TNodePoolOwner owner;
+    const kvrLists::TNodePoolScope scope(owner.Pool());
+    EXPECT_THROW(rtl::New<TRaisingNode>(), EConvertError);
+    auto node = rtl::New<TkvrNode>();
+    EXPECT_EQ(node->Pool(), owner.Pool());
+}
+
+TEST(kvrLists, APoolRenewedLeavesItsNodesToTheirHolders) {
+    kvrLists::TNodePoolOwner owner;
+    kvrLists::TNodePool* first = owner.Pool();
+    std::unique_ptr<TkvrNode> node;
+    {
+        const kvrLists::TNodePoolScope scope(first);
+        node = rtl::New<TkvrNode>();
+    }
+    owner.Renew();
+    EXPECT_NE(owner.Pool(), first);
+    EXPECT_EQ(node->Pool(), first);
+    {
+        // A node made in the renewed pool's place later counts there.
+        const kvrLists::TNodePoolScope scope(owner.Pool());
+        auto other = rtl::New<TkvrNode>();
+        EXPECT_EQ(other->Pool(), owner.Pool());
+    }
+    node.reset();
 }
