@@ -73,7 +73,7 @@ TEST(DocumentsSchema, CheckFindsItCurrentAndASecondRunChangesNothing) {
     }
     EXPECT_EQ(Scalar(*connection, "select string_agg(\"GudName\", ',' order by \"GudName\") from \"Guids\" where "
                                   "\"GudClassGuid\" = 'Database'"),
-              "Core,Docvault");
+              "Agendary,Core,Docvault");
     std::unique_ptr<TPGScriptor> scriptor = firm.Scriptor();
     EXPECT_TRUE(scriptor->Check(firm.Name)->State().Empty()) << "a database just made is current";
     connection->Execute("insert into \"Documents\" (\"DocName\") values ('باقية')");
