@@ -1,0 +1,586 @@
+// The agenda records over a firm database with the agenda tables: each of the
+// 39 records reads one row of its table alike from a command, a JSON object, a
+// bag and its key; key 0 sends no statement; what a source lacks stays empty;
+// and the conversions of each type from bags and JSON.
+#include "modules/agenda/agnConsts.h"
+#include "modules/agenda/agnElements.h"
+
+#include "core/model/tests/vqeFirmDatabase.h"
+
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlExceptions.h"
+
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+namespace agnElementsTests {
+
+using vqetest::Exec;
+using vqetest::Scalar;
+using vqetest::TFirmDatabase;
+
+using TAllRecords =
+    std::tuple<TContactsRec, TEmailAccountsRec, THTMLTemplatesRec, TEmailsRec, TUserEmailsRec, TEmlStatusRec,
+               TEmlStatesRec, TEmlLinksRec, TSMSsRec, TTskStatesRec, TTskUsersRec, TTasksRec, TTskItemsRec, TTskInfoRec,
+               TApptUsersRec, TApptTypesRec, TApptStatesRec, TAppointmentsRec, TAptsItemsRec, TQueTerminalsRec,
+               TQueItemsRec, TQueNumbersRec, TQueDataRec, TQueCallsRec, TQueItemInfoRec, TCallGuidsRec, TCallDataRec,
+               TNewsDataRec, TWokKindsRec, TWokDataRec, TSublKindsRec, TSupportBillsRec, TSupportsRec, TCrmUsersRec,
+               TCrmkGroupsRec, TCrmMarksRec, TCrmDataRec, TCrmdStatesRec, TCrmdInfoRec>;
+
+// Calls Visit with a std::type_identity of every record.
+template <typename TVisit> void ForEachAgendaRecord(TVisit&& Visit) {
+    [&]<typename... TRec>(std::tuple<TRec...>*) {
+        (Visit(std::type_identity<TRec>()), ...);
+    }(static_cast<TAllRecords*>(nullptr));
+}
+
+std::string SqlQuoted(const std::string& Text) {
+    std::string quoted = "'";
+    for (char c : Text)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string JsonQuoted(const std::string& Text) {
+    std::string quoted = "\"";
+    for (char c : Text)
+        quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    return quoted + "\"";
+}
+
+std::string TimestampText(TDateTime Value) {
+    return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", Value);
+}
+
+// One column's value in each source's form.
+struct TAgendaValueForms {
+    std::string Sql;
+    std::string Json; // a JSON value's text
+    std::string Param;
+};
+
+// One row of a record's table: the record it gives and each column's forms.
+template <typename TRec> struct TAgendaRow {
+    TRec Expected;
+    std::vector<TAgendaValueForms> Values;
+};
+
+// The columns of a relation and their SQL types, by name; "" when it is not a relation.
+struct TAgendaRelation {
+    std::string Kind; // pg_class.relkind: "r" table, "v" view
+    std::map<std::string, std::string> Types;
+};
+
+TAgendaRelation DescribeRelation(TkvcSQLConnection& Connection, const std::string& Name) {
+    TAgendaRelation relation;
+    relation.Kind = Scalar(Connection, "select relkind::text from pg_class where relname = " + SqlQuoted(Name) +
+                                           " and relnamespace = 'public'::regnamespace");
+    std::unique_ptr<TkvcSQLTransaction> transaction = Connection.CreateTransaction();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+        "select attname::text, format_type(atttypid, atttypmod) from pg_attribute where attrelid = "
+        "(select oid from pg_class where relname = ?Name and relnamespace = 'public'::regnamespace) "
+        "and attnum > 0 and not attisdropped");
+    kvFields::WriteAsString(command->Param("Name"), Name);
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+        relation.Types[kvFields::ReadAsString(command->Fields()->Items(0))] =
+            kvFields::ReadAsString(command->Fields()->Items(1));
+    return relation;
+}
+
+// A row of the record's table with values at the edges of each column's type
+// (32-bit extremes, 64-bit ids past the doubles' exact integers, 2^40 + 1 for
+// 64-bit keys, Arabic text with quotes, seconds in the dates and times), in
+// the form each source takes. Booleans alternate true and false, each in
+// another spelling.
+template <typename TRec>
+TAgendaRow<TRec> MakeAgendaRow(TkvcSQLConnection& Connection, const TAgendaRelation& Relation) {
+    TAgendaRow<TRec> row;
+    int booleans = 0;
+    const auto& columns = TRec::Table().Columns;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const std::string& name = columns[i].Name;
+        const auto found = Relation.Types.find(name);
+        const std::string type = found == Relation.Types.end() ? std::string() : found->second;
+        TAgendaValueForms forms;
+        std::visit(
+            [&](auto Member) {
+                auto& value = row.Expected.*Member;
+                using T = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, Integer>) {
+                    value = type == "smallint" ? 30000 + Integer(i)
+                            : i % 2 == 0       ? 2147483647 - Integer(i)
+                                               : -2147483647 + Integer(i);
+                    forms = {std::to_string(value), std::to_string(value), std::to_string(value)};
+                } else if constexpr (std::is_same_v<T, Int64>) {
+                    if (type == "integer")
+                        value = 2000000000 + Int64(i);
+                    else if (i == 0)
+                        value = (Int64(1) << 40) + 1;
+                    else
+                        value = (i % 3 == 2 ? -1 : 1) * (9007199254740993LL + 2 * Int64(i));
+                    forms = {std::to_string(value), std::to_string(value), std::to_string(value)};
+                } else if constexpr (std::is_same_v<T, std::string>) {
+                    std::string literal;
+                    if (type == "json" || type == "jsonb")
+                        literal = R"({"الاسم": "نص \"مقتبس\" 'ب'", "n": 9007199254740993})";
+                    else if (type.size() > 2 && type.substr(type.size() - 2) == "[]")
+                        literal = "{3,-1,2147483647}";
+                    else
+                        literal = "اسم " + std::to_string(i) + " 'مقتبس' \"ب\"" +
+                                  (i == 1 && type == "text" ? std::string(600, 'x') : std::string());
+                    forms.Sql = SqlQuoted(literal);
+                    value = type.empty() ? literal
+                                         : Scalar(Connection, "select cast(" + forms.Sql + " as " + type + ")::text");
+                    forms.Json = JsonQuoted(value);
+                    forms.Param = value;
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    static const TAgendaValueForms spellings[] = {{"true", "true", "Yes"},
+                                                                  {"false", "false", "x"},
+                                                                  {"true", "\"T\"", "true"},
+                                                                  {"false", "\"no\"", "0"}};
+                    forms = spellings[booleans % 4];
+                    value = booleans % 2 == 0;
+                    ++booleans;
+                } else if constexpr (std::is_same_v<T, TagnTime>) {
+                    value = rtl::EncodeTime(10, 30, Word(i % 60), 0);
+                    const std::string seconds = std::to_string(37800 + i % 60);
+                    const std::string time = rtl::FormatDateTime("hh:nn:ss", value);
+                    forms = {SqlQuoted(type.rfind("time ", 0) == 0 ? time : "1970-01-01 " + time), seconds, seconds};
+                } else {
+                    static_assert(std::is_same_v<T, TDateTime>);
+                    if (type == "date")
+                        value = rtl::EncodeDate(2024, 2, 29);
+                    else
+                        value = rtl::EncodeDateTime(2024, 2, 29, Word(i % 24), 59, 58, 0);
+                    const std::string unix = std::to_string(rtl::DateTimeToUnix(value, true));
+                    forms = {SqlQuoted(TimestampText(value)), unix,
+                             i % 2 == 0 ? unix
+                                        : rtl::FormatDateTime("yyyy-mm-dd", value) + "T" +
+                                              rtl::FormatDateTime("hh:nn:ss", value)};
+                }
+            },
+            columns[i].Member);
+        row.Values.push_back(forms);
+    }
+    return row;
+}
+
+// The record with the fields of the columns for which Keep is false emptied.
+template <typename TRec, typename TKeep> TRec KeptFields(const TRec& Record, TKeep Keep) {
+    TRec kept = Record;
+    const auto& columns = TRec::Table().Columns;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (!Keep(i))
+            std::visit([&](auto Member) { kept.*Member = std::decay_t<decltype(kept.*Member)>(); }, columns[i].Member);
+    return kept;
+}
+
+// Inserts the row into the record's table, keys and all.
+template <typename TRec> void InsertAgendaRow(TkvcSQLConnection& Writer, const TAgendaRow<TRec>& Row) {
+    const std::vector<std::string> names = TRec::Table().ColumnNames();
+    std::string columns, literals;
+    for (size_t i = 0; i < names.size(); ++i) {
+        columns += (i ? ",\"" : "\"") + names[i] + "\"";
+        literals += (i ? "," : "") + Row.Values[i].Sql;
+    }
+    Exec(Writer, "insert into \"" + std::string(TRec::Table().TableName) + "\" (" + columns +
+                     ") overriding system value values (" + literals + ")");
+}
+
+std::unique_ptr<TkvcSQLCommand> OpenAgendaQuery(TkvcSQLTransaction& Transaction, const std::string& SQL) {
+    std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(SQL);
+    EXPECT_TRUE(command->Execute(true)) << SQL;
+    return command;
+}
+
+// Inserts the row into the record's table (or selects it as literals from a
+// view's name) and checks that every loader gives the same record, that
+// what a source lacks stays empty and that a key no row has gives nothing.
+template <typename TRec> void ExpectAgendaLoadersAgree(TkvcSQLConnection& Writer, TkvcSQLTransaction& Transaction) {
+    const auto& table = TRec::Table();
+    const std::string name = table.TableName;
+    SCOPED_TRACE(name);
+    const TAgendaRelation relation = DescribeRelation(Writer, name);
+    ASSERT_TRUE(relation.Kind == "r" || relation.Kind == "v") << "no relation " << name;
+    const TAgendaRow<TRec> row = MakeAgendaRow<TRec>(Writer, relation);
+    const std::vector<std::string> names = table.ColumnNames();
+
+    std::string oddColumns;
+    for (size_t i = 1; i < names.size(); i += 2)
+        oddColumns += ", \"" + names[i] + "\"";
+    std::string source = "\"" + name + "\"";
+    if (relation.Kind == "r") {
+        InsertAgendaRow(Writer, row);
+    } else {
+        // A view shows what its tables hold: read the literals under its column names.
+        std::string aliased;
+        for (size_t i = 0; i < names.size(); ++i)
+            aliased += (i ? "," : "") + row.Values[i].Sql + " as \"" + names[i] + "\"";
+        source = "(select " + aliased + ") v";
+    }
+
+    std::unique_ptr<TkvcSQLCommand> command = OpenAgendaQuery(Transaction, "select * from " + source);
+    const TRec fromRow = TRec::Create(*command);
+    EXPECT_EQ(fromRow, row.Expected) << "the row";
+
+    TManagedParams params;
+    std::string json = "{";
+    for (size_t i = 0; i < names.size(); ++i) {
+        params.AppendPair(names[i], row.Values[i].Param);
+        json += (i ? "," : "") + JsonQuoted(names[i]) + ":" + row.Values[i].Json;
+    }
+    json += "}";
+    TObject held;
+    TRec loaded = row.Expected;
+    loaded._Hit = 3;
+    loaded._Tag = -7;
+    loaded._Data = &held;
+    loaded.LoadData(params);
+    EXPECT_EQ(loaded, row.Expected) << "the bag, and the bookkeeping fields cleared";
+    EXPECT_EQ(TRec::Create(params), row.Expected);
+    const std::unique_ptr<TJSONValue> object = pmpClasses::ParseJSONValue(json);
+    ASSERT_NE(object, nullptr) << json;
+    EXPECT_EQ(TRec::Create(object.get()), row.Expected) << json;
+
+    if constexpr (TRec::IsKeyed) {
+        const Int64 key = std::visit(
+            [&](auto Member) -> Int64 {
+                if constexpr (std::is_integral_v<std::decay_t<decltype(row.Expected.*Member)>>)
+                    return row.Expected.*Member;
+                else
+                    return 0;
+            },
+            table.Columns.front().Member);
+        EXPECT_EQ(row.Expected.UID(), std::to_string(key));
+        if (relation.Kind == "r") {
+            EXPECT_EQ(TRec::Create(Transaction, key), row.Expected) << "by key";
+            EXPECT_EQ(TRec::Create(Transaction, 424242), TRec()) << "a key no row has";
+        }
+    }
+
+    // A select of every other column, with a bookkeeping name beside them.
+    command = OpenAgendaQuery(Transaction, "select 5 as \"_Tag\", 9 as \"_Hit\"" + oddColumns + " from " + source);
+    const auto odd = [](size_t i) { return i % 2 == 1; };
+    const auto even = [](size_t i) { return i % 2 == 0; };
+    EXPECT_EQ(TRec::Create(*command), KeptFields(row.Expected, odd)) << "a partial select";
+
+    TManagedParams evenParams;
+    std::string oddJson = "{\"_Hit\": 9, \"_Tag\": 5";
+    for (size_t i = 0; i < names.size(); ++i)
+        if (i % 2 == 0)
+            evenParams.AppendPair(names[i], row.Values[i].Param);
+        else
+            oddJson += "," + JsonQuoted(names[i]) + ":" + row.Values[i].Json;
+    oddJson += "}";
+    loaded = row.Expected;
+    loaded._Hit = 1;
+    loaded.LoadData(evenParams);
+    EXPECT_EQ(loaded, KeptFields(row.Expected, even)) << "a bag without some names";
+    const std::unique_ptr<TJSONValue> oddObject = pmpClasses::ParseJSONValue(oddJson);
+    EXPECT_EQ(TRec::Create(oddObject.get()), KeptFields(row.Expected, odd)) << oddJson;
+}
+
+// A firm database, a connection that writes past the triggers and foreign
+// keys, and a transaction that reads.
+struct TAgendaDatabase {
+    TAgendaDatabase() : Made(Firm.Create()) {
+        if (!Made) return;
+        Writer = Firm.Connect();
+        Exec(*Writer, "set session_replication_role = replica");
+        Reader = Firm.Connect();
+        Transaction = Reader->CreateTransaction();
+    }
+    TFirmDatabase Firm;
+    bool Made;
+    std::unique_ptr<TprmPGConnection> Writer;
+    std::unique_ptr<TprmPGConnection> Reader;
+    std::unique_ptr<TkvcSQLTransaction> Transaction;
+};
+
+template <size_t N> std::vector<std::string> AgendaNames(const std::array<std::string_view, N>& Columns) {
+    return std::vector<std::string>(Columns.begin(), Columns.end());
+}
+
+TEST(agnElements, EveryRecordReadsItsRowAlikeFromEverySource) {
+    KV_REQUIRE_PG();
+    TAgendaDatabase db;
+    ASSERT_TRUE(db.Made);
+    ForEachAgendaRecord(
+        [&]<typename TRec>(std::type_identity<TRec>) { ExpectAgendaLoadersAgree<TRec>(*db.Writer, *db.Transaction); });
+
+    // With the tables gone every statement fails: key 0 still answers, so it sends none.
+    std::string tables;
+    ForEachAgendaRecord([&]<typename TRec>(std::type_identity<TRec>) {
+        if (DescribeRelation(*db.Writer, TRec::Table().TableName).Kind == "r")
+            tables += std::string(tables.empty() ? "" : ",") + "\"" + TRec::Table().TableName + "\"";
+    });
+    Exec(*db.Writer, "drop table " + tables + " cascade");
+    ForEachAgendaRecord([&]<typename TRec>(std::type_identity<TRec>) {
+        if constexpr (TRec::IsKeyed) {
+            SCOPED_TRACE(TRec::Table().TableName);
+            const TRec empty = TRec::Create(*db.Transaction, 0);
+            EXPECT_EQ(empty, TRec());
+            EXPECT_EQ(empty.UID(), "0");
+        }
+    });
+    EXPECT_THROW((void)TSMSsRec::Create(*db.Transaction, 1), Exception)
+        << "a real key queries, and its error propagates";
+}
+
+// The records, the constants and the tables name the same columns in the same order.
+TEST(agnElements, EveryRecordReadsTheColumnsOfItsTableInOrder) {
+    KV_REQUIRE_PG();
+    TFirmDatabase firm;
+    ASSERT_TRUE(firm.Create());
+    std::unique_ptr<TprmPGConnection> connection = firm.Connect();
+    struct TCase {
+        const char* Table;
+        std::vector<std::string> Record;
+        std::vector<std::string> Constant;
+        size_t Count; // as the index of the records gives it
+        bool Keyed;
+    };
+    const TCase cases[] = {
+        {"Contacts", TContactsRec::Table().ColumnNames(), AgendaNames(sElementsFields), 15, true},
+        {"EmailAccounts", TEmailAccountsRec::Table().ColumnNames(), AgendaNames(sEmailAccountsFields), 12, true},
+        {"HTMLTemplates", THTMLTemplatesRec::Table().ColumnNames(), AgendaNames(sHTMLTemplatesFields), 5, true},
+        {"Emails", TEmailsRec::Table().ColumnNames(), AgendaNames(sEmailsFields), 20, false},
+        {"UserEmails", TUserEmailsRec::Table().ColumnNames(), AgendaNames(sUserEmailsFields), 3, false},
+        {"EmlStatus", TEmlStatusRec::Table().ColumnNames(), AgendaNames(sEmlStatusFields), 7, false},
+        {"EmlStates", TEmlStatesRec::Table().ColumnNames(), AgendaNames(sEmlStatesFields), 6, true},
+        {"EmlLinks", TEmlLinksRec::Table().ColumnNames(), AgendaNames(sEmlLinksFields), 6, true},
+        {"SMSs", TSMSsRec::Table().ColumnNames(), AgendaNames(sSMSsFields), 13, true},
+        {"TskStates", TTskStatesRec::Table().ColumnNames(), AgendaNames(sTskStatesFields), 4, true},
+        {"TskUsers", TTskUsersRec::Table().ColumnNames(), AgendaNames(sTskUsersFields), 3, false},
+        {"Tasks", TTasksRec::Table().ColumnNames(), AgendaNames(sTasksFields), 8, true},
+        {"TskItems", TTskItemsRec::Table().ColumnNames(), AgendaNames(sTskItemsFields), 6, true},
+        {"TskInfo", TTskInfoRec::Table().ColumnNames(), AgendaNames(sTskInfoFields), 4, false},
+        {"ApptUsers", TApptUsersRec::Table().ColumnNames(), AgendaNames(sApptUsersFields), 3, false},
+        {"ApptTypes", TApptTypesRec::Table().ColumnNames(), AgendaNames(sApptTypesFields), 6, true},
+        {"ApptStates", TApptStatesRec::Table().ColumnNames(), AgendaNames(sApptStatesFields), 4, true},
+        {"Appointments", TAppointmentsRec::Table().ColumnNames(), AgendaNames(sAppointmentsFields), 15, true},
+        {"AptsItems", TAptsItemsRec::Table().ColumnNames(), AgendaNames(sAptsItemsFields), 8, true},
+        {"QueTerminals", TQueTerminalsRec::Table().ColumnNames(), AgendaNames(sQueTerminalsFields), 5, true},
+        {"QueItems", TQueItemsRec::Table().ColumnNames(), AgendaNames(sQueItemsFields), 7, true},
+        {"QueNumbers", TQueNumbersRec::Table().ColumnNames(), AgendaNames(sQueNumbersFields), 3, false},
+        {"QueData", TQueDataRec::Table().ColumnNames(), AgendaNames(sQueDataFields), 5, true},
+        {"QueCalls", TQueCallsRec::Table().ColumnNames(), AgendaNames(sQueCallsFields), 4, true},
+        {"QueItemInfo", TQueItemInfoRec::Table().ColumnNames(), AgendaNames(sQueItemInfoFields), 3, false},
+        {"CallGuids", TCallGuidsRec::Table().ColumnNames(), AgendaNames(sCallGuidsFields), 1, false},
+        {"CallData", TCallDataRec::Table().ColumnNames(), AgendaNames(sCallDataFields), 6, true},
+        {"NewsData", TNewsDataRec::Table().ColumnNames(), AgendaNames(sNewsDataFields), 8, true},
+        {"WokKinds", TWokKindsRec::Table().ColumnNames(), AgendaNames(sWokKindsFields), 4, true},
+        {"WokData", TWokDataRec::Table().ColumnNames(), AgendaNames(sWokDataFields), 11, true},
+        {"SublKinds", TSublKindsRec::Table().ColumnNames(), AgendaNames(sSublKindsFields), 3, true},
+        {"SupportBills", TSupportBillsRec::Table().ColumnNames(), AgendaNames(sSupportBillsFields), 8, true},
+        {"Supports", TSupportsRec::Table().ColumnNames(), AgendaNames(sSupportsFields), 9, true},
+        {"CrmUsers", TCrmUsersRec::Table().ColumnNames(), AgendaNames(sCrmUsersFields), 3, true},
+        {"CrmkGroups", TCrmkGroupsRec::Table().ColumnNames(), AgendaNames(sCrmkGroupsFields), 4, true},
+        {"CrmMarks", TCrmMarksRec::Table().ColumnNames(), AgendaNames(sCrmMarksFields), 14, true},
+        {"CrmData", TCrmDataRec::Table().ColumnNames(), AgendaNames(sCrmDataFields), 12, true},
+        {"CrmdStates", TCrmdStatesRec::Table().ColumnNames(), AgendaNames(sCrmdStatesFields), 6, true},
+        {"CrmdInfo", TCrmdInfoRec::Table().ColumnNames(), AgendaNames(sCrmdInfoFields), 4, false},
+    };
+    std::vector<std::string> tables;
+    std::vector<bool> keyed;
+    ForEachAgendaRecord([&]<typename TRec>(std::type_identity<TRec>) {
+        tables.emplace_back(TRec::Table().TableName);
+        keyed.push_back(TRec::IsKeyed);
+    });
+    ASSERT_EQ(tables.size(), std::size(cases));
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.Table);
+        EXPECT_EQ(tables[i], c.Table);
+        EXPECT_EQ(keyed[i], c.Keyed);
+        EXPECT_EQ(c.Record, c.Constant);
+        EXPECT_EQ(c.Record.size(), c.Count);
+        std::string list;
+        for (const std::string& column : c.Record)
+            list += (list.empty() ? "" : ",") + column;
+        EXPECT_EQ(Scalar(*connection, "select string_agg(attname::text, ',' order by attnum) from pg_attribute "
+                                      "where attrelid = (select oid from pg_class where relname = " +
+                                          SqlQuoted(c.Table) +
+                                          " and relnamespace = 'public'::regnamespace) and attnum > 0 and not "
+                                          "attisdropped"),
+                  list);
+    }
+}
+
+// The 64-bit keys of the SMS queue and of the calls stay exact from every source.
+TEST(agnElements, SixtyFourBitKeysStayExact) {
+    KV_REQUIRE_PG();
+    TAgendaDatabase db;
+    ASSERT_TRUE(db.Made);
+    const Int64 key = (Int64(1) << 40) + 1;
+    const auto sms = MakeAgendaRow<TSMSsRec>(*db.Writer, DescribeRelation(*db.Writer, "SMSs"));
+    const auto call = MakeAgendaRow<TCallDataRec>(*db.Writer, DescribeRelation(*db.Writer, "CallData"));
+    ASSERT_EQ(sms.Expected.ID, key);
+    ASSERT_EQ(call.Expected.ID, key);
+    InsertAgendaRow(*db.Writer, sms);
+    InsertAgendaRow(*db.Writer, call);
+    EXPECT_EQ(TSMSsRec::Create(*db.Transaction, key).ID, key);
+    EXPECT_EQ(TSMSsRec::Create(*db.Transaction, key).UID(), "1099511627777");
+    EXPECT_EQ(TCallDataRec::Create(*db.Transaction, key).ID, key);
+    std::unique_ptr<TkvcSQLCommand> command = OpenAgendaQuery(*db.Transaction, "select * from \"SMSs\", \"CallData\"");
+    EXPECT_EQ(TSMSsRec::Create(*command).ID, key);
+    EXPECT_EQ(TCallDataRec::Create(*command).ID, key);
+    const std::unique_ptr<TJSONValue> json =
+        pmpClasses::ParseJSONValue(R"({"SmsID": 1099511627777, "CldID": "1099511627777"})");
+    EXPECT_EQ(TSMSsRec::Create(json.get()).ID, key);
+    EXPECT_EQ(TCallDataRec::Create(json.get()).ID, key);
+    TManagedParams params;
+    params.AppendPair("smsid", "1099511627777");
+    params.AppendPair("CLDID", "1099511627777");
+    EXPECT_EQ(TSMSsRec::Create(params).ID, key) << "names without regard to case";
+    EXPECT_EQ(TCallDataRec::Create(params).ID, key);
+}
+
+// One row of the appointments' view fills an appointment and its latest state item.
+TEST(agnElements, OneRowOfTheAppointmentsViewLoadsTheAppointmentAndItsLatestStateItem) {
+    KV_REQUIRE_PG();
+    TAgendaDatabase db;
+    ASSERT_TRUE(db.Made);
+    Exec(*db.Writer, "insert into \"ApptTypes\" (\"AptyID\", \"AptyName\") overriding system value values (7, 'كشف')");
+    Exec(*db.Writer, "insert into \"ApptStates\" (\"AptsID\", \"AptsName\") overriding system value values "
+                     "(1, 'جديد'), (2, 'مؤكد')");
+    Exec(*db.Writer, "insert into \"Appointments\" (\"ApptID\", \"ApptType\", \"ApptName\", \"ApptFromDate\", "
+                     "\"ApptToDate\", \"ApptUser\", \"ApptCreateDate\") overriding system value values "
+                     "(9007199254740993, 7, 'موعد الكشف', '2026-01-05 09:00', '2026-01-05 09:30', 1, "
+                     "'2026-01-01 08:00')");
+    Exec(*db.Writer, "insert into \"AptsItems\" (\"AstmID\", \"AstmAppointment\", \"AstmState\", \"AstmNote\", "
+                     "\"AstmCreateDate\", \"AstmFromDate\", \"AstmToDate\") overriding system value values "
+                     "(1099511627777, 9007199254740993, 1, 'حجز', '2026-01-01 08:00', '2026-01-05 09:00', "
+                     "'2026-01-05 09:30'), "
+                     "(1099511627778, 9007199254740993, 2, 'تأكيد', '2026-01-02 10:00', '2026-01-05 10:00', "
+                     "'2026-01-05 10:45')");
+    std::unique_ptr<TkvcSQLCommand> command =
+        OpenAgendaQuery(*db.Transaction, "select * from \"viewAppointments\" where \"ApptID\" = 9007199254740993");
+    const TAppointmentsRec appointment = TAppointmentsRec::Create(*command);
+    const TAptsItemsRec item = TAptsItemsRec::Create(*command);
+    EXPECT_FALSE(command->Next() && !command->Done()) << "one row per appointment";
+    EXPECT_EQ(appointment.ID, 9007199254740993LL);
+    EXPECT_EQ(appointment.TypeFld, 7) << "ApptType";
+    EXPECT_EQ(appointment.Name, "موعد الكشف");
+    EXPECT_EQ(TimestampText(appointment.FromDate), "2026-01-05 09:00:00");
+    EXPECT_EQ(item.ID, 1099511627778LL) << "the latest state item";
+    EXPECT_EQ(item.Appointment, 9007199254740993LL);
+    EXPECT_EQ(item.State, 2);
+    EXPECT_EQ(item.Note, "تأكيد");
+    EXPECT_EQ(TimestampText(item.ToDate), "2026-01-05 10:45:00");
+}
+
+// What each type reads from a bag's text and from a JSON member.
+TEST(agnElements, BagsAndJsonConvertEachTypeAsTheRecordsSay) {
+    struct TBagCase {
+        const char* Column;
+        const char* Text;
+        const char* Expected; // the field as text
+    };
+    const TBagCase bagCases[] = {
+        {"SmsIsSent", "Yes", "true"},
+        {"SmsIsSent", "true", "true"},
+        {"SmsIsSent", "1", "true"},
+        {"SmsIsSent", "t", "true"},
+        {"SmsIsSent", "no", "false"},
+        {"SmsIsSent", "x", "false"},
+        {"SmsIsSent", "", "false"},
+        {"SmsContact", "12a", "0"},
+        {"SmsContact", "-2147483648", "-2147483648"},
+        {"SmsContact", "2147483648", "0"},
+        {"SmsRefID", "-9007199254740993", "-9007199254740993"},
+        {"SmsRefID", "1.5", "0"},
+        {"SmsCreateDate", "", "1899-12-30 00:00:00"},
+        {"SmsCreateDate", "1700000000", "2023-11-14 22:13:20"},
+        {"SmsCreateDate", "45000.5", "2023-03-15 12:00:00"},
+        {"SmsCreateDate", "2024-05-01T10:00:00", "2024-05-01 10:00:00"},
+        {"SmsCreateDate", "2024-05-01 10:00", "2024-05-01 10:00:00"},
+        {"SmsMessage", " نص كما هو ", " نص كما هو "},
+    };
+    for (const TBagCase& c : bagCases) {
+        SCOPED_TRACE(std::string(c.Column) + " = \"" + c.Text + "\"");
+        TManagedParams params;
+        params.AppendPair(c.Column, c.Text);
+        const TSMSsRec rec = TSMSsRec::Create(params);
+        const std::string column = c.Column;
+        const std::string got = column == "SmsIsSent"       ? (rec.IsSent ? "true" : "false")
+                                : column == "SmsContact"    ? std::to_string(rec.Contact)
+                                : column == "SmsRefID"      ? std::to_string(rec.RefID)
+                                : column == "SmsCreateDate" ? TimestampText(rec.CreateDate)
+                                                            : rec.Message;
+        EXPECT_EQ(got, c.Expected);
+    }
+
+    struct TJsonCase {
+        const char* Member; // the JSON text of the member's value
+        const char* Expected;
+    };
+    const TJsonCase dateCases[] = {
+        {"1700000000", "2023-11-14 22:13:20"}, {"45000.5", "2023-03-15 12:00:00"},
+        {"45000", "1970-01-01 12:30:00"},      {"\"2024-05-01T10:00:00\"", "2024-05-01 10:00:00"},
+        {"null", "1899-12-30 00:00:00"},
+    };
+    for (const TJsonCase& c : dateCases) {
+        SCOPED_TRACE(c.Member);
+        const std::unique_ptr<TJSONValue> json =
+            pmpClasses::ParseJSONValue(std::string("{\"SmsAutoSendDate\": ") + c.Member + "}");
+        EXPECT_EQ(TimestampText(TSMSsRec::Create(json.get()).AutoSendDate), c.Expected);
+    }
+
+    // A Time from JSON is Unix seconds as a date-time, from a bag the time of day of the date-time reading.
+    const std::unique_ptr<TJSONValue> work =
+        pmpClasses::ParseJSONValue(R"({"WkdFromTime": 37800, "WkdToTime": "41400", "WkdDate": 1704067200})");
+    const TWokDataRec fromJson = TWokDataRec::Create(work.get());
+    EXPECT_EQ(TimestampText(fromJson.FromTime), "1970-01-01 10:30:00");
+    EXPECT_EQ(TimestampText(fromJson.ToTime), "1970-01-01 11:30:00");
+    EXPECT_EQ(TimestampText(fromJson.Date), "2024-01-01 00:00:00");
+    TManagedParams bag;
+    bag.AppendPair("WkdFromTime", "37800");
+    bag.AppendPair("WkdToTime", "2024-05-01T11:30:00");
+    const TWokDataRec fromBag = TWokDataRec::Create(bag);
+    EXPECT_EQ(TimestampText(fromBag.FromTime), "1899-12-30 10:30:00") << "the time of day alone";
+    EXPECT_EQ(TimestampText(fromBag.ToTime), "1899-12-30 11:30:00");
+    EXPECT_TRUE(agnElements::SameValue(fromBag.FromTime, fromJson.FromTime)) << "two Times compare by time of day";
+    EXPECT_FALSE(agnElements::SameValue(fromBag.FromTime, fromBag.ToTime));
+}
+
+// Clear empties every field without freeing what _Data points at; copies are independent.
+TEST(agnElements, ClearEmptiesEveryFieldAndCopiesAreIndependent) {
+    TObject held;
+    TCrmMarksRec mark;
+    mark.ID = 17;
+    mark.Name = "متابعة";
+    mark.IsRange = true;
+    mark.Icon = "phone";
+    mark._Hit = 2;
+    mark._Tag = 5000000000LL;
+    mark._Data = &held;
+    TCrmMarksRec copy = mark;
+    copy.Name += " هاتفية";
+    EXPECT_EQ(mark.Name, "متابعة");
+    mark.Clear();
+    EXPECT_EQ(mark, TCrmMarksRec());
+    EXPECT_EQ(mark._Data, nullptr);
+    EXPECT_EQ(copy.Name, "متابعة هاتفية");
+    EXPECT_EQ(copy._Data, &held);
+    EXPECT_EQ(TCrmMarksRec::Create(), TCrmMarksRec());
+    EXPECT_EQ(TCrmMarksRec::Create(static_cast<const TJSONValue*>(nullptr)), TCrmMarksRec()) << "no JSON value";
+    const std::unique_ptr<TJSONValue> array = pmpClasses::ParseJSONValue(R"([{"CrmkID": 3}])");
+    EXPECT_EQ(TCrmMarksRec::Create(array.get()), TCrmMarksRec()) << "a value that is no object has no members";
+    const std::unique_ptr<TJSONValue> nested =
+        pmpClasses::ParseJSONValue(R"({"CrmuItems": {"7": [7, 9]}, "CrmuName": null, "CrmuID": 4})");
+    const TCrmUsersRec users = TCrmUsersRec::Create(nested.get());
+    EXPECT_EQ(users.Items, pmpClasses::JsonText(pmpClasses::ParseJSONValue(R"({"7": [7, 9]})").get()))
+        << "an object member as its JSON text";
+    EXPECT_EQ(users.Name, "");
+    EXPECT_EQ(users.ID, 4);
+}
+
+} // namespace agnElementsTests
