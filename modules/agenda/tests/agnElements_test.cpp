@@ -344,62 +344,70 @@ TEST(agnElements, EveryRecordReadsTheColumnsOfItsTableInOrder) {
         const char* Table;
         std::vector<std::string> Record;
         std::vector<std::string> Constant;
-        size_t Count; // as the index of the records gives it
-        bool Keyed;
+        size_t Count;    // as the index of the records gives it
+        const char* Key; // the key's type: "Integer", "Int64" or "-" for none
     };
     const TCase cases[] = {
-        {"Contacts", TContactsRec::Table().ColumnNames(), AgendaNames(sElementsFields), 15, true},
-        {"EmailAccounts", TEmailAccountsRec::Table().ColumnNames(), AgendaNames(sEmailAccountsFields), 12, true},
-        {"HTMLTemplates", THTMLTemplatesRec::Table().ColumnNames(), AgendaNames(sHTMLTemplatesFields), 5, true},
-        {"Emails", TEmailsRec::Table().ColumnNames(), AgendaNames(sEmailsFields), 20, false},
-        {"UserEmails", TUserEmailsRec::Table().ColumnNames(), AgendaNames(sUserEmailsFields), 3, false},
-        {"EmlStatus", TEmlStatusRec::Table().ColumnNames(), AgendaNames(sEmlStatusFields), 7, false},
-        {"EmlStates", TEmlStatesRec::Table().ColumnNames(), AgendaNames(sEmlStatesFields), 6, true},
-        {"EmlLinks", TEmlLinksRec::Table().ColumnNames(), AgendaNames(sEmlLinksFields), 6, true},
-        {"SMSs", TSMSsRec::Table().ColumnNames(), AgendaNames(sSMSsFields), 13, true},
-        {"TskStates", TTskStatesRec::Table().ColumnNames(), AgendaNames(sTskStatesFields), 4, true},
-        {"TskUsers", TTskUsersRec::Table().ColumnNames(), AgendaNames(sTskUsersFields), 3, false},
-        {"Tasks", TTasksRec::Table().ColumnNames(), AgendaNames(sTasksFields), 8, true},
-        {"TskItems", TTskItemsRec::Table().ColumnNames(), AgendaNames(sTskItemsFields), 6, true},
-        {"TskInfo", TTskInfoRec::Table().ColumnNames(), AgendaNames(sTskInfoFields), 4, false},
-        {"ApptUsers", TApptUsersRec::Table().ColumnNames(), AgendaNames(sApptUsersFields), 3, false},
-        {"ApptTypes", TApptTypesRec::Table().ColumnNames(), AgendaNames(sApptTypesFields), 6, true},
-        {"ApptStates", TApptStatesRec::Table().ColumnNames(), AgendaNames(sApptStatesFields), 4, true},
-        {"Appointments", TAppointmentsRec::Table().ColumnNames(), AgendaNames(sAppointmentsFields), 15, true},
-        {"AptsItems", TAptsItemsRec::Table().ColumnNames(), AgendaNames(sAptsItemsFields), 8, true},
-        {"QueTerminals", TQueTerminalsRec::Table().ColumnNames(), AgendaNames(sQueTerminalsFields), 5, true},
-        {"QueItems", TQueItemsRec::Table().ColumnNames(), AgendaNames(sQueItemsFields), 7, true},
-        {"QueNumbers", TQueNumbersRec::Table().ColumnNames(), AgendaNames(sQueNumbersFields), 3, false},
-        {"QueData", TQueDataRec::Table().ColumnNames(), AgendaNames(sQueDataFields), 5, true},
-        {"QueCalls", TQueCallsRec::Table().ColumnNames(), AgendaNames(sQueCallsFields), 4, true},
-        {"QueItemInfo", TQueItemInfoRec::Table().ColumnNames(), AgendaNames(sQueItemInfoFields), 3, false},
-        {"CallGuids", TCallGuidsRec::Table().ColumnNames(), AgendaNames(sCallGuidsFields), 1, false},
-        {"CallData", TCallDataRec::Table().ColumnNames(), AgendaNames(sCallDataFields), 6, true},
-        {"NewsData", TNewsDataRec::Table().ColumnNames(), AgendaNames(sNewsDataFields), 8, true},
-        {"WokKinds", TWokKindsRec::Table().ColumnNames(), AgendaNames(sWokKindsFields), 4, true},
-        {"WokData", TWokDataRec::Table().ColumnNames(), AgendaNames(sWokDataFields), 11, true},
-        {"SublKinds", TSublKindsRec::Table().ColumnNames(), AgendaNames(sSublKindsFields), 3, true},
-        {"SupportBills", TSupportBillsRec::Table().ColumnNames(), AgendaNames(sSupportBillsFields), 8, true},
-        {"Supports", TSupportsRec::Table().ColumnNames(), AgendaNames(sSupportsFields), 9, true},
-        {"CrmUsers", TCrmUsersRec::Table().ColumnNames(), AgendaNames(sCrmUsersFields), 3, true},
-        {"CrmkGroups", TCrmkGroupsRec::Table().ColumnNames(), AgendaNames(sCrmkGroupsFields), 4, true},
-        {"CrmMarks", TCrmMarksRec::Table().ColumnNames(), AgendaNames(sCrmMarksFields), 14, true},
-        {"CrmData", TCrmDataRec::Table().ColumnNames(), AgendaNames(sCrmDataFields), 12, true},
-        {"CrmdStates", TCrmdStatesRec::Table().ColumnNames(), AgendaNames(sCrmdStatesFields), 6, true},
-        {"CrmdInfo", TCrmdInfoRec::Table().ColumnNames(), AgendaNames(sCrmdInfoFields), 4, false},
+        {"Contacts", TContactsRec::Table().ColumnNames(), AgendaNames(sElementsFields), 15, "Integer"},
+        {"EmailAccounts", TEmailAccountsRec::Table().ColumnNames(), AgendaNames(sEmailAccountsFields), 12, "Integer"},
+        {"HTMLTemplates", THTMLTemplatesRec::Table().ColumnNames(), AgendaNames(sHTMLTemplatesFields), 5, "Integer"},
+        {"Emails", TEmailsRec::Table().ColumnNames(), AgendaNames(sEmailsFields), 20, "-"},
+        {"UserEmails", TUserEmailsRec::Table().ColumnNames(), AgendaNames(sUserEmailsFields), 3, "-"},
+        {"EmlStatus", TEmlStatusRec::Table().ColumnNames(), AgendaNames(sEmlStatusFields), 7, "-"},
+        {"EmlStates", TEmlStatesRec::Table().ColumnNames(), AgendaNames(sEmlStatesFields), 6, "Int64"},
+        {"EmlLinks", TEmlLinksRec::Table().ColumnNames(), AgendaNames(sEmlLinksFields), 6, "Int64"},
+        {"SMSs", TSMSsRec::Table().ColumnNames(), AgendaNames(sSMSsFields), 13, "Int64"},
+        {"TskStates", TTskStatesRec::Table().ColumnNames(), AgendaNames(sTskStatesFields), 4, "Integer"},
+        {"TskUsers", TTskUsersRec::Table().ColumnNames(), AgendaNames(sTskUsersFields), 3, "-"},
+        {"Tasks", TTasksRec::Table().ColumnNames(), AgendaNames(sTasksFields), 8, "Int64"},
+        {"TskItems", TTskItemsRec::Table().ColumnNames(), AgendaNames(sTskItemsFields), 6, "Int64"},
+        {"TskInfo", TTskInfoRec::Table().ColumnNames(), AgendaNames(sTskInfoFields), 4, "-"},
+        {"ApptUsers", TApptUsersRec::Table().ColumnNames(), AgendaNames(sApptUsersFields), 3, "-"},
+        {"ApptTypes", TApptTypesRec::Table().ColumnNames(), AgendaNames(sApptTypesFields), 6, "Integer"},
+        {"ApptStates", TApptStatesRec::Table().ColumnNames(), AgendaNames(sApptStatesFields), 4, "Integer"},
+        {"Appointments", TAppointmentsRec::Table().ColumnNames(), AgendaNames(sAppointmentsFields), 15, "Int64"},
+        {"AptsItems", TAptsItemsRec::Table().ColumnNames(), AgendaNames(sAptsItemsFields), 8, "Int64"},
+        {"QueTerminals", TQueTerminalsRec::Table().ColumnNames(), AgendaNames(sQueTerminalsFields), 5, "Integer"},
+        {"QueItems", TQueItemsRec::Table().ColumnNames(), AgendaNames(sQueItemsFields), 7, "Integer"},
+        {"QueNumbers", TQueNumbersRec::Table().ColumnNames(), AgendaNames(sQueNumbersFields), 3, "-"},
+        {"QueData", TQueDataRec::Table().ColumnNames(), AgendaNames(sQueDataFields), 5, "Int64"},
+        {"QueCalls", TQueCallsRec::Table().ColumnNames(), AgendaNames(sQueCallsFields), 4, "Int64"},
+        {"QueItemInfo", TQueItemInfoRec::Table().ColumnNames(), AgendaNames(sQueItemInfoFields), 3, "-"},
+        {"CallGuids", TCallGuidsRec::Table().ColumnNames(), AgendaNames(sCallGuidsFields), 1, "-"},
+        {"CallData", TCallDataRec::Table().ColumnNames(), AgendaNames(sCallDataFields), 6, "Int64"},
+        {"NewsData", TNewsDataRec::Table().ColumnNames(), AgendaNames(sNewsDataFields), 8, "Int64"},
+        {"WokKinds", TWokKindsRec::Table().ColumnNames(), AgendaNames(sWokKindsFields), 4, "Integer"},
+        {"WokData", TWokDataRec::Table().ColumnNames(), AgendaNames(sWokDataFields), 11, "Int64"},
+        {"SublKinds", TSublKindsRec::Table().ColumnNames(), AgendaNames(sSublKindsFields), 3, "Integer"},
+        {"SupportBills", TSupportBillsRec::Table().ColumnNames(), AgendaNames(sSupportBillsFields), 8, "Int64"},
+        {"Supports", TSupportsRec::Table().ColumnNames(), AgendaNames(sSupportsFields), 9, "Int64"},
+        {"CrmUsers", TCrmUsersRec::Table().ColumnNames(), AgendaNames(sCrmUsersFields), 3, "Integer"},
+        {"CrmkGroups", TCrmkGroupsRec::Table().ColumnNames(), AgendaNames(sCrmkGroupsFields), 4, "Integer"},
+        {"CrmMarks", TCrmMarksRec::Table().ColumnNames(), AgendaNames(sCrmMarksFields), 14, "Integer"},
+        {"CrmData", TCrmDataRec::Table().ColumnNames(), AgendaNames(sCrmDataFields), 12, "Int64"},
+        {"CrmdStates", TCrmdStatesRec::Table().ColumnNames(), AgendaNames(sCrmdStatesFields), 6, "Int64"},
+        {"CrmdInfo", TCrmdInfoRec::Table().ColumnNames(), AgendaNames(sCrmdInfoFields), 4, "-"},
     };
     std::vector<std::string> tables;
-    std::vector<bool> keyed;
+    std::vector<std::string> keys;
     ForEachAgendaRecord([&]<typename TRec>(std::type_identity<TRec>) {
         tables.emplace_back(TRec::Table().TableName);
-        keyed.push_back(TRec::IsKeyed);
+        std::string key = "-";
+        if constexpr (TRec::IsKeyed)
+            std::visit(
+                [&](auto Member) {
+                    using T = std::decay_t<decltype(TRec().*Member)>;
+                    key = std::is_same_v<T, Integer> ? "Integer" : std::is_same_v<T, Int64> ? "Int64" : "not a key";
+                },
+                TRec::Table().Columns.front().Member);
+        keys.push_back(key);
     });
     ASSERT_EQ(tables.size(), std::size(cases));
     for (size_t i = 0; i < tables.size(); ++i) {
         const TCase& c = cases[i];
         SCOPED_TRACE(c.Table);
         EXPECT_EQ(tables[i], c.Table);
-        EXPECT_EQ(keyed[i], c.Keyed);
+        EXPECT_EQ(keys[i], c.Key);
         EXPECT_EQ(c.Record, c.Constant);
         EXPECT_EQ(c.Record.size(), c.Count);
         std::string list;
@@ -412,6 +420,75 @@ TEST(agnElements, EveryRecordReadsTheColumnsOfItsTableInOrder) {
                                           "attisdropped"),
                   list);
     }
+}
+
+// Every field is its column's name without the table's prefix, with "Fld"
+// where that would be a reserved word; so each column fills the field of its name.
+TEST(agnElements, EveryFieldIsNamedAfterItsColumnWithoutThePrefix) {
+    struct TCase {
+        const char* Table;
+        const char* Prefix;
+        std::vector<std::pair<std::string, std::string>> Columns; // (column, field)
+    };
+#define AGN_TEST_COLUMN_FIELD(Column, Field, Type) {#Column, #Field},
+    const TCase cases[] = {
+        {"Contacts", "Elm", {AGN_CONTACTS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"EmailAccounts", "Ela", {AGN_EMAILACCOUNTS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"HTMLTemplates", "Htpl", {AGN_HTMLTEMPLATES_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"Emails", "Eml", {AGN_EMAILS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"UserEmails", "Ueml", {AGN_USEREMAILS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"EmlStatus", "Els", {AGN_EMLSTATUS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"EmlStates", "Elst", {AGN_EMLSTATES_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"EmlLinks", "Elks", {AGN_EMLLINKS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"SMSs", "Sms", {AGN_SMSS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"TskStates", "Tks", {AGN_TSKSTATES_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"TskUsers", "Tku", {AGN_TSKUSERS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"Tasks", "Tsk", {AGN_TASKS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"TskItems", "Tstm", {AGN_TSKITEMS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"TskInfo", "Tki", {AGN_TSKINFO_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"ApptUsers", "Aptu", {AGN_APPTUSERS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"ApptTypes", "Apty", {AGN_APPTTYPES_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"ApptStates", "Apts", {AGN_APPTSTATES_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"Appointments", "Appt", {AGN_APPOINTMENTS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"AptsItems", "Astm", {AGN_APTSITEMS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"QueTerminals", "Qet", {AGN_QUETERMINALS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"QueItems", "Qtm", {AGN_QUEITEMS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"QueNumbers", "Qen", {AGN_QUENUMBERS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"QueData", "Qed", {AGN_QUEDATA_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"QueCalls", "Qec", {AGN_QUECALLS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"QueItemInfo", "Qinf", {AGN_QUEITEMINFO_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"CallGuids", "Clg", {AGN_CALLGUIDS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"CallData", "Cld", {AGN_CALLDATA_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"NewsData", "Nsd", {AGN_NEWSDATA_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"WokKinds", "Wkk", {AGN_WOKKINDS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"WokData", "Wkd", {AGN_WOKDATA_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"SublKinds", "Slkn", {AGN_SUBLKINDS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"SupportBills", "Subl", {AGN_SUPPORTBILLS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"Supports", "Spps", {AGN_SUPPORTS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"CrmUsers", "Crmu", {AGN_CRMUSERS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"CrmkGroups", "Cmkg", {AGN_CRMKGROUPS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"CrmMarks", "Crmk", {AGN_CRMMARKS_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"CrmData", "Crmd", {AGN_CRMDATA_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"CrmdStates", "Cmst", {AGN_CRMDSTATES_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+        {"CrmdInfo", "Cmfo", {AGN_CRMDINFO_COLUMNS(AGN_TEST_COLUMN_FIELD)}},
+    };
+#undef AGN_TEST_COLUMN_FIELD
+    std::vector<std::string> fldFields;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Table);
+        for (const auto& [column, field] : c.Columns) {
+            SCOPED_TRACE(column);
+            const std::string prefix = c.Prefix;
+            ASSERT_EQ(column.substr(0, prefix.size()), prefix);
+            const std::string rest = column.substr(prefix.size());
+            if (field != rest) {
+                EXPECT_EQ(field, rest + "Fld");
+                fldFields.push_back(column);
+            }
+        }
+    }
+    EXPECT_EQ(fldFields, (std::vector<std::string>{"HtplClass", "ApptType", "QenClass"}))
+        << "the reserved words take Fld";
 }
 
 // The 64-bit keys of the SMS queue and of the calls stay exact from every source.
