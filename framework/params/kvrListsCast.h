@@ -7,11 +7,16 @@
 // classes it met, whether a node of that most-derived class is a T and where
 // the T lies in it; a class met again is answered from there, any other goes
 // through dynamic_cast. (The place of the T is the same in every object of one
-// most-derived class: a node class holds TkvrNode once.)
+// most-derived class: a node class holds TkvrNode once.) The classes are
+// looked up in the order they were last met, a class found moving one place
+// up: the cells of a row are of a few classes met in turn, each found among
+// the first places, and none of them pushes another out.
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 namespace kvrLists {
 
@@ -22,12 +27,18 @@ template <typename T, typename From> T* NodeCast(From* Node) {
         std::ptrdiff_t Offset = 0;
         bool IsT = false;
     };
-    static thread_local TSeen seen[8];
+    constexpr int places = 8;
+    static thread_local TSeen seen[places];
     const std::type_info* type = &typeid(*Node);
-    TSeen& entry = seen[(reinterpret_cast<std::uintptr_t>(type) >> 4) % 8];
-    const char* const at = reinterpret_cast<const char*>(Node);
-    if (entry.Type == type) return entry.IsT ? reinterpret_cast<T*>(const_cast<char*>(at + entry.Offset)) : nullptr;
+    char* const at = reinterpret_cast<char*>(const_cast<std::remove_cv_t<From>*>(Node));
+    for (int i = 0; i < places; ++i) {
+        if (seen[i].Type != type) continue;
+        if (i > 0) std::swap(seen[i - 1], seen[i]);
+        const TSeen& found = seen[i > 0 ? i - 1 : 0];
+        return found.IsT ? reinterpret_cast<T*>(at + found.Offset) : nullptr;
+    }
     T* cast = dynamic_cast<T*>(Node);
+    TSeen& entry = seen[places - 1];
     entry.Type = type;
     entry.IsT = cast != nullptr;
     entry.Offset = cast != nullptr ? reinterpret_cast<const char*>(cast) - at : 0;

@@ -53,14 +53,22 @@ Int64 NumberMember(const TkvrRow* Row, std::string_view Name) {
 // memory of an object of class T: a walk over the rows of a sorted list
 // meets them and their cells scattered over the heap, each far from the one
 // before, and would wait for each in turn.
+// Every cache line the bytes touch is asked for.
 void PrefetchBytes(const void* At, size_t Size) {
-    const char* at = static_cast<const char*>(At);
-    for (size_t i = 0; i < Size; i += 64)
-        __builtin_prefetch(at + i);
+    constexpr uintptr_t line = 64;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(At) + Size;
+    for (uintptr_t at = reinterpret_cast<uintptr_t>(At) & ~(line - 1); at < end; at += line)
+        __builtin_prefetch(reinterpret_cast<const void*>(at));
 }
 template <typename T> void PrefetchObject(const T* Object) {
     PrefetchBytes(Object, sizeof(T));
 }
+
+// The size of the engine's value cells, whose values lie past their TkvrCell
+// part: what is asked for of a cell.
+constexpr size_t CellBytes = std::max({sizeof(TpmrTextReportCell), sizeof(TpmrDataCell), sizeof(TpmrIntegerCell),
+                                       sizeof(TpmrCurrencyReportCell), sizeof(TpmrDateTimeCell),
+                                       sizeof(TpmrDoubleReportCell), sizeof(TpmrBooleanCell)});
 
 // Rows this many places ahead of the one in use are asked for.
 constexpr size_t RowsAhead = 8;
@@ -374,7 +382,7 @@ public:
     // Asks for the memory of the cells of row R ahead of their use.
     void PrefetchCells(size_t R) const {
         for (uint32_t i = 0; i < FCount[R]; ++i)
-            PrefetchObject(FCells[FStart[R] + i]);
+            PrefetchBytes(FCells[FStart[R] + i], CellBytes);
     }
     // Asks for the list of the cells of row R.
     void PrefetchList(size_t R) const { __builtin_prefetch(FCells.data() + FStart[R]); }
