@@ -583,3 +583,47 @@ TEST(AgendaSchema, TheAppointmentAndSmsViewsGiveTheCurrentPeriodAndTheDueTime) {
               "1:true,2:false")
         << "the time of sending is kept when a message is marked sent";
 }
+
+// A rebuild pumps the agenda rows into a new database made from the project:
+// the rows, their keys and summaries are kept, the upkeep and the e-mails'
+// view work on them, and the sequences go on after the highest keys.
+TEST(AgendaSchema, ARebuildKeepsTheAgendaRowsAndItsUpkeepGoesOn) {
+    KV_REQUIRE_PG();
+    TAgendaSchemaFirm db;
+    ASSERT_TRUE(db.Made);
+    db.Run("insert into \"Contacts\" (\"ElmName\") values ('مؤسسة الأمل')");
+    db.Run("insert into \"viewEmails\" (\"DocName\", \"EmlSubject\", \"EmlDirection\") values ('عرض', 'عرض', -1)");
+    db.Run("insert into \"EmlStates\" (\"ElstEmail\", \"ElstUser\", \"ElstState\", \"ElstValue\") values (1, 7, 2, "
+           "true)");
+    db.Run("insert into \"Tasks\" (\"TskID\", \"TskUser\", \"TskCaption\") values (5000000001, 8, 'مهمة')");
+    db.Run("insert into \"TskItems\" (\"TstmTask\", \"TstmState\", \"TstmNote\") values (5000000001, 1, 'بدأ')");
+    db.Run("insert into \"QueItems\" (\"QtmID\", \"QtmName\", \"QtmFromCode\") values (5, 'العيادة', 'A001')");
+    db.Run("insert into \"QueData\" (\"QedItem\") values (5)");
+    db.Run("insert into \"CallData\" (\"CldGuid\") values ('Agenda')");
+    const std::string contact = db.Sql("select \"ElmID\" from \"Contacts\"");
+    db.Run("create table \"AgnNotOfTheProject\" (\"X\" integer)");
+    db.Connection.reset();
+
+    std::unique_ptr<TPGScriptor> scriptor = db.Firm.Scriptor();
+    ASSERT_TRUE(scriptor->RebuildDB(db.Firm.Name));
+    db.Connection = db.Firm.Connect();
+    db.Session = db.Sql("select procLogin(7, 'after')");
+    EXPECT_FALSE(vqetest::SchemaObjectExists(*db.Connection, {"r", "AgnNotOfTheProject"})) << "made anew";
+    EXPECT_EQ(db.Sql("select \"ElmID\" || ':' || \"ElmName\" from \"Contacts\""), contact + ":مؤسسة الأمل");
+    EXPECT_EQ(db.Sql("select count(*) from only \"Elements\" where \"ElmName\" = 'مؤسسة الأمل'"), "0")
+        << "a contact stays a contact";
+    EXPECT_EQ(db.Sql("select concat_ws('|', \"DocID\", \"EmlSubject\", \"ElsIsStar\") from \"viewEmails\" join "
+                     "\"EmlStatus\" on \"ElsEmail\" = \"DocID\""),
+              "1|عرض|t");
+    EXPECT_EQ(db.Sql("select \"TkiTask\" || ':' || \"TkiState\" || ':' || \"TkiCount\" from \"TskInfo\""),
+              "5000000001:1:1");
+    db.Run("insert into \"TskItems\" (\"TstmTask\", \"TstmState\", \"TstmNote\") values (5000000001, 2, 'انتهى')");
+    EXPECT_EQ(db.Sql("select \"TkiState\" || ':' || \"TkiCount\" from \"TskInfo\""), "2:2") << "the upkeep goes on";
+    EXPECT_EQ(db.Sql("insert into \"viewEmails\" (\"DocName\", \"EmlSubject\") values ('ثان', 'ثان') returning "
+                     "\"DocID\""),
+              "2");
+    EXPECT_EQ(db.Sql("insert into \"QueData\" (\"QedItem\") values (5) returning \"QedID\" || ':' || \"QedNumber\""),
+              "2:A002");
+    EXPECT_EQ(db.Sql("insert into \"CallData\" (\"CldGuid\") values ('Agenda') returning \"CldID\""), "2");
+    EXPECT_TRUE(scriptor->Check(db.Firm.Name)->State().Empty());
+}
