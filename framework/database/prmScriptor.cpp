@@ -595,6 +595,18 @@ std::unique_ptr<TDatabaseInfoList> TprmCustomScriptor::Check(TkvcSQLTransaction&
                 list->FState.Include(dsNeedRebuild);
             list->Add(std::move(info));
         }
+        // A database otherwise current that lacks a database item of the
+        // project (a schema project added since) is out of date: a rebuild
+        // makes the item and keeps the rows of what exists. The list keeps
+        // only what the database holds; a foreign database stays invalid only.
+        if (list->FState.Empty()) {
+            const std::unique_ptr<TprmSQLList> databases = FRoot->EnumClassing("Database");
+            for (TprmSQLItem* database : *databases)
+                if (!database->GetAsBoolean("NoGuids") && list->FindByGuid(database->Guid()) == nullptr) {
+                    list->FState.Include(dsNeedRebuild);
+                    break;
+                }
+        }
     } catch (...) {
         vTransaction.Stop();
         throw;

@@ -206,6 +206,96 @@ TEST(TPGScriptor, CheckReportsCurrentOutdatedAndForeignDatabases) {
     EXPECT_FALSE(scriptor->AutoDB(firm.Name, false));
 }
 
+namespace {
+
+// A second schema project, as a module's ".psq" that reaches the program
+// after its firm databases were made: a database item of its own with a
+// table that refers to Customers, a view over both and a function.
+void WriteGadgetsProject(const kvtest::TempDir& Dir, bool NoGuids = false) {
+    auto database = rtl::New<TprmSQLItem>();
+    database->SetName("Gadgets");
+    database->SetClassing("Database");
+    database->SetGuid("{A0000000-0000-0000-0000-000000000101}");
+    database->SetText(NoGuids ? "Priority=2\rNoGuids=True" : "Priority=2");
+    TprmSQLItem* gadgets = database->Add("Gadgets", "Table", "{A0000000-0000-0000-0000-000000000110}", 0, "Prefix=Gdg");
+    gadgets->Add("ID", "Field", "{A0000000-0000-0000-0000-000000000111}", 0,
+                 "DataType=integer\rPrimary=True\rAutoInc=True");
+    gadgets->Add("Customer", "Field", "{A0000000-0000-0000-0000-000000000112}", 0, "DataType=integer");
+    database->Add("viewGadgets", "View", "{A0000000-0000-0000-0000-000000000120}", 0,
+                  "[Script]\rcreate or replace view \"viewGadgets\" as select g.\"GdgID\", c.\"CusName\" from "
+                  "\"Gadgets\" g left join \"Customers\" c on c.\"CusID\" = g.\"GdgCustomer\"");
+    database->Add("fnGadgetCount", "Function", "{A0000000-0000-0000-0000-000000000130}", 0,
+                  "[Script]\rcreate or replace function fnGadgetCount() returns bigint as $$ select count(*) from "
+                  "\"Gadgets\" $$ language sql stable;");
+    database->SetVersion(1);
+    database->Save(Dir.File("Gadgets.psq"));
+}
+
+} // namespace
+
+// A firm database made before a schema project was added lacks that
+// project's database item: Check asks for a rebuild, which makes it and
+// keeps every row; after it nothing is asked again.
+TEST(TPGScriptor, ADatabaseItemAddedToTheProjectIsMadeByARebuildKeepingTheRows) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    ASSERT_TRUE(firm.Scriptor({})->CreateDB(firm.Name));
+    firm.Execute("insert into \"Customers\" (\"CusName\", \"CusCode\") values ('عميل أول', 'C1'), ('O''Hara', 'C2')");
+    firm.Execute("insert into \"Invoices\" (\"DocID\", \"InvTotal\", \"InvRef\") values (2147483647, "
+                 "99999999999999.9999, 9223372036854775807)");
+    const std::string customers = "select string_agg(concat_ws('|', \"CusID\", \"CusName\", \"CusCode\"), ';' "
+                                  "order by \"CusID\") from \"Customers\"";
+    const std::string invoices = "select concat_ws('|', \"DocID\", \"InvTotal\", \"InvRef\") from \"Invoices\"";
+    const std::string customersBefore = firm.Scalar(customers);
+    const std::string invoicesBefore = firm.Scalar(invoices);
+
+    WriteGadgetsProject(firm.Dir);
+    auto scriptor = firm.Scriptor({});
+    ASSERT_EQ(scriptor->Count(), 2);
+    std::unique_ptr<TDatabaseInfoList> list = scriptor->Check(firm.Name);
+    EXPECT_EQ(list->State(), TDatabaseInfoStates{dsNeedRebuild}) << "the added database item is missing";
+    ASSERT_EQ(list->Count(), 1) << "the list holds what the database holds";
+    EXPECT_EQ(list->Items(0)->Name(), "Acme");
+    ASSERT_TRUE(scriptor->AutoDB(firm.Name, true));
+
+    for (const auto& [kind, name] : {std::pair{"class", "Gadgets"}, std::pair{"class", "viewGadgets"},
+                                     std::pair{"proc", "fngadgetcount"}, std::pair{"class", "seqgdgid"}}) {
+        SCOPED_TRACE(std::string(kind) + " " + name);
+        EXPECT_TRUE(firm.Exists(kind, name));
+    }
+    EXPECT_EQ(firm.Scalar(customers), customersBefore);
+    EXPECT_EQ(firm.Scalar(invoices), invoicesBefore);
+    EXPECT_EQ(customersBefore, "1|عميل أول|C1;2|O'Hara|C2");
+    EXPECT_EQ(firm.Scalar("select string_agg(\"GudName\", ',' order by \"GudName\") from \"Guids\" where "
+                          "\"GudClassGuid\" = 'Database'"),
+              "Acme,Gadgets");
+    firm.Execute("insert into \"Gadgets\" (\"GdgCustomer\") values (2)");
+    EXPECT_EQ(firm.Scalar("select \"GdgID\" || '|' || \"CusName\" from \"viewGadgets\""), "1|O'Hara");
+    EXPECT_EQ(firm.Scalar("select fnGadgetCount()"), "1");
+    firm.Execute("insert into \"Customers\" (\"CusCode\") values ('C3')");
+    EXPECT_EQ(firm.Scalar("select max(\"CusID\") from \"Customers\""), "3") << "the sequence goes on";
+
+    EXPECT_TRUE(scriptor->Check(firm.Name)->State().Empty());
+    const std::vector<std::string> databases = firm.Databases();
+    EXPECT_EQ(databases.size(), 2u) << "the firm database and the one it was rebuilt from";
+    EXPECT_TRUE(scriptor->AutoDB(firm.Name, true));
+    EXPECT_EQ(firm.Databases(), databases) << "a second run rebuilds nothing";
+    EXPECT_EQ(firm.Scalar("select fnGadgetCount()"), "1");
+}
+
+// A database item kept out of the Guids rows is never looked for there, so a
+// database made with it is current and not rebuilt at every start.
+TEST(TPGScriptor, ADatabaseItemWithoutGuidsRowsIsNotAskedFor) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    WriteGadgetsProject(firm.Dir, true);
+    auto scriptor = firm.Scriptor({});
+    ASSERT_TRUE(scriptor->CreateDB(firm.Name));
+    EXPECT_TRUE(firm.Exists("class", "Gadgets"));
+    EXPECT_EQ(firm.Scalar("select count(*) from \"Guids\" where \"GudClassGuid\" = 'Database'"), "1");
+    EXPECT_TRUE(scriptor->Check(firm.Name)->State().Empty());
+}
+
 TEST(TPGScriptor, AutoDBAnswersWhatTheCreateAnswered) {
     KV_REQUIRE_PG();
     TFirm firm;
