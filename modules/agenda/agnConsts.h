@@ -13,8 +13,15 @@
 //
 // Contacts has the element columns of the core (sElementsFields,
 // core/session/vqeElements.h) and no array here.
+//
+// Beside them, EmailFilterStr names the mail folders.
+
+#include "framework/engines/prmLangs.h"
+
+#include "platform/rtl/rtlTypes.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 // --- contacts, e-mail and SMS ------------------------------------------------------------------
@@ -437,3 +444,27 @@ inline constexpr std::array sCrmdStatesFields{AGN_CRMDSTATES_COLUMNS(AGN_COLUMN_
 inline constexpr std::array sCrmdInfoFields{AGN_CRMDINFO_COLUMNS(AGN_COLUMN_NAME)};
 
 #undef AGN_COLUMN_NAME
+
+namespace agnConsts {
+
+// The translated caption of an e-mail folder, by the folder numbers of the
+// mail lists: 1 inbox, 2 sent, 3 outbox, 4 drafts, 5 deleted; any other
+// number is none.
+inline std::string EmailFilterStr(Integer vType) {
+    switch (vType) {
+    case 1:
+        return prmLangs::_("agenda->msgFilterInbox");
+    case 2:
+        return prmLangs::_("agenda->msgFilterSent");
+    case 3:
+        return prmLangs::_("agenda->msgFilterOutbox");
+    case 4:
+        return prmLangs::_("agenda->msgFilterDrafts");
+    case 5:
+        return prmLangs::_("agenda->msgFilterDeleted");
+    default:
+        return prmLangs::_("agenda->msgNone");
+    }
+}
+
+} // namespace agnConsts
