@@ -230,6 +230,17 @@ TEST(AgendaSchema, StateRowsKeepEachUsersFlagsAndASentRowMarksTheEmailSent) {
         EXPECT_EQ(flags(10, 7), c.Flags);
     }
     EXPECT_EQ(flags(10, 8), "t|f|f|f") << "each user has his own row";
+    EXPECT_EQ(db.Sql("select count(*) from \"EmlStates\""), "8") << "the unknown state is kept, without flags";
+    for (const char* repeat : {"(10, 8, 1, true)", "(10, 7, 2, false)", "(10, 9, 1, false)"}) {
+        SCOPED_TRACE(repeat);
+        db.Run(std::string("insert into \"EmlStates\" (\"ElstEmail\", \"ElstUser\", \"ElstState\", "
+                           "\"ElstValue\") values ") +
+               repeat);
+    }
+    EXPECT_EQ(db.Sql("select count(*) from \"EmlStates\""), "8") << "a state the flags already show is not recorded";
+    db.Run("insert into \"EmlStates\" (\"ElstEmail\", \"ElstUser\", \"ElstState\", \"ElstValue\") values (10, 8, -1, "
+           "false), (10, 8, -1, false)");
+    EXPECT_EQ(db.Sql("select count(*) from \"EmlStates\""), "10") << "deleted states are always recorded";
     EXPECT_EQ(db.Sql("select count(*) from \"EmlStatus\""), "2");
 
     db.Run("insert into \"EmlStates\" (\"ElstEmail\", \"ElstState\", \"ElstValue\") values (10, 4, true), "
