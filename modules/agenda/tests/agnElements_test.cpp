@@ -265,6 +265,19 @@ template <typename TRec> void ExpectAgendaLoadersAgree(TkvcSQLConnection& Writer
         }
     }
 
+    // Nulls in every column, and null members, read as empty fields.
+    std::string nulls, nullJson = "{";
+    for (size_t i = 0; i < names.size(); ++i) {
+        const auto type = relation.Types.find(names[i]);
+        nulls += std::string(i ? "," : "") + "cast(null as " +
+                 (type == relation.Types.end() ? std::string("text") : type->second) + ") as \"" + names[i] + "\"";
+        nullJson += (i ? "," : "") + JsonQuoted(names[i]) + ": null";
+    }
+    command = OpenAgendaQuery(Transaction, "select " + nulls);
+    EXPECT_EQ(TRec::Create(*command), TRec()) << "a row of nulls";
+    const std::unique_ptr<TJSONValue> nullObject = pmpClasses::ParseJSONValue(nullJson + "}");
+    EXPECT_EQ(TRec::Create(nullObject.get()), TRec()) << "null members";
+
     // A select of every other column, with a bookkeeping name beside them.
     command = OpenAgendaQuery(Transaction, "select 5 as \"_Tag\", 9 as \"_Hit\"" + oddColumns + " from " + source);
     const auto odd = [](size_t i) { return i % 2 == 1; };
