@@ -438,3 +438,73 @@ TEST_F(TvqrDbcFormsTest, TheAttachmentLinksOpenTheEditorOnlyOnASavedRecordWhileB
     form->AttachmentsClick(nullptr);
     EXPECT_EQ(Calls.size(), 2u) << "no journal, no editor";
 }
+
+TEST_F(TvqrDbcTest, TheDocumentTypesListShowsClassAndNameFoundByAPartOfTheName) {
+    Run("insert into \"DocTypes\" (\"ElmID\", \"ElmName\", \"DctGuid\") values (81, 'عقود', 'Archives'), "
+        "(82, 'عقود توريد', 'Archives'), (83, 'سندات ''خاصة''', 'Vouchers')");
+    LogInManager();
+    auto list = rtl::New<TvqrDocTypesListBox>();
+    list->Reload();
+    ASSERT_EQ(list->Count(), 3);
+    EXPECT_EQ(list->Items()->Items(0)->Text(), "[ Archives ];عقود");
+    EXPECT_EQ(list->Items()->Items(1)->Text(), "[ Archives ];عقود توريد");
+    EXPECT_EQ(list->Items()->Items(2)->Text(), "[ Vouchers ];سندات 'خاصة'");
+    EXPECT_EQ(list->Items()->Items(2)->Name(), "سندات 'خاصة'");
+    EXPECT_EQ(list->Items()->Items(1)->Tag(), 82);
+    EXPECT_EQ(list->ItemIndex(), 0);
+    ASSERT_EQ(list->Columns().Count(), 2);
+    EXPECT_EQ(list->Columns().GetItem(0)->Width(), 80);
+    EXPECT_EQ(list->Columns().GetItem(1)->Width(), 120);
+
+    list->SetFindText("توريد");
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->Items()->Items(0)->Tag(), 82);
+    Run("insert into \"DocTypes\" (\"ElmID\", \"ElmName\", \"DctGuid\") values (84, 'توريد أجهزة', 'Archives')");
+    list->SetFindText("توريد");
+    EXPECT_EQ(list->Count(), 1) << "the same text does not reload";
+    list->SetFindText("'خاصة'");
+    ASSERT_EQ(list->Count(), 1) << "a quote is bound";
+    EXPECT_EQ(list->Items()->Items(0)->Tag(), 83);
+    list->SetFindText("%");
+    EXPECT_EQ(list->Count(), 0) << "a wildcard finds only itself";
+}
+
+TEST_F(TvqrDbcFormsTest, TheExtensionsBoxReadsWritesAndPutsItsFormIntoTheEditState) {
+    LogInManager();
+    Run("insert into \"DbcCards\" values (3000000002, 'بطاقة')");
+    TDbcCardForm* card = vqetest::OpenForm<TDbcCardForm>(Params(3000000002, 0));
+    ASSERT_EQ(card->DBState(), dbsBrowse);
+    auto box = rtl::New<TDBDocExtension>();
+    box->SetFieldText("DctExtension");
+    box->SetParent(card);
+    EXPECT_EQ(box->GetDBField(), "DctExtension");
+    std::unique_ptr<TkvcSQLCommand> command =
+        vqeSession()->GetTransaction()->CreateCommand("select 'pdf; .DOC' as \"DctExtension\", null as \"Empty\"");
+    prmDBSQLHelper::Reading(*vqeSession()->GetTransaction(), [&] {
+        ASSERT_TRUE(command->Execute(true));
+        box->ReadData(0, command.get(), command->Field("DctExtension"));
+        EXPECT_EQ(box->AsString(), ".pdf;.DOC");
+        std::unique_ptr<TkvcSQLCommand> insert =
+            vqeSession()->GetTransaction()->CreateCommand("select ?Ext::text as \"Written\"");
+        box->WriteData(0, insert.get(), insert->Param("Ext"), vqeSession()->GetTransaction());
+        ASSERT_TRUE(insert->Execute(true));
+        EXPECT_EQ(insert->Field("Written")->GetAsString(), ".pdf;.DOC");
+        box->ReadData(0, command.get(), command->Field("Empty"));
+        EXPECT_EQ(box->AsString(), "");
+    });
+    box->SetAsString("pdf");
+    box->ClearData();
+    EXPECT_EQ(box->Count(), 0);
+    EXPECT_EQ(card->DBState(), dbsBrowse) << "reading and clearing change nothing";
+    auto boxer = std::make_shared<vqetest::TScriptedBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    boxer->Note = "odt";
+    boxer->NoteOk = true;
+    box->MnuAddClick(nullptr);
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+    prmdbformtest::Drain();
+    EXPECT_EQ(box->AsString(), ".odt");
+    EXPECT_EQ(box->ParentDBForm(), card);
+    EXPECT_EQ(card->DBState(), dbsEdit) << "a change through the menu edits the record";
+    box->SetParent(nullptr);
+}
