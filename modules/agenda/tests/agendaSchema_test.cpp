@@ -74,13 +74,15 @@ struct TAgendaListener {
         Connection->Dispatchers().RegisterDispatcher(
             "test", "agenda", [this](const std::string& Message, intptr_t, bool&) { Received.push_back(Message); });
     }
-    // The payloads delivered within a short wait (each delivery hands the newest one).
-    std::vector<std::string> Take() {
-        std::vector<std::string> taken;
-        for (int i = 0; i < 20; ++i) {
+    // The payloads delivered (each delivery hands the newest one): waiting up
+    // to five seconds for one when one is expected, else a fifth of a second.
+    std::vector<std::string> Take(bool vExpected) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(vExpected ? 5000 : 200);
+        while (std::chrono::steady_clock::now() < end && !(vExpected && !Received.empty())) {
             Connection->Dispatchers().Process();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        std::vector<std::string> taken;
         taken.swap(Received);
         return taken;
     }
@@ -319,7 +321,7 @@ TEST(AgendaSchema, ChangesThatMayAssignATaskNotifyTheAgendaChannel) {
     for (const TNotifyCase& c : cases) {
         SCOPED_TRACE(c.SQL);
         db.Run(c.SQL);
-        const std::vector<std::string> received = listener.Take();
+        const std::vector<std::string> received = listener.Take(*c.Payload != '\0');
         if (*c.Payload == '\0') {
             EXPECT_TRUE(received.empty()) << received.front();
         } else {
@@ -334,9 +336,9 @@ TEST(AgendaSchema, ChangesThatMayAssignATaskNotifyTheAgendaChannel) {
             transaction->CreateCommand("insert into \"Tasks\" (\"TskUser\", \"TskCaption\") values (8, 'ج')");
         (void)command->Execute(false);
     }
-    EXPECT_TRUE(listener.Take().empty()) << "nothing before the commit";
+    EXPECT_TRUE(listener.Take(false).empty()) << "nothing before the commit";
     transaction->Rollback();
-    EXPECT_TRUE(listener.Take().empty()) << "nor after a rollback";
+    EXPECT_TRUE(listener.Take(false).empty()) << "nor after a rollback";
 }
 
 // Numbers are drawn by inserting QueData rows: each item counts on from its
