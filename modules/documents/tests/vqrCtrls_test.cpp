@@ -173,7 +173,7 @@ namespace {
 // library's own kind class; ids past 31 bits but one.
 //   Archives: 7 عقود الإيجار, 2147480011 ملفات الموظفين
 //   Stocks:   2147480021 فاتورة مبيعات (a document type), 2147480022 مرتجع مبيعات
-//   (none):   2147480031 سند قبض
+//   (none):   2147480031 سند قبض (a document type)
 class TvqrKindListTest : public vqetest::TScreensTest {
 protected:
     void SetUp() override {
@@ -185,7 +185,7 @@ protected:
             "(2147480011, 'ملفات الموظفين', 'Archives', false, null, '{\"Options\": {\"MnoGroup\": \"Archives\"}}'), "
             "(2147480021, 'فاتورة مبيعات', 'dbcBills', false, 81, '{\"Options\": {\"MnoGroup\": \"Stocks\"}}'), "
             "(2147480022, 'مرتجع مبيعات', 'dbcBills', false, null, '{\"Options\": {\"MnoGroup\": \"Stocks\"}}'), "
-            "(2147480031, 'سند قبض', 'dbcVouchers', false, null, null)");
+            "(2147480031, 'سند قبض', 'dbcVouchers', false, 81, null)");
     }
     template <class TList> std::unique_ptr<TList> Loaded() {
         auto list = rtl::New<TList>();
@@ -219,7 +219,8 @@ TEST_F(TvqrKindListTest, KindsAreGroupedUnderHeadingsAndThoseWithoutOneUnderNone
     EXPECT_EQ(list->Items()->Items(7)->Color(), clWhite);
 
     EXPECT_EQ(Tags(*Loaded<TArchivesMunListBox>()), (std::vector<Int64>{-1, 7, 2147480011}));
-    EXPECT_EQ(Tags(*Loaded<TWorkflowMunListBox>()), (std::vector<Int64>{-1, 7, 2147480011, -1, 2147480021}));
+    EXPECT_EQ(Tags(*Loaded<TWorkflowMunListBox>()),
+              (std::vector<Int64>{-1, 7, 2147480011, -1, 2147480021, -1, 2147480031}));
 }
 
 TEST_F(TvqrKindListTest, ATickedHeadingTicksItsGroupsEnabledKindsOnly) {
@@ -380,8 +381,9 @@ TEST_P(TvqrKindListPictureTest, TheKindListStandsInTheLanguagesDirection) {
     const QImage picture = form->Kinds->Grab();
     const kvtest::TempDir dir;
     vqetest::SavePicture(form->Grab(), dir, std::string("vqrKindList-") + GetParam().Suffix + ".png");
-    ASSERT_EQ(form->Kinds->Count(), 5);
+    ASSERT_EQ(form->Kinds->Count(), 7);
     EXPECT_EQ(form->Kinds->Items()->Items(0)->Text(), GetParam().RightToLeft ? "الأرشيف" : "Archives");
+    EXPECT_EQ(form->Kinds->Items()->Items(5)->Text(), GetParam().RightToLeft ? "بدون" : "None");
     TRect heading, kind;
     ASSERT_TRUE(form->Kinds->GetItemRect(0, heading));
     ASSERT_TRUE(form->Kinds->GetItemRect(1, kind));
