@@ -17,8 +17,14 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <thread>
 
 namespace {
+
+// How long a rebuild or maintenance waits for other sessions of the database
+// to end before it is refused.
+constexpr std::chrono::seconds PGSessionsGoneWait{2};
 
 TprmPGConnection& PGConnectionOf(TkvcSQLConnection& Connection) {
     auto* connection = dynamic_cast<TprmPGConnection*>(&Connection);
@@ -200,8 +206,14 @@ void TPGScriptor::ValidateExecute(const std::string& vDatabaseName, const std::s
                                   TExecuteAction vAction, const std::string& vSourceCharacterSet) {
     TprmSyncScriptor::ValidateExecute(vDatabaseName, vTemplateName, vAction, vSourceCharacterSet);
     if (vAction != eaRebuild && vAction != eaMakeMaster && vAction != eaMaintaining) return;
-    if (prmPostgre::pgConnectionCount(Host(), Port(), UserName(), Password(), vDatabaseName) != 0)
-        throw EprmException(prmLangs::_("يوجد اكثر من اتصال"));
+    // A session closed just before (the check's own, or a client's that
+    // logged out) is listed until its server process has ended: such a
+    // session is given a moment to go before the work is refused.
+    const auto giveUp = std::chrono::steady_clock::now() + PGSessionsGoneWait;
+    while (prmPostgre::pgConnectionCount(Host(), Port(), UserName(), Password(), vDatabaseName) != 0) {
+        if (std::chrono::steady_clock::now() >= giveUp) throw EprmException(prmLangs::_("يوجد اكثر من اتصال"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 void TPGScriptor::DoCloseDBConnections(const std::string& vDatabaseName) {

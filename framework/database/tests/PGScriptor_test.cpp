@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -488,6 +490,24 @@ TEST(TPGScriptor, ASecondSessionStopsRebuildAndMaintenance) {
                   prmLangs::_("يوجد اكثر من اتصال"));
         EXPECT_EQ(firm.Databases(), std::vector<std::string>{firm.Name});
     }
+}
+
+TEST(TPGScriptor, ASessionThatIsEndingDoesNotStopARebuild) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    ASSERT_TRUE(firm.Scriptor({})->CreateDB(firm.Name));
+    firm.Execute("insert into \"Customers\" (\"CusName\", \"CusCode\") values ('Ali', 'C1')");
+    std::unique_ptr<TkvcPGConnection> session = firm.Connect(firm.Name);
+    // The session goes while the rebuild is already asking who is connected.
+    std::thread closer([&session] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        session->Disconnect();
+    });
+    auto scriptor = firm.Scriptor({.Version = 2});
+    const bool rebuilt = scriptor->Execute(firm.Name, {}, eaRebuild, {});
+    closer.join();
+    EXPECT_TRUE(rebuilt);
+    EXPECT_EQ(firm.Scalar("select \"CusCode\" from \"Customers\""), "C1");
 }
 
 // --- master and slave --------------------------------------------------------------------
