@@ -508,3 +508,79 @@ TEST_F(TvqrDbcFormsTest, TheExtensionsBoxReadsWritesAndPutsItsFormIntoTheEditSta
     EXPECT_EQ(card->DBState(), dbsEdit) << "a change through the menu edits the record";
     box->SetParent(nullptr);
 }
+
+namespace {
+
+// Document actions of two document-type classes, registered once for the process.
+class TDbcArchiveAction : public TDocAction {
+public:
+    std::string ClassName() const override { return "TDbcArchiveAction"; }
+
+protected:
+    void DoInitActionInfo(std::string& vGuid, std::string& vDocTypeGuid, std::string& vCaption) override {
+        vGuid = "{0D5C1F0E-7B7A-4B7B-9F0C-6E3D2A1B0C91}";
+        vDocTypeGuid = "dbcArchives";
+        vCaption = "أرشفة العقد";
+    }
+};
+
+class TDbcBillAction : public TDocAction {
+public:
+    std::string ClassName() const override { return "TDbcBillAction"; }
+
+protected:
+    void DoInitActionInfo(std::string& vGuid, std::string& vDocTypeGuid, std::string& vCaption) override {
+        vGuid = "dbcPostBill";
+        vDocTypeGuid = "dbcBills";
+        vCaption = "ترحيل الفاتورة";
+    }
+};
+
+class TDbcLateAction : public TDocAction {
+public:
+    std::string ClassName() const override { return "TDbcLateAction"; }
+
+protected:
+    void DoInitActionInfo(std::string& vGuid, std::string& vDocTypeGuid, std::string& vCaption) override {
+        vGuid = "dbcLate";
+        vDocTypeGuid = "dbcArchives";
+        vCaption = "إشعار";
+    }
+};
+
+} // namespace
+
+TEST_F(TvqrDbcTest, TheActionColumnOffersTheActionsOfItsDocumentTypesClass) {
+    static const Integer first = [] {
+        const Integer count = DocActions().Count();
+        vqeClasses::RegisterDocActions<TDbcArchiveAction, TDbcBillAction>();
+        return count;
+    }();
+    Run("insert into \"DocTypes\" (\"ElmID\", \"ElmName\", \"DctGuid\") values (81, 'عقود', 'dbcArchives'), "
+        "(82, 'فواتير', 'dbcBills')");
+    LogInManager();
+    TvqrActionGuidxxCol column;
+    column.SetDocType(81);
+    EXPECT_EQ(column.DctGuid(), "dbcArchives");
+    ASSERT_EQ(column.Items().Count(), 1);
+    EXPECT_EQ(column.Items().Items(0)->Text(), "أرشفة العقد");
+    EXPECT_EQ(column.Items().Items(0)->Name(), "{0D5C1F0E-7B7A-4B7B-9F0C-6E3D2A1B0C91}") << "the cell stores the GUID";
+    EXPECT_EQ(column.Items().Items(0)->Tag(), first) << "its place in the registry";
+    EXPECT_EQ(column.Items().Items(0)->Data(), DocActions().Items(first));
+
+    static const bool late = [] {
+        vqeClasses::RegisterDocActions<TDbcLateAction>();
+        return true;
+    }();
+    (void)late;
+    column.SetDocType(81);
+    EXPECT_EQ(column.Items().Count(), 1) << "the same type does not rebuild the items";
+    column.SetDocType(82);
+    ASSERT_EQ(column.Items().Count(), 1);
+    EXPECT_EQ(column.Items().Items(0)->Name(), "dbcPostBill");
+    column.SetDocType(81);
+    EXPECT_EQ(column.Items().Count(), 2) << "a new type rebuilds them";
+    column.SetDocType(0);
+    EXPECT_EQ(column.DctGuid(), "");
+    EXPECT_EQ(column.Items().Count(), 0);
+}
