@@ -43,6 +43,27 @@ public:
     using TvqrDocDescriptorsGrid::BuildGridMenu;
 };
 
+// The descriptor card's seed, as a seed that keeps the ids it opens.
+class TRecordingCardSeed : public TSeedItem {
+public:
+    using TSeedItem::TSeedItem;
+    std::string ClassName() const override { return "TRecordingCardSeed"; }
+    std::vector<Int64>* Opened = nullptr;
+
+protected:
+    void DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& /*vResult*/) override {
+        if (Opened != nullptr) Opened->push_back(vParams->GetParam("ID")->GetAsInt64());
+    }
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TRecordingCardSeed>(Name()); }
+};
+
+// The definitions table with its indicator click within reach.
+class TClickDescriptorsGrid : public TvqrDescriptorsGrid {
+public:
+    std::string ClassName() const override { return "TClickDescriptorsGrid"; }
+    using TvqrDescriptorsGrid::DoIndicatorClick;
+};
+
 constexpr Int64 cLease = 7000000001;  // version 2, values of versions 1 and 2
 constexpr Int64 cPermit = 7000000002; // version 3, values of version 1 only
 const std::string cLeaseText = std::to_string(cLease);
@@ -372,6 +393,23 @@ TEST_F(TvqrGridsTest, TheDescriptorsOfOneClassAreEditedInATable) {
     table->DscNameCol()->SetAsString("ملاحظات");
     table->PostRow(0);
     EXPECT_EQ(Sql("select \"DscName\" || ':' || \"DscClass\" from \"Descriptors\" where \"DscID\" = 14"), "ملاحظات:6");
+}
+
+TEST_F(TvqrGridsTest, TheIndicatorOpensTheDescriptorsCardOfItsRow) {
+    std::vector<Int64> opened;
+    auto seed = rtl::New<TRecordingCardSeed>(std::string("DescriptorsCard"));
+    seed->Opened = &opened;
+    TSeedItem* listed = prmEngines::SeedList()->AddNew(std::move(seed));
+    const struct TScope {
+        TSeedItem* Seed;
+        ~TScope() { (void)prmEngines::SeedList()->Remove(Seed); }
+    } scope{listed};
+    auto table = rtl::New<TClickDescriptorsGrid>();
+    table->SetDscClass(5);
+    ASSERT_EQ(table->RowCount(), 3);
+    table->DoIndicatorClick(1, nullptr, TPoint{0, 0});
+    table->DoIndicatorClick(7, nullptr, TPoint{0, 0});
+    EXPECT_EQ(opened, (std::vector<Int64>{12})) << "a row past the end opens nothing";
 }
 
 TEST_F(TvqrGridsTest, ATemplatesItemsAreNumberedInRowOrderWithoutTheNamelessOnes) {
