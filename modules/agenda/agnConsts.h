@@ -334,7 +334,7 @@
     C(SppsContact, Contact, Integer)                                                                                   \
     C(SppsNote, Note, Text)                                                                                            \
     C(SppsLink, Link, Int64)                                                                                           \
-    C(SppsBill, Bill, Integer)                                                                                         \
+    C(SppsBill, Bill, Int64)                                                                                           \
     C(SppsUser, User, Integer)                                                                                         \
     C(SppsSession, Session, Int64)                                                                                     \
     C(SppsCreateDate, CreateDate, DateTime)
