@@ -78,6 +78,27 @@ std::vector<std::string> IntegerColumns(TkvcSQLTransaction& vTransaction, const 
     return columns;
 }
 
+// A user holds one check-out row ("MunLocks" is keyed by its user), so the
+// rows of vFrom and vTo become one before the user column moves: vFrom's
+// check-out of a record replaces a row of vTo that holds none; otherwise vTo
+// keeps his own row and vFrom's is released. Nothing without the table.
+void MergeUserCheckOuts(TkvcSQLTransaction& vTransaction, Integer vFrom, Integer vTo) {
+    std::unique_ptr<TkvcSQLCommand> command =
+        NewCommand(vTransaction, "select (to_regclass('\"MunLocks\"') is not null)::text");
+    if (FirstText(*command) != "true") return;
+    const TSQLText merges[] = {
+        "delete from \"MunLocks\" where \"MnlcUser\" = ?To and \"MnlcID\" is null and exists (select 1 from "
+        "\"MunLocks\" where \"MnlcUser\" = ?From and \"MnlcID\" is not null)",
+        "delete from \"MunLocks\" where \"MnlcUser\" = ?From and exists (select 1 from \"MunLocks\" where "
+        "\"MnlcUser\" = ?To)"};
+    for (const TSQLText& sql : merges) {
+        command = NewCommand(vTransaction, sql);
+        kvFields::WriteAsInteger(command->Param("From"), vFrom);
+        kvFields::WriteAsInteger(command->Param("To"), vTo);
+        (void)command->Execute(false);
+    }
+}
+
 bool EndsWith(const std::string& vText, std::string_view vEnd) {
     return vText.size() >= vEnd.size() && vText.compare(vText.size() - vEnd.size(), vEnd.size(), vEnd) == 0;
 }
@@ -244,7 +265,9 @@ void TvqeSession::ReplaceReferences(
 
 void TvqeSession::ReplaceUser(Integer vFrom, Integer vTo) {
     ReplaceReferences("user", vFrom, vTo, "select count(*) from \"Users\" where \"ElmID\" in (?From, ?To)",
-                      [](TkvcSQLTransaction& Transaction) {
+                      [vFrom, vTo](TkvcSQLTransaction& Transaction) {
+                          // Called once the checks passed, in the replacement's transaction.
+                          MergeUserCheckOuts(Transaction, vFrom, vTo);
                           std::vector<TReference> references;
                           for (const TUserReferences& table : UserReferences()) {
                               const std::vector<std::string> present = IntegerColumns(Transaction, table.Table);

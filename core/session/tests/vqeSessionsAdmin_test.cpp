@@ -70,18 +70,18 @@ protected:
     Integer ClerkID = 0;
 };
 
-// Tables of modules the test database holds (its own "MunLocks" is the documents
-// schema's), and one row each for both users.
+// Tables of modules the test database holds, made here where no schema project
+// of the build brings them ("MunLocks" is the documents schema's), and one row
+// each for both users.
 void AddModuleTables(TprmPGConnection& vAdmin, Integer vFrom, Integer vOther) {
     const std::string from = std::to_string(vFrom), other = std::to_string(vOther);
     Statements(
         vAdmin,
-        "create table \"Tasks\" (\"TskID\" serial primary key, \"TskUser\" integer, \"TskNote\" text);"
-        "create table \"TskUsers\" (\"TkuID\" serial primary key, \"TkuUser\" integer, \"TkuLink\" bigint, "
-        "\"TkuCount\" integer);"
-        "insert into \"Tasks\" (\"TskUser\", \"TskNote\") values (" +
-            from + ", 'مهمة'), (" + other + ", 'other');" +
-            "insert into \"TskUsers\" (\"TkuUser\", \"TkuLink\", \"TkuCount\") values (" + from + ", " + from + ", " +
+        "create table if not exists \"Tasks\" (\"TskID\" bigserial primary key, \"TskUser\" integer);"
+        "create table if not exists \"TskUsers\" (\"TkuUser\" integer, \"TkuLink\" integer, \"TkuNumber\" integer);"
+        "insert into \"Tasks\" (\"TskUser\") values (" +
+            from + "), (" + other + ");" +
+            "insert into \"TskUsers\" (\"TkuUser\", \"TkuLink\", \"TkuNumber\") values (" + from + ", " + from + ", " +
             from + ");" + "insert into \"MunLocks\" (\"MnlcUser\", \"MnlcMuniment\", \"MnlcID\") values (" + from +
             ", " + from + ", 1);" +
             "insert into \"Audits\" (\"AdtKey\", \"AdtAction\", \"AdtUser\") values ('Bills:1', 'Post', " + from +
@@ -108,7 +108,7 @@ std::string Where(TprmPGConnection& vAdmin, Integer vFrom, Integer vTo) {
                               "(select count(*) from \"TskUsers\" where \"TkuUser\" = " +
                               to + " and \"TkuLink\" = " + to +
                               "), "
-                              "'TkuCount:' || (select string_agg(\"TkuCount\"::text, ',') from \"TskUsers\"), "
+                              "'TkuNumber:' || (select string_agg(\"TkuNumber\"::text, ',') from \"TskUsers\"), "
                               "'MunLocks:' || (select count(*) from \"MunLocks\" where \"MnlcUser\" = " +
                               from +
                               ") || '/' || "
@@ -146,12 +146,12 @@ TEST_F(TvqeSessionAdminTest, ReplaceUserMovesThePresentTablesWithTriggersHeldOff
     Statements(*Admin, "create function refuse() returns trigger as $$ begin raise exception 'refused'; end $$ "
                        "language plpgsql; create trigger audits_refuse before update on \"Audits\" "
                        "for each row execute function refuse()");
-    ASSERT_EQ(Where(*Admin, ClerkID, third), "Tasks:1/0 TskUsers:1/0 TkuCount:" + Id(ClerkID) + " MunLocks:1/0@" +
+    ASSERT_EQ(Where(*Admin, ClerkID, third), "Tasks:1/0 TskUsers:1/0 TkuNumber:" + Id(ClerkID) + " MunLocks:1/0@" +
                                                  Id(ClerkID) + " Audits:1/0 ChatLog:1/0 Toolbars:1/0");
 
     Session->ReplaceUser(ClerkID, third);
 
-    EXPECT_EQ(Where(*Admin, ClerkID, third), "Tasks:0/1 TskUsers:0/1 TkuCount:" + Id(ClerkID) + " MunLocks:0/1@" +
+    EXPECT_EQ(Where(*Admin, ClerkID, third), "Tasks:0/1 TskUsers:0/1 TkuNumber:" + Id(ClerkID) + " MunLocks:0/1@" +
                                                  Id(ClerkID) + " Audits:0/1 ChatLog:0/1 Toolbars:0/1")
         << "named columns and, where none is named, the ...User columns move; other columns stay";
     EXPECT_EQ(Sql("select count(*) from \"Tasks\" where \"TskUser\" = " + Id(AdminID)), "1");
@@ -223,12 +223,44 @@ TEST_F(TvqeSessionAdminTest, ReplaceUserRefusesWithNothingChanged) {
     EXPECT_EQ(Where(*Admin, ClerkID, AdminID), before);
 }
 
+TEST_F(TvqeSessionAdminTest, ReplaceUserMergesTheTwoUsersCheckOutRowsIntoOne) {
+    // "MunLocks" holds one row per user; a null record is a row that holds nothing.
+    const Integer third = AddUser("third");
+    const std::string from = Id(ClerkID), to = Id(third);
+    const struct {
+        const char* Name;
+        std::string Rows;
+        std::string After;
+    } cases[] = {
+        {"the target has none", "(" + from + ", 7, 5000000001, 'عقد الإيجار')", to + ":7/5000000001/عقد الإيجار"},
+        {"the target's row holds nothing", "(" + from + ", 7, 5000000001, 'عقد'), (" + to + ", null, null, 'قديم')",
+         to + ":7/5000000001/عقد"},
+        {"both hold a record: the target keeps his",
+         "(" + from + ", 7, 5000000001, 'عقد'), (" + to + ", 8, 5000000002, 'فاتورة')", to + ":8/5000000002/فاتورة"},
+        {"the source's row holds nothing", "(" + from + ", null, null, 'x'), (" + to + ", 8, 5000000002, 'فاتورة')",
+         to + ":8/5000000002/فاتورة"},
+        {"neither holds a record", "(" + from + ", null, null, 'x'), (" + to + ", null, null, 'y')", to + ":-/-/y"},
+    };
+    const std::string rows = "select string_agg(\"MnlcUser\" || ':' || coalesce(\"MnlcMuniment\"::text, '-') || '/' "
+                             "|| coalesce(\"MnlcID\"::text, '-') || '/' || \"MnlcName\", ' ' order by \"MnlcUser\") "
+                             "from \"MunLocks\" where \"MnlcUser\" in (" +
+                             from + ", " + to + ", " + Id(AdminID) + ")";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Statements(*Admin, "delete from \"MunLocks\"; insert into \"MunLocks\" (\"MnlcUser\", \"MnlcMuniment\", "
+                           "\"MnlcID\", \"MnlcName\") values " +
+                               c.Rows + ", (" + Id(AdminID) + ", 9, 1, 'للمدير')");
+        EXPECT_NO_THROW(Session->ReplaceUser(ClerkID, third));
+        EXPECT_EQ(Sql(rows), Id(AdminID) + ":9/1/للمدير " + c.After) << "the administrator's row stays";
+    }
+}
+
 TEST_F(TvqeSessionAdminTest, ReplaceContactsRewritesEveryContactColumn) {
-    Statements(*Admin,
-               "create table \"Contacts\" (\"CntPhone\" text) inherits (\"Elements\");"
-               "create table \"Appointments\" (\"ApptID\" serial, \"ApptContact\" integer, \"ApptUser\" integer);"
-               "create table \"Sublets\" (\"SublID\" serial, \"SublContact\" bigint, \"SublContactName\" text);"
-               "create table \"Supports\" (\"SppsID\" serial, \"SppsContact\" integer)");
+    Statements(*Admin, "create table if not exists \"Contacts\" (\"CntPhone\" text) inherits (\"Elements\");"
+                       "create table if not exists \"Appointments\" (\"ApptID\" serial, \"ApptContact\" integer, "
+                       "\"ApptUser\" integer);"
+                       "create table \"Sublets\" (\"SublID\" serial, \"SublContact\" bigint, \"SublContactName\" text);"
+                       "create table if not exists \"Supports\" (\"SppsID\" serial, \"SppsContact\" integer)");
     Statements(*Admin, "insert into \"Contacts\" (\"ElmName\", \"ElmClassName\") values ('علي', 'Contacts'), "
                        "('عمر', 'Contacts')");
     const Integer first = std::stoi(Sql("select \"ElmID\" from \"Contacts\" where \"ElmName\" = 'علي'"));
