@@ -10,11 +10,14 @@
 
 #include "framework/database/prmDB.h"
 #include "framework/engines/prmEnginesEvents.h"
+#include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/objects/prmUtilsMoney.h"
 #include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvFields.h"
+
+#include "platform/rtl/rtlScope.h"
 
 #include <functional>
 #include <map>
@@ -89,6 +92,212 @@ void TvqrAgent::DoOpen(TvqeSession* vSession) {
 void TvqrAgent::DoClose(TvqeSession* vSession) {
     TvqeAgent::DoClose(vSession);
     if (OpenDocumentsAgent() == this) OpenDocumentsAgent() = nullptr;
+}
+
+// ---- carry-over into a new database ----------------------------------------------------------------
+
+namespace {
+
+// The inserts of one round, each prepared once on the destination.
+struct TDocRoundRun {
+    TvqeSession& Session;
+    TkvcSQLTransaction& Source;
+    TkvcSQLTransaction& Target;
+    std::unique_ptr<TkvcSQLCommand> AttachmentInsert;
+    std::unique_ptr<TkvcSQLCommand> DocumentInsert;
+    std::unique_ptr<TkvcSQLCommand> DescriptorInsert;
+    Int64 Copied = 0;
+};
+
+// Writes the SQL of the commands to the log when the scope is left by an
+// exception, so the log shows which source row failed.
+auto DocRoundFailureLog(std::vector<const TkvcSQLCommand*> vCommands) {
+    return rtl::TScopeFail([vCommands]() noexcept {
+        try {
+            for (const TkvcSQLCommand* command : vCommands)
+                if (command != nullptr) prmClasses::LogWriteln(command->SQL().Text());
+        } catch (...) {
+        }
+    });
+}
+
+// The kinds of value a round copies as they are, a null staying null.
+enum TDocRoundValue { drvInteger, drvText, drvDate, drvDateTime };
+
+// The field vName of the source row into the parameter of that name.
+void DocRoundCopy(TkvcSQLCommand& vInsert, const TkvcFields& vRow, const char* vName, TDocRoundValue vKind) {
+    const TkvCustomField* field = vRow.FieldByName(vName);
+    TkvCustomField* param = vInsert.Param(vName);
+    if (kvFields::ReadIsNull(field)) {
+        kvFields::WriteIsNull(param, true);
+        return;
+    }
+    switch (vKind) {
+    case drvInteger:
+        kvFields::WriteAsInt64(param, kvFields::ReadAsInt64(field));
+        break;
+    case drvText:
+        kvFields::WriteAsString(param, kvFields::ReadAsString(field));
+        break;
+    case drvDate:
+        kvFields::WriteAsDate(param, kvFields::ReadAsDate(field));
+        break;
+    case drvDateTime:
+        kvFields::WriteAsDateTime(param, kvFields::ReadAsDateTime(field));
+        break;
+    }
+}
+
+// Copies the attachment row at vSource's cursor with its stored bytes; the
+// row points at vRefID and its reference number is vRefNumber (both foreign).
+void DocRoundAttachment(TDocRoundRun& vRun, TkvcSQLCommand& vSource, Int64 vRefID, Int64 vRefNumber) {
+    const TkvcFields& row = *vSource.Fields();
+    TkvcSQLCommand& insert = *vRun.AttachmentInsert;
+    const std::string name = kvFields::ReadAsString(row.FieldByName("AttName"));
+    const std::string key =
+        vRun.Session.CopyAttachemnt(vRun.Source, vRun.Target, name, kvFields::ReadAsString(row.FieldByName("AttOID")));
+    if (key.empty()) {
+        prmClasses::LogWriteln(vSource.SQL().Text());
+        throw Exception(rtl::Format("Missing Element[%d] OID", {kvFields::ReadAsInt64(row.FieldByName("AttRefID"))}));
+    }
+    kvFields::WriteAsInt64(insert.Param("AttID"), kvFields::ReadAsInt64(row.FieldByName("AttID")));
+    DocRoundCopy(insert, row, "AttGuid", drvText);
+    kvFields::WriteAsForeign(insert.Param("AttRefMuniment"),
+                             kvFields::ReadAsForeign(row.FieldByName("AttRefMuniment")));
+    kvFields::WriteAsForeign(insert.Param("AttRefID"), vRefID);
+    kvFields::WriteAsForeign(insert.Param("AttRefNumber"), vRefNumber);
+    kvFields::WriteAsString(insert.Param("AttName"), name);
+    DocRoundCopy(insert, row, "AttSize", drvInteger);
+    DocRoundCopy(insert, row, "AttExtension", drvText);
+    // The type is kept: a document's first attachment is its first of type 0.
+    DocRoundCopy(insert, row, "AttType", drvInteger);
+    kvFields::WriteAsString(insert.Param("AttOID"), key);
+    // A null caption shows the file's name: it stays null.
+    DocRoundCopy(insert, row, "AttCaption", drvText);
+    DocRoundCopy(insert, row, "AttNumber", drvInteger);
+    DocRoundCopy(insert, row, "AttNote", drvText);
+    DocRoundCopy(insert, row, "AttDate", drvDate);
+    DocRoundCopy(insert, row, "AttCreateDate", drvDateTime);
+    (void)insert.Execute(false);
+    ++vRun.Copied;
+}
+
+// The attachments of elements that have stored bytes.
+void DocRoundElmAttachments(TDocRoundRun& vRun) {
+    prmClasses::LogWriteln(std::string("Rounding ElmAttachments ......"));
+    std::unique_ptr<TkvcSQLCommand> source =
+        vRun.Source.CreateCommand("select * from \"Attachments\" where \"AttGuid\" = 'Elements' and "
+                                  "coalesce(\"AttOID\", '') not in ('', '0') order by \"AttID\"");
+    for (bool more = source->Execute(true); more && !source->Done(); more = source->Next()) {
+        const TkvcFields& row = *source->Fields();
+        DocRoundAttachment(vRun, *source, kvFields::ReadAsForeign(row.FieldByName("AttRefID")),
+                           kvFields::ReadAsForeign(row.FieldByName("AttRefNumber")));
+    }
+}
+
+// The descriptor values of the document's version vVersion, for its copy vNewID at version 0.
+void DocRoundDocDescriptors(TDocRoundRun& vRun, Int64 vID, Int64 vVersion, Int64 vNewID) {
+    std::unique_ptr<TkvcSQLCommand> source =
+        vRun.Source.CreateCommand("select * from \"DscData\" where \"DscdGuid\" = 'Documents' and \"DscdID\" = ?ID "
+                                  "and \"DscdVersion\" = ?Version order by \"DscdNumber\"");
+    kvFields::WriteAsInt64(source->Param("ID"), vID);
+    kvFields::WriteAsInt64(source->Param("Version"), vVersion);
+    TkvcSQLCommand& insert = *vRun.DescriptorInsert;
+    for (bool more = source->Execute(true); more && !source->Done(); more = source->Next()) {
+        const TkvcFields& row = *source->Fields();
+        kvFields::WriteAsString(insert.Param("DscdGuid"), "Documents");
+        kvFields::WriteAsInteger(insert.Param("DscdVersion"), 0);
+        kvFields::WriteAsForeign(insert.Param("DscdID"), vNewID);
+        DocRoundCopy(insert, row, "DscdNumber", drvInteger);
+        kvFields::WriteAsForeign(insert.Param("DscdDescriptor"),
+                                 kvFields::ReadAsForeign(row.FieldByName("DscdDescriptor")));
+        DocRoundCopy(insert, row, "DscdValue", drvText);
+        (void)insert.Execute(false);
+    }
+}
+
+// The document's own attachments with stored bytes, for its copy vNewID.
+void DocRoundDocAttachments(TDocRoundRun& vRun, Int64 vID, Int64 vNewID) {
+    std::unique_ptr<TkvcSQLCommand> source = vRun.Source.CreateCommand(
+        "select * from \"Attachments\" where \"AttGuid\" = 'Documents' and \"AttRefID\" = ?ID "
+        "and coalesce(\"AttOID\", '') not in ('', '0') order by \"AttID\"");
+    kvFields::WriteAsInt64(source->Param("ID"), vID);
+    for (bool more = source->Execute(true); more && !source->Done(); more = source->Next())
+        DocRoundAttachment(vRun, *source, vNewID, 0);
+}
+
+// The documents of the element archive kinds, in id order (a parent before its children).
+void DocRoundElmDocuments(TDocRoundRun& vRun) {
+    std::unique_ptr<TkvcSQLCommand> source = vRun.Source.CreateCommand(
+        "select * from \"Documents\" inner join \"Muniments\" on \"MunID\" = \"DocMuniment\" and \"MunGuid\" = "
+        "'Archives' and (\"MunSubGuid\" = 'Elements') order by \"DocID\"");
+    bool more = source->Execute(true) && !source->Done();
+    if (!more) return;
+    prmClasses::LogWriteln(std::string("Rounding Documents ......"));
+    TkvcSQLCommand& insert = *vRun.DocumentInsert;
+    const auto failed = DocRoundFailureLog({source.get(), &insert});
+    for (; more && !source->Done(); more = source->Next()) {
+        const TkvcFields& row = *source->Fields();
+        const Int64 id = kvFields::ReadAsInt64(row.FieldByName("DocID"));
+        kvFields::WriteAsInt64(insert.Param("DocID"), id);
+        DocRoundCopy(insert, row, "DocName", drvText);
+        DocRoundCopy(insert, row, "DocCode", drvText);
+        DocRoundCopy(insert, row, "DocMuniment", drvInteger);
+        DocRoundCopy(insert, row, "DocMunNumber", drvText);
+        kvFields::WriteAsForeign(insert.Param("DocType"), kvFields::ReadAsForeign(row.FieldByName("DocType")));
+        DocRoundCopy(insert, row, "DocParent", drvInteger);
+        DocRoundCopy(insert, row, "DocFullName", drvText);
+        DocRoundCopy(insert, row, "DocExt", drvText);
+        DocRoundCopy(insert, row, "DocCreateDate", drvDateTime);
+        kvFields::WriteAsInt64(insert.Param("DocVersion"), 0);
+        kvFields::WriteAsForeign(insert.Param("DocElement"), kvFields::ReadAsForeign(row.FieldByName("DocElement")));
+        // A document without a level stays without one: a level of 0 would hide it.
+        DocRoundCopy(insert, row, "DocLevel", drvInteger);
+        DocRoundCopy(insert, row, "DocNote", drvText);
+        kvFields::WriteAsForeign(insert.Param("DocDepartment"),
+                                 kvFields::ReadAsForeign(row.FieldByName("DocDepartment")));
+        DocRoundCopy(insert, row, "DocTemplateName", drvText);
+        Int64 copy = 0;
+        if (insert.Execute(true) && !insert.Done()) copy = kvFields::ReadAsInt64(insert.Fields()->Items(0));
+        ++vRun.Copied;
+        DocRoundDocDescriptors(vRun, id, kvFields::ReadAsInt64(row.FieldByName("DocVersion")), copy);
+        DocRoundDocAttachments(vRun, id, copy);
+    }
+}
+
+} // namespace
+
+void TvqrAgent::DoDBCustomRound(TkvcSQLTransaction& vSource, TkvcSQLTransaction& vTarget, IMiscParams& vParams) {
+    TvqeAgent::DoDBCustomRound(vSource, vTarget, vParams);
+    TvqeSession* session = Session();
+    if (session == nullptr) return;
+    TDocRoundRun run{*session, vSource, vTarget, {}, {}, {}, 0};
+    // Search data (AttData) is left null, to be indexed anew in the new database.
+    run.AttachmentInsert = vTarget.CreateCommand(
+        "insert into \"Attachments\" (\"AttID\", \"AttGuid\", \"AttRefMuniment\", \"AttRefID\", \"AttRefNumber\", "
+        "\"AttName\", \"AttSize\", \"AttExtension\", \"AttType\", \"AttOID\", \"AttData\", \"AttCaption\", "
+        "\"AttNumber\", \"AttNote\", \"AttDate\", \"AttCreateDate\") values (?AttID, ?AttGuid, ?AttRefMuniment, "
+        "?AttRefID, ?AttRefNumber, ?AttName, ?AttSize, ?AttExtension, ?AttType, ?AttOID, null, ?AttCaption, "
+        "?AttNumber, ?AttNote, ?AttDate, ?AttCreateDate)");
+    run.DocumentInsert = vTarget.CreateCommand(
+        "insert into \"Documents\" (\"DocID\", \"DocName\", \"DocCode\", \"DocMuniment\", \"DocMunNumber\", "
+        "\"DocType\", \"DocParent\", \"DocFullName\", \"DocExt\", \"DocCreateDate\", \"DocVersion\", "
+        "\"DocElement\", \"DocLevel\", \"DocNote\", \"DocDepartment\", \"DocTemplateName\") values (?DocID, "
+        "?DocName, ?DocCode, ?DocMuniment, ?DocMunNumber, ?DocType, ?DocParent, ?DocFullName, ?DocExt, "
+        "?DocCreateDate, ?DocVersion, ?DocElement, ?DocLevel, ?DocNote, ?DocDepartment, ?DocTemplateName) "
+        "returning \"DocID\"");
+    run.DescriptorInsert = vTarget.CreateCommand(
+        "insert into \"DscData\" (\"DscdGuid\", \"DscdVersion\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
+        "\"DscdValue\") values (?DscdGuid, ?DscdVersion, ?DscdID, ?DscdNumber, ?DscdDescriptor, ?DscdValue)");
+    DocRoundElmAttachments(run);
+    DocRoundElmDocuments(run);
+    if (run.Copied == 0) return;
+    // The copies kept their ids: the next new row must not take one of them.
+    std::unique_ptr<TkvcSQLCommand> fix =
+        vTarget.CreateCommand("select (to_regprocedure('procfixsequences()') is not null)::text");
+    if (!fix->Execute(true) || fix->Done() || kvFields::ReadAsString(fix->Fields()->Items(0)) != "true") return;
+    fix = vTarget.CreateCommand("select procFixSequences()");
+    (void)fix->Execute(false);
 }
 
 // ---- look-ups --------------------------------------------------------------------------------------

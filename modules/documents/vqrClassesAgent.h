@@ -40,6 +40,19 @@ public:
     // the process-wide documents agent.
     void DoOpen(TvqeSession* vSession) override;
     void DoClose(TvqeSession* vSession) override;
+    // Carries the element archives of vSource into the new database vTarget,
+    // after the base: the element attachments ("Elements", with stored
+    // bytes), then the documents of the element archive kinds ("Archives"
+    // kinds of sub-GUID "Elements"), each keeping its id and parent, at
+    // version 0 with the descriptor values of its current version and its own
+    // attachments. Stored bytes are copied to vTarget's store and the copies
+    // point at the new keys; their search data is left to be indexed anew.
+    // Then vTarget's sequences are moved past the ids kept. A file whose
+    // bytes cannot be copied stops the round with "Missing Element[%d] OID"
+    // (its owner's id); any failure logs the SQL of the failing commands and
+    // propagates, leaving vTarget's transaction to the caller. vParams is not
+    // read.
+    void DoDBCustomRound(TkvcSQLTransaction& vSource, TkvcSQLTransaction& vTarget, IMiscParams& vParams) override;
 
     // --- look-ups
     // The storage key of the attachment.

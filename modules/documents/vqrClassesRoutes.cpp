@@ -32,7 +32,10 @@ const TvqrRoutesColumn vqrRoutesColumns[] = {
 };
 
 // Declares "DwfCTE" (the fourteen columns) as the union of vUnion; without
-// any class, as a select of no rows.
+// any class, as a select of no rows. It is not materialized: the server then
+// plans it inline with the statistics of the classes' tables (a materialized
+// one is estimated blind, and a list of a hundred thousand documents ran its
+// stage joins as nested loops, twice as slow).
 void vqrRoutesDeclareDwfCTE(TSQLGather& vGather, TSQLText vUnion) {
     TSQLText names;
     if (vUnion.empty()) {
@@ -43,7 +46,7 @@ void vqrRoutesDeclareDwfCTE(TSQLGather& vGather, TSQLText vUnion) {
     }
     for (const TvqrRoutesColumn& column : vqrRoutesColumns)
         names += (names.empty() ? TSQLText() : TSQLText(", ")) + column.Name;
-    vGather.RegisterWithStatement("\"DwfCTE\"(" + names + ") as materialized (\r\n" + vUnion + "\r\n)");
+    vGather.RegisterWithStatement("\"DwfCTE\"(" + names + ") as (\r\n" + vUnion + "\r\n)");
 }
 
 // A class's own field, with its table's name before it.
@@ -105,8 +108,8 @@ TvqrWorkflowStatement TvqrDocTypeClassesHelper::GatherWorkflowEX(TManagedParams 
     TvqrWorkflowStatement result;
     TSQLGather& gather = result.Gather;
     gather.Create("DwfCTE");
-    // The initial stage of each document type.
-    gather.RegisterWithStatement("\"DtsCTE\" as materialized (select \"DtsType\", \"DtsStage\", \"AcsName\" as "
+    // The initial stage of each document type (inline, as "DwfCTE").
+    gather.RegisterWithStatement("\"DtsCTE\" as (select \"DtsType\", \"DtsStage\", \"AcsName\" as "
                                  "\"DtsStageName\", \"AcsIsFinal\" as \"DtsStageIsFinal\" from \"DctStages\" "
                                  "left join \"ArcStages\" on \"AcsID\" = \"DtsStage\" where \"DtsNumber\" = 0)");
     const Int64 journal = vqrRoutesInt(vParams, "Journal");

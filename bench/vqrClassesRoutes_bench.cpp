@@ -1,0 +1,288 @@
+// Links: docvault
+// A clerk's workflow list over a firm database made from the schema projects
+// (core and documents), in one run, two ways:
+//   - through the documents library: the clerk's routes loaded (TDctRoutes),
+//     SelectUserDocs of no criteria (the union of the document-type classes,
+//     here the archive's "Documents", with its initial and current stages,
+//     narrowed to his routes), run on his session and every cell of every row
+//     read as text, as a list shows it;
+//   - psql running a select of the same rows and columns written by hand
+//     over the tables, its output discarded.
+// 100,000 documents (Arabic names, codes, four archive kinds, six document
+// types, eight departments, three years of dates, sessions of twenty users)
+// and 300,000 stage items (none to six per document); the clerk acts on six
+// routes of his group, some limited to his departments or to the documents of
+// his own sessions, and other groups have routes of their own. Before timing,
+// both sides' rows are compared; the ratio at the end is psql's time over the
+// library's (above 1: the library is faster).
+//
+// Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
+// resource/ folder (the build puts them there); bench/vqrClassesRoutes_bench.sh
+// starts a cluster and runs this.
+
+#include "modules/documents/vqrClasses.h"
+
+#include "core/model/vqeClasses.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/database/prmDB.h"
+#include "framework/objects/prmClassesParams.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
+
+#include "bench/benchFirm.h"
+#include "bench/benchPostgre.h"
+#include "bench/benchRatio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kDocuments = 100000;
+constexpr const char* kDatabase = "kv_bench_workflow";
+constexpr const char* kPassword = "bench-password";
+
+// The clerk's routes, written by hand: the documents whose type and current
+// stage (the last stage item's, else the type's first) one of them names,
+// within his departments (41, 42, 43) or his own sessions where it says so.
+std::string PeerSQL(const std::string& vClerk) {
+    const std::string stage = "coalesce(s.\"DstmStage\", i.\"DtsStage\")";
+    const std::string departments = "d.\"DocDepartment\" = any('{41,42,43}')";
+    const std::string own = "ses.\"SesUser\" = " + vClerk;
+    return "select 'Documents'::text as \"DwfGuid\", d.\"DocID\" as \"DwfID\", d.\"DocMuniment\", d.\"DocCreateDate\", "
+           "d.\"DocSession\", d.\"DocCode\", d.\"DocNote\", m.\"MunName\", d.\"DocxJournal\", d.\"DocName\", "
+           "d.\"DocDepartment\", d.\"DocType\", t.\"ElmName\", p.\"ElmName\", s.\"DstmID\", " +
+           stage +
+           " as \"DwfStage\", coalesce(sa.\"AcsName\", ia.\"AcsName\") as \"DwfStageName\", "
+           "coalesce(sa.\"AcsIsFinal\", ia.\"AcsIsFinal\"), coalesce(s.\"DstmCreateDate\", d.\"DocCreateDate\"), "
+           "s.\"DstmSign\", g.\"AcssName\", g.\"AcssColor\", s.\"DstmNote\", ses.\"SesUser\", u.\"ElmName\" as "
+           "\"DwfUserName\" "
+           "from \"Documents\" d "
+           "join \"DctStages\" i on i.\"DtsType\" = d.\"DocType\" and i.\"DtsNumber\" = 0 "
+           "left join \"ArcStages\" ia on ia.\"AcsID\" = i.\"DtsStage\" "
+           "left join \"MunCurrentStages\" c on c.\"MctgMuniment\" = d.\"DocMuniment\" and c.\"MctgRefID\" = "
+           "d.\"DocID\" "
+           "left join \"DocStageItems\" s on s.\"DstmID\" = c.\"MctgID\" "
+           "left join \"ArcStages\" sa on sa.\"AcsID\" = s.\"DstmStage\" "
+           "left join \"AcsSigns\" g on g.\"AcssID\" = s.\"DstmSign\" "
+           "left join \"Muniments\" m on m.\"MunID\" = d.\"DocMuniment\" "
+           "left join \"DocTypes\" t on t.\"ElmID\" = d.\"DocType\" "
+           "left join \"Departments\" p on p.\"ElmID\" = d.\"DocDepartment\" "
+           "left join \"Sessions\" ses on ses.\"SesID\" = d.\"DocSession\" and ses.\"SesOutDate\" is null "
+           "left join \"Users\" u on u.\"ElmID\" = ses.\"SesUser\" "
+           "where (d.\"DocType\" = 30 and " +
+           stage + " = 1 and " + departments + ") or (d.\"DocType\" = 30 and " + stage +
+           " = 2) or (d.\"DocType\" = 31 and " + stage + " = 2 and " + own + ") or (d.\"DocType\" = 32 and " + stage +
+           " = 3 and " + departments + ") or (d.\"DocType\" = 33 and " + stage + " = 1) or (d.\"DocType\" = 34 and " +
+           stage + " = 3 and " + own + " and " + departments + ") order by d.\"DocMuniment\", d.\"DocID\"";
+}
+
+std::string& ClerkID() {
+    static std::string id;
+    return id;
+}
+
+void Fill() {
+    static const bool filled = [] {
+        const std::string firm = benchFirm::CreateFirmDatabase(kDatabase);
+        const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
+        run("insert into \"Departments\" (\"ElmID\", \"ElmName\") select 40 + d, (array['الإدارة المالية', "
+            "'المشتريات', 'الموارد البشرية', 'الشؤون القانونية', 'تقنية المعلومات', 'المبيعات', 'المستودعات', "
+            "'خدمة العملاء'])[d] from generate_series(1, 8) d");
+        run("insert into \"DocTypes\" (\"ElmID\", \"ElmName\") select 29 + t, (array['خطاب وارد', 'خطاب صادر', "
+            "'عقد', 'مذكرة داخلية', 'طلب شراء', 'تقرير'])[t] from generate_series(1, 6) t");
+        run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunSubGuid\") values "
+            "(70, 'أرشيف الإدارة', 'Archives', ''), (71, 'أرشيف العقود', 'Archives', ''), "
+            "(72, 'أرشيف المراسلات', 'Archives', ''), (73, 'أرشيف الموظفين', 'Archives', 'Elements')");
+        run("insert into \"ElmGroups\" (\"EmgID\", \"EmgName\", \"EmgItems\") values (600, 'أقسام الموظف', "
+            "'{41,42,43}')");
+        run("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\", "
+            "\"UsrDepartments\") values ('موظف الأرشيف', 'clerk', false, '" +
+            vqeSessions::HashPassword(kPassword) + "', 600)");
+        run("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\") select 'مستخدم رقم ' || u, "
+            "'user' || u, false from generate_series(1, 19) u");
+        // The clerk's group (500) and two others.
+        run("insert into \"ElmGroups\" (\"EmgID\", \"EmgName\", \"EmgItems\") select 500, 'المراجعون', "
+            "array_agg(\"ElmID\") from \"Users\" where \"UsrLoginName\" in ('clerk', 'user1', 'user2')");
+        run("insert into \"ElmGroups\" (\"EmgID\", \"EmgName\", \"EmgItems\") select 500 + g, 'مجموعة ' || g, "
+            "array_agg(\"ElmID\") from \"Users\", generate_series(1, 2) g where \"UsrLoginName\" like 'user1%' "
+            "group by g");
+        // Sessions of the twenty users; three in four have ended.
+        run("insert into \"Sessions\" (\"SesID\", \"SesUser\", \"SesInDate\", \"SesOutDate\") select 9000000000 + k, "
+            "u.\"ElmID\", timestamp '2022-01-01' + k * interval '13 hours', case when k % 4 = 0 then null else "
+            "timestamp '2022-01-01' + k * interval '13 hours' + interval '8 hours' end from generate_series(0, 1999) "
+            "k join (select \"ElmID\", row_number() over (order by \"ElmID\") - 1 as n from \"Users\" where not "
+            "\"UsrIsCategory\" and \"UsrLoginName\" <> 'admin') u on u.n = k % 20");
+        run("insert into \"ArcStages\" (\"AcsID\", \"AcsName\", \"AcsIsFinal\", \"AcsColor\") values "
+            "(1, 'جديد', false, 16777215), (2, 'قيد المراجعة', false, 65535), (3, 'بانتظار الاعتماد', false, "
+            "16744448), (4, 'معتمد', true, 65280), (5, 'مرفوض', true, 255)");
+        run("insert into \"AcsSigns\" (\"AcssID\", \"AcssName\", \"AcssIsDeny\", \"AcssIsApprove\", \"AcssColor\") "
+            "values (1, 'موافقة', false, true, 65280), (2, 'رفض', true, false, 255), (3, 'إحالة', false, false, 0)");
+        run("insert into \"DctStages\" (\"DtsType\", \"DtsStage\", \"DtsNumber\") select t, s, s - 1 from "
+            "generate_series(30, 35) t, generate_series(1, 5) s");
+        run("insert into \"DctRoutes\" (\"DtrID\", \"DtrType\", \"DtrStage\", \"DtrUsers\", \"DtrIsUserDocs\", "
+            "\"DtrUseDepartment\") values (80, 30, 1, 500, false, true), (81, 30, 2, 500, false, false), "
+            "(82, 31, 2, 500, true, false), (83, 32, 3, 500, false, true), (84, 33, 1, 500, false, false), "
+            "(85, 34, 3, 500, true, true), (90, 35, 1, 501, false, false), (91, 31, 1, 501, false, false), "
+            "(92, 32, 2, 502, false, true)");
+        run("insert into \"DtrActions\" (\"DraMaster\", \"DraNumber\", \"DraName\", \"DraStage\", \"DraSign\", "
+            "\"DraActionGuid\") select r.\"DtrID\", a, case a when 1 then 'اعتماد وإحالة' else 'رفض الطلب' end, "
+            "case a when 1 then least(r.\"DtrStage\" + 1, 4) else 5 end, a, '' from \"DctRoutes\" r, "
+            "generate_series(1, 2) a");
+        const std::string last = std::to_string(kDocuments);
+        run("insert into \"Documents\" (\"DocID\", \"DocName\", \"DocCode\", \"DocMuniment\", \"DocMunNumber\", "
+            "\"DocType\", \"DocParent\", \"DocCreateDate\", \"DocSession\", \"DocNote\", \"DocDepartment\", "
+            "\"DocVersion\") select 5000000000 + i, (array['خطاب إلى وزارة المالية', 'عقد توريد أجهزة', "
+            "'مذكرة بشأن الإجازات', 'طلب شراء قرطاسية', 'تقرير الربع الأول', 'محضر اجتماع اللجنة'])[1 + i % 6] "
+            "|| ' رقم ' || i, lpad((i % 1000)::text, 3, '0'), 70 + i % 4, 'و/' || (2022 + i % 3) || '/' || i, "
+            "30 + (i * 7) % 6, 0, timestamp '2022-01-01 08:00' + (i % 1095) * interval '1 day' + (i % 480) * "
+            "interval '1 minute', 9000000000 + i % 2000, case when i % 5 = 0 then 'عاجل' else null end, "
+            "41 + i % 8, 0 from generate_series(1, " +
+            last + ") i");
+        // The stage items go in as a restore would (no per-row trigger); the
+        // current stages are made from them after.
+        run("set session_replication_role = replica; insert into \"DocStageItems\" (\"DstmMuniment\", \"DstmRefID\", "
+            "\"DstmPriorStage\", \"DstmStage\", \"DstmSign\", \"DstmSession\", \"DstmCreateDate\", \"DstmNote\", "
+            "\"DstmDraName\") select 70 + i % 4, 5000000000 + i, case when j = 1 then 1 else 2 + (j - 2) % 2 end, "
+            "case when j = i % 7 and j >= 3 then 4 + i % 2 else 2 + (j - 1) % 2 end, case when j = i % 7 and j >= 3 "
+            "and i % 2 = 1 then 2 else 1 end, 9000000000 + (i + j) % 2000, timestamp '2022-01-01 08:00' + (i % 1095) "
+            "* interval '1 day' + j * interval '2 days', 'ملاحظة المرحلة ' || j, 'اعتماد وإحالة' from "
+            "generate_series(1, " +
+            last + ") i, generate_series(1, i % 7) j order by i, j");
+        run("select procFixMunCurrentStages()");
+        run("vacuum (analyze)");
+        return true;
+    }();
+    (void)filled;
+}
+
+TvqeSession& Session() {
+    static std::unique_ptr<TvqeSession> session = [] {
+        Fill();
+        const std::string info = benchPostgre::ClusterInfo();
+        auto made = rtl::New<TvqeSession>();
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->AddValue("DBName", TValue::From(std::string(kDatabase)));
+        params->AddValue("DBHost", TValue::From(benchPostgre::InfoValue(info, "host")));
+        params->AddValue("DBPort", TValue::From(benchPostgre::InfoValue(info, "port")));
+        params->AddValue("DBUserName", TValue::From(benchPostgre::InfoValue(info, "user")));
+        params->AddValue("UserName", TValue::From(std::string("clerk")));
+        params->AddValue("Password", TValue::From(std::string(kPassword)));
+        if (!made->Connect(params)) throw std::runtime_error("Cannot log in as the clerk");
+        ClerkID() = std::to_string(made->UserID());
+        return made;
+    }();
+    return *session;
+}
+
+// The clerk's list: "DwfID|DwfStage|DwfStageName|DwfUserName" per row when
+// vKeys is given; the number of rows.
+Int64 WorkflowList(std::vector<std::string>* vKeys) {
+    TvqeSession& session = Session();
+    TDctRoutes routes(&session);
+    routes.Load();
+    const TvqrWorkflowStatement statement = routes.SelectUserDocs(TManagedParams());
+    Int64 rows = 0;
+    size_t length = 0;
+    prmDB::TRExecute(
+        *session.Transaction(),
+        [&](TkvcSQLCommand& Command) {
+            Command.SetSQLText(statement.SQL().str());
+            statement.BindParams(Command);
+            for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next()) {
+                const TkvcFields& fields = *Command.Fields();
+                for (Int64 i = 0; i < fields.Count(); ++i)
+                    length += kvFields::ReadAsString(fields.Items(i)).size();
+                if (vKeys != nullptr)
+                    vKeys->push_back(kvFields::ReadAsString(fields.FieldByName("DwfID")) + "|" +
+                                     kvFields::ReadAsString(fields.FieldByName("DwfStage")) + "|" +
+                                     kvFields::ReadAsString(fields.FieldByName("DwfStageName")) + "|" +
+                                     kvFields::ReadAsString(fields.FieldByName("DwfUserName")));
+                ++rows;
+            }
+        },
+        false);
+    benchmark::DoNotOptimize(length);
+    return rows;
+}
+
+// The same keys from psql's run of the hand-written select.
+std::vector<std::string> PeerKeys() {
+    const std::string file = "/tmp/kv_bench_workflow_" + std::to_string(getpid()) + ".txt";
+    const std::string select = "select \"DwfID\" || '|' || \"DwfStage\" || '|' || \"DwfStageName\" || '|' || "
+                               "coalesce(\"DwfUserName\", '') from (" +
+                               PeerSQL(ClerkID()) + ") p order by \"DocMuniment\", \"DwfID\"";
+    benchPostgre::RunPiped({benchPostgre::PsqlProgram(), "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d",
+                            benchPostgre::DatabaseInfo(kDatabase), "-c", select},
+                           {"cat"}, file);
+    std::vector<std::string> keys;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        keys.push_back(line);
+    ::unlink(file.c_str());
+    return keys;
+}
+
+// Both sides answer the same rows in the same order; the row count.
+Int64 Compared() {
+    static const Int64 rows = [] {
+        std::vector<std::string> ours;
+        const Int64 count = WorkflowList(&ours);
+        const std::vector<std::string> peer = PeerKeys();
+        if (count == 0) throw std::runtime_error("the clerk's list is empty");
+        if (ours != peer) {
+            size_t at = 0;
+            while (at < ours.size() && at < peer.size() && ours[at] == peer[at])
+                ++at;
+            throw std::runtime_error("the list and psql differ at row " + std::to_string(at) + " of " +
+                                     std::to_string(ours.size()) + " / " + std::to_string(peer.size()) + ": " +
+                                     (at < ours.size() ? ours[at] : "-") + " / " + (at < peer.size() ? peer[at] : "-"));
+        }
+        std::printf("the clerk's list and psql agree on %lld rows\n", static_cast<long long>(count));
+        return count;
+    }();
+    return rows;
+}
+
+void BM_WorkflowList(benchmark::State& State) {
+    const Int64 expected = Compared();
+    for (auto _ : State)
+        if (WorkflowList(nullptr) != expected) State.SkipWithError("the row count changed");
+    State.SetItemsProcessed(State.iterations() * expected);
+}
+
+void BM_PsqlWorkflowList(benchmark::State& State) {
+    const Int64 expected = Compared();
+    const std::string sql = PeerSQL(ClerkID());
+    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+    for (auto _ : State)
+        benchPostgre::Psql(firm, {"-c", sql});
+    State.SetItemsProcessed(State.iterations() * expected);
+}
+
+BENCHMARK(BM_WorkflowList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PsqlWorkflowList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (benchPostgre::ClusterInfo().empty()) {
+        std::fprintf(stderr, "vqrClassesRoutes_bench: set KV_BENCH_PG to the cluster's connection string\n");
+        return 1;
+    }
+    // The archive's documents take part in workflows as the archives plug-in registers them.
+    TDocTypeClass::Create("Documents", "Documents", "DocID", "DocMuniment", "DocxJournal", "DocName", "DocCreateDate",
+                          "DocSession", "DocCode", "DocNote", "DocDepartment", "DocType");
+    return benchRatio::RunAndCompare(
+        argc, argv, {{"BM_WorkflowList/iterations:5/real_time", "BM_PsqlWorkflowList/iterations:5/real_time"}},
+        benchRatio::TTimeKind::Real);
+}
