@@ -427,7 +427,7 @@ bool TvqeSession::RunAutoJobs(const std::string& vName) {
 // --- replication --------------------------------------------------------------------------------
 
 std::unique_ptr<TprmCustomScriptor> TvqeSession::DOCreateScriptor() {
-    return rtl::New<TvqeScriptor>();
+    return rtl::New<TvqeScriptor>(this);
 }
 
 bool TvqeSession::SyncData(IMiscParams& vMasterParams) {

@@ -2,6 +2,8 @@
 
 #include "core/session/vqeSyncManager.h"
 
+#include "core/session/vqeSessions.h"
+
 #include "framework/database/prmPostgre.h"
 #include "framework/objects/prmClasses.h"
 
@@ -21,4 +23,10 @@ void TvqeSyncManager::DoStartSync() {
 void TvqeSyncManager::DoEndSync() {
     SetVariable(*SrcTrans(), "Syncing", std::string());
     SetVariable(*DstTrans(), "Syncing", std::string());
+}
+
+void TvqeScriptor::DoCustomRound(TkvcSQLTransaction* vSource, TkvcSQLTransaction& vDestination) {
+    TPGFDWScriptor::DoCustomRound(vSource, vDestination);
+    if (FSession == nullptr || vSource == nullptr) return;
+    FSession->DoDBCustomRound(*vSource, vDestination, *Params());
 }

@@ -32,10 +32,21 @@ protected:
     void DoEndSync() override;
 };
 
+class TvqeSession;
+
 class TvqeScriptor : public TPGFDWScriptor {
 public:
+    TvqeScriptor() = default;
+    // The session whose agents carry their own data into a new round's database.
+    explicit TvqeScriptor(TvqeSession* vSession) : FSession(vSession) {}
     std::string ClassName() const override { return "TvqeScriptor"; }
 
 protected:
     TDBSyncManagerClass DoGetSyncManagerClass() override { return ::SyncManagerClass<TvqeSyncManager>(); }
+    // After a round's tables are pumped: the session's agents' carry-over
+    // (TvqeSession::DoDBCustomRound) with the scriptor's parameters.
+    void DoCustomRound(TkvcSQLTransaction* vSource, TkvcSQLTransaction& vDestination) override;
+
+private:
+    TvqeSession* FSession = nullptr;
 };

@@ -101,6 +101,28 @@ public:
     Integer Reconnects = 0;
 };
 
+// Notes each carry-over into a new round's database: the two databases and
+// the round's name among the scriptor's parameters.
+class TRoundingAgent : public TvqeAgent {
+public:
+    using TvqeAgent::TvqeAgent;
+    std::string ClassName() const override { return "TRoundingAgent"; }
+    void DoDBCustomRound(TkvcSQLTransaction& vSource, TkvcSQLTransaction& vTarget, IMiscParams& vParams) override {
+        TvqeAgent::DoDBCustomRound(vSource, vTarget, vParams);
+        Events().push_back("round " + DatabaseOf(vSource) + " > " + DatabaseOf(vTarget) + " " +
+                           prmSessions::ParamText(vParams, "Template"));
+        std::unique_ptr<TkvcSQLCommand> command =
+            vTarget.CreateCommand("insert into \"Journals\" (\"JurName\") values ('carried over')");
+        (void)command->Execute(false);
+    }
+
+private:
+    static std::string DatabaseOf(TkvcSQLTransaction& vTransaction) {
+        std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand("select current_database()");
+        return command->Execute(true) ? kvFields::ReadAsString(command->Fields()->Items(0)) : std::string();
+    }
+};
+
 // Answers every question with Answer and counts them.
 class TAnsweringBoxer : public IMsgBoxer {
 public:
@@ -259,6 +281,22 @@ TEST_F(TvqeAgentsTest, TheDataRoundLogsInAsRoundingAndAlwaysLogsOut) {
     EXPECT_EQ(Sql("select count(*) from \"Sessions\" where \"SesNote\" = 'Rounding Data' and \"SesOutDate\" is not null"),
               "1")
         << "the committed round was logged in and out; the failed one rolled back with its target";
+}
+
+TEST_F(TvqeAgentsTest, ARoundIntoANewDatabaseEndsWithTheAgentsCarryOver) {
+    RegisterAgents<TRoundingAgent>("TRoundingAgent");
+    auto session = rtl::New<TvqeSession>();
+    ASSERT_TRUE(session->Connect(Params()));
+    Events().clear();
+    const std::string round = Firm.Name + "_round";
+    std::shared_ptr<IMiscParams> params = session->DBParams();
+    params->GetParam("Template")->SetAsString(round);
+    session->RoundDB(*params);
+    EXPECT_EQ(Joined(Events()), "round " + Firm.Name + " > " + round + " " + round);
+    std::unique_ptr<TprmPGConnection> rounded = Firm.Connect(round);
+    EXPECT_EQ(vqetest::Scalar(*rounded, "select count(*) from \"Journals\" where \"JurName\" = 'carried over'"), "1");
+    EXPECT_EQ(Sql("select count(*) from \"Journals\" where \"JurName\" = 'carried over'"), "0")
+        << "the source database is only read";
 }
 
 TEST_F(TvqeAgentsTest, ShortcutsAndFavouritesAreKeptPerUserAcrossLogIns) {
