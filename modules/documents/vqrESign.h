@@ -19,7 +19,7 @@
 #include "modules/documents/WinTab.h"
 #include "modules/documents/vqrDBCtrlsStateInfo.h"
 
-#include "core/screens/vqeDBCtrls.h"
+#include "modules/documents/vqrDBCtrls.h"
 
 #include "framework/controls/prmCtrlsImageButtons.h"
 
@@ -114,7 +114,7 @@ private:
 
 // The signature dialog: the pad filling the client area and, at its bottom
 // edge from the reading side, OK, Clear (modal result mrNo) and Cancel.
-class TvqrESignForm : public TvqeForm {
+class TvqrESignForm : public TvqrForm {
 public:
     TvqrESignForm();
     ~TvqrESignForm() override;
