@@ -43,6 +43,9 @@ protected:
         // The plug-ins RunVQE loads register nothing that outlives the test.
         vqetest::LoadPluginsBesideTheProgram();
         Admin = vqetest::MakeFirmWithAdministrator(Firm);
+        // An earlier test's log-in leaves its connection, to a database gone
+        // since, at the head of the recent list: the start-up would take it.
+        prmEngines::RecentItems()->Clear();
         TprmRecentItem::Create(Firm.Name, Firm.Db.Host(), std::to_string(Firm.Db.Port()), Firm.Db.User(), "",
                                "Manager", "", false, false, false, false);
     }
