@@ -11,6 +11,7 @@
 
 #include "framework/dbcontrols/tests/prmTableGridsTesting.h"
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesRecent.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
 
@@ -117,6 +118,12 @@ protected:
             cLeaseText + ", 0, 15, 'another owner')");
         ASSERT_NE(LogInManager(), nullptr);
         ASSERT_NE(vqrAgent(), nullptr);
+    }
+    // The log-in listed the firm among the recent connections, which a later
+    // start-up of the client in this process would offer.
+    void TearDown() override {
+        vqetest::TScreensTest::TearDown();
+        prmEngines::RecentItems()->Clear();
     }
 
     // The descriptor and value of each row, as "id=text".
@@ -235,12 +242,14 @@ TEST_F(TvqrGridsTest, TheMenuOffersTheArchivesGroupsUnlessReadOnly) {
     };
     std::vector<TAdded> added;
     TMenuHolder* holder = prmEngines::MenuHolder();
+    // The handler the process had comes back: the main window's menus go through it.
+    const struct TScope {
+        TOnAddMenuItem Previous = prmEngines::MenuHolder()->OnAddMenuItem();
+        ~TScope() { prmEngines::MenuHolder()->SetOnAddMenuItem(Previous); }
+    } scope;
     holder->SetOnAddMenuItem([&](TObject*, TMenuItemWrapper* Item, bool) {
         added.push_back({Item->Caption, Item->Name, Item->ParentName, Item->Tag, Item->OnClick});
     });
-    const struct TScope {
-        ~TScope() { prmEngines::MenuHolder()->SetOnAddMenuItem(nullptr); }
-    } scope;
     const auto groupItems = [&] {
         std::vector<std::string> items;
         for (const TAdded& item : added)
