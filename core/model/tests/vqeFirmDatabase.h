@@ -149,4 +149,19 @@ struct TFirmDatabase {
     std::string Name;
 };
 
+// A database just made is current, and a second run of the scriptor over the
+// same projects changes nothing: no rebuild, the same shape. Connection (the
+// caller's, to Firm) is made again for what the caller reads afterwards.
+inline void ExpectCurrentAndASecondRunChangesNothing(const TFirmDatabase& Firm,
+                                                     std::unique_ptr<TprmPGConnection>& Connection) {
+    std::unique_ptr<TPGScriptor> scriptor = Firm.Scriptor();
+    EXPECT_TRUE(scriptor->Check(Firm.Name)->State().Empty()) << "a database just made is current";
+    const std::string shape = SchemaShape(*Connection);
+    Connection.reset();
+    EXPECT_TRUE(scriptor->AutoDB(Firm.Name, true));
+    EXPECT_EQ(Firm.Databases(), std::vector<std::string>{Firm.Name}) << "no rebuild ran";
+    Connection = Firm.Connect();
+    EXPECT_EQ(SchemaShape(*Connection), shape);
+}
+
 } // namespace vqetest

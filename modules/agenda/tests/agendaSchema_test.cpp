@@ -111,16 +111,8 @@ TEST(AgendaSchema, TheProjectIsMergedAfterTheOthersAndASecondRunChangesNothing) 
     EXPECT_EQ(Scalar(*connection, "select c.relname from pg_inherits i join pg_class c on c.oid = i.inhparent "
                                   "join pg_class t on t.oid = i.inhrelid where t.relname = 'Contacts'"),
               "Elements");
-    std::unique_ptr<TPGScriptor> scriptor = firm.Scriptor();
-    EXPECT_TRUE(scriptor->Check(firm.Name)->State().Empty()) << "a database just made is current";
     connection->Execute("insert into \"Contacts\" (\"ElmName\") values ('شركة النور')");
-    const std::string shape = vqetest::SchemaShape(*connection);
-    connection.reset();
-
-    EXPECT_TRUE(scriptor->AutoDB(firm.Name, true));
-    EXPECT_EQ(firm.Databases(), std::vector<std::string>{firm.Name}) << "no rebuild ran";
-    connection = firm.Connect();
-    EXPECT_EQ(vqetest::SchemaShape(*connection), shape);
+    vqetest::ExpectCurrentAndASecondRunChangesNothing(firm, connection);
     EXPECT_EQ(Scalar(*connection, "select \"ElmName\" || '|' || \"ElmClassName\" from \"viewIsContacts\""),
               "شركة النور|Contacts");
 }

@@ -3,6 +3,7 @@
 // against it makes the documents tables, views and functions and keeps every
 // row of the core's.
 #include "core/model/tests/vqeFirmDatabase.h"
+#include "modules/documents/tests/documentsSchemaObjects.h"
 
 #include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
@@ -18,33 +19,6 @@ namespace {
 
 using vqetest::Scalar;
 using vqetest::TFirmDatabase;
-
-// What the documents project adds to a firm database.
-const vqetest::TSchemaObject kUpgradeDocumentsObjects[] = {
-    {"r", "Documents"},
-    {"r", "ArcVersions"},
-    {"r", "DocTemplates"},
-    {"r", "DcpItems"},
-    {"r", "ArcStages"},
-    {"r", "AcsSigns"},
-    {"r", "DctStages"},
-    {"r", "DctRoutes"},
-    {"r", "DtrActions"},
-    {"r", "DocStageItems"},
-    {"r", "MunCurrentStages"},
-    {"r", "MunLocks"},
-    {"v", "viewDocuments"},
-    {"v", "viewMunCurrentStages"},
-    {"v", "viewElmDocuments"},
-    {"v", "viewAttNumbers"},
-    {"S", "seqdocid"},
-    {"S", "seqacsid"},
-    {"f", "fnnewdoccode"},
-    {"f", "procnewarcversion"},
-    {"f", "procuserlockmuniment"},
-    {"f", "procuserunlockmuniment"},
-    {"f", "procfixmuncurrentstages"},
-};
 
 // The schema project the program had before documents.psq reached it (the
 // core's alone; the modules' projects came after it), copied into Folder.
@@ -77,7 +51,7 @@ TEST(DocumentsSchemaUpgrade, AFirmDatabaseMadeBeforeTheDocumentsProjectGetsItKee
     std::map<std::string, std::string> rows;
     {
         std::unique_ptr<TprmPGConnection> connection = firm.Connect();
-        for (const vqetest::TSchemaObject& object : kUpgradeDocumentsObjects) {
+        for (const vqetest::TSchemaObject& object : vqrtest::kDocumentsObjects) {
             SCOPED_TRACE(std::string(object.Kind) + " " + object.Name);
             ASSERT_FALSE(vqetest::SchemaObjectExists(*connection, object)) << "made without the documents project";
         }
@@ -108,7 +82,7 @@ TEST(DocumentsSchemaUpgrade, AFirmDatabaseMadeBeforeTheDocumentsProjectGetsItKee
     EXPECT_TRUE(scriptor->Check(firm.Name)->State().Empty());
 
     std::unique_ptr<TprmPGConnection> connection = firm.Connect();
-    for (const vqetest::TSchemaObject& object : kUpgradeDocumentsObjects) {
+    for (const vqetest::TSchemaObject& object : vqrtest::kDocumentsObjects) {
         SCOPED_TRACE(std::string(object.Kind) + " " + object.Name);
         EXPECT_TRUE(vqetest::SchemaObjectExists(*connection, object));
     }

@@ -3,6 +3,7 @@
 // what it holds, its defaults and codes, the current stage kept by trigger,
 // the check-out locks under two connections, and its views.
 #include "core/model/tests/vqeFirmDatabase.h"
+#include "modules/documents/tests/documentsSchemaObjects.h"
 
 #include "testing/kvTestDatabase.h"
 
@@ -19,32 +20,6 @@ namespace {
 using vqetest::Exec;
 using vqetest::Scalar;
 using vqetest::TFirmDatabase;
-
-const vqetest::TSchemaObject kDocumentsObjects[] = {
-    {"r", "Documents"},
-    {"r", "ArcVersions"},
-    {"r", "DocTemplates"},
-    {"r", "DcpItems"},
-    {"r", "ArcStages"},
-    {"r", "AcsSigns"},
-    {"r", "DctStages"},
-    {"r", "DctRoutes"},
-    {"r", "DtrActions"},
-    {"r", "DocStageItems"},
-    {"r", "MunCurrentStages"},
-    {"r", "MunLocks"},
-    {"v", "viewMunCurrentStages"},
-    {"v", "viewDocuments"},
-    {"v", "viewElmDocuments"},
-    {"v", "viewAttNumbers"},
-    {"S", "seqdocid"},
-    {"S", "seqacsid"},
-    {"f", "fnnewdoccode"},
-    {"f", "procnewarcversion"},
-    {"f", "procuserlockmuniment"},
-    {"f", "procuserunlockmuniment"},
-    {"f", "procfixmuncurrentstages"},
-};
 
 // A firm database and a connection logged in as user 7.
 struct TDocsFirm {
@@ -67,23 +42,15 @@ TEST(DocumentsSchema, CheckFindsItCurrentAndASecondRunChangesNothing) {
     TFirmDatabase firm;
     ASSERT_TRUE(firm.Create());
     std::unique_ptr<TprmPGConnection> connection = firm.Connect();
-    for (const vqetest::TSchemaObject& object : kDocumentsObjects) {
+    for (const vqetest::TSchemaObject& object : vqrtest::kDocumentsObjects) {
         SCOPED_TRACE(std::string(object.Kind) + " " + object.Name);
         EXPECT_TRUE(vqetest::SchemaObjectExists(*connection, object));
     }
     EXPECT_EQ(Scalar(*connection, "select string_agg(\"GudName\", ',' order by \"GudName\") from \"Guids\" where "
                                   "\"GudClassGuid\" = 'Database'"),
               "Agendary,Core,Docvault");
-    std::unique_ptr<TPGScriptor> scriptor = firm.Scriptor();
-    EXPECT_TRUE(scriptor->Check(firm.Name)->State().Empty()) << "a database just made is current";
     connection->Execute("insert into \"Documents\" (\"DocName\") values ('باقية')");
-    const std::string shape = vqetest::SchemaShape(*connection);
-    connection.reset();
-
-    EXPECT_TRUE(scriptor->AutoDB(firm.Name, true));
-    EXPECT_EQ(firm.Databases(), std::vector<std::string>{firm.Name}) << "no rebuild ran";
-    connection = firm.Connect();
-    EXPECT_EQ(vqetest::SchemaShape(*connection), shape);
+    vqetest::ExpectCurrentAndASecondRunChangesNothing(firm, connection);
     EXPECT_EQ(Scalar(*connection, "select \"DocName\" from \"Documents\""), "باقية");
 }
 
