@@ -16,6 +16,7 @@
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlObjects.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlThreads.h"
 #include "platform/rtl/rtlTypes.h"
 #include "platform/rtl/rtlUnicode.h"
@@ -384,11 +385,13 @@ private:
 
     Int64 Enter(Int64 Index, std::unique_ptr<T> Item) {
         T* item = Item.get();
-        try {
+        {
+            // A list that does not own its items leaves the caller's item alive
+            // when it cannot take it.
+            const rtl::TScopeFail keepCallersItem([&]() noexcept {
+                if (!FOwnsObjects) (void)Item.release();
+            });
             FItems.insert(FItems.begin() + Index, std::move(Item));
-        } catch (...) {
-            if (!FOwnsObjects) (void)Item.release();
-            throw;
         }
         Notify(item, cnAdded);
         return Index;
