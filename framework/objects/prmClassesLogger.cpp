@@ -19,25 +19,16 @@ std::atomic<bool> IsConsole{false};
 
 namespace {
 
-// The process's logger: made on first use, freed when the library unloads.
-// Calls still queued for the main thread then find no logger and do nothing.
+// The process's logger: made on first use and never freed, so that a thread
+// still running while the process ends (the pool's worker freeing a report)
+// can log to the very end instead of writing into a freed logger.
 struct TLoggerHolder {
     std::mutex Mutex;
     std::unique_ptr<TLogger> Logger;
-    bool Finished = false;
-
-    ~TLoggerHolder() {
-        std::unique_ptr<TLogger> logger;
-        {
-            std::lock_guard lock(Mutex);
-            Finished = true;
-            logger = std::move(Logger);
-        }
-    }
 };
 
 TLoggerHolder& Holder() {
-    static TLoggerHolder holder;
+    static TLoggerHolder& holder = *new TLoggerHolder;
     return holder;
 }
 
@@ -251,7 +242,7 @@ namespace prmClasses {
 TLogger* Log() {
     TLoggerHolder& holder = Holder();
     std::lock_guard lock(holder.Mutex);
-    if (!holder.Logger && !holder.Finished) holder.Logger = rtl::New<TLogger>();
+    if (!holder.Logger) holder.Logger = rtl::New<TLogger>();
     return holder.Logger.get();
 }
 
