@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -133,6 +134,29 @@ inline void Psql(const std::string& Info, const std::vector<std::string>& Args) 
     args.insert(args.end(), Args.begin(), Args.end());
     Run(args);
 }
+
+// A psql script written to a file of its own for "psql -f", removed when the
+// value goes.
+class TScriptFile {
+public:
+    explicit TScriptFile(const std::string& Script)
+        : FPath("/tmp/bench_" + std::to_string(::getpid()) + "_" + std::to_string(++Count()) + ".sql") {
+        std::ofstream file(FPath);
+        file << Script;
+        if (!file) throw std::runtime_error("cannot write " + FPath);
+    }
+    TScriptFile(const TScriptFile&) = delete;
+    TScriptFile& operator=(const TScriptFile&) = delete;
+    ~TScriptFile() { ::unlink(FPath.c_str()); }
+    const std::string& Path() const { return FPath; }
+
+private:
+    static int& Count() {
+        static int count = 0;
+        return count;
+    }
+    std::string FPath;
+};
 
 // A new empty database Database of the cluster (one of that name is dropped
 // first); its connection string.

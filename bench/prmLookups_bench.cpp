@@ -20,11 +20,9 @@
 
 #include <QCoreApplication>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 
 namespace {
@@ -93,13 +91,8 @@ std::string Literal(const std::string& Value) {
 
 // psql runs the script: PREPARE once, then the EXECUTEs.
 void RunPsqlScript(const std::string& Script) {
-    const std::string path = "/tmp/prmLookups_bench_" + std::to_string(getpid()) + ".sql";
-    {
-        std::ofstream file(path);
-        file << Script;
-    }
-    benchPostgre::Psql(benchPostgre::DatabaseInfo(Database().Name), {"-f", path});
-    ::unlink(path.c_str());
+    const benchPostgre::TScriptFile file(Script);
+    benchPostgre::Psql(benchPostgre::DatabaseInfo(Database().Name), {"-f", file.Path()});
 }
 
 void BM_LookupCompleteCode(benchmark::State& state) {

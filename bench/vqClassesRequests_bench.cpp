@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -71,14 +70,9 @@ std::string LoadScript() {
 }
 
 void BM_PsqlSelect(benchmark::State& state) {
-    const std::string path = "/tmp/vqClassesRequests_bench_" + std::to_string(getpid()) + ".sql";
-    {
-        std::ofstream file(path);
-        file << LoadScript();
-    }
+    const benchPostgre::TScriptFile file(LoadScript());
     for (auto _ : state)
-        benchPostgre::Psql(benchPostgre::DatabaseInfo(Database().Name), {"-A", "-t", "-f", path});
-    ::unlink(path.c_str());
+        benchPostgre::Psql(benchPostgre::DatabaseInfo(Database().Name), {"-A", "-t", "-f", file.Path()});
     state.SetItemsProcessed(state.iterations() * LoadsPerIteration * Rows);
 }
 BENCHMARK(BM_PsqlSelect)->Unit(benchmark::kMillisecond)->UseRealTime();

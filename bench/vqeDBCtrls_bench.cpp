@@ -25,11 +25,9 @@
 
 #include <QCoreApplication>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -117,14 +115,9 @@ void BM_PsqlDropDownSearch(benchmark::State& state) {
             args += (args.empty() ? "" : ", ") + Literal(value);
         script += "execute s(" + args + ");\n";
     }
-    const std::string path = "/tmp/vqeDBCtrls_bench_" + std::to_string(getpid()) + ".sql";
-    {
-        std::ofstream file(path);
-        file << script;
-    }
+    const benchPostgre::TScriptFile file(script);
     for (auto _ : state)
-        benchPostgre::Psql(Database(), {"-f", path});
-    ::unlink(path.c_str());
+        benchPostgre::Psql(Database(), {"-f", file.Path()});
     state.SetItemsProcessed(state.iterations() * kSearches);
 }
 BENCHMARK(BM_PsqlDropDownSearch)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -28,11 +28,9 @@
 
 #include <QCoreApplication>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -127,14 +125,9 @@ void BM_PsqlHandWrittenSearch(benchmark::State& state) {
         script += "execute s(" + Literal(typed.substr(0, blank)) + ", " + Literal(typed.substr(blank + 1)) + ", " +
                   std::to_string(page) + ");\n";
     }
-    const std::string path = "/tmp/vqrDBCtrls_bench_" + std::to_string(getpid()) + ".sql";
-    {
-        std::ofstream file(path);
-        file << script;
-    }
+    const benchPostgre::TScriptFile file(script);
     for (auto _ : state)
-        benchPostgre::Psql(Database(), {"-f", path});
-    ::unlink(path.c_str());
+        benchPostgre::Psql(Database(), {"-f", file.Path()});
     state.SetItemsProcessed(state.iterations() * kSearches);
 }
 BENCHMARK(BM_PsqlHandWrittenSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
