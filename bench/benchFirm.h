@@ -5,6 +5,7 @@
 // folder, on the cluster of benchPostgre, and connections to it.
 
 #include "framework/database/PGScriptor.h"
+#include "framework/objects/prmClassesParams.h"
 #include "framework/sql/prmSQL.h"
 
 #include "base/db/kvcPostgre.h"
@@ -31,6 +32,20 @@ inline std::string CreateFirmDatabase(const std::string& Database) {
     scriptor->EnumFiles((std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resource").string());
     if (!scriptor->CreateDB(Database)) throw std::runtime_error("Cannot create the firm database");
     return benchPostgre::DatabaseInfo(Database);
+}
+
+// The log-in parameters of a session on Database of the cluster as that user.
+inline std::shared_ptr<IMiscParams> LogInParams(const std::string& Database, const std::string& UserName,
+                                                const std::string& Password) {
+    const std::string info = benchPostgre::ClusterInfo();
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->AddValue("DBName", TValue::From(Database));
+    params->AddValue("DBHost", TValue::From(benchPostgre::InfoValue(info, "host")));
+    params->AddValue("DBPort", TValue::From(benchPostgre::InfoValue(info, "port")));
+    params->AddValue("DBUserName", TValue::From(benchPostgre::InfoValue(info, "user")));
+    params->AddValue("UserName", TValue::From(UserName));
+    params->AddValue("Password", TValue::From(Password));
+    return params;
 }
 
 // A new connection of the database layer's engine to Database on the cluster.

@@ -56,16 +56,8 @@ void Fill() {
 TvqeSession& Session() {
     static std::unique_ptr<TvqeSession> session = [] {
         Fill();
-        const std::string info = benchPostgre::ClusterInfo();
         auto made = rtl::New<TvqeSession>();
-        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
-        params->AddValue("DBName", TValue::From(std::string(kDatabase)));
-        params->AddValue("DBHost", TValue::From(benchPostgre::InfoValue(info, "host")));
-        params->AddValue("DBPort", TValue::From(benchPostgre::InfoValue(info, "port")));
-        params->AddValue("DBUserName", TValue::From(benchPostgre::InfoValue(info, "user")));
-        params->AddValue("UserName", TValue::From(std::string("clerk")));
-        params->AddValue("Password", TValue::From(std::string(kPassword)));
-        if (!made->Connect(params)) throw std::runtime_error("Cannot log in");
+        if (!made->Connect(benchFirm::LogInParams(kDatabase, "clerk", kPassword))) throw std::runtime_error("Cannot log in");
         return made;
     }();
     return *session;
