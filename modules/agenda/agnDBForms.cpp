@@ -1,0 +1,1 @@
+#include "modules/agenda/agnDBForms.h"
