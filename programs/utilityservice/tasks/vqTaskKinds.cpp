@@ -1,6 +1,6 @@
 #include "programs/utilityservice/tasks/vqTaskKinds.h"
 
-#include "programs/utilityservice/tasks/kvSMTPClient.h"
+#include "base/net/kvSMTPClient.h"
 
 #include "base/commons/kvDON.h"
 #include "base/commons/kvUtils.h"

@@ -1,4 +1,4 @@
-#include "programs/utilityservice/tasks/kvSMTPClient.h"
+#include "base/net/kvSMTPClient.h"
 
 #include "base/commons/kvUtils.h"
 #include <algorithm>

@@ -1,57 +1,70 @@
-#include "programs/utilityservice/tasks/kvSMTPClient.h"
-
-#include "programs/utilityservice/tasks/vqTaskKinds.h"
+// The SMTP client against a real server on loopback (python3-aiosmtpd,
+// tests/smtp_peer.py) and a scripted one (tests/smtp_script_peer.py).
+#include "base/net/kvSMTPClient.h"
 
 #include "base/net/kvBase64.h"
-#include "base/webservices/tests/kvServicesTesting.h"
+#include "base/net/kvLogs.h"
+#include "base/net/tests/kvSmtpTesting.h"
 
 #include "platform/os/osProcess.h"
 
-#include "testing/kvRunTool.h"
 #include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string PeerScript = kvtest::SourcePath("tests/smtp_peer.py");
+const std::string SMTPClientPeerScript = kvtest::SourcePath("tests/smtp_peer.py");
 
-// The SMTP peer, running while the object lives.
-class TPeer {
+// Collects the lines written to the process's log while it lives.
+class SMTPClientLog {
 public:
-    TPeer(const fs::path& Record, std::vector<std::string> Options) {
-        osProcess::TCommand command;
-        command.Args = {"/usr/bin/python3", PeerScript, Record.string()};
-        command.Args.insert(command.Args.end(), Options.begin(), Options.end());
-        command.PipeStdIn = true;
-        command.StdErr = osProcess::TOutput::Discard;
-        if (!FChild.Start(command)) throw std::runtime_error("the SMTP peer did not start");
-        std::string line;
-        char c = 0;
-        pollfd waiting{FChild.StdOutFd(), POLLIN, 0};
-        while (poll(&waiting, 1, 20000) > 0 && read(FChild.StdOutFd(), &c, 1) == 1 && c != '\n')
-            line += c;
-        Port = line;
+    SMTPClientLog() {
+        auto sink = std::make_unique<TEventLog>([this](const std::string& S) {
+            const std::lock_guard lock(FLock);
+            FText += S;
+        });
+        FSink = sink.get();
+        kvLogs::Log()->Install(lglDebug, std::move(sink));
     }
-    ~TPeer() {
-        FChild.CloseStdIn();
-        FChild.CloseStdOut();
-        (void)FChild.WaitFor(10000);
+    ~SMTPClientLog() {
+        if (TLogDispatcher* log = kvLogs::Log())
+            for (Int64 i = 0; i < log->Count(); ++i)
+                if (log->Items(i)->LogObject() == FSink) {
+                    log->Delete(i);
+                    break;
+                }
     }
-    std::string Port;
+    SMTPClientLog(const SMTPClientLog&) = delete;
+    SMTPClientLog& operator=(const SMTPClientLog&) = delete;
+
+    std::string Text() const {
+        const std::lock_guard lock(FLock);
+        return FText;
+    }
 
 private:
-    osProcess::TChild FChild;
+    mutable std::mutex FLock;
+    std::string FText;
+    TkvInterfacedPersistent* FSink = nullptr;
+};
+
+// The aiosmtpd peer, running while the object lives.
+class SMTPClientPeer : public kvtest::SmtpPeer {
+public:
+    SMTPClientPeer(const fs::path& Record, const std::vector<std::string>& Options)
+        : kvtest::SmtpPeer(SMTPClientPeerScript, Record, Options) {}
 };
 
 class SMTPClientTest : public ::testing::Test {
@@ -66,16 +79,7 @@ protected:
     }
     // A certificate for 127.0.0.1 and localhost; with Trust the client's
     // OpenSSL takes it as its only authority.
-    std::vector<std::string> Certificate(bool Trust) {
-        const std::string cert = (Dir.Path() / "cert.pem").string(), key = (Dir.Path() / "key.pem").string();
-        int status = 0;
-        kvtest::RunTool({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
-                         "-days", "1", "-subj", "/CN=localhost", "-addext",
-                         "subjectAltName=DNS:localhost,IP:127.0.0.1"},
-                        status);
-        if (Trust) setenv("SSL_CERT_FILE", cert.c_str(), 1);
-        return {"--tls", cert, key};
-    }
+    std::vector<std::string> Certificate(bool Trust) { return kvtest::SmtpCertificate(Dir.Path(), Trust); }
 
     kvtest::TempDir Dir;
 };
@@ -83,8 +87,8 @@ protected:
 TEST_F(SMTPClientTest, StartTLSWithACheckedCertificateThenPlainAfterCramMD5) {
     std::vector<std::string> options = Certificate(true);
     options.push_back("--cram");
-    TPeer peer(Record(), options);
-    kvtest::ServiceLog log;
+    SMTPClientPeer peer(Record(), options);
+    SMTPClientLog log;
     EXPECT_TRUE(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "Mailer <mailer@example.org>", "p4ss",
                                         "\"The Mailer\" <mailer@example.org>", "you@example.org", "Nightly", "all done",
                                         false));
@@ -103,32 +107,15 @@ TEST_F(SMTPClientTest, StartTLSWithACheckedCertificateThenPlainAfterCramMD5) {
               std::string::npos);
 }
 
-TEST_F(SMTPClientTest, TheMailTaskSpeaksTLSFromTheFirstByteWhenAsked) {
-    std::vector<std::string> options = Certificate(true);
-    options.insert(options.end(), {"--implicit", "--auth"});
-    TPeer peer(Record(), options);
-    TMailTask task;
-    task.Info.Params = R"({"host":"127.0.0.1","port":")" + peer.Port +
-                       R"(","userName":"mailer@example.org","password":"p4ss","from":"mailer@example.org",)"
-                       R"("to":"you@example.org","subject":"s","body":"b","useSSL":true})";
-    std::string output;
-    bool success = false;
-    task.Execute(output, success);
-    EXPECT_EQ(output, "success");
-    EXPECT_TRUE(success);
-    EXPECT_NE(Recorded().find(R"("login": "mailer@example.org", "tls": true)"), std::string::npos) << Recorded();
-    EXPECT_EQ(Recorded().find(R"("tls": false)"), std::string::npos) << Recorded();
-}
-
 TEST_F(SMTPClientTest, AnUntrustedCertificateStopsTheSend) {
-    TPeer peer(Record(), Certificate(false));
+    SMTPClientPeer peer(Record(), Certificate(false));
     EXPECT_ANY_THROW(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "mailer@example.org", "p4ss",
                                              "mailer@example.org", "you@example.org", "s", "b", false));
     EXPECT_EQ(Recorded().find("message"), std::string::npos);
 }
 
 TEST_F(SMTPClientTest, NoLogInWithoutTLS) {
-    TPeer peer(Record(), {"--auth"});
+    SMTPClientPeer peer(Record(), {"--auth"});
     EXPECT_FALSE(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "mailer@example.org", "p4ss", "mailer@example.org",
                                          "you@example.org", "s", "b", false));
     EXPECT_EQ(Recorded(), "") << "neither a log-in nor a message";
@@ -138,7 +125,7 @@ TEST_F(SMTPClientTest, NoLogInWithoutTLS) {
 }
 
 TEST_F(SMTPClientTest, BodiesAreDotStuffedAndHeadersKeepToOneLine) {
-    TPeer peer(Record(), {});
+    SMTPClientPeer peer(Record(), {});
     EXPECT_TRUE(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "", "", "Mailer\r\nBcc: spy <mailer@example.org>",
                                         "you@example.org", "Hi\r\nBcc: spy@example.org", ".one\r\n..two\n.\rlast",
                                         false));
@@ -151,7 +138,7 @@ TEST_F(SMTPClientTest, BodiesAreDotStuffedAndHeadersKeepToOneLine) {
 }
 
 TEST_F(SMTPClientTest, ALoneDotInsideABodyLineNeverEndsTheMessage) {
-    TPeer peer(Record(), {});
+    SMTPClientPeer peer(Record(), {});
     const std::vector<std::string> body = {
         "first", "x\r\n.\r\nMAIL FROM:<evil@example.org>\r\nRCPT TO:<spy@example.org>\r\nDATA\r\nstolen", ".\nlast\r"};
     EXPECT_TRUE(kvSMTPClient::SendEmail("127.0.0.1:" + peer.Port, "", "", "mailer@example.org", "you@example.org", "s",
@@ -187,46 +174,6 @@ TEST(SMTPLines, SplitLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(kvSMTPClient::SplitLines(c.Text), c.Lines);
-    }
-}
-
-TEST_F(SMTPClientTest, ARefusedFinalDotStillSendsQuitAndTheMailTaskSaysError) {
-    TPeer peer(Record(), {"--refuse-data"});
-    TMailTask task;
-    task.Info.Params =
-        R"({"host":"127.0.0.1","port":")" + peer.Port +
-        R"(","from":"mailer@example.org","to":"you@example.org","subject":"s","body":"b","useSSL":"false"})";
-    std::string output;
-    bool success = true;
-    task.Execute(output, success);
-    EXPECT_FALSE(success);
-    EXPECT_EQ(output, "error");
-    const std::string recorded = Recorded();
-    EXPECT_NE(recorded.find("\"message\""), std::string::npos);
-    EXPECT_NE(recorded.find("\"quit\""), std::string::npos);
-}
-
-TEST_F(SMTPClientTest, TheMailTaskSucceedsAndReportsBadParams) {
-    TPeer peer(Record(), {});
-    TMailTask task;
-    task.Info.Params = R"({"host":"127.0.0.1:)" + peer.Port +
-                       R"(","from":"mailer@example.org","to":"you@example.org","subject":"s","body":"b"})";
-    std::string output;
-    bool success = false;
-    task.Execute(output, success);
-    EXPECT_TRUE(success);
-    EXPECT_EQ(output, "success");
-    const std::pair<std::string, std::string> refused[] = {
-        {"", "error : Params is empty"},
-        {"[1]", "error : invalid Params"},
-        {R"({"host":"127.0.0.1","port":")" + peer.Port + R"(","to":"a@b"})",
-         "error : SMTP Client: From EMail is Empty"},
-    };
-    for (const auto& [params, message] : refused) {
-        task.Info.Params = params;
-        task.Execute(output, success);
-        EXPECT_FALSE(success);
-        EXPECT_EQ(output, message) << params;
     }
 }
 
