@@ -198,6 +198,8 @@ bool TkvSMTPClient::SendMail(const std::string& vFrom, const std::string& vTo, c
     SendLine("Date: " + kvUtils::DateTimeToRFC822(rtl::Now()));
     SendLine("Subject: " + StripLineBreaks(vSubject));
     SendLine("X-mailer: " + StripLineBreaks(XMailer));
+    for (const std::string& header : Headers)
+        SendLine(StripLineBreaks(header));
     SendLine("");
     // A line given with breaks inside is sent as the lines it holds, each
     // stuffed: a lone "." within it must not end the message early and turn

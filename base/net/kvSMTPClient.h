@@ -1,8 +1,9 @@
 #pragma once
 
-// A small SMTP client (RFC 5321) that sends one plain-text UTF-8 message to
-// one recipient: greeting, EHLO (or HELO), TLS, AUTH PLAIN or LOGIN, MAIL
-// FROM, RCPT TO, DATA with a few header lines and the dot-stuffed body, QUIT.
+// A small SMTP client (RFC 5321) that sends one message to one recipient (a
+// plain-text UTF-8 one, or one whose MIME header lines the caller adds):
+// greeting, EHLO (or HELO), TLS, AUTH PLAIN or LOGIN, MAIL FROM, RCPT TO,
+// DATA with a few header lines and the dot-stuffed body, QUIT.
 //
 //   bool sent = kvSMTPClient::SendEmail("mail.example.org:587", "me@example.org", password,
 //                                       "me@example.org", "you@example.org", "Backup", "done", false);
@@ -37,6 +38,10 @@ public:
     std::string XMailer = "Kivolib SMTP client";
     // TLS from the first byte.
     bool UseSSL = false;
+    // Header lines sent after the client's own, each without its line breaks
+    // (a MIME message's "MIME-Version" and "Content-Type"; the body lines are
+    // then its MIME body).
+    std::vector<std::string> Headers;
 
     void Connect();
     bool Connected() const;

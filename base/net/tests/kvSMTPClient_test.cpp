@@ -158,6 +158,22 @@ TEST_F(SMTPClientTest, ALoneDotInsideABodyLineNeverEndsTheMessage) {
     EXPECT_NE(recorded.find(R"("to": ["you@example.org"])"), std::string::npos) << recorded;
 }
 
+TEST_F(SMTPClientTest, TheCallersHeaderLinesFollowTheClientsOwnEachOnOneLine) {
+    SMTPClientPeer peer(Record(), {});
+    TkvSMTPClient client;
+    client.Host = "127.0.0.1";
+    client.Port = peer.Port;
+    client.Headers = {"MIME-Version: 1.0", "Content-Type: text/plain; charset=UTF-8\r\nBcc: spy@example.org"};
+    EXPECT_TRUE(client.SendMail("mailer@example.org", "you@example.org", "s", {"body"}));
+    const std::string recorded = Recorded();
+    EXPECT_NE(
+        recorded.find(
+            R"(\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8Bcc: spy@example.org\r\n\r\nbody)"),
+        std::string::npos)
+        << recorded;
+    EXPECT_EQ(recorded.find(R"(\r\nBcc:)"), std::string::npos) << recorded;
+}
+
 TEST(SMTPLines, SplitLines) {
     const struct {
         std::string Text;

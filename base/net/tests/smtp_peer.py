@@ -1,10 +1,18 @@
 """An SMTP server on loopback for the mail client's tests.
 
 Usage: smtp_peer.py RECORD [--tls CERT KEY] [--implicit] [--cram] [--refuse-data] [--auth]
-(--implicit: TLS from the first byte instead of STARTTLS)
+                    [--login NAME] [--password TEXT] [--parse]
+(--implicit: TLS from the first byte instead of STARTTLS; the log-in it takes is
+mailer@example.org with p4ss unless --login and --password name another)
+With --parse each message's record also holds what Python's e-mail parser
+reads from it ("parsed": From, To, Subject and each leaf part's type, charset,
+disposition, file name, content id and decoded bytes in Base64).
 Prints the port it listens on, appends one JSON line per event (auth, message,
 quit) to RECORD, and stops when its standard input closes.
 """
+import base64
+import email
+import email.policy
 import json
 import socket
 import ssl
@@ -24,6 +32,9 @@ implicit = "--implicit" in args
 cram = "--cram" in args
 refuse = "--refuse-data" in args
 auth = "--auth" in args or cram
+parse = "--parse" in args
+login_name = args[args.index("--login") + 1] if "--login" in args else "mailer@example.org"
+login_password = args[args.index("--password") + 1] if "--password" in args else "p4ss"
 
 
 def over_tls(server, session):
@@ -35,11 +46,28 @@ def note(event):
         out.write(json.dumps(event) + "\n")
 
 
+def parsed(content):
+    message = email.message_from_bytes(content, policy=email.policy.default)
+    parts = []
+    for part in message.walk():
+        if part.is_multipart():
+            continue
+        parts.append({"type": part.get_content_type(), "charset": part.get_content_charset(),
+                      "disposition": part.get_content_disposition(), "filename": part.get_filename(),
+                      "cid": part.get("Content-ID"),
+                      "bytes": base64.b64encode(part.get_payload(decode=True) or b"").decode()})
+    return {"type": message.get_content_type(), "from": str(message["From"]), "to": str(message["To"]),
+            "subject": str(message["Subject"]), "parts": parts}
+
+
 class Handler:
     async def handle_DATA(self, server, session, envelope):
-        note({"event": "message", "from": envelope.mail_from, "to": envelope.rcpt_tos,
-              "content": envelope.content.decode("utf-8", "replace"),
-              "tls": over_tls(server, session), "login": getattr(session, "login_data", None)})
+        event = {"event": "message", "from": envelope.mail_from, "to": envelope.rcpt_tos,
+                 "content": envelope.content.decode("utf-8", "replace"),
+                 "tls": over_tls(server, session), "login": getattr(session, "login_data", None)}
+        if parse:
+            event["parsed"] = parsed(envelope.content)
+        note(event)
         return "554 refused" if refuse else "250 OK"
 
     async def handle_QUIT(self, server, session, envelope):
@@ -52,7 +80,7 @@ def authenticator(server, session, envelope, mechanism, auth_data):
         login, password = auth_data.login.decode(), auth_data.password.decode()
         note({"event": "auth", "mechanism": mechanism, "login": login, "tls": over_tls(server, session)})
         session.login_data = login
-        return AuthResult(success=login == "mailer@example.org" and password == "p4ss")
+        return AuthResult(success=login == login_name and password == login_password)
     return AuthResult(success=False)
 
 
