@@ -84,11 +84,18 @@ void TagnAgent::DoCreateNotifications() {
 namespace {
 
 // What the library registers, once per process: the descriptor class of the
-// contacts and the agenda agent.
+// contacts, the agenda agent and the e-mail archive manager (taken back from
+// the documents library's registry when this library is unloaded).
 struct TAgendaryRegistrar {
     TAgendaryRegistrar() {
         vqeClasses::RegisterDscGuid(agnClasses::DscContactsID, agnClasses::DscContactsGuid, dckElement, 0);
         RegisterAgents<TagnAgent>("TagnAgent");
+        RegisterArchiveManager<TemlArchiveManager>();
+    }
+    ~TAgendaryRegistrar() {
+        ArchiveManagers().RemoveItems([](TCustomArchiveManageItem* vItem, bool& vRemove) {
+            vRemove = dynamic_cast<TemlArchiveManager*>(vItem) != nullptr;
+        });
     }
 } agendaryRegistrar;
 

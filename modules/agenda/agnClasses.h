@@ -14,6 +14,13 @@
 #include "core/session/vqeSessions.h"
 
 #include <string>
+#include <vector>
+
+// The e-mail store (agnClassesEmail.h).
+class TMemoryStream;
+class TSQLGather;
+struct TEmailAttachmentKey;
+using TEmailAttachmentKeys = std::vector<TEmailAttachmentKey>;
 
 class TagnAgent : public TvqeAgent {
 public:
@@ -43,6 +50,69 @@ public:
     // The highest task id announced to the logged-in user; 0 before any.
     Int64 TaskID() const { return FTaskID; }
 
+    // ---- e-mails (agnClassesEmail.cpp; the classes in agnClassesEmail.h) ----
+    // The logged-in user works on the e-mails of his own accounts only (his
+    // UserEmails rows): writing, rewriting a draft, sending a draft, states
+    // and types of other e-mails do nothing. Ids of e-mails (DocID) are 64-bit.
+    //
+    // A new e-mail of the e-mail kind through "viewEmails" (EmlDate now, the
+    // subject also as the document's name, zero references written null),
+    // then its attachments from the attachment list lines (agnClassesEmail.h):
+    // a stored attachment's content is copied, a local file stored, any other
+    // line skipped. Its DocID; 0 and nothing written without the e-mail kind
+    // (TemlArchiveManager) or when vAccount is 0 or not the user's. Runs on
+    // the session's transaction.
+    Int64 WriteEmail(Integer vAccount, const std::string& vAddress, const std::string& vSubject,
+                     const std::string& vBody, const std::string& vAttachments, Integer vDirection, Integer vRefMun,
+                     Int64 vRefID, Int64 vRefData);
+    // An outgoing e-mail (direction -1) in a transaction level of its own,
+    // rolled back and raised again on an error; the four-argument form from
+    // the user's default account, without references.
+    Int64 SendEmail(Integer vAccount, const std::string& vAddress, const std::string& vSubject,
+                    const std::string& vBody, const std::string& vAttachments, Integer vRefMun, Int64 vRefID,
+                    Int64 vRefData);
+    Int64 SendEmail(const std::string& vAddress, const std::string& vSubject, const std::string& vBody,
+                    const std::string& vAttachments);
+    // A draft (direction 0) of the default account, the same way.
+    Int64 DraftEmail(const std::string& vAddress, const std::string& vSubject, const std::string& vBody,
+                     const std::string& vAttachments);
+    // Rewrites a draft of the user's: address, subject and body; its stored
+    // attachments not listed are deleted and the local files listed stored.
+    // Own transaction level. False, with nothing changed, for any e-mail
+    // that is not such a draft.
+    bool UpdateEmail(Int64 vID, const std::string& vAddress, const std::string& vSubject, const std::string& vBody,
+                     const std::string& vAttachments);
+    // Turns the user's draft into an outgoing e-mail; false for anything else.
+    bool SendDraftEmail(Int64 vID);
+    // Records the user's state of an e-mail of his (1 read, 2 star, -1
+    // deleted); a read or star state his flags already show is not recorded
+    // again (the schema's guard).
+    void ApplyEmailState(Int64 vID, Integer vState, bool Value);
+    // The document type of an e-mail of the user's (0 clears it).
+    void ApplyEmailType(Int64 vID, Integer vType);
+    // Notes that the user answered (eeaReply) or forwarded (eeaForward) vEmail by vLink (0: none written).
+    void LinkEmails(Int64 vEmail, Int64 vLink, Integer vAction);
+    // The user's mail list: DocID, DocType, EmlAccount, EmlAddress, EmlDate,
+    // EmlSubject, EmlAttCount, EmlDirection, EmlIsDeleted (his own deleted
+    // state when he has one), EmlIsSent, ElsIsRead, ElsIsStar of the e-mails
+    // of his accounts, by EmlDate and EmlDocID.
+    TSQLGather GatherUserEmailsSQL();
+    // The attachments the mail agent stored for a received e-mail, in result order.
+    TEmailAttachmentKeys GatherEmailAttachments(Int64 vID);
+    // The e-mail kind (the archive manager "Emails"); 0 without it.
+    Integer LookupEmailMuniment();
+    // The contact whose "Elements" descriptor value is the address; 0 for none.
+    Int64 LookupEmailContact(const std::string& vEmail);
+    // The user's default account (UemlNumber 0); 0 for none.
+    Integer LookupUserDefaultEmail();
+    Integer LookupUserDefaultEmail(Integer vUser);
+    // The inline image "<CID>" (a leading "cid:" dropped) of the e-mail, read
+    // from the attachment store and rewound; nullptr for 0, a CID beginning
+    // with "http", no such image or bytes that cannot be read. The caller's.
+    std::unique_ptr<TMemoryStream> CreateImageStream(Int64 vID, const std::string& CID);
+    std::unique_ptr<TMemoryStream> CreateCIDImageStream(Int64 vID, const std::string& CID);
+    // ---- end of e-mails
+
 private:
     Int64 FTaskID = 0;
 };
@@ -60,3 +130,6 @@ inline constexpr const char* DscContactsGuid = "Contacts";
 inline constexpr Integer DscContactsID = 20;
 
 } // namespace agnClasses
+
+// The e-mail store's classes.
+#include "modules/agenda/agnClassesEmail.h"
