@@ -103,8 +103,8 @@ void TAccUsersRec::KeepStoredSecrets() {
 #define VQA_TABLE(Name, NAME)                                                                                          \
     const vqeElements::TRecordTable<T##Name##Rec>& T##Name##Rec::Table() {                                             \
         using R = T##Name##Rec;                                                                                        \
-        static const vqeElements::TRecordTable<R> table{#Name, VQA_##NAME##_KEYED,                                     \
-                                                        {VQA_##NAME##_COLUMNS(VQA_TABLE_COLUMN)}};                     \
+        static const vqeElements::TRecordTable<R> table{                                                               \
+            #Name, VQA_##NAME##_KEYED, {VQA_##NAME##_COLUMNS(VQA_TABLE_COLUMN)}};                                      \
         return table;                                                                                                  \
     }
 

@@ -1,0 +1,878 @@
+// The accounting records over a firm database: each record reads one row of
+// its table alike from a command, a JSON object, a bag and its key; key 0
+// sends no statement; what a source lacks stays empty; the conversions of
+// doubles, dates and 64-bit ids; the text key of the exchanges; and the
+// account users' secrets, kept only as hashes.
+#include "modules/accounting/vqaConsts.h"
+#include "modules/accounting/vqaElements.h"
+
+#include "core/model/tests/vqeFirmDatabase.h"
+#include "core/session/vqeSessions.h"
+
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlExceptions.h"
+
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+namespace vqaElementsTests {
+
+using vqetest::Exec;
+using vqetest::Scalar;
+using vqetest::TFirmDatabase;
+
+using TAllAccountingRecords =
+    std::tuple<TCurrenciesRec, TCurHistoryRec, TMembershipsRec, TRegionsRec, TAccountsRec, TDraftAccountsRec,
+               TSubAccountsRec, TAccTotalsRec, TAccProcsRec, TBranchesRec, TBatchesRec, TVouchersRec, TVouHoldsRec,
+               TVouInfoRec, TVouItemsRec, TInstallmentsRec, TInstItemsRec, TAccPaysRec, TAccpItemsRec, TPaymentsRec,
+               TCurExchangesRec, TAccSheetsRec, TAccOperationsRec, TAcopItemsRec, TAcopVouchersRec, TApvuItemsRec,
+               TAcopPaymentsRec, TAccReconcilementRec, TAcrcItemsRec, TPointDataRec, TAccMembershipsRec, TAccCyclesRec,
+               TAccyLocksRec, TMunPaysRec, TAccUsersRec>;
+
+// Calls Visit with a std::type_identity of every record.
+template <typename TVisit> void ForEachAccountingRecord(TVisit&& Visit) {
+    [&]<typename... TRec>(std::tuple<TRec...>*) {
+        (Visit(std::type_identity<TRec>()), ...);
+    }(static_cast<TAllAccountingRecords*>(nullptr));
+}
+
+std::string AccSqlQuoted(const std::string& Text) {
+    std::string quoted = "'";
+    for (char c : Text)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string AccJsonQuoted(const std::string& Text) {
+    std::string quoted = "\"";
+    for (char c : Text)
+        quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    return quoted + "\"";
+}
+
+std::string AccTimestampText(TDateTime Value) {
+    return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", Value);
+}
+
+// A money value as decimal text with its four decimals.
+std::string AccMoneyText(Currency Value) {
+    const Int64 raw = Value.Raw();
+    const uint64_t magnitude = raw < 0 ? uint64_t(0) - uint64_t(raw) : uint64_t(raw);
+    std::string fraction = std::to_string(magnitude % 10000);
+    fraction.insert(0, 4 - fraction.size(), '0');
+    return (raw < 0 ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction;
+}
+
+// The stored forms an account user's row holds (hashed once: the hash is slow).
+const std::string& StoredPassword() {
+    static const std::string stored = vqeSessions::HashPassword("كلمة السر 'الأولى'");
+    return stored;
+}
+const std::string& StoredToken() {
+    static const std::string stored = vqaElements::HashAccUserToken("رمز-الدخول-1");
+    return stored;
+}
+
+// One column's value in each source's form.
+struct TAccValueForms {
+    std::string Sql;
+    std::string Json; // a JSON value's text
+    std::string Param;
+};
+
+// One row of a record's table: the record it gives and each column's forms.
+template <typename TRec> struct TAccRow {
+    TRec Expected;
+    std::vector<TAccValueForms> Values;
+};
+
+// The columns of a table and their SQL types, by name; Kind "" when there is no such relation.
+struct TAccRelation {
+    std::string Kind; // pg_class.relkind: "r" table, "v" view
+    std::map<std::string, std::string> Types;
+};
+
+TAccRelation DescribeAccRelation(TkvcSQLConnection& Connection, const std::string& Name) {
+    TAccRelation relation;
+    const std::string kind =
+        Scalar(Connection, "select relkind::text from pg_class where relname = " + AccSqlQuoted(Name) +
+                               " and relnamespace = 'public'::regnamespace");
+    relation.Kind = kind == "<no row>" ? std::string() : kind;
+    std::unique_ptr<TkvcSQLTransaction> transaction = Connection.CreateTransaction();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+        "select attname::text, format_type(atttypid, atttypmod) from pg_attribute where attrelid = "
+        "(select oid from pg_class where relname = ?Name and relnamespace = 'public'::regnamespace) "
+        "and attnum > 0 and not attisdropped");
+    kvFields::WriteAsString(command->Param("Name"), Name);
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+        relation.Types[kvFields::ReadAsString(command->Fields()->Items(0))] =
+            kvFields::ReadAsString(command->Fields()->Items(1));
+    return relation;
+}
+
+// The SQL type a column of the member's type takes in a table of the test's own.
+template <typename T> const char* AccSqlType() {
+    if constexpr (std::is_same_v<T, Integer>)
+        return "integer";
+    else if constexpr (std::is_same_v<T, Int64>)
+        return "bigint";
+    else if constexpr (std::is_same_v<T, Currency>)
+        return "numeric(19,4)";
+    else if constexpr (std::is_same_v<T, double>)
+        return "double precision";
+    else if constexpr (std::is_same_v<T, bool>)
+        return "boolean";
+    else if constexpr (std::is_same_v<T, TDateTime>)
+        return "timestamp";
+    else
+        return "text";
+}
+
+// Whether the build put the accounting schema project beside the test program.
+bool HasAccountingSchema() {
+    return std::filesystem::exists(vqetest::ResourceFolder() + "/accounting.psq");
+}
+
+// The record's table, made from the record's own columns where the firm
+// database has none (before the accounting schema project is beside the program).
+template <typename TRec> TAccRelation EnsureAccTable(TkvcSQLConnection& Connection) {
+    const auto& table = TRec::Table();
+    TAccRelation relation = DescribeAccRelation(Connection, table.TableName);
+    if (!relation.Kind.empty()) return relation;
+    std::string columns;
+    for (const auto& column : table.Columns)
+        std::visit(
+            [&](auto Member) {
+                using T = std::decay_t<decltype(TRec().*Member)>;
+                columns += (columns.empty() ? "\"" : ", \"") + std::string(column.Name) + "\" " + AccSqlType<T>();
+            },
+            column.Member);
+    Exec(Connection, "create table \"" + std::string(table.TableName) + "\" (" + columns + ")");
+    return DescribeAccRelation(Connection, table.TableName);
+}
+
+// A row of the record's table with values at the edges of each column's type
+// (32-bit extremes, 64-bit ids past the doubles' exact integers, 2^40 + 1 for
+// 64-bit keys, money at its range's ends, Arabic text with quotes, seconds in
+// the dates), in the form each source takes. Doubles have at most four
+// decimals, as every source then keeps them. Booleans alternate true and
+// false, each in another spelling. An account user's secrets are in their
+// stored forms, as the table holds them.
+template <typename TRec> TAccRow<TRec> MakeAccRow(TkvcSQLConnection& Connection, const TAccRelation& Relation) {
+    TAccRow<TRec> row;
+    int booleans = 0;
+    const auto& columns = TRec::Table().Columns;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const std::string name = columns[i].Name;
+        const auto found = Relation.Types.find(name);
+        const std::string type = found == Relation.Types.end() ? std::string() : found->second;
+        TAccValueForms forms;
+        std::visit(
+            [&](auto Member) {
+                auto& value = row.Expected.*Member;
+                using T = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, Integer>) {
+                    value = type == "smallint" ? 30000 + Integer(i)
+                            : i % 2 == 0       ? 2147483647 - Integer(i)
+                                               : -2147483647 + Integer(i);
+                    forms = {std::to_string(value), std::to_string(value), std::to_string(value)};
+                } else if constexpr (std::is_same_v<T, Int64>) {
+                    if (type == "integer")
+                        value = 2000000000 + Int64(i);
+                    else if (i == 0)
+                        value = (Int64(1) << 40) + 1;
+                    else
+                        value = (i % 3 == 2 ? -1 : 1) * (9007199254740993LL + 2 * Int64(i));
+                    forms = {std::to_string(value), std::to_string(value), std::to_string(value)};
+                } else if constexpr (std::is_same_v<T, Currency>) {
+                    // The ends of the money range, or of a narrower numeric(p,4) column.
+                    Int64 top = Currency::MaxRaw;
+                    int precision = 0, scale = 0;
+                    if (std::sscanf(type.c_str(), "numeric(%d,%d)", &precision, &scale) == 2 && precision < 19) {
+                        top = 1;
+                        for (int digit = 0; digit < precision; ++digit)
+                            top *= 10;
+                        top -= 1;
+                    }
+                    value = Currency::FromRaw(i % 2 == 0 ? top - Int64(i) : -top + Int64(i));
+                    const std::string text = AccMoneyText(value);
+                    forms = {text, text, text};
+                } else if constexpr (std::is_same_v<T, double>) {
+                    value = (i % 2 == 0 ? 1.0 : -1.0) * (3.0 + double(i) + 0.8125);
+                    char text[64];
+                    std::snprintf(text, sizeof text, "%.4f", value);
+                    forms = {text, text, text};
+                } else if constexpr (std::is_same_v<T, std::string>) {
+                    std::string literal;
+                    if (name == "AusrPassword")
+                        literal = StoredPassword();
+                    else if (name == "AusrToken")
+                        literal = StoredToken();
+                    else if (type == "json" || type == "jsonb")
+                        literal = R"({"الاسم": "نص \"مقتبس\" 'ب'", "n": 9007199254740993})";
+                    else if (type.size() > 2 && type.substr(type.size() - 2) == "[]")
+                        literal = "{3,-1,2147483647}";
+                    else
+                        literal = "اسم " + std::to_string(i) + " 'مقتبس' \"ب\"" +
+                                  (i == 1 && type == "text" ? std::string(600, 'x') : std::string());
+                    forms.Sql = AccSqlQuoted(literal);
+                    value = type.empty() ? literal
+                                         : Scalar(Connection, "select cast(" + forms.Sql + " as " + type + ")::text");
+                    forms.Json = AccJsonQuoted(value);
+                    forms.Param = value;
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    static const TAccValueForms spellings[] = {{"true", "true", "Yes"},
+                                                               {"false", "false", "x"},
+                                                               {"true", "\"T\"", "true"},
+                                                               {"false", "\"no\"", "0"}};
+                    forms = spellings[booleans % 4];
+                    value = booleans % 2 == 0;
+                    ++booleans;
+                } else {
+                    static_assert(std::is_same_v<T, TDateTime>);
+                    if (type == "date")
+                        value = rtl::EncodeDate(2024, 2, 29);
+                    else
+                        value = rtl::EncodeDateTime(2024, 2, 29, Word(i % 24), 59, 58, 0);
+                    const std::string unix = std::to_string(rtl::DateTimeToUnix(value, true));
+                    forms = {AccSqlQuoted(AccTimestampText(value)), unix,
+                             i % 2 == 0 ? unix
+                                        : rtl::FormatDateTime("yyyy-mm-dd", value) + "T" +
+                                              rtl::FormatDateTime("hh:nn:ss", value)};
+                }
+            },
+            columns[i].Member);
+        row.Values.push_back(forms);
+    }
+    return row;
+}
+
+// The record with the fields of the columns for which Keep is false emptied.
+template <typename TRec, typename TKeep> TRec KeptAccFields(const TRec& Record, TKeep Keep) {
+    TRec kept = Record;
+    const auto& columns = TRec::Table().Columns;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (!Keep(i))
+            std::visit([&](auto Member) { kept.*Member = std::decay_t<decltype(kept.*Member)>(); }, columns[i].Member);
+    return kept;
+}
+
+// Inserts the row into the record's table, keys and all.
+template <typename TRec> void InsertAccRow(TkvcSQLConnection& Writer, const TAccRow<TRec>& Row) {
+    const std::vector<std::string> names = TRec::Table().ColumnNames();
+    std::string columns, literals;
+    for (size_t i = 0; i < names.size(); ++i) {
+        columns += (i ? ",\"" : "\"") + names[i] + "\"";
+        literals += (i ? "," : "") + Row.Values[i].Sql;
+    }
+    Exec(Writer, "insert into \"" + std::string(TRec::Table().TableName) + "\" (" + columns +
+                     ") overriding system value values (" + literals + ")");
+}
+
+std::unique_ptr<TkvcSQLCommand> OpenAccQuery(TkvcSQLTransaction& Transaction, const std::string& SQL) {
+    std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(SQL);
+    EXPECT_TRUE(command->Execute(true)) << SQL;
+    return command;
+}
+
+// The record's key, for the records keyed by a number.
+template <typename TRec> Int64 AccKeyOf(const TRec& Record) {
+    return std::visit(
+        [&](auto Member) -> Int64 {
+            if constexpr (std::is_integral_v<std::decay_t<decltype(Record.*Member)>>)
+                return Record.*Member;
+            else
+                return 0;
+        },
+        TRec::Table().Columns.front().Member);
+}
+
+// Inserts the row into the record's table and checks that every loader
+// gives the same record, that what a source lacks stays empty and that a
+// key no row has gives an empty record, also over a record that held one.
+template <typename TRec> void ExpectAccLoadersAgree(TkvcSQLConnection& Writer, TkvcSQLTransaction& Transaction) {
+    const auto& table = TRec::Table();
+    const std::string name = table.TableName;
+    SCOPED_TRACE(name);
+    const TAccRelation relation = EnsureAccTable<TRec>(Writer);
+    ASSERT_EQ(relation.Kind, "r") << "no table " << name;
+    const TAccRow<TRec> row = MakeAccRow<TRec>(Writer, relation);
+    const std::vector<std::string> names = table.ColumnNames();
+    InsertAccRow(Writer, row);
+    const std::string source = "\"" + name + "\"";
+
+    std::unique_ptr<TkvcSQLCommand> command = OpenAccQuery(Transaction, "select * from " + source);
+    const TRec fromRow = TRec::Create(*command);
+    EXPECT_EQ(fromRow, row.Expected) << "the row";
+
+    TManagedParams params;
+    std::string json = "{";
+    for (size_t i = 0; i < names.size(); ++i) {
+        params.AppendPair(names[i], row.Values[i].Param);
+        json += (i ? "," : "") + AccJsonQuoted(names[i]) + ":" + row.Values[i].Json;
+    }
+    json += "}";
+    TObject held;
+    TRec loaded = row.Expected;
+    loaded._Hit = 3;
+    loaded._Tag = -7;
+    loaded._Data = &held;
+    loaded.LoadData(params);
+    EXPECT_EQ(loaded, row.Expected) << "the bag, and the bookkeeping fields cleared";
+    EXPECT_EQ(TRec::Create(params), row.Expected);
+    const std::unique_ptr<TJSONValue> object = pmpClasses::ParseJSONValue(json);
+    ASSERT_NE(object, nullptr) << json;
+    EXPECT_EQ(TRec::Create(object.get()), row.Expected) << json;
+
+    EXPECT_EQ(table.KeyFirst, TRec::IsKeyed);
+    if constexpr (TRec::IsKeyed) {
+        const Int64 key = AccKeyOf(row.Expected);
+        EXPECT_EQ(row.Expected.UID(), std::to_string(key));
+        EXPECT_EQ(TRec::Create(Transaction, key), row.Expected) << "by key";
+        TRec stale = row.Expected;
+        stale = TRec::Create(Transaction, 424242);
+        EXPECT_EQ(stale, TRec()) << "a key no row has leaves nothing of the record before";
+    } else {
+        EXPECT_THROW((void)TRec::Create(Transaction, 1), Exception) << "no key of its own";
+    }
+
+    // Nulls in every column, and null members, read as empty fields.
+    std::string nulls, nullJson = "{";
+    for (size_t i = 0; i < names.size(); ++i) {
+        const auto type = relation.Types.find(names[i]);
+        nulls += std::string(i ? "," : "") + "cast(null as " +
+                 (type == relation.Types.end() ? std::string("text") : type->second) + ") as \"" + names[i] + "\"";
+        nullJson += (i ? "," : "") + AccJsonQuoted(names[i]) + ": null";
+    }
+    command = OpenAccQuery(Transaction, "select " + nulls);
+    EXPECT_EQ(TRec::Create(*command), TRec()) << "a row of nulls";
+    const std::unique_ptr<TJSONValue> nullObject = pmpClasses::ParseJSONValue(nullJson + "}");
+    EXPECT_EQ(TRec::Create(nullObject.get()), TRec()) << "null members";
+    TManagedParams none;
+    EXPECT_EQ(TRec::Create(none), TRec()) << "a bag without any of the names";
+
+    // A select of every other column, with a bookkeeping name beside them.
+    std::string oddColumns;
+    for (size_t i = 1; i < names.size(); i += 2)
+        oddColumns += ", \"" + names[i] + "\"";
+    command = OpenAccQuery(Transaction, "select 5 as \"_Tag\", 9 as \"_Hit\"" + oddColumns + " from " + source);
+    const auto odd = [](size_t i) { return i % 2 == 1; };
+    const auto even = [](size_t i) { return i % 2 == 0; };
+    EXPECT_EQ(TRec::Create(*command), KeptAccFields(row.Expected, odd)) << "a partial select";
+
+    TManagedParams evenParams;
+    std::string oddJson = "{\"_Hit\": 9, \"_Tag\": 5";
+    for (size_t i = 0; i < names.size(); ++i)
+        if (i % 2 == 0)
+            evenParams.AppendPair(names[i], row.Values[i].Param);
+        else
+            oddJson += "," + AccJsonQuoted(names[i]) + ":" + row.Values[i].Json;
+    oddJson += "}";
+    loaded = row.Expected;
+    loaded._Hit = 1;
+    loaded.LoadData(evenParams);
+    EXPECT_EQ(loaded, KeptAccFields(row.Expected, even)) << "a bag without some names";
+    const std::unique_ptr<TJSONValue> oddObject = pmpClasses::ParseJSONValue(oddJson);
+    EXPECT_EQ(TRec::Create(oddObject.get()), KeptAccFields(row.Expected, odd)) << oddJson;
+}
+
+// A firm database, a connection that writes past the triggers and foreign
+// keys, and a transaction that reads.
+struct TAccDatabase {
+    TAccDatabase() : Made(Firm.Create()) {
+        if (!Made) return;
+        Writer = Firm.Connect();
+        Exec(*Writer, "set session_replication_role = replica");
+        Reader = Firm.Connect();
+        Transaction = Reader->CreateTransaction();
+    }
+    TFirmDatabase Firm;
+    bool Made;
+    std::unique_ptr<TprmPGConnection> Writer;
+    std::unique_ptr<TprmPGConnection> Reader;
+    std::unique_ptr<TkvcSQLTransaction> Transaction;
+};
+
+TEST(vqaElements, EveryRecordReadsItsRowAlikeFromEverySource) {
+    KV_REQUIRE_PG();
+    TAccDatabase db;
+    ASSERT_TRUE(db.Made);
+    size_t records = 0;
+    ForEachAccountingRecord([&]<typename TRec>(std::type_identity<TRec>) {
+        ExpectAccLoadersAgree<TRec>(*db.Writer, *db.Transaction);
+        ++records;
+    });
+    EXPECT_EQ(records, 35u);
+
+    // With the tables gone every statement fails: key 0 (and the exchanges'
+    // empty key) still answers, so it sends none.
+    std::string tables;
+    ForEachAccountingRecord([&]<typename TRec>(std::type_identity<TRec>) {
+        tables += std::string(tables.empty() ? "" : ",") + "\"" + TRec::Table().TableName + "\"";
+    });
+    Exec(*db.Writer, "drop table " + tables + " cascade");
+    ForEachAccountingRecord([&]<typename TRec>(std::type_identity<TRec>) {
+        if constexpr (TRec::IsKeyed) {
+            SCOPED_TRACE(TRec::Table().TableName);
+            const TRec empty = TRec::Create(*db.Transaction, 0);
+            EXPECT_EQ(empty, TRec());
+            EXPECT_EQ(empty.UID(), "0");
+        }
+    });
+    EXPECT_EQ(TCurExchangesRec::Create(*db.Transaction, std::string()), TCurExchangesRec());
+    EXPECT_THROW((void)TAccCyclesRec::Create(*db.Transaction, 7), Exception)
+        << "a real key queries, and its error propagates";
+    EXPECT_THROW((void)TCurExchangesRec::Create(*db.Transaction, std::string("x")), Exception);
+}
+
+// The records of the tables of the accounting schema name its columns in its order.
+TEST(vqaElements, EveryRecordReadsTheColumnsOfItsTableInOrder) {
+    KV_REQUIRE_PG();
+    if (!HasAccountingSchema()) GTEST_SKIP() << "the accounting schema project is not beside the program";
+    TFirmDatabase firm;
+    ASSERT_TRUE(firm.Create());
+    std::unique_ptr<TprmPGConnection> connection = firm.Connect();
+    ForEachAccountingRecord([&]<typename TRec>(std::type_identity<TRec>) {
+        SCOPED_TRACE(TRec::Table().TableName);
+        std::string list;
+        for (const std::string& column : TRec::Table().ColumnNames())
+            list += (list.empty() ? "" : ",") + column;
+        EXPECT_EQ(
+            Scalar(*connection, "select string_agg(attname::text, ',' order by attnum) from pg_attribute "
+                                "where attrelid = (select oid from pg_class where relname = " +
+                                    AccSqlQuoted(TRec::Table().TableName) +
+                                    " and relnamespace = 'public'::regnamespace and relkind = 'r') and attnum > 0 "
+                                    "and not attisdropped"),
+            list);
+        // The 64-bit fields are bigint columns, the 32-bit ones integer.
+        const TAccRelation relation = DescribeAccRelation(*connection, TRec::Table().TableName);
+        for (const auto& column : TRec::Table().Columns)
+            std::visit(
+                [&](auto Member) {
+                    using T = std::decay_t<decltype(TRec().*Member)>;
+                    SCOPED_TRACE(column.Name);
+                    const auto type = relation.Types.find(column.Name);
+                    ASSERT_NE(type, relation.Types.end());
+                    if constexpr (std::is_same_v<T, Int64>) {
+                        EXPECT_EQ(type->second, "bigint");
+                    } else if constexpr (std::is_same_v<T, Integer>) {
+                        EXPECT_TRUE(type->second == "integer" || type->second == "smallint") << type->second;
+                    }
+                },
+                column.Member);
+    });
+}
+
+// Every field is its column's name without the table's prefix, but for the
+// element columns (prefix Elm), TypeFld for a "<prefix>Type" column and the
+// trailing underscore kept; a record's key is its first field.
+TEST(vqaElements, EveryFieldIsNamedAfterItsColumnWithoutThePrefix) {
+    struct TCase {
+        const char* Table;
+        const char* Prefix;
+        std::vector<std::pair<std::string, std::string>> Columns; // (column, field)
+    };
+#define VQA_TEST_COLUMN_FIELD(Column, Field, Type) {#Column, #Field},
+    const TCase cases[] = {
+        {"Currencies", "Cur", {VQA_CURRENCIES_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"CurHistory", "Crh", {VQA_CURHISTORY_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"Memberships", "Mshp", {VQA_MEMBERSHIPS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"Regions", "Rgn", {VQA_REGIONS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"Accounts", "Acc", {VQA_ACCOUNTS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"DraftAccounts", "", {VQA_DRAFTACCOUNTS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"SubAccounts", "Sba", {VQA_SUBACCOUNTS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"AccTotals", "Act", {VQA_ACCTOTALS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"AccProcs", "Acps", {VQA_ACCPROCS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"Branches", "Brn", {VQA_BRANCHES_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"Batches", "Bat", {VQA_BATCHES_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"Vouchers", "Vou", {VQA_VOUCHERS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"VouHolds", "Vuh", {VQA_VOUHOLDS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"VouInfo", "Vonf", {VQA_VOUINFO_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"VouItems", "Itm", {VQA_VOUITEMS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"Installments", "Inst", {VQA_INSTALLMENTS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"InstItems", "Intm", {VQA_INSTITEMS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"AccPays", "Accp", {VQA_ACCPAYS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"AccpItems", "Aptm", {VQA_ACCPITEMS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"Payments", "Pay", {VQA_PAYMENTS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"CurExchanges", "Cexg", {VQA_CUREXCHANGES_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"AccSheets", "Acsh", {VQA_ACCSHEETS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"AccOperations", "Acop", {VQA_ACCOPERATIONS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"AcopItems", "Acptm", {VQA_ACOPITEMS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"AcopVouchers", "Apvu", {VQA_ACOPVOUCHERS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"ApvuItems", "Autm", {VQA_APVUITEMS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"AcopPayments", "Appy", {VQA_ACOPPAYMENTS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"AccReconcilement", "Accr", {VQA_ACCRECONCILEMENT_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"AcrcItems", "Acrtm", {VQA_ACRCITEMS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"PointData", "Pntd", {VQA_POINTDATA_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"AccMemberships", "Acmp", {VQA_ACCMEMBERSHIPS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"AccCycles", "Accy", {VQA_ACCCYCLES_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"AccyLocks", "Aylc", {VQA_ACCYLOCKS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"MunPays", "Mnpy", {VQA_MUNPAYS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+        {"AccUsers", "Ausr", {VQA_ACCUSERS_COLUMNS(VQA_TEST_COLUMN_FIELD)}},
+    };
+#undef VQA_TEST_COLUMN_FIELD
+    std::vector<std::string> tables;
+    ForEachAccountingRecord(
+        [&]<typename TRec>(std::type_identity<TRec>) { tables.emplace_back(TRec::Table().TableName); });
+    ASSERT_EQ(tables.size(), std::size(cases));
+    std::vector<std::string> typeFields, underscored;
+    for (size_t t = 0; t < std::size(cases); ++t) {
+        const TCase& c = cases[t];
+        SCOPED_TRACE(c.Table);
+        EXPECT_EQ(tables[t], c.Table);
+        for (const auto& [column, field] : c.Columns) {
+            SCOPED_TRACE(column);
+            const std::string prefix = column.rfind("Elm", 0) == 0 ? "Elm" : c.Prefix;
+            ASSERT_EQ(column.substr(0, prefix.size()), prefix);
+            const std::string rest = column.substr(prefix.size());
+            if (rest == "Type") {
+                EXPECT_EQ(field, "TypeFld");
+                typeFields.push_back(column);
+            } else {
+                EXPECT_EQ(field, rest);
+                if (rest.back() == '_') underscored.push_back(column);
+            }
+        }
+    }
+    EXPECT_EQ(typeFields, (std::vector<std::string>{"RgnType", "AccType", "SbaType"}));
+    EXPECT_EQ(underscored, (std::vector<std::string>{"AccCreateDate_", "BatCreateDate_"}));
+}
+
+// Document ids, journals, sessions and the references to document rows are
+// 64-bit in every record; the ids of master rows stay 32-bit.
+TEST(vqaElements, DocumentIdsAndJournalsAreSixtyFourBit) {
+    static_assert(std::is_same_v<decltype(TCurExchangesRec::UID), std::string>);
+    static_assert(std::is_same_v<decltype(TAccountsRec::ID), Integer>);
+    static_assert(std::is_same_v<decltype(TAcopItemsRec::Master), Integer>, "the master is an AcopID");
+    // The tables whose own key is a document's id.
+    const std::vector<std::string> documents = {"AccProcs",         "Vouchers",       "Installments", "AccPays",
+                                                "Payments",         "AccSheets",      "AcopVouchers", "AcopPayments",
+                                                "AccReconcilement", "AccMemberships", "MunPays"};
+    // Columns that hold such ids (ending so), journals and sessions.
+    const std::vector<std::string> suffixes = {"Journal",   "Session", "RefID",  "Link",   "GroupID",
+                                               "RefMaster", "PayID",   "Master", "CexgID", "PntdID"};
+    std::vector<std::string> wide;
+    ForEachAccountingRecord([&]<typename TRec>(std::type_identity<TRec>) {
+        const auto& table = TRec::Table();
+        const bool document = std::find(documents.begin(), documents.end(), table.TableName) != documents.end();
+        for (const auto& column : table.Columns)
+            std::visit(
+                [&](auto Member) {
+                    using T = std::decay_t<decltype(TRec().*Member)>;
+                    const std::string name = column.Name;
+                    bool isWide = document && &column == &table.Columns.front();
+                    for (const std::string& suffix : suffixes)
+                        isWide = isWide || (name.size() >= suffix.size() &&
+                                            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+                    if (name == "ElmRefID" || name == "AcptmMaster") isWide = false; // master rows' ids
+                    if (isWide) {
+                        EXPECT_TRUE((std::is_same_v<T, Int64>)) << table.TableName << "." << name;
+                        wide.push_back(name);
+                    } else if (name.ends_with("ID") && std::is_integral_v<T> && !std::is_same_v<T, Int64>) {
+                        EXPECT_TRUE((std::is_same_v<T, Integer>)) << table.TableName << "." << name;
+                    }
+                },
+                column.Member);
+    });
+    // The document keys and journals of the voucher writers and their readers are among them.
+    for (const char* name : {"VouID",       "VouJournal",  "VouRefID",
+                             "ItmMaster",   "ItmJournal",  "InstID",
+                             "InstJournal", "IntmMaster",  "IntmParentJournal",
+                             "IntmJournal", "AccpID",      "AccpJournal",
+                             "AptmMaster",  "PayID",       "PayJournal",
+                             "PayRefID",    "PayLink",     "PayGroupID",
+                             "CexgJournal", "CexgID",      "AcpsID",
+                             "VuhMaster",   "VonfMaster",  "VonfJournal",
+                             "ApvuID",      "ApvuJournal", "AutmMaster",
+                             "AppyID",      "AppyJournal", "AccrID",
+                             "AccrJournal", "AcrtmMaster", "AcrtmRefMaster",
+                             "MnpyID",      "AcmpID",      "AcshID",
+                             "PntdID",      "CrhSession",  "MnpySession"})
+        EXPECT_NE(std::find(wide.begin(), wide.end(), name), wide.end()) << name;
+}
+
+// What the JSON and bag loaders make of doubles, dates and 64-bit keys.
+TEST(vqaElements, JsonAndBagsConvertDoublesDatesAndKeysAsTheRecordsSay) {
+    struct TDoubleCase {
+        const char* Json;
+        double Expected;
+    };
+    const TDoubleCase doubles[] = {
+        {"1.23456", 1.2346}, {"1.23454", 1.2345}, {"-1.23456", -1.2346}, {"\"3.75\"", 3.75}, {"2.5", 2.5},
+    };
+    for (const TDoubleCase& c : doubles) {
+        SCOPED_TRACE(c.Json);
+        const std::unique_ptr<TJSONValue> json = pmpClasses::ParseJSONValue(
+            std::string("{\"CurEqu\": ") + c.Json + ", \"ItmDebit\": " + c.Json + ", \"PntdDebit\": " + c.Json + "}");
+        EXPECT_DOUBLE_EQ(TCurrenciesRec::Create(json.get()).Equ, c.Expected);
+        EXPECT_DOUBLE_EQ(TVouItemsRec::Create(json.get()).Debit, c.Expected);
+        EXPECT_DOUBLE_EQ(TPointDataRec::Create(json.get()).Debit, c.Expected);
+    }
+    const std::unique_ptr<TJSONValue> line =
+        pmpClasses::ParseJSONValue(R"({"ItmDebit": 12.34567, "ItmCredit": 0.00005, "PntdCredit": 2.34567})");
+    EXPECT_EQ(TVouItemsRec::Create(line.get()).Debit, 12.3457) << "from JSON through money";
+    EXPECT_EQ(TPointDataRec::Create(line.get()).Credit, 2.3457);
+    TManagedParams bag;
+    bag.AppendPair("ItmDebit", "12.34567");
+    EXPECT_EQ(TVouItemsRec::Create(bag).Debit, 12.34567) << "a bag keeps every digit";
+
+    struct TDateCase {
+        const char* Json; // the member's JSON text
+        const char* Param;
+        const char* Expected;
+    };
+    const TDateCase dates[] = {
+        {"1700000000", "1700000000", "2023-11-14 22:13:20"},
+        {"45000.5", "45000.5", "2023-03-15 12:00:00"},
+        {"45000", "45000", "1970-01-01 12:30:00"},
+        {"\"2023-03-15\"", "2023-03-15", "2023-03-15 00:00:00"},
+        {"null", "", "1899-12-30 00:00:00"},
+    };
+    for (const TDateCase& c : dates) {
+        SCOPED_TRACE(c.Json);
+        const std::unique_ptr<TJSONValue> json =
+            pmpClasses::ParseJSONValue(std::string("{\"VouDate\": ") + c.Json + "}");
+        EXPECT_EQ(AccTimestampText(TVouchersRec::Create(json.get()).Date), c.Expected);
+        TManagedParams params;
+        params.AppendPair("voudate", c.Param);
+        EXPECT_EQ(AccTimestampText(TVouchersRec::Create(params).Date), c.Expected) << "names without regard to case";
+    }
+
+    const Int64 key = (Int64(1) << 40) + 1;
+    const std::unique_ptr<TJSONValue> keys =
+        pmpClasses::ParseJSONValue(R"({"AcpsID": 1099511627777, "VouID": "1099511627777", "CexgID": 1099511627777})");
+    EXPECT_EQ(TAccProcsRec::Create(keys.get()).ID, key);
+    EXPECT_EQ(TAccProcsRec::Create(keys.get()).UID(), "1099511627777");
+    EXPECT_EQ(TVouchersRec::Create(keys.get()).ID, key);
+    EXPECT_EQ(TCurExchangesRec::Create(keys.get()).ID, key);
+    TManagedParams keyBag;
+    keyBag.AppendPair("ACPSID", "1099511627777");
+    EXPECT_EQ(TAccProcsRec::Create(keyBag).ID, key);
+
+    TAccCyclesRec year;
+    EXPECT_EQ(year.UID(), "0");
+    year.ID = 7;
+    EXPECT_EQ(year.UID(), "7");
+    TVouchersRec voucher;
+    voucher.ID = -1;
+    EXPECT_EQ(voucher.UID(), "-1");
+}
+
+// A row keeps a double's every digit, a 64-bit key exactly, and a select of
+// some columns fills just those.
+TEST(vqaElements, RowsKeepEveryDigitAndFillOnlyTheColumnsSelected) {
+    KV_REQUIRE_PG();
+    TAccDatabase db;
+    ASSERT_TRUE(db.Made);
+    std::unique_ptr<TkvcSQLCommand> command = OpenAccQuery(
+        *db.Transaction, "select 12.34567::float8 as \"ItmDebit\", 1099511627777::bigint as \"ItmMaster\", "
+                         "1099511627777::bigint as \"AcpsID\", '2023-03-15 12:00'::timestamp as \"AcpsDate\"");
+    const TVouItemsRec line = TVouItemsRec::Create(*command);
+    EXPECT_EQ(line.Debit, 12.34567);
+    EXPECT_EQ(line.Master, (Int64(1) << 40) + 1);
+    const TAccProcsRec process = TAccProcsRec::Create(*command);
+    EXPECT_EQ(process.ID, (Int64(1) << 40) + 1);
+    EXPECT_EQ(AccTimestampText(process.Date), "2023-03-15 12:00:00");
+
+    (void)EnsureAccTable<TAccCyclesRec>(*db.Writer);
+    (void)EnsureAccTable<TAccProcsRec>(*db.Writer);
+    Exec(*db.Writer,
+         "insert into \"AccCycles\" (\"AccyID\", \"AccyName\", \"AccyCode\", \"AccyBranch\", \"AccyDebit\", "
+         "\"AccyVouchers\", \"AccyDate\") overriding system value values "
+         "(7, 'السنة المالية 2025', '2025', 3, 1500.25, '{12,13,20}', '2025-12-31')");
+    command = OpenAccQuery(*db.Transaction, "select \"AccyID\", \"AccyVouchers\" from \"AccCycles\"");
+    TAccCyclesRec expected;
+    expected.ID = 7;
+    expected.Vouchers = "{12,13,20}";
+    EXPECT_EQ(TAccCyclesRec::Create(*command), expected) << "only the two columns selected";
+    const TAccCyclesRec full = TAccCyclesRec::Create(*db.Transaction, 7);
+    EXPECT_EQ(full.Name, "السنة المالية 2025");
+    EXPECT_EQ(full.Debit, Currency::FromRaw(15002500));
+    EXPECT_EQ(full.UID(), "7");
+
+    Exec(*db.Writer, "insert into \"AccProcs\" (\"AcpsID\", \"AcpsAccount\", \"AcpsDebit\") overriding system value "
+                     "values (1099511627777, 3, 100), (1099511627776, 3, 50)");
+    const TAccProcsRec byKey = TAccProcsRec::Create(*db.Transaction, (Int64(1) << 40) + 1);
+    EXPECT_EQ(byKey.ID, (Int64(1) << 40) + 1) << "the key next to it is another row";
+    EXPECT_EQ(byKey.Debit, Currency(100));
+    EXPECT_EQ(byKey.UID(), "1099511627777");
+}
+
+// The exchanges select by their whole text key, quotes and all, and a select
+// that lacks CexgID keeps ID 0 beside the text key.
+TEST(vqaElements, ExchangesSelectByTheirWholeTextKey) {
+    KV_REQUIRE_PG();
+    TAccDatabase db;
+    ASSERT_TRUE(db.Made);
+    (void)EnsureAccTable<TCurExchangesRec>(*db.Writer);
+    Exec(*db.Writer, "insert into \"CurExchanges\" (\"CexgUID\", \"CexgID\", \"CexgNote\", \"CexgBuyValue\") "
+                     "overriding system value values "
+                     "('ab''c', 1099511627777, 'مع الاقتباس', 10), ('ab', 2, 'بدونه', 20), "
+                     "('x'' or ''1''=''1', 3, 'يشبه الحقن', 30)");
+    struct TCase {
+        std::string Key;
+        std::string Note; // "" for no row
+        Int64 ID;
+    };
+    const TCase cases[] = {
+        {"ab'c", "مع الاقتباس", (Int64(1) << 40) + 1},
+        {"ab", "بدونه", 2},
+        {"x' or '1'='1", "يشبه الحقن", 3},
+        {"ab' or ''='", "", 0},
+        {"AB", "", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Key);
+        TCurExchangesRec exchange;
+        exchange.UID = "old";
+        exchange.Note = "old";
+        exchange = TCurExchangesRec::Create(*db.Transaction, c.Key);
+        EXPECT_EQ(exchange.Note, c.Note);
+        EXPECT_EQ(exchange.ID, c.ID);
+        EXPECT_EQ(exchange.UID, c.Note.empty() ? std::string() : c.Key);
+    }
+    std::unique_ptr<TkvcSQLCommand> command = OpenAccQuery(
+        *db.Transaction, "select \"CexgUID\", \"CexgNote\" from \"CurExchanges\" where \"CexgID\" = 1099511627777");
+    const TCurExchangesRec partial = TCurExchangesRec::Create(*command);
+    EXPECT_EQ(partial.UID, "ab'c");
+    EXPECT_EQ(partial.ID, 0);
+    EXPECT_EQ(partial.Note, "مع الاقتباس");
+}
+
+// An account user's password is kept as the core's salted slow hash and the
+// token as its SHA-256, from every source that may hand them in the clear;
+// a row is read as stored.
+TEST(vqaElements, AccountUsersKeepOnlyTheHashesOfTheirSecrets) {
+    const std::string password = "كلمة السر 'الأولى'";
+    const std::string token = "رمز-الدخول-1";
+
+    TAccUsersRec user;
+    user.SetPassword(password);
+    user.SetToken(token);
+    EXPECT_TRUE(user.Password.starts_with("pbkdf2$")) << user.Password;
+    EXPECT_EQ(user.Password.find(password), std::string::npos);
+    EXPECT_TRUE(user.CheckPassword(password));
+    EXPECT_FALSE(user.CheckPassword("كلمة السر"));
+    EXPECT_FALSE(user.CheckPassword(""));
+    EXPECT_EQ(user.Token, vqaElements::HashAccUserToken(token));
+    EXPECT_EQ(user.Token.size(), 7u + 64u);
+    EXPECT_TRUE(user.CheckToken(token));
+    EXPECT_FALSE(user.CheckToken(token + " "));
+    EXPECT_FALSE(user.CheckToken(""));
+    TAccUsersRec other;
+    other.SetPassword(password);
+    EXPECT_NE(other.Password, user.Password) << "a salt of its own";
+    EXPECT_TRUE(other.CheckPassword(password));
+    TAccUsersRec none;
+    none.SetPassword("");
+    none.SetToken("");
+    EXPECT_EQ(none.Password, "");
+    EXPECT_EQ(none.Token, "");
+    EXPECT_FALSE(none.CheckPassword(""));
+    EXPECT_FALSE(none.CheckToken(""));
+
+    // A form's bag and a request's JSON with the secrets in the clear.
+    TManagedParams bag;
+    bag.AppendPair("AusrUsername", "سالم");
+    bag.AppendPair("AusrPassword", password);
+    bag.AppendPair("AusrToken", token);
+    const TAccUsersRec fromBag = TAccUsersRec::Create(bag);
+    const std::unique_ptr<TJSONValue> json =
+        pmpClasses::ParseJSONValue("{\"AusrUsername\": \"سالم\", \"AusrPassword\": " + AccJsonQuoted(password) +
+                                   ", \"AusrToken\": " + AccJsonQuoted(token) + "}");
+    const TAccUsersRec fromJson = TAccUsersRec::Create(json.get());
+    for (const TAccUsersRec* loaded : {&fromBag, &fromJson}) {
+        EXPECT_EQ(loaded->Username, "سالم");
+        EXPECT_TRUE(vqaElements::IsStoredPassword(loaded->Password)) << loaded->Password;
+        EXPECT_TRUE(loaded->CheckPassword(password));
+        EXPECT_EQ(loaded->Token, vqaElements::HashAccUserToken(token));
+        EXPECT_TRUE(loaded->CheckToken(token));
+    }
+    TAccUsersRec reloaded;
+    reloaded.LoadData(bag);
+    EXPECT_TRUE(reloaded.CheckPassword(password)) << "LoadData too";
+
+    // The stored forms pass through unchanged.
+    TManagedParams stored;
+    stored.AppendPair("AusrPassword", user.Password);
+    stored.AppendPair("AusrToken", user.Token);
+    EXPECT_EQ(TAccUsersRec::Create(stored).Password, user.Password);
+    EXPECT_EQ(TAccUsersRec::Create(stored).Token, user.Token);
+
+    // Malformed stored texts are no hashes.
+    for (const char* text : {"pbkdf2$", "pbkdf2$x$y", "sha256$abc", "sha256$", "plain"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(vqaElements::IsStoredToken(text));
+        EXPECT_FALSE(vqaElements::IsStoredPassword(text));
+        TAccUsersRec forged;
+        forged.Password = text;
+        forged.Token = text;
+        EXPECT_FALSE(forged.CheckPassword(text));
+        EXPECT_FALSE(forged.CheckToken(text));
+    }
+}
+
+// A row of "AccUsers" is read as the table holds it.
+TEST(vqaElements, AccountUsersReadTheirRowAsStored) {
+    KV_REQUIRE_PG();
+    TAccDatabase db;
+    ASSERT_TRUE(db.Made);
+    (void)EnsureAccTable<TAccUsersRec>(*db.Writer);
+    Exec(*db.Writer, "insert into \"AccUsers\" (\"AusrAccount\", \"AusrUsername\", \"AusrPassword\", \"AusrToken\") "
+                     "values (3, 'سالم', " +
+                         AccSqlQuoted(StoredPassword()) + ", " + AccSqlQuoted(StoredToken()) + ")");
+    std::unique_ptr<TkvcSQLCommand> command = OpenAccQuery(*db.Transaction, "select * from \"AccUsers\"");
+    const TAccUsersRec user = TAccUsersRec::Create(*command);
+    EXPECT_EQ(user.Account, 3);
+    EXPECT_EQ(user.Password, StoredPassword());
+    EXPECT_EQ(user.Token, StoredToken());
+    EXPECT_TRUE(user.CheckPassword("كلمة السر 'الأولى'"));
+    EXPECT_TRUE(user.CheckToken("رمز-الدخول-1"));
+}
+
+// Clear empties every field without freeing what _Data points at; copies are independent.
+TEST(vqaElements, ClearEmptiesEveryFieldAndCopiesAreIndependent) {
+    TObject held;
+    TAccountsRec account;
+    account.ID = 17;
+    account.Name = "الصندوق الرئيسي";
+    account.IsBook = true;
+    account.MinBalance = Currency::MinValue();
+    account.xxxDepartment = 5000000000LL;
+    account.CreateDate_ = rtl::EncodeDate(2024, 2, 29);
+    account._Hit = 2;
+    account._Tag = 5000000000LL;
+    account._Data = &held;
+    TAccountsRec copy = account;
+    copy.Name += " - فرع";
+    EXPECT_EQ(account.Name, "الصندوق الرئيسي");
+    account.Clear();
+    EXPECT_EQ(account, TAccountsRec());
+    EXPECT_EQ(account._Data, nullptr);
+    EXPECT_EQ(account.MinBalance, Currency());
+    EXPECT_EQ(copy.Name, "الصندوق الرئيسي - فرع");
+    EXPECT_EQ(copy._Data, &held);
+    EXPECT_EQ(TAccountsRec::Create(), TAccountsRec());
+    EXPECT_EQ(TAccountsRec::Create(static_cast<const TJSONValue*>(nullptr)), TAccountsRec()) << "no JSON value";
+    const std::unique_ptr<TJSONValue> array = pmpClasses::ParseJSONValue(R"([{"ElmID": 3}])");
+    EXPECT_EQ(TAccountsRec::Create(array.get()), TAccountsRec()) << "a value that is no object has no members";
+    const std::unique_ptr<TJSONValue> nested =
+        pmpClasses::ParseJSONValue(R"({"AcshData": {"items": [1, 2]}, "AcshName": null, "AcshID": 4})");
+    const TAccSheetsRec sheet = TAccSheetsRec::Create(nested.get());
+    EXPECT_EQ(sheet.Data, pmpClasses::JsonText(pmpClasses::ParseJSONValue(R"({"items": [1, 2]})").get()))
+        << "an object member as its JSON text";
+    EXPECT_EQ(sheet.Name, "");
+    EXPECT_EQ(sheet.ID, 4);
+}
+
+} // namespace vqaElementsTests
