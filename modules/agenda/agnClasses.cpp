@@ -34,6 +34,7 @@ TagnAgent* agnAgent() {
 
 void TagnAgent::InitSeeds(TSeedItems* vSeeds) {
     TvqeAgent::InitSeeds(vSeeds);
+    agnClasses::RegisterSMSSenderDialogs();
 }
 
 void TagnAgent::DoOpen(TvqeSession* vSession) {

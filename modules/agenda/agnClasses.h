@@ -21,6 +21,8 @@ class TMemoryStream;
 class TSQLGather;
 struct TEmailAttachmentKey;
 using TEmailAttachmentKeys = std::vector<TEmailAttachmentKey>;
+// The SMS queue (agnClassesSMS.cpp).
+class TprmCustomSMSSender;
 
 class TagnAgent : public TvqeAgent {
 public:
@@ -28,7 +30,8 @@ public:
     std::string ClassName() const override { return "TagnAgent"; }
 
     static Integer Priority() { return 15; }
-    // The base's; the agenda adds no seed of its own here.
+    // The base's; the agenda adds no seed of its own here, and attaches the
+    // settings dialogs to the SMS sender kinds (RegisterSMSSenderDialogs).
     static void InitSeeds(TSeedItems* vSeeds);
 
     // The base's, then the dispatcher "agenda" on the channel "agenda" (the
@@ -49,6 +52,46 @@ public:
 
     // The highest task id announced to the logged-in user; 0 before any.
     Int64 TaskID() const { return FTaskID; }
+
+    // --- the SMS queue (agnClassesSMS.cpp)
+    // Rows of "SMSs" that the mail agent sends later, in SmsID order, once
+    // due. Each runs on the session's transaction (its own level, so the
+    // caller's outer transaction decides) and raises database errors. A zero
+    // contact, kind, reference or reference data is written null.
+    //
+    // One message; its SmsID, 0 and nothing written for an empty number or
+    // message. Without a due moment (0) it is due at once and the database's
+    // job "email" is made due now; a scheduled one waits for the job's
+    // schedule.
+    Int64 SendSMS(Integer vContact, const std::string& vNumber, const std::string& vMessage, bool vAuto,
+                  Integer vRefMun, Int64 vRefID, Int64 vRefData, TDateTime vAutoSendDate);
+    // The message to every "Phone" descriptor value of the contact, each
+    // rendered with "%Contact%" (the contact's name) and "%CntNumber%" (that
+    // number); due at once. False for an empty message, an unknown contact or
+    // a contact without a phone number.
+    bool SendSMS(Integer vContact, const std::string& vMessage, bool vAuto, Integer vRefMun, Int64 vRefID,
+                 Int64 vRefData);
+    // At once through the configured sender, nothing queued; false without
+    // a configured sender, else the sender's answer.
+    bool SendSMS(const std::string& vNumber, const std::string& vMessage);
+    // The sender kind named by the firm's profile "SMSSender" (its name
+    // ignoring case), loaded with the firm's profile of its own name; the
+    // registry's shared object, nullptr for none or an unknown name.
+    TprmCustomSMSSender* SMSSender();
+    // Deletes the document's unsent scheduled messages (SmsRefMuniment
+    // vMun, SmsRefID vID); nothing unless both are given.
+    void DeleteRefSMS(Integer vMun, Int64 vID);
+    // The reminders of an appointment (reference data agnClasses::ApptSMSRefData)
+    // or a CRM item (agnClasses::CrmSMSRefData): its unsent reminders are
+    // dropped first, then one reminder per phone number of its contact
+    // when its type or mark has a text template and a lead time: due that
+    // many hours before its start. Nothing for 0. So a changed item is
+    // queued anew by calling these again, and a deleted one loses its
+    // unsent reminders through DeleteApptSMS and DeleteCRMSMS.
+    void SendApptSMS(Int64 vID);
+    void SendCRMSMS(Int64 vID);
+    void DeleteApptSMS(Int64 vID);
+    void DeleteCRMSMS(Int64 vID);
 
     // ---- e-mails (agnClassesEmail.cpp; the classes in agnClassesEmail.h) ----
     // The logged-in user works on the e-mails of his own accounts only (his
@@ -128,6 +171,14 @@ inline constexpr const char* sAgendaChannel = "agenda";
 // The descriptor class of the contacts.
 inline constexpr const char* DscContactsGuid = "Contacts";
 inline constexpr Integer DscContactsID = 20;
+
+// The reference data of queued reminders: appointment and CRM keys come from
+// two sequences, so each kind marks its own rows.
+inline constexpr Int64 ApptSMSRefData = -1;
+inline constexpr Int64 CrmSMSRefData = -2;
+// Attaches the settings dialogs to the SMS sender kinds of the framework's
+// registry (agnClassesSMS.cpp); the agent's InitSeeds runs it.
+void RegisterSMSSenderDialogs();
 
 } // namespace agnClasses
 
