@@ -706,6 +706,13 @@ TEST(vqaElements, RowsKeepEveryDigitAndFillOnlyTheColumnsSelected) {
     EXPECT_EQ(byKey.ID, (Int64(1) << 40) + 1) << "the key next to it is another row";
     EXPECT_EQ(byKey.Debit, Currency(100));
     EXPECT_EQ(byKey.UID(), "1099511627777");
+
+    // A 64-bit id past a 32-bit key's range matches no row of its table.
+    (void)EnsureAccTable<TAccountsRec>(*db.Writer);
+    Exec(*db.Writer, "insert into \"Accounts\" (\"ElmID\", \"ElmClassName\", \"ElmName\") overriding system value "
+                     "values (2147483647, 'Accounts', 'حساب الحد الأعلى')");
+    EXPECT_EQ(TAccountsRec::Create(*db.Transaction, 2147483647).Name, "حساب الحد الأعلى");
+    EXPECT_EQ(TAccountsRec::Create(*db.Transaction, (Int64(1) << 32) + 2147483647), TAccountsRec());
 }
 
 // The exchanges select by their whole text key, quotes and all, and a select
