@@ -392,3 +392,16 @@ TEST(StockSchema, TheViewsShowMaterialsBillsAndPrinterElements) {
                        bill),
               "kitchen/true");
 }
+
+// The administration's costs repair reads and writes these columns of the
+// bill lines and their costs by name.
+TEST(StockSchema, TheColumnsTheCostsRepairNamesAreThere) {
+    KV_REQUIRE_PG();
+    TStockFirm firm(false);
+    ASSERT_TRUE(firm.Made);
+    EXPECT_EQ(firm.Sql("select count(*) from (select \"BtmMaster\", \"BtmNumber\", \"BtmWarehouse\", \"BtmElement\", "
+                       "\"BtmQnt\", \"BtmUntSize\", \"BtmEqu\", \"BtmPrice\", \"BtmCurTotal\", \"BtmTotal\", "
+                       "\"BtmDate\", \"BtmMuniment\" from \"BilItems\" i join \"BtmCosts\" c on c.\"BmcMaster\" = "
+                       "i.\"BtmMaster\" and c.\"BmcNumber\" = i.\"BtmNumber\" where c.\"BmcWarehouse\" is null) s"),
+              "0");
+}
