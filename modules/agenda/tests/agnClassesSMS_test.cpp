@@ -452,4 +452,30 @@ TEST_F(TagnSMSSenderTest, TheStandInSendsTheDueRowsInIdOrderMarksThemAndASecondP
     EXPECT_TRUE(none.Tried.empty());
 }
 
+
+TEST_F(TagnSMSSenderTest, WithSMSCurrentDateOnTheStandInSendsOnlyWhatIsDueToday) {
+    SaveTwilio("prmTwilioSMSSender", "AC5f3e");
+    const auto dueAt = [this](const std::string& vMoment) {
+        return std::stoll(Sql("insert into \"SMSs\" (\"SmsNumber\", \"SmsMessage\", \"SmsAutoSendDate\") values "
+                              "('0501', 'رسالة', " +
+                              vMoment + ") returning \"SmsID\""));
+    };
+    const Int64 yesterday = dueAt("current_date - 1 + time '12:00'");
+    const Int64 today = dueAt("localtimestamp(0) - interval '1 second'");
+    const Int64 tomorrow = dueAt("current_date + 1 + time '00:30'");
+    const auto onPeer = [this](TprmCustomSMSSender& vSender) {
+        auto& twilio = dynamic_cast<TprmTwilioSMSSender&>(vSender);
+        twilio.SetEndpoint(Peer.URL());
+        twilio.SetContext(Peer.Context());
+    };
+    const TAgnSenderOnPeer<TprmTwilioSMSSender> restore(Peer);
+    Session->WriteProfile(0, "SMSCurrentDate", "True");
+    EXPECT_EQ(agntest::SendQueuedSMSs(*Admin, onPeer).Tried, std::vector<Int64>{today});
+    Session->WriteProfile(0, "SMSCurrentDate", "False");
+    EXPECT_EQ(agntest::SendQueuedSMSs(*Admin, onPeer).Tried, std::vector<Int64>{yesterday})
+        << "the switch off: whatever is due";
+    EXPECT_EQ(Sql("select \"SmsIsSent\"::text from \"SMSs\" where \"SmsID\" = " + std::to_string(tomorrow)),
+              "false");
+}
+
 } // namespace
