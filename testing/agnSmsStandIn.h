@@ -36,7 +36,6 @@ struct TSmsPass {
 // One pass. vPrepare, when given, gets the sender after its settings were
 // loaded and before the first row: the tests point its deployment settings
 // (gateway address, TLS context) at their recorder there.
-TSmsPass SendQueuedSMSs(TkvcSQLConnection& vConnection,
-                        const std::function<void(TprmCustomSMSSender&)>& vPrepare = {});
+TSmsPass SendQueuedSMSs(TkvcSQLConnection& vConnection, const std::function<void(TprmCustomSMSSender&)>& vPrepare = {});
 
 } // namespace agntest

@@ -12,6 +12,7 @@
 
 #include "framework/engines/prmEngines.h"
 #include "framework/objects/prmClasses.h"
+#include "framework/objects/prmClassesLogger.h"
 
 #include "base/commons/UniDates.h"
 #include "base/commons/kvFields.h"
@@ -19,6 +20,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <utility>
@@ -129,7 +131,17 @@ Int64 TagnAgent::SendSMS(Integer vContact, const std::string& vNumber, const std
             id = kvFields::ReadAsInt64(Command.Fields()->FieldByName("SmsID"));
     });
     // Due now: the mail agent's job runs now rather than at its next turn.
-    if (double(vAutoSendDate) == 0) (void)session->RunAutoJobs("email");
+    // The message is queued whatever happens here: a server without the job
+    // agent, or one the firm's login may not reach, leaves it to the job's
+    // schedule, and the reason goes to the log rather than to the caller,
+    // who would otherwise queue the message twice.
+    if (double(vAutoSendDate) == 0) {
+        try {
+            (void)session->RunAutoJobs("email");
+        } catch (const std::exception& E) {
+            prmClasses::LogWriteln(std::string("Cannot make the job \"email\" due now: ") + E.what());
+        }
+    }
     return id;
 }
 
@@ -193,10 +205,10 @@ void AgnDeleteReminders(TvqeSession* vSession, Int64 vID, Int64 vRefData) {
 
 // The reminders of one item: its query's rows with a template and a lead
 // time, each rendered by vRender.
-std::vector<TAgnReminder> AgnGatherReminders(TvqeSession& vSession, const char* vSQL, Int64 vID,
-                                             const char* vHoursField, const char* vContactField,
-                                             const char* vFromField,
-                                             const std::function<std::string(TkvcSQLCommand&, const std::string&)>& vRender) {
+std::vector<TAgnReminder>
+AgnGatherReminders(TvqeSession& vSession, const char* vSQL, Int64 vID, const char* vHoursField,
+                   const char* vContactField, const char* vFromField,
+                   const std::function<std::string(TkvcSQLCommand&, const std::string&)>& vRender) {
     std::vector<TAgnReminder> reminders;
     vSession.TRExecute([&](TkvcSQLCommand& Command) {
         Command.SetSQLText(vSQL);
@@ -218,8 +230,7 @@ std::vector<TAgnReminder> AgnGatherReminders(TvqeSession& vSession, const char* 
 
 // The variables both kinds of reminder begin with.
 std::vector<std::pair<std::string, std::string>> AgnReminderVars(Int64 vID, TDateTime vFrom, TDateTime vTo,
-                                                                 const std::string& vName,
-                                                                 const std::string& vNumber,
+                                                                 const std::string& vName, const std::string& vNumber,
                                                                  const std::string& vType) {
     return {{"%ID%", std::to_string(vID)},
             {"%Date%", AgnSMSDate(vTo)},

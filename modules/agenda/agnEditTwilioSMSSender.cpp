@@ -32,8 +32,8 @@ void TagnEditTwilioSMSSenderForm::DoInitCloseValidators(Integer vCloseMode) {
     TagnEditSMSSenderForm::DoInitCloseValidators(vCloseMode);
     if (vCloseMode != mrOk) return;
     const std::string number = rtl::Trim(NumberEdit.Text());
-    TprmValidateItem::Create(number.empty() || number.front() != '+',
-                             prmLangs::_(agnEditSMSSender::InvalidNumberMsg), vkError, &NumberEdit);
+    TprmValidateItem::Create(number.empty() || number.front() != '+', prmLangs::_(agnEditSMSSender::InvalidNumberMsg),
+                             vkError, &NumberEdit);
     CheckLocalCode(LocalCodeEdit);
 }
 

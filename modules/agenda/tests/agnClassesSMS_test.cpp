@@ -123,11 +123,12 @@ protected:
     // The firm's "email" job in the job agent; skips the test without the agent's schema.
     void UseJobAgent() {
         Server = Firm.Connect("postgres");
-        if (!AgnSMSHasJobAgent(*Server)) GTEST_SKIP() << "the cluster has no pgagent extension (scripts/deps installs it)";
+        if (!AgnSMSHasJobAgent(*Server))
+            GTEST_SKIP() << "the cluster has no pgagent extension (scripts/deps installs it)";
         ASSERT_TRUE(Session->CreateAutoJobs());
         // Far from now, so that a run made due now shows.
-        Exec(*Server, "update pgagent.pga_job set jobnextrun = '2099-01-01 00:00' where jobname = '" + Firm.Name +
-                          "_email'");
+        Exec(*Server,
+             "update pgagent.pga_job set jobnextrun = '2099-01-01 00:00' where jobname = '" + Firm.Name + "_email'");
     }
     std::string EmailJobNextRun() {
         return Scalar(*Server, "select case when abs(extract(epoch from jobnextrun - now())) < 10 then 'now' else "
@@ -147,18 +148,20 @@ TEST_F(TagnSMSTest, AMessageDueNowWritesNullsAndMakesTheEmailJobDueAScheduledOne
     TagnAgent& agent = *agnAgent();
     const Int64 now = agent.SendSMS(0, "+966501234567", "تم شحن طلبك رقم ٤٢", false, 0, 0, 0, TDateTime(0));
     EXPECT_GT(now, 0);
-    EXPECT_EQ(Rows(), std::vector<std::string>{"+966501234567|تم شحن طلبك رقم ٤٢|null|null|null|null|null|false|false"});
+    EXPECT_EQ(Rows(),
+              std::vector<std::string>{"+966501234567|تم شحن طلبك رقم ٤٢|null|null|null|null|null|false|false"});
     EXPECT_EQ(EmailJobNextRun(), "now");
 
-    Exec(*Server, "update pgagent.pga_job set jobnextrun = '2099-01-01 00:00' where jobname = '" + Firm.Name +
-                      "_email'");
+    Exec(*Server,
+         "update pgagent.pga_job set jobnextrun = '2099-01-01 00:00' where jobname = '" + Firm.Name + "_email'");
     const std::string scheduled = EmailJobNextRun();
     ASSERT_NE(scheduled, "now");
     const Int64 due = agent.SendSMS(2147483647, "0501234567", "تذكير", true, 12, 9007199254740993, -7,
                                     rtl::EncodeDateTime(2030, 1, 2, 3, 4, 0, 0));
     EXPECT_GT(due, now);
-    EXPECT_EQ(Rows("\"SmsID\" = " + std::to_string(due)),
-              std::vector<std::string>{"0501234567|تذكير|2147483647|12|9007199254740993|-7|2030-01-02 03:04:00|true|false"});
+    EXPECT_EQ(
+        Rows("\"SmsID\" = " + std::to_string(due)),
+        std::vector<std::string>{"0501234567|تذكير|2147483647|12|9007199254740993|-7|2030-01-02 03:04:00|true|false"});
     EXPECT_EQ(EmailJobNextRun(), scheduled) << "a scheduled message waits for the job's schedule";
 
     // An empty number or message writes nothing.
@@ -175,7 +178,8 @@ TEST_F(TagnSMSTest, AMessageDueNowWritesNullsAndMakesTheEmailJobDueAScheduledOne
 
 TEST_F(TagnSMSTest, AContactGetsOneRowPerPhoneNumberEachWithItsOwnNumber) {
     TagnAgent& agent = *agnAgent();
-    const Integer contact = AddContact("مؤسسة الرياض للتجارة والمقاولات العامة", {"0501111111", "0502222222", "0503333333"});
+    const Integer contact =
+        AddContact("مؤسسة الرياض للتجارة والمقاولات العامة", {"0501111111", "0502222222", "0503333333"});
     EXPECT_TRUE(agent.SendSMS(contact, "عزيزي %Contact%، رقمك %CntNumber% (%contact%)", true, 7, 9000000000, 3));
     const std::string c = std::to_string(contact);
     EXPECT_EQ(Rows(), (std::vector<std::string>{
@@ -431,8 +435,8 @@ TEST_F(TagnSMSSenderTest, TheStandInSendsTheDueRowsInIdOrderMarksThemAndASecondP
     }
     EXPECT_EQ(Sql("select string_agg(\"SmsID\" || ':' || \"SmsIsSent\" || ':' || (\"SmsSendDate\" is not null), ',' "
                   "order by \"SmsID\") from \"SMSs\""),
-              std::to_string(first) + ":true:true," + std::to_string(future) + ":false:false," +
-                  std::to_string(past) + ":true:true");
+              std::to_string(first) + ":true:true," + std::to_string(future) + ":false:false," + std::to_string(past) +
+                  ":true:true");
 
     const agntest::TSmsPass second = agntest::SendQueuedSMSs(*Admin, onPeer);
     EXPECT_TRUE(second.Tried.empty());
@@ -451,7 +455,6 @@ TEST_F(TagnSMSSenderTest, TheStandInSendsTheDueRowsInIdOrderMarksThemAndASecondP
     EXPECT_EQ(none.Sender, nullptr);
     EXPECT_TRUE(none.Tried.empty());
 }
-
 
 TEST_F(TagnSMSSenderTest, WithSMSCurrentDateOnTheStandInSendsOnlyWhatIsDueToday) {
     SaveTwilio("prmTwilioSMSSender", "AC5f3e");
@@ -474,8 +477,7 @@ TEST_F(TagnSMSSenderTest, WithSMSCurrentDateOnTheStandInSendsOnlyWhatIsDueToday)
     Session->WriteProfile(0, "SMSCurrentDate", "False");
     EXPECT_EQ(agntest::SendQueuedSMSs(*Admin, onPeer).Tried, std::vector<Int64>{yesterday})
         << "the switch off: whatever is due";
-    EXPECT_EQ(Sql("select \"SmsIsSent\"::text from \"SMSs\" where \"SmsID\" = " + std::to_string(tomorrow)),
-              "false");
+    EXPECT_EQ(Sql("select \"SmsIsSent\"::text from \"SMSs\" where \"SmsID\" = " + std::to_string(tomorrow)), "false");
 }
 
 } // namespace

@@ -326,10 +326,11 @@ TEST_P(TagnEditSMSSendersShownTest, TheFourDialogsReadInTheLanguagesDirection) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, TagnEditSMSSendersShownTest,
-    ::testing::Values(TSenderPictureCase{"Arabic", true, "خيارات", "بوابة", "موافق", "rtl"},
-                      TSenderPictureCase{"English", false, "Options", "Gateway", "OK", "ltr"}),
-    [](const ::testing::TestParamInfo<TSenderPictureCase>& vInfo) { return std::string(vInfo.param.Language); });
+INSTANTIATE_TEST_SUITE_P(Languages, TagnEditSMSSendersShownTest,
+                         ::testing::Values(TSenderPictureCase{"Arabic", true, "خيارات", "بوابة", "موافق", "rtl"},
+                                           TSenderPictureCase{"English", false, "Options", "Gateway", "OK", "ltr"}),
+                         [](const ::testing::TestParamInfo<TSenderPictureCase>& vInfo) {
+                             return std::string(vInfo.param.Language);
+                         });
 
 } // namespace
