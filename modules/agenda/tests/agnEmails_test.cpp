@@ -209,6 +209,11 @@ TEST_F(TagnEmailStoreTest, SendAndDraftWriteADocumentOfTheEmailKindWithItsEmailR
         Sql("select length(\"DocName\") || '|' || length(\"EmlSubject\") from \"viewEmails\" where \"DocID\" = $id",
             longOne),
         "250|300");
+    // The e-mail archive lists the e-mails, and no other document.
+    Exec(*Admin, "insert into \"Documents\" (\"DocName\", \"DocMuniment\") values ('مستند آخر', null)");
+    EXPECT_EQ(Sql("select string_agg(\"DocID\"::text, ',' order by \"DocID\") from \"viewEmlDocuments\""),
+              std::to_string(sent) + "," + std::to_string(referenced) + "," + std::to_string(draft) + "," +
+                  std::to_string(longOne));
     EXPECT_FALSE(Session->Transaction()->Active()) << "each committed its own level";
     EXPECT_EQ(Sql("select count(*) from \"Emails\""), "4") << "committed: another connection sees them";
 }
