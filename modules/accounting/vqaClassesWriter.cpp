@@ -1,0 +1,641 @@
+#include "modules/accounting/vqaClassesWriter.h"
+
+#include "core/session/vqeSessions.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/database/prmDBProcessed.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClasses.h"
+#include "framework/objects/prmStrings.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlUnicode.h"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+
+namespace {
+
+// ---- array texts of bound parameters (PostgreSQL's array input form) -------------------------
+
+// Builds one array text element by element: "{a,b,NULL}".
+class TVouArrayText {
+public:
+    void Null() { Next() += "NULL"; }
+    void Int(Int64 Value) { Next() += std::to_string(Value); }
+    // 0 is null, as key columns store no 0.
+    void Key(Int64 Value) {
+        if (Value == 0)
+            Null();
+        else
+            Int(Value);
+    }
+    // The shortest text that reads back as the same double.
+    void Double(double Value) {
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value);
+        Next().append(buffer, result.ptr);
+    }
+    // Exactly four decimals, never through a double.
+    void Money(Currency Value) {
+        const Int64 raw = Value.Raw();
+        const uint64_t magnitude = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+        std::string& text = Next();
+        if (raw < 0) text += '-';
+        text += std::to_string(magnitude / 10000);
+        const std::string fraction = std::to_string(magnitude % 10000);
+        text += '.';
+        text.append(4 - fraction.size(), '0');
+        text += fraction;
+    }
+    void Bool(bool Value) { Next() += Value ? "t" : "f"; }
+    // A date as yyyy-mm-dd; 0 is null.
+    void Date(TDateTime Value) {
+        if (Value == 0) return Null();
+        Next() += rtl::FormatDateTime("yyyy-mm-dd", Value, rtl::InvariantFormatSettings());
+    }
+    // Quoted, with quotes and backslashes escaped; an empty text is null.
+    void Text(std::string_view Value) {
+        if (Value.empty()) return Null();
+        std::string& text = Next();
+        text += '"';
+        for (char c : Value) {
+            if (c == '"' || c == '\\') text += '\\';
+            text += c;
+        }
+        text += '"';
+    }
+    std::string Done() const { return FText + "}"; }
+
+private:
+    std::string& Next() {
+        if (FText.size() > 1) FText += ',';
+        return FText;
+    }
+    std::string FText = "{";
+};
+
+// Four decimals with a point, whatever the process's format settings.
+std::string VouMoneyText(Currency Value) {
+    return rtl::CurrToStrF(Value, ffFixed, 4, rtl::InvariantFormatSettings());
+}
+
+// The base amount of a line side: the explicit amount when not 0, else the
+// currency amount at the rate.
+double VouBaseAmount(Currency vExplicit, Currency vCurrency, double vEqu) {
+    if (vExplicit != Currency()) return vExplicit.ToDouble();
+    return vCurrency.ToDouble() * vEqu;
+}
+
+// A sum of doubles as money: the one rounding of a voucher's totals.
+Currency VouRoundTotal(double vSum) {
+    return Currency::FromDouble(vSum);
+}
+
+// Runs a command; a failure logs its text and parameters and propagates.
+bool VouExecuteLogged(TkvcSQLCommand& vCommand, bool vLoadFirst) {
+    try {
+        return vCommand.Execute(vLoadFirst);
+    } catch (...) {
+        prmDB::LogQuery(vCommand);
+        throw;
+    }
+}
+
+// Runs one of the counting inserts; raises unless it stored vExpected rows.
+void VouInsertCounted(TkvcSQLCommand& vCommand, Int64 vExpected, const char* vWhat) {
+    const bool row = VouExecuteLogged(vCommand, true) && !vCommand.Done();
+    const Int64 stored = row ? kvFields::ReadAsInt64(vCommand.Fields()->Items(0)) : 0;
+    if (stored != vExpected)
+        throw Exception(rtl::Format("Cannot write the voucher's %s: %d of %d were stored", {vWhat, stored, vExpected}));
+}
+
+void VouWriteKey(TkvcSQLCommand& vCommand, const char* vName, Int64 vValue) {
+    kvFields::WriteAsForeign(vCommand.Param(vName), vValue);
+}
+
+// The header's values shared by the insert and the update.
+void VouWriteHeader(TkvcSQLCommand& vCommand, const TVouWriter& vWriter, const TBalance& vAccDebitCredit) {
+    VouWriteKey(vCommand, "VouAccount", vWriter.Account());
+    VouWriteKey(vCommand, "VouAccDealer", vWriter.AccDealer());
+    VouWriteKey(vCommand, "VouBranch", vWriter.Branch());
+    VouWriteKey(vCommand, "VouBatch", vWriter.Batch());
+    kvFields::WriteAsDate(vCommand.Param("VouDate"), vWriter.Date());
+    kvFields::WriteAsCurrency(vCommand.Param("VouDebit"), vWriter.Debit());
+    kvFields::WriteAsCurrency(vCommand.Param("VouCredit"), vWriter.Credit());
+    kvFields::WriteAsString(vCommand.Param("VouNote"), vWriter.Note());
+    kvFields::WriteAsString(vCommand.Param("VouDoc"), vWriter.Doc());
+    kvFields::WriteAsBoolean(vCommand.Param("VouIsHold"), vWriter.Hold() == 2);
+    kvFields::WriteAsInteger(vCommand.Param("VouCount"), vWriter.Count());
+    kvFields::WriteAsCurrency(vCommand.Param("VouAccDebit"), vAccDebitCredit.Debit);
+    kvFields::WriteAsCurrency(vCommand.Param("VouAccCredit"), vAccDebitCredit.Credit);
+}
+
+// The lines of a voucher in one statement: each column one bound array. It
+// answers how many it stored, so that its error (a pipelined statement's
+// comes later) is raised by Write itself.
+constexpr const char* sVouLinesSQL =
+    "with l as (insert into \"VouItems\"(\"ItmMaster\", \"ItmNumber\", \"ItmFace\", \"ItmMuniment\", \"ItmJournal\", "
+    "\"ItmDate\", \"ItmAccount\", \"ItmBranch\", \"ItmSubAccount\", \"ItmBatch\", \"ItmAccDealer\", \"ItmCur\", "
+    "\"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", \"ItmNote\", \"ItmDoc\", "
+    "\"ItmKind\", \"ItmIsAuto\")\r\n"
+    "select cast(?Master as bigint), l.n, l.f, cast(?Muniment as integer), cast(?Journal as bigint), l.d, l.acc, "
+    "l.brn, l.sba, l.btc, l.dlr, l.cur, l.equ, l.cdb, l.ccr, l.db, l.cr, l.note, l.doc, l.kind, l.auto\r\n"
+    "from unnest(cast(?Numbers as integer[]), cast(?Faces as integer[]), cast(?Dates as date[]), "
+    "cast(?Accounts as integer[]), cast(?Branches as integer[]), cast(?SubAccounts as integer[]), "
+    "cast(?Batches as integer[]), cast(?Dealers as integer[]), cast(?Curs as integer[]), "
+    "cast(?Equs as double precision[]), cast(?CurDebits as numeric[]), cast(?CurCredits as numeric[]), "
+    "cast(?Debits as double precision[]), cast(?Credits as double precision[]), cast(?Notes as text[]), "
+    "cast(?Docs as text[]), cast(?Kinds as integer[]), cast(?Autos as boolean[])) "
+    "as l(n, f, d, acc, brn, sba, btc, dlr, cur, equ, cdb, ccr, db, cr, note, doc, kind, auto)\r\n"
+    "returning 1)\r\n"
+    "select count(*) from l";
+
+// The descriptor values of the lines in one statement.
+constexpr const char* sVouDescriptorsSQL =
+    "with v as (insert into \"DscData\"(\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
+    "\"DscdValue\")\r\n"
+    "select 'VouItems', cast(?Master as bigint), v.n, v.dsc, v.val\r\n"
+    "from unnest(cast(?Numbers as integer[]), cast(?Descriptors as integer[]), cast(?Values as text[])) "
+    "as v(n, dsc, val)\r\n"
+    "returning 1)\r\n"
+    "select count(*) from v";
+
+// The ids as an array text, for "= any(...)".
+std::string VouIDsText(const std::vector<Int64>& vIDs) {
+    TVouArrayText text;
+    for (Int64 id : vIDs)
+        text.Int(id);
+    return text.Done();
+}
+
+// One delete "where <field> = ?Key" of a key that is not 0.
+void VouDeleteBy(TkvcSQLTransaction& vTR, const char* vTable, const char* vField, Int64 vKey) {
+    if (vKey == 0) return;
+    std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(
+        rtl::Format("delete from \"%s\" where \"%s\" = ?Key", {std::string(vTable), std::string(vField)}));
+    kvFields::WriteAsInt64(command->Param("Key"), vKey);
+    (void)command->Execute(false);
+}
+
+} // namespace
+
+// ============================================================================
+// TItmBand
+// ============================================================================
+
+TItmBand TItmBand::Create(Integer vAcc) {
+    TItmBand band;
+    band.Account = vAcc;
+    return band;
+}
+
+double TItmBand::Debit() const {
+    return VouBaseAmount(IDebit, CurDebit, Equ);
+}
+
+double TItmBand::Credit() const {
+    return VouBaseAmount(ICredit, CurCredit, Equ);
+}
+
+Currency TItmBand::Balance() const {
+    return Currency::FromDouble(Debit() - Credit());
+}
+
+void TItmBand::SwapDebitCredit() {
+    if (IsDebit()) {
+        CurCredit = CurDebit;
+        ICredit = IDebit;
+        CurDebit = Currency();
+        IDebit = Currency();
+    } else {
+        CurDebit = CurCredit;
+        IDebit = ICredit;
+        CurCredit = Currency();
+        ICredit = Currency();
+    }
+}
+
+std::string TItmBand::Note255() const {
+    return rtl::LeftStr(Note, 255);
+}
+
+// ============================================================================
+// TVouWriter: registering lines
+// ============================================================================
+
+PItmBand TVouWriter::StoreBand(const TItmBand& vBand) {
+    if (FCount >= FSize) {
+        FSize += vqaClasses::VouWriterGrowth;
+        Bands.resize(static_cast<size_t>(FSize));
+    }
+    TItmBand& stored = Bands[static_cast<size_t>(FCount)];
+    stored = vBand;
+    ++FCount;
+    return &stored;
+}
+
+void TVouWriter::RegisterBand(TItmBand& vBand) {
+    vBand.Number = FCount;
+    vBand.Face = FFace;
+    vBand.Kind = FItemKind;
+    const Integer position = FCount;
+    (void)StoreBand(vBand);
+    vBand.Index = position;
+}
+
+PItmBand TVouWriter::AddItmBand(const TItmBand& vBand) {
+    const Integer position = FCount;
+    PItmBand stored = StoreBand(vBand);
+    stored->Index = position;
+    stored->Number = position;
+    stored->Face = FFace;
+    stored->Kind = FItemKind;
+    return stored;
+}
+
+PItmBand TVouWriter::AddItmBand(Currency vCurDebit, Currency vCurCredit, Integer vAccount, Integer vBranch,
+                                Integer vSubAccount, Integer vAccDealer, TDateTime vDate, Integer vCur, double vEqu,
+                                Currency /*vDebit*/, Currency /*vCredit*/, const std::string& vDoc,
+                                const std::string& vNote, bool vAuto) {
+    if (vCurDebit == Currency() && vCurCredit == Currency()) {
+        prmClasses::LogWriteln("Zero Value Band: [%d %s %s]",
+                               {vAccount, rtl::FormatDateTime("dd-mm-yyyy", vDate), vNote});
+        return nullptr;
+    }
+    TItmBand band;
+    band.CurDebit = vCurDebit;
+    band.CurCredit = vCurCredit;
+    band.Account = vAccount;
+    band.Branch = vBranch;
+    band.SubAccount = vSubAccount;
+    band.AccDealer = vAccDealer;
+    band.Date = vDate;
+    band.Cur = vCur;
+    band.Equ = vEqu;
+    band.Doc = vDoc;
+    band.Note = vNote;
+    band.Auto = vAuto;
+    return AddItmBand(band);
+}
+
+PItmBand TVouWriter::AddItmBand(Currency vCurDebit, Currency vCurCredit, Integer vAccount, TDateTime vDate,
+                                Integer vCur, double vEqu, Currency vDebit, Currency vCredit, const std::string& vDoc,
+                                const std::string& vNote, bool vAuto) {
+    return AddItmBand(vCurDebit, vCurCredit, vAccount, FBranch, FSubAccount, FAccDealer, vDate, vCur, vEqu, vDebit,
+                      vCredit, vDoc, vNote, vAuto);
+}
+
+PItmBand TVouWriter::AddItmBand(Currency vCurValue, Integer vAccount, Integer vBranch, Integer vSubAccount,
+                                Integer vAccDealer, TDateTime vDate, Integer vCur, double vEqu, const std::string& vDoc,
+                                const std::string& vNote, bool vAuto) {
+    const Integer cur = vCur != 0 ? vCur : FCur;
+    const double equ = vEqu != 0 ? vEqu : FEqu;
+    const Integer branch = vBranch != 0 ? vBranch : FBranch;
+    const Integer subAccount = vSubAccount != 0 ? vSubAccount : FSubAccount;
+    const Integer dealer = vAccDealer != 0 ? vAccDealer : FAccDealer;
+    const std::string& doc = vDoc.empty() ? FDoc : vDoc;
+    const Currency zero;
+    if (vCurValue > zero)
+        return AddItmBand(vCurValue, zero, vAccount, branch, subAccount, dealer, vDate, cur, equ, zero, zero, doc,
+                          vNote, vAuto);
+    return AddItmBand(zero, -vCurValue, vAccount, branch, subAccount, dealer, vDate, cur, equ, zero, zero, doc, vNote,
+                      vAuto);
+}
+
+PItmBand TVouWriter::AddItmBand(Currency vCurValue, Integer vAccount, TDateTime vDate, Integer vCur, double vEqu,
+                                const std::string& vDoc, const std::string& vNote, bool vAuto) {
+    return AddItmBand(vCurValue, vAccount, 0, 0, 0, vDate, vCur, vEqu, vDoc, vNote, vAuto);
+}
+
+// The registering forms answer a copy of what the adding forms stored, with
+// the line's position in Index.
+TItmBand TVouWriter::RegisterBand(Currency vCurDebit, Currency vCurCredit, Integer vAccount, Integer vBranch,
+                                  Integer vSubAccount, Integer vAccDealer, TDateTime vDate, Integer vCur, double vEqu,
+                                  Currency vDebit, Currency vCredit, const std::string& vDoc, const std::string& vNote,
+                                  bool vAuto) {
+    PItmBand band = AddItmBand(vCurDebit, vCurCredit, vAccount, vBranch, vSubAccount, vAccDealer, vDate, vCur, vEqu,
+                               vDebit, vCredit, vDoc, vNote, vAuto);
+    return band != nullptr ? *band : TItmBand();
+}
+
+TItmBand TVouWriter::RegisterBand(Currency vCurDebit, Currency vCurCredit, Integer vAccount, TDateTime vDate,
+                                  Integer vCur, double vEqu, Currency vDebit, Currency vCredit, const std::string& vDoc,
+                                  const std::string& vNote, bool vAuto) {
+    return RegisterBand(vCurDebit, vCurCredit, vAccount, FBranch, FSubAccount, FAccDealer, vDate, vCur, vEqu, vDebit,
+                        vCredit, vDoc, vNote, vAuto);
+}
+
+TItmBand TVouWriter::RegisterBand(Currency vCurValue, Integer vAccount, Integer vBranch, Integer vSubAccount,
+                                  Integer vAccDealer, TDateTime vDate, Integer vCur, double vEqu,
+                                  const std::string& vDoc, const std::string& vNote, bool vAuto) {
+    PItmBand band =
+        AddItmBand(vCurValue, vAccount, vBranch, vSubAccount, vAccDealer, vDate, vCur, vEqu, vDoc, vNote, vAuto);
+    return band != nullptr ? *band : TItmBand();
+}
+
+TItmBand TVouWriter::RegisterBand(Currency vCurValue, Integer vAccount, TDateTime vDate, Integer vCur, double vEqu,
+                                  const std::string& vDoc, const std::string& vNote, bool vAuto) {
+    return RegisterBand(vCurValue, vAccount, 0, 0, 0, vDate, vCur, vEqu, vDoc, vNote, vAuto);
+}
+
+TItmBand TVouWriter::JoinBand(Currency vCurValue, Integer vAccount, TDateTime vDate, const std::string& vNote) {
+    const Currency zero;
+    if (vCurValue == zero) return TItmBand();
+    const bool positive = vCurValue > zero;
+    for (Integer i = 0; i < FCount; ++i) {
+        TItmBand& band = Bands[static_cast<size_t>(i)];
+        const Currency balance = band.CurBalance();
+        if (band.Face != FFace || band.Account != vAccount || band.Date != vDate || balance == zero ||
+            (balance > zero) != positive)
+            continue;
+        TItmBand result = band;
+        if (positive) {
+            band.CurDebit += vCurValue;
+            FDebit += Currency::FromDouble(vCurValue.ToDouble() * band.Equ);
+        } else {
+            band.CurCredit -= vCurValue;
+            FCredit += Currency::FromDouble(-vCurValue.ToDouble() * band.Equ);
+        }
+        band.Note = prmStrings::ConcatWS(std::vector<std::string>{band.Note, vNote});
+        return result;
+    }
+    return RegisterBand(vCurValue, vAccount, vDate, 0, 0, std::string(),
+                        prmStrings::ConcatWS(std::vector<std::string>{FNote, vNote}), false);
+}
+
+void TVouWriter::IncFace() {
+    if (FCount > 0) ++FFace;
+}
+
+TBalance TVouWriter::AccDebitCredit() const {
+    TBalance balance;
+    for (Integer i = 0; i < FCount; ++i) {
+        const TItmBand& band = Bands[static_cast<size_t>(i)];
+        if (band.Account != FAccount) continue;
+        balance.Inc(Currency::FromDouble(band.Debit()), Currency::FromDouble(band.Credit()));
+    }
+    return balance;
+}
+
+void TVouWriter::Clear() {
+    FFace = 0;
+    FCount = 0;
+    FDebit = Currency();
+    FCredit = Currency();
+}
+
+// ============================================================================
+// TVouWriter: writing
+// ============================================================================
+
+void TVouWriter::ComputeTotals() {
+    double debit = 0;
+    double credit = 0;
+    for (Integer i = 0; i < FCount; ++i) {
+        const TItmBand& band = Bands[static_cast<size_t>(i)];
+        debit += band.Debit();
+        credit += band.Credit();
+    }
+    FDebit = VouRoundTotal(debit);
+    FCredit = VouRoundTotal(credit);
+    if (FDebit != FCredit)
+        throw Exception(rtl::Format("%s [%s] [%s]", {prmLangs::_("accounts->msgErrorUnbalanced"), VouMoneyText(FDebit),
+                                                     VouMoneyText(FCredit)}));
+}
+
+Int64 TVouWriter::Write(TkvcSQLTransaction& vTR, Int64 vID) {
+    ComputeTotals();
+    if (FCount == 0) {
+        if (vID != 0) vqaClasses::DeleteVouchers(vTR, vID);
+        return 0;
+    }
+    return vID == 0 ? InsertVoucher(vTR) : UpdateVoucher(vTR, vID);
+}
+
+Int64 TVouWriter::InsertVoucher(TkvcSQLTransaction& vTR) {
+    const TBalance accBalance = AccDebitCredit();
+    vTR.Start();
+    try {
+        std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(
+            prmSQL::ForInsert("Vouchers",
+                              {"VouJournal", "VouMuniment", "VouAccount", "VouAccDealer", "VouBranch", "VouBatch",
+                               "VouDate", "VouDebit", "VouCredit", "VouNote", "VouDoc", "VouIsHold",
+                               "VouAutoUnholdDate", "VouRefID", "VouRefUID", "VouCount", "VouAccDebit", "VouAccCredit"},
+                              {"VouID", "VouJournal"})
+                .str());
+        VouWriteKey(*command, "VouJournal", FJournal);
+        kvFields::WriteAsInteger(command->Param("VouMuniment"), FMuniment);
+        VouWriteHeader(*command, *this, accBalance);
+        kvFields::WriteAsDate(command->Param("VouAutoUnholdDate"), FAutoUnholdDate);
+        VouWriteKey(*command, "VouRefID", FRefID);
+        kvFields::WriteAsString(command->Param("VouRefUID"), FRefUID);
+        if (!VouExecuteLogged(*command, true) || command->Done())
+            throw Exception("Cannot write the voucher: the database answered its insert with no row");
+        const Int64 id = kvFields::ReadAsInt64(command->Fields()->FieldByName("VouID"));
+        FJournal = kvFields::ReadAsInt64(command->Fields()->FieldByName("VouJournal"));
+        command.reset();
+        PostLines(vTR, id);
+        vTR.Commit();
+        return id;
+    } catch (...) {
+        vTR.Rollback();
+        throw;
+    }
+}
+
+Int64 TVouWriter::UpdateVoucher(TkvcSQLTransaction& vTR, Int64 vID) {
+    const TBalance accBalance = AccDebitCredit();
+    vTR.Start();
+    try {
+        vqaClasses::DeleteVouItems(vTR, vID);
+        // The old lines' descriptor values go with them, whether or not the
+        // database removes them itself.
+        std::unique_ptr<TkvcSQLCommand> command =
+            vTR.CreateCommand("delete from \"DscData\" where \"DscdGuid\" = 'VouItems' and \"DscdID\" = ?ID");
+        kvFields::WriteAsInt64(command->Param("ID"), vID);
+        (void)VouExecuteLogged(*command, false);
+        command = vTR.CreateCommand(prmSQL::ForUpdate("Vouchers",
+                                                      {"VouAccount", "VouBranch", "VouBatch", "VouAccDealer", "VouDate",
+                                                       "VouDebit", "VouCredit", "VouNote", "VouDoc", "VouIsHold",
+                                                       "VouCount", "VouAccDebit", "VouAccCredit"},
+                                                      {"VouID"}, {"VouJournal"})
+                                        .str());
+        VouWriteHeader(*command, *this, accBalance);
+        kvFields::WriteAsInt64(command->Param("VouID"), vID);
+        if (!VouExecuteLogged(*command, true) || command->Done())
+            throw Exception(rtl::Format("Cannot rewrite the voucher %d: it does not exist", {vID}));
+        if (FJournal == 0) FJournal = kvFields::ReadAsInt64(command->Fields()->FieldByName("VouJournal"));
+        command.reset();
+        PostLines(vTR, vID);
+        vTR.Commit();
+        return vID;
+    } catch (...) {
+        vTR.Rollback();
+        throw;
+    }
+}
+
+void TVouWriter::PostLines(TkvcSQLTransaction& vTR, Int64 vID) {
+    if (FCount == 0) return;
+    TVouArrayText numbers, faces, dates, accounts, branches, subAccounts, batches, dealers, curs, equs, curDebits,
+        curCredits, debits, credits, notes, docs, kinds, autos;
+    TVouArrayText dscNumbers, dscDescriptors, dscValues;
+    Int64 descriptors = 0;
+    for (Integer i = 0; i < FCount; ++i) {
+        const TItmBand& band = Bands[static_cast<size_t>(i)];
+        numbers.Int(band.Number);
+        faces.Int(band.Face);
+        dates.Date(band.Date);
+        accounts.Key(band.Account);
+        branches.Key(band.Branch);
+        subAccounts.Key(band.SubAccount);
+        batches.Key(band.Batch);
+        dealers.Key(band.AccDealer);
+        curs.Key(band.Cur);
+        equs.Double(band.Equ);
+        curDebits.Money(band.CurDebit);
+        curCredits.Money(band.CurCredit);
+        debits.Double(band.Debit());
+        credits.Double(band.Credit());
+        notes.Text(band.Note255());
+        docs.Text(band.Doc);
+        kinds.Int(band.Kind);
+        autos.Bool(band.Auto);
+        for (const TDescriptorInfo& descriptor : band.Descriptors) {
+            ++descriptors;
+            dscNumbers.Int(i);
+            dscDescriptors.Int(descriptor.Descriptor);
+            dscValues.Text(descriptor.Value);
+        }
+    }
+    std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(sVouLinesSQL);
+    kvFields::WriteAsInt64(command->Param("Master"), vID);
+    kvFields::WriteAsInteger(command->Param("Muniment"), FMuniment);
+    VouWriteKey(*command, "Journal", FJournal);
+    const std::pair<const char*, const TVouArrayText*> columns[] = {
+        {"Numbers", &numbers},   {"Faces", &faces},         {"Dates", &dates},
+        {"Accounts", &accounts}, {"Branches", &branches},   {"SubAccounts", &subAccounts},
+        {"Batches", &batches},   {"Dealers", &dealers},     {"Curs", &curs},
+        {"Equs", &equs},         {"CurDebits", &curDebits}, {"CurCredits", &curCredits},
+        {"Debits", &debits},     {"Credits", &credits},     {"Notes", &notes},
+        {"Docs", &docs},         {"Kinds", &kinds},         {"Autos", &autos}};
+    for (const auto& [name, values] : columns)
+        kvFields::WriteAsString(command->Param(name), values->Done());
+    VouInsertCounted(*command, FCount, "lines");
+    if (descriptors == 0) return;
+    command = vTR.CreateCommand(sVouDescriptorsSQL);
+    kvFields::WriteAsInt64(command->Param("Master"), vID);
+    kvFields::WriteAsString(command->Param("Numbers"), dscNumbers.Done());
+    kvFields::WriteAsString(command->Param("Descriptors"), dscDescriptors.Done());
+    kvFields::WriteAsString(command->Param("Values"), dscValues.Done());
+    VouInsertCounted(*command, descriptors, "descriptor values");
+}
+
+// ============================================================================
+// TvqaInstWay
+// ============================================================================
+
+void TvqaInstWay::Clear() {
+    Value = Currency();
+    Count = 1;
+    Period = cpMonth;
+    FirstPay = Currency();
+    FirstPayDate = 0;
+    PayValue = Currency();
+    PayCount = 2;
+    PayStartDate = 0;
+    Cur.ID = 0;
+    Cur.Name.clear();
+    Cur.Equ = 1.0;
+    RoundFactor = Currency();
+}
+
+Integer TvqaInstWay::InstCount() const {
+    Integer count = PayCount;
+    if (count == 0) {
+        // Whole ten-thousandths, so the ceiling is exact.
+        const Int64 rest = (Value.Abs() - FirstPay).Raw();
+        const Int64 step = PayValue.Abs().Raw();
+        count = step == 0 || rest <= 0 ? 0 : static_cast<Integer>((rest + step - 1) / step);
+    }
+    return FirstPay != Currency() ? count + 1 : count;
+}
+
+Currency TvqaInstWay::InstValue() const {
+    if (PayValue != Currency()) return PayValue;
+    if (PayCount == 0) return Currency();
+    return (Value.Abs() - FirstPay) / Currency(PayCount);
+}
+
+// ============================================================================
+// Deletes
+// ============================================================================
+
+namespace vqaClasses {
+
+void DeleteVouchers(TkvcSQLTransaction& vTR, const std::vector<Int64>& vIDs) {
+    if (vIDs.empty()) return;
+    std::unique_ptr<TkvcSQLCommand> command =
+        vTR.CreateCommand("delete from \"Vouchers\" where \"VouID\" = any(cast(?IDs as bigint[]))");
+    kvFields::WriteAsString(command->Param("IDs"), VouIDsText(vIDs));
+    (void)command->Execute(false);
+}
+
+void DeleteVouchers(TkvcSQLTransaction& vTR, Int64 vID) {
+    if (vID == 0) return;
+    DeleteVouchers(vTR, std::vector<Int64>{vID});
+}
+
+void DeleteVoucher(TkvcSQLTransaction& vTR, Integer vMuniment, Int64 vRefID) {
+    if (vMuniment == 0 || vRefID == 0) return;
+    std::unique_ptr<TkvcSQLCommand> command =
+        vTR.CreateCommand("delete from \"Vouchers\" where \"VouMuniment\" = ?Muniment and \"VouRefID\" = ?RefID");
+    kvFields::WriteAsInteger(command->Param("Muniment"), vMuniment);
+    kvFields::WriteAsInt64(command->Param("RefID"), vRefID);
+    (void)command->Execute(false);
+}
+
+void DeleteJurVouchers(TkvcSQLTransaction& vTR, Int64 vJournal) {
+    VouDeleteBy(vTR, "Vouchers", "VouJournal", vJournal);
+}
+
+void DeleteVouItems(TkvcSQLTransaction& vTR, Int64 vVouID) {
+    VouDeleteBy(vTR, "VouItems", "ItmMaster", vVouID);
+}
+
+void DeleteJournal(TkvcSQLTransaction& vTR, Int64 vJournal) {
+    VouDeleteBy(vTR, "Journals", "JurID", vJournal);
+}
+
+void DeleteAcopPayments(TkvcSQLTransaction& vTR, Int64 vID) {
+    VouDeleteBy(vTR, "AcopPayments", "AppyID", vID);
+}
+
+void DeleteVouchersOf(TvqeSession& vSession, const std::vector<Int64>& vIDs) {
+    if (vIDs.empty()) return;
+    TkvcSQLTransaction* transaction = vSession.Transaction();
+    if (transaction == nullptr) throw Exception("Cannot delete vouchers: the session has no transaction");
+    const TUserItem* user = vSession.LoginUser();
+    if (user == nullptr || !user->IsAdmin) {
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+            "select distinct coalesce(\"VouMuniment\", 0) from \"Vouchers\" where \"VouID\" = any(cast(?IDs as "
+            "bigint[]))");
+        kvFields::WriteAsString(command->Param("IDs"), VouIDsText(vIDs));
+        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+            const Integer kind = kvFields::ReadAsInteger(command->Fields()->Items(0));
+            const TCustomMunimentItem* item = vSession.Muniments().GetMunItem(kind);
+            if (item == nullptr || !vSession.IsAllow(item->SeedName(), "Delete"))
+                throw Exception(prmLangs::_("accounts->msgNoDeleteRight"));
+        }
+    }
+    DeleteVouchers(*transaction, vIDs);
+}
+
+} // namespace vqaClasses
