@@ -385,6 +385,9 @@ protected:
 };
 
 TEST_F(TvqeSessionJobsTest, CreateAutoJobsKeepsOneEmailJobWithoutAPassword) {
+    // A database without the accounting tables (the accounting schema's tests
+    // keep the release job where they are).
+    Statements(*Admin, "drop table if exists \"Vouchers\" cascade");
     // A job of an older program, whose step carries the password.
     Statements(*Server, "insert into pgagent.pga_job (jobjclid, jobname) values (1, '" + Firm.Name +
                             "_email');"
@@ -433,7 +436,9 @@ TEST_F(TvqeSessionJobsTest, WithoutAConnectionNoJobIsMade) {
 }
 
 TEST_F(TvqeSessionJobsTest, ARunningJobAgentReleasesTheHeldVouchersThatAreDue) {
-    Statements(*Admin, "create table \"Vouchers\" (\"VouID\" serial primary key, \"VouNumber\" text, "
+    // A vouchers table of the job's columns alone, in place of the accounting schema's.
+    Statements(*Admin, "drop table if exists \"Vouchers\" cascade;"
+                       "create table \"Vouchers\" (\"VouID\" serial primary key, \"VouNumber\" text, "
                        "\"VouIsHold\" boolean, \"VouAutoUnholdDate\" date);"
                        "insert into \"Vouchers\" (\"VouNumber\", \"VouIsHold\", \"VouAutoUnholdDate\") values "
                        "('سند-١', true, current_date - 1), ('سند-٢', true, current_date), "

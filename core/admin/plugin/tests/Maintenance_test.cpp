@@ -156,21 +156,34 @@ TEST_F(TMaintenanceTest, FixingTotalsRunsTheInstalledProceduresAndLogsTheOthers)
     Run("create table \"MntCalls\" (\"Name\" text, \"Flag\" text)");
     Run("create function procFixMatTotals() returns void language sql as $$ insert into \"MntCalls\" "
         "values ('mat', current_setting('vqe.Maintenance', true)) $$");
+    // The accounting schema's totals, as its triggers keep them, then spoilt.
+    Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"AccMaxBalance\") values (3, 'الصندوق', 900), "
+        "(4, 'المبيعات', 0)");
+    Run("insert into \"Vouchers\" (\"VouID\", \"VouIsHold\") values (1, false), (2, true)");
+    Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmDebit\", \"ItmCredit\") "
+        "values (1, 0, 3, 100, 0), (1, 1, 4, 0, 100), (2, 0, 3, 12.34567, 0), (2, 1, 4, 0, 12.34567)");
+    const std::string totals = "select string_agg(t::text, ';' order by \"ActAccount\") from \"AccTotals\" t";
+    const std::string kept = Sql(totals);
+    ASSERT_EQ(kept,
+              "(3,112.3457,0.0000,12.3457,0.0000,0.0000,900.0000);(4,0.0000,112.3457,0.0000,12.3457,0.0000,0.0000)");
+    Run("update \"AccTotals\" set \"ActDebit\" = 0, \"ActHoldCredit\" = 5");
+    Run("delete from \"AccTotals\" where \"ActAccount\" = 4");
     const size_t log = LogSize();
     Maintenance::FixTotals(*Session);
     EXPECT_EQ(Sql("select count(*) from \"MntCalls\" where \"Name\" = 'mat'"), "1");
+    EXPECT_EQ(Sql(totals), kept) << "the accounts' totals rebuilt as the triggers keep them";
     const std::string written = LogFrom(log);
-    for (const char* missing : {"procFixAccTotals", "procFixOrdTotals"})
+    for (const char* missing : {"procFixOrdTotals"})
         EXPECT_NE(written.find(std::string("Maintenance: skipped ") + missing + ": not installed"), std::string::npos)
             << written;
     for (const char* present :
-         {"procUpdateElmData", "procFixPrintTotals", "procFixMunCurrentStages", "procFixMatTotals"})
+         {"procUpdateElmData", "procFixPrintTotals", "procFixMunCurrentStages", "procFixAccTotals", "procFixMatTotals"})
         EXPECT_EQ(written.find(std::string("skipped ") + present), std::string::npos) << written;
 }
 
 TEST_F(TMaintenanceTest, AFailingRepairRollsTheWholeStepBack) {
     Run("create table \"MntCalls\" (\"Name\" text)");
-    Run("create function procFixAccTotals() returns void language sql as $$ insert into \"MntCalls\" "
+    Run("create or replace function procFixAccTotals() returns void language sql as $$ insert into \"MntCalls\" "
         "values ('acc') $$");
     Run("create function procFixMatTotals() returns void language plpgsql as $$ begin raise exception "
         "'stock totals broken'; end $$");
