@@ -164,7 +164,7 @@ void TAccAgent::DoReconnect() {
 void TAccAgent::InitCurrencies(TCurInfArray& vCurrencies) {
     vCurrencies.clear();
     TvqeSession* session = Session();
-    if (session == nullptr) return;
+    if (session == nullptr || session->GetDB() == nullptr) return;
     session->TRExecute([&](TkvcSQLCommand& Command) {
         Command.SetSQLText("select * from \"Currencies\" order by \"CurID\"");
         for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next()) {
