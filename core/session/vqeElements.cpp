@@ -134,12 +134,15 @@ const TJSONValue* JsonMember(const TJSONValue* Json, std::string_view Name) {
 
 // --- the row of a key --------------------------------------------------------------------------
 
+// The key is written as a number, so that an id past a 32-bit key's range
+// (a bigint literal) matches no row where a bound parameter, typed as the
+// column, would fail.
 std::unique_ptr<TkvcSQLCommand> OpenRow(TkvcSQLTransaction& Transaction, const std::string& Table,
                                         const std::vector<std::string>& Columns, Int64 ID) {
     const std::vector<TSQLName> fields(Columns.begin(), Columns.end());
-    const TSQLText sql = prmSQL::ForSelect(TSQLName(Table), fields, {fields.front()});
+    const TSQLText sql = "select " + prmSQL::GDBNames(fields) + " from " + prmSQL::GDBName(TSQLName(Table)) +
+                         " where " + prmSQL::GDBName(fields.front()) + " = " + prmSQL::SQLNumber(ID);
     std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(sql.str());
-    kvFields::WriteAsInt64(command->Param(Columns.front()), ID);
     if (!command->Execute(true) || command->Done()) return nullptr;
     return command;
 }

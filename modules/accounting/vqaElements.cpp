@@ -14,7 +14,7 @@ namespace vqaElements {
 
 namespace {
 
-constexpr std::string_view sAccUserTokenPrefix = "sha256$";
+constexpr std::string_view sAccUserTokenPrefix = "sha256:";
 
 } // namespace
 

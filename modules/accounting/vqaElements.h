@@ -52,12 +52,15 @@ using Boolean = bool;
 // loaded; nullptr when no row matches. Database errors propagate.
 std::unique_ptr<TkvcSQLCommand> OpenExchangeRow(TkvcSQLTransaction& vTR, const std::string& vUID);
 
-// The stored form of an account user's token: "sha256$" and the lower-case
-// hex SHA-256 of the token; empty for an empty token.
+// The stored form of an account user's token: "sha256:" and the lower-case
+// hex SHA-256 of the token's UTF-8 bytes, the form the accounting schema
+// keeps; empty for an empty token.
 std::string HashAccUserToken(const std::string& vToken);
-// Whether vText is in the stored form of a password (the core's salted
-// PBKDF2 hash, vqeSessions::HashPassword) or of a token.
+// Whether vText is in the stored form of a password: the core users' salted
+// PBKDF2 hash (vqeSessions::HashPassword), the only form the accounting
+// schema stores.
 bool IsStoredPassword(const std::string& vText);
+// Whether vText is in the stored form of a token (HashAccUserToken).
 bool IsStoredToken(const std::string& vText);
 
 } // namespace vqaElements
@@ -132,10 +135,10 @@ VQA_RECORD(MunPays, MUNPAYS);
 
 // A user attached to an account. Password and Token hold only the stored
 // forms: the salted PBKDF2 hash of the password (as the core's users keep
-// theirs) and the SHA-256 of the token. A row is read as stored; a JSON object
-// or a bag, the forms and requests a record comes from, may carry the secrets
-// in the clear, and their loaders keep only the stored forms of them. Nothing
-// here logs or shows either.
+// theirs) and the SHA-256 of the token. A row is read as stored; a JSON object or a bag, the
+// forms and requests a record comes from, may carry the secrets in the clear,
+// and their loaders keep only the stored forms of them. Nothing here logs or
+// shows either.
 struct TAccUsersRec : TvqeRecord<TAccUsersRec> {
     static constexpr bool IsKeyed = false;
     VQA_ACCUSERS_COLUMNS(VQA_RECORD_FIELD)

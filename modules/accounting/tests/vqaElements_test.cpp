@@ -772,6 +772,7 @@ TEST(vqaElements, AccountUsersKeepOnlyTheHashesOfTheirSecrets) {
     EXPECT_FALSE(user.CheckPassword("كلمة السر"));
     EXPECT_FALSE(user.CheckPassword(""));
     EXPECT_EQ(user.Token, vqaElements::HashAccUserToken(token));
+    EXPECT_TRUE(user.Token.starts_with("sha256:")) << user.Token;
     EXPECT_EQ(user.Token.size(), 7u + 64u);
     EXPECT_TRUE(user.CheckToken(token));
     EXPECT_FALSE(user.CheckToken(token + " "));
@@ -817,7 +818,10 @@ TEST(vqaElements, AccountUsersKeepOnlyTheHashesOfTheirSecrets) {
     EXPECT_EQ(TAccUsersRec::Create(stored).Token, user.Token);
 
     // Malformed stored texts are no hashes.
-    for (const char* text : {"pbkdf2$", "pbkdf2$x$y", "sha256$abc", "sha256$", "plain"}) {
+    for (const char* text :
+         {"pbkdf2$", "pbkdf2$x$y", "sha256:abc", "sha256:", "plain", "$2a$10$UvxD5eWyrOuB50/TJNViNOgblhMBfgb4e9fkAev",
+          "$2q$10$UvxD5eWyrOuB50/TJNViNOgblhMBfgb4e9fkAevLjrtan/5Uz7hR.",
+          "sha256:E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(vqaElements::IsStoredToken(text));
         EXPECT_FALSE(vqaElements::IsStoredPassword(text));
@@ -845,6 +849,45 @@ TEST(vqaElements, AccountUsersReadTheirRowAsStored) {
     EXPECT_EQ(user.Token, StoredToken());
     EXPECT_TRUE(user.CheckPassword("كلمة السر 'الأولى'"));
     EXPECT_TRUE(user.CheckToken("رمز-الدخول-1"));
+}
+
+// Through the accounting schema: the record's password and token hashes are
+// stored as they are, a token the database hashed checks in the record, and
+// a password in the clear is refused.
+TEST(vqaElements, AccountUsersAgreeWithTheSchemasHashes) {
+    KV_REQUIRE_PG();
+    if (!HasAccountingSchema()) GTEST_SKIP() << "the accounting schema project is not beside the program";
+    TFirmDatabase firm;
+    ASSERT_TRUE(firm.Create());
+    std::unique_ptr<TprmPGConnection> connection = firm.Connect();
+    // The accounts the users belong to, written past the triggers and foreign keys.
+    std::unique_ptr<TprmPGConnection> writer = firm.Connect();
+    Exec(*writer, "set session_replication_role = replica");
+    Exec(*writer, "insert into \"Accounts\" (\"ElmID\", \"ElmClassName\", \"ElmName\") overriding system value "
+                  "values (3, 'Accounts', 'سالم'), (4, 'Accounts', 'عميل')");
+    TAccUsersRec user;
+    user.SetPassword("كلمة-سر");
+    user.SetToken("رمز-الدخول-1");
+    Exec(*connection, "insert into \"AccUsers\" (\"AusrAccount\", \"AusrUsername\", \"AusrPassword\", \"AusrToken\") "
+                      "values (3, 'سالم', " +
+                          AccSqlQuoted(user.Password) + ", " + AccSqlQuoted(user.Token) +
+                          "), (4, 'عميل', null, 'token-4')");
+    EXPECT_THROW(Exec(*connection, "insert into \"AccUsers\" (\"AusrAccount\", \"AusrPassword\") values (4, 'كلمة')"),
+                 Exception)
+        << "a password in the clear";
+    std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
+    std::unique_ptr<TkvcSQLCommand> command =
+        OpenAccQuery(*transaction, "select * from \"AccUsers\" order by \"AusrAccount\"");
+    const TAccUsersRec first = TAccUsersRec::Create(*command);
+    EXPECT_EQ(first.Password, user.Password);
+    EXPECT_EQ(first.Token, user.Token);
+    EXPECT_TRUE(first.CheckPassword("كلمة-سر"));
+    EXPECT_TRUE(first.CheckToken("رمز-الدخول-1"));
+    ASSERT_TRUE(command->Next() && !command->Done());
+    const TAccUsersRec second = TAccUsersRec::Create(*command);
+    EXPECT_EQ(second.Token, vqaElements::HashAccUserToken("token-4")) << "the database's hash is the record's";
+    EXPECT_TRUE(second.CheckToken("token-4"));
+    EXPECT_FALSE(command->Next() && !command->Done()) << "the refused row is not there";
 }
 
 // Clear empties every field without freeing what _Data points at; copies are independent.
