@@ -260,3 +260,23 @@ TEST(vqacross, APaymentBundleAndARateAreInserted) {
                                   "from \"CurHistory\""),
               "2 3.7512345 3.7 3.8");
 }
+
+TEST(vqacross, TheDirectionNamesReadInTheClientsLanguage) {
+    struct TCase {
+        const char* Language;
+        Integer Direction;
+        const char* Name;
+    } cases[] = {
+        {"Arabic", -1, "بيع"},
+        {"Arabic", 0, "شراء"},
+        {"English", -1, "Sale"},
+        {"English", 1, "Buy"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Language) + " " + std::to_string(c.Direction));
+        const TCrossLanguage language(c.Language);
+        EXPECT_EQ(vqaUtils::vqaDirectionName(c.Direction), c.Name);
+    }
+    const TCrossLanguage arabic("Arabic");
+    EXPECT_EQ(prmLangs::_("accounts->msgErrorUnbalanced"), "القيد غير متوازن");
+}
