@@ -13,6 +13,9 @@
 
 #include "core/session/vqeSessions.h"
 
+// The appointment and queue records (TApptInfo, TQueItemsInfo).
+#include "modules/agenda/agnClassesAgendaItems.h"
+
 #include <string>
 #include <vector>
 
@@ -155,6 +158,76 @@ public:
     std::unique_ptr<TMemoryStream> CreateImageStream(Int64 vID, const std::string& CID);
     std::unique_ptr<TMemoryStream> CreateCIDImageStream(Int64 vID, const std::string& CID);
     // ---- end of e-mails
+
+    // ---- appointments and tasks (agnClassesAppointments.cpp) ----
+    // Statements on the session's main transaction, on a level of their own
+    // (the caller's outer transaction decides); database errors propagate.
+    // Zero users, contacts, dealers and sub-accounts are written null.
+    //
+    // The key arrays of "ApptStates" and "ApptTypes", indexed by id, names in Name.
+    TKeyArray BuildApptStatesArr();
+    TKeyArray BuildApptTypesArr();
+    // The type's name; "" for none.
+    std::string LookupApptTypeName(Integer vID);
+    // The appointment with its latest state and names; for 0 or no row its
+    // Appt and State ids are 0 and nothing else is filled.
+    TApptInfo LookupAppointment(Int64 vID);
+    // vID 0 inserts, another id updates that appointment; its ApptID, 0 when
+    // the update found no row. The appointment's unsent reminders are queued
+    // anew after either (an update drops the old ones first).
+    Int64 WriteAppointment(Int64 vID, Integer vType, const std::string& vName, TDateTime vFrom, TDateTime vTo,
+                           Integer vUser, Integer vContact, Integer vDealer, Integer vSubAccount);
+    // Drops its unsent reminders and deletes it; true once run, also for no row.
+    bool DeleteAppointment(Int64 vID);
+    // A state item of the appointment; 0 and nothing written for a zero
+    // appointment or state or an empty note.
+    Int64 WriteApptState(Int64 vAppt, Integer vState, const std::string& vNote, TDateTime vFromDate,
+                         TDateTime vToDate);
+    // Moves a state item's period; its AstmID, 0 when no row.
+    Int64 UpdateState(Int64 vID, TDateTime vFrom, TDateTime vTo);
+    // The report seed "repAppointments" with "ApptID", "Viewer"
+    // "pmrPrintViewer" and "Run"; nothing without the seed.
+    void PrintAppointment(Int64 vID);
+    // vID 0 inserts, another id updates; its TskID; 0 and nothing written
+    // for an empty caption.
+    Int64 WriteTask(Int64 vID, Integer vUser, Integer vContact, const std::string& vCaption, const std::string& vBody,
+                    TDateTime vDate);
+    // A state item of the task; 0 and nothing written for a zero task or
+    // state or an empty note.
+    Int64 WriteTskState(Int64 vTask, Integer vState, const std::string& vNote);
+    // The state item; ID 0 for 0 or no row.
+    TTskItemsRec LookupTskState(Int64 vID);
+    // False for 0, no row or null.
+    bool LookupTskStateIsFinal(Integer vID);
+    // The logged-in user's task list ("FilterState", "ShowHideFinalTasks"),
+    // newest first; the caller's.
+    std::unique_ptr<TDON_Array> EnumUserTasks(const TManagedParams& vParams);
+    // ---- end of appointments and tasks
+
+    // ---- queue numbers and calls (agnClassesQueue.cpp) ----
+    // Statements on the session's main transaction, on a level of their own;
+    // database errors propagate.
+    //
+    // Calls the item's next number; the new call's key (QecID), 0 for item 0
+    // (no statement) or when none was waiting.
+    Int64 QueNext(Integer vItem);
+    // The class-0 counters cleared, the items' states dropped and each item's
+    // latest number marked called, for one item or every item (0); all or
+    // nothing, in one transaction level.
+    void ResetQueNumbers(Integer vItem);
+    // Indexed by queue item id up to the highest QtmID: Data the waiting
+    // (uncalled) numbers and Tag 1 for an item that has any.
+    TKeyArray CurrentQueWaitingCount();
+    // The item's state; cleared for 0 or no row.
+    TQueItemsInfo LookupQueItemsInfo(Integer vID);
+    // The text of a drawn number; "" for 0 or no row.
+    std::string LookupQueNumber(Int64 vID);
+    // A call for the queue-calling display; its CldID, 0 and nothing
+    // written for an empty origin. The one-argument form: origin "Agenda",
+    // name "Call".
+    Int64 SendCall(const std::string& vGuid, const std::string& vName, const std::string& vText);
+    Int64 SendCall(const std::string& vText);
+    // ---- end of queue numbers and calls
 
 private:
     Int64 FTaskID = 0;
