@@ -16,6 +16,10 @@
 // The appointment and queue records (TApptInfo, TQueItemsInfo).
 #include "modules/agenda/agnClassesAgendaItems.h"
 
+#include "framework/params/pmpClassesParams.h"
+
+#include "base/commons/kvClasses.h"
+
 #include <string>
 #include <vector>
 
@@ -95,6 +99,18 @@ public:
     void SendCRMSMS(Int64 vID);
     void DeleteApptSMS(Int64 vID);
     void DeleteCRMSMS(Int64 vID);
+
+    // ---- message templates (agnClassesTemplates.cpp): statements on the
+    // session's main transaction; database errors propagate.
+    // vID 0 inserts a row of class vClassID owned by the logged-in user (so
+    // that his lists show it); another id rewrites that row's name and body,
+    // keeping its class and owner.
+    void UpdateHTMLTemplate(Integer vID, Integer vClassID, const std::string& vName, const std::string& vBody);
+    void DeleteHTMLTemplate(Integer vID);
+    // The row's name or body; "" for 0 or no row.
+    std::string LookupHTMLTemplateName(Integer vID);
+    std::string LookupHTMLTemplateBody(Integer vID);
+    // ---- end of message templates
 
     // ---- e-mails (agnClassesEmail.cpp; the classes in agnClassesEmail.h) ----
     // The logged-in user works on the e-mails of his own accounts only (his
@@ -237,7 +253,100 @@ private:
 // after log-out.
 TagnAgent* agnAgent();
 
+// ---- Message templates (agnClassesTemplates.cpp) ----
+//
+// Named texts of the table "HTMLTemplates", grouped by a template class that
+// the module using them chooses: an even class holds HTML (e-mail bodies, the
+// HTML editor), an odd one plain text (SMS, the text editor). A body names
+// variables between percent signs ("%Name%"); modules announce the variables
+// of a class in the registry, and the editors offer exactly those.
+
+class TagnHTMLTemplate : public TObject {
+public:
+    TagnHTMLTemplate() = default;
+    TagnHTMLTemplate(Integer vID, Integer vClass, Integer vUser, std::string vName, std::string vBody)
+        : FID(vID), FUser(vUser), FClassID(vClass), FName(std::move(vName)), FBody(std::move(vBody)) {}
+    std::string ClassName() const override { return "TagnHTMLTemplate"; }
+
+    Integer ID() const { return FID; }
+    Integer User() const { return FUser; }
+    Integer ClassID() const { return FClassID; }
+    const std::string& Name() const { return FName; }
+    void SetName(const std::string& Value) { FName = Value; }
+    const std::string& Body() const { return FBody; }
+    void SetBody(const std::string& Value) { FBody = Value; }
+    // An even class, negative ones included.
+    bool IsHTMLTemplate() const { return FClassID % 2 == 0; }
+    // The HTML editor for an HTML template, the text editor otherwise; true
+    // when the user confirmed and the template was saved.
+    bool Edit();
+
+private:
+    Integer FID = 0;
+    Integer FUser = 0;
+    Integer FClassID = 0;
+    std::string FName;
+    std::string FBody;
+};
+
+// Templates read from "HTMLTemplates" in "HtplID" order.
+class TagnHTMLTemplates : public TkvObjectList<TagnHTMLTemplate> {
+public:
+    TagnHTMLTemplates() : TkvObjectList<TagnHTMLTemplate>(true) {}
+    std::string ClassName() const override { return "TagnHTMLTemplates"; }
+
+    // Every template.
+    void LoadTemplates();
+    // The logged-in user's templates.
+    void LoadUserTemplates();
+    // vUser's templates; 0 loads every template.
+    void LoadUserTemplates(Integer vUser);
+    // The class's templates; of class 10 (a user's own e-mail templates)
+    // only the logged-in user's.
+    void LoadClassTemplates(Integer vClass);
+    // Cleared, then the rows the parameters choose: "User" (-1024 the rows
+    // with an owner, -2048 those without) and "ClassID", each when given and
+    // not 0. Runs on the session's main transaction; nothing without one.
+    void Reload();
+    void Reload(const std::vector<std::string>& vKeys, const std::vector<TValue>& vValues);
+    void Reload(const TManagedParams& vParams);
+};
+
+// One variable a template class offers; its title is the translation of its
+// name when it was made.
+class THtplVariable : public TObject {
+public:
+    THtplVariable(Integer vClassID, std::string vName);
+    std::string ClassName() const override { return "THtplVariable"; }
+    Integer ClassID() const { return FClassID; }
+    const std::string& Name() const { return FName; }
+    const std::string& Title() const { return FTitle; }
+
+private:
+    Integer FClassID;
+    std::string FName;
+    std::string FTitle;
+};
+
+// The registry of the variables, in registration order. Variables are never
+// removed; duplicates are kept. Main thread only.
+class THtplVariables : public TkvObjectList<THtplVariable> {
+public:
+    THtplVariables() : TkvObjectList<THtplVariable>(true) {}
+    std::string ClassName() const override { return "THtplVariables"; }
+    THtplVariable* RegisterHtpl(Integer vClassID, const std::string& vName);
+    // The class's variables in registration order.
+    std::vector<THtplVariable*> ClassVariables(Integer vClassID) const;
+};
+
+// ---- end of message templates ----
+
 namespace agnClasses {
+
+// The process's variable registry, made on first use.
+THtplVariables* HtplVariables();
+// One variable of the class per name, in the given order.
+void CreateHtplVariable(Integer vClassID, const std::vector<std::string>& vNames);
 
 // The name of the agent's dispatcher and the channel it listens on.
 inline constexpr const char* sAgendaChannel = "agenda";

@@ -70,8 +70,13 @@ public:
     QPointer<QWidget> FActiveForm;
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override {
-        auto* widget = qobject_cast<QWidget*>(Watched);
+    // Every object's events pass here, also those of the web engine's Quick
+    // items, whose classes the engine keeps private: the sanitizer's type
+    // check finds no type behind their vtables and would stop the process at
+    // a cast or call on them. Only widgets are cast (isWidgetType reads a
+    // flag, as qobject_cast<QWidget*> does).
+    __attribute__((no_sanitize("vptr"))) bool eventFilter(QObject* Watched, QEvent* Event) override {
+        auto* widget = Watched != nullptr && Watched->isWidgetType() ? static_cast<QWidget*>(Watched) : nullptr;
         if (!widget) return false;
         if (Event->type() == QEvent::WindowStateChange && widget->isWindow()) {
             const auto* change = static_cast<QWindowStateChangeEvent*>(Event);
