@@ -37,7 +37,7 @@ const vqetest::TSchemaObject kStockObjects[] = {
     {"v", "viewMatElements"},   {"v", "viewBills"},        {"v", "viewMpntElements"}, {"f", "procfixmattotals"},
     {"f", "procupdatebilinfo"}, {"f", "procmattotalsadd"}, {"S", "seqselmid"},        {"S", "seqbilid"},
     {"S", "seqbapid"},          {"S", "seqscrid"},         {"S", "seqbaltid"},        {"S", "seqmtcsid"},
-    {"S", "seqmtxid"},          {"S", "seqsclsid"},        {"S", "seqsclgid"},        {"S", "seqmrgid"},
+    {"S", "seqmtxid"},          {"S", "seqsclsid"},        {"S", "seqsclsgroupsid"},  {"S", "seqmrgid"},
     {"S", "seqmpntid"},
 };
 
