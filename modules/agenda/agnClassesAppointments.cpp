@@ -136,10 +136,11 @@ Int64 TagnAgent::WriteAppointment(Int64 vID, Integer vType, const std::string& v
         kvFields::WriteAsForeign(Command.Param("ApptSubAccount"), vSubAccount);
         if (vID != 0) kvFields::WriteAsInt64(Command.Param("ApptID"), vID);
         id = AgnApptReturnedKey(Command);
+        // The reminders follow the appointment, in the same level: those not
+        // sent yet are dropped and queued anew for its new time, contact and
+        // type, or none stays when they cannot be.
+        if (id != 0) SendApptSMS(id);
     });
-    // The reminders follow the appointment: those not sent yet are dropped
-    // and queued anew for its new time, contact and type.
-    if (id != 0) SendApptSMS(id);
     return id;
 }
 

@@ -150,6 +150,17 @@ TEST_F(TagnApptTest, AWrittenAppointmentKeepsItsRemindersCurrentAndADeleteDropsT
     EXPECT_EQ(Sql("select count(*) from \"Appointments\""), "0");
     EXPECT_EQ(Reminders(id), "2030-05-09 10:00:00:true") << "the delete drops the unsent reminder only";
 
+    // A reminder that cannot be queued takes the write back with it.
+    Exec(*Admin, "create function fnSMSsRefuse() returns trigger as $$ begin raise exception 'refused'; end; "
+                 "$$ language plpgsql");
+    Exec(*Admin, "create trigger trgSMSsRefuse before insert on \"SMSs\" for each row execute procedure "
+                 "fnSMSsRefuse()");
+    EXPECT_THROW(agent.WriteAppointment(0, 1, "موعد بلا تذكير", rtl::EncodeDateTime(2030, 6, 1, 9, 0, 0, 0),
+                                        rtl::EncodeDateTime(2030, 6, 1, 10, 0, 0, 0), Clerk, Contact, 0, 0),
+                 std::exception);
+    EXPECT_EQ(Sql("select count(*) from \"Appointments\""), "0");
+    Exec(*Admin, "drop trigger trgSMSsRefuse on \"SMSs\"");
+
     EXPECT_TRUE(agent.DeleteAppointment(9000000000)) << "an unknown appointment";
     EXPECT_EQ(agent.WriteAppointment(9000000000, 1, "لا يوجد", rtl::EncodeDateTime(2030, 1, 1, 9, 0, 0, 0),
                                      rtl::EncodeDateTime(2030, 1, 1, 10, 0, 0, 0), 0, Contact, 0, 0),
@@ -305,6 +316,12 @@ TEST_F(TagnApptTest, TasksAndTheirStatesAreWrittenOnlyWithWhatTheyNeed) {
         SCOPED_TRACE(c.Note);
         EXPECT_EQ(agent.WriteTskState(c.Task, c.State, c.Note), 0);
     }
+    // Answered without a statement: with the table gone they still answer.
+    Exec(*Admin, "alter table \"TskItems\" rename to \"TskItemsAway\"");
+    EXPECT_EQ(agent.WriteTskState(task, 7, ""), 0);
+    EXPECT_EQ(agent.LookupTskState(0).ID, 0);
+    EXPECT_THROW(agent.WriteTskState(task, 7, "ملاحظة"), std::exception);
+    Exec(*Admin, "alter table \"TskItemsAway\" rename to \"TskItems\"");
     const Int64 item = agent.WriteTskState(task, 8, "أنجزت");
     ASSERT_NE(item, 0);
     const TTskItemsRec state = agent.LookupTskState(item);
