@@ -6,6 +6,9 @@
 // limited user, and the unit's registries.
 #include "modules/accounting/vqaClasses.h"
 
+#include "core/dataserver/tests/vqdsServerTesting.h"
+#include "core/dataserver/vqdsClients.h"
+#include "core/dataserver/vqdsDB.h"
 #include "core/model/vqeClasses.h"
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/users/vqClasses.h"
@@ -532,6 +535,49 @@ TEST_F(TAccAgentTest, TheLogOutTakesTheDepartmentsViewFromTheConnection) {
     session->Agents().Clear();
     EXPECT_EQ(vqaClasses::AccAgent(), nullptr);
     EXPECT_EQ(TestAccounts(*session->DB()), "الصندوق الرئيسي,صندوق الفرع,مخزون المستودع,حساب عام");
+}
+
+// Through the data server the view lives on the server's connection of the
+// session, and a further connection through the server gets its own.
+TEST_F(TAccAgentTest, ThroughTheDataServerTheDepartmentsViewHoldsOnEveryConnection) {
+    AddDepartmentsAndAccounts();
+    vqdsClients::SetSecret(vqdstest::Secret);
+    vqdstest::THost host("PGHost=" + Firm.Db.Host() + "\n");
+    ASSERT_NE(host.Port, 0);
+    const std::string port = std::to_string(host.Port);
+    prmEngines::CMDParams()->Add("DBService=True");
+    prmEngines::CMDParams()->Add("DBServicePort=" + port);
+    struct TServiceSwitches {
+        std::string Port;
+        ~TServiceSwitches() {
+            for (const char* name : {"DBService", "DBServicePort"}) {
+                const Integer index = prmEngines::CMDParams()->IndexOfName(name);
+                if (index >= 0) prmEngines::CMDParams()->Delete(index);
+            }
+            prmEngines::Core()->Sessions()->Clear();
+            ClientStreamPooling().FreeClientStream("127.0.0.1", Port);
+        }
+    } switches{port};
+
+    std::shared_ptr<IMiscParams> params = vqetest::AdministratorParams(Firm);
+    params->AddValue("DBHost", TValue::From(std::string("127.0.0.1")));
+    params->AddValue("UserName", TValue::From(std::string("clerk")));
+    params->AddValue("Password", TValue::From(std::string("pw")));
+    std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
+    TvqeSession* session = owned.get();
+    prmEngines::Core()->Sessions()->Add(std::move(owned));
+    ASSERT_TRUE(session->Connect(params));
+    prmEngines::RecentItems()->Clear();
+    ASSERT_NE(dynamic_cast<TvqdsPGConnection*>(session->GetDB()), nullptr) << session->GetDB()->ClassName();
+    TAccAgent* agent = session->Agents().Find<TAccAgent>();
+    ASSERT_NE(agent, nullptr);
+    const std::string own = "الصندوق الرئيسي,صندوق الفرع";
+    EXPECT_EQ(TestAccounts(*session->DB()), own);
+    std::unique_ptr<TkvcSQLConnection> second = agent->CreateConnection();
+    ASSERT_NE(dynamic_cast<TvqdsPGConnection*>(second.get()), nullptr);
+    EXPECT_EQ(TestAccounts(*second), own) << "a further connection through the server";
+    second.reset();
+    EXPECT_EQ(TestAccounts(*session->DB()), own) << "the session's own keeps its view";
 }
 
 } // namespace
