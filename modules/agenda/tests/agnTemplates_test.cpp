@@ -461,8 +461,9 @@ TEST_P(TagnTemplatesShownTest, TheManagerAndTheTextEditorReadInTheLanguagesDirec
     EXPECT_EQ(form->NewItemMnu->Caption(), c.NewItem);
     EXPECT_EQ(form->IDCol->Title(), c.IDTitle);
     EXPECT_EQ(form->UseRightToLeftAlignment(), c.RightToLeft);
-    vqetest::SaveShownPicture(*form, Dir, c.Manager);
-    form->Show();
+    // As the client's event loop would: the toolbar lays out its entries.
+    Application()->ProcessMessages();
+    vqetest::SavePicture(form->Widget()->grab().toImage(), Dir, c.Manager);
 
     form->Grid.SetCurRow(0);
     vqetest::OnDialog<TagnTEXTTemplatesForm>([&](TagnTEXTTemplatesForm& Editor) {
