@@ -379,6 +379,31 @@ TEST_F(TagnApptTest, TheTaskListShowsWhatTheUserMadeOrWasGivenAndHidesFinishedWo
         SCOPED_TRACE(c.Why);
         EXPECT_EQ(TaskCaptions(clerk, TManagedParams(c.Keys, c.Values)), c.Captions);
     }
+    // One member per field, named as the field.
+    const std::unique_ptr<TDON_Array> tasks = clerk.EnumUserTasks(TManagedParams());
+    ASSERT_EQ(tasks->Count(), 3);
+    const auto* newest = dynamic_cast<const TDON_Object*>(tasks->Item(0));
+    ASSERT_NE(newest, nullptr);
+    const TManagedParams a(*newest);
+    struct TMemberCase {
+        const char* Name;
+        std::string Value;
+    } const members[] = {{"TskCaption", "A"},
+                         {"TskUser", std::to_string(Other)},
+                         {"SesUser", std::to_string(Clerk)},
+                         {"FromUsrID", std::to_string(Clerk)},
+                         {"ToUsrID", std::to_string(Other)},
+                         {"FromUsrName", "clerk"},
+                         {"ToUsrName", "other"},
+                         {"TkiCount", "0"}};
+    for (const TMemberCase& c : members) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(agnElements::ParamText(a, c.Name), c.Value);
+    }
+    for (const char* name : {"TskID", "TskDate", "TkiState", "TksIsFinal"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(a.Exists(name));
+    }
     // Once any link exists, only tasks of users linked to him.
     Exec(*Admin, "insert into \"TskUsers\" (\"TkuUser\", \"TkuLink\") values (" + std::to_string(Third) + ", " +
                      std::to_string(Clerk) + ")");
