@@ -2,6 +2,7 @@
 // when it loads.
 
 #include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesWriter.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/users/vqClasses.h"
@@ -282,6 +283,41 @@ void TAccAgent::FilterDepartments(TSQLGather& vGather, const TSQLName& vField) c
 }
 
 // --- look-ups -----------------------------------------------------------------------------------
+
+TkvcSQLTransaction& TAccAgent::SessionTransaction() {
+    TvqeSession* session = Session();
+    TkvcSQLTransaction* transaction = session != nullptr ? session->Transaction() : nullptr;
+    if (transaction == nullptr) throw Exception("The accounting agent has no session transaction");
+    return *transaction;
+}
+
+void TAccAgent::DeleteVouchers(const std::vector<Int64>& vIDs) {
+    if (!vIDs.empty()) vqaClasses::DeleteVouchers(SessionTransaction(), vIDs);
+}
+
+void TAccAgent::DeleteVouchers(Int64 vID) {
+    if (vID != 0) vqaClasses::DeleteVouchers(SessionTransaction(), vID);
+}
+
+void TAccAgent::DeleteVoucher(Integer vMuniment, Int64 vRefID) {
+    if (vMuniment != 0 && vRefID != 0) vqaClasses::DeleteVoucher(SessionTransaction(), vMuniment, vRefID);
+}
+
+void TAccAgent::DeleteJurVouchers(Int64 vJournal) {
+    if (vJournal != 0) vqaClasses::DeleteJurVouchers(SessionTransaction(), vJournal);
+}
+
+void TAccAgent::DeleteVouItems(Int64 vVouID) {
+    if (vVouID != 0) vqaClasses::DeleteVouItems(SessionTransaction(), vVouID);
+}
+
+void TAccAgent::DeleteJournal(Int64 vJournal) {
+    if (vJournal != 0) vqaClasses::DeleteJournal(SessionTransaction(), vJournal);
+}
+
+void TAccAgent::DeleteAcopPayments(Int64 vID) {
+    if (vID != 0) vqaClasses::DeleteAcopPayments(SessionTransaction(), vID);
+}
 
 bool TAccAgent::IsBranchesData() {
     TvqeSession* session = Session();

@@ -162,12 +162,27 @@ public:
     // last date when that is later. Nothing for an empty vIDs.
     void AccyUpdateFromTo(const std::string& vIDs, TDateTime& vFrom, TDateTime& vTo);
 
+    // --- deletions, for the writer and for the modules that remove documents:
+    // each one statement on the session's transaction (nothing is started
+    // or committed here), nothing for a key of 0 or an empty list. Raises
+    // when there is no session. A screen deleting a user's choice goes
+    // through vqaClasses::DeleteVouchersOf, which checks the kinds' rights.
+    void DeleteVouchers(const std::vector<Int64>& vIDs);
+    void DeleteVouchers(Int64 vID);
+    void DeleteVoucher(Integer vMuniment, Int64 vRefID);
+    void DeleteJurVouchers(Int64 vJournal);
+    void DeleteVouItems(Int64 vVouID);
+    void DeleteJournal(Int64 vJournal);
+    void DeleteAcopPayments(Int64 vID);
+
     // Does nothing: the accounting reports need no scriptor settings.
     void PrepareScriptor(TObject* /*vScriptor*/) {}
 
 private:
     // The statement that makes the view for the departments group vGroup.
     static std::string AccountsViewSQL(Integer vGroup);
+    // The session's transaction; raises without a session or transaction.
+    TkvcSQLTransaction& SessionTransaction();
     // Whether the view was made on the session's connection.
     bool FAccountsView = false;
     TCurrencyInfo FBaseCur;

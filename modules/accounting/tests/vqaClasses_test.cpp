@@ -581,3 +581,31 @@ TEST_F(TAccAgentTest, ThroughTheDataServerTheDepartmentsViewHoldsOnEveryConnecti
 }
 
 } // namespace
+
+// The agent's deletes run on the session's own transaction; a key of 0
+// (or an empty list, or a kind without a reference) sends nothing.
+TEST_F(TAccAgentTest, TheAgentDeletesVouchersOnTheSessionsTransaction) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    Exec(*Admin, "insert into \"Vouchers\" (\"VouMuniment\", \"VouRefID\", \"VouDate\") values (12, 9, "
+                 "'2024-03-01'), (12, 10, '2024-03-01'), (13, 9, '2024-03-01')");
+    const std::string refs = "select string_agg(\"VouMuniment\" || ':' || \"VouRefID\", ',' order by \"VouMuniment\", "
+                             "\"VouRefID\") from \"Vouchers\"";
+    agent->DeleteVoucher(12, 0);
+    agent->DeleteVoucher(0, 9);
+    agent->DeleteVouchers(std::vector<Int64>{});
+    agent->DeleteVouchers(Int64{0});
+    agent->DeleteVouItems(0);
+    agent->DeleteJurVouchers(0);
+    agent->DeleteJournal(0);
+    agent->DeleteAcopPayments(0);
+    EXPECT_EQ(Sql(refs), "12:9,12:10,13:9");
+
+    agent->DeleteVoucher(12, 9);
+    const std::string journal = Sql("select \"VouJournal\" from \"Vouchers\" where \"VouRefID\" = 10");
+    agent->DeleteJurVouchers(std::stoll(journal));
+    TkvcSQLTransaction* transaction = agent->Session()->Transaction();
+    ASSERT_NE(transaction, nullptr);
+    if (transaction->Active()) transaction->Commit();
+    EXPECT_EQ(Sql(refs), "13:9");
+}
