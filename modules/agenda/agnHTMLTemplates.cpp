@@ -22,6 +22,8 @@
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkForms.h"
 
+#include <QTimer>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -204,7 +206,15 @@ void TagnHTMLTemplatesForm::DoStartUp() {
     }
     Browser.SetConsole(true);
     Browser.HandleNeeded();
-    Browser.GoAddress(std::string(agnHTMLTemplates::PageURL));
+    const std::weak_ptr<bool> alive = FAlive;
+    try {
+        Browser.GoAddress(std::string(agnHTMLTemplates::PageURL));
+    } catch (const std::exception& E) {
+        // The page may still come: its "loaded" then sends the body.
+        prmClasses::LogWriteln("The HTML editor's page: %s", {std::string(E.what())});
+        return;
+    }
+    if (!alive.expired()) SendBody();
 }
 
 void TagnHTMLTemplatesForm::ConsoleWord(const std::string& vText) {
@@ -218,6 +228,18 @@ void TagnHTMLTemplatesForm::ConsoleWord(const std::string& vText) {
 
 void TagnHTMLTemplatesForm::SendBody() {
     if (FBodySent) return;
+    // The page's load event may come before the browser counts the page as
+    // loaded, and a script is refused until then: tried again shortly, for
+    // the browser's wait at most.
+    if (Browser.Busy()) {
+        if (FSendTries++ * 20 < Browser.WaitTimeout())
+            QTimer::singleShot(20, Browser.Widget(), [this, alive = std::weak_ptr<bool>(FAlive)] {
+                if (!alive.expired()) SendBody();
+            });
+        else
+            prmClasses::LogWriteln("The HTML editor's page did not finish loading");
+        return;
+    }
     FBodySent = true;
     const std::string language =
         agnHTMLTemplates::EditorLanguage(prmLangs::Langs() != nullptr ? prmLangs::Langs()->CurrentLangName() : "");

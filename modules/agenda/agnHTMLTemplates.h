@@ -6,7 +6,8 @@
 // js folder while an editor is open. The page is fixed text: what changes
 // (the editor's language, the template class's variables for the Insert menu,
 // the captions, the body) goes to it as JSON values through ExecJS once it
-// says "loaded" on its console, so no text of a body is ever read as script.
+// has loaded (its console word "loaded" or the end of the navigation, and
+// the browser no longer busy), so no text of a body is ever read as script.
 // The console words "apply" and "close" (the editor's File menu) close the
 // form as confirmed or cancelled. Without the engine the browser says so and
 // the form edits the name alone. Main thread only.
@@ -97,6 +98,7 @@ private:
     TagnHTMLTemplate* FTemplate = nullptr;
     std::string FHtml;
     bool FBodySent = false;
+    Integer FSendTries = 0;
     // Serves js/ of the program's folder to the page while an editor lives.
     std::shared_ptr<TIeEmbeddedProtocolRegistration> FScripts;
     std::shared_ptr<bool> FAlive;

@@ -85,6 +85,8 @@ TEST(TvqeArrayDBGrid, TheNameArrayChecksByNameAndKeepsTheOrder) {
 }
 
 TEST_F(TScreensTest, TheArrayGridReadsAndWritesItsFieldThroughTheRecord) {
+    // A bills table of the grid's column alone, in place of the stock schema's.
+    Run("drop table if exists \"Bills\" cascade");
     Run("create table \"Bills\" (\"BilID\" bigint primary key, \"BilPayKinds\" text)");
     Run("insert into \"Bills\" values (9007199254740993, '{7,3}'), (2, null)");
     TvqeSession* session = LogInManager();

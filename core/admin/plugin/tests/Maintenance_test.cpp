@@ -154,7 +154,7 @@ TEST_F(TMaintenanceTest, DeletingTemporaryDataAsksWithTheLeftOverNames) {
 
 TEST_F(TMaintenanceTest, FixingTotalsRunsTheInstalledProceduresAndLogsTheOthers) {
     Run("create table \"MntCalls\" (\"Name\" text, \"Flag\" text)");
-    Run("create function procFixMatTotals() returns void language sql as $$ insert into \"MntCalls\" "
+    Run("create or replace function procFixMatTotals() returns void language sql as $$ insert into \"MntCalls\" "
         "values ('mat', current_setting('vqe.Maintenance', true)) $$");
     // The accounting schema's totals, as its triggers keep them, then spoilt.
     Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"AccMaxBalance\") values (3, 'الصندوق', 900), "
@@ -185,7 +185,7 @@ TEST_F(TMaintenanceTest, AFailingRepairRollsTheWholeStepBack) {
     Run("create table \"MntCalls\" (\"Name\" text)");
     Run("create or replace function procFixAccTotals() returns void language sql as $$ insert into \"MntCalls\" "
         "values ('acc') $$");
-    Run("create function procFixMatTotals() returns void language plpgsql as $$ begin raise exception "
+    Run("create or replace function procFixMatTotals() returns void language plpgsql as $$ begin raise exception "
         "'stock totals broken'; end $$");
     EXPECT_THROW(Maintenance::FixTotals(*Session), std::exception);
     EXPECT_EQ(Sql("select count(*) from \"MntCalls\""), "0");
@@ -194,7 +194,14 @@ TEST_F(TMaintenanceTest, AFailingRepairRollsTheWholeStepBack) {
 }
 
 TEST_F(TMaintenanceTest, TheCostsRepairIsSkippedWithoutTheStockTables) {
-    const size_t log = LogSize();
+    // The stock schema has the bill lines and their costs, not yet the costing view.
+    size_t log = LogSize();
+    EXPECT_FALSE(Maintenance::FixCostsAndTransfers(*Session));
+    EXPECT_NE(LogFrom(log).find("Maintenance: skipped the costs repair: viewBtmCostCTE is not installed"),
+              std::string::npos);
+    // A database without the stock tables.
+    Run("drop table \"BtmCosts\" cascade");
+    log = LogSize();
     EXPECT_FALSE(Maintenance::FixCostsAndTransfers(*Session));
     EXPECT_NE(LogFrom(log).find("Maintenance: skipped the costs repair: BtmCosts is not installed"),
               std::string::npos);
