@@ -393,6 +393,36 @@ TEST(StockSchema, TheViewsShowMaterialsBillsAndPrinterElements) {
               "kitchen/true");
 }
 
+TEST(StockSchema, ARebuildKeepsTheStockRowsAndTheirUpkeepGoesOn) {
+    KV_REQUIRE_PG();
+    TFilledStock firm;
+    ASSERT_TRUE(firm.Made);
+    const std::string bill = firm.NewBill("7");
+    firm.Line(bill, 0, 8, 101, -5, 77);
+    firm.Line(bill, 1, 3, 102, 2);
+    const std::string journal = firm.Sql("select \"BilJournal\" from \"Bills\"");
+    const std::string journals = firm.Sql("select count(*) from \"Journals\"");
+    const std::string totals = firm.Totals();
+    const std::string info = firm.Sql("select \"BinfBtmCount\" || ' ' || \"BinfElements\"::text from \"BilInfo\"");
+    firm.Connection.reset();
+
+    std::unique_ptr<TPGScriptor> scriptor = firm.Firm.Scriptor(stctest::StockResourceFolder());
+    ASSERT_TRUE(scriptor->RebuildDB(firm.Firm.Name));
+    firm.Connection = firm.Firm.Connect();
+    firm.Session = firm.Sql("select procLogin(7, 'after')");
+    EXPECT_EQ(firm.Sql("select \"BilJournal\" from \"Bills\""), journal) << "the bill keeps its journal";
+    EXPECT_EQ(firm.Sql("select count(*) from \"Journals\""), journals) << "and no other is made for it";
+    EXPECT_EQ(firm.Totals(), totals);
+    EXPECT_EQ(firm.Sql("select \"BinfBtmCount\" || ' ' || \"BinfElements\"::text from \"BilInfo\""), info);
+
+    firm.Line(bill, 2, 8, 101, -1);
+    EXPECT_EQ(firm.Sql("select \"MttCredit\" from \"MatTotals\" where \"MttElement\" = 8"), "6.0000")
+        << "the upkeep goes on";
+    EXPECT_EQ(firm.Sql("select \"BinfBtmCount\" from \"BilInfo\""), "3");
+    EXPECT_NE(firm.Sql("insert into \"Bills\" (\"BilMuniment\") values (21) returning \"BilJournal\""), "<null>");
+    EXPECT_TRUE(scriptor->Check(firm.Firm.Name)->State().Empty());
+}
+
 // The administration's costs repair reads and writes these columns of the
 // bill lines and their costs by name.
 TEST(StockSchema, TheColumnsTheCostsRepairNamesAreThere) {
