@@ -1,6 +1,7 @@
 // The list of one kind's saved import parsers.
 
 #include "core/screens/vqeManageParsers.h"
+#include "core/screens/vqeDialogToolbar.h"
 #include "core/screens/vqeEditParser.h"
 #include "core/screens/vqeScreensLayout.h"
 
@@ -21,34 +22,11 @@
 TManageParsersForm::TManageParsersForm() : GridOwned(rtl::New<TvqeParsersGrid>()), Grid(*GridOwned) {
     vqeDialogControls::Frame(*this, "ManageParsersForm", vqeManageParsers::Caption, 380, 420, false);
 
-    Toolbar.SetName("Toolbar");
-    Toolbar.SetParent(this);
-    Toolbar.SetBounds(0, 0, 380, 30);
-    Toolbar.SetAlign(alTop);
-    TprmAppResources* resources = prmEngines::AppRes();
-    Toolbar.SetImages(resources != nullptr ? resources->Icons16() : nullptr);
-    struct TEntry {
-        TTBXItem*& Item;
-        const char* Name;
-        const char* Caption;
-        const char* Icon;
-        void (TManageParsersForm::*Click)();
-    };
-    const TEntry entries[] = {
-        {NewItemMnu, "NewItemMnu", "New Item", "New", &TManageParsersForm::NewItemClick},
-        {EditItemMnu, "EditItemMnu", "Edit Item", "Edit", &TManageParsersForm::EditItemClick},
-        {DeleteItemMnu, "DeleteItemMnu", "Delete Item", "Delete", &TManageParsersForm::DeleteItemClick}};
-    Toolbar.BeginUpdate();
-    for (const TEntry& entry : entries) {
-        auto item = std::make_unique<TTBXItem>();
-        item->SetName(entry.Name);
-        item->SetCaption(prmLangs::_(entry.Caption));
-        item->SetDisplayMode(nbdmImageAndText);
-        item->SetImageIndex(resources != nullptr ? resources->FindIconIndex(entry.Icon, "") : -1);
-        item->OnClick = [this, click = entry.Click](TTBCustomItem*) { (this->*click)(); };
-        entry.Item = Toolbar.Items().Add(std::move(item));
-    }
-    Toolbar.EndUpdate();
+    vqeDialogControls::BuildTopToolbar(
+        Toolbar, *this, 380,
+        {{NewItemMnu, "NewItemMnu", "New Item", "New", [this] { NewItemClick(); }},
+         {EditItemMnu, "EditItemMnu", "Edit Item", "Edit", [this] { EditItemClick(); }},
+         {DeleteItemMnu, "DeleteItemMnu", "Delete Item", "Delete", [this] { DeleteItemClick(); }}});
 
     Grid.SetName("Grid");
     Grid.SetParent(this);

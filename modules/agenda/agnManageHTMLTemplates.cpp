@@ -2,6 +2,7 @@
 
 #include "modules/agenda/agnManageHTMLTemplates.h"
 
+#include "core/screens/vqeDialogToolbar.h"
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"
 
@@ -18,34 +19,11 @@ TagnManageHTMLTemplatesForm::TagnManageHTMLTemplatesForm()
     : GridOwned(rtl::New<TagnHTMLTemplatesGrid>()), Grid(*GridOwned) {
     vqeDialogControls::Frame(*this, "agnManageHTMLTemplatesForm", agnManageHTMLTemplates::Caption, 420, 440, false);
 
-    Toolbar.SetName("Toolbar");
-    Toolbar.SetParent(this);
-    Toolbar.SetBounds(0, 0, 420, 30);
-    Toolbar.SetAlign(alTop);
-    TprmAppResources* resources = prmEngines::AppRes();
-    Toolbar.SetImages(resources != nullptr ? resources->Icons16() : nullptr);
-    struct TEntry {
-        TTBXItem*& Item;
-        const char* Name;
-        const char* Caption;
-        const char* Icon;
-        void (TagnManageHTMLTemplatesForm::*Click)();
-    };
-    const TEntry entries[] = {
-        {NewItemMnu, "NewItemMnu", "New Item", "New", &TagnManageHTMLTemplatesForm::NewItemClick},
-        {EditItemMnu, "EditItemMnu", "Edit Item", "Edit", &TagnManageHTMLTemplatesForm::EditItemClick},
-        {DeleteItemMnu, "DeleteItemMnu", "Delete Item", "Delete", &TagnManageHTMLTemplatesForm::DeleteItemClick}};
-    Toolbar.BeginUpdate();
-    for (const TEntry& entry : entries) {
-        auto item = std::make_unique<TTBXItem>();
-        item->SetName(entry.Name);
-        item->SetCaption(prmLangs::_(entry.Caption));
-        item->SetDisplayMode(nbdmImageAndText);
-        item->SetImageIndex(resources != nullptr ? resources->FindIconIndex(entry.Icon, "") : -1);
-        item->OnClick = [this, click = entry.Click](TTBCustomItem*) { (this->*click)(); };
-        entry.Item = Toolbar.Items().Add(std::move(item));
-    }
-    Toolbar.EndUpdate();
+    vqeDialogControls::BuildTopToolbar(
+        Toolbar, *this, 420,
+        {{NewItemMnu, "NewItemMnu", "New Item", "New", [this] { NewItemClick(); }},
+         {EditItemMnu, "EditItemMnu", "Edit Item", "Edit", [this] { EditItemClick(); }},
+         {DeleteItemMnu, "DeleteItemMnu", "Delete Item", "Delete", [this] { DeleteItemClick(); }}});
 
     Grid.SetName("Grid");
     Grid.SetParent(this);
