@@ -5,6 +5,8 @@
 // with the client's own language store loaded.
 #include "modules/accounting/vqaClassesWriter.h"
 
+#include "modules/accounting/tests/vqaTestFirm.h"
+
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/users/vqClasses.h"
 
@@ -28,27 +30,11 @@
 
 namespace {
 
+using vqatest::CreateAccountingFirm;
+using vqatest::Money;
+using vqatest::TClientLanguage;
 using vqetest::Exec;
 using vqetest::Scalar;
-
-Currency WriterMoney(const char* vText) {
-    return rtl::StrToCurr(vText, rtl::InvariantFormatSettings());
-}
-
-// The client's language store, copied, in the language named while it lives.
-struct TWriterLanguage {
-    explicit TWriterLanguage(const std::string& vLanguage) {
-        std::filesystem::copy_file(kvtest::SourcePath("../../core/shell/resource/langs.json"),
-                                   Store.File("langs.json"));
-        prmLangs::FinalizeLanguages();
-        auto params = prmClasses::MakeParams();
-        params->GetParam("RootPath")->SetAsString(Store.Path().string());
-        prmLangs::InitprmLanguages("TJsonLangProvider", params);
-        prmLangs::Langs()->SetLanguage(vLanguage);
-    }
-    ~TWriterLanguage() { prmLangs::FinalizeLanguages(); }
-    kvtest::TempDir Store;
-};
 
 // The lines the log holds while no sink is installed; the sink comes back after.
 class TWriterLog {
@@ -67,20 +53,6 @@ private:
     std::shared_ptr<ILogger> FSink;
     size_t FBefore = 0;
 };
-
-// Makes the firm database from the build's schema projects; while the build
-// does not put the accounting project beside the program yet, from a folder
-// that holds them and the accounting project of the source tree.
-bool CreateWriterFirm(const vqetest::TFirmDatabase& vFirm) {
-    const std::string own = vqetest::ResourceFolder();
-    if (std::filesystem::exists(own + "/accounting.psq")) return vFirm.Create();
-    const kvtest::TempDir folder;
-    for (const auto& entry : std::filesystem::directory_iterator(own))
-        if (entry.path().extension() == ".psq")
-            std::filesystem::copy_file(entry.path(), folder.File(entry.path().filename().string()));
-    std::filesystem::copy_file(kvtest::SourcePath("resource/accounting.psq"), folder.File("accounting.psq"));
-    return vFirm.Create(folder.Path().string());
-}
 
 TDateTime WriterDay(Word vDay) {
     return rtl::EncodeDate(2024, 3, vDay);
@@ -115,14 +87,14 @@ TEST(vqaVouWriter, ALineTakesItsBaseAmountsFromTheRateUnlessGivenAndSwapsSides) 
         TItmBand band = TItmBand::Create(7);
         EXPECT_EQ(band.Account, 7);
         EXPECT_EQ(band.Equ, 0.0) << "a new line has no rate";
-        band.CurDebit = WriterMoney(c.CurDebit);
-        band.CurCredit = WriterMoney(c.CurCredit);
+        band.CurDebit = Money(c.CurDebit);
+        band.CurCredit = Money(c.CurCredit);
         band.Equ = c.Equ;
-        band.IDebit = WriterMoney(c.IDebit);
-        band.ICredit = WriterMoney(c.ICredit);
+        band.IDebit = Money(c.IDebit);
+        band.ICredit = Money(c.ICredit);
         EXPECT_DOUBLE_EQ(band.Debit(), c.Debit);
         EXPECT_DOUBLE_EQ(band.Credit(), c.Credit);
-        EXPECT_EQ(band.Balance(), WriterMoney(c.Balance));
+        EXPECT_EQ(band.Balance(), Money(c.Balance));
         EXPECT_EQ(band.IsDebit(), c.IsDebit);
         EXPECT_EQ(band.CurBalance(), band.CurDebit - band.CurCredit);
 
@@ -160,7 +132,7 @@ TEST(vqaVouWriter, RegisteringNumbersTheLinesAndGrowsBy255) {
     EXPECT_EQ(writer.Face(), 0) << "no new face without a line";
 
     TItmBand band = TItmBand::Create(3);
-    band.CurDebit = WriterMoney("1");
+    band.CurDebit = Money("1");
     band.Equ = 1;
     writer.RegisterBand(band);
     EXPECT_EQ(band.Index, 0);
@@ -212,8 +184,8 @@ TEST(vqaVouWriter, TheSignedFormsTakeTheWritersDefaults) {
     writer.SetSubAccount(6);
     writer.SetAccDealer(8);
     writer.SetDoc("D-1");
-    const TItmBand debit = writer.RegisterBand(WriterMoney("10"), 3, WriterDay(2), 0, 0, "", "a", true);
-    EXPECT_EQ(debit.CurDebit, WriterMoney("10"));
+    const TItmBand debit = writer.RegisterBand(Money("10"), 3, WriterDay(2), 0, 0, "", "a", true);
+    EXPECT_EQ(debit.CurDebit, Money("10"));
     EXPECT_EQ(debit.CurCredit, Currency());
     EXPECT_EQ(debit.Cur, 2);
     EXPECT_EQ(debit.Equ, 3.75);
@@ -222,16 +194,16 @@ TEST(vqaVouWriter, TheSignedFormsTakeTheWritersDefaults) {
     EXPECT_EQ(debit.AccDealer, 8);
     EXPECT_EQ(debit.Doc, "D-1");
     EXPECT_TRUE(debit.Auto);
-    const TItmBand credit = writer.RegisterBand(WriterMoney("-4"), 3, 9, 10, 11, WriterDay(2), 1, 1, "own", "b", false);
-    EXPECT_EQ(credit.CurCredit, WriterMoney("4"));
+    const TItmBand credit = writer.RegisterBand(Money("-4"), 3, 9, 10, 11, WriterDay(2), 1, 1, "own", "b", false);
+    EXPECT_EQ(credit.CurCredit, Money("4"));
     EXPECT_EQ(credit.CurDebit, Currency());
     EXPECT_EQ(credit.Cur, 1);
     EXPECT_EQ(credit.Branch, 9);
     EXPECT_EQ(credit.Doc, "own");
     EXPECT_EQ(credit.Index, 1);
     // The debit/credit form takes what it is given and never explicit base amounts.
-    const TItmBand plain = writer.RegisterBand(WriterMoney("1"), Currency(), 4, WriterDay(3), 0, 0, WriterMoney("99"),
-                                               WriterMoney("98"), "", "", false);
+    const TItmBand plain =
+        writer.RegisterBand(Money("1"), Currency(), 4, WriterDay(3), 0, 0, Money("99"), Money("98"), "", "", false);
     EXPECT_EQ(plain.IDebit, Currency());
     EXPECT_EQ(plain.ICredit, Currency());
     EXPECT_EQ(plain.Cur, 0);
@@ -242,29 +214,29 @@ TEST(vqaVouWriter, JoiningAddsToTheFirstLineOfTheFaceOfTheSameSide) {
     TVouWriter writer;
     writer.SetEqu(2);
     writer.SetNote("Bill 7");
-    (void)writer.RegisterBand(WriterMoney("50"), 3, WriterDay(1), 0, 0, "", "old face", false);
+    (void)writer.RegisterBand(Money("50"), 3, WriterDay(1), 0, 0, "", "old face", false);
     writer.IncFace();
-    (void)writer.RegisterBand(WriterMoney("10"), 3, WriterDay(1), 0, 0, "", "first", false);
-    (void)writer.RegisterBand(WriterMoney("20"), 3, WriterDay(1), 0, 0, "", "second", false);
+    (void)writer.RegisterBand(Money("10"), 3, WriterDay(1), 0, 0, "", "first", false);
+    (void)writer.RegisterBand(Money("20"), 3, WriterDay(1), 0, 0, "", "second", false);
 
-    const TItmBand joined = writer.JoinBand(WriterMoney("5"), 3, WriterDay(1), "more");
-    EXPECT_EQ(joined.CurDebit, WriterMoney("10")) << "the line as it was";
+    const TItmBand joined = writer.JoinBand(Money("5"), 3, WriterDay(1), "more");
+    EXPECT_EQ(joined.CurDebit, Money("10")) << "the line as it was";
     EXPECT_EQ(writer.Count(), 3);
-    EXPECT_EQ(writer.Bands[0].CurDebit, WriterMoney("50")) << "an earlier face is not joined";
-    EXPECT_EQ(writer.Bands[1].CurDebit, WriterMoney("15"));
+    EXPECT_EQ(writer.Bands[0].CurDebit, Money("50")) << "an earlier face is not joined";
+    EXPECT_EQ(writer.Bands[1].CurDebit, Money("15"));
     EXPECT_EQ(writer.Bands[1].Note, "first – more");
-    EXPECT_EQ(writer.Bands[2].CurDebit, WriterMoney("20"));
-    EXPECT_EQ(writer.Debit(), WriterMoney("10")) << "5 at the line's rate";
+    EXPECT_EQ(writer.Bands[2].CurDebit, Money("20"));
+    EXPECT_EQ(writer.Debit(), Money("10")) << "5 at the line's rate";
 
-    const TItmBand added = writer.JoinBand(WriterMoney("-5"), 3, WriterDay(1), "back");
+    const TItmBand added = writer.JoinBand(Money("-5"), 3, WriterDay(1), "back");
     EXPECT_EQ(writer.Count(), 4) << "a credit does not join a debit line";
-    EXPECT_EQ(added.CurCredit, WriterMoney("5"));
+    EXPECT_EQ(added.CurCredit, Money("5"));
     EXPECT_EQ(added.Equ, 2.0);
     EXPECT_EQ(added.Note, "Bill 7 – back");
     EXPECT_EQ(added.Face, 1);
     EXPECT_FALSE(added.Auto);
 
-    EXPECT_EQ(writer.JoinBand(WriterMoney("5"), 3, WriterDay(2), "").Index, 4) << "another date is another line";
+    EXPECT_EQ(writer.JoinBand(Money("5"), 3, WriterDay(2), "").Index, 4) << "another date is another line";
     EXPECT_EQ(writer.JoinBand(Currency(), 3, WriterDay(1), "none").Account, 0);
     EXPECT_EQ(writer.Count(), 5);
 }
@@ -272,11 +244,11 @@ TEST(vqaVouWriter, JoiningAddsToTheFirstLineOfTheFaceOfTheSameSide) {
 TEST(vqaVouWriter, TheAccountsLinesAreSummedAsTheVouchersOwn) {
     TVouWriter writer;
     writer.SetAccount(3);
-    (void)writer.RegisterBand(WriterMoney("100"), 3, WriterDay(1), 1, 3.75, "", "", false);
-    (void)writer.RegisterBand(WriterMoney("-0.0001"), 3, WriterDay(1), 1, 0.4, "", "", false);
-    (void)writer.RegisterBand(WriterMoney("-375"), 4, WriterDay(1), 1, 1, "", "", false);
+    (void)writer.RegisterBand(Money("100"), 3, WriterDay(1), 1, 3.75, "", "", false);
+    (void)writer.RegisterBand(Money("-0.0001"), 3, WriterDay(1), 1, 0.4, "", "", false);
+    (void)writer.RegisterBand(Money("-375"), 4, WriterDay(1), 1, 1, "", "", false);
     const TBalance balance = writer.AccDebitCredit();
-    EXPECT_EQ(balance.Debit, WriterMoney("375"));
+    EXPECT_EQ(balance.Debit, Money("375"));
     EXPECT_EQ(balance.Credit, Currency()) << "0.00004 rounds to 0";
 }
 
@@ -301,19 +273,19 @@ TEST(vqaVouWriter, AnInstallmentPlanCountsAndDividesItsValue) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TvqaInstWay way;
-        way.Value = WriterMoney(c.Value);
-        way.FirstPay = WriterMoney(c.FirstPay);
-        way.PayValue = WriterMoney(c.PayValue);
+        way.Value = Money(c.Value);
+        way.FirstPay = Money(c.FirstPay);
+        way.PayValue = Money(c.PayValue);
         way.PayCount = c.PayCount;
         EXPECT_EQ(way.InstCount(), c.Count);
-        EXPECT_EQ(way.InstValue(), WriterMoney(c.InstValue));
+        EXPECT_EQ(way.InstValue(), Money(c.InstValue));
         EXPECT_EQ(way.IsDebit(), c.IsDebit);
     }
     TvqaInstWay way;
     way.Acc = 4;
     way.AccBroker = 5;
     way.Cur = {3, "USD", "840", 3.75};
-    way.Value = WriterMoney("7");
+    way.Value = Money("7");
     way.Period = cpYear;
     way.Clear();
     EXPECT_EQ(way.Acc, 4);
@@ -341,7 +313,7 @@ class TVouWriterDB : public ::testing::Test {
 protected:
     void SetUp() override {
         KV_REQUIRE_PG();
-        ASSERT_TRUE(CreateWriterFirm(Firm));
+        ASSERT_TRUE(CreateAccountingFirm(Firm));
         Connection = Firm.Connect();
         Exec(*Connection, "insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (3, 'الصندوق'), (4, 'المبيعات'), "
                           "(7, 'العملاء')");
@@ -367,21 +339,21 @@ protected:
     vqetest::TFirmDatabase Firm;
     std::unique_ptr<TprmPGConnection> Connection;
     std::unique_ptr<TkvcSQLTransaction> Transaction;
-    TWriterLanguage Language{"English"};
+    TClientLanguage Language{"English"};
 };
 
 } // namespace
 
 TEST_F(TVouWriterDB, ABalancedVoucherIsWrittenWithItsTotalsRoundedOnce) {
     TVouWriter writer = SalesWriter();
-    (void)writer.RegisterBand(WriterMoney("100"), Currency(), 3, WriterDay(1), 2, 3.75, Currency(), Currency(), "",
-                              "debit", false);
-    (void)writer.RegisterBand(Currency(), WriterMoney("375"), 4, WriterDay(1), 1, 1, Currency(), Currency(), "",
-                              "credit", false);
+    (void)writer.RegisterBand(Money("100"), Currency(), 3, WriterDay(1), 2, 3.75, Currency(), Currency(), "", "debit",
+                              false);
+    (void)writer.RegisterBand(Currency(), Money("375"), 4, WriterDay(1), 1, 1, Currency(), Currency(), "", "credit",
+                              false);
     const Int64 id = writer.Write(*Transaction, 0);
     ASSERT_NE(id, 0);
-    EXPECT_EQ(writer.Debit(), WriterMoney("375"));
-    EXPECT_EQ(writer.Credit(), WriterMoney("375"));
+    EXPECT_EQ(writer.Debit(), Money("375"));
+    EXPECT_EQ(writer.Credit(), Money("375"));
     const std::string where = " from \"Vouchers\" where \"VouID\" = " + std::to_string(id);
     EXPECT_EQ(Sql("select \"VouDebit\"::text || ' ' || \"VouCredit\"::text" + where), "375.0000 375.0000");
     EXPECT_EQ(Sql("select \"VouAccDebit\"::text || ' ' || \"VouAccCredit\"::text || ' ' || \"VouCount\"" + where),
@@ -399,22 +371,22 @@ TEST_F(TVouWriterDB, ABalancedVoucherIsWrittenWithItsTotalsRoundedOnce) {
     TVouWriter small = SalesWriter();
     small.SetRefID(10);
     for (int i = 0; i < 3; ++i)
-        (void)small.RegisterBand(WriterMoney("0.0001"), 3, WriterDay(1), 2, 0.4, "", "", false);
-    (void)small.RegisterBand(WriterMoney("-0.0001"), 4, WriterDay(1), 1, 1, "", "", false);
+        (void)small.RegisterBand(Money("0.0001"), 3, WriterDay(1), 2, 0.4, "", "", false);
+    (void)small.RegisterBand(Money("-0.0001"), 4, WriterDay(1), 1, 1, "", "", false);
     const Int64 smallID = small.Write(*Transaction, 0);
     EXPECT_NE(smallID, 0);
-    EXPECT_EQ(small.Debit(), WriterMoney("0.0001"));
+    EXPECT_EQ(small.Debit(), Money("0.0001"));
     EXPECT_EQ(Sql("select count(*) from \"VouItems\" where \"ItmMaster\" = " + std::to_string(smallID)), "4");
 }
 
 TEST_F(TVouWriterDB, AnUnbalancedVoucherRaisesBeforeAnyStatement) {
     TVouWriter writer = SalesWriter();
     TItmBand band = TItmBand::Create(3);
-    band.CurDebit = WriterMoney("10");
+    band.CurDebit = Money("10");
     band.Equ = 1;
     band.Descriptors.push_back({0, 1, "x"});
     writer.RegisterBand(band);
-    (void)writer.RegisterBand(WriterMoney("-9.9999"), 4, WriterDay(1), 1, 1, "", "", false);
+    (void)writer.RegisterBand(Money("-9.9999"), 4, WriterDay(1), 1, 1, "", "", false);
     try {
         (void)writer.Write(*Transaction, 0);
         FAIL() << "written";
@@ -437,8 +409,8 @@ TEST_F(TVouWriterDB, AFailingLineDoomsTheCallersTransaction) {
         (void)command->Execute(false);
     }
     TVouWriter writer = SalesWriter();
-    (void)writer.RegisterBand(WriterMoney("5"), 3, WriterDay(1), 1, 1, "", "", false);
-    (void)writer.RegisterBand(WriterMoney("-5"), 999, WriterDay(1), 1, 1, "", "no such account", false);
+    (void)writer.RegisterBand(Money("5"), 3, WriterDay(1), 1, 1, "", "", false);
+    (void)writer.RegisterBand(Money("-5"), 999, WriterDay(1), 1, 1, "", "no such account", false);
     EXPECT_ANY_THROW((void)writer.Write(*Transaction, 0));
     EXPECT_TRUE(Transaction->Active()) << "the caller's level stays open";
     Transaction->Commit();
@@ -464,8 +436,8 @@ TEST_F(TVouWriterDB, WithoutLinesNothingIsWrittenAndTheOldVoucherGoes) {
         EXPECT_ANY_THROW(vqaClasses::DeleteVouItems(*dead, 5)) << "a key does send its statement";
     }
     TVouWriter writer = SalesWriter();
-    (void)writer.RegisterBand(WriterMoney("5"), 3, WriterDay(1), 1, 1, "", "", false);
-    (void)writer.RegisterBand(WriterMoney("-5"), 4, WriterDay(1), 1, 1, "", "", false);
+    (void)writer.RegisterBand(Money("5"), 3, WriterDay(1), 1, 1, "", "", false);
+    (void)writer.RegisterBand(Money("-5"), 4, WriterDay(1), 1, 1, "", "", false);
     const Int64 id = writer.Write(*Transaction, 0);
     ASSERT_NE(id, 0);
     writer.Clear();
@@ -486,7 +458,7 @@ TEST_F(TVouWriterDB, ARewriteKeepsTheVouchersIdentityAndReplacesItsLines) {
     writer.SetAutoUnholdDate(WriterDay(20));
     for (int i = 0; i < 2; ++i) {
         TItmBand band = TItmBand::Create(3 + i);
-        (i == 0 ? band.CurDebit : band.CurCredit) = WriterMoney("12.5");
+        (i == 0 ? band.CurDebit : band.CurCredit) = Money("12.5");
         band.Equ = 1;
         band.Descriptors = {{0, 1, "أحمر"}, {0, 2, "L"}};
         writer.RegisterBand(band);
@@ -510,13 +482,13 @@ TEST_F(TVouWriterDB, ARewriteKeepsTheVouchersIdentityAndReplacesItsLines) {
     again.SetNote("O'Hara \\ x");
     const std::string longNote(300, 'n');
     TItmBand band = TItmBand::Create(7);
-    band.CurDebit = WriterMoney("3");
+    band.CurDebit = Money("3");
     band.Equ = 1;
     band.Note = longNote;
     band.Doc = "O'Hara \\ x";
     band.Descriptors = {{0, 2, "XL"}, {0, 1, ""}};
     again.RegisterBand(band);
-    (void)again.RegisterBand(WriterMoney("-3"), 4, WriterDay(1), 1, 1, "", "", true);
+    (void)again.RegisterBand(Money("-3"), 4, WriterDay(1), 1, 1, "", "", true);
     EXPECT_EQ(again.Write(*Transaction, id), id);
     EXPECT_EQ(again.Journal(), journal) << "a writer without a journal takes the voucher's";
     const std::string where = " from \"Vouchers\" where \"VouID\" = " + ids;
@@ -552,8 +524,8 @@ TEST_F(TVouWriterDB, TheDeletesTakeTheirRowsOnly) {
     for (Int64 ref : {9, 10, 11}) {
         TVouWriter writer = SalesWriter();
         writer.SetRefID(ref);
-        (void)writer.RegisterBand(WriterMoney("5"), 3, WriterDay(1), 1, 1, "", "", false);
-        (void)writer.RegisterBand(WriterMoney("-5"), 4, WriterDay(1), 1, 1, "", "", false);
+        (void)writer.RegisterBand(Money("5"), 3, WriterDay(1), 1, 1, "", "", false);
+        (void)writer.RegisterBand(Money("-5"), 4, WriterDay(1), 1, 1, "", "", false);
         ids.push_back(writer.Write(*Transaction, 0));
     }
     vqaClasses::DeleteVoucher(*Transaction, 12, 0);
@@ -592,8 +564,8 @@ TEST_F(TVouWriterDB, AScreensDeleteNeedsTheKindsDeleteRight) {
         return session;
     };
     TVouWriter writer = SalesWriter();
-    (void)writer.RegisterBand(WriterMoney("5"), 3, WriterDay(1), 1, 1, "", "", false);
-    (void)writer.RegisterBand(WriterMoney("-5"), 4, WriterDay(1), 1, 1, "", "", false);
+    (void)writer.RegisterBand(Money("5"), 3, WriterDay(1), 1, 1, "", "", false);
+    (void)writer.RegisterBand(Money("-5"), 4, WriterDay(1), 1, 1, "", "", false);
     const Int64 id = writer.Write(*Transaction, 0);
 
     struct TCase {

@@ -7,6 +7,8 @@
 #include "modules/accounting/vqaUtils.h"
 #include "modules/accounting/vqacross.h"
 
+#include "modules/accounting/tests/vqaTestFirm.h"
+
 #include "core/session/tests/vqeSessionTesting.h"
 
 #include "framework/engines/prmLangs.h"
@@ -30,40 +32,11 @@
 
 namespace {
 
+using vqatest::CreateAccountingFirm;
+using vqatest::Money;
+using vqatest::TClientLanguage;
 using vqetest::Exec;
 using vqetest::Scalar;
-
-Currency CrossMoney(const char* vText) {
-    return rtl::StrToCurr(vText, rtl::InvariantFormatSettings());
-}
-
-struct TCrossLanguage {
-    explicit TCrossLanguage(const std::string& vLanguage) {
-        std::filesystem::copy_file(kvtest::SourcePath("../../core/shell/resource/langs.json"),
-                                   Store.File("langs.json"));
-        prmLangs::FinalizeLanguages();
-        auto params = prmClasses::MakeParams();
-        params->GetParam("RootPath")->SetAsString(Store.Path().string());
-        prmLangs::InitprmLanguages("TJsonLangProvider", params);
-        prmLangs::Langs()->SetLanguage(vLanguage);
-    }
-    ~TCrossLanguage() { prmLangs::FinalizeLanguages(); }
-    kvtest::TempDir Store;
-};
-
-// Makes the firm database from the build's schema projects; while the build
-// does not put the accounting project beside the program yet, from a folder
-// that holds them and the accounting project of the source tree.
-bool CreateCrossFirm(const vqetest::TFirmDatabase& vFirm) {
-    const std::string own = vqetest::ResourceFolder();
-    if (std::filesystem::exists(own + "/accounting.psq")) return vFirm.Create();
-    const kvtest::TempDir folder;
-    for (const auto& entry : std::filesystem::directory_iterator(own))
-        if (entry.path().extension() == ".psq")
-            std::filesystem::copy_file(entry.path(), folder.File(entry.path().filename().string()));
-    std::filesystem::copy_file(kvtest::SourcePath("resource/accounting.psq"), folder.File("accounting.psq"));
-    return vFirm.Create(folder.Path().string());
-}
 
 // The providers of the process-wide list while it lives; the list is put back after.
 struct TCrossProviders {
@@ -75,7 +48,7 @@ struct TCrossProviders {
 } // namespace
 
 TEST(vqacross, TheSmallHelpersAnswerAsTheirTablesSay) {
-    const TCrossLanguage language("English");
+    const TClientLanguage language("English");
     prmSQL::SetDefault_SQL_Engine(prmSQL::pgSQLEngine(true));
     struct TCase {
         const char* Name;
@@ -88,8 +61,7 @@ TEST(vqacross, TheSmallHelpersAnswerAsTheirTablesSay) {
         {"buy colour", [] { EXPECT_EQ(vqaUtils::vqaDirectionColor(7), tkGraphics::RGB(194, 245, 194)); }},
         {"a zero balance is coloured as a negative one",
          [] { EXPECT_EQ(vqaUtils::BalanceColor(Currency()), tkGraphics::RGB(128, 0, 64)); }},
-        {"a positive balance",
-         [] { EXPECT_EQ(vqaUtils::BalanceColor(CrossMoney("0.0001")), tkGraphics::RGB(0, 128, 64)); }},
+        {"a positive balance", [] { EXPECT_EQ(vqaUtils::BalanceColor(Money("0.0001")), tkGraphics::RGB(0, 128, 64)); }},
         {"a buy price of 0 is the rate",
          [] {
              TCurrenciesRec currency;
@@ -103,29 +75,29 @@ TEST(vqacross, TheSmallHelpersAnswerAsTheirTablesSay) {
         {"GetBalance(2) puts the credit on the debit side",
          [] {
              TAccBalances balances;
-             balances.Balance.Init(CrossMoney("30"), CrossMoney("50"));
-             balances.PriorBalance.Init(CrossMoney("7"), Currency());
-             EXPECT_EQ(balances.GetBalance(2).GetValue(), CrossMoney("50"));
-             EXPECT_EQ(balances.GetBalance(2).Debit, CrossMoney("50"));
-             EXPECT_EQ(balances.GetBalance(1).GetValue(), CrossMoney("30"));
-             EXPECT_EQ(balances.GetBalance(3).GetValue(), CrossMoney("7"));
-             EXPECT_EQ(balances.GetBalance(4).GetValue(), CrossMoney("-20"));
-             EXPECT_EQ(balances.GetBalance(0).GetValue(), CrossMoney("-13"));
-             EXPECT_EQ(balances.CurrentDebit(), CrossMoney("37"));
-             EXPECT_EQ(balances.CurrentCredit(), CrossMoney("50"));
+             balances.Balance.Init(Money("30"), Money("50"));
+             balances.PriorBalance.Init(Money("7"), Currency());
+             EXPECT_EQ(balances.GetBalance(2).GetValue(), Money("50"));
+             EXPECT_EQ(balances.GetBalance(2).Debit, Money("50"));
+             EXPECT_EQ(balances.GetBalance(1).GetValue(), Money("30"));
+             EXPECT_EQ(balances.GetBalance(3).GetValue(), Money("7"));
+             EXPECT_EQ(balances.GetBalance(4).GetValue(), Money("-20"));
+             EXPECT_EQ(balances.GetBalance(0).GetValue(), Money("-13"));
+             EXPECT_EQ(balances.CurrentDebit(), Money("37"));
+             EXPECT_EQ(balances.CurrentCredit(), Money("50"));
          }},
         {"Inc then Clear, Dec of itself",
          [] {
              TAccBalances one;
-             one.Balance.Init(CrossMoney("1"), CrossMoney("2"));
-             one.RealCurrBalance.Init(CrossMoney("3"), Currency());
-             one.LocalDiff = CrossMoney("4");
+             one.Balance.Init(Money("1"), Money("2"));
+             one.RealCurrBalance.Init(Money("3"), Currency());
+             one.LocalDiff = Money("4");
              one.MinDate = 45000;
              TAccBalances sum;
              sum.Inc(one);
              sum.Inc(one);
-             EXPECT_EQ(sum.Balance.Credit, CrossMoney("4"));
-             EXPECT_EQ(sum.LocalDiff, CrossMoney("8"));
+             EXPECT_EQ(sum.Balance.Credit, Money("4"));
+             EXPECT_EQ(sum.LocalDiff, Money("8"));
              sum.Clear();
              EXPECT_TRUE(sum.IsEmpty());
              EXPECT_TRUE(sum.RealCurrBalance.IsEmpty());
@@ -138,17 +110,17 @@ TEST(vqacross, TheSmallHelpersAnswerAsTheirTablesSay) {
              EXPECT_EQ(self.MinDate, 45000.0) << "Clear and Dec keep the dates";
              TAccBalances net;
              net.Sub(one);
-             EXPECT_EQ(net.Balance.Debit, CrossMoney("1")) << "a net credit taken away is a debit";
+             EXPECT_EQ(net.Balance.Debit, Money("1")) << "a net credit taken away is a debit";
          }},
         {"Apply of one entry",
          [] {
              TDoubleEntries entries;
-             TDoubleEntriesHelper::AddEntry(entries, 3, 7, TBalance(CrossMoney("100"), Currency()), "ignored");
+             TDoubleEntriesHelper::AddEntry(entries, 3, 7, TBalance(Money("100"), Currency()), "ignored");
              EXPECT_EQ(entries[0].Note, "");
              TBalanceKeyArray items(8);
              TDoubleEntriesHelper::Apply(entries, items);
-             EXPECT_EQ(items[3].Value.Debit, CrossMoney("100"));
-             EXPECT_EQ(items[7].Value.Credit, CrossMoney("100"));
+             EXPECT_EQ(items[3].Value.Debit, Money("100"));
+             EXPECT_EQ(items[7].Value.Credit, Money("100"));
              EXPECT_EQ(items[3].Hits, 1);
              EXPECT_EQ(items[7].Hits, 1);
              TBalanceKeyArray small(5);
@@ -158,7 +130,7 @@ TEST(vqacross, TheSmallHelpersAnswerAsTheirTablesSay) {
              faced[3].HitIt();
              TBalanceKeyArray facedItems(8);
              TDoubleEntriesHelper::ApplyFaced(entries, facedItems, faced);
-             EXPECT_EQ(facedItems[7].Value.Debit, CrossMoney("100"));
+             EXPECT_EQ(facedItems[7].Value.Debit, Money("100"));
              EXPECT_EQ(facedItems[3].Hits, 0);
          }},
         {"two providers make one common table",
@@ -196,7 +168,7 @@ TEST(vqacross, TheSmallHelpersAnswerAsTheirTablesSay) {
 TEST(vqacross, VouchersAreFoundAndDeletedByTheirKeys) {
     KV_REQUIRE_PG();
     vqetest::TFirmDatabase firm;
-    ASSERT_TRUE(CreateCrossFirm(firm));
+    ASSERT_TRUE(CreateAccountingFirm(firm));
     std::unique_ptr<TprmPGConnection> connection = firm.Connect();
     Exec(*connection, "insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (3, 'الصندوق'), (4, 'المبيعات')");
     std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
@@ -214,8 +186,8 @@ TEST(vqacross, VouchersAreFoundAndDeletedByTheirKeys) {
     writer.SetMuniment(12);
     writer.SetRefID(Int64{1} << 40);
     writer.SetDate(rtl::EncodeDate(2024, 3, 1));
-    (void)writer.RegisterBand(CrossMoney("5"), 3, writer.Date(), 0, 1, "", "", false);
-    (void)writer.RegisterBand(CrossMoney("-5"), 4, writer.Date(), 0, 1, "", "", false);
+    (void)writer.RegisterBand(Money("5"), 3, writer.Date(), 0, 1, "", "", false);
+    (void)writer.RegisterBand(Money("-5"), 4, writer.Date(), 0, 1, "", "", false);
     const Int64 id = writer.Write(*transaction, 0);
     EXPECT_EQ(vqa::VouExistsID(*transaction, 12, Int64{1} << 40), id);
     EXPECT_EQ(vqa::VouExistsID(*transaction, 13, Int64{1} << 40), 0);
@@ -230,7 +202,7 @@ TEST(vqacross, VouchersAreFoundAndDeletedByTheirKeys) {
 TEST(vqacross, APaymentBundleAndARateAreInserted) {
     KV_REQUIRE_PG();
     vqetest::TFirmDatabase firm;
-    ASSERT_TRUE(CreateCrossFirm(firm));
+    ASSERT_TRUE(CreateAccountingFirm(firm));
     std::unique_ptr<TprmPGConnection> connection = firm.Connect();
     Exec(*connection, "insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (3, 'الصندوق')");
     Exec(*connection, "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (2, 'دولار', 3.75)");
@@ -239,7 +211,7 @@ TEST(vqacross, APaymentBundleAndARateAreInserted) {
     pays.Muniment = 12;
     pays.Date = rtl::EncodeDateTime(2024, 3, 1, 10, 30, 0, 0);
     pays.Account = 3;
-    pays.Debit = CrossMoney("99999999999999.9999");
+    pays.Debit = Money("99999999999999.9999");
     pays.Doc = "O'Hara \\ x";
     pays.Items = "[{\"ID\":1}]";
     const Int64 id = TMunPaysRecHelper::Insert(pays, *transaction);
@@ -274,9 +246,9 @@ TEST(vqacross, TheDirectionNamesReadInTheClientsLanguage) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Language) + " " + std::to_string(c.Direction));
-        const TCrossLanguage language(c.Language);
+        const TClientLanguage language(c.Language);
         EXPECT_EQ(vqaUtils::vqaDirectionName(c.Direction), c.Name);
     }
-    const TCrossLanguage arabic("Arabic");
+    const TClientLanguage arabic("Arabic");
     EXPECT_EQ(prmLangs::_("accounts->msgErrorUnbalanced"), "القيد غير متوازن");
 }
