@@ -80,8 +80,10 @@ def authenticator(server, session, envelope, mechanism, auth_data):
         login, password = auth_data.login.decode(), auth_data.password.decode()
         note({"event": "auth", "mechanism": mechanism, "login": login, "tls": over_tls(server, session)})
         session.login_data = login
-        return AuthResult(success=login == login_name and password == login_password)
-    return AuthResult(success=False)
+        # handled=False: a refusal is answered with 535 (aiosmtpd's default,
+        # handled=True, would send nothing and leave the client waiting).
+        return AuthResult(success=login == login_name and password == login_password, handled=False)
+    return AuthResult(success=False, handled=False)
 
 
 class PeerSMTP(SMTP):
