@@ -1,0 +1,7 @@
+#pragma once
+
+// The stock core (unit stcClasses): the stock agent, the document kinds, the
+// bill writer, the models and the other classes of the stock core, one topic
+// header each; callers include this header alone.
+
+#include "modules/stock/stcClassesAgent.h"
