@@ -5,3 +5,4 @@
 // header each; callers include this header alone.
 
 #include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/stcClassesEInvoice.h"

@@ -25,6 +25,7 @@
 // their text, the price class AmpClass (an integer) as its decimal text.
 
 #include <array>
+#include <string>
 #include <string_view>
 
 // --- the element columns the element tables open with --------------------------------------
@@ -614,3 +615,56 @@ inline constexpr std::array sMatBarcodesFields{STC_MATBARCODES_COLUMNS(STC_COLUM
 inline constexpr std::array sMatQntPricesFields{STC_MATQNTPRICES_COLUMNS(STC_COLUMN_NAME)};
 
 #undef STC_COLUMN_NAME
+
+// --- e-invoice records --------------------------------------------------------------------------
+
+#define STC_EINVOICES_KEYED true
+#define STC_EINVOICES_COLUMNS(C)                                                                                       \
+    C(EinvID, ID, Int64, Val)                                                                                          \
+    C(EinvSession, Session, Int64, Val)                                                                                \
+    C(EinvAgent, Agent, Text, Val)                                                                                     \
+    C(EinvTaxNumber, TaxNumber, Text, Val)                                                                             \
+    C(EinvUUID, UUID, Text, Val)                                                                                       \
+    C(EinvCode, Code, Text, Val)                                                                                       \
+    C(EinvBranch, Branch, Text, Val)                                                                                   \
+    C(EinvNumber, Number, Text, Val)                                                                                   \
+    C(EinvRefID, RefID, Int64, Ref)                                                                                    \
+    C(EinvRefMuniment, RefMuniment, Integer, Ref)                                                                      \
+    C(EinvRefGuid, RefGuid, Text, Val)                                                                                 \
+    C(EinvRefDate, RefDate, DateTime, Val)                                                                             \
+    C(EinvRefElement, RefElement, Integer, Ref)                                                                        \
+    C(EinvRefTax, RefTax, Money, Val)                                                                                  \
+    C(EinvRefTotal, RefTotal, Money, Val)                                                                              \
+    C(EinvRefNumbers, RefNumbers, Text, Val)                                                                           \
+    C(EinvPIH, PIH, Text, Val)                                                                                         \
+    C(EinvHash, Hash, Text, Val)                                                                                       \
+    C(EinvBarcode, Barcode, Text, Val)                                                                                 \
+    C(EinvIsStandard, IsStandard, Boolean, Val)                                                                        \
+    C(EinvInvoice, Invoice, Text, Val)                                                                                 \
+    C(EinvClearedInvoice, ClearedInvoice, Text, Val)                                                                   \
+    C(EinvStatus, Status, Text, Val)                                                                                   \
+    C(EinvValidate, Validate, Boolean, Val)                                                                            \
+    C(EinvReported, Reported, Boolean, Val)                                                                            \
+    C(EinvCreateDate, CreateDate, DateTime, Val)
+
+#define STC_EINVOICE_COLUMN_NAME(Column, Field, Type, Kind) std::string_view(#Column),
+inline constexpr std::array sEInvoicesFields{STC_EINVOICES_COLUMNS(STC_EINVOICE_COLUMN_NAME)};
+#undef STC_EINVOICE_COLUMN_NAME
+
+// --- the module's names and colours (stcConsts.cpp) ---------------------------------------------
+
+namespace stcConsts {
+
+// The translated name of a costing way: "FIFO" for 1, "LIFO" for 2, "WA"
+// (weighted average) for any other value.
+std::string CostWayNames(int vCostWay);
+// The translated name of a warehouse-limit state: "MWL_STATE_UNDERMINLIMIT"
+// for 1, "MWL_STATE_OVERMAXLIMIT" for 2, "MWL_STATE_NOLIMITS" for -1,
+// "MWL_STATE_NORMAL" for any other value.
+std::string MWLStateNames(int vState);
+// The colour (BGR) of a warehouse-limit state: light pink 0xC1B6FF for 1,
+// light yellow 0xE0FFFF for 2, none (0x1FFFFFFF) for -1, light green
+// 0x90EE90 for any other value.
+int MWLStateColors(int vState);
+
+} // namespace stcConsts
