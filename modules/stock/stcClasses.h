@@ -5,4 +5,6 @@
 // header each; callers include this header alone.
 
 #include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/stcClassesBills.h"
 #include "modules/stock/stcClassesEInvoice.h"
+#include "modules/stock/stcClassesKinds.h"
