@@ -7,6 +7,7 @@
 #include "modules/accounting/vqaElements.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
+#include "core/model/tests/vqeRecordRows.h"
 #include "core/session/vqeSessions.h"
 
 #include "platform/rtl/rtlDateTime.h"
@@ -18,8 +19,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -46,32 +47,13 @@ template <typename TVisit> void ForEachAccountingRecord(TVisit&& Visit) {
     }(static_cast<TAllAccountingRecords*>(nullptr));
 }
 
-std::string AccSqlQuoted(const std::string& Text) {
-    std::string quoted = "'";
-    for (char c : Text)
-        quoted += c == '\'' ? std::string("''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string AccJsonQuoted(const std::string& Text) {
-    std::string quoted = "\"";
-    for (char c : Text)
-        quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-    return quoted + "\"";
-}
-
-std::string AccTimestampText(TDateTime Value) {
-    return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", Value);
-}
-
-// A money value as decimal text with its four decimals.
-std::string AccMoneyText(Currency Value) {
-    const Int64 raw = Value.Raw();
-    const uint64_t magnitude = raw < 0 ? uint64_t(0) - uint64_t(raw) : uint64_t(raw);
-    std::string fraction = std::to_string(magnitude % 10000);
-    fraction.insert(0, 4 - fraction.size(), '0');
-    return (raw < 0 ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction;
-}
+using vqetest::DescribeRelation;
+using vqetest::JsonQuoted;
+using vqetest::OpenQuery;
+using vqetest::SqlQuoted;
+using vqetest::TimestampText;
+using vqetest::TRecordDatabase;
+using vqetest::TRelation;
 
 // The stored forms an account user's row holds (hashed once: the hash is slow).
 const std::string& StoredPassword() {
@@ -83,333 +65,23 @@ const std::string& StoredToken() {
     return stored;
 }
 
-// One column's value in each source's form.
-struct TAccValueForms {
-    std::string Sql;
-    std::string Json; // a JSON value's text
-    std::string Param;
-};
-
-// One row of a record's table: the record it gives and each column's forms.
-template <typename TRec> struct TAccRow {
-    TRec Expected;
-    std::vector<TAccValueForms> Values;
-};
-
-// The columns of a table and their SQL types, by name; Kind "" when there is no such relation.
-struct TAccRelation {
-    std::string Kind; // pg_class.relkind: "r" table, "v" view
-    std::map<std::string, std::string> Types;
-};
-
-TAccRelation DescribeAccRelation(TkvcSQLConnection& Connection, const std::string& Name) {
-    TAccRelation relation;
-    const std::string kind =
-        Scalar(Connection, "select relkind::text from pg_class where relname = " + AccSqlQuoted(Name) +
-                               " and relnamespace = 'public'::regnamespace");
-    relation.Kind = kind == "<no row>" ? std::string() : kind;
-    std::unique_ptr<TkvcSQLTransaction> transaction = Connection.CreateTransaction();
-    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
-        "select attname::text, format_type(atttypid, atttypmod) from pg_attribute where attrelid = "
-        "(select oid from pg_class where relname = ?Name and relnamespace = 'public'::regnamespace) "
-        "and attnum > 0 and not attisdropped");
-    kvFields::WriteAsString(command->Param("Name"), Name);
-    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
-        relation.Types[kvFields::ReadAsString(command->Fields()->Items(0))] =
-            kvFields::ReadAsString(command->Fields()->Items(1));
-    return relation;
-}
-
-// The SQL type a column of the member's type takes in a table of the test's own.
-template <typename T> const char* AccSqlType() {
-    if constexpr (std::is_same_v<T, Integer>)
-        return "integer";
-    else if constexpr (std::is_same_v<T, Int64>)
-        return "bigint";
-    else if constexpr (std::is_same_v<T, Currency>)
-        return "numeric(19,4)";
-    else if constexpr (std::is_same_v<T, double>)
-        return "double precision";
-    else if constexpr (std::is_same_v<T, bool>)
-        return "boolean";
-    else if constexpr (std::is_same_v<T, TDateTime>)
-        return "timestamp";
-    else
-        return "text";
-}
-
-// Whether the build put the accounting schema project beside the test program.
-bool HasAccountingSchema() {
-    return std::filesystem::exists(vqetest::ResourceFolder() + "/accounting.psq");
-}
-
-// The record's table, made from the record's own columns where the firm
-// database has none (before the accounting schema project is beside the program).
-template <typename TRec> TAccRelation EnsureAccTable(TkvcSQLConnection& Connection) {
-    const auto& table = TRec::Table();
-    TAccRelation relation = DescribeAccRelation(Connection, table.TableName);
-    if (!relation.Kind.empty()) return relation;
-    std::string columns;
-    for (const auto& column : table.Columns)
-        std::visit(
-            [&](auto Member) {
-                using T = std::decay_t<decltype(TRec().*Member)>;
-                columns += (columns.empty() ? "\"" : ", \"") + std::string(column.Name) + "\" " + AccSqlType<T>();
-            },
-            column.Member);
-    Exec(Connection, "create table \"" + std::string(table.TableName) + "\" (" + columns + ")");
-    return DescribeAccRelation(Connection, table.TableName);
-}
-
-// A row of the record's table with values at the edges of each column's type
-// (32-bit extremes, 64-bit ids past the doubles' exact integers, 2^40 + 1 for
-// 64-bit keys, money at its range's ends, Arabic text with quotes, seconds in
-// the dates), in the form each source takes. Doubles have at most four
-// decimals, as every source then keeps them. Booleans alternate true and
-// false, each in another spelling. An account user's secrets are in their
-// stored forms, as the table holds them.
-template <typename TRec> TAccRow<TRec> MakeAccRow(TkvcSQLConnection& Connection, const TAccRelation& Relation) {
-    TAccRow<TRec> row;
-    int booleans = 0;
-    const auto& columns = TRec::Table().Columns;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const std::string name = columns[i].Name;
-        const auto found = Relation.Types.find(name);
-        const std::string type = found == Relation.Types.end() ? std::string() : found->second;
-        TAccValueForms forms;
-        std::visit(
-            [&](auto Member) {
-                auto& value = row.Expected.*Member;
-                using T = std::decay_t<decltype(value)>;
-                if constexpr (std::is_same_v<T, Integer>) {
-                    value = type == "smallint" ? 30000 + Integer(i)
-                            : i % 2 == 0       ? 2147483647 - Integer(i)
-                                               : -2147483647 + Integer(i);
-                    forms = {std::to_string(value), std::to_string(value), std::to_string(value)};
-                } else if constexpr (std::is_same_v<T, Int64>) {
-                    if (type == "integer")
-                        value = 2000000000 + Int64(i);
-                    else if (i == 0)
-                        value = (Int64(1) << 40) + 1;
-                    else
-                        value = (i % 3 == 2 ? -1 : 1) * (9007199254740993LL + 2 * Int64(i));
-                    forms = {std::to_string(value), std::to_string(value), std::to_string(value)};
-                } else if constexpr (std::is_same_v<T, Currency>) {
-                    // The ends of the money range, or of a narrower numeric(p,4) column.
-                    Int64 top = Currency::MaxRaw;
-                    int precision = 0, scale = 0;
-                    if (std::sscanf(type.c_str(), "numeric(%d,%d)", &precision, &scale) == 2 && precision < 19) {
-                        top = 1;
-                        for (int digit = 0; digit < precision; ++digit)
-                            top *= 10;
-                        top -= 1;
-                    }
-                    value = Currency::FromRaw(i % 2 == 0 ? top - Int64(i) : -top + Int64(i));
-                    const std::string text = AccMoneyText(value);
-                    forms = {text, text, text};
-                } else if constexpr (std::is_same_v<T, double>) {
-                    value = (i % 2 == 0 ? 1.0 : -1.0) * (3.0 + double(i) + 0.8125);
-                    char text[64];
-                    std::snprintf(text, sizeof text, "%.4f", value);
-                    forms = {text, text, text};
-                } else if constexpr (std::is_same_v<T, std::string>) {
-                    std::string literal;
-                    if (name == "AusrPassword")
-                        literal = StoredPassword();
-                    else if (name == "AusrToken")
-                        literal = StoredToken();
-                    else if (type == "json" || type == "jsonb")
-                        literal = R"({"الاسم": "نص \"مقتبس\" 'ب'", "n": 9007199254740993})";
-                    else if (type.size() > 2 && type.substr(type.size() - 2) == "[]")
-                        literal = "{3,-1,2147483647}";
-                    else
-                        literal = "اسم " + std::to_string(i) + " 'مقتبس' \"ب\"" +
-                                  (i == 1 && type == "text" ? std::string(600, 'x') : std::string());
-                    forms.Sql = AccSqlQuoted(literal);
-                    value = type.empty() ? literal
-                                         : Scalar(Connection, "select cast(" + forms.Sql + " as " + type + ")::text");
-                    forms.Json = AccJsonQuoted(value);
-                    forms.Param = value;
-                } else if constexpr (std::is_same_v<T, bool>) {
-                    static const TAccValueForms spellings[] = {{"true", "true", "Yes"},
-                                                               {"false", "false", "x"},
-                                                               {"true", "\"T\"", "true"},
-                                                               {"false", "\"no\"", "0"}};
-                    forms = spellings[booleans % 4];
-                    value = booleans % 2 == 0;
-                    ++booleans;
-                } else {
-                    static_assert(std::is_same_v<T, TDateTime>);
-                    if (type == "date")
-                        value = rtl::EncodeDate(2024, 2, 29);
-                    else
-                        value = rtl::EncodeDateTime(2024, 2, 29, Word(i % 24), 59, 58, 0);
-                    const std::string unix = std::to_string(rtl::DateTimeToUnix(value, true));
-                    forms = {AccSqlQuoted(AccTimestampText(value)), unix,
-                             i % 2 == 0 ? unix
-                                        : rtl::FormatDateTime("yyyy-mm-dd", value) + "T" +
-                                              rtl::FormatDateTime("hh:nn:ss", value)};
-                }
-            },
-            columns[i].Member);
-        row.Values.push_back(forms);
+// The generated rows, with an account user's secrets in their stored forms,
+// as the table holds them.
+struct TAccRecordValues : vqetest::TPlainRecordValues {
+    std::optional<std::string> TextLiteral(const std::string& Column) const {
+        if (Column == "AusrPassword") return StoredPassword();
+        if (Column == "AusrToken") return StoredToken();
+        return std::nullopt;
     }
-    return row;
-}
-
-// The record with the fields of the columns for which Keep is false emptied.
-template <typename TRec, typename TKeep> TRec KeptAccFields(const TRec& Record, TKeep Keep) {
-    TRec kept = Record;
-    const auto& columns = TRec::Table().Columns;
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (!Keep(i))
-            std::visit([&](auto Member) { kept.*Member = std::decay_t<decltype(kept.*Member)>(); }, columns[i].Member);
-    return kept;
-}
-
-// Inserts the row into the record's table, keys and all.
-template <typename TRec> void InsertAccRow(TkvcSQLConnection& Writer, const TAccRow<TRec>& Row) {
-    const std::vector<std::string> names = TRec::Table().ColumnNames();
-    std::string columns, literals;
-    for (size_t i = 0; i < names.size(); ++i) {
-        columns += (i ? ",\"" : "\"") + names[i] + "\"";
-        literals += (i ? "," : "") + Row.Values[i].Sql;
-    }
-    Exec(Writer, "insert into \"" + std::string(TRec::Table().TableName) + "\" (" + columns +
-                     ") overriding system value values (" + literals + ")");
-}
-
-std::unique_ptr<TkvcSQLCommand> OpenAccQuery(TkvcSQLTransaction& Transaction, const std::string& SQL) {
-    std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(SQL);
-    EXPECT_TRUE(command->Execute(true)) << SQL;
-    return command;
-}
-
-// The record's key, for the records keyed by a number.
-template <typename TRec> Int64 AccKeyOf(const TRec& Record) {
-    return std::visit(
-        [&](auto Member) -> Int64 {
-            if constexpr (std::is_integral_v<std::decay_t<decltype(Record.*Member)>>)
-                return Record.*Member;
-            else
-                return 0;
-        },
-        TRec::Table().Columns.front().Member);
-}
-
-// Inserts the row into the record's table and checks that every loader
-// gives the same record, that what a source lacks stays empty and that a
-// key no row has gives an empty record, also over a record that held one.
-template <typename TRec> void ExpectAccLoadersAgree(TkvcSQLConnection& Writer, TkvcSQLTransaction& Transaction) {
-    const auto& table = TRec::Table();
-    const std::string name = table.TableName;
-    SCOPED_TRACE(name);
-    const TAccRelation relation = EnsureAccTable<TRec>(Writer);
-    ASSERT_EQ(relation.Kind, "r") << "no table " << name;
-    const TAccRow<TRec> row = MakeAccRow<TRec>(Writer, relation);
-    const std::vector<std::string> names = table.ColumnNames();
-    InsertAccRow(Writer, row);
-    const std::string source = "\"" + name + "\"";
-
-    std::unique_ptr<TkvcSQLCommand> command = OpenAccQuery(Transaction, "select * from " + source);
-    const TRec fromRow = TRec::Create(*command);
-    EXPECT_EQ(fromRow, row.Expected) << "the row";
-
-    TManagedParams params;
-    std::string json = "{";
-    for (size_t i = 0; i < names.size(); ++i) {
-        params.AppendPair(names[i], row.Values[i].Param);
-        json += (i ? "," : "") + AccJsonQuoted(names[i]) + ":" + row.Values[i].Json;
-    }
-    json += "}";
-    TObject held;
-    TRec loaded = row.Expected;
-    loaded._Hit = 3;
-    loaded._Tag = -7;
-    loaded._Data = &held;
-    loaded.LoadData(params);
-    EXPECT_EQ(loaded, row.Expected) << "the bag, and the bookkeeping fields cleared";
-    EXPECT_EQ(TRec::Create(params), row.Expected);
-    const std::unique_ptr<TJSONValue> object = pmpClasses::ParseJSONValue(json);
-    ASSERT_NE(object, nullptr) << json;
-    EXPECT_EQ(TRec::Create(object.get()), row.Expected) << json;
-
-    EXPECT_EQ(table.KeyFirst, TRec::IsKeyed);
-    if constexpr (TRec::IsKeyed) {
-        const Int64 key = AccKeyOf(row.Expected);
-        EXPECT_EQ(row.Expected.UID(), std::to_string(key));
-        EXPECT_EQ(TRec::Create(Transaction, key), row.Expected) << "by key";
-        TRec stale = row.Expected;
-        stale = TRec::Create(Transaction, 424242);
-        EXPECT_EQ(stale, TRec()) << "a key no row has leaves nothing of the record before";
-    } else {
-        EXPECT_THROW((void)TRec::Create(Transaction, 1), Exception) << "no key of its own";
-    }
-
-    // Nulls in every column, and null members, read as empty fields.
-    std::string nulls, nullJson = "{";
-    for (size_t i = 0; i < names.size(); ++i) {
-        const auto type = relation.Types.find(names[i]);
-        nulls += std::string(i ? "," : "") + "cast(null as " +
-                 (type == relation.Types.end() ? std::string("text") : type->second) + ") as \"" + names[i] + "\"";
-        nullJson += (i ? "," : "") + AccJsonQuoted(names[i]) + ": null";
-    }
-    command = OpenAccQuery(Transaction, "select " + nulls);
-    EXPECT_EQ(TRec::Create(*command), TRec()) << "a row of nulls";
-    const std::unique_ptr<TJSONValue> nullObject = pmpClasses::ParseJSONValue(nullJson + "}");
-    EXPECT_EQ(TRec::Create(nullObject.get()), TRec()) << "null members";
-    TManagedParams none;
-    EXPECT_EQ(TRec::Create(none), TRec()) << "a bag without any of the names";
-
-    // A select of every other column, with a bookkeeping name beside them.
-    std::string oddColumns;
-    for (size_t i = 1; i < names.size(); i += 2)
-        oddColumns += ", \"" + names[i] + "\"";
-    command = OpenAccQuery(Transaction, "select 5 as \"_Tag\", 9 as \"_Hit\"" + oddColumns + " from " + source);
-    const auto odd = [](size_t i) { return i % 2 == 1; };
-    const auto even = [](size_t i) { return i % 2 == 0; };
-    EXPECT_EQ(TRec::Create(*command), KeptAccFields(row.Expected, odd)) << "a partial select";
-
-    TManagedParams evenParams;
-    std::string oddJson = "{\"_Hit\": 9, \"_Tag\": 5";
-    for (size_t i = 0; i < names.size(); ++i)
-        if (i % 2 == 0)
-            evenParams.AppendPair(names[i], row.Values[i].Param);
-        else
-            oddJson += "," + AccJsonQuoted(names[i]) + ":" + row.Values[i].Json;
-    oddJson += "}";
-    loaded = row.Expected;
-    loaded._Hit = 1;
-    loaded.LoadData(evenParams);
-    EXPECT_EQ(loaded, KeptAccFields(row.Expected, even)) << "a bag without some names";
-    const std::unique_ptr<TJSONValue> oddObject = pmpClasses::ParseJSONValue(oddJson);
-    EXPECT_EQ(TRec::Create(oddObject.get()), KeptAccFields(row.Expected, odd)) << oddJson;
-}
-
-// A firm database, a connection that writes past the triggers and foreign
-// keys, and a transaction that reads.
-struct TAccDatabase {
-    TAccDatabase() : Made(Firm.Create()) {
-        if (!Made) return;
-        Writer = Firm.Connect();
-        Exec(*Writer, "set session_replication_role = replica");
-        Reader = Firm.Connect();
-        Transaction = Reader->CreateTransaction();
-    }
-    TFirmDatabase Firm;
-    bool Made;
-    std::unique_ptr<TprmPGConnection> Writer;
-    std::unique_ptr<TprmPGConnection> Reader;
-    std::unique_ptr<TkvcSQLTransaction> Transaction;
 };
 
 TEST(vqaElements, EveryRecordReadsItsRowAlikeFromEverySource) {
     KV_REQUIRE_PG();
-    TAccDatabase db;
+    TRecordDatabase db;
     ASSERT_TRUE(db.Made);
     size_t records = 0;
     ForEachAccountingRecord([&]<typename TRec>(std::type_identity<TRec>) {
-        ExpectAccLoadersAgree<TRec>(*db.Writer, *db.Transaction);
+        vqetest::ExpectLoadersAgree<TRec>(*db.Writer, *db.Transaction, TAccRecordValues());
         ++records;
     });
     EXPECT_EQ(records, 35u);
@@ -438,7 +110,6 @@ TEST(vqaElements, EveryRecordReadsItsRowAlikeFromEverySource) {
 // The records of the tables of the accounting schema name its columns in its order.
 TEST(vqaElements, EveryRecordReadsTheColumnsOfItsTableInOrder) {
     KV_REQUIRE_PG();
-    if (!HasAccountingSchema()) GTEST_SKIP() << "the accounting schema project is not beside the program";
     TFirmDatabase firm;
     ASSERT_TRUE(firm.Create());
     std::unique_ptr<TprmPGConnection> connection = firm.Connect();
@@ -450,12 +121,12 @@ TEST(vqaElements, EveryRecordReadsTheColumnsOfItsTableInOrder) {
         EXPECT_EQ(
             Scalar(*connection, "select string_agg(attname::text, ',' order by attnum) from pg_attribute "
                                 "where attrelid = (select oid from pg_class where relname = " +
-                                    AccSqlQuoted(TRec::Table().TableName) +
+                                    SqlQuoted(TRec::Table().TableName) +
                                     " and relnamespace = 'public'::regnamespace and relkind = 'r') and attnum > 0 "
                                     "and not attisdropped"),
             list);
         // The 64-bit fields are bigint columns, the 32-bit ones integer.
-        const TAccRelation relation = DescribeAccRelation(*connection, TRec::Table().TableName);
+        const TRelation relation = DescribeRelation(*connection, TRec::Table().TableName);
         for (const auto& column : TRec::Table().Columns)
             std::visit(
                 [&](auto Member) {
@@ -642,10 +313,10 @@ TEST(vqaElements, JsonAndBagsConvertDoublesDatesAndKeysAsTheRecordsSay) {
         SCOPED_TRACE(c.Json);
         const std::unique_ptr<TJSONValue> json =
             pmpClasses::ParseJSONValue(std::string("{\"VouDate\": ") + c.Json + "}");
-        EXPECT_EQ(AccTimestampText(TVouchersRec::Create(json.get()).Date), c.Expected);
+        EXPECT_EQ(TimestampText(TVouchersRec::Create(json.get()).Date), c.Expected);
         TManagedParams params;
         params.AppendPair("voudate", c.Param);
-        EXPECT_EQ(AccTimestampText(TVouchersRec::Create(params).Date), c.Expected) << "names without regard to case";
+        EXPECT_EQ(TimestampText(TVouchersRec::Create(params).Date), c.Expected) << "names without regard to case";
     }
 
     const Int64 key = (Int64(1) << 40) + 1;
@@ -672,9 +343,9 @@ TEST(vqaElements, JsonAndBagsConvertDoublesDatesAndKeysAsTheRecordsSay) {
 // some columns fills just those.
 TEST(vqaElements, RowsKeepEveryDigitAndFillOnlyTheColumnsSelected) {
     KV_REQUIRE_PG();
-    TAccDatabase db;
+    TRecordDatabase db;
     ASSERT_TRUE(db.Made);
-    std::unique_ptr<TkvcSQLCommand> command = OpenAccQuery(
+    std::unique_ptr<TkvcSQLCommand> command = OpenQuery(
         *db.Transaction, "select 12.34567::float8 as \"ItmDebit\", 1099511627777::bigint as \"ItmMaster\", "
                          "1099511627777::bigint as \"AcpsID\", '2023-03-15 12:00'::timestamp as \"AcpsDate\"");
     const TVouItemsRec line = TVouItemsRec::Create(*command);
@@ -682,15 +353,13 @@ TEST(vqaElements, RowsKeepEveryDigitAndFillOnlyTheColumnsSelected) {
     EXPECT_EQ(line.Master, (Int64(1) << 40) + 1);
     const TAccProcsRec process = TAccProcsRec::Create(*command);
     EXPECT_EQ(process.ID, (Int64(1) << 40) + 1);
-    EXPECT_EQ(AccTimestampText(process.Date), "2023-03-15 12:00:00");
+    EXPECT_EQ(TimestampText(process.Date), "2023-03-15 12:00:00");
 
-    (void)EnsureAccTable<TAccCyclesRec>(*db.Writer);
-    (void)EnsureAccTable<TAccProcsRec>(*db.Writer);
     Exec(*db.Writer,
          "insert into \"AccCycles\" (\"AccyID\", \"AccyName\", \"AccyCode\", \"AccyBranch\", \"AccyDebit\", "
          "\"AccyVouchers\", \"AccyDate\") overriding system value values "
          "(7, 'السنة المالية 2025', '2025', 3, 1500.25, '{12,13,20}', '2025-12-31')");
-    command = OpenAccQuery(*db.Transaction, "select \"AccyID\", \"AccyVouchers\" from \"AccCycles\"");
+    command = OpenQuery(*db.Transaction, "select \"AccyID\", \"AccyVouchers\" from \"AccCycles\"");
     TAccCyclesRec expected;
     expected.ID = 7;
     expected.Vouchers = "{12,13,20}";
@@ -708,7 +377,6 @@ TEST(vqaElements, RowsKeepEveryDigitAndFillOnlyTheColumnsSelected) {
     EXPECT_EQ(byKey.UID(), "1099511627777");
 
     // A 64-bit id past a 32-bit key's range matches no row of its table.
-    (void)EnsureAccTable<TAccountsRec>(*db.Writer);
     Exec(*db.Writer, "insert into \"Accounts\" (\"ElmID\", \"ElmClassName\", \"ElmName\") overriding system value "
                      "values (2147483647, 'Accounts', 'حساب الحد الأعلى')");
     EXPECT_EQ(TAccountsRec::Create(*db.Transaction, 2147483647).Name, "حساب الحد الأعلى");
@@ -719,9 +387,8 @@ TEST(vqaElements, RowsKeepEveryDigitAndFillOnlyTheColumnsSelected) {
 // that lacks CexgID keeps ID 0 beside the text key.
 TEST(vqaElements, ExchangesSelectByTheirWholeTextKey) {
     KV_REQUIRE_PG();
-    TAccDatabase db;
+    TRecordDatabase db;
     ASSERT_TRUE(db.Made);
-    (void)EnsureAccTable<TCurExchangesRec>(*db.Writer);
     Exec(*db.Writer, "insert into \"CurExchanges\" (\"CexgUID\", \"CexgID\", \"CexgNote\", \"CexgBuyValue\") "
                      "overriding system value values "
                      "('ab''c', 1099511627777, 'مع الاقتباس', 10), ('ab', 2, 'بدونه', 20), "
@@ -748,7 +415,7 @@ TEST(vqaElements, ExchangesSelectByTheirWholeTextKey) {
         EXPECT_EQ(exchange.ID, c.ID);
         EXPECT_EQ(exchange.UID, c.Note.empty() ? std::string() : c.Key);
     }
-    std::unique_ptr<TkvcSQLCommand> command = OpenAccQuery(
+    std::unique_ptr<TkvcSQLCommand> command = OpenQuery(
         *db.Transaction, "select \"CexgUID\", \"CexgNote\" from \"CurExchanges\" where \"CexgID\" = 1099511627777");
     const TCurExchangesRec partial = TCurExchangesRec::Create(*command);
     EXPECT_EQ(partial.UID, "ab'c");
@@ -796,8 +463,8 @@ TEST(vqaElements, AccountUsersKeepOnlyTheHashesOfTheirSecrets) {
     bag.AppendPair("AusrToken", token);
     const TAccUsersRec fromBag = TAccUsersRec::Create(bag);
     const std::unique_ptr<TJSONValue> json =
-        pmpClasses::ParseJSONValue("{\"AusrUsername\": \"سالم\", \"AusrPassword\": " + AccJsonQuoted(password) +
-                                   ", \"AusrToken\": " + AccJsonQuoted(token) + "}");
+        pmpClasses::ParseJSONValue("{\"AusrUsername\": \"سالم\", \"AusrPassword\": " + JsonQuoted(password) +
+                                   ", \"AusrToken\": " + JsonQuoted(token) + "}");
     const TAccUsersRec fromJson = TAccUsersRec::Create(json.get());
     for (const TAccUsersRec* loaded : {&fromBag, &fromJson}) {
         EXPECT_EQ(loaded->Username, "سالم");
@@ -836,13 +503,12 @@ TEST(vqaElements, AccountUsersKeepOnlyTheHashesOfTheirSecrets) {
 // A row of "AccUsers" is read as the table holds it.
 TEST(vqaElements, AccountUsersReadTheirRowAsStored) {
     KV_REQUIRE_PG();
-    TAccDatabase db;
+    TRecordDatabase db;
     ASSERT_TRUE(db.Made);
-    (void)EnsureAccTable<TAccUsersRec>(*db.Writer);
     Exec(*db.Writer, "insert into \"AccUsers\" (\"AusrAccount\", \"AusrUsername\", \"AusrPassword\", \"AusrToken\") "
                      "values (3, 'سالم', " +
-                         AccSqlQuoted(StoredPassword()) + ", " + AccSqlQuoted(StoredToken()) + ")");
-    std::unique_ptr<TkvcSQLCommand> command = OpenAccQuery(*db.Transaction, "select * from \"AccUsers\"");
+                         SqlQuoted(StoredPassword()) + ", " + SqlQuoted(StoredToken()) + ")");
+    std::unique_ptr<TkvcSQLCommand> command = OpenQuery(*db.Transaction, "select * from \"AccUsers\"");
     const TAccUsersRec user = TAccUsersRec::Create(*command);
     EXPECT_EQ(user.Account, 3);
     EXPECT_EQ(user.Password, StoredPassword());
@@ -856,7 +522,6 @@ TEST(vqaElements, AccountUsersReadTheirRowAsStored) {
 // a password in the clear is refused.
 TEST(vqaElements, AccountUsersAgreeWithTheSchemasHashes) {
     KV_REQUIRE_PG();
-    if (!HasAccountingSchema()) GTEST_SKIP() << "the accounting schema project is not beside the program";
     TFirmDatabase firm;
     ASSERT_TRUE(firm.Create());
     std::unique_ptr<TprmPGConnection> connection = firm.Connect();
@@ -870,14 +535,14 @@ TEST(vqaElements, AccountUsersAgreeWithTheSchemasHashes) {
     user.SetToken("رمز-الدخول-1");
     Exec(*connection, "insert into \"AccUsers\" (\"AusrAccount\", \"AusrUsername\", \"AusrPassword\", \"AusrToken\") "
                       "values (3, 'سالم', " +
-                          AccSqlQuoted(user.Password) + ", " + AccSqlQuoted(user.Token) +
+                          SqlQuoted(user.Password) + ", " + SqlQuoted(user.Token) +
                           "), (4, 'عميل', null, 'token-4')");
     EXPECT_THROW(Exec(*connection, "insert into \"AccUsers\" (\"AusrAccount\", \"AusrPassword\") values (4, 'كلمة')"),
                  Exception)
         << "a password in the clear";
     std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
     std::unique_ptr<TkvcSQLCommand> command =
-        OpenAccQuery(*transaction, "select * from \"AccUsers\" order by \"AusrAccount\"");
+        OpenQuery(*transaction, "select * from \"AccUsers\" order by \"AusrAccount\"");
     const TAccUsersRec first = TAccUsersRec::Create(*command);
     EXPECT_EQ(first.Password, user.Password);
     EXPECT_EQ(first.Token, user.Token);

@@ -6,6 +6,7 @@
 #include "modules/agenda/agnElements.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
+#include "core/model/tests/vqeRecordRows.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
@@ -41,280 +42,23 @@ template <typename TVisit> void ForEachAgendaRecord(TVisit&& Visit) {
     }(static_cast<TAllRecords*>(nullptr));
 }
 
-std::string SqlQuoted(const std::string& Text) {
-    std::string quoted = "'";
-    for (char c : Text)
-        quoted += c == '\'' ? std::string("''") : std::string(1, c);
-    return quoted + "'";
-}
+using vqetest::DescribeRelation;
+using vqetest::InsertRecordRow;
+using vqetest::OpenQuery;
+using vqetest::SqlQuoted;
+using vqetest::TimestampText;
+using vqetest::TRecordDatabase;
 
-std::string JsonQuoted(const std::string& Text) {
-    std::string quoted = "\"";
-    for (char c : Text)
-        quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-    return quoted + "\"";
-}
-
-std::string TimestampText(TDateTime Value) {
-    return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss", Value);
-}
-
-// One column's value in each source's form.
-struct TAgendaValueForms {
-    std::string Sql;
-    std::string Json; // a JSON value's text
-    std::string Param;
-};
-
-// One row of a record's table: the record it gives and each column's forms.
-template <typename TRec> struct TAgendaRow {
-    TRec Expected;
-    std::vector<TAgendaValueForms> Values;
-};
-
-// The columns of a relation and their SQL types, by name; "" when it is not a relation.
-struct TAgendaRelation {
-    std::string Kind; // pg_class.relkind: "r" table, "v" view
-    std::map<std::string, std::string> Types;
-};
-
-TAgendaRelation DescribeRelation(TkvcSQLConnection& Connection, const std::string& Name) {
-    TAgendaRelation relation;
-    relation.Kind = Scalar(Connection, "select relkind::text from pg_class where relname = " + SqlQuoted(Name) +
-                                           " and relnamespace = 'public'::regnamespace");
-    std::unique_ptr<TkvcSQLTransaction> transaction = Connection.CreateTransaction();
-    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
-        "select attname::text, format_type(atttypid, atttypmod) from pg_attribute where attrelid = "
-        "(select oid from pg_class where relname = ?Name and relnamespace = 'public'::regnamespace) "
-        "and attnum > 0 and not attisdropped");
-    kvFields::WriteAsString(command->Param("Name"), Name);
-    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
-        relation.Types[kvFields::ReadAsString(command->Fields()->Items(0))] =
-            kvFields::ReadAsString(command->Fields()->Items(1));
-    return relation;
-}
-
-// A row of the record's table with values at the edges of each column's type
-// (32-bit extremes, 64-bit ids past the doubles' exact integers, 2^40 + 1 for
-// 64-bit keys, Arabic text with quotes, seconds in the dates and times), in
-// the form each source takes. Booleans alternate true and false, each in
-// another spelling.
-template <typename TRec>
-TAgendaRow<TRec> MakeAgendaRow(TkvcSQLConnection& Connection, const TAgendaRelation& Relation) {
-    TAgendaRow<TRec> row;
-    int booleans = 0;
-    const auto& columns = TRec::Table().Columns;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const std::string& name = columns[i].Name;
-        const auto found = Relation.Types.find(name);
-        const std::string type = found == Relation.Types.end() ? std::string() : found->second;
-        TAgendaValueForms forms;
-        std::visit(
-            [&](auto Member) {
-                auto& value = row.Expected.*Member;
-                using T = std::decay_t<decltype(value)>;
-                if constexpr (std::is_same_v<T, Integer>) {
-                    value = type == "smallint" ? 30000 + Integer(i)
-                            : i % 2 == 0       ? 2147483647 - Integer(i)
-                                               : -2147483647 + Integer(i);
-                    forms = {std::to_string(value), std::to_string(value), std::to_string(value)};
-                } else if constexpr (std::is_same_v<T, Int64>) {
-                    if (type == "integer")
-                        value = 2000000000 + Int64(i);
-                    else if (i == 0)
-                        value = (Int64(1) << 40) + 1;
-                    else
-                        value = (i % 3 == 2 ? -1 : 1) * (9007199254740993LL + 2 * Int64(i));
-                    forms = {std::to_string(value), std::to_string(value), std::to_string(value)};
-                } else if constexpr (std::is_same_v<T, std::string>) {
-                    std::string literal;
-                    if (type == "json" || type == "jsonb")
-                        literal = R"({"الاسم": "نص \"مقتبس\" 'ب'", "n": 9007199254740993})";
-                    else if (type.size() > 2 && type.substr(type.size() - 2) == "[]")
-                        literal = "{3,-1,2147483647}";
-                    else
-                        literal = "اسم " + std::to_string(i) + " 'مقتبس' \"ب\"" +
-                                  (i == 1 && type == "text" ? std::string(600, 'x') : std::string());
-                    forms.Sql = SqlQuoted(literal);
-                    value = type.empty() ? literal
-                                         : Scalar(Connection, "select cast(" + forms.Sql + " as " + type + ")::text");
-                    forms.Json = JsonQuoted(value);
-                    forms.Param = value;
-                } else if constexpr (std::is_same_v<T, bool>) {
-                    static const TAgendaValueForms spellings[] = {{"true", "true", "Yes"},
-                                                                  {"false", "false", "x"},
-                                                                  {"true", "\"T\"", "true"},
-                                                                  {"false", "\"no\"", "0"}};
-                    forms = spellings[booleans % 4];
-                    value = booleans % 2 == 0;
-                    ++booleans;
-                } else if constexpr (std::is_same_v<T, TagnTime>) {
-                    value = rtl::EncodeTime(10, 30, Word(i % 60), 0);
-                    const std::string seconds = std::to_string(37800 + i % 60);
-                    const std::string time = rtl::FormatDateTime("hh:nn:ss", value);
-                    forms = {SqlQuoted(type.rfind("time ", 0) == 0 ? time : "1970-01-01 " + time), seconds, seconds};
-                } else {
-                    static_assert(std::is_same_v<T, TDateTime>);
-                    if (type == "date")
-                        value = rtl::EncodeDate(2024, 2, 29);
-                    else
-                        value = rtl::EncodeDateTime(2024, 2, 29, Word(i % 24), 59, 58, 0);
-                    const std::string unix = std::to_string(rtl::DateTimeToUnix(value, true));
-                    forms = {SqlQuoted(TimestampText(value)), unix,
-                             i % 2 == 0 ? unix
-                                        : rtl::FormatDateTime("yyyy-mm-dd", value) + "T" +
-                                              rtl::FormatDateTime("hh:nn:ss", value)};
-                }
-            },
-            columns[i].Member);
-        row.Values.push_back(forms);
+// The generated rows with the agenda's own member type: a time of day, as
+// text for a time column and under 1970-01-01 for a timestamp one, and its
+// seconds since midnight in a JSON object and a bag.
+struct TAgendaRecordValues : vqetest::TPlainRecordValues {
+    void OtherValue(TagnTime& Value, vqetest::TValueForms& Forms, const std::string& Type, size_t Index) const {
+        Value = rtl::EncodeTime(10, 30, Word(Index % 60), 0);
+        const std::string seconds = std::to_string(37800 + Index % 60);
+        const std::string time = rtl::FormatDateTime("hh:nn:ss", Value);
+        Forms = {SqlQuoted(Type.rfind("time ", 0) == 0 ? time : "1970-01-01 " + time), seconds, seconds};
     }
-    return row;
-}
-
-// The record with the fields of the columns for which Keep is false emptied.
-template <typename TRec, typename TKeep> TRec KeptFields(const TRec& Record, TKeep Keep) {
-    TRec kept = Record;
-    const auto& columns = TRec::Table().Columns;
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (!Keep(i))
-            std::visit([&](auto Member) { kept.*Member = std::decay_t<decltype(kept.*Member)>(); }, columns[i].Member);
-    return kept;
-}
-
-// Inserts the row into the record's table, keys and all.
-template <typename TRec> void InsertAgendaRow(TkvcSQLConnection& Writer, const TAgendaRow<TRec>& Row) {
-    const std::vector<std::string> names = TRec::Table().ColumnNames();
-    std::string columns, literals;
-    for (size_t i = 0; i < names.size(); ++i) {
-        columns += (i ? ",\"" : "\"") + names[i] + "\"";
-        literals += (i ? "," : "") + Row.Values[i].Sql;
-    }
-    Exec(Writer, "insert into \"" + std::string(TRec::Table().TableName) + "\" (" + columns +
-                     ") overriding system value values (" + literals + ")");
-}
-
-std::unique_ptr<TkvcSQLCommand> OpenAgendaQuery(TkvcSQLTransaction& Transaction, const std::string& SQL) {
-    std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(SQL);
-    EXPECT_TRUE(command->Execute(true)) << SQL;
-    return command;
-}
-
-// Inserts the row into the record's table (or selects it as literals from a
-// view's name) and checks that every loader gives the same record, that
-// what a source lacks stays empty and that a key no row has gives nothing.
-template <typename TRec> void ExpectAgendaLoadersAgree(TkvcSQLConnection& Writer, TkvcSQLTransaction& Transaction) {
-    const auto& table = TRec::Table();
-    const std::string name = table.TableName;
-    SCOPED_TRACE(name);
-    const TAgendaRelation relation = DescribeRelation(Writer, name);
-    ASSERT_TRUE(relation.Kind == "r" || relation.Kind == "v") << "no relation " << name;
-    const TAgendaRow<TRec> row = MakeAgendaRow<TRec>(Writer, relation);
-    const std::vector<std::string> names = table.ColumnNames();
-
-    std::string oddColumns;
-    for (size_t i = 1; i < names.size(); i += 2)
-        oddColumns += ", \"" + names[i] + "\"";
-    std::string source = "\"" + name + "\"";
-    if (relation.Kind == "r") {
-        InsertAgendaRow(Writer, row);
-    } else {
-        // A view shows what its tables hold: read the literals under its column names.
-        std::string aliased;
-        for (size_t i = 0; i < names.size(); ++i)
-            aliased += (i ? "," : "") + row.Values[i].Sql + " as \"" + names[i] + "\"";
-        source = "(select " + aliased + ") v";
-    }
-
-    std::unique_ptr<TkvcSQLCommand> command = OpenAgendaQuery(Transaction, "select * from " + source);
-    const TRec fromRow = TRec::Create(*command);
-    EXPECT_EQ(fromRow, row.Expected) << "the row";
-
-    TManagedParams params;
-    std::string json = "{";
-    for (size_t i = 0; i < names.size(); ++i) {
-        params.AppendPair(names[i], row.Values[i].Param);
-        json += (i ? "," : "") + JsonQuoted(names[i]) + ":" + row.Values[i].Json;
-    }
-    json += "}";
-    TObject held;
-    TRec loaded = row.Expected;
-    loaded._Hit = 3;
-    loaded._Tag = -7;
-    loaded._Data = &held;
-    loaded.LoadData(params);
-    EXPECT_EQ(loaded, row.Expected) << "the bag, and the bookkeeping fields cleared";
-    EXPECT_EQ(TRec::Create(params), row.Expected);
-    const std::unique_ptr<TJSONValue> object = pmpClasses::ParseJSONValue(json);
-    ASSERT_NE(object, nullptr) << json;
-    EXPECT_EQ(TRec::Create(object.get()), row.Expected) << json;
-
-    if constexpr (TRec::IsKeyed) {
-        const Int64 key = std::visit(
-            [&](auto Member) -> Int64 {
-                if constexpr (std::is_integral_v<std::decay_t<decltype(row.Expected.*Member)>>)
-                    return row.Expected.*Member;
-                else
-                    return 0;
-            },
-            table.Columns.front().Member);
-        EXPECT_EQ(row.Expected.UID(), std::to_string(key));
-        if (relation.Kind == "r") {
-            EXPECT_EQ(TRec::Create(Transaction, key), row.Expected) << "by key";
-            EXPECT_EQ(TRec::Create(Transaction, 424242), TRec()) << "a key no row has";
-        }
-    }
-
-    // Nulls in every column, and null members, read as empty fields.
-    std::string nulls, nullJson = "{";
-    for (size_t i = 0; i < names.size(); ++i) {
-        const auto type = relation.Types.find(names[i]);
-        nulls += std::string(i ? "," : "") + "cast(null as " +
-                 (type == relation.Types.end() ? std::string("text") : type->second) + ") as \"" + names[i] + "\"";
-        nullJson += (i ? "," : "") + JsonQuoted(names[i]) + ": null";
-    }
-    command = OpenAgendaQuery(Transaction, "select " + nulls);
-    EXPECT_EQ(TRec::Create(*command), TRec()) << "a row of nulls";
-    const std::unique_ptr<TJSONValue> nullObject = pmpClasses::ParseJSONValue(nullJson + "}");
-    EXPECT_EQ(TRec::Create(nullObject.get()), TRec()) << "null members";
-
-    // A select of every other column, with a bookkeeping name beside them.
-    command = OpenAgendaQuery(Transaction, "select 5 as \"_Tag\", 9 as \"_Hit\"" + oddColumns + " from " + source);
-    const auto odd = [](size_t i) { return i % 2 == 1; };
-    const auto even = [](size_t i) { return i % 2 == 0; };
-    EXPECT_EQ(TRec::Create(*command), KeptFields(row.Expected, odd)) << "a partial select";
-
-    TManagedParams evenParams;
-    std::string oddJson = "{\"_Hit\": 9, \"_Tag\": 5";
-    for (size_t i = 0; i < names.size(); ++i)
-        if (i % 2 == 0)
-            evenParams.AppendPair(names[i], row.Values[i].Param);
-        else
-            oddJson += "," + JsonQuoted(names[i]) + ":" + row.Values[i].Json;
-    oddJson += "}";
-    loaded = row.Expected;
-    loaded._Hit = 1;
-    loaded.LoadData(evenParams);
-    EXPECT_EQ(loaded, KeptFields(row.Expected, even)) << "a bag without some names";
-    const std::unique_ptr<TJSONValue> oddObject = pmpClasses::ParseJSONValue(oddJson);
-    EXPECT_EQ(TRec::Create(oddObject.get()), KeptFields(row.Expected, odd)) << oddJson;
-}
-
-// A firm database, a connection that writes past the triggers and foreign
-// keys, and a transaction that reads.
-struct TAgendaDatabase {
-    TAgendaDatabase() : Made(Firm.Create()) {
-        if (!Made) return;
-        Writer = Firm.Connect();
-        Exec(*Writer, "set session_replication_role = replica");
-        Reader = Firm.Connect();
-        Transaction = Reader->CreateTransaction();
-    }
-    TFirmDatabase Firm;
-    bool Made;
-    std::unique_ptr<TprmPGConnection> Writer;
-    std::unique_ptr<TprmPGConnection> Reader;
-    std::unique_ptr<TkvcSQLTransaction> Transaction;
 };
 
 template <size_t N> std::vector<std::string> AgendaNames(const std::array<std::string_view, N>& Columns) {
@@ -323,10 +67,11 @@ template <size_t N> std::vector<std::string> AgendaNames(const std::array<std::s
 
 TEST(agnElements, EveryRecordReadsItsRowAlikeFromEverySource) {
     KV_REQUIRE_PG();
-    TAgendaDatabase db;
+    TRecordDatabase db;
     ASSERT_TRUE(db.Made);
-    ForEachAgendaRecord(
-        [&]<typename TRec>(std::type_identity<TRec>) { ExpectAgendaLoadersAgree<TRec>(*db.Writer, *db.Transaction); });
+    ForEachAgendaRecord([&]<typename TRec>(std::type_identity<TRec>) {
+        vqetest::ExpectLoadersAgree<TRec>(*db.Writer, *db.Transaction, TAgendaRecordValues());
+    });
 
     // With the tables gone every statement fails: key 0 still answers, so it sends none.
     std::string tables;
@@ -507,19 +252,19 @@ TEST(agnElements, EveryFieldIsNamedAfterItsColumnWithoutThePrefix) {
 // The 64-bit keys of the SMS queue and of the calls stay exact from every source.
 TEST(agnElements, SixtyFourBitKeysStayExact) {
     KV_REQUIRE_PG();
-    TAgendaDatabase db;
+    TRecordDatabase db;
     ASSERT_TRUE(db.Made);
     const Int64 key = (Int64(1) << 40) + 1;
-    const auto sms = MakeAgendaRow<TSMSsRec>(*db.Writer, DescribeRelation(*db.Writer, "SMSs"));
-    const auto call = MakeAgendaRow<TCallDataRec>(*db.Writer, DescribeRelation(*db.Writer, "CallData"));
+    const auto sms = vqetest::MakeRecordRow<TSMSsRec>(*db.Writer, DescribeRelation(*db.Writer, "SMSs"), TAgendaRecordValues());
+    const auto call = vqetest::MakeRecordRow<TCallDataRec>(*db.Writer, DescribeRelation(*db.Writer, "CallData"), TAgendaRecordValues());
     ASSERT_EQ(sms.Expected.ID, key);
     ASSERT_EQ(call.Expected.ID, key);
-    InsertAgendaRow(*db.Writer, sms);
-    InsertAgendaRow(*db.Writer, call);
+    InsertRecordRow(*db.Writer, sms);
+    InsertRecordRow(*db.Writer, call);
     EXPECT_EQ(TSMSsRec::Create(*db.Transaction, key).ID, key);
     EXPECT_EQ(TSMSsRec::Create(*db.Transaction, key).UID(), "1099511627777");
     EXPECT_EQ(TCallDataRec::Create(*db.Transaction, key).ID, key);
-    std::unique_ptr<TkvcSQLCommand> command = OpenAgendaQuery(*db.Transaction, "select * from \"SMSs\", \"CallData\"");
+    std::unique_ptr<TkvcSQLCommand> command = OpenQuery(*db.Transaction, "select * from \"SMSs\", \"CallData\"");
     EXPECT_EQ(TSMSsRec::Create(*command).ID, key);
     EXPECT_EQ(TCallDataRec::Create(*command).ID, key);
     const std::unique_ptr<TJSONValue> json =
@@ -536,7 +281,7 @@ TEST(agnElements, SixtyFourBitKeysStayExact) {
 // One row of the appointments' view fills an appointment and its latest state item.
 TEST(agnElements, OneRowOfTheAppointmentsViewLoadsTheAppointmentAndItsLatestStateItem) {
     KV_REQUIRE_PG();
-    TAgendaDatabase db;
+    TRecordDatabase db;
     ASSERT_TRUE(db.Made);
     Exec(*db.Writer, "insert into \"ApptTypes\" (\"AptyID\", \"AptyName\") overriding system value values (7, 'كشف')");
     Exec(*db.Writer, "insert into \"ApptStates\" (\"AptsID\", \"AptsName\") overriding system value values "
@@ -552,7 +297,7 @@ TEST(agnElements, OneRowOfTheAppointmentsViewLoadsTheAppointmentAndItsLatestStat
                      "(1099511627778, 9007199254740993, 2, 'تأكيد', '2026-01-02 10:00', '2026-01-05 10:00', "
                      "'2026-01-05 10:45')");
     std::unique_ptr<TkvcSQLCommand> command =
-        OpenAgendaQuery(*db.Transaction, "select * from \"viewAppointments\" where \"ApptID\" = 9007199254740993");
+        OpenQuery(*db.Transaction, "select * from \"viewAppointments\" where \"ApptID\" = 9007199254740993");
     const TAppointmentsRec appointment = TAppointmentsRec::Create(*command);
     const TAptsItemsRec item = TAptsItemsRec::Create(*command);
     EXPECT_FALSE(command->Next() && !command->Done()) << "one row per appointment";
