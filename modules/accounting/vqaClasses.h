@@ -274,3 +274,6 @@ void AddDataRounder(TvqeDataRounderClass vClass);
 [[nodiscard]] bool ParseIntArray(const std::string& vText, std::vector<Int64>& vIDs);
 
 } // namespace vqaClasses
+
+// The unit's topic headers.
+#include "modules/accounting/vqaClassesParsers.h"
