@@ -4,7 +4,10 @@
 // keys) are JSON objects kept enciphered by the text cipher in
 // "EinvAgents"."EnvgCompliance" and "EnvgProduction". They are deciphered
 // only to be handed to a procedure or to the portal, and never logged; the
-// portal's one-time password is passed on and kept nowhere.
+// portal's one-time password is passed on and kept nowhere. The agent's
+// parameters ("EnvgParams", a JSON object with the "csr...." names of the
+// certificate request) are kept enciphered by the same cipher; an older row
+// that holds them in plain JSON still reads.
 
 #include "core/session/vqeSessions.h"
 
@@ -17,14 +20,24 @@
 #include "base/net/kvBase64.h"
 #include "base/net/kvOpenSSL.h"
 
+#include "platform/rtl/rtlUnicode.h"
+
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
 namespace {
 
+// The JSON text of the stored parameters: plain JSON (an older row) as it
+// is, else deciphered.
+std::string AgentParamsText(const std::string& vStored) {
+    const std::string text = rtl::Trim(vStored);
+    if (text.empty() || text.front() == '{') return text;
+    return prmClasses::prmTextDecrypt(text);
+}
+
 struct TAgentRow {
     bool Found = false;
-    std::string Params;
+    std::string Params;     // deciphered
     std::string Compliance; // enciphered
     std::string Production; // enciphered
 };
@@ -37,7 +50,7 @@ TAgentRow ReadAgent(TvqeSession& vSession, const std::string& vUUID) {
         kvFields::WriteAsString(Command.Param("UUID"), vUUID);
         if (Command.Execute(true) && !Command.Done()) {
             row.Found = true;
-            row.Params = kvFields::ReadAsString(Command.Fields()->Items(0));
+            row.Params = AgentParamsText(kvFields::ReadAsString(Command.Fields()->Items(0)));
             row.Compliance = kvFields::ReadAsString(Command.Fields()->Items(1));
             row.Production = kvFields::ReadAsString(Command.Fields()->Items(2));
         }

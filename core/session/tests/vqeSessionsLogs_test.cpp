@@ -375,6 +375,32 @@ TEST_F(TvqeSessionEInvoiceTest, CredentialsAreEncipheredAtRestAndHandedDeciphere
     EXPECT_EQ(Handed(true).find("864209"), std::string::npos);
 }
 
+// The stock agent keeps EnvgParams enciphered: the certificate request reads
+// its subject from them as from an older plain row.
+TEST_F(TvqeSessionEInvoiceTest, EncipheredAgentParametersGiveTheRequestItsSubject) {
+    const std::string plain = Sql("select \"EnvgParams\" from \"EinvAgents\"");
+    const std::string stored = prmClasses::prmTextEncrypt(plain);
+    ASSERT_EQ(stored.find("399999999900003"), std::string::npos);
+    Exec(*Admin, "update \"EinvAgents\" set \"EnvgParams\" = '" + stored + "'");
+    ASSERT_TRUE(Session->ZatcaCreateCompliance("agent-1"));
+    EXPECT_EQ(Prompts, std::vector<std::string>{"OTP-Simulation"}) << "the portal of the enciphered parameters";
+    std::unique_ptr<TDON_Value> request = Peer->NextRequest();
+    ASSERT_NE(request, nullptr);
+    const std::string pem = kvBase64::Base64Decode(
+        kvDON::JsonParseValueString(request->FindItem("body")->ToString(), {})->FindItem("csr")->ToString());
+    std::string body;
+    for (size_t at = pem.find('\n') + 1; at < pem.size();) {
+        const size_t end = std::min(pem.find('\n', at), pem.size());
+        const std::string line = pem.substr(at, end - at);
+        if (line.starts_with("-----")) break;
+        body += line;
+        at = end + 1;
+    }
+    const std::string der = kvBase64::Base64Decode(body);
+    EXPECT_NE(der.find("TST-886431145-399999999900003"), std::string::npos) << "the common name";
+    EXPECT_NE(der.find("1-TST|2-TST|3-ed22f1d8"), std::string::npos) << "the serial number";
+}
+
 TEST_F(TvqeSessionEInvoiceTest, ACancelledOneTimePasswordAsksNothing) {
     OTP.clear();
     EXPECT_FALSE(Session->ZatcaCreateCompliance("agent-1"));
