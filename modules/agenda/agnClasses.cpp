@@ -1,14 +1,19 @@
 // The agenda agent and the library's registrations.
 
 #include "modules/agenda/agnClasses.h"
+#include "modules/agenda/agnClassesWeb.h"
 
 #include "core/model/vqeClasses.h"
+#include "core/session/vqeMuniments.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesLogger.h"
 
 #include "base/commons/kvFields.h"
+
+#include "platform/rtl/rtlDateTime.h"
 
 namespace {
 
@@ -82,15 +87,43 @@ void TagnAgent::DoCreateNotifications() {
                                    {prmLangs::_("agenda->msgYouHave"), count, prmLangs::_("agenda->msgTask")});
 }
 
+void TagnAgent::DoCompose(Int64 vElement) {
+    TvqeAgent::DoCompose(vElement);
+    TvqeSession* session = Session();
+    if (session == nullptr || session->GetDB() == nullptr || session->UserID() == 0) return;
+    agnClasses::TAgendaWebSections sections;
+    // Read when the page is composed, through the open agent: a page
+    // composed after log-out lists nothing.
+    sections.Tasks = [] {
+        TagnAgent* agent = agnAgent();
+        return agent == nullptr ? std::unique_ptr<TDON_Array>() : agent->EnumUserTasks(TManagedParams());
+    };
+    sections.Works = [] {
+        TagnAgent* agent = agnAgent();
+        if (agent == nullptr) return std::unique_ptr<TDON_Array>();
+        TManagedParams params;
+        params.AppendPair("WkdDate", rtl::FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", rtl::Now()));
+        return agent->EnumUserWorks(params);
+    };
+    sections.RunSeed = [](const std::string& Seed) {
+        TagnAgent* agent = agnAgent();
+        TvqeSession* open = agent == nullptr ? nullptr : agent->Session();
+        if (open != nullptr && open->Capsules() != nullptr) (void)open->Capsules()->Execute(Seed);
+    };
+    agnClasses::ComposeAgendaSections(vElement, std::move(sections));
+}
+
 namespace {
 
 // What the library registers, once per process: the descriptor class of the
-// contacts, the agenda agent and the e-mail archive manager (taken back from
-// the documents library's registry when this library is unloaded).
+// contacts, the agenda agent, the document kind of CRM items and the e-mail
+// archive manager (taken back from the documents library's registry when
+// this library is unloaded).
 struct TAgendaryRegistrar {
     TAgendaryRegistrar() {
         vqeClasses::RegisterDscGuid(agnClasses::DscContactsID, agnClasses::DscContactsGuid, dckElement, 0);
         RegisterAgents<TagnAgent>("TagnAgent");
+        vqeMuniments::RegisterMuniment<TagnCRMMuniment>();
         RegisterArchiveManager<TemlArchiveManager>();
     }
     ~TAgendaryRegistrar() {

@@ -15,6 +15,10 @@
 
 // The appointment and queue records (TApptInfo, TQueItemsInfo).
 #include "modules/agenda/agnClassesAgendaItems.h"
+// The works, supports and news records (TWkdInfo, TSupportData, TWokKinds).
+#include "modules/agenda/agnClassesWorks.h"
+// The contact cache and the CRM document kind (TCntBuffers, TagnCRMMuniment).
+#include "modules/agenda/agnClassesCRM.h"
 
 #include "framework/params/pmpClassesParams.h"
 
@@ -244,6 +248,130 @@ public:
     Int64 SendCall(const std::string& vGuid, const std::string& vName, const std::string& vText);
     Int64 SendCall(const std::string& vText);
     // ---- end of queue numbers and calls
+
+    // ---- works, supports and news (agnClassesWorks.cpp; the records in
+    // agnClassesWorks.h) ----
+    // Statements on the session's main transaction, on a level of their own
+    // (the caller's outer transaction decides); database errors propagate.
+    // Keys of works, subscriptions, supports and news are 64-bit.
+    //
+    // The work kinds (Tag their colour); for an id other than 0 only that kind.
+    TKeyArray BuildWorkKindsArr(Integer vID);
+    // The work with its writer's user; Work.ID 0 for 0 or no row.
+    TWkdInfo LookupWork(Int64 vID);
+    // vID 0 inserts a work of the kind, another id rewrites that work's name,
+    // date (its day), times of day, contact (0 null) and note, keeping its
+    // kind; its WkdID, 0 when the update found no row. An empty name writes
+    // nothing and answers 0.
+    Int64 WriteWokData(Int64 vID, const std::string& vName, Integer vContact, Integer vKind, TDateTime vDate,
+                       TDateTime vFromTime, TDateTime vToTime, const std::string& vNote);
+    // The works (WkdID, WkdName, WkdKind, WkdDate, WkdContact, WkdFromTime,
+    // WkdToTime, WkdNote, WkdLocation, SesUser, SesUserName, CntName), of the
+    // day the parameter "WkdDate" holds when it holds one; a user without the
+    // admin flag sees the works written in his sessions only. Newest first;
+    // the caller's.
+    std::unique_ptr<TDON_Array> EnumUserWorks(const TManagedParams& vParams);
+    // The subscription kinds (Tag their colour).
+    TKeyArray EnumSublKinds();
+    // Opens a support of the logged-in user for the contact through the
+    // schema's fnOpenSupport; its SppsID, 0 for contact 0 (no statement) or
+    // when the function opened none.
+    Int64 OpenSupport(Integer vKind, Integer vContact, const std::string& vNote);
+    // Closes the user's open support (0: the logged-in user) through
+    // fnCloseSupport; the closing row's SppsID, 0 when none was open.
+    Int64 CloseSupport(Integer vUser, const std::string& vNote);
+    Int64 CloseSupport(const std::string& vNote);
+    // The action of the logged-in user's last support row (1 while open); 0 for none.
+    Integer UserSupportState();
+    // Hit 1 at each user with an open support, sized to the highest user id
+    // plus one; the array as given (empty) when no support is open.
+    TKeyArray EnumOpenSupportUsers();
+    // The user's last support row; cleared for none.
+    TSupportsRec LookupUserLastSupport(Integer vUser);
+    TSupportsRec LookupUserLastSupport();
+    // The support with its closing; cleared for 0 or no row.
+    TSupportData LookupSupports(Int64 vID);
+    // Deletes the support row in a transaction level of its own, rolled back
+    // and raised again on an error.
+    void DeleteSupports(Int64 vID);
+    // The subscription; cleared for 0 or no row.
+    TSupportBillsRec LookupSupportBill(Int64 vID);
+    // vID 0 inserts a subscription of the kind, another id rewrites its
+    // contact, end, count and note, keeping the kind. Its SublID, 0 when the
+    // update found no row. Zero kinds and contacts are written null.
+    Int64 WriteSupportBill(Int64 vID, Integer vKind, Integer vContact, TDateTime vEndDate, Integer vCount,
+                           const std::string& vNote);
+    // After the warning "msgContactIsBook" is confirmed, one subscription
+    // for every contact directly under the contact group vContact, in id
+    // order, in one transaction level; the last one's SublID, 0 when
+    // declined or the group has no contact.
+    Int64 WriteSupportBills(Int64 vID, Integer vKind, Integer vContact, TDateTime vEndDate, Integer vCount,
+                            const std::string& vNote);
+    void DeleteSupportBill(Int64 vID);
+    // The news row; its ID is vID whatever was found, the rest empty for 0 or no row.
+    TNewsDataRec LookupNews(Int64 vID);
+    // Nothing for 0.
+    void DeleteNews(Int64 vID);
+    // The base's, then TSupportBillsRounder.
+    void DoEnumDataRounders(TvqeDataRounderClassList& vList) override;
+    // ---- end of works, supports and news
+
+    // ---- CRM items and contacts (agnClassesCRM.cpp; the classes in
+    // agnClassesCRM.h) ----
+    // Statements on the session's main transaction, on a level of their own;
+    // database errors propagate. CRM keys are 64-bit.
+    //
+    // vData.ID 0 inserts the item (parent, mark and the six common columns)
+    // and queues its reminders; another id rewrites user, title, dates,
+    // contact and note, keeping mark and parent, and queues its unsent
+    // reminders anew. Its CrmdID, 0 when the update found no row; 0 and
+    // nothing written for an empty title. Zero marks, users and contacts are
+    // written null.
+    Int64 WriteCRMData(const TCrmDataRec& vData);
+    // A state item of the CRM item; 0 and nothing written for a zero item or state.
+    Int64 WriteCRMState(Int64 vCRM, Integer vState, const std::string& vNote);
+    // The CRM list's statement over "viewCrmData" for the parameters
+    // ("SortAsc", "CrmdMark", "CrmdUser", "CrmdContact", "CrmdState",
+    // "Filter", "ShowFinal", "Date", "CrmdFromDate", "CrmdToDate",
+    // "CrmdParent"); a user without the admin flag sees what he made and the
+    // items the marks (rows of "viewCrmMarks") let him see. Every value is
+    // written as a number or a quoted literal.
+    TSQLGather GatherUserCRMs(const TManagedParams& vParams, const std::vector<TManagedParams>& vMarks);
+    TSQLGather GatherUserCRMs(const std::vector<std::string>& vKeys, const std::vector<TValue>& vValues,
+                              const std::vector<TManagedParams>& vMarks);
+    // The rows of GatherUserCRMs; the caller's. The one-argument form reads
+    // the marks itself for a user without the admin flag.
+    std::unique_ptr<TDON_Array> EnumUserCRMs(const TManagedParams& vParams, const std::vector<TManagedParams>& vMarks);
+    std::unique_ptr<TDON_Array> EnumUserCRMs(const TManagedParams& vParams);
+    // The rows of "viewCrmMarks" by CrmkID, each as a bag of its columns.
+    std::vector<TManagedParams> EnumCRMMarks();
+    // Move the appointments, the tasks (under one new mark of the name) or
+    // the works into CRM items, with their kinds, states, user links and
+    // state items, and empty the old tables; all or nothing in one
+    // transaction level. Only for an administrator. An appointment or task
+    // import without user links logs "msgNoData" and changes nothing. An
+    // appointment import refuses appointments whose dealer, sub-account,
+    // reference or state periods a CRM item cannot hold. True when done.
+    bool CrmImportAppointments();
+    bool CrmImportTasks(const std::string& vName);
+    bool CrmImportWorks();
+    // A contact of the name under vParent, of the user's department (else the
+    // parent's), in a transaction level of its own; its ElmID, 0 and nothing
+    // written for an empty name.
+    Integer SpeedInsertContact(const std::string& vName, Integer vParent);
+    // The archive element the element's info names (ElmArchive), else the
+    // element itself; 0 for no row.
+    Integer LookupElmArchive(Integer vID);
+    // ---- end of CRM items and contacts
+
+    // ---- the web interface (agnClassesWeb.cpp) ----
+    // The cards "tasks" and "works" of the running session's page, inside the
+    // web element whose address vElement holds (a THTML element of the web
+    // module that composes it). Their lists are read on the main thread; a
+    // request to a card queues its seed ("UserTasks", "UserWorks") to the
+    // main thread. Nothing without a connected session or for 0.
+    void DoCompose(Int64 vElement) override;
+    // ---- end of the web interface
 
 private:
     Int64 FTaskID = 0;
