@@ -188,3 +188,37 @@ TEST(ServicesSchema, ABillTakesItsExpenseLinesAndDescriptorValuesAndAServiceItsS
               "32/none");
     EXPECT_EQ(firm.Sql("select string_agg(\"SdscMaster\"::text, ',') from \"SrvDescriptors\""), "32");
 }
+
+// A rebuild copies the rows into a new database: a bill keeps its journal and
+// number without making another journal, and later bills are numbered on.
+TEST(ServicesSchema, ARebuildKeepsTheBillsAndTheirJournals) {
+    KV_REQUIRE_PG();
+    TFilledServices firm;
+    ASSERT_TRUE(firm.Made);
+    const std::string bill = firm.NewBill();
+    firm.Run(
+        "insert into \"SbilAccExpense\" (\"SlaeMaster\", \"SlaeNumber\", \"SlaeAccount\", \"SlaeTotal\") values (" +
+        bill + ", 0, 902, 30)");
+    firm.Run("insert into \"SrvAccExpense\" (\"SaceMaster\", \"SaceNumber\", \"SaceAccount\", \"SaceRate\") values "
+             "(31, 1, 902, 12.5)");
+    const std::string row = "select \"SbilJournal\" || '/' || \"SbilMunNumber\" || '/' || \"SbilTotal\" from "
+                            "\"SrvBills\" where \"SbilID\" = " +
+                            bill;
+    const std::string before = firm.Sql(row);
+    const std::string journals = firm.Sql("select count(*) from \"Journals\"");
+    firm.Connection.reset();
+
+    std::unique_ptr<TPGScriptor> scriptor = firm.Firm.Scriptor(srvtest::ServicesResourceFolder());
+    ASSERT_TRUE(scriptor->RebuildDB(firm.Firm.Name));
+    firm.Connection = firm.Firm.Connect();
+    firm.Session = firm.Sql("select procLogin(7, 'after')");
+    EXPECT_EQ(firm.Sql(row), before) << "the bill keeps its journal and number";
+    EXPECT_EQ(firm.Sql("select count(*) from \"Journals\""), journals) << "and no other journal is made for it";
+    EXPECT_EQ(firm.Sql("select \"SlaeMaster\" || ':' || \"SlaeTotal\" from \"SbilAccExpense\""), bill + ":30.0000");
+    EXPECT_EQ(firm.Sql("select \"SaceRate\" from \"SrvAccExpense\" where \"SaceMaster\" = 31"), "12.5000");
+    EXPECT_EQ(firm.Sql("select \"ElmClassName\" from \"Elements\" where \"ElmID\" = 31"), "Services");
+    const std::string next = firm.NewBill();
+    EXPECT_EQ(firm.Sql("select \"SbilMunNumber\" from \"SrvBills\" where \"SbilID\" = " + next), "2")
+        << "the kind's counter goes on";
+    EXPECT_TRUE(scriptor->Check(firm.Firm.Name)->State().Empty());
+}
