@@ -1,18 +1,15 @@
 #pragma once
 
-// A firm database for the stock tests, made by the PostgreSQL scriptor from
-// the program's schema projects (bin/resource) with this folder's
-// resource/stock.psq in place of any copy there, so the tests always try the
-// project as it stands in the checkout (and the accounting project it stands
-// on from the checkout too while the program's folder lacks it).
+// A firm database for the stock tests: the program's schema projects with
+// this folder's resource/stock.psq in place of any copy there (and the
+// accounting project it stands on from the checkout while the program's
+// folder lacks it).
 
-#include "core/model/tests/vqeFirmDatabase.h"
+#include "core/model/tests/vqeModuleFirm.h"
 
 #include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
-#include <filesystem>
-#include <memory>
 #include <string>
 
 namespace stctest {
@@ -20,54 +17,17 @@ namespace stctest {
 // The folder of the schema projects, filled once per test program and
 // removed at its end.
 inline const std::string& StockResourceFolder() {
-    namespace fs = std::filesystem;
     static const kvtest::TempDir folder;
-    static const std::string path = [] {
-        for (const fs::directory_entry& entry : fs::directory_iterator(vqetest::ResourceFolder()))
-            if (entry.path().extension() == ".psq")
-                fs::copy_file(entry.path(), folder.Path() / entry.path().filename(),
-                              fs::copy_options::overwrite_existing);
-        fs::copy_file(kvtest::SourcePath("resource/stock.psq"), folder.Path() / "stock.psq",
-                      fs::copy_options::overwrite_existing);
-        // The accounting project, which the stock tables refer to, from the
-        // checkout while the program's folder lacks it.
-        const fs::path accounting = kvtest::SourcePath("../accounting/resource/accounting.psq");
-        if (!fs::exists(folder.Path() / "accounting.psq") && fs::exists(accounting))
-            fs::copy_file(accounting, folder.Path() / "accounting.psq");
-        return folder.Path().string();
-    }();
+    static const std::string path =
+        vqetest::FillModuleResources(folder, {kvtest::SourcePath("resource/stock.psq")},
+                                     {kvtest::SourcePath("../accounting/resource/accounting.psq")});
     return path;
 }
 
-// A firm database of the test's own with the stock project, a connection to
-// it and, when asked, a log-in as user 7 (procLogin), so inserts take their
-// session.
-struct TStockFirm {
-    explicit TStockFirm(bool vLogIn = true) : Made(Firm.Create(StockResourceFolder())) {
-        if (!Made) return;
-        Connection = Firm.Connect();
-        if (vLogIn) Session = Sql("select procLogin(7, 'stock')");
-    }
-    std::string Sql(const std::string& SQL) { return vqetest::Scalar(*Connection, SQL); }
-    void Run(const std::string& SQL) { vqetest::Exec(*Connection, SQL); }
-
-    // The database just made is current, and a second run of the scriptor
-    // over the same projects changes nothing: no rebuild, the same shape.
-    void ExpectCurrentAndASecondRunChangesNothing() {
-        std::unique_ptr<TPGScriptor> scriptor = Firm.Scriptor(StockResourceFolder());
-        EXPECT_TRUE(scriptor->Check(Firm.Name)->State().Empty()) << "a database just made is current";
-        const std::string shape = vqetest::SchemaShape(*Connection);
-        Connection.reset();
-        EXPECT_TRUE(scriptor->AutoDB(Firm.Name, true));
-        EXPECT_EQ(Firm.Databases(), std::vector<std::string>{Firm.Name}) << "no rebuild ran";
-        Connection = Firm.Connect();
-        EXPECT_EQ(vqetest::SchemaShape(*Connection), shape);
-    }
-
-    vqetest::TFirmDatabase Firm;
-    bool Made;
-    std::unique_ptr<TprmPGConnection> Connection;
-    std::string Session;
+// A firm database of the test's own with the stock project, logged in as
+// user 7 when asked.
+struct TStockFirm : vqetest::TModuleFirm {
+    explicit TStockFirm(bool vLogIn = true) : TModuleFirm(StockResourceFolder(), "stock", vLogIn) {}
 };
 
 } // namespace stctest
