@@ -17,6 +17,13 @@ namespace {
 
 TsrvAgent* OpenServicesAgent = nullptr;
 
+// A command of the agent's session; raises when the session is not connected.
+std::unique_ptr<TkvcSQLCommand> SrvSessionCommand(const TsrvAgent& vAgent) {
+    std::unique_ptr<TkvcSQLCommand> command = vAgent.CreateCMD();
+    if (command == nullptr) throw Exception("Cannot read the services tables: the session is not connected");
+    return command;
+}
+
 } // namespace
 
 // ============================================================================
@@ -56,7 +63,7 @@ TsrvInfo TsrvAgent::LookupServiceInfo(Integer vID) {
                            TSQLName("SrvAccTax"), TSQLName("SrvTaxRate"), TSQLName("SrvPrice"),
                            TSQLName("SrvDirection"), TSQLName("SrvQntFormula"), TSQLName("SrvTotalFormula")},
                           {TSQLName("ElmID")});
-    std::unique_ptr<TkvcSQLCommand> command = CreateCMD();
+    std::unique_ptr<TkvcSQLCommand> command = SrvSessionCommand(*this);
     command->SetSQLText(sql.str());
     kvFields::WriteAsInteger(command->Param("ElmID"), vID);
     if (!command->Execute(true) || command->Done()) return info;
@@ -77,13 +84,13 @@ TsrvInfo TsrvAgent::LookupServiceInfo(Integer vID) {
 TSrvBillsRec TsrvAgent::LookupsrvBill(Int64 vID) {
     if (vID == 0) return TSrvBillsRec();
     TkvcSQLTransaction* transaction = GetTransaction();
-    if (transaction == nullptr) throw Exception("Cannot read the service bill: the session has no transaction");
+    if (transaction == nullptr) throw Exception("Cannot read the services tables: the session is not connected");
     return TSrvBillsRec::Create(*transaction, vID);
 }
 
 Integer TsrvAgent::LookupsrvBillMuniment(Int64 vID) {
     if (vID == 0) return 0;
-    std::unique_ptr<TkvcSQLCommand> command = CreateCMD();
+    std::unique_ptr<TkvcSQLCommand> command = SrvSessionCommand(*this);
     command->SetSQLText("select \"SbilMuniment\" from \"SrvBills\" where \"SbilID\" = " + std::to_string(vID));
     if (!command->Execute(true) || command->Done()) return 0;
     return kvFields::ReadAsInteger(command->Fields()->Items(0));
