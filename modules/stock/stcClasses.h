@@ -8,3 +8,4 @@
 #include "modules/stock/stcClassesBills.h"
 #include "modules/stock/stcClassesEInvoice.h"
 #include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/stcClassesOps.h"
