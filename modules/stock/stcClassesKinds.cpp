@@ -1,6 +1,7 @@
 #include "modules/stock/stcClassesKinds.h"
 
 #include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/stcClassesEInvoice.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/session/vqeSessions.h"
@@ -199,6 +200,15 @@ TvqePlugin* TstcBaseBillMuniment::vqePlugin() const {
 
 std::string TstcBaseBillMuniment::EnvgUUID() {
     return GetOptions()->GetAsString("EnvgUUID");
+}
+
+TstcEInvoice* TstcBaseBillMuniment::EInvoice() {
+    if (FEInvoice != nullptr) return FEInvoice.get();
+    const std::string uuid = EnvgUUID();
+    if (uuid.empty()) return nullptr;
+    FEInvoice = stcClasses::stcCreateEInvoice(GetOptions()->GetAsString("EnvgGuid"), uuid);
+    if (FEInvoice != nullptr) FEInvoice->MunID = ID();
+    return FEInvoice.get();
 }
 
 std::unique_ptr<TprmFormula> TstcBaseBillMuniment::CreateQntFormula() {

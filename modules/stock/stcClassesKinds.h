@@ -31,6 +31,7 @@
 class TprmFormula;
 class TvqePlugin;
 class TstcAgent;
+class TstcEInvoice;
 struct TstcPaymentRequest;
 
 // A published setting of a stock kind: its field, getter and setter.
@@ -187,6 +188,11 @@ public:
     TvqePlugin* vqePlugin() const;
     // The option "EnvgUUID": the e-invoice agent of the kind.
     std::string EnvgUUID();
+    // The kind's e-invoice driver, made on first use from the options
+    // "EnvgGuid" and "EnvgUUID" (UpdateMunEInvoices sets them) with the
+    // kind's id; nullptr while the UUID is empty or the GUID names no driver
+    // (the next call tries again). Freed with the kind.
+    TstcEInvoice* EInvoice();
     // A new formula over the descriptors of vDscGroup (BtmDscGroup): one
     // variable "_DSC<id>" worth 0 per descriptor of the group. The caller owns it.
     std::unique_ptr<TprmFormula> CreateQntFormula();
@@ -198,6 +204,9 @@ protected:
     virtual bool DoGetAutoProd() const { return false; }
     virtual std::string DoGetEInvoiceFunction() const { return "fnBilEInvoice"; }
     virtual bool DoAcceptCostPayments() const { return false; }
+
+private:
+    std::unique_ptr<TstcEInvoice> FEInvoice;
 };
 
 // "OpenBill" (kind 1): opening stock.

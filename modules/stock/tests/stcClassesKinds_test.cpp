@@ -525,3 +525,53 @@ TEST_F(TstcKindsFirmTest, AKindWithoutAWarehouseTakesTheUsersAndItsBranch) {
     kind->SetBranch(9);
     EXPECT_EQ(kind->MunBranch(), 9);
 }
+
+namespace {
+
+// A driver of the tests' own (GUID "stcKindsEInvoiceDriver").
+class TstcKindsEInvoiceDriver : public TstcEInvoice {
+public:
+    using TstcEInvoice::TstcEInvoice;
+    std::string ClassName() const override { return "TstcKindsEInvoiceDriver"; }
+};
+
+} // namespace
+
+TEST_F(TstcKindsFirmTest, AKindHasNoEInvoiceDriverUntilItsAgentIsSet) {
+    stcClasses::RegisterEInvoiceDriver<TstcKindsEInvoiceDriver>();
+    TvqeSession* session = LogIn();
+    TCustomMunimentItem* made = vqClasses::MunClasses()->CreateItem("SaleBill", session->Muniments());
+    ASSERT_NE(made, nullptr);
+    made->SetName("مبيعات الفوترة الإلكترونية");
+    made->Save();
+    const Integer id = made->ID();
+    session->ReloadMuniments();
+    auto* kind = dynamic_cast<TSaleBillMuniment*>(session->Muniments().GetMunItem(id));
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->EnvgUUID(), "");
+    EXPECT_EQ(kind->EInvoice(), nullptr) << "no agent yet";
+
+    Exec(*Admin, "insert into \"EinvAgents\" (\"EnvgUUID\", \"EnvgGuid\", \"EnvgName\") values ('agent-kinds', "
+                 "'stcKindsEInvoiceDriver', 'الفرع الرئيسي')");
+    Exec(*Admin, "insert into \"EnvgMuniments\" (\"EnvmMuniment\", \"EnvmAgent\") values (" + std::to_string(id) +
+                     ", 'agent-kinds')");
+    EXPECT_EQ(kind->EInvoice(), nullptr) << "the options are set by the agent's reload";
+    ASSERT_NE(stcClasses::stcAgent(), nullptr);
+    stcClasses::stcAgent()->UpdateMunEInvoices();
+    EXPECT_EQ(kind->EnvgUUID(), "agent-kinds");
+    TstcEInvoice* driver = kind->EInvoice();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->ClassName(), "TstcKindsEInvoiceDriver");
+    EXPECT_EQ(driver->UUID(), "agent-kinds");
+    EXPECT_EQ(driver->MunID, id);
+    EXPECT_EQ(kind->EInvoice(), driver) << "made once";
+
+    // A GUID that names no driver leaves none, and the next call tries again.
+    std::unique_ptr<TSaleBillMuniment> other = rtl::New<TSaleBillMuniment>();
+    other->GetOptions()->SetAsString("EnvgUUID", "agent-kinds");
+    other->GetOptions()->SetAsString("EnvgGuid", "NoSuchDriver");
+    EXPECT_EQ(other->EInvoice(), nullptr);
+    other->GetOptions()->SetAsString("EnvgGuid", "stcKindsEInvoiceDriver");
+    EXPECT_NE(other->EInvoice(), nullptr);
+    stcClasses::UnregisterEInvoiceDriver("stcKindsEInvoiceDriver");
+}
