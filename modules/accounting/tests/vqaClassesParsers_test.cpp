@@ -139,6 +139,19 @@ TEST_F(vqaParsersTest, AnAccountsFileByNameMatchesNamesAndAFileWithoutAKeyColumn
     }
 }
 
+TEST_F(vqaParsersTest, LinesWithoutAKeyTextEachMakeAnAccount) {
+    // Looked up by an empty code, the second line would find and overwrite
+    // the account the first one made.
+    std::unique_ptr<TprmCustomParser> parser = Parser(20, {"ElmCode", "ElmName"});
+    parser->Params()->GetParam("Parent")->SetAsInteger(700);
+    Run(*parser, ";حساب أول بلا رمز\n;حساب ثان بلا رمز\n101;الصندوق\n");
+    EXPECT_FALSE(InTransaction());
+    EXPECT_EQ(Sql("select string_agg(\"ElmName\", ',' order by \"ElmName\") from \"Accounts\" where "
+                  "coalesce(\"ElmCode\", '') = ''"),
+              "حساب أول بلا رمز,حساب ثان بلا رمز");
+    EXPECT_EQ(Sql("select count(*) from \"Accounts\" where \"ElmCode\" = '101'"), "1");
+}
+
 TEST_F(vqaParsersTest, DescriptorValuesAreUpdatedWhereTheAccountHasThemAndAddedElsewhere) {
     Exec("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscGuids\") values "
          "(501, 'اللون', 0, '{Accounts}'), (502, 'حد الائتمان', 2, '{Accounts}'), (503, 'للمواد', 0, '{Items}')");
