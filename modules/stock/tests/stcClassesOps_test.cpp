@@ -16,6 +16,7 @@
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesRoot.h"
 #include "framework/sql/prmSQL.h"
 
@@ -162,6 +163,39 @@ TEST_F(TstcOpsTest, TheSignatureDigestIsTheMD5OfTheTextsUtf16Bytes) {
     Exec(*Admin, "update \"Bills\" set \"BilCredit\" = 0.5 where \"BilID\" = 15");
     EXPECT_NE(stcClasses::LookupBilEsignHash(agent, 15), "530f5b9ac561f44d2f75cfc9c03624e7")
         << "a change of the net amount changes the digest";
+}
+
+// --- opening a bill
+
+// Keeps the messages the user would have been shown.
+class TOpsKeptMessages : public IMsgBoxer {
+public:
+    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
+        Shown.push_back(Msg);
+        return mrOk;
+    }
+    Integer InputMsg(std::string&, const std::string&, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
+        return mrCancel;
+    }
+    void ShowStatus(const std::string&, const TObject*) override {}
+    void AppendStatus(const std::string&, const TObject*) override {}
+    void HideStatus(const TObject*) override {}
+
+    std::vector<std::string> Shown;
+};
+
+TEST_F(TstcOpsTest, OpeningABillThatIsGoneSaysSo) {
+    auto kept = std::make_shared<TOpsKeptMessages>();
+    prmClasses::MsgBox()->SetMsgBoxer(kept);
+    TstcAgent& agent = LogIn();
+    stcClasses::RunBill(agent, 0);
+    EXPECT_TRUE(kept->Shown.empty()) << "nothing for 0";
+    stcClasses::RunBill(agent, 15);
+    EXPECT_TRUE(kept->Shown.empty()) << "a bill that is there opens in its kind";
+    stcClasses::RunBill(agent, 4242);
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+    ASSERT_EQ(kept->Shown.size(), 1U);
+    EXPECT_EQ(kept->Shown[0], prmLangs::_("msgNotFound"));
 }
 
 // --- hold, lock and delete
