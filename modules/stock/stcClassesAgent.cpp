@@ -251,6 +251,12 @@ TKeyArray TstcAgent::BuildMatModels() {
     return models;
 }
 
+TstcBaseBillMuniment* TstcAgent::FindBilMuniment(Integer vID) const {
+    const TvqeSession* session = Session();
+    if (session == nullptr || vID == 0) return nullptr;
+    return dynamic_cast<TstcBaseBillMuniment*>(session->Muniments().Find(vID));
+}
+
 // --- the dialogs --------------------------------------------------------------------------------
 
 bool TstcDialogs::DostcPayments(const TstcPaymentRequest& vRequest, Int64& vID) const {

@@ -109,6 +109,11 @@ TEinvOptions TEinvOptions::Create(const std::string& vText) {
             options.Muniments = value;
         }
     }
+    // A list of kinds kept as a JSON array or object reads as its JSON text.
+    if (std::unique_ptr<TDON_Object> json = vqeSessions::JsonObjectOf(vText))
+        if (const TDON_Value* kinds = json->FindItem("Muniments");
+            kinds != nullptr && (kinds->DONKind() == TDON_Value::dkArray || kinds->DONKind() == TDON_Value::dkObject))
+            options.Muniments = kvDON::JsonSaveString(kinds, {sroCompact});
     return options;
 }
 
@@ -133,7 +138,7 @@ std::string TEinvOptions::AsJson() const {
         json.SetPair("Muniments", std::move(value));
     else
         json.SetPair("Muniments", Muniments);
-    return kvDON::JsonSaveString(&json, {});
+    return kvDON::JsonSaveString(&json, {sroCompact});
 }
 
 void TEinvOptions::Save(TkvcSQLTransaction& vTR) const {
