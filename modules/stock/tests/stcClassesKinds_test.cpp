@@ -8,13 +8,17 @@
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/stcClassesKinds.h"
 
+#include "core/model/vqeClasses.h"
+
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCaches.h"
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesFormulas.h"
+#include "framework/engines/prmEnginesPrivileges.h"
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlFormat.h"
@@ -574,4 +578,42 @@ TEST_F(TstcKindsFirmTest, AKindHasNoEInvoiceDriverUntilItsAgentIsSet) {
     other->GetOptions()->SetAsString("EnvgGuid", "stcKindsEInvoiceDriver");
     EXPECT_NE(other->EInvoice(), nullptr);
     stcClasses::UnregisterEInvoiceDriver("stcKindsEInvoiceDriver");
+}
+
+TEST_F(TstcKindsFirmTest, TheQuantityFormulaHasAVariablePerDescriptorOfTheLinesGroup) {
+    Exec(*Admin, "insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscCode\", \"DscType\", \"DscTypeName\", "
+                 "\"DscSubTypeName\", \"DscIndex\", \"DscGuids\") values (2, 'الطول', 'L', 0, 'Number', '', 1, "
+                 "'{BilItems}'), (5, 'العرض', 'W', 0, 'Number', '', 2, '{BilItems}'), (7, 'اللون', 'C', 0, 'Text', '', "
+                 "3, '{BilItems}')");
+    Exec(*Admin, "insert into \"DscGroups\" (\"DcgID\", \"DcgName\", \"DcgGuid\", \"DcgItems\") values (4, "
+                 "'أبعاد البند', 'BilItems', '{5,2}')");
+    TvqeSession* session = LogIn();
+    auto* kind =
+        dynamic_cast<TstcBaseBillMuniment*>(vqClasses::MunClasses()->CreateItem("BuyBill", session->Muniments()));
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->CreateQntFormula()->Variables().Count(), 0) << "no group of lines";
+    kind->SetBtmDscGroup(4);
+    std::unique_ptr<TprmFormula> formula = kind->CreateQntFormula();
+    ASSERT_EQ(formula->Variables().Count(), 2);
+    EXPECT_EQ(formula->Variables().Items(0)->Name(), "_DSC2");
+    EXPECT_EQ(formula->Variables().Items(0)->Caption(), "الطول");
+    EXPECT_EQ(formula->Variables().Items(0)->Value().AsInteger(), 0);
+    EXPECT_EQ(formula->Variables().Items(1)->Name(), "_DSC5");
+    EXPECT_EQ(formula->Variables().Items(1)->Caption(), "العرض");
+    EXPECT_EQ(kind->CreateQntFormula(99)->Variables().Count(), 0) << "an unknown group";
+}
+
+TEST_F(TstcKindsFirmTest, TheBillModelsPrivilegesAreThePriceRightsAndThePriceKinds) {
+    Exec(*Admin, "insert into \"Prices\" (\"SelmName\", \"PrcType\") values ('سعر الجملة', 0), ('Retail price', 0)");
+    LogIn();
+    ASSERT_NE(stcClasses::stcAgent(), nullptr);
+    prmEngines::prmCaches()->DeleteGroup("Privileges"); // price kinds another test's database cached
+    std::unique_ptr<TProdBilModel> model = rtl::New<TProdBilModel>();
+    TCustomPrivileges privileges;
+    model->EnumPrivileges(&privileges);
+    std::vector<std::string> names;
+    for (Integer i = 0; i < static_cast<Integer>(privileges.Count()); ++i)
+        names.push_back(privileges.Items(i)->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"PriceCost", "PriceAccount", "سعر الجملة", "Retail price"}));
+    EXPECT_EQ(privileges.Find("MatBalances"), nullptr) << "the agent's own right is not a model's";
 }
