@@ -1,7 +1,8 @@
 #pragma once
 
 // What the documents project adds to a firm database: its tables, views,
-// sequences and functions, for the schema tests to look for.
+// sequences, functions and the index the next document code is found by,
+// for the schema tests to look for.
 
 #include "core/model/tests/vqeFirmDatabase.h"
 
@@ -26,6 +27,7 @@ inline const vqetest::TSchemaObject kDocumentsObjects[] = {
     {"v", "viewAttNumbers"},
     {"S", "seqdocid"},
     {"S", "seqacsid"},
+    {"i", "idxdocumentscodes"},
     {"f", "fnnewdoccode"},
     {"f", "procnewarcversion"},
     {"f", "procuserlockmuniment"},
