@@ -433,6 +433,72 @@ std::string LookupBilEsignHash(TvqeAgent& vAgent, Int64 vID) {
 
 } // namespace stcClasses
 
+// --- the agent's members: the routines above on this agent
+
+void TstcAgent::RunBill(Int64 vID) {
+    stcClasses::RunBill(*this, vID);
+}
+void TstcAgent::HoldBill(Int64 vID, bool vValue) {
+    stcClasses::HoldBill(*this, vID, vValue);
+}
+void TstcAgent::LockBill(Int64 vID, bool vValue) {
+    stcClasses::LockBill(*this, vID, vValue);
+}
+void TstcAgent::DeleteBill(Int64 vID) {
+    stcClasses::DeleteBill(*this, vID);
+}
+void TstcAgent::DeleteBilItems(Int64 vID) {
+    stcClasses::DeleteBilItems(*this, vID);
+}
+Int64 TstcAgent::BilExists(Integer vMun, Int64 vRefID) {
+    return stcClasses::BilExists(*this, vMun, vRefID);
+}
+Integer TstcAgent::LookupBilMuniment(Int64 vID) {
+    return stcClasses::LookupBilMuniment(*this, vID);
+}
+Integer TstcAgent::LookupBilAccount(Int64 vID) {
+    return stcClasses::LookupBilAccount(*this, vID);
+}
+TBillsRec TstcAgent::LookupBillInfo(Int64 vID) {
+    return stcClasses::LookupBillInfo(*this, vID);
+}
+TDateTime TstcAgent::LookupAccLastBilDate(Integer vAccount) {
+    return stcClasses::LookupAccLastBilDate(*this, vAccount);
+}
+Integer TstcAgent::MaxAccUnpaidDays(Integer vMun, Integer vAcc) {
+    return stcClasses::MaxAccUnpaidDays(*this, vMun, vAcc);
+}
+Integer TstcAgent::LockupAccBills(Int64 vID, Integer vAcc, Integer vMun, TDateTime vDate) {
+    return stcClasses::LockupAccBills(*this, vID, vAcc, vMun, vDate);
+}
+std::unique_ptr<TMunList> TstcAgent::EnumPayMuniments(Integer vMun) {
+    return stcClasses::EnumPayMuniments(*this, vMun);
+}
+TManagedParamsArray TstcAgent::EnumJurBills(Int64 vJur) {
+    return stcClasses::EnumJurBills(*this, vJur);
+}
+std::unique_ptr<TStringList> TstcAgent::EnumBilRefs(Int64 vID, Int64 vJur) {
+    return stcClasses::EnumBilRefs(*this, vID, vJur);
+}
+std::unique_ptr<TprmIntegerList> TstcAgent::EnumBtmElements(Integer vGroup, Integer vDirection) {
+    return stcClasses::EnumBtmElements(*this, vGroup, vDirection);
+}
+TKeyArray TstcAgent::EnumBillPrinters(Int64 vID) {
+    return stcClasses::EnumBillPrinters(*this, vID);
+}
+void TstcAgent::LogBilPrinted(Int64 vID) {
+    stcClasses::LogBilPrinted(*this, vID);
+}
+void TstcAgent::LogInternalPay(Integer vMun, Int64 vID, Currency vValue, Currency vPay, Integer vPayMun) {
+    stcClasses::LogInternalPay(*this, vMun, vID, vValue, vPay, vPayMun);
+}
+std::string TstcAgent::SendMuniments() {
+    return stcClasses::SendMuniments(*this);
+}
+std::string TstcAgent::LookupBilEsignHash(Int64 vID) {
+    return stcClasses::LookupBilEsignHash(*this, vID);
+}
+
 namespace stc {
 
 TSQLGather GatherBillsPaySQL(Int64 vID, Integer vMun, Integer vAcc) {

@@ -213,6 +213,13 @@ TEST_F(TstcOpsTest, HoldAndLockWriteTrueAndFalse) {
               "true,false");
     stcClasses::LockBill(agent, 16, false);
     EXPECT_EQ(Sql("select \"BilIsLocked\"::text from \"Bills\" where \"BilID\" = 16"), "false");
+    // The agent's members are the same routines.
+    agent.HoldBill(16, true);
+    EXPECT_EQ(Sql("select \"BilIsHold\"::text from \"Bills\" where \"BilID\" = 16"), "true");
+    agent.HoldBill(16, false);
+    EXPECT_EQ(agent.LookupBilEsignHash(15), "530f5b9ac561f44d2f75cfc9c03624e7");
+    EXPECT_EQ(agent.SendMuniments(), "0");
+    EXPECT_EQ(agent.EnumBtmElements(0, 0)->Count(), 0);
     // A missing bill and id 0 change nothing and raise nothing.
     stcClasses::HoldBill(agent, 4242, true);
     stcClasses::LockBill(agent, 0, true);
