@@ -14,6 +14,7 @@
 
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/engines/prmVQL.h"
 #include "framework/sql/prmSQLUserFilters.h"
 
 #include "base/commons/UniDates.h"
@@ -22,8 +23,10 @@
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlUnicode.h"
 
 #include <atomic>
+#include <cctype>
 #include <charconv>
 
 namespace {
@@ -297,6 +300,25 @@ void balApplyLines(TAccAgent& vAgent, const TParamsPtr& vParams, const TCustomSQ
         break;
     default:
         break;
+    }
+}
+
+// The filter list of its object text: text that is no such list, or that
+// does not read, raises rather than leaving the query with part of it.
+void balReadFilters(TCustomSQLFilters& vFilters, const std::string& vText) {
+    const std::string text = rtl::Trim(vText);
+    size_t name = 0;
+    while (name < text.size() && (std::isalnum(static_cast<unsigned char>(text[name])) != 0 || text[name] == '_'))
+        ++name;
+    const size_t brace = text.find_first_not_of(" \t\r\n", name);
+    try {
+        if (name == 0 || brace == std::string::npos || text[brace] != '{')
+            throw EprmException("it is not the object text of a filter list");
+        const TBytes bytes = rtl::Utf8ToUtf16LEBytes(text);
+        prmVQL::CheckBlocks(bytes.data(), bytes.size(), "Filters");
+        vFilters.SetAsString(text);
+    } catch (const Exception& error) {
+        throw EprmException(rtl::Format("Cannot read the report's filters: %s", {std::string(error.what())}));
     }
 }
 
@@ -619,14 +641,10 @@ TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams) {
     Integer cur = 0;
     Integer reportCur = 0;
     if (vParams) {
-        try {
-            if (const TCustomSQLFilters* given = balFilterList(vParams))
-                filters->SetAsString(const_cast<TCustomSQLFilters*>(given)->GetAsString());
-            else if (const std::string text = balStr(vParams, "Filters"); !rtl::Trim(text).empty())
-                filters->SetAsString(text);
-        } catch (const Exception& error) {
-            throw EprmException(rtl::Format("Cannot read the report's filters: %s", {std::string(error.what())}));
-        }
+        if (const TCustomSQLFilters* given = balFilterList(vParams))
+            balReadFilters(*filters, const_cast<TCustomSQLFilters*>(given)->GetAsString());
+        else if (const std::string text = balStr(vParams, "Filters"); !rtl::Trim(text).empty())
+            balReadFilters(*filters, text);
         if (filters->Count() > 0) {
             from = filters->MinDate("FromDate");
             to = filters->MaxDate("ToDate");
@@ -768,6 +786,11 @@ void FillAccBalances(TAccBuffers& vBuffers, bool vBooks, const TParamsPtr& vPara
     const TvqaGather gather = GatherAccBalancesSQL(agent, vParams);
     TkvcSQLTransaction* transaction =
         vBuffers.Transaction() != nullptr ? vBuffers.Transaction() : &balTransaction(agent);
+    // The books get the sums of their accounts: a fill before this one must
+    // not stay in them.
+    if (vBooks)
+        for (Integer i = 0; i < vBuffers.Count(); ++i)
+            if (TAccBuffer* book = vBuffers.Items(i); book->IsBook) book->Balances.Clear();
     prmClasses::LogTick("Fill Acc Balances", [&] {
         std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(*transaction);
         for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
@@ -791,7 +814,7 @@ void FillAccBalances(std::vector<TBalance>& vBalances, const TParamsPtr& vParams
     TAccAgent& agent = CurrentAccAgent();
     const Int64 maxID = balSession(agent).MaxID("Accounts", "ElmID");
     if (maxID <= 0) return;
-    vBalances.assign(static_cast<size_t>(maxID) + 1, TBalance());
+    vBalances.resize(static_cast<size_t>(maxID) + 1);
     const TvqaGather gather = GatherAccBalancesSQL(agent, vParams);
     prmClasses::LogTick("Fill Acc Balances", [&] {
         std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(balTransaction(agent));

@@ -301,7 +301,7 @@ std::string TAccBuffers::Address() {
         const std::string value = GetDescriptors(current->ID, descriptor);
         if (!value.empty()) json->Add(item->DscName, value);
     }
-    return json->Count() == 0 ? std::string() : kvDON::JsonSaveString(json.get(), {});
+    return json->Count() == 0 ? std::string() : kvDON::JsonSaveString(json.get(), {sroCompact});
 }
 
 void TAccBuffers::CloneTo(TAccBuffers* vTarget) const {
