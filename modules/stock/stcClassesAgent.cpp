@@ -251,6 +251,20 @@ TKeyArray TstcAgent::BuildMatModels() {
     return models;
 }
 
+TAccExpensesArr TstcAgent::BuildAccExpenses() {
+    TAccExpensesArr expenses;
+    std::unique_ptr<TkvcSQLCommand> command = SessionTransaction().CreateCommand(
+        rtl::Format("select * from \"%s\" order by \"%s\", \"%s\"", {"SrvAccExpense", "SaceMaster", "SaceNumber"}));
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        TSrvAccExpenseRec rec = TSrvAccExpenseRec::Create(*command);
+        const bool accounted = rec.Account != 0 || rec.AccBenefit != 0;
+        const bool valued = rec.Rate != Currency() || rec.Value != Currency() || rec.Price != Currency();
+        rec._Hit = accounted && valued ? 1 : 0;
+        expenses.push_back(std::move(rec));
+    }
+    return expenses;
+}
+
 TstcBaseBillMuniment* TstcAgent::FindBilMuniment(Integer vID) const {
     const TvqeSession* session = Session();
     if (session == nullptr || vID == 0) return nullptr;
@@ -328,7 +342,7 @@ namespace {
 
 // What the library registers, once per process, in this order: the
 // descriptor classes of materials, bills and bill lines, the document kinds
-// and the property forms of the payment and drug-purchase kinds. No agent
+// (stcClassesKinds.h) and the property forms of the payment and drug-purchase kinds. No agent
 // class (the host of the stock screens registers its own), no report seed
 // and no e-invoice driver.
 struct TStockwellRegistrar {
@@ -336,6 +350,8 @@ struct TStockwellRegistrar {
         vqeClasses::RegisterDscGuid(100, stcClasses::DscGuidMaterials, dckElement);
         vqeClasses::RegisterDscGuid(110, stcClasses::DscGuidBills, dckEntry);
         vqeClasses::RegisterDscGuid(120, stcClasses::DscGuidBilItems, dckEntry);
+        // The document kinds (once per process, however many units ask).
+        stcClasses::RegisterStcKinds();
         vqClasses::RegisterMunFormSupports("TPaymentsMunPropsForm",
                                            {"stcPayments", "DownCostPayments", "UpCostPayments"});
         vqClasses::RegisterMunFormSupports("TPaymentsMunPropsForm",

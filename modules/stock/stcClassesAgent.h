@@ -23,6 +23,8 @@
 
 #include "modules/stock/stcElements.h"
 
+#include "modules/services/srvClasses.h"
+
 #include "core/session/vqeSessions.h"
 
 #include "platform/rtl/rtlCurrency.h"
@@ -37,10 +39,6 @@
 class TCustomPrivileges;
 class TDON_Object;
 class TManagedParams;
-class TManagedParamsArray;
-class TMunList;
-class TStringList;
-class TprmIntegerList;
 class TSQLGather;
 class TSQLName;
 class TSeedItems;
@@ -122,6 +120,10 @@ public:
     // viewMatElements) + 1; the entry of each model's element gets Name
     // MdlName, Code MdlData and Hit 1 (the last model read wins).
     TKeyArray BuildMatModels();
+    // Every row of the services' expense split ("SrvAccExpense") by master
+    // and number; a row's _Hit is 1 when it names an account or a benefit
+    // account and has a rate, value or price, else 0.
+    TAccExpensesArr BuildAccExpenses();
     // The session's document kind vID when it is a bill kind; nullptr for any
     // other kind and unknown ids.
     TstcBaseBillMuniment* FindBilMuniment(Integer vID) const;
@@ -155,31 +157,6 @@ public:
     // The seller data of an e-invoice: "CompanyName" and "CompanyTaxNumber"
     // from the firm options "aoptCompanyName" and "aoptCompanyTaxNumber".
     std::unique_ptr<TDON_Object> MakeEInvoiseData(const std::string& vID);
-
-    // --- bills (stcClassesOps.cpp): the routines of stcClassesOps.h on this
-    // agent, described there. Hold, lock and delete check the kind's right,
-    // the journal's lock and a reported e-invoice; a refusal raises.
-    void RunBill(Int64 vID);
-    void HoldBill(Int64 vID, bool vValue);
-    void LockBill(Int64 vID, bool vValue);
-    void DeleteBill(Int64 vID);
-    void DeleteBilItems(Int64 vID);
-    Int64 BilExists(Integer vMun, Int64 vRefID);
-    Integer LookupBilMuniment(Int64 vID);
-    Integer LookupBilAccount(Int64 vID);
-    TBillsRec LookupBillInfo(Int64 vID);
-    TDateTime LookupAccLastBilDate(Integer vAccount);
-    Integer MaxAccUnpaidDays(Integer vMun, Integer vAcc);
-    Integer LockupAccBills(Int64 vID, Integer vAcc, Integer vMun, TDateTime vDate);
-    std::unique_ptr<TMunList> EnumPayMuniments(Integer vMun);
-    TManagedParamsArray EnumJurBills(Int64 vJur);
-    std::unique_ptr<TStringList> EnumBilRefs(Int64 vID, Int64 vJur);
-    std::unique_ptr<TprmIntegerList> EnumBtmElements(Integer vGroup, Integer vDirection);
-    TKeyArray EnumBillPrinters(Int64 vID);
-    void LogBilPrinted(Int64 vID);
-    void LogInternalPay(Integer vMun, Int64 vID, Currency vValue, Currency vPay, Integer vPayMun);
-    std::string SendMuniments();
-    std::string LookupBilEsignHash(Int64 vID);
 
     // The session's transaction; raises without a session or transaction.
     TkvcSQLTransaction& SessionTransaction() const;

@@ -380,4 +380,35 @@ TEST_F(TstcAgentTest, MaterialClassesAndModelsAreIndexedByTheirIds) {
     EXPECT_EQ(models[9].Name, "");
 }
 
+TEST_F(TstcAgentTest, AnExpenseLineCountsWhenItNamesAnAccountAndCarriesAnAmount) {
+    Exec(*Admin, "insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmParent\") values (900001, 'مصروف النظافة', 0), "
+                 "(900002, 'إيراد الخدمات', 0)");
+    Exec(*Admin, "insert into \"Services\" (\"ElmID\", \"ElmName\") values (8002, 'صيانة'), (8001, 'تنظيف')");
+    Exec(*Admin, "insert into \"SrvAccExpense\" (\"SaceMaster\", \"SaceNumber\", \"SaceAccount\", \"SaceAccBenefit\", "
+                 "\"SaceRate\", \"SaceValue\", \"SacePrice\") values (8002, 0, 900001, null, 0, 0, 0.0001), "
+                 "(8001, 3, null, 900002, 0, 0, 2.5), (8001, 1, null, null, 0, 5, 0), (8001, 0, 900001, null, 0, 0, 0), "
+                 "(8001, 2, 900001, null, 10, 0, 0)");
+    TstcAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    const TAccExpensesArr expenses = agent->BuildAccExpenses();
+    struct TStcExpenseCase {
+        Integer Master;
+        Integer Number;
+        uint8_t Hit;
+    };
+    const TStcExpenseCase cases[] = {
+        {8001, 0, 0}, // an account, but no rate, value or price
+        {8001, 1, 0}, // a value, but neither account
+        {8001, 2, 1}, {8001, 3, 1}, {8002, 0, 1},
+    };
+    ASSERT_EQ(expenses.size(), std::size(cases));
+    for (size_t i = 0; i < expenses.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expenses[i].Master, cases[i].Master);
+        EXPECT_EQ(expenses[i].Number, cases[i].Number);
+        EXPECT_EQ(expenses[i]._Hit, cases[i].Hit);
+    }
+    EXPECT_EQ(expenses[3].Price, StcMoney("2.5"));
+}
+
 } // namespace
