@@ -39,6 +39,10 @@
 class TCustomPrivileges;
 class TDON_Object;
 class TManagedParams;
+class TManagedParamsArray;
+class TMunList;
+class TStringList;
+class TprmIntegerList;
 class TSQLGather;
 class TSQLName;
 class TSeedItems;
@@ -157,6 +161,31 @@ public:
     // The seller data of an e-invoice: "CompanyName" and "CompanyTaxNumber"
     // from the firm options "aoptCompanyName" and "aoptCompanyTaxNumber".
     std::unique_ptr<TDON_Object> MakeEInvoiseData(const std::string& vID);
+
+    // --- bills (stcClassesOps.cpp): the routines of stcClassesOps.h on this
+    // agent, described there. Hold, lock and delete check the kind's right,
+    // the journal's lock and a reported e-invoice; a refusal raises.
+    void RunBill(Int64 vID);
+    void HoldBill(Int64 vID, bool vValue);
+    void LockBill(Int64 vID, bool vValue);
+    void DeleteBill(Int64 vID);
+    void DeleteBilItems(Int64 vID);
+    Int64 BilExists(Integer vMun, Int64 vRefID);
+    Integer LookupBilMuniment(Int64 vID);
+    Integer LookupBilAccount(Int64 vID);
+    TBillsRec LookupBillInfo(Int64 vID);
+    TDateTime LookupAccLastBilDate(Integer vAccount);
+    Integer MaxAccUnpaidDays(Integer vMun, Integer vAcc);
+    Integer LockupAccBills(Int64 vID, Integer vAcc, Integer vMun, TDateTime vDate);
+    std::unique_ptr<TMunList> EnumPayMuniments(Integer vMun);
+    TManagedParamsArray EnumJurBills(Int64 vJur);
+    std::unique_ptr<TStringList> EnumBilRefs(Int64 vID, Int64 vJur);
+    std::unique_ptr<TprmIntegerList> EnumBtmElements(Integer vGroup, Integer vDirection);
+    TKeyArray EnumBillPrinters(Int64 vID);
+    void LogBilPrinted(Int64 vID);
+    void LogInternalPay(Integer vMun, Int64 vID, Currency vValue, Currency vPay, Integer vPayMun);
+    std::string SendMuniments();
+    std::string LookupBilEsignHash(Int64 vID);
 
     // The session's transaction; raises without a session or transaction.
     TkvcSQLTransaction& SessionTransaction() const;
