@@ -277,3 +277,4 @@ void AddDataRounder(TvqeDataRounderClass vClass);
 
 // The unit's topic headers.
 #include "modules/accounting/vqaClassesParsers.h"
+#include "modules/accounting/vqaClassesBalances.h"
