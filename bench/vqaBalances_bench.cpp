@@ -1,0 +1,241 @@
+// Links: ledgerwise
+// The balances of a chart over a firm database made from the schema projects
+// (core, documents, agenda and accounting), in one run, two ways:
+//   - through the accounting library: vqaClasses::FillAccBalances of a cache
+//     of the whole chart on the administrator's session, the balance query
+//     of the period (prior, period, after, held, opening, currency and
+//     exchange sums and the day, month and year balances of a sheet date)
+//     run as one grouped statement and each row loaded into its account,
+//     the books summed up their parents, as a trial balance fills its cache;
+//   - psql running the same grouped statement written by hand, its rows
+//     discarded.
+// 1,000 accounts (10 books of 99 leaves and one more) and 1,000,000 lines of
+// 10,000 vouchers over 2023 and 2024, every 50th voucher held and every
+// 100th of the opening kind, with Arabic names and notes. Before timing, each
+// account's period debit and credit, prior debit, held credit and month
+// balance from both sides are compared; the ratio at the end is psql's time
+// over the library's (above 1: the library is faster).
+//
+// Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
+// resource/ folder (the build puts them there); bench/vqaBalances_bench.sh
+// starts a cluster and runs this.
+
+#include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/vqaClassesBuffers.h"
+
+#include "core/session/vqeSessions.h"
+
+#include "framework/objects/prmClassesParams.h"
+
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlFormat.h"
+
+#include "bench/benchFirm.h"
+#include "bench/benchPostgre.h"
+#include "bench/benchRatio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kDatabase = "kv_bench_balances";
+constexpr const char* kAdmin = "bench-admin";
+constexpr const char* kPassword = "bench-password";
+
+void Fill() {
+    static const bool filled = [] {
+        const std::string firm = benchFirm::CreateFirmDatabase(kDatabase);
+        {
+            std::unique_ptr<TkvcPGConnection> connection = benchFirm::Connect(kDatabase);
+            std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
+            (void)vqeSessions::CreateFirstAdministrator(*transaction, kAdmin, kPassword);
+        }
+        const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
+        run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunData\") values (30, 'سند قيد', 0, "
+            "'{\"Options\": {}}'), (31, 'قيد افتتاحي', 0, '{\"Options\": {\"MnoIsOpen\": true}}')");
+        // Books 1..10 and the leaves 11..1000 under them.
+        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\") select b, "
+            "'مجموعة الحسابات ' || b, lpad(b::text, 2, '0'), true, 0 from generate_series(1, 10) b");
+        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\") select a, "
+            "'حساب العميل رقم ' || a, lpad((1 + a % 10)::text, 2, '0') || lpad(a::text, 4, '0'), false, 1 + a % 10 "
+            "from generate_series(11, 1000) a");
+        run("insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouDate\", \"VouIsHold\", \"VouNote\") select "
+            "8000000000 + v, case when v % 100 = 0 then 31 else 30 end, date '2023-01-01' + (v % 730), v % 50 = 0, "
+            "'سند رقم ' || v from generate_series(1, 10000) v");
+        run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+            "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", "
+            "\"ItmNote\", \"ItmIsAuto\") select v.\"VouID\", n, v.\"VouMuniment\", 11 + ((v.\"VouID\" - 8000000000) * "
+            "7 + n * 13) % 990, v.\"VouJournal\", v.\"VouDate\", 1, 1, case when n % 2 = 0 then 10 + n else 0 end, "
+            "case when n % 2 = 1 then 10 + n - 1 else 0 end, case when n % 2 = 0 then 10 + n else 0 end, case when "
+            "n % 2 = 1 then 10 + n - 1 else 0 end, 'قيد تسوية', false from \"Vouchers\" v, generate_series(0, 99) n");
+        run("vacuum (analyze)");
+        return true;
+    }();
+    (void)filled;
+}
+
+TvqeSession& Session() {
+    static std::unique_ptr<TvqeSession> session = [] {
+        Fill();
+        RegisterAgents<TAccAgent>("TAccAgent");
+        auto made = rtl::New<TvqeSession>();
+        if (!made->Connect(benchFirm::LogInParams(kDatabase, kAdmin, kPassword)))
+            throw std::runtime_error("Cannot log in as the administrator");
+        if (vqaClasses::AccAgent() == nullptr) throw std::runtime_error("The accounting agent is not open");
+        return made;
+    }();
+    return *session;
+}
+
+std::shared_ptr<IMiscParams> PeriodParams() {
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->GetParam("FromDate")->SetAsDateTime(rtl::EncodeDate(2024, 1, 1));
+    params->GetParam("ToDate")->SetAsDateTime(rtl::EncodeDate(2024, 6, 30));
+    params->GetParam("SheetDate")->SetAsDateTime(rtl::EncodeDate(2024, 3, 15));
+    params->GetParam("Cur")->SetAsInteger(1);
+    return params;
+}
+
+TAccBuffers& Chart() {
+    static std::unique_ptr<TAccBuffers> buffers = [] {
+        TvqeSession& session = Session();
+        auto made = rtl::New<TAccBuffers>(PeriodParams(), session.Transaction());
+        if (made->Count() != 1000) throw std::runtime_error("the chart does not hold 1,000 accounts");
+        return made;
+    }();
+    return *buffers;
+}
+
+// The same statement, written by hand.
+const char* const kPeerSQL =
+    "select \"ItmAccount\", min(\"ItmDate\") \"ItmMinDate\", max(\"ItmDate\") \"ItmMaxDate\",\n"
+    "  sum(\"ItmDebit\") filter (where \"ItmDate\" < '2024-01-01') \"PriorDebit\",\n"
+    "  sum(\"ItmCredit\") filter (where \"ItmDate\" < '2024-01-01') \"PriorCredit\",\n"
+    "  sum(\"ItmDebit\") filter (where \"ItmDate\" > '2024-06-30') \"AfterDebit\",\n"
+    "  sum(\"ItmCredit\") filter (where \"ItmDate\" > '2024-06-30') \"AfterCredit\",\n"
+    "  sum(\"ItmDebit\") filter (where \"ItmDate\" between '2024-01-01' and '2024-06-30') \"Debit\",\n"
+    "  sum(\"ItmCredit\") filter (where \"ItmDate\" between '2024-01-01' and '2024-06-30') \"Credit\",\n"
+    "  sum(\"ItmDebit\") filter (where \"ItmDate\" between '2024-01-01' and '2024-06-30' and \"VuhIsHold\") "
+    "\"HoldDebit\",\n"
+    "  sum(\"ItmCredit\") filter (where \"ItmDate\" between '2024-01-01' and '2024-06-30' and \"VuhIsHold\") "
+    "\"HoldCredit\",\n"
+    "  sum(\"ItmDebit\") filter (where \"ItmDate\" between '2024-01-01' and '2024-06-30' and \"MnoIsOpen\") "
+    "\"OpenDebit\",\n"
+    "  sum(\"ItmCredit\") filter (where \"ItmDate\" between '2024-01-01' and '2024-06-30' and \"MnoIsOpen\") "
+    "\"OpenCredit\",\n"
+    "  sum(\"ItmCurDebit\") filter (where \"ItmCur\" = 1 and \"ItmDate\" between '2024-01-01' and '2024-06-30') "
+    "\"CurDebit\",\n"
+    "  sum(\"ItmCurCredit\") filter (where \"ItmCur\" = 1 and \"ItmDate\" between '2024-01-01' and '2024-06-30') "
+    "\"CurCredit\",\n"
+    "  sum(\"ItmDebit\") filter (where \"ItmDate\" between '2024-01-01' and '2024-06-30') \"ExnDebit\",\n"
+    "  sum(\"ItmCredit\") filter (where \"ItmDate\" between '2024-01-01' and '2024-06-30') \"ExnCredit\",\n"
+    "  sum(0) \"LocalDiff\",\n"
+    "  sum(\"ItmDebit\" - \"ItmCredit\") filter (where x.IsDay) \"DayBalance\",\n"
+    "  sum(\"ItmDebit\" - \"ItmCredit\") filter (where x.IsMonth) \"MonthBalance\",\n"
+    "  sum(\"ItmDebit\" - \"ItmCredit\") filter (where x.IsYear) \"YearBalance\",\n"
+    "  sum(0) \"DayAltBalance\", sum(0) \"MonthAltBalance\", sum(0) \"YearAltBalance\"\n"
+    "from \"VouItems\"\n"
+    "left join \"viewMuniments\" on \"MunID\" = \"ItmMuniment\"\n"
+    "left join \"viewVouchers\" on \"VouID\" = \"ItmMaster\"\n"
+    "left join \"viewVouHolds\" on \"VuhMaster\" = \"ItmMaster\"\n"
+    "cross join lateral fnCheckDate('2024-03-15', \"ItmDate\", \"ItmDate\") x\n"
+    "group by \"ItmAccount\"";
+
+std::string BenchMoney(Currency vValue) {
+    return rtl::CurrToStrF(vValue, ffFixed, 4, rtl::InvariantFormatSettings());
+}
+
+// Per account "debit|credit|prior debit|held credit|month balance" of the library's fill.
+std::map<Integer, std::string> LibrarySums() {
+    TAccBuffers& chart = Chart();
+    vqaClasses::FillAccBalances(chart, false, chart.Params());
+    std::map<Integer, std::string> sums;
+    for (Integer i = 0; i < chart.Count(); ++i) {
+        TAccBuffer* buffer = chart.Items(i);
+        if (buffer->IsBook) continue;
+        sums[buffer->ID] =
+            BenchMoney(buffer->Balances.Balance.Debit) + "|" + BenchMoney(buffer->Balances.Balance.Credit) + "|" +
+            BenchMoney(buffer->Balances.PriorBalance.Debit) + "|" + BenchMoney(buffer->Balances.Balance.HoldCredit) +
+            "|" + BenchMoney(buffer->GetData("MonthBalance")->GetAsCurrency());
+    }
+    return sums;
+}
+
+std::map<Integer, std::string> PeerSums() {
+    const std::string file = "/tmp/kv_bench_balances_" + std::to_string(getpid()) + ".txt";
+    benchPostgre::RunPiped(
+        {benchPostgre::PsqlProgram(), "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d",
+         benchPostgre::DatabaseInfo(kDatabase), "-c",
+         std::string("select \"ItmAccount\" || '|' || concat_ws('|', coalesce(\"Debit\", 0)::numeric(19,4), "
+                     "coalesce(\"Credit\", 0)::numeric(19,4), coalesce(\"PriorDebit\", 0)::numeric(19,4), "
+                     "coalesce(\"HoldCredit\", 0)::numeric(19,4), coalesce(\"MonthBalance\", 0)::numeric(19,4)) "
+                     "from (") +
+             kPeerSQL + ") p"},
+        {"cat"}, file);
+    std::map<Integer, std::string> sums;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        const size_t bar = line.find('|');
+        sums[std::stoi(line.substr(0, bar))] = line.substr(bar + 1);
+    }
+    ::unlink(file.c_str());
+    return sums;
+}
+
+void Compared() {
+    static const bool compared = [] {
+        const std::map<Integer, std::string> ours = LibrarySums();
+        const std::map<Integer, std::string> peer = PeerSums();
+        if (ours.size() != 990 || ours != peer) throw std::runtime_error("the library and psql give other balances");
+        std::printf("the library and psql give the same balances of the 990 leaves over 1,000,000 lines\n");
+        return true;
+    }();
+    (void)compared;
+}
+
+void BM_FillAccBalances(benchmark::State& State) {
+    Compared();
+    TAccBuffers& chart = Chart();
+    for (auto _ : State) {
+        vqaClasses::FillAccBalances(chart, true, chart.Params());
+        benchmark::DoNotOptimize(chart.Find(1)->Balances.Balance.Debit);
+    }
+    State.SetItemsProcessed(State.iterations() * 1000000);
+}
+
+void BM_PsqlBalancesStatement(benchmark::State& State) {
+    Compared();
+    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+    for (auto _ : State)
+        benchPostgre::Psql(firm, {"-At", "-o", "/dev/null", "-c", kPeerSQL});
+    State.SetItemsProcessed(State.iterations() * 1000000);
+}
+
+BENCHMARK(BM_FillAccBalances)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PsqlBalancesStatement)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (benchPostgre::ClusterInfo().empty()) {
+        std::fprintf(stderr, "vqaBalances_bench: set KV_BENCH_PG to the cluster's connection string\n");
+        return 1;
+    }
+    return benchRatio::RunAndCompare(
+        argc, argv, {{"BM_FillAccBalances/iterations:5/real_time", "BM_PsqlBalancesStatement/iterations:5/real_time"}},
+        benchRatio::TTimeKind::Real);
+}
