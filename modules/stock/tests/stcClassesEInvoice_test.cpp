@@ -6,6 +6,7 @@
 #include "modules/stock/tests/stcFirmDatabase.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
+#include "core/users/vqClasses.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"
@@ -211,6 +212,38 @@ TEST_F(TstcEInvoiceTest, KindsTakeTheirAgentsAndAnUnknownNumberOpensNothing) {
     Agent->RunIRN("");
     Agent->RunIRN("no such number");
     EXPECT_EQ(Sql("select count(*) from \"EInvoices\""), "0");
+}
+
+TEST_F(TstcEInvoiceTest, EachEInvoicedKindTakesItsAgentIntoItsOptions) {
+    TCustomMunimentItem* sale = vqClasses::MunClasses()->CreateItem("SaleBill", Session->Muniments());
+    TCustomMunimentItem* other = vqClasses::MunClasses()->CreateItem("SaleBill", Session->Muniments());
+    ASSERT_NE(sale, nullptr);
+    ASSERT_NE(other, nullptr);
+    sale->SetName("فاتورة مبيعات");
+    other->SetName("فاتورة مبيعات الفرع");
+    sale->Save();
+    other->Save();
+    other->Options()->SetAsString("EnvgUUID", "kept");
+    Exec(*Admin, "insert into \"EinvAgents\" (\"EnvgUUID\", \"EnvgGuid\", \"EnvgName\") values ('agent-1', "
+                 "'ZatcaEInvoice', 'الفرع'), ('agent-2', '', 'بلا مشغل')");
+    Exec(*Admin, "insert into \"EnvgMuniments\" (\"EnvmMuniment\", \"EnvmAgent\") values (" +
+                     std::to_string(sale->ID()) + ", 'agent-1'), (" + std::to_string(other->ID()) + ", 'agent-2')");
+    Agent->UpdateMunEInvoices();
+    EXPECT_EQ(sale->Options()->GetAsString("EnvgUUID"), "agent-1");
+    EXPECT_EQ(sale->Options()->GetAsString("EnvgGuid"), "ZatcaEInvoice");
+    EXPECT_EQ(other->Options()->GetAsString("EnvgUUID"), "kept") << "an agent without a driver GUID changes nothing";
+    EXPECT_EQ(other->Options()->GetAsString("EnvgGuid"), "");
+
+    // The agent's reload does the same for the kinds read again.
+    const Integer saleID = sale->ID();
+    Session->ReloadMuniments();
+    Agent->DoReload();
+    TCustomMunimentItem* reloaded = Session->Muniments().Find(saleID);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->Options()->GetAsString("EnvgUUID"), "agent-1");
+    EXPECT_EQ(Agent->FindBilMuniment(saleID), reloaded) << "a bill kind";
+    EXPECT_EQ(Agent->FindBilMuniment(0), nullptr);
+    EXPECT_EQ(Agent->FindBilMuniment(2147483647), nullptr);
 }
 
 TEST(stcClassesEInvoice, DriversAreFoundByTheirGuidOnly) {
