@@ -724,3 +724,22 @@ TEST_F(TvqaBalancesTest, TheAccountPanelShowsItsBalancesPerCurrencyAndItsDescrip
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->Count(), 4) << "name, code, parent and the descriptors' caption";
 }
+
+TEST_F(TvqaBalancesTest, TheLinesAndVouchersHaveTheIndexesTheBalanceQueryAndTheLookUpsUse) {
+    struct TCase {
+        const char* Table;
+        const char* Columns; // as pg_indexes writes them
+    } cases[] = {
+        {"VouItems", "(\"ItmAccount\", \"ItmDate\")"},
+        {"VouItems", "(\"ItmMaster\", \"ItmNumber\")"},
+        {"VouItems", "(\"ItmJournal\")"},
+        {"Vouchers", "(\"VouMuniment\", \"VouRefID\")"},
+        {"Vouchers", "(\"VouRefUID\")"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Table) + " " + c.Columns);
+        EXPECT_EQ(Sql(std::string("select count(*) from pg_indexes where schemaname = 'public' and tablename = '") +
+                      c.Table + "' and indexdef like '%USING btree " + c.Columns + "%'"),
+                  "1");
+    }
+}
