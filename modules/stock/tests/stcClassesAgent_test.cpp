@@ -1,13 +1,14 @@
 // The stock agent, registered as the host plug-in registers it, on a firm
 // database of the test PostgreSQL with the accounting and stock schemas: its
 // class and its life with the log-in among the accounting agent and a
-// priority-30 agent, the kind numbers, the user's options, the privileges,
+// services agent, the kind numbers, the user's options, the privileges,
 // the hidden bill lines, the caches by id; and what the library registers
 // and its small name and colour routines.
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/tests/stcFirmDatabase.h"
 
 #include "modules/accounting/vqaClasses.h"
+#include "modules/services/srvClasses.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/session/tests/vqeSessionTesting.h"
@@ -73,18 +74,17 @@ public:
     }
 };
 
-// The services agent's place (30), after the stock agent.
-class TstcTestLaterAgent : public TvqeAgent {
+// The services agent (30), after the stock agent.
+class TstcTestServicesAgent : public TsrvAgent {
 public:
-    using TvqeAgent::TvqeAgent;
-    static Integer Priority() { return 30; }
+    using TsrvAgent::TsrvAgent;
     void DoOpen(TvqeSession* vSession) override {
-        TvqeAgent::DoOpen(vSession);
+        TsrvAgent::DoOpen(vSession);
         StcAgentEvents().push_back(stcClasses::stcAgent() != nullptr ? "open 30" : "open 30 without stock");
     }
     void DoClose(TvqeSession* vSession) override {
         StcAgentEvents().push_back("close 30");
-        TvqeAgent::DoClose(vSession);
+        TsrvAgent::DoClose(vSession);
     }
 };
 
@@ -103,7 +103,7 @@ protected:
             (void)vqeSessions::CreateFirstAdministrator(*transaction, vqetest::sAdminName, vqetest::sAdminPassword);
         }
         // Registered with the later one first: the session orders them by priority.
-        RegisterAgents<TstcTestLaterAgent>("TstcTestLaterAgent");
+        RegisterAgents<TstcTestServicesAgent>("TsrvAgent");
         RegisterAgents<TstcTestStockAgent>("TstcAgent");
         RegisterAgents<TstcTestAccAgent>("TAccAgent");
         for (const char* login : {"clerk", "plain"})
@@ -246,9 +246,11 @@ TEST(stcClassesAgent, CostWaysLimitStatesAndDifferencesHaveTheirNamesAndColours)
 
 TEST_F(TstcAgentTest, TheAgentsOpenByPriorityAndCloseInReverseAndStockAgentIsNoneAround) {
     EXPECT_EQ(stcClasses::stcAgent(), nullptr) << "before log-in";
+    EXPECT_EQ(srvClasses::srvAgent(), nullptr);
     TstcAgent* agent = LogIn();
     ASSERT_NE(agent, nullptr);
     EXPECT_EQ(stcClasses::stcAgent(), agent);
+    EXPECT_NE(srvClasses::srvAgent(), nullptr);
     EXPECT_EQ(agent->ClassName(), "TstcAgent");
     EXPECT_EQ(StcAgentEvents(), (std::vector<std::string>{"open 20", "open 25", "open 30"}));
 
@@ -256,6 +258,7 @@ TEST_F(TstcAgentTest, TheAgentsOpenByPriorityAndCloseInReverseAndStockAgentIsNon
     EXPECT_EQ(StcAgentEvents(),
               (std::vector<std::string>{"open 20", "open 25", "open 30", "close 30", "close 25", "close 20"}));
     EXPECT_EQ(stcClasses::stcAgent(), nullptr) << "after log-out";
+    EXPECT_EQ(srvClasses::srvAgent(), nullptr);
     TstcAgent* again = LogIn();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(stcClasses::stcAgent(), again);
@@ -381,13 +384,15 @@ TEST_F(TstcAgentTest, MaterialClassesAndModelsAreIndexedByTheirIds) {
 }
 
 TEST_F(TstcAgentTest, AnExpenseLineCountsWhenItNamesAnAccountAndCarriesAnAmount) {
-    Exec(*Admin, "insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmParent\") values (900001, 'مصروف النظافة', 0), "
-                 "(900002, 'إيراد الخدمات', 0)");
+    Exec(*Admin,
+         "insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmParent\") values (900001, 'مصروف النظافة', 0), "
+         "(900002, 'إيراد الخدمات', 0)");
     Exec(*Admin, "insert into \"Services\" (\"ElmID\", \"ElmName\") values (8002, 'صيانة'), (8001, 'تنظيف')");
-    Exec(*Admin, "insert into \"SrvAccExpense\" (\"SaceMaster\", \"SaceNumber\", \"SaceAccount\", \"SaceAccBenefit\", "
-                 "\"SaceRate\", \"SaceValue\", \"SacePrice\") values (8002, 0, 900001, null, 0, 0, 0.0001), "
-                 "(8001, 3, null, 900002, 0, 0, 2.5), (8001, 1, null, null, 0, 5, 0), (8001, 0, 900001, null, 0, 0, 0), "
-                 "(8001, 2, 900001, null, 10, 0, 0)");
+    Exec(*Admin,
+         "insert into \"SrvAccExpense\" (\"SaceMaster\", \"SaceNumber\", \"SaceAccount\", \"SaceAccBenefit\", "
+         "\"SaceRate\", \"SaceValue\", \"SacePrice\") values (8002, 0, 900001, null, 0, 0, 0.0001), "
+         "(8001, 3, null, 900002, 0, 0, 2.5), (8001, 1, null, null, 0, 5, 0), (8001, 0, 900001, null, 0, 0, 0), "
+         "(8001, 2, 900001, null, 10, 0, 0)");
     TstcAgent* agent = LogIn();
     ASSERT_NE(agent, nullptr);
     const TAccExpensesArr expenses = agent->BuildAccExpenses();
