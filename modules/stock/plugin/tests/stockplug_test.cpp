@@ -7,7 +7,8 @@
 // bill kinds stand in the main window's menu and their entries open without
 // an error; the main window is pictured in the store's default language
 // (Arabic, right to left) and in English (left to right), the language being
-// chosen by the local option the client starts with.
+// chosen by the local option the client starts with; a kind the firm
+// deletes is not made again at the next log-in.
 #include "modules/services/srvClasses.h"
 #include "modules/stock/stcClasses.h"
 
@@ -218,6 +219,12 @@ TEST(stockplugClient, TheAgentsOpenAfterLogInAndTheBillKindsStandInTheMenuInBoth
     EXPECT_EQ(vqetest::Scalar(*firm.Connect(), "select string_agg(\"MunGuid\", ',' order by \"MunID\") from "
                                                "\"Muniments\" where \"MunGuid\" in ('SaleBill', 'BuyBill')"),
               "SaleBill,BuyBill");
+    // A kind the firm deletes stays deleted at the next log-in.
+    vqetest::Exec(*firm.Connect(), "delete from \"Muniments\" where \"MunGuid\" = 'BuyBill'");
+    const TStockplugSeen after = start("stockplug-main-after-delete", nullptr);
+    ASSERT_TRUE(after.Shown);
+    ASSERT_EQ(after.KindEntries.size(), 1u);
+    EXPECT_EQ(after.KindEntries[0].rfind("SaleBill: ", 0), 0u) << after.KindEntries[0];
     for (const std::string& picture : {arabic.Picture, english.Picture}) {
         SCOPED_TRACE(picture);
         EXPECT_FALSE(QImage(QString::fromStdString(picture)).isNull());
