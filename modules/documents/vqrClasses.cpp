@@ -3,6 +3,7 @@
 // the agent in vqrClassesAgent.cpp).
 
 #include "modules/documents/vqrClasses.h"
+#include "modules/documents/vqrUtils.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/session/vqeEmbeddedPG.h"
@@ -180,8 +181,8 @@ namespace {
 
 // The log-in seed in the process-wide list and as the recent list's
 // ConnectSeed, both taken back when the library is unloaded; the documents'
-// descriptor classes and the archives document kind. Unloading frees the
-// archive managers, then the import wizards.
+// descriptor classes, the archives document kind and the attachments' text
+// extractors. Unloading frees the archive managers, then the import wizards.
 struct TDocvaultRegistrar {
     TDocvaultRegistrar() {
         // The registries made first outlive this registrar, whose destructor empties them.
@@ -195,8 +196,11 @@ struct TDocvaultRegistrar {
         vqeClasses::RegisterDscGuid(vqrClasses::DscWorkflowID, vqrClasses::DscWorkflowGuid, dckEntry);
         // ---- the archives document kind ----
         vqeMuniments::RegisterMuniment<TArchivesMuniment>();
+        // ---- the attachments' text extractors ----
+        vqrUtils::RegisterIndexers();
     }
     ~TDocvaultRegistrar() {
+        vqrUtils::UnregisterIndexers();
         ArchiveManagers().Clear();
         vqrImportWizards().Clear();
         TSeedListItems* seeds = prmEngines::SeedList();
