@@ -93,6 +93,8 @@ set(KV_UNITY_APART
     framework/protocols/prmEInvoicesWriter.cpp
     framework/sql/tests/prmSQLMakers_test.cpp
     framework/sql/tests/prmSQLScript_test.cpp
+    modules/agenda/agnClassesWeb.cpp
+    modules/agenda/tests/agnClassesWeb_test.cpp
     modules/documents/tests/vqrClasses_test.cpp
     platform/os/tests/osSettings_test.cpp
     platform/toolkit/tkFontDialog.cpp

@@ -25,8 +25,10 @@
 
 namespace {
 
-constexpr const char* sAgnElmArchiveSQL = "select \"ElmID\", cast(\"ElmInfo\"->>'ElmArchive' as integer) "
-                                          "\"ElmArchive\" from \"Elements\" where \"ElmID\" = ?ID";
+constexpr const char* sAgnCrmMarksSQL = "select \"CrmkID\", \"CrmkIsState\", \"CrmkUsers\", \"CrmuData\" from "
+                                        "\"viewCrmMarks\" order by \"CrmkID\"";
+
+constexpr const char* sAgnElmArchiveSQL = "select \"ElmID\", \"ElmInfo\" from \"Elements\" where \"ElmID\" = ?ID";
 
 // The contact and every contact under it, each once: a parent chain that
 // comes back to a contact already met adds nothing more.
@@ -392,13 +394,16 @@ std::vector<TManagedParams> TagnAgent::EnumCRMMarks() {
     std::vector<TManagedParams> marks;
     TvqeSession* session = Session();
     if (session == nullptr) return marks;
-    std::unique_ptr<TDON_Array> rows;
-    TSQLGather gather("viewCrmMarks");
-    gather.RegisterOrder("CrmkID");
-    session->TRExecute([&](TkvcSQLTransaction& Transaction) { rows = prmDB::LookupData(Transaction, gather); });
-    if (rows == nullptr) return marks;
-    for (Int64 i = 0; i < rows->Count(); ++i)
-        if (const auto* row = dynamic_cast<const TDON_Object*>(rows->Item(i))) marks.emplace_back(*row);
+    // Each column as its text, the user sets' JSON as written.
+    session->TRExecute([&](TkvcSQLCommand& Command) {
+        Command.SetSQLText(sAgnCrmMarksSQL);
+        for (bool row = Command.Execute(true) && !Command.Done(); row; row = Command.Next() && !Command.Done()) {
+            TManagedParams mark;
+            for (const char* name : {"CrmkID", "CrmkIsState", "CrmkUsers", "CrmuData"})
+                mark.AppendPair(name, kvFields::ReadAsString(Command.Fields()->FieldByName(name)));
+            marks.push_back(std::move(mark));
+        }
+    });
     return marks;
 }
 
@@ -617,7 +622,11 @@ Integer TagnAgent::LookupElmArchive(Integer vID) {
         Command.SetSQLText(sAgnElmArchiveSQL);
         kvFields::WriteAsInteger(Command.Param("ID"), vID);
         if (!Command.Execute(true) || Command.Done()) return;
-        archive = kvFields::ReadAsInteger(Command.Fields()->FieldByName("ElmArchive"));
+        // The info is the element's JSON text; one that holds no object names no archive.
+        const std::unique_ptr<TJSONValue> info =
+            pmpClasses::ParseJSONValue(kvFields::ReadAsString(Command.Fields()->FieldByName("ElmInfo")));
+        if (const auto* object = dynamic_cast<const TDON_Object*>(info.get()))
+            archive = Integer(AgnCrmParamInt64(TManagedParams(*object), "ElmArchive"));
         if (archive == 0) archive = kvFields::ReadAsInteger(Command.Fields()->FieldByName("ElmID"));
     });
     return archive;

@@ -70,6 +70,14 @@ THTML::TCard* AgnWebCard(TkvwElement* vParent, const char* vName, const char* vC
     return card;
 }
 
+// The card's address as the start of its links: a link's id is a step below
+// the card, so that its request reaches the card.
+std::string AgnWebCardPath(const TkvwContext& Ctx, const TkvwElement* vCard) {
+    std::string path = Ctx.GetPath(vCard);
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
 // The rows the list reads on the main thread (the session's connection
 // belongs to it).
 std::unique_ptr<TDON_Array> AgnWebRows(const std::function<std::unique_ptr<TDON_Array>()>& vRead) {
@@ -91,7 +99,7 @@ void agnClasses::ComposeAgendaSections(Int64 vElement, TAgendaWebSections vSecti
     taskList->OnCompose = [tasks, read = vSections.Tasks](TkvwElement* Inner, TkvwContext& Ctx) {
         const std::unique_ptr<TDON_Array> rows = AgnWebRows(read);
         if (rows == nullptr) return;
-        const std::string path = Ctx.GetPath(tasks);
+        const std::string path = AgnWebCardPath(Ctx, tasks);
         for (Int64 i = 0; i < rows->Count(); ++i) {
             const auto* task = dynamic_cast<const TDON_Object*>(rows->Item(i));
             if (task == nullptr) continue;
@@ -112,7 +120,7 @@ void agnClasses::ComposeAgendaSections(Int64 vElement, TAgendaWebSections vSecti
     workList->OnCompose = [works, read = vSections.Works](TkvwElement* Inner, TkvwContext& Ctx) {
         const std::unique_ptr<TDON_Array> rows = AgnWebRows(read);
         if (rows == nullptr) return;
-        const std::string path = Ctx.GetPath(works);
+        const std::string path = AgnWebCardPath(Ctx, works);
         for (Int64 i = 0; i < rows->Count(); ++i) {
             const auto* work = dynamic_cast<const TDON_Object*>(rows->Item(i));
             if (work == nullptr) continue;
