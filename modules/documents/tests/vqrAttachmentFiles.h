@@ -15,7 +15,10 @@
 #include <QPdfWriter>
 #include <QString>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -97,6 +100,45 @@ inline void WriteInvoicePDF(const fs::path& vFile) {
     painter.drawText(QRect(200, 500, 1800, 120), Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8(sInvoiceArabic));
 }
 
+// The Word files LibreOffice converts from the pages, with a profile of its
+// own: made once per build tree and pages (each test runs as a program of
+// its own), in "word-<digest of the pages>" beside the test program, put in
+// place whole by a rename so that programs running at once share them.
+inline fs::path WordFolder() {
+    const std::string small = HTMLPage({sInvoiceEnglish, sInvoiceArabic});
+    const std::string large = HTMLPage(LargeParagraphs());
+    const size_t digest = std::hash<std::string>{}(small + "\n" + large);
+    const fs::path folder =
+        fs::read_symlink("/proc/self/exe").parent_path() / "test-files" / ("word-" + std::to_string(digest));
+    const auto made = [](const fs::path& vFolder) {
+        return fs::exists(vFolder / "small.doc") && fs::exists(vFolder / "large.doc") &&
+               fs::exists(vFolder / "small.docx");
+    };
+    if (made(folder)) return folder;
+    const kvtest::TempDir work;
+    const fs::path word = work.Path() / "word";
+    fs::create_directories(word);
+    WriteBytes(word / "small.html", small);
+    WriteBytes(word / "large.html", large);
+    const std::string profile = "-env:UserInstallation=file://" + (work.Path() / "lo-profile").string();
+    const std::vector<std::string> pages = {(word / "small.html").string(), (word / "large.html").string()};
+    int status = 0;
+    for (const char* to : {"doc:MS Word 97", "docx:MS Word 2007 XML"}) {
+        std::vector<std::string> args = {"soffice", profile,    "--headless", "--convert-to",
+                                         to,        "--outdir", word.string()};
+        args.insert(args.end(), pages.begin(), pages.end());
+        (void)kvtest::RunTool(args, status);
+    }
+    if (!made(word)) return word; // left for the test to find wanting
+    std::error_code failed;
+    fs::create_directories(folder.parent_path(), failed);
+    const fs::path staged = folder.parent_path() / (folder.filename().string() + "." + std::to_string(::getpid()));
+    fs::copy(word, staged, fs::copy_options::recursive, failed);
+    fs::rename(staged, folder, failed);
+    if (failed) fs::remove_all(staged, failed); // another program put it there first
+    return made(folder) ? folder : word;
+}
+
 // The files, made once for the program in a folder of its own.
 struct TAttachmentFiles {
     kvtest::TempDir Dir;
@@ -115,20 +157,7 @@ struct TAttachmentFiles {
                             "</Note><Party><Name>" + sInvoiceArabic + "</Name></Party></Invoice>");
         Pdf = dir / "invoice.pdf";
         WriteInvoicePDF(Pdf);
-        // LibreOffice converts the pages, with a profile of its own.
-        const fs::path word = dir / "word";
-        fs::create_directories(word);
-        WriteBytes(word / "small.html", HTMLPage({sInvoiceEnglish, sInvoiceArabic}));
-        WriteBytes(word / "large.html", HTMLPage(LargeParagraphs()));
-        const std::string profile = "-env:UserInstallation=file://" + (dir / "lo-profile").string();
-        const std::vector<std::string> pages = {(word / "small.html").string(), (word / "large.html").string()};
-        int status = 0;
-        for (const char* to : {"doc:MS Word 97", "docx:MS Word 2007 XML"}) {
-            std::vector<std::string> args = {"soffice", profile,    "--headless", "--convert-to",
-                                             to,        "--outdir", word.string()};
-            args.insert(args.end(), pages.begin(), pages.end());
-            (void)kvtest::RunTool(args, status);
-        }
+        const fs::path word = WordFolder();
         SmallDoc = word / "small.doc";
         LargeDoc = word / "large.doc";
         Docx = word / "small.docx";
