@@ -743,3 +743,49 @@ TEST_F(TvqaBalancesTest, TheLinesAndVouchersHaveTheIndexesTheBalanceQueryAndTheL
                   "1");
     }
 }
+
+namespace {
+
+// A branch filter kind, as the accounting screens register theirs.
+class TBalBranchFilter : public TSQLCustomDataFilter {
+public:
+    std::string ClassName() const override { return "TBalBranchFilter"; }
+
+protected:
+    void DoInitSQLFilterData(TSQLFilterData& vData) const override {
+        vData.Name = "Branch";
+        vData.FilterID = 9101;
+    }
+};
+
+// A list holding one branch filter of vBranch.
+std::unique_ptr<TCustomSQLFilters> BalBranchFilters(Integer vBranch) {
+    static const bool registered = [] {
+        prmSQL::RegisterSQLFilters<TBalBranchFilter>();
+        return true;
+    }();
+    (void)registered;
+    auto filters = rtl::New<TCustomSQLFilters>();
+    std::unique_ptr<TCustomSQLFilter> filter = prmSQL::SQLFilterClasses().CreateFilter("TBalBranchFilter");
+    filter->SetDataString(std::to_string(vBranch));
+    filters->Add(std::move(filter));
+    return filters;
+}
+
+} // namespace
+
+TEST_F(TvqaBalancesTest, TheItemsOfAFilterListTakeThePlaceOfThePlainKeys) {
+    AddMarchLines();
+    ASSERT_NE(LogIn(), nullptr);
+    std::unique_ptr<TCustomSQLFilters> filters = BalBranchFilters(701);
+    ASSERT_EQ(filters->Count(), 1);
+    ParamsPtr params = BalParams({{"Branch", "700"}, {"Account", "12"}});
+    params->GetParam("FilterData")->SetAsObject(filters.get());
+    EXPECT_EQ(FilteredVouchers(params), "3") << "the list's branch, not the key's";
+    const auto row = BalanceRow(params, 12);
+    EXPECT_EQ(RowMoney(row, "Debit"), Money("50"));
+    EXPECT_EQ(RowMoney(row, "PriorDebit"), Currency()) << "no dates in the list: the period is every line";
+
+    ParamsPtr text = BalParams({{"Account", "12"}, {"Filters", filters->GetAsString()}});
+    EXPECT_EQ(RowMoney(BalanceRow(text, 12), "Debit"), Money("50")) << "the same list as text";
+}
