@@ -10,8 +10,10 @@
 // (ComputeFinals). Report and sheet caches derive from TAccBuffers and
 // override DoGatherSQL and CreateAccBuffer. TSbaBuffers is the same for
 // sub-accounts. TAccInfoProvider and TSbaInfoProvider fill the information
-// panel from the database functions fnAccInfo and fnSbaInfo. A cache belongs
-// to the thread that made it.
+// panel from the database functions fnAccInfo and fnSbaInfo. Loading and
+// filling read the open accounting agent (the user's departments and levels)
+// and raise EprmException without one. A cache belongs to the thread that
+// made it.
 
 #include "modules/accounting/vqaClassesBalances.h"
 #include "modules/accounting/vqaUtils.h"
