@@ -468,3 +468,22 @@ void TagnAgent::DeleteNews(Int64 vID) {
         (void)Command.Execute(false);
     });
 }
+
+// ---- the news seed ----
+
+void TagnNewsSeed::Assign(const TSeedItem& Source) {
+    TprmSingleFormSeed::Assign(Source);
+    if (const auto* seed = dynamic_cast<const TagnNewsSeed*>(&Source)) FNewsGuid = seed->FNewsGuid;
+}
+
+void TagnNewsSeed::DoUpdateExecuteParams(const std::shared_ptr<IMiscParams>& vParams) {
+    TprmSingleFormSeed::DoUpdateExecuteParams(vParams);
+    if (vParams != nullptr) vParams->AddValue("NewsGuid", TValue::From(FNewsGuid));
+}
+
+bool TagnNewsSeed::DoAcceptSingleForm(TCustomForm* vForm, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    const auto* form = dynamic_cast<const TprmForm*>(vForm);
+    if (form == nullptr || form->Params() == nullptr) return false;
+    IParamItem* guid = form->Params()->ItemOfName("NewsGuid");
+    return guid != nullptr && guid->GetAsString() == FNewsGuid;
+}

@@ -5,6 +5,8 @@
 
 #include "modules/agenda/agnElements.h"
 
+#include "framework/controls/prmCtrlsSeeds.h"
+
 #include "framework/objects/prmClassesLists.h"
 
 #include "base/commons/kvClasses.h"
@@ -96,4 +98,28 @@ public:
     // The copy, on the two transactions of the round (the caller commits or
     // rolls back both).
     static void DoRoundData(TkvcSQLTransaction& vSource, TkvcSQLTransaction& vTarget, IMiscParams& vParams);
+};
+
+// The menu seed of the news of one key: a single-form seed whose form opens
+// with the parameter "NewsGuid"; an open form is brought forward only for
+// the same key, so each key has its form. The creating module gives the
+// news form's class, its caption, parent and NewsGuid.
+class TagnNewsSeed : public TprmSingleFormSeed {
+public:
+    TagnNewsSeed(std::string vName, TFormClass vFormClass = {})
+        : TprmSingleFormSeed(std::move(vName), std::move(vFormClass)) {}
+    std::string ClassName() const override { return "TagnNewsSeed"; }
+
+    const std::string& NewsGuid() const { return FNewsGuid; }
+    void SetNewsGuid(const std::string& Value) { FNewsGuid = Value; }
+    // The base's, then NewsGuid from another news seed.
+    void Assign(const TSeedItem& Source) override;
+
+protected:
+    void DoUpdateExecuteParams(const std::shared_ptr<IMiscParams>& vParams) override;
+    bool DoAcceptSingleForm(TCustomForm* vForm, const std::shared_ptr<IMiscParams>& vParams) override;
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TagnNewsSeed>(Name()); }
+
+private:
+    std::string FNewsGuid;
 };

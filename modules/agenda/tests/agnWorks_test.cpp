@@ -16,6 +16,8 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/toolkit/tkForms.h"
 
+#include "framework/engines/prmEnginesSeeds.h"
+
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -315,6 +317,46 @@ TEST_F(TagnWorksTest, NewsAreReadByKeyAndDeletedWithoutAStatementForZero) {
     Exec(*Admin, "alter table \"NewsDataAway\" rename to \"NewsData\"");
     agent.DeleteNews(id);
     EXPECT_EQ(Sql("select count(*) from \"NewsData\""), "0");
+}
+
+// A news form as the news seed opens it.
+class TAgnNewsTestForm : public TprmForm {
+public:
+    std::string ClassName() const override { return "TAgnNewsTestForm"; }
+};
+
+// The open news forms, each by its key.
+std::vector<std::string> AgnOpenNewsForms() {
+    std::vector<std::string> keys;
+    for (int i = 0; i < Application()->FormCount(); ++i)
+        if (const auto* form = dynamic_cast<const TAgnNewsTestForm*>(Application()->Forms(i)))
+            keys.push_back(form->Params() == nullptr || form->Params()->ItemOfName("NewsGuid") == nullptr
+                               ? std::string("?")
+                               : form->Params()->ItemOfName("NewsGuid")->GetAsString());
+    return keys;
+}
+
+TEST(agnNewsSeed, EachNewsKeyHasItsOneForm) {
+    tkForms::EnsureApplication();
+    TSeedItems seeds;
+    auto* store = TSeedItem::Create<TagnNewsSeed>(&seeds, "wsitNews");
+    store->SetFormClass(TFormClass::Of<TAgnNewsTestForm>());
+    store->SetNewsGuid("Store");
+    store->SetCaption("الاخبار");
+    auto* copy = dynamic_cast<TagnNewsSeed*>(store->CreateNew(&seeds));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->NewsGuid(), "Store") << "Assign copies the key";
+    EXPECT_TRUE(copy->IsSingle());
+    copy->SetNewsGuid("vqePoses");
+
+    EXPECT_TRUE(store->Execute());
+    EXPECT_TRUE(store->Execute());
+    EXPECT_EQ(AgnOpenNewsForms(), (std::vector<std::string>{"Store"})) << "the open form is brought forward";
+    EXPECT_TRUE(copy->Execute());
+    EXPECT_EQ(AgnOpenNewsForms(), (std::vector<std::string>{"Store", "vqePoses"})) << "another key, another form";
+    for (int i = Application()->FormCount() - 1; i >= 0; --i)
+        if (dynamic_cast<TAgnNewsTestForm*>(Application()->Forms(i)) != nullptr)
+            Application()->FreeForm(Application()->Forms(i));
 }
 
 } // namespace
