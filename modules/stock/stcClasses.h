@@ -6,6 +6,8 @@
 
 #include "modules/stock/stcClassesAgent.h"
 #include "modules/stock/stcClassesBills.h"
+#include "modules/stock/stcClassesCosts.h"
 #include "modules/stock/stcClassesEInvoice.h"
 #include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/stcClassesLines.h"
 #include "modules/stock/stcClassesOps.h"

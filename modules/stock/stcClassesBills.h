@@ -80,6 +80,31 @@ struct TBtmBand {
     // A cleared line of that element.
     static TBtmBand Create(Integer vElement);
     void Clear() { *this = TBtmBand(); }
+
+    // The amount before tax, Qnt x Price - Discount + Increment, taken in
+    // double from the raw quantity (stcClassesLines.cpp).
+    double CurPreTax() const;
+    // CurPreTax plus Tax (CurPreTax alone with IgnoreTax), the tax added
+    // before the one rounding to money.
+    Currency CurTotal() const;
+    Currency AbsCurTotal() const { return CurTotal().Abs(); }
+    // 0 with IgnoreTax, else |Tax|.
+    Currency AbsTax() const { return IgnoreTax ? Currency() : Tax.Abs(); }
+    Currency AbsCurTotalTaxless() const { return AbsCurTotal() - AbsTax(); }
+    bool IsDebit() const { return Debit != Currency(); }
+    // Signs the line for a bill of that direction: -1 sends the base
+    // quantity to Credit and negates Qnt, Discount, Increment and Tax; any
+    // other direction sends it to Debit with positive signs. A TaxRate of 0
+    // is first taken from Tax over CurPreTax. Answers the base quantity.
+    Currency Fixup(Integer vDirection);
+    // An incoming line becomes outgoing or back; Tax and TaxRate stay.
+    void SwapDebitCredit();
+    // |Factor|, else |Qnt|, else 1.
+    Currency WorkFactor() const;
+    // The first 255 characters of Note.
+    std::string Note255() const;
+    // Note with "[ElmName]" appended when ElmName is not empty.
+    std::string ElmNote() const;
 };
 
 // ---- the bill models ---------------------------------------------------------------------------
