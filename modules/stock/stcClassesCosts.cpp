@@ -1,0 +1,300 @@
+// Part of the unit stcClasses: costs and cost stacks.
+
+#include "modules/stock/stcClassesCosts.h"
+
+#include "core/session/vqeSessions.h"
+
+#include "framework/objects/prmClassesRoot.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlFormat.h"
+
+#include <charconv>
+#include <cstddef>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+TvqeSession& CostsSession(TvqeAgent& vAgent) {
+    TvqeSession* session = vAgent.Session();
+    if (session == nullptr) throw EprmException("Cannot read costs: the agent has no session");
+    return *session;
+}
+
+std::string_view CostsTrim(std::string_view vText) {
+    while (!vText.empty() && (vText.front() == ' ' || vText.front() == '\t')) vText.remove_prefix(1);
+    while (!vText.empty() && (vText.back() == ' ' || vText.back() == '\t')) vText.remove_suffix(1);
+    return vText;
+}
+
+// The ids as the array text bound to "cast(?X as bigint[])".
+std::string CostsArrayText(const std::vector<Int64>& vIDs) {
+    std::string text = "{";
+    for (size_t i = 0; i < vIDs.size(); ++i) {
+        if (i > 0) text += ',';
+        text += std::to_string(vIDs[i]);
+    }
+    return text + '}';
+}
+
+// The start of vDate's day.
+TDateTime CostsDay(TDateTime vDate) {
+    return std::floor(vDate);
+}
+
+// The point-in-time condition on "BtmCosts" and its parameters (?Day, ?NextDay, ?Bill).
+std::string CostsPointFilter(TDateTime vDate, Int64 vBill) {
+    if (vDate == 0) return {};
+    if (vBill != 0)
+        return " and (\"BmcDate\" < ?Day or (\"BmcDate\" >= ?Day and \"BmcDate\" < ?NextDay and \"BmcMaster\" < "
+               "?Bill))";
+    return " and \"BmcDate\" < ?NextDay";
+}
+
+void CostsBindPoint(TkvcSQLCommand& vCommand, TDateTime vDate, Int64 vBill) {
+    if (vDate == 0) return;
+    const TDateTime day = CostsDay(vDate);
+    if (vBill != 0) {
+        kvFields::WriteAsDateTime(vCommand.Param("Day"), day);
+        kvFields::WriteAsInt64(vCommand.Param("Bill"), vBill);
+    }
+    kvFields::WriteAsDateTime(vCommand.Param("NextDay"), day + 1);
+}
+
+} // namespace
+
+// --- TStackElement -------------------------------------------------------------------------
+
+TStackElement TStackElement::Create(Integer vID, std::vector<Currency> vStack) {
+    TStackElement item;
+    item.ID = vID;
+    item.Stack = std::move(vStack);
+    return item;
+}
+
+TStackElement TStackElement::Create(Integer vID, std::string_view vStack) {
+    TStackElement item;
+    item.ID = vID;
+    std::string_view text = CostsTrim(vStack);
+    if (!text.empty() && text.front() == '{') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.back() == '}') text.remove_suffix(1);
+    }
+    if (CostsTrim(text).empty()) return item;
+    for (;;) {
+        const size_t comma = text.find(',');
+        Currency value;
+        if (!rtl::TryStrToCurr(CostsTrim(text.substr(0, comma)), value)) value = Currency();
+        item.Stack.push_back(value);
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    return item;
+}
+
+Currency TStackElement::GetCost(Currency vQnt) {
+    Currency q = vQnt.Abs();
+    Currency total;
+    Currency lastCost;
+    bool taken = false;
+    std::ptrdiff_t t = static_cast<std::ptrdiff_t>(Stack.size()) - 1;
+    while (t > 0 && q > Currency()) {
+        Currency& layer = Stack[static_cast<size_t>(t - 1)];
+        const Currency cost = Stack[static_cast<size_t>(t)];
+        lastCost = cost;
+        taken = true;
+        if (layer >= q) {
+            total += q * cost;
+            layer -= q;
+            q = Currency();
+            if (layer == Currency()) t -= 2;
+            break;
+        }
+        total += layer * cost;
+        q -= layer;
+        t -= 2;
+    }
+    Stack.resize(t > 0 ? static_cast<size_t>(t + 1) : 0);
+    // Beyond the layers: the rest at the unit cost of the last layer taken.
+    if (q > Currency() && taken) total += q * lastCost;
+    return total;
+}
+
+double TStackElement::GetQnt(double& vRemain) {
+    if (Stack.size() < 2 || vRemain >= 0) return 0;
+    const double a = Stack[Stack.size() - 2].ToDouble();
+    if (a >= std::fabs(vRemain)) {
+        const double part = vRemain;
+        vRemain = 0;
+        return part;
+    }
+    vRemain += a;
+    Stack.resize(Stack.size() - 2);
+    return -a;
+}
+
+std::string TStackElement::Text() const {
+    std::string text = "{";
+    for (size_t i = 0; i < Stack.size(); ++i) {
+        if (i > 0) text += ',';
+        text += rtl::CurrToStr(Stack[i]);
+    }
+    return text + '}';
+}
+
+namespace stcClasses {
+
+TStackElement* Find(TStackElementsArr& vItems, Integer vID) {
+    for (TStackElement& item : vItems)
+        if (item.ID == vID) return &item;
+    return nullptr;
+}
+
+bool Exists(const TStackElementsArr& vItems, Integer vID) {
+    for (const TStackElement& item : vItems)
+        if (item.ID == vID) return true;
+    return false;
+}
+
+std::vector<Int64> ReadIdSet(std::string_view vText) {
+    std::vector<Int64> ids;
+    std::string_view text = CostsTrim(vText);
+    if (!text.empty() && text.front() == '{') {
+        text.remove_prefix(1);
+        if (text.empty() || text.back() != '}')
+            throw EprmException("Cannot read the id set \"" + std::string(vText) + "\"");
+        text.remove_suffix(1);
+    }
+    if (CostsTrim(text).empty()) return ids;
+    for (;;) {
+        const size_t comma = text.find(',');
+        const std::string_view part = CostsTrim(text.substr(0, comma));
+        Int64 id = 0;
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), id);
+        if (part.empty() || error != std::errc() || end != part.data() + part.size())
+            throw EprmException("Cannot read the id set \"" + std::string(vText) + "\"");
+        ids.push_back(id);
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    return ids;
+}
+
+std::string IdSetOf(Int64 vID) {
+    return vID == 0 ? std::string() : "{" + std::to_string(vID) + "}";
+}
+
+std::vector<double> LookupCosts(TvqeAgent& vAgent, std::string_view vMaterials, TDateTime vDate,
+                                std::string_view vWarehouses, Int64 vBill) {
+    const std::vector<Int64> materials = ReadIdSet(vMaterials);
+    const std::vector<Int64> warehouses = ReadIdSet(vWarehouses);
+    TvqeSession& session = CostsSession(vAgent);
+    std::vector<double> costs(static_cast<size_t>(session.MaxID("viewMatElements", "ElmID")) + 1, 0.0);
+    std::string sql = "select \"BmcElement\", sum(\"BmcDebit\") \"BmcSumDebit\", sum(\"BmcCredit\") "
+                      "\"BmcSumCredit\", sum(\"BmcStock\") \"BmcSumStock\"\r\nfrom \"BtmCosts\"\r\nwhere true";
+    if (!warehouses.empty()) sql += " and \"BmcWarehouse\" = any(cast(?Warehouses as bigint[]))";
+    if (!materials.empty()) sql += " and \"BmcElement\" = any(cast(?Materials as bigint[]))";
+    sql += CostsPointFilter(vDate, vBill);
+    sql += "\r\ngroup by \"BmcElement\"";
+    session.TRExecute([&](TkvcSQLCommand& Command) {
+        Command.SetSQLText(sql);
+        if (!warehouses.empty()) kvFields::WriteAsString(Command.Param("Warehouses"), CostsArrayText(warehouses));
+        if (!materials.empty()) kvFields::WriteAsString(Command.Param("Materials"), CostsArrayText(materials));
+        CostsBindPoint(Command, vDate, vBill);
+        for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next()) {
+            const TkvCustomField* element = Command.Fields()->Items(0);
+            if (kvFields::ReadIsNull(element)) continue;
+            const Integer id = kvFields::ReadAsInteger(element);
+            if (id < 0 || static_cast<size_t>(id) >= costs.size()) continue;
+            const Currency onHand = kvFields::ReadAsCurrency(Command.Fields()->Items(1)) -
+                                    kvFields::ReadAsCurrency(Command.Fields()->Items(2));
+            const Currency value = Currency(kvFields::ReadAsDouble(Command.Fields()->Items(3)));
+            costs[static_cast<size_t>(id)] = onHand == Currency() ? 0.0 : (value / onHand).ToDouble();
+        }
+    });
+    return costs;
+}
+
+std::vector<double> LookupCosts(TvqeAgent& vAgent) {
+    return LookupCosts(vAgent, "", 0, "", 0);
+}
+
+std::vector<double> LookupCosts(TvqeAgent& vAgent, Integer vMaterial) {
+    return LookupCosts(vAgent, IdSetOf(vMaterial), 0, "", 0);
+}
+
+std::vector<double> LookupCosts(TvqeAgent& vAgent, Integer vMaterial, TDateTime vDate) {
+    return LookupCosts(vAgent, IdSetOf(vMaterial), vDate, "", 0);
+}
+
+std::vector<double> LookupCosts(TvqeAgent& vAgent, Integer vMaterial, TDateTime vDate, Int64 vBill,
+                                Integer vWarehouse) {
+    return LookupCosts(vAgent, IdSetOf(vMaterial), vDate, IdSetOf(vWarehouse), vBill);
+}
+
+double LookupElmCost(TvqeAgent& vAgent, Integer vMaterial, TDateTime vDate, Integer vWarehouse, Int64 vBill) {
+    if (vMaterial == 0) return 0;
+    const std::vector<double> costs = LookupCosts(vAgent, vMaterial, vDate, vBill, vWarehouse);
+    return vMaterial > 0 && static_cast<size_t>(vMaterial) < costs.size() ? costs[static_cast<size_t>(vMaterial)]
+                                                                          : 0.0;
+}
+
+Integer LookupElmCostWay(TvqeAgent& vAgent, Integer vMaterial) {
+    if (vMaterial == 0) return 0;
+    Integer way = 0;
+    CostsSession(vAgent).TRExecute([&](TkvcSQLCommand& Command) {
+        Command.SetSQLText("select \"MatCostWay\"\r\nfrom \"Materials\"\r\nwhere \"ElmID\" = ?ID");
+        kvFields::WriteAsInteger(Command.Param("ID"), vMaterial);
+        if (Command.Execute(true) && !Command.Done()) way = kvFields::ReadAsInteger(Command.Fields()->Items(0));
+    });
+    return way;
+}
+
+TStackElementsArr LookupStackElements(TvqeAgent& vAgent, Int64 vBill, Integer vWarehouse, TDateTime vDate,
+                                      const std::vector<Integer>& vMaterials) {
+    TStackElementsArr items;
+    if (vMaterials.empty()) return items;
+    const std::vector<Int64> ids(vMaterials.begin(), vMaterials.end());
+    std::string sql = "with \"ElmCTE\" as (select \"ElmID\" from \"Materials\" where \"ElmID\" = any(cast(?IDs as "
+                      "bigint[])) and \"MatCostWay\" in (1, 2))\r\n"
+                      "select distinct on (\"BmcElement\") \"BmcElement\", \"BmcStack\"\r\nfrom \"BtmCosts\"\r\n"
+                      "inner join \"ElmCTE\" on \"ElmID\" = \"BmcElement\"\r\n"
+                      "where \"BmcElement\" = any(cast(?IDs as bigint[])) and coalesce(\"BmcWarehouse\", 0) = "
+                      "?Warehouse";
+    sql += CostsPointFilter(vDate, vBill);
+    sql += "\r\norder by \"BmcElement\", \"BmcDate\" desc, \"BmcMaster\" desc, \"BmcNumber\" desc";
+    CostsSession(vAgent).TRExecute([&](TkvcSQLCommand& Command) {
+        Command.SetSQLText(sql);
+        kvFields::WriteAsString(Command.Param("IDs"), CostsArrayText(ids));
+        kvFields::WriteAsInteger(Command.Param("Warehouse"), vWarehouse);
+        CostsBindPoint(Command, vDate, vBill);
+        for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next())
+            items.push_back(TStackElement::Create(kvFields::ReadAsInteger(Command.Fields()->Items(0)),
+                                                  kvFields::ReadAsString(Command.Fields()->Items(1))));
+    });
+    return items;
+}
+
+std::vector<Integer> LookupStackElements(TvqeAgent& vAgent, const std::vector<Integer>& vMaterials) {
+    std::vector<Integer> result;
+    if (vMaterials.empty()) return result;
+    const char* sql = "select \"ElmID\" from \"Materials\" where \"ElmID\" = any(cast(?IDs as bigint[])) and "
+                      "\"MatCostWay\" in (1, 2)";
+    prmSQL::RecentSQL(sql);
+    const std::vector<Int64> ids(vMaterials.begin(), vMaterials.end());
+    CostsSession(vAgent).TRExecute([&](TkvcSQLCommand& Command) {
+        Command.SetSQLText(sql);
+        kvFields::WriteAsString(Command.Param("IDs"), CostsArrayText(ids));
+        for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next())
+            result.push_back(kvFields::ReadAsInteger(Command.Fields()->Items(0)));
+    });
+    return result;
+}
+
+} // namespace stcClasses

@@ -1,0 +1,110 @@
+#pragma once
+
+// Costs and cost stacks of the stock agent (part of the unit stcClasses;
+// include "modules/stock/stcClasses.h").
+//
+// The database keeps one "BtmCosts" row per stock-moving bill line (the
+// schema's procBtmCostsRebuild): the line's signed value ("BmcStock", summing
+// to the stock value on hand) and, for FIFO and LIFO materials, the layers
+// left after it ("BmcStack", the text {q1,c1,...,qn,cn} whose last pair is
+// consumed next). These routines are the read side: the weighted-average
+// unit cost of materials at a point in time, the stacks of a bill's FIFO and
+// LIFO materials before it, and TStackElement, which consumes a stack.
+//
+// A point before a bill (date D, bill B) counts the rows dated before D's
+// day, and those of D's day whose bill id is smaller than B: the bills of
+// one day follow each other in id order. A date without a bill counts the
+// whole day; date 0 counts every row.
+//
+// Id sets are the array texts the stock routines pass around ("{3,8,12}";
+// braces optional; empty means no restriction, "{-1}" matches nothing).
+// They are read into integers here and bound as arrays; a member that is not
+// an integer raises EprmException and nothing is queried.
+//
+// Each look-up runs on a level of the agent's session transaction (nested by
+// count); database errors propagate to the caller. Main thread only.
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlTypes.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TvqeAgent;
+
+// The cost layers of one material: quantity, unit cost, quantity, unit cost
+// ...; the last pair is the top, the layer taken next.
+struct TStackElement {
+    Integer ID = 0;
+    std::vector<Currency> Stack;
+
+    static TStackElement Create(Integer vID, std::vector<Currency> vStack);
+    // The stack text: empty or "{}" is an empty stack; the braces are
+    // optional; a part that is not a number reads as 0.
+    static TStackElement Create(Integer vID, std::string_view vStack);
+
+    // The cost of taking |vQnt| off the stack, layer after layer from the
+    // top; the layers taken are removed and a layer taken in part keeps the
+    // rest. What the stack does not cover is charged at the unit cost of the
+    // last layer taken (nothing when the stack was empty), so a sale beyond
+    // the recorded layers is not costed at 0.
+    Currency GetCost(Currency vQnt);
+    // The part of a negative remaining quantity vRemain that the top layer
+    // covers: vRemain itself when the top layer holds at least |vRemain|
+    // (vRemain becomes 0, the stack stays), else minus the top layer's
+    // quantity (vRemain grows by it and the layer is dropped). 0 with
+    // vRemain unchanged for vRemain >= 0 or a stack without a whole layer.
+    double GetQnt(double& vRemain);
+    // The stack as text, "{q1,c1,...}".
+    std::string Text() const;
+};
+
+using TStackElementsArr = std::vector<TStackElement>;
+
+namespace stcClasses {
+
+// The entry of material vID (changes through it stay in the array); nullptr
+// when absent.
+TStackElement* Find(TStackElementsArr& vItems, Integer vID);
+bool Exists(const TStackElementsArr& vItems, Integer vID);
+
+// The ids of an id-set text ("{3,8,12}", "3, 8", "" for none). Raises
+// EprmException "Cannot read the id set \"<text>\"" for a member that is
+// not an integer.
+std::vector<Int64> ReadIdSet(std::string_view vText);
+// One id as a set text: "{id}", empty for 0.
+std::string IdSetOf(Int64 vID);
+
+// Weighted-average unit costs indexed by material id, length the largest
+// ElmID of viewMatElements + 1: the stock value on hand over the quantity on
+// hand in the warehouses of vWarehouses (all for an empty set) at the point
+// (vDate, vBill); 0 for materials with nothing on hand or without rows. One
+// grouped query for every material of vMaterials (all for an empty set).
+std::vector<double> LookupCosts(TvqeAgent& vAgent, std::string_view vMaterials, TDateTime vDate,
+                                std::string_view vWarehouses, Int64 vBill);
+std::vector<double> LookupCosts(TvqeAgent& vAgent);
+std::vector<double> LookupCosts(TvqeAgent& vAgent, Integer vMaterial);
+std::vector<double> LookupCosts(TvqeAgent& vAgent, Integer vMaterial, TDateTime vDate);
+std::vector<double> LookupCosts(TvqeAgent& vAgent, Integer vMaterial, TDateTime vDate, Int64 vBill,
+                                Integer vWarehouse);
+// One material's weighted-average unit cost (warehouse 0: all warehouses);
+// 0 for material 0, without a query.
+double LookupElmCost(TvqeAgent& vAgent, Integer vMaterial, TDateTime vDate = 0, Integer vWarehouse = 0,
+                     Int64 vBill = 0);
+// "MatCostWay" of the material (1 FIFO, 2 LIFO, else weighted average); 0
+// for material 0 or a missing one.
+Integer LookupElmCostWay(TvqeAgent& vAgent, Integer vMaterial);
+
+// The stacks of the FIFO and LIFO materials among vMaterials in warehouse
+// vWarehouse before the bill (vDate, vBill): each material's newest cost row
+// there (latest date, then bill, then line). A material with no earlier row
+// in the warehouse gets no entry; warehouse 0 matches only rows of warehouse
+// 0. One query.
+TStackElementsArr LookupStackElements(TvqeAgent& vAgent, Int64 vBill, Integer vWarehouse, TDateTime vDate,
+                                      const std::vector<Integer>& vMaterials);
+// The ids among vMaterials whose costing way is FIFO or LIFO, in fetch order.
+std::vector<Integer> LookupStackElements(TvqeAgent& vAgent, const std::vector<Integer>& vMaterials);
+
+} // namespace stcClasses
