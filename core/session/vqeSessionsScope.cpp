@@ -92,9 +92,9 @@ void TvqeSession::AppendElmLevels(const TSQLName& vField, const TSQLName& vTable
     }
     const TSQLText table = vGather.DBName(vTable);
     vGather.RegisterWithStatement("\"ElmLevels\"(\"EclID\") as (select \"ElmID\" from " + table +
-                                      " where \"ElmParent\" = 0 and " + condition + " union all select t.\"ElmID\" from " +
-                                      table + " t join \"ElmLevels\" on t.\"ElmParent\" = \"EclID\" where " + condition +
-                                      ")",
+                                      " where coalesce(\"ElmParent\", 0) = 0 and " + condition +
+                                      " union all select t.\"ElmID\" from " + table +
+                                      " t join \"ElmLevels\" on t.\"ElmParent\" = \"EclID\" where " + condition + ")",
                                   true);
     vGather.RegisterJoin("inner join \"ElmLevels\" on \"EclID\" = " + vGather.DBName(vField));
 }

@@ -1284,7 +1284,7 @@ protected:
                      "(101, 'عام', 1), (102, 'خاص', 2), (103, 'سري للغاية', 3)");
         Exec(*Admin, "insert into \"Departments\" (\"ElmID\", \"ElmName\", \"ElmParent\", \"ElmLevel\") values "
                      "(1001, 'A', 0, null), (1002, 'A1', 1001, 101), (1003, 'A1a', 1002, null), "
-                     "(1004, 'A2', 1001, 103), (1005, 'A2a', 1004, null), (1006, 'B', 0, 102), "
+                     "(1004, 'A2', 1001, 103), (1005, 'A2a', 1004, null), (1006, 'B', null, 102), "
                      "(1007, 'B1', 1006, 101), (1008, 'C', 0, 103), (1009, 'C1', 1008, null)");
         Exec(*Admin, "insert into \"ElmGroups\" (\"EmgID\", \"EmgName\", \"EmgTable\", \"EmgItems\") "
                      "values (21, 'أقسام الفرع', 'Departments', '{1002,1007,1009}')");
@@ -1318,7 +1318,8 @@ TEST_F(TvqeSessionScopeTest, LevelsUpToTheUsersOwnShowTheirRowsUnderVisibleParen
     const std::unique_ptr<TvqeSession> session = LogIn("second");
     ASSERT_EQ(session->Levels().Count(), 3);
     EXPECT_EQ(session->Levels().Items(2)->Name(), "سري للغاية");
-    EXPECT_EQ(Visible(*session), "A,A1,A1a,B,B1") << "A2 is above his level and hides A2a";
+    EXPECT_EQ(Visible(*session), "A,A1,A1a,B,B1") << "A2 is above his level and hides A2a; B's parent is null, "
+                                                   "a root as 0 is";
     EXPECT_NE(LastSQL.find("(\"ElmLevel\" is null or \"ElmLevel\" in (101, 102))"), std::string::npos) << LastSQL;
     EXPECT_EQ(Visible(*session, true), "A1,B1") << "C1 is in his departments but under a hidden parent";
     EXPECT_NE(LastSQL.find("inner join \"ElmGroups\" dpr on dpr.\"EmgID\" = 21 and \"Departments\".\"ElmID\" = "
@@ -1340,7 +1341,7 @@ TEST_F(TvqeSessionScopeTest, ALevelLimitedUserSeesOnlyHisOwnLevelAndNoDepartment
 TEST_F(TvqeSessionScopeTest, WithoutAQualifyingLevelOnlyRowsWithoutLevelShow) {
     const std::unique_ptr<TvqeSession> session = LogIn("nolevel");
     EXPECT_EQ(Visible(*session), "A");
-    EXPECT_NE(LastSQL.find("where \"ElmParent\" = 0 and \"ElmLevel\" is null union all"), std::string::npos)
+    EXPECT_NE(LastSQL.find("where coalesce(\"ElmParent\", 0) = 0 and \"ElmLevel\" is null union all"), std::string::npos)
         << LastSQL;
     EXPECT_EQ(LastSQL.find(" in ("), std::string::npos) << LastSQL;
     // No level list, no restriction.
