@@ -1,0 +1,340 @@
+// The account and voucher look-ups on a firm database of the test
+// PostgreSQL with the accounting schema, read through the administrator's
+// session: balances by day and journal, per currency and available after
+// held vouchers, currency rates, the lines' date range and months, the last
+// process of an account, vouchers by reference, and the balance caches.
+#include "modules/accounting/vqaClassesLookups.h"
+
+#include "modules/accounting/tests/vqaTestSession.h"
+
+#include "framework/objects/prmClassesLogger.h"
+
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlExceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vqatest::Money;
+
+TDateTime LkpDay(int vYear, int vMonth, int vDay) {
+    return rtl::EncodeDate(static_cast<Word>(vYear), static_cast<Word>(vMonth), static_cast<Word>(vDay));
+}
+
+std::string LkpBalanceText(const TBalance& vBalance) {
+    return rtl::CurrToStr(vBalance.Debit, rtl::InvariantFormatSettings()) + "/" +
+           rtl::CurrToStr(vBalance.Credit, rtl::InvariantFormatSettings()) + " held " +
+           rtl::CurrToStr(vBalance.HoldDebit, rtl::InvariantFormatSettings()) + "/" +
+           rtl::CurrToStr(vBalance.HoldCredit, rtl::InvariantFormatSettings());
+}
+
+// A text as an SQL literal.
+std::string LkpQuoted(const std::string& vText) {
+    std::string text = "'";
+    for (const char c : vText)
+        text += c == '\'' ? std::string("''") : std::string(1, c);
+    return text + "'";
+}
+
+// The lines the log holds while no sink is installed; the sink comes back after.
+class TLookupsLog {
+public:
+    TLookupsLog() : FSink(prmClasses::Log()->Logger()) {
+        prmClasses::Log()->SetLogger(nullptr);
+        FBefore = prmClasses::Log()->PendingLines().size();
+    }
+    ~TLookupsLog() { prmClasses::Log()->SetLogger(FSink); }
+    std::string Text() const {
+        const std::vector<std::string> pending = prmClasses::Log()->PendingLines();
+        std::string text;
+        for (size_t i = std::min(FBefore, pending.size()); i < pending.size(); ++i)
+            text += pending[i] + "\n";
+        return text;
+    }
+
+private:
+    std::shared_ptr<ILogger> FSink;
+    size_t FBefore = 0;
+};
+
+// Accounts 12 "الصندوق الرئيسي" and 13 "حساب الدولار" (a book 10 above both),
+// currencies 1 base, 2 "دولار" at 4, 3 without a rate; kind 30.
+class TvqaLookupsTest : public vqatest::TAccSessionTest {
+protected:
+    void SetUp() override {
+        TAccSessionTest::SetUp();
+        if (IsSkipped()) return;
+        Exec("delete from \"Currencies\"");
+        Exec("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartName\", \"CurPartValue\", "
+             "\"CurEqu\") values (1, 'ليرة', 'SYP', 'قرش', 2, 1), (2, 'دولار', 'USD', 'سنت', 2, 4), "
+             "(3, 'عملة بلا سعر', 'XXX', '', 2, 0)");
+        Exec("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\") values "
+             "(10, 'الأصول المتداولة', '1', true, null), (12, 'الصندوق الرئيسي', '11', false, 10), "
+             "(13, 'حساب الدولار', '12', false, 10)");
+        Exec("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunData\") values "
+             "(30, 'سند قيد', 0, '{\"Options\": {}}')");
+    }
+
+    struct TLkpLine {
+        Integer Account;
+        const char* Debit;
+        const char* Credit;
+        Integer Cur = 1;
+        const char* CurDebit = nullptr; // the base amounts when null
+    };
+    // A voucher of vID with its lines at vDate (a timestamp text); its journal.
+    Int64 Voucher(Int64 vID, const std::string& vDate, const std::vector<TLkpLine>& vLines, bool vHeld = false,
+                  const std::string& vRefUID = {}) {
+        const std::string journal =
+            Sql("insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouDate\", \"VouIsHold\", \"VouRefUID\") "
+                "values (" +
+                std::to_string(vID) + ", 30, '" + vDate + "', " + (vHeld ? "true" : "false") + ", " +
+                (vRefUID.empty() ? std::string("null") : LkpQuoted(vRefUID)) + ") returning \"VouJournal\"");
+        Integer number = 0;
+        for (const TLkpLine& line : vLines) {
+            const std::string curDebit = line.CurDebit != nullptr ? line.CurDebit : line.Debit;
+            Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+                 "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
+                 "\"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values (" +
+                 std::to_string(vID) + ", " + std::to_string(number++) + ", 30, " + std::to_string(line.Account) +
+                 ", " + journal + ", '" + vDate + "', " + std::to_string(line.Cur) + ", 1, " + curDebit + ", " +
+                 line.Credit + ", " + line.Debit + ", " + line.Credit + ", false)");
+        }
+        return std::stoll(journal);
+    }
+
+    // Account 12, base currency: 15 Jan 2024 debit 1; 10 Feb debit 2; on
+    // 11 Feb debit 4 (14:30), 8 and 16 in three journals in that order; 12
+    // Feb debit 32; 3 Mar debit 64. Account 13: debit 100 dollars (base 400)
+    // and debit 200 base on 20 Feb, and a held voucher of debit 40 base.
+    void AddLines() {
+        Voucher(5000000001LL, "2024-01-15", {{12, "1", "0"}});
+        Voucher(5000000002LL, "2024-02-10", {{12, "2", "0"}});
+        Journal1 = Voucher(5000000003LL, "2024-02-11 14:30", {{12, "4", "0"}});
+        Journal2 = Voucher(5000000004LL, "2024-02-11", {{12, "8", "0"}});
+        Journal3 = Voucher(5000000005LL, "2024-02-11", {{12, "16", "0"}});
+        Voucher(5000000006LL, "2024-02-12", {{12, "32", "0"}});
+        Voucher(5000000007LL, "2024-03-03", {{12, "64", "0"}});
+        Voucher(5000000008LL, "2024-02-20", {{13, "400", "0", 2, "100"}, {13, "200", "0"}});
+        Voucher(5000000009LL, "2024-02-20", {{13, "40", "0"}}, true);
+    }
+
+    Int64 Journal1 = 0;
+    Int64 Journal2 = 0;
+    Int64 Journal3 = 0;
+};
+
+// A look-up's answer as text beside the one expected.
+struct TLookupCase {
+    const char* What;
+    std::function<std::string(TAccAgent&)> Actual;
+    std::string Expected;
+};
+
+TEST_F(TvqaLookupsTest, AnswersEachLookup) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    AddLines();
+    const auto balance = [](TAccAgent& vAgent, Integer vAccount, TDateTime vDay, Int64 vJournal) {
+        return LkpBalanceText(vqaClasses::LookupAccBalance(vAgent, vAccount, 0, 0, vDay, vJournal)->Balance());
+    };
+    const TLookupCase cases[] = {
+        {"a day and journal 2: earlier days and that day's journal 1 (at 14:30)",
+         [&](TAccAgent& A) { return balance(A, 12, LkpDay(2024, 2, 11), Journal2); }, "7/0 held 0/0"},
+        {"a day and journal 3: journals 1 and 2 of that day",
+         [&](TAccAgent& A) { return balance(A, 12, LkpDay(2024, 2, 11), Journal3); }, "15/0 held 0/0"},
+        {"a day and journal 0: the whole day", [&](TAccAgent& A) { return balance(A, 12, LkpDay(2024, 2, 11), 0); },
+         "31/0 held 0/0"},
+        {"no day: every line", [&](TAccAgent& A) { return balance(A, 12, 0, 0); }, "127/0 held 0/0"},
+        {"the held voucher in the held amounts", [&](TAccAgent& A) { return balance(A, 13, 0, 0); }, "640/0 held 40/0"},
+        {"account 0: an empty buffer", [&](TAccAgent& A) { return balance(A, 0, 0, 0); }, "0/0 held 0/0"},
+        {"LookupEqu of a rate", [](TAccAgent& A) { return std::to_string(vqaClasses::LookupEqu(A, 2)); },
+         std::to_string(4.0)},
+        {"LookupEqu of a rate of 0", [](TAccAgent& A) { return std::to_string(vqaClasses::LookupEqu(A, 3)); },
+         std::to_string(1.0)},
+        {"LookupEqu of a missing currency", [](TAccAgent& A) { return std::to_string(vqaClasses::LookupEqu(A, 99)); },
+         std::to_string(1.0)},
+        {"LookupCurInfo of 0: the base",
+         [](TAccAgent& A) {
+             const TCurrencyInfo cur = vqaClasses::LookupCurInfo(A, 0);
+             return std::to_string(cur.ID) + " " + cur.Name;
+         },
+         "1 ليرة"},
+        {"LookupCurInfo of a missing currency",
+         [](TAccAgent& A) {
+             const TCurrencyInfo cur = vqaClasses::LookupCurInfo(A, 99);
+             return std::to_string(cur.ID) + " [" + cur.Name + "] " + std::to_string(cur.Equ);
+         },
+         "0 [] " + std::to_string(0.0)},
+        {"VouExistsID of a voucher id above 2^31",
+         [](TAccAgent& A) { return std::to_string(vqaClasses::VouExistsID(A, Int64(5000000008LL))); }, "5000000008"},
+        {"VouExistsID of a missing voucher id",
+         [](TAccAgent& A) { return std::to_string(vqaClasses::VouExistsID(A, Int64(5000000099LL))); }, "0"},
+    };
+    for (const TLookupCase& item : cases) {
+        SCOPED_TRACE(item.What);
+        EXPECT_EQ(item.Actual(*agent), item.Expected);
+    }
+}
+
+TEST_F(TvqaLookupsTest, AvailableBalanceInACurrency) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    AddLines();
+    // Dollars at 4: 100 dollars, and (200 + 40 held - 40 held) base / 4.
+    const std::unique_ptr<TCurBalanceItems> items = vqaClasses::LookupAccBalanceEqu(*agent, 13, 2);
+    ASSERT_EQ(items->Count(), 1);
+    const TCurBalanceItem* item = items->Items(0);
+    EXPECT_EQ(item->Account(), 13);
+    EXPECT_EQ(item->AvailableBalanceCur().Debit, Money("150"));
+    EXPECT_EQ(item->AvailableBalanceCur().Credit, Money("0"));
+    EXPECT_EQ(item->Balance().Debit, Money("640"));
+    EXPECT_EQ(item->AvailableBalance().Debit, Money("600"));
+
+    // The book selects both accounts below it.
+    const std::unique_ptr<TCurBalanceItems> book = vqaClasses::LookupAccBalanceEqu(*agent, 10, 2);
+    EXPECT_EQ(book->Count(), 2);
+    // Currency 0 is the base, whose id differs: nothing; so is an unknown one.
+    EXPECT_EQ(vqaClasses::LookupAccBalanceEqu(*agent, 13, 0)->Count(), 0);
+    EXPECT_EQ(vqaClasses::LookupAccBalanceEqu(*agent, 13, 99)->Count(), 0);
+
+    // Per currency: the held 40 is in HoldBalance and lowers the available
+    // balance; Balance's own held amounts stay 0.
+    const TAccCurBalanceArr perCur = vqaClasses::LookupAccCurBalances(*agent, 13);
+    ASSERT_GE(perCur.size(), 3U);
+    EXPECT_EQ(perCur[1].Hit, 1);
+    EXPECT_EQ(LkpBalanceText(perCur[1].Balance), "240/0 held 0/0");
+    EXPECT_EQ(LkpBalanceText(perCur[1].HoldBalance), "40/0 held 0/0");
+    EXPECT_EQ(LkpBalanceText(perCur[1].AvailableBalance()), "200/0 held 0/0");
+    EXPECT_EQ(perCur[2].Hit, 1);
+    EXPECT_EQ(perCur[2].CurName, "دولار");
+    EXPECT_EQ(LkpBalanceText(perCur[2].CurBalance), "100/0 held 0/0");
+    EXPECT_EQ(perCur[3].Hit, 0);
+
+    // A currency array that does not reach id 2: that currency's lines have no entry.
+    TCurInfArray shortArray(2);
+    shortArray[1].ID = 1;
+    shortArray[1].Name = "ليرة";
+    shortArray[1].Equ = 1;
+    const TAccCurBalanceArr cut = vqaClasses::LookupAccCurBalances(*agent, 13, shortArray);
+    ASSERT_EQ(cut.size(), 2U);
+    EXPECT_EQ(cut[1].Hit, 1);
+    EXPECT_EQ(cut[1].Balance.Debit, Money("240"));
+    EXPECT_TRUE(vqaClasses::LookupAccCurBalances(*agent, 0).empty());
+}
+
+TEST_F(TvqaLookupsTest, KeysOfZeroRunNoStatement) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    // With the tables gone by their names, any statement would fail.
+    Exec("alter table \"VouItems\" rename to \"VouItemsAway\"");
+    Exec("alter table \"Currencies\" rename to \"CurrenciesAway\"");
+    EXPECT_EQ(vqaClasses::LookupAccBalance(*agent, 0)->Balance().Debit, Money("0"));
+    EXPECT_TRUE(vqaClasses::LookupAccCurBalances(*agent, 0).empty());
+    EXPECT_DOUBLE_EQ(vqaClasses::LookupEqu(*agent, 0), 1.0);
+    EXPECT_EQ(vqaClasses::VouExistsID(*agent, std::string()), 0);
+    EXPECT_THROW((void)vqaClasses::LookupAccBalance(*agent, 12), Exception);
+    Exec("alter table \"VouItemsAway\" rename to \"VouItems\"");
+    Exec("alter table \"CurrenciesAway\" rename to \"Currencies\"");
+}
+
+TEST_F(TvqaLookupsTest, VoucherByReferenceUID) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    const Int64 big = (Int64(1) << 31) + 7;
+    Voucher(big, "2024-02-01", {{12, "5", "0"}}, false, "a'b%");
+    Voucher(big + 1, "2024-02-01", {{12, "5", "0"}}, false, "a'bc");
+    Voucher(big + 2, "2024-02-01", {{12, "5", "0"}}, false, "عقد \"٧\"; drop table x");
+    EXPECT_EQ(vqaClasses::VouExistsID(*agent, std::string("a'b%")), big);
+    EXPECT_EQ(vqaClasses::VouExistsID(*agent, std::string("a'bc")), big + 1);
+    EXPECT_EQ(vqaClasses::VouExistsID(*agent, std::string("عقد \"٧\"; drop table x")), big + 2);
+    EXPECT_EQ(vqaClasses::VouExistsID(*agent, std::string("a'b")), 0);
+    EXPECT_EQ(vqaClasses::VouExistsID(*agent, std::string("A'B%")), 0);
+}
+
+TEST_F(TvqaLookupsTest, DateRangeAndMonths) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    TKeyArray months(4);
+    months[0].Name = "بدون";
+    vqaClasses::FillMonthDateKeyArr(*agent, months);
+    ASSERT_EQ(months.size(), 1U) << "no lines: entry 0 alone";
+    EXPECT_EQ(months[0].Name, "بدون");
+
+    AddLines();
+    TDateTime first;
+    TDateTime last;
+    vqaClasses::LookupMinMaxDate(*agent, first, last);
+    EXPECT_EQ(first, LkpDay(2024, 1, 15));
+    EXPECT_EQ(last, LkpDay(2024, 3, 3));
+    vqaClasses::FillMonthDateKeyArr(*agent, months);
+    ASSERT_EQ(months.size(), 4U);
+    const char* names[] = {"01\u20132024", "02\u20132024", "03\u20132024"};
+    const TDateTime days[] = {LkpDay(2024, 1, 1), LkpDay(2024, 2, 1), LkpDay(2024, 3, 1)};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(months[i + 1].Name, names[i]);
+        EXPECT_EQ(months[i + 1].Tag, static_cast<Integer>(static_cast<double>(days[i])));
+        EXPECT_EQ(months[i + 1].Hit, 1);
+    }
+
+    // A line of 1900 beside those of 2024: more than 131400 hours apart.
+    Voucher(5000000100LL, "1900-01-02", {{12, "1", "0"}});
+    const TLookupsLog log;
+    vqaClasses::LookupMinMaxDate(*agent, first, last);
+    EXPECT_EQ(first, TDateTime());
+    EXPECT_EQ(last, TDateTime());
+    EXPECT_NE(log.Text().find("Over Days ["), std::string::npos) << log.Text();
+}
+
+TEST_F(TvqaLookupsTest, LastProcessIsTheLatestThenTheHighestID) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    const Int64 base = Int64(1) << 32;
+    // Written out of order: the higher id of the latest date first.
+    Exec("insert into \"AccProcs\" (\"AcpsID\", \"AcpsAccount\", \"AcpsBranch\", \"AcpsDate\") values (" +
+         std::to_string(base + 9) + ", 12, null, '2024-03-01'), (" + std::to_string(base + 3) +
+         ", 12, null, '2024-03-01'), (" + std::to_string(base + 20) + ", 12, null, '2024-02-01')");
+    Int64 id = -1;
+    TDateTime date = 1;
+    vqaClasses::LookupAccLastProc(*agent, 12, 0, id, date);
+    EXPECT_EQ(id, base + 9);
+    EXPECT_EQ(date, LkpDay(2024, 3, 1));
+    vqaClasses::LookupAccLastProc(*agent, 13, 0, id, date);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(date, TDateTime());
+}
+
+TEST_F(TvqaLookupsTest, BalanceCacheReadsOncePerAccount) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    AddLines();
+    TAccBalanceCache cache;
+    cache.LoadBalance(12);
+    EXPECT_EQ(cache.Balance.Debit, Money("127"));
+    Voucher(5000000200LL, "2024-03-01", {{12, "1000", "0"}});
+    cache.LoadBalance(12);
+    EXPECT_EQ(cache.Balance.Debit, Money("127")) << "the same account is not read again";
+    cache.Refresh();
+    EXPECT_EQ(cache.Balance.Debit, Money("1127"));
+    cache.LoadBalance(13);
+    EXPECT_EQ(LkpBalanceText(cache.Balance), "640/0 held 40/0");
+    cache.LoadBalance(0);
+    EXPECT_EQ(LkpBalanceText(cache.Balance), "0/0 held 0/0");
+
+    TActBalanceCache totals;
+    totals.LoadBalance(12);
+    const TBalance stored = vqaClasses::LookupAccTotalBalance(*agent, 12);
+    EXPECT_EQ(totals.Balance.Debit, stored.Debit);
+    EXPECT_EQ(totals.Balance.Credit, stored.Credit);
+    totals.LoadBalance(0);
+    EXPECT_EQ(totals.Balance.Debit, Money("0"));
+}
+
+} // namespace

@@ -1,0 +1,327 @@
+#include "modules/accounting/vqaClassesLookups.h"
+
+#include "modules/accounting/vqacross.h"
+
+#include "framework/objects/prmClasses.h"
+#include "framework/objects/prmClassesLogger.h"
+#include "framework/objects/prmClassesParams.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlExceptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace vqaClasses {
+
+namespace {
+
+TkvcSQLTransaction& lkpTransaction(TAccAgent& vAgent) {
+    TvqeSession* session = vAgent.Session();
+    if (session == nullptr) throw EprmException("The accounting agent has no session");
+    TkvcSQLTransaction* transaction = session->Transaction();
+    if (transaction == nullptr) throw EprmException("The accounting agent's session has no transaction");
+    return *transaction;
+}
+
+// One statement with its "?Name" parameters set by vBind, run on vTR; vRow
+// for each row.
+void lkpQuery(TkvcSQLTransaction& vTR, const std::string& vSQL, const std::function<void(TkvcSQLCommand&)>& vBind,
+              const std::function<void(TkvcSQLCommand&)>& vRow) {
+    std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand();
+    command->SetSQLText(vSQL);
+    if (vBind) vBind(*command);
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+        vRow(*command);
+}
+
+const TkvcField* lkpField(const TkvcSQLCommand& vCommand, const char* vName) {
+    return vCommand.Fields()->FieldByName(vName);
+}
+
+Currency lkpMoney(const TkvcSQLCommand& vCommand, const char* vName) {
+    return kvFields::ReadAsCurrency(lkpField(vCommand, vName));
+}
+
+TBalance lkpBalance(const TkvcSQLCommand& vCommand, const char* vDebit, const char* vCredit) {
+    return TBalance(lkpMoney(vCommand, vDebit), lkpMoney(vCommand, vCredit));
+}
+
+// A rate as SQL number text: up to ten decimals, no trailing zeros, a point
+// whatever the locale.
+std::string lkpRateText(double vRate) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, vRate, std::chars_format::fixed, 10);
+    if (error != std::errc()) throw EprmException("Cannot write the rate of a currency as a number");
+    std::string text(buffer, end);
+    if (text.find('.') != std::string::npos) {
+        while (!text.empty() && text.back() == '0')
+            text.pop_back();
+        if (!text.empty() && text.back() == '.') text.pop_back();
+    }
+    return text;
+}
+
+TSQLText lkpNum(Int64 vValue) {
+    return TSQLText::Trusted(std::to_string(vValue));
+}
+
+} // namespace
+
+// ---- balances
+
+std::unique_ptr<TAccBuffer> LookupAccBalance(TAccAgent& vAgent, Integer vAccount, Integer vBranch, Integer vCur,
+                                             TDateTime vToDate, Int64 vJournal) {
+    auto buffer = std::make_unique<TAccBuffer>();
+    if (vAccount == 0) return buffer;
+    TParamsPtr params = prmClasses::MakeParams();
+    params->GetParam("Branch")->SetAsInteger(vBranch);
+    params->GetParam("Cur")->SetAsInteger(vCur);
+    TvqaGather gather = GatherAccBalancesSQL(vAgent, params);
+    gather.FilterCustom(TSQLText("\"ItmAccount\" = ") + lkpNum(vAccount));
+    if (vToDate != TDateTime()) {
+        // Lines of that day count whatever their time of day.
+        const TSQLText day = prmSQL::DateToSqlDate(vToDate);
+        const TSQLText nextDay = TSQLText("(cast(") + day + " as date) + 1)";
+        if (vJournal != 0)
+            gather.FilterCustom(TSQLText("(\"ItmDate\" < ") + day + " or (\"ItmDate\" < " + nextDay +
+                                " and \"VouJournal\" < " + lkpNum(vJournal) + "))");
+        else
+            gather.FilterCustom(TSQLText("\"ItmDate\" < ") + nextDay);
+    }
+    std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(lkpTransaction(vAgent));
+    if (command->Execute(true) && !command->Done()) buffer->LoadBalance(*command);
+    return buffer;
+}
+
+TAccCurBalanceArr LookupAccCurBalances(TAccAgent& vAgent, Integer vAccount, const TCurInfArray& vCurrencies) {
+    TAccCurBalanceArr result;
+    if (vAccount == 0) return result;
+    lkpQuery(
+        lkpTransaction(vAgent),
+        "select coalesce(\"ItmCur\", 0) \"ItmCur\", sum(\"ItmCurDebit\") \"ItmCurDebit\", "
+        "sum(\"ItmCurCredit\") \"ItmCurCredit\", sum(\"ItmDebit\") \"ItmDebit\", sum(\"ItmCredit\") \"ItmCredit\", "
+        "sum(case when \"VuhIsHold\" then \"ItmDebit\" else 0 end) \"HoldDebit\", "
+        "sum(case when \"VuhIsHold\" then \"ItmCredit\" else 0 end) \"HoldCredit\" "
+        "from \"VouItems\" left join \"viewVouHolds\" on \"VuhMaster\" = \"ItmMaster\" "
+        "where \"ItmAccount\" = ?Account group by 1",
+        [&](TkvcSQLCommand& Command) { kvFields::WriteAsInteger(Command.Param("Account"), vAccount); },
+        [&](TkvcSQLCommand& Command) {
+            result.resize(vCurrencies.size());
+            const Integer cur = kvFields::ReadAsInteger(lkpField(Command, "ItmCur"));
+            // A line of a currency the table does not hold has no entry.
+            if (cur < 0 || static_cast<size_t>(cur) >= result.size()) return;
+            TAccCurBalanceRec& entry = result[static_cast<size_t>(cur)];
+            entry.Hit = 1;
+            entry.CurName = vCurrencies[static_cast<size_t>(cur)].Name;
+            entry.CurEqu = vCurrencies[static_cast<size_t>(cur)].Equ;
+            entry.Balance = lkpBalance(Command, "ItmDebit", "ItmCredit");
+            entry.CurBalance = lkpBalance(Command, "ItmCurDebit", "ItmCurCredit");
+            entry.HoldBalance = lkpBalance(Command, "HoldDebit", "HoldCredit");
+        });
+    return result;
+}
+
+TAccCurBalanceArr LookupAccCurBalances(TAccAgent& vAgent, Integer vAccount) {
+    if (vAccount == 0) return {};
+    return LookupAccCurBalances(vAgent, vAccount, vAgent.GetCurrencies());
+}
+
+std::unique_ptr<TCurBalanceItems> LookupAccBalanceEqu(TAccAgent& vAgent, Integer vAccount, Integer vCur) {
+    auto result = std::make_unique<TCurBalanceItems>();
+    const TCurrencyInfo cur = LookupCurInfo(vAgent, vCur);
+    if (cur.ID != vCur || vAccount == 0) return result;
+    const std::string rate = lkpRateText(cur.Equ == 0 ? 1.0 : cur.Equ);
+    const std::string ids = AccArrayAgg(vAgent, vAccount, 0, 0, 0, 0, false, false);
+    TvqaGather inner("VouItems");
+    inner.RegisterJoin("left join \"viewVouHolds\" on \"VuhMaster\" = \"ItmMaster\"");
+    for (const char* name : {"ItmAccount", "ItmCur", "ItmDebit", "ItmCredit", "ItmCurDebit", "ItmCurCredit"})
+        inner.RegisterField(TSQLName(std::string(name)));
+    inner.RegisterField(TSQLName(TSQLText("(case when \"VuhIsHold\" then \"ItmDebit\" else 0 end) \"HoldDebit\"")));
+    inner.RegisterField(TSQLName(TSQLText("(case when \"VuhIsHold\" then \"ItmCredit\" else 0 end) \"HoldCredit\"")));
+    inner.RegisterField(
+        TSQLName(TSQLText("(case when \"VuhIsHold\" then \"ItmCurDebit\" else 0 end) \"HoldCurDebit\"")));
+    inner.RegisterField(
+        TSQLName(TSQLText("(case when \"VuhIsHold\" then \"ItmCurCredit\" else 0 end) \"HoldCurCredit\"")));
+    inner.RegisterField(TSQLName(std::string("VuhIsHold")));
+    inner.FilterCustom(TSQLText("\"ItmAccount\" = any(") + inner.BindIntArray(ReadIntArray(ids, "Account")) + ")");
+
+    TvqaGather outer("ItmCTE");
+    outer.RegisterWithStatement(TSQLText("\"ItmCTE\" as (") + inner.MakeSelectSQL() + ")");
+    outer.AddBinds(inner);
+    outer.RegisterFieldGroupBy(TSQLName(std::string("ItmAccount")));
+    outer.RegisterField(TSQLName(TSQLText("sum(\"ItmDebit\") \"ItmDebit\"")));
+    outer.RegisterField(TSQLName(TSQLText("sum(\"ItmCredit\") \"ItmCredit\"")));
+    outer.RegisterField(TSQLName(TSQLText("sum(\"ItmDebit\"-\"HoldDebit\") \"AvailableDebit\"")));
+    outer.RegisterField(TSQLName(TSQLText("sum(\"ItmCredit\"-\"HoldCredit\") \"AvailableCredit\"")));
+    const TSQLText curText = lkpNum(vCur);
+    const TSQLText rateText = TSQLText::Trusted(rate);
+    outer.RegisterField(TSQLName(TSQLText("sum(case when \"ItmCur\" = ") + curText +
+                                 " then (\"ItmCurDebit\"-\"HoldCurDebit\") else (\"ItmDebit\"-\"HoldDebit\") / " +
+                                 rateText + " end) \"AvailableDebitCur\""));
+    outer.RegisterField(TSQLName(TSQLText("sum(case when \"ItmCur\" = ") + curText +
+                                 " then (\"ItmCurCredit\"-\"HoldCurCredit\") else (\"ItmCredit\"-\"HoldCredit\") / " +
+                                 rateText + " end) \"AvailableCreditCur\""));
+    std::unique_ptr<TkvcSQLCommand> command = outer.CreateCommand(lkpTransaction(vAgent));
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        auto item = rtl::New<TCurBalanceItem>();
+        item->SetAccount(kvFields::ReadAsInteger(lkpField(*command, "ItmAccount")));
+        item->SetBalance(lkpBalance(*command, "ItmDebit", "ItmCredit"));
+        item->SetAvailableBalance(lkpBalance(*command, "AvailableDebit", "AvailableCredit"));
+        item->SetAvailableBalanceCur(lkpBalance(*command, "AvailableDebitCur", "AvailableCreditCur"));
+        result->Add(std::move(item));
+    }
+    return result;
+}
+
+TBalance LookupAccTotalBalance(TAccAgent& vAgent, Integer vAccount) {
+    TBalance result;
+    if (vAccount == 0) return result;
+    lkpQuery(
+        lkpTransaction(vAgent), "select \"ActDebit\", \"ActCredit\" from \"AccTotals\" where \"ActAccount\" = ?ID",
+        [&](TkvcSQLCommand& Command) { kvFields::WriteAsInteger(Command.Param("ID"), vAccount); },
+        [&](TkvcSQLCommand& Command) { result = lkpBalance(Command, "ActDebit", "ActCredit"); });
+    return result;
+}
+
+// ---- currencies
+
+TCurrencyInfo LookupCurInfo(TAccAgent& vAgent, Integer vCur) {
+    if (vCur == 0) return vAgent.BaseCur();
+    TCurrencyInfo result;
+    lkpQuery(
+        lkpTransaction(vAgent), "select \"CurID\", \"CurName\", \"CurEqu\" from \"Currencies\" where \"CurID\" = ?ID",
+        [&](TkvcSQLCommand& Command) { kvFields::WriteAsInteger(Command.Param("ID"), vCur); },
+        [&](TkvcSQLCommand& Command) {
+            result.ID = kvFields::ReadAsInteger(lkpField(Command, "CurID"));
+            result.Name = kvFields::ReadAsString(lkpField(Command, "CurName"));
+            result.Equ = kvFields::ReadAsDouble(lkpField(Command, "CurEqu"));
+        });
+    return result;
+}
+
+double LookupEqu(TAccAgent& vAgent, Integer vCur) {
+    if (vCur == 0) return 1;
+    double rate = 0;
+    lkpQuery(
+        lkpTransaction(vAgent), "select \"CurEqu\" from \"Currencies\" where \"CurID\" = ?ID",
+        [&](TkvcSQLCommand& Command) { kvFields::WriteAsInteger(Command.Param("ID"), vCur); },
+        [&](TkvcSQLCommand& Command) { rate = kvFields::ReadAsDouble(Command.Fields()->Items(0)); });
+    return rate == 0 ? 1 : rate;
+}
+
+// ---- dates and processes
+
+void LookupMinMaxDate(TAccAgent& vAgent, TDateTime& vFirst, TDateTime& vLast) {
+    vFirst = TDateTime();
+    vLast = TDateTime();
+    lkpQuery(lkpTransaction(vAgent), "select min(\"ItmDate\") \"Min\", max(\"ItmDate\") \"Max\" from \"VouItems\"", {},
+             [&](TkvcSQLCommand& Command) {
+                 vFirst = kvFields::ReadAsDateTime(lkpField(Command, "Min"));
+                 vLast = kvFields::ReadAsDateTime(lkpField(Command, "Max"));
+             });
+    // More than 131400 hours (15 years of 365 days) apart: a stray date.
+    if ((static_cast<double>(vLast) - static_cast<double>(vFirst)) * 24 > 131400) {
+        prmClasses::LogWriteln("Over Days [%s  :  %s]", {rtl::DateToStr(vFirst), rtl::DateToStr(vLast)});
+        vFirst = TDateTime();
+        vLast = TDateTime();
+    }
+}
+
+void FillMonthDateKeyArr(TAccAgent& vAgent, TKeyArray& vArray) {
+    vArray.resize(1);
+    TDateTime first;
+    TDateTime last;
+    LookupMinMaxDate(vAgent, first, last);
+    if (first == TDateTime() || last == TDateTime()) return;
+    const double lastDay = std::floor(static_cast<double>(last));
+    for (TDateTime day = rtl::StartOfTheMonth(first); static_cast<double>(day) <= lastDay; day = rtl::IncMonth(day)) {
+        Word year = 0;
+        Word month = 0;
+        Word dayOf = 0;
+        rtl::DecodeDate(day, year, month, dayOf);
+        char name[32];
+        std::snprintf(name, sizeof name, "%02u\u2013%04u", static_cast<unsigned>(month), static_cast<unsigned>(year));
+        TKeyRec entry;
+        entry.Name = name;
+        entry.Tag = static_cast<Integer>(std::floor(static_cast<double>(day)));
+        entry.Hit = 1;
+        vArray.push_back(entry);
+    }
+}
+
+void LookupAccLastProc(TAccAgent& vAgent, Integer vAccount, Integer vBranch, Int64& vID, TDateTime& vDate) {
+    vID = 0;
+    vDate = TDateTime();
+    // The latest date, and of one date the process made last.
+    lkpQuery(
+        lkpTransaction(vAgent),
+        std::string("select \"AcpsID\", \"AcpsDate\" from \"AccProcs\" where \"AcpsAccount\" = ?Account") +
+            (vBranch != 0 ? " and \"AcpsBranch\" = ?Branch" : "") +
+            " order by \"AcpsDate\" desc nulls last, \"AcpsID\" desc limit 1",
+        [&](TkvcSQLCommand& Command) {
+            kvFields::WriteAsInteger(Command.Param("Account"), vAccount);
+            if (vBranch != 0) kvFields::WriteAsInteger(Command.Param("Branch"), vBranch);
+        },
+        [&](TkvcSQLCommand& Command) {
+            vID = kvFields::ReadAsInt64(lkpField(Command, "AcpsID"));
+            vDate = kvFields::ReadAsDateTime(lkpField(Command, "AcpsDate"));
+        });
+}
+
+// ---- vouchers
+
+Int64 VouExistsID(TkvcSQLTransaction& vTR, Integer vMuniment, Int64 vRefID) {
+    return vqa::VouExistsID(vTR, vMuniment, vRefID);
+}
+
+Int64 VouExistsID(TAccAgent& vAgent, Integer vMuniment, Int64 vRefID) {
+    return vqa::VouExistsID(lkpTransaction(vAgent), vMuniment, vRefID);
+}
+
+Int64 VouExistsID(TAccAgent& vAgent, Int64 vID) {
+    return vqa::VouExistsID(lkpTransaction(vAgent), vID);
+}
+
+Int64 VouExistsID(TAccAgent& vAgent, const std::string& vRefUID) {
+    Int64 result = 0;
+    if (vRefUID.empty()) return result;
+    lkpQuery(
+        lkpTransaction(vAgent), "select \"VouID\" from \"Vouchers\" where \"VouRefUID\" = ?UID limit 1",
+        [&](TkvcSQLCommand& Command) { kvFields::WriteAsString(Command.Param("UID"), vRefUID); },
+        [&](TkvcSQLCommand& Command) { result = kvFields::ReadAsInt64(Command.Fields()->Items(0)); });
+    return result;
+}
+
+} // namespace vqaClasses
+
+// ---- balance caches
+
+void TAccBalanceCache::LoadBalance(Integer vID) {
+    if (vID == ID) return;
+    ID = vID;
+    Refresh();
+}
+
+void TAccBalanceCache::Refresh() {
+    if (ID == 0) {
+        Balance = TBalance();
+        return;
+    }
+    const std::unique_ptr<TAccBuffer> buffer = vqaClasses::LookupAccBalance(vqaClasses::CurrentAccAgent(), ID);
+    Balance = buffer->Balance();
+}
+
+void TActBalanceCache::LoadBalance(Integer vID) {
+    if (vID == ID) return;
+    ID = vID;
+    Refresh();
+}
+
+void TActBalanceCache::Refresh() {
+    Balance = ID == 0 ? TBalance() : vqaClasses::LookupAccTotalBalance(vqaClasses::CurrentAccAgent(), ID);
+}

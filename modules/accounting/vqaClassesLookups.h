@@ -1,0 +1,115 @@
+#pragma once
+
+// Account and voucher look-ups of the accounting agent (part of the unit
+// vqaClasses): balances of one account (plain, per currency, available
+// after held vouchers, stored totals), currency rates, the date range of the
+// voucher lines and its months, an account's last process, a voucher found
+// by its reference, and the two balance caches a screen keeps for the
+// account it shows.
+//
+// Each look-up runs one short statement, its values bound, on the session's
+// transaction of the agent (or the transaction given); a key of 0 or no row
+// gives the default each one names, never an error. Database errors
+// propagate. Main thread, or the session's thread.
+
+#include "modules/accounting/vqaClassesBuffers.h"
+#include "modules/accounting/vqaClassesCurDiff.h"
+
+#include "framework/objects/prmClassesLists.h"
+#include "framework/params/pmpClassesBalance.h"
+
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlTypes.h"
+
+#include <memory>
+#include <string>
+
+class TkvcSQLTransaction;
+
+namespace vqaClasses {
+
+// ---- balances
+
+// A new buffer (the caller's) with the balance of vAccount's lines (held
+// ones included, and counted again in the held amounts) of branch vBranch
+// (its sub-tree; 0 all) and currency vCur (0 all): with vToDate and vJournal
+// the lines before that day and those of that day in journals below
+// vJournal; with vToDate alone every line up to and including that day.
+// Account 0: an empty buffer, and no statement runs.
+std::unique_ptr<TAccBuffer> LookupAccBalance(TAccAgent& vAgent, Integer vAccount, Integer vBranch = 0, Integer vCur = 0,
+                                             TDateTime vToDate = 0, Int64 vJournal = 0);
+// Per currency id that vAccount's lines use, at that index of an array as
+// long as vCurrencies: Hit 1, the currency's name and rate, the base sums
+// (Balance), the currency sums (CurBalance) and the base sums of held
+// vouchers (HoldBalance; Balance's own held amounts stay 0). Lines of a
+// currency id outside vCurrencies are left out. Empty for account 0 or no
+// lines.
+TAccCurBalanceArr LookupAccCurBalances(TAccAgent& vAgent, Integer vAccount, const TCurInfArray& vCurrencies);
+TAccCurBalanceArr LookupAccCurBalances(TAccAgent& vAgent, Integer vAccount);
+// One item per account of vAccount's selection (a book with its sub-tree,
+// within the user's levels and departments) that has lines: its balance,
+// the balance without held vouchers, and that available balance in
+// currency vCur, lines of vCur at their currency amounts and others at
+// their base amounts over vCur's rate (1 when it is 0). Empty when vCur is
+// not a currency (0 names the base, which then differs from 0).
+std::unique_ptr<TCurBalanceItems> LookupAccBalanceEqu(TAccAgent& vAgent, Integer vAccount, Integer vCur);
+// ActDebit and ActCredit of "AccTotals"; zero for 0 or no row.
+TBalance LookupAccTotalBalance(TAccAgent& vAgent, Integer vAccount);
+
+// ---- currencies
+
+// Id, name and rate of "Currencies" (Code is not read); for 0 a copy of the
+// agent's base currency; no row: id 0, empty name, rate 0.
+TCurrencyInfo LookupCurInfo(TAccAgent& vAgent, Integer vCur);
+// The currency's rate; 1 for 0, a rate of 0 or no row.
+double LookupEqu(TAccAgent& vAgent, Integer vCur);
+
+// ---- dates and processes
+
+// The first and last "ItmDate" of "VouItems"; 0 and 0 without lines, and
+// when they lie more than 131400 hours (15 years) apart, logged as
+// "Over Days [first  :  last]".
+void LookupMinMaxDate(TAccAgent& vAgent, TDateTime& vFirst, TDateTime& vLast);
+// The array cut to its entry 0, then one entry per month from the first
+// line's month to the last line's: Name "mm–yyyy", Tag the month's first
+// day as a whole date number, Hit 1. Nothing appended without lines.
+void FillMonthDateKeyArr(TAccAgent& vAgent, TKeyArray& vArray);
+// The account's latest process (of vBranch when not 0): the latest
+// AcpsDate, of one date the highest AcpsID; 0 and 0 when none.
+void LookupAccLastProc(TAccAgent& vAgent, Integer vAccount, Integer vBranch, Int64& vID, TDateTime& vDate);
+
+// ---- vouchers
+
+// The voucher of document vRefID of kind vMuniment, on vTR / on the agent's
+// transaction; 0 when none.
+Int64 VouExistsID(TkvcSQLTransaction& vTR, Integer vMuniment, Int64 vRefID);
+Int64 VouExistsID(TAccAgent& vAgent, Integer vMuniment, Int64 vRefID);
+// vID when that voucher exists, else 0.
+Int64 VouExistsID(TAccAgent& vAgent, Int64 vID);
+// The voucher whose "VouRefUID" is exactly vRefUID (bound, any characters);
+// 0 for "" or none.
+Int64 VouExistsID(TAccAgent& vAgent, const std::string& vRefUID);
+
+} // namespace vqaClasses
+
+// The balance of the account a screen shows, read again only when the
+// account changes (or on Refresh): all its lines, held ones included.
+struct TAccBalanceCache {
+    Integer ID = 0;
+    TBalance Balance;
+
+    // Nothing when vID is ID; otherwise ID becomes vID and Refresh runs.
+    void LoadBalance(Integer vID);
+    // Zero for ID 0, else the balance of ID (vqaClasses::LookupAccBalance)
+    // on the open accounting agent.
+    void Refresh();
+};
+
+// The same from the stored totals (vqaClasses::LookupAccTotalBalance).
+struct TActBalanceCache {
+    Integer ID = 0;
+    TBalance Balance;
+
+    void LoadBalance(Integer vID);
+    void Refresh();
+};
