@@ -1,5 +1,7 @@
 #include "modules/stock/stccross.h"
 
+#include "modules/stock/stcClassesCosts.h"
+
 #include "core/users/vqClasses.h"
 
 #include "framework/engines/prmLangs.h"
@@ -322,4 +324,19 @@ Currency TMatClassesItems::GetTaxRate(Integer vTax) const {
 TDataKeyArray stccross::CalcTaxes(const TMatClassesItems& vItems, Integer vDirection, Integer vRegion,
                                   const TMatInfo* vMatInfo, double vAmount, bool vIsTotal) {
     return vItems.CalcTaxes(vDirection, vRegion, vMatInfo == nullptr ? 0 : vMatInfo->ClassID, vAmount, vIsTotal);
+}
+
+std::vector<double> stccross::CreatePerpetualCosts(const TMatClassesItems& vItems, TvqeAgent& vAgent,
+                                                   const std::vector<Integer>& vClasses, Int64 vBill, TDateTime vDate,
+                                                   Integer vWarehouse) {
+    if (!vItems.HasPerpetual(vClasses)) return {};
+    return stcClasses::LookupCosts(vAgent, {}, vDate, stcClasses::IdSetOf(vWarehouse), vBill);
+}
+
+void TMatInfo::UpdateDiscountRateParam(TkvCustomField* vParam) const {
+    if (kvFields::ReadAsCurrency(vParam) != Currency()) return;
+    if (DiscountRate == Currency(-1))
+        kvFields::WriteIsNull(vParam, true);
+    else
+        kvFields::WriteAsCurrency(vParam, DiscountRate);
 }

@@ -20,6 +20,7 @@
 #include "framework/params/pmpClasses.h"
 
 #include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
 
 #include <memory>
 #include <string>
@@ -27,7 +28,9 @@
 #include <vector>
 
 class TkvcSQLTransaction;
+class TkvCustomField;
 class TDON_Array;
+class TvqeAgent;
 
 // One tax of "MatTaxes".
 class TMatTaxesItem : public TprmObject {
@@ -234,6 +237,9 @@ struct TMatInfo {
     bool IsHidden = false;
 
     void Clear() { *this = TMatInfo(); }
+    // A parameter holding 0 (or null) takes DiscountRate, or null for -1; one
+    // holding another value is left alone.
+    void UpdateDiscountRateParam(TkvCustomField* vParam) const;
 };
 
 namespace stccross {
@@ -241,5 +247,13 @@ namespace stccross {
 // CalcTaxes with the class of the material (class 0 without one).
 TDataKeyArray CalcTaxes(const TMatClassesItems& vItems, Integer vDirection, Integer vRegion, const TMatInfo* vMatInfo,
                         double vAmount, bool vIsTotal);
+
+// When one of the classes keeps perpetual inventory, the weighted-average
+// costs of every material at the point (vDate, vBill) in warehouse
+// vWarehouse (0: all), indexed by material id, as the stock agent reads
+// them; otherwise an empty array.
+std::vector<double> CreatePerpetualCosts(const TMatClassesItems& vItems, TvqeAgent& vAgent,
+                                         const std::vector<Integer>& vClasses, Int64 vBill, TDateTime vDate,
+                                         Integer vWarehouse);
 
 } // namespace stccross

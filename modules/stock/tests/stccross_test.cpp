@@ -5,15 +5,20 @@
 #include "modules/stock/stccross.h"
 #include "modules/stock/tests/stcFirmDatabase.h"
 
+#include "modules/stock/stcClasses.h"
+
+#include "core/session/tests/vqeSessionTesting.h"
 #include "core/users/vqClasses.h"
 
 #include "framework/engines/prmLangs.h"
 #include "framework/params/pmpClassesJson.h"
 
 #include "base/commons/kvDON.h"
+#include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlFormat.h"
+#include "platform/toolkit/tkForms.h"
 
 #include "testing/kvTestDatabase.h"
 
@@ -247,4 +252,68 @@ TEST(stccross, ReloadReadsTheFirmDatabase) {
     EXPECT_EQ(CrossFourth(taxes[0].Value), "15.0000");
     EXPECT_EQ(CrossFourth(items.InTaxRate(4)), "15.0000");
     EXPECT_TRUE(items.EnumTaxRates(-1, 0, 6).empty());
+}
+
+TEST(stccross, DiscountRateOfAParameter) {
+    struct Case {
+        const char* Name;
+        Variant Held;
+        const char* Rate;
+        bool Null;
+        const char* After;
+    };
+    const Case cases[] = {
+        {"0 takes the rate", Variant(0), "12.5", false, "12.5000"},
+        {"null takes the rate", Variant(), "12.5", false, "12.5000"},
+        {"0 with no rate given", Variant(0), "-1", true, "0.0000"},
+        {"a value of its own", Variant(3), "12.5", false, "3.0000"},
+        {"a value of its own, no rate", Variant(3), "-1", false, "3.0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TkvField param;
+        param.SetValue(c.Held);
+        TMatInfo info;
+        info.DiscountRate = rtl::StrToCurr(c.Rate, rtl::InvariantFormatSettings());
+        info.UpdateDiscountRateParam(&param);
+        EXPECT_EQ(param.GetIsNull(), c.Null);
+        EXPECT_EQ(CrossFourth(kvFields::ReadAsCurrency(&param)), c.After);
+    }
+    TMatInfo info;
+    info.Name = "سكر";
+    info.DiscountRate = Currency(5);
+    info.Clear();
+    EXPECT_TRUE(info.Name.empty());
+    EXPECT_EQ(info.DiscountRate, Currency());
+}
+
+TEST(stccross, PerpetualCostsOnlyForPerpetualClasses) {
+    KV_REQUIRE_PG();
+    tkForms::EnsureApplication();
+    vqetest::TFirmDatabase firm;
+    ASSERT_TRUE(firm.Create(stctest::StockResourceFolder()));
+    std::unique_ptr<TprmPGConnection> admin = firm.Connect();
+    {
+        std::unique_ptr<TkvcSQLTransaction> transaction = admin->CreateTransaction();
+        (void)vqeSessions::CreateFirstAdministrator(*transaction, vqetest::sAdminName, vqetest::sAdminPassword);
+    }
+    vqetest::TRegisteredTakenBack takenBack;
+    RegisterAgents<TstcAgent>("TstcAgent");
+    std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
+    TvqeSession* session = owned.get();
+    prmEngines::Core()->Sessions()->Add(std::move(owned));
+    struct TCrossSessions {
+        ~TCrossSessions() { prmEngines::Core()->Sessions()->Clear(); }
+    } sessions;
+    ASSERT_TRUE(session->Connect(vqetest::AdministratorParams(firm)));
+    TstcAgent* agent = session->Agents().Find<TstcAgent>();
+    ASSERT_NE(agent, nullptr);
+    const std::string material =
+        vqetest::Scalar(*admin, "insert into \"Materials\" (\"ElmName\") values ('ملح') returning \"ElmID\"");
+
+    const TCrossCatalogue items;
+    EXPECT_TRUE(stccross::CreatePerpetualCosts(items, *agent, {1, 2}, 0, 0, 0).empty());
+    const std::vector<double> costs = stccross::CreatePerpetualCosts(items, *agent, {1, 9}, 0, 0, 0);
+    ASSERT_EQ(costs.size(), static_cast<size_t>(std::stoll(material)) + 1) << "indexed by material id";
+    EXPECT_DOUBLE_EQ(costs.back(), 0) << "nothing on hand";
 }
