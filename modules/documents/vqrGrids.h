@@ -263,3 +263,143 @@ private:
     vqrGrids::TvqrDocTypeCol* FDptmTypeCol = nullptr;
     TvqrDscGroupsCol* FDptmDscGroupCol = nullptr;
 };
+
+// ---------------------------------------------------------------- attachments
+// The grids of attachments (vqrGridsAttachments.cpp): one document's list,
+// one record's editable table and the browser over all attachments. Created
+// dates read "yyyy–mm–dd hh:nn" with en dashes between the date's parts.
+
+namespace vqrGrids {
+
+// "yyyy–mm–dd hh:nn" (en dashes); "" for no date.
+std::string AttDateText(TDateTime vDate);
+// The folder vFolder (a trailing "/" added) and one bare file name made of
+// vName (directories and separators removed, vqeHosters::SafeFileName) and
+// vExtension; when vName leaves nothing usable, "attachment-<id>". The result
+// always lies directly inside the folder.
+std::string AttExportFileName(const std::string& vFolder, const std::string& vName, const std::string& vExtension,
+                              Int64 vID);
+// The single export of an attachment to vFolder: its caption, else its name,
+// without extension, then its stored extension; the file written, "" when
+// there is no such attachment. A failing download raises.
+std::string ExportAttachmentTo(Int64 vID, const std::string& vFolder);
+// Asks the folder ("تحديد المجلد") and exports there; nothing for id 0 or
+// when the user cancels.
+void ExportAttachment(Int64 vID);
+
+} // namespace vqrGrids
+
+// The created date of an attachment row, shown left to right in a
+// right-to-left grid too: the text is isolated (U+2066 ... U+2069) when
+// painted, so that the en dashes do not turn the date's parts around.
+class TvqrAttDateCell : public TprmStringCell {
+public:
+    using TprmStringCell::TprmStringCell;
+    std::string ClassName() const override { return "TvqrAttDateCell"; }
+    std::string DisplayText() const override;
+};
+class TvqrAttDateTimeCell : public TprmDateCell {
+public:
+    using TprmDateCell::TprmDateCell;
+    std::string ClassName() const override { return "TvqrAttDateTimeCell"; }
+    std::string DisplayText() const override;
+};
+
+// The columns of those cells: text, and a date-time with its format.
+class TvqrAttDateColumn : public TprmStringColumn {
+public:
+    TvqrAttDateColumn() { SetCellClass(prmGrids::CellClassOf<TvqrAttDateCell>()); }
+    std::string ClassName() const override { return "TvqrAttDateColumn"; }
+};
+class TvqrAttDateTimeColumn : public TprmDateColumn {
+public:
+    TvqrAttDateTimeColumn() { SetCellClass(prmGrids::CellClassOf<TvqrAttDateTimeCell>()); }
+    std::string ClassName() const override { return "TvqrAttDateTimeColumn"; }
+};
+
+// The attachments of one document (AttGuid "Documents"): read-only, whole
+// rows, never written. Each row's tag is its AttID.
+class TvqrDocAttachmentsGrid : public TvqrDBGrid {
+public:
+    TvqrDocAttachmentsGrid();
+    std::string ClassName() const override { return "TvqrDocAttachmentsGrid"; }
+
+    // Whether the row menu offers rename and delete.
+    bool AllowAttMenu() const { return FAllowAttMenu; }
+    void SetAllowAttMenu(bool Value) { FAllowAttMenu = Value; }
+    // Re-reads the attachment of row vRow of document vID.
+    void RefreshRow(Int64 vID, Integer vRow);
+    // The row menu's actions on row vRow: the name asked ("تعديل") and stored
+    // as the caption (an empty one shows the stored name again); the delete
+    // confirmed ("حذف " and the name) and the row removed.
+    void RenameRow(Integer vRow);
+    void DeleteRow(Integer vRow);
+
+    TprmStringColumn* AttNameCol() const { return FAttNameCol; }
+    TprmStringColumn* AttSizeCol() const { return FAttSizeCol; }
+    TprmStringColumn* AttExtCol() const { return FAttExtCol; }
+    TprmStringColumn* AttCreateDateCol() const { return FAttCreateDateCol; }
+
+protected:
+    // With AllowAttMenu and a row with an id: "تعديل الاسم" when the form
+    // allows "Update", "حذف" when it allows "Delete".
+    void BuildGridMenu() override;
+    bool CanWriteData(Int64 /*vID*/) override { return false; }
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoWriteGrid(Int64 /*vID*/, const std::shared_ptr<IMiscParams>& /*vParams*/) override {}
+    void DoInitDBInfo() override;
+
+private:
+    // The document's attachments (only vAttID's when not 0), by AttID.
+    std::unique_ptr<TkvcSQLCommand> MakeSQL(Int64 vID, Int64 vAttID);
+    void FillRow(TkvcSQLCommand& vCommand);
+
+    bool FAllowAttMenu = true;
+    TprmStringColumn* FAttNameCol = nullptr;
+    TprmStringColumn* FAttSizeCol = nullptr;
+    TprmStringColumn* FAttExtCol = nullptr;
+    TprmStringColumn* FAttCreateDateCol = nullptr;
+};
+
+// The browser over every attachment, filled by Reload; bulk export and the
+// re-encoding of large images. Each row keeps the parameters "AttID",
+// "AttSize" and "AttOID".
+class TvqrAttachmentsGrid : public TvqrGrid {
+public:
+    TvqrAttachmentsGrid();
+    std::string ClassName() const override { return "TvqrAttachmentsGrid"; }
+
+    // The attachments matching "AttName" (contained), "AttSize" (at least
+    // that many kilobytes: rows without a size never match), "AttExtension"
+    // (every word contained) and ordered by size, largest first, when
+    // "OrderSize", else by AttID.
+    void Reload(TManagedParams& vParams);
+    // Every row's file into vPath, named by its caption (else its name) and
+    // extension, bare names kept inside the folder; a row that fails is
+    // logged and the next follows. Nothing for an empty path.
+    void Export(const std::string& vPath);
+    // Every image of 16384 bytes or more re-encoded as JPEG (quality 75, 512
+    // colours, dithered) and stored under a new key with ".jpg"; a row whose
+    // stored bytes are empty or whose upload fails keeps its key; a failing
+    // row is logged and the next follows. The cells are not refreshed.
+    void CompressImages();
+
+    // Image attachments smaller than this are left as they are.
+    static constexpr Int64 CompressMinSize = 16384;
+
+    TprmStringColumn* IDCol = nullptr;
+    TprmStringColumn* CodeCol = nullptr;
+    TprmStringColumn* NameCol = nullptr;
+    TprmStringColumn* SizeCol = nullptr;
+    TprmStringColumn* ExtensionCol = nullptr;
+    TprmStringColumn* CaptionCol = nullptr;
+    TprmStringColumn* NumberCol = nullptr;
+    TprmStringColumn* NoteCol = nullptr;
+    TprmStringColumn* DateCol = nullptr;
+    TprmDateColumn* CreateDateCol = nullptr;
+
+protected:
+    // Opens the row's attachment read-only.
+    void DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) override;
+    void CreateColumns() override;
+};
