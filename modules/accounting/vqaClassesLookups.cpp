@@ -2,10 +2,13 @@
 
 #include "modules/accounting/vqacross.h"
 
+#include "core/users/vqClasses.h"
+
 #include "framework/objects/prmClasses.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/sql/prmSQL.h"
+#include "framework/sql/prmSQLUserFilters.h"
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
@@ -186,6 +189,114 @@ TBalance LookupAccTotalBalance(TAccAgent& vAgent, Integer vAccount) {
         [&](TkvcSQLCommand& Command) { kvFields::WriteAsInteger(Command.Param("ID"), vAccount); },
         [&](TkvcSQLCommand& Command) { result = lkpBalance(Command, "ActDebit", "ActCredit"); });
     return result;
+}
+
+TDataKeyArray LookupAccAverageBalances(TAccAgent& vAgent, TDateTime vFrom, TDateTime vTo, const TParamsPtr& vParams) {
+    TDataKeyArray result;
+    TkvcSQLTransaction& transaction = lkpTransaction(vAgent);
+    vqClasses::InitDataKeyArray(&transaction, "Accounts", "ElmID", result);
+    if (result.empty() || vFrom == TDateTime() || vTo == TDateTime()) return result;
+    // The period is the function's: lines before it count too.
+    TParamsPtr params = prmClasses::MakeParams();
+    if (vParams) params->Merge(vParams.get());
+    params->GetParam("FromDate")->SetAsDateTime(TDateTime());
+    params->GetParam("ToDate")->SetAsDateTime(TDateTime());
+    TvqaGather gather(
+        TSQLName(TSQLText("fnItmAverages(") + prmSQL::DateToSqlDate(vFrom) + ", " + prmSQL::DateToSqlDate(vTo) + ")"));
+    gather.RegisterFieldGroupBy(TSQLName(std::string("ItmvAccount")));
+    gather.RegisterField(TSQLName(TSQLText("sum(\"ItmvAverage\") \"ItmvAverage\"")));
+    gather.RegisterJoin("left join \"VouItems\" on \"ItmMaster\" = \"ItmvMaster\" and \"ItmNumber\" = \"ItmvNumber\"");
+    gather.RegisterJoin("left join \"viewVouchers\" on \"VouID\" = \"ItmMaster\"");
+    gather.RegisterJoin("left join \"viewVouHolds\" on \"VuhMaster\" = \"ItmMaster\"");
+    ApplyVouItemsParams(vAgent, params, gather);
+    std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(transaction);
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        const Integer account = kvFields::ReadAsInteger(lkpField(*command, "ItmvAccount"));
+        // An account made since the array was sized has no entry.
+        if (account < 0 || static_cast<size_t>(account) >= result.size()) continue;
+        result[static_cast<size_t>(account)].Hit = 1;
+        result[static_cast<size_t>(account)].Value = lkpMoney(*command, "ItmvAverage");
+    }
+    return result;
+}
+
+TDataKeyArray LookupAccAverageBalances(TAccAgent& vAgent, const TParamsPtr& vParams) {
+    TDateTime from;
+    TDateTime to;
+    FindMinMaxDate(vAgent, from, to, vParams);
+    return LookupAccAverageBalances(vAgent, from, to, vParams);
+}
+
+void FindMinMaxDate(TAccAgent& vAgent, TDateTime& vFirst, TDateTime& vLast, const TParamsPtr& vParams) {
+    TDateTime from;
+    TDateTime to;
+    IParamItem* item = vParams ? vParams->ItemOfName("FilterData") : nullptr;
+    auto* filters = item != nullptr ? dynamic_cast<TCustomSQLFilters*>(item->GetAsObject()) : nullptr;
+    if (filters != nullptr && filters->Count() > 0) {
+        from = filters->MinDate("FromDate");
+        to = filters->MaxDate("ToDate");
+        if (const std::string cycles = filters->DataArr("Cycle"); !cycles.empty())
+            vAgent.AccyUpdateFromTo(cycles, from, to);
+    } else if (vParams) {
+        if (IParamItem* value = vParams->ItemOfName("FromDate")) from = value->GetAsDateTime();
+        if (IParamItem* value = vParams->ItemOfName("ToDate")) to = value->GetAsDateTime();
+    }
+    if (from != TDateTime() && to != TDateTime()) {
+        vFirst = from;
+        vLast = to;
+        return;
+    }
+    LookupMinMaxDate(vAgent, vFirst, vLast);
+    if (from != TDateTime()) vFirst = from;
+    if (to != TDateTime()) vLast = to;
+}
+
+void LookupAccSbaInfo(TAccAgent& vAgent, Integer vAccount, Integer& vGroup, Integer& vCount) {
+    vGroup = 0;
+    vCount = 0;
+    if (vAccount == 0) return;
+    lkpQuery(
+        lkpTransaction(vAgent),
+        "select \"AccSbaGroup\", \"AccSbaCount\" from \"viewAccSubAccounts\" where \"ElmID\" = ?ID",
+        [&](TkvcSQLCommand& Command) { kvFields::WriteAsInteger(Command.Param("ID"), vAccount); },
+        [&](TkvcSQLCommand& Command) {
+            vGroup = kvFields::ReadAsInteger(lkpField(Command, "AccSbaGroup"));
+            vCount = kvFields::ReadAsInteger(lkpField(Command, "AccSbaCount"));
+        });
+}
+
+Currency LookupMshpPoints(TAccAgent& vAgent, Integer vFrom, Integer vTo) {
+    Currency result;
+    if (vFrom == 0 || vTo == 0 || vFrom == vTo) return result;
+    lkpQuery(
+        lkpTransaction(vAgent),
+        "select sum(\"MshpSumPoints\" * case \"MshpID\" when ?FromID then -1 when ?ToID then 1 else 0 end) "
+        "from \"viewMemberships\"",
+        [&](TkvcSQLCommand& Command) {
+            kvFields::WriteAsInteger(Command.Param("FromID"), vFrom);
+            kvFields::WriteAsInteger(Command.Param("ToID"), vTo);
+        },
+        [&](TkvcSQLCommand& Command) { result = kvFields::ReadAsCurrency(Command.Fields()->Items(0)); });
+    return result;
+}
+
+TManagedParamsArray LookupJurAccounts(TAccAgent& vAgent, TkvcSQLTransaction& vTR, Int64 vJournal, Integer vParent) {
+    if (vJournal == 0) return {};
+    TvqaGather gather("ItmCTE");
+    gather.RegisterWithStatement(TSQLText("\"ItmCTE\" (\"ItmAccount\", \"ItmDebit\", \"ItmCredit\") as (select "
+                                          "\"ItmAccount\", sum(\"ItmDebit\"), sum(\"ItmCredit\") from \"VouItems\" "
+                                          "where \"ItmJournal\" = ") +
+                                 lkpNum(vJournal) + " group by \"ItmAccount\")");
+    for (const char* name : {"ItmAccount", "ItmDebit", "ItmCredit", "ElmName", "ElmCode"})
+        gather.RegisterField(TSQLName(std::string(name)));
+    gather.RegisterJoin("inner join \"viewAccTree\" on \"ElmID\" = \"ItmAccount\"");
+    if (vParent != 0) gather.FilterCustom(lkpNum(vParent) + " = any(\"Parents\")");
+    gather.RegisterOrder(TSQLName(std::string("ElmCode")));
+    vAgent.FilterDepartments(gather, TSQLName(std::string("ElmDepartment")));
+    // The caller's transaction: it sees the journal it is writing.
+    std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(vTR);
+    if (!command->Execute(true)) return {};
+    return prmDB::AsManagedParams(*command);
 }
 
 // ---- currencies

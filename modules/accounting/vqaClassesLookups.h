@@ -15,6 +15,8 @@
 #include "modules/accounting/vqaClassesBuffers.h"
 #include "modules/accounting/vqaClassesCurDiff.h"
 
+#include "framework/database/prmDB.h"
+#include "framework/objects/prmClassesEntities.h"
 #include "framework/objects/prmClassesLists.h"
 #include "framework/params/pmpClassesBalance.h"
 
@@ -55,6 +57,30 @@ TAccCurBalanceArr LookupAccCurBalances(TAccAgent& vAgent, Integer vAccount);
 std::unique_ptr<TCurBalanceItems> LookupAccBalanceEqu(TAccAgent& vAgent, Integer vAccount, Integer vCur);
 // ActDebit and ActCredit of "AccTotals"; zero for 0 or no row.
 TBalance LookupAccTotalBalance(TAccAgent& vAgent, Integer vAccount);
+
+// Per account id (an array as long as the highest id of "Accounts" + 1),
+// Hit 1 and Value the average balance over [vFrom, vTo] of the lines the
+// voucher-line filters of vParams keep (their own dates aside): each line
+// weighted by the share of the period's days it stands in, a line before
+// the period the whole period (fnItmAverages).
+TDataKeyArray LookupAccAverageBalances(TAccAgent& vAgent, TDateTime vFrom, TDateTime vTo, const TParamsPtr& vParams);
+// The same between the dates FindMinMaxDate gives for vParams.
+TDataKeyArray LookupAccAverageBalances(TAccAgent& vAgent, const TParamsPtr& vParams);
+// The report range of vParams: "FilterData"'s first "FromDate" and last
+// "ToDate" widened to its "Cycle" periods, else "FromDate" and "ToDate";
+// a date of 0 is taken from LookupMinMaxDate.
+void FindMinMaxDate(TAccAgent& vAgent, TDateTime& vFirst, TDateTime& vLast, const TParamsPtr& vParams);
+// AccSbaGroup and the count of its sub-accounts ("viewAccSubAccounts");
+// 0 and 0 for 0 or no row.
+void LookupAccSbaInfo(TAccAgent& vAgent, Integer vAccount, Integer& vGroup, Integer& vCount);
+// The points between membership vFrom and membership vTo (their
+// "MshpSumPoints" of "viewMemberships", to's less from's); 0, and no
+// statement, when either is 0 or both are one.
+Currency LookupMshpPoints(TAccAgent& vAgent, Integer vFrom, Integer vTo);
+// The accounts journal vJournal touches (under vParent when not 0), by
+// code, within the user's departments, read on vTR: "ItmAccount",
+// "ItmDebit", "ItmCredit", "ElmName" and "ElmCode" per account. Empty for 0.
+TManagedParamsArray LookupJurAccounts(TAccAgent& vAgent, TkvcSQLTransaction& vTR, Int64 vJournal, Integer vParent);
 
 // ---- currencies
 

@@ -7,7 +7,12 @@
 
 #include "modules/accounting/tests/vqaTestSession.h"
 
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "framework/database/prmDB.h"
 #include "framework/objects/prmClassesLogger.h"
+#include "framework/params/pmpClassesParams.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
@@ -335,6 +340,104 @@ TEST_F(TvqaLookupsTest, BalanceCacheReadsOncePerAccount) {
     EXPECT_EQ(totals.Balance.Credit, stored.Credit);
     totals.LoadBalance(0);
     EXPECT_EQ(totals.Balance.Debit, Money("0"));
+}
+
+TEST_F(TvqaLookupsTest, AverageBalanceWeighsEachLineByItsDays) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    // April 2024, 30 days: +300 all of it, -300 from the 16th, 15 days.
+    Voucher(5000000301LL, "2024-04-01", {{12, "300", "0"}});
+    Voucher(5000000302LL, "2024-04-16 09:00", {{12, "0", "300"}});
+    // Before the period: all of it; after it: nothing.
+    Voucher(5000000303LL, "2024-03-20", {{13, "60", "0"}});
+    Voucher(5000000304LL, "2024-05-01", {{13, "30", "0"}});
+    const TDataKeyArray averages =
+        vqaClasses::LookupAccAverageBalances(*agent, LkpDay(2024, 4, 1), LkpDay(2024, 4, 30), nullptr);
+    ASSERT_EQ(averages.size(), 14U) << "highest account id + 1";
+    EXPECT_EQ(averages[12].Hit, 1);
+    EXPECT_EQ(rtl::CurrToStrF(averages[12].Value, ffFixed, 4), "150.0000");
+    EXPECT_EQ(averages[13].Value, Money("60"));
+    EXPECT_EQ(averages[10].Hit, 0);
+
+    // The period from the bag's dates, which do not drop earlier lines.
+    vqaClasses::TParamsPtr params = prmClasses::MakeParams();
+    params->GetParam("FromDate")->SetAsDateTime(LkpDay(2024, 4, 1));
+    params->GetParam("ToDate")->SetAsDateTime(LkpDay(2024, 4, 30));
+    const TDataKeyArray byBag = vqaClasses::LookupAccAverageBalances(*agent, params);
+    EXPECT_EQ(byBag[12].Value, Money("150"));
+    EXPECT_EQ(byBag[13].Value, Money("60"));
+
+    // Without dates, the lines' own range (1 Mar to 1 May, 62 days).
+    TDateTime first;
+    TDateTime last;
+    vqaClasses::FindMinMaxDate(*agent, first, last, prmClasses::MakeParams());
+    EXPECT_EQ(first, LkpDay(2024, 3, 20));
+    EXPECT_EQ(last, LkpDay(2024, 5, 1));
+}
+
+TEST_F(TvqaLookupsTest, JournalAccountsAndSubAccounts) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    Exec("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\", "
+         "\"AccSbaGroup\") values (20, 'المبيعات', '4', false, 0, 77)");
+    Exec("insert into \"SubAccounts\" (\"ElmID\", \"ElmName\", \"ElmParent\", \"SbaAccount\") values "
+         "(800, 'مشروع البناء', 0, 20), (801, 'المرحلة الأولى', 800, 20)");
+    Integer group = -1;
+    Integer count = -1;
+    vqaClasses::LookupAccSbaInfo(*agent, 20, group, count);
+    EXPECT_EQ(group, 77);
+    EXPECT_EQ(count, 2);
+    vqaClasses::LookupAccSbaInfo(*agent, 0, group, count);
+    EXPECT_EQ(group, 0);
+    EXPECT_EQ(count, 0);
+
+    const Int64 journal =
+        Voucher(5000000401LL, "2024-04-01", {{13, "25", "0"}, {12, "10", "0"}, {12, "5", "0"}, {20, "0", "40"}});
+    EXPECT_TRUE(vqaClasses::LookupJurAccounts(*agent, *Session->Transaction(), 0, 0).empty());
+    const TManagedParamsArray all = vqaClasses::LookupJurAccounts(*agent, *Session->Transaction(), journal, 0);
+    ASSERT_EQ(all.size(), 3U);
+    const TManagedParamsArray under = vqaClasses::LookupJurAccounts(*agent, *Session->Transaction(), journal, 10);
+    ASSERT_EQ(under.size(), 2U);
+    TManagedParams first = under[0];
+    TManagedParams second = under[1];
+    EXPECT_EQ(first.Concat({"ItmAccount", "ItmDebit", "ItmCredit", "ElmCode"}), "12 15 0 11");
+    EXPECT_EQ(second.Concat({"ItmAccount", "ItmDebit", "ItmCredit", "ElmCode"}), "13 25 0 12");
+    EXPECT_EQ(second.Concat({"ElmName"}), "حساب الدولار");
+    EXPECT_TRUE(vqaClasses::LookupJurAccounts(*agent, *Session->Transaction(), journal, 12).empty());
+
+    // A journal being written on another transaction: only that one sees it.
+    prmDB::TRExecute(*Admin, [&](TkvcSQLCommand& Command) {
+        Command.SetSQLText("insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouDate\") values "
+                           "(5000000402, 30, '2024-04-02') returning \"VouJournal\"");
+        ASSERT_TRUE(Command.Execute(true));
+        const Int64 open = kvFields::ReadAsInt64(Command.Fields()->Items(0));
+        Command.SetSQLText(
+            "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", "
+            "\"ItmAccount\", \"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", "
+            "\"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values (5000000402, 0, 30, 12, " +
+            std::to_string(open) + ", '2024-04-02', 1, 1, 9, 0, 9, 0, false)");
+        (void)Command.Execute(false);
+        EXPECT_EQ(vqaClasses::LookupJurAccounts(*agent, *Command.Transaction(), open, 0).size(), 1U);
+        EXPECT_TRUE(vqaClasses::LookupJurAccounts(*agent, *Session->Transaction(), open, 0).empty());
+    });
+}
+
+TEST_F(TvqaLookupsTest, PointsBetweenMemberships) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    Exec("insert into \"Memberships\" (\"MshpID\", \"MshpName\", \"MshpCode\", \"MshpIndex\", \"MshpPoints\") "
+         "values (3, 'ذهبية', 'G', 2, 500), (1, 'فضية', 'S', 1, 100.5), (7, 'ماسية', 'D', 3, 1000)");
+    struct TMshpCase {
+        Integer From;
+        Integer To;
+        const char* Points;
+    };
+    const TMshpCase cases[] = {{1, 3, "500"}, {3, 1, "-500"}, {1, 7, "1500"},
+                               {3, 3, "0"},   {0, 7, "0"},    {1, 99, "-100.5"}};
+    for (const TMshpCase& item : cases) {
+        SCOPED_TRACE(std::to_string(item.From) + " to " + std::to_string(item.To));
+        EXPECT_EQ(vqaClasses::LookupMshpPoints(*agent, item.From, item.To), Money(item.Points));
+    }
 }
 
 } // namespace
