@@ -2,6 +2,8 @@
 
 #include "modules/stock/stcClassesCosts.h"
 
+#include "modules/stock/stcClassesLines.h"
+
 #include "core/session/vqeSessions.h"
 
 #include "framework/objects/prmClassesRoot.h"
@@ -295,6 +297,84 @@ std::vector<Integer> LookupStackElements(TvqeAgent& vAgent, const std::vector<In
             result.push_back(kvFields::ReadAsInteger(Command.Fields()->Items(0)));
     });
     return result;
+}
+
+double LineCostPrice(const TBtmBand& vBand, TStackElementsArr& vStacks, const std::vector<double>& vCosts,
+                     double vEqu) {
+    if (vBand.IsService) return vBand.Price;
+    const double equ = vEqu == 0 ? 1 : vEqu;
+    if (TStackElement* stack = Find(vStacks, vBand.Element)) {
+        const Currency qnt = Currency(vBand.Qnt.ToDouble() * vBand.UntSize);
+        if (qnt == Currency()) return 0;
+        const Currency cost = stack->GetCost(qnt);
+        return -cost.ToDouble() / (qnt.ToDouble() * equ);
+    }
+    const double average = vBand.Element > 0 && static_cast<size_t>(vBand.Element) < vCosts.size()
+                               ? vCosts[static_cast<size_t>(vBand.Element)]
+                               : 0.0;
+    // An outgoing line's price is positive: its quantity carries the sign.
+    return average * vBand.UntSize / equ;
+}
+
+void LoadCostPrice(TBtmBandList& vBands, TStackElementsArr& vStacks, const std::vector<double>& vCosts, double vEqu,
+                   bool vTransfer) {
+    if (vTransfer) {
+        for (Integer i = 0; i < vBands.Count(); i += 2) {
+            TBtmBand* out = vBands.Items(i);
+            out->Price = LineCostPrice(*out, vStacks, vCosts, vEqu);
+            if (TBtmBand* twin = vBands.Items(i + 1)) twin->Price = out->Price;
+        }
+        return;
+    }
+    Currency consumed;
+    Currency produced;
+    Currency producedTotal;
+    for (Integer i = 0; i < vBands.Count(); ++i) {
+        const TBtmBand* band = vBands.Items(i);
+        const double base = band->Qnt.ToDouble() * band->UntSize;
+        if (band->Qnt < Currency())
+            consumed = Currency(consumed.ToDouble() - base);
+        else {
+            produced = Currency(produced.ToDouble() + base);
+            producedTotal += band->CurTotal();
+        }
+    }
+    if (consumed == Currency()) return;
+    Currency cost;
+    for (Integer i = 0; i < vBands.Count(); ++i) {
+        TBtmBand* band = vBands.Items(i);
+        if (band->Qnt >= Currency()) continue;
+        band->Price = LineCostPrice(*band, vStacks, vCosts, vEqu);
+        cost -= band->CurTotal();
+    }
+    if (produced == Currency() || producedTotal != Currency()) return;
+    for (Integer i = 0; i < vBands.Count(); ++i) {
+        TBtmBand* band = vBands.Items(i);
+        if (band->Qnt > Currency()) band->Price = cost.ToDouble() * band->UntSize / produced.ToDouble();
+    }
+}
+
+void ProdLoComplete(TBtmBandList& vBands) {
+    Currency out;
+    Currency factors;
+    for (Integer i = 0; i < vBands.Count(); ++i) {
+        const TBtmBand* band = vBands.Items(i);
+        if (band->IsDebit())
+            factors += band->WorkFactor();
+        else if (!band->IsService)
+            out -= band->CurTotal();
+    }
+    if (out == Currency() || factors == Currency()) return;
+    for (Integer i = 0; i < vBands.Count(); ++i) {
+        TBtmBand* band = vBands.Items(i);
+        if (!band->IsDebit()) continue;
+        const Currency divisor = factors * band->Qnt;
+        band->Price = divisor == Currency() ? 0 : (out * band->WorkFactor()).ToDouble() / divisor.ToDouble();
+        band->DiscountRate = 0;
+        band->Discount = 0;
+        band->IncrementRate = 0;
+        band->Increment = 0;
+    }
 }
 
 } // namespace stcClasses

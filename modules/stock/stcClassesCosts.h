@@ -32,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+struct TBtmBand;
+class TBtmBandList;
 class TvqeAgent;
 
 // The cost layers of one material: quantity, unit cost, quantity, unit cost
@@ -106,5 +108,27 @@ TStackElementsArr LookupStackElements(TvqeAgent& vAgent, Int64 vBill, Integer vW
                                       const std::vector<Integer>& vMaterials);
 // The ids among vMaterials whose costing way is FIFO or LIFO, in fetch order.
 std::vector<Integer> LookupStackElements(TvqeAgent& vAgent, const std::vector<Integer>& vMaterials);
+
+// --- pricing bill lines at cost (the bill writer's LoadCostPrice and ProdLoComplete)
+
+// The cost price of one line at rate vEqu (0 taken as 1): a service line
+// keeps its Price; a material with an entry in vStacks takes its base
+// quantity off that stack (so the next line of the material continues down
+// it) and gets the cost over the quantity; any other the average cost of
+// vCosts (by material id, 0 beyond it) times its unit size.
+double LineCostPrice(const TBtmBand& vBand, TStackElementsArr& vStacks, const std::vector<double>& vCosts,
+                     double vEqu);
+// Prices the lines of a bill at cost. A transfer (vTransfer) comes in pairs,
+// the outgoing line and its incoming twin: the twin gets the outgoing line's
+// price. Any other bill (production) prices its consumed lines (negative
+// Qnt) at cost and, when its produced lines carry no total yet, gives each
+// produced base unit the same share of the consumed cost.
+void LoadCostPrice(TBtmBandList& vBands, TStackElementsArr& vStacks, const std::vector<double>& vCosts, double vEqu,
+                   bool vTransfer);
+// Shares the cost of the consumed lines (minus the CurTotal of the material
+// lines that are not debit lines) over the produced (debit) lines by their
+// WorkFactor: each gets the Price that makes its total its share, and no
+// discount or surcharge. Nothing changes when the cost or the factors are 0.
+void ProdLoComplete(TBtmBandList& vBands);
 
 } // namespace stcClasses

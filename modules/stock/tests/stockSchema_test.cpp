@@ -286,8 +286,6 @@ TEST(StockSchema, ALinesSideRowsGoWithItAndABillTakesEverythingOfItsOwn) {
                  ", 0, 1, 'SN-0002', null), (" + b + ", 1, 0, 'SN-0003', null)");
         firm.Run("insert into \"BtmAutoProd\" (\"BapMaster\", \"BapNumber\", \"BapIndex\", \"BapElement\") values (" +
                  b + ", 1, 0, 3)");
-        firm.Run("insert into \"BtmCosts\" (\"BmcMaster\", \"BmcNumber\", \"BmcWarehouse\", \"BmcElement\") values (" +
-                 b + ", 0, 101, 8)");
         firm.Run("insert into \"DscData\" (\"DscdGuid\", \"DscdVersion\", \"DscdID\", \"DscdNumber\", "
                  "\"DscdDescriptor\", \"DscdValue\") values ('BilItems', 0, " +
                  b + ", 0, 1, 'أزرق'), ('BilItems', 0, " + b + ", 1, 1, 'أحمر'), ('Bills', 0, " + b + ", 0, 1, 'رأس')");
@@ -301,14 +299,15 @@ TEST(StockSchema, ALinesSideRowsGoWithItAndABillTakesEverythingOfItsOwn) {
                         "\"DscdID\" = " +
                         vBill + ")");
     };
-    ASSERT_EQ(sideRows(bill), "1 3 1 1 2");
+    // The cost rows are the database's own, one per line.
+    ASSERT_EQ(sideRows(bill), "1 3 1 2 2");
 
     // The writer's rewrite: the lines go, and nothing of theirs stays to be written twice.
     firm.Run("delete from \"BilItems\" where \"BtmMaster\" = " + bill);
     EXPECT_EQ(sideRows(bill), "0 0 0 0 0");
     EXPECT_EQ(firm.Sql("select count(*) from \"DscData\" where \"DscdGuid\" = 'Bills' and \"DscdID\" = " + bill), "1")
         << "the header's descriptors are not the lines'";
-    EXPECT_EQ(sideRows(other), "1 3 1 1 2") << "another bill keeps its rows";
+    EXPECT_EQ(sideRows(other), "1 3 1 2 2") << "another bill keeps its rows";
     EXPECT_EQ(firm.Sql("select \"BinfBtmCount\" || ' ' || \"BinfElements\"::text from \"BilInfo\" where "
                        "\"BinfMaster\" = " +
                        bill),
