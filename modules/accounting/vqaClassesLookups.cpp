@@ -299,6 +299,81 @@ TManagedParamsArray LookupJurAccounts(TAccAgent& vAgent, TkvcSQLTransaction& vTR
     return prmDB::AsManagedParams(*command);
 }
 
+namespace {
+
+// The first column of the row whose vKey is vID in vTable ("" for none),
+// read by vRead; no statement for an id of 0.
+template <typename T>
+T lkpColumn(TAccAgent& vAgent, const char* vColumn, const char* vTable, const char* vKey, Integer vID, T vDefault,
+            T (*vRead)(const TkvCustomField*)) {
+    T result = vDefault;
+    if (vID == 0) return result;
+    lkpQuery(
+        lkpTransaction(vAgent),
+        std::string("select \"") + vColumn + "\" from \"" + vTable + "\" where \"" + vKey + "\" = ?ID",
+        [&](TkvcSQLCommand& Command) { kvFields::WriteAsInteger(Command.Param("ID"), vID); },
+        [&](TkvcSQLCommand& Command) { result = vRead(Command.Fields()->Items(0)); });
+    return result;
+}
+
+bool lkpExists(const TkvCustomField* /*vField*/) {
+    return true;
+}
+
+} // namespace
+
+Integer LookupAccType(TAccAgent& vAgent, Integer vAccount) {
+    return lkpColumn<Integer>(vAgent, "AccType", "Accounts", "ElmID", vAccount, 0, kvFields::ReadAsInteger);
+}
+
+Integer LookupAccFinal(TAccAgent& vAgent, Integer vAccount) {
+    return lkpColumn<Integer>(vAgent, "AccFinal", "Accounts", "ElmID", vAccount, 0, kvFields::ReadAsInteger);
+}
+
+bool LookupSubAccounts(TAccAgent& vAgent, Integer vAccount) {
+    return lkpColumn<bool>(vAgent, "AccSubAccounts", "Accounts", "ElmID", vAccount, false, kvFields::ReadAsBoolean);
+}
+
+bool LookupUseSubAccount(TAccAgent& vAgent, Integer vAccount) {
+    return lkpColumn<bool>(vAgent, "AccUseSubAccount", "Accounts", "ElmID", vAccount, false, kvFields::ReadAsBoolean);
+}
+
+bool LookupAccIsContact(TAccAgent& vAgent, Integer vAccount) {
+    return lkpColumn<bool>(vAgent, "ElmID", "Contacts", "ElmID", vAccount, false, lkpExists);
+}
+
+bool LookupAccIsDraft(TAccAgent& vAgent, Integer vAccount) {
+    return lkpColumn<bool>(vAgent, "ElmID", "DraftAccounts", "ElmID", vAccount, false, lkpExists);
+}
+
+TBalance LookupSbaBalance(TAccAgent& vAgent, Integer vAccount, Integer vSubAccount) {
+    TBalance result;
+    if (vAccount == 0 && vSubAccount == 0) return result;
+    std::string sql =
+        "select sum(\"ItmDebit\") \"ItmDebit\", sum(\"ItmCredit\") \"ItmCredit\" from \"VouItems\" where true";
+    if (vAccount != 0) sql += " and \"ItmAccount\" = ?Account";
+    if (vSubAccount != 0) sql += " and \"ItmSubAccount\" = ?SubAccount";
+    lkpQuery(
+        lkpTransaction(vAgent), sql,
+        [&](TkvcSQLCommand& Command) {
+            if (vAccount != 0) kvFields::WriteAsInteger(Command.Param("Account"), vAccount);
+            if (vSubAccount != 0) kvFields::WriteAsInteger(Command.Param("SubAccount"), vSubAccount);
+        },
+        [&](TkvcSQLCommand& Command) { result = lkpBalance(Command, "ItmDebit", "ItmCredit"); });
+    return result;
+}
+
+Currency LookupJurElmRemain(TkvcSQLTransaction& vTR, Int64 vJournal) {
+    Currency result;
+    lkpQuery(
+        vTR, "select \"JurElmDebit\", \"JurElmCredit\" from \"Journals\" where \"JurID\" = ?ID",
+        [&](TkvcSQLCommand& Command) { kvFields::WriteAsInt64(Command.Param("ID"), vJournal); },
+        [&](TkvcSQLCommand& Command) {
+            result = lkpMoney(Command, "JurElmDebit") - lkpMoney(Command, "JurElmCredit");
+        });
+    return result;
+}
+
 // ---- currencies
 
 TCurrencyInfo LookupCurInfo(TAccAgent& vAgent, Integer vCur) {

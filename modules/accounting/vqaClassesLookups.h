@@ -82,6 +82,23 @@ Currency LookupMshpPoints(TAccAgent& vAgent, Integer vFrom, Integer vTo);
 // "ItmDebit", "ItmCredit", "ElmName" and "ElmCode" per account. Empty for 0.
 TManagedParamsArray LookupJurAccounts(TAccAgent& vAgent, TkvcSQLTransaction& vTR, Int64 vJournal, Integer vParent);
 
+// ---- account flags and journal sums: the default (0, false, zero) for 0 or no row
+
+// "AccType" (1 debit, 2 credit, 0 not set) and "AccFinal" of "Accounts".
+Integer LookupAccType(TAccAgent& vAgent, Integer vAccount);
+Integer LookupAccFinal(TAccAgent& vAgent, Integer vAccount);
+// "AccSubAccounts" and "AccUseSubAccount" of "Accounts".
+bool LookupSubAccounts(TAccAgent& vAgent, Integer vAccount);
+bool LookupUseSubAccount(TAccAgent& vAgent, Integer vAccount);
+// Whether the id is a contact ("Contacts") / a draft account ("DraftAccounts").
+bool LookupAccIsContact(TAccAgent& vAgent, Integer vAccount);
+bool LookupAccIsDraft(TAccAgent& vAgent, Integer vAccount);
+// Sums of the lines of vAccount (0 any) and vSubAccount (0 any); no
+// statement when both are 0.
+TBalance LookupSbaBalance(TAccAgent& vAgent, Integer vAccount, Integer vSubAccount);
+// JurElmDebit - JurElmCredit of journal vJournal, read on vTR.
+Currency LookupJurElmRemain(TkvcSQLTransaction& vTR, Int64 vJournal);
+
 // ---- currencies
 
 // Id, name and rate of "Currencies" (Code is not read); for 0 a copy of the

@@ -440,4 +440,30 @@ TEST_F(TvqaLookupsTest, PointsBetweenMemberships) {
     }
 }
 
+TEST_F(TvqaLookupsTest, AccountFlagsAndSubAccountSums) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    Exec("update \"Accounts\" set \"AccType\" = 2, \"AccFinal\" = 10, \"AccSubAccounts\" = true, "
+         "\"AccUseSubAccount\" = true where \"ElmID\" = 13");
+    Exec("insert into \"DraftAccounts\" (\"ElmID\", \"ElmName\") values (40, 'حساب مؤقت')");
+    Exec("insert into \"SubAccounts\" (\"ElmID\", \"ElmName\", \"ElmParent\") values (800, 'مشروع', 0)");
+    Voucher(5000000501LL, "2024-04-01", {{13, "25", "0"}, {12, "0", "25"}});
+    Exec("update \"VouItems\" set \"ItmSubAccount\" = 800 where \"ItmMaster\" = 5000000501 and \"ItmAccount\" = 13");
+    EXPECT_EQ(vqaClasses::LookupAccType(*agent, 13), 2);
+    EXPECT_EQ(vqaClasses::LookupAccType(*agent, 12), 0);
+    EXPECT_EQ(vqaClasses::LookupAccFinal(*agent, 13), 10);
+    EXPECT_TRUE(vqaClasses::LookupSubAccounts(*agent, 13));
+    EXPECT_TRUE(vqaClasses::LookupUseSubAccount(*agent, 13));
+    EXPECT_FALSE(vqaClasses::LookupUseSubAccount(*agent, 99));
+    EXPECT_TRUE(vqaClasses::LookupAccIsDraft(*agent, 40));
+    EXPECT_FALSE(vqaClasses::LookupAccIsDraft(*agent, 13));
+    EXPECT_FALSE(vqaClasses::LookupAccIsContact(*agent, 13));
+    EXPECT_FALSE(vqaClasses::LookupAccIsContact(*agent, 0));
+    EXPECT_EQ(vqaClasses::LookupSbaBalance(*agent, 0, 800).Debit, Money("25"));
+    EXPECT_EQ(vqaClasses::LookupSbaBalance(*agent, 12, 0).Credit, Money("25"));
+    EXPECT_EQ(vqaClasses::LookupSbaBalance(*agent, 12, 800).Credit, Money("0"));
+    EXPECT_EQ(vqaClasses::LookupSbaBalance(*agent, 0, 0).Debit, Money("0"));
+    EXPECT_EQ(vqaClasses::LookupJurElmRemain(*Session->Transaction(), 0), Money("0"));
+}
+
 } // namespace
