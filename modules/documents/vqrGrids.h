@@ -361,6 +361,54 @@ private:
     TprmStringColumn* FAttCreateDateCol = nullptr;
 };
 
+// The attachments of one record of any kind (Guid, RefID), edited in place:
+// caption, number, date and note are written when a row is posted; the
+// kind's name, the adding session's user, the name, size and created date
+// are only shown. AttRefID is always filtered, also for 0.
+class TvqrAttachmentsTable : public TvqrTableGrid {
+public:
+    TvqrAttachmentsTable();
+    std::string ClassName() const override { return "TvqrAttachmentsTable"; }
+
+    const std::string& Guid() const { return FGuid; }
+    void SetGuid(const std::string& Value) { FGuid = Value; }
+    Integer RefID() const { return FRefID; }
+    void SetRefID(Integer Value) { FRefID = Value; }
+    // The current row's attachment edited, opened read-only or exported;
+    // nothing without a stored row.
+    void EditCurrenctAttachments();
+    void OpenCurrenctAttachments();
+    void ExportCurrenctAttachments();
+
+    TprmStringColumn* MunimentCol = nullptr;
+    TprmStringColumn* UserCol = nullptr;
+    TprmStringColumn* AttNameCol = nullptr;
+    TprmSizeColumn* AttSizeCol = nullptr;
+    TprmDBStringColumn* AttCaptionCol = nullptr;
+    TprmDBStringColumn* AttNumberCol = nullptr;
+    TprmDBDateColumn* AttDateCol = nullptr;
+    TprmDBStringColumn* AttNoteCol = nullptr;
+    TprmStringColumn* AttCreateDateCol = nullptr;
+
+protected:
+    // A separator, then "تعديل ...", "تصدير ..." and "النص ...".
+    void BuildGridMenu() override;
+    // A stored row may be deleted unless the grid is read-only.
+    void DoForceDeleteRow(Integer Row, bool& Allowed) override;
+    // Edits the row's attachment.
+    void DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) override;
+    void DoReadRow(TkvcSQLCommand& vCmd) override;
+    void DoUpdateSelectGather(TSQLGather& vGather) override;
+    void DoUpdateParams(Int64 vID, TkvcSQLCommand& vCmd, TUpdateParamsState vState) override;
+    void DoInitDBInfo() override;
+
+private:
+    Int64 CurrentAttachment() const;
+
+    std::string FGuid;
+    Integer FRefID = 0;
+};
+
 // The browser over every attachment, filled by Reload; bulk export and the
 // re-encoding of large images. Each row keeps the parameters "AttID",
 // "AttSize" and "AttOID".

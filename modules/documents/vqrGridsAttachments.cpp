@@ -414,3 +414,101 @@ void TvqrAttachmentsGrid::CompressImages() {
     }
     gauge->Reset();
 }
+
+// ---------------------------------------------------------------- TvqrAttachmentsTable
+
+TvqrAttachmentsTable::TvqrAttachmentsTable() {
+    FollowAttGridDirection(*this);
+    SetSolid(true);
+}
+
+void TvqrAttachmentsTable::DoInitDBInfo() {
+    TvqrTableGrid::DoInitDBInfo();
+    SetTableName("Attachments");
+    SetIDFld("AttID");
+    SetIDGenName("SeqAttID");
+    const auto plain = [this](const char* vName, const std::string& vTitle, Integer vWidth) {
+        auto* column = TprmCustomColumn::AutoCreate<TprmStringColumn>(this, vName, vTitle, vWidth, "");
+        column->SetReadOnly(true);
+        return column;
+    };
+    MunimentCol = plain("MunimentCol", prmLangs::_("المستند"), 120);
+    MunimentCol->SetVisible(false);
+    UserCol = plain("UserCol", prmLangs::_("المستخدم"), 80);
+    AttNameCol = plain("AttNameCol", prmLangs::_("الاسم"), 120);
+    AttSizeCol = TprmCustomColumn::AutoCreate<TprmSizeColumn>(this, "AttSizeCol", prmLangs::_("الحجم"), 80, "");
+    AttSizeCol->SetReadOnly(true);
+    AttCaptionCol = CreateDBColumn<TprmDBStringColumn>("Attachments", "AttCaption", 120);
+    AttNumberCol = CreateDBColumn<TprmDBStringColumn>("Attachments", "AttNumber", 80);
+    AttDateCol = CreateDBColumn<TprmDBDateColumn>("Attachments", "AttDate", 160);
+    AttNoteCol = CreateDBColumn<TprmDBStringColumn>("Attachments", "AttNote", 200);
+    AttCreateDateCol = TprmCustomColumn::AutoCreate<TvqrAttDateColumn>(this, "AttCreateDateCol",
+                                                                       prmLangs::_("تاريخ الانشاء"), 110, "");
+    AttCreateDateCol->SetReadOnly(true);
+    AttCreateDateCol->SetVisible(false);
+}
+
+void TvqrAttachmentsTable::DoUpdateSelectGather(TSQLGather& vGather) {
+    TvqrTableGrid::DoUpdateSelectGather(vGather);
+    vGather.RegisterField(std::vector<TSQLName>{TSQLName("AttName"), TSQLName("AttSize"), TSQLName("AttCreateDate"),
+                                                TSQLName("MunName"), TSQLName("SesUserName")});
+    vGather.RegisterJoin(TSQLText("left join \"Muniments\" on \"MunID\" = \"AttRefMuniment\""));
+    vGather.RegisterJoin(TSQLText("left join \"viewInSessions\" on \"SesID\" = \"AttSession\""));
+    if (!FGuid.empty()) vGather.AddWhere(TSQLText("\"AttGuid\" = ?AttGuid"));
+    vGather.AddWhere(TSQLText("\"AttRefID\" = ?AttRefID"));
+}
+
+void TvqrAttachmentsTable::DoUpdateParams(Int64 vID, TkvcSQLCommand& vCmd, TUpdateParamsState vState) {
+    TvqrTableGrid::DoUpdateParams(vID, vCmd, vState);
+    if (vState != upsRead) return;
+    if (TkvcParam* param = vCmd.Params().Param("AttGuid")) param->SetAsString(FGuid);
+    if (TkvcParam* param = vCmd.Params().Param("AttRefID")) param->SetAsInteger(FRefID);
+}
+
+void TvqrAttachmentsTable::DoReadRow(TkvcSQLCommand& vCmd) {
+    TvqrTableGrid::DoReadRow(vCmd);
+    MunimentCol->SetAsString(kvFields::ReadAsString(vCmd.Field("MunName")));
+    UserCol->SetAsString(kvFields::ReadAsString(vCmd.Field("SesUserName")));
+    AttNameCol->SetAsString(kvFields::ReadAsString(vCmd.Field("AttName")));
+    AttSizeCol->SetAsInt64(kvFields::ReadAsInt64(vCmd.Field("AttSize")));
+    AttCreateDateCol->SetAsString(vqrGrids::AttDateText(kvFields::ReadAsDateTime(vCmd.Field("AttCreateDate"))));
+}
+
+void TvqrAttachmentsTable::DoForceDeleteRow(Integer Row, bool& Allowed) {
+    Allowed = !IsReadOnly() && Row >= 0 && Row < RowCount() && Columns()->GetRowsTag(Row) != 0;
+}
+
+Int64 TvqrAttachmentsTable::CurrentAttachment() const {
+    const Integer row = CurRow();
+    return row >= 0 && row < RowCount() ? Columns()->GetRowsTag(row) : 0;
+}
+
+void TvqrAttachmentsTable::EditCurrenctAttachments() {
+    if (const Int64 id = CurrentAttachment()) (void)vqrUtils::EditAttachment(id, false);
+}
+
+void TvqrAttachmentsTable::OpenCurrenctAttachments() {
+    if (const Int64 id = CurrentAttachment()) (void)vqrUtils::EditAttachment(id, true);
+}
+
+void TvqrAttachmentsTable::ExportCurrenctAttachments() {
+    vqrGrids::ExportAttachment(CurrentAttachment());
+}
+
+void TvqrAttachmentsTable::DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) {
+    TvqrTableGrid::DoIndicatorClick(Row, RowObject, Point);
+    if (RowObject != nullptr && RowObject->Tag() != 0) (void)vqrUtils::EditAttachment(RowObject->Tag(), false);
+}
+
+void TvqrAttachmentsTable::BuildGridMenu() {
+    TvqrTableGrid::BuildGridMenu();
+    const Int64 id = CurrentAttachment();
+    TMenuHolder* holder = prmEngines::MenuHolder();
+    holder->AddMenuItem("-", "");
+    holder->AddMenuItem(
+        "تعديل ...", [id](TObject*) { (void)vqrUtils::EditAttachment(id, false); }, "", "", false, id, 0);
+    holder->AddMenuItem(
+        "تصدير ...", [id](TObject*) { vqrGrids::ExportAttachment(id); }, "", "", false, id, 0);
+    holder->AddMenuItem(
+        "النص ...", [id](TObject*) { (void)ViewAttText::DoViewAttText(id); }, "", "", false, id, 0);
+}

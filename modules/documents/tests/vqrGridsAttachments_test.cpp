@@ -259,6 +259,52 @@ TEST_F(TvqrAttGridsTest, ADocumentListsItsOwnAttachmentsWithCaptionsAndDates) {
     EXPECT_EQ(grid->RowCount(), 0);
 }
 
+TEST_F(TvqrAttGridsTest, ARecordsTableListsItsOwnAndWritesWhatTheUserEdits) {
+    const std::string munID =
+        Sql("insert into \"Muniments\" (\"MunName\", \"MunGuid\", \"MunSubGuid\", \"MunIsInternal\") "
+            "values ('قيود اليومية', 'Archives', 'Journals', true) returning \"MunID\"");
+    const Int64 own = AddAttachment(7100000061, "Journals", 42, "scan", ".pdf", "own bytes", "المستند الأصلي");
+    const Int64 second = AddAttachment(7100000062, "Journals", 42, "photo", ".jpg", std::string(3000, 'j'));
+    (void)AddAttachment(7100000063, "Elements", 42, "same id, other kind", ".pdf", "x");
+    (void)AddAttachment(7100000064, "Journals", 43, "other record", ".pdf", "x");
+    const Int64 unset = AddAttachment(7100000065, "Journals", 0, "no record", ".pdf", "x");
+    Run("update \"Attachments\" set \"AttRefMuniment\" = " + munID + " where \"AttID\" = " + std::to_string(own));
+
+    auto table = rtl::New<TvqrAttachmentsTable>();
+    table->SetGuid("Journals");
+    table->SetRefID(42);
+    table->ReadGrid();
+    ASSERT_EQ(table->RowCount(), 2);
+    EXPECT_EQ(table->Columns()->GetRowsTag(0), own);
+    EXPECT_EQ(table->Columns()->GetRowsTag(1), second);
+    EXPECT_EQ(table->AttNameCol->ReadRowValue<std::string>(0), "scan");
+    EXPECT_EQ(table->AttCaptionCol->ReadRowValue<std::string>(0), "المستند الأصلي");
+    EXPECT_EQ(table->AttSizeCol->ReadRowValue<Int64>(1), 3000);
+    EXPECT_EQ(table->AttCreateDateCol->ReadRowValue<std::string>(1), "2024–05–01 09:30");
+    EXPECT_EQ(table->MunimentCol->ReadRowValue<std::string>(0), "قيود اليومية") << "the kind it was added from";
+    EXPECT_EQ(table->MunimentCol->ReadRowValue<std::string>(1), "");
+
+    // The caption, number and note written in place.
+    table->SetActiveRow(1);
+    table->AttCaptionCol->SetAsString("صورة الموقع");
+    table->AttNoteCol->SetAsString("الواجهة الشمالية");
+    table->PostRow(1);
+    EXPECT_EQ(Column(second, "AttCaption"), "صورة الموقع");
+    EXPECT_EQ(Column(second, "AttNote"), "الواجهة الشمالية");
+    EXPECT_EQ(Column(second, "AttName"), "photo") << "the stored name is only shown";
+
+    // A table whose record was not set lists the attachments stored with 0.
+    auto bare = rtl::New<TvqrAttachmentsTable>();
+    bare->SetGuid("Journals");
+    bare->ReadGrid();
+    ASSERT_EQ(bare->RowCount(), 1);
+    EXPECT_EQ(bare->Columns()->GetRowsTag(0), unset);
+    auto anyKind = rtl::New<TvqrAttachmentsTable>();
+    anyKind->SetRefID(42);
+    anyKind->ReadGrid();
+    EXPECT_EQ(anyKind->RowCount(), 3) << "without a kind, every kind's attachments of the id";
+}
+
 TEST_F(TvqrAttGridsTest, TheBrowserFiltersAndOrders) {
     const Int64 small = AddAttachment(7100000011, "Documents", cLease, "invoice-small", ".pdf", std::string(1000, 'a'));
     const Int64 large = AddAttachment(7100000012, "Elements", 5, "plan", ".dwg.pdf", std::string(3000, 'b'));
