@@ -360,7 +360,9 @@ int BytesAvailable(int fd) {
 long WritePipe(int fd, const void* buffer, size_t count) {
     // SIGPIPE is held back on this thread for the write; one that the write
     // itself raised is taken off again, so neither this process ends nor a
-    // later unblock delivers it.
+    // later unblock delivers it. The reader going away in the middle of a
+    // write raises it too, though the write then answers the bytes it got
+    // through rather than EPIPE.
     sigset_t pipeSignal;
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
@@ -373,7 +375,8 @@ long WritePipe(int fd, const void* buffer, size_t count) {
     while ((written = ::write(fd, buffer, count)) < 0 && errno == EINTR) {
     }
     const int error = errno;
-    if (written < 0 && error == EPIPE && !wasPending) {
+    sigpending(&pending);
+    if (!wasPending && sigismember(&pending, SIGPIPE) == 1) {
         const timespec noWait{0, 0};
         while (::sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
         }

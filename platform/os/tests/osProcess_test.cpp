@@ -6,7 +6,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -369,6 +371,29 @@ TEST(osProcess, WritingToAPipeWithoutReaderFailsWithoutSignal) {
     EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
     ::close(ends[1]);
     EXPECT_EQ(osProcess::BytesAvailable(-1), 0);
+}
+
+// The reader closing its end while a long write is under way: the write
+// answers the bytes that went through, and the SIGPIPE the kernel raised with
+// them neither ends the process nor stays pending.
+TEST(osProcess, AReaderGoneInTheMiddleOfAWriteRaisesNoSignal) {
+    int ends[2];
+    ASSERT_TRUE(osProcess::CreatePipe(ends));
+    std::thread reader([&] {
+        char some[4096];
+        (void)::read(ends[0], some, sizeof some);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::close(ends[0]);
+    });
+    const std::string bytes(4 << 20, 'x');
+    const long wrote = osProcess::WritePipe(ends[1], bytes.data(), bytes.size());
+    reader.join();
+    EXPECT_GT(wrote, 0) << "part of it went through";
+    EXPECT_LT(wrote, static_cast<long>(bytes.size()));
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+    ::close(ends[1]);
 }
 
 TEST(osProcess, ADetachedChildGoesOnRunning) {
