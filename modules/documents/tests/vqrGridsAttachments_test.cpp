@@ -120,8 +120,8 @@ std::string JpegQuality(const fs::path& vFile) {
     return fgets(line, sizeof line, pipe.get()) != nullptr ? std::string(line) : std::string();
 }
 
-constexpr Int64 cLease = 7000000001;
-constexpr Int64 cPermit = 7000000002;
+constexpr Int64 cAttLease = 7000000001;
+constexpr Int64 cAttPermit = 7000000002;
 
 class TvqrAttGridsTest : public vqetest::TScreensTest {
 protected:
@@ -130,7 +130,7 @@ protected:
         if (IsSkipped()) return;
         RegisterAgents<TvqrAttGridsTestAgent>("TvqrAttGridsTestAgent");
         Run("insert into \"Documents\" (\"DocID\", \"DocName\", \"DocParent\", \"DocVersion\") values (" +
-            std::to_string(cLease) + ", 'عقد إيجار المستودع', 0, 1), (" + std::to_string(cPermit) +
+            std::to_string(cAttLease) + ", 'عقد إيجار المستودع', 0, 1), (" + std::to_string(cAttPermit) +
             ", 'رخصة البلدية', 0, 1)");
         Session = LogInManager();
         ASSERT_NE(Session, nullptr);
@@ -196,15 +196,15 @@ TEST(vqrGridsAttachments, NamesAndDates) {
 
 TEST_F(TvqrAttGridsTest, ADocumentListsItsOwnAttachmentsWithCaptionsAndDates) {
     const Int64 scan =
-        AddAttachment(7100000001, "Documents", cLease, "scan-001", ".pdf", std::string(2048, 'p'), "العقد الموقع");
-    const Int64 photo = AddAttachment(7100000002, "Documents", cLease, "photo", ".jpg", "jpeg bytes");
-    (void)AddAttachment(7100000003, "Documents", cPermit, "permit", ".pdf", "other document");
-    (void)AddAttachment(7100000004, "Contacts", cLease, "card", ".vcf", "another kind, same id");
+        AddAttachment(7100000001, "Documents", cAttLease, "scan-001", ".pdf", std::string(2048, 'p'), "العقد الموقع");
+    const Int64 photo = AddAttachment(7100000002, "Documents", cAttLease, "photo", ".jpg", "jpeg bytes");
+    (void)AddAttachment(7100000003, "Documents", cAttPermit, "permit", ".pdf", "other document");
+    (void)AddAttachment(7100000004, "Contacts", cAttLease, "card", ".vcf", "another kind, same id");
 
     auto grid = rtl::New<TvqrDocAttachmentsGrid>();
     EXPECT_TRUE(grid->IsReadOnly());
     EXPECT_TRUE(grid->Solid());
-    grid->ReadGrid(cLease, prmClasses::MakeParams());
+    grid->ReadGrid(cAttLease, prmClasses::MakeParams());
     ASSERT_EQ(grid->RowCount(), 2);
     EXPECT_EQ(grid->Columns()->GetRowsTag(0), scan);
     EXPECT_EQ(grid->Columns()->GetRowsTag(1), photo);
@@ -238,7 +238,7 @@ TEST_F(TvqrAttGridsTest, ADocumentListsItsOwnAttachmentsWithCaptionsAndDates) {
     // A row re-read after its attachment changed elsewhere.
     Run("update \"Attachments\" set \"AttCaption\" = 'صورة الموقع', \"AttSize\" = 4096 where \"AttID\" = " +
         std::to_string(photo));
-    grid->RefreshRow(cLease, 1);
+    grid->RefreshRow(cAttLease, 1);
     EXPECT_EQ(grid->AttNameCol()->ReadRowValue<std::string>(1), "صورة الموقع");
     EXPECT_EQ(grid->AttSizeCol()->ReadRowValue<std::string>(1), prmUtils::FormatFileSize(4096));
     EXPECT_EQ(grid->AttNameCol()->ReadRowValue<std::string>(0), "scan-001");
@@ -306,7 +306,7 @@ TEST_F(TvqrAttGridsTest, ARecordsTableListsItsOwnAndWritesWhatTheUserEdits) {
 }
 
 TEST_F(TvqrAttGridsTest, TheBrowserFiltersAndOrders) {
-    const Int64 small = AddAttachment(7100000011, "Documents", cLease, "invoice-small", ".pdf", std::string(1000, 'a'));
+    const Int64 small = AddAttachment(7100000011, "Documents", cAttLease, "invoice-small", ".pdf", std::string(1000, 'a'));
     const Int64 large = AddAttachment(7100000012, "Elements", 5, "plan", ".dwg.pdf", std::string(3000, 'b'));
     const Int64 sizeless = AddAttachment(7100000013, "Contacts", 9, "invoice-none", ".txt", "c", "", "null");
     const Int64 middle = AddAttachment(7100000014, "Journals", 7, "invoice-mid", ".PDF", std::string(2100, 'd'));
@@ -354,10 +354,10 @@ TEST_F(TvqrAttGridsTest, TheBrowserFiltersAndOrders) {
 }
 
 TEST_F(TvqrAttGridsTest, BulkExportKeepsNamesInsideTheFolderAndGoesOnPastAFailure) {
-    const Int64 report = AddAttachment(7100000021, "Documents", cLease, "report", ".pdf", "report bytes", "report.v2");
-    const Int64 escape = AddAttachment(7100000022, "Documents", cLease, "plain", ".txt", "escape bytes", "../escape");
-    const Int64 lost = AddAttachment(7100000023, "Documents", cLease, "lost", ".txt", "lost bytes");
-    const Int64 plain = AddAttachment(7100000024, "Documents", cLease, "plain", ".txt", "plain bytes");
+    const Int64 report = AddAttachment(7100000021, "Documents", cAttLease, "report", ".pdf", "report bytes", "report.v2");
+    const Int64 escape = AddAttachment(7100000022, "Documents", cAttLease, "plain", ".txt", "escape bytes", "../escape");
+    const Int64 lost = AddAttachment(7100000023, "Documents", cAttLease, "lost", ".txt", "lost bytes");
+    const Int64 plain = AddAttachment(7100000024, "Documents", cAttLease, "plain", ".txt", "plain bytes");
     Run("update \"Attachments\" set \"AttOID\" = '999999999' where \"AttID\" = " + std::to_string(lost));
 
     const kvtest::TempDir dir;
@@ -391,12 +391,12 @@ TEST_F(TvqrAttGridsTest, LargeImagesAreReencodedAndTheRestKeepTheirKeys) {
     const std::string bitmap = BitmapBytes(160);
     ASSERT_GT(bitmap.size(), size_t(16384));
     // The threshold reads the stored size.
-    const Int64 below = AddAttachment(7100000031, "Documents", cLease, "below", ".bmp", bitmap, "", "16383");
-    const Int64 at = AddAttachment(7100000032, "Documents", cLease, "at", ".bmp", bitmap, "", "16384");
-    const Int64 text = AddAttachment(7100000033, "Documents", cLease, "notes", ".txt", std::string(20000, 't'));
-    const Int64 empty = AddAttachment(7100000034, "Documents", cLease, "empty", ".png", "", "", "20000");
-    const Int64 broken = AddAttachment(7100000035, "Documents", cLease, "broken", ".png", "not a picture", "", "20000");
-    const Int64 large = AddAttachment(7100000036, "Documents", cLease, "large", ".BMP", bitmap);
+    const Int64 below = AddAttachment(7100000031, "Documents", cAttLease, "below", ".bmp", bitmap, "", "16383");
+    const Int64 at = AddAttachment(7100000032, "Documents", cAttLease, "at", ".bmp", bitmap, "", "16384");
+    const Int64 text = AddAttachment(7100000033, "Documents", cAttLease, "notes", ".txt", std::string(20000, 't'));
+    const Int64 empty = AddAttachment(7100000034, "Documents", cAttLease, "empty", ".png", "", "", "20000");
+    const Int64 broken = AddAttachment(7100000035, "Documents", cAttLease, "broken", ".png", "not a picture", "", "20000");
+    const Int64 large = AddAttachment(7100000036, "Documents", cAttLease, "large", ".BMP", bitmap);
     struct TKept {
         Int64 ID;
         std::string Key, Size, Extension;
@@ -439,8 +439,8 @@ TEST_F(TvqrAttGridsTest, AFailedUploadKeepsTheStoredKey) {
     vqeHosters::Hosters().Register<TvqrAttMemHoster>();
     vqeHosters::WriteSettings(*Session->Transaction(), {"vqrAttMemHoster", "", "", ""});
     const std::string bitmap = BitmapBytes(160);
-    const Int64 first = AddAttachment(7100000041, "Documents", cLease, "first", ".bmp", bitmap);
-    const Int64 second = AddAttachment(7100000042, "Documents", cLease, "second", ".bmp", bitmap);
+    const Int64 first = AddAttachment(7100000041, "Documents", cAttLease, "first", ".bmp", bitmap);
+    const Int64 second = AddAttachment(7100000042, "Documents", cAttLease, "second", ".bmp", bitmap);
     ASSERT_TRUE(Column(first, "AttOID").starts_with("mem-"));
     const std::string firstKey = Column(first, "AttOID");
 
@@ -464,8 +464,8 @@ TEST_F(TvqrAttGridsTest, AFailedUploadKeepsTheStoredKey) {
 // Both grids as the client shows them, in the language the local option
 // gives, the store of the build loaded.
 TEST_F(TvqrAttGridsTest, PicturesInTheLanguagesDirections) {
-    (void)AddAttachment(7100000051, "Documents", cLease, "scan-001", ".pdf", std::string(2048, 'p'), "العقد الموقع");
-    (void)AddAttachment(7100000052, "Documents", cLease, "site-photo", ".jpg", std::string(150000, 'j'));
+    (void)AddAttachment(7100000051, "Documents", cAttLease, "scan-001", ".pdf", std::string(2048, 'p'), "العقد الموقع");
+    (void)AddAttachment(7100000052, "Documents", cAttLease, "site-photo", ".jpg", std::string(150000, 'j'));
     const kvtest::ScopedUserFolders user;
     const kvtest::TempDir pictures;
     const struct {
@@ -483,7 +483,7 @@ TEST_F(TvqrAttGridsTest, PicturesInTheLanguagesDirections) {
         auto list = rtl::New<TvqrDocAttachmentsGrid>();
         list->SetName("vqrDocAttachmentsGrid");
         list->SetBounds(0, 0, 520, 120);
-        list->ReadGrid(cLease, prmClasses::MakeParams());
+        list->ReadGrid(cAttLease, prmClasses::MakeParams());
         ASSERT_EQ(list->RowCount(), 2);
         EXPECT_EQ(list->BiDiMode() == bdRightToLeft, c.RightToLeft);
         const TRect name = list->GetCellRect(0, list->AttNameCol()->VisibleIndex());
