@@ -150,11 +150,13 @@ struct TFirmDatabase {
 };
 
 // A database just made is current, and a second run of the scriptor over the
-// same projects changes nothing: no rebuild, the same shape. Connection (the
-// caller's, to Firm) is made again for what the caller reads afterwards.
+// same projects (those of Folder) changes nothing: no rebuild, the same shape.
+// Connection (the caller's, to Firm) is made again for what the caller reads
+// afterwards.
 inline void ExpectCurrentAndASecondRunChangesNothing(const TFirmDatabase& Firm,
-                                                     std::unique_ptr<TprmPGConnection>& Connection) {
-    std::unique_ptr<TPGScriptor> scriptor = Firm.Scriptor();
+                                                     std::unique_ptr<TprmPGConnection>& Connection,
+                                                     const std::string& Folder = ResourceFolder()) {
+    std::unique_ptr<TPGScriptor> scriptor = Firm.Scriptor(Folder);
     EXPECT_TRUE(scriptor->Check(Firm.Name)->State().Empty()) << "a database just made is current";
     const std::string shape = SchemaShape(*Connection);
     Connection.reset();

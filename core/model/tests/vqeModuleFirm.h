@@ -51,14 +51,7 @@ struct TModuleFirm {
     // The database just made is current, and a second run of the scriptor
     // over the same projects changes nothing: no rebuild, the same shape.
     void ExpectCurrentAndASecondRunChangesNothing() {
-        std::unique_ptr<TPGScriptor> scriptor = Firm.Scriptor(Resources);
-        EXPECT_TRUE(scriptor->Check(Firm.Name)->State().Empty()) << "a database just made is current";
-        const std::string shape = SchemaShape(*Connection);
-        Connection.reset();
-        EXPECT_TRUE(scriptor->AutoDB(Firm.Name, true));
-        EXPECT_EQ(Firm.Databases(), std::vector<std::string>{Firm.Name}) << "no rebuild ran";
-        Connection = Firm.Connect();
-        EXPECT_EQ(SchemaShape(*Connection), shape);
+        vqetest::ExpectCurrentAndASecondRunChangesNothing(Firm, Connection, Resources);
     }
 
     std::string Resources;
