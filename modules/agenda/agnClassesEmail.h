@@ -84,6 +84,8 @@ public:
 
     Int64 ID() const { return FID; }
     Integer DocType() const { return FDocType; }
+    // The document type a screen applied (the agent's ApplyEmailType writes it).
+    void SetDocType(Integer Value) { FDocType = Value; }
     Integer Account() const { return FAccount; }
     const std::string& AccountName() const { return FAccountName; }
     const std::string& AccountEmail() const { return FAccountEmail; }
