@@ -54,6 +54,7 @@ class TpmrRow;
 class TpmrRows;
 class TpmrDataVQLProfiler;
 class TprmLanguage;
+class TpmrLuaEngine;
 
 // --- kinds ------------------------------------------------------------------------------
 
@@ -998,6 +999,9 @@ public:
     static TpmrScriptMaker& ScriptMaker();
     // The engine of the last Start; nullptr without active code or when the script failed to load.
     IpmrReportScript* Lua() const { return FLua.get(); }
+    // Where a report adds globals of its own to its script, after the engine's
+    // (TLuaCallback::PrepareCode, before the script's text runs); nothing here.
+    virtual void PrepareCode(TpmrLuaEngine& /*Engine*/) {}
 
     TpmrReportBrowsers* Browsers() const { return FBrowsers.get(); }
     // The commands the report offers its browsers, made by DoCreateReportActions.

@@ -1358,6 +1358,7 @@ void TLuaCallback::PrepareCode() {
         [](lua_State*) { return 0; });
     for (const auto& color : ScriptColors)
         SetGlobal(color.Name, static_cast<double>(color.Value));
+    FReport->PrepareCode(*this);
 }
 
 void TLuaCallback::Execute(TpmrRow* Row, const char* FunctionName, bool& Accept) {

@@ -291,9 +291,9 @@ public:
 
 protected:
     void RegisterFunctions() override;
-    // The globals of the report (title, the tables, the colours); runs after
-    // the text loaded and before it runs. Reports with globals of their own
-    // override it.
+    // The globals of the report (title, the tables, the colours), then the
+    // report's own (TpmrCustomReport::PrepareCode); runs after the text
+    // loaded and before it runs.
     virtual void PrepareCode();
 
 private:

@@ -1,0 +1,160 @@
+// The trial balance (part of the unit vqaReports).
+
+#include "modules/accounting/vqaReports.h"
+
+#include "modules/accounting/vqaClassesLookups.h"
+
+#include "framework/reports/pmrClasses.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlExceptions.h"
+
+#include <limits>
+
+namespace {
+
+const TpmrReportTable vqarBalancesTable("TrepAccBalances", &TpmrCustomReport::Table);
+
+// The light grey of book accounts.
+constexpr TColor vqarBookColor = 0xEEEEEE;
+
+// vPart * 100 / vWhole, rounded to four decimals (halves to even); vWhole is not 0.
+Currency vqarPercentOf(Currency vPart, Currency vWhole) {
+    const __int128 raw = rtl::DivideRoundingToEven(static_cast<__int128>(vPart.Raw()) * 100 * Currency::Scale,
+                                                   static_cast<__int128>(vWhole.Raw()));
+    if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min())
+        throw EOverflow("Cannot compute the share of the parent's balance: the result is out of range");
+    return Currency::FromRaw(static_cast<int64_t>(raw));
+}
+
+} // namespace
+
+void TrepAccBalances::DoGatherReportParams() {
+    TCustomVoucherReport::DoGatherReportParams();
+    SetParam("ShowBooks", prmShowBooks, false);
+    SetParam("ShowEmpty", prmShowEmpty, false);
+    SetParam("ShowZero", prmShowZero, false);
+    SetParam("ShowDebit", prmShowDebit, false);
+    SetParam("ShowCredit", prmShowCredit, false);
+    SetParam("ShowHasBalance", prmShowHasBalance, false);
+    SetParam("AccLevel", prmAccLevel);
+    SetParam("AccFinal", prmAccFinal);
+    SetParam("IsContact", prmIsContact, false);
+}
+
+void TrepAccBalances::InitCache() {
+    TCustomVoucherReport::InitCache();
+    TvqeReport::InitCacheArrays(TvqeCacheItems{cciLevels});
+}
+
+void TrepAccBalances::Start() {
+    FIndex = nullptr;
+    TCustomVoucherReport::Start();
+    TAccBuffers* buffers = AccBuffers();
+    if (buffers == nullptr) return;
+    buffers->FillBalances(prmShowBooks);
+    FIndex = TTreeIndexer::Create(*buffers);
+}
+
+void TrepAccBalances::Finish() {
+    // The index belongs to the account cache, which the base frees.
+    FIndex = nullptr;
+    TCustomVoucherReport::Finish();
+}
+
+bool TrepAccBalances::AccAccepted() {
+    TAccBuffer* account = CurrentAccount();
+    if (account == nullptr) return false;
+    const TBalance& balance = account->Balance();
+    bool result = false;
+    if (prmShowBooks && account->IsBook) {
+        result = prmShowEmpty || !balance.IsEmpty();
+    } else if (!account->IsBook) {
+        result = (prmShowEmpty && account->PriorBalance().GetValue() == Currency() && balance.IsEmpty()) ||
+                 (prmShowZero && balance.IsZero()) || (prmShowDebit && balance.GetValue() > Currency()) ||
+                 (prmShowCredit && balance.GetValue() < Currency()) ||
+                 (prmShowHasBalance && account->CurrentBalance().GetValue() != Currency());
+    }
+    if (prmAccLevel != 0) result = result && account->Level < prmAccLevel;
+    if (prmIsContact) result = result && account->IsContact;
+    if (prmDepartment != 0) result = result && account->Department == prmDepartment;
+    if (prmAccFinal != 0) result = result && account->AccFinal == prmAccFinal;
+    return result;
+}
+
+void TrepAccBalances::DetailFetch(TkvrFetch& Fetch) {
+    if (FIndex == nullptr) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    if (Fetch.IsFirst())
+        FIndex->First();
+    else
+        FIndex->Next();
+    if (FIndex->Eof()) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    TAccBuffers* buffers = AccBuffers();
+    buffers->SetCurrent(FIndex->GetCurrent());
+    if (!AccAccepted()) {
+        Fetch.AcceptMode = acmSkip;
+        return;
+    }
+    const TAccBuffer* account = buffers->Current();
+    pmrClasses::FillRowData(Fetch.Data, 0, 0, account->ID, 0, account->IsBook ? vqarBookColor : clNone, clNone, false);
+    if (prmShowBooks) Fetch.Locked = account->Level > 0;
+}
+
+Currency TrepAccBalances::GetCurrentAccAverage() {
+    const TAccBuffer* account = CurrentAccount();
+    if (account == nullptr) return Currency();
+    if (!FAccAverageLoaded) {
+        FAccAverageLoaded = true;
+        if (TAccAgent* agent = vqaClasses::AccAgent())
+            FAccAverage = vqaClasses::LookupAccAverageBalances(
+                *agent, std::shared_ptr<IMiscParams>(std::shared_ptr<IMiscParams>(), Params()));
+    }
+    const auto index = static_cast<size_t>(account->ID);
+    return account->ID >= 0 && index < FAccAverage.size() ? FAccAverage[index].Value : Currency();
+}
+
+void TrepAccBalances::RequestAccAverage(TkvrCell* Cell) {
+    if (CurrentAccount() != nullptr) Cell->SetAsCurrency(GetCurrentAccAverage());
+}
+
+void TrepAccBalances::RequestAccLevel(TkvrCell* Cell) {
+    const TAccBuffer* account = CurrentAccount();
+    if (account == nullptr) return;
+    const auto found = LevelsArr().find(account->ElmLevel);
+    if (found != LevelsArr().end()) Cell->SetAsString(found->second);
+}
+
+void TrepAccBalances::RequestAccParentPercent(TkvrCell* Cell) {
+    TAccBuffers* buffers = AccBuffers();
+    const TAccBuffer* account = buffers != nullptr ? buffers->Current() : nullptr;
+    if (account == nullptr) return;
+    const Currency value = account->Balances.Balance.GetValue();
+    if (const TAccBuffer* parent = buffers->Parent()) {
+        const Currency whole = parent->Balances.Balance.GetValue();
+        Cell->SetAsCurrency(whole == Currency() ? Currency() : vqarPercentOf(value, whole));
+    } else if (value != Currency()) {
+        Cell->SetAsCurrency(Currency(100));
+    }
+}
+
+void TrepAccBalances::DoInitLayouts(TpmrGroups* AGroups) {
+    TCustomVoucherReport::DoInitLayouts(AGroups);
+    if (AGroups == nullptr) return;
+    RegisterAccLayout(AGroups, 0);
+    RegisterAccBalanceLayout(AGroups);
+    AGroups->CreateLayout(
+        "Accounts", kvrClasses::LayoutClassOf<TpmrMoneyLayout>(), "AccAverage",
+        [this](TkvrCell* Cell) { RequestAccAverage(Cell); }, 0, 0, nullptr, {}, {}, "", "");
+    AGroups->CreateLayout(
+        "Accounts", kvrClasses::LayoutClassOf<TpmrTextLayout>(), "AccLevel",
+        [this](TkvrCell* Cell) { RequestAccLevel(Cell); }, 0, 0, nullptr, {}, {}, "", "");
+    AGroups->CreateLayout(
+        "Accounts", kvrClasses::LayoutClassOf<TpmrCurrencyLayout>(), "AccParentPercent",
+        [this](TkvrCell* Cell) { RequestAccParentPercent(Cell); }, 0, 0, nullptr, {}, {}, "", "");
+}
