@@ -21,6 +21,7 @@
 #include "framework/sql/prmSQL.h"
 
 #include "bench/benchFirm.h"
+#include "bench/benchSession.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 
@@ -91,9 +92,7 @@ void Fill() {
 TvqeSession& Session() {
     static std::unique_ptr<TvqeSession> session = [] {
         Fill();
-        auto made = rtl::New<TvqeSession>();
-        if (!made->Connect(benchFirm::LogInParams(kDatabase, "crm", kPassword)))
-            throw std::runtime_error("Cannot log in as the CRM user");
+        auto made = benchSession::LogIn(kDatabase, "crm", kPassword);
         if (agnAgent() == nullptr) throw std::runtime_error("The agenda agent is not open");
         return made;
     }();

@@ -34,6 +34,7 @@
 #include "platform/rtl/rtlFormat.h"
 
 #include "bench/benchFirm.h"
+#include "bench/benchSession.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 
@@ -92,9 +93,7 @@ TvqeSession& Session() {
     static std::unique_ptr<TvqeSession> session = [] {
         Fill();
         RegisterAgents<TAccAgent>("TAccAgent");
-        auto made = rtl::New<TvqeSession>();
-        if (!made->Connect(benchFirm::LogInParams(kDatabase, kAdmin, kPassword)))
-            throw std::runtime_error("Cannot log in as the administrator");
+        auto made = benchSession::LogIn(kDatabase, kAdmin, kPassword);
         if (vqaClasses::AccAgent() == nullptr) throw std::runtime_error("The accounting agent is not open");
         return made;
     }();

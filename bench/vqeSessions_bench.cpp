@@ -17,6 +17,7 @@
 #include "framework/sql/prmSQL.h"
 
 #include "bench/benchFirm.h"
+#include "bench/benchSession.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 
@@ -56,9 +57,7 @@ void Fill() {
 TvqeSession& Session() {
     static std::unique_ptr<TvqeSession> session = [] {
         Fill();
-        auto made = rtl::New<TvqeSession>();
-        if (!made->Connect(benchFirm::LogInParams(kDatabase, "clerk", kPassword))) throw std::runtime_error("Cannot log in");
-        return made;
+        return benchSession::LogIn(kDatabase, "clerk", kPassword);
     }();
     return *session;
 }

@@ -32,6 +32,7 @@
 #include "base/commons/kvFields.h"
 
 #include "bench/benchFirm.h"
+#include "bench/benchSession.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 
@@ -168,8 +169,7 @@ void Fill() {
 TvqeSession& Session() {
     static std::unique_ptr<TvqeSession> session = [] {
         Fill();
-        auto made = rtl::New<TvqeSession>();
-        if (!made->Connect(benchFirm::LogInParams(kDatabase, "clerk", kPassword))) throw std::runtime_error("Cannot log in as the clerk");
+        auto made = benchSession::LogIn(kDatabase, "clerk", kPassword);
         ClerkID() = std::to_string(made->UserID());
         return made;
     }();
