@@ -393,7 +393,8 @@ void TvqaReport::PrepareCode(TpmrLuaEngine& vEngine) {
 
 namespace {
 
-// A layout of vGroup whose request gets the report's current account.
+// A layout of vGroup whose request gets the report's current account; its
+// cell stays empty without one.
 template <typename L, typename F>
 void vqarAccountLayout(TvqaReport& vReport, TpmrGroups* vGroups, const std::string& vGroup, const std::string& vName,
                        Integer vTag, F&& vValue) {
@@ -402,7 +403,10 @@ void vqarAccountLayout(TvqaReport& vReport, TpmrGroups* vGroups, const std::stri
         [&vReport, value = std::forward<F>(vValue)](TkvrCell* Cell) {
             TAccBuffers* buffers = vReport.AccBuffers();
             TAccBuffer* account = buffers != nullptr ? buffers->Current() : nullptr;
-            if (account != nullptr) value(*buffers, *account, Cell);
+            if (account != nullptr)
+                value(*buffers, *account, Cell);
+            else
+                Cell->SetIsNull(true);
         },
         0, vTag, nullptr, {}, {}, "", "");
 }

@@ -140,6 +140,8 @@ void TrepAccBalances::RequestAccParentPercent(TkvrCell* Cell) {
         Cell->SetAsCurrency(whole == Currency() ? Currency() : vqarPercentOf(value, whole));
     } else if (value != Currency()) {
         Cell->SetAsCurrency(Currency(100));
+    } else {
+        Cell->SetIsNull(true);
     }
 }
 
