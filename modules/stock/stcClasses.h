@@ -6,8 +6,10 @@
 
 #include "modules/stock/stcClassesAgent.h"
 #include "modules/stock/stcClassesBills.h"
+#include "modules/stock/stcClassesBuffers.h"
 #include "modules/stock/stcClassesCosts.h"
 #include "modules/stock/stcClassesEInvoice.h"
 #include "modules/stock/stcClassesKinds.h"
 #include "modules/stock/stcClassesLines.h"
 #include "modules/stock/stcClassesOps.h"
+#include "modules/stock/stcClassesWriter.h"

@@ -1,0 +1,467 @@
+#include "modules/stock/stcClassesWriter.h"
+
+#include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/stcClassesCosts.h"
+#include "modules/stock/stcClassesKinds.h"
+
+#include "framework/database/prmDBProcessed.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesLogger.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
+
+#include <unordered_set>
+
+namespace {
+
+// A double as money, to the nearest ten-thousandth with ties to even.
+Currency WriterMoney(double vValue) {
+    return Currency::FromDouble(vValue);
+}
+
+// The base amount of a currency amount at a rate, rounded to money.
+Currency WriterBase(Currency vValue, double vEqu) {
+    return WriterMoney(vValue.ToDouble() * vEqu);
+}
+
+TstcAgent& WriterAgent() {
+    TstcAgent* agent = stcClasses::stcAgent();
+    if (agent == nullptr) throw Exception("Cannot price the bill's lines: the stock agent is not open");
+    return *agent;
+}
+
+// The id set text of the ids, "" for none.
+std::string WriterIdSet(const std::vector<Integer>& vIDs) {
+    if (vIDs.empty()) return {};
+    std::string text = "{";
+    for (size_t i = 0; i < vIDs.size(); ++i) {
+        if (i > 0) text += ',';
+        text += std::to_string(vIDs[i]);
+    }
+    return text + "}";
+}
+
+// The columns of "BilItems" a line writes after its master and kind, with
+// the types of their arrays.
+const stcClasses::TStcColumns& WriterLineColumns() {
+    static const stcClasses::TStcColumns columns = {{"BtmNumber", "integer"},
+                                                    {"BtmFace", "integer"},
+                                                    {"BtmDate", "timestamp"},
+                                                    {"BtmAccount", "integer"},
+                                                    {"BtmBranch", "integer"},
+                                                    {"BtmSubAccount", "integer"},
+                                                    {"BtmBatch", "integer"},
+                                                    {"BtmWarehouse", "integer"},
+                                                    {"BtmCur", "integer"},
+                                                    {"BtmEqu", "double precision"},
+                                                    {"BtmDebit", "numeric"},
+                                                    {"BtmCredit", "numeric"},
+                                                    {"BtmBarcode", "text"},
+                                                    {"BtmElement", "integer"},
+                                                    {"BtmUnity", "integer"},
+                                                    {"BtmCategory", "integer"},
+                                                    {"BtmVariety", "integer"},
+                                                    {"BtmQnt", "numeric"},
+                                                    {"BtmUntSize", "double precision"},
+                                                    {"BtmPrice", "double precision"},
+                                                    {"BtmTaxRate", "numeric"},
+                                                    {"BtmTax", "numeric"},
+                                                    {"BtmDiscountRate", "double precision"},
+                                                    {"BtmDiscount", "double precision"},
+                                                    {"BtmIncrementRate", "double precision"},
+                                                    {"BtmIncrement", "double precision"},
+                                                    {"BtmFactor", "numeric"},
+                                                    {"BtmSumFactor", "numeric"},
+                                                    {"BtmCurTotal", "numeric"},
+                                                    {"BtmTotal", "numeric"},
+                                                    {"BtmNote", "text"},
+                                                    {"BtmKind", "integer"},
+                                                    {"BtmIsService", "boolean"},
+                                                    {"BtmIsAuto", "boolean"},
+                                                    {"BtmBilDiscount", "numeric"}};
+    return columns;
+}
+
+// Runs a command; a failure logs it with its parameters and propagates.
+bool WriterExecute(TkvcSQLCommand& vCommand, bool vLoadFirst) {
+    try {
+        return vCommand.Execute(vLoadFirst);
+    } catch (...) {
+        prmDB::LogQuery(vCommand);
+        throw;
+    }
+}
+
+} // namespace
+
+// ============================================================================
+// TCustomBilWriter
+// ============================================================================
+
+TstcBaseBillMuniment* TCustomBilWriter::GetBilMunItem() {
+    if (FBilMunItem == nullptr && FMuniment != 0) {
+        if (TstcAgent* agent = stcClasses::stcAgent()) FBilMunItem = agent->FindBilMuniment(FMuniment);
+    }
+    return FBilMunItem;
+}
+
+Integer TCustomBilWriter::MunAccMaterial() {
+    if (FAccMaterial != 0) return FAccMaterial;
+    const TstcBaseBillMuniment* kind = GetBilMunItem();
+    return kind != nullptr ? kind->AccMaterial() : 0;
+}
+
+Integer TCustomBilWriter::MunAccRaw() {
+    if (FAccRaw != 0) return FAccRaw;
+    const TstcBaseBillMuniment* kind = GetBilMunItem();
+    return kind != nullptr ? kind->AccRaw() : 0;
+}
+
+std::vector<Integer> TCustomBilWriter::EnumMatClasses() const {
+    std::vector<Integer> classes;
+    std::unordered_set<Integer> seen;
+    for (Integer i = 0; i < Count(); ++i) {
+        const Integer id = Items(i)->ElmClassID;
+        if (id != 0 && seen.insert(id).second) classes.push_back(id);
+    }
+    return classes;
+}
+
+std::string TCustomBilWriter::TaxesNote(Int64 vID) {
+    const TstcBaseBillMuniment* kind = GetBilMunItem();
+    return rtl::Format("%s [%s - %d]",
+                       {prmLangs::_("stocks->msgTaxes"), kind != nullptr ? kind->Name() : std::string(), vID});
+}
+
+void TCustomBilWriter::DoClear() {
+    FID = 0;
+    FJournal = 0;
+}
+
+// ============================================================================
+// TBilWriter
+// ============================================================================
+
+TBilWriter::TBilWriter(Int64 vID)
+    : TCustomBilWriter(vID), FDscBuffer(std::make_unique<TBtmDescriptorsBuffer>()),
+      FSerBuffer(std::make_unique<TBtmSerialsBuffer>()), FTaxBuffer(std::make_unique<TBtmTaxesBuffer>()),
+      FAutoProdBuffer(std::make_unique<TAutoProdsBuffer>()) {}
+
+TBilWriter::~TBilWriter() = default;
+
+void TBilWriter::DoClear() {
+    TCustomBilWriter::DoClear();
+}
+
+Currency TBilWriter::SrvTaxTotal() const {
+    Currency total;
+    for (Integer i = 0; i < Count(); ++i)
+        if (Items(i)->IsService) total += Items(i)->Tax;
+    return total;
+}
+
+Currency TBilWriter::InCurTotal() const {
+    Currency total;
+    for (Integer i = 0; i < Count(); ++i) {
+        const TBtmBand* band = Items(i);
+        if (!band->IsService && band->IsDebit()) total += band->CurTotal();
+    }
+    return total;
+}
+
+Currency TBilWriter::OutCurTotal() const {
+    Currency total;
+    for (Integer i = 0; i < Count(); ++i) {
+        const TBtmBand* band = Items(i);
+        if (!band->IsService && !band->IsDebit()) total -= band->CurTotal();
+    }
+    return total;
+}
+
+Integer TBilWriter::InCount() const {
+    Integer count = 0;
+    for (Integer i = 0; i < Count(); ++i)
+        if (Items(i)->IsDebit()) ++count;
+    return count;
+}
+
+Integer TBilWriter::AutoCount() const {
+    Integer count = 0;
+    for (Integer i = 0; i < Count(); ++i)
+        if (Items(i)->Auto) ++count;
+    return count;
+}
+
+Integer TBilWriter::BilCount() {
+    const TstcBaseBillMuniment* kind = GetBilMunItem();
+    if (kind != nullptr && rtl::SameText(kind->Guid(), "ProdBill")) return InCount();
+    return Count() - AutoCount();
+}
+
+TBalance TBilWriter::GetBandsCurTotal() {
+    const TstcBaseBillMuniment* kind = GetBilMunItem();
+    const bool production = kind != nullptr && rtl::SameText(kind->Guid(), "ProdBill");
+    TBalance balance;
+    for (Integer i = 0; i < Count(); ++i) {
+        const TBtmBand* band = Items(i);
+        if (band->Auto || band->IsService) continue;
+        if (band->IsDebit())
+            balance.Debit += band->AbsCurTotal();
+        else if (!production)
+            balance.Credit += band->AbsCurTotal();
+    }
+    return balance;
+}
+
+void TBilWriter::RegisterBand(TBtmBand& vBand, bool vFix) {
+    vBand.Face = Face();
+    if (vFix) {
+        vBand.Account = FAccount;
+        vBand.Branch = FBranch;
+        vBand.SubAccount = FSubAccount;
+        vBand.Date = FDate;
+        vBand.Cur = FCur;
+        vBand.Equ = FEqu;
+        if (vBand.Warehouse == 0) vBand.Warehouse = FWarehouse;
+    }
+    vBand.Number = Count();
+    vBand.Index = Count();
+    (void)Add(vBand);
+}
+
+Int64 TBilWriter::Write(TkvcSQLTransaction& vTR) {
+    UpdateBalances();
+    return FID != 0 ? UpdateBill(vTR) : InsertBill(vTR);
+}
+
+namespace {
+
+// The values the insert and the update share.
+void WriterHeaderValues(TkvcSQLCommand& vCommand, TBilWriter& vWriter) {
+    const auto key = [&](const char* vName, Int64 vValue) { kvFields::WriteAsForeign(vCommand.Param(vName), vValue); };
+    key("BilWarehouse", vWriter.Warehouse());
+    key("BilToWarehouse", vWriter.ToWarehouse());
+    key("BilAccount", vWriter.Account());
+    key("BilAccMaterial", vWriter.AccMaterial());
+    key("BilBranch", vWriter.Branch());
+    key("BilToBranch", vWriter.ToBranch());
+    key("BilSubAccount", vWriter.SubAccount());
+    key("BilAccDealer", vWriter.AccDealer());
+    key("BilCur", vWriter.Cur());
+    kvFields::WriteAsDate(vCommand.Param("BilDate"), vWriter.Date());
+    const Currency curDebit = vWriter.CurDebit();
+    const Currency curCredit = vWriter.CurCredit();
+    kvFields::WriteAsCurrency(vCommand.Param("BilCurDebit"), curDebit);
+    kvFields::WriteAsCurrency(vCommand.Param("BilCurCredit"), curCredit);
+    kvFields::WriteAsDouble(vCommand.Param("BilEqu"), vWriter.Equ());
+    kvFields::WriteAsCurrency(vCommand.Param("BilDebit"), WriterBase(curDebit, vWriter.Equ()));
+    kvFields::WriteAsCurrency(vCommand.Param("BilCredit"), WriterBase(curCredit, vWriter.Equ()));
+    kvFields::WriteAsCurrency(vCommand.Param("BilDiscount"), vWriter.Discount());
+    kvFields::WriteAsString(vCommand.Param("BilNote"), vWriter.Note());
+    kvFields::WriteAsString(vCommand.Param("BilDoc"), vWriter.Doc());
+    kvFields::WriteAsInteger(vCommand.Param("BilCount"), vWriter.BilCount());
+}
+
+} // namespace
+
+Int64 TBilWriter::InsertBill(TkvcSQLTransaction& vTR) {
+    std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(
+        prmSQL::ForInsert("Bills", {"BilJournal",    "BilMuniment",    "BilWarehouse", "BilToWarehouse", "BilAccount",
+                                    "BilAccRaw",     "BilAccMaterial", "BilAccDealer", "BilBranch",      "BilToBranch",
+                                    "BilSubAccount", "BilDate",        "BilCurDebit",  "BilCurCredit",   "BilCur",
+                                    "BilEqu",        "BilDebit",       "BilCredit",    "BilDiscount",    "BilRefUID",
+                                    "BilNote",       "BilDoc",         "BilRefID",     "BilCount"},
+                          {"BilID", "BilJournal"})
+            .str());
+    kvFields::WriteAsForeign(command->Param("BilJournal"), FJournal);
+    kvFields::WriteAsInteger(command->Param("BilMuniment"), FMuniment);
+    kvFields::WriteAsForeign(command->Param("BilAccRaw"), FAccRaw);
+    kvFields::WriteAsForeign(command->Param("BilRefID"), FRefID);
+    kvFields::WriteAsString(command->Param("BilRefUID"), FRefUID);
+    WriterHeaderValues(*command, *this);
+    if (!WriterExecute(*command, true) || command->Done()) return 0;
+    FID = kvFields::ReadAsInt64(command->Fields()->FieldByName("BilID"));
+    FJournal = kvFields::ReadAsInt64(command->Fields()->FieldByName("BilJournal"));
+    command.reset();
+    if (Count() > 0) PostBands(vTR);
+    return FID;
+}
+
+Int64 TBilWriter::UpdateBill(TkvcSQLTransaction& vTR) {
+    // The old lines go first, their side rows with them.
+    std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand("delete from \"BilItems\" where \"BtmMaster\" = ?ID");
+    kvFields::WriteAsInt64(command->Param("ID"), FID);
+    (void)WriterExecute(*command, false);
+    // The bill's discount is the one its lines and voucher now carry.
+    command = vTR.CreateCommand(
+        prmSQL::ForUpdate("Bills",
+                          {"BilWarehouse", "BilToWarehouse", "BilAccount", "BilAccMaterial", "BilBranch", "BilToBranch",
+                           "BilSubAccount", "BilAccDealer", "BilDate", "BilCurDebit", "BilCurCredit", "BilCur",
+                           "BilEqu", "BilDebit", "BilCredit", "BilNote", "BilDoc", "BilCount", "BilDiscount"},
+                          {"BilID"}, {"BilJournal"})
+            .str());
+    WriterHeaderValues(*command, *this);
+    kvFields::WriteAsInt64(command->Param("BilID"), FID);
+    if (!WriterExecute(*command, true) || command->Done())
+        throw Exception(rtl::Format("Cannot rewrite the bill %d: it does not exist", {FID}));
+    if (FJournal == 0) FJournal = kvFields::ReadAsInt64(command->Fields()->FieldByName("BilJournal"));
+    command.reset();
+    if (Count() > 0) PostBands(vTR);
+    return FID;
+}
+
+void TBilWriter::PrepareBands() {
+    UpdateBalances();
+    UpdateBtmBilDiscount(CurTotal(), FDiscount);
+}
+
+void TBilWriter::PostBands(TkvcSQLTransaction& vTR) {
+    PrepareBands();
+    if (Count() > 0) {
+        TStcBoundRows rows(stcClasses::BoundRowsSQL("BilItems",
+                                                    {{"BtmMaster", "cast(?Master as bigint)"},
+                                                     {"BtmMuniment", "nullif(cast(?BtmMuniment as integer), 0)"}},
+                                                    WriterLineColumns()),
+                           [] {
+                               std::vector<std::string> names;
+                               for (const auto& column : WriterLineColumns())
+                                   names.push_back(column.first);
+                               return names;
+                           }());
+        rows.SetScalar("BtmMuniment", std::to_string(FMuniment));
+        const Currency sumFactor = Factor();
+        for (Integer i = 0; i < Count(); ++i) {
+            const TBtmBand& band = *Items(i);
+            size_t c = 0;
+            rows.Column(c++).Int(band.Number);
+            rows.Column(c++).Int(band.Face);
+            rows.Column(c++).Date(band.Date);
+            rows.Column(c++).Key(band.Account);
+            rows.Column(c++).Key(band.Branch);
+            rows.Column(c++).Key(band.SubAccount);
+            rows.Column(c++).Key(band.Batch);
+            rows.Column(c++).Key(band.Warehouse);
+            rows.Column(c++).Key(band.Cur);
+            rows.Column(c++).Double(band.Equ);
+            rows.Column(c++).Money(band.Debit);
+            rows.Column(c++).Money(band.Credit);
+            rows.Column(c++).Text(band.Barcode);
+            rows.Column(c++).Key(band.Element);
+            rows.Column(c++).Key(band.Unity);
+            rows.Column(c++).Key(band.Category);
+            rows.Column(c++).Key(band.Variety);
+            rows.Column(c++).Money(band.Qnt);
+            rows.Column(c++).Double(band.UntSize);
+            rows.Column(c++).Double(band.Price);
+            rows.Column(c++).Double(band.TaxRate);
+            rows.Column(c++).Money(band.Tax);
+            rows.Column(c++).Double(band.DiscountRate);
+            rows.Column(c++).Double(band.Discount);
+            rows.Column(c++).Double(band.IncrementRate);
+            rows.Column(c++).Double(band.Increment);
+            rows.Column(c++).Money(band.Factor);
+            rows.Column(c++).Money(sumFactor);
+            const Currency total = band.CurTotal();
+            rows.Column(c++).Money(total);
+            rows.Column(c++).Money(WriterBase(total, band.Equ));
+            rows.Column(c++).Text(band.Note255());
+            rows.Column(c++).Int(band.Kind);
+            rows.Column(c++).Bool(band.IsService);
+            rows.Column(c++).Bool(band.Auto);
+            rows.Column(c++).Money(band.BilDiscount);
+            rows.NextRow();
+        }
+        if (prmClasses::IsDebugMode()) prmSQL::RecentSQL(rows.SQL());
+        rows.Execute(vTR, FID, "BilItems");
+    }
+    PostBuffers(vTR);
+}
+
+void TBilWriter::PostBands2(TkvcSQLTransaction& vTR) {
+    PrepareBands();
+    if (Count() > 0) {
+        std::vector<TSQLName> fields{"BtmMaster", "BtmMuniment"};
+        // Unlike the old single-line form, the service mark is written too.
+        for (const auto& column : WriterLineColumns())
+            fields.emplace_back(column.first);
+        std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(prmSQL::ForInsert("BilItems", fields).str());
+        kvFields::WriteAsInt64(command->Param("BtmMaster"), FID);
+        kvFields::WriteAsForeign(command->Param("BtmMuniment"), FMuniment);
+        const Currency sumFactor = Factor();
+        for (Integer i = 0; i < Count(); ++i) {
+            const TBtmBand& band = *Items(i);
+            const auto key = [&](const char* vName, Int64 vValue) {
+                kvFields::WriteAsForeign(command->Param(vName), vValue);
+            };
+            const auto money = [&](const char* vName, Currency vValue) {
+                kvFields::WriteAsCurrency(command->Param(vName), vValue);
+            };
+            kvFields::WriteAsInteger(command->Param("BtmNumber"), band.Number);
+            kvFields::WriteAsInteger(command->Param("BtmFace"), band.Face);
+            kvFields::WriteAsDate(command->Param("BtmDate"), band.Date);
+            key("BtmAccount", band.Account);
+            key("BtmBranch", band.Branch);
+            key("BtmSubAccount", band.SubAccount);
+            key("BtmBatch", band.Batch);
+            key("BtmWarehouse", band.Warehouse);
+            key("BtmCur", band.Cur);
+            kvFields::WriteAsDouble(command->Param("BtmEqu"), band.Equ);
+            money("BtmDebit", band.Debit);
+            money("BtmCredit", band.Credit);
+            kvFields::WriteAsString(command->Param("BtmBarcode"), band.Barcode);
+            kvFields::WriteIsNull(command->Param("BtmBarcode"), band.Barcode.empty());
+            key("BtmElement", band.Element);
+            key("BtmUnity", band.Unity);
+            key("BtmCategory", band.Category);
+            key("BtmVariety", band.Variety);
+            money("BtmQnt", band.Qnt);
+            kvFields::WriteAsDouble(command->Param("BtmUntSize"), band.UntSize);
+            kvFields::WriteAsDouble(command->Param("BtmPrice"), band.Price);
+            money("BtmTaxRate", WriterMoney(band.TaxRate));
+            money("BtmTax", band.Tax);
+            money("BtmDiscountRate", WriterMoney(band.DiscountRate));
+            money("BtmDiscount", WriterMoney(band.Discount));
+            money("BtmIncrementRate", WriterMoney(band.IncrementRate));
+            money("BtmIncrement", WriterMoney(band.Increment));
+            money("BtmFactor", band.Factor);
+            money("BtmSumFactor", sumFactor);
+            const Currency total = band.CurTotal();
+            money("BtmCurTotal", total);
+            money("BtmTotal", WriterBase(total, band.Equ));
+            kvFields::WriteAsString(command->Param("BtmNote"), band.Note255());
+            kvFields::WriteIsNull(command->Param("BtmNote"), band.Note.empty());
+            kvFields::WriteAsInteger(command->Param("BtmKind"), band.Kind);
+            kvFields::WriteAsBoolean(command->Param("BtmIsService"), band.IsService);
+            kvFields::WriteAsBoolean(command->Param("BtmIsAuto"), band.Auto);
+            money("BtmBilDiscount", band.BilDiscount);
+            (void)WriterExecute(*command, false);
+        }
+    }
+    PostBuffers(vTR);
+}
+
+void TBilWriter::PostBuffers(TkvcSQLTransaction& vTR) {
+    FDscBuffer->WriteData(vTR, FID);
+    FSerBuffer->WriteData(vTR, FID);
+    FTaxBuffer->WriteData(vTR, FID);
+    FAutoProdBuffer->WriteData(vTR, FID);
+}
+
+void TBilWriter::LoadCostPrice() {
+    TstcAgent& agent = WriterAgent();
+    const std::vector<Integer> elements = BtmElements();
+    TStackElementsArr stacks = stcClasses::LookupStackElements(agent, FID, FWarehouse, FDate, elements);
+    const std::vector<double> costs =
+        stcClasses::LookupCosts(agent, WriterIdSet(elements), FDate, stcClasses::IdSetOf(FWarehouse), FID);
+    const TstcBaseBillMuniment* kind = GetBilMunItem();
+    stcClasses::LoadCostPrice(*this, stacks, costs, FEqu, kind != nullptr && kind->Kind() == 14);
+}
+
+void TBilWriter::ProdLoComplete() {
+    stcClasses::ProdLoComplete(*this);
+}
