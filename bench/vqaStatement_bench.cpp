@@ -1,0 +1,212 @@
+// Links: ledgerwise
+// The statement of account of one account with 100,000 voucher lines over a
+// firm database made from the schema projects (core, documents, agenda and
+// accounting), in one run, two ways:
+//   - through the accounting library: the statement report TrepAccEntire of
+//     that account on the administrator's session, its account's balance
+//     filled, the lines read in date, journal, voucher and line order and
+//     one result row made per line with its voucher, journal, debit, credit
+//     and running balance cells;
+//   - psql running the same ordered select of the account's lines with the
+//     running balance as a window sum, its rows discarded.
+// 100,000 vouchers over 2025 and 2026, each with a line of the account
+// (debit or credit) and one of another of 50 accounts, 64-bit voucher and
+// journal ids, Arabic notes. Before timing, the line count and the final
+// running balance of both sides are compared; the ratio at the end is psql's
+// time over the library's (above 1: the library is faster).
+//
+// Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
+// resource/ folder (the build puts them there); bench/vqaStatement_bench.sh
+// starts a cluster and runs this.
+
+#include "modules/accounting/vqaReportsEntire.h"
+
+#include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/objects/prmClassesParams.h"
+#include "framework/reports/pmrNodes.h"
+
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlFormat.h"
+
+#include "bench/benchFirm.h"
+#include "bench/benchPostgre.h"
+#include "bench/benchRatio.h"
+#include "bench/benchSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr const char* kDatabase = "kv_bench_statement";
+constexpr const char* kAdmin = "bench-admin";
+constexpr const char* kPassword = "bench-password";
+constexpr Integer kAccount = 11;
+constexpr int kLines = 100000;
+
+void Fill() {
+    static const bool filled = [] {
+        const std::string firm = benchFirm::CreateFirmDatabase(kDatabase);
+        {
+            std::unique_ptr<TkvcPGConnection> connection = benchFirm::Connect(kDatabase);
+            std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
+            (void)vqeSessions::CreateFirstAdministrator(*transaction, kAdmin, kPassword);
+        }
+        const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
+        run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunData\") values (30, 'سند قيد', 0, "
+            "'{\"Options\": {}}')");
+        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\") values "
+            "(1, 'العملاء', '1', true, 0), (11, 'شركة النور للتجارة والمقاولات العامة', '11', false, 1)");
+        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\") select a, "
+            "'حساب مقابل رقم ' || a, '2' || a, false, 0 from generate_series(100, 149) a");
+        run("insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\") "
+            "select 7000000000 + v, 30, 9000000000 + v, date '2025-01-01' + (v % 730), v from generate_series(1, " +
+            std::to_string(kLines) + ") v");
+        run("insert into \"Vouchers\" (\"VouID\", \"VouJournal\", \"VouMuniment\", \"VouDate\", \"VouNote\", "
+            "\"VouRefID\") select 9000000000 + v, 7000000000 + v, 30, date '2025-01-01' + (v % 730), 'سند رقم ' || v, "
+            "v from generate_series(1, " +
+            std::to_string(kLines) + ") v");
+        // Line 1 on the account (a debit of every third voucher, else a
+        // credit), line 2 on one of the 50 others.
+        run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+            "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", "
+            "\"ItmNote\", \"ItmDoc\", \"ItmIsAuto\") select v.\"VouID\", n, 30, case when n = 1 then 11 else 100 + "
+            "(v.\"VouID\" % 50)::integer end, v.\"VouJournal\", v.\"VouDate\", 1, 1, a.d, a.c, a.d, a.c, 'قيد تسوية', "
+            "'مستند ' || (v.\"VouID\" % 1000), false from \"Vouchers\" v cross join generate_series(1, 2) n cross "
+            "join lateral (select case when (v.\"VouID\" % 3 = 0) = (n = 1) then 10 + v.\"VouID\" % 97 else 0 end d, "
+            "case when (v.\"VouID\" % 3 = 0) = (n = 1) then 0 else 10 + v.\"VouID\" % 97 end c) a");
+        run("vacuum (analyze)");
+        return true;
+    }();
+    (void)filled;
+}
+
+// The administrator's session, the first of the core's list, where reports find it.
+TvqeSession& Session() {
+    static TvqeSession* session = [] {
+        Fill();
+        RegisterAgents<TAccAgent>("TAccAgent");
+        std::unique_ptr<TvqeSession> made = benchSession::LogIn(kDatabase, kAdmin, kPassword);
+        if (vqaClasses::AccAgent() == nullptr) throw std::runtime_error("The accounting agent is not open");
+        TvqeSession* kept = made.get();
+        prmEngines::Core()->Sessions()->Add(std::move(made));
+        return kept;
+    }();
+    return *session;
+}
+
+// The same lines, ordered as the statement orders them, with the running balance.
+const std::string kPeerSQL =
+    "select \"VouID\", \"VouJournal\", \"ItmDebit\", \"ItmCredit\", sum(\"ItmDebit\" - \"ItmCredit\") over (order by "
+    "\"ItmDate\", \"JurID\", \"ItmMaster\", \"ItmNumber\") \"Balance\"\n"
+    "from \"VouItems\"\n"
+    "inner join \"Vouchers\" on \"VouID\" = \"ItmMaster\"\n"
+    "inner join \"Journals\" on \"JurID\" = \"VouJournal\"\n"
+    "where \"ItmAccount\" = " +
+    std::to_string(kAccount) +
+    "\n"
+    "order by \"ItmDate\", \"JurID\", \"ItmMaster\", \"ItmNumber\"";
+
+std::string BenchMoney(Currency vValue) {
+    return rtl::CurrToStrF(vValue, ffFixed, 4, rtl::InvariantFormatSettings());
+}
+
+// The statement of the account, generated; the caller owns it.
+std::unique_ptr<TrepAccEntire> Statement() {
+    (void)Session();
+    auto report = rtl::New<TrepAccEntire>(prmClasses::MakeParams({"Account"}, {TValue::From(kAccount)}));
+    report->Prepare();
+    auto* rows = static_cast<TpmrDesignRows*>(report->ItmSection()->DesignRows());
+    TkvrDesignRow* row = rows->Add();
+    for (const char* name : {"VouID", "VouJournal", "ItmDebit", "ItmCredit", "Balance"})
+        report->Groups()->FindLayout(name)->CreateDesignCell(row, true);
+    report->Generate();
+    return report;
+}
+
+// "<lines>|<last running balance>" of the library's statement.
+std::string LibraryTotals() {
+    std::unique_ptr<TrepAccEntire> report = Statement();
+    Integer count = 0;
+    std::string last;
+    for (TkvrRow* row = report->Items()->First(); row != nullptr; row = row->Next()) {
+        if (row->Section() == nullptr || row->Section()->Name() != "ItmDetails") continue;
+        ++count;
+        last = BenchMoney(row->FindCell("Balance")->AsCurrency());
+    }
+    return std::to_string(count) + "|" + last;
+}
+
+std::string PeerTotals() {
+    const std::string file = "/tmp/kv_bench_statement_" + std::to_string(getpid()) + ".txt";
+    benchPostgre::RunPiped({benchPostgre::PsqlProgram(), "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d",
+                            benchPostgre::DatabaseInfo(kDatabase), "-c",
+                            "select count(*) || '|' || (array_agg(\"Balance\" order by n desc))[1]::numeric(19,4) from "
+                            "(select row_number() over () n, s.* from (" +
+                                kPeerSQL + ") s) p"},
+                           {"cat"}, file);
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    ::unlink(file.c_str());
+    return line;
+}
+
+void Compared() {
+    static const bool compared = [] {
+        const std::string ours = LibraryTotals();
+        const std::string peer = PeerTotals();
+        if (ours != peer || ours.rfind(std::to_string(kLines) + "|", 0) != 0)
+            throw std::runtime_error("the library and psql give other statements: " + ours + " and " + peer);
+        std::printf("the library and psql give the same %d lines and final balance (%s)\n", kLines, ours.c_str());
+        return true;
+    }();
+    (void)compared;
+}
+
+void BM_StatementOfAccount(benchmark::State& State) {
+    Compared();
+    for (auto _ : State) {
+        std::unique_ptr<TrepAccEntire> report = Statement();
+        benchmark::DoNotOptimize(report->Items()->Count());
+    }
+    State.SetItemsProcessed(State.iterations() * kLines);
+}
+
+void BM_PsqlRunningBalanceSelect(benchmark::State& State) {
+    Compared();
+    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+    for (auto _ : State)
+        benchPostgre::Psql(firm, {"-At", "-o", "/dev/null", "-c", kPeerSQL});
+    State.SetItemsProcessed(State.iterations() * kLines);
+}
+
+BENCHMARK(BM_StatementOfAccount)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PsqlRunningBalanceSelect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (benchPostgre::ClusterInfo().empty()) {
+        std::fprintf(stderr, "vqaStatement_bench: set KV_BENCH_PG to the cluster's connection string\n");
+        return 1;
+    }
+    const int result = benchRatio::RunAndCompare(
+        argc, argv,
+        {{"BM_StatementOfAccount/iterations:3/real_time", "BM_PsqlRunningBalanceSelect/iterations:3/real_time"}},
+        benchRatio::TTimeKind::Real);
+    prmEngines::Core()->Sessions()->Clear();
+    return result;
+}

@@ -1,0 +1,290 @@
+// The statement of account on a firm database with vouchers over two years:
+// the blocks of the accounts (books print nothing), the running balance from
+// 0 or from the prior balances per currency, grouped lines, the order of the
+// lines, the last-process cut, and the merge of the providers' rows between
+// the vouchers (a provider registered twice prints twice, one that is not
+// printed takes part without rows).
+#include "modules/accounting/vqaReportsEntire.h"
+
+#include "modules/accounting/tests/vqaEntireFirm.h"
+
+#include "framework/objects/prmClassesParams.h"
+#include "framework/reports/pmrNodes.h"
+
+#include "platform/rtl/rtlDateTime.h"
+
+#include "testing/kvReportRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Qt's font database keeps fontconfig patterns for the process's life (the
+// report's text cells load fonts).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+// Notes of the tests kept in memory, merged by date only (a note of a
+// voucher's day comes before it).
+struct TentNote {
+    Integer Account;
+    TDateTime Date;
+    std::string Text;
+};
+std::vector<TentNote> gEntireNotes;
+const TentNote* gEntireNote = nullptr; // the note of the row being made
+std::vector<std::string> gEntireTrace;
+
+class TtstNotesProvider : public TAccEntireProvider {
+public:
+    using TAccEntireProvider::TAccEntireProvider;
+    std::string ClassName() const override { return "TtstNotesProvider"; }
+
+protected:
+    void DoInitLayouts(TpmrGroups* vGroups) override {
+        if (vGroups->FindLayout("TstNote") != nullptr) return;
+        vGroups->CreateLayout(
+            "TstNotes", kvrClasses::LayoutClassOf<TpmrTextLayout>(), "TstNote",
+            [](TkvrCell* vCell) { vCell->SetAsString(gEntireNote != nullptr ? gEntireNote->Text : std::string()); }, 0,
+            0, nullptr, {}, {}, "", "ملاحظة");
+    }
+    void DoStart() override { gEntireTrace.push_back("Start " + std::to_string(Index())); }
+    void DoFinish() override { gEntireTrace.push_back("Finish " + std::to_string(Index())); }
+    void DoInitAccountData(Integer vAccount) override {
+        gEntireTrace.push_back("Account " + std::to_string(Index()) + " " + std::to_string(vAccount));
+        FAccount = vAccount;
+        FNext = 0;
+        Advance();
+    }
+    void DoSectionFetch(TkvrFetch& vFetch) override {
+        if (!vFetch.IsFirst()) {
+            ++FNext;
+            Advance();
+        }
+        if (FAccount == 0 || FNext >= gEntireNotes.size() || FAccount != Report()->BlockAccount()) {
+            vFetch.AcceptMode = acmEof;
+            return;
+        }
+        const TentNote& note = gEntireNotes[FNext];
+        if (note.Date.Value > Report()->ItmDate().Value) {
+            vFetch.AcceptMode = acmEof;
+            return;
+        }
+        gEntireNote = &note;
+        vFetch.ID = FAccount;
+    }
+
+private:
+    void Advance() {
+        while (FNext < gEntireNotes.size() && gEntireNotes[FNext].Account != FAccount)
+            ++FNext;
+    }
+    Integer FAccount = 0;
+    size_t FNext = 0;
+};
+
+class TtstQuietProvider : public TAccEntireProvider {
+public:
+    using TAccEntireProvider::TAccEntireProvider;
+    std::string ClassName() const override { return "TtstQuietProvider"; }
+
+protected:
+    void DoInitAccountData(Integer /*vAccount*/) override { gEntireTrace.push_back("Quiet given an account"); }
+};
+
+TDateTime EntireDay(int vYear, int vMonth, int vDay) {
+    return rtl::EncodeDate(static_cast<Word>(vYear), static_cast<Word>(vMonth), static_cast<Word>(vDay));
+}
+
+class vqaReportsEntireTest : public vqatest::TEntireFirmTest {
+protected:
+    void SetUp() override {
+        TEntireFirmTest::SetUp();
+        FSaved = vqaReports::AccEntireProviders();
+        vqaReports::AccEntireProviders().Clear();
+        gEntireNotes.clear();
+        gEntireTrace.clear();
+        gEntireNote = nullptr;
+        ASSERT_NE(LogIn(), nullptr);
+    }
+    void TearDown() override {
+        vqaReports::AccEntireProviders() = FSaved;
+        gEntireNote = nullptr;
+        TEntireFirmTest::TearDown();
+    }
+
+    // The statement with these parameters, showing the account's code, the
+    // prior balances, the lines and the notes.
+    std::unique_ptr<TrepAccEntire> Statement(const std::vector<std::string>& vNames,
+                                             const std::vector<TValue>& vValues) {
+        auto report = rtl::New<TrepAccEntire>(prmClasses::MakeParams(vNames, vValues));
+        kvtest::TReportRunner runner(*report);
+        runner.Show("AccountsHeader", {"AccCode"});
+        runner.Show("PriorBalance", {"PrrCur", "PrrDebit", "PrrCredit", "PrrCurDebit", "PrrCurCredit"});
+        runner.Show("ItmDetails", {"VouID", "VouJournal", "ItmDebit", "ItmCredit", "ItmDoc", "Balance"});
+        if (report->Sections()->Find("TtstNotesProvider") != nullptr) runner.Show("TtstNotesProvider", {"TstNote"});
+        return report;
+    }
+    // One line per row: "H <code>", "P <currency> <debit> <credit> <cur debit> <cur credit>",
+    // "V <voucher> <journal> <debit> <credit> <doc> = <balance>", "N <note>", "C ...".
+    static std::vector<std::string> Lines(TpmrCustomReport& vReport) {
+        std::vector<std::string> lines;
+        for (const kvtest::TReportDumpRow& row : kvtest::TReportRunner::Read(vReport).Rows) {
+            if (row.Section == "AccountsHeader")
+                lines.push_back("H " + row.Cell("AccCode"));
+            else if (row.Section == "PriorBalance")
+                lines.push_back("P " + row.Cell("PrrCur") + " " + row.Cell("PrrDebit") + " " + row.Cell("PrrCredit") +
+                                " " + row.Cell("PrrCurDebit") + " " + row.Cell("PrrCurCredit"));
+            else if (row.Section == "ItmDetails")
+                lines.push_back("V " + row.Cell("VouID").substr(8) + " " + row.Cell("VouJournal").substr(8) + " " +
+                                row.Cell("ItmDebit") + " " + row.Cell("ItmCredit") + " " + row.Cell("ItmDoc") + " = " +
+                                row.Cell("Balance"));
+            else if (row.Section == "TtstNotesProvider")
+                lines.push_back("N " + row.Cell("TstNote"));
+        }
+        return lines;
+    }
+    std::vector<std::string> Run(const std::vector<std::string>& vNames, const std::vector<TValue>& vValues) {
+        std::unique_ptr<TrepAccEntire> report = Statement(vNames, vValues);
+        report->Generate();
+        return Lines(*report);
+    }
+
+    TAccEntireProviders FSaved;
+};
+
+using EntireLines = std::vector<std::string>;
+
+TEST_F(vqaReportsEntireTest, BlocksFollowTheTreeAndLinesRunInDateJournalVoucherLineOrder) {
+    for (const bool books : {false, true}) {
+        SCOPED_TRACE(books ? "ShowBooks" : "no ShowBooks");
+        const EntireLines lines = Run({"ShowBooks"}, {TValue::From(books)});
+        // The book 10 prints nothing; V5 (journal 50) comes before V4 (60) on one day.
+        const EntireLines expected = {
+            "H 11",
+            "V 01 10 1000 0  = 1000",
+            "V 02 20 0 375  = 625",
+            "V 03 40 120 0 ف-1 = 745",
+            "V 03 40 80 0 ف-2 = 825",
+            "V 05 50 0 30  = 795",
+            "V 04 60 50 0  = 845",
+            "V 06 80 10 0  = 855",
+            "H 12",
+            "H 2",
+            "V 01 10 0 1000  = -1000",
+            "V 02 20 375 0  = -625",
+            "V 03 40 0 200  = -825",
+            "V 05 50 30 0  = -795",
+            "V 04 60 0 50  = -845",
+            "V 06 80 0 10  = -855",
+        };
+        EXPECT_EQ(lines, expected);
+    }
+}
+
+TEST_F(vqaReportsEntireTest, TheRunningBalanceStartsAtZeroOrAtThePriorBalancesPerCurrency) {
+    const std::vector<std::string> names = {"FromDate", "ToDate", "PriorBalance"};
+    const TDateTime from = EntireDay(2026, 1, 1);
+    const TDateTime to = EntireDay(2026, 12, 31);
+    EXPECT_EQ(Run(names, {TValue::From(from), TValue::From(to), TValue::From(false)}),
+              (EntireLines{"H 11", "V 03 40 120 0 ف-1 = 120", "V 03 40 80 0 ف-2 = 200", "V 05 50 0 30  = 170",
+                           "V 04 60 50 0  = 220", "V 06 80 10 0  = 230", "H 12", "H 2", "V 03 40 0 200  = -200",
+                           "V 05 50 30 0  = -170", "V 04 60 0 50  = -220", "V 06 80 0 10  = -230"}));
+    // One prior row per currency the account had amounts in before 2026.
+    EXPECT_EQ(Run(names, {TValue::From(from), TValue::From(to), TValue::From(true)}),
+              (EntireLines{"H 11", "P ليرة 1000 0 1000 0", "P دولار 0 375 0 100", "V 03 40 120 0 ف-1 = 745",
+                           "V 03 40 80 0 ف-2 = 825", "V 05 50 0 30  = 795", "V 04 60 50 0  = 845",
+                           "V 06 80 10 0  = 855", "H 12", "H 2", "P ليرة 375 1000 375 1000", "V 03 40 0 200  = -825",
+                           "V 05 50 30 0  = -795", "V 04 60 0 50  = -845", "V 06 80 0 10  = -855"}));
+}
+
+TEST_F(vqaReportsEntireTest, GroupedLinesSumAVouchersLikeLinesUnderTheLowestNumber) {
+    auto report = Statement({"GroupAccount", "Account"}, {TValue::From(true), TValue::From(Integer(11))});
+    report->Generate();
+    const kvtest::TReportDump dump = kvtest::TReportRunner::Read(*report);
+    std::vector<std::string> rows;
+    for (const kvtest::TReportDumpRow* row : dump.Of({"ItmDetails"}))
+        rows.push_back(row->Cell("VouID") + " " + row->Data("Number") + " " + row->Cell("ItmDebit") + " " +
+                       row->Cell("ItmDoc") + " " + row->Data("Journal") + " " + row->Data("RefID") + " " +
+                       row->Data("RefMun"));
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "9000000001 1 1000  7000000010 501 30", "9000000002 1 0  7000000020 502 30",
+                        "9000000003 1 200 ف-1 + ف-2 7000000040 503 30", "9000000005 1 0  7000000050 505 30",
+                        "9000000004 1 50  7000000060 504 30", "9000000006 1 10  7000000080 506 30"}));
+}
+
+TEST_F(vqaReportsEntireTest, FromLastProcKeepsOnlyTheLinesAfterEachAccountsLastProcess) {
+    Exec("delete from \"AccProcs\" where \"AcpsAccount\" = 20");
+    // Account 11's last process (2026-06-30, id 70) precedes V6 of its day
+    // (journal 80); account 20 has no process and shows no lines.
+    EXPECT_EQ(Run({"FromLastProc"}, {TValue::From(true)}), (EntireLines{"H 11", "V 06 80 10 0  = 10", "H 12", "H 2"}));
+}
+
+TEST_F(vqaReportsEntireTest, ProviderRowsFallBetweenVouchersAndFlushBeforeTheNextAccount) {
+    vqaReports::RegisterAccEntireProvider<TtstNotesProvider>();
+    vqaReports::RegisterAccEntireProvider<TtstQuietProvider>();
+    gEntireNotes = {{11, EntireDay(2025, 1, 1), "قبل كل شيء"},  {11, EntireDay(2026, 2, 5), "يوم السند الثالث"},
+                    {11, EntireDay(2026, 3, 1), "آذار"},        {11, EntireDay(2026, 3, 2), "آذار ثانية"},
+                    {11, EntireDay(2027, 1, 5), "بعد آخر سند"}, {12, EntireDay(2026, 5, 5), "حساب بلا قيود"}};
+    const EntireLines lines = Run({"Account"}, {TValue::From(Integer(10))});
+    const EntireLines expected = {"H 11",
+                                  "N قبل كل شيء",
+                                  "V 01 10 1000 0  = 1000",
+                                  "V 02 20 0 375  = 625",
+                                  "N يوم السند الثالث",
+                                  "V 03 40 120 0 ف-1 = 745",
+                                  "V 03 40 80 0 ف-2 = 825",
+                                  "N آذار",
+                                  "N آذار ثانية",
+                                  "V 05 50 0 30  = 795",
+                                  "V 04 60 50 0  = 845",
+                                  "V 06 80 10 0  = 855",
+                                  "N بعد آخر سند",
+                                  "H 12",
+                                  "N حساب بلا قيود"};
+    EXPECT_EQ(lines, expected);
+    // The quiet provider's section is not printed: it is never given an account.
+    EXPECT_EQ(gEntireTrace, (std::vector<std::string>{"Start 0", "Account 0 11", "Account 0 12", "Finish 0"}));
+}
+
+TEST_F(vqaReportsEntireTest, AProviderRegisteredTwicePrintsTwiceInSectionsOfItsOwn) {
+    vqaReports::RegisterAccEntireProvider<TtstNotesProvider>();
+    vqaReports::RegisterAccEntireProvider<TtstNotesProvider>();
+    gEntireNotes = {{12, EntireDay(2026, 5, 5), "مرتين"}};
+    std::unique_ptr<TrepAccEntire> report = Statement({"Account"}, {TValue::From(Integer(12))});
+    ASSERT_EQ(report->Providers()->Count(), 2);
+    for (Int64 i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        TAccEntireProvider* provider = report->Providers()->Items(i);
+        EXPECT_EQ(provider->Index(), Integer(i));
+        EXPECT_EQ(provider->Section()->ID(), Integer(10004 + i));
+        EXPECT_EQ(provider->Section()->ParentSections(), report->ItmSection()->Sections());
+        EXPECT_EQ(provider->Section()->LoopWay(), slCustom);
+    }
+    EXPECT_EQ(report->Providers()->Find<TtstNotesProvider>(), report->Providers()->Items(0));
+    EXPECT_EQ(report->Providers()->Find<TtstQuietProvider>(), nullptr);
+    // The second section gets a design row of its own.
+    auto* rows = static_cast<TpmrDesignRows*>(report->Providers()->Items(1)->Section()->DesignRows());
+    report->Groups()->FindLayout("TstNote")->CreateDesignCell(rows->Add(), true);
+    report->Generate();
+    EXPECT_EQ(Lines(*report), (EntireLines{"H 12", "N مرتين", "N مرتين"}));
+}
+
+TEST_F(vqaReportsEntireTest, TheCurrencyTotalsFollowTheLinesOfEveryAccount) {
+    auto report = rtl::New<TrepAccEntire>(prmClasses::MakeParams({"Account"}, {TValue::From(Integer(11))}));
+    kvtest::TReportRunner runner(*report);
+    runner.Show("CurrencyDetails", {"CurName", "CurDebit", "CurCredit", "CurLocalBalance"});
+    const kvtest::TReportDump dump = runner.Run();
+    std::vector<std::string> rows;
+    for (const kvtest::TReportDumpRow* row : dump.Of({"CurrencyDetails"}))
+        rows.push_back(row->Cell("CurName") + " " + row->Cell("CurDebit") + " " + row->Cell("CurCredit") + " " +
+                       row->Cell("CurLocalBalance"));
+    EXPECT_EQ(rows, (std::vector<std::string>{"ليرة 1260 30 1230", "دولار 0 100 -375"}));
+}
+
+} // namespace

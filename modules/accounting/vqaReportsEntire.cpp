@@ -1,0 +1,482 @@
+// The statement of account and its providers (part of the unit vqaReports).
+#include "modules/accounting/vqaReportsEntire.h"
+
+#include "core/model/vqeClasses.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/engines/prmLangs.h"
+#include "framework/reports/pmrNodes.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvDON.h"
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlExceptions.h"
+
+#include <climits>
+
+namespace {
+
+constexpr Integer sEntireAccountsID = 10000;
+constexpr Integer sEntireCurrenciesID = 10001;
+constexpr Integer sEntirePriorID = 10002;
+constexpr Integer sEntireItemsID = 10003;
+constexpr Integer sEntireProvidersID = 10004;
+
+// The line fields of the statement, in the order the outer query lists them.
+const std::vector<TSQLName>& EntireLineFields() {
+    static const std::vector<TSQLName> fields = {"ItmMaster",   "ItmNumber", "ItmCurDebit",   "ItmCurCredit",
+                                                 "ItmAccount",  "ItmBranch", "ItmSubAccount", "ItmAccDealer",
+                                                 "ItmMuniment", "ItmDate",   "ItmCur",        "ItmEqu",
+                                                 "ItmDebit",    "ItmCredit", "ItmNote",       "ItmDoc"};
+    return fields;
+}
+
+TkvcField* EntireField(const TkvcSQLCommand* vCommand, const char* vName) {
+    return vCommand != nullptr && !vCommand->Done() ? vCommand->Field(vName) : nullptr;
+}
+
+} // namespace
+
+// ---- the registry --------------------------------------------------------------------------
+
+const TAccEntireProviderClass& TAccEntireProviders::Items(Integer vIndex) const {
+    if (vIndex < 0 || vIndex >= Count())
+        throw EArgumentOutOfRangeException("Statement provider index " + std::to_string(vIndex) + " out of range");
+    return FItems[static_cast<size_t>(vIndex)];
+}
+
+std::unique_ptr<TAccEntireProviderList> TAccEntireProviders::CreateProviders(TrepAccEntire* vReport) const {
+    auto list = rtl::New<TAccEntireProviderList>(vReport);
+    for (const TAccEntireProviderClass& providerClass : FItems) {
+        if (!providerClass) continue;
+        std::unique_ptr<TAccEntireProvider> provider = providerClass.Make(vReport);
+        TAccEntireProvider* made = provider.get();
+        made->SetIndex(static_cast<Integer>(list->Add(std::move(provider))));
+    }
+    return list;
+}
+
+namespace vqaReports {
+
+TAccEntireProviders& AccEntireProviders() {
+    static TAccEntireProviders providers;
+    return providers;
+}
+
+void RegisterAccEntireProvider(TAccEntireProviderClass vClass) {
+    AccEntireProviders().Add(std::move(vClass));
+}
+
+} // namespace vqaReports
+
+// ---- one provider --------------------------------------------------------------------------
+
+TAccEntireProvider::~TAccEntireProvider() = default;
+
+void TAccEntireProvider::InitSections(TkvrSections* vSections) {
+    if (vSections == nullptr) return;
+    FSection = vSections->RegisterSection(
+        ClassName(), ClassName(), sciDetails, sEntireProvidersID + FIndex,
+        [this](TkvrFetch& vFetch) { SectionFetch(vFetch); }, slCustom);
+    DoInitSections(vSections, FSection);
+}
+
+void TAccEntireProvider::DoSectionFetch(TkvrFetch& vFetch) {
+    vFetch.AcceptMode = acmEof;
+}
+
+bool TAccEntireProvider::GetIsVisible() const {
+    return FSection != nullptr && FSection->DesignRows()->Count() > 0;
+}
+
+// ---- the providers of a statement ----------------------------------------------------------
+
+void TAccEntireProviderList::InitSections(TkvrSections* vSections) {
+    for (Int64 i = 0; i < Count(); ++i)
+        Items(i)->InitSections(vSections);
+}
+
+void TAccEntireProviderList::InitAccountData(Integer vAccount) {
+    for (Int64 i = 0; i < Count(); ++i)
+        if (Items(i)->IsVisible()) Items(i)->InitAccountData(vAccount);
+}
+
+void TAccEntireProviderList::InitLayouts(TpmrGroups* vGroups) {
+    for (Int64 i = 0; i < Count(); ++i)
+        Items(i)->InitLayouts(vGroups);
+}
+
+bool TAccEntireProviderList::RequestDescriptor(TvqeDescriptorsList& vDscList, TkvrCell* vCell, Integer vID,
+                                               const std::string& vGuid, const std::string& vName) {
+    const TkvrSection* cellSection = vCell != nullptr && vCell->Row() != nullptr ? vCell->Row()->Section() : nullptr;
+    bool handled = false;
+    for (Int64 i = 0; i < Count() && !handled; ++i) {
+        TAccEntireProvider* provider = Items(i);
+        if (cellSection != nullptr && provider->Section() != cellSection) continue;
+        provider->RequestDescriptor(vDscList, vCell, vID, vGuid, vName, handled);
+    }
+    return handled;
+}
+
+void TAccEntireProviderList::InitRequests() {
+    for (Int64 i = 0; i < Count(); ++i)
+        Items(i)->InitRequests();
+}
+
+void TAccEntireProviderList::Start() {
+    for (Int64 i = 0; i < Count(); ++i)
+        Items(i)->Start();
+}
+
+void TAccEntireProviderList::Finish() {
+    for (Int64 i = 0; i < Count(); ++i)
+        Items(i)->Finish();
+}
+
+TAccEntireProvider* TAccEntireProviderList::Find(const TAccEntireProviderClass& vClass) const {
+    if (vClass.Type == nullptr) return nullptr;
+    for (Int64 i = 0; i < Count(); ++i) {
+        TAccEntireProvider* provider = Items(i);
+        if (typeid(*provider) == *vClass.Type) return provider;
+    }
+    return nullptr;
+}
+
+// ---- the statement -------------------------------------------------------------------------
+
+TrepAccEntire::~TrepAccEntire() {
+    FProviders.reset();
+}
+
+void TrepAccEntire::DoInitSections(TkvrSections* ASections) {
+    TrepAccBalances::DoInitSections(ASections);
+    FAccSection = ASections->RegisterSection(
+        "AccountsHeader", prmLangs::_("الحساب"), sciHeaderDetails, sEntireAccountsID,
+        [this](TkvrFetch& vFetch) { AccountsFetch(vFetch); }, slwAuto);
+    FPriorBalanceSection = FAccSection->Sections()->RegisterSection(
+        "PriorBalance", prmLangs::_("الرصيد السابق"), sciDetails, sEntirePriorID,
+        [this](TkvrFetch& vFetch) { PriorBalanceFetch(vFetch); }, slwMulti);
+    FItmSection = FAccSection->Sections()->RegisterSection(
+        "ItmDetails", prmLangs::_("السندات"), sciDetails, sEntireItemsID,
+        [this](TkvrFetch& vFetch) { VouItemsFetch(vFetch); }, slwAuto);
+    FProviders = vqaReports::AccEntireProviders().CreateProviders(this);
+    FProviders->InitSections(FItmSection->Sections());
+    SetCurSection(ASections->RegisterSection(
+        "CurrencyDetails", prmLangs::_("تفصيل العملات"), sciDetails, sEntireCurrenciesID,
+        [this](TkvrFetch& vFetch) { CurrenciesFetch(vFetch); }, slwAuto));
+}
+
+void TrepAccEntire::DoInitLayouts(TpmrGroups* AGroups) {
+    TrepAccBalances::DoInitLayouts(AGroups);
+    using kvrClasses::LayoutClassOf;
+    const auto add = [&](const char* vGroup, const TkvrLayoutClass& vClass, const char* vName, TOnRequest vRequest) {
+        AGroups->CreateLayout(vGroup, vClass, vName, std::move(vRequest), 0, 0, nullptr, {}, {}, "", vName);
+    };
+
+    // The current prior-balance row: currency SubPos, its entry FAccCurBalancesInfo.
+    const auto prior = [this](Currency (*vValue)(const TAccCurBalancesInfo&)) {
+        return [this, vValue](TkvrCell* vCell) { vCell->SetAsCurrency(vValue(FAccCurBalancesInfo)); };
+    };
+    add("PriorBalance", LayoutClassOf<TpmrTextLayout>(), "PrrCur", [this](TkvrCell* vCell) {
+        const size_t index = static_cast<size_t>(FPriorIndex);
+        vCell->SetAsString(FPriorIndex >= 0 && index < CurrenciesArr.size() ? CurrenciesArr[index].Name
+                                                                            : std::string());
+    });
+    add("PriorBalance", LayoutClassOf<TpmrCurrencyLayout>(), "PrrCurDebit",
+        prior([](const TAccCurBalancesInfo& v) { return v.PriorCurDebit; }));
+    add("PriorBalance", LayoutClassOf<TpmrCurrencyLayout>(), "PrrCurCredit",
+        prior([](const TAccCurBalancesInfo& v) { return v.PriorCurCredit; }));
+    add("PriorBalance", LayoutClassOf<TpmrCurrencyLayout>(), "PrrCurBalance",
+        prior([](const TAccCurBalancesInfo& v) { return v.PriorCurDebit - v.PriorCurCredit; }));
+    add("PriorBalance", LayoutClassOf<TpmrCurrencyLayout>(), "PrrDebit",
+        prior([](const TAccCurBalancesInfo& v) { return v.PriorDebit; }));
+    add("PriorBalance", LayoutClassOf<TpmrCurrencyLayout>(), "PrrCredit",
+        prior([](const TAccCurBalancesInfo& v) { return v.PriorCredit; }));
+    add("PriorBalance", LayoutClassOf<TpmrCurrencyLayout>(), "PrrBalance",
+        prior([](const TAccCurBalancesInfo& v) { return v.PriorDebit - v.PriorCredit; }));
+
+    // The voucher lines: columns of FItmCMD through the requests of their
+    // names. Voucher, journal and document ids are 64-bit: they show as text,
+    // which an integer cell (32 bits) could not hold.
+    struct TEntireLayout {
+        const char* Name;
+        TkvrLayoutClass Class;
+    };
+    const TEntireLayout columns[] = {
+        {"VouID", LayoutClassOf<TpmrTextLayout>()},           {"VouDate", LayoutClassOf<TpmrDateTimeLayout>()},
+        {"VouNote", LayoutClassOf<TpmrTextLayout>()},         {"VouDoc", LayoutClassOf<TpmrTextLayout>()},
+        {"VouIsHold", LayoutClassOf<TpmrBooleanLayout>()},    {"VouJournal", LayoutClassOf<TpmrTextLayout>()},
+        {"VouJurMunNumber", LayoutClassOf<TpmrTextLayout>()}, {"VouJurDescriptors", LayoutClassOf<TpmrJsonLayout>()},
+        {"JurDate", LayoutClassOf<TpmrDateTimeLayout>()},     {"VouCreateDate", LayoutClassOf<TpmrDateTimeLayout>()},
+        {"VouDebit", LayoutClassOf<TpmrCurrencyLayout>()},    {"VouCredit", LayoutClassOf<TpmrCurrencyLayout>()},
+        {"JurRefID", LayoutClassOf<TpmrTextLayout>()},        {"JurMuniment", LayoutClassOf<TpmrDataLayout>()},
+        {"ItmCurDebit", LayoutClassOf<TpmrCurrencyLayout>()}, {"ItmCurCredit", LayoutClassOf<TpmrCurrencyLayout>()},
+        {"ItmMuniment", LayoutClassOf<TpmrDataLayout>()},     {"ItmBranch", LayoutClassOf<TpmrDataLayout>()},
+        {"ItmSubAccount", LayoutClassOf<TpmrDataLayout>()},   {"ItmAccDealer", LayoutClassOf<TpmrDataLayout>()},
+        {"ItmDate", LayoutClassOf<TpmrDateTimeLayout>()},     {"ItmCur", LayoutClassOf<TpmrDataLayout>()},
+        {"ItmEqu", LayoutClassOf<TpmrCurrencyLayout>()},      {"ItmDebit", LayoutClassOf<TpmrCurrencyLayout>()},
+        {"ItmCredit", LayoutClassOf<TpmrCurrencyLayout>()},   {"ItmNote", LayoutClassOf<TpmrTextLayout>()},
+        {"ItmDoc", LayoutClassOf<TpmrTextLayout>()},
+    };
+    for (const TEntireLayout& column : columns)
+        add("Vouchers", column.Class, column.Name, nullptr);
+
+    // Names of the ids, from the report's caches, the id as the cell's data.
+    const auto named = [this](const char* vColumn, std::function<std::string(Int64)> vName) {
+        return [this, vColumn, vName = std::move(vName)](TkvrCell* vCell) {
+            const Int64 id = ItmInt64(vColumn);
+            vCell->SetAsString(id != 0 ? vName(id) : std::string());
+            vCell->SetDataID(id);
+        };
+    };
+    const auto kind = [this](Int64 vID) {
+        const auto found = MunimentsArr().find(vID);
+        return found != MunimentsArr().end() ? found->second : std::string();
+    };
+    const auto element = [this](Int64 vID) { return ElementsCacheItems(vID); };
+    const auto currency = [this](Int64 vID) {
+        return vID > 0 && static_cast<size_t>(vID) < CurrenciesArr.size() ? CurrenciesArr[static_cast<size_t>(vID)].Name
+                                                                          : std::string();
+    };
+    AGroups->FindLayout("JurMuniment")->SetOnRequest(named("JurMuniment", kind));
+    AGroups->FindLayout("ItmMuniment")->SetOnRequest(named("ItmMuniment", kind));
+    AGroups->FindLayout("ItmBranch")->SetOnRequest(named("ItmBranch", element));
+    AGroups->FindLayout("ItmSubAccount")->SetOnRequest(named("ItmSubAccount", element));
+    AGroups->FindLayout("ItmAccDealer")->SetOnRequest(named("ItmAccDealer", element));
+    AGroups->FindLayout("ItmCur")->SetOnRequest(named("ItmCur", currency));
+    AGroups->FindLayout("VouJurMunNumber")->SetOnRequest([this](TkvrCell* vCell) {
+        vCell->SetAsString(kvFields::ReadAsString(EntireField(FItmCMD.get(), "JurMunNumber")));
+    });
+    AGroups->FindLayout("VouJurDescriptors")->SetOnRequest([this](TkvrCell* vCell) {
+        TvqeSession* session = vqeSession();
+        const Integer muniment = kvFields::ReadAsInteger(EntireField(FItmCMD.get(), "JurMuniment"));
+        const Int64 ref = ItmInt64("JurRefID");
+        vCell->SetAsString(session != nullptr && muniment != 0 && ref != 0
+                               ? session->LookupMunDescriptors(muniment, ref)
+                               : std::string());
+    });
+    add("Vouchers", LayoutClassOf<TpmrCurrencyLayout>(), "Balance", [this](TkvrCell* vCell) {
+        vCell->SetAsCurrency(FBalance.GetValue());
+        if (TAccAgent* agent = vqaClasses::AccAgent()) vCell->SetAsData(agent->BaseCur().ID);
+    });
+    RegisterDescLayouts(AGroups, "Vouchers", "VouItems", 0);
+    FProviders->InitLayouts(AGroups);
+    RegisterCurrenciesLayout(AGroups);
+}
+
+void TrepAccEntire::DoInitRequests() {
+    TrepAccBalances::DoInitRequests();
+    TkvcSQLCommand* command = FItmCMD.get();
+    for (const char* name :
+         {"VouID", "VouDate", "VouNote", "VouDoc", "VouIsHold", "VouJournal", "JurDate", "VouCreateDate", "VouDebit",
+          "VouCredit", "JurRefID", "ItmDate", "ItmEqu", "ItmDebit", "ItmCredit", "ItmNote", "ItmDoc"})
+        (void)TvqDBRequest::Create(this, name, command);
+    (void)TvqDBRequest::Create(this, "ItmCurDebit", command, std::string("ItmCur"));
+    (void)TvqDBRequest::Create(this, "ItmCurCredit", command, std::string("ItmCur"));
+    FProviders->InitRequests();
+}
+
+void TrepAccEntire::DoGatherReportParams() {
+    TrepAccBalances::DoGatherReportParams();
+    SetParam("FromLastProc", prmFromLastProc, false);
+    SetParam("PriorBalance", prmPriorBalance, false);
+    SetParam("GroupAccount", prmGroupAccount, false);
+}
+
+void TrepAccEntire::InitCache() {
+    TrepAccBalances::InitCache();
+    InitCacheArrays(TvqeCacheItems{cciUsers, cciMuniments});
+    // A line's dealer is an account: the names of all accounts serve the
+    // dealers' cells without a view of dealers.
+    InitCacheArrays(TvqaCacheItems{ccaAccounts, ccaBranches, ccaSubAccounts});
+}
+
+TvqaGather TrepAccEntire::MakeItmSQL() {
+    // The account's lines, one per voucher and line kind when grouped.
+    TSQLGather inner("VouItems");
+    if (prmGroupAccount) {
+        inner.RegisterFieldGroupBy(std::vector<TSQLName>{"ItmMaster", "ItmAccount", "ItmBranch", "ItmSubAccount",
+                                                         "ItmAccDealer", "ItmMuniment", "ItmDate", "ItmCur", "ItmEqu",
+                                                         "ItmIsAuto"});
+        inner.RegisterField(TSQLText("min(\"ItmNumber\") \"ItmNumber\""), {});
+        for (const char* sum : {"ItmCurDebit", "ItmCurCredit", "ItmDebit", "ItmCredit"})
+            inner.RegisterField(TSQLText::Trusted("sum(\"" + std::string(sum) + "\") \"" + sum + "\""), {});
+        inner.RegisterField(TSQLText("string_agg(distinct(\"ItmDoc\"), ' + ') \"ItmDoc\""), {});
+        inner.RegisterField(TSQLText("string_agg(distinct(\"ItmNote\"), ' + ') \"ItmNote\""), {});
+    } else {
+        inner.RegisterField(EntireLineFields());
+        inner.RegisterField(TSQLName("ItmIsAuto"));
+    }
+    inner.FilterCustom(TSQLText("\"ItmAccount\" = ?ItmAccount"));
+
+    TvqaGather gather("ItemsCTE");
+    gather.RegisterWithStatement(TSQLText("\"ItemsCTE\" as (") + inner.MakeSelectSQL() + ")");
+    gather.RegisterField(std::vector<TSQLName>{"VouID", "JurMuniment", "JurMunNumber", "JurRefID", "JurDate",
+                                               "VouJournal", "VouDate", "VouRefID", "VouNote", "VouDoc", "VouIsHold",
+                                               "VouDebit", "VouCredit", "VouCreateDate"});
+    gather.RegisterField(EntireLineFields());
+    gather.RegisterJoin(TSQLText("inner join \"Vouchers\" on \"VouID\" = \"ItmMaster\""));
+    gather.RegisterJoin(TSQLText("inner join \"Journals\" on \"JurID\" = \"VouJournal\""));
+    // The user of the voucher's session, which the "User" filter reads.
+    gather.RegisterJoin(TSQLText("left join \"Sessions\" on \"SesID\" = \"VouSession\""));
+    ApplyParams(gather);
+    if (prmFromLastProc) {
+        gather.RegisterJoin(TSQLText("inner join \"viewAccLastProcs\" on \"AccID\" = \"ItmAccount\""));
+        gather.FilterCustom(TSQLText("(\"ItmDate\">\"AccLastProc\" or (\"ItmDate\"=\"AccLastProc\" and "
+                                     "\"VouJournal\">\"AccLastID\"))"),
+                            "and");
+    }
+    (void)GatherDescSQL(gather, "VouItems", "VouItems", "ItmMaster", "ItmNumber");
+    gather.RegisterOrder(std::vector<TSQLName>{"ItmDate", "JurID", "ItmMaster", "ItmNumber"}, false);
+    return gather;
+}
+
+void TrepAccEntire::Start() {
+    TrepAccBalances::Start();
+    FItmCMD = CreateCMD();
+    if (!FItmCMD) throw Exception("Cannot run the statement of account: not connected");
+    FItmGather = MakeItmSQL();
+    FItmCMD->SetSQLText(FItmGather.MakeSelectSQL().str());
+    FProviders->Start();
+    FBalance.Clear();
+    FAccount = 0;
+    FAccCurBalances.clear();
+    TAccCurBalancesDataHelper{FAccCurBalances}.Init(std::shared_ptr<IMiscParams>(Params(), [](IMiscParams*) {}));
+}
+
+void TrepAccEntire::Finish() {
+    FItmCMD.reset();
+    if (FProviders) FProviders->Finish();
+    TrepAccBalances::Finish();
+}
+
+Int64 TrepAccEntire::ItmInt64(const char* vColumn) const {
+    return kvFields::ReadAsInt64(EntireField(FItmCMD.get(), vColumn));
+}
+
+void TrepAccEntire::MovePosition() {
+    if (FItmCMD->Done()) {
+        FItmID = EndJournal;
+        FItmMuniment = INT32_MAX;
+        FItmJurID = EndJournal;
+        FItmRefID = EndJournal;
+        FItmRefMun = 0;
+        FItmDate = EndDate;
+        return;
+    }
+    FItmID = ItmInt64("ItmMaster");
+    FItmMuniment = kvFields::ReadAsInteger(FItmCMD->Field("ItmMuniment"));
+    FItmJurID = ItmInt64("VouJournal");
+    FItmRefID = ItmInt64("JurRefID");
+    FItmRefMun = kvFields::ReadAsInteger(FItmCMD->Field("JurMuniment"));
+    FItmDate = kvFields::ReadAsDateTime(FItmCMD->Field("ItmDate"));
+}
+
+void TrepAccEntire::AccountsFetch(TkvrFetch& vFetch) {
+    TTreeIndexer* index = Index();
+    if (index == nullptr) {
+        vFetch.AcceptMode = acmEof;
+        return;
+    }
+    if (vFetch.IsFirst())
+        index->First();
+    else
+        index->Next();
+    if (index->Eof()) {
+        vFetch.AcceptMode = acmEof;
+        return;
+    }
+    TElmBuffer* account = index->Current();
+    if (account->IsBook) {
+        vFetch.AcceptMode = acmSkipAll;
+        return;
+    }
+    FAccount = account->ID;
+    FItmCMD->Close();
+    FItmGather.Bind(*FItmCMD);
+    kvFields::WriteAsInteger(FItmCMD->Param("ItmAccount"), FAccount);
+    BindDescParams(*FItmCMD);
+    (void)FItmCMD->Execute(true);
+    MovePosition();
+    FProviders->InitAccountData(FAccount);
+
+    SetAccount(FAccount);
+    pmrClasses::FillRowData(vFetch.Data, 0, 0, FAccount, 0, clNone, clNone, false);
+    FBalance.Clear();
+    if (!prmPriorBalance) return;
+    const TAccCurBalancesDataHelper balances{FAccCurBalances};
+    for (size_t v = 0; v < CurrenciesArr.size(); ++v) {
+        if (!CurrenciesArr[v].HasHit()) continue;
+        FAccCurBalancesInfo = balances.LookupInfo(FAccount, static_cast<Integer>(v));
+        if (FAccCurBalancesInfo.Hit == 0) continue;
+        const TBalance local(FAccCurBalancesInfo.PriorDebit, FAccCurBalancesInfo.PriorCredit);
+        FBalance.Inc(local);
+        AddCurBalance(local, static_cast<Integer>(v),
+                      TBalance(FAccCurBalancesInfo.PriorCurDebit, FAccCurBalancesInfo.PriorCurCredit));
+    }
+}
+
+void TrepAccEntire::PriorBalanceFetch(TkvrFetch& vFetch) {
+    if (!prmPriorBalance) {
+        vFetch.AcceptMode = acmEof;
+        return;
+    }
+    if (!vFetch.Step(FPriorIndex, static_cast<Integer>(CurrenciesArr.size()))) return;
+    SubPos = FPriorIndex;
+    if (!CurrenciesArr[static_cast<size_t>(FPriorIndex)].HasHit()) {
+        vFetch.AcceptMode = acmSkip;
+        return;
+    }
+    FAccCurBalancesInfo = TAccCurBalancesDataHelper{FAccCurBalances}.LookupInfo(FAccount, FPriorIndex);
+    if (FAccCurBalancesInfo.Hit == 0) vFetch.AcceptMode = acmSkip;
+}
+
+void TrepAccEntire::VouItemsFetch(TkvrFetch& vFetch) {
+    if (vFetch.IsFirst()) {
+        // The providers' rows before the account's first voucher (all of
+        // them when it has no lines).
+        FItmSection->Sections()->CustomLoop();
+    } else {
+        (void)FItmCMD->Next();
+        if (FItmCMD->Done() || ItmInt64("ItmMaster") != FItmID) {
+            MovePosition();
+            FItmSection->Sections()->CustomLoop();
+        }
+    }
+    if (FItmCMD->Done()) {
+        vFetch.AcceptMode = acmEof;
+        return;
+    }
+    vFetch.ID = FItmID;
+    const Integer muniment = kvFields::ReadAsInteger(FItmCMD->Field("ItmMuniment"));
+    pmrClasses::FillRowData(vFetch.Data, muniment, ItmInt64("VouJournal"), 0,
+                            kvFields::ReadAsInteger(FItmCMD->Field("ItmNumber")), clNone, clNone, prmBreakDetails);
+    if (vFetch.Data != nullptr) {
+        if (const Int64 ref = ItmInt64("VouRefID"); ref != 0) vFetch.Data->SetPair("RefID", ref);
+        if (muniment != 0) vFetch.Data->SetPair("RefMun", static_cast<Int64>(muniment));
+    }
+    const TBalance local(kvFields::ReadAsCurrency(FItmCMD->Field("ItmDebit")),
+                         kvFields::ReadAsCurrency(FItmCMD->Field("ItmCredit")));
+    FBalance.Inc(local);
+    const Integer cur = kvFields::ReadAsInteger(FItmCMD->Field("ItmCur"));
+    AddCurBalance(local, cur,
+                  TBalance(kvFields::ReadAsCurrency(FItmCMD->Field("ItmCurDebit")),
+                           kvFields::ReadAsCurrency(FItmCMD->Field("ItmCurCredit"))));
+    SubPos = cur;
+}
+
+void TrepAccEntire::DoRequestDescriptor(TkvrCell* Cell) {
+    const TkvrLayout* layout = Cell != nullptr ? Cell->Layout() : nullptr;
+    if (layout == nullptr) return;
+    const std::string& guid = layout->Guid();
+    if (guid == "VouItems") {
+        const std::string column = vqeClasses::DscField(layout->Number(), guid, false);
+        Cell->SetAsString(kvFields::ReadAsString(EntireField(FItmCMD.get(), column.c_str())));
+        return;
+    }
+    const std::string name = guid.empty() ? std::string() : vqeClasses::DscField(layout->Number(), guid, false);
+    if (FProviders && FProviders->RequestDescriptor(DscList(), Cell, layout->Number(), guid, name)) return;
+    TrepAccBalances::DoRequestDescriptor(Cell);
+}
