@@ -30,19 +30,19 @@
 #include <iterator>
 #include <initializer_list>
 
-namespace {
+namespace agnHTMLTemplates {
 
 // The scheme that serves the program's js folder to the page.
-std::string AgnEditorScriptsRoot() {
+std::string EditorScriptsRoot() {
     return prmEngines::Core()->AppPath() + "js";
 }
 
 // The editors open at once share one registration of the scheme.
-std::shared_ptr<TIeEmbeddedProtocolRegistration> AgnEditorScripts() {
+std::shared_ptr<TIeEmbeddedProtocolRegistration> EditorScripts() {
     static std::weak_ptr<TIeEmbeddedProtocolRegistration> shared;
     std::shared_ptr<TIeEmbeddedProtocolRegistration> scripts = shared.lock();
     if (scripts) return scripts;
-    const std::string root = AgnEditorScriptsRoot();
+    const std::string root = EditorScriptsRoot();
     scripts = std::make_shared<TIeEmbeddedProtocolRegistration>(std::string(vqeWebBrowser::FileScheme), root);
     if (scripts->RegStatus() != vqeWebBrowser::S_OK)
         prmClasses::LogWriteln("The HTML editor cannot serve \"%s\" to its page (%d)",
@@ -52,13 +52,13 @@ std::shared_ptr<TIeEmbeddedProtocolRegistration> AgnEditorScripts() {
 }
 
 // The skin's icon font as Base64; "" when it cannot be read.
-std::string AgnEditorIconFont() {
-    std::ifstream in(AgnEditorScriptsRoot() + "/tinymce/skins/lightgray/fonts/tinymce.woff", std::ios::binary);
+std::string EditorIconFont() {
+    std::ifstream in(EditorScriptsRoot() + "/tinymce/skins/lightgray/fonts/tinymce.woff", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return bytes.empty() ? std::string() : rtl::Base64Encode(bytes.data(), bytes.size());
 }
 
-} // namespace
+} // namespace agnHTMLTemplates
 
 namespace agnHTMLTemplates {
 
@@ -198,7 +198,7 @@ void TagnHTMLTemplatesForm::DoParamsChanged() {
 void TagnHTMLTemplatesForm::DoStartUp() {
     TagnForm::DoStartUp();
     if (!vqeWebBrowser::Available()) return;
-    FScripts = AgnEditorScripts();
+    FScripts = agnHTMLTemplates::EditorScripts();
     for (const std::string_view file : {agnHTMLTemplates::ScriptPath, agnHTMLTemplates::PagePath}) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(prmEngines::Core()->AppPath() + std::string(file), error))
@@ -243,8 +243,8 @@ void TagnHTMLTemplatesForm::SendBody() {
     FBodySent = true;
     const std::string language =
         agnHTMLTemplates::EditorLanguage(prmLangs::Langs() != nullptr ? prmLangs::Langs()->CurrentLangName() : "");
-    const std::string options =
-        agnHTMLTemplates::EditorOptions(FTemplate != nullptr ? FTemplate->ClassID() : 0, language, AgnEditorIconFont());
+    const std::string options = agnHTMLTemplates::EditorOptions(FTemplate != nullptr ? FTemplate->ClassID() : 0,
+                                                                language, agnHTMLTemplates::EditorIconFont());
     const std::string body = FTemplate != nullptr ? FTemplate->Body() : std::string();
     Browser.ExecJS("agnInit(" + options + "); agnSetBody(" + agnHTMLTemplates::ScriptString(body) + ");");
 }

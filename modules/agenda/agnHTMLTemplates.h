@@ -53,6 +53,13 @@ std::string ScriptString(std::string_view vText);
 // registration order, the captions of Apply, Close and Variables, and the
 // icon font's data address (none when vFont is empty).
 std::string EditorOptions(Integer vClass, const std::string& vLanguage, const std::string& vFont);
+// The program's js folder, which the editor pages load from.
+std::string EditorScriptsRoot();
+// The scheme serving that folder to the pages; the editors open at once
+// (the template editor, the e-mail compose form) share it.
+std::shared_ptr<TIeEmbeddedProtocolRegistration> EditorScripts();
+// The skin's icon font as Base64; "" when it cannot be read.
+std::string EditorIconFont();
 
 } // namespace agnHTMLTemplates
 
