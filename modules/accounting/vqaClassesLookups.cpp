@@ -9,6 +9,7 @@
 #include "framework/objects/prmClassesParams.h"
 #include "framework/sql/prmSQL.h"
 #include "framework/sql/prmSQLUserFilters.h"
+#include "framework/database/prmDB.h"
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
@@ -481,6 +482,283 @@ Int64 VouExistsID(TAccAgent& vAgent, const std::string& vRefUID) {
         [&](TkvcSQLCommand& Command) { kvFields::WriteAsString(Command.Param("UID"), vRefUID); },
         [&](TkvcSQLCommand& Command) { result = kvFields::ReadAsInt64(Command.Fields()->Items(0)); });
     return result;
+}
+
+// ---- more balances
+
+std::unique_ptr<TAccBuffer> LookupAccBuffer(TAccAgent& vAgent, Integer vAccount, bool vWithBalance) {
+    auto buffer = std::make_unique<TAccBuffer>();
+    if (vAccount == 0) return buffer;
+    TkvcSQLTransaction& transaction = lkpTransaction(vAgent);
+    TvqaGather gather = GatherAccBuffersSQL(vAgent, prmClasses::MakeParams());
+    gather.FilterCustom(TSQLText("\"ElmID\" = ") + lkpNum(vAccount));
+    std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(transaction);
+    if (!command->Execute(true) || command->Done()) return buffer;
+    buffer->LoadInfo(*command);
+    if (!vWithBalance) return buffer;
+    TvqaGather balance = GatherAccBalancesSQL(vAgent, prmClasses::MakeParams());
+    balance.FilterCustom(TSQLText("\"ItmAccount\" = ") + lkpNum(vAccount));
+    std::unique_ptr<TkvcSQLCommand> sums = balance.CreateCommand(transaction);
+    if (sums->Execute(true) && !sums->Done()) buffer->LoadBalance(*sums);
+    return buffer;
+}
+
+TBalance LookupBalance(TAccAgent& vAgent, const TParamsPtr& vParams) {
+    TvqaGather gather("VouItems");
+    gather.RegisterField(TSQLName(TSQLText("sum(\"ItmDebit\") \"ItmDebit\"")));
+    gather.RegisterField(TSQLName(TSQLText("sum(\"ItmCredit\") \"ItmCredit\"")));
+    gather.RegisterJoin("left join \"Vouchers\" on \"VouID\" = \"ItmMaster\"");
+    const TParamsPtr params = vParams ? vParams : prmClasses::MakeParams();
+    ApplyVouItemsParams(vAgent, params, gather);
+    // The lines of the account (a book: of its sub-tree) the bag names.
+    IParamItem* account = params->ItemOfName("Account");
+    if (account != nullptr && account->GetAsInteger() != 0) {
+        const std::string ids = AccArrayAgg(vAgent, account->GetAsInteger(), 0, 0, 0, 0, false, false);
+        gather.FilterCustom(TSQLText("\"ItmAccount\" = any(") + gather.BindIntArray(ReadIntArray(ids, "Account")) + ")");
+    }
+    TBalance result;
+    std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(lkpTransaction(vAgent));
+    if (command->Execute(true) && !command->Done()) result = lkpBalance(*command, "ItmDebit", "ItmCredit");
+    return result;
+}
+
+TBalance LookupBalance(TAccAgent& vAgent, const std::vector<std::string>& vKeys, const std::vector<TValue>& vValues) {
+    return LookupBalance(vAgent, prmClasses::MakeParams(vKeys, vValues));
+}
+
+TDoubleBalance LookupAccJurBalance(TAccAgent& vAgent, Integer vAccount, Int64 vJournal) {
+    TDoubleBalance result;
+    lkpQuery(
+        lkpTransaction(vAgent),
+        "select sum(\"ItmCurDebit\"*\"ItmEqu\") \"ItmDebit\", sum(\"ItmCurCredit\"*\"ItmEqu\") \"ItmCredit\" "
+        "from \"VouItems\" where \"ItmJournal\" = ?Journal and \"ItmAccount\" = ?Account",
+        [&](TkvcSQLCommand& Command) {
+            kvFields::WriteAsInt64(Command.Param("Journal"), vJournal);
+            kvFields::WriteAsInteger(Command.Param("Account"), vAccount);
+        },
+        [&](TkvcSQLCommand& Command) {
+            result.Debit = kvFields::ReadAsDouble(lkpField(Command, "ItmDebit"));
+            result.Credit = kvFields::ReadAsDouble(lkpField(Command, "ItmCredit"));
+        });
+    return result;
+}
+
+// ---- records
+
+namespace {
+
+// The record of vTable's row whose vKey is vID, read whole; cleared for no
+// row, and for 0 without a statement unless vQueryZero.
+template <typename TRec>
+TRec lkpRecord(TAccAgent& vAgent, const char* vTable, const char* vKey, Int64 vID, bool vQueryZero) {
+    TRec result;
+    if (vID == 0 && !vQueryZero) return result;
+    lkpQuery(
+        lkpTransaction(vAgent),
+        std::string("select * from \"") + vTable + "\" where \"" + vKey + "\" = ?ID limit 1",
+        [&](TkvcSQLCommand& Command) { kvFields::WriteAsInt64(Command.Param("ID"), vID); },
+        [&](TkvcSQLCommand& Command) { result = TRec::Create(Command); });
+    return result;
+}
+
+} // namespace
+
+TAccInfo LookupAccInfo(TAccAgent& vAgent, Integer vAccount) {
+    TAccInfo result;
+    if (vAccount == 0) return result;
+    lkpQuery(
+        lkpTransaction(vAgent),
+        "select \"ElmIsBook\", \"ElmParent\", \"ElmName\", \"ElmCode\", \"ElmDepartment\", \"AccFinal\", "
+        "\"AccDealer\", \"AccType\", \"AccIsFinal\", \"AccIsContact\", \"AccIsDealer\", \"AccRegion\", "
+        "\"AccUseSubAccount\", \"AccSubAccounts\", \"AccSbaGroup\", \"AccCurID\", \"AccBrnID\" from \"Accounts\" "
+        "where \"ElmID\" = ?ID",
+        [&](TkvcSQLCommand& Command) { kvFields::WriteAsInteger(Command.Param("ID"), vAccount); },
+        [&](TkvcSQLCommand& Command) {
+            const auto integer = [&](const char* Name) { return kvFields::ReadAsInteger(lkpField(Command, Name)); };
+            const auto flag = [&](const char* Name) { return kvFields::ReadAsBoolean(lkpField(Command, Name)); };
+            const auto text = [&](const char* Name) { return kvFields::ReadAsString(lkpField(Command, Name)); };
+            result.ID = vAccount;
+            result.IsBook = flag("ElmIsBook");
+            result.Parent = integer("ElmParent");
+            result.Name = text("ElmName");
+            result.Code = text("ElmCode");
+            result.Department = integer("ElmDepartment");
+            result.AccFinal = integer("AccFinal");
+            result.AccDealer = integer("AccDealer");
+            result.AccType = integer("AccType");
+            result.AccIsFinal = flag("AccIsFinal");
+            result.AccIsContact = flag("AccIsContact");
+            result.AccIsDealer = flag("AccIsDealer");
+            result.AccRegion = integer("AccRegion");
+            result.AccUseSubAccount = flag("AccUseSubAccount");
+            result.AccSubAccounts = flag("AccSubAccounts");
+            result.AccSbaGroup = integer("AccSbaGroup");
+            result.AccCurID = integer("AccCurID");
+            result.AccBrnID = integer("AccBrnID");
+        });
+    return result;
+}
+
+std::string LookupName(TAccAgent& vAgent, Integer vAccount) {
+    return vAgent.LookupName("Accounts", "ElmID", "ElmName", vAccount);
+}
+
+TAccMembershipsRec LookupAccMembership(TAccAgent& vAgent, Int64 vID) {
+    return lkpRecord<TAccMembershipsRec>(vAgent, "AccMemberships", "AcmpID", vID, true);
+}
+
+TAccPointData LookupAccPointData(TAccAgent& vAgent, Integer vAccount) {
+    TAccPointData result;
+    lkpQuery(
+        lkpTransaction(vAgent),
+        "select \"AcmpID\", \"AcmpAccount\", \"MshpID\", \"MshpName\", \"MshpCode\", \"MshpPointDebit\", "
+        "\"MshpPointCredit\", \"PntdDebit\", \"PntdCredit\" from \"viewAccPointData\" where \"AcmpAccount\" = ?ID "
+        "order by \"AcmpID\" desc limit 1",
+        [&](TkvcSQLCommand& Command) { kvFields::WriteAsInteger(Command.Param("ID"), vAccount); },
+        [&](TkvcSQLCommand& Command) {
+            result.AcmpID = kvFields::ReadAsInteger(lkpField(Command, "AcmpID"));
+            result.AcmpAccount = kvFields::ReadAsInteger(lkpField(Command, "AcmpAccount"));
+            result.MshpID = kvFields::ReadAsInteger(lkpField(Command, "MshpID"));
+            result.MshpName = kvFields::ReadAsString(lkpField(Command, "MshpName"));
+            result.MshpCode = kvFields::ReadAsString(lkpField(Command, "MshpCode"));
+            result.MshpPointDebit = lkpMoney(Command, "MshpPointDebit");
+            result.MshpPointCredit = lkpMoney(Command, "MshpPointCredit");
+            result.PntdDebit = lkpMoney(Command, "PntdDebit");
+            result.PntdCredit = lkpMoney(Command, "PntdCredit");
+        });
+    return result;
+}
+
+TAccProcsRec LookupAccProc(TAccAgent& vAgent, Int64 vID) {
+    return lkpRecord<TAccProcsRec>(vAgent, "AccProcs", "AcpsID", vID, true);
+}
+
+TManagedParams LookupAccyCurrent(TAccAgent& vAgent) {
+    return prmDB::LookupRowEx(lkpTransaction(vAgent),
+                              TSQLText("select * from \"AccCycles\" order by \"AccyID\" desc limit 1"));
+}
+
+Integer LookupAcopDefAcc(TAccAgent& vAgent, Integer vID) {
+    Integer result = 0;
+    lkpQuery(
+        lkpTransaction(vAgent), "select \"AcopDefAcc\" from \"AccOperations\" where \"AcopID\" = ?ID",
+        [&](TkvcSQLCommand& Command) { kvFields::WriteAsInteger(Command.Param("ID"), vID); },
+        [&](TkvcSQLCommand& Command) { result = kvFields::ReadAsInteger(Command.Fields()->Items(0)); });
+    return result;
+}
+
+TKeyRec LookupAcopDefAccRec(TAccAgent& vAgent, Integer vID) {
+    TKeyRec result;
+    lkpQuery(
+        lkpTransaction(vAgent),
+        "select \"ElmID\", \"ElmName\", \"ElmCode\" from \"Elements\" inner join \"AccOperations\" on "
+        "\"AcopDefAcc\" = \"ElmID\" and \"AcopID\" = ?ID",
+        [&](TkvcSQLCommand& Command) { kvFields::WriteAsInteger(Command.Param("ID"), vID); },
+        [&](TkvcSQLCommand& Command) {
+            result.Tag = kvFields::ReadAsInteger(lkpField(Command, "ElmID"));
+            result.Name = kvFields::ReadAsString(lkpField(Command, "ElmName"));
+            result.Code = kvFields::ReadAsString(lkpField(Command, "ElmCode"));
+            result.Hit = 1;
+        });
+    return result;
+}
+
+bool LookupAcopIsBook(TAccAgent& vAgent, Integer vID) {
+    return lkpColumn<bool>(vAgent, "AcopIsBook", "AccOperations", "AcopID", vID, false, kvFields::ReadAsBoolean);
+}
+
+TAcopPaymentsRec LookupAcopPayments(TAccAgent& vAgent, Int64 vID) {
+    return lkpRecord<TAcopPaymentsRec>(vAgent, "AcopPayments", "AppyID", vID, false);
+}
+
+TPaymentsRec LookupPayment(TAccAgent& vAgent, Int64 vID) {
+    return lkpRecord<TPaymentsRec>(vAgent, "Payments", "PayID", vID, false);
+}
+
+std::string LookupJurPayments(TAccAgent& vAgent, Int64 vJournal, Integer vAccount) {
+    std::string result;
+    if (vJournal == 0) return result;
+    std::string sql = "with \"PayCTE\" as (\r\n"
+                      "  select \"PayMuniment\", sum(\"PayValue\") \"PayValue\"\r\n"
+                      "  from \"Payments\"\r\n"
+                      "  where (\"PayJournal\" = ?Journal)\r\n";
+    if (vAccount != 0) sql += "  and (\"PayAccount\" = ?Account or \"PayAccMove\" = ?Account)\r\n";
+    sql += "  group by \"PayMuniment\"\r\n"
+           ")\r\n"
+           "select \"MunName\", \"PayValue\"\r\n"
+           "from \"PayCTE\"\r\n"
+           "left join \"Muniments\" on \"MunID\" = \"PayMuniment\"\r\n"
+           "order by \"PayMuniment\"";
+    lkpQuery(
+        lkpTransaction(vAgent), sql,
+        [&](TkvcSQLCommand& Command) {
+            kvFields::WriteAsInt64(Command.Param("Journal"), vJournal);
+            if (vAccount != 0) kvFields::WriteAsInteger(Command.Param("Account"), vAccount);
+        },
+        [&](TkvcSQLCommand& Command) {
+            if (!result.empty()) result += '\r';
+            result += kvFields::ReadAsString(lkpField(Command, "MunName")) + " [ " +
+                      rtl::CurrToStr(lkpMoney(Command, "PayValue"), rtl::InvariantFormatSettings()) + " ]";
+        });
+    return result;
+}
+
+TVoucherItem LookupVouInfo(TAccAgent& vAgent, Int64 vID) {
+    TVoucherItem result;
+    if (vID == 0) return result;
+    lkpQuery(
+        lkpTransaction(vAgent),
+        "select \"Vouchers\".*, \"Journals\".*, \"MunName\" from \"Vouchers\" "
+        "inner join \"Journals\" on \"JurID\" = \"VouJournal\" "
+        "inner join \"Muniments\" on \"MunID\" = \"JurMuniment\" where \"VouID\" = ?ID",
+        [&](TkvcSQLCommand& Command) { kvFields::WriteAsInt64(Command.Param("ID"), vID); },
+        [&](TkvcSQLCommand& Command) {
+            const auto text = [&](const char* Name) { return kvFields::ReadAsString(lkpField(Command, Name)); };
+            const auto date = [&](const char* Name) { return kvFields::ReadAsDateTime(lkpField(Command, Name)); };
+            result.JurID = kvFields::ReadAsInt64(lkpField(Command, "JurID"));
+            result.JurMuniment = kvFields::ReadAsInteger(lkpField(Command, "JurMuniment"));
+            result.JurMunNumber = text("JurMunNumber");
+            result.JurRefID = kvFields::ReadAsInt64(lkpField(Command, "JurRefID"));
+            result.JurDate = date("JurDate");
+            result.VouMunNumber = text("VouMunNumber");
+            result.VouAccount = kvFields::ReadAsInteger(lkpField(Command, "VouAccount"));
+            result.VouBranch = kvFields::ReadAsInteger(lkpField(Command, "VouBranch"));
+            result.VouDate = date("VouDate");
+            result.VouNote = text("VouNote");
+            result.VouRefID = kvFields::ReadAsInt64(lkpField(Command, "VouRefID"));
+            result.VouCreateDate = date("VouCreateDate");
+            result.VouIsHold = kvFields::ReadAsBoolean(lkpField(Command, "VouIsHold"));
+            result.VouDoc = text("VouDoc");
+            result.MunName = text("MunName");
+        });
+    return result;
+}
+
+// ---- document kinds
+
+namespace {
+
+template <typename TKind> TKind* lkpFindKind(TAccAgent& vAgent, Integer vID) {
+    if (vID == 0 || vAgent.Session() == nullptr) return nullptr;
+    return dynamic_cast<TKind*>(vAgent.Session()->Muniments().GetMunItem(vID));
+}
+
+} // namespace
+
+TVoucherMuniment* FindVouMuniment(TAccAgent& vAgent, Integer vID) {
+    return lkpFindKind<TVoucherMuniment>(vAgent, vID);
+}
+
+TInstallmentMuniment* FindInstMuniment(TAccAgent& vAgent, Integer vID) {
+    return lkpFindKind<TInstallmentMuniment>(vAgent, vID);
+}
+
+TPaymentMuniment* FindPayMuniment(TAccAgent& vAgent, Integer vID) {
+    return lkpFindKind<TPaymentMuniment>(vAgent, vID);
+}
+
+TVouCurExchangeMuniment* FindCexMuniment(TAccAgent& vAgent, Integer vID) {
+    return lkpFindKind<TVouCurExchangeMuniment>(vAgent, vID);
 }
 
 } // namespace vqaClasses

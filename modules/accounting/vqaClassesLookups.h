@@ -14,10 +14,13 @@
 
 #include "modules/accounting/vqaClassesBuffers.h"
 #include "modules/accounting/vqaClassesCurDiff.h"
+#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/vqaElements.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/objects/prmClassesEntities.h"
 #include "framework/objects/prmClassesLists.h"
+#include "framework/objects/prmClassesRecords.h"
 #include "framework/params/pmpClassesBalance.h"
 
 #include "platform/rtl/rtlDateTime.h"
@@ -25,6 +28,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TkvcSQLTransaction;
 
@@ -82,6 +86,21 @@ Currency LookupMshpPoints(TAccAgent& vAgent, Integer vFrom, Integer vTo);
 // "ItmDebit", "ItmCredit", "ElmName" and "ElmCode" per account. Empty for 0.
 TManagedParamsArray LookupJurAccounts(TAccAgent& vAgent, TkvcSQLTransaction& vTR, Int64 vJournal, Integer vParent);
 
+// A new buffer (the caller's) with vAccount's cached-account fields (the
+// accounts-cache query) and, with vWithBalance, the balance of all its
+// lines; empty when no account has that id.
+std::unique_ptr<TAccBuffer> LookupAccBuffer(TAccAgent& vAgent, Integer vAccount, bool vWithBalance);
+// The sums of "ItmDebit" and "ItmCredit" of the lines the standard
+// voucher-line filters of vParams keep, of the account "Account" names (a
+// book: its sub-tree) when it is given; zero when none.
+TBalance LookupBalance(TAccAgent& vAgent, const TParamsPtr& vParams);
+// The same with a bag made of the pairs (vKeys[i], vValues[i]).
+TBalance LookupBalance(TAccAgent& vAgent, const std::vector<std::string>& vKeys, const std::vector<TValue>& vValues);
+// Journal vJournal's lines of vAccount revalued at their line rates:
+// sum(ItmCurDebit * ItmEqu) and sum(ItmCurCredit * ItmEqu), as doubles; 0
+// and 0 when none.
+TDoubleBalance LookupAccJurBalance(TAccAgent& vAgent, Integer vAccount, Int64 vJournal);
+
 // ---- account flags and journal sums: the default (0, false, zero) for 0 or no row
 
 // "AccType" (1 debit, 2 credit, 0 not set) and "AccFinal" of "Accounts".
@@ -120,6 +139,42 @@ void FillMonthDateKeyArr(TAccAgent& vAgent, TKeyArray& vArray);
 // The account's latest process (of vBranch when not 0): the latest
 // AcpsDate, of one date the highest AcpsID; 0 and 0 when none.
 void LookupAccLastProc(TAccAgent& vAgent, Integer vAccount, Integer vBranch, Int64& vID, TDateTime& vDate);
+
+// ---- records: a key of 0 or no row gives the cleared record (the
+// memberships, points, processes and the operation's default account run
+// their statement with 0 too)
+
+// The account's record of "Accounts".
+TAccInfo LookupAccInfo(TAccAgent& vAgent, Integer vAccount);
+// The account's "ElmName"; "" for 0 or no row.
+std::string LookupName(TAccAgent& vAgent, Integer vAccount);
+TAccMembershipsRec LookupAccMembership(TAccAgent& vAgent, Int64 vID);
+// The account's membership and points ("viewAccPointData" by AcmpAccount).
+TAccPointData LookupAccPointData(TAccAgent& vAgent, Integer vAccount);
+TAccProcsRec LookupAccProc(TAccAgent& vAgent, Int64 vID);
+// Every column of the newest financial year ("AccCycles", highest AccyID)
+// by name; empty without one.
+TManagedParams LookupAccyCurrent(TAccAgent& vAgent);
+// "AcopDefAcc" of operation template vID; 0 for none.
+Integer LookupAcopDefAcc(TAccAgent& vAgent, Integer vID);
+// That default account: Tag its id, Name, Code, Hit 1; cleared for none.
+TKeyRec LookupAcopDefAccRec(TAccAgent& vAgent, Integer vID);
+bool LookupAcopIsBook(TAccAgent& vAgent, Integer vID);
+TAcopPaymentsRec LookupAcopPayments(TAccAgent& vAgent, Int64 vID);
+TPaymentsRec LookupPayment(TAccAgent& vAgent, Int64 vID);
+// Journal vJournal's payments per document kind (of vAccount, as the
+// payment's account or its moving account, when not 0): one line
+// "<kind name> [ <sum> ]" per kind, lines joined by a carriage return alone.
+std::string LookupJurPayments(TAccAgent& vAgent, Int64 vJournal, Integer vAccount);
+// Voucher vID with its journal and its kind's name.
+TVoucherItem LookupVouInfo(TAccAgent& vAgent, Int64 vID);
+
+// ---- the session's loaded document kinds of the accounting classes: the
+// kind of that id when it is of the class or a descendant, else nullptr
+TVoucherMuniment* FindVouMuniment(TAccAgent& vAgent, Integer vID);
+TInstallmentMuniment* FindInstMuniment(TAccAgent& vAgent, Integer vID);
+TPaymentMuniment* FindPayMuniment(TAccAgent& vAgent, Integer vID);
+TVouCurExchangeMuniment* FindCexMuniment(TAccAgent& vAgent, Integer vID);
 
 // ---- vouchers
 

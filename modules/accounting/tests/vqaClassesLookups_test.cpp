@@ -467,3 +467,101 @@ TEST_F(TvqaLookupsTest, AccountFlagsAndSubAccountSums) {
 }
 
 } // namespace
+
+namespace {
+
+// The record look-ups: an account, a voucher with its journal and kind, a
+// journal's payments per kind, the lines' sums by filters and by journal,
+// the operation templates' default accounts, the newest financial year and
+// the kinds of the accounting classes.
+TEST_F(TvqaLookupsTest, RecordsOfAccountsVouchersPaymentsAndTemplates) {
+    Exec("update \"Muniments\" set \"MunGuid\" = 'Vouchers' where \"MunID\" = 30");
+    Exec("update \"Accounts\" set \"AccType\" = 2, \"AccSbaGroup\" = 7, \"AccUseSubAccount\" = true where \"ElmID\" = 13");
+    Exec("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunGuid\") values "
+         "(31, 'سند قبض', 0, 'DebitPayments'), (32, 'سند صرف', 0, 'CreditPayments'), (33, 'قسط', 0, 'Installments')");
+    Exec("insert into \"AccOperations\" (\"AcopID\", \"AcopName\", \"AcopIsBook\", \"AcopDefAcc\") values "
+         "(4, 'عمولة', false, 12), (5, 'مجموعة', true, null)");
+    Exec("insert into \"AccCycles\" (\"AccyID\", \"AccyName\") values (1, '2023'), (2, '2024')");
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    AddLines();
+    const Int64 journal = std::stoll(Sql("select \"VouJournal\" from \"Vouchers\" where \"VouID\" = 5000000008"));
+    Exec("insert into \"Payments\" (\"PayID\", \"PayJournal\", \"PayMuniment\", \"PayAccount\", \"PayAccMove\", "
+         "\"PayDate\", \"PayValue\") values (6000000001, " +
+         std::to_string(journal) + ", 31, 13, null, '2024-02-20', 10.5), (6000000002, " + std::to_string(journal) +
+         ", 31, 12, 13, '2024-02-20', 4), (6000000003, " + std::to_string(journal) +
+         ", 32, 12, null, '2024-02-20', 7)");
+
+    const TAccInfo info = vqaClasses::LookupAccInfo(*agent, 13);
+    EXPECT_EQ(info.ID, 13);
+    EXPECT_EQ(info.Name, "حساب الدولار");
+    EXPECT_EQ(info.Parent, 10);
+    EXPECT_EQ(info.AccType, 2);
+    EXPECT_EQ(info.AccSbaGroup, 7);
+    EXPECT_TRUE(info.AccUseSubAccount);
+    EXPECT_EQ(vqaClasses::LookupAccInfo(*agent, 99), TAccInfo()) << "no row: the cleared record";
+    EXPECT_EQ(vqaClasses::LookupName(*agent, 12), "الصندوق الرئيسي");
+    EXPECT_EQ(vqaClasses::LookupName(*agent, 0), "");
+
+    const TVoucherItem voucher = vqaClasses::LookupVouInfo(*agent, 5000000008LL);
+    EXPECT_EQ(voucher.JurID, journal);
+    EXPECT_EQ(voucher.JurMuniment, 30);
+    EXPECT_EQ(voucher.JurRefID, 5000000008LL) << "the journal refers to its voucher";
+    EXPECT_EQ(voucher.MunName, "سند قيد");
+    EXPECT_FALSE(voucher.VouIsHold);
+    EXPECT_TRUE(vqaClasses::LookupVouInfo(*agent, 5000000009LL).VouIsHold);
+    EXPECT_EQ(vqaClasses::LookupVouInfo(*agent, 1), TVoucherItem());
+
+    EXPECT_EQ(vqaClasses::LookupJurPayments(*agent, journal, 0), "سند قبض [ 14.5 ]\rسند صرف [ 7 ]")
+        << "one line per kind, joined by a carriage return alone";
+    EXPECT_EQ(vqaClasses::LookupJurPayments(*agent, journal, 13), "سند قبض [ 14.5 ]") << "as account or moving account";
+    EXPECT_EQ(vqaClasses::LookupJurPayments(*agent, 0, 0), "");
+    EXPECT_EQ(vqaClasses::LookupPayment(*agent, 6000000002LL).AccMove, 13);
+    EXPECT_EQ(vqaClasses::LookupPayment(*agent, 6000000002LL).ID, 6000000002LL);
+    EXPECT_EQ(vqaClasses::LookupPayment(*agent, 0).ID, 0);
+
+    EXPECT_EQ(LkpBalanceText(vqaClasses::LookupBalance(*agent, {"Account"}, {TValue::From(Integer(13))})),
+              "640/0 held 0/0")
+        << "every line of the account, the held voucher's too";
+    EXPECT_EQ(LkpBalanceText(vqaClasses::LookupBalance(*agent, {"Account", "VouHold"},
+                                                       {TValue::From(Integer(13)), TValue::From(Integer(1))})),
+              "600/0 held 0/0");
+    const TDoubleBalance revalued = vqaClasses::LookupAccJurBalance(*agent, 13, journal);
+    EXPECT_DOUBLE_EQ(revalued.Debit, 300.0) << "100 dollars and 200 base at their line rates of 1";
+    EXPECT_DOUBLE_EQ(vqaClasses::LookupAccJurBalance(*agent, 13, 1).Debit, 0.0);
+
+    const std::unique_ptr<TAccBuffer> buffer = vqaClasses::LookupAccBuffer(*agent, 13, true);
+    EXPECT_EQ(buffer->Name, "حساب الدولار");
+    EXPECT_EQ(LkpBalanceText(buffer->Balance()), "640/0 held 40/0");
+    EXPECT_EQ(LkpBalanceText(vqaClasses::LookupAccBuffer(*agent, 13, false)->Balance()), "0/0 held 0/0");
+    EXPECT_EQ(vqaClasses::LookupAccBuffer(*agent, 99, true)->Name, "");
+
+    EXPECT_EQ(vqaClasses::LookupAcopDefAcc(*agent, 4), 12);
+    const TKeyRec defAcc = vqaClasses::LookupAcopDefAccRec(*agent, 4);
+    EXPECT_EQ(defAcc.Tag, 12);
+    EXPECT_EQ(defAcc.Name, "الصندوق الرئيسي");
+    EXPECT_EQ(defAcc.Code, "11");
+    EXPECT_EQ(defAcc.Hit, 1);
+    EXPECT_EQ(vqaClasses::LookupAcopDefAccRec(*agent, 5).Hit, 0) << "a template without a default account";
+    EXPECT_TRUE(vqaClasses::LookupAcopIsBook(*agent, 5));
+    EXPECT_FALSE(vqaClasses::LookupAcopIsBook(*agent, 4));
+    EXPECT_EQ(vqaClasses::LookupAcopPayments(*agent, 7).ID, 0);
+    EXPECT_EQ(vqaClasses::LookupAccProc(*agent, 0).ID, 0);
+    EXPECT_EQ(vqaClasses::LookupAccMembership(*agent, 0).ID, 0);
+    EXPECT_EQ(vqaClasses::LookupAccPointData(*agent, 12).AcmpID, 0);
+
+    TManagedParams year = vqaClasses::LookupAccyCurrent(*agent);
+    ASSERT_TRUE(year.Exists("AccyName"));
+    EXPECT_EQ(year.Find("AccyName").AsString(), "2024") << "the newest year";
+
+    EXPECT_NE(vqaClasses::FindVouMuniment(*agent, 30), nullptr);
+    EXPECT_NE(vqaClasses::FindVouMuniment(*agent, 33), nullptr) << "an installment kind is a voucher kind";
+    EXPECT_NE(vqaClasses::FindInstMuniment(*agent, 33), nullptr);
+    EXPECT_EQ(vqaClasses::FindInstMuniment(*agent, 30), nullptr);
+    EXPECT_NE(vqaClasses::FindPayMuniment(*agent, 32), nullptr);
+    EXPECT_EQ(vqaClasses::FindPayMuniment(*agent, 30), nullptr);
+    EXPECT_EQ(vqaClasses::FindPayMuniment(*agent, 0), nullptr);
+    EXPECT_EQ(vqaClasses::FindCexMuniment(*agent, 31), nullptr);
+}
+
+} // namespace
