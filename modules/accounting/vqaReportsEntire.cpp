@@ -343,7 +343,10 @@ void TrepAccEntire::Start() {
     FBalance.Clear();
     FAccount = 0;
     FAccCurBalances.clear();
-    TAccCurBalancesDataHelper{FAccCurBalances}.Init(std::shared_ptr<IMiscParams>(Params(), [](IMiscParams*) {}));
+    // Only the prior-balance rows and the start of the running balance read
+    // them: a statement without them spares the query.
+    if (prmPriorBalance)
+        TAccCurBalancesDataHelper{FAccCurBalances}.Init(std::shared_ptr<IMiscParams>(Params(), [](IMiscParams*) {}));
 }
 
 void TrepAccEntire::Finish() {
