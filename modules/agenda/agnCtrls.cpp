@@ -4,6 +4,8 @@
 
 #include "framework/engines/prmEngines.h"
 
+#include "platform/toolkit/tkForms.h"
+
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlUnicode.h"
 
@@ -130,4 +132,9 @@ void TagnAttathemtsList::DoItemChecked(TprmListItem* Item) {
     // The click still holds the item: it is freed once the event is over.
     std::unique_ptr<TprmListItem> removed = Items()->Extract(Item);
     if (removed) PostRelease(std::move(removed));
+}
+
+void TagnGrid::Created() {
+    TvqrGrid::Created();
+    if (TApplication* application = Application()) SetBiDiMode(application->BiDiMode());
 }

@@ -57,9 +57,14 @@ private:
     void AddAttachment(const std::string& vValue, Int64 vID);
 };
 
-// The base of the agenda's grids: a documents grid with nothing of its own
-// (the session's transaction, the grid menu, the properties rule).
+// The base of the agenda's grids: a documents grid (the session's
+// transaction, the grid menu, the properties rule) in the application's
+// reading direction.
 class TagnGrid : public TvqrGrid {
 public:
     std::string ClassName() const override { return "TagnGrid"; }
+
+protected:
+    // Reads in the application's direction from the start (the language's).
+    void Created() override;
 };

@@ -15,6 +15,7 @@
 #include "base/commons/kvFields.h"
 
 #include "platform/rtl/rtlFormat.h"
+#include "platform/toolkit/tkForms.h"
 
 #include <memory>
 #include <string>
@@ -472,6 +473,11 @@ Integer TagnAgendaGrid::SelectedState() const {
 }
 
 TagnAgendaItems* TagnAgendaGrid::AgnItems() const { return dynamic_cast<TagnAgendaItems*>(Items()); }
+
+void TagnAgendaGrid::Created() {
+    TAgendaGrid::Created();
+    if (TApplication* application = Application()) SetBiDiMode(application->BiDiMode());
+}
 
 void TagnAgendaGrid::DoDateRangeChanged() {
     TAgendaGrid::DoDateRangeChanged();

@@ -460,6 +460,8 @@ public:
     TagnAgendaItems* AgnItems() const;
 
 protected:
+    // Reads in the application's direction from the start (the language's).
+    void Created() override;
     // The caption "<msgAppointments> [start - end]", then Reload.
     void DoDateRangeChanged() override;
     void DoCreateColumns() override;

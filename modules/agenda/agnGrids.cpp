@@ -280,11 +280,13 @@ void TagnSMSsGrid::CreateColumns() {
 TSQLGather TagnSMSsGrid::GatherSQL() const {
     TSQLGather gather(TSQLName("viewSMSs"));
     gather.RegisterField({TSQLName("SmsID"), TSQLName("SmsNumber"), TSQLName("SmsMessage"), TSQLName("SmsIsSent"),
-                          TSQLName("SmsRefMuniment"), TSQLName("SmsRefID"), TSQLName("SmsDate"),
-                          TSQLName("SesUserName")});
+                          TSQLName("SmsRefMuniment"), TSQLName("SmsRefID"), TSQLName("SmsDate")});
+    gather.RegisterField(TSQLName("su.\"ElmName\""), false, TSQLName("SesUserName"));
     gather.RegisterField(TSQLName("cc.\"ElmName\""), false, TSQLName("CntName"));
     gather.RegisterField(TSQLName("mm.\"MunName\""), false, TSQLName("MunName"));
-    gather.RegisterJoin("left join \"viewInSessions\" on \"SesID\" = \"SmsSession\"");
+    // The writer's session, also one that has ended: his messages stay his.
+    gather.RegisterJoin("left join \"Sessions\" on \"SesID\" = \"SmsSession\"");
+    gather.RegisterJoin("left join \"Users\" su on su.\"ElmID\" = \"SesUser\"");
     gather.RegisterJoin("left join \"viewIsContacts\" cc on cc.\"ElmID\" = \"SmsContact\"");
     gather.RegisterJoin("left join \"Muniments\" mm on mm.\"MunID\" = \"SmsRefMuniment\"");
     if (TvqeSession* session = vqeSession(); session != nullptr && !AgnGridsIsAdmin(*session))
@@ -367,8 +369,10 @@ void TagnCallsGrid::ReadData() {
     if (transaction == nullptr) return;
     TSQLGather gather(TSQLName("CallData"));
     gather.RegisterField({TSQLName("CldID"), TSQLName("CldGuid"), TSQLName("CldName"), TSQLName("CldText"),
-                          TSQLName("CldCreateDate"), TSQLName("SesUserName")});
-    gather.RegisterJoin("left join \"viewInSessions\" on \"SesID\" = \"CldSession\"");
+                          TSQLName("CldCreateDate")});
+    gather.RegisterField(TSQLName("su.\"ElmName\""), false, TSQLName("SesUserName"));
+    gather.RegisterJoin("left join \"Sessions\" on \"SesID\" = \"CldSession\"");
+    gather.RegisterJoin("left join \"Users\" su on su.\"ElmID\" = \"SesUser\"");
     gather.RegisterOrder(TSQLName("CldID"), true);
     const TprmLookupStatement statement{gather.MakeSelectSQL(), {}};
     prmDBSQLHelper::Reading(*transaction, [&] {
