@@ -7,6 +7,7 @@
 // under xvfb-run; without a display or without the engine in the build the
 // tests say so and are skipped.
 #include "modules/agenda/agnClasses.h"
+#include "modules/agenda/agnEditEmail.h"
 #include "modules/agenda/agnHTMLTemplates.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
@@ -284,5 +285,71 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TagnEditorLanguageCase{"Arabic", true, "ar", "نموذج", "agn-html-template-rtl.png"},
                       TagnEditorLanguageCase{"English", false, "en", "Template", "agn-html-template-ltr.png"}),
     [](const ::testing::TestParamInfo<TagnEditorLanguageCase>& vInfo) { return std::string(vInfo.param.Language); });
+
+// The e-mail compose form on the same page: a reply to a received e-mail
+// whose body closes a script element, in the language's direction; "send"
+// of the File menu stores the answer, linked to the e-mail.
+class TagnComposeShownTest : public TagnHTMLEditorTest, public ::testing::WithParamInterface<TagnEditorLanguageCase> {
+protected:
+    kvtest::ScopedUserFolders UserFolders;
+};
+
+TEST_P(TagnComposeShownTest, AReplyKeepsTheBodyAsTextAndSendStoresTheLinkedAnswer) {
+    KV_REQUIRE_EDITOR_PAGE();
+    const TagnEditorLanguageCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(Dir));
+    vqetest::Exec(*Admin, "insert into \"EmailAccounts\" (\"ElaID\", \"ElaName\", \"ElaEmail\") values (7, "
+                          "'مكتب الرياض', 'riyadh@example.org')");
+    vqetest::Exec(*Admin, "insert into \"UserEmails\" (\"UemlUser\", \"UemlAccount\", \"UemlNumber\") values (" +
+                              std::to_string(User) + ", 7, 0)");
+    // The agent reads the user's accounts when he logs in.
+    (void)Session->Disconnect();
+    ASSERT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm)));
+    const std::string body = "<p dir=\"rtl\">نرجو تزويدنا بعرض سعر</p></script><script>console.log(\"send\");</script>";
+    const Int64 received =
+        std::stoll(Sql("insert into \"viewEmails\" (\"DocName\", \"DocMuniment\", \"EmlAccount\", \"EmlAddress\", "
+                       "\"EmlSubject\", \"EmlDate\", \"EmlDirection\", \"EmlBody\") values ('طلب عرض', " +
+                       std::to_string(agnAgent()->LookupEmailMuniment()) +
+                       ", 7, 'client@example.com', 'طلب عرض', now(), 1, '" + body + "') returning \"DocID\""));
+    vqetest::OnDialog<TagnEditEmailForm>([&](TagnEditEmailForm& Form) {
+        ASSERT_TRUE(AgnEditorUntil([&] {
+            return Form.BodySent() &&
+                   Form.WebBrowser.EvalJS("String(typeof agnReady !== \"undefined\" && agnReady)") == "true";
+        })) << vqetest::LogFrom(0);
+        EXPECT_EQ(Form.UseRightToLeftAlignment(), c.RightToLeft);
+        EXPECT_EQ(Form.WebBrowser.EvalJS("agnBody"), body) << "the page got the body as it is stored";
+        const std::string inner = Form.WebBrowser.EvalJS(std::string(sAgnEditor) + ".getBody().innerHTML");
+        EXPECT_NE(inner.find("نرجو تزويدنا بعرض سعر"), std::string::npos) << inner;
+        EXPECT_NE(inner.find(std::string(53, '-')), std::string::npos) << "the separator above the earlier text";
+        EXPECT_EQ(Form.WebBrowser.EvalJS(std::string(sAgnEditor) + ".menuItems.agnSend.context + ' ' + " + sAgnEditor +
+                                         ".menuItems.agnDraft.context"),
+                  "file file");
+        // The script inside the body wrote nothing: the form stays open.
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 800)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(Form.ModalResult(), mrNone);
+        vqetest::SavePicture(Form.Widget()->grab().toImage(), Dir,
+                             std::string("agenda-compose-") + (c.RightToLeft ? "rtl" : "ltr") + ".png");
+        Form.WebBrowser.ExecJS(std::string(sAgnEditor) + ".menuItems.agnSend.onclick();");
+    });
+    EXPECT_TRUE(agnEditEmail::DoEditHtmlEmail(received, eeaReply));
+    const std::string answer = Sql("select \"ElksLink\" || '|' || \"ElksAction\" from \"EmlLinks\" where "
+                                   "\"ElksEmail\" = " +
+                                   std::to_string(received));
+    EXPECT_EQ(answer.substr(answer.find('|')), "|1");
+    const std::string sent =
+        Sql("select \"EmlBody\" from \"Emails\" where \"EmlDocID\" = " + answer.substr(0, answer.find('|')));
+    EXPECT_NE(sent.find("نرجو تزويدنا بعرض سعر"), std::string::npos) << sent;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TagnComposeShownTest,
+                         ::testing::Values(TagnEditorLanguageCase{"Arabic", true, "ar", "رسالة", ""},
+                                           TagnEditorLanguageCase{"English", false, "en", "Message", ""}),
+                         [](const ::testing::TestParamInfo<TagnEditorLanguageCase>& vInfo) {
+                             return std::string(vInfo.param.Language);
+                         });
 
 } // namespace
