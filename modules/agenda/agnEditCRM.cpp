@@ -31,7 +31,7 @@ TManagedParams AgnCrmMarkRow(Integer vMark) {
 }
 
 // A member's text; "" for a JSON null or no member.
-std::string AgnCrmText(const TDON_Object& vItem, std::string_view vName) {
+std::string AgnCrmCardJsonText(const TDON_Object& vItem, std::string_view vName) {
     const TDON_Value* value = TDON_Value::Values(&vItem, vName);
     return value == nullptr || value->GetIsNull() ? std::string() : pmpClasses::JsonValueText(value);
 }
@@ -196,7 +196,8 @@ void TagnEditCRMForm::LoadCRMs() {
         CRMGrid.ActivateNextRow();
         FromTimeCol->SetAsString(rtl::FormatDateTime("hh:nn", row.Find("CrmdFromDate").AsDateTime()));
         ToTimeCol->SetAsString(rtl::FormatDateTime("hh:nn", row.Find("CrmdToDate").AsDateTime()));
-        MarkCol->SetAsString("[" + AgnCrmText(*item, "CrmkName") + "]" + AgnCrmText(*item, "CrmdCntName"));
+        MarkCol->SetAsString("[" + AgnCrmCardJsonText(*item, "CrmkName") + "]" +
+                             AgnCrmCardJsonText(*item, "CrmdCntName"));
         CRMGrid.Columns()->SetActiveTag(row.Find("CrmdID").AsInt64());
     }
     CRMGrid.SetActiveRow(-1);
