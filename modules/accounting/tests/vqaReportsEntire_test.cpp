@@ -288,3 +288,24 @@ TEST_F(vqaReportsEntireTest, TheCurrencyTotalsFollowTheLinesOfEveryAccount) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(vqaReportsEntireTest, AVoucherLineDescriptorShowsTheValueOfItsOwnLine) {
+    Exec("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscGuids\") values (901, 'رقم الشحنة', "
+         "0, '{VouItems}')");
+    Exec("insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", \"DscdValue\") "
+         "values ('VouItems', 9000000003, 2, 901, 'ش-77')");
+    auto report = rtl::New<TrepAccEntire>(prmClasses::MakeParams({"Account"}, {TValue::From(Integer(11))}));
+    kvtest::TReportRunner runner(*report);
+    runner.Show("ItmDetails", {"VouID", "ItmDoc", "Dcv901VouItems"});
+    // As a loaded design lists the layouts its cells show.
+    report->DesignLayouts()->Add(report->Groups()->FindLayout("Dcv901VouItems"));
+    const kvtest::TReportDump dump = runner.Run();
+    std::vector<std::string> rows;
+    for (const kvtest::TReportDumpRow* row : dump.Of({"ItmDetails"}))
+        rows.push_back(row->Cell("VouID").substr(8) + " " + row->Cell("ItmDoc") + " " + row->Cell("Dcv901VouItems"));
+    EXPECT_EQ(rows, (std::vector<std::string>{"01  ", "02  ", "03 ف-1 ", "03 ف-2 ش-77", "05  ", "04  ", "06  "}));
+}
+
+} // namespace

@@ -75,6 +75,19 @@ TEST_F(vqaReportsProcsTest, MatchedAndUnmatchedProcessesAsAsked) {
         {false, true, false, {p2, p4, p6}}, {true, true, false, {p1, p2, p3, p4, p5, p6}},
         {true, true, true, {p4, p5, p6}},
     };
+    // The account's name from the report's cache, its id the cell's data.
+    auto named = rtl::New<TrepAccProcs>(
+        prmClasses::MakeParams({"ShowMatched", "Account"}, {TValue::From(true), TValue::From(Integer(11))}));
+    kvtest::TReportRunner runner(*named);
+    runner.Show("Detail", {"AcpsAccount", "AcpsDate", "AcpsNote", "AcpsDoc"});
+    const kvtest::TReportDump dump = runner.Run();
+    ASSERT_EQ(dump.Of({"Detail"}).size(), 2u);
+    const kvtest::TReportDumpRow& first = *dump.Of({"Detail"})[0];
+    EXPECT_EQ(first.Cell("AcpsAccount"), "شركة النور للتجارة والمقاولات العامة ذات المسؤولية المحدودة");
+    EXPECT_EQ(first.FindCell("AcpsAccount")->Data, 11);
+    EXPECT_EQ(first.Cell("AcpsNote"), "مطابقة نهاية العام");
+    EXPECT_EQ(first.Cell("AcpsDoc"), "م-30");
+    EXPECT_EQ(first.ID, 7000000030) << "the row is the process, 64-bit";
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Matched) + std::to_string(c.NotMatched) + std::to_string(c.Last));
         EXPECT_EQ(Processes({"ShowMatched", "ShowNotMatched", "ShowLastProc"},
