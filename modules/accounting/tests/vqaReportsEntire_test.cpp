@@ -309,3 +309,16 @@ TEST_F(vqaReportsEntireTest, AVoucherLineDescriptorShowsTheValueOfItsOwnLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(vqaReportsEntireTest, TheUserFilterReadsTheUserOfEachVouchersSession) {
+    const std::string user = Sql("select \"ElmID\" from \"Users\" where \"UsrLoginName\" = 'clerk'");
+    Exec("insert into \"Sessions\" (\"SesID\", \"SesUser\") values (8000000001, " + user + ")");
+    Exec("update \"Vouchers\" set \"VouSession\" = 8000000001 where \"VouID\" in (9000000002, 9000000005)");
+    EXPECT_EQ(
+        Run({"Account", "User"}, {TValue::From(Integer(11)), TValue::From(static_cast<Integer>(std::stoi(user)))}),
+        (EntireLines{"H 11", "V 02 20 0 375  = -375", "V 05 50 0 30  = -405"}));
+}
+
+} // namespace
