@@ -1,0 +1,256 @@
+// Payment writing on a firm database of the test PostgreSQL with the
+// accounting schema: the payment row and its voucher's faces (main,
+// inter-branch, broker, commission), held vouchers, rewrites in place and
+// deletion at 0, the kind's branch, operation payments, account processes
+// and memberships.
+#include "modules/accounting/vqaClassesPayments.h"
+
+#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/tests/vqaTestSession.h"
+
+#include "platform/rtl/rtlExceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using vqatest::Money;
+
+// Accounts 21 cash, 22 customer, 23 income, 24 broker, 25 commission, 26 and
+// 27 the current accounts of branches 1 and 2 (branch 3 has none);
+// currencies 1 base, 2 at 3.75; kinds 13 receipts (direction 1), 14
+// payments out (-1), 40 operation payments; operations 1 (direction 0) and
+// 2 (direction 2), each one item 21 -> 22.
+class TvqaPaymentsTest : public vqatest::TAccSessionTest {
+protected:
+    void SetUp() override {
+        TAccSessionTest::SetUp();
+        if (IsSkipped()) return;
+        Exec("delete from \"Currencies\"");
+        Exec("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartName\", \"CurPartValue\", "
+             "\"CurEqu\") values (1, 'ريال', 'SAR', 'هللة', 2, 1), (2, 'دولار', 'USD', 'سنت', 2, 3.75)");
+        Exec("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (21, 'الصندوق'), (22, 'العميل'), "
+             "(23, 'الإيراد'), (24, 'الوسيط'), (25, 'العمولة'), (26, 'جاري الفرع الأول'), (27, 'جاري الفرع الثاني')");
+        Exec("insert into \"Branches\" (\"ElmID\", \"ElmName\", \"BrnAccCurrent\") values (1, 'الرياض', 26), "
+             "(2, 'جدة', 27), (3, 'الدمام', null)");
+        Exec("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunGuid\") values "
+             "(13, 'سند قبض', 0, 'DebitPayments'), (14, 'سند صرف', 0, 'CreditPayments'), "
+             "(40, 'دفعة عملية', 0, 'AcopPayments')");
+        Exec("insert into \"AccOperations\" (\"AcopID\", \"AcopName\", \"AcopDirection\", \"AcopIsBook\") values "
+             "(1, 'تحصيل', 0, false), (2, 'سداد', 2, false)");
+        Exec("insert into \"AcopItems\" (\"AcptmMaster\", \"AcptmNumber\", \"AcptmAccount\", \"AcptmAccBenefit\", "
+             "\"AcptmRate\", \"AcptmValue\") values (1, 0, 21, 22, 0, 0), (2, 0, 21, 22, 0, 0)");
+    }
+
+    TPaymentInfo Receipt(const char* vValue) {
+        TPaymentInfo info = TPaymentInfo::Create(13);
+        info.AccBenefit = 21;
+        info.AccMove = 22;
+        info.Date = rtl::EncodeDate(2024, 6, 1);
+        info.Cur = 2;
+        info.Equ = 3.75;
+        info.Value = Money(vValue);
+        info.Doc = "إيصال 7";
+        return info;
+    }
+    // The voucher's lines: "face:account branch curDebit/curCredit debit/credit".
+    std::string Lines(Int64 vVoucher) {
+        return Sql("select string_agg(\"ItmFace\" || ':' || \"ItmAccount\" || ' ' || coalesce(\"ItmBranch\"::text, "
+                   "'-') || ' ' || \"ItmCurDebit\"::numeric(19,4) || '/' || \"ItmCurCredit\"::numeric(19,4) || ' ' "
+                   "|| \"ItmDebit\"::numeric(19,4) || '/' || \"ItmCredit\"::numeric(19,4), ', ' order by "
+                   "\"ItmNumber\") from \"VouItems\" where \"ItmMaster\" = " +
+                   std::to_string(vVoucher));
+    }
+    Int64 VoucherOf(Int64 vPayment, Integer vKind = 13) {
+        return vqaClasses::VouExistsID(*Session->Transaction(), vKind, vPayment);
+    }
+};
+
+TEST_F(TvqaPaymentsTest, AReceiptIsOneRowAndOneBalancedFace) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    Int64 id = 0;
+    Int64 journal = 0;
+    vqaClasses::WritePayment(*agent, Receipt("1000"), id, journal);
+    ASSERT_NE(id, 0);
+    EXPECT_NE(journal, 0) << "the database gives the journal";
+    EXPECT_EQ(Sql("select concat_ws('|', \"PayMuniment\", \"PayAccount\", \"PayAccMove\", \"PayCur\", \"PayEqu\", "
+                  "\"PayValue\"::numeric(19,4), \"PayDebit\"::numeric(19,4), \"PayCredit\"::numeric(19,4), \"PayDoc\", "
+                  "\"PayJournal\") from \"Payments\" where \"PayID\" = " +
+                  std::to_string(id)),
+              "13|21|22|2|3.75|1000.0000|3750.0000|0.0000|إيصال 7|" + std::to_string(journal));
+    const Int64 voucher = VoucherOf(id);
+    ASSERT_NE(voucher, 0);
+    EXPECT_EQ(Lines(voucher), "0:21 - 1000.0000/0.0000 3750.0000/0.0000, 0:22 - 0.0000/1000.0000 0.0000/3750.0000");
+    EXPECT_EQ(Sql("select concat_ws('|', \"VouJournal\", \"VouRefID\", \"VouIsHold\") from \"Vouchers\" where "
+                  "\"VouID\" = " + std::to_string(voucher)),
+              std::to_string(journal) + "|" + std::to_string(id) + "|f");
+
+    TPaymentInfo out = Receipt("1000");
+    out.Mun = 14;
+    out.Cur = 0;
+    out.Equ = 0;
+    const Int64 paid = vqaClasses::WritePayment(*agent, out);
+    EXPECT_EQ(Sql("select \"PayDebit\"::numeric(19,2) || '/' || \"PayCredit\"::numeric(19,2) || ' ' || \"PayCur\" "
+                  "from \"Payments\" where \"PayID\" = " + std::to_string(paid)),
+              "0.00/1000.00 1")
+        << "a payment out is a credit, in the base currency by default";
+    EXPECT_EQ(Lines(VoucherOf(paid, 14)), "0:22 - 1000.0000/0.0000 1000.0000/0.0000, 0:21 - 0.0000/1000.0000 "
+                                          "0.0000/1000.0000")
+        << "the moved account is debited";
+
+    vqaClasses::WritePayment(*agent, Receipt("0"), id, journal);
+    EXPECT_EQ(id, 0) << "a value of 0 writes nothing";
+    EXPECT_EQ(journal, 0);
+    TPaymentInfo unknown = Receipt("5");
+    unknown.Mun = 40;
+    EXPECT_EQ(vqaClasses::WritePayment(*agent, unknown), 0) << "not a payment kind";
+    EXPECT_EQ(Sql("select count(*) from \"Payments\""), "2");
+}
+
+TEST_F(TvqaPaymentsTest, FacesForBranchesBrokerAndCommission) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    TPaymentMuniment* kind = vqaClasses::FindPayMuniment(*agent, 13);
+    ASSERT_NE(kind, nullptr);
+    struct TCase {
+        const char* Name;
+        Integer Branch, ToBranch, Commission, Broker, Income;
+        double CommissionRate, CutRate;
+        const char* Lines;
+    } const cases[] = {
+        {"between branches", 1, 2, 0, 0, 0, 0, 0,
+         "0:21 1 1000.0000/0.0000 3750.0000/0.0000, 0:27 1 0.0000/1000.0000 0.0000/3750.0000, "
+         "1:26 2 1000.0000/0.0000 3750.0000/0.0000, 1:22 2 0.0000/1000.0000 0.0000/3750.0000"},
+        {"one branch", 1, 1, 0, 0, 0, 0, 0,
+         "0:21 1 1000.0000/0.0000 3750.0000/0.0000, 0:22 1 0.0000/1000.0000 0.0000/3750.0000"},
+        {"commission", 0, 0, 25, 0, 0, 2.5, 0,
+         "0:21 - 1000.0000/0.0000 3750.0000/0.0000, 0:22 - 0.0000/1000.0000 0.0000/3750.0000, "
+         "1:22 - 25.0000/0.0000 93.7500/0.0000, 1:25 - 0.0000/25.0000 0.0000/93.7500"},
+        {"a rate without a commission account", 0, 0, 0, 0, 0, 2.5, 0,
+         "0:21 - 1000.0000/0.0000 3750.0000/0.0000, 0:22 - 0.0000/1000.0000 0.0000/3750.0000"},
+        {"broker and commission", 0, 0, 25, 24, 23, 2.5, 2.5,
+         "0:21 - 1000.0000/0.0000 3750.0000/0.0000, 0:22 - 0.0000/1000.0000 0.0000/3750.0000, "
+         "1:23 - 951.2195/0.0000 3567.0731/0.0000, 1:24 - 0.0000/951.2195 0.0000/3567.0731, "
+         "2:22 - 25.0000/0.0000 93.7500/0.0000, 2:25 - 0.0000/25.0000 0.0000/93.7500"},
+        {"a broker kind without an income account", 0, 0, 0, 24, 0, 0, 2.5,
+         "0:21 - 1000.0000/0.0000 3750.0000/0.0000, 0:22 - 0.0000/1000.0000 0.0000/3750.0000"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        kind->SetAccBroker(c.Broker);
+        TPaymentInfo info = Receipt("1000");
+        info.Branch = c.Branch;
+        info.ToBranch = c.ToBranch;
+        info.AccCommission = c.Commission;
+        info.AccIncome = c.Income;
+        info.CommissionRate = c.CommissionRate;
+        info.CutRate = c.CutRate;
+        const Int64 id = vqaClasses::WritePayment(*agent, info);
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(Lines(VoucherOf(id)), c.Lines);
+    }
+    kind->SetAccBroker(0);
+
+    TPaymentInfo noAccount = Receipt("10");
+    noAccount.Branch = 1;
+    noAccount.ToBranch = 3;
+    const std::string before = Sql("select count(*) from \"Vouchers\"");
+    try {
+        (void)vqaClasses::WritePayment(*agent, noAccount);
+        ADD_FAILURE() << "a branch without a current account was posted";
+    } catch (const EprmException& error) {
+        EXPECT_NE(std::string(error.what()).find("branch 3 has no current account"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(Sql("select count(*) from \"Vouchers\""), before);
+}
+
+TEST_F(TvqaPaymentsTest, TheKindsBranchHeldVouchersRewritesAndDeletion) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    TPaymentMuniment* kind = vqaClasses::FindPayMuniment(*agent, 13);
+    ASSERT_NE(kind, nullptr);
+    kind->SetBranch(2);
+    TPaymentInfo info = Receipt("300");
+    info.Branch = 1;
+    EXPECT_EQ(info.PayBranch(), 2) << "the kind's branch wins";
+    EXPECT_EQ(info.PayToBranch(), 1) << "the record's own branch before the kind's";
+    info.ToBranch = 2;
+    info.DueDate = rtl::EncodeDate(2024, 7, 1);
+    Int64 id = 0;
+    Int64 journal = 0;
+    vqaClasses::WritePayment(*agent, info, id, journal);
+    const Int64 voucher = VoucherOf(id);
+    ASSERT_NE(voucher, 0);
+    EXPECT_EQ(Sql("select \"VouIsHold\" || ' ' || \"VouBranch\" from \"Vouchers\" where \"VouID\" = " +
+                  std::to_string(voucher)),
+              "true 2")
+        << "a due date holds the voucher; branch 2 to branch 2 is no transfer";
+    EXPECT_EQ(Sql("select \"PayBranch\" || ' ' || \"PayToBranch\" from \"Payments\" where \"PayID\" = " +
+                  std::to_string(id)),
+              "2 2");
+    kind->SetBranch(0);
+
+    info.Branch = 0;
+    info.ToBranch = 0;
+    info.Value = Money("450.5");
+    EXPECT_EQ(vqaClasses::WritePayVoucher(*agent, id, journal, info), voucher) << "rewritten in place";
+    EXPECT_EQ(Lines(voucher), "0:21 - 450.5000/0.0000 1689.3750/0.0000, 0:22 - 0.0000/450.5000 0.0000/1689.3750");
+    EXPECT_EQ(Sql("select count(*) from \"Vouchers\""), "1");
+    info.Value = Currency();
+    EXPECT_EQ(vqaClasses::WritePayVoucher(*agent, id, journal, info), 0);
+    EXPECT_EQ(VoucherOf(id), 0) << "a value of 0 deletes the voucher";
+    EXPECT_EQ(Sql("select count(*) from \"VouItems\""), "0");
+}
+
+TEST_F(TvqaPaymentsTest, OperationPaymentsProcessesAndMemberships) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    const TDateTime day = rtl::EncodeDate(2024, 6, 2);
+    const Int64 debit =
+        vqaClasses::WriteAcopPayment(*agent, 0, 40, 23, 1, 0, 0, 0, day, 2, 3.75, Money("100"), "ع-1", "");
+    const Int64 credit =
+        vqaClasses::WriteAcopPayment(*agent, 0, 40, 23, 2, 0, 0, 0, day, 0, 0, Money("100"), "ع-2", "");
+    ASSERT_NE(debit, 0);
+    ASSERT_NE(credit, 0);
+    const auto row = [&](Int64 vID) {
+        return Sql("select concat_ws('|', \"AppyMuniment\", \"AppyOperation\", \"AppyCur\", \"AppyDebit\"::numeric(19,2), "
+                   "\"AppyCredit\"::numeric(19,2)) from \"AcopPayments\" where \"AppyID\" = " +
+                   std::to_string(vID));
+    };
+    EXPECT_EQ(row(debit), "40|1|2|375.00|0.00");
+    EXPECT_EQ(row(credit), "40|2|1|0.00|100.00") << "direction 2 stores a credit";
+    EXPECT_NE(VoucherOf(debit, 40), 0);
+    EXPECT_EQ(vqaClasses::WriteAcopPayment(*agent, debit, 40, 23, 1, 0, 0, 0, day, 1, 1, Money("50"), "", ""), debit);
+    EXPECT_EQ(row(debit), "40|1|1|50.00|0.00") << "updated in place";
+    EXPECT_EQ(vqaClasses::WriteAcopPayment(*agent, 0, 40, 23, 77, 0, 0, 0, day, 0, 0, Money("5"), "", ""), 0);
+    EXPECT_EQ(vqaClasses::WriteAcopPayment(*agent, 0, 40, 23, 1, 0, 0, 0, day, 0, 0, Currency(), "", ""), 0);
+
+    const Int64 process = vqaClasses::WriteAccProc(*agent, 0, 22, 1, 1, day, Money("10"), Currency(), "م", "");
+    ASSERT_NE(process, 0);
+    EXPECT_EQ(vqaClasses::WriteAccProc(*agent, process, 22, 0, 1, day, Money("12"), Currency(), "م", "ب"), process);
+    EXPECT_EQ(Sql("select concat_ws('|', \"AcpsAccount\", \"AcpsBranch\", \"AcpsDebit\"::numeric(19,2), \"AcpsNote\") "
+                  "from \"AccProcs\""),
+              "22|12.00|ب")
+        << "a branch of 0 is written as null";
+
+    TAccMembershipsRec membership;
+    membership.Account = 22;
+    membership.PntDebit = Money("5");
+    membership.Note = "نقاط";
+    membership.ID = vqaClasses::WriteAccMembership(*agent, membership);
+    ASSERT_NE(membership.ID, 0);
+    membership.Account = 21;
+    membership.PntCredit = Money("2");
+    EXPECT_EQ(vqaClasses::WriteAccMembership(*agent, membership), membership.ID);
+    EXPECT_EQ(Sql("select concat_ws('|', \"AcmpAccount\", \"AcmpPntDebit\"::numeric(19,2), "
+                  "\"AcmpPntCredit\"::numeric(19,2)) from \"AccMemberships\""),
+              "22|5.00|2.00")
+        << "the account of a membership stays";
+}
+
+} // namespace

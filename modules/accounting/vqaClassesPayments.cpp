@@ -1,0 +1,389 @@
+#include "modules/accounting/vqaClassesPayments.h"
+
+#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/vqaClassesNotices.h"
+#include "modules/accounting/vqaClassesOperations.h"
+#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/vqacross.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlExceptions.h"
+
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+TkvcSQLTransaction& payTransaction(TAccAgent& vAgent) {
+    TvqeSession* session = vAgent.Session();
+    if (session == nullptr || session->Transaction() == nullptr)
+        throw EprmException("The accounting agent's session has no transaction");
+    return *session->Transaction();
+}
+
+TAccAgent& payOpenAgent() {
+    TAccAgent* agent = vqaClasses::AccAgent();
+    if (agent == nullptr) throw EprmException("No accounting agent is open");
+    return *agent;
+}
+
+void payKey(TkvcSQLCommand& vCommand, const char* vName, Int64 vValue) {
+    kvFields::WriteAsForeign(vCommand.Param(vName), vValue);
+}
+
+// Runs a statement returning one row; the row must come.
+void payExecuteRow(TkvcSQLCommand& vCommand, const char* vTable) {
+    if (!vCommand.Execute(true) || vCommand.Done())
+        throw Exception(std::string("Cannot write \"") + vTable + "\": the database answered with no row");
+}
+
+Int64 payReturned(const TkvcSQLCommand& vCommand, const char* vName) {
+    return kvFields::ReadAsInt64(vCommand.Fields()->FieldByName(vName));
+}
+
+// vValue * vRate to four decimals.
+Currency payTimes(Currency vValue, double vRate) { return Currency(vValue.ToDouble() * vRate); }
+
+// The pair of a face: vValue on vFirst, its counter line on vSecond.
+struct TPayFace {
+    TVouWriter& Writer;
+    TDateTime Date;
+    Integer Cur;
+    double Equ;
+    const std::string& Doc;
+    const std::string& Note;
+
+    TItmBand First(Currency vValue, Integer vAccount) const {
+        return Writer.RegisterBand(vValue, vAccount, Date, Cur, Equ, Doc, Note, false);
+    }
+    void Counter(TItmBand vBand, Integer vAccount, Integer vBranch = 0) const {
+        vBand.Account = vAccount;
+        if (vBranch != 0) vBand.Branch = vBranch;
+        vBand.SwapDebitCredit();
+        Writer.RegisterBand(vBand);
+    }
+    void Pair(Currency vValue, Integer vFirst, Integer vSecond) const { Counter(First(vValue, vFirst), vSecond); }
+};
+
+// The current accounts of branches vFirst and vSecond.
+std::unordered_map<Integer, Integer> payBranchAccounts(TkvcSQLTransaction& vTR, Integer vFirst, Integer vSecond) {
+    std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(
+        "select \"ElmID\", \"BrnAccCurrent\" from \"Branches\" where \"ElmID\" in (?First, ?Second)");
+    kvFields::WriteAsInteger(command->Param("First"), vFirst);
+    kvFields::WriteAsInteger(command->Param("Second"), vSecond);
+    std::unordered_map<Integer, Integer> accounts;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+        accounts[kvFields::ReadAsInteger(command->Fields()->FieldByName("ElmID"))] =
+            kvFields::ReadAsInteger(command->Fields()->FieldByName("BrnAccCurrent"));
+    for (const Integer branch : {vFirst, vSecond})
+        if (accounts[branch] == 0)
+            throw EprmException("Cannot write the payment's voucher: branch " + std::to_string(branch) +
+                                " has no current account");
+    return accounts;
+}
+
+} // namespace
+
+// ---- TPaymentInfo
+
+TPaymentInfo TPaymentInfo::Create(Integer vMun) {
+    TPaymentInfo info;
+    info.Mun = vMun;
+    return info;
+}
+
+TPaymentMuniment* TPaymentInfo::MunItem() const {
+    TAccAgent* agent = vqaClasses::AccAgent();
+    return agent != nullptr ? vqaClasses::FindPayMuniment(*agent, Mun) : nullptr;
+}
+
+namespace {
+const TPaymentMuniment& payKind(const TPaymentInfo& vInfo) {
+    const TPaymentMuniment* kind = vInfo.MunItem();
+    if (kind == nullptr) throw EprmException("Payment kind " + std::to_string(vInfo.Mun) + " not found");
+    return *kind;
+}
+} // namespace
+
+Integer TPaymentInfo::PayBranch() const {
+    const TPaymentMuniment& kind = payKind(*this);
+    return kind.Branch() != 0 ? kind.Branch() : Branch;
+}
+
+Integer TPaymentInfo::PayToBranch() const {
+    const TPaymentMuniment& kind = payKind(*this);
+    for (const Integer branch : {ToBranch, kind.ToBranch(), Branch, kind.Branch()})
+        if (branch != 0) return branch;
+    return 0;
+}
+
+Integer TPaymentInfo::PayCur() const { return Cur != 0 ? Cur : payOpenAgent().BaseCur().ID; }
+
+double TPaymentInfo::PayEqu() const { return Equ != 0 ? Equ : payOpenAgent().BaseCur().Equ; }
+
+Integer TPaymentInfo::PayAccIncome() const { return AccIncome != 0 ? AccIncome : payKind(*this).AccIncome(); }
+
+Integer TPaymentInfo::PayAccCommission() const {
+    return AccCommission != 0 ? AccCommission : payKind(*this).AccCommission();
+}
+
+double TPaymentInfo::PayCutRate() const { return CutRate != 0 ? CutRate : payKind(*this).CutRate(); }
+
+double TPaymentInfo::PayCommissionRate() const {
+    return CommissionRate != 0 ? CommissionRate : payKind(*this).CommissionRate();
+}
+
+Currency TPaymentInfo::PayDebit() const {
+    return payKind(*this).Direction() == 1 ? payTimes(Value, PayEqu()) : Currency();
+}
+
+Currency TPaymentInfo::PayCredit() const {
+    return payKind(*this).Direction() != 1 ? payTimes(Value, PayEqu()) : Currency();
+}
+
+void TPaymentInfo::SwapAccounts() { std::swap(AccBenefit, AccMove); }
+
+void TPaymentInfo::WritePayment(Int64& vID, Int64& vJur) const {
+    vqaClasses::WritePayment(payOpenAgent(), *this, vID, vJur);
+}
+
+Int64 TPaymentInfo::WritePayment() const { return vqaClasses::WritePayment(payOpenAgent(), *this); }
+
+namespace vqaClasses {
+
+void WritePayment(TAccAgent& vAgent, const TPaymentInfo& vInfo, Int64& vID, Int64& vJur) {
+    vID = 0;
+    vJur = 0;
+    TPaymentMuniment* kind = FindPayMuniment(vAgent, vInfo.Mun);
+    if (vInfo.Value == Currency() || kind == nullptr) return;
+    TkvcSQLTransaction& transaction = payTransaction(vAgent);
+    std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(
+        prmSQL::ForInsert("Payments",
+                          {"PayJournal", "PayRefID", "PayRefUID", "PayMuniment", "PayAccMove", "PayAccount",
+                           "PayAccDealer", "PayBatch", "PayAccIncome", "PayAccCommission", "PayDate", "PayDueDate",
+                           "PayCur", "PayEqu", "PayValue", "PayCutRate", "PayCommissionRate", "PayDebit",
+                           "PayCredit", "PayDoc", "PayNote", "PayBranch", "PayToBranch", "PaySubAccount",
+                           "PayMunGroupNumber", "PayGroupID", "PayGroupGuid"},
+                          {"PayID", "PayJournal"})
+            .str());
+    payKey(*command, "PayJournal", vInfo.Jur);
+    payKey(*command, "PayRefID", vInfo.RefID);
+    kvFields::WriteAsString(command->Param("PayRefUID"), vInfo.RefUID);
+    payKey(*command, "PayMuniment", vInfo.Mun);
+    payKey(*command, "PayAccMove", vInfo.AccMove);
+    payKey(*command, "PayAccount", vInfo.AccBenefit);
+    payKey(*command, "PayAccDealer", vInfo.AccDealer);
+    payKey(*command, "PayAccIncome", vInfo.PayAccIncome());
+    payKey(*command, "PayAccCommission", vInfo.PayAccCommission());
+    kvFields::WriteAsDateTime(command->Param("PayDate"), vInfo.Date);
+    kvFields::WriteAsDateTime(command->Param("PayDueDate"), vInfo.DueDate);
+    payKey(*command, "PayCur", vInfo.PayCur());
+    kvFields::WriteAsDouble(command->Param("PayEqu"), vInfo.PayEqu());
+    kvFields::WriteAsCurrency(command->Param("PayValue"), vInfo.Value);
+    kvFields::WriteAsDouble(command->Param("PayCutRate"), vInfo.PayCutRate());
+    kvFields::WriteAsDouble(command->Param("PayCommissionRate"), vInfo.PayCommissionRate());
+    kvFields::WriteAsString(command->Param("PayDoc"), vInfo.Doc);
+    kvFields::WriteAsString(command->Param("PayNote"), vInfo.Note);
+    payKey(*command, "PayBranch", vInfo.PayBranch());
+    payKey(*command, "PayToBranch", vInfo.PayToBranch());
+    payKey(*command, "PaySubAccount", vInfo.SubAccount);
+    payKey(*command, "PayBatch", vInfo.Batch);
+    kvFields::WriteAsString(command->Param("PayMunGroupNumber"), vInfo.GroupNumber);
+    payKey(*command, "PayGroupID", vInfo.GroupID);
+    kvFields::WriteAsString(command->Param("PayGroupGuid"), vInfo.GroupGuid);
+    kvFields::WriteAsCurrency(command->Param("PayDebit"), vInfo.PayDebit());
+    kvFields::WriteAsCurrency(command->Param("PayCredit"), vInfo.PayCredit());
+    payExecuteRow(*command, "Payments");
+    vID = payReturned(*command, "PayID");
+    vJur = payReturned(*command, "PayJournal");
+    command.reset();
+
+    const Int64 voucher = WritePayVoucher(vAgent, vID, vJur, vInfo);
+    if (voucher != 0 && vInfo.ProcessAgenda) {
+        SendEmails(vAgent, vInfo.Mun, vID, voucher, kind->EmailAccount(), kind->NewEmailTemplate());
+        SendSMS(vAgent, vInfo.Mun, vID, voucher, kind->NewSMSTemplate());
+    }
+    prmEngines::Cashdrawers()->Open(kind->CashDrawer());
+}
+
+Int64 WritePayment(TAccAgent& vAgent, const TPaymentInfo& vInfo) {
+    Int64 id = 0;
+    Int64 journal = 0;
+    WritePayment(vAgent, vInfo, id, journal);
+    return id;
+}
+
+Int64 WritePayVoucher(TAccAgent& vAgent, Int64 vID, Int64 vJur, const TPaymentInfo& vInfo) {
+    const TPaymentMuniment* kind = FindPayMuniment(vAgent, vInfo.Mun);
+    if (vInfo.Value == Currency() || kind == nullptr) {
+        vAgent.DeleteVoucher(vInfo.Mun, vID);
+        return 0;
+    }
+    TkvcSQLTransaction& transaction = payTransaction(vAgent);
+    const TCurrencyInfo& base = vAgent.BaseCur();
+    const Integer cur = vInfo.Cur != 0 ? vInfo.Cur : base.ID;
+    const double equ = vInfo.Equ != 0 ? vInfo.Equ : base.Equ;
+    const Integer commissionAccount = vInfo.PayAccCommission();
+    const double commissionRate = vInfo.PayCommissionRate();
+    const Integer branch = vInfo.PayBranch();
+    const Integer toBranch = vInfo.PayToBranch();
+    const bool receipt = kind->Direction() == 1;
+
+    TVouWriter writer;
+    writer.SetAccount(vInfo.AccBenefit);
+    writer.SetDate(vInfo.Date);
+    writer.SetMuniment(vInfo.Mun);
+    writer.SetJournal(vJur);
+    writer.SetRefID(vID);
+    writer.SetAccDealer(vInfo.AccDealer);
+    writer.SetBranch(branch);
+    writer.SetSubAccount(vInfo.SubAccount);
+    writer.SetBatch(vInfo.Batch);
+    writer.SetDoc(vInfo.Doc);
+    writer.SetNote(vInfo.Note);
+    if (vInfo.DueDate != TDateTime()) writer.SetHold(2);
+    const TPayFace face{writer, vInfo.Date, cur, equ, vInfo.Doc, vInfo.Note};
+
+    // The main face.
+    const Integer first = receipt ? vInfo.AccBenefit : vInfo.AccMove;
+    const Integer second = receipt ? vInfo.AccMove : vInfo.AccBenefit;
+    if (branch != 0 && toBranch != 0 && branch != toBranch) {
+        const std::unordered_map<Integer, Integer> current = payBranchAccounts(transaction, branch, toBranch);
+        const TItmBand lead = face.First(vInfo.Value, first);
+        face.Counter(lead, current.at(toBranch));
+        writer.IncFace();
+        TItmBand through = lead;
+        through.Account = current.at(branch);
+        through.Branch = toBranch;
+        writer.RegisterBand(through);
+        face.Counter(through, second, toBranch);
+    } else {
+        face.Pair(vInfo.Value, first, second);
+    }
+
+    const Currency commission =
+        commissionAccount != 0 ? payTimes(vInfo.Value, commissionRate / 100) : Currency();
+    const Integer income = vInfo.PayAccIncome();
+    if (kind->AccBroker() != 0 && income != 0) {
+        writer.IncFace();
+        const Currency cut((vInfo.Value - commission).ToDouble() / (1 + vInfo.PayCutRate() / 100));
+        if (receipt)
+            face.Pair(cut, income, kind->AccBroker());
+        else
+            face.Pair(cut, kind->AccBroker(), income);
+    }
+    if (commission != Currency()) {
+        writer.IncFace();
+        if (receipt)
+            face.Pair(commission, vInfo.AccMove, commissionAccount);
+        else
+            face.Pair(commission, commissionAccount, vInfo.AccMove);
+    }
+    return writer.Write(transaction, VouExistsID(transaction, vInfo.Mun, vID));
+}
+
+Int64 WriteAcopPayment(TAccAgent& vAgent, Int64 vID, Integer vMun, Integer vAcc, Integer vAcop, Integer vAccDealer,
+                       Integer vBranch, Integer vSubAccount, TDateTime vDate, Integer vCur, double vEqu,
+                       Currency vValue, const std::string& vDoc, const std::string& vNote) {
+    TAccOperations operations;
+    operations.Reload(vAgent, vAcop);
+    const TAccOperationItem* operation = operations.Find(vAcop);
+    if (vValue == Currency() || operation == nullptr) return 0;
+    const TCurrencyInfo& base = vAgent.BaseCur();
+    const Integer cur = vCur != 0 ? vCur : base.ID;
+    const double equ = vEqu != 0 ? vEqu : base.Equ;
+    const std::vector<TSQLName> columns{"AppyAccount", "AppyOperation", "AppyAccDealer", "AppyDate", "AppyCur",
+                                        "AppyEqu", "AppyValue", "AppyDebit", "AppyCredit", "AppyDoc",
+                                        "AppyNote", "AppyBranch", "AppySubAccount"};
+    TkvcSQLTransaction& transaction = payTransaction(vAgent);
+    std::unique_ptr<TkvcSQLCommand> command;
+    if (vID != 0) {
+        command = transaction.CreateCommand(
+            prmSQL::ForUpdate("AcopPayments", columns, {"AppyID"}, {"AppyID", "AppyJournal"}).str());
+        kvFields::WriteAsInt64(command->Param("AppyID"), vID);
+    } else {
+        std::vector<TSQLName> inserted{"AppyMuniment"};
+        inserted.insert(inserted.end(), columns.begin(), columns.end());
+        command = transaction.CreateCommand(
+            prmSQL::ForInsert("AcopPayments", inserted, {"AppyID", "AppyJournal"}).str());
+        payKey(*command, "AppyMuniment", vMun);
+    }
+    payKey(*command, "AppyAccount", vAcc);
+    payKey(*command, "AppyOperation", vAcop);
+    payKey(*command, "AppyAccDealer", vAccDealer);
+    payKey(*command, "AppyCur", cur);
+    payKey(*command, "AppyBranch", vBranch);
+    payKey(*command, "AppySubAccount", vSubAccount);
+    kvFields::WriteAsDateTime(command->Param("AppyDate"), vDate);
+    kvFields::WriteAsDouble(command->Param("AppyEqu"), equ);
+    kvFields::WriteAsCurrency(command->Param("AppyValue"), vValue);
+    kvFields::WriteAsString(command->Param("AppyDoc"), vDoc);
+    kvFields::WriteAsString(command->Param("AppyNote"), vNote);
+    const Currency amount = payTimes(vValue, equ);
+    const bool credit = operation->Direction() == 2;
+    kvFields::WriteAsCurrency(command->Param("AppyDebit"), credit ? Currency() : amount);
+    kvFields::WriteAsCurrency(command->Param("AppyCredit"), credit ? amount : Currency());
+    payExecuteRow(*command, "AcopPayments");
+    const Int64 id = payReturned(*command, "AppyID");
+    const Int64 journal = payReturned(*command, "AppyJournal");
+    command.reset();
+    (void)operation->WritePayVoucher(vAgent, journal, id, vMun, vAcc, vAccDealer, vBranch, vSubAccount, vDate, cur,
+                                     equ, vValue, vDoc, vNote);
+    return id;
+}
+
+Int64 WriteAccProc(TAccAgent& vAgent, Int64 vID, Integer vAccount, Integer vBranch, Integer vCur, TDateTime vDate,
+                   Currency vDebit, Currency vCredit, const std::string& vDoc, const std::string& vNote) {
+    const std::vector<TSQLName> columns{"AcpsAccount", "AcpsBranch", "AcpsCur", "AcpsDate",
+                                        "AcpsDebit",   "AcpsCredit", "AcpsDoc", "AcpsNote"};
+    TkvcSQLTransaction& transaction = payTransaction(vAgent);
+    std::unique_ptr<TkvcSQLCommand> command =
+        transaction.CreateCommand((vID != 0 ? prmSQL::ForUpdate("AccProcs", columns, {"AcpsID"}, {"AcpsID"})
+                                            : prmSQL::ForInsert("AccProcs", columns, {"AcpsID"}))
+                                      .str());
+    if (vID != 0) kvFields::WriteAsInt64(command->Param("AcpsID"), vID);
+    payKey(*command, "AcpsAccount", vAccount);
+    payKey(*command, "AcpsBranch", vBranch);
+    payKey(*command, "AcpsCur", vCur);
+    kvFields::WriteAsDateTime(command->Param("AcpsDate"), vDate);
+    kvFields::WriteAsCurrency(command->Param("AcpsDebit"), vDebit);
+    kvFields::WriteAsCurrency(command->Param("AcpsCredit"), vCredit);
+    kvFields::WriteAsString(command->Param("AcpsDoc"), vDoc);
+    kvFields::WriteAsString(command->Param("AcpsNote"), vNote);
+    payExecuteRow(*command, "AccProcs");
+    return payReturned(*command, "AcpsID");
+}
+
+Int64 WriteAccMembership(TAccAgent& vAgent, const TAccMembershipsRec& vInfo) {
+    const std::vector<TSQLName> columns{"AcmpMembership", "AcmpPntDebit", "AcmpPntCredit", "AcmpNote"};
+    TkvcSQLTransaction& transaction = payTransaction(vAgent);
+    std::unique_ptr<TkvcSQLCommand> command;
+    if (vInfo.ID != 0) {
+        command = transaction.CreateCommand(
+            prmSQL::ForUpdate("AccMemberships", columns, {"AcmpID"}, {"AcmpID"}).str());
+        kvFields::WriteAsInt64(command->Param("AcmpID"), vInfo.ID);
+    } else {
+        std::vector<TSQLName> inserted{"AcmpAccount"};
+        inserted.insert(inserted.end(), columns.begin(), columns.end());
+        command = transaction.CreateCommand(prmSQL::ForInsert("AccMemberships", inserted, {"AcmpID"}).str());
+        kvFields::WriteAsInteger(command->Param("AcmpAccount"), vInfo.Account);
+    }
+    payKey(*command, "AcmpMembership", vInfo.Membership);
+    kvFields::WriteAsCurrency(command->Param("AcmpPntDebit"), vInfo.PntDebit);
+    kvFields::WriteAsCurrency(command->Param("AcmpPntCredit"), vInfo.PntCredit);
+    kvFields::WriteAsString(command->Param("AcmpNote"), vInfo.Note);
+    payExecuteRow(*command, "AccMemberships");
+    return payReturned(*command, "AcmpID");
+}
+
+Int64 WriteMunPays(TAccAgent& vAgent, const TMunPaysRec& vData) {
+    return TMunPaysRecHelper::Insert(vData, payTransaction(vAgent));
+}
+
+} // namespace vqaClasses
