@@ -286,8 +286,11 @@ void TvqaReport::DoGatherReportParams() {
 
 void TvqaReport::DoInitDscFilters(TvqeDescriptorsList& vDscList, const TvqlDSCDataList& vDscFilters) {
     TvqrReport::DoInitDscFilters(vDscList, vDscFilters);
-    prmDscAccFilter = EnumDscIDs(vDscFilters, vqaClasses::DscSetAccounts(), 40, false, "Elements");
-    prmDscSbaFilter = EnumDscIDs(vDscFilters, vqaClasses::DscSetSubAccounts(), 41, false, "Elements");
+    // Searched in the values of each kind's own records, as the caches and the
+    // balance query read them: a record of another kind with the same id and a
+    // matching value lets nothing through.
+    prmDscAccFilter = EnumDscIDs(vDscFilters, vqaClasses::DscSetAccounts(), 40, false, vqaClasses::DscGuidAccounts);
+    prmDscSbaFilter = EnumDscIDs(vDscFilters, vqaClasses::DscSetSubAccounts(), 41, false, "SubAccounts");
     prmDscItmFilter = EnumDscIDs(vDscFilters, vqaClasses::DscSetVouItems(), 43, true, "VouItems");
     if (IMiscParams* params = Params()) {
         params->GetParam("DscAccFilter")->SetAsString(prmDscAccFilter);

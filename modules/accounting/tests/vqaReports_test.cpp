@@ -18,6 +18,9 @@
 #include "framework/reports/pmrScripts.h"
 #include "framework/sql/prmSQLUserFilters.h"
 
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkForms.h"
@@ -86,6 +89,59 @@ public:
     std::string ClassName() const override { return "TrepTestAccPrint"; }
 };
 const TpmrReportTable repTestAccPrintTable("TrepTestAccPrint", &TpmrCustomReport::Table);
+
+// A voucher-line report printing its per-currency totals after its lines,
+// as the voucher-line reports do: the lines the standard filters keep,
+// each added by the per-currency rule.
+class TrepTestCurrencies : public TCustomVoucherReport {
+public:
+    using TCustomVoucherReport::TCustomVoucherReport;
+    std::string ClassName() const override { return "TrepTestCurrencies"; }
+
+    void DetailFetch(TkvrFetch& Fetch) override {
+        if (!Fetch.Step(FLine, static_cast<Integer>(FLines.size()))) return;
+        const TLine& line = FLines[static_cast<size_t>(FLine)];
+        AddCurBalance(line.Local, line.Cur, line.Amounts);
+    }
+
+protected:
+    void DoInitSections(TkvrSections* ASections) override {
+        TCustomVoucherReport::DoInitSections(ASections);
+        SetCurSection(ASections->RegisterSection(
+            "CurrencyDetails", "تفصيل العملات", sciDetails, 10001, [this](TkvrFetch& Fetch) { CurrenciesFetch(Fetch); },
+            slwAuto));
+    }
+    void DoInitLayouts(TpmrGroups* AGroups) override {
+        TCustomVoucherReport::DoInitLayouts(AGroups);
+        RegisterCurrenciesLayout(AGroups);
+    }
+    void Start() override {
+        TCustomVoucherReport::Start();
+        FLines.clear();
+        TvqaGather gather("VouItems");
+        for (const char* name : {"ItmDebit", "ItmCredit", "ItmCurDebit", "ItmCurCredit", "ItmCur"})
+            gather.RegisterField(TSQLName(name));
+        gather.RegisterJoin("left join \"viewVouchers\" on \"VouID\" = \"ItmMaster\"");
+        ApplyParams(gather);
+        std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(*Transaction());
+        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+            FLines.push_back({TBalance(kvFields::ReadAsCurrency(command->Fields()->Items(0)),
+                                       kvFields::ReadAsCurrency(command->Fields()->Items(1))),
+                              TBalance(kvFields::ReadAsCurrency(command->Fields()->Items(2)),
+                                       kvFields::ReadAsCurrency(command->Fields()->Items(3))),
+                              kvFields::ReadAsInteger(command->Fields()->Items(4))});
+    }
+
+private:
+    struct TLine {
+        TBalance Local;
+        TBalance Amounts;
+        Integer Cur = 0;
+    };
+    std::vector<TLine> FLines;
+    Integer FLine = 0;
+};
+const TpmrReportTable repTestCurrenciesTable("TrepTestCurrencies", &TpmrCustomReport::Table);
 
 // The info panel events, as the listening windows receive them.
 class TRepInfoListener : public IEventer {
@@ -554,6 +610,80 @@ TEST_F(TvqaReportsTest, TheExchangeRateCellsNameEachCurrency) {
     ASSERT_FALSE(dump.Of({"Detail"}).empty());
     EXPECT_EQ(dump.Of({"Detail"}).front()->Cell("SYS_CUR_1"), "1");
     EXPECT_EQ(dump.Of({"Detail"}).front()->Cell("SYS_CUR_2"), "3.8");
+}
+
+TEST_F(TvqaReportsTest, TheCurrencySectionPrintsEachCurrencyThatHadAmounts) {
+    LogIn();
+    struct TCase {
+        const char* Name;
+        TDateTime From;
+        const char* Rows;
+    } const cases[] = {
+        {"both years: the pound and the dollar at its booked rate", 0,
+         "CurrencyDetails #0 | CurName=ليرة@1 | CurDebit=320@1 | CurCredit=380@1 | CurLocalBalance=-60 | "
+         "LocalBalance=0 | CurCost=1\n"
+         "CurrencyDetails #0 | CurName=دولار@2 | CurDebit=16@2 | CurCredit=0@2 | CurLocalBalance=60 | "
+         "LocalBalance=0 | CurCost=3.75\n"},
+        {"2024 only: no dollar line, no dollar row", RepDay(2024, 1, 1),
+         "CurrencyDetails #0 | CurName=ليرة@1 | CurDebit=220@1 | CurCredit=280@1 | CurLocalBalance=-60 | "
+         "LocalBalance=-60 | CurCost=1\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ParamsPtr params = prmClasses::MakeParams();
+        if (c.From != 0) params->GetParam("FromDate")->SetAsDateTime(c.From);
+        std::unique_ptr<TrepTestCurrencies> report = rtl::New<TrepTestCurrencies>(params);
+        kvtest::TReportRunner runner(*report);
+        runner.Show("CurrencyDetails",
+                    {"CurName", "CurDebit", "CurCredit", "CurLocalBalance", "LocalBalance", "CurCost"});
+        EXPECT_EQ(runner.Run().Text({"CurrencyDetails"}, {}), c.Rows)
+            << "the local-currency total row is named but printed for no currency of its own";
+        EXPECT_EQ(report->CurrenciesArr[0].Name, prmLangs::_("accounts->msgLocalCurrency"));
+    }
+}
+
+TEST_F(TvqaReportsTest, AccountDescriptorCriteriaSelectTheAccountsOfTheirOwnValues) {
+    Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscCode\", \"DscType\", \"DscTypeName\", "
+        "\"DscSubTypeName\", \"DscIndex\", \"DscGuids\") values "
+        "(22, 'سقف الائتمان', 'L', 2, 'Number', '', 1, '{Accounts,SubAccounts}')");
+    // The bank's 20 is below the limit; an element of the bank's id has 900,
+    // which is no account's value.
+    Run("insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", \"DscdValue\") "
+        "values ('Accounts', 111, 0, 22, '500'), ('Accounts', 112, 0, 22, '20'), ('Elements', 112, 0, 22, '900')");
+    LogIn();
+    struct TCase {
+        const char* Name;
+        const char* Above;
+        Integer Tag; // the filter the criterion belongs to
+        const char* AccFilter;
+        const char* Listed;
+    } const cases[] = {
+        {"above 100: the cash", "100", 40, "{111}", "111"},
+        {"above 10: both accounts", "10", 40, "{111,112}", "111,112"},
+        {"above 1000: none, and no account is listed", "1000", 40, "{-1}", ""},
+        {"a criterion of another filter selects nothing here", "100", 43, "", "111,112,121,131"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TvqlDSCDataList criteria;
+        (void)criteria.Add(22, c.Above, "", 1, c.Tag);
+        ParamsPtr params = prmClasses::MakeParams();
+        params->GetParam("Descriptors")->SetAsString(criteria.GetAsString());
+        params->GetParam("ShowDebit")->SetAsBoolean(true);
+        std::unique_ptr<TrepAccBalances> report = rtl::New<TrepAccBalances>(params);
+        EXPECT_EQ(report->prmDscAccFilter, c.AccFilter);
+        EXPECT_EQ(report->Params()->ItemOfName("DscAccFilter") != nullptr
+                      ? report->Params()->ItemOfName("DscAccFilter")->GetAsString()
+                      : std::string(),
+                  c.AccFilter);
+        EXPECT_EQ(report->prmDscSbaFilter, "") << "no criterion of the sub-accounts' filter";
+        kvtest::TReportRunner runner(*report);
+        runner.Show("Detail", {"AccCode", "Dcv22Accounts"});
+        const kvtest::TReportDump dump = runner.Run();
+        EXPECT_EQ(Listed(dump), c.Listed);
+        for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"}))
+            if (row->Cell("AccCode") == "111") EXPECT_EQ(row->Cell("Dcv22Accounts"), "500") << "the value cell";
+    }
 }
 
 } // namespace
