@@ -466,11 +466,12 @@ TEST_F(TagnAgendaGridTest, OnACoreFormEditingNeedsUpdate) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Login) + (c.OnForm ? " on a form" : "") + (c.ReadOnly ? " read-only" : ""));
         ASSERT_NE(LogIn(c.Login), nullptr);
-        std::unique_ptr<TagnTestApptForm> form;
+        // The application owns the form; the grid leaves it before it goes.
+        TagnTestApptForm* form = nullptr;
         auto grid = rtl::New<TagnAgendaGrid>();
         if (c.OnForm) {
-            form.reset(TprmForm::CreateAs<TagnTestApptForm>());
-            grid->SetParent(form.get());
+            form = TprmForm::CreateAs<TagnTestApptForm>();
+            grid->SetParent(form);
         }
         grid->SetReadOnly(c.ReadOnly);
         grid->SetDateRange(drWeek);
@@ -481,6 +482,7 @@ TEST_F(TagnAgendaGridTest, OnACoreFormEditingNeedsUpdate) {
         EXPECT_EQ(item->ParentForm() != nullptr, c.OnForm);
         EXPECT_EQ(item->CanEdit(), c.CanEdit);
         grid->SetParent(nullptr);
+        if (form != nullptr) Application()->FreeForm(form);
     }
 }
 
