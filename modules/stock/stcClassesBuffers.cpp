@@ -38,6 +38,8 @@ void TStcSQLArray::Key(Int64 vValue) {
 
 void TStcSQLArray::Double(double vValue) {
     if (!std::isfinite(vValue)) throw Exception("Cannot write the number \"" + std::to_string(vValue) + "\" to a bill");
+    // A negative zero (a sign taken off nothing) reads as 0.
+    if (vValue == 0) vValue = 0;
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, vValue);
     Next().append(buffer, result.ptr);

@@ -194,8 +194,8 @@ void TBilWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, 
             }
             if (round != Currency()) {
                 vWriter.IncFace();
-                const Integer accRound = VouchersRequire(kind->AccRound(), "[" + prmLangs::_("stocks->msgRound") + "]");
                 const std::string note = VouchersBracket(prmLangs::_("stocks->msgRound"));
+                const Integer accRound = VouchersRequire(kind->AccRound(), note);
                 const Currency value = round.Abs();
                 if (round < Currency()) {
                     post(value, account, note);

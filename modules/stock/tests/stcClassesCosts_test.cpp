@@ -434,3 +434,28 @@ TEST_F(TstcCostsFirmTest, CostingWaysAndIdSets) {
     EXPECT_THROW(stcClasses::LookupCosts(*Agent, "", 0, "101;drop table \"BtmCosts\"", 0), EprmException);
     EXPECT_EQ(Scalar(*Admin, "select count(*) from \"BtmCosts\""), "2");
 }
+
+TEST_F(TstcCostsFirmTest, ABillSavedAmongOthersCostsTheLinesAfterItAsAWholeRebuildDoes) {
+    // Each statement costs from its earliest line on; a bill dated back and a
+    // line taken back move the later rows, and the full rebuild agrees.
+    for (int material : {3, 4, 5}) {
+        Line(30, material, 1, 101, material, "10", "20");
+        Line(32, material, 3, 101, material, "-4", "-40");
+        Line(33, material, 4, 101, material, "6", "30");
+        Line(34, material, 5, 101, material, "-9", "-90");
+        // Dated back between the first two.
+        Line(31, material, 2, 101, material, "5", "25");
+        Line(31, 10 + material, 2, 102, material, "3", "12");
+    }
+    Exec(*Admin, "delete from \"BilItems\" where \"BtmMaster\" = 33 and \"BtmNumber\" = 4");
+    const std::string snapshot =
+        "select string_agg(concat_ws('|', \"BmcMaster\", \"BmcNumber\", \"BmcWarehouse\", \"BmcSumDebit\", "
+        "\"BmcSumCredit\", \"BmcCost\", \"BmcStock\", \"BmcSumStock\", \"BmcSumProfit\", \"BmcStack\"), ';' order by "
+        "\"BmcElement\", \"BmcWarehouse\", \"BmcDate\", \"BmcMaster\", \"BmcNumber\") from \"BtmCosts\"";
+    const std::string kept = Scalar(*Admin, snapshot);
+    // LIFO: 6 and 1 at 5 off the top, then 2 at 2.
+    EXPECT_EQ(Cost("\"BmcStack\"", 34, 5), "{8,2}");
+    Exec(*Admin, "select procBtmCostsRebuild(array[3, 4, 5])");
+    EXPECT_EQ(Scalar(*Admin, snapshot), kept);
+    EXPECT_EQ(Cost("count(*)", 31, 13), "1");
+}
